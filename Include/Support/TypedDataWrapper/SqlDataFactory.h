@@ -1,0 +1,23 @@
+// One of the typed data model's utilities; the utility factory creates the
+// default instance. Declared here with what the support layer uses; the
+// typed data model defines it.
+#ifndef FERROW_SUPPORT_TYPEDDATAWRAPPER_SQLDATAFACTORY_H
+#define FERROW_SUPPORT_TYPEDDATAWRAPPER_SQLDATAFACTORY_H
+
+namespace Tavro
+{
+namespace Support
+{
+
+class SqlDataFactory
+{
+public:
+    /// The default instance; fails only when memory runs out.
+    SqlDataFactory();
+    virtual ~SqlDataFactory();
+};
+
+} // namespace Support
+} // namespace Tavro
+
+#endif

@@ -1,0 +1,31 @@
+#include "Support/LocalizableString.h"
+
+namespace Tavro {
+namespace Support {
+
+LocalizableString::LocalizableString(const tavro_wstring& in_text) : m_impl(new Impl(in_text)) {}
+
+LocalizableString::LocalizableString(const SharedPtr<IImpl>& in_impl) : m_impl(in_impl)
+{
+    TAVRO_ASSERT(!m_impl.IsNull());
+}
+
+LocalizableString::~LocalizableString() = default;
+
+bool LocalizableString::IsLocalizedDiagnostic() const
+{
+    return m_impl->IsLocalizedDiagnostic();
+}
+
+tavro_wstring LocalizableString::GetLocalizedString(IMessageSource& in_source, const std::string& in_locale) const
+{
+    return m_impl->GetLocalizedString(in_source, in_locale);
+}
+
+tavro_wstring LocalizableString::GetStringForLogging() const
+{
+    return m_impl->GetStringForLogging();
+}
+
+} // namespace Support
+} // namespace Tavro

@@ -1,0 +1,289 @@
+// tavro_wstring: comparison (case-sensitive and the two case-insensitive
+// rules) and search.
+#include "Support/tavro_wstring.h"
+
+#include "Support/Tavro.h"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cstring>
+
+namespace Tavro
+{
+namespace Support
+{
+
+namespace
+{
+
+// Whether ICU's default locale is Turkic, read once on the first default
+// case-insensitive comparison. Later changes of the default locale are not
+// seen. Atomic: any thread may be the first; all compute the same value.
+enum LocaleLanguage : int
+{
+    LOCALE_LANGUAGE_UNKNOWN = 0,
+    LOCALE_LANGUAGE_TURKEY = 1,
+    LOCALE_LANGUAGE_OTHER = 2
+};
+std::atomic<int> g_localeLanguage{LOCALE_LANGUAGE_UNKNOWN};
+
+uint32_t GetCaseCompareOptions()
+{
+    int language = g_localeLanguage.load(std::memory_order_relaxed);
+    if (LOCALE_LANGUAGE_UNKNOWN == language)
+    {
+        const char* name = icu::Locale::getDefault().getLanguage();
+        language = (0 == std::strcmp(name, "tr") || 0 == std::strcmp(name, "az"))
+            ? LOCALE_LANGUAGE_TURKEY
+            : LOCALE_LANGUAGE_OTHER;
+        g_localeLanguage.store(language, std::memory_order_relaxed);
+    }
+    TAVRO_ASSERT((LOCALE_LANGUAGE_TURKEY == language) || (LOCALE_LANGUAGE_OTHER == language));
+    return (LOCALE_LANGUAGE_TURKEY == language) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
+}
+
+int32_t Sign(int32_t in_value)
+{
+    return (in_value > 0) - (in_value < 0);
+}
+
+// Order when at least one side is null: null sorts before everything else.
+int32_t NullOrder(bool in_leftIsNull, bool in_rightIsNull)
+{
+    if (in_leftIsNull == in_rightIsNull)
+    {
+        return 0;
+    }
+    return in_leftIsNull ? -1 : 1;
+}
+
+// The Turkish rule's strings, built on first use so that comparisons made by
+// other libraries' static initialisers find them ready.
+const icu::UnicodeString& LowercaseIWithDotCombiningCharacter()
+{
+    static const icu::UnicodeString s_value = icu::UnicodeString::fromUTF8("\x69\xCC\x87");
+    return s_value;
+}
+
+const icu::UnicodeString& LowercaseI()
+{
+    static const icu::UnicodeString s_value = icu::UnicodeString::fromUTF8("i");
+    return s_value;
+}
+
+icu::UnicodeString CaseFoldForTurkish(const icu::UnicodeString& in_text)
+{
+    icu::UnicodeString folded(in_text);
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    folded.findAndReplace(LowercaseIWithDotCombiningCharacter(), LowercaseI());
+    return folded;
+}
+
+// Connection keys and setting names are short ASCII: for ASCII text full case
+// folding is plain lower-casing, except that the Turkic option folds 'I' to
+// U+0131 (above every ASCII unit). The fast path gives exactly ICU's answer;
+// it declines (returns false) as soon as either side has a non-ASCII unit.
+inline UChar FoldAscii(UChar in_unit, bool in_turkic)
+{
+    if (in_unit >= u'A' && in_unit <= u'Z')
+    {
+        return (in_turkic && u'I' == in_unit) ? UChar(0x0131) : UChar(in_unit + (u'a' - u'A'));
+    }
+    return in_unit;
+}
+
+bool TryCompareAscii(const icu::UnicodeString& in_left, const icu::UnicodeString& in_right, bool in_turkic,
+                     int32_t& out_result)
+{
+    const UChar* left = in_left.getBuffer();
+    const UChar* right = in_right.getBuffer();
+    const int32_t leftLength = in_left.length();
+    const int32_t rightLength = in_right.length();
+    const int32_t common = std::min(leftLength, rightLength);
+    for (int32_t i = 0; i < common; ++i)
+    {
+        if (left[i] >= 0x80 || right[i] >= 0x80)
+        {
+            return false;
+        }
+        const UChar l = FoldAscii(left[i], in_turkic);
+        const UChar r = FoldAscii(right[i], in_turkic);
+        if (l != r)
+        {
+            out_result = (l < r) ? -1 : 1;
+            return true;
+        }
+    }
+    // Folding never empties a character, so the longer string is greater
+    // whatever its remaining units are.
+    out_result = Sign(leftLength - rightLength);
+    return true;
+}
+
+} // namespace
+
+// Comparison -----------------------------------------------------------------
+
+int32_t tavro_wstring::Compare(const tavro_wstring& in_other, bool in_isCaseSensitive) const
+{
+    if (!m_string || !in_other.m_string)
+    {
+        return NullOrder(!m_string, !in_other.m_string);
+    }
+    if (in_isCaseSensitive)
+    {
+        return Sign(m_string->compare(*in_other.m_string));
+    }
+    return DoCaseInsensitiveCompare(in_other, CI_BEHAVIOUR_DEFAULT);
+}
+
+int32_t tavro_wstring::Compare(const tavro_wstring& in_other, CaseInsensitiveBehaviour in_behaviour) const
+{
+    if (!m_string || !in_other.m_string)
+    {
+        return NullOrder(!m_string, !in_other.m_string);
+    }
+    return DoCaseInsensitiveCompare(in_other, in_behaviour);
+}
+
+int32_t tavro_wstring::Compare(const tavro_wstring& in_other, int32_t in_start, int32_t in_length) const
+{
+    if (!m_string || !in_other.m_string)
+    {
+        return NullOrder(!m_string, !in_other.m_string);
+    }
+    const int32_t length = m_string->length();
+    const int32_t start = std::min(std::max(in_start, 0), length);
+    const int32_t count = std::min(std::max(in_length, 0), length - start);
+    return Sign(m_string->compare(start, count, *in_other.m_string));
+}
+
+bool tavro_wstring::IsEqual(const tavro_wstring& in_other, bool in_isCaseSensitive) const
+{
+    if (!m_string || !in_other.m_string)
+    {
+        return !m_string && !in_other.m_string;
+    }
+    if (in_isCaseSensitive)
+    {
+        return *m_string == *in_other.m_string;
+    }
+    return 0 == DoCaseInsensitiveCompare(in_other, CI_BEHAVIOUR_DEFAULT);
+}
+
+bool tavro_wstring::IsEqual(const tavro_wstring& in_other, CaseInsensitiveBehaviour in_behaviour) const
+{
+    if (!m_string || !in_other.m_string)
+    {
+        return !m_string && !in_other.m_string;
+    }
+    return 0 == DoCaseInsensitiveCompare(in_other, in_behaviour);
+}
+
+bool tavro_wstring::StartsWith(const tavro_wstring& in_prefix) const
+{
+    if (!m_string || !in_prefix.m_string)
+    {
+        return false;
+    }
+    return m_string->startsWith(*in_prefix.m_string);
+}
+
+int32_t tavro_wstring::DoCaseInsensitiveCompare(
+    const tavro_wstring& in_other,
+    CaseInsensitiveBehaviour in_behaviour) const
+{
+    TAVRO_ASSERT(m_string);
+    TAVRO_ASSERT(in_other.m_string);
+    int32_t result = 0;
+    switch (in_behaviour)
+    {
+        case CI_BEHAVIOUR_DEFAULT:
+        {
+            const uint32_t options = GetCaseCompareOptions();
+            if (TryCompareAscii(*m_string, *in_other.m_string, U_FOLD_CASE_EXCLUDE_SPECIAL_I == options, result))
+            {
+                return result;
+            }
+            return Sign(m_string->caseCompare(*in_other.m_string, options));
+        }
+        case CI_BEHAVIOUR_TURKISH_I:
+        {
+            if (TryCompareAscii(*m_string, *in_other.m_string, false, result))
+            {
+                return result;
+            }
+            return Sign(CaseFoldForTurkish(*m_string).compare(CaseFoldForTurkish(*in_other.m_string)));
+        }
+        default:
+            TAVRO_ABORT_INVALID_ENUM(in_behaviour);
+    }
+}
+
+// Search ---------------------------------------------------------------------
+
+namespace
+{
+
+int32_t Clamp(int32_t in_start, int32_t in_length)
+{
+    return std::min(std::max(in_start, 0), in_length);
+}
+
+} // namespace
+
+int32_t tavro_wstring::Find(const tavro_wstring& in_text, int32_t in_start) const
+{
+    if (!m_string || !in_text.m_string || in_text.m_string->isEmpty())
+    {
+        return -1;
+    }
+    return m_string->indexOf(*in_text.m_string, Clamp(in_start, m_string->length()));
+}
+
+int32_t tavro_wstring::FindLast(const tavro_wstring& in_text, int32_t in_start) const
+{
+    if (!m_string || !in_text.m_string || in_text.m_string->isEmpty())
+    {
+        return -1;
+    }
+    return m_string->lastIndexOf(*in_text.m_string, Clamp(in_start, m_string->length()));
+}
+
+int32_t tavro_wstring::FindFirstNotOf(const tavro_wstring& in_set, int32_t in_start) const
+{
+    if (!m_string || !in_set.m_string)
+    {
+        return -1;
+    }
+    const int32_t length = m_string->length();
+    const UChar* text = m_string->getBuffer();
+    const UChar* set = in_set.m_string->getBuffer();
+    const UChar* setEnd = set + in_set.m_string->length();
+    for (int32_t i = Clamp(in_start, length); i < length; ++i)
+    {
+        if (std::find(set, setEnd, text[i]) == setEnd)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void tavro_wstring::ShrinkToNullChar(int32_t in_start)
+{
+    if (!m_string)
+    {
+        return;
+    }
+    const int32_t nul = m_string->indexOf(UChar(0), Clamp(in_start, m_string->length()));
+    if (nul >= 0)
+    {
+        m_string->truncate(nul);
+    }
+}
+
+} // namespace Support
+} // namespace Tavro

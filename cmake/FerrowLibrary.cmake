@@ -1,0 +1,26 @@
+# ferrow_layer_library(NAME SOURCES...): one static library per layer, with
+# its public headers under Include/ and the project's warnings.
+function(ferrow_layer_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Include)
+  target_link_libraries(${name} PRIVATE ferrow_warnings)
+endfunction()
+
+# ferrow_test(NAME SOURCES... [LIBS libs...]): one GoogleTest executable,
+# registered with CTest test by test.
+function(ferrow_test name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main
+                        GTest::gmock ferrow_warnings)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# ferrow_test_in_env(NAME EXE FILTER ENV...): runs the tests of EXE that match
+# the gtest FILTER in a process of their own with the given environment.
+# Tests of process-wide state read once at load (trace settings, cached
+# locales) need this.
+function(ferrow_test_in_env name exe filter)
+  add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARGN}")
+endfunction()

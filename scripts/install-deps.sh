@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build and the tests need. Safe to run
+# again: packages already present are skipped, and apt-get runs only when
+# something is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain and test frameworks
+  build-essential cmake ninja-build pkg-config git ccache
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries the driver calls
+  libicu-dev
+  locales  # locale sources: the comma-decimal locale test builds de_DE.UTF-8 with localedef
+  libboost-dev unixodbc-dev
+  krb5-kdc krb5-admin-server krb5-user libkrb5-dev  # Kerberos: GSSAPI headers and the throw-away test realm
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

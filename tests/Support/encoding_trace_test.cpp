@@ -1,0 +1,113 @@
+// The trace lines of the encoding-name lookups. Runs in its own process with
+// HK7FZ pointing the trace at a file (see encoding.cmake).
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/ICU/ICUUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <unicode/ucnv.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace Tavro::Support;
+
+namespace
+{
+
+std::string TraceFile()
+{
+    const char* setting = std::getenv("HK7FZ");
+    const char* colon = setting ? std::strchr(setting, ':') : nullptr;
+    return colon ? colon + 1 : "";
+}
+
+std::string ReadFrom(const std::string& in_path, std::streamoff in_offset)
+{
+    std::ifstream file(in_path);
+    file.seekg(in_offset);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::streamoff SizeOf(const std::string& in_path)
+{
+    std::ifstream file(in_path, std::ios::ate);
+    return file.tellg();
+}
+
+size_t CountOf(const std::string& in_text, const std::string& in_needle)
+{
+    size_t count = 0;
+    for (size_t at = in_text.find(in_needle); at != std::string::npos; at = in_text.find(in_needle, at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(EncodingTrace, AliasScanTracesEachMissAndTheHit)
+{
+    const std::string path = TraceFile();
+    ASSERT_FALSE(path.empty()) << "run with HK7FZ=<level>f:<file>";
+
+    // Which of ICU's aliases is the first key decides how many misses there are.
+    const char* name = "csShiftJIS";
+    UErrorCode status = U_ZERO_ERROR;
+    const uint16_t aliasCount = ucnv_countAliases(name, &status);
+    uint16_t hit = 0;
+    std::string hitAlias;
+    for (; hit < aliasCount; ++hit)
+    {
+        status = U_ZERO_ERROR;
+        hitAlias = ucnv_getAlias(name, hit, &status);
+        if (ICUUtils::s_encodingNameToEnumMap.count([&] {
+                std::string upper = hitAlias;
+                for (char& c : upper)
+                {
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                }
+                return upper;
+            }()))
+        {
+            break;
+        }
+    }
+    ASSERT_LT(hit, aliasCount);
+
+    const std::streamoff before = SizeOf(path);
+    const EncodingType found = ICUUtils::GetEncodingEnum(name);
+    const std::string trace = ReadFrom(path, before);
+
+    EXPECT_EQ(1u + hit, CountOf(trace, "Invalid converter name: ")) << trace;
+    // The direct miss comes first (the name may come again among the aliases).
+    EXPECT_EQ(trace.find("Invalid converter name: "), trace.find("Invalid converter name: csShiftJIS")) << trace;
+    EXPECT_EQ(1u, CountOf(trace, "Found alias \"" + hitAlias + "\"/" + ICUUtils::GetEncoding(found))) << trace;
+}
+
+TEST(EncodingTrace, UnknownNameTracesTheRaise)
+{
+    const std::string path = TraceFile();
+    ASSERT_FALSE(path.empty());
+    const std::streamoff before = SizeOf(path);
+    EXPECT_THROW(ICUUtils::GetEncodingEnum("no-such-encoding"), ErrorException);
+    const std::string trace = ReadFrom(path, before);
+    EXPECT_EQ(1u, CountOf(trace, "Invalid converter name: no-such-encoding")) << trace;
+    EXPECT_EQ(1u, CountOf(trace, "Throwing: ")) << trace;
+    EXPECT_NE(std::string::npos, trace.find("EncodingNotRecog")) << trace;
+}
+
+TEST(EncodingTrace, DirectHitsTraceNothing)
+{
+    const std::string path = TraceFile();
+    ASSERT_FALSE(path.empty());
+    const std::streamoff before = SizeOf(path);
+    EXPECT_EQ(ENC_UTF_8, ICUUtils::GetEncodingEnum("utf-8"));
+    EXPECT_EQ("", ReadFrom(path, before));
+}

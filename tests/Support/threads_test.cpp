@@ -1,0 +1,641 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Support/AutoPtr.h"
+#include "Support/AutoThreadEventHandler.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Semaphore.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/Thread.h"
+#include "Support/ThreadPool.h"
+#include "Support/ThreadSafeLazy.h"
+#include "threads_sync.h"
+
+using namespace Tavro::Support;
+using namespace ThreadsTest;
+
+namespace {
+
+std::string KeyOf(const ErrorException& in_exception)
+{
+    return in_exception.GetMessageKeyOrText().GetAsUTF8();
+}
+
+// Runs DoExecute until released (by Release or by Stop), then optionally throws.
+class GatedThread : public Thread
+{
+public:
+    explicit GatedThread(bool in_throwAtEnd = false) : m_throwAtEnd(in_throwAtEnd) {}
+
+    ~GatedThread() override
+    {
+        Stop();
+        Join();
+    }
+
+    void Release() { m_release.Up(); }
+    bool WaitUntilRunning() { return m_running.Down(10000); }
+    int GetRuns() const { return m_runs.load(); }
+    int GetStops() const { return m_stops.load(); }
+
+protected:
+    void DoExecute() override
+    {
+        ++m_runs;
+        m_running.Up();
+        m_release.Down();
+        if (m_throwAtEnd)
+        {
+            throw std::runtime_error("DoExecute failed");
+        }
+    }
+
+    void DoStop() override
+    {
+        ++m_stops;
+        m_release.Up();
+    }
+
+private:
+    const bool m_throwAtEnd;
+    Semaphore m_running;
+    Semaphore m_release;
+    std::atomic<int> m_runs{0};
+    std::atomic<int> m_stops{0};
+};
+
+class FunctionTask : public ITask
+{
+public:
+    explicit FunctionTask(std::function<void()> in_body) : m_body(std::move(in_body)) {}
+    void Run() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
+};
+
+// What the tasks of one test did, in the order they did it.
+class Recorder
+{
+public:
+    void Add(int in_task)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_order.push_back(in_task);
+        m_threads.insert(std::this_thread::get_id());
+    }
+
+    std::vector<int> Order()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_order;
+    }
+
+    size_t ThreadCount()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_threads.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<int> m_order;
+    std::set<std::thread::id> m_threads;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- Thread
+
+TEST(ThreadTest, RunsStopsAndJoinsAndCanBeStartedAgain)
+{
+    GatedThread thread;
+    thread.Join(); // without Start: returns at once
+    EXPECT_FALSE(thread.IsRunning());
+
+    thread.Start();
+    ASSERT_TRUE(thread.WaitUntilRunning());
+    EXPECT_TRUE(thread.IsRunning());
+    thread.Stop();
+    EXPECT_EQ(1, thread.GetStops());
+    EXPECT_FALSE(thread.IsRunning());
+    thread.Join();
+    thread.Join(); // after the end: returns at once
+
+    thread.Start();
+    ASSERT_TRUE(thread.WaitUntilRunning());
+    thread.Release();
+    thread.Join();
+    EXPECT_EQ(2, thread.GetRuns());
+    EXPECT_FALSE(thread.IsRunning()) << "cleared when DoExecute returns";
+}
+
+TEST(ThreadTest, StartWhileRunningRaisesThreadAlreadyStarted)
+{
+    GatedThread thread;
+    thread.Start();
+    try
+    {
+        thread.Start();
+        FAIL() << "a second Start must raise";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("ThreadAlreadyStarted", KeyOf(e));
+        EXPECT_EQ(DIAG_GENERAL_ERROR, e.GetStateKey());
+    }
+    thread.Release();
+    thread.Join();
+    EXPECT_EQ(1, thread.GetRuns());
+}
+
+TEST(ThreadTest, ExceptionFromDoExecuteEndsTheThreadNormally)
+{
+    GatedThread thread(true);
+    thread.Start();
+    ASSERT_TRUE(thread.WaitUntilRunning());
+    thread.Release();
+    EXPECT_NO_THROW(thread.Join());
+    EXPECT_FALSE(thread.IsRunning());
+}
+
+TEST(ThreadTest, SecondJoinerWaitsUntilTheThreadHasEnded)
+{
+    GatedThread thread;
+    thread.Start();
+    ASSERT_TRUE(thread.WaitUntilRunning());
+
+    std::future<void> firstJoin = std::async(std::launch::async, [&thread] { thread.Join(); });
+    ASSERT_TRUE(StaysPending(firstJoin)); // the first joiner is now waiting on the thread
+    std::future<void> secondJoin = std::async(std::launch::async, [&thread] { thread.Join(); });
+    EXPECT_TRUE(StaysPending(secondJoin)) << "a second Join returned while the thread still runs";
+
+    thread.Release();
+    EXPECT_TRUE(IsReadySoon(firstJoin));
+    EXPECT_TRUE(IsReadySoon(secondJoin));
+    EXPECT_EQ(1, thread.GetRuns());
+}
+
+TEST(ThreadTest, ThreadIdsDifferBetweenThreadsAndAreStableWithinOne)
+{
+    const unsigned int here = Thread::GetThreadId();
+    EXPECT_EQ(here, Thread::GetThreadId());
+    const unsigned int there = std::async(std::launch::async, [] { return Thread::GetThreadId(); }).get();
+    EXPECT_NE(here, there);
+}
+
+TEST(ThreadTest, DetachedThreadRunsTheFunctionWithItsArgument)
+{
+    std::promise<int> result;
+    struct Call
+    {
+        std::promise<int>* m_result;
+        int m_value;
+    } call{&result, 42};
+    Thread::StartDetachedThread([](void* in_argument) {
+        Call* c = static_cast<Call*>(in_argument);
+        c->m_result->set_value(c->m_value);
+    }, &call);
+    std::future<int> value = result.get_future();
+    ASSERT_TRUE(IsReadySoon(value));
+    EXPECT_EQ(42, value.get());
+}
+
+// ---------------------------------------------------------------- ThreadPool
+
+TEST(ThreadPoolTest, PostingToAnInactivePoolRaises)
+{
+    ThreadPool pool;
+    FunctionTask task([] {});
+    EXPECT_TRUE(pool.IsStopped());
+    EXPECT_FALSE(pool.IsSynchronous());
+    for (int round = 0; round < 2; ++round)
+    {
+        try
+        {
+            pool.PostTask(task);
+            FAIL() << "posting to a stopped pool must raise";
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_EQ("CannotPostTaskToInactiveThreadPool", KeyOf(e));
+            EXPECT_EQ(DIAG_GENERAL_ERROR, e.GetStateKey());
+            EXPECT_EQ(SUPPORT_ERROR, e.GetComponentId());
+        }
+        pool.Start();
+        pool.Stop();
+    }
+}
+
+TEST(ThreadPoolTest, StartsAndStopsAreCounted)
+{
+    ThreadPool pool;
+    Recorder recorder;
+    FunctionTask task([&recorder] { recorder.Add(1); });
+    pool.Start();
+    pool.Start();
+    pool.Stop();
+    EXPECT_FALSE(pool.IsStopped());
+    pool.PostTask(task);
+    pool.Stop();
+    EXPECT_TRUE(pool.IsStopped());
+    EXPECT_EQ(std::vector<int>{1}, recorder.Order());
+    EXPECT_THROW(pool.PostTask(task), ErrorException);
+}
+
+TEST(ThreadPoolTest, OneWorkerRunsTasksInPostingOrder)
+{
+    ThreadPool pool(1);
+    pool.Start();
+    Recorder recorder;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::vector<std::unique_ptr<FunctionTask>> tasks;
+    for (int i = 1; i <= 6; ++i)
+    {
+        tasks.push_back(std::make_unique<FunctionTask>([&recorder, opened, i] {
+            if (1 == i)
+            {
+                opened.wait();
+            }
+            recorder.Add(i);
+        }));
+        pool.PostTask(*tasks.back());
+    }
+    // The last Stop returns only once everything queued before it has run.
+    std::future<void> stopped = std::async(std::launch::async, [&pool] { pool.Stop(); });
+    EXPECT_TRUE(StaysPending(stopped));
+    gate.set_value();
+    ASSERT_TRUE(IsReadySoon(stopped));
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6}), recorder.Order());
+    EXPECT_EQ(1u, recorder.ThreadCount());
+}
+
+TEST(ThreadPoolTest, TasksPostedWhileOthersRunGetTheirOwnWorkers)
+{
+    ThreadPool pool;
+    pool.Start();
+    Latch allRunning(3);
+    Recorder recorder;
+    std::atomic<int> metTogether{0};
+    std::vector<std::unique_ptr<FunctionTask>> tasks;
+    for (int i = 1; i <= 3; ++i)
+    {
+        tasks.push_back(std::make_unique<FunctionTask>([&, i] {
+            metTogether += allRunning.ArriveAndWait() ? 1 : 0;
+            recorder.Add(i);
+        }));
+        pool.PostTask(*tasks.back());
+    }
+    pool.Stop();
+    EXPECT_EQ(3, metTogether.load());
+    EXPECT_EQ(3u, recorder.ThreadCount());
+}
+
+// An idle worker that has been woken for one task still counts as idle until
+// it takes that task; a second task posted in that moment must not queue
+// behind the first.
+TEST(ThreadPoolTest, TaskPostedWhileTheIdleWorkerWakesDoesNotWaitBehindAnother)
+{
+    ThreadPool pool;
+    pool.Start();
+    for (int round = 0; round < 3; ++round)
+    {
+        Latch warmedUp(1);
+        FunctionTask warmUp([&warmedUp] { warmedUp.CountDown(); });
+        pool.PostTask(warmUp);
+        ASSERT_TRUE(warmedUp.Wait());
+        Latch settled(1);
+        settled.Wait(MUST_NOT_HAPPEN); // let the workers settle into their idle wait
+
+        std::promise<void> secondRan;
+        std::future<void> secondDone = secondRan.get_future();
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        Latch longDone(1);
+        FunctionTask longTask([opened, &longDone] {
+            opened.wait();
+            longDone.CountDown();
+        });
+        FunctionTask quickTask([&secondRan] { secondRan.set_value(); });
+        pool.PostTask(longTask);
+        pool.PostTask(quickTask);
+        const bool ranAlongside = IsReadySoon(secondDone);
+        gate.set_value();
+        secondDone.wait();
+        ASSERT_TRUE(longDone.Wait());
+        EXPECT_TRUE(ranAlongside) << "round " << round << ": the second task waited for the first";
+    }
+    pool.Stop();
+}
+
+TEST(ThreadPoolTest, CancelledTaskNeverRuns)
+{
+    ThreadPool pool(1);
+    pool.Start();
+    Recorder recorder;
+    Latch firstRunning(1);
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    FunctionTask first([&] {
+        firstRunning.CountDown();
+        opened.wait();
+        recorder.Add(1);
+    });
+    FunctionTask second([&recorder] { recorder.Add(2); });
+    FunctionTask third([&recorder] { recorder.Add(3); });
+    pool.PostTask(first);
+    ASSERT_TRUE(firstRunning.Wait());
+    pool.PostTask(second);
+    pool.PostTask(third);
+
+    EXPECT_FALSE(pool.CancelTask(first)) << "a task already taken cannot be cancelled";
+    EXPECT_TRUE(pool.CancelTask(second));
+    EXPECT_FALSE(pool.CancelTask(second));
+    gate.set_value();
+    pool.Stop();
+    EXPECT_EQ((std::vector<int>{1, 3}), recorder.Order());
+}
+
+TEST(ThreadPoolTest, DestroyingAStartedPoolEndsItsWorkersWithoutRunningTheQueue)
+{
+    Recorder recorder;
+    Latch firstRunning(1);
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    FunctionTask first([&] {
+        firstRunning.CountDown();
+        opened.wait();
+        recorder.Add(1);
+    });
+    FunctionTask second([&recorder] { recorder.Add(2); });
+
+    auto pool = std::make_unique<ThreadPool>(1);
+    pool->Start();
+    pool->PostTask(first);
+    ASSERT_TRUE(firstRunning.Wait());
+    pool->PostTask(second);
+    std::future<void> destroyed = std::async(std::launch::async, [&pool] { pool.reset(); });
+    EXPECT_TRUE(StaysPending(destroyed)) << "the running task must end first";
+    gate.set_value();
+    ASSERT_TRUE(IsReadySoon(destroyed));
+    EXPECT_EQ(std::vector<int>{1}, recorder.Order());
+}
+
+TEST(ThreadPoolDeathTest, StopWithoutStartEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ThreadPool pool;
+    EXPECT_DEATH(pool.Stop(), "m_startCount");
+}
+
+TEST(ThreadPoolDeathTest, ExceptionEscapingATaskEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ThreadPool pool;
+            pool.Start();
+            FunctionTask failing([] { throw std::runtime_error("task failed"); });
+            pool.PostTask(failing);
+            pool.Stop();
+        },
+        "Unexpected exception occurred: task failed");
+}
+
+namespace {
+
+std::atomic<Latch*> g_workerEnds{nullptr};
+std::atomic<int> g_workerStarts{0};
+
+void CountThreadEvents(ThreadEventID in_event, void* in_argument)
+{
+    EXPECT_EQ(nullptr, in_argument);
+    if (THREAD_EVENT_STARTED == in_event)
+    {
+        ++g_workerStarts;
+    }
+    else if (Latch* ends = g_workerEnds.load())
+    {
+        ends->CountDown();
+    }
+}
+
+} // namespace
+
+// Registers the process-wide pool, so it runs in a process of its own (each
+// discovered test does).
+TEST(ThreadPoolEventsTest, WorkersOfEveryPoolReportToTheProcessWideHandler)
+{
+    ThreadPool* processWide = new ThreadPool();
+    processWide->SetThreadEventHandler(CountThreadEvents);
+    SingletonWrapperT<ThreadPool>::SetInstance(processWide);
+    EXPECT_EQ(&CountThreadEvents, processWide->GetThreadEventHandler());
+
+    Latch ends(2);
+    g_workerEnds = &ends;
+    {
+        ThreadPool pool;
+        pool.Start();
+        Latch bothRunning(2);
+        FunctionTask a([&bothRunning] { bothRunning.ArriveAndWait(); });
+        FunctionTask b([&bothRunning] { bothRunning.ArriveAndWait(); });
+        pool.PostTask(a);
+        pool.PostTask(b);
+        pool.Stop();
+    }
+    EXPECT_TRUE(ends.Wait());
+    EXPECT_EQ(2, g_workerStarts.load());
+    g_workerEnds = nullptr;
+}
+
+// ---------------------------------------------------------------- singletons
+
+namespace {
+
+struct Counted
+{
+    static std::atomic<int> s_created;
+    static std::atomic<int> s_destroyed;
+    explicit Counted(int in_value = 0) : m_value(in_value) { ++s_created; }
+    ~Counted() { ++s_destroyed; }
+    int m_value;
+};
+std::atomic<int> Counted::s_created{0};
+std::atomic<int> Counted::s_destroyed{0};
+
+// Creation waits until every contender has asked, so they all meet it.
+class ContendedLazy : public ThreadSafeLazy<Counted, ContendedLazy>
+{
+public:
+    explicit ContendedLazy(Latch& in_allAsked) : m_allAsked(in_allAsked) {}
+    std::atomic<int> m_creations{0};
+
+protected:
+    Counted* DoCreateInstance() override
+    {
+        ++m_creations;
+        m_allAsked.Wait();
+        return new Counted(7);
+    }
+
+private:
+    Latch& m_allAsked;
+};
+
+struct Recipe
+{
+    int m_value;
+};
+
+class LazyFromRecipe : public ThreadSafeLazy<Counted, LazyFromRecipe, AutoPtr_DefaultDeallocator<Counted>, Recipe>
+{
+protected:
+    using ThreadSafeLazy::DoCreateInstance;
+    Counted* DoCreateInstance(const Recipe* in_recipe) override { return new Counted(in_recipe->m_value); }
+};
+
+class NeverFreed : public ThreadSafeLazy<Counted, NeverFreed, NonDeleter<Counted>>
+{
+protected:
+    Counted* DoCreateInstance() override { return &s_static; }
+
+public:
+    static Counted s_static;
+};
+Counted NeverFreed::s_static(3);
+
+class FailingOnce : public ThreadSafeLazy<Counted, FailingOnce>
+{
+protected:
+    Counted* DoCreateInstance() override
+    {
+        if (0 == m_attempts++)
+        {
+            throw std::runtime_error("not yet");
+        }
+        return new Counted(5);
+    }
+
+private:
+    int m_attempts = 0;
+};
+
+class WithoutHook : public ThreadSafeLazy<Counted, WithoutHook>
+{
+};
+
+} // namespace
+
+TEST(ThreadSafeLazyTest, ContendersCreateTheInstanceOnce)
+{
+    constexpr int CONTENDERS = 8;
+    Latch allAsked(CONTENDERS);
+    Latch start(CONTENDERS);
+    ContendedLazy lazy(allAsked);
+    std::vector<std::future<Counted*>> results;
+    for (int i = 0; i < CONTENDERS; ++i)
+    {
+        results.push_back(std::async(std::launch::async, [&] {
+            start.ArriveAndWait();
+            allAsked.CountDown();
+            return lazy.GetInstance();
+        }));
+    }
+    Counted* first = results[0].get();
+    ASSERT_NE(nullptr, first);
+    for (int i = 1; i < CONTENDERS; ++i)
+    {
+        EXPECT_EQ(first, results[i].get());
+    }
+    EXPECT_EQ(1, lazy.m_creations.load());
+    EXPECT_EQ(7, first->m_value);
+    EXPECT_EQ(first, lazy.GetInstanceUnlocked());
+}
+
+TEST(ThreadSafeLazyTest, HolderFreesThroughItsDeleter)
+{
+    const int destroyedBefore = Counted::s_destroyed.load();
+    {
+        LazyFromRecipe lazy;
+        const Recipe recipe{11};
+        Counted* made = lazy.GetInstance(&recipe);
+        EXPECT_EQ(11, made->m_value);
+        const Recipe other{12};
+        EXPECT_EQ(made, lazy.GetInstance(&other)) << "created once only";
+    }
+    EXPECT_EQ(destroyedBefore + 1, Counted::s_destroyed.load());
+    {
+        NeverFreed lazy;
+        EXPECT_EQ(&NeverFreed::s_static, lazy.GetInstance());
+    }
+    EXPECT_EQ(destroyedBefore + 1, Counted::s_destroyed.load()) << "NonDeleter frees nothing";
+}
+
+TEST(ThreadSafeLazyTest, FailedCreationLeavesTheHolderEmpty)
+{
+    FailingOnce lazy;
+    EXPECT_THROW(lazy.GetInstance(), std::runtime_error);
+    Counted* made = lazy.GetInstance();
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(5, made->m_value);
+}
+
+TEST(ThreadSafeLazyDeathTest, MissingInstanceOrHookEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WithoutHook lazy;
+    EXPECT_DEATH(lazy.GetInstanceUnlocked(), "!this->m_instance.IsNull\\(\\)");
+    EXPECT_DEATH(lazy.GetInstance(), "Implement DoCreateInstance\\(\\) in your ThreadSafeLazy subclass");
+    LazyFromRecipe withCreatorOnly;
+    EXPECT_DEATH(withCreatorOnly.GetInstance(),
+                 "Implement DoCreateInstance\\(\\) in your ThreadSafeLazy subclass");
+}
+
+namespace {
+struct FirstSingle : Counted
+{
+};
+struct SecondSingle : Counted
+{
+};
+struct NeverSet
+{
+};
+} // namespace
+
+TEST(SingletonWrapperTest, SetReplacesAndDeletesThePreviousInstance)
+{
+    EXPECT_FALSE(SingletonWrapperT<FirstSingle>::HasInstance());
+    const int destroyedBefore = Counted::s_destroyed.load();
+    FirstSingle* first = new FirstSingle();
+    SingletonWrapperT<FirstSingle>::SetInstance(first);
+    EXPECT_EQ(first, SingletonWrapperT<FirstSingle>::GetInstance());
+
+    AutoPtr<FirstSingle> holder(new FirstSingle());
+    FirstSingle* second = holder.Get();
+    SingletonWrapperT<FirstSingle>::SetInstance(holder);
+    EXPECT_TRUE(holder.IsNull()) << "taken out of the holder";
+    EXPECT_EQ(second, SingletonWrapperT<FirstSingle>::GetInstance());
+    EXPECT_EQ(destroyedBefore + 1, Counted::s_destroyed.load());
+    EXPECT_FALSE(SingletonWrapperT<SecondSingle>::HasInstance()) << "one instance per type";
+}
+
+TEST(SingletonWrapperDeathTest, GetBeforeSetAndNullSetEndTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(SingletonWrapperT<NeverSet>::GetInstance(), "s_instance");
+    EXPECT_DEATH(SingletonWrapperT<NeverSet>::SetInstance(static_cast<NeverSet*>(nullptr)), "in_instance");
+    AutoPtr<NeverSet> empty;
+    EXPECT_DEATH(SingletonWrapperT<NeverSet>::SetInstance(empty), "!in_instance.IsNull\\(\\)");
+}
