@@ -5,6 +5,7 @@
 // from_chars. The big-integer machinery of a classic strtod is therefore not
 // needed here: no allocation, no shared cache, no locks.
 #include "Tools/atod.h"
+#include "Tools/pow10.h"
 
 #include <cerrno>
 #include <charconv>
@@ -22,23 +23,6 @@ constexpr int64_t kExponentCap = 100000;  // far beyond any double; keeps the su
 constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-constexpr uint64_t kPow10U64[16] = {1ull,
-                                    10ull,
-                                    100ull,
-                                    1000ull,
-                                    10000ull,
-                                    100000ull,
-                                    1000000ull,
-                                    10000000ull,
-                                    100000000ull,
-                                    1000000000ull,
-                                    10000000000ull,
-                                    100000000000ull,
-                                    1000000000000ull,
-                                    10000000000000ull,
-                                    100000000000000ull,
-                                    1000000000000000ull};
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline unsigned digit_of(char c) { return static_cast<unsigned>(c - '0'); }
@@ -152,7 +136,7 @@ bool exact_value(uint64_t digits, int64_t exponent10, double& value)
     if (exponent10 > 22 && exponent10 <= 22 + 15)
     {
         // Move the surplus powers into the integer while it stays exact.
-        const uint64_t scale = kPow10U64[exponent10 - 22];
+        const uint64_t scale = tavro_pow10_u64[exponent10 - 22];
         if (digits <= kTwoTo53 / scale)
         {
             value = static_cast<double>(digits * scale) * kExactPow10[22];

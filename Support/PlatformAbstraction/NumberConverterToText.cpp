@@ -6,7 +6,9 @@
 #include "Support/Exceptions/ProductException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/Tavro.h"
+#include "Tools/pow10.h"
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -121,32 +123,13 @@ tavro_wstring IntegerToWString(T in_value)
     return tavro_wstring(first, static_cast<int32_t>(end - first), ENC_UTF_8);
 }
 
-constexpr uint64_t s_powersOfTen[] = {10ull,
-                                      100ull,
-                                      1000ull,
-                                      10000ull,
-                                      100000ull,
-                                      1000000ull,
-                                      10000000ull,
-                                      100000000ull,
-                                      1000000000ull,
-                                      10000000000ull,
-                                      100000000000ull,
-                                      1000000000000ull,
-                                      10000000000000ull,
-                                      100000000000000ull,
-                                      1000000000000000ull,
-                                      10000000000000000ull,
-                                      100000000000000000ull,
-                                      1000000000000000000ull,
-                                      10000000000000000000ull};
-
 // Comparisons only: no division.
 unsigned char CountDigits(uint64_t in_magnitude)
 {
     unsigned char digits = 1;
-    for (uint64_t power : s_powersOfTen)
+    for (std::size_t i = 1; i < tavro_pow10_u64.size(); ++i)
     {
+        const uint64_t power = tavro_pow10_u64[i];
         if (in_magnitude < power)
         {
             break;

@@ -3,6 +3,8 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ICU/ICUUtils.h"
 
+#include "TraceFileTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <unicode/ucnv.h>
@@ -18,28 +20,6 @@ using namespace Tavro::Support;
 namespace
 {
 
-std::string TraceFile()
-{
-    const char* setting = std::getenv("HK7FZ");
-    const char* colon = setting ? std::strchr(setting, ':') : nullptr;
-    return colon ? colon + 1 : "";
-}
-
-std::string ReadFrom(const std::string& in_path, std::streamoff in_offset)
-{
-    std::ifstream file(in_path);
-    file.seekg(in_offset);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::streamoff SizeOf(const std::string& in_path)
-{
-    std::ifstream file(in_path, std::ios::ate);
-    return file.tellg();
-}
-
 size_t CountOf(const std::string& in_text, const std::string& in_needle)
 {
     size_t count = 0;
@@ -54,7 +34,7 @@ size_t CountOf(const std::string& in_text, const std::string& in_needle)
 
 TEST(EncodingTrace, AliasScanTracesEachMissAndTheHit)
 {
-    const std::string path = TraceFile();
+    const std::string path = FerrowTest::TraceFilePath();
     ASSERT_FALSE(path.empty()) << "run with HK7FZ=<level>f:<file>";
 
     // Which of ICU's aliases is the first key decides how many misses there are.
@@ -81,9 +61,9 @@ TEST(EncodingTrace, AliasScanTracesEachMissAndTheHit)
     }
     ASSERT_LT(hit, aliasCount);
 
-    const std::streamoff before = SizeOf(path);
+    const long before = FerrowTest::FileSize(path);
     const EncodingType found = ICUUtils::GetEncodingEnum(name);
-    const std::string trace = ReadFrom(path, before);
+    const std::string trace = FerrowTest::ReadFileFrom(path, before);
 
     EXPECT_EQ(1u + hit, CountOf(trace, "Invalid converter name: ")) << trace;
     // The direct miss comes first (the name may come again among the aliases).
@@ -93,11 +73,11 @@ TEST(EncodingTrace, AliasScanTracesEachMissAndTheHit)
 
 TEST(EncodingTrace, UnknownNameTracesTheRaise)
 {
-    const std::string path = TraceFile();
+    const std::string path = FerrowTest::TraceFilePath();
     ASSERT_FALSE(path.empty());
-    const std::streamoff before = SizeOf(path);
+    const long before = FerrowTest::FileSize(path);
     EXPECT_THROW(ICUUtils::GetEncodingEnum("no-such-encoding"), ErrorException);
-    const std::string trace = ReadFrom(path, before);
+    const std::string trace = FerrowTest::ReadFileFrom(path, before);
     EXPECT_EQ(1u, CountOf(trace, "Invalid converter name: no-such-encoding")) << trace;
     EXPECT_EQ(1u, CountOf(trace, "Throwing: ")) << trace;
     EXPECT_NE(std::string::npos, trace.find("EncodingNotRecog")) << trace;
@@ -105,9 +85,9 @@ TEST(EncodingTrace, UnknownNameTracesTheRaise)
 
 TEST(EncodingTrace, DirectHitsTraceNothing)
 {
-    const std::string path = TraceFile();
+    const std::string path = FerrowTest::TraceFilePath();
     ASSERT_FALSE(path.empty());
-    const std::streamoff before = SizeOf(path);
+    const long before = FerrowTest::FileSize(path);
     EXPECT_EQ(ENC_UTF_8, ICUUtils::GetEncodingEnum("utf-8"));
-    EXPECT_EQ("", ReadFrom(path, before));
+    EXPECT_EQ("", FerrowTest::ReadFileFrom(path, before));
 }

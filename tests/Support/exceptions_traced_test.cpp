@@ -7,6 +7,8 @@
 
 #include "exceptions_fakes.h"
 
+#include "TraceFileTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,22 +22,6 @@ using FerrowTest::FakeLogger;
 
 namespace {
 
-std::string TraceFile()
-{
-    const char* setting = std::getenv("HK7FZ");
-    const std::string value = setting ? setting : "";
-    const size_t colon = value.find(':');
-    return colon == std::string::npos ? std::string() : value.substr(colon + 1);
-}
-
-std::string ReadAll(const std::string& in_path)
-{
-    std::ifstream file(in_path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The lines written to the trace while the test runs.
 class TracedTest : public ::testing::Test
 {
@@ -43,12 +29,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tavro_trace_on()) << "run with HK7FZ=2f:<file>";
-        m_path = TraceFile();
+        m_path = FerrowTest::TraceFilePath();
         ASSERT_FALSE(m_path.empty());
-        m_start = ReadAll(m_path).size();
+        m_start = FerrowTest::ReadFileFrom(m_path).size();
     }
 
-    std::string NewLines() const { return ReadAll(m_path).substr(m_start); }
+    std::string NewLines() const { return FerrowTest::ReadFileFrom(m_path).substr(m_start); }
 
     std::string m_path;
     size_t m_start = 0;

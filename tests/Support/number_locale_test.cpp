@@ -3,7 +3,7 @@
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 
-#include "number_comma_locale.h"
+#include "CommaDecimalLocale.h"
 #include "number_testing.h"
 
 #include <cmath>

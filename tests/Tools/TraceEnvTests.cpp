@@ -1,6 +1,8 @@
 // The trace channel as configured by "HK7FZ". The setting is read once at
 // load, so every case runs in its own process with its own value (see
 // trace.cmake) and first checks that the mode word is what that value gives.
+#include "TraceFileTesting.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -32,27 +34,7 @@ std::string setting()
     return value != nullptr ? value : "";
 }
 
-std::string trace_path()
-{
-    const std::string value = setting();
-    const size_t colon = value.find(':');
-    return colon == std::string::npos ? "" : value.substr(colon + 1);
-}
-
 int32_t mode() { return tavro_trace_mode.load(); }
-
-std::string read_file(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            text.append(chunk, n);
-        std::fclose(file);
-    }
-    return text;
-}
 
 std::string thread_tag()
 {
@@ -142,8 +124,8 @@ TEST(TraceEnv, Off)
 {
     ASSERT_EQ(mode(), 0) << setting();
     EXPECT_EQ(current_sigprof_handler(), SIG_DFL);
-    if (!trace_path().empty()) {
-        EXPECT_NE(access(trace_path().c_str(), F_OK), 0) << "trace file was created";
+    if (!FerrowTest::TraceFilePath().empty()) {
+        EXPECT_NE(access(FerrowTest::TraceFilePath().c_str(), F_OK), 0) << "trace file was created";
     }
 
     const std::string out = captured([] {
@@ -241,7 +223,7 @@ TEST(TraceEnv, StackDumpLines)
 TEST(TraceEnv, OptionsToFile)
 {
     ASSERT_EQ(mode(), 4 | TAVRO_TRACE_THREAD | TAVRO_TRACE_PID | TAVRO_TRACE_SECONDS | TAVRO_TRACE_TIME);
-    const std::string path = trace_path();
+    const std::string path = FerrowTest::TraceFilePath();
     EXPECT_EQ(permissions(path), 0600u);
 
     const int line = __LINE__ + 1;
@@ -253,7 +235,7 @@ TEST(TraceEnv, OptionsToFile)
         "_tavro_trace_check:\\d+\tStarting to trace with HK7FZ=\"" + regex_escape(setting()) +
         "\" from PID=" + pid() + "\n" + suffix + " trace\\.cpp\n" + "TestBody:" + std::to_string(line) +
         "\tvalue 7" + suffix + " TraceEnvTests\\.cpp\n";
-    const std::string content = read_file(path);
+    const std::string content = FerrowTest::ReadFileFrom(path);
     EXPECT_TRUE(std::regex_match(content, std::regex(expected))) << content;
 }
 
@@ -261,7 +243,7 @@ TEST(TraceEnv, OptionsToFile)
 TEST(TraceEnv, PlainFile)
 {
     ASSERT_EQ(mode(), 2);
-    const std::string path = trace_path();
+    const std::string path = FerrowTest::TraceFilePath();
     EXPECT_EQ(permissions(path), 0600u);
 
     const int line = __LINE__ + 1;
@@ -273,7 +255,7 @@ TEST(TraceEnv, PlainFile)
                                  regex_escape(setting()) + "\" from PID=" + pid() +
                                  "\n trace\\.cpp\nTestBody:" + std::to_string(line) +
                                  "\tplain TraceEnvTests\\.cpp\n";
-    const std::string content = read_file(path);
+    const std::string content = FerrowTest::ReadFileFrom(path);
     EXPECT_TRUE(std::regex_match(content, std::regex(expected))) << content;
 }
 
@@ -282,12 +264,12 @@ TEST(TraceEnv, PlainFile)
 TEST(TraceEnv, FlushedWithoutFileName)
 {
     ASSERT_EQ(mode(), 2 | TAVRO_TRACE_NOFILE | TAVRO_TRACE_FLUSH);
-    const std::string path = trace_path();
-    EXPECT_EQ(read_file(path), "");
+    const std::string path = FerrowTest::TraceFilePath();
+    EXPECT_EQ(FerrowTest::ReadFileFrom(path), "");
 
     const int line = __LINE__ + 1;
     TAVRO_TRACE(1, "flushed");
-    EXPECT_EQ(read_file(path), "TestBody:" + std::to_string(line) + "\tflushed\n");
+    EXPECT_EQ(FerrowTest::ReadFileFrom(path), "TestBody:" + std::to_string(line) + "\tflushed\n");
 }
 
 // HK7FZ=1p: the process id follows the message directly (no separator).
@@ -326,7 +308,7 @@ TEST(TraceEnv, LockedFileKeepsLinesWhole)
         worker.join();
 
     // No flush: with option l the stream is unbuffered.
-    const std::string content = read_file(trace_path());
+    const std::string content = FerrowTest::ReadFileFrom(FerrowTest::TraceFilePath());
     const std::regex workerLine(R"(worker:(\d+)\tline (\d+) of thread (\d+) z+\t w\.cpp)");
     std::set<std::pair<int, int>> seen;
     size_t start = 0;
@@ -368,7 +350,7 @@ TEST(TraceEnv, BareColonFallsBackToStderr)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-    const std::string out = read_file(childStderr);
+    const std::string out = FerrowTest::ReadFileFrom(childStderr);
     unlink(childStderr);
     EXPECT_NE(out.find("Failed to open \"\" for HK7FZ, reverting to stderr: ENOENT\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\tStarting to trace with HK7FZ=\"2:\" from PID="), std::string::npos) << out;
@@ -409,7 +391,7 @@ TEST(TraceEnv, HexDumpRows)
         "  23456789" + std::string(8 + 1 + 16, ' ') + "| 32 33 34 35 36 37 38 39" + tag + "\n"
         "dumper:78\t[3]\t" + tag + " sock.cpp\n"
         "  xyz" + std::string(13 + 1 + 16, ' ') + "| 78 79 7A" + tag + "\n";
-    const std::string content = read_file(trace_path());
+    const std::string content = FerrowTest::ReadFileFrom(FerrowTest::TraceFilePath());
     const size_t first = content.find("dumper:77");
     ASSERT_NE(first, std::string::npos) << content;
     EXPECT_EQ(content.substr(first), expected);
@@ -431,7 +413,7 @@ TEST(TraceEnv, SigprofTogglesTracing)
     TAVRO_TRACE(1, "back on");
     std::fflush(nullptr);
 
-    const std::string content = read_file(trace_path());
+    const std::string content = FerrowTest::ReadFileFrom(FerrowTest::TraceFilePath());
     EXPECT_EQ(content.find("while off"), std::string::npos);
     EXPECT_NE(content.find("\tback on TraceEnvTests.cpp\n"), std::string::npos) << content;
 }

@@ -2,6 +2,8 @@
 // and sent bytes (browser sign-in redirects carry authorisation codes) reach
 // the trace as counts, never as contents. Runs in its own process with
 // HK7FZ naming a trace file (see periphery.cmake).
+#include "TraceFileTesting.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -19,34 +21,6 @@
 
 namespace
 {
-std::string trace_path()
-{
-    const char* value = std::getenv("HK7FZ");
-    const std::string setting = value != nullptr ? value : "";
-    const size_t colon = setting.find(':');
-    return colon == std::string::npos ? "" : setting.substr(colon + 1);
-}
-
-long file_size(const std::string& path)
-{
-    struct stat info{};
-    return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : 0;
-}
-
-std::string read_from(const std::string& path, long offset)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fseek(file, offset, SEEK_SET);
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            text.append(chunk, n);
-        std::fclose(file);
-    }
-    return text;
-}
-
 // A token repeated often enough that whole copies land inside every layout
 // of a hex-dump row (text and hex columns, split in halves).
 std::string payload()
@@ -79,10 +53,10 @@ int connect_loopback(int port)
 
 TEST(SockTrace, PayloadBytesAreTracedByCountOnly)
 {
-    const std::string path = trace_path();
+    const std::string path = FerrowTest::TraceFilePath();
     ASSERT_FALSE(path.empty()) << "HK7FZ must name a trace file";
     ASSERT_TRUE(tavro_trace_on());
-    const long start = file_size(path);
+    const long start = FerrowTest::FileSize(path);
 
     const int listener = sock_bind("localhost", 0);
     ASSERT_GE(listener, 0);
@@ -105,7 +79,7 @@ TEST(SockTrace, PayloadBytesAreTracedByCountOnly)
     sock_close(server);
     sock_close(listener);
 
-    const std::string trace = read_from(path, start);
+    const std::string trace = FerrowTest::ReadFileFrom(path, start);
     const std::string received = "skt=" + std::to_string(server) + " size=256: " + std::to_string(size);
     const std::string sent = "skt=" + std::to_string(server) + " size=" + std::to_string(size) + ": " +
                              std::to_string(size);
@@ -117,8 +91,8 @@ TEST(SockTrace, PayloadBytesAreTracedByCountOnly)
 
     // The same search does find the payload when it is dumped: the check
     // above would catch a dump.
-    const long control = file_size(path);
+    const long control = FerrowTest::FileSize(path);
     TAVRO_TDUMP(3, secret.data(), size, "control");
-    EXPECT_TRUE(shows_payload(read_from(path, control)));
+    EXPECT_TRUE(shows_payload(FerrowTest::ReadFileFrom(path, control)));
 }
 } // namespace
