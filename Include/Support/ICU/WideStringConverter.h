@@ -1,0 +1,151 @@
+// The process's wide-string converter: ICU converters kept in one pool per
+// encoding, with the byte converters of the tools layer and plain copies as
+// short cuts for the common encodings.
+#ifndef FERROW_SUPPORT_ICU_WIDESTRINGCONVERTER_H
+#define FERROW_SUPPORT_ICU_WIDESTRINGCONVERTER_H
+
+#include "Support/CriticalSection.h"
+#include "Support/ICU/IWStringConverter.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+struct UConverter;
+
+namespace Tavro
+{
+namespace Support
+{
+
+class WideStringConverter : public IWStringConverter
+{
+public:
+    /// Idle ICU converters of one encoding. Opening a converter is expensive,
+    /// so converters are opened on demand and kept: a pool holds as many as
+    /// were ever in use at once. The lock is held only while the list changes,
+    /// never during a conversion.
+    class ConverterPool
+    {
+    public:
+        explicit ConverterPool(EncodingType in_encoding);
+        ~ConverterPool();
+
+        ConverterPool(const ConverterPool&) = delete;
+        ConverterPool& operator=(const ConverterPool&) = delete;
+
+        /// The most recently returned idle converter, or a new one. Raises
+        /// "ICUCreateUConverterErr" when ICU cannot open one.
+        UConverter* Take();
+
+        /// Gives a converter back; it must be in its initial state.
+        void Return(UConverter* in_converter) noexcept;
+
+        EncodingType GetEncoding() const { return m_encoding; }
+        size_t GetIdleCount();
+
+    private:
+        const EncodingType m_encoding;
+        CriticalSection m_lock;
+        std::vector<UConverter*> m_idle;
+    };
+
+    /// One converter taken from a pool for the extent of a block: the holder's
+    /// thread uses it alone. A converter marked dirty (left inside a
+    /// conversion) is reset before it goes back.
+    class PooledConverter
+    {
+    public:
+        explicit PooledConverter(ConverterPool& in_pool);
+        ~PooledConverter();
+
+        PooledConverter(const PooledConverter&) = delete;
+        PooledConverter& operator=(const PooledConverter&) = delete;
+
+        UConverter* Get() const { return m_converter; }
+        void MarkDirty() { m_dirty = true; }
+
+    private:
+        ConverterPool& m_pool;
+        UConverter* m_converter;
+        bool m_dirty;
+    };
+
+    WideStringConverter();
+    ~WideStringConverter() override;
+
+    WideStringConverter(const WideStringConverter&) = delete;
+    WideStringConverter& operator=(const WideStringConverter&) = delete;
+
+    void ConvertToWString(
+        const uint8_t* in_source,
+        int32_t in_byteLength,
+        EncodingType in_encoding,
+        tavro_wstring& out_string) override;
+
+    int32_t GetUpperBoundLengthAsEncoding(const tavro_wstring& in_text, EncodingType in_encoding) override;
+    int32_t GetUpperBoundLengthAsEncoding(
+        const void* in_utf16,
+        uint32_t in_unitCount,
+        EncodingType in_encoding) override;
+
+    int32_t GetLengthAsEncoding(const tavro_wstring& in_text, EncodingType in_encoding) override;
+    int32_t GetLengthAsEncoding(const void* in_utf16, uint32_t in_unitCount, EncodingType in_encoding) override;
+
+    int32_t ConvertFromWString(
+        const tavro_wstring& in_text,
+        uint8_t* in_buffer,
+        int32_t in_bufferBytes,
+        EncodingType in_encoding,
+        bool& out_truncated) override;
+    int32_t ConvertFromWString(
+        const void* in_utf16,
+        uint32_t in_unitCount,
+        uint8_t* in_buffer,
+        int32_t in_bufferBytes,
+        EncodingType in_encoding,
+        bool& out_truncated) override;
+
+    int64_t GetNulTerminatedStringLength(const void* in_text, EncodingType in_encoding) override;
+
+    bool ConvertFromASCIIString(
+        const char* in_ascii,
+        int32_t in_asciiLength,
+        void* in_buffer,
+        int32_t in_bufferBytes,
+        EncodingType in_encoding,
+        bool in_addTerminator) override;
+
+    bool ConvertToASCIIString(
+        const void* in_text,
+        int32_t in_byteLength,
+        EncodingType in_encoding,
+        char* in_buffer,
+        int32_t in_bufferLength) override;
+
+    /// The idle converters of an encoding's pool.
+    size_t GetPooledConverterCount(EncodingType in_encoding);
+
+    /// The byte-converter code of an encoding (0 to 6), or 7 when the tools
+    /// layer has no converter for it. IBM-5348 is converted as CP1252.
+    static unsigned GetToolsEncoding(EncodingType in_encoding);
+
+private:
+    ConverterPool& GetPool(EncodingType in_encoding);
+
+    /// Decodes with the tools layer's byte converter; false when there is none
+    /// or it did not convert the whole input.
+    static bool FastConvertToWString(
+        const uint8_t* in_source,
+        int32_t in_byteLength,
+        EncodingType in_encoding,
+        tavro_wstring& out_string);
+
+    // One pool per EncodingType value, indexed by it.
+    std::vector<std::unique_ptr<ConverterPool>> m_pools;
+};
+
+} // namespace Support
+} // namespace Tavro
+
+#endif

@@ -1,0 +1,484 @@
+#include "Support/ICU/WideStringConverter.h"
+
+#include "ConverterErrors.h"
+
+#include "Support/CriticalSectionLock.h"
+#include "Support/NumberCast.h"
+#include "Support/Tavro.h"
+#include "Support/tavro_wstring.h"
+#include "Tools/siconv.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace Tavro
+{
+namespace Support
+{
+
+namespace
+{
+
+constexpr int32_t NUL_TERMINATED = -3;
+constexpr unsigned NO_TOOLS_ENCODING = SICONV_CODES;
+
+bool IsValidEncoding(EncodingType in_encoding)
+{
+    return in_encoding >= 0 && in_encoding <= ENC_MAX;
+}
+
+bool IsBigEndianUnit(EncodingType in_encoding)
+{
+    return ENC_UTF_16BE == in_encoding || ENC_UTF_32BE == in_encoding;
+}
+
+/// The quarter bytes of output per byte of UTF-16 input of the byte converters'
+/// size rule, or -1 when the tools layer has no factor for the encoding.
+int Utf16SizeFactor(EncodingType in_encoding)
+{
+    const unsigned code = WideStringConverter::GetToolsEncoding(in_encoding);
+    // The rule is (factor * count + 3) / 4, so a count of 4 yields the factor.
+    return (NO_TOOLS_ENCODING == code) ? -1 : siconv_size(SICONV_UTF16, code, 4);
+}
+
+/// The byte converters' bound for the UTF-16 text in the encoding, or -1.
+int64_t FastUpperBound(uint32_t in_unitCount, EncodingType in_encoding)
+{
+    const int factor = Utf16SizeFactor(in_encoding);
+    if (factor < 0)
+    {
+        return -1;
+    }
+    return (static_cast<int64_t>(factor) * 2 * in_unitCount + 3) / 4;
+}
+
+/// A length the interface reports as a signed 32-bit count. The length comes
+/// from data, so a value beyond that range is an error, not a crash.
+int32_t ReportedLength(int64_t in_length)
+{
+    return tavro_number_cast_throw<int32_t>(in_length, "GetLengthAsEncoding", __FILE__, __LINE__);
+}
+
+void MakeEmpty(tavro_wstring& out_string)
+{
+    out_string.GetWritableBuffer(0);
+    out_string.ReleaseWritableBuffer(0);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Pools
+
+WideStringConverter::ConverterPool::ConverterPool(EncodingType in_encoding) : m_encoding(in_encoding) {}
+
+WideStringConverter::ConverterPool::~ConverterPool()
+{
+    for (UConverter* converter : m_idle)
+    {
+        ucnv_close(converter);
+    }
+}
+
+UConverter* WideStringConverter::ConverterPool::Take()
+{
+    {
+        CriticalSectionLock lock(m_lock);
+        if (!m_idle.empty())
+        {
+            UConverter* converter = m_idle.back();
+            m_idle.pop_back();
+            return converter;
+        }
+    }
+    return ConverterErrors::OpenConverter(m_encoding);
+}
+
+void WideStringConverter::ConverterPool::Return(UConverter* in_converter) noexcept
+{
+    CriticalSectionLock lock(m_lock);
+    try
+    {
+        m_idle.push_back(in_converter);
+    }
+    catch (...)
+    {
+        // No room to keep it: a later Take opens another.
+        ucnv_close(in_converter);
+    }
+}
+
+size_t WideStringConverter::ConverterPool::GetIdleCount()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_idle.size();
+}
+
+WideStringConverter::PooledConverter::PooledConverter(ConverterPool& in_pool)
+    : m_pool(in_pool), m_converter(in_pool.Take()), m_dirty(false)
+{
+}
+
+WideStringConverter::PooledConverter::~PooledConverter()
+{
+    if (m_dirty)
+    {
+        ucnv_reset(m_converter);
+    }
+    m_pool.Return(m_converter);
+}
+
+// ---------------------------------------------------------------------------
+
+WideStringConverter::WideStringConverter()
+{
+    m_pools.reserve(ENC_MAX + 1);
+    for (int32_t encoding = 0; encoding <= ENC_MAX; ++encoding)
+    {
+        m_pools.push_back(std::make_unique<ConverterPool>(static_cast<EncodingType>(encoding)));
+    }
+}
+
+WideStringConverter::~WideStringConverter() = default;
+
+WideStringConverter::ConverterPool& WideStringConverter::GetPool(EncodingType in_encoding)
+{
+    TAVRO_ASSERT(IsValidEncoding(in_encoding));
+    return *m_pools[static_cast<size_t>(in_encoding)];
+}
+
+size_t WideStringConverter::GetPooledConverterCount(EncodingType in_encoding)
+{
+    return GetPool(in_encoding).GetIdleCount();
+}
+
+unsigned WideStringConverter::GetToolsEncoding(EncodingType in_encoding)
+{
+    if (in_encoding >= ENC_UTF_8 && in_encoding <= ENC_CP1252)
+    {
+        return static_cast<unsigned>(in_encoding);
+    }
+    return (ENC_IBM_5348 == in_encoding) ? static_cast<unsigned>(SICONV_CP1252) : NO_TOOLS_ENCODING;
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+bool WideStringConverter::FastConvertToWString(
+    const uint8_t* in_source,
+    int32_t in_byteLength,
+    EncodingType in_encoding,
+    tavro_wstring& out_string)
+{
+    const unsigned code = GetToolsEncoding(in_encoding);
+    const siconv_fn convert = siconv_proc(code, SICONV_UTF16);
+    if (!convert)
+    {
+        return false;
+    }
+    const int bound = siconv_size(code, SICONV_UTF16, in_byteLength);
+    UChar* target = out_string.GetWritableBuffer(bound);
+    BUF input;
+    BUF output;
+    buf_init_mapped(&input, reinterpret_cast<char*>(const_cast<uint8_t*>(in_source)), static_cast<size_t>(in_byteLength));
+    input.put = static_cast<size_t>(in_byteLength);
+    buf_init_mapped(&output, reinterpret_cast<char*>(target), static_cast<size_t>(bound));
+    const bool whole = SICONV_DONE == convert(&input, &output, SICONV_FINAL);
+    out_string.ReleaseWritableBuffer(whole ? static_cast<int32_t>(output.put) : 0);
+    return whole;
+}
+
+void WideStringConverter::ConvertToWString(
+    const uint8_t* in_source,
+    int32_t in_byteLength,
+    EncodingType in_encoding,
+    tavro_wstring& out_string)
+{
+    if (!in_source)
+    {
+        out_string.Clear();
+        return;
+    }
+    int32_t length = in_byteLength;
+    if (NUL_TERMINATED == length)
+    {
+        length = tavro_number_cast_throw<int32_t>(
+            GetNulTerminatedStringLength(in_source, in_encoding), __func__, __FILE__, __LINE__);
+    }
+    TAVRO_ASSERT(length >= 0);
+    ConverterPool& pool = GetPool(in_encoding);
+    if (0 == length)
+    {
+        MakeEmpty(out_string);
+        return;
+    }
+    if (ENC_UTF_16LE == in_encoding)
+    {
+        // The text's own form: a block copy. An odd last byte is no unit.
+        const int32_t bytes = length & ~1;
+        UChar* target = out_string.GetWritableBuffer(bytes);
+        std::memcpy(target, in_source, static_cast<size_t>(bytes));
+        out_string.ReleaseWritableBuffer(bytes);
+        return;
+    }
+    if (FastConvertToWString(in_source, length, in_encoding, out_string))
+    {
+        return;
+    }
+
+    PooledConverter converter(pool);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text(reinterpret_cast<const char*>(in_source), length, converter.Get(), status);
+    if (U_FAILURE(status))
+    {
+        converter.MarkDirty();
+        ConverterErrors::ThrowConversionError(status);
+    }
+    if (text.isBogus())
+    {
+        throw std::bad_alloc();
+    }
+    out_string.SetImpl(new icu::UnicodeString(std::move(text)));
+}
+
+// ---------------------------------------------------------------------------
+// Lengths
+
+int32_t WideStringConverter::GetUpperBoundLengthAsEncoding(const tavro_wstring& in_text, EncodingType in_encoding)
+{
+    return GetUpperBoundLengthAsEncoding(
+        in_text.GetConstBuffer(), static_cast<uint32_t>(in_text.GetLength()), in_encoding);
+}
+
+int32_t WideStringConverter::GetUpperBoundLengthAsEncoding(
+    const void* in_utf16,
+    uint32_t in_unitCount,
+    EncodingType in_encoding)
+{
+    TAVRO_ASSERT(IsValidEncoding(in_encoding));
+    if (!in_utf16)
+    {
+        return 0;
+    }
+    if (ENC_UTF_16LE == in_encoding)
+    {
+        return ReportedLength(2 * static_cast<int64_t>(in_unitCount));
+    }
+    const int64_t bound = FastUpperBound(in_unitCount, in_encoding);
+    if (bound >= 0)
+    {
+        return ReportedLength(bound);
+    }
+    return GetLengthAsEncoding(in_utf16, in_unitCount, in_encoding);
+}
+
+int32_t WideStringConverter::GetLengthAsEncoding(const tavro_wstring& in_text, EncodingType in_encoding)
+{
+    return GetLengthAsEncoding(in_text.GetConstBuffer(), static_cast<uint32_t>(in_text.GetLength()), in_encoding);
+}
+
+int32_t WideStringConverter::GetLengthAsEncoding(
+    const void* in_utf16,
+    uint32_t in_unitCount,
+    EncodingType in_encoding)
+{
+    ConverterPool& pool = GetPool(in_encoding);
+    if (!in_utf16)
+    {
+        return 0;
+    }
+    if (ENC_UTF_16LE == in_encoding)
+    {
+        return ReportedLength(2 * static_cast<int64_t>(in_unitCount));
+    }
+    const int32_t unitCount = tavro_number_cast_throw<int32_t>(in_unitCount, __func__, __FILE__, __LINE__);
+    PooledConverter converter(pool);
+    UErrorCode status = U_ZERO_ERROR;
+    // Pre-flight: no target, so the normal status is a buffer overflow.
+    const int32_t length =
+        ucnv_fromUChars(converter.Get(), nullptr, 0, static_cast<const UChar*>(in_utf16), unitCount, &status);
+    if (U_ZERO_ERROR != status)
+    {
+        converter.MarkDirty();
+    }
+    return length;
+}
+
+int64_t WideStringConverter::GetNulTerminatedStringLength(const void* in_text, EncodingType in_encoding)
+{
+    return EncodingInfo::GetNullTerminatedStringLength(in_text, in_encoding);
+}
+
+// ---------------------------------------------------------------------------
+// Encoding
+
+int32_t WideStringConverter::ConvertFromWString(
+    const tavro_wstring& in_text,
+    uint8_t* in_buffer,
+    int32_t in_bufferBytes,
+    EncodingType in_encoding,
+    bool& out_truncated)
+{
+    return ConvertFromWString(
+        in_text.GetConstBuffer(),
+        static_cast<uint32_t>(in_text.GetLength()),
+        in_buffer,
+        in_bufferBytes,
+        in_encoding,
+        out_truncated);
+}
+
+int32_t WideStringConverter::ConvertFromWString(
+    const void* in_utf16,
+    uint32_t in_unitCount,
+    uint8_t* in_buffer,
+    int32_t in_bufferBytes,
+    EncodingType in_encoding,
+    bool& out_truncated)
+{
+    const int32_t in_bufferLength = in_bufferBytes;
+    TAVRO_ASSERT(in_bufferLength >= 0);
+    TAVRO_ASSERT(in_buffer);
+    ConverterPool& pool = GetPool(in_encoding);
+    if (!in_utf16)
+    {
+        out_truncated = false;
+        return 0;
+    }
+    const int64_t textBytes = 2 * static_cast<int64_t>(in_unitCount);
+    if (ENC_UTF_16LE == in_encoding)
+    {
+        const int64_t copied = std::min<int64_t>(in_bufferBytes, textBytes) & ~int64_t{1};
+        std::memcpy(in_buffer, in_utf16, static_cast<size_t>(copied));
+        out_truncated = copied < textBytes;
+        return static_cast<int32_t>(copied);
+    }
+
+    // The byte converter runs only when the output is known to fit, so it
+    // never has to stop at a full buffer.
+    const unsigned code = GetToolsEncoding(in_encoding);
+    const siconv_fn convert = siconv_proc(SICONV_UTF16, code);
+    const int64_t bound = FastUpperBound(in_unitCount, in_encoding);
+    if (convert && bound >= 0 && in_bufferBytes >= bound)
+    {
+        BUF input;
+        BUF output;
+        buf_init_mapped(&input, static_cast<char*>(const_cast<void*>(in_utf16)), static_cast<size_t>(textBytes));
+        input.put = static_cast<size_t>(textBytes);
+        buf_init_mapped(&output, reinterpret_cast<char*>(in_buffer), static_cast<size_t>(in_bufferBytes));
+        if (SICONV_DONE == convert(&input, &output, SICONV_FINAL))
+        {
+            out_truncated = false;
+            return static_cast<int32_t>(output.put);
+        }
+    }
+
+    const int32_t unitCount = tavro_number_cast_throw<int32_t>(in_unitCount, __func__, __FILE__, __LINE__);
+    PooledConverter converter(pool);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_fromUChars(
+        converter.Get(),
+        reinterpret_cast<char*>(in_buffer),
+        in_bufferBytes,
+        static_cast<const UChar*>(in_utf16),
+        unitCount,
+        &status);
+    switch (status)
+    {
+        case U_ZERO_ERROR:
+            out_truncated = false;
+            break;
+        case U_STRING_NOT_TERMINATED_WARNING:
+            out_truncated = false;
+            converter.MarkDirty();
+            break;
+        case U_BUFFER_OVERFLOW_ERROR:
+            out_truncated = true;
+            converter.MarkDirty();
+            break;
+        default:
+            converter.MarkDirty();
+            ConverterErrors::ThrowConversionError(status);
+    }
+    return length;
+}
+
+// ---------------------------------------------------------------------------
+// ASCII
+
+bool WideStringConverter::ConvertFromASCIIString(
+    const char* in_ascii,
+    int32_t in_asciiLength,
+    void* in_buffer,
+    int32_t in_bufferBytes,
+    EncodingType in_encoding,
+    bool in_addTerminator)
+{
+    if (in_asciiLength < 0)
+    {
+        return true;
+    }
+    const uint8_t unitSize = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    TAVRO_ASSERT(unitSize);
+    const int64_t needed = (static_cast<int64_t>(in_asciiLength) + (in_addTerminator ? 1 : 0)) * unitSize;
+    uint8_t* out = static_cast<uint8_t*>(in_buffer);
+    if (in_bufferBytes < needed)
+    {
+        if (in_bufferBytes > 0)
+        {
+            std::memset(out, 0, static_cast<size_t>(in_bufferBytes));
+        }
+        return false;
+    }
+    std::memset(out, 0, static_cast<size_t>(needed));
+    const size_t lowByte = IsBigEndianUnit(in_encoding) ? unitSize - 1u : 0u;
+    for (int32_t i = 0; i < in_asciiLength; ++i)
+    {
+        out[static_cast<size_t>(i) * unitSize + lowByte] = static_cast<uint8_t>(in_ascii[i]);
+    }
+    return true;
+}
+
+bool WideStringConverter::ConvertToASCIIString(
+    const void* in_text,
+    int32_t in_byteLength,
+    EncodingType in_encoding,
+    char* in_buffer,
+    int32_t in_bufferLength)
+{
+    if (in_byteLength < 0)
+    {
+        return true;
+    }
+    const uint8_t unitSize = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    TAVRO_ASSERT(unitSize);
+    const int32_t count = in_byteLength / unitSize;
+    if (count >= in_bufferLength)
+    {
+        return false;
+    }
+    const size_t lowByte = IsBigEndianUnit(in_encoding) ? unitSize - 1u : 0u;
+    const uint8_t* units = static_cast<const uint8_t*>(in_text);
+    bool allNarrow = true;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* unit = units + static_cast<size_t>(i) * unitSize;
+        for (size_t b = 0; b < unitSize; ++b)
+        {
+            if (b != lowByte && unit[b])
+            {
+                allNarrow = false;
+            }
+        }
+        in_buffer[i] = static_cast<char>(unit[lowByte]);
+    }
+    in_buffer[count] = '\0';
+    return allNarrow;
+}
+
+} // namespace Support
+} // namespace Tavro
