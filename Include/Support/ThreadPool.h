@@ -25,9 +25,10 @@ typedef void (*ThreadEventHandler)(ThreadEventID, void*);
 // the same time on different workers.
 //
 // A worker is started whenever the queued, uncancelled tasks outnumber the
-// workers that are idle or starting, so a task never waits behind another
-// one while the pool may still grow. Idle workers wait on the condition and
-// end only at shutdown.
+// workers that are idle or on their way to the queue (just started, or just
+// done with a task), so a task never waits behind another one while the pool
+// may still grow, and a worker about to come back is not doubled by a new
+// one. Idle workers wait on the condition and end only at shutdown.
 class ThreadPool : public ITask::Runner
 {
 public:
@@ -77,16 +78,19 @@ private:
     static void RunTaskThreadFunction(void* in_parameters);
     void RunTasks();
 
-    // The next task, or null when the worker is to end. A starting worker
-    // passes true once and stops counting as starting.
-    ITask* GetNextTask(bool& io_isStarting);
+    // The next task, or null when the worker is to end. Each call ends one
+    // arrival: the worker goes from arriving to idle in one hold of the lock.
+    ITask* GetNextTask();
 
     // Tasks are added at the front and taken from the back. A cancelled entry
     // is null and stays until a worker drops it.
     std::deque<ITask*> m_tasks;
     uint32_t m_pendingTasks;     // non-null entries of m_tasks
     uint32_t m_threadCount;      // workers alive
-    uint32_t m_startingThreads;  // workers started that have not asked for a task yet
+    // Workers started, or done with a task, that have not asked for the next
+    // one yet. Atomic because a worker counts itself in after a task without
+    // the lock; every other access holds it.
+    std::atomic<uint32_t> m_arrivingThreads;
     uint32_t m_idleThreads;      // workers inside GetNextTask
     mutable ConditionVariable m_condition; // its lock guards every field above and below
     uint32_t m_startCount;

@@ -1,6 +1,5 @@
 #include "Support/ThreadPool.h"
 
-#include <cstdlib>
 
 #include "Support/AutoThreadEventHandler.h"
 #include "Support/CriticalSectionLock.h"
@@ -59,7 +58,7 @@ ThreadPool::ThreadPool() : ThreadPool(0)
 ThreadPool::ThreadPool(unsigned int in_maxThreads)
     : m_pendingTasks(0),
       m_threadCount(0),
-      m_startingThreads(0),
+      m_arrivingThreads(0),
       m_idleThreads(0),
       m_startCount(0),
       m_maxThreads(in_maxThreads),
@@ -176,7 +175,7 @@ bool ThreadPool::NeedsAnotherWorker() const
     // for an earlier task is still counted idle, so counting only idle
     // workers would queue this task behind that one.
     const uint64_t waitingTasks = static_cast<uint64_t>(m_pendingTasks) + 1;
-    const uint64_t freeWorkers = static_cast<uint64_t>(m_idleThreads) + m_startingThreads;
+    const uint64_t freeWorkers = static_cast<uint64_t>(m_idleThreads) + m_arrivingThreads.load();
     return waitingTasks > freeWorkers;
 }
 
@@ -203,7 +202,7 @@ void ThreadPool::StartWorker()
         return;
     }
     ++m_threadCount;
-    ++m_startingThreads;
+    ++m_arrivingThreads;
 }
 
 void ThreadPool::RunTaskThreadFunction(void* in_parameters)
@@ -222,8 +221,7 @@ void ThreadPool::RunTaskThreadFunction(void* in_parameters)
 
 void ThreadPool::RunTasks()
 {
-    bool isStarting = true;
-    while (ITask* task = GetNextTask(isStarting))
+    while (ITask* task = GetNextTask())
     {
         try
         {
@@ -234,6 +232,7 @@ void ThreadPool::RunTasks()
             TAVRO_TRACE(1, "ITask::Run() threw an exception!");
             AbortOnCurrentException(__func__, __LINE__);
         }
+        ++m_arrivingThreads;
     }
 
     // Once the count reaches 0 and the lock is left, Stop may return and the
@@ -245,16 +244,13 @@ void ThreadPool::RunTasks()
     }
 }
 
-ITask* ThreadPool::GetNextTask(bool& io_isStarting)
+ITask* ThreadPool::GetNextTask()
 {
     CriticalSectionLock lock(m_condition);
-    if (io_isStarting)
-    {
-        // From starting to idle within one hold of the lock, so a poster
-        // never sees this worker as neither.
-        --m_startingThreads;
-        io_isStarting = false;
-    }
+    // From arriving to idle within one hold of the lock, so a poster never
+    // sees this worker as neither.
+    TAVRO_ASSERT(m_arrivingThreads.load());
+    --m_arrivingThreads;
     NotifyThreadIdle idle(m_idleThreads);
     for (;;)
     {

@@ -5,6 +5,8 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/ICU/ICUUtils.h"
+#include "Support/ICU/IWStringConverter.h"
+#include "Support/Platform.h"
 #include "Support/Tavro.h"
 #include "Tools/trace.h"
 
@@ -94,13 +96,14 @@ StringPtr Adopt(icu::UnicodeString&& in_value)
     return StringPtr(new icu::UnicodeString(std::move(in_value)));
 }
 
-// The single seam between bytes and UTF-16. Until the platform object and its
-// wide-string converter exist, text is converted with ICU directly; routing
-// through the platform's converters goes here (and in Encode below) once they
-// exist. UTF-8 and native UTF-32 skip the converter: ICU's string factories
-// give the same text, substituting U+FFFD for malformed input as the
-// converter does.
-StringPtr Decode(const char* in_bytes, int32_t in_byteLength, EncodingType in_encoding)
+// The single seam between bytes and UTF-16. Once the platform object exists,
+// every conversion goes through its wide-string converter (pooled ICU
+// converters and the fast byte converters). Before that (static
+// initialisation, early start-up) and after it is gone, text is converted
+// with ICU directly. UTF-8 and native UTF-32 skip the ICU converter there:
+// ICU's string factories give the same text, substituting U+FFFD for
+// malformed input as the converter does.
+StringPtr DecodeDirectly(const char* in_bytes, int32_t in_byteLength, EncodingType in_encoding)
 {
     if (0 == in_byteLength)
     {
@@ -126,13 +129,30 @@ StringPtr Decode(const char* in_bytes, int32_t in_byteLength, EncodingType in_en
     return Adopt(std::move(text));
 }
 
-std::string Encode(const icu::UnicodeString& in_text, EncodingType in_encoding)
+StringPtr DecodeThroughPlatform(
+    IWStringConverter& in_converter,
+    const char* in_bytes,
+    int32_t in_byteLength,
+    EncodingType in_encoding)
+{
+    tavro_wstring decoded;
+    in_converter.ConvertToWString(reinterpret_cast<const uint8_t*>(in_bytes), in_byteLength, in_encoding, decoded);
+    // The local string's text moves over; only its holder is left behind.
+    return Adopt(std::move(*const_cast<icu::UnicodeString*>(decoded.GetImpl())));
+}
+
+StringPtr Decode(const char* in_bytes, int32_t in_byteLength, EncodingType in_encoding)
+{
+    if (const Platform* platform = Platform::s_platform)
+    {
+        return DecodeThroughPlatform(*platform->GetWStringConverter(), in_bytes, in_byteLength, in_encoding);
+    }
+    return DecodeDirectly(in_bytes, in_byteLength, in_encoding);
+}
+
+std::string EncodeDirectly(const icu::UnicodeString& in_text, EncodingType in_encoding)
 {
     std::string result;
-    if (in_text.isEmpty())
-    {
-        return result;
-    }
     if (ENC_UTF_8 == in_encoding)
     {
         in_text.toUTF8String(result);
@@ -155,6 +175,39 @@ std::string Encode(const icu::UnicodeString& in_text, EncodingType in_encoding)
         ThrowConversionError(status);
     }
     return result;
+}
+
+std::string EncodeThroughPlatform(IWStringConverter& in_converter, const icu::UnicodeString& in_text, EncodingType in_encoding)
+{
+    const UChar* units = in_text.getBuffer();
+    const uint32_t unitCount = static_cast<uint32_t>(in_text.length());
+    // For the encodings with fast converters the bound is arithmetic and the
+    // text is converted once; for the others it is the exact length.
+    const int32_t bound = in_converter.GetUpperBoundLengthAsEncoding(units, unitCount, in_encoding);
+    if (0 == bound)
+    {
+        return std::string();
+    }
+    std::string result(static_cast<size_t>(bound), '\0');
+    bool truncated = false;
+    const int32_t written = in_converter.ConvertFromWString(
+        units, unitCount, reinterpret_cast<uint8_t*>(&result[0]), bound, in_encoding, truncated);
+    TAVRO_ASSERT(!truncated && written <= bound);
+    result.resize(static_cast<size_t>(written));
+    return result;
+}
+
+std::string Encode(const icu::UnicodeString& in_text, EncodingType in_encoding)
+{
+    if (in_text.isEmpty())
+    {
+        return std::string();
+    }
+    if (const Platform* platform = Platform::s_platform)
+    {
+        return EncodeThroughPlatform(*platform->GetWStringConverter(), in_text, in_encoding);
+    }
+    return EncodeDirectly(in_text, in_encoding);
 }
 
 int32_t NarrowLength(size_t in_length)

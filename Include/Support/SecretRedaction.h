@@ -1,0 +1,39 @@
+// The one place that decides whether a setting holds a secret and how a value
+// is shown in a log or trace line. Every layer that writes a key/value pair to
+// a log or to the trace channel renders the value through RedactForLog, so a
+// password, token, client secret, key pass phrase or custom HTTP header value
+// never reaches a file on disk.
+#pragma once
+
+#include <string>
+
+namespace Tavro
+{
+namespace Support
+{
+class tavro_wstring;
+
+// What a secret value is replaced with. A secret that is empty is shown as
+// empty: whether a password was given at all is worth seeing in a log.
+extern const char* const REDACTED_VALUE; // "****"
+
+// True for keys whose values must not be logged, compared case-insensitively
+// (ASCII): a name containing PWD, PASSWORD, SECRET, TOKEN, PASS_PHRASE or KEY,
+// or beginning with "http.header." (custom headers often carry credentials).
+// Matching by substring on purpose: "ProxyPWD", "TrustStorePwd",
+// "Auth_AccessToken", "Auth_Client_Secret" and "SSLKeyPassPhrase" are all
+// caught without a list to keep in step with the settings. Over-redacting a
+// harmless key such as a key-store path costs a little diagnosis; missing a
+// secret costs the secret.
+bool IsSecretKey(const char* in_key);
+bool IsSecretKey(const std::string& in_key);
+bool IsSecretKey(const tavro_wstring& in_key);
+
+// The value as it may appear in a log line: REDACTED_VALUE when the key names
+// a secret and the value is not empty, the value unchanged otherwise.
+std::string RedactForLog(const std::string& in_key, const std::string& in_value);
+// For literals and C strings; a null value reads as empty text.
+std::string RedactForLog(const char* in_key, const char* in_value);
+tavro_wstring RedactForLog(const tavro_wstring& in_key, const tavro_wstring& in_value);
+} // namespace Support
+} // namespace Tavro
