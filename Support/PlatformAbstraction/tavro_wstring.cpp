@@ -1,6 +1,7 @@
 // tavro_wstring: construction, conversion in and out, buffers and the
 // process-wide encodings.
 #include "Support/tavro_wstring.h"
+#include "Support/TavroSettingReader.h"
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -511,10 +512,11 @@ const char* tavro_wstring::GetEncodingName(EncodingType in_encoding)
 
 void tavro_wstring::InitializeAppCharEncoding()
 {
-    TAVRO_TRACE(2, "tavro_wstring::InitializeAnsiEncoding()");
-    // The settings reader's configured application encoding takes precedence
-    // once that reader exists; without one the platform's ANSI encoding applies.
-    s_appCharEncoding = ICUUtils::GetDefaultAnsiEncoding();
+    Platform::LogToStdErr("tavro_wstring::InitializeAnsiEncoding()");
+    // A configured application encoding takes precedence; without one the
+    // platform's ANSI encoding applies.
+    const EncodingType configured = TavroSettingReader::GetAppCharEncoding();
+    s_appCharEncoding = (ENC_INVALID != configured) ? configured : ICUUtils::GetDefaultAnsiEncoding();
 }
 
 void tavro_wstring::SetDriverManagerEncoding(EncodingType in_encoding)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -735,6 +736,12 @@ TEST(WStringEncodings, NarrowTextFollowsTheApplicationEncoding)
     // ICU's default converter is the platform's ANSI encoding.
     tavro_wstring::InitializeAppCharEncoding();
     EXPECT_EQ(ICUUtils::GetDefaultAnsiEncoding(), tavro_wstring::s_appCharEncoding.load());
+
+    // A configured application encoding takes precedence.
+    setenv("TAVRO_APP_ANSI_ENCODING", "iso-8859-9", 1);
+    tavro_wstring::InitializeAppCharEncoding();
+    unsetenv("TAVRO_APP_ANSI_ENCODING");
+    EXPECT_EQ(ENC_ISO_8859_9, tavro_wstring::s_appCharEncoding.load());
 
     tavro_wstring::s_appCharEncoding = ENC_ISO_8859_9;
     EXPECT_EQ(S(L"\u0130stanbul"), S("\xDDstanbul"));

@@ -1,0 +1,366 @@
+// The settings store: loading the configuration section, lookups, change
+// listeners and the choice of name comparison.
+#include "Support/TavroSettingReader.h"
+
+#include "Support/CriticalSectionLock.h"
+#include "Support/ICU/IWStreamConverterFactory.h"
+#include "Support/IniFileConfigurationReader.h"
+#include "Support/Platform.h"
+#include "Support/SecretRedaction.h"
+#include "Support/Tavro.h"
+#include "Support/Variant.h"
+#include "Tools/trace.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <strings.h>
+
+namespace Tavro {
+namespace Support {
+
+// Defined before the instance: its constructor registers for this name.
+const std::string g_optimizedEncoderSetting("DisableOptimizedEncodingConverter");
+
+CriticalSection TavroSettingReader::s_criticalSection;
+TavroSettingReader TavroSettingReader::s_instance;
+
+namespace {
+
+const char* const DEFAULT_LOCALE = "en-US";
+
+template <tavro_wstring::CaseInsensitiveBehaviour Behaviour>
+bool TavroWStringCompare(const std::string& in_left, const std::string& in_right)
+{
+    const tavro_wstring left(in_left.data(), static_cast<int32_t>(in_left.size()), ENC_UTF_8);
+    const tavro_wstring right(in_right.data(), static_cast<int32_t>(in_right.size()), ENC_UTF_8);
+    return left.Compare(right, Behaviour) < 0;
+}
+
+bool FileExists(const tavro_wstring& in_path)
+{
+    struct stat status;
+    return 0 == stat(in_path.GetAsPlatformString().c_str(), &status);
+}
+
+} // namespace
+
+// KeyComparator --------------------------------------------------------------
+
+TavroSettingReader::KeyComparator::KeyComparator(CompareFunction in_cmpFn) : m_cmpFn(in_cmpFn)
+{
+    TAVRO_ASSERT(m_cmpFn);
+}
+
+bool TavroSettingReader::KeyComparator::DefaultCompare(const std::string& in_left, const std::string& in_right)
+{
+    return strcasecmp(in_left.c_str(), in_right.c_str()) < 0;
+}
+
+TavroSettingReader::KeyComparator TavroSettingReader::KeyComparator::ForType(KeyComparatorType in_type)
+{
+    switch (in_type)
+    {
+    case KEY_COMPARATOR_ASCII_CI:
+        return KeyComparator(&KeyComparator::DefaultCompare);
+    case KEY_COMPARATOR_UNICODE_CI:
+        return KeyComparator(&TavroWStringCompare<tavro_wstring::CI_BEHAVIOUR_DEFAULT>);
+    case KEY_COMPARATOR_UNICODE_TURKISH_CI:
+        return KeyComparator(&TavroWStringCompare<tavro_wstring::CI_BEHAVIOUR_TURKISH_I>);
+    }
+    TAVRO_ABORT_INVALID_ENUM(in_type);
+}
+
+// The reader's own listener ----------------------------------------------------
+
+void TavroSettingReader::TavroOptimizedEncoderListener::OnSettingChanged(const std::string& in_name,
+                                                                         const std::string& in_oldValue,
+                                                                         const std::string& in_newValue)
+{
+    TAVRO_ASSERT(in_oldValue != in_newValue);
+    const bool disable = Variant(in_newValue).GetBoolValue();
+    if (!Platform::s_platform)
+    {
+        // Start-up creates the platform before the reader loads; a read
+        // without one (a tool, a test) has no converters to switch.
+        TAVRO_TRACE(2, "No platform object: %s=\"%s\" has no converters to switch.", in_name.c_str(),
+                    RedactForLog(in_name, in_newValue).c_str());
+        return;
+    }
+    Platform::s_platform->GetWStreamConverterFactory()->SetUseSiconv(!disable);
+}
+
+// Construction and lifecycle ---------------------------------------------------
+
+TavroSettingReader::TavroSettingReader()
+    : m_keyComparatorType(KEY_COMPARATOR_ASCII_CI),
+      m_customSettings(KeyComparator::ForType(KEY_COMPARATOR_ASCII_CI)),
+      m_listeners(KeyComparator::ForType(KEY_COMPARATOR_ASCII_CI)),
+      m_isLoaded(false),
+      m_defaultLocale(DEFAULT_LOCALE)
+{
+    DoRegisterListener(m_optimizedEncoderListener, g_optimizedEncoderSetting);
+}
+
+TavroSettingReader::~TavroSettingReader()
+{
+    const ListenersMap::iterator entry = m_listeners.find(g_optimizedEncoderSetting);
+    if (m_listeners.end() != entry)
+    {
+        std::vector<Listener*>& list = entry->second;
+        list.erase(std::remove(list.begin(), list.end(), &m_optimizedEncoderListener), list.end());
+    }
+}
+
+void TavroSettingReader::InitializeInstance(const tavro_wstring& in_fileName,
+                                            const tavro_wstring& in_envVariableName,
+                                            const tavro_wstring& in_sectionName)
+{
+    CriticalSectionLock lock(s_criticalSection);
+    SetConfigurationBranding(in_fileName);
+    s_instance.m_envVariableName = in_envVariableName;
+    s_instance.m_sectionName = in_sectionName;
+}
+
+void TavroSettingReader::SetConfigurationIniFile(const tavro_wstring& in_fileName)
+{
+    CriticalSectionLock lock(s_criticalSection);
+    s_instance.m_configurationIniFile = in_fileName;
+}
+
+void TavroSettingReader::SetConfigurationBranding(const tavro_wstring& in_fileName)
+{
+    CriticalSectionLock lock(s_criticalSection);
+    s_instance.m_configurationIniFile = in_fileName;
+}
+
+const tavro_wstring& TavroSettingReader::GetConfigurationIniFile()
+{
+    CriticalSectionLock lock(s_criticalSection);
+    return s_instance.m_configurationIniFile;
+}
+
+void TavroSettingReader::SetUnixConfigEnvVariable(const tavro_wstring& in_envVariableName)
+{
+    CriticalSectionLock lock(s_criticalSection);
+    s_instance.m_envVariableName = in_envVariableName;
+}
+
+void TavroSettingReader::Finalize()
+{
+    CriticalSectionLock lock(s_criticalSection);
+    TavroSettingReader& self = s_instance;
+    // The maps go back to the default ordering too: keeping an old ordering
+    // under kind 0 would make a later override to kind 0 a no-op on maps
+    // sorted another way.
+    self.m_keyComparatorType = KEY_COMPARATOR_ASCII_CI;
+    self.m_customSettings = SettingsMap(KeyComparator::ForType(KEY_COMPARATOR_ASCII_CI));
+    self.m_listeners = ListenersMap(KeyComparator::ForType(KEY_COMPARATOR_ASCII_CI));
+    self.m_configurationIniFile = tavro_wstring();
+    self.m_envVariableName = tavro_wstring();
+    self.m_sectionName = tavro_wstring();
+    self.m_defaultLocale = DEFAULT_LOCALE;
+    self.m_isLoaded = false;
+    self.DoRegisterListener(self.m_optimizedEncoderListener, g_optimizedEncoderSetting);
+}
+
+// Loading ----------------------------------------------------------------------
+
+void TavroSettingReader::LoadIfNeeded()
+{
+    if (!m_isLoaded)
+    {
+        LoadConfiguration();
+    }
+}
+
+void TavroSettingReader::LoadConfiguration()
+{
+    tavro_wstring fileName = m_configurationIniFile;
+    const tavro_wstring section = m_sectionName;
+    tavro_wstring directory("");
+
+    const std::string variableName = m_envVariableName.GetAsPlatformString();
+    const char* variableValue = variableName.empty() ? nullptr : std::getenv(variableName.c_str());
+    if (variableValue)
+    {
+        const tavro_wstring path(variableValue);
+        const int32_t slash = path.FindLast(tavro_wstring("/"));
+        if (slash >= 0)
+        {
+            directory = path.Substr(0, slash);
+            fileName = path.Substr(slash + 1);
+        }
+        else
+        {
+            fileName = path;
+        }
+    }
+    else
+    {
+        const tavro_wstring& driverDirectory = DirectoryUtil::GetDirectoryPath();
+        if (!driverDirectory.IsEmpty() && FileExists(driverDirectory + fileName))
+        {
+            directory = driverDirectory.Substr(0, driverDirectory.GetLength() - 1);
+        }
+    }
+
+    IniFileConfigurationReader::ConfigurationMap configMap{tavro_wstring::CaseInsensitiveComparator(
+        KEY_COMPARATOR_UNICODE_TURKISH_CI == m_keyComparatorType ? tavro_wstring::CI_BEHAVIOUR_TURKISH_I
+                                                                 : tavro_wstring::CI_BEHAVIOUR_DEFAULT)};
+    if (fileName.IsEmpty())
+    {
+        // No name configured (or a variable ending in "/"): there is no file
+        // to look for, and every candidate prefix alone names a directory.
+        TAVRO_TRACE(2, "No configuration file name.");
+    }
+    else
+    {
+        IniFileConfigurationReader reader(false);
+        reader.LoadConfiguration(configMap, directory, fileName, &section, false);
+    }
+
+    // Loaded from here on, before any listener is told: a listener that reads
+    // a setting (the lock is recursive) must see this load, not start
+    // another one that would tell it again, and again.
+    m_isLoaded = true;
+    for (const auto& entry : configMap)
+    {
+        const std::string name = entry.first.GetAsPlatformString();
+        const std::string value = entry.second.GetStringValue();
+        TAVRO_TRACE(2, "k=\"%s\" v=\"%s\"", name.c_str(), RedactForLog(name, value).c_str());
+        StoreSetting(name, value);
+    }
+    if (configMap.empty())
+    {
+        TAVRO_TRACE(2, "configMap was empty.");
+    }
+}
+
+// Lookups and stores -------------------------------------------------------------
+
+std::string TavroSettingReader::ReadSetting(const std::string& in_valueName)
+{
+    CriticalSectionLock lock(s_criticalSection);
+    return s_instance.DoReadSetting(in_valueName);
+}
+
+std::string TavroSettingReader::DoReadSetting(const std::string& in_valueName)
+{
+    TAVRO_ASSERT(!in_valueName.empty());
+    LoadIfNeeded();
+    const SettingsMap::const_iterator found = m_customSettings.find(in_valueName);
+    if (m_customSettings.end() != found)
+    {
+        return found->second;
+    }
+    StoreSetting(in_valueName, std::string());
+    return std::string();
+}
+
+void TavroSettingReader::StoreSetting(const std::string& in_name, const std::string& in_value)
+{
+    const std::string current = m_customSettings[in_name];
+    if (current == in_value)
+    {
+        return;
+    }
+    const ListenersMap::const_iterator listeners = m_listeners.find(in_name);
+    if (m_listeners.end() != listeners)
+    {
+        // A copy: a listener may register or unregister listeners while being
+        // told. One unregistered meanwhile is not told (it may be gone).
+        const std::vector<Listener*> toTell = listeners->second;
+        for (Listener* listener : toTell)
+        {
+            TAVRO_ASSERT(listener);
+            if (IsRegistered(*listener, in_name))
+            {
+                listener->OnSettingChanged(in_name, current, in_value);
+            }
+        }
+    }
+    m_customSettings[in_name] = in_value;
+}
+
+// Listeners ------------------------------------------------------------------------
+
+bool TavroSettingReader::IsRegistered(const Listener& in_listener, const std::string& in_name) const
+{
+    const ListenersMap::const_iterator entry = m_listeners.find(in_name);
+    return m_listeners.end() != entry &&
+           entry->second.end() != std::find(entry->second.begin(), entry->second.end(), &in_listener);
+}
+
+void TavroSettingReader::RegisterListener(Listener& in_listener, const std::string& in_name)
+{
+    CriticalSectionLock lock(s_criticalSection);
+    s_instance.DoRegisterListener(in_listener, in_name);
+}
+
+void TavroSettingReader::UnregisterListener(Listener& in_listener, const std::string& in_name)
+{
+    CriticalSectionLock lock(s_criticalSection);
+    s_instance.DoUnregisterListener(in_listener, in_name);
+}
+
+void TavroSettingReader::DoRegisterListener(Listener& in_listener, const std::string& in_name)
+{
+    std::vector<Listener*>& list = m_listeners[in_name];
+    if (list.end() != std::find(list.begin(), list.end(), &in_listener))
+    {
+        tavro_abort(__func__, __FILE__, __LINE__, "Attempted to register same <Listener, Key> combination twice.");
+    }
+    list.push_back(&in_listener);
+}
+
+void TavroSettingReader::DoUnregisterListener(Listener& in_listener, const std::string& in_name)
+{
+    const ListenersMap::iterator entry = m_listeners.find(in_name);
+    if (m_listeners.end() == entry)
+    {
+        tavro_abort(__func__, __FILE__, __LINE__,
+                    "Attempted to unregister <Listener, Key> combination which wasn't registered. "
+                    "(No listeners on that key)");
+    }
+    std::vector<Listener*>& list = entry->second;
+    const std::vector<Listener*>::iterator found = std::find(list.begin(), list.end(), &in_listener);
+    if (list.end() == found)
+    {
+        tavro_abort(__func__, __FILE__, __LINE__,
+                    "Attempted to unregister <Listener, Key> combination which wasn't registered.");
+    }
+    *found = list.back();
+    list.pop_back();
+}
+
+// Comparison override ------------------------------------------------------------------
+
+void TavroSettingReader::OverrideKeyComparator(KeyComparatorType in_type)
+{
+    CriticalSectionLock lock(s_criticalSection);
+    TavroSettingReader& self = s_instance;
+    if (in_type == self.m_keyComparatorType)
+    {
+        return;
+    }
+    const KeyComparator comparator = KeyComparator::ForType(in_type);
+    SettingsMap settings(self.m_customSettings.begin(), self.m_customSettings.end(), comparator);
+    ListenersMap listeners(self.m_listeners.begin(), self.m_listeners.end(), comparator);
+    if (settings.size() != self.m_customSettings.size())
+    {
+        throw std::runtime_error("Overriding key comparator merged existing settings!");
+    }
+    if (listeners.size() != self.m_listeners.size())
+    {
+        tavro_abort(__func__, __FILE__, __LINE__, "Should never happen.");
+    }
+    self.m_customSettings.swap(settings);
+    self.m_listeners.swap(listeners);
+    self.m_keyComparatorType = in_type;
+}
+
+} // namespace Support
+} // namespace Tavro
