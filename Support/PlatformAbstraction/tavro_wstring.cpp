@@ -9,6 +9,7 @@
 #include "Support/ICU/IWStringConverter.h"
 #include "Support/Platform.h"
 #include "Support/Tavro.h"
+#include "ICU/ConverterErrors.h"
 #include "Tools/trace.h"
 
 #include <unicode/ucnv.h>
@@ -47,26 +48,6 @@ struct ConverterCloser
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
 // Conversion errors, as the platform's wide-string converter reports them.
-[[noreturn]] void ThrowCannotOpenConverter(const char* in_name)
-{
-    TAVROTHROW(ErrorException(
-        DIAG_GENERAL_ERROR,
-        SUPPORT_ERROR,
-        L"ICUCreateUConverterErr",
-        std::vector<tavro_wstring>{tavro_wstring(in_name)}));
-}
-
-[[noreturn]] void ThrowConversionError(UErrorCode in_status)
-{
-    TAVROTHROW(ErrorException(
-        DIAG_GENERAL_ERROR,
-        SUPPORT_ERROR,
-        L"ICUConvError",
-        std::vector<tavro_wstring>{
-            tavro_wstring(std::to_string(static_cast<int>(in_status))),
-            tavro_wstring(u_errorName(in_status))}));
-}
-
 // A text longer than a string can hold (2^31 - 1 bytes). Lengths and repeat
 // counts can come from queries and data, so this is an error, not a crash.
 [[noreturn]] void ThrowTooLong()
@@ -76,14 +57,7 @@ using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
 ConverterPtr OpenConverter(EncodingType in_encoding)
 {
-    const char* name = ICUUtils::GetEncoding(in_encoding);
-    UErrorCode status = U_ZERO_ERROR;
-    ConverterPtr converter(ucnv_open(name, &status));
-    if (!converter || (U_FAILURE(status) && U_AMBIGUOUS_ALIAS_WARNING != status))
-    {
-        ThrowCannotOpenConverter(name);
-    }
-    return converter;
+    return ConverterPtr(ConverterErrors::OpenConverter(in_encoding));
 }
 
 // A heap string taking over in_value's text; null when ICU cannot allocate
@@ -125,7 +99,7 @@ StringPtr DecodeDirectly(const char* in_bytes, int32_t in_byteLength, EncodingTy
     icu::UnicodeString text(in_bytes, in_byteLength, converter.get(), status);
     if (U_FAILURE(status))
     {
-        ThrowConversionError(status);
+        ConverterErrors::ThrowConversionError(status);
     }
     return Adopt(std::move(text));
 }
@@ -164,7 +138,7 @@ std::string EncodeDirectly(const icu::UnicodeString& in_text, EncodingType in_en
     const int32_t byteLength = in_text.extract(nullptr, 0, converter.get(), status);
     if (U_FAILURE(status) && U_BUFFER_OVERFLOW_ERROR != status)
     {
-        ThrowConversionError(status);
+        ConverterErrors::ThrowConversionError(status);
     }
     TAVRO_ASSERT(byteLength);
     result.resize(static_cast<size_t>(byteLength));
@@ -173,7 +147,7 @@ std::string EncodeDirectly(const icu::UnicodeString& in_text, EncodingType in_en
     in_text.extract(&result[0], byteLength, converter.get(), status);
     if (U_FAILURE(status))
     {
-        ThrowConversionError(status);
+        ConverterErrors::ThrowConversionError(status);
     }
     return result;
 }

@@ -6,6 +6,8 @@
 #include "Support/ICU/ICUUtils.h"
 #include "Support/tavro_wstring.h"
 
+#include "ExceptionTesting.h"
+
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/unistr.h>
@@ -28,19 +30,7 @@ using Tavro::Support::ErrorException;
 using Tavro::Support::tavro_wstring;
 using Bytes = std::vector<uint8_t>;
 
-template <typename Call>
-std::string RaisedKey(Call in_call)
-{
-    try
-    {
-        in_call();
-    }
-    catch (const ErrorException& e)
-    {
-        return e.GetMessageKeyOrText().GetAsUTF8();
-    }
-    return "(nothing raised)";
-}
+using FerrowTest::RaisedKey;
 
 struct ConverterCloser
 {

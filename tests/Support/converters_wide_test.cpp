@@ -377,7 +377,7 @@ TEST(WidePool, EncodingsICUCannotOpenRaise)
         if (icuHasIt)
         {
             ++opened;
-            EXPECT_EQ("(nothing raised)", decodeKey) << e;
+            EXPECT_EQ("", decodeKey) << e;
         }
         else if (ENC_UTF_16LE != encoding)
         {

@@ -20,15 +20,7 @@ using namespace Tavro::Support;
 namespace
 {
 
-size_t CountOf(const std::string& in_text, const std::string& in_needle)
-{
-    size_t count = 0;
-    for (size_t at = in_text.find(in_needle); at != std::string::npos; at = in_text.find(in_needle, at + 1))
-    {
-        ++count;
-    }
-    return count;
-}
+using FerrowTest::CountOf;
 
 } // namespace
 

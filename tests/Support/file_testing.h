@@ -8,6 +8,8 @@
 #include "Support/Tavro.h"
 #include "Support/tavro_wstring.h"
 
+#include "TraceFileTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,21 +93,7 @@ protected:
         ASSERT_EQ(0, std::fclose(file));
     }
 
-    static std::string ReadRaw(const std::string& in_path)
-    {
-        std::string bytes;
-        if (FILE* file = std::fopen(in_path.c_str(), "rb"))
-        {
-            char chunk[4096];
-            size_t count;
-            while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            {
-                bytes.append(chunk, count);
-            }
-            std::fclose(file);
-        }
-        return bytes;
-    }
+    static std::string ReadRaw(const std::string& in_path) { return FerrowTest::ReadFileFrom(in_path); }
 
     static bool Exists(const std::string& in_path)
     {

@@ -4,6 +4,8 @@
 #include "Support/ICU/ICUUtils.h"
 #include "Support/tavro_wstring.h"
 
+#include "ExceptionTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <unicode/uchar.h>
@@ -26,19 +28,7 @@ namespace
 const S NUL;          // the null string
 const S EMPTY(' ', 0); // the empty string
 
-template <typename Call>
-std::string RaisedKey(Call in_call)
-{
-    try
-    {
-        in_call();
-    }
-    catch (const ErrorException& e)
-    {
-        return e.GetMessageKeyOrText().GetAsUTF8();
-    }
-    return std::string();
-}
+using FerrowTest::RaisedKey;
 
 std::string U8(const S& in_text)
 {

@@ -47,4 +47,15 @@ inline long FileSize(const std::string& in_path)
     return 0 == stat(in_path.c_str(), &info) ? static_cast<long>(info.st_size) : 0;
 }
 
+// How often the needle occurs in the text (overlapping occurrences count).
+inline size_t CountOf(const std::string& in_text, const std::string& in_needle)
+{
+    size_t count = 0;
+    for (size_t at = in_text.find(in_needle); at != std::string::npos; at = in_text.find(in_needle, at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
 } // namespace FerrowTest
