@@ -12,9 +12,12 @@ LocalizableString::LocalizableString(const SharedPtr<IImpl>& in_impl) : m_impl(i
 
 LocalizableString::~LocalizableString() = default;
 
+// Answers for the holder, not the body: a diagnostic copied into a plain
+// LocalizableString (a parameter list) keeps its body but answers false here;
+// ask GetImpl() for what the body is.
 bool LocalizableString::IsLocalizedDiagnostic() const
 {
-    return m_impl->IsLocalizedDiagnostic();
+    return false;
 }
 
 tavro_wstring LocalizableString::GetLocalizedString(IMessageSource& in_source, const std::string& in_locale) const

@@ -18,13 +18,6 @@ static_assert(sizeof(RowStore::_Val) == entry_bytes, "entries are saved as they 
 // Only 1, 2, 4 and 8 are alignments: bits 1, 2, 4 and 8 of 0x116.
 bool is_alignment(int value) { return value >= 0 && value < 16 && (0x116 & (1 << value)) != 0; }
 
-// A readable position inside the image being loaded; reading past its end is
-// a broken internal precondition (images are written by Save).
-void require_within(uintptr_t inp, uintptr_t inp_, size_t len_)
-{
-    TOOLS_ASSERT(inp <= inp_ + len_);
-}
-
 uint32_t read_count(const char* at)
 {
     uint32_t value;
@@ -146,15 +139,21 @@ size_t RowStore::Load(const void* in, size_t len)
 {
     // Everything is checked before anything is copied: a bad image leaves
     // the store as it was until the assertion ends the process.
+    // Reading past the image's end is a broken internal precondition (images
+    // are written by Save); the assertion names Load, where the check belongs.
     const char* const start = static_cast<const char*>(in);
     const auto inp_ = reinterpret_cast<uintptr_t>(start);
-    require_within(inp_ + count_bytes, inp_, len);
+    const size_t len_ = len;
+    uintptr_t inp = inp_ + count_bytes;
+    TOOLS_ASSERT(inp <= inp_ + len_);
     const size_t entryCount = read_count(start);
     const size_t entriesEnd = count_bytes + entry_bytes * entryCount;
-    require_within(inp_ + entriesEnd + count_bytes, inp_, len);
+    inp = inp_ + entriesEnd + count_bytes;
+    TOOLS_ASSERT(inp <= inp_ + len_);
     const size_t dataCount = read_count(start + entriesEnd);
     const size_t total = entriesEnd + count_bytes + dataCount;
-    require_within(inp_ + total, inp_, len);
+    inp = inp_ + total;
+    TOOLS_ASSERT(inp <= inp_ + len_);
 
     std::vector<_Val> entries(entryCount);
     if (entryCount > 0)

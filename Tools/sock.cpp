@@ -304,6 +304,8 @@ timeval time_left(const timespec& deadline)
 // address replaces ip, the canonical name goes to name.
 int wildcard_name(int family, char* ip, char* name, int nameSize)
 {
+    // The summary line prints the name whatever happens here.
+    name[0] = '\0';
     char hostName[1024] = "";
     gethostname(hostName, sizeof hostName - 1);
     addrinfo hints{};

@@ -50,6 +50,9 @@ public:
     static AutoPtr<AttributeData> MakeNewPointerAttributeData(uint64_t in_value);
     // Takes ownership of the string; a null holder raises InvalidArgument.
     static AutoPtr<AttributeData> MakeNewWStringAttributeData(AutoPtr<tavro_wstring> in_value);
+    // The same for a bare heap string, owned from the call on (also when it
+    // raises); null raises InvalidArgument.
+    static AutoPtr<AttributeData> MakeNewWStringAttributeData(tavro_wstring* in_value);
     // Stores a heap copy of the string.
     static AutoPtr<AttributeData> MakeNewWStringAttributeData(const tavro_wstring& in_value);
 

@@ -43,7 +43,13 @@ public:
 private:
     static void Replace(T* in_instance)
     {
-        delete s_holder.exchange(in_instance, std::memory_order_acq_rel);
+        // Setting the instance already held again keeps it: deleting the
+        // previous one would free the new one.
+        T* previous = s_holder.exchange(in_instance, std::memory_order_acq_rel);
+        if (previous != in_instance)
+        {
+            delete previous;
+        }
     }
 
     static inline std::atomic<T*> s_holder{nullptr};

@@ -33,7 +33,8 @@ public:
     Thread& operator=(const Thread&) = delete;
 
     // Raises "ThreadAlreadyStarted" while a run is in progress and
-    // "ThreadCreationFailed" when the platform refuses a thread.
+    // "ThreadCreationFailed" when the platform refuses a thread. A previous
+    // run that was stopped or has ended but was not joined is joined first.
     void Start();
 
     // Calls DoStop when running and marks the thread as no longer running. It
@@ -67,6 +68,10 @@ private:
     static void* StartThreadFunction(void* in_thread);
 
     void Execute();
+
+    // Join's work; the caller holds the lock exactly once, which is left
+    // while the thread is waited for.
+    void JoinLocked();
 
     // Guards the fields below; joiners wait on it for a Join in progress.
     mutable ConditionVariable m_criticalSection;

@@ -55,6 +55,11 @@ public:
     // No start is counted and no shutdown is in progress.
     bool IsStopped() const;
 
+    // Workers now waiting for a task. A worker leaves the pool's lock only
+    // inside its wait, so under the lock every idle worker is asleep or
+    // being woken.
+    uint32_t GetIdleThreadCount() const;
+
     // False when no one took the task yet and it is now withdrawn.
     bool CancelTask(ITask& in_task) override;
 

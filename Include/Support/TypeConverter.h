@@ -25,11 +25,11 @@ public:
     // The text of one value given by its bytes and ODBC SQL type code:
     // numbers in decimal, character data (at most in_maxLength bytes), exact
     // numerics, dates, times, timestamps and GUIDs through their typed
-    // values, SQL_BIT as 0 or 1, binary data as upper-case hexadecimal of
-    // min(in_maxLength / 2 + 1, in_length) bytes. Null data gives an empty
-    // string; another type code raises InvalidArgumentException naming
-    // "in_sqlType". The second int16_t is not used. Defined with the typed
-    // data model.
+    // values, SQL_BIT as its byte in unsigned decimal, binary data as
+    // upper-case hexadecimal of min(in_maxLength / 2 + 1, in_length) bytes.
+    // Null data gives an empty string; another type code raises
+    // InvalidArgumentException naming "in_sqlType". The second int16_t is not
+    // used. Defined with the typed data model.
     static std::string ConvertToString(SqlDataTypeUtilities& in_utilities,
                                        const void* in_data,
                                        int16_t in_sqlType,

@@ -134,10 +134,12 @@ public:
     /// Room for at least in_byteCount / 2 code units; a null string first
     /// becomes empty. The caller writes code units and then calls
     /// ReleaseWritableBuffer; nothing else may touch the string in between.
+    /// Null when ICU cannot allocate.
     UChar* GetWritableBuffer(int32_t in_byteCount);
 
-    /// Sets the length: -3 (SQL_NTS) up to the first NUL unit, otherwise
-    /// in_byteCount / 2 units. Does nothing to a null string.
+    /// Sets the length: -3 (SQL_NTS) up to the first NUL unit, another
+    /// negative count none, otherwise in_byteCount / 2 units. Does nothing to
+    /// a null string.
     void ReleaseWritableBuffer(int32_t in_byteCount);
 
     /// The code point at the index (a surrogate pair yields the supplementary
@@ -216,7 +218,8 @@ public:
     // New strings.
     tavro_wstring Substr(int32_t in_start, int32_t in_length) const;
     tavro_wstring Substr(int32_t in_start) const;
-    /// in_count copies; raises when the result would not fit a string.
+    /// in_count copies; raises when the result would not fit a string, and
+    /// gives the null string when ICU cannot allocate it.
     tavro_wstring Repeat(unsigned long in_count) const;
 
     /// The next token from io_position up to the delimiter (compared as a
@@ -250,7 +253,7 @@ public:
 
     /// The elements with the separator between neighbours. An empty range gives
     /// the null string; a null element adds no text. Raises when the result
-    /// would not fit a string.
+    /// would not fit a string; the null string when ICU cannot allocate it.
     template <typename Iter>
     static tavro_wstring Join(Iter in_first, Iter in_last, const tavro_wstring& in_separator)
     {
@@ -266,6 +269,11 @@ public:
 
         tavro_wstring result;
         UChar* out = result.GetWritableBuffer(byteCount);
+        if (!out)
+        {
+            // ICU could not allocate the result.
+            return tavro_wstring();
+        }
         const UChar* separator = in_separator.GetConstBuffer();
         const int32_t separatorLength = in_separator.GetLength();
         for (bool first = true; in_first != in_last; ++in_first, first = false)

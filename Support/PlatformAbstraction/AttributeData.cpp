@@ -105,6 +105,11 @@ AutoPtr<AttributeData> AttributeData::MakeNewWStringAttributeData(AutoPtr<tavro_
     return data;
 }
 
+AutoPtr<AttributeData> AttributeData::MakeNewWStringAttributeData(tavro_wstring* in_value)
+{
+    return MakeNewWStringAttributeData(AutoPtr<tavro_wstring>(in_value));
+}
+
 AutoPtr<AttributeData> AttributeData::MakeNewWStringAttributeData(const tavro_wstring& in_value)
 {
     return MakeNewWStringAttributeData(AutoPtr<tavro_wstring>(new tavro_wstring(in_value)));

@@ -8,6 +8,7 @@
 #include "Support/Tavro.h"
 #include "Tools/pow10.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -139,6 +140,25 @@ unsigned char CountDigits(uint64_t in_magnitude)
     return digits;
 }
 
+// The writer works right to left and stops when the room runs out: what it
+// had put down stays, that is the NUL and as many of the lowest digits as fit
+// in front of it.
+template <class M>
+void WriteDigitsThatFit(M in_magnitude, unsigned short in_length, char* io_buffer)
+{
+    if (0 == in_length)
+    {
+        return;
+    }
+    char digits[INTEGER_TEXT_BUFFER];
+    char* const end = digits + sizeof digits;
+    const char* first = WriteDigits(in_magnitude, end);
+    const size_t room = in_length - 1u;
+    const size_t count = std::min(room, static_cast<size_t>(end - first));
+    std::memcpy(io_buffer + room - count, end - count, count);
+    io_buffer[room] = '\0';
+}
+
 [[noreturn]] void RaiseDoesNotFit()
 {
     TAVROTHROW(NumberConversionInvalidDataException(tavro_wstring(L"NumToStrConvFailed")));
@@ -208,6 +228,7 @@ char* NumberConverter::ConvertToString(T in_value, unsigned short in_length, cha
     const size_t needed = CountDigits(magnitude) + (IsNegative(in_value) ? 1u : 0u) + 1u;
     if (needed > in_length)
     {
+        WriteDigitsThatFit(magnitude, in_length, io_buffer);
         RaiseDoesNotFit();
     }
     char* const end = io_buffer + in_length - 1;

@@ -146,9 +146,14 @@ std::vector<std::string> TavroSettingReader::GetODBCInstLibs()
     else if (SingletonWrapperT<DMCharacteristics>::HasInstance())
     {
         TAVRO_TRACE(4, "Singleton is set and name not loaded.");
+        const DMCharacteristics& dm = *SingletonWrapperT<DMCharacteristics>::GetInstance();
+        if (DRIVERMANAGER_UNKNOWN != dm.GetDriverManagerName())
+        {
+            TAVRO_TRACE(4, "dmInfo is valid and name is set.");
+        }
         // An undetected driver manager is taken for unixODBC, installer
         // library included, so DSN entries can still be read.
-        libraries = SingletonWrapperT<DMCharacteristics>::GetInstance()->GetODBCInstLibs();
+        libraries = dm.GetODBCInstLibs();
     }
     for (size_t i = 0; i < libraries.size(); ++i)
     {

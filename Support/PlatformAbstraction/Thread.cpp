@@ -96,9 +96,21 @@ Thread::~Thread()
 void Thread::Start()
 {
     CriticalSectionLock lock(m_criticalSection);
-    if (m_isRunning)
+    for (;;)
     {
-        TAVROTHROW(ProductException(L"ThreadAlreadyStarted"));
+        if (m_isRunning)
+        {
+            TAVROTHROW(ProductException(L"ThreadAlreadyStarted"));
+        }
+        if (!m_hasThread && !m_isJoining)
+        {
+            break;
+        }
+        // The previous run (stopped, or ended but not joined) is joined
+        // first: its handle would be lost otherwise, two runs of DoExecute
+        // would share this object, and a Join waiting on the old run would
+        // clear the handle of the new one.
+        JoinLocked();
     }
     if (0 != pthread_create(&m_thread, &m_threadAttributes, StartThreadFunction, this))
     {
@@ -122,6 +134,11 @@ void Thread::Stop()
 void Thread::Join()
 {
     CriticalSectionLock lock(m_criticalSection);
+    JoinLocked();
+}
+
+void Thread::JoinLocked()
+{
     // A second joiner waits for the first one's outcome: returning at once
     // would let its caller free a thread that still runs.
     while (m_isJoining)

@@ -130,6 +130,12 @@ bool ThreadPool::CancelTask(ITask& in_task)
     return false;
 }
 
+uint32_t ThreadPool::GetIdleThreadCount() const
+{
+    CriticalSectionLock lock(m_condition);
+    return m_idleThreads;
+}
+
 bool ThreadPool::IsSynchronous() const
 {
     return false;
@@ -193,8 +199,10 @@ void ThreadPool::StartWorker()
     }
     catch (...)
     {
-        // With a worker alive the task still runs, only later.
-        if (0 == m_threadCount)
+        // With no worker waiting for tasks the new one was needed: the failure
+        // is the caller's, and nothing is queued. With one waiting, the pool
+        // only tried to grow early; the task still runs, only later.
+        if (0 == m_idleThreads)
         {
             throw;
         }

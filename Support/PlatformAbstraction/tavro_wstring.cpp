@@ -402,7 +402,17 @@ UChar* tavro_wstring::GetWritableBuffer(int32_t in_byteCount)
     const int32_t byteCount = std::max(in_byteCount, 0);
     if (!m_string)
     {
+        // ICU answers a failed allocation with a null object or a bogus
+        // string; either way the string stays null and there is no buffer.
         m_string.reset(new icu::UnicodeString((byteCount / 2) + (byteCount % 2), 0, 0));
+        if (m_string && m_string->isBogus())
+        {
+            m_string.reset();
+        }
+        if (!m_string)
+        {
+            return nullptr;
+        }
     }
     return m_string->getBuffer(byteCount / 2 + byteCount % 2);
 }
@@ -413,8 +423,15 @@ void tavro_wstring::ReleaseWritableBuffer(int32_t in_byteCount)
     {
         return;
     }
-    // -3 is ODBC's SQL_NTS: the text ends at its first NUL unit.
-    m_string->releaseBuffer((-3 == in_byteCount) ? -1 : in_byteCount / 2);
+    // -3 is ODBC's SQL_NTS: the text ends at its first NUL unit. Any other
+    // negative count means no text; ICU would leave the buffer open and the
+    // string unusable.
+    if (-3 == in_byteCount)
+    {
+        m_string->releaseBuffer(-1);
+        return;
+    }
+    m_string->releaseBuffer(std::max(in_byteCount, 0) / 2);
 }
 
 UChar32 tavro_wstring::CharAt(int32_t in_index) const
@@ -495,7 +512,7 @@ void tavro_wstring::InitializeAppCharEncoding()
 
 void tavro_wstring::SetDriverManagerEncoding(EncodingType in_encoding)
 {
-    TAVRO_TRACE(2, "tavro_wstring::SetDriverManagerEncoding()");
+    Platform::LogToStdErr("tavro_wstring::SetDriverManagerEncoding()");
     s_driverManagerEncoding = in_encoding;
 }
 

@@ -116,8 +116,17 @@ bool TryCompareAscii(const icu::UnicodeString& in_left, const icu::UnicodeString
             return true;
         }
     }
-    // Folding never empties a character, so the longer string is greater
-    // whatever its remaining units are.
+    // Past an equal ASCII part the longer string is greater, unless its next
+    // unit is not ASCII: under the Turkish rule a U+0307 there merges with an
+    // 'i' before it.
+    if (leftLength != rightLength)
+    {
+        const UChar next = (leftLength > rightLength) ? left[common] : right[common];
+        if (next >= 0x80)
+        {
+            return false;
+        }
+    }
     out_result = Sign(leftLength - rightLength);
     return true;
 }

@@ -205,6 +205,11 @@ tavro_wstring tavro_wstring::Repeat(unsigned long in_count) const
         CheckedByteCount(MultiplySizes(static_cast<size_t>(length), static_cast<size_t>(in_count)));
     tavro_wstring result;
     UChar* out = result.GetWritableBuffer(byteCount);
+    if (!out)
+    {
+        // ICU could not allocate the result.
+        return tavro_wstring();
+    }
     const UChar* text = m_string->getBuffer();
     for (unsigned long i = 0; i < in_count && 0 != length; ++i)
     {

@@ -314,8 +314,8 @@ TEST(WidePool, HoldersAtOnceGetDistinctConvertersWhichAreKeptAndReused)
     UConverter* first = nullptr;
     UConverter* second = nullptr;
     {
-        WideStringConverter::PooledConverter a(pool);
-        WideStringConverter::PooledConverter b(pool);
+        WideStringConverter::AutoPoolConverter a(pool);
+        WideStringConverter::AutoPoolConverter b(pool);
         first = a.Get();
         second = b.Get();
         EXPECT_NE(first, second);
@@ -324,7 +324,7 @@ TEST(WidePool, HoldersAtOnceGetDistinctConvertersWhichAreKeptAndReused)
     EXPECT_EQ(2u, pool.GetIdleCount());
     {
         // Last in, first out: b went back last.
-        WideStringConverter::PooledConverter again(pool);
+        WideStringConverter::AutoPoolConverter again(pool);
         EXPECT_EQ(first, again.Get());
     }
     EXPECT_EQ(2u, pool.GetIdleCount());
@@ -334,7 +334,7 @@ TEST(WidePool, DirtyConverterIsResetBeforeItGoesBack)
 {
     WideStringConverter::ConverterPool pool(ENC_UTF_8);
     {
-        WideStringConverter::PooledConverter holder(pool);
+        WideStringConverter::AutoPoolConverter holder(pool);
         // Leave half a character in the decoder.
         const char lead = static_cast<char>(0xE4);
         const char* source = &lead;
@@ -346,7 +346,7 @@ TEST(WidePool, DirtyConverterIsResetBeforeItGoesBack)
         ASSERT_EQ(1, ucnv_toUCountPending(holder.Get(), &status));
         holder.MarkDirty();
     }
-    WideStringConverter::PooledConverter again(pool);
+    WideStringConverter::AutoPoolConverter again(pool);
     UErrorCode status = U_ZERO_ERROR;
     EXPECT_EQ(0, ucnv_toUCountPending(again.Get(), &status));
 }

@@ -84,6 +84,8 @@ TEST(LocalizableDiagnostic, PreFormattedAnswersItsTextWhateverTheSource)
     const LocalizableDiagnostic diagnostic(tavro_wstring(L"final text"), 42);
 
     EXPECT_TRUE(diagnostic.IsLocalizedDiagnostic());
+    const LocalizableString& asString = diagnostic;
+    EXPECT_TRUE(asString.IsLocalizedDiagnostic());
     EXPECT_TRUE(diagnostic.IsPreFormatted());
     EXPECT_EQ(0, diagnostic.GetComponentID());
     EXPECT_EQ("final text", U8(diagnostic.GetMessageKey()));
@@ -216,9 +218,11 @@ TEST(LocalizableDiagnosticBuilder, EveryParameterKindAndBuildsThatCopy)
     EXPECT_EQ("Key", U8(first.GetMessageKey()));
     const std::vector<LocalizableString>& parameters = first.GetMessageParameters();
     ASSERT_EQ(7u, parameters.size());
-    EXPECT_TRUE(parameters[0].IsLocalizedDiagnostic());
+    // The nested diagnostic keeps its body; its plain holder answers as a plain string.
+    EXPECT_TRUE(parameters[0].GetImpl()->IsLocalizedDiagnostic());
+    EXPECT_FALSE(parameters[0].IsLocalizedDiagnostic());
     EXPECT_EQ(nested.GetImpl().Get(), parameters[0].GetImpl().Get());
-    EXPECT_FALSE(parameters[1].IsLocalizedDiagnostic());
+    EXPECT_FALSE(parameters[1].GetImpl()->IsLocalizedDiagnostic());
     const std::vector<std::string> texts = LoggingTexts(parameters);
     EXPECT_EQ("plain", texts[1]);
     EXPECT_EQ("wide string", texts[2]);
@@ -244,6 +248,6 @@ TEST(LocalizableDiagnosticBuilder, RaiseSiteMacros)
 
     const std::vector<LocalizableString>& vec = QEN_LOCALIZABLE_STRING_VEC3(L"x", two, std::string("z"));
     ASSERT_EQ(3u, vec.size());
-    EXPECT_TRUE(vec[1].IsLocalizedDiagnostic());
+    EXPECT_TRUE(vec[1].GetImpl()->IsLocalizedDiagnostic());
     EXPECT_EQ((std::vector<std::string>{"x", U8(two.GetStringForLogging()), "z"}), LoggingTexts(vec));
 }

@@ -139,6 +139,26 @@ TEST(IntegerText, BufferFormRaisesWhenTheTextDoesNotFit)
     expectNoRoom(Capture([&] { NC::ConvertToString<unsigned short>(65535, 5, buffer); }));
     expectNoRoom(Capture([&] { NC::ConvertUInt32ToString(4294967295u, 10, buffer); }));
     EXPECT_STREQ(NC::ConvertUInt32ToString(4294967295u, 11, buffer), "4294967295");
+
+    // What was written before the room ran out stays: the NUL and the lowest
+    // digits; the bytes beyond the length are not touched.
+    const struct
+    {
+        int value;
+        unsigned short length;
+        const char* bytes; // the first 6 bytes afterwards
+    } partial[] = {
+        {12345, 4, "345\0##"},
+        {-5, 2, "5\0####"},
+        {-123, 4, "123\0##"},
+        {7, 0, "######"},
+    };
+    for (const auto& c : partial)
+    {
+        std::memset(buffer, '#', sizeof buffer);
+        expectNoRoom(Capture([&] { NC::ConvertToString<int>(c.value, c.length, buffer); }));
+        EXPECT_EQ(std::string(buffer, 6), std::string(c.bytes, 6)) << c.value << " in " << c.length;
+    }
 }
 
 TEST(IntegerTextDeath, NullBufferEndsTheProcess)

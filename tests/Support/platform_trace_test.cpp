@@ -2,8 +2,11 @@
 // in its own process with HK7FZ sending the trace to a file (platform.cmake).
 #include "Support/DMCharacteristics.h"
 #include "Support/Platform.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TavroSettingReader.h"
 
 #include "TraceFileTesting.h"
+#include "dm_fake_library.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +79,27 @@ TEST(PlatformTrace, DetectionWithoutADriverManagerTracesItsConclusion)
     EXPECT_EQ(1u, CountOf(trace, "Driver manager version: Unknown")) << trace;
     EXPECT_EQ(1u, CountOf(trace, "Driver manager ODBCInstLib: libodbcinst.so.2")) << trace;
     EXPECT_EQ(1u, CountOf(trace, "Driver manager encoding 1")) << trace;
+}
+
+// Without an "ODBCInstLib" setting the installer libraries come from the
+// detected driver manager, and the trace says that one was detected.
+TEST(PlatformTrace, InstallerLibrariesOfADetectedDriverManager)
+{
+    const std::string path = FerrowTest::TraceFilePath();
+    ASSERT_FALSE(path.empty());
+    const FerrowTest::FakeDMLibrary dmLibrary(FERROW_FAKEDM_STACK);
+    AutoPtr<DMCharacteristics> dm;
+    dmLibrary.CallThrough("fake_dm_helper", [&] { dm = AutoPtr<DMCharacteristics>(new DMCharacteristics()); });
+    ASSERT_EQ(UNIXODBC_NAME, dm->GetDriverManagerName());
+    SingletonWrapperT<DMCharacteristics>::SetInstance(dm);
+    // No file, variable or section names: nothing is read.
+    TavroSettingReader::Finalize();
+
+    const long before = FerrowTest::FileSize(path);
+    EXPECT_EQ(std::vector<std::string>{"libodbcinst.so.2"}, TavroSettingReader::GetODBCInstLibs());
+    const std::string trace = FerrowTest::ReadFileFrom(path, before);
+
+    EXPECT_EQ(1u, CountOf(trace, "Singleton is set and name not loaded.")) << trace;
+    EXPECT_EQ(1u, CountOf(trace, "dmInfo is valid and name is set.")) << trace;
+    EXPECT_EQ(1u, CountOf(trace, "Library 0: libodbcinst.so.2")) << trace;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -10,6 +11,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "Support/AutoPtr.h"
 #include "Support/AutoThreadEventHandler.h"
@@ -31,14 +38,24 @@ std::string KeyOf(const ErrorException& in_exception)
     return in_exception.GetMessageKeyOrText().GetAsUTF8();
 }
 
-// Runs DoExecute until released (by Release or by Stop), then optionally throws.
+// Runs DoExecute until released (by Release, or by Stop unless told
+// otherwise), then optionally throws.
 class GatedThread : public Thread
 {
 public:
-    explicit GatedThread(bool in_throwAtEnd = false) : m_throwAtEnd(in_throwAtEnd) {}
+    explicit GatedThread(bool in_throwAtEnd = false, bool in_stopReleases = true)
+        : m_throwAtEnd(in_throwAtEnd), m_stopReleases(in_stopReleases)
+    {
+    }
 
     ~GatedThread() override
     {
+        if (!m_stopReleases)
+        {
+            // Enough for a stopped run and a later one still waiting.
+            m_release.Up();
+            m_release.Up();
+        }
         Stop();
         Join();
     }
@@ -47,6 +64,7 @@ public:
     bool WaitUntilRunning() { return m_running.Down(10000); }
     int GetRuns() const { return m_runs.load(); }
     int GetStops() const { return m_stops.load(); }
+    int GetFinished() const { return m_finished.load(); }
 
 protected:
     void DoExecute() override
@@ -54,6 +72,7 @@ protected:
         ++m_runs;
         m_running.Up();
         m_release.Down();
+        ++m_finished;
         if (m_throwAtEnd)
         {
             throw std::runtime_error("DoExecute failed");
@@ -63,15 +82,20 @@ protected:
     void DoStop() override
     {
         ++m_stops;
-        m_release.Up();
+        if (m_stopReleases)
+        {
+            m_release.Up();
+        }
     }
 
 private:
     const bool m_throwAtEnd;
+    const bool m_stopReleases;
     Semaphore m_running;
     Semaphore m_release;
     std::atomic<int> m_runs{0};
     std::atomic<int> m_stops{0};
+    std::atomic<int> m_finished{0};
 };
 
 class FunctionTask : public ITask
@@ -184,6 +208,28 @@ TEST(ThreadTest, SecondJoinerWaitsUntilTheThreadHasEnded)
     EXPECT_TRUE(IsReadySoon(firstJoin));
     EXPECT_TRUE(IsReadySoon(secondJoin));
     EXPECT_EQ(1, thread.GetRuns());
+}
+
+// Stop only asks DoExecute to end; a Start that followed it at once used to
+// begin a second run beside the first and lose the first one's handle.
+TEST(ThreadTest, StartAfterStopWithoutJoinWaitsForThePreviousRun)
+{
+    GatedThread thread(false, false);
+    thread.Start();
+    ASSERT_TRUE(thread.WaitUntilRunning());
+    thread.Stop(); // this DoStop does not end the run
+    std::future<void> restarted = std::async(std::launch::async, [&thread] { thread.Start(); });
+    EXPECT_TRUE(StaysPending(restarted)) << "a second run began while the first still ran";
+
+    thread.Release();
+    ASSERT_TRUE(IsReadySoon(restarted));
+    restarted.get();
+    ASSERT_TRUE(thread.WaitUntilRunning());
+    EXPECT_EQ(1, thread.GetFinished());
+    thread.Release();
+    thread.Join();
+    EXPECT_EQ(2, thread.GetFinished()) << "Join returned before the second run ended";
+    EXPECT_FALSE(thread.IsRunning());
 }
 
 TEST(ThreadTest, ThreadIdsDifferBetweenThreadsAndAreStableWithinOne)
@@ -302,6 +348,25 @@ TEST(ThreadPoolTest, TasksPostedWhileOthersRunGetTheirOwnWorkers)
     EXPECT_EQ(3u, recorder.ThreadCount());
 }
 
+namespace {
+
+// Whether a worker of the pool is inside its idle wait within MUST_HAPPEN.
+bool SomeWorkerFallsAsleep(const ThreadPool& in_pool)
+{
+    const auto deadline = std::chrono::steady_clock::now() + MUST_HAPPEN;
+    while (0 == in_pool.GetIdleThreadCount())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+} // namespace
+
 // An idle worker that has been woken for one task still counts as idle until
 // it takes that task; a second task posted in that moment must not queue
 // behind the first.
@@ -315,8 +380,7 @@ TEST(ThreadPoolTest, TaskPostedWhileTheIdleWorkerWakesDoesNotWaitBehindAnother)
         FunctionTask warmUp([&warmedUp] { warmedUp.CountDown(); });
         pool.PostTask(warmUp);
         ASSERT_TRUE(warmedUp.Wait());
-        Latch settled(1);
-        settled.Wait(MUST_NOT_HAPPEN); // let the workers settle into their idle wait
+        ASSERT_TRUE(SomeWorkerFallsAsleep(pool));
 
         std::promise<void> secondRan;
         std::future<void> secondDone = secondRan.get_future();
@@ -337,6 +401,103 @@ TEST(ThreadPoolTest, TaskPostedWhileTheIdleWorkerWakesDoesNotWaitBehindAnother)
         EXPECT_TRUE(ranAlongside) << "round " << round << ": the second task waited for the first";
     }
     pool.Stop();
+}
+
+namespace {
+
+// Lowers the address-space limit for the extent of a block so that no new
+// thread stack fits, while small allocations still do. New threads ask for
+// stacks larger than any stack that the C library keeps from ended threads
+// for reuse, so the refusal does not depend on the tests run before.
+class NoRoomForAnotherThread
+{
+public:
+    NoRoomForAnotherThread()
+    {
+        pthread_attr_t larger;
+        m_lowered = (0 == pthread_getattr_default_np(&m_savedDefault)) &&
+                    (0 == pthread_getattr_default_np(&larger)) &&
+                    (0 == pthread_attr_setstacksize(&larger, STACK_SIZE)) &&
+                    (0 == pthread_setattr_default_np(&larger));
+        pthread_attr_destroy(&larger);
+        getrlimit(RLIMIT_AS, &m_saved);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = CurrentAddressSpace() + (2u << 20);
+        m_lowered = m_lowered && (0 == setrlimit(RLIMIT_AS, &lowered));
+    }
+
+    ~NoRoomForAnotherThread()
+    {
+        setrlimit(RLIMIT_AS, &m_saved);
+        pthread_setattr_default_np(&m_savedDefault);
+        pthread_attr_destroy(&m_savedDefault);
+    }
+
+    NoRoomForAnotherThread(const NoRoomForAnotherThread&) = delete;
+    NoRoomForAnotherThread& operator=(const NoRoomForAnotherThread&) = delete;
+
+    bool IsLowered() const { return m_lowered; }
+
+private:
+    static constexpr size_t STACK_SIZE = size_t(256) << 20;
+
+    static rlim_t CurrentAddressSpace()
+    {
+        std::ifstream statm("/proc/self/statm");
+        rlim_t pages = 0;
+        statm >> pages;
+        return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    }
+
+    pthread_attr_t m_savedDefault;
+    rlimit m_saved;
+    bool m_lowered = false;
+};
+
+} // namespace
+
+// Every worker is busy, so the task needs a new one: when the system refuses
+// it, the post fails and nothing is queued.
+TEST(ThreadPoolTest, PostNeedingAWorkerTheSystemRefusesRaisesAndQueuesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own address-space reservations defeat the limit";
+#endif
+    ThreadPool pool;
+    pool.Start();
+    Recorder recorder;
+    Latch firstRunning(1);
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    FunctionTask first([&] {
+        firstRunning.CountDown();
+        opened.wait();
+        recorder.Add(1);
+    });
+    FunctionTask second([&recorder] { recorder.Add(2); });
+    pool.PostTask(first);
+    ASSERT_TRUE(firstRunning.Wait());
+
+    bool raised = false;
+    std::string key;
+    {
+        NoRoomForAnotherThread limit;
+        ASSERT_TRUE(limit.IsLowered());
+        try
+        {
+            pool.PostTask(second);
+        }
+        catch (const ErrorException& e)
+        {
+            raised = true;
+            key = KeyOf(e);
+        }
+    }
+    gate.set_value();
+    pool.Stop();
+    EXPECT_TRUE(raised) << "the refused worker was not reported";
+    EXPECT_EQ("ThreadCreationFailed", key);
+    EXPECT_EQ(std::vector<int>{1}, recorder.Order()) << "the task was queued all the same";
 }
 
 TEST(ThreadPoolTest, CancelledTaskNeverRuns)
@@ -597,6 +758,8 @@ TEST(ThreadSafeLazyDeathTest, MissingInstanceOrHookEndsTheProcess)
     WithoutHook lazy;
     EXPECT_DEATH(lazy.GetInstanceUnlocked(), "!this->m_instance.IsNull\\(\\)");
     EXPECT_DEATH(lazy.GetInstance(), "Implement DoCreateInstance\\(\\) in your ThreadSafeLazy subclass");
+    EXPECT_DEATH(lazy.GetInstance(static_cast<const void*>(nullptr)),
+                 "Implement DoCreateInstance\\(const TConcreteCreator\\*\\) in your ThreadSafeLazy subclass");
     LazyFromRecipe withCreatorOnly;
     EXPECT_DEATH(withCreatorOnly.GetInstance(),
                  "Implement DoCreateInstance\\(\\) in your ThreadSafeLazy subclass");
@@ -621,6 +784,8 @@ TEST(SingletonWrapperTest, SetReplacesAndDeletesThePreviousInstance)
     FirstSingle* first = new FirstSingle();
     SingletonWrapperT<FirstSingle>::SetInstance(first);
     EXPECT_EQ(first, SingletonWrapperT<FirstSingle>::GetInstance());
+    SingletonWrapperT<FirstSingle>::SetInstance(first);
+    EXPECT_EQ(destroyedBefore, Counted::s_destroyed.load()) << "setting the held instance again keeps it";
 
     AutoPtr<FirstSingle> holder(new FirstSingle());
     FirstSingle* second = holder.Get();

@@ -182,6 +182,14 @@ TEST(AttributeDataTest, WStringFactoriesOwnOrCopy)
     EXPECT_EQ(local, *copying->GetWStringValue());
 
     EXPECT_THROW(AttributeData::MakeNewWStringAttributeData(AutoPtr<tavro_wstring>()), InvalidArgumentException);
+
+    // A bare heap string is adopted, not copied (the sanitizer build sees a
+    // leak or a double free otherwise).
+    tavro_wstring* bare = new tavro_wstring(L"adopted");
+    AttrPtr adopting = AttributeData::MakeNewWStringAttributeData(bare);
+    EXPECT_EQ(bare, adopting->GetWStringValue());
+    EXPECT_THROW(AttributeData::MakeNewWStringAttributeData(static_cast<tavro_wstring*>(nullptr)),
+                 InvalidArgumentException);
 }
 
 TEST(AttributeDataDeathTest, InvalidKindEndsTheProcess)

@@ -2,6 +2,7 @@
 // repeats, regular expressions and conversions.
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ICU/ICUUtils.h"
+#include "Support/Platform.h"
 #include "Support/tavro_wstring.h"
 
 #include "ExceptionTesting.h"
@@ -10,6 +11,8 @@
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+
+#include <sys/resource.h>
 
 #include <climits>
 #include <cstring>
@@ -206,6 +209,11 @@ TEST(WStringCompare, TurkishRuleEqualsAllIsUnderAnyLocale)
     EXPECT_TRUE(S(L"\u0130d").IsEqual(S(L"ID"), S::CI_BEHAVIOUR_TURKISH_I));
     EXPECT_FALSE(S(L"\u0131d").IsEqual(id, S::CI_BEHAVIOUR_TURKISH_I));
     EXPECT_FALSE(S(L"\u0131D").IsEqual(S(L"ID"), S::CI_BEHAVIOUR_TURKISH_I));
+    // The combining dot may be the only unit past an ASCII common part: it
+    // still merges with the 'i' before it.
+    EXPECT_TRUE(S(L"I").IsEqual(S(L"i\u0307"), S::CI_BEHAVIOUR_TURKISH_I));
+    EXPECT_EQ(-1, S(L"i\u0307").Compare(S(L"id"), S::CI_BEHAVIOUR_TURKISH_I));
+    EXPECT_EQ(0, S(L"xi").Compare(S(L"XI\u0307"), S::CI_BEHAVIOUR_TURKISH_I));
 }
 
 TEST(WStringCompare, ComparatorMapHoldsOneKeyRegardlessOfCase)
@@ -564,6 +572,28 @@ TEST(WStringNew, JoinBeyondTheStringLimitRaises)
 
 }
 
+// An allocation that fails gives the null string rather than a crash. The
+// child process limits its address space; sanitizers reserve too much of it
+// for that, so they skip the case.
+TEST(WStringNewDeathTest, FailedAllocationsGiveTheNullString)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto underLimit = [](const auto& in_build) {
+        const rlimit limit{rlim_t(512) << 20, rlim_t(512) << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        std::_Exit(in_build().IsNull() ? 0 : 1);
+    };
+    // 2^26 copies of 8 bytes, and 2^18 elements of 2 KiB: 512 MiB each.
+    EXPECT_EXIT(underLimit([] { return S(L"abcd").Repeat(1ul << 26); }), ::testing::ExitedWithCode(0), "");
+    const S piece('x', 1 << 10);
+    EXPECT_EXIT(underLimit([&] { return S::Join(RepeatIterator(piece, 0), RepeatIterator(piece, 1 << 18), EMPTY); }),
+                ::testing::ExitedWithCode(0), "");
+#endif
+}
+
 // Buffers and characters -----------------------------------------------------
 
 TEST(WStringBuffer, WritableBufferRoundTrip)
@@ -586,6 +616,17 @@ TEST(WStringBuffer, WritableBufferRoundTrip)
     S nul;
     nul.ReleaseWritableBuffer(4);
     EXPECT_TRUE(nul.IsNull());
+
+    // A negative count other than -3 gives no text and leaves the string usable.
+    for (const int32_t count : {-1, -2, -4})
+    {
+        S released;
+        std::memcpy(released.GetWritableBuffer(8), units, sizeof(units));
+        released.ReleaseWritableBuffer(count);
+        EXPECT_EQ(EMPTY, released) << count;
+        released += S(L"x");
+        EXPECT_EQ(S(L"x"), released) << count;
+    }
 }
 
 TEST(WStringBuffer, CharAtReturnsCodePoints)
@@ -680,6 +721,33 @@ TEST(WStringConvert, RoundTripsThroughEncodings)
     EXPECT_EQ(std::string("\x80", 1), S(L"\u20AC").GetAsAnsiString(ENC_CP1252));
 }
 
+// Once the platform object exists, text converts through its wide-string
+// converter; the results must not change.
+TEST(WStringConvert, ThePlatformsConverterGivesTheSameResults)
+{
+    ASSERT_NE(nullptr, Platform::InitializePlatform(false));
+    const unsigned char utf16le[] = {'h', 0, 'i', 0, 0, 0};
+    const unsigned char latin1[] = {'G', 'r', 0xFC, 0xDF, 'e', 0};
+    const S viaPlatform[] = {S("\xC3\xA9t\xC3\xA9"), S(std::string()), S(""), S(L"\U0001F600x"),
+                             S(std::wstring(L"ok")), S(utf16le, -3, ENC_UTF_16LE), S(latin1, 5, ENC_LATIN1),
+                             S(latin1, -3, ENC_LATIN1)};
+    const std::string shiftJis = S(L"\u65E5\u672C").GetAsAnsiString(ENC_SHIFT_JIS);
+    const std::string nothing = EMPTY.GetAsAnsiString(ENC_CP1252);
+    const std::string euro = S(L"\u20AC").GetAsAnsiString(ENC_CP1252);
+    Platform::UninitializePlatform();
+
+    const S expected[] = {S(L"\u00E9t\u00E9"), EMPTY, EMPTY, S(L"\U0001F600x"), S(L"ok"), S(L"hi"),
+                          S(L"Gr\u00FC\u00DFe"), S(L"Gr\u00FC\u00DFe")};
+    for (size_t i = 0; i < sizeof(expected) / sizeof(expected[0]); ++i)
+    {
+        EXPECT_EQ(expected[i], viaPlatform[i]) << i;
+        EXPECT_FALSE(viaPlatform[i].IsNull()) << i;
+    }
+    EXPECT_EQ(S(L"\u65E5\u672C").GetAsAnsiString(ENC_SHIFT_JIS), shiftJis);
+    EXPECT_EQ("", nothing);
+    EXPECT_EQ(std::string("\x80", 1), euro);
+}
+
 TEST(WStringConvert, WideEncodingsFromBytes)
 {
     const unsigned char utf16le[] = {'h', 0, 'i', 0, 0x3D, 0xD8, 0x00, 0xDE, 0, 0};
@@ -739,6 +807,22 @@ TEST(WStringEncodings, NarrowTextFollowsTheApplicationEncoding)
     EXPECT_EQ(std::string("\xFD"), S(L"\u0131").GetAsPlatformString());
     EXPECT_EQ(std::string("\xC4\xB1"), S(L"\u0131").GetAsUTF8());
     tavro_wstring::s_appCharEncoding = ENC_UTF_8;
+}
+
+// Start-up notes go to the platform's standard-error log, which copies them
+// to standard error when asked to.
+TEST(WStringEncodings, StartUpSettersWriteTheirNotesToTheStartUpLog)
+{
+    Platform::SetLogToStdErr(true);
+    ::testing::internal::CaptureStderr();
+    tavro_wstring::SetDriverManagerEncoding(ENC_UTF_8);
+    tavro_wstring::InitializeAppCharEncoding();
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    Platform::SetLogToStdErr(false);
+    tavro_wstring::s_appCharEncoding = ENC_UTF_8;
+    // The settings reader may add notes of its own after these.
+    EXPECT_EQ(0u, written.find("tavro_wstring::SetDriverManagerEncoding()\ntavro_wstring::InitializeAnsiEncoding()\n"))
+        << written;
 }
 
 TEST(WStringEncodings, SettersChangeTheProcessWideEncodings)

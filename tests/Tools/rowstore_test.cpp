@@ -238,7 +238,7 @@ TEST(RowStoreDeath, LoadRejectsImagesLongerThanTheirBuffer)
     const std::vector<char> image = saved(store);
     RowStore loaded(1, {});
     for (size_t cut : {size_t(0), size_t(3), size_t(4), size_t(11), size_t(12), image.size() - 1})
-        EXPECT_DEATH(loaded.Load(image.data(), cut), "failed: inp <= inp_ \\+ len_") << cut;
+        EXPECT_DEATH(loaded.Load(image.data(), cut), "Load:[0-9]+: failed: inp <= inp_ \\+ len_") << cut;
 }
 
 TEST(RowStoreDeath, LoadRejectsEntriesOutsideTheData)

@@ -53,14 +53,14 @@ public:
     /// One converter taken from a pool for the extent of a block: the holder's
     /// thread uses it alone. A converter marked dirty (left inside a
     /// conversion) is reset before it goes back.
-    class PooledConverter
+    class AutoPoolConverter
     {
     public:
-        explicit PooledConverter(ConverterPool& in_pool);
-        ~PooledConverter();
+        explicit AutoPoolConverter(ConverterPool& in_pool);
+        ~AutoPoolConverter();
 
-        PooledConverter(const PooledConverter&) = delete;
-        PooledConverter& operator=(const PooledConverter&) = delete;
+        AutoPoolConverter(const AutoPoolConverter&) = delete;
+        AutoPoolConverter& operator=(const AutoPoolConverter&) = delete;
 
         UConverter* Get() const { return m_converter; }
         void MarkDirty() { m_dirty = true; }

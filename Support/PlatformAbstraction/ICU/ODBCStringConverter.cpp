@@ -174,7 +174,7 @@ ODBCStringConverter::ODBCStringConverter(IWStringConverter& in_wideConverter, En
     TAVRO_ASSERT(in_encoding >= 0 && in_encoding <= ENC_MAX);
     // Open one converter now, so that an encoding ICU lacks fails here rather
     // than at the first conversion.
-    WideStringConverter::PooledConverter first(m_converters);
+    WideStringConverter::AutoPoolConverter first(m_converters);
 }
 
 ODBCStringConverter::~ODBCStringConverter() = default;
@@ -268,7 +268,7 @@ int64_t ODBCStringConverter::EncodeWithICU(
     int64_t in_capacity,
     bool& out_truncated)
 {
-    WideStringConverter::PooledConverter converter(m_converters);
+    WideStringConverter::AutoPoolConverter converter(m_converters);
     char* const start = reinterpret_cast<char*>(in_buffer);
     char* const limit = start + (in_capacity - m_codeUnitSize);
     char* target = start;
@@ -383,7 +383,7 @@ int32_t ODBCStringConverter::GetLengthAsSQLWCHARString(const tavro_wstring& in_t
 
 int64_t ODBCStringConverter::MeasureWithICU(const tavro_wstring& in_text)
 {
-    WideStringConverter::PooledConverter converter(m_converters);
+    WideStringConverter::AutoPoolConverter converter(m_converters);
     UErrorCode status = U_ZERO_ERROR;
     const int32_t bytes = in_text.GetImpl()->extract(nullptr, 0, converter.Get(), status);
     if (U_ZERO_ERROR != status)

@@ -18,6 +18,12 @@ size_t ToSize(int64_t in_value)
     return static_cast<size_t>(in_value);
 }
 
+/// Bytes held in a tools buffer, signed for comparison with a target's room.
+int64_t buf_len(const BUF* in_buffer)
+{
+    return static_cast<int64_t>(buf_leng(in_buffer));
+}
+
 } // namespace
 
 SiconvStreamConverter::SiconvStreamConverter(
@@ -166,7 +172,7 @@ void SiconvStreamConverter::DoConvert()
     // buffer and fill the target's last bytes from it.
     TAVRO_ASSERT(targetRemaining < m_maxBytesInTargetCodePoint);
     DoSiconvConvert(&m_convertedBuff);
-    TAVRO_ASSERT(buf_leng(&m_convertedBuff) > ToSize(targetRemaining));
+    TAVRO_ASSERT(buf_len(&m_convertedBuff) > targetRemaining);
     std::memcpy(m_targetPtr, m_convertedStorage, ToSize(targetRemaining));
     buf_lose(&m_convertedBuff, ToSize(targetRemaining));
     AdvanceTarget(targetRemaining);

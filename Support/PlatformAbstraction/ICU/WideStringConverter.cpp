@@ -23,6 +23,18 @@ namespace Support
 namespace
 {
 
+// The string's writable storage; ICU reports a failed allocation with no
+// buffer, which here becomes the usual out-of-memory exception.
+UChar* WritableOrThrow(tavro_wstring& io_string, int32_t in_byteCount)
+{
+    UChar* target = io_string.GetWritableBuffer(in_byteCount);
+    if (!target)
+    {
+        throw std::bad_alloc();
+    }
+    return target;
+}
+
 constexpr int32_t NUL_TERMINATED = -3;
 constexpr unsigned NO_TOOLS_ENCODING = SICONV_CODES;
 
@@ -118,12 +130,12 @@ size_t WideStringConverter::ConverterPool::GetIdleCount()
     return m_idle.size();
 }
 
-WideStringConverter::PooledConverter::PooledConverter(ConverterPool& in_pool)
+WideStringConverter::AutoPoolConverter::AutoPoolConverter(ConverterPool& in_pool)
     : m_pool(in_pool), m_converter(in_pool.Take()), m_dirty(false)
 {
 }
 
-WideStringConverter::PooledConverter::~PooledConverter()
+WideStringConverter::AutoPoolConverter::~AutoPoolConverter()
 {
     if (m_dirty)
     {
@@ -181,7 +193,7 @@ bool WideStringConverter::FastConvertToWString(
         return false;
     }
     const int bound = siconv_size(code, SICONV_UTF16, in_byteLength);
-    UChar* target = out_string.GetWritableBuffer(bound);
+    UChar* target = WritableOrThrow(out_string, bound);
     BUF input;
     BUF output;
     buf_init_mapped(&input, reinterpret_cast<char*>(const_cast<uint8_t*>(in_source)), static_cast<size_t>(in_byteLength));
@@ -220,7 +232,7 @@ void WideStringConverter::ConvertToWString(
     {
         // The text's own form: a block copy. An odd last byte is no unit.
         const int32_t bytes = length & ~1;
-        UChar* target = out_string.GetWritableBuffer(bytes);
+        UChar* target = WritableOrThrow(out_string, bytes);
         std::memcpy(target, in_source, static_cast<size_t>(bytes));
         out_string.ReleaseWritableBuffer(bytes);
         return;
@@ -230,7 +242,7 @@ void WideStringConverter::ConvertToWString(
         return;
     }
 
-    PooledConverter converter(pool);
+    AutoPoolConverter converter(pool);
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString text(reinterpret_cast<const char*>(in_source), length, converter.Get(), status);
     if (U_FAILURE(status))
@@ -296,7 +308,7 @@ int32_t WideStringConverter::GetLengthAsEncoding(
         return ReportedLength(2 * static_cast<int64_t>(in_unitCount));
     }
     const int32_t unitCount = tavro_number_cast_throw<int32_t>(in_unitCount, __func__, __FILE__, __LINE__);
-    PooledConverter converter(pool);
+    AutoPoolConverter converter(pool);
     UErrorCode status = U_ZERO_ERROR;
     // Pre-flight: no target, so the normal status is a buffer overflow.
     const int32_t length =
@@ -378,7 +390,7 @@ int32_t WideStringConverter::ConvertFromWString(
     }
 
     const int32_t unitCount = tavro_number_cast_throw<int32_t>(in_unitCount, __func__, __FILE__, __LINE__);
-    PooledConverter converter(pool);
+    AutoPoolConverter converter(pool);
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = ucnv_fromUChars(
         converter.Get(),
