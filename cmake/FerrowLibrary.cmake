@@ -6,21 +6,31 @@ function(ferrow_layer_library name)
   target_link_libraries(${name} PRIVATE ferrow_warnings)
 endfunction()
 
-# ferrow_test(NAME SOURCES... [LIBS libs...]): one GoogleTest executable,
-# registered with CTest test by test.
-function(ferrow_test name)
+# ferrow_test_program(NAME SOURCES... [LIBS libs...]): a GoogleTest executable
+# that is not discovered case by case; its cases are registered by the caller
+# (usually with ferrow_test_in_env), since they only make sense in a given
+# environment.
+function(ferrow_test_program name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main
                         GTest::gmock ferrow_warnings)
+endfunction()
+
+# ferrow_test(NAME SOURCES... [LIBS libs...]): one GoogleTest executable,
+# registered with CTest test by test.
+function(ferrow_test name)
+  ferrow_test_program(${name} ${ARGN})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # ferrow_test_in_env(NAME EXE FILTER ENV...): runs the tests of EXE that match
 # the gtest FILTER in a process of their own with the given environment.
 # Tests of process-wide state read once at load (trace settings, cached
-# locales) need this.
+# locales) need this. A filter that selects nothing fails rather than passing
+# silently.
 function(ferrow_test_in_env name exe filter)
   add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARGN}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARGN}"
+                       FAIL_REGULAR_EXPRESSION "Running 0 tests")
 endfunction()

@@ -8,9 +8,6 @@ ferrow_test(support_attributes_test
 
 # Secrets never reach the trace: the trace setting is read once at load, so
 # this runs in its own process at level 4 with the trace going to a file.
-add_executable(support_connstr_traced ${CMAKE_CURRENT_LIST_DIR}/connstr_traced_test.cpp)
-target_include_directories(support_connstr_traced PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-target_link_libraries(support_connstr_traced PRIVATE Support GTest::gtest GTest::gtest_main ferrow_warnings)
+ferrow_test_program(support_connstr_traced ${CMAKE_CURRENT_LIST_DIR}/connstr_traced_test.cpp LIBS Support)
 ferrow_test_in_env(support_connstr_traced support_connstr_traced "ConnStrTraced.*"
   "HK7FZ=4f:${CMAKE_CURRENT_BINARY_DIR}/connstr_traced.log")
-set_tests_properties(support_connstr_traced PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")

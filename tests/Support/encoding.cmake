@@ -3,7 +3,6 @@ ferrow_test(support_encoding_test ${CMAKE_CURRENT_LIST_DIR}/encoding_test.cpp LI
 
 # Trace lines of the name lookups: the trace setting is read once at load, so
 # these run in their own process with the trace sent to a file.
-add_executable(support_encoding_trace_test ${CMAKE_CURRENT_LIST_DIR}/encoding_trace_test.cpp)
-target_link_libraries(support_encoding_trace_test PRIVATE Support GTest::gtest GTest::gtest_main ferrow_warnings)
+ferrow_test_program(support_encoding_trace_test ${CMAKE_CURRENT_LIST_DIR}/encoding_trace_test.cpp LIBS Support)
 ferrow_test_in_env(support_encoding_trace support_encoding_trace_test "EncodingTrace.*"
   "HK7FZ=1f:${CMAKE_CURRENT_BINARY_DIR}/encoding_trace.log")

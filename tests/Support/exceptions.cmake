@@ -11,8 +11,6 @@ ferrow_test(support_exceptions_tests
 
 # The trace lines written on the way: tracing is read once at load, so these
 # run in a process of their own with the trace going to a file (not discovered).
-add_executable(support_exceptions_traced ${CMAKE_CURRENT_LIST_DIR}/exceptions_traced_test.cpp)
-target_link_libraries(support_exceptions_traced PRIVATE Support GTest::gtest GTest::gtest_main ferrow_warnings)
+ferrow_test_program(support_exceptions_traced ${CMAKE_CURRENT_LIST_DIR}/exceptions_traced_test.cpp LIBS Support)
 ferrow_test_in_env(support_exceptions_traced support_exceptions_traced "TracedTest.*"
   "HK7FZ=2f:${CMAKE_CURRENT_BINARY_DIR}/exceptions_traced.log")
-set_tests_properties(support_exceptions_traced PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")

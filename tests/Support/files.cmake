@@ -9,9 +9,6 @@ ferrow_test(support_file_tests
 
 # The trace lines: tracing is read once at load, so these run in a process of
 # their own with the trace going to a file (not discovered).
-add_executable(support_file_traced ${CMAKE_CURRENT_LIST_DIR}/file_traced_test.cpp)
-target_include_directories(support_file_traced PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-target_link_libraries(support_file_traced PRIVATE Support GTest::gtest GTest::gtest_main ferrow_warnings)
+ferrow_test_program(support_file_traced ${CMAKE_CURRENT_LIST_DIR}/file_traced_test.cpp LIBS Support)
 ferrow_test_in_env(support_file_traced support_file_traced "FileTracedTest.*"
   "HK7FZ=4f:${CMAKE_CURRENT_BINARY_DIR}/file_traced.log")
-set_tests_properties(support_file_traced PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")

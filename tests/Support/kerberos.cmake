@@ -11,8 +11,7 @@ target_compile_definitions(support_kerberos_test PRIVATE FERROW_FAKE_GSSAPI="$<T
 # The handshake against a real MIT KDC: the script makes a throw-away realm,
 # starts the KDC on loopback and runs the executable once per credential
 # situation. Its cases make sense only there, so they are not discovered.
-add_executable(support_kerberos_kdc_test ${CMAKE_CURRENT_LIST_DIR}/kerberos_kdc_test.cpp)
-target_link_libraries(support_kerberos_kdc_test PRIVATE Support GTest::gtest GTest::gtest_main ferrow_warnings)
+ferrow_test_program(support_kerberos_kdc_test ${CMAKE_CURRENT_LIST_DIR}/kerberos_kdc_test.cpp LIBS Support)
 add_test(NAME support_kerberos_kdc
          COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/kdc/run-kdc-test.sh $<TARGET_FILE:support_kerberos_kdc_test>)
 # 77: the Kerberos server packages are not installed.

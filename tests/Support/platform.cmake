@@ -49,14 +49,12 @@ set_target_properties(support_dm_main_test PROPERTIES ENABLE_EXPORTS ON)
 
 # Trace lines: the trace setting is read once at load, so these run in their
 # own process with the trace sent to a file.
-add_executable(support_platform_trace_test ${CMAKE_CURRENT_LIST_DIR}/platform_trace_test.cpp)
-target_link_libraries(support_platform_trace_test PRIVATE Support GTest::gtest GTest::gtest_main
-                      ferrow_warnings ${CMAKE_DL_LIBS})
+ferrow_test_program(support_platform_trace_test ${CMAKE_CURRENT_LIST_DIR}/platform_trace_test.cpp
+                    LIBS Support ${CMAKE_DL_LIBS})
 target_compile_definitions(support_platform_trace_test PRIVATE ${FERROW_FAKEDM_DEFINITIONS})
 add_dependencies(support_platform_trace_test ${FERROW_FAKEDM_TARGETS})
 ferrow_test_in_env(support_platform_trace support_platform_trace_test "PlatformTrace.*"
   "HK7FZ=4f:${CMAKE_CURRENT_BINARY_DIR}/platform_trace.log")
-set_tests_properties(support_platform_trace PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")
 
 # Detection against the real driver managers: a minimal driver that reports
 # what it detected, connected by programs that either link the driver manager

@@ -7,8 +7,7 @@ ferrow_test(support_settings_test ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp LI
 # directory and "TAVROINI" made here at configure time. The program sits in a
 # directory of its own: that is "beside the driver library" for it.
 set(FERROW_LOOKUP_ROOT ${CMAKE_CURRENT_BINARY_DIR}/settings_lookup)
-add_executable(support_settings_lookup ${CMAKE_CURRENT_LIST_DIR}/settings_lookup_test.cpp)
-target_link_libraries(support_settings_lookup PRIVATE Support GTest::gtest GTest::gtest_main ferrow_warnings)
+ferrow_test_program(support_settings_lookup ${CMAKE_CURRENT_LIST_DIR}/settings_lookup_test.cpp LIBS Support)
 set_target_properties(support_settings_lookup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FERROW_LOOKUP_ROOT}/bin)
 file(WRITE ${FERROW_LOOKUP_ROOT}/bin/ferrow-lookup-beside.ini "[Driver]\nOrigin=beside\n")
 
@@ -42,8 +41,7 @@ function(ferrow_lookup_scenario name)
   ferrow_test_in_env(support_settings_lookup_${name} support_settings_lookup "LookupScenario.${name}" ${env})
   set_tests_properties(support_settings_lookup_${name} PROPERTIES
     WORKING_DIRECTORY ${root}/work
-    ENVIRONMENT_MODIFICATION "${removed}"
-    FAIL_REGULAR_EXPRESSION "Running 0 tests")
+    ENVIRONMENT_MODIFICATION "${removed}")
 endfunction()
 
 ferrow_lookup_scenario(VariableWithPath

@@ -2,15 +2,11 @@
 # host executable exports its symbols; each executable checks one process
 # life of the facility (disabled, then enabled for good), so neither is
 # discovered case by case.
-add_executable(support_step_hook ${CMAKE_CURRENT_LIST_DIR}/step_hook_test.cpp)
+ferrow_test_program(support_step_hook ${CMAKE_CURRENT_LIST_DIR}/step_hook_test.cpp LIBS Support)
 set_target_properties(support_step_hook PROPERTIES ENABLE_EXPORTS ON)
-target_link_libraries(support_step_hook PRIVATE Support GTest::gtest GTest::gtest_main ferrow_warnings)
 ferrow_test_in_env(support_step_hook support_step_hook "StepHook.*")
-set_tests_properties(support_step_hook PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")
 
-add_executable(support_step_nohook ${CMAKE_CURRENT_LIST_DIR}/step_nohook_test.cpp)
-target_link_libraries(support_step_nohook PRIVATE Support GTest::gtest GTest::gtest_main ferrow_warnings)
+ferrow_test_program(support_step_nohook ${CMAKE_CURRENT_LIST_DIR}/step_nohook_test.cpp LIBS Support)
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/step_trace)
 ferrow_test_in_env(support_step_nohook support_step_nohook "StepNoHook.*"
                    "HK7FZ=2f:${CMAKE_CURRENT_BINARY_DIR}/step_trace/nohook.log")
-set_tests_properties(support_step_nohook PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")

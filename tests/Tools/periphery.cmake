@@ -7,10 +7,8 @@ ferrow_test(tools_periphery_tests
 
 # The socket layer under a level-4 trace written to a file, which the test
 # reads back. The trace setting is read once at load: a process of its own.
-add_executable(tools_sock_trace ${CMAKE_CURRENT_LIST_DIR}/sock_trace_test.cpp)
-target_link_libraries(tools_sock_trace PRIVATE Tools GTest::gtest GTest::gtest_main ferrow_warnings)
+ferrow_test_program(tools_sock_trace ${CMAKE_CURRENT_LIST_DIR}/sock_trace_test.cpp LIBS Tools)
 set(FERROW_SOCK_TRACE_FILE ${CMAKE_CURRENT_BINARY_DIR}/sock_trace/sock_trace.log)
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/sock_trace)
 ferrow_test_in_env(tools_sock_trace.count_only tools_sock_trace "SockTrace.*"
                    "HK7FZ=4f:${FERROW_SOCK_TRACE_FILE}")
-set_tests_properties(tools_sock_trace.count_only PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")

@@ -1,7 +1,6 @@
 # The trace channel reads "HK7FZ" once at load, so each value runs in its own
 # process. The cases only make sense under their value: not discovered.
-add_executable(tools_trace_env ${CMAKE_CURRENT_LIST_DIR}/TraceEnvTests.cpp)
-target_link_libraries(tools_trace_env PRIVATE Tools GTest::gtest GTest::gtest_main ferrow_warnings)
+ferrow_test_program(tools_trace_env ${CMAKE_CURRENT_LIST_DIR}/TraceEnvTests.cpp LIBS Tools)
 
 set(FERROW_TRACE_DIR ${CMAKE_CURRENT_BINARY_DIR}/trace_env)
 file(MAKE_DIRECTORY ${FERROW_TRACE_DIR})
@@ -15,14 +14,11 @@ set_tests_properties(tools_trace_env.clean PROPERTIES FIXTURES_SETUP tools_trace
 
 function(ferrow_trace_case name filter hk7fz)
   ferrow_test_in_env(tools_trace_env.${name} tools_trace_env "TraceEnv.${filter}" "HK7FZ=${hk7fz}")
-  # A filter that selects nothing would pass silently.
-  set_tests_properties(tools_trace_env.${name} PROPERTIES FIXTURES_REQUIRED tools_trace_files
-                       FAIL_REGULAR_EXPRESSION "Running 0 tests")
+  set_tests_properties(tools_trace_env.${name} PROPERTIES FIXTURES_REQUIRED tools_trace_files)
 endfunction()
 
 ferrow_test_in_env(tools_trace_env.off_unset tools_trace_env "TraceEnv.Off")
-set_tests_properties(tools_trace_env.off_unset PROPERTIES ENVIRONMENT_MODIFICATION "HK7FZ=unset:"
-                     FAIL_REGULAR_EXPRESSION "Running 0 tests")
+set_tests_properties(tools_trace_env.off_unset PROPERTIES ENVIRONMENT_MODIFICATION "HK7FZ=unset:")
 ferrow_trace_case(off_zero       Off                            "0:${FERROW_TRACE_DIR}/off_zero.log")
 ferrow_trace_case(off_letters    Off                            "ft:${FERROW_TRACE_DIR}/off_letters.log")
 ferrow_trace_case(level3         Level3Stderr:TraceEnv.StackDumpLines:TraceEnvDeath.* "3")
