@@ -12,6 +12,7 @@ packages=(
   libicu-dev
   locales  # locale sources: the comma-decimal locale test builds de_DE.UTF-8 with localedef
   libboost-dev unixodbc-dev
+  libexpat1-dev  # the XML error-message files
   unixodbc odbcinst libiodbc2  # driver managers for the detection tests (libiodbc2-dev conflicts with unixodbc-dev)
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev  # Kerberos: GSSAPI headers and the throw-away test realm
 )
