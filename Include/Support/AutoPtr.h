@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_AUTOPTR_H
-#define TAVRO_SUPPORT_AUTOPTR_H
+#pragma once
 
 #include "Support/Tavro.h"
 
@@ -307,5 +306,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_BINARYFILE_H
-#define TAVRO_SUPPORT_BINARYFILE_H
+#pragma once
 
 #include "Support/IFile.h"
 
@@ -128,5 +127,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_BLOCKENCRYPTIONFACTORY_H
-#define TAVRO_SUPPORT_BLOCKENCRYPTIONFACTORY_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/IBlockEncryption.h"
@@ -26,5 +25,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

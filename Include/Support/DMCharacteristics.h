@@ -1,8 +1,7 @@
 // Which ODBC driver manager loaded the driver, and what follows from it: the
 // wide-character encoding of its SQLWCHAR and the file names of its installer
 // library.
-#ifndef FERROW_SUPPORT_DMCHARACTERISTICS_H
-#define FERROW_SUPPORT_DMCHARACTERISTICS_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
@@ -125,5 +124,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

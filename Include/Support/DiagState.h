@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_DIAGSTATE_H
-#define TAVRO_SUPPORT_DIAGSTATE_H
+#pragma once
 
 #include <cstdint>
 
@@ -144,5 +143,3 @@ inline bool IsErrorState(DiagState in_state)
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,7 +1,6 @@
 // Encoding types: the tag carried by every piece of narrow or wide text that
 // crosses a boundary of the driver, and the fixed facts about each encoding.
-#ifndef FERROW_SUPPORT_ENCODINGINFO_H
-#define FERROW_SUPPORT_ENCODINGINFO_H
+#pragma once
 
 #include <cstdint>
 
@@ -196,5 +195,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

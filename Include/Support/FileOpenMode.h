@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_FILEOPENMODE_H
-#define TAVRO_SUPPORT_FILEOPENMODE_H
+#pragma once
 
 #include <cstdint>
 
@@ -26,5 +25,3 @@ const char* FileOpenModeToString(FileOpenMode in_mode);
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_FILESYSTEMUTILS_H
-#define TAVRO_SUPPORT_FILESYSTEMUTILS_H
+#pragma once
 
 #include "Support/tavro_wstring.h"
 
@@ -36,5 +35,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

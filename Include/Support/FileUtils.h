@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_FILEUTILS_H
-#define TAVRO_SUPPORT_FILEUTILS_H
+#pragma once
 
 #include "Support/FileOpenMode.h"
 
@@ -17,5 +16,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

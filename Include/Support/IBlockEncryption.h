@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_IBLOCKENCRYPTION_H
-#define TAVRO_SUPPORT_IBLOCKENCRYPTION_H
+#pragma once
 
 #include <cstdint>
 
@@ -37,5 +36,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

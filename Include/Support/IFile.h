@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_IFILE_H
-#define TAVRO_SUPPORT_IFILE_H
+#pragma once
 
 #include "Support/FileOpenMode.h"
 #include "Support/SharedObject.h"
@@ -94,5 +93,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

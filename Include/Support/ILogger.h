@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_ILOGGER_H
-#define TAVRO_SUPPORT_ILOGGER_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -76,5 +75,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

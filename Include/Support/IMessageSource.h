@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_IMESSAGESOURCE_H
-#define TAVRO_SUPPORT_IMESSAGESOURCE_H
+#pragma once
 
 #include "Support/SharedObject.h"
 #include "Support/tavro_wstring.h"
@@ -47,5 +46,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

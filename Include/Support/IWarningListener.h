@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_IWARNINGLISTENER_H
-#define TAVRO_SUPPORT_IWARNINGLISTENER_H
+#pragma once
 
 #include "Support/DiagState.h"
 #include "Support/SQLState.h"
@@ -82,5 +81,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

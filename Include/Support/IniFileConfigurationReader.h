@@ -1,7 +1,6 @@
 // Reader of ini-style configuration files (the driver configuration file, file
 // DSNs, the OCI configuration file) into maps of text keys to Variant values.
-#ifndef TAVRO_SUPPORT_INIFILECONFIGURATIONREADER_H
-#define TAVRO_SUPPORT_INIFILECONFIGURATIONREADER_H
+#pragma once
 
 #include "Support/Variant.h"
 #include "Support/tavro_wstring.h"
@@ -108,5 +107,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

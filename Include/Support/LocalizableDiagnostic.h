@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_LOCALIZABLEDIAGNOSTIC_H
-#define TAVRO_SUPPORT_LOCALIZABLEDIAGNOSTIC_H
+#pragma once
 
 #include "Support/LocalizableString.h"
 
@@ -90,5 +89,3 @@ tavro_wstring QuoteForLogging(const tavro_wstring& in_text);
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

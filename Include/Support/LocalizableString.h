@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_LOCALIZABLESTRING_H
-#define TAVRO_SUPPORT_LOCALIZABLESTRING_H
+#pragma once
 
 #include "Support/SharedObject.h"
 #include "Support/tavro_wstring.h"
@@ -64,5 +63,3 @@ protected:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_LOCALIZABLESTRINGVECBUILDER_H
-#define TAVRO_SUPPORT_LOCALIZABLESTRINGVECBUILDER_H
+#pragma once
 
 #include "Support/EncodingInfo.h"
 #include "Support/LocalizableDiagnostic.h"
@@ -112,5 +111,3 @@ private:
                                                          .AddParameter(p2)         \
                                                          .AddParameter(p3)         \
                                                          .GetParameters())
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_NUMBERCAST_H
-#define TAVRO_SUPPORT_NUMBERCAST_H
+#pragma once
 
 #include <sstream>
 #include <string>
@@ -93,5 +92,3 @@ To tavro_number_cast_release(From in_value, const char* in_function, const char*
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_NUMBERCONVERTER_H
-#define TAVRO_SUPPORT_NUMBERCONVERTER_H
+#pragma once
 
 // The one place where machine numbers become decimal text and back. Every
 // operation is static, keeps no state, takes no lock and ignores the C
@@ -172,5 +171,3 @@ tavro_wstring NumberConverter::ConvertToWString<float>(float in_value);
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,8 +1,7 @@
 // The process-wide platform object: the text converters every tavro_wstring
 // goes through, the process's locale, the holder of the shared OpenSSL
 // wrapper, and answers about the process itself.
-#ifndef FERROW_SUPPORT_PLATFORM_H
-#define FERROW_SUPPORT_PLATFORM_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 #include "Support/Security/OpenSslWrapper.h"
@@ -119,5 +118,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SQLSTATE_H
-#define TAVRO_SUPPORT_SQLSTATE_H
+#pragma once
 
 #include "Support/DiagState.h"
 
@@ -45,5 +44,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SAFEREGEX_H
-#define TAVRO_SUPPORT_SAFEREGEX_H
+#pragma once
 
 #include "Support/tavro_wstring.h"
 
@@ -58,5 +57,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SHAREDLIBRARY_H
-#define TAVRO_SUPPORT_SHAREDLIBRARY_H
+#pragma once
 
 #include "Support/tavro_wstring.h"
 
@@ -84,5 +83,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SHAREDOBJECT_H
-#define TAVRO_SUPPORT_SHAREDOBJECT_H
+#pragma once
 
 #include "Support/Tavro.h"
 
@@ -204,5 +203,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

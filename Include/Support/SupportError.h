@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SUPPORTERROR_H
-#define TAVRO_SUPPORT_SUPPORTERROR_H
+#pragma once
 
 #include "Support/DiagState.h"
 #include "Support/tavro_wstring.h"
@@ -117,5 +116,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

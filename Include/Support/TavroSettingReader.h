@@ -2,8 +2,7 @@
 // swap files, encodings, message files, locale, installer library), read once
 // from one section of the configuration file, and the helper that finds the
 // driver library's own directory.
-#ifndef TAVRO_SUPPORT_TAVROSETTINGREADER_H
-#define TAVRO_SUPPORT_TAVROSETTINGREADER_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 #include "Support/EncodingInfo.h"
@@ -213,5 +212,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

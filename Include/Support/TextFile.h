@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_TEXTFILE_H
-#define TAVRO_SUPPORT_TEXTFILE_H
+#pragma once
 
 #include "Support/BinaryFile.h"
 
@@ -83,5 +82,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

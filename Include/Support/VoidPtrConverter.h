@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_VOIDPTRCONVERTER_H
-#define TAVRO_SUPPORT_VOIDPTRCONVERTER_H
+#pragma once
 
 // ODBC attribute setters carry small integers and handles in the void* value
 // itself; these read them back. Each takes the low bits of the pointer value.
@@ -35,5 +34,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

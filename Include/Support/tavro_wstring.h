@@ -1,7 +1,6 @@
 // The text type of the whole driver: UTF-16 code units held in an ICU string,
 // with a null state distinct from the empty string.
-#ifndef FERROW_SUPPORT_TAVRO_WSTRING_H
-#define FERROW_SUPPORT_TAVRO_WSTRING_H
+#pragma once
 
 #include "Support/EncodingInfo.h"
 
@@ -338,5 +337,3 @@ inline void swap(tavro_wstring& io_left, tavro_wstring& io_right) noexcept
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

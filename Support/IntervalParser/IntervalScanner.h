@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_INTERVALPARSER_INTERVALSCANNER_H
-#define TAVRO_SUPPORT_INTERVALPARSER_INTERVALSCANNER_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -63,5 +62,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

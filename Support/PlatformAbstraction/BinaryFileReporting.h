@@ -1,6 +1,5 @@
 // Failure reports and raises shared by the file classes. Not a public header.
-#ifndef TAVRO_SUPPORT_PLATFORMABSTRACTION_BINARYFILEREPORTING_H
-#define TAVRO_SUPPORT_PLATFORMABSTRACTION_BINARYFILEREPORTING_H
+#pragma once
 
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ProductException.h"
@@ -81,5 +80,3 @@ std::string ErrorText(int in_errno);
 #define TAVRO_FILE_RAISE(key, ...)                                                 \
     TAVROTHROW(::Tavro::Support::ProductException(::Tavro::Support::LocalizableDiagnostic( \
         ::Tavro::Support::SUPPORT_ERROR, (key), std::vector<::Tavro::Support::tavro_wstring>{__VA_ARGS__})))
-
-#endif

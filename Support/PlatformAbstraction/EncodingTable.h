@@ -1,7 +1,6 @@
 // The table of encodings: one row per EncodingType, in value order. Private to
 // the support library; EncodingInfo and ICUUtils read it.
-#ifndef FERROW_SUPPORT_PLATFORMABSTRACTION_ENCODINGTABLE_H
-#define FERROW_SUPPORT_PLATFORMABSTRACTION_ENCODINGTABLE_H
+#pragma once
 
 #include "Support/EncodingInfo.h"
 
@@ -198,5 +197,3 @@ constexpr const Row* Find(EncodingType in_type)
 } // namespace EncodingTable
 } // namespace Support
 } // namespace Tavro
-
-#endif

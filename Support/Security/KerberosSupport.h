@@ -1,8 +1,7 @@
 // Helpers shared by the Kerberos credential classes: owning holders for GSS
 // buffers and names, name import, token copies and the records every
 // operation writes. Private to the support library.
-#ifndef TAVRO_SUPPORT_SECURITY_KERBEROSSUPPORT_H
-#define TAVRO_SUPPORT_SECURITY_KERBEROSSUPPORT_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/ILogger.h"
@@ -115,5 +114,3 @@ void RecordEntrance(ILogger* in_log, const char* in_class, const char* in_functi
 
 #define TAVRO_KERBEROS_ENTRANCE(log, className, functionName) \
     ::Tavro::Support::Kerberos::RecordEntrance((log), (className), (functionName), __FILE__, __LINE__)
-
-#endif

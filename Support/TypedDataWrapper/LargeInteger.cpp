@@ -4,7 +4,7 @@
 #include "Support/TypedDataWrapper/LargeInteger.h"
 
 #include "Support/Tavro.h"
-#include "Support/TypedDataWrapper/LargeIntegerKernels.h"
+#include "LargeIntegerKernels.h"
 
 #include <climits>
 #include <limits>

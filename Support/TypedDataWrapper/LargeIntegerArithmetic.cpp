@@ -1,7 +1,7 @@
 // Addition, subtraction, multiplication and division of LargeInteger
 // magnitudes, over word-array kernels shared with the scaling code.
 
-#include "Support/TypedDataWrapper/LargeIntegerKernels.h"
+#include "LargeIntegerKernels.h"
 
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/LargeInteger.h"

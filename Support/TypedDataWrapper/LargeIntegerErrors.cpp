@@ -1,6 +1,6 @@
 // The errors raised by the large-integer units.
 
-#include "Support/TypedDataWrapper/LargeIntegerKernels.h"
+#include "LargeIntegerKernels.h"
 
 #include "Support/Exceptions/InternalErrors.h"
 #include "Support/Exceptions/SupportException.h"

@@ -1,7 +1,6 @@
 // Test doubles for the message-source and logger interfaces, shared by the
 // diagnostics and exception tests.
-#ifndef FERROW_TESTS_SUPPORT_EXCEPTIONS_FAKES_H
-#define FERROW_TESTS_SUPPORT_EXCEPTIONS_FAKES_H
+#pragma once
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
@@ -233,5 +232,3 @@ private:
 };
 
 } // namespace FerrowTest
-
-#endif

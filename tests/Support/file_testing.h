@@ -1,7 +1,6 @@
 // Shared helpers of the file tests: a scratch directory, raw file access that
 // bypasses the classes under test, and capture of raised diagnostics.
-#ifndef FERROW_TESTS_SUPPORT_FILE_TESTING_H
-#define FERROW_TESTS_SUPPORT_FILE_TESTING_H
+#pragma once
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/ProductException.h"
@@ -105,5 +104,3 @@ protected:
 };
 
 } // namespace FerrowTest
-
-#endif

@@ -2,8 +2,7 @@
 // through an overridden candidate list. It lets the tests reach the paths a
 // real KDC does not produce on demand (withheld flags, a failure in the
 // middle of a handshake, undecodable names) and count what is left unreleased.
-#ifndef FERROW_TESTS_KERBEROS_FAKE_GSSAPI_H
-#define FERROW_TESTS_KERBEROS_FAKE_GSSAPI_H
+#pragma once
 
 #include <gssapi/gssapi.h>
 
@@ -43,5 +42,3 @@ extern "C" FakeGssState* fake_gss_state();
 constexpr const char* FAKE_TOKEN_BAD = "bad";          // fails, leaving a broken context
 constexpr const char* FAKE_TOKEN_FIRST = "hello-1";    // continue needed, reply "reply-1"
 constexpr const char* FAKE_TOKEN_SECOND = "hello-2";   // completes, no reply
-
-#endif

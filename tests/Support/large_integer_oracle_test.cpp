@@ -2,7 +2,7 @@
 
 #include "large_integer_testing.h"
 
-#include "Support/TypedDataWrapper/LargeIntegerKernels.h"
+#include "TypedDataWrapper/LargeIntegerKernels.h"
 
 #include <sqltypes.h>
 

@@ -1,1 +1,1 @@
-ferrow_test(support_narrow_strings_tests ${CMAKE_CURRENT_LIST_DIR}/NarrowStringsTests.cpp LIBS Support)
+ferrow_test(support_narrow_strings_tests ${CMAKE_CURRENT_LIST_DIR}/narrow_strings_test.cpp LIBS Support)

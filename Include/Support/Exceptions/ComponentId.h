@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_EXCEPTIONS_COMPONENTID_H
-#define TAVRO_SUPPORT_EXCEPTIONS_COMPONENTID_H
+#pragma once
 
 #include <cstdint>
 
@@ -15,5 +14,3 @@ constexpr int32_t SQL_ENGINE_ERROR = 4;
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

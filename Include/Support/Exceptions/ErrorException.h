@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_EXCEPTIONS_ERROREXCEPTION_H
-#define TAVRO_SUPPORT_EXCEPTIONS_ERROREXCEPTION_H
+#pragma once
 
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -193,5 +192,3 @@ const char* tavro_getCurrentExceptionMessageNoFail(bool* out_failed);
         ::Tavro::Support::Impl::LogAndSwallowCurrentException(                                                    \
             (logger), (namespaceName), (className), (functionName), __FILE__, __LINE__);                          \
     }
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_EXCEPTIONS_INTERNALERRORS_H
-#define TAVRO_SUPPORT_EXCEPTIONS_INTERNALERRORS_H
+#pragma once
 
 // Internal errors name the place of the failure in fixed parameter lists:
 //
@@ -58,5 +57,3 @@ InvalidOperationException MakeInvalidOperation(const tavro_wstring& in_function,
 
 #define TAVROTHROW_INVALID_OPR_AT(function, file) \
     TAVROTHROW(::Tavro::Support::Impl::MakeInvalidOperation((function), (file), __LINE__))
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_EXCEPTIONS_INVALIDARGUMENTEXCEPTION_H
-#define TAVRO_SUPPORT_EXCEPTIONS_INVALIDARGUMENTEXCEPTION_H
+#pragma once
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/SupportError.h"
@@ -22,5 +21,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

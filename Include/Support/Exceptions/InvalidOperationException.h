@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_EXCEPTIONS_INVALIDOPERATIONEXCEPTION_H
-#define TAVRO_SUPPORT_EXCEPTIONS_INVALIDOPERATIONEXCEPTION_H
+#pragma once
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/SupportError.h"
@@ -24,5 +23,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_EXCEPTIONS_PRODUCTEXCEPTION_H
-#define TAVRO_SUPPORT_EXCEPTIONS_PRODUCTEXCEPTION_H
+#pragma once
 
 #include "Support/Exceptions/ErrorException.h"
 
@@ -52,5 +51,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

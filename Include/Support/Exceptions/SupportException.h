@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_EXCEPTIONS_SUPPORTEXCEPTION_H
-#define TAVRO_SUPPORT_EXCEPTIONS_SUPPORTEXCEPTION_H
+#pragma once
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/SupportError.h"
@@ -62,5 +61,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_EXCEPTIONS_TAVROTHROW_H
-#define TAVRO_SUPPORT_EXCEPTIONS_TAVROTHROW_H
+#pragma once
 
 // The raising convention. Every raise site writes, when tracing is on, the
 // level-1 trace line "Throwing: %s" with the raise expression as written and
@@ -21,5 +20,3 @@
         TAVRO_TSTACK(1);                                 \
         throw __VA_ARGS__;                               \
     } while (0)
-
-#endif

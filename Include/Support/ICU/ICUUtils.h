@@ -1,7 +1,6 @@
 // Encoding names: the ICU converter name of each encoding and the table that
 // turns a configured encoding name into an EncodingType.
-#ifndef FERROW_SUPPORT_ICU_ICUUTILS_H
-#define FERROW_SUPPORT_ICU_ICUUTILS_H
+#pragma once
 
 #include "Support/EncodingInfo.h"
 
@@ -49,5 +48,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

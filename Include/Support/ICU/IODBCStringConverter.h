@@ -1,6 +1,5 @@
 // Text between the program's strings and an ODBC application's buffers.
-#ifndef FERROW_SUPPORT_ICU_IODBCSTRINGCONVERTER_H
-#define FERROW_SUPPORT_ICU_IODBCSTRINGCONVERTER_H
+#pragma once
 
 #include "Support/EncodingInfo.h"
 #include "Support/tavro_wstring.h"
@@ -73,5 +72,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

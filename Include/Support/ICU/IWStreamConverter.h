@@ -2,8 +2,7 @@
 // source pieces and target buffers of any size and never holds the whole
 // text. AbstractWideStreamConverter keeps the bookkeeping shared by the
 // three implementations (plain copy, byte converters, ICU).
-#ifndef FERROW_SUPPORT_ICU_IWSTREAMCONVERTER_H
-#define FERROW_SUPPORT_ICU_IWSTREAMCONVERTER_H
+#pragma once
 
 #include "Support/EncodingInfo.h"
 
@@ -111,5 +110,3 @@ protected:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,6 +1,5 @@
 // Makes stream converters between two encodings.
-#ifndef FERROW_SUPPORT_ICU_IWSTREAMCONVERTERFACTORY_H
-#define FERROW_SUPPORT_ICU_IWSTREAMCONVERTERFACTORY_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
@@ -29,5 +28,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

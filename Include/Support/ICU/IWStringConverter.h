@@ -1,7 +1,6 @@
 // Conversion between the program's UTF-16 text and bytes in any encoding.
 // One instance serves the whole process (the platform object owns it).
-#ifndef FERROW_SUPPORT_ICU_IWSTRINGCONVERTER_H
-#define FERROW_SUPPORT_ICU_IWSTRINGCONVERTER_H
+#pragma once
 
 #include "Support/EncodingInfo.h"
 
@@ -85,5 +84,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

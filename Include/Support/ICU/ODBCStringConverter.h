@@ -1,6 +1,5 @@
 // The process's converter between strings and ODBC application buffers.
-#ifndef FERROW_SUPPORT_ICU_ODBCSTRINGCONVERTER_H
-#define FERROW_SUPPORT_ICU_ODBCSTRINGCONVERTER_H
+#pragma once
 
 #include "Support/ICU/IODBCStringConverter.h"
 #include "Support/ICU/IWStringConverter.h"
@@ -100,5 +99,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

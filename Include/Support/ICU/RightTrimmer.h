@@ -1,7 +1,6 @@
 // Removal of trailing blanks (spaces and tabs) from encoded text, for hashing
 // and comparing character values that ignore them.
-#ifndef FERROW_SUPPORT_ICU_RIGHTTRIMMER_H
-#define FERROW_SUPPORT_ICU_RIGHTTRIMMER_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
@@ -44,5 +43,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,6 +1,5 @@
 // The stream converter over the tools layer's byte converters.
-#ifndef FERROW_SUPPORT_ICU_SICONVSTREAMCONVERTER_H
-#define FERROW_SUPPORT_ICU_SICONVSTREAMCONVERTER_H
+#pragma once
 
 #include "Support/ICU/IWStreamConverter.h"
 #include "Tools/siconv.h"
@@ -52,5 +51,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,6 +1,5 @@
 // The stream converter for text that needs no conversion: a plain copy.
-#ifndef FERROW_SUPPORT_ICU_WIDESTREAMBLITTER_H
-#define FERROW_SUPPORT_ICU_WIDESTREAMBLITTER_H
+#pragma once
 
 #include "Support/ICU/IWStreamConverter.h"
 
@@ -28,5 +27,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,6 +1,5 @@
 // The stream converter through ICU, by way of a fixed UTF-16 buffer.
-#ifndef FERROW_SUPPORT_ICU_WIDESTREAMCONVERTER_H
-#define FERROW_SUPPORT_ICU_WIDESTREAMCONVERTER_H
+#pragma once
 
 #include "Support/ICU/IWStreamConverter.h"
 
@@ -78,5 +77,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

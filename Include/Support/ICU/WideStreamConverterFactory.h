@@ -1,8 +1,7 @@
 // Picks the cheapest stream converter for a pair of encodings: a plain copy
 // when no conversion is needed, the tools layer's byte converters where they
 // exist (and are switched on), ICU otherwise.
-#ifndef FERROW_SUPPORT_ICU_WIDESTREAMCONVERTERFACTORY_H
-#define FERROW_SUPPORT_ICU_WIDESTREAMCONVERTERFACTORY_H
+#pragma once
 
 #include "Support/ICU/IWStreamConverterFactory.h"
 
@@ -33,5 +32,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,8 +1,7 @@
 // The process's wide-string converter: ICU converters kept in one pool per
 // encoding, with the byte converters of the tools layer and plain copies as
 // short cuts for the common encodings.
-#ifndef FERROW_SUPPORT_ICU_WIDESTRINGCONVERTER_H
-#define FERROW_SUPPORT_ICU_WIDESTRINGCONVERTER_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 #include "Support/ICU/IWStringConverter.h"
@@ -147,5 +146,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

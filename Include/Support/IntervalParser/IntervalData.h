@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_INTERVALPARSER_INTERVALDATA_H
-#define TAVRO_SUPPORT_INTERVALPARSER_INTERVALDATA_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -63,5 +62,3 @@ struct IntervalData
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

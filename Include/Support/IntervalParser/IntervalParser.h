@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_INTERVALPARSER_INTERVALPARSER_H
-#define TAVRO_SUPPORT_INTERVALPARSER_INTERVALPARSER_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/IntervalParser/IntervalData.h"
@@ -60,5 +59,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

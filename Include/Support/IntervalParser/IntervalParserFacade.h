@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_INTERVALPARSER_INTERVALPARSERFACADE_H
-#define TAVRO_SUPPORT_INTERVALPARSER_INTERVALPARSERFACADE_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/IntervalParser/IntervalData.h"
@@ -26,5 +25,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

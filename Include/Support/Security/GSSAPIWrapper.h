@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SECURITY_GSSAPIWRAPPER_H
-#define TAVRO_SUPPORT_SECURITY_GSSAPIWRAPPER_H
+#pragma once
 
 // The system GSSAPI library is not linked to the driver: it is opened on the
 // first call that needs it, so that a machine without Kerberos can still load
@@ -169,5 +168,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

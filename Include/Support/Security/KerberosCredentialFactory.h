@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SECURITY_KERBEROSCREDENTIALFACTORY_H
-#define TAVRO_SUPPORT_SECURITY_KERBEROSCREDENTIALFACTORY_H
+#pragma once
 
 #include "Support/Security/GSSAPIWrapper.h"
 #include "Support/Security/KerberosCredentials.h"
@@ -43,5 +42,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SECURITY_KERBEROSCREDENTIALS_H
-#define TAVRO_SUPPORT_SECURITY_KERBEROSCREDENTIALS_H
+#pragma once
 
 #include "Support/Security/GSSAPIWrapper.h"
 #include "Support/Security/KerberosInterfaces.h"
@@ -100,5 +99,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SECURITY_KERBEROSINTERFACES_H
-#define TAVRO_SUPPORT_SECURITY_KERBEROSINTERFACES_H
+#pragma once
 
 // Integrated (Kerberos) sign-on as the layers above see it: credentials, the
 // security contexts built from them and the factory that makes both. Tokens
@@ -76,5 +75,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

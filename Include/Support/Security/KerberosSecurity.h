@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SECURITY_KERBEROSSECURITY_H
-#define TAVRO_SUPPORT_SECURITY_KERBEROSSECURITY_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
@@ -43,5 +42,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

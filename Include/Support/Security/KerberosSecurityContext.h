@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_SECURITY_KERBEROSSECURITYCONTEXT_H
-#define TAVRO_SUPPORT_SECURITY_KERBEROSSECURITYCONTEXT_H
+#pragma once
 
 #include "Support/Security/GSSAPIWrapper.h"
 #include "Support/Security/KerberosInterfaces.h"
@@ -58,5 +57,3 @@ private:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -4,8 +4,7 @@
 //     extern "C" pthread_key_t* Tavro_GetStepKey();
 // whose key holds, per thread, the STEP record of the tools layer's step
 // channel. Without that function the facility does nothing.
-#ifndef TAVRO_SUPPORT_STEP_STEPUTILITIES_H
-#define TAVRO_SUPPORT_STEP_STEPUTILITIES_H
+#pragma once
 
 #include <pthread.h>
 
@@ -31,5 +30,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

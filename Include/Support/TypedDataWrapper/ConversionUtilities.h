@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_TYPEDDATAWRAPPER_CONVERSIONUTILITIES_H
-#define TAVRO_SUPPORT_TYPEDDATAWRAPPER_CONVERSIONUTILITIES_H
+#pragma once
 
 // What the value conversions of the whole driver share beyond the number
 // converter: process-wide switches that tune how numbers, times, intervals and
@@ -111,5 +110,3 @@ constexpr unsigned long long ComputeCIntervalToSqlCharSize(unsigned long long in
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_TYPEDDATAWRAPPER_LARGEINTEGER_H
-#define TAVRO_SUPPORT_TYPEDDATAWRAPPER_LARGEINTEGER_H
+#pragma once
 
 #include <array>
 #include <type_traits>
@@ -177,5 +176,3 @@ static_assert(std::is_standard_layout<LargeInteger>::value, "LargeInteger is sto
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

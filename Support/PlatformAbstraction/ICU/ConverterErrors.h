@@ -1,6 +1,5 @@
 // The errors the encoding converters raise, shared by their implementations.
-#ifndef FERROW_SUPPORT_PLATFORMABSTRACTION_ICU_CONVERTERERRORS_H
-#define FERROW_SUPPORT_PLATFORMABSTRACTION_ICU_CONVERTERERRORS_H
+#pragma once
 
 #include "Support/EncodingInfo.h"
 
@@ -31,5 +30,3 @@ UConverter* OpenConverter(EncodingType in_encoding);
 } // namespace ConverterErrors
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TAVRO_SUPPORT_TYPEDDATAWRAPPER_LARGEINTEGERKERNELS_H
-#define TAVRO_SUPPORT_TYPEDDATAWRAPPER_LARGEINTEGERKERNELS_H
+#pragma once
 
 // Word-array kernels behind LargeInteger's operators. Internal to the
 // large-integer units (and their tests); everyone else uses LargeInteger.
@@ -71,5 +70,3 @@ void KnuthsDivision(unsigned int* out_quotient, unsigned int* out_remainder,
 } // namespace LargeIntegerKernels
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -189,7 +189,7 @@ TEST(TraceEnv, Level3Stderr)
 
     const int line = __LINE__ + 1;
     const std::string out = captured([] { TAVRO_TRACE(3, "macro %d", 5); });
-    EXPECT_EQ(out, "operator():" + std::to_string(line) + "\tmacro 5 TraceEnvTests.cpp\n");
+    EXPECT_EQ(out, "operator():" + std::to_string(line) + "\tmacro 5 trace_env_test.cpp\n");
 }
 #pragma GCC diagnostic pop
 
@@ -234,7 +234,7 @@ TEST(TraceEnv, OptionsToFile)
     const std::string expected =
         "_tavro_trace_check:\\d+\tStarting to trace with HK7FZ=\"" + regex_escape(setting()) +
         "\" from PID=" + pid() + "\n" + suffix + " trace\\.cpp\n" + "TestBody:" + std::to_string(line) +
-        "\tvalue 7" + suffix + " TraceEnvTests\\.cpp\n";
+        "\tvalue 7" + suffix + " trace_env_test\\.cpp\n";
     const std::string content = FerrowTest::ReadFileFrom(path);
     EXPECT_TRUE(std::regex_match(content, std::regex(expected))) << content;
 }
@@ -254,7 +254,7 @@ TEST(TraceEnv, PlainFile)
     const std::string expected = "_tavro_trace_check:\\d+\tStarting to trace with HK7FZ=\"" +
                                  regex_escape(setting()) + "\" from PID=" + pid() +
                                  "\n trace\\.cpp\nTestBody:" + std::to_string(line) +
-                                 "\tplain TraceEnvTests\\.cpp\n";
+                                 "\tplain trace_env_test\\.cpp\n";
     const std::string content = FerrowTest::ReadFileFrom(path);
     EXPECT_TRUE(std::regex_match(content, std::regex(expected))) << content;
 }
@@ -415,7 +415,7 @@ TEST(TraceEnv, SigprofTogglesTracing)
 
     const std::string content = FerrowTest::ReadFileFrom(FerrowTest::TraceFilePath());
     EXPECT_EQ(content.find("while off"), std::string::npos);
-    EXPECT_NE(content.find("\tback on TraceEnvTests.cpp\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("\tback on trace_env_test.cpp\n"), std::string::npos) << content;
 }
 
 // HK7FZ=1fn:/dev/full: a failing trace output switches tracing off, says so

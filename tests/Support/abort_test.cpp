@@ -50,7 +50,7 @@ TEST(TavroAbortDeath, AssertionsAndEnumSwitches)
 {
     EXPECT_EQ(checked_half(8), 4);
     EXPECT_DEATH(checked_half(3),
-                 "called from checked_half\\(\\) at .*AbortTests\\.cpp:[0-9]+ for reason: "
+                 "called from checked_half\\(\\) at .*abort_test\\.cpp:[0-9]+ for reason: "
                  "Assertion Failed: value % 2 == 0\n");
     EXPECT_STREQ(colour_name(Colour::Green), "green");
     EXPECT_DEATH(colour_name(static_cast<Colour>(9)),
