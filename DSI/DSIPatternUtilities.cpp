@@ -5,22 +5,19 @@
 #include <cstring>
 #include <vector>
 
-namespace Tavro
-{
-namespace DSI
-{
+namespace Tavro {
+namespace DSI {
 
-namespace
-{
+namespace {
 
 // One element of a search pattern, read at a pattern position.
 struct PatternToken
 {
     enum Kind
     {
-        ANY_RUN,  // a run of '%'
-        ANY_ONE,  // '_'
-        LITERAL   // one byte that must equal the text byte
+        ANY_RUN, // a run of '%'
+        ANY_ONE, // '_'
+        LITERAL  // one byte that must equal the text byte
     };
 
     Kind m_kind;
@@ -120,15 +117,15 @@ bool DSIPatternUtilities::LikeCompare(const char* in_text, const char* in_patter
             bool match = false;
             switch (token.m_kind)
             {
-                case PatternToken::ANY_RUN:
-                    match = (token.m_next == patternLength) || anyFrom[token.m_next];
-                    break;
-                case PatternToken::ANY_ONE:
-                    match = nextMatches[token.m_next];
-                    break;
-                case PatternToken::LITERAL:
-                    match = (token.m_literal == in_text[i]) && nextMatches[token.m_next];
-                    break;
+            case PatternToken::ANY_RUN:
+                match = (token.m_next == patternLength) || anyFrom[token.m_next];
+                break;
+            case PatternToken::ANY_ONE:
+                match = nextMatches[token.m_next];
+                break;
+            case PatternToken::LITERAL:
+                match = (token.m_literal == in_text[i]) && nextMatches[token.m_next];
+                break;
             }
             matches[j] = match;
             anyFrom[j] = match || nextAnyFrom[j];

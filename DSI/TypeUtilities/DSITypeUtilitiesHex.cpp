@@ -3,13 +3,10 @@
 #include "DSI/DSIException.h"
 #include "Support/Tavro.h"
 
-namespace Tavro
-{
-namespace DSI
-{
+namespace Tavro {
+namespace DSI {
 
-namespace
-{
+namespace {
 
 const char HEX_DIGITS[] = "0123456789ABCDEF";
 
@@ -36,10 +33,9 @@ int CheckedHexDigitValue(char in_char)
     const int value = HexDigitValue(in_char);
     if (value < 0)
     {
-        throw DSIException(
-            Support::DIAG_GENERAL_ERROR,
-            Support::tavro_wstring("DSIHexToBinaryConversionInvalidCharacterError"),
-            std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::string(1, in_char))});
+        throw DSIException(Support::DIAG_GENERAL_ERROR,
+                           Support::tavro_wstring("DSIHexToBinaryConversionInvalidCharacterError"),
+                           std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::string(1, in_char))});
     }
     return value;
 }

@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
-namespace Tavro
-{
-namespace DSI
-{
+namespace Tavro {
+namespace DSI {
 
 /// The maximum size that asks for everything from the offset on.
 constexpr int64_t RETRIEVE_ALL_DATA = -1;
@@ -29,9 +27,7 @@ struct OutputPart
 /// counted from the start of the value, and is never empty: a maximum size
 /// below one code unit still delivers the code unit, so that a caller that
 /// loops until no data remain always gets to the end.
-inline OutputPart ComputeOutputPart(uint64_t in_offset,
-                                    uint64_t in_remaining,
-                                    int64_t in_maxSize,
+inline OutputPart ComputeOutputPart(uint64_t in_offset, uint64_t in_remaining, int64_t in_maxSize,
                                     uint8_t in_codeUnitBytes)
 {
     uint64_t wanted = in_remaining;

@@ -1,10 +1,8 @@
 // Matching of narrow text against ODBC catalog search patterns.
 #pragma once
 
-namespace Tavro
-{
-namespace DSI
-{
+namespace Tavro {
+namespace DSI {
 
 class DSIPatternUtilities
 {

@@ -3,10 +3,8 @@
 
 #include <cstdint>
 
-namespace Tavro
-{
-namespace DSI
-{
+namespace Tavro {
+namespace DSI {
 
 class DSITypeUtilities
 {

@@ -7,8 +7,7 @@
 
 using Tavro::DSI::DSIPatternUtilities;
 
-namespace
-{
+namespace {
 
 // The plain backtracking definition of the search-pattern rules, kept here as
 // the oracle the linear-space matcher must agree with on every input.
@@ -91,8 +90,8 @@ struct LikeCase
 };
 
 const LikeCase LIKE_CASES[] = {
-    {"abc  ", "abc", nullptr, true},     // trailing blanks of the text are ignored
-    {"abc", "abc  ", nullptr, false},    // but not those of the pattern
+    {"abc  ", "abc", nullptr, true},  // trailing blanks of the text are ignored
+    {"abc", "abc  ", nullptr, false}, // but not those of the pattern
     {"ab", "ab%%%", nullptr, true},
     {"", "%", nullptr, true},
     {"", "_", nullptr, false},
@@ -102,22 +101,22 @@ const LikeCase LIKE_CASES[] = {
     {"a_c", "a\\_c", "\\", true},
     {"abc", "a\\_c", "\\", false},
     {"a\\c", "a\\\\c", "\\", true},
-    {"a\\x", "a\\x", "\\", true},        // escape before an ordinary character stands for itself
+    {"a\\x", "a\\x", "\\", true}, // escape before an ordinary character stands for itself
     {"ax", "a\\x", "\\", false},
     {"a%", "a\\%", "\\", true},
     {"ab", "a\\%", "\\", false},
-    {"a\\", "a\\", "\\", true},          // escape at the end of the pattern is literal
-    {"ABC", "abc", nullptr, false},      // case-sensitive
+    {"a\\", "a\\", "\\", true},     // escape at the end of the pattern is literal
+    {"ABC", "abc", nullptr, false}, // case-sensitive
     {"abc", "a_c", nullptr, true},
     {"abc", "a%", nullptr, true},
     {"abc", "%c", nullptr, true},
     {"abc", "%b%", nullptr, true},
     {"abc", "%d%", nullptr, false},
     {"abc", "a%c%", nullptr, true},
-    {"a_c", "a\\_c", "", false},         // an empty escape string is no escape
+    {"a_c", "a\\_c", "", false}, // an empty escape string is no escape
     {"ab", "a|b", "|", false},
     {"a%b", "a|%b", "|", true},
-    {"aXb", "a%b", "%", false},          // an escape of '%' takes away the wildcard
+    {"aXb", "a%b", "%", false}, // an escape of '%' takes away the wildcard
     {"a%b", "a%%b", "%", true},
     {"orders_2024", "orders\\_%", "\\", true},
     {"orders2024", "orders\\_%", "\\", false},

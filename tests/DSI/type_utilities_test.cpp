@@ -14,8 +14,7 @@ using Tavro::DSI::MAX_OUTPUT_PART;
 using Tavro::DSI::OutputPart;
 using Tavro::DSI::RETRIEVE_ALL_DATA;
 
-namespace
-{
+namespace {
 
 TEST(DSITypeUtilitiesHex, BinaryToHexWritesUpperCaseDigitsHighNibbleFirst)
 {
