@@ -1,0 +1,30 @@
+// The destructors of the interfaces without a source file of their own, and
+// their one-line default bodies, defined once here so that each interface has
+// one home for its type information.
+#include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
+#include "DSI/IParameterSet.h"
+#include "DSI/IParameterSetIter.h"
+#include "DSI/IParameterSetStatusSet.h"
+#include "DSI/IResults.h"
+
+namespace Tavro {
+namespace DSI {
+
+IColumns::~IColumns() = default;
+
+IParameterSet::~IParameterSet() = default;
+
+IParameterSetIter::~IParameterSetIter() = default;
+
+IParameterSetStatusSet::~IParameterSetStatusSet() = default;
+
+IResults::~IResults() = default;
+
+bool IResults::GetSourceParameterSet(uint64_t&) const
+{
+    return false;
+}
+
+} // namespace DSI
+} // namespace Tavro

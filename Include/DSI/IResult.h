@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DSI/DSIResultTypes.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace Tavro {
+namespace Support {
+class SqlData;
+} // namespace Support
+
+namespace DSI {
+
+class ExecutedSQLInfo;
+class IBulkProcessor;
+class IColumns;
+
+// One result of an execution: a row count or a result set.
+class IResult
+{
+public:
+    // A row count that is not known.
+    static constexpr uint64_t ROW_COUNT_UNKNOWN = UINT64_MAX;
+
+    virtual ~IResult();
+
+    virtual void BulkFetch(uint64_t in_rowsetSize, const std::vector<IBulkProcessor*>& in_bulkProcessors) = 0;
+    virtual void CloseCursor() = 0;
+    virtual void SetDataNeeded(uint16_t in_column, bool in_dataNeeded) = 0;
+    virtual bool GetDataNeeded(uint16_t in_column) = 0;
+    // Writes the cell into the holder from the byte offset, at most the
+    // maximum size (-1: all); true while data remains.
+    virtual bool RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize) = 0;
+    virtual void MarkCell(uint16_t in_column) = 0;
+    virtual DSIResultType GetResultType() = 0;
+    virtual bool HasRowCount() = 0;
+    // Default: raises InvalidOperation; a result with a row count overrides it.
+    virtual uint64_t GetRowCount();
+    // False (count untouched) without a row count or when it is not known.
+    virtual bool GetRowCount(uint64_t& out_rowCount);
+    virtual IColumns* GetSelectColumns() = 0;
+    virtual bool IsBulkFetchSupported(std::set<uint32_t>& io_columnsNeeded) = 0;
+    virtual void SetCursorType(DSICursorType in_cursorType) = 0;
+    virtual void SetFetchRowsetSize(uint64_t in_rowsetSize) = 0;
+    virtual bool Move(DSIDirection in_direction, int64_t in_offset) = 0;
+    // Default: the unknown statement.
+    virtual const ExecutedSQLInfo& GetExecutedSQLInfo() const;
+};
+
+} // namespace DSI
+} // namespace Tavro

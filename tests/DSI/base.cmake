@@ -1,0 +1,12 @@
+# The DSI exception family, its raisers and the executed-statement kinds.
+ferrow_test(dsi_exceptions_tests
+  ${CMAKE_CURRENT_LIST_DIR}/exceptions_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/executed_sql_info_test.cpp
+  LIBS DSI)
+
+# The default bodies of the DSI interfaces and the process-wide driver.
+ferrow_test(dsi_interfaces_tests
+  ${CMAKE_CURRENT_LIST_DIR}/interfaces_connection_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/interfaces_results_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver_singleton_test.cpp
+  LIBS DSI)
