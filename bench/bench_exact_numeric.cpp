@@ -1,0 +1,118 @@
+// Exact numeric hot paths: a 38-digit decimal (the widest ODBC numeric)
+// parsed from text, written as text and converted to double. Targets: parse
+// under 300 ns, format under 300 ns, GetDouble under 500 ns. References in
+// the same run: std::from_chars and std::to_chars of a double, and
+// std::strtod of the same digits.
+
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using Tavro::Support::TDWExactNumericType;
+
+namespace
+{
+
+const char DECIMAL_38[] = "-1234567890123456789012345678.9012345678";
+const size_t DECIMAL_38_LENGTH = sizeof(DECIMAL_38) - 1;
+
+void BM_ExactNumericParse38(benchmark::State& state)
+{
+    TDWExactNumericType value;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(DECIMAL_38);
+        value.Set(DECIMAL_38, DECIMAL_38_LENGTH, true);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_ExactNumericParse38);
+
+void BM_Reference_FromCharsDouble38(benchmark::State& state)
+{
+    double value = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(DECIMAL_38);
+        std::from_chars(DECIMAL_38, DECIMAL_38 + DECIMAL_38_LENGTH, value);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_Reference_FromCharsDouble38);
+
+void BM_ExactNumericToString38(benchmark::State& state)
+{
+    const TDWExactNumericType value(DECIMAL_38, DECIMAL_38_LENGTH, true);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(value);
+        std::string text = value.ToString(true);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_ExactNumericToString38);
+
+void BM_ExactNumericWritePlainText38(benchmark::State& state)
+{
+    const TDWExactNumericType value(DECIMAL_38, DECIMAL_38_LENGTH, true);
+    char buffer[64];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(value);
+        benchmark::DoNotOptimize(value.WritePlainText(buffer, true));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ExactNumericWritePlainText38);
+
+void BM_Reference_ToCharsDouble(benchmark::State& state)
+{
+    const double value = -1234567890123456789012345678.9012345678;
+    char buffer[64];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(value);
+        benchmark::DoNotOptimize(std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 10));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Reference_ToCharsDouble);
+
+void BM_ExactNumericGetDouble38(benchmark::State& state)
+{
+    const TDWExactNumericType value(DECIMAL_38, DECIMAL_38_LENGTH, true);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(value);
+        benchmark::DoNotOptimize(value.GetDouble());
+    }
+}
+BENCHMARK(BM_ExactNumericGetDouble38);
+
+void BM_Reference_StrtodDouble38(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(DECIMAL_38);
+        benchmark::DoNotOptimize(std::strtod(DECIMAL_38, nullptr));
+    }
+}
+BENCHMARK(BM_Reference_StrtodDouble38);
+
+void BM_ExactNumericHash38(benchmark::State& state)
+{
+    const TDWExactNumericType value(DECIMAL_38, DECIMAL_38_LENGTH, true);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(value);
+        benchmark::DoNotOptimize(value.Hash(0));
+    }
+}
+BENCHMARK(BM_ExactNumericHash38);
+
+} // namespace
