@@ -1,0 +1,93 @@
+// A DAY TO MINUTE interval: days, hours (0 to 23) and minutes (0 to 59).
+// Every field is unsigned and the sign is held apart; zero is always
+// positive. Text form: an optional sign, then the fields, e.g. '3 04:05'.
+#pragma once
+
+#include "Support/TypedDataWrapper/TDWIntervalCommon.h"
+#include "Support/tavro_wstring.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Tavro
+{
+namespace Support
+{
+
+class TDWDayMinuteInterval
+{
+public:
+    // The layout is read as stored bytes (hashing, row buffers): the fields,
+    // then one sign byte.
+    uint32_t Day;
+    uint32_t Hour;
+    uint32_t Minute;
+    bool IsNegative;
+
+    /// Zero.
+    TDWDayMinuteInterval();
+
+    /// Raises the class's invalid-value error when a field is out of range;
+    /// a zero value is made positive.
+    TDWDayMinuteInterval(uint32_t in_day, uint32_t in_hour, uint32_t in_minute, bool in_isNegative);
+
+    /// Parses the text (converted to the application's narrow encoding) as
+    /// Set does.
+    TDWDayMinuteInterval(const tavro_wstring& in_value, uint32_t in_leadingFieldPrecision, bool in_throwOnError);
+
+    /// Parses interval text whose leading field must be below
+    /// 10^in_leadingFieldPrecision. A failure raises when in_throwOnError is
+    /// true; otherwise every field becomes 4294967295 and the value is not
+    /// valid. Without raising, fields out of range are kept as parsed.
+    void Set(const char* in_value, size_t in_length, uint32_t in_leadingFieldPrecision, bool in_throwOnError);
+
+    bool IsValid() const;
+    static bool Validate(uint32_t in_day, uint32_t in_hour, uint32_t in_minute);
+
+    std::string ToString() const;
+
+    bool operator==(const TDWDayMinuteInterval& in_other) const;
+    bool operator!=(const TDWDayMinuteInterval& in_other) const;
+    bool operator<(const TDWDayMinuteInterval& in_other) const;
+    bool operator<=(const TDWDayMinuteInterval& in_other) const;
+    bool operator>(const TDWDayMinuteInterval& in_other) const;
+    bool operator>=(const TDWDayMinuteInterval& in_other) const;
+
+    /// Negates this value in place.
+    TDWDayMinuteInterval& operator-();
+
+    /// Raise the invalid-value error when the result is out of range.
+    TDWDayMinuteInterval operator+(const TDWDayMinuteInterval& in_other) const;
+    TDWDayMinuteInterval operator-(const TDWDayMinuteInterval& in_other) const;
+
+    /// Adds without the range test: the result may be invalid.
+    TDWDayMinuteInterval& operator+=(const TDWDayMinuteInterval& in_other);
+
+    /// Raise "IntervalArithOverflow" when this value is invalid or the
+    /// product's leading field is out of range.
+    TDWDayMinuteInterval operator*(unsigned long long in_number) const;
+    TDWDayMinuteInterval operator*(long long in_number) const;
+    TDWDayMinuteInterval operator*(double in_number) const;
+
+    /// This value must be valid. Raise "IntervalArithOverflow" for a zero
+    /// divisor or a quotient whose leading field is out of range.
+    TDWDayMinuteInterval operator/(unsigned long long in_number) const;
+    TDWDayMinuteInterval operator/(long long in_number) const;
+    TDWDayMinuteInterval operator/(double in_number) const;
+
+    template <class Number, std::enable_if_t<TDWIntervalNarrowOperand<Number>, int> = 0>
+    TDWDayMinuteInterval operator*(Number in_number) const
+    {
+        return *this * static_cast<TDWIntervalWideOperand<Number>>(in_number);
+    }
+
+    template <class Number, std::enable_if_t<TDWIntervalNarrowOperand<Number>, int> = 0>
+    TDWDayMinuteInterval operator/(Number in_number) const
+    {
+        return *this / static_cast<TDWIntervalWideOperand<Number>>(in_number);
+    }
+};
+
+} // namespace Support
+} // namespace Tavro
