@@ -15,11 +15,8 @@ bool ConversionUtilities::s_keepZeroTimestampFraction = false;
 bool ConversionUtilities::s_keepZeroTimeFraction = false;
 bool ConversionUtilities::s_UseStdlibStrtod = false;
 
-char* GetLeadingIntervalField(unsigned int in_value,
-                              bool in_isNegative,
-                              unsigned long long in_leadingPrecision,
-                              char* in_buffer,
-                              unsigned short in_bufferLength)
+char* GetLeadingIntervalField(unsigned int in_value, bool in_isNegative, unsigned long long in_leadingPrecision,
+                              char* in_buffer, unsigned short in_bufferLength)
 {
     TAVRO_ASSERT(in_bufferLength >= 2 && in_leadingPrecision <= in_bufferLength - 2u);
     TAVRO_ASSERT(in_buffer);

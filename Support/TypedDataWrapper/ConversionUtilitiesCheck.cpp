@@ -11,8 +11,7 @@ namespace Tavro {
 namespace Support {
 
 void ConversionUtilities::CheckConversionResult(IWarningListener* in_warningListener,
-                                                ConversionResult* in_conversionResult,
-                                                short in_column,
+                                                ConversionResult* in_conversionResult, short in_column,
                                                 long long in_row)
 {
     TAVRO_ASSERT(in_conversionResult);
@@ -21,8 +20,7 @@ void ConversionUtilities::CheckConversionResult(IWarningListener* in_warningList
 }
 
 bool ConversionUtilities::CheckConversionResultUnsafe(IWarningListener* in_warningListener,
-                                                      const ConversionResult* in_conversionResult,
-                                                      short in_column,
+                                                      const ConversionResult* in_conversionResult, short in_column,
                                                       long long in_row)
 {
     TAVRO_ASSERT(in_warningListener);

@@ -25,12 +25,9 @@
 #include <cstdint>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace Interval
-{
+namespace Tavro {
+namespace Support {
+namespace Interval {
 
 template <class Traits>
 class SecondIntervalOps
@@ -40,10 +37,7 @@ public:
     static constexpr size_t N = Traits::FieldCount;
     using WideFields = uint64_t[N];
 
-    static uint32_t Field(const Value& in_value, size_t in_index)
-    {
-        return in_value.*Traits::Fields[in_index];
-    }
+    static uint32_t Field(const Value& in_value, size_t in_index) { return in_value.*Traits::Fields[in_index]; }
 
     static bool IsValid(const Value& in_value)
     {
@@ -107,7 +101,8 @@ public:
         MakeZeroPositive(out_value);
     }
 
-    static std::string Format(const WideFields& in_fields, uint32_t in_fraction, bool in_isNegative, int16_t in_precision)
+    static std::string Format(const WideFields& in_fields, uint32_t in_fraction, bool in_isNegative,
+                              int16_t in_precision)
     {
         std::string text;
         if (in_isNegative)
@@ -145,12 +140,8 @@ public:
     }
 
     // Parsing with the leading and fractional precisions.
-    static void Set(Value& io_value,
-                    const char* in_text,
-                    size_t in_length,
-                    uint32_t in_leadingPrecision,
-                    uint32_t in_fractionalPrecision,
-                    bool in_throwOnError)
+    static void Set(Value& io_value, const char* in_text, size_t in_length, uint32_t in_leadingPrecision,
+                    uint32_t in_fractionalPrecision, bool in_throwOnError)
     {
         size_t pointPosition = 0;
         if (!Parse(io_value, in_text, in_length, N - 1, pointPosition, in_throwOnError))
@@ -168,9 +159,10 @@ public:
         if (pointPosition != 0)
         {
             const size_t digits = in_length - pointPosition;
-            const size_t precision = (in_fractionalPrecision > static_cast<uint32_t>(TDW_INTERVAL_MAX_FRACTION_PRECISION))
-                                         ? TDW_INTERVAL_MAX_FRACTION_PRECISION
-                                         : in_fractionalPrecision;
+            const size_t precision =
+                (in_fractionalPrecision > static_cast<uint32_t>(TDW_INTERVAL_MAX_FRACTION_PRECISION))
+                    ? TDW_INTERVAL_MAX_FRACTION_PRECISION
+                    : in_fractionalPrecision;
             if (digits > precision)
             {
                 if (in_throwOnError)
@@ -393,8 +385,8 @@ private:
     // not-a-number and infinities are out of range too.
     static uint64_t WholeSeconds(double in_seconds)
     {
-        const double limit = (static_cast<double>(TDW_INTERVAL_MAX_LEADING_FIELD) + 1.0) *
-                             static_cast<double>(Traits::Units[0]);
+        const double limit =
+            (static_cast<double>(TDW_INTERVAL_MAX_LEADING_FIELD) + 1.0) * static_cast<double>(Traits::Units[0]);
         if (!(in_seconds < limit))
         {
             ThrowArithmeticOverflow();
@@ -434,18 +426,15 @@ private:
     // false once a failure has raised or left the invalid marker; on success
     // out_pointPosition is the offset of the first fraction digit, or 0 when
     // the text has no fraction.
-    static bool Parse(Value& io_value,
-                      const char*& io_text,
-                      size_t& io_length,
-                      size_t in_requiredSeparators,
-                      size_t& out_pointPosition,
-                      bool in_throwOnError)
+    static bool Parse(Value& io_value, const char*& io_text, size_t& io_length, size_t in_requiredSeparators,
+                      size_t& out_pointPosition, bool in_throwOnError)
     {
         TAVRO_ASSERT(io_text);
         io_value.IsNegative = TakeSign(io_text, io_length);
 
         size_t positions[N];
-        const size_t found = (io_length == 0) ? 0 : FindSeparators(io_text, io_length, Traits::Separators, N, positions);
+        const size_t found =
+            (io_length == 0) ? 0 : FindSeparators(io_text, io_length, Traits::Separators, N, positions);
         if (io_length == 0 || found < in_requiredSeparators)
         {
             return FailValue(io_value, io_text, io_length, in_throwOnError);

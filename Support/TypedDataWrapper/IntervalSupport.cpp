@@ -6,16 +6,11 @@
 #include "Support/NumberConverter.h"
 #include "Support/Tavro.h"
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 template <size_t N>
-void ConvertSlices(const char* in_source,
-                   size_t in_length,
-                   const size_t* in_indices,
-                   size_t in_count,
+void ConvertSlices(const char* in_source, size_t in_length, const size_t* in_indices, size_t in_count,
                    uint32_t* const (&in_fields)[N])
 {
     TAVRO_ASSERT(in_source);
@@ -26,7 +21,8 @@ void ConvertSlices(const char* in_source,
     for (size_t k = 0; k < in_count; ++k)
     {
         TAVRO_ASSERT(in_indices[k] >= sliceStart && in_indices[k] < in_length);
-        *in_fields[k] = NumberConverter::ConvertStringToUInt32(in_source + sliceStart, in_indices[k] - sliceStart, true);
+        *in_fields[k] =
+            NumberConverter::ConvertStringToUInt32(in_source + sliceStart, in_indices[k] - sliceStart, true);
         sliceStart = in_indices[k] + 1;
     }
     *in_fields[in_count] = NumberConverter::ConvertStringToUInt32(in_source + sliceStart, in_length - sliceStart, true);
@@ -41,8 +37,7 @@ template void ConvertSlices<3>(const char*, size_t, const size_t*, size_t, uint3
 template void ConvertSlices<4>(const char*, size_t, const size_t*, size_t, uint32_t* const (&)[4]);
 template void ConvertSlices<5>(const char*, size_t, const size_t*, size_t, uint32_t* const (&)[5]);
 
-namespace Interval
-{
+namespace Interval {
 
 bool TakeSign(const char*& io_text, size_t& io_length)
 {
@@ -56,10 +51,7 @@ bool TakeSign(const char*& io_text, size_t& io_length)
     return negative;
 }
 
-size_t FindSeparators(const char* in_text,
-                      size_t in_length,
-                      const char* in_separators,
-                      size_t in_separatorCount,
+size_t FindSeparators(const char* in_text, size_t in_length, const char* in_separators, size_t in_separatorCount,
                       size_t* out_positions)
 {
     size_t found = 0;
@@ -111,16 +103,18 @@ void ThrowInvalidValue(SupportErrorType in_error, const std::string& in_paramete
 
 void ThrowLeadingPrecisionExceeded(uint32_t in_precision)
 {
-    TAVROTHROW(SupportException(
-        SupportError(QI_ERR_LEADING_PRECISION_EXCEEDED),
-        LocalizableStringVecBuilder(1).AddParameter(NumberConverter::ConvertUInt32ToWString(in_precision)).GetParameters()));
+    TAVROTHROW(SupportException(SupportError(QI_ERR_LEADING_PRECISION_EXCEEDED),
+                                LocalizableStringVecBuilder(1)
+                                    .AddParameter(NumberConverter::ConvertUInt32ToWString(in_precision))
+                                    .GetParameters()));
 }
 
 void ThrowFractionalPrecisionExceeded(uint32_t in_precision)
 {
-    TAVROTHROW(SupportException(
-        SupportError(QI_ERR_FRACTIONAL_PRECISION_EXCEEDED),
-        LocalizableStringVecBuilder(1).AddParameter(NumberConverter::ConvertUInt32ToWString(in_precision)).GetParameters()));
+    TAVROTHROW(SupportException(SupportError(QI_ERR_FRACTIONAL_PRECISION_EXCEEDED),
+                                LocalizableStringVecBuilder(1)
+                                    .AddParameter(NumberConverter::ConvertUInt32ToWString(in_precision))
+                                    .GetParameters()));
 }
 
 void ThrowArithmeticOverflow()

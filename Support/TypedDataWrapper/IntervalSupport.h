@@ -10,12 +10,9 @@
 #include <cstdint>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace Interval
-{
+namespace Tavro {
+namespace Support {
+namespace Interval {
 
 // Products of unit totals and 64-bit multipliers need more than 64 bits
 // before their range can be tested.
@@ -34,10 +31,7 @@ bool TakeSign(const char*& io_text, size_t& io_length);
 // stopping at its end or at a NUL; a character equal to a separator other
 // than the next one expected is data. Writes the position of each separator
 // found and returns how many were found.
-size_t FindSeparators(const char* in_text,
-                      size_t in_length,
-                      const char* in_separators,
-                      size_t in_separatorCount,
+size_t FindSeparators(const char* in_text, size_t in_length, const char* in_separators, size_t in_separatorCount,
                       size_t* out_positions);
 
 // Whether the leading field is below 10^p; p above 19 counts as 19.

@@ -8,46 +8,87 @@
 
 // Everything but the double multiplication, which the single-field class
 // tests differently.
-#define TDW_UNIT_INTERVAL_SHARED_MEMBERS(Class, Ops)                                                   \
-    Class::Class(const tavro_wstring& in_value, uint32_t in_leadingFieldPrecision, bool in_throwOnError) \
-        : Class()                                                                                      \
-    {                                                                                                  \
-        const std::string text = in_value.GetAsPlatformString();                                       \
-        Set(text.c_str(), text.size(), in_leadingFieldPrecision, in_throwOnError);                     \
-    }                                                                                                  \
-    bool Class::IsValid() const { return Ops::IsValid(*this); }                                         \
-    std::string Class::ToString() const { return Ops::ToString(*this); }                                \
-    bool Class::operator==(const Class& in_other) const { return Ops::Equal(*this, in_other); }         \
-    bool Class::operator!=(const Class& in_other) const { return !Ops::Equal(*this, in_other); }        \
-    bool Class::operator<(const Class& in_other) const { return Ops::Less(*this, in_other); }           \
-    bool Class::operator<=(const Class& in_other) const { return !Ops::Less(in_other, *this); }         \
-    bool Class::operator>(const Class& in_other) const { return Ops::Less(in_other, *this); }           \
-    bool Class::operator>=(const Class& in_other) const { return !Ops::Less(*this, in_other); }         \
-    Class& Class::operator-()                                                                          \
-    {                                                                                                  \
-        Ops::Negate(*this);                                                                            \
-        return *this;                                                                                  \
-    }                                                                                                  \
-    Class Class::operator+(const Class& in_other) const { return Ops::AddChecked(*this, in_other, false); } \
-    Class Class::operator-(const Class& in_other) const { return Ops::AddChecked(*this, in_other, true); }  \
-    Class& Class::operator+=(const Class& in_other)                                                    \
-    {                                                                                                  \
-        Ops::AddInPlace(*this, in_other);                                                              \
-        return *this;                                                                                  \
-    }                                                                                                  \
-    Class Class::operator*(unsigned long long in_number) const { return Ops::Multiply(*this, in_number, false); } \
-    Class Class::operator*(long long in_number) const                                                  \
-    {                                                                                                  \
-        return Ops::Multiply(*this, ::Tavro::Support::Interval::Magnitude(in_number), in_number < 0);  \
-    }                                                                                                  \
-    Class Class::operator/(unsigned long long in_number) const { return Ops::Divide(*this, in_number, false); } \
-    Class Class::operator/(long long in_number) const                                                  \
-    {                                                                                                  \
-        return Ops::Divide(*this, ::Tavro::Support::Interval::Magnitude(in_number), in_number < 0);    \
-    }                                                                                                  \
-    Class Class::operator/(double in_number) const { return Ops::Divide(*this, in_number); }
+#define TDW_UNIT_INTERVAL_SHARED_MEMBERS(Class, Ops)                                                               \
+    Class::Class(const tavro_wstring& in_value, uint32_t in_leadingFieldPrecision, bool in_throwOnError) : Class() \
+    {                                                                                                              \
+        const std::string text = in_value.GetAsPlatformString();                                                   \
+        Set(text.c_str(), text.size(), in_leadingFieldPrecision, in_throwOnError);                                 \
+    }                                                                                                              \
+    bool Class::IsValid() const                                                                                    \
+    {                                                                                                              \
+        return Ops::IsValid(*this);                                                                                \
+    }                                                                                                              \
+    std::string Class::ToString() const                                                                            \
+    {                                                                                                              \
+        return Ops::ToString(*this);                                                                               \
+    }                                                                                                              \
+    bool Class::operator==(const Class& in_other) const                                                            \
+    {                                                                                                              \
+        return Ops::Equal(*this, in_other);                                                                        \
+    }                                                                                                              \
+    bool Class::operator!=(const Class& in_other) const                                                            \
+    {                                                                                                              \
+        return !Ops::Equal(*this, in_other);                                                                       \
+    }                                                                                                              \
+    bool Class::operator<(const Class& in_other) const                                                             \
+    {                                                                                                              \
+        return Ops::Less(*this, in_other);                                                                         \
+    }                                                                                                              \
+    bool Class::operator<=(const Class& in_other) const                                                            \
+    {                                                                                                              \
+        return !Ops::Less(in_other, *this);                                                                        \
+    }                                                                                                              \
+    bool Class::operator>(const Class& in_other) const                                                             \
+    {                                                                                                              \
+        return Ops::Less(in_other, *this);                                                                         \
+    }                                                                                                              \
+    bool Class::operator>=(const Class& in_other) const                                                            \
+    {                                                                                                              \
+        return !Ops::Less(*this, in_other);                                                                        \
+    }                                                                                                              \
+    Class& Class::operator-()                                                                                      \
+    {                                                                                                              \
+        Ops::Negate(*this);                                                                                        \
+        return *this;                                                                                              \
+    }                                                                                                              \
+    Class Class::operator+(const Class& in_other) const                                                            \
+    {                                                                                                              \
+        return Ops::AddChecked(*this, in_other, false);                                                            \
+    }                                                                                                              \
+    Class Class::operator-(const Class& in_other) const                                                            \
+    {                                                                                                              \
+        return Ops::AddChecked(*this, in_other, true);                                                             \
+    }                                                                                                              \
+    Class& Class::operator+=(const Class& in_other)                                                                \
+    {                                                                                                              \
+        Ops::AddInPlace(*this, in_other);                                                                          \
+        return *this;                                                                                              \
+    }                                                                                                              \
+    Class Class::operator*(unsigned long long in_number) const                                                     \
+    {                                                                                                              \
+        return Ops::Multiply(*this, in_number, false);                                                             \
+    }                                                                                                              \
+    Class Class::operator*(long long in_number) const                                                              \
+    {                                                                                                              \
+        return Ops::Multiply(*this, ::Tavro::Support::Interval::Magnitude(in_number), in_number < 0);              \
+    }                                                                                                              \
+    Class Class::operator/(unsigned long long in_number) const                                                     \
+    {                                                                                                              \
+        return Ops::Divide(*this, in_number, false);                                                               \
+    }                                                                                                              \
+    Class Class::operator/(long long in_number) const                                                              \
+    {                                                                                                              \
+        return Ops::Divide(*this, ::Tavro::Support::Interval::Magnitude(in_number), in_number < 0);                \
+    }                                                                                                              \
+    Class Class::operator/(double in_number) const                                                                 \
+    {                                                                                                              \
+        return Ops::Divide(*this, in_number);                                                                      \
+    }
 
 // The double multiplication of the classes with a leading field and further
 // fields: the product is truncated to whole units of the last field.
 #define TDW_UNIT_INTERVAL_DOUBLE_MULTIPLY(Class, Ops) \
-    Class Class::operator*(double in_number) const { return Ops::Multiply(*this, in_number); }
+    Class Class::operator*(double in_number) const    \
+    {                                                 \
+        return Ops::Multiply(*this, in_number);       \
+    }

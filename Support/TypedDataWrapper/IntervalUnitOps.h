@@ -24,12 +24,9 @@
 #include <cstdint>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace Interval
-{
+namespace Tavro {
+namespace Support {
+namespace Interval {
 
 template <class Traits>
 class UnitIntervalOps
@@ -39,10 +36,7 @@ public:
     static constexpr size_t N = Traits::FieldCount;
     using WideFields = uint64_t[N];
 
-    static uint32_t Field(const Value& in_value, size_t in_index)
-    {
-        return in_value.*Traits::Fields[in_index];
-    }
+    static uint32_t Field(const Value& in_value, size_t in_index) { return in_value.*Traits::Fields[in_index]; }
 
     static bool IsValid(const Value& in_value)
     {
@@ -129,10 +123,7 @@ public:
         return Format(fields, in_value.IsNegative);
     }
 
-    static void Set(Value& io_value,
-                    const char* in_text,
-                    size_t in_length,
-                    uint32_t in_leadingPrecision,
+    static void Set(Value& io_value, const char* in_text, size_t in_length, uint32_t in_leadingPrecision,
                     bool in_throwOnError)
     {
         TAVRO_ASSERT(in_text);
@@ -229,10 +220,7 @@ public:
     }
 
     // a + b, or a - b when in_subtract: the result's total and sign.
-    static void Combine(const Value& in_left,
-                        const Value& in_right,
-                        bool in_subtract,
-                        uint64_t& out_total,
+    static void Combine(const Value& in_left, const Value& in_right, bool in_subtract, uint64_t& out_total,
                         bool& out_isNegative)
     {
         const uint64_t left = UnitTotal(in_left);
@@ -305,8 +293,8 @@ public:
     // toward zero; not-a-number and infinities are out of range too.
     static Value FromArithmetic(double in_total, bool in_isNegative)
     {
-        const double limit = (static_cast<double>(TDW_INTERVAL_MAX_LEADING_FIELD) + 1.0) *
-                             static_cast<double>(Traits::Units[0]);
+        const double limit =
+            (static_cast<double>(TDW_INTERVAL_MAX_LEADING_FIELD) + 1.0) * static_cast<double>(Traits::Units[0]);
         if (!(in_total < limit))
         {
             ThrowArithmeticOverflow();

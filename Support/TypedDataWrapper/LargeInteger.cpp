@@ -144,8 +144,8 @@ LargeInteger& LargeInteger::operator=(const int& in_value) noexcept
 
 LargeInteger& LargeInteger::operator=(const long long& in_value) noexcept
 {
-    const unsigned long long magnitude = (in_value < 0) ? 0ull - static_cast<unsigned long long>(in_value)
-                                                        : static_cast<unsigned long long>(in_value);
+    const unsigned long long magnitude =
+        (in_value < 0) ? 0ull - static_cast<unsigned long long>(in_value) : static_cast<unsigned long long>(in_value);
     return *this = magnitude;
 }
 
@@ -217,8 +217,7 @@ int LargeInteger::GetInt32(bool in_isNegative, bool& out_overflow) const noexcep
 
 long long LargeInteger::GetInt64(bool in_isNegative, bool& out_overflow) const noexcept
 {
-    const unsigned long long magnitude =
-        (static_cast<unsigned long long>(m_words[1]) << 32) | m_words[0];
+    const unsigned long long magnitude = (static_cast<unsigned long long>(m_words[1]) << 32) | m_words[0];
     const unsigned long long limit = static_cast<unsigned long long>(LLONG_MAX) + (in_isNegative ? 1 : 0);
     out_overflow = (m_wordCount > 2) || (magnitude > limit);
     if (out_overflow)
@@ -279,10 +278,8 @@ unsigned short LargeInteger::DigitCount() const noexcept
     return (Compare(PowerOfTen(digits - 1)) < 0) ? static_cast<unsigned short>(digits - 1) : digits;
 }
 
-void LargeInteger::GetAsSqlStructArr(
-    unsigned char (&out_val)[SQL_NUMERIC_VAL_SIZE],
-    unsigned char& out_precision,
-    bool& out_overflow) const noexcept
+void LargeInteger::GetAsSqlStructArr(unsigned char (&out_val)[SQL_NUMERIC_VAL_SIZE], unsigned char& out_precision,
+                                     bool& out_overflow) const noexcept
 {
     if (m_wordCount > SQL_NUMERIC_VAL_SIZE / 4)
     {

@@ -64,7 +64,8 @@ bool IsOne(const unsigned int* in_words, unsigned short in_count)
 
 // Divides words[0, count) in place by a one-word divisor from the top word
 // down and answers the remainder.
-unsigned int ShortDivide(unsigned int* out_quotient, const unsigned int* in_dividend, int in_count, unsigned int in_divisor)
+unsigned int ShortDivide(unsigned int* out_quotient, const unsigned int* in_dividend, int in_count,
+                         unsigned int in_divisor)
 {
     unsigned long long remainder = 0;
     for (int i = in_count - 1; i >= 0; --i)
@@ -97,8 +98,7 @@ int PropagateCarry(unsigned int* io_words, int in_index)
 
 } // namespace
 
-void Add(unsigned int* out_result, unsigned short& out_resultCount,
-         const unsigned int* in_a, unsigned short in_aCount,
+void Add(unsigned int* out_result, unsigned short& out_resultCount, const unsigned int* in_a, unsigned short in_aCount,
          const unsigned int* in_b, unsigned short in_bCount)
 {
     if (0 == in_aCount || 0 == in_bCount)
@@ -135,8 +135,8 @@ void Add(unsigned int* out_result, unsigned short& out_resultCount,
     out_resultCount = static_cast<unsigned short>(n);
 }
 
-void Add(unsigned int* out_result, unsigned short& out_resultCount,
-         const unsigned int* in_a, unsigned short in_aCount, unsigned int in_value)
+void Add(unsigned int* out_result, unsigned short& out_resultCount, const unsigned int* in_a, unsigned short in_aCount,
+         unsigned int in_value)
 {
     CopyWords(out_result, in_a);
     if (0 == in_value)
@@ -154,8 +154,8 @@ void Add(unsigned int* out_result, unsigned short& out_resultCount,
     out_resultCount = static_cast<unsigned short>(std::max<int>(in_aCount, written));
 }
 
-void Add(unsigned int* out_result, unsigned short& out_resultCount,
-         const unsigned int* in_a, unsigned short in_aCount, unsigned long long in_value)
+void Add(unsigned int* out_result, unsigned short& out_resultCount, const unsigned int* in_a, unsigned short in_aCount,
+         unsigned long long in_value)
 {
     CopyWords(out_result, in_a);
     const unsigned long long low = static_cast<unsigned long long>(out_result[0]) + static_cast<unsigned int>(in_value);
@@ -170,9 +170,8 @@ void Add(unsigned int* out_result, unsigned short& out_resultCount,
     out_resultCount = NormalizedCount(out_result, std::max<int>(in_aCount, written));
 }
 
-void Subtract(unsigned int* out_result, unsigned short& out_resultCount,
-              const unsigned int* in_a, unsigned short in_aCount,
-              const unsigned int* in_b, unsigned short in_bCount)
+void Subtract(unsigned int* out_result, unsigned short& out_resultCount, const unsigned int* in_a,
+              unsigned short in_aCount, const unsigned int* in_b, unsigned short in_bCount)
 {
     // Decided before any word is written, so that the operands stay intact
     // when the subtraction is refused.
@@ -199,9 +198,8 @@ void Subtract(unsigned int* out_result, unsigned short& out_resultCount,
     }
 }
 
-void Multiply(unsigned int* out_result, unsigned short& out_resultCount,
-              const unsigned int* in_a, unsigned short in_aCount,
-              const unsigned int* in_b, unsigned short in_bCount)
+void Multiply(unsigned int* out_result, unsigned short& out_resultCount, const unsigned int* in_a,
+              unsigned short in_aCount, const unsigned int* in_b, unsigned short in_bCount)
 {
     // The product is built aside so that the result may be an operand.
     unsigned int product[WORDS] = {};
@@ -271,8 +269,8 @@ void Multiply(unsigned int* out_result, unsigned short& out_resultCount,
     out_resultCount = productCount;
 }
 
-void Multiply(unsigned int* out_result, unsigned short& out_resultCount,
-              const unsigned int* in_a, unsigned short in_aCount, unsigned int in_multiplier)
+void Multiply(unsigned int* out_result, unsigned short& out_resultCount, const unsigned int* in_a,
+              unsigned short in_aCount, unsigned int in_multiplier)
 {
     if ((0 == in_aCount) || (0 == in_multiplier))
     {
@@ -309,9 +307,8 @@ void Multiply(unsigned int* out_result, unsigned short& out_resultCount,
     }
 }
 
-void Divide(unsigned int* out_result, unsigned short& out_resultCount,
-            const unsigned int* in_a, unsigned short in_aCount,
-            const unsigned int* in_b, unsigned short in_bCount)
+void Divide(unsigned int* out_result, unsigned short& out_resultCount, const unsigned int* in_a,
+            unsigned short in_aCount, const unsigned int* in_b, unsigned short in_bCount)
 {
     if (0 == in_bCount)
     {
@@ -341,9 +338,8 @@ void Divide(unsigned int* out_result, unsigned short& out_resultCount,
     out_resultCount = quotientCount;
 }
 
-void Modulus(unsigned int* out_result, unsigned short& out_resultCount,
-             const unsigned int* in_a, unsigned short in_aCount,
-             const unsigned int* in_b, unsigned short in_bCount)
+void Modulus(unsigned int* out_result, unsigned short& out_resultCount, const unsigned int* in_a,
+             unsigned short in_aCount, const unsigned int* in_b, unsigned short in_bCount)
 {
     if (0 == in_bCount)
     {
@@ -375,8 +371,8 @@ void Modulus(unsigned int* out_result, unsigned short& out_resultCount,
     out_resultCount = remainderCount;
 }
 
-void KnuthsDivision(unsigned int* out_quotient, unsigned int* out_remainder,
-                    const unsigned int* in_u, const unsigned int* in_v, int in_m, int in_n)
+void KnuthsDivision(unsigned int* out_quotient, unsigned int* out_remainder, const unsigned int* in_u,
+                    const unsigned int* in_v, int in_m, int in_n)
 {
     if (in_m > WORDS)
     {
@@ -410,13 +406,15 @@ void KnuthsDivision(unsigned int* out_quotient, unsigned int* out_remainder,
     unsigned int un[WORDS + 1];
     for (int i = in_n - 1; i > 0; --i)
     {
-        vn[i] = (in_v[i] << shift) | static_cast<unsigned int>(static_cast<unsigned long long>(in_v[i - 1]) >> (32 - shift));
+        vn[i] = (in_v[i] << shift) |
+                static_cast<unsigned int>(static_cast<unsigned long long>(in_v[i - 1]) >> (32 - shift));
     }
     vn[0] = in_v[0] << shift;
     un[in_m] = static_cast<unsigned int>(static_cast<unsigned long long>(in_u[in_m - 1]) >> (32 - shift));
     for (int i = in_m - 1; i > 0; --i)
     {
-        un[i] = (in_u[i] << shift) | static_cast<unsigned int>(static_cast<unsigned long long>(in_u[i - 1]) >> (32 - shift));
+        un[i] = (in_u[i] << shift) |
+                static_cast<unsigned int>(static_cast<unsigned long long>(in_u[i - 1]) >> (32 - shift));
     }
     un[0] = in_u[0] << shift;
 
@@ -471,7 +469,7 @@ void KnuthsDivision(unsigned int* out_quotient, unsigned int* out_remainder,
         for (int i = 0; i < in_n - 1; ++i)
         {
             out_remainder[i] = (un[i] >> shift) |
-                static_cast<unsigned int>(static_cast<unsigned long long>(un[i + 1]) << (32 - shift));
+                               static_cast<unsigned int>(static_cast<unsigned long long>(un[i + 1]) << (32 - shift));
         }
         out_remainder[in_n - 1] = un[in_n - 1] >> shift;
     }

@@ -20,8 +20,8 @@ constexpr int STEP_DIGITS = 9;
 constexpr unsigned int STEP_FACTOR = 1000000000u;
 
 // 10^0 .. 10^9 as words.
-constexpr unsigned int SMALL_POWERS_OF_TEN[] = {
-    1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+constexpr unsigned int SMALL_POWERS_OF_TEN[] = {1u,      10u,      100u,      1000u,      10000u,
+                                                100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
 // Significant digits kept between the steps of the floating-point scaling.
 constexpr int KEPT_DIGITS = 19;
@@ -86,16 +86,26 @@ unsigned int DivideInPlaceByPow10(unsigned int* io_words, unsigned short& io_cou
 {
     switch (in_digits)
     {
-        case 1: return DivideInPlace<10u>(io_words, io_count);
-        case 2: return DivideInPlace<100u>(io_words, io_count);
-        case 3: return DivideInPlace<1000u>(io_words, io_count);
-        case 4: return DivideInPlace<10000u>(io_words, io_count);
-        case 5: return DivideInPlace<100000u>(io_words, io_count);
-        case 6: return DivideInPlace<1000000u>(io_words, io_count);
-        case 7: return DivideInPlace<10000000u>(io_words, io_count);
-        case 8: return DivideInPlace<100000000u>(io_words, io_count);
-        case 9: return DivideInPlace<1000000000u>(io_words, io_count);
-        default: TAVRO_ABORT_INVALID_ENUM(in_digits);
+    case 1:
+        return DivideInPlace<10u>(io_words, io_count);
+    case 2:
+        return DivideInPlace<100u>(io_words, io_count);
+    case 3:
+        return DivideInPlace<1000u>(io_words, io_count);
+    case 4:
+        return DivideInPlace<10000u>(io_words, io_count);
+    case 5:
+        return DivideInPlace<100000u>(io_words, io_count);
+    case 6:
+        return DivideInPlace<1000000u>(io_words, io_count);
+    case 7:
+        return DivideInPlace<10000000u>(io_words, io_count);
+    case 8:
+        return DivideInPlace<100000000u>(io_words, io_count);
+    case 9:
+        return DivideInPlace<1000000000u>(io_words, io_count);
+    default:
+        TAVRO_ABORT_INVALID_ENUM(in_digits);
     }
 }
 
@@ -151,8 +161,8 @@ bool LargeInteger::DivideByPow10(int in_digits, LargeInteger* io_remainder)
             LargeInteger scaled;
             const LargeInteger& weight = PowerOfTen(STEP_DIGITS * steps);
             LK::Multiply(scaled.m_words, scaled.m_wordCount, weight.m_words, weight.m_wordCount, in_removed);
-            LK::Add(io_remainder->m_words, io_remainder->m_wordCount, io_remainder->m_words,
-                    io_remainder->m_wordCount, scaled.m_words, scaled.m_wordCount);
+            LK::Add(io_remainder->m_words, io_remainder->m_wordCount, io_remainder->m_words, io_remainder->m_wordCount,
+                    scaled.m_words, scaled.m_wordCount);
         }
     };
 
@@ -348,7 +358,7 @@ unsigned int LargeInteger::GetTop24Bits(int in_scale, short& out_exponent) const
     }
     const unsigned long long window = (static_cast<unsigned long long>(top) << 32) | next;
     const int topBits = static_cast<int>(WordBitLength(top));
-    const int belowSignificand = topBits + 32 - SIGNIFICAND_BITS;   // 9 to 40
+    const int belowSignificand = topBits + 32 - SIGNIFICAND_BITS; // 9 to 40
     unsigned long long significand = window >> belowSignificand;
     bool round = 0 != ((window >> (belowSignificand - 1)) & 1);
     sticky |= 0 != (window & ((1ull << (belowSignificand - 1)) - 1));

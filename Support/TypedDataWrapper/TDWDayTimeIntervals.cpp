@@ -9,12 +9,18 @@
 
 #include <cstddef>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace
-{
+namespace Tavro {
+namespace Support {
+// Stored values are read as bytes (hashing, row buffers, type descriptors):
+// the 32-bit fields, then the sign byte, padded to four bytes.
+static_assert(sizeof(TDWDayHourInterval) == 12 && offsetof(TDWDayHourInterval, IsNegative) == 8,
+              "TDWDayHourInterval layout");
+static_assert(sizeof(TDWDayMinuteInterval) == 16 && offsetof(TDWDayMinuteInterval, IsNegative) == 12,
+              "TDWDayMinuteInterval layout");
+static_assert(sizeof(TDWHourMinuteInterval) == 12 && offsetof(TDWHourMinuteInterval, IsNegative) == 8,
+              "TDWHourMinuteInterval layout");
+
+namespace {
 
 struct DayHourTraits
 {
@@ -64,9 +70,7 @@ TDWDayHourInterval::TDWDayHourInterval(uint32_t in_day, uint32_t in_hour, bool i
     DayHourOps::Construct(*this, {in_day, in_hour}, in_isNegative);
 }
 
-void TDWDayHourInterval::Set(const char* in_value,
-                             size_t in_length,
-                             uint32_t in_leadingFieldPrecision,
+void TDWDayHourInterval::Set(const char* in_value, size_t in_length, uint32_t in_leadingFieldPrecision,
                              bool in_throwOnError)
 {
     DayHourOps::Set(*this, in_value, in_length, in_leadingFieldPrecision, in_throwOnError);
@@ -89,9 +93,7 @@ TDWDayMinuteInterval::TDWDayMinuteInterval(uint32_t in_day, uint32_t in_hour, ui
     DayMinuteOps::Construct(*this, {in_day, in_hour, in_minute}, in_isNegative);
 }
 
-void TDWDayMinuteInterval::Set(const char* in_value,
-                               size_t in_length,
-                               uint32_t in_leadingFieldPrecision,
+void TDWDayMinuteInterval::Set(const char* in_value, size_t in_length, uint32_t in_leadingFieldPrecision,
                                bool in_throwOnError)
 {
     DayMinuteOps::Set(*this, in_value, in_length, in_leadingFieldPrecision, in_throwOnError);
@@ -114,9 +116,7 @@ TDWHourMinuteInterval::TDWHourMinuteInterval(uint32_t in_hour, uint32_t in_minut
     HourMinuteOps::Construct(*this, {in_hour, in_minute}, in_isNegative);
 }
 
-void TDWHourMinuteInterval::Set(const char* in_value,
-                                size_t in_length,
-                                uint32_t in_leadingFieldPrecision,
+void TDWHourMinuteInterval::Set(const char* in_value, size_t in_length, uint32_t in_leadingFieldPrecision,
                                 bool in_throwOnError)
 {
     HourMinuteOps::Set(*this, in_value, in_length, in_leadingFieldPrecision, in_throwOnError);

@@ -10,12 +10,20 @@
 
 #include <cstddef>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace
-{
+namespace Tavro {
+namespace Support {
+// Stored values are read as bytes (hashing, row buffers, type descriptors):
+// the 32-bit fields, then the sign byte, padded to four bytes.
+static_assert(sizeof(TDWDaySecondInterval) == 24 && offsetof(TDWDaySecondInterval, IsNegative) == 20,
+              "TDWDaySecondInterval layout");
+static_assert(sizeof(TDWHourSecondInterval) == 20 && offsetof(TDWHourSecondInterval, IsNegative) == 16,
+              "TDWHourSecondInterval layout");
+static_assert(sizeof(TDWMinuteSecondInterval) == 16 && offsetof(TDWMinuteSecondInterval, IsNegative) == 12,
+              "TDWMinuteSecondInterval layout");
+static_assert(sizeof(TDWSecondInterval) == 12 && offsetof(TDWSecondInterval, IsNegative) == 8,
+              "TDWSecondInterval layout");
+
+namespace {
 
 constexpr uint32_t NO_LIMIT = TDW_INTERVAL_MAX_LEADING_FIELD + 1;
 
@@ -23,8 +31,7 @@ struct DaySecondTraits
 {
     using Value = TDWDaySecondInterval;
     static constexpr size_t FieldCount = 4;
-    static constexpr uint32_t Value::*Fields[FieldCount] = {&Value::Day, &Value::Hour, &Value::Minute,
-                                                            &Value::Second};
+    static constexpr uint32_t Value::*Fields[FieldCount] = {&Value::Day, &Value::Hour, &Value::Minute, &Value::Second};
     static constexpr uint32_t Limits[FieldCount] = {NO_LIMIT, 24, 60, 60};
     static constexpr uint64_t Units[FieldCount] = {86400, 3600, 60, 1};
     static constexpr char Separators[FieldCount] = {' ', ':', ':', '.'};
@@ -73,16 +80,10 @@ using SecondOps = Interval::SecondIntervalOps<SecondTraits>;
 
 // ---- DAY TO SECOND ----------------------------------------------------------
 
-TDWDaySecondInterval::TDWDaySecondInterval() : Day(0), Hour(0), Minute(0), Second(0), Fraction(0), IsNegative(false)
-{
-}
+TDWDaySecondInterval::TDWDaySecondInterval() : Day(0), Hour(0), Minute(0), Second(0), Fraction(0), IsNegative(false) {}
 
-TDWDaySecondInterval::TDWDaySecondInterval(uint32_t in_day,
-                                           uint32_t in_hour,
-                                           uint32_t in_minute,
-                                           uint32_t in_second,
-                                           uint32_t in_fraction,
-                                           bool in_isNegative)
+TDWDaySecondInterval::TDWDaySecondInterval(uint32_t in_day, uint32_t in_hour, uint32_t in_minute, uint32_t in_second,
+                                           uint32_t in_fraction, bool in_isNegative)
 {
     DaySecondOps::Construct(*this, {in_day, in_hour, in_minute, in_second, in_fraction}, in_isNegative);
 }
@@ -92,10 +93,7 @@ void TDWDaySecondInterval::Set(const char* in_value, size_t in_length, bool in_t
     DaySecondOps::SetUnscaled(*this, in_value, in_length, in_throwOnError);
 }
 
-bool TDWDaySecondInterval::Validate(uint32_t in_day,
-                                    uint32_t in_hour,
-                                    uint32_t in_minute,
-                                    uint32_t in_second,
+bool TDWDaySecondInterval::Validate(uint32_t in_day, uint32_t in_hour, uint32_t in_minute, uint32_t in_second,
                                     uint32_t in_fraction)
 {
     return DaySecondOps::Validate({in_day, in_hour, in_minute, in_second, in_fraction});
@@ -107,11 +105,8 @@ TDW_SECOND_INTERVAL_SHARED_MEMBERS(TDWDaySecondInterval, DaySecondOps)
 
 TDWHourSecondInterval::TDWHourSecondInterval() : Hour(0), Minute(0), Second(0), Fraction(0), IsNegative(false) {}
 
-TDWHourSecondInterval::TDWHourSecondInterval(uint32_t in_hour,
-                                             uint32_t in_minute,
-                                             uint32_t in_second,
-                                             uint32_t in_fraction,
-                                             bool in_isNegative)
+TDWHourSecondInterval::TDWHourSecondInterval(uint32_t in_hour, uint32_t in_minute, uint32_t in_second,
+                                             uint32_t in_fraction, bool in_isNegative)
 {
     HourSecondOps::Construct(*this, {in_hour, in_minute, in_second, in_fraction}, in_isNegative);
 }
@@ -127,9 +122,7 @@ TDW_SECOND_INTERVAL_SHARED_MEMBERS(TDWHourSecondInterval, HourSecondOps)
 
 TDWMinuteSecondInterval::TDWMinuteSecondInterval() : Minute(0), Second(0), Fraction(0), IsNegative(false) {}
 
-TDWMinuteSecondInterval::TDWMinuteSecondInterval(uint32_t in_minute,
-                                                 uint32_t in_second,
-                                                 uint32_t in_fraction,
+TDWMinuteSecondInterval::TDWMinuteSecondInterval(uint32_t in_minute, uint32_t in_second, uint32_t in_fraction,
                                                  bool in_isNegative)
 {
     MinuteSecondOps::Construct(*this, {in_minute, in_second, in_fraction}, in_isNegative);

@@ -6,12 +6,14 @@
 
 #include <cstddef>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace
-{
+namespace Tavro {
+namespace Support {
+// Stored values are read as bytes (hashing, row buffers, type descriptors):
+// the 32-bit fields, then the sign byte, padded to four bytes.
+static_assert(sizeof(TDWSingleFieldInterval) == 8 && offsetof(TDWSingleFieldInterval, IsNegative) == 4,
+              "TDWSingleFieldInterval layout");
+
+namespace {
 
 struct SingleFieldTraits
 {
@@ -36,9 +38,7 @@ TDWSingleFieldInterval::TDWSingleFieldInterval(uint32_t in_value, bool in_isNega
     SingleFieldOps::Construct(*this, {in_value}, in_isNegative);
 }
 
-void TDWSingleFieldInterval::Set(const char* in_value,
-                                 size_t in_length,
-                                 uint32_t in_leadingFieldPrecision,
+void TDWSingleFieldInterval::Set(const char* in_value, size_t in_length, uint32_t in_leadingFieldPrecision,
                                  bool in_throwOnError)
 {
     TAVRO_ASSERT(in_value);

@@ -4,12 +4,14 @@
 
 #include <cstddef>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace
-{
+namespace Tavro {
+namespace Support {
+// Stored values are read as bytes (hashing, row buffers, type descriptors):
+// the 32-bit fields, then the sign byte, padded to four bytes.
+static_assert(sizeof(TDWYearMonthInterval) == 12 && offsetof(TDWYearMonthInterval, IsNegative) == 8,
+              "TDWYearMonthInterval layout");
+
+namespace {
 
 struct YearMonthTraits
 {
@@ -36,9 +38,7 @@ TDWYearMonthInterval::TDWYearMonthInterval(uint32_t in_year, uint32_t in_month, 
     YearMonthOps::Construct(*this, {in_year, in_month}, in_isNegative);
 }
 
-void TDWYearMonthInterval::Set(const char* in_value,
-                               size_t in_length,
-                               uint32_t in_leadingFieldPrecision,
+void TDWYearMonthInterval::Set(const char* in_value, size_t in_length, uint32_t in_leadingFieldPrecision,
                                bool in_throwOnError)
 {
     YearMonthOps::Set(*this, in_value, in_length, in_leadingFieldPrecision, in_throwOnError);

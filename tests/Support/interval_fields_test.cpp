@@ -21,15 +21,13 @@ using namespace Tavro::Support;
 using IntervalTesting::ParseOutcome;
 using IntervalTesting::Raised;
 
-namespace
-{
+namespace {
 
 template <class V>
 std::string Parse(const std::string& in_text, uint32_t in_precision, bool in_throwOnError)
 {
-    return ParseOutcome<V>(
-        [&](V& value) { value.Set(in_text.data(), in_text.size(), in_precision, in_throwOnError); },
-        [](const V& value) { return value.ToString(); });
+    return ParseOutcome<V>([&](V& value) { value.Set(in_text.data(), in_text.size(), in_precision, in_throwOnError); },
+                           [](const V& value) { return value.ToString(); });
 }
 
 // A valid value from its text.
@@ -45,8 +43,8 @@ struct ParseRow
 {
     const char* text;
     uint32_t precision;
-    const char* raising;   // outcome with throwOnError true
-    const char* quiet;     // outcome with throwOnError false
+    const char* raising; // outcome with throwOnError true
+    const char* quiet;   // outcome with throwOnError false
 };
 
 template <class V>
@@ -157,7 +155,8 @@ TEST(IntervalFieldsText, WideTextConstructorAndFieldConstructor)
     EXPECT_EQ("0 00", TDWDayHourInterval(0, 0, true).ToString());
     EXPECT_FALSE(TDWDayHourInterval(0, 0, true).IsNegative);
     EXPECT_EQ("InvalidDayHourIntervalValue(-1 24)", Raised([] { TDWDayHourInterval(1, 24, true); }));
-    EXPECT_EQ("InvalidYearMonthIntervalValue(1000000000-00)", Raised([] { TDWYearMonthInterval(1000000000, 0, false); }));
+    EXPECT_EQ("InvalidYearMonthIntervalValue(1000000000-00)",
+              Raised([] { TDWYearMonthInterval(1000000000, 0, false); }));
     EXPECT_EQ("InvalidHourMinuteIntervalValue(36:60)", Raised([] { TDWHourMinuteInterval(36, 60, false); }));
     EXPECT_TRUE(TDWDayMinuteInterval::Validate(999999999, 23, 59));
     EXPECT_FALSE(TDWDayMinuteInterval::Validate(999999999, 23, 60));
@@ -167,8 +166,7 @@ TEST(IntervalFieldsText, WideTextConstructorAndFieldConstructor)
     EXPECT_EQ("0:00", TDWHourMinuteInterval().ToString());
 }
 
-namespace
-{
+namespace {
 
 // Every pair of an ascending list compares by its positions.
 template <class V>
@@ -213,8 +211,7 @@ TEST(IntervalFieldsCompare, NegationInPlace)
     EXPECT_EQ("3 04", value.ToString());
 }
 
-namespace
-{
+namespace {
 
 template <class V>
 std::string Sum(const std::string& in_left, const std::string& in_right)

@@ -22,8 +22,7 @@
 using namespace Tavro::Support;
 using IntervalTesting::Raised;
 
-namespace
-{
+namespace {
 
 __extension__ typedef __int128 Int128;
 __extension__ typedef unsigned __int128 UInt128;
@@ -162,7 +161,8 @@ TEST_F(IntervalRandom, DaySecondArithmeticMatchesWideIntegers)
         else
         {
             ASSERT_EQ("", raised);
-            EXPECT_TRUE(Signed(result, precision) == sum) << left.ToString(precision) << " + " << right.ToString(precision);
+            EXPECT_TRUE(Signed(result, precision) == sum)
+                << left.ToString(precision) << " + " << right.ToString(precision);
         }
 
         const unsigned long long multiplier = m_random() >> Below(64);

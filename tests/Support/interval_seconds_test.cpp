@@ -20,8 +20,7 @@ using namespace Tavro::Support;
 using IntervalTesting::ParseOutcome;
 using IntervalTesting::Raised;
 
-namespace
-{
+namespace {
 
 // Parsed at leading precision in_leading and fractional precision
 // in_fraction, written back at the fractional precision.
@@ -147,7 +146,8 @@ TEST(IntervalSecondsText, FractionWidthAndFieldConstructor)
     EXPECT_FALSE(TDWSecondInterval(0, 0, true).IsNegative);
     EXPECT_TRUE(TDWSecondInterval(0, 5, true).IsNegative);
 
-    EXPECT_EQ("InvalidDaySecondIntervalValue(1 02:03:60.5)", Raised([] { TDWDaySecondInterval(1, 2, 3, 60, 5, false); }));
+    EXPECT_EQ("InvalidDaySecondIntervalValue(1 02:03:60.5)",
+              Raised([] { TDWDaySecondInterval(1, 2, 3, 60, 5, false); }));
     EXPECT_EQ("", Raised([] { TDWSecondInterval(1, 4294967295u, false); }));
     EXPECT_TRUE(TDWDaySecondInterval::Validate(999999999, 23, 59, 59, 999999999));
     EXPECT_FALSE(TDWDaySecondInterval::Validate(1, 0, 0, 0, 1000000000));
@@ -157,7 +157,7 @@ TEST(IntervalSecondsText, FractionWidthAndFieldConstructor)
 TEST(IntervalSecondsCompare, FractionIsTheLastField)
 {
     const std::vector<TDWSecondInterval> ascending = {
-        TDWSecondInterval(1, 0, true), TDWSecondInterval(0, 5, true), TDWSecondInterval(),
+        TDWSecondInterval(1, 0, true),  TDWSecondInterval(0, 5, true),  TDWSecondInterval(),
         TDWSecondInterval(0, 5, false), TDWSecondInterval(1, 0, false), TDWSecondInterval(1, 1, false)};
     for (size_t i = 0; i < ascending.size(); ++i)
     {
@@ -178,8 +178,7 @@ TEST(IntervalSecondsCompare, FractionIsTheLastField)
     EXPECT_FALSE((-zero).IsNegative);
 }
 
-namespace
-{
+namespace {
 
 template <class V>
 std::string Sum(const std::string& in_left, const std::string& in_right, int16_t in_precision)
@@ -196,9 +195,8 @@ std::string Difference(const std::string& in_left, const std::string& in_right, 
 {
     std::string text;
     const std::string raised = Raised([&] {
-        text = Val<V>(in_left, in_precision)
-                   .Subtract(Val<V>(in_right, in_precision), in_precision)
-                   .ToString(in_precision);
+        text =
+            Val<V>(in_left, in_precision).Subtract(Val<V>(in_right, in_precision), in_precision).ToString(in_precision);
     });
     return raised.empty() ? text : raised;
 }
@@ -207,8 +205,8 @@ template <class V, class Number>
 std::string Product(const std::string& in_value, Number in_number, int16_t in_precision)
 {
     std::string text;
-    const std::string raised = Raised(
-        [&] { text = Val<V>(in_value, in_precision).Multiply(in_number, in_precision).ToString(in_precision); });
+    const std::string raised =
+        Raised([&] { text = Val<V>(in_value, in_precision).Multiply(in_number, in_precision).ToString(in_precision); });
     return raised.empty() ? text : raised;
 }
 
@@ -216,8 +214,8 @@ template <class V, class Number>
 std::string Quotient(const std::string& in_value, Number in_number, int16_t in_precision)
 {
     std::string text;
-    const std::string raised = Raised(
-        [&] { text = Val<V>(in_value, in_precision).Divide(in_number, in_precision).ToString(in_precision); });
+    const std::string raised =
+        Raised([&] { text = Val<V>(in_value, in_precision).Divide(in_number, in_precision).ToString(in_precision); });
     return raised.empty() ? text : raised;
 }
 

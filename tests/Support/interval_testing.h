@@ -5,8 +5,7 @@
 
 #include <string>
 
-namespace IntervalTesting
-{
+namespace IntervalTesting {
 
 // "Key(parameter, ...)" of the ErrorException the call raises, or "" when it
 // raises none.

@@ -16,10 +16,8 @@
 #include <cstdint>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class TDWHourSecondInterval
 {
@@ -38,14 +36,13 @@ public:
     /// Raises the class's invalid-value error when a field before the
     /// fraction is out of range (the fraction is not tested); a zero value is
     /// made positive.
-    TDWHourSecondInterval(uint32_t in_hour, uint32_t in_minute, uint32_t in_second, uint32_t in_fraction, bool in_isNegative);
+    TDWHourSecondInterval(uint32_t in_hour, uint32_t in_minute, uint32_t in_second, uint32_t in_fraction,
+                          bool in_isNegative);
 
     /// Parses the text (converted to the application's narrow encoding) as
     /// Set does.
-    TDWHourSecondInterval(const tavro_wstring& in_value,
-        uint32_t in_leadingPrecision,
-        uint32_t in_fractionalPrecision,
-        bool in_throwOnError);
+    TDWHourSecondInterval(const tavro_wstring& in_value, uint32_t in_leadingPrecision, uint32_t in_fractionalPrecision,
+                          bool in_throwOnError);
 
     /// Parses interval text whose leading field must be below
     /// 10^in_leadingPrecision and whose fraction has at most
@@ -53,10 +50,7 @@ public:
     /// precision. A failure raises when in_throwOnError is true; otherwise
     /// every field becomes 4294967295 and the value is not valid. Without
     /// raising, fields out of range are kept as parsed.
-    void Set(const char* in_value,
-             size_t in_length,
-             uint32_t in_leadingPrecision,
-             uint32_t in_fractionalPrecision,
+    void Set(const char* in_value, size_t in_length, uint32_t in_leadingPrecision, uint32_t in_fractionalPrecision,
              bool in_throwOnError);
 
     /// The fields before the fraction are in range.

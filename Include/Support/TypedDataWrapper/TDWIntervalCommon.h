@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 /// The largest leading field of a valid interval value.
 constexpr uint32_t TDW_INTERVAL_MAX_LEADING_FIELD = 999999999;
@@ -30,10 +28,7 @@ constexpr uint32_t FRACTIONS_PER_SECOND_PREC[TDW_INTERVAL_MAX_FRACTION_PRECISION
 /// unsigned 32-bit conversion of NumberConverter, whose errors pass to the
 /// caller; the fields before a failing slice keep what they received.
 template <size_t N>
-void ConvertSlices(const char* in_source,
-                   size_t in_length,
-                   const size_t* in_indices,
-                   size_t in_count,
+void ConvertSlices(const char* in_source, size_t in_length, const size_t* in_indices, size_t in_count,
                    uint32_t* const (&in_fields)[N]);
 
 extern template void ConvertSlices<2>(const char*, size_t, const size_t*, size_t, uint32_t* const (&)[2]);
@@ -45,16 +40,15 @@ extern template void ConvertSlices<5>(const char*, size_t, const size_t*, size_t
 /// of type T works in: unsigned integers widen to unsigned long long, signed
 /// integers to long long, float to double.
 template <class T>
-using TDWIntervalWideOperand = std::conditional_t<
-    std::is_floating_point<T>::value,
-    double,
-    std::conditional_t<std::is_signed<T>::value, long long, unsigned long long>>;
+using TDWIntervalWideOperand =
+    std::conditional_t<std::is_floating_point<T>::value, double,
+                       std::conditional_t<std::is_signed<T>::value, long long, unsigned long long>>;
 
 /// True for the number types that an interval operator widens before it
 /// works: every arithmetic type except bool and the three wide ones.
 template <class T>
-constexpr bool TDWIntervalNarrowOperand = std::is_arithmetic<T>::value && !std::is_same<T, bool>::value &&
-                                          !std::is_same<T, TDWIntervalWideOperand<T>>::value;
+constexpr bool TDWIntervalNarrowOperand =
+    std::is_arithmetic<T>::value && !std::is_same<T, bool>::value && !std::is_same<T, TDWIntervalWideOperand<T>>::value;
 
 } // namespace Support
 } // namespace Tavro

@@ -15,10 +15,8 @@
 #include <cstdint>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class TDWSecondInterval
 {
@@ -39,10 +37,8 @@ public:
 
     /// Parses the text (converted to the application's narrow encoding) as
     /// Set does.
-    TDWSecondInterval(const tavro_wstring& in_value,
-        uint32_t in_leadingPrecision,
-        uint32_t in_fractionalPrecision,
-        bool in_throwOnError);
+    TDWSecondInterval(const tavro_wstring& in_value, uint32_t in_leadingPrecision, uint32_t in_fractionalPrecision,
+                      bool in_throwOnError);
 
     /// Parses interval text whose leading field must be below
     /// 10^in_leadingPrecision and whose fraction has at most
@@ -50,10 +46,7 @@ public:
     /// precision. A failure raises when in_throwOnError is true; otherwise
     /// every field becomes 4294967295 and the value is not valid. Without
     /// raising, fields out of range are kept as parsed.
-    void Set(const char* in_value,
-             size_t in_length,
-             uint32_t in_leadingPrecision,
-             uint32_t in_fractionalPrecision,
+    void Set(const char* in_value, size_t in_length, uint32_t in_leadingPrecision, uint32_t in_fractionalPrecision,
              bool in_throwOnError);
 
     /// The fields before the fraction are in range.
