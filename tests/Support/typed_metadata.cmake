@@ -1,0 +1,8 @@
+# The typed data model's type enumeration, SQL and C type metadata, their
+# factories and utilities, the C buffer pool and conversion results.
+ferrow_test(typed_metadata_test
+  ${CMAKE_CURRENT_LIST_DIR}/tdw_type_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_type_utilities_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_type_metadata_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_c_type_metadata_test.cpp
+  LIBS Support)
