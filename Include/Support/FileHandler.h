@@ -64,7 +64,10 @@ public:
     // the default.
     static uint32_t ConvertStringToMaxFileCount(const std::string& in_text, uint32_t in_default);
 
-    const tavro_wstring& GetFilePath() const { return m_filePath; }
+    const tavro_wstring& GetFilePath() const
+    {
+        return m_filePath;
+    }
 
 private:
     // Replaces any current file by a new one opened in the mode. False when it

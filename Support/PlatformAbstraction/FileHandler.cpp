@@ -136,20 +136,20 @@ uint64_t TakeUnitMultiplier(std::string& io_text)
     uint64_t multiplier = 1;
     switch (io_text.back())
     {
-        case 'K':
-        case 'k':
-            multiplier = 1024ULL;
-            break;
-        case 'M':
-        case 'm':
-            multiplier = 1024ULL * 1024ULL;
-            break;
-        case 'G':
-        case 'g':
-            multiplier = 1024ULL * 1024ULL * 1024ULL;
-            break;
-        default:
-            return 1;
+    case 'K':
+    case 'k':
+        multiplier = 1024ULL;
+        break;
+    case 'M':
+    case 'm':
+        multiplier = 1024ULL * 1024ULL;
+        break;
+    case 'G':
+    case 'g':
+        multiplier = 1024ULL * 1024ULL * 1024ULL;
+        break;
+    default:
+        return 1;
     }
     io_text.pop_back();
     return multiplier;
