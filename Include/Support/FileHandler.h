@@ -93,6 +93,8 @@ private:
     uint64_t m_maxFileSize;
     uint32_t m_maxFileCount;
     int64_t m_highestIndex;
+    // Bytes in the current file: its size when opened, then what was written.
+    uint64_t m_fileSize;
     CriticalSection m_lock;
     tavro_wstring m_filePath;
     AutoPtr<TextFile> m_textFile;

@@ -12,6 +12,7 @@
 #include "Tools/trace.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,9 @@ namespace {
 
 const char NAMESPACE[] = "Tavro::Support";
 const char CLASS[] = "FileHandler";
+
+// Most lines fit; longer ones are formatted a second time at their size.
+const size_t LINE_BUFFER_SIZE = 512;
 
 std::string ToSystemPath(const tavro_wstring& in_path)
 {
@@ -155,6 +159,35 @@ uint64_t TakeUnitMultiplier(std::string& io_text)
     return multiplier;
 }
 
+// The text of one line, formatted from a copy of the arguments: the caller
+// formats the same arguments again when the write fails. Formatting into
+// memory first gives the line's size without asking the file system for it.
+bool FormatLine(const char* in_format, va_list& in_args, std::string& out_line)
+{
+    char buffer[LINE_BUFFER_SIZE];
+    va_list args;
+    va_copy(args, in_args);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int length = std::vsnprintf(buffer, sizeof buffer, in_format, args);
+    va_end(args);
+    if (length < 0)
+    {
+        return false;
+    }
+    if (static_cast<size_t>(length) < sizeof buffer)
+    {
+        out_line.assign(buffer, static_cast<size_t>(length));
+        return true;
+    }
+    out_line.resize(static_cast<size_t>(length));
+    va_copy(args, in_args);
+    std::vsnprintf(&out_line[0], out_line.size() + 1, in_format, args);
+    va_end(args);
+#pragma GCC diagnostic pop
+    return true;
+}
+
 } // namespace
 
 FileHandler::FileHandler(const tavro_wstring& in_filePath, uint64_t in_maxFileSize, uint32_t in_maxFileCount)
@@ -162,6 +195,7 @@ FileHandler::FileHandler(const tavro_wstring& in_filePath, uint64_t in_maxFileSi
       m_maxFileSize(in_maxFileSize),
       m_maxFileCount(in_maxFileCount),
       m_highestIndex(-1),
+      m_fileSize(0),
       m_filePath(in_filePath)
 {
     if (0 == in_maxFileCount)
@@ -222,24 +256,29 @@ bool FileHandler::WriteFormattedLine(const char* in_format, va_list& in_args, bo
         return false;
     }
 
-    // The caller formats the same arguments again when this write fails, so
-    // the file consumes a copy.
-    va_list args;
-    va_copy(args, in_args);
-    try
+    std::string line;
+    if (!FormatLine(in_format, in_args, line))
     {
-        m_textFile->WriteFormattedString(in_format, args);
-    }
-    catch (...)
-    {
+        // The stream's own formatting raises the error with its details.
+        va_list args;
+        va_copy(args, in_args);
+        try
+        {
+            m_textFile->WriteFormattedString(in_format, args);
+        }
+        catch (...)
+        {
+            va_end(args);
+            throw;
+        }
         va_end(args);
-        throw;
     }
-    va_end(args);
-    m_textFile->WriteLine();
+    line += '\n';
+    m_textFile->WriteString(line.data(), line.size());
     m_textFile->Flush();
+    m_fileSize += line.size();
 
-    if (0 != m_maxFileSize && static_cast<uint64_t>(m_textFile->GetSize()) >= m_maxFileSize)
+    if (0 != m_maxFileSize && m_fileSize >= m_maxFileSize)
     {
         RotateLogFiles();
     }
@@ -349,6 +388,8 @@ bool FileHandler::OpenFile(FileOpenMode in_mode, bool in_throwOnError)
     }
     file->SetErrorMode(IFile::ERRORMODE_EXCEPTIONS);
     file->GetBinaryFile().SuppressRoutineLogging();
+    // Counted from here on, so that no line needs the file's status.
+    m_fileSize = static_cast<uint64_t>(file->GetSize());
     m_textFile.Attach(file.Detach());
     m_hasOpened = true;
     return true;

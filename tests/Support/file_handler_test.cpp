@@ -148,6 +148,35 @@ TEST_F(FileHandlerTest, ContinuesAnExistingFileAndKeepsTheCallersArguments)
     EXPECT_EQ("old\nfirst=1\nsecond\n", ReadRaw(Path("driver.log")));
 }
 
+TEST_F(FileHandlerTest, LongLinesAndTheSizeTheyCount)
+{
+    const std::string longText(3000, 'x');
+    FileHandler handler(Log(), 6000, 2);
+    ASSERT_TRUE(WriteLine(handler, nullptr, "%s", longText.c_str()));
+    EXPECT_EQ(longText + "\n", ReadRaw(Path("driver.log")));
+    ASSERT_TRUE(WriteLine(handler, nullptr, "%s", longText.c_str()));
+    EXPECT_EQ("", ReadRaw(Path("driver.log")));
+    EXPECT_EQ(longText + "\n" + longText + "\n", ReadRaw(Path("driver.1.log")));
+}
+
+TEST_F(FileHandlerTest, SizeOfAContinuedFileCounts)
+{
+    WriteRaw(Path("driver.log"), "0123456789\n");
+    FileHandler handler(Log(), 14, 2);
+    ASSERT_TRUE(WriteLine(handler, nullptr, "ab"));
+    EXPECT_EQ(2u, Files().size());
+    EXPECT_EQ("0123456789\nab\n", ReadRaw(Path("driver.1.log")));
+}
+
+TEST_F(FileHandlerTest, UnformattableLineRaises)
+{
+    // A wide character the C locale cannot convert.
+    FileHandler handler(Log(), 0, 2);
+    const FerrowTest::Raised raised = FerrowTest::CaptureRaise([&] { WriteLine(handler, nullptr, "%ls", L"\u20ac"); });
+    EXPECT_TRUE(raised.raised);
+    EXPECT_EQ("VFPrintFError", raised.key);
+}
+
 TEST_F(FileHandlerTest, NoLimitNeverRotates)
 {
     FileHandler handler(Log(), 0, 3);

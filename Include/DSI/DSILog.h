@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Support/CriticalSection.h"
+#include "Support/ILogger.h"
+#include "Support/tavro_wstring.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace Tavro {
+namespace DSI {
+
+// A self-contained log appending lines with second time stamps to one file
+// that never rotates (the SQL engine's tree logs derive from it). When the
+// file cannot be opened the lines go to standard error; while the level is 0
+// they are dropped and the file is closed.
+class DSILog : public Support::ILogger
+{
+public:
+    // The file in_fileName (not empty; the process ends otherwise) in the
+    // "LogPath" directory; level from "LogLevel", namespace from
+    // "LogNamespace", locale from "DriverLocale". Opened at once unless the
+    // level is 0.
+    explicit DSILog(const Support::tavro_wstring& in_fileName);
+
+    // Flushes and closes the file.
+    ~DSILog() override;
+
+    DSILog(const DSILog&) = delete;
+    DSILog& operator=(const DSILog&) = delete;
+
+    std::string GetLocale() override;
+    Support::LogLevel GetLogLevel() override;
+
+    void LogDebug(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
+        override TAVRO_LOG_FORMAT_CHECK(5, 6);
+
+    void LogError(const char* in_namespace, const char* in_class, const char* in_function,
+                  const Support::ErrorException& in_exception) override;
+
+    void LogError(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
+        override TAVRO_LOG_FORMAT_CHECK(5, 6);
+
+    void LogFatal(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
+        override TAVRO_LOG_FORMAT_CHECK(5, 6);
+
+    void LogFunctionEntrance(const char* in_namespace, const char* in_class, const char* in_function) override;
+
+    void LogInfo(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
+        override TAVRO_LOG_FORMAT_CHECK(5, 6);
+
+    void LogTrace(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
+        override TAVRO_LOG_FORMAT_CHECK(5, 6);
+
+    void LogWarning(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
+        override TAVRO_LOG_FORMAT_CHECK(5, 6);
+
+    void SetLocale(const std::string& in_locale) override;
+
+    // 0 closes the file; any other level opens it when none is open.
+    void SetLogLevel(Support::LogLevel in_logLevel) override;
+
+    virtual void SetLogNamespace(const std::string& in_logNamespace);
+
+    // A full path; with a level other than 0 the current file is closed and
+    // the new one opened.
+    virtual void SetFilename(const Support::tavro_wstring& in_filePath);
+
+    // As DSILogger's.
+    static Support::LogLevel ConvertStringToLogLevel(const std::string& in_text);
+    static Support::LogLevel ConvertStringToLogLevel(const Support::tavro_wstring& in_text);
+
+protected:
+    // "Mar 02 09:05:03 INFO  140735 ns::class::function: " followed by the
+    // caller's format and a line feed.
+    virtual void FormatLogLine(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
+                               const char* in_function, const char* in_format, std::string& out_line);
+
+private:
+    bool PassesNamespace(const char* in_namespace);
+
+    void LogArguments(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
+                      const char* in_function, const char* in_format, va_list& in_args)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 6, 0)))
+#endif
+        ;
+
+    void LogFormatted(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
+                      const char* in_function, const char* in_format, ...) TAVRO_LOG_FORMAT_CHECK(6, 7);
+
+    // Both with the lock held.
+    void OpenStream();
+    void CloseStream();
+
+    FILE* m_stream;
+    // False for standard error.
+    bool m_ownsStream;
+    // Read on every call without a lock.
+    std::atomic<Support::LogLevel> m_logLevel;
+    Support::tavro_wstring m_filePath;
+    std::string m_logNamespace;
+    Support::CriticalSection m_lock;
+    std::string m_locale;
+};
+
+} // namespace DSI
+} // namespace Tavro
