@@ -4,13 +4,10 @@
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // The published ODBC C type codes used below.
 enum CCode : int16_t
@@ -218,8 +215,7 @@ bool SqlCDataTypeUtilities::IsUnsigned(int16_t in_cType) const
 }
 
 bool SqlCDataTypeUtilities::ChangeSignedness(const SqlCTypeMetadata& in_cMetadata,
-                                             const SqlTypeMetadata& in_sqlMetadata,
-                                             bool& out_isUnsigned) const
+                                             const SqlTypeMetadata& in_sqlMetadata, bool& out_isUnsigned) const
 {
     const int16_t sqlType = in_sqlMetadata.GetSqlType();
     const bool wideSqlInteger = SQL_BIGINT_CODE == sqlType || SQL_INTEGER_CODE == sqlType;

@@ -3,13 +3,10 @@
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Exceptions/TavroThrow.h"
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 constexpr int16_t SQL_C_NUMERIC_CODE = 2;
 

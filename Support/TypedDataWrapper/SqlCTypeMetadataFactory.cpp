@@ -8,13 +8,10 @@
 
 #include <array>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 using TM = TypeMetadata;
 
@@ -42,6 +39,7 @@ constexpr uint16_t INTERVAL = TM::TYPE_FLAG_INTERVAL;
 
 // Interval buffers are the 28-byte SQL_INTERVAL_STRUCT; those with seconds
 // carry a fraction of 6 digits by default.
+// clang-format off
 #define INTERVAL_ROW(code, tdw) {code, tdw, true, 28, 0, 0, 2, 0, INTERVAL}
 #define SECONDS_ROW(code, tdw) {code, tdw, true, 28, 6, 6, 2, 0, INTERVAL}
 
@@ -93,6 +91,7 @@ constexpr CTypeDefaults C_TYPE_DEFAULTS[] = {
 
 #undef INTERVAL_ROW
 #undef SECONDS_ROW
+// clang-format on
 
 constexpr size_t C_TYPE_ROW_COUNT = sizeof(C_TYPE_DEFAULTS) / sizeof(C_TYPE_DEFAULTS[0]);
 // 5 character, binary, numeric and bit codes, 11 integer codes, 2
@@ -185,8 +184,8 @@ AutoPtr<SqlCTypeMetadata> SqlCTypeMetadataFactory::CreateNewCustomSqlCTypeMetada
 void SqlCTypeMetadataFactory::SetupStandardTypeDefaults(SqlCTypeMetadata& io_metadata) const
 {
     const int16_t cType = io_metadata.GetSqlCType();
-    io_metadata.SetEncoding(SQL_C_CHAR_CODE == cType ? m_cCharEncoding
-                                                     : static_cast<EncodingType>(tavro_wstring::s_driverManagerEncoding));
+    io_metadata.SetEncoding(
+        SQL_C_CHAR_CODE == cType ? m_cCharEncoding : static_cast<EncodingType>(tavro_wstring::s_driverManagerEncoding));
     const CTypeDefaults* row = FindDefaults(cType);
     if (nullptr == row)
     {

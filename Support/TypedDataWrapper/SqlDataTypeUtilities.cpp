@@ -1,12 +1,9 @@
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // The published ODBC codes used by the tables below.
 enum SqlCode : int16_t

@@ -1,12 +1,9 @@
 #include "SqlTypeDefaults.h"
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 using Row = SqlTypeDefaults::Row;
 using TM = TypeMetadata;
@@ -40,6 +37,7 @@ const tavro_wstring* const HEX = &BINARY_LITERAL_PREFIX_WSTR;
 // precision, scale, length, radix, sign, flags, ownership from the argument,
 // verbose type from the utilities, kept over a reset. Interval column and
 // display sizes are computed from the precisions, so the rows keep them.
+// clang-format off
 #define INTERVAL_ROW(code, tdw, name, fraction) \
     {code, tdw, &TN_##name, &LTN_##name, &CP_PRECISION, nullptr, nullptr, K, K, 34, fraction, 0, 2, 0, U, INTERVAL, false, false, KEEP_SCALE}
 
@@ -90,6 +88,7 @@ const Row ROWS[] = {
 };
 
 #undef INTERVAL_ROW
+// clang-format on
 
 // Code 0, the 9 character and binary codes and BIT, the 2 exact and 4
 // integer codes, the 3 approximate codes, the 6 date-time codes, the 13 intervals

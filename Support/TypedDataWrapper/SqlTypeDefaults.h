@@ -7,10 +7,8 @@
 
 #include <cstdint>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class SqlTypeDefaults
 {

@@ -10,13 +10,10 @@
 
 #include <limits>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 constexpr int16_t SQL_DECIMAL_CODE = 3;
 constexpr int16_t MAX_FRACTION_PRECISION = 9;

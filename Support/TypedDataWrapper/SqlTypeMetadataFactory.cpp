@@ -8,13 +8,10 @@
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "SqlTypeDefaults.h"
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 using Defaults = SqlTypeDefaults::Row;
 
@@ -71,8 +68,7 @@ SqlTypeMetadataFactory::SqlTypeMetadataFactory()
 
 SqlTypeMetadataFactory::~SqlTypeMetadataFactory() = default;
 
-AutoPtr<SqlTypeMetadata> SqlTypeMetadataFactory::CreateNewSqlTypeMetadata(int16_t in_sqlType,
-                                                                          bool in_isUnsigned,
+AutoPtr<SqlTypeMetadata> SqlTypeMetadataFactory::CreateNewSqlTypeMetadata(int16_t in_sqlType, bool in_isUnsigned,
                                                                           TDWBufferOwnership in_ownership)
 {
     AutoPtr<SqlTypeMetadata> custom = CreateNewCustomSqlTypeMetadata(in_sqlType, in_isUnsigned, in_ownership);
@@ -127,11 +123,11 @@ bool SqlTypeMetadataFactory::GetStandardSignednessDefaults(int16_t in_sqlType)
 
 const SqlDataTypeUtilities& SqlTypeMetadataFactory::GetUtilities() const
 {
-    const SqlDataTypeUtilities* sqlDataUtilities =
-        m_utilities ? m_utilities
-                    : (SingletonWrapperT<SqlDataTypeUtilities>::HasInstance()
-                           ? SingletonWrapperT<SqlDataTypeUtilities>::GetInstance()
-                           : nullptr);
+    const SqlDataTypeUtilities* sqlDataUtilities = m_utilities
+                                                       ? m_utilities
+                                                       : (SingletonWrapperT<SqlDataTypeUtilities>::HasInstance()
+                                                              ? SingletonWrapperT<SqlDataTypeUtilities>::GetInstance()
+                                                              : nullptr);
     TAVRO_ASSERT(sqlDataUtilities);
     return *sqlDataUtilities;
 }
@@ -144,9 +140,7 @@ void SqlTypeMetadataFactory::ThrowTypeNotSupported(int16_t in_sqlType) const
                                        LocalizableString(NumberConverter::ConvertInt16ToWString(in_sqlType))}));
 }
 
-void SqlTypeMetadataFactory::SetupStandardMetadata(SqlTypeMetadata& io_metadata,
-                                                   int16_t in_sqlType,
-                                                   bool in_isUnsigned,
+void SqlTypeMetadataFactory::SetupStandardMetadata(SqlTypeMetadata& io_metadata, int16_t in_sqlType, bool in_isUnsigned,
                                                    TDWBufferOwnership in_ownership)
 {
     io_metadata.SetSqlType(in_sqlType);
@@ -233,8 +227,8 @@ void SqlTypeMetadataFactory::SetStandardTypeDefaults(int16_t in_sqlType, SqlType
     const int16_t scale = io_metadata.GetScale();
     const int16_t precision = io_metadata.GetPrecision();
 
-    SetupStandardMetadata(
-        io_metadata, in_sqlType, GetStandardSignednessDefaults(in_sqlType), io_metadata.GetBufferOwnership());
+    SetupStandardMetadata(io_metadata, in_sqlType, GetStandardSignednessDefaults(in_sqlType),
+                          io_metadata.GetBufferOwnership());
 
     const Defaults& row = *SqlTypeDefaults::Find(in_sqlType);
     if (0 != (row.m_keptOverReset & SqlTypeDefaults::KEEP_LENGTH))

@@ -2,13 +2,10 @@
 
 #include "Support/Tavro.h"
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 constexpr TDWType NONE = TDW_SQL_NOTYPE;
 

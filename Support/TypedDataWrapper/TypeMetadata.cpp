@@ -2,10 +2,8 @@
 
 #include "Support/Exceptions/InternalErrors.h"
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 TypeMetadata::TypeMetadata(TDWType in_type)
     : m_tdwType(in_type), m_numPrecRadix(0), m_octetLength(0), m_encoding(ENC_INVALID), m_typeFlags(0)

@@ -15,8 +15,7 @@
 using namespace Tavro::Support;
 using FerrowTest::RaisedKey;
 
-namespace
-{
+namespace {
 
 constexpr EncodingType APPLICATION_NARROW = ENC_LATIN1;
 
@@ -71,6 +70,7 @@ struct CCase
     bool m_requiresPrecision;
 };
 
+// clang-format off
 #define INTERVAL(code, tdw, fraction) {code, tdw, true, 28, fraction, fraction, 2, 0, "v", true}
 
 const CCase C_CASES[] = {
@@ -117,6 +117,7 @@ const CCase C_CASES[] = {
 };
 
 #undef INTERVAL
+// clang-format on
 
 class CustomCUtilities : public SqlCDataTypeUtilities
 {
@@ -144,7 +145,7 @@ TEST_F(SqlCTypeMetadataTest, EveryCCodeGetsItsDefaults)
         EXPECT_EQ(expected.m_flags, Flags(*metadata));
         EXPECT_EQ(expected.m_requiresPrecision, metadata->RequiresPrecision());
         EXPECT_EQ(SQL_C_CHAR == expected.m_code ? APPLICATION_NARROW
-                                                 : static_cast<EncodingType>(tavro_wstring::s_driverManagerEncoding),
+                                                : static_cast<EncodingType>(tavro_wstring::s_driverManagerEncoding),
                   metadata->GetEncoding());
         EXPECT_TRUE(metadata->IsLengthOrIntervalPrecisionDefault());
         EXPECT_TRUE(metadata->IsPrecisionDefault());
@@ -165,8 +166,7 @@ TEST(SqlCTypeMetadataCustomTest, AcceptedDriverCodesGoToTheCustomHook)
     CustomCUtilities utilities;
     SqlCTypeMetadataFactory factory;
     factory.SetSqlCDataTypeUtilities(&utilities);
-    EXPECT_EQ("InvalidOperation",
-              RaisedKey([&] { factory.CreateNewSqlCTypeMetadata(SQL_DRIVER_C_TYPE_BASE); }));
+    EXPECT_EQ("InvalidOperation", RaisedKey([&] { factory.CreateNewSqlCTypeMetadata(SQL_DRIVER_C_TYPE_BASE); }));
     EXPECT_EQ("InvalidArgumentParam",
               RaisedKey([&] { factory.CreateNewSqlCTypeMetadata(SQL_DRIVER_C_TYPE_BASE + 1); }));
 }
@@ -246,24 +246,12 @@ TEST(SqlCDataTypeUtilitiesTest, WhichCTypesDecideAParametersSignedness)
         int16_t m_sqlType;
         int m_decision;
     } cases[] = {
-        {SQL_C_UTINYINT, SQL_INTEGER, 1},
-        {SQL_C_UBIGINT, SQL_TINYINT, 1},
-        {SQL_C_ULONG, SQL_SMALLINT, 1},
-        {SQL_C_USHORT, SQL_BIGINT, 1},
-        {SQL_C_STINYINT, SQL_BIGINT, 0},
-        {SQL_C_SBIGINT, SQL_BIGINT, 0},
-        {SQL_C_SBIGINT, SQL_INTEGER, -1},
-        {SQL_C_SLONG, SQL_BIGINT, 0},
-        {SQL_C_SLONG, SQL_INTEGER, 0},
-        {SQL_C_SLONG, SQL_SMALLINT, -1},
-        {SQL_C_SSHORT, SQL_TINYINT, -1},
-        {SQL_C_SSHORT, SQL_SMALLINT, 0},
-        {SQL_C_TINYINT, SQL_SMALLINT, 0},
-        {SQL_C_LONG, SQL_INTEGER, 0},
-        {SQL_C_LONG, SQL_SMALLINT, -1},
-        {SQL_C_SHORT, SQL_TINYINT, -1},
-        {SQL_C_SHORT, SQL_INTEGER, 0},
-        {SQL_C_CHAR, SQL_INTEGER, -1},
+        {SQL_C_UTINYINT, SQL_INTEGER, 1}, {SQL_C_UBIGINT, SQL_TINYINT, 1}, {SQL_C_ULONG, SQL_SMALLINT, 1},
+        {SQL_C_USHORT, SQL_BIGINT, 1},    {SQL_C_STINYINT, SQL_BIGINT, 0}, {SQL_C_SBIGINT, SQL_BIGINT, 0},
+        {SQL_C_SBIGINT, SQL_INTEGER, -1}, {SQL_C_SLONG, SQL_BIGINT, 0},    {SQL_C_SLONG, SQL_INTEGER, 0},
+        {SQL_C_SLONG, SQL_SMALLINT, -1},  {SQL_C_SSHORT, SQL_TINYINT, -1}, {SQL_C_SSHORT, SQL_SMALLINT, 0},
+        {SQL_C_TINYINT, SQL_SMALLINT, 0}, {SQL_C_LONG, SQL_INTEGER, 0},    {SQL_C_LONG, SQL_SMALLINT, -1},
+        {SQL_C_SHORT, SQL_TINYINT, -1},   {SQL_C_SHORT, SQL_INTEGER, 0},   {SQL_C_CHAR, SQL_INTEGER, -1},
         {SQL_C_DOUBLE, SQL_BIGINT, -1},
     };
     for (const auto& expected : cases)

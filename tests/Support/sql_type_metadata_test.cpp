@@ -19,8 +19,7 @@
 using namespace Tavro::Support;
 using FerrowTest::RaisedKey;
 
-namespace
-{
+namespace {
 
 constexpr EncodingType NARROW = ENC_LATIN1;
 constexpr EncodingType WIDE = ENC_UTF_16LE;
@@ -65,6 +64,7 @@ struct DefaultsCase
     int16_t m_verbose;
 };
 
+// clang-format off
 #define INTERVAL(code, name, column, display, fraction) \
     {code, false, TDW_SQL_##name, #name, #name, "precision", "", "", column, display, 34, fraction, 2, 0, true, false, code}
 
@@ -118,6 +118,7 @@ const DefaultsCase DEFAULTS[] = {
 };
 
 #undef INTERVAL
+// clang-format on
 
 // The families the metadata's flags claim, checked against the type
 // utilities' answer for the same code.
@@ -134,8 +135,8 @@ void ExpectFlagsMatchUtilities(const SqlTypeMetadata& in_metadata, const SqlData
     EXPECT_EQ(in_utilities.IsDatetimeType(code), in_metadata.IsDatetimeType());
     EXPECT_EQ(in_utilities.IsTimeType(code), in_metadata.IsTimeType());
     EXPECT_EQ(in_utilities.IsIntervalType(code), in_metadata.IsIntervalType());
-    EXPECT_EQ(in_metadata.IsApproximateNumericType() || in_metadata.IsExactNumericType() ||
-                  in_metadata.IsTimeType() || in_metadata.IsIntervalType(),
+    EXPECT_EQ(in_metadata.IsApproximateNumericType() || in_metadata.IsExactNumericType() || in_metadata.IsTimeType() ||
+                  in_metadata.IsIntervalType(),
               in_metadata.HasPrecision());
 }
 
@@ -173,8 +174,7 @@ public:
     int m_signHookCalls = 0;
 
 protected:
-    AutoPtr<SqlTypeMetadata> CreateNewCustomSqlTypeMetadata(int16_t in_sqlType,
-                                                            bool in_isUnsigned,
+    AutoPtr<SqlTypeMetadata> CreateNewCustomSqlTypeMetadata(int16_t in_sqlType, bool in_isUnsigned,
                                                             TDWBufferOwnership in_ownership) override
     {
         if (CUSTOM_CODE != in_sqlType)
@@ -496,7 +496,8 @@ TEST_F(SqlTypeMetadataTest, AssignmentKeepsTheFactoryAndCloneCopiesIt)
 TEST_F(SqlTypeMetadataTest, StandardMetadataHasNoCustomFields)
 {
     AutoPtr<SqlTypeMetadata> metadata = Make(SQL_INTEGER);
-    EXPECT_EQ("InvalidOperation", RaisedKey([&] { metadata->SetField(1, AttributeData::MakeNewUInt32AttributeData(1)); }));
+    EXPECT_EQ("InvalidOperation",
+              RaisedKey([&] { metadata->SetField(1, AttributeData::MakeNewUInt32AttributeData(1)); }));
     EXPECT_EQ("InvalidOperation", RaisedKey([&] { metadata->GetField(1); }));
     EXPECT_TRUE(metadata->GetCustomFields().empty());
 }

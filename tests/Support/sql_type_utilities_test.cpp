@@ -9,8 +9,7 @@
 
 using namespace Tavro::Support;
 
-namespace
-{
+namespace {
 
 // The families a code belongs to, as letters: c narrow character, w wide
 // character, b binary, l long data, e exact, a approximate, i integer,
@@ -58,6 +57,7 @@ struct CodeCase
     int16_t m_intervalCode;
 };
 
+// clang-format off
 const CodeCase CODE_CASES[] = {
     {SQL_CHAR, "cs", 0, 0, 129, 129, "SQL_CHAR", SQL_CHAR, 0},
     {SQL_VARCHAR, "cs", 0, 0, 129, 129, "SQL_VARCHAR", SQL_VARCHAR, 0},
@@ -106,6 +106,7 @@ const CodeCase CODE_CASES[] = {
     {114, "", 0, 0, 0, 0, "UNKNOWN", 114, 0},
     {-20, "", 0, 0, 0, 0, "UNKNOWN", -20, 0},
 };
+// clang-format on
 
 class CustomCharacterUtilities : public SqlDataTypeUtilities
 {

@@ -10,8 +10,7 @@
 
 using namespace Tavro::Support;
 
-namespace
-{
+namespace {
 
 struct Expected
 {
@@ -23,6 +22,7 @@ struct Expected
 
 // The enumerator's own name comes from the preprocessor, so a row whose name
 // differs from its enumerator fails.
+// clang-format off
 #define C_TYPE(name, code) {name, #name, code, TDW_SQL_NOTYPE}
 #define SQL_TYPE(name, code, cType) {name, #name, code, cType}
 
@@ -110,6 +110,7 @@ const Expected EXPECTED[] = {
     SQL_TYPE(TDW_SQL_NOTYPE, 0, TDW_SQL_NOTYPE),
     SQL_TYPE(TDW_SQL_CUSTOM, 0, TDW_C_BINARY),
 };
+// clang-format on
 
 // The C name of an ODBC C type is "SQL_C_" and the part after "TDW_C_".
 std::string ExpectedName(const Expected& in_row)

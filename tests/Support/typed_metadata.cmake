@@ -6,3 +6,6 @@ ferrow_test(typed_metadata_test
   ${CMAKE_CURRENT_LIST_DIR}/sql_type_metadata_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_c_type_metadata_test.cpp
   LIBS Support)
+ferrow_test(conversion_result_test ${CMAKE_CURRENT_LIST_DIR}/conversion_result_test.cpp LIBS Support)
+ferrow_test(sql_c_data_pool_test ${CMAKE_CURRENT_LIST_DIR}/sql_c_data_pool_test.cpp LIBS Support)
+ferrow_test(sql_data_string_test ${CMAKE_CURRENT_LIST_DIR}/wstring_sqldata_test.cpp LIBS Support)

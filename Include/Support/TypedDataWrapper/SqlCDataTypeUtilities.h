@@ -9,10 +9,8 @@
 
 #include <cstdint>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class SqlCTypeMetadata;
 class SqlTypeMetadata;
@@ -46,8 +44,7 @@ public:
     virtual bool IsUnsigned(int16_t in_cType) const;
     /// True when the C type decides the signedness of the SQL type of a
     /// parameter; out_isUnsigned then holds it (true: unsigned).
-    virtual bool ChangeSignedness(const SqlCTypeMetadata& in_cMetadata,
-                                  const SqlTypeMetadata& in_sqlMetadata,
+    virtual bool ChangeSignedness(const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata,
                                   bool& out_isUnsigned) const;
 };
 

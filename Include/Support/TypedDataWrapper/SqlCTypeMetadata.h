@@ -8,10 +8,8 @@
 
 #include <cstdint>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class SqlCTypeMetadata : public TypeMetadata
 {

@@ -9,10 +9,8 @@
 
 #include <cstdint>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class SqlCDataTypeUtilities;
 

@@ -1,8 +1,7 @@
 // One of the typed data model's utilities; the utility factory creates the
 // default instance. Declared here with what the support layer uses; the
 // typed data model defines it.
-#ifndef FERROW_SUPPORT_TYPEDDATAWRAPPER_SQLCONVERTERFACTORY_H
-#define FERROW_SUPPORT_TYPEDDATAWRAPPER_SQLCONVERTERFACTORY_H
+#pragma once
 
 namespace Tavro
 {
@@ -19,5 +18,3 @@ public:
 
 } // namespace Support
 } // namespace Tavro
-
-#endif

@@ -13,10 +13,8 @@
 #include <cstdint>
 #include <map>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class SqlDataTypeUtilities
 {

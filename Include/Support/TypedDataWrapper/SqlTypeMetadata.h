@@ -11,10 +11,8 @@
 
 #include <cstdint>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class SqlTypeMetadataFactory;
 

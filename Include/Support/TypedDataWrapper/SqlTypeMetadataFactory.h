@@ -12,10 +12,8 @@
 
 #include <cstdint>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class SqlDataTypeUtilities;
 
@@ -33,8 +31,7 @@ public:
     /// New metadata owned by the caller: the custom hook's, else standard
     /// metadata bound to this factory. A code without defaults raises
     /// "SQLTypeNotSupported".
-    AutoPtr<SqlTypeMetadata> CreateNewSqlTypeMetadata(int16_t in_sqlType,
-                                                      bool in_isUnsigned = false,
+    AutoPtr<SqlTypeMetadata> CreateNewSqlTypeMetadata(int16_t in_sqlType, bool in_isUnsigned = false,
                                                       TDWBufferOwnership in_ownership = TDW_BUFFER_OWNED);
 
     /// Resets the metadata to the defaults of in_sqlType, keeping the fields
@@ -55,17 +52,14 @@ public:
 
 protected:
     /// Driver hooks; the base versions decline (empty, false).
-    virtual AutoPtr<SqlTypeMetadata> CreateNewCustomSqlTypeMetadata(int16_t in_sqlType,
-                                                                    bool in_isUnsigned,
+    virtual AutoPtr<SqlTypeMetadata> CreateNewCustomSqlTypeMetadata(int16_t in_sqlType, bool in_isUnsigned,
                                                                     TDWBufferOwnership in_ownership);
     virtual bool SetCustomTypeDefaults(int16_t in_sqlType, SqlTypeMetadata& io_metadata);
     virtual bool SetCustomTypeSign(SqlTypeMetadata& io_metadata, bool in_isUnsigned);
     /// The signedness a reset gives: unsigned for SQL_TINYINT only.
     virtual bool GetStandardSignednessDefaults(int16_t in_sqlType);
 
-    void SetupStandardMetadata(SqlTypeMetadata& io_metadata,
-                               int16_t in_sqlType,
-                               bool in_isUnsigned,
+    void SetupStandardMetadata(SqlTypeMetadata& io_metadata, int16_t in_sqlType, bool in_isUnsigned,
                                TDWBufferOwnership in_ownership);
     void SetStandardTypeSign(SqlTypeMetadata& io_metadata, bool in_isUnsigned);
     void SetStandardTypeDefaults(int16_t in_sqlType, SqlTypeMetadata& io_metadata);

@@ -9,10 +9,8 @@
 #include <cstdint>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 /// Values 0 to 38 are C types (38 is never a type), 39 to 80 SQL types.
 /// Converter tables are TDW_TYPE_COUNT by TDW_TYPE_COUNT, indexed by value.
@@ -160,6 +158,7 @@ extern const tavro_wstring CP_PREC_SCALE;
 extern const tavro_wstring CP_PRECISION;
 
 /// The ODBC SQL type names and their codes; TN_<name> holds "SQL_<name>".
+// clang-format off
 #define TDW_SQL_TYPE_NAMES(X)                                                                          \
     X(BIGINT, -5) X(BINARY, -2) X(BIT, -7) X(CHAR, 1) X(DATE, 9) X(DECIMAL, 3) X(DOUBLE, 8)            \
     X(FLOAT, 6) X(GUID, -11) X(INTEGER, 4) X(INTERVAL_DAY, 103) X(INTERVAL_DAY_TO_HOUR, 108)           \
@@ -181,6 +180,7 @@ extern const tavro_wstring CP_PRECISION;
     X(INTERVAL_MINUTE_TO_SECOND) X(INTERVAL_MONTH) X(INTERVAL_SECOND) X(INTERVAL_YEAR)                 \
     X(INTERVAL_YEAR_TO_MONTH) X(STINYINT) X(UTINYINT) X(SSMALLINT) X(USMALLINT) X(SINTEGER)            \
     X(UINTEGER) X(SBIGINT) X(UBIGINT)
+// clang-format on
 
 #define TDW_DECLARE_TYPE_NAME(name, code) extern const tavro_wstring TN_##name;
 TDW_SQL_TYPE_NAMES(TDW_DECLARE_TYPE_NAME)

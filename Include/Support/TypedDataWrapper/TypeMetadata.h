@@ -12,10 +12,8 @@
 #include <cstdint>
 #include <map>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class TypeMetadata
 {

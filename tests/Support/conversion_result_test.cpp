@@ -1,0 +1,417 @@
+// Conversion outcomes: every shared outcome checked with errors posted and
+// with errors raised, against a listener that records each call.
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
+
+#include "ExceptionTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Tavro::Support;
+using FerrowTest::RaisedKey;
+
+namespace {
+
+// One call on the listener, as text fields that tests compare.
+struct Posted
+{
+    std::string m_kind;
+    std::string m_state;
+    int32_t m_componentOrCode;
+    std::string m_keyOrText;
+    std::vector<std::string> m_parameters;
+    int64_t m_row;
+    int32_t m_column;
+};
+
+std::string StateText(DiagState in_state)
+{
+    return SQLState(in_state).c_str();
+}
+
+std::vector<std::string> Texts(const std::vector<tavro_wstring>& in_parameters)
+{
+    std::vector<std::string> texts;
+    for (const tavro_wstring& parameter : in_parameters)
+    {
+        texts.push_back(parameter.GetAsUTF8());
+    }
+    return texts;
+}
+
+class RecordingListener : public IWarningListener
+{
+public:
+    std::vector<Posted> m_calls;
+
+    std::string GetLocale() override { return "en-US"; }
+    void SetLocale(const std::string&) override {}
+
+    void PostError(DiagState in_state, int32_t in_componentId, const tavro_wstring& in_key,
+                   const std::vector<tavro_wstring>& in_parameters, int64_t in_row, int32_t in_column) override
+    {
+        Record("error", StateText(in_state), in_componentId, in_key, Texts(in_parameters), in_row, in_column);
+    }
+    void PostError(DiagState in_state, int32_t in_componentId, const tavro_wstring& in_key, int64_t in_row,
+                   int32_t in_column) override
+    {
+        Record("error", StateText(in_state), in_componentId, in_key, {}, in_row, in_column);
+    }
+    void PostError(const SQLState& in_state, int32_t in_componentId, const tavro_wstring& in_key,
+                   const std::vector<tavro_wstring>& in_parameters, int64_t in_row, int32_t in_column) override
+    {
+        Record("error", in_state.c_str(), in_componentId, in_key, Texts(in_parameters), in_row, in_column);
+    }
+    void PostError(const SQLState& in_state, int32_t in_componentId, const tavro_wstring& in_key, int64_t in_row,
+                   int32_t in_column) override
+    {
+        Record("error", in_state.c_str(), in_componentId, in_key, {}, in_row, in_column);
+    }
+    void PostError(ErrorException&) override { Record("error-exception", "", 0, tavro_wstring(), {}, 0, 0); }
+    void PostPreformattedError(DiagState in_state, int32_t in_code, const tavro_wstring& in_text, int64_t in_row,
+                               int32_t in_column) override
+    {
+        Record("preformatted-error", StateText(in_state), in_code, in_text, {}, in_row, in_column);
+    }
+    void PostPreformattedError(const SQLState& in_state, int32_t in_code, const tavro_wstring& in_text, int64_t in_row,
+                               int32_t in_column) override
+    {
+        Record("preformatted-error", in_state.c_str(), in_code, in_text, {}, in_row, in_column);
+    }
+    void PostPreformattedWarning(DiagState in_state, int32_t in_code, const tavro_wstring& in_text, int64_t in_row,
+                                 int32_t in_column) override
+    {
+        Record("preformatted-warning", StateText(in_state), in_code, in_text, {}, in_row, in_column);
+    }
+    void PostPreformattedWarning(const SQLState& in_state, int32_t in_code, const tavro_wstring& in_text,
+                                 int64_t in_row, int32_t in_column) override
+    {
+        Record("preformatted-warning", in_state.c_str(), in_code, in_text, {}, in_row, in_column);
+    }
+    void PostWarning(DiagState in_state, int32_t in_componentId, const tavro_wstring& in_key, int64_t in_row,
+                     int32_t in_column) override
+    {
+        Record("warning", StateText(in_state), in_componentId, in_key, {}, in_row, in_column);
+    }
+    void PostWarning(const SQLState& in_state, int32_t in_componentId, const tavro_wstring& in_key, int64_t in_row,
+                     int32_t in_column) override
+    {
+        Record("warning", in_state.c_str(), in_componentId, in_key, {}, in_row, in_column);
+    }
+    void PostWarning(DiagState in_state, int32_t in_componentId, const tavro_wstring& in_key,
+                     const std::vector<tavro_wstring>& in_parameters, int64_t in_row, int32_t in_column) override
+    {
+        Record("warning", StateText(in_state), in_componentId, in_key, Texts(in_parameters), in_row, in_column);
+    }
+    void PostWarning(const SQLState& in_state, int32_t in_componentId, const tavro_wstring& in_key,
+                     const std::vector<tavro_wstring>& in_parameters, int64_t in_row, int32_t in_column) override
+    {
+        Record("warning", in_state.c_str(), in_componentId, in_key, Texts(in_parameters), in_row, in_column);
+    }
+    void PostWarning(ErrorException&, DiagState) override
+    {
+        Record("warning-exception", "", 0, tavro_wstring(), {}, 0, 0);
+    }
+    void PostWarning(ErrorException&, const SQLState&) override
+    {
+        Record("warning-exception", "", 0, tavro_wstring(), {}, 0, 0);
+    }
+
+private:
+    void Record(const char* in_kind, const std::string& in_state, int32_t in_component, const tavro_wstring& in_key,
+                std::vector<std::string> in_parameters, int64_t in_row, int32_t in_column)
+    {
+        m_calls.push_back(
+            {in_kind, in_state, in_component, in_key.GetAsUTF8(), std::move(in_parameters), in_row, in_column});
+    }
+};
+
+struct OutcomeCase
+{
+    const char* m_name;
+    std::function<const ConversionResult&()> m_shared;
+    bool m_isWarning;
+    const char* m_sqlState;
+    int32_t m_component;
+    const char* m_key;
+    bool m_hasParameters;
+};
+
+// clang-format off
+const std::vector<OutcomeCase>& Outcomes()
+{
+    static const std::vector<OutcomeCase> s_cases = {
+        {"numeric too large", [] () -> const ConversionResult& { return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE); }, false, "22003", SUPPORT_ERROR, "NumericValOutOfRange", true},
+        {"numeric too small", [] () -> const ConversionResult& { return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL); }, false, "22003", SUPPORT_ERROR, "NumericValOutOfRange", true},
+        {"numeric invalid side", [] () -> const ConversionResult& { return ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID); }, false, "22003", SUPPORT_ERROR, "NumericValOutOfRange", true},
+        {"fraction rounded up", [] () -> const ConversionResult& { return ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_TRUNCATION_ROUNDED_UP); }, true, "01S07", SUPPORT_ERROR, "FractionalTrunc", false},
+        {"fraction rounded down", [] () -> const ConversionResult& { return ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_TRUNCATION_ROUNDED_DOWN); }, true, "01S07", SUPPORT_ERROR, "FractionalTrunc", false},
+        {"fraction invalid side", [] () -> const ConversionResult& { return ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_TRUNCATION_INVALID); }, true, "01S07", SUPPORT_ERROR, "FractionalTrunc", false},
+        {"interval too large", [] () -> const ConversionResult& { return ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(CONV_OVERFLOW_TOO_LARGE); }, false, "22015", SUPPORT_ERROR, "IntervalFieldOverflow", false},
+        {"interval too small", [] () -> const ConversionResult& { return ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(CONV_OVERFLOW_TOO_SMALL); }, false, "22015", SUPPORT_ERROR, "IntervalFieldOverflow", false},
+        {"interval invalid side", [] () -> const ConversionResult& { return ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(CONV_OVERFLOW_INVALID); }, false, "22015", SUPPORT_ERROR, "IntervalFieldOverflow", false},
+        {"datetime overflow", [] () -> const ConversionResult& { return ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW(); }, false, "22008", SUPPORT_ERROR, "DatetimeFieldOverflow", false},
+        {"string truncation", [] () -> const ConversionResult& { return ConversionResult::MAKE_STRING_TRUNCATION(); }, true, "01004", SUPPORT_ERROR, "StrRightTrunc", false},
+        {"string truncation error", [] () -> const ConversionResult& { return ConversionResult::MAKE_STRING_TRUNCATION_ERR(); }, false, "22001", SUPPORT_ERROR, "StrRightTruncErr", false},
+        {"leading precision", [] () -> const ConversionResult& { return ConversionResult::MAKE_INVALID_LEADING_PRECISION(); }, false, "22015", SUPPORT_ERROR, "InvalidLeadingPrecision", false},
+        {"fractional precision", [] () -> const ConversionResult& { return ConversionResult::MAKE_INVALID_FRACTIONAL_PRECISION(); }, false, "22015", SUPPORT_ERROR, "InvalidFractionalPrecision", false},
+        {"invalid character value", [] () -> const ConversionResult& { return ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST(); }, false, "22018", SUPPORT_ERROR, "InvalidCharValForCast", false},
+        {"indicator not supplied", [] () -> const ConversionResult& { return ConversionResult::MAKE_INDICATOR_VAR_NOT_SUPPLIED(); }, false, "22002", ODBC_ERROR, "NullIndPtrNotSupplied", false},
+    };
+    return s_cases;
+}
+// clang-format on
+
+constexpr int32_t COLUMN = 3;
+constexpr int64_t ROW = 17;
+
+} // namespace
+
+TEST(ConversionResultTest, EverySharedOutcomeIsPostedWithErrorsPosted)
+{
+    for (const OutcomeCase& expected : Outcomes())
+    {
+        SCOPED_TRACE(expected.m_name);
+        RecordingListener listener;
+        EXPECT_EQ(!expected.m_isWarning, expected.m_shared().Check(listener, COLUMN, ROW, false));
+        ASSERT_EQ(1u, listener.m_calls.size());
+        const Posted& call = listener.m_calls[0];
+        EXPECT_EQ(expected.m_isWarning ? "warning" : "error", call.m_kind);
+        EXPECT_EQ(expected.m_sqlState, call.m_state);
+        EXPECT_EQ(expected.m_component, call.m_componentOrCode);
+        EXPECT_EQ(expected.m_key, call.m_keyOrText);
+        EXPECT_EQ(ROW, call.m_row);
+        EXPECT_EQ(COLUMN, call.m_column);
+        const std::vector<std::string> parameters =
+            expected.m_hasParameters ? std::vector<std::string>{"3", "17"} : std::vector<std::string>{};
+        EXPECT_EQ(parameters, call.m_parameters);
+    }
+}
+
+TEST(ConversionResultTest, ErrorsAreRaisedAndWarningsStillPostedWithErrorsRaised)
+{
+    for (const OutcomeCase& expected : Outcomes())
+    {
+        SCOPED_TRACE(expected.m_name);
+        RecordingListener listener;
+        if (expected.m_isWarning)
+        {
+            EXPECT_FALSE(expected.m_shared().Check(listener, COLUMN, ROW, true));
+            ASSERT_EQ(1u, listener.m_calls.size());
+            EXPECT_EQ("warning", listener.m_calls[0].m_kind);
+            continue;
+        }
+        try
+        {
+            expected.m_shared().Check(listener, COLUMN, ROW, true);
+            ADD_FAILURE() << "nothing raised";
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_EQ(expected.m_sqlState, std::string(SQLState(e.GetStateKey()).c_str()));
+            EXPECT_EQ(expected.m_component, e.GetComponentId());
+            EXPECT_EQ(expected.m_key, e.GetMessageKeyOrText().GetAsUTF8());
+            EXPECT_EQ(ROW, e.GetRowNumber());
+            EXPECT_EQ(COLUMN, e.GetColumnNumber());
+            EXPECT_EQ(expected.m_hasParameters ? 2u : 0u, e.GetMessageParams().size());
+        }
+        EXPECT_TRUE(listener.m_calls.empty());
+    }
+}
+
+TEST(ConversionResultTest, UnknownColumnAndRowAreNamedUnknown)
+{
+    RecordingListener listener;
+    EXPECT_TRUE(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE).Check(listener, 3, 0, false));
+    ASSERT_EQ(1u, listener.m_calls.size());
+    EXPECT_EQ((std::vector<std::string>{"3", "Unknown"}), listener.m_calls[0].m_parameters);
+    EXPECT_EQ(0, listener.m_calls[0].m_row);
+
+    listener.m_calls.clear();
+    ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL).Check(listener, 0, 9, false);
+    EXPECT_EQ((std::vector<std::string>{"Unknown", "9"}), listener.m_calls[0].m_parameters);
+}
+
+TEST(ConversionResultTest, SharedOutcomesCarryTheirSides)
+{
+    EXPECT_EQ(CONV_OVERFLOW_TOO_SMALL,
+              ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL).GetOverflowSpecifier());
+    EXPECT_EQ(CONV_OVERFLOW_INVALID,
+              ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(CONV_OVERFLOW_INVALID).GetOverflowSpecifier());
+    EXPECT_EQ(
+        CONV_TRUNCATION_ROUNDED_DOWN,
+        ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_TRUNCATION_ROUNDED_DOWN).GetFractionalTruncationSpecifier());
+    EXPECT_EQ(CONV_TRUNCATION_INVALID, ConversionResult::MAKE_STRING_TRUNCATION().GetFractionalTruncationSpecifier());
+    EXPECT_EQ(&ConversionResult::MAKE_STRING_TRUNCATION(), &ConversionResult::MAKE_STRING_TRUNCATION());
+    EXPECT_FALSE(ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW().GetCustomSqlState().IsSet());
+}
+
+TEST(ConversionResultTest, OwnedCopiesAreDistinctAndLeaveTheSharedOutcomeIntact)
+{
+    AutoPtr<ConversionResult> copy = ConversionResult::NUMERIC_OUT_OF_RANGE_CONV_RESULT(CONV_OVERFLOW_TOO_SMALL);
+    const ConversionResult& shared = ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL);
+    EXPECT_NE(&shared, copy.Get());
+    EXPECT_EQ(CONV_OVERFLOW_TOO_SMALL, copy->GetOverflowSpecifier());
+    copy.Attach(nullptr);
+    EXPECT_EQ("NumericValOutOfRange", shared.GetMessageKey().GetAsUTF8());
+
+    const struct
+    {
+        AutoPtr<ConversionResult> m_copy;
+        ConversionState m_state;
+        const char* m_key;
+    } copies[] = {
+        {ConversionResult::FRACTIONAL_TRUNCATION_CONV_RESULT(CONV_TRUNCATION_ROUNDED_UP), CONV_FRACTIONAL_TRUNCATION,
+         "FractionalTrunc"},
+        {ConversionResult::INTERVAL_FIELD_OVERFLOW_CONV_RESULT(CONV_OVERFLOW_TOO_LARGE), CONV_INTERVAL_FIELD_OVERFLOW,
+         "IntervalFieldOverflow"},
+        {ConversionResult::DATETIME_FIELD_OVERFLOW_CONV_RESULT(), CONV_DATETIME_FIELD_OVERFLOW,
+         "DatetimeFieldOverflow"},
+        {ConversionResult::STRING_TRUNCATION_CONV_RESULT(), CONV_STRING_TRUNCATION, "StrRightTrunc"},
+        {ConversionResult::INVALID_LEADING_PRECISION_CONV_RESULT(), CONV_INTERVAL_FIELD_OVERFLOW,
+         "InvalidLeadingPrecision"},
+        {ConversionResult::INVALID_CHAR_VAL_FOR_CAST(), CONV_INVALID_CHAR_VAL_FOR_CAST, "InvalidCharValForCast"},
+        {ConversionResult::INVALID_MULTI_FIELD_INTERVAL_CONVERSION(), CONV_INVALID_MULTI_FIELD_INTERVAL,
+         "InvalidMultiFieldIntervalConversion"},
+    };
+    for (const auto& entry : copies)
+    {
+        EXPECT_EQ(entry.m_state, entry.m_copy->GetConversionState()) << entry.m_key;
+        EXPECT_EQ(entry.m_key, entry.m_copy->GetMessageKey().GetAsUTF8());
+        AutoPtr<ConversionResult> clone = entry.m_copy->Clone();
+        EXPECT_EQ(entry.m_state, clone->GetConversionState());
+    }
+
+    RecordingListener listener;
+    EXPECT_TRUE(ConversionResult::INVALID_MULTI_FIELD_INTERVAL_CONVERSION()->Check(listener, 1, 1, false));
+    EXPECT_EQ("07006", listener.m_calls.at(0).m_state);
+}
+
+TEST(ConversionResultTest, SidesOutsideTheEnumerationAreRejected)
+{
+    const auto badOverflow = static_cast<TypeConversionOverflowSpecifier>(3);
+    const auto badTruncation = static_cast<TypeConversionFractionalTruncationSpecifier>(3);
+    EXPECT_EQ("InvalidArgumentParam", RaisedKey([&] { ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(badOverflow); }));
+    EXPECT_EQ("InvalidArgumentParam", RaisedKey([&] { ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(badOverflow); }));
+    EXPECT_EQ("InvalidArgumentParam", RaisedKey([&] { ConversionResult::MAKE_FRACTIONAL_TRUNCATION(badTruncation); }));
+    EXPECT_EQ("InvalidArgumentParam",
+              RaisedKey([&] { ConversionResult::NUMERIC_OUT_OF_RANGE_CONV_RESULT(badOverflow); }));
+    try
+    {
+        ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(badOverflow);
+    }
+    catch (const ErrorException& e)
+    {
+        ASSERT_FALSE(e.GetMessageParams().empty());
+        EXPECT_EQ("in_overflowInfo", e.GetMessageParams()[0].GetAsUTF8());
+    }
+}
+
+TEST(ConversionResultTest, StatesWithoutSharedOutcomes)
+{
+    const struct
+    {
+        ConversionState m_state;
+        const char* m_sqlState;
+    } cases[] = {
+        {CONV_LOGIC_ERROR, "HY000"},  {CONV_INVALID_DATETIME_FORMAT, "22007"}, {CONV_INVALID_DATETIME_VALUE, "22007"},
+        {CONV_INVALID_DATA, "HY000"}, {CONV_OUT_OF_MEMORY, "HY013"},
+    };
+    for (const auto& entry : cases)
+    {
+        const ConversionResult result(tavro_wstring(L"SomeKey"), SUPPORT_ERROR, entry.m_state);
+        RecordingListener listener;
+        EXPECT_TRUE(result.Check(listener, 1, 2, false));
+        ASSERT_EQ(1u, listener.m_calls.size());
+        EXPECT_EQ(entry.m_sqlState, listener.m_calls[0].m_state) << entry.m_state;
+    }
+
+    const ConversionResult retrieval(tavro_wstring(L"SomeKey"), SUPPORT_ERROR, CONV_RETRIEVAL_ERROR);
+    RecordingListener listener;
+    EXPECT_EQ("DataConvAlgorithmError", RaisedKey([&] { retrieval.Check(listener, 1, 1, false); }));
+    EXPECT_TRUE(listener.m_calls.empty());
+}
+
+TEST(ConversionResultTest, CustomStatesUseTheirOwnSqlState)
+{
+    const ConversionResult custom(tavro_wstring(L"CustomKey"), DSI_ERROR, SQLState("42000"));
+    RecordingListener listener;
+    EXPECT_TRUE(custom.Check(listener, 2, 5, false));
+    ASSERT_EQ(1u, listener.m_calls.size());
+    EXPECT_EQ("42000", listener.m_calls[0].m_state);
+    EXPECT_EQ(DSI_ERROR, listener.m_calls[0].m_componentOrCode);
+    EXPECT_EQ("CustomKey", listener.m_calls[0].m_keyOrText);
+    EXPECT_TRUE(listener.m_calls[0].m_parameters.empty());
+
+    // A custom state with the out-of-range key names the column and row.
+    const ConversionResult outOfRange(tavro_wstring(L"NumericValOutOfRange"), SUPPORT_ERROR, SQLState("22003"));
+    listener.m_calls.clear();
+    outOfRange.Check(listener, 4, 0, false);
+    EXPECT_EQ((std::vector<std::string>{"4", "Unknown"}), listener.m_calls.at(0).m_parameters);
+
+    try
+    {
+        custom.Check(listener, 2, 5, true);
+        ADD_FAILURE() << "nothing raised";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_STREQ("42000", e.GetCustomState().c_str());
+        EXPECT_EQ(5, e.GetRowNumber());
+    }
+}
+
+TEST(ConversionResultTest, PreformattedOutcomesPostTheirText)
+{
+    const ConversionResult warning(tavro_wstring(L"Text of a warning"), SUPPORT_ERROR, CONV_STRING_TRUNCATION,
+                                   CONV_OVERFLOW_INVALID, CONV_TRUNCATION_INVALID, true);
+    RecordingListener listener;
+    EXPECT_FALSE(warning.Check(listener, 1, 2, true));
+    ASSERT_EQ(1u, listener.m_calls.size());
+    EXPECT_EQ("preformatted-warning", listener.m_calls[0].m_kind);
+    EXPECT_EQ(-1, listener.m_calls[0].m_componentOrCode);
+    EXPECT_EQ("Text of a warning", listener.m_calls[0].m_keyOrText);
+
+    const ConversionResult error(tavro_wstring(L"Text of an error"), SUPPORT_ERROR, CONV_STRING_TRUNCATION_ERR,
+                                 CONV_OVERFLOW_INVALID, CONV_TRUNCATION_INVALID, true);
+    listener.m_calls.clear();
+    EXPECT_TRUE(error.Check(listener, 1, 2, false));
+    EXPECT_EQ("preformatted-error", listener.m_calls.at(0).m_kind);
+    EXPECT_EQ("22001", listener.m_calls.at(0).m_state);
+    try
+    {
+        error.Check(listener, 1, 2, true);
+        ADD_FAILURE() << "nothing raised";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_TRUE(e.HasPreformattedMessage());
+        EXPECT_EQ("Text of an error", e.GetMessageKeyOrText().GetAsUTF8());
+    }
+}
+
+TEST(ConversionResultTest, CheckConversionResultRaisesAndFreesTheOutcome)
+{
+    RecordingListener listener;
+    EXPECT_EQ("StrRightTruncErr", RaisedKey([&] {
+                  ConversionUtilities::CheckConversionResult(
+                      &listener, new ConversionResult(ConversionResult::MAKE_STRING_TRUNCATION_ERR()), 1, 1);
+              }));
+    ConversionUtilities::CheckConversionResult(&listener, ConversionResult::STRING_TRUNCATION_CONV_RESULT().Detach(), 1,
+                                               1);
+    EXPECT_EQ(1u, listener.m_calls.size());
+}
+
+TEST(ConversionResultDeathTest, CustomCheckOutcomesMustNotBeSliced)
+{
+    const ConversionResult custom(tavro_wstring(L"Key"), SUPPORT_ERROR, CONV_CUSTOM_CHECK);
+    EXPECT_DEATH(ConversionResult copy(custom), "Slicing a ConversionResult using CONV_CUSTOM_CHECK");
+    RecordingListener listener;
+    EXPECT_DEATH(custom.Check(listener, 1, 1, false), "did not override this method");
+}
