@@ -10,3 +10,10 @@ ferrow_test(dsi_interfaces_tests
   ${CMAKE_CURRENT_LIST_DIR}/interfaces_results_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver_singleton_test.cpp
   LIBS DSI)
+
+# Message texts from the XML error-message files, and the message files of the
+# project itself.
+ferrow_test(dsi_messages_tests
+  ${CMAKE_CURRENT_LIST_DIR}/messages_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/messages_substitution_test.cpp
+  LIBS DSI)
