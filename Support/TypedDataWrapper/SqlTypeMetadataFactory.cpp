@@ -8,6 +8,8 @@
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "SqlTypeDefaults.h"
 
+#include <map>
+
 namespace Tavro {
 namespace Support {
 
@@ -26,15 +28,33 @@ const tavro_wstring& Text(const tavro_wstring* in_text)
 }
 
 // The stored type name drops the "SQL_" of the type-name constant.
-tavro_wstring StoredTypeName(const tavro_wstring& in_name)
+tavro_wstring StripSqlPrefix(const tavro_wstring& in_name)
 {
     static const tavro_wstring s_prefix(L"SQL_");
     return (0 == in_name.Find(s_prefix, 0)) ? in_name.Substr(s_prefix.GetLength()) : in_name;
 }
 
+// Stripped once per row's constant rather than on every setup.
+const tavro_wstring& StoredTypeName(const tavro_wstring* in_name)
+{
+    static const std::map<const tavro_wstring*, tavro_wstring> s_storedNames = [] {
+        std::map<const tavro_wstring*, tavro_wstring> names;
+        for (const Defaults* row = SqlTypeDefaults::Begin(); row != SqlTypeDefaults::End(); ++row)
+        {
+            if (row->m_typeName)
+            {
+                names.emplace(row->m_typeName, StripSqlPrefix(*row->m_typeName));
+            }
+        }
+        return names;
+    }();
+    const auto found = s_storedNames.find(in_name);
+    return (found == s_storedNames.end()) ? EMPTY_WSTR : found->second;
+}
+
 void ApplyTexts(const Defaults& in_row, SqlTypeMetadata& io_metadata)
 {
-    io_metadata.SetTypeName(StoredTypeName(Text(in_row.m_typeName)));
+    io_metadata.SetTypeName(StoredTypeName(in_row.m_typeName));
     io_metadata.SetLocalTypeName(Text(in_row.m_localTypeName));
     io_metadata.SetCreateParams(Text(in_row.m_createParams));
     io_metadata.SetLiteralPrefix(Text(in_row.m_literalPrefix));
