@@ -13,3 +13,4 @@ ferrow_test(conversion_result_test ${CMAKE_CURRENT_LIST_DIR}/conversion_result_t
 #   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -R '^SqlCDataPoolTest\.'
 ferrow_test(sql_c_data_pool_test ${CMAKE_CURRENT_LIST_DIR}/sql_c_data_pool_test.cpp LIBS Support)
 ferrow_test(sql_data_string_test ${CMAKE_CURRENT_LIST_DIR}/wstring_sqldata_test.cpp LIBS Support)
+ferrow_test(type_converter_sqldata_test ${CMAKE_CURRENT_LIST_DIR}/type_converter_sqldata_test.cpp LIBS Support)
