@@ -10,6 +10,7 @@
 #include "Support/IMessageSource.h"
 #include "Support/NumberConverter.h"
 #include "Support/Tavro.h"
+#include "Support/TavroSettingReader.h"
 
 namespace Tavro {
 namespace DSI {
@@ -75,7 +76,8 @@ tavro_wstring DescribeCurrentException(const std::string& in_locale)
 
 } // namespace
 
-DSIMessageManager::DSIMessageManager(bool in_useVendorName) : m_useVendorName(in_useVendorName)
+DSIMessageManager::DSIMessageManager(bool in_useVendorName)
+    : m_useVendorName(in_useVendorName), m_isInvalidationRequested(false)
 {
     m_componentsToFileMap = {
         {Support::ODBC_ERROR, ODBC_MESSAGES},      {Support::DSI_ERROR, ODBC_MESSAGES},
@@ -97,6 +99,7 @@ void DSIMessageManager::GetErrorMessage(const std::string& in_locale,
                                         const std::vector<tavro_wstring>* in_parameters)
 {
     const std::string locale = DSILocaleUtilities::ToMessageLocale(in_locale);
+    InvalidateIfRequested();
     if (m_cache.GetErrorMessage(locale, in_key, in_componentId, out_message, out_nativeErrorCode))
     {
         return;
@@ -127,6 +130,11 @@ void DSIMessageManager::FindMessage(const std::string& in_locale,
                                     const std::vector<tavro_wstring>* in_parameters)
 {
     CriticalSectionLock lock(m_criticalSection);
+    // Reading the message directory may load the configuration and so ask for
+    // an invalidation: that is done here, before a reader or the cache is in
+    // use.
+    Support::TavroSettingReader::GetErrorMessagesPath(std::string());
+    InvalidateIfRequested();
     const auto fileEntry = m_componentsToFileMap.find(in_componentId);
     if (m_componentsToFileMap.end() == fileEntry)
     {
@@ -235,6 +243,18 @@ void DSIMessageManager::SetVendorName(const tavro_wstring& in_vendorName)
     {
         // Cached texts carry the old prefix.
         InvalidateCache();
+    }
+}
+
+void DSIMessageManager::InvalidateIfRequested()
+{
+    if (m_isInvalidationRequested.load(std::memory_order_acquire))
+    {
+        CriticalSectionLock lock(m_criticalSection);
+        if (m_isInvalidationRequested.exchange(false))
+        {
+            InvalidateCache();
+        }
     }
 }
 

@@ -177,7 +177,7 @@ void DSIMessageSource::OnSettingChanged(const std::string& in_name,
 {
     TAVRO_ASSERT(0 == strcasecmp(in_name.c_str(), SETTING_ERRORMESSAGESPATH.c_str()));
     TAVRO_ASSERT(in_oldValue != in_newValue);
-    m_messageManager->InvalidateCache();
+    m_messageManager->RequestInvalidation();
 }
 
 void DSIMessageSource::RegisterMessages(const std::string& in_fileName, int32_t in_componentId)

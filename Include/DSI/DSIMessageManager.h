@@ -6,6 +6,7 @@
 #include "Support/CriticalSection.h"
 #include "Support/tavro_wstring.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -59,7 +60,16 @@ public:
     // message directory. Registrations and the vendor name stay.
     void InvalidateCache();
 
+    // The same at the start of the next lookup. For the settings reader's
+    // notification, which arrives holding the reader's lock, possibly on
+    // another thread and possibly from inside a lookup that is reading the
+    // setting: invalidating at once would take the manager's lock in the
+    // opposite order, or delete the reader in use.
+    void RequestInvalidation() { m_isInvalidationRequested.store(true, std::memory_order_release); }
+
 private:
+    void InvalidateIfRequested();
+
     typedef Support::AutoValueMap<Support::tavro_wstring, DSIXmlMessageReader> ReaderMap;
 
     void FindMessage(const std::string& in_locale,
@@ -86,6 +96,7 @@ private:
     Support::CriticalSection m_criticalSection;
     Support::tavro_wstring m_vendorName;
     bool m_useVendorName;
+    std::atomic<bool> m_isInvalidationRequested;
 };
 
 } // namespace DSI

@@ -17,3 +17,11 @@ ferrow_test(dsi_messages_tests
   ${CMAKE_CURRENT_LIST_DIR}/messages_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/messages_substitution_test.cpp
   LIBS DSI)
+ferrow_test(dsi_message_files_tests ${CMAKE_CURRENT_LIST_DIR}/message_files_test.cpp LIBS DSI)
+target_compile_definitions(dsi_message_files_tests PRIVATE
+  FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+
+# The message directory named in the configuration: the settings reader is
+# process-wide, so these run in a process of their own (not discovered).
+ferrow_test_program(dsi_messages_settings ${CMAKE_CURRENT_LIST_DIR}/messages_settings_test.cpp LIBS DSI)
+ferrow_test_in_env(dsi_messages_settings dsi_messages_settings "MessageSettingsTest.*")

@@ -1,0 +1,118 @@
+// The project's own message files: every key the code raises has a text with
+// exactly as many placeholders as the raise gives parameters. The keys are
+// listed in ErrorMessages/raised-keys.txt; code that raises a new key adds a
+// line there and the text to the message file of its component.
+#include "DSI/DSIMessageSource.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/SupportError.h"
+
+#include "dsi_message_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Tavro::DSI;
+using namespace Tavro::Support;
+using namespace FerrowTest;
+
+namespace {
+
+struct RaisedKey
+{
+    int32_t component;
+    std::string key;
+    int parameters;
+};
+
+std::vector<RaisedKey> ReadRaisedKeys()
+{
+    std::ifstream in(std::string(FERROW_ERROR_MESSAGES_DIR) + "raised-keys.txt");
+    EXPECT_TRUE(in.good());
+    std::vector<RaisedKey> keys;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.empty() || '#' == line[0])
+        {
+            continue;
+        }
+        std::istringstream fields(line);
+        RaisedKey key{0, "", -1};
+        fields >> key.component >> key.key >> key.parameters;
+        EXPECT_FALSE(fields.fail()) << "bad line: " << line;
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+size_t Occurrences(const std::string& in_text, const std::string& in_part)
+{
+    size_t count = 0;
+    for (size_t at = in_text.find(in_part); std::string::npos != at; at = in_text.find(in_part, at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
+class MessageFilesTest : public ::testing::Test
+{
+protected:
+    MessageFilesTest() : m_driver(FERROW_ERROR_MESSAGES_DIR, m_log), m_source(new DSIMessageSource(true)) {}
+
+    CollectingLogger m_log;
+    InstalledDriver m_driver;
+    SharedPtr<DSIMessageSource> m_source;
+};
+
+} // namespace
+
+TEST_F(MessageFilesTest, EveryRaisedKeyHasATextWithOnePlaceholderPerParameter)
+{
+    const std::vector<RaisedKey> keys = ReadRaisedKeys();
+    ASSERT_FALSE(keys.empty());
+    for (const RaisedKey& raised : keys)
+    {
+        SCOPED_TRACE(std::to_string(raised.component) + " " + raised.key);
+        tavro_wstring text;
+        int32_t code = 0;
+        m_source->LoadMessage("en-US", tavro_wstring(raised.key), raised.component, text, code);
+        const std::string utf8 = text.GetAsUTF8();
+        EXPECT_NE(-1, code) << utf8;
+        EXPECT_EQ(0u, utf8.find("[Tavro][")) << utf8;
+        for (int i = 1; i <= raised.parameters; ++i)
+        {
+            EXPECT_EQ(1u, Occurrences(utf8, "%" + std::to_string(i) + "%")) << utf8;
+        }
+        EXPECT_EQ(0u, Occurrences(utf8, "%" + std::to_string(raised.parameters + 1) + "%")) << utf8;
+
+        m_log.Clear();
+        std::vector<tavro_wstring> parameters;
+        for (int i = 1; i <= raised.parameters; ++i)
+        {
+            parameters.push_back(tavro_wstring("p" + std::to_string(i)));
+        }
+        m_source->LoadMessage("en-US", tavro_wstring(raised.key), raised.component, parameters, text);
+        EXPECT_TRUE(m_log.Lines("Warning").empty()) << text.GetAsUTF8();
+    }
+}
+
+TEST_F(MessageFilesTest, TheListNamesEachKeyOnceAndEverySupportErrorKey)
+{
+    std::map<std::pair<int32_t, std::string>, int> seen;
+    for (const RaisedKey& raised : ReadRaisedKeys())
+    {
+        EXPECT_EQ(1, ++seen[std::make_pair(raised.component, raised.key)]) << raised.key << " is listed twice";
+    }
+    for (int type = QI_ERR_MIN; type <= QI_ERR_MAX; ++type)
+    {
+        const std::string key = SupportError(static_cast<SupportErrorType>(type)).GetMsgKey().GetAsUTF8();
+        EXPECT_EQ(1u, seen.count(std::make_pair(SUPPORT_ERROR, key))) << key << " is not listed";
+    }
+}
