@@ -5,13 +5,10 @@
 
 #include <cstring>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 constexpr uint64_t C1 = 0x87c37b91114253d5ULL;
 constexpr uint64_t C2 = 0x4cf5ad432745937fULL;

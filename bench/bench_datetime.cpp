@@ -13,8 +13,7 @@ using Tavro::Support::TDWDate;
 using Tavro::Support::TDWTime;
 using Tavro::Support::TDWTimestamp;
 
-namespace
-{
+namespace {
 
 const char DATE_TEXT[] = "2024-02-29";
 const char TIME_TEXT[] = "12:30:45.123456789";

@@ -15,8 +15,7 @@
 
 using Tavro::Support::TDWExactNumericType;
 
-namespace
-{
+namespace {
 
 const char DECIMAL_38[] = "-1234567890123456789012345678.9012345678";
 const size_t DECIMAL_38_LENGTH = sizeof(DECIMAL_38) - 1;

@@ -13,10 +13,8 @@
 #include <limits>
 #include <type_traits>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 static_assert(sizeof(TDWDate) == 6, "stored dates are 6 bytes");
 static_assert(offsetof(TDWDate, Year) == 0, "year at 0");
@@ -24,8 +22,7 @@ static_assert(offsetof(TDWDate, Month) == 2, "month at 2");
 static_assert(offsetof(TDWDate, Day) == 4, "day at 4");
 static_assert(std::is_trivially_copyable<TDWDate>::value, "stored as raw bytes");
 
-namespace
-{
+namespace {
 
 constexpr short MIN_YEAR = -9999;
 constexpr short MAX_YEAR = 9999;
@@ -143,9 +140,7 @@ inline long long ClampCount(long long in_count)
 
 } // namespace
 
-TDWDate::TDWDate() noexcept : Year(1900), Month(1), Day(1)
-{
-}
+TDWDate::TDWDate() noexcept : Year(1900), Month(1), Day(1) {}
 
 TDWDate::TDWDate(short in_year, unsigned short in_month, unsigned short in_day)
     : Year(in_year), Month(in_month), Day(in_day)
@@ -182,8 +177,9 @@ void TDWDate::Set(const char* in_value, size_t in_length, bool in_throwOnError)
     {
         failure = QI_ERR_INVALID_DATE_FORMAT;
     }
-    else if (!DateTimeText::ReadDigits(in_value + s, 4, year) || !DateTimeText::ReadDigits(in_value + s + 5, 2, month)
-             || !DateTimeText::ReadDigits(in_value + s + 8, 2, day))
+    else if (!DateTimeText::ReadDigits(in_value + s, 4, year) ||
+             !DateTimeText::ReadDigits(in_value + s + 5, 2, month) ||
+             !DateTimeText::ReadDigits(in_value + s + 8, 2, day))
     {
         failure = QI_ERR_INVALID_DATE_VALUE;
     }
@@ -206,8 +202,8 @@ void TDWDate::Set(const char* in_value, size_t in_length, bool in_throwOnError)
 
 bool TDWDate::Validate(short in_year, unsigned short in_month, unsigned short in_day) noexcept
 {
-    return (0 != in_year) && (in_year >= MIN_YEAR) && (in_year <= MAX_YEAR) && (in_month >= 1) && (in_month <= 12)
-           && (in_day >= 1) && (in_day <= GetNumberDays(in_year, in_month));
+    return (0 != in_year) && (in_year >= MIN_YEAR) && (in_year <= MAX_YEAR) && (in_month >= 1) && (in_month <= 12) &&
+           (in_day >= 1) && (in_day <= GetNumberDays(in_year, in_month));
 }
 
 unsigned short TDWDate::GetNumberDays(short in_year, unsigned short in_month) noexcept

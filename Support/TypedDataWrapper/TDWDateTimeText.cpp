@@ -8,18 +8,14 @@
 
 #include <vector>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace DateTimeText
-{
+namespace Tavro {
+namespace Support {
+namespace DateTimeText {
 
-namespace
-{
+namespace {
 
-constexpr unsigned int POWERS_OF_TEN[] = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u, 100000000u,
-                                          1000000000u};
+constexpr unsigned int POWERS_OF_TEN[] = {1u,      10u,      100u,      1000u,      10000u,
+                                          100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
 } // namespace
 
@@ -50,12 +46,8 @@ size_t WriteWideField(unsigned int in_value, unsigned int in_width, char* out_te
     return width;
 }
 
-TimeTextOutcome ReadTime(const char* in_text,
-                         size_t in_length,
-                         unsigned short& out_hour,
-                         unsigned short& out_minute,
-                         unsigned short& out_second,
-                         unsigned int& out_fraction)
+TimeTextOutcome ReadTime(const char* in_text, size_t in_length, unsigned short& out_hour, unsigned short& out_minute,
+                         unsigned short& out_second, unsigned int& out_fraction)
 {
     if ((nullptr == in_text) || (in_length < 8) || (in_length > 18) || (':' != in_text[2]) || (':' != in_text[5]))
     {

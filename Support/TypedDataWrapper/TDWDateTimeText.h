@@ -7,12 +7,9 @@
 
 #include <cstddef>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace DateTimeText
-{
+namespace Tavro {
+namespace Support {
+namespace DateTimeText {
 
 // The value of in_count bytes at in_text when all are digits "0" to "9";
 // false otherwise (the value then holds the bytes as if they were digits,
@@ -51,12 +48,8 @@ enum class TimeTextOutcome
     FORMAT,
     VALUE
 };
-TimeTextOutcome ReadTime(const char* in_text,
-                         size_t in_length,
-                         unsigned short& out_hour,
-                         unsigned short& out_minute,
-                         unsigned short& out_second,
-                         unsigned int& out_fraction);
+TimeTextOutcome ReadTime(const char* in_text, size_t in_length, unsigned short& out_hour, unsigned short& out_minute,
+                         unsigned short& out_second, unsigned int& out_fraction);
 
 // Text of in_length bytes in the application's narrow encoding (empty for a
 // null text).

@@ -15,13 +15,10 @@
 #include <limits>
 #include <memory>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 constexpr int MAX_EXPONENT = 32767;
 // The fraction of a text may hold at most this many characters.
@@ -80,8 +77,11 @@ size_t WriteExponentDigits(unsigned int in_value, char* out_buffer)
     {
         ++bitLength;
     }
-    const unsigned long long largest = (1ULL << bitLength) - 1;
-    const std::string width = std::to_string(largest);
+    size_t width = 0;
+    for (unsigned long long largest = (1ULL << bitLength) - 1; 0 != largest; largest /= 10)
+    {
+        ++width;
+    }
     char digits[16];
     int count = 0;
     for (unsigned int rest = in_value; 0 != rest; rest /= 10)
@@ -89,7 +89,7 @@ size_t WriteExponentDigits(unsigned int in_value, char* out_buffer)
         digits[count++] = static_cast<char>('0' + rest % 10);
     }
     size_t length = 0;
-    for (size_t pad = static_cast<size_t>(count); pad < width.size(); ++pad)
+    for (size_t pad = static_cast<size_t>(count); pad < width; ++pad)
     {
         out_buffer[length++] = '0';
     }
@@ -104,9 +104,7 @@ size_t WriteExponentDigits(unsigned int in_value, char* out_buffer)
 
 // ---- Construction ---------------------------------------------------------
 
-TDWExactNumericType::TDWExactNumericType() noexcept : m_exponent(0), m_magnitude(), m_sign(1), m_invalid(false)
-{
-}
+TDWExactNumericType::TDWExactNumericType() noexcept : m_exponent(0), m_magnitude(), m_sign(1), m_invalid(false) {}
 
 TDWExactNumericType::TDWExactNumericType(unsigned long long in_magnitude, int in_scale, short in_sign) noexcept
     : m_exponent(-in_scale), m_magnitude(in_magnitude), m_sign(in_sign < 0 ? -1 : 1), m_invalid(false)
@@ -151,10 +149,7 @@ TDWExactNumericType::TDWExactNumericType(const tavro_wstring& in_text, bool in_t
     Set(in_text, in_throwOnError);
 }
 
-void TDWExactNumericType::Set(const unsigned char* in_bytes,
-                              short in_length,
-                              bool in_isPositive,
-                              short in_scale,
+void TDWExactNumericType::Set(const unsigned char* in_bytes, short in_length, bool in_isPositive, short in_scale,
                               bool in_throwOnError)
 {
     const char* problem = nullptr;
@@ -213,14 +208,14 @@ void TDWExactNumericType::FromString(const char* in_text, size_t in_length)
 {
     switch (Parse(in_text, in_length))
     {
-        case ParseOutcome::PARSED:
-            m_invalid = false;
-            return;
-        case ParseOutcome::BAD_TEXT:
-            ExactNumericErrors::RaiseString(ExactNumericErrors::InputText(in_text, in_length));
-        case ParseOutcome::TOO_MANY_DIGITS:
-            m_invalid = true;
-            ExactNumericErrors::RaiseRange(ExactNumericErrors::InputText(in_text, in_length), "ToString");
+    case ParseOutcome::PARSED:
+        m_invalid = false;
+        return;
+    case ParseOutcome::BAD_TEXT:
+        ExactNumericErrors::RaiseString(ExactNumericErrors::InputText(in_text, in_length));
+    case ParseOutcome::TOO_MANY_DIGITS:
+        m_invalid = true;
+        ExactNumericErrors::RaiseRange(ExactNumericErrors::InputText(in_text, in_length), "ToString");
     }
 }
 
@@ -334,8 +329,8 @@ TDWExactNumericType::ParseOutcome TDWExactNumericType::Parse(const char* in_text
     if (runEnd < in_length)
     {
         int written = 0;
-        if ((('e' != in_text[runEnd]) && ('E' != in_text[runEnd]))
-            || !ParseExponent(in_text + runEnd + 1, in_length - runEnd - 1, written))
+        if ((('e' != in_text[runEnd]) && ('E' != in_text[runEnd])) ||
+            !ParseExponent(in_text + runEnd + 1, in_length - runEnd - 1, written))
         {
             return ParseOutcome::BAD_TEXT;
         }
@@ -372,12 +367,8 @@ void TDWExactNumericType::FromDouble(double in_value)
     FromBinary(static_cast<int>((bits >> 52) & 0x7FF), bits & 0xFFFFFFFFFFFFFULL, 0 != (bits >> 63), 52, 1023, 17);
 }
 
-void TDWExactNumericType::FromBinary(int in_biasedExponent,
-                                     unsigned long long in_fraction,
-                                     bool in_negative,
-                                     int in_mantissaBits,
-                                     int in_exponentBias,
-                                     int in_keptDigits)
+void TDWExactNumericType::FromBinary(int in_biasedExponent, unsigned long long in_fraction, bool in_negative,
+                                     int in_mantissaBits, int in_exponentBias, int in_keptDigits)
 {
     const int maxBiasedExponent = 2 * in_exponentBias + 1;
     if (maxBiasedExponent == in_biasedExponent)
@@ -426,8 +417,8 @@ short TDWExactNumericType::GetScale() const
 short TDWExactNumericType::GetPrecision() const
 {
     const long long digits = m_magnitude.DigitCount();
-    const long long precision = (m_exponent >= 0) ? digits + m_exponent
-                                                  : std::max(digits, -static_cast<long long>(m_exponent));
+    const long long precision =
+        (m_exponent >= 0) ? digits + m_exponent : std::max(digits, -static_cast<long long>(m_exponent));
     return tavro_number_cast_throw<short>(precision, __func__, __FILE__, __LINE__);
 }
 
@@ -538,8 +529,8 @@ size_t TDWExactNumericType::ToCharArrayInScientific(char* out_buffer) const
         {
             out_buffer[length++] = '-';
         }
-        const unsigned int absolute = (m_exponent < 0) ? 0u - static_cast<unsigned int>(m_exponent)
-                                                       : static_cast<unsigned int>(m_exponent);
+        const unsigned int absolute =
+            (m_exponent < 0) ? 0u - static_cast<unsigned int>(m_exponent) : static_cast<unsigned int>(m_exponent);
         length += WriteExponentDigits(absolute, out_buffer + length);
     }
     return length;

@@ -9,13 +9,10 @@
 
 #include <algorithm>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // Exponents of results: sums and differences of two 32-bit exponents.
 inline int32_t CheckedExponent(long long in_exponent)
@@ -128,8 +125,8 @@ TDWExactNumericType TDWExactNumericType::operator*(const TDWExactNumericType& in
 
 TDWExactNumericType TDWExactNumericType::operator*(int in_value) const
 {
-    const unsigned int magnitude = (in_value < 0) ? 0u - static_cast<unsigned int>(in_value)
-                                                  : static_cast<unsigned int>(in_value);
+    const unsigned int magnitude =
+        (in_value < 0) ? 0u - static_cast<unsigned int>(in_value) : static_cast<unsigned int>(in_value);
     TDWExactNumericType result = *this * magnitude;
     if (in_value < 0)
     {
@@ -205,8 +202,9 @@ TDWExactNumericType TDWExactNumericType::operator%(const TDWExactNumericType& in
     const int exponent = std::min(m_exponent, in_other.m_exponent);
     LargeInteger left = m_magnitude;
     LargeInteger right = in_other.m_magnitude;
-    const bool overflow = (m_exponent > exponent) ? ScaleUp(left, static_cast<long long>(m_exponent) - exponent)
-                                                  : ScaleUp(right, static_cast<long long>(in_other.m_exponent) - exponent);
+    const bool overflow = (m_exponent > exponent)
+                              ? ScaleUp(left, static_cast<long long>(m_exponent) - exponent)
+                              : ScaleUp(right, static_cast<long long>(in_other.m_exponent) - exponent);
     if (overflow)
     {
         ExactNumericErrors::RaiseRange(tavro_wstring(ToString(true)), "%");

@@ -8,12 +8,9 @@
 
 #include <vector>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace ExactNumericErrors
-{
+namespace Tavro {
+namespace Support {
+namespace ExactNumericErrors {
 
 tavro_wstring InputText(const char* in_text, size_t in_length)
 {

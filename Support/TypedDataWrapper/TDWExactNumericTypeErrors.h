@@ -7,12 +7,9 @@
 #include <cstddef>
 #include <initializer_list>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace ExactNumericErrors
-{
+namespace Tavro {
+namespace Support {
+namespace ExactNumericErrors {
 
 // Input text of in_length bytes in the application's narrow encoding.
 tavro_wstring InputText(const char* in_text, size_t in_length);

@@ -11,13 +11,10 @@
 #include <cmath>
 #include <cstring>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // Scale exponents add a 32-bit exponent and a 16-bit scale; the sum always
 // fits an int after clamping far beyond any magnitude's reach.
@@ -321,11 +318,8 @@ float TDWExactNumericType::ToSingle(bool& out_overflow) const
 
 // ---- The ODBC numeric structure ---------------------------------------------
 
-void TDWExactNumericType::ToSqlNumericStruct(SQL_NUMERIC_STRUCT& out_numeric,
-                                             short in_precision,
-                                             short in_scale,
-                                             bool& out_overflow,
-                                             bool& out_truncated) const
+void TDWExactNumericType::ToSqlNumericStruct(SQL_NUMERIC_STRUCT& out_numeric, short in_precision, short in_scale,
+                                             bool& out_overflow, bool& out_truncated) const
 {
     const short precision = std::min<short>(std::max<short>(in_precision, 0), 127);
     const short scale = std::min<short>(std::max<short>(in_scale, -128), 127);

@@ -15,10 +15,8 @@
 #include <type_traits>
 #include <vector>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 // The type descriptors describe the stored GUID field by field.
 static_assert(sizeof(TDWGuid) == 20, "stored GUIDs are 20 bytes");
@@ -29,8 +27,7 @@ static_assert(offsetof(TDWGuid, Data4) == 8, "Data4 at 8");
 static_assert(offsetof(TDWGuid, Valid) == 16, "Valid at 16");
 static_assert(std::is_trivially_copyable<TDWGuid>::value, "stored as raw bytes");
 
-namespace
-{
+namespace {
 
 constexpr size_t DATA_BYTES = 16;
 
@@ -111,9 +108,7 @@ void ToBinaryHex(const unsigned char* in_source, size_t in_sourceLength, char* i
     TypeConverter::ConvertToHexString(in_source, in_sourceLength, in_target, in_reverse);
 }
 
-TDWGuid::TDWGuid() noexcept : Data1(0), Data2(0), Data3(0), Data4{}, Valid(false)
-{
-}
+TDWGuid::TDWGuid() noexcept : Data1(0), Data2(0), Data3(0), Data4{}, Valid(false) {}
 
 TDWGuid::TDWGuid(const char* in_text, bool in_throwOnError) : TDWGuid()
 {

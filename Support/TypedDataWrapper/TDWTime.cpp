@@ -13,10 +13,8 @@
 #include <limits>
 #include <type_traits>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 static_assert(sizeof(TDWTime) == 12, "stored times are 12 bytes");
 static_assert(offsetof(TDWTime, Hour) == 0, "hour at 0");
@@ -25,8 +23,7 @@ static_assert(offsetof(TDWTime, Second) == 4, "second at 4");
 static_assert(offsetof(TDWTime, Fraction) == 8, "fraction at 8");
 static_assert(std::is_trivially_copyable<TDWTime>::value, "stored as raw bytes");
 
-namespace
-{
+namespace {
 
 constexpr long long NANOSECONDS_PER_SECOND = 1000000000LL;
 constexpr unsigned int MAX_PRECISION = 9;
@@ -54,9 +51,7 @@ tavro_wstring DescribeTime(const TDWTime& in_time)
 
 } // namespace
 
-TDWTime::TDWTime() noexcept : Hour(0), Minute(0), Second(0), Fraction(0)
-{
-}
+TDWTime::TDWTime() noexcept : Hour(0), Minute(0), Second(0), Fraction(0) {}
 
 TDWTime::TDWTime(unsigned short in_hour, unsigned short in_minute, unsigned short in_second, unsigned int in_fraction)
     : Hour(in_hour), Minute(in_minute), Second(in_second), Fraction(in_fraction)
@@ -102,20 +97,15 @@ void TDWTime::Set(const char* in_value, size_t in_length, bool in_throwOnError)
     Fraction = std::numeric_limits<unsigned int>::max();
 }
 
-bool TDWTime::Validate(unsigned short in_hour,
-                       unsigned short in_minute,
-                       unsigned short in_second,
+bool TDWTime::Validate(unsigned short in_hour, unsigned short in_minute, unsigned short in_second,
                        unsigned int in_fraction) noexcept
 {
-    return (in_hour <= 23) && (in_minute <= 59) && (in_second <= 61)
-           && (in_fraction < static_cast<unsigned int>(NANOSECONDS_PER_SECOND));
+    return (in_hour <= 23) && (in_minute <= 59) && (in_second <= 61) &&
+           (in_fraction < static_cast<unsigned int>(NANOSECONDS_PER_SECOND));
 }
 
-size_t TDWTime::AppendFractionString(unsigned int in_fraction,
-                                     unsigned short in_precision,
-                                     char* out_buffer,
-                                     size_t in_bufferSize,
-                                     bool in_zeroFractionShown)
+size_t TDWTime::AppendFractionString(unsigned int in_fraction, unsigned short in_precision, char* out_buffer,
+                                     size_t in_bufferSize, bool in_zeroFractionShown)
 {
     const unsigned int precision = (in_precision > MAX_PRECISION) ? MAX_PRECISION : in_precision;
     TAVRO_ASSERT(in_bufferSize >= precision + 2);
@@ -139,8 +129,7 @@ size_t TDWTime::ToCharArray(char* out_buffer, unsigned short in_precision, bool 
     DateTimeText::WriteField(Minute, 2, out_buffer + 3);
     out_buffer[5] = ':';
     DateTimeText::WriteField(Second, 2, out_buffer + 6);
-    return 8 + AppendFractionString(Fraction, in_precision, out_buffer + 8, TEXT_BUFFER_SIZE - 8,
-                                    in_zeroFractionShown);
+    return 8 + AppendFractionString(Fraction, in_precision, out_buffer + 8, TEXT_BUFFER_SIZE - 8, in_zeroFractionShown);
 }
 
 std::string TDWTime::ToString(unsigned short in_precision, bool in_zeroFractionShown) const
@@ -175,14 +164,14 @@ TDWTime TDWTime::Move(long long in_seconds, long long in_nanoseconds, long long&
     return result;
 }
 
-namespace
-{
+namespace {
 
 void RequireFraction(unsigned int in_fractions)
 {
     if (in_fractions >= NANOSECONDS_PER_SECOND)
     {
-        DateTimeText::Raise(QI_ERR_FRACTIONAL_PRECISION_EXCEEDED, NumberConverter::ConvertUInt32ToWString(in_fractions));
+        DateTimeText::Raise(QI_ERR_FRACTIONAL_PRECISION_EXCEEDED,
+                            NumberConverter::ConvertUInt32ToWString(in_fractions));
     }
 }
 
@@ -213,9 +202,8 @@ TDWTime TDWTime::SubtractSeconds(long long in_seconds, unsigned int in_fractions
     // The negation of what AddSeconds moves by: the fraction goes against the
     // seconds' direction, and against the clock when there are no seconds.
     const long long nanoseconds = (in_seconds < 0) ? in_fractions : -static_cast<long long>(in_fractions);
-    const long long seconds = (std::numeric_limits<long long>::min() == in_seconds)
-                                  ? std::numeric_limits<long long>::max()
-                                  : -in_seconds;
+    const long long seconds =
+        (std::numeric_limits<long long>::min() == in_seconds) ? std::numeric_limits<long long>::max() : -in_seconds;
     return Move(seconds, nanoseconds, out_dayCarry);
 }
 
@@ -229,8 +217,8 @@ TDWTime TDWTime::SubtractSeconds(long long in_seconds, unsigned int in_fractions
 
 bool TDWTime::operator==(const TDWTime& in_other) const noexcept
 {
-    return (Hour == in_other.Hour) && (Minute == in_other.Minute) && (Second == in_other.Second)
-           && (Fraction == in_other.Fraction);
+    return (Hour == in_other.Hour) && (Minute == in_other.Minute) && (Second == in_other.Second) &&
+           (Fraction == in_other.Fraction);
 }
 
 bool TDWTime::operator<(const TDWTime& in_other) const noexcept

@@ -12,10 +12,8 @@
 #include <limits>
 #include <type_traits>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 static_assert(sizeof(TDWTimestamp) == 16, "stored timestamps are 16 bytes");
 static_assert(offsetof(TDWTimestamp, Year) == 0, "year at 0");
@@ -27,8 +25,7 @@ static_assert(offsetof(TDWTimestamp, Second) == 10, "second at 10");
 static_assert(offsetof(TDWTimestamp, Fraction) == 12, "fraction at 12");
 static_assert(std::is_trivially_copyable<TDWTimestamp>::value, "stored as raw bytes");
 
-namespace
-{
+namespace {
 
 constexpr size_t DATE_LENGTH = 10;
 
@@ -61,17 +58,10 @@ tavro_wstring DescribeTimestamp(const TDWTimestamp& in_value)
 
 } // namespace
 
-TDWTimestamp::TDWTimestamp() noexcept : Year(1900), Month(1), Day(1), Hour(0), Minute(0), Second(0), Fraction(0)
-{
-}
+TDWTimestamp::TDWTimestamp() noexcept : Year(1900), Month(1), Day(1), Hour(0), Minute(0), Second(0), Fraction(0) {}
 
-TDWTimestamp::TDWTimestamp(short in_year,
-                           unsigned short in_month,
-                           unsigned short in_day,
-                           unsigned short in_hour,
-                           unsigned short in_minute,
-                           unsigned short in_second,
-                           unsigned int in_fraction)
+TDWTimestamp::TDWTimestamp(short in_year, unsigned short in_month, unsigned short in_day, unsigned short in_hour,
+                           unsigned short in_minute, unsigned short in_second, unsigned int in_fraction)
     : Year(in_year),
       Month(in_month),
       Day(in_day),
@@ -155,8 +145,8 @@ void TDWTimestamp::Set(const char* in_value, size_t in_length, bool in_throwOnEr
         unsigned int year = 0;
         unsigned int month = 0;
         unsigned int day = 0;
-        if (!DateTimeText::ReadDigits(in_value + s, 4, year) || !DateTimeText::ReadDigits(in_value + s + 5, 2, month)
-            || !DateTimeText::ReadDigits(in_value + s + 8, 2, day))
+        if (!DateTimeText::ReadDigits(in_value + s, 4, year) || !DateTimeText::ReadDigits(in_value + s + 5, 2, month) ||
+            !DateTimeText::ReadDigits(in_value + s + 8, 2, day))
         {
             failure = QI_ERR_INVALID_TIMESTAMP_VALUE;
         }
@@ -200,7 +190,7 @@ void TDWTimestamp::Set(const char* in_value, size_t in_length, bool in_throwOnEr
             return;
         }
         failure = (DateTimeText::TimeTextOutcome::FORMAT == outcome) ? QI_ERR_INVALID_TIMESTAMP_FORMAT
-                                                                      : QI_ERR_INVALID_TIMESTAMP_VALUE;
+                                                                     : QI_ERR_INVALID_TIMESTAMP_VALUE;
         parameter = timePart;
         parameterLength = timeLength;
     }

@@ -16,12 +16,11 @@
 
 using Tavro::Support::GetAddYearResult;
 using Tavro::Support::GetAsDouble64;
-using Tavro::Support::TDWDate;
 using Tavro::Support::tavro_wstring;
+using Tavro::Support::TDWDate;
 using ValueTesting::RaisedBy;
 
-namespace
-{
+namespace {
 
 TDWDate Parse(const std::string& in_text)
 {
@@ -123,11 +122,16 @@ TEST(Date, RejectsBadTextByKind)
         const char* key;
     };
     const Case cases[] = {
-        {"2024-2-29", "InvalidDateFormat"},   {" 2024-02-29", "InvalidDateFormat"},
-        {"2024-02-29 ", "InvalidDateFormat"}, {"2024/02/29", "InvalidDateFormat"},
-        {"", "InvalidDateFormat"},            {"-", "InvalidDateFormat"},
-        {"--2024-02-2", "InvalidDateFormat"}, {"2024-0a-29", "InvalidDateValue"},
-        {"+024-02-29", "InvalidDateValue"},   {"2024-02-2 ", "InvalidDateValue"},
+        {"2024-2-29", "InvalidDateFormat"},
+        {" 2024-02-29", "InvalidDateFormat"},
+        {"2024-02-29 ", "InvalidDateFormat"},
+        {"2024/02/29", "InvalidDateFormat"},
+        {"", "InvalidDateFormat"},
+        {"-", "InvalidDateFormat"},
+        {"--2024-02-2", "InvalidDateFormat"},
+        {"2024-0a-29", "InvalidDateValue"},
+        {"+024-02-29", "InvalidDateValue"},
+        {"2024-02-2 ", "InvalidDateValue"},
     };
     for (const Case& c : cases)
     {
@@ -169,7 +173,7 @@ TEST(Date, FieldConstructorAndCalendarRules)
 
     EXPECT_EQ(29, TDWDate::GetNumberDays(2000, 2));
     EXPECT_EQ(28, TDWDate::GetNumberDays(1900, 2));
-    EXPECT_EQ(29, TDWDate::GetNumberDays(-1, 2));   // astronomical year 0
+    EXPECT_EQ(29, TDWDate::GetNumberDays(-1, 2)); // astronomical year 0
     EXPECT_EQ(28, TDWDate::GetNumberDays(-2, 2));
     EXPECT_EQ(29, TDWDate::GetNumberDays(-5, 2));   // astronomical year -4
     EXPECT_EQ(29, TDWDate::GetNumberDays(-401, 2)); // astronomical year -400
@@ -220,8 +224,8 @@ TEST(Date, DayArithmeticAtTheEdges)
     EXPECT_EQ("2024-02-29", Text(TDWDate(2024, 3, 1) - 1));
     EXPECT_EQ("0001-01-01", Text(TDWDate(-1, 12, 31) + 1));
     EXPECT_EQ("-0001-12-31", Text(TDWDate(1, 1, 1) - 1));
-    EXPECT_EQ("9999-12-31", Text(TDWDate(-9999, 1, 1) + (OracleDayNumber(TDWDate(9999, 12, 31))
-                                                          - OracleDayNumber(TDWDate(-9999, 1, 1)))));
+    EXPECT_EQ("9999-12-31", Text(TDWDate(-9999, 1, 1) +
+                                 (OracleDayNumber(TDWDate(9999, 12, 31)) - OracleDayNumber(TDWDate(-9999, 1, 1)))));
 
     const ValueTesting::Raised pastEnd = RaisedBy([] { TDWDate(9999, 12, 31) + 1; });
     EXPECT_EQ("InvalidDateValue", pastEnd.key);

@@ -16,8 +16,7 @@ using boost::multiprecision::cpp_int;
 using Tavro::Support::TDWExactNumericType;
 using ValueTesting::RaisedBy;
 
-namespace
-{
+namespace {
 
 __extension__ typedef __int128 Int128;
 
@@ -162,8 +161,8 @@ TEST(ExactNumericArith, QuotientsKeep134TruncatedDigits)
         // 0 <= ma x 10^k - Q x mb < mb.
         const int k = a.value.GetExponent() - b.value.GetExponent() - quotient.GetExponent();
         EXPECT_EQ(134 - a.value.GetMagnitude().DigitCount(), k);
-        const cpp_int rest = Big(a.value) * boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(k))
-                             - Big(quotient) * Big(b.value);
+        const cpp_int rest = Big(a.value) * boost::multiprecision::pow(cpp_int(10), static_cast<unsigned>(k)) -
+                             Big(quotient) * Big(b.value);
         EXPECT_GE(rest, 0);
         EXPECT_LT(rest, Big(b.value));
         EXPECT_EQ(a.value.GetSign() * b.value.GetSign(), quotient.GetSign());
@@ -245,6 +244,6 @@ TEST(ExactNumericArith, ResultsAreValidAndProductsOverflow)
     EXPECT_TRUE((Parse("1") % Parse("3")).IsValid());
 
     const TDWExactNumericType big = Parse(std::string(70, '9'));
-    EXPECT_EQ("TDWNumericArithmeticError", RaisedBy([&] { big * big; }).key);
-    EXPECT_EQ(ValueTesting::Params({"Multiply"}), RaisedBy([&] { big * big; }).params);
+    EXPECT_EQ("TDWNumericArithmeticError", RaisedBy([&] { big* big; }).key);
+    EXPECT_EQ(ValueTesting::Params({"Multiply"}), RaisedBy([&] { big* big; }).params);
 }

@@ -17,8 +17,7 @@
 using Tavro::Support::TDWExactNumericType;
 using ValueTesting::RaisedBy;
 
-namespace
-{
+namespace {
 
 TDWExactNumericType Parse(const std::string& in_text)
 {
@@ -33,7 +32,7 @@ TEST(ExactNumericScale, SetScaleCutsAndReportsIntegerLoss)
     {
         const char* value;
         short scale;
-        const char* result;  // nullptr: overflow
+        const char* result; // nullptr: overflow
         bool truncated;
     };
     const Case cases[] = {

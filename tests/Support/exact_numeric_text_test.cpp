@@ -18,12 +18,11 @@
 
 using Tavro::Support::LargeInteger;
 using Tavro::Support::LTrimAndGetSign;
-using Tavro::Support::TDWExactNumericType;
 using Tavro::Support::tavro_wstring;
+using Tavro::Support::TDWExactNumericType;
 using ValueTesting::RaisedBy;
 
-namespace
-{
+namespace {
 
 TDWExactNumericType Parse(const std::string& in_text)
 {
@@ -59,7 +58,7 @@ TEST(ExactNumericText, ParsesTheGrammar)
         const char* magnitude;
         int exponent;
         int sign;
-        const char* plain;  // ToString(true)
+        const char* plain; // ToString(true)
     };
     const Case cases[] = {
         {"-12.340", "12340", -3, -1, "-12.340"},
@@ -100,10 +99,29 @@ TEST(ExactNumericText, ParsesTheGrammar)
 TEST(ExactNumericText, RejectsBadTextWithTheWholeInput)
 {
     const char* rejects[] = {
-        "", "1e", "1 ", " 1", "12.3.4", "1x", "-1x", ".", ".x", "-.", "e5", "1e+", "1e1.5", "1e99999",
-        "10e32767", "0.1e-32767", "1e-32768",
+        "",
+        "1e",
+        "1 ",
+        " 1",
+        "12.3.4",
+        "1x",
+        "-1x",
+        ".",
+        ".x",
+        "-.",
+        "e5",
+        "1e+",
+        "1e1.5",
+        "1e99999",
+        "10e32767",
+        "0.1e-32767",
+        "1e-32768",
         // garbage after zeros alone
-        "0abc", "-0junk", "0.x", "00 ", "0e",
+        "0abc",
+        "-0junk",
+        "0.x",
+        "00 ",
+        "0e",
     };
     for (const char* text : rejects)
     {
@@ -245,7 +263,7 @@ TEST(ExactNumericText, KeysAreEqualExactlyForEqualValues)
     values.push_back(Parse("-0"));
     values.push_back(Parse("1.2e1"));
     values.push_back(Parse("0.00012e4"));
-    values.push_back(TDWExactNumericType(10) / TDWExactNumericType(4));   // 2.5 at full width
+    values.push_back(TDWExactNumericType(10) / TDWExactNumericType(4)); // 2.5 at full width
     values.push_back(TDWExactNumericType(25, 1));
     values.push_back(TDWExactNumericType(1) / TDWExactNumericType(3));
 
@@ -303,7 +321,7 @@ TEST(ExactNumericText, MagnitudeBytes)
 
     SQL_NUMERIC_STRUCT numeric = {};
     numeric.sign = 1;
-    numeric.scale = 99;  // not used: the scale is given
+    numeric.scale = 99; // not used: the scale is given
     numeric.val[0] = 0x39;
     numeric.val[1] = 0x30;
     EXPECT_EQ("12.345", TDWExactNumericType(numeric, 3).ToString(true));
@@ -408,11 +426,11 @@ TEST(ExactNumericText, ValidatesStoredValues)
 
     unsigned char raw[sizeof(TDWExactNumericType)];
     std::memcpy(raw, &value, sizeof(raw));
-    raw[64] = 2;  // the sign
+    raw[64] = 2; // the sign
     EXPECT_EQ("InvalidNumeric", RaisedBy([&] { TDWExactNumericType::Validate(nullptr, raw, sizeof(raw)); }).key);
 
     std::memcpy(raw, &value, sizeof(raw));
-    raw[60] = 15;  // the word count
+    raw[60] = 15; // the word count
     EXPECT_EQ("InvalidNumeric", RaisedBy([&] { TDWExactNumericType::Validate(nullptr, raw, sizeof(raw)); }).key);
 
     EXPECT_DEATH(TDWExactNumericType::Validate(nullptr, raw, 67), "Assertion Failed");
@@ -426,8 +444,8 @@ TEST(ExactNumericText, LeftTrimAndSign)
         const char* rest;
         bool positive;
     };
-    const Case cases[] = {{"  -5", "5", false}, {"+", "", true}, {"   ", "", true}, {"", "", true},
-                          {" +-1", "-1", true}, {"\t1", "\t1", true}};
+    const Case cases[] = {{"  -5", "5", false}, {"+", "", true},      {"   ", "", true},
+                          {"", "", true},       {" +-1", "-1", true}, {"\t1", "\t1", true}};
     for (const Case& c : cases)
     {
         const char* text = c.text;

@@ -13,13 +13,12 @@
 #include <string>
 
 using Tavro::Support::FromBinaryHex;
+using Tavro::Support::tavro_wstring;
 using Tavro::Support::TDWGuid;
 using Tavro::Support::ToBinaryHex;
-using Tavro::Support::tavro_wstring;
 using ValueTesting::RaisedBy;
 
-namespace
-{
+namespace {
 
 TDWGuid Parse(const std::string& in_text)
 {

@@ -11,8 +11,7 @@
 
 using Tavro::Support::MurmurHashUtility;
 
-namespace
-{
+namespace {
 
 uint64_t HashText(const std::string& in_text, unsigned int in_seed)
 {

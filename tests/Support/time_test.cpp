@@ -12,12 +12,11 @@
 #include <random>
 #include <string>
 
-using Tavro::Support::TDWTime;
 using Tavro::Support::tavro_wstring;
+using Tavro::Support::TDWTime;
 using ValueTesting::RaisedBy;
 
-namespace
-{
+namespace {
 
 TDWTime Parse(const std::string& in_text)
 {
@@ -81,11 +80,16 @@ TEST(Time, RejectsBadTextByKind)
         const char* key;
     };
     const Case cases[] = {
-        {"12:30:45.1234567890", "InvalidTimeFormat"}, {"1:02:03", "InvalidTimeFormat"},
-        {"12-30-45", "InvalidTimeFormat"},            {" 12:30:45", "InvalidTimeFormat"},
-        {"", "InvalidTimeFormat"},                    {"12:30:45.", "InvalidTimeValue"},
-        {"12:30:45,5", "InvalidTimeValue"},           {"1a:30:45", "InvalidTimeValue"},
-        {"12:30:45.5x", "InvalidTimeValue"},          {"12:30:4 ", "InvalidTimeValue"},
+        {"12:30:45.1234567890", "InvalidTimeFormat"},
+        {"1:02:03", "InvalidTimeFormat"},
+        {"12-30-45", "InvalidTimeFormat"},
+        {" 12:30:45", "InvalidTimeFormat"},
+        {"", "InvalidTimeFormat"},
+        {"12:30:45.", "InvalidTimeValue"},
+        {"12:30:45,5", "InvalidTimeValue"},
+        {"1a:30:45", "InvalidTimeValue"},
+        {"12:30:45.5x", "InvalidTimeValue"},
+        {"12:30:4 ", "InvalidTimeValue"},
         {"12:30:45 ", "InvalidTimeValue"},
     };
     for (const Case& c : cases)
@@ -153,8 +157,8 @@ TEST(Time, AddSecondsCarriesDays)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.start.ToString(9, false) + " + " + std::to_string(c.seconds) + "s "
-                     + std::to_string(c.fractions) + "ns");
+        SCOPED_TRACE(c.start.ToString(9, false) + " + " + std::to_string(c.seconds) + "s " +
+                     std::to_string(c.fractions) + "ns");
         long long dayCarry = 99;
         EXPECT_EQ(c.result, c.start.AddSeconds(c.seconds, c.fractions, dayCarry));
         EXPECT_EQ(c.dayCarry, dayCarry);
@@ -175,9 +179,9 @@ TEST(Time, SubtractSecondsIsTheExactOpposite)
     std::mt19937_64 random(3);
     for (int i = 0; i < 20000; ++i)
     {
-        const TDWTime start = Raw(static_cast<unsigned short>(random() % 24), static_cast<unsigned short>(random() % 60),
-                                  static_cast<unsigned short>(random() % 62),
-                                  static_cast<unsigned int>(random() % 1000000000));
+        const TDWTime start =
+            Raw(static_cast<unsigned short>(random() % 24), static_cast<unsigned short>(random() % 60),
+                static_cast<unsigned short>(random() % 62), static_cast<unsigned int>(random() % 1000000000));
         const long long seconds = static_cast<long long>(random() % 2000000000) - 1000000000;
         const unsigned int fractions = static_cast<unsigned int>(random() % 1000000000);
         const Int128 startNanos =
@@ -197,8 +201,8 @@ TEST(Time, SubtractSecondsIsTheExactOpposite)
             long long carry = 0;
             const TDWTime moved = (1 == direction) ? start.AddSeconds(seconds, fractions, carry)
                                                    : start.SubtractSeconds(seconds, fractions, carry);
-            ASSERT_EQ(static_cast<long long>(days), carry) << start.ToString(9, false) << " " << seconds << " "
-                                                              << fractions << " " << direction;
+            ASSERT_EQ(static_cast<long long>(days), carry)
+                << start.ToString(9, false) << " " << seconds << " " << fractions << " " << direction;
             ASSERT_EQ(rest / 1000000000, moved.Hour * 3600LL + moved.Minute * 60LL + moved.Second);
             ASSERT_EQ(rest % 1000000000, moved.Fraction);
         }

@@ -12,27 +12,21 @@
 #include <ctime>
 #include <string>
 
+using Tavro::Support::tavro_wstring;
 using Tavro::Support::TDWDate;
 using Tavro::Support::TDWTime;
 using Tavro::Support::TDWTimestamp;
-using Tavro::Support::tavro_wstring;
 using ValueTesting::RaisedBy;
 
-namespace
-{
+namespace {
 
 TDWTimestamp Parse(const std::string& in_text)
 {
     return TDWTimestamp(in_text.data(), in_text.size(), true);
 }
 
-TDWTimestamp Raw(short in_year,
-                 unsigned short in_month,
-                 unsigned short in_day,
-                 unsigned short in_hour,
-                 unsigned short in_minute,
-                 unsigned short in_second,
-                 unsigned int in_fraction)
+TDWTimestamp Raw(short in_year, unsigned short in_month, unsigned short in_day, unsigned short in_hour,
+                 unsigned short in_minute, unsigned short in_second, unsigned int in_fraction)
 {
     TDWTimestamp value;
     value.Year = in_year;
@@ -134,8 +128,7 @@ TEST(Timestamp, TextConstructorsTestTheRange)
     EXPECT_EQ("InvalidTimestampValue", raised.key);
     EXPECT_EQ(ValueTesting::Params({"2024-02-30 00:00:00"}), raised.params);
     EXPECT_EQ(Raw(2024, 2, 30, 0, 0, 0, 0), TDWTimestamp("2024-02-30 00:00:00", 19, false));
-    EXPECT_EQ("InvalidTimestampValue",
-              RaisedBy([] { TDWTimestamp(tavro_wstring(L"2024-01-01 24:00:00"), true); }).key);
+    EXPECT_EQ("InvalidTimestampValue", RaisedBy([] { TDWTimestamp(tavro_wstring(L"2024-01-01 24:00:00"), true); }).key);
     EXPECT_EQ("InvalidDatetimeValue", RaisedBy([] { TDWTimestamp(2024, 1, 1, 0, 0, 62, 0); }).key);
 }
 
@@ -211,8 +204,9 @@ TEST(Timestamp, Arithmetic)
 TEST(Timestamp, OrderAndHash)
 {
     const TDWTimestamp base = Raw(2024, 5, 6, 7, 8, 9, 10);
-    const TDWTimestamp later[] = {Raw(2024, 5, 6, 7, 8, 9, 11), Raw(2024, 5, 6, 7, 8, 10, 0), Raw(2024, 5, 6, 7, 9, 0, 0),
-                                  Raw(2024, 5, 6, 8, 0, 0, 0), Raw(2024, 5, 7, 0, 0, 0, 0), Raw(2024, 6, 1, 0, 0, 0, 0),
+    const TDWTimestamp later[] = {Raw(2024, 5, 6, 7, 8, 9, 11), Raw(2024, 5, 6, 7, 8, 10, 0),
+                                  Raw(2024, 5, 6, 7, 9, 0, 0),  Raw(2024, 5, 6, 8, 0, 0, 0),
+                                  Raw(2024, 5, 7, 0, 0, 0, 0),  Raw(2024, 6, 1, 0, 0, 0, 0),
                                   Raw(2025, 1, 1, 0, 0, 0, 0)};
     const auto bytes = [](const TDWTimestamp& in_value) { return reinterpret_cast<const unsigned char*>(&in_value); };
     for (const TDWTimestamp& other : later)
@@ -243,8 +237,8 @@ TEST(TimestampLocalDate, ATimeAloneTakesTodaysLocalDate)
     EXPECT_EQ(250000000u, value.Fraction);
     const TDWDate date = value.GetDate();
     EXPECT_TRUE((LocalDate(before) == date) || (LocalDate(after) == date)) << date.ToString();
-    if ((LocalDate(before) == LocalDate(after)) && (UtcDate(before) == UtcDate(after))
-        && (LocalDate(before) != UtcDate(before)))
+    if ((LocalDate(before) == LocalDate(after)) && (UtcDate(before) == UtcDate(after)) &&
+        (LocalDate(before) != UtcDate(before)))
     {
         EXPECT_NE(UtcDate(before), date) << "the local date, not the UTC date";
     }

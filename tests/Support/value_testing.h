@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace ValueTesting
-{
+namespace ValueTesting {
 
 struct Raised
 {
-    std::string key;                  // empty when nothing was raised
+    std::string key; // empty when nothing was raised
     std::vector<std::string> params;
 };
 

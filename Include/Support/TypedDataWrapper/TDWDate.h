@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class tavro_wstring;
 

@@ -22,10 +22,8 @@
 #include <string>
 #include <type_traits>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class tavro_wstring;
 
@@ -209,10 +207,7 @@ public:
     // Writes the ODBC structure at the given precision (clamped to 0..127) and
     // scale (clamped to -128..127). On overflow the structure is partly
     // written and must not be used.
-    void ToSqlNumericStruct(SQL_NUMERIC_STRUCT& out_numeric,
-                            short in_precision,
-                            short in_scale,
-                            bool& out_overflow,
+    void ToSqlNumericStruct(SQL_NUMERIC_STRUCT& out_numeric, short in_precision, short in_scale, bool& out_overflow,
                             bool& out_truncated) const;
 
     // ---- Arithmetic and comparison (results are new, valid values) --------
@@ -259,8 +254,8 @@ private:
         using Unsigned = std::make_unsigned_t<T>;
         const bool negative = in_value < 0;
         // Two's complement negation gives the magnitude of the most negative value too.
-        const Unsigned magnitude = negative ? static_cast<Unsigned>(0 - static_cast<Unsigned>(in_value))
-                                            : static_cast<Unsigned>(in_value);
+        const Unsigned magnitude =
+            negative ? static_cast<Unsigned>(0 - static_cast<Unsigned>(in_value)) : static_cast<Unsigned>(in_value);
         m_exponent = 0;
         m_magnitude = static_cast<unsigned long long>(magnitude);
         m_sign = negative ? -1 : 1;
@@ -276,8 +271,8 @@ private:
     };
     ParseOutcome Parse(const char* in_text, size_t in_length);
 
-    void FromBinary(int in_biasedExponent, unsigned long long in_fraction, bool in_negative,
-                    int in_mantissaBits, int in_exponentBias, int in_keptDigits);
+    void FromBinary(int in_biasedExponent, unsigned long long in_fraction, bool in_negative, int in_mantissaBits,
+                    int in_exponentBias, int in_keptDigits);
 
     // Decimal digits of the magnitude, no point; returns their count.
     int WriteDigits(char* out_buffer) const;

@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class tavro_wstring;
 
@@ -23,8 +21,8 @@ public:
     uint32_t Data1;
     uint16_t Data2;
     uint16_t Data3;
-    unsigned char Data4[8];  // fourth group (2 bytes) and fifth (6), in text order
-    bool Valid;              // taken from text, or copied from a valid GUID
+    unsigned char Data4[8]; // fourth group (2 bytes) and fifth (6), in text order
+    bool Valid;             // taken from text, or copied from a valid GUID
 
     // All zero, not valid.
     TDWGuid() noexcept;

@@ -8,10 +8,8 @@
 #include <cstdint>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class tavro_wstring;
 
@@ -21,7 +19,7 @@ public:
     unsigned short Hour;
     unsigned short Minute;
     unsigned short Second;
-    unsigned int Fraction;  // nanoseconds
+    unsigned int Fraction; // nanoseconds
 
     static constexpr long long SECONDS_PER_DAY = 86400;
 
@@ -49,9 +47,7 @@ public:
     void Set(const tavro_wstring& in_value, bool in_throwOnError);
 
     bool IsValid() const noexcept { return Validate(Hour, Minute, Second, Fraction); }
-    static bool Validate(unsigned short in_hour,
-                         unsigned short in_minute,
-                         unsigned short in_second,
+    static bool Validate(unsigned short in_hour, unsigned short in_minute, unsigned short in_second,
                          unsigned int in_fraction) noexcept;
 
     // HH:MM:SS and the fraction text of AppendFractionString. A field above
@@ -66,11 +62,8 @@ public:
     // "." and the first precision digits of the nine-digit fraction (cut, not
     // rounded). Precisions above 9 count as 9. in_bufferSize is at least
     // precision + 2. Returns the length written without the NUL.
-    static size_t AppendFractionString(unsigned int in_fraction,
-                                       unsigned short in_precision,
-                                       char* out_buffer,
-                                       size_t in_bufferSize,
-                                       bool in_zeroFractionShown);
+    static size_t AppendFractionString(unsigned int in_fraction, unsigned short in_precision, char* out_buffer,
+                                       size_t in_bufferSize, bool in_zeroFractionShown);
 
     // The time in_seconds and in_fractions nanoseconds later (the fraction
     // moves in the direction of the seconds; with 0 seconds it is added),

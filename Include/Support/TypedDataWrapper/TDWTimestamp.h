@@ -10,10 +10,8 @@
 #include <cstdint>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class tavro_wstring;
 
@@ -26,7 +24,7 @@ public:
     unsigned short Hour;
     unsigned short Minute;
     unsigned short Second;
-    unsigned int Fraction;  // nanoseconds
+    unsigned int Fraction; // nanoseconds
 
     // Room ToCharArray needs at a precision: a negative year, the date, a
     // blank, the time, "." and the digits, and the NUL.
@@ -36,13 +34,8 @@ public:
     TDWTimestamp() noexcept;
 
     // Raises "InvalidDatetimeValue" unless the timestamp is valid.
-    TDWTimestamp(short in_year,
-                 unsigned short in_month,
-                 unsigned short in_day,
-                 unsigned short in_hour,
-                 unsigned short in_minute,
-                 unsigned short in_second,
-                 unsigned int in_fraction);
+    TDWTimestamp(short in_year, unsigned short in_month, unsigned short in_day, unsigned short in_hour,
+                 unsigned short in_minute, unsigned short in_second, unsigned int in_fraction);
 
     // A date and a time of day joined.
     TDWTimestamp(const TDWDate& in_date, const TDWTime& in_time) noexcept;
