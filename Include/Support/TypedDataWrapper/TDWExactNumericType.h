@@ -36,8 +36,8 @@ public:
     // Room ToCharKey needs: the key never exceeds MAX_DIGITS characters.
     static constexpr size_t KEY_BUFFER_SIZE = MAX_DIGITS + 2;
 
-    // Room ToCharArrayInScientific needs: sign, digits, "e-" and five
-    // exponent digits (exponents beyond that need up to eleven).
+    // Room ToCharArrayInScientific needs: sign, digits, "e-" and the up to
+    // ten digits of a 32-bit exponent.
     static constexpr size_t SCIENTIFIC_BUFFER_SIZE = MAX_DIGITS + 16;
 
     // ---- Construction and assignment (all of them leave the value valid,
