@@ -18,7 +18,10 @@ namespace {
 // core dump of the failed check.
 void CacheChunkMaximum(IDriver& in_driver, DSIDriverPropertyKey in_key, const char* in_name, int32_t& out_cached)
 {
-    out_cached = in_driver.GetProperty(in_key)->GetInt32Value();
+    const Support::AttributeData* value = in_driver.GetProperty(in_key);
+    // A driver raises for a property it lacks; null is a broken driver.
+    TAVRO_ASSERT(value);
+    out_cached = value->GetInt32Value();
     if (out_cached < 0)
     {
         Support::tavro_abort(__func__, __FILE__, __LINE__, "DSI_DRIVER_MAXIMUM_%s was %d, must be non-negative.",

@@ -25,3 +25,6 @@ target_compile_definitions(dsi_message_files_tests PRIVATE
 # process-wide, so these run in a process of their own (not discovered).
 ferrow_test_program(dsi_messages_settings ${CMAKE_CURRENT_LIST_DIR}/messages_settings_test.cpp LIBS DSI)
 ferrow_test_in_env(dsi_messages_settings dsi_messages_settings "MessageSettingsTest.*")
+# The parser's reads, against a scripted file (the parser is internal).
+ferrow_test(dsi_parser_context_tests ${CMAKE_CURRENT_LIST_DIR}/parser_context_test.cpp LIBS DSI)
+target_include_directories(dsi_parser_context_tests PRIVATE ${PROJECT_SOURCE_DIR}/DSI/Messages)
