@@ -158,6 +158,7 @@ public:
     InstalledDriver& operator=(const InstalledDriver&) = delete;
 
     void SetLocation(const std::string& in_location) { m_driver.SetLocation(Tavro::Support::tavro_wstring(in_location)); }
+    void SetMessageSource(Tavro::Support::IMessageSource* in_source) { m_driver.SetMessageSource(in_source); }
 
 private:
     PropertyDriver m_driver;

@@ -96,6 +96,7 @@ public:
 
     void SetLocation(const Tavro::Support::tavro_wstring& in_location) { m_location = in_location; }
     void SetLog(Tavro::Support::ILogger* in_log) { m_log = in_log; }
+    void SetMessageSource(Tavro::Support::IMessageSource* in_source) { m_messageSource = in_source; }
 
     int GetSetInstanceCalls() const { return m_setInstanceCalls; }
 
@@ -106,7 +107,7 @@ public:
     Tavro::Support::ILogger* GetDriverLog() override { return m_log; }
     Tavro::Support::ThreadEventHandler GetEventHandler() override { return nullptr; }
     uint64_t GetInstanceID() override { return m_instanceID; }
-    Tavro::Support::SharedPtr<Tavro::Support::IMessageSource> GetMessageSource() override { return nullptr; }
+    Tavro::Support::SharedPtr<Tavro::Support::IMessageSource> GetMessageSource() override { return m_messageSource; }
     AttributeData* GetProperty(Tavro::DSI::DSIDriverPropertyKey in_key) override
     {
         auto found = m_properties.find(in_key);
@@ -133,6 +134,8 @@ private:
     Tavro::Support::AutoValueMap<Tavro::DSI::DSIDriverPropertyKey, AttributeData> m_properties;
     Tavro::Support::tavro_wstring m_location{L""};
     Tavro::Support::ILogger* m_log = nullptr;
+    // Not shared: the test owns the source and clears it before it goes.
+    Tavro::Support::IMessageSource* m_messageSource = nullptr;
     uint64_t m_instanceID;
     int m_setInstanceCalls;
 };

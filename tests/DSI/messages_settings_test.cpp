@@ -92,3 +92,22 @@ TEST_F(MessageSettingsTest, ChangingTheDirectoryMakesLaterLookupsReadTheNewFiles
     EXPECT_EQ("[Tavro][C] (1) second", Load(source));
     EXPECT_EQ("[Tavro][C] (1) first", handedOut);
 }
+
+TEST_F(MessageSettingsTest, AnUnreadableConfigurationGivesAFailureTextInsteadOfEndlessRetries)
+{
+    // Every read of a setting fails, and so does the lookup of the failure's
+    // own text through the driver's message source: the inner failure is
+    // described by the exception itself.
+    m_dir.Write("ferrow.ini", "[Driver\nERRORMESSAGESPATH=x\n");
+    SharedPtr<DSIMessageSource> source(new DSIMessageSource(true));
+    m_driver.SetMessageSource(source.Get());
+    source->RegisterMessages("CustomMessages", 100);
+
+    const std::string text = Load(*source);
+    m_driver.SetMessageSource(nullptr);
+
+    EXPECT_EQ(0u, text.find("[Tavro][DSI] An error occurred while attempting to retrieve the error message for key "
+                            "'K' and component ID 100: "))
+        << text;
+    EXPECT_NE(std::string::npos, text.find("IniParseError")) << text;
+}
