@@ -136,9 +136,12 @@ bool SqlTypeMetadataFactory::SetCustomTypeSign(SqlTypeMetadata&, bool)
     return false;
 }
 
-bool SqlTypeMetadataFactory::GetStandardSignednessDefaults(int16_t in_sqlType)
+bool SqlTypeMetadataFactory::GetStandardSignednessDefaults(int16_t)
 {
-    return SQL_TINYINT_CODE == in_sqlType;
+    // Every standard type resets to signed, TINYINT included: the servers this
+    // driver speaks to have a signed TINYINT, and a reset that made it
+    // unsigned would turn a bound or fetched -1 into 255 or an overflow.
+    return false;
 }
 
 const SqlDataTypeUtilities& SqlTypeMetadataFactory::GetUtilities() const

@@ -247,16 +247,33 @@ TEST_F(SqlTypeMetadataTest, CodesWithoutDefaultsAreRejected)
     EXPECT_EQ("-20", parameters[1].GetAsUTF8());
 }
 
-TEST_F(SqlTypeMetadataTest, ResetGivesTinyintItsUnsignedDefault)
+TEST_F(SqlTypeMetadataTest, ResetGivesTinyintTheSignedDefault)
 {
-    AutoPtr<SqlTypeMetadata> metadata = Make(SQL_TINYINT, false);
-    EXPECT_EQ(TDW_SQL_STINYINT, metadata->GetTDWType());
-    EXPECT_EQ(4u, metadata->GetDisplaySize(0u));
-
-    m_factory.SetTypeDefaults(SQL_TINYINT, *metadata);
+    AutoPtr<SqlTypeMetadata> metadata = Make(SQL_TINYINT, true);
     EXPECT_EQ(TDW_SQL_UTINYINT, metadata->GetTDWType());
     EXPECT_EQ(3u, metadata->GetDisplaySize(0u));
-    EXPECT_EQ("UTINYINT", metadata->GetLocalTypeName().GetAsUTF8());
+
+    // TINYINT is signed on the servers the driver speaks to.
+    m_factory.SetTypeDefaults(SQL_TINYINT, *metadata);
+    EXPECT_EQ(TDW_SQL_STINYINT, metadata->GetTDWType());
+    EXPECT_FALSE(metadata->IsUnsigned());
+    EXPECT_EQ(4u, metadata->GetDisplaySize(0u));
+    EXPECT_EQ("STINYINT", metadata->GetLocalTypeName().GetAsUTF8());
+}
+
+TEST(SqlTypeMetadataFactoryHooksTest, ADriverCanResetToUnsigned)
+{
+    class UnsignedTinyintFactory : public SqlTypeMetadataFactory
+    {
+    protected:
+        bool GetStandardSignednessDefaults(int16_t in_sqlType) override { return SQL_TINYINT == in_sqlType; }
+    };
+    SqlDataTypeUtilities utilities;
+    UnsignedTinyintFactory factory;
+    factory.SetSqlDataTypeUtilities(&utilities);
+    AutoPtr<SqlTypeMetadata> metadata = factory.CreateNewSqlTypeMetadata(SQL_TINYINT, false);
+    factory.SetTypeDefaults(SQL_TINYINT, *metadata);
+    EXPECT_EQ(TDW_SQL_UTINYINT, metadata->GetTDWType());
 }
 
 TEST_F(SqlTypeMetadataTest, ResetKeepsWhatEachTypeKeeps)

@@ -56,7 +56,8 @@ protected:
                                                                     TDWBufferOwnership in_ownership);
     virtual bool SetCustomTypeDefaults(int16_t in_sqlType, SqlTypeMetadata& io_metadata);
     virtual bool SetCustomTypeSign(SqlTypeMetadata& io_metadata, bool in_isUnsigned);
-    /// The signedness a reset gives: unsigned for SQL_TINYINT only.
+    /// The signedness a reset gives (true: unsigned); signed for every
+    /// standard type. A driver whose server has unsigned types overrides it.
     virtual bool GetStandardSignednessDefaults(int16_t in_sqlType);
 
     void SetupStandardMetadata(SqlTypeMetadata& io_metadata, int16_t in_sqlType, bool in_isUnsigned,
