@@ -19,8 +19,7 @@ using Tavro::DSI::DSIMessageSource;
 using Tavro::Support::SharedPtr;
 using Tavro::Support::tavro_wstring;
 
-namespace
-{
+namespace {
 
 // A message file in a temporary directory made the working directory: with
 // no driver installed and no message directory configured, files are looked

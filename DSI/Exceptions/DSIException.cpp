@@ -3,35 +3,28 @@
 namespace Tavro {
 namespace DSI {
 
-using Support::DiagState;
 using Support::DIAG_GENERAL_ERROR;
+using Support::DiagState;
 using Support::DSI_ERROR;
 using Support::ErrorException;
 using Support::LocalizableDiagnostic;
 using Support::tavro_wstring;
 
-DSIException::DSIException(bool in_isPreformatted,
-                           const tavro_wstring& in_messageText,
-                           int32_t in_nativeErrorCode,
-                           int64_t in_rowNumber,
-                           int32_t in_columnNumber)
+DSIException::DSIException(bool in_isPreformatted, const tavro_wstring& in_messageText, int32_t in_nativeErrorCode,
+                           int64_t in_rowNumber, int32_t in_columnNumber)
     : ErrorException(in_isPreformatted, DIAG_GENERAL_ERROR, in_nativeErrorCode, in_messageText, in_rowNumber,
                      in_columnNumber)
 {
 }
 
-DSIException::DSIException(DiagState in_stateKey,
-                           const tavro_wstring& in_msgKey,
-                           int64_t in_rowNumber,
+DSIException::DSIException(DiagState in_stateKey, const tavro_wstring& in_msgKey, int64_t in_rowNumber,
                            int32_t in_columnNumber)
     : ErrorException(in_stateKey, DSI_ERROR, in_msgKey, in_rowNumber, in_columnNumber)
 {
 }
 
-DSIException::DSIException(DiagState in_stateKey,
-                           const tavro_wstring& in_msgKey,
-                           const std::vector<tavro_wstring>& in_msgParams,
-                           int64_t in_rowNumber,
+DSIException::DSIException(DiagState in_stateKey, const tavro_wstring& in_msgKey,
+                           const std::vector<tavro_wstring>& in_msgParams, int64_t in_rowNumber,
                            int32_t in_columnNumber)
     : ErrorException(in_stateKey, DSI_ERROR, in_msgKey, in_msgParams, in_rowNumber, in_columnNumber)
 {
@@ -42,9 +35,7 @@ DSIException::DSIException(const LocalizableDiagnostic& in_diagnostic, int64_t i
 {
 }
 
-DSIException::DSIException(DiagState in_stateKey,
-                           const LocalizableDiagnostic& in_diagnostic,
-                           int64_t in_rowNumber,
+DSIException::DSIException(DiagState in_stateKey, const LocalizableDiagnostic& in_diagnostic, int64_t in_rowNumber,
                            int32_t in_columnNumber)
     : ErrorException(in_stateKey, in_diagnostic, in_rowNumber, in_columnNumber)
 {
@@ -52,8 +43,7 @@ DSIException::DSIException(DiagState in_stateKey,
 
 DSIException::~DSIException() = default;
 
-BadColumnException::BadColumnException(const LocalizableDiagnostic& in_diagnostic,
-                                       int64_t in_rowNumber,
+BadColumnException::BadColumnException(const LocalizableDiagnostic& in_diagnostic, int64_t in_rowNumber,
                                        int32_t in_columnNumber)
     : DSIException(DIAG_GENERAL_ERROR, in_diagnostic, in_rowNumber, in_columnNumber)
 {

@@ -15,8 +15,7 @@ void DSIExceptionUtilities::DSIThrowFunctionNotSupportedException()
 
 void DSIExceptionUtilities::DSIThrowRequiredSettingNotFoundException(const Support::tavro_wstring& in_settingName)
 {
-    TAVROTHROW(DSIException(Support::DIAG_INVALID_AUTH_SPEC,
-                            Support::tavro_wstring(L"DSIReqSettingNotFound"),
+    TAVROTHROW(DSIException(Support::DIAG_INVALID_AUTH_SPEC, Support::tavro_wstring(L"DSIReqSettingNotFound"),
                             std::vector<Support::tavro_wstring>{in_settingName}));
 }
 

@@ -3,8 +3,7 @@
 namespace Tavro {
 namespace DSI {
 
-InvalidCatalogException::InvalidCatalogException(int32_t in_componentId,
-                                                 const Support::tavro_wstring& in_msgKey,
+InvalidCatalogException::InvalidCatalogException(int32_t in_componentId, const Support::tavro_wstring& in_msgKey,
                                                  const std::vector<Support::tavro_wstring>& in_msgParams)
     : Support::ErrorException(Support::DIAG_INVALID_CATALOG_NAME, in_componentId, in_msgKey, in_msgParams)
 {

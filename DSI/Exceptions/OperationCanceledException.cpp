@@ -3,8 +3,7 @@
 namespace Tavro {
 namespace DSI {
 
-OperationCanceledException::OperationCanceledException(int32_t in_componentId,
-                                                       const Support::tavro_wstring& in_msgKey)
+OperationCanceledException::OperationCanceledException(int32_t in_componentId, const Support::tavro_wstring& in_msgKey)
     : Support::ErrorException(Support::DIAG_OPER_CANCELED, in_componentId, in_msgKey)
 {
 }

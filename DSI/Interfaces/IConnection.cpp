@@ -75,8 +75,7 @@ bool IConnection::PromptDialog(DSIConnSettingResponseMap&, DSIConnSettingRequest
 }
 
 bool IConnection::PromptDialog(DSIConnSettingResponseMap& io_responseSettings,
-                               ConnectionSettingsRequest& io_connSettingsRequest,
-                               void* in_parentWindow,
+                               ConnectionSettingsRequest& io_connSettingsRequest, void* in_parentWindow,
                                PromptType in_promptType)
 {
     TAVRO_TRACE(2, "Default Impl.");

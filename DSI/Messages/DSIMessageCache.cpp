@@ -10,20 +10,15 @@ namespace DSI {
 using Support::CriticalSectionLock;
 using Support::tavro_wstring;
 
-bool DSIMessageCache::GetErrorMessage(const std::string& in_locale,
-                                      const tavro_wstring& in_key,
-                                      int32_t in_componentId,
-                                      tavro_wstring& out_message,
-                                      int32_t& out_nativeErrorCode)
+bool DSIMessageCache::GetErrorMessage(const std::string& in_locale, const tavro_wstring& in_key, int32_t in_componentId,
+                                      tavro_wstring& out_message, int32_t& out_nativeErrorCode)
 {
     CriticalSectionLock lock(m_criticalSection);
     return GetErrorMessageNoLock(in_locale, in_key, in_componentId, out_message, out_nativeErrorCode);
 }
 
-bool DSIMessageCache::GetErrorMessageNoLock(const std::string& in_locale,
-                                            const tavro_wstring& in_key,
-                                            int32_t in_componentId,
-                                            tavro_wstring& out_message,
+bool DSIMessageCache::GetErrorMessageNoLock(const std::string& in_locale, const tavro_wstring& in_key,
+                                            int32_t in_componentId, tavro_wstring& out_message,
                                             int32_t& out_nativeErrorCode) const
 {
     const auto locale = m_messages.find(in_locale);
@@ -48,11 +43,9 @@ bool DSIMessageCache::GetErrorMessageNoLock(const std::string& in_locale,
 
 DSIMessageCache::LookupResult DSIMessageCache::GetErrorMessage(DSIXmlMessageReader& in_reader,
                                                                const std::string& in_locale,
-                                                               const tavro_wstring& in_key,
-                                                               int32_t in_componentId,
+                                                               const tavro_wstring& in_key, int32_t in_componentId,
                                                                const tavro_wstring* in_vendorPrefix,
-                                                               tavro_wstring& out_message,
-                                                               int32_t& out_nativeErrorCode)
+                                                               tavro_wstring& out_message, int32_t& out_nativeErrorCode)
 {
     CriticalSectionLock lock(m_criticalSection);
     if (GetErrorMessageNoLock(in_locale, in_key, in_componentId, out_message, out_nativeErrorCode))

@@ -80,9 +80,12 @@ DSIMessageManager::DSIMessageManager(bool in_useVendorName)
     : m_useVendorName(in_useVendorName), m_isInvalidationRequested(false)
 {
     m_componentsToFileMap = {
-        {Support::ODBC_ERROR, ODBC_MESSAGES},      {Support::DSI_ERROR, ODBC_MESSAGES},
-        {Support::SUPPORT_ERROR, ODBC_MESSAGES},   {Support::SQL_ENGINE_ERROR, SQLENGINE_MESSAGES},
-        {5, CSCOMMON_MESSAGES},                    {7, SERVER_MESSAGES},
+        {Support::ODBC_ERROR, ODBC_MESSAGES},
+        {Support::DSI_ERROR, ODBC_MESSAGES},
+        {Support::SUPPORT_ERROR, ODBC_MESSAGES},
+        {Support::SQL_ENGINE_ERROR, SQLENGINE_MESSAGES},
+        {5, CSCOMMON_MESSAGES},
+        {7, SERVER_MESSAGES},
         {11, OLEDB_MESSAGES},
     };
     m_vendorName = tavro_wstring(L"");
@@ -91,12 +94,9 @@ DSIMessageManager::DSIMessageManager(bool in_useVendorName)
 
 DSIMessageManager::~DSIMessageManager() = default;
 
-void DSIMessageManager::GetErrorMessage(const std::string& in_locale,
-                                        const tavro_wstring& in_key,
-                                        int32_t in_componentId,
-                                        tavro_wstring& out_message,
-                                        int32_t& out_nativeErrorCode,
-                                        const std::vector<tavro_wstring>* in_parameters)
+void DSIMessageManager::GetErrorMessage(const std::string& in_locale, const tavro_wstring& in_key,
+                                        int32_t in_componentId, tavro_wstring& out_message,
+                                        int32_t& out_nativeErrorCode, const std::vector<tavro_wstring>* in_parameters)
 {
     const std::string locale = DSILocaleUtilities::ToMessageLocale(in_locale);
     InvalidateIfRequested();
@@ -122,11 +122,8 @@ void DSIMessageManager::GetErrorMessage(const std::string& in_locale,
     }
 }
 
-void DSIMessageManager::FindMessage(const std::string& in_locale,
-                                    const tavro_wstring& in_key,
-                                    int32_t in_componentId,
-                                    tavro_wstring& out_message,
-                                    int32_t& out_nativeErrorCode,
+void DSIMessageManager::FindMessage(const std::string& in_locale, const tavro_wstring& in_key, int32_t in_componentId,
+                                    tavro_wstring& out_message, int32_t& out_nativeErrorCode,
                                     const std::vector<tavro_wstring>* in_parameters)
 {
     CriticalSectionLock lock(m_criticalSection);
@@ -170,9 +167,9 @@ void DSIMessageManager::FindMessage(const std::string& in_locale,
         readerEntry = readers.find(fileEntry->second);
     }
     DSIXmlMessageReader& reader = *readerEntry->second;
-    const DSIMessageCache::LookupResult result = m_cache.GetErrorMessage(
-        reader, in_locale, in_key, in_componentId, m_useVendorName ? &m_vendorName : nullptr, out_message,
-        out_nativeErrorCode);
+    const DSIMessageCache::LookupResult result =
+        m_cache.GetErrorMessage(reader, in_locale, in_key, in_componentId, m_useVendorName ? &m_vendorName : nullptr,
+                                out_message, out_nativeErrorCode);
     if (DSIMessageCache::NO_FILE == result)
     {
         const std::vector<tavro_wstring> paths = reader.GetCandidatePaths(true);
@@ -190,11 +187,8 @@ void DSIMessageManager::FindMessage(const std::string& in_locale,
     }
 }
 
-void DSIMessageManager::OnError(const tavro_wstring& in_key,
-                                const std::vector<tavro_wstring>* in_parameters,
-                                int32_t in_componentId,
-                                const tavro_wstring& in_reason,
-                                tavro_wstring& out_message,
+void DSIMessageManager::OnError(const tavro_wstring& in_key, const std::vector<tavro_wstring>* in_parameters,
+                                int32_t in_componentId, const tavro_wstring& in_reason, tavro_wstring& out_message,
                                 int32_t& out_nativeErrorCode)
 {
     tavro_wstring text = m_useVendorName ? m_vendorName : tavro_wstring(L"");
@@ -223,9 +217,10 @@ void DSIMessageManager::RegisterMessages(const tavro_wstring& in_fileName, const
         const auto inserted = m_componentsToFileMap.emplace(componentId, in_fileName);
         if (!inserted.second)
         {
-            TAVROTHROW(DSIException(Support::DIAG_GENERAL_ERROR, tavro_wstring(L"DuplicateComponentErr"),
-                                    std::vector<tavro_wstring>{Support::NumberConverter::ConvertInt32ToWString(componentId),
-                                                               in_fileName, inserted.first->second}));
+            TAVROTHROW(
+                DSIException(Support::DIAG_GENERAL_ERROR, tavro_wstring(L"DuplicateComponentErr"),
+                             std::vector<tavro_wstring>{Support::NumberConverter::ConvertInt32ToWString(componentId),
+                                                        in_fileName, inserted.first->second}));
         }
     }
 }

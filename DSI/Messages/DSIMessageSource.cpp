@@ -101,20 +101,15 @@ int32_t DSIMessageSource::GetNativeErrorCode(const tavro_wstring& in_key, int32_
     return nativeErrorCode;
 }
 
-void DSIMessageSource::LoadMessage(const std::string& in_locale,
-                                   const tavro_wstring& in_key,
-                                   int32_t in_componentId,
+void DSIMessageSource::LoadMessage(const std::string& in_locale, const tavro_wstring& in_key, int32_t in_componentId,
                                    tavro_wstring& out_message)
 {
     int32_t nativeErrorCode = 0;
     LoadMessage(in_locale, in_key, in_componentId, out_message, nativeErrorCode);
 }
 
-void DSIMessageSource::LoadMessage(const std::string& in_locale,
-                                   const tavro_wstring& in_key,
-                                   int32_t in_componentId,
-                                   tavro_wstring& out_message,
-                                   int32_t& out_nativeErrorCode)
+void DSIMessageSource::LoadMessage(const std::string& in_locale, const tavro_wstring& in_key, int32_t in_componentId,
+                                   tavro_wstring& out_message, int32_t& out_nativeErrorCode)
 {
     try
     {
@@ -131,21 +126,15 @@ void DSIMessageSource::LoadMessage(const std::string& in_locale,
     }
 }
 
-void DSIMessageSource::LoadMessage(const std::string& in_locale,
-                                   const tavro_wstring& in_key,
-                                   int32_t in_componentId,
-                                   const std::vector<tavro_wstring>& in_parameters,
-                                   tavro_wstring& out_message)
+void DSIMessageSource::LoadMessage(const std::string& in_locale, const tavro_wstring& in_key, int32_t in_componentId,
+                                   const std::vector<tavro_wstring>& in_parameters, tavro_wstring& out_message)
 {
     int32_t nativeErrorCode = 0;
     LoadMessage(in_locale, in_key, in_componentId, in_parameters, out_message, nativeErrorCode);
 }
 
-void DSIMessageSource::LoadMessage(const std::string& in_locale,
-                                   const tavro_wstring& in_key,
-                                   int32_t in_componentId,
-                                   const std::vector<tavro_wstring>& in_parameters,
-                                   tavro_wstring& out_message,
+void DSIMessageSource::LoadMessage(const std::string& in_locale, const tavro_wstring& in_key, int32_t in_componentId,
+                                   const std::vector<tavro_wstring>& in_parameters, tavro_wstring& out_message,
                                    int32_t& out_nativeErrorCode)
 {
     try
@@ -171,8 +160,7 @@ void DSIMessageSource::LoadMessage(const std::string& in_locale,
     }
 }
 
-void DSIMessageSource::OnSettingChanged(const std::string& in_name,
-                                        const std::string& in_oldValue,
+void DSIMessageSource::OnSettingChanged(const std::string& in_name, const std::string& in_oldValue,
                                         const std::string& in_newValue)
 {
     TAVRO_ASSERT(0 == strcasecmp(in_name.c_str(), SETTING_ERRORMESSAGESPATH.c_str()));

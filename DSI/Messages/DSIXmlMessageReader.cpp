@@ -24,9 +24,7 @@ const char* const CLASS_NAME = "DSIXmlMessageReader";
 class GetAllMessagesSink : public ParserContext::MessageSink
 {
 public:
-    GetAllMessagesSink(const tavro_wstring& in_key,
-                       int32_t in_componentId,
-                       const tavro_wstring* in_vendorPrefix,
+    GetAllMessagesSink(const tavro_wstring& in_key, int32_t in_componentId, const tavro_wstring* in_vendorPrefix,
                        DSIComponentMessageMap& io_localeMessages)
         : m_key(in_key),
           m_componentId(in_componentId),
@@ -36,9 +34,7 @@ public:
     {
     }
 
-    bool Add(int32_t in_componentId,
-             const tavro_wstring& in_key,
-             tavro_wstring in_message,
+    bool Add(int32_t in_componentId, const tavro_wstring& in_key, tavro_wstring in_message,
              int32_t in_nativeErrorCode) override
     {
         DSIKeyMessageMap& messages = m_localeMessages[in_componentId];
@@ -120,7 +116,8 @@ AutoPtr<IFile> DSIXmlMessageReader::OpenFile()
     {
         try
         {
-            AutoPtr<IFile> file(new Support::BinaryFile(path, Support::OPENMODE_READONLY, Messages::DriverLogOrNull(), false));
+            AutoPtr<IFile> file(
+                new Support::BinaryFile(path, Support::OPENMODE_READONLY, Messages::DriverLogOrNull(), false));
             if (file->IsOpen())
             {
                 m_actualPath = QuotePath(path);
@@ -158,10 +155,8 @@ bool DSIXmlMessageReader::CreateParserContext()
     return true;
 }
 
-bool DSIXmlMessageReader::GetErrorMessage(const tavro_wstring& in_key,
-                                          int32_t in_componentId,
-                                          const tavro_wstring* in_vendorPrefix,
-                                          DSILocaleMessageMap& io_messages,
+bool DSIXmlMessageReader::GetErrorMessage(const tavro_wstring& in_key, int32_t in_componentId,
+                                          const tavro_wstring* in_vendorPrefix, DSILocaleMessageMap& io_messages,
                                           bool& out_found)
 {
     out_found = false;

@@ -18,13 +18,13 @@ Support::ILogger* DriverLogOrNull();
 } // namespace Tavro
 
 // DSI_MESSAGE_LOG(LOG_ERROR, LogError, "DSIXmlMessageReader", "OpenFile", "format", args...)
-#define DSI_MESSAGE_LOG(level, method, className, functionName, ...)                                    \
-    do                                                                                                  \
-    {                                                                                                   \
-        TAVRO_TRACE(2, __VA_ARGS__);                                                                    \
-        ::Tavro::Support::ILogger* dsiMessageLog_ = ::Tavro::DSI::Messages::DriverLogOrNull();          \
-        if (dsiMessageLog_ && (dsiMessageLog_->GetLogLevel() >= ::Tavro::Support::level))               \
-        {                                                                                               \
-            dsiMessageLog_->method("Tavro::DSI", (className), (functionName), __VA_ARGS__);             \
-        }                                                                                               \
+#define DSI_MESSAGE_LOG(level, method, className, functionName, ...)                           \
+    do                                                                                         \
+    {                                                                                          \
+        TAVRO_TRACE(2, __VA_ARGS__);                                                           \
+        ::Tavro::Support::ILogger* dsiMessageLog_ = ::Tavro::DSI::Messages::DriverLogOrNull(); \
+        if (dsiMessageLog_ && (dsiMessageLog_->GetLogLevel() >= ::Tavro::Support::level))      \
+        {                                                                                      \
+            dsiMessageLog_->method("Tavro::DSI", (className), (functionName), __VA_ARGS__);    \
+        }                                                                                      \
     } while (0)

@@ -125,9 +125,9 @@ bool ParserContext::ParseXMLFile(MessageSink& in_sink)
         // An empty buffer with the file done happens when the file's length
         // is a multiple of the buffer size: the call with no data and "final"
         // set is what lets Expat finish (or reject) the document.
-        const XML_Status status =
-            m_isSuspended ? XML_ResumeParser(m_parser)
-                          : XML_Parse(m_parser, m_buffer, static_cast<int>(m_bufferFilled), m_isFileDone);
+        const XML_Status status = m_isSuspended
+                                      ? XML_ResumeParser(m_parser)
+                                      : XML_Parse(m_parser, m_buffer, static_cast<int>(m_bufferFilled), m_isFileDone);
         if (XML_STATUS_ERROR == status)
         {
             m_state = STOPPED;
@@ -426,8 +426,7 @@ void ParserContext::FinishError()
 {
     const tavro_wstring& component = m_component.IsNull() ? m_packageDefaultComponent : m_component;
     tavro_wstring message = tavro_wstring(L"[") + component + tavro_wstring(L"] (") +
-                            Support::NumberConverter::ConvertInt32ToWString(m_nativeErrorCode) +
-                            tavro_wstring(L") ");
+                            Support::NumberConverter::ConvertInt32ToWString(m_nativeErrorCode) + tavro_wstring(L") ");
     if (m_text.empty())
     {
         DSI_MESSAGE_LOG(LOG_DEBUG, LogDebug, CLASS_NAME, "EndElementHandler",

@@ -29,10 +29,8 @@ public:
         virtual ~MessageSink() = default;
 
         // True asks the parser to pause after this message.
-        virtual bool Add(int32_t in_componentId,
-                         const Support::tavro_wstring& in_key,
-                         Support::tavro_wstring in_message,
-                         int32_t in_nativeErrorCode) = 0;
+        virtual bool Add(int32_t in_componentId, const Support::tavro_wstring& in_key,
+                         Support::tavro_wstring in_message, int32_t in_nativeErrorCode) = 0;
     };
 
     // Takes the open file over, creates the parser and reads the first buffer;

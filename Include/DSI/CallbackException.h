@@ -12,13 +12,10 @@ namespace DSI {
 class CallbackException : public Support::ErrorException
 {
 public:
-    CallbackException(int32_t in_componentId,
-                      const Support::tavro_wstring& in_msgKey,
-                      int64_t in_rowNumber = -1,
+    CallbackException(int32_t in_componentId, const Support::tavro_wstring& in_msgKey, int64_t in_rowNumber = -1,
                       int32_t in_columnNumber = -1);
 
-    explicit CallbackException(const Support::LocalizableDiagnostic& in_diagnostic,
-                               int64_t in_rowNumber = -1,
+    explicit CallbackException(const Support::LocalizableDiagnostic& in_diagnostic, int64_t in_rowNumber = -1,
                                int32_t in_columnNumber = -1);
 
     ~CallbackException() override;
@@ -28,9 +25,7 @@ public:
 class BadStateException : public CallbackException
 {
 public:
-    BadStateException(int32_t in_componentId,
-                      const Support::tavro_wstring& in_msgKey,
-                      int64_t in_rowNumber = -1,
+    BadStateException(int32_t in_componentId, const Support::tavro_wstring& in_msgKey, int64_t in_rowNumber = -1,
                       int32_t in_columnNumber = -1);
 
     ~BadStateException() override;
@@ -49,9 +44,7 @@ public:
 class ReadFromOutputParamException : public CallbackException
 {
 public:
-    ReadFromOutputParamException(int32_t in_componentId,
-                                 const Support::tavro_wstring& in_msgKey,
-                                 int32_t in_rowNumber,
+    ReadFromOutputParamException(int32_t in_componentId, const Support::tavro_wstring& in_msgKey, int32_t in_rowNumber,
                                  int32_t in_columnNumber);
 
     ~ReadFromOutputParamException() override;
@@ -61,9 +54,7 @@ public:
 class WriteToDefaultParamException : public CallbackException
 {
 public:
-    WriteToDefaultParamException(int32_t in_componentId,
-                                 const Support::tavro_wstring& in_msgKey,
-                                 int64_t in_rowNumber,
+    WriteToDefaultParamException(int32_t in_componentId, const Support::tavro_wstring& in_msgKey, int64_t in_rowNumber,
                                  int32_t in_columnNumber);
 
     ~WriteToDefaultParamException() override;
@@ -73,9 +64,7 @@ public:
 class WriteToInputParamException : public CallbackException
 {
 public:
-    WriteToInputParamException(int32_t in_componentId,
-                               const Support::tavro_wstring& in_msgKey,
-                               int64_t in_rowNumber,
+    WriteToInputParamException(int32_t in_componentId, const Support::tavro_wstring& in_msgKey, int64_t in_rowNumber,
                                int32_t in_columnNumber);
 
     ~WriteToInputParamException() override;

@@ -20,32 +20,22 @@ public:
     // Pre-formatted: HY000 with the given text and native code. The flag only
     // selects this overload; every argument is required so that it never
     // competes with the keyed forms.
-    DSIException(bool in_isPreformatted,
-                 const Support::tavro_wstring& in_messageText,
-                 int32_t in_nativeErrorCode,
-                 int64_t in_rowNumber,
-                 int32_t in_columnNumber);
+    DSIException(bool in_isPreformatted, const Support::tavro_wstring& in_messageText, int32_t in_nativeErrorCode,
+                 int64_t in_rowNumber, int32_t in_columnNumber);
 
-    DSIException(Support::DiagState in_stateKey,
-                 const Support::tavro_wstring& in_msgKey,
-                 int64_t in_rowNumber = -1,
+    DSIException(Support::DiagState in_stateKey, const Support::tavro_wstring& in_msgKey, int64_t in_rowNumber = -1,
                  int32_t in_columnNumber = -1);
 
-    DSIException(Support::DiagState in_stateKey,
-                 const Support::tavro_wstring& in_msgKey,
-                 const std::vector<Support::tavro_wstring>& in_msgParams,
-                 int64_t in_rowNumber = -1,
+    DSIException(Support::DiagState in_stateKey, const Support::tavro_wstring& in_msgKey,
+                 const std::vector<Support::tavro_wstring>& in_msgParams, int64_t in_rowNumber = -1,
                  int32_t in_columnNumber = -1);
 
     // HY000, whatever component the diagnostic belongs to.
-    explicit DSIException(const Support::LocalizableDiagnostic& in_diagnostic,
-                          int64_t in_rowNumber = -1,
+    explicit DSIException(const Support::LocalizableDiagnostic& in_diagnostic, int64_t in_rowNumber = -1,
                           int32_t in_columnNumber = -1);
 
-    DSIException(Support::DiagState in_stateKey,
-                 const Support::LocalizableDiagnostic& in_diagnostic,
-                 int64_t in_rowNumber = -1,
-                 int32_t in_columnNumber = -1);
+    DSIException(Support::DiagState in_stateKey, const Support::LocalizableDiagnostic& in_diagnostic,
+                 int64_t in_rowNumber = -1, int32_t in_columnNumber = -1);
 
     ~DSIException() override;
 };
@@ -54,8 +44,7 @@ public:
 class BadColumnException : public DSIException
 {
 public:
-    explicit BadColumnException(const Support::LocalizableDiagnostic& in_diagnostic,
-                                int64_t in_rowNumber = -1,
+    explicit BadColumnException(const Support::LocalizableDiagnostic& in_diagnostic, int64_t in_rowNumber = -1,
                                 int32_t in_columnNumber = -1);
 
     ~BadColumnException() override;

@@ -41,25 +41,17 @@ public:
     DSIMessageCache& operator=(const DSIMessageCache&) = delete;
 
     // True on a hit.
-    bool GetErrorMessage(const std::string& in_locale,
-                         const Support::tavro_wstring& in_key,
-                         int32_t in_componentId,
-                         Support::tavro_wstring& out_message,
-                         int32_t& out_nativeErrorCode);
+    bool GetErrorMessage(const std::string& in_locale, const Support::tavro_wstring& in_key, int32_t in_componentId,
+                         Support::tavro_wstring& out_message, int32_t& out_nativeErrorCode);
 
-    bool GetErrorMessageNoLock(const std::string& in_locale,
-                               const Support::tavro_wstring& in_key,
-                               int32_t in_componentId,
-                               Support::tavro_wstring& out_message,
+    bool GetErrorMessageNoLock(const std::string& in_locale, const Support::tavro_wstring& in_key,
+                               int32_t in_componentId, Support::tavro_wstring& out_message,
                                int32_t& out_nativeErrorCode) const;
 
     // A miss reads on in the reader's file, storing every message it passes.
-    LookupResult GetErrorMessage(DSIXmlMessageReader& in_reader,
-                                 const std::string& in_locale,
-                                 const Support::tavro_wstring& in_key,
-                                 int32_t in_componentId,
-                                 const Support::tavro_wstring* in_vendorPrefix,
-                                 Support::tavro_wstring& out_message,
+    LookupResult GetErrorMessage(DSIXmlMessageReader& in_reader, const std::string& in_locale,
+                                 const Support::tavro_wstring& in_key, int32_t in_componentId,
+                                 const Support::tavro_wstring* in_vendorPrefix, Support::tavro_wstring& out_message,
                                  int32_t& out_nativeErrorCode);
 
     void Clear();

@@ -41,11 +41,8 @@ public:
     // The parameters, when given, appear only in failure texts. A locale that
     // is not a locale tag (letters and digits in parts joined by "-" or "_")
     // never reaches a file path: the driver's locale answers instead.
-    void GetErrorMessage(const std::string& in_locale,
-                         const Support::tavro_wstring& in_key,
-                         int32_t in_componentId,
-                         Support::tavro_wstring& out_message,
-                         int32_t& out_nativeErrorCode,
+    void GetErrorMessage(const std::string& in_locale, const Support::tavro_wstring& in_key, int32_t in_componentId,
+                         Support::tavro_wstring& out_message, int32_t& out_nativeErrorCode,
                          const std::vector<Support::tavro_wstring>* in_parameters = nullptr);
 
     // Raises "DuplicateComponentErr" for an id registered already; the ids
@@ -72,18 +69,12 @@ private:
 
     typedef Support::AutoValueMap<Support::tavro_wstring, DSIXmlMessageReader> ReaderMap;
 
-    void FindMessage(const std::string& in_locale,
-                     const Support::tavro_wstring& in_key,
-                     int32_t in_componentId,
-                     Support::tavro_wstring& out_message,
-                     int32_t& out_nativeErrorCode,
+    void FindMessage(const std::string& in_locale, const Support::tavro_wstring& in_key, int32_t in_componentId,
+                     Support::tavro_wstring& out_message, int32_t& out_nativeErrorCode,
                      const std::vector<Support::tavro_wstring>* in_parameters);
 
-    void OnError(const Support::tavro_wstring& in_key,
-                 const std::vector<Support::tavro_wstring>* in_parameters,
-                 int32_t in_componentId,
-                 const Support::tavro_wstring& in_reason,
-                 Support::tavro_wstring& out_message,
+    void OnError(const Support::tavro_wstring& in_key, const std::vector<Support::tavro_wstring>* in_parameters,
+                 int32_t in_componentId, const Support::tavro_wstring& in_reason, Support::tavro_wstring& out_message,
                  int32_t& out_nativeErrorCode);
 
     void InitializeSDKMessages(const std::string& in_locale);

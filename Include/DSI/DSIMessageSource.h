@@ -29,33 +29,22 @@ public:
     // -1 when the key has no text in the default locale.
     int32_t GetNativeErrorCode(const Support::tavro_wstring& in_key, int32_t in_componentId) override;
 
-    void LoadMessage(const std::string& in_locale,
-                     const Support::tavro_wstring& in_key,
-                     int32_t in_componentId,
+    void LoadMessage(const std::string& in_locale, const Support::tavro_wstring& in_key, int32_t in_componentId,
                      Support::tavro_wstring& out_message) override;
 
-    void LoadMessage(const std::string& in_locale,
-                     const Support::tavro_wstring& in_key,
-                     int32_t in_componentId,
-                     Support::tavro_wstring& out_message,
-                     int32_t& out_nativeErrorCode) override;
+    void LoadMessage(const std::string& in_locale, const Support::tavro_wstring& in_key, int32_t in_componentId,
+                     Support::tavro_wstring& out_message, int32_t& out_nativeErrorCode) override;
 
-    void LoadMessage(const std::string& in_locale,
-                     const Support::tavro_wstring& in_key,
-                     int32_t in_componentId,
+    void LoadMessage(const std::string& in_locale, const Support::tavro_wstring& in_key, int32_t in_componentId,
                      const std::vector<Support::tavro_wstring>& in_parameters,
                      Support::tavro_wstring& out_message) override;
 
-    void LoadMessage(const std::string& in_locale,
-                     const Support::tavro_wstring& in_key,
-                     int32_t in_componentId,
-                     const std::vector<Support::tavro_wstring>& in_parameters,
-                     Support::tavro_wstring& out_message,
+    void LoadMessage(const std::string& in_locale, const Support::tavro_wstring& in_key, int32_t in_componentId,
+                     const std::vector<Support::tavro_wstring>& in_parameters, Support::tavro_wstring& out_message,
                      int32_t& out_nativeErrorCode) override;
 
     // Told by the settings reader when "ERRORMESSAGESPATH" changes.
-    void OnSettingChanged(const std::string& in_name,
-                          const std::string& in_oldValue,
+    void OnSettingChanged(const std::string& in_name, const std::string& in_oldValue,
                           const std::string& in_newValue) override;
 
     // A duplicate component id raises "DuplicateComponentErr".

@@ -37,10 +37,8 @@ public:
     // False when no candidate file could be opened; otherwise true, with
     // out_found telling whether the message was met (and stored) in this call.
     // Parse failures raise; what was stored before them stays in the cache.
-    bool GetErrorMessage(const Support::tavro_wstring& in_key,
-                         int32_t in_componentId,
-                         const Support::tavro_wstring* in_vendorPrefix,
-                         DSILocaleMessageMap& io_messages,
+    bool GetErrorMessage(const Support::tavro_wstring& in_key, int32_t in_componentId,
+                         const Support::tavro_wstring* in_vendorPrefix, DSILocaleMessageMap& io_messages,
                          bool& out_found);
 
     // The two candidate paths in the order they are tried; quoted for users

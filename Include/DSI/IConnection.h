@@ -106,14 +106,12 @@ public:
     // Default: true.
     virtual bool CanPrompt(const ConnectionSettingsRequest& in_connSettingsRequest);
     virtual bool PromptDialog(DSIConnSettingResponseMap& io_responseSettings,
-                              DSIConnSettingRequestMap& io_connectionSettings,
-                              void* in_parentWindow,
+                              DSIConnSettingRequestMap& io_connectionSettings, void* in_parentWindow,
                               PromptType in_promptType);
     // Default: runs the map form on a copy of the request's settings and, when
     // the dialog completes, writes every entry of the copy back.
     virtual bool PromptDialog(DSIConnSettingResponseMap& io_responseSettings,
-                              ConnectionSettingsRequest& io_connSettingsRequest,
-                              void* in_parentWindow,
+                              ConnectionSettingsRequest& io_connSettingsRequest, void* in_parentWindow,
                               PromptType in_promptType);
     // The listener is not owned.
     virtual void RegisterTransactionStateListener(ITransactionStateListener* in_listener) = 0;

@@ -45,27 +45,19 @@ public:
     virtual Support::AutoPtr<IQueryExecutor> Prepare(const Support::tavro_wstring& in_sqlQuery, bool in_flag);
     // The next preparation is for immediate execution.
     virtual void SetDirectExecute() = 0;
-    virtual Support::AutoPtr<DSIMetadataSource> MakeNewMetadataTable(
-        DSIMetadataTableID in_tableId,
-        DSIMetadataRestrictions& in_restrictions,
-        const std::vector<DSIMetadataFilter*>& in_filters,
-        const Support::tavro_wstring& in_escapeChar,
-        const Support::tavro_wstring& in_identifierQuoteChar,
-        bool in_isMetadataId) = 0;
-    virtual Support::AutoPtr<DSIMetadataSource> MakeNewMetadataTable(
-        DSIMetadataTableID in_tableId,
-        DSIMetadataRestrictions& in_restrictions,
-        const Support::tavro_wstring& in_escapeChar,
-        const Support::tavro_wstring& in_identifierQuoteChar,
-        bool in_isMetadataId) = 0;
+    virtual Support::AutoPtr<DSIMetadataSource>
+    MakeNewMetadataTable(DSIMetadataTableID in_tableId, DSIMetadataRestrictions& in_restrictions,
+                         const std::vector<DSIMetadataFilter*>& in_filters, const Support::tavro_wstring& in_escapeChar,
+                         const Support::tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId) = 0;
+    virtual Support::AutoPtr<DSIMetadataSource>
+    MakeNewMetadataTable(DSIMetadataTableID in_tableId, DSIMetadataRestrictions& in_restrictions,
+                         const Support::tavro_wstring& in_escapeChar,
+                         const Support::tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId) = 0;
     virtual const CatalogFunctionHelper& GetCatalogFunctionHelper() const = 0;
     // Takes over the source, the output columns and the filters.
     virtual Support::AutoPtr<IResult> GetMetadataResultImplementation(
-        DSIMetadataTableID in_tableId,
-        DSIMetadataRestrictions& in_restrictions,
-        DSIMetadataSource* in_source,
-        std::vector<DSIOutputMetadataColumn*>& io_outputColumns,
-        std::vector<DSIMetadataFilter*>& io_filters) = 0;
+        DSIMetadataTableID in_tableId, DSIMetadataRestrictions& in_restrictions, DSIMetadataSource* in_source,
+        std::vector<DSIOutputMetadataColumn*>& io_outputColumns, std::vector<DSIMetadataFilter*>& io_filters) = 0;
     virtual bool IsODBCVersion3() = 0;
 };
 

@@ -43,8 +43,7 @@ public:
         virtual bool GetSourceParameterSet(uint64_t& out_index) const = 0;
         // The first call yields the first result; null when none is left.
         // The result stays owned by the results.
-        virtual IResult* Next(Support::IWarningListener& in_warningListener,
-                              IParameterSetIter& in_outputSets,
+        virtual IResult* Next(Support::IWarningListener& in_warningListener, IParameterSetIter& in_outputSets,
                               IParameterSetStatusSet& in_statusSet) = 0;
     };
 
@@ -60,10 +59,8 @@ public:
     virtual void UpdateParameters(IParameterModifier& in_parameterModifier);
     virtual void PushParamData(uint64_t in_parameterSet, IParameterSource* in_source) = 0;
     virtual void FinalizePushedParamData() = 0;
-    virtual void Execute(Support::IWarningListener* in_warningListener,
-                         IParameterSetIter* in_inputSets,
-                         IParameterSetIter* in_outputSets,
-                         IParameterSetStatusSet* in_statusSet) = 0;
+    virtual void Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputSets,
+                         IParameterSetIter* in_outputSets, IParameterSetStatusSet* in_statusSet) = 0;
     // Stays owned by the executor.
     virtual IResults* GetResults() = 0;
     // Default: RESULT_FROM_PARAMETER_STATUSES and a walker over GetResults()

@@ -13,8 +13,7 @@ namespace DSI {
 class InvalidCatalogException : public Support::ErrorException
 {
 public:
-    InvalidCatalogException(int32_t in_componentId,
-                            const Support::tavro_wstring& in_msgKey,
+    InvalidCatalogException(int32_t in_componentId, const Support::tavro_wstring& in_msgKey,
                             const std::vector<Support::tavro_wstring>& in_msgParams);
 
     ~InvalidCatalogException() override;

@@ -59,9 +59,12 @@ TEST_F(DriverSingletonTest, ANegativeMaximumEndsTheProcessNamingIt)
         DSIDriverPropertyKey key;
         const char* message;
     } cases[] = {
-        {DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE, "DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE was -1, must be non-negative\\."},
-        {DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE, "DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE was -1, must be non-negative\\."},
-        {DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH, "DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH was -1, must be non-negative\\."},
+        {DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE,
+         "DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE was -1, must be non-negative\\."},
+        {DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE,
+         "DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE was -1, must be non-negative\\."},
+        {DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH,
+         "DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH was -1, must be non-negative\\."},
     };
     for (const auto& c : cases)
     {

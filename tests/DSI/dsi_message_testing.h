@@ -22,8 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace FerrowTest
-{
+namespace FerrowTest {
 
 // Keeps every line, formatted, as "Level|class|text"; safe across threads.
 class CollectingLogger : public Tavro::Support::ILogger
@@ -40,15 +39,15 @@ public:
         Add("Error", in_class, "<exception>");
     }
 
-#define FERROW_COLLECT(level)                                                                          \
+#define FERROW_COLLECT(level)                                                                            \
     void Log##level(const char*, const char* in_class, const char*, const char* in_format, ...) override \
-    {                                                                                                  \
-        va_list args;                                                                                  \
-        va_start(args, in_format);                                                                     \
-        char text[4096];                                                                               \
-        std::vsnprintf(text, sizeof(text), in_format, args);                                           \
-        va_end(args);                                                                                  \
-        Add(#level, in_class, text);                                                                   \
+    {                                                                                                    \
+        va_list args;                                                                                    \
+        va_start(args, in_format);                                                                       \
+        char text[4096];                                                                                 \
+        std::vsnprintf(text, sizeof(text), in_format, args);                                             \
+        va_end(args);                                                                                    \
+        Add(#level, in_class, text);                                                                     \
     }
     FERROW_COLLECT(Debug)
     FERROW_COLLECT(Error)
@@ -157,7 +156,10 @@ public:
     InstalledDriver(const InstalledDriver&) = delete;
     InstalledDriver& operator=(const InstalledDriver&) = delete;
 
-    void SetLocation(const std::string& in_location) { m_driver.SetLocation(Tavro::Support::tavro_wstring(in_location)); }
+    void SetLocation(const std::string& in_location)
+    {
+        m_driver.SetLocation(Tavro::Support::tavro_wstring(in_location));
+    }
     void SetMessageSource(Tavro::Support::IMessageSource* in_source) { m_driver.SetMessageSource(in_source); }
 
 private:

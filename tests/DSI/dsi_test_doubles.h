@@ -15,8 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace FerrowTest
-{
+namespace FerrowTest {
 
 // A connection that implements only what the interface leaves pure.
 class BareConnection : public Tavro::DSI::IConnection

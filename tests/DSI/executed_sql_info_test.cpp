@@ -23,12 +23,9 @@ TEST(ExecutedSQLInfoTest, SharedKindsCarryTheirCodeAndName)
         int16_t code;
         const char* name;
     } cases[] = {
-        {ExecutedSQLInfo::ALTER_DOMAIN, 3, "ALTER DOMAIN"},
-        {ExecutedSQLInfo::CALL, 7, "CALL"},
-        {ExecutedSQLInfo::DELETE_WHERE, 19, "DELETE WHERE"},
-        {ExecutedSQLInfo::INSERT, 50, "INSERT"},
-        {ExecutedSQLInfo::SELECT_CURSOR, 85, "SELECT CURSOR"},
-        {ExecutedSQLInfo::CREATE_INDEX, -1, "CREATE INDEX"},
+        {ExecutedSQLInfo::ALTER_DOMAIN, 3, "ALTER DOMAIN"},    {ExecutedSQLInfo::CALL, 7, "CALL"},
+        {ExecutedSQLInfo::DELETE_WHERE, 19, "DELETE WHERE"},   {ExecutedSQLInfo::INSERT, 50, "INSERT"},
+        {ExecutedSQLInfo::SELECT_CURSOR, 85, "SELECT CURSOR"}, {ExecutedSQLInfo::CREATE_INDEX, -1, "CREATE INDEX"},
         {ExecutedSQLInfo::DROP_INDEX, -2, "DROP INDEX"},
     };
     for (const auto& c : cases)

@@ -188,8 +188,8 @@ TEST(IConnectionDefaultsTest, AccessModeAndAutocommitAcceptOnlyZeroAndOne)
         uint64_t value;
         bool supported;
     } cases[] = {
-        {DSI_CONN_AUTOCOMMIT, 0, true},   {DSI_CONN_AUTOCOMMIT, 1, true},   {DSI_CONN_AUTOCOMMIT, 2, false},
-        {DSI_CONN_ACCESS_MODE, 1, true},  {DSI_CONN_ACCESS_MODE, 7, false}, {DSI_CONN_LOGIN_TIMEOUT, 2, true},
+        {DSI_CONN_AUTOCOMMIT, 0, true},           {DSI_CONN_AUTOCOMMIT, 1, true},   {DSI_CONN_AUTOCOMMIT, 2, false},
+        {DSI_CONN_ACCESS_MODE, 1, true},          {DSI_CONN_ACCESS_MODE, 7, false}, {DSI_CONN_LOGIN_TIMEOUT, 2, true},
         {DSI_CONN_PACKET_SIZE, UINT64_MAX, true},
     };
     for (const auto& c : cases)

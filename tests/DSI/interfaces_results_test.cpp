@@ -327,8 +327,8 @@ public:
     {
         throw std::logic_error("no metadata source in this test");
     }
-    AutoPtr<DSIMetadataSource> MakeNewMetadataTable(DSIMetadataTableID, DSIMetadataRestrictions&,
-                                                    const tavro_wstring&, const tavro_wstring&, bool) override
+    AutoPtr<DSIMetadataSource> MakeNewMetadataTable(DSIMetadataTableID, DSIMetadataRestrictions&, const tavro_wstring&,
+                                                    const tavro_wstring&, bool) override
     {
         throw std::logic_error("no metadata source in this test");
     }
@@ -336,8 +336,8 @@ public:
     {
         throw std::logic_error("no catalog helper in this test");
     }
-    AutoPtr<IResult> GetMetadataResultImplementation(DSIMetadataTableID, DSIMetadataRestrictions&,
-                                                     DSIMetadataSource*, std::vector<DSIOutputMetadataColumn*>&,
+    AutoPtr<IResult> GetMetadataResultImplementation(DSIMetadataTableID, DSIMetadataRestrictions&, DSIMetadataSource*,
+                                                     std::vector<DSIOutputMetadataColumn*>&,
                                                      std::vector<DSIMetadataFilter*>&) override
     {
         return AutoPtr<IResult>();

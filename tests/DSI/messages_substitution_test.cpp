@@ -27,8 +27,8 @@ std::string Warning(const std::string& in_kind, int in_index, const std::string&
         return "The parameter with index = " + std::to_string(in_index) + " is out of range in error message " +
                in_name + "\n.";
     }
-    return "The parameter with index = " + std::to_string(in_index) + " has not been used in error message " +
-           in_name + "\n.";
+    return "The parameter with index = " + std::to_string(in_index) + " has not been used in error message " + in_name +
+           "\n.";
 }
 
 } // namespace
@@ -45,18 +45,26 @@ TEST(MessageSubstitutionTest, PlaceholdersAreReplacedAndMisuseIsWarnedAbout)
         std::string result;
         std::vector<std::string> warnings;
     } cases[] = {
-        {name + " Column %1% of table %2% is %1%.", {L"A", L"T"}, name + " Column A of table T is A.",
+        {name + " Column %1% of table %2% is %1%.",
+         {L"A", L"T"},
+         name + " Column A of table T is A.",
          {Warning("twice", 0, name)}},
-        {name + " Value %3%", {L"A", L"B"}, name + " Value %3%",
+        {name + " Value %3%",
+         {L"A", L"B"},
+         name + " Value %3%",
          {Warning("range", 2, name), Warning("unused", 0, name), Warning("unused", 1, name)}},
         {name + " 100% sure: %1%", {L"X"}, name + " 100% sure: X", {}},
         {name + " a%0%b", {L"A"}, name + " a%0%b", {Warning("unused", 0, name)}},
         {name + " 50%", {L"A"}, name + " 50%", {Warning("unused", 0, name)}},
         {name + " only % one", {}, name + " only % one", {}},
-        {name + " no placeholders", {L"A", L"B"}, name + " no placeholders",
+        {name + " no placeholders",
+         {L"A", L"B"},
+         name + " no placeholders",
          {Warning("unused", 0, name), Warning("unused", 1, name)}},
         {name + " %2% before %1%", {L"x", L"y"}, name + " y before x", {}},
-        {name + " %-9223372036854775808% %1%", {L"x"}, name + " %-9223372036854775808% x",
+        {name + " %-9223372036854775808% %1%",
+         {L"x"},
+         name + " %-9223372036854775808% x",
          {Warning("range", -2, name)}},
         {"no prefix %1% %1%", {L"p"}, "no prefix p p", {Warning("twice", 0, "")}},
     };
@@ -64,7 +72,8 @@ TEST(MessageSubstitutionTest, PlaceholdersAreReplacedAndMisuseIsWarnedAbout)
     {
         SCOPED_TRACE(c.message);
         log.Clear();
-        EXPECT_EQ(c.result, DSIMessageSource::GetParameterizedMessage(tavro_wstring(c.message), c.parameters).GetAsUTF8());
+        EXPECT_EQ(c.result,
+                  DSIMessageSource::GetParameterizedMessage(tavro_wstring(c.message), c.parameters).GetAsUTF8());
         EXPECT_EQ(c.warnings, log.Lines("Warning"));
     }
 }

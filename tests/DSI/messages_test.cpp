@@ -82,16 +82,16 @@ TEST_F(MessagesTest, CandidatePathsArePerLocaleDirectoryThenSuffixedName)
 
 TEST_F(MessagesTest, EitherFileFormIsFoundAndStoredWithItsPrefixes)
 {
-    m_dir.Write("en-US/ODBCMessages.xml",
-                XmlMessages(XmlPackage(1, "ODBC", {{"Hello", 12, "Hello, %1%!"}}) +
-                            XmlPackage(2, "DSI", {{"Bye", 0, "Good &amp; bye"}})));
+    m_dir.Write("en-US/ODBCMessages.xml", XmlMessages(XmlPackage(1, "ODBC", {{"Hello", 12, "Hello, %1%!"}}) +
+                                                      XmlPackage(2, "DSI", {{"Bye", 0, "Good &amp; bye"}})));
     m_dir.Write("SQLEngineMessages_en-US.xml", XmlMessages(XmlPackage(4, "Engine", {{"Syntax", 1234, "Bad"}})));
     DSIMessageSource source(true);
 
     int32_t code = 0;
     EXPECT_EQ("[Tavro][ODBC] (12) Hello, %1%!", Load(source, ODBC_ERROR, "Hello", "en-US", &code));
     EXPECT_EQ(12, code);
-    EXPECT_EQ("[Tavro][ODBC] (12) Hello, world!", Load(source, ODBC_ERROR, "Hello", std::vector<tavro_wstring>{L"world"}));
+    EXPECT_EQ("[Tavro][ODBC] (12) Hello, world!",
+              Load(source, ODBC_ERROR, "Hello", std::vector<tavro_wstring>{L"world"}));
     EXPECT_EQ("[Tavro][DSI] (0) Good & bye", Load(source, DSI_ERROR, "Bye"));
     EXPECT_EQ("[Tavro][Engine] (1234) Bad", Load(source, SQL_ENGINE_ERROR, "Syntax", "en-US", &code));
     EXPECT_EQ(1234, code);
@@ -196,8 +196,9 @@ TEST_F(MessagesTest, BrokenFilesFailWithTheirFixedTexts)
         {"package without ID",
          XmlMessages("<Package DefaultComponent=\"C\"><Error Key=\"K\" NativeErrorCode=\"1\">t</Error></Package>"),
          "XML_Parse() failed while parsing error message file."},
-        {"error without Key", XmlMessages(XmlPackage(100, "C", {}) + "<Package ID=\"100\" DefaultComponent=\"C\">"
-                                                                     "<Error NativeErrorCode=\"1\">t</Error></Package>"),
+        {"error without Key",
+         XmlMessages(XmlPackage(100, "C", {}) + "<Package ID=\"100\" DefaultComponent=\"C\">"
+                                                "<Error NativeErrorCode=\"1\">t</Error></Package>"),
          "XML_Parse() failed while parsing error message file."},
         {"error without NativeErrorCode",
          XmlMessages("<Package ID=\"100\" DefaultComponent=\"C\"><Error Key=\"K\">t</Error></Package>"),
