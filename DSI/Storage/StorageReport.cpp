@@ -1,0 +1,126 @@
+#include "StorageReport.h"
+
+#include "Support/ILogger.h"
+#include "Support/NumberConverter.h"
+#include "Support/Tavro.h"
+#include "Support/tavro_wstring.h"
+#include "Tools/trace.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace Tavro {
+namespace DSI {
+namespace StorageReport {
+
+namespace {
+
+std::string Format(const char* in_format, va_list in_args)
+{
+    va_list measure;
+    va_copy(measure, in_args);
+    const int length = std::vsnprintf(nullptr, 0, in_format, measure);
+    va_end(measure);
+    if (length <= 0)
+    {
+        return std::string();
+    }
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), in_format, in_args);
+    return std::string(text.data(), static_cast<size_t>(length));
+}
+
+void ToLogger(Channel in_channel,
+              Support::ILogger& in_logger,
+              const char* in_namespace,
+              const char* in_class,
+              const char* in_function,
+              const std::string& in_text)
+{
+    const Support::LogLevel level = in_logger.GetLogLevel();
+    switch (in_channel)
+    {
+        case Channel::ERROR_LINE:
+            if (level >= Support::LOG_ERROR)
+            {
+                in_logger.LogError(in_namespace, in_class, in_function, "%s", in_text.c_str());
+            }
+            break;
+        case Channel::WARNING_LINE:
+            if (level >= Support::LOG_WARNING)
+            {
+                in_logger.LogWarning(in_namespace, in_class, in_function, "%s", in_text.c_str());
+            }
+            break;
+        case Channel::INFO_LINE:
+            if (level >= Support::LOG_INFO)
+            {
+                in_logger.LogInfo(in_namespace, in_class, in_function, "%s", in_text.c_str());
+            }
+            break;
+        case Channel::DEBUG_LINE:
+            if (level >= Support::LOG_DEBUG)
+            {
+                in_logger.LogDebug(in_namespace, in_class, in_function, "%s", in_text.c_str());
+            }
+            break;
+    }
+}
+
+} // namespace
+
+void Emit(Channel in_channel,
+          int in_traceLevel,
+          Support::ILogger* in_logger,
+          const char* in_namespace,
+          const char* in_class,
+          const char* in_function,
+          const char* in_file,
+          int in_line,
+          const char* in_format,
+          ...) noexcept
+{
+    if (!tavro_trace_on() && nullptr == in_logger)
+    {
+        return;
+    }
+    try
+    {
+        va_list args;
+        va_start(args, in_format);
+        const std::string text = Format(in_format, args);
+        va_end(args);
+        if (tavro_trace_on())
+        {
+            tavro_trace(in_traceLevel, in_function, in_file, in_line, "%s", text.c_str());
+        }
+        if (nullptr != in_logger)
+        {
+            ToLogger(in_channel, *in_logger, in_namespace, in_class, in_function, text);
+        }
+    }
+    catch (...)
+    {
+        TAVRO_TRACE(1, "Exception thrown during EXCEPTION_LOG_SWALLOW_EXCEPTIONS.");
+    }
+}
+
+Support::tavro_wstring Int64Text(int64_t in_value)
+{
+    return Support::tavro_wstring(Support::NumberConverter::ConvertInt64ToString(in_value));
+}
+
+Support::tavro_wstring UInt64Text(uint64_t in_value)
+{
+    return Support::tavro_wstring(Support::NumberConverter::ConvertUInt64ToString(in_value));
+}
+
+Support::tavro_wstring ErrnoText(int in_errno)
+{
+    return Support::tavro_wstring(Support::tavro_strerror(in_errno));
+}
+
+} // namespace StorageReport
+} // namespace DSI
+} // namespace Tavro
