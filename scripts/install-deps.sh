@@ -15,6 +15,7 @@ packages=(
   libexpat1-dev  # the XML error-message files
   unixodbc odbcinst libiodbc2  # driver managers for the detection tests (libiodbc2-dev conflicts with unixodbc-dev)
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev  # Kerberos: GSSAPI headers and the throw-away test realm
+  libssl3  # the crypto library swap-file encryption loads at run time (libcrypto.so.3)
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "Support/Platform.h"
+#include "Support/Security/OpenSslWrapper.h"
 
 #include "Support/ICU/IODBCStringConverter.h"
 #include "Support/ICU/ODBCStringConverter.h"
@@ -20,35 +21,26 @@
 #include <thread>
 #include <vector>
 
-// The wrapper itself arrives with swap-file encryption. The platform only
-// holds it and hands it back to its deleter, so a plain object stands in for
-// it here; the deleter records what it was given.
-namespace Tavro
-{
-namespace Support
-{
-class OpenSslWrapper
-{
-public:
-    explicit OpenSslWrapper(int in_id) : m_id(in_id) {}
-    int m_id;
-};
-
 namespace
 {
+// Ids of the wrappers destroyed so far.
 std::vector<int> g_freedWrappers;
-}
 
-void OpenSslWrapperDeleter::Free(const OpenSslWrapper* in_wrapper)
+// A wrapper over a stand-in crypto library that records its destruction, so
+// that the tests see when the platform object lets go of it.
+class NumberedWrapper : public Tavro::Support::OpenSslWrapper
 {
-    if (in_wrapper)
+public:
+    explicit NumberedWrapper(int in_id)
+        : OpenSslWrapper({Tavro::Support::tavro_wstring(FERROW_FAKECRYPTO_V3)}, nullptr, LibPred(nullptr)), m_id(in_id)
     {
-        g_freedWrappers.push_back(in_wrapper->m_id);
-        delete in_wrapper;
     }
-}
-} // namespace Support
-} // namespace Tavro
+
+    ~NumberedWrapper() override { g_freedWrappers.push_back(m_id); }
+
+    int m_id;
+};
+} // namespace
 
 using Tavro::Support::EncodingType;
 using Tavro::Support::IODBCStringConverter;
@@ -90,7 +82,7 @@ public:
     OpenSslWrapper* Create() const override
     {
         ++m_calls;
-        return new OpenSslWrapper(m_id);
+        return new NumberedWrapper(m_id);
     }
 
     int Calls() const { return m_calls; }
@@ -232,7 +224,7 @@ TEST_F(PlatformTest, OpenSslWrapperIsMadeByTheFirstFactoryAndFreedWithThePlatfor
 
     const OpenSslWrapper* wrapper = platform->GetOrCreateOpenSSLWrapper(first);
     ASSERT_NE(nullptr, wrapper);
-    EXPECT_EQ(1, wrapper->m_id);
+    EXPECT_EQ(1, static_cast<const NumberedWrapper*>(wrapper)->m_id);
     EXPECT_EQ(wrapper, platform->GetOrCreateOpenSSLWrapper(second));
     EXPECT_EQ(1, first.Calls());
     EXPECT_EQ(0, second.Calls());
@@ -250,7 +242,7 @@ TEST_F(PlatformTest, FailingOpenSslFactoryLeavesNoWrapperAndALaterRequestTriesAg
     const NumberedFactory factory(7);
     const OpenSslWrapper* wrapper = platform->GetOrCreateOpenSSLWrapper(factory);
     ASSERT_NE(nullptr, wrapper);
-    EXPECT_EQ(7, wrapper->m_id);
+    EXPECT_EQ(7, static_cast<const NumberedWrapper*>(wrapper)->m_id);
     Platform::UninitializePlatform();
     EXPECT_EQ(std::vector<int>{7}, g_freedWrappers);
 }
