@@ -93,6 +93,11 @@ public:
         m_properties.TakeOwnership(in_key, AttributeData::MakeNewInt32AttributeData(in_value).Detach());
     }
 
+    void SetProperty(Tavro::DSI::DSIDriverPropertyKey in_key, Tavro::Support::AutoPtr<AttributeData> in_value)
+    {
+        m_properties.TakeOwnership(in_key, in_value.Detach());
+    }
+
     void SetLocation(const Tavro::Support::tavro_wstring& in_location) { m_location = in_location; }
     void SetLog(Tavro::Support::ILogger* in_log) { m_log = in_log; }
     void SetMessageSource(Tavro::Support::IMessageSource* in_source) { m_messageSource = in_source; }

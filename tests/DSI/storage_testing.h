@@ -81,4 +81,36 @@ private:
     std::string m_path;
 };
 
+// Restores an environment variable as it was when the scope ends.
+class ScopedEnvironment
+{
+public:
+    explicit ScopedEnvironment(const char* in_name) : m_name(in_name)
+    {
+        const char* old = std::getenv(in_name);
+        m_had = (nullptr != old);
+        m_old = m_had ? old : "";
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+        {
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        }
+        else
+        {
+            unsetenv(m_name.c_str());
+        }
+    }
+
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string m_name;
+    bool m_had;
+    std::string m_old;
+};
+
 } // namespace FerrowTest
