@@ -98,13 +98,14 @@ void EncryptedRandomAccessFile::CheckInvariants() const
 int64_t EncryptedRandomAccessFile::Write(const void* in_buffer, int64_t in_size)
 {
     CheckInvariants();
+    if (0 == in_size)
+    {
+        // An empty value is written as nothing, on every file kind.
+        return 0;
+    }
     if (!BinaryFile::DoRWParamChecks(*this, m_logger, in_buffer, in_size, false, true, NAMESPACE, CLASS))
     {
         return -1;
-    }
-    if (0 == in_size)
-    {
-        return 0;
     }
     if (IsRaising())
     {

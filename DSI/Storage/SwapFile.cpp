@@ -239,15 +239,16 @@ bool SwapFile::ReserveOrReport(int64_t in_size, const char* in_function)
 
 int64_t SwapFile::Write(const void* in_buffer, int64_t in_size)
 {
+    if (0 == in_size)
+    {
+        // An empty value is written as nothing, on every file kind.
+        return 0;
+    }
     if (!DoRWParamChecks(in_buffer, in_size, false, NAMESPACE, CLASS))
     {
         return -1;
     }
     TAVRO_ASSERT(m_currentPosition >= 0);
-    if (0 == in_size)
-    {
-        return 0;
-    }
     // A position past the recorded size (after a seek beyond the end) counts
     // the gap as part of what the write adds.
     const int64_t end = m_currentPosition + in_size;

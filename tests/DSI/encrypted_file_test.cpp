@@ -77,6 +77,8 @@ protected:
 
 TEST_F(EncryptedFileTest, PartialNewBlockStaysCachedUntilFlush)
 {
+    EXPECT_EQ(0, m_file->Write(nullptr, 0));
+    EXPECT_EQ(0, m_file->GetLogicalSize());
     WriteAll(Pattern(10, 1));
     EXPECT_EQ(10, m_file->GetLogicalSize());
     EXPECT_EQ(10, m_file->GetPosition());

@@ -144,6 +144,15 @@ TEST_F(SwapFileTest, WritesReserveOnlyWhatPassesTheRecordedSize)
     EXPECT_EQ(Bytes(150, 'z'), back);
 }
 
+TEST_F(SwapFileTest, EmptyWriteWritesNothing)
+{
+    std::unique_ptr<SwapFile> file = MakeFile();
+    EXPECT_EQ(0, file->Write(nullptr, 0));
+    EXPECT_EQ(0, file->Write("x", 0));
+    EXPECT_EQ(0u, file->GetRecordedSize());
+    EXPECT_EQ(0, file->GetPosition());
+}
+
 TEST_F(SwapFileTest, WriteBeyondTheEndCountsTheGap)
 {
     std::unique_ptr<SwapFile> file = MakeFile();
