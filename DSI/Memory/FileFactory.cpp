@@ -44,18 +44,17 @@ Support::AutoPtr<Support::IFile> FileFactory::Create(Support::ILogger* in_logger
 {
     switch (MemoryManager::GetInstance()->GetMemoryStrategy())
     {
-        case 1:
-            return Support::AutoPtr<Support::IFile>(new MemoryFile(MemoryFile::DEFAULT_BLOCK_SIZE));
-        case 2:
-        case 3:
-            return CreateSwapFile(in_logger);
-        default:
-            Support::tavro_abort(__func__, __FILE__, __LINE__, "Invalid memory strategy.");
+    case 1:
+        return Support::AutoPtr<Support::IFile>(new MemoryFile(MemoryFile::DEFAULT_BLOCK_SIZE));
+    case 2:
+    case 3:
+        return CreateSwapFile(in_logger);
+    default:
+        Support::tavro_abort(__func__, __FILE__, __LINE__, "Invalid memory strategy.");
     }
 }
 
-Support::AutoPtr<Support::IFile> FileFactory::Create(const Support::tavro_wstring&,
-                                                     Support::FileOpenMode,
+Support::AutoPtr<Support::IFile> FileFactory::Create(const Support::tavro_wstring&, Support::FileOpenMode,
                                                      Support::ILogger* in_logger)
 {
     return Create(in_logger);

@@ -40,8 +40,8 @@ Support::tavro_wstring Int64Text(int64_t in_value)
 
 [[noreturn]] void RaiseSupportError(const wchar_t* in_key, const std::vector<Support::tavro_wstring>& in_parameters)
 {
-    TAVROTHROW(Support::ProductException(Support::LocalizableDiagnostic(Support::SUPPORT_ERROR,
-                                                                        Support::tavro_wstring(in_key), in_parameters)));
+    TAVROTHROW(Support::ProductException(
+        Support::LocalizableDiagnostic(Support::SUPPORT_ERROR, Support::tavro_wstring(in_key), in_parameters)));
 }
 
 // Raises the length to the position when the scope ends, however it ends, so
@@ -214,11 +214,11 @@ int64_t MemoryFile::RefuseSeek(int64_t in_offset, SeekDirection in_direction)
 {
     if (IsRaising())
     {
-        RaiseSupportError(L"MemFileSeekError",
-                          {Int64Text(in_offset),
-                           Support::tavro_wstring(DIRECTION_FORWARD == in_direction ? L"DIRECTION_FORWARD"
-                                                                                    : L"DIRECTION_BACKWARD"),
-                           Int64Text(m_filePosition)});
+        RaiseSupportError(
+            L"MemFileSeekError",
+            {Int64Text(in_offset),
+             Support::tavro_wstring(DIRECTION_FORWARD == in_direction ? L"DIRECTION_FORWARD" : L"DIRECTION_BACKWARD"),
+             Int64Text(m_filePosition)});
     }
     return -1;
 }
@@ -229,29 +229,29 @@ int64_t MemoryFile::Seek(int64_t in_offset, SeekDirection in_direction)
     int64_t target = 0;
     switch (in_direction)
     {
-        case DIRECTION_FORWARD:
-            if (__builtin_add_overflow(m_filePosition, in_offset, &target))
-            {
-                return RefuseSeek(in_offset, in_direction);
-            }
-            break;
-        case DIRECTION_BACKWARD:
-            if (in_offset > m_filePosition || __builtin_sub_overflow(m_filePosition, in_offset, &target))
-            {
-                return RefuseSeek(in_offset, in_direction);
-            }
-            break;
-        case DIRECTION_FROM_START:
-            target = in_offset;
-            break;
-        case DIRECTION_FROM_END:
-            if (in_offset > m_fileLength || __builtin_sub_overflow(m_fileLength, in_offset, &target))
-            {
-                return RefuseSeek(in_offset, in_direction);
-            }
-            break;
-        default:
-            TAVRO_ABORT_INVALID_ENUM(in_direction);
+    case DIRECTION_FORWARD:
+        if (__builtin_add_overflow(m_filePosition, in_offset, &target))
+        {
+            return RefuseSeek(in_offset, in_direction);
+        }
+        break;
+    case DIRECTION_BACKWARD:
+        if (in_offset > m_filePosition || __builtin_sub_overflow(m_filePosition, in_offset, &target))
+        {
+            return RefuseSeek(in_offset, in_direction);
+        }
+        break;
+    case DIRECTION_FROM_START:
+        target = in_offset;
+        break;
+    case DIRECTION_FROM_END:
+        if (in_offset > m_fileLength || __builtin_sub_overflow(m_fileLength, in_offset, &target))
+        {
+            return RefuseSeek(in_offset, in_direction);
+        }
+        break;
+    default:
+        TAVRO_ABORT_INVALID_ENUM(in_direction);
     }
     TAVRO_ASSERT(target >= 0);
     m_filePosition = target;

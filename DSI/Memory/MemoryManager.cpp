@@ -67,7 +67,8 @@ MemoryManagerSingleton g_singleton;
 
 // Blocks and statuses -------------------------------------------------------------------------------
 
-MemoryFileBlock::MemoryFileBlock(size_t in_blockSize) : m_data(new unsigned char[in_blockSize]()), m_blockSize(in_blockSize)
+MemoryFileBlock::MemoryFileBlock(size_t in_blockSize)
+    : m_data(new unsigned char[in_blockSize]()), m_blockSize(in_blockSize)
 {
     TAVRO_ASSERT(0 < in_blockSize);
 }
@@ -231,11 +232,8 @@ bool MemoryManager::ReleaseBlock(MemoryFileBlock* in_block)
     return true;
 }
 
-uint32_t MemoryManager::AllocateBlocks(const IMemoryContext& in_context,
-                                       const void* in_token,
-                                       uint32_t in_blockCount,
-                                       uint64_t in_blockSize,
-                                       bool in_useReservation)
+uint32_t MemoryManager::AllocateBlocks(const IMemoryContext& in_context, const void* in_token, uint32_t in_blockCount,
+                                       uint64_t in_blockSize, bool in_useReservation)
 {
     if (0 == in_blockCount || 0 == in_blockSize)
     {
@@ -251,7 +249,8 @@ uint32_t MemoryManager::AllocateBlocks(const IMemoryContext& in_context,
         RaiseMemoryError();
     }
     const uint64_t total = SaturatingProduct(in_blockCount, in_blockSize);
-    TAVRO_TRACE(2, "The reserve flag was set to %d so %llu was reserved and %llu is being requested for reserve token %p",
+    TAVRO_TRACE(2,
+                "The reserve flag was set to %d so %llu was reserved and %llu is being requested for reserve token %p",
                 in_useReservation ? 1 : 0, static_cast<unsigned long long>(record.reservedMemory),
                 static_cast<unsigned long long>(total), in_token);
     if (in_useReservation)
@@ -301,9 +300,7 @@ void MemoryManager::ReleaseBlock(const void* in_token, uint64_t in_size)
 
 // Reservations --------------------------------------------------------------------------------------
 
-void MemoryManager::ReserveBlocks(const IMemoryContext& in_context,
-                                  const void* in_reserveToken,
-                                  uint32_t in_blockCount,
+void MemoryManager::ReserveBlocks(const IMemoryContext& in_context, const void* in_reserveToken, uint32_t in_blockCount,
                                   uint64_t in_blockSize)
 {
     TAVRO_ASSERT(nullptr != in_reserveToken);
@@ -343,9 +340,7 @@ void MemoryManager::ReserveBlocks(const IMemoryContext& in_context,
     }
 }
 
-void MemoryManager::WaitForRoom(const IMemoryContext& in_context,
-                                const void* in_token,
-                                Status& io_status,
+void MemoryManager::WaitForRoom(const IMemoryContext& in_context, const void* in_token, Status& io_status,
                                 uint64_t in_request)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -394,10 +389,8 @@ uint64_t MemoryManager::ReserveMax(const void* in_reserveToken)
 
 // Transfers and releases ----------------------------------------------------------------------------
 
-void MemoryManager::TransferAllocationBetweenRequesters(const void* in_sourceToken,
-                                                        const void* in_targetToken,
-                                                        const IMemoryContext& in_context,
-                                                        uint64_t in_bytesToTransfer)
+void MemoryManager::TransferAllocationBetweenRequesters(const void* in_sourceToken, const void* in_targetToken,
+                                                        const IMemoryContext& in_context, uint64_t in_bytesToTransfer)
 {
     if (in_sourceToken == in_targetToken)
     {

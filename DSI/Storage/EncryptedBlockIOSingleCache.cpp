@@ -141,9 +141,7 @@ void EncryptedBlockIOSingleCache::ReadBlock(int64_t in_blockIndex, void* out_blo
     }
 }
 
-void EncryptedBlockIOSingleCache::UpdateBlock(int64_t in_blockIndex,
-                                              const void* in_data,
-                                              int64_t in_offset,
+void EncryptedBlockIOSingleCache::UpdateBlock(int64_t in_blockIndex, const void* in_data, int64_t in_offset,
                                               int64_t in_size)
 {
     CheckIndex(in_blockIndex, "EncryptedBlockIOSingleCache::UpdateBlock");

@@ -248,9 +248,9 @@ int64_t EncryptedRandomAccessFile::Extend(int64_t in_size)
     {
         if (IsRaising())
         {
-            RaiseFileError(L"BinaryFileNegSize", {tavro_wstring(NAMESPACE), tavro_wstring(CLASS),
-                                                  tavro_wstring(L"Extend"), m_file->GetName(),
-                                                  DSI::StorageReport::Int64Text(in_size)});
+            RaiseFileError(L"BinaryFileNegSize",
+                           {tavro_wstring(NAMESPACE), tavro_wstring(CLASS), tavro_wstring(L"Extend"), m_file->GetName(),
+                            DSI::StorageReport::Int64Text(in_size)});
         }
         return -1;
     }
@@ -258,10 +258,9 @@ int64_t EncryptedRandomAccessFile::Extend(int64_t in_size)
     {
         if (IsRaising())
         {
-            RaiseFileError(L"BinaryFileExtendTooSmall",
-                           {tavro_wstring(L"Tavro::Support::EncryptedRandomAccessFile"),
-                            DSI::StorageReport::Int64Text(in_size), m_file->GetName(),
-                            DSI::StorageReport::Int64Text(m_logicalFileSize)});
+            RaiseFileError(L"BinaryFileExtendTooSmall", {tavro_wstring(L"Tavro::Support::EncryptedRandomAccessFile"),
+                                                         DSI::StorageReport::Int64Text(in_size), m_file->GetName(),
+                                                         DSI::StorageReport::Int64Text(m_logicalFileSize)});
         }
         return -1;
     }

@@ -31,54 +31,43 @@ std::string Format(const char* in_format, va_list in_args)
     return std::string(text.data(), static_cast<size_t>(length));
 }
 
-void ToLogger(Channel in_channel,
-              Support::ILogger& in_logger,
-              const char* in_namespace,
-              const char* in_class,
-              const char* in_function,
-              const std::string& in_text)
+void ToLogger(Channel in_channel, Support::ILogger& in_logger, const char* in_namespace, const char* in_class,
+              const char* in_function, const std::string& in_text)
 {
     const Support::LogLevel level = in_logger.GetLogLevel();
     switch (in_channel)
     {
-        case Channel::ERROR_LINE:
-            if (level >= Support::LOG_ERROR)
-            {
-                in_logger.LogError(in_namespace, in_class, in_function, "%s", in_text.c_str());
-            }
-            break;
-        case Channel::WARNING_LINE:
-            if (level >= Support::LOG_WARNING)
-            {
-                in_logger.LogWarning(in_namespace, in_class, in_function, "%s", in_text.c_str());
-            }
-            break;
-        case Channel::INFO_LINE:
-            if (level >= Support::LOG_INFO)
-            {
-                in_logger.LogInfo(in_namespace, in_class, in_function, "%s", in_text.c_str());
-            }
-            break;
-        case Channel::DEBUG_LINE:
-            if (level >= Support::LOG_DEBUG)
-            {
-                in_logger.LogDebug(in_namespace, in_class, in_function, "%s", in_text.c_str());
-            }
-            break;
+    case Channel::ERROR_LINE:
+        if (level >= Support::LOG_ERROR)
+        {
+            in_logger.LogError(in_namespace, in_class, in_function, "%s", in_text.c_str());
+        }
+        break;
+    case Channel::WARNING_LINE:
+        if (level >= Support::LOG_WARNING)
+        {
+            in_logger.LogWarning(in_namespace, in_class, in_function, "%s", in_text.c_str());
+        }
+        break;
+    case Channel::INFO_LINE:
+        if (level >= Support::LOG_INFO)
+        {
+            in_logger.LogInfo(in_namespace, in_class, in_function, "%s", in_text.c_str());
+        }
+        break;
+    case Channel::DEBUG_LINE:
+        if (level >= Support::LOG_DEBUG)
+        {
+            in_logger.LogDebug(in_namespace, in_class, in_function, "%s", in_text.c_str());
+        }
+        break;
     }
 }
 
 } // namespace
 
-void Emit(Channel in_channel,
-          int in_traceLevel,
-          Support::ILogger* in_logger,
-          const char* in_namespace,
-          const char* in_class,
-          const char* in_function,
-          const char* in_file,
-          int in_line,
-          const char* in_format,
+void Emit(Channel in_channel, int in_traceLevel, Support::ILogger* in_logger, const char* in_namespace,
+          const char* in_class, const char* in_function, const char* in_file, int in_line, const char* in_format,
           ...) noexcept
 {
     if (!tavro_trace_on() && nullptr == in_logger)

@@ -25,15 +25,8 @@ enum class Channel
 
 // Writes one formatted line at the trace level and through the logger (may be
 // null). Nothing escapes: a failing logger is traced and dropped.
-void Emit(Channel in_channel,
-          int in_traceLevel,
-          Support::ILogger* in_logger,
-          const char* in_namespace,
-          const char* in_class,
-          const char* in_function,
-          const char* in_file,
-          int in_line,
-          const char* in_format,
+void Emit(Channel in_channel, int in_traceLevel, Support::ILogger* in_logger, const char* in_namespace,
+          const char* in_class, const char* in_function, const char* in_file, int in_line, const char* in_format,
           ...) noexcept __attribute__((format(printf, 9, 10)));
 
 // Decimal texts for message parameters.
@@ -47,6 +40,6 @@ Support::tavro_wstring ErrnoText(int in_errno);
 } // namespace DSI
 } // namespace Tavro
 
-#define TAVRO_STORAGE_LINE(channel, level, logger, ns, cls, fn, ...)                                       \
-    ::Tavro::DSI::StorageReport::Emit(::Tavro::DSI::StorageReport::Channel::channel, (level), (logger), (ns), \
-                                      (cls), (fn), __FILE__, __LINE__, __VA_ARGS__)
+#define TAVRO_STORAGE_LINE(channel, level, logger, ns, cls, fn, ...)                                                 \
+    ::Tavro::DSI::StorageReport::Emit(::Tavro::DSI::StorageReport::Channel::channel, (level), (logger), (ns), (cls), \
+                                      (fn), __FILE__, __LINE__, __VA_ARGS__)

@@ -94,8 +94,7 @@ std::pair<tavro_wstring, FILE*> OpenSwapFile(const tavro_wstring& in_directory)
         if (0 != unlink(path.c_str()))
         {
             const int unlinkErrno = errno;
-            TAVRO_TRACE(1, "Failed to delete swap file \"%s\": %s", path.c_str(),
-                        tavro_strerror(unlinkErrno).c_str());
+            TAVRO_TRACE(1, "Failed to delete swap file \"%s\": %s", path.c_str(), tavro_strerror(unlinkErrno).c_str());
             close(fd);
             TAVROTHROW(ProductException(LocalizableDiagnostic(
                 SUPPORT_ERROR, L"CannotOpenFile",
@@ -110,16 +109,13 @@ std::pair<tavro_wstring, FILE*> OpenSwapFile(const tavro_wstring& in_directory)
         }
         return std::make_pair(name, stream);
     }
-    TAVROTHROW(ErrorException(DIAG_GENERAL_ERROR,
-                              LocalizableDiagnostic(SUPPORT_ERROR, L"CannotGenerateTempFileNoError",
-                                                    std::vector<tavro_wstring>{in_directory})));
+    TAVROTHROW(ErrorException(DIAG_GENERAL_ERROR, LocalizableDiagnostic(SUPPORT_ERROR, L"CannotGenerateTempFileNoError",
+                                                                        std::vector<tavro_wstring>{in_directory})));
 }
 
 } // namespace
 
-SwapFile::SwapFile(ILogger* in_logger) : SwapFile(tavro_wstring(L"."), in_logger)
-{
-}
+SwapFile::SwapFile(ILogger* in_logger) : SwapFile(tavro_wstring(L"."), in_logger) {}
 
 SwapFile::SwapFile(const tavro_wstring& in_directory, ILogger* in_logger)
     : BinaryFile(OpenSwapFile(in_directory), in_logger), m_fileSize(0), m_currentPosition(0)

@@ -25,8 +25,7 @@ public:
 
     // The same file as Create(in_logger): the name and mode are not used, and
     // no file of that name is made.
-    static Support::AutoPtr<Support::IFile> Create(const Support::tavro_wstring& in_name,
-                                                   Support::FileOpenMode in_mode,
+    static Support::AutoPtr<Support::IFile> Create(const Support::tavro_wstring& in_name, Support::FileOpenMode in_mode,
                                                    Support::ILogger* in_logger);
 };
 

@@ -67,7 +67,9 @@ public:
     class Status
     {
     public:
-        explicit Status(uint32_t in_remainingWaitTime = 0) : m_memoryUsage(0), m_remainingWaitTime(in_remainingWaitTime) {}
+        explicit Status(uint32_t in_remainingWaitTime = 0) : m_memoryUsage(0), m_remainingWaitTime(in_remainingWaitTime)
+        {
+        }
 
         uint64_t MemUsage() const { return m_memoryUsage; }
         const std::set<const void*>& Users() const { return m_users; }
@@ -113,11 +115,8 @@ public:
 
     // Grants up to in_blockCount blocks (all of them from the reservation when
     // it covers them); returns the number granted. Never waits.
-    virtual uint32_t AllocateBlocks(const IMemoryContext& in_context,
-                                    const void* in_token,
-                                    uint32_t in_blockCount,
-                                    uint64_t in_blockSize,
-                                    bool in_useReservation);
+    virtual uint32_t AllocateBlocks(const IMemoryContext& in_context, const void* in_token, uint32_t in_blockCount,
+                                    uint64_t in_blockSize, bool in_useReservation);
 
     // Gives back bytes allocated to the token.
     virtual void ReleaseBlock(const void* in_token, uint64_t in_size);
@@ -130,9 +129,7 @@ public:
     // Raises the memory error when the query would pass the limit or the wait
     // times out, and OperationCanceledException when the context is cancelled
     // while waiting.
-    virtual void ReserveBlocks(const IMemoryContext& in_context,
-                               const void* in_reserveToken,
-                               uint32_t in_blockCount,
+    virtual void ReserveBlocks(const IMemoryContext& in_context, const void* in_reserveToken, uint32_t in_blockCount,
                                uint64_t in_blockSize);
 
     // Adds a third of the free memory to the token's reservation; returns the
@@ -163,10 +160,8 @@ public:
     void ReleaseMemoryResources(const void* in_token);
 
     // Moves allocated (never reserved) bytes from one token to another.
-    void TransferAllocationBetweenRequesters(const void* in_sourceToken,
-                                             const void* in_targetToken,
-                                             const IMemoryContext& in_context,
-                                             uint64_t in_bytesToTransfer);
+    void TransferAllocationBetweenRequesters(const void* in_sourceToken, const void* in_targetToken,
+                                             const IMemoryContext& in_context, uint64_t in_bytesToTransfer);
 
     // Forgets the query's books; every token of the query must be released.
     void CleanupMemoryRecords(const void* in_queryID);

@@ -27,8 +27,7 @@ struct MemoryManagerSettings
     // strategy 1, and above 99 the threshold is the limit); the swap quota in
     // MiB (none under strategy 1; a quota too large for 64 bits of bytes
     // saturates rather than wrapping to a small one or to none).
-    static MemoryManagerSettings Compute(std::optional<uint16_t> in_strategy,
-                                         std::optional<uint64_t> in_memoryLimitMiB,
+    static MemoryManagerSettings Compute(std::optional<uint16_t> in_strategy, std::optional<uint64_t> in_memoryLimitMiB,
                                          std::optional<uint16_t> in_thresholdPercent,
                                          std::optional<uint64_t> in_swapDiskLimitMiB);
 

@@ -139,11 +139,8 @@ uint64_t OpenSslAes256BlockEncryption::ComputeEncryptedSize(uint64_t in_inputLen
     return 0 == remainder ? in_inputLength : in_inputLength + (AES_BLOCK_SIZE - remainder);
 }
 
-uint64_t OpenSslAes256BlockEncryption::EncryptBlock(int64_t in_position,
-                                                    const void* in_input,
-                                                    uint64_t in_inputLength,
-                                                    void* out_output,
-                                                    uint64_t in_outputLength)
+uint64_t OpenSslAes256BlockEncryption::EncryptBlock(int64_t in_position, const void* in_input, uint64_t in_inputLength,
+                                                    void* out_output, uint64_t in_outputLength)
 {
     if (ComputeEncryptedSize(in_inputLength) > in_outputLength)
     {
@@ -164,8 +161,8 @@ uint64_t OpenSslAes256BlockEncryption::EncryptBlock(int64_t in_position,
     Check(ssl, ssl.EVP_CIPHER_CTX_set_padding(context.Get(), 0), "EVP_CIPHER_CTX_set_padding(context.Get(), 0)");
     ssl.ERR_clear_error();
     Check(ssl,
-          ssl.EVP_EncryptUpdate(context.Get(), outputPtr, &operationLength,
-                                static_cast<const unsigned char*>(in_input), inputLength),
+          ssl.EVP_EncryptUpdate(context.Get(), outputPtr, &operationLength, static_cast<const unsigned char*>(in_input),
+                                inputLength),
           "EVP_EncryptUpdate( context.Get(), outputPtr, &operationLength, static_cast<const tavro_byte*>(in_input), "
           "static_cast<int>(in_inputLength))");
     ssl.ERR_clear_error();
@@ -179,11 +176,8 @@ uint64_t OpenSslAes256BlockEncryption::EncryptBlock(int64_t in_position,
     return total;
 }
 
-uint64_t OpenSslAes256BlockEncryption::DecryptBlock(int64_t in_position,
-                                                    const void* in_input,
-                                                    uint64_t in_inputLength,
-                                                    void* out_output,
-                                                    uint64_t in_outputLength)
+uint64_t OpenSslAes256BlockEncryption::DecryptBlock(int64_t in_position, const void* in_input, uint64_t in_inputLength,
+                                                    void* out_output, uint64_t in_outputLength)
 {
     if (0 == in_inputLength || 0 != in_inputLength % AES_BLOCK_SIZE || in_inputLength > in_outputLength)
     {

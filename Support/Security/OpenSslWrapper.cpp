@@ -193,7 +193,8 @@ bool OpenSslWrapper::LibPred::InitOldLib(const SharedLibrary& in_library) const
     if (nullptr != missing)
     {
         Warn(m_logger, "<Anonymous Namespace>", "LibPred", "InitOldLib",
-             std::string("Couldn't resolve ") + missing + " in " + path + ", so cannot initialize pre-1.1 OpenSSL library.");
+             std::string("Couldn't resolve ") + missing + " in " + path +
+                 ", so cannot initialize pre-1.1 OpenSSL library.");
         return false;
     }
     config(nullptr);
@@ -265,8 +266,7 @@ OpenSslWrapper::OpenSslWrapper(ILogger* in_logger, const LibPred& in_predicate)
 {
 }
 
-OpenSslWrapper::OpenSslWrapper(const std::vector<tavro_wstring>& in_candidates,
-                               ILogger* in_logger,
+OpenSslWrapper::OpenSslWrapper(const std::vector<tavro_wstring>& in_candidates, ILogger* in_logger,
                                const LibPred& in_predicate)
     : SharedLibrary(in_candidates, in_predicate, in_logger), m_callbacksInstalled(false)
 {
@@ -286,7 +286,8 @@ void OpenSslWrapper::ResolveEntryPoints()
     ERR_error_string_n = Lookup<decltype(ERR_error_string_n)>(*this, "ERR_error_string_n", true);
     EVP_CIPHER_CTX_new = Lookup<decltype(EVP_CIPHER_CTX_new)>(*this, "EVP_CIPHER_CTX_new", true);
     EVP_CIPHER_CTX_free = Lookup<decltype(EVP_CIPHER_CTX_free)>(*this, "EVP_CIPHER_CTX_free", true);
-    EVP_CIPHER_CTX_set_padding = Lookup<decltype(EVP_CIPHER_CTX_set_padding)>(*this, "EVP_CIPHER_CTX_set_padding", true);
+    EVP_CIPHER_CTX_set_padding =
+        Lookup<decltype(EVP_CIPHER_CTX_set_padding)>(*this, "EVP_CIPHER_CTX_set_padding", true);
     EVP_EncryptInit_ex = Lookup<decltype(EVP_EncryptInit_ex)>(*this, "EVP_EncryptInit_ex", true);
     EVP_EncryptUpdate = Lookup<decltype(EVP_EncryptUpdate)>(*this, "EVP_EncryptUpdate", true);
     EVP_EncryptFinal_ex = Lookup<decltype(EVP_EncryptFinal_ex)>(*this, "EVP_EncryptFinal_ex", true);

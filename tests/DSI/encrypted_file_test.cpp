@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using FerrowTest::RaisedErrorOf;
+using FerrowTest::RecordingFile;
 using Tavro::Support::AutoPtr;
 using Tavro::Support::EncryptedBlockIOSingleCache;
 using Tavro::Support::EncryptedRandomAccessFile;
@@ -23,11 +25,8 @@ using Tavro::Support::IFile;
 using Tavro::Support::Platform;
 using Tavro::Support::SwapFile;
 using Tavro::Support::tavro_wstring;
-using FerrowTest::RaisedErrorOf;
-using FerrowTest::RecordingFile;
 
-namespace
-{
+namespace {
 
 typedef std::vector<std::pair<int64_t, int64_t>> Writes;
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+using FerrowTest::RaisedErrorOf;
 using Tavro::DSI::DSIDriverSingleton;
 using Tavro::DSI::FileFactory;
 using Tavro::DSI::MemoryFile;
@@ -35,10 +36,8 @@ using Tavro::Support::AutoPtr;
 using Tavro::Support::IFile;
 using Tavro::Support::SharedPtr;
 using Tavro::Support::tavro_wstring;
-using FerrowTest::RaisedErrorOf;
 
-namespace
-{
+namespace {
 
 const int64_t BLOCK = 16384;
 const uint64_t BOOKED_BLOCK = 16416;
@@ -56,7 +55,8 @@ public:
         m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_STRATEGY, AttributeData::MakeNewUInt16AttributeData(2));
         m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT, AttributeData::MakeNewUIntNativeAttributeData(1));
         m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT, AttributeData::MakeNewUInt16AttributeData(4));
-        m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_SWAP_DISK_LIMIT, AttributeData::MakeNewUIntNativeAttributeData(3));
+        m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_SWAP_DISK_LIMIT,
+                             AttributeData::MakeNewUIntNativeAttributeData(3));
         SetEncryption(0);
         DSIDriverSingleton::SetInstance(&m_driver, 1);
     }
@@ -65,7 +65,8 @@ public:
 
     static void SetEncryption(uint32_t in_flag)
     {
-        m_driver.SetProperty(Tavro::DSI::DSI_DRIVER_ENCRYPT_SWAP_FILE, AttributeData::MakeNewUInt32AttributeData(in_flag));
+        m_driver.SetProperty(Tavro::DSI::DSI_DRIVER_ENCRYPT_SWAP_FILE,
+                             AttributeData::MakeNewUInt32AttributeData(in_flag));
     }
 
     static FerrowTest::PropertyDriver m_driver;
@@ -275,8 +276,7 @@ TEST_F(MemoryFileTest, RefusedBlockEndsTheWrite)
 class TimedStatement : public Tavro::DSI::IStatement
 {
 public:
-    explicit TimedStatement(uint64_t in_seconds)
-        : m_timeOut(AttributeData::MakeNewUIntNativeAttributeData(in_seconds))
+    explicit TimedStatement(uint64_t in_seconds) : m_timeOut(AttributeData::MakeNewUIntNativeAttributeData(in_seconds))
     {
     }
 
@@ -394,8 +394,8 @@ TEST_F(FileFactoryTest, SwapFileGoesToTheTmpDirectoryByDefault)
 TEST_F(FileFactoryTest, SwapFileGoesToTheConfiguredDirectory)
 {
     UseSettings("SWAPFILEPATH=" + m_swapDir.Path() + "\n");
-    AutoPtr<IFile> file = FileFactory::Create(tavro_wstring(m_swapDir.Path() + "/named.dat"),
-                                              Tavro::Support::OPENMODE_READONLY, nullptr);
+    AutoPtr<IFile> file =
+        FileFactory::Create(tavro_wstring(m_swapDir.Path() + "/named.dat"), Tavro::Support::OPENMODE_READONLY, nullptr);
     ASSERT_NE(nullptr, dynamic_cast<Tavro::Support::SwapFile*>(file.Get()));
     EXPECT_EQ(0u, file->GetName().GetAsUTF8().find(m_swapDir.Path() + "/swp"));
     EXPECT_EQ(0u, m_swapDir.EntryCount());

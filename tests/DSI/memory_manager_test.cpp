@@ -14,14 +14,13 @@
 #include <string>
 #include <thread>
 
+using FerrowTest::RaisedErrorOf;
 using Tavro::DSI::IMemoryContext;
 using Tavro::DSI::MemoryFileBlock;
 using Tavro::DSI::MemoryManager;
 using Tavro::DSI::MemoryManagerSettings;
-using FerrowTest::RaisedErrorOf;
 
-namespace
-{
+namespace {
 
 const uint64_t MIB = 1048576;
 
@@ -116,7 +115,8 @@ TEST(MemoryManagerSettingsTest, ThresholdAndSwapQuota)
     };
     for (const Case& c : cases)
     {
-        const MemoryManagerSettings settings = MemoryManagerSettings::Compute(c.strategy, uint64_t(100), c.percent, c.swapMiB);
+        const MemoryManagerSettings settings =
+            MemoryManagerSettings::Compute(c.strategy, uint64_t(100), c.percent, c.swapMiB);
         EXPECT_EQ(c.threshold, settings.m_lowMemoryThreshold);
         EXPECT_EQ(c.swapBytes, settings.m_swapDiskLimit);
     }
@@ -283,9 +283,9 @@ TEST(MemoryManagerTest, ReservationOverTheLimitForTheQueryFailsAtOnce)
     EXPECT_EQ("DSIMemAllocErr", RaisedErrorOf([&] { manager.ReserveBlocks(context, token, 5, 100); }).m_key);
     EXPECT_EQ(600u, manager.GetAllocatedMemorySize());
     EXPECT_EQ(600u, QueryUsage(manager, context));
-    EXPECT_EQ("DSIMemAllocErr",
-              RaisedErrorOf([&] { manager.ReserveBlocks(context, token, 4, std::numeric_limits<uint64_t>::max()); })
-                  .m_key);
+    EXPECT_EQ("DSIMemAllocErr", RaisedErrorOf([&] {
+                                    manager.ReserveBlocks(context, token, 4, std::numeric_limits<uint64_t>::max());
+                                }).m_key);
     EXPECT_EQ(600u, QueryUsage(manager, context));
     manager.ReleaseMemoryToken(token);
     manager.CleanupMemoryRecords(&context);
@@ -336,13 +336,15 @@ TEST(MemoryManagerTest, TransferMovesAllocationsWithoutChangingTheTotal)
     const void* target = manager.GetUniqueMemoryToken();
     ASSERT_EQ(3u, manager.AllocateBlocks(sourceContext, source, 3, 100, false));
 
-    EXPECT_EQ("DSIMemAllocErr",
-              RaisedErrorOf([&] { manager.TransferAllocationBetweenRequesters(source, source, targetContext, 1); }).m_key);
-    EXPECT_EQ("DSIMemAllocErr",
-              RaisedErrorOf([&] { manager.TransferAllocationBetweenRequesters(target, source, targetContext, 1); }).m_key);
-    EXPECT_EQ("DSIMemAllocErr",
-              RaisedErrorOf([&] { manager.TransferAllocationBetweenRequesters(source, target, targetContext, 301); })
-                  .m_key);
+    EXPECT_EQ("DSIMemAllocErr", RaisedErrorOf([&] {
+                                    manager.TransferAllocationBetweenRequesters(source, source, targetContext, 1);
+                                }).m_key);
+    EXPECT_EQ("DSIMemAllocErr", RaisedErrorOf([&] {
+                                    manager.TransferAllocationBetweenRequesters(target, source, targetContext, 1);
+                                }).m_key);
+    EXPECT_EQ("DSIMemAllocErr", RaisedErrorOf([&] {
+                                    manager.TransferAllocationBetweenRequesters(source, target, targetContext, 301);
+                                }).m_key);
 
     manager.TransferAllocationBetweenRequesters(source, target, targetContext, 300);
     EXPECT_EQ(0u, UsageOf(manager, source).usedMemory);

@@ -15,8 +15,7 @@
 using Tavro::DSI::MemoryManager;
 using Tavro::Support::AttributeData;
 
-namespace
-{
+namespace {
 
 class MemoryOnlyTest : public ::testing::Test
 {
@@ -28,8 +27,10 @@ protected:
         m_driver.SetInt32Property(DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE, 0);
         m_driver.SetInt32Property(DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH, 0);
         m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_STRATEGY, AttributeData::MakeNewUInt16AttributeData(1));
-        m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT, AttributeData::MakeNewUInt16AttributeData(10));
-        m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_SWAP_DISK_LIMIT, AttributeData::MakeNewUIntNativeAttributeData(3));
+        m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT,
+                             AttributeData::MakeNewUInt16AttributeData(10));
+        m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_SWAP_DISK_LIMIT,
+                             AttributeData::MakeNewUIntNativeAttributeData(3));
         m_driver.SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILE, AttributeData::MakeNewUInt32AttributeData(1));
         DSIDriverSingleton::SetInstance(&m_driver, 1);
     }

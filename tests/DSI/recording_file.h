@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace FerrowTest
-{
+namespace FerrowTest {
 
 class RecordingFile : public Tavro::Support::IFile
 {
@@ -42,18 +41,18 @@ public:
     {
         switch (in_direction)
         {
-            case DIRECTION_FORWARD:
-                m_position += in_offset;
-                break;
-            case DIRECTION_BACKWARD:
-                m_position -= in_offset;
-                break;
-            case DIRECTION_FROM_START:
-                m_position = in_offset;
-                break;
-            case DIRECTION_FROM_END:
-                m_position = static_cast<int64_t>(m_bytes.size()) + in_offset;
-                break;
+        case DIRECTION_FORWARD:
+            m_position += in_offset;
+            break;
+        case DIRECTION_BACKWARD:
+            m_position -= in_offset;
+            break;
+        case DIRECTION_FROM_START:
+            m_position = in_offset;
+            break;
+        case DIRECTION_FROM_END:
+            m_position = static_cast<int64_t>(m_bytes.size()) + in_offset;
+            break;
         }
         return m_position;
     }

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace FerrowTest
-{
+namespace FerrowTest {
 
 // The key and the parameters of the ErrorException the call raises; an empty
 // key when it raises none.

@@ -17,14 +17,13 @@
 #include <string>
 #include <vector>
 
+using FerrowTest::RaisedErrorOf;
+using FerrowTest::ScratchDirectory;
 using Tavro::Support::IFile;
 using Tavro::Support::SwapFile;
 using Tavro::Support::tavro_wstring;
-using FerrowTest::RaisedErrorOf;
-using FerrowTest::ScratchDirectory;
 
-namespace
-{
+namespace {
 
 class SwapFileTest : public ::testing::Test
 {

@@ -18,8 +18,7 @@
 using namespace Tavro::Support;
 using namespace IniTesting;
 
-namespace
-{
+namespace {
 
 typedef void (*LockingFunction)(int, int, const char*, int);
 

@@ -36,16 +36,10 @@ public:
     uint64_t ComputeEncryptedSize(uint64_t in_inputLength) override;
 
     // The input length must be a multiple of 16 (no padding).
-    uint64_t EncryptBlock(int64_t in_position,
-                          const void* in_input,
-                          uint64_t in_inputLength,
-                          void* out_output,
+    uint64_t EncryptBlock(int64_t in_position, const void* in_input, uint64_t in_inputLength, void* out_output,
                           uint64_t in_outputLength) override;
 
-    uint64_t DecryptBlock(int64_t in_position,
-                          const void* in_input,
-                          uint64_t in_inputLength,
-                          void* out_output,
+    uint64_t DecryptBlock(int64_t in_position, const void* in_input, uint64_t in_inputLength, void* out_output,
                           uint64_t in_outputLength) override;
 
     // The key of one instance.
