@@ -132,6 +132,7 @@ TEST(OpenSslWrapperTest, OldLibraryIsInitialisedAndGetsLockingCallbacksUntilTheW
     installed(1, 41, __FILE__, __LINE__);
     installed(2, 41, __FILE__, __LINE__);
     EXPECT_NE(nullptr, FakeFunction<void* (*)()>(FERROW_FAKECRYPTO_V102, "fake_dynlock_create_callback")());
+    EXPECT_TRUE(FakeFunction<bool (*)()>(FERROW_FAKECRYPTO_V102, "fake_exercise_dynlock")());
 
     wrapper.Reset();
     EXPECT_TRUE(FakeFunction<bool (*)()>(FERROW_FAKECRYPTO_V102, "fake_all_callbacks_cleared")());

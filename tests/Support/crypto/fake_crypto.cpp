@@ -176,5 +176,22 @@ void* fake_dynlock_create_callback()
 {
     return reinterpret_cast<void*>(g_dynCreate);
 }
+// Makes, takes, leaves and destroys one dynamic lock through the callbacks.
+bool fake_exercise_dynlock()
+{
+    if (!g_dynCreate || !g_dynLock || !g_dynDestroy)
+    {
+        return false;
+    }
+    void* lock = g_dynCreate(__FILE__, __LINE__);
+    if (!lock)
+    {
+        return false;
+    }
+    g_dynLock(1, lock, __FILE__, __LINE__);
+    g_dynLock(2, lock, __FILE__, __LINE__);
+    g_dynDestroy(lock, __FILE__, __LINE__);
+    return true;
+}
 
 } // extern "C"
