@@ -1,0 +1,5 @@
+# Connection and statement property tables.
+ferrow_test(dsi_properties_tests
+  ${CMAKE_CURRENT_LIST_DIR}/conn_properties_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stmt_properties_test.cpp
+  LIBS DSI)
