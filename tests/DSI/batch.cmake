@@ -1,0 +1,4 @@
+# The default batch operation of statements.
+ferrow_test(dsi_batch_tests
+  ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp
+  LIBS DSI)
