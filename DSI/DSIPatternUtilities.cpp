@@ -3,7 +3,6 @@
 #include "Support/Tavro.h"
 
 #include <cstring>
-#include <vector>
 
 namespace Tavro {
 namespace DSI {
@@ -60,6 +59,15 @@ PatternToken ReadToken(const char* in_pattern, size_t in_position, char in_escap
     return PatternToken{PatternToken::LITERAL, current, in_position + 1};
 }
 
+bool RestIsSpaces(const char* in_text)
+{
+    while (' ' == *in_text)
+    {
+        ++in_text;
+    }
+    return '\0' == *in_text;
+}
+
 // Whether an exhausted text matches the pattern from a position: only a run
 // of '%' (whatever the escape character) may remain.
 bool MatchesEmptyText(const char* in_pattern, size_t in_position, size_t in_patternLength)
@@ -73,68 +81,65 @@ bool MatchesEmptyText(const char* in_pattern, size_t in_position, size_t in_patt
 
 } // namespace
 
-// Dynamic programming over (text position, pattern position), text from its
-// end towards its start. matches[j] says whether the text from the current
-// position matches the pattern from j; anyFrom[j] whether some text position
-// from the current one up to the last byte does, which is what a '%' before j
-// needs. Two rows of each suffice.
+// Greedy matching with one remembered '%': the text is matched against the
+// pattern left to right; a '%' first matches nothing, and when the rest fails
+// the last '%' seen takes one more byte and the rest is tried again. Earlier
+// '%'s never need to change (the last one can absorb whatever they would have
+// taken), so every text position is retried at most once per pattern
+// position: time proportional to text times pattern length, no allocation.
+// The end of the pattern matches when only spaces remain in the text.
 bool DSIPatternUtilities::LikeCompare(const char* in_text, const char* in_pattern, const char* in_escape)
 {
     TAVRO_ASSERT(in_text);
     TAVRO_ASSERT(in_pattern);
 
     const char escape = in_escape ? in_escape[0] : '\0';
-    const size_t textLength = std::strlen(in_text);
     const size_t patternLength = std::strlen(in_pattern);
 
-    std::vector<PatternToken> tokens;
-    tokens.reserve(patternLength);
-    for (size_t j = 0; j < patternLength; ++j)
+    size_t t = 0;
+    size_t p = 0;
+    bool hasRun = false;
+    size_t afterRun = 0; // pattern position after the last '%' run
+    size_t runStart = 0; // text position the last run's match ends at
+    while ('\0' != in_text[t])
     {
-        tokens.push_back(ReadToken(in_pattern, j, escape));
-    }
-
-    std::vector<char> nextMatches(patternLength + 1);
-    std::vector<char> nextAnyFrom(patternLength + 1, 0);
-    std::vector<char> matches(patternLength + 1);
-    std::vector<char> anyFrom(patternLength + 1);
-
-    for (size_t j = 0; j <= patternLength; ++j)
-    {
-        nextMatches[j] = MatchesEmptyText(in_pattern, j, patternLength);
-    }
-
-    bool restIsSpaces = true;
-    for (size_t i = textLength; i-- > 0;)
-    {
-        restIsSpaces = restIsSpaces && (' ' == in_text[i]);
-        matches[patternLength] = restIsSpaces;
-        anyFrom[patternLength] = 0;
-
-        for (size_t j = patternLength; j-- > 0;)
+        if (p == patternLength)
         {
-            const PatternToken& token = tokens[j];
-            bool match = false;
-            switch (token.m_kind)
+            if (RestIsSpaces(in_text + t))
             {
-            case PatternToken::ANY_RUN:
-                match = (token.m_next == patternLength) || anyFrom[token.m_next];
-                break;
-            case PatternToken::ANY_ONE:
-                match = nextMatches[token.m_next];
-                break;
-            case PatternToken::LITERAL:
-                match = (token.m_literal == in_text[i]) && nextMatches[token.m_next];
-                break;
+                return true;
             }
-            matches[j] = match;
-            anyFrom[j] = match || nextAnyFrom[j];
         }
-
-        matches.swap(nextMatches);
-        anyFrom.swap(nextAnyFrom);
+        else
+        {
+            const PatternToken token = ReadToken(in_pattern, p, escape);
+            if (PatternToken::ANY_RUN == token.m_kind)
+            {
+                if (token.m_next == patternLength)
+                {
+                    return true;
+                }
+                hasRun = true;
+                afterRun = token.m_next;
+                runStart = t;
+                p = token.m_next;
+                continue;
+            }
+            if ((PatternToken::ANY_ONE == token.m_kind) || (token.m_literal == in_text[t]))
+            {
+                ++t;
+                p = token.m_next;
+                continue;
+            }
+        }
+        if (!hasRun)
+        {
+            return false;
+        }
+        t = ++runStart;
+        p = afterRun;
     }
-    return nextMatches[0];
+    return MatchesEmptyText(in_pattern, p, patternLength);
 }
 
 } // namespace DSI

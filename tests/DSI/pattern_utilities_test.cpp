@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,8 +180,34 @@ TEST(DSIPatternUtilities, LikeCompareAgreesWithBacktrackingDefinition)
     }
 }
 
-// Backtracking takes exponential time on many '%' that almost match; this
-// would not finish within the test time-out if the matcher backtracked.
+// Longer random texts and patterns, where a wrong choice of which '%' to
+// extend would show.
+TEST(DSIPatternUtilities, LikeCompareAgreesOnLongerRandomInputs)
+{
+    std::mt19937 random(20261217);
+    const std::string textAlphabet = "aab  _%\\";
+    const std::string patternAlphabet = "aab _%%\\";
+    const auto randomString = [&](const std::string& in_alphabet, size_t in_maxLength) {
+        std::string text(random() % (in_maxLength + 1), ' ');
+        for (char& c : text)
+        {
+            c = in_alphabet[random() % in_alphabet.size()];
+        }
+        return text;
+    };
+    for (int i = 0; i < 20000; ++i)
+    {
+        const std::string text = randomString(textAlphabet, 12);
+        const std::string pattern = randomString(patternAlphabet, 9);
+        const char* escape = (0 == i % 2) ? "\\" : nullptr;
+        ASSERT_EQ(ReferenceLike(text.c_str(), pattern.c_str(), escape ? escape[0] : '\0'),
+                  DSIPatternUtilities::LikeCompare(text.c_str(), pattern.c_str(), escape))
+            << "text \"" << text << "\" pattern \"" << pattern << "\"";
+    }
+}
+
+// Trying every way to share the text among many '%' that almost match takes
+// exponential time; this would not finish within the test time-out then.
 TEST(DSIPatternUtilities, LikeCompareOnPathologicalPatternCompletes)
 {
     const std::string text(4000, 'a');
