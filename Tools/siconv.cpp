@@ -1,15 +1,19 @@
-// The byte converters: one generic loop over a decoder and an encoder, with a
-// block fast path for runs of plain ASCII. The fast path only ever takes whole
-// blocks that the one-character path would convert the same way, so results
-// do not depend on it.
+// The byte converters: one generic loop over a decoder and an encoder, with
+// fast paths for the text that fills real tables: runs of ASCII taken a
+// 16-byte block at a time (also when the run is only the start of a block),
+// and whole 2- and 3-byte UTF-8 sequences and UTF-16 units decoded with a
+// single test each. A fast path only takes characters that the one-character
+// path would convert the same way, and only when the input holds them whole
+// and the output has room, so results never depend on it.
 #include "Tools/siconv.h"
 
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 #include "siconv_codecs.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(SICONV_PORTABLE)
 #include <emmintrin.h>
 #endif
 
@@ -18,20 +22,22 @@ using namespace siconv_detail;
 namespace
 {
 
-constexpr size_t kBlock = 16; // ASCII characters per fast-path step
+constexpr size_t kBlock = 16; // bytes per ASCII block step
 
 inline uint8_t* bytes(BUF* buf) { return reinterpret_cast<uint8_t*>(buf->data); }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(SICONV_PORTABLE)
 
 inline __m128i load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-inline bool ascii_bytes16(const uint8_t* p) { return _mm_movemask_epi8(load128(p)) == 0; }
+// One bit per byte of the 16 at p, set for the bytes that are not ASCII.
+inline unsigned non_ascii_bits16(const uint8_t* p) { return static_cast<unsigned>(_mm_movemask_epi8(load128(p))); }
 
-// Spreads 16 ASCII bytes to 16 characters of the encoder's form.
+// Spreads 16 bytes to 16 characters of the encoder's form (all 16 are
+// written; the caller advances over the ASCII ones only).
 template <class Enc>
-inline void widen_ascii16(const uint8_t* src, uint8_t* dst)
+inline void widen16(const uint8_t* src, uint8_t* dst)
 {
     const __m128i v = load128(src);
     const __m128i zero = _mm_setzero_si128();
@@ -62,6 +68,28 @@ inline void widen_ascii16(const uint8_t* src, uint8_t* dst)
     }
 }
 
+// 32 bytes: when all are ASCII, widens them and answers true.
+template <class Enc>
+inline bool widen_ascii32(const uint8_t* src, uint8_t* dst)
+{
+    if (_mm_movemask_epi8(_mm_or_si128(load128(src), load128(src + 16))) != 0)
+        return false;
+    widen16<Enc>(src, dst);
+    widen16<Enc>(src + 16, dst + 16 * Enc::kAsciiWidth);
+    return true;
+}
+
+// How many of the 8 UTF-16 units at p, from the first, are below U+0080.
+template <Order O>
+inline unsigned ascii_units8(const uint8_t* p)
+{
+    // A unit is ASCII when its high byte is 0 and its low byte below 0x80.
+    const __m128i mask = _mm_set1_epi16(O == Order::Little ? static_cast<short>(0xFF80) : static_cast<short>(0x80FF));
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(load128(p), mask), _mm_setzero_si128());
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xFFFFu;
+    return other == 0 ? 8u : static_cast<unsigned>(__builtin_ctz(other)) / 2;
+}
+
 // 16 UTF-16 units (32 bytes): when all are below U+0080, writes them as 16
 // bytes and answers true.
 template <Order O>
@@ -69,7 +97,6 @@ inline bool narrow_ascii16(const uint8_t* src, uint8_t* dst)
 {
     const __m128i a = load128(src);
     const __m128i b = load128(src + 16);
-    // A unit is ASCII when its high byte is 0 and its low byte below 0x80.
     const __m128i mask = _mm_set1_epi16(O == Order::Little ? static_cast<short>(0xFF80) : static_cast<short>(0x80FF));
     const __m128i any = _mm_and_si128(_mm_or_si128(a, b), mask);
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF)
@@ -81,63 +108,655 @@ inline bool narrow_ascii16(const uint8_t* src, uint8_t* dst)
     return true;
 }
 
+// Writes the low bytes of the 8 units at p as 8 bytes.
+template <Order O>
+inline void narrow8(const uint8_t* src, uint8_t* dst)
+{
+    __m128i v = load128(src);
+    if constexpr (O == Order::Big)
+        v = _mm_srli_epi16(v, 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v, v));
+}
+
 #else // portable blocks
 
-inline bool ascii_bytes16(const uint8_t* p)
+inline unsigned non_ascii_bits16(const uint8_t* p)
 {
-    uint64_t w[2];
-    std::memcpy(w, p, sizeof w);
-    return ((w[0] | w[1]) & 0x8080808080808080ull) == 0;
+    unsigned bits = 0;
+    for (unsigned i = 0; i < 16; ++i)
+        bits |= static_cast<unsigned>(p[i] >> 7) << i;
+    return bits;
 }
 
 template <class Enc>
-inline void widen_ascii16(const uint8_t* src, uint8_t* dst)
+inline void widen16(const uint8_t* src, uint8_t* dst)
 {
     for (size_t i = 0; i < kBlock; ++i)
-        Enc::put(src[i], dst + i * Enc::kAsciiWidth);
+        Enc::put(src[i] & 0x7F, dst + i * Enc::kAsciiWidth);
+}
+
+template <class Enc>
+inline bool widen_ascii32(const uint8_t* src, uint8_t* dst)
+{
+    if (non_ascii_bits16(src) != 0 || non_ascii_bits16(src + 16) != 0)
+        return false;
+    widen16<Enc>(src, dst);
+    widen16<Enc>(src + 16, dst + 16 * Enc::kAsciiWidth);
+    return true;
+}
+
+template <Order O>
+inline unsigned ascii_units8(const uint8_t* p)
+{
+    unsigned n = 0;
+    while (n < 8 && load16(p + 2 * n, O) < 0x80)
+        ++n;
+    return n;
+}
+
+template <Order O>
+inline void narrow8(const uint8_t* src, uint8_t* dst)
+{
+    for (size_t i = 0; i < 8; ++i)
+        dst[i] = static_cast<uint8_t>(load16(src + 2 * i, O));
 }
 
 template <Order O>
 inline bool narrow_ascii16(const uint8_t* src, uint8_t* dst)
 {
-    for (size_t i = 0; i < kBlock; ++i)
-        if (load16(src + 2 * i, O) >= 0x80)
-            return false;
-    for (size_t i = 0; i < kBlock; ++i)
-        dst[i] = static_cast<uint8_t>(load16(src + 2 * i, O));
+    if (ascii_units8<O>(src) != 8 || ascii_units8<O>(src + 16) != 8)
+        return false;
+    narrow8<O>(src, dst);
+    narrow8<O>(src + 16, dst + 8);
     return true;
 }
 
 #endif
 
-template <class Dec>
-constexpr bool kUtf16Input = Dec::kUnit == 2;
+inline size_t left(const uint8_t* from, const uint8_t* to) { return static_cast<size_t>(to - from); }
 
-// Converts whole blocks of 16 ASCII characters while they last and fit.
-template <class Dec, class Enc>
-inline void ascii_blocks(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, const uint8_t* dst_end)
+// ASCII blocks from byte input: the ASCII start of a block, and when the
+// whole block was ASCII, on through long runs two blocks at a time. Needs the
+// input to hold a whole block and the output room for all of it.
+template <class Enc>
+inline void ascii_blocks_from_bytes(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, const uint8_t* dst_end)
 {
-    constexpr size_t in_step = kBlock * Dec::kUnit;
-    constexpr size_t out_step = kBlock * Enc::kAsciiWidth;
-    if constexpr (kUtf16Input<Dec>)
+    constexpr size_t width = Enc::kAsciiWidth;
+    while (left(src, end) >= kBlock && left(dst, dst_end) >= kBlock * width)
     {
-        static_assert(Enc::kAsciiWidth == 1, "UTF-16 input converts only to byte encodings");
-        while (static_cast<size_t>(end - src) >= in_step && static_cast<size_t>(dst_end - dst) >= out_step &&
-               narrow_ascii16<Dec::kOrder>(src, dst))
+        const unsigned high = non_ascii_bits16(src);
+        if (high != 0)
         {
-            src += in_step;
-            dst += out_step;
+            const unsigned n = static_cast<unsigned>(__builtin_ctz(high));
+            if (n != 0)
+            {
+                widen16<Enc>(src, dst);
+                src += n;
+                dst += n * width;
+            }
+            return; // the next character is not ASCII
         }
+        widen16<Enc>(src, dst);
+        src += kBlock;
+        dst += kBlock * width;
+        while (left(src, end) >= 2 * kBlock && left(dst, dst_end) >= 2 * kBlock * width &&
+               widen_ascii32<Enc>(src, dst))
+        {
+            src += 2 * kBlock;
+            dst += 2 * kBlock * width;
+        }
+    }
+}
+
+// The same from UTF-16 input into a byte encoding: 16 units at a time while
+// all are ASCII, then 8 at a time, then the ASCII start of the next 8.
+template <Order O>
+inline void ascii_blocks_from_units(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, const uint8_t* dst_end)
+{
+    while (left(src, end) >= 32 && left(dst, dst_end) >= 16 && narrow_ascii16<O>(src, dst))
+    {
+        src += 32;
+        dst += 16;
+    }
+    while (left(src, end) >= 16 && left(dst, dst_end) >= 8)
+    {
+        const unsigned n = ascii_units8<O>(src);
+        if (n != 0)
+        {
+            narrow8<O>(src, dst);
+            src += 2 * n;
+            dst += n;
+        }
+        if (n != 8)
+            return;
+    }
+}
+
+// Whether the next character is ASCII and a whole block can be taken there.
+template <class Dec, class Enc>
+inline bool block_ahead(const uint8_t* src, const uint8_t* end, const uint8_t* dst, const uint8_t* dst_end)
+{
+    if constexpr (Dec::kUnit == 1)
+        return src[0] < 0x80 && left(src, end) >= kBlock && left(dst, dst_end) >= kBlock * Enc::kAsciiWidth;
+    else
+        return left(src, end) >= 16 && left(dst, dst_end) >= 8 && load16(src, Dec::kOrder) < 0x80;
+}
+
+inline uint64_t load64le(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    return w;
+}
+
+// The value of the 3-byte sequence in the low 24 bits of w (lead lowest).
+inline char32_t utf8_value3(uint64_t w)
+{
+    return static_cast<char32_t>(((w & 0x0F) << 12) | ((w >> 2) & 0xFC0) | ((w >> 16) & 0x3F));
+}
+
+inline char32_t utf8_value2(uint64_t w) { return static_cast<char32_t>(((w & 0x1F) << 6) | ((w >> 8) & 0x3F)); }
+
+inline bool bmp_non_surrogate_3byte(char32_t cp) { return cp >= 0x800 && (cp & 0xF800) != 0xD800; }
+
+// Two characters at once in runs of non-ASCII text: two 3-byte UTF-8
+// sequences (CJK), two 2-byte ones (Greek, Cyrillic, accented runs), or four
+// UTF-16 units that are neither ASCII nor surrogates. The lead and
+// continuation bytes of both are tested with one mask; anything unusual is
+// left to the one-character paths.
+template <class Dec, class Enc>
+inline bool wide_step(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, const uint8_t* dst_end)
+{
+    if (left(src, end) < 8 || left(dst, dst_end) < 16)
+        return false;
+    if constexpr (std::is_same_v<Dec, Utf8Decoder>)
+    {
+        const uint64_t w = load64le(src);
+        if ((w & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull)
+        {
+            const char32_t a = utf8_value3(w);
+            const char32_t b = utf8_value3(w >> 24);
+            if (!bmp_non_surrogate_3byte(a) || !bmp_non_surrogate_3byte(b))
+                return false;
+            dst += Enc::put(a, dst);
+            dst += Enc::put(b, dst);
+            src += 6;
+            return true;
+        }
+        if ((w & 0xC0E0C0E0ull) == 0x80C080C0ull)
+        {
+            const char32_t a = utf8_value2(w);
+            const char32_t b = utf8_value2(w >> 16);
+            if (a < 0x80 || b < 0x80)
+                return false; // overlong forms are replaced by the full rules
+            dst += Enc::put(a, dst);
+            dst += Enc::put(b, dst);
+            src += 4;
+            return true;
+        }
+        return false;
+    }
+    else if constexpr (Dec::kUnit == 2)
+    {
+        char32_t units[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            units[i] = load16(src + 2 * i, Dec::kOrder);
+            if (units[i] < 0x80 || (units[i] & 0xF800) == 0xD800)
+                return false;
+        }
+        for (int i = 0; i < 4; ++i)
+            dst += Enc::put(units[i], dst);
+        src += 8;
+        return true;
     }
     else
     {
-        while (static_cast<size_t>(end - src) >= in_step && static_cast<size_t>(dst_end - dst) >= out_step &&
-               ascii_bytes16(src))
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Runs of 3-byte characters (CJK) with SSSE3 byte shuffles, chosen at run time
+// since SSE2 is all that x86-64 guarantees. Each kernel takes whole blocks of
+// valid characters only and returns how many input bytes it took; the caller
+// goes on from there with the paths above.
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(SICONV_PORTABLE)
+#define SICONV_SSSE3 1
+#include <tmmintrin.h>
+
+const bool have_ssse3 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+}();
+
+enum class Units { Utf16Le, Utf16Be, Utf32Le, Utf32Be };
+
+template <class Enc>
+constexpr bool kUnitOutput = std::is_same_v<Enc, Utf16Encoder<Order::Little>> ||
+                             std::is_same_v<Enc, Utf16Encoder<Order::Big>> ||
+                             std::is_same_v<Enc, Utf32Encoder<Order::Little>> ||
+                             std::is_same_v<Enc, Utf32Encoder<Order::Big>>;
+
+template <class Enc>
+constexpr Units units_of()
+{
+    if constexpr (std::is_same_v<Enc, Utf16Encoder<Order::Little>>)
+        return Units::Utf16Le;
+    else if constexpr (std::is_same_v<Enc, Utf16Encoder<Order::Big>>)
+        return Units::Utf16Be;
+    else if constexpr (std::is_same_v<Enc, Utf32Encoder<Order::Little>>)
+        return Units::Utf32Le;
+    else
+        return Units::Utf32Be;
+}
+
+// Five 3-byte UTF-8 sequences per 16-byte block into five code units.
+template <Units U>
+__attribute__((target("ssse3,popcnt"), noinline)) size_t utf8_3byte_run(const uint8_t* src, size_t available, uint8_t* dst,
+                                                                  size_t room)
+{
+    constexpr size_t width = (U == Units::Utf16Le || U == Units::Utf16Be) ? 2 : 4;
+    constexpr size_t store = 8 * width; // bytes the stores touch
+    const __m128i mask = _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0);
+    const __m128i want = _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128,
+                                       -128, 0);
+    const __m128i leads = _mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i mids = _mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i lasts = _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    const __m128i zero = _mm_setzero_si128();
+    size_t taken = 0;
+    size_t written = 0;
+    while (available - taken >= 16 && room - written >= store)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + taken));
+        // Bytes that break the lead/continuation pattern, then characters
+        // whose value is not a 3-byte one: the block is converted, but only
+        // the characters before the first of either are taken.
+        const unsigned off_pattern = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, mask), want)));
+        const __m128i l = _mm_and_si128(_mm_shuffle_epi8(v, leads), _mm_set1_epi16(0x0F));
+        const __m128i m = _mm_and_si128(_mm_shuffle_epi8(v, mids), low6);
+        const __m128i t = _mm_and_si128(_mm_shuffle_epi8(v, lasts), low6);
+        const __m128i cp = _mm_or_si128(_mm_slli_epi16(l, 12), _mm_or_si128(_mm_slli_epi16(m, 6), t));
+        // Overlong forms (below U+0800) and surrogates are left to the rules.
+        const __m128i top = _mm_and_si128(cp, _mm_set1_epi16(static_cast<short>(0xF800)));
+        const __m128i bad = _mm_or_si128(_mm_cmpeq_epi16(top, zero),
+                                         _mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800))));
+        const unsigned stop = (off_pattern & 0x7FFF) | (static_cast<unsigned>(_mm_movemask_epi8(bad)) & 0x3FF) << 16;
+        size_t chars = 5;
+        if (stop != 0)
         {
-            widen_ascii16<Enc>(src, dst);
-            src += in_step;
-            dst += out_step;
+            const unsigned pattern_chars = (off_pattern & 0x7FFF) ? __builtin_ctz(off_pattern) / 3 : 5;
+            const unsigned value_chars = (stop >> 16) ? __builtin_ctz(stop >> 16) / 2 : 5;
+            chars = pattern_chars < value_chars ? pattern_chars : value_chars;
+            if (chars == 0)
+                break;
         }
+        uint8_t* out = dst + written;
+        const __m128i swapped = _mm_or_si128(_mm_slli_epi16(cp, 8), _mm_srli_epi16(cp, 8));
+        if constexpr (U == Units::Utf16Le)
+            store128(out, cp);
+        else if constexpr (U == Units::Utf16Be)
+            store128(out, swapped);
+        else if constexpr (U == Units::Utf32Le)
+        {
+            store128(out, _mm_unpacklo_epi16(cp, zero));
+            store128(out + 16, _mm_unpackhi_epi16(cp, zero));
+        }
+        else
+        {
+            store128(out, _mm_unpacklo_epi16(zero, swapped));
+            store128(out + 16, _mm_unpackhi_epi16(zero, swapped));
+        }
+        taken += 3 * chars;
+        written += chars * width;
+        if (chars != 5)
+            break;
+    }
+    return taken;
+}
+
+// Eight UTF-16 units of U+0800 to U+FFFF (no surrogates) per block into
+// 24 bytes of UTF-8.
+template <Order O>
+__attribute__((target("ssse3,popcnt"), noinline)) size_t utf16_3byte_run(const uint8_t* src, size_t available, uint8_t* dst,
+                                                                   size_t room)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low6 = _mm_set1_epi16(0x3F);
+    const __m128i cont = _mm_set1_epi16(0x80);
+    // Output bytes 0-15 and 16-23: leads and middles from a, lasts from b.
+    const __m128i a_lo = _mm_setr_epi8(0, 8, -1, 1, 9, -1, 2, 10, -1, 3, 11, -1, 4, 12, -1, 5);
+    const __m128i b_lo = _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1);
+    const __m128i a_hi = _mm_setr_epi8(13, -1, 6, 14, -1, 7, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i b_hi = _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1);
+    size_t taken = 0;
+    size_t written = 0;
+    while (available - taken >= 16 && room - written >= 24)
+    {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + taken));
+        if constexpr (O == Order::Big)
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        const __m128i top = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
+        const __m128i other = _mm_or_si128(_mm_cmpeq_epi16(top, zero),
+                                           _mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800))));
+        // Units outside the range end the run: the block is converted, but
+        // only the units before the first of them are taken.
+        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(other));
+        const size_t units = stop == 0 ? 8 : __builtin_ctz(stop) / 2;
+        if (units == 0)
+            break;
+        const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 12), _mm_set1_epi16(0xE0));
+        const __m128i mid = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 6), low6), cont);
+        const __m128i last = _mm_or_si128(_mm_and_si128(v, low6), cont);
+        const __m128i a = _mm_packus_epi16(lead, mid);
+        const __m128i b = _mm_packus_epi16(last, last);
+        uint8_t* out = dst + written;
+        store128(out, _mm_or_si128(_mm_shuffle_epi8(a, a_lo), _mm_shuffle_epi8(b, b_lo)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16),
+                         _mm_or_si128(_mm_shuffle_epi8(a, a_hi), _mm_shuffle_epi8(b, b_hi)));
+        taken += 2 * units;
+        written += 3 * units;
+        if (units != 8)
+            break;
+    }
+    return taken;
+}
+
+// Shuffles that gather the chosen 16-bit lanes (bit i of the index: lane i
+// is kept) to the front, for packing variable-length text.
+struct LaneCompaction
+{
+    int8_t shuffle[256][16];
+};
+
+constexpr LaneCompaction make_lane_compaction()
+{
+    LaneCompaction t{};
+    for (unsigned keep = 0; keep < 256; ++keep)
+    {
+        unsigned at = 0;
+        for (unsigned lane = 0; lane < 8; ++lane)
+            if (keep & (1u << lane))
+            {
+                t.shuffle[keep][at++] = static_cast<int8_t>(2 * lane);
+                t.shuffle[keep][at++] = static_cast<int8_t>(2 * lane + 1);
+            }
+        while (at < 16)
+            t.shuffle[keep][at++] = -1;
+    }
+    return t;
+}
+
+constexpr LaneCompaction lane_compaction = make_lane_compaction();
+
+// Keeps only the bytes of each 16-bit lane that belong to the text: the low
+// byte always, the high one where the lane's bit is set.
+struct ByteCompaction
+{
+    int8_t shuffle[256][16];
+    uint8_t length[256];
+};
+
+constexpr ByteCompaction make_byte_compaction()
+{
+    ByteCompaction t{};
+    for (unsigned two = 0; two < 256; ++two)
+    {
+        unsigned at = 0;
+        for (unsigned lane = 0; lane < 8; ++lane)
+        {
+            t.shuffle[two][at++] = static_cast<int8_t>(2 * lane);
+            if (two & (1u << lane))
+                t.shuffle[two][at++] = static_cast<int8_t>(2 * lane + 1);
+        }
+        t.length[two] = static_cast<uint8_t>(at);
+        while (at < 16)
+            t.shuffle[two][at++] = -1;
+    }
+    return t;
+}
+
+constexpr ByteCompaction byte_compaction = make_byte_compaction();
+
+template <Units U>
+__attribute__((target("ssse3,popcnt"))) inline void store_units8(uint8_t* out, __m128i units)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i swapped = _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    if constexpr (U == Units::Utf16Le)
+        store128(out, units);
+    else if constexpr (U == Units::Utf16Be)
+        store128(out, swapped);
+    else if constexpr (U == Units::Utf32Le)
+    {
+        store128(out, _mm_unpacklo_epi16(units, zero));
+        store128(out + 16, _mm_unpackhi_epi16(units, zero));
+    }
+    else
+    {
+        store128(out, _mm_unpacklo_epi16(zero, swapped));
+        store128(out + 16, _mm_unpackhi_epi16(zero, swapped));
+    }
+}
+
+// Text of ASCII and 2-byte UTF-8 sequences (Latin and Greek and Cyrillic
+// scripts), 16 bytes per block: each byte's value as a 16-bit lane, then the
+// lanes where characters start packed together.
+template <Units U>
+__attribute__((target("ssse3,popcnt"), noinline)) size_t utf8_2byte_run(const uint8_t* src, size_t available, uint8_t* dst,
+                                                                  size_t room, size_t& out_written)
+{
+    constexpr size_t width = (U == Units::Utf16Le || U == Units::Utf16Be) ? 2 : 4;
+    const __m128i zero = _mm_setzero_si128();
+    size_t taken = 0;
+    size_t written = 0;
+    // One byte beyond the block is read to finish a sequence that starts at its end.
+    while (available - taken >= 17 && room - written >= 16 * width)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + taken));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + taken + 1));
+        const unsigned ascii = ~static_cast<unsigned>(_mm_movemask_epi8(v)) & 0xFFFF;
+        if (ascii == 0xFFFF)
+        {
+            store_units8<U>(dst + written, _mm_unpacklo_epi8(v, zero));
+            store_units8<U>(dst + written + 8 * width, _mm_unpackhi_epi8(v, zero));
+            taken += 16;
+            written += 16 * width;
+            continue;
+        }
+        const unsigned lead = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32))))); // C2-DF
+        const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64)))); // 80-BF
+        const unsigned next_cont = (cont >> 1) | ((src[taken + 16] & 0xC0) == 0x80 ? 0x8000u : 0u);
+        const unsigned fine = ascii | (lead & next_cont) | (cont & (lead << 1));
+        const unsigned stop = ~fine & 0xFFFF;
+        const unsigned length = stop == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(stop));
+        if (length == 0)
+            break;
+        // Inside the block a lead is fine only with its continuation, so
+        // the fine bytes end on a whole character; a sequence that starts at
+        // the last byte is finished by the byte after the block.
+        const unsigned kept = (ascii | lead) & ((1u << length) - 1);
+        const unsigned consumed = length + ((length == 16 && (lead & 0x8000)) ? 1 : 0);
+
+        const __m128i low6 = _mm_set1_epi16(0x3F);
+        const __m128i halves[2] = {_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)};
+        const __m128i nexts[2] = {_mm_unpacklo_epi8(next, zero), _mm_unpackhi_epi8(next, zero)};
+        uint8_t* out = dst + written;
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m128i b = halves[h];
+            const __m128i is_lead = _mm_cmpgt_epi16(b, _mm_set1_epi16(0xBF));
+            const __m128i pair = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, _mm_set1_epi16(0x1F)), 6),
+                                              _mm_and_si128(nexts[h], low6));
+            const __m128i value = _mm_or_si128(_mm_and_si128(is_lead, pair), _mm_andnot_si128(is_lead, b));
+            const unsigned keep = (kept >> (8 * h)) & 0xFF;
+            const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane_compaction.shuffle[keep]));
+            store_units8<U>(out, _mm_shuffle_epi8(value, shuffle));
+            out += static_cast<size_t>(__builtin_popcount(keep)) * width;
+        }
+        taken += consumed;
+        written = static_cast<size_t>(out - dst);
+        if (consumed < 16)
+            break;
+    }
+    out_written = written;
+    return taken;
+}
+
+// UTF-16 units below U+0800 (ASCII and 2-byte characters), 8 per block,
+// into UTF-8: each unit as its one or two bytes, packed together.
+template <Order O>
+__attribute__((target("ssse3,popcnt"), noinline)) size_t utf16_2byte_run(const uint8_t* src, size_t available, uint8_t* dst,
+                                                                   size_t room, size_t& out_written)
+{
+    const __m128i zero = _mm_setzero_si128();
+    size_t taken = 0;
+    size_t written = 0;
+    while (available - taken >= 16 && room - written >= 16)
+    {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + taken));
+        if constexpr (O == Order::Big)
+            v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        const __m128i small = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800))), zero);
+        const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(small)) & 0xFFFF;
+        const unsigned units = stop == 0 ? 8 : static_cast<unsigned>(__builtin_ctz(stop)) / 2;
+        if (units == 0)
+            break;
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+        const unsigned two = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, ascii))) & 0xFF &
+                             ((1u << units) - 1);
+        const __m128i lead = _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0));
+        const __m128i first = _mm_or_si128(_mm_and_si128(ascii, v), _mm_andnot_si128(ascii, lead));
+        const __m128i second = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+        const __m128i lanes = _mm_or_si128(_mm_and_si128(first, _mm_set1_epi16(0xFF)), _mm_slli_epi16(second, 8));
+        const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(byte_compaction.shuffle[two]));
+        store128(dst + written, _mm_shuffle_epi8(lanes, shuffle));
+        taken += 2 * units;
+        written += units + static_cast<size_t>(__builtin_popcount(two));
+        if (units != 8)
+            break;
+    }
+    out_written = written;
+    return taken;
+}
+
+// Takes a run of ASCII and 2-byte characters when the CPU and the pair allow it.
+template <class Dec, class Enc>
+inline bool two_byte_run(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, const uint8_t* dst_end)
+{
+    if constexpr (std::is_same_v<Dec, Utf8Decoder> && kUnitOutput<Enc>)
+    {
+        if (!have_ssse3 || left(src, end) < 17 || static_cast<uint8_t>(src[0] - 0xC2) > 0x1D)
+            return false;
+        size_t written = 0;
+        const size_t taken = utf8_2byte_run<units_of<Enc>()>(src, left(src, end), dst, left(dst, dst_end), written);
+        src += taken;
+        dst += written;
+        return taken != 0;
+    }
+    else if constexpr (Dec::kUnit == 2 && std::is_same_v<Enc, Utf8Encoder>)
+    {
+        if (!have_ssse3 || left(src, end) < 16)
+            return false;
+        const uint32_t unit = load16(src, Dec::kOrder);
+        if (unit < 0x80 || unit >= 0x800)
+            return false;
+        size_t written = 0;
+        const size_t taken = utf16_2byte_run<Dec::kOrder>(src, left(src, end), dst, left(dst, dst_end), written);
+        src += taken;
+        dst += written;
+        return taken != 0;
+    }
+    else
+    {
+        return false;
+    }
+}
+
+// Takes a run of 3-byte characters when the CPU and the pair allow it.
+template <class Dec, class Enc>
+inline bool three_byte_run(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, const uint8_t* dst_end)
+{
+    if constexpr (std::is_same_v<Dec, Utf8Decoder> && kUnitOutput<Enc>)
+    {
+        // Worth the call only where a run starts: two 3-byte leads in a row.
+        if (!have_ssse3 || left(src, end) < 16 || (src[0] & 0xF0) != 0xE0 || (src[3] & 0xF0) != 0xE0)
+            return false;
+        const size_t taken = utf8_3byte_run<units_of<Enc>()>(src, left(src, end), dst, left(dst, dst_end));
+        src += taken;
+        dst += taken / 3 * (units_of<Enc>() <= Units::Utf16Be ? 2 : 4);
+        return taken != 0;
+    }
+    else if constexpr (Dec::kUnit == 2 && std::is_same_v<Enc, Utf8Encoder>)
+    {
+        if (!have_ssse3 || left(src, end) < 16 || load16(src, Dec::kOrder) < 0x800 ||
+            load16(src + 2, Dec::kOrder) < 0x800)
+            return false;
+        const size_t taken = utf16_3byte_run<Dec::kOrder>(src, left(src, end), dst, left(dst, dst_end));
+        src += taken;
+        dst += taken / 2 * 3;
+        return taken != 0;
+    }
+    else
+    {
+        return false;
+    }
+}
+
+#else
+
+template <class Dec, class Enc>
+inline bool three_byte_run(const uint8_t*&, const uint8_t*, uint8_t*&, const uint8_t*)
+{
+    return false;
+}
+
+template <class Dec, class Enc>
+inline bool two_byte_run(const uint8_t*&, const uint8_t*, uint8_t*&, const uint8_t*)
+{
+    return false;
+}
+
+#endif
+
+// Converts what the fast paths can take: ASCII blocks, then the quick
+// characters up to the next ASCII character, again and again. Returns at the
+// first character that needs the full rules (or at the end of the input or
+// of the room).
+template <class Dec, class Enc>
+inline void fast_run(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, const uint8_t* dst_end)
+{
+    for (;;)
+    {
+        if constexpr (Dec::kUnit == 1)
+            ascii_blocks_from_bytes<Enc>(src, end, dst, dst_end);
+        else
+        {
+            static_assert(Enc::kAsciiWidth == 1, "UTF-16 input converts only to byte encodings");
+            ascii_blocks_from_units<Dec::kOrder>(src, end, dst, dst_end);
+        }
+        // At least one character, then on to where a block can be taken.
+        do
+        {
+            if (src == end)
+                return;
+            if (two_byte_run<Dec, Enc>(src, end, dst, dst_end) || three_byte_run<Dec, Enc>(src, end, dst, dst_end) ||
+                wide_step<Dec, Enc>(src, end, dst, dst_end))
+                continue;
+            Decoded c;
+            if (!Dec::quick(src, left(src, end), c) || left(dst, dst_end) < Enc::length(c.cp))
+                return;
+            dst += Enc::put(c.cp, dst);
+            src += c.length;
+        } while (src != end && !block_ahead<Dec, Enc>(src, end, dst, dst_end));
     }
 }
 
@@ -157,17 +776,18 @@ int convert(BUF* in, BUF* out, int flags)
     {
         if constexpr (Fast)
         {
-            ascii_blocks<Dec, Enc>(src, end, dst, dst_end);
+            fast_run<Dec, Enc>(src, end, dst, dst_end);
             if (src == end)
                 break;
         }
-        const Decoded c = Dec::decode(src, static_cast<size_t>(end - src), final);
+        // One character by the full rules.
+        const Decoded c = Dec::decode(src, left(src, end), final);
         if (c.length == 0)
         {
             result = SICONV_PARTIAL;
             break;
         }
-        if (static_cast<size_t>(dst_end - dst) < Enc::length(c.cp))
+        if (left(dst, dst_end) < Enc::length(c.cp))
         {
             result = SICONV_FULL;
             break;
@@ -175,8 +795,8 @@ int convert(BUF* in, BUF* out, int flags)
         dst += Enc::put(c.cp, dst);
         src += c.length;
     }
-    buf_lose(in, static_cast<size_t>(src - src_begin));
-    buf_gain(out, static_cast<size_t>(dst - dst_begin));
+    buf_lose(in, left(src_begin, src));
+    buf_gain(out, left(dst_begin, dst));
     return result;
 }
 

@@ -182,6 +182,42 @@ struct Utf8Decoder
         // the byte that stopped it.
         return {REPLACEMENT, seen};
     }
+
+    // The common characters (ASCII, whole and valid 2- and 3-byte sequences)
+    // with one test of the lead and one of all continuation bytes. Anything
+    // else, including input that ends inside a character, answers false and
+    // is left to decode().
+    static bool quick(const uint8_t* p, size_t available, Decoded& out)
+    {
+        const uint32_t lead = p[0];
+        if (lead < 0x80)
+        {
+            out = {lead, 1};
+            return true;
+        }
+        if (lead - 0xC2 < 0x1E) // C2 to DF: two bytes, never overlong
+        {
+            if (available < 2 || (p[1] & 0xC0) != 0x80)
+                return false;
+            out = {((lead & 0x1F) << 6) | (p[1] & 0x3Fu), 2};
+            return true;
+        }
+        if ((lead & 0xF0) == 0xE0)
+        {
+            if (available < 3)
+                return false;
+            const uint32_t tail = p[1] | (p[2] << 8);
+            if ((tail & 0xC0C0) != 0x8080)
+                return false;
+            const char32_t cp = ((lead & 0x0F) << 12) | ((tail & 0x3F) << 6) | ((tail >> 8) & 0x3F);
+            // Overlong forms and surrogates are replaced by decode().
+            if (cp < 0x800 || (cp & 0xF800) == 0xD800)
+                return false;
+            out = {cp, 3};
+            return true;
+        }
+        return false;
+    }
 };
 
 template <Order O>
@@ -206,12 +242,37 @@ struct Utf16Decoder
             return {REPLACEMENT, 2};
         return {0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), 4};
     }
+
+    // Whole characters only; lone surrogates and cut input go to decode().
+    static bool quick(const uint8_t* p, size_t available, Decoded& out)
+    {
+        if (available < 2)
+            return false;
+        const char32_t unit = load16(p, O);
+        if ((unit & 0xF800) != 0xD800)
+        {
+            out = {unit, 2};
+            return true;
+        }
+        if (unit >= 0xDC00 || available < 4)
+            return false;
+        const char32_t low = load16(p + 2, O);
+        if ((low & 0xFC00) != 0xDC00)
+            return false;
+        out = {0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), 4};
+        return true;
+    }
 };
 
 struct Latin1Decoder
 {
     static constexpr size_t kUnit = 1;
     static Decoded decode(const uint8_t* p, size_t, bool) { return {p[0], 1}; }
+    static bool quick(const uint8_t* p, size_t, Decoded& out)
+    {
+        out = {p[0], 1};
+        return true;
+    }
 };
 
 struct Cp1252Decoder
@@ -221,6 +282,11 @@ struct Cp1252Decoder
     {
         const uint8_t byte = p[0];
         return {(byte >= 0x80 && byte <= 0x9F) ? ms2u[byte - 0x80] : byte, 1};
+    }
+    static bool quick(const uint8_t* p, size_t available, Decoded& out)
+    {
+        out = decode(p, available, true);
+        return true;
     }
 };
 
