@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the normal build if needed, runs every benchmark and prints each
+# figure beside its reference measured in the same run (the standard library,
+# ICU, memcpy, or the plain path a fast one replaces). A reference is the
+# benchmark of the same name followed by " [ref: what]"; the ratio says how
+# far ahead of it we are, which holds from machine to machine where a time
+# does not.
+#
+#   scripts/bench.sh                  every benchmark
+#   scripts/bench.sh siconv           only the programs whose name contains "siconv"
+#   scripts/bench.sh '' --benchmark_min_time=1   extra arguments go to each program
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/normal"
+filter=${1:-}
+[ $# -gt 0 ] && shift
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROW_WERROR=ON
+fi
+cmake --build "$build" --parallel "$(nproc)"
+
+shopt -s nullglob
+status=0
+for program in "$build"/bench/bench_*; do
+  [ -x "$program" ] || continue
+  name=$(basename "$program")
+  [[ -n "$filter" && "$name" != *"$filter"* ]] && continue
+  echo "=== $name"
+  csv=$(mktemp)
+  if ! "$program" --benchmark_format=csv "$@" >"$csv" 2>/dev/null; then
+    echo "    failed" >&2
+    status=1
+  fi
+  # Columns: name, iterations, real_time, cpu_time, time_unit,
+  # bytes_per_second, items_per_second, label, error_occurred, error_message.
+  awk -F, '
+    function strip(s) { gsub(/"/, "", s); return s }
+    function figure(i) {
+      if (bps[i] != "") return sprintf("%8.2f GB/s", bps[i] / 1e9)
+      if (ips[i] != "") return sprintf("%8.2f M/s", ips[i] / 1e6)
+      return sprintf("%8.1f %s", cpu[i], unit[i])
+    }
+    # How many times faster than the reference: by throughput when both have
+    # one, else by time.
+    function ratio(i, r) {
+      if (bps[i] != "" && bps[r] != "" && bps[r] > 0) return bps[i] / bps[r]
+      if (ips[i] != "" && ips[r] != "" && ips[r] > 0) return ips[i] / ips[r]
+      if (cpu[i] > 0) return cpu[r] / cpu[i]
+      return 0
+    }
+    /^name,/ { started = 1; next }
+    !started { next }
+    {
+      n = strip($1)
+      if ($9 == "true") { printf "    %-50s error: %s\n", n, strip($10); next }
+      order[++count] = n; cpu[n] = $4; unit[n] = $5; bps[n] = $6; ips[n] = $7
+      split(n, parts, " \\[ref: ")
+      if (parts[2] != "") { ref_of[parts[1]] = n; label[n] = substr(parts[2], 1, length(parts[2]) - 1) }
+    }
+    END {
+      for (k = 1; k <= count; ++k) {
+        n = order[k]
+        if (n in label) continue
+        if (n in ref_of) {
+          r = ref_of[n]
+          printf "    %-50s %s   %s %s   x%.2f\n", n, figure(n), label[r] ":", figure(r), ratio(n, r)
+        } else {
+          printf "    %-50s %s   (no reference yet)\n", n, figure(n)
+        }
+      }
+    }' "$csv"
+  rm -f "$csv"
+done
+exit $status
