@@ -28,9 +28,23 @@ endfunction()
 # the gtest FILTER in a process of their own with the given environment.
 # Tests of process-wide state read once at load (trace settings, cached
 # locales) need this. A filter that selects nothing fails rather than passing
-# silently.
+# silently. A trace file named in "HK7FZ" is opened (for appending) at load,
+# before any test code runs: it is removed before the run and after it, so
+# that every run starts from none and none is left behind.
 function(ferrow_test_in_env name exe filter)
-  add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter})
+  set(trace_file "")
+  foreach(assignment ${ARGN})
+    if(assignment MATCHES "^HK7FZ=[^:]*:(.+)$")
+      set(trace_file "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(trace_file STREQUAL "" OR trace_file MATCHES "^/dev/")
+    add_test(NAME ${name} COMMAND ${exe} --gtest_filter=${filter})
+  else()
+    add_test(NAME ${name}
+             COMMAND sh -c "rm -f -- \"$0\"; \"$1\" \"--gtest_filter=$2\"; status=$?; rm -f -- \"$0\"; exit $status"
+                     ${trace_file} $<TARGET_FILE:${exe}> ${filter})
+  endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARGN}"
                        FAIL_REGULAR_EXPRESSION "Running 0 tests")
 endfunction()

@@ -7,6 +7,7 @@
 #include "Support/Tavro.h"
 #include "Support/tavro_wstring.h"
 
+#include "TempDirectory.h"
 #include "TraceFileTesting.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,17 +70,12 @@ class ScratchDirTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/ferrow-file-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-        m_dir = pattern;
+        m_scratch = std::make_unique<TempDirectory>("ferrow-file-");
+        ASSERT_FALSE(m_scratch->Path().empty());
+        m_dir = m_scratch->Path();
     }
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
+    void TearDown() override { m_scratch.reset(); }
 
     std::string Path(const std::string& in_relative) const { return m_dir + "/" + in_relative; }
 
@@ -100,6 +97,7 @@ protected:
         return 0 == lstat(in_path.c_str(), &status);
     }
 
+    std::unique_ptr<TempDirectory> m_scratch;
     std::string m_dir;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Support/tavro_wstring.h"
+#include "TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,35 +14,11 @@
 
 namespace IniTesting {
 
-// A fresh directory under the test temporary directory, removed with the
-// object.
-class TempDir
+// A fresh directory, removed with the object.
+class TempDir : public FerrowTest::TempDirectory
 {
 public:
-    TempDir()
-    {
-        std::string pattern = ::testing::TempDir() + "ferrow-ini-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const char* made = mkdtemp(buffer.data());
-        EXPECT_NE(nullptr, made);
-        m_path = made ? made : "";
-    }
-
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& in_name) const { return m_path + "/" + in_name; }
-
-private:
-    std::string m_path;
+    TempDir() : FerrowTest::TempDirectory("ferrow-ini-") {}
 };
 
 // Writes the bytes as they are (no line-end translation), creating parent

@@ -5,16 +5,8 @@ ferrow_test_program(tools_trace_env ${CMAKE_CURRENT_LIST_DIR}/trace_env_test.cpp
 set(FERROW_TRACE_DIR ${CMAKE_CURRENT_BINARY_DIR}/trace_env)
 file(MAKE_DIRECTORY ${FERROW_TRACE_DIR})
 
-# Trace files are appended to: start every run from none.
-set(FERROW_TRACE_FILES off_zero off_letters options plain flushed locked hexdump sigprof)
-list(TRANSFORM FERROW_TRACE_FILES PREPEND ${FERROW_TRACE_DIR}/)
-list(TRANSFORM FERROW_TRACE_FILES APPEND .log)
-add_test(NAME tools_trace_env.clean COMMAND ${CMAKE_COMMAND} -E rm -f ${FERROW_TRACE_FILES})
-set_tests_properties(tools_trace_env.clean PROPERTIES FIXTURES_SETUP tools_trace_files)
-
 function(ferrow_trace_case name filter hk7fz)
   ferrow_test_in_env(tools_trace_env.${name} tools_trace_env "TraceEnv.${filter}" "HK7FZ=${hk7fz}")
-  set_tests_properties(tools_trace_env.${name} PROPERTIES FIXTURES_REQUIRED tools_trace_files)
 endfunction()
 
 ferrow_test_in_env(tools_trace_env.off_unset tools_trace_env "TraceEnv.Off")
