@@ -10,6 +10,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <mutex>
 #include <sys/file.h>
@@ -370,12 +371,18 @@ void install_sigprof_handler()
         sigaction(SIGPROF, &previous, nullptr);
 }
 
-// The trace file may hold secrets: created for the owner alone.
+// The trace file may hold secrets: created for the owner alone, never
+// through a link (one planted in a shared folder would send the trace where
+// its maker can read it), and an existing file of ours that others may read
+// is narrowed to the owner before anything is written.
 FILE* open_trace_file(const char* path)
 {
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return nullptr;
+    struct stat info{};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) != 0)
+        (void)fchmod(fd, 0600);
     FILE* stream = fdopen(fd, "a");
     if (stream == nullptr) {
         const int savedErrno = errno;

@@ -191,11 +191,9 @@ void Subtract(unsigned int* out_result, unsigned short& out_resultCount, const u
         borrow = (difference < 0) ? 1 : 0;
     }
     out_resultCount = NormalizedCount(out_result, in_aCount);
-    // Words that cancelled at the top must read as zero.
-    for (int i = out_resultCount; i < in_aCount; ++i)
-    {
-        out_result[i] = 0;
-    }
+    // The result may have held a longer value: every word above the
+    // difference must read as zero, as in any other value.
+    std::fill(out_result + in_aCount, out_result + WORDS, 0u);
 }
 
 void Multiply(unsigned int* out_result, unsigned short& out_resultCount, const unsigned int* in_a,

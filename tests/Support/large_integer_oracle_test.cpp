@@ -245,6 +245,26 @@ TEST(LargeIntegerOracle, KnuthDivisionAddsBackWhenTheEstimateIsOneTooLarge)
     }
 }
 
+// A result that held a longer value keeps no word of it above the difference.
+TEST(LargeIntegerOracle, SubtractIntoAResultThatHeldWords)
+{
+    const unsigned int a[WORDS] = {5, 7, 0};
+    const unsigned int b[WORDS] = {4, 7, 0};
+    for (unsigned short aCount : {1, 2})
+    {
+        unsigned int result[WORDS];
+        std::fill(std::begin(result), std::end(result), 0xDEADBEEFu);
+        unsigned short count = WORDS;
+        LK::Subtract(result, count, a, aCount, b, aCount);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(result[0], 1u);
+        for (int i = 1; i < WORDS; ++i)
+        {
+            EXPECT_EQ(result[i], 0u) << "word " << i << " of a " << aCount << "-word difference";
+        }
+    }
+}
+
 TEST(LargeIntegerOracle, KnuthDivisionRefusesMalformedLengths)
 {
     const unsigned int u[WORDS] = {5, 6, 7};

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "Tools/RowStore.h"
 
 namespace
@@ -239,6 +242,66 @@ TEST(RowStoreDeath, LoadRejectsImagesLongerThanTheirBuffer)
     RowStore loaded(1, {});
     for (size_t cut : {size_t(0), size_t(3), size_t(4), size_t(11), size_t(12), image.size() - 1})
         EXPECT_DEATH(loaded.Load(image.data(), cut), "Load:[0-9]+: failed: inp <= inp_ \\+ len_") << cut;
+}
+
+// Bytes placed at the very end of a readable page, with an unreadable page
+// after them: a read past their end faults instead of passing unnoticed.
+class EdgeOfMapping
+{
+public:
+    explicit EdgeOfMapping(const std::vector<char>& in_bytes)
+    {
+        m_page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* area = mmap(nullptr, 2 * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(area, MAP_FAILED);
+        m_area = static_cast<char*>(area);
+        EXPECT_EQ(0, mprotect(m_area + m_page, m_page, PROT_NONE));
+        m_bytes = m_area + m_page - in_bytes.size();
+        if (!in_bytes.empty())
+            std::memcpy(m_bytes, in_bytes.data(), in_bytes.size());
+    }
+    ~EdgeOfMapping() { munmap(m_area, 2 * m_page); }
+    EdgeOfMapping(const EdgeOfMapping&) = delete;
+    EdgeOfMapping& operator=(const EdgeOfMapping&) = delete;
+
+    const char* Bytes() const { return m_bytes; }
+
+private:
+    size_t m_page = 0;
+    char* m_area = nullptr;
+    char* m_bytes = nullptr;
+};
+
+// Each count is checked against the image before it is read, so that a short
+// or lying image is refused by the assertion, never read beyond.
+TEST(RowStoreDeath, LoadChecksEveryCountBeforeReadingIt)
+{
+    RowStore store(1, {});
+    store.Put(text("abcdef"), 0, 0);
+    const std::vector<char> image = saved(store);
+    std::vector<char> lying(image.begin(), image.begin() + 12);
+    const uint32_t entries = 100; // the data count would lie 800 bytes on
+    std::memcpy(lying.data(), &entries, sizeof entries);
+    const struct
+    {
+        const char* name;
+        std::vector<char> bytes;
+    } cases[] = {
+        {"first count cut", std::vector<char>(image.begin(), image.begin() + 2)},
+        {"entries beyond the image", lying},
+        {"data count cut", std::vector<char>(image.begin(), image.begin() + 14)},
+    };
+    for (const auto& c : cases)
+    {
+        RowStore loaded(1, {});
+        EXPECT_DEATH(
+            {
+                EdgeOfMapping edge(c.bytes);
+                loaded.Load(edge.Bytes(), c.bytes.size());
+            },
+            "Load:[0-9]+: failed: inp <= inp_ \\+ len_")
+            << c.name;
+    }
 }
 
 TEST(RowStoreDeath, LoadRejectsEntriesOutsideTheData)

@@ -1,6 +1,7 @@
 // The trace channel as configured by "HK7FZ". The setting is read once at
 // load, so every case runs in its own process with its own value (see
 // trace.cmake) and first checks that the mode word is what that value gives.
+#include "TempDirectory.h"
 #include "TraceFileTesting.h"
 
 #include <cerrno>
@@ -420,6 +421,45 @@ TEST(TraceEnv, SigprofTogglesTracing)
 
 // HK7FZ=1fn:/dev/full: a failing trace output switches tracing off, says so
 // once, and the application goes on.
+// The descriptor this process holds open on the file, or -1.
+int descriptor_of(const std::string& path)
+{
+    char resolved[4096];
+    if (realpath(path.c_str(), resolved) == nullptr)
+        return -1;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char link[4096];
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = readlink(proc.c_str(), link, sizeof link - 1);
+        if (n > 0 && std::string(link, static_cast<size_t>(n)) == resolved)
+            return fd;
+    }
+    return -1;
+}
+
+// HK7FZ=2l:<file>: when the file cannot be locked, nothing is written and
+// tracing switches itself off, saying so once.
+TEST(TraceEnv, FailedLockSwitchesTracingOff)
+{
+    ASSERT_EQ(mode(), 2 | TAVRO_TRACE_LOCK);
+    const int fd = descriptor_of(FerrowTest::TraceFilePath());
+    ASSERT_GE(fd, 0);
+    // A path-only descriptor in its place: flock (and write) fail with EBADF.
+    const int pathOnly = open("/", O_PATH | O_CLOEXEC);
+    ASSERT_GE(pathOnly, 0);
+    ASSERT_EQ(dup2(pathOnly, fd), fd);
+    close(pathOnly);
+
+    const std::string out = captured([] {
+        errno = EINTR;
+        tavro_trace(2, "f", "x.cpp", 1, "%s", "first");
+        EXPECT_EQ(errno, EINTR);
+        EXPECT_EQ(mode(), 0);
+        tavro_trace(2, "f", "x.cpp", 2, "%s", "second");
+    });
+    EXPECT_EQ(out, "tavro_trace_lock_file: Failed to lock the tracefile, tracing switched off\n");
+}
+
 TEST(TraceEnv, FailedWriteSwitchesTracingOff)
 {
     if (access("/dev/full", W_OK) != 0)
@@ -438,4 +478,76 @@ TEST(TraceEnv, FailedWriteSwitchesTracingOff)
         out, std::regex("tavro_trace_(write|flush): Failed to (write to|flush) the tracefile, "
                         "tracing switched off\n")))
         << out;
+}
+
+// ---------------------------------------------------------------------------
+// Where the trace file is opened: in a fresh process with the setting given.
+
+// Runs this program (listing its tests only) with HK7FZ set; returns what it
+// wrote to stderr while the trace channel loaded.
+std::string load_trace_in_child(const FerrowTest::TempDirectory& dir, const std::string& setting)
+{
+    const std::string childStderr = dir / "child-stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, childStderr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> variables = {"HK7FZ=" + setting};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "HK7FZ=", 6) != 0)
+            variables.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char list[] = "--gtest_list_tests";
+    char* argv[] = {self, list, nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string out = FerrowTest::ReadFileFrom(childStderr);
+    unlink(childStderr.c_str());
+    return out;
+}
+
+// A link planted where the trace file should be cannot send the trace
+// elsewhere: it is not followed, and the trace goes to stderr.
+TEST(TraceFileSafety, LinkIsNotFollowed)
+{
+    FerrowTest::TempDirectory dir("ferrow-trace-");
+    const std::string target = dir / "elsewhere";
+    const std::string link = dir / "trace.log";
+    FILE* made = std::fopen(target.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+
+    const std::string out = load_trace_in_child(dir, "2:" + link);
+    EXPECT_NE(out.find("Failed to open \"" + link + "\" for HK7FZ, reverting to stderr: ELOOP\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Starting to trace"), std::string::npos) << out;
+    EXPECT_EQ(FerrowTest::FileSize(target), 0) << "the trace followed the link";
+}
+
+// A file left readable by others in a shared folder is narrowed to its owner
+// before anything is traced into it.
+TEST(TraceFileSafety, LooseFileIsNarrowedToTheOwner)
+{
+    FerrowTest::TempDirectory dir("ferrow-trace-");
+    const std::string path = dir / "trace.log";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fchmod(fd, 0664), 0);
+    close(fd);
+
+    EXPECT_EQ(load_trace_in_child(dir, "2:" + path), "");
+    struct stat info{};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NE(FerrowTest::ReadFileFrom(path).find("Starting to trace"), std::string::npos);
 }
