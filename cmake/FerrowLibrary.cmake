@@ -6,22 +6,55 @@ function(ferrow_layer_library name)
   target_link_libraries(${name} PRIVATE ferrow_warnings)
 endfunction()
 
-# ferrow_test_program(NAME SOURCES... [LIBS libs...]): a GoogleTest executable
-# that is not discovered case by case; its cases are registered by the caller
-# (usually with ferrow_test_in_env), since they only make sense in a given
-# environment.
+# ferrow_test_program(NAME SOURCES... [THREADS] [LIBS libs...]): a GoogleTest
+# executable that is not discovered case by case; its cases are registered by
+# the caller (usually with ferrow_test_in_env), since they only make sense in
+# a given environment. THREADS marks a program that starts threads: its tests
+# get the CTest label "threads", and the ThreadSanitizer build of
+# scripts/test.sh builds (target ferrow_thread_tests) and runs those only.
 function(ferrow_test_program name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main
                         GTest::gmock ferrow_warnings)
+  if(T_THREADS)
+    set_target_properties(${name} PROPERTIES FERROW_THREADS ON)
+    set_property(GLOBAL APPEND PROPERTY FERROW_THREAD_TEST_PROGRAMS ${name})
+  endif()
 endfunction()
 
-# ferrow_test(NAME SOURCES... [LIBS libs...]): one GoogleTest executable,
-# registered with CTest test by test.
+# The CTest labels of the tests of a program.
+function(ferrow_test_labels out exe)
+  set(labels "")
+  if(TARGET ${exe})
+    get_target_property(threads ${exe} FERROW_THREADS)
+    if(threads)
+      set(labels threads)
+    endif()
+  endif()
+  set(${out} "${labels}" PARENT_SCOPE)
+endfunction()
+
+# ferrow_test(NAME SOURCES... [THREADS] [LIBS libs...]): one GoogleTest
+# executable, registered with CTest test by test.
 function(ferrow_test name)
   ferrow_test_program(${name} ${ARGN})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  ferrow_test_labels(labels ${name})
+  if(labels)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# ferrow_thread_test_target(): the target that builds every program marked
+# THREADS; called once, after all test programs are declared.
+function(ferrow_thread_test_target)
+  get_property(programs GLOBAL PROPERTY FERROW_THREAD_TEST_PROGRAMS)
+  add_custom_target(ferrow_thread_tests)
+  if(programs)
+    add_dependencies(ferrow_thread_tests ${programs})
+  endif()
 endfunction()
 
 # ferrow_test_in_env(NAME EXE FILTER ENV...): runs the tests of EXE that match
@@ -47,4 +80,8 @@ function(ferrow_test_in_env name exe filter)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARGN}"
                        FAIL_REGULAR_EXPRESSION "Running 0 tests")
+  ferrow_test_labels(labels ${exe})
+  if(labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  endif()
 endfunction()

@@ -13,7 +13,7 @@ ferrow_test(dsi_interfaces_tests
 
 # Message texts from the XML error-message files, and the message files of the
 # project itself.
-ferrow_test(dsi_messages_tests
+ferrow_test(dsi_messages_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/messages_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/messages_substitution_test.cpp
   LIBS DSI)

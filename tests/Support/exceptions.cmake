@@ -4,7 +4,7 @@ ferrow_test(support_diag_tests
   ${CMAKE_CURRENT_LIST_DIR}/diag_states_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/diag_localizable_test.cpp
   LIBS Support)
-ferrow_test(support_exceptions_tests
+ferrow_test(support_exceptions_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/exceptions_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exceptions_holders_test.cpp
   LIBS Support)

@@ -1,6 +1,6 @@
 # Files: the file interface, the binary and text files and the file-system
 # helpers.
-ferrow_test(support_file_tests
+ferrow_test(support_file_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/file_binary_matrix_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_binary_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_text_test.cpp

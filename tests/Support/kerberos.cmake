@@ -4,7 +4,7 @@
 add_library(ferrow_fake_gssapi MODULE ${CMAKE_CURRENT_LIST_DIR}/kerberos_fake_gssapi.cpp)
 target_link_libraries(ferrow_fake_gssapi PRIVATE ferrow_warnings)
 
-ferrow_test(support_kerberos_test ${CMAKE_CURRENT_LIST_DIR}/kerberos_test.cpp LIBS Support Threads::Threads)
+ferrow_test(support_kerberos_test THREADS ${CMAKE_CURRENT_LIST_DIR}/kerberos_test.cpp LIBS Support Threads::Threads)
 add_dependencies(support_kerberos_test ferrow_fake_gssapi)
 target_compile_definitions(support_kerberos_test PRIVATE FERROW_FAKE_GSSAPI="$<TARGET_FILE:ferrow_fake_gssapi>")
 

@@ -17,5 +17,5 @@ target_compile_definitions(support_shared_library_test PRIVATE
 # when they are exported.
 set_target_properties(support_shared_library_test PROPERTIES ENABLE_EXPORTS ON)
 
-ferrow_test(support_regex_test ${CMAKE_CURRENT_LIST_DIR}/regex_test.cpp LIBS Support)
-ferrow_test(support_interval_parser_test ${CMAKE_CURRENT_LIST_DIR}/interval_parser_test.cpp LIBS Support)
+ferrow_test(support_regex_test THREADS ${CMAKE_CURRENT_LIST_DIR}/regex_test.cpp LIBS Support)
+ferrow_test(support_interval_parser_test THREADS ${CMAKE_CURRENT_LIST_DIR}/interval_parser_test.cpp LIBS Support)

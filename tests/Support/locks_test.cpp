@@ -127,12 +127,33 @@ TEST(ConditionVariableTest, NotifyWithoutWaiterIsNotRemembered)
 
 TEST(ConditionVariableTest, OneNotifyReleasesExactlyOneOfTwoWaiters)
 {
+    // Untimed waiters: no time-out can stand in for the notify on a loaded
+    // machine. After one Notify exactly one returns; the other stays waiting
+    // until a second Notify.
     ConditionVariable cv;
     std::vector<std::future<bool>> waiters;
-    waiters.push_back(StartTimedWaiter(cv, 400));
-    waiters.push_back(StartTimedWaiter(cv, 400));
+    waiters.push_back(StartUntimedWaiter(cv));
+    waiters.push_back(StartUntimedWaiter(cv));
     NotifyOne(cv);
-    EXPECT_EQ(1, CountTrue(waiters));
+    const Clock::time_point bound = Clock::now() + MUST_HAPPEN;
+    size_t released = waiters.size();
+    while (released == waiters.size() && Clock::now() < bound)
+    {
+        for (size_t i = 0; i < waiters.size(); ++i)
+        {
+            if (waiters[i].wait_for(milliseconds(1)) == std::future_status::ready)
+            {
+                released = i;
+            }
+        }
+    }
+    ASSERT_LT(released, waiters.size()) << "no waiter was released";
+    std::future<bool>& other = waiters[1 - released];
+    EXPECT_TRUE(StaysPending(other)) << "one Notify released both waiters";
+    EXPECT_TRUE(waiters[released].get());
+    NotifyOne(cv);
+    ASSERT_TRUE(IsReadySoon(other));
+    EXPECT_TRUE(other.get());
 }
 
 TEST(ConditionVariableTest, NotifyAllReleasesThreeWaitersButNotALaterOne)
@@ -158,8 +179,9 @@ TEST(ConditionVariableTest, TimedWaitTimesOutAndLeavesNoWaiterBehind)
     const Clock::time_point start = Clock::now();
     EXPECT_FALSE(StartTimedWaiter(cv, 50).get());
     const auto elapsed = Clock::now() - start;
+    // Never early; late only by what a loaded machine can explain.
     EXPECT_GE(elapsed, milliseconds(50));
-    EXPECT_LT(elapsed, milliseconds(5000));
+    EXPECT_LT(elapsed, milliseconds(50) + MUST_HAPPEN);
 
     // Were the timed-out waiter still counted, this Notify would grant a
     // wake-up that the next waiter then takes without being notified.
@@ -293,8 +315,9 @@ TEST(SemaphoreTest, TimedDownRunsItsFullTimeOutAcrossSecondBoundaries)
     const Clock::time_point start = Clock::now();
     EXPECT_FALSE(semaphore.Down(1500));
     const auto elapsed = Clock::now() - start;
+    // Never early; late only by what a loaded machine can explain.
     EXPECT_GE(elapsed, milliseconds(1500));
-    EXPECT_LT(elapsed, milliseconds(1500 + 3000));
+    EXPECT_LT(elapsed, milliseconds(1500) + MUST_HAPPEN);
 }
 
 TEST(SemaphoreTest, ManyThreadsBalanceUpsAndDowns)

@@ -1,6 +1,6 @@
 # The platform object and driver-manager detection.
 
-ferrow_test(support_platform_test ${CMAKE_CURRENT_LIST_DIR}/platform_test.cpp LIBS Support ${CMAKE_DL_LIBS})
+ferrow_test(support_platform_test THREADS ${CMAKE_CURRENT_LIST_DIR}/platform_test.cpp LIBS Support ${CMAKE_DL_LIBS})
 # The OpenSSL wrapper the platform object holds loads a stand-in library.
 target_compile_definitions(support_platform_test PRIVATE ${FERROW_FAKECRYPTO_DEFINITIONS})
 add_dependencies(support_platform_test ${FERROW_FAKECRYPTO_TARGETS})

@@ -1,6 +1,6 @@
 # The ini reader and the settings reader.
 ferrow_test(support_ini_test ${CMAKE_CURRENT_LIST_DIR}/ini_test.cpp LIBS Support)
-ferrow_test(support_settings_test ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp LIBS Support)
+ferrow_test(support_settings_test THREADS ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp LIBS Support)
 
 # Where the settings reader finds its file. The file is read once per process,
 # so every scenario is a process of its own with its home directory, working

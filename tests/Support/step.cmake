@@ -2,7 +2,7 @@
 # host executable exports its symbols; each executable checks one process
 # life of the facility (disabled, then enabled for good), so neither is
 # discovered case by case.
-ferrow_test_program(support_step_hook ${CMAKE_CURRENT_LIST_DIR}/step_hook_test.cpp LIBS Support)
+ferrow_test_program(support_step_hook THREADS ${CMAKE_CURRENT_LIST_DIR}/step_hook_test.cpp LIBS Support)
 set_target_properties(support_step_hook PROPERTIES ENABLE_EXPORTS ON)
 ferrow_test_in_env(support_step_hook support_step_hook "StepHook.*")
 

@@ -1,5 +1,5 @@
 # Tools periphery: sockets on loopback, the row store and the step channel.
-ferrow_test(tools_periphery_tests
+ferrow_test(tools_periphery_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/sock_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rowstore_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/step_test.cpp

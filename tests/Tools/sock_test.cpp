@@ -3,6 +3,7 @@
 // numeric address text.
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -342,8 +343,12 @@ int interrupt_then_release(Call call, Release release)
         sched_yield();
     const int before = signals_seen.load();
     pthread_kill(worker.native_handle(), SIGUSR1);
-    while (signals_seen.load() == before)
+    // Bounded, so that a signal that never arrives fails the test instead of
+    // hanging it; the call is released either way.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (signals_seen.load() == before && std::chrono::steady_clock::now() < bound)
         sched_yield();
+    EXPECT_NE(signals_seen.load(), before) << "the signal did not reach the blocked call";
     release();
     worker.join();
     return result.load();
@@ -362,6 +367,11 @@ TEST(SockInterrupted, ReceiveIsRetriedAfterASignal)
 
 TEST(SockInterrupted, SelectWithoutLimitIsResumedAfterASignal)
 {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds a signal back until the blocked select returns,
+    // so the interruption this test is about cannot happen under it.
+    GTEST_SKIP() << "signals are deferred past blocking calls under ThreadSanitizer";
+#endif
     Connection c;
     ASSERT_TRUE(c.ok());
     fd_set readable;

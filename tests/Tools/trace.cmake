@@ -1,6 +1,6 @@
 # The trace channel reads "HK7FZ" once at load, so each value runs in its own
 # process. The cases only make sense under their value: not discovered.
-ferrow_test_program(tools_trace_env ${CMAKE_CURRENT_LIST_DIR}/trace_env_test.cpp LIBS Tools)
+ferrow_test_program(tools_trace_env THREADS ${CMAKE_CURRENT_LIST_DIR}/trace_env_test.cpp LIBS Tools)
 
 set(FERROW_TRACE_DIR ${CMAKE_CURRENT_BINARY_DIR}/trace_env)
 file(MAKE_DIRECTORY ${FERROW_TRACE_DIR})
