@@ -1,6 +1,6 @@
 # Logging: level names, the line format, the rotating file logger and the
 # single-file log. The tests include the internal line-format helpers.
-ferrow_test(dsi_logging_tests
+ferrow_test(dsi_logging_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/log_levels_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_logger_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dsi_log_test.cpp
