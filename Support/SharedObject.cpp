@@ -8,7 +8,7 @@ ThreadSafeSharedObject::~ThreadSafeSharedObject()
     TAVRO_ASSERT(!m_refCount);
 }
 
-void ThreadSafeSharedObject::Retain() const
+uint32_t ThreadSafeSharedObject::Retain() const
 {
     uint32_t current = m_refCount.load(std::memory_order_relaxed);
     do
@@ -18,6 +18,7 @@ void ThreadSafeSharedObject::Retain() const
             tavro_abort(__func__, __FILE__, __LINE__, "Incrementing the refcount should never result in 0.");
         }
     } while (!m_refCount.compare_exchange_weak(current, current + 1, std::memory_order_relaxed));
+    return current + 1;
 }
 
 uint32_t ThreadSafeSharedObject::Release() const

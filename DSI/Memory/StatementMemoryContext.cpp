@@ -39,14 +39,24 @@ Support::SharedPtr<StatementMemoryContext> StatementMemoryContext::Create(IState
     auto found = registry.m_contexts.find(in_statement);
     if (registry.m_contexts.end() != found)
     {
-        TAVRO_ASSERT(nullptr != found->second);
-        return Support::SharedPtr<StatementMemoryContext>(found->second);
+        StatementMemoryContext* context = found->second;
+        TAVRO_ASSERT(nullptr != context);
+        // Only this function, under the registry lock, can take a context back
+        // from a count of 0; the final release that count started is still on
+        // its way to the registry and must not delete the context.
+        if (1 == context->Retain())
+        {
+            ++context->m_revivals;
+        }
+        Support::SharedPtr<StatementMemoryContext> shared(context);
+        context->Release(); // ours; the shared pointer still holds it
+        return shared;
     }
     return Support::SharedPtr<StatementMemoryContext>(new StatementMemoryContext(*in_statement));
 }
 
 StatementMemoryContext::StatementMemoryContext(IStatement& in_statement)
-    : m_statement(in_statement), m_isCanceled(false)
+    : m_statement(in_statement), m_isCanceled(false), m_revivals(0), m_finalReleases(0)
 {
     ContextRegistry& registry = Registry();
     TAVRO_ASSERT(registry.m_contexts.end() == registry.m_contexts.find(&in_statement));
@@ -78,9 +88,12 @@ void StatementMemoryContext::OnFinalRelease()
         Support::CriticalSectionLock lock(registry.m_lock);
         auto found = registry.m_contexts.find(&m_statement);
         TAVRO_ASSERT(registry.m_contexts.end() != found && this == found->second);
-        if (HasReferences())
+        // Every fall to a count of 0 calls here once, and a context taken back
+        // by Create falls again later: only the last of these calls, with no
+        // holder left, may delete it. The others leave without touching it.
+        ++m_finalReleases;
+        if (HasReferences() || (m_finalReleases != m_revivals + 1))
         {
-            // A concurrent Create took the context again meanwhile.
             return;
         }
         registry.m_contexts.erase(found);

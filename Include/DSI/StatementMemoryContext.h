@@ -40,6 +40,11 @@ private:
 
     IStatement& m_statement;
     std::atomic<bool> m_isCanceled;
+
+    // Guarded by the registry lock: how often Create took the context back
+    // from a count of 0, and how many final releases have reached the registry.
+    uint64_t m_revivals;
+    uint64_t m_finalReleases;
 };
 
 } // namespace DSI

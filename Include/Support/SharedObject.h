@@ -29,7 +29,9 @@ public:
 
     virtual ~ThreadSafeSharedObject();
 
-    void Retain() const;
+    // Answers the count after the retain: 1 means the object was taken back
+    // from a count of 0, whose final release may still be under way.
+    uint32_t Retain() const;
 
     // Answers the count after the release.
     uint32_t Release() const;

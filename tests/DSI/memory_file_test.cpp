@@ -21,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using FerrowTest::RaisedErrorOf;
@@ -351,6 +353,36 @@ TEST(StatementMemoryContextTest, TheLastReleaseRemovesTheQueryBooks)
     // A new context for the same statement is a new query.
     SharedPtr<StatementMemoryContext> again = StatementMemoryContext::Create(&statement);
     EXPECT_TRUE(nullptr != again.Get());
+}
+
+// A holder's last release and another thread's Create of the same statement's
+// context can cross: the context is taken back from a count of 0 while the
+// final release is on its way, and both falls to 0 reach the registry. Only the
+// last may delete it (AddressSanitizer reports the use after free otherwise).
+TEST(StatementMemoryContextTest, CreateCrossingTheLastReleaseNeverFreesTwice)
+{
+    TimedStatement statement(0);
+    std::atomic<bool> go(false);
+    auto churn = [&]()
+    {
+        while (!go.load())
+        {
+        }
+        for (int i = 0; i < 20000; ++i)
+        {
+            SharedPtr<StatementMemoryContext> context = StatementMemoryContext::Create(&statement);
+            ASSERT_EQ(context.Get(), context->GetQuerySpecificID());
+        }
+    };
+    std::thread first(churn);
+    std::thread second(churn);
+    go.store(true);
+    first.join();
+    second.join();
+    // The registry is consistent afterwards: a new context can be made and is shared.
+    SharedPtr<StatementMemoryContext> a = StatementMemoryContext::Create(&statement);
+    SharedPtr<StatementMemoryContext> b = StatementMemoryContext::Create(&statement);
+    EXPECT_EQ(a.Get(), b.Get());
 }
 
 // The file factory ----------------------------------------------------------------------------------
