@@ -5,10 +5,16 @@
 #include "Support/ICU/WideStreamConverterFactory.h"
 #include "Support/ICU/WideStringConverter.h"
 
+#include "bench_reference.h"
+
 #include <benchmark/benchmark.h>
 
+#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,34 +80,6 @@ BENCHMARK(BM_OdbcCellUtf16)->ThreadRange(1, 16)->UseRealTime();
 BENCHMARK(BM_OdbcCellUtf32)->ThreadRange(1, 16)->UseRealTime();
 BENCHMARK(BM_OdbcCellUtf8ViaIcu)->ThreadRange(1, 16)->UseRealTime();
 
-static void BM_WideToUtf8(benchmark::State& state)
-{
-    const tavro_wstring cell = Cell();
-    std::vector<uint8_t> buffer(4096);
-    bool truncated = false;
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(
-            Wide().ConvertFromWString(cell, buffer.data(), static_cast<int32_t>(buffer.size()), ENC_UTF_8, truncated));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
-}
-BENCHMARK(BM_WideToUtf8);
-
-static void BM_Utf8ToWide(benchmark::State& state)
-{
-    const std::string cell = CellUtf8();
-    tavro_wstring out;
-    for (auto _ : state)
-    {
-        Wide().ConvertToWString(reinterpret_cast<const uint8_t*>(cell.data()), static_cast<int32_t>(cell.size()),
-                                ENC_UTF_8, out);
-        benchmark::DoNotOptimize(out.GetConstBuffer());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
-}
-BENCHMARK(BM_Utf8ToWide);
-
 static void BM_ShiftJisToWidePooled(benchmark::State& state)
 {
     const std::string cell(1024, 'k');
@@ -131,3 +109,140 @@ static void BM_StreamUtf8ToUtf16(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
 }
 BENCHMARK(BM_StreamUtf8ToUtf16)->Arg(1)->Arg(0);
+
+// ---------------------------------------------------------------------------
+// Beside their references (scripts/bench.sh prints the ratio).
+
+namespace
+{
+
+struct IcuConverterCloser
+{
+    void operator()(UConverter* in_converter) const { ucnv_close(in_converter); }
+};
+
+std::unique_ptr<UConverter, IcuConverterCloser> OpenIcu(const char* in_name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    return std::unique_ptr<UConverter, IcuConverterCloser>(ucnv_open(in_name, &status));
+}
+
+void CountCell(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024); }
+
+int RegisterWithReferences()
+{
+    // Into a unixODBC wide buffer: a copy at best.
+    FerrowBench::RegisterWithReference(
+        "OdbcCellUtf16/1thread", [](benchmark::State& state) { OdbcCell(state, ENC_UTF_16LE); }, "memcpy",
+        [](benchmark::State& state) {
+            const tavro_wstring cell = Cell();
+            std::vector<uint8_t> buffer(8192);
+            for (auto _ : state)
+            {
+                std::memcpy(buffer.data(), cell.GetConstBuffer(), 2 * static_cast<size_t>(cell.GetLength()));
+                benchmark::ClobberMemory();
+            }
+            CountCell(state);
+        });
+    // Into an iODBC wide buffer.
+    FerrowBench::RegisterWithReference(
+        "OdbcCellUtf32/1thread", [](benchmark::State& state) { OdbcCell(state, ENC_UTF_32LE); },
+        "ICU ucnv_fromUChars UTF-32LE", [](benchmark::State& state) {
+            const tavro_wstring cell = Cell();
+            auto converter = OpenIcu("UTF-32LE");
+            std::vector<char> buffer(8192);
+            for (auto _ : state)
+            {
+                UErrorCode status = U_ZERO_ERROR;
+                benchmark::DoNotOptimize(ucnv_fromUChars(converter.get(), buffer.data(), static_cast<int32_t>(buffer.size()),
+                                                         cell.GetConstBuffer(), cell.GetLength(), &status));
+            }
+            CountCell(state);
+        });
+    FerrowBench::RegisterWithReference(
+        "WideToUtf8", [](benchmark::State& state) {
+            const tavro_wstring cell = Cell();
+            std::vector<uint8_t> buffer(4096);
+            bool truncated = false;
+            for (auto _ : state)
+            {
+                benchmark::DoNotOptimize(Wide().ConvertFromWString(cell, buffer.data(), static_cast<int32_t>(buffer.size()),
+                                                                   ENC_UTF_8, truncated));
+            }
+            CountCell(state);
+        },
+        "ICU u_strToUTF8", [](benchmark::State& state) {
+            const tavro_wstring cell = Cell();
+            std::vector<char> buffer(4096);
+            for (auto _ : state)
+            {
+                int32_t length = 0;
+                UErrorCode status = U_ZERO_ERROR;
+                u_strToUTF8(buffer.data(), static_cast<int32_t>(buffer.size()), &length, cell.GetConstBuffer(),
+                            cell.GetLength(), &status);
+                benchmark::DoNotOptimize(length);
+            }
+            CountCell(state);
+        });
+    FerrowBench::RegisterWithReference(
+        "Utf8ToWide", [](benchmark::State& state) {
+            const std::string cell = CellUtf8();
+            tavro_wstring out;
+            for (auto _ : state)
+            {
+                Wide().ConvertToWString(reinterpret_cast<const uint8_t*>(cell.data()), static_cast<int32_t>(cell.size()),
+                                        ENC_UTF_8, out);
+                benchmark::DoNotOptimize(out.GetConstBuffer());
+            }
+            CountCell(state);
+        },
+        "ICU u_strFromUTF8", [](benchmark::State& state) {
+            const std::string cell = CellUtf8();
+            std::vector<UChar> out(2048);
+            for (auto _ : state)
+            {
+                int32_t length = 0;
+                UErrorCode status = U_ZERO_ERROR;
+                u_strFromUTF8(out.data(), static_cast<int32_t>(out.size()), &length, cell.data(),
+                              static_cast<int32_t>(cell.size()), &status);
+                benchmark::DoNotOptimize(length);
+            }
+            CountCell(state);
+        });
+    // iODBC wide input into the program's text.
+    FerrowBench::RegisterWithReference(
+        "Utf32ToWide", [](benchmark::State& state) {
+            const tavro_wstring cell = Cell();
+            std::vector<uint8_t> utf32(8192);
+            bool truncated = false;
+            const int32_t bytes = Wide().ConvertFromWString(cell, utf32.data(), static_cast<int32_t>(utf32.size()),
+                                                            ENC_UTF_32LE, truncated);
+            tavro_wstring out;
+            for (auto _ : state)
+            {
+                Wide().ConvertToWString(utf32.data(), bytes, ENC_UTF_32LE, out);
+                benchmark::DoNotOptimize(out.GetConstBuffer());
+            }
+            CountCell(state);
+        },
+        "ICU UnicodeString from UTF-32LE", [](benchmark::State& state) {
+            const tavro_wstring cell = Cell();
+            std::vector<uint8_t> utf32(8192);
+            bool truncated = false;
+            const int32_t bytes = Wide().ConvertFromWString(cell, utf32.data(), static_cast<int32_t>(utf32.size()),
+                                                            ENC_UTF_32LE, truncated);
+            auto converter = OpenIcu("UTF-32LE");
+            for (auto _ : state)
+            {
+                UErrorCode status = U_ZERO_ERROR;
+                icu::UnicodeString text(reinterpret_cast<const char*>(utf32.data()), bytes, converter.get(), status);
+                benchmark::DoNotOptimize(text.getBuffer());
+            }
+            CountCell(state);
+        });
+    return 0;
+}
+
+const int registered = RegisterWithReferences();
+
+} // namespace

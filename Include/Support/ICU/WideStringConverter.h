@@ -132,6 +132,13 @@ public:
 private:
     ConverterPool& GetPool(EncodingType in_encoding);
 
+    // UTF-16BE and UTF-32 bytes decoded here, as ICU would decode them.
+    static void DecodeDirectly(
+        const uint8_t* in_source,
+        int32_t in_byteLength,
+        EncodingType in_encoding,
+        tavro_wstring& out_string);
+
     /// Decodes with the tools layer's byte converter; false when there is none
     /// or it did not convert the whole input.
     static bool FastConvertToWString(

@@ -1,6 +1,7 @@
 #include "Support/ICU/ODBCStringConverter.h"
 
 #include "ConverterErrors.h"
+#include "UnicodeForms.h"
 
 #include "Support/Exceptions/InternalErrors.h"
 #include "Support/NumberCast.h"
@@ -68,25 +69,18 @@ int64_t EncodeUtf16(const UChar* in_text, int32_t in_length, uint8_t* out, int64
     {
         // Runs without surrogates are copied unit for unit.
         const int64_t fit = std::min<int64_t>(in_length - i, (in_room - written) / 2);
-        const int32_t runEnd = i + static_cast<int32_t>(fit);
-        int32_t j = i;
-        while (j < runEnd && !U16_IS_SURROGATE(in_text[j]))
-        {
-            ++j;
-        }
+        const char16_t* const plainText = reinterpret_cast<const char16_t*>(in_text) + i;
+        const size_t run = UnicodeForms::SurrogateFreePrefix(plainText, static_cast<size_t>(fit));
         if (!BigEndian)
         {
-            std::memcpy(out + written, in_text + i, 2 * static_cast<size_t>(j - i));
-            written += 2 * static_cast<int64_t>(j - i);
+            std::memcpy(out + written, plainText, 2 * run);
         }
         else
         {
-            for (; i < j; ++i, written += 2)
-            {
-                Store16<true>(out + written, in_text[i]);
-            }
+            UnicodeForms::SwapUnits(plainText, run, out + written);
         }
-        i = j;
+        written += 2 * static_cast<int64_t>(run);
+        i += static_cast<int32_t>(run);
         if (i == in_length)
         {
             break;
@@ -127,10 +121,11 @@ int64_t EncodeUtf32(const UChar* in_text, int32_t in_length, uint8_t* out, int64
         // Runs without surrogates widen unit for unit.
         const int32_t run = std::min<int32_t>(in_length - i, static_cast<int32_t>((end - out) / 4));
         const int32_t runEnd = i + run;
-        for (; i < runEnd && !U16_IS_SURROGATE(in_text[i]); ++i, out += 4)
-        {
-            Store32<BigEndian>(out, in_text[i]);
-        }
+        const char16_t* const plainText = reinterpret_cast<const char16_t*>(in_text) + i;
+        const size_t plain = UnicodeForms::SurrogateFreePrefix(plainText, static_cast<size_t>(run));
+        UnicodeForms::WidenUnits(plainText, plain, out, BigEndian);
+        out += 4 * plain;
+        i += static_cast<int32_t>(plain);
         if (i < runEnd)
         {
             int32_t units = 0;

@@ -1,6 +1,7 @@
 #include "Support/ICU/WideStringConverter.h"
 
 #include "ConverterErrors.h"
+#include "UnicodeForms.h"
 
 #include "Support/CriticalSectionLock.h"
 #include "Support/NumberCast.h"
@@ -74,6 +75,15 @@ int32_t ReportedLength(int64_t in_length)
 {
     return tavro_number_cast_throw<int32_t>(in_length, "GetLengthAsEncoding", __FILE__, __LINE__);
 }
+
+/// The Unicode forms this file converts itself (beside UTF-16LE, a copy),
+/// exactly as ICU would.
+bool IsDirectForm(EncodingType in_encoding)
+{
+    return ENC_UTF_16BE == in_encoding || ENC_UTF_32LE == in_encoding || ENC_UTF_32BE == in_encoding;
+}
+
+const char16_t* Units(const void* in_utf16) { return static_cast<const char16_t*>(in_utf16); }
 
 void MakeEmpty(tavro_wstring& out_string)
 {
@@ -237,6 +247,11 @@ void WideStringConverter::ConvertToWString(
         out_string.ReleaseWritableBuffer(bytes);
         return;
     }
+    if (IsDirectForm(in_encoding))
+    {
+        DecodeDirectly(in_source, length, in_encoding, out_string);
+        return;
+    }
     if (FastConvertToWString(in_source, length, in_encoding, out_string))
     {
         return;
@@ -255,6 +270,24 @@ void WideStringConverter::ConvertToWString(
         throw std::bad_alloc();
     }
     out_string.SetImpl(new icu::UnicodeString(std::move(text)));
+}
+
+void WideStringConverter::DecodeDirectly(
+    const uint8_t* in_source,
+    int32_t in_byteLength,
+    EncodingType in_encoding,
+    tavro_wstring& out_string)
+{
+    const size_t bytes = static_cast<size_t>(in_byteLength);
+    // Room for every unit, a surrogate pair per UTF-32 value, and the U+FFFD
+    // of a cut last unit.
+    const size_t maxUnits = (ENC_UTF_16BE == in_encoding) ? bytes / 2 + 1 : 2 * (bytes / 4) + 1;
+    UChar* target = WritableOrThrow(out_string, tavro_number_cast_throw<int32_t>(2 * maxUnits, __func__, __FILE__, __LINE__));
+    char16_t* units = reinterpret_cast<char16_t*>(target);
+    const size_t written = (ENC_UTF_16BE == in_encoding)
+                               ? UnicodeForms::DecodeUtf16Swapped(in_source, bytes, units)
+                               : UnicodeForms::DecodeUtf32(in_source, bytes, ENC_UTF_32BE == in_encoding, units);
+    out_string.ReleaseWritableBuffer(static_cast<int32_t>(2 * written));
 }
 
 // ---------------------------------------------------------------------------
@@ -303,9 +336,18 @@ int32_t WideStringConverter::GetLengthAsEncoding(
     {
         return 0;
     }
-    if (ENC_UTF_16LE == in_encoding)
+    if (ENC_UTF_16LE == in_encoding || ENC_UTF_16BE == in_encoding)
     {
         return ReportedLength(2 * static_cast<int64_t>(in_unitCount));
+    }
+    // Counted directly for the Unicode forms: no converter, no pre-flight.
+    if (ENC_UTF_8 == in_encoding)
+    {
+        return ReportedLength(static_cast<int64_t>(UnicodeForms::Utf8Length(Units(in_utf16), in_unitCount)));
+    }
+    if (ENC_UTF_32LE == in_encoding || ENC_UTF_32BE == in_encoding)
+    {
+        return ReportedLength(static_cast<int64_t>(UnicodeForms::Utf32Length(Units(in_utf16), in_unitCount)));
     }
     const int32_t unitCount = tavro_number_cast_throw<int32_t>(in_unitCount, __func__, __FILE__, __LINE__);
     AutoPoolConverter converter(pool);
@@ -370,12 +412,32 @@ int32_t WideStringConverter::ConvertFromWString(
         return static_cast<int32_t>(copied);
     }
 
-    // The byte converter runs only when the output is known to fit, so it
-    // never has to stop at a full buffer.
+    // The direct encoders and the byte converter run only when the output
+    // is known to fit (by the bound, or for the Unicode forms by the exact
+    // length, cheap to count), so they never have to stop at a full buffer;
+    // a text that does not fit goes to ICU, which reports its whole length.
+    if (IsDirectForm(in_encoding))
+    {
+        const uint64_t needed = (ENC_UTF_16BE == in_encoding)
+                                    ? static_cast<uint64_t>(textBytes)
+                                    : UnicodeForms::Utf32Length(Units(in_utf16), in_unitCount);
+        if (needed <= static_cast<uint64_t>(in_bufferBytes))
+        {
+            out_truncated = false;
+            const size_t written =
+                (ENC_UTF_16BE == in_encoding)
+                    ? UnicodeForms::EncodeUtf16Swapped(Units(in_utf16), in_unitCount, in_buffer)
+                    : UnicodeForms::EncodeUtf32(Units(in_utf16), in_unitCount, in_buffer, ENC_UTF_32BE == in_encoding);
+            return static_cast<int32_t>(written);
+        }
+    }
     const unsigned code = GetToolsEncoding(in_encoding);
     const siconv_fn convert = siconv_proc(SICONV_UTF16, code);
     const int64_t bound = FastUpperBound(in_unitCount, in_encoding);
-    if (convert && bound >= 0 && in_bufferBytes >= bound)
+    const bool fits = (bound >= 0 && in_bufferBytes >= bound) ||
+                      (ENC_UTF_8 == in_encoding &&
+                       UnicodeForms::Utf8Length(Units(in_utf16), in_unitCount) <= static_cast<uint64_t>(in_bufferBytes));
+    if (convert && fits)
     {
         BUF input;
         BUF output;
