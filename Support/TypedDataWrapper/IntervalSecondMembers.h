@@ -6,6 +6,10 @@
 
 #include "IntervalSecondOps.h"
 
+#include "Support/MurmurHashUtility.h"
+
+#include <cstddef>
+
 #define TDW_SECOND_INTERVAL_SHARED_MEMBERS(Class, Ops)                                                              \
     Class::Class(const tavro_wstring& in_value, uint32_t in_leadingPrecision, uint32_t in_fractionalPrecision,      \
                  bool in_throwOnError)                                                                              \
@@ -26,6 +30,18 @@
     std::string Class::ToString(int16_t in_precision) const                                                         \
     {                                                                                                               \
         return Ops::ToString(*this, in_precision);                                                                  \
+    }                                                                                                               \
+    uint64_t Class::Hash(const unsigned char* in_bytes, uint32_t in_seed) const                                     \
+    {                                                                                                               \
+        return ::Tavro::Support::MurmurHashUtility::Hash(in_bytes, offsetof(Class, IsNegative) + 1, in_seed);       \
+    }                                                                                                               \
+    Class Class::Multiply(const TDWExactNumericType& in_number, int16_t in_precision) const                         \
+    {                                                                                                               \
+        return Ops::Multiply(*this, in_number, in_precision);                                                       \
+    }                                                                                                               \
+    Class Class::Divide(const TDWExactNumericType& in_number, int16_t in_precision) const                           \
+    {                                                                                                               \
+        return Ops::Divide(*this, in_number, in_precision);                                                         \
     }                                                                                                               \
     bool Class::operator==(const Class& in_other) const                                                             \
     {                                                                                                               \

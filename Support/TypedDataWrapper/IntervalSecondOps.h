@@ -19,6 +19,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/NumberConverter.h"
 #include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 #include <cmath>
 #include <cstddef>
@@ -352,6 +353,27 @@ public:
         return FromDoubleParts(seconds, units, in_precision, in_value.IsNegative != (in_number < 0));
     }
 
+    static Value Multiply(const Value& in_value, const TDWExactNumericType& in_number, int16_t in_precision)
+    {
+        if (!IsValid(in_value))
+        {
+            ThrowArithmeticOverflow();
+        }
+        return FromExactSeconds(ExactSeconds(in_value, in_precision) * in_number, in_value.IsNegative, in_precision);
+    }
+
+    // (T + f / P) / N: the whole seconds and the fraction units of the exact
+    // quotient are those of T / N and (T mod N * P + f) / N with the carry.
+    static Value Divide(const Value& in_value, const TDWExactNumericType& in_number, int16_t in_precision)
+    {
+        TAVRO_ASSERT(IsValid(in_value));
+        if (in_number.IsZero())
+        {
+            ThrowArithmeticOverflow();
+        }
+        return FromExactSeconds(ExactSeconds(in_value, in_precision) / in_number, in_value.IsNegative, in_precision);
+    }
+
     static Value Make(const WideFields& in_fields, uint32_t in_fraction, bool in_isNegative)
     {
         Value value;
@@ -378,6 +400,48 @@ private:
     static int16_t OwnDigits(uint32_t in_fraction)
     {
         return static_cast<int16_t>(NumberConverter::GetNumberOfDigits(in_fraction));
+    }
+
+    // The value in seconds as an exact number: T + f / P.
+    static TDWExactNumericType ExactSeconds(const Value& in_value, int16_t in_precision)
+    {
+        const int scale = static_cast<int>(Digits(UnitsPerSecond(in_precision)));
+        return TDWExactNumericType(TotalSeconds(in_value)) +
+               TDWExactNumericType(static_cast<long long>(in_value.Fraction), scale);
+    }
+
+    static unsigned Digits(uint64_t in_power)
+    {
+        unsigned digits = 0;
+        for (; in_power > 1; in_power /= 10)
+        {
+            ++digits;
+        }
+        return digits;
+    }
+
+    // An exact count of seconds: a negative one flips the sign; its integral
+    // part must keep the leading field in range; the fraction units are cut.
+    static Value FromExactSeconds(TDWExactNumericType in_seconds, bool in_isNegative, int16_t in_precision)
+    {
+        if (!in_seconds.IsPositive())
+        {
+            -in_seconds;
+            in_isNegative = !in_isNegative;
+        }
+        const uint64_t limit = (static_cast<uint64_t>(TDW_INTERVAL_MAX_LEADING_FIELD) + 1) * Traits::Units[0];
+        if (in_seconds >= TDWExactNumericType(limit))
+        {
+            ThrowArithmeticOverflow();
+        }
+        const uint64_t perSecond = UnitsPerSecond(in_precision);
+        // Cut to whole fraction units first: a quotient can carry as many
+        // digits as the exact type holds, leaving no room to scale them.
+        in_seconds.Truncate(static_cast<short>(Digits(perSecond)));
+        const uint64_t whole = in_seconds.GetUInt64();
+        const uint32_t units =
+            ((in_seconds - TDWExactNumericType(whole)) * static_cast<unsigned long long>(perSecond)).GetUInt32();
+        return FromArithmetic(whole, units, in_isNegative);
     }
 
     // The seconds of a product or quotient in double precision, tested

@@ -6,8 +6,12 @@
 
 #include "IntervalUnitOps.h"
 
-// Everything but the double multiplication, which the single-field class
-// tests differently.
+#include "Support/MurmurHashUtility.h"
+
+#include <cstddef>
+
+// Everything but the double and exact multiplications, which the
+// single-field class tests differently.
 #define TDW_UNIT_INTERVAL_SHARED_MEMBERS(Class, Ops)                                                               \
     Class::Class(const tavro_wstring& in_value, uint32_t in_leadingFieldPrecision, bool in_throwOnError) : Class() \
     {                                                                                                              \
@@ -21,6 +25,14 @@
     std::string Class::ToString() const                                                                            \
     {                                                                                                              \
         return Ops::ToString(*this);                                                                               \
+    }                                                                                                              \
+    uint64_t Class::Hash(const unsigned char* in_bytes, uint32_t in_seed) const                                    \
+    {                                                                                                              \
+        return ::Tavro::Support::MurmurHashUtility::Hash(in_bytes, offsetof(Class, IsNegative) + 1, in_seed);      \
+    }                                                                                                              \
+    Class Class::operator/(const TDWExactNumericType& in_number) const                                             \
+    {                                                                                                              \
+        return Ops::Divide(*this, in_number);                                                                      \
     }                                                                                                              \
     bool Class::operator==(const Class& in_other) const                                                            \
     {                                                                                                              \
@@ -85,10 +97,15 @@
         return Ops::Divide(*this, in_number);                                                                      \
     }
 
-// The double multiplication of the classes with a leading field and further
-// fields: the product is truncated to whole units of the last field.
-#define TDW_UNIT_INTERVAL_DOUBLE_MULTIPLY(Class, Ops) \
-    Class Class::operator*(double in_number) const    \
-    {                                                 \
-        return Ops::Multiply(*this, in_number);       \
+// The double and exact multiplications of the classes with a leading field
+// and further fields: the product is truncated to whole units of the last
+// field.
+#define TDW_UNIT_INTERVAL_NON_INTEGER_PRODUCTS(Class, Ops)             \
+    Class Class::operator*(double in_number) const                     \
+    {                                                                  \
+        return Ops::Multiply(*this, in_number);                        \
+    }                                                                  \
+    Class Class::operator*(const TDWExactNumericType& in_number) const \
+    {                                                                  \
+        return Ops::Multiply(*this, in_number);                        \
     }

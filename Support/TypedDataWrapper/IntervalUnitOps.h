@@ -18,6 +18,7 @@
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 #include <cmath>
 #include <cstddef>
@@ -338,6 +339,42 @@ public:
         TAVRO_ASSERT(IsValid(in_value));
         return FromArithmetic(static_cast<double>(UnitTotal(in_value)) / std::fabs(in_number),
                               in_value.IsNegative != (in_number < 0));
+    }
+
+    static Value Multiply(const Value& in_value, const TDWExactNumericType& in_number)
+    {
+        if (!IsValid(in_value))
+        {
+            ThrowArithmeticOverflow();
+        }
+        return FromArithmetic(TDWExactNumericType(UnitTotal(in_value)) * in_number, in_value.IsNegative);
+    }
+
+    static Value Divide(const Value& in_value, const TDWExactNumericType& in_number)
+    {
+        TAVRO_ASSERT(IsValid(in_value));
+        if (in_number.IsZero())
+        {
+            ThrowArithmeticOverflow();
+        }
+        return FromArithmetic(TDWExactNumericType(UnitTotal(in_value)) / in_number, in_value.IsNegative);
+    }
+
+    // An exact product or quotient: a negative one flips the sign; its
+    // integral part must keep the leading field in range.
+    static Value FromArithmetic(TDWExactNumericType in_total, bool in_isNegative)
+    {
+        if (!in_total.IsPositive())
+        {
+            -in_total;
+            in_isNegative = !in_isNegative;
+        }
+        const uint64_t limit = (static_cast<uint64_t>(TDW_INTERVAL_MAX_LEADING_FIELD) + 1) * Traits::Units[0];
+        if (in_total >= TDWExactNumericType(limit))
+        {
+            ThrowArithmeticOverflow();
+        }
+        return FromArithmetic(static_cast<UInt128>(in_total.GetUInt64()), in_isNegative);
     }
 
     // A value from fields whose leading field fits 32 bits; zero is positive.

@@ -82,7 +82,7 @@ bool TDWDayHourInterval::Validate(uint32_t in_day, uint32_t in_hour)
 }
 
 TDW_UNIT_INTERVAL_SHARED_MEMBERS(TDWDayHourInterval, DayHourOps)
-TDW_UNIT_INTERVAL_DOUBLE_MULTIPLY(TDWDayHourInterval, DayHourOps)
+TDW_UNIT_INTERVAL_NON_INTEGER_PRODUCTS(TDWDayHourInterval, DayHourOps)
 
 // ---- DAY TO MINUTE ----------------------------------------------------------
 
@@ -105,7 +105,7 @@ bool TDWDayMinuteInterval::Validate(uint32_t in_day, uint32_t in_hour, uint32_t 
 }
 
 TDW_UNIT_INTERVAL_SHARED_MEMBERS(TDWDayMinuteInterval, DayMinuteOps)
-TDW_UNIT_INTERVAL_DOUBLE_MULTIPLY(TDWDayMinuteInterval, DayMinuteOps)
+TDW_UNIT_INTERVAL_NON_INTEGER_PRODUCTS(TDWDayMinuteInterval, DayMinuteOps)
 
 // ---- HOUR TO MINUTE ---------------------------------------------------------
 
@@ -128,7 +128,7 @@ bool TDWHourMinuteInterval::Validate(uint32_t in_hour, uint32_t in_minute)
 }
 
 TDW_UNIT_INTERVAL_SHARED_MEMBERS(TDWHourMinuteInterval, HourMinuteOps)
-TDW_UNIT_INTERVAL_DOUBLE_MULTIPLY(TDWHourMinuteInterval, HourMinuteOps)
+TDW_UNIT_INTERVAL_NON_INTEGER_PRODUCTS(TDWHourMinuteInterval, HourMinuteOps)
 
 } // namespace Support
 } // namespace Tavro

@@ -97,5 +97,27 @@ TDWSingleFieldInterval TDWSingleFieldInterval::operator*(double in_number) const
     return SingleFieldOps::Make({static_cast<uint64_t>(product)}, negative);
 }
 
+// The exact product must not pass the largest count before its fraction is
+// cut.
+TDWSingleFieldInterval TDWSingleFieldInterval::operator*(const TDWExactNumericType& in_number) const
+{
+    if (!IsValid())
+    {
+        Interval::ThrowArithmeticOverflow();
+    }
+    TDWExactNumericType product = TDWExactNumericType(Value) * in_number;
+    bool negative = IsNegative;
+    if (!product.IsPositive())
+    {
+        -product;
+        negative = !negative;
+    }
+    if (product > TDWExactNumericType(TDW_INTERVAL_MAX_LEADING_FIELD))
+    {
+        Interval::ThrowArithmeticOverflow();
+    }
+    return SingleFieldOps::Make({product.GetUInt32()}, negative);
+}
+
 } // namespace Support
 } // namespace Tavro

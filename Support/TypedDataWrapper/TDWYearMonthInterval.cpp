@@ -56,7 +56,7 @@ bool TDWYearMonthInterval::Validate(uint32_t in_year, uint32_t in_month)
 }
 
 TDW_UNIT_INTERVAL_SHARED_MEMBERS(TDWYearMonthInterval, YearMonthOps)
-TDW_UNIT_INTERVAL_DOUBLE_MULTIPLY(TDWYearMonthInterval, YearMonthOps)
+TDW_UNIT_INTERVAL_NON_INTEGER_PRODUCTS(TDWYearMonthInterval, YearMonthOps)
 
 } // namespace Support
 } // namespace Tavro

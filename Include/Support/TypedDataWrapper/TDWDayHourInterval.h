@@ -13,6 +13,8 @@
 namespace Tavro {
 namespace Support {
 
+class TDWExactNumericType;
+
 class TDWDayHourInterval
 {
 public:
@@ -44,6 +46,10 @@ public:
 
     std::string ToString() const;
 
+    /// MurmurHash3 of the stored value at in_bytes (its fields and the sign
+    /// byte, without padding), with the seed; this object is not read.
+    uint64_t Hash(const unsigned char* in_bytes, uint32_t in_seed) const;
+
     bool operator==(const TDWDayHourInterval& in_other) const;
     bool operator!=(const TDWDayHourInterval& in_other) const;
     bool operator<(const TDWDayHourInterval& in_other) const;
@@ -66,12 +72,14 @@ public:
     TDWDayHourInterval operator*(unsigned long long in_number) const;
     TDWDayHourInterval operator*(long long in_number) const;
     TDWDayHourInterval operator*(double in_number) const;
+    TDWDayHourInterval operator*(const TDWExactNumericType& in_number) const;
 
     /// This value must be valid. Raise "IntervalArithOverflow" for a zero
     /// divisor or a quotient whose leading field is out of range.
     TDWDayHourInterval operator/(unsigned long long in_number) const;
     TDWDayHourInterval operator/(long long in_number) const;
     TDWDayHourInterval operator/(double in_number) const;
+    TDWDayHourInterval operator/(const TDWExactNumericType& in_number) const;
 
     template <class Number, std::enable_if_t<TDWIntervalNarrowOperand<Number>, int> = 0>
     TDWDayHourInterval operator*(Number in_number) const

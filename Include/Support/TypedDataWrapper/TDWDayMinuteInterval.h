@@ -13,6 +13,8 @@
 namespace Tavro {
 namespace Support {
 
+class TDWExactNumericType;
+
 class TDWDayMinuteInterval
 {
 public:
@@ -45,6 +47,10 @@ public:
 
     std::string ToString() const;
 
+    /// MurmurHash3 of the stored value at in_bytes (its fields and the sign
+    /// byte, without padding), with the seed; this object is not read.
+    uint64_t Hash(const unsigned char* in_bytes, uint32_t in_seed) const;
+
     bool operator==(const TDWDayMinuteInterval& in_other) const;
     bool operator!=(const TDWDayMinuteInterval& in_other) const;
     bool operator<(const TDWDayMinuteInterval& in_other) const;
@@ -67,12 +73,14 @@ public:
     TDWDayMinuteInterval operator*(unsigned long long in_number) const;
     TDWDayMinuteInterval operator*(long long in_number) const;
     TDWDayMinuteInterval operator*(double in_number) const;
+    TDWDayMinuteInterval operator*(const TDWExactNumericType& in_number) const;
 
     /// This value must be valid. Raise "IntervalArithOverflow" for a zero
     /// divisor or a quotient whose leading field is out of range.
     TDWDayMinuteInterval operator/(unsigned long long in_number) const;
     TDWDayMinuteInterval operator/(long long in_number) const;
     TDWDayMinuteInterval operator/(double in_number) const;
+    TDWDayMinuteInterval operator/(const TDWExactNumericType& in_number) const;
 
     template <class Number, std::enable_if_t<TDWIntervalNarrowOperand<Number>, int> = 0>
     TDWDayMinuteInterval operator*(Number in_number) const

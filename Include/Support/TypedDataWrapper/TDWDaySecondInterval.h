@@ -19,6 +19,8 @@
 namespace Tavro {
 namespace Support {
 
+class TDWExactNumericType;
+
 class TDWDaySecondInterval
 {
 public:
@@ -70,6 +72,10 @@ public:
     /// digits: padded with leading zeros, or cut to its first digits.
     std::string ToString(int16_t in_precision) const;
 
+    /// MurmurHash3 of the stored value at in_bytes (its fields and the sign
+    /// byte, without padding), with the seed; this object is not read.
+    uint64_t Hash(const unsigned char* in_bytes, uint32_t in_seed) const;
+
     bool operator==(const TDWDaySecondInterval& in_other) const;
     bool operator!=(const TDWDaySecondInterval& in_other) const;
     bool operator<(const TDWDaySecondInterval& in_other) const;
@@ -90,12 +96,14 @@ public:
     TDWDaySecondInterval Multiply(unsigned long long in_number, int16_t in_precision) const;
     TDWDaySecondInterval Multiply(long long in_number, int16_t in_precision) const;
     TDWDaySecondInterval Multiply(double in_number, int16_t in_precision) const;
+    TDWDaySecondInterval Multiply(const TDWExactNumericType& in_number, int16_t in_precision) const;
 
     /// This value must be valid. Raise "IntervalArithOverflow" for a zero
     /// divisor or a quotient whose leading field is out of range.
     TDWDaySecondInterval Divide(unsigned long long in_number, int16_t in_precision) const;
     TDWDaySecondInterval Divide(long long in_number, int16_t in_precision) const;
     TDWDaySecondInterval Divide(double in_number, int16_t in_precision) const;
+    TDWDaySecondInterval Divide(const TDWExactNumericType& in_number, int16_t in_precision) const;
 
     template <class Number, std::enable_if_t<TDWIntervalNarrowOperand<Number>, int> = 0>
     TDWDaySecondInterval Multiply(Number in_number, int16_t in_precision) const

@@ -19,6 +19,8 @@
 namespace Tavro {
 namespace Support {
 
+class TDWExactNumericType;
+
 class TDWHourSecondInterval
 {
 public:
@@ -63,6 +65,10 @@ public:
     /// digits: padded with leading zeros, or cut to its first digits.
     std::string ToString(int16_t in_precision) const;
 
+    /// MurmurHash3 of the stored value at in_bytes (its fields and the sign
+    /// byte, without padding), with the seed; this object is not read.
+    uint64_t Hash(const unsigned char* in_bytes, uint32_t in_seed) const;
+
     bool operator==(const TDWHourSecondInterval& in_other) const;
     bool operator!=(const TDWHourSecondInterval& in_other) const;
     bool operator<(const TDWHourSecondInterval& in_other) const;
@@ -83,12 +89,14 @@ public:
     TDWHourSecondInterval Multiply(unsigned long long in_number, int16_t in_precision) const;
     TDWHourSecondInterval Multiply(long long in_number, int16_t in_precision) const;
     TDWHourSecondInterval Multiply(double in_number, int16_t in_precision) const;
+    TDWHourSecondInterval Multiply(const TDWExactNumericType& in_number, int16_t in_precision) const;
 
     /// This value must be valid. Raise "IntervalArithOverflow" for a zero
     /// divisor or a quotient whose leading field is out of range.
     TDWHourSecondInterval Divide(unsigned long long in_number, int16_t in_precision) const;
     TDWHourSecondInterval Divide(long long in_number, int16_t in_precision) const;
     TDWHourSecondInterval Divide(double in_number, int16_t in_precision) const;
+    TDWHourSecondInterval Divide(const TDWExactNumericType& in_number, int16_t in_precision) const;
 
     template <class Number, std::enable_if_t<TDWIntervalNarrowOperand<Number>, int> = 0>
     TDWHourSecondInterval Multiply(Number in_number, int16_t in_precision) const

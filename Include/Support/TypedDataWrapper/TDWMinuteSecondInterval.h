@@ -19,6 +19,8 @@
 namespace Tavro {
 namespace Support {
 
+class TDWExactNumericType;
+
 class TDWMinuteSecondInterval
 {
 public:
@@ -61,6 +63,10 @@ public:
     /// digits: padded with leading zeros, or cut to its first digits.
     std::string ToString(int16_t in_precision) const;
 
+    /// MurmurHash3 of the stored value at in_bytes (its fields and the sign
+    /// byte, without padding), with the seed; this object is not read.
+    uint64_t Hash(const unsigned char* in_bytes, uint32_t in_seed) const;
+
     bool operator==(const TDWMinuteSecondInterval& in_other) const;
     bool operator!=(const TDWMinuteSecondInterval& in_other) const;
     bool operator<(const TDWMinuteSecondInterval& in_other) const;
@@ -81,12 +87,14 @@ public:
     TDWMinuteSecondInterval Multiply(unsigned long long in_number, int16_t in_precision) const;
     TDWMinuteSecondInterval Multiply(long long in_number, int16_t in_precision) const;
     TDWMinuteSecondInterval Multiply(double in_number, int16_t in_precision) const;
+    TDWMinuteSecondInterval Multiply(const TDWExactNumericType& in_number, int16_t in_precision) const;
 
     /// This value must be valid. Raise "IntervalArithOverflow" for a zero
     /// divisor or a quotient whose leading field is out of range.
     TDWMinuteSecondInterval Divide(unsigned long long in_number, int16_t in_precision) const;
     TDWMinuteSecondInterval Divide(long long in_number, int16_t in_precision) const;
     TDWMinuteSecondInterval Divide(double in_number, int16_t in_precision) const;
+    TDWMinuteSecondInterval Divide(const TDWExactNumericType& in_number, int16_t in_precision) const;
 
     template <class Number, std::enable_if_t<TDWIntervalNarrowOperand<Number>, int> = 0>
     TDWMinuteSecondInterval Multiply(Number in_number, int16_t in_precision) const

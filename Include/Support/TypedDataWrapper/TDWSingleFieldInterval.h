@@ -14,6 +14,8 @@
 namespace Tavro {
 namespace Support {
 
+class TDWExactNumericType;
+
 class TDWSingleFieldInterval
 {
 public:
@@ -44,6 +46,10 @@ public:
 
     std::string ToString() const;
 
+    /// MurmurHash3 of the stored value at in_bytes (its fields and the sign
+    /// byte, without padding), with the seed; this object is not read.
+    uint64_t Hash(const unsigned char* in_bytes, uint32_t in_seed) const;
+
     bool operator==(const TDWSingleFieldInterval& in_other) const;
     bool operator!=(const TDWSingleFieldInterval& in_other) const;
     bool operator<(const TDWSingleFieldInterval& in_other) const;
@@ -66,12 +72,14 @@ public:
     TDWSingleFieldInterval operator*(unsigned long long in_number) const;
     TDWSingleFieldInterval operator*(long long in_number) const;
     TDWSingleFieldInterval operator*(double in_number) const;
+    TDWSingleFieldInterval operator*(const TDWExactNumericType& in_number) const;
 
     /// This value must be valid. Raise "IntervalArithOverflow" for a zero
     /// divisor or a quotient out of range.
     TDWSingleFieldInterval operator/(unsigned long long in_number) const;
     TDWSingleFieldInterval operator/(long long in_number) const;
     TDWSingleFieldInterval operator/(double in_number) const;
+    TDWSingleFieldInterval operator/(const TDWExactNumericType& in_number) const;
 
     template <class Number, std::enable_if_t<TDWIntervalNarrowOperand<Number>, int> = 0>
     TDWSingleFieldInterval operator*(Number in_number) const

@@ -13,6 +13,8 @@
 namespace Tavro {
 namespace Support {
 
+class TDWExactNumericType;
+
 class TDWYearMonthInterval
 {
 public:
@@ -47,6 +49,10 @@ public:
 
     std::string ToString() const;
 
+    /// MurmurHash3 of the stored value at in_bytes (its fields and the sign
+    /// byte, without padding), with the seed; this object is not read.
+    uint64_t Hash(const unsigned char* in_bytes, uint32_t in_seed) const;
+
     bool operator==(const TDWYearMonthInterval& in_other) const;
     bool operator!=(const TDWYearMonthInterval& in_other) const;
     bool operator<(const TDWYearMonthInterval& in_other) const;
@@ -69,12 +75,14 @@ public:
     TDWYearMonthInterval operator*(unsigned long long in_number) const;
     TDWYearMonthInterval operator*(long long in_number) const;
     TDWYearMonthInterval operator*(double in_number) const;
+    TDWYearMonthInterval operator*(const TDWExactNumericType& in_number) const;
 
     /// This value must be valid. Raise "IntervalArithOverflow" for a zero
     /// divisor or a quotient whose leading field is out of range.
     TDWYearMonthInterval operator/(unsigned long long in_number) const;
     TDWYearMonthInterval operator/(long long in_number) const;
     TDWYearMonthInterval operator/(double in_number) const;
+    TDWYearMonthInterval operator/(const TDWExactNumericType& in_number) const;
 
     template <class Number, std::enable_if_t<TDWIntervalNarrowOperand<Number>, int> = 0>
     TDWYearMonthInterval operator*(Number in_number) const
