@@ -2,7 +2,11 @@
 // under 150 ns for typical texts.
 #include "Tools/atod.h"
 
+#include "bench_reference.h"
+
 #include <benchmark/benchmark.h>
+
+#include <charconv>
 
 #include <cstdio>
 #include <cstring>
@@ -92,5 +96,71 @@ void BM_ModpDtoa3(benchmark::State& state, double scale)
 }
 BENCHMARK_CAPTURE(BM_ModpDtoa3, fixed, 1e-3)->Arg(7)->Arg(15);
 BENCHMARK_CAPTURE(BM_ModpDtoa3, general_form, 1e10)->Arg(15);
+
+// The standard library on the same texts and values, beside each figure.
+void FromChars(benchmark::State& state, const std::vector<std::string>& texts)
+{
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const std::string& t = texts[i++ & 255];
+        double value = 0;
+        benchmark::DoNotOptimize(std::from_chars(t.data(), t.data() + t.size(), value).ptr);
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+void ToCharsFixed(benchmark::State& state, double scale, int precision)
+{
+    std::mt19937_64 rng(9);
+    std::vector<double> values(256);
+    for (double& v : values)
+        v = static_cast<double>(rng() % 100000000) * scale;
+    size_t i = 0;
+    char buffer[64];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(
+            std::to_chars(buffer, buffer + sizeof buffer, values[i++ & 255], std::chars_format::fixed, precision).ptr);
+        benchmark::ClobberMemory();
+    }
+}
+
+int RegisterReferences()
+{
+    using FerrowBench::ReferenceName;
+    const std::vector<std::string> typical = typical_texts();
+    const std::vector<std::string> seventeen = long_texts();
+    for (const char* name : {"BM_Atod/typical", "BM_TavroStrtod/typical"})
+        benchmark::RegisterBenchmark(ReferenceName(name, "std::from_chars").c_str(),
+                                     [typical](benchmark::State& state) { FromChars(state, typical); });
+    for (const char* name : {"BM_Atod/seventeen_digits", "BM_TavroStrtod/seventeen_digits"})
+        benchmark::RegisterBenchmark(ReferenceName(name, "std::from_chars").c_str(),
+                                     [seventeen](benchmark::State& state) { FromChars(state, seventeen); });
+    for (int precision : {7, 15})
+        benchmark::RegisterBenchmark(
+            ReferenceName("BM_ModpDtoa3/fixed/" + std::to_string(precision), "std::to_chars fixed").c_str(),
+            [precision](benchmark::State& state) { ToCharsFixed(state, 1e-3, precision); });
+    benchmark::RegisterBenchmark(ReferenceName("BM_ModpDtoa3/general_form/15", "std::to_chars general").c_str(),
+                                 [](benchmark::State& state) {
+                                     std::mt19937_64 rng(9);
+                                     std::vector<double> values(256);
+                                     for (double& v : values)
+                                         v = static_cast<double>(rng() % 100000000) * 1e10;
+                                     size_t i = 0;
+                                     char buffer[64];
+                                     for (auto _ : state)
+                                     {
+                                         benchmark::DoNotOptimize(std::to_chars(buffer, buffer + sizeof buffer,
+                                                                                values[i++ & 255],
+                                                                                std::chars_format::general, 15)
+                                                                      .ptr);
+                                         benchmark::ClobberMemory();
+                                     }
+                                 });
+    return 0;
+}
+
+const int referencesRegistered = RegisterReferences();
 
 } // namespace

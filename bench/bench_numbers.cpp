@@ -3,7 +3,11 @@
 // typical texts.
 #include "Support/NumberConverter.h"
 
+#include "bench_reference.h"
+
 #include <benchmark/benchmark.h>
+
+#include <charconv>
 
 #include <cstdio>
 #include <random>
@@ -134,5 +138,68 @@ void TextToDouble(benchmark::State& state)
     }
 }
 BENCHMARK(TextToDouble);
+
+// The standard library on the same values and texts, beside each figure.
+int RegisterReferences()
+{
+    using FerrowBench::ReferenceName;
+    benchmark::RegisterBenchmark(ReferenceName("Int32ToText", "std::to_chars into a std::string").c_str(),
+                                 [](benchmark::State& state) {
+                                     const std::vector<int> values = RandomInt32s();
+                                     size_t i = 0;
+                                     for (auto _ : state)
+                                     {
+                                         char buffer[12];
+                                         const auto result = std::to_chars(buffer, buffer + sizeof buffer, values[i++ & 1023]);
+                                         benchmark::DoNotOptimize(std::string(buffer, result.ptr));
+                                     }
+                                 });
+    benchmark::RegisterBenchmark(ReferenceName("Int32IntoBuffer", "std::to_chars").c_str(), [](benchmark::State& state) {
+        const std::vector<int> values = RandomInt32s();
+        char buffer[12];
+        size_t i = 0;
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize(std::to_chars(buffer, buffer + sizeof buffer, values[i++ & 1023]).ptr);
+            benchmark::ClobberMemory();
+        }
+    });
+    benchmark::RegisterBenchmark(ReferenceName("TextToInt64", "std::from_chars").c_str(), [](benchmark::State& state) {
+        const std::vector<std::string> texts = RandomInt64Texts();
+        size_t i = 0;
+        for (auto _ : state)
+        {
+            const std::string& text = texts[i++ & 1023];
+            int64_t value = 0;
+            benchmark::DoNotOptimize(std::from_chars(text.data(), text.data() + text.size(), value).ptr);
+            benchmark::DoNotOptimize(value);
+        }
+    });
+    benchmark::RegisterBenchmark(ReferenceName("DoubleToText", "std::to_chars into a std::string").c_str(),
+                                 [](benchmark::State& state) {
+                                     const std::vector<double> values = RandomDoubles();
+                                     size_t i = 0;
+                                     for (auto _ : state)
+                                     {
+                                         char buffer[32];
+                                         const auto result = std::to_chars(buffer, buffer + sizeof buffer, values[i++ & 1023]);
+                                         benchmark::DoNotOptimize(std::string(buffer, result.ptr));
+                                     }
+                                 });
+    benchmark::RegisterBenchmark(ReferenceName("TextToDouble", "std::from_chars").c_str(), [](benchmark::State& state) {
+        const std::vector<std::string> texts = TypicalDoubleTexts();
+        size_t i = 0;
+        for (auto _ : state)
+        {
+            const std::string& text = texts[i++ & 1023];
+            double value = 0;
+            benchmark::DoNotOptimize(std::from_chars(text.data(), text.data() + text.size(), value).ptr);
+            benchmark::DoNotOptimize(value);
+        }
+    });
+    return 0;
+}
+
+const int referencesRegistered = RegisterReferences();
 
 } // namespace

@@ -1,10 +1,12 @@
-// Test doubles for the message-source and logger interfaces, shared by the
-// diagnostics and exception tests.
+// Test double for the message-source interface, shared by the diagnostics
+// and exception tests, and the shared logger double (tests/common).
 #pragma once
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/IMessageSource.h"
+
+#include "FakeLogger.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -114,121 +116,6 @@ private:
     std::map<std::pair<int32_t, std::string>, std::pair<std::string, int32_t>> m_messages;
     std::vector<Load> m_loads;
     int m_codeQueries = 0;
-};
-
-// Records every record written; optionally throws from the logging calls.
-class FakeLogger : public Tavro::Support::ILogger
-{
-public:
-    struct Record
-    {
-        std::string operation;
-        std::string where;
-        std::string text;
-    };
-
-    explicit FakeLogger(Tavro::Support::LogLevel in_level) : m_level(in_level) {}
-
-    void ThrowOnLog(bool in_throw) { m_throwOnLog = in_throw; }
-    void ThrowOnGetLevel(bool in_throw) { m_throwOnGetLevel = in_throw; }
-
-    std::string GetLocale() override { return "en-US"; }
-
-    Tavro::Support::LogLevel GetLogLevel() override
-    {
-        if (m_throwOnGetLevel)
-        {
-            throw std::runtime_error("level unavailable");
-        }
-        return m_level;
-    }
-
-    void LogDebug(const char* in_ns, const char* in_class, const char* in_fn, const char* in_format, ...) override
-    {
-        va_list args;
-        va_start(args, in_format);
-        Add("LogDebug", in_ns, in_class, in_fn, Format(in_format, args));
-        va_end(args);
-    }
-
-    void LogError(const char* in_ns, const char* in_class, const char* in_fn,
-                  const Tavro::Support::ErrorException& in_exception) override
-    {
-        Add("LogErrorException", in_ns, in_class, in_fn, U8(in_exception.ToString()));
-    }
-
-    void LogError(const char* in_ns, const char* in_class, const char* in_fn, const char* in_format, ...) override
-    {
-        va_list args;
-        va_start(args, in_format);
-        Add("LogError", in_ns, in_class, in_fn, Format(in_format, args));
-        va_end(args);
-    }
-
-    void LogFatal(const char* in_ns, const char* in_class, const char* in_fn, const char* in_format, ...) override
-    {
-        va_list args;
-        va_start(args, in_format);
-        Add("LogFatal", in_ns, in_class, in_fn, Format(in_format, args));
-        va_end(args);
-    }
-
-    void LogFunctionEntrance(const char* in_ns, const char* in_class, const char* in_fn) override
-    {
-        Add("LogFunctionEntrance", in_ns, in_class, in_fn, "");
-    }
-
-    void LogInfo(const char* in_ns, const char* in_class, const char* in_fn, const char* in_format, ...) override
-    {
-        va_list args;
-        va_start(args, in_format);
-        Add("LogInfo", in_ns, in_class, in_fn, Format(in_format, args));
-        va_end(args);
-    }
-
-    void LogTrace(const char* in_ns, const char* in_class, const char* in_fn, const char* in_format, ...) override
-    {
-        va_list args;
-        va_start(args, in_format);
-        Add("LogTrace", in_ns, in_class, in_fn, Format(in_format, args));
-        va_end(args);
-    }
-
-    void LogWarning(const char* in_ns, const char* in_class, const char* in_fn, const char* in_format, ...) override
-    {
-        va_list args;
-        va_start(args, in_format);
-        Add("LogWarning", in_ns, in_class, in_fn, Format(in_format, args));
-        va_end(args);
-    }
-
-    void SetLocale(const std::string&) override {}
-    void SetLogLevel(Tavro::Support::LogLevel in_level) override { m_level = in_level; }
-
-    const std::vector<Record>& Records() const { return m_records; }
-
-private:
-    static std::string Format(const char* in_format, va_list in_args)
-    {
-        char buffer[1024];
-        vsnprintf(buffer, sizeof(buffer), in_format, in_args);
-        return buffer;
-    }
-
-    void Add(const char* in_operation, const char* in_ns, const char* in_class, const char* in_fn,
-             const std::string& in_text)
-    {
-        if (m_throwOnLog)
-        {
-            throw std::runtime_error("log file gone");
-        }
-        m_records.push_back(Record{in_operation, std::string(in_ns) + "|" + in_class + "|" + in_fn, in_text});
-    }
-
-    Tavro::Support::LogLevel m_level;
-    bool m_throwOnLog = false;
-    bool m_throwOnGetLevel = false;
-    std::vector<Record> m_records;
 };
 
 } // namespace FerrowTest
