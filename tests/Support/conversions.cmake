@@ -1,0 +1,8 @@
+# The value conversions: the routines' shared framework, the data table of
+# SQL-to-C cells, character copies and transcoding.
+ferrow_test(support_conversion_framework_test
+  ${CMAKE_CURRENT_LIST_DIR}/conversion_framework_test.cpp
+  LIBS Support)
+ferrow_test(support_character_conversion_test
+  ${CMAKE_CURRENT_LIST_DIR}/character_conversion_test.cpp
+  LIBS Support ICU::uc)
