@@ -6,3 +6,6 @@ ferrow_test(support_conversion_framework_test
 ferrow_test(support_character_conversion_test
   ${CMAKE_CURRENT_LIST_DIR}/character_conversion_test.cpp
   LIBS Support ICU::uc)
+ferrow_test(support_sql_to_c_dispatch_test
+  ${CMAKE_CURRENT_LIST_DIR}/sql_to_c_dispatch_test.cpp
+  LIBS Support)

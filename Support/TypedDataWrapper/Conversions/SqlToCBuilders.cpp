@@ -1,0 +1,58 @@
+#include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
+
+#include "Support/NumberCast.h"
+#include "Support/TypedDataWrapper/Conversions/CharacterConversionFunctors.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/tavro_wstring.h"
+
+namespace Tavro {
+namespace Support {
+
+int64_t GetSqlToCTargetLength(const SqlCTypeMetadata& in_cMeta)
+{
+    const uint64_t length = in_cMeta.IsFixedLength() ? in_cMeta.GetFixedOctetLength() : in_cMeta.GetOctetLength();
+    return tavro_number_cast_throw<int64_t>(length, __func__, __FILE__, __LINE__);
+}
+
+SqlToCFunctorState::SqlToCFunctorState(const SqlTypeMetadata& in_sqlMeta, const SqlCTypeMetadata& in_cMeta)
+    : m_targetLength(GetSqlToCTargetLength(in_cMeta)),
+      m_cLeadingPrecision(in_cMeta.GetLengthOrIntervalPrecision()),
+      m_cLeadingPrecisionOr2(TDW_C_DEFAULT == in_cMeta.GetTDWType() ? 2 : in_cMeta.GetLengthOrIntervalPrecision()),
+      m_cPrecision(in_cMeta.GetPrecision()),
+      m_cScale(in_cMeta.GetScale()),
+      m_cEncoding(in_cMeta.GetEncoding()),
+      m_sqlEncoding(in_sqlMeta.GetEncoding()),
+      m_sqlLeadingPrecision(in_sqlMeta.GetLengthOrIntervalPrecision()),
+      m_sqlPrecision(in_sqlMeta.GetPrecision()),
+      m_driverManagerEncoding(tavro_wstring::s_driverManagerEncoding.load())
+{
+}
+
+AutoPtr<ISqlToCConverter> SqlToCIdentCharCvtBuilder(const SqlTypeMetadata& in_sqlMeta,
+                                                    const SqlCTypeMetadata& in_cMeta)
+{
+    const int64_t targetLength = GetSqlToCTargetLength(in_cMeta);
+    const EncodingType sqlEncoding = in_sqlMeta.GetEncoding();
+    const EncodingType cEncoding = in_cMeta.GetEncoding();
+    if (sqlEncoding != cEncoding)
+    {
+        return AutoPtr<ISqlToCConverter>(
+            new QenSqlToCConverter<CharToFromWCharCvtFunctor>(targetLength, sqlEncoding, cEncoding));
+    }
+    switch (EncodingInfo::GetNumBytesInCodeUnit(sqlEncoding))
+    {
+    case 1:
+        return AutoPtr<ISqlToCConverter>(
+            new QenSqlToCConverter<CharToCharIdentEncCvtFunctor<1>>(targetLength, targetLength));
+    case 2:
+        return AutoPtr<ISqlToCConverter>(
+            new QenSqlToCConverter<CharToCharIdentEncCvtFunctor<2>>(targetLength, targetLength));
+    default:
+        return AutoPtr<ISqlToCConverter>(
+            new QenSqlToCConverter<CharToCharIdentEncCvtFunctor<4>>(targetLength, targetLength));
+    }
+}
+
+} // namespace Support
+} // namespace Tavro
