@@ -1,0 +1,5 @@
+# One result cell through the SQL-to-C converter: 20-byte VARCHAR into
+# SQL_C_CHAR (under 20 ns) and SQL_C_WCHAR (under 80 ns), 64 KiB transcoded
+# (1 GB/s or more), beside memcpy and ICU.
+ferrow_bench(bench_sql_to_c ${CMAKE_CURRENT_LIST_DIR}/bench_sql_to_c.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bench_allocation_counter.cpp LIBS Support ICU::uc)
