@@ -237,7 +237,9 @@ TEST_F(ConverterFactoryTest, CustomConverterComesFirst)
     EXPECT_EQ(2, m_factory.m_customCalls);
 }
 
-TEST_F(ConverterFactoryTest, ProductionTablesStartEmpty)
+// The SQL-to-C table holds the families registered so far; the dispatch
+// test checks it against the table of cells.
+TEST_F(ConverterFactoryTest, ProductionTablesWithoutFamiliesStartEmpty)
 {
     SqlConverterFactory factory;
     for (int source = 0; source < TDW_TYPE_COUNT; ++source)
@@ -246,8 +248,7 @@ TEST_F(ConverterFactoryTest, ProductionTablesStartEmpty)
         {
             const TDWType from = static_cast<TDWType>(source);
             const TDWType to = static_cast<TDWType>(target);
-            ASSERT_FALSE(factory.HasSqlToCBuilder(from, to) || factory.HasCToSqlBuilder(from, to) ||
-                         factory.HasSqlToSqlBuilder(from, to));
+            ASSERT_FALSE(factory.HasCToSqlBuilder(from, to) || factory.HasSqlToSqlBuilder(from, to));
         }
     }
     // Without an associated info the process-wide one names the types.
