@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace
-{
+namespace {
 std::atomic<long> g_allocations{0};
 }
 

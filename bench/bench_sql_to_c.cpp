@@ -35,8 +35,7 @@ long AllocationCount();
 
 using namespace Tavro::Support;
 
-namespace
-{
+namespace {
 
 class QuietListener : public IWarningListener
 {
@@ -136,9 +135,8 @@ void RunCell(benchmark::State& state, const std::string& in_value, int16_t in_cT
     {
         clean &= cell.Convert();
     }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(AllocationCount() - allocationsBefore),
-                           benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - allocationsBefore),
+                                                  benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in_value.size()));
     if (!clean)
     {

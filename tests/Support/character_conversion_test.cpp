@@ -39,13 +39,13 @@ Bytes Encode(const Bytes& in_text, const char* in_from, const char* in_to)
 {
     UErrorCode status = U_ZERO_ERROR;
     const char* source = reinterpret_cast<const char*>(in_text.data());
-    const int32_t needed = ucnv_convert(in_to, in_from, nullptr, 0, source, static_cast<int32_t>(in_text.size()),
-                                        &status);
+    const int32_t needed =
+        ucnv_convert(in_to, in_from, nullptr, 0, source, static_cast<int32_t>(in_text.size()), &status);
     Bytes result(static_cast<size_t>(needed) + 4);
     status = U_ZERO_ERROR;
-    const int32_t written = ucnv_convert(in_to, in_from, reinterpret_cast<char*>(result.data()),
-                                         static_cast<int32_t>(result.size()), source,
-                                         static_cast<int32_t>(in_text.size()), &status);
+    const int32_t written =
+        ucnv_convert(in_to, in_from, reinterpret_cast<char*>(result.data()), static_cast<int32_t>(result.size()),
+                     source, static_cast<int32_t>(in_text.size()), &status);
     EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
     result.resize(static_cast<size_t>(written));
     return result;
@@ -75,8 +75,7 @@ void RunCopy(const CopyCase& in_case)
             in_case.hasBuffer ? buffer.data() : nullptr, length, listener);
 
     EXPECT_EQ(static_cast<int64_t>(in_case.value.size()), length) << in_case.name;
-    EXPECT_EQ(in_case.truncated ? std::vector<std::string>{TRUNCATED} : std::vector<std::string>{},
-              listener.m_keys)
+    EXPECT_EQ(in_case.truncated ? std::vector<std::string>{TRUNCATED} : std::vector<std::string>{}, listener.m_keys)
         << in_case.name;
     Bytes expected = in_case.delivered;
     expected.resize(buffer.size(), UNTOUCHED);
@@ -192,10 +191,8 @@ struct Transcoding
 };
 
 const Transcoding PAIRS[] = {
-    {"UTF-8", "UTF-16LE", ENC_UTF_8, ENC_UTF_16LE},
-    {"UTF-8", "UTF-32LE", ENC_UTF_8, ENC_UTF_32LE},
-    {"UTF-16LE", "UTF-8", ENC_UTF_16LE, ENC_UTF_8},
-    {"UTF-32LE", "UTF-16LE", ENC_UTF_32LE, ENC_UTF_16LE},
+    {"UTF-8", "UTF-16LE", ENC_UTF_8, ENC_UTF_16LE},       {"UTF-8", "UTF-32LE", ENC_UTF_8, ENC_UTF_32LE},
+    {"UTF-16LE", "UTF-8", ENC_UTF_16LE, ENC_UTF_8},       {"UTF-32LE", "UTF-16LE", ENC_UTF_32LE, ENC_UTF_16LE},
     {"UTF-16LE", "UTF-32LE", ENC_UTF_16LE, ENC_UTF_32LE},
 };
 
@@ -233,8 +230,8 @@ TEST_P(CharacterTranscodingTest, ResultsReportTheWholeConvertedLengthPastTheScra
                 int64_t length = bufferLength;
                 RecordingConversionListener listener;
                 functor(value.data(), static_cast<int64_t>(value.size()), buffer.data(), length, listener);
-                const std::string where = std::string(pair.from) + " to " + pair.to + ", buffer " +
-                                          std::to_string(bufferLength);
+                const std::string where =
+                    std::string(pair.from) + " to " + pair.to + ", buffer " + std::to_string(bufferLength);
 
                 EXPECT_EQ(static_cast<int64_t>(whole.size()), length) << where;
                 EXPECT_EQ(std::vector<std::string>{TRUNCATED}, listener.m_keys) << where;
@@ -256,9 +253,9 @@ TEST_P(CharacterTranscodingTest, ResultsReportTheWholeConvertedLengthPastTheScra
                     EXPECT_GT(delivered + 4 * unit + unit, static_cast<size_t>(bufferLength))
                         << where << ": as many whole characters as fit";
                 }
-                EXPECT_TRUE(std::all_of(buffer.begin() + bufferLength, buffer.end(),
-                                        [](unsigned char b) { return UNTOUCHED == b; }))
-                    << where;
+                EXPECT_TRUE(std::all_of(buffer.begin() + bufferLength, buffer.end(), [](unsigned char b) {
+                    return UNTOUCHED == b;
+                })) << where;
             }
 
             // Without a buffer only the converted length.
@@ -315,10 +312,7 @@ public:
     void SetSource(const uint8_t*, int64_t) override {}
     void SetTarget(uint8_t*, int64_t) override {}
     bool CanConvert(EncodingType, EncodingType) const override { return true; }
-    int32_t Convert(bool) override
-    {
-        throw ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, L"ICUConvError");
-    }
+    int32_t Convert(bool) override { throw ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, L"ICUConvError"); }
     bool HasTargetDataLeft() const override { return true; }
     void ReInitialize() override { ++m_reinitialized; }
 

@@ -34,8 +34,8 @@ TEST(ConversionFrameworkTest, UsableLengthTakesMagnitudesAndZeroesTheMarkers)
         int64_t word;
         int64_t usable;
     } cases[] = {
-        {0, 0},           {17, 17},           {MAX64, MAX64},     {-10, 10}, {MIN64 + 6, MAX64 - 5},
-        {MIN64 + 5, 0},   {MIN64 + 4, 0},     {MIN64 + 1, 0},     {MIN64, 0},
+        {0, 0},         {17, 17},       {MAX64, MAX64}, {-10, 10},  {MIN64 + 6, MAX64 - 5},
+        {MIN64 + 5, 0}, {MIN64 + 4, 0}, {MIN64 + 1, 0}, {MIN64, 0},
     };
     for (const auto& c : cases)
     {
@@ -194,8 +194,7 @@ TEST(ConversionFrameworkTest, CellsNameTheirFamilyShapeAndState)
 
     const SqlToCCell charToInterval = GetSqlToCCell(TDW_SQL_CHAR, TDW_C_INTERVAL_DAY_TO_SECOND);
     EXPECT_EQ(SqlToCShape::PLAIN, charToInterval.shape);
-    EXPECT_EQ(SQL_TO_C_C_LEADING_PRECISION | SQL_TO_C_C_PRECISION | SQL_TO_C_INTERVAL_PARSER,
-              charToInterval.members);
+    EXPECT_EQ(SQL_TO_C_C_LEADING_PRECISION | SQL_TO_C_C_PRECISION | SQL_TO_C_INTERVAL_PARSER, charToInterval.members);
     EXPECT_EQ(SQL_TO_C_C_LEADING_PRECISION_OR_2,
               GetSqlToCCell(TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_HOUR).members);
     EXPECT_EQ(SqlToCShape::HELPER, GetSqlToCCell(TDW_SQL_SBIGINT, TDW_C_SLONG).shape);

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace FerrowTest
-{
+namespace FerrowTest {
 
 // Message keys of the posted outcomes, in the order they came.
 class RecordingConversionListener : public Tavro::Support::IConversionListener

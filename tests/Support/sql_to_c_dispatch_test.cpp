@@ -149,10 +149,9 @@ struct NoConverterBuilder
 TEST(SqlToCTableTest, RegisteringAFamilyFillsExactlyItsCells)
 {
     SqlToCConverterTable table = {};
-    RegisterSqlToCCells<SqlToCFamily::INTERVAL, TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_HOUR, NoConverterBuilder>(
+    RegisterSqlToCCells<SqlToCFamily::INTERVAL, TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_HOUR, NoConverterBuilder>(table);
+    RegisterSqlToCCells<SqlToCFamily::INTERVAL, TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_SQL_GUID, NoConverterBuilder>(
         table);
-    RegisterSqlToCCells<SqlToCFamily::INTERVAL, TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_SQL_GUID,
-                        NoConverterBuilder>(table);
     int32_t filled = 0;
     for (int32_t sql = 0; sql < TDW_TYPE_COUNT; ++sql)
     {
@@ -250,8 +249,8 @@ TEST_F(SqlToCFactoryTest, CharacterBuilderChoosesByTheTwoEncodingsAlone)
         EncodingType c;
         int copyUnit; // 0: transcoding
     } cases[] = {
-        {ENC_UTF_8, ENC_UTF_8, 1},         {ENC_UTF_8, ENC_UTF_16LE, 0},    {ENC_UTF_16LE, ENC_UTF_16LE, 2},
-        {ENC_UTF_16LE, ENC_UTF_32LE, 0},   {ENC_UTF_32LE, ENC_UTF_32LE, 4}, {ENC_UTF_16BE, ENC_UTF_16BE, 2},
+        {ENC_UTF_8, ENC_UTF_8, 1},       {ENC_UTF_8, ENC_UTF_16LE, 0},    {ENC_UTF_16LE, ENC_UTF_16LE, 2},
+        {ENC_UTF_16LE, ENC_UTF_32LE, 0}, {ENC_UTF_32LE, ENC_UTF_32LE, 4}, {ENC_UTF_16BE, ENC_UTF_16BE, 2},
         {ENC_LATIN1, ENC_UTF_8, 0},
     };
     for (const auto& c : cases)
@@ -304,8 +303,7 @@ TEST_F(SqlToCFactoryTest, LengthWordAndStateComeFromTheMetadata)
 
     AutoPtr<SqlTypeMetadata> interval = m_holders.m_sqlFactory.CreateNewSqlTypeMetadata(SQL_INTERVAL_DAY_TO_HOUR);
     interval->SetLengthOrIntervalPrecision(5);
-    AutoPtr<SqlCTypeMetadata> explicitType =
-        m_holders.m_cFactory.CreateNewSqlCTypeMetadata(SQL_C_INTERVAL_DAY_TO_HOUR);
+    AutoPtr<SqlCTypeMetadata> explicitType = m_holders.m_cFactory.CreateNewSqlCTypeMetadata(SQL_C_INTERVAL_DAY_TO_HOUR);
     explicitType->SetLengthOrIntervalPrecision(3);
     const SqlToCFunctorState fromExplicit(*interval, *explicitType);
     EXPECT_EQ(3u, fromExplicit.m_cLeadingPrecisionOr2);
@@ -396,7 +394,10 @@ protected:
     ~SqlToCWrapperTest() override { g_script = nullptr; }
 
     SqlData& Value(const std::string& in_bytes) { return m_holders.Value(SQL_VARCHAR, in_bytes); }
-    SqlCData& Target() { return m_holders.m_buffers.empty() ? m_holders.Buffer(SQL_C_CHAR, m_buffer) : *m_holders.m_buffers.back(); }
+    SqlCData& Target()
+    {
+        return m_holders.m_buffers.empty() ? m_holders.Buffer(SQL_C_CHAR, m_buffer) : *m_holders.m_buffers.back();
+    }
 
     Script m_script;
     Holders m_holders;

@@ -29,8 +29,7 @@ SqlToCFunctorState::SqlToCFunctorState(const SqlTypeMetadata& in_sqlMeta, const 
 {
 }
 
-AutoPtr<ISqlToCConverter> SqlToCIdentCharCvtBuilder(const SqlTypeMetadata& in_sqlMeta,
-                                                    const SqlCTypeMetadata& in_cMeta)
+AutoPtr<ISqlToCConverter> SqlToCIdentCharCvtBuilder(const SqlTypeMetadata& in_sqlMeta, const SqlCTypeMetadata& in_cMeta)
 {
     const int64_t targetLength = GetSqlToCTargetLength(in_cMeta);
     const EncodingType sqlEncoding = in_sqlMeta.GetEncoding();

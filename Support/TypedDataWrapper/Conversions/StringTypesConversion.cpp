@@ -64,10 +64,10 @@ int64_t CountRemainingBytes(IWStreamConverter& io_converter)
 } // namespace
 
 void StringTypesConversion::ConvertCharHelper(const void* in_source, int64_t in_sourceLength,
-                                              EncodingType in_sourceEncoding, void* in_target,
-                                              int64_t in_targetSize, EncodingType in_targetEncoding,
-                                              int64_t* out_written, int64_t* out_total, bool in_terminate,
-                                              bool in_truncationIsError, AutoPtr<IWStreamConverter>& io_converter,
+                                              EncodingType in_sourceEncoding, void* in_target, int64_t in_targetSize,
+                                              EncodingType in_targetEncoding, int64_t* out_written, int64_t* out_total,
+                                              bool in_terminate, bool in_truncationIsError,
+                                              AutoPtr<IWStreamConverter>& io_converter,
                                               IConversionListener& in_listener)
 {
     if (in_sourceLength < 0)

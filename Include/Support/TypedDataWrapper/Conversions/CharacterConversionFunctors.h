@@ -29,8 +29,8 @@ public:
     void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
-        StringTypesConversion::CharIdenticalHelper<N, true, false>(
-            in_source, in_sourceLength, in_target, io_length, GetUsableLength(m_targetLength), in_listener);
+        StringTypesConversion::CharIdenticalHelper<N, true, false>(in_source, in_sourceLength, in_target, io_length,
+                                                                   GetUsableLength(m_targetLength), in_listener);
     }
 
     int64_t GetTargetLength() const { return m_targetLength; }
@@ -105,8 +105,7 @@ private:
 class CToSqlDiffEncodingFunctor
 {
 public:
-    CToSqlDiffEncodingFunctor(uint64_t in_columnLimit, EncodingType in_sourceEncoding,
-                              EncodingType in_targetEncoding);
+    CToSqlDiffEncodingFunctor(uint64_t in_columnLimit, EncodingType in_sourceEncoding, EncodingType in_targetEncoding);
 
     /// The smaller of the column limit and the worst-case converted length of
     /// the value (that worst case alone without a limit).

@@ -87,8 +87,7 @@ struct IsHelperDerived : std::false_type
 };
 
 template <class F>
-struct IsHelperDerived<F, std::void_t<typename F::HelperType>>
-    : std::is_base_of<typename F::HelperType, F>
+struct IsHelperDerived<F, std::void_t<typename F::HelperType>> : std::is_base_of<typename F::HelperType, F>
 {
 };
 
@@ -106,8 +105,7 @@ inline void InvokeConversionFunctor(F& in_functor, const void* in_source, int64_
     if constexpr (IsHelperDerivedFunctor<F>)
     {
         typedef typename F::HelperType Helper;
-        static_cast<Helper&>(in_functor).Helper::Convert(in_source, in_sourceLength, in_target, io_length,
-                                                          in_listener);
+        static_cast<Helper&>(in_functor).Helper::Convert(in_source, in_sourceLength, in_target, io_length, in_listener);
     }
     else
     {

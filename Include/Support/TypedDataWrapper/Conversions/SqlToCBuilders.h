@@ -122,8 +122,8 @@ void RegisterSqlToCCells(SqlToCConverterTable& io_table)
 {
     static_assert(SqlToCCells::FIRST_SQL <= FirstSql && FirstSql <= LastSql && LastSql <= SqlToCCells::LAST_SQL,
                   "rows of SQL types only");
-    Impl::RegisterSqlToCRows<Family, Builder, FirstSql>(
-        io_table, std::make_integer_sequence<int32_t, LastSql - FirstSql + 1>());
+    Impl::RegisterSqlToCRows<Family, Builder, FirstSql>(io_table,
+                                                        std::make_integer_sequence<int32_t, LastSql - FirstSql + 1>());
 }
 
 /// Whether the family's cells are in the table the factory builds.

@@ -33,8 +33,8 @@ public:
     /// terminator, a value longer than in_targetSize refused). A null target
     /// only reports the source length.
     template <int U, bool in_terminate, bool in_truncationIsError>
-    static void CharIdenticalHelper(const void* in_source, int64_t in_sourceLength, void* in_target,
-                                    int64_t& io_length, int64_t in_targetSize, IConversionListener& in_listener);
+    static void CharIdenticalHelper(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
+                                    int64_t in_targetSize, IConversionListener& in_listener);
 
     /// Transcodes in_source into in_target (in_targetSize bytes; null for a
     /// results conversion that only measures) through io_converter, which is
