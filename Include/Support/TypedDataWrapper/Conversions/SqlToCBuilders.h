@@ -9,6 +9,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
 #include "Support/TypedDataWrapper/Conversions/QenSqlToCConverter.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCConverterCells.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
