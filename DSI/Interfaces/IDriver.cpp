@@ -21,9 +21,5 @@ Support::AutoPtr<ServerSemantics> IDriver::CreateServerSemantics()
     return Support::AutoPtr<ServerSemantics>(new ServerSemantics(*this));
 }
 
-ODBCSemantics::~ODBCSemantics() = default;
-
-ServerSemantics::~ServerSemantics() = default;
-
 } // namespace DSI
 } // namespace Tavro

@@ -98,6 +98,11 @@ public:
         m_properties.TakeOwnership(in_key, in_value.Detach());
     }
 
+    void SetWStringProperty(Tavro::DSI::DSIDriverPropertyKey in_key, const Tavro::Support::tavro_wstring& in_value)
+    {
+        m_properties.TakeOwnership(in_key, AttributeData::MakeNewWStringAttributeData(in_value).Detach());
+    }
+
     void SetLocation(const Tavro::Support::tavro_wstring& in_location) { m_location = in_location; }
     void SetLog(Tavro::Support::ILogger* in_log) { m_log = in_log; }
     void SetMessageSource(Tavro::Support::IMessageSource* in_source) { m_messageSource = in_source; }
