@@ -52,6 +52,11 @@ ServerSemantics::NegotiateDSIIVersionOnConnection(IConnection&, const std::vecto
     return in_offeredVersions.end();
 }
 
+TypeDescriptor ServerSemantics::CreateTypeDescriptor(const Support::SqlTypeMetadata& in_metadata) const
+{
+    return TypeDescriptor::GetDescriptorForStandardType(in_metadata);
+}
+
 bool ServerSemantics::ProvideRemoteIPDuringConnect(IConnection&) const
 {
     return true;

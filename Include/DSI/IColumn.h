@@ -9,6 +9,7 @@
 
 namespace Tavro {
 namespace Support {
+class IHasher;
 class ILogger;
 class SqlTypeMetadata;
 } // namespace Support
@@ -17,7 +18,6 @@ namespace DSI {
 
 class DSIColumnMetadata;
 class ICollation;
-class IHasher;
 
 // One column of a result set.
 class IColumn
@@ -49,7 +49,7 @@ public:
     virtual bool IsSortable() = 0;
     virtual DSICollatingCoercibility GetCollatingCoercibility() = 0;
     virtual Support::SharedPtr<ICollation> GetCollation() = 0;
-    virtual Support::AutoPtr<IHasher> CreateHasher(uint32_t in_seed) = 0;
+    virtual Support::AutoPtr<Support::IHasher> CreateHasher(uint32_t in_seed) = 0;
 };
 
 } // namespace DSI

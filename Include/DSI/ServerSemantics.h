@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSI/TypeDescriptor.h"
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -57,6 +58,9 @@ public:
     NegotiateDSIIVersionOnConnection(IConnection& in_connection,
                                      const std::vector<Support::tavro_wstring>& in_offeredVersions, bool in_flag,
                                      Support::tavro_wstring& out_version) const;
+
+    // Default: the standard descriptor of the type.
+    virtual TypeDescriptor CreateTypeDescriptor(const Support::SqlTypeMetadata& in_metadata) const;
 
     // Default: true.
     virtual bool ProvideRemoteIPDuringConnect(IConnection& in_connection) const;

@@ -114,6 +114,9 @@ TEST_F(SemanticsTest, ServerDefaultsNameNoDriverTypeAndAcceptEveryConnection)
     EXPECT_TRUE(server->GetServerSettingPrefix().IsEmpty());
     EXPECT_TRUE(server->ProvideRemoteIPDuringConnect(m_connection));
 
+    AutoPtr<SqlTypeMetadata> date = m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_TYPE_DATE);
+    EXPECT_EQ(6u, server->CreateTypeDescriptor(*date).GetTypeSize());
+
     const std::vector<tavro_wstring> offered{L"1.0", L"2.0"};
     tavro_wstring chosen(L"untouched");
     EXPECT_TRUE(offered.end() == server->NegotiateDSIIVersionOnConnection(m_connection, offered, true, chosen));
