@@ -5,3 +5,8 @@ ferrow_test(dsi_columns_tests
   ${CMAKE_CURRENT_LIST_DIR}/hashing_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/catalog_columns_test.cpp
   LIBS DSI)
+
+# The default collation shared across threads.
+ferrow_test(dsi_default_collation_threads_tests
+  ${CMAKE_CURRENT_LIST_DIR}/default_collation_threads_test.cpp
+  THREADS LIBS DSI)
