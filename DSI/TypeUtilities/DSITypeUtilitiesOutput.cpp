@@ -117,8 +117,9 @@ bool DeliverConvertedPart(SqlData& io_data, const uint8_t* in_bytes, uint64_t in
         GetPlatform().GetWStreamConverterFactory()->MakeNewWStreamConverter(in_source, in_target, false);
     converter->SetSource(in_bytes, static_cast<int64_t>(in_length));
 
+    // Grows with what the text really gives: the part asked for may be far
+    // larger than the rest of the converted text.
     std::vector<uint8_t> part;
-    part.reserve(wanted.m_length);
     std::vector<uint8_t> scratch(SCRATCH_BYTES);
     uint64_t produced = 0;
     bool overshot = false;
