@@ -19,6 +19,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tavro::DSI;
@@ -118,6 +119,7 @@ struct Script
     DSIResultType m_type = ROW_COUNT;
     uint64_t m_rowCount = 1;
     std::vector<std::string> m_lateErrors; // posted while a second result is asked for
+    int m_postingThreads = 0;              // each posts a warning and an error during Execute
 };
 
 class ScriptedResult : public IResult
@@ -211,7 +213,20 @@ public:
         {
             in_listener->PostError(Tavro::Support::DIAG_GENERAL_ERROR, 2, tavro_wstring(key), -1, -1);
         }
-        const bool failed = !m_script.m_errors.empty() || m_script.m_statusErrorWithoutPost;
+        std::vector<std::thread> posters;
+        for (int i = 0; i < m_script.m_postingThreads; ++i)
+        {
+            posters.emplace_back([in_listener] {
+                in_listener->PostWarning(Tavro::Support::DIAG_GENERAL_WARNING, 2, tavro_wstring("FromThread"), -1, -1);
+                in_listener->PostError(Tavro::Support::DIAG_GENERAL_ERROR, 2, tavro_wstring("ThreadFailed"), -1, -1);
+            });
+        }
+        for (std::thread& poster : posters)
+        {
+            poster.join();
+        }
+        const bool failed =
+            !m_script.m_errors.empty() || m_script.m_statusErrorWithoutPost || (0 != m_script.m_postingThreads);
         in_status->SetStatus(1, failed ? DSI_PARAMSET_ERROR : DSI_PARAMSET_SUCCESS);
     }
     IResults* GetResults() override { return nullptr; }
@@ -404,6 +419,7 @@ protected:
         m_scripts["bad syntax"].m_throwOnPrepare = true;
         m_scripts["warns"].m_warnings = {"CareNeeded"};
         m_scripts["late"].m_lateErrors = {"LateOne", "LateTwo"};
+        m_scripts["threads"].m_postingThreads = 8;
     }
 
     ~ExecuteBatchTest() override { DSIDriverSingleton::SetInstance(nullptr, 0); }
@@ -517,6 +533,17 @@ TEST_F(ExecuteBatchTest, NativeSqlConversionFollowsTheDriverProperty)
     BatchConnection connection(0);
     BatchStatement statement(connection, m_scripts);
     EXPECT_EQ((std::vector<std::string>{"rows 9"}), Run(statement, {"insert"}));
+}
+
+// A driver may post from threads of its own while a statement runs.
+TEST_F(ExecuteBatchTest, PostsFromOtherThreadsAreCapturedWhole)
+{
+    BatchConnection connection(0);
+    BatchStatement statement(connection, m_scripts);
+    AutoPtr<IBatchResult> result = statement.ExecuteBatch(Texts({"threads"}));
+    ASSERT_EQ(IBatchResult::ERRORS_RESULT, result->MoveNext());
+    EXPECT_EQ(8u, result->GetCurrentErrors().size());
+    EXPECT_EQ(std::vector<std::string>(8, "warning:FromThread"), statement.m_ownListener.m_posts);
 }
 
 } // namespace
