@@ -7,10 +7,8 @@ ferrow_test(typed_metadata_test
   ${CMAKE_CURRENT_LIST_DIR}/sql_c_type_metadata_test.cpp
   LIBS Support)
 ferrow_test(conversion_result_test ${CMAKE_CURRENT_LIST_DIR}/conversion_result_test.cpp LIBS Support)
-# The pool is shared between threads; under ThreadSanitizer, with the build
-# directory of tests/Support/threads.cmake:
-#   cmake --build build/tsan -j8 --target sql_c_data_pool_test
-#   TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -R '^SqlCDataPoolTest\.'
-ferrow_test(sql_c_data_pool_test ${CMAKE_CURRENT_LIST_DIR}/sql_c_data_pool_test.cpp LIBS Support)
+# The pool is shared between threads: marked THREADS, it also runs under
+# ThreadSanitizer.
+ferrow_test(sql_c_data_pool_test THREADS ${CMAKE_CURRENT_LIST_DIR}/sql_c_data_pool_test.cpp LIBS Support)
 ferrow_test(sql_data_string_test ${CMAKE_CURRENT_LIST_DIR}/wstring_sqldata_test.cpp LIBS Support)
 ferrow_test(type_converter_sqldata_test ${CMAKE_CURRENT_LIST_DIR}/type_converter_sqldata_test.cpp LIBS Support)
