@@ -12,3 +12,4 @@ ferrow_test(conversion_result_test ${CMAKE_CURRENT_LIST_DIR}/conversion_result_t
 ferrow_test(sql_c_data_pool_test THREADS ${CMAKE_CURRENT_LIST_DIR}/sql_c_data_pool_test.cpp LIBS Support)
 ferrow_test(sql_data_string_test ${CMAKE_CURRENT_LIST_DIR}/wstring_sqldata_test.cpp LIBS Support)
 ferrow_test(type_converter_sqldata_test ${CMAKE_CURRENT_LIST_DIR}/type_converter_sqldata_test.cpp LIBS Support)
+ferrow_test(utility_factory_test ${CMAKE_CURRENT_LIST_DIR}/utility_factory_test.cpp LIBS Support)
