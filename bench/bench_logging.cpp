@@ -7,6 +7,8 @@
 // costs without the logger's time stamp, locking and size check).
 #include <benchmark/benchmark.h>
 
+#include "bench_reference.h"
+
 #include "DSI/DSIFileLogger.h"
 #include "Support/ILogger.h"
 
@@ -63,7 +65,6 @@ void BM_SuppressedLogCall(benchmark::State& io_state)
         log->LogDebug("Tavro::DSI", "DSIStatement", "Fetch", "row %d of %s", ++row, "result");
     }
 }
-BENCHMARK(BM_SuppressedLogCall);
 
 LogLevel g_referenceLevel = LOG_ERROR;
 
@@ -86,7 +87,6 @@ void BM_ReferenceLevelCheck(benchmark::State& io_state)
         call("Tavro::DSI", "DSIStatement", "Fetch", "row %d of %s", ++row, "result");
     }
 }
-BENCHMARK(BM_ReferenceLevelCheck);
 
 void BM_EnabledLogLine(benchmark::State& io_state)
 {
@@ -99,7 +99,6 @@ void BM_EnabledLogLine(benchmark::State& io_state)
         log->LogInfo("Tavro::DSI", "DSIStatement", "Fetch", "row %d of %s", ++row, "result");
     }
 }
-BENCHMARK(BM_EnabledLogLine);
 
 void BM_ReferenceFprintfLine(benchmark::State& io_state)
 {
@@ -123,6 +122,16 @@ void BM_ReferenceFprintfLine(benchmark::State& io_state)
     }
     std::fclose(file);
 }
-BENCHMARK(BM_ReferenceFprintfLine);
+
+int RegisterAll()
+{
+    FerrowBench::RegisterWithReference("SuppressedLogCall", &BM_SuppressedLogCall,
+                                       "indirect call comparing a level", &BM_ReferenceLevelCheck);
+    FerrowBench::RegisterWithReference("EnabledLogLine", &BM_EnabledLogLine, "fprintf and fflush of the same line",
+                                       &BM_ReferenceFprintfLine);
+    return 0;
+}
+
+const int g_registered = RegisterAll();
 
 } // namespace
