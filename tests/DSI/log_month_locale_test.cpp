@@ -3,6 +3,7 @@
 #include "DSI/DSIFileLogger.h"
 
 #include "CommaDecimalLocale.h"
+#include "TempDirectory.h"
 #include "logging_testing.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <clocale>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace Tavro::DSI;
@@ -28,19 +30,19 @@ protected:
             return;
         }
         ASSERT_NE(nullptr, std::setlocale(LC_TIME, s_name.c_str()));
-        std::string pattern = ::testing::TempDir() + "ferrow-log-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-        m_dir = pattern;
+        m_scratch = std::make_unique<FerrowTest::TempDirectory>("ferrow-log-month-");
+        m_dir = m_scratch->Path();
+        ASSERT_FALSE(m_dir.empty());
     }
 
     void TearDown() override
     {
         std::setlocale(LC_TIME, "C");
         CommaDecimalLocaleTest::TearDown();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        m_scratch.reset();
     }
 
+    std::unique_ptr<FerrowTest::TempDirectory> m_scratch;
     std::string m_dir;
 };
 

@@ -5,6 +5,8 @@
 #include "Support/TavroSettingReader.h"
 #include "Support/tavro_wstring.h"
 
+#include "TempDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,9 +56,9 @@ class ScratchLogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "ferrow-log-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-        m_dir = pattern;
+        m_scratch = std::make_unique<FerrowTest::TempDirectory>("ferrow-log-");
+        ASSERT_FALSE(m_scratch->Path().empty());
+        m_dir = m_scratch->Path();
         const char* old = std::getenv("TAVROINI");
         m_hadVariable = nullptr != old;
         m_oldVariable = old ? old : "";
@@ -73,8 +76,7 @@ protected:
             unsetenv("TAVROINI");
         }
         Tavro::Support::TavroSettingReader::Finalize();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        m_scratch.reset();
     }
 
     // The lines of the "Driver" section; read from the next setting on.
@@ -112,6 +114,7 @@ protected:
         return files;
     }
 
+    std::unique_ptr<FerrowTest::TempDirectory> m_scratch;
     std::string m_dir;
 
 private:
