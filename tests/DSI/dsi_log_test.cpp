@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tavro::DSI;
@@ -125,6 +126,40 @@ TEST_F(DSILogTest, UnopenableFileGoesToStandardError)
     const std::vector<std::string> lines = SplitLines(testing::internal::GetCapturedStderr());
     ASSERT_EQ(1u, lines.size());
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(LinePattern("ERROR", "N::C::F", "code 17", false)))) << lines[0];
+}
+
+TEST_F(DSILogTest, ConcurrentLinesStayWholeWhileTheFilterChanges)
+{
+    DSILog log(W("tree.log"));
+    const int threads = 6;
+    const int lines = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+    {
+        workers.emplace_back([&log, t] {
+            for (int i = 0; i < lines; ++i)
+            {
+                log.LogInfo("Tavro::ETree", "Worker", "Run", "thread %d line %d end", t, i);
+            }
+        });
+    }
+    // Filters that all let the workers' namespace through.
+    for (int i = 0; i < 100; ++i)
+    {
+        log.SetLogNamespace(0 == i % 2 ? "Tavro::" : "");
+    }
+    for (std::thread& worker : workers)
+    {
+        worker.join();
+    }
+
+    const std::regex whole(LinePattern("INFO ", "Tavro::ETree::Worker::Run", "thread [0-9]+ line [0-9]+ end", false));
+    const std::vector<std::string> written = SplitLines(Text());
+    EXPECT_EQ(static_cast<size_t>(threads * lines), written.size());
+    for (const std::string& line : written)
+    {
+        ASSERT_TRUE(std::regex_match(line, whole)) << line;
+    }
 }
 
 TEST(DSILogDeathTest, EmptyFileNameEndsTheProcess)
