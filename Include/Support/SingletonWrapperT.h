@@ -40,6 +40,9 @@ public:
     // Whether an instance was set, without asserting.
     static bool HasInstance() { return nullptr != s_holder.load(std::memory_order_acquire); }
 
+    // Deletes the instance, if any, and leaves none (at shut-down).
+    static void DeleteInstance() { delete s_holder.exchange(nullptr, std::memory_order_acq_rel); }
+
 private:
     static void Replace(T* in_instance)
     {

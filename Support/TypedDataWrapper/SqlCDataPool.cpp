@@ -8,6 +8,8 @@
 namespace Tavro {
 namespace Support {
 
+SqlCDataPool* SqlCDataPool::s_poolInstance = nullptr;
+
 SqlCDataPool::SqlCDataPool() : m_factory(*SingletonWrapperT<SqlCTypeMetadataFactory>::GetInstance()) {}
 
 SqlCDataPool::SqlCDataPool(SqlCTypeMetadataFactory& in_factory) : m_factory(in_factory) {}

@@ -38,6 +38,10 @@ public:
     /// The number of holders waiting in the pool.
     size_t GetPooledCount();
 
+    /// The process-wide pool: made and deleted by the start-up and shut-down
+    /// of the shared singletons, read freely in between; null outside.
+    static SqlCDataPool* s_poolInstance;
+
 private:
     SqlCData* Pop();
 
