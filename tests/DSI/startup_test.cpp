@@ -9,6 +9,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/ProductException.h"
 #include "Support/IMessageSource.h"
+#include "Support/Security/KerberosInterfaces.h"
 #include "Support/Security/KerberosSecurity.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/ThreadPool.h"
@@ -90,6 +91,8 @@ TEST_F(StartupTest, CountedStartAndTearDown)
     ASSERT_NE(nullptr, dynamic_cast<FerrowTest::TestDSIDriver*>(driver));
     EXPECT_EQ(static_cast<uint64_t>(getpid()), driver->GetInstanceID());
     EXPECT_EQ(DirectoryUtil::GetDirectoryPath(), driver->GetDriverLocation());
+    // Credential factories come from the security singleton start-up made.
+    EXPECT_FALSE(driver->CreateCredentialFactory().IsNull());
 
     // Further calls only count.
     SharedSingletonManager::Initialize(false);
