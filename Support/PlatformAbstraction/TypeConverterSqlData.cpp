@@ -2,6 +2,8 @@
 // only formats bytes does not need the typed values.
 #include "Support/TypeConverter.h"
 
+#include "../TypedDataWrapper/OdbcTypeCodes.h"
+
 #include "Support/Exceptions/InternalErrors.h"
 #include "Support/NumberCast.h"
 #include "Support/NumberConverter.h"
@@ -24,36 +26,7 @@ namespace Support {
 
 namespace {
 
-// The published ODBC SQL type codes this file renders.
-enum SqlCode : int16_t
-{
-    SQL_GUID_CODE = -11,
-    SQL_WLONGVARCHAR_CODE = -10,
-    SQL_WVARCHAR_CODE = -9,
-    SQL_WCHAR_CODE = -8,
-    SQL_BIT_CODE = -7,
-    SQL_TINYINT_CODE = -6,
-    SQL_BIGINT_CODE = -5,
-    SQL_LONGVARBINARY_CODE = -4,
-    SQL_VARBINARY_CODE = -3,
-    SQL_BINARY_CODE = -2,
-    SQL_LONGVARCHAR_CODE = -1,
-    SQL_CHAR_CODE = 1,
-    SQL_NUMERIC_CODE = 2,
-    SQL_DECIMAL_CODE = 3,
-    SQL_INTEGER_CODE = 4,
-    SQL_SMALLINT_CODE = 5,
-    SQL_FLOAT_CODE = 6,
-    SQL_REAL_CODE = 7,
-    SQL_DOUBLE_CODE = 8,
-    SQL_DATE_CODE = 9,
-    SQL_TIME_CODE = 10,
-    SQL_TIMESTAMP_CODE = 11,
-    SQL_VARCHAR_CODE = 12,
-    SQL_TYPE_DATE_CODE = 91,
-    SQL_TYPE_TIME_CODE = 92,
-    SQL_TYPE_TIMESTAMP_CODE = 93
-};
+using namespace OdbcTypeCodes;
 
 // Values are read from memory that need not be aligned for their type.
 template <class T>

@@ -1,5 +1,7 @@
 #include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 
+#include "OdbcTypeCodes.h"
+
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -9,43 +11,7 @@ namespace Support {
 
 namespace {
 
-// The published ODBC C type codes used below.
-enum CCode : int16_t
-{
-    C_UTINYINT = -28,
-    C_UBIGINT = -27,
-    C_STINYINT = -26,
-    C_SBIGINT = -25,
-    C_ULONG = -18,
-    C_USHORT = -17,
-    C_SLONG = -16,
-    C_SSHORT = -15,
-    C_GUID = -11,
-    C_WCHAR = -8,
-    C_BIT = -7,
-    C_TINYINT = -6,
-    C_BINARY = -2,
-    C_CHAR = 1,
-    C_NUMERIC = 2,
-    C_LONG = 4,
-    C_SHORT = 5,
-    C_FLOAT = 7,
-    C_DOUBLE = 8,
-    C_DATE = 9,
-    C_TIME = 10,
-    C_TIMESTAMP = 11,
-    C_TYPE_DATE = 91,
-    C_TYPE_TIME = 92,
-    C_TYPE_TIMESTAMP = 93,
-    C_DEFAULT = 99,
-    C_INTERVAL_FIRST = 101,
-    C_INTERVAL_LAST = 113
-};
-
-// SQL type codes the signedness decision looks at.
-constexpr int16_t SQL_TINYINT_CODE = -6;
-constexpr int16_t SQL_BIGINT_CODE = -5;
-constexpr int16_t SQL_INTEGER_CODE = 4;
+using namespace OdbcTypeCodes;
 
 struct CTypeName
 {
