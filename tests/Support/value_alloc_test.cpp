@@ -1,53 +1,16 @@
 // The per-value paths of the exact numeric, GUID, date, time and timestamp
-// values never touch the heap: the global allocation functions of this test
-// program count the calls made while a probe is open.
+// values never touch the heap: the counting allocation functions linked into
+// this program count the calls made while a probe is open.
 
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
+#include "AllocationCounting.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-class AllocationProbe
-{
-public:
-    AllocationProbe() : m_start(g_allocations.load()) {}
-    long Count() const { return g_allocations.load() - m_start; }
-
-private:
-    long m_start;
-};
-
-} // namespace
-
-void* operator new(std::size_t in_size)
-{
-    ++g_allocations;
-    if (void* memory = std::malloc(in_size == 0 ? 1 : in_size))
-    {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* in_memory) noexcept
-{
-    std::free(in_memory);
-}
-
-void operator delete(void* in_memory, std::size_t) noexcept
-{
-    std::free(in_memory);
-}
-
+using FerrowTest::AllocationProbe;
 using namespace Tavro::Support;
 
 TEST(ValueAllocation, ExactNumericHotPathsAllocateNothing)
