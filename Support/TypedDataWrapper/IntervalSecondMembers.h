@@ -4,13 +4,11 @@
 // beside it, since their signatures differ.
 #pragma once
 
+#include "IntervalFieldMembers.h"
 #include "IntervalSecondOps.h"
 
-#include "Support/MurmurHashUtility.h"
-
-#include <cstddef>
-
 #define TDW_SECOND_INTERVAL_SHARED_MEMBERS(Class, Ops)                                                              \
+    TDW_INTERVAL_FIELD_MEMBERS(Class, Ops)                                                                          \
     Class::Class(const tavro_wstring& in_value, uint32_t in_leadingPrecision, uint32_t in_fractionalPrecision,      \
                  bool in_throwOnError)                                                                              \
         : Class()                                                                                                   \
@@ -23,17 +21,9 @@
     {                                                                                                               \
         Ops::Set(*this, in_value, in_length, in_leadingPrecision, in_fractionalPrecision, in_throwOnError);         \
     }                                                                                                               \
-    bool Class::IsValid() const                                                                                     \
-    {                                                                                                               \
-        return Ops::IsValid(*this);                                                                                 \
-    }                                                                                                               \
     std::string Class::ToString(int16_t in_precision) const                                                         \
     {                                                                                                               \
         return Ops::ToString(*this, in_precision);                                                                  \
-    }                                                                                                               \
-    uint64_t Class::Hash(const unsigned char* in_bytes, uint32_t in_seed) const                                     \
-    {                                                                                                               \
-        return ::Tavro::Support::MurmurHashUtility::Hash(in_bytes, offsetof(Class, IsNegative) + 1, in_seed);       \
     }                                                                                                               \
     Class Class::Multiply(const TDWExactNumericType& in_number, int16_t in_precision) const                         \
     {                                                                                                               \
@@ -42,35 +32,6 @@
     Class Class::Divide(const TDWExactNumericType& in_number, int16_t in_precision) const                           \
     {                                                                                                               \
         return Ops::Divide(*this, in_number, in_precision);                                                         \
-    }                                                                                                               \
-    bool Class::operator==(const Class& in_other) const                                                             \
-    {                                                                                                               \
-        return Ops::Equal(*this, in_other);                                                                         \
-    }                                                                                                               \
-    bool Class::operator!=(const Class& in_other) const                                                             \
-    {                                                                                                               \
-        return !Ops::Equal(*this, in_other);                                                                        \
-    }                                                                                                               \
-    bool Class::operator<(const Class& in_other) const                                                              \
-    {                                                                                                               \
-        return Ops::Less(*this, in_other);                                                                          \
-    }                                                                                                               \
-    bool Class::operator<=(const Class& in_other) const                                                             \
-    {                                                                                                               \
-        return !Ops::Less(in_other, *this);                                                                         \
-    }                                                                                                               \
-    bool Class::operator>(const Class& in_other) const                                                              \
-    {                                                                                                               \
-        return Ops::Less(in_other, *this);                                                                          \
-    }                                                                                                               \
-    bool Class::operator>=(const Class& in_other) const                                                             \
-    {                                                                                                               \
-        return !Ops::Less(*this, in_other);                                                                         \
-    }                                                                                                               \
-    Class& Class::operator-()                                                                                       \
-    {                                                                                                               \
-        Ops::Negate(*this);                                                                                         \
-        return *this;                                                                                               \
     }                                                                                                               \
     Class Class::Add(const Class& in_other, int16_t in_precision) const                                             \
     {                                                                                                               \

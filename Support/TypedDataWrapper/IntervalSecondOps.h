@@ -14,7 +14,7 @@
 // precision, with the sign held apart.
 #pragma once
 
-#include "IntervalSupport.h"
+#include "IntervalFieldOps.h"
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/NumberConverter.h"
@@ -31,68 +31,33 @@ namespace Support {
 namespace Interval {
 
 template <class Traits>
-class SecondIntervalOps
+class SecondIntervalOps : public IntervalFieldOps<Traits, SecondIntervalOps<Traits>>
 {
+    using Base = IntervalFieldOps<Traits, SecondIntervalOps<Traits>>;
+    using Base::N;
+    using typename Base::WideFields;
+
 public:
-    using Value = typename Traits::Value;
-    static constexpr size_t N = Traits::FieldCount;
-    using WideFields = uint64_t[N];
-
-    static uint32_t Field(const Value& in_value, size_t in_index) { return in_value.*Traits::Fields[in_index]; }
-
-    static bool IsValid(const Value& in_value)
-    {
-        for (size_t i = 0; i < N; ++i)
-        {
-            if (Field(in_value, i) >= Traits::Limits[i])
-            {
-                return false;
-            }
-        }
-        return true;
-    }
+    using Base::Field;
+    using Base::IsValid;
+    using Base::MakeZeroPositive;
+    using Base::Split;
+    using Base::Total;
+    using typename Base::Value;
 
     // The fraction is held to the leading field's bound.
     static bool Validate(const uint32_t (&in_fields)[N + 1])
     {
-        for (size_t i = 0; i < N; ++i)
-        {
-            if (in_fields[i] >= Traits::Limits[i])
-            {
-                return false;
-            }
-        }
-        return in_fields[N] <= TDW_INTERVAL_MAX_LEADING_FIELD;
+        return Base::FieldsInRange(in_fields) && in_fields[N] <= TDW_INTERVAL_MAX_LEADING_FIELD;
     }
 
-    static bool IsZero(const Value& in_value)
-    {
-        for (size_t i = 0; i < N; ++i)
-        {
-            if (Field(in_value, i) != 0)
-            {
-                return false;
-            }
-        }
-        return in_value.Fraction == 0;
-    }
-
-    static void MakeZeroPositive(Value& io_value)
-    {
-        if (IsZero(io_value))
-        {
-            io_value.IsNegative = false;
-        }
-    }
+    static bool IsZero(const Value& in_value) { return Base::FieldsAreZero(in_value) && in_value.Fraction == 0; }
 
     // The checking constructor: stores, then tests the fields before the
     // fraction. Its error shows the fraction with exactly its own digits.
     static void Construct(Value& out_value, const uint32_t (&in_fields)[N + 1], bool in_isNegative)
     {
-        for (size_t i = 0; i < N; ++i)
-        {
-            out_value.*Traits::Fields[i] = in_fields[i];
-        }
+        Base::StoreFields(out_value, in_fields);
         out_value.Fraction = in_fields[N];
         out_value.IsNegative = in_isNegative;
         if (!IsValid(out_value))
@@ -105,17 +70,7 @@ public:
     static std::string Format(const WideFields& in_fields, uint32_t in_fraction, bool in_isNegative,
                               int16_t in_precision)
     {
-        std::string text;
-        if (in_isNegative)
-        {
-            text.push_back('-');
-        }
-        AppendDecimal(text, in_fields[0], 1);
-        for (size_t i = 1; i < N; ++i)
-        {
-            text.push_back(Traits::Separators[i - 1]);
-            AppendDecimal(text, in_fields[i], 2);
-        }
+        std::string text = Base::FormatFields(in_fields, in_isNegative);
         // At precision 0 no digit of the fraction would follow the point, and
         // a bare point is not interval text.
         const int16_t precision =
@@ -133,10 +88,7 @@ public:
     static std::string ToString(const Value& in_value, int16_t in_precision)
     {
         WideFields fields;
-        for (size_t i = 0; i < N; ++i)
-        {
-            fields[i] = Field(in_value, i);
-        }
+        Base::ReadFields(in_value, fields);
         return Format(fields, in_value.Fraction, in_value.IsNegative, in_precision);
     }
 
@@ -149,13 +101,9 @@ public:
         {
             return;
         }
-        if (!FitsLeadingPrecision(Field(io_value, 0), in_leadingPrecision))
+        if (!Base::HoldsLeadingPrecision(io_value, in_leadingPrecision, in_throwOnError))
         {
-            if (in_throwOnError)
-            {
-                ThrowLeadingPrecisionExceeded(in_leadingPrecision);
-            }
-            return MarkInvalid(io_value);
+            return;
         }
         if (pointPosition != 0)
         {
@@ -190,62 +138,12 @@ public:
 
     static int CompareMagnitudes(const Value& in_left, const Value& in_right)
     {
-        for (size_t i = 0; i < N; ++i)
+        const int order = Base::CompareFields(in_left, in_right);
+        if (order != 0 || in_left.Fraction == in_right.Fraction)
         {
-            if (Field(in_left, i) != Field(in_right, i))
-            {
-                return (Field(in_left, i) < Field(in_right, i)) ? -1 : 1;
-            }
+            return order;
         }
-        if (in_left.Fraction != in_right.Fraction)
-        {
-            return (in_left.Fraction < in_right.Fraction) ? -1 : 1;
-        }
-        return 0;
-    }
-
-    static bool Equal(const Value& in_left, const Value& in_right)
-    {
-        return in_left.IsNegative == in_right.IsNegative && CompareMagnitudes(in_left, in_right) == 0;
-    }
-
-    static bool Less(const Value& in_left, const Value& in_right)
-    {
-        if (in_left.IsNegative != in_right.IsNegative)
-        {
-            return in_left.IsNegative;
-        }
-        const int order = CompareMagnitudes(in_left, in_right);
-        return in_left.IsNegative ? (order > 0) : (order < 0);
-    }
-
-    static void Negate(Value& io_value)
-    {
-        if (!IsZero(io_value))
-        {
-            io_value.IsNegative = !io_value.IsNegative;
-        }
-    }
-
-    static uint64_t TotalSeconds(const Value& in_value)
-    {
-        uint64_t total = 0;
-        for (size_t i = 0; i < N; ++i)
-        {
-            total += static_cast<uint64_t>(Field(in_value, i)) * Traits::Units[i];
-        }
-        return total;
-    }
-
-    static void Split(uint64_t in_seconds, WideFields& out_fields)
-    {
-        out_fields[0] = in_seconds / Traits::Units[0];
-        uint64_t rest = in_seconds % Traits::Units[0];
-        for (size_t i = 1; i < N; ++i)
-        {
-            out_fields[i] = rest / Traits::Units[i];
-            rest %= Traits::Units[i];
-        }
+        return (in_left.Fraction < in_right.Fraction) ? -1 : 1;
     }
 
     // Fraction units per second at a precision clamped into 0 to 9.
@@ -268,27 +166,11 @@ public:
     {
         TAVRO_ASSERT((0 <= in_precision) && (TDW_INTERVAL_MAX_FRACTION_PRECISION >= in_precision));
         const uint64_t perSecond = FRACTIONS_PER_SECOND_PREC[in_precision];
-        const UInt128 left = static_cast<UInt128>(TotalSeconds(in_left)) * perSecond + in_left.Fraction;
-        const UInt128 right = static_cast<UInt128>(TotalSeconds(in_right)) * perSecond + in_right.Fraction;
-        const bool rightNegative = (in_right.IsNegative != in_subtract);
-
-        UInt128 sum;
+        const UInt128 left = static_cast<UInt128>(Total(in_left)) * perSecond + in_left.Fraction;
+        const UInt128 right = static_cast<UInt128>(Total(in_right)) * perSecond + in_right.Fraction;
         bool negative;
-        if (in_left.IsNegative == rightNegative)
-        {
-            sum = left + right;
-            negative = in_left.IsNegative;
-        }
-        else if (left >= right)
-        {
-            sum = left - right;
-            negative = in_left.IsNegative;
-        }
-        else
-        {
-            sum = right - left;
-            negative = rightNegative;
-        }
+        const UInt128 sum =
+            Base::SignedSum(left, in_left.IsNegative, right, in_right.IsNegative != in_subtract, negative);
 
         WideFields fields;
         Split(static_cast<uint64_t>(sum / perSecond), fields);
@@ -308,7 +190,7 @@ public:
         }
         const uint64_t perSecond = UnitsPerSecond(in_precision);
         const UInt128 units = static_cast<UInt128>(in_value.Fraction) * in_magnitude;
-        const UInt128 seconds = static_cast<UInt128>(TotalSeconds(in_value)) * in_magnitude + units / perSecond;
+        const UInt128 seconds = static_cast<UInt128>(Total(in_value)) * in_magnitude + units / perSecond;
         return FromArithmetic(seconds, static_cast<uint32_t>(units % perSecond), in_value.IsNegative != in_flipSign);
     }
 
@@ -320,8 +202,8 @@ public:
         }
         const double factor = std::fabs(in_number);
         const double perSecond = static_cast<double>(UnitsPerSecond(in_precision));
-        const double product = static_cast<double>(TotalSeconds(in_value)) * factor;
-        const uint64_t seconds = WholeSeconds(product);
+        const double product = static_cast<double>(Total(in_value)) * factor;
+        const uint64_t seconds = Base::WholeInRange(product);
         const double units =
             std::trunc(std::trunc((product - static_cast<double>(seconds)) * perSecond) + in_value.Fraction * factor);
         return FromDoubleParts(seconds, units, in_precision, in_value.IsNegative != (in_number < 0));
@@ -335,7 +217,7 @@ public:
             ThrowArithmeticOverflow();
         }
         const uint64_t perSecond = UnitsPerSecond(in_precision);
-        const uint64_t total = TotalSeconds(in_value);
+        const uint64_t total = Total(in_value);
         const UInt128 units =
             (static_cast<UInt128>(total % in_magnitude) * perSecond + in_value.Fraction) / in_magnitude;
         return FromArithmetic(total / in_magnitude + units / perSecond, static_cast<uint32_t>(units % perSecond),
@@ -347,8 +229,8 @@ public:
         TAVRO_ASSERT(IsValid(in_value));
         const double divisor = std::fabs(in_number);
         const double perSecond = static_cast<double>(UnitsPerSecond(in_precision));
-        const double total = static_cast<double>(TotalSeconds(in_value));
-        const uint64_t seconds = WholeSeconds(total / divisor);
+        const double total = static_cast<double>(Total(in_value));
+        const uint64_t seconds = Base::WholeInRange(total / divisor);
         const double units = std::trunc((std::fmod(total, divisor) * perSecond + in_value.Fraction) / divisor);
         return FromDoubleParts(seconds, units, in_precision, in_value.IsNegative != (in_number < 0));
     }
@@ -377,10 +259,7 @@ public:
     static Value Make(const WideFields& in_fields, uint32_t in_fraction, bool in_isNegative)
     {
         Value value;
-        for (size_t i = 0; i < N; ++i)
-        {
-            value.*Traits::Fields[i] = static_cast<uint32_t>(in_fields[i]);
-        }
+        Base::StoreFields(value, in_fields);
         value.Fraction = in_fraction;
         value.IsNegative = in_isNegative;
         MakeZeroPositive(value);
@@ -389,10 +268,7 @@ public:
 
     static void MarkInvalid(Value& io_value)
     {
-        for (size_t i = 0; i < N; ++i)
-        {
-            io_value.*Traits::Fields[i] = UINT32_MAX;
-        }
+        Base::MarkFieldsInvalid(io_value);
         io_value.Fraction = UINT32_MAX;
     }
 
@@ -406,7 +282,7 @@ private:
     static TDWExactNumericType ExactSeconds(const Value& in_value, int16_t in_precision)
     {
         const int scale = static_cast<int>(Digits(UnitsPerSecond(in_precision)));
-        return TDWExactNumericType(TotalSeconds(in_value)) +
+        return TDWExactNumericType(Total(in_value)) +
                TDWExactNumericType(static_cast<long long>(in_value.Fraction), scale);
     }
 
@@ -424,16 +300,7 @@ private:
     // part must keep the leading field in range; the fraction units are cut.
     static Value FromExactSeconds(TDWExactNumericType in_seconds, bool in_isNegative, int16_t in_precision)
     {
-        if (!in_seconds.IsPositive())
-        {
-            -in_seconds;
-            in_isNegative = !in_isNegative;
-        }
-        const uint64_t limit = (static_cast<uint64_t>(TDW_INTERVAL_MAX_LEADING_FIELD) + 1) * Traits::Units[0];
-        if (in_seconds >= TDWExactNumericType(limit))
-        {
-            ThrowArithmeticOverflow();
-        }
+        Base::ExactInRange(in_seconds, in_isNegative);
         const uint64_t perSecond = UnitsPerSecond(in_precision);
         // Cut to whole fraction units first: a quotient can carry as many
         // digits as the exact type holds, leaving no room to scale them.
@@ -442,20 +309,6 @@ private:
         const uint32_t units =
             ((in_seconds - TDWExactNumericType(whole)) * static_cast<unsigned long long>(perSecond)).GetUInt32();
         return FromArithmetic(whole, units, in_isNegative);
-    }
-
-    // The seconds of a product or quotient in double precision, tested
-    // against the leading field's bound before they are truncated;
-    // not-a-number and infinities are out of range too.
-    static uint64_t WholeSeconds(double in_seconds)
-    {
-        const double limit =
-            (static_cast<double>(TDW_INTERVAL_MAX_LEADING_FIELD) + 1.0) * static_cast<double>(Traits::Units[0]);
-        if (!(in_seconds < limit))
-        {
-            ThrowArithmeticOverflow();
-        }
-        return static_cast<uint64_t>(in_seconds);
     }
 
     // Whole seconds and a count of fraction units computed in double: the
@@ -477,10 +330,7 @@ private:
     // before anything is narrowed.
     static Value FromArithmetic(UInt128 in_seconds, uint32_t in_fraction, bool in_isNegative)
     {
-        if (in_seconds / Traits::Units[0] > TDW_INTERVAL_MAX_LEADING_FIELD)
-        {
-            ThrowArithmeticOverflow();
-        }
+        Base::RequireLeadingInRange(in_seconds);
         WideFields fields;
         Split(static_cast<uint64_t>(in_seconds), fields);
         return Make(fields, in_fraction, in_isNegative);
@@ -501,13 +351,10 @@ private:
             (io_length == 0) ? 0 : FindSeparators(io_text, io_length, Traits::Separators, N, positions);
         if (io_length == 0 || found < in_requiredSeparators)
         {
-            return FailValue(io_value, io_text, io_length, in_throwOnError);
+            return Base::FailValue(io_value, io_text, io_length, in_throwOnError);
         }
         uint32_t* fields[N + 1];
-        for (size_t i = 0; i < N; ++i)
-        {
-            fields[i] = &(io_value.*Traits::Fields[i]);
-        }
+        Base::PointAtFields(io_value, fields);
         fields[N] = &io_value.Fraction;
         try
         {
@@ -515,7 +362,7 @@ private:
         }
         catch (const ErrorException&)
         {
-            return FailValue(io_value, io_text, io_length, in_throwOnError);
+            return Base::FailValue(io_value, io_text, io_length, in_throwOnError);
         }
         out_pointPosition = (found == N) ? positions[N - 1] + 1 : 0;
         return true;
@@ -526,19 +373,9 @@ private:
     {
         if (in_throwOnError && !IsValid(io_value))
         {
-            FailValue(io_value, in_rest, in_restLength, in_throwOnError);
+            Base::FailValue(io_value, in_rest, in_restLength, in_throwOnError);
         }
         MakeZeroPositive(io_value);
-    }
-
-    static bool FailValue(Value& io_value, const char* in_rest, size_t in_restLength, bool in_throwOnError)
-    {
-        if (in_throwOnError)
-        {
-            ThrowInvalidValue(Traits::InvalidValue, std::string(in_rest, in_restLength));
-        }
-        MarkInvalid(io_value);
-        return false;
     }
 };
 

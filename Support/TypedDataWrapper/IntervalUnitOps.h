@@ -14,7 +14,7 @@
 // units.
 #pragma once
 
-#include "IntervalSupport.h"
+#include "IntervalFieldOps.h"
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Tavro.h"
@@ -30,66 +30,34 @@ namespace Support {
 namespace Interval {
 
 template <class Traits>
-class UnitIntervalOps
+class UnitIntervalOps : public IntervalFieldOps<Traits, UnitIntervalOps<Traits>>
 {
+    using Base = IntervalFieldOps<Traits, UnitIntervalOps<Traits>>;
+    using Base::N;
+    using typename Base::WideFields;
+
 public:
-    using Value = typename Traits::Value;
-    static constexpr size_t N = Traits::FieldCount;
-    using WideFields = uint64_t[N];
+    using Base::Field;
+    using Base::IsValid;
+    using Base::MakeZeroPositive;
+    using Base::Split;
+    using Base::Total;
+    using typename Base::Value;
 
-    static uint32_t Field(const Value& in_value, size_t in_index) { return in_value.*Traits::Fields[in_index]; }
+    static bool Validate(const uint32_t (&in_fields)[N]) { return Base::FieldsInRange(in_fields); }
 
-    static bool IsValid(const Value& in_value)
+    static bool IsZero(const Value& in_value) { return Base::FieldsAreZero(in_value); }
+
+    // -1, 0 or 1 for the magnitudes, field by field from the leading one.
+    static int CompareMagnitudes(const Value& in_left, const Value& in_right)
     {
-        for (size_t i = 0; i < N; ++i)
-        {
-            if (Field(in_value, i) >= Traits::Limits[i])
-            {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    static bool Validate(const uint32_t (&in_fields)[N])
-    {
-        for (size_t i = 0; i < N; ++i)
-        {
-            if (in_fields[i] >= Traits::Limits[i])
-            {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    static bool IsZero(const Value& in_value)
-    {
-        for (size_t i = 0; i < N; ++i)
-        {
-            if (Field(in_value, i) != 0)
-            {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    static void MakeZeroPositive(Value& io_value)
-    {
-        if (IsZero(io_value))
-        {
-            io_value.IsNegative = false;
-        }
+        return Base::CompareFields(in_left, in_right);
     }
 
     // The field constructor: stores, then tests the range.
     static void Construct(Value& out_value, const uint32_t (&in_fields)[N], bool in_isNegative)
     {
-        for (size_t i = 0; i < N; ++i)
-        {
-            out_value.*Traits::Fields[i] = in_fields[i];
-        }
+        Base::StoreFields(out_value, in_fields);
         out_value.IsNegative = in_isNegative;
         if (!IsValid(out_value))
         {
@@ -100,27 +68,13 @@ public:
 
     static std::string Format(const WideFields& in_fields, bool in_isNegative)
     {
-        std::string text;
-        if (in_isNegative)
-        {
-            text.push_back('-');
-        }
-        AppendDecimal(text, in_fields[0], 1);
-        for (size_t i = 1; i < N; ++i)
-        {
-            text.push_back(Traits::Separators[i - 1]);
-            AppendDecimal(text, in_fields[i], 2);
-        }
-        return text;
+        return Base::FormatFields(in_fields, in_isNegative);
     }
 
     static std::string ToString(const Value& in_value)
     {
         WideFields fields;
-        for (size_t i = 0; i < N; ++i)
-        {
-            fields[i] = Field(in_value, i);
-        }
+        Base::ReadFields(in_value, fields);
         return Format(fields, in_value.IsNegative);
     }
 
@@ -133,124 +87,38 @@ public:
         size_t positions[N];
         if (in_length == 0 || FindSeparators(in_text, in_length, Traits::Separators, N - 1, positions) != N - 1)
         {
-            return FailValue(io_value, in_text, in_length, in_throwOnError);
+            Base::FailValue(io_value, in_text, in_length, in_throwOnError);
+            return;
         }
         uint32_t* fields[N];
-        for (size_t i = 0; i < N; ++i)
-        {
-            fields[i] = &(io_value.*Traits::Fields[i]);
-        }
+        Base::PointAtFields(io_value, fields);
         try
         {
             ConvertSlices<N>(in_text, in_length, positions, N - 1, fields);
         }
         catch (const ErrorException&)
         {
-            return FailValue(io_value, in_text, in_length, in_throwOnError);
+            Base::FailValue(io_value, in_text, in_length, in_throwOnError);
+            return;
         }
-        if (!FitsLeadingPrecision(Field(io_value, 0), in_leadingPrecision))
+        if (!Base::HoldsLeadingPrecision(io_value, in_leadingPrecision, in_throwOnError))
         {
-            if (in_throwOnError)
-            {
-                ThrowLeadingPrecisionExceeded(in_leadingPrecision);
-            }
-            return MarkInvalid(io_value);
+            return;
         }
         if (in_throwOnError && !IsValid(io_value))
         {
-            return FailValue(io_value, in_text, in_length, in_throwOnError);
+            Base::FailValue(io_value, in_text, in_length, in_throwOnError);
+            return;
         }
         MakeZeroPositive(io_value);
-    }
-
-    // -1, 0 or 1 for the magnitudes, field by field from the leading one.
-    static int CompareMagnitudes(const Value& in_left, const Value& in_right)
-    {
-        for (size_t i = 0; i < N; ++i)
-        {
-            if (Field(in_left, i) != Field(in_right, i))
-            {
-                return (Field(in_left, i) < Field(in_right, i)) ? -1 : 1;
-            }
-        }
-        return 0;
-    }
-
-    static bool Equal(const Value& in_left, const Value& in_right)
-    {
-        return in_left.IsNegative == in_right.IsNegative && CompareMagnitudes(in_left, in_right) == 0;
-    }
-
-    static bool Less(const Value& in_left, const Value& in_right)
-    {
-        if (in_left.IsNegative != in_right.IsNegative)
-        {
-            return in_left.IsNegative;
-        }
-        const int order = CompareMagnitudes(in_left, in_right);
-        return in_left.IsNegative ? (order > 0) : (order < 0);
-    }
-
-    static void Negate(Value& io_value)
-    {
-        if (!IsZero(io_value))
-        {
-            io_value.IsNegative = !io_value.IsNegative;
-        }
-    }
-
-    static uint64_t UnitTotal(const Value& in_value)
-    {
-        uint64_t total = 0;
-        for (size_t i = 0; i < N; ++i)
-        {
-            total += static_cast<uint64_t>(Field(in_value, i)) * Traits::Units[i];
-        }
-        return total;
-    }
-
-    static void Split(uint64_t in_total, WideFields& out_fields)
-    {
-        out_fields[0] = in_total / Traits::Units[0];
-        uint64_t rest = in_total % Traits::Units[0];
-        for (size_t i = 1; i < N; ++i)
-        {
-            out_fields[i] = rest / Traits::Units[i];
-            rest %= Traits::Units[i];
-        }
-    }
-
-    // a + b, or a - b when in_subtract: the result's total and sign.
-    static void Combine(const Value& in_left, const Value& in_right, bool in_subtract, uint64_t& out_total,
-                        bool& out_isNegative)
-    {
-        const uint64_t left = UnitTotal(in_left);
-        const uint64_t right = UnitTotal(in_right);
-        const bool rightNegative = (in_right.IsNegative != in_subtract);
-        if (in_left.IsNegative == rightNegative)
-        {
-            out_total = left + right;
-            out_isNegative = in_left.IsNegative;
-        }
-        else if (left > right)
-        {
-            out_total = left - right;
-            out_isNegative = in_left.IsNegative;
-        }
-        else
-        {
-            out_total = right - left;
-            out_isNegative = rightNegative;
-        }
     }
 
     // + and -: a leading field out of range raises the invalid-value error
     // with the text of the result.
     static Value AddChecked(const Value& in_left, const Value& in_right, bool in_subtract)
     {
-        uint64_t total;
         bool negative;
-        Combine(in_left, in_right, in_subtract, total, negative);
+        const uint64_t total = Combine(in_left, in_right, in_subtract, negative);
         WideFields fields;
         Split(total, fields);
         if (fields[0] > TDW_INTERVAL_MAX_LEADING_FIELD)
@@ -265,9 +133,8 @@ public:
     // into a valid-looking value.
     static void AddInPlace(Value& io_left, const Value& in_right)
     {
-        uint64_t total;
         bool negative;
-        Combine(io_left, in_right, false, total, negative);
+        const uint64_t total = Combine(io_left, in_right, false, negative);
         WideFields fields;
         Split(total, fields);
         if (fields[0] > UINT32_MAX)
@@ -277,30 +144,23 @@ public:
         io_left = Make(fields, negative);
     }
 
-    // A product or quotient of a unit total: its leading field must be in
-    // range, tested before anything is narrowed.
     static Value FromArithmetic(UInt128 in_total, bool in_isNegative)
     {
-        if (in_total / Traits::Units[0] > TDW_INTERVAL_MAX_LEADING_FIELD)
-        {
-            ThrowArithmeticOverflow();
-        }
+        Base::RequireLeadingInRange(in_total);
         WideFields fields;
         Split(static_cast<uint64_t>(in_total), fields);
         return Make(fields, in_isNegative);
     }
 
-    // The same for a product or quotient in double precision, truncated
-    // toward zero; not-a-number and infinities are out of range too.
     static Value FromArithmetic(double in_total, bool in_isNegative)
     {
-        const double limit =
-            (static_cast<double>(TDW_INTERVAL_MAX_LEADING_FIELD) + 1.0) * static_cast<double>(Traits::Units[0]);
-        if (!(in_total < limit))
-        {
-            ThrowArithmeticOverflow();
-        }
-        return FromArithmetic(static_cast<UInt128>(static_cast<uint64_t>(in_total)), in_isNegative);
+        return FromArithmetic(static_cast<UInt128>(Base::WholeInRange(in_total)), in_isNegative);
+    }
+
+    static Value FromArithmetic(TDWExactNumericType in_total, bool in_isNegative)
+    {
+        Base::ExactInRange(in_total, in_isNegative);
+        return FromArithmetic(static_cast<UInt128>(in_total.GetUInt64()), in_isNegative);
     }
 
     static Value Multiply(const Value& in_value, uint64_t in_magnitude, bool in_flipSign)
@@ -309,8 +169,7 @@ public:
         {
             ThrowArithmeticOverflow();
         }
-        return FromArithmetic(static_cast<UInt128>(UnitTotal(in_value)) * in_magnitude,
-                              in_value.IsNegative != in_flipSign);
+        return FromArithmetic(static_cast<UInt128>(Total(in_value)) * in_magnitude, in_value.IsNegative != in_flipSign);
     }
 
     static Value Multiply(const Value& in_value, double in_number)
@@ -319,7 +178,7 @@ public:
         {
             ThrowArithmeticOverflow();
         }
-        return FromArithmetic(static_cast<double>(UnitTotal(in_value)) * std::fabs(in_number),
+        return FromArithmetic(static_cast<double>(Total(in_value)) * std::fabs(in_number),
                               in_value.IsNegative != (in_number < 0));
     }
 
@@ -330,14 +189,13 @@ public:
         {
             ThrowArithmeticOverflow();
         }
-        return FromArithmetic(static_cast<UInt128>(UnitTotal(in_value) / in_magnitude),
-                              in_value.IsNegative != in_flipSign);
+        return FromArithmetic(static_cast<UInt128>(Total(in_value) / in_magnitude), in_value.IsNegative != in_flipSign);
     }
 
     static Value Divide(const Value& in_value, double in_number)
     {
         TAVRO_ASSERT(IsValid(in_value));
-        return FromArithmetic(static_cast<double>(UnitTotal(in_value)) / std::fabs(in_number),
+        return FromArithmetic(static_cast<double>(Total(in_value)) / std::fabs(in_number),
                               in_value.IsNegative != (in_number < 0));
     }
 
@@ -347,7 +205,7 @@ public:
         {
             ThrowArithmeticOverflow();
         }
-        return FromArithmetic(TDWExactNumericType(UnitTotal(in_value)) * in_number, in_value.IsNegative);
+        return FromArithmetic(TDWExactNumericType(Total(in_value)) * in_number, in_value.IsNegative);
     }
 
     static Value Divide(const Value& in_value, const TDWExactNumericType& in_number)
@@ -357,57 +215,28 @@ public:
         {
             ThrowArithmeticOverflow();
         }
-        return FromArithmetic(TDWExactNumericType(UnitTotal(in_value)) / in_number, in_value.IsNegative);
-    }
-
-    // An exact product or quotient: a negative one flips the sign; its
-    // integral part must keep the leading field in range.
-    static Value FromArithmetic(TDWExactNumericType in_total, bool in_isNegative)
-    {
-        if (!in_total.IsPositive())
-        {
-            -in_total;
-            in_isNegative = !in_isNegative;
-        }
-        const uint64_t limit = (static_cast<uint64_t>(TDW_INTERVAL_MAX_LEADING_FIELD) + 1) * Traits::Units[0];
-        if (in_total >= TDWExactNumericType(limit))
-        {
-            ThrowArithmeticOverflow();
-        }
-        return FromArithmetic(static_cast<UInt128>(in_total.GetUInt64()), in_isNegative);
+        return FromArithmetic(TDWExactNumericType(Total(in_value)) / in_number, in_value.IsNegative);
     }
 
     // A value from fields whose leading field fits 32 bits; zero is positive.
     static Value Make(const WideFields& in_fields, bool in_isNegative)
     {
         Value value;
-        for (size_t i = 0; i < N; ++i)
-        {
-            value.*Traits::Fields[i] = static_cast<uint32_t>(in_fields[i]);
-        }
+        Base::StoreFields(value, in_fields);
         value.IsNegative = in_isNegative;
         MakeZeroPositive(value);
         return value;
     }
 
-    static void MarkInvalid(Value& io_value)
-    {
-        for (size_t i = 0; i < N; ++i)
-        {
-            io_value.*Traits::Fields[i] = UINT32_MAX;
-        }
-    }
+    static void MarkInvalid(Value& io_value) { Base::MarkFieldsInvalid(io_value); }
 
 private:
-    // A text that does not form a value: raises with the text after the sign,
-    // or leaves the invalid marker.
-    static void FailValue(Value& io_value, const char* in_rest, size_t in_restLength, bool in_throwOnError)
+    // a + b, or a - b when in_subtract: the magnitude of the result, its sign
+    // in out_isNegative.
+    static uint64_t Combine(const Value& in_left, const Value& in_right, bool in_subtract, bool& out_isNegative)
     {
-        if (in_throwOnError)
-        {
-            ThrowInvalidValue(Traits::InvalidValue, std::string(in_rest, in_restLength));
-        }
-        MarkInvalid(io_value);
+        return Base::SignedSum(Total(in_left), in_left.IsNegative, Total(in_right), in_right.IsNegative != in_subtract,
+                               out_isNegative);
     }
 };
 

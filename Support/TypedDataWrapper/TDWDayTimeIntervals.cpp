@@ -70,19 +70,13 @@ TDWDayHourInterval::TDWDayHourInterval(uint32_t in_day, uint32_t in_hour, bool i
     DayHourOps::Construct(*this, {in_day, in_hour}, in_isNegative);
 }
 
-void TDWDayHourInterval::Set(const char* in_value, size_t in_length, uint32_t in_leadingFieldPrecision,
-                             bool in_throwOnError)
-{
-    DayHourOps::Set(*this, in_value, in_length, in_leadingFieldPrecision, in_throwOnError);
-}
-
 bool TDWDayHourInterval::Validate(uint32_t in_day, uint32_t in_hour)
 {
     return DayHourOps::Validate({in_day, in_hour});
 }
 
 TDW_UNIT_INTERVAL_SHARED_MEMBERS(TDWDayHourInterval, DayHourOps)
-TDW_UNIT_INTERVAL_NON_INTEGER_PRODUCTS(TDWDayHourInterval, DayHourOps)
+TDW_UNIT_INTERVAL_MULTI_FIELD_MEMBERS(TDWDayHourInterval, DayHourOps)
 
 // ---- DAY TO MINUTE ----------------------------------------------------------
 
@@ -93,19 +87,13 @@ TDWDayMinuteInterval::TDWDayMinuteInterval(uint32_t in_day, uint32_t in_hour, ui
     DayMinuteOps::Construct(*this, {in_day, in_hour, in_minute}, in_isNegative);
 }
 
-void TDWDayMinuteInterval::Set(const char* in_value, size_t in_length, uint32_t in_leadingFieldPrecision,
-                               bool in_throwOnError)
-{
-    DayMinuteOps::Set(*this, in_value, in_length, in_leadingFieldPrecision, in_throwOnError);
-}
-
 bool TDWDayMinuteInterval::Validate(uint32_t in_day, uint32_t in_hour, uint32_t in_minute)
 {
     return DayMinuteOps::Validate({in_day, in_hour, in_minute});
 }
 
 TDW_UNIT_INTERVAL_SHARED_MEMBERS(TDWDayMinuteInterval, DayMinuteOps)
-TDW_UNIT_INTERVAL_NON_INTEGER_PRODUCTS(TDWDayMinuteInterval, DayMinuteOps)
+TDW_UNIT_INTERVAL_MULTI_FIELD_MEMBERS(TDWDayMinuteInterval, DayMinuteOps)
 
 // ---- HOUR TO MINUTE ---------------------------------------------------------
 
@@ -116,19 +104,13 @@ TDWHourMinuteInterval::TDWHourMinuteInterval(uint32_t in_hour, uint32_t in_minut
     HourMinuteOps::Construct(*this, {in_hour, in_minute}, in_isNegative);
 }
 
-void TDWHourMinuteInterval::Set(const char* in_value, size_t in_length, uint32_t in_leadingFieldPrecision,
-                                bool in_throwOnError)
-{
-    HourMinuteOps::Set(*this, in_value, in_length, in_leadingFieldPrecision, in_throwOnError);
-}
-
 bool TDWHourMinuteInterval::Validate(uint32_t in_hour, uint32_t in_minute)
 {
     return HourMinuteOps::Validate({in_hour, in_minute});
 }
 
 TDW_UNIT_INTERVAL_SHARED_MEMBERS(TDWHourMinuteInterval, HourMinuteOps)
-TDW_UNIT_INTERVAL_NON_INTEGER_PRODUCTS(TDWHourMinuteInterval, HourMinuteOps)
+TDW_UNIT_INTERVAL_MULTI_FIELD_MEMBERS(TDWHourMinuteInterval, HourMinuteOps)
 
 } // namespace Support
 } // namespace Tavro

@@ -38,12 +38,6 @@ TDWYearMonthInterval::TDWYearMonthInterval(uint32_t in_year, uint32_t in_month, 
     YearMonthOps::Construct(*this, {in_year, in_month}, in_isNegative);
 }
 
-void TDWYearMonthInterval::Set(const char* in_value, size_t in_length, uint32_t in_leadingFieldPrecision,
-                               bool in_throwOnError)
-{
-    YearMonthOps::Set(*this, in_value, in_length, in_leadingFieldPrecision, in_throwOnError);
-}
-
 void TDWYearMonthInterval::Set(const char* in_value, size_t in_length, bool in_throwOnError)
 {
     TAVRO_ASSERT(in_value);
@@ -56,7 +50,7 @@ bool TDWYearMonthInterval::Validate(uint32_t in_year, uint32_t in_month)
 }
 
 TDW_UNIT_INTERVAL_SHARED_MEMBERS(TDWYearMonthInterval, YearMonthOps)
-TDW_UNIT_INTERVAL_NON_INTEGER_PRODUCTS(TDWYearMonthInterval, YearMonthOps)
+TDW_UNIT_INTERVAL_MULTI_FIELD_MEMBERS(TDWYearMonthInterval, YearMonthOps)
 
 } // namespace Support
 } // namespace Tavro
