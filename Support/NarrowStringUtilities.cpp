@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -108,6 +109,23 @@ void Split(const std::string& text, char separator, std::vector<std::string>& pi
         pieces.emplace_back(text, start, end - start);
         start = end + 1;
     }
+}
+
+std::string FormatText(const char* format, va_list args)
+{
+    // The first pass only measures, on a copy: args can be walked once.
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length <= 0)
+    {
+        return std::string();
+    }
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, args);
+    text.resize(static_cast<size_t>(length));
+    return text;
 }
 
 bool TavroStringCaseInsensitiveComparator::operator()(const std::string& left, const std::string& right) const

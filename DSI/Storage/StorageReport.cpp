@@ -1,35 +1,19 @@
 #include "StorageReport.h"
 
 #include "Support/ILogger.h"
+#include "Support/NarrowStringUtilities.h"
 #include "Support/NumberConverter.h"
 #include "Support/Tavro.h"
 #include "Support/tavro_wstring.h"
 #include "Tools/trace.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
 
 namespace Tavro {
 namespace DSI {
 namespace StorageReport {
 
 namespace {
-
-std::string Format(const char* in_format, va_list in_args)
-{
-    va_list measure;
-    va_copy(measure, in_args);
-    const int length = std::vsnprintf(nullptr, 0, in_format, measure);
-    va_end(measure);
-    if (length <= 0)
-    {
-        return std::string();
-    }
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), in_format, in_args);
-    return std::string(text.data(), static_cast<size_t>(length));
-}
 
 void ToLogger(Channel in_channel, Support::ILogger& in_logger, const char* in_namespace, const char* in_class,
               const char* in_function, const std::string& in_text)
@@ -78,7 +62,7 @@ void Emit(Channel in_channel, int in_traceLevel, Support::ILogger* in_logger, co
     {
         va_list args;
         va_start(args, in_format);
-        const std::string text = Format(in_format, args);
+        const std::string text = Support::FormatText(in_format, args);
         va_end(args);
         if (tavro_trace_on())
         {

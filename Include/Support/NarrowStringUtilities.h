@@ -2,6 +2,7 @@
 // keywords, keys and settings-file contents. No notion of encoding here.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ void StrToUpper(std::string& text);
 
 // Appends the pieces between separators; an empty text appends nothing.
 void Split(const std::string& text, char separator, std::vector<std::string>& pieces);
+
+// The printf-style text of the format and its arguments; empty when the
+// format yields nothing or fails. The caller still ends args.
+std::string FormatText(const char* format, va_list args);
 
 // Orders keys by strcasecmp (header and option names).
 struct TavroStringCaseInsensitiveComparator

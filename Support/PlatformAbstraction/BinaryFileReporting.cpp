@@ -2,34 +2,18 @@
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/NarrowStringUtilities.h"
 #include "Support/NumberConverter.h"
 #include "Support/Tavro.h"
 #include "Tools/trace.h"
 
 #include <cstdarg>
-#include <cstdio>
 
 namespace Tavro {
 namespace Support {
 namespace FileReport {
 
 namespace {
-
-std::string FormatText(const char* in_format, va_list in_args)
-{
-    va_list measure;
-    va_copy(measure, in_args);
-    const int length = std::vsnprintf(nullptr, 0, in_format, measure);
-    va_end(measure);
-    if (length <= 0)
-    {
-        return std::string();
-    }
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(&text[0], text.size(), in_format, in_args);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
 
 LogLevel MinimumLogLevel(Channel in_channel)
 {

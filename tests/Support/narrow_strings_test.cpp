@@ -1,4 +1,5 @@
 // Byte-wise narrow-string helpers.
+#include <cstdarg>
 #include <map>
 #include <string>
 #include <vector>
@@ -159,4 +160,28 @@ TEST(NarrowStrings, CaseInsensitiveComparatorMergesKeys)
     EXPECT_EQ(headers.size(), 2u);
     EXPECT_EQ(headers["CONTENT-TYPE"], 2);
     EXPECT_EQ(headers.begin()->first, "Accept");
+}
+
+namespace {
+
+std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Formatted(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatText(format, args);
+    va_end(args);
+    return text;
+}
+
+} // namespace
+
+TEST(NarrowStrings, FormatTextHoldsTheWholeText)
+{
+    EXPECT_EQ(Formatted("%s=%d of %llu", "block", -7, 18446744073709551615ULL), "block=-7 of 18446744073709551615");
+    EXPECT_EQ(Formatted("%s", ""), "");
+    // Longer than any small buffer a formatter might start with.
+    const std::string longText(5000, 'x');
+    EXPECT_EQ(Formatted("[%s]", longText.c_str()), "[" + longText + "]");
 }
