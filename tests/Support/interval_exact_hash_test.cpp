@@ -22,6 +22,8 @@
 
 using namespace Tavro::Support;
 using IntervalTesting::Raised;
+using IntervalTesting::TextOrRaised;
+using IntervalTesting::Val;
 
 namespace {
 
@@ -31,53 +33,29 @@ TDWExactNumericType Exact(const std::string& in_text)
 }
 
 template <class V>
-V Val(const std::string& in_text)
-{
-    V value;
-    value.Set(in_text.data(), in_text.size(), 9, true);
-    return value;
-}
-
-template <class V>
-V Val(const std::string& in_text, int16_t in_precision)
-{
-    V value;
-    value.Set(in_text.data(), in_text.size(), 9, static_cast<uint32_t>(in_precision), true);
-    return value;
-}
-
-template <class V>
 std::string Product(const std::string& in_value, const std::string& in_number)
 {
-    std::string text;
-    const std::string raised = Raised([&] { text = (Val<V>(in_value) * Exact(in_number)).ToString(); });
-    return raised.empty() ? text : raised;
+    return TextOrRaised([&] { return (Val<V>(in_value) * Exact(in_number)).ToString(); });
 }
 
 template <class V>
 std::string Quotient(const std::string& in_value, const std::string& in_number)
 {
-    std::string text;
-    const std::string raised = Raised([&] { text = (Val<V>(in_value) / Exact(in_number)).ToString(); });
-    return raised.empty() ? text : raised;
+    return TextOrRaised([&] { return (Val<V>(in_value) / Exact(in_number)).ToString(); });
 }
 
 template <class V>
 std::string Product(const std::string& in_value, const std::string& in_number, int16_t in_precision)
 {
-    std::string text;
-    const std::string raised = Raised(
-        [&] { text = Val<V>(in_value, in_precision).Multiply(Exact(in_number), in_precision).ToString(in_precision); });
-    return raised.empty() ? text : raised;
+    return TextOrRaised(
+        [&] { return Val<V>(in_value, in_precision).Multiply(Exact(in_number), in_precision).ToString(in_precision); });
 }
 
 template <class V>
 std::string Quotient(const std::string& in_value, const std::string& in_number, int16_t in_precision)
 {
-    std::string text;
-    const std::string raised = Raised(
-        [&] { text = Val<V>(in_value, in_precision).Divide(Exact(in_number), in_precision).ToString(in_precision); });
-    return raised.empty() ? text : raised;
+    return TextOrRaised(
+        [&] { return Val<V>(in_value, in_precision).Divide(Exact(in_number), in_precision).ToString(in_precision); });
 }
 
 const char* const ARITH_OVERFLOW = "IntervalArithOverflow(*)";

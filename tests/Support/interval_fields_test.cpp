@@ -20,6 +20,8 @@
 using namespace Tavro::Support;
 using IntervalTesting::ParseOutcome;
 using IntervalTesting::Raised;
+using IntervalTesting::TextOrRaised;
+using IntervalTesting::Val;
 
 namespace {
 
@@ -28,15 +30,6 @@ std::string Parse(const std::string& in_text, uint32_t in_precision, bool in_thr
 {
     return ParseOutcome<V>([&](V& value) { value.Set(in_text.data(), in_text.size(), in_precision, in_throwOnError); },
                            [](const V& value) { return value.ToString(); });
-}
-
-// A valid value from its text.
-template <class V>
-V Val(const std::string& in_text)
-{
-    V value;
-    value.Set(in_text.data(), in_text.size(), 9, true);
-    return value;
 }
 
 struct ParseRow
@@ -216,33 +209,25 @@ namespace {
 template <class V>
 std::string Sum(const std::string& in_left, const std::string& in_right)
 {
-    std::string text;
-    const std::string raised = Raised([&] { text = (Val<V>(in_left) + Val<V>(in_right)).ToString(); });
-    return raised.empty() ? text : raised;
+    return TextOrRaised([&] { return (Val<V>(in_left) + Val<V>(in_right)).ToString(); });
 }
 
 template <class V>
 std::string Difference(const std::string& in_left, const std::string& in_right)
 {
-    std::string text;
-    const std::string raised = Raised([&] { text = (Val<V>(in_left) - Val<V>(in_right)).ToString(); });
-    return raised.empty() ? text : raised;
+    return TextOrRaised([&] { return (Val<V>(in_left) - Val<V>(in_right)).ToString(); });
 }
 
 template <class V, class Number>
 std::string Product(const std::string& in_value, Number in_number)
 {
-    std::string text;
-    const std::string raised = Raised([&] { text = (Val<V>(in_value) * in_number).ToString(); });
-    return raised.empty() ? text : raised;
+    return TextOrRaised([&] { return (Val<V>(in_value) * in_number).ToString(); });
 }
 
 template <class V, class Number>
 std::string Quotient(const std::string& in_value, Number in_number)
 {
-    std::string text;
-    const std::string raised = Raised([&] { text = (Val<V>(in_value) / in_number).ToString(); });
-    return raised.empty() ? text : raised;
+    return TextOrRaised([&] { return (Val<V>(in_value) / in_number).ToString(); });
 }
 
 const char* const ARITH_OVERFLOW = "IntervalArithOverflow(*)";

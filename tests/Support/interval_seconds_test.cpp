@@ -19,6 +19,8 @@
 using namespace Tavro::Support;
 using IntervalTesting::ParseOutcome;
 using IntervalTesting::Raised;
+using IntervalTesting::TextOrRaised;
+using IntervalTesting::Val;
 
 namespace {
 
@@ -30,14 +32,6 @@ std::string Parse(const std::string& in_text, uint32_t in_leading, uint32_t in_f
     return ParseOutcome<V>(
         [&](V& value) { value.Set(in_text.data(), in_text.size(), in_leading, in_fraction, in_throwOnError); },
         [&](const V& value) { return value.ToString(static_cast<int16_t>(in_fraction)); });
-}
-
-template <class V>
-V Val(const std::string& in_text, int16_t in_precision)
-{
-    V value;
-    value.Set(in_text.data(), in_text.size(), 9, static_cast<uint32_t>(in_precision), true);
-    return value;
 }
 
 struct ParseRow
@@ -183,40 +177,33 @@ namespace {
 template <class V>
 std::string Sum(const std::string& in_left, const std::string& in_right, int16_t in_precision)
 {
-    std::string text;
-    const std::string raised = Raised([&] {
-        text = Val<V>(in_left, in_precision).Add(Val<V>(in_right, in_precision), in_precision).ToString(in_precision);
+    return TextOrRaised([&] {
+        return Val<V>(in_left, in_precision).Add(Val<V>(in_right, in_precision), in_precision).ToString(in_precision);
     });
-    return raised.empty() ? text : raised;
 }
 
 template <class V>
 std::string Difference(const std::string& in_left, const std::string& in_right, int16_t in_precision)
 {
-    std::string text;
-    const std::string raised = Raised([&] {
-        text =
-            Val<V>(in_left, in_precision).Subtract(Val<V>(in_right, in_precision), in_precision).ToString(in_precision);
+    return TextOrRaised([&] {
+        return Val<V>(in_left, in_precision)
+            .Subtract(Val<V>(in_right, in_precision), in_precision)
+            .ToString(in_precision);
     });
-    return raised.empty() ? text : raised;
 }
 
 template <class V, class Number>
 std::string Product(const std::string& in_value, Number in_number, int16_t in_precision)
 {
-    std::string text;
-    const std::string raised =
-        Raised([&] { text = Val<V>(in_value, in_precision).Multiply(in_number, in_precision).ToString(in_precision); });
-    return raised.empty() ? text : raised;
+    return TextOrRaised(
+        [&] { return Val<V>(in_value, in_precision).Multiply(in_number, in_precision).ToString(in_precision); });
 }
 
 template <class V, class Number>
 std::string Quotient(const std::string& in_value, Number in_number, int16_t in_precision)
 {
-    std::string text;
-    const std::string raised =
-        Raised([&] { text = Val<V>(in_value, in_precision).Divide(in_number, in_precision).ToString(in_precision); });
-    return raised.empty() ? text : raised;
+    return TextOrRaised(
+        [&] { return Val<V>(in_value, in_precision).Divide(in_number, in_precision).ToString(in_precision); });
 }
 
 } // namespace

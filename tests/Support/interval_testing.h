@@ -3,6 +3,8 @@
 
 #include "Support/Exceptions/ErrorException.h"
 
+#include <cstdint>
+
 #include <string>
 
 namespace IntervalTesting {
@@ -41,6 +43,33 @@ std::string ParseOutcome(Parse in_parse, Format in_format)
         return raised;
     }
     return (value.IsValid() ? "" : "invalid:") + in_format(value);
+}
+
+// The text the call computes, or what it raised.
+template <typename Compute>
+std::string TextOrRaised(Compute in_compute)
+{
+    std::string text;
+    const std::string raised = Raised([&] { text = in_compute(); });
+    return raised.empty() ? text : raised;
+}
+
+// A valid value from its text, for the classes without seconds.
+template <class V>
+V Val(const std::string& in_text)
+{
+    V value;
+    value.Set(in_text.data(), in_text.size(), 9, true);
+    return value;
+}
+
+// A valid value from its text, for the classes with seconds.
+template <class V>
+V Val(const std::string& in_text, int16_t in_precision)
+{
+    V value;
+    value.Set(in_text.data(), in_text.size(), 9, static_cast<uint32_t>(in_precision), true);
+    return value;
 }
 
 } // namespace IntervalTesting
