@@ -1,10 +1,12 @@
 #include "DSI/DSIConnection.h"
 
+#include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIConnProperties.h"
 #include "DSI/DSIDefaultMetadataFilterFactory.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIPropertyUtilities.h"
 #include "DSI/DSISqlToCBulkConverterFactory.h"
+#include "DSI/ICollation.h"
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "DSI/InvalidCatalogException.h"
@@ -37,9 +39,6 @@ const tavro_wstring DSIConnection::UID_KEY(L"UID");
 const tavro_wstring DSIConnection::PWD_KEY(L"PWD");
 
 namespace {
-
-// The name of the default collation of columns, the binary collation.
-const char DEFAULT_COLLATION_NAME[] = "BINARY";
 
 // The allowed values a setting still needed gets: "?" asks for any value.
 const std::vector<Variant>& RequiredIndicator()
@@ -181,7 +180,7 @@ void DSIConnection::FindDefaultCollationSeq(tavro_wstring& out_collationSeq)
     {
         collationSeq += tavro_wstring(L"_");
     }
-    collationSeq += tavro_wstring(DEFAULT_COLLATION_NAME);
+    collationSeq += DSIColumnMetadata::GetDefaultCollation()->GetCollationName();
     out_collationSeq = collationSeq;
 }
 
