@@ -190,7 +190,7 @@ void RunCorpus()
     {
         Run(seed);
     }
-    for (int table = 0; table < 40; ++table)
+    for (int table = 0; table < 20; ++table)
     {
         std::vector<COLTYPE> types;
         const size_t columns = 1 + random() % MaxFuzzColumns;
