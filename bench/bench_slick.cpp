@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_reference.h"
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -169,6 +171,11 @@ void BM_MemcpyReference(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_SlickCompress)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SlickDecompress)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMicrosecond);
+namespace
+{
+const bool g_registered = [] {
+    FerrowBench::RegisterWithReference("SlickCompress/1MB", BM_SlickCompress, "memcpy", BM_MemcpyReference);
+    FerrowBench::RegisterWithReference("SlickDecompress/1MB", BM_SlickDecompress, "memcpy", BM_MemcpyReference);
+    return true;
+}();
+} // namespace

@@ -1,0 +1,9 @@
+#include "DSI/IBookmarkable.h"
+
+namespace Tavro {
+namespace DSI {
+
+IBookmarkable::~IBookmarkable() = default;
+
+} // namespace DSI
+} // namespace Tavro

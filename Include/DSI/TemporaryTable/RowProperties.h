@@ -1,0 +1,135 @@
+#pragma once
+
+#include "DSI/DSIResultSetColumns.h"
+#include "Support/AutoPtr.h"
+#include "Support/tavro_wstring.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tavro {
+namespace Support {
+class SqlData;
+} // namespace Support
+
+namespace DSI {
+
+class DSIResultSetColumn;
+class IColumn;
+class IColumns;
+
+// The place of one column in a row of temporary storage.
+struct ColumnProperties
+{
+    // Byte offset of the cell in a plain row; 0 in compressed mode.
+    uint64_t m_offset;
+    // Plain mode: the largest value plus the cell header (4 bytes, 8 for
+    // variable-length cells). Compressed mode: the largest value.
+    uint32_t m_width;
+    // Character, wide-character and binary cells store their value's length.
+    bool m_isVarLength;
+};
+
+// The fixed layout of one row of temporary storage over a column list, and
+// the reading and writing of its cells.
+//
+// Plain mode: a row is its cells in column order, each at an 8-byte aligned
+// offset: a null indicator byte (0 NULL, 1 value), three unused bytes, for a
+// variable-length cell its length (32-bit, native order), then the value.
+// Compressed mode: values go to the column compressor of the row block; the
+// widths only estimate the row size.
+//
+// Long data gets the width the caller grants instead of its column size.
+// Immutable after construction.
+class RowProperties
+{
+public:
+    // The columns are copied deeply; the extra column, when given, becomes
+    // the last one.
+    RowProperties(IColumns* in_columns, IColumn* in_extraColumn, uint32_t in_longDataWidth, bool in_useCompression);
+    RowProperties(const RowProperties& in_other);
+    RowProperties& operator=(const RowProperties&) = delete;
+    virtual ~RowProperties();
+
+    // Writes one cell of a plain row; null bytes write NULL. A value longer
+    // than the cell raises "TempTableCellOverflow" and leaves the cell as it
+    // was.
+    void WriteData(uint16_t in_column, const void* in_value, uint32_t in_length, unsigned char* io_row) const;
+
+    // The cell's value inside the row, or null (length 0) for NULL.
+    const unsigned char* RetrieveData(uint16_t in_column, const unsigned char* in_row, uint32_t& out_length) const;
+
+    // Copies (or, for a holder on attached buffers, attaches) the stored
+    // value from in_offset, at most in_maxSize bytes (-1: all), into the
+    // holder. Fixed-length values ignore offset and maximum. True when the
+    // value was cut short.
+    bool WriteSqlData(uint16_t in_column,
+                      const unsigned char* in_value,
+                      uint32_t in_length,
+                      Support::SqlData* io_data,
+                      int64_t in_offset,
+                      int64_t in_maxSize) const;
+
+    // Quoted, dot-joined catalog, schema, table and column name, for messages.
+    Support::tavro_wstring GetQualifiedColumnName(uint16_t in_column) const;
+
+    // The largest value the column takes in a cell.
+    static uint32_t GetMaxColumnWidth(IColumn* in_column, uint32_t in_longDataWidth);
+
+    // A new result-set column over copies of the column's type and metadata.
+    static Support::AutoPtr<DSIResultSetColumn> CopyIColumn(IColumn* in_column);
+
+    bool UsesCompression() const { return m_useCompression; }
+    uint64_t GetMaxRowSize() const { return m_maxRowSize; }
+    uint16_t GetColumnCount() const { return m_columnCount; }
+    IColumns* GetColumns() const { return m_columns.Get(); }
+    const ColumnProperties& GetColumnProperties(uint16_t in_column) const { return m_colProperties[in_column]; }
+    int16_t GetExtraColumnIndex() const { return m_extraColumnIndex; }
+    bool HasExtraColumn() const { return m_hasExtraColumn; }
+
+    // Raises "SwapInvalidColumnNum" for a column outside the layout.
+    void CheckColumn(uint16_t in_column) const;
+
+protected:
+    void FillOwnedMetadata(IColumns* in_columns, IColumn* in_extraColumn);
+    void PrepareRowInfo(uint32_t in_longDataWidth);
+    void PrepareColumnInfo(uint16_t in_column, uint32_t in_longDataWidth);
+
+    bool m_useCompression;
+    uint64_t m_maxRowSize;
+    uint16_t m_columnCount;
+    Support::AutoPtr<DSIResultSetColumns> m_columns;
+    std::vector<ColumnProperties> m_colProperties;
+    int16_t m_extraColumnIndex;
+    bool m_hasExtraColumn;
+};
+
+// A row layout with the geometry of the blocks that hold such rows.
+class RowBlockProperties : public RowProperties
+{
+public:
+    RowBlockProperties(IColumns* in_columns,
+                       IColumn* in_extraColumn,
+                       uint32_t in_longDataWidth,
+                       uint64_t in_blockSize,
+                       bool in_useCompression);
+    RowBlockProperties(const RowBlockProperties& in_other);
+    ~RowBlockProperties() override;
+
+    // Checks one plain row read back from swap storage: every null indicator
+    // 0 or 1, every stored length within its cell. "InvalidTemporaryTableData"
+    // otherwise.
+    void Validate(const unsigned char* in_row) const;
+
+    uint64_t GetMaxBlockSize() const { return m_maxBlockSize; }
+    uint64_t GetBlockMemory() const { return m_blockMemory; }
+    uint32_t GetRowsPerBlock() const { return m_rowsPerBlock; }
+
+private:
+    uint64_t m_maxBlockSize;
+    uint64_t m_blockMemory;
+    uint32_t m_rowsPerBlock;
+};
+
+} // namespace DSI
+} // namespace Tavro
