@@ -73,12 +73,6 @@ void OdbcCell(benchmark::State& state, EncodingType in_encoding)
 
 } // namespace
 
-static void BM_OdbcCellUtf16(benchmark::State& state) { OdbcCell(state, ENC_UTF_16LE); }
-static void BM_OdbcCellUtf32(benchmark::State& state) { OdbcCell(state, ENC_UTF_32LE); }
-static void BM_OdbcCellUtf8ViaIcu(benchmark::State& state) { OdbcCell(state, ENC_UTF_8); }
-BENCHMARK(BM_OdbcCellUtf16)->ThreadRange(1, 16)->UseRealTime();
-BENCHMARK(BM_OdbcCellUtf32)->ThreadRange(1, 16)->UseRealTime();
-BENCHMARK(BM_OdbcCellUtf8ViaIcu)->ThreadRange(1, 16)->UseRealTime();
 
 static void BM_ShiftJisToWidePooled(benchmark::State& state)
 {
@@ -91,11 +85,10 @@ static void BM_ShiftJisToWidePooled(benchmark::State& state)
         benchmark::DoNotOptimize(out.GetConstBuffer());
     }
 }
-BENCHMARK(BM_ShiftJisToWidePooled)->ThreadRange(1, 16)->UseRealTime();
 
-static void BM_StreamUtf8ToUtf16(benchmark::State& state)
+static void BM_StreamUtf8ToUtf16(benchmark::State& state, bool in_useSiconv)
 {
-    WideStreamConverterFactory factory(state.range(0) != 0);
+    WideStreamConverterFactory factory(in_useSiconv);
     AutoPtr<IWStreamConverter> converter = factory.MakeNewWStreamConverter(ENC_UTF_8, ENC_UTF_16LE, true);
     const std::string cell = CellUtf8();
     std::vector<uint8_t> target(4096);
@@ -108,7 +101,6 @@ static void BM_StreamUtf8ToUtf16(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024);
 }
-BENCHMARK(BM_StreamUtf8ToUtf16)->Arg(1)->Arg(0);
 
 // ---------------------------------------------------------------------------
 // Beside their references (scripts/bench.sh prints the ratio).
@@ -129,36 +121,104 @@ std::unique_ptr<UConverter, IcuConverterCloser> OpenIcu(const char* in_name)
 
 void CountCell(benchmark::State& state) { state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1024); }
 
+// Into a unixODBC wide buffer: a copy at best.
+void MemcpyCell(benchmark::State& state)
+{
+    const tavro_wstring cell = Cell();
+    std::vector<uint8_t> buffer(8192);
+    for (auto _ : state)
+    {
+        std::memcpy(buffer.data(), cell.GetConstBuffer(), 2 * static_cast<size_t>(cell.GetLength()));
+        benchmark::ClobberMemory();
+    }
+    CountCell(state);
+}
+
+// Into an iODBC wide buffer, with a converter of the thread's own.
+void IcuCellToUtf32(benchmark::State& state)
+{
+    const tavro_wstring cell = Cell();
+    auto converter = OpenIcu("UTF-32LE");
+    std::vector<char> buffer(8192);
+    for (auto _ : state)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        benchmark::DoNotOptimize(ucnv_fromUChars(converter.get(), buffer.data(), static_cast<int32_t>(buffer.size()),
+                                                 cell.GetConstBuffer(), cell.GetLength(), &status));
+    }
+    CountCell(state);
+}
+
+void IcuCellToUtf8(benchmark::State& state)
+{
+    const tavro_wstring cell = Cell();
+    std::vector<char> buffer(4096);
+    for (auto _ : state)
+    {
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strToUTF8(buffer.data(), static_cast<int32_t>(buffer.size()), &length, cell.GetConstBuffer(),
+                    cell.GetLength(), &status);
+        benchmark::DoNotOptimize(length);
+    }
+    CountCell(state);
+}
+
+void IcuShiftJisToUChars(benchmark::State& state)
+{
+    const std::string cell(1024, 'k');
+    auto converter = OpenIcu("Shift_JIS");
+    std::vector<UChar> out(2048);
+    for (auto _ : state)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        benchmark::DoNotOptimize(ucnv_toUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
+                                               cell.data(), static_cast<int32_t>(cell.size()), &status));
+    }
+}
+
+// The whole cell at once into UTF-16, which a stream converter can at best match.
+void IcuStreamUtf8ToUtf16(benchmark::State& state)
+{
+    const std::string cell = CellUtf8();
+    std::vector<UChar> target(2048);
+    for (auto _ : state)
+    {
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8(target.data(), static_cast<int32_t>(target.size()), &length, cell.data(),
+                      static_cast<int32_t>(cell.size()), &status);
+        benchmark::DoNotOptimize(length);
+    }
+    CountCell(state);
+}
+
+void ThreadedBothWays(std::pair<benchmark::internal::Benchmark*, benchmark::internal::Benchmark*> in_pair)
+{
+    in_pair.first->ThreadRange(1, 16)->UseRealTime();
+    in_pair.second->ThreadRange(1, 16)->UseRealTime();
+}
+
 int RegisterWithReferences()
 {
-    // Into a unixODBC wide buffer: a copy at best.
+    // One converter shared by all threads against ICU or memcpy in each
+    // thread: sharing must scale, not queue on one lock.
+    ThreadedBothWays(FerrowBench::RegisterWithReference(
+        "OdbcCellUtf16", [](benchmark::State& state) { OdbcCell(state, ENC_UTF_16LE); }, "memcpy", &MemcpyCell));
+    ThreadedBothWays(FerrowBench::RegisterWithReference(
+        "OdbcCellUtf32", [](benchmark::State& state) { OdbcCell(state, ENC_UTF_32LE); },
+        "ICU ucnv_fromUChars UTF-32LE", &IcuCellToUtf32));
+    ThreadedBothWays(FerrowBench::RegisterWithReference(
+        "OdbcCellUtf8ViaIcu", [](benchmark::State& state) { OdbcCell(state, ENC_UTF_8); }, "ICU u_strToUTF8",
+        &IcuCellToUtf8));
+    ThreadedBothWays(FerrowBench::RegisterWithReference("ShiftJisToWidePooled", &BM_ShiftJisToWidePooled,
+                                                        "ICU ucnv_toUChars Shift_JIS", &IcuShiftJisToUChars));
     FerrowBench::RegisterWithReference(
-        "OdbcCellUtf16/1thread", [](benchmark::State& state) { OdbcCell(state, ENC_UTF_16LE); }, "memcpy",
-        [](benchmark::State& state) {
-            const tavro_wstring cell = Cell();
-            std::vector<uint8_t> buffer(8192);
-            for (auto _ : state)
-            {
-                std::memcpy(buffer.data(), cell.GetConstBuffer(), 2 * static_cast<size_t>(cell.GetLength()));
-                benchmark::ClobberMemory();
-            }
-            CountCell(state);
-        });
-    // Into an iODBC wide buffer.
+        "StreamUtf8ToUtf16Siconv", [](benchmark::State& state) { BM_StreamUtf8ToUtf16(state, true); },
+        "ICU u_strFromUTF8", &IcuStreamUtf8ToUtf16);
     FerrowBench::RegisterWithReference(
-        "OdbcCellUtf32/1thread", [](benchmark::State& state) { OdbcCell(state, ENC_UTF_32LE); },
-        "ICU ucnv_fromUChars UTF-32LE", [](benchmark::State& state) {
-            const tavro_wstring cell = Cell();
-            auto converter = OpenIcu("UTF-32LE");
-            std::vector<char> buffer(8192);
-            for (auto _ : state)
-            {
-                UErrorCode status = U_ZERO_ERROR;
-                benchmark::DoNotOptimize(ucnv_fromUChars(converter.get(), buffer.data(), static_cast<int32_t>(buffer.size()),
-                                                         cell.GetConstBuffer(), cell.GetLength(), &status));
-            }
-            CountCell(state);
-        });
+        "StreamUtf8ToUtf16Icu", [](benchmark::State& state) { BM_StreamUtf8ToUtf16(state, false); },
+        "ICU u_strFromUTF8", &IcuStreamUtf8ToUtf16);
     FerrowBench::RegisterWithReference(
         "WideToUtf8", [](benchmark::State& state) {
             const tavro_wstring cell = Cell();

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_reference.h"
+
 #include <charconv>
 
 using Tavro::Support::TDWDate;
@@ -35,7 +37,8 @@ void BM_Reference_FromCharsTimestampFields(benchmark::State& state)
         benchmark::DoNotOptimize(fields);
     }
 }
-BENCHMARK(BM_Reference_FromCharsTimestampFields);
+BENCHMARK(BM_Reference_FromCharsTimestampFields)
+    ->Name(FerrowBench::ReferenceName("BM_TimestampParse", "std::from_chars of the seven fields"));
 
 void BM_DateParse(benchmark::State& state)
 {
@@ -90,7 +93,8 @@ void BM_Reference_ToCharsTimestampFields(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Reference_ToCharsTimestampFields);
+BENCHMARK(BM_Reference_ToCharsTimestampFields)
+    ->Name(FerrowBench::ReferenceName("BM_TimestampFormat", "std::to_chars of the seven fields"));
 
 void BM_DateFormat(benchmark::State& state)
 {

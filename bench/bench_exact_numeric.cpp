@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_reference.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +44,8 @@ void BM_Reference_FromCharsDouble38(benchmark::State& state)
         benchmark::DoNotOptimize(value);
     }
 }
-BENCHMARK(BM_Reference_FromCharsDouble38);
+BENCHMARK(BM_Reference_FromCharsDouble38)
+    ->Name(FerrowBench::ReferenceName("BM_ExactNumericParse38", "std::from_chars of a double"));
 
 void BM_ExactNumericToString38(benchmark::State& state)
 {
@@ -80,7 +83,8 @@ void BM_Reference_ToCharsDouble(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Reference_ToCharsDouble);
+BENCHMARK(BM_Reference_ToCharsDouble)
+    ->Name(FerrowBench::ReferenceName("BM_ExactNumericToString38", "std::to_chars of a double"));
 
 void BM_ExactNumericGetDouble38(benchmark::State& state)
 {
@@ -101,7 +105,8 @@ void BM_Reference_StrtodDouble38(benchmark::State& state)
         benchmark::DoNotOptimize(std::strtod(DECIMAL_38, nullptr));
     }
 }
-BENCHMARK(BM_Reference_StrtodDouble38);
+BENCHMARK(BM_Reference_StrtodDouble38)
+    ->Name(FerrowBench::ReferenceName("BM_ExactNumericGetDouble38", "strtod of the 38 digits"));
 
 void BM_ExactNumericHash38(benchmark::State& state)
 {

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_reference.h"
+
 #include <cstring>
 #include <vector>
 
@@ -104,9 +106,12 @@ void BM_Reference_MurmurOf6Bytes(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_TrimmedWideValue);
-BENCHMARK(BM_Reference_MurmurOfTheTrimmedBytes);
+BENCHMARK(BM_Reference_MurmurOfTheTrimmedBytes)
+    ->Name(FerrowBench::ReferenceName("BM_TrimmedWideValue", "Murmur of the trimmed bytes"));
 BENCHMARK(BM_BigInt);
 BENCHMARK(BM_Double);
-BENCHMARK(BM_Reference_MurmurOf8Bytes);
+BENCHMARK(BM_Reference_MurmurOf8Bytes)
+    ->Name(FerrowBench::ReferenceName("BM_Double", "Murmur of 8 bytes"));
 BENCHMARK(BM_Date);
-BENCHMARK(BM_Reference_MurmurOf6Bytes);
+BENCHMARK(BM_Reference_MurmurOf6Bytes)
+    ->Name(FerrowBench::ReferenceName("BM_Date", "Murmur of 6 bytes"));

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_reference.h"
+
 #include <sqlext.h>
 
 #include <charconv>
@@ -54,7 +56,8 @@ void BM_Reference_FromCharsFiveFields(benchmark::State& state)
         benchmark::DoNotOptimize(fields);
     }
 }
-BENCHMARK(BM_Reference_FromCharsFiveFields);
+BENCHMARK(BM_Reference_FromCharsFiveFields)
+    ->Name(FerrowBench::ReferenceName("BM_DaySecondParse", "std::from_chars of the five fields"));
 
 void BM_DaySecondToString(benchmark::State& state)
 {
@@ -85,7 +88,8 @@ void BM_Reference_ToCharsFiveFieldsIntoString(benchmark::State& state)
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(BM_Reference_ToCharsFiveFieldsIntoString);
+BENCHMARK(BM_Reference_ToCharsFiveFieldsIntoString)
+    ->Name(FerrowBench::ReferenceName("BM_DaySecondToString", "std::to_chars of the five fields"));
 
 void BM_DaySecondMultiply(benchmark::State& state)
 {
@@ -130,6 +134,7 @@ void BM_Reference_VectorResize(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.data());
     }
 }
-BENCHMARK(BM_Reference_VectorResize);
+BENCHMARK(BM_Reference_VectorResize)
+    ->Name(FerrowBench::ReferenceName("BM_OwnedHolderSetLength", "std::vector resize"));
 
 } // namespace

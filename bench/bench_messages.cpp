@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_reference.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -118,6 +120,7 @@ void ReferenceCopyText(benchmark::State& state)
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(ReferenceCopyText);
+BENCHMARK(ReferenceCopyText)
+    ->Name(FerrowBench::ReferenceName("MessageCacheHit", "copying the stored text"));
 
 } // namespace

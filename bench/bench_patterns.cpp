@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_reference.h"
+
 #include <string>
 #include <vector>
 
@@ -92,7 +94,8 @@ void OrdinaryPatternBacktrackingReference(benchmark::State& state)
         benchmark::DoNotOptimize(Backtracking(name.c_str(), "%orders_20__"));
     }
 }
-BENCHMARK(OrdinaryPatternBacktrackingReference);
+BENCHMARK(OrdinaryPatternBacktrackingReference)
+    ->Name(FerrowBench::ReferenceName("OrdinaryPatternLikeCompare", "backtracking matcher"));
 
 std::string ManyPercents(int in_count)
 {
@@ -124,6 +127,7 @@ void ManyPercentsBacktrackingReference(benchmark::State& state)
         benchmark::DoNotOptimize(Backtracking(text.c_str(), pattern.c_str()));
     }
 }
-BENCHMARK(ManyPercentsBacktrackingReference)->Arg(16)->Arg(32);
+BENCHMARK(ManyPercentsBacktrackingReference)
+    ->Name(FerrowBench::ReferenceName("ManyPercentsLikeCompare", "backtracking matcher"))->Arg(16)->Arg(32);
 
 } // namespace

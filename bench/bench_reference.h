@@ -18,13 +18,16 @@ inline std::string ReferenceName(const std::string& measured, const std::string&
     return measured + " [ref: " + reference + "]";
 }
 
-// Registers `measured` under `name` and `reference` under its reference name.
+// Registers `measured` under `name` and `reference` under its reference name;
+// returns both so that the caller can give them the same options.
 template <class Measured, class Reference>
-void RegisterWithReference(const std::string& name, Measured measured, const std::string& referenceLabel,
-                           Reference reference)
+std::pair<benchmark::internal::Benchmark*, benchmark::internal::Benchmark*> RegisterWithReference(
+    const std::string& name, Measured measured, const std::string& referenceLabel, Reference reference)
 {
-    benchmark::RegisterBenchmark(name.c_str(), std::move(measured));
-    benchmark::RegisterBenchmark(ReferenceName(name, referenceLabel).c_str(), std::move(reference));
+    benchmark::internal::Benchmark* const first = benchmark::RegisterBenchmark(name.c_str(), std::move(measured));
+    benchmark::internal::Benchmark* const second =
+        benchmark::RegisterBenchmark(ReferenceName(name, referenceLabel).c_str(), std::move(reference));
+    return {first, second};
 }
 
 } // namespace FerrowBench

@@ -21,17 +21,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_reference.h"
+
 #include <unicode/ustring.h>
 
 #include <sqlext.h>
 
+#include "AllocationCounting.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-// Heap allocations made so far, counted by the program's operator new
-// (bench_allocation_counter.cpp).
-long AllocationCount();
 
 using namespace Tavro::Support;
 
@@ -130,12 +130,12 @@ void RunCell(benchmark::State& state, const std::string& in_value, int16_t in_cT
 {
     Cell cell(in_value, in_cType, ENC_UTF_16LE);
     bool clean = true;
-    const long allocationsBefore = AllocationCount();
+    const FerrowTest::AllocationProbe allocations;
     for (auto _ : state)
     {
         clean &= cell.Convert();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - allocationsBefore),
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.Count()),
                                                   benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in_value.size()));
     if (!clean)
@@ -162,7 +162,8 @@ void BM_Reference_Memcpy20(benchmark::State& state)
     }
     benchmark::DoNotOptimize(target);
 }
-BENCHMARK(BM_Reference_Memcpy20);
+BENCHMARK(BM_Reference_Memcpy20)
+    ->Name(FerrowBench::ReferenceName("BM_VarcharToChar20", "memcpy"));
 
 void BM_VarcharToWChar20(benchmark::State& state)
 {
@@ -189,7 +190,8 @@ void BM_Reference_IcuFromUtf8_20(benchmark::State& state)
 {
     IcuFromUtf8(state, SHORT_VALUE);
 }
-BENCHMARK(BM_Reference_IcuFromUtf8_20);
+BENCHMARK(BM_Reference_IcuFromUtf8_20)
+    ->Name(FerrowBench::ReferenceName("BM_VarcharToWChar20", "ICU u_strFromUTF8"));
 
 void BM_VarcharToWChar64KiB(benchmark::State& state)
 {
@@ -207,7 +209,8 @@ void BM_Reference_IcuFromUtf8_64KiB(benchmark::State& state)
 {
     IcuFromUtf8(state, LONG_VALUE);
 }
-BENCHMARK(BM_Reference_IcuFromUtf8_64KiB);
+BENCHMARK(BM_Reference_IcuFromUtf8_64KiB)
+    ->Name(FerrowBench::ReferenceName("BM_VarcharToWChar64KiB", "ICU u_strFromUTF8"));
 
 void BM_Reference_Memcpy64KiB(benchmark::State& state)
 {
@@ -219,6 +222,7 @@ void BM_Reference_Memcpy64KiB(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(LONG_VALUE.size()));
 }
-BENCHMARK(BM_Reference_Memcpy64KiB);
+BENCHMARK(BM_Reference_Memcpy64KiB)
+    ->Name(FerrowBench::ReferenceName("BM_VarcharToChar64KiB", "memcpy"));
 
 } // namespace

@@ -10,7 +10,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+#include "bench_reference.h"
 
 #include "Support/ThreadPool.h"
 
@@ -49,57 +53,136 @@ double Seconds(Clock::duration in_duration)
     return std::chrono::duration<double>(in_duration).count();
 }
 
-// One idle worker woken per post.
-void BM_PoolPostToRunIdleWorker(benchmark::State& state)
+// The least a pool can do: one std::thread waiting on a condition variable,
+// handed one task under a mutex. The pool's figures are read against it.
+class HandoffWorker
 {
-    ThreadPool pool;
-    pool.Start();
-    StampTask task;
-    for (auto _ : state)
-    {
-        task.Reset();
-        const Clock::time_point posted = Clock::now();
-        pool.PostTask(task);
-        state.SetIterationTime(Seconds(task.WaitUntilRan() - posted));
-    }
-    pool.Stop();
-}
-BENCHMARK(BM_PoolPostToRunIdleWorker)->UseManualTime()->Unit(benchmark::kMicrosecond);
+public:
+    HandoffWorker() : m_thread([this] { Loop(); }) {}
 
-// One worker that has been asleep for a while per post.
-void BM_PoolPostToRunSleepingWorker(benchmark::State& state)
-{
-    ThreadPool pool;
-    pool.Start();
-    StampTask task;
-    for (auto _ : state)
+    ~HandoffWorker()
     {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        task.Reset();
-        const Clock::time_point posted = Clock::now();
-        pool.PostTask(task);
-        state.SetIterationTime(Seconds(task.WaitUntilRan() - posted));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
     }
-    pool.Stop();
-}
-BENCHMARK(BM_PoolPostToRunSleepingWorker)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The time PostTask itself holds the caller.
-void BM_PoolPostCall(benchmark::State& state)
+    HandoffWorker(const HandoffWorker&) = delete;
+    HandoffWorker& operator=(const HandoffWorker&) = delete;
+
+    void Post(ITask& in_task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_task = &in_task;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true)
+        {
+            m_wake.wait(lock, [this] { return m_stopping || m_task != nullptr; });
+            if (m_stopping)
+            {
+                return;
+            }
+            ITask* task = m_task;
+            m_task = nullptr;
+            lock.unlock();
+            task->Run();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    ITask* m_task = nullptr;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// Posts one task per iteration, sleeping `in_sleep` first, and records the
+// time from the post to the start of Run (or to the return of the post when
+// `in_postCallOnly`).
+template <class Poster>
+void PostAndTime(benchmark::State& state, Poster& in_poster, std::chrono::microseconds in_sleep,
+                 bool in_postCallOnly)
 {
-    ThreadPool pool;
-    pool.Start();
     StampTask task;
     for (auto _ : state)
     {
+        if (in_sleep.count() > 0)
+        {
+            std::this_thread::sleep_for(in_sleep);
+        }
         task.Reset();
         const Clock::time_point posted = Clock::now();
-        pool.PostTask(task);
-        state.SetIterationTime(Seconds(Clock::now() - posted));
-        task.WaitUntilRan();
+        in_poster.Post(task);
+        const Clock::time_point returned = Clock::now();
+        const Clock::time_point ran = task.WaitUntilRan();
+        state.SetIterationTime(Seconds((in_postCallOnly ? returned : ran) - posted));
     }
-    pool.Stop();
 }
-BENCHMARK(BM_PoolPostCall)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+class PoolPoster
+{
+public:
+    PoolPoster() { m_pool.Start(); }
+    ~PoolPoster() { m_pool.Stop(); }
+    PoolPoster(const PoolPoster&) = delete;
+    PoolPoster& operator=(const PoolPoster&) = delete;
+
+    void Post(ITask& in_task) { m_pool.PostTask(in_task); }
+
+private:
+    ThreadPool m_pool;
+};
+
+template <class Poster>
+void PostToRun(benchmark::State& state, std::chrono::microseconds in_sleep, bool in_postCallOnly)
+{
+    Poster poster;
+    PostAndTime(state, poster, in_sleep, in_postCallOnly);
+}
+
+const std::chrono::microseconds NO_SLEEP{0};
+const std::chrono::microseconds ASLEEP_FOR_A_WHILE{500};
+
+// Times are taken by hand: the spinning wait for Run is not part of them.
+void TimedByHand(std::pair<benchmark::internal::Benchmark*, benchmark::internal::Benchmark*> in_pair)
+{
+    for (benchmark::internal::Benchmark* one : {in_pair.first, in_pair.second})
+    {
+        one->UseManualTime()->Unit(benchmark::kMicrosecond);
+    }
+}
+
+int RegisterWithReferences()
+{
+    const char* reference = "std::thread with mutex and condition variable";
+    // One idle worker woken per post.
+    TimedByHand(FerrowBench::RegisterWithReference(
+        "PoolPostToRunIdleWorker", [](benchmark::State& s) { PostToRun<PoolPoster>(s, NO_SLEEP, false); },
+        reference, [](benchmark::State& s) { PostToRun<HandoffWorker>(s, NO_SLEEP, false); }));
+    // One worker that has been asleep for a while per post.
+    TimedByHand(FerrowBench::RegisterWithReference(
+        "PoolPostToRunSleepingWorker",
+        [](benchmark::State& s) { PostToRun<PoolPoster>(s, ASLEEP_FOR_A_WHILE, false); }, reference,
+        [](benchmark::State& s) { PostToRun<HandoffWorker>(s, ASLEEP_FOR_A_WHILE, false); }));
+    // The time the post itself holds the caller.
+    TimedByHand(FerrowBench::RegisterWithReference(
+        "PoolPostCall", [](benchmark::State& s) { PostToRun<PoolPoster>(s, NO_SLEEP, true); }, reference,
+        [](benchmark::State& s) { PostToRun<HandoffWorker>(s, NO_SLEEP, true); }));
+    return 0;
+}
+
+const int registered = RegisterWithReferences();
 
 } // namespace

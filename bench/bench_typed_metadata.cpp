@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_reference.h"
+
 #include <mutex>
 
 using namespace Tavro::Support;
@@ -82,7 +84,8 @@ void BM_Reference_MutexTwice(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Reference_MutexTwice);
+BENCHMARK(BM_Reference_MutexTwice)
+    ->Name(FerrowBench::ReferenceName("BM_PoolGetReleaseSameType", "two mutex lock and unlock pairs"));
 
 void BM_Reference_NewHolderEachTime(benchmark::State& state)
 {
@@ -93,7 +96,8 @@ void BM_Reference_NewHolderEachTime(benchmark::State& state)
         benchmark::DoNotOptimize(data.Get());
     }
 }
-BENCHMARK(BM_Reference_NewHolderEachTime);
+BENCHMARK(BM_Reference_NewHolderEachTime)
+    ->Name(FerrowBench::ReferenceName("BM_PoolGetReleaseRetyped", "a new holder each time"));
 
 void BM_CreateSqlTypeMetadata(benchmark::State& state)
 {
@@ -118,6 +122,7 @@ void BM_Reference_CloneSqlTypeMetadata(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Reference_CloneSqlTypeMetadata)
+    ->Name(FerrowBench::ReferenceName("BM_CreateSqlTypeMetadata", "Clone of finished metadata"))
     ->Arg(SQL_INTEGER_CODE)
     ->Arg(SQL_VARCHAR_CODE)
     ->Arg(SQL_TYPE_TIMESTAMP_CODE);

@@ -7,8 +7,13 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <cwchar>
+#include <cwctype>
 #include <map>
+#include <string>
 #include <vector>
+
+#include "bench_reference.h"
 
 using Tavro::Support::tavro_wstring;
 
@@ -33,9 +38,8 @@ std::vector<tavro_wstring> LookupKeys()
     return keys;
 }
 
-void LookupCaseInsensitive(benchmark::State& state)
+void LookupCaseInsensitive(benchmark::State& state, tavro_wstring::CaseInsensitiveBehaviour behaviour)
 {
-    const auto behaviour = static_cast<tavro_wstring::CaseInsensitiveBehaviour>(state.range(0));
     std::map<tavro_wstring, int, tavro_wstring::CaseInsensitiveComparator> settings{
         tavro_wstring::CaseInsensitiveComparator(behaviour)};
     int value = 0;
@@ -53,7 +57,40 @@ void LookupCaseInsensitive(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(LookupCaseInsensitive)->Arg(tavro_wstring::CI_BEHAVIOUR_DEFAULT)->Arg(tavro_wstring::CI_BEHAVIOUR_TURKISH_I);
+
+// The same map keyed by std::wstring and ordered by the C library's wcscasecmp.
+struct WcscasecmpLess
+{
+    bool operator()(const std::wstring& in_left, const std::wstring& in_right) const
+    {
+        return wcscasecmp(in_left.c_str(), in_right.c_str()) < 0;
+    }
+};
+
+void LookupWithWcscasecmp(benchmark::State& state)
+{
+    std::map<std::wstring, int, WcscasecmpLess> settings;
+    int value = 0;
+    std::vector<std::wstring> keys;
+    for (const wchar_t* key : KEYS)
+    {
+        settings[key] = ++value;
+        std::wstring lower(key);
+        for (wchar_t& c : lower)
+        {
+            c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        }
+        keys.push_back(lower);
+    }
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        auto it = settings.find(keys[i]);
+        benchmark::DoNotOptimize(it);
+        i = (i + 1) % keys.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
 
 void CompareAsciiShortcut(benchmark::State& state)
 {
@@ -64,7 +101,6 @@ void CompareAsciiShortcut(benchmark::State& state)
         benchmark::DoNotOptimize(left.Compare(right, false));
     }
 }
-BENCHMARK(CompareAsciiShortcut);
 
 void CompareAsciiThroughIcu(benchmark::State& state)
 {
@@ -76,7 +112,6 @@ void CompareAsciiThroughIcu(benchmark::State& state)
         benchmark::DoNotOptimize(left.caseCompare(right, U_FOLD_CASE_DEFAULT));
     }
 }
-BENCHMARK(CompareAsciiThroughIcu);
 
 void CompareNonAscii(benchmark::State& state)
 {
@@ -88,6 +123,34 @@ void CompareNonAscii(benchmark::State& state)
         benchmark::DoNotOptimize(left.Compare(right, false));
     }
 }
-BENCHMARK(CompareNonAscii);
+
+void CompareNonAsciiThroughIcu(benchmark::State& state)
+{
+    const icu::UnicodeString left(u"Stra\u00DFenname");
+    const icu::UnicodeString right(u"STRASSENNAME");
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(left.caseCompare(right, U_FOLD_CASE_DEFAULT));
+    }
+}
+
+int RegisterWithReferences()
+{
+    FerrowBench::RegisterWithReference(
+        "LookupCaseInsensitive",
+        [](benchmark::State& s) { LookupCaseInsensitive(s, tavro_wstring::CI_BEHAVIOUR_DEFAULT); },
+        "std::map of std::wstring by wcscasecmp", &LookupWithWcscasecmp);
+    FerrowBench::RegisterWithReference(
+        "LookupCaseInsensitiveTurkishI",
+        [](benchmark::State& s) { LookupCaseInsensitive(s, tavro_wstring::CI_BEHAVIOUR_TURKISH_I); },
+        "std::map of std::wstring by wcscasecmp", &LookupWithWcscasecmp);
+    FerrowBench::RegisterWithReference("CompareAscii", &CompareAsciiShortcut, "ICU UnicodeString::caseCompare",
+                                       &CompareAsciiThroughIcu);
+    FerrowBench::RegisterWithReference("CompareNonAscii", &CompareNonAscii, "ICU UnicodeString::caseCompare",
+                                       &CompareNonAsciiThroughIcu);
+    return 0;
+}
+
+const int registered = RegisterWithReferences();
 
 } // namespace

@@ -56,8 +56,14 @@ for program in "$build"/bench/bench_*; do
       n = strip($1)
       if ($9 == "true") { printf "    %-50s error: %s\n", n, strip($10); next }
       order[++count] = n; cpu[n] = $4; unit[n] = $5; bps[n] = $6; ips[n] = $7
+      # A reference run with arguments or threads carries the same suffix
+      # after its label as the figure it belongs to: "name [ref: what]/threads:4".
       split(n, parts, " \\[ref: ")
-      if (parts[2] != "") { ref_of[parts[1]] = n; label[n] = substr(parts[2], 1, length(parts[2]) - 1) }
+      if (parts[2] != "") {
+        close_at = index(parts[2], "]")
+        label[n] = substr(parts[2], 1, close_at - 1)
+        ref_of[parts[1] substr(parts[2], close_at + 1)] = n
+      }
     }
     END {
       for (k = 1; k <= count; ++k) {
