@@ -112,6 +112,8 @@ BENCHMARK(BM_BigInt);
 BENCHMARK(BM_Double);
 BENCHMARK(BM_Reference_MurmurOf8Bytes)
     ->Name(FerrowBench::ReferenceName("BM_Double", "Murmur of 8 bytes"));
+BENCHMARK(BM_Reference_MurmurOf8Bytes)
+    ->Name(FerrowBench::ReferenceName("BM_BigInt", "Murmur of 8 bytes"));
 BENCHMARK(BM_Date);
 BENCHMARK(BM_Reference_MurmurOf6Bytes)
     ->Name(FerrowBench::ReferenceName("BM_Date", "Murmur of 6 bytes"));

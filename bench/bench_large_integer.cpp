@@ -73,9 +73,8 @@ void BM_ScaleByPow10Down(benchmark::State& state, int exponent)
     }
 }
 
-void BM_ScaleByPow10DownWithRemainder(benchmark::State& state)
+void BM_ScaleByPow10DownWithRemainder(benchmark::State& state, int exponent)
 {
-    const int exponent = static_cast<int>(state.range(0));
     const LargeInteger start = Value38();
     for (auto _ : state)
     {
@@ -85,7 +84,6 @@ void BM_ScaleByPow10DownWithRemainder(benchmark::State& state)
         benchmark::DoNotOptimize(remainder);
     }
 }
-BENCHMARK(BM_ScaleByPow10DownWithRemainder)->Arg(18);
 
 void BM_GetTop24Bits(benchmark::State& state)
 {
@@ -175,6 +173,19 @@ void Ref_Scale(benchmark::State& state, int in_exponent)
     }
 }
 
+void Ref_ScaleDownWithRemainder(benchmark::State& state, int in_exponent)
+{
+    const Wide start = WideFromDigits(DIGITS_38, 38);
+    const Wide factor = WidePow10(in_exponent);
+    for (auto _ : state)
+    {
+        Wide value = start;
+        benchmark::DoNotOptimize(value);
+        benchmark::DoNotOptimize(value / factor);
+        benchmark::DoNotOptimize(value % factor);
+    }
+}
+
 // 128 bits do not hold the 76-digit dividend: the reference divides the
 // 38-digit value by a 19-digit one, the widest division the type has.
 void Ref_Divide(benchmark::State& state)
@@ -208,6 +219,9 @@ int RegisterWithReferences()
             "ScaleByPow10Down" + suffix, [exponent](benchmark::State& s) { BM_ScaleByPow10Down(s, exponent); },
             reference, [exponent](benchmark::State& s) { Ref_Scale(s, -exponent); });
     }
+    FerrowBench::RegisterWithReference(
+        "ScaleByPow10DownWithRemainder18", [](benchmark::State& s) { BM_ScaleByPow10DownWithRemainder(s, 18); },
+        reference + " quotient and remainder", [](benchmark::State& s) { Ref_ScaleDownWithRemainder(s, 18); });
     FerrowBench::RegisterWithReference("Divide76By38Digits", &BM_Divide, reference + " 38 by 19 digits",
                                        &Ref_Divide);
     return 0;
