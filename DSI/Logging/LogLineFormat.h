@@ -70,3 +70,51 @@ std::string ExceptionText(const Support::ErrorException& in_exception, const std
 } // namespace LogLineFormat
 } // namespace DSI
 } // namespace Tavro
+
+// The ILogger entry points of a logger class, written once: each asks the
+// class's ShouldLog(level, namespace) first, so a suppressed call costs that
+// test only, then hands its arguments to the class's LogArguments or
+// LogFormatted. CLASS_NAME must be the class; the translation unit defines
+// the constant CLASS used in the swallowed-exception line.
+#define DSI_LOGGER_ENTRY_POINTS(CLASS_NAME)                                                                        \
+    DSI_LOGGER_VARARGS_ENTRY(CLASS_NAME, LogDebug, Support::LOG_DEBUG)                                            \
+    DSI_LOGGER_VARARGS_ENTRY(CLASS_NAME, LogError, Support::LOG_ERROR)                                            \
+    DSI_LOGGER_VARARGS_ENTRY(CLASS_NAME, LogFatal, Support::LOG_FATAL)                                            \
+    DSI_LOGGER_VARARGS_ENTRY(CLASS_NAME, LogInfo, Support::LOG_INFO)                                              \
+    DSI_LOGGER_VARARGS_ENTRY(CLASS_NAME, LogTrace, Support::LOG_TRACE)                                            \
+    DSI_LOGGER_VARARGS_ENTRY(CLASS_NAME, LogWarning, Support::LOG_WARNING)                                        \
+    void CLASS_NAME::LogError(const char* in_namespace, const char* in_class, const char* in_function,             \
+                              const Support::ErrorException& in_exception)                                         \
+    {                                                                                                              \
+        if (!ShouldLog(Support::LOG_ERROR, in_namespace))                                                          \
+        {                                                                                                          \
+            return;                                                                                                \
+        }                                                                                                          \
+        try                                                                                                        \
+        {                                                                                                          \
+            const std::string text = LogLineFormat::ExceptionText(in_exception, GetLocale());                      \
+            LogFormatted(Support::LOG_ERROR, in_namespace, in_class, in_function, "%s", text.c_str());             \
+        }                                                                                                          \
+        EXCEPTION_LOG_SWALLOW_EXCEPTIONS(nullptr, "Tavro::DSI", CLASS, "LogError")                                 \
+    }                                                                                                              \
+    void CLASS_NAME::LogFunctionEntrance(const char* in_namespace, const char* in_class, const char* in_function)  \
+    {                                                                                                              \
+        if (ShouldLog(Support::LOG_TRACE, in_namespace))                                                           \
+        {                                                                                                          \
+            LogFormatted(Support::LOG_TRACE, in_namespace, in_class, in_function, "+++++ enter +++++");            \
+        }                                                                                                          \
+    }
+
+#define DSI_LOGGER_VARARGS_ENTRY(CLASS_NAME, FUNCTION, LEVEL)                                                      \
+    void CLASS_NAME::FUNCTION(const char* in_namespace, const char* in_class, const char* in_function,             \
+                              const char* in_format, ...)                                                          \
+    {                                                                                                              \
+        if (!ShouldLog(LEVEL, in_namespace))                                                                       \
+        {                                                                                                          \
+            return;                                                                                                \
+        }                                                                                                          \
+        va_list args;                                                                                              \
+        va_start(args, in_format);                                                                                 \
+        LogArguments(LEVEL, in_namespace, in_class, in_function, in_format, args);                                 \
+        va_end(args);                                                                                              \
+    }

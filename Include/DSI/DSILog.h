@@ -81,6 +81,12 @@ protected:
 private:
     bool PassesNamespace(const char* in_namespace);
 
+    // This log filters by level only: one comparison for a suppressed call.
+    bool ShouldLog(Support::LogLevel in_logLevel, const char*) const
+    {
+        return m_logLevel.load(std::memory_order_relaxed) >= in_logLevel;
+    }
+
     void LogArguments(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
                       const char* in_function, const char* in_format, va_list& in_args)
 #if defined(__GNUC__)
