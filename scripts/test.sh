@@ -17,7 +17,8 @@ cd "$root"
 
 "$root/scripts/install-deps.sh"
 
-jobs=$(nproc)
+# FERROW_JOBS caps the parallelism where several builds share one machine.
+jobs=${FERROW_JOBS:-$(nproc)}
 which=${1:-all}
 [ $# -gt 0 ] && shift
 
