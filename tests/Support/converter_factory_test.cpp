@@ -252,9 +252,11 @@ TEST_F(ConverterFactoryTest, ProductionTablesWithoutFamiliesStartEmpty)
         }
     }
     // Without an associated info the process-wide one names the types.
-    EXPECT_EQ("SQL_INTEGER|SQL_C_SLONG", RaisedParameters([&] {
-                  factory.CreateNewSqlToCConverter(Sql(SQL_INTEGER), C(SQL_C_SLONG), &m_listener);
+    EXPECT_EQ("SQL_INTEGER|SQL_C_TYPE_DATE", RaisedParameters([&] {
+                  factory.CreateNewSqlToCConverter(Sql(SQL_INTEGER), C(SQL_C_TYPE_DATE), &m_listener);
               }));
+    // Integer columns fetch into integer buffers once their family is in.
+    EXPECT_FALSE(factory.CreateNewSqlToCConverter(Sql(SQL_INTEGER), C(SQL_C_SLONG), &m_listener).IsNull());
 }
 
 TEST_F(ConverterFactoryTest, SupportedCodes)

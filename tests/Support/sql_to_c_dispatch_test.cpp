@@ -4,6 +4,7 @@
 
 #include "ExceptionTesting.h"
 #include "conversion_testing.h"
+#include "sql_to_c_testing.h"
 
 #include "Support/IWarningListener.h"
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionFunctors.h"
@@ -33,91 +34,10 @@ using namespace Tavro::Support;
 using FerrowTest::PlatformForConversions;
 using FerrowTest::RaisedKey;
 using FerrowTest::RecordingConversionListener;
+using FerrowTest::SilentListener;
+using FerrowTest::SqlToCHolders;
 
 namespace {
-
-// Small builders of metadata and holders for one test.
-class Holders
-{
-public:
-    Holders()
-    {
-        m_sqlFactory.SetSqlDataTypeUtilities(&m_utilities);
-        m_cFactory.SetSqlCDataTypeUtilities(&m_cUtilities);
-        m_sqlFactory.SetCharEncoding(ENC_UTF_8);
-        m_sqlFactory.SetWCharEncoding(ENC_UTF_16LE);
-        m_cFactory.SetCCharEncoding(ENC_UTF_8);
-    }
-
-    /// An SQL value of the ODBC type holding in_bytes.
-    SqlData& Value(int16_t in_sqlType, const std::string& in_bytes)
-    {
-        m_sqlMetadata.push_back(m_sqlFactory.CreateNewSqlTypeMetadata(in_sqlType));
-        m_values.push_back(m_dataFactory.CreateNewSqlData(m_sqlMetadata.back().Get()));
-        SqlData& value = *m_values.back();
-        value.SetLength(static_cast<uint32_t>(in_bytes.size()));
-        if (!in_bytes.empty())
-        {
-            std::memcpy(value.GetBuffer(), in_bytes.data(), in_bytes.size());
-        }
-        return value;
-    }
-
-    /// An application buffer of the ODBC C type over in_buffer.
-    SqlCData& Buffer(int16_t in_cType, std::vector<unsigned char>& in_buffer)
-    {
-        m_buffers.push_back(AutoPtr<SqlCData>(new SqlCData(m_cFactory, in_cType)));
-        SqlCData& buffer = *m_buffers.back();
-        buffer.GetMetadata()->SetOctetLength(in_buffer.size());
-        buffer.SetData(in_buffer.data());
-        buffer.SetBufferPresent(true);
-        return buffer;
-    }
-
-    SqlDataTypeUtilities m_utilities;
-    SqlCDataTypeUtilities m_cUtilities;
-    SqlTypeMetadataFactory m_sqlFactory;
-    SqlCTypeMetadataFactory m_cFactory;
-    SqlDataFactory m_dataFactory;
-    std::vector<AutoPtr<SqlTypeMetadata>> m_sqlMetadata;
-    std::vector<AutoPtr<SqlData>> m_values;
-    std::vector<AutoPtr<SqlCData>> m_buffers;
-};
-
-// The factory hands the listener only to its custom hooks; nothing posts.
-class SilentListener : public IWarningListener
-{
-public:
-    std::string GetLocale() override { return "en-US"; }
-    void PostError(DiagState, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                   int32_t) override
-    {
-    }
-    void PostError(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostError(const SQLState&, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                   int32_t) override
-    {
-    }
-    void PostError(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostError(ErrorException&) override {}
-    void PostPreformattedError(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostPreformattedError(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostPreformattedWarning(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostPreformattedWarning(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostWarning(DiagState, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                     int32_t) override
-    {
-    }
-    void PostWarning(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostWarning(const SQLState&, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                     int32_t) override
-    {
-    }
-    void PostWarning(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostWarning(ErrorException&, DiagState) override {}
-    void PostWarning(ErrorException&, const SQLState&) override {}
-    void SetLocale(const std::string&) override {}
-};
 
 TEST(SqlToCTableTest, FactoryTableHoldsTheCellsOfTheRegisteredFamilies)
 {
@@ -179,7 +99,7 @@ protected:
     }
 
     PlatformForConversions m_platform;
-    Holders m_holders;
+    SqlToCHolders m_holders;
     SilentListener m_listener;
     SqlConverterFactory m_factory;
     TypeConversionInfo m_info;
@@ -400,7 +320,7 @@ protected:
     }
 
     Script m_script;
-    Holders m_holders;
+    SqlToCHolders m_holders;
     std::vector<unsigned char> m_buffer;
     QenSqlToCConverter<F> m_converter;
 };

@@ -3,6 +3,8 @@
 // exist; the pairs of families not listed here are answered with the
 // unsupported-conversion error.
 
+#include "Support/TypedDataWrapper/Conversions/ExactNumericSqlToCFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/IntegerSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 
@@ -29,6 +31,8 @@ struct FamilyRegistration
 // with RegisterSqlToCCells.
 constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {SqlToCFamily::CHARACTER_COPY, RegisterCharacterCopies},
+    {SqlToCFamily::BIT_AND_INTEGER, RegisterBitAndIntegerSqlToCCells},
+    {SqlToCFamily::EXACT_NUMERIC, RegisterExactNumericSqlToCCells},
 };
 
 } // namespace

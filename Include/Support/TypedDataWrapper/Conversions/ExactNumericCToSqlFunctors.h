@@ -1,0 +1,262 @@
+// Parameter functors of an ODBC numeric structure into SQL text, bit,
+// exact, integer and approximate numbers and single-field intervals. The
+// structure is read at the application's scale (its own precision and scale
+// bytes are not read) and is negative for any sign byte other than 1.
+#pragma once
+
+#include "Support/TypedDataWrapper/Conversions/NumericFunctorShapes.h"
+#include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
+#include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace Tavro {
+namespace Support {
+
+enum class NumericParameterGroup
+{
+    NONE,
+    TO_CHAR,
+    TO_WCHAR,
+    TO_BIT,
+    TO_EXACT,
+    TO_NATIVE_NUMBER,
+    TO_INTERVAL,
+    TO_SECOND
+};
+
+constexpr NumericParameterGroup GetNumericParameterGroup(TDWType in_c, TDWType in_sql)
+{
+    if (TDW_C_NUMERIC != in_c)
+    {
+        return NumericParameterGroup::NONE;
+    }
+    if (IsSqlCharacterType(in_sql))
+    {
+        return IsSqlWideCharacterType(in_sql) ? NumericParameterGroup::TO_WCHAR : NumericParameterGroup::TO_CHAR;
+    }
+    if (IsSqlSingleFieldIntervalType(in_sql))
+    {
+        return TDW_SQL_INTERVAL_SECOND == in_sql ? NumericParameterGroup::TO_SECOND
+                                                 : NumericParameterGroup::TO_INTERVAL;
+    }
+    switch (in_sql)
+    {
+    case TDW_SQL_BIT:
+        return NumericParameterGroup::TO_BIT;
+    case TDW_SQL_NUMERIC:
+    case TDW_SQL_DECIMAL:
+        return NumericParameterGroup::TO_EXACT;
+    default:
+        return (IsSqlIntegerType(in_sql) || (TDW_SQL_REAL <= in_sql && in_sql <= TDW_SQL_DOUBLE))
+                   ? NumericParameterGroup::TO_NATIVE_NUMBER
+                   : NumericParameterGroup::NONE;
+    }
+}
+
+template <TDWType C, TDWType S, NumericParameterGroup G>
+using EnableForNumericParameters = std::enable_if_t<G == GetNumericParameterGroup(C, S)>;
+
+/// The characters a structure's text can need (38 digits at scales from
+/// -128 to 127, a sign, a point and a leading zero) bound the capacities.
+constexpr uint64_t NUMERIC_PARAMETER_TEXT_LIMIT = 136;
+constexpr uint64_t NUMERIC_PARAMETER_WIDE_TEXT_LIMIT = 137;
+
+/// Decimal text without terminator; capacity min(column length, 136).
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_CHAR>> final
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+{
+public:
+    CToSqlFunctor(int16_t in_cScale, uint64_t in_columnLength)
+        : m_cScale(in_cScale),
+          m_capacity(static_cast<int64_t>(std::min(in_columnLength, NUMERIC_PARAMETER_TEXT_LIMIT)))
+    {
+    }
+
+    void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
+             IConversionListener& in_listener)
+    {
+        io_length = m_capacity;
+        const TDWExactNumericType value =
+            NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale);
+        NumericTypesConversion::ConvertExactNumericToChar(&value, in_sourceLength, static_cast<char*>(in_target),
+                                                          io_length, in_listener, false);
+    }
+
+    int64_t GetCapacity() const { return m_capacity; }
+
+private:
+    int16_t m_cScale;
+    int64_t m_capacity;
+};
+
+/// The same text in the column's wide encoding; capacity in bytes.
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_WCHAR>> final
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+{
+public:
+    CToSqlFunctor(int16_t in_cScale, uint64_t in_columnLength, EncodingType in_encoding)
+        : m_cScale(in_cScale),
+          m_encoding(in_encoding),
+          m_capacity(static_cast<int64_t>(EncodingInfo::GetNumBytesInCodeUnit(in_encoding) *
+                                          std::min(in_columnLength, NUMERIC_PARAMETER_WIDE_TEXT_LIMIT)))
+    {
+    }
+
+    void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
+             IConversionListener& in_listener)
+    {
+        io_length = m_capacity;
+        const TDWExactNumericType value =
+            NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale);
+        NumericTypesConversion::ConvertExactNumericToWChar(&value, in_sourceLength, static_cast<char*>(in_target),
+                                                           io_length, m_encoding, in_listener, false);
+    }
+
+    int64_t GetCapacity() const { return m_capacity; }
+    EncodingType GetEncoding() const { return m_encoding; }
+
+private:
+    int16_t m_cScale;
+    EncodingType m_encoding;
+    int64_t m_capacity;
+};
+
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_BIT>> final
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+{
+public:
+    explicit CToSqlFunctor(int16_t in_cScale) : m_cScale(in_cScale) {}
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        io_length = 1;
+        uint8_t scratch = 0;
+        NumericTypesConversion::ConvertNumToBit(
+            NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale),
+            in_target ? *static_cast<uint8_t*>(in_target) : scratch, in_listener);
+    }
+
+private:
+    int16_t m_cScale;
+};
+
+/// The structure rescaled to the column's scale: dropping a non-zero digit
+/// is refused (22003); NUMERIC also refuses more digits than its precision,
+/// DECIMAL does not check the precision.
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_EXACT>> final
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+{
+public:
+    CToSqlFunctor(int16_t in_cPrecision, int16_t in_cScale, int16_t in_sqlPrecision, int16_t in_sqlScale)
+        : m_cPrecision(in_cPrecision), m_cScale(in_cScale), m_sqlPrecision(in_sqlPrecision), m_sqlScale(in_sqlScale)
+    {
+    }
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        const SQL_NUMERIC_STRUCT* const source = static_cast<const SQL_NUMERIC_STRUCT*>(in_source);
+        TDWExactNumericType* const target = static_cast<TDWExactNumericType*>(in_target);
+        if constexpr (TDW_SQL_NUMERIC == S)
+        {
+            NumericTypesConversion::ConvertCExactNumericToSqlExactNumeric(
+                source, m_cPrecision, m_cScale, target, io_length, m_sqlScale, m_sqlPrecision, in_listener);
+        }
+        else
+        {
+            NumericTypesConversion::ConvertCExactNumericToSqlDecimal(source, m_cScale, target, io_length, m_sqlScale,
+                                                                     in_listener);
+        }
+    }
+
+    int16_t GetCPrecision() const { return m_cPrecision; }
+    int16_t GetSqlPrecision() const { return m_sqlPrecision; }
+
+private:
+    int16_t m_cPrecision;
+    int16_t m_cScale;
+    int16_t m_sqlPrecision;
+    int16_t m_sqlScale;
+};
+
+/// An integer, float or double: the fraction is cut silently (12.75 into
+/// an integer column is 12); 22003 out of range.
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_NATIVE_NUMBER>> final
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+{
+public:
+    explicit CToSqlFunctor(int16_t in_cScale) : m_cScale(in_cScale) {}
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        NumericTypesConversion::ConvertToIntOrApproxNumSilently<NativeType<S>>(
+            NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale),
+            in_target, io_length, in_listener);
+    }
+
+private:
+    int16_t m_cScale;
+};
+
+/// YEAR, MONTH, DAY, HOUR or MINUTE.
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_INTERVAL>> final
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+{
+public:
+    /// The leading precision is kept as its low 16 bits.
+    CToSqlFunctor(int16_t in_cScale, uint64_t in_leadingPrecision)
+        : m_cScale(in_cScale), m_leadingPrecision(static_cast<int16_t>(in_leadingPrecision & 0xFFFFu))
+    {
+    }
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        NumericTypesConversion::ConvertCNumToSqlSingleFieldInterval(
+            NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale),
+            static_cast<TDWSingleFieldInterval*>(in_target), io_length, m_leadingPrecision, in_listener);
+    }
+
+private:
+    int16_t m_cScale;
+    int16_t m_leadingPrecision;
+};
+
+/// SECOND, the fraction at the column's fractional precision.
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_SECOND>> final
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+{
+public:
+    CToSqlFunctor(int16_t in_cPrecision, int16_t in_cScale, uint64_t in_leadingPrecision,
+                  int16_t in_fractionalPrecision)
+        : m_cPrecision(in_cPrecision),
+          m_cScale(in_cScale),
+          m_leadingPrecision(in_leadingPrecision),
+          m_fractionalPrecision(in_fractionalPrecision)
+    {
+    }
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        NumericTypesConversion::ConvertCNumToSqlSecondInterval(
+            static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cPrecision, m_cScale,
+            static_cast<TDWSecondInterval*>(in_target), io_length, m_leadingPrecision, m_fractionalPrecision,
+            in_listener);
+    }
+
+private:
+    int16_t m_cPrecision;
+    int16_t m_cScale;
+    uint64_t m_leadingPrecision;
+    int16_t m_fractionalPrecision;
+};
+
+} // namespace Support
+} // namespace Tavro

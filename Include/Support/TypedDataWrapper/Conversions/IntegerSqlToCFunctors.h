@@ -1,0 +1,514 @@
+// Result functors of SQL bit and integer values into every numeric, text
+// and interval C buffer, and of SQL bit, integer and exact numeric values
+// into multi-field C intervals. Each group of pairs has one body; the
+// integer copies and range tests come from the two native types.
+#pragma once
+
+#include "Support/TypedDataWrapper/Conversions/NumericFunctorShapes.h"
+#include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
+#include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
+#include "Support/TypedDataWrapper/Conversions/PrimitiveTypesConversion.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Tavro {
+namespace Support {
+
+/// The ODBC interval code of a single-field C interval type.
+constexpr SQLINTERVAL CIntervalKind(TDWType in_c)
+{
+    switch (in_c)
+    {
+    case TDW_C_INTERVAL_YEAR:
+        return SQL_IS_YEAR;
+    case TDW_C_INTERVAL_MONTH:
+        return SQL_IS_MONTH;
+    case TDW_C_INTERVAL_DAY:
+        return SQL_IS_DAY;
+    case TDW_C_INTERVAL_HOUR:
+        return SQL_IS_HOUR;
+    case TDW_C_INTERVAL_MINUTE:
+        return SQL_IS_MINUTE;
+    default:
+        return SQL_IS_SECOND;
+    }
+}
+
+/// The groups of result pairs whose source is an SQL bit or integer.
+enum class IntegerResultGroup
+{
+    NONE,
+    INTEGER_TO_INTEGER,
+    INTEGER_TO_BIT,
+    INTEGER_TO_FLOATING,
+    INTEGER_TO_NUMERIC,
+    INTEGER_TO_BINARY,
+    INTEGER_TO_CHAR,
+    INTEGER_TO_WCHAR,
+    INTEGER_TO_SINGLE_INTERVAL,
+    BIT_TO_BIT,
+    BIT_TO_FIXED_SIZE,
+    BIT_TO_CHAR,
+    BIT_TO_WCHAR,
+    BIT_TO_SINGLE_INTERVAL,
+    /// Also the exact numeric sources: the same refusal.
+    ANY_TO_MULTI_FIELD_INTERVAL
+};
+
+constexpr IntegerResultGroup GetIntegerResultGroup(TDWType in_sql, TDWType in_c)
+{
+    if (!IsNumericSqlToCPair(in_sql, in_c))
+    {
+        return IntegerResultGroup::NONE;
+    }
+    if (IsCMultiFieldIntervalType(in_c))
+    {
+        return IntegerResultGroup::ANY_TO_MULTI_FIELD_INTERVAL;
+    }
+    if (TDW_SQL_BIT == in_sql)
+    {
+        switch (in_c)
+        {
+        case TDW_C_BIT:
+            return IntegerResultGroup::BIT_TO_BIT;
+        case TDW_C_CHAR:
+            return IntegerResultGroup::BIT_TO_CHAR;
+        case TDW_C_WCHAR:
+            return IntegerResultGroup::BIT_TO_WCHAR;
+        default:
+            return IsCSingleFieldIntervalType(in_c) ? IntegerResultGroup::BIT_TO_SINGLE_INTERVAL
+                                                    : IntegerResultGroup::BIT_TO_FIXED_SIZE;
+        }
+    }
+    if (!IsSqlIntegerType(in_sql))
+    {
+        return IntegerResultGroup::NONE;
+    }
+    switch (in_c)
+    {
+    case TDW_C_BIT:
+        return IntegerResultGroup::INTEGER_TO_BIT;
+    case TDW_C_FLOAT:
+    case TDW_C_DOUBLE:
+        return IntegerResultGroup::INTEGER_TO_FLOATING;
+    case TDW_C_NUMERIC:
+        return IntegerResultGroup::INTEGER_TO_NUMERIC;
+    case TDW_C_BINARY:
+        return IntegerResultGroup::INTEGER_TO_BINARY;
+    case TDW_C_CHAR:
+        return IntegerResultGroup::INTEGER_TO_CHAR;
+    case TDW_C_WCHAR:
+        return IntegerResultGroup::INTEGER_TO_WCHAR;
+    default:
+        return IsCSingleFieldIntervalType(in_c) ? IntegerResultGroup::INTEGER_TO_SINGLE_INTERVAL
+                                                : IntegerResultGroup::INTEGER_TO_INTEGER;
+    }
+}
+
+template <TDWType S, TDWType C, IntegerResultGroup G>
+using EnableForIntegerResults = std::enable_if_t<G == GetIntegerResultGroup(S, C)>;
+
+namespace Impl {
+
+template <class T>
+T LoadNative(const void* in_source)
+{
+    T value;
+    std::memcpy(&value, in_source, sizeof(T));
+    return value;
+}
+
+template <class T>
+void StoreNative(void* in_target, T in_value)
+{
+    if (in_target)
+    {
+        std::memcpy(in_target, &in_value, sizeof(T));
+    }
+}
+
+} // namespace Impl
+
+/// An integer into a C integer: a copy when every source value fits the
+/// target, else a range test (22003 with the side, nothing written).
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_INTEGER>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        typedef NativeType<C> Target;
+        io_length = sizeof(Target);
+        const NativeType<S> value = Impl::LoadNative<NativeType<S>>(in_source);
+        switch (CheckIntegerRange<Target>(value))
+        {
+        case IntegerRange::TOO_LARGE:
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE));
+            return;
+        case IntegerRange::TOO_SMALL:
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL));
+            return;
+        case IntegerRange::FITS:
+            break;
+        }
+        Impl::StoreNative(in_target, static_cast<Target>(value));
+    }
+};
+
+/// An integer into a C bit: 0 or 1, else 22003.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_BIT>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        io_length = 1;
+        const NativeType<S> value = Impl::LoadNative<NativeType<S>>(in_source);
+        switch (CheckIntegerRange<bool>(value))
+        {
+        case IntegerRange::TOO_LARGE:
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE));
+            return;
+        case IntegerRange::TOO_SMALL:
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL));
+            return;
+        case IntegerRange::FITS:
+            break;
+        }
+        Impl::StoreNative(in_target, static_cast<uint8_t>(value));
+    }
+};
+
+/// An integer into float or double, rounded to nearest; precision lost is
+/// not reported.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_FLOATING>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener&)
+    {
+        typedef NativeType<C> Target;
+        io_length = sizeof(Target);
+        Impl::StoreNative(in_target, static_cast<Target>(Impl::LoadNative<NativeType<S>>(in_source)));
+    }
+};
+
+/// An integer into the numeric structure at the buffer's precision and
+/// scale.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_NUMERIC>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
+        : m_cPrecision(in_state.m_cPrecision), m_cScale(in_state.m_cScale)
+    {
+    }
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        io_length = sizeof(SQL_NUMERIC_STRUCT);
+        const TDWExactNumericType value(Impl::LoadNative<NativeType<S>>(in_source));
+        NumericTypesConversion::ConvertToExactNumeric(value, static_cast<SQL_NUMERIC_STRUCT*>(in_target),
+                                                      m_cPrecision, m_cScale, in_listener);
+    }
+
+    int16_t GetCPrecision() const { return m_cPrecision; }
+    int16_t GetCScale() const { return m_cScale; }
+
+private:
+    int16_t m_cPrecision;
+    int16_t m_cScale;
+};
+
+/// An integer's native bytes into a binary buffer: 22003 when shorter.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_BINARY>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        constexpr int64_t width = sizeof(NativeType<S>);
+        io_length = m_targetLength;
+        if (m_targetLength < width)
+        {
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
+            return;
+        }
+        io_length = width;
+        Impl::StoreNative(in_target, Impl::LoadNative<NativeType<S>>(in_source));
+    }
+
+    int64_t GetTargetLength() const { return m_targetLength; }
+
+private:
+    int64_t m_targetLength;
+};
+
+/// An integer as narrow decimal text with a terminator, whole or refused.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_CHAR>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        io_length = m_targetLength;
+        PrimitiveTypesConversion::ConvertIntToChar<NativeType<S>>(in_source, in_target, io_length, in_listener);
+    }
+
+    int64_t GetTargetLength() const { return m_targetLength; }
+
+private:
+    int64_t m_targetLength;
+};
+
+/// An integer as wide decimal text in the buffer's encoding.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_WCHAR>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
+        : m_targetLength(in_state.m_targetLength), m_encoding(in_state.m_cEncoding)
+    {
+    }
+
+    void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
+             IConversionListener& in_listener)
+    {
+        io_length = m_targetLength;
+        PrimitiveTypesConversion::ConvertIntToWChar<NativeType<S>>(
+            in_source, static_cast<uint32_t>(in_sourceLength), in_target, io_length, m_encoding, in_listener);
+    }
+
+    int64_t GetTargetLength() const { return m_targetLength; }
+    EncodingType GetEncoding() const { return m_encoding; }
+
+private:
+    int64_t m_targetLength;
+    EncodingType m_encoding;
+};
+
+/// An integer or bit into a single-field C interval at the buffer's leading
+/// precision.
+class IntegerIntervalFunctorBase
+{
+public:
+    explicit IntegerIntervalFunctorBase(const SqlToCFunctorState& in_state)
+        : m_leadingPrecision(in_state.m_cLeadingPrecision)
+    {
+    }
+
+    uint64_t GetLeadingPrecision() const { return m_leadingPrecision; }
+
+protected:
+    uint64_t m_leadingPrecision;
+};
+
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_SINGLE_INTERVAL>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public IntegerIntervalFunctorBase
+{
+public:
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
+        : IntegerIntervalFunctorBase(in_state)
+    {
+    }
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        NumericTypesConversion::ConvertIntToSingleFieldInterval<NativeType<S>, CIntervalKind(C)>(
+            in_source, in_target, io_length, this->m_leadingPrecision, in_listener);
+    }
+};
+
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::BIT_TO_SINGLE_INTERVAL>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public IntegerIntervalFunctorBase
+{
+public:
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
+        : IntegerIntervalFunctorBase(in_state)
+    {
+    }
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        NumericTypesConversion::WriteIntegerInterval(CIntervalKind(C), Impl::LoadNative<uint8_t>(in_source), false,
+                                                     true, in_target, io_length, this->m_leadingPrecision,
+                                                     in_listener);
+    }
+};
+
+/// A bit into a C bit: the byte as it is.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::BIT_TO_BIT>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener&)
+    {
+        io_length = 1;
+        Impl::StoreNative(in_target, Impl::LoadNative<uint8_t>(in_source));
+    }
+};
+
+/// A bit into a fixed-size buffer (integers, float, double, the numeric
+/// structure, one binary byte): 22003 when the buffer is shorter than the
+/// value; the length is the value's size either way.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::BIT_TO_FIXED_SIZE>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        constexpr int64_t size = RequiredSize();
+        io_length = size;
+        if (m_targetLength < size)
+        {
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
+            return;
+        }
+        const uint8_t bit = Impl::LoadNative<uint8_t>(in_source);
+        if constexpr (TDW_C_NUMERIC == C)
+        {
+            if (in_target)
+            {
+                SQL_NUMERIC_STRUCT numeric = {};
+                numeric.precision = 1;
+                numeric.scale = 0;
+                numeric.sign = 1;
+                numeric.val[0] = bit;
+                std::memcpy(in_target, &numeric, sizeof(numeric));
+            }
+        }
+        else if constexpr (TDW_C_BINARY == C)
+        {
+            Impl::StoreNative(in_target, bit);
+        }
+        else
+        {
+            Impl::StoreNative(in_target, static_cast<NativeType<C>>(bit));
+        }
+    }
+
+    int64_t GetTargetLength() const { return m_targetLength; }
+
+private:
+    static constexpr int64_t RequiredSize()
+    {
+        if constexpr (TDW_C_NUMERIC == C)
+        {
+            return sizeof(SQL_NUMERIC_STRUCT);
+        }
+        else if constexpr (TDW_C_BINARY == C)
+        {
+            return 1;
+        }
+        else
+        {
+            return sizeof(NativeType<C>);
+        }
+    }
+
+    int64_t m_targetLength;
+};
+
+/// A bit as "0" or "1" with a terminator; the length is 1 either way.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::BIT_TO_CHAR>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        io_length = 1;
+        if (m_targetLength < 2)
+        {
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
+            return;
+        }
+        if (in_target)
+        {
+            char* const text = static_cast<char*>(in_target);
+            text[0] = (0 != Impl::LoadNative<uint8_t>(in_source)) ? '1' : '0';
+            text[1] = '\0';
+        }
+    }
+
+    int64_t GetTargetLength() const { return m_targetLength; }
+
+private:
+    int64_t m_targetLength;
+};
+
+/// A bit as "0" or "1" in the driver manager's wide encoding, taken when
+/// the converter is built.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::BIT_TO_WCHAR>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
+        : m_encoding(in_state.m_driverManagerEncoding), m_targetLength(in_state.m_targetLength)
+    {
+    }
+
+    void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
+    {
+        io_length = EncodingInfo::GetNumBytesInCodeUnit(m_encoding);
+        if (!in_target)
+        {
+            return;
+        }
+        const char digit = (0 != Impl::LoadNative<uint8_t>(in_source)) ? '1' : '0';
+        if (!PrimitiveTypesConversion::WidenAscii(&digit, 1, in_target, m_targetLength, m_encoding, true))
+        {
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
+        }
+    }
+
+    EncodingType GetEncoding() const { return m_encoding; }
+    int64_t GetTargetLength() const { return m_targetLength; }
+
+private:
+    EncodingType m_encoding;
+    int64_t m_targetLength;
+};
+
+/// Bit, integer and exact numeric values have no multi-field interval form:
+/// 22015, nothing written, the length word as the converter gave it.
+template <TDWType S, TDWType C>
+class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::ANY_TO_MULTI_FIELD_INTERVAL>> final
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+{
+public:
+    void Run(const void*, int64_t, void*, int64_t&, IConversionListener& in_listener)
+    {
+        in_listener.Post(ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(CONV_OVERFLOW_INVALID));
+    }
+};
+
+/// Stores the builders of the bit and integer result cells.
+void RegisterBitAndIntegerSqlToCCells(SqlToCConverterTable& io_table);
+
+} // namespace Support
+} // namespace Tavro
