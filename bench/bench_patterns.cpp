@@ -3,7 +3,10 @@
 // replaced: on ordinary patterns the two should be close; on patterns with
 // many '%' the backtracking one grows exponentially and is measured on short
 // texts only, while the new one grows with text times pattern length.
+#include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIPatternUtilities.h"
+#include "DSI/ILikeMatcher.h"
+#include "Support/tavro_wstring.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,5 +132,33 @@ void ManyPercentsBacktrackingReference(benchmark::State& state)
 }
 BENCHMARK(ManyPercentsBacktrackingReference)
     ->Name(FerrowBench::ReferenceName("ManyPercentsLikeCompare", "backtracking matcher"))->Arg(16)->Arg(32);
+
+// The compiled matcher of catalog filters, on the same names as UTF-16 cells,
+// beside the narrow matcher on the UTF-8 names: both scan bytes without
+// allocating, the compiled one with its pattern parsed once.
+void CompiledMatcherUtf16(benchmark::State& state)
+{
+    const Tavro::Support::EncodingType encoding = Tavro::Support::ENC_UTF_16LE;
+    std::vector<std::string> cells;
+    for (const std::string& name : TableNames())
+    {
+        cells.push_back(Tavro::Support::tavro_wstring(name.c_str()).GetAsEncodedBytes(encoding));
+    }
+    const std::string pattern = Tavro::Support::tavro_wstring("%orders_20__").GetAsEncodedBytes(encoding);
+    Tavro::Support::AutoPtr<Tavro::DSI::ILikeMatcher> matcher = Tavro::DSI::DSIBinaryCollation().CreateLikeMatcher(
+        reinterpret_cast<const unsigned char*>(pattern.data()), static_cast<uint32_t>(pattern.size()), nullptr, 0,
+        encoding);
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const std::string& cell = cells[i++ % cells.size()];
+        benchmark::DoNotOptimize(matcher->Match(cell.data(), static_cast<uint32_t>(cell.size())));
+    }
+}
+BENCHMARK(CompiledMatcherUtf16);
+
+// The narrow matcher measured again under the reference name.
+BENCHMARK(OrdinaryPatternLikeCompare)
+    ->Name(FerrowBench::ReferenceName("CompiledMatcherUtf16", "narrow LikeCompare on UTF-8"));
 
 } // namespace

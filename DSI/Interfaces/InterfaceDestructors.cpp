@@ -3,6 +3,7 @@
 // one home for its type information.
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
+#include "DSI/ILikeMatcher.h"
 #include "DSI/IParameterSet.h"
 #include "DSI/IParameterSetIter.h"
 #include "DSI/IParameterSetStatusSet.h"
@@ -12,6 +13,8 @@ namespace Tavro {
 namespace DSI {
 
 IColumns::~IColumns() = default;
+
+ILikeMatcher::~ILikeMatcher() = default;
 
 IParameterSet::~IParameterSet() = default;
 

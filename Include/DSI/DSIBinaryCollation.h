@@ -21,6 +21,10 @@ public:
     const Support::TDWGuid& GetTypeID() const override;
     // A DSIBinaryCollator.
     Support::AutoPtr<ICollator> CreateCollator(Support::EncodingType in_encoding) const override;
+    // A DSIBinaryLikeMatcher: byte-wise literals, "_" one code unit.
+    Support::AutoPtr<ILikeMatcher> CreateLikeMatcher(const unsigned char* in_pattern, uint32_t in_patternLength,
+                                                     const unsigned char* in_escape, uint32_t in_escapeLength,
+                                                     Support::EncodingType in_encoding) const override;
     // A DSIBinaryHasherWithRightTrimmer.
     Support::AutoPtr<Support::IHasher> CreateHasher(Support::EncodingType in_encoding) const override;
 };

@@ -158,6 +158,8 @@ public:
     /// Narrow bytes in an encoding whose code unit is one byte.
     std::string GetAsAnsiString(EncodingType in_encoding) const;
     std::string GetAsUTF8() const { return GetAsAnsiString(ENC_UTF_8); }
+    /// The bytes of the text in any encoding, wide ones included.
+    std::string GetAsEncodedBytes(EncodingType in_encoding) const;
     /// Narrow text in the application encoding.
     std::string GetAsPlatformString() const;
     std::wstring GetAsPlatformWString() const;

@@ -466,6 +466,11 @@ void tavro_wstring::Clear()
 std::string tavro_wstring::GetAsAnsiString(EncodingType in_encoding) const
 {
     TAVRO_ASSERT(EncodingInfo::GetNumBytesInCodeUnit(in_encoding) == 1);
+    return GetAsEncodedBytes(in_encoding);
+}
+
+std::string tavro_wstring::GetAsEncodedBytes(EncodingType in_encoding) const
+{
     if (!m_string)
     {
         return std::string();

@@ -355,8 +355,16 @@ TEST_F(PlatformTest, StringsConvertAlikeWithAndWithoutThePlatform)
             directEncoded.back().push_back(direct.back().GetAsAnsiString(target));
         }
     }
+    // Wide encodings, whose code units are more than one byte.
+    const tavro_wstring wide(L"a\u00FC");
+    const std::string wideUtf16 = wide.GetAsEncodedBytes(ENC_UTF_16LE);
+    const std::string wideUtf32 = wide.GetAsEncodedBytes(ENC_UTF_32BE);
+    EXPECT_EQ(std::string("a\0\xFC\0", 4), wideUtf16);
+    EXPECT_EQ(std::string("\0\0\0a\0\0\0\xFC", 8), wideUtf32);
 
     Platform::InitializePlatform(false);
+    EXPECT_EQ(wideUtf16, wide.GetAsEncodedBytes(ENC_UTF_16LE));
+    EXPECT_EQ(wideUtf32, wide.GetAsEncodedBytes(ENC_UTF_32BE));
     for (size_t i = 0; i < std::size(DECODE_CASES); ++i)
     {
         const DecodeCase& c = DECODE_CASES[i];
