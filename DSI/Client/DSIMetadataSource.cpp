@@ -7,8 +7,7 @@
 namespace Tavro {
 namespace DSI {
 
-DSIMetadataSource::DSIMetadataSource(
-    const std::map<DSIOutputMetadataColumnTag, Support::tavro_wstring>& in_restrictions)
+DSIMetadataSource::DSIMetadataSource(const DSIMetadataRestrictions& in_restrictions)
     : m_restrictions(in_restrictions)
 {
 }

@@ -1,6 +1,7 @@
 #include "DSI/DSIOutputMetadataColumnFactory.h"
 
 #include "CatalogColumnTable.h"
+#include "CatalogSupport.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIMetadataSource.h"
@@ -21,12 +22,6 @@ using Support::SqlTypeMetadataFactory;
 using Support::tavro_wstring;
 
 namespace {
-
-[[noreturn]] void ThrowInvalidMetadataTableID(int32_t in_tableId)
-{
-    throw DSIException(Support::DIAG_GENERAL_ERROR, L"InvalidMetadataTableID",
-                       std::vector<tavro_wstring>{Support::NumberConverter::ConvertInt32ToWString(in_tableId)});
-}
 
 // The column metadata every catalog output column shares.
 AutoPtr<DSIColumnMetadata> MakeColumnMetadata(const tavro_wstring& in_name, bool in_isNullable)
@@ -138,10 +133,7 @@ void DSIOutputMetadataColumnFactory::PopulateDSIOutputMetadataColumnList(
     std::vector<DSIOutputMetadataColumn*>& out_columns, const CatalogFunctionHelper& in_helper,
     const DSIMetadataSource* in_source)
 {
-    if (static_cast<uint32_t>(in_metadataTableID) > static_cast<uint32_t>(DSI_MAX_METADATA_TABLE_ID))
-    {
-        ThrowInvalidMetadataTableID(in_metadataTableID);
-    }
+    CatalogSupport::CheckMetadataTableID(in_metadataTableID);
     switch (in_metadataTableID)
     {
     case DSI_TABLE_METADATA:

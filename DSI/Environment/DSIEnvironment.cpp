@@ -49,6 +49,7 @@ DSIEnvironment::DSIEnvironment(IDriver* in_parentDriver) : m_warningListener(nul
     SetProperty(DSI_ENV_ODBC_VERSION, AttributeData::MakeNewInt32AttributeData(3));
     SetProperty(DSI_ENV_STRING_ATTR_203, AttributeData::MakeNewWStringAttributeData(Support::tavro_wstring(L"")));
     SetProperty(DSI_ENV_STRING_ATTR_204, AttributeData::MakeNewWStringAttributeData(Support::tavro_wstring(L"")));
+    SetProperty(DSI_ENV_DATA_ACCESS_API, AttributeData::MakeNewInt32AttributeData(0));
 }
 
 DSIEnvironment::~DSIEnvironment() = default;

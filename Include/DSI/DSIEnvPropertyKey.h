@@ -13,6 +13,8 @@ enum DSIEnvPropertyKey : int32_t
     DSI_ENV_ODBC_VERSION,
     DSI_ENV_STRING_ATTR_203,
     DSI_ENV_STRING_ATTR_204,
+    // The client's data-access interface (Int32): 0 ODBC, 3 OLE DB.
+    DSI_ENV_DATA_ACCESS_API,
 };
 
 } // namespace DSI

@@ -2,6 +2,7 @@
 
 #include "DSI/DSIOutputMetadataColumnTag.h"
 #include "DSI/DSIResultTypes.h"
+#include "DSI/IDataEngine.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/tavro_wstring.h"
@@ -33,8 +34,8 @@ class DSIMetadataSource
 {
 public:
     // The restrictions by column (a copy is kept); a column without an entry
-    // is unrestricted.
-    explicit DSIMetadataSource(const std::map<DSIOutputMetadataColumnTag, Support::tavro_wstring>& in_restrictions);
+    // is unrestricted, a NULL text asks for NULL or empty values.
+    explicit DSIMetadataSource(const DSIMetadataRestrictions& in_restrictions);
     virtual ~DSIMetadataSource();
 
     DSIMetadataSource(const DSIMetadataSource&) = delete;
@@ -59,13 +60,16 @@ public:
     virtual void GetOverriddenColumnMetadata(DSIOverriddenTypeMetadata& io_typeMetadata,
                                              DSIOverriddenColumnMetadata& io_columnMetadata) const;
     // May take out (and over) the filters the source applies itself; the
-    // rest are applied to its rows. Default: takes none.
+    // rest are applied to its rows. Default: takes none. Filter values are
+    // the application's text, as the restrictions are.
     virtual void PassdownFilters(std::vector<DSIMetadataFilter*>& io_filters);
     // True while the cursor stands on a row.
     virtual bool Move(DSIDirection in_direction, int64_t in_offset) = 0;
 
 protected:
-    std::map<DSIOutputMetadataColumnTag, Support::tavro_wstring> m_restrictions;
+    // The application's argument text, unquoted and unescaped: quote or
+    // escape it before it goes into server SQL or a protocol pattern.
+    DSIMetadataRestrictions m_restrictions;
 };
 
 } // namespace DSI

@@ -45,6 +45,7 @@ TEST_F(EnvironmentTest, Defaults)
     EXPECT_EQ(1u, m_environment->GetProperty(DSI_ENV_OUTPUT_NTS)->GetUInt32Value());
     EXPECT_EQ(0u, m_environment->GetProperty(DSI_ENV_MAX_DRIVER_CONNECTIONS)->GetUInt16Value());
     EXPECT_EQ(3, m_environment->GetProperty(DSI_ENV_ODBC_VERSION)->GetInt32Value());
+    EXPECT_EQ(0, m_environment->GetProperty(DSI_ENV_DATA_ACCESS_API)->GetInt32Value());
     for (DSIEnvPropertyKey key : {DSI_ENV_STRING_ATTR_203, DSI_ENV_STRING_ATTR_204})
     {
         const tavro_wstring* text = m_environment->GetProperty(key)->GetWStringValue();
