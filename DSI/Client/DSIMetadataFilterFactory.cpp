@@ -124,6 +124,13 @@ const std::vector<FilterStep>& StepsOf(DSIMetadataTableID in_tableId)
     return STEPS[in_tableId];
 }
 
+IMetadataFilterFactory& FactoryOf(IConnection& in_connection)
+{
+    IMetadataFilterFactory* factory = in_connection.GetMetadataFilterFactory();
+    TAVRO_ASSERT(factory);
+    return *factory;
+}
+
 // Walks the arguments of one call, making the filter of each step with the
 // connection's factory; it owns what it made until it hands the lot over.
 class FilterCreator
@@ -138,7 +145,7 @@ public:
           m_connection(in_connection),
           m_dataAccessApi(CatalogSupport::GetDataAccessApi(in_connection)),
           m_odbcVersion(CatalogSupport::GetOdbcVersion(in_connection)),
-          m_factory(*in_connection.GetMetadataFilterFactory()),
+          m_factory(FactoryOf(in_connection)),
           m_isMetadataId(in_isMetadataId),
           m_next(in_arguments.begin()),
           m_end(in_arguments.end())

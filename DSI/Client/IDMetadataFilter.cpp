@@ -1,5 +1,6 @@
 #include "DSI/IDMetadataFilter.h"
 
+#include "FilterText.h"
 #include "DSI/DSIMetadataRestrictionGenerator.h"
 #include "Support/Tavro.h"
 
@@ -31,26 +32,17 @@ tavro_wstring IDMetadataFilter::ProcessFilter(const tavro_wstring& in_value, con
     {
         return in_value;
     }
-    if (!in_quote.IsNull() && !in_quote.IsEmpty())
+    tavro_wstring identifier(in_value);
+    if (FilterText::StripQuotes(identifier, in_quote))
     {
-        const int32_t open = in_value.Find(in_quote);
-        if (0 <= open)
-        {
-            const int32_t textStart = open + in_quote.GetLength();
-            const int32_t close = in_value.Find(in_quote, textStart);
-            if (0 <= close)
-            {
-                return in_value.Substr(textStart, close - textStart);
-            }
-        }
+        return identifier;
     }
-    tavro_wstring trimmed(in_value);
-    int32_t end = trimmed.GetLength();
-    while ((0 < end) && (' ' == trimmed.CharAt(end - 1)))
+    int32_t end = in_value.GetLength();
+    while ((0 < end) && (' ' == in_value.CharAt(end - 1)))
     {
         --end;
     }
-    return trimmed.Substr(0, end);
+    return in_value.Substr(0, end);
 }
 
 AutoPtr<DSIMetadataFilter> IDMetadataFilter::Clone() const

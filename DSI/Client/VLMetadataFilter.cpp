@@ -1,5 +1,6 @@
 #include "DSI/VLMetadataFilter.h"
 
+#include "FilterText.h"
 #include "MetadataFilterLogging.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIMetadataRestrictionGenerator.h"
@@ -17,25 +18,6 @@ const tavro_wstring& AllTypes()
 {
     static const tavro_wstring ALL(L"%");
     return ALL;
-}
-
-// The text strictly between the first two quotes, when the token has two.
-bool StripQuotes(tavro_wstring& io_token, const tavro_wstring& in_quote)
-{
-    const int32_t open = io_token.Find(in_quote);
-    if (open < 0)
-    {
-        return false;
-    }
-    const int32_t textStart = open + in_quote.GetLength();
-    const int32_t close = io_token.Find(in_quote, textStart);
-    if (close < 0)
-    {
-        return false;
-    }
-    TAVRO_ASSERT(close > open);
-    io_token = io_token.Substr(textStart, close - textStart);
-    return true;
 }
 
 // Splits the list at its commas after trimming it; a null list or "%" means
@@ -102,10 +84,9 @@ void VLMetadataFilter::ParseFilter(const tavro_wstring& in_value, const tavro_ws
         {
             TAVROTHROW(DSIException(Support::DIAG_GENERAL_ERROR, tavro_wstring(L"InvalidFilterVal")));
         }
-        const bool hasQuote = !in_quote.IsNull() && !in_quote.IsEmpty();
-        if (!hasQuote || !StripQuotes(value, in_quote))
+        if (!FilterText::StripQuotes(value, in_quote))
         {
-            StripQuotes(value, SINGLE_QUOTE);
+            FilterText::StripQuotes(value, SINGLE_QUOTE);
         }
         value.Trim();
     }

@@ -12,6 +12,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "Support/AttributeData.h"
 #include "Support/Platform.h"
+#include "Support/Variant.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -117,6 +118,17 @@ struct CatalogSetup
     CatalogConnection m_connection;
     LoggedStatement m_statement;
 };
+
+// Catalog-function arguments as the ODBC layer passes them.
+inline Tavro::Support::Variant Text(const char* in_text)
+{
+    return Tavro::Support::Variant(Tavro::Support::tavro_wstring(in_text));
+}
+
+inline Tavro::Support::Variant Number(int16_t in_value)
+{
+    return Tavro::Support::Variant(in_value);
+}
 
 // Stores a text cell into a character holder as a metadata source would;
 // a null text makes the cell NULL.

@@ -182,6 +182,29 @@ TEST_F(DataEngineTest, TypeInfoDateTimeCodesFollowTheApplicationsVersion)
     EXPECT_TRUE(odbc3->IsODBCVersion3());
 }
 
+TEST_F(DataEngineTest, DateTimeTypeCodesMapBothWays)
+{
+    const auto mapped = [](TestDataEngine& io_engine, std::vector<int16_t> in_types) {
+        std::vector<Variant> arguments;
+        for (int16_t type : in_types)
+        {
+            arguments.push_back(Variant(type));
+        }
+        std::vector<int16_t> result;
+        for (const Variant& value : io_engine.MapTypeValuesIfNecessary(arguments, 0))
+        {
+            EXPECT_EQ(Variant::TYPE_INT16, value.GetValueType());
+            result.push_back(value.GetInt16Value());
+        }
+        return result;
+    };
+    AutoPtr<TestDataEngine> odbc3 = Engine({});
+    EXPECT_EQ((std::vector<int16_t>{91, 92, 93, 91, 0, 4, -9}), mapped(*odbc3, {9, 10, 11, 91, 0, 4, -9}));
+    m_setup.m_environment.SetOdbcVersion(2);
+    AutoPtr<TestDataEngine> odbc2 = Engine({});
+    EXPECT_EQ((std::vector<int16_t>{9, 10, 11, 9, 0, 4, -9}), mapped(*odbc2, {91, 92, 93, 9, 0, 4, -9}));
+}
+
 TEST_F(DataEngineTest, OleDbClientsAskingByIdentifierGetAllTypes)
 {
     m_setup.m_environment.SetDataAccessApi(3);

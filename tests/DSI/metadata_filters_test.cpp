@@ -21,23 +21,15 @@
 #include <vector>
 
 using namespace Tavro::DSI;
+using FerrowTest::Number;
 using FerrowTest::RaisedKey;
+using FerrowTest::Text;
 using Tavro::Support::AutoPtr;
 using Tavro::Support::AutoVector;
 using Tavro::Support::tavro_wstring;
 using Tavro::Support::Variant;
 
 namespace {
-
-Variant Text(const char* in_text)
-{
-    return Variant(tavro_wstring(in_text));
-}
-
-Variant Number(int16_t in_value)
-{
-    return Variant(in_value);
-}
 
 class MetadataFiltersTest : public ::testing::Test
 {

@@ -15,22 +15,14 @@
 #include <vector>
 
 using namespace Tavro::DSI;
+using FerrowTest::Number;
 using FerrowTest::RaisedKey;
+using FerrowTest::Text;
 using Tavro::Support::AutoVector;
 using Tavro::Support::tavro_wstring;
 using Tavro::Support::Variant;
 
 namespace {
-
-Variant Text(const char* in_text)
-{
-    return Variant(tavro_wstring(in_text));
-}
-
-Variant Number(int16_t in_value)
-{
-    return Variant(in_value);
-}
 
 // The restriction map as UTF-8 texts, "<NULL>" for the null string.
 std::map<int, std::string> Readable(const DSIMetadataRestrictions& in_restrictions)
