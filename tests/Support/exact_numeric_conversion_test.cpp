@@ -551,6 +551,9 @@ TEST(NumericParameterTest, NumbersBitsTextAndIntervals)
               Bind<TDW_SQL_INTERVAL_HOUR>(Numeric(12345, 0), hour, int16_t{2}, uint64_t{5}));
     EXPECT_EQ(123u, hour.Value);
     EXPECT_TRUE(hour.IsNegative);
+    // An extreme application scale is an overflow like any other.
+    EXPECT_EQ(std::vector<Outcome>{FieldOverflow(CONV_OVERFLOW_TOO_LARGE)},
+              Bind<TDW_SQL_INTERVAL_DAY>(Numeric(0), hour, int16_t{-32768}, uint64_t{9}));
 }
 
 // ---- Through the converter factory ------------------------------------------

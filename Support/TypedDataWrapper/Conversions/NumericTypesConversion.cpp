@@ -13,16 +13,14 @@ namespace {
 
 constexpr int MAX_NUMERIC_STRUCT_DIGITS = 38;
 
-// The digits a value needs at its own scale: the magnitude's digits and a
-// negative scale's trailing zeros, at least the scale for a positive one.
-int64_t DigitsNeeded(const TDWExactNumericType& in_value)
+} // namespace
+
+int64_t NumericTypesConversion::GetDigitCount(const TDWExactNumericType& in_value)
 {
     const int64_t digits = in_value.GetMagnitude().DigitCount();
     const int64_t exponent = in_value.GetExponent();
     return (exponent >= 0) ? digits + exponent : std::max<int64_t>(digits, -exponent);
 }
-
-} // namespace
 
 bool NumericTypesConversion::ReadAtSqlScale(const SQL_NUMERIC_STRUCT& in_source, int16_t in_cScale,
                                             int16_t in_sqlScale, TDWExactNumericType& out_value,
@@ -68,7 +66,7 @@ void NumericTypesConversion::ConvertToExactNumeric(const TDWExactNumericType& in
     }
     // The structure holds at most 38 digits in its 16 value bytes, whatever
     // precision the application names.
-    overflow = overflow || DigitsNeeded(value) > precision ||
+    overflow = overflow || GetDigitCount(value) > precision ||
                value.GetMagnitude().DigitCount() > MAX_NUMERIC_STRUCT_DIGITS ||
                value.GetMagnitude().GetWordCount() > LargeInteger::SQL_NUMERIC_VAL_SIZE / 4;
     if (overflow)
@@ -137,7 +135,7 @@ void NumericTypesConversion::ConvertCExactNumericToSqlExactNumeric(
     {
         return;
     }
-    if (DigitsNeeded(value) > in_sqlPrecision)
+    if (GetDigitCount(value) > in_sqlPrecision)
     {
         in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(value.IsPositive())));
         return;

@@ -92,7 +92,7 @@ void NumericTypesConversion::ConvertCNumToSqlSingleFieldInterval(TDWExactNumeric
     // Fraction digits count against the leading precision too: 123.45
     // needs five.
     uint32_t field = 0;
-    if (!GetLeadingField(in_value, in_leadingPrecision, field) || in_value.GetPrecision() > in_leadingPrecision)
+    if (!GetLeadingField(in_value, in_leadingPrecision, field) || GetDigitCount(in_value) > in_leadingPrecision)
     {
         PostFieldOverflow(isPositive, in_listener);
         return;

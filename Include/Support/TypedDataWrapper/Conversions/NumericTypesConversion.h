@@ -139,6 +139,11 @@ public:
     static void ConvertIntToSingleFieldInterval(const void* in_source, void* in_target, int64_t& io_length,
                                                 uint64_t in_leadingPrecision, IConversionListener& in_listener);
 
+    /// The digits the value is written with: the magnitude's and a negative
+    /// scale's trailing zeros, at least the scale for a positive one, 1 for
+    /// zero (TDWExactNumericType::GetPrecision without its 16-bit limit).
+    static int64_t GetDigitCount(const TDWExactNumericType& in_value);
+
     /// The value read from an ODBC numeric structure at in_scale: its 16
     /// value bytes, positive only when the sign byte is 1.
     static TDWExactNumericType ReadNumericStruct(const SQL_NUMERIC_STRUCT& in_source, int16_t in_scale);

@@ -69,19 +69,57 @@ private:
     }
 };
 
+namespace Impl {
+
+/// "00" to "99": integer text is written two digits at a time.
+struct DigitPairs
+{
+    char text[200];
+
+    constexpr DigitPairs() : text{}
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+
+constexpr DigitPairs DIGIT_PAIRS;
+
+/// Writes the digits of in_magnitude so that they end at in_end; returns
+/// where they start.
+inline char* WriteDigitsBefore(uint64_t in_magnitude, char* in_end)
+{
+    while (in_magnitude >= 100)
+    {
+        const uint64_t pair = in_magnitude % 100;
+        in_magnitude /= 100;
+        in_end -= 2;
+        std::memcpy(in_end, DIGIT_PAIRS.text + 2 * pair, 2);
+    }
+    if (in_magnitude >= 10)
+    {
+        in_end -= 2;
+        std::memcpy(in_end, DIGIT_PAIRS.text + 2 * in_magnitude, 2);
+    }
+    else
+    {
+        *--in_end = static_cast<char>('0' + in_magnitude);
+    }
+    return in_end;
+}
+
+} // namespace Impl
+
 template <class T>
 int PrimitiveTypesConversion::WriteIntegerText(T in_value, char* out_text)
 {
     static_assert(std::is_integral<T>::value, "integers only");
     char digits[MAX_INTEGER_TEXT];
-    char* end = digits + MAX_INTEGER_TEXT;
-    char* first = end;
-    uint64_t magnitude = IntegerMagnitude(in_value);
-    do
-    {
-        *--first = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (0 != magnitude);
+    char* const end = digits + MAX_INTEGER_TEXT;
+    const char* const first = Impl::WriteDigitsBefore(IntegerMagnitude(in_value), end);
     int length = 0;
     if (in_value < 0)
     {
@@ -96,12 +134,22 @@ bool PrimitiveTypesConversion::ConvertIntToCharHelper(T in_value, void* in_targe
                                                       int64_t& io_length, IConversionListener& in_listener)
 {
     char* const out = static_cast<char*>(in_target);
+    char text[MAX_INTEGER_TEXT];
+    const int length = WriteIntegerText(in_value, text);
+    if (static_cast<uint64_t>(length) < in_bufferLength)
+    {
+        std::memcpy(out, text, static_cast<size_t>(length));
+        out[length] = '\0';
+        io_length = length;
+        return true;
+    }
+    // No room for the text and its terminator: the buffer gets what the
+    // digit-by-digit fill reaches, lowest digit first.
     uint64_t written = 0;
     if (in_value < 0)
     {
         out[written++] = '-';
     }
-    const uint64_t firstDigit = written;
     uint64_t magnitude = IntegerMagnitude(in_value);
     while (written < in_bufferLength)
     {
@@ -112,21 +160,9 @@ bool PrimitiveTypesConversion::ConvertIntToCharHelper(T in_value, void* in_targe
             break;
         }
     }
-    const bool delivered = written < in_bufferLength && 0 == magnitude && firstDigit < written;
     io_length = static_cast<int64_t>(written);
-    if (!delivered)
-    {
-        PostOutOfRange(in_listener);
-        return false;
-    }
-    out[written] = '\0';
-    for (uint64_t low = firstDigit, high = written - 1; low < high; ++low, --high)
-    {
-        const char digit = out[low];
-        out[low] = out[high];
-        out[high] = digit;
-    }
-    return true;
+    PostOutOfRange(in_listener);
+    return false;
 }
 
 template <class T>
