@@ -6,6 +6,7 @@
 #include "numeric_conversion_testing.h"
 
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/TypedDataWrapper/Conversions/ExactNumericCToSqlFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntegerCToSqlFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntegerSqlToCFunctors.h"
 
@@ -160,6 +161,51 @@ TEST(IntegerMatrixTest, ParametersOfEveryWidthAndSignFollowTheColumnsRange)
     CheckParameterRow<TDW_C_LONG, SQL_INTEGERS>();
     CheckParameterRow<TDW_C_SBIGINT, SQL_INTEGERS>();
     CheckParameterRow<TDW_C_UBIGINT, SQL_INTEGERS>();
+}
+
+// Every parameter pair of a bit, integer or numeric-structure source has a
+// functor whose body compiles, and the plain ones are exactly the same-width
+// integer copies, bit into bit and text, and the structure into SECOND.
+template <TDWType C, TDWType... Ss>
+int CountPlainParameterFunctors()
+{
+    int plain = 0;
+    (
+        [&plain]() {
+            typedef CToSqlFunctor<C, Ss> Functor;
+            // Naming the body compiles it.
+            void (Functor::*run)(const void*, int64_t, void*, int64_t&, IConversionListener&) = &Functor::Run;
+            (void)run;
+            EXPECT_EQ(IsPlainNumericCToSqlPair(C, Ss), !IsHelperDerivedFunctor<Functor>) << C << " to " << Ss;
+            plain += IsHelperDerivedFunctor<Functor> ? 0 : 1;
+        }(),
+        ...);
+    return plain;
+}
+
+#define PARAMETER_TARGETS                                                                                          \
+    TDW_SQL_BIT, SQL_INTEGERS, TDW_SQL_NUMERIC, TDW_SQL_DECIMAL, TDW_SQL_REAL, TDW_SQL_FLOAT, TDW_SQL_DOUBLE,      \
+        TDW_SQL_CHAR, TDW_SQL_VARCHAR, TDW_SQL_LONGVARCHAR, TDW_SQL_WCHAR, TDW_SQL_WVARCHAR, TDW_SQL_WLONGVARCHAR,  \
+        TDW_SQL_INTERVAL_YEAR, TDW_SQL_INTERVAL_MONTH, TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_HOUR,                \
+        TDW_SQL_INTERVAL_MINUTE, TDW_SQL_INTERVAL_SECOND
+
+TEST(IntegerMatrixTest, EveryNumericParameterPairHasAFunctorOfItsShape)
+{
+    int plain = 0;
+    plain += CountPlainParameterFunctors<TDW_C_BIT, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_STINYINT, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_UTINYINT, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_TINYINT, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_SSHORT, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_USHORT, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_SHORT, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_SLONG, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_ULONG, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_LONG, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_SBIGINT, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_UBIGINT, PARAMETER_TARGETS>();
+    plain += CountPlainParameterFunctors<TDW_C_NUMERIC, PARAMETER_TARGETS>();
+    EXPECT_EQ(1 + 11 + 6 + 1, plain);
 }
 
 // SQL_C_TINYINT is a signed char: an unsigned byte above 127 does not turn
