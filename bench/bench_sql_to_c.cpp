@@ -4,7 +4,6 @@
 // (under 80 ns, beside ICU's u_strFromUTF8), and a 64 KiB ASCII value
 // transcoded (1 GB/s or more, beside memcpy and ICU). "allocs" counts heap
 // allocations per value: a clean value makes none.
-#include "Support/IWarningListener.h"
 #include "Support/Platform.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
@@ -28,6 +27,7 @@
 #include <sqlext.h>
 
 #include "AllocationCounting.h"
+#include "QuietWarningListener.h"
 
 #include <cstring>
 #include <string>
@@ -36,40 +36,6 @@
 using namespace Tavro::Support;
 
 namespace {
-
-class QuietListener : public IWarningListener
-{
-public:
-    std::string GetLocale() override { return "en-US"; }
-    void PostError(DiagState, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                   int32_t) override
-    {
-    }
-    void PostError(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostError(const SQLState&, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                   int32_t) override
-    {
-    }
-    void PostError(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostError(ErrorException&) override {}
-    void PostPreformattedError(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostPreformattedError(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostPreformattedWarning(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostPreformattedWarning(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostWarning(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostWarning(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostWarning(DiagState, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                     int32_t) override
-    {
-    }
-    void PostWarning(const SQLState&, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                     int32_t) override
-    {
-    }
-    void PostWarning(ErrorException&, DiagState) override {}
-    void PostWarning(ErrorException&, const SQLState&) override {}
-    void SetLocale(const std::string&) override {}
-};
 
 // One column of UTF-8 VARCHAR values and one application buffer.
 class Cell
@@ -115,7 +81,7 @@ private:
     SqlDataFactory m_dataFactory;
     SqlConverterFactory m_factory;
     AutoPtr<TypeConversionInfo> m_info;
-    QuietListener m_listener;
+    FerrowTest::QuietWarningListener m_listener;
     AutoPtr<SqlTypeMetadata> m_metadata;
     AutoPtr<SqlData> m_value;
     AutoPtr<SqlCData> m_target;
@@ -135,8 +101,8 @@ void RunCell(benchmark::State& state, const std::string& in_value, int16_t in_cT
     {
         clean &= cell.Convert();
     }
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.Count()),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in_value.size()));
     if (!clean)
     {
@@ -162,8 +128,7 @@ void BM_Reference_Memcpy20(benchmark::State& state)
     }
     benchmark::DoNotOptimize(target);
 }
-BENCHMARK(BM_Reference_Memcpy20)
-    ->Name(FerrowBench::ReferenceName("BM_VarcharToChar20", "memcpy"));
+BENCHMARK(BM_Reference_Memcpy20)->Name(FerrowBench::ReferenceName("BM_VarcharToChar20", "memcpy"));
 
 void BM_VarcharToWChar20(benchmark::State& state)
 {
@@ -190,8 +155,7 @@ void BM_Reference_IcuFromUtf8_20(benchmark::State& state)
 {
     IcuFromUtf8(state, SHORT_VALUE);
 }
-BENCHMARK(BM_Reference_IcuFromUtf8_20)
-    ->Name(FerrowBench::ReferenceName("BM_VarcharToWChar20", "ICU u_strFromUTF8"));
+BENCHMARK(BM_Reference_IcuFromUtf8_20)->Name(FerrowBench::ReferenceName("BM_VarcharToWChar20", "ICU u_strFromUTF8"));
 
 void BM_VarcharToWChar64KiB(benchmark::State& state)
 {
@@ -222,7 +186,6 @@ void BM_Reference_Memcpy64KiB(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(LONG_VALUE.size()));
 }
-BENCHMARK(BM_Reference_Memcpy64KiB)
-    ->Name(FerrowBench::ReferenceName("BM_VarcharToChar64KiB", "memcpy"));
+BENCHMARK(BM_Reference_Memcpy64KiB)->Name(FerrowBench::ReferenceName("BM_VarcharToChar64KiB", "memcpy"));
 
 } // namespace

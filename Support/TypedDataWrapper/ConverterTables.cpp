@@ -1,15 +1,13 @@
 // The registration points of the converter families. Each family adds the
 // builders of the pairs it converts to these functions; a pair without a
-// builder is reported as an unsupported conversion. The SQL-to-C table is
-// filled in Conversions/SqlToCConverterTable.cpp from the data table of its
-// cells.
+// builder is reported as an unsupported conversion. The SQL-to-C and C-to-SQL
+// tables are filled in Conversions/SqlToCConverterTable.cpp and
+// Conversions/CToSqlConverterTable.cpp from the data tables of their cells.
 
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 
 namespace Tavro {
 namespace Support {
-
-void InitializeCToSqlConverterTable(CToSqlConverterTable&) {}
 
 void InitializeSqlToSqlConverterTable(SqlToSqlConverterTable&) {}
 

@@ -6,6 +6,7 @@
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 
 #include "ExceptionTesting.h"
+#include "warning_listener_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -18,119 +19,8 @@ using FerrowTest::RaisedKey;
 
 namespace {
 
-// One call on the listener, as text fields that tests compare.
-struct Posted
-{
-    std::string m_kind;
-    std::string m_state;
-    int32_t m_componentOrCode;
-    std::string m_keyOrText;
-    std::vector<std::string> m_parameters;
-    int64_t m_row;
-    int32_t m_column;
-};
-
-std::string StateText(DiagState in_state)
-{
-    return SQLState(in_state).c_str();
-}
-
-std::vector<std::string> Texts(const std::vector<tavro_wstring>& in_parameters)
-{
-    std::vector<std::string> texts;
-    for (const tavro_wstring& parameter : in_parameters)
-    {
-        texts.push_back(parameter.GetAsUTF8());
-    }
-    return texts;
-}
-
-class RecordingListener : public IWarningListener
-{
-public:
-    std::vector<Posted> m_calls;
-
-    std::string GetLocale() override { return "en-US"; }
-    void SetLocale(const std::string&) override {}
-
-    void PostError(DiagState in_state, int32_t in_componentId, const tavro_wstring& in_key,
-                   const std::vector<tavro_wstring>& in_parameters, int64_t in_row, int32_t in_column) override
-    {
-        Record("error", StateText(in_state), in_componentId, in_key, Texts(in_parameters), in_row, in_column);
-    }
-    void PostError(DiagState in_state, int32_t in_componentId, const tavro_wstring& in_key, int64_t in_row,
-                   int32_t in_column) override
-    {
-        Record("error", StateText(in_state), in_componentId, in_key, {}, in_row, in_column);
-    }
-    void PostError(const SQLState& in_state, int32_t in_componentId, const tavro_wstring& in_key,
-                   const std::vector<tavro_wstring>& in_parameters, int64_t in_row, int32_t in_column) override
-    {
-        Record("error", in_state.c_str(), in_componentId, in_key, Texts(in_parameters), in_row, in_column);
-    }
-    void PostError(const SQLState& in_state, int32_t in_componentId, const tavro_wstring& in_key, int64_t in_row,
-                   int32_t in_column) override
-    {
-        Record("error", in_state.c_str(), in_componentId, in_key, {}, in_row, in_column);
-    }
-    void PostError(ErrorException&) override { Record("error-exception", "", 0, tavro_wstring(), {}, 0, 0); }
-    void PostPreformattedError(DiagState in_state, int32_t in_code, const tavro_wstring& in_text, int64_t in_row,
-                               int32_t in_column) override
-    {
-        Record("preformatted-error", StateText(in_state), in_code, in_text, {}, in_row, in_column);
-    }
-    void PostPreformattedError(const SQLState& in_state, int32_t in_code, const tavro_wstring& in_text, int64_t in_row,
-                               int32_t in_column) override
-    {
-        Record("preformatted-error", in_state.c_str(), in_code, in_text, {}, in_row, in_column);
-    }
-    void PostPreformattedWarning(DiagState in_state, int32_t in_code, const tavro_wstring& in_text, int64_t in_row,
-                                 int32_t in_column) override
-    {
-        Record("preformatted-warning", StateText(in_state), in_code, in_text, {}, in_row, in_column);
-    }
-    void PostPreformattedWarning(const SQLState& in_state, int32_t in_code, const tavro_wstring& in_text,
-                                 int64_t in_row, int32_t in_column) override
-    {
-        Record("preformatted-warning", in_state.c_str(), in_code, in_text, {}, in_row, in_column);
-    }
-    void PostWarning(DiagState in_state, int32_t in_componentId, const tavro_wstring& in_key, int64_t in_row,
-                     int32_t in_column) override
-    {
-        Record("warning", StateText(in_state), in_componentId, in_key, {}, in_row, in_column);
-    }
-    void PostWarning(const SQLState& in_state, int32_t in_componentId, const tavro_wstring& in_key, int64_t in_row,
-                     int32_t in_column) override
-    {
-        Record("warning", in_state.c_str(), in_componentId, in_key, {}, in_row, in_column);
-    }
-    void PostWarning(DiagState in_state, int32_t in_componentId, const tavro_wstring& in_key,
-                     const std::vector<tavro_wstring>& in_parameters, int64_t in_row, int32_t in_column) override
-    {
-        Record("warning", StateText(in_state), in_componentId, in_key, Texts(in_parameters), in_row, in_column);
-    }
-    void PostWarning(const SQLState& in_state, int32_t in_componentId, const tavro_wstring& in_key,
-                     const std::vector<tavro_wstring>& in_parameters, int64_t in_row, int32_t in_column) override
-    {
-        Record("warning", in_state.c_str(), in_componentId, in_key, Texts(in_parameters), in_row, in_column);
-    }
-    void PostWarning(ErrorException&, DiagState) override
-    {
-        Record("warning-exception", "", 0, tavro_wstring(), {}, 0, 0);
-    }
-    void PostWarning(ErrorException&, const SQLState&) override
-    {
-        Record("warning-exception", "", 0, tavro_wstring(), {}, 0, 0);
-    }
-
-private:
-    void Record(const char* in_kind, const std::string& in_state, int32_t in_component, const tavro_wstring& in_key,
-                std::vector<std::string> in_parameters, int64_t in_row, int32_t in_column)
-    {
-        m_calls.push_back(
-            {in_kind, in_state, in_component, in_key.GetAsUTF8(), std::move(in_parameters), in_row, in_column});
-    }
-};
+using RecordingListener = FerrowTest::RecordingWarningListener;
+using FerrowTest::Posted;
 
 struct OutcomeCase
 {

@@ -1,5 +1,6 @@
 # The value conversions: the routines' shared framework, the data table of
-# SQL-to-C cells, character copies and transcoding.
+# SQL-to-C and C-to-SQL cells and their dispatch, character copies and
+# transcoding, the bulk conversion listener.
 ferrow_test(support_conversion_framework_test
   ${CMAKE_CURRENT_LIST_DIR}/conversion_framework_test.cpp
   LIBS Support)
@@ -8,4 +9,11 @@ ferrow_test(support_character_conversion_test
   LIBS Support ICU::uc)
 ferrow_test(support_sql_to_c_dispatch_test
   ${CMAKE_CURRENT_LIST_DIR}/sql_to_c_dispatch_test.cpp
+  LIBS Support)
+ferrow_test(support_c_to_sql_dispatch_test
+  ${CMAKE_CURRENT_LIST_DIR}/c_to_sql_dispatch_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/common/AllocationCounting.cpp
+  LIBS Support)
+ferrow_test(support_bulk_listener_test
+  ${CMAKE_CURRENT_LIST_DIR}/bulk_listener_test.cpp
   LIBS Support)

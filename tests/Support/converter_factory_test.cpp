@@ -237,9 +237,9 @@ TEST_F(ConverterFactoryTest, CustomConverterComesFirst)
     EXPECT_EQ(2, m_factory.m_customCalls);
 }
 
-// The SQL-to-C table holds the families registered so far; the dispatch
-// test checks it against the table of cells.
-TEST_F(ConverterFactoryTest, ProductionTablesWithoutFamiliesStartEmpty)
+// The SQL-to-C and C-to-SQL tables hold the families registered so far; the
+// dispatch tests check them against their tables of cells.
+TEST_F(ConverterFactoryTest, ProductionTableWithoutFamiliesStartsEmpty)
 {
     SqlConverterFactory factory;
     for (int source = 0; source < TDW_TYPE_COUNT; ++source)
@@ -248,7 +248,7 @@ TEST_F(ConverterFactoryTest, ProductionTablesWithoutFamiliesStartEmpty)
         {
             const TDWType from = static_cast<TDWType>(source);
             const TDWType to = static_cast<TDWType>(target);
-            ASSERT_FALSE(factory.HasCToSqlBuilder(from, to) || factory.HasSqlToSqlBuilder(from, to));
+            ASSERT_FALSE(factory.HasSqlToSqlBuilder(from, to));
         }
     }
     // Without an associated info the process-wide one names the types.

@@ -31,6 +31,7 @@
 #include <vector>
 
 using namespace Tavro::Support;
+using FerrowTest::ParametersOf;
 using FerrowTest::PlatformForConversions;
 using FerrowTest::RaisedKey;
 using FerrowTest::RecordingConversionListener;
@@ -104,16 +105,6 @@ protected:
     SqlConverterFactory m_factory;
     TypeConversionInfo m_info;
 };
-
-std::string ParametersOf(const ErrorException& in_error)
-{
-    std::string text;
-    for (const tavro_wstring& parameter : in_error.GetMessageParams())
-    {
-        text += (text.empty() ? "" : "|") + parameter.GetAsUTF8();
-    }
-    return text;
-}
 
 TEST_F(SqlToCFactoryTest, CharacterValuesConvertThroughTheFactory)
 {

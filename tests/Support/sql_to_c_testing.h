@@ -1,7 +1,10 @@
-// Helpers of the tests that run SQL-to-C converters through the converter
-// factory: value holders and application buffers made from ODBC type codes,
-// and a warning listener that ignores what it is given.
+// Helpers of the tests that run converters through the converter factory:
+// value holders and application buffers made from ODBC type codes, a warning
+// listener that ignores what it is given, and the parameters of a raised
+// error.
 #pragma once
+
+#include "QuietWarningListener.h"
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
@@ -52,6 +55,24 @@ public:
         return value;
     }
 
+    /// An SQL value of the ODBC type with no value yet, of the declared length
+    /// (characters for text, bytes for binary; 0 for no limit).
+    SqlData& Column(int16_t in_sqlType, uint64_t in_length = 0)
+    {
+        m_sqlMetadata.push_back(m_sqlFactory.CreateNewSqlTypeMetadata(in_sqlType));
+        m_sqlMetadata.back()->SetLengthOrIntervalPrecision(in_length);
+        m_values.push_back(m_dataFactory.CreateNewSqlData(m_sqlMetadata.back().Get()));
+        return *m_values.back();
+    }
+
+    /// A bound parameter of the ODBC C type holding the bytes of in_value.
+    SqlCData& Parameter(int16_t in_cType, std::vector<unsigned char>& in_value)
+    {
+        SqlCData& parameter = Buffer(in_cType, in_value);
+        parameter.SetDataLength(in_value.size());
+        return parameter;
+    }
+
     /// An application buffer of the ODBC C type over in_buffer.
     SqlCData& Buffer(int16_t in_cType, std::vector<unsigned char>& in_buffer)
     {
@@ -74,38 +95,17 @@ public:
 };
 
 // The factory hands the listener only to its custom hooks; nothing posts.
-class SilentListener : public IWarningListener
+typedef QuietWarningListener SilentListener;
+
+/// The message parameters of a raised error, joined by "|".
+inline std::string ParametersOf(const ErrorException& in_error)
 {
-public:
-    std::string GetLocale() override { return "en-US"; }
-    void PostError(DiagState, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                   int32_t) override
+    std::string text;
+    for (const tavro_wstring& parameter : in_error.GetMessageParams())
     {
+        text += (text.empty() ? "" : "|") + parameter.GetAsUTF8();
     }
-    void PostError(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostError(const SQLState&, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                   int32_t) override
-    {
-    }
-    void PostError(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostError(ErrorException&) override {}
-    void PostPreformattedError(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostPreformattedError(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostPreformattedWarning(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostPreformattedWarning(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostWarning(DiagState, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                     int32_t) override
-    {
-    }
-    void PostWarning(DiagState, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostWarning(const SQLState&, int32_t, const tavro_wstring&, const std::vector<tavro_wstring>&, int64_t,
-                     int32_t) override
-    {
-    }
-    void PostWarning(const SQLState&, int32_t, const tavro_wstring&, int64_t, int32_t) override {}
-    void PostWarning(ErrorException&, DiagState) override {}
-    void PostWarning(ErrorException&, const SQLState&) override {}
-    void SetLocale(const std::string&) override {}
-};
+    return text;
+}
 
 } // namespace FerrowTest

@@ -1,0 +1,101 @@
+// The C-to-SQL builder table of the converter factory (parameters). Each
+// family of routines registers the cells of the data table it serves once its
+// functors exist; the pairs of families not listed here are answered with the
+// unsupported-conversion error.
+
+#include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
+
+#include "Support/EncodingInfo.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <limits>
+
+namespace Tavro {
+namespace Support {
+namespace {
+
+void RegisterCharacterCopies(CToSqlConverterTable& io_table)
+{
+    for (int32_t sql = TDW_SQL_CHAR; sql <= TDW_SQL_WLONGVARCHAR; ++sql)
+    {
+        io_table[TDW_C_CHAR][sql] = CToSqlIdentCharCvtBuilder;
+        io_table[TDW_C_WCHAR][sql] = CToSqlIdentCharCvtBuilder;
+    }
+}
+
+struct FamilyRegistration
+{
+    CToSqlFamily family;
+    void (*registerCells)(CToSqlConverterTable&);
+};
+
+// A family adds one line here; its registration function stores its cells
+// with RegisterCToSqlCells.
+constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
+    {CToSqlFamily::CHARACTER_COPY, RegisterCharacterCopies},
+};
+
+template <int N>
+AutoPtr<ICToSqlConverter> MakeCopy(uint64_t in_byteLimit)
+{
+    return AutoPtr<ICToSqlConverter>(new QenCToSqlConverter<CToSqlIdentEncodingFunctor<N>>(in_byteLimit));
+}
+
+} // namespace
+
+void InitializeCToSqlConverterTable(CToSqlConverterTable& io_table)
+{
+    for (const FamilyRegistration& registration : REGISTERED_FAMILIES)
+    {
+        registration.registerCells(io_table);
+    }
+}
+
+bool IsCToSqlFamilyRegistered(CToSqlFamily in_family)
+{
+    for (const FamilyRegistration& registration : REGISTERED_FAMILIES)
+    {
+        if (in_family == registration.family)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+uint64_t GetCharacterByteLimit(const SqlTypeMetadata& in_sqlMeta)
+{
+    const uint64_t characters = in_sqlMeta.GetLengthOrIntervalPrecision();
+    const uint64_t bytesPerCharacter = EncodingInfo::GetMaxBytesInCodePoint(in_sqlMeta.GetEncoding());
+    // No column is that long; a limit that wrapped would refuse values that fit.
+    if (characters > std::numeric_limits<uint64_t>::max() / bytesPerCharacter)
+    {
+        return std::numeric_limits<uint64_t>::max();
+    }
+    return characters * bytesPerCharacter;
+}
+
+AutoPtr<ICToSqlConverter> CToSqlIdentCharCvtBuilder(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+{
+    const uint64_t byteLimit = GetCharacterByteLimit(in_sqlMeta);
+    const EncodingType cEncoding = in_cMeta.GetEncoding();
+    const EncodingType sqlEncoding = in_sqlMeta.GetEncoding();
+    if (cEncoding != sqlEncoding)
+    {
+        return AutoPtr<ICToSqlConverter>(
+            new QenCToSqlConverter<CToSqlDiffEncodingFunctor>(byteLimit, cEncoding, sqlEncoding));
+    }
+    switch (EncodingInfo::GetNumBytesInCodeUnit(cEncoding))
+    {
+    case 1:
+        return MakeCopy<1>(byteLimit);
+    case 2:
+        return MakeCopy<2>(byteLimit);
+    default:
+        return MakeCopy<4>(byteLimit);
+    }
+}
+
+} // namespace Support
+} // namespace Tavro
