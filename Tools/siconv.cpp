@@ -1,8 +1,10 @@
 // The byte converters: one generic loop over a decoder and an encoder, with
 // fast paths for the text that fills real tables: runs of ASCII taken a
 // 16-byte block at a time (also when the run is only the start of a block),
-// and whole 2- and 3-byte UTF-8 sequences and UTF-16 units decoded with a
-// single test each. A fast path only takes characters that the one-character
+// whole 2- and 3-byte UTF-8 sequences and UTF-16 units decoded with a single
+// test each, SSSE3 kernels for runs of 2- or 3-byte characters, and where the
+// CPU has AVX2, kernels that take any mix of 1-, 2- and 3-byte characters 32
+// bytes at a time. A fast path only takes characters that the one-character
 // path would convert the same way, and only when the input holds them whole
 // and the output has room, so results never depend on it.
 #include "Tools/siconv.h"
@@ -16,6 +18,9 @@
 #if defined(__SSE2__) && !defined(SICONV_PORTABLE)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(SICONV_PORTABLE)
+#include <immintrin.h> // SSSE3 and AVX2, used only after a run-time check
+#endif
 
 using namespace siconv_detail;
 
@@ -23,6 +28,10 @@ namespace
 {
 
 constexpr size_t kBlock = 16; // bytes per ASCII block step
+
+// Which fast paths a converter may take: none (the reference of the tests),
+// those of SSE2 and SSSE3, or also the widest the CPU has.
+enum class Path { Scalar, Sse, Widest };
 
 inline uint8_t* bytes(BUF* buf) { return reinterpret_cast<uint8_t*>(buf->data); }
 
@@ -327,7 +336,6 @@ inline bool wide_step(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, co
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(SICONV_PORTABLE)
 #define SICONV_SSSE3 1
-#include <tmmintrin.h>
 
 const bool have_ssse3 = []
 {
@@ -355,6 +363,8 @@ constexpr Units units_of()
     else
         return Units::Utf32Be;
 }
+
+constexpr size_t unit_width(Units u) { return (u == Units::Utf16Le || u == Units::Utf16Be) ? 2 : 4; }
 
 // Five 3-byte UTF-8 sequences per 16-byte block into five code units.
 template <Units U>
@@ -711,7 +721,351 @@ inline bool three_byte_run(const uint8_t*& src, const uint8_t* end, uint8_t*& ds
     }
 }
 
+// ---------------------------------------------------------------------------
+// The same text 32 bytes at a time with AVX2, where the CPU has it: any mix of
+// 1-, 2- and 3-byte characters in one kernel per direction, so that scripts
+// and the ASCII between them (spaces, digits, punctuation) never leave it.
+
+const bool have_avx2 = []
+{
+    __builtin_cpu_init();
+    return have_ssse3 && __builtin_cpu_supports("avx2");
+}();
+
+// Four characters laid out as 32-bit lanes of up to three UTF-8 bytes each:
+// the shuffle that keeps the bytes of each and packs them together. The index
+// holds two bits per character: bit 0 set when it has a second byte, bit 1
+// when it has a third.
+struct Utf8Compaction
+{
+    int8_t shuffle[256][16];
+};
+
+constexpr Utf8Compaction make_utf8_compaction()
+{
+    Utf8Compaction t{};
+    for (unsigned index = 0; index < 256; ++index)
+    {
+        unsigned at = 0;
+        for (unsigned lane = 0; lane < 4; ++lane)
+        {
+            const unsigned more = (index >> (2 * lane)) & 3;
+            const unsigned bytes = 1 + (more & 1) + (more >> 1);
+            for (unsigned b = 0; b < bytes; ++b)
+                t.shuffle[index][at++] = static_cast<int8_t>(4 * lane + b);
+        }
+        while (at < 16)
+            t.shuffle[index][at++] = -1;
+    }
+    return t;
+}
+
+constexpr Utf8Compaction utf8_compaction = make_utf8_compaction();
+
+template <class Table>
+inline __m128i shuffle_row(const Table& table, unsigned index)
+{
+    return load128(reinterpret_cast<const uint8_t*>(table.shuffle[index]));
+}
+
+__attribute__((target("avx2,popcnt"))) inline __m256i load256(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2,popcnt"))) inline uint32_t bits32(__m256i mask)
+{
+    return static_cast<uint32_t>(_mm256_movemask_epi8(mask));
+}
+
+// Two rows of a shuffle table, one per 128-bit half.
+template <class Table>
+__attribute__((target("avx2,popcnt"))) inline __m256i shuffle_rows(const Table& table, unsigned low, unsigned high)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(shuffle_row(table, low)), shuffle_row(table, high), 1);
+}
+
+// The values of the characters that would start at 16 of the 32 bytes (the
+// bytes the in-lane unpack takes: 0-7 and 16-23, or 8-15 and 24-31), read as
+// long as their leads announce. lead_tail holds each lead's own bits (five
+// for C0-DF, and bit 4 is clear for E0-EF) beside the next byte's low six,
+// interleaved as the unpack gives them; last holds the low six bits of the
+// byte after that. Lanes without a lead get a meaningless value; they are
+// never kept.
+struct Utf8Lanes
+{
+    __m256i ascii;     // the bytes themselves
+    __m256i two;       // the 2-byte value, also the top of the 3-byte one
+    __m256i is_lead;   // C2-EF
+    __m256i is_three;  // E0-EF
+};
+
+template <bool Three>
+__attribute__((target("avx2,popcnt"))) inline __m256i utf8_values(const Utf8Lanes& lanes, __m256i last)
+{
+    const __m256i one_or_two = _mm256_blendv_epi8(lanes.ascii, lanes.two, lanes.is_lead);
+    if constexpr (!Three)
+        return one_or_two;
+    const __m256i three = _mm256_or_si256(_mm256_slli_epi16(lanes.two, 6), last);
+    return _mm256_blendv_epi8(one_or_two, three, lanes.is_three);
+}
+
+// UTF-8 text of 1-, 2- and 3-byte characters in any mix, 32 bytes per block:
+// the value a character starting at each byte would have, then the lanes
+// where characters start packed together. The two bytes after the block are
+// read to finish the characters that start at its end; they are then known
+// continuations at the start of the next block, so that clean blocks follow
+// one another 32 bytes apart. A block with a byte that breaks the rules (a
+// misplaced or missing continuation, a lead of C0, C1 or F0-FF, an overlong
+// form, a surrogate) takes only the whole characters before it and ends the
+// run. Two ASCII blocks in a row end it too, so that the ASCII path takes
+// over.
+template <Units U>
+__attribute__((target("avx2,popcnt"), noinline)) size_t utf8_bmp_run(const uint8_t* src, size_t available,
+                                                                    uint8_t* dst, size_t room, size_t& out_written)
+{
+    constexpr size_t width = unit_width(U);
+    constexpr size_t block = 32;
+    // Byte classes as signed comparisons: 80-BF are below C0, C2-DF above C1
+    // and below E0; E0-EF have the top nibble E.
+    const __m256i below_c0 = _mm256_set1_epi8(-64);
+    const __m256i above_c1 = _mm256_set1_epi8(-63);
+    const __m256i below_e0 = _mm256_set1_epi8(-32);
+    const __m256i top_nibble = _mm256_set1_epi8(-16);
+    const __m256i e0 = _mm256_set1_epi8(-32);
+    const __m256i ed = _mm256_set1_epi8(-19);
+    const __m256i above_9f = _mm256_set1_epi8(-97);
+    const __m256i low5 = _mm256_set1_epi8(0x1F);
+    const __m256i low6 = _mm256_set1_epi8(0x3F);
+    const __m256i lead_weights = _mm256_set1_epi16(0x0140); // lead * 64 + next
+    const __m256i zero = _mm256_setzero_si256();
+    size_t taken = 0;
+    size_t written = 0;
+    unsigned ascii_blocks = 0;
+    // Continuations at the start of the block of a character already written
+    // (bit 0 and bit 1 for the first two bytes).
+    uint64_t carried = 0;
+    while (available - taken >= block + 2 && room - written >= block * width)
+    {
+        const uint8_t* const p = src + taken;
+        const __m256i v = load256(p);
+        const __m256i v1 = load256(p + 1);
+        const __m256i v2 = load256(p + 2);
+        const __m256i is_lead = _mm256_and_si256(_mm256_cmpgt_epi8(v, above_c1), _mm256_cmpgt_epi8(below_e0, v));
+        const __m256i is_three = _mm256_cmpeq_epi8(_mm256_and_si256(v, top_nibble), e0);
+        const uint64_t ascii = ~bits32(v) & 0xFFFFFFFFu;
+        const uint64_t cont = bits32(_mm256_cmpgt_epi8(below_c0, v));
+        // Bits 32 and 33: the two bytes after the block.
+        const uint64_t cont_after = static_cast<uint64_t>(bits32(_mm256_cmpgt_epi8(below_c0, v2)) >> 30) << 32;
+        const uint64_t lead2 = bits32(is_lead);
+        const uint64_t lead3 = bits32(is_three);
+        const uint64_t lead = lead2 | lead3;
+        const uint64_t expected = (lead << 1) | (lead3 << 2) | carried;
+        // Inside the block every byte must be what the leads announce; after
+        // it only the continuations they announce are checked.
+        uint64_t broken = (((cont | cont_after) ^ expected) & (0xFFFFFFFFu | expected)) |
+                          (~(ascii | cont | lead) & 0xFFFFFFFFu);
+
+        const __m256i tails = _mm256_and_si256(v1, low6);
+        const __m256i leads = _mm256_and_si256(v, low5);
+        const __m256i any_lead = _mm256_or_si256(is_lead, is_three);
+        const Utf8Lanes lo{_mm256_unpacklo_epi8(v, zero),
+                           _mm256_maddubs_epi16(_mm256_unpacklo_epi8(leads, tails), lead_weights),
+                           _mm256_unpacklo_epi8(any_lead, any_lead), _mm256_unpacklo_epi8(is_three, is_three)};
+        const Utf8Lanes hi{_mm256_unpackhi_epi8(v, zero),
+                           _mm256_maddubs_epi16(_mm256_unpackhi_epi8(leads, tails), lead_weights),
+                           _mm256_unpackhi_epi8(any_lead, any_lead), _mm256_unpackhi_epi8(is_three, is_three)};
+        __m256i values_lo;
+        __m256i values_hi;
+        if (lead3 == 0) // Latin, Greek, Cyrillic: no third byte to add
+        {
+            values_lo = utf8_values<false>(lo, zero);
+            values_hi = utf8_values<false>(hi, zero);
+        }
+        else
+        {
+            const __m256i lasts = _mm256_and_si256(v2, low6);
+            values_lo = utf8_values<true>(lo, _mm256_unpacklo_epi8(lasts, zero));
+            values_hi = utf8_values<true>(hi, _mm256_unpackhi_epi8(lasts, zero));
+            // E0 needs A0-BF next (no overlong form), ED 80-9F (no surrogate).
+            const __m256i high_tail = _mm256_cmpgt_epi8(v1, above_9f);
+            broken |= bits32(_mm256_or_si256(_mm256_andnot_si256(high_tail, _mm256_cmpeq_epi8(v, e0)),
+                                             _mm256_and_si256(high_tail, _mm256_cmpeq_epi8(v, ed))));
+        }
+        uint64_t starts = ascii | lead;
+        size_t length = block;
+        if (broken != 0)
+        {
+            // Where whole characters end before the first broken byte,
+            // counting the end of a character carried into the block.
+            const uint64_t ends = ((carried ^ (carried >> 1)) | ascii | (lead2 << 1) | (lead3 << 2)) &
+                                  ((uint64_t{1} << __builtin_ctzll(broken)) - 1);
+            length = ends == 0 ? 0 : 64 - static_cast<size_t>(__builtin_clzll(ends));
+            starts &= (uint64_t{1} << length) - 1;
+        }
+        // The unpacks hold bytes 0-7 and 16-23 (lo), 8-15 and 24-31 (hi).
+        const unsigned k0 = static_cast<unsigned>(starts) & 0xFF;
+        const unsigned k1 = static_cast<unsigned>(starts >> 8) & 0xFF;
+        const unsigned k2 = static_cast<unsigned>(starts >> 16) & 0xFF;
+        const unsigned k3 = static_cast<unsigned>(starts >> 24) & 0xFF;
+        const __m256i packed_lo = _mm256_shuffle_epi8(values_lo, shuffle_rows(lane_compaction, k0, k2));
+        const __m256i packed_hi = _mm256_shuffle_epi8(values_hi, shuffle_rows(lane_compaction, k1, k3));
+        uint8_t* const out = dst + written;
+        const size_t at1 = static_cast<size_t>(__builtin_popcount(k0)) * width;
+        const size_t at2 = at1 + static_cast<size_t>(__builtin_popcount(k1)) * width;
+        const size_t at3 = at2 + static_cast<size_t>(__builtin_popcount(k2)) * width;
+        store_units8<U>(out, _mm256_castsi256_si128(packed_lo));
+        store_units8<U>(out + at1, _mm256_castsi256_si128(packed_hi));
+        store_units8<U>(out + at2, _mm256_extracti128_si256(packed_lo, 1));
+        store_units8<U>(out + at3, _mm256_extracti128_si256(packed_hi, 1));
+        written += at3 + static_cast<size_t>(__builtin_popcount(k3)) * width;
+        taken += length;
+        if (broken != 0)
+        {
+            carried = 0; // counted in length
+            break;
+        }
+        carried = expected >> 32;
+        ascii_blocks = ascii == 0xFFFFFFFFu ? ascii_blocks + 1 : 0;
+        if (ascii_blocks == 2)
+            break;
+    }
+    out_written = written;
+    return taken + static_cast<size_t>(__builtin_popcountll(carried));
+}
+
+// UTF-16 units of the Basic Multilingual Plane (no surrogates) in any mix of
+// 1-, 2- and 3-byte characters, 16 per block, into UTF-8: each unit's bytes
+// laid out in a 32-bit lane, then packed four units at a time. Before a
+// surrogate only the groups of four units clear of it are taken; the rest is
+// left to the caller.
+template <Order O>
+__attribute__((target("avx2,popcnt"), noinline)) size_t utf16_bmp_run(const uint8_t* src, size_t available,
+                                                                     uint8_t* dst, size_t room, size_t& out_written)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low6 = _mm256_set1_epi16(0x3F);
+    const __m256i cont = _mm256_set1_epi16(0x80);
+    const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
+                                          9, 8, 11, 10, 13, 12, 15, 14);
+    size_t taken = 0;
+    size_t written = 0;
+    // Four 16-byte stores, the last at most 36 bytes in.
+    while (available - taken >= 32 && room - written >= 52)
+    {
+        __m256i v = load256(src + taken);
+        if constexpr (O == Order::Big)
+            v = _mm256_shuffle_epi8(v, swap);
+        const __m256i top = _mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xF800)));
+        const uint32_t surrogates = bits32(_mm256_cmpeq_epi16(top, _mm256_set1_epi16(static_cast<short>(0xD800))));
+        const __m256i ascii =
+            _mm256_cmpeq_epi16(_mm256_and_si256(v, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
+        const __m256i small = _mm256_cmpeq_epi16(top, zero); // below U+0800
+        const __m256i six = _mm256_srli_epi16(v, 6);
+        const __m256i lead2 = _mm256_or_si256(six, _mm256_set1_epi16(0xC0));
+        const __m256i last = _mm256_or_si256(_mm256_and_si256(v, low6), cont);
+        uint8_t* const out = dst + written;
+        if (bits32(small) == 0xFFFFFFFFu) // Latin, Greek, Cyrillic: one or two bytes per unit
+        {
+            const __m256i pair = _mm256_or_si256(_mm256_blendv_epi8(lead2, v, ascii), _mm256_slli_epi16(last, 8));
+            // One bit per unit with a second byte, units 0-7 in bits 0-7 and 8-15 in bits 16-23.
+            const uint32_t two = ~bits32(_mm256_packs_epi16(ascii, ascii));
+            const __m256i packed =
+                _mm256_shuffle_epi8(pair, shuffle_rows(byte_compaction, two & 0xFF, (two >> 16) & 0xFF));
+            const size_t bytes0 = 8 + static_cast<size_t>(__builtin_popcount(two & 0xFF));
+            store128(out, _mm256_castsi256_si128(packed));
+            store128(out + bytes0, _mm256_extracti128_si256(packed, 1));
+            taken += 32;
+            written += bytes0 + 8 + static_cast<size_t>(__builtin_popcount((two >> 16) & 0xFF));
+            continue;
+        }
+        const __m256i lead3 = _mm256_or_si256(_mm256_srli_epi16(v, 12), _mm256_set1_epi16(0xE0));
+        const __m256i middle = _mm256_or_si256(_mm256_and_si256(six, low6), cont);
+        const __m256i first = _mm256_blendv_epi8(_mm256_blendv_epi8(lead3, lead2, small), v, ascii);
+        const __m256i second = _mm256_blendv_epi8(middle, last, small);
+        const __m256i pair = _mm256_or_si256(first, _mm256_slli_epi16(second, 8));
+        const __m256i third = _mm256_andnot_si256(small, last); // lanes of shorter characters are never kept
+        // Two bits per unit: bit 0 for a second byte, bit 1 for a third.
+        const uint32_t more = (~bits32(ascii) & 0x55555555u) | (~bits32(small) & 0xAAAAAAAAu);
+        // In each half, units 0-3 (then 8-11) and 4-7 (then 12-15).
+        const __m256i low = _mm256_shuffle_epi8(_mm256_unpacklo_epi16(pair, third),
+                                                shuffle_rows(utf8_compaction, more & 0xFF, (more >> 16) & 0xFF));
+        const __m256i high = _mm256_shuffle_epi8(_mm256_unpackhi_epi16(pair, third),
+                                                 shuffle_rows(utf8_compaction, (more >> 8) & 0xFF, more >> 24));
+        // Bytes of each group of four units, and the groups' stores in order.
+        const size_t bytes0 = 4 + static_cast<size_t>(__builtin_popcount(more & 0xFF));
+        const size_t bytes1 = 4 + static_cast<size_t>(__builtin_popcount((more >> 8) & 0xFF));
+        const size_t bytes2 = 4 + static_cast<size_t>(__builtin_popcount((more >> 16) & 0xFF));
+        const size_t bytes3 = 4 + static_cast<size_t>(__builtin_popcount(more >> 24));
+        if (surrogates == 0)
+        {
+            store128(out, _mm256_castsi256_si128(low));
+            store128(out + bytes0, _mm256_castsi256_si128(high));
+            store128(out + bytes0 + bytes1, _mm256_extracti128_si256(low, 1));
+            store128(out + bytes0 + bytes1 + bytes2, _mm256_extracti128_si256(high, 1));
+            taken += 32;
+            written += bytes0 + bytes1 + bytes2 + bytes3;
+            continue;
+        }
+        // Only the whole groups of four units before the first surrogate.
+        const unsigned whole = static_cast<unsigned>(__builtin_ctz(surrogates)) / 8;
+        const __m128i groups[3] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
+                                   _mm256_extracti128_si256(low, 1)};
+        const size_t lengths[3] = {bytes0, bytes1, bytes2};
+        for (unsigned g = 0; g < whole; ++g)
+        {
+            store128(dst + written, groups[g]);
+            written += lengths[g];
+        }
+        taken += 8 * whole;
+        break;
+    }
+    out_written = written;
+    return taken;
+}
+
+// Takes a run of BMP characters with the AVX2 kernels when the CPU and the
+// pair allow it.
+template <class Dec, class Enc>
+inline bool avx2_run(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, const uint8_t* dst_end)
+{
+    if constexpr (std::is_same_v<Dec, Utf8Decoder> && kUnitOutput<Enc>)
+    {
+        // Worth the call only at a lead of a 2- or 3-byte character.
+        if (!have_avx2 || left(src, end) < 34 || static_cast<uint8_t>(src[0] - 0xC2) >= 0x2E)
+            return false;
+        size_t written = 0;
+        const size_t taken = utf8_bmp_run<units_of<Enc>()>(src, left(src, end), dst, left(dst, dst_end), written);
+        src += taken;
+        dst += written;
+        return taken != 0;
+    }
+    else if constexpr (Dec::kUnit == 2 && std::is_same_v<Enc, Utf8Encoder>)
+    {
+        if (!have_avx2 || left(src, end) < 32)
+            return false;
+        const uint32_t unit = load16(src, Dec::kOrder);
+        if (unit < 0x80 || (unit & 0xF800) == 0xD800)
+            return false;
+        size_t written = 0;
+        const size_t taken = utf16_bmp_run<Dec::kOrder>(src, left(src, end), dst, left(dst, dst_end), written);
+        src += taken;
+        dst += written;
+        return taken != 0;
+    }
+    else
+    {
+        return false;
+    }
+}
+
 #else
+
+template <class Dec, class Enc>
+inline bool avx2_run(const uint8_t*&, const uint8_t*, uint8_t*&, const uint8_t*)
+{
+    return false;
+}
 
 template <class Dec, class Enc>
 inline bool three_byte_run(const uint8_t*&, const uint8_t*, uint8_t*&, const uint8_t*)
@@ -731,7 +1085,7 @@ inline bool two_byte_run(const uint8_t*&, const uint8_t*, uint8_t*&, const uint8
 // characters up to the next ASCII character, again and again. Returns at the
 // first character that needs the full rules (or at the end of the input or
 // of the room).
-template <class Dec, class Enc>
+template <class Dec, class Enc, Path P>
 inline void fast_run(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, const uint8_t* dst_end)
 {
     for (;;)
@@ -748,7 +1102,8 @@ inline void fast_run(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, con
         {
             if (src == end)
                 return;
-            if (two_byte_run<Dec, Enc>(src, end, dst, dst_end) || three_byte_run<Dec, Enc>(src, end, dst, dst_end) ||
+            if ((P == Path::Widest && avx2_run<Dec, Enc>(src, end, dst, dst_end)) ||
+                two_byte_run<Dec, Enc>(src, end, dst, dst_end) || three_byte_run<Dec, Enc>(src, end, dst, dst_end) ||
                 wide_step<Dec, Enc>(src, end, dst, dst_end))
                 continue;
             Decoded c;
@@ -760,7 +1115,7 @@ inline void fast_run(const uint8_t*& src, const uint8_t* end, uint8_t*& dst, con
     }
 }
 
-template <class Dec, class Enc, bool Fast>
+template <class Dec, class Enc, Path P>
 int convert(BUF* in, BUF* out, int flags)
 {
     const uint8_t* const src_begin = bytes(in) + in->get;
@@ -774,9 +1129,9 @@ int convert(BUF* in, BUF* out, int flags)
     int result = SICONV_DONE;
     while (src < end)
     {
-        if constexpr (Fast)
+        if constexpr (P != Path::Scalar)
         {
-            fast_run<Dec, Enc>(src, end, dst, dst_end);
+            fast_run<Dec, Enc, P>(src, end, dst, dst_end);
             if (src == end)
                 break;
         }
@@ -835,7 +1190,7 @@ using ToUtf32Be = Utf32Encoder<Order::Big>;
     X(cp1252_latin1, SICONV_CP1252, SICONV_LATIN1, Cp1252Decoder, Latin1Encoder)
 
 #define SICONV_DEFINE(name, from, to, Dec, Enc) \
-    int name(BUF* in, BUF* out, int flags) { return convert<Dec, Enc, true>(in, out, flags); }
+    int name(BUF* in, BUF* out, int flags) { return convert<Dec, Enc, Path::Widest>(in, out, flags); }
 SICONV_PAIRS(SICONV_DEFINE)
 #undef SICONV_DEFINE
 
@@ -845,6 +1200,7 @@ namespace
 struct ProcTables
 {
     siconv_fn fast[SICONV_CODES][SICONV_CODES];
+    siconv_fn sse[SICONV_CODES][SICONV_CODES];
     siconv_fn scalar[SICONV_CODES][SICONV_CODES];
 };
 
@@ -853,7 +1209,8 @@ constexpr ProcTables make_proc_tables()
     ProcTables t{};
 #define SICONV_ENTRY(name, from, to, Dec, Enc) \
     t.fast[from][to] = &name;                  \
-    t.scalar[from][to] = &convert<Dec, Enc, false>;
+    t.sse[from][to] = &convert<Dec, Enc, Path::Sse>; \
+    t.scalar[from][to] = &convert<Dec, Enc, Path::Scalar>;
     SICONV_PAIRS(SICONV_ENTRY)
 #undef SICONV_ENTRY
     return t;
@@ -879,6 +1236,13 @@ siconv_fn siconv_proc(unsigned from, unsigned to)
     if (from >= SICONV_CODES || to >= SICONV_CODES)
         return nullptr;
     return proc_map.fast[from][to];
+}
+
+siconv_fn siconv_proc_sse(unsigned from, unsigned to)
+{
+    if (from >= SICONV_CODES || to >= SICONV_CODES)
+        return nullptr;
+    return proc_map.sse[from][to];
 }
 
 siconv_fn siconv_proc_scalar(unsigned from, unsigned to)

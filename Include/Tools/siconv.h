@@ -49,6 +49,10 @@ siconv_fn siconv_proc(unsigned from, unsigned to);
 // time. They give identical results; they serve as the reference in tests.
 siconv_fn siconv_proc_scalar(unsigned from, unsigned to);
 
+// The same converters without the kernels of instructions wider than SSSE3
+// (AVX2), so that tests cover the paths older CPUs take on any machine.
+siconv_fn siconv_proc_sse(unsigned from, unsigned to);
+
 // Upper bound of the output bytes for count input bytes: (factor * count + 3)
 // / 4 with the pair's factor in quarter bytes per input byte. -1 for a code
 // above 6 or a negative count; bounds beyond INT32_MAX are capped there.

@@ -301,4 +301,102 @@ TEST(SiconvDifferential, RoomEndingInsideBlocks)
     }
 }
 
+// Text that changes script from one character to the next (names and
+// addresses mixing ASCII, accented Latin, Cyrillic, CJK and now and then an
+// emoji), so that every kind of character meets every lane and every block
+// boundary of the vector kernels.
+std::u32string mixed_text(std::mt19937& rng, size_t length)
+{
+    static const int scripts[] = {0, 0, 1, 2, 3, 3, 5, 6, 4};
+    std::u32string text;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char32_t c = random_char(rng, scripts[rng() % (sizeof scripts / sizeof scripts[0])]);
+        text.push_back((c >= 0xD800 && c <= 0xDFFF) ? 0x4E00 : c);
+    }
+    return text;
+}
+
+// The converters with every fast path the machine has, and those limited to
+// SSE, so that both are held to the one-character path.
+const std::vector<std::pair<const char*, siconv_fn (*)(unsigned, unsigned)>> kFastProcs = {
+    {"widest", &siconv_proc}, {"sse", &siconv_proc_sse}};
+
+// Every broken sequence at every place of mixed text, and in each byte order.
+TEST(SiconvDifferential, BrokenSequenceAtEveryPlaceOfMixedText)
+{
+    std::mt19937 rng(113);
+    for (unsigned from : {SICONV_UTF8, SICONV_UTF16, SICONV_UTF16BE})
+    {
+        const Bytes clean = icu_convert(from, SICONV_UTF32, utf32le(mixed_text(rng, 50)));
+        for (const Bytes& nasty : kNasty)
+            for (size_t at = 0; at <= clean.size(); ++at)
+            {
+                Bytes input = clean;
+                input.insert(input.begin() + static_cast<ptrdiff_t>(at), nasty.begin(), nasty.end());
+                for (unsigned to = 0; to < SICONV_CODES; ++to)
+                {
+                    if (!siconv_proc(from, to))
+                        continue;
+                    const size_t room = input.size() * 4 + 8;
+                    for (int flags : {0, SICONV_FINAL})
+                    {
+                        const Outcome expected = run(siconv_proc_scalar(from, to), input, flags, room);
+                        for (const auto& [name, proc] : kFastProcs)
+                            ASSERT_EQ(run(proc(from, to), input, flags, room), expected)
+                                << name << ": " << kIcuNames[from] << " to " << kIcuNames[to] << ", at " << at;
+                    }
+                }
+            }
+    }
+}
+
+// Mixed text cut at every length and given every room up to its size, so
+// that input and room end at every place of a block and of a character.
+TEST(SiconvDifferential, MixedTextCutAndRoomEverywhere)
+{
+    std::mt19937 rng(2111);
+    for (auto [from, to] : pairs())
+    {
+        if (from == SICONV_LATIN1 || from == SICONV_CP1252)
+            continue;
+        SCOPED_TRACE(testing::Message() << kIcuNames[from] << " to " << kIcuNames[to]);
+        const Bytes whole = icu_convert(from, SICONV_UTF32, utf32le(mixed_text(rng, 60)));
+        for (size_t cut = 0; cut <= whole.size(); ++cut)
+        {
+            const Bytes input(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut));
+            const size_t room = cut % 2 ? static_cast<size_t>(siconv_size(from, to, static_cast<int>(cut)))
+                                        : std::uniform_int_distribution<size_t>(0, cut * 2)(rng);
+            for (int flags : {0, SICONV_FINAL})
+            {
+                const Outcome expected = run(siconv_proc_scalar(from, to), input, flags, room);
+                for (const auto& [name, proc] : kFastProcs)
+                    ASSERT_EQ(run(proc(from, to), input, flags, room), expected)
+                        << name << ", cut " << cut << ", room " << room;
+            }
+        }
+    }
+}
+
+// The SSE paths, which a machine with wider instructions never takes by
+// itself, on the random inputs of the test above.
+TEST(SiconvDifferential, SsePathsMatchTheOneCharacterPath)
+{
+    std::mt19937 rng(1631);
+    for (auto [from, to] : pairs())
+    {
+        SCOPED_TRACE(testing::Message() << kIcuNames[from] << " to " << kIcuNames[to]);
+        const siconv_fn sse = siconv_proc_sse(from, to);
+        const siconv_fn simple = siconv_proc_scalar(from, to);
+        ASSERT_NE(sse, nullptr);
+        for (int round = 0; round < 100; ++round)
+        {
+            const Bytes input = round % 2 ? damaged_input(rng, from) : valid_input(rng, from);
+            const size_t room = std::uniform_int_distribution<size_t>(0, input.size() * 4 + 8)(rng);
+            for (int flags : {0, SICONV_FINAL})
+                ASSERT_EQ(run(sse, input, flags, room), run(simple, input, flags, room));
+        }
+    }
+}
+
 } // namespace
