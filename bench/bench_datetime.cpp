@@ -1,7 +1,8 @@
 // Date, time and timestamp text both ways. Targets: parse under 50 ns and
 // format under 100 ns, without heap allocation (the buffer forms). The
 // references in the same run read and write the same fields with
-// std::from_chars and std::to_chars.
+// std::from_chars and std::to_chars (no checks, no padding): the plain cost
+// of the digits.
 
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
@@ -50,7 +51,6 @@ void BM_DateParse(benchmark::State& state)
         benchmark::DoNotOptimize(date);
     }
 }
-BENCHMARK(BM_DateParse);
 
 void BM_TimeParse(benchmark::State& state)
 {
@@ -62,7 +62,6 @@ void BM_TimeParse(benchmark::State& state)
         benchmark::DoNotOptimize(time);
     }
 }
-BENCHMARK(BM_TimeParse);
 
 void BM_TimestampParse(benchmark::State& state)
 {
@@ -107,7 +106,6 @@ void BM_DateFormat(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_DateFormat);
 
 void BM_TimeFormat(benchmark::State& state)
 {
@@ -120,7 +118,6 @@ void BM_TimeFormat(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_TimeFormat);
 
 void BM_TimestampFormat(benchmark::State& state)
 {
@@ -134,5 +131,58 @@ void BM_TimestampFormat(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TimestampFormat);
+
+// The fields of a date or time text as std::from_chars reads them.
+template <size_t N>
+void ReferenceFromCharsFields(benchmark::State& state, const char* in_text, const int (&in_offsets)[N][2])
+{
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(in_text);
+        unsigned int fields[N];
+        for (size_t i = 0; i < N; ++i)
+        {
+            std::from_chars(in_text + in_offsets[i][0], in_text + in_offsets[i][1], fields[i]);
+        }
+        benchmark::DoNotOptimize(fields);
+    }
+}
+
+// The fields written with std::to_chars, without padding.
+template <size_t N>
+void ReferenceToCharsFields(benchmark::State& state, const unsigned int (&in_fields)[N])
+{
+    char buffer[64];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(in_fields);
+        char* out = buffer;
+        for (unsigned int field : in_fields)
+        {
+            out = std::to_chars(out, buffer + sizeof(buffer), field).ptr;
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+
+int RegisterWithReferences()
+{
+    static const int dateFields[][2] = {{0, 4}, {5, 7}, {8, 10}};
+    static const int timeFields[][2] = {{0, 2}, {3, 5}, {6, 8}, {9, 18}};
+    static const unsigned int date[] = {2024, 2, 29};
+    static const unsigned int time[] = {12, 30, 45, 123456789};
+    FerrowBench::RegisterWithReference("BM_DateParse", &BM_DateParse, "std::from_chars of the three fields",
+                                       [](benchmark::State& s) { ReferenceFromCharsFields(s, DATE_TEXT, dateFields); });
+    FerrowBench::RegisterWithReference("BM_TimeParse", &BM_TimeParse, "std::from_chars of the four fields",
+                                       [](benchmark::State& s) { ReferenceFromCharsFields(s, TIME_TEXT, timeFields); });
+    FerrowBench::RegisterWithReference("BM_DateFormat", &BM_DateFormat, "std::to_chars of the three fields",
+                                       [](benchmark::State& s) { ReferenceToCharsFields(s, date); });
+    FerrowBench::RegisterWithReference("BM_TimeFormat", &BM_TimeFormat, "std::to_chars of the four fields",
+                                       [](benchmark::State& s) { ReferenceToCharsFields(s, time); });
+    return 0;
+}
+
+const int registered = RegisterWithReferences();
 
 } // namespace

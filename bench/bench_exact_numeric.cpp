@@ -1,8 +1,9 @@
 // Exact numeric hot paths: a 38-digit decimal (the widest ODBC numeric)
 // parsed from text, written as text and converted to double. Targets: parse
 // under 300 ns, format under 300 ns, GetDouble under 500 ns. References in
-// the same run: std::from_chars and std::to_chars of a double, and
-// std::strtod of the same digits.
+// the same run: std::from_chars and std::to_chars of a double, std::strtod
+// of the same digits, the digits of the compiler's unsigned __int128 written
+// with sign and point, and std::hash of the text.
 
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 using Tavro::Support::TDWExactNumericType;
 
@@ -70,7 +72,42 @@ void BM_ExactNumericWritePlainText38(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ExactNumericWritePlainText38);
+// __extension__: the type is the compiler's, which -Wpedantic would flag.
+__extension__ typedef unsigned __int128 Wide;
+
+// The same 38 digits from the cheapest exact integer that holds them, written
+// from the end with the point ten digits in and the sign in front.
+void BM_Reference_WideDigits38(benchmark::State& state)
+{
+    Wide start = 0;
+    for (const char* digit = DECIMAL_38 + 1; *digit != '\0'; ++digit)
+    {
+        if (*digit != '.')
+        {
+            start = start * 10 + static_cast<unsigned>(*digit - '0');
+        }
+    }
+    char buffer[64];
+    for (auto _ : state)
+    {
+        Wide value = start;
+        benchmark::DoNotOptimize(value);
+        char* out = buffer + sizeof(buffer);
+        int written = 0;
+        do
+        {
+            if (written++ == 10)
+            {
+                *--out = '.';
+            }
+            *--out = static_cast<char>('0' + static_cast<unsigned>(value % 10));
+            value /= 10;
+        } while (value != 0);
+        *--out = '-';
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
 
 void BM_Reference_ToCharsDouble(benchmark::State& state)
 {
@@ -117,6 +154,26 @@ void BM_ExactNumericHash38(benchmark::State& state)
         benchmark::DoNotOptimize(value.Hash(0));
     }
 }
-BENCHMARK(BM_ExactNumericHash38);
+// The standard library's hash of the value's text, the same 40 bytes.
+void BM_Reference_StdHashText38(benchmark::State& state)
+{
+    const std::string_view text(DECIMAL_38, DECIMAL_38_LENGTH);
+    const std::hash<std::string_view> hash;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(text);
+        benchmark::DoNotOptimize(hash(text));
+    }
+}
+int RegisterWithReferences()
+{
+    FerrowBench::RegisterWithReference("BM_ExactNumericWritePlainText38", &BM_ExactNumericWritePlainText38,
+                                       "unsigned __int128 digits with sign and point", &BM_Reference_WideDigits38);
+    FerrowBench::RegisterWithReference("BM_ExactNumericHash38", &BM_ExactNumericHash38, "std::hash of the 40-byte text",
+                                       &BM_Reference_StdHashText38);
+    return 0;
+}
+
+const int registered = RegisterWithReferences();
 
 } // namespace

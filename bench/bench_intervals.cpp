@@ -1,7 +1,8 @@
 // Interval values and value holders on the fetch path: a DAY TO SECOND text
 // parsed and written, an interval multiplied, and an owned holder resized
 // for each value. References in the same run: std::from_chars of the same
-// five fields, std::to_chars of them, and std::vector::resize.
+// five fields, std::to_chars of them, the product on a plain count of
+// microseconds, and std::vector::resize.
 
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -102,7 +103,25 @@ void BM_DaySecondMultiply(benchmark::State& state)
         benchmark::DoNotOptimize(product);
     }
 }
-BENCHMARK(BM_DaySecondMultiply);
+
+// The interval as one signed count of microseconds, multiplied and split
+// back into its five fields: the plain arithmetic without range checks.
+void BM_Reference_MicrosecondsMultiply(benchmark::State& state)
+{
+    const int64_t micros = -((((123LL * 24 + 4) * 60 + 5) * 60 + 6) * 1000000 + 789000);
+    long long factor = 3;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(factor);
+        const int64_t product = micros * factor;
+        const uint64_t magnitude = static_cast<uint64_t>(product < 0 ? -product : product);
+        const uint64_t seconds = magnitude / 1000000;
+        const uint32_t fields[5] = {static_cast<uint32_t>(seconds / 86400), static_cast<uint32_t>(seconds / 3600 % 24),
+                                    static_cast<uint32_t>(seconds / 60 % 60), static_cast<uint32_t>(seconds % 60),
+                                    static_cast<uint32_t>(magnitude % 1000000)};
+        benchmark::DoNotOptimize(fields);
+    }
+}
 
 // Values of varying length through one holder, as a column is fetched.
 void BM_OwnedHolderSetLength(benchmark::State& state)
@@ -136,5 +155,14 @@ void BM_Reference_VectorResize(benchmark::State& state)
 }
 BENCHMARK(BM_Reference_VectorResize)
     ->Name(FerrowBench::ReferenceName("BM_OwnedHolderSetLength", "std::vector resize"));
+
+int RegisterWithReferences()
+{
+    FerrowBench::RegisterWithReference("BM_DaySecondMultiply", &BM_DaySecondMultiply,
+                                       "int64 microseconds multiplied and split", &BM_Reference_MicrosecondsMultiply);
+    return 0;
+}
+
+const int registered = RegisterWithReferences();
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -96,7 +97,6 @@ void BM_GetTop24Bits(benchmark::State& state)
         benchmark::DoNotOptimize(exponent);
     }
 }
-BENCHMARK(BM_GetTop24Bits)->Arg(0)->Arg(-20);
 
 void BM_Divide(benchmark::State& state)
 {
@@ -186,6 +186,25 @@ void Ref_ScaleDownWithRemainder(benchmark::State& state, int in_exponent)
     }
 }
 
+// The compiler's conversion of the 128-bit value to double, scaled by the
+// power of ten and split into significand and exponent: what a plain
+// conversion costs (it rounds twice where the scale is not zero, which
+// GetTop24Bits does not).
+void Ref_Top24Bits(benchmark::State& state)
+{
+    const Wide value = WideFromDigits(DIGITS_38, 38);
+    const double factor = std::pow(10.0, static_cast<double>(state.range(0)));
+    for (auto _ : state)
+    {
+        Wide copy = value;
+        benchmark::DoNotOptimize(copy);
+        int exponent = 0;
+        const float significand = std::frexp(static_cast<float>(static_cast<double>(copy) * factor), &exponent);
+        benchmark::DoNotOptimize(significand);
+        benchmark::DoNotOptimize(exponent);
+    }
+}
+
 // 128 bits do not hold the 76-digit dividend: the reference divides the
 // 38-digit value by a 19-digit one, the widest division the type has.
 void Ref_Divide(benchmark::State& state)
@@ -224,6 +243,10 @@ int RegisterWithReferences()
         reference + " quotient and remainder", [](benchmark::State& s) { Ref_ScaleDownWithRemainder(s, 18); });
     FerrowBench::RegisterWithReference("Divide76By38Digits", &BM_Divide, reference + " 38 by 19 digits",
                                        &Ref_Divide);
+    const auto top24 = FerrowBench::RegisterWithReference("BM_GetTop24Bits", &BM_GetTop24Bits,
+                                                          reference + " to float through double", &Ref_Top24Bits);
+    top24.first->Arg(0)->Arg(-20);
+    top24.second->Arg(0)->Arg(-20);
     return 0;
 }
 

@@ -1,7 +1,9 @@
 // A message text answered from the message cache: every diagnostic the
 // driver reports does one lookup. Target: under 1 us per lookup. The
-// reference beside it is the copy of the same text alone, the least any
-// lookup that hands out a text must cost.
+// references beside it: the copy of the same text alone, the least any
+// lookup that hands out a text must cost; and for a text with parameters, a
+// std::unordered_map lookup of the key and snprintf filling in the two
+// values.
 #include "DSI/DSIMessageSource.h"
 #include "Support/tavro_wstring.h"
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
@@ -107,7 +110,27 @@ void MessageCacheHitWithParameters(benchmark::State& state)
         benchmark::DoNotOptimize(text);
     }
 }
-BENCHMARK(MessageCacheHitWithParameters);
+
+// The same text kept in a std::unordered_map under its key, its two values
+// put in by snprintf.
+void ReferenceMapLookupAndFormat(benchmark::State& state)
+{
+    std::unordered_map<std::string, std::string> texts;
+    for (int i = 0; i < 200; ++i)
+    {
+        texts["Key" + std::to_string(i)] = "[Tavro][Bench] (" + std::to_string(i) +
+                                           ") The value %s of column %s is out of range.";
+    }
+    const std::string key = "Key117";
+    char buffer[256];
+    for (auto _ : state)
+    {
+        const auto found = texts.find(key);
+        benchmark::DoNotOptimize(
+            std::snprintf(buffer, sizeof(buffer), found->second.c_str(), "1e400", "AMOUNT"));
+        benchmark::ClobberMemory();
+    }
+}
 
 // Reference: copying the stored text alone.
 void ReferenceCopyText(benchmark::State& state)
@@ -122,5 +145,14 @@ void ReferenceCopyText(benchmark::State& state)
 }
 BENCHMARK(ReferenceCopyText)
     ->Name(FerrowBench::ReferenceName("MessageCacheHit", "copying the stored text"));
+
+int RegisterWithReferences()
+{
+    FerrowBench::RegisterWithReference("MessageCacheHitWithParameters", &MessageCacheHitWithParameters,
+                                       "std::unordered_map lookup and snprintf", &ReferenceMapLookupAndFormat);
+    return 0;
+}
+
+const int registered = RegisterWithReferences();
 
 } // namespace

@@ -3,8 +3,8 @@
 // the cost of copying finished metadata (the allocations any creation needs:
 // the object and its texts). References in the same run: a bare mutex
 // lock/unlock pair twice (the floor of two guarded stack operations), a new
-// holder made and freed each time (what the pool saves), and Clone of
-// finished metadata.
+// holder made and freed each time (what the pool saves), Clone of finished
+// SQL metadata and a heap copy of finished C metadata.
 
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlCDataPool.h"
@@ -136,6 +136,27 @@ void BM_CreateSqlCTypeMetadata(benchmark::State& state)
         benchmark::DoNotOptimize(metadata.Get());
     }
 }
-BENCHMARK(BM_CreateSqlCTypeMetadata);
+
+// A heap copy of finished metadata: the allocation and copy any creation
+// needs, without the type's rules.
+void BM_Reference_CopySqlCTypeMetadata(benchmark::State& state)
+{
+    CFactory c;
+    AutoPtr<SqlCTypeMetadata> finished = c.m_factory.CreateNewSqlCTypeMetadata(SQL_C_SLONG_CODE);
+    for (auto _ : state)
+    {
+        AutoPtr<SqlCTypeMetadata> metadata(new SqlCTypeMetadata(*finished));
+        benchmark::DoNotOptimize(metadata.Get());
+    }
+}
+
+int RegisterWithReferences()
+{
+    FerrowBench::RegisterWithReference("BM_CreateSqlCTypeMetadata", &BM_CreateSqlCTypeMetadata,
+                                       "a heap copy of finished metadata", &BM_Reference_CopySqlCTypeMetadata);
+    return 0;
+}
+
+const int registered = RegisterWithReferences();
 
 } // namespace
