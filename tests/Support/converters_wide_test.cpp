@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -328,6 +329,55 @@ TEST(WidePool, HoldersAtOnceGetDistinctConvertersWhichAreKeptAndReused)
         EXPECT_EQ(first, again.Get());
     }
     EXPECT_EQ(2u, pool.GetIdleCount());
+}
+
+// Each thread keeps its converters apart from the others' (see the pool):
+// a converter given back on one thread must still serve the next thread
+// rather than a new one being opened.
+TEST(WidePool, ConverterGivenBackOnOneThreadServesAnother)
+{
+    WideStringConverter::ConverterPool pool(ENC_SHIFT_JIS);
+    UConverter* mine = nullptr;
+    {
+        WideStringConverter::AutoPoolConverter holder(pool);
+        mine = holder.Get();
+    }
+    UConverter* theirs = nullptr;
+    std::thread([&] {
+        WideStringConverter::AutoPoolConverter holder(pool);
+        theirs = holder.Get();
+    }).join();
+    EXPECT_EQ(mine, theirs);
+    EXPECT_EQ(1u, pool.GetIdleCount());
+}
+
+// Threads that hold converters at the same time never share one, and a
+// second round of as many threads opens none beyond the first round's.
+TEST(WidePool, ThreadsHoldingConvertersAtOnceNeverShareOne)
+{
+    WideStringConverter::ConverterPool pool(ENC_SHIFT_JIS);
+    constexpr int THREADS = 12;
+    for (int round = 0; round < 2; ++round)
+    {
+        StartLine allHolding(THREADS);
+        std::vector<UConverter*> held(THREADS, nullptr);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; ++t)
+        {
+            threads.emplace_back([&, t] {
+                WideStringConverter::AutoPoolConverter holder(pool);
+                held[static_cast<size_t>(t)] = holder.Get();
+                allHolding.Wait();
+            });
+        }
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held.end(), std::adjacent_find(held.begin(), held.end())) << "round " << round;
+        EXPECT_EQ(static_cast<size_t>(THREADS), pool.GetIdleCount()) << "round " << round;
+    }
 }
 
 TEST(WidePool, DirtyConverterIsResetBeforeItGoesBack)

@@ -22,8 +22,12 @@ class WideStringConverter : public IWStringConverter
 public:
     /// Idle ICU converters of one encoding. Opening a converter is expensive,
     /// so converters are opened on demand and kept: a pool holds as many as
-    /// were ever in use at once. The lock is held only while the list changes,
-    /// never during a conversion.
+    /// were ever in use at once. The idle converters are spread over shards,
+    /// each thread keeping to its own, so that threads converting at once
+    /// neither queue on one lock nor pass one cache line around; a thread
+    /// whose shard is empty takes an idle converter from another before it
+    /// opens one. A lock is held only while a list changes, never during a
+    /// conversion.
     class ConverterPool
     {
     public:
@@ -33,20 +37,33 @@ public:
         ConverterPool(const ConverterPool&) = delete;
         ConverterPool& operator=(const ConverterPool&) = delete;
 
-        /// The most recently returned idle converter, or a new one. Raises
+        /// The most recently returned idle converter of the thread's shard,
+        /// else one of another shard, else a new one. Raises
         /// "ICUCreateUConverterErr" when ICU cannot open one.
         UConverter* Take();
 
-        /// Gives a converter back; it must be in its initial state.
+        /// Gives a converter back to the thread's shard; it must be in its
+        /// initial state.
         void Return(UConverter* in_converter) noexcept;
 
         EncodingType GetEncoding() const { return m_encoding; }
         size_t GetIdleCount();
 
     private:
+        static constexpr size_t SHARDS = 16;
+
+        // A cache line of its own, so that shards in use by different
+        // threads never share one.
+        struct alignas(64) Shard
+        {
+            CriticalSection m_lock;
+            std::vector<UConverter*> m_idle;
+        };
+
+        static UConverter* TakeFrom(Shard& in_shard);
+
         const EncodingType m_encoding;
-        CriticalSection m_lock;
-        std::vector<UConverter*> m_idle;
+        Shard m_shards[SHARDS];
     };
 
     /// One converter taken from a pool for the extent of a block: the holder's

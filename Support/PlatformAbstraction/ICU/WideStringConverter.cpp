@@ -13,6 +13,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -91,6 +92,15 @@ void MakeEmpty(tavro_wstring& out_string)
     out_string.ReleaseWritableBuffer(0);
 }
 
+// The shard of the calling thread: threads are numbered as they first ask,
+// so that up to as many threads as there are shards each get their own.
+size_t ShardOfThisThread(size_t in_shards)
+{
+    static std::atomic<size_t> s_nextThread{0};
+    thread_local const size_t t_thread = s_nextThread.fetch_add(1, std::memory_order_relaxed);
+    return t_thread % in_shards;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -100,20 +110,34 @@ WideStringConverter::ConverterPool::ConverterPool(EncodingType in_encoding) : m_
 
 WideStringConverter::ConverterPool::~ConverterPool()
 {
-    for (UConverter* converter : m_idle)
+    for (Shard& shard : m_shards)
     {
-        ucnv_close(converter);
+        for (UConverter* converter : shard.m_idle)
+        {
+            ucnv_close(converter);
+        }
     }
+}
+
+UConverter* WideStringConverter::ConverterPool::TakeFrom(Shard& in_shard)
+{
+    CriticalSectionLock lock(in_shard.m_lock);
+    if (in_shard.m_idle.empty())
+    {
+        return nullptr;
+    }
+    UConverter* converter = in_shard.m_idle.back();
+    in_shard.m_idle.pop_back();
+    return converter;
 }
 
 UConverter* WideStringConverter::ConverterPool::Take()
 {
+    const size_t own = ShardOfThisThread(SHARDS);
+    for (size_t i = 0; i < SHARDS; ++i)
     {
-        CriticalSectionLock lock(m_lock);
-        if (!m_idle.empty())
+        if (UConverter* converter = TakeFrom(m_shards[(own + i) % SHARDS]))
         {
-            UConverter* converter = m_idle.back();
-            m_idle.pop_back();
             return converter;
         }
     }
@@ -122,10 +146,11 @@ UConverter* WideStringConverter::ConverterPool::Take()
 
 void WideStringConverter::ConverterPool::Return(UConverter* in_converter) noexcept
 {
-    CriticalSectionLock lock(m_lock);
+    Shard& shard = m_shards[ShardOfThisThread(SHARDS)];
+    CriticalSectionLock lock(shard.m_lock);
     try
     {
-        m_idle.push_back(in_converter);
+        shard.m_idle.push_back(in_converter);
     }
     catch (...)
     {
@@ -136,8 +161,13 @@ void WideStringConverter::ConverterPool::Return(UConverter* in_converter) noexce
 
 size_t WideStringConverter::ConverterPool::GetIdleCount()
 {
-    CriticalSectionLock lock(m_lock);
-    return m_idle.size();
+    size_t count = 0;
+    for (Shard& shard : m_shards)
+    {
+        CriticalSectionLock lock(shard.m_lock);
+        count += shard.m_idle.size();
+    }
+    return count;
 }
 
 WideStringConverter::AutoPoolConverter::AutoPoolConverter(ConverterPool& in_pool)
