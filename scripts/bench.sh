@@ -9,6 +9,9 @@
 #   scripts/bench.sh                  every benchmark
 #   scripts/bench.sh siconv           only the programs whose name contains "siconv"
 #   scripts/bench.sh '' --benchmark_min_time=1   extra arguments go to each program
+#
+# FERROW_JOBS caps the build's parallelism where several builds share one
+# machine, as in scripts/test.sh.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +22,7 @@ filter=${1:-}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROW_WERROR=ON
 fi
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${FERROW_JOBS:-$(nproc)}"
 
 shopt -s nullglob
 status=0
