@@ -810,6 +810,32 @@ __attribute__((target("avx2,popcnt"))) inline __m256i utf8_values(const Utf8Lane
     return _mm256_blendv_epi8(one_or_two, three, lanes.is_three);
 }
 
+// Ten 3-byte characters (30 bytes whose leads and continuations are known to
+// be in place) as ten code units, five from each 128-bit half: the first
+// fifteen bytes and the next fifteen. False, with nothing written, when one
+// of them is an overlong form or a surrogate.
+template <Units U>
+__attribute__((target("avx2,popcnt"))) inline bool utf8_ten_3byte(const uint8_t* src, uint8_t* dst)
+{
+    const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(load128(src)), load128(src + 15), 1);
+    const __m256i leads = _mm256_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1,
+                                           6, -1, 9, -1, 12, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i low6 = _mm256_set1_epi16(0x3F);
+    const __m256i l = _mm256_and_si256(_mm256_shuffle_epi8(v, leads), _mm256_set1_epi16(0x0F));
+    const __m256i m = _mm256_and_si256(_mm256_shuffle_epi8(v, _mm256_add_epi8(leads, _mm256_set1_epi16(1))), low6);
+    const __m256i t = _mm256_and_si256(_mm256_shuffle_epi8(v, _mm256_add_epi8(leads, _mm256_set1_epi16(2))), low6);
+    const __m256i cp = _mm256_or_si256(_mm256_slli_epi16(l, 12), _mm256_or_si256(_mm256_slli_epi16(m, 6), t));
+    const __m256i top = _mm256_and_si256(cp, _mm256_set1_epi16(static_cast<short>(0xF800)));
+    const __m256i bad = _mm256_or_si256(_mm256_cmpeq_epi16(top, _mm256_setzero_si256()),
+                                        _mm256_cmpeq_epi16(top, _mm256_set1_epi16(static_cast<short>(0xD800))));
+    // Lanes 0-4 of each half hold the characters.
+    if ((bits32(bad) & 0x03FF03FFu) != 0)
+        return false;
+    store_units8<U>(dst, _mm256_castsi256_si128(cp));
+    store_units8<U>(dst + 5 * unit_width(U), _mm256_extracti128_si256(cp, 1));
+    return true;
+}
+
 // UTF-8 text of 1-, 2- and 3-byte characters in any mix, 32 bytes per block:
 // the value a character starting at each byte would have, then the lanes
 // where characters start packed together. The two bytes after the block are
@@ -859,6 +885,19 @@ __attribute__((target("avx2,popcnt"), noinline)) size_t utf8_bmp_run(const uint8
         const uint64_t cont_after = static_cast<uint64_t>(bits32(_mm256_cmpgt_epi8(below_c0, v2)) >> 30) << 32;
         const uint64_t lead2 = bits32(is_lead);
         const uint64_t lead3 = bits32(is_three);
+        // Ten whole 3-byte characters from the first that starts in the block,
+        // as runs of Chinese, Japanese or Korean text come: taken with fixed
+        // shuffles.
+        const unsigned skip = static_cast<unsigned>(__builtin_popcountll(carried));
+        if (lead3 != 0 && ((lead3 >> skip) & 0x3FFFFFFFu) == 0x09249249u &&
+            ((cont >> skip) & 0x3FFFFFFFu) == 0x36DB6DB6u && utf8_ten_3byte<U>(p + skip, dst + written))
+        {
+            taken += skip + 30;
+            written += 10 * width;
+            carried = 0;
+            ascii_blocks = 0;
+            continue;
+        }
         const uint64_t lead = lead2 | lead3;
         const uint64_t expected = (lead << 1) | (lead3 << 2) | carried;
         // Inside the block every byte must be what the leads announce; after
