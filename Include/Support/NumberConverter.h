@@ -38,6 +38,7 @@
 
 #include "Support/tavro_wstring.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Tavro {
@@ -135,6 +136,15 @@ public:
 
     static std::string ConvertDouble32ToString(float in_value);
     static std::string ConvertDouble64ToString(double in_value);
+
+    // Room the buffer forms below need, the NUL included.
+    static constexpr size_t FLOATING_POINT_TEXT_BUFFER = 32;
+
+    // The text of ConvertDouble32ToString / ConvertDouble64ToString into a
+    // caller's buffer of FLOATING_POINT_TEXT_BUFFER bytes, NUL-terminated;
+    // returns the length. Allocates nothing.
+    static size_t ConvertToCharArray(float in_value, char* out_buffer);
+    static size_t ConvertToCharArray(double in_value, char* out_buffer);
 
     // ---- To tavro_wstring ------------------------------------------------
 

@@ -256,7 +256,7 @@ namespace {
 
 // Room for modp_dtoa3's longest text (25 characters), the exponent digit the
 // normalisation adds and the NUL.
-constexpr size_t FLOAT_TEXT_BUFFER = 32;
+constexpr size_t FLOAT_TEXT_BUFFER = NumberConverter::FLOATING_POINT_TEXT_BUFFER;
 constexpr size_t SPECIAL_TEXT_DESTINATION = 25;
 
 // Every exponent gets three digits ("1e+20" becomes "1e+020"), and a point
@@ -321,6 +321,16 @@ bool NumberConverter::IsNan(const float& in_value)
     uint32_t bits;
     std::memcpy(&bits, &in_value, sizeof bits);
     return (bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0;
+}
+
+size_t NumberConverter::ConvertToCharArray(float in_value, char* out_buffer)
+{
+    return DoubleToCharArrayHelper(in_value, out_buffer);
+}
+
+size_t NumberConverter::ConvertToCharArray(double in_value, char* out_buffer)
+{
+    return DoubleToCharArrayHelper(in_value, out_buffer);
 }
 
 std::string NumberConverter::ConvertDouble32ToString(float in_value)
