@@ -3,6 +3,7 @@
 // exist; the pairs of families not listed here are answered with the
 // unsupported-conversion error.
 
+#include "Support/TypedDataWrapper/Conversions/ApproxNumSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/ExactNumericSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntegerSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
@@ -33,6 +34,7 @@ constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {SqlToCFamily::CHARACTER_COPY, RegisterCharacterCopies},
     {SqlToCFamily::BIT_AND_INTEGER, RegisterBitAndIntegerSqlToCCells},
     {SqlToCFamily::EXACT_NUMERIC, RegisterExactNumericSqlToCCells},
+    {SqlToCFamily::APPROXIMATE_NUMERIC, RegisterApproxNumSqlToCCells},
 };
 
 } // namespace

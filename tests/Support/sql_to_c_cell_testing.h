@@ -1,0 +1,146 @@
+// Runs one SQL-to-C functor the way its converter does: the functor built
+// from real type metadata (through SqlToCFunctorState when it has state),
+// one value in, the application's bytes, the length word and the outcome
+// out.
+#pragma once
+
+#include "conversion_testing.h"
+#include "posted_outcomes_testing.h"
+
+#include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
+#include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace FerrowTest {
+
+struct CellOutcome
+{
+    std::vector<unsigned char> bytes;
+    int64_t length;
+    std::string outcome;
+
+    template <class T>
+    T As() const
+    {
+        T value;
+        std::memcpy(&value, bytes.data(), sizeof value);
+        return value;
+    }
+
+    std::string Text() const { return std::string(reinterpret_cast<const char*>(bytes.data())); }
+};
+
+/// The metadata of one pair of types; the C metadata can be adjusted before
+/// a functor is made from it.
+class CellMetadata
+{
+public:
+    CellMetadata(Tavro::Support::TDWType in_sql, Tavro::Support::TDWType in_c)
+    {
+        using namespace Tavro::Support;
+        m_sqlFactory.SetSqlDataTypeUtilities(&m_utilities);
+        m_cFactory.SetSqlCDataTypeUtilities(&m_cUtilities);
+        m_sqlFactory.SetCharEncoding(ENC_UTF_8);
+        m_sqlFactory.SetWCharEncoding(ENC_UTF_16LE);
+        m_cFactory.SetCCharEncoding(ENC_UTF_8);
+        m_sql = m_sqlFactory.CreateNewSqlTypeMetadata(TypeConversionInfo::GetSqlTypeForTDWType(in_sql));
+        m_c = m_cFactory.CreateNewSqlCTypeMetadata(TypeConversionInfo::GetSqlTypeForTDWType(in_c));
+    }
+
+    Tavro::Support::SqlTypeMetadata& Sql() { return *m_sql; }
+    Tavro::Support::SqlCTypeMetadata& C() { return *m_c; }
+
+private:
+    Tavro::Support::SqlDataTypeUtilities m_utilities;
+    Tavro::Support::SqlCDataTypeUtilities m_cUtilities;
+    Tavro::Support::SqlTypeMetadataFactory m_sqlFactory;
+    Tavro::Support::SqlCTypeMetadataFactory m_cFactory;
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> m_sql;
+    Tavro::Support::AutoPtr<Tavro::Support::SqlCTypeMetadata> m_c;
+};
+
+/// The functor of cell (S, C) as its builder makes it.
+template <Tavro::Support::TDWType S, Tavro::Support::TDWType C>
+class CellRunner
+{
+public:
+    typedef Tavro::Support::SqlToCFunctor<S, C> Functor;
+
+    /// in_configure adjusts the metadata (precisions, buffer length) first.
+    explicit CellRunner(const std::function<void(CellMetadata&)>& in_configure = {}) : m_metadata(S, C)
+    {
+        if (in_configure)
+        {
+            in_configure(m_metadata);
+        }
+        m_targetLength = Tavro::Support::GetSqlToCTargetLength(m_metadata.C());
+        if constexpr (std::is_constructible<Functor, const Tavro::Support::SqlToCFunctorState&>::value)
+        {
+            m_functor = std::make_unique<Functor>(
+                Tavro::Support::SqlToCFunctorState(m_metadata.Sql(), m_metadata.C()));
+        }
+        else
+        {
+            m_functor = std::make_unique<Functor>();
+        }
+    }
+
+    /// Converts the source bytes into a buffer of in_bufferSize bytes filled
+    /// with 0xA5 (the length word starts at the converter's length word); a
+    /// size of -1 passes no target.
+    template <class V>
+    CellOutcome Run(const V& in_source, int64_t in_bufferSize = 64, int64_t in_lengthWord = -1)
+    {
+        CellOutcome out;
+        out.bytes.assign(in_bufferSize < 0 ? 0 : static_cast<size_t>(in_bufferSize), 0xA5);
+        out.length = (in_lengthWord < 0) ? m_targetLength : in_lengthWord;
+        NamingConversionListener listener;
+        Tavro::Support::InvokeConversionFunctor(*m_functor, &in_source, sizeof in_source,
+                                                in_bufferSize < 0 ? nullptr : out.bytes.data(), out.length,
+                                                listener);
+        out.outcome = listener.Outcome();
+        return out;
+    }
+
+    const Functor& GetFunctor() const { return *m_functor; }
+
+private:
+    CellMetadata m_metadata;
+    int64_t m_targetLength;
+    std::unique_ptr<Functor> m_functor;
+};
+
+/// One value through a functor built from the types' default metadata.
+template <Tavro::Support::TDWType S, Tavro::Support::TDWType C, class V>
+CellOutcome RunCell(const V& in_source, int64_t in_bufferSize = 64, int64_t in_lengthWord = -1)
+{
+    return CellRunner<S, C>().Run(in_source, in_bufferSize, in_lengthWord);
+}
+
+/// Whether a buffer still holds only the 0xA5 it was filled with.
+inline bool Untouched(const CellOutcome& in_out)
+{
+    for (unsigned char byte : in_out.bytes)
+    {
+        if (0xA5 != byte)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace FerrowTest
