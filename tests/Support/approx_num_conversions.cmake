@@ -10,3 +10,6 @@ ferrow_test(support_approx_num_locale_test
 ferrow_test(support_approx_num_sql_to_c_test
   ${CMAKE_CURRENT_LIST_DIR}/approx_num_sql_to_c_test.cpp
   LIBS Support)
+ferrow_test(support_approx_num_c_to_sql_test
+  ${CMAKE_CURRENT_LIST_DIR}/approx_num_c_to_sql_test.cpp
+  LIBS Support)

@@ -40,7 +40,20 @@ struct CellOutcome
         return value;
     }
 
-    std::string Text() const { return std::string(reinterpret_cast<const char*>(bytes.data())); }
+    /// The bytes up to a NUL, the 0xA5 filling or the end.
+    std::string Text() const
+    {
+        std::string text;
+        for (unsigned char byte : bytes)
+        {
+            if (0 == byte || 0xA5 == byte)
+            {
+                break;
+            }
+            text.push_back(static_cast<char>(byte));
+        }
+        return text;
+    }
 };
 
 /// The metadata of one pair of types; the C metadata can be adjusted before
@@ -141,6 +154,49 @@ inline bool Untouched(const CellOutcome& in_out)
         }
     }
     return true;
+}
+
+} // namespace FerrowTest
+
+namespace FerrowTest {
+
+/// Runs one C-to-SQL functor, made from the pair's metadata when it has
+/// state, over one application value into an SQL value buffer of
+/// in_capacity bytes (the length word starts there).
+template <Tavro::Support::TDWType C, Tavro::Support::TDWType S, class V>
+CellOutcome RunCToSql(const V& in_value, int64_t in_capacity,
+                      const std::function<void(CellMetadata&)>& in_configure = {})
+{
+    typedef Tavro::Support::CToSqlFunctor<C, S> Functor;
+    CellMetadata metadata(S, C);
+    if (in_configure)
+    {
+        in_configure(metadata);
+    }
+    std::unique_ptr<Functor> functor;
+    if constexpr (std::is_constructible<Functor, const Tavro::Support::SqlCTypeMetadata&,
+                                        const Tavro::Support::SqlTypeMetadata&>::value)
+    {
+        functor = std::make_unique<Functor>(metadata.C(), metadata.Sql());
+    }
+    else if constexpr (std::is_constructible<Functor, const Tavro::Support::SqlCTypeMetadata&,
+                                             const Tavro::Support::SqlTypeMetadata&, bool>::value)
+    {
+        // Rounding off, as the parameter dispatch builds them.
+        functor = std::make_unique<Functor>(metadata.C(), metadata.Sql(), false);
+    }
+    else
+    {
+        functor = std::make_unique<Functor>();
+    }
+    CellOutcome out;
+    out.bytes.assign(static_cast<size_t>(in_capacity), 0xA5);
+    out.length = in_capacity;
+    NamingConversionListener listener;
+    Tavro::Support::InvokeConversionFunctor(*functor, &in_value, sizeof in_value, out.bytes.data(), out.length,
+                                            listener);
+    out.outcome = listener.Outcome();
+    return out;
 }
 
 } // namespace FerrowTest

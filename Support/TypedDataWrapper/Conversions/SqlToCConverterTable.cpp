@@ -4,6 +4,7 @@
 // unsupported-conversion error.
 
 #include "Support/TypedDataWrapper/Conversions/ApproxNumSqlToCFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/DateTimeSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/ExactNumericSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntegerSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
@@ -35,6 +36,7 @@ constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {SqlToCFamily::BIT_AND_INTEGER, RegisterBitAndIntegerSqlToCCells},
     {SqlToCFamily::EXACT_NUMERIC, RegisterExactNumericSqlToCCells},
     {SqlToCFamily::APPROXIMATE_NUMERIC, RegisterApproxNumSqlToCCells},
+    {SqlToCFamily::DATETIME, RegisterDateTimeSqlToCCells},
 };
 
 } // namespace

@@ -60,14 +60,6 @@ constexpr bool IsMultiFieldCInterval(TDWType in_type)
            0 == SingleFieldIntervalCode(in_type);
 }
 
-template <TDWType S>
-ApproxNativeType<S> ReadSource(const void* in_source)
-{
-    ApproxNativeType<S> value;
-    std::memcpy(&value, in_source, sizeof value);
-    return value;
-}
-
 /// The leading field of a single-field interval structure.
 inline SQLUINTEGER& LeadingField(SQL_INTERVAL_STRUCT& io_interval)
 {

@@ -57,6 +57,19 @@ struct ApproxNativeType
 template <TDWType T>
 using ApproxNativeType = typename Impl::ApproxNativeType<T>::Type;
 
+namespace ApproxNumImpl {
+
+/// The float or double at in_source, in native byte order.
+template <TDWType T>
+ApproxNativeType<T> ReadSource(const void* in_source)
+{
+    ApproxNativeType<T> value;
+    std::memcpy(&value, in_source, sizeof value);
+    return value;
+}
+
+} // namespace ApproxNumImpl
+
 class ApproxNumTypesConversion
 {
 public:
@@ -142,22 +155,18 @@ template <TDWType T, bool in_terminate>
 void ApproxNumTypesConversion::ConvertToChar(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                                              IConversionListener& in_listener)
 {
-    typedef ApproxNativeType<T> Native;
-    Native value;
-    std::memcpy(&value, in_source, sizeof value);
-    WriteNarrowText(static_cast<double>(value), PrecisionOf<Native>(), in_target, io_length, in_listener,
-                    in_terminate);
+    const ApproxNativeType<T> value = ApproxNumImpl::ReadSource<T>(in_source);
+    WriteNarrowText(static_cast<double>(value), PrecisionOf<ApproxNativeType<T>>(), in_target, io_length,
+                    in_listener, in_terminate);
 }
 
 template <TDWType T, bool in_terminate>
 void ApproxNumTypesConversion::ConvertToWChar(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                                               EncodingType in_encoding, IConversionListener& in_listener)
 {
-    typedef ApproxNativeType<T> Native;
-    Native value;
-    std::memcpy(&value, in_source, sizeof value);
-    WriteWideText(static_cast<double>(value), PrecisionOf<Native>(), in_target, io_length, in_encoding, in_listener,
-                  in_terminate);
+    const ApproxNativeType<T> value = ApproxNumImpl::ReadSource<T>(in_source);
+    WriteWideText(static_cast<double>(value), PrecisionOf<ApproxNativeType<T>>(), in_target, io_length,
+                  in_encoding, in_listener, in_terminate);
 }
 
 } // namespace Support

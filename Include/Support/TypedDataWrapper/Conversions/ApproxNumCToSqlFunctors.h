@@ -1,0 +1,387 @@
+// C float and double parameters into SQL values: text, bit, integers, REAL,
+// FLOAT, DOUBLE, NUMERIC, DECIMAL and the six single-field intervals.
+// Integers drop a fraction silently (a double bound to an integer column is
+// common and expected to truncate); every other loss is refused or warned as
+// each pair states. NaN and the infinities never become integers, bits,
+// intervals or exact values: 22003, invalid for NaN and by sign for an
+// infinity, nothing written. Functors with state are made from the
+// parameter's C metadata and the column's SQL metadata.
+#pragma once
+
+#include "Support/TypedDataWrapper/Conversions/ApproxNumRangeChecks.h"
+#include "Support/TypedDataWrapper/Conversions/ApproxNumTypesConversion.h"
+#include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace Tavro {
+namespace Support {
+
+namespace ApproxNumImpl {
+
+constexpr bool IsApproxC(TDWType in_type)
+{
+    return TDW_C_FLOAT == in_type || TDW_C_DOUBLE == in_type;
+}
+
+constexpr bool IsNarrowSqlText(TDWType in_type)
+{
+    return TDW_SQL_CHAR <= in_type && in_type <= TDW_SQL_LONGVARCHAR;
+}
+
+constexpr bool IsWideSqlText(TDWType in_type)
+{
+    return TDW_SQL_WCHAR <= in_type && in_type <= TDW_SQL_WLONGVARCHAR;
+}
+
+constexpr bool IsSingleFieldSqlInterval(TDWType in_type)
+{
+    return TDW_SQL_INTERVAL_DAY == in_type || TDW_SQL_INTERVAL_HOUR == in_type ||
+           TDW_SQL_INTERVAL_MINUTE == in_type || TDW_SQL_INTERVAL_MONTH == in_type ||
+           TDW_SQL_INTERVAL_SECOND == in_type || TDW_SQL_INTERVAL_YEAR == in_type;
+}
+
+/// The characters of the longest text of a float (14, -3.402823e+038) or a
+/// double (22, -1.79769313486232e+308), to which a column's length is capped;
+/// a column of unknown length (0) takes the longest text.
+template <TDWType C>
+uint64_t TextCapacity(const SqlTypeMetadata& in_sqlMeta)
+{
+    constexpr uint64_t longest = (TDW_C_FLOAT == C) ? 14 : 24;
+    const uint64_t length = in_sqlMeta.GetLengthOrIntervalPrecision();
+    return (0 == length || length > longest) ? longest : length;
+}
+
+template <class T>
+void Store(void* in_target, const T& in_value)
+{
+    std::memcpy(in_target, &in_value, sizeof in_value);
+}
+
+/// Brings the exact value to the column's scale: rounded half up, or cut
+/// toward zero with io_cut set when non-zero digits go. False when the
+/// magnitude cannot hold the result.
+bool RescaleExact(TDWExactNumericType& io_value, int16_t in_scale, bool in_rounding, bool& io_cut);
+
+} // namespace ApproxNumImpl
+
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, std::enable_if_t<ApproxNumImpl::IsApproxC(C) && ApproxNumImpl::IsNarrowSqlText(S)>>
+{
+public:
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
+        : m_capacity(static_cast<int64_t>(ApproxNumImpl::TextCapacity<C>(in_sqlMeta)))
+    {
+    }
+
+    void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        io_length = m_capacity;
+        ApproxNumTypesConversion::ConvertToChar<C, false>(in_source, in_sourceLength, in_target, io_length,
+                                                          in_listener);
+    }
+
+    int64_t GetCapacity() const { return m_capacity; }
+
+private:
+    int64_t m_capacity;
+};
+
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, std::enable_if_t<ApproxNumImpl::IsApproxC(C) && ApproxNumImpl::IsWideSqlText(S)>>
+{
+public:
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
+        : m_encoding(in_sqlMeta.GetEncoding()),
+          m_capacity(static_cast<int64_t>(ApproxNumImpl::TextCapacity<C>(in_sqlMeta)) *
+                     EncodingInfo::GetNumBytesInCodeUnit(in_sqlMeta.GetEncoding()))
+    {
+    }
+
+    void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        io_length = m_capacity;
+        ApproxNumTypesConversion::ConvertToWChar<C, false>(in_source, in_sourceLength, in_target, io_length,
+                                                           m_encoding, in_listener);
+    }
+
+    EncodingType GetEncoding() const { return m_encoding; }
+    int64_t GetCapacity() const { return m_capacity; }
+
+private:
+    EncodingType m_encoding;
+    int64_t m_capacity;
+};
+
+/// 0 or 1: below 0 or from 2 on 22003; a value strictly between 0 and 2
+/// other than 1 becomes 0 below 1 and 1 above, with 01S07.
+template <TDWType C>
+class CToSqlFunctor<C, TDW_SQL_BIT, std::enable_if_t<ApproxNumImpl::IsApproxC(C)>>
+{
+public:
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        using namespace ApproxNumImpl;
+        const ApproxNativeType<C> value = ReadSource<C>(in_source);
+        io_length = 1;
+        const Range range = IsNan(value) ? Range::NOT_A_NUMBER
+                            : (value >= 2) ? Range::TOO_LARGE
+                            : (value < 0)  ? Range::TOO_SMALL
+                                           : Range::IN_RANGE;
+        if (Range::IN_RANGE != range)
+        {
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
+            return;
+        }
+        *static_cast<unsigned char*>(in_target) = (value < 1) ? 0 : 1;
+        if (0 != value && 1 != value)
+        {
+            in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_TRUNCATION_ROUNDED_DOWN));
+        }
+    }
+};
+
+/// The eight integer types: the range test, then the integer part; a cut
+/// fraction is not reported.
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, std::enable_if_t<ApproxNumImpl::IsApproxC(C) && ApproxNumImpl::IsIntegerType<S>::value>>
+{
+public:
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        using namespace ApproxNumImpl;
+        typedef typename IntegerOf<S>::Type Integer;
+        const ApproxNativeType<C> value = ReadSource<C>(in_source);
+        io_length = sizeof(Integer);
+        const Range range = IntegerRange<Integer>(value);
+        if (Range::IN_RANGE != range)
+        {
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
+            return;
+        }
+        Store(in_target, static_cast<Integer>(value));
+    }
+};
+
+/// A float copied; a double rounded to the nearest float, 22003 by side
+/// beyond the float range with the rounded value written.
+template <TDWType C>
+class CToSqlFunctor<C, TDW_SQL_REAL, std::enable_if_t<ApproxNumImpl::IsApproxC(C)>>
+{
+public:
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        using namespace ApproxNumImpl;
+        const ApproxNativeType<C> value = ReadSource<C>(in_source);
+        io_length = sizeof(float);
+        if constexpr (TDW_C_FLOAT == C)
+        {
+            (void)in_listener;
+            Store(in_target, value);
+        }
+        else
+        {
+            Store(in_target, RoundToFloat(value));
+            const Range range = FloatRange(value);
+            if (Range::IN_RANGE != range)
+            {
+                in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
+            }
+        }
+    }
+};
+
+/// A double copied into FLOAT and DOUBLE columns.
+template <TDWType S>
+class CToSqlFunctor<TDW_C_DOUBLE, S, std::enable_if_t<TDW_SQL_FLOAT == S || TDW_SQL_DOUBLE == S>>
+{
+public:
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener&)
+    {
+        io_length = sizeof(double);
+        std::memcpy(in_target, in_source, sizeof(double));
+    }
+};
+
+/// A float widened exactly into FLOAT and DOUBLE columns.
+template <>
+class CToSqlFunctor<TDW_C_FLOAT, TDW_SQL_FLOAT> final
+    : public CToSqlFunctorHelper<CToSqlFunctor<TDW_C_FLOAT, TDW_SQL_FLOAT>, TDW_C_FLOAT, TDW_SQL_FLOAT>
+{
+};
+
+template <>
+class CToSqlFunctor<TDW_C_FLOAT, TDW_SQL_DOUBLE> final
+    : public CToSqlFunctorHelper<CToSqlFunctor<TDW_C_FLOAT, TDW_SQL_DOUBLE>, TDW_C_FLOAT, TDW_SQL_DOUBLE>
+{
+};
+
+template <>
+void CToSqlFunctorHelper<CToSqlFunctor<TDW_C_FLOAT, TDW_SQL_FLOAT>, TDW_C_FLOAT, TDW_SQL_FLOAT>::Convert(
+    const void*, int64_t, void*, int64_t&, IConversionListener&);
+template <>
+void CToSqlFunctorHelper<CToSqlFunctor<TDW_C_FLOAT, TDW_SQL_DOUBLE>, TDW_C_FLOAT, TDW_SQL_DOUBLE>::Convert(
+    const void*, int64_t, void*, int64_t&, IConversionListener&);
+
+/// The base of the four float and double into NUMERIC and DECIMAL functors:
+/// the column's scale and precision and whether a value with more fraction
+/// digits is rounded (else cut, with 01S07). The parameter dispatch builds
+/// them with rounding off.
+template <TDWType C, TDWType S>
+class CToSqlFunctorRounding
+{
+public:
+    CToSqlFunctorRounding(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta, bool in_rounding)
+        : m_scale(in_sqlMeta.GetScale()), m_precision(in_sqlMeta.GetPrecision()), m_rounding(in_rounding)
+    {
+    }
+
+    virtual void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                            IConversionListener& in_listener)
+    {
+        const ApproxNativeType<C> value = ApproxNumImpl::ReadSource<C>(in_source);
+        ApproxNumTypesConversion::ConvertCApproxNumToSqlNumeric(value, static_cast<TDWExactNumericType*>(in_target),
+                                                                io_length, m_scale, m_precision, in_listener,
+                                                                m_rounding);
+    }
+
+    int16_t GetScale() const { return m_scale; }
+    int16_t GetPrecision() const { return m_precision; }
+    bool IsRounding() const { return m_rounding; }
+
+protected:
+    ~CToSqlFunctorRounding() = default;
+
+private:
+    int16_t m_scale;
+    int16_t m_precision;
+    bool m_rounding;
+};
+
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S,
+                    std::enable_if_t<ApproxNumImpl::IsApproxC(C) && (TDW_SQL_NUMERIC == S || TDW_SQL_DECIMAL == S)>>
+    final : public CToSqlFunctorRounding<C, S>
+{
+public:
+    using CToSqlFunctorRounding<C, S>::CToSqlFunctorRounding;
+};
+
+/// The six single-field intervals; the length word is the interval value's
+/// size whatever happens.
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S,
+                    std::enable_if_t<ApproxNumImpl::IsApproxC(C) && ApproxNumImpl::IsSingleFieldSqlInterval(S)>>
+{
+public:
+    typedef std::conditional_t<TDW_SQL_INTERVAL_SECOND == S, TDWSecondInterval, TDWSingleFieldInterval> Interval;
+
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
+        : m_leadingPrecision(in_sqlMeta.GetLengthOrIntervalPrecision()),
+          m_fractionalPrecision(in_sqlMeta.GetPrecision())
+    {
+    }
+
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        io_length = sizeof(Interval);
+        const ApproxNativeType<C> value = ApproxNumImpl::ReadSource<C>(in_source);
+        Interval interval;
+        ApproxNumTypesConversion::ConvertCApproxNumToSqlSingleFieldInterval<C, S>(
+            value, interval, m_leadingPrecision, m_fractionalPrecision, in_listener);
+        // NaN and the infinities leave the value unwritten.
+        if (ApproxNumImpl::Range::IN_RANGE == ApproxNumImpl::NonFiniteRange(value))
+        {
+            std::memcpy(in_target, &interval, sizeof interval);
+        }
+    }
+
+    uint64_t GetLeadingPrecision() const { return m_leadingPrecision; }
+    int16_t GetFractionalPrecision() const { return m_fractionalPrecision; }
+
+private:
+    uint64_t m_leadingPrecision;
+    int16_t m_fractionalPrecision;
+};
+
+template <class T>
+void ApproxNumTypesConversion::ConvertCApproxNumToSqlNumeric(const T& in_value, TDWExactNumericType* out_target,
+                                                             int64_t& io_length, const int16_t& in_scale,
+                                                             const int16_t& in_precision,
+                                                             IConversionListener& in_listener, bool in_rounding)
+{
+    using namespace ApproxNumImpl;
+    io_length = sizeof(TDWExactNumericType);
+    const Range special = NonFiniteRange(in_value);
+    if (Range::IN_RANGE != special)
+    {
+        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(special)));
+        return;
+    }
+    TDWExactNumericType exact(in_value);
+    bool cut = false;
+    if (!RescaleExact(exact, in_scale, in_rounding, cut) || in_precision < exact.GetPrecision())
+    {
+        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(SideOfSign(in_value)));
+        return;
+    }
+    Store(out_target, exact);
+    if (cut)
+    {
+        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CutSideOfSign(in_value)));
+    }
+}
+
+template <TDWType C, TDWType S, class Interval>
+void ApproxNumTypesConversion::ConvertCApproxNumToSqlSingleFieldInterval(ApproxNativeType<C> in_value,
+                                                                         Interval& out_target,
+                                                                         uint64_t in_leadingPrecision,
+                                                                         int16_t in_fractionalPrecision,
+                                                                         IConversionListener& in_listener)
+{
+    using namespace ApproxNumImpl;
+    const Range special = NonFiniteRange(in_value);
+    if (Range::IN_RANGE != special)
+    {
+        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(special)));
+        return;
+    }
+    out_target.IsNegative = in_value < 0;
+    const ApproxNativeType<C> magnitude = std::fabs(in_value);
+    if (!FitsLeadingField(magnitude, in_leadingPrecision))
+    {
+        in_listener.Post(ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(SideOfSign(in_value)));
+        return;
+    }
+    bool cut = HasFraction(magnitude);
+    if constexpr (TDW_SQL_INTERVAL_SECOND == S)
+    {
+        out_target.Second = static_cast<uint32_t>(magnitude);
+        out_target.Fraction = ScaledFraction(magnitude, in_fractionalPrecision, cut);
+    }
+    else
+    {
+        (void)in_fractionalPrecision;
+        out_target.Value = static_cast<uint32_t>(magnitude);
+    }
+    if (cut)
+    {
+        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CutSideOfSign(in_value)));
+    }
+}
+
+} // namespace Support
+} // namespace Tavro

@@ -1,0 +1,388 @@
+// Date, time and timestamp parameters (the ODBC structures) into SQL DATE,
+// TIME, TIMESTAMP and character values. Every structure is validated before
+// anything is written: an impossible date or time (2024-13-01, 25:00:00) is
+// 22008 and never reaches the server. A time of day becomes a timestamp on
+// today's local date. Functors with state are made from the parameter's C
+// metadata and the column's SQL metadata.
+#pragma once
+
+#include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/DateTimeTypesConversion.h"
+#include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace Tavro {
+namespace Support {
+
+namespace DateTimeImpl {
+
+constexpr bool IsNarrowSqlText(TDWType in_type)
+{
+    return TDW_SQL_CHAR <= in_type && in_type <= TDW_SQL_LONGVARCHAR;
+}
+
+constexpr bool IsWideSqlText(TDWType in_type)
+{
+    return TDW_SQL_WCHAR <= in_type && in_type <= TDW_SQL_WLONGVARCHAR;
+}
+
+template <class T>
+T ReadStruct(const void* in_source)
+{
+    T value;
+    std::memcpy(&value, in_source, sizeof value);
+    return value;
+}
+
+template <class T>
+void StoreValue(void* in_target, const T& in_value)
+{
+    std::memcpy(in_target, &in_value, sizeof in_value);
+}
+
+inline bool IsValidDate(const SQL_DATE_STRUCT& in_date)
+{
+    return TDWDate::Validate(in_date.year, in_date.month, in_date.day);
+}
+
+inline bool IsValidTime(const SQL_TIME_STRUCT& in_time)
+{
+    return TDWTime::Validate(in_time.hour, in_time.minute, in_time.second, 0);
+}
+
+inline TDWTimestamp ToTimestamp(const SQL_TIMESTAMP_STRUCT& in_value)
+{
+    return TDWTimestamp(DateTimeTypesConversion::MakeDate(in_value.year, in_value.month, in_value.day),
+                        DateTimeTypesConversion::MakeTime(in_value.hour, in_value.minute, in_value.second,
+                                                          in_value.fraction));
+}
+
+/// Whether the fraction has no digits beyond the precision.
+inline bool FitsPrecision(unsigned int in_fraction, int16_t in_precision)
+{
+    return 0 == in_fraction % DateTimeTypesConversion::FractionUnit(
+                                  DateTimeTypesConversion::ClampPrecision(in_precision));
+}
+
+inline void PostFieldOverflow(IConversionListener& in_listener)
+{
+    in_listener.Post(ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
+}
+
+/// The SQL encoding of a wide column.
+class WideColumnState
+{
+public:
+    WideColumnState(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta) : m_encoding(in_sqlMeta.GetEncoding())
+    {
+    }
+    EncodingType GetEncoding() const { return m_encoding; }
+
+protected:
+    EncodingType m_encoding;
+};
+
+} // namespace DateTimeImpl
+
+// ---- Dates -------------------------------------------------------------------
+
+template <>
+class CToSqlFunctor<TDW_C_TYPE_DATE, TDW_SQL_TYPE_DATE>
+{
+public:
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        using namespace DateTimeImpl;
+        const SQL_DATE_STRUCT date = ReadStruct<SQL_DATE_STRUCT>(in_source);
+        if (!IsValidDate(date))
+        {
+            PostFieldOverflow(in_listener);
+            return;
+        }
+        io_length = sizeof(TDWDate);
+        StoreValue(in_target, DateTimeTypesConversion::MakeDate(date.year, date.month, date.day));
+    }
+};
+
+template <>
+class CToSqlFunctor<TDW_C_TYPE_DATE, TDW_SQL_TYPE_TIMESTAMP>
+{
+public:
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        using namespace DateTimeImpl;
+        const SQL_DATE_STRUCT date = ReadStruct<SQL_DATE_STRUCT>(in_source);
+        if (!IsValidDate(date))
+        {
+            PostFieldOverflow(in_listener);
+            return;
+        }
+        io_length = sizeof(TDWTimestamp);
+        StoreValue(in_target, TDWTimestamp(DateTimeTypesConversion::MakeDate(date.year, date.month, date.day), TDWTime()));
+    }
+};
+
+template <TDWType S>
+class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<DateTimeImpl::IsNarrowSqlText(S)>>
+{
+public:
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        const SQL_DATE_STRUCT date = DateTimeImpl::ReadStruct<SQL_DATE_STRUCT>(in_source);
+        const short year = date.year;
+        DateTimeTypesConversion::ConvertCDateToChar(year, date.month, date.day, static_cast<char*>(in_target),
+                                                    io_length, in_listener);
+    }
+};
+
+template <TDWType S>
+class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<DateTimeImpl::IsWideSqlText(S)>>
+    : public DateTimeImpl::WideColumnState
+{
+public:
+    using WideColumnState::WideColumnState;
+
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        const SQL_DATE_STRUCT date = DateTimeImpl::ReadStruct<SQL_DATE_STRUCT>(in_source);
+        const short year = date.year;
+        DateTimeTypesConversion::ConvertCDateToWChar(year, date.month, date.day, in_target, io_length, m_encoding,
+                                                     in_listener);
+    }
+};
+
+// ---- Times -------------------------------------------------------------------
+
+template <>
+class CToSqlFunctor<TDW_C_TYPE_TIME, TDW_SQL_TYPE_TIME>
+{
+public:
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        using namespace DateTimeImpl;
+        const SQL_TIME_STRUCT time = ReadStruct<SQL_TIME_STRUCT>(in_source);
+        if (!IsValidTime(time))
+        {
+            PostFieldOverflow(in_listener);
+            return;
+        }
+        // The whole value, fraction included.
+        io_length = sizeof(TDWTime);
+        StoreValue(in_target, DateTimeTypesConversion::MakeTime(time.hour, time.minute, time.second, 0));
+    }
+};
+
+template <>
+class CToSqlFunctor<TDW_C_TYPE_TIME, TDW_SQL_TYPE_TIMESTAMP>
+{
+public:
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        using namespace DateTimeImpl;
+        io_length = sizeof(TDWTimestamp);
+        const SQL_TIME_STRUCT time = ReadStruct<SQL_TIME_STRUCT>(in_source);
+        if (!IsValidTime(time))
+        {
+            PostFieldOverflow(in_listener);
+            return;
+        }
+        StoreValue(in_target,
+                   TDWTimestamp(DateTimeTypesConversion::GetCurrentDate(), DateTimeTypesConversion::MakeTime(time.hour, time.minute, time.second, 0)));
+    }
+};
+
+/// The fraction digits the application asked for come from the C type's
+/// length-or-interval-precision field.
+template <TDWType S>
+class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<DateTimeImpl::IsNarrowSqlText(S)>>
+{
+public:
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&)
+        : m_precision(DateTimeTypesConversion::TimeTextPrecision(in_cMeta.GetLengthOrIntervalPrecision()))
+    {
+    }
+
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        const SQL_TIME_STRUCT time = DateTimeImpl::ReadStruct<SQL_TIME_STRUCT>(in_source);
+        DateTimeTypesConversion::ConvertCTimeToChar(time.hour, time.minute, time.second, 0, m_precision,
+                                                    static_cast<char*>(in_target), io_length, in_listener);
+    }
+
+    int16_t GetPrecision() const { return m_precision; }
+
+private:
+    int16_t m_precision;
+};
+
+template <TDWType S>
+class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<DateTimeImpl::IsWideSqlText(S)>>
+    : public DateTimeImpl::WideColumnState
+{
+public:
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : WideColumnState(in_cMeta, in_sqlMeta),
+          m_precision(DateTimeTypesConversion::TimeTextPrecision(in_cMeta.GetLengthOrIntervalPrecision()))
+    {
+    }
+
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        const SQL_TIME_STRUCT time = DateTimeImpl::ReadStruct<SQL_TIME_STRUCT>(in_source);
+        DateTimeTypesConversion::ConvertCTimeToWChar(time.hour, time.minute, time.second, 0, m_precision, in_target,
+                                                     io_length, m_encoding, in_listener);
+    }
+
+    int16_t GetPrecision() const { return m_precision; }
+
+private:
+    int16_t m_precision;
+};
+
+// ---- Timestamps --------------------------------------------------------------
+
+/// Only a timestamp at midnight is a date.
+template <>
+class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, TDW_SQL_TYPE_DATE>
+{
+public:
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        using namespace DateTimeImpl;
+        const TDWTimestamp value = ToTimestamp(ReadStruct<SQL_TIMESTAMP_STRUCT>(in_source));
+        if (!value.IsValid() || 0 != value.Hour || 0 != value.Minute || 0 != value.Second || 0 != value.Fraction)
+        {
+            PostFieldOverflow(in_listener);
+            return;
+        }
+        io_length = sizeof(TDWDate);
+        StoreValue(in_target, value.GetDate());
+    }
+};
+
+/// The time part, whose fraction must fit the column's precision; the
+/// length word stays the TIME value's size.
+template <>
+class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, TDW_SQL_TYPE_TIME>
+{
+public:
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta) : m_precision(in_sqlMeta.GetPrecision())
+    {
+    }
+
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t&, IConversionListener& in_listener)
+    {
+        using namespace DateTimeImpl;
+        const TDWTimestamp value = ToTimestamp(ReadStruct<SQL_TIMESTAMP_STRUCT>(in_source));
+        if (!value.IsValid() || !FitsPrecision(value.Fraction, m_precision))
+        {
+            PostFieldOverflow(in_listener);
+            return;
+        }
+        StoreValue(in_target, value.GetTime());
+    }
+
+    int16_t GetPrecision() const { return m_precision; }
+
+private:
+    int16_t m_precision;
+};
+
+/// A valid timestamp whose fraction fits the column's precision, else 22008
+/// with nothing written.
+template <>
+class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, TDW_SQL_TYPE_TIMESTAMP>
+{
+public:
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta) : m_precision(in_sqlMeta.GetPrecision())
+    {
+    }
+
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        using namespace DateTimeImpl;
+        io_length = sizeof(TDWTimestamp);
+        const TDWTimestamp value = ToTimestamp(ReadStruct<SQL_TIMESTAMP_STRUCT>(in_source));
+        if (!value.IsValid() || !FitsPrecision(value.Fraction, m_precision))
+        {
+            PostFieldOverflow(in_listener);
+            return;
+        }
+        StoreValue(in_target, value);
+    }
+
+    int16_t GetPrecision() const { return m_precision; }
+
+private:
+    int16_t m_precision;
+};
+
+template <TDWType S>
+class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<DateTimeImpl::IsNarrowSqlText(S)>>
+{
+public:
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&) : m_precision(in_cMeta.GetPrecision()) {}
+
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        const SQL_TIMESTAMP_STRUCT v = DateTimeImpl::ReadStruct<SQL_TIMESTAMP_STRUCT>(in_source);
+        const short year = v.year;
+        DateTimeTypesConversion::ConvertCTimestampToChar(year, v.month, v.day, v.hour, v.minute, v.second,
+                                                         v.fraction, m_precision, static_cast<char*>(in_target),
+                                                         io_length, in_listener);
+    }
+
+    int16_t GetPrecision() const { return m_precision; }
+
+private:
+    int16_t m_precision;
+};
+
+template <TDWType S>
+class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<DateTimeImpl::IsWideSqlText(S)>>
+    : public DateTimeImpl::WideColumnState
+{
+public:
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : WideColumnState(in_cMeta, in_sqlMeta), m_precision(in_cMeta.GetPrecision())
+    {
+    }
+
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        const SQL_TIMESTAMP_STRUCT v = DateTimeImpl::ReadStruct<SQL_TIMESTAMP_STRUCT>(in_source);
+        const short year = v.year;
+        DateTimeTypesConversion::ConvertCTimestampToWChar(year, v.month, v.day, v.hour, v.minute, v.second,
+                                                          v.fraction, m_precision, in_target, io_length, m_encoding,
+                                                          in_listener);
+    }
+
+    int16_t GetPrecision() const { return m_precision; }
+
+private:
+    int16_t m_precision;
+};
+
+} // namespace Support
+} // namespace Tavro
