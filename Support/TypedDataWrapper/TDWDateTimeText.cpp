@@ -12,26 +12,19 @@ namespace Tavro {
 namespace Support {
 namespace DateTimeText {
 
-namespace {
+const char DIGIT_PAIRS[200] = {
+#define FERROW_DIGIT_PAIR_ROW(t) t, '0', t, '1', t, '2', t, '3', t, '4', t, '5', t, '6', t, '7', t, '8', t, '9'
+    FERROW_DIGIT_PAIR_ROW('0'), FERROW_DIGIT_PAIR_ROW('1'), FERROW_DIGIT_PAIR_ROW('2'), FERROW_DIGIT_PAIR_ROW('3'),
+    FERROW_DIGIT_PAIR_ROW('4'), FERROW_DIGIT_PAIR_ROW('5'), FERROW_DIGIT_PAIR_ROW('6'), FERROW_DIGIT_PAIR_ROW('7'),
+    FERROW_DIGIT_PAIR_ROW('8'), FERROW_DIGIT_PAIR_ROW('9'),
+#undef FERROW_DIGIT_PAIR_ROW
+};
 
-constexpr unsigned int POWERS_OF_TEN[] = {1u,      10u,      100u,      1000u,      10000u,
-                                          100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
-
-} // namespace
-
-void WriteField(unsigned int in_value, unsigned int in_width, char* out_text)
+void RaiseFieldTooWide(unsigned int in_value, unsigned int in_width)
 {
-    if ((in_width < 10) && (in_value >= POWERS_OF_TEN[in_width]))
-    {
-        // The number converter owns the error of a field that does not fit.
-        char scratch[16];
-        NumberConverter::ConvertToString(in_value, static_cast<unsigned short>(in_width + 1), scratch);
-    }
-    for (unsigned int i = in_width; i > 0; --i)
-    {
-        out_text[i - 1] = static_cast<char>('0' + in_value % 10);
-        in_value /= 10;
-    }
+    // The number converter owns the error of a field that does not fit.
+    char scratch[16];
+    NumberConverter::ConvertToString(in_value, static_cast<unsigned short>(in_width + 1), scratch);
 }
 
 size_t WriteWideField(unsigned int in_value, unsigned int in_width, char* out_text)

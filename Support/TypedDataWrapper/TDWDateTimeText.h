@@ -28,9 +28,40 @@ inline bool ReadDigits(const char* in_text, size_t in_count, unsigned int& out_v
     return allDigits;
 }
 
+// "00" to "99", two characters each.
+extern const char DIGIT_PAIRS[200];
+
+// 10^n for n from 0 to 9: the first value of more than n digits.
+inline constexpr unsigned int POWERS_OF_TEN[] = {1u,      10u,      100u,      1000u,      10000u,
+                                                 100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+
+// Raises NumberConverter's "NumToStrConvFailed" for a value of more than
+// in_width digits.
+void RaiseFieldTooWide(unsigned int in_value, unsigned int in_width);
+
 // Writes in_value zero-padded to in_width digits at out_text (no NUL). A
-// value of more digits raises NumberConverter's "NumToStrConvFailed".
-void WriteField(unsigned int in_value, unsigned int in_width, char* out_text);
+// value of more digits raises NumberConverter's "NumToStrConvFailed". Two
+// digits per division and inline: every date, time and timestamp fetched as
+// text passes here.
+inline void WriteField(unsigned int in_value, unsigned int in_width, char* out_text)
+{
+    if ((in_width < 10) && (in_value >= POWERS_OF_TEN[in_width]))
+    {
+        RaiseFieldTooWide(in_value, in_width);
+    }
+    unsigned int position = in_width;
+    for (; position >= 2; position -= 2)
+    {
+        const unsigned int pair = in_value % 100;
+        in_value /= 100;
+        out_text[position - 2] = DIGIT_PAIRS[2 * pair];
+        out_text[position - 1] = DIGIT_PAIRS[2 * pair + 1];
+    }
+    if (1 == position)
+    {
+        out_text[0] = static_cast<char>('0' + in_value % 10);
+    }
+}
 
 // Writes in_value zero-padded to at least in_width digits (wider when it has
 // more); returns the width written. For message texts of values that may not

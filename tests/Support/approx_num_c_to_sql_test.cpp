@@ -25,7 +25,7 @@ const double INF = std::numeric_limits<double>::infinity();
 template <TDWType C, TDWType S>
 void ExpectInteger(double in_value, long double in_written, const char* in_outcome)
 {
-    typedef typename ApproxNumImpl::IntegerOf<S>::Type Integer;
+    typedef NativeType<S> Integer;
     SCOPED_TRACE("C " + std::to_string(C) + " to SQL " + std::to_string(S) + ": " + std::to_string(in_value));
     const CellOutcome out = RunCToSql<C, S>(static_cast<ApproxNativeType<C>>(in_value), sizeof(Integer));
     EXPECT_EQ(in_outcome, out.outcome);

@@ -29,7 +29,7 @@ const double TWO_64 = 18446744073709551616.0;
 template <TDWType S, TDWType C>
 void ExpectInteger(double in_value, long double in_written, const char* in_outcome)
 {
-    typedef typename ApproxNumImpl::IntegerOf<C>::Type Integer;
+    typedef NativeType<C> Integer;
     SCOPED_TRACE("SQL " + std::to_string(S) + " to C " + std::to_string(C) + ": " + std::to_string(in_value));
     CellRunner<S, C> runner;
     const CellOutcome out = runner.Run(static_cast<ApproxNativeType<S>>(in_value));
@@ -83,7 +83,7 @@ TEST(ApproxNumSqlToCTest, IntegerRangesAreTestedOnTheUntruncatedValue)
 template <TDWType C>
 void ExpectBoundsAndSpecials()
 {
-    typedef typename ApproxNumImpl::IntegerOf<C>::Type Integer;
+    typedef NativeType<C> Integer;
     const double lowest = static_cast<double>(std::numeric_limits<Integer>::min());
     const double upper = 2.0 * static_cast<double>(std::numeric_limits<Integer>::max() / 2 + 1);
     ExpectInteger<TDW_SQL_DOUBLE, C>(lowest, lowest, "");

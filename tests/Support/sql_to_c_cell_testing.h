@@ -6,14 +6,11 @@
 
 #include "conversion_testing.h"
 #include "posted_outcomes_testing.h"
+#include "sql_to_c_testing.h"
 
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
-#include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
-#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
-#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 #include <cstdint>
@@ -63,24 +60,16 @@ class CellMetadata
 public:
     CellMetadata(Tavro::Support::TDWType in_sql, Tavro::Support::TDWType in_c)
     {
-        using namespace Tavro::Support;
-        m_sqlFactory.SetSqlDataTypeUtilities(&m_utilities);
-        m_cFactory.SetSqlCDataTypeUtilities(&m_cUtilities);
-        m_sqlFactory.SetCharEncoding(ENC_UTF_8);
-        m_sqlFactory.SetWCharEncoding(ENC_UTF_16LE);
-        m_cFactory.SetCCharEncoding(ENC_UTF_8);
-        m_sql = m_sqlFactory.CreateNewSqlTypeMetadata(TypeConversionInfo::GetSqlTypeForTDWType(in_sql));
-        m_c = m_cFactory.CreateNewSqlCTypeMetadata(TypeConversionInfo::GetSqlTypeForTDWType(in_c));
+        using Tavro::Support::TypeConversionInfo;
+        m_sql = m_holders.m_sqlFactory.CreateNewSqlTypeMetadata(TypeConversionInfo::GetSqlTypeForTDWType(in_sql));
+        m_c = m_holders.m_cFactory.CreateNewSqlCTypeMetadata(TypeConversionInfo::GetSqlTypeForTDWType(in_c));
     }
 
     Tavro::Support::SqlTypeMetadata& Sql() { return *m_sql; }
     Tavro::Support::SqlCTypeMetadata& C() { return *m_c; }
 
 private:
-    Tavro::Support::SqlDataTypeUtilities m_utilities;
-    Tavro::Support::SqlCDataTypeUtilities m_cUtilities;
-    Tavro::Support::SqlTypeMetadataFactory m_sqlFactory;
-    Tavro::Support::SqlCTypeMetadataFactory m_cFactory;
+    SqlToCHolders m_holders;
     Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> m_sql;
     Tavro::Support::AutoPtr<Tavro::Support::SqlCTypeMetadata> m_c;
 };

@@ -5,15 +5,6 @@ namespace Support {
 
 namespace DateTimeImpl {
 
-unsigned int CutFraction(unsigned int in_fraction, int16_t in_precision, bool& out_cut)
-{
-    const unsigned int unit =
-        DateTimeTypesConversion::FractionUnit(DateTimeTypesConversion::ClampPrecision(in_precision));
-    const unsigned int rest = in_fraction % unit;
-    out_cut = 0 != rest;
-    return in_fraction - rest;
-}
-
 void WriteImage(const void* in_source, int64_t in_size, int64_t in_bufferLength, void* in_target, int64_t& io_length,
                 IConversionListener& in_listener)
 {

@@ -287,15 +287,6 @@ void CTimestampToParameterText(const TDWTimestamp& in_timestamp, int16_t in_prec
 
 } // namespace
 
-unsigned short DateTimeTypesConversion::ClampPrecision(int16_t in_precision)
-{
-    if (in_precision < 0)
-    {
-        return 0;
-    }
-    return (in_precision > MAX_FRACTION_DIGITS) ? MAX_FRACTION_DIGITS : static_cast<unsigned short>(in_precision);
-}
-
 unsigned int DateTimeTypesConversion::FractionUnit(unsigned short in_precision)
 {
     static constexpr unsigned int units[] = {1000000000, 100000000, 10000000, 1000000, 100000,

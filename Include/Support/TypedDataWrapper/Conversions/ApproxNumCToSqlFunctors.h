@@ -31,23 +31,6 @@ constexpr bool IsApproxC(TDWType in_type)
     return TDW_C_FLOAT == in_type || TDW_C_DOUBLE == in_type;
 }
 
-constexpr bool IsNarrowSqlText(TDWType in_type)
-{
-    return TDW_SQL_CHAR <= in_type && in_type <= TDW_SQL_LONGVARCHAR;
-}
-
-constexpr bool IsWideSqlText(TDWType in_type)
-{
-    return TDW_SQL_WCHAR <= in_type && in_type <= TDW_SQL_WLONGVARCHAR;
-}
-
-constexpr bool IsSingleFieldSqlInterval(TDWType in_type)
-{
-    return TDW_SQL_INTERVAL_DAY == in_type || TDW_SQL_INTERVAL_HOUR == in_type ||
-           TDW_SQL_INTERVAL_MINUTE == in_type || TDW_SQL_INTERVAL_MONTH == in_type ||
-           TDW_SQL_INTERVAL_SECOND == in_type || TDW_SQL_INTERVAL_YEAR == in_type;
-}
-
 /// The characters of the longest text of a float (14, -3.402823e+038) or a
 /// double (22, -1.79769313486232e+308), to which a column's length is capped;
 /// a column of unknown length (0) takes the longest text.
@@ -73,7 +56,7 @@ bool RescaleExact(TDWExactNumericType& io_value, int16_t in_scale, bool in_round
 } // namespace ApproxNumImpl
 
 template <TDWType C, TDWType S>
-class CToSqlFunctor<C, S, std::enable_if_t<ApproxNumImpl::IsApproxC(C) && ApproxNumImpl::IsNarrowSqlText(S)>>
+class CToSqlFunctor<C, S, std::enable_if_t<ApproxNumImpl::IsApproxC(C) && IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
@@ -96,7 +79,7 @@ private:
 };
 
 template <TDWType C, TDWType S>
-class CToSqlFunctor<C, S, std::enable_if_t<ApproxNumImpl::IsApproxC(C) && ApproxNumImpl::IsWideSqlText(S)>>
+class CToSqlFunctor<C, S, std::enable_if_t<ApproxNumImpl::IsApproxC(C) && IsSqlWideCharacterType(S)>>
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
@@ -154,17 +137,17 @@ public:
 /// The eight integer types: the range test, then the integer part; a cut
 /// fraction is not reported.
 template <TDWType C, TDWType S>
-class CToSqlFunctor<C, S, std::enable_if_t<ApproxNumImpl::IsApproxC(C) && ApproxNumImpl::IsIntegerType<S>::value>>
+class CToSqlFunctor<C, S, std::enable_if_t<ApproxNumImpl::IsApproxC(C) && IsSqlIntegerType(S)>>
 {
 public:
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
         using namespace ApproxNumImpl;
-        typedef typename IntegerOf<S>::Type Integer;
+        typedef NativeType<S> Integer;
         const ApproxNativeType<C> value = ReadSource<C>(in_source);
         io_length = sizeof(Integer);
-        const Range range = IntegerRange<Integer>(value);
+        const Range range = RangeAgainstInteger<Integer>(value);
         if (Range::IN_RANGE != range)
         {
             in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
@@ -283,7 +266,7 @@ public:
 /// size whatever happens.
 template <TDWType C, TDWType S>
 class CToSqlFunctor<C, S,
-                    std::enable_if_t<ApproxNumImpl::IsApproxC(C) && ApproxNumImpl::IsSingleFieldSqlInterval(S)>>
+                    std::enable_if_t<ApproxNumImpl::IsApproxC(C) && IsSqlSingleFieldIntervalType(S)>>
 {
 public:
     typedef std::conditional_t<TDW_SQL_INTERVAL_SECOND == S, TDWSecondInterval, TDWSingleFieldInterval> Interval;

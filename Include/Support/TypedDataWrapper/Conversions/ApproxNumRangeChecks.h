@@ -28,47 +28,6 @@ enum class Range
     NOT_A_NUMBER
 };
 
-/// The native integer of a C or SQL integer type.
-template <TDWType T>
-struct IntegerOf;
-
-#define FERROW_APPROX_INTEGER_OF(type, native) \
-    template <>                                \
-    struct IntegerOf<type>                     \
-    {                                          \
-        typedef native Type;                   \
-    }
-FERROW_APPROX_INTEGER_OF(TDW_C_STINYINT, int8_t);
-FERROW_APPROX_INTEGER_OF(TDW_C_TINYINT, int8_t);
-FERROW_APPROX_INTEGER_OF(TDW_C_UTINYINT, uint8_t);
-FERROW_APPROX_INTEGER_OF(TDW_C_SSHORT, int16_t);
-FERROW_APPROX_INTEGER_OF(TDW_C_SHORT, int16_t);
-FERROW_APPROX_INTEGER_OF(TDW_C_USHORT, uint16_t);
-FERROW_APPROX_INTEGER_OF(TDW_C_SLONG, int32_t);
-FERROW_APPROX_INTEGER_OF(TDW_C_LONG, int32_t);
-FERROW_APPROX_INTEGER_OF(TDW_C_ULONG, uint32_t);
-FERROW_APPROX_INTEGER_OF(TDW_C_SBIGINT, int64_t);
-FERROW_APPROX_INTEGER_OF(TDW_C_UBIGINT, uint64_t);
-FERROW_APPROX_INTEGER_OF(TDW_SQL_STINYINT, int8_t);
-FERROW_APPROX_INTEGER_OF(TDW_SQL_UTINYINT, uint8_t);
-FERROW_APPROX_INTEGER_OF(TDW_SQL_SSMALLINT, int16_t);
-FERROW_APPROX_INTEGER_OF(TDW_SQL_USMALLINT, uint16_t);
-FERROW_APPROX_INTEGER_OF(TDW_SQL_SINTEGER, int32_t);
-FERROW_APPROX_INTEGER_OF(TDW_SQL_UINTEGER, uint32_t);
-FERROW_APPROX_INTEGER_OF(TDW_SQL_SBIGINT, int64_t);
-FERROW_APPROX_INTEGER_OF(TDW_SQL_UBIGINT, uint64_t);
-#undef FERROW_APPROX_INTEGER_OF
-
-template <TDWType T, class = void>
-struct IsIntegerType : std::false_type
-{
-};
-
-template <TDWType T>
-struct IsIntegerType<T, std::void_t<typename IntegerOf<T>::Type>> : std::true_type
-{
-};
-
 template <class F>
 bool IsNan(F in_value)
 {
@@ -82,7 +41,7 @@ bool IsNan(F in_value)
 /// exactly; a 64-bit bound M is not held, but no double lies between M and
 /// M + 1, a power of two.
 template <class I, class F>
-Range IntegerRange(F in_value)
+Range RangeAgainstInteger(F in_value)
 {
     const double value = static_cast<double>(in_value);
     constexpr double lower = static_cast<double>(std::numeric_limits<I>::min());

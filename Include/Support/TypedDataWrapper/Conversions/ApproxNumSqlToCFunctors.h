@@ -11,6 +11,7 @@
 #include "Support/TypedDataWrapper/Conversions/ApproxNumRangeChecks.h"
 #include "Support/TypedDataWrapper/Conversions/ApproxNumTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -54,12 +55,6 @@ constexpr int SingleFieldIntervalCode(TDWType in_type)
     }
 }
 
-constexpr bool IsMultiFieldCInterval(TDWType in_type)
-{
-    return TDW_C_INTERVAL_DAY <= in_type && in_type <= TDW_C_INTERVAL_YEAR_TO_MONTH &&
-           0 == SingleFieldIntervalCode(in_type);
-}
-
 /// The leading field of a single-field interval structure.
 inline SQLUINTEGER& LeadingField(SQL_INTERVAL_STRUCT& io_interval)
 {
@@ -79,12 +74,6 @@ inline SQLUINTEGER& LeadingField(SQL_INTERVAL_STRUCT& io_interval)
         return io_interval.intval.day_second.second;
     }
 }
-
-/// The exact value into SQL_NUMERIC_STRUCT at the C precision and scale:
-/// 22003 by sign when its digits do not fit, 01S07 when the scale cut
-/// non-zero digits. A null target only reports the outcome.
-void ConvertExactToCNumeric(const TDWExactNumericType& in_value, SQL_NUMERIC_STRUCT* out_target, int16_t in_precision,
-                            int16_t in_scale, IConversionListener& in_listener);
 
 } // namespace ApproxNumImpl
 
@@ -153,17 +142,17 @@ public:
 /// integer part; a cut fraction is 01S07 (rounded up for a negative value
 /// into a signed type).
 template <TDWType S, TDWType C>
-class SqlToCFunctor<S, C, std::enable_if_t<ApproxNumImpl::IsApproxSql(S) && ApproxNumImpl::IsIntegerType<C>::value>>
+class SqlToCFunctor<S, C, std::enable_if_t<ApproxNumImpl::IsApproxSql(S) && IsCIntegerType(C)>>
 {
 public:
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
         using namespace ApproxNumImpl;
-        typedef typename IntegerOf<C>::Type Integer;
+        typedef NativeType<C> Integer;
         const ApproxNativeType<S> value = ReadSource<S>(in_source);
         io_length = sizeof(Integer);
-        const Range range = IntegerRange<Integer>(value);
+        const Range range = RangeAgainstInteger<Integer>(value);
         if (Range::IN_RANGE != range)
         {
             in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
@@ -257,8 +246,9 @@ public:
             in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
             return;
         }
-        ConvertExactToCNumeric(TDWExactNumericType(value), static_cast<SQL_NUMERIC_STRUCT*>(in_target), m_precision,
-                               m_scale, in_listener);
+        NumericTypesConversion::ConvertToExactNumeric(TDWExactNumericType(value),
+                                                      static_cast<SQL_NUMERIC_STRUCT*>(in_target), m_precision,
+                                                      m_scale, in_listener);
     }
 
     int16_t GetPrecision() const { return m_precision; }
@@ -331,7 +321,7 @@ private:
 /// A number never becomes a multi-field interval: 22015 invalid, nothing
 /// touched.
 template <TDWType S, TDWType C>
-class SqlToCFunctor<S, C, std::enable_if_t<ApproxNumImpl::IsApproxSql(S) && ApproxNumImpl::IsMultiFieldCInterval(C)>>
+class SqlToCFunctor<S, C, std::enable_if_t<ApproxNumImpl::IsApproxSql(S) && IsCMultiFieldIntervalType(C)>>
 {
 public:
     void operator()(const void*, int64_t, void*, int64_t&, IConversionListener& in_listener)

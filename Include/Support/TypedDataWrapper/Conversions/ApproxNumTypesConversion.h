@@ -24,6 +24,7 @@
 
 #include "Support/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
 #include "Support/TypedDataWrapper/IConversionListener.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWType.h"
@@ -38,24 +39,10 @@ namespace Support {
 
 class tavro_wstring;
 
-namespace Impl {
-
-/// The native type of an approximate C or SQL type: float for TDW_C_FLOAT
-/// and TDW_SQL_REAL, double for TDW_C_DOUBLE, TDW_SQL_FLOAT and
-/// TDW_SQL_DOUBLE.
+/// float for TDW_C_FLOAT and TDW_SQL_REAL, double for TDW_C_DOUBLE,
+/// TDW_SQL_FLOAT and TDW_SQL_DOUBLE.
 template <TDWType T>
-struct ApproxNativeType
-{
-    static_assert(TDW_C_FLOAT == T || TDW_C_DOUBLE == T || TDW_SQL_REAL == T || TDW_SQL_FLOAT == T ||
-                      TDW_SQL_DOUBLE == T,
-                  "approximate numeric types only");
-    typedef std::conditional_t<TDW_C_FLOAT == T || TDW_SQL_REAL == T, float, double> Type;
-};
-
-} // namespace Impl
-
-template <TDWType T>
-using ApproxNativeType = typename Impl::ApproxNativeType<T>::Type;
+using ApproxNativeType = NativeType<T>;
 
 namespace ApproxNumImpl {
 

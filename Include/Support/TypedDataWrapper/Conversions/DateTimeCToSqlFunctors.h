@@ -8,6 +8,7 @@
 
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/DateTimeTypesConversion.h"
+#include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
 #include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
@@ -24,16 +25,6 @@ namespace Tavro {
 namespace Support {
 
 namespace DateTimeImpl {
-
-constexpr bool IsNarrowSqlText(TDWType in_type)
-{
-    return TDW_SQL_CHAR <= in_type && in_type <= TDW_SQL_LONGVARCHAR;
-}
-
-constexpr bool IsWideSqlText(TDWType in_type)
-{
-    return TDW_SQL_WCHAR <= in_type && in_type <= TDW_SQL_WLONGVARCHAR;
-}
 
 template <class T>
 T ReadStruct(const void* in_source)
@@ -134,7 +125,7 @@ public:
 };
 
 template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<DateTimeImpl::IsNarrowSqlText(S)>>
+class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
 {
 public:
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
@@ -148,7 +139,7 @@ public:
 };
 
 template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<DateTimeImpl::IsWideSqlText(S)>>
+class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<IsSqlWideCharacterType(S)>>
     : public DateTimeImpl::WideColumnState
 {
 public:
@@ -209,7 +200,7 @@ public:
 /// The fraction digits the application asked for come from the C type's
 /// length-or-interval-precision field.
 template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<DateTimeImpl::IsNarrowSqlText(S)>>
+class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&)
@@ -232,7 +223,7 @@ private:
 };
 
 template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<DateTimeImpl::IsWideSqlText(S)>>
+class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<IsSqlWideCharacterType(S)>>
     : public DateTimeImpl::WideColumnState
 {
 public:
@@ -337,7 +328,7 @@ private:
 };
 
 template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<DateTimeImpl::IsNarrowSqlText(S)>>
+class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&) : m_precision(in_cMeta.GetPrecision()) {}
@@ -359,7 +350,7 @@ private:
 };
 
 template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<DateTimeImpl::IsWideSqlText(S)>>
+class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<IsSqlWideCharacterType(S)>>
     : public DateTimeImpl::WideColumnState
 {
 public:

@@ -16,6 +16,7 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -41,8 +42,50 @@ void WriteValue(void* in_target, const T& in_value)
     }
 }
 
-/// The fraction cut to p digits; out_cut when non-zero digits went.
-unsigned int CutFraction(unsigned int in_fraction, int16_t in_precision, bool& out_cut);
+/// The fraction cut to p digits; out_cut when non-zero digits went. The
+/// divisors are constants: every fetched timestamp passes here.
+inline unsigned int CutFraction(unsigned int in_fraction, int16_t in_precision, bool& out_cut)
+{
+    unsigned int rest = 0;
+    switch (DateTimeTypesConversion::ClampPrecision(in_precision))
+    {
+    case 0:
+        rest = in_fraction % 1000000000u;
+        break;
+    case 1:
+        rest = in_fraction % 100000000u;
+        break;
+    case 2:
+        rest = in_fraction % 10000000u;
+        break;
+    case 3:
+        rest = in_fraction % 1000000u;
+        break;
+    case 4:
+        rest = in_fraction % 100000u;
+        break;
+    case 5:
+        rest = in_fraction % 10000u;
+        break;
+    case 6:
+        rest = in_fraction % 1000u;
+        break;
+    case 7:
+        rest = in_fraction % 100u;
+        break;
+    case 8:
+        rest = in_fraction % 10u;
+        break;
+    default:
+        break;
+    }
+    out_cut = 0 != rest;
+    return in_fraction - rest;
+}
+
+// A stored timestamp has the fields and layout of the ODBC structure.
+static_assert(sizeof(TDWTimestamp) == sizeof(SQL_TIMESTAMP_STRUCT), "one layout");
+static_assert(offsetof(TDWTimestamp, Fraction) == offsetof(SQL_TIMESTAMP_STRUCT, fraction), "one layout");
 
 /// A date or timestamp image of in_size bytes: the buffer length on entry
 /// must hold it, else 22003 and the length word keeps the buffer length.
@@ -159,11 +202,10 @@ public:
                     IConversionListener& in_listener)
     {
         io_length = sizeof(SQL_TIMESTAMP_STRUCT);
-        const TDWTimestamp value = DateTimeImpl::ReadValue<TDWTimestamp>(in_source);
+        SQL_TIMESTAMP_STRUCT value = DateTimeImpl::ReadValue<SQL_TIMESTAMP_STRUCT>(in_source);
         bool cut = false;
-        const unsigned int fraction = DateTimeImpl::CutFraction(value.Fraction, m_precision, cut);
-        DateTimeImpl::WriteValue(in_target, SQL_TIMESTAMP_STRUCT{value.Year, value.Month, value.Day, value.Hour,
-                                                                 value.Minute, value.Second, fraction});
+        value.fraction = DateTimeImpl::CutFraction(value.fraction, m_precision, cut);
+        DateTimeImpl::WriteValue(in_target, value);
         if (cut)
         {
             in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_TRUNCATION_ROUNDED_DOWN));

@@ -134,7 +134,14 @@ public:
     static TDWDate GetCurrentDate();
 
     /// The precision as a count of fraction digits: 0 to 9.
-    static unsigned short ClampPrecision(int16_t in_precision);
+    static unsigned short ClampPrecision(int16_t in_precision)
+    {
+        if (in_precision < 0)
+        {
+            return 0;
+        }
+        return static_cast<unsigned short>(in_precision > 9 ? 9 : in_precision);
+    }
 
     /// 10^(9 - p): the nanoseconds one unit of the last of p digits stands
     /// for.
