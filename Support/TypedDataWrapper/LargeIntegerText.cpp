@@ -4,6 +4,7 @@
 
 #include "Support/TypedDataWrapper/LargeInteger.h"
 
+#include "Support/DigitPairs.h"
 #include "Support/Tavro.h"
 #include "LargeIntegerKernels.h"
 
@@ -20,22 +21,6 @@ constexpr unsigned int LIMB_BASE = 1000000000u;
 constexpr int MAX_LIMBS = 15;
 constexpr int MAX_DIGITS = MAX_LIMBS * LIMB_DIGITS;
 constexpr int MAX_VALUE_DIGITS = 135;
-
-struct DigitPairs
-{
-    char text[200];
-
-    constexpr DigitPairs() : text{}
-    {
-        for (int i = 0; i < 100; ++i)
-        {
-            text[2 * i] = static_cast<char>('0' + i / 10);
-            text[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-
-constexpr DigitPairs DIGIT_PAIRS;
 
 [[noreturn]] void RaiseNotADigit(const char* in_file, int in_line)
 {

@@ -12,14 +12,6 @@ namespace Tavro {
 namespace Support {
 namespace DateTimeText {
 
-const char DIGIT_PAIRS[200] = {
-#define FERROW_DIGIT_PAIR_ROW(t) t, '0', t, '1', t, '2', t, '3', t, '4', t, '5', t, '6', t, '7', t, '8', t, '9'
-    FERROW_DIGIT_PAIR_ROW('0'), FERROW_DIGIT_PAIR_ROW('1'), FERROW_DIGIT_PAIR_ROW('2'), FERROW_DIGIT_PAIR_ROW('3'),
-    FERROW_DIGIT_PAIR_ROW('4'), FERROW_DIGIT_PAIR_ROW('5'), FERROW_DIGIT_PAIR_ROW('6'), FERROW_DIGIT_PAIR_ROW('7'),
-    FERROW_DIGIT_PAIR_ROW('8'), FERROW_DIGIT_PAIR_ROW('9'),
-#undef FERROW_DIGIT_PAIR_ROW
-};
-
 void RaiseFieldTooWide(unsigned int in_value, unsigned int in_width)
 {
     // The number converter owns the error of a field that does not fit.

@@ -2,6 +2,7 @@
 // fields in and out, and their errors.
 #pragma once
 
+#include "Support/DigitPairs.h"
 #include "Support/SupportError.h"
 #include "Support/tavro_wstring.h"
 
@@ -28,9 +29,6 @@ inline bool ReadDigits(const char* in_text, size_t in_count, unsigned int& out_v
     return allDigits;
 }
 
-// "00" to "99", two characters each.
-extern const char DIGIT_PAIRS[200];
-
 // 10^n for n from 0 to 9: the first value of more than n digits.
 inline constexpr unsigned int POWERS_OF_TEN[] = {1u,      10u,      100u,      1000u,      10000u,
                                                  100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
@@ -54,8 +52,8 @@ inline void WriteField(unsigned int in_value, unsigned int in_width, char* out_t
     {
         const unsigned int pair = in_value % 100;
         in_value /= 100;
-        out_text[position - 2] = DIGIT_PAIRS[2 * pair];
-        out_text[position - 1] = DIGIT_PAIRS[2 * pair + 1];
+        out_text[position - 2] = DIGIT_PAIRS.text[2 * pair];
+        out_text[position - 1] = DIGIT_PAIRS.text[2 * pair + 1];
     }
     if (1 == position)
     {

@@ -4,6 +4,7 @@
 // refused with 22003, never cut.
 #pragma once
 
+#include "Support/DigitPairs.h"
 #include "Support/EncodingInfo.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
@@ -70,23 +71,6 @@ private:
 };
 
 namespace Impl {
-
-/// "00" to "99": integer text is written two digits at a time.
-struct DigitPairs
-{
-    char text[200];
-
-    constexpr DigitPairs() : text{}
-    {
-        for (int i = 0; i < 100; ++i)
-        {
-            text[2 * i] = static_cast<char>('0' + i / 10);
-            text[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-
-constexpr DigitPairs DIGIT_PAIRS;
 
 /// Writes the digits of in_magnitude so that they end at in_end; returns
 /// where they start.
