@@ -8,10 +8,15 @@
 
 #include "Support/TypedDataWrapper/Conversions/DateTimeCToSqlFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/DateTimeSqlToCFunctors.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
+
+#include <sqlext.h>
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <vector>
 #include <string>
 
 using namespace Tavro::Support;
@@ -509,6 +514,55 @@ TEST(DateTimeCToSqlTest, TimestampsAsText)
     EXPECT_EQ(21 * 4, wide.length);
     EXPECT_EQ("2024-01-02 03:04:05.1", ReadWide(wide.bytes, 21 * 4, false, 4));
     EXPECT_EQ("22001", (RunCToSql<TDW_C_TYPE_TIMESTAMP, TDW_SQL_WCHAR>(tenth, 21 * 4 - 1, utf32).outcome));
+}
+
+// The parameter converters the factory builds for the date-time cells: the
+// column's length is the text's room (the longest text when it has none).
+TEST(DateTimeCToSqlTest, ParametersThroughTheFactory)
+{
+    SqlToCHolders holders;
+    SqlConverterFactory factory;
+    TypeConversionInfo info(&holders.m_cUtilities, &holders.m_utilities, &factory);
+    factory.AssociateTypeConversionInfo(info);
+    QuietWarningListener listener;
+    const auto bytesOf = [](const auto& in_value) {
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&in_value);
+        return std::vector<unsigned char>(bytes, bytes + sizeof in_value);
+    };
+
+    std::vector<unsigned char> stamp = bytesOf(SQL_TIMESTAMP_STRUCT{2024, 1, 2, 3, 4, 5, 123000000});
+    SqlCData& stampParameter = holders.Parameter(SQL_C_TYPE_TIMESTAMP, stamp);
+    stampParameter.GetMetadata()->SetPrecision(3);
+    for (uint64_t columnLength : {30u, 0u})
+    {
+        SqlData& column = holders.Column(SQL_VARCHAR, columnLength);
+        AutoPtr<ICToSqlConverter> converter = factory.CreateNewCToSqlConverter(stampParameter, column, &listener);
+        EXPECT_TRUE(converter->Convert(stampParameter, column).IsNull());
+        EXPECT_EQ(23u, column.GetLength());
+        EXPECT_EQ("2024-01-02 03:04:05.123",
+                  std::string(static_cast<const char*>(column.GetBuffer()), column.GetLength()));
+    }
+    SqlData& shortColumn = holders.Column(SQL_VARCHAR, 20);
+    AutoPtr<ConversionResult> refused =
+        factory.CreateNewCToSqlConverter(stampParameter, shortColumn, &listener)->Convert(stampParameter, shortColumn);
+    ASSERT_FALSE(refused.IsNull());
+    EXPECT_EQ(CONV_STRING_TRUNCATION_ERR, refused->GetConversionState());
+
+    std::vector<unsigned char> badDate = bytesOf(SQL_DATE_STRUCT{2024, 13, 1});
+    SqlCData& dateParameter = holders.Parameter(SQL_C_TYPE_DATE, badDate);
+    SqlData& dateColumn = holders.Column(SQL_TYPE_DATE);
+    AutoPtr<ConversionResult> overflow =
+        factory.CreateNewCToSqlConverter(dateParameter, dateColumn, &listener)->Convert(dateParameter, dateColumn);
+    ASSERT_FALSE(overflow.IsNull());
+    EXPECT_EQ(CONV_DATETIME_FIELD_OVERFLOW, overflow->GetConversionState());
+
+    std::vector<unsigned char> time = bytesOf(SQL_TIME_STRUCT{23, 59, 59});
+    SqlCData& timeParameter = holders.Parameter(SQL_C_TYPE_TIME, time);
+    SqlData& timeColumn = holders.Column(SQL_TYPE_TIME);
+    EXPECT_TRUE(factory.CreateNewCToSqlConverter(timeParameter, timeColumn, &listener)
+                    ->Convert(timeParameter, timeColumn)
+                    .IsNull());
+    EXPECT_TRUE(Time(23, 59, 59, 0) == *static_cast<const TDWTime*>(timeColumn.GetBuffer()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // unsupported-conversion error.
 
 #include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
+#include "Support/TypedDataWrapper/Conversions/DateTimeCToSqlFunctors.h"
 
 #include "Support/EncodingInfo.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
@@ -34,6 +35,7 @@ struct FamilyRegistration
 // with RegisterCToSqlCells.
 constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {CToSqlFamily::CHARACTER_COPY, RegisterCharacterCopies},
+    {CToSqlFamily::DATETIME, RegisterDateTimeCToSqlCells},
 };
 
 template <int N>

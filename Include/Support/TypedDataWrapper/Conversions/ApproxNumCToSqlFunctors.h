@@ -259,7 +259,13 @@ class CToSqlFunctor<C, S,
     final : public CToSqlFunctorRounding<C, S>
 {
 public:
-    using CToSqlFunctorRounding<C, S>::CToSqlFunctorRounding;
+    typedef CToSqlFunctorRounding<C, S> RoundingBase;
+
+    /// The parameter dispatch builds these with rounding off.
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta, bool in_rounding = false)
+        : RoundingBase(in_cMeta, in_sqlMeta, in_rounding)
+    {
+    }
 };
 
 /// The six single-field intervals; the length word is the interval value's

@@ -11,6 +11,7 @@
 #include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
 #include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -69,18 +70,35 @@ inline void PostFieldOverflow(IConversionListener& in_listener)
     in_listener.Post(ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
 }
 
-/// The SQL encoding of a wide column.
-class WideColumnState
+/// The room of a text column for a date, time or timestamp: its length in
+/// characters (the longest text of the kind when the column has no length),
+/// one byte each in a narrow column, one code unit each in a wide one.
+class TextColumnState
 {
 public:
-    WideColumnState(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta) : m_encoding(in_sqlMeta.GetEncoding())
+    TextColumnState(const SqlTypeMetadata& in_sqlMeta, uint64_t in_longestText)
+        : m_encoding(in_sqlMeta.GetEncoding()),
+          m_capacity((0 == in_sqlMeta.GetLengthOrIntervalPrecision() ? in_longestText
+                                                                      : in_sqlMeta.GetLengthOrIntervalPrecision()) *
+                     (IsSqlWideCharacterType(in_sqlMeta.GetTDWType())
+                          ? EncodingInfo::GetNumBytesInCodeUnit(in_sqlMeta.GetEncoding())
+                          : 1))
     {
     }
+
     EncodingType GetEncoding() const { return m_encoding; }
+    uint64_t GetCapacity() const { return m_capacity; }
 
 protected:
     EncodingType m_encoding;
+    uint64_t m_capacity;
 };
+
+/// The longest texts: -YYYY-MM-DD, hh:mm:ss.fffffffff and
+/// -YYYY-MM-DD hh:mm:ss.fffffffff.
+constexpr uint64_t LONGEST_DATE_TEXT = 11;
+constexpr uint64_t LONGEST_TIME_TEXT = 18;
+constexpr uint64_t LONGEST_TIMESTAMP_TEXT = 30;
 
 } // namespace DateTimeImpl
 
@@ -126,8 +144,14 @@ public:
 
 template <TDWType S>
 class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
+    : public DateTimeImpl::TextColumnState
 {
 public:
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
+        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_DATE_TEXT)
+    {
+    }
+
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
@@ -140,10 +164,13 @@ public:
 
 template <TDWType S>
 class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<IsSqlWideCharacterType(S)>>
-    : public DateTimeImpl::WideColumnState
+    : public DateTimeImpl::TextColumnState
 {
 public:
-    using WideColumnState::WideColumnState;
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
+        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_DATE_TEXT)
+    {
+    }
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -201,10 +228,12 @@ public:
 /// length-or-interval-precision field.
 template <TDWType S>
 class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
+    : public DateTimeImpl::TextColumnState
 {
 public:
-    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&)
-        : m_precision(DateTimeTypesConversion::TimeTextPrecision(in_cMeta.GetLengthOrIntervalPrecision()))
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_TIME_TEXT),
+          m_precision(DateTimeTypesConversion::TimeTextPrecision(in_cMeta.GetLengthOrIntervalPrecision()))
     {
     }
 
@@ -224,11 +253,11 @@ private:
 
 template <TDWType S>
 class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<IsSqlWideCharacterType(S)>>
-    : public DateTimeImpl::WideColumnState
+    : public DateTimeImpl::TextColumnState
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : WideColumnState(in_cMeta, in_sqlMeta),
+        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_TIME_TEXT),
           m_precision(DateTimeTypesConversion::TimeTextPrecision(in_cMeta.GetLengthOrIntervalPrecision()))
     {
     }
@@ -329,9 +358,13 @@ private:
 
 template <TDWType S>
 class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
+    : public DateTimeImpl::TextColumnState
 {
 public:
-    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&) : m_precision(in_cMeta.GetPrecision()) {}
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_TIMESTAMP_TEXT), m_precision(in_cMeta.GetPrecision())
+    {
+    }
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -351,11 +384,11 @@ private:
 
 template <TDWType S>
 class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<IsSqlWideCharacterType(S)>>
-    : public DateTimeImpl::WideColumnState
+    : public DateTimeImpl::TextColumnState
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : WideColumnState(in_cMeta, in_sqlMeta), m_precision(in_cMeta.GetPrecision())
+        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_TIMESTAMP_TEXT), m_precision(in_cMeta.GetPrecision())
     {
     }
 
@@ -374,6 +407,9 @@ public:
 private:
     int16_t m_precision;
 };
+
+/// Stores the builders of the date, time and timestamp parameter cells.
+void RegisterDateTimeCToSqlCells(CToSqlConverterTable& io_table);
 
 } // namespace Support
 } // namespace Tavro
