@@ -8,6 +8,7 @@
 #include "DSI/IParameterSetIter.h"
 #include "DSI/IParameterSetStatusSet.h"
 #include "DSI/IResults.h"
+#include "DSI/TemporaryTable/ISwapAssistant.h"
 
 namespace Tavro {
 namespace DSI {
@@ -23,6 +24,10 @@ IParameterSetIter::~IParameterSetIter() = default;
 IParameterSetStatusSet::~IParameterSetStatusSet() = default;
 
 IResults::~IResults() = default;
+
+IResidentBlockIterator::~IResidentBlockIterator() = default;
+
+ISwapAssistant::~ISwapAssistant() = default;
 
 bool IResults::GetSourceParameterSet(uint64_t&) const
 {

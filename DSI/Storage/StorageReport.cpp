@@ -45,6 +45,12 @@ void ToLogger(Channel in_channel, Support::ILogger& in_logger, const char* in_na
             in_logger.LogDebug(in_namespace, in_class, in_function, "%s", in_text.c_str());
         }
         break;
+    case Channel::TRACE_LINE:
+        if (level >= Support::LOG_TRACE)
+        {
+            in_logger.LogTrace(in_namespace, in_class, in_function, "%s", in_text.c_str());
+        }
+        break;
     }
 }
 

@@ -20,7 +20,8 @@ enum class Channel
     ERROR_LINE,   // LogError from LOG_ERROR
     WARNING_LINE, // LogWarning from LOG_WARNING
     INFO_LINE,    // LogInfo from LOG_INFO
-    DEBUG_LINE    // LogDebug from LOG_DEBUG
+    DEBUG_LINE,   // LogDebug from LOG_DEBUG
+    TRACE_LINE    // LogTrace from LOG_TRACE
 };
 
 // Writes one formatted line at the trace level and through the logger (may be

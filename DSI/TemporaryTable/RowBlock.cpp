@@ -90,6 +90,24 @@ RowBlock::RowBlock(const RowBlockProperties& in_properties)
 
 RowBlock::~RowBlock() = default;
 
+void RowBlock::SetProperties(const RowBlockProperties& in_properties)
+{
+    TAVRO_ASSERT(0 == m_numRows && nullptr == m_deslick);
+    TAVRO_ASSERT(in_properties.GetColumnCount() == m_properties->GetColumnCount());
+    TAVRO_ASSERT(in_properties.GetMaxBlockSize() == m_properties->GetMaxBlockSize());
+    m_properties = &in_properties;
+    if (nullptr == m_enslick)
+    {
+        // The new owner's columns may code differently; a parked encoder
+        // comes only from a copy of the same layout.
+        m_slickColTypes.clear();
+    }
+    if (!IsCompressed())
+    {
+        m_writableRows = m_properties->GetRowsPerBlock();
+    }
+}
+
 bool RowBlock::IsCompressed() const
 {
     return m_properties->UsesCompression();

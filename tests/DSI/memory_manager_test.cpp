@@ -4,6 +4,7 @@
 #include "DSI/MemoryManager.h"
 #include "DSI/OperationCanceledException.h"
 
+#include "memory_context_testing.h"
 #include "storage_testing.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,7 @@ namespace {
 
 const uint64_t MIB = 1048576;
 
-class TestContext : public IMemoryContext
-{
-public:
-    explicit TestContext(uint32_t in_timeOut = 0) : m_canceled(false), m_timeOut(in_timeOut) {}
-
-    const std::atomic<bool>& IsCanceled() const override { return m_canceled; }
-    const void* GetQuerySpecificID() const override { return this; }
-    uint32_t GetQueryTimeOut() const override { return m_timeOut; }
-
-    void Cancel() { m_canceled.store(true); }
-
-private:
-    std::atomic<bool> m_canceled;
-    uint32_t m_timeOut;
-};
+using TestContext = FerrowTest::TestMemoryContext;
 
 MemoryManagerSettings Budget(uint64_t in_limit, uint64_t in_threshold, uint16_t in_strategy = 2)
 {

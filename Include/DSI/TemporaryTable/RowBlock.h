@@ -48,6 +48,8 @@ public:
     void PrepareWrite();
     // Starts the next row; false once the block is full (and from then on).
     bool AppendRow();
+    // The block takes no further rows: AppendRow fails from now on.
+    void CloseForAppend() { m_canAppend = false; }
     // The current row's cell from a value holder (NULL when it holds NULL).
     void WriteData(uint16_t in_column, Support::SqlData* in_data);
     // The current row's cell from raw bytes; null writes NULL. A column is
@@ -89,6 +91,9 @@ public:
     void Reset();
 
     const RowBlockProperties& GetProperties() const { return *m_properties; }
+    // Hands an empty block to another owner with a layout of the same column
+    // count and block size.
+    void SetProperties(const RowBlockProperties& in_properties);
     uint64_t GetStartRowNum() const { return m_startRowNum; }
     uint32_t GetNumRows() const { return m_numRows; }
     uint32_t GetWritableRows() const { return m_writableRows; }
