@@ -9,6 +9,7 @@
 #include "DSI/IParameterSetStatusSet.h"
 #include "DSI/IResults.h"
 #include "DSI/TemporaryTable/ISwapAssistant.h"
+#include "DSI/TemporaryTable/ITemporaryTable.h"
 
 namespace Tavro {
 namespace DSI {
@@ -28,6 +29,8 @@ IResults::~IResults() = default;
 IResidentBlockIterator::~IResidentBlockIterator() = default;
 
 ISwapAssistant::~ISwapAssistant() = default;
+
+ITemporaryTable::~ITemporaryTable() = default;
 
 bool IResults::GetSourceParameterSet(uint64_t&) const
 {

@@ -199,6 +199,9 @@ bool RowBlock::AppendRow()
         else
         {
             m_currentRowOffset = m_numRows * m_properties->GetMaxRowSize();
+            // A reused block still holds the rows it carried before; a
+            // column left unwritten must read as NULL.
+            std::memset(m_dataBlock.get() + m_currentRowOffset, 0, m_properties->GetMaxRowSize());
         }
         ++m_numRows;
         return true;
@@ -219,7 +222,9 @@ void RowBlock::WriteData(uint16_t in_column, Support::SqlData* in_data)
         WriteData(in_column, nullptr, 0);
         return;
     }
-    WriteData(in_column, in_data->GetBuffer(), in_data->GetLength());
+    // An empty value may have no buffer; it is still no NULL.
+    const void* value = in_data->GetBuffer();
+    WriteData(in_column, nullptr == value ? &g_emptyCell : value, in_data->GetLength());
 }
 
 void RowBlock::WriteData(uint16_t in_column, const void* in_value, uint32_t in_length)

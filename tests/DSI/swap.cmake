@@ -13,3 +13,11 @@ ferrow_test_in_env(dsi_swap_tests_no_block_cap dsi_swap_tests "SwapManagerTest*:
   FERROW_TEST_MEMORY_STRATEGY=3)
 ferrow_test_in_env(dsi_swap_tests_encrypted dsi_swap_tests "SwapManagerTest*:*Model*"
   FERROW_TEST_MEMORY_STRATEGY=2 FERROW_TEST_ENCRYPT_SWAP=1)
+
+ferrow_test(dsi_temporary_table_tests ${CMAKE_CURRENT_LIST_DIR}/temporary_table_test.cpp LIBS DSI)
+ferrow_test_in_env(dsi_temporary_table_tests_memory_only dsi_temporary_table_tests "*"
+  FERROW_TEST_MEMORY_STRATEGY=1)
+ferrow_test_in_env(dsi_temporary_table_tests_no_block_cap dsi_temporary_table_tests "*Model*"
+  FERROW_TEST_MEMORY_STRATEGY=3)
+ferrow_test_in_env(dsi_temporary_table_tests_encrypted dsi_temporary_table_tests "*Model*"
+  FERROW_TEST_MEMORY_STRATEGY=2 FERROW_TEST_ENCRYPT_SWAP=1)

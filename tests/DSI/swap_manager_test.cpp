@@ -203,6 +203,24 @@ TEST_P(SwapManagerTest, AppendingAndReadingAlternateWithResetsBetween)
     }
 }
 
+TEST_P(SwapManagerTest, ColumnsNotWrittenReadAsNullInReusedBlocks)
+{
+    std::unique_ptr<SwapManager> manager = Make(2, 0, GetParam());
+    m_store.Append(*manager, 0, 12);
+    manager->Reset();
+    for (int32_t row = 0; row < 12; ++row)
+    {
+        manager->AppendRow()->WriteData(0, &row, sizeof row);
+    }
+    RowBlock* block = nullptr;
+    for (uint64_t row = 0; row < 12; ++row)
+    {
+        manager->MoveToRow(block, row, true);
+        const ModelRow expected = {RowBlockTesting::BytesOf(static_cast<int32_t>(row)), Cell(), Cell()};
+        ASSERT_EQ(expected, m_store.Read(*block, row)) << row;
+    }
+}
+
 TEST_F(SwapManagerTest, TransferStopsAtTheMinimum)
 {
     std::unique_ptr<SwapManager> source = Make(2, 0);

@@ -7,7 +7,8 @@
 //   FERROW_TEST_ENCRYPT_SWAP      1 encrypts the swap files
 //
 // The budget is 1 MiB with a low-memory threshold of 2 % (20,971 bytes), so
-// that a few small blocks exhaust it; swap files go to a temporary directory.
+// that a few small blocks exhaust it (8 MiB under strategy 1, which cannot
+// swap); swap files go to a temporary directory.
 #pragma once
 
 #include "DSI/DSIDriverSingleton.h"
@@ -165,6 +166,9 @@ public:
         return (nullptr == value || '\0' == *value) ? 2 : static_cast<uint16_t>(std::atoi(value));
     }
 
+    // The process's driver, whose properties a test may change and restore.
+    static PropertyDriver& Driver() { return s_driver; }
+
     static bool Encrypts()
     {
         const char* value = std::getenv("FERROW_TEST_ENCRYPT_SWAP");
@@ -190,14 +194,17 @@ public:
                                                                Tavro::Support::tavro_wstring("TAVROINI"),
                                                                Tavro::Support::tavro_wstring("Driver"));
 
-        m_driver.SetInt32Property(DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE, 65532);
-        m_driver.SetInt32Property(DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE, 65532);
-        m_driver.SetInt32Property(DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH, 65532);
-        m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_STRATEGY, AttributeData::MakeNewUInt16AttributeData(Strategy()));
-        m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT, AttributeData::MakeNewUIntNativeAttributeData(1));
-        m_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT, AttributeData::MakeNewUInt16AttributeData(2));
-        m_driver.SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILE, AttributeData::MakeNewUInt32AttributeData(Encrypts() ? 1 : 0));
-        DSIDriverSingleton::SetInstance(&m_driver, 1);
+        s_driver.SetInt32Property(DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE, 65532);
+        s_driver.SetInt32Property(DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE, 65532);
+        s_driver.SetInt32Property(DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH, 65532);
+        s_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_STRATEGY, AttributeData::MakeNewUInt16AttributeData(Strategy()));
+        // Memory only has no threshold and never swaps: it gets room for
+        // the whole of every test.
+        s_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT,
+                             AttributeData::MakeNewUIntNativeAttributeData(1 == Strategy() ? 8 : 1));
+        s_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT, AttributeData::MakeNewUInt16AttributeData(2));
+        s_driver.SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILE, AttributeData::MakeNewUInt32AttributeData(Encrypts() ? 1 : 0));
+        DSIDriverSingleton::SetInstance(&s_driver, 1);
 
         using Tavro::Support::SingletonWrapperT;
         SingletonWrapperT<Tavro::Support::SqlDataTypeUtilities>::SetInstance(new Tavro::Support::SqlDataTypeUtilities());
@@ -224,7 +231,7 @@ public:
     }
 
 private:
-    PropertyDriver m_driver;
+    static inline PropertyDriver s_driver;
     std::unique_ptr<TempDirectory> m_settingsDir;
     std::unique_ptr<TempDirectory> m_swapDir;
     std::unique_ptr<ScopedEnvironment> m_variable;
