@@ -337,6 +337,15 @@ RowBlock* SwapManager::GetBlockBySwapping()
         }
         throw;
     }
+    // The block carries other rows from now on.
+    if (victim == m_readBlock)
+    {
+        m_readBlock = nullptr;
+    }
+    if (victim == m_mraBlock)
+    {
+        m_mraBlock = nullptr;
+    }
     victim->Reset();
     return victim;
 }
@@ -422,10 +431,14 @@ RowBlock* SwapManager::AppendRow()
 
 RowBlock* SwapManager::AppendRowInNewBlock(uint64_t in_startRow)
 {
+    if (IsWaitingForCache())
+    {
+        // The budget did not grant the encoder's cache block.
+        ThrowMemoryError();
+    }
     RowBlock* block = GetFreeBlock();
     if (m_useCompression)
     {
-        TAVRO_ASSERT(m_cacheDS);
         block->TransferSlick(*m_cacheDS);
     }
     block->PrepareWrite();

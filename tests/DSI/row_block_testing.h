@@ -49,7 +49,10 @@ public:
     {
         SetNull(false);
         SetLength(static_cast<uint32_t>(in_bytes.size()));
-        std::memcpy(m_bytes.data(), in_bytes.data(), in_bytes.size());
+        if (!in_bytes.empty())
+        {
+            std::memcpy(m_bytes.data(), in_bytes.data(), in_bytes.size());
+        }
     }
 
     std::string Bytes()

@@ -85,7 +85,10 @@ public:
                                                -1 == in_maxSize ? std::string::npos : static_cast<size_t>(in_maxSize));
         io_data->SetNull(false);
         io_data->SetLength(static_cast<uint32_t>(piece.size()));
-        std::memcpy(io_data->GetBuffer(), piece.data(), piece.size());
+        if (!piece.empty())
+        {
+            std::memcpy(io_data->GetBuffer(), piece.data(), piece.size());
+        }
         return in_offset + piece.size() < cell->size();
     }
     void MarkCell(uint16_t) override {}
