@@ -12,6 +12,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
+#include "DSI/SchemaResultAdapter.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Tavro.h"
 
@@ -211,10 +212,14 @@ std::vector<Variant> DSIDataEngine::MapTypeValuesIfNecessary(const std::vector<V
     return mapped;
 }
 
-AutoPtr<IResult> DSIDataEngine::AdaptResultForAPI(int32_t, DSIMetadataTableID, const std::vector<Variant>&,
-                                                  AutoPtr<IResult> in_result)
+AutoPtr<IResult> DSIDataEngine::AdaptResultForAPI(int32_t in_apiType, DSIMetadataTableID in_tableId,
+                                                  const std::vector<Variant>& in_arguments, AutoPtr<IResult> in_result)
 {
-    return in_result;
+    if (CatalogSupport::DATA_ACCESS_API_OLEDB != in_apiType)
+    {
+        return in_result;
+    }
+    return AdaptSchemaResult(in_tableId, in_arguments, std::move(in_result));
 }
 
 } // namespace DSI

@@ -82,8 +82,8 @@ protected:
     // adapter restricts the rows itself.
     std::vector<Support::Variant> MapTypeValuesIfNecessary(const std::vector<Support::Variant>& in_arguments,
                                                            int32_t in_apiType);
-    // The result as the client reads it. OLE DB clients get schema-rowset
-    // adapters once those exist; until then every client gets the result.
+    // The result as the client reads it: for an OLE DB client the catalog
+    // results that need it are reshaped into schema rowsets.
     virtual Support::AutoPtr<IResult> AdaptResultForAPI(int32_t in_apiType, DSIMetadataTableID in_tableId,
                                                         const std::vector<Support::Variant>& in_arguments,
                                                         Support::AutoPtr<IResult> in_result);

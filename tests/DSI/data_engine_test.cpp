@@ -3,14 +3,18 @@
 #include "DSI/DSIDataEngine.h"
 
 #include "DSI/DSIEmptyMetadataSource.h"
+#include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IResult.h"
+#include "DSI/ProviderTypesResultAdapter.h"
+#include "DSI/SchemaResultAdapters.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include "ExceptionTesting.h"
 #include "FakeLogger.h"
 #include "metadata_source_testing.h"
+#include "typed_data_singletons.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,8 @@ protected:
         return Column(*result, 2);
     }
 
+    // Schema-rowset adapters make their columns with the process's factories.
+    FerrowTest::TypedDataSingletons m_typedData;
     FerrowTest::CatalogSetup m_setup;
     FerrowTest::FakeLogger m_log;
     AutoPtr<Tavro::Support::SqlTypeMetadata> m_textType;
@@ -213,10 +219,33 @@ TEST_F(DataEngineTest, OleDbClientsAskingByIdentifierGetAllTypes)
     const std::vector<Variant> mapped = engine->MapTypeValuesIfNecessary({Variant(int16_t(4))}, 3);
     ASSERT_EQ(1u, mapped.size());
     EXPECT_EQ(0, mapped[0].GetInt16Value());
-    engine->MakeNewMetadataResult(DSI_TYPE_INFO_METADATA, {Variant(int16_t(4))}, L"\\", L"\"", true);
+    // The call brings the type but no best-match flag: the rowset is
+    // restricted by type only.
+    AutoPtr<IResult> types =
+        engine->MakeNewMetadataResult(DSI_TYPE_INFO_METADATA, {Variant(int16_t(4))}, L"\\", L"\"", true);
+    EXPECT_NE(nullptr, dynamic_cast<ProviderTypesResultAdapter*>(types.Get()));
+    EXPECT_FALSE(types->Move(DSI_DIR_NEXT, 0));
     EXPECT_EQ(0u, engine->m_restrictions.count(DSI_DATA_TYPE_COLUMN_TAG));
     engine->MakeNewMetadataResult(DSI_TYPE_INFO_METADATA, {Variant(int16_t(4))}, L"\\", L"\"", false);
     EXPECT_EQ("4", engine->m_restrictions.at(DSI_DATA_TYPE_COLUMN_TAG).GetAsUTF8());
+}
+
+TEST_F(DataEngineTest, OleDbClientsGetSchemaRowsetsOfIdentifierCalls)
+{
+    m_setup.m_environment.SetDataAccessApi(3);
+    AutoPtr<TestDataEngine> engine = Engine({});
+    const std::vector<Variant> arguments = {Variant(), Variant(), Variant(tavro_wstring("t"))};
+    AutoPtr<IResult> privileges =
+        engine->MakeNewMetadataResult(DSI_TABLE_PRIVILEGES_METADATA, arguments, L"\\", L"\"", true);
+    ASSERT_NE(nullptr, dynamic_cast<TablePrivilegesResultAdapter*>(privileges.Get()));
+    EXPECT_EQ(SQL_BIT, privileges->GetSelectColumns()->GetColumn(6)->GetMetadata()->GetSqlType());
+    // Pattern arguments get the plain result, as do functions without a rowset form.
+    AutoPtr<IResult> plain =
+        engine->MakeNewMetadataResult(DSI_TABLE_PRIVILEGES_METADATA, arguments, L"\\", L"\"", false);
+    EXPECT_EQ(nullptr, dynamic_cast<TablePrivilegesResultAdapter*>(plain.Get()));
+    AutoPtr<IResult> tables = engine->MakeNewMetadataResult(
+        DSI_TABLE_METADATA, {Variant(), Variant(), Variant(), Variant()}, L"\\", L"\"", true);
+    EXPECT_EQ(nullptr, dynamic_cast<Tavro::DSI::SchemaResultAdapter*>(tables.Get()));
 }
 
 TEST_F(DataEngineTest, DriverWithoutSourceGivesColumnsAndNoRows)

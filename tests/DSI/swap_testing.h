@@ -19,16 +19,13 @@
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "Support/AttributeData.h"
 #include "Support/Platform.h"
-#include "Support/SingletonWrapperT.h"
 #include "Support/TavroSettingReader.h"
-#include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include "TempDirectory.h"
 #include "memory_context_testing.h"
 #include "dsi_test_doubles.h"
 #include "storage_testing.h"
+#include "typed_data_singletons.h"
 
 #include <gtest/gtest.h>
 
@@ -206,22 +203,12 @@ public:
         s_driver.SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILE, AttributeData::MakeNewUInt32AttributeData(Encrypts() ? 1 : 0));
         DSIDriverSingleton::SetInstance(&s_driver, 1);
 
-        using Tavro::Support::SingletonWrapperT;
-        SingletonWrapperT<Tavro::Support::SqlDataTypeUtilities>::SetInstance(new Tavro::Support::SqlDataTypeUtilities());
-        Tavro::Support::SqlTypeMetadataFactory* types = new Tavro::Support::SqlTypeMetadataFactory();
-        types->SetSqlDataTypeUtilities(SingletonWrapperT<Tavro::Support::SqlDataTypeUtilities>::GetInstance());
-        types->SetCharEncoding(Tavro::Support::ENC_UTF_8);
-        types->SetWCharEncoding(Tavro::Support::ENC_UTF_16LE);
-        SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::SetInstance(types);
-        SingletonWrapperT<Tavro::Support::SqlDataFactory>::SetInstance(new Tavro::Support::SqlDataFactory());
+        m_typedData.reset(new TypedDataSingletons());
     }
 
     void TearDown() override
     {
-        using Tavro::Support::SingletonWrapperT;
-        SingletonWrapperT<Tavro::Support::SqlDataFactory>::DeleteInstance();
-        SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::DeleteInstance();
-        SingletonWrapperT<Tavro::Support::SqlDataTypeUtilities>::DeleteInstance();
+        m_typedData.reset();
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
         Tavro::Support::TavroSettingReader::Finalize();
         m_variable.reset();
@@ -232,6 +219,7 @@ public:
 
 private:
     static inline PropertyDriver s_driver;
+    std::unique_ptr<TypedDataSingletons> m_typedData;
     std::unique_ptr<TempDirectory> m_settingsDir;
     std::unique_ptr<TempDirectory> m_swapDir;
     std::unique_ptr<ScopedEnvironment> m_variable;
