@@ -1,8 +1,8 @@
 // One DOUBLE or TIMESTAMP result cell through the converter its cell's
 // builder makes, as SQLFetch runs it, beside the plain work it stands for:
 //   DOUBLE into SQL_C_DOUBLE (under 10 ns) beside an 8-byte memcpy;
-//   DOUBLE into SQL_C_CHAR (under 150 ns) beside std::to_chars and snprintf
-//   at 15 significant digits;
+//   DOUBLE into SQL_C_CHAR (under 150 ns) beside std::to_chars at 15
+//   significant digits;
 //   TIMESTAMP into SQL_C_TYPE_TIMESTAMP (under 15 ns) beside a 16-byte
 //   memcpy;
 //   TIMESTAMP into SQL_C_CHAR (under 100 ns) beside snprintf of the same
@@ -140,17 +140,6 @@ void ToCharsReference(benchmark::State& state)
     }
 }
 
-void SnprintfDoubleReference(benchmark::State& state)
-{
-    char text[32];
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(&DOUBLE_VALUE);
-        benchmark::DoNotOptimize(std::snprintf(text, sizeof text, "%.15g", DOUBLE_VALUE));
-        benchmark::ClobberMemory();
-    }
-}
-
 void SnprintfTimestampReference(benchmark::State& state)
 {
     char text[40];
@@ -169,8 +158,6 @@ const bool REGISTERED = [] {
                                        [](benchmark::State& state) { CopyReference<8>(state, DOUBLE_VALUE); });
     FerrowBench::RegisterWithReference("BM_DoubleToChar", BM_DoubleToChar, "std::to_chars %.15g",
                                        ToCharsReference);
-    benchmark::RegisterBenchmark(FerrowBench::ReferenceName("BM_DoubleToChar", "snprintf %.15g").c_str(),
-                                 SnprintfDoubleReference);
     FerrowBench::RegisterWithReference("BM_TimestampToTimestamp", BM_TimestampToTimestamp, "memcpy 16 bytes",
                                        [](benchmark::State& state) { CopyReference<16>(state, TIMESTAMP_VALUE); });
     FerrowBench::RegisterWithReference("BM_TimestampToChar", BM_TimestampToChar, "snprintf", SnprintfTimestampReference);
