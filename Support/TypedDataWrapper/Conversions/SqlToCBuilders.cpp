@@ -20,6 +20,7 @@ SqlToCFunctorState::SqlToCFunctorState(const SqlTypeMetadata& in_sqlMeta, const 
       m_cLeadingPrecision(in_cMeta.GetLengthOrIntervalPrecision()),
       m_cLeadingPrecisionOr2(TDW_C_DEFAULT == in_cMeta.GetTDWType() ? 2 : in_cMeta.GetLengthOrIntervalPrecision()),
       m_cPrecision(in_cMeta.GetPrecision()),
+      m_cPrecisionOr6(TDW_C_DEFAULT == in_cMeta.GetTDWType() ? 6 : in_cMeta.GetPrecision()),
       m_cScale(in_cMeta.GetScale()),
       m_cEncoding(in_cMeta.GetEncoding()),
       m_sqlEncoding(in_sqlMeta.GetEncoding()),

@@ -7,6 +7,7 @@
 #include "Support/TypedDataWrapper/Conversions/DateTimeSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/ExactNumericSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntegerSqlToCFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/IntervalSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 
@@ -37,6 +38,7 @@ constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {SqlToCFamily::EXACT_NUMERIC, RegisterExactNumericSqlToCCells},
     {SqlToCFamily::APPROXIMATE_NUMERIC, RegisterApproxNumSqlToCCells},
     {SqlToCFamily::DATETIME, RegisterDateTimeSqlToCCells},
+    {SqlToCFamily::INTERVAL, RegisterIntervalSqlToCCells},
 };
 
 } // namespace

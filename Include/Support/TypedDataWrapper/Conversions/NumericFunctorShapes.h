@@ -4,8 +4,8 @@
 // shape stays a property of the pair and the body is written once.
 //
 // The helpers' Convert is defined here for the pairs whose source is an SQL
-// bit, integer or exact numeric (results), and for those whose source is a
-// C bit, integer or numeric structure (parameters).
+// bit, integer, exact numeric or interval (results), and for those whose
+// source is a C bit, integer or numeric structure (parameters).
 #pragma once
 
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
@@ -24,6 +24,15 @@ constexpr bool IsNumericSqlToCPair(TDWType in_sql, TDWType in_c)
     const SqlToCFamily family = GetSqlToCCell(in_sql, in_c).family;
     return (SqlToCFamily::BIT_AND_INTEGER == family || SqlToCFamily::EXACT_NUMERIC == family) &&
            SqlToCShape::NONE != GetSqlToCCell(in_sql, in_c).shape;
+}
+
+/// The result pairs whose functors hold their body in Run: the numeric
+/// pairs and every pair of an interval source.
+constexpr bool HasRunBodySqlToCPair(TDWType in_sql, TDWType in_c)
+{
+    const SqlToCCell cell = GetSqlToCCell(in_sql, in_c);
+    return IsNumericSqlToCPair(in_sql, in_c) ||
+           (SqlToCFamily::INTERVAL == cell.family && SqlToCShape::NONE != cell.shape);
 }
 
 /// The parameter pairs whose source is a C bit, integer or numeric
@@ -79,9 +88,9 @@ constexpr bool IsPlainNumericCToSqlPair(TDWType in_c, TDWType in_sql)
         IConversionListener &in_listener
 #define FERROW_FUNCTOR_FORWARD in_source, in_sourceLength, in_target, io_length, in_listener
 
-/// The helper of a numeric result pair: Convert runs F's body.
+/// The helper of a numeric or interval result pair: Convert runs F's body.
 template <class F, TDWType S, TDWType C>
-class SqlToCFunctorHelper<F, S, C, std::enable_if_t<IsNumericSqlToCPair(S, C)>>
+class SqlToCFunctorHelper<F, S, C, std::enable_if_t<HasRunBodySqlToCPair(S, C)>>
 {
 public:
     typedef SqlToCFunctorHelper HelperType;

@@ -41,6 +41,9 @@ struct SqlToCFunctorState
     /// 2 when the buffer's type is TDW_C_DEFAULT, else m_cLeadingPrecision.
     uint64_t m_cLeadingPrecisionOr2;
     int16_t m_cPrecision;
+    /// 6 (ODBC's default fractional precision) when the buffer's type is
+    /// TDW_C_DEFAULT, else m_cPrecision.
+    int16_t m_cPrecisionOr6;
     int16_t m_cScale;
     EncodingType m_cEncoding;
     EncodingType m_sqlEncoding;

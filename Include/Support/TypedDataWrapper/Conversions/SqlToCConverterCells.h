@@ -65,7 +65,9 @@ enum SqlToCMember : uint16_t
     /// The driver manager's wide encoding when the converter is built.
     SQL_TO_C_DM_ENCODING = 1u << 9,
     /// An interval-literal parser owned by the functor.
-    SQL_TO_C_INTERVAL_PARSER = 1u << 10
+    SQL_TO_C_INTERVAL_PARSER = 1u << 10,
+    /// 6 when the application asked for the default C type.
+    SQL_TO_C_C_PRECISION_OR_6 = 1u << 11
 };
 
 struct SqlToCCell
@@ -133,6 +135,7 @@ constexpr uint16_t SLP = SQL_TO_C_SQL_LEADING_PRECISION;
 constexpr uint16_t SPR = SQL_TO_C_SQL_PRECISION;
 constexpr uint16_t DM = SQL_TO_C_DM_ENCODING;
 constexpr uint16_t PARSER = SQL_TO_C_INTERVAL_PARSER;
+constexpr uint16_t CPR6 = SQL_TO_C_C_PRECISION_OR_6;
 
 // The supported pairs by shape and state. The character-to-character cells
 // (SQL 39-44 to C 0 and 2) are not listed: one builder serves all twelve.
@@ -164,7 +167,8 @@ constexpr Group GROUPS[] = {
     Cells(H, NO, {{62}}, {{0}, {20}}),
     Cells(H, NO, {{63}}, {{19}}),
     Cells(H, NO, {{64}}, {{18, 19}}),
-    Cells(H, NO, {{65}, {67, 73}, {75}}, {{21, 29}}),
+    Cells(H, NO, {{65}, {67}, {69, 70}, {72}}, {{21, 29}}),
+    Cells(H, NO, {{68}, {71}, {73}, {75}}, {{21, 23}, {25, 26}, {28}}),
     Cells(H, NO, {{66}}, {{21}, {25, 29}}),
     Cells(H, NO, {{74}, {76, 77}}, {{30}, {32, 33}}),
     // Plain and helper-derived with state.
@@ -195,10 +199,12 @@ constexpr Group GROUPS[] = {
     Cells(H, SLP | SPR | LEN | DM, {{68}, {71}, {73}, {75}}, {{2}}),
     Cells(H, CSC | CPR | SLP, {{65}, {69}, {72}, {74}, {76}}, {{4}}),
     Cells(H, SPR | CSC | CPR, {{75}}, {{4}}),
-    Cells(H, CLP, {{65}, {67, 73}}, {{31}}),
+    Cells(H, CLP, {{65}, {67}, {69, 70}, {72}}, {{31}}),
+    Cells(H, SPR | CPR6, {{68}, {71}, {73}, {75}}, {{24}, {27}, {29}}),
+    Cells(H, CLP | SPR | CPR6, {{68}, {71}, {73}}, {{31}}),
     Cells(H, CLP, {{66}}, {{23, 24}, {31}}),
     Cells(H, CLP2, {{66}}, {{22}}),
-    Cells(H, CLP2, {{75}}, {{31}}),
+    Cells(H, CLP2 | SPR | CPR6, {{75}}, {{31}}),
     Cells(H, SPR, {{63, 64}}, {{0}}),
     Cells(H, CPR, {{63}}, {{20}}),
     Cells(P, SPR | CENC, {{63, 64}}, {{2}}),
