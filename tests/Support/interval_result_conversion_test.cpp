@@ -10,6 +10,7 @@
 #include "sql_to_c_testing.h"
 
 #include "Support/Exceptions/ProductException.h"
+#include "Support/TypedDataWrapper/Conversions/CToSqlConverterCells.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
@@ -678,6 +679,57 @@ TEST_F(IntervalResultTest, BinaryImagesAtTheirSizeAndOneByteLess)
         EXPECT_EQ(c.value, std::string(reinterpret_cast<const char*>(m_buffer.data()), size));
         EXPECT_EQ(UNTOUCHED, m_buffer[size]);
     }
+}
+
+// ---- Every cell through the factory -------------------------------------------------
+
+int16_t OdbcIntervalCode(int32_t in_sql)
+{
+    static const int16_t codes[] = {SQL_INTERVAL_DAY,           SQL_INTERVAL_DAY_TO_HOUR,
+                                    SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_SECOND,
+                                    SQL_INTERVAL_HOUR,          SQL_INTERVAL_HOUR_TO_MINUTE,
+                                    SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_MINUTE,
+                                    SQL_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_MONTH,
+                                    SQL_INTERVAL_SECOND,        SQL_INTERVAL_YEAR,
+                                    SQL_INTERVAL_YEAR_TO_MONTH};
+    return codes[in_sql - TDW_SQL_INTERVAL_DAY];
+}
+
+TEST_F(IntervalResultTest, EveryIntervalCellBuildsAConverterThatDeliversAValue)
+{
+    int32_t cells = 0;
+    for (int32_t sql = TDW_SQL_INTERVAL_DAY; sql <= TDW_SQL_INTERVAL_YEAR_TO_MONTH; ++sql)
+    {
+        for (int32_t c = SqlToCCells::FIRST_C; c <= SqlToCCells::LAST_C; ++c)
+        {
+            if (SqlToCShape::NONE == GetSqlToCCell(sql, c).shape)
+            {
+                continue;
+            }
+            SCOPED_TRACE("SQL " + std::to_string(sql) + " to C " + std::to_string(c));
+            ++cells;
+            // 1 of the leading unit of the kind.
+            IntervalFields one;
+            one[GetIntervalKind(sql).first] = 1;
+            std::string bytes(GetSqlValueSize(sql), '\0');
+            std::memcpy(&bytes[0], &one.units[UnitIndex(GetIntervalKind(sql).first)], 4);
+            m_buffer.assign(64, UNTOUCHED);
+            SqlData& value = m_holders.Value(OdbcIntervalCode(sql), bytes);
+            SqlCData& buffer =
+                m_holders.Buffer(GetTDWTypeDescription(static_cast<TDWType>(c)).m_odbcCode, m_buffer);
+            buffer.GetMetadata()->SetPrecision(10);
+            buffer.GetMetadata()->SetLengthOrIntervalPrecision(9);
+            AutoPtr<ISqlToCConverter> converter = m_factory.CreateNewSqlToCConverter(value, buffer, &m_listener);
+            ASSERT_FALSE(converter.IsNull());
+            const AutoPtr<ConversionResult> result = converter->Convert(value, buffer);
+            EXPECT_TRUE(result.IsNull() || CONV_FRACTIONAL_TRUNCATION == result->GetConversionState())
+                << "1 of any unit fits every buffer";
+            EXPECT_LT(0u, buffer.GetConvertedLength());
+            EXPECT_NE(UNTOUCHED, m_buffer[0]);
+            EXPECT_EQ(UNTOUCHED, m_buffer[63]) << "nothing past the value";
+        }
+    }
+    EXPECT_EQ(219, cells);
 }
 
 } // namespace

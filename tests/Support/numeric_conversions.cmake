@@ -10,7 +10,3 @@ ferrow_test(support_exact_numeric_conversion_test
 ferrow_test(support_numeric_text_switches_test
   ${CMAKE_CURRENT_LIST_DIR}/numeric_text_switches_test.cpp
   LIBS Support)
-# Interval values into every C type and out of the C interval structure.
-ferrow_test(support_interval_conversion_test
-  ${CMAKE_CURRENT_LIST_DIR}/interval_result_conversion_test.cpp
-  LIBS Support)

@@ -5,6 +5,7 @@
 
 #include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/DateTimeCToSqlFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/IntervalCToSqlFunctors.h"
 
 #include "Support/EncodingInfo.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
@@ -36,6 +37,8 @@ struct FamilyRegistration
 constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {CToSqlFamily::CHARACTER_COPY, RegisterCharacterCopies},
     {CToSqlFamily::DATETIME, RegisterDateTimeCToSqlCells},
+    {CToSqlFamily::SINGLE_FIELD_INTERVAL, RegisterSingleFieldIntervalCToSqlCells},
+    {CToSqlFamily::MULTI_FIELD_INTERVAL, RegisterMultiFieldIntervalCToSqlCells},
 };
 
 template <int N>
