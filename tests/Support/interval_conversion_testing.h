@@ -4,10 +4,12 @@
 // the target can hold and handed out again field by field.
 #pragma once
 
+#include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace FerrowTest {
 
@@ -73,8 +75,7 @@ inline ReferenceReexpression ReferenceReexpress(const Tavro::Support::IntervalFi
     {
         total += IntervalTotal{in_source.fraction} * Pow10(9 - in_fromDigits);
     }
-    const IntervalTotal grain =
-        in_to.HasSeconds() ? Pow10(9 - in_toDigits) : ReferenceUnitSize(in_to.last);
+    const IntervalTotal grain = in_to.HasSeconds() ? Pow10(9 - in_toDigits) : ReferenceUnitSize(in_to.last);
     const IntervalTotal kept = total - total % grain;
 
     ReferenceReexpression expected;
@@ -119,6 +120,23 @@ inline Tavro::Support::IntervalFields RandomInterval(Tavro::Support::IntervalKin
     }
     fields.isNegative = 0 == io_random() % 2;
     return fields;
+}
+
+/// The fields of a value in one line: sign, the six units, the fraction.
+inline std::string DescribeInterval(const Tavro::Support::IntervalFields& in_fields)
+{
+    std::string text = in_fields.isNegative ? "-" : "+";
+    for (uint32_t unit : in_fields.units)
+    {
+        text += std::to_string(unit) + " ";
+    }
+    return text + "." + std::to_string(in_fields.fraction);
+}
+
+/// The overflow side of a value by its sign.
+inline Tavro::Support::TypeConversionOverflowSpecifier SignSide(bool in_isNegative)
+{
+    return in_isNegative ? Tavro::Support::CONV_OVERFLOW_TOO_SMALL : Tavro::Support::CONV_OVERFLOW_TOO_LARGE;
 }
 
 inline int DecimalDigits(IntervalTotal in_value)

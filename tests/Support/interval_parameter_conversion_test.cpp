@@ -35,22 +35,7 @@ namespace {
 
 constexpr unsigned char UNTOUCHED = 0xAB;
 
-TypeConversionOverflowSpecifier SignSide(bool in_isNegative)
-{
-    return in_isNegative ? CONV_OVERFLOW_TOO_SMALL : CONV_OVERFLOW_TOO_LARGE;
-}
-
 const Outcome INVALID = FieldOverflow(CONV_OVERFLOW_INVALID);
-
-std::string Describe(const IntervalFields& in_fields)
-{
-    std::string text = in_fields.isNegative ? "-" : "+";
-    for (uint32_t unit : in_fields.units)
-    {
-        text += std::to_string(unit) + " ";
-    }
-    return text + "." + std::to_string(in_fields.fraction);
-}
 
 /// An application structure of the kind holding the fields.
 SQL_INTERVAL_STRUCT Structure(IntervalKind in_kind, const IntervalFields& in_fields, int16_t in_sign = -1)
@@ -152,13 +137,13 @@ void CheckPairAgainstReference(std::mt19937_64& io_random)
             if (static_cast<uint64_t>(FerrowTest::DecimalDigits(expected.units[UnitIndex(to.first)])) >
                 leadingPrecision)
             {
-                posted.push_back(FieldOverflow(SignSide(source.isNegative)));
+                posted.push_back(FieldOverflow(FerrowTest::SignSide(source.isNegative)));
             }
-            SCOPED_TRACE("C " + std::to_string(C) + " to SQL " + std::to_string(S) + " value " + Describe(source) +
-                         " precisions " + std::to_string(cDigits) + "/" + std::to_string(sqlDigits) + "/" +
-                         std::to_string(leadingPrecision));
+            SCOPED_TRACE("C " + std::to_string(C) + " to SQL " + std::to_string(S) + " value " +
+                         FerrowTest::DescribeInterval(source) + " precisions " + std::to_string(cDigits) + "/" +
+                         std::to_string(sqlDigits) + "/" + std::to_string(leadingPrecision));
             ASSERT_EQ(static_cast<int64_t>(sizeof(SqlIntervalValue<S>)), bound.length);
-            ASSERT_EQ(Describe(expected), Describe(bound.fields));
+            ASSERT_EQ(FerrowTest::DescribeInterval(expected), FerrowTest::DescribeInterval(bound.fields));
             ASSERT_EQ(posted, bound.posted);
         }
     }
@@ -170,10 +155,10 @@ void CheckRowAgainstReference(std::mt19937_64& io_random)
     (CheckPairAgainstReference<C, Ss>(io_random), ...);
 }
 
-#define SQL_INTERVALS                                                                                              \
-    TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_SQL_INTERVAL_DAY_TO_MINUTE,                             \
-        TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_SQL_INTERVAL_HOUR, TDW_SQL_INTERVAL_HOUR_TO_MINUTE,                     \
-        TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_SQL_INTERVAL_MINUTE, TDW_SQL_INTERVAL_MINUTE_TO_SECOND,                \
+#define SQL_INTERVALS                                                                                \
+    TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_SQL_INTERVAL_DAY_TO_MINUTE,              \
+        TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_SQL_INTERVAL_HOUR, TDW_SQL_INTERVAL_HOUR_TO_MINUTE,      \
+        TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_SQL_INTERVAL_MINUTE, TDW_SQL_INTERVAL_MINUTE_TO_SECOND, \
         TDW_SQL_INTERVAL_MONTH, TDW_SQL_INTERVAL_SECOND, TDW_SQL_INTERVAL_YEAR, TDW_SQL_INTERVAL_YEAR_TO_MONTH
 
 template <TDWType... Cs>
@@ -206,7 +191,7 @@ TEST(IntervalParameterTest, FieldsFoldSplitAndRefuseWhatHasNoPlace)
 
     const IntervalKind hour = GetIntervalKind(TDW_C_INTERVAL_HOUR);
     bound = BindInterval<TDW_C_INTERVAL_HOUR, TDW_SQL_INTERVAL_DAY_TO_HOUR>(Fields(hour, {49}), PrecisionsOf(6, 6, 2));
-    EXPECT_EQ("+0 0 2 1 0 0 .0", Describe(bound.fields));
+    EXPECT_EQ("+0 0 2 1 0 0 .0", FerrowTest::DescribeInterval(bound.fields));
     EXPECT_TRUE(bound.posted.empty());
     bound = BindInterval<TDW_C_INTERVAL_HOUR, TDW_SQL_INTERVAL_DAY>(Fields(hour, {49}), PrecisionsOf(6, 6, 2));
     EXPECT_EQ(2u, bound.fields[IntervalUnit::DAY]);
@@ -216,20 +201,20 @@ TEST(IntervalParameterTest, FieldsFoldSplitAndRefuseWhatHasNoPlace)
 
     const IntervalKind second = GetIntervalKind(TDW_C_INTERVAL_SECOND);
     bound = BindInterval<TDW_C_INTERVAL_SECOND, TDW_SQL_INTERVAL_DAY_TO_MINUTE>(Fields(second, {3661}),
-                                                                               PrecisionsOf(6, 6, 2));
-    EXPECT_EQ("+0 0 0 1 1 0 .0", Describe(bound.fields));
+                                                                                PrecisionsOf(6, 6, 2));
+    EXPECT_EQ("+0 0 0 1 1 0 .0", FerrowTest::DescribeInterval(bound.fields));
     EXPECT_EQ(std::vector<Outcome>{INVALID}, bound.posted) << "the second dropped";
 
     const IntervalKind minuteSecond = GetIntervalKind(TDW_C_INTERVAL_MINUTE_TO_SECOND);
     bound = BindInterval<TDW_C_INTERVAL_MINUTE_TO_SECOND, TDW_SQL_INTERVAL_HOUR_TO_SECOND>(
         Fields(minuteSecond, {90, 30}, 5), PrecisionsOf(1, 3, 2));
-    EXPECT_EQ("+0 0 0 1 30 30 .500", Describe(bound.fields));
+    EXPECT_EQ("+0 0 0 1 30 30 .500", FerrowTest::DescribeInterval(bound.fields));
     EXPECT_TRUE(bound.posted.empty());
 
     const IntervalKind yearMonth = GetIntervalKind(TDW_C_INTERVAL_YEAR_TO_MONTH);
     bound = BindInterval<TDW_C_INTERVAL_YEAR_TO_MONTH, TDW_SQL_INTERVAL_MONTH>(Fields(yearMonth, {1, 6}),
-                                                                              PrecisionsOf(0, 0, 2), 1);
-    EXPECT_EQ("-0 18 0 0 0 0 .0", Describe(bound.fields));
+                                                                               PrecisionsOf(0, 0, 2), 1);
+    EXPECT_EQ("-0 18 0 0 0 0 .0", FerrowTest::DescribeInterval(bound.fields));
     EXPECT_EQ(static_cast<int64_t>(sizeof(TDWSingleFieldInterval)), bound.length);
     const IntervalKind year = GetIntervalKind(TDW_C_INTERVAL_YEAR);
     bound = BindInterval<TDW_C_INTERVAL_YEAR, TDW_SQL_INTERVAL_MONTH>(Fields(year, {400000000}), PrecisionsOf(0, 0, 9));
@@ -239,10 +224,10 @@ TEST(IntervalParameterTest, FieldsFoldSplitAndRefuseWhatHasNoPlace)
     // A copied field outside its unit's range is refused; folded, it counts.
     const IntervalKind dayHour = GetIntervalKind(TDW_C_INTERVAL_DAY_TO_HOUR);
     bound = BindInterval<TDW_C_INTERVAL_DAY_TO_HOUR, TDW_SQL_INTERVAL_DAY_TO_HOUR>(Fields(dayHour, {1, 30}),
-                                                                                  PrecisionsOf(6, 6, 2));
+                                                                                   PrecisionsOf(6, 6, 2));
     EXPECT_EQ(std::vector<Outcome>{INVALID}, bound.posted);
     bound = BindInterval<TDW_C_INTERVAL_DAY_TO_HOUR, TDW_SQL_INTERVAL_HOUR>(Fields(dayHour, {1, 30}),
-                                                                           PrecisionsOf(6, 6, 2));
+                                                                            PrecisionsOf(6, 6, 2));
     EXPECT_EQ(54u, bound.fields[IntervalUnit::HOUR]);
     EXPECT_TRUE(bound.posted.empty());
 
@@ -272,17 +257,26 @@ TEST(IntervalParameterTest, FractionsRescaleWithoutLosingADigit)
         uint32_t expected;
         bool refused;
     } cases[] = {
-        {123456, 6, 3, 0, true},   {123000, 6, 3, 123, false},      {5, 0, 6, 0, true},
-        {0, 0, 6, 0, false},       {99, 2, 9, 990000000, false},    {0, 0, 0, 0, false},
-        {5, 3, 0, 0, true},        {7, 4, 4, 7, false},             {0, 1, 11, 0, true},
-        {1, -1, 3, 0, true},       {4294967, 3, 6, 4294967000u, false}, {4294968, 3, 6, 0, true},
+        {123456, 6, 3, 0, true},
+        {123000, 6, 3, 123, false},
+        {5, 0, 6, 0, true},
+        {0, 0, 6, 0, false},
+        {99, 2, 9, 990000000, false},
+        {0, 0, 0, 0, false},
+        {5, 3, 0, 0, true},
+        {7, 4, 4, 7, false},
+        {0, 1, 11, 0, true},
+        {1, -1, 3, 0, true},
+        {4294967, 3, 6, 4294967000u, false},
+        {4294968, 3, 6, 0, true},
         {1000000000, 9, 19, 0, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.fraction) + " from " + std::to_string(c.from) + " to " + std::to_string(c.to));
         listener.m_posted.clear();
-        EXPECT_EQ(c.expected, CIntervalTypesConversion::CTSConvertFractionalSeconds(c.fraction, c.from, c.to, listener));
+        EXPECT_EQ(c.expected,
+                  CIntervalTypesConversion::CTSConvertFractionalSeconds(c.fraction, c.from, c.to, listener));
         EXPECT_EQ(c.refused ? std::vector<Outcome>{INVALID} : std::vector<Outcome>{}, listener.m_posted);
     }
 
@@ -339,9 +333,9 @@ void BindTextOf(const TextCase& in_case, EncodingType in_encoding, bool in_wide,
 {
     switch (in_case.c)
     {
-#define FERROW_TEXT_CASE(TYPE)                                                                                      \
-    case TYPE:                                                                                                     \
-        BindText<TYPE>(in_case, in_encoding, in_wide, out_bytes, out_length, out_posted);                         \
+#define FERROW_TEXT_CASE(TYPE)                                                            \
+    case TYPE:                                                                            \
+        BindText<TYPE>(in_case, in_encoding, in_wide, out_bytes, out_length, out_posted); \
         break;
         FERROW_TEXT_CASE(TDW_C_INTERVAL_DAY)
         FERROW_TEXT_CASE(TDW_C_INTERVAL_DAY_TO_HOUR)
@@ -374,13 +368,31 @@ std::vector<TextCase> TextCases()
     const std::string overflow = "IntervalFieldOverflow";
     const std::string tooLong = "StrRightTruncErr";
     return {
-        {TDW_C_INTERVAL_DAY_TO_SECOND, FieldsOf(TDW_C_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6}, 7), 0, 2, 6, 100,
-         "3 04:05:06.000007", {}},
-        {TDW_C_INTERVAL_DAY_TO_SECOND, FieldsOf(TDW_C_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6}, 7), 1, 2, 6, 100,
-         "-3 04:05:06.000007", {}},
+        {TDW_C_INTERVAL_DAY_TO_SECOND,
+         FieldsOf(TDW_C_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6}, 7),
+         0,
+         2,
+         6,
+         100,
+         "3 04:05:06.000007",
+         {}},
+        {TDW_C_INTERVAL_DAY_TO_SECOND,
+         FieldsOf(TDW_C_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6}, 7),
+         1,
+         2,
+         6,
+         100,
+         "-3 04:05:06.000007",
+         {}},
         {TDW_C_INTERVAL_YEAR_TO_MONTH, FieldsOf(TDW_C_INTERVAL_YEAR_TO_MONTH, {1, 2}), 1, 2, 0, 100, "-1-02", {}},
         {TDW_C_INTERVAL_HOUR_TO_MINUTE, FieldsOf(TDW_C_INTERVAL_HOUR_TO_MINUTE, {100, 0}), 0, 3, 0, 100, "100:00", {}},
-        {TDW_C_INTERVAL_HOUR_TO_MINUTE, FieldsOf(TDW_C_INTERVAL_HOUR_TO_MINUTE, {100, 0}), 0, 2, 0, 100, nullptr,
+        {TDW_C_INTERVAL_HOUR_TO_MINUTE,
+         FieldsOf(TDW_C_INTERVAL_HOUR_TO_MINUTE, {100, 0}),
+         0,
+         2,
+         0,
+         100,
+         nullptr,
          {badLeading}},
         {TDW_C_INTERVAL_DAY, FieldsOf(TDW_C_INTERVAL_DAY, {0}), 1, 2, 0, 100, "-0", {}},
         {TDW_C_INTERVAL_DAY, FieldsOf(TDW_C_INTERVAL_DAY, {0}), 2, 2, 0, 100, "0", {}},
@@ -392,10 +404,30 @@ std::vector<TextCase> TextCases()
         {TDW_C_INTERVAL_SECOND, FieldsOf(TDW_C_INTERVAL_SECOND, {42}, 5), 0, 2, 10, 100, nullptr, {badFraction}},
         {TDW_C_INTERVAL_SECOND, FieldsOf(TDW_C_INTERVAL_SECOND, {42}, 5), 0, 2, -1, 100, nullptr, {badFraction}},
         {TDW_C_INTERVAL_MONTH, FieldsOf(TDW_C_INTERVAL_MONTH, {30}), 0, 2, 0, 100, "30", {}},
-        {TDW_C_INTERVAL_MINUTE_TO_SECOND, FieldsOf(TDW_C_INTERVAL_MINUTE_TO_SECOND, {7, 8}, 9), 0, 2, 1, 6, "7:08.9", {}},
-        {TDW_C_INTERVAL_MINUTE_TO_SECOND, FieldsOf(TDW_C_INTERVAL_MINUTE_TO_SECOND, {7, 8}, 9), 0, 2, 1, 5, nullptr,
+        {TDW_C_INTERVAL_MINUTE_TO_SECOND,
+         FieldsOf(TDW_C_INTERVAL_MINUTE_TO_SECOND, {7, 8}, 9),
+         0,
+         2,
+         1,
+         6,
+         "7:08.9",
+         {}},
+        {TDW_C_INTERVAL_MINUTE_TO_SECOND,
+         FieldsOf(TDW_C_INTERVAL_MINUTE_TO_SECOND, {7, 8}, 9),
+         0,
+         2,
+         1,
+         5,
+         nullptr,
          {tooLong}},
-        {TDW_C_INTERVAL_HOUR_TO_SECOND, FieldsOf(TDW_C_INTERVAL_HOUR_TO_SECOND, {7, 8, 9}), 0, 5, 0, 100, "7:08:09", {}},
+        {TDW_C_INTERVAL_HOUR_TO_SECOND,
+         FieldsOf(TDW_C_INTERVAL_HOUR_TO_SECOND, {7, 8, 9}),
+         0,
+         5,
+         0,
+         100,
+         "7:08:09",
+         {}},
         {TDW_C_INTERVAL_DAY_TO_MINUTE, FieldsOf(TDW_C_INTERVAL_DAY_TO_MINUTE, {7, 8, 59}), 0, 5, 0, 100, "7 08:59", {}},
         {TDW_C_INTERVAL_YEAR, FieldsOf(TDW_C_INTERVAL_YEAR, {999999999}), 0, 65535, 0, 100, "999999999", {}},
     };
@@ -429,8 +461,8 @@ TEST(IntervalParameterTextTest, EachKindInNarrowAndWideColumns)
             std::string expected(200, static_cast<char>(UNTOUCHED));
             for (size_t i = 0; i < text.size(); ++i)
             {
-                expected.replace(i * static_cast<size_t>(unit), static_cast<size_t>(unit),
-                                 static_cast<size_t>(unit), '\0');
+                expected.replace(i * static_cast<size_t>(unit), static_cast<size_t>(unit), static_cast<size_t>(unit),
+                                 '\0');
                 expected[i * static_cast<size_t>(unit)] = text[i];
             }
             EXPECT_EQ(expected, bytes) << "no terminator";
@@ -445,8 +477,8 @@ TEST(IntervalParameterTextTest, TextAsLongAsTheRoomFitsAndOneByteLessIsRefused)
     state.m_cFractionalPrecision = 6;
     state.m_sqlLeadingPrecision = 100;
     CToSqlFunctor<TDW_C_INTERVAL_DAY_TO_SECOND, TDW_SQL_CHAR> functor(state);
-    const SQL_INTERVAL_STRUCT source =
-        Structure(GetIntervalKind(TDW_C_INTERVAL_DAY_TO_SECOND), FieldsOf(TDW_C_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6}, 7));
+    const SQL_INTERVAL_STRUCT source = Structure(GetIntervalKind(TDW_C_INTERVAL_DAY_TO_SECOND),
+                                                 FieldsOf(TDW_C_INTERVAL_DAY_TO_SECOND, {3, 4, 5, 6}, 7));
     EXPECT_EQ(20u, functor.GetCapacity()) << "P + F + 12 with P 2 and F 6";
     char target[32];
     int64_t length = 17;
@@ -470,8 +502,8 @@ TEST(IntervalParameterTextTest, TextAsLongAsTheRoomFitsAndOneByteLessIsRefused)
 
     AutoArrayPtr<char> buffer;
     char* first = nullptr;
-    CIntervalTypesConversion::ConvertCIntervalToAnsiCharArray<TDW_C_INTERVAL_DAY_TO_SECOND>(source, 2, 6, buffer,
-                                                                                          first, listener);
+    CIntervalTypesConversion::ConvertCIntervalToAnsiCharArray<TDW_C_INTERVAL_DAY_TO_SECOND>(source, 2, 6, buffer, first,
+                                                                                            listener);
     EXPECT_EQ(20u, buffer.GetLength());
     EXPECT_EQ(std::string("3 04:05:06.000007"), std::string(first));
     EXPECT_EQ(buffer.Get() + 19, first + std::strlen(first));
@@ -576,19 +608,19 @@ TEST(IntervalParameterNumberTest, ExactNumbersKeepEveryDigitOrAreRefused)
         {
         case TDW_C_INTERVAL_MINUTE:
             posted = BindNumber<TDW_C_INTERVAL_MINUTE, TDW_SQL_NUMERIC>(c.field, c.fraction, c.negative, c.cFraction,
-                                                                       c.precision, c.scale, &target, length);
+                                                                        c.precision, c.scale, &target, length);
             break;
         case TDW_C_INTERVAL_DAY:
             posted = BindNumber<TDW_C_INTERVAL_DAY, TDW_SQL_DECIMAL>(c.field, c.fraction, c.negative, c.cFraction,
-                                                                    c.precision, c.scale, &target, length);
+                                                                     c.precision, c.scale, &target, length);
             break;
         case TDW_C_INTERVAL_YEAR:
             posted = BindNumber<TDW_C_INTERVAL_YEAR, TDW_SQL_NUMERIC>(c.field, c.fraction, c.negative, c.cFraction,
-                                                                     c.precision, c.scale, &target, length);
+                                                                      c.precision, c.scale, &target, length);
             break;
         default:
             posted = BindNumber<TDW_C_INTERVAL_SECOND, TDW_SQL_NUMERIC>(c.field, c.fraction, c.negative, c.cFraction,
-                                                                       c.precision, c.scale, &target, length);
+                                                                        c.precision, c.scale, &target, length);
             break;
         }
         if (!c.text)
@@ -684,8 +716,8 @@ TEST(IntervalParameterFactoryTest, EveryIntervalCellBindsThroughTheFactory)
             std::memcpy(bytes.data(), &structure, sizeof(structure));
             SqlCData& parameter = holders.Parameter(GetTDWTypeDescription(static_cast<TDWType>(c)).m_odbcCode, bytes);
             parameter.GetMetadata()->SetLengthOrIntervalPrecision(9);
-            holders.m_sqlMetadata.push_back(holders.m_sqlFactory.CreateNewSqlTypeMetadata(column.code,
-                                                                                          column.isUnsigned));
+            holders.m_sqlMetadata.push_back(
+                holders.m_sqlFactory.CreateNewSqlTypeMetadata(column.code, column.isUnsigned));
             SqlTypeMetadata& metadata = *holders.m_sqlMetadata.back();
             // Room for 1 of any unit in any other: 86,400 seconds in a day.
             metadata.SetLengthOrIntervalPrecision(IsSqlCharacterType(column.tdw) ? 40 : 9);

@@ -46,21 +46,6 @@ TypeConversionFractionalTruncationSpecifier CutSide(bool in_isNegative)
     return in_isNegative ? CONV_TRUNCATION_ROUNDED_UP : CONV_TRUNCATION_ROUNDED_DOWN;
 }
 
-TypeConversionOverflowSpecifier SignSide(bool in_isNegative)
-{
-    return in_isNegative ? CONV_OVERFLOW_TOO_SMALL : CONV_OVERFLOW_TOO_LARGE;
-}
-
-std::string Describe(const IntervalFields& in_fields)
-{
-    std::string text = in_fields.isNegative ? "-" : "+";
-    for (uint32_t unit : in_fields.units)
-    {
-        text += std::to_string(unit) + " ";
-    }
-    return text + "." + std::to_string(in_fields.fraction);
-}
-
 // ---- Every interval pair against the reference --------------------------------
 
 template <TDWType S, TDWType C>
@@ -102,11 +87,11 @@ void CheckPairAgainstReference(FunctorStateMaker& io_maker, std::mt19937_64& io_
                 (ChecksCLeadingPrecision(S, C) &&
                  static_cast<uint64_t>(FerrowTest::DecimalDigits(expected.leading)) > leadingPrecision))
             {
-                posted.push_back(FieldOverflow(SignSide(source.isNegative)));
+                posted.push_back(FieldOverflow(FerrowTest::SignSide(source.isNegative)));
             }
-            SCOPED_TRACE("SQL " + std::to_string(S) + " to C " + std::to_string(C) + " value " + Describe(source) +
-                         " precisions " + std::to_string(sqlDigits) + "/" + std::to_string(cDigits) + "/" +
-                         std::to_string(leadingPrecision));
+            SCOPED_TRACE("SQL " + std::to_string(S) + " to C " + std::to_string(C) + " value " +
+                         FerrowTest::DescribeInterval(source) + " precisions " + std::to_string(sqlDigits) + "/" +
+                         std::to_string(cDigits) + "/" + std::to_string(leadingPrecision));
             ASSERT_EQ(28, length);
             ASSERT_EQ(static_cast<SQLINTERVAL>(to.code), target.interval_type);
             ASSERT_EQ(source.isNegative ? 1 : 0, target.interval_sign);
@@ -126,7 +111,7 @@ void CheckPairAgainstReference(FunctorStateMaker& io_maker, std::mt19937_64& io_
                 delivered.fraction = daySecond.fraction;
             }
             delivered.isNegative = source.isNegative;
-            ASSERT_EQ(Describe(expected.fields), Describe(delivered));
+            ASSERT_EQ(FerrowTest::DescribeInterval(expected.fields), FerrowTest::DescribeInterval(delivered));
             ASSERT_EQ(posted, listener.m_posted);
         }
     }
@@ -138,10 +123,10 @@ void CheckRowAgainstReference(FunctorStateMaker& io_maker, std::mt19937_64& io_r
     (CheckPairAgainstReference<S, Cs>(io_maker, io_random), ...);
 }
 
-#define C_INTERVALS                                                                                                \
-    TDW_C_INTERVAL_DAY, TDW_C_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_SECOND,     \
-        TDW_C_INTERVAL_HOUR, TDW_C_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_MINUTE,   \
-        TDW_C_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_MONTH, TDW_C_INTERVAL_SECOND, TDW_C_INTERVAL_YEAR,         \
+#define C_INTERVALS                                                                                               \
+    TDW_C_INTERVAL_DAY, TDW_C_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_SECOND,   \
+        TDW_C_INTERVAL_HOUR, TDW_C_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_MINUTE, \
+        TDW_C_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_MONTH, TDW_C_INTERVAL_SECOND, TDW_C_INTERVAL_YEAR,        \
         TDW_C_INTERVAL_YEAR_TO_MONTH
 
 template <TDWType... Ss>
@@ -156,9 +141,9 @@ TEST(IntervalResultEngineTest, EveryPairMatchesTheTotalOfItsValue)
     std::mt19937_64 random(20261218);
     CheckEveryIntervalPair<TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_SQL_INTERVAL_DAY_TO_MINUTE,
                            TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_SQL_INTERVAL_HOUR, TDW_SQL_INTERVAL_HOUR_TO_MINUTE,
-                           TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_SQL_INTERVAL_MINUTE,
-                           TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_SQL_INTERVAL_MONTH, TDW_SQL_INTERVAL_SECOND,
-                           TDW_SQL_INTERVAL_YEAR, TDW_SQL_INTERVAL_YEAR_TO_MONTH>(maker, random);
+                           TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_SQL_INTERVAL_MINUTE, TDW_SQL_INTERVAL_MINUTE_TO_SECOND,
+                           TDW_SQL_INTERVAL_MONTH, TDW_SQL_INTERVAL_SECOND, TDW_SQL_INTERVAL_YEAR,
+                           TDW_SQL_INTERVAL_YEAR_TO_MONTH>(maker, random);
 }
 
 // ---- Through the converter factory ---------------------------------------------
@@ -174,9 +159,9 @@ protected:
     /// Fetches the value (the bytes of its value object) into a buffer of
     /// in_size bytes, with the precisions set on the two metadata objects
     /// (negative: the metadata's own).
-    AutoPtr<ConversionResult> Fetch(int16_t in_sqlType, const std::string& in_value, int16_t in_cType,
-                                    size_t in_size, int64_t in_cLeading = -1, int16_t in_cFraction = -1,
-                                    int16_t in_sqlFraction = -1, uint64_t in_sqlLeading = 2)
+    AutoPtr<ConversionResult> Fetch(int16_t in_sqlType, const std::string& in_value, int16_t in_cType, size_t in_size,
+                                    int64_t in_cLeading = -1, int16_t in_cFraction = -1, int16_t in_sqlFraction = -1,
+                                    uint64_t in_sqlLeading = 2)
     {
         m_buffer.assign(in_size, UNTOUCHED);
         SqlData& value = m_holders.Value(in_sqlType, in_value);
@@ -262,9 +247,10 @@ TEST_F(IntervalResultTest, WorkedExamplesFoldSplitAndDrop)
     EXPECT_EQ(26u, m_structure.intval.day_second.hour);
     EXPECT_EQ(3u, m_structure.intval.day_second.minute);
     EXPECT_EQ(0u, m_structure.intval.day_second.fraction);
-    EXPECT_EQ(FractionCut(CONV_TRUNCATION_ROUNDED_UP),
-              OutcomeOf(Fetch(SQL_INTERVAL_DAY_TO_SECOND, ValueBytes<TDW_SQL_INTERVAL_DAY_TO_SECOND>({1, 2, 3, 4}, 5, true),
-                              SQL_C_INTERVAL_HOUR_TO_MINUTE, 28)));
+    EXPECT_EQ(
+        FractionCut(CONV_TRUNCATION_ROUNDED_UP),
+        OutcomeOf(Fetch(SQL_INTERVAL_DAY_TO_SECOND, ValueBytes<TDW_SQL_INTERVAL_DAY_TO_SECOND>({1, 2, 3, 4}, 5, true),
+                        SQL_C_INTERVAL_HOUR_TO_MINUTE, 28)));
     EXPECT_EQ(1, Structure().interval_sign);
 
     const struct
@@ -276,41 +262,100 @@ TEST_F(IntervalResultTest, WorkedExamplesFoldSplitAndDrop)
         Outcome outcome;
         std::vector<uint32_t> fields; // day, hour, minute, second, fraction or year, month
     } cases[] = {
-        {SQL_INTERVAL_HOUR, ValueBytes<TDW_SQL_INTERVAL_HOUR>({49}), SQL_C_INTERVAL_DAY, 2,
-         FractionCut(CONV_TRUNCATION_ROUNDED_DOWN), {2, 0, 0, 0, 0}},
-        {SQL_INTERVAL_HOUR, ValueBytes<TDW_SQL_INTERVAL_HOUR>({48}), SQL_C_INTERVAL_DAY_TO_HOUR, 2, NONE,
+        {SQL_INTERVAL_HOUR,
+         ValueBytes<TDW_SQL_INTERVAL_HOUR>({49}),
+         SQL_C_INTERVAL_DAY,
+         2,
+         FractionCut(CONV_TRUNCATION_ROUNDED_DOWN),
          {2, 0, 0, 0, 0}},
-        {SQL_INTERVAL_MINUTE_TO_SECOND, ValueBytes<TDW_SQL_INTERVAL_MINUTE_TO_SECOND>({61, 0}), SQL_C_INTERVAL_HOUR, 2,
-         FractionCut(CONV_TRUNCATION_ROUNDED_DOWN), {0, 1, 0, 0, 0}},
-        {SQL_INTERVAL_MINUTE_TO_SECOND, ValueBytes<TDW_SQL_INTERVAL_MINUTE_TO_SECOND>({120, 0}), SQL_C_INTERVAL_HOUR,
-         2, NONE, {0, 2, 0, 0, 0}},
-        {SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({3661}, 25), SQL_C_INTERVAL_MINUTE_TO_SECOND, 2,
-         NONE, {0, 0, 61, 1, 25}},
-        {SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({3661}, 25), SQL_C_INTERVAL_DAY_TO_SECOND, 2, NONE,
+        {SQL_INTERVAL_HOUR,
+         ValueBytes<TDW_SQL_INTERVAL_HOUR>({48}),
+         SQL_C_INTERVAL_DAY_TO_HOUR,
+         2,
+         NONE,
+         {2, 0, 0, 0, 0}},
+        {SQL_INTERVAL_MINUTE_TO_SECOND,
+         ValueBytes<TDW_SQL_INTERVAL_MINUTE_TO_SECOND>({61, 0}),
+         SQL_C_INTERVAL_HOUR,
+         2,
+         FractionCut(CONV_TRUNCATION_ROUNDED_DOWN),
+         {0, 1, 0, 0, 0}},
+        {SQL_INTERVAL_MINUTE_TO_SECOND,
+         ValueBytes<TDW_SQL_INTERVAL_MINUTE_TO_SECOND>({120, 0}),
+         SQL_C_INTERVAL_HOUR,
+         2,
+         NONE,
+         {0, 2, 0, 0, 0}},
+        {SQL_INTERVAL_SECOND,
+         ValueBytes<TDW_SQL_INTERVAL_SECOND>({3661}, 25),
+         SQL_C_INTERVAL_MINUTE_TO_SECOND,
+         2,
+         NONE,
+         {0, 0, 61, 1, 25}},
+        {SQL_INTERVAL_SECOND,
+         ValueBytes<TDW_SQL_INTERVAL_SECOND>({3661}, 25),
+         SQL_C_INTERVAL_DAY_TO_SECOND,
+         2,
+         NONE,
          {0, 1, 1, 1, 25}},
         {SQL_INTERVAL_MONTH, ValueBytes<TDW_SQL_INTERVAL_MONTH>({25}), SQL_C_INTERVAL_YEAR_TO_MONTH, 2, NONE, {2, 1}},
-        {SQL_INTERVAL_MONTH, ValueBytes<TDW_SQL_INTERVAL_MONTH>({25}), SQL_C_INTERVAL_YEAR, 2,
-         FractionCut(CONV_TRUNCATION_ROUNDED_DOWN), {2, 0}},
-        {SQL_INTERVAL_YEAR_TO_MONTH, ValueBytes<TDW_SQL_INTERVAL_YEAR_TO_MONTH>({3, 4}), SQL_C_INTERVAL_MONTH, 2, NONE,
+        {SQL_INTERVAL_MONTH,
+         ValueBytes<TDW_SQL_INTERVAL_MONTH>({25}),
+         SQL_C_INTERVAL_YEAR,
+         2,
+         FractionCut(CONV_TRUNCATION_ROUNDED_DOWN),
+         {2, 0}},
+        {SQL_INTERVAL_YEAR_TO_MONTH,
+         ValueBytes<TDW_SQL_INTERVAL_YEAR_TO_MONTH>({3, 4}),
+         SQL_C_INTERVAL_MONTH,
+         2,
+         NONE,
          {0, 40}},
-        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({2}), SQL_C_INTERVAL_SECOND, 5,
-         FieldOverflow(CONV_OVERFLOW_TOO_LARGE), {0, 0, 0, 172800, 0}},
-        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({2}), SQL_C_INTERVAL_SECOND, 6, NONE,
+        {SQL_INTERVAL_DAY,
+         ValueBytes<TDW_SQL_INTERVAL_DAY>({2}),
+         SQL_C_INTERVAL_SECOND,
+         5,
+         FieldOverflow(CONV_OVERFLOW_TOO_LARGE),
          {0, 0, 0, 172800, 0}},
-        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({50000}), SQL_C_INTERVAL_SECOND, 9,
-         FieldOverflow(CONV_OVERFLOW_TOO_LARGE), {0, 0, 0, 0, 0}},
+        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({2}), SQL_C_INTERVAL_SECOND, 6, NONE, {0, 0, 0, 172800, 0}},
+        {SQL_INTERVAL_DAY,
+         ValueBytes<TDW_SQL_INTERVAL_DAY>({50000}),
+         SQL_C_INTERVAL_SECOND,
+         9,
+         FieldOverflow(CONV_OVERFLOW_TOO_LARGE),
+         {0, 0, 0, 0, 0}},
         // A total beyond 32 bits is refused even where no digit limit applies.
-        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({200000000}), SQL_C_INTERVAL_HOUR, 2,
-         FieldOverflow(CONV_OVERFLOW_TOO_LARGE), {0, 0, 0, 0, 0}},
-        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({178956970}), SQL_C_INTERVAL_HOUR, 2, NONE,
+        {SQL_INTERVAL_DAY,
+         ValueBytes<TDW_SQL_INTERVAL_DAY>({200000000}),
+         SQL_C_INTERVAL_HOUR,
+         2,
+         FieldOverflow(CONV_OVERFLOW_TOO_LARGE),
+         {0, 0, 0, 0, 0}},
+        {SQL_INTERVAL_DAY,
+         ValueBytes<TDW_SQL_INTERVAL_DAY>({178956970}),
+         SQL_C_INTERVAL_HOUR,
+         2,
+         NONE,
          {0, 4294967280u, 0, 0, 0}},
-        {SQL_INTERVAL_DAY_TO_HOUR, ValueBytes<TDW_SQL_INTERVAL_DAY_TO_HOUR>({100, 5}), SQL_C_INTERVAL_DAY_TO_HOUR, 2,
-         FieldOverflow(CONV_OVERFLOW_TOO_LARGE), {100, 5, 0, 0, 0}},
-        {SQL_INTERVAL_DAY_TO_HOUR, ValueBytes<TDW_SQL_INTERVAL_DAY_TO_HOUR>({99, 5}), SQL_C_INTERVAL_DAY_TO_SECOND, 2,
-         NONE, {99, 5, 0, 0, 0}},
+        {SQL_INTERVAL_DAY_TO_HOUR,
+         ValueBytes<TDW_SQL_INTERVAL_DAY_TO_HOUR>({100, 5}),
+         SQL_C_INTERVAL_DAY_TO_HOUR,
+         2,
+         FieldOverflow(CONV_OVERFLOW_TOO_LARGE),
+         {100, 5, 0, 0, 0}},
+        {SQL_INTERVAL_DAY_TO_HOUR,
+         ValueBytes<TDW_SQL_INTERVAL_DAY_TO_HOUR>({99, 5}),
+         SQL_C_INTERVAL_DAY_TO_SECOND,
+         2,
+         NONE,
+         {99, 5, 0, 0, 0}},
         {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({1000}), SQL_C_INTERVAL_DAY, 2, NONE, {1000, 0, 0, 0, 0}},
-        {SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({0}), SQL_C_INTERVAL_SECOND, 0,
-         FieldOverflow(CONV_OVERFLOW_TOO_LARGE), {0, 0, 0, 0, 0}},
+        {SQL_INTERVAL_SECOND,
+         ValueBytes<TDW_SQL_INTERVAL_SECOND>({0}),
+         SQL_C_INTERVAL_SECOND,
+         0,
+         FieldOverflow(CONV_OVERFLOW_TOO_LARGE),
+         {0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases)
     {
@@ -338,10 +383,11 @@ TEST_F(IntervalResultTest, FractionsArriveAtTheBuffersFractionalPrecision)
     EXPECT_EQ(FractionCut(CONV_TRUNCATION_ROUNDED_DOWN),
               OutcomeOf(Fetch(SQL_INTERVAL_SECOND, value, SQL_C_INTERVAL_SECOND, 28, 2, 6, 9)));
     EXPECT_EQ(123456u, Structure().intval.day_second.fraction) << "nine digits read at six";
-    EXPECT_EQ(NONE, OutcomeOf(Fetch(SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({7}, 5), SQL_C_INTERVAL_DAY_TO_SECOND,
-                                    28, 2, 9, 1)));
+    EXPECT_EQ(NONE, OutcomeOf(Fetch(SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({7}, 5),
+                                    SQL_C_INTERVAL_DAY_TO_SECOND, 28, 2, 9, 1)));
     EXPECT_EQ(500000000u, Structure().intval.day_second.fraction);
-    EXPECT_EQ(NONE, OutcomeOf(Fetch(SQL_INTERVAL_HOUR_TO_SECOND, ValueBytes<TDW_SQL_INTERVAL_HOUR_TO_SECOND>({1, 2, 3}, 120000),
+    EXPECT_EQ(NONE, OutcomeOf(Fetch(SQL_INTERVAL_HOUR_TO_SECOND,
+                                    ValueBytes<TDW_SQL_INTERVAL_HOUR_TO_SECOND>({1, 2, 3}, 120000),
                                     SQL_C_INTERVAL_MINUTE_TO_SECOND, 28, 2, 2, 6)));
     EXPECT_EQ(62u, Structure().intval.day_second.minute);
     EXPECT_EQ(12u, m_structure.intval.day_second.fraction);
@@ -349,8 +395,8 @@ TEST_F(IntervalResultTest, FractionsArriveAtTheBuffersFractionalPrecision)
     // The default C type reads the fraction at ODBC's default of six digits
     // and the leading field at two.
     EXPECT_EQ(FieldOverflow(CONV_OVERFLOW_TOO_LARGE),
-              OutcomeOf(Fetch(SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({100}, 250), SQL_C_DEFAULT, 28, 7,
-                              0, 3)));
+              OutcomeOf(Fetch(SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({100}, 250), SQL_C_DEFAULT, 28,
+                              7, 0, 3)));
     EXPECT_EQ(SQL_IS_SECOND, Structure().interval_type);
     EXPECT_EQ(250000u, m_structure.intval.day_second.fraction);
 }
@@ -603,8 +649,8 @@ TEST_F(IntervalResultTest, NumericStructuresAndTheirScales)
         // Zero whole seconds need no digit; a fraction fits a precision of
         // the scale alone.
         {SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({0}, 50), 2, 2, 2, NONE, 2, 2, 1, 50},
-        {SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({123}), 2, 4, 2,
-         OutOfRange(CONV_OVERFLOW_TOO_LARGE), -1, 0, 0, 0},
+        {SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({123}), 2, 4, 2, OutOfRange(CONV_OVERFLOW_TOO_LARGE),
+         -1, 0, 0, 0},
         // A scale large enough for the value to need more than 64 bits.
         {SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({4000000000u}), 0, 38, 25, NONE, 38, 25, 1, 0},
     };
@@ -685,12 +731,18 @@ TEST_F(IntervalResultTest, BinaryImagesAtTheirSizeAndOneByteLess)
 
 int16_t OdbcIntervalCode(int32_t in_sql)
 {
-    static const int16_t codes[] = {SQL_INTERVAL_DAY,           SQL_INTERVAL_DAY_TO_HOUR,
-                                    SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_SECOND,
-                                    SQL_INTERVAL_HOUR,          SQL_INTERVAL_HOUR_TO_MINUTE,
-                                    SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_MINUTE,
-                                    SQL_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_MONTH,
-                                    SQL_INTERVAL_SECOND,        SQL_INTERVAL_YEAR,
+    static const int16_t codes[] = {SQL_INTERVAL_DAY,
+                                    SQL_INTERVAL_DAY_TO_HOUR,
+                                    SQL_INTERVAL_DAY_TO_MINUTE,
+                                    SQL_INTERVAL_DAY_TO_SECOND,
+                                    SQL_INTERVAL_HOUR,
+                                    SQL_INTERVAL_HOUR_TO_MINUTE,
+                                    SQL_INTERVAL_HOUR_TO_SECOND,
+                                    SQL_INTERVAL_MINUTE,
+                                    SQL_INTERVAL_MINUTE_TO_SECOND,
+                                    SQL_INTERVAL_MONTH,
+                                    SQL_INTERVAL_SECOND,
+                                    SQL_INTERVAL_YEAR,
                                     SQL_INTERVAL_YEAR_TO_MONTH};
     return codes[in_sql - TDW_SQL_INTERVAL_DAY];
 }
@@ -715,8 +767,7 @@ TEST_F(IntervalResultTest, EveryIntervalCellBuildsAConverterThatDeliversAValue)
             std::memcpy(&bytes[0], &one.units[UnitIndex(GetIntervalKind(sql).first)], 4);
             m_buffer.assign(64, UNTOUCHED);
             SqlData& value = m_holders.Value(OdbcIntervalCode(sql), bytes);
-            SqlCData& buffer =
-                m_holders.Buffer(GetTDWTypeDescription(static_cast<TDWType>(c)).m_odbcCode, m_buffer);
+            SqlCData& buffer = m_holders.Buffer(GetTDWTypeDescription(static_cast<TDWType>(c)).m_odbcCode, m_buffer);
             buffer.GetMetadata()->SetPrecision(10);
             buffer.GetMetadata()->SetLengthOrIntervalPrecision(9);
             AutoPtr<ISqlToCConverter> converter = m_factory.CreateNewSqlToCConverter(value, buffer, &m_listener);

@@ -2,6 +2,7 @@
 
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/PrimitiveTypesConversion.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/tavro_pow10.h"
@@ -105,9 +106,8 @@ void CIntervalTypesConversion::ConvertToSqlWChar(IntervalKind in_kind, const SQL
         return;
     }
     const int64_t bytes = static_cast<int64_t>(text.length) * EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
-    if (bytes > io_length ||
-        !PrimitiveTypesConversion::WidenAscii(text.chars, static_cast<int32_t>(text.length), in_target, bytes,
-                                              in_encoding, false))
+    if (bytes > io_length || !PrimitiveTypesConversion::WidenAscii(text.chars, static_cast<int32_t>(text.length),
+                                                                   in_target, bytes, in_encoding, false))
     {
         in_listener.Post(ConversionResult::MAKE_STRING_TRUNCATION_ERR());
         return;
@@ -139,8 +139,7 @@ void CIntervalTypesConversion::ToAnsiCharArray(IntervalKind in_kind, const SQL_I
 }
 
 uint32_t CIntervalTypesConversion::CTSConvertFractionalSeconds(uint32_t in_fraction, int16_t in_fromPrecision,
-                                                               int16_t in_toPrecision,
-                                                               IConversionListener& in_listener)
+                                                               int16_t in_toPrecision, IConversionListener& in_listener)
 {
     const auto fail = [&in_listener]() -> uint32_t {
         PostFieldOverflow(in_listener);
@@ -218,17 +217,14 @@ void CIntervalTypesConversion::CheckSqlLeadingPrecision(const IntervalFields& in
 {
     if (HasMoreDigitsThan(in_value[in_kind.first], in_sqlLeadingPrecision))
     {
-        in_listener.Post(ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(in_value.isNegative ? CONV_OVERFLOW_TOO_SMALL
-                                                                                             : CONV_OVERFLOW_TOO_LARGE));
+        in_listener.Post(
+            ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(NumericTypesConversion::OverflowSide(!in_value.isNegative)));
     }
 }
 
-bool CIntervalTypesConversion::ConvertCIntervalSecondToSqlExactNumeric(const SQL_INTERVAL_STRUCT& in_value,
-                                                                       int16_t in_cFractionalPrecision,
-                                                                       TDWExactNumericType& out_target,
-                                                                       int16_t in_precision, int16_t in_scale,
-                                                                       int64_t& io_length,
-                                                                       IConversionListener& in_listener)
+bool CIntervalTypesConversion::ConvertCIntervalSecondToSqlExactNumeric(
+    const SQL_INTERVAL_STRUCT& in_value, int16_t in_cFractionalPrecision, TDWExactNumericType& out_target,
+    int16_t in_precision, int16_t in_scale, int64_t& io_length, IConversionListener& in_listener)
 {
     const SQL_DAY_SECOND_STRUCT& daySecond = in_value.intval.day_second;
     if (FractionDigits(daySecond.fraction) > in_cFractionalPrecision)

@@ -24,16 +24,6 @@ int ClampFractionDigits(int16_t in_precision)
     return std::min<int>(std::max<int>(in_precision, 0), TDW_INTERVAL_MAX_FRACTION_PRECISION);
 }
 
-TypeConversionFractionalTruncationSpecifier CutSide(bool in_isNegative)
-{
-    return in_isNegative ? CONV_TRUNCATION_ROUNDED_UP : CONV_TRUNCATION_ROUNDED_DOWN;
-}
-
-TypeConversionOverflowSpecifier OverflowSide(bool in_isNegative)
-{
-    return in_isNegative ? CONV_OVERFLOW_TOO_SMALL : CONV_OVERFLOW_TOO_LARGE;
-}
-
 // A fraction of 10^-from seconds in units of 10^-to seconds, cut toward
 // zero; out_cut when a non-zero digit fell away.
 uint64_t RescaleFractionDown(uint32_t in_fraction, int in_from, int in_to, bool& out_cut)
@@ -65,7 +55,8 @@ IntervalText ResultText(IntervalKind in_kind, const IntervalFields& in_value, ui
         RaiseTextDoesNotFit();
     }
     IntervalText text;
-    if (IntervalTextStatus::WRITTEN != FormatIntervalText(in_kind, in_value, in_leadingPrecision, in_fractionDigits, text))
+    if (IntervalTextStatus::WRITTEN !=
+        FormatIntervalText(in_kind, in_value, in_leadingPrecision, in_fractionDigits, text))
     {
         RaiseTextDoesNotFit();
     }
@@ -124,18 +115,20 @@ void IntervalToOtherTypesConversion::ConvertToCInterval(IntervalKind in_from, In
 
     if (outcome.droppedNonZero || fractionCut)
     {
-        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CutSide(in_value.isNegative)));
+        in_listener.Post(
+            ConversionResult::MAKE_FRACTIONAL_TRUNCATION(NumericTypesConversion::TruncationSide(!in_value.isNegative)));
     }
     const bool totalTooLarge = outcome.leadingTotal > std::numeric_limits<uint32_t>::max();
-    const bool leadingTooLong =
-        in_checkLeadingPrecision && NumberConverter::GetNumberOfDigits(outcome.leadingTotal) > in_state.m_cLeadingPrecision;
+    const bool leadingTooLong = in_checkLeadingPrecision &&
+                                NumberConverter::GetNumberOfDigits(outcome.leadingTotal) > in_state.m_cLeadingPrecision;
     if (fractionOverflow)
     {
         in_listener.Post(ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(CONV_OVERFLOW_INVALID));
     }
     if (totalTooLarge || leadingTooLong)
     {
-        in_listener.Post(ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(OverflowSide(in_value.isNegative)));
+        in_listener.Post(
+            ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(NumericTypesConversion::OverflowSide(!in_value.isNegative)));
     }
 }
 
@@ -164,7 +157,8 @@ void IntervalToOtherTypesConversion::ConvertToChar(IntervalKind in_kind, const I
         std::memcpy(in_target, text.chars, kept);
         in_target[kept] = '\0';
         io_length = static_cast<int64_t>(kept);
-        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CutSide(in_value.isNegative)));
+        in_listener.Post(
+            ConversionResult::MAKE_FRACTIONAL_TRUNCATION(NumericTypesConversion::TruncationSide(!in_value.isNegative)));
         return;
     }
     in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
@@ -172,8 +166,8 @@ void IntervalToOtherTypesConversion::ConvertToChar(IntervalKind in_kind, const I
 
 void IntervalToOtherTypesConversion::ConvertToWCharHelper(IntervalKind in_kind, const IntervalFields& in_value,
                                                           uint64_t in_leadingPrecision, int16_t in_fractionalPrecision,
-                                                          EncodingType in_encoding, void* in_target,
-                                                          int64_t& io_length, IConversionListener& in_listener)
+                                                          EncodingType in_encoding, void* in_target, int64_t& io_length,
+                                                          IConversionListener& in_listener)
 {
     const IntervalText text =
         ResultText(in_kind, in_value, in_leadingPrecision, ClampFractionDigits(in_fractionalPrecision));
@@ -200,7 +194,8 @@ void IntervalToOtherTypesConversion::ConvertToWCharHelper(IntervalKind in_kind, 
                                          true);
     if (kept < text.length)
     {
-        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CutSide(in_value.isNegative)));
+        in_listener.Post(
+            ConversionResult::MAKE_FRACTIONAL_TRUNCATION(NumericTypesConversion::TruncationSide(!in_value.isNegative)));
     }
 }
 
@@ -213,7 +208,8 @@ void IntervalToOtherTypesConversion::ConvertFieldToNumeric(uint32_t in_value, bo
     io_length = sizeof(SQL_NUMERIC_STRUCT);
     if (NumberConverter::GetNumberOfDigits(in_value) > int{in_cPrecision} - int{in_cScale})
     {
-        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(in_isNegative)));
+        in_listener.Post(
+            ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(NumericTypesConversion::OverflowSide(!in_isNegative)));
         return;
     }
     if (!in_target)
@@ -241,7 +237,8 @@ void IntervalToOtherTypesConversion::ConvertSecondsToNumeric(const IntervalField
     const int wholeDigits = 0 == seconds ? 0 : NumberConverter::GetNumberOfDigits(seconds);
     if (wholeDigits > int{in_cPrecision} - std::max<int>(in_cScale, 0))
     {
-        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(isNegative)));
+        in_listener.Post(
+            ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(NumericTypesConversion::OverflowSide(!isNegative)));
         return;
     }
     const int fractionDigits = ClampFractionDigits(in_fractionalPrecision);
@@ -259,9 +256,8 @@ void IntervalToOtherTypesConversion::ConvertSecondsToNumeric(const IntervalField
         return;
     }
     // Exact: at most ten whole digits and nine fraction digits fit 64 bits.
-    const TDWExactNumericType exact(
-        uint64_t{seconds} * FRACTIONS_PER_SECOND_PREC[fractionDigits] + in_value.fraction, fractionDigits,
-        static_cast<short>(isNegative ? -1 : 1));
+    const TDWExactNumericType exact(uint64_t{seconds} * FRACTIONS_PER_SECOND_PREC[fractionDigits] + in_value.fraction,
+                                    fractionDigits, static_cast<short>(isNegative ? -1 : 1));
     io_length = sizeof(SQL_NUMERIC_STRUCT);
     NumericTypesConversion::ConvertToExactNumeric(exact, in_target, in_cPrecision, in_cScale, in_listener);
 }

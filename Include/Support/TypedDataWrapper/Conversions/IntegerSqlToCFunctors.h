@@ -4,6 +4,7 @@
 // integer copies and range tests come from the two native types.
 #pragma once
 
+#include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
 #include "Support/TypedDataWrapper/Conversions/NumericFunctorShapes.h"
 #include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
 #include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
@@ -19,21 +20,7 @@ namespace Support {
 /// The ODBC interval code of a single-field C interval type.
 constexpr SQLINTERVAL CIntervalKind(TDWType in_c)
 {
-    switch (in_c)
-    {
-    case TDW_C_INTERVAL_YEAR:
-        return SQL_IS_YEAR;
-    case TDW_C_INTERVAL_MONTH:
-        return SQL_IS_MONTH;
-    case TDW_C_INTERVAL_DAY:
-        return SQL_IS_DAY;
-    case TDW_C_INTERVAL_HOUR:
-        return SQL_IS_HOUR;
-    case TDW_C_INTERVAL_MINUTE:
-        return SQL_IS_MINUTE;
-    default:
-        return SQL_IS_SECOND;
-    }
+    return GetIntervalKind(in_c).code;
 }
 
 /// The groups of result pairs whose source is an SQL bit or integer.

@@ -8,6 +8,7 @@
 #include "Support/EncodingInfo.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
+#include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
 #include "Support/TypedDataWrapper/IConversionListener.h"
 
@@ -51,8 +52,8 @@ public:
     /// than the C leading precision gives 22015, as does any total above
     /// 4,294,967,295 (the field then holds 0).
     static void ConvertToCInterval(IntervalKind in_from, IntervalKind in_to, bool in_checkLeadingPrecision,
-                                   const IntervalFields& in_value, const IntervalResultState& in_state,
-                                   void* in_target, int64_t& io_length, IConversionListener& in_listener);
+                                   const IntervalFields& in_value, const IntervalResultState& in_state, void* in_target,
+                                   int64_t& io_length, IConversionListener& in_listener);
 
     /// The text with a terminator into io_length bytes (0 to 9 fraction
     /// digits at the fractional precision). Text that does not fit is
@@ -66,10 +67,9 @@ public:
 
     /// The same text, one code unit of in_encoding per character; the
     /// length word counts bytes.
-    static void ConvertToWCharHelper(IntervalKind in_kind, const IntervalFields& in_value,
-                                     uint64_t in_leadingPrecision, int16_t in_fractionalPrecision,
-                                     EncodingType in_encoding, void* in_target, int64_t& io_length,
-                                     IConversionListener& in_listener);
+    static void ConvertToWCharHelper(IntervalKind in_kind, const IntervalFields& in_value, uint64_t in_leadingPrecision,
+                                     int16_t in_fractionalPrecision, EncodingType in_encoding, void* in_target,
+                                     int64_t& io_length, IConversionListener& in_listener);
 
     /// A single field with its sign as T: the value reduced to T's width is
     /// written first, then tested (22003 by the side it crossed); a cut
@@ -143,8 +143,8 @@ void IntervalToOtherTypesConversion::ConvertToInteger(uint32_t in_magnitude, boo
     }
     if (0 != in_fraction)
     {
-        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(
-            in_isNegative ? CONV_TRUNCATION_ROUNDED_UP : CONV_TRUNCATION_ROUNDED_DOWN));
+        in_listener.Post(
+            ConversionResult::MAKE_FRACTIONAL_TRUNCATION(NumericTypesConversion::TruncationSide(!in_isNegative)));
     }
 }
 
