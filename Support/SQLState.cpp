@@ -58,6 +58,13 @@ SQLState SQLState::FromString(std::string in_sqlState)
     return state;
 }
 
+char SQLState::operator[](size_t in_index) const
+{
+    TAVRO_ASSERT(IsSet());
+    TAVRO_ASSERT(in_index < 5);
+    return m_sqlState[in_index];
+}
+
 bool SQLState::IsSet() const
 {
     for (int i = 0; i < LENGTH; ++i)

@@ -2,6 +2,7 @@
 
 #include "Support/DiagState.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Tavro {
@@ -28,6 +29,9 @@ public:
     static SQLState FromString(std::string in_sqlState);
 
     const char* c_str() const { return m_sqlState; }
+
+    // One of the five characters; the state must be set.
+    char operator[](size_t in_index) const;
 
     bool IsSet() const;
 

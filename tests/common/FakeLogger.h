@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace FerrowTest {
 
 // Records every record written; optionally throws from the logging calls.
+// Any thread may log; read the records once the logging threads are done.
 class FakeLogger : public Tavro::Support::ILogger
 {
 public:
@@ -119,12 +121,14 @@ private:
         {
             throw std::runtime_error("log file gone");
         }
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_records.push_back(Record{in_operation, std::string(in_ns) + "|" + in_class + "|" + in_fn, in_text});
     }
 
     Tavro::Support::LogLevel m_level;
     bool m_throwOnLog = false;
     bool m_throwOnGetLevel = false;
+    std::mutex m_mutex;
     std::vector<Record> m_records;
 };
 

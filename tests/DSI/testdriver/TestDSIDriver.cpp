@@ -15,6 +15,19 @@ namespace FerrowTest {
 using Tavro::Support::AttributeData;
 using Tavro::Support::AutoPtr;
 
+std::vector<std::pair<Tavro::DSI::DSIDriverPropertyKey, std::shared_ptr<AttributeData>>>
+    TestDriverScript::s_driverProperties;
+Tavro::Support::ILogger* TestDriverScript::s_driverLog = nullptr;
+std::set<Tavro::DSI::DSIConnPropertyKey> TestDriverScript::s_unsupportedValues;
+std::vector<std::wstring> TestDriverScript::s_requiredSettings;
+std::vector<std::wstring> TestDriverScript::s_optionalSettings;
+std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_connectError;
+std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_commitError;
+std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_rollbackError;
+std::atomic<int> TestDriverScript::s_connects{0};
+std::atomic<int> TestDriverScript::s_commits{0};
+std::atomic<int> TestDriverScript::s_rollbacks{0};
+
 std::atomic<int> TestDSIDriver::s_liveDrivers{0};
 std::atomic<int> TestDriverFactory::s_calls{0};
 std::atomic<TestDriverFactory::Behaviour> TestDriverFactory::s_behaviour{TestDriverFactory::CREATE};
@@ -23,11 +36,93 @@ namespace {
 
 const Tavro::DSI::DSIDriverFactoryRegistration s_registration(&TestDriverFactory::Create);
 
+// A copy of the scripted error, raised; nothing when none is scripted.
+void RaiseIfScripted(const std::shared_ptr<Tavro::Support::ErrorException>& in_error)
+{
+    if (in_error)
+    {
+        TAVROTHROW(Tavro::Support::ErrorException(*in_error));
+    }
+}
+
 } // namespace
+
+void TestDriverScript::Reset()
+{
+    s_driverProperties.clear();
+    s_driverLog = nullptr;
+    s_unsupportedValues.clear();
+    s_requiredSettings.clear();
+    s_optionalSettings.clear();
+    s_connectError.reset();
+    s_commitError.reset();
+    s_rollbackError.reset();
+    s_connects = 0;
+    s_commits = 0;
+    s_rollbacks = 0;
+}
+
+void TestConnection::Connect(const Tavro::DSI::DSIConnSettingRequestMap& in_settings)
+{
+    ++TestDriverScript::s_connects;
+    RaiseIfScripted(TestDriverScript::s_connectError);
+    m_connectionSettings = in_settings;
+    SetLocaleIfNeeded(in_settings);
+    m_isConnected = true;
+}
+
+void TestConnection::UpdateConnectionSettings(const Tavro::DSI::DSIConnSettingRequestMap& in_settings,
+                                              Tavro::DSI::DSIConnSettingResponseMap& out_needed)
+{
+    for (const std::wstring& key : TestDriverScript::s_requiredSettings)
+    {
+        VerifyRequiredSetting(Tavro::Support::tavro_wstring(key), in_settings, out_needed);
+    }
+    for (const std::wstring& key : TestDriverScript::s_optionalSettings)
+    {
+        VerifyOptionalSetting(Tavro::Support::tavro_wstring(key), in_settings, out_needed);
+    }
+}
+
+void TestConnection::Disconnect()
+{
+    m_isConnected = false;
+}
+
+void TestConnection::Commit()
+{
+    ++TestDriverScript::s_commits;
+    RaiseIfScripted(TestDriverScript::s_commitError);
+}
+
+void TestConnection::Rollback()
+{
+    ++TestDriverScript::s_rollbacks;
+    RaiseIfScripted(TestDriverScript::s_rollbackError);
+}
+
+bool TestConnection::IsValueSupported(Tavro::DSI::DSIConnPropertyKey in_key, const AttributeData& in_value)
+{
+    if (TestDriverScript::s_unsupportedValues.count(in_key))
+    {
+        return false;
+    }
+    return DSIConnection::IsValueSupported(in_key, in_value);
+}
+
+AutoPtr<Tavro::DSI::IStatement> TestConnection::CreateStatement()
+{
+    return AutoPtr<Tavro::DSI::IStatement>(new TestStatement(this));
+}
+
+AutoPtr<Tavro::DSI::IDataEngine> TestStatement::CreateDataEngine()
+{
+    Tavro::DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
 
 AutoPtr<Tavro::DSI::IConnection> TestEnvironment::CreateConnection()
 {
-    Tavro::DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    return AutoPtr<Tavro::DSI::IConnection>(new TestConnection(this));
 }
 
 TestDSIDriver::TestDSIDriver()
@@ -41,7 +136,16 @@ TestDSIDriver::TestDSIDriver()
     SetProperty(Tavro::DSI::DSI_DRIVER_DATABASE_WCHAR_ENCODING,
                 AttributeData::MakeNewInt16AttributeData(Tavro::Support::ENC_UTF_8));
     SetProperty(Tavro::DSI::DSI_DRIVER_USE_LOCAL_CREDENTIALS, AttributeData::MakeNewUInt32AttributeData(1));
+    for (const auto& property : TestDriverScript::s_driverProperties)
+    {
+        SetProperty(property.first, property.second->Clone());
+    }
     ++s_liveDrivers;
+}
+
+Tavro::Support::ILogger* TestDSIDriver::GetDriverLog()
+{
+    return (nullptr != TestDriverScript::s_driverLog) ? TestDriverScript::s_driverLog : DSIDriver::GetDriverLog();
 }
 
 TestDSIDriver::~TestDSIDriver()

@@ -1,26 +1,99 @@
-// A small driver built on the DSI bases, for tests of the bases and of
-// start-up: registered through the driver factory seam as the product driver
-// would be. Test programs that link it get it registered when they load.
+// A small in-memory driver built on the DSI bases, for tests of the bases,
+// of start-up and of the ODBC layer above them: registered through the driver
+// factory seam as the product driver would be. Test programs that link it get
+// it registered when they load. What it answers is scripted by each test
+// through TestDriverScript.
 #pragma once
 
+#include "DSI/DSIConnection.h"
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIEnvironment.h"
+#include "DSI/DSIStatement.h"
 #include "DSI/IConnection.h"
+#include "Support/AttributeData.h"
 #include "Support/IMessageSource.h"
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/ILogger.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace FerrowTest {
 
-// An environment whose connections are not supported (yet).
+// What the test driver and its objects answer. A test sets what it needs
+// before the objects are used (threads it starts see it) and calls Reset at
+// its end.
+struct TestDriverScript
+{
+    // Driver properties set over the driver's own when a driver is made.
+    static std::vector<std::pair<Tavro::DSI::DSIDriverPropertyKey, std::shared_ptr<Tavro::Support::AttributeData>>>
+        s_driverProperties;
+    // The driver's log instead of its log file, when set (not owned).
+    static Tavro::Support::ILogger* s_driverLog;
+    // Connection properties whose values the connection refuses.
+    static std::set<Tavro::DSI::DSIConnPropertyKey> s_unsupportedValues;
+    // Settings a connect needs: reported as still required or optional when
+    // the request lacks them.
+    static std::vector<std::wstring> s_requiredSettings;
+    static std::vector<std::wstring> s_optionalSettings;
+    // Raised (a copy) by Connect, Commit and Rollback when set.
+    static std::shared_ptr<Tavro::Support::ErrorException> s_connectError;
+    static std::shared_ptr<Tavro::Support::ErrorException> s_commitError;
+    static std::shared_ptr<Tavro::Support::ErrorException> s_rollbackError;
+    // How often each was called.
+    static std::atomic<int> s_connects;
+    static std::atomic<int> s_commits;
+    static std::atomic<int> s_rollbacks;
+
+    static void Reset();
+};
+
+// A connection whose outcomes the script decides.
+class TestConnection : public Tavro::DSI::DSIConnection
+{
+public:
+    explicit TestConnection(Tavro::DSI::IEnvironment* in_environment) : DSIConnection(in_environment) {}
+
+    using DSIConnection::Connect;
+    using DSIConnection::UpdateConnectionSettings;
+    void Connect(const Tavro::DSI::DSIConnSettingRequestMap& in_settings) override;
+    void UpdateConnectionSettings(const Tavro::DSI::DSIConnSettingRequestMap& in_settings,
+                                  Tavro::DSI::DSIConnSettingResponseMap& out_needed) override;
+    void Disconnect() override;
+    void BeginTransaction() override {}
+    void Commit() override;
+    void Rollback() override;
+    bool IsValueSupported(Tavro::DSI::DSIConnPropertyKey in_key, const Tavro::Support::AttributeData& in_value) override;
+    Tavro::Support::AutoPtr<Tavro::DSI::IStatement> CreateStatement() override;
+    void DoReset() override {}
+
+    bool IsConnected() const { return m_isConnected; }
+
+private:
+    bool m_isConnected = false;
+};
+
+// A statement with the DSI defaults; it has no data engine yet.
+class TestStatement : public Tavro::DSI::DSIStatement
+{
+public:
+    explicit TestStatement(Tavro::DSI::IConnection* in_connection) : DSIStatement(in_connection) {}
+
+    Tavro::Support::AutoPtr<Tavro::DSI::IDataEngine> CreateDataEngine() override;
+};
+
 class TestEnvironment : public Tavro::DSI::DSIEnvironment
 {
 public:
     explicit TestEnvironment(Tavro::DSI::IDriver* in_driver) : DSIEnvironment(in_driver) {}
 
+    // Connections with credentials stay unsupported.
     using DSIEnvironment::CreateConnection;
     Tavro::Support::AutoPtr<Tavro::DSI::IConnection> CreateConnection() override;
 };
@@ -37,6 +110,9 @@ public:
     ~TestDSIDriver() override;
 
     Tavro::Support::AutoPtr<Tavro::DSI::IEnvironment> CreateEnvironment() override;
+
+    // The script's log when it names one.
+    Tavro::Support::ILogger* GetDriverLog() override;
 
     // The bases' protected helpers, for tests of their rules.
     using DSIDriver::ClearPropertyValues;

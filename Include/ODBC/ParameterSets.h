@@ -1,0 +1,63 @@
+// The parameter rows of one execution as the data store sees them: rows the
+// application marked SQL_PARAM_IGNORE are left out, and the rest are numbered
+// 1, 2, 3 ... without gaps. Kept as runs of consecutive rows (chunks), so the
+// numbers map back to application rows, for example in diagnostics.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Tavro {
+namespace ODBC {
+
+class ParameterSets
+{
+public:
+    /// A run of rows that are not ignored.
+    struct ParamSetChunk
+    {
+        uint64_t StartOffset;     // application row index (0-based) of its first row
+        uint64_t Length;          // rows in the run, at least 1
+        uint64_t DSIIStartOffset; // rows not ignored before the run
+    };
+
+    /// The rows of an array of in_arraySize rows whose operation array (one
+    /// value per row, may be null) marks rows to ignore with
+    /// SQL_PARAM_IGNORE. Without parameters there is exactly one row.
+    ParameterSets(uint64_t in_arraySize, const uint16_t* in_operations, bool in_hasParameters);
+
+    ParameterSets(const ParameterSets& in_other);
+    ParameterSets& operator=(const ParameterSets& in_other);
+
+    /// Rebuilds the chunks and counts.
+    void CreateChunks(uint64_t in_arraySize, const uint16_t* in_operations, bool in_hasParameters);
+
+    /// Every row, ignored ones included.
+    uint64_t GetTotalNumParameterSets() const { return m_totalNumParamSets; }
+
+    /// The rows the data store sees.
+    uint64_t GetNumParameterSets() const { return m_numParamSets; }
+
+    /// The 1-based application row number of a data-store parameter set,
+    /// tolerant of what diagnostics carry: 0 and negative numbers (no row,
+    /// unknown row) come back unchanged, a number beyond the sets gives -2.
+    int64_t MapDSIIParameterSetToApplicationParameterSet(int64_t in_dsiParameterSet) const;
+
+    const std::vector<ParamSetChunk>& GetChunks() const { return m_chunks; }
+
+private:
+    /// The chunk holding the 0-based data-store index, which must be below
+    /// GetNumParameterSets(); tries the one found last before searching, since
+    /// sets are mostly visited in order.
+    const ParamSetChunk& FindChunk(uint64_t in_dsiIndex) const;
+
+    std::vector<ParamSetChunk> m_chunks;
+    uint64_t m_totalNumParamSets;
+    uint64_t m_numParamSets;
+    // An index rather than a pointer, so that copies need no fixing up.
+    mutable size_t m_lastChunk;
+};
+
+} // namespace ODBC
+} // namespace Tavro

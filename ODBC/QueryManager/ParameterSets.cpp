@@ -1,0 +1,130 @@
+#include "ODBC/ParameterSets.h"
+
+#include "Support/Tavro.h"
+#include "Tools/trace.h"
+
+#include <algorithm>
+#include <cinttypes>
+
+namespace Tavro {
+namespace ODBC {
+
+namespace {
+
+// SQL_PARAM_IGNORE: any other operation value processes the row.
+constexpr uint16_t PARAM_IGNORE = 1;
+
+// What diagnostics show for a row that cannot be told.
+constexpr int64_t ROW_NUMBER_UNKNOWN = -2;
+
+} // namespace
+
+ParameterSets::ParameterSets(uint64_t in_arraySize, const uint16_t* in_operations, bool in_hasParameters)
+    : m_totalNumParamSets(0), m_numParamSets(0), m_lastChunk(0)
+{
+    CreateChunks(in_arraySize, in_operations, in_hasParameters);
+}
+
+ParameterSets::ParameterSets(const ParameterSets& in_other)
+    : m_chunks(in_other.m_chunks),
+      m_totalNumParamSets(in_other.m_totalNumParamSets),
+      m_numParamSets(in_other.m_numParamSets),
+      m_lastChunk(0)
+{
+}
+
+ParameterSets& ParameterSets::operator=(const ParameterSets& in_other)
+{
+    m_chunks = in_other.m_chunks;
+    m_totalNumParamSets = in_other.m_totalNumParamSets;
+    m_numParamSets = in_other.m_numParamSets;
+    m_lastChunk = 0;
+    return *this;
+}
+
+void ParameterSets::CreateChunks(uint64_t in_arraySize, const uint16_t* in_operations, bool in_hasParameters)
+{
+    m_chunks.clear();
+    m_lastChunk = 0;
+    m_totalNumParamSets = in_hasParameters ? in_arraySize : 1;
+    if (!in_hasParameters)
+    {
+        m_chunks.push_back(ParamSetChunk{0, 1, 0});
+    }
+    else if ((0 != in_arraySize) && (nullptr == in_operations))
+    {
+        m_chunks.push_back(ParamSetChunk{0, in_arraySize, 0});
+    }
+    else
+    {
+        bool inRun = false;
+        uint64_t runStart = 0;
+        uint64_t before = 0;
+        for (uint64_t row = 0; row < in_arraySize; ++row)
+        {
+            if (PARAM_IGNORE == in_operations[row])
+            {
+                if (inRun)
+                {
+                    TAVRO_ASSERT(row > runStart);
+                    m_chunks.push_back(ParamSetChunk{runStart, row - runStart, before});
+                    before += row - runStart;
+                    inRun = false;
+                }
+            }
+            else if (!inRun)
+            {
+                runStart = row;
+                inRun = true;
+            }
+        }
+        if (inRun)
+        {
+            m_chunks.push_back(ParamSetChunk{runStart, in_arraySize - runStart, before});
+        }
+    }
+    m_numParamSets = m_chunks.empty() ? 0 : (m_chunks.back().DSIIStartOffset + m_chunks.back().Length);
+}
+
+const ParameterSets::ParamSetChunk& ParameterSets::FindChunk(uint64_t in_dsiIndex) const
+{
+    TAVRO_ASSERT(in_dsiIndex < m_numParamSets);
+    const ParamSetChunk& last = m_chunks[m_lastChunk];
+    if ((last.DSIIStartOffset <= in_dsiIndex) && (in_dsiIndex < last.DSIIStartOffset + last.Length))
+    {
+        return last;
+    }
+    // The last chunk starting at or before the index.
+    const auto after = std::upper_bound(
+        m_chunks.begin(), m_chunks.end(), in_dsiIndex,
+        [](uint64_t in_index, const ParamSetChunk& in_chunk) { return in_index < in_chunk.DSIIStartOffset; });
+    m_lastChunk = static_cast<size_t>(after - m_chunks.begin()) - 1;
+    return m_chunks[m_lastChunk];
+}
+
+int64_t ParameterSets::MapDSIIParameterSetToApplicationParameterSet(int64_t in_dsiParameterSet) const
+{
+    if (in_dsiParameterSet <= 0)
+    {
+        return in_dsiParameterSet;
+    }
+    const uint64_t dsiParameterSet = static_cast<uint64_t>(in_dsiParameterSet);
+    if (dsiParameterSet > m_numParamSets)
+    {
+        TAVRO_TRACE(1, "Invalid DSII paramset %" PRId64 ", only %" PRIu64 " non-ignored paramsets in total.",
+                    in_dsiParameterSet, m_numParamSets);
+        return ROW_NUMBER_UNKNOWN;
+    }
+    const ParamSetChunk& chunk = FindChunk(dsiParameterSet - 1);
+    // The row number grows by the ignored rows before the set; it fits the
+    // signed range whenever the row index does.
+    const uint64_t rowNumber = dsiParameterSet + chunk.StartOffset - chunk.DSIIStartOffset;
+    if (rowNumber > static_cast<uint64_t>(INT64_MAX))
+    {
+        return ROW_NUMBER_UNKNOWN;
+    }
+    return static_cast<int64_t>(rowNumber);
+}
+
+} // namespace ODBC
+} // namespace Tavro
