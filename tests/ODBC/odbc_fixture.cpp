@@ -7,6 +7,8 @@
 #include "TempDirectory.h"
 #include "TestDSIDriver.h"
 
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
