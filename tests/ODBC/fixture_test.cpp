@@ -78,6 +78,18 @@ TEST_F(TestDriverScriptTest, SettingsStillNeededAndRefusedValues)
     DSIConnSettingRequestMap given;
     given.emplace(W("PORT"), Variant(W("10000")));
     DSIConnSettingResponseMap needed;
+    // The caller owns what the answer holds.
+    struct Owner
+    {
+        DSIConnSettingResponseMap& settings;
+        ~Owner()
+        {
+            for (auto& entry : settings)
+            {
+                delete entry.second;
+            }
+        }
+    } owner{needed};
     m_connection->UpdateConnectionSettings(given, needed);
     ASSERT_EQ(1u, needed.size());
     EXPECT_TRUE(needed.begin()->second->IsRequired());
