@@ -5,17 +5,8 @@
 // transcoded (1 GB/s or more, beside memcpy and ICU). "allocs" counts heap
 // allocations per value: a clean value makes none.
 #include "Support/Platform.h"
-#include "Support/TypedDataWrapper/SqlCData.h"
-#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
-#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
-#include "Support/TypedDataWrapper/SqlData.h"
-#include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
-#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/tavro_wstring.h"
 
 #include <benchmark/benchmark.h>
@@ -27,7 +18,7 @@
 #include <sqlext.h>
 
 #include "AllocationCounting.h"
-#include "QuietWarningListener.h"
+#include "sql_to_c_testing.h"
 
 #include <cstring>
 #include <string>
@@ -45,20 +36,10 @@ public:
         : m_platform(Platform::InitializePlatform()), m_savedEncoding(tavro_wstring::s_driverManagerEncoding.load())
     {
         tavro_wstring::s_driverManagerEncoding = in_wideEncoding;
-        m_sqlFactory.SetSqlDataTypeUtilities(&m_utilities);
-        m_cFactory.SetSqlCDataTypeUtilities(&m_cUtilities);
-        m_sqlFactory.SetCharEncoding(ENC_UTF_8);
-        m_cFactory.SetCCharEncoding(ENC_UTF_8);
-        m_metadata = m_sqlFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR);
-        m_value = m_dataFactory.CreateNewSqlData(m_metadata.Get());
-        m_value->SetLength(static_cast<uint32_t>(in_value.size()));
-        std::memcpy(m_value->GetBuffer(), in_value.data(), in_value.size());
+        m_value = &m_holders.Value(SQL_VARCHAR, in_value);
         m_buffer.resize(in_value.size() * 4 + 4);
-        m_target.Attach(new SqlCData(m_cFactory, in_cType));
-        m_target->GetMetadata()->SetOctetLength(m_buffer.size());
-        m_target->SetData(m_buffer.data());
-        m_target->SetBufferPresent(true);
-        m_info.Attach(new TypeConversionInfo(&m_cUtilities, &m_utilities, &m_factory));
+        m_target = &m_holders.Buffer(in_cType, m_buffer);
+        m_info.Attach(new TypeConversionInfo(&m_holders.m_cUtilities, &m_holders.m_utilities, &m_factory));
         m_factory.AssociateTypeConversionInfo(*m_info);
         m_converter = m_factory.CreateNewSqlToCConverter(*m_value, *m_target, &m_listener);
     }
@@ -74,19 +55,14 @@ public:
 private:
     Platform* m_platform;
     EncodingType m_savedEncoding;
-    SqlDataTypeUtilities m_utilities;
-    SqlCDataTypeUtilities m_cUtilities;
-    SqlTypeMetadataFactory m_sqlFactory;
-    SqlCTypeMetadataFactory m_cFactory;
-    SqlDataFactory m_dataFactory;
+    FerrowTest::SqlToCHolders m_holders;
     SqlConverterFactory m_factory;
     AutoPtr<TypeConversionInfo> m_info;
     FerrowTest::QuietWarningListener m_listener;
-    AutoPtr<SqlTypeMetadata> m_metadata;
-    AutoPtr<SqlData> m_value;
-    AutoPtr<SqlCData> m_target;
-    AutoPtr<ISqlToCConverter> m_converter;
     std::vector<unsigned char> m_buffer;
+    SqlData* m_value;
+    SqlCData* m_target;
+    AutoPtr<ISqlToCConverter> m_converter;
 };
 
 const std::string SHORT_VALUE = "spark_catalog.orders";

@@ -20,16 +20,7 @@
 #include <vector>
 
 using namespace Tavro::Support;
-using FerrowTest::FieldOverflow;
-using FerrowTest::FractionCut;
-using FerrowTest::FunctorStateMaker;
-using FerrowTest::MakeResultFunctor;
-using FerrowTest::Outcome;
-using FerrowTest::OutcomeListener;
-using FerrowTest::OutOfRange;
-using FerrowTest::PlatformForConversions;
-using FerrowTest::RunFunctor;
-using FerrowTest::TextCut;
+using namespace FerrowTest;
 
 namespace {
 

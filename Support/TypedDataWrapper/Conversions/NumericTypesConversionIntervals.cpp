@@ -46,6 +46,19 @@ void PostFieldOverflow(bool in_isPositive, IConversionListener& in_listener)
         ConversionResult::MAKE_INTERVAL_FIELD_OVERFLOW(NumericTypesConversion::OverflowSide(in_isPositive)));
 }
 
+void PostFractionCut(bool in_isPositive, IConversionListener& in_listener)
+{
+    in_listener.Post(
+        ConversionResult::MAKE_FRACTIONAL_TRUNCATION(NumericTypesConversion::TruncationSide(in_isPositive)));
+}
+
+// The digits a leading field is measured against: the leading precision,
+// at most 100.
+int64_t ClampLeadingDigits(uint64_t in_leadingPrecision)
+{
+    return static_cast<int64_t>(std::min<uint64_t>(in_leadingPrecision, 100));
+}
+
 // The integral part of an exact value as an interval's leading field:
 // false when it needs more than 32 bits, exceeds the largest leading field
 // or has more digits than in_leadingDigits allows.
@@ -100,7 +113,7 @@ void NumericTypesConversion::ConvertCNumToSqlSingleFieldInterval(TDWExactNumeric
     in_target->Value = field;
     if (in_value.HasFraction())
     {
-        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(TruncationSide(isPositive)));
+        PostFractionCut(isPositive, in_listener);
     }
 }
 
@@ -118,7 +131,7 @@ void NumericTypesConversion::ConvertExactNumToSingleFieldInterval(SQLINTERVAL in
     const bool isPositive = in_value.IsPositive();
     target.interval_sign = isPositive ? SQL_FALSE : SQL_TRUE;
 
-    const int64_t leadingDigits = static_cast<int64_t>(std::min<uint64_t>(in_leadingPrecision, 100));
+    const int64_t leadingDigits = ClampLeadingDigits(in_leadingPrecision);
     uint32_t field = 0;
     if (!GetLeadingField(in_value, leadingDigits, field))
     {
@@ -138,7 +151,7 @@ void NumericTypesConversion::ConvertExactNumToSingleFieldInterval(SQLINTERVAL in
     }
     if (truncated)
     {
-        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(TruncationSide(isPositive)));
+        PostFractionCut(isPositive, in_listener);
     }
 }
 
@@ -153,7 +166,7 @@ void NumericTypesConversion::ConvertCNumToSqlSecondInterval(const SQL_NUMERIC_ST
     const TDWExactNumericType value = ReadNumericStruct(*in_source, in_cScale);
     const bool isPositive = value.IsPositive();
     in_target->IsNegative = !isPositive;
-    const int64_t leadingDigits = static_cast<int64_t>(std::min<uint64_t>(in_leadingPrecision, 100));
+    const int64_t leadingDigits = ClampLeadingDigits(in_leadingPrecision);
     uint32_t seconds = 0;
     if (!GetLeadingField(value, leadingDigits, seconds))
     {
@@ -165,7 +178,7 @@ void NumericTypesConversion::ConvertCNumToSqlSecondInterval(const SQL_NUMERIC_ST
     in_target->Fraction = GetSecondFraction(value, in_fractionalPrecision, truncated);
     if (truncated)
     {
-        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(TruncationSide(isPositive)));
+        PostFractionCut(isPositive, in_listener);
     }
 }
 

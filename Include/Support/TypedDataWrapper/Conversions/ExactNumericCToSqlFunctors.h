@@ -63,14 +63,30 @@ using EnableForNumericParameters = std::enable_if_t<G == GetNumericParameterGrou
 constexpr uint64_t NUMERIC_PARAMETER_TEXT_LIMIT = 136;
 constexpr uint64_t NUMERIC_PARAMETER_WIDE_TEXT_LIMIT = 137;
 
+/// The application's scale of a structure, and the value read at it.
+class NumericStructParameterBase
+{
+public:
+    explicit NumericStructParameterBase(int16_t in_cScale) : m_cScale(in_cScale) {}
+
+protected:
+    TDWExactNumericType ReadSource(const void* in_source) const
+    {
+        return NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale);
+    }
+
+    int16_t m_cScale;
+};
+
 /// Decimal text without terminator; capacity min(column length, 136).
 template <TDWType C, TDWType S>
 class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_CHAR>> final
-    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>,
+      public NumericStructParameterBase
 {
 public:
     CToSqlFunctor(int16_t in_cScale, uint64_t in_columnLength)
-        : m_cScale(in_cScale),
+        : NumericStructParameterBase(in_cScale),
           m_capacity(static_cast<int64_t>(std::min(in_columnLength, NUMERIC_PARAMETER_TEXT_LIMIT)))
     {
     }
@@ -79,8 +95,7 @@ public:
              IConversionListener& in_listener)
     {
         io_length = m_capacity;
-        const TDWExactNumericType value =
-            NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale);
+        const TDWExactNumericType value = ReadSource(in_source);
         NumericTypesConversion::ConvertExactNumericToChar(&value, in_sourceLength, static_cast<char*>(in_target),
                                                           io_length, in_listener, false);
     }
@@ -88,18 +103,18 @@ public:
     int64_t GetCapacity() const { return m_capacity; }
 
 private:
-    int16_t m_cScale;
     int64_t m_capacity;
 };
 
 /// The same text in the column's wide encoding; capacity in bytes.
 template <TDWType C, TDWType S>
 class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_WCHAR>> final
-    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>,
+      public NumericStructParameterBase
 {
 public:
     CToSqlFunctor(int16_t in_cScale, uint64_t in_columnLength, EncodingType in_encoding)
-        : m_cScale(in_cScale),
+        : NumericStructParameterBase(in_cScale),
           m_encoding(in_encoding),
           m_capacity(static_cast<int64_t>(EncodingInfo::GetNumBytesInCodeUnit(in_encoding) *
                                           std::min(in_columnLength, NUMERIC_PARAMETER_WIDE_TEXT_LIMIT)))
@@ -110,8 +125,7 @@ public:
              IConversionListener& in_listener)
     {
         io_length = m_capacity;
-        const TDWExactNumericType value =
-            NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale);
+        const TDWExactNumericType value = ReadSource(in_source);
         NumericTypesConversion::ConvertExactNumericToWChar(&value, in_sourceLength, static_cast<char*>(in_target),
                                                            io_length, m_encoding, in_listener, false);
     }
@@ -120,29 +134,25 @@ public:
     EncodingType GetEncoding() const { return m_encoding; }
 
 private:
-    int16_t m_cScale;
     EncodingType m_encoding;
     int64_t m_capacity;
 };
 
 template <TDWType C, TDWType S>
 class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_BIT>> final
-    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>,
+      public NumericStructParameterBase
 {
 public:
-    explicit CToSqlFunctor(int16_t in_cScale) : m_cScale(in_cScale) {}
+    using NumericStructParameterBase::NumericStructParameterBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         io_length = 1;
         uint8_t scratch = 0;
-        NumericTypesConversion::ConvertNumToBit(
-            NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale),
-            in_target ? *static_cast<uint8_t*>(in_target) : scratch, in_listener);
+        NumericTypesConversion::ConvertNumToBit(ReadSource(in_source),
+                                                in_target ? *static_cast<uint8_t*>(in_target) : scratch, in_listener);
     }
-
-private:
-    int16_t m_cScale;
 };
 
 /// The structure rescaled to the column's scale: dropping a non-zero digit
@@ -188,43 +198,40 @@ private:
 /// an integer column is 12); 22003 out of range.
 template <TDWType C, TDWType S>
 class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_NATIVE_NUMBER>> final
-    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>,
+      public NumericStructParameterBase
 {
 public:
-    explicit CToSqlFunctor(int16_t in_cScale) : m_cScale(in_cScale) {}
+    using NumericStructParameterBase::NumericStructParameterBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
-        NumericTypesConversion::ConvertToIntOrApproxNumSilently<NativeType<S>>(
-            NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale),
-            in_target, io_length, in_listener);
+        NumericTypesConversion::ConvertToIntOrApproxNumSilently<NativeType<S>>(ReadSource(in_source), in_target,
+                                                                               io_length, in_listener);
     }
-
-private:
-    int16_t m_cScale;
 };
 
 /// YEAR, MONTH, DAY, HOUR or MINUTE.
 template <TDWType C, TDWType S>
 class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup::TO_INTERVAL>> final
-    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>
+    : public CToSqlNumericShape<CToSqlFunctor<C, S>, C, S>,
+      public NumericStructParameterBase
 {
 public:
     /// The leading precision is kept as its low 16 bits.
     CToSqlFunctor(int16_t in_cScale, uint64_t in_leadingPrecision)
-        : m_cScale(in_cScale), m_leadingPrecision(static_cast<int16_t>(in_leadingPrecision & 0xFFFFu))
+        : NumericStructParameterBase(in_cScale), m_leadingPrecision(static_cast<int16_t>(in_leadingPrecision & 0xFFFFu))
     {
     }
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
-        NumericTypesConversion::ConvertCNumToSqlSingleFieldInterval(
-            NumericTypesConversion::ReadNumericStruct(*static_cast<const SQL_NUMERIC_STRUCT*>(in_source), m_cScale),
-            static_cast<TDWSingleFieldInterval*>(in_target), io_length, m_leadingPrecision, in_listener);
+        NumericTypesConversion::ConvertCNumToSqlSingleFieldInterval(ReadSource(in_source),
+                                                                    static_cast<TDWSingleFieldInterval*>(in_target),
+                                                                    io_length, m_leadingPrecision, in_listener);
     }
 
 private:
-    int16_t m_cScale;
     int16_t m_leadingPrecision;
 };
 

@@ -120,33 +120,27 @@ public:
 /// The 68-byte image of the value.
 template <TDWType S, TDWType C>
 class SqlToCFunctor<S, C, EnableForExactResults<S, C, ExactResultGroup::TO_BINARY>> final
-    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public SqlToCTargetLengthBase
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         NumericTypesConversion::ConvertExactNumericToBinary(Impl::LoadExact(in_source), in_target, m_targetLength,
                                                             io_length, in_listener);
     }
-
-    int64_t GetTargetLength() const { return m_targetLength; }
-
-private:
-    int64_t m_targetLength;
 };
 
 /// The numeric structure at the buffer's precision and scale.
 template <TDWType S, TDWType C>
 class SqlToCFunctor<S, C, EnableForExactResults<S, C, ExactResultGroup::TO_NUMERIC>> final
-    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public SqlToCNumericTargetBase
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
-        : m_cPrecision(in_state.m_cPrecision), m_cScale(in_state.m_cScale)
-    {
-    }
+    using SqlToCNumericTargetBase::SqlToCNumericTargetBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
@@ -155,13 +149,6 @@ public:
                                                       static_cast<SQL_NUMERIC_STRUCT*>(in_target), m_cPrecision,
                                                       m_cScale, in_listener);
     }
-
-    int16_t GetCPrecision() const { return m_cPrecision; }
-    int16_t GetCScale() const { return m_cScale; }
-
-private:
-    int16_t m_cPrecision;
-    int16_t m_cScale;
 };
 
 /// An integer, float or double: 22003 out of range, 01S07 for a cut

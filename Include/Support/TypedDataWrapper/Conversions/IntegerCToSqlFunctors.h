@@ -138,21 +138,10 @@ public:
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         typedef NativeType<S> Target;
-        NativeType<C> value;
-        std::memcpy(&value, in_source, sizeof(value));
-        switch (CheckIntegerRange<Target>(value))
+        if (Impl::StoreIfInRange<Target, Target>(Impl::LoadNative<NativeType<C>>(in_source), in_target, in_listener))
         {
-        case IntegerRange::TOO_LARGE:
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE));
-            return;
-        case IntegerRange::TOO_SMALL:
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL));
-            return;
-        case IntegerRange::FITS:
-            break;
+            io_length = sizeof(Target);
         }
-        io_length = sizeof(Target);
-        Impl::StoreParameter(in_target, static_cast<Target>(value));
     }
 };
 
@@ -165,20 +154,7 @@ public:
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         io_length = 1;
-        NativeType<C> value;
-        std::memcpy(&value, in_source, sizeof(value));
-        switch (CheckIntegerRange<bool>(value))
-        {
-        case IntegerRange::TOO_LARGE:
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE));
-            return;
-        case IntegerRange::TOO_SMALL:
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL));
-            return;
-        case IntegerRange::FITS:
-            break;
-        }
-        Impl::StoreParameter(in_target, static_cast<uint8_t>(value));
+        Impl::StoreIfInRange<bool, uint8_t>(Impl::LoadNative<NativeType<C>>(in_source), in_target, in_listener);
     }
 };
 
@@ -191,10 +167,8 @@ public:
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener&)
     {
         typedef NativeType<S> Target;
-        NativeType<C> value;
-        std::memcpy(&value, in_source, sizeof(value));
         io_length = sizeof(Target);
-        Impl::StoreParameter(in_target, static_cast<Target>(value));
+        Impl::StoreParameter(in_target, static_cast<Target>(Impl::LoadNative<NativeType<C>>(in_source)));
     }
 };
 
@@ -209,10 +183,8 @@ public:
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
-        NativeType<C> value;
-        std::memcpy(&value, in_source, sizeof(value));
         io_length = sizeof(TDWExactNumericType);
-        const TDWExactNumericType exact(value);
+        const TDWExactNumericType exact(Impl::LoadNative<NativeType<C>>(in_source));
         Impl::StoreParameter(in_target, exact);
         if (exact.GetPrecision() > m_sqlPrecision)
         {
@@ -246,10 +218,8 @@ public:
     void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
              IConversionListener& in_listener)
     {
-        NativeType<C> value;
-        std::memcpy(&value, in_source, sizeof(value));
         io_length = m_maxLength;
-        const TDWExactNumericType exact = Impl::MakeParameterExact(value, m_scale);
+        const TDWExactNumericType exact = Impl::MakeParameterExact(Impl::LoadNative<NativeType<C>>(in_source), m_scale);
         NumericTypesConversion::ConvertExactNumericToChar(&exact, in_sourceLength, static_cast<char*>(in_target),
                                                           io_length, in_listener, false);
     }
@@ -280,10 +250,8 @@ public:
     void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
              IConversionListener& in_listener)
     {
-        NativeType<C> value;
-        std::memcpy(&value, in_source, sizeof(value));
         io_length = m_maxLength;
-        const TDWExactNumericType exact = Impl::MakeParameterExact(value, m_scale);
+        const TDWExactNumericType exact = Impl::MakeParameterExact(Impl::LoadNative<NativeType<C>>(in_source), m_scale);
         NumericTypesConversion::ConvertExactNumericToWChar(&exact, in_sourceLength, static_cast<char*>(in_target),
                                                            io_length, m_encoding, in_listener, false);
     }
@@ -313,11 +281,9 @@ public:
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
-        NativeType<C> value;
-        std::memcpy(&value, in_source, sizeof(value));
         NumericTypesConversion::ConvertCNumToSqlSingleFieldInterval(
-            Impl::MakeParameterExact(value, m_scale), static_cast<TDWSingleFieldInterval*>(in_target), io_length,
-            m_leadingPrecision, in_listener);
+            Impl::MakeParameterExact(Impl::LoadNative<NativeType<C>>(in_source), m_scale),
+            static_cast<TDWSingleFieldInterval*>(in_target), io_length, m_leadingPrecision, in_listener);
     }
 
     int16_t GetScale() const { return m_scale; }
@@ -344,8 +310,7 @@ public:
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
-        NativeType<C> value;
-        std::memcpy(&value, in_source, sizeof(value));
+        const NativeType<C> value = Impl::LoadNative<NativeType<C>>(in_source);
         io_length = sizeof(TDWSecondInterval);
         const bool isNegative = value < 0;
         const uint64_t magnitude = IntegerMagnitude(value);
@@ -424,7 +389,7 @@ public:
         io_length = 1;
         if (in_target)
         {
-            *static_cast<char*>(in_target) = (0 != *static_cast<const uint8_t*>(in_source)) ? '1' : '0';
+            *static_cast<char*>(in_target) = Impl::BitDigit(*static_cast<const uint8_t*>(in_source));
         }
     }
 };
@@ -441,15 +406,8 @@ public:
     {
         const int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(m_encoding);
         io_length = unit;
-        if (!in_target)
-        {
-            return;
-        }
-        const char digit = (0 != *static_cast<const uint8_t*>(in_source)) ? '1' : '0';
-        if (!PrimitiveTypesConversion::WidenAscii(&digit, 1, in_target, unit, m_encoding, false))
-        {
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
-        }
+        Impl::WriteWideBitDigit(*static_cast<const uint8_t*>(in_source), in_target, unit, m_encoding, false,
+                                in_listener);
     }
 
     EncodingType GetEncoding() const { return m_encoding; }

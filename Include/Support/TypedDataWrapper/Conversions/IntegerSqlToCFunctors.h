@@ -97,27 +97,6 @@ constexpr IntegerResultGroup GetIntegerResultGroup(TDWType in_sql, TDWType in_c)
 template <TDWType S, TDWType C, IntegerResultGroup G>
 using EnableForIntegerResults = std::enable_if_t<G == GetIntegerResultGroup(S, C)>;
 
-namespace Impl {
-
-template <class T>
-T LoadNative(const void* in_source)
-{
-    T value;
-    std::memcpy(&value, in_source, sizeof(T));
-    return value;
-}
-
-template <class T>
-void StoreNative(void* in_target, T in_value)
-{
-    if (in_target)
-    {
-        std::memcpy(in_target, &in_value, sizeof(T));
-    }
-}
-
-} // namespace Impl
-
 /// An integer into a C integer: a copy when every source value fits the
 /// target, else a range test (22003 with the side, nothing written).
 template <TDWType S, TDWType C>
@@ -129,19 +108,7 @@ public:
     {
         typedef NativeType<C> Target;
         io_length = sizeof(Target);
-        const NativeType<S> value = Impl::LoadNative<NativeType<S>>(in_source);
-        switch (CheckIntegerRange<Target>(value))
-        {
-        case IntegerRange::TOO_LARGE:
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE));
-            return;
-        case IntegerRange::TOO_SMALL:
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL));
-            return;
-        case IntegerRange::FITS:
-            break;
-        }
-        Impl::StoreNative(in_target, static_cast<Target>(value));
+        Impl::StoreIfInRange<Target, Target>(Impl::LoadNative<NativeType<S>>(in_source), in_target, in_listener);
     }
 };
 
@@ -154,19 +121,7 @@ public:
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         io_length = 1;
-        const NativeType<S> value = Impl::LoadNative<NativeType<S>>(in_source);
-        switch (CheckIntegerRange<bool>(value))
-        {
-        case IntegerRange::TOO_LARGE:
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE));
-            return;
-        case IntegerRange::TOO_SMALL:
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL));
-            return;
-        case IntegerRange::FITS:
-            break;
-        }
-        Impl::StoreNative(in_target, static_cast<uint8_t>(value));
+        Impl::StoreIfInRange<bool, uint8_t>(Impl::LoadNative<NativeType<S>>(in_source), in_target, in_listener);
     }
 };
 
@@ -189,13 +144,11 @@ public:
 /// scale.
 template <TDWType S, TDWType C>
 class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_NUMERIC>> final
-    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public SqlToCNumericTargetBase
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
-        : m_cPrecision(in_state.m_cPrecision), m_cScale(in_state.m_cScale)
-    {
-    }
+    using SqlToCNumericTargetBase::SqlToCNumericTargetBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
@@ -204,22 +157,16 @@ public:
         NumericTypesConversion::ConvertToExactNumeric(value, static_cast<SQL_NUMERIC_STRUCT*>(in_target),
                                                       m_cPrecision, m_cScale, in_listener);
     }
-
-    int16_t GetCPrecision() const { return m_cPrecision; }
-    int16_t GetCScale() const { return m_cScale; }
-
-private:
-    int16_t m_cPrecision;
-    int16_t m_cScale;
 };
 
 /// An integer's native bytes into a binary buffer: 22003 when shorter.
 template <TDWType S, TDWType C>
 class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_BINARY>> final
-    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public SqlToCTargetLengthBase
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
@@ -233,41 +180,33 @@ public:
         io_length = width;
         Impl::StoreNative(in_target, Impl::LoadNative<NativeType<S>>(in_source));
     }
-
-    int64_t GetTargetLength() const { return m_targetLength; }
-
-private:
-    int64_t m_targetLength;
 };
 
 /// An integer as narrow decimal text with a terminator, whole or refused.
 template <TDWType S, TDWType C>
 class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_CHAR>> final
-    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public SqlToCTargetLengthBase
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         io_length = m_targetLength;
         PrimitiveTypesConversion::ConvertIntToChar<NativeType<S>>(in_source, in_target, io_length, in_listener);
     }
-
-    int64_t GetTargetLength() const { return m_targetLength; }
-
-private:
-    int64_t m_targetLength;
 };
 
 /// An integer as wide decimal text in the buffer's encoding.
 template <TDWType S, TDWType C>
 class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTEGER_TO_WCHAR>> final
-    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public SqlToCTargetLengthBase
 {
 public:
     explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
-        : m_targetLength(in_state.m_targetLength), m_encoding(in_state.m_cEncoding)
+        : SqlToCTargetLengthBase(in_state), m_encoding(in_state.m_cEncoding)
     {
     }
 
@@ -279,11 +218,9 @@ public:
             in_source, static_cast<uint32_t>(in_sourceLength), in_target, io_length, m_encoding, in_listener);
     }
 
-    int64_t GetTargetLength() const { return m_targetLength; }
     EncodingType GetEncoding() const { return m_encoding; }
 
 private:
-    int64_t m_targetLength;
     EncodingType m_encoding;
 };
 
@@ -309,10 +246,7 @@ class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTE
       public IntegerIntervalFunctorBase
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
-        : IntegerIntervalFunctorBase(in_state)
-    {
-    }
+    using IntegerIntervalFunctorBase::IntegerIntervalFunctorBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
@@ -327,10 +261,7 @@ class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::BIT_
       public IntegerIntervalFunctorBase
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
-        : IntegerIntervalFunctorBase(in_state)
-    {
-    }
+    using IntegerIntervalFunctorBase::IntegerIntervalFunctorBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
@@ -358,10 +289,11 @@ public:
 /// value; the length is the value's size either way.
 template <TDWType S, TDWType C>
 class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::BIT_TO_FIXED_SIZE>> final
-    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public SqlToCTargetLengthBase
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
@@ -395,8 +327,6 @@ public:
         }
     }
 
-    int64_t GetTargetLength() const { return m_targetLength; }
-
 private:
     static constexpr int64_t RequiredSize()
     {
@@ -413,17 +343,16 @@ private:
             return sizeof(NativeType<C>);
         }
     }
-
-    int64_t m_targetLength;
 };
 
 /// A bit as "0" or "1" with a terminator; the length is 1 either way.
 template <TDWType S, TDWType C>
 class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::BIT_TO_CHAR>> final
-    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public SqlToCTargetLengthBase
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
@@ -436,49 +365,36 @@ public:
         if (in_target)
         {
             char* const text = static_cast<char*>(in_target);
-            text[0] = (0 != Impl::LoadNative<uint8_t>(in_source)) ? '1' : '0';
+            text[0] = Impl::BitDigit(Impl::LoadNative<uint8_t>(in_source));
             text[1] = '\0';
         }
     }
-
-    int64_t GetTargetLength() const { return m_targetLength; }
-
-private:
-    int64_t m_targetLength;
 };
 
 /// A bit as "0" or "1" in the driver manager's wide encoding, taken when
 /// the converter is built.
 template <TDWType S, TDWType C>
 class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::BIT_TO_WCHAR>> final
-    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
+    : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>,
+      public SqlToCTargetLengthBase
 {
 public:
     explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
-        : m_encoding(in_state.m_driverManagerEncoding), m_targetLength(in_state.m_targetLength)
+        : SqlToCTargetLengthBase(in_state), m_encoding(in_state.m_driverManagerEncoding)
     {
     }
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         io_length = EncodingInfo::GetNumBytesInCodeUnit(m_encoding);
-        if (!in_target)
-        {
-            return;
-        }
-        const char digit = (0 != Impl::LoadNative<uint8_t>(in_source)) ? '1' : '0';
-        if (!PrimitiveTypesConversion::WidenAscii(&digit, 1, in_target, m_targetLength, m_encoding, true))
-        {
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
-        }
+        Impl::WriteWideBitDigit(Impl::LoadNative<uint8_t>(in_source), in_target, m_targetLength, m_encoding, true,
+                                in_listener);
     }
 
     EncodingType GetEncoding() const { return m_encoding; }
-    int64_t GetTargetLength() const { return m_targetLength; }
 
 private:
     EncodingType m_encoding;
-    int64_t m_targetLength;
 };
 
 /// Bit, integer and exact numeric values have no multi-field interval form:

@@ -5,14 +5,20 @@
 //
 // The helpers' Convert is defined here for the pairs whose source is an SQL
 // bit, integer, exact numeric or interval (results), and for those whose
-// source is a C bit, integer or numeric structure (parameters).
+// source is a C bit, integer or numeric structure (parameters), with the
+// small pieces their bodies share: native loads and stores, the range
+// refusal, and the state members several result functors copy.
 #pragma once
 
+#include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
+#include "Support/TypedDataWrapper/Conversions/PrimitiveTypesConversion.h"
+#include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCConverterCells.h"
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace Tavro {
@@ -130,7 +136,115 @@ public:
     void operator()(FERROW_FUNCTOR_ARGS) { static_cast<F&>(*this).Run(FERROW_FUNCTOR_FORWARD); }
 };
 
+/// A native value from a buffer that need not be aligned for it.
+template <class T>
+T LoadNative(const void* in_source)
+{
+    T value;
+    std::memcpy(&value, in_source, sizeof(T));
+    return value;
+}
+
+/// A native value into a buffer that need not be aligned; no target, no
+/// write.
+template <class T>
+void StoreNative(void* in_target, T in_value)
+{
+    if (in_target)
+    {
+        std::memcpy(in_target, &in_value, sizeof(T));
+    }
+}
+
 } // namespace Impl
+
+/// Posts 22003 with the side the range test found and returns true; false
+/// when the value fits.
+inline bool PostIfOutOfRange(IntegerRange in_range, IConversionListener& in_listener)
+{
+    switch (in_range)
+    {
+    case IntegerRange::TOO_LARGE:
+        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE));
+        return true;
+    case IntegerRange::TOO_SMALL:
+        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL));
+        return true;
+    case IntegerRange::FITS:
+        break;
+    }
+    return false;
+}
+
+namespace Impl {
+
+/// An integer stored as Stored when it lies in Range's range (bool: 0 or
+/// 1), else 22003 with the side and nothing stored; true when stored.
+template <class Range, class Stored, class Source>
+bool StoreIfInRange(Source in_value, void* in_target, IConversionListener& in_listener)
+{
+    if (PostIfOutOfRange(CheckIntegerRange<Range>(in_value), in_listener))
+    {
+        return false;
+    }
+    StoreNative(in_target, static_cast<Stored>(in_value));
+    return true;
+}
+
+/// The digit a bit is written as: "0" for a zero byte, "1" for any other.
+inline char BitDigit(uint8_t in_bit)
+{
+    return (0 != in_bit) ? '1' : '0';
+}
+
+/// A bit's digit as one code unit of in_encoding (and a terminator when
+/// asked) into in_bufferBytes bytes: 22003 when they do not hold it. No
+/// target, no write.
+inline void WriteWideBitDigit(uint8_t in_bit, void* in_target, int64_t in_bufferBytes, EncodingType in_encoding,
+                              bool in_terminate, IConversionListener& in_listener)
+{
+    if (!in_target)
+    {
+        return;
+    }
+    const char digit = BitDigit(in_bit);
+    if (!PrimitiveTypesConversion::WidenAscii(&digit, 1, in_target, in_bufferBytes, in_encoding, in_terminate))
+    {
+        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
+    }
+}
+
+} // namespace Impl
+
+/// The buffer's length, for result functors that read nothing else of
+/// their state.
+class SqlToCTargetLengthBase
+{
+public:
+    explicit SqlToCTargetLengthBase(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+
+    int64_t GetTargetLength() const { return m_targetLength; }
+
+protected:
+    int64_t m_targetLength;
+};
+
+/// The precision and scale of a numeric-structure buffer.
+class SqlToCNumericTargetBase
+{
+public:
+    explicit SqlToCNumericTargetBase(const SqlToCFunctorState& in_state)
+        : m_cPrecision(in_state.m_cPrecision), m_cScale(in_state.m_cScale)
+    {
+    }
+
+    int16_t GetCPrecision() const { return m_cPrecision; }
+    int16_t GetCScale() const { return m_cScale; }
+
+protected:
+    int16_t m_cPrecision;
+    int16_t m_cScale;
+};
 
 /// The base of the result functor F of (S, C): the shape its cell names.
 template <class F, TDWType S, TDWType C>
