@@ -14,6 +14,7 @@
 #include "Support/ICU/IWStreamConverter.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/IConversionListener.h"
+#include "Support/TypedDataWrapper/TDWType.h"
 #include "Support/tavro_memcpy.h"
 
 #include <cstdint>
@@ -21,6 +22,10 @@
 
 namespace Tavro {
 namespace Support {
+
+class TDWExactNumericType;
+class TDWGuid;
+class TDWTimestamp;
 
 class StringTypesConversion
 {
@@ -52,6 +57,99 @@ public:
     /// Raises "InvalidArgumentParam" for a negative source length: callers
     /// resolve length markers before a routine runs.
     [[noreturn]] static void ThrowNegativeSourceLength();
+
+    // ---- Text parsed into numbers, bits, GUIDs, bytes and date-times -------
+    // The narrow forms read in_length bytes of one-byte text; the wide forms
+    // (...W...) narrow in_byteLength bytes of in_encoding text first, posting
+    // 22018 for a character beyond one byte. in_parameterDirection is set for
+    // application parameters (C to SQL), where a loss of data is an error,
+    // and clear for results (SQL to C). Outcomes are posted, never thrown.
+
+    /// T is one of the eight integer types. The value is stored at once;
+    /// special names and values out of T's range give 22003, other text 22018,
+    /// a lost fraction 01S07 (results) or 22001 (parameters).
+    template <class T>
+    static void StringToInteger(const char* in_text, size_t in_length, bool in_parameterDirection, T& out_target,
+                                IConversionListener& in_listener);
+    template <class T>
+    static void ConvertWCharToSqlNum(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,
+                                     T& out_target, IConversionListener& in_listener);
+    template <class T>
+    static void ConvertWCharToCNum(const void* in_text, int64_t in_byteLength, EncodingType in_encoding, T& out_target,
+                                   IConversionListener& in_listener);
+
+    /// A float (or, with in_doublePrecision, a double) into in_target when it
+    /// is not null; the length word is not changed.
+    static void ConvertCharToApproxNum(const char* in_text, size_t in_length, void* in_target, int64_t& io_length,
+                                       IConversionListener& in_listener, bool in_doublePrecision);
+    static void ConvertWCharToApproxNum(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,
+                                        void* in_target, int64_t& io_length, IConversionListener& in_listener,
+                                        bool in_doublePrecision);
+
+    /// 0 or 1 by the number-to-bit rule; empty text and special names 22003.
+    static void ConvertCharToBit(const char* in_text, size_t in_length, uint8_t& out_target,
+                                 IConversionListener& in_listener);
+    static void ConvertWCharToBit(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,
+                                  uint8_t& out_target, IConversionListener& in_listener);
+
+    /// The text as an exact number; true when it gave one. out_first and
+    /// out_last (when not null) receive the bounds of the text without its
+    /// blanks.
+    static bool DoConvertCharToSqlExactNumeric(const char* in_text, size_t in_length, TDWExactNumericType& out_value,
+                                               IConversionListener& in_listener, const char** out_first,
+                                               const char** out_last);
+    /// S is TDW_SQL_NUMERIC (precision and scale applied) or TDW_SQL_DECIMAL
+    /// (only the scale); a digit lost either way is 22003. True on success.
+    template <TDWType S>
+    static bool ConvertCCharToSqlExactNumeric(const char* in_text, size_t in_length, int16_t in_precision,
+                                              int16_t in_scale, TDWExactNumericType& out_target,
+                                              IConversionListener& in_listener);
+    template <TDWType S>
+    static bool ConvertCWCharToSqlExactNumeric(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,
+                                               int16_t in_precision, int16_t in_scale, TDWExactNumericType& out_target,
+                                               IConversionListener& in_listener);
+
+    /// The plain form, the form in braces or the escape {guid '...'}; any
+    /// other text gives 22003. On success the length word becomes the size of
+    /// a GUID value.
+    static void ConvertCharToSqlGuid(const char* in_text, size_t in_length, TDWGuid* out_target, int64_t& io_length,
+                                     IConversionListener& in_listener);
+    static void ConvertWCharToSqlGuid(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,
+                                      TDWGuid* out_target, int64_t& io_length, IConversionListener& in_listener);
+
+    /// Hexadecimal text (an optional "0x", blanks after it trimmed) into
+    /// the bytes of a binary parameter; the length word holds the room on
+    /// entry (a null target only checks the text). Any other character is
+    /// 22018; more bytes than the room 22001 with nothing written. The length
+    /// word becomes the bytes written, or with in_reportFullLength the bytes
+    /// the text holds.
+    static void ConvertHexaStringToBinary(const char* in_text, size_t in_length, void* in_target, int64_t& io_length,
+                                          bool in_reportFullLength, IConversionListener& in_listener);
+    static void ConvertCWCharToSqlBinary(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,
+                                         void* in_target, int64_t& io_length, bool in_reportFullLength,
+                                         IConversionListener& in_listener);
+
+    /// Plain text or the escapes {d '...'} and {ts '...'}.
+    static void StringToDate(const char* in_text, size_t in_length, bool in_parameterDirection, int16_t& out_year,
+                             uint16_t& out_month, uint16_t& out_day, IConversionListener& in_listener);
+    /// Plain text or the escapes {t '...'} and {ts '...'}; the fraction in
+    /// nanoseconds, checked against in_precision digits.
+    static void StringToTime(const char* in_text, size_t in_length, bool in_parameterDirection, int16_t in_precision,
+                             uint16_t& out_hour, uint16_t& out_minute, uint16_t& out_second, uint32_t& out_fraction,
+                             IConversionListener& in_listener);
+    /// Plain text or the escape {ts '...'}; a time alone is on today's date.
+    static void StringToTimestamp(const char* in_text, size_t in_length, bool in_parameterDirection,
+                                  int16_t in_precision, TDWTimestamp* out_target, IConversionListener& in_listener);
+    static void ConvertWCharToDate(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,
+                                   bool in_parameterDirection, int16_t& out_year, uint16_t& out_month,
+                                   uint16_t& out_day, IConversionListener& in_listener);
+    static void ConvertWCharToTime(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,
+                                   bool in_parameterDirection, int16_t in_precision, uint16_t& out_hour,
+                                   uint16_t& out_minute, uint16_t& out_second, uint32_t& out_fraction,
+                                   IConversionListener& in_listener);
+    static void ConvertWCharToTimestamp(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,
+                                        bool in_parameterDirection, int16_t in_precision, TDWTimestamp* out_target,
+                                        IConversionListener& in_listener);
 };
 
 template <int U, bool in_terminate, bool in_truncationIsError>

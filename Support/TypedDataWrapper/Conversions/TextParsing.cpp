@@ -1,0 +1,135 @@
+#include "Support/TypedDataWrapper/Conversions/TextParsing.h"
+
+#include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
+#include "Support/ICU/WideStringConverter.h"
+#include "Support/Platform.h"
+#include "Support/TypedDataWrapper/TDWType.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace Tavro {
+namespace Support {
+namespace {
+
+// The string converter narrows at most this many bytes per call.
+constexpr int64_t MAX_NARROWED_PER_CALL = int64_t{1} << 30;
+
+// ASCII letters only, whatever the application's locale says of case.
+char FoldCase(char in_char)
+{
+    return ('A' <= in_char && in_char <= 'Z') ? static_cast<char>(in_char - 'A' + 'a') : in_char;
+}
+
+bool BeginsWord(TextSpan in_text, const std::string& in_word)
+{
+    if (in_text.m_length > in_word.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < in_text.m_length; ++i)
+    {
+        if (FoldCase(in_text.m_text[i]) != FoldCase(in_word[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TextSource<false>::RequireLength(int64_t in_byteLength)
+{
+    if (in_byteLength < 0)
+    {
+        StringTypesConversion::ThrowNegativeSourceLength();
+    }
+}
+
+IWStringConverter& GetConversionStringConverter()
+{
+    if (Platform* platform = Platform::s_platform)
+    {
+        return *platform->GetWStringConverter();
+    }
+    static WideStringConverter fallback;
+    return fallback;
+}
+
+bool NarrowedText::Narrow(const void* in_text, int64_t in_byteLength, EncodingType in_encoding)
+{
+    const int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    const size_t units = static_cast<size_t>(std::max<int64_t>(in_byteLength, 0) / unit);
+    char* target = m_local;
+    if (units >= LOCAL_ROOM)
+    {
+        m_heap.Resize(units + 1);
+        target = m_heap.Get();
+    }
+    m_text = target;
+    m_length = units;
+
+    IWStringConverter& converter = GetConversionStringConverter();
+    const unsigned char* source = static_cast<const unsigned char*>(in_text);
+    size_t done = 0;
+    while (done < units)
+    {
+        // Each call writes a terminator after its units; the next call starts
+        // on it.
+        const int64_t count = std::min<int64_t>(static_cast<int64_t>(units - done), MAX_NARROWED_PER_CALL / unit);
+        if (!converter.ConvertToASCIIString(source + done * unit, static_cast<int32_t>(count * unit), in_encoding,
+                                            target + done, static_cast<int32_t>(count + 1)))
+        {
+            return false;
+        }
+        done += static_cast<size_t>(count);
+    }
+    return true;
+}
+
+TextSpan TrimBlanks(const char* in_text, size_t in_length)
+{
+    size_t begin = 0;
+    while (begin < in_length && ' ' == in_text[begin])
+    {
+        ++begin;
+    }
+    return TrimTrailingBlanks(in_text + begin, in_length - begin);
+}
+
+TextSpan TrimTrailingBlanks(const char* in_text, size_t in_length)
+{
+    size_t end = in_length;
+    while (end > 0 && ' ' == in_text[end - 1])
+    {
+        --end;
+    }
+    return TextSpan{in_text, end};
+}
+
+SpecialName MatchSpecialName(TextSpan in_text)
+{
+    const size_t length = in_text.m_length;
+    if (length < 3 || length > 9)
+    {
+        return SpecialName::NONE;
+    }
+    if (BeginsWord(in_text, POS_INF_STR))
+    {
+        return SpecialName::POSITIVE_INFINITY;
+    }
+    if (length >= 4 && BeginsWord(in_text, NEG_INF_STR))
+    {
+        return SpecialName::NEGATIVE_INFINITY;
+    }
+    if (NAN_STR.size() == length && BeginsWord(in_text, NAN_STR))
+    {
+        return SpecialName::NOT_A_NUMBER;
+    }
+    return SpecialName::NONE;
+}
+
+} // namespace Support
+} // namespace Tavro
