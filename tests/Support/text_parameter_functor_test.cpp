@@ -4,13 +4,14 @@
 
 #include "text_conversion_testing.h"
 
+#include "sql_to_c_testing.h"
+
 #include "Support/TypedDataWrapper/Conversions/TextParameterFunctors.h"
-#include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
-#include "Support/TypedDataWrapper/SqlCTypeMetadataFactory.h"
-#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <gtest/gtest.h>
+
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 
 #include <sqlext.h>
 
@@ -28,20 +29,14 @@ static_assert(IsHelperDerivedFunctor<CToSqlFunctor<TDW_C_WCHAR, TDW_SQL_TYPE_TIM
 static_assert(!IsHelperDerivedFunctor<CToSqlFunctor<TDW_C_CHAR, TDW_SQL_VARBINARY>>, "binary: plain");
 static_assert(std::is_empty<TextSource<false>>::value, "narrow text holds no state");
 
+// Metadata of the two sides, made by the factories.
 class Metadata
 {
 public:
-    Metadata()
-    {
-        m_sqlFactory.SetSqlDataTypeUtilities(&m_utilities);
-        m_cFactory.SetSqlCDataTypeUtilities(&m_cUtilities);
-        m_cFactory.SetCCharEncoding(ENC_UTF_8);
-    }
-
     AutoPtr<SqlTypeMetadata> Sql(int16_t in_type, uint64_t in_length = 0, int16_t in_precision = 0,
                                  int16_t in_scale = 0)
     {
-        AutoPtr<SqlTypeMetadata> meta = m_sqlFactory.CreateNewSqlTypeMetadata(in_type);
+        AutoPtr<SqlTypeMetadata> meta = m_holders.m_sqlFactory.CreateNewSqlTypeMetadata(in_type);
         meta->SetLengthOrIntervalPrecision(in_length);
         meta->SetPrecision(in_precision);
         meta->SetScale(in_scale);
@@ -50,16 +45,13 @@ public:
 
     AutoPtr<SqlCTypeMetadata> C(int16_t in_type, EncodingType in_encoding)
     {
-        AutoPtr<SqlCTypeMetadata> meta = m_cFactory.CreateNewSqlCTypeMetadata(in_type);
+        AutoPtr<SqlCTypeMetadata> meta = m_holders.m_cFactory.CreateNewSqlCTypeMetadata(in_type);
         meta->SetEncoding(in_encoding);
         return meta;
     }
 
 private:
-    SqlDataTypeUtilities m_utilities;
-    SqlCDataTypeUtilities m_cUtilities;
-    SqlTypeMetadataFactory m_sqlFactory;
-    SqlCTypeMetadataFactory m_cFactory;
+    FerrowTest::SqlToCHolders m_holders;
 };
 
 template <class F>
@@ -189,6 +181,32 @@ TEST(TextParameterFunctorTest, BinaryCapacityIsTwoCodeUnitsPerByteCappedByTheCol
     EXPECT_EQ(2, narrow.GetTargetSize());
     EXPECT_EQ("22001", Convert(narrow, "0A1B2C", &bytes[0], length));
     EXPECT_EQ(0, length);
+}
+
+TEST(TextParameterFunctorTest, IntervalsOwnTheirParserAndTheColumnsPrecisions)
+{
+    Metadata metadata;
+    AutoPtr<SqlTypeMetadata> column = metadata.Sql(SQL_INTERVAL_DAY_TO_SECOND, 5, 3);
+    CToSqlFunctor<TDW_C_CHAR, TDW_SQL_INTERVAL_DAY_TO_SECOND> narrow(*metadata.C(SQL_C_CHAR, ENC_UTF_8), *column);
+    EXPECT_EQ(3, narrow.GetFractionalPrecision());
+    EXPECT_EQ(5u, narrow.GetLeadingPrecision());
+    TDWDaySecondInterval value;
+    int64_t length = 0;
+    EXPECT_EQ("", Convert(narrow, "INTERVAL '12345 1:02:03.25' DAY TO SECOND", &value, length));
+    EXPECT_EQ(static_cast<int64_t>(sizeof(TDWDaySecondInterval)), length);
+    EXPECT_EQ(12345u, value.Day);
+    EXPECT_EQ(250u, value.Fraction);
+    EXPECT_EQ("22015>", Convert(narrow, "123456 1:02:03", &value, length));
+    EXPECT_EQ("22015>", Convert(narrow, "1 1:02:03.1234", &value, length)) << "a cut fraction refuses the value";
+
+    CToSqlFunctor<TDW_C_WCHAR, TDW_SQL_INTERVAL_YEAR> wide(*metadata.C(SQL_C_WCHAR, ENC_UTF_32LE),
+                                                           *metadata.Sql(SQL_INTERVAL_YEAR, 2));
+    EXPECT_EQ(ENC_UTF_32LE, wide.GetSourceEncoding());
+    TDWSingleFieldInterval year;
+    EXPECT_EQ("", Convert(wide, Widen("INTERVAL '-1' YEAR", ENC_UTF_32LE), &year, length));
+    EXPECT_EQ(1u, year.Value);
+    EXPECT_TRUE(year.IsNegative) << "the sign inside the quotes counts";
+    EXPECT_EQ("22018", Convert(wide, Widen("INTERVAL '1' MONTH", ENC_UTF_32LE), &year, length));
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 // unsupported-conversion error.
 
 #include "Support/TypedDataWrapper/Conversions/ApproxNumSqlToCFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/BinaryAndGuidFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/DateTimeSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/ExactNumericSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntegerSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalSqlToCFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
+#include "Support/TypedDataWrapper/Conversions/TextResultFunctors.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 
 namespace Tavro {
@@ -39,6 +41,8 @@ constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {SqlToCFamily::APPROXIMATE_NUMERIC, RegisterApproxNumSqlToCCells},
     {SqlToCFamily::DATETIME, RegisterDateTimeSqlToCCells},
     {SqlToCFamily::INTERVAL, RegisterIntervalSqlToCCells},
+    {SqlToCFamily::CHARACTER_PARSE, RegisterCharacterParseSqlToCCells},
+    {SqlToCFamily::BINARY_AND_GUID, RegisterBinaryAndGuidSqlToCCells},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/TextParsing.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -173,27 +174,6 @@ bool AreHexDigits(TextSpan in_text)
         }
     }
     return true;
-}
-
-// The number-to-bit rule: 0 and 1 as they are, a fraction between them cut
-// with 01S07, anything below 0 or from 2 up out of range.
-void ApplyBitRule(const TDWExactNumericType& in_value, uint8_t& out_target, IConversionListener& in_listener)
-{
-    if (!in_value.IsPositive())
-    {
-        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL));
-        return;
-    }
-    if (in_value >= 2)
-    {
-        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE));
-        return;
-    }
-    out_target = (in_value >= 1) ? 1 : 0;
-    if (!(in_value == 0) && !(in_value == 1))
-    {
-        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_TRUNCATION_ROUNDED_DOWN));
-    }
 }
 
 // Brings the value to the column's scale without dropping a non-zero digit;
@@ -368,7 +348,7 @@ void StringTypesConversion::ConvertCharToBit(const char* in_text, size_t in_leng
         in_listener.Post(ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST());
         return;
     }
-    ApplyBitRule(value, out_target, in_listener);
+    NumericTypesConversion::ConvertNumToBit(value, out_target, in_listener);
 }
 
 void StringTypesConversion::ConvertWCharToBit(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,

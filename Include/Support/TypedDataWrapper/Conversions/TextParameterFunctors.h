@@ -11,12 +11,16 @@
 //                        source encoding (wide);
 //   precision and scale  NUMERIC, DECIMAL, TIME and TIMESTAMP; the source
 //                        encoding (wide), the column's precision and scale;
-//   interval             (IntervalParameterFunctors.h).
+//   interval             the thirteen interval types; the source encoding
+//                        (wide), the column's fractional-seconds and
+//                        leading precisions, a literal parser.
 // Simple and precision-and-scale functors keep their body in their helper's
-// Convert, binary ones in a plain call operator.
+// Convert, binary and interval ones in a plain call operator.
 #pragma once
 
 #include "Support/EncodingInfo.h"
+#include "Support/IntervalParser/IntervalParserFacade.h"
+#include "Support/TypedDataWrapper/Conversions/CharToIntervalTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/TextParsing.h"
@@ -405,6 +409,59 @@ private:
     uint64_t m_capacity;
     /// The source encoding of wide text, the code-unit size of narrow text.
     SourceStateType m_source;
+};
+
+/// The thirteen interval columns: the column's fractional-seconds precision
+/// and leading precision, and a literal parser of the converter's own.
+template <TDWType C, TDWType S>
+class CToSqlFunctor<C, S, std::enable_if_t<TextParameters::IsPair(C, S, TextParameters::TargetClass::INTERVAL)>>
+    : public TextSource<TDW_C_WCHAR == C>
+{
+    static constexpr bool WIDE = TDW_C_WCHAR == C;
+
+public:
+    template <bool W = WIDE, std::enable_if_t<!W, int> = 0>
+    CToSqlFunctor(int16_t in_fractionalPrecision, uint64_t in_leadingPrecision)
+        : m_fractionalPrecision(in_fractionalPrecision), m_leadingPrecision(in_leadingPrecision)
+    {
+    }
+
+    template <bool W = WIDE, std::enable_if_t<W, int> = 0>
+    CToSqlFunctor(EncodingType in_sourceEncoding, int16_t in_fractionalPrecision, uint64_t in_leadingPrecision)
+        : TextSource<true>(in_sourceEncoding),
+          m_fractionalPrecision(in_fractionalPrecision),
+          m_leadingPrecision(in_leadingPrecision)
+    {
+    }
+
+    template <bool W = WIDE, std::enable_if_t<!W, int> = 0>
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_target)
+        : CToSqlFunctor(in_target.GetPrecision(), in_target.GetLengthOrIntervalPrecision())
+    {
+    }
+
+    template <bool W = WIDE, std::enable_if_t<W, int> = 0>
+    CToSqlFunctor(const SqlCTypeMetadata& in_source, const SqlTypeMetadata& in_target)
+        : CToSqlFunctor(in_source.GetEncoding(), in_target.GetPrecision(), in_target.GetLengthOrIntervalPrecision())
+    {
+    }
+
+    void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
+                    IConversionListener& in_listener)
+    {
+        this->ReadText(in_source, in_sourceLength, in_listener, [&](const char* in_text, size_t in_length) {
+            CharToIntervalTypesConversion::Convert<S>(in_text, in_length, in_target, io_length, m_fractionalPrecision,
+                                                      m_leadingPrecision, in_listener, m_parser);
+        });
+    }
+
+    int16_t GetFractionalPrecision() const { return m_fractionalPrecision; }
+    uint64_t GetLeadingPrecision() const { return m_leadingPrecision; }
+
+private:
+    int16_t m_fractionalPrecision;
+    uint64_t m_leadingPrecision;
+    IntervalParserFacade m_parser;
 };
 
 } // namespace Support
