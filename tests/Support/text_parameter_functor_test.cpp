@@ -10,13 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWMinuteSecondInterval.h"
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 
 #include <sqlext.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace Tavro::Support;
 using FerrowTest::OutcomeListener;
@@ -207,6 +210,48 @@ TEST(TextParameterFunctorTest, IntervalsOwnTheirParserAndTheColumnsPrecisions)
     EXPECT_EQ(1u, year.Value);
     EXPECT_TRUE(year.IsNegative) << "the sign inside the quotes counts";
     EXPECT_EQ("22018", Convert(wide, Widen("INTERVAL '1' MONTH", ENC_UTF_32LE), &year, length));
+}
+
+// Text parameters through the converter the factory hands out: the column
+// sized by the cell's form, the value parsed into it.
+TEST(TextParameterFunctorTest, ParametersThroughTheFactory)
+{
+    FerrowTest::SqlToCHolders holders;
+    FerrowTest::SilentListener listener;
+    SqlConverterFactory factory;
+    auto convert = [&](int16_t in_cType, const std::string& in_text, SqlData& io_column) {
+        std::vector<unsigned char> bytes(in_text.begin(), in_text.end());
+        SqlCData& parameter = holders.Parameter(in_cType, bytes);
+        AutoPtr<ICToSqlConverter> converter = factory.CreateNewCToSqlConverter(parameter, io_column, &listener);
+        AutoPtr<ConversionResult> result = converter->Convert(parameter, io_column);
+        return result.IsNull() ? std::string() : OutcomeListener::CodeOf(*result);
+    };
+
+    SqlData& integer = holders.Column(SQL_INTEGER);
+    EXPECT_EQ("", convert(SQL_C_CHAR, " 123 ", integer));
+    int32_t value = 0;
+    std::memcpy(&value, integer.GetBuffer(), sizeof(value));
+    EXPECT_EQ(123, value);
+    EXPECT_EQ("22001", convert(SQL_C_CHAR, "1.5", integer));
+
+    // Wide parameters are in the driver manager's encoding.
+    const EncodingType wide = holders.m_cFactory.CreateNewSqlCTypeMetadata(SQL_C_WCHAR)->GetEncoding();
+    SqlData& binary = holders.Column(SQL_VARBINARY, 2);
+    EXPECT_EQ("", convert(SQL_C_WCHAR, Widen("0x0A1B", wide), binary));
+    EXPECT_EQ(2u, binary.GetLength());
+    EXPECT_EQ(0, std::memcmp(binary.GetBuffer(), "\x0A\x1B", 2));
+    EXPECT_EQ("22001", convert(SQL_C_CHAR, "0A1B2C", binary));
+
+    SqlData& interval = holders.Column(SQL_INTERVAL_MINUTE_TO_SECOND, 3);
+    EXPECT_EQ("", convert(SQL_C_CHAR, "1:30", interval));
+    EXPECT_EQ(sizeof(TDWMinuteSecondInterval), interval.GetLength());
+
+    SqlData& timestamp = holders.Column(SQL_TYPE_TIMESTAMP);
+    EXPECT_EQ("", convert(SQL_C_WCHAR, Widen("{ts '2024-01-15 10:20:30'}", wide), timestamp));
+    TDWTimestamp stamp;
+    std::memcpy(static_cast<void*>(&stamp), timestamp.GetBuffer(), sizeof(stamp));
+    EXPECT_EQ(2024, stamp.Year);
+    EXPECT_EQ(30, stamp.Second);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/DateTimeCToSqlFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalCToSqlFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/TextParameterFunctors.h"
 
 #include "Support/EncodingInfo.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
@@ -39,6 +40,7 @@ constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {CToSqlFamily::DATETIME, RegisterDateTimeCToSqlCells},
     {CToSqlFamily::SINGLE_FIELD_INTERVAL, RegisterSingleFieldIntervalCToSqlCells},
     {CToSqlFamily::MULTI_FIELD_INTERVAL, RegisterMultiFieldIntervalCToSqlCells},
+    {CToSqlFamily::CHARACTER_PARSE, RegisterCharacterParseCToSqlCells},
 };
 
 template <int N>

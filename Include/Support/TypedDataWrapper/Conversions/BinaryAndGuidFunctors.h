@@ -256,7 +256,8 @@ public:
     }
 
     int64_t GetCapacity() const { return m_capacity; }
-    EncodingType GetEncoding() const { return m_encoding; }
+    /// The SQL value's encoding, by which the converter sizes the value.
+    EncodingType GetTargetEncoding() const { return m_encoding; }
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)

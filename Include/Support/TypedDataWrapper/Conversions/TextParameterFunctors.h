@@ -25,6 +25,7 @@
 #include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/TextParsing.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -463,6 +464,10 @@ private:
     uint64_t m_leadingPrecision;
     IntervalParserFacade m_parser;
 };
+
+/// Registers the C-to-SQL cells of text parameters into columns that are not
+/// character columns.
+void RegisterCharacterParseCToSqlCells(CToSqlConverterTable& io_table);
 
 } // namespace Support
 } // namespace Tavro
