@@ -43,17 +43,20 @@ namespace {
 TEST(SqlToCTableTest, FactoryTableHoldsTheCellsOfTheRegisteredFamilies)
 {
     SqlConverterFactory factory;
+    int32_t built = 0;
     for (int32_t sql = 0; sql < TDW_TYPE_COUNT; ++sql)
     {
         for (int32_t c = 0; c < TDW_TYPE_COUNT; ++c)
         {
             const SqlToCCell cell = GetSqlToCCell(sql, c);
             const bool expected = SqlToCShape::NONE != cell.shape && IsSqlToCFamilyRegistered(cell.family);
-            ASSERT_EQ(expected, factory.HasSqlToCBuilder(static_cast<TDWType>(sql), static_cast<TDWType>(c)))
-                << "first wrong cell: SQL " << sql << " to C " << c;
+            const bool present = factory.HasSqlToCBuilder(static_cast<TDWType>(sql), static_cast<TDWType>(c));
+            ASSERT_EQ(expected, present) << "first wrong cell: SQL " << sql << " to C " << c;
+            built += present ? 1 : 0;
         }
     }
-    EXPECT_TRUE(IsSqlToCFamilyRegistered(SqlToCFamily::CHARACTER_COPY));
+    // Every family is registered: the factory converts all supported pairs.
+    EXPECT_EQ(SqlToCCells::CELL_COUNT, built);
 }
 
 // A pair builder that makes nothing, for registering a family whose
