@@ -111,6 +111,11 @@ TDWExactNumericType::TDWExactNumericType(unsigned long long in_magnitude, int in
 {
 }
 
+TDWExactNumericType::TDWExactNumericType(const LargeInteger& in_magnitude, int in_exponent, short in_sign) noexcept
+    : m_exponent(in_exponent), m_magnitude(in_magnitude), m_sign(in_sign < 0 ? -1 : 1), m_invalid(false)
+{
+}
+
 TDWExactNumericType::TDWExactNumericType(float in_value) : TDWExactNumericType()
 {
     FromSingle(in_value);

@@ -118,15 +118,15 @@ TEST(CToSqlTableTest, CellsAreTheSupportedPairsWithTheirForms)
     }
     EXPECT_EQ(789, CToSqlCells::CELL_COUNT);
     EXPECT_EQ(542, forms[static_cast<int>(CToSqlForm::FIXED_LENGTH)]);
-    EXPECT_EQ(6, forms[static_cast<int>(CToSqlForm::CODE_UNIT)]);
-    EXPECT_EQ(183, forms[static_cast<int>(CToSqlForm::VARIABLE_LENGTH)]);
+    EXPECT_EQ(3, forms[static_cast<int>(CToSqlForm::CODE_UNIT)]) << "a bit into wide text";
+    EXPECT_EQ(186, forms[static_cast<int>(CToSqlForm::VARIABLE_LENGTH)]) << "a GUID's text bounded by the column";
     EXPECT_EQ(27, forms[static_cast<int>(CToSqlForm::SOURCE_SIZED)]) << "9 + 6 binary, 12 text copies";
     EXPECT_EQ(31, forms[static_cast<int>(CToSqlForm::VALUE_IMAGE)]);
 
     // What the forms ask.
     EXPECT_EQ(1u, GetCToSqlFormLength(TDW_C_BIT, TDW_SQL_VARCHAR));
     EXPECT_EQ(1u, GetCToSqlFormLength(TDW_C_BIT, TDW_SQL_WCHAR)) << "code units";
-    EXPECT_EQ(36u, GetCToSqlFormLength(TDW_C_GUID, TDW_SQL_WVARCHAR)) << "code units";
+    EXPECT_EQ(0u, GetCToSqlFormLength(TDW_C_GUID, TDW_SQL_WVARCHAR)) << "the functor's capacity";
     EXPECT_EQ(4u, GetCToSqlFormLength(TDW_C_CHAR, TDW_SQL_SINTEGER));
     EXPECT_EQ(sizeof(TDWDaySecondInterval), GetCToSqlFormLength(TDW_C_WCHAR, TDW_SQL_INTERVAL_DAY_TO_SECOND));
     EXPECT_EQ(0u, GetCToSqlFormLength(TDW_C_DOUBLE, TDW_SQL_VARCHAR)) << "the functor's capacity";

@@ -64,6 +64,10 @@ public:
     // An unsigned magnitude with a scale; negative when in_sign is below 0.
     TDWExactNumericType(unsigned long long in_magnitude, int in_scale, short in_sign) noexcept;
 
+    // The value in_magnitude x 10^in_exponent; negative when in_sign is below
+    // 0. The magnitude keeps its own invariants, so any exponent is safe.
+    TDWExactNumericType(const LargeInteger& in_magnitude, int in_exponent, short in_sign) noexcept;
+
     // A signed integer with a scale: in_value x 10^-in_scale.
     template <class T, std::enable_if_t<std::is_signed<T>::value && std::is_integral<T>::value, int> = 0>
     TDWExactNumericType(T in_value, int in_scale) noexcept

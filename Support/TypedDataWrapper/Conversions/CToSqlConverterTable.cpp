@@ -3,6 +3,7 @@
 // functors exist; the pairs of families not listed here are answered with the
 // unsupported-conversion error.
 
+#include "Support/TypedDataWrapper/Conversions/BinaryCToSqlFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/DateTimeCToSqlFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalCToSqlFunctors.h"
@@ -31,6 +32,8 @@ struct FamilyRegistration
 {
     CToSqlFamily family;
     void (*registerCells)(CToSqlConverterTable&);
+    /// False while some of the family's functors are still missing.
+    bool complete = true;
 };
 
 // A family adds one line here; its registration function stores its cells
@@ -41,6 +44,7 @@ constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {CToSqlFamily::SINGLE_FIELD_INTERVAL, RegisterSingleFieldIntervalCToSqlCells},
     {CToSqlFamily::MULTI_FIELD_INTERVAL, RegisterMultiFieldIntervalCToSqlCells},
     {CToSqlFamily::CHARACTER_PARSE, RegisterCharacterParseCToSqlCells},
+    {CToSqlFamily::BIT_BINARY_GUID, RegisterBitBinaryGuidCToSqlCells, false},
 };
 
 template <int N>
@@ -65,7 +69,7 @@ bool IsCToSqlFamilyRegistered(CToSqlFamily in_family)
     {
         if (in_family == registration.family)
         {
-            return true;
+            return registration.complete;
         }
     }
     return false;

@@ -215,9 +215,10 @@ constexpr CToSqlFamily FamilyOf(int32_t in_c, int32_t in_sql)
 
 /// The form of a supported pair. Bytes go into text and binary values by
 /// their length and into other values as images; text is sized by its
-/// length into text and binary values; one bit or a GUID into wide text
-/// takes a count of code units; everything else into text has a capacity
-/// of its own, and into other types the size of their value.
+/// length into text and binary values; one bit into wide text takes one
+/// code unit; everything else into text, a GUID's text included, has a
+/// capacity bounded by the column, and into other types the size of their
+/// value.
 constexpr CToSqlForm FormOf(int32_t in_c, int32_t in_sql)
 {
     const bool textOrBytes = IsCharacterType(in_sql) || IsBinaryType(in_sql);
@@ -236,10 +237,6 @@ constexpr CToSqlForm FormOf(int32_t in_c, int32_t in_sql)
     if (TDW_C_BIT == in_c)
     {
         return IsWideCharacterType(in_sql) ? CToSqlForm::CODE_UNIT : CToSqlForm::FIXED_LENGTH;
-    }
-    if (TDW_C_GUID == in_c && IsWideCharacterType(in_sql))
-    {
-        return CToSqlForm::CODE_UNIT;
     }
     return CToSqlForm::VARIABLE_LENGTH;
 }
@@ -365,8 +362,8 @@ constexpr uint32_t GetSqlValueSize(int32_t in_sqlType)
 
 /// What the form of a cell asks of the SQL value: the bytes of the fixed
 /// form (one byte for a bit into narrow text, else the value's size) and
-/// the code units of the code-unit form (one for a bit, 36 for a GUID's
-/// text); 0 for the other forms.
+/// the code units of the code-unit form (one, for a bit); 0 for the other
+/// forms.
 constexpr uint32_t GetCToSqlFormLength(int32_t in_cType, int32_t in_sqlType)
 {
     switch (GetCToSqlCell(in_cType, in_sqlType).form)
@@ -374,7 +371,7 @@ constexpr uint32_t GetCToSqlFormLength(int32_t in_cType, int32_t in_sqlType)
     case CToSqlForm::FIXED_LENGTH:
         return CToSqlCells::IsCharacterType(in_sqlType) ? 1 : GetSqlValueSize(in_sqlType);
     case CToSqlForm::CODE_UNIT:
-        return TDW_C_GUID == in_cType ? 36 : 1;
+        return 1;
     default:
         return 0;
     }

@@ -13,6 +13,8 @@
 #include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
 #include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/PrimitiveTypesConversion.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -402,6 +404,10 @@ class CToSqlFunctor<C, S, EnableForIntegerParameters<C, S, IntegerParameterGroup
 public:
     explicit CToSqlFunctor(EncodingType in_encoding) : m_encoding(in_encoding) {}
 
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta) : m_encoding(in_sqlMeta.GetEncoding())
+    {
+    }
+
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         const int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(m_encoding);
@@ -411,6 +417,8 @@ public:
     }
 
     EncodingType GetEncoding() const { return m_encoding; }
+    /// The converter asks one code unit of this encoding.
+    EncodingType GetTargetEncoding() const { return m_encoding; }
 
 private:
     EncodingType m_encoding;

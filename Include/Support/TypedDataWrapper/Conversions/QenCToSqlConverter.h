@@ -95,9 +95,7 @@ class QenCToSqlConverter final : public ICToSqlConverter
 {
 public:
     static constexpr CToSqlFormSpec FORM = CToSqlFunctorForm<F>::SPEC;
-    static_assert(CToSqlForm::FIXED_LENGTH == FORM.form || CToSqlForm::CODE_UNIT == FORM.form ||
-                      CToSqlForm::VARIABLE_LENGTH == FORM.form || CToSqlForm::SOURCE_SIZED == FORM.form,
-                  "value images and pairs without a cell have no functor to run");
+    static_assert(CToSqlForm::NONE != FORM.form, "pairs without a cell have no functor to run");
 
     /// The functor is constructed from in_functorArgs.
     template <class... Args>
@@ -123,13 +121,28 @@ public:
             return AutoPtr<ConversionResult>();
         }
         const int64_t sourceLength = static_cast<int64_t>(in_source.GetDataLength());
-        const uint32_t asked = AskedLength(sourceLength);
+        if constexpr (CToSqlForm::VALUE_IMAGE == FORM.form)
+        {
+            return ConvertImage(in_source, sourceLength, in_target);
+        }
+        else
+        {
+            return ConvertWithFunctor(in_source, sourceLength, in_target);
+        }
+    }
+
+    const F& GetFunctor() const { return m_functor; }
+
+private:
+    AutoPtr<ConversionResult> ConvertWithFunctor(SqlCData& in_source, int64_t in_sourceLength, SqlData& in_target)
+    {
+        const uint32_t asked = AskedLength(in_sourceLength);
         in_target.SetNull(false);
         in_target.SetLength(asked);
 
         int64_t length = in_target.GetLength();
         SingleRowConversionListener listener;
-        Run(SourceAddress(in_source), sourceLength, in_target.GetBuffer(), length, listener);
+        Run(SourceAddress(in_source), in_sourceLength, in_target.GetBuffer(), length, listener);
 
         const int64_t converted = GetUsableLength(length);
         in_target.SetConvertedLength(static_cast<uint64_t>(converted));
@@ -140,9 +153,25 @@ public:
         return listener.TakeResult();
     }
 
-    const F& GetFunctor() const { return m_functor; }
+    /// A value image of exactly the functor's length becomes the value; any
+    /// other length, or an image the functor refuses, leaves the holder's
+    /// bytes as they were and gives 22003. The converted length is the
+    /// value's size either way.
+    AutoPtr<ConversionResult> ConvertImage(SqlCData& in_source, int64_t in_sourceLength, SqlData& in_target)
+    {
+        const uint32_t valueSize = F::VALUE_SIZE;
+        in_target.SetNull(false);
+        in_target.SetLength(valueSize);
+        AutoPtr<ConversionResult> result;
+        if (F::IMAGE_LENGTH != in_sourceLength ||
+            !m_functor.ReadImage(SourceAddress(in_source), in_target.GetBuffer()))
+        {
+            result = ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID).Clone();
+        }
+        in_target.SetConvertedLength(valueSize);
+        return result;
+    }
 
-private:
     uint32_t AskedLength(int64_t in_sourceLength)
     {
         if constexpr (CToSqlForm::FIXED_LENGTH == FORM.form)
