@@ -40,17 +40,19 @@ using namespace Tavro::Support;
 
 namespace {
 
-// One bound parameter and the SQL value of a VARCHAR column in UTF-8.
+// One bound parameter and the SQL value of a column, by default a VARCHAR in
+// UTF-8.
 class Parameter
 {
 public:
-    Parameter(const std::vector<unsigned char>& in_value, int16_t in_cType, EncodingType in_cEncoding)
+    Parameter(const std::vector<unsigned char>& in_value, int16_t in_cType, EncodingType in_cEncoding,
+              int16_t in_sqlType = SQL_VARCHAR)
         : m_platform(Platform::InitializePlatform()), m_value(in_value)
     {
         m_sqlFactory.SetSqlDataTypeUtilities(&m_utilities);
         m_cFactory.SetSqlCDataTypeUtilities(&m_cUtilities);
         m_sqlFactory.SetCharEncoding(ENC_UTF_8);
-        m_metadata = m_sqlFactory.CreateNewSqlTypeMetadata(SQL_VARCHAR);
+        m_metadata = m_sqlFactory.CreateNewSqlTypeMetadata(in_sqlType);
         m_metadata->SetLengthOrIntervalPrecision(in_value.size());
         m_column = m_dataFactory.CreateNewSqlData(m_metadata.Get());
         m_source.Attach(new SqlCData(m_cFactory, in_cType));
@@ -111,9 +113,9 @@ std::vector<unsigned char> Utf16LeBytes(const std::u16string& in_text)
 }
 
 void RunParameter(benchmark::State& state, const std::vector<unsigned char>& in_value, int16_t in_cType,
-                  EncodingType in_cEncoding)
+                  EncodingType in_cEncoding, int16_t in_sqlType = SQL_VARCHAR)
 {
-    Parameter parameter(in_value, in_cType, in_cEncoding);
+    Parameter parameter(in_value, in_cType, in_cEncoding, in_sqlType);
     bool clean = true;
     const FerrowTest::AllocationProbe allocations;
     for (auto _ : state)
@@ -166,6 +168,59 @@ void BM_Reference_IcuToUtf8_64KiB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(LONG_TEXT.size() * 2));
 }
 
+// Value images of SQL_C_BINARY parameters, every field checked: a timestamp
+// (16 bytes) and a decimal (68 bytes), each at most 20 ns beside a memcpy of
+// its bytes.
+template <class T>
+void PutField(std::vector<unsigned char>& io_image, size_t in_offset, T in_value)
+{
+    std::memcpy(io_image.data() + in_offset, &in_value, sizeof(T));
+}
+
+std::vector<unsigned char> TimestampImage()
+{
+    std::vector<unsigned char> image(16, 0);
+    const uint16_t fields[] = {2024, 2, 29, 23, 59, 58};
+    std::memcpy(image.data(), fields, sizeof(fields));
+    PutField<uint32_t>(image, 12, 123456789);
+    return image;
+}
+
+std::vector<unsigned char> DecimalImage()
+{
+    std::vector<unsigned char> image(68, 0);
+    PutField<int32_t>(image, 0, -2);
+    PutField<uint32_t>(image, 4, 12345);
+    PutField<uint32_t>(image, 8, 678);
+    PutField<uint16_t>(image, 60, 2);
+    PutField<int8_t>(image, 64, 1);
+    return image;
+}
+
+void BM_BinaryImageToTimestamp(benchmark::State& state)
+{
+    RunParameter(state, TimestampImage(), SQL_C_BINARY, ENC_UTF_8, SQL_TYPE_TIMESTAMP);
+}
+
+void BM_BinaryImageToDecimal(benchmark::State& state)
+{
+    RunParameter(state, DecimalImage(), SQL_C_BINARY, ENC_UTF_8, SQL_DECIMAL);
+}
+
+template <size_t N>
+void BM_Reference_MemcpyImage(benchmark::State& state)
+{
+    const std::vector<unsigned char> image(N, 1);
+    unsigned char target[N];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(image.data());
+        std::memcpy(target, image.data(), N);
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(target);
+}
+
 // Rows of a bulk fetch, each with one warning; the listener is reset once a
 // rowset of 1,000 rows is done, as the bulk wrapper does.
 constexpr uint64_t ROWSET = 1000;
@@ -205,6 +260,10 @@ const bool REGISTERED = [] {
                                        BM_Reference_Memcpy20);
     FerrowBench::RegisterWithReference("BM_WCharParameterToUtf8Varchar64KiB", BM_WCharParameterToUtf8Varchar64KiB,
                                        "ICU u_strToUTF8", BM_Reference_IcuToUtf8_64KiB);
+    FerrowBench::RegisterWithReference("BM_BinaryImageToTimestamp", BM_BinaryImageToTimestamp, "memcpy",
+                                       BM_Reference_MemcpyImage<16>);
+    FerrowBench::RegisterWithReference("BM_BinaryImageToDecimal", BM_BinaryImageToDecimal, "memcpy",
+                                       BM_Reference_MemcpyImage<68>);
     FerrowBench::RegisterWithReference("BM_BulkListenerRecordedRow", BM_BulkListenerRecordedRow,
                                        "ConversionResult::Check alone", BM_Reference_ReportAlone);
     return true;
