@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <set>
 #include <string>
@@ -210,6 +211,80 @@ TEST(ConversionFrameworkTest, CellsNameTheirFamilyShapeAndState)
     EXPECT_EQ(SqlToCShape::NONE, GetSqlToCCell(TDW_SQL_CHAR, TDW_C_DEFAULT).shape);
     EXPECT_EQ(SqlToCShape::NONE, GetSqlToCCell(TDW_SQL_NOTYPE, TDW_C_CHAR).shape);
     EXPECT_EQ(SqlToCShape::NONE, GetSqlToCCell(-1, TDW_C_CHAR).shape);
+}
+
+int32_t CellsOfRows(std::initializer_list<TDWType> in_sources, bool in_characterCopies)
+{
+    int32_t count = 0;
+    for (TDWType sql : in_sources)
+    {
+        for (int32_t c = 0; c < TDW_TYPE_COUNT; ++c)
+        {
+            const SqlToCShape shape = GetSqlToCCell(sql, c).shape;
+            count +=
+                (SqlToCShape::NONE != shape && (SqlToCShape::CHARACTER_COPY == shape) == in_characterCopies) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The same cells counted by source family, and the rows that behave as
+// another row.
+TEST(ConversionFrameworkTest, CellsPerSourceFamily)
+{
+    EXPECT_EQ(278, CellsOfRows({TDW_SQL_NUMERIC, TDW_SQL_DECIMAL, TDW_SQL_STINYINT, TDW_SQL_SSMALLINT, TDW_SQL_SINTEGER,
+                                TDW_SQL_SBIGINT, TDW_SQL_REAL, TDW_SQL_FLOAT, TDW_SQL_DOUBLE},
+                               false));
+    int32_t intervalAndGuid = 0;
+    for (int32_t sql = TDW_SQL_INTERVAL_DAY; sql <= TDW_SQL_GUID; ++sql)
+    {
+        intervalAndGuid += CellsOfRows({static_cast<TDWType>(sql)}, false);
+    }
+    EXPECT_EQ(223, intervalAndGuid);
+    const std::initializer_list<TDWType> characterBitBinary = {TDW_SQL_CHAR, TDW_SQL_LONGVARCHAR, TDW_SQL_BIT,
+                                                               TDW_SQL_BINARY, TDW_SQL_LONGVARBINARY};
+    EXPECT_EQ(103, CellsOfRows(characterBitBinary, false));
+    EXPECT_EQ(4, CellsOfRows(characterBitBinary, true));
+    EXPECT_EQ(12, CellsOfRows({TDW_SQL_CHAR, TDW_SQL_VARCHAR, TDW_SQL_LONGVARCHAR, TDW_SQL_WCHAR, TDW_SQL_WVARCHAR,
+                               TDW_SQL_WLONGVARCHAR},
+                              true));
+
+    for (int32_t c = 0; c < TDW_TYPE_COUNT; ++c)
+    {
+        const SqlToCCell text = GetSqlToCCell(TDW_SQL_CHAR, c);
+        const SqlToCCell longText = GetSqlToCCell(TDW_SQL_LONGVARCHAR, c);
+        EXPECT_TRUE(text.shape == longText.shape && text.members == longText.members) << "C " << c;
+        const SqlToCCell bytes = GetSqlToCCell(TDW_SQL_BINARY, c);
+        const SqlToCCell longBytes = GetSqlToCCell(TDW_SQL_LONGVARBINARY, c);
+        EXPECT_TRUE(bytes.shape == longBytes.shape && bytes.members == longBytes.members) << "C " << c;
+    }
+}
+
+// Signed integer sources into the integer C types: a helper-based functor
+// for every unsigned target, every target narrower than the source and the
+// plain TINYINT type, a plain one for the others.
+TEST(ConversionFrameworkTest, SignedIntegerCellsOfTheHelperShape)
+{
+    const struct
+    {
+        TDWType sql;
+        std::vector<SqlToCCells::Types> helpers;
+    } rows[] = {
+        {TDW_SQL_STINYINT, {{TDW_C_UTINYINT, TDW_C_TINYINT}, {TDW_C_UBIGINT}, {TDW_C_USHORT}, {TDW_C_ULONG}}},
+        {TDW_SQL_SSMALLINT, {{TDW_C_STINYINT, TDW_C_TINYINT}, {TDW_C_UBIGINT}, {TDW_C_USHORT}, {TDW_C_ULONG}}},
+        {TDW_SQL_SINTEGER, {{TDW_C_STINYINT, TDW_C_TINYINT}, {TDW_C_UBIGINT, TDW_C_SHORT}, {TDW_C_ULONG}}},
+        {TDW_SQL_SBIGINT, {{TDW_C_STINYINT, TDW_C_TINYINT}, {TDW_C_UBIGINT, TDW_C_LONG}}},
+    };
+    for (const auto& row : rows)
+    {
+        for (int32_t c = TDW_C_STINYINT; c <= TDW_C_LONG; ++c)
+        {
+            const SqlToCCell cell = GetSqlToCCell(row.sql, c);
+            EXPECT_EQ(Listed(row.helpers, c) ? SqlToCShape::HELPER : SqlToCShape::PLAIN, cell.shape)
+                << "SQL " << row.sql << " to C " << c;
+            EXPECT_EQ(SQL_TO_C_NO_MEMBERS, cell.members) << "SQL " << row.sql << " to C " << c;
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,9 @@ ferrow_test(support_character_conversion_test
 ferrow_test(support_sql_to_c_dispatch_test
   ${CMAKE_CURRENT_LIST_DIR}/sql_to_c_dispatch_test.cpp
   LIBS Support)
+ferrow_test(support_sql_to_c_converter_test
+  ${CMAKE_CURRENT_LIST_DIR}/sql_to_c_converter_test.cpp
+  LIBS Support)
 ferrow_test(support_c_to_sql_dispatch_test
   ${CMAKE_CURRENT_LIST_DIR}/c_to_sql_dispatch_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/AllocationCounting.cpp

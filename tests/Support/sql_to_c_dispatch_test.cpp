@@ -155,6 +155,28 @@ TEST_F(SqlToCFactoryTest, PairsWithoutACellRaiseNamingBothTypes)
               RaisedKey([&] { Converter(date, m_holders.Buffer(SQL_C_TYPE_TIME, buffer)); }));
 }
 
+/// The length word of a character-to-character converter, -1 for another.
+int64_t TargetLengthOfCharacterConverter(const ISqlToCConverter* in_converter)
+{
+    if (auto* copy1 = dynamic_cast<const QenSqlToCConverter<CharToCharIdentEncCvtFunctor<1>>*>(in_converter))
+    {
+        return copy1->GetTargetLength();
+    }
+    if (auto* copy2 = dynamic_cast<const QenSqlToCConverter<CharToCharIdentEncCvtFunctor<2>>*>(in_converter))
+    {
+        return copy2->GetTargetLength();
+    }
+    if (auto* copy4 = dynamic_cast<const QenSqlToCConverter<CharToCharIdentEncCvtFunctor<4>>*>(in_converter))
+    {
+        return copy4->GetTargetLength();
+    }
+    if (auto* transcoding = dynamic_cast<const QenSqlToCConverter<CharToFromWCharCvtFunctor>*>(in_converter))
+    {
+        return transcoding->GetTargetLength();
+    }
+    return -1;
+}
+
 TEST_F(SqlToCFactoryTest, CharacterBuilderChoosesByTheTwoEncodingsAlone)
 {
     const struct
@@ -200,9 +222,7 @@ TEST_F(SqlToCFactoryTest, CharacterBuilderChoosesByTheTwoEncodingsAlone)
             break;
         }
         }
-        EXPECT_EQ(20, dynamic_cast<const QenSqlToCConverter<CharToFromWCharCvtFunctor>*>(made)
-                          ? dynamic_cast<const QenSqlToCConverter<CharToFromWCharCvtFunctor>*>(made)->GetTargetLength()
-                          : 20);
+        EXPECT_EQ(20, TargetLengthOfCharacterConverter(made)) << c.sql << " to " << c.c;
     }
 }
 
