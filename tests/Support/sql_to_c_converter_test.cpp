@@ -14,6 +14,11 @@
 #include "Support/TypedDataWrapper/Conversions/QenSqlToCConverter.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/TDWDayHourInterval.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWHourSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSecondInterval.h"
+#include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/tavro_wstring.h"
 
@@ -60,6 +65,14 @@ std::string StateOf(const AutoPtr<ConversionResult>& in_result)
     default:
         return "state " + std::to_string(in_result->GetConversionState());
     }
+}
+
+/// The ODBC type code of an SQL type; an SQL interval type has the code of
+/// the C interval type with its fields.
+int16_t OdbcCodeOfSqlType(TDWType in_sqlType)
+{
+    const int16_t code = TypeConversionInfo::GetSqlTypeForTDWType(in_sqlType);
+    return 0 != code ? code : TypeConversionInfo::GetSqlTypeForTDWType(TypeConversionInfo::GetCDefaultType(in_sqlType));
 }
 
 constexpr unsigned char FILL = 0xA5;
@@ -312,7 +325,7 @@ TEST_F(SqlToCConverterTest, EveryConverterAnswersALengthOnlyRequestLikeAFullOne)
                 continue; // the plain integer types have no application type code
             }
             SCOPED_TRACE("SQL " + std::to_string(sql) + " to C " + std::to_string(c));
-            const int16_t sqlType = TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(sql));
+            const int16_t sqlType = OdbcCodeOfSqlType(static_cast<TDWType>(sql));
             const int16_t cType = TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(c));
             SqlData& value = m_holders.Value(sqlType, "1");
             if (sql != value.GetMetadata()->GetTDWType())
@@ -337,30 +350,180 @@ TEST_F(SqlToCConverterTest, EveryConverterAnswersALengthOnlyRequestLikeAFullOne)
     EXPECT_LT(0, pairs);
 }
 
+// LONGVARCHAR converts as CHAR and LONGVARBINARY as BINARY, into every C
+// type the factory has a converter for: the same outcome, length and bytes
+// for the same value.
+TEST_F(SqlToCConverterTest, LongTypesConvertAsTheirShortTypes)
+{
+    const struct
+    {
+        int16_t shortType;
+        int16_t longType;
+        std::vector<std::string> values;
+    } families[] = {
+        {SQL_CHAR,
+         SQL_LONGVARCHAR,
+         {"42", " -7.25 ", "1", "2024-01-15", "10:20:30", "2024-01-15 10:20:30.5", "3 04:05:06.7",
+          "12345678-9abc-def0-1234-56789abcdef0", "not a number", std::string(70, 'x')}},
+        {SQL_BINARY, SQL_LONGVARBINARY, {std::string("\x01\xAB\0\xFF", 4), std::string(40, '\x5A')}},
+    };
+    int32_t pairs = 0;
+    for (const auto& family : families)
+    {
+        for (int32_t c = SqlToCCells::FIRST_C; c <= SqlToCCells::LAST_C; ++c)
+        {
+            const int16_t cType = TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(c));
+            for (const std::string& text : family.values)
+            {
+                SqlData& shortValue = m_holders.Value(family.shortType, text);
+                SqlData& longValue = m_holders.Value(family.longType, text);
+                const TDWType shortTDW = shortValue.GetMetadata()->GetTDWType();
+                const TDWType longTDW = longValue.GetMetadata()->GetTDWType();
+                ASSERT_EQ(m_factory.HasSqlToCBuilder(shortTDW, static_cast<TDWType>(c)),
+                          m_factory.HasSqlToCBuilder(longTDW, static_cast<TDWType>(c)))
+                    << "C " << c;
+                if (!m_factory.HasSqlToCBuilder(shortTDW, static_cast<TDWType>(c)))
+                {
+                    break;
+                }
+                SCOPED_TRACE("C " + std::to_string(c) + " from \"" + text + "\"");
+                ++pairs;
+                std::vector<unsigned char> shortBytes(48, FILL);
+                std::vector<unsigned char> longBytes(48, FILL);
+                SqlCData& shortBuffer = Buffer(cType, shortBytes, shortBytes.size());
+                SqlCData& longBuffer = Buffer(cType, longBytes, longBytes.size());
+                EXPECT_EQ(StateOf(Converter(shortValue, shortBuffer)->Convert(shortValue, shortBuffer)),
+                          StateOf(Converter(longValue, longBuffer)->Convert(longValue, longBuffer)));
+                EXPECT_EQ(shortBuffer.GetConvertedLength(), longBuffer.GetConvertedLength());
+                EXPECT_EQ(shortBytes, longBytes);
+            }
+        }
+    }
+    EXPECT_LT(0, pairs);
+}
+
 // A wide-text converter keeps the driver manager's encoding it was made
 // with: a later change reaches only converters made after it.
 TEST_F(SqlToCConverterTest, WideTextConverterKeepsTheEncodingItWasMadeWith)
 {
+    const struct
+    {
+        int16_t sqlType;
+        std::string value;
+        std::string text;
+    } cases[] = {
+        {SQL_BIT, std::string(1, '\1'), "1"},
+        {SQL_INTERVAL_DAY, Bytes(TDWSingleFieldInterval(5, true)), "-5"},
+        {SQL_INTERVAL_HOUR_TO_SECOND, Bytes(TDWHourSecondInterval(1, 2, 3, 0, false)), "1:02:03.000000"},
+    };
     const EncodingType saved = tavro_wstring::s_driverManagerEncoding.load();
-    std::vector<unsigned char> early(16, FILL);
-    std::vector<unsigned char> late(16, FILL);
-    SqlData& bit = m_holders.Value(SQL_BIT, std::string(1, '\1'));
-    tavro_wstring::s_driverManagerEncoding = ENC_UTF_32LE;
-    SqlCData& earlyBuffer = Buffer(SQL_C_WCHAR, early, 16);
-    AutoPtr<ISqlToCConverter> madeEarly = Converter(bit, earlyBuffer);
-    tavro_wstring::s_driverManagerEncoding = ENC_UTF_16LE;
-    SqlCData& lateBuffer = Buffer(SQL_C_WCHAR, late, 16);
-    AutoPtr<ISqlToCConverter> madeLate = Converter(bit, lateBuffer);
-    const AutoPtr<ConversionResult> earlyResult = madeEarly->Convert(bit, earlyBuffer);
-    const AutoPtr<ConversionResult> lateResult = madeLate->Convert(bit, lateBuffer);
-    tavro_wstring::s_driverManagerEncoding = saved;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::vector<unsigned char> early(64, FILL);
+        std::vector<unsigned char> late(64, FILL);
+        SqlData& value = m_holders.Value(c.sqlType, c.value);
+        tavro_wstring::s_driverManagerEncoding = ENC_UTF_32LE;
+        SqlCData& earlyBuffer = Buffer(SQL_C_WCHAR, early, early.size());
+        AutoPtr<ISqlToCConverter> madeEarly = Converter(value, earlyBuffer);
+        tavro_wstring::s_driverManagerEncoding = ENC_UTF_16LE;
+        SqlCData& lateBuffer = Buffer(SQL_C_WCHAR, late, late.size());
+        AutoPtr<ISqlToCConverter> madeLate = Converter(value, lateBuffer);
+        const AutoPtr<ConversionResult> earlyResult = madeEarly->Convert(value, earlyBuffer);
+        const AutoPtr<ConversionResult> lateResult = madeLate->Convert(value, lateBuffer);
+        tavro_wstring::s_driverManagerEncoding = saved;
 
-    EXPECT_TRUE(earlyResult.IsNull());
-    EXPECT_EQ(4u, earlyBuffer.GetConvertedLength());
-    EXPECT_EQ(0, std::memcmp(early.data(), "1\0\0\0\0\0\0\0", 8));
-    EXPECT_TRUE(lateResult.IsNull());
-    EXPECT_EQ(2u, lateBuffer.GetConvertedLength());
-    EXPECT_EQ(0, std::memcmp(late.data(), "1\0\0\0", 4));
+        std::string utf32;
+        std::string utf16;
+        for (char ch : c.text)
+        {
+            utf32 += std::string(1, ch) + std::string(3, '\0');
+            utf16 += std::string(1, ch) + std::string(1, '\0');
+        }
+        EXPECT_TRUE(earlyResult.IsNull());
+        EXPECT_EQ(utf32.size(), earlyBuffer.GetConvertedLength());
+        EXPECT_EQ(utf32 + std::string(4, '\0'), std::string(early.begin(), early.begin() + utf32.size() + 4));
+        EXPECT_TRUE(lateResult.IsNull());
+        EXPECT_EQ(utf16.size(), lateBuffer.GetConvertedLength());
+        EXPECT_EQ(utf16 + std::string(2, '\0'), std::string(late.begin(), late.begin() + utf16.size() + 2));
+    }
+}
+
+// An interval into text takes its precisions from the column, into an
+// interval structure from the buffer's metadata; a buffer of the default C
+// type gets the leading precision 2, whatever its metadata holds.
+TEST_F(SqlToCConverterTest, IntervalPrecisionsComeFromTheirOwnSide)
+{
+    const struct
+    {
+        int16_t columnPrecision;
+        uint64_t cLeadingPrecision;
+        int16_t cPrecision;
+        const char* text;
+    } texts[] = {
+        {3, 2, 0, "12345 01:02:03.456"},
+        {3, 9, 9, "12345 01:02:03.456"},
+        {6, 2, 0, "12345 01:02:03.000456"},
+    };
+    for (const auto& t : texts)
+    {
+        std::vector<unsigned char> bytes(64, FILL);
+        SqlData& value =
+            m_holders.Value(SQL_INTERVAL_DAY_TO_SECOND, Bytes(TDWDaySecondInterval(12345, 1, 2, 3, 456, false)));
+        value.GetMetadata()->SetLengthOrIntervalPrecision(5);
+        value.GetMetadata()->SetPrecision(t.columnPrecision);
+        SqlCData& buffer = Buffer(SQL_C_CHAR, bytes, bytes.size());
+        buffer.GetMetadata()->SetLengthOrIntervalPrecision(t.cLeadingPrecision);
+        buffer.GetMetadata()->SetPrecision(t.cPrecision);
+        EXPECT_EQ("", StateOf(Converter(value, buffer)->Convert(value, buffer)));
+        EXPECT_EQ(t.text, std::string(reinterpret_cast<const char*>(bytes.data())));
+    }
+
+    const struct
+    {
+        const char* name;
+        int16_t sqlType;
+        std::string value;
+        int16_t cType;
+        uint64_t cLeadingPrecision; // 0: as the metadata comes
+        std::string outcome;
+        uint32_t leadingField;
+    } structures[] = {
+        {"100 days, default C type", SQL_INTERVAL_DAY_TO_HOUR, Bytes(TDWDayHourInterval(100, 0, false)), SQL_C_DEFAULT,
+         7, "22015", 0},
+        {"100 days, default leading precision", SQL_INTERVAL_DAY_TO_HOUR, Bytes(TDWDayHourInterval(100, 0, false)),
+         SQL_C_INTERVAL_DAY_TO_HOUR, 0, "22015", 0},
+        {"100 days, leading precision 3", SQL_INTERVAL_DAY_TO_HOUR, Bytes(TDWDayHourInterval(100, 0, false)),
+         SQL_C_INTERVAL_DAY_TO_HOUR, 3, "", 100},
+        {"99 days, default C type", SQL_INTERVAL_DAY_TO_HOUR, Bytes(TDWDayHourInterval(99, 0, false)), SQL_C_DEFAULT, 0,
+         "", 99},
+        {"100 seconds, default C type", SQL_INTERVAL_SECOND, Bytes(TDWSecondInterval(100, 0, false)), SQL_C_DEFAULT, 9,
+         "22015", 0},
+        {"100 seconds, leading precision 3", SQL_INTERVAL_SECOND, Bytes(TDWSecondInterval(100, 0, false)),
+         SQL_C_INTERVAL_SECOND, 3, "", 100},
+    };
+    for (const auto& s : structures)
+    {
+        SCOPED_TRACE(s.name);
+        std::vector<unsigned char> bytes(sizeof(SQL_INTERVAL_STRUCT), FILL);
+        SqlData& value = m_holders.Value(s.sqlType, s.value);
+        value.GetMetadata()->SetLengthOrIntervalPrecision(9); // the column's plays no part
+        SqlCData& buffer = Buffer(s.cType, bytes, bytes.size());
+        if (0 != s.cLeadingPrecision)
+        {
+            buffer.GetMetadata()->SetLengthOrIntervalPrecision(s.cLeadingPrecision);
+        }
+        EXPECT_EQ(s.outcome, StateOf(Converter(value, buffer)->Convert(value, buffer)));
+        EXPECT_EQ(sizeof(SQL_INTERVAL_STRUCT), buffer.GetConvertedLength());
+        if (s.outcome.empty())
+        {
+            SQL_INTERVAL_STRUCT delivered;
+            std::memcpy(&delivered, bytes.data(), sizeof delivered);
+            const uint32_t leading =
+                SQL_C_INTERVAL_SECOND == s.cType ? delivered.intval.day_second.second : delivered.intval.day_second.day;
+            EXPECT_EQ(s.leadingField, leading);
+        }
+    }
 }
 
 } // namespace
