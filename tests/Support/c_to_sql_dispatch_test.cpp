@@ -43,9 +43,9 @@ Bytes BytesOf(const std::string& in_text)
     return Bytes(in_text.begin(), in_text.end());
 }
 
-// The matrix of supported pairs as the specification of the parameter
-// conversions lists it: a line per group of C types (TDWType values) with
-// the SQL types they reach and the number of cells of each of its rows.
+// The supported parameter pairs written out independently of the cell
+// table: a line per group of C types (TDWType values) with the SQL types
+// they reach and the number of cells of each of its rows.
 struct MatrixLine
 {
     const char* cTypes;
