@@ -6,6 +6,7 @@ ferrow_test(odbc_diagnostics_tests
   ${CMAKE_CURRENT_LIST_DIR}/wstring_helper_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/diag_manager_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/attributes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/environment_attributes_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parameter_sets_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fixture_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/AllocationCounting.cpp
