@@ -10,11 +10,19 @@
 namespace Tavro {
 namespace Support {
 
-// What a worker thread tells the process-wide pool's event handler.
+// What the driver's event handler is told: a pool worker thread begins or
+// is about to end (sent by the pool, with a null argument), and an ODBC
+// function starts on an environment, connection or statement (with its DSI
+// object) or ends (with the function's SQL_API_ number), sent by the ODBC
+// layer through the same handler.
 enum ThreadEventID
 {
-    THREAD_EVENT_STARTED = 0, // a worker thread begins
-    THREAD_EVENT_ENDING = 1   // a worker thread is about to end
+    THREAD_EVENT_STARTED = 0,
+    THREAD_EVENT_ENDING = 1,
+    THREAD_EVENT_ENVIRONMENT_FUNCTION_START = 2,
+    THREAD_EVENT_CONNECTION_FUNCTION_START = 3,
+    THREAD_EVENT_STATEMENT_FUNCTION_START = 4,
+    THREAD_EVENT_FUNCTION_END = 5
 };
 
 typedef void (*ThreadEventHandler)(ThreadEventID, void*);

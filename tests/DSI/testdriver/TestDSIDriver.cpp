@@ -24,6 +24,7 @@ std::vector<std::wstring> TestDriverScript::s_optionalSettings;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_connectError;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_commitError;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_rollbackError;
+std::atomic<Tavro::Support::ThreadEventHandler> TestDriverScript::s_eventHandler{nullptr};
 std::atomic<int> TestDriverScript::s_connects{0};
 std::atomic<int> TestDriverScript::s_commits{0};
 std::atomic<int> TestDriverScript::s_rollbacks{0};
@@ -57,6 +58,7 @@ void TestDriverScript::Reset()
     s_connectError.reset();
     s_commitError.reset();
     s_rollbackError.reset();
+    s_eventHandler = nullptr;
     s_connects = 0;
     s_commits = 0;
     s_rollbacks = 0;
@@ -146,6 +148,11 @@ TestDSIDriver::TestDSIDriver()
 Tavro::Support::ILogger* TestDSIDriver::GetDriverLog()
 {
     return (nullptr != TestDriverScript::s_driverLog) ? TestDriverScript::s_driverLog : DSIDriver::GetDriverLog();
+}
+
+Tavro::Support::ThreadEventHandler TestDSIDriver::GetEventHandler()
+{
+    return TestDriverScript::s_eventHandler.load();
 }
 
 TestDSIDriver::~TestDSIDriver()

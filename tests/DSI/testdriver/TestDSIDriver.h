@@ -15,6 +15,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/ThreadPool.h"
 
 #include <atomic>
 #include <cstdint>
@@ -46,6 +47,8 @@ struct TestDriverScript
     static std::shared_ptr<Tavro::Support::ErrorException> s_connectError;
     static std::shared_ptr<Tavro::Support::ErrorException> s_commitError;
     static std::shared_ptr<Tavro::Support::ErrorException> s_rollbackError;
+    // The driver's event handler (none by default).
+    static std::atomic<Tavro::Support::ThreadEventHandler> s_eventHandler;
     // How often each was called.
     static std::atomic<int> s_connects;
     static std::atomic<int> s_commits;
@@ -113,6 +116,9 @@ public:
 
     // The script's log when it names one.
     Tavro::Support::ILogger* GetDriverLog() override;
+
+    // The script's handler.
+    Tavro::Support::ThreadEventHandler GetEventHandler() override;
 
     // The bases' protected helpers, for tests of their rules.
     using DSIDriver::ClearPropertyValues;

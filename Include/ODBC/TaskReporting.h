@@ -1,0 +1,43 @@
+// The parts of a task's run that do not depend on its class: where the
+// driver's event handler and log come from, and how a failure of the run
+// becomes the object's one diagnostic record. None of them throws.
+#pragma once
+
+#include "Support/DiagState.h"
+#include "Support/ThreadPool.h"
+#include "Support/tavro_wstring.h"
+
+namespace Tavro {
+namespace Support {
+class ErrorException;
+class ILogger;
+} // namespace Support
+
+namespace ODBC {
+
+class DiagManager;
+
+namespace TaskReporting {
+
+/// The driver's event handler, null when it has none.
+Support::ThreadEventHandler GetEventHandler() noexcept;
+
+/// The driver's log, null when it has none.
+Support::ILogger* GetDriverLog() noexcept;
+
+/// Logs the error at error level (empty namespace, the task's name, "Run"),
+/// then makes it the object's only record.
+void RecordError(DiagManager& io_diagnostics, Support::ErrorException& in_error, const char* in_taskName) noexcept;
+
+/// The same for an error of the ODBC component with that state and key.
+void RecordError(DiagManager& io_diagnostics, Support::DiagState in_state, const Support::tavro_wstring& in_key,
+                 const char* in_taskName) noexcept;
+
+/// Inside a catch block: the exception in flight as the object's only
+/// record: an ErrorException as it is, std::bad_alloc as HY001
+/// "MemAllocErr", anything else as HY000 "GenErr1" with its text.
+void RecordCurrentException(DiagManager& io_diagnostics, const char* in_taskName) noexcept;
+
+} // namespace TaskReporting
+} // namespace ODBC
+} // namespace Tavro

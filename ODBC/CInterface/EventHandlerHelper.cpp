@@ -1,0 +1,80 @@
+#include "ODBC/EventHandlerHelper.h"
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IDriver.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Tavro.h"
+
+namespace Tavro {
+namespace ODBC {
+
+namespace {
+
+Support::ILogger* DriverLog()
+{
+    DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDSIDriver();
+    return (nullptr == driver) ? nullptr : driver->GetDriverLog();
+}
+
+} // namespace
+
+EventHandlerHelper::EventHandlerHelper(uint16_t in_functionId, Support::ThreadEventHandler in_handler)
+    : m_functionId(in_functionId), m_handler(in_handler), m_isStarted(false)
+{
+}
+
+EventHandlerHelper::~EventHandlerHelper()
+{
+    if (!m_isStarted || (nullptr == m_handler))
+    {
+        return;
+    }
+    try
+    {
+        m_handler(Support::THREAD_EVENT_FUNCTION_END, reinterpret_cast<void*>(m_functionId));
+    }
+    catch (...)
+    {
+        Support::ILogger* log = nullptr;
+        try
+        {
+            log = DriverLog();
+        }
+        catch (...)
+        {
+            log = nullptr;
+        }
+        Support::Impl::LogAndSwallowCurrentException(log, "Tavro::ODBC", "EventHandlerHelper", "~EventHandlerHelper",
+                                                      __FILE__, __LINE__);
+    }
+}
+
+void EventHandlerHelper::StartEnvironmentFunction(DSI::IEnvironment* in_environment)
+{
+    TAVRO_ASSERT(in_environment);
+    Start(Support::THREAD_EVENT_ENVIRONMENT_FUNCTION_START, in_environment);
+}
+
+void EventHandlerHelper::StartConnectionFunction(DSI::IConnection* in_connection)
+{
+    TAVRO_ASSERT(in_connection);
+    Start(Support::THREAD_EVENT_CONNECTION_FUNCTION_START, in_connection);
+}
+
+void EventHandlerHelper::StartStatementFunction(DSI::IStatement* in_statement)
+{
+    TAVRO_ASSERT(in_statement);
+    Start(Support::THREAD_EVENT_STATEMENT_FUNCTION_START, in_statement);
+}
+
+void EventHandlerHelper::Start(Support::ThreadEventID in_event, void* in_object)
+{
+    if (nullptr != m_handler)
+    {
+        m_handler(in_event, in_object);
+    }
+    m_isStarted = true;
+}
+
+} // namespace ODBC
+} // namespace Tavro

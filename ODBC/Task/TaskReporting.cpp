@@ -1,0 +1,115 @@
+#include "ODBC/TaskReporting.h"
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IDriver.h"
+#include "ODBC/DiagManager.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/ILogger.h"
+#include "Support/LocalizableDiagnostic.h"
+
+#include <new>
+#include <vector>
+
+namespace Tavro {
+namespace ODBC {
+namespace TaskReporting {
+
+namespace {
+
+const char* const RUN = "Run";
+
+} // namespace
+
+Support::ThreadEventHandler GetEventHandler() noexcept
+{
+    try
+    {
+        DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDSIDriver();
+        return (nullptr == driver) ? nullptr : driver->GetEventHandler();
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+Support::ILogger* GetDriverLog() noexcept
+{
+    try
+    {
+        DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDSIDriver();
+        return (nullptr == driver) ? nullptr : driver->GetDriverLog();
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+void RecordError(DiagManager& io_diagnostics, Support::ErrorException& in_error, const char* in_taskName) noexcept
+{
+    try
+    {
+        Support::ILogger* log = GetDriverLog();
+        if ((nullptr != log) && (log->GetLogLevel() >= Support::LOG_ERROR))
+        {
+            log->LogError("", in_taskName, RUN, in_error);
+        }
+        io_diagnostics.Clear();
+        io_diagnostics.PostError(in_error);
+    }
+    catch (...)
+    {
+        // The run's result is stored whatever happens here: a report that
+        // cannot be written is dropped.
+    }
+}
+
+void RecordError(DiagManager& io_diagnostics, Support::DiagState in_state, const Support::tavro_wstring& in_key,
+                 const char* in_taskName) noexcept
+{
+    try
+    {
+        Support::ErrorException error(in_state, Support::ODBC_ERROR, in_key);
+        RecordError(io_diagnostics, error, in_taskName);
+    }
+    catch (...)
+    {
+        // As above: nothing leaves a report.
+    }
+}
+
+void RecordCurrentException(DiagManager& io_diagnostics, const char* in_taskName) noexcept
+{
+    try
+    {
+        throw;
+    }
+    catch (Support::ErrorException& e)
+    {
+        RecordError(io_diagnostics, e, in_taskName);
+    }
+    catch (const std::bad_alloc&)
+    {
+        RecordError(io_diagnostics, Support::DIAG_MEM_ALLOC_ERR, Support::tavro_wstring(L"MemAllocErr"), in_taskName);
+    }
+    catch (...)
+    {
+        try
+        {
+            const std::vector<Support::tavro_wstring> parameters{Support::ErrorException::GetCurrentExceptionMessage()};
+            Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
+                                          Support::tavro_wstring(L"GenErr1"), parameters);
+            RecordError(io_diagnostics, error, in_taskName);
+        }
+        catch (...)
+        {
+            Support::Impl::LogAndSwallowCurrentException(GetDriverLog(), "", in_taskName, RUN, __FILE__, __LINE__);
+        }
+    }
+}
+
+} // namespace TaskReporting
+} // namespace ODBC
+} // namespace Tavro

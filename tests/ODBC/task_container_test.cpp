@@ -1,0 +1,485 @@
+// The slot of the one pending task of a connection or statement, and a task's
+// run on the real shared pool: its result, its failures as the object's one
+// record, its events, and what a poll sees before, during and after the run.
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IConnection.h"
+#include "DSI/IDriver.h"
+#include "DSI/IEnvironment.h"
+#include "ODBC/DiagManager.h"
+#include "ODBC/EventHandlerHelper.h"
+#include "ODBC/ODBCTask.h"
+#include "ODBC/ODBCTaskContainer.h"
+// Parsed here: their tasks come with the connection and statement objects.
+#include "ODBC/ConnectionTask.h"
+#include "ODBC/StatementTask.h"
+#include "Support/AutoPtr.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/SQLState.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/ThreadPool.h"
+#include "TestDSIDriver.h"
+
+#include "odbc_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Tavro::ODBC;
+using namespace Tavro::Support;
+using FerrowTest::CountingMessageSource;
+using FerrowTest::TestDriverScript;
+using FerrowTest::W;
+using FerrowTest::WideBuffer;
+
+namespace {
+
+// Opens once; every waiter passes after that.
+class Gate
+{
+public:
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_isOpen = true;
+        m_opened.notify_all();
+    }
+
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait(lock, [this] { return m_isOpen; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_isOpen = false;
+};
+
+// A connection-like object: a container with diagnostics over the counting
+// message source and a DSI connection of the test driver; counts its hooks
+// and refuses them on request.
+class TaskObject : public ODBCTaskContainer
+{
+public:
+    TaskObject()
+        : m_diagnostics(m_messages, W(""), W("")),
+          m_environment(Tavro::DSI::DSIDriverSingleton::GetDSIDriver()->CreateEnvironment()),
+          m_connection(m_environment->CreateConnection())
+    {
+    }
+
+    DiagManager& GetDiagManager() { return m_diagnostics; }
+    Tavro::DSI::IConnection* GetDSIConnection() { return m_connection.Get(); }
+
+    void OnTaskStarted() override
+    {
+        ++m_started;
+        RefuseIf(m_refuseStart);
+    }
+
+    void OnTaskFinished() override
+    {
+        ++m_finished;
+        RefuseIf(m_refuseFinish);
+    }
+
+    int m_started = 0;
+    int m_finished = 0;
+    bool m_refuseStart = false;
+    bool m_refuseFinish = false;
+
+private:
+    static void RefuseIf(bool in_refuse)
+    {
+        if (in_refuse)
+        {
+            throw ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, W("TooManyAsyncStatements"));
+        }
+    }
+
+    CountingMessageSource m_messages;
+    DiagManager m_diagnostics;
+    AutoPtr<Tavro::DSI::IEnvironment> m_environment;
+    AutoPtr<Tavro::DSI::IConnection> m_connection;
+};
+
+// A task whose work the test gives; counts its deletions.
+class ScriptedTask : public ODBCTask<TaskObject, ScriptedTask>
+{
+public:
+    static constexpr uint16_t FUNCTION_ID = SQL_API_SQLEXECDIRECT;
+    static constexpr const char* TASK_NAME = "ScriptedTask";
+
+    using Work = std::function<int16_t(TaskObject&)>;
+
+    ScriptedTask(TaskObject& in_object, Work in_work, int* io_deletions = nullptr)
+        : ODBCTask(in_object), m_work(std::move(in_work)), m_deletions(io_deletions)
+    {
+    }
+
+    ~ScriptedTask() override
+    {
+        if (nullptr != m_deletions)
+        {
+            ++*m_deletions;
+        }
+    }
+
+    void SendStartEvent(EventHandlerHelper& io_events)
+    {
+        io_events.StartConnectionFunction(m_handleObject.GetDSIConnection());
+    }
+
+    int16_t RunWork() { return m_work(m_handleObject); }
+
+private:
+    Work m_work;
+    int* m_deletions;
+};
+
+int16_t Succeed(TaskObject&)
+{
+    return SQL_SUCCESS;
+}
+
+// What the driver's event handler saw: each event with its pointer and
+// whether the watched task was complete at that moment.
+struct SeenEvent
+{
+    ThreadEventID m_event;
+    void* m_argument;
+    bool m_taskWasComplete;
+};
+
+std::mutex s_eventsMutex;
+std::vector<SeenEvent> s_events;
+std::atomic<IODBCTask*> s_watchedTask{nullptr};
+std::atomic<Gate*> s_endGate{nullptr};
+
+void RecordEvent(ThreadEventID in_event, void* in_argument)
+{
+    int16_t returnCode = 0;
+    IODBCTask* watched = s_watchedTask.load();
+    const bool complete = (nullptr != watched) && watched->IsCompleted(returnCode);
+    {
+        std::lock_guard<std::mutex> lock(s_eventsMutex);
+        s_events.push_back(SeenEvent{in_event, in_argument, complete});
+    }
+    Gate* gate = s_endGate.load();
+    if (THREAD_EVENT_FUNCTION_END == in_event && nullptr != gate)
+    {
+        gate->Open();
+    }
+}
+
+void ClearEvents()
+{
+    std::lock_guard<std::mutex> lock(s_eventsMutex);
+    s_events.clear();
+}
+
+class TaskRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestDriverScript::s_eventHandler = &RecordEvent;
+        SingletonWrapperT<ThreadPool>::GetInstance()->Start();
+        ClearEvents();
+        s_endGate = &m_endGate;
+    }
+
+    void TearDown() override
+    {
+        SingletonWrapperT<ThreadPool>::GetInstance()->Stop();
+        s_watchedTask = nullptr;
+        s_endGate = nullptr;
+        TestDriverScript::s_eventHandler = nullptr;
+    }
+
+    // Installs the task, posts it to the shared pool as the dispatcher does
+    // and waits for its end event.
+    void RunOnPool(ScriptedTask* in_task)
+    {
+        s_watchedTask = in_task;
+        m_object.SetTask(in_task);
+        SingletonWrapperT<ThreadPool>::GetInstance()->PostTask(*in_task);
+        m_endGate.Wait();
+    }
+
+    // The code a poll reads now.
+    int16_t Poll(bool& out_complete)
+    {
+        int16_t returnCode = 0;
+        out_complete = m_object.GetTask()->IsCompleted(returnCode);
+        return returnCode;
+    }
+
+    int16_t RecordCount()
+    {
+        SQLLEN count = 0;
+        EXPECT_EQ(SQL_SUCCESS, m_object.GetDiagManager().SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr));
+        return static_cast<int16_t>(count);
+    }
+
+    // "SQLSTATE text" of a record.
+    std::string Record(int16_t in_number)
+    {
+        WideBuffer state(6);
+        WideBuffer text(256);
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS, m_object.GetDiagManager().SQLGetDiagRecW(in_number, state.Data(), &native,
+                                                                         text.Data(), 256, &length));
+        return state.Text() + " " + text.Text();
+    }
+
+    size_t TaskErrorLines(size_t in_from)
+    {
+        const auto& records = FerrowTest::ODBCTestEnvironment::Log().Records();
+        size_t count = 0;
+        for (size_t i = in_from; i < records.size(); ++i)
+        {
+            count += (records[i].operation == "LogErrorException" && records[i].where == "|ScriptedTask|Run");
+        }
+        return count;
+    }
+
+    Gate m_endGate;
+    TaskObject m_object;
+};
+
+TEST(TaskContainerTest, FillingAndEmptyingTheSlotCallTheHooksReplacingDoesNot)
+{
+    TaskObject object;
+    int deletions = 0;
+
+    EXPECT_EQ(nullptr, object.SetTask(nullptr));
+    EXPECT_EQ(0, object.m_started + object.m_finished);
+
+    ScriptedTask* first = new ScriptedTask(object, Succeed, &deletions);
+    EXPECT_EQ(first, object.SetTask(first));
+    EXPECT_EQ(first, object.GetTask());
+    EXPECT_EQ(1, object.m_started);
+
+    ScriptedTask* second = new ScriptedTask(object, Succeed, &deletions);
+    EXPECT_EQ(second, object.SetTask(second));
+    EXPECT_EQ(1, deletions);
+    EXPECT_EQ(1, object.m_started);
+    EXPECT_EQ(0, object.m_finished);
+
+    EXPECT_EQ(second, object.SetTask(second));
+    EXPECT_EQ(1, deletions);
+
+    EXPECT_EQ(nullptr, object.SetTask(nullptr));
+    EXPECT_EQ(2, deletions);
+    EXPECT_EQ(1, object.m_finished);
+    EXPECT_EQ(nullptr, object.GetTask());
+}
+
+TEST(TaskContainerTest, DestroyingTheContainerDeletesItsTaskWithoutAHook)
+{
+    int deletions = 0;
+    int finished = 0;
+    {
+        TaskObject object;
+        object.SetTask(new ScriptedTask(object, Succeed, &deletions));
+        finished = object.m_finished;
+    }
+    EXPECT_EQ(1, deletions);
+    EXPECT_EQ(0, finished);
+}
+
+TEST(TaskContainerTest, AHookThatThrowsDeletesTheNewTaskAndKeepsTheSlot)
+{
+    TaskObject object;
+    int deletions = 0;
+
+    object.m_refuseStart = true;
+    EXPECT_THROW(object.SetTask(new ScriptedTask(object, Succeed, &deletions)), ErrorException);
+    EXPECT_EQ(1, deletions);
+    EXPECT_EQ(nullptr, object.GetTask());
+
+    object.m_refuseStart = false;
+    ScriptedTask* held = new ScriptedTask(object, Succeed, &deletions);
+    object.SetTask(held);
+    object.m_refuseFinish = true;
+    EXPECT_THROW(object.SetTask(nullptr), ErrorException);
+    EXPECT_EQ(held, object.GetTask());
+    EXPECT_EQ(1, deletions);
+
+    object.m_refuseFinish = false;
+    object.SetTask(nullptr);
+    EXPECT_EQ(2, deletions);
+}
+
+TEST_F(TaskRunTest, APollBeforeAndDuringTheRunSeesStillExecutingThenTheStoredCode)
+{
+    Gate workMayEnd;
+    Gate workStarted;
+    ScriptedTask* task = new ScriptedTask(m_object, [&](TaskObject&) -> int16_t {
+        workStarted.Open();
+        workMayEnd.Wait();
+        return SQL_NEED_DATA;
+    });
+    m_object.SetTask(task);
+    bool complete = true;
+    EXPECT_EQ(SQL_STILL_EXECUTING, Poll(complete));
+    EXPECT_FALSE(complete);
+    EXPECT_TRUE(m_object.HasRunningTask());
+
+    s_watchedTask = task;
+    SingletonWrapperT<ThreadPool>::GetInstance()->PostTask(*task);
+    workStarted.Wait();
+    EXPECT_EQ(SQL_STILL_EXECUTING, Poll(complete));
+    EXPECT_FALSE(complete);
+
+    workMayEnd.Open();
+    m_endGate.Wait();
+    EXPECT_EQ(SQL_NEED_DATA, Poll(complete));
+    EXPECT_TRUE(complete);
+    EXPECT_FALSE(m_object.HasRunningTask());
+    EXPECT_EQ(SQL_API_SQLEXECDIRECT, m_object.GetTask()->GetODBCFunctionID());
+}
+
+TEST_F(TaskRunTest, TheWorkersCodeAndRecordsAreKept)
+{
+    m_object.GetDiagManager().PostWarning(DIAG_GENERAL_WARNING, ODBC_ERROR, W("Earlier"), -1, -1);
+    RunOnPool(new ScriptedTask(m_object, [](TaskObject& in_object) -> int16_t {
+        in_object.GetDiagManager().PostWarning(DIAG_OPT_VAL_CHANGED, ODBC_ERROR, W("OptAttrValChangedWarn"), -1, -1);
+        return SQL_SUCCESS_WITH_INFO;
+    }));
+
+    bool complete = false;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Poll(complete));
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(2, RecordCount());
+    const std::vector<std::string> records = {Record(1), Record(2)};
+    EXPECT_NE(records.end(), std::find(records.begin(), records.end(), "01000 [en-US] Earlier"));
+    EXPECT_NE(records.end(), std::find(records.begin(), records.end(), "01S02 [en-US] OptAttrValChangedWarn"));
+}
+
+TEST_F(TaskRunTest, AFailureOfTheWorkBecomesTheObjectsOnlyRecordAndSqlError)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> raise;
+        std::string record;
+    };
+    const std::vector<Case> cases = {
+        {"error", [] { throw ErrorException(SQLState("42000"), ODBC_ERROR, W("SyntaxErr")); },
+         "42000 [en-US] SyntaxErr"},
+        {"out of memory", [] { throw std::bad_alloc(); }, "HY001 [en-US] MemAllocErr"},
+        {"anything else", [] { throw std::runtime_error("disk on fire"); }, "HY000 [en-US] GenErr1: disk on fire"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TaskObject object;
+        object.GetDiagManager().PostError(DIAG_GENERAL_ERROR, ODBC_ERROR, W("Earlier"), -1, -1);
+        object.GetDiagManager().PostWarning(DIAG_GENERAL_WARNING, ODBC_ERROR, W("Earlier"), -1, -1);
+        const size_t logFrom = FerrowTest::ODBCTestEnvironment::Log().Records().size();
+
+        Gate ended;
+        s_endGate = &ended;
+        ScriptedTask* task = new ScriptedTask(object, [&](TaskObject&) -> int16_t {
+            c.raise();
+            return SQL_SUCCESS;
+        });
+        object.SetTask(task);
+        s_watchedTask = task;
+        SingletonWrapperT<ThreadPool>::GetInstance()->PostTask(*task);
+        ended.Wait();
+
+        int16_t returnCode = 0;
+        EXPECT_TRUE(task->IsCompleted(returnCode));
+        EXPECT_EQ(SQL_ERROR, returnCode);
+        SQLLEN count = 0;
+        object.GetDiagManager().SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr);
+        ASSERT_EQ(1, count);
+        WideBuffer state(6);
+        WideBuffer text(256);
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        object.GetDiagManager().SQLGetDiagRecW(1, state.Data(), &native, text.Data(), 256, &length);
+        EXPECT_EQ(c.record, state.Text() + " " + text.Text());
+        EXPECT_EQ(1u, TaskErrorLines(logFrom));
+        s_watchedTask = nullptr;
+    }
+}
+
+TEST_F(TaskRunTest, TheTaskIsCompleteBeforeTheEndEventOnBothPaths)
+{
+    const std::vector<ScriptedTask::Work> works = {
+        Succeed, [](TaskObject&) -> int16_t { throw std::runtime_error("no"); }};
+    for (const ScriptedTask::Work& work : works)
+    {
+        Gate ended;
+        s_endGate = &ended;
+        ClearEvents();
+        TaskObject object;
+        ScriptedTask* task = new ScriptedTask(object, work);
+        object.SetTask(task);
+        s_watchedTask = task;
+        SingletonWrapperT<ThreadPool>::GetInstance()->PostTask(*task);
+        ended.Wait();
+
+        std::lock_guard<std::mutex> lock(s_eventsMutex);
+        std::vector<SeenEvent> functionEvents;
+        for (const SeenEvent& seen : s_events)
+        {
+            if (THREAD_EVENT_STARTED != seen.m_event && THREAD_EVENT_ENDING != seen.m_event)
+            {
+                functionEvents.push_back(seen);
+            }
+        }
+        ASSERT_EQ(2u, functionEvents.size());
+        EXPECT_EQ(THREAD_EVENT_CONNECTION_FUNCTION_START, functionEvents[0].m_event);
+        EXPECT_EQ(static_cast<void*>(object.GetDSIConnection()), functionEvents[0].m_argument);
+        EXPECT_FALSE(functionEvents[0].m_taskWasComplete);
+        EXPECT_EQ(THREAD_EVENT_FUNCTION_END, functionEvents[1].m_event);
+        EXPECT_EQ(reinterpret_cast<void*>(static_cast<uintptr_t>(SQL_API_SQLEXECDIRECT)), functionEvents[1].m_argument);
+        EXPECT_TRUE(functionEvents[1].m_taskWasComplete);
+        s_watchedTask = nullptr;
+    }
+}
+
+TEST(EventHandlerHelperTest, NoEndEventWithoutAStartAndAThrowingHandlerIsContained)
+{
+    static std::vector<ThreadEventID> seen;
+    seen.clear();
+    {
+        EventHandlerHelper helper(SQL_API_SQLTABLES, [](ThreadEventID in_event, void*) { seen.push_back(in_event); });
+    }
+    EXPECT_TRUE(seen.empty());
+
+    TaskObject object;
+    {
+        EventHandlerHelper helper(SQL_API_SQLTABLES, [](ThreadEventID in_event, void*) {
+            seen.push_back(in_event);
+            if (THREAD_EVENT_FUNCTION_END == in_event)
+            {
+                throw std::runtime_error("handler failed");
+            }
+        });
+        helper.StartConnectionFunction(object.GetDSIConnection());
+    }
+    EXPECT_EQ((std::vector<ThreadEventID>{THREAD_EVENT_CONNECTION_FUNCTION_START, THREAD_EVENT_FUNCTION_END}), seen);
+}
+
+} // namespace
