@@ -105,6 +105,24 @@ void SqlTypeMetadata::CheckValidity() const
     }
 }
 
+int16_t CheckFractionDigits(uint64_t in_digits)
+{
+    if (in_digits > static_cast<uint64_t>(MAX_FRACTION_PRECISION))
+    {
+        ThrowPrecisionExceeded(NumberConverter::ConvertUInt64ToWString(in_digits));
+    }
+    return static_cast<int16_t>(in_digits);
+}
+
+int16_t CheckFractionDigits(int16_t in_digits)
+{
+    if (in_digits < 0)
+    {
+        ThrowPrecisionBelowZero();
+    }
+    return CheckFractionDigits(static_cast<uint64_t>(in_digits));
+}
+
 bool SqlTypeMetadata::IsDecimalWithStandardType() const
 {
     return SQL_DECIMAL_CODE == m_sqlType && 0 == m_userDataType;

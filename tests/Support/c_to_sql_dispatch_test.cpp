@@ -6,6 +6,7 @@
 #include "AllocationCounting.h"
 #include "ExceptionTesting.h"
 #include "conversion_testing.h"
+#include "recording_sql_data.h"
 #include "sql_to_c_testing.h"
 #include "warning_listener_testing.h"
 
@@ -37,6 +38,7 @@ namespace {
 
 typedef FerrowTest::SqlToCHolders Holders;
 typedef std::vector<unsigned char> Bytes;
+using FerrowTest::RecordingSqlData;
 
 Bytes BytesOf(const std::string& in_text)
 {
@@ -259,45 +261,6 @@ TEST_F(CToSqlFactoryTest, DefaultCTypeIsTheColumnsDefault)
     EXPECT_EQ(5u, column.GetLength());
     EXPECT_EQ(0, std::memcmp("Spark", column.GetBuffer(), 5));
 }
-
-// A value holder that records what the converter asks of it.
-class RecordingSqlData : public SqlData
-{
-public:
-    /// in_fixedLength: a fixed-size holder of that length, which ignores
-    /// SetLength; 0 for a variable-length one.
-    explicit RecordingSqlData(SqlTypeMetadata* in_metadata, uint32_t in_fixedLength = 0)
-        : SqlData(in_metadata), m_fixedLength(in_fixedLength), m_buffer(64)
-    {
-        StoreLength(in_fixedLength);
-    }
-
-    void* GetBuffer() override
-    {
-        ++m_getBufferCalls;
-        return m_buffer.data();
-    }
-
-    /// The buffer grows with the length asked, up to a megabyte; larger
-    /// lengths are only recorded.
-    void SetLength(uint32_t in_length) override
-    {
-        m_lengths.push_back(in_length);
-        if (0 == m_fixedLength)
-        {
-            StoreLength(in_length);
-            if (in_length <= (1u << 20) && in_length > m_buffer.size())
-            {
-                m_buffer.resize(in_length);
-            }
-        }
-    }
-
-    const uint32_t m_fixedLength;
-    Bytes m_buffer;
-    std::vector<uint32_t> m_lengths;
-    int m_getBufferCalls = 0;
-};
 
 // What a scripted functor does and what it saw.
 struct Script

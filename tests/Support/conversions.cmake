@@ -20,3 +20,6 @@ ferrow_test(support_c_to_sql_dispatch_test
 ferrow_test(support_bulk_listener_test
   ${CMAKE_CURRENT_LIST_DIR}/bulk_listener_test.cpp
   LIBS Support)
+ferrow_test(support_number_datetime_parameters_test
+  ${CMAKE_CURRENT_LIST_DIR}/number_datetime_parameters_test.cpp
+  LIBS Support)

@@ -481,7 +481,7 @@ TEST(DateTimeCToSqlTest, TimestampsAsText)
         {value, 3, 40, "<untouched>", "22015 fractional precision"},
         {value, 4, 40, "2024-01-02 03:04:05.1234", ""},
         {value, 6, 40, "2024-01-02 03:04:05.123400", ""},
-        {value, 12, 40, "2024-01-02 03:04:05.123400000", ""},
+        {value, 9, 40, "2024-01-02 03:04:05.123400000", ""},
         {value, 4, 24, "2024-01-02 03:04:05.1234", ""},
         {value, 4, 23, "<untouched>", "22001"},
         // A fraction into a column without fraction digits would be lost.
@@ -517,7 +517,7 @@ TEST(DateTimeCToSqlTest, TimestampsAsText)
 }
 
 // The parameter converters the factory builds for the date-time cells: the
-// column's length is the text's room (the longest text when it has none).
+// column's length, at most the longest text, is the text's room.
 TEST(DateTimeCToSqlTest, ParametersThroughTheFactory)
 {
     SqlToCHolders holders;
@@ -533,20 +533,20 @@ TEST(DateTimeCToSqlTest, ParametersThroughTheFactory)
     std::vector<unsigned char> stamp = bytesOf(SQL_TIMESTAMP_STRUCT{2024, 1, 2, 3, 4, 5, 123000000});
     SqlCData& stampParameter = holders.Parameter(SQL_C_TYPE_TIMESTAMP, stamp);
     stampParameter.GetMetadata()->SetPrecision(3);
-    for (uint64_t columnLength : {30u, 0u})
+    SqlData& column = holders.Column(SQL_VARCHAR, 30);
+    AutoPtr<ICToSqlConverter> converter = factory.CreateNewCToSqlConverter(stampParameter, column, &listener);
+    EXPECT_TRUE(converter->Convert(stampParameter, column).IsNull());
+    EXPECT_EQ(23u, column.GetLength());
+    EXPECT_EQ("2024-01-02 03:04:05.123", std::string(static_cast<const char*>(column.GetBuffer()), column.GetLength()));
+    // A column of length 0 leaves no room.
+    for (uint64_t columnLength : {20u, 0u})
     {
-        SqlData& column = holders.Column(SQL_VARCHAR, columnLength);
-        AutoPtr<ICToSqlConverter> converter = factory.CreateNewCToSqlConverter(stampParameter, column, &listener);
-        EXPECT_TRUE(converter->Convert(stampParameter, column).IsNull());
-        EXPECT_EQ(23u, column.GetLength());
-        EXPECT_EQ("2024-01-02 03:04:05.123",
-                  std::string(static_cast<const char*>(column.GetBuffer()), column.GetLength()));
+        SqlData& shortColumn = holders.Column(SQL_VARCHAR, columnLength);
+        AutoPtr<ConversionResult> refused = factory.CreateNewCToSqlConverter(stampParameter, shortColumn, &listener)
+                                                ->Convert(stampParameter, shortColumn);
+        ASSERT_FALSE(refused.IsNull());
+        EXPECT_EQ(CONV_STRING_TRUNCATION_ERR, refused->GetConversionState());
     }
-    SqlData& shortColumn = holders.Column(SQL_VARCHAR, 20);
-    AutoPtr<ConversionResult> refused =
-        factory.CreateNewCToSqlConverter(stampParameter, shortColumn, &listener)->Convert(stampParameter, shortColumn);
-    ASSERT_FALSE(refused.IsNull());
-    EXPECT_EQ(CONV_STRING_TRUNCATION_ERR, refused->GetConversionState());
 
     std::vector<unsigned char> badDate = bytesOf(SQL_DATE_STRUCT{2024, 13, 1});
     SqlCData& dateParameter = holders.Parameter(SQL_C_TYPE_DATE, badDate);

@@ -149,5 +149,12 @@ private:
     bool m_hasPrecision;
 };
 
+/// A count of fractional-second digits an application gave (the digits a
+/// time or timestamp parameter is written with), refused outside 0 to 9 as
+/// the metadata refuses such a precision: BadPrecisionException with
+/// "MaxPrecisionExceeded" or "PrecLessThanZero".
+int16_t CheckFractionDigits(uint64_t in_digits);
+int16_t CheckFractionDigits(int16_t in_digits);
+
 } // namespace Support
 } // namespace Tavro

@@ -7,6 +7,7 @@
 #include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/DateTimeCToSqlFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalCToSqlFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/NumberCToSqlRegistration.h"
 #include "Support/TypedDataWrapper/Conversions/TextParameterFunctors.h"
 
 #include "Support/EncodingInfo.h"
@@ -45,6 +46,9 @@ constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {CToSqlFamily::MULTI_FIELD_INTERVAL, RegisterMultiFieldIntervalCToSqlCells},
     {CToSqlFamily::CHARACTER_PARSE, RegisterCharacterParseCToSqlCells},
     {CToSqlFamily::BIT_BINARY_GUID, RegisterBitBinaryGuidCToSqlCells, false},
+    {CToSqlFamily::EXACT_AND_APPROXIMATE, RegisterExactAndApproximateCToSqlCells},
+    {CToSqlFamily::SMALL_INTEGER, RegisterSmallIntegerCToSqlCells},
+    {CToSqlFamily::LARGE_INTEGER, RegisterLargeIntegerCToSqlCells},
 };
 
 template <int N>

@@ -31,15 +31,15 @@ constexpr bool IsApproxC(TDWType in_type)
     return TDW_C_FLOAT == in_type || TDW_C_DOUBLE == in_type;
 }
 
-/// The characters of the longest text of a float (14, -3.402823e+038) or a
-/// double (22, -1.79769313486232e+308), to which a column's length is capped;
-/// a column of unknown length (0) takes the longest text.
+/// The characters a float's text may take (14, -3.402823e+038) or a
+/// double's (24), to which a column's length is capped. A column of length
+/// 0 takes nothing: the parameter layer passes the length it means.
 template <TDWType C>
 uint64_t TextCapacity(const SqlTypeMetadata& in_sqlMeta)
 {
     constexpr uint64_t longest = (TDW_C_FLOAT == C) ? 14 : 24;
     const uint64_t length = in_sqlMeta.GetLengthOrIntervalPrecision();
-    return (0 == length || length > longest) ? longest : length;
+    return length > longest ? longest : length;
 }
 
 template <class T>

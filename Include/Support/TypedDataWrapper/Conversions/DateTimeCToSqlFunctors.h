@@ -18,6 +18,7 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -71,15 +72,15 @@ inline void PostFieldOverflow(IConversionListener& in_listener)
 }
 
 /// The room of a text column for a date, time or timestamp: its length in
-/// characters (the longest text of the kind when the column has no length),
-/// one byte each in a narrow column, one code unit each in a wide one.
+/// characters, at most in_limit, one byte each in a narrow column, one code
+/// unit each in a wide one. A column of length 0 gets no room: the
+/// parameter layer passes the length it means.
 class TextColumnState
 {
 public:
-    TextColumnState(const SqlTypeMetadata& in_sqlMeta, uint64_t in_longestText)
+    TextColumnState(const SqlTypeMetadata& in_sqlMeta, uint64_t in_limit)
         : m_encoding(in_sqlMeta.GetEncoding()),
-          m_capacity((0 == in_sqlMeta.GetLengthOrIntervalPrecision() ? in_longestText
-                                                                      : in_sqlMeta.GetLengthOrIntervalPrecision()) *
+          m_capacity(std::min(in_sqlMeta.GetLengthOrIntervalPrecision(), in_limit) *
                      (IsSqlWideCharacterType(in_sqlMeta.GetTDWType())
                           ? EncodingInfo::GetNumBytesInCodeUnit(in_sqlMeta.GetEncoding())
                           : 1))
@@ -94,11 +95,27 @@ protected:
     uint64_t m_capacity;
 };
 
-/// The longest texts: -YYYY-MM-DD, hh:mm:ss.fffffffff and
-/// -YYYY-MM-DD hh:mm:ss.fffffffff.
-constexpr uint64_t LONGEST_DATE_TEXT = 11;
-constexpr uint64_t LONGEST_TIME_TEXT = 18;
-constexpr uint64_t LONGEST_TIMESTAMP_TEXT = 30;
+/// The limits of the text room: 11 characters for a date (-YYYY-MM-DD);
+/// for a time 8 and for a timestamp 21 characters more than the fraction
+/// digits it is written with (a time's limit leaves out its point, so with
+/// digits its last "0" is cut).
+constexpr uint64_t DATE_TEXT_LIMIT = 11;
+constexpr uint64_t TIME_TEXT_LIMIT_BEFORE_DIGITS = 8;
+constexpr uint64_t TIMESTAMP_TEXT_LIMIT_BEFORE_DIGITS = 21;
+
+/// The fraction digits a time parameter is written with: the C type's
+/// length-or-interval-precision, refused outside 0 to 9.
+inline int16_t TimeTextDigits(const SqlCTypeMetadata& in_cMeta)
+{
+    return CheckFractionDigits(in_cMeta.GetLengthOrIntervalPrecision());
+}
+
+/// The fraction digits a timestamp parameter is written with: the C type's
+/// precision, refused outside 0 to 9.
+inline int16_t TimestampTextDigits(const SqlCTypeMetadata& in_cMeta)
+{
+    return CheckFractionDigits(in_cMeta.GetPrecision());
+}
 
 } // namespace DateTimeImpl
 
@@ -148,7 +165,7 @@ class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<IsSqlCharacterType(S) &
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_DATE_TEXT)
+        : TextColumnState(in_sqlMeta, DateTimeImpl::DATE_TEXT_LIMIT)
     {
     }
 
@@ -168,7 +185,7 @@ class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<IsSqlWideCharacterType(
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_DATE_TEXT)
+        : TextColumnState(in_sqlMeta, DateTimeImpl::DATE_TEXT_LIMIT)
     {
     }
 
@@ -232,8 +249,9 @@ class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<IsSqlCharacterType(S) &
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_TIME_TEXT),
-          m_precision(DateTimeTypesConversion::TimeTextPrecision(in_cMeta.GetLengthOrIntervalPrecision()))
+        : TextColumnState(in_sqlMeta,
+                          DateTimeImpl::TIME_TEXT_LIMIT_BEFORE_DIGITS + DateTimeImpl::TimeTextDigits(in_cMeta)),
+          m_precision(DateTimeImpl::TimeTextDigits(in_cMeta))
     {
     }
 
@@ -257,8 +275,9 @@ class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<IsSqlWideCharacterType(
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_TIME_TEXT),
-          m_precision(DateTimeTypesConversion::TimeTextPrecision(in_cMeta.GetLengthOrIntervalPrecision()))
+        : TextColumnState(in_sqlMeta,
+                          DateTimeImpl::TIME_TEXT_LIMIT_BEFORE_DIGITS + DateTimeImpl::TimeTextDigits(in_cMeta)),
+          m_precision(DateTimeImpl::TimeTextDigits(in_cMeta))
     {
     }
 
@@ -362,7 +381,9 @@ class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<IsSqlCharacterType
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_TIMESTAMP_TEXT), m_precision(in_cMeta.GetPrecision())
+        : TextColumnState(in_sqlMeta, DateTimeImpl::TIMESTAMP_TEXT_LIMIT_BEFORE_DIGITS +
+                                          DateTimeImpl::TimestampTextDigits(in_cMeta)),
+          m_precision(DateTimeImpl::TimestampTextDigits(in_cMeta))
     {
     }
 
@@ -388,7 +409,9 @@ class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<IsSqlWideCharacter
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta, DateTimeImpl::LONGEST_TIMESTAMP_TEXT), m_precision(in_cMeta.GetPrecision())
+        : TextColumnState(in_sqlMeta, DateTimeImpl::TIMESTAMP_TEXT_LIMIT_BEFORE_DIGITS +
+                                          DateTimeImpl::TimestampTextDigits(in_cMeta)),
+          m_precision(DateTimeImpl::TimestampTextDigits(in_cMeta))
     {
     }
 

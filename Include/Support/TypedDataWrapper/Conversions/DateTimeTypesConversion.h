@@ -123,13 +123,6 @@ public:
         return time;
     }
 
-    /// The fraction digits a C time's text asks for: its
-    /// length-or-interval-precision field, at most 9.
-    static int16_t TimeTextPrecision(uint64_t in_lengthOrIntervalPrecision)
-    {
-        return static_cast<int16_t>(in_lengthOrIntervalPrecision > 9 ? 9 : in_lengthOrIntervalPrecision);
-    }
-
     /// Today in the process's local time zone.
     static TDWDate GetCurrentDate();
 

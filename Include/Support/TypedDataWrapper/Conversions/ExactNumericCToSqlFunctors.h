@@ -7,6 +7,8 @@
 #include "Support/TypedDataWrapper/Conversions/NumericFunctorShapes.h"
 #include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
 #include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -91,6 +93,11 @@ public:
     {
     }
 
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : CToSqlFunctor(in_cMeta.GetScale(), in_sqlMeta.GetLengthOrIntervalPrecision())
+    {
+    }
+
     void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
              IConversionListener& in_listener)
     {
@@ -121,6 +128,11 @@ public:
     {
     }
 
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : CToSqlFunctor(in_cMeta.GetScale(), in_sqlMeta.GetLengthOrIntervalPrecision(), in_sqlMeta.GetEncoding())
+    {
+    }
+
     void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
              IConversionListener& in_listener)
     {
@@ -146,6 +158,11 @@ class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup
 public:
     using NumericStructParameterBase::NumericStructParameterBase;
 
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&)
+        : NumericStructParameterBase(in_cMeta.GetScale())
+    {
+    }
+
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         io_length = 1;
@@ -165,6 +182,11 @@ class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup
 public:
     CToSqlFunctor(int16_t in_cPrecision, int16_t in_cScale, int16_t in_sqlPrecision, int16_t in_sqlScale)
         : m_cPrecision(in_cPrecision), m_cScale(in_cScale), m_sqlPrecision(in_sqlPrecision), m_sqlScale(in_sqlScale)
+    {
+    }
+
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : CToSqlFunctor(in_cMeta.GetPrecision(), in_cMeta.GetScale(), in_sqlMeta.GetPrecision(), in_sqlMeta.GetScale())
     {
     }
 
@@ -204,6 +226,11 @@ class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup
 public:
     using NumericStructParameterBase::NumericStructParameterBase;
 
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&)
+        : NumericStructParameterBase(in_cMeta.GetScale())
+    {
+    }
+
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         NumericTypesConversion::ConvertToIntOrApproxNumSilently<NativeType<S>>(ReadSource(in_source), in_target,
@@ -221,6 +248,11 @@ public:
     /// The leading precision is kept as its low 16 bits.
     CToSqlFunctor(int16_t in_cScale, uint64_t in_leadingPrecision)
         : NumericStructParameterBase(in_cScale), m_leadingPrecision(static_cast<int16_t>(in_leadingPrecision & 0xFFFFu))
+    {
+    }
+
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : CToSqlFunctor(in_cMeta.GetScale(), in_sqlMeta.GetLengthOrIntervalPrecision())
     {
     }
 
@@ -247,6 +279,12 @@ public:
           m_cScale(in_cScale),
           m_leadingPrecision(in_leadingPrecision),
           m_fractionalPrecision(in_fractionalPrecision)
+    {
+    }
+
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : CToSqlFunctor(in_cMeta.GetPrecision(), in_cMeta.GetScale(), in_sqlMeta.GetLengthOrIntervalPrecision(),
+                        in_sqlMeta.GetPrecision())
     {
     }
 

@@ -108,18 +108,34 @@ TDWExactNumericType MakeParameterExact(T in_value, int16_t in_scale)
     }
 }
 
+/// The scale that enters a parameter of type T: only 8- and 16-bit values
+/// are read at the application's scale.
+template <class T>
+constexpr int16_t ParameterScale(int16_t in_scale)
+{
+    return sizeof(T) <= 2 ? in_scale : 0;
+}
+
 /// The longest text a parameter of type T can be written as at the scale:
-/// the sign and the digits, and for a scaled 8- or 16-bit value the point,
-/// a leading zero and the zeros the scale adds.
+/// the sign and the digits of its widest value; at a positive scale one
+/// more for the point, and the zeros between the point and the digits
+/// (-0.0032768 at scale 7); at a negative scale the zeros it appends.
 template <class T>
 constexpr uint64_t LongestParameterText(int16_t in_scale)
 {
-    const uint64_t whole = std::numeric_limits<T>::digits10 + 1 + (std::is_signed<T>::value ? 1 : 0);
-    if (sizeof(T) > 2 || 0 == in_scale)
+    constexpr uint64_t digits = std::numeric_limits<T>::digits10 + 1;
+    constexpr uint64_t whole = digits + (std::is_signed<T>::value ? 1 : 0);
+    const int16_t scale = ParameterScale<T>(in_scale);
+    if (scale < 0)
+    {
+        return whole + static_cast<uint64_t>(-static_cast<int>(scale));
+    }
+    if (0 == scale)
     {
         return whole;
     }
-    return whole + static_cast<uint64_t>(in_scale < 0 ? -static_cast<int>(in_scale) : in_scale) + 2;
+    const uint64_t fraction = static_cast<uint64_t>(scale);
+    return whole + 1 + (fraction + 1 > digits ? fraction + 1 - digits : 0);
 }
 
 template <class T>
@@ -183,6 +199,11 @@ class CToSqlFunctor<C, S, EnableForIntegerParameters<C, S, IntegerParameterGroup
 public:
     explicit CToSqlFunctor(int16_t in_sqlPrecision) : m_sqlPrecision(in_sqlPrecision) {}
 
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
+        : m_sqlPrecision(in_sqlMeta.GetPrecision())
+    {
+    }
+
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         io_length = sizeof(TDWExactNumericType);
@@ -211,9 +232,14 @@ class CToSqlFunctor<C, S, EnableForIntegerParameters<C, S, IntegerParameterGroup
 {
 public:
     CToSqlFunctor(int16_t in_scale, uint64_t in_columnLength)
-        : m_scale(in_scale),
+        : m_scale(Impl::ParameterScale<NativeType<C>>(in_scale)),
           m_maxLength(static_cast<int64_t>(
               std::min(in_columnLength, Impl::LongestParameterText<NativeType<C>>(in_scale))))
+    {
+    }
+
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : CToSqlFunctor(in_cMeta.GetScale(), in_sqlMeta.GetLengthOrIntervalPrecision())
     {
     }
 
@@ -228,6 +254,7 @@ public:
 
     int16_t GetScale() const { return m_scale; }
     int64_t GetMaxLength() const { return m_maxLength; }
+    uint64_t GetCapacity() const { return static_cast<uint64_t>(m_maxLength); }
 
 private:
     int16_t m_scale;
@@ -241,11 +268,16 @@ class CToSqlFunctor<C, S, EnableForIntegerParameters<C, S, IntegerParameterGroup
 {
 public:
     CToSqlFunctor(int16_t in_scale, uint64_t in_columnLength, EncodingType in_encoding)
-        : m_scale(in_scale),
+        : m_scale(Impl::ParameterScale<NativeType<C>>(in_scale)),
           m_encoding(in_encoding),
           m_maxLength(static_cast<int64_t>(
               EncodingInfo::GetNumBytesInCodeUnit(in_encoding) *
               std::min(in_columnLength, Impl::LongestParameterText<NativeType<C>>(in_scale) + 1)))
+    {
+    }
+
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : CToSqlFunctor(in_cMeta.GetScale(), in_sqlMeta.GetLengthOrIntervalPrecision(), in_sqlMeta.GetEncoding())
     {
     }
 
@@ -261,6 +293,7 @@ public:
     int16_t GetScale() const { return m_scale; }
     EncodingType GetEncoding() const { return m_encoding; }
     int64_t GetMaxLength() const { return m_maxLength; }
+    uint64_t GetCapacity() const { return static_cast<uint64_t>(m_maxLength); }
 
 private:
     int16_t m_scale;
@@ -277,7 +310,13 @@ class CToSqlFunctor<C, S, EnableForIntegerParameters<C, S, IntegerParameterGroup
 public:
     /// The leading precision is kept as its low 16 bits.
     CToSqlFunctor(int16_t in_scale, uint64_t in_leadingPrecision)
-        : m_scale(in_scale), m_leadingPrecision(static_cast<int16_t>(in_leadingPrecision & 0xFFFFu))
+        : m_scale(Impl::ParameterScale<NativeType<C>>(in_scale)),
+          m_leadingPrecision(static_cast<int16_t>(in_leadingPrecision & 0xFFFFu))
+    {
+    }
+
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : CToSqlFunctor(in_cMeta.GetScale(), in_sqlMeta.GetLengthOrIntervalPrecision())
     {
     }
 
@@ -307,6 +346,11 @@ public:
     /// Raises "NumberCastError" for a leading precision above 32,767.
     explicit CToSqlFunctor(uint64_t in_leadingPrecision)
         : m_leadingPrecision(tavro_number_cast_throw<short>(in_leadingPrecision, __func__, __FILE__, __LINE__))
+    {
+    }
+
+    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
+        : CToSqlFunctor(in_sqlMeta.GetLengthOrIntervalPrecision())
     {
     }
 
