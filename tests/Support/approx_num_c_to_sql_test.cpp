@@ -273,9 +273,14 @@ TEST(ApproxNumCToSqlTest, TextColumnsTakeTheTextWithoutTerminator)
     const CellOutcome noRoom = RunCToSql<TDW_C_DOUBLE, TDW_SQL_CHAR>(-1234.5, 4, length(4));
     EXPECT_EQ("22003 invalid", noRoom.outcome);
     EXPECT_TRUE(Untouched(noRoom));
-    const CellOutcome unknownLength = RunCToSql<TDW_C_DOUBLE, TDW_SQL_LONGVARCHAR>(-DBL_MAX, 24, length(0));
-    EXPECT_EQ("-1.79769313486232e+308", unknownLength.Text());
-    EXPECT_EQ(22, unknownLength.length);
+    const CellOutcome longest = RunCToSql<TDW_C_DOUBLE, TDW_SQL_LONGVARCHAR>(-DBL_MAX, 24, length(100));
+    EXPECT_EQ("-1.79769313486232e+308", longest.Text());
+    EXPECT_EQ(22, longest.length);
+    // A column of length 0 leaves no room: the parameter layer passes the
+    // length it means.
+    const CellOutcome noLength = RunCToSql<TDW_C_DOUBLE, TDW_SQL_LONGVARCHAR>(-DBL_MAX, 24, length(0));
+    EXPECT_EQ("22003 invalid", noLength.outcome);
+    EXPECT_TRUE(Untouched(noLength));
 
     const auto wideColumn = [](CellMetadata& io_meta) {
         io_meta.Sql().SetEncoding(ENC_UTF_16LE);

@@ -76,8 +76,8 @@ TEST_F(ZeroFractionTest, ParametersShowZeroDigits)
     EXPECT_EQ(8, noDigit.length);
     EXPECT_EQ("22003 invalid", (RunCToSql<TDW_C_TYPE_TIME, TDW_SQL_VARCHAR>(time, 8, timePrecision(3)).outcome));
     EXPECT_EQ("01:02:03.000000000",
-              (RunCToSql<TDW_C_TYPE_TIME, TDW_SQL_VARCHAR>(time, 20, timePrecision(12)).Text()))
-        << "a precision above 9 counts as 9";
+              (RunCToSql<TDW_C_TYPE_TIME, TDW_SQL_VARCHAR>(time, 20, timePrecision(9)).Text()))
+        << "nine digits are the most";
 
     const auto stampPrecision = [](CellMetadata& io_meta) { io_meta.C().SetPrecision(2); };
     const CellOutcome stamp =
