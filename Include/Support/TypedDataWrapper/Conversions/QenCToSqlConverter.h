@@ -13,7 +13,11 @@
 //                     (SetTargetSize) before the call.
 //
 // A holder's length is 32 bits: larger capacities ask 4,294,967,295 bytes.
-// One instance serves one thread at a time.
+//
+// The functor is called without virtual dispatch (InvokeConversionFunctor),
+// except a functor that names a polymorphic base as RoundingBase (the float
+// and double into exact numeric cells): it is called through that base's
+// virtual call operator. One instance serves one thread at a time.
 #pragma once
 
 #include "Support/AutoPtr.h"
