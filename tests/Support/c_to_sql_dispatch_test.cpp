@@ -12,9 +12,12 @@
 
 #include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/CharacterConversionFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/TextParameterFunctors.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlFixedLengthType.h"
 #include "Support/TypedDataWrapper/SqlVarLengthType.h"
+#include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +46,18 @@ using FerrowTest::RecordingSqlData;
 Bytes BytesOf(const std::string& in_text)
 {
     return Bytes(in_text.begin(), in_text.end());
+}
+
+// ASCII text in an encoding of little-endian code units.
+Bytes Encoded(const std::string& in_text, EncodingType in_encoding)
+{
+    Bytes bytes;
+    for (char c : in_text)
+    {
+        bytes.push_back(static_cast<unsigned char>(c));
+        bytes.insert(bytes.end(), EncodingInfo::GetNumBytesInCodeUnit(in_encoding) - 1u, 0);
+    }
+    return bytes;
 }
 
 // The supported parameter pairs written out independently of the cell
@@ -645,13 +660,12 @@ TEST_F(CharacterParameterTest, CapacityIsWorkedOutForEachValue)
     };
     for (const auto& c : cases)
     {
-        // ASCII text in the parameter's encoding.
-        Bytes value;
-        const int unit = EncodingInfo::GetNumBytesInCodeUnit(c.cEncoding);
-        for (size_t i = 0; i < c.valueBytes; ++i)
+        std::string text;
+        for (size_t i = 0; i < c.valueBytes / EncodingInfo::GetNumBytesInCodeUnit(c.cEncoding); ++i)
         {
-            value.push_back(0 == i % unit ? static_cast<unsigned char>('a' + i / unit % 26) : 0);
+            text.push_back(static_cast<char>('a' + i % 26));
         }
+        Bytes value = Encoded(text, c.cEncoding);
         SqlCData& parameter = Text(c.cType, c.cEncoding, value);
         SqlData& column = TextColumn(c.sqlType, c.columnLength, c.sqlEncoding);
         RecordingSqlData target(column.GetMetadata());
@@ -758,6 +772,86 @@ TEST_F(CharacterParameterTest, CleanValuesAllocateNothingOnceTheColumnHasGrown)
         EXPECT_EQ(0, allocations.Count()) << EncodingInfo::GetEncodingName(c.cEncoding);
         EXPECT_EQ(utf8.size(), column.GetLength());
     }
+}
+
+TEST_F(CharacterParameterTest, HexadecimalTextIsSizedByItsPairsAndTheColumn)
+{
+    const struct
+    {
+        const char* name;
+        int16_t cType;
+        EncodingType cEncoding;
+        int16_t sqlType;
+        uint64_t columnLength;
+        const char* text;
+        uint32_t asked;
+        const char* refusal; // "" when the value is sent
+    } cases[] = {
+        {"five pairs, a column of four", SQL_C_CHAR, ENC_UTF_8, SQL_VARBINARY, 4, "0A0B0C0D0E", 4, "StrRightTruncErr"},
+        {"five pairs, no limit", SQL_C_CHAR, ENC_UTF_8, SQL_VARBINARY, 0, "0A0B0C0D0E", 5, ""},
+        {"an odd digit does not count", SQL_C_CHAR, ENC_UTF_8, SQL_VARBINARY, 0, "0A0B0C0", 3, ""},
+        {"UTF-16, three pairs", SQL_C_WCHAR, ENC_UTF_16LE, SQL_BINARY, 100, "0A0B0C", 3, ""},
+        {"UTF-32, one pair and a half", SQL_C_WCHAR, ENC_UTF_32LE, SQL_LONGVARBINARY, 100, "0A0", 1, ""},
+    };
+    for (const auto& c : cases)
+    {
+        Bytes value = Encoded(c.text, c.cEncoding);
+        SqlCData& parameter = Text(c.cType, c.cEncoding, value);
+        SqlData& column = m_holders.Column(c.sqlType, c.columnLength);
+        RecordingSqlData target(column.GetMetadata());
+        AutoPtr<ConversionResult> result = Converter(parameter, column)->Convert(parameter, target);
+        ASSERT_FALSE(target.m_lengths.empty()) << c.name;
+        EXPECT_EQ(c.asked, target.m_lengths.front()) << c.name;
+        EXPECT_EQ(c.refusal, result.IsNull() ? std::string() : result->GetMessageKey().GetAsUTF8()) << c.name;
+    }
+}
+
+TEST_F(CharacterParameterTest, BuildersCopyTheStateOfTheirClass)
+{
+    Bytes value;
+    // Narrow text into an integer: a functor without state, asking the size
+    // of the integer; wide text: the source encoding only.
+    SqlData& integer = m_holders.Column(SQL_INTEGER);
+    RecordingSqlData integerTarget(integer.GetMetadata());
+    SqlCData& narrow = Text(SQL_C_CHAR, ENC_UTF_8, value);
+    Converter(narrow, integer)->Convert(narrow, integerTarget);
+    ASSERT_FALSE(integerTarget.m_lengths.empty());
+    EXPECT_EQ(4u, integerTarget.m_lengths.front());
+    SqlCData& wide = Text(SQL_C_WCHAR, ENC_UTF_32LE, value);
+    AutoPtr<ICToSqlConverter> wideConverter = Converter(wide, integer);
+    const auto* wideInteger = FunctorOf<CToSqlFunctor<TDW_C_WCHAR, TDW_SQL_SINTEGER>>(wideConverter);
+    ASSERT_NE(nullptr, wideInteger);
+    EXPECT_EQ(ENC_UTF_32LE, wideInteger->GetSourceEncoding());
+
+    // Wide text into DECIMAL(10,2): the encoding, the precision and scale.
+    SqlData& decimal = m_holders.Column(SQL_DECIMAL);
+    decimal.GetMetadata()->SetPrecision(10);
+    decimal.GetMetadata()->SetScale(2);
+    AutoPtr<ICToSqlConverter> decimalConverter = Converter(wide, decimal);
+    const auto* decimalFunctor = FunctorOf<CToSqlFunctor<TDW_C_WCHAR, TDW_SQL_DECIMAL>>(decimalConverter);
+    ASSERT_NE(nullptr, decimalFunctor);
+    EXPECT_EQ(ENC_UTF_32LE, decimalFunctor->GetSourceEncoding());
+    EXPECT_EQ(10, decimalFunctor->GetPrecision());
+    EXPECT_EQ(2, decimalFunctor->GetScale());
+    RecordingSqlData decimalTarget(decimal.GetMetadata());
+    decimalConverter->Convert(wide, decimalTarget);
+    ASSERT_FALSE(decimalTarget.m_lengths.empty());
+    EXPECT_EQ(sizeof(TDWExactNumericType), decimalTarget.m_lengths.front());
+
+    // Narrow text into INTERVAL DAY(5) TO SECOND(3): the two precisions and
+    // a literal parser of its own.
+    SqlData& interval = m_holders.Column(SQL_INTERVAL_DAY_TO_SECOND, 5);
+    interval.GetMetadata()->SetPrecision(3);
+    AutoPtr<ICToSqlConverter> intervalConverter = Converter(narrow, interval);
+    const auto* intervalFunctor =
+        FunctorOf<CToSqlFunctor<TDW_C_CHAR, TDW_SQL_INTERVAL_DAY_TO_SECOND>>(intervalConverter);
+    ASSERT_NE(nullptr, intervalFunctor);
+    EXPECT_EQ(3, intervalFunctor->GetFractionalPrecision());
+    EXPECT_EQ(5u, intervalFunctor->GetLeadingPrecision());
+    RecordingSqlData intervalTarget(interval.GetMetadata());
+    intervalConverter->Convert(narrow, intervalTarget);
+    ASSERT_FALSE(intervalTarget.m_lengths.empty());
+    EXPECT_EQ(sizeof(TDWDaySecondInterval), intervalTarget.m_lengths.front());
 }
 
 } // namespace
