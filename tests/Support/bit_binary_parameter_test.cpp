@@ -1,8 +1,9 @@
-// Parameters bound as bits and as bytes, through the converters the factory
-// hands out for real value holders: bytes copied into text and binary
-// columns, value images read into every other column (each image written
-// here field by field at its documented offsets), malformed images refused
-// without touching the value, and bits into text, numbers and bits.
+// Parameters bound as bits, bytes and GUIDs, through the converters the
+// factory hands out for real value holders: bytes copied into text and
+// binary columns, value images read into every other column (each image
+// written here field by field at its documented offsets), malformed images
+// refused without touching the value, bits into text, numbers and bits, and
+// GUIDs into text bounded by the column and into GUIDs.
 
 #include "conversion_testing.h"
 #include "sql_to_c_testing.h"
@@ -432,23 +433,93 @@ TEST_F(BitBinaryParameterTest, BitsIntoTextNumbersAndBits)
     EXPECT_EQ(1u, static_cast<const TDWSecondInterval*>(second.GetBuffer())->Second);
 }
 
-TEST_F(BitBinaryParameterTest, RegisteredCellsAreExactlyTheRowsOfBitsAndBytes)
+// An application GUID of decimal digits only, so its text has one spelling:
+// 12345678-9012-3456-7890-123456789012.
+Bytes SampleCGuid()
 {
-    int bits = 0;
-    int bytes = 0;
-    for (int sql = 0; sql < TDW_TYPE_COUNT; ++sql)
+    Image image(16);
+    image.Put<uint32_t>(0, 0x12345678).Put<uint16_t>(4, 0x9012).Put<uint16_t>(6, 0x3456);
+    const unsigned char tail[8] = {0x78, 0x90, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12};
+    std::memcpy(image.m_bytes.data() + 8, tail, sizeof(tail));
+    return image.m_bytes;
+}
+
+const char SAMPLE_GUID_TEXT[] = "12345678-9012-3456-7890-123456789012";
+
+TEST_F(BitBinaryParameterTest, GuidsIntoTextBoundedByTheColumnAndIntoGuids)
+{
+    const struct
     {
-        const bool bitCell = CToSqlForm::NONE != GetCToSqlCell(TDW_C_BIT, sql).form;
-        const bool byteCell = CToSqlForm::NONE != GetCToSqlCell(TDW_C_BINARY, sql).form;
-        EXPECT_EQ(bitCell, m_factory.HasCToSqlBuilder(TDW_C_BIT, static_cast<TDWType>(sql))) << sql;
-        EXPECT_EQ(byteCell, m_factory.HasCToSqlBuilder(TDW_C_BINARY, static_cast<TDWType>(sql))) << sql;
-        bits += bitCell ? 1 : 0;
-        bytes += byteCell ? 1 : 0;
+        int16_t sqlType;
+        uint64_t length;
+        EncodingType encoding;
+        const char* outcome;
+        uint64_t convertedLength; // bytes
+    } cases[] = {
+        {SQL_VARCHAR, 255, ENC_UTF_8, "", 36},
+        {SQL_CHAR, 36, ENC_UTF_8, "", 36},
+        {SQL_VARCHAR, 30, ENC_UTF_8, "NumericValOutOfRange", 30},
+        {SQL_WVARCHAR, 10, ENC_UTF_16LE, "NumericValOutOfRange", 20},
+        {SQL_WVARCHAR, 36, ENC_UTF_16LE, "", 72},
+        {SQL_WLONGVARCHAR, 100, ENC_UTF_32LE, "", 144},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.sqlType) + " of " + std::to_string(c.length));
+        SqlData& column = m_holders.Column(c.sqlType, c.length);
+        column.GetMetadata()->SetEncoding(c.encoding);
+        Bytes guid = SampleCGuid();
+        EXPECT_EQ(c.outcome, Convert(SQL_C_GUID, guid, column));
+        EXPECT_FALSE(column.IsNull());
+        EXPECT_EQ(c.convertedLength, column.GetConvertedLength());
+        if (std::string(c.outcome).empty())
+        {
+            const size_t unit = EncodingInfo::GetNumBytesInCodeUnit(c.encoding);
+            Bytes expected;
+            for (const char* p = SAMPLE_GUID_TEXT; *p; ++p)
+            {
+                expected.push_back(static_cast<unsigned char>(*p));
+                expected.insert(expected.end(), unit - 1, 0);
+            }
+            EXPECT_EQ(expected, BytesOf(column)) << "no terminator";
+        }
     }
-    EXPECT_EQ(26, bits);
-    EXPECT_EQ(40, bytes);
+
+    SqlData& value = m_holders.Column(SQL_GUID);
+    Bytes guid = SampleCGuid();
+    EXPECT_EQ("", Convert(SQL_C_GUID, guid, value));
+    ASSERT_EQ(sizeof(TDWGuid), value.GetConvertedLength());
+    const TDWGuid* stored = static_cast<const TDWGuid*>(value.GetBuffer());
+    EXPECT_TRUE(stored->IsValid());
+    EXPECT_EQ(0x12345678u, stored->Data1);
+    EXPECT_EQ(0x9012u, stored->Data2);
+    EXPECT_EQ(0x3456u, stored->Data3);
+    EXPECT_EQ(0, std::memcmp(stored->Data4, guid.data() + 8, 8));
+}
+
+TEST_F(BitBinaryParameterTest, RegisteredCellsAreExactlyTheRowsOfBitsBytesAndGuids)
+{
+    const struct
+    {
+        TDWType cType;
+        int cells;
+    } rows[] = {{TDW_C_BIT, 26}, {TDW_C_BINARY, 40}, {TDW_C_GUID, 7}};
+    for (const auto& row : rows)
+    {
+        int cells = 0;
+        for (int sql = 0; sql < TDW_TYPE_COUNT; ++sql)
+        {
+            const bool cell = CToSqlForm::NONE != GetCToSqlCell(row.cType, sql).form;
+            EXPECT_EQ(cell, m_factory.HasCToSqlBuilder(row.cType, static_cast<TDWType>(sql)))
+                << row.cType << " " << sql;
+            cells += cell ? 1 : 0;
+        }
+        EXPECT_EQ(row.cells, cells) << row.cType;
+    }
     EXPECT_FALSE(m_factory.HasCToSqlBuilder(TDW_C_BIT, TDW_SQL_TYPE_DATE));
     EXPECT_FALSE(m_factory.HasCToSqlBuilder(TDW_C_BIT, TDW_SQL_VARBINARY));
+    EXPECT_FALSE(m_factory.HasCToSqlBuilder(TDW_C_GUID, TDW_SQL_BINARY));
+    EXPECT_TRUE(m_factory.HasCToSqlBuilder(TDW_C_GUID, TDW_SQL_WLONGVARCHAR));
 }
 
 } // namespace

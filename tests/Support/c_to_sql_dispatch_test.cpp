@@ -151,7 +151,7 @@ TEST(CToSqlTableTest, CellsAreTheSupportedPairsWithTheirForms)
     EXPECT_EQ(CToSqlFamily::CHARACTER_PARSE, GetCToSqlCell(TDW_C_CHAR, TDW_SQL_BINARY).family);
 }
 
-TEST(CToSqlTableTest, FactoryHoldsTheCellsOfTheRegisteredFamilies)
+TEST(CToSqlTableTest, FactoryHoldsExactlyTheSupportedPairs)
 {
     const Matrix pairs = SupportedPairs();
     SqlConverterFactory factory;
@@ -162,19 +162,18 @@ TEST(CToSqlTableTest, FactoryHoldsTheCellsOfTheRegisteredFamilies)
         {
             const bool present = factory.HasCToSqlBuilder(static_cast<TDWType>(c), static_cast<TDWType>(sql));
             registered += present ? 1 : 0;
-            if (IsCToSqlFamilyRegistered(GetCToSqlCell(c, sql).family))
-            {
-                ASSERT_EQ(pairs[c][sql], present) << "first wrong cell: C " << c << " to SQL " << sql;
-            }
-            else
-            {
-                // A family still landing registers only cells of the matrix.
-                ASSERT_TRUE(pairs[c][sql] || !present) << "first wrong cell: C " << c << " to SQL " << sql;
-            }
+            ASSERT_EQ(pairs[c][sql], present) << "first wrong cell: C " << c << " to SQL " << sql;
         }
     }
-    EXPECT_TRUE(IsCToSqlFamilyRegistered(CToSqlFamily::CHARACTER_COPY));
-    EXPECT_LE(12, registered);
+    EXPECT_EQ(789, registered);
+    for (CToSqlFamily family :
+         {CToSqlFamily::CHARACTER_COPY, CToSqlFamily::CHARACTER_PARSE, CToSqlFamily::BIT_BINARY_GUID,
+          CToSqlFamily::EXACT_AND_APPROXIMATE, CToSqlFamily::DATETIME, CToSqlFamily::SMALL_INTEGER,
+          CToSqlFamily::LARGE_INTEGER, CToSqlFamily::SINGLE_FIELD_INTERVAL, CToSqlFamily::MULTI_FIELD_INTERVAL})
+    {
+        EXPECT_TRUE(IsCToSqlFamilyRegistered(family)) << static_cast<int>(family);
+    }
+    EXPECT_FALSE(IsCToSqlFamilyRegistered(CToSqlFamily::NONE));
     EXPECT_FALSE(factory.HasCToSqlBuilder(TDW_C_DEFAULT, TDW_SQL_VARCHAR)) << "the default type is resolved first";
 }
 

@@ -5,6 +5,7 @@
 #include "Support/TypedDataWrapper/Conversions/BinaryCToSqlFunctors.h"
 
 #include "Support/EncodingInfo.h"
+#include "Support/TypedDataWrapper/Conversions/BinaryAndGuidFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/IntegerCToSqlFunctors.h"
 
@@ -220,7 +221,7 @@ bool ReadValueImage(TDWType in_sql, const void* in_image, void* in_target)
 
 void RegisterBitBinaryGuidCToSqlCells(CToSqlConverterTable& io_table)
 {
-    RegisterCToSqlCells<CToSqlFamily::BIT_BINARY_GUID, TDW_C_BIT, TDW_C_BINARY>(io_table);
+    RegisterCToSqlCells<CToSqlFamily::BIT_BINARY_GUID, TDW_C_BIT, TDW_C_GUID>(io_table);
 }
 
 } // namespace Support

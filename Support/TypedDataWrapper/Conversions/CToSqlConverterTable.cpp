@@ -33,8 +33,6 @@ struct FamilyRegistration
 {
     CToSqlFamily family;
     void (*registerCells)(CToSqlConverterTable&);
-    /// False while some of the family's functors are still missing.
-    bool complete = true;
 };
 
 // A family adds one line here; its registration function stores its cells
@@ -45,7 +43,7 @@ constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
     {CToSqlFamily::SINGLE_FIELD_INTERVAL, RegisterSingleFieldIntervalCToSqlCells},
     {CToSqlFamily::MULTI_FIELD_INTERVAL, RegisterMultiFieldIntervalCToSqlCells},
     {CToSqlFamily::CHARACTER_PARSE, RegisterCharacterParseCToSqlCells},
-    {CToSqlFamily::BIT_BINARY_GUID, RegisterBitBinaryGuidCToSqlCells, false},
+    {CToSqlFamily::BIT_BINARY_GUID, RegisterBitBinaryGuidCToSqlCells},
     {CToSqlFamily::EXACT_AND_APPROXIMATE, RegisterExactAndApproximateCToSqlCells},
     {CToSqlFamily::SMALL_INTEGER, RegisterSmallIntegerCToSqlCells},
     {CToSqlFamily::LARGE_INTEGER, RegisterLargeIntegerCToSqlCells},
@@ -73,7 +71,7 @@ bool IsCToSqlFamilyRegistered(CToSqlFamily in_family)
     {
         if (in_family == registration.family)
         {
-            return registration.complete;
+            return true;
         }
     }
     return false;
