@@ -105,13 +105,18 @@ void SqlTypeMetadata::CheckValidity() const
     }
 }
 
-int16_t CheckFractionDigits(uint64_t in_digits)
+uint64_t CheckLeadingDigits(uint64_t in_digits)
 {
     if (in_digits > static_cast<uint64_t>(MAX_FRACTION_PRECISION))
     {
         ThrowPrecisionExceeded(NumberConverter::ConvertUInt64ToWString(in_digits));
     }
-    return static_cast<int16_t>(in_digits);
+    return in_digits;
+}
+
+int16_t CheckFractionDigits(uint64_t in_digits)
+{
+    return static_cast<int16_t>(CheckLeadingDigits(in_digits));
 }
 
 int16_t CheckFractionDigits(int16_t in_digits)
@@ -165,11 +170,7 @@ void SqlTypeMetadata::SetScale(int16_t in_scale)
 
 void SqlTypeMetadata::SetLengthOrIntervalPrecision(uint64_t in_length)
 {
-    if (IsIntervalType() && in_length > static_cast<uint64_t>(MAX_FRACTION_PRECISION))
-    {
-        ThrowPrecisionExceeded(NumberConverter::ConvertUInt64ToWString(in_length));
-    }
-    m_lengthOrIntervalPrecision = in_length;
+    m_lengthOrIntervalPrecision = IsIntervalType() ? CheckLeadingDigits(in_length) : in_length;
 }
 
 void SqlTypeMetadata::SetIsUnsigned(bool in_isUnsigned)

@@ -10,3 +10,6 @@ ferrow_test(support_interval_parameter_conversion_test
 ferrow_test(support_interval_padding_test
   ${CMAKE_CURRENT_LIST_DIR}/interval_padding_test.cpp
   LIBS Support)
+ferrow_test(support_interval_parameter_builder_test
+  ${CMAKE_CURRENT_LIST_DIR}/interval_parameter_builder_test.cpp
+  LIBS Support)

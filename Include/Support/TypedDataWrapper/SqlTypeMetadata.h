@@ -156,5 +156,9 @@ private:
 int16_t CheckFractionDigits(uint64_t in_digits);
 int16_t CheckFractionDigits(int16_t in_digits);
 
+/// An interval's leading precision, refused above 9 as the metadata of an
+/// SQL interval refuses it: BadPrecisionException "MaxPrecisionExceeded".
+uint64_t CheckLeadingDigits(uint64_t in_digits);
+
 } // namespace Support
 } // namespace Tavro

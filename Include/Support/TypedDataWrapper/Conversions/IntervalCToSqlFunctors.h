@@ -61,13 +61,19 @@ constexpr IntervalParameterGroup GetIntervalParameterGroup(TDWType in_c, TDWType
     return IsSqlIntegerType(in_sql) ? IntervalParameterGroup::TO_INTEGER : IntervalParameterGroup::NONE;
 }
 
-/// What an interval parameter functor keeps of the two metadata objects.
+/// What an interval parameter functor keeps of the two metadata objects. The
+/// application's leading precision is refused above 9, and a C kind with
+/// seconds has its fractional precision refused outside 0 to 9, here, when
+/// the converter is built, as the metadata of an SQL interval refuses such
+/// precisions: every size and text routine after it counts on at most nine
+/// digits. Other kinds have no fraction, and their precision is not read.
 struct IntervalParameterState
 {
     IntervalParameterState() = default;
-    IntervalParameterState(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : m_cLeadingPrecision(in_cMeta.GetLengthOrIntervalPrecision()),
-          m_cFractionalPrecision(in_cMeta.GetPrecision()),
+    IntervalParameterState(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta, bool in_cHasSeconds)
+        : m_cLeadingPrecision(CheckLeadingDigits(in_cMeta.GetLengthOrIntervalPrecision())),
+          m_cFractionalPrecision(in_cHasSeconds ? CheckFractionDigits(in_cMeta.GetPrecision())
+                                                : in_cMeta.GetPrecision()),
           m_sqlLeadingPrecision(in_sqlMeta.GetLengthOrIntervalPrecision()),
           m_sqlPrecision(in_sqlMeta.GetPrecision()),
           m_sqlScale(in_sqlMeta.GetScale()),
@@ -94,7 +100,8 @@ class CToSqlFunctor<C, S, std::enable_if_t<IntervalParameterGroup::NONE != GetIn
     static constexpr IntervalKind KIND = GetIntervalKind(C);
 
 public:
-    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta) : m_state(in_cMeta, in_sqlMeta)
+    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
+        : m_state(in_cMeta, in_sqlMeta, KIND.HasSeconds())
     {
     }
 
