@@ -17,6 +17,9 @@ ferrow_test(support_c_to_sql_dispatch_test
   ${CMAKE_CURRENT_LIST_DIR}/c_to_sql_dispatch_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/AllocationCounting.cpp
   LIBS Support)
+ferrow_test(support_c_to_sql_matrix_test
+  ${CMAKE_CURRENT_LIST_DIR}/c_to_sql_matrix_test.cpp
+  LIBS Support)
 ferrow_test(support_bulk_listener_test
   ${CMAKE_CURRENT_LIST_DIR}/bulk_listener_test.cpp
   LIBS Support)
