@@ -6,6 +6,7 @@
 // GUIDs into text bounded by the column and into GUIDs.
 
 #include "conversion_testing.h"
+#include "parameter_testing.h"
 #include "sql_to_c_testing.h"
 
 #include "Support/TypedDataWrapper/Conversions/CToSqlConverterCells.h"
@@ -23,27 +24,14 @@
 #include <vector>
 
 using namespace Tavro::Support;
+using FerrowTest::Image;
 using FerrowTest::PlatformForConversions;
+using FerrowTest::SAMPLE_GUID_TEXT;
+using FerrowTest::SampleCGuid;
 
 namespace {
 
 typedef std::vector<unsigned char> Bytes;
-
-// An image written field by field.
-class Image
-{
-public:
-    explicit Image(size_t in_length) : m_bytes(in_length, 0) {}
-
-    template <class T>
-    Image& Put(size_t in_offset, T in_value)
-    {
-        std::memcpy(m_bytes.data() + in_offset, &in_value, sizeof(T));
-        return *this;
-    }
-
-    Bytes m_bytes;
-};
 
 class BitBinaryParameterTest : public ::testing::Test
 {
@@ -432,19 +420,6 @@ TEST_F(BitBinaryParameterTest, BitsIntoTextNumbersAndBits)
     EXPECT_EQ("", Convert(SQL_C_BIT, one, second));
     EXPECT_EQ(1u, static_cast<const TDWSecondInterval*>(second.GetBuffer())->Second);
 }
-
-// An application GUID of decimal digits only, so its text has one spelling:
-// 12345678-9012-3456-7890-123456789012.
-Bytes SampleCGuid()
-{
-    Image image(16);
-    image.Put<uint32_t>(0, 0x12345678).Put<uint16_t>(4, 0x9012).Put<uint16_t>(6, 0x3456);
-    const unsigned char tail[8] = {0x78, 0x90, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12};
-    std::memcpy(image.m_bytes.data() + 8, tail, sizeof(tail));
-    return image.m_bytes;
-}
-
-const char SAMPLE_GUID_TEXT[] = "12345678-9012-3456-7890-123456789012";
 
 TEST_F(BitBinaryParameterTest, GuidsIntoTextBoundedByTheColumnAndIntoGuids)
 {

@@ -6,6 +6,7 @@
 // source value, worked out here without the conversion code.
 
 #include "conversion_testing.h"
+#include "parameter_testing.h"
 #include "sql_to_c_testing.h"
 
 #include "Support/TypedDataWrapper/Conversions/CToSqlConverterCells.h"
@@ -29,63 +30,16 @@
 #include <vector>
 
 using namespace Tavro::Support;
+using FerrowTest::Image;
 using FerrowTest::PlatformForConversions;
+using FerrowTest::SAMPLE_GUID_TEXT;
+using FerrowTest::SampleCGuid;
+using FerrowTest::SQL_COLUMN_TYPES;
+using FerrowTest::SqlColumnType;
 
 namespace {
 
 typedef std::vector<unsigned char> Bytes;
-
-// ---- The SQL types as ODBC codes ---------------------------------------------
-
-struct SqlColumnType
-{
-    int32_t tdw;
-    int16_t code;
-    bool isUnsigned;
-};
-
-const SqlColumnType SQL_TYPES[] = {
-    {TDW_SQL_CHAR, SQL_CHAR, false},
-    {TDW_SQL_VARCHAR, SQL_VARCHAR, false},
-    {TDW_SQL_LONGVARCHAR, SQL_LONGVARCHAR, false},
-    {TDW_SQL_WCHAR, SQL_WCHAR, false},
-    {TDW_SQL_WVARCHAR, SQL_WVARCHAR, false},
-    {TDW_SQL_WLONGVARCHAR, SQL_WLONGVARCHAR, false},
-    {TDW_SQL_BIT, SQL_BIT, false},
-    {TDW_SQL_BINARY, SQL_BINARY, false},
-    {TDW_SQL_VARBINARY, SQL_VARBINARY, false},
-    {TDW_SQL_LONGVARBINARY, SQL_LONGVARBINARY, false},
-    {TDW_SQL_NUMERIC, SQL_NUMERIC, false},
-    {TDW_SQL_DECIMAL, SQL_DECIMAL, false},
-    {TDW_SQL_STINYINT, SQL_TINYINT, false},
-    {TDW_SQL_UTINYINT, SQL_TINYINT, true},
-    {TDW_SQL_SSMALLINT, SQL_SMALLINT, false},
-    {TDW_SQL_USMALLINT, SQL_SMALLINT, true},
-    {TDW_SQL_SINTEGER, SQL_INTEGER, false},
-    {TDW_SQL_UINTEGER, SQL_INTEGER, true},
-    {TDW_SQL_SBIGINT, SQL_BIGINT, false},
-    {TDW_SQL_UBIGINT, SQL_BIGINT, true},
-    {TDW_SQL_REAL, SQL_REAL, false},
-    {TDW_SQL_FLOAT, SQL_FLOAT, false},
-    {TDW_SQL_DOUBLE, SQL_DOUBLE, false},
-    {TDW_SQL_TYPE_DATE, SQL_TYPE_DATE, false},
-    {TDW_SQL_TYPE_TIME, SQL_TYPE_TIME, false},
-    {TDW_SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, false},
-    {TDW_SQL_INTERVAL_DAY, SQL_INTERVAL_DAY, false},
-    {TDW_SQL_INTERVAL_DAY_TO_HOUR, SQL_INTERVAL_DAY_TO_HOUR, false},
-    {TDW_SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_MINUTE, false},
-    {TDW_SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND, false},
-    {TDW_SQL_INTERVAL_HOUR, SQL_INTERVAL_HOUR, false},
-    {TDW_SQL_INTERVAL_HOUR_TO_MINUTE, SQL_INTERVAL_HOUR_TO_MINUTE, false},
-    {TDW_SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_HOUR_TO_SECOND, false},
-    {TDW_SQL_INTERVAL_MINUTE, SQL_INTERVAL_MINUTE, false},
-    {TDW_SQL_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_MINUTE_TO_SECOND, false},
-    {TDW_SQL_INTERVAL_MONTH, SQL_INTERVAL_MONTH, false},
-    {TDW_SQL_INTERVAL_SECOND, SQL_INTERVAL_SECOND, false},
-    {TDW_SQL_INTERVAL_YEAR, SQL_INTERVAL_YEAR, false},
-    {TDW_SQL_INTERVAL_YEAR_TO_MONTH, SQL_INTERVAL_YEAR_TO_MONTH, false},
-    {TDW_SQL_GUID, SQL_GUID, false},
-};
 
 bool IsNarrowText(int32_t in_sql)
 {
@@ -207,38 +161,12 @@ std::string IntervalText(Kind in_kind, uint32_t in_leading)
 const char DATE_TEXT[] = "2024-02-29";
 const char TIME_TEXT[] = "13:05:07";
 const char TIMESTAMP_TEXT[] = "2024-02-29 13:05:07";
-// Decimal digits only, so the text has one spelling.
-const char GUID_TEXT[] = "12345678-9012-3456-7890-123456789012";
 
 template <class T>
 Bytes Raw(const T& in_value)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&in_value);
     return Bytes(bytes, bytes + sizeof(T));
-}
-
-class Image
-{
-public:
-    explicit Image(size_t in_length) : m_bytes(in_length, 0) {}
-
-    template <class T>
-    Image& Put(size_t in_offset, T in_value)
-    {
-        std::memcpy(m_bytes.data() + in_offset, &in_value, sizeof(T));
-        return *this;
-    }
-
-    Bytes m_bytes;
-};
-
-Bytes GuidStructure()
-{
-    Image image(16);
-    image.Put<uint32_t>(0, 0x12345678).Put<uint16_t>(4, 0x9012).Put<uint16_t>(6, 0x3456);
-    const unsigned char tail[8] = {0x78, 0x90, 0x12, 0x34, 0x56, 0x78, 0x90, 0x12};
-    std::memcpy(image.m_bytes.data() + 8, tail, sizeof(tail));
-    return image.m_bytes;
 }
 
 // ASCII text in code units of the encoding (little-endian).
@@ -274,7 +202,7 @@ std::string TextFor(int32_t in_sql)
     case TDW_SQL_TYPE_TIMESTAMP:
         return TIMESTAMP_TEXT;
     case TDW_SQL_GUID:
-        return GUID_TEXT;
+        return SAMPLE_GUID_TEXT;
     default:
         return "1";
     }
@@ -333,7 +261,7 @@ Bytes ImageFor(int32_t in_sql)
             .m_bytes;
     default:
     {
-        Bytes guid = GuidStructure();
+        Bytes guid = SampleCGuid();
         guid.insert(guid.end(), {1, 0, 0, 0});
         return guid;
     }
@@ -410,7 +338,7 @@ Bytes SourceValue(int32_t in_c, int32_t in_sql, EncodingType in_wideEncoding)
     case TDW_C_TYPE_TIMESTAMP:
         return Raw(SQL_TIMESTAMP_STRUCT{2024, 2, 29, 13, 5, 7, 0});
     default:
-        return GuidStructure();
+        return SampleCGuid();
     }
 }
 
@@ -587,7 +515,7 @@ std::string Expected(int32_t in_c, int32_t in_sql)
         }
         return TDW_SQL_TYPE_DATE == in_sql   ? DATE_TEXT
                : TDW_SQL_TYPE_TIME == in_sql ? TIME_TEXT
-               : TDW_SQL_GUID == in_sql      ? GUID_TEXT
+               : TDW_SQL_GUID == in_sql      ? SAMPLE_GUID_TEXT
                                              : TIMESTAMP_TEXT;
     case TDW_C_TYPE_DATE:
         return TDW_SQL_TYPE_TIMESTAMP == in_sql ? std::string(DATE_TEXT) + " 00:00:00" : DATE_TEXT;
@@ -596,7 +524,7 @@ std::string Expected(int32_t in_c, int32_t in_sql)
     case TDW_C_TYPE_TIMESTAMP:
         return TDW_SQL_TYPE_DATE == in_sql ? DATE_TEXT : (TDW_SQL_TYPE_TIME == in_sql ? TIME_TEXT : TIMESTAMP_TEXT);
     case TDW_C_GUID:
-        return GUID_TEXT;
+        return SAMPLE_GUID_TEXT;
     default:
         // Bits and numbers: one.
         if (IsInterval(in_sql))
@@ -628,7 +556,7 @@ TEST(CToSqlMatrixTest, EverySupportedPairConvertsItsRepresentativeValue)
     int pairs = 0;
     for (int32_t c = CToSqlCells::FIRST_C; c <= CToSqlCells::LAST_C; ++c)
     {
-        for (const SqlColumnType& column : SQL_TYPES)
+        for (const SqlColumnType& column : SQL_COLUMN_TYPES)
         {
             if (CToSqlForm::NONE == GetCToSqlCell(c, column.tdw).form)
             {

@@ -7,6 +7,7 @@
 #include "conversion_testing.h"
 #include "interval_conversion_testing.h"
 #include "numeric_conversion_testing.h"
+#include "parameter_testing.h"
 #include "sql_to_c_testing.h"
 
 #include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
@@ -638,45 +639,6 @@ TEST(IntervalParameterNumberTest, ExactNumbersKeepEveryDigitOrAreRefused)
 
 // ---- Every cell through the factory -------------------------------------------------
 
-struct SqlColumnType
-{
-    int32_t tdw;
-    int16_t code;
-    bool isUnsigned;
-};
-
-const SqlColumnType COLUMN_TYPES[] = {
-    {TDW_SQL_CHAR, SQL_CHAR, false},
-    {TDW_SQL_VARCHAR, SQL_VARCHAR, false},
-    {TDW_SQL_LONGVARCHAR, SQL_LONGVARCHAR, false},
-    {TDW_SQL_WCHAR, SQL_WCHAR, false},
-    {TDW_SQL_WVARCHAR, SQL_WVARCHAR, false},
-    {TDW_SQL_WLONGVARCHAR, SQL_WLONGVARCHAR, false},
-    {TDW_SQL_NUMERIC, SQL_NUMERIC, false},
-    {TDW_SQL_DECIMAL, SQL_DECIMAL, false},
-    {TDW_SQL_STINYINT, SQL_TINYINT, false},
-    {TDW_SQL_UTINYINT, SQL_TINYINT, true},
-    {TDW_SQL_SSMALLINT, SQL_SMALLINT, false},
-    {TDW_SQL_USMALLINT, SQL_SMALLINT, true},
-    {TDW_SQL_SINTEGER, SQL_INTEGER, false},
-    {TDW_SQL_UINTEGER, SQL_INTEGER, true},
-    {TDW_SQL_SBIGINT, SQL_BIGINT, false},
-    {TDW_SQL_UBIGINT, SQL_BIGINT, true},
-    {TDW_SQL_INTERVAL_DAY, SQL_INTERVAL_DAY, false},
-    {TDW_SQL_INTERVAL_DAY_TO_HOUR, SQL_INTERVAL_DAY_TO_HOUR, false},
-    {TDW_SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_MINUTE, false},
-    {TDW_SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND, false},
-    {TDW_SQL_INTERVAL_HOUR, SQL_INTERVAL_HOUR, false},
-    {TDW_SQL_INTERVAL_HOUR_TO_MINUTE, SQL_INTERVAL_HOUR_TO_MINUTE, false},
-    {TDW_SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_HOUR_TO_SECOND, false},
-    {TDW_SQL_INTERVAL_MINUTE, SQL_INTERVAL_MINUTE, false},
-    {TDW_SQL_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_MINUTE_TO_SECOND, false},
-    {TDW_SQL_INTERVAL_MONTH, SQL_INTERVAL_MONTH, false},
-    {TDW_SQL_INTERVAL_SECOND, SQL_INTERVAL_SECOND, false},
-    {TDW_SQL_INTERVAL_YEAR, SQL_INTERVAL_YEAR, false},
-    {TDW_SQL_INTERVAL_YEAR_TO_MONTH, SQL_INTERVAL_YEAR_TO_MONTH, false},
-};
-
 TEST(IntervalParameterFactoryTest, EveryIntervalCellBindsThroughTheFactory)
 {
     PlatformForConversions platform;
@@ -691,7 +653,7 @@ TEST(IntervalParameterFactoryTest, EveryIntervalCellBindsThroughTheFactory)
     int32_t cells = 0;
     for (int32_t c = TDW_C_INTERVAL_DAY; c <= TDW_C_INTERVAL_YEAR_TO_MONTH; ++c)
     {
-        for (const SqlColumnType& column : COLUMN_TYPES)
+        for (const FerrowTest::SqlColumnType& column : FerrowTest::SQL_COLUMN_TYPES)
         {
             const bool expected = IntervalParameterGroup::NONE !=
                                   GetIntervalParameterGroup(static_cast<TDWType>(c), static_cast<TDWType>(column.tdw));
