@@ -1,6 +1,7 @@
 #include "Support/TypedDataWrapper/Conversions/CharToIntervalTypesConversion.h"
 
 #include "Support/IntervalParser/IntervalParserFacade.h"
+#include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
 #include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
 #include "Support/TypedDataWrapper/Conversions/TextParsing.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
@@ -19,8 +20,10 @@
 #include <sql.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace Tavro {
 namespace Support {
@@ -41,7 +44,8 @@ constexpr uint8_t DAY_TIME_FIELDS[] = {INTERVAL_FIELD_DAY, INTERVAL_FIELD_HOUR, 
                                        INTERVAL_FIELD_SECOND};
 
 // What a target type is: its interval kind, its fields, whether it is the
-// application's structure, and its ODBC interval code.
+// application's structure, its ODBC interval code, and its place among the
+// thirteen interval types (the C and the SQL ones run in the same order).
 struct IntervalTarget
 {
     IntervalType m_kind;
@@ -50,6 +54,7 @@ struct IntervalTarget
     bool m_hasSeconds;
     bool m_isCStructure;
     SQLINTERVAL m_code;
+    int32_t m_offset;
 };
 
 // The kinds of the thirteen C types and of the thirteen SQL types, which
@@ -108,47 +113,19 @@ constexpr uint8_t FieldsOf(IntervalType in_kind)
     }
 }
 
-constexpr SQLINTERVAL CodeOf(IntervalType in_kind)
-{
-    switch (in_kind)
-    {
-    case INTERVAL_TYPE_YEAR:
-        return SQL_IS_YEAR;
-    case INTERVAL_TYPE_MONTH:
-        return SQL_IS_MONTH;
-    case INTERVAL_TYPE_DAY:
-        return SQL_IS_DAY;
-    case INTERVAL_TYPE_HOUR:
-        return SQL_IS_HOUR;
-    case INTERVAL_TYPE_MINUTE:
-        return SQL_IS_MINUTE;
-    case INTERVAL_TYPE_SECOND:
-        return SQL_IS_SECOND;
-    case INTERVAL_TYPE_YEAR_TO_MONTH:
-        return SQL_IS_YEAR_TO_MONTH;
-    case INTERVAL_TYPE_DAY_TO_HOUR:
-        return SQL_IS_DAY_TO_HOUR;
-    case INTERVAL_TYPE_DAY_TO_MINUTE:
-        return SQL_IS_DAY_TO_MINUTE;
-    case INTERVAL_TYPE_DAY_TO_SECOND:
-        return SQL_IS_DAY_TO_SECOND;
-    case INTERVAL_TYPE_HOUR_TO_MINUTE:
-        return SQL_IS_HOUR_TO_MINUTE;
-    case INTERVAL_TYPE_HOUR_TO_SECOND:
-        return SQL_IS_HOUR_TO_SECOND;
-    default:
-        return SQL_IS_MINUTE_TO_SECOND;
-    }
-}
-
 constexpr IntervalTarget TargetOf(TDWType in_type)
 {
     const bool isC = TDW_C_INTERVAL_DAY <= in_type && in_type <= TDW_C_INTERVAL_YEAR_TO_MONTH;
-    const IntervalType kind = KIND_BY_OFFSET[in_type - (isC ? TDW_C_INTERVAL_DAY : TDW_SQL_INTERVAL_DAY)];
+    const int32_t offset = in_type - (isC ? TDW_C_INTERVAL_DAY : TDW_SQL_INTERVAL_DAY);
+    const IntervalType kind = KIND_BY_OFFSET[offset];
     const uint8_t fields = FieldsOf(kind);
-    return IntervalTarget{
-        kind, fields,      IsYearMonthKind(kind), !IsYearMonthKind(kind) && 0 != (fields & INTERVAL_FIELD_SECOND),
-        isC,  CodeOf(kind)};
+    return IntervalTarget{kind,
+                          fields,
+                          IsYearMonthKind(kind),
+                          !IsYearMonthKind(kind) && 0 != (fields & INTERVAL_FIELD_SECOND),
+                          isC,
+                          GetIntervalKind(in_type).code,
+                          offset};
 }
 
 constexpr bool IsIntervalType(TDWType in_type)
@@ -241,7 +218,7 @@ bool ParseLiteral(const char* in_text, size_t in_length, IntervalParserFacade& i
 // ---- Building the target from parsed fields -------------------------------
 
 // The fields of any interval kind, and its sign.
-struct IntervalFields
+struct ParsedFields
 {
     uint64_t m_year = 0;
     uint64_t m_month = 0;
@@ -262,7 +239,7 @@ struct IntervalFields
 };
 
 // The value of the target's first field.
-uint64_t LeadingField(const IntervalTarget& in_target, IntervalFields& in_fields)
+uint64_t LeadingField(const IntervalTarget& in_target, ParsedFields& in_fields)
 {
     if (in_target.m_isYearMonth)
     {
@@ -280,7 +257,7 @@ uint64_t LeadingField(const IntervalTarget& in_target, IntervalFields& in_fields
 
 // Year and month carried into the target's fields; true when a part was
 // lost (a month part for a YEAR target, even a zero one).
-bool CarryYearMonth(const YearMonthValueStruct& in_value, const IntervalTarget& in_target, IntervalFields& out_fields)
+bool CarryYearMonth(const YearMonthValueStruct& in_value, const IntervalTarget& in_target, ParsedFields& out_fields)
 {
     const uint64_t months = uint64_t{in_value.m_year} * MONTHS_PER_YEAR + in_value.m_month;
     switch (in_target.m_kind)
@@ -301,7 +278,7 @@ bool CarryYearMonth(const YearMonthValueStruct& in_value, const IntervalTarget& 
 // Day-time fields carried into the target's fields, its first field taking
 // every higher one; true when a lower remainder or a fraction the target
 // cannot hold was lost.
-bool CarryDaySecond(const DaySecondValueStruct& in_value, const IntervalTarget& in_target, IntervalFields& out_fields)
+bool CarryDaySecond(const DaySecondValueStruct& in_value, const IntervalTarget& in_target, ParsedFields& out_fields)
 {
     uint64_t remaining = in_value.m_day * SECONDS_PER_FIELD[0] + in_value.m_hour * SECONDS_PER_FIELD[1] +
                          in_value.m_minute * SECONDS_PER_FIELD[2] + in_value.m_second;
@@ -330,144 +307,63 @@ bool CutFraction(uint32_t& io_fraction, uint32_t& io_digits, uint32_t in_precisi
     return true;
 }
 
-// Fields and sign into the value written at the target.
-template <class T>
-void WriteValue(const T& in_value, void* in_target)
-{
-    static_assert(std::is_trivially_copyable<T>::value, "written as its bytes");
-    std::memcpy(in_target, &in_value, sizeof(T));
-}
-
-int64_t SqlValueSize(IntervalType in_kind)
-{
-    switch (in_kind)
-    {
-    case INTERVAL_TYPE_SECOND:
-        return sizeof(TDWSecondInterval);
-    case INTERVAL_TYPE_YEAR_TO_MONTH:
-        return sizeof(TDWYearMonthInterval);
-    case INTERVAL_TYPE_DAY_TO_HOUR:
-        return sizeof(TDWDayHourInterval);
-    case INTERVAL_TYPE_DAY_TO_MINUTE:
-        return sizeof(TDWDayMinuteInterval);
-    case INTERVAL_TYPE_DAY_TO_SECOND:
-        return sizeof(TDWDaySecondInterval);
-    case INTERVAL_TYPE_HOUR_TO_MINUTE:
-        return sizeof(TDWHourMinuteInterval);
-    case INTERVAL_TYPE_HOUR_TO_SECOND:
-        return sizeof(TDWHourSecondInterval);
-    case INTERVAL_TYPE_MINUTE_TO_SECOND:
-        return sizeof(TDWMinuteSecondInterval);
-    default:
-        return sizeof(TDWSingleFieldInterval);
-    }
-}
-
 uint32_t Field(uint64_t in_value)
 {
     return static_cast<uint32_t>(in_value);
 }
 
-// Writes the SQL value class of the kind; false when the fields are out of
-// the class's range.
-bool WriteSqlValue(IntervalType in_kind, const IntervalFields& in_fields, void* in_target)
+// Writes the value object of the SQL interval type S; false when a field is
+// out of the class's range.
+template <TDWType S>
+bool StoreValidSqlValue(const ParsedFields& in_fields, void* in_target)
 {
-    const bool negative = in_fields.m_isNegative;
-    switch (in_kind)
-    {
-    case INTERVAL_TYPE_SECOND:
-    {
-        TDWSecondInterval value;
-        value.Second = Field(in_fields.m_second);
-        value.Fraction = in_fields.m_fraction;
-        value.IsNegative = negative;
-        WriteValue(value, in_target);
-        return value.IsValid();
-    }
-    case INTERVAL_TYPE_YEAR_TO_MONTH:
-    {
-        TDWYearMonthInterval value;
-        value.Year = Field(in_fields.m_year);
-        value.Month = Field(in_fields.m_month);
-        value.IsNegative = negative;
-        WriteValue(value, in_target);
-        return value.IsValid();
-    }
-    case INTERVAL_TYPE_DAY_TO_HOUR:
-    {
-        TDWDayHourInterval value;
-        value.Day = Field(in_fields.m_day);
-        value.Hour = Field(in_fields.m_hour);
-        value.IsNegative = negative;
-        WriteValue(value, in_target);
-        return value.IsValid();
-    }
-    case INTERVAL_TYPE_DAY_TO_MINUTE:
-    {
-        TDWDayMinuteInterval value;
-        value.Day = Field(in_fields.m_day);
-        value.Hour = Field(in_fields.m_hour);
-        value.Minute = Field(in_fields.m_minute);
-        value.IsNegative = negative;
-        WriteValue(value, in_target);
-        return value.IsValid();
-    }
-    case INTERVAL_TYPE_DAY_TO_SECOND:
-    {
-        TDWDaySecondInterval value;
-        value.Day = Field(in_fields.m_day);
-        value.Hour = Field(in_fields.m_hour);
-        value.Minute = Field(in_fields.m_minute);
-        value.Second = Field(in_fields.m_second);
-        value.Fraction = in_fields.m_fraction;
-        value.IsNegative = negative;
-        WriteValue(value, in_target);
-        return value.IsValid();
-    }
-    case INTERVAL_TYPE_HOUR_TO_MINUTE:
-    {
-        TDWHourMinuteInterval value;
-        value.Hour = Field(in_fields.m_hour);
-        value.Minute = Field(in_fields.m_minute);
-        value.IsNegative = negative;
-        WriteValue(value, in_target);
-        return value.IsValid();
-    }
-    case INTERVAL_TYPE_HOUR_TO_SECOND:
-    {
-        TDWHourSecondInterval value;
-        value.Hour = Field(in_fields.m_hour);
-        value.Minute = Field(in_fields.m_minute);
-        value.Second = Field(in_fields.m_second);
-        value.Fraction = in_fields.m_fraction;
-        value.IsNegative = negative;
-        WriteValue(value, in_target);
-        return value.IsValid();
-    }
-    case INTERVAL_TYPE_MINUTE_TO_SECOND:
-    {
-        TDWMinuteSecondInterval value;
-        value.Minute = Field(in_fields.m_minute);
-        value.Second = Field(in_fields.m_second);
-        value.Fraction = in_fields.m_fraction;
-        value.IsNegative = negative;
-        WriteValue(value, in_target);
-        return value.IsValid();
-    }
-    default:
-    {
-        TDWSingleFieldInterval value;
-        value.Value =
-            Field(in_fields.m_year | in_fields.m_month | in_fields.m_day | in_fields.m_hour | in_fields.m_minute);
-        value.IsNegative = negative;
-        WriteValue(value, in_target);
-        return value.IsValid();
-    }
-    }
+    IntervalFields fields;
+    fields[IntervalUnit::YEAR] = Field(in_fields.m_year);
+    fields[IntervalUnit::MONTH] = Field(in_fields.m_month);
+    fields[IntervalUnit::DAY] = Field(in_fields.m_day);
+    fields[IntervalUnit::HOUR] = Field(in_fields.m_hour);
+    fields[IntervalUnit::MINUTE] = Field(in_fields.m_minute);
+    fields[IntervalUnit::SECOND] = Field(in_fields.m_second);
+    fields.fraction = in_fields.m_fraction;
+    fields.isNegative = in_fields.m_isNegative;
+    StoreSqlInterval<S>(fields, in_target);
+    SqlIntervalValue<S> value;
+    std::memcpy(static_cast<void*>(&value), in_target, sizeof(value));
+    return value.IsValid();
+}
+
+// The size and the writer of the value object of each SQL interval type, in
+// the order of the types.
+struct SqlValueWriter
+{
+    int64_t m_size;
+    bool (*m_store)(const ParsedFields&, void*);
+};
+
+template <int32_t... Offsets>
+constexpr std::array<SqlValueWriter, sizeof...(Offsets)> MakeSqlValueWriters(std::integer_sequence<int32_t, Offsets...>)
+{
+    return {{{static_cast<int64_t>(sizeof(SqlIntervalValue<static_cast<TDWType>(TDW_SQL_INTERVAL_DAY + Offsets)>)),
+              &StoreValidSqlValue<static_cast<TDWType>(TDW_SQL_INTERVAL_DAY + Offsets)>}...}};
+}
+
+constexpr auto SQL_VALUE_WRITERS = MakeSqlValueWriters(
+    std::make_integer_sequence<int32_t, TDW_SQL_INTERVAL_YEAR_TO_MONTH - TDW_SQL_INTERVAL_DAY + 1>());
+
+int64_t SqlValueSize(const IntervalTarget& in_target)
+{
+    return SQL_VALUE_WRITERS[static_cast<size_t>(in_target.m_offset)].m_size;
+}
+
+// Writes the SQL value of the target's kind; false when the fields are out
+// of the class's range.
+bool WriteSqlValue(const IntervalTarget& in_target, const ParsedFields& in_fields, void* out_value)
+{
+    return SQL_VALUE_WRITERS[static_cast<size_t>(in_target.m_offset)].m_store(in_fields, out_value);
 }
 
 // The ODBC structure of the target: its code, the sign and the fields.
-void WriteCStructure(const IntervalTarget& in_target, const IntervalFields& in_fields, void* in_structure)
+void WriteCStructure(const IntervalTarget& in_target, const ParsedFields& in_fields, void* in_structure)
 {
     SQL_INTERVAL_STRUCT value;
     std::memset(&value, 0, sizeof(value));
@@ -491,10 +387,10 @@ void WriteCStructure(const IntervalTarget& in_target, const IntervalFields& in_f
 
 // The value in the C structure's range: every field fits its class as the
 // SQL value would hold it.
-bool IsValidForKind(IntervalType in_kind, const IntervalFields& in_fields)
+bool IsValidForKind(const IntervalTarget& in_target, const ParsedFields& in_fields)
 {
     unsigned char scratch[sizeof(TDWDaySecondInterval)];
-    return WriteSqlValue(in_kind, in_fields, scratch);
+    return WriteSqlValue(in_target, in_fields, scratch);
 }
 
 // ---- Parsing plain day-time text ------------------------------------------
@@ -640,7 +536,7 @@ struct ParsedInterval
     int16_t m_fractionalPrecision = 0;
     uint32_t m_fraction = 0;
     uint32_t m_fractionDigits = 0;
-    IntervalFields m_fields;
+    ParsedFields m_fields;
     bool m_truncated = false;
 };
 
@@ -948,7 +844,7 @@ void CharToIntervalTypesConversion::Convert(const char* in_text, size_t in_lengt
     static_assert(IsIntervalType(T), "interval types only");
     constexpr IntervalTarget target = TargetOf(T);
     const bool parameter = !target.m_isCStructure;
-    io_length = target.m_isCStructure ? static_cast<int64_t>(sizeof(SQL_INTERVAL_STRUCT)) : SqlValueSize(target.m_kind);
+    io_length = target.m_isCStructure ? static_cast<int64_t>(sizeof(SQL_INTERVAL_STRUCT)) : SqlValueSize(target);
     if (target.m_isCStructure)
     {
         std::memset(in_target, 0, sizeof(SQL_INTERVAL_STRUCT));
@@ -987,13 +883,13 @@ void CharToIntervalTypesConversion::Convert(const char* in_text, size_t in_lengt
                          CONVERSION_STATUS_POSITIVE_TRUNCATION == status;
     if (written)
     {
-        IntervalFields& fields = parsed.m_fields;
+        ParsedFields& fields = parsed.m_fields;
         fields.m_isNegative = fields.m_isNegative && !fields.IsZero();
         // A leading precision beyond 9 lets through a first field that no
         // interval value holds.
-        const bool valid = LeadingField(target, fields) <= TDW_INTERVAL_MAX_LEADING_FIELD &&
-                           (target.m_isCStructure ? IsValidForKind(target.m_kind, fields)
-                                                  : WriteSqlValue(target.m_kind, fields, in_target));
+        const bool valid =
+            LeadingField(target, fields) <= TDW_INTERVAL_MAX_LEADING_FIELD &&
+            (target.m_isCStructure ? IsValidForKind(target, fields) : WriteSqlValue(target, fields, in_target));
         if (!valid)
         {
             if (target.m_isCStructure)
@@ -1012,7 +908,7 @@ void CharToIntervalTypesConversion::Convert(const char* in_text, size_t in_lengt
     {
         // A failed result of a kind without seconds still names its kind and
         // sign.
-        IntervalFields signOnly;
+        ParsedFields signOnly;
         signOnly.m_isNegative = parsed.m_isNegative;
         WriteCStructure(target, signOnly, in_target);
     }
