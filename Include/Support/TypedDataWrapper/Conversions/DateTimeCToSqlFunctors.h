@@ -71,6 +71,64 @@ inline void PostFieldOverflow(IConversionListener& in_listener)
     in_listener.Post(ConversionResult::MAKE_DATETIME_FIELD_OVERFLOW());
 }
 
+/// The application's date as a value; false, with 22008 posted, for an
+/// impossible one.
+inline bool ReadValidDate(const void* in_source, TDWDate& out_date, IConversionListener& in_listener)
+{
+    const SQL_DATE_STRUCT date = ReadStruct<SQL_DATE_STRUCT>(in_source);
+    if (!IsValidDate(date))
+    {
+        PostFieldOverflow(in_listener);
+        return false;
+    }
+    out_date = DateTimeTypesConversion::MakeDate(date.year, date.month, date.day);
+    return true;
+}
+
+/// The application's time of day as a value; false, with 22008 posted, for
+/// an impossible one.
+inline bool ReadValidTime(const void* in_source, TDWTime& out_time, IConversionListener& in_listener)
+{
+    const SQL_TIME_STRUCT time = ReadStruct<SQL_TIME_STRUCT>(in_source);
+    if (!IsValidTime(time))
+    {
+        PostFieldOverflow(in_listener);
+        return false;
+    }
+    out_time = DateTimeTypesConversion::MakeTime(time.hour, time.minute, time.second, 0);
+    return true;
+}
+
+/// The precision of a TIME or TIMESTAMP column, which an application's
+/// timestamp must fit.
+class ColumnPrecisionState
+{
+public:
+    ColumnPrecisionState(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
+        : m_precision(in_sqlMeta.GetPrecision())
+    {
+    }
+
+    int16_t GetPrecision() const { return m_precision; }
+
+protected:
+    /// The application's timestamp as a value; false, with 22008 posted, for
+    /// an impossible one or one whose fraction has digits beyond the
+    /// column's precision.
+    bool ReadValidTimestamp(const void* in_source, TDWTimestamp& out_value, IConversionListener& in_listener) const
+    {
+        out_value = ToTimestamp(ReadStruct<SQL_TIMESTAMP_STRUCT>(in_source));
+        if (!out_value.IsValid() || !FitsPrecision(out_value.Fraction, m_precision))
+        {
+            PostFieldOverflow(in_listener);
+            return false;
+        }
+        return true;
+    }
+
+    int16_t m_precision;
+};
+
 /// The room of a text column for a date, time or timestamp: its length in
 /// characters, at most in_limit, one byte each in a narrow column, one code
 /// unit each in a wide one. A column of length 0 gets no room: the
@@ -93,6 +151,22 @@ public:
 protected:
     EncodingType m_encoding;
     uint64_t m_capacity;
+};
+
+/// A text column's room for a time or a timestamp written with in_digits
+/// fraction digits: at most in_limitBeforeDigits + in_digits characters.
+class TextColumnDigitsState : public TextColumnState
+{
+public:
+    TextColumnDigitsState(const SqlTypeMetadata& in_sqlMeta, uint64_t in_limitBeforeDigits, int16_t in_digits)
+        : TextColumnState(in_sqlMeta, in_limitBeforeDigits + static_cast<uint64_t>(in_digits)), m_precision(in_digits)
+    {
+    }
+
+    int16_t GetPrecision() const { return m_precision; }
+
+protected:
+    int16_t m_precision;
 };
 
 /// The limits of the text room: 11 characters for a date (-YYYY-MM-DD);
@@ -129,14 +203,12 @@ public:
                     IConversionListener& in_listener)
     {
         using namespace DateTimeImpl;
-        const SQL_DATE_STRUCT date = ReadStruct<SQL_DATE_STRUCT>(in_source);
-        if (!IsValidDate(date))
+        TDWDate date;
+        if (ReadValidDate(in_source, date, in_listener))
         {
-            PostFieldOverflow(in_listener);
-            return;
+            io_length = sizeof(TDWDate);
+            StoreValue(in_target, date);
         }
-        io_length = sizeof(TDWDate);
-        StoreValue(in_target, DateTimeTypesConversion::MakeDate(date.year, date.month, date.day));
     }
 };
 
@@ -148,20 +220,17 @@ public:
                     IConversionListener& in_listener)
     {
         using namespace DateTimeImpl;
-        const SQL_DATE_STRUCT date = ReadStruct<SQL_DATE_STRUCT>(in_source);
-        if (!IsValidDate(date))
+        TDWDate date;
+        if (ReadValidDate(in_source, date, in_listener))
         {
-            PostFieldOverflow(in_listener);
-            return;
+            io_length = sizeof(TDWTimestamp);
+            StoreValue(in_target, TDWTimestamp(date, TDWTime()));
         }
-        io_length = sizeof(TDWTimestamp);
-        StoreValue(in_target, TDWTimestamp(DateTimeTypesConversion::MakeDate(date.year, date.month, date.day), TDWTime()));
     }
 };
 
 template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
-    : public DateTimeImpl::TextColumnState
+class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<IsSqlCharacterType(S)>> : public DateTimeImpl::TextColumnState
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
@@ -174,28 +243,16 @@ public:
     {
         const SQL_DATE_STRUCT date = DateTimeImpl::ReadStruct<SQL_DATE_STRUCT>(in_source);
         const short year = date.year;
-        DateTimeTypesConversion::ConvertCDateToChar(year, date.month, date.day, static_cast<char*>(in_target),
-                                                    io_length, in_listener);
-    }
-};
-
-template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_DATE, S, std::enable_if_t<IsSqlWideCharacterType(S)>>
-    : public DateTimeImpl::TextColumnState
-{
-public:
-    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta, DateTimeImpl::DATE_TEXT_LIMIT)
-    {
-    }
-
-    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
-                    IConversionListener& in_listener)
-    {
-        const SQL_DATE_STRUCT date = DateTimeImpl::ReadStruct<SQL_DATE_STRUCT>(in_source);
-        const short year = date.year;
-        DateTimeTypesConversion::ConvertCDateToWChar(year, date.month, date.day, in_target, io_length, m_encoding,
-                                                     in_listener);
+        if constexpr (IsSqlWideCharacterType(S))
+        {
+            DateTimeTypesConversion::ConvertCDateToWChar(year, date.month, date.day, in_target, io_length, m_encoding,
+                                                         in_listener);
+        }
+        else
+        {
+            DateTimeTypesConversion::ConvertCDateToChar(year, date.month, date.day, static_cast<char*>(in_target),
+                                                        io_length, in_listener);
+        }
     }
 };
 
@@ -209,15 +266,13 @@ public:
                     IConversionListener& in_listener)
     {
         using namespace DateTimeImpl;
-        const SQL_TIME_STRUCT time = ReadStruct<SQL_TIME_STRUCT>(in_source);
-        if (!IsValidTime(time))
+        TDWTime time;
+        if (ReadValidTime(in_source, time, in_listener))
         {
-            PostFieldOverflow(in_listener);
-            return;
+            // The whole value, fraction included.
+            io_length = sizeof(TDWTime);
+            StoreValue(in_target, time);
         }
-        // The whole value, fraction included.
-        io_length = sizeof(TDWTime);
-        StoreValue(in_target, DateTimeTypesConversion::MakeTime(time.hour, time.minute, time.second, 0));
     }
 };
 
@@ -230,28 +285,24 @@ public:
     {
         using namespace DateTimeImpl;
         io_length = sizeof(TDWTimestamp);
-        const SQL_TIME_STRUCT time = ReadStruct<SQL_TIME_STRUCT>(in_source);
-        if (!IsValidTime(time))
+        TDWTime time;
+        if (ReadValidTime(in_source, time, in_listener))
         {
-            PostFieldOverflow(in_listener);
-            return;
+            StoreValue(in_target, TDWTimestamp(DateTimeTypesConversion::GetCurrentDate(), time));
         }
-        StoreValue(in_target,
-                   TDWTimestamp(DateTimeTypesConversion::GetCurrentDate(), DateTimeTypesConversion::MakeTime(time.hour, time.minute, time.second, 0)));
     }
 };
 
 /// The fraction digits the application asked for come from the C type's
 /// length-or-interval-precision field.
 template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
-    : public DateTimeImpl::TextColumnState
+class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<IsSqlCharacterType(S)>>
+    : public DateTimeImpl::TextColumnDigitsState
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta,
-                          DateTimeImpl::TIME_TEXT_LIMIT_BEFORE_DIGITS + DateTimeImpl::TimeTextDigits(in_cMeta)),
-          m_precision(DateTimeImpl::TimeTextDigits(in_cMeta))
+        : TextColumnDigitsState(in_sqlMeta, DateTimeImpl::TIME_TEXT_LIMIT_BEFORE_DIGITS,
+                                DateTimeImpl::TimeTextDigits(in_cMeta))
     {
     }
 
@@ -259,40 +310,17 @@ public:
                     IConversionListener& in_listener)
     {
         const SQL_TIME_STRUCT time = DateTimeImpl::ReadStruct<SQL_TIME_STRUCT>(in_source);
-        DateTimeTypesConversion::ConvertCTimeToChar(time.hour, time.minute, time.second, 0, m_precision,
-                                                    static_cast<char*>(in_target), io_length, in_listener);
+        if constexpr (IsSqlWideCharacterType(S))
+        {
+            DateTimeTypesConversion::ConvertCTimeToWChar(time.hour, time.minute, time.second, 0, m_precision, in_target,
+                                                         io_length, m_encoding, in_listener);
+        }
+        else
+        {
+            DateTimeTypesConversion::ConvertCTimeToChar(time.hour, time.minute, time.second, 0, m_precision,
+                                                        static_cast<char*>(in_target), io_length, in_listener);
+        }
     }
-
-    int16_t GetPrecision() const { return m_precision; }
-
-private:
-    int16_t m_precision;
-};
-
-template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_TIME, S, std::enable_if_t<IsSqlWideCharacterType(S)>>
-    : public DateTimeImpl::TextColumnState
-{
-public:
-    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta,
-                          DateTimeImpl::TIME_TEXT_LIMIT_BEFORE_DIGITS + DateTimeImpl::TimeTextDigits(in_cMeta)),
-          m_precision(DateTimeImpl::TimeTextDigits(in_cMeta))
-    {
-    }
-
-    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
-                    IConversionListener& in_listener)
-    {
-        const SQL_TIME_STRUCT time = DateTimeImpl::ReadStruct<SQL_TIME_STRUCT>(in_source);
-        DateTimeTypesConversion::ConvertCTimeToWChar(time.hour, time.minute, time.second, 0, m_precision, in_target,
-                                                     io_length, m_encoding, in_listener);
-    }
-
-    int16_t GetPrecision() const { return m_precision; }
-
-private:
-    int16_t m_precision;
 };
 
 // ---- Timestamps --------------------------------------------------------------
@@ -320,70 +348,49 @@ public:
 /// The time part, whose fraction must fit the column's precision; the
 /// length word stays the TIME value's size.
 template <>
-class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, TDW_SQL_TYPE_TIME>
+class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, TDW_SQL_TYPE_TIME> : public DateTimeImpl::ColumnPrecisionState
 {
 public:
-    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta) : m_precision(in_sqlMeta.GetPrecision())
-    {
-    }
+    using ColumnPrecisionState::ColumnPrecisionState;
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t&, IConversionListener& in_listener)
     {
-        using namespace DateTimeImpl;
-        const TDWTimestamp value = ToTimestamp(ReadStruct<SQL_TIMESTAMP_STRUCT>(in_source));
-        if (!value.IsValid() || !FitsPrecision(value.Fraction, m_precision))
+        TDWTimestamp value;
+        if (ReadValidTimestamp(in_source, value, in_listener))
         {
-            PostFieldOverflow(in_listener);
-            return;
+            DateTimeImpl::StoreValue(in_target, value.GetTime());
         }
-        StoreValue(in_target, value.GetTime());
     }
-
-    int16_t GetPrecision() const { return m_precision; }
-
-private:
-    int16_t m_precision;
 };
 
 /// A valid timestamp whose fraction fits the column's precision, else 22008
 /// with nothing written.
 template <>
-class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, TDW_SQL_TYPE_TIMESTAMP>
+class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, TDW_SQL_TYPE_TIMESTAMP> : public DateTimeImpl::ColumnPrecisionState
 {
 public:
-    CToSqlFunctor(const SqlCTypeMetadata&, const SqlTypeMetadata& in_sqlMeta) : m_precision(in_sqlMeta.GetPrecision())
-    {
-    }
+    using ColumnPrecisionState::ColumnPrecisionState;
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
-        using namespace DateTimeImpl;
         io_length = sizeof(TDWTimestamp);
-        const TDWTimestamp value = ToTimestamp(ReadStruct<SQL_TIMESTAMP_STRUCT>(in_source));
-        if (!value.IsValid() || !FitsPrecision(value.Fraction, m_precision))
+        TDWTimestamp value;
+        if (ReadValidTimestamp(in_source, value, in_listener))
         {
-            PostFieldOverflow(in_listener);
-            return;
+            DateTimeImpl::StoreValue(in_target, value);
         }
-        StoreValue(in_target, value);
     }
-
-    int16_t GetPrecision() const { return m_precision; }
-
-private:
-    int16_t m_precision;
 };
 
 template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
-    : public DateTimeImpl::TextColumnState
+class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<IsSqlCharacterType(S)>>
+    : public DateTimeImpl::TextColumnDigitsState
 {
 public:
     CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta, DateTimeImpl::TIMESTAMP_TEXT_LIMIT_BEFORE_DIGITS +
-                                          DateTimeImpl::TimestampTextDigits(in_cMeta)),
-          m_precision(DateTimeImpl::TimestampTextDigits(in_cMeta))
+        : TextColumnDigitsState(in_sqlMeta, DateTimeImpl::TIMESTAMP_TEXT_LIMIT_BEFORE_DIGITS,
+                                DateTimeImpl::TimestampTextDigits(in_cMeta))
     {
     }
 
@@ -392,43 +399,19 @@ public:
     {
         const SQL_TIMESTAMP_STRUCT v = DateTimeImpl::ReadStruct<SQL_TIMESTAMP_STRUCT>(in_source);
         const short year = v.year;
-        DateTimeTypesConversion::ConvertCTimestampToChar(year, v.month, v.day, v.hour, v.minute, v.second,
-                                                         v.fraction, m_precision, static_cast<char*>(in_target),
-                                                         io_length, in_listener);
+        if constexpr (IsSqlWideCharacterType(S))
+        {
+            DateTimeTypesConversion::ConvertCTimestampToWChar(year, v.month, v.day, v.hour, v.minute, v.second,
+                                                              v.fraction, m_precision, in_target, io_length, m_encoding,
+                                                              in_listener);
+        }
+        else
+        {
+            DateTimeTypesConversion::ConvertCTimestampToChar(year, v.month, v.day, v.hour, v.minute, v.second,
+                                                             v.fraction, m_precision, static_cast<char*>(in_target),
+                                                             io_length, in_listener);
+        }
     }
-
-    int16_t GetPrecision() const { return m_precision; }
-
-private:
-    int16_t m_precision;
-};
-
-template <TDWType S>
-class CToSqlFunctor<TDW_C_TYPE_TIMESTAMP, S, std::enable_if_t<IsSqlWideCharacterType(S)>>
-    : public DateTimeImpl::TextColumnState
-{
-public:
-    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)
-        : TextColumnState(in_sqlMeta, DateTimeImpl::TIMESTAMP_TEXT_LIMIT_BEFORE_DIGITS +
-                                          DateTimeImpl::TimestampTextDigits(in_cMeta)),
-          m_precision(DateTimeImpl::TimestampTextDigits(in_cMeta))
-    {
-    }
-
-    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
-                    IConversionListener& in_listener)
-    {
-        const SQL_TIMESTAMP_STRUCT v = DateTimeImpl::ReadStruct<SQL_TIMESTAMP_STRUCT>(in_source);
-        const short year = v.year;
-        DateTimeTypesConversion::ConvertCTimestampToWChar(year, v.month, v.day, v.hour, v.minute, v.second,
-                                                          v.fraction, m_precision, in_target, io_length, m_encoding,
-                                                          in_listener);
-    }
-
-    int16_t GetPrecision() const { return m_precision; }
-
-private:
-    int16_t m_precision;
 };
 
 /// Stores the builders of the date, time and timestamp parameter cells.
