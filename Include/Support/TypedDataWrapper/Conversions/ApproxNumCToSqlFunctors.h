@@ -115,22 +115,8 @@ public:
                     IConversionListener& in_listener)
     {
         using namespace ApproxNumImpl;
-        const ApproxNativeType<C> value = ReadSource<C>(in_source);
         io_length = 1;
-        const Range range = IsNan(value) ? Range::NOT_A_NUMBER
-                            : (value >= 2) ? Range::TOO_LARGE
-                            : (value < 0)  ? Range::TOO_SMALL
-                                           : Range::IN_RANGE;
-        if (Range::IN_RANGE != range)
-        {
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
-            return;
-        }
-        *static_cast<unsigned char*>(in_target) = (value < 1) ? 0 : 1;
-        if (0 != value && 1 != value)
-        {
-            in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_TRUNCATION_ROUNDED_DOWN));
-        }
+        WriteBit(ReadSource<C>(in_source), in_target, in_listener);
     }
 };
 
@@ -145,15 +131,8 @@ public:
     {
         using namespace ApproxNumImpl;
         typedef NativeType<S> Integer;
-        const ApproxNativeType<C> value = ReadSource<C>(in_source);
         io_length = sizeof(Integer);
-        const Range range = RangeAgainstInteger<Integer>(value);
-        if (Range::IN_RANGE != range)
-        {
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
-            return;
-        }
-        Store(in_target, static_cast<Integer>(value));
+        WriteIntegerPart<Integer>(ReadSource<C>(in_source), in_target, in_listener);
     }
 };
 
@@ -167,22 +146,8 @@ public:
                     IConversionListener& in_listener)
     {
         using namespace ApproxNumImpl;
-        const ApproxNativeType<C> value = ReadSource<C>(in_source);
         io_length = sizeof(float);
-        if constexpr (TDW_C_FLOAT == C)
-        {
-            (void)in_listener;
-            Store(in_target, value);
-        }
-        else
-        {
-            Store(in_target, RoundToFloat(value));
-            const Range range = FloatRange(value);
-            if (Range::IN_RANGE != range)
-            {
-                in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
-            }
-        }
+        WriteFloat(ReadSource<C>(in_source), in_target, in_listener);
     }
 };
 

@@ -7,11 +7,13 @@
 
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/IConversionListener.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sqltypes.h>
 #include <type_traits>
@@ -150,6 +152,82 @@ inline Range FloatRange(double in_value)
         return Range::TOO_LARGE;
     }
     return (in_value < -static_cast<double>(FLT_MAX)) ? Range::TOO_SMALL : Range::IN_RANGE;
+}
+
+/// A float or double as a bit, written at in_target unless it is null (a
+/// length-only request): NaN, a value below 0 and one from 2 on are 22003 by
+/// side with nothing written; a value strictly between 0 and 2 other than 1
+/// becomes 0 below 1 and 1 above, with 01S07.
+template <class F>
+void WriteBit(F in_value, void* in_target, IConversionListener& in_listener)
+{
+    const Range range = IsNan(in_value)   ? Range::NOT_A_NUMBER
+                        : (in_value >= 2) ? Range::TOO_LARGE
+                        : (in_value < 0)  ? Range::TOO_SMALL
+                                          : Range::IN_RANGE;
+    if (Range::IN_RANGE != range)
+    {
+        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
+        return;
+    }
+    if (in_target)
+    {
+        *static_cast<unsigned char*>(in_target) = (in_value < 1) ? 0 : 1;
+    }
+    if (0 != in_value && 1 != in_value)
+    {
+        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_TRUNCATION_ROUNDED_DOWN));
+    }
+}
+
+/// The integer part of a float or double as the integer I, written at
+/// in_target unless it is null; false, with 22003 posted by side (invalid
+/// for NaN) and nothing written, when the untruncated value is out of I's
+/// range.
+template <class I, class F>
+bool WriteIntegerPart(F in_value, void* in_target, IConversionListener& in_listener)
+{
+    const Range range = RangeAgainstInteger<I>(in_value);
+    if (Range::IN_RANGE != range)
+    {
+        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
+        return false;
+    }
+    if (in_target)
+    {
+        const I integer = static_cast<I>(in_value);
+        std::memcpy(in_target, &integer, sizeof integer);
+    }
+    return true;
+}
+
+/// A float copied, a double rounded to the nearest float, written at
+/// in_target unless it is null; a double beyond the float range is 22003 by
+/// side with the rounded value (an infinity or the largest float) written.
+template <class F>
+void WriteFloat(F in_value, void* in_target, IConversionListener& in_listener)
+{
+    if constexpr (std::is_same<F, float>::value)
+    {
+        (void)in_listener;
+        if (in_target)
+        {
+            std::memcpy(in_target, &in_value, sizeof in_value);
+        }
+    }
+    else
+    {
+        if (in_target)
+        {
+            const float rounded = RoundToFloat(in_value);
+            std::memcpy(in_target, &rounded, sizeof rounded);
+        }
+        const Range range = FloatRange(in_value);
+        if (Range::IN_RANGE != range)
+        {
+            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
+        }
+    }
 }
 
 /// The largest leading field an interval takes.

@@ -116,25 +116,8 @@ public:
                     IConversionListener& in_listener)
     {
         using namespace ApproxNumImpl;
-        const ApproxNativeType<S> value = ReadSource<S>(in_source);
         io_length = 1;
-        const Range range = IsNan(value) ? Range::NOT_A_NUMBER
-                            : (value >= 2) ? Range::TOO_LARGE
-                            : (value < 0)  ? Range::TOO_SMALL
-                                           : Range::IN_RANGE;
-        if (Range::IN_RANGE != range)
-        {
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
-            return;
-        }
-        if (in_target)
-        {
-            *static_cast<unsigned char*>(in_target) = (value < 1) ? 0 : 1;
-        }
-        if (0 != value && 1 != value)
-        {
-            in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(CONV_TRUNCATION_ROUNDED_DOWN));
-        }
+        WriteBit(ReadSource<S>(in_source), in_target, in_listener);
     }
 };
 
@@ -152,16 +135,9 @@ public:
         typedef NativeType<C> Integer;
         const ApproxNativeType<S> value = ReadSource<S>(in_source);
         io_length = sizeof(Integer);
-        const Range range = RangeAgainstInteger<Integer>(value);
-        if (Range::IN_RANGE != range)
+        if (!WriteIntegerPart<Integer>(value, in_target, in_listener))
         {
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
             return;
-        }
-        if (in_target)
-        {
-            const Integer integer = static_cast<Integer>(value);
-            std::memcpy(in_target, &integer, sizeof integer);
         }
         if (HasFraction(value))
         {
@@ -182,29 +158,8 @@ public:
                     IConversionListener& in_listener)
     {
         using namespace ApproxNumImpl;
-        const ApproxNativeType<S> value = ReadSource<S>(in_source);
         io_length = sizeof(float);
-        if constexpr (TDW_SQL_REAL == S)
-        {
-            (void)in_listener;
-            if (in_target)
-            {
-                std::memcpy(in_target, &value, sizeof value);
-            }
-        }
-        else
-        {
-            if (in_target)
-            {
-                const float rounded = RoundToFloat(value);
-                std::memcpy(in_target, &rounded, sizeof rounded);
-            }
-            const Range range = FloatRange(value);
-            if (Range::IN_RANGE != range)
-            {
-                in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(range)));
-            }
-        }
+        WriteFloat(ReadSource<S>(in_source), in_target, in_listener);
     }
 };
 
