@@ -216,10 +216,10 @@ private:
 
 /// The value's bytes as stored: 4 from REAL, 8 from a double.
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_BINARY, std::enable_if_t<ApproxNumImpl::IsApproxSql(S)>>
+class SqlToCFunctor<S, TDW_C_BINARY, std::enable_if_t<ApproxNumImpl::IsApproxSql(S)>> : public SqlToCTargetLengthBase
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -237,11 +237,6 @@ public:
             std::memcpy(in_target, in_source, size);
         }
     }
-
-    int64_t GetTargetLength() const { return m_targetLength; }
-
-private:
-    int64_t m_targetLength;
 };
 
 /// The six single-field intervals: the sign, the integer part of the

@@ -58,11 +58,10 @@ inline TDWGuid ReadGuid(const void* in_source)
 template <TDWType S>
 class SqlToCFunctor<S, TDW_C_BINARY,
                     std::enable_if_t<BinaryValues::IsBinaryType(S) || BinaryValues::IsNarrowCharacterType(S) ||
-                                     BinaryValues::IsWideCharacterType(S)>>
+                                     BinaryValues::IsWideCharacterType(S)>> : public SqlToCTargetLengthBase
 {
 public:
-    explicit SqlToCFunctor(int64_t in_targetLength) : m_targetLength(in_targetLength) {}
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -70,18 +69,14 @@ public:
         io_length = m_targetLength;
         VariableTypesConversion::ConvertSqlToCIdent(in_source, in_sourceLength, in_target, io_length, in_listener);
     }
-
-private:
-    int64_t m_targetLength;
 };
 
 /// Binary values as narrow hexadecimal text.
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_CHAR, std::enable_if_t<BinaryValues::IsBinaryType(S)>>
+class SqlToCFunctor<S, TDW_C_CHAR, std::enable_if_t<BinaryValues::IsBinaryType(S)>> : public SqlToCTargetLengthBase
 {
 public:
-    explicit SqlToCFunctor(int64_t in_targetLength) : m_targetLength(in_targetLength) {}
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -89,24 +84,15 @@ public:
         io_length = m_targetLength;
         BinaryTypesConversion::ConvertToChar(in_source, in_sourceLength, in_target, io_length, in_listener);
     }
-
-private:
-    int64_t m_targetLength;
 };
 
 /// Binary values as hexadecimal text in the driver manager's wide encoding.
 template <TDWType S>
 class SqlToCFunctor<S, TDW_C_WCHAR, std::enable_if_t<BinaryValues::IsBinaryType(S)>>
+    : public SqlToCDriverManagerTextBase
 {
 public:
-    SqlToCFunctor(EncodingType in_encoding, int64_t in_targetLength)
-        : m_encoding(in_encoding), m_targetLength(in_targetLength)
-    {
-    }
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
-        : SqlToCFunctor(in_state.m_driverManagerEncoding, in_state.m_targetLength)
-    {
-    }
+    using SqlToCDriverManagerTextBase::SqlToCDriverManagerTextBase;
 
     void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -115,12 +101,6 @@ public:
         BinaryTypesConversion::ConvertToWChar(in_source, in_sourceLength, in_target, io_length, m_encoding,
                                               in_listener);
     }
-
-    EncodingType GetEncoding() const { return m_encoding; }
-
-private:
-    EncodingType m_encoding;
-    int64_t m_targetLength;
 };
 
 /// A GUID into the application's SQLGUID.
@@ -136,11 +116,10 @@ public:
 
 /// A GUID's 20-byte image into a binary buffer.
 template <>
-class SqlToCFunctor<TDW_SQL_GUID, TDW_C_BINARY>
+class SqlToCFunctor<TDW_SQL_GUID, TDW_C_BINARY> : public SqlToCTargetLengthBase
 {
 public:
-    explicit SqlToCFunctor(int64_t in_targetLength) : m_targetLength(in_targetLength) {}
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -148,18 +127,14 @@ public:
         io_length = m_targetLength;
         GuidTypesConversion::ConvertGuidToBinary(BinaryValues::ReadGuid(in_source), in_target, io_length, in_listener);
     }
-
-private:
-    int64_t m_targetLength;
 };
 
 /// A GUID's text in a narrow buffer.
 template <>
-class SqlToCFunctor<TDW_SQL_GUID, TDW_C_CHAR>
+class SqlToCFunctor<TDW_SQL_GUID, TDW_C_CHAR> : public SqlToCTargetLengthBase
 {
 public:
-    explicit SqlToCFunctor(int64_t in_targetLength) : m_targetLength(in_targetLength) {}
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -167,24 +142,14 @@ public:
         io_length = m_targetLength;
         GuidTypesConversion::ConvertGuidToChar(BinaryValues::ReadGuid(in_source), in_target, io_length, in_listener);
     }
-
-private:
-    int64_t m_targetLength;
 };
 
 /// A GUID's text in the driver manager's wide encoding.
 template <>
-class SqlToCFunctor<TDW_SQL_GUID, TDW_C_WCHAR>
+class SqlToCFunctor<TDW_SQL_GUID, TDW_C_WCHAR> : public SqlToCDriverManagerTextBase
 {
 public:
-    SqlToCFunctor(EncodingType in_encoding, int64_t in_targetLength)
-        : m_encoding(in_encoding), m_targetLength(in_targetLength)
-    {
-    }
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
-        : SqlToCFunctor(in_state.m_driverManagerEncoding, in_state.m_targetLength)
-    {
-    }
+    using SqlToCDriverManagerTextBase::SqlToCDriverManagerTextBase;
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -193,12 +158,6 @@ public:
         GuidTypesConversion::ConvertGuidToWChar(BinaryValues::ReadGuid(in_source), in_target, io_length, m_encoding,
                                                 in_listener);
     }
-
-    EncodingType GetEncoding() const { return m_encoding; }
-
-private:
-    EncodingType m_encoding;
-    int64_t m_targetLength;
 };
 
 /// An application GUID into an SQL GUID.

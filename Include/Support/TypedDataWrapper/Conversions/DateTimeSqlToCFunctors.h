@@ -92,17 +92,6 @@ static_assert(offsetof(TDWTimestamp, Fraction) == offsetof(SQL_TIMESTAMP_STRUCT,
 void WriteImage(const void* in_source, int64_t in_size, int64_t in_bufferLength, void* in_target, int64_t& io_length,
                 IConversionListener& in_listener);
 
-/// The target's length word for a functor with the buffer length as state.
-class BinaryTargetState
-{
-public:
-    explicit BinaryTargetState(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
-    int64_t GetTargetLength() const { return m_targetLength; }
-
-protected:
-    int64_t m_targetLength;
-};
-
 } // namespace DateTimeImpl
 
 // ---- Plain functors --------------------------------------------------------
@@ -219,10 +208,10 @@ private:
 };
 
 template <>
-class SqlToCFunctor<TDW_SQL_TYPE_DATE, TDW_C_BINARY> : public DateTimeImpl::BinaryTargetState
+class SqlToCFunctor<TDW_SQL_TYPE_DATE, TDW_C_BINARY> : public SqlToCTargetLengthBase
 {
 public:
-    using BinaryTargetState::BinaryTargetState;
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -233,10 +222,10 @@ public:
 };
 
 template <>
-class SqlToCFunctor<TDW_SQL_TYPE_TIME, TDW_C_BINARY> : public DateTimeImpl::BinaryTargetState
+class SqlToCFunctor<TDW_SQL_TYPE_TIME, TDW_C_BINARY> : public SqlToCTargetLengthBase
 {
 public:
-    using BinaryTargetState::BinaryTargetState;
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
@@ -247,10 +236,10 @@ public:
 };
 
 template <>
-class SqlToCFunctor<TDW_SQL_TYPE_TIMESTAMP, TDW_C_BINARY> : public DateTimeImpl::BinaryTargetState
+class SqlToCFunctor<TDW_SQL_TYPE_TIMESTAMP, TDW_C_BINARY> : public SqlToCTargetLengthBase
 {
 public:
-    using BinaryTargetState::BinaryTargetState;
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
 
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)

@@ -216,19 +216,6 @@ inline void WriteWideBitDigit(uint8_t in_bit, void* in_target, int64_t in_buffer
 
 } // namespace Impl
 
-/// The buffer's length, for result functors that read nothing else of
-/// their state.
-class SqlToCTargetLengthBase
-{
-public:
-    explicit SqlToCTargetLengthBase(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
-
-    int64_t GetTargetLength() const { return m_targetLength; }
-
-protected:
-    int64_t m_targetLength;
-};
-
 /// The precision and scale of a numeric-structure buffer.
 class SqlToCNumericTargetBase
 {

@@ -53,6 +53,40 @@ struct SqlToCFunctorState
     EncodingType m_driverManagerEncoding;
 };
 
+/// The buffer's length, for result functors that read nothing else of
+/// their state.
+class SqlToCTargetLengthBase
+{
+public:
+    explicit SqlToCTargetLengthBase(int64_t in_targetLength) : m_targetLength(in_targetLength) {}
+    explicit SqlToCTargetLengthBase(const SqlToCFunctorState& in_state) : m_targetLength(in_state.m_targetLength) {}
+
+    int64_t GetTargetLength() const { return m_targetLength; }
+
+protected:
+    int64_t m_targetLength;
+};
+
+/// The buffer's length and the driver manager's wide encoding, for result
+/// functors that write wide text in that encoding.
+class SqlToCDriverManagerTextBase : public SqlToCTargetLengthBase
+{
+public:
+    SqlToCDriverManagerTextBase(EncodingType in_encoding, int64_t in_targetLength)
+        : SqlToCTargetLengthBase(in_targetLength), m_encoding(in_encoding)
+    {
+    }
+    explicit SqlToCDriverManagerTextBase(const SqlToCFunctorState& in_state)
+        : SqlToCDriverManagerTextBase(in_state.m_driverManagerEncoding, in_state.m_targetLength)
+    {
+    }
+
+    EncodingType GetEncoding() const { return m_encoding; }
+
+protected:
+    EncodingType m_encoding;
+};
+
 /// The builder of the cell (S, C), made for every cell a family registers.
 template <TDWType S, TDWType C>
 struct QenSqlToCDefaultBuilder
