@@ -8,6 +8,7 @@
 // factory answers those pairs with the unsupported-conversion error.
 #pragma once
 
+#include "Support/TypedDataWrapper/Conversions/TypeSets.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 #include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
@@ -82,26 +83,8 @@ constexpr int32_t LAST_C = TDW_C_GUID;
 constexpr int32_t FIRST_SQL = TDW_SQL_CHAR;
 constexpr int32_t LAST_SQL = TDW_SQL_GUID;
 
-/// One type or an inclusive range of types.
-struct Types
-{
-    int32_t first;
-    int32_t last = -1;
-};
-
-constexpr uint64_t Bits(std::initializer_list<Types> in_types, int32_t in_base)
-{
-    uint64_t bits = 0;
-    for (const Types& types : in_types)
-    {
-        const int32_t last = types.last < 0 ? types.first : types.last;
-        for (int32_t type = types.first; type <= last; ++type)
-        {
-            bits |= uint64_t{1} << (type - in_base);
-        }
-    }
-    return bits;
-}
+using TypeSets::Bits;
+using TypeSets::Types;
 
 /// Every C type of the first set converts into every SQL type of the second.
 struct Row

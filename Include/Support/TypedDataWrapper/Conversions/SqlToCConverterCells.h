@@ -10,6 +10,7 @@
 // listing its registration function in the table's initialiser.
 #pragma once
 
+#include "Support/TypedDataWrapper/Conversions/TypeSets.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 #include <array>
@@ -84,26 +85,8 @@ constexpr int32_t LAST_SQL = TDW_SQL_GUID;
 constexpr int32_t FIRST_C = TDW_C_CHAR;
 constexpr int32_t LAST_C = TDW_C_GUID;
 
-/// One type or an inclusive range of types.
-struct Types
-{
-    int32_t first;
-    int32_t last = -1;
-};
-
-constexpr uint64_t Bits(std::initializer_list<Types> in_types, int32_t in_base)
-{
-    uint64_t bits = 0;
-    for (const Types& types : in_types)
-    {
-        const int32_t last = types.last < 0 ? types.first : types.last;
-        for (int32_t type = types.first; type <= last; ++type)
-        {
-            bits |= uint64_t{1} << (type - in_base);
-        }
-    }
-    return bits;
-}
+using TypeSets::Bits;
+using TypeSets::Types;
 
 /// Cells of one shape and state: every SQL type of the first set with every
 /// C type of the second.
