@@ -225,6 +225,18 @@ private:
                   const Support::tavro_wstring& in_text, int64_t in_rowNumber, int32_t in_columnNumber,
                   bool in_isError);
 
+    /// Posts the text of a message key, with its parameters when there are
+    /// any, as a warning under the state (a DiagState or an SQLState).
+    template <class State>
+    void PostKeyedWarning(const State& in_state, int32_t in_componentId, const Support::tavro_wstring& in_key,
+                          const std::vector<Support::tavro_wstring>* in_parameters, int64_t in_rowNumber,
+                          int32_t in_columnNumber);
+
+    /// Posts an exception's text (localized here when it has none yet) as a
+    /// warning under the state given, which replaces the exception's own.
+    template <class State>
+    void PostExceptionWarning(Support::ErrorException& in_exception, const State& in_state);
+
     /// Ranks every record and sorts them, when needed.
     void SortRecords();
 

@@ -351,14 +351,38 @@ void DiagManager::PostPreformattedWarning(const SQLState& in_state,
     PostText(in_state, in_nativeErrorCode, in_text, in_rowNumber, in_columnNumber, false);
 }
 
-void DiagManager::PostWarning(
-    DiagState in_state, int32_t in_componentId, const tavro_wstring& in_key, int64_t in_rowNumber, int32_t in_columnNumber)
+template <class State>
+void DiagManager::PostKeyedWarning(const State& in_state, int32_t in_componentId, const tavro_wstring& in_key,
+                                   const std::vector<tavro_wstring>* in_parameters, int64_t in_rowNumber,
+                                   int32_t in_columnNumber)
 {
     CriticalSectionLock lock(m_criticalSection);
     tavro_wstring text;
     int32_t nativeErrorCode = -1;
-    m_messageSource->LoadMessage(m_locale, in_key, in_componentId, text, nativeErrorCode);
+    if (in_parameters)
+    {
+        m_messageSource->LoadMessage(m_locale, in_key, in_componentId, *in_parameters, text, nativeErrorCode);
+    }
+    else
+    {
+        m_messageSource->LoadMessage(m_locale, in_key, in_componentId, text, nativeErrorCode);
+    }
     PostText(in_state, nativeErrorCode, text, in_rowNumber, in_columnNumber, false);
+}
+
+template <class State>
+void DiagManager::PostExceptionWarning(ErrorException& in_exception, const State& in_state)
+{
+    CriticalSectionLock lock(m_criticalSection);
+    const tavro_wstring text = in_exception.GetMessageText(m_messageSource, m_locale);
+    PostText(in_state, in_exception.GetNativeErrorCode(m_messageSource, m_locale), text, in_exception.GetRowNumber(),
+             in_exception.GetColumnNumber(), false);
+}
+
+void DiagManager::PostWarning(DiagState in_state, int32_t in_componentId, const tavro_wstring& in_key,
+                              int64_t in_rowNumber, int32_t in_columnNumber)
+{
+    PostKeyedWarning(in_state, in_componentId, in_key, nullptr, in_rowNumber, in_columnNumber);
 }
 
 void DiagManager::PostWarning(const SQLState& in_state,
@@ -367,11 +391,7 @@ void DiagManager::PostWarning(const SQLState& in_state,
                               int64_t in_rowNumber,
                               int32_t in_columnNumber)
 {
-    CriticalSectionLock lock(m_criticalSection);
-    tavro_wstring text;
-    int32_t nativeErrorCode = -1;
-    m_messageSource->LoadMessage(m_locale, in_key, in_componentId, text, nativeErrorCode);
-    PostText(in_state, nativeErrorCode, text, in_rowNumber, in_columnNumber, false);
+    PostKeyedWarning(in_state, in_componentId, in_key, nullptr, in_rowNumber, in_columnNumber);
 }
 
 void DiagManager::PostWarning(DiagState in_state,
@@ -381,9 +401,9 @@ void DiagManager::PostWarning(DiagState in_state,
                               int64_t in_rowNumber,
                               int32_t in_columnNumber)
 {
-    CriticalSectionLock lock(m_criticalSection);
     if ((Support::ODBC_ERROR == in_componentId) && (TRUNCATION_WARNING_KEY == in_key))
     {
+        CriticalSectionLock lock(m_criticalSection);
         const tavro_wstring& text = GetCachedTruncationWarning();
         // Truncation reads 01004 in both ODBC versions.
         PostDiagnostic(in_rowNumber, in_columnNumber, in_state, StateUtilities::GetODBC3xState(in_state),
@@ -391,10 +411,7 @@ void DiagManager::PostWarning(DiagState in_state,
         m_hasWarning.store(true, std::memory_order_release);
         return;
     }
-    tavro_wstring text;
-    int32_t nativeErrorCode = -1;
-    m_messageSource->LoadMessage(m_locale, in_key, in_componentId, in_parameters, text, nativeErrorCode);
-    PostText(in_state, nativeErrorCode, text, in_rowNumber, in_columnNumber, false);
+    PostKeyedWarning(in_state, in_componentId, in_key, &in_parameters, in_rowNumber, in_columnNumber);
 }
 
 void DiagManager::PostWarning(const SQLState& in_state,
@@ -404,29 +421,17 @@ void DiagManager::PostWarning(const SQLState& in_state,
                               int64_t in_rowNumber,
                               int32_t in_columnNumber)
 {
-    CriticalSectionLock lock(m_criticalSection);
-    tavro_wstring text;
-    int32_t nativeErrorCode = -1;
-    m_messageSource->LoadMessage(m_locale, in_key, in_componentId, in_parameters, text, nativeErrorCode);
-    PostText(in_state, nativeErrorCode, text, in_rowNumber, in_columnNumber, false);
+    PostKeyedWarning(in_state, in_componentId, in_key, &in_parameters, in_rowNumber, in_columnNumber);
 }
 
 void DiagManager::PostWarning(ErrorException& in_exception, DiagState in_state)
 {
-    // The exception's text (localized here when it has none yet) under the
-    // state given, which replaces the exception's own.
-    CriticalSectionLock lock(m_criticalSection);
-    const tavro_wstring text = in_exception.GetMessageText(m_messageSource, m_locale);
-    PostText(in_state, in_exception.GetNativeErrorCode(m_messageSource, m_locale), text, in_exception.GetRowNumber(),
-             in_exception.GetColumnNumber(), false);
+    PostExceptionWarning(in_exception, in_state);
 }
 
 void DiagManager::PostWarning(ErrorException& in_exception, const SQLState& in_state)
 {
-    CriticalSectionLock lock(m_criticalSection);
-    const tavro_wstring text = in_exception.GetMessageText(m_messageSource, m_locale);
-    PostText(in_state, in_exception.GetNativeErrorCode(m_messageSource, m_locale), text, in_exception.GetRowNumber(),
-             in_exception.GetColumnNumber(), false);
+    PostExceptionWarning(in_exception, in_state);
 }
 
 void DiagManager::PostDataWarningOrError(DataWarningOrError& in_exception)
