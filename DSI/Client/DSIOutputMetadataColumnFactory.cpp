@@ -134,78 +134,11 @@ void DSIOutputMetadataColumnFactory::PopulateDSIOutputMetadataColumnList(
     const DSIMetadataSource* in_source)
 {
     CatalogSupport::CheckMetadataTableID(in_metadataTableID);
-    switch (in_metadataTableID)
-    {
-    case DSI_TABLE_METADATA:
-        PopulateDSITableMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB, isODBC3,
-                                                 in_helper);
-        break;
-    case DSI_CATALOG_METADATA:
-        PopulateDSICatalogMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB, isODBC3,
-                                                   in_helper);
-        break;
-    case DSI_SCHEMA_METADATA:
-        PopulateDSISchemaMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB, isODBC3,
-                                                  in_helper);
-        break;
-    case DSI_TABLE_TYPE_METADATA:
-        PopulateDSITableTypeMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB, isODBC3,
-                                                     in_helper);
-        break;
-    case DSI_TABLE_PRIVILEGES_METADATA:
-        PopulateDSITablePrivilegesMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB,
-                                                           isODBC3, in_helper);
-        break;
-    case DSI_COLUMNS_METADATA:
-        PopulateDSIColumnsMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB, isODBC3,
-                                                   in_helper);
-        break;
-    case DSI_COLUMN_PRIVILEGES_METADATA:
-        PopulateDSIColumnPrivilegesMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB,
-                                                            isODBC3, in_helper);
-        break;
-    case DSI_FOREIGN_KEYS_METADATA:
-        PopulateDSIForeignKeysMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB, isODBC3,
-                                                       in_helper);
-        break;
-    case DSI_PRIMARY_KEYS_METADATA:
-        PopulateDSIPrimaryKeysMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB, isODBC3,
-                                                       in_helper);
-        break;
-    case DSI_SPECIAL_COLUMNS_METADATA:
-        PopulateDSISpecialColumnsMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB,
-                                                          isODBC3, in_helper);
-        break;
-    case DSI_STATISTICS_METADATA:
-        PopulateDSIStatisticsMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB, isODBC3,
-                                                      in_helper);
-        break;
-    case DSI_PROCEDURES_METADATA:
-        PopulateDSIProceduresMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB, isODBC3,
-                                                      in_helper);
-        break;
-    case DSI_PROCEDURE_COLUMNS_METADATA:
-        PopulateDSIProcedureColumnsMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB,
-                                                            isODBC3, in_helper);
-        break;
-    case DSI_TYPE_INFO_METADATA:
-        PopulateDSITypeInfoMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB, isODBC3,
-                                                    in_helper);
-        break;
-    case DSI_CATALOG_SCHEMA_METADATA:
-        PopulateDSICatalogSchemaMetadataOutputColumnList(in_statement, in_metadataTableID, out_columns, isOLEDB,
-                                                         isODBC3, in_helper);
-        break;
-    case DSI_FUNCTIONS_JDBC4_METADATA:
-        PopulateDSIFunctionsJdbc4MetadataOutputColumnList(in_statement, out_columns, in_helper);
-        break;
-    case DSI_FUNCTION_COLUMNS_JDBC4_METADATA:
-        PopulateDSIFunctionColumnsJdbc4MetadataOutputColumnList(in_statement, out_columns, in_helper);
-        break;
-    case DSI_PSEUDO_COLUMNS_JDBC41_METADATA:
-        PopulateDSIPseudoColumnsJdbc41MetadataOutputColumnList(in_statement, out_columns, in_helper);
-        break;
-    }
+    // Every list is appended alike; the JDBC lists have one form only, the
+    // ODBC 3 names.
+    const bool isJdbcList = DSI_FUNCTIONS_JDBC4_METADATA <= in_metadataTableID;
+    AppendListColumns(in_statement, in_metadataTableID, out_columns, !isJdbcList && isOLEDB, isJdbcList || isODBC3,
+                      in_helper);
     if (in_source)
     {
         ApplyOverrides(out_columns, *in_source);
