@@ -70,6 +70,11 @@ class NumericStructParameterBase
 {
 public:
     explicit NumericStructParameterBase(int16_t in_cScale) : m_cScale(in_cScale) {}
+    /// The scale the application gave the structure, which alone these
+    /// functors keep of the two metadata.
+    NumericStructParameterBase(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&) : m_cScale(in_cMeta.GetScale())
+    {
+    }
 
 protected:
     TDWExactNumericType ReadSource(const void* in_source) const
@@ -158,11 +163,6 @@ class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup
 public:
     using NumericStructParameterBase::NumericStructParameterBase;
 
-    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&)
-        : NumericStructParameterBase(in_cMeta.GetScale())
-    {
-    }
-
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         io_length = 1;
@@ -225,11 +225,6 @@ class CToSqlFunctor<C, S, EnableForNumericParameters<C, S, NumericParameterGroup
 {
 public:
     using NumericStructParameterBase::NumericStructParameterBase;
-
-    CToSqlFunctor(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata&)
-        : NumericStructParameterBase(in_cMeta.GetScale())
-    {
-    }
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
