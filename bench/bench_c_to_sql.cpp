@@ -29,7 +29,7 @@
 
 #include <sqlext.h>
 
-#include "AllocationCounting.h"
+#include "bench_conversion_loop.h"
 #include "QuietWarningListener.h"
 
 #include <cstring>
@@ -116,19 +116,8 @@ void RunParameter(benchmark::State& state, const std::vector<unsigned char>& in_
                   EncodingType in_cEncoding, int16_t in_sqlType = SQL_VARCHAR)
 {
     Parameter parameter(in_value, in_cType, in_cEncoding, in_sqlType);
-    bool clean = true;
-    const FerrowTest::AllocationProbe allocations;
-    for (auto _ : state)
-    {
-        clean &= parameter.Convert();
-    }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
+    FerrowBench::RunConversionLoop(state, [&] { return parameter.Convert(); });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in_value.size()));
-    if (!clean)
-    {
-        state.SkipWithError("the value did not convert cleanly");
-    }
 }
 
 void BM_CharParameterToVarchar20(benchmark::State& state)

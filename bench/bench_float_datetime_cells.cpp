@@ -24,7 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounting.h"
+#include "bench_conversion_loop.h"
 #include "bench_reference.h"
 
 #include <charconv>
@@ -80,18 +80,7 @@ template <TDWType S, TDWType C, class V>
 void RunCell(benchmark::State& state, const V& in_value, int16_t in_sqlPrecision)
 {
     FixedCell<S, C> cell(in_value, in_sqlPrecision);
-    bool clean = true;
-    const FerrowTest::AllocationProbe allocations;
-    for (auto _ : state)
-    {
-        clean &= cell.Convert();
-    }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
-    if (!clean)
-    {
-        state.SkipWithError("the value did not convert cleanly");
-    }
+    FerrowBench::RunConversionLoop(state, [&] { return cell.Convert(); });
 }
 
 template <size_t N, class V>

@@ -25,7 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounting.h"
+#include "bench_conversion_loop.h"
 #include "bench_reference.h"
 
 #include <sqlext.h>
@@ -90,18 +90,8 @@ template <TDWType C, TDWType S, class V>
 void RunCell(benchmark::State& state, const V& in_value, uint64_t in_columnLength, int16_t in_precision)
 {
     ParameterCell<C, S> cell(in_value, in_columnLength, in_precision);
-    bool clean = cell.Convert();
-    const FerrowTest::AllocationProbe allocations;
-    for (auto _ : state)
-    {
-        clean &= cell.Convert();
-    }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
-    if (!clean)
-    {
-        state.SkipWithError("the value did not convert cleanly");
-    }
+    FerrowBench::RunConversionLoop(
+        state, [&] { return cell.Convert(); }, cell.Convert());
 }
 
 template <class V>

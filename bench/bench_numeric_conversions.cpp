@@ -14,7 +14,7 @@
 
 #include "bench_reference.h"
 
-#include "AllocationCounting.h"
+#include "bench_conversion_loop.h"
 #include "sql_to_c_testing.h"
 
 #include <sqlext.h>
@@ -82,18 +82,7 @@ std::string DecimalBytes()
 
 void RunCell(benchmark::State& state, NumericCell& io_cell)
 {
-    bool clean = true;
-    const FerrowTest::AllocationProbe allocations;
-    for (auto _ : state)
-    {
-        clean &= io_cell.Convert();
-    }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
-    if (!clean)
-    {
-        state.SkipWithError("the value did not convert cleanly");
-    }
+    FerrowBench::RunConversionLoop(state, [&] { return io_cell.Convert(); });
 }
 
 void BM_IntegerToSlong(benchmark::State& state)

@@ -17,7 +17,7 @@
 
 #include <sqlext.h>
 
-#include "AllocationCounting.h"
+#include "bench_conversion_loop.h"
 #include "sql_to_c_testing.h"
 
 #include <cstring>
@@ -71,19 +71,8 @@ const std::string LONG_VALUE(64 * 1024, 'a');
 void RunCell(benchmark::State& state, const std::string& in_value, int16_t in_cType)
 {
     Cell cell(in_value, in_cType, ENC_UTF_16LE);
-    bool clean = true;
-    const FerrowTest::AllocationProbe allocations;
-    for (auto _ : state)
-    {
-        clean &= cell.Convert();
-    }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
+    FerrowBench::RunConversionLoop(state, [&] { return cell.Convert(); });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(in_value.size()));
-    if (!clean)
-    {
-        state.SkipWithError("the value did not convert cleanly");
-    }
 }
 
 void BM_VarcharToChar20(benchmark::State& state)

@@ -23,7 +23,7 @@
 
 #include <sqlext.h>
 
-#include "AllocationCounting.h"
+#include "bench_conversion_loop.h"
 
 #include <charconv>
 #include <cstring>
@@ -96,18 +96,7 @@ std::string Utf16(const std::string& in_ascii)
 void RunCell(benchmark::State& state, int16_t in_sqlType, const std::string& in_bytes, int16_t in_cType)
 {
     Cell cell(in_sqlType, in_bytes, in_cType);
-    bool clean = true;
-    const FerrowTest::AllocationProbe allocations;
-    for (auto _ : state)
-    {
-        clean &= cell.Convert();
-    }
-    state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
-    if (!clean)
-    {
-        state.SkipWithError("the value did not convert cleanly");
-    }
+    FerrowBench::RunConversionLoop(state, [&] { return cell.Convert(); });
 }
 
 void BM_VarcharToSlong(benchmark::State& state)
