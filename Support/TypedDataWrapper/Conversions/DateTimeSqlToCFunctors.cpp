@@ -3,26 +3,6 @@
 namespace Tavro {
 namespace Support {
 
-namespace DateTimeImpl {
-
-void WriteImage(const void* in_source, int64_t in_size, int64_t in_bufferLength, void* in_target, int64_t& io_length,
-                IConversionListener& in_listener)
-{
-    io_length = in_bufferLength;
-    if (in_bufferLength < in_size)
-    {
-        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
-        return;
-    }
-    io_length = in_size;
-    if (in_target)
-    {
-        std::memcpy(in_target, in_source, static_cast<size_t>(in_size));
-    }
-}
-
-} // namespace DateTimeImpl
-
 namespace {
 
 using DateTimeImpl::ReadValue;

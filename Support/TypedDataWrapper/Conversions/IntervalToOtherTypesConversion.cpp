@@ -262,22 +262,5 @@ void IntervalToOtherTypesConversion::ConvertSecondsToNumeric(const IntervalField
     NumericTypesConversion::ConvertToExactNumeric(exact, in_target, in_cPrecision, in_cScale, in_listener);
 }
 
-void IntervalToOtherTypesConversion::ConvertToBinary(const void* in_value, int64_t in_size, void* in_target,
-                                                     int64_t in_bufferLength, int64_t& io_length,
-                                                     IConversionListener& in_listener)
-{
-    io_length = in_bufferLength;
-    if (in_bufferLength < in_size)
-    {
-        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
-        return;
-    }
-    io_length = in_size;
-    if (in_target)
-    {
-        std::memcpy(in_target, in_value, static_cast<size_t>(in_size));
-    }
-}
-
 } // namespace Support
 } // namespace Tavro

@@ -11,6 +11,7 @@
 #include "Support/TypedDataWrapper/Conversions/ApproxNumRangeChecks.h"
 #include "Support/TypedDataWrapper/Conversions/ApproxNumTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/FixedTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
@@ -224,18 +225,8 @@ public:
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
-        constexpr int64_t size = sizeof(ApproxNativeType<S>);
-        io_length = m_targetLength;
-        if (m_targetLength < size)
-        {
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
-            return;
-        }
-        io_length = size;
-        if (in_target)
-        {
-            std::memcpy(in_target, in_source, size);
-        }
+        FixedTypesConversion::ConvertToBinaryImage(in_source, sizeof(ApproxNativeType<S>), in_target, m_targetLength,
+                                                   io_length, in_listener);
     }
 };
 

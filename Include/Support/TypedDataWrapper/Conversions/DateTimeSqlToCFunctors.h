@@ -87,11 +87,6 @@ inline unsigned int CutFraction(unsigned int in_fraction, int16_t in_precision, 
 static_assert(sizeof(TDWTimestamp) == sizeof(SQL_TIMESTAMP_STRUCT), "one layout");
 static_assert(offsetof(TDWTimestamp, Fraction) == offsetof(SQL_TIMESTAMP_STRUCT, fraction), "one layout");
 
-/// A date or timestamp image of in_size bytes: the buffer length on entry
-/// must hold it, else 22003 and the length word keeps the buffer length.
-void WriteImage(const void* in_source, int64_t in_size, int64_t in_bufferLength, void* in_target, int64_t& io_length,
-                IConversionListener& in_listener);
-
 } // namespace DateTimeImpl
 
 // ---- Plain functors --------------------------------------------------------
@@ -216,8 +211,8 @@ public:
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
-        DateTimeImpl::WriteImage(in_source, sizeof(SQL_DATE_STRUCT), m_targetLength, in_target, io_length,
-                                 in_listener);
+        FixedTypesConversion::ConvertToBinaryImage(in_source, sizeof(SQL_DATE_STRUCT), in_target, m_targetLength,
+                                                   io_length, in_listener);
     }
 };
 
@@ -244,8 +239,8 @@ public:
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
-        DateTimeImpl::WriteImage(in_source, sizeof(SQL_TIMESTAMP_STRUCT), m_targetLength, in_target, io_length,
-                                 in_listener);
+        FixedTypesConversion::ConvertToBinaryImage(in_source, sizeof(SQL_TIMESTAMP_STRUCT), in_target, m_targetLength,
+                                                   io_length, in_listener);
     }
 };
 

@@ -4,6 +4,7 @@
 // integer copies and range tests come from the two native types.
 #pragma once
 
+#include "Support/TypedDataWrapper/Conversions/FixedTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
 #include "Support/TypedDataWrapper/Conversions/NumericFunctorShapes.h"
 #include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
@@ -170,15 +171,8 @@ public:
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
-        constexpr int64_t width = sizeof(NativeType<S>);
-        io_length = m_targetLength;
-        if (m_targetLength < width)
-        {
-            in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_INVALID));
-            return;
-        }
-        io_length = width;
-        Impl::StoreNative(in_target, Impl::LoadNative<NativeType<S>>(in_source));
+        FixedTypesConversion::ConvertToBinaryImage(in_source, sizeof(NativeType<S>), in_target, m_targetLength,
+                                                   io_length, in_listener);
     }
 };
 

@@ -4,6 +4,7 @@
 // template serves every pair; the state it keeps is what its cell names.
 #pragma once
 
+#include "Support/TypedDataWrapper/Conversions/FixedTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalToOtherTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/NumericFunctorShapes.h"
@@ -61,11 +62,10 @@ public:
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
-        typedef IntervalToOtherTypesConversion Conversion;
         if constexpr (TDW_C_BINARY == C)
         {
-            Conversion::ConvertToBinary(in_source, sizeof(SqlIntervalValue<S>), in_target, m_state.m_targetLength,
-                                        io_length, in_listener);
+            FixedTypesConversion::ConvertToBinaryImage(in_source, sizeof(SqlIntervalValue<S>), in_target,
+                                                       m_state.m_targetLength, io_length, in_listener);
         }
         else
         {

@@ -105,11 +105,6 @@ public:
     static void ConvertSecondsToNumeric(const IntervalFields& in_value, SQL_NUMERIC_STRUCT* in_target,
                                         int64_t& io_length, int16_t in_fractionalPrecision, int16_t in_cPrecision,
                                         int16_t in_cScale, IConversionListener& in_listener);
-
-    /// The in_size bytes of the value object into a binary buffer; 22003
-    /// (invalid) and nothing written when it is shorter.
-    static void ConvertToBinary(const void* in_value, int64_t in_size, void* in_target, int64_t in_bufferLength,
-                                int64_t& io_length, IConversionListener& in_listener);
 };
 
 template <class T>
