@@ -16,6 +16,13 @@ public:
 
     IConnection& GetConnection() const { return m_connection; }
 
+    /// No bulk conversion family is registered with the base factory yet, so
+    /// every pair answers empty and the fetch converts cell by cell; a driver
+    /// with bulk converters hands out a factory of its own.
+    Support::AutoPtr<Support::ISqlToCBulkConverter> Create(const Support::SqlTypeMetadata& in_sqlMetadata,
+                                                           const Support::SqlCTypeMetadata& in_cMetadata,
+                                                           Support::IWarningListener& in_listener) const override;
+
 private:
     IConnection& m_connection;
 };

@@ -10,6 +10,7 @@
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIStatement.h"
 #include "DSI/IConnection.h"
+#include "TestBulkConverters.h"
 #include "Support/AttributeData.h"
 #include "Support/IMessageSource.h"
 #include "Support/AutoPtr.h"
@@ -78,8 +79,15 @@ public:
 
     bool IsConnected() const { return m_isConnected; }
 
+    // The test driver's few bulk converters (TestBulkConverters.h).
+    Tavro::DSI::ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override
+    {
+        return &m_bulkConverterFactory;
+    }
+
 private:
     bool m_isConnected = false;
+    TestBulkConverterFactory m_bulkConverterFactory;
 };
 
 // A statement with the DSI defaults; it has no data engine yet.

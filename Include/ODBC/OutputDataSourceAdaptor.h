@@ -1,0 +1,98 @@
+// Where an output converter reads the value it delivers: a cell of the
+// current row of a result set, or an output parameter after an execution.
+// The value is read in pieces (from a byte offset, at most a number of bytes)
+// into one holder, which the converter reads before asking for the next.
+#pragma once
+
+#include "Support/AutoPtr.h"
+
+#include <cstdint>
+
+namespace Tavro {
+namespace Support {
+class SqlData;
+class SqlTypeMetadata;
+} // namespace Support
+
+namespace DSI {
+class IConnection;
+class IResult;
+} // namespace DSI
+
+namespace ODBC {
+
+class OutputDataSourceAdaptor
+{
+public:
+    virtual ~OutputDataSourceAdaptor();
+
+    OutputDataSourceAdaptor(const OutputDataSourceAdaptor&) = delete;
+    OutputDataSourceAdaptor& operator=(const OutputDataSourceAdaptor&) = delete;
+
+    /// The holder with the piece from in_offset of at most in_maxSize bytes
+    /// (-1: the rest); HasMoreData then says whether more follows.
+    virtual Support::SqlData* GetData(int64_t in_offset, int64_t in_maxSize) = 0;
+
+    /// Takes the holder of the next value, where the source allows it.
+    virtual void ResetSqlData(Support::SqlData* in_value) = 0;
+
+    Support::SqlTypeMetadata* GetType() const { return m_type; }
+    /// The holder, as the last read left it.
+    Support::SqlData* GetValue() const { return m_value; }
+    uint16_t GetNumber() const { return m_number; }
+
+    bool HasMoreData() const { return m_hasMoreData; }
+    /// Set by the converter at the start of each value.
+    void SetHasMoreData(bool in_hasMoreData) { m_hasMoreData = in_hasMoreData; }
+
+protected:
+    OutputDataSourceAdaptor(Support::SqlData* in_value, Support::SqlTypeMetadata* in_type, uint16_t in_number);
+
+    Support::SqlData* m_value;
+    Support::SqlTypeMetadata* const m_type;
+    const uint16_t m_number;
+    bool m_hasMoreData;
+};
+
+/// A column of a result set, read through the result's RetrieveData into a
+/// holder of its own.
+class ResultSetAdaptor : public OutputDataSourceAdaptor
+{
+public:
+    /// in_column counts from 1; the result must outlive the adaptor.
+    ResultSetAdaptor(DSI::IConnection& in_connection, DSI::IResult& in_result, uint16_t in_column);
+    ~ResultSetAdaptor() override;
+
+    Support::SqlData* GetData(int64_t in_offset, int64_t in_maxSize) override;
+
+    /// A result's cells come only from the result: raises "InvalidSrcData".
+    void ResetSqlData(Support::SqlData* in_value) override;
+
+private:
+    ResultSetAdaptor(Support::AutoPtr<Support::SqlData> in_value, DSI::IResult& in_result, uint16_t in_column);
+
+    Support::AutoPtr<Support::SqlData> m_ownedValue;
+    DSI::IResult& m_result;
+    const uint16_t m_columnIndex;
+};
+
+/// An output parameter: its whole value, once per execution.
+class OutputParamAdaptor : public OutputDataSourceAdaptor
+{
+public:
+    /// The value is not owned; its type stays the adaptor's for good.
+    OutputParamAdaptor(uint16_t in_parameter, Support::SqlData* in_value);
+    ~OutputParamAdaptor() override;
+
+    /// Offset and size are ignored: the first call after a reset gives the
+    /// whole value; another raises "NoMoreDataToGet".
+    Support::SqlData* GetData(int64_t in_offset, int64_t in_maxSize) override;
+
+    void ResetSqlData(Support::SqlData* in_value) override;
+
+private:
+    bool m_delivered;
+};
+
+} // namespace ODBC
+} // namespace Tavro

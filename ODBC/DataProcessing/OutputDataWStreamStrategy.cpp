@@ -1,0 +1,181 @@
+#include "ODBC/OutputDataMultipartStrategy.h"
+
+#include "DSI/DSIDriverSingleton.h"
+#include "ODBC/OutputDataConverter.h"
+#include "ODBC/OutputDataSourceAdaptor.h"
+#include "Support/ICU/IWStreamConverter.h"
+#include "Support/ICU/IWStreamConverterFactory.h"
+#include "Support/Platform.h"
+#include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <sqlext.h>
+
+namespace Tavro {
+namespace ODBC {
+
+using Support::SqlData;
+
+namespace {
+
+// The stream's result when the current source is used up and the target
+// has room for more.
+constexpr int32_t NEEDS_MORE_SOURCE = -1;
+
+// Room of the passes that measure what did not fit, on the stack.
+constexpr int64_t SCRATCH_BYTES = 1024;
+
+Support::AutoPtr<Support::IWStreamConverter> MakeStream(Support::EncodingType in_source,
+                                                         Support::EncodingType in_target, int16_t in_targetType)
+{
+    Support::Platform* platform = Support::Platform::s_platform;
+    TAVRO_ASSERT(nullptr != platform);
+    const bool terminate = SQL_C_CHAR == in_targetType || SQL_C_WCHAR == in_targetType;
+    return platform->GetWStreamConverterFactory()->MakeNewWStreamConverter(in_source, in_target, terminate);
+}
+
+} // namespace
+
+OutputDataWStreamStrategy::OutputDataWStreamStrategy(OutputDataMultipartConverter& in_converter,
+                                                     int16_t in_targetType, Support::EncodingType in_targetEncoding,
+                                                     bool in_reportTotal)
+    : OutputDataMultipartStrategy(in_converter, in_targetType, in_reportTotal, true),
+      m_pieceSize(DSI::DSIDriverSingleton::m_maxRetrieveDataChunkSize),
+      m_sourceEncoding(in_converter.GetSource().GetType()->GetEncoding()),
+      m_targetEncoding(in_targetEncoding)
+{
+    m_stream = MakeStream(m_sourceEncoding, m_targetEncoding, in_targetType);
+}
+
+OutputDataWStreamStrategy::~OutputDataWStreamStrategy() = default;
+
+void OutputDataWStreamStrategy::ChildReInitialize()
+{
+    m_stream->ReInitialize();
+}
+
+bool OutputDataWStreamStrategy::FeedStream(int64_t in_offset, int64_t& io_read)
+{
+    SqlData* piece = m_source.GetData(in_offset, m_pieceSize);
+    if (piece->IsNull())
+    {
+        return false;
+    }
+    if (0 == piece->GetLength() && m_source.HasMoreData())
+    {
+        ThrowInvalidSourceData();
+    }
+    io_read += piece->GetLength();
+    m_stream->SetSource(static_cast<const uint8_t*>(piece->GetBuffer()), piece->GetLength());
+    return true;
+}
+
+bool OutputDataWStreamStrategy::Convert(int64_t* out_length, int64_t* out_indicator)
+{
+    unsigned char* dest = TargetAddress();
+    TAVRO_ASSERT(nullptr != dest || 0 == TargetOctetLength());
+    // A missing buffer is given as an empty one at a harmless address.
+    unsigned char none = 0;
+    m_stream->SetTarget((nullptr != dest) ? dest : &none, (nullptr != dest) ? TargetOctetLength() : 0);
+    if (nullptr != out_indicator)
+    {
+        *out_indicator = 0;
+    }
+    int32_t written = 0;
+    for (;;)
+    {
+        if (m_stream->HasTargetDataLeft())
+        {
+            written = m_stream->Convert(false);
+            if (NEEDS_MORE_SOURCE == written)
+            {
+                continue;
+            }
+            break;
+        }
+        if (m_source.HasMoreData())
+        {
+            const int64_t before = m_offset;
+            if (!FeedStream(m_offset, m_offset))
+            {
+                if (0 < before)
+                {
+                    ThrowInvalidSourceData();
+                }
+                DeliverNull(out_indicator);
+                return false;
+            }
+            continue;
+        }
+        // The end of the value: the terminator, for character targets.
+        written = m_stream->Convert(true);
+        if (m_stream->HasTargetDataLeft() && 0 < m_offset)
+        {
+            break;
+        }
+        // An empty value is complete even where its terminator has no room.
+        m_stream->ReInitialize();
+        if (nullptr != out_length)
+        {
+            *out_length = written;
+        }
+        m_moreToDeliver = false;
+        return false;
+    }
+    // The target is full.
+    if (!m_source.HasMoreData() && !m_stream->HasTargetDataLeft())
+    {
+        m_moreToDeliver = false;
+        if (nullptr != out_length)
+        {
+            *out_length = written;
+        }
+        return false;
+    }
+    if (nullptr != out_length)
+    {
+        *out_length = m_reportTotal ? CalculateLengthToEnd(written) : SQL_NO_TOTAL;
+    }
+    return true;
+}
+
+int64_t OutputDataWStreamStrategy::CalculateLengthToEnd(int64_t in_written)
+{
+    const int64_t limit = DSI::DSIDriverSingleton::m_maxExtraRetrieveDataChunkSize;
+    uint8_t scratch[SCRATCH_BYTES];
+    int64_t total = in_written;
+    int64_t extra = 0;
+    m_stream->SetTarget(scratch, SCRATCH_BYTES);
+    for (;;)
+    {
+        if (m_stream->HasTargetDataLeft())
+        {
+            const int32_t converted = m_stream->Convert(false);
+            if (NEEDS_MORE_SOURCE != converted)
+            {
+                // A full scratch buffer: count it and take another.
+                total += converted;
+                m_stream->SetTarget(scratch, SCRATCH_BYTES);
+            }
+            continue;
+        }
+        if (!m_source.HasMoreData())
+        {
+            return total + m_stream->Convert(true);
+        }
+        if (extra >= limit)
+        {
+            // The end was not reached: the total is not known.
+            return SQL_NO_TOTAL;
+        }
+        if (!FeedStream(m_offset + extra, extra))
+        {
+            ThrowInvalidSourceData();
+        }
+    }
+}
+
+} // namespace ODBC
+} // namespace Tavro
