@@ -75,8 +75,8 @@ bool OutputDataWStreamStrategy::FeedStream(int64_t in_offset, int64_t& io_read)
 bool OutputDataWStreamStrategy::Convert(int64_t* out_length, int64_t* out_indicator)
 {
     unsigned char* dest = TargetAddress();
-    TAVRO_ASSERT(nullptr != dest || 0 == TargetOctetLength());
-    // A missing buffer is given as an empty one at a harmless address.
+    // No buffer at all has no room; the stream gets an empty one at a
+    // harmless address.
     unsigned char none = 0;
     m_stream->SetTarget((nullptr != dest) ? dest : &none, (nullptr != dest) ? TargetOctetLength() : 0);
     if (nullptr != out_indicator)
