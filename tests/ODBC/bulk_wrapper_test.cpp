@@ -4,6 +4,7 @@
 // warnings and errors, truncations kept for one batch, and the same cells as
 // a row-by-row fetch gives.
 #include "ExceptionTesting.h"
+#include "ODBC/BulkRowStatuses.h"
 #include "ODBC/FixedWidthCellConverter.h"
 #include "ODBC/OutputDataConverter.h"
 #include "ODBC/OutputDataMultipartStrategy.h"
@@ -293,6 +294,43 @@ TEST_F(BulkWrapperTest, ProcessorsDeliverWhatTheRowByRowPathDelivers)
             EXPECT_STREQ(texts[i], buffer);
         }
     }
+}
+
+TEST_F(BulkWrapperTest, AnErrorInAnyColumnFailsTheRowWhateverAnotherWarned)
+{
+    TestResultScript script;
+    script.m_columns = {{SQL_VARCHAR, 64}, {SQL_INTEGER}};
+    for (int32_t r = 1; r <= 8; ++r)
+    {
+        // Text too long for its buffer in rows 3 and 7; a number too large
+        // for a tiny integer in rows 3 and 5.
+        script.m_rows.push_back({TestCell::Bytes((3 == r || 7 == r) ? "much too long" : "short"),
+                                 TestCell::Of<int32_t>((3 == r || 5 == r) ? 1000 : r)});
+    }
+    script.m_bulkFetchSupported = true;
+    TestResult& result = MakeResult(script);
+    char texts[8][TEXT_ROOM] = {};
+    int64_t textLengths[8] = {};
+    int8_t tiny[8] = {};
+    int64_t tinyLengths[8] = {};
+    auto strings = Wrap(result, 0, SQL_C_CHAR, texts, TEXT_ROOM, TEXT_ROOM, textLengths, textLengths, 8);
+    auto numbers = Wrap(result, 1, SQL_C_STINYINT, tiny, 1, 1, tinyLengths, tinyLengths, 8);
+    result.BulkFetch(8, {strings.get(), numbers.get()});
+
+    uint16_t statuses[8] = {};
+    std::vector<DiagManager::CellCoordinate> truncations;
+    const BulkRowOutcome outcome = SettleBulkRowStatuses({strings.get(), numbers.get()}, statuses, 8, truncations);
+    const uint16_t expected[8] = {SQL_ROW_SUCCESS, SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS,
+                                  SQL_ROW_ERROR,   SQL_ROW_SUCCESS, SQL_ROW_SUCCESS_WITH_INFO, SQL_ROW_SUCCESS};
+    for (size_t i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(expected[i], statuses[i]) << "row " << i + 1;
+    }
+    EXPECT_EQ(2u, outcome.m_errorRows);
+    EXPECT_TRUE(outcome.m_hasWarnings);
+    m_diag->PostTruncationWarnings(truncations.data(), truncations.size());
+    EXPECT_EQ((std::vector<CellDiagnostic>{{"22003", 3, 2}, {"01004", 3, 1}, {"22003", 5, 2}, {"01004", 7, 1}}),
+              Diagnostics());
 }
 
 } // namespace
