@@ -7,9 +7,10 @@
 // contends on.
 //
 // Truncation warnings: a fetch that cuts many cells posts one record per
-// cell. Target: under 100 ns per cell and no allocation once warm. The
-// reference posts the same warnings one at a time by message key, loading
-// and copying the text for each.
+// cell, a rowset's batch of 100 cells under one lock. Target: under 20 ns
+// per cell and no allocation once warm. The reference posts the same
+// warnings one at a time by message key, loading and copying the text for
+// each.
 #include "ODBC/DiagManager.h"
 #include "ODBC/HandleGenerator.h"
 #include "ODBC/HandleMaps.h"
@@ -124,7 +125,8 @@ private:
     const tavro_wstring m_text{L"[Ferrow] String data, right truncated."};
 };
 
-constexpr int CELLS = 256;
+// One batch as a fetch posts it.
+constexpr int CELLS = 100;
 
 std::vector<DiagManager::CellCoordinate> Cells()
 {

@@ -24,8 +24,10 @@ struct CodeMapping
     TDWType type;
 };
 
-// The SQL type codes of the ODBC tables. The integer codes map to one
-// variant; a value's metadata decides whether it is signed.
+// The SQL type codes of the ODBC tables. The integer codes map to their
+// signed variant, TINYINT included: the servers this driver speaks to hold
+// -128 to 127 in a TINYINT, and SQL_C_TINYINT is a signed char. A value's
+// metadata still decides which variant it gets.
 const CodeMapping SQL_CODES[] = {
     {SQL_CHAR, TDW_SQL_CHAR},
     {SQL_VARCHAR, TDW_SQL_VARCHAR},
@@ -39,7 +41,7 @@ const CodeMapping SQL_CODES[] = {
     {SQL_LONGVARBINARY, TDW_SQL_LONGVARBINARY},
     {SQL_NUMERIC, TDW_SQL_NUMERIC},
     {SQL_DECIMAL, TDW_SQL_DECIMAL},
-    {SQL_TINYINT, TDW_SQL_UTINYINT},
+    {SQL_TINYINT, TDW_SQL_STINYINT},
     {SQL_SMALLINT, TDW_SQL_SSMALLINT},
     {SQL_INTEGER, TDW_SQL_SINTEGER},
     {SQL_BIGINT, TDW_SQL_SBIGINT},

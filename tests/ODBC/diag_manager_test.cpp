@@ -471,6 +471,46 @@ TEST_F(DiagManagerTest, WarmTruncationPostingAllocatesNothing)
     EXPECT_EQ(0, probe.Count());
 }
 
+TEST(DiagRecordPoolTest, RecordsComeBackFromThePoolBeforeNewOnesAreMade)
+{
+    DiagManager::DiagRecordPool pool;
+    std::vector<DiagRecord*> records;
+
+    // Nothing free: a new record, appended.
+    DiagRecord* first = pool.Acquire(records);
+    ASSERT_EQ(std::vector<DiagRecord*>({first}), records);
+    EXPECT_EQ(0u, pool.GetSize());
+
+    // An empty list and one free record: the very same record, and no
+    // allocation, not even for the list's storage.
+    pool.ReleaseAll(records);
+    ASSERT_TRUE(records.empty());
+    ASSERT_EQ(1u, pool.GetSize());
+    {
+        const FerrowTest::AllocationProbe probe;
+        EXPECT_EQ(first, pool.Acquire(records));
+        EXPECT_EQ(0, probe.Count());
+    }
+    EXPECT_EQ(std::vector<DiagRecord*>({first}), records);
+    EXPECT_EQ(0u, pool.GetSize());
+
+    // Several free: the last one freed goes first, after what the list holds.
+    DiagRecord* second = pool.Acquire(records);
+    DiagRecord* third = pool.Acquire(records);
+    EXPECT_NE(second, third);
+    pool.Release(records.back());
+    records.pop_back();
+    pool.Release(records.back());
+    records.pop_back();
+    ASSERT_EQ(2u, pool.GetSize());
+    EXPECT_EQ(second, pool.Acquire(records));
+    EXPECT_EQ(third, pool.Acquire(records));
+    EXPECT_EQ(std::vector<DiagRecord*>({first, second, third}), records);
+    EXPECT_EQ(0u, pool.GetSize());
+    pool.ReleaseAll(records);
+    EXPECT_EQ(3u, pool.GetSize());
+}
+
 TEST_F(DiagManagerTest, RowsOfAParameterisedExecutionMapToApplicationRows)
 {
     // Ten rows, the third, fourth and tenth ignored: data-store set 3 is row 5.

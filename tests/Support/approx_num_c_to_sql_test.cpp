@@ -241,7 +241,8 @@ TEST(ApproxNumCToSqlTest, SingleFieldIntervals)
         // other single-field intervals.
         {1.1234567, 2, 6, false, 1, 123456, "01S07 down"},
         {0.25, 2, 0, false, 0, 0, "01S07 down"},
-        {0.5, 2, 12, false, 0, 500000000, ""},
+        // The finest fraction an interval column takes: nine digits.
+        {0.5, 2, 9, false, 0, 500000000, ""},
     };
     for (const IntervalParameterCase& c : seconds)
     {

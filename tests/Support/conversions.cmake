@@ -26,3 +26,6 @@ ferrow_test(support_bulk_listener_test
 ferrow_test(support_number_datetime_parameters_test
   ${CMAKE_CURRENT_LIST_DIR}/number_datetime_parameters_test.cpp
   LIBS Support)
+ferrow_test(support_conversion_legality_test
+  ${CMAKE_CURRENT_LIST_DIR}/conversion_legality_test.cpp
+  LIBS Support)

@@ -67,12 +67,10 @@ std::string StateOf(const AutoPtr<ConversionResult>& in_result)
     }
 }
 
-/// The ODBC type code of an SQL type; an SQL interval type has the code of
-/// the C interval type with its fields.
+/// The ODBC type code of an SQL type.
 int16_t OdbcCodeOfSqlType(TDWType in_sqlType)
 {
-    const int16_t code = TypeConversionInfo::GetSqlTypeForTDWType(in_sqlType);
-    return 0 != code ? code : TypeConversionInfo::GetSqlTypeForTDWType(TypeConversionInfo::GetCDefaultType(in_sqlType));
+    return TypeConversionInfo::GetSqlTypeForTDWType(in_sqlType);
 }
 
 constexpr unsigned char FILL = 0xA5;

@@ -122,8 +122,8 @@ constexpr bool IsSqlTDWType(TDWType in_type)
 struct TDWTypeDescription
 {
     TDWType m_type;
-    /// The C or SQL type code reported for the value; 0 for the SQL
-    /// intervals, TDW_SQL_NOTYPE, TDW_SQL_CUSTOM and the C types without one.
+    /// The C or SQL type code reported for the value; 0 for TDW_SQL_NOTYPE,
+    /// TDW_SQL_CUSTOM and the C types without one.
     int16_t m_odbcCode;
     /// "SQL_C_CHAR" for C types, the enumerator name ("TDW_SQL_CHAR") for SQL
     /// types. Null for TDW_C_CUSTOM, whose name is that of the buffer's own C
