@@ -19,10 +19,11 @@ class DiagManager;
 
 namespace TaskReporting {
 
-/// The driver's event handler, null when it has none.
+/// The event handler the driver keeps, null when it has none. A task runs
+/// only while the driver that made its object exists.
 Support::ThreadEventHandler GetEventHandler() noexcept;
 
-/// The driver's log, null when it has none.
+/// The driver's DSI log, null when it has none.
 Support::ILogger* GetDriverLog() noexcept;
 
 /// Logs the error at error level (empty namespace, the task's name, "Run"),

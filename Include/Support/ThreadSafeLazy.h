@@ -58,7 +58,22 @@ public:
         return instance;
     }
 
+    bool HasInstance() const { return nullptr != m_instance.load(); }
+
 protected:
+    // Empties the holder and hands the instance, which must exist, to the
+    // caller; the next GetInstance creates a new one.
+    T* TakeInstance()
+    {
+        CriticalSectionLock lock(m_lock);
+        T* instance = m_instance.exchange(nullptr);
+        if (nullptr == instance)
+        {
+            tavro_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "HasInstance()");
+        }
+        return instance;
+    }
+
     virtual T* DoCreateInstance()
     {
         tavro_abort(__func__, __FILE__, __LINE__,

@@ -1,22 +1,11 @@
 #include "ODBC/EventHandlerHelper.h"
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/IDriver.h"
+#include "ODBC/TaskReporting.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Tavro.h"
 
 namespace Tavro {
 namespace ODBC {
-
-namespace {
-
-Support::ILogger* DriverLog()
-{
-    DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDSIDriver();
-    return (nullptr == driver) ? nullptr : driver->GetDriverLog();
-}
-
-} // namespace
 
 EventHandlerHelper::EventHandlerHelper(uint16_t in_functionId, Support::ThreadEventHandler in_handler)
     : m_functionId(in_functionId), m_handler(in_handler), m_isStarted(false)
@@ -35,17 +24,8 @@ EventHandlerHelper::~EventHandlerHelper()
     }
     catch (...)
     {
-        Support::ILogger* log = nullptr;
-        try
-        {
-            log = DriverLog();
-        }
-        catch (...)
-        {
-            log = nullptr;
-        }
-        Support::Impl::LogAndSwallowCurrentException(log, "Tavro::ODBC", "EventHandlerHelper", "~EventHandlerHelper",
-                                                      __FILE__, __LINE__);
+        Support::Impl::LogAndSwallowCurrentException(TaskReporting::GetDriverLog(), "Tavro::ODBC", "EventHandlerHelper",
+                                                      "~EventHandlerHelper", __FILE__, __LINE__);
     }
 }
 

@@ -1,8 +1,7 @@
 #include "ODBC/TaskReporting.h"
 
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/IDriver.h"
 #include "ODBC/DiagManager.h"
+#include "ODBC/Driver.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
@@ -25,8 +24,7 @@ Support::ThreadEventHandler GetEventHandler() noexcept
 {
     try
     {
-        DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDSIDriver();
-        return (nullptr == driver) ? nullptr : driver->GetEventHandler();
+        return Driver::GetDriver()->GetEventHandler();
     }
     catch (...)
     {
@@ -38,8 +36,7 @@ Support::ILogger* GetDriverLog() noexcept
 {
     try
     {
-        DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDSIDriver();
-        return (nullptr == driver) ? nullptr : driver->GetDriverLog();
+        return Driver::GetDriver()->GetDSILog();
     }
     catch (...)
     {

@@ -25,6 +25,12 @@ void TavroSecurity::ReleaseRefAPI()
     }
 }
 
+int32_t TavroSecurity::GetAPIRefCount()
+{
+    CriticalSectionLock lock(m_criticalSection);
+    return m_apiRefCount;
+}
+
 AutoPtr<ICredentialFactory> TavroSecurity::CreateCredentialFactory(ILogger* in_log)
 {
     return AutoPtr<ICredentialFactory>(new TavroCredentialFactory(in_log, m_gssApi.Get()));

@@ -6,6 +6,7 @@
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "ODBC/DiagManager.h"
+#include "ODBC/Driver.h"
 #include "ODBC/EventHandlerHelper.h"
 #include "ODBC/ODBCTask.h"
 #include "ODBC/ODBCTaskContainer.h"
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -151,6 +153,18 @@ private:
     int* m_deletions;
 };
 
+// The driver for as long as it lives, as an application's first environment
+// makes it: tasks take the driver's event handler and log.
+class DriverHold
+{
+public:
+    DriverHold() { Driver::GetDriver(); }
+    ~DriverHold() { Driver::TakeDriver(); }
+
+    DriverHold(const DriverHold&) = delete;
+    DriverHold& operator=(const DriverHold&) = delete;
+};
+
 int16_t Succeed(TaskObject&)
 {
     return SQL_SUCCESS;
@@ -198,6 +212,7 @@ protected:
     void SetUp() override
     {
         TestDriverScript::s_eventHandler = &RecordEvent;
+        m_driver = std::make_unique<DriverHold>();
         SingletonWrapperT<ThreadPool>::GetInstance()->Start();
         ClearEvents();
         s_endGate = &m_endGate;
@@ -206,6 +221,7 @@ protected:
     void TearDown() override
     {
         SingletonWrapperT<ThreadPool>::GetInstance()->Stop();
+        m_driver.reset();
         s_watchedTask = nullptr;
         s_endGate = nullptr;
         TestDriverScript::s_eventHandler = nullptr;
@@ -259,6 +275,7 @@ protected:
         return count;
     }
 
+    std::unique_ptr<DriverHold> m_driver;
     Gate m_endGate;
     TaskObject m_object;
 };
@@ -469,6 +486,7 @@ TEST(EventHandlerHelperTest, NoEndEventWithoutAStartAndAThrowingHandlerIsContain
     EXPECT_TRUE(seen.empty());
 
     TaskObject object;
+    DriverHold driver;
     {
         EventHandlerHelper helper(SQL_API_SQLTABLES, [](ThreadEventID in_event, void*) {
             seen.push_back(in_event);

@@ -29,6 +29,9 @@ public:
     // Unloads the GSSAPI library when the count falls from 1 to 0.
     void ReleaseRefAPI();
 
+    // Uses not given back yet.
+    int32_t GetAPIRefCount();
+
     // A new factory over the logger (borrowed, may be null) and the wrapper.
     AutoPtr<ICredentialFactory> CreateCredentialFactory(ILogger* in_log);
 

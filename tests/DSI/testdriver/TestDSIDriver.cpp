@@ -2,6 +2,7 @@
 
 #include "DSI/DSIDriverFactory.h"
 #include "DSI/DSIExceptionUtilities.h"
+#include "DSI/ODBCSemantics.h"
 #include "Support/AttributeData.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -24,6 +25,9 @@ std::vector<std::wstring> TestDriverScript::s_optionalSettings;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_connectError;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_commitError;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_rollbackError;
+std::atomic<TestDriverScript::DriverStep> TestDriverScript::s_failingStep{TestDriverScript::NO_STEP};
+std::atomic<int> TestDriverScript::s_stepFailures{0};
+std::function<void()> TestDriverScript::s_raiseAtStep;
 std::atomic<Tavro::Support::ThreadEventHandler> TestDriverScript::s_eventHandler{nullptr};
 std::atomic<int> TestDriverScript::s_connects{0};
 std::atomic<int> TestDriverScript::s_commits{0};
@@ -46,6 +50,14 @@ void RaiseIfScripted(const std::shared_ptr<Tavro::Support::ErrorException>& in_e
     }
 }
 
+void FailIfScripted(TestDriverScript::DriverStep in_step)
+{
+    if ((in_step == TestDriverScript::s_failingStep) && (TestDriverScript::s_stepFailures-- > 0))
+    {
+        TestDriverScript::s_raiseAtStep();
+    }
+}
+
 } // namespace
 
 void TestDriverScript::Reset()
@@ -59,6 +71,9 @@ void TestDriverScript::Reset()
     s_commitError.reset();
     s_rollbackError.reset();
     s_eventHandler = nullptr;
+    s_failingStep = NO_STEP;
+    s_stepFailures = 0;
+    s_raiseAtStep = nullptr;
     s_connects = 0;
     s_commits = 0;
     s_rollbacks = 0;
@@ -147,11 +162,13 @@ TestDSIDriver::TestDSIDriver()
 
 Tavro::Support::ILogger* TestDSIDriver::GetDriverLog()
 {
+    FailIfScripted(TestDriverScript::LOG_STEP);
     return (nullptr != TestDriverScript::s_driverLog) ? TestDriverScript::s_driverLog : DSIDriver::GetDriverLog();
 }
 
 Tavro::Support::ThreadEventHandler TestDSIDriver::GetEventHandler()
 {
+    FailIfScripted(TestDriverScript::EVENT_HANDLER_STEP);
     return TestDriverScript::s_eventHandler.load();
 }
 
@@ -160,8 +177,15 @@ TestDSIDriver::~TestDSIDriver()
     --s_liveDrivers;
 }
 
+AutoPtr<Tavro::DSI::ODBCSemantics> TestDSIDriver::CreateODBCSemantics()
+{
+    FailIfScripted(TestDriverScript::SEMANTICS_STEP);
+    return DSIDriver::CreateODBCSemantics();
+}
+
 AutoPtr<Tavro::DSI::IEnvironment> TestDSIDriver::CreateEnvironment()
 {
+    FailIfScripted(TestDriverScript::ENVIRONMENT_STEP);
     return AutoPtr<Tavro::DSI::IEnvironment>(new TestEnvironment(this));
 }
 

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,6 +49,19 @@ struct TestDriverScript
     static std::shared_ptr<Tavro::Support::ErrorException> s_connectError;
     static std::shared_ptr<Tavro::Support::ErrorException> s_commitError;
     static std::shared_ptr<Tavro::Support::ErrorException> s_rollbackError;
+    // A step of the driver that raises: the first s_stepFailures calls of it
+    // call s_raiseAtStep (which throws), later ones work.
+    enum DriverStep
+    {
+        NO_STEP,
+        LOG_STEP,           // GetDriverLog
+        SEMANTICS_STEP,     // CreateODBCSemantics
+        EVENT_HANDLER_STEP, // GetEventHandler
+        ENVIRONMENT_STEP    // CreateEnvironment
+    };
+    static std::atomic<DriverStep> s_failingStep;
+    static std::atomic<int> s_stepFailures;
+    static std::function<void()> s_raiseAtStep;
     // The driver's event handler (none by default).
     static std::atomic<Tavro::Support::ThreadEventHandler> s_eventHandler;
     // How often each was called.
@@ -127,6 +141,8 @@ public:
 
     // The script's handler.
     Tavro::Support::ThreadEventHandler GetEventHandler() override;
+
+    Tavro::Support::AutoPtr<Tavro::DSI::ODBCSemantics> CreateODBCSemantics() override;
 
     // The bases' protected helpers, for tests of their rules.
     using DSIDriver::ClearPropertyValues;
