@@ -191,6 +191,8 @@ public:
     /// 2, 3 or 380; anything else raises HY024 "InvalidAttrVal".
     void SetODBCVersion(uint32_t in_version);
     bool IsAtLeastODBCVersion(uint32_t in_version) const;
+    /// The version last set (3.80 until one is).
+    uint32_t GetODBCVersion() const { return m_odbcVersion.load(std::memory_order_acquire); }
 
     /// The header from a new result, and back to its reset values.
     void OnNewResult(DSI::IResult& in_result);

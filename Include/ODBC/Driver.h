@@ -103,6 +103,8 @@ public:
     void UnregisterImplDescriptor(void* in_handle);
 
     AppDescriptor* GetAppDescriptor(void* in_handle);
+    /// An implementation descriptor first, else an application descriptor.
+    Descriptor* GetDescriptor(void* in_handle);
 
     /// The entry points map connection and statement handles directly.
     ConnectionHandleMap& GetConnectionHandleMap() { return m_connectionMap; }
@@ -138,6 +140,9 @@ private:
     void StartSharedServices();
     void StopSharedServices();
     void DestroySingletons();
+    /// The connection states C2 to C6, one object each for every connection.
+    static void InstallConnectionStates();
+    static void DeleteConnectionStates();
     void PostConfigurationWarning(Environment& io_environment);
 
     Support::CriticalSection m_driverLock;

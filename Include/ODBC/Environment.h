@@ -13,6 +13,7 @@
 #include "Support/SharedObject.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Tavro {
 namespace DSI {
@@ -25,6 +26,7 @@ class ILogger;
 
 namespace ODBC {
 
+class Connection;
 class EnvironmentAttributes;
 class EnvironmentState;
 
@@ -34,7 +36,8 @@ public:
     /// Takes the DSI environment.
     explicit Environment(DSI::IEnvironment* in_dsiEnvironment);
 
-    /// Deletes the state, the attributes and the DSI environment.
+    /// Deletes the connections still allocated (each gives its handle back
+    /// as it goes), then the state, the attributes and the DSI environment.
     ~Environment();
 
     Environment(const Environment&) = delete;
@@ -59,6 +62,31 @@ public:
     DSI::IEnvironment& GetDSIEnvironment() { return *m_dsiEnvironment; }
     Support::ILogger* GetLog() const { return m_log; }
 
+    // The connections allocated on the environment, in allocation order; the
+    // environment owns them.
+    size_t NumAssociatedConnections();
+    void AddConnection(Connection* in_connection);
+    /// Removes the connection from the list and deletes it; one not in the
+    /// list is left alone.
+    void DeleteConnection(Connection* in_connection);
+
+    /// A new connection of this environment (with the driver's local
+    /// credentials when it uses them), registered with the driver; in
+    /// out_handle its handle. Not yet in the list.
+    Connection* CreateConnection(void** out_handle);
+
+    /// Ends the transaction of every connection that has one, in allocation
+    /// order; the first answer other than SQL_SUCCESS ends the walk.
+    int16_t CommitAllTransactions();
+    int16_t RollbackAllTransactions();
+
+    /// Counts a connection's transaction; refuses a second one at once unless
+    /// the data source allows several ("MultipleTransNotSupported"), and one
+    /// on a connection without transactions (HYC00).
+    void BeginTransaction(Connection* in_connection);
+    /// A counted transaction ended.
+    void FinishTransaction();
+
     /// The name of an environment attribute in log lines; "Unknown Attribute"
     /// for an id without one.
     static const char* GetAttributeName(int32_t in_attribute);
@@ -68,6 +96,8 @@ private:
     /// for the attribute functions, the attribute's name.
     void EnterFunction(const char* in_function);
     void LogAttribute(const char* in_function, int32_t in_attribute);
+
+    int16_t EndAllTransactions(int16_t in_completionType);
 
     /// Replaces the state when the operation returned a next one.
     void ChangeState(Support::AutoPtr<EnvironmentState> in_next);
@@ -90,9 +120,7 @@ private:
     DiagManager m_diagManager;
     Support::AutoPtr<EnvironmentAttributes> m_attributes;
     Support::CriticalSection m_callLock;
-    // The connections allocated on this environment, with the transaction
-    // count above and the transaction walks, come with the connection
-    // objects.
+    std::vector<Connection*> m_connections;
 };
 
 } // namespace ODBC

@@ -69,6 +69,10 @@ public:
 
     AutoPtr<AttributeData> Clone() const;
 
+    // Becomes a copy of the other value, kind included: how a data store
+    // that refuses a value offers a similar one in its place.
+    void Assign(const AttributeData& in_other);
+
     // Same kind and same value; strings compare with tavro_wstring's ==, so a
     // null string differs from an empty one.
     bool operator==(const AttributeData& in_other) const;

@@ -6,6 +6,8 @@
 #include "DSI/IEnvironment.h"
 #include "DSI/ODBCSemantics.h"
 #include "DSI/SharedSingletonManager.h"
+#include "ODBC/AppDescriptor.h"
+#include "ODBC/ConnectionState.h"
 #include "ODBC/DiagManager.h"
 #include "ODBC/Environment.h"
 #include "ODBC/FunctionEntrance.h"
@@ -234,6 +236,7 @@ void Driver::TakeStartupSteps()
     {
         m_log = m_dsiDriver->GetDriverLog();
     }
+    InstallConnectionStates();
     if (m_odbcSemantics.IsNull())
     {
         m_odbcSemantics = m_dsiDriver->CreateODBCSemantics();
@@ -458,6 +461,31 @@ AppDescriptor* Driver::GetAppDescriptor(void* in_handle)
     return m_appDescriptorMap.MapDescriptorHandle(in_handle);
 }
 
+Descriptor* Driver::GetDescriptor(void* in_handle)
+{
+    ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "GetDescriptor");
+    Descriptor* descriptor = m_implDescriptorMap.MapDescriptorHandle(in_handle);
+    return (nullptr != descriptor) ? descriptor : m_appDescriptorMap.MapDescriptorHandle(in_handle);
+}
+
+void Driver::InstallConnectionStates()
+{
+    SingletonWrapperT<ConnectionState2>::SetInstance(new ConnectionState2());
+    SingletonWrapperT<ConnectionState3>::SetInstance(new ConnectionState3());
+    SingletonWrapperT<ConnectionState4>::SetInstance(new ConnectionState4());
+    SingletonWrapperT<ConnectionState5>::SetInstance(new ConnectionState5());
+    SingletonWrapperT<ConnectionState6>::SetInstance(new ConnectionState6());
+}
+
+void Driver::DeleteConnectionStates()
+{
+    SingletonWrapperT<ConnectionState2>::DeleteInstance();
+    SingletonWrapperT<ConnectionState3>::DeleteInstance();
+    SingletonWrapperT<ConnectionState4>::DeleteInstance();
+    SingletonWrapperT<ConnectionState5>::DeleteInstance();
+    SingletonWrapperT<ConnectionState6>::DeleteInstance();
+}
+
 DSI::ODBCSemantics* Driver::GetSemantics()
 {
     TAVRO_ASSERT(!m_odbcSemantics.IsNull());
@@ -497,6 +525,7 @@ void Driver::StopSharedServices()
 void Driver::DestroySingletons()
 {
     m_odbcSemantics.Attach(nullptr);
+    DeleteConnectionStates();
     if (m_hasSharedSingletons)
     {
         m_hasSharedSingletons = false;

@@ -1,6 +1,11 @@
 #include "ODBC/Environment.h"
 
+#include "DSI/DSIDriverPropertyKey.h"
+#include "DSI/IConnection.h"
+#include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
+#include "ODBC/Connection.h"
+#include "ODBC/Driver.h"
 #include "ODBC/EnvironmentAttributes.h"
 #include "ODBC/EnvironmentState.h"
 #include "ODBC/FunctionEntrance.h"
@@ -9,12 +14,14 @@
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
 #include "Support/LocalizableStringVecBuilder.h"
+#include "Support/Security/KerberosInterfaces.h"
 #include "Support/tavro_wstring.h"
 #include "Tools/trace.h"
 
-#include <sql.h>
+#include <sqlext.h>
 
 #include <algorithm>
 #include <iterator>
@@ -63,6 +70,14 @@ Environment::Environment(DSI::IEnvironment* in_dsiEnvironment)
 
 Environment::~Environment()
 {
+    // Each connection gives its handle back as it is deleted: no handle of
+    // the environment's connections (or of their statements) maps to freed
+    // memory afterwards.
+    for (Connection* connection : m_connections)
+    {
+        delete connection;
+    }
+    m_connections.clear();
     m_state.Attach(nullptr);
     m_attributes.Attach(nullptr);
     m_dsiEnvironment.Attach(nullptr);
@@ -170,6 +185,131 @@ int16_t Environment::SQLSetEnvAttr(int32_t in_attribute, void* in_value, int32_t
     catch (...)
     {
         return ReportCurrentException("SQLSetEnvAttr", false);
+    }
+}
+
+size_t Environment::NumAssociatedConnections()
+{
+    CriticalSectionLock lock(m_callLock);
+    return m_connections.size();
+}
+
+void Environment::AddConnection(Connection* in_connection)
+{
+    CriticalSectionLock lock(m_callLock);
+    m_connections.push_back(in_connection);
+}
+
+void Environment::DeleteConnection(Connection* in_connection)
+{
+    CriticalSectionLock lock(m_callLock);
+    const auto found = std::find(m_connections.begin(), m_connections.end(), in_connection);
+    if (m_connections.end() == found)
+    {
+        return;
+    }
+    m_connections.erase(found);
+    delete in_connection;
+}
+
+namespace {
+
+/// The driver's local credentials, when it uses them (lowest bit of its
+/// property) and its credential factory gives some; else none.
+AutoPtr<Support::ICredentials> LocalCredentials(DSI::IDriver& in_driver)
+{
+    const Support::AttributeData* useLocal = FindDriverProperty(in_driver, DSI::DSI_DRIVER_USE_LOCAL_CREDENTIALS);
+    if (nullptr == useLocal)
+    {
+        return AutoPtr<Support::ICredentials>();
+    }
+    const uint32_t flags = (Support::ATTR_UINT32 == useLocal->GetType())
+                               ? useLocal->GetUInt32Value()
+                               : static_cast<uint32_t>(useLocal->GetInt32Value());
+    if (0 == (flags & 1))
+    {
+        return AutoPtr<Support::ICredentials>();
+    }
+    AutoPtr<Support::ICredentialFactory> factory = in_driver.CreateCredentialFactory();
+    if (factory.IsNull())
+    {
+        return AutoPtr<Support::ICredentials>();
+    }
+    return factory->GetLocalCredentials();
+}
+
+} // namespace
+
+Connection* Environment::CreateConnection(void** out_handle)
+{
+    AutoPtr<Support::ICredentials> credentials = LocalCredentials(*m_dsiEnvironment->GetParentDriver());
+    AutoPtr<DSI::IConnection> dsiConnection = credentials.IsNull()
+                                                  ? m_dsiEnvironment->CreateConnection()
+                                                  : m_dsiEnvironment->CreateConnection(credentials.Get());
+    DSI::IConnection* dsi = dsiConnection.Get();
+    AutoPtr<Connection> connection(new Connection(this, dsiConnection.Detach(), std::move(credentials)));
+    dsi->RegisterWarningListener(&connection->GetDiagManager());
+    // Registered before it is counted: a connection whose registration
+    // fails is deleted here and never listed.
+    void* handle = Driver::GetDriver()->RegisterConnection(connection.Get());
+    connection->SetHandle(handle);
+    *out_handle = handle;
+    return connection.Detach();
+}
+
+int16_t Environment::CommitAllTransactions()
+{
+    return EndAllTransactions(SQL_COMMIT);
+}
+
+int16_t Environment::RollbackAllTransactions()
+{
+    return EndAllTransactions(SQL_ROLLBACK);
+}
+
+int16_t Environment::EndAllTransactions(int16_t in_completionType)
+{
+    CriticalSectionLock lock(m_callLock);
+    for (Connection* connection : m_connections)
+    {
+        if (!connection->IsTransactionInProgress())
+        {
+            continue;
+        }
+        const int16_t result = connection->SQLEndTran(SQL_HANDLE_ENV, in_completionType);
+        if (SQL_SUCCESS != result)
+        {
+            return result;
+        }
+    }
+    return SQL_SUCCESS;
+}
+
+void Environment::BeginTransaction(Connection* in_connection)
+{
+    // Asked before the lock: the connection's information may take locks of
+    // its own.
+    const Support::AttributeData* multiple = in_connection->GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
+    const bool allowsSeveral = (nullptr != multiple) && (Support::tavro_wstring(L"Y") == *multiple->GetWStringValue());
+    CriticalSectionLock lock(m_transactionLock);
+    if ((0 < m_transactionCount) && !allowsSeveral)
+    {
+        TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"MultipleTransNotSupported")));
+    }
+    if (!in_connection->IsTransactionsSupported())
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
+                                           Support::tavro_wstring(L"TransNotSupported")));
+    }
+    ++m_transactionCount;
+}
+
+void Environment::FinishTransaction()
+{
+    CriticalSectionLock lock(m_transactionLock);
+    if (0 < m_transactionCount)
+    {
+        --m_transactionCount;
     }
 }
 

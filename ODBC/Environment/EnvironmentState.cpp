@@ -1,6 +1,8 @@
 #include "ODBC/EnvironmentState.h"
 
 #include "DSI/DSIExceptionUtilities.h"
+#include "ODBC/Connection.h"
+#include "ODBC/Driver.h"
 #include "ODBC/Environment.h"
 #include "ODBC/EnvironmentAttributes.h"
 #include "ODBC/FunctionEntrance.h"
@@ -17,18 +19,6 @@ namespace ODBC {
 
 using Support::AutoPtr;
 
-namespace {
-
-// Allocating, releasing and committing connections come with the connection
-// objects; until then an environment answers them as an optional feature it
-// lacks.
-[[noreturn]] void RaiseConnectionWorkUnavailable()
-{
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
-}
-
-} // namespace
-
 void EnvironmentState::SQLGetEnvAttr(int32_t in_attribute, void* out_value, int32_t in_bufferLength,
                                      int32_t* out_stringLength)
 {
@@ -44,12 +34,16 @@ void EnvironmentState::CheckConnectionHandleType(int16_t in_handleType)
     }
 }
 
-AutoPtr<EnvironmentState> EnvironmentState1Allocated::SQLAllocHandle(int16_t in_handleType, void*, void**,
-                                                                     int16_t&)
+AutoPtr<EnvironmentState> EnvironmentState1Allocated::SQLAllocHandle(int16_t in_handleType, void*,
+                                                                     void** out_outputHandle, int16_t& out_returnCode)
 {
     ODBC_FUNCTION_ENTRANCE(m_environment.GetLog(), "EnvironmentState1Allocated", "SQLAllocHandle");
     CheckConnectionHandleType(in_handleType);
-    RaiseConnectionWorkUnavailable();
+    AutoPtr<Connection> connection(m_environment.CreateConnection(out_outputHandle));
+    AutoPtr<EnvironmentState> next(new EnvironmentState2Connection(m_environment));
+    m_environment.AddConnection(connection.Detach());
+    out_returnCode = SQL_SUCCESS;
+    return next;
 }
 
 AutoPtr<EnvironmentState> EnvironmentState1Allocated::SQLEndTran(int16_t, int16_t& out_returnCode)
@@ -69,15 +63,19 @@ void EnvironmentState1Allocated::SQLSetEnvAttr(int32_t in_attribute, void* in_va
     m_environment.GetAttributes()->SetAttribute(in_attribute, in_value, in_length);
 }
 
-AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLAllocHandle(int16_t in_handleType, void*, void**,
-                                                                      int16_t&)
+AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLAllocHandle(int16_t in_handleType, void*,
+                                                                      void** out_outputHandle,
+                                                                      int16_t& out_returnCode)
 {
     ODBC_FUNCTION_ENTRANCE(m_environment.GetLog(), "EnvironmentState2Connection", "SQLAllocHandle");
     CheckConnectionHandleType(in_handleType);
-    RaiseConnectionWorkUnavailable();
+    m_environment.AddConnection(m_environment.CreateConnection(out_outputHandle));
+    out_returnCode = SQL_SUCCESS;
+    return AutoPtr<EnvironmentState>();
 }
 
-AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLEndTran(int16_t in_completionType, int16_t&)
+AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLEndTran(int16_t in_completionType,
+                                                                  int16_t& out_returnCode)
 {
     ODBC_FUNCTION_ENTRANCE(m_environment.GetLog(), "EnvironmentState2Connection", "SQLEndTran");
     if ((SQL_COMMIT != in_completionType) && (SQL_ROLLBACK != in_completionType))
@@ -85,12 +83,42 @@ AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLEndTran(int16_t in_com
         TAVROTHROW(Support::ErrorException(Support::DIAG_INVALID_TRANSACTION_OPCODE, Support::ODBC_ERROR,
                                            Support::tavro_wstring(L"InvalidTransType")));
     }
-    RaiseConnectionWorkUnavailable();
+    try
+    {
+        out_returnCode = (SQL_COMMIT == in_completionType) ? m_environment.CommitAllTransactions()
+                                                           : m_environment.RollbackAllTransactions();
+    }
+    catch (...)
+    {
+        // The connections have posted their own records.
+        Support::Impl::LogAndSwallowCurrentException(m_environment.GetLog(), "Tavro::ODBC",
+                                                      "EnvironmentState2Connection", "SQLEndTran", __FILE__, __LINE__);
+        out_returnCode = SQL_ERROR;
+    }
+    return AutoPtr<EnvironmentState>();
 }
 
-AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(int16_t, void*)
+AutoPtr<EnvironmentState> EnvironmentState2Connection::SQLFreeHandle(int16_t, void* in_handle)
 {
-    RaiseConnectionWorkUnavailable();
+    Connection* connection = Driver::GetDriver()->GetConnectionHandleMap().MapConnectionHandle(in_handle);
+    if (nullptr == connection)
+    {
+        TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"InvalidConn")));
+    }
+    // A statement task still running on the pool would outlive its
+    // connection: refused, nothing freed.
+    if (connection->HasStatementWithTask())
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                           Support::tavro_wstring(L"FuncSeqErr")));
+    }
+    // Deleting the connection gives its handle back.
+    m_environment.DeleteConnection(connection);
+    if (0 == m_environment.NumAssociatedConnections())
+    {
+        return AutoPtr<EnvironmentState>(new EnvironmentState1Allocated(m_environment));
+    }
+    return AutoPtr<EnvironmentState>();
 }
 
 void EnvironmentState2Connection::SQLSetEnvAttr(int32_t, void*, int32_t)

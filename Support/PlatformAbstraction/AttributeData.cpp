@@ -1,5 +1,7 @@
 #include "Support/AttributeData.h"
 
+#include <utility>
+
 #include "Support/Exceptions/InternalErrors.h"
 #include "Support/Tavro.h"
 
@@ -125,6 +127,17 @@ AutoPtr<AttributeData> AttributeData::Clone() const
     AutoPtr<AttributeData> copy(new AttributeData(m_type));
     copy->m_value = m_value;
     return copy;
+}
+
+void AttributeData::Assign(const AttributeData& in_other)
+{
+    if (this == &in_other)
+    {
+        return;
+    }
+    AutoPtr<AttributeData> copy = in_other.Clone();
+    std::swap(m_type, copy->m_type);
+    std::swap(m_value, copy->m_value);
 }
 
 bool AttributeData::operator==(const AttributeData& in_other) const

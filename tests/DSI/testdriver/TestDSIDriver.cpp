@@ -8,6 +8,7 @@
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Support/Security/KerberosInterfaces.h"
 
 #include <unistd.h>
 
@@ -20,16 +21,23 @@ std::vector<std::pair<Tavro::DSI::DSIDriverPropertyKey, std::shared_ptr<Attribut
     TestDriverScript::s_driverProperties;
 Tavro::Support::ILogger* TestDriverScript::s_driverLog = nullptr;
 std::set<Tavro::DSI::DSIConnPropertyKey> TestDriverScript::s_unsupportedValues;
+std::map<Tavro::DSI::DSIConnPropertyKey, std::shared_ptr<AttributeData>> TestDriverScript::s_similarValues;
 std::vector<std::wstring> TestDriverScript::s_requiredSettings;
 std::vector<std::wstring> TestDriverScript::s_optionalSettings;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_connectError;
+std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_beginError;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_commitError;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_rollbackError;
 std::atomic<TestDriverScript::DriverStep> TestDriverScript::s_failingStep{TestDriverScript::NO_STEP};
 std::atomic<int> TestDriverScript::s_stepFailures{0};
 std::function<void()> TestDriverScript::s_raiseAtStep;
 std::atomic<Tavro::Support::ThreadEventHandler> TestDriverScript::s_eventHandler{nullptr};
+std::atomic<TestDriverScript::LocalCredentials> TestDriverScript::s_localCredentials{
+    TestDriverScript::SYSTEM_CREDENTIALS};
+std::atomic<int> TestDriverScript::s_connectionsWithCredentials{0};
 std::atomic<int> TestDriverScript::s_connects{0};
+std::atomic<int> TestDriverScript::s_disconnects{0};
+std::atomic<int> TestDriverScript::s_begins{0};
 std::atomic<int> TestDriverScript::s_commits{0};
 std::atomic<int> TestDriverScript::s_rollbacks{0};
 
@@ -50,6 +58,37 @@ void RaiseIfScripted(const std::shared_ptr<Tavro::Support::ErrorException>& in_e
     }
 }
 
+// A principal that no security service knows: enough for the objects that
+// only hold credentials.
+class TestCredentials : public Tavro::Support::ICredentials
+{
+public:
+    AutoPtr<Tavro::Support::ISecurityContext> GetSecurityContext(const Tavro::Support::tavro_wstring&) override
+    {
+        return AutoPtr<Tavro::Support::ISecurityContext>();
+    }
+    AutoPtr<Tavro::Support::ISecurityContext> GetSecurityContext(const Tavro::Support::tavro_wstring&,
+                                                                 const Tavro::Support::tavro_wstring&) override
+    {
+        return AutoPtr<Tavro::Support::ISecurityContext>();
+    }
+    Tavro::Support::tavro_wstring GetName() override { return Tavro::Support::tavro_wstring(L"test@FERROW.TEST"); }
+    void ExecuteAs(PrivilegedAction& in_action) override { in_action.DoAction(); }
+};
+
+class TestCredentialFactory : public Tavro::Support::ICredentialFactory
+{
+public:
+    AutoPtr<Tavro::Support::ICredentials> GetLocalCredentials() override
+    {
+        return AutoPtr<Tavro::Support::ICredentials>(new TestCredentials());
+    }
+    AutoPtr<Tavro::Support::ICredentials> GetAuthenticatedCredentials(
+        Tavro::Support::AutoArrayPtr<unsigned char>, Tavro::Support::AutoArrayPtr<unsigned char>&) override
+    {
+        return AutoPtr<Tavro::Support::ICredentials>();
+    }
+};
 void FailIfScripted(TestDriverScript::DriverStep in_step)
 {
     if ((in_step == TestDriverScript::s_failingStep) && (TestDriverScript::s_stepFailures-- > 0))
@@ -65,16 +104,22 @@ void TestDriverScript::Reset()
     s_driverProperties.clear();
     s_driverLog = nullptr;
     s_unsupportedValues.clear();
+    s_similarValues.clear();
     s_requiredSettings.clear();
     s_optionalSettings.clear();
     s_connectError.reset();
+    s_beginError.reset();
     s_commitError.reset();
     s_rollbackError.reset();
     s_eventHandler = nullptr;
+    s_localCredentials = SYSTEM_CREDENTIALS;
+    s_connectionsWithCredentials = 0;
     s_failingStep = NO_STEP;
     s_stepFailures = 0;
     s_raiseAtStep = nullptr;
     s_connects = 0;
+    s_disconnects = 0;
+    s_begins = 0;
     s_commits = 0;
     s_rollbacks = 0;
 }
@@ -103,7 +148,14 @@ void TestConnection::UpdateConnectionSettings(const Tavro::DSI::DSIConnSettingRe
 
 void TestConnection::Disconnect()
 {
+    ++TestDriverScript::s_disconnects;
     m_isConnected = false;
+}
+
+void TestConnection::BeginTransaction()
+{
+    ++TestDriverScript::s_begins;
+    RaiseIfScripted(TestDriverScript::s_beginError);
 }
 
 void TestConnection::Commit()
@@ -127,6 +179,23 @@ bool TestConnection::IsValueSupported(Tavro::DSI::DSIConnPropertyKey in_key, con
     return DSIConnection::IsValueSupported(in_key, in_value);
 }
 
+Tavro::Support::tavro_wstring TestConnection::GetDataSourceName()
+{
+    const auto found = m_connectionSettings.find(Tavro::Support::tavro_wstring(L"DSN"));
+    return (m_connectionSettings.end() == found) ? Tavro::Support::tavro_wstring(L"") : found->second.GetWStringValue();
+}
+
+bool TestConnection::GetNewSimilarValue(Tavro::DSI::DSIConnPropertyKey in_key, AttributeData& io_value)
+{
+    const auto found = TestDriverScript::s_similarValues.find(in_key);
+    if (TestDriverScript::s_similarValues.end() == found)
+    {
+        return false;
+    }
+    io_value.Assign(*found->second);
+    return true;
+}
+
 AutoPtr<Tavro::DSI::IStatement> TestConnection::CreateStatement()
 {
     return AutoPtr<Tavro::DSI::IStatement>(new TestStatement(this));
@@ -140,6 +209,31 @@ AutoPtr<Tavro::DSI::IDataEngine> TestStatement::CreateDataEngine()
 AutoPtr<Tavro::DSI::IConnection> TestEnvironment::CreateConnection()
 {
     return AutoPtr<Tavro::DSI::IConnection>(new TestConnection(this));
+}
+
+AutoPtr<Tavro::DSI::IConnection> TestEnvironment::CreateConnection(Tavro::Support::ICredentials* in_credentials)
+{
+    if (nullptr == in_credentials)
+    {
+        // The base's answer, which the environment base's tests check.
+        return DSIEnvironment::CreateConnection(in_credentials);
+    }
+    ++TestDriverScript::s_connectionsWithCredentials;
+    return AutoPtr<Tavro::DSI::IConnection>(new TestConnection(this));
+}
+
+AutoPtr<Tavro::Support::ICredentialFactory> TestDSIDriver::CreateCredentialFactory()
+{
+    switch (TestDriverScript::s_localCredentials.load())
+    {
+    case TestDriverScript::NO_CREDENTIALS:
+        return AutoPtr<Tavro::Support::ICredentialFactory>();
+    case TestDriverScript::TEST_CREDENTIALS:
+        return AutoPtr<Tavro::Support::ICredentialFactory>(new TestCredentialFactory());
+    case TestDriverScript::SYSTEM_CREDENTIALS:
+    default:
+        return DSIDriver::CreateCredentialFactory();
+    }
 }
 
 TestDSIDriver::TestDSIDriver()

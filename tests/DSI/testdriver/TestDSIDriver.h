@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <functional>
 #include <memory>
 #include <set>
@@ -41,12 +42,17 @@ struct TestDriverScript
     static Tavro::Support::ILogger* s_driverLog;
     // Connection properties whose values the connection refuses.
     static std::set<Tavro::DSI::DSIConnPropertyKey> s_unsupportedValues;
+    // For a refused property: the similar value the connection offers in its
+    // place (none offered for a property without an entry).
+    static std::map<Tavro::DSI::DSIConnPropertyKey, std::shared_ptr<Tavro::Support::AttributeData>> s_similarValues;
     // Settings a connect needs: reported as still required or optional when
     // the request lacks them.
     static std::vector<std::wstring> s_requiredSettings;
     static std::vector<std::wstring> s_optionalSettings;
-    // Raised (a copy) by Connect, Commit and Rollback when set.
+    // Raised (a copy) by Connect, BeginTransaction, Commit and Rollback when
+    // set.
     static std::shared_ptr<Tavro::Support::ErrorException> s_connectError;
+    static std::shared_ptr<Tavro::Support::ErrorException> s_beginError;
     static std::shared_ptr<Tavro::Support::ErrorException> s_commitError;
     static std::shared_ptr<Tavro::Support::ErrorException> s_rollbackError;
     // A step of the driver that raises: the first s_stepFailures calls of it
@@ -64,8 +70,22 @@ struct TestDriverScript
     static std::function<void()> s_raiseAtStep;
     // The driver's event handler (none by default).
     static std::atomic<Tavro::Support::ThreadEventHandler> s_eventHandler;
+    // The credential factory the driver gives: the security singleton's (the
+    // machine's Kerberos cache), none, or one whose local credentials are a
+    // test principal's.
+    enum LocalCredentials
+    {
+        SYSTEM_CREDENTIALS,
+        NO_CREDENTIALS,
+        TEST_CREDENTIALS
+    };
+    static std::atomic<LocalCredentials> s_localCredentials;
+    // Connections the environment made with credentials.
+    static std::atomic<int> s_connectionsWithCredentials;
     // How often each was called.
     static std::atomic<int> s_connects;
+    static std::atomic<int> s_disconnects;
+    static std::atomic<int> s_begins;
     static std::atomic<int> s_commits;
     static std::atomic<int> s_rollbacks;
 
@@ -84,12 +104,17 @@ public:
     void UpdateConnectionSettings(const Tavro::DSI::DSIConnSettingRequestMap& in_settings,
                                   Tavro::DSI::DSIConnSettingResponseMap& out_needed) override;
     void Disconnect() override;
-    void BeginTransaction() override {}
+    void BeginTransaction() override;
     void Commit() override;
     void Rollback() override;
     bool IsValueSupported(Tavro::DSI::DSIConnPropertyKey in_key, const Tavro::Support::AttributeData& in_value) override;
+    bool GetNewSimilarValue(Tavro::DSI::DSIConnPropertyKey in_key, Tavro::Support::AttributeData& io_value) override;
     Tavro::Support::AutoPtr<Tavro::DSI::IStatement> CreateStatement() override;
     void DoReset() override {}
+
+    // The data source of the settings it is connected with now: a reconnect
+    // elsewhere answers the new one.
+    Tavro::Support::tavro_wstring GetDataSourceName() override;
 
     bool IsConnected() const { return m_isConnected; }
 
@@ -118,9 +143,10 @@ class TestEnvironment : public Tavro::DSI::DSIEnvironment
 public:
     explicit TestEnvironment(Tavro::DSI::IDriver* in_driver) : DSIEnvironment(in_driver) {}
 
-    // Connections with credentials stay unsupported.
-    using DSIEnvironment::CreateConnection;
     Tavro::Support::AutoPtr<Tavro::DSI::IConnection> CreateConnection() override;
+    // With credentials: counted (the connection does not use them); without:
+    // refused, as the base does.
+    Tavro::Support::AutoPtr<Tavro::DSI::IConnection> CreateConnection(Tavro::Support::ICredentials* in_credentials) override;
 };
 
 // The driver: as a product driver does, it sets its name and version, UTF-8
@@ -135,6 +161,9 @@ public:
     ~TestDSIDriver() override;
 
     Tavro::Support::AutoPtr<Tavro::DSI::IEnvironment> CreateEnvironment() override;
+
+    // As the script says.
+    Tavro::Support::AutoPtr<Tavro::Support::ICredentialFactory> CreateCredentialFactory() override;
 
     // The script's log when it names one.
     Tavro::Support::ILogger* GetDriverLog() override;

@@ -1,0 +1,219 @@
+// The object behind an ODBC connection handle. It owns the data-store
+// connection and what the ODBC layer keeps per connection: diagnostics, the
+// attribute store, the transaction and state managers, the statements and
+// explicit application descriptors allocated on it, and the few information
+// values the data store does not supply. The connection's current state
+// (derived on every call by the state manager) answers the ODBC functions.
+#pragma once
+
+#include "ODBC/ConnectionStateManager.h"
+#include "ODBC/ConnectionTransactionManager.h"
+#include "ODBC/DiagManager.h"
+#include "ODBC/ODBCTaskContainer.h"
+#include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
+#include "Support/IMessageSource.h"
+#include "Support/SharedObject.h"
+#include "Support/tavro_wstring.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Tavro {
+namespace Support {
+class ICredentials;
+class ILogger;
+} // namespace Support
+
+namespace DSI {
+class IConnection;
+} // namespace DSI
+
+namespace ODBC {
+
+class AppDescriptor;
+class ConnectionAttributes;
+class ConnectionState;
+class Environment;
+class Statement;
+
+class Connection : public ODBCTaskContainer
+{
+public:
+    /// Takes the data-store connection and the credentials (which may be
+    /// none). The environment is borrowed and outlives the connection.
+    Connection(Environment* in_environment,
+               DSI::IConnection* in_dsiConnection,
+               Support::AutoPtr<Support::ICredentials> in_credentials);
+
+    /// Deletes the statements and descriptors first (they point into the
+    /// attribute store and the data-store connection), disconnects the data
+    /// store when connected, then the rest. Releases the handle it was
+    /// registered under.
+    ~Connection() override;
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    /// The handle the driver's connection map holds it under, once
+    /// registered; the destructor releases it.
+    void SetHandle(void* in_handle) { m_handle = in_handle; }
+    void* GetHandle() const { return m_handle; }
+
+    /// Ends the connection's transaction (SQL_COMMIT or SQL_ROLLBACK); from
+    /// the application (SQL_HANDLE_DBC) or from the environment ending those
+    /// of all its connections (SQL_HANDLE_ENV). Nothing to end: SQL_SUCCESS.
+    /// Failures are posted to the connection's diagnostics; a failed end
+    /// leaves the transaction suspended.
+    int16_t SQLEndTran(int16_t in_handleType, int16_t in_completionType);
+
+    /// The state that answers the next call.
+    ConnectionState* GetCurrentState();
+
+    // Child objects. A deleted statement or descriptor gives its handle back
+    // before it goes (its destructor does that, for every way of deleting).
+    void AddStatement(Statement* in_statement);
+    void DeleteStatement(Statement* in_statement);
+    void DeleteAllStatements();
+    bool HasStatements();
+    void CloseOpenCursors();
+    /// Tells every statement, in list order, how the transaction ended.
+    void EndStatementTransactions(int16_t in_completionType, bool in_flag);
+    /// Whether any statement holds a task (installed and not collected).
+    bool HasStatementWithTask();
+    void AddExplicitAppDescriptor(AppDescriptor* in_descriptor);
+    void DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor);
+    void NotifyCursorOpened();
+    void NotifyCursorClosed();
+
+    // Transactions, forwarded to the transaction manager.
+    bool BeginTransaction(Statement* in_statement);
+    void CommitAllTransactions(bool in_flag);
+    void RollbackAllTransactions(bool in_flag);
+    void CompleteStatementTransactions();
+    void SetAutocommitEnabled(bool in_isEnabled);
+    bool IsTransactionInProgress();
+    ConnectionTransactionManager& GetTransactionManager() { return m_transactionManager; }
+    ConnectionStateManager& GetStateManager() { return m_stateManager; }
+
+    bool IsConnected();
+    bool HasOpenCursors();
+    Environment* GetParentEnvironment() const { return m_parentEnvironment; }
+    ConnectionAttributes* GetAttributes() const { return m_attributes.Get(); }
+    Support::CriticalSection& GetCriticalSection() { return m_connectionLock; }
+    uint64_t GetDefaultQueryTimeout() const { return m_defaultQueryTimeout; }
+    DSI::IConnection* GetDSIConnection() const { return m_dsiConnection.Get(); }
+    DiagManager& GetDiagManager() { return m_diagManager; }
+    Support::ILogger* GetLog() const { return m_log; }
+    const std::string& GetLocale() const { return m_locale; }
+    int32_t GetAppCharEncoding() const { return m_appCharEncoding; }
+    void SetAppCharEncoding(int32_t in_encoding) { m_appCharEncoding = in_encoding; }
+
+    /// The value of an SQLGetInfo type, or null; not owned by the caller.
+    const Support::AttributeData* GetInfo(uint16_t in_infoType);
+
+    /// SQL_TXN_CAPABLE is not SQL_TC_NONE.
+    bool IsTransactionsSupported();
+
+    /// Records the data source name of the connect that just succeeded; a
+    /// reconnect elsewhere on the same handle records the new name.
+    void SetDataSourceName();
+    void SetConnectionLocale();
+
+    /// Remembers that the application asked for manual commit before the
+    /// connection was made (or forgets it).
+    void SetDelayedAutocommitOff(bool in_autocommitSetting);
+    bool IsDelayedAutocommitOff() const { return m_delayedAutocommitOff; }
+
+    /// Applies a remembered manual-commit request after a connect, when the
+    /// data source supports transactions.
+    void ApplyDelayedAutocommitSetting();
+
+    /// The task container's switch for the connection's own functions
+    /// (SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE), set under the object lock.
+    void SetAsyncExecution(bool in_isEnabled);
+
+    /// The asynchronous mode given to the statements, now and later.
+    void SetStatementExecutionMode(bool in_isAsync);
+    bool GetStatementExecutionMode() const { return m_statementAsyncMode; }
+
+    /// Checks the name against the maximum length and the names of the other
+    /// statements, then gives it to the statement.
+    void SetCursorNameForStatement(const Support::tavro_wstring& in_name, Statement* in_statement);
+
+    // Counters of child statements with a task installed and in a need-data
+    // state; the connection's attributes cannot be set while either is not 0.
+    void OnChildStatementStartAsync();
+    void OnChildStatementFinishAsync();
+    void OnChildStatementEnteringNeedData();
+    void OnChildStatementExitingNeedData();
+    /// Both counters, read together.
+    void GetChildStatementCounts(uint32_t& out_inAsync, uint32_t& out_inNeedData);
+
+    // Cancel sections of the entry methods.
+    bool IsInCancelableFunction();
+    void EnterCancelableFunction(bool in_clearPendingCancel);
+    void LeaveCancelableFunction();
+
+private:
+    friend class NonCancelableConnectionSection;
+
+    void InsertInfoValues();
+    /// Posts, traces and logs the failure in flight; SQL_ERROR.
+    int16_t ReportCurrentException(const char* in_function) noexcept;
+    void DeleteStatementObject(Statement* in_statement);
+    void DeleteChildrenForDestruction();
+    void ClearPendingCancel();
+
+    ConnectionTransactionManager m_transactionManager;
+    ConnectionStateManager m_stateManager;
+    Support::AutoPtr<DSI::IConnection> m_dsiConnection;
+    // Kept for the diagnostics, which borrow it.
+    Support::SharedPtr<Support::IMessageSource> m_messageSource;
+    DiagManager m_diagManager;
+    Support::AutoPtr<ConnectionAttributes> m_attributes;
+    Environment* m_parentEnvironment;
+    Support::ILogger* m_log;
+    std::vector<AppDescriptor*> m_explicitAppDescriptors;
+    Support::CriticalSection m_connectionLock;
+    Support::CriticalSection m_descriptorsLock;
+    Support::CriticalSection m_cancelLock;
+    Support::CriticalSection m_infoLock;
+    Support::CriticalSection m_statementsLock;
+    std::vector<Statement*> m_statements;
+    Support::AutoValueMap<uint16_t, Support::AttributeData> m_infoValues;
+    std::string m_locale;
+    uint64_t m_defaultQueryTimeout;
+    bool m_isInCancelableFunction;
+    Support::AutoPtr<Support::ICredentials> m_credentials;
+    int32_t m_appCharEncoding;
+    bool m_delayedAutocommitOff;
+    Support::CriticalSection m_countersLock;
+    uint32_t m_numChildStatementsInAsync;
+    uint32_t m_numChildStatementsInNeedData;
+    bool m_statementAsyncMode;
+    bool m_isCancelPending;
+    void* m_handle;
+};
+
+/// The section of an entry method that cannot be canceled: the cancel lock
+/// is held from construction to destruction, and a cancel delivered before
+/// it is cleared first.
+class NonCancelableConnectionSection
+{
+public:
+    explicit NonCancelableConnectionSection(Connection& in_connection);
+    ~NonCancelableConnectionSection();
+
+    NonCancelableConnectionSection(const NonCancelableConnectionSection&) = delete;
+    NonCancelableConnectionSection& operator=(const NonCancelableConnectionSection&) = delete;
+
+private:
+    Connection& m_connection;
+};
+
+} // namespace ODBC
+} // namespace Tavro

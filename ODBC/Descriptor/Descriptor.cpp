@@ -1,0 +1,126 @@
+#include "ODBC/Descriptor.h"
+
+#include "ODBC/Driver.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+
+namespace Tavro {
+namespace ODBC {
+
+namespace {
+
+template <class T>
+void WriteField(void* out_value, int32_t* out_length, T in_value)
+{
+    if (nullptr != out_value)
+    {
+        std::memcpy(out_value, &in_value, sizeof(in_value));
+    }
+    if (nullptr != out_length)
+    {
+        *out_length = static_cast<int32_t>(sizeof(in_value));
+    }
+}
+
+template <class T>
+T ReadField(const void* in_value)
+{
+    T value = 0;
+    std::memcpy(&value, in_value, sizeof(value));
+    return value;
+}
+
+[[noreturn]] void RaiseInvalidField()
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_INVALID_DSCPTR_FIELD_IDENT, Support::ODBC_ERROR,
+                                       Support::tavro_wstring(L"InvalidDescFieldIdent")));
+}
+
+} // namespace
+
+Descriptor::Descriptor(void* in_handle, HandleKind in_handleKind,
+                       Support::SharedPtr<Support::IMessageSource> in_messageSource, Support::ILogger* in_log,
+                       Connection* in_connection)
+    : m_handle(in_handle),
+      m_handleKind(in_handleKind),
+      m_messageSource(in_messageSource),
+      m_diagManager(*m_messageSource, Support::tavro_wstring(), Support::tavro_wstring()),
+      m_log(in_log),
+      m_connection(in_connection),
+      m_arraySize(1),
+      m_bindType(SQL_BIND_BY_COLUMN),
+      m_bindOffsetPtr(nullptr),
+      m_arrayStatusPtr(nullptr),
+      m_rowsProcessedPtr(nullptr)
+{
+}
+
+Descriptor::~Descriptor()
+{
+    Driver* driver = Driver::GetDriver();
+    if (APPLICATION_HANDLE == m_handleKind)
+    {
+        driver->UnregisterAppDescriptor(m_handle);
+    }
+    else
+    {
+        driver->UnregisterImplDescriptor(m_handle);
+    }
+}
+
+void Descriptor::GetHeaderField(int16_t in_field, void* out_value, int32_t* out_length)
+{
+    switch (in_field)
+    {
+    case SQL_DESC_ARRAY_SIZE:
+        WriteField<uint64_t>(out_value, out_length, m_arraySize);
+        return;
+    case SQL_DESC_BIND_TYPE:
+        WriteField<int32_t>(out_value, out_length, m_bindType);
+        return;
+    case SQL_DESC_BIND_OFFSET_PTR:
+        WriteField<void*>(out_value, out_length, m_bindOffsetPtr);
+        return;
+    case SQL_DESC_ARRAY_STATUS_PTR:
+        WriteField<void*>(out_value, out_length, m_arrayStatusPtr);
+        return;
+    case SQL_DESC_ROWS_PROCESSED_PTR:
+        WriteField<void*>(out_value, out_length, m_rowsProcessedPtr);
+        return;
+    default:
+        RaiseInvalidField();
+    }
+}
+
+void Descriptor::SetHeaderField(int16_t in_field, void* in_value)
+{
+    switch (in_field)
+    {
+    case SQL_DESC_ARRAY_SIZE:
+        m_arraySize = ReadField<uint64_t>(in_value);
+        return;
+    case SQL_DESC_BIND_TYPE:
+        m_bindType = ReadField<int32_t>(in_value);
+        return;
+    case SQL_DESC_BIND_OFFSET_PTR:
+        m_bindOffsetPtr = in_value;
+        return;
+    case SQL_DESC_ARRAY_STATUS_PTR:
+        m_arrayStatusPtr = in_value;
+        return;
+    case SQL_DESC_ROWS_PROCESSED_PTR:
+        m_rowsProcessedPtr = in_value;
+        return;
+    default:
+        RaiseInvalidField();
+    }
+}
+
+} // namespace ODBC
+} // namespace Tavro

@@ -1,0 +1,93 @@
+// StatementAttributes::GetAttribute(int), read on every execute and fetch
+// (cursor type, concurrency, maximum rows, time-out...). Target: under 50 ns,
+// for an attribute the store holds and for one the DSI statement holds. The
+// reference is the plain form of such a store: a std::map lookup under a
+// std::mutex.
+#include "DSI/IConnection.h"
+#include "ODBC/Connection.h"
+#include "ODBC/ConnectionState.h"
+#include "ODBC/Driver.h"
+#include "ODBC/Environment.h"
+#include "ODBC/Statement.h"
+#include "ODBC/StatementAttributes.h"
+#include "Support/AttributeData.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlext.h>
+
+#include "bench_reference.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+using namespace Tavro::ODBC;
+
+namespace {
+
+// One statement on a connected connection of the test driver, made once.
+struct StatementFixture
+{
+    StatementFixture()
+    {
+        Driver* driver = Driver::GetDriver();
+        driver->CreateEnvironment(&m_environmentHandle);
+        Environment* environment = driver->GetEnvironment(m_environmentHandle);
+        environment->SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION, reinterpret_cast<void*>(SQL_OV_ODBC3), 0);
+        void* connectionHandle = nullptr;
+        environment->SQLAllocHandle(SQL_HANDLE_DBC, m_environmentHandle, &connectionHandle);
+        Connection* connection = driver->GetConnectionHandleMap().MapConnectionHandle(connectionHandle);
+        connection->GetDSIConnection()->Connect(Tavro::DSI::DSIConnSettingRequestMap());
+        connection->GetStateManager().NotifyConnected();
+        void* statementHandle = nullptr;
+        connection->GetCurrentState()->SQLAllocHandle(*connection, SQL_HANDLE_STMT, nullptr, &statementHandle);
+        m_attributes = driver->GetStatementHandleMap().MapStatementHandle(statementHandle)->GetAttributes();
+    }
+
+    void* m_environmentHandle = nullptr;
+    StatementAttributes* m_attributes = nullptr;
+};
+
+StatementFixture& Fixture()
+{
+    static StatementFixture fixture;
+    return fixture;
+}
+
+void ReadAttribute(benchmark::State& state, int32_t in_attribute)
+{
+    StatementAttributes& attributes = *Fixture().m_attributes;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(attributes.GetAttribute(in_attribute));
+    }
+}
+
+void ReadFromLockedMap(benchmark::State& state)
+{
+    std::mutex mutex;
+    std::map<int32_t, uint64_t> values;
+    for (int32_t id = -2; id < 28; ++id)
+    {
+        values[id] = static_cast<uint64_t>(id);
+    }
+    for (auto _ : state)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        benchmark::DoNotOptimize(values.find(SQL_ATTR_CURSOR_TYPE)->second);
+    }
+}
+
+const bool s_registered = [] {
+    FerrowBench::RegisterWithReference(
+        "StatementAttributes_GetAttribute_Held",
+        [](benchmark::State& state) { ReadAttribute(state, SQL_ATTR_CURSOR_TYPE); }, "std::map under std::mutex",
+        ReadFromLockedMap);
+    FerrowBench::RegisterWithReference(
+        "StatementAttributes_GetAttribute_DSI",
+        [](benchmark::State& state) { ReadAttribute(state, SQL_ATTR_MAX_ROWS); }, "std::map under std::mutex",
+        ReadFromLockedMap);
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,17 @@
+# Connections: their attribute stores, transactions, the connection object
+# and its states, over the test driver and a real driver and environment.
+set(FERROW_CONNECTION_TEST_BED ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp)
+ferrow_test(odbc_connection_tests
+  ${CMAKE_CURRENT_LIST_DIR}/connection_attributes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/statement_attributes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transaction_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_states_test.cpp
+  ${FERROW_CONNECTION_TEST_BED}
+  LIBS odbc_test_fixture dsi_test_driver)
+
+# Statement allocation and release racing connection attributes.
+ferrow_test(odbc_connection_threads_tests THREADS
+  ${CMAKE_CURRENT_LIST_DIR}/connection_threads_test.cpp
+  ${FERROW_CONNECTION_TEST_BED}
+  LIBS odbc_test_fixture dsi_test_driver)
