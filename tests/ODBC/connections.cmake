@@ -7,6 +7,7 @@ ferrow_test(odbc_connection_tests
   ${CMAKE_CURRENT_LIST_DIR}/transaction_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection_states_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/environment_connections_test.cpp
   ${FERROW_CONNECTION_TEST_BED}
   LIBS odbc_test_fixture dsi_test_driver)
 
