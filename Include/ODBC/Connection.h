@@ -45,8 +45,7 @@ class Connection : public ODBCTaskContainer
 public:
     /// Takes the data-store connection and the credentials (which may be
     /// none). The environment is borrowed and outlives the connection.
-    Connection(Environment* in_environment,
-               DSI::IConnection* in_dsiConnection,
+    Connection(Environment* in_environment, DSI::IConnection* in_dsiConnection,
                Support::AutoPtr<Support::ICredentials> in_credentials);
 
     /// Deletes the statements and descriptors first (they point into the
@@ -111,6 +110,9 @@ public:
     const std::string& GetLocale() const { return m_locale; }
     int32_t GetAppCharEncoding() const { return m_appCharEncoding; }
     void SetAppCharEncoding(int32_t in_encoding) { m_appCharEncoding = in_encoding; }
+
+    /// A driver property read as UInt32; 0 when the driver has none.
+    uint32_t GetDriverPropertyAsUInt32(int32_t in_key);
 
     /// The value of an SQLGetInfo type, or null; not owned by the caller.
     const Support::AttributeData* GetInfo(uint16_t in_infoType);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ODBC/CatalogFunctionId.h"
+#include "Support/DiagState.h"
 #include "Support/Variant.h"
 
 #include <cstdint>
@@ -30,8 +31,7 @@ public:
                                    void** out_handle);
 
     virtual int16_t SQLBrowseConnectW(Connection& in_connection, void* in_connectionString, int16_t in_length,
-                                      void* out_connectionString, int16_t in_bufferLength,
-                                      int16_t* out_length) = 0;
+                                      void* out_connectionString, int16_t in_bufferLength, int16_t* out_length) = 0;
 
     virtual int16_t SQLCancelHandle(Connection& in_connection);
 
@@ -56,8 +56,8 @@ public:
 
     virtual int16_t SQLGetFunctions(Connection& in_connection, uint16_t in_functionId, uint16_t* out_supported);
 
-    virtual void SQLGetInfoW(Connection& in_connection, uint16_t in_infoType, void* out_value,
-                             int16_t in_bufferLength, int16_t* out_length);
+    virtual void SQLGetInfoW(Connection& in_connection, uint16_t in_infoType, void* out_value, int16_t in_bufferLength,
+                             int16_t* out_length);
 
     virtual void SQLNativeSqlW(Connection& in_connection, void* in_text, int32_t in_length, void* out_text,
                                int32_t in_bufferLength, int32_t* out_length);
@@ -65,8 +65,7 @@ public:
     virtual void SQLGetConnectAttr(Connection& in_connection, int32_t in_attribute, void* out_value,
                                    int32_t in_bufferLength, int32_t* out_length);
 
-    virtual void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value,
-                                   int32_t in_length);
+    virtual void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value, int32_t in_length);
 
     virtual int16_t ExecuteCatalogFunction(Connection& in_connection, Statement& in_statement,
                                            CatalogFunctionId in_function,
@@ -77,8 +76,8 @@ public:
 protected:
     /// Begins a transaction when needed, runs the statement's execution, and
     /// under auto-commit passes a finished commit or rollback on.
-    int16_t ExecuteInTransaction(Connection& in_connection, Statement& in_statement, bool in_isDirect,
-                                 void* in_text, int32_t in_length);
+    int16_t ExecuteInTransaction(Connection& in_connection, Statement& in_statement, bool in_isDirect, void* in_text,
+                                 int32_t in_length);
 
     /// SQL_COMMIT or SQL_ROLLBACK of everything on the connection; HY012 for
     /// any other completion type.
@@ -87,6 +86,9 @@ protected:
     /// SQLFreeHandle before any statement can exist (C2 to C4): explicit
     /// descriptors are freed, a statement handle is an internal error.
     void FreeHandleWithoutStatements(Connection& in_connection, int16_t in_handleType, void* in_handle);
+
+    /// An ODBC-layer error of the state and key, raised.
+    [[noreturn]] static void Refuse(Support::DiagState in_state, const wchar_t* in_key);
 
     /// The function-entry record under the implementing class's name.
     static void LogEntry(Connection& in_connection, const char* in_class, const char* in_function);
@@ -99,8 +101,7 @@ public:
     int16_t SQLAllocHandle(Connection& in_connection, int16_t in_handleType, void* in_inputHandle,
                            void** out_handle) override;
     int16_t SQLDisconnect(Connection& in_connection) override;
-    int16_t ExecuteCatalogFunction(Connection& in_connection, Statement& in_statement,
-                                   CatalogFunctionId in_function,
+    int16_t ExecuteCatalogFunction(Connection& in_connection, Statement& in_statement, CatalogFunctionId in_function,
                                    const std::vector<Support::Variant>& in_arguments) override;
 };
 
@@ -108,14 +109,12 @@ public:
 class ConnectionStateConnected : public ConnectionState
 {
 public:
-    int16_t SQLConnectW(Connection& in_connection, void* in_serverName, int16_t in_serverNameLength,
-                        void* in_userName, int16_t in_userNameLength, void* in_authentication,
-                        int16_t in_authenticationLength) override;
+    int16_t SQLConnectW(Connection& in_connection, void* in_serverName, int16_t in_serverNameLength, void* in_userName,
+                        int16_t in_userNameLength, void* in_authentication, int16_t in_authenticationLength) override;
     int16_t SQLDriverConnectW(Connection& in_connection, void* in_windowHandle, void* in_connectionString,
                               int16_t in_length, void* out_connectionString, int16_t in_bufferLength,
                               int16_t* out_length, uint16_t in_driverCompletion) override;
-    int16_t ExecuteCatalogFunction(Connection& in_connection, Statement& in_statement,
-                                   CatalogFunctionId in_function,
+    int16_t ExecuteCatalogFunction(Connection& in_connection, Statement& in_statement, CatalogFunctionId in_function,
                                    const std::vector<Support::Variant>& in_arguments) override;
 };
 
@@ -125,14 +124,12 @@ class ConnectionStateStatement : public ConnectionState
 public:
     int16_t SQLBrowseConnectW(Connection& in_connection, void* in_connectionString, int16_t in_length,
                               void* out_connectionString, int16_t in_bufferLength, int16_t* out_length) override;
-    int16_t SQLConnectW(Connection& in_connection, void* in_serverName, int16_t in_serverNameLength,
-                        void* in_userName, int16_t in_userNameLength, void* in_authentication,
-                        int16_t in_authenticationLength) override;
+    int16_t SQLConnectW(Connection& in_connection, void* in_serverName, int16_t in_serverNameLength, void* in_userName,
+                        int16_t in_userNameLength, void* in_authentication, int16_t in_authenticationLength) override;
     int16_t SQLDriverConnectW(Connection& in_connection, void* in_windowHandle, void* in_connectionString,
                               int16_t in_length, void* out_connectionString, int16_t in_bufferLength,
                               int16_t* out_length, uint16_t in_driverCompletion) override;
-    int16_t ExecuteCatalogFunction(Connection& in_connection, Statement& in_statement,
-                                   CatalogFunctionId in_function,
+    int16_t ExecuteCatalogFunction(Connection& in_connection, Statement& in_statement, CatalogFunctionId in_function,
                                    const std::vector<Support::Variant>& in_arguments) override;
 };
 
@@ -142,9 +139,8 @@ class ConnectionState2 : public ConnectionStateAllocated
 public:
     int16_t SQLBrowseConnectW(Connection& in_connection, void* in_connectionString, int16_t in_length,
                               void* out_connectionString, int16_t in_bufferLength, int16_t* out_length) override;
-    int16_t SQLConnectW(Connection& in_connection, void* in_serverName, int16_t in_serverNameLength,
-                        void* in_userName, int16_t in_userNameLength, void* in_authentication,
-                        int16_t in_authenticationLength) override;
+    int16_t SQLConnectW(Connection& in_connection, void* in_serverName, int16_t in_serverNameLength, void* in_userName,
+                        int16_t in_userNameLength, void* in_authentication, int16_t in_authenticationLength) override;
     int16_t SQLDriverConnectW(Connection& in_connection, void* in_windowHandle, void* in_connectionString,
                               int16_t in_length, void* out_connectionString, int16_t in_bufferLength,
                               int16_t* out_length, uint16_t in_driverCompletion) override;
@@ -155,10 +151,9 @@ public:
     int16_t SQLGetFunctions(Connection& in_connection, uint16_t in_functionId, uint16_t* out_supported) override;
     void SQLNativeSqlW(Connection& in_connection, void* in_text, int32_t in_length, void* out_text,
                        int32_t in_bufferLength, int32_t* out_length) override;
-    void SQLGetConnectAttr(Connection& in_connection, int32_t in_attribute, void* out_value,
-                           int32_t in_bufferLength, int32_t* out_length) override;
-    void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value,
-                           int32_t in_length) override;
+    void SQLGetConnectAttr(Connection& in_connection, int32_t in_attribute, void* out_value, int32_t in_bufferLength,
+                           int32_t* out_length) override;
+    void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value, int32_t in_length) override;
 };
 
 /// C3: a browse connect waits for more settings.
@@ -177,10 +172,9 @@ public:
     int16_t SQLGetFunctions(Connection& in_connection, uint16_t in_functionId, uint16_t* out_supported) override;
     void SQLNativeSqlW(Connection& in_connection, void* in_text, int32_t in_length, void* out_text,
                        int32_t in_bufferLength, int32_t* out_length) override;
-    void SQLGetConnectAttr(Connection& in_connection, int32_t in_attribute, void* out_value,
-                           int32_t in_bufferLength, int32_t* out_length) override;
-    void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value,
-                           int32_t in_length) override;
+    void SQLGetConnectAttr(Connection& in_connection, int32_t in_attribute, void* out_value, int32_t in_bufferLength,
+                           int32_t* out_length) override;
+    void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value, int32_t in_length) override;
 };
 
 /// C4: connected, no statements.
@@ -194,8 +188,7 @@ public:
     int16_t SQLExecDirectW(Connection& in_connection, Statement& in_statement, void* in_text,
                            int32_t in_length) override;
     void SQLFreeHandle(Connection& in_connection, int16_t in_handleType, void* in_handle) override;
-    void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value,
-                           int32_t in_length) override;
+    void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value, int32_t in_length) override;
 };
 
 /// C5: connected with statements, no transaction.
@@ -207,10 +200,8 @@ public:
     int16_t SQLExecute(Connection& in_connection, Statement& in_statement) override;
     int16_t SQLExecDirectW(Connection& in_connection, Statement& in_statement, void* in_text,
                            int32_t in_length) override;
-    void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value,
-                           int32_t in_length) override;
-    int16_t ExecuteCatalogFunction(Connection& in_connection, Statement& in_statement,
-                                   CatalogFunctionId in_function,
+    void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value, int32_t in_length) override;
+    int16_t ExecuteCatalogFunction(Connection& in_connection, Statement& in_statement, CatalogFunctionId in_function,
                                    const std::vector<Support::Variant>& in_arguments) override;
 };
 
@@ -223,8 +214,7 @@ public:
     int16_t SQLExecute(Connection& in_connection, Statement& in_statement) override;
     int16_t SQLExecDirectW(Connection& in_connection, Statement& in_statement, void* in_text,
                            int32_t in_length) override;
-    void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value,
-                           int32_t in_length) override;
+    void SQLSetConnectAttr(Connection& in_connection, int32_t in_attribute, void* in_value, int32_t in_length) override;
 };
 
 } // namespace ODBC

@@ -46,13 +46,6 @@ bool MapToDSIProperty(int32_t in_attribute, DSI::DSIConnPropertyKey& out_key)
     return DSI::DSIConnProperties::MapConnAttrKeyToDSIConnPropKey(in_attribute, out_key);
 }
 
-uint32_t DriverPropertyAsUInt32(Connection& in_connection, DSI::DSIDriverPropertyKey in_key)
-{
-    const AttributeData* value =
-        FindDriverProperty(*in_connection.GetDSIConnection()->GetParentEnvironment()->GetParentDriver(), in_key);
-    return (nullptr != value) ? value->GetUInt32Value() : 0;
-}
-
 uint32_t InfoAsUInt32(Connection& in_connection, uint16_t in_infoType)
 {
     const AttributeData* value = in_connection.GetInfo(in_infoType);
@@ -89,8 +82,7 @@ void ConnectionAttributes::SetDefaults()
     CriticalSectionLock lock(m_criticalSection);
     m_values.TakeOwnership(SQL_ATTR_ASYNC_ENABLE, AttributeData::MakeNewUIntNativeAttributeData(0).Detach());
     m_values.TakeOwnership(SQL_ATTR_METADATA_ID, AttributeData::MakeNewUInt32AttributeData(0).Detach());
-    m_values.TakeOwnership(SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE,
-                           AttributeData::MakeNewUInt32AttributeData(0).Detach());
+    m_values.TakeOwnership(SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE, AttributeData::MakeNewUInt32AttributeData(0).Detach());
 }
 
 void ConnectionAttributes::GetAttribute(int32_t in_attribute, void* out_buffer, int32_t in_bufferLength,
@@ -154,8 +146,8 @@ const AttributeData* ConnectionAttributes::GetODBCAttribute(int32_t in_attribute
     {
         AttributeErrors::RaiseInvalidAttrIdent(in_attribute);
     }
-    const bool isHeld = isStatementAttribute ? StmtInfo().IsNonDSIAttribute(in_attribute)
-                                             : ConnInfo().IsNonDSIAttribute(in_attribute);
+    const bool isHeld =
+        isStatementAttribute ? StmtInfo().IsNonDSIAttribute(in_attribute) : ConnInfo().IsNonDSIAttribute(in_attribute);
     if (!isHeld)
     {
         return nullptr;
@@ -212,7 +204,7 @@ void ConnectionAttributes::CheckSettable(int32_t in_attribute, void* in_value, i
     }
     if (IsTranslationAttribute(in_attribute))
     {
-        if (1 != DriverPropertyAsUInt32(*m_connection, DSI::DSI_DRIVER_TRANSLATION_ATTRIBUTES_SUPPORTED))
+        if (1 != m_connection->GetDriverPropertyAsUInt32(DSI::DSI_DRIVER_TRANSLATION_ATTRIBUTES_SUPPORTED))
         {
             AttributeErrors::RaiseInvalidAttrIdent(in_attribute);
         }

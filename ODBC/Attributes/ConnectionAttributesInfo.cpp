@@ -16,7 +16,7 @@ using Support::AttributeType;
 enum ConnAttrFlags : uint8_t
 {
     NONE = 0,
-    NON_DSI = 1,   // held by the ODBC layer
+    NON_DSI = 1, // held by the ODBC layer
     READ_ONLY = 2
 };
 

@@ -17,6 +17,7 @@
 #include "ODBC/StatementAttributesInfo.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ILogger.h"
+#include "Support/VoidPtrConverter.h"
 #include "Tools/trace.h"
 
 #include <sqlext.h>
@@ -496,7 +497,8 @@ void StatementAttributes::SetDescHeaderAttr(int32_t in_attribute, void* in_value
     }
     else if (SQL_DESC_BIND_TYPE == field)
     {
-        int32_t copy = static_cast<int32_t>(WholeValue(in_value));
+        // The descriptor's bind type is an SQLINTEGER: the low 32 bits.
+        int32_t copy = Support::VoidPtrConverter::GetInt32FromVoidPtr(in_value);
         descriptor->SetHeaderField(field, &copy);
     }
     else

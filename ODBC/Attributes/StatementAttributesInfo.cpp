@@ -21,7 +21,7 @@ enum StmtAttrFlags : uint8_t
     DSI_ONLY = 4,
     DESC_HEADER = 8,
     DESC_HANDLE = 16,
-    MODIFIABLE = 32   // the DSI statement may put a similar value in its place
+    MODIFIABLE = 32 // the DSI statement may put a similar value in its place
 };
 
 struct StmtAttrRow

@@ -22,6 +22,7 @@
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
 #include "Support/LocalizableStringVecBuilder.h"
+#include "Support/NumberCast.h"
 #include "Support/Security/KerberosInterfaces.h"
 #include "Support/Tavro.h"
 #include "Support/TavroSettingReader.h"
@@ -99,8 +100,7 @@ void Decrement(uint32_t& io_counter, const char* in_underflowMessage)
 
 } // namespace
 
-Connection::Connection(Environment* in_environment,
-                       DSI::IConnection* in_dsiConnection,
+Connection::Connection(Environment* in_environment, DSI::IConnection* in_dsiConnection,
                        AutoPtr<Support::ICredentials> in_credentials)
     : m_transactionManager(*this),
       m_stateManager(m_transactionManager),
@@ -125,7 +125,8 @@ Connection::Connection(Environment* in_environment,
     const AttributeData* version = environmentAttributes->GetAttribute(SQL_ATTR_ODBC_VERSION);
     if (nullptr != version)
     {
-        m_diagManager.SetODBCVersion(static_cast<uint32_t>(version->GetInt32Value()));
+        m_diagManager.SetODBCVersion(
+            Support::tavro_number_cast_throw<uint32_t>(version->GetInt32Value(), __func__, __FILE__, __LINE__));
     }
     InsertInfoValues();
     m_dsiConnection->RegisterTransactionStateListener(&m_transactionManager);
@@ -133,7 +134,8 @@ Connection::Connection(Environment* in_environment,
 
 void Connection::InsertInfoValues()
 {
-    InsertInfoValue(m_infoValues, SQL_NEED_LONG_DATA_LEN, AttributeData::MakeNewWStringAttributeData(tavro_wstring(L"N")));
+    InsertInfoValue(m_infoValues, SQL_NEED_LONG_DATA_LEN,
+                    AttributeData::MakeNewWStringAttributeData(tavro_wstring(L"N")));
     InsertInfoValue(m_infoValues, SQL_SCROLL_OPTIONS, AttributeData::MakeNewUInt32AttributeData(SQL_SO_FORWARD_ONLY));
     InsertInfoValue(m_infoValues, SQL_FETCH_DIRECTION, AttributeData::MakeNewInt32AttributeData(SQL_FD_FETCH_NEXT));
     InsertInfoValue(m_infoValues, SQL_LOCK_TYPES, AttributeData::MakeNewInt32AttributeData(2));
@@ -146,8 +148,8 @@ void Connection::InsertInfoValues()
     InsertInfoValue(m_infoValues, SQL_ODBC_SAG_CLI_CONFORMANCE,
                     AttributeData::MakeNewInt16AttributeData(SQL_OSCC_NOT_COMPLIANT));
 
-    const AttributeData* anyOrder =
-        FindDriverProperty(*m_dsiConnection->GetParentEnvironment()->GetParentDriver(), DSI::DSI_DRIVER_GETDATA_ANY_ORDER);
+    const AttributeData* anyOrder = FindDriverProperty(*m_dsiConnection->GetParentEnvironment()->GetParentDriver(),
+                                                       DSI::DSI_DRIVER_GETDATA_ANY_ORDER);
     const bool isAnyOrder = (nullptr != anyOrder) && (1 == anyOrder->GetInt16Value());
     const uint32_t extensions =
         isAnyOrder ? (SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND) : SQL_GD_BLOCK;
@@ -475,6 +477,13 @@ const AttributeData* Connection::GetInfo(uint16_t in_infoType)
     return (m_infoValues.end() != found) ? found->second : nullptr;
 }
 
+uint32_t Connection::GetDriverPropertyAsUInt32(int32_t in_key)
+{
+    const AttributeData* value = FindDriverProperty(*m_dsiConnection->GetParentEnvironment()->GetParentDriver(),
+                                                    static_cast<DSI::DSIDriverPropertyKey>(in_key));
+    return (nullptr != value) ? value->GetUInt32Value() : 0;
+}
+
 bool Connection::IsTransactionsSupported()
 {
     const AttributeData* capable = GetInfo(SQL_TXN_CAPABLE);
@@ -537,7 +546,8 @@ void Connection::SetAsyncExecution(bool in_isEnabled)
 void Connection::SetStatementExecutionMode(bool in_isAsync)
 {
     m_statementAsyncMode = in_isAsync;
-    void* value = reinterpret_cast<void*>(static_cast<uintptr_t>(in_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF));
+    void* value =
+        reinterpret_cast<void*>(static_cast<uintptr_t>(in_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF));
     CriticalSectionLock lock(m_statementsLock);
     for (Statement* statement : m_statements)
     {
@@ -549,8 +559,7 @@ void Connection::SetCursorNameForStatement(const tavro_wstring& in_name, Stateme
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "SetCursorNameForStatement");
     const AttributeData* maximum = GetInfo(SQL_MAX_CURSOR_NAME_LEN);
-    if ((nullptr != maximum) && (0 != maximum->GetUInt16Value()) &&
-        (maximum->GetUInt16Value() < in_name.GetLength()))
+    if ((nullptr != maximum) && (0 != maximum->GetUInt16Value()) && (maximum->GetUInt16Value() < in_name.GetLength()))
     {
         TAVROTHROW(ErrorException(Support::DIAG_INVALID_CURSOR_NAME, Support::ODBC_ERROR,
                                   tavro_wstring(L"CursorNameTooLong")));
@@ -629,8 +638,7 @@ void Connection::LeaveCancelableFunction()
     m_isInCancelableFunction = false;
 }
 
-NonCancelableConnectionSection::NonCancelableConnectionSection(Connection& in_connection)
-    : m_connection(in_connection)
+NonCancelableConnectionSection::NonCancelableConnectionSection(Connection& in_connection) : m_connection(in_connection)
 {
     m_connection.m_cancelLock.Enter();
     try

@@ -20,6 +20,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
+#include "Support/NumberCast.h"
 #include "Support/NumberConverter.h"
 #include "Support/Platform.h"
 #include "Support/SingletonWrapperT.h"
@@ -43,28 +44,29 @@ namespace {
 
 const char* const LOG_NAMESPACE = "Tavro::ODBC";
 
-[[noreturn]] void Refuse(Support::DiagState in_state, const wchar_t* in_key)
-{
-    TAVROTHROW(ErrorException(in_state, Support::ODBC_ERROR, tavro_wstring(in_key)));
-}
-
 [[noreturn]] void RaiseInternal(const wchar_t* in_key)
 {
     TAVROTHROW(ODBCInternalException(tavro_wstring(in_key)));
 }
 
-uint32_t DriverProperty(Connection& in_connection, DSI::DSIDriverPropertyKey in_key)
+[[noreturn]] void RaiseTransactionsNotSupported()
 {
-    const AttributeData* value =
-        FindDriverProperty(*in_connection.GetDSIConnection()->GetParentEnvironment()->GetParentDriver(), in_key);
-    return (nullptr != value) ? value->GetUInt32Value() : 0;
+    TAVROTHROW(
+        ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR, tavro_wstring(L"TransNotSupported")));
+}
+
+void SetInfoLength(int16_t* out_length, int32_t in_length)
+{
+    if (nullptr != out_length)
+    {
+        *out_length = Support::tavro_number_cast_throw<int16_t>(in_length, __func__, __FILE__, __LINE__);
+    }
 }
 
 bool IsDataDirectDriverManager()
 {
     using DMSingleton = Support::SingletonWrapperT<Support::DMCharacteristics>;
-    return DMSingleton::HasInstance() &&
-           (Support::DDDM_NAME == DMSingleton::GetInstance()->GetDriverManagerName());
+    return DMSingleton::HasInstance() && (Support::DDDM_NAME == DMSingleton::GetInstance()->GetDriverManagerName());
 }
 
 /// Auto-commit off on a data source without transactions: succeeds without
@@ -88,13 +90,13 @@ void HandleAutocommitOffWithoutTransactions(Connection& in_connection)
         {
             return;
         }
-        Refuse(Support::DIAG_OPTL_FEAT_NOT_IMPLD, L"TransNotSupported");
+        RaiseTransactionsNotSupported();
     }
-    if (1 != DriverProperty(in_connection, DSI::DSI_DRIVER_NO_DELAYED_AUTOCOMMIT_OFF))
+    if (1 != in_connection.GetDriverPropertyAsUInt32(DSI::DSI_DRIVER_NO_DELAYED_AUTOCOMMIT_OFF))
     {
         in_connection.SetDelayedAutocommitOff(true);
     }
-    Refuse(Support::DIAG_OPTL_FEAT_NOT_IMPLD, L"TransNotSupported");
+    RaiseTransactionsNotSupported();
 }
 
 /// Whether the default SQLSetConnectAttr stores nothing and returns.
@@ -115,7 +117,8 @@ bool IsHandledWithoutStoring(Connection& in_connection, int32_t in_attribute, vo
     }
     if ((SQL_ATTR_CURRENT_CATALOG == in_attribute) && in_connection.HasOpenCursors())
     {
-        Refuse(Support::DIAG_INVALID_CURSOR_STATE, L"InvalidCursorStateSetCatalog");
+        TAVROTHROW(ErrorException(Support::DIAG_INVALID_CURSOR_STATE, Support::ODBC_ERROR,
+                                  tavro_wstring(L"InvalidCursorStateSetCatalog")));
     }
     return ((1041 == in_attribute) || (1042 == in_attribute)) && IsDataDirectDriverManager();
 }
@@ -158,6 +161,11 @@ void ApplyStoredAttribute(Connection& in_connection, int32_t in_attribute, void*
 } // namespace
 
 ConnectionState::~ConnectionState() = default;
+
+void ConnectionState::Refuse(Support::DiagState in_state, const wchar_t* in_key)
+{
+    TAVROTHROW(ErrorException(in_state, Support::ODBC_ERROR, tavro_wstring(in_key)));
+}
 
 void ConnectionState::LogEntry(Connection& in_connection, const char* in_class, const char* in_function)
 {
@@ -289,47 +297,34 @@ int16_t ConnectionState::SQLGetFunctions(Connection& in_connection, uint16_t /* 
 void ConnectionState::SQLGetInfoW(Connection& in_connection, uint16_t in_infoType, void* out_value,
                                   int16_t in_bufferLength, int16_t* out_length)
 {
+    int32_t length = 0;
     if ((SQL_DRIVER_AWARE_POOLING_SUPPORTED == in_infoType) || (SQL_ASYNC_NOTIFICATION == in_infoType))
     {
-        const uint32_t zero = 0;
-        if (nullptr != out_value)
-        {
-            std::memcpy(out_value, &zero, sizeof(zero));
-        }
-        if (nullptr != out_length)
-        {
-            *out_length = sizeof(zero);
-        }
+        Attributes::ExtractAttrData(nullptr, *AttributeData::MakeNewUInt32AttributeData(0), 0, out_value, &length);
+        SetInfoLength(out_length, length);
         return;
     }
     const AttributeData* value = in_connection.GetInfo(in_infoType);
     if (nullptr == value)
     {
-        TAVROTHROW(ErrorException(Support::DIAG_INVALID_INFO_TYPE, Support::ODBC_ERROR,
-                                  tavro_wstring(L"GetInfoPropNotFound"),
-                                  std::vector<tavro_wstring>{Support::NumberConverter::ConvertUInt16ToWString(in_infoType)}));
+        TAVROTHROW(
+            ErrorException(Support::DIAG_INVALID_INFO_TYPE, Support::ODBC_ERROR, tavro_wstring(L"GetInfoPropNotFound"),
+                           std::vector<tavro_wstring>{Support::NumberConverter::ConvertUInt16ToWString(in_infoType)}));
     }
     if (SQL_CURSOR_SENSITIVITY == in_infoType)
     {
+        // Held wider than the 32-bit answer ODBC gives.
         uint64_t wide = 0;
         Attributes::ExtractAttrData(&in_connection.GetDiagManager(), *value, sizeof(wide), &wide, nullptr);
-        const uint32_t low = static_cast<uint32_t>(wide);
-        if (nullptr != out_value)
-        {
-            std::memcpy(out_value, &low, sizeof(low));
-        }
-        if (nullptr != out_length)
-        {
-            *out_length = sizeof(low);
-        }
+        Attributes::ExtractAttrData(nullptr,
+                                    *AttributeData::MakeNewUInt32AttributeData(
+                                        Support::tavro_number_cast_throw<uint32_t>(wide, __func__, __FILE__, __LINE__)),
+                                    0, out_value, &length);
+        SetInfoLength(out_length, length);
         return;
     }
-    int32_t length = 0;
     Attributes::ExtractAttrData(&in_connection.GetDiagManager(), *value, in_bufferLength, out_value, &length);
-    if (nullptr != out_length)
-    {
-        *out_length = static_cast<int16_t>(length);
-    }
+    SetInfoLength(out_length, length);
 }
 
 void ConnectionState::SQLNativeSqlW(Connection& in_connection, void* in_text, int32_t in_length, void* out_text,
@@ -387,8 +382,9 @@ int16_t ConnectionState::ExecuteInTransaction(Connection& in_connection, Stateme
     {
         return SQL_ERROR;
     }
-    const int16_t result = in_isDirect ? ConnectionState::SQLExecDirectW(in_connection, in_statement, in_text, in_length)
-                                       : ConnectionState::SQLExecute(in_connection, in_statement);
+    const int16_t result = in_isDirect
+                               ? ConnectionState::SQLExecDirectW(in_connection, in_statement, in_text, in_length)
+                               : ConnectionState::SQLExecute(in_connection, in_statement);
     if (SQL_ERROR == result)
     {
         return result;
@@ -445,8 +441,7 @@ int16_t ConnectionStateAllocated::ExecuteCatalogFunction(Connection& in_connecti
 
 // Connected or connecting, without statements.
 
-int16_t ConnectionStateConnected::SQLConnectW(Connection& in_connection, void*, int16_t, void*, int16_t, void*,
-                                              int16_t)
+int16_t ConnectionStateConnected::SQLConnectW(Connection& in_connection, void*, int16_t, void*, int16_t, void*, int16_t)
 {
     LogEntry(in_connection, "ConnectionStateConnected", "SQLConnectW");
     Refuse(Support::DIAG_CONN_NAME_IN_USE, L"ConnAlreadyEst");
@@ -469,15 +464,13 @@ int16_t ConnectionStateConnected::ExecuteCatalogFunction(Connection& in_connecti
 
 // Connected with statements.
 
-int16_t ConnectionStateStatement::SQLBrowseConnectW(Connection& in_connection, void*, int16_t, void*, int16_t,
-                                                    int16_t*)
+int16_t ConnectionStateStatement::SQLBrowseConnectW(Connection& in_connection, void*, int16_t, void*, int16_t, int16_t*)
 {
     LogEntry(in_connection, "ConnectionStateStatement", "SQLBrowseConnectW");
     Refuse(Support::DIAG_CONN_NAME_IN_USE, L"ConnAlreadyEst");
 }
 
-int16_t ConnectionStateStatement::SQLConnectW(Connection& in_connection, void*, int16_t, void*, int16_t, void*,
-                                              int16_t)
+int16_t ConnectionStateStatement::SQLConnectW(Connection& in_connection, void*, int16_t, void*, int16_t, void*, int16_t)
 {
     LogEntry(in_connection, "ConnectionStateStatement", "SQLConnectW");
     Refuse(Support::DIAG_CONN_NAME_IN_USE, L"ConnAlreadyEst");

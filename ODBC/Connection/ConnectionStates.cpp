@@ -23,14 +23,10 @@ using Support::tavro_wstring;
 
 namespace {
 
-[[noreturn]] void Refuse(Support::DiagState in_state, const wchar_t* in_key)
-{
-    TAVROTHROW(ErrorException(in_state, Support::ODBC_ERROR, tavro_wstring(in_key)));
-}
-
 [[noreturn]] void RefuseNotAvailable()
 {
-    TAVROTHROW(ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::DSI_ERROR, tavro_wstring(L"FuncNotSupported")));
+    TAVROTHROW(
+        ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::DSI_ERROR, tavro_wstring(L"FuncNotSupported")));
 }
 
 /// A statement execution before a connection: the handle is not valid for
@@ -271,8 +267,7 @@ int16_t ConnectionState6::SQLDisconnect(Connection&)
     Refuse(Support::DIAG_INVALID_TRANSACTION_STATE, L"InvalidTransState");
 }
 
-int16_t ConnectionState6::SQLEndTran(Connection& in_connection, int16_t in_originHandleType,
-                                     int16_t in_completionType)
+int16_t ConnectionState6::SQLEndTran(Connection& in_connection, int16_t in_originHandleType, int16_t in_completionType)
 {
     LogEntry(in_connection, "ConnectionState6", "SQLEndTran");
     if ((SQL_HANDLE_ENV != in_originHandleType) && (SQL_HANDLE_DBC != in_originHandleType))

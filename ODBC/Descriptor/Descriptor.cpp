@@ -1,5 +1,6 @@
 #include "ODBC/Descriptor.h"
 
+#include "ODBC/Attributes.h"
 #include "ODBC/Driver.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -15,17 +16,10 @@ namespace ODBC {
 
 namespace {
 
-template <class T>
-void WriteField(void* out_value, int32_t* out_length, T in_value)
+Support::AutoPtr<Support::AttributeData> PointerValue(void* in_pointer)
 {
-    if (nullptr != out_value)
-    {
-        std::memcpy(out_value, &in_value, sizeof(in_value));
-    }
-    if (nullptr != out_length)
-    {
-        *out_length = static_cast<int32_t>(sizeof(in_value));
-    }
+    return Support::AttributeData::MakeNewPointerAttributeData(
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(in_pointer)));
 }
 
 template <class T>
@@ -76,26 +70,28 @@ Descriptor::~Descriptor()
 
 void Descriptor::GetHeaderField(int16_t in_field, void* out_value, int32_t* out_length)
 {
+    Support::AutoPtr<Support::AttributeData> value;
     switch (in_field)
     {
     case SQL_DESC_ARRAY_SIZE:
-        WriteField<uint64_t>(out_value, out_length, m_arraySize);
-        return;
+        value = Support::AttributeData::MakeNewUIntNativeAttributeData(m_arraySize);
+        break;
     case SQL_DESC_BIND_TYPE:
-        WriteField<int32_t>(out_value, out_length, m_bindType);
-        return;
+        value = Support::AttributeData::MakeNewInt32AttributeData(m_bindType);
+        break;
     case SQL_DESC_BIND_OFFSET_PTR:
-        WriteField<void*>(out_value, out_length, m_bindOffsetPtr);
-        return;
+        value = PointerValue(m_bindOffsetPtr);
+        break;
     case SQL_DESC_ARRAY_STATUS_PTR:
-        WriteField<void*>(out_value, out_length, m_arrayStatusPtr);
-        return;
+        value = PointerValue(m_arrayStatusPtr);
+        break;
     case SQL_DESC_ROWS_PROCESSED_PTR:
-        WriteField<void*>(out_value, out_length, m_rowsProcessedPtr);
-        return;
+        value = PointerValue(m_rowsProcessedPtr);
+        break;
     default:
         RaiseInvalidField();
     }
+    Attributes::ExtractAttrData(&m_diagManager, *value, 0, out_value, out_length);
 }
 
 void Descriptor::SetHeaderField(int16_t in_field, void* in_value)

@@ -57,11 +57,11 @@ Statement::Statement(void* in_handle, Connection* in_connection)
     driver->RegisterAppDescriptor(m_implicitARD->GetHandle(), m_implicitARD.Get());
     m_implicitAPD.Attach(new AppDescriptor(driver->GenerateDescriptorHandle(), m_messageSource, log, in_connection));
     driver->RegisterAppDescriptor(m_implicitAPD->GetHandle(), m_implicitAPD.Get());
-    m_ird.Attach(new Descriptor(driver->GenerateDescriptorHandle(), Descriptor::IMPLEMENTATION_HANDLE,
-                                m_messageSource, log, in_connection));
+    m_ird.Attach(new Descriptor(driver->GenerateDescriptorHandle(), Descriptor::IMPLEMENTATION_HANDLE, m_messageSource,
+                                log, in_connection));
     driver->RegisterImplDescriptor(m_ird->GetHandle(), m_ird.Get());
-    m_ipd.Attach(new Descriptor(driver->GenerateDescriptorHandle(), Descriptor::IMPLEMENTATION_HANDLE,
-                                m_messageSource, log, in_connection));
+    m_ipd.Attach(new Descriptor(driver->GenerateDescriptorHandle(), Descriptor::IMPLEMENTATION_HANDLE, m_messageSource,
+                                log, in_connection));
     driver->RegisterImplDescriptor(m_ipd->GetHandle(), m_ipd.Get());
     m_currentARD = m_implicitARD.Get();
     m_currentAPD = m_implicitAPD.Get();
@@ -175,8 +175,8 @@ void Statement::EndTransaction(int16_t in_completionType, bool /* in_flag */)
         {
             return;
         }
-        const uint16_t behaviourType = (SQL_COMMIT == in_completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR
-                                                                          : SQL_CURSOR_ROLLBACK_BEHAVIOR;
+        const uint16_t behaviourType =
+            (SQL_COMMIT == in_completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR;
         const AttributeData* behaviour = m_connection->GetInfo(behaviourType);
         if ((nullptr == behaviour) || (SQL_CB_PRESERVE != behaviour->GetUInt16Value()))
         {
@@ -199,17 +199,15 @@ int16_t Statement::SQLExecute()
 
 int16_t Statement::SQLExecDirectW(void* /* in_text */, int32_t /* in_length */)
 {
-    return RunInEntryFrame("SQLExecDirectW", []() -> int16_t {
-        DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
-    });
+    return RunInEntryFrame("SQLExecDirectW",
+                           []() -> int16_t { DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException(); });
 }
 
 int16_t Statement::ExecuteCatalogFunction(CatalogFunctionId /* in_function */,
                                           const std::vector<Support::Variant>& /* in_arguments */)
 {
-    return RunInEntryFrame("ExecuteCatalogFunction", []() -> int16_t {
-        DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
-    });
+    return RunInEntryFrame("ExecuteCatalogFunction",
+                           []() -> int16_t { DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException(); });
 }
 
 void Statement::SetAsyncExecution(bool in_isEnabled)

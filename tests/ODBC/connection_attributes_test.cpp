@@ -46,10 +46,7 @@ protected:
         return value;
     }
 
-    bool HasOptionChangedWarning()
-    {
-        return m_connection.GetDiagManager().HasRecordWithODBC3xState(SQLState("01S02"));
-    }
+    bool HasOptionChangedWarning() { return m_connection.GetDiagManager().HasRecordWithODBC3xState(SQLState("01S02")); }
 };
 
 TEST_F(ConnectionAttributesTest, HeldAttributesStartAtZeroWithoutTheDataStore)
@@ -67,10 +64,10 @@ struct SettingCase
     const char* m_name;
     int32_t m_attribute;
     uint64_t m_value;
-    DiagState m_state;       // DIAG_GENERAL_ERROR with an empty key: accepted
+    DiagState m_state; // DIAG_GENERAL_ERROR with an empty key: accepted
     const char* m_key;
-    bool m_warns;            // 01S02 posted
-    uint64_t m_readBack;     // when accepted (and readable)
+    bool m_warns;        // 01S02 posted
+    uint64_t m_readBack; // when accepted (and readable)
 };
 
 TEST_F(ConnectionAttributesTest, SettingsAnswerAsTheTableSays)
@@ -82,8 +79,8 @@ TEST_F(ConnectionAttributesTest, SettingsAnswerAsTheTableSays)
         {"async enable 2", SQL_ATTR_ASYNC_ENABLE, 2, DIAG_INVALID_ATTR_VAL, "InvalidAttrVal", false, 0},
         {"reset 0", SQL_ATTR_RESET_CONNECTION, 0, DIAG_INVALID_ATTR_VAL, "InvalidAttrVal", false, 0},
         {"app row desc, ODBC 3", SQL_ATTR_APP_ROW_DESC, 0, DIAG_INVALID_ATTR_OPT_IDENT, "InvalidAttrIdent", false, 0},
-        {"auto IPD switch, ODBC 3", SQL_ATTR_ENABLE_AUTO_IPD, 1, DIAG_INVALID_ATTR_OPT_IDENT, "InvalidAttrIdent",
-         false, 0},
+        {"auto IPD switch, ODBC 3", SQL_ATTR_ENABLE_AUTO_IPD, 1, DIAG_INVALID_ATTR_OPT_IDENT, "InvalidAttrIdent", false,
+         0},
         {"translation switched off", SQL_ATTR_TRANSLATE_OPTION, 1, DIAG_INVALID_ATTR_OPT_IDENT, "InvalidAttrIdent",
          false, 0},
         {"auto IPD, read-only", SQL_ATTR_AUTO_IPD, 0, DIAG_INVALID_ATTR_OPT_IDENT, "CannotSetReadOnlyAttr", false, 0},
@@ -206,16 +203,18 @@ TEST_F(ConnectionAttributesTest, TranslationLibraryNeedsTheSwitchAndSomeText)
 TEST_F(ConnectionAttributesTest, AsynchronousConnectionFunctionsNeedTheDriversSupport)
 {
     {
-        ScopedDriverProperty none(Tavro::DSI::DSI_DRIVER_ASYNC_DBC_FUNCTIONS, AttributeData::MakeNewUInt32AttributeData(0));
-        const Raised raised =
-            Raises([&] { Store().SetAttribute(SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE, AsValue(SQL_ASYNC_DBC_ENABLE_ON), 0); });
+        ScopedDriverProperty none(Tavro::DSI::DSI_DRIVER_ASYNC_DBC_FUNCTIONS,
+                                  AttributeData::MakeNewUInt32AttributeData(0));
+        const Raised raised = Raises(
+            [&] { Store().SetAttribute(SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE, AsValue(SQL_ASYNC_DBC_ENABLE_ON), 0); });
         EXPECT_EQ(DIAG_OPTL_FEAT_NOT_IMPLD, raised.m_state);
         EXPECT_EQ("SetAsyncEnabNotSupported", raised.m_key);
     }
     Store().SetAttribute(SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE, AsValue(SQL_ASYNC_DBC_ENABLE_ON), 0);
     EXPECT_EQ(1u, Read(SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE));
 
-    ScopedDriverProperty noAsync(Tavro::DSI::DSI_DRIVER_ASYNC_MODE, AttributeData::MakeNewUInt32AttributeData(SQL_AM_NONE));
+    ScopedDriverProperty noAsync(Tavro::DSI::DSI_DRIVER_ASYNC_MODE,
+                                 AttributeData::MakeNewUInt32AttributeData(SQL_AM_NONE));
     EXPECT_EQ("SetAsyncEnabNotSupported",
               Raises([&] { Store().SetAttribute(SQL_ATTR_ASYNC_ENABLE, AsValue(SQL_ASYNC_ENABLE_ON), 0); }).m_key);
 }

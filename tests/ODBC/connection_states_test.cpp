@@ -78,9 +78,9 @@ public:
 // What an operation answers: a return code, or the state and key it raises.
 struct Outcome
 {
-    const char* m_key;   // "" when it returns
+    const char* m_key; // "" when it returns
     DiagState m_state;
-    int16_t m_result;    // when it returns
+    int16_t m_result; // when it returns
 };
 
 const Outcome RETURNS_SUCCESS{"", DIAG_GENERAL_ERROR, SQL_SUCCESS};
@@ -120,7 +120,9 @@ TEST(ConnectionStatesTest, EachStateAnswersEachOperationAsTheTableSays)
          [](ConnectionState& s, InState& c) {
              void* handle = nullptr;
              const int16_t result = s.SQLAllocHandle(c.m_connection, SQL_HANDLE_STMT, nullptr, &handle);
-             return (nullptr != Driver::GetDriver()->GetStatementHandleMap().MapStatementHandle(handle)) ? result : static_cast<int16_t>(SQL_ERROR);
+             return (nullptr != Driver::GetDriver()->GetStatementHandleMap().MapStatementHandle(handle))
+                        ? result
+                        : static_cast<int16_t>(SQL_ERROR);
          },
          {NO_CONNECTION, NO_CONNECTION, RETURNS_SUCCESS, RETURNS_SUCCESS, RETURNS_SUCCESS}},
         {"SQLConnectW",
@@ -138,7 +140,8 @@ TEST(ConnectionStatesTest, EachStateAnswersEachOperationAsTheTableSays)
              return s.SQLBrowseConnectW(c.m_connection, nullptr, 0, nullptr, 0, nullptr);
          },
          {NOT_BUILT, NOT_BUILT, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED}},
-        {"SQLDisconnect", [](ConnectionState& s, InState& c) { return s.SQLDisconnect(c.m_connection); },
+        {"SQLDisconnect",
+         [](ConnectionState& s, InState& c) { return s.SQLDisconnect(c.m_connection); },
          {NO_CONNECTION, NOT_BUILT, NOT_BUILT, NOT_BUILT, IN_TRANSACTION}},
         {"SQLExecute",
          [&bed](ConnectionState& s, InState& c) { return s.SQLExecute(c.m_connection, AnyStatement(c, bed)); },
@@ -181,7 +184,8 @@ TEST(ConnectionStatesTest, EachStateAnswersEachOperationAsTheTableSays)
              return s.ExecuteCatalogFunction(c.m_connection, AnyStatement(c, bed), CATALOG_FUNCTION_TABLES, {});
          },
          {SEQUENCE_ERROR, SEQUENCE_ERROR, SEQUENCE_ERROR, NOT_BUILT, NOT_BUILT}},
-        {"SQLEndTran", [](ConnectionState& s, InState& c) { return s.SQLEndTran(c.m_connection, SQL_HANDLE_DBC, SQL_COMMIT); },
+        {"SQLEndTran",
+         [](ConnectionState& s, InState& c) { return s.SQLEndTran(c.m_connection, SQL_HANDLE_DBC, SQL_COMMIT); },
          {RETURNS_SUCCESS, RETURNS_SUCCESS, RETURNS_SUCCESS, RETURNS_SUCCESS, RETURNS_SUCCESS}},
     };
     for (const OperationRow& row : rows)
@@ -275,8 +279,9 @@ TEST(ConnectionStatesTest, TranslationNeedsAConnectionAndCatalogChangesNeedNoCur
                                      AttributeData::MakeNewUInt32AttributeData(1));
     InState allocated(bed, C2);
     EXPECT_EQ("NoEstConn", Raises([&] {
-                  ConnectionTestBed::SetConnectAttr(allocated.m_connection, SQL_ATTR_TRANSLATE_OPTION, AsValue(1));
-              }).m_key);
+                               ConnectionTestBed::SetConnectAttr(allocated.m_connection, SQL_ATTR_TRANSLATE_OPTION,
+                                                                 AsValue(1));
+                           }).m_key);
     InState connected(bed, C4);
     ConnectionTestBed::SetConnectAttr(connected.m_connection, SQL_ATTR_TRANSLATE_OPTION, AsValue(1));
     EXPECT_EQ(1u, ConnectionTestBed::GetConnectAttr(connected.m_connection, SQL_ATTR_TRANSLATE_OPTION));

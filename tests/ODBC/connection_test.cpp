@@ -58,7 +58,8 @@ TEST_F(ConnectionTest, LocalCredentialsAreUsedWhenTheDriverAsksAndHasThem)
     m_bed.AllocConnection();
     EXPECT_EQ(1, TestDriverScript::s_connectionsWithCredentials.load());
 
-    ScopedDriverProperty notUsed(Tavro::DSI::DSI_DRIVER_USE_LOCAL_CREDENTIALS, AttributeData::MakeNewUInt32AttributeData(2));
+    ScopedDriverProperty notUsed(Tavro::DSI::DSI_DRIVER_USE_LOCAL_CREDENTIALS,
+                                 AttributeData::MakeNewUInt32AttributeData(2));
     m_bed.AllocConnection();
     EXPECT_EQ(1, TestDriverScript::s_connectionsWithCredentials.load());
 }
@@ -164,8 +165,8 @@ TEST_F(ConnectionTest, NoHandleOfADeletedObjectMapsToAnything)
     Driver* driver = Driver::GetDriver();
     Statement& freed = ConnectionTestBed::AllocStatement(m_connection);
     const std::vector<void*> freedHandles = {freed.GetHandle(), freed.GetImplicitARD()->GetHandle(),
-                                            freed.GetImplicitAPD()->GetHandle(), freed.GetIRD()->GetHandle(),
-                                            freed.GetIPD()->GetHandle()};
+                                             freed.GetImplicitAPD()->GetHandle(), freed.GetIRD()->GetHandle(),
+                                             freed.GetIPD()->GetHandle()};
     ConnectionTestBed::FreeStatement(m_connection, freed);
     EXPECT_EQ(nullptr, driver->GetStatementHandleMap().MapStatementHandle(freedHandles[0]));
     for (size_t i = 1; i < freedHandles.size(); ++i)
@@ -203,7 +204,8 @@ TEST_F(ConnectionTest, FreeingUnderARunningTaskIsRefused)
 
     EXPECT_EQ(SQL_ERROR, result);
     EXPECT_TRUE(m_bed.GetEnvironment().GetDiagManager().HasRecordWithODBC3xState(SQLState("HY010")));
-    EXPECT_EQ(&m_connection, Driver::GetDriver()->GetConnectionHandleMap().MapConnectionHandle(m_connection.GetHandle()));
+    EXPECT_EQ(&m_connection,
+              Driver::GetDriver()->GetConnectionHandleMap().MapConnectionHandle(m_connection.GetHandle()));
     m_connection.OnChildStatementFinishAsync();
 }
 

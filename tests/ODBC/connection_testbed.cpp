@@ -152,7 +152,8 @@ ScopedDriverProperty::ScopedDriverProperty(Tavro::DSI::DSIDriverPropertyKey in_k
 
 ScopedDriverProperty::~ScopedDriverProperty()
 {
-    static_cast<TestDSIDriver*>(Tavro::DSI::DSIDriverSingleton::GetDSIDriver())->SetProperty(m_key, std::move(m_previous));
+    static_cast<TestDSIDriver*>(Tavro::DSI::DSIDriverSingleton::GetDSIDriver())
+        ->SetProperty(m_key, std::move(m_previous));
 }
 
 } // namespace FerrowTest

@@ -76,7 +76,7 @@ struct StatementSettingCase
     int32_t m_attribute;
     uint64_t m_value;
     DiagState m_state;
-    const char* m_key;        // "" when accepted
+    const char* m_key; // "" when accepted
     bool m_warns;
     uint64_t m_readBack;
 };
@@ -130,7 +130,8 @@ TEST_F(StatementAttributesTest, AsynchronousAndAutomaticIPDNeedTheirSupport)
     EXPECT_FALSE(statement.IsAsyncEnabled());
 
     {
-        ScopedDriverProperty none(Tavro::DSI::DSI_DRIVER_ASYNC_MODE, AttributeData::MakeNewUInt32AttributeData(SQL_AM_NONE));
+        ScopedDriverProperty none(Tavro::DSI::DSI_DRIVER_ASYNC_MODE,
+                                  AttributeData::MakeNewUInt32AttributeData(SQL_AM_NONE));
         const Raised raised = Raises(
             [&] { statement.GetAttributes()->SetAttribute(SQL_ATTR_ASYNC_ENABLE, AsValue(SQL_ASYNC_ENABLE_ON), 0); });
         EXPECT_EQ(DIAG_OPTL_FEAT_NOT_IMPLD, raised.m_state);

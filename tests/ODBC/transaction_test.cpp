@@ -80,8 +80,8 @@ TEST_F(TransactionTest, CommitThenEveryStatementLearnsTheEnd)
 
     // A refused commit changes nothing: the statements are not told.
     TestDriverScript::s_commitError = ScriptedError(L"CommitRefused");
-    EXPECT_TRUE(Raises([&] { m_connection.GetCurrentState()->SQLEndTran(m_connection, SQL_HANDLE_DBC, SQL_COMMIT); })
-                    .m_raised);
+    EXPECT_TRUE(
+        Raises([&] { m_connection.GetCurrentState()->SQLEndTran(m_connection, SQL_HANDLE_DBC, SQL_COMMIT); }).m_raised);
     EXPECT_TRUE(first.HasCursor());
     EXPECT_TRUE(m_connection.IsTransactionInProgress());
 
