@@ -10,7 +10,10 @@
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/Driver.h"
 #include "ODBC/FunctionEntrance.h"
+#include "ODBC/Environment.h"
+#include "ODBC/EnvironmentAttributes.h"
 #include "ODBC/ExplicitAppDescriptor.h"
+#include "ODBC/ODBCFunctionsHelper.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
 #include "ODBC/TavroWStringHelper.h"
@@ -286,12 +289,25 @@ void ConnectionState::SQLFreeHandle(Connection& in_connection, int16_t in_handle
     RaiseInternal(L"FreeNonStmtDescInConn");
 }
 
-int16_t ConnectionState::SQLGetFunctions(Connection& in_connection, uint16_t /* in_functionId */,
-                                         uint16_t* /* out_supported */)
+int16_t ConnectionState::SQLGetFunctions(Connection& in_connection, uint16_t in_functionId, uint16_t* out_supported)
 {
     LogEntry(in_connection, "ConnectionState", "SQLGetFunctions");
-    // The supported-functions table arrives with its own module.
-    Refuse(Support::DIAG_OPTL_FEAT_NOT_IMPLD, L"FuncNotSupported");
+    if (SQL_API_ALL_FUNCTIONS == in_functionId)
+    {
+        ODBCFunctionsHelper::GetFunctionsODBC2(out_supported);
+    }
+    else if (SQL_API_ODBC3_ALL_FUNCTIONS == in_functionId)
+    {
+        ODBCFunctionsHelper::GetFunctionsODBC3(out_supported);
+    }
+    else
+    {
+        const AttributeData* version =
+            in_connection.GetParentEnvironment()->GetAttributes()->GetAttribute(SQL_ATTR_ODBC_VERSION);
+        ODBCFunctionsHelper::FunctionIsSupported(in_functionId, out_supported,
+                                                 (nullptr != version) ? version->GetInt32Value() : SQL_OV_ODBC3);
+    }
+    return SQL_SUCCESS;
 }
 
 void ConnectionState::SQLGetInfoW(Connection& in_connection, uint16_t in_infoType, void* out_value,

@@ -154,10 +154,11 @@ TEST(ConnectionStatesTest, EachStateAnswersEachOperationAsTheTableSays)
          {FREE_WITHOUT_STATEMENT, FREE_WITHOUT_STATEMENT, FREE_WITHOUT_STATEMENT, NOT_BUILT, NOT_BUILT}},
         {"SQLGetFunctions",
          [](ConnectionState& s, InState& c) {
-             uint16_t supported = 0;
-             return s.SQLGetFunctions(c.m_connection, SQL_API_SQLFETCH, &supported);
+             uint16_t supported = SQL_FALSE;
+             const int16_t result = s.SQLGetFunctions(c.m_connection, SQL_API_SQLFETCH, &supported);
+             return (SQL_TRUE == supported) ? result : static_cast<int16_t>(SQL_ERROR);
          },
-         {SEQUENCE_ERROR, SEQUENCE_ERROR, NOT_BUILT, NOT_BUILT, NOT_BUILT}},
+         {SEQUENCE_ERROR, SEQUENCE_ERROR, RETURNS_SUCCESS, RETURNS_SUCCESS, RETURNS_SUCCESS}},
         {"SQLNativeSqlW",
          [](ConnectionState& s, InState& c) {
              const std::vector<unsigned char> text = FerrowTest::ToWide("SELECT 1");
