@@ -14,7 +14,7 @@ void DSIRowCountResult::ThrowNotAResultSet()
     throw DSIException(DIAG_GENERAL_ERROR, L"CannotPerformCursorOrDataRetrievalOperationOnRowCountResult");
 }
 
-void DSIRowCountResult::BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&)
+uint64_t DSIRowCountResult::BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&)
 {
     throw DSIException(DIAG_GENERAL_ERROR, L"FuncNotSupported");
 }

@@ -79,7 +79,7 @@ FilteredMetadataResult::FilteredMetadataResult(DSIMetadataSource* in_source,
 
 FilteredMetadataResult::~FilteredMetadataResult() = default;
 
-void FilteredMetadataResult::BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&)
+uint64_t FilteredMetadataResult::BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&)
 {
     ThrowKey(L"FuncNotSupported");
 }

@@ -134,7 +134,7 @@ uint32_t TemporaryTable::GetMaxCachedLOBSize()
 
 // Result interface -----------------------------------------------------------------------------------
 
-void TemporaryTable::BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&)
+uint64_t TemporaryTable::BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&)
 {
     TAVROTHROW(DSIException(Support::DIAG_GENERAL_ERROR, Support::tavro_wstring(L"FuncNotSupported")));
 }

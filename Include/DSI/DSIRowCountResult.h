@@ -17,7 +17,7 @@ public:
     ~DSIRowCountResult() override;
 
     // Raises "FuncNotSupported".
-    void BulkFetch(uint64_t in_rowsetSize, const std::vector<IBulkProcessor*>& in_bulkProcessors) override;
+    uint64_t BulkFetch(uint64_t in_rowsetSize, const std::vector<IBulkProcessor*>& in_bulkProcessors) override;
     void CloseCursor() override;
     void SetDataNeeded(uint16_t in_column, bool in_dataNeeded) override;
     bool GetDataNeeded(uint16_t in_column) override;

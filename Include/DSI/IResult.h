@@ -26,7 +26,11 @@ public:
 
     virtual ~IResult();
 
-    virtual void BulkFetch(uint64_t in_rowsetSize, const std::vector<IBulkProcessor*>& in_bulkProcessors) = 0;
+    // Pushes up to in_rowsetSize rows after the current one into the
+    // processors, possibly in several segments; the rows delivered, 0 once
+    // past the end. A caller that wants a full rowset calls again while rows
+    // keep coming.
+    virtual uint64_t BulkFetch(uint64_t in_rowsetSize, const std::vector<IBulkProcessor*>& in_bulkProcessors) = 0;
     virtual void CloseCursor() = 0;
     virtual void SetDataNeeded(uint16_t in_column, bool in_dataNeeded) = 0;
     virtual bool GetDataNeeded(uint16_t in_column) = 0;

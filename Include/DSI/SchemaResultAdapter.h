@@ -49,7 +49,7 @@ public:
     virtual void TakeResult(Support::AutoPtr<IResult> in_result) = 0;
 
     // Not supported: an invalid-operation error.
-    void BulkFetch(uint64_t in_rowsetSize, const std::vector<IBulkProcessor*>& in_bulkProcessors) override;
+    uint64_t BulkFetch(uint64_t in_rowsetSize, const std::vector<IBulkProcessor*>& in_bulkProcessors) override;
     bool IsBulkFetchSupported(std::set<uint32_t>& io_columnsNeeded) override;
 
     void CloseCursor() override;

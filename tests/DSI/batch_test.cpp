@@ -128,7 +128,7 @@ public:
     ScriptedResult(DSIResultType in_type, uint64_t in_rowCount) : m_type(in_type), m_rowCount(in_rowCount) {}
 
     using IResult::GetRowCount;
-    void BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&) override {}
+    uint64_t BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&) override { return 0; }
     void CloseCursor() override {}
     void SetDataNeeded(uint16_t, bool) override {}
     bool GetDataNeeded(uint16_t) override { return true; }

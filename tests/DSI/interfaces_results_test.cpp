@@ -33,7 +33,7 @@ public:
 
     using IResult::GetRowCount;
 
-    void BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&) override {}
+    uint64_t BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&) override { return 0; }
     void CloseCursor() override {}
     void SetDataNeeded(uint16_t, bool) override {}
     bool GetDataNeeded(uint16_t) override { return true; }

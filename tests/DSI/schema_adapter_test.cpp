@@ -69,7 +69,7 @@ public:
         m_needed.assign(in_columnCount, false);
     }
 
-    void BulkFetch(uint64_t, const std::vector<Tavro::DSI::IBulkProcessor*>&) override {}
+    uint64_t BulkFetch(uint64_t, const std::vector<Tavro::DSI::IBulkProcessor*>&) override { return 0; }
     void CloseCursor() override { ++m_closes; }
     void SetDataNeeded(uint16_t in_column, bool in_needed) override { m_needed.at(in_column) = in_needed; }
     bool GetDataNeeded(uint16_t in_column) override { return m_needed.at(in_column); }

@@ -105,8 +105,8 @@ TEST_F(BulkWrapperTest, ColumnWiseSegmentsLandInTheirRowsEntries)
     EXPECT_EQ(0, integers->GetColumnIndex());
     EXPECT_EQ(1, strings->GetColumnIndex());
 
-    result.BulkFetch(100, {integers.get(), strings.get()});
-    ASSERT_EQ(100u, result.GetLastBulkFetchRows());
+    // Two segments, 60 rows and 40: the count is of rows, not segments.
+    ASSERT_EQ(100u, result.BulkFetch(100, {integers.get(), strings.get()}));
     for (int32_t r = 1; r <= 100; ++r)
     {
         SCOPED_TRACE("row " + std::to_string(r));
@@ -225,18 +225,24 @@ TEST_F(BulkWrapperTest, ResetStartsTheNextRowsetAtRowOne)
     char texts[60][TEXT_ROOM] = {};
     int64_t lengths[60] = {};
     auto strings = Wrap(result, 1, SQL_C_CHAR, texts, TEXT_ROOM, TEXT_ROOM, lengths, lengths, 8);
-    result.BulkFetch(60, {strings.get()});
-    EXPECT_EQ(60u, result.GetLastBulkFetchRows());
+    // Segments of 25 rows: the rowset ends inside the third one.
+    EXPECT_EQ(60u, result.BulkFetch(60, {strings.get()}));
     EXPECT_EQ(2u, Drained(*strings).size());
 
     strings->Reset(texts, TEXT_ROOM, TEXT_ROOM, lengths, lengths, 8);
     EXPECT_TRUE(strings->GetListener().GetWarningRows().empty());
-    result.BulkFetch(60, {strings.get()});
-    ASSERT_EQ(40u, result.GetLastBulkFetchRows());
+    // The result ends 40 rows into this rowset.
+    ASSERT_EQ(40u, result.BulkFetch(60, {strings.get()}));
     EXPECT_EQ("v61", std::string(texts[0]));
     EXPECT_EQ("v99", std::string(texts[38]));
     EXPECT_EQ(SQL_NULL_DATA, lengths[14]) << "row 75";
     EXPECT_TRUE(Drained(*strings).empty());
+
+    // Past the end nothing is delivered and the buffers keep the last rowset.
+    strings->Reset(texts, TEXT_ROOM, TEXT_ROOM, lengths, lengths, 8);
+    EXPECT_EQ(0u, result.BulkFetch(60, {strings.get()}));
+    EXPECT_EQ("v61", std::string(texts[0]));
+    EXPECT_FALSE(result.Move(Tavro::DSI::DSI_DIR_NEXT, 0));
 }
 
 TEST_F(BulkWrapperTest, APairWithoutBulkConverterCannotBeBuilt)

@@ -117,7 +117,7 @@ IResult& SchemaResultAdapter::Wrapped() const
     return *m_result;
 }
 
-void SchemaResultAdapter::BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&)
+uint64_t SchemaResultAdapter::BulkFetch(uint64_t, const std::vector<IBulkProcessor*>&)
 {
     TAVROTHROW_INVALID_OPR(L"FuncNotSupported");
 }

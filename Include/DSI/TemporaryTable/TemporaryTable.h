@@ -81,7 +81,7 @@ public:
     static uint32_t GetMaxCachedLOBSize();
 
     // "FuncNotSupported".
-    void BulkFetch(uint64_t in_rowsetSize, const std::vector<IBulkProcessor*>& in_bulkProcessors) override;
+    uint64_t BulkFetch(uint64_t in_rowsetSize, const std::vector<IBulkProcessor*>& in_bulkProcessors) override;
 
     // Drops every row; the table can be filled again.
     void CloseCursor() override;

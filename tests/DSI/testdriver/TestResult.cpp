@@ -27,7 +27,6 @@ TestResult::TestResult(Tavro::DSI::IConnection& in_connection, TestResultScript 
       m_currentRow(-1),
       m_readsOnRow(m_script.m_columns.size(), 0),
       m_dataNeeded(m_script.m_columns.size(), false),
-      m_lastBulkFetchRows(0),
       m_fetchRowsetSize(1),
       m_closeCount(0),
       m_retrieveCount(0)
@@ -132,7 +131,8 @@ bool TestResult::IsBulkFetchSupported(std::set<uint32_t>&)
     return m_script.m_bulkFetchSupported;
 }
 
-void TestResult::BulkFetch(uint64_t in_rowsetSize, const std::vector<Tavro::DSI::IBulkProcessor*>& in_bulkProcessors)
+uint64_t TestResult::BulkFetch(uint64_t in_rowsetSize,
+                               const std::vector<Tavro::DSI::IBulkProcessor*>& in_bulkProcessors)
 {
     const uint64_t rowCount = m_script.m_rows.size();
     const uint64_t first = static_cast<uint64_t>(m_currentRow + 1);
@@ -159,7 +159,7 @@ void TestResult::BulkFetch(uint64_t in_rowsetSize, const std::vector<Tavro::DSI:
     }
     // The cursor stands on the last row delivered.
     m_currentRow += static_cast<int64_t>(rows);
-    m_lastBulkFetchRows = rows;
+    return rows;
 }
 
 } // namespace FerrowTest

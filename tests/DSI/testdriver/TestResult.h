@@ -88,8 +88,9 @@ public:
 
     // Hands every processor the segments of its column for up to
     // in_rowsetSize rows after the current one, in segments of at most the
-    // scripted size; the rows delivered are in GetLastBulkFetchRows.
-    void BulkFetch(uint64_t in_rowsetSize, const std::vector<Tavro::DSI::IBulkProcessor*>& in_bulkProcessors) override;
+    // scripted size; the rows delivered.
+    uint64_t BulkFetch(uint64_t in_rowsetSize,
+                       const std::vector<Tavro::DSI::IBulkProcessor*>& in_bulkProcessors) override;
     void CloseCursor() override { ++m_closeCount; }
     void SetDataNeeded(uint16_t in_column, bool in_dataNeeded) override;
     bool GetDataNeeded(uint16_t in_column) override;
@@ -105,7 +106,6 @@ public:
     // DSI_DIR_NEXT only.
     bool Move(Tavro::DSI::DSIDirection in_direction, int64_t in_offset) override;
 
-    uint64_t GetLastBulkFetchRows() const { return m_lastBulkFetchRows; }
     uint64_t GetFetchRowsetSize() const { return m_fetchRowsetSize; }
     int GetCloseCount() const { return m_closeCount; }
     // RetrieveData calls since the result was made.
@@ -124,7 +124,6 @@ private:
     int64_t m_currentRow;
     std::vector<size_t> m_readsOnRow;
     std::vector<bool> m_dataNeeded;
-    uint64_t m_lastBulkFetchRows;
     uint64_t m_fetchRowsetSize;
     int m_closeCount;
     int m_retrieveCount;
