@@ -22,6 +22,7 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWType.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 #include "Tools/trace.h"
 
@@ -195,8 +196,7 @@ const StandardDescriptors& GetStandardDescriptors()
 
 bool IsCharacterOrBinary(TDWType in_type)
 {
-    return (in_type >= TDW_SQL_CHAR && in_type <= TDW_SQL_WLONGVARCHAR) ||
-           (in_type >= TDW_SQL_BINARY && in_type <= TDW_SQL_LONGVARBINARY);
+    return IsSqlCharacterType(in_type) || IsSqlBinaryType(in_type);
 }
 
 // The descriptor of varying bytes as long as the declared length. The byte

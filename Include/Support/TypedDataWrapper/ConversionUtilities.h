@@ -10,6 +10,7 @@
 // runs; afterwards every thread reads them without a lock.
 
 #include "Support/TypedDataWrapper/TDWType.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 
 namespace Tavro {
 namespace Support {
@@ -74,7 +75,7 @@ template <TDWType T>
 constexpr unsigned long long ComputeCIntervalToSqlCharSize(unsigned long long in_leadingPrecision,
                                                            short in_fractionalPrecision)
 {
-    static_assert(T >= TDW_C_INTERVAL_DAY && T <= TDW_C_INTERVAL_YEAR_TO_MONTH, "C interval types only");
+    static_assert(IsCIntervalType(T), "C interval types only");
 
     // Sign and NUL.
     unsigned long long size = in_leadingPrecision + 2;

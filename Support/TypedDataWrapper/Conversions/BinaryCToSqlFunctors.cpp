@@ -8,6 +8,7 @@
 #include "Support/TypedDataWrapper/Conversions/BinaryAndGuidFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/IntegerCToSqlFunctors.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -161,7 +162,7 @@ bool ReadGuid(Image in_image, void* in_target)
 uint64_t GetCopyCapacity(TDWType in_sql, const SqlTypeMetadata& in_sqlMeta)
 {
     const uint64_t length = in_sqlMeta.GetLengthOrIntervalPrecision();
-    if (CToSqlCells::IsBinaryType(in_sql))
+    if (IsSqlBinaryType(in_sql))
     {
         return length;
     }

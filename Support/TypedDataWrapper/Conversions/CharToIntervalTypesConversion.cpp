@@ -14,6 +14,7 @@
 #include "Support/TypedDataWrapper/TDWMinuteSecondInterval.h"
 #include "Support/TypedDataWrapper/TDWSecondInterval.h"
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 #include "Support/tavro_pow10.h"
 
@@ -115,7 +116,7 @@ constexpr uint8_t FieldsOf(IntervalType in_kind)
 
 constexpr IntervalTarget TargetOf(TDWType in_type)
 {
-    const bool isC = TDW_C_INTERVAL_DAY <= in_type && in_type <= TDW_C_INTERVAL_YEAR_TO_MONTH;
+    const bool isC = IsCIntervalType(in_type);
     const int32_t offset = in_type - (isC ? TDW_C_INTERVAL_DAY : TDW_SQL_INTERVAL_DAY);
     const IntervalType kind = KIND_BY_OFFSET[offset];
     const uint8_t fields = FieldsOf(kind);
@@ -126,12 +127,6 @@ constexpr IntervalTarget TargetOf(TDWType in_type)
                           isC,
                           GetIntervalKind(in_type).code,
                           offset};
-}
-
-constexpr bool IsIntervalType(TDWType in_type)
-{
-    return (TDW_C_INTERVAL_DAY <= in_type && in_type <= TDW_C_INTERVAL_YEAR_TO_MONTH) ||
-           (TDW_SQL_INTERVAL_DAY <= in_type && in_type <= TDW_SQL_INTERVAL_YEAR_TO_MONTH);
 }
 
 ConversionStatus OverflowStatus(bool in_negative)
@@ -841,7 +836,7 @@ void CharToIntervalTypesConversion::Convert(const char* in_text, size_t in_lengt
                                             int16_t in_fractionalPrecision, uint64_t in_leadingPrecision,
                                             IConversionListener& in_listener, IntervalParserFacade& in_parser)
 {
-    static_assert(IsIntervalType(T), "interval types only");
+    static_assert(IsCIntervalType(T) || IsSqlIntervalType(T), "interval types only");
     constexpr IntervalTarget target = TargetOf(T);
     const bool parameter = !target.m_isCStructure;
     io_length = target.m_isCStructure ? static_cast<int64_t>(sizeof(SQL_INTERVAL_STRUCT)) : SqlValueSize(target);

@@ -16,6 +16,7 @@
 #include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 
 #include <sqltypes.h>
 
@@ -27,11 +28,6 @@ namespace Tavro {
 namespace Support {
 
 namespace ApproxNumImpl {
-
-constexpr bool IsApproxSql(TDWType in_type)
-{
-    return TDW_SQL_REAL == in_type || TDW_SQL_FLOAT == in_type || TDW_SQL_DOUBLE == in_type;
-}
 
 /// The ODBC interval code of a single-field C interval type, 0 for the
 /// others.
@@ -79,7 +75,7 @@ inline SQLUINTEGER& LeadingField(SQL_INTERVAL_STRUCT& io_interval)
 } // namespace ApproxNumImpl
 
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_CHAR, std::enable_if_t<ApproxNumImpl::IsApproxSql(S)>>
+class SqlToCFunctor<S, TDW_C_CHAR, std::enable_if_t<IsSqlApproximateType(S)>>
 {
 public:
     void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
@@ -91,7 +87,7 @@ public:
 };
 
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_WCHAR, std::enable_if_t<ApproxNumImpl::IsApproxSql(S)>>
+class SqlToCFunctor<S, TDW_C_WCHAR, std::enable_if_t<IsSqlApproximateType(S)>>
 {
 public:
     explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_encoding(in_state.m_cEncoding) {}
@@ -110,7 +106,7 @@ private:
 };
 
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_BIT, std::enable_if_t<ApproxNumImpl::IsApproxSql(S)>>
+class SqlToCFunctor<S, TDW_C_BIT, std::enable_if_t<IsSqlApproximateType(S)>>
 {
 public:
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
@@ -126,7 +122,7 @@ public:
 /// integer part; a cut fraction is 01S07 (rounded up for a negative value
 /// into a signed type).
 template <TDWType S, TDWType C>
-class SqlToCFunctor<S, C, std::enable_if_t<ApproxNumImpl::IsApproxSql(S) && IsCIntegerType(C)>>
+class SqlToCFunctor<S, C, std::enable_if_t<IsSqlApproximateType(S) && IsCIntegerType(C)>>
 {
 public:
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
@@ -152,7 +148,7 @@ public:
 /// From REAL a copy; from a double the nearest float, 22003 by side beyond
 /// the float range (the infinity or largest float stays written).
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_FLOAT, std::enable_if_t<ApproxNumImpl::IsApproxSql(S)>>
+class SqlToCFunctor<S, TDW_C_FLOAT, std::enable_if_t<IsSqlApproximateType(S)>>
 {
 public:
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
@@ -165,7 +161,7 @@ public:
 };
 
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_DOUBLE, std::enable_if_t<ApproxNumImpl::IsApproxSql(S)>>
+class SqlToCFunctor<S, TDW_C_DOUBLE, std::enable_if_t<IsSqlApproximateType(S)>>
 {
 public:
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener&)
@@ -182,7 +178,7 @@ public:
 /// The exact binary value (9 significant digits from REAL, 17 from a
 /// double) at the C precision and scale.
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_NUMERIC, std::enable_if_t<ApproxNumImpl::IsApproxSql(S)>>
+class SqlToCFunctor<S, TDW_C_NUMERIC, std::enable_if_t<IsSqlApproximateType(S)>>
 {
 public:
     explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
@@ -217,7 +213,7 @@ private:
 
 /// The value's bytes as stored: 4 from REAL, 8 from a double.
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_BINARY, std::enable_if_t<ApproxNumImpl::IsApproxSql(S)>> : public SqlToCTargetLengthBase
+class SqlToCFunctor<S, TDW_C_BINARY, std::enable_if_t<IsSqlApproximateType(S)>> : public SqlToCTargetLengthBase
 {
 public:
     using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
@@ -235,7 +231,7 @@ public:
 /// 999,999,999), and the fraction: cut with 01S07, or for SECOND scaled to
 /// the fractional precision, with 01S07 for digits beyond it.
 template <TDWType S, TDWType C>
-class SqlToCFunctor<S, C, std::enable_if_t<ApproxNumImpl::IsApproxSql(S) && 0 != ApproxNumImpl::SingleFieldIntervalCode(C)>>
+class SqlToCFunctor<S, C, std::enable_if_t<IsSqlApproximateType(S) && 0 != ApproxNumImpl::SingleFieldIntervalCode(C)>>
 {
 public:
     explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
@@ -262,7 +258,7 @@ private:
 /// A number never becomes a multi-field interval: 22015 invalid, nothing
 /// touched.
 template <TDWType S, TDWType C>
-class SqlToCFunctor<S, C, std::enable_if_t<ApproxNumImpl::IsApproxSql(S) && IsCMultiFieldIntervalType(C)>>
+class SqlToCFunctor<S, C, std::enable_if_t<IsSqlApproximateType(S) && IsCMultiFieldIntervalType(C)>>
 {
 public:
     void operator()(const void*, int64_t, void*, int64_t&, IConversionListener& in_listener)

@@ -11,6 +11,7 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,21 +22,6 @@ namespace Tavro {
 namespace Support {
 
 namespace BinaryValues {
-
-constexpr bool IsBinaryType(TDWType in_sql)
-{
-    return TDW_SQL_BINARY <= in_sql && in_sql <= TDW_SQL_LONGVARBINARY;
-}
-
-constexpr bool IsNarrowCharacterType(TDWType in_sql)
-{
-    return TDW_SQL_CHAR <= in_sql && in_sql <= TDW_SQL_LONGVARCHAR;
-}
-
-constexpr bool IsWideCharacterType(TDWType in_sql)
-{
-    return TDW_SQL_WCHAR <= in_sql && in_sql <= TDW_SQL_WLONGVARCHAR;
-}
 
 /// The characters of a GUID's text that a column of in_length characters
 /// takes; a column without a length (0) takes all 36.
@@ -57,8 +43,8 @@ inline TDWGuid ReadGuid(const void* in_source)
 /// Binary and character values into binary buffers: the stored bytes.
 template <TDWType S>
 class SqlToCFunctor<S, TDW_C_BINARY,
-                    std::enable_if_t<BinaryValues::IsBinaryType(S) || BinaryValues::IsNarrowCharacterType(S) ||
-                                     BinaryValues::IsWideCharacterType(S)>> : public SqlToCTargetLengthBase
+                    std::enable_if_t<IsSqlBinaryType(S) || IsSqlNarrowCharacterType(S) || IsSqlWideCharacterType(S)>>
+    : public SqlToCTargetLengthBase
 {
 public:
     using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
@@ -73,7 +59,7 @@ public:
 
 /// Binary values as narrow hexadecimal text.
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_CHAR, std::enable_if_t<BinaryValues::IsBinaryType(S)>> : public SqlToCTargetLengthBase
+class SqlToCFunctor<S, TDW_C_CHAR, std::enable_if_t<IsSqlBinaryType(S)>> : public SqlToCTargetLengthBase
 {
 public:
     using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
@@ -88,8 +74,7 @@ public:
 
 /// Binary values as hexadecimal text in the driver manager's wide encoding.
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_WCHAR, std::enable_if_t<BinaryValues::IsBinaryType(S)>>
-    : public SqlToCDriverManagerTextBase
+class SqlToCFunctor<S, TDW_C_WCHAR, std::enable_if_t<IsSqlBinaryType(S)>> : public SqlToCDriverManagerTextBase
 {
 public:
     using SqlToCDriverManagerTextBase::SqlToCDriverManagerTextBase;
@@ -177,7 +162,7 @@ public:
 /// An application GUID as the text of a narrow character column; the
 /// capacity is the column's length, at most 36 characters.
 template <TDWType S>
-class CToSqlFunctor<TDW_C_GUID, S, std::enable_if_t<BinaryValues::IsNarrowCharacterType(S)>>
+class CToSqlFunctor<TDW_C_GUID, S, std::enable_if_t<IsSqlNarrowCharacterType(S)>>
 {
 public:
     explicit CToSqlFunctor(int64_t in_capacity) : m_capacity(in_capacity) {}
@@ -203,7 +188,7 @@ private:
 /// column's encoding; the capacity in bytes holds the column's length in
 /// code units, at most 36.
 template <TDWType S>
-class CToSqlFunctor<TDW_C_GUID, S, std::enable_if_t<BinaryValues::IsWideCharacterType(S)>>
+class CToSqlFunctor<TDW_C_GUID, S, std::enable_if_t<IsSqlWideCharacterType(S)>>
 {
 public:
     CToSqlFunctor(EncodingType in_encoding, int64_t in_capacity) : m_encoding(in_encoding), m_capacity(in_capacity) {}

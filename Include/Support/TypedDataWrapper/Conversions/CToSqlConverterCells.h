@@ -23,6 +23,7 @@
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWType.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 #include <array>
@@ -132,33 +133,13 @@ constexpr Row ROWS[] = {
 };
 // clang-format on
 
-constexpr bool IsCharacterType(int32_t in_sql)
-{
-    return TDW_SQL_CHAR <= in_sql && in_sql <= TDW_SQL_WLONGVARCHAR;
-}
-
-constexpr bool IsWideCharacterType(int32_t in_sql)
-{
-    return TDW_SQL_WCHAR <= in_sql && in_sql <= TDW_SQL_WLONGVARCHAR;
-}
-
-constexpr bool IsBinaryType(int32_t in_sql)
-{
-    return TDW_SQL_BINARY <= in_sql && in_sql <= TDW_SQL_LONGVARBINARY;
-}
-
-constexpr bool IsTextSource(int32_t in_c)
-{
-    return TDW_C_CHAR == in_c || TDW_C_WCHAR == in_c;
-}
-
 constexpr CToSqlFamily FamilyOf(int32_t in_c, int32_t in_sql)
 {
     switch (in_c)
     {
     case TDW_C_CHAR:
     case TDW_C_WCHAR:
-        return IsCharacterType(in_sql) ? CToSqlFamily::CHARACTER_COPY : CToSqlFamily::CHARACTER_PARSE;
+        return IsSqlCharacterType(in_sql) ? CToSqlFamily::CHARACTER_COPY : CToSqlFamily::CHARACTER_PARSE;
     case TDW_C_BIT:
     case TDW_C_BINARY:
     case TDW_C_GUID:
@@ -204,22 +185,22 @@ constexpr CToSqlFamily FamilyOf(int32_t in_c, int32_t in_sql)
 /// value.
 constexpr CToSqlForm FormOf(int32_t in_c, int32_t in_sql)
 {
-    const bool textOrBytes = IsCharacterType(in_sql) || IsBinaryType(in_sql);
+    const bool textOrBytes = IsSqlCharacterType(in_sql) || IsSqlBinaryType(in_sql);
     if (TDW_C_BINARY == in_c)
     {
         return textOrBytes ? CToSqlForm::SOURCE_SIZED : CToSqlForm::VALUE_IMAGE;
     }
-    if (IsTextSource(in_c))
+    if (IsCCharacterType(in_c))
     {
         return textOrBytes ? CToSqlForm::SOURCE_SIZED : CToSqlForm::FIXED_LENGTH;
     }
-    if (!IsCharacterType(in_sql))
+    if (!IsSqlCharacterType(in_sql))
     {
         return CToSqlForm::FIXED_LENGTH;
     }
     if (TDW_C_BIT == in_c)
     {
-        return IsWideCharacterType(in_sql) ? CToSqlForm::CODE_UNIT : CToSqlForm::FIXED_LENGTH;
+        return IsSqlWideCharacterType(in_sql) ? CToSqlForm::CODE_UNIT : CToSqlForm::FIXED_LENGTH;
     }
     return CToSqlForm::VARIABLE_LENGTH;
 }
@@ -352,7 +333,7 @@ constexpr uint32_t GetCToSqlFormLength(int32_t in_cType, int32_t in_sqlType)
     switch (GetCToSqlCell(in_cType, in_sqlType).form)
     {
     case CToSqlForm::FIXED_LENGTH:
-        return CToSqlCells::IsCharacterType(in_sqlType) ? 1 : GetSqlValueSize(in_sqlType);
+        return IsSqlCharacterType(in_sqlType) ? 1 : GetSqlValueSize(in_sqlType);
     case CToSqlForm::CODE_UNIT:
         return 1;
     default:

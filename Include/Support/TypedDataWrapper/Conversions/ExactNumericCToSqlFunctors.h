@@ -9,6 +9,7 @@
 #include "Support/TypedDataWrapper/Conversions/NumericTypesConversion.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,9 +52,8 @@ constexpr NumericParameterGroup GetNumericParameterGroup(TDWType in_c, TDWType i
     case TDW_SQL_DECIMAL:
         return NumericParameterGroup::TO_EXACT;
     default:
-        return (IsSqlIntegerType(in_sql) || (TDW_SQL_REAL <= in_sql && in_sql <= TDW_SQL_DOUBLE))
-                   ? NumericParameterGroup::TO_NATIVE_NUMBER
-                   : NumericParameterGroup::NONE;
+        return (IsSqlIntegerType(in_sql) || IsSqlApproximateType(in_sql)) ? NumericParameterGroup::TO_NATIVE_NUMBER
+                                                                          : NumericParameterGroup::NONE;
     }
 }
 

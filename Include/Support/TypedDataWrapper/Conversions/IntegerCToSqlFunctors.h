@@ -15,6 +15,7 @@
 #include "Support/TypedDataWrapper/Conversions/PrimitiveTypesConversion.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -67,7 +68,7 @@ constexpr IntegerParameterGroup GetIntegerParameterGroup(TDWType in_c, TDWType i
                                                  : IntegerParameterGroup::INTEGER_TO_INTERVAL;
     }
     const bool isExact = TDW_SQL_NUMERIC == in_sql || TDW_SQL_DECIMAL == in_sql;
-    const bool isFloating = TDW_SQL_REAL <= in_sql && in_sql <= TDW_SQL_DOUBLE;
+    const bool isFloating = IsSqlApproximateType(in_sql);
     if (TDW_SQL_BIT == in_sql)
     {
         return isBit ? IntegerParameterGroup::BIT_TO_BIT : IntegerParameterGroup::INTEGER_TO_BIT;

@@ -18,6 +18,7 @@
 #include "Support/TypedDataWrapper/TDWSecondInterval.h"
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 #include "Support/TypedDataWrapper/TDWType.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 #include <sqltypes.h>
@@ -93,16 +94,6 @@ constexpr uint64_t UNIT_SIZE[INTERVAL_UNIT_COUNT] = {12, 1, 86400, 3600, 60, 1};
 constexpr uint32_t UNIT_RANGE[INTERVAL_UNIT_COUNT] = {0, 12, 0, 24, 60, 60};
 
 } // namespace Impl
-
-constexpr bool IsCIntervalType(int32_t in_type)
-{
-    return TDW_C_INTERVAL_DAY <= in_type && in_type <= TDW_C_INTERVAL_YEAR_TO_MONTH;
-}
-
-constexpr bool IsSqlIntervalType(int32_t in_type)
-{
-    return TDW_SQL_INTERVAL_DAY <= in_type && in_type <= TDW_SQL_INTERVAL_YEAR_TO_MONTH;
-}
 
 /// The kind of a C or SQL interval type.
 constexpr IntervalKind GetIntervalKind(int32_t in_type)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Support/TypedDataWrapper/TDWType.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 
 #include <cstdint>
 #include <limits>
@@ -65,16 +66,6 @@ FERROW_NATIVE_TYPE(TDW_C_DOUBLE, double);
 template <TDWType T>
 using NativeType = typename Impl::NativeTypeOf<T>::type;
 
-constexpr bool IsSqlIntegerType(int32_t in_type)
-{
-    return TDW_SQL_STINYINT <= in_type && in_type <= TDW_SQL_UBIGINT;
-}
-
-constexpr bool IsCIntegerType(int32_t in_type)
-{
-    return TDW_C_STINYINT <= in_type && in_type <= TDW_C_LONG;
-}
-
 /// The six single-field interval types of each side.
 constexpr bool IsCSingleFieldIntervalType(int32_t in_type)
 {
@@ -84,8 +75,7 @@ constexpr bool IsCSingleFieldIntervalType(int32_t in_type)
 
 constexpr bool IsCMultiFieldIntervalType(int32_t in_type)
 {
-    return TDW_C_INTERVAL_DAY <= in_type && in_type <= TDW_C_INTERVAL_YEAR_TO_MONTH &&
-           !IsCSingleFieldIntervalType(in_type);
+    return IsCIntervalType(in_type) && !IsCSingleFieldIntervalType(in_type);
 }
 
 constexpr bool IsSqlSingleFieldIntervalType(int32_t in_type)
@@ -93,16 +83,6 @@ constexpr bool IsSqlSingleFieldIntervalType(int32_t in_type)
     return TDW_SQL_INTERVAL_DAY == in_type || TDW_SQL_INTERVAL_HOUR == in_type ||
            TDW_SQL_INTERVAL_MINUTE == in_type || TDW_SQL_INTERVAL_MONTH == in_type ||
            TDW_SQL_INTERVAL_SECOND == in_type || TDW_SQL_INTERVAL_YEAR == in_type;
-}
-
-constexpr bool IsSqlCharacterType(int32_t in_type)
-{
-    return TDW_SQL_CHAR <= in_type && in_type <= TDW_SQL_WLONGVARCHAR;
-}
-
-constexpr bool IsSqlWideCharacterType(int32_t in_type)
-{
-    return TDW_SQL_WCHAR <= in_type && in_type <= TDW_SQL_WLONGVARCHAR;
 }
 
 /// The magnitude of an integer, the most negative value's included.

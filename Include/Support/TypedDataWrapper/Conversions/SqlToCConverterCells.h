@@ -12,6 +12,7 @@
 
 #include "Support/TypedDataWrapper/Conversions/TypeSets.h"
 #include "Support/TypedDataWrapper/TDWType.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 
 #include <array>
 #include <cstdint>
@@ -194,19 +195,13 @@ constexpr Group GROUPS[] = {
     Cells(P, SPR, {{64}}, {{20}}),
 };
 
-constexpr bool IsCharacterType(int32_t in_sql)
-{
-    return TDW_SQL_CHAR <= in_sql && in_sql <= TDW_SQL_WLONGVARCHAR;
-}
-
 constexpr SqlToCFamily FamilyOfSource(int32_t in_sql, int32_t in_c)
 {
-    if (IsCharacterType(in_sql))
+    if (IsSqlCharacterType(in_sql))
     {
-        return (TDW_C_CHAR == in_c || TDW_C_WCHAR == in_c) ? SqlToCFamily::CHARACTER_COPY
-                                                           : SqlToCFamily::CHARACTER_PARSE;
+        return IsCCharacterType(in_c) ? SqlToCFamily::CHARACTER_COPY : SqlToCFamily::CHARACTER_PARSE;
     }
-    if (TDW_SQL_BIT == in_sql || (TDW_SQL_STINYINT <= in_sql && in_sql <= TDW_SQL_UBIGINT))
+    if (TDW_SQL_BIT == in_sql || IsSqlIntegerType(in_sql))
     {
         return SqlToCFamily::BIT_AND_INTEGER;
     }
@@ -214,7 +209,7 @@ constexpr SqlToCFamily FamilyOfSource(int32_t in_sql, int32_t in_c)
     {
         return SqlToCFamily::EXACT_NUMERIC;
     }
-    if (TDW_SQL_REAL <= in_sql && in_sql <= TDW_SQL_DOUBLE)
+    if (IsSqlApproximateType(in_sql))
     {
         return SqlToCFamily::APPROXIMATE_NUMERIC;
     }
@@ -222,7 +217,7 @@ constexpr SqlToCFamily FamilyOfSource(int32_t in_sql, int32_t in_c)
     {
         return SqlToCFamily::DATETIME;
     }
-    if (TDW_SQL_INTERVAL_DAY <= in_sql && in_sql <= TDW_SQL_INTERVAL_YEAR_TO_MONTH)
+    if (IsSqlIntervalType(in_sql))
     {
         return SqlToCFamily::INTERVAL;
     }

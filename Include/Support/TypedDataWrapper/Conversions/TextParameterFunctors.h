@@ -32,6 +32,7 @@
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 
 #include <cstdint>
 #include <cstring>
@@ -51,11 +52,6 @@ enum class TargetClass
     INTERVAL
 };
 
-constexpr bool IsTextCType(TDWType in_c)
-{
-    return TDW_C_CHAR == in_c || TDW_C_WCHAR == in_c;
-}
-
 constexpr TargetClass ClassOf(TDWType in_sql)
 {
     switch (in_sql)
@@ -74,11 +70,11 @@ constexpr TargetClass ClassOf(TDWType in_sql)
     case TDW_SQL_GUID:
         return TargetClass::SIMPLE;
     default:
-        if (TDW_SQL_STINYINT <= in_sql && in_sql <= TDW_SQL_DOUBLE)
+        if (IsSqlIntegerType(in_sql) || IsSqlApproximateType(in_sql))
         {
             return TargetClass::SIMPLE;
         }
-        if (TDW_SQL_INTERVAL_DAY <= in_sql && in_sql <= TDW_SQL_INTERVAL_YEAR_TO_MONTH)
+        if (IsSqlIntervalType(in_sql))
         {
             return TargetClass::INTERVAL;
         }
@@ -89,7 +85,7 @@ constexpr TargetClass ClassOf(TDWType in_sql)
 /// Whether the pair (C, S) is a text parameter of class K.
 constexpr bool IsPair(TDWType in_c, TDWType in_sql, TargetClass in_class)
 {
-    return IsTextCType(in_c) && in_class == ClassOf(in_sql);
+    return IsCCharacterType(in_c) && in_class == ClassOf(in_sql);
 }
 
 /// The native value of an SQL integer type.

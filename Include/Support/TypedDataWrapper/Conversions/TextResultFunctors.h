@@ -20,6 +20,7 @@
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 
 #include <cstdint>
 #include <cstring>
@@ -29,21 +30,6 @@ namespace Tavro {
 namespace Support {
 
 namespace TextResults {
-
-constexpr bool IsTextSource(TDWType in_sql)
-{
-    return TDW_SQL_CHAR <= in_sql && in_sql <= TDW_SQL_WLONGVARCHAR;
-}
-
-constexpr bool IsWideSource(TDWType in_sql)
-{
-    return TDW_SQL_WCHAR <= in_sql && in_sql <= TDW_SQL_WLONGVARCHAR;
-}
-
-constexpr bool IsInterval(TDWType in_c)
-{
-    return TDW_C_INTERVAL_DAY <= in_c && in_c <= TDW_C_INTERVAL_YEAR_TO_MONTH;
-}
 
 /// The targets whose functors keep their body in the helper: bit, the
 /// integers, float, double, date, time and GUID.
@@ -163,7 +149,7 @@ void ConvertTextToNumeric(const char* in_text, size_t in_length, int16_t in_prec
 /// The helper of the text results of bit, integers, floating point, date,
 /// time and GUID: its Convert runs the functor's ConvertValue.
 template <class F, TDWType S, TDWType C>
-class SqlToCFunctorHelper<F, S, C, std::enable_if_t<TextResults::IsTextSource(S) && TextResults::IsHelperTarget(C)>>
+class SqlToCFunctorHelper<F, S, C, std::enable_if_t<IsSqlCharacterType(S) && TextResults::IsHelperTarget(C)>>
 {
 public:
     typedef SqlToCFunctorHelper HelperType;
@@ -184,11 +170,11 @@ protected:
 /// Bit, integers, float, double, date, time and GUID; a wide column keeps
 /// its encoding.
 template <TDWType S, TDWType C>
-class SqlToCFunctor<S, C, std::enable_if_t<TextResults::IsTextSource(S) && TextResults::IsHelperTarget(C)>> final
+class SqlToCFunctor<S, C, std::enable_if_t<IsSqlCharacterType(S) && TextResults::IsHelperTarget(C)>> final
     : public SqlToCFunctorHelper<SqlToCFunctor<S, C>, S, C>,
-      public TextSource<TextResults::IsWideSource(S)>
+      public TextSource<IsSqlWideCharacterType(S)>
 {
-    static constexpr bool WIDE = TextResults::IsWideSource(S);
+    static constexpr bool WIDE = IsSqlWideCharacterType(S);
 
 public:
     template <bool W = WIDE, std::enable_if_t<!W, int> = 0>
@@ -217,7 +203,7 @@ public:
 
 /// SQL_NUMERIC_STRUCT at the C type's precision and scale.
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_NUMERIC, std::enable_if_t<TextResults::IsTextSource(S) && !TextResults::IsWideSource(S)>>
+class SqlToCFunctor<S, TDW_C_NUMERIC, std::enable_if_t<IsSqlCharacterType(S) && !IsSqlWideCharacterType(S)>>
 {
 public:
     SqlToCFunctor(int16_t in_scale, int16_t in_precision) : m_scale(in_scale), m_precision(in_precision) {}
@@ -243,7 +229,7 @@ private:
 /// The wide columns' form of the same, which also keeps the column's
 /// precision.
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_NUMERIC, std::enable_if_t<TextResults::IsWideSource(S)>> final
+class SqlToCFunctor<S, TDW_C_NUMERIC, std::enable_if_t<IsSqlWideCharacterType(S)>> final
     : public SqlToCFunctorHelper<SqlToCFunctor<S, TDW_C_NUMERIC>, S, TDW_C_NUMERIC>,
       public TextSource<true>
 {
@@ -276,7 +262,7 @@ private:
 };
 
 template <class F, TDWType S>
-class SqlToCFunctorHelper<F, S, TDW_C_NUMERIC, std::enable_if_t<TextResults::IsWideSource(S)>>
+class SqlToCFunctorHelper<F, S, TDW_C_NUMERIC, std::enable_if_t<IsSqlWideCharacterType(S)>>
 {
 public:
     typedef SqlToCFunctorHelper HelperType;
@@ -297,10 +283,10 @@ protected:
 /// SQL_TIMESTAMP_STRUCT; the fraction checked against the C type's
 /// precision.
 template <TDWType S>
-class SqlToCFunctor<S, TDW_C_TYPE_TIMESTAMP, std::enable_if_t<TextResults::IsTextSource(S)>>
-    : public TextSource<TextResults::IsWideSource(S)>
+class SqlToCFunctor<S, TDW_C_TYPE_TIMESTAMP, std::enable_if_t<IsSqlCharacterType(S)>>
+    : public TextSource<IsSqlWideCharacterType(S)>
 {
-    static constexpr bool WIDE = TextResults::IsWideSource(S);
+    static constexpr bool WIDE = IsSqlWideCharacterType(S);
 
 public:
     template <bool W = WIDE, std::enable_if_t<!W, int> = 0>
@@ -344,10 +330,10 @@ private:
 /// The thirteen interval structures, each converter with its own literal
 /// parser.
 template <TDWType S, TDWType C>
-class SqlToCFunctor<S, C, std::enable_if_t<TextResults::IsTextSource(S) && TextResults::IsInterval(C)>>
-    : public TextSource<TextResults::IsWideSource(S)>
+class SqlToCFunctor<S, C, std::enable_if_t<IsSqlCharacterType(S) && IsCIntervalType(C)>>
+    : public TextSource<IsSqlWideCharacterType(S)>
 {
-    static constexpr bool WIDE = TextResults::IsWideSource(S);
+    static constexpr bool WIDE = IsSqlWideCharacterType(S);
 
 public:
     template <bool W = WIDE, std::enable_if_t<!W, int> = 0>
