@@ -22,6 +22,7 @@
 #include "Support/IntervalParser/IntervalParserFacade.h"
 #include "Support/TypedDataWrapper/Conversions/CharToIntervalTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/ConvertValueHelper.h"
 #include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/TextParsing.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
@@ -212,20 +213,13 @@ class CToSqlFunctorHelper<
     F, C, S,
     std::enable_if_t<TextParameters::IsPair(C, S, TextParameters::TargetClass::SIMPLE) ||
                      TextParameters::IsPair(C, S, TextParameters::TargetClass::PRECISION_AND_SCALE)>>
+    : public ConvertValueHelper<F>
 {
 public:
     typedef CToSqlFunctorHelper HelperType;
 
-    virtual void Convert(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
-                         IConversionListener& in_listener)
-    {
-        static_cast<F&>(*this).ConvertValue(in_source, in_sourceLength, in_target, io_length, in_listener);
-    }
-
 protected:
     CToSqlFunctorHelper() = default;
-    CToSqlFunctorHelper(const CToSqlFunctorHelper&) = default;
-    CToSqlFunctorHelper& operator=(const CToSqlFunctorHelper&) = default;
     ~CToSqlFunctorHelper() = default;
 };
 

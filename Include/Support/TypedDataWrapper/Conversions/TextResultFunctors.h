@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/Conversions/BinaryAndGuidFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/CharToIntervalTypesConversion.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/ConvertValueHelper.h"
 #include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
@@ -36,6 +37,14 @@ namespace TextResults {
 constexpr bool IsHelperTarget(TDWType in_c)
 {
     return TDW_C_BIT == in_c || (TDW_C_STINYINT <= in_c && in_c <= TDW_C_TYPE_TIME) || TDW_C_GUID == in_c;
+}
+
+/// The pairs whose functors keep their body in ConvertValue, run by the
+/// helper: the helper targets, and SQL_NUMERIC_STRUCT from a wide column.
+constexpr bool IsHelperPair(TDWType in_sql, TDWType in_c)
+{
+    return IsSqlCharacterType(in_sql) &&
+           (IsHelperTarget(in_c) || (IsSqlWideCharacterType(in_sql) && TDW_C_NUMERIC == in_c));
 }
 
 /// The native integer of a C integer type.
@@ -147,23 +156,16 @@ void ConvertTextToNumeric(const char* in_text, size_t in_length, int16_t in_prec
 } // namespace TextResults
 
 /// The helper of the text results of bit, integers, floating point, date,
-/// time and GUID: its Convert runs the functor's ConvertValue.
+/// time and GUID, and of wide columns into SQL_NUMERIC_STRUCT: its Convert
+/// runs the functor's ConvertValue.
 template <class F, TDWType S, TDWType C>
-class SqlToCFunctorHelper<F, S, C, std::enable_if_t<IsSqlCharacterType(S) && TextResults::IsHelperTarget(C)>>
+class SqlToCFunctorHelper<F, S, C, std::enable_if_t<TextResults::IsHelperPair(S, C)>> : public ConvertValueHelper<F>
 {
 public:
     typedef SqlToCFunctorHelper HelperType;
 
-    virtual void Convert(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
-                         IConversionListener& in_listener)
-    {
-        static_cast<F&>(*this).ConvertValue(in_source, in_sourceLength, in_target, io_length, in_listener);
-    }
-
 protected:
     SqlToCFunctorHelper() = default;
-    SqlToCFunctorHelper(const SqlToCFunctorHelper&) = default;
-    SqlToCFunctorHelper& operator=(const SqlToCFunctorHelper&) = default;
     ~SqlToCFunctorHelper() = default;
 };
 
@@ -259,25 +261,6 @@ private:
     int16_t m_sqlPrecision;
     int16_t m_scale;
     int16_t m_precision;
-};
-
-template <class F, TDWType S>
-class SqlToCFunctorHelper<F, S, TDW_C_NUMERIC, std::enable_if_t<IsSqlWideCharacterType(S)>>
-{
-public:
-    typedef SqlToCFunctorHelper HelperType;
-
-    virtual void Convert(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
-                         IConversionListener& in_listener)
-    {
-        static_cast<F&>(*this).ConvertValue(in_source, in_sourceLength, in_target, io_length, in_listener);
-    }
-
-protected:
-    SqlToCFunctorHelper() = default;
-    SqlToCFunctorHelper(const SqlToCFunctorHelper&) = default;
-    SqlToCFunctorHelper& operator=(const SqlToCFunctorHelper&) = default;
-    ~SqlToCFunctorHelper() = default;
 };
 
 /// SQL_TIMESTAMP_STRUCT; the fraction checked against the C type's
