@@ -25,14 +25,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace Tavro {
-namespace ODBC {
-class Statement
-{
-};
-} // namespace ODBC
-} // namespace Tavro
-
 using namespace Tavro::ODBC;
 using namespace Tavro::Support;
 
@@ -44,17 +36,23 @@ struct LookupFixture
 {
     LookupFixture() : statements(generator), objects(HANDLES)
     {
-        for (Statement& object : objects)
+        for (Slot& object : objects)
         {
             void* handle = statements.GenerateStatementHandle();
-            statements.AddStatement(handle, &object);
+            // The map stores and returns the address, never reads through it.
+            statements.AddStatement(handle, reinterpret_cast<Statement*>(&object));
             handles.push_back(handle);
         }
     }
 
     HandleGenerator<void*> generator;
     StatementHandleMap statements;
-    std::vector<Statement> objects;
+    // Distinct addresses standing for statements.
+    struct Slot
+    {
+        char byte;
+    };
+    std::vector<Slot> objects;
     std::vector<void*> handles;
 };
 

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -115,4 +118,31 @@ TEST_F(MessageFilesTest, TheListNamesEachKeyOnceAndEverySupportErrorKey)
         const std::string key = SupportError(static_cast<SupportErrorType>(type)).GetMsgKey().GetAsUTF8();
         EXPECT_EQ(1u, seen.count(std::make_pair(SUPPORT_ERROR, key))) << key << " is not listed";
     }
+}
+
+TEST_F(MessageFilesTest, EachNativeErrorCodeNamesOneMessage)
+{
+    // Support staff look a message up by its native code, so no two keys of
+    // the project's files may share one.
+    const std::regex entry("Key=\"([^\"]+)\" NativeErrorCode=\"([0-9]+)\"");
+    std::map<std::string, std::string> keyOfCode;
+    size_t files = 0;
+    for (const auto& file : std::filesystem::directory_iterator(std::string(FERROW_ERROR_MESSAGES_DIR) + "en-US"))
+    {
+        if (".xml" != file.path().extension())
+        {
+            continue;
+        }
+        ++files;
+        std::ifstream in(file.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it)
+        {
+            const auto inserted = keyOfCode.emplace((*it)[2].str(), (*it)[1].str());
+            EXPECT_TRUE(inserted.second) << "native code " << (*it)[2].str() << " of " << (*it)[1].str()
+                                         << " is also " << inserted.first->second << "'s";
+        }
+    }
+    EXPECT_LT(0u, files);
+    EXPECT_LT(100u, keyOfCode.size());
 }
