@@ -37,6 +37,9 @@ template <class TObject, class TTask>
 class ODBCTask : public IODBCTask
 {
 public:
+    /// The kind of object the task's calls run on.
+    using HandleObject = TObject;
+
     ~ODBCTask() override = default;
 
     /// Sends the start event, runs the work and stores its code; a failure

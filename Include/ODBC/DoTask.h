@@ -1,0 +1,197 @@
+// The one dispatch of every task-routed export: finds the connection or
+// statement behind the handle, serialises calls on it and runs the call on
+// the calling thread or, where the function allows it and the application
+// asked for it, as a task on the shared pool that later calls of the same
+// function poll and collect.
+//
+// T, the task class, provides:
+//   TaskParameters                     the export's arguments after the handle
+//   HandleObject                       Connection or Statement (an
+//                                      ODBCTaskContainer with GetDiagManager)
+//   static constexpr uint16_t FUNCTION_ID;   the SQL_API_ number
+//   static constexpr int ASYNC_SLOT;   its AsyncConfig slot, or NO_SLOT
+//   static SQLRETURN DoSynchronously(HandleObject&, const TaskParameters&);
+//   T(HandleObject&, const TaskParameters&)  keeps what the run needs
+//                                      (only for classes with a slot that
+//                                      allows asynchronous runs)
+//
+// The export has passed the library gate and holds the floating-point guard.
+#pragma once
+
+#include "ODBC/AsyncConfig.h"
+#include "ODBC/EntryReporting.h"
+#include "ODBC/IODBCTask.h"
+#include "ODBC/ObjectHandles.h"
+#include "ODBC/ODBCTaskContainer.h"
+#include "ODBC/ProfileLogger.h"
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSectionLock.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/ThreadPool.h"
+#include "Tools/trace.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <type_traits>
+
+namespace Tavro {
+namespace ODBC {
+
+namespace DoTaskImpl {
+
+/// What the call found under the object's lock.
+enum class Pending
+{
+    NONE,
+    STILL_EXECUTING,
+    COLLECTED
+};
+
+/// With a task attached: HY010 for another function's task, else its state;
+/// a completed task is detached and deleted, its code in out_result. Called
+/// with the object's lock held.
+inline Pending CheckAttachedTask(ODBCTaskContainer& io_container, uint16_t in_functionId, SQLRETURN& out_result)
+{
+    IODBCTask* task = io_container.GetTask();
+    if (nullptr == task)
+    {
+        return Pending::NONE;
+    }
+    if (task->GetODBCFunctionID() != in_functionId)
+    {
+        throw Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                      Support::tavro_wstring(L"FuncSeqErr"));
+    }
+    int16_t returnCode = SQL_STILL_EXECUTING;
+    if (!task->IsCompleted(returnCode))
+    {
+        out_result = SQL_STILL_EXECUTING;
+        return Pending::STILL_EXECUTING;
+    }
+    // Its run touches nothing of the task once it is completed.
+    io_container.SetTask(nullptr);
+    out_result = returnCode;
+    return Pending::COLLECTED;
+}
+
+/// Clears the synchronous-call flag and wakes the waiters, on every way out
+/// of the call; the object's lock is taken again for it.
+class SynchronousCall
+{
+public:
+    explicit SynchronousCall(ODBCTaskContainer& io_container) : m_container(io_container)
+    {
+        m_container.SetOperationExecutingSynchronously(true);
+    }
+
+    ~SynchronousCall()
+    {
+        Support::ConditionVariable& objectLock = m_container.GetConditionVariable();
+        Support::CriticalSectionLock lock(objectLock);
+        m_container.SetOperationExecutingSynchronously(false);
+        objectLock.NotifyAll();
+    }
+
+    SynchronousCall(const SynchronousCall&) = delete;
+    SynchronousCall& operator=(const SynchronousCall&) = delete;
+
+private:
+    ODBCTaskContainer& m_container;
+};
+
+/// Gives the object's lock up for the length of the work.
+class Unlock
+{
+public:
+    explicit Unlock(Support::CriticalSection& io_lock) : m_lock(io_lock) { m_lock.Leave(); }
+    ~Unlock() { m_lock.Enter(); }
+
+    Unlock(const Unlock&) = delete;
+    Unlock& operator=(const Unlock&) = delete;
+
+private:
+    Support::CriticalSection& m_lock;
+};
+
+template <class T>
+SQLRETURN StartTask(typename T::HandleObject& io_object, const typename T::TaskParameters& in_parameters)
+{
+    io_object.GetDiagManager().Clear();
+    Support::AutoPtr<IODBCTask> created(new T(io_object, in_parameters));
+    IODBCTask* task = io_object.SetTask(created.Detach());
+    try
+    {
+        Support::SingletonWrapperT<Support::ThreadPool>::GetInstance()->PostTask(*task);
+    }
+    catch (...)
+    {
+        // A task that never runs would leave every later call of the same
+        // function polling it and every other one refused with HY010.
+        io_object.SetTask(nullptr);
+        throw;
+    }
+    return SQL_STILL_EXECUTING;
+}
+
+template <class T>
+SQLRETURN Dispatch(typename T::HandleObject& io_object, typename T::TaskParameters& io_parameters)
+{
+    Support::ConditionVariable& objectLock = io_object.GetConditionVariable();
+    Support::CriticalSectionLock lock(objectLock);
+    for (;;)
+    {
+        // Looked at again after every wait: another waiter may have attached
+        // a task meanwhile, which must neither be replaced nor run beside.
+        SQLRETURN result = SQL_ERROR;
+        if (Pending::NONE != CheckAttachedTask(io_object, T::FUNCTION_ID, result))
+        {
+            return result;
+        }
+        if (!io_object.IsOperationExecutingSynchronously())
+        {
+            break;
+        }
+        TAVRO_TRACE(2, "Waiting for synchronous operation to finish...");
+        objectLock.Wait();
+    }
+    if (AsyncConfig::MayRunAsynchronously(T::ASYNC_SLOT) && io_object.IsAsyncEnabled())
+    {
+        return StartTask<T>(io_object, io_parameters);
+    }
+    SynchronousCall call(io_object);
+    Unlock unlocked(objectLock);
+    return T::DoSynchronously(io_object, io_parameters);
+}
+
+} // namespace DoTaskImpl
+
+/// Runs the call of task class T on the object behind the handle; an
+/// exception becomes the object's one record and SQL_ERROR.
+template <class T>
+SQLRETURN DoTask(const char* in_functionName, void* in_handle, typename T::TaskParameters& io_parameters)
+{
+    using Object = typename T::HandleObject;
+    static_assert(std::is_base_of<ODBCTaskContainer, Object>::value, "tasks run on task containers");
+    ProfileLogger profile(in_functionName);
+    try
+    {
+        Object* object = ObjectHandles<Object>::Map(in_handle);
+        if (nullptr == object)
+        {
+            return EntryReporting::RefuseInvalidHandle<Object>(profile.GetLog(), in_functionName);
+        }
+        return DoTaskImpl::Dispatch<T>(*object, io_parameters);
+    }
+    catch (...)
+    {
+        return EntryReporting::ReportCurrentException<Object>(in_handle, in_functionName,
+                                                              TaskReporting::OutOfMemoryReport::MEM_ALLOC_ERR);
+    }
+}
+
+} // namespace ODBC
+} // namespace Tavro

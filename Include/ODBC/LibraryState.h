@@ -1,0 +1,74 @@
+// Whether the library may serve a call: not initialised until the first
+// environment creates the driver, ready while one exists, destroyed once the
+// process has begun to exit. Every export asks the gate first; a refused call
+// writes one line to standard error (the driver's log may be gone or not yet
+// there) and touches nothing else.
+#pragma once
+
+#include <sql.h>
+
+#include <cstdint>
+
+namespace Tavro {
+namespace ODBC {
+namespace LibraryState {
+
+enum State : int32_t
+{
+    NOT_INITIALIZED = 0,
+    READY = 1,
+    DESTROYED = 2
+};
+
+/// Which exception to the plain rule an export has at the gate.
+enum class GateKind
+{
+    ORDINARY,
+    /// Releasing calls (SQLFreeHandle, SQLDisconnect): succeed silently when
+    /// relaxed reporting during unload is on.
+    CLEANUP,
+    /// SQLAllocHandle of an environment: the one call that may make the
+    /// library ready, unless static destruction has begun.
+    ALLOCATE_ENVIRONMENT
+};
+
+State Get() noexcept;
+
+/// Moves the state; callers hold the entry layer's lock (allocation and
+/// release of environments), apart from the exit handler.
+void Set(State in_state) noexcept;
+
+/// Whether the releasing calls succeed silently while the library is not
+/// ready; taken from the driver-wide setting each time the library becomes
+/// ready.
+void SetRelaxedCleanup(bool in_isRelaxed) noexcept;
+
+/// Whether the entry unit's static objects are being destroyed.
+bool HaveStaticDestructorsRun() noexcept;
+
+/// The exit handler: only marks the library destroyed, frees nothing.
+/// Registered once per load, whatever the number of times the library
+/// becomes ready.
+void RegisterMarkDriverDestroyedOnce() noexcept;
+
+/// True when the call may go on. Otherwise out_result holds what the export
+/// returns, and unless the call was a silent clean-up one line
+/// "<file>:<function>:<line>: Driver ..." went to standard error.
+bool PassGate(GateKind in_kind, const char* in_function, const char* in_file, int in_line,
+              SQLRETURN& out_result) noexcept;
+
+} // namespace LibraryState
+} // namespace ODBC
+} // namespace Tavro
+
+/// The first statement of an export: returns its refusal when the library is
+/// not ready for it.
+#define FERROW_LIBRARY_GATE(kind, function)                                                                         \
+    do                                                                                                              \
+    {                                                                                                               \
+        SQLRETURN ferrowGateResult_ = SQL_ERROR;                                                                    \
+        if (!::Tavro::ODBC::LibraryState::PassGate((kind), (function), __FILE__, __LINE__, ferrowGateResult_))       \
+        {                                                                                                           \
+            return ferrowGateResult_;                                                                               \
+        }                                                                                                           \
+    } while (0)

@@ -1,0 +1,32 @@
+// The entrance and exit lines of one exported call, in the trace and, at
+// trace level, in the driver's log. Failing to write them never reaches the
+// caller.
+#pragma once
+
+namespace Tavro {
+namespace Support {
+class ILogger;
+} // namespace Support
+
+namespace ODBC {
+
+class ProfileLogger
+{
+public:
+    /// The name is not copied: it is the export's literal.
+    explicit ProfileLogger(const char* in_functionName) noexcept;
+    ~ProfileLogger();
+
+    ProfileLogger(const ProfileLogger&) = delete;
+    ProfileLogger& operator=(const ProfileLogger&) = delete;
+
+    /// The driver's log taken at construction; null when there is none.
+    Support::ILogger* GetLog() const { return m_log; }
+
+private:
+    const char* m_functionName;
+    Support::ILogger* m_log;
+};
+
+} // namespace ODBC
+} // namespace Tavro

@@ -1,0 +1,107 @@
+#include "ODBC/LibraryState.h"
+
+#include "Tools/trace.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Tavro {
+namespace ODBC {
+namespace LibraryState {
+
+namespace {
+
+// Read by every export without a lock; one aligned word.
+std::atomic<int32_t> s_driverState{NOT_INITIALIZED};
+std::atomic<bool> s_fakeCleanupDuringStaticDestruction{false};
+std::atomic<bool> s_staticDestructorsHaveRun{false};
+
+// Its destructor runs when static destruction reaches this unit: from then
+// on no call may create a driver, whose singletons are being torn down.
+class NoticeStaticDestructorsRunning
+{
+public:
+    NoticeStaticDestructorsRunning() = default;
+    ~NoticeStaticDestructorsRunning() { s_staticDestructorsHaveRun.store(true); }
+};
+
+NoticeStaticDestructorsRunning s_noticeStaticDestructorsRunning;
+
+extern "C" void MarkDriverDestroyed()
+{
+    s_driverState.store(DESTROYED);
+}
+
+bool RegisterMarkDriverDestroyed() noexcept
+{
+    // Without the handler the clean-up calls of an exiting process reach a
+    // driver being torn down; nothing better can be done than to say so.
+    if (0 != std::atexit(&MarkDriverDestroyed))
+    {
+        TAVRO_TRACE(1, "atexit() failed: the library cannot notice process exit");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+State Get() noexcept
+{
+    return static_cast<State>(s_driverState.load());
+}
+
+void Set(State in_state) noexcept
+{
+    s_driverState.store(in_state);
+}
+
+void SetRelaxedCleanup(bool in_isRelaxed) noexcept
+{
+    s_fakeCleanupDuringStaticDestruction.store(in_isRelaxed);
+}
+
+bool HaveStaticDestructorsRun() noexcept
+{
+    return s_staticDestructorsHaveRun.load();
+}
+
+void RegisterMarkDriverDestroyedOnce() noexcept
+{
+    // Registering at every time the library becomes ready would grow the
+    // exit handlers without bound in a program that allocates and frees its
+    // environment in a loop.
+    static const bool s_isRegistered = RegisterMarkDriverDestroyed();
+    static_cast<void>(s_isRegistered);
+}
+
+bool PassGate(GateKind in_kind, const char* in_function, const char* in_file, int in_line,
+              SQLRETURN& out_result) noexcept
+{
+    const int32_t state = s_driverState.load();
+    if (READY == state)
+    {
+        return true;
+    }
+    if ((GateKind::CLEANUP == in_kind) && s_fakeCleanupDuringStaticDestruction.load())
+    {
+        out_result = SQL_SUCCESS;
+        return false;
+    }
+    if ((GateKind::ALLOCATE_ENVIRONMENT == in_kind) && (NOT_INITIALIZED == state) &&
+        !s_staticDestructorsHaveRun.load())
+    {
+        return true;
+    }
+    std::fprintf(stderr, (DESTROYED == state) ? "%s:%s:%d: Driver already destroyed!\n"
+                                              : "%s:%s:%d: Driver not yet initialized!\n",
+                 in_file, in_function, in_line);
+    std::fflush(stderr);
+    out_result = SQL_ERROR;
+    return false;
+}
+
+} // namespace LibraryState
+} // namespace ODBC
+} // namespace Tavro

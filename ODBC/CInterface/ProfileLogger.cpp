@@ -1,0 +1,46 @@
+#include "ODBC/ProfileLogger.h"
+
+#include "ODBC/TaskReporting.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/ILogger.h"
+#include "Tools/trace.h"
+
+namespace Tavro {
+namespace ODBC {
+
+namespace {
+
+const char* const ENTRY_CLASS = "CInterface";
+const char* const EXIT_TEXT = "----- exit -----";
+
+} // namespace
+
+ProfileLogger::ProfileLogger(const char* in_functionName) noexcept
+    : m_functionName(in_functionName), m_log(TaskReporting::GetDriverLog())
+{
+    try
+    {
+        TAVRO_TRACE(4, "Entering function");
+        if ((nullptr != m_log) && (m_log->GetLogLevel() >= Support::LOG_TRACE))
+        {
+            m_log->LogFunctionEntrance("", ENTRY_CLASS, m_functionName);
+        }
+    }
+    EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, "", ENTRY_CLASS, m_functionName)
+}
+
+ProfileLogger::~ProfileLogger()
+{
+    try
+    {
+        TAVRO_TRACE(4, "%s", EXIT_TEXT);
+        if ((nullptr != m_log) && (m_log->GetLogLevel() >= Support::LOG_TRACE))
+        {
+            m_log->LogTrace("", ENTRY_CLASS, m_functionName, "%s", EXIT_TEXT);
+        }
+    }
+    EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, "", ENTRY_CLASS, m_functionName)
+}
+
+} // namespace ODBC
+} // namespace Tavro

@@ -1,0 +1,381 @@
+// What every export shares before and around its work: the library-state
+// gate with its messages on standard error, the exit handler that marks the
+// library destroyed, the floating-point guard, the entrance and exit lines
+// and the reporting of a failure as the handle's one record.
+#include "ODBC/DiagManager.h"
+#include "ODBC/EntryReporting.h"
+#include "ODBC/FPExceptionDisabler.h"
+#include "ODBC/LibraryState.h"
+#include "ODBC/ProfileLogger.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+
+#include "odbc_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <cfenv>
+#include <csignal>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Tavro::ODBC;
+using namespace Tavro::Support;
+using FerrowTest::CountingMessageSource;
+using FerrowTest::W;
+using FerrowTest::WideBuffer;
+using LibraryState::GateKind;
+
+namespace {
+
+// An object behind a handle, as the entry layer finds it.
+class ReportedObject
+{
+public:
+    ReportedObject() : m_diagnostics(m_messages, W(""), W("")) {}
+
+    DiagManager& GetDiagManager() { return m_diagnostics; }
+
+    int16_t RecordCount()
+    {
+        SQLLEN count = 0;
+        EXPECT_EQ(SQL_SUCCESS, m_diagnostics.SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr));
+        return static_cast<int16_t>(count);
+    }
+
+    // "SQLSTATE text" of a record.
+    std::string Record(int16_t in_number)
+    {
+        WideBuffer state(6);
+        WideBuffer text(256);
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS,
+                  m_diagnostics.SQLGetDiagRecW(in_number, state.Data(), &native, text.Data(), 256, &length));
+        return state.Text() + " " + text.Text();
+    }
+
+private:
+    CountingMessageSource m_messages;
+    DiagManager m_diagnostics;
+};
+
+std::map<void*, ReportedObject*> s_reportedObjects;
+
+} // namespace
+
+namespace Tavro {
+namespace ODBC {
+
+template <>
+struct ObjectHandles<ReportedObject>
+{
+    static ReportedObject* Map(void* in_handle)
+    {
+        auto found = s_reportedObjects.find(in_handle);
+        return (s_reportedObjects.end() == found) ? nullptr : found->second;
+    }
+
+    static constexpr const char* INVALID_HANDLE_TEXT = "Invalid statement handle.";
+};
+
+} // namespace ODBC
+} // namespace Tavro
+
+namespace {
+
+// What an export returns from the gate, and what it wrote to standard error.
+struct GateOutcome
+{
+    bool m_passed;
+    SQLRETURN m_result;
+    std::string m_stderr;
+};
+
+GateOutcome RunGate(GateKind in_kind, const char* in_function)
+{
+    GateOutcome outcome{false, 99, ""};
+    testing::internal::CaptureStderr();
+    outcome.m_passed = LibraryState::PassGate(in_kind, in_function, "CInterface/CInterface.cpp", 321, outcome.m_result);
+    outcome.m_stderr = testing::internal::GetCapturedStderr();
+    return outcome;
+}
+
+class LibraryGateTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        LibraryState::Set(LibraryState::NOT_INITIALIZED);
+        LibraryState::SetRelaxedCleanup(false);
+    }
+};
+
+TEST_F(LibraryGateTest, EachStateAndKindOfCallGetsItsLineAndCode)
+{
+    const std::string notYet = "CInterface/CInterface.cpp:SQLExecute:321: Driver not yet initialized!\n";
+    const std::string destroyed = "CInterface/CInterface.cpp:SQLExecute:321: Driver already destroyed!\n";
+    struct Case
+    {
+        LibraryState::State m_state;
+        bool m_relaxed;
+        GateKind m_kind;
+        bool m_passes;
+        SQLRETURN m_result;
+        std::string m_stderr;
+    };
+    const std::vector<Case> cases = {
+        {LibraryState::NOT_INITIALIZED, false, GateKind::ORDINARY, false, SQL_ERROR, notYet},
+        {LibraryState::NOT_INITIALIZED, false, GateKind::CLEANUP, false, SQL_ERROR, notYet},
+        {LibraryState::NOT_INITIALIZED, true, GateKind::CLEANUP, false, SQL_SUCCESS, ""},
+        {LibraryState::NOT_INITIALIZED, true, GateKind::ORDINARY, false, SQL_ERROR, notYet},
+        {LibraryState::NOT_INITIALIZED, false, GateKind::ALLOCATE_ENVIRONMENT, true, 99, ""},
+        {LibraryState::READY, false, GateKind::ORDINARY, true, 99, ""},
+        {LibraryState::READY, true, GateKind::CLEANUP, true, 99, ""},
+        {LibraryState::DESTROYED, false, GateKind::ORDINARY, false, SQL_ERROR, destroyed},
+        {LibraryState::DESTROYED, true, GateKind::ORDINARY, false, SQL_ERROR, destroyed},
+        {LibraryState::DESTROYED, false, GateKind::CLEANUP, false, SQL_ERROR, destroyed},
+        {LibraryState::DESTROYED, true, GateKind::CLEANUP, false, SQL_SUCCESS, ""},
+        {LibraryState::DESTROYED, false, GateKind::ALLOCATE_ENVIRONMENT, false, SQL_ERROR, destroyed},
+        {LibraryState::DESTROYED, true, GateKind::ALLOCATE_ENVIRONMENT, false, SQL_ERROR, destroyed},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        LibraryState::Set(c.m_state);
+        LibraryState::SetRelaxedCleanup(c.m_relaxed);
+        const size_t logged = FerrowTest::ODBCTestEnvironment::Log().Records().size();
+
+        const GateOutcome outcome = RunGate(c.m_kind, "SQLExecute");
+
+        EXPECT_EQ(c.m_passes, outcome.m_passed) << "case " << i;
+        EXPECT_EQ(c.m_result, outcome.m_result) << "case " << i;
+        EXPECT_EQ(c.m_stderr, outcome.m_stderr) << "case " << i;
+        EXPECT_EQ(logged, FerrowTest::ODBCTestEnvironment::Log().Records().size()) << "case " << i;
+    }
+}
+
+// The gate inside an export: the refusal is returned before anything else.
+SQLRETURN GatedExport(int* io_reached)
+{
+    FERROW_LIBRARY_GATE(GateKind::ORDINARY, "SQLRowCount");
+    ++*io_reached;
+    return SQL_SUCCESS;
+}
+
+TEST_F(LibraryGateTest, ARefusedExportReturnsBeforeItsWorkAndNamesItsOwnFileAndLine)
+{
+    int reached = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SQL_ERROR, GatedExport(&reached));
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0, reached);
+    EXPECT_NE(std::string::npos, line.find("entry_frame_test.cpp:SQLRowCount:")) << line;
+
+    LibraryState::Set(LibraryState::READY);
+    EXPECT_EQ(SQL_SUCCESS, GatedExport(&reached));
+    EXPECT_EQ(1, reached);
+}
+
+// Exit handlers run in reverse order of registration: a handler registered
+// before the library's sees the state the library's left.
+void PrintGateAtExit()
+{
+    SQLRETURN result = SQL_SUCCESS;
+    if (LibraryState::PassGate(GateKind::ORDINARY, "SQLExecute", "unit", 1, result))
+    {
+        std::fprintf(stderr, "library still ready\n");
+    }
+}
+
+TEST(LibraryExitDeathTest, TheExitHandlerMarksTheLibraryDestroyed)
+{
+    EXPECT_EXIT(
+        {
+            std::atexit(&PrintGateAtExit);
+            LibraryState::Set(LibraryState::READY);
+            LibraryState::RegisterMarkDriverDestroyedOnce();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "unit:SQLExecute:1: Driver already destroyed!");
+}
+
+TEST(LibraryExitDeathTest, TheExitHandlerIsRegisteredOncePerLoad)
+{
+    // A second registration would run before the printing handler.
+    EXPECT_EXIT(
+        {
+            LibraryState::RegisterMarkDriverDestroyedOnce();
+            std::atexit(&PrintGateAtExit);
+            LibraryState::Set(LibraryState::READY);
+            LibraryState::RegisterMarkDriverDestroyedOnce();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "library still ready");
+}
+
+double Divide(double in_numerator, double in_denominator)
+{
+    volatile double denominator = in_denominator;
+    return in_numerator / denominator;
+}
+
+TEST(FPExceptionDisablerTest, TrapsAreOffDuringTheCallAndTheCallersStateComesBack)
+{
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ASSERT_EQ(0, feenableexcept(FE_DIVBYZERO | FE_INVALID));
+    std::feraiseexcept(FE_INEXACT);
+    std::fesetround(FE_UPWARD);
+
+    double quotient = 0.0;
+    {
+        FPExceptionDisabler guard;
+        quotient = Divide(1.0, 0.0);
+        EXPECT_EQ(0, fegetexcept());
+        EXPECT_NE(0, std::fetestexcept(FE_DIVBYZERO));
+    }
+
+    const int enabled = fegetexcept();
+    const int divisionRaised = std::fetestexcept(FE_DIVBYZERO);
+    const int inexactKept = std::fetestexcept(FE_INEXACT);
+    const int rounding = std::fegetround();
+    fedisableexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::fesetround(FE_TONEAREST);
+
+    EXPECT_TRUE(std::isinf(quotient));
+    EXPECT_EQ(FE_DIVBYZERO | FE_INVALID, enabled);
+    EXPECT_EQ(0, divisionRaised);
+    EXPECT_NE(0, inexactKept);
+    EXPECT_EQ(FE_UPWARD, rounding);
+}
+
+size_t CountLines(size_t in_from, const std::string& in_operation, const std::string& in_where,
+                  const std::string& in_text)
+{
+    const auto& records = FerrowTest::ODBCTestEnvironment::Log().Records();
+    size_t count = 0;
+    for (size_t i = in_from; i < records.size(); ++i)
+    {
+        count += (records[i].operation == in_operation && records[i].where == in_where &&
+                  (in_text.empty() || records[i].text == in_text));
+    }
+    return count;
+}
+
+TEST(ProfileLoggerTest, TheCallIsBracketedByItsEntranceAndExitLinesAtTraceLevel)
+{
+    FerrowTest::FakeLogger& log = FerrowTest::ODBCTestEnvironment::Log();
+    const size_t from = log.Records().size();
+    {
+        ProfileLogger profile("SQLRowCount");
+        EXPECT_EQ(&log, profile.GetLog());
+        EXPECT_EQ(1u, CountLines(from, "LogFunctionEntrance", "|CInterface|SQLRowCount", ""));
+        EXPECT_EQ(0u, CountLines(from, "LogTrace", "|CInterface|SQLRowCount", "----- exit -----"));
+    }
+    EXPECT_EQ(1u, CountLines(from, "LogTrace", "|CInterface|SQLRowCount", "----- exit -----"));
+
+    log.SetLogLevel(LOG_DEBUG);
+    const size_t quiet = log.Records().size();
+    {
+        ProfileLogger profile("SQLRowCount");
+    }
+    log.SetLogLevel(LOG_TRACE);
+    EXPECT_EQ(quiet, log.Records().size());
+}
+
+TEST(ProfileLoggerTest, ALogThatThrowsNeverReachesTheCaller)
+{
+    FerrowTest::FakeLogger& log = FerrowTest::ODBCTestEnvironment::Log();
+    log.ThrowOnGetLevel(true);
+    EXPECT_NO_THROW({ ProfileLogger profile("SQLRowCount"); });
+    log.ThrowOnGetLevel(false);
+}
+
+class EntryReportingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { s_reportedObjects[Handle()] = &m_object; }
+    void TearDown() override { s_reportedObjects.clear(); }
+
+    void* Handle() { return reinterpret_cast<void*>(static_cast<uintptr_t>(17)); }
+
+    // Reports what the work throws, after a warning posted earlier in the call.
+    template <class TThrow>
+    SQLRETURN ReportThrown(TThrow in_throw, TaskReporting::OutOfMemoryReport in_outOfMemory)
+    {
+        m_object.GetDiagManager().PostWarning(DIAG_GENERAL_WARNING, ODBC_ERROR, W("GenWarn"), -1, -1);
+        try
+        {
+            in_throw();
+        }
+        catch (...)
+        {
+            return EntryReporting::ReportCurrentException<ReportedObject>(Handle(), "SQLRowCount", in_outOfMemory);
+        }
+        return SQL_SUCCESS;
+    }
+
+    ReportedObject m_object;
+};
+
+TEST_F(EntryReportingTest, AFailureBecomesTheHandlesOnlyRecord)
+{
+    using OOM = TaskReporting::OutOfMemoryReport;
+    struct Case
+    {
+        std::function<void()> m_throw;
+        OOM m_outOfMemory;
+        std::string m_record;
+    };
+    const std::vector<Case> cases = {
+        {[] { throw ErrorException(DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, ODBC_ERROR, W("BadSyntax")); },
+         OOM::GENERAL_ERROR, "42000 [en-US] BadSyntax"},
+        {[] { throw std::runtime_error("x"); }, OOM::GENERAL_ERROR, "HY000 [en-US] GenErr1: x"},
+        {[] { throw std::bad_alloc(); }, OOM::MEM_ALLOC_ERR, "HY001 [en-US] MemAllocErr"},
+        {[] { throw std::bad_alloc(); }, OOM::GENERAL_ERROR, "HY000 [en-US] GenErr1: std::bad_alloc"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const size_t from = FerrowTest::ODBCTestEnvironment::Log().Records().size();
+
+        EXPECT_EQ(SQL_ERROR, ReportThrown(cases[i].m_throw, cases[i].m_outOfMemory)) << "case " << i;
+
+        ASSERT_EQ(1, m_object.RecordCount()) << "case " << i;
+        EXPECT_EQ(cases[i].m_record, m_object.Record(1)) << "case " << i;
+        EXPECT_EQ(1u, CountLines(from, "LogErrorException", "|CInterface|SQLRowCount", "")) << "case " << i;
+    }
+}
+
+TEST_F(EntryReportingTest, AHandleThatNoLongerMapsKeepsOnlyTheLogLine)
+{
+    const size_t from = FerrowTest::ODBCTestEnvironment::Log().Records().size();
+    s_reportedObjects.clear();
+    EXPECT_EQ(SQL_ERROR, ReportThrown([] { throw std::runtime_error("x"); },
+                                      TaskReporting::OutOfMemoryReport::GENERAL_ERROR));
+    EXPECT_EQ(1u, CountLines(from, "LogErrorException", "|CInterface|SQLRowCount", ""));
+    EXPECT_EQ(1, m_object.RecordCount());
+    EXPECT_EQ("01000 [en-US] GenWarn", m_object.Record(1));
+}
+
+TEST_F(EntryReportingTest, AnUnknownHandleIsOneLogLineAndNoRecord)
+{
+    const size_t from = FerrowTest::ODBCTestEnvironment::Log().Records().size();
+    EXPECT_EQ(SQL_INVALID_HANDLE,
+              EntryReporting::RefuseInvalidHandle<ReportedObject>(&FerrowTest::ODBCTestEnvironment::Log(),
+                                                                  "SQLRowCount"));
+    EXPECT_EQ(1u, CountLines(from, "LogError", "|CInterface|SQLRowCount", "Invalid statement handle."));
+    EXPECT_EQ(0, m_object.RecordCount());
+}
+
+} // namespace
