@@ -1,0 +1,523 @@
+// The dispatch of task-routed calls on an object: on the calling thread, or
+// as a task on the shared pool that later calls of the same function poll
+// and collect; other functions refused meanwhile; calls waiting while a
+// synchronous one runs; failures as the object's one record.
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IConnection.h"
+#include "DSI/IDriver.h"
+#include "DSI/IEnvironment.h"
+#include "ODBC/AsyncConfig.h"
+#include "ODBC/DiagManager.h"
+#include "ODBC/DoTask.h"
+#include "ODBC/EventHandlerHelper.h"
+#include "ODBC/ODBCTask.h"
+#include "ODBC/ODBCTaskContainer.h"
+#include "Support/AutoPtr.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/SQLState.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/ThreadPool.h"
+
+#include "odbc_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sqlext.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Tavro::ODBC;
+using namespace Tavro::Support;
+using FerrowTest::CountingMessageSource;
+using FerrowTest::W;
+using FerrowTest::WideBuffer;
+
+namespace {
+
+// Opens once; every waiter passes after that.
+class Latch
+{
+public:
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_isOpen = true;
+        m_opened.notify_all();
+    }
+
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait(lock, [this] { return m_isOpen; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_isOpen = false;
+};
+
+// A connection-like object: a task container with diagnostics and a DSI
+// connection of the test driver for the run's start event; counts its hooks.
+class DispatchObject : public ODBCTaskContainer
+{
+public:
+    DispatchObject()
+        : m_diagnostics(m_messages, W(""), W("")),
+          m_environment(Tavro::DSI::DSIDriverSingleton::GetDSIDriver()->CreateEnvironment()),
+          m_connection(m_environment->CreateConnection())
+    {
+    }
+
+    DiagManager& GetDiagManager() { return m_diagnostics; }
+    Tavro::DSI::IConnection* GetDSIConnection() { return m_connection.Get(); }
+
+    void OnTaskStarted() override { ++m_started; }
+    void OnTaskFinished() override { ++m_finished; }
+
+    int16_t RecordCount()
+    {
+        SQLLEN count = 0;
+        EXPECT_EQ(SQL_SUCCESS, m_diagnostics.SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr));
+        return static_cast<int16_t>(count);
+    }
+
+    // "SQLSTATE text" of a record.
+    std::string Record(int16_t in_number)
+    {
+        WideBuffer state(6);
+        WideBuffer text(256);
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS,
+                  m_diagnostics.SQLGetDiagRecW(in_number, state.Data(), &native, text.Data(), 256, &length));
+        return state.Text() + " " + text.Text();
+    }
+
+    int m_started = 0;
+    int m_finished = 0;
+
+private:
+    CountingMessageSource m_messages;
+    DiagManager m_diagnostics;
+    AutoPtr<Tavro::DSI::IEnvironment> m_environment;
+    AutoPtr<Tavro::DSI::IConnection> m_connection;
+};
+
+std::mutex s_handlesMutex;
+std::map<void*, DispatchObject*> s_handles;
+
+std::atomic<int> s_tasksCreated{0};
+
+// A task class of a chosen function and slot whose work the call gives.
+template <uint16_t TFunctionId, int TSlot>
+class TestTask : public ODBCTask<DispatchObject, TestTask<TFunctionId, TSlot>>
+{
+public:
+    static constexpr uint16_t FUNCTION_ID = TFunctionId;
+    static constexpr int ASYNC_SLOT = TSlot;
+    static constexpr const char* TASK_NAME = "TestTask";
+
+    struct TaskParameters
+    {
+        std::function<SQLRETURN(DispatchObject&)> m_work;
+    };
+
+    TestTask(DispatchObject& in_object, const TaskParameters& in_parameters)
+        : ODBCTask<DispatchObject, TestTask<TFunctionId, TSlot>>(in_object), m_parameters(in_parameters)
+    {
+        ++s_tasksCreated;
+    }
+
+    static SQLRETURN DoSynchronously(DispatchObject& io_object, const TaskParameters& in_parameters)
+    {
+        return in_parameters.m_work(io_object);
+    }
+
+    int16_t RunWork() { return DoSynchronously(this->m_handleObject, m_parameters); }
+
+    void SendStartEvent(EventHandlerHelper& io_events)
+    {
+        io_events.StartConnectionFunction(this->m_handleObject.GetDSIConnection());
+    }
+
+private:
+    TaskParameters m_parameters;
+};
+
+using ExecDirectTask = TestTask<SQL_API_SQLEXECDIRECT, AsyncConfig::SLOT_EXEC_DIRECT>;
+using FetchTask = TestTask<SQL_API_SQLFETCH, AsyncConfig::SLOT_FETCH>;
+using ConnectTask = TestTask<SQL_API_SQLCONNECT, AsyncConfig::SLOT_CONNECT>;
+
+} // namespace
+
+namespace Tavro {
+namespace ODBC {
+
+template <>
+struct ObjectHandles<DispatchObject>
+{
+    static DispatchObject* Map(void* in_handle)
+    {
+        std::lock_guard<std::mutex> lock(s_handlesMutex);
+        auto found = s_handles.find(in_handle);
+        return (s_handles.end() == found) ? nullptr : found->second;
+    }
+
+    static constexpr const char* INVALID_HANDLE_TEXT = "Invalid statement handle.";
+};
+
+} // namespace ODBC
+} // namespace Tavro
+
+namespace {
+
+template <class T>
+SQLRETURN Call(void* in_handle, std::function<SQLRETURN(DispatchObject&)> in_work)
+{
+    typename T::TaskParameters parameters{std::move(in_work)};
+    return DoTask<T>("SQLTestFunction", in_handle, parameters);
+}
+
+// Calls until the task's result comes back.
+template <class T>
+SQLRETURN Collect(void* in_handle)
+{
+    for (;;)
+    {
+        const SQLRETURN result = Call<T>(in_handle, [](DispatchObject&) -> SQLRETURN {
+            ADD_FAILURE() << "a polling call ran its own work";
+            return SQL_ERROR;
+        });
+        if (SQL_STILL_EXECUTING != result)
+        {
+            return result;
+        }
+        sched_yield();
+    }
+}
+
+pid_t CurrentThreadId()
+{
+    return static_cast<pid_t>(syscall(SYS_gettid));
+}
+
+// Returns once the thread sleeps (it has nothing left to block on but the
+// object's lock or its condition).
+void WaitUntilAsleep(const std::atomic<pid_t>& in_thread)
+{
+    while (0 == in_thread.load())
+    {
+        sched_yield();
+    }
+    const std::string path = "/proc/self/task/" + std::to_string(in_thread.load()) + "/stat";
+    for (;;)
+    {
+        std::ifstream stat(path);
+        std::string line;
+        std::getline(stat, line);
+        const size_t end = line.rfind(')');
+        if ((std::string::npos != end) && (end + 2 < line.size()) && ('S' == line[end + 2]))
+        {
+            return;
+        }
+        sched_yield();
+    }
+}
+
+class DispatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SingletonWrapperT<ThreadPool>::GetInstance()->Start();
+        std::lock_guard<std::mutex> lock(s_handlesMutex);
+        s_handles[Handle()] = &m_object;
+        s_tasksCreated = 0;
+    }
+
+    void TearDown() override
+    {
+        SingletonWrapperT<ThreadPool>::GetInstance()->Stop();
+        std::lock_guard<std::mutex> lock(s_handlesMutex);
+        s_handles.clear();
+    }
+
+    static void* Handle() { return reinterpret_cast<void*>(static_cast<uintptr_t>(41)); }
+
+    DispatchObject m_object;
+};
+
+TEST_F(DispatchTest, ASynchronousCallRunsOnTheCallingThreadAndReturnsItsCode)
+{
+    std::thread::id ranOn;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Call<ExecDirectTask>(Handle(), [&](DispatchObject& in_object) -> SQLRETURN {
+                  ranOn = std::this_thread::get_id();
+                  EXPECT_TRUE(in_object.IsOperationExecutingSynchronously());
+                  return SQL_SUCCESS_WITH_INFO;
+              }));
+    EXPECT_EQ(std::this_thread::get_id(), ranOn);
+    EXPECT_FALSE(m_object.IsOperationExecutingSynchronously());
+    EXPECT_EQ(nullptr, m_object.GetTask());
+    EXPECT_EQ(0, s_tasksCreated.load());
+}
+
+TEST_F(DispatchTest, AnAsynchronousCallIsPolledRefusesOtherFunctionsAndIsCollectedOnce)
+{
+    m_object.SetAsyncEnabled(true);
+    Latch release;
+    std::atomic<int> runs{0};
+    std::thread::id ranOn;
+
+    EXPECT_EQ(SQL_STILL_EXECUTING, Call<ExecDirectTask>(Handle(), [&](DispatchObject& in_object) -> SQLRETURN {
+                  ranOn = std::this_thread::get_id();
+                  ++runs;
+                  release.Wait();
+                  in_object.GetDiagManager().PostWarning(DIAG_OPT_VAL_CHANGED, ODBC_ERROR,
+                                                         W("OptAttrValChangedWarn"), -1, -1);
+                  return SQL_SUCCESS_WITH_INFO;
+              }));
+    EXPECT_EQ(1, m_object.m_started);
+
+    EXPECT_EQ(SQL_STILL_EXECUTING, Call<ExecDirectTask>(Handle(), [](DispatchObject&) { return SQL_ERROR; }));
+
+    EXPECT_EQ(SQL_ERROR, Call<FetchTask>(Handle(), [](DispatchObject&) { return SQL_SUCCESS; }));
+    ASSERT_EQ(1, m_object.RecordCount());
+    EXPECT_EQ("HY010 [en-US] FuncSeqErr", m_object.Record(1));
+    EXPECT_NE(nullptr, m_object.GetTask());
+
+    release.Open();
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Collect<ExecDirectTask>(Handle()));
+    EXPECT_NE(std::this_thread::get_id(), ranOn);
+    EXPECT_EQ(1, runs.load());
+    EXPECT_EQ(1, s_tasksCreated.load());
+    EXPECT_EQ(nullptr, m_object.GetTask());
+    EXPECT_EQ(1, m_object.m_finished);
+    // The refusal came after the run had started; the run's warning joins it.
+    ASSERT_EQ(2, m_object.RecordCount());
+    const std::set<std::string> records = {m_object.Record(1), m_object.Record(2)};
+    EXPECT_EQ((std::set<std::string>{"HY010 [en-US] FuncSeqErr", "01S02 [en-US] OptAttrValChangedWarn"}), records);
+
+    // Collected: the next call starts a task of its own.
+    EXPECT_EQ(SQL_STILL_EXECUTING, Call<FetchTask>(Handle(), [](DispatchObject&) { return SQL_NO_DATA; }));
+    EXPECT_EQ(SQL_NO_DATA, Collect<FetchTask>(Handle()));
+    EXPECT_EQ(2, s_tasksCreated.load());
+}
+
+TEST_F(DispatchTest, AFunctionWithoutAnAsynchronousSlotRunsOnTheCallingThread)
+{
+    m_object.SetAsyncEnabled(true);
+    std::thread::id ranOn;
+    EXPECT_EQ(SQL_SUCCESS, Call<ConnectTask>(Handle(), [&](DispatchObject&) -> SQLRETURN {
+                  ranOn = std::this_thread::get_id();
+                  return SQL_SUCCESS;
+              }));
+    EXPECT_EQ(std::this_thread::get_id(), ranOn);
+    EXPECT_EQ(0, s_tasksCreated.load());
+}
+
+TEST_F(DispatchTest, AFailureOnEitherRouteBecomesTheObjectsOnlyRecordAndSqlError)
+{
+    struct Failure
+    {
+        const char* m_name;
+        std::function<void()> m_raise;
+        std::string m_record;
+    };
+    const std::vector<Failure> failures = {
+        {"error", [] { throw ErrorException(SQLState("42000"), ODBC_ERROR, W("SyntaxErr")); },
+         "42000 [en-US] SyntaxErr"},
+        {"standard exception", [] { throw std::runtime_error("x"); }, "HY000 [en-US] GenErr1: x"},
+        {"out of memory", [] { throw std::bad_alloc(); }, "HY001 [en-US] MemAllocErr"},
+    };
+    for (const bool asynchronous : {false, true})
+    {
+        for (const Failure& failure : failures)
+        {
+            SCOPED_TRACE(std::string(failure.m_name) + (asynchronous ? ", on the pool" : ", on the caller"));
+            m_object.SetAsyncEnabled(asynchronous);
+            m_object.GetDiagManager().PostWarning(DIAG_GENERAL_WARNING, ODBC_ERROR, W("Earlier"), -1, -1);
+
+            SQLRETURN result = Call<ExecDirectTask>(Handle(), [&](DispatchObject&) -> SQLRETURN {
+                failure.m_raise();
+                return SQL_SUCCESS;
+            });
+            if (asynchronous)
+            {
+                EXPECT_EQ(SQL_STILL_EXECUTING, result);
+                result = Collect<ExecDirectTask>(Handle());
+            }
+
+            EXPECT_EQ(SQL_ERROR, result);
+            ASSERT_EQ(1, m_object.RecordCount());
+            EXPECT_EQ(failure.m_record, m_object.Record(1));
+            EXPECT_FALSE(m_object.IsOperationExecutingSynchronously());
+            EXPECT_EQ(nullptr, m_object.GetTask());
+        }
+    }
+}
+
+TEST_F(DispatchTest, AnUnknownHandleIsOneLogLineAndNoRecord)
+{
+    const auto& records = FerrowTest::ODBCTestEnvironment::Log().Records();
+    const size_t from = records.size();
+    int runs = 0;
+    EXPECT_EQ(SQL_INVALID_HANDLE, Call<ExecDirectTask>(reinterpret_cast<void*>(static_cast<uintptr_t>(42)),
+                                                       [&](DispatchObject&) {
+                                                           ++runs;
+                                                           return SQL_SUCCESS;
+                                                       }));
+    EXPECT_EQ(0, runs);
+    size_t lines = 0;
+    for (size_t i = from; i < records.size(); ++i)
+    {
+        lines += (records[i].operation == "LogError" && records[i].where == "|CInterface|SQLTestFunction" &&
+                  records[i].text == "Invalid statement handle.");
+    }
+    EXPECT_EQ(1u, lines);
+    EXPECT_EQ(0, m_object.RecordCount());
+}
+
+TEST_F(DispatchTest, ACallWaitsWhileASynchronousCallRunsOnTheObject)
+{
+    Latch release;
+    std::mutex orderMutex;
+    std::vector<std::string> order;
+    auto note = [&](const std::string& in_what) {
+        std::lock_guard<std::mutex> lock(orderMutex);
+        order.push_back(in_what);
+    };
+    Latch firstStarted;
+    std::thread first([&] {
+        EXPECT_EQ(SQL_SUCCESS, Call<ExecDirectTask>(Handle(), [&](DispatchObject&) {
+                      note("first starts");
+                      firstStarted.Open();
+                      release.Wait();
+                      note("first ends");
+                      return SQL_SUCCESS;
+                  }));
+    });
+    firstStarted.Wait();
+    std::atomic<pid_t> waiterThread{0};
+    std::thread second([&] {
+        waiterThread = CurrentThreadId();
+        EXPECT_EQ(SQL_SUCCESS, Call<FetchTask>(Handle(), [&](DispatchObject&) {
+                      note("second runs");
+                      return SQL_SUCCESS;
+                  }));
+    });
+    WaitUntilAsleep(waiterThread);
+    release.Open();
+    first.join();
+    second.join();
+    EXPECT_EQ((std::vector<std::string>{"first starts", "first ends", "second runs"}), order);
+}
+
+TEST_F(DispatchTest, WaitersFindTheTaskAnotherWaiterAttachedInsteadOfStartingTheirOwn)
+{
+    m_object.SetAsyncEnabled(true);
+    Latch release;
+    Latch connecting;
+    std::thread blocker([&] {
+        EXPECT_EQ(SQL_SUCCESS, Call<ConnectTask>(Handle(), [&](DispatchObject&) {
+                      connecting.Open();
+                      release.Wait();
+                      return SQL_SUCCESS;
+                  }));
+    });
+    connecting.Wait();
+
+    std::atomic<int> runs{0};
+    std::atomic<pid_t> waiterThreads[2] = {{0}, {0}};
+    SQLRETURN results[2] = {SQL_ERROR, SQL_ERROR};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i)
+    {
+        waiters.emplace_back([&, i] {
+            waiterThreads[i] = CurrentThreadId();
+            results[i] = Call<ExecDirectTask>(Handle(), [&](DispatchObject&) {
+                ++runs;
+                return SQL_SUCCESS;
+            });
+        });
+    }
+    WaitUntilAsleep(waiterThreads[0]);
+    WaitUntilAsleep(waiterThreads[1]);
+    release.Open();
+    blocker.join();
+    for (std::thread& waiter : waiters)
+    {
+        waiter.join();
+    }
+
+    // The first to wake attached a task; the second found it (still running
+    // or already done) and never made one of its own.
+    int stillExecuting = 0;
+    for (const SQLRETURN result : results)
+    {
+        EXPECT_TRUE((SQL_STILL_EXECUTING == result) || (SQL_SUCCESS == result)) << result;
+        stillExecuting += (SQL_STILL_EXECUTING == result);
+    }
+    EXPECT_LE(1, stillExecuting);
+    EXPECT_EQ(1, s_tasksCreated.load());
+    if (nullptr != m_object.GetTask())
+    {
+        EXPECT_EQ(SQL_SUCCESS, Collect<ExecDirectTask>(Handle()));
+    }
+    EXPECT_EQ(1, runs.load());
+    EXPECT_EQ(nullptr, m_object.GetTask());
+}
+
+TEST_F(DispatchTest, ATaskThePoolRefusesIsDetachedSoTheObjectStaysUsable)
+{
+    m_object.SetAsyncEnabled(true);
+    SingletonWrapperT<ThreadPool>::GetInstance()->Stop();
+
+    int runs = 0;
+    EXPECT_EQ(SQL_ERROR, Call<ExecDirectTask>(Handle(), [&](DispatchObject&) {
+                  ++runs;
+                  return SQL_SUCCESS;
+              }));
+    EXPECT_EQ(0, runs);
+    EXPECT_EQ(nullptr, m_object.GetTask());
+    EXPECT_EQ(1, m_object.m_started);
+    EXPECT_EQ(1, m_object.m_finished);
+    ASSERT_EQ(1, m_object.RecordCount());
+    EXPECT_NE(std::string::npos, m_object.Record(1).find("CannotPostTaskToInactiveThreadPool")) << m_object.Record(1);
+
+    EXPECT_EQ(SQL_NO_DATA, Call<ConnectTask>(Handle(), [](DispatchObject&) { return SQL_NO_DATA; }));
+    SingletonWrapperT<ThreadPool>::GetInstance()->Start();
+}
+
+TEST(AsyncConfigTest, OnlyExecutionFetchAndCatalogFunctionsMayRunAsynchronously)
+{
+    const std::set<int> allowed = {2, 3, 10, 11, 12, 13, 14, 16, 22, 23, 24, 28, 29, 30, 31};
+    for (int slot = 0; slot < AsyncConfig::SLOT_COUNT; ++slot)
+    {
+        EXPECT_EQ(allowed.count(slot) ? AsyncConfig::ALLOW_ASYNC : 0, AsyncConfig::s_asyncConfig[slot]) << slot;
+        EXPECT_EQ(allowed.count(slot) == 1, AsyncConfig::MayRunAsynchronously(slot)) << slot;
+    }
+    EXPECT_FALSE(AsyncConfig::MayRunAsynchronously(AsyncConfig::NO_SLOT));
+    EXPECT_FALSE(AsyncConfig::MayRunAsynchronously(AsyncConfig::SLOT_COUNT));
+    EXPECT_EQ(10, AsyncConfig::SLOT_EXEC_DIRECT);
+    EXPECT_EQ(26, AsyncConfig::SLOT_SET_CONNECT_ATTR);
+    EXPECT_EQ(31, AsyncConfig::SLOT_TABLES);
+}
+
+} // namespace
