@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_fixed_messages.h"
 #include "bench_reference.h"
 
 #include <cstdint>
@@ -96,33 +97,6 @@ void BM_HandleLookupUnderReadLock(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// A fixed text for every key.
-class FixedMessages : public IMessageSource
-{
-public:
-    int32_t GetNativeErrorCode(const tavro_wstring&, int32_t) override { return 1; }
-    void LoadMessage(const std::string&, const tavro_wstring&, int32_t, tavro_wstring& out) override { out = m_text; }
-    void LoadMessage(const std::string&, const tavro_wstring&, int32_t, tavro_wstring& out, int32_t& code) override
-    {
-        out = m_text;
-        code = 1;
-    }
-    void LoadMessage(const std::string&, const tavro_wstring&, int32_t, const std::vector<tavro_wstring>&,
-                     tavro_wstring& out) override
-    {
-        out = m_text;
-    }
-    void LoadMessage(const std::string&, const tavro_wstring&, int32_t, const std::vector<tavro_wstring>&,
-                     tavro_wstring& out, int32_t& code) override
-    {
-        out = m_text;
-        code = 1;
-    }
-
-private:
-    const tavro_wstring m_text{L"[Ferrow] String data, right truncated."};
-};
-
 // One batch as a fetch posts it.
 constexpr int CELLS = 100;
 
@@ -138,7 +112,7 @@ std::vector<DiagManager::CellCoordinate> Cells()
 
 void BM_PostTruncationWarnings(benchmark::State& state)
 {
-    FixedMessages messages;
+    FerrowBench::FixedMessages messages;
     DiagManager diag(messages, tavro_wstring(), tavro_wstring());
     const std::vector<DiagManager::CellCoordinate> cells = Cells();
     for (auto _ : state)
@@ -151,7 +125,7 @@ void BM_PostTruncationWarnings(benchmark::State& state)
 
 void BM_PostTruncationWarningsOneByOne(benchmark::State& state)
 {
-    FixedMessages messages;
+    FerrowBench::FixedMessages messages;
     DiagManager diag(messages, tavro_wstring(), tavro_wstring());
     const std::vector<DiagManager::CellCoordinate> cells = Cells();
     const tavro_wstring key(L"StrRightTruncWarn");

@@ -85,3 +85,34 @@ function(ferrow_test_in_env name exe filter)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
   endif()
 endfunction()
+
+# ferrow_driver_library(NAME SOURCES... [LIBS libs...]): a shared library that
+# a driver manager loads. Only the ODBC functions of ODBC/CInterface/
+# exports.list that the library defines leave it (hidden visibility and a
+# version script generated from the list); symbols of the static layers it
+# links stay inside (--exclude-libs), and its calls bind to its own
+# definitions, never to the driver manager's functions of the same names
+# (-Bsymbolic). The exports must be among the SOURCES, not in an archive.
+function(ferrow_driver_library name)
+  cmake_parse_arguments(D "" "" "LIBS" ${ARGN})
+  set(file_name "${CMAKE_SHARED_LIBRARY_PREFIX}${name}${CMAKE_SHARED_LIBRARY_SUFFIX}")
+  # Driver managers take a library whose name looks like theirs for one.
+  if(file_name MATCHES "odbc\\.(so|dylib|a)")
+    message(FATAL_ERROR "driver library name ${file_name} looks like a driver manager's")
+  endif()
+  file(STRINGS ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.list exports REGEX "^SQL")
+  set(script "{\n  global:\n")
+  foreach(export ${exports})
+    string(APPEND script "    ${export};\n")
+  endforeach()
+  string(APPEND script "  local: *;\n};\n")
+  set(script_file ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports.map)
+  file(CONFIGURE OUTPUT ${script_file} CONTENT "${script}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.list)
+
+  add_library(${name} SHARED ${D_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${D_LIBS} ferrow_warnings)
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+                        LINK_DEPENDS ${script_file})
+  target_link_options(${name} PRIVATE -Wl,--version-script=${script_file} -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)
+endfunction()

@@ -10,6 +10,7 @@
 //                                      ODBCTaskContainer with GetDiagManager)
 //   static constexpr uint16_t FUNCTION_ID;   the SQL_API_ number
 //   static constexpr int ASYNC_SLOT;   its AsyncConfig slot, or NO_SLOT
+//                                      (only for classes with a task base)
 //   static SQLRETURN DoSynchronously(HandleObject&, const TaskParameters&);
 //   T(HandleObject&, const TaskParameters&)  keeps what the run needs
 //                                      (only for classes with a slot that
@@ -158,9 +159,14 @@ SQLRETURN Dispatch(typename T::HandleObject& io_object, typename T::TaskParamete
         TAVRO_TRACE(2, "Waiting for synchronous operation to finish...");
         objectLock.Wait();
     }
-    if (AsyncConfig::MayRunAsynchronously(T::ASYNC_SLOT) && io_object.IsAsyncEnabled())
+    // A class without a task base (setting a connection attribute) has no
+    // asynchronous route at all.
+    if constexpr (std::is_base_of<IODBCTask, T>::value)
     {
-        return StartTask<T>(io_object, io_parameters);
+        if (AsyncConfig::MayRunAsynchronously(T::ASYNC_SLOT) && io_object.IsAsyncEnabled())
+        {
+            return StartTask<T>(io_object, io_parameters);
+        }
     }
     SynchronousCall call(io_object);
     Unlock unlocked(objectLock);
