@@ -63,6 +63,10 @@ public:
     /// The driver without a lock; it must exist (else the process ends).
     static Driver* GetDriverUnchecked();
 
+    /// The driver without a lock when one exists, else null; never creates
+    /// one. For the entry layer's log lines, which must not start a driver.
+    static Driver* GetExistingDriver();
+
     /// Empties the holder and hands the driver, which must hold no
     /// environment, to the caller; the next GetDriver creates a new one.
     static Support::AutoPtr<Driver> TakeDriver();

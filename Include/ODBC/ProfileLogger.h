@@ -20,7 +20,8 @@ public:
     ProfileLogger(const ProfileLogger&) = delete;
     ProfileLogger& operator=(const ProfileLogger&) = delete;
 
-    /// The driver's log taken at construction; null when there is none.
+    /// The existing driver's log taken at construction; null without a
+    /// driver or log.
     Support::ILogger* GetLog() const { return m_log; }
 
 private:

@@ -1,6 +1,6 @@
 #include "ODBC/ProfileLogger.h"
 
-#include "ODBC/TaskReporting.h"
+#include "ODBC/Driver.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Tools/trace.h"
@@ -13,10 +13,16 @@ namespace {
 const char* const ENTRY_CLASS = "CInterface";
 const char* const EXIT_TEXT = "----- exit -----";
 
+Support::ILogger* ExistingDriverLog() noexcept
+{
+    Driver* driver = Driver::GetExistingDriver();
+    return (nullptr == driver) ? nullptr : driver->GetDSILog();
+}
+
 } // namespace
 
 ProfileLogger::ProfileLogger(const char* in_functionName) noexcept
-    : m_functionName(in_functionName), m_log(TaskReporting::GetDriverLog())
+    : m_functionName(in_functionName), m_log(ExistingDriverLog())
 {
     try
     {

@@ -132,6 +132,11 @@ Driver* Driver::GetDriverUnchecked()
     return s_driverSingleton.GetInstanceUnlocked();
 }
 
+Driver* Driver::GetExistingDriver()
+{
+    return s_driverSingleton.HasInstance() ? s_driverSingleton.GetInstanceUnlocked() : nullptr;
+}
+
 AutoPtr<Driver> Driver::TakeDriver()
 {
     AutoPtr<Driver> result = s_driverSingleton.TakeDriver();

@@ -9,6 +9,7 @@
 #include "ODBC/AsyncConfig.h"
 #include "ODBC/DiagManager.h"
 #include "ODBC/DoTask.h"
+#include "ODBC/Driver.h"
 #include "ODBC/EventHandlerHelper.h"
 #include "ODBC/ODBCTask.h"
 #include "ODBC/ODBCTaskContainer.h"
@@ -34,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -241,11 +243,24 @@ void WaitUntilAsleep(const std::atomic<pid_t>& in_thread)
     }
 }
 
+// The driver for as long as it lives, as an application's first environment
+// makes it: the entry layer's lines go to the driver's log.
+class DriverHold
+{
+public:
+    DriverHold() { Driver::GetDriver(); }
+    ~DriverHold() { Driver::TakeDriver(); }
+
+    DriverHold(const DriverHold&) = delete;
+    DriverHold& operator=(const DriverHold&) = delete;
+};
+
 class DispatchTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        m_driver = std::make_unique<DriverHold>();
         SingletonWrapperT<ThreadPool>::GetInstance()->Start();
         std::lock_guard<std::mutex> lock(s_handlesMutex);
         s_handles[Handle()] = &m_object;
@@ -255,12 +270,16 @@ protected:
     void TearDown() override
     {
         SingletonWrapperT<ThreadPool>::GetInstance()->Stop();
-        std::lock_guard<std::mutex> lock(s_handlesMutex);
-        s_handles.clear();
+        {
+            std::lock_guard<std::mutex> lock(s_handlesMutex);
+            s_handles.clear();
+        }
+        m_driver.reset();
     }
 
     static void* Handle() { return reinterpret_cast<void*>(static_cast<uintptr_t>(41)); }
 
+    std::unique_ptr<DriverHold> m_driver;
     DispatchObject m_object;
 };
 

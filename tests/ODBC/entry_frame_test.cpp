@@ -3,6 +3,7 @@
 // library destroyed, the floating-point guard, the entrance and exit lines
 // and the reporting of a failure as the handle's one record.
 #include "ODBC/DiagManager.h"
+#include "ODBC/Driver.h"
 #include "ODBC/EntryReporting.h"
 #include "ODBC/FPExceptionDisabler.h"
 #include "ODBC/LibraryState.h"
@@ -260,6 +261,18 @@ TEST(FPExceptionDisablerTest, TrapsAreOffDuringTheCallAndTheCallersStateComesBac
     EXPECT_EQ(FE_UPWARD, rounding);
 }
 
+// The driver for as long as it lives, as an application's first environment
+// makes it: the entry layer's lines go to the driver's log.
+class DriverHold
+{
+public:
+    DriverHold() { Driver::GetDriver(); }
+    ~DriverHold() { Driver::TakeDriver(); }
+
+    DriverHold(const DriverHold&) = delete;
+    DriverHold& operator=(const DriverHold&) = delete;
+};
+
 size_t CountLines(size_t in_from, const std::string& in_operation, const std::string& in_where,
                   const std::string& in_text)
 {
@@ -275,6 +288,7 @@ size_t CountLines(size_t in_from, const std::string& in_operation, const std::st
 
 TEST(ProfileLoggerTest, TheCallIsBracketedByItsEntranceAndExitLinesAtTraceLevel)
 {
+    DriverHold driver;
     FerrowTest::FakeLogger& log = FerrowTest::ODBCTestEnvironment::Log();
     const size_t from = log.Records().size();
     {
@@ -296,6 +310,7 @@ TEST(ProfileLoggerTest, TheCallIsBracketedByItsEntranceAndExitLinesAtTraceLevel)
 
 TEST(ProfileLoggerTest, ALogThatThrowsNeverReachesTheCaller)
 {
+    DriverHold driver;
     FerrowTest::FakeLogger& log = FerrowTest::ODBCTestEnvironment::Log();
     log.ThrowOnGetLevel(true);
     EXPECT_NO_THROW({ ProfileLogger profile("SQLRowCount"); });
