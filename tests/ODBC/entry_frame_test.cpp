@@ -341,6 +341,8 @@ protected:
         return SQL_SUCCESS;
     }
 
+    // Reporting writes to the driver's log.
+    DriverHold m_driver;
     ReportedObject m_object;
 };
 
