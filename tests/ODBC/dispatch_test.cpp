@@ -22,6 +22,7 @@
 #include "Support/ThreadPool.h"
 
 #include "odbc_fixture.h"
+#include "task_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -49,87 +50,20 @@ using namespace Tavro::Support;
 using FerrowTest::CountingMessageSource;
 using FerrowTest::W;
 using FerrowTest::WideBuffer;
+using FerrowTest::Gate;
+using FerrowTest::TaskObject;
 
 namespace {
 
-// Opens once; every waiter passes after that.
-class Latch
-{
-public:
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_isOpen = true;
-        m_opened.notify_all();
-    }
-
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_opened.wait(lock, [this] { return m_isOpen; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_opened;
-    bool m_isOpen = false;
-};
-
-// A connection-like object: a task container with diagnostics and a DSI
-// connection of the test driver for the run's start event; counts its hooks.
-class DispatchObject : public ODBCTaskContainer
-{
-public:
-    DispatchObject()
-        : m_diagnostics(m_messages, W(""), W("")),
-          m_environment(Tavro::DSI::DSIDriverSingleton::GetDSIDriver()->CreateEnvironment()),
-          m_connection(m_environment->CreateConnection())
-    {
-    }
-
-    DiagManager& GetDiagManager() { return m_diagnostics; }
-    Tavro::DSI::IConnection* GetDSIConnection() { return m_connection.Get(); }
-
-    void OnTaskStarted() override { ++m_started; }
-    void OnTaskFinished() override { ++m_finished; }
-
-    int16_t RecordCount()
-    {
-        SQLLEN count = 0;
-        EXPECT_EQ(SQL_SUCCESS, m_diagnostics.SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr));
-        return static_cast<int16_t>(count);
-    }
-
-    // "SQLSTATE text" of a record.
-    std::string Record(int16_t in_number)
-    {
-        WideBuffer state(6);
-        WideBuffer text(256);
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        EXPECT_EQ(SQL_SUCCESS,
-                  m_diagnostics.SQLGetDiagRecW(in_number, state.Data(), &native, text.Data(), 256, &length));
-        return state.Text() + " " + text.Text();
-    }
-
-    int m_started = 0;
-    int m_finished = 0;
-
-private:
-    CountingMessageSource m_messages;
-    DiagManager m_diagnostics;
-    AutoPtr<Tavro::DSI::IEnvironment> m_environment;
-    AutoPtr<Tavro::DSI::IConnection> m_connection;
-};
 
 std::mutex s_handlesMutex;
-std::map<void*, DispatchObject*> s_handles;
+std::map<void*, TaskObject*> s_handles;
 
 std::atomic<int> s_tasksCreated{0};
 
 // A task class of a chosen function and slot whose work the call gives.
 template <uint16_t TFunctionId, int TSlot>
-class TestTask : public ODBCTask<DispatchObject, TestTask<TFunctionId, TSlot>>
+class TestTask : public ODBCTask<TaskObject, TestTask<TFunctionId, TSlot>>
 {
 public:
     static constexpr uint16_t FUNCTION_ID = TFunctionId;
@@ -138,16 +72,16 @@ public:
 
     struct TaskParameters
     {
-        std::function<SQLRETURN(DispatchObject&)> m_work;
+        std::function<SQLRETURN(TaskObject&)> m_work;
     };
 
-    TestTask(DispatchObject& in_object, const TaskParameters& in_parameters)
-        : ODBCTask<DispatchObject, TestTask<TFunctionId, TSlot>>(in_object), m_parameters(in_parameters)
+    TestTask(TaskObject& in_object, const TaskParameters& in_parameters)
+        : ODBCTask<TaskObject, TestTask<TFunctionId, TSlot>>(in_object), m_parameters(in_parameters)
     {
         ++s_tasksCreated;
     }
 
-    static SQLRETURN DoSynchronously(DispatchObject& io_object, const TaskParameters& in_parameters)
+    static SQLRETURN DoSynchronously(TaskObject& io_object, const TaskParameters& in_parameters)
     {
         return in_parameters.m_work(io_object);
     }
@@ -173,9 +107,9 @@ namespace Tavro {
 namespace ODBC {
 
 template <>
-struct ObjectHandles<DispatchObject>
+struct ObjectHandles<TaskObject>
 {
-    static DispatchObject* Map(void* in_handle)
+    static TaskObject* Map(void* in_handle)
     {
         std::lock_guard<std::mutex> lock(s_handlesMutex);
         auto found = s_handles.find(in_handle);
@@ -191,7 +125,7 @@ struct ObjectHandles<DispatchObject>
 namespace {
 
 template <class T>
-SQLRETURN Call(void* in_handle, std::function<SQLRETURN(DispatchObject&)> in_work)
+SQLRETURN Call(void* in_handle, std::function<SQLRETURN(TaskObject&)> in_work)
 {
     typename T::TaskParameters parameters{std::move(in_work)};
     return DoTask<T>("SQLTestFunction", in_handle, parameters);
@@ -203,7 +137,7 @@ SQLRETURN Collect(void* in_handle)
 {
     for (;;)
     {
-        const SQLRETURN result = Call<T>(in_handle, [](DispatchObject&) -> SQLRETURN {
+        const SQLRETURN result = Call<T>(in_handle, [](TaskObject&) -> SQLRETURN {
             ADD_FAILURE() << "a polling call ran its own work";
             return SQL_ERROR;
         });
@@ -280,13 +214,13 @@ protected:
     static void* Handle() { return reinterpret_cast<void*>(static_cast<uintptr_t>(41)); }
 
     std::unique_ptr<DriverHold> m_driver;
-    DispatchObject m_object;
+    TaskObject m_object;
 };
 
 TEST_F(DispatchTest, ASynchronousCallRunsOnTheCallingThreadAndReturnsItsCode)
 {
     std::thread::id ranOn;
-    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Call<ExecDirectTask>(Handle(), [&](DispatchObject& in_object) -> SQLRETURN {
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Call<ExecDirectTask>(Handle(), [&](TaskObject& in_object) -> SQLRETURN {
                   ranOn = std::this_thread::get_id();
                   EXPECT_TRUE(in_object.IsOperationExecutingSynchronously());
                   return SQL_SUCCESS_WITH_INFO;
@@ -300,11 +234,11 @@ TEST_F(DispatchTest, ASynchronousCallRunsOnTheCallingThreadAndReturnsItsCode)
 TEST_F(DispatchTest, AnAsynchronousCallIsPolledRefusesOtherFunctionsAndIsCollectedOnce)
 {
     m_object.SetAsyncEnabled(true);
-    Latch release;
+    Gate release;
     std::atomic<int> runs{0};
     std::thread::id ranOn;
 
-    EXPECT_EQ(SQL_STILL_EXECUTING, Call<ExecDirectTask>(Handle(), [&](DispatchObject& in_object) -> SQLRETURN {
+    EXPECT_EQ(SQL_STILL_EXECUTING, Call<ExecDirectTask>(Handle(), [&](TaskObject& in_object) -> SQLRETURN {
                   ranOn = std::this_thread::get_id();
                   ++runs;
                   release.Wait();
@@ -314,9 +248,9 @@ TEST_F(DispatchTest, AnAsynchronousCallIsPolledRefusesOtherFunctionsAndIsCollect
               }));
     EXPECT_EQ(1, m_object.m_started);
 
-    EXPECT_EQ(SQL_STILL_EXECUTING, Call<ExecDirectTask>(Handle(), [](DispatchObject&) { return SQL_ERROR; }));
+    EXPECT_EQ(SQL_STILL_EXECUTING, Call<ExecDirectTask>(Handle(), [](TaskObject&) { return SQL_ERROR; }));
 
-    EXPECT_EQ(SQL_ERROR, Call<FetchTask>(Handle(), [](DispatchObject&) { return SQL_SUCCESS; }));
+    EXPECT_EQ(SQL_ERROR, Call<FetchTask>(Handle(), [](TaskObject&) { return SQL_SUCCESS; }));
     ASSERT_EQ(1, m_object.RecordCount());
     EXPECT_EQ("HY010 [en-US] FuncSeqErr", m_object.Record(1));
     EXPECT_NE(nullptr, m_object.GetTask());
@@ -334,7 +268,7 @@ TEST_F(DispatchTest, AnAsynchronousCallIsPolledRefusesOtherFunctionsAndIsCollect
     EXPECT_EQ((std::set<std::string>{"HY010 [en-US] FuncSeqErr", "01S02 [en-US] OptAttrValChangedWarn"}), records);
 
     // Collected: the next call starts a task of its own.
-    EXPECT_EQ(SQL_STILL_EXECUTING, Call<FetchTask>(Handle(), [](DispatchObject&) { return SQL_NO_DATA; }));
+    EXPECT_EQ(SQL_STILL_EXECUTING, Call<FetchTask>(Handle(), [](TaskObject&) { return SQL_NO_DATA; }));
     EXPECT_EQ(SQL_NO_DATA, Collect<FetchTask>(Handle()));
     EXPECT_EQ(2, s_tasksCreated.load());
 }
@@ -343,7 +277,7 @@ TEST_F(DispatchTest, AFunctionWithoutAnAsynchronousSlotRunsOnTheCallingThread)
 {
     m_object.SetAsyncEnabled(true);
     std::thread::id ranOn;
-    EXPECT_EQ(SQL_SUCCESS, Call<ConnectTask>(Handle(), [&](DispatchObject&) -> SQLRETURN {
+    EXPECT_EQ(SQL_SUCCESS, Call<ConnectTask>(Handle(), [&](TaskObject&) -> SQLRETURN {
                   ranOn = std::this_thread::get_id();
                   return SQL_SUCCESS;
               }));
@@ -373,7 +307,7 @@ TEST_F(DispatchTest, AFailureOnEitherRouteBecomesTheObjectsOnlyRecordAndSqlError
             m_object.SetAsyncEnabled(asynchronous);
             m_object.GetDiagManager().PostWarning(DIAG_GENERAL_WARNING, ODBC_ERROR, W("Earlier"), -1, -1);
 
-            SQLRETURN result = Call<ExecDirectTask>(Handle(), [&](DispatchObject&) -> SQLRETURN {
+            SQLRETURN result = Call<ExecDirectTask>(Handle(), [&](TaskObject&) -> SQLRETURN {
                 failure.m_raise();
                 return SQL_SUCCESS;
             });
@@ -398,7 +332,7 @@ TEST_F(DispatchTest, AnUnknownHandleIsOneLogLineAndNoRecord)
     const size_t from = records.size();
     int runs = 0;
     EXPECT_EQ(SQL_INVALID_HANDLE, Call<ExecDirectTask>(reinterpret_cast<void*>(static_cast<uintptr_t>(42)),
-                                                       [&](DispatchObject&) {
+                                                       [&](TaskObject&) {
                                                            ++runs;
                                                            return SQL_SUCCESS;
                                                        }));
@@ -415,16 +349,16 @@ TEST_F(DispatchTest, AnUnknownHandleIsOneLogLineAndNoRecord)
 
 TEST_F(DispatchTest, ACallWaitsWhileASynchronousCallRunsOnTheObject)
 {
-    Latch release;
+    Gate release;
     std::mutex orderMutex;
     std::vector<std::string> order;
     auto note = [&](const std::string& in_what) {
         std::lock_guard<std::mutex> lock(orderMutex);
         order.push_back(in_what);
     };
-    Latch firstStarted;
+    Gate firstStarted;
     std::thread first([&] {
-        EXPECT_EQ(SQL_SUCCESS, Call<ExecDirectTask>(Handle(), [&](DispatchObject&) {
+        EXPECT_EQ(SQL_SUCCESS, Call<ExecDirectTask>(Handle(), [&](TaskObject&) {
                       note("first starts");
                       firstStarted.Open();
                       release.Wait();
@@ -436,7 +370,7 @@ TEST_F(DispatchTest, ACallWaitsWhileASynchronousCallRunsOnTheObject)
     std::atomic<pid_t> waiterThread{0};
     std::thread second([&] {
         waiterThread = CurrentThreadId();
-        EXPECT_EQ(SQL_SUCCESS, Call<FetchTask>(Handle(), [&](DispatchObject&) {
+        EXPECT_EQ(SQL_SUCCESS, Call<FetchTask>(Handle(), [&](TaskObject&) {
                       note("second runs");
                       return SQL_SUCCESS;
                   }));
@@ -451,10 +385,10 @@ TEST_F(DispatchTest, ACallWaitsWhileASynchronousCallRunsOnTheObject)
 TEST_F(DispatchTest, WaitersFindTheTaskAnotherWaiterAttachedInsteadOfStartingTheirOwn)
 {
     m_object.SetAsyncEnabled(true);
-    Latch release;
-    Latch connecting;
+    Gate release;
+    Gate connecting;
     std::thread blocker([&] {
-        EXPECT_EQ(SQL_SUCCESS, Call<ConnectTask>(Handle(), [&](DispatchObject&) {
+        EXPECT_EQ(SQL_SUCCESS, Call<ConnectTask>(Handle(), [&](TaskObject&) {
                       connecting.Open();
                       release.Wait();
                       return SQL_SUCCESS;
@@ -470,7 +404,7 @@ TEST_F(DispatchTest, WaitersFindTheTaskAnotherWaiterAttachedInsteadOfStartingThe
     {
         waiters.emplace_back([&, i] {
             waiterThreads[i] = CurrentThreadId();
-            results[i] = Call<ExecDirectTask>(Handle(), [&](DispatchObject&) {
+            results[i] = Call<ExecDirectTask>(Handle(), [&](TaskObject&) {
                 ++runs;
                 return SQL_SUCCESS;
             });
@@ -509,7 +443,7 @@ TEST_F(DispatchTest, ATaskThePoolRefusesIsDetachedSoTheObjectStaysUsable)
     SingletonWrapperT<ThreadPool>::GetInstance()->Stop();
 
     int runs = 0;
-    EXPECT_EQ(SQL_ERROR, Call<ExecDirectTask>(Handle(), [&](DispatchObject&) {
+    EXPECT_EQ(SQL_ERROR, Call<ExecDirectTask>(Handle(), [&](TaskObject&) {
                   ++runs;
                   return SQL_SUCCESS;
               }));
@@ -520,7 +454,7 @@ TEST_F(DispatchTest, ATaskThePoolRefusesIsDetachedSoTheObjectStaysUsable)
     ASSERT_EQ(1, m_object.RecordCount());
     EXPECT_NE(std::string::npos, m_object.Record(1).find("CannotPostTaskToInactiveThreadPool")) << m_object.Record(1);
 
-    EXPECT_EQ(SQL_NO_DATA, Call<ConnectTask>(Handle(), [](DispatchObject&) { return SQL_NO_DATA; }));
+    EXPECT_EQ(SQL_NO_DATA, Call<ConnectTask>(Handle(), [](TaskObject&) { return SQL_NO_DATA; }));
     SingletonWrapperT<ThreadPool>::GetInstance()->Start();
 }
 

@@ -13,6 +13,7 @@
 #include "Support/Exceptions/ErrorException.h"
 
 #include "odbc_fixture.h"
+#include "task_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -33,45 +34,15 @@
 using namespace Tavro::ODBC;
 using namespace Tavro::Support;
 using FerrowTest::CountingMessageSource;
+using FerrowTest::DiagnosedObject;
 using FerrowTest::W;
 using FerrowTest::WideBuffer;
 using LibraryState::GateKind;
 
 namespace {
 
-// An object behind a handle, as the entry layer finds it.
-class ReportedObject
-{
-public:
-    ReportedObject() : m_diagnostics(m_messages, W(""), W("")) {}
 
-    DiagManager& GetDiagManager() { return m_diagnostics; }
-
-    int16_t RecordCount()
-    {
-        SQLLEN count = 0;
-        EXPECT_EQ(SQL_SUCCESS, m_diagnostics.SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr));
-        return static_cast<int16_t>(count);
-    }
-
-    // "SQLSTATE text" of a record.
-    std::string Record(int16_t in_number)
-    {
-        WideBuffer state(6);
-        WideBuffer text(256);
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        EXPECT_EQ(SQL_SUCCESS,
-                  m_diagnostics.SQLGetDiagRecW(in_number, state.Data(), &native, text.Data(), 256, &length));
-        return state.Text() + " " + text.Text();
-    }
-
-private:
-    CountingMessageSource m_messages;
-    DiagManager m_diagnostics;
-};
-
-std::map<void*, ReportedObject*> s_reportedObjects;
+std::map<void*, DiagnosedObject*> s_reportedObjects;
 
 } // namespace
 
@@ -79,9 +50,9 @@ namespace Tavro {
 namespace ODBC {
 
 template <>
-struct ObjectHandles<ReportedObject>
+struct ObjectHandles<DiagnosedObject>
 {
-    static ReportedObject* Map(void* in_handle)
+    static DiagnosedObject* Map(void* in_handle)
     {
         auto found = s_reportedObjects.find(in_handle);
         return (s_reportedObjects.end() == found) ? nullptr : found->second;
@@ -336,14 +307,14 @@ protected:
         }
         catch (...)
         {
-            return EntryReporting::ReportCurrentException<ReportedObject>(Handle(), "SQLRowCount", in_outOfMemory);
+            return EntryReporting::ReportCurrentException<DiagnosedObject>(Handle(), "SQLRowCount", in_outOfMemory);
         }
         return SQL_SUCCESS;
     }
 
     // Reporting writes to the driver's log.
     DriverHold m_driver;
-    ReportedObject m_object;
+    DiagnosedObject m_object;
 };
 
 TEST_F(EntryReportingTest, AFailureBecomesTheHandlesOnlyRecord)
@@ -389,7 +360,7 @@ TEST_F(EntryReportingTest, AnUnknownHandleIsOneLogLineAndNoRecord)
 {
     const size_t from = FerrowTest::ODBCTestEnvironment::Log().Records().size();
     EXPECT_EQ(SQL_INVALID_HANDLE,
-              EntryReporting::RefuseInvalidHandle<ReportedObject>(&FerrowTest::ODBCTestEnvironment::Log(),
+              EntryReporting::RefuseInvalidHandle<DiagnosedObject>(&FerrowTest::ODBCTestEnvironment::Log(),
                                                                   "SQLRowCount"));
     EXPECT_EQ(1u, CountLines(from, "LogError", "|CInterface|SQLRowCount", "Invalid statement handle."));
     EXPECT_EQ(0, m_object.RecordCount());

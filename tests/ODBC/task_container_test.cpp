@@ -23,6 +23,7 @@
 #include "TestDSIDriver.h"
 
 #include "odbc_fixture.h"
+#include "task_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -48,76 +49,8 @@ using FerrowTest::WideBuffer;
 
 namespace {
 
-// Opens once; every waiter passes after that.
-class Gate
-{
-public:
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_isOpen = true;
-        m_opened.notify_all();
-    }
-
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_opened.wait(lock, [this] { return m_isOpen; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_opened;
-    bool m_isOpen = false;
-};
-
-// A connection-like object: a container with diagnostics over the counting
-// message source and a DSI connection of the test driver; counts its hooks
-// and refuses them on request.
-class TaskObject : public ODBCTaskContainer
-{
-public:
-    TaskObject()
-        : m_diagnostics(m_messages, W(""), W("")),
-          m_environment(Tavro::DSI::DSIDriverSingleton::GetDSIDriver()->CreateEnvironment()),
-          m_connection(m_environment->CreateConnection())
-    {
-    }
-
-    DiagManager& GetDiagManager() { return m_diagnostics; }
-    Tavro::DSI::IConnection* GetDSIConnection() { return m_connection.Get(); }
-
-    void OnTaskStarted() override
-    {
-        ++m_started;
-        RefuseIf(m_refuseStart);
-    }
-
-    void OnTaskFinished() override
-    {
-        ++m_finished;
-        RefuseIf(m_refuseFinish);
-    }
-
-    int m_started = 0;
-    int m_finished = 0;
-    bool m_refuseStart = false;
-    bool m_refuseFinish = false;
-
-private:
-    static void RefuseIf(bool in_refuse)
-    {
-        if (in_refuse)
-        {
-            throw ErrorException(DIAG_GENERAL_ERROR, ODBC_ERROR, W("TooManyAsyncStatements"));
-        }
-    }
-
-    CountingMessageSource m_messages;
-    DiagManager m_diagnostics;
-    AutoPtr<Tavro::DSI::IEnvironment> m_environment;
-    AutoPtr<Tavro::DSI::IConnection> m_connection;
-};
+using FerrowTest::Gate;
+using FerrowTest::TaskObject;
 
 // A task whose work the test gives; counts its deletions.
 class ScriptedTask : public ODBCTask<TaskObject, ScriptedTask>
@@ -245,24 +178,9 @@ protected:
         return returnCode;
     }
 
-    int16_t RecordCount()
-    {
-        SQLLEN count = 0;
-        EXPECT_EQ(SQL_SUCCESS, m_object.GetDiagManager().SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr));
-        return static_cast<int16_t>(count);
-    }
+    int16_t RecordCount() { return m_object.RecordCount(); }
 
-    // "SQLSTATE text" of a record.
-    std::string Record(int16_t in_number)
-    {
-        WideBuffer state(6);
-        WideBuffer text(256);
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        EXPECT_EQ(SQL_SUCCESS, m_object.GetDiagManager().SQLGetDiagRecW(in_number, state.Data(), &native,
-                                                                         text.Data(), 256, &length));
-        return state.Text() + " " + text.Text();
-    }
+    std::string Record(int16_t in_number) { return m_object.Record(in_number); }
 
     size_t TaskErrorLines(size_t in_from)
     {
