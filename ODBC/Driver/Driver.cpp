@@ -11,6 +11,7 @@
 #include "ODBC/DiagManager.h"
 #include "ODBC/Environment.h"
 #include "ODBC/FunctionEntrance.h"
+#include "ODBC/ODBCIniReader.h"
 #include "ODBC/ODBCInternalException.h"
 #include "Support/AttributeData.h"
 #include "Support/CriticalSectionLock.h"
@@ -168,6 +169,9 @@ Driver::~Driver()
     try
     {
         StopSharedServices();
+        // The installer library is the driver's for as long as it lives: a
+        // driver manager that unloads us must not find it still mapped.
+        ODBCIniReader::UnloadODBCInstLib();
         DestroySingletons();
     }
     catch (...)

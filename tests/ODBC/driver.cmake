@@ -5,7 +5,7 @@ ferrow_test(odbc_driver_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/driver_testing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver_life_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/environment_test.cpp
-  LIBS ODBC dsi_test_driver)
+  LIBS ODBC dsi_test_driver ${CMAKE_DL_LIBS})
 target_include_directories(odbc_driver_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
 target_compile_definitions(odbc_driver_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")

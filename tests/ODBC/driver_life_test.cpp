@@ -8,6 +8,7 @@
 #include "DSI/SharedSingletonManager.h"
 #include "ODBC/Driver.h"
 #include "ODBC/Environment.h"
+#include "ODBC/ODBCIniReader.h"
 #include "Support/AttributeData.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -21,6 +22,8 @@
 #include "driver_testing.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <condition_variable>
 #include <functional>
@@ -230,6 +233,39 @@ TEST_F(DriverLifeTest, FreeingAHandleThatIsNoEnvironmentChangesNothing)
     EXPECT_NE(nullptr, driver->GetEnvironment(environment));
     EXPECT_EQ(nullptr, driver->GetEnvironment(other));
     EXPECT_EQ(SQL_SUCCESS, FreeEnvironment(environment));
+}
+
+// Whether the library is mapped into the process now, without loading it.
+bool IsLoaded(const char* in_library)
+{
+    void* handle = dlopen(in_library, RTLD_LAZY | RTLD_NOLOAD);
+    if (nullptr == handle)
+    {
+        return false;
+    }
+    dlclose(handle);
+    return true;
+}
+
+TEST_F(DriverLifeTest, TheLastFreeUnloadsTheInstallerLibraryAndTheNextDriverLoadsItAgain)
+{
+    // iODBC's installer keeps nothing of its own after it is unloaded.
+    const char* const installer = "libiodbcinst.so.2";
+    ASSERT_FALSE(IsLoaded(installer)) << "the test program must not link the installer library";
+    UseSettings(std::string("ODBCInstLib=") + installer + "\n");
+    for (int cycle = 1; cycle <= 2; ++cycle)
+    {
+        SCOPED_TRACE(cycle);
+        void* environment = nullptr;
+        ASSERT_EQ(SQL_SUCCESS, AllocateEnvironment(&environment));
+        EXPECT_FALSE(IsLoaded(installer)) << "loaded before the first read";
+        Tavro::DSI::DSIConnSettingRequestMap entries;
+        ODBCIniReader::GetKeyValuePairs(ODBCIniReader::ODBC_INI, tavro_wstring("FerrowNoSuchDataSource"), entries);
+        EXPECT_TRUE(entries.empty());
+        EXPECT_TRUE(IsLoaded(installer));
+        EXPECT_EQ(SQL_SUCCESS, FreeEnvironment(environment));
+        EXPECT_FALSE(IsLoaded(installer));
+    }
 }
 
 // How a start-up can fail, and where its report goes.
