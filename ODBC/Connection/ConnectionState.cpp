@@ -6,6 +6,7 @@
 #include "DSI/IEnvironment.h"
 #include "DSI/ODBCSemantics.h"
 #include "ODBC/Attributes.h"
+#include "ODBC/CInterfaceUtilities.h"
 #include "ODBC/Connection.h"
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/Driver.h"
@@ -339,6 +340,8 @@ void ConnectionState::SQLGetInfoW(Connection& in_connection, uint16_t in_infoTyp
         SetInfoLength(out_length, length);
         return;
     }
+    // A value held for a type the driver does not know is not answered.
+    CInterfaceUtilities::GetInfoSqlType(in_infoType);
     Attributes::ExtractAttrData(&in_connection.GetDiagManager(), *value, in_bufferLength, out_value, &length);
     SetInfoLength(out_length, length);
 }

@@ -64,10 +64,34 @@ private:
     std::vector<unsigned char> m_bytes;
 };
 
+/// The application's 8-bit encoding for one test, put back after it.
+class ScopedAppEncoding
+{
+public:
+    explicit ScopedAppEncoding(Tavro::Support::EncodingType in_encoding)
+        : m_previous(Tavro::Support::tavro_wstring::s_appCharEncoding.load())
+    {
+        Tavro::Support::tavro_wstring::s_appCharEncoding.store(in_encoding);
+    }
+    ~ScopedAppEncoding() { Tavro::Support::tavro_wstring::s_appCharEncoding.store(m_previous); }
+
+    ScopedAppEncoding(const ScopedAppEncoding&) = delete;
+    ScopedAppEncoding& operator=(const ScopedAppEncoding&) = delete;
+
+private:
+    Tavro::Support::EncodingType m_previous;
+};
+
 /// Wide text in the driver manager's encoding, terminated.
 std::vector<unsigned char> ToWide(const std::string& in_utf8);
 
 Tavro::Support::tavro_wstring W(const std::string& in_utf8);
+
+/// UTF-8 text in a single-byte or UTF-8 application encoding.
+inline std::string Ansi(const std::string& in_utf8, Tavro::Support::EncodingType in_encoding)
+{
+    return W(in_utf8).GetAsAnsiString(in_encoding);
+}
 
 /// Texts "[locale] key: p1, p2" with native code 7; keys it is told are
 /// missing give an explanation with code -1, as a real source does. Counts
