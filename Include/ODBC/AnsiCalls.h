@@ -1,0 +1,224 @@
+// The ANSI forms of the functions whose work is done by a wide method: the
+// application's 8-bit arguments are converted into the driver manager's wide
+// text, the same wide method the wide export reaches is called, and its text
+// results are converted back into the application's 8-bit buffers with the
+// 01004 truncation warning. Each function here takes the wide method as a
+// callable, so that the ANSI task classes stay one call each.
+//
+// Text buffers are scratch space on the caller's stack, released on every way
+// out. The cut into an 8-bit buffer falls on a byte, even inside a character.
+#pragma once
+
+#include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace Tavro {
+namespace ODBC {
+
+class Connection;
+class DiagManager;
+
+/// Application 8-bit input text converted for one wide call.
+class AnsiInputText
+{
+public:
+    /// A null text stays null with its length unchanged. A negative length
+    /// other than SQL_NTS raises HY090 "InvalidStrOrBuffLen" before anything
+    /// is read; a conversion that does not fit its worst-case buffer raises
+    /// HY000 "InputStringToUnicodeConvErr".
+    AnsiInputText(const void* in_text, int32_t in_length, bool in_lengthInBytes);
+
+    AnsiInputText(const AnsiInputText&) = delete;
+    AnsiInputText& operator=(const AnsiInputText&) = delete;
+
+    /// The wide text, terminated; null for a null text.
+    void* Get() { return m_isNull ? nullptr : m_buffer.data(); }
+
+    /// Code units (bytes under in_lengthInBytes) without the terminator,
+    /// never SQL_NTS; the given length for a null text.
+    int32_t GetLength() const { return m_length; }
+
+    /// The same narrowed to a 16-bit length ("NumberCastError" beyond).
+    int16_t GetSmallLength() const;
+
+private:
+    std::vector<unsigned char> m_buffer;
+    int32_t m_length;
+    bool m_isNull;
+};
+
+/// A wide buffer standing in for the application's 8-bit output buffer
+/// during one wide call, and the conversion of its text back.
+class AnsiOutputText
+{
+public:
+    /// Sized for the worst-case growth of in_bufferLength bytes, capped at
+    /// 32767 (the most a 16-bit length can offer the wide method). Without an
+    /// application buffer there is no scratch either. A negative buffer
+    /// length with a buffer raises HY090 "InvalidStrOrBuffLen".
+    AnsiOutputText(void* out_buffer, int32_t in_bufferLength, bool in_lengthInBytes);
+
+    AnsiOutputText(const AnsiOutputText&) = delete;
+    AnsiOutputText& operator=(const AnsiOutputText&) = delete;
+
+    /// What the wide method writes into; null without an application buffer.
+    void* Get() { return (nullptr == m_applicationBuffer) ? nullptr : m_scratch.data(); }
+
+    /// The buffer length the wide method receives: the scratch capacity, or
+    /// the application's buffer length without a buffer.
+    int16_t GetLength() const { return m_capacity; }
+
+    /// The wide text into the application's buffer; the length it receives
+    /// is raised to the 8-bit byte count where that is larger; a cut posts
+    /// 01004 and turns SQL_SUCCESS into SQL_SUCCESS_WITH_INFO. Nothing is
+    /// done without an application buffer. Returns the code to give back.
+    SQLRETURN ConvertBack(SQLRETURN in_result, int16_t* io_length, DiagManager& io_diagnostics);
+
+private:
+    void* m_applicationBuffer;
+    int32_t m_applicationBufferLength;
+    bool m_lengthInBytes;
+    int16_t m_capacity;
+    std::vector<unsigned char> m_scratch;
+};
+
+namespace AnsiCalls {
+
+/// Whether a call's result carries output text worth converting back.
+inline bool IsSuccess(SQLRETURN in_result)
+{
+    return (SQL_SUCCESS == in_result) || (SQL_SUCCESS_WITH_INFO == in_result);
+}
+
+/// The refusal of a negative BufferLength: the object's diagnostics
+/// cleared, HY090 "InvalidStrOrBuffLen" posted, SQL_ERROR.
+SQLRETURN RefuseBufferLength(DiagManager& io_diagnostics);
+
+/// A copy of the application's 8-bit text owned by an asynchronous task, so
+/// that the run reads nothing the application may reuse once the starting
+/// call returned. Returns its length in bytes. A null text raises HY009
+/// "InvalidNullPtr", a negative length other than SQL_NTS HY090.
+int32_t CopyText(const void* in_text, int32_t in_length, Support::AutoArrayPtr<unsigned char>& io_copy);
+
+/// The value kind of a connection attribute: the fixed table's, else the
+/// connection's custom attribute's; HY092 "InvalidAttrIdent" for neither.
+Support::AttributeType GetConnectionAttributeType(Connection& in_connection, int32_t in_attribute);
+
+/// Wide(void* text, int32_t length): SQLExecDirectW, SQLPrepareW.
+template <class Wide>
+SQLRETURN StatementText(const void* in_text, int32_t in_length, Wide in_wide)
+{
+    AnsiInputText text(in_text, in_length, false);
+    return in_wide(text.Get(), text.GetLength());
+}
+
+/// Wide(void* server, int16_t, void* user, int16_t, void* authentication,
+/// int16_t): SQLConnectW.
+template <class Wide>
+SQLRETURN Connect(const void* in_serverName, int16_t in_serverNameLength, const void* in_userName,
+                  int16_t in_userNameLength, const void* in_authentication, int16_t in_authenticationLength,
+                  Wide in_wide)
+{
+    AnsiInputText server(in_serverName, in_serverNameLength, false);
+    AnsiInputText user(in_userName, in_userNameLength, false);
+    AnsiInputText authentication(in_authentication, in_authenticationLength, false);
+    return in_wide(server.Get(), server.GetSmallLength(), user.Get(), user.GetSmallLength(), authentication.Get(),
+                   authentication.GetSmallLength());
+}
+
+/// Wide(void* in, int16_t inLength, void* out, int16_t bufferLength,
+/// int16_t* outLength): SQLDriverConnectW (other arguments bound by the
+/// caller). A negative BufferLength is refused before anything is read.
+template <class Wide>
+SQLRETURN DriverConnect(DiagManager& io_diagnostics, const void* in_connectionString, int16_t in_length,
+                        void* out_connectionString, int16_t in_bufferLength, int16_t* out_length, Wide in_wide)
+{
+    if (in_bufferLength < 0)
+    {
+        return RefuseBufferLength(io_diagnostics);
+    }
+    AnsiInputText input(in_connectionString, in_length, false);
+    AnsiOutputText output(out_connectionString, in_bufferLength, false);
+    const SQLRETURN result = in_wide(input.Get(), input.GetSmallLength(), output.Get(), output.GetLength(), out_length);
+    return IsSuccess(result) ? output.ConvertBack(result, out_length, io_diagnostics) : result;
+}
+
+/// The same for SQLBrowseConnectW, whose SQL_NEED_DATA also carries the
+/// text of the settings still wanted.
+template <class Wide>
+SQLRETURN BrowseConnect(DiagManager& io_diagnostics, const void* in_connectionString, int16_t in_length,
+                        void* out_connectionString, int16_t in_bufferLength, int16_t* out_length, Wide in_wide)
+{
+    AnsiInputText input(in_connectionString, in_length, false);
+    AnsiOutputText output(out_connectionString, in_bufferLength, false);
+    const SQLRETURN result = in_wide(input.Get(), input.GetSmallLength(), output.Get(), output.GetLength(), out_length);
+    return (IsSuccess(result) || (SQL_NEED_DATA == result)) ? output.ConvertBack(result, out_length, io_diagnostics)
+                                                            : result;
+}
+
+/// Wide(void* name, int16_t bufferLength, int16_t* nameLength):
+/// SQLDescribeColW (other arguments bound by the caller).
+template <class Wide>
+SQLRETURN DescribeCol(DiagManager& io_diagnostics, void* out_columnName, int16_t in_bufferLength,
+                      int16_t* out_nameLength, Wide in_wide)
+{
+    if ((nullptr != out_columnName) && (in_bufferLength < 0))
+    {
+        return RefuseBufferLength(io_diagnostics);
+    }
+    AnsiOutputText name(out_columnName, in_bufferLength, false);
+    const SQLRETURN result = in_wide(name.Get(), name.GetLength(), out_nameLength);
+    return IsSuccess(result) ? name.ConvertBack(result, out_nameLength, io_diagnostics) : result;
+}
+
+/// Wide(void* value, int32_t length): SQLSetConnectAttr with a text value
+/// converted for attributes of the wide-string kind, unchanged otherwise.
+template <class Wide>
+SQLRETURN SetConnectAttr(Support::AttributeType in_kind, const void* in_value, int32_t in_length, Wide in_wide)
+{
+    if (Support::ATTR_WSTRING != in_kind)
+    {
+        return in_wide(const_cast<void*>(in_value), in_length);
+    }
+    AnsiInputText value(in_value, in_length, true);
+    return in_wide(value.Get(), value.GetLength());
+}
+
+/// Bytes per code unit of the driver manager's wide encoding.
+int16_t WideCodeUnitBytes();
+
+/// Wide(void* characterAttribute, int16_t bufferLength, int16_t*
+/// stringLength): SQLColAttributeW (other arguments bound by the caller).
+/// Fields that are not text pass straight through; for text fields the wide
+/// method counts bytes, which reach the application as code units.
+template <class Wide>
+SQLRETURN ColAttribute(DiagManager& io_diagnostics, bool in_isStringField, void* out_characterAttribute,
+                       int16_t in_bufferLength, int16_t* out_stringLength, Wide in_wide)
+{
+    if (!in_isStringField)
+    {
+        return in_wide(out_characterAttribute, in_bufferLength, out_stringLength);
+    }
+    if (in_bufferLength < 0)
+    {
+        return RefuseBufferLength(io_diagnostics);
+    }
+    AnsiOutputText text(out_characterAttribute, in_bufferLength, true);
+    const SQLRETURN result = in_wide(text.Get(), text.GetLength(), out_stringLength);
+    if (nullptr != out_stringLength)
+    {
+        *out_stringLength = static_cast<int16_t>(*out_stringLength / WideCodeUnitBytes());
+    }
+    return IsSuccess(result) ? text.ConvertBack(result, out_stringLength, io_diagnostics) : result;
+}
+
+} // namespace AnsiCalls
+} // namespace ODBC
+} // namespace Tavro

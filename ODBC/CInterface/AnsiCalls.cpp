@@ -1,0 +1,183 @@
+#include "ODBC/AnsiCalls.h"
+
+#include "ODBC/CInterfaceUtilities.h"
+#include "ODBC/Connection.h"
+#include "ODBC/ConnectionAttributes.h"
+#include "ODBC/ConnectionAttributesInfo.h"
+#include "ODBC/DiagManager.h"
+#include "Support/DiagState.h"
+#include "Support/EncodingInfo.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/ICU/IODBCStringConverter.h"
+#include "Support/NumberCast.h"
+#include "Support/Platform.h"
+#include "Support/Tavro.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Tavro {
+namespace ODBC {
+
+using Support::tavro_wstring;
+
+namespace {
+
+// The most a 16-bit buffer length can offer the wide method.
+constexpr int64_t LARGEST_SMALL_LENGTH = std::numeric_limits<int16_t>::max();
+
+Support::IODBCStringConverter& Converter()
+{
+    TAVRO_ASSERT(Support::Platform::s_platform);
+    return *Support::Platform::s_platform->GetODBCStringConverter();
+}
+
+[[noreturn]] void ThrowInvalidLength()
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
+                                       tavro_wstring(L"InvalidStrOrBuffLen")));
+}
+
+// Bytes a wide buffer of that length holds.
+int64_t WideBytes(int64_t in_length, bool in_lengthInBytes)
+{
+    return in_lengthInBytes ? in_length : in_length * AnsiCalls::WideCodeUnitBytes();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+AnsiInputText::AnsiInputText(const void* in_text, int32_t in_length, bool in_lengthInBytes)
+    : m_length(in_length), m_isNull(nullptr == in_text)
+{
+    if (m_isNull)
+    {
+        return;
+    }
+    CInterfaceUtilities::CheckInputLength(in_length);
+    const int32_t capacity = Support::tavro_number_cast_throw<int32_t>(
+        Converter().GetSQLCHARToSQLWCHARMaxBufferLength(static_cast<const uint8_t*>(in_text), in_length,
+                                                        in_lengthInBytes, true),
+        __func__, __FILE__, __LINE__);
+    m_buffer.assign(static_cast<size_t>(WideBytes(capacity, in_lengthInBytes)), 0);
+    bool truncated = false;
+    m_length = CInterfaceUtilities::ConvertSQLCHARBufferToSQLWCHARBuffer(in_text, in_length, m_buffer.data(), capacity,
+                                                                         in_lengthInBytes, truncated);
+    if (truncated)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
+                                           tavro_wstring(L"InputStringToUnicodeConvErr")));
+    }
+}
+
+int16_t AnsiInputText::GetSmallLength() const
+{
+    return Support::tavro_number_cast_throw<int16_t>(m_length, __func__, __FILE__, __LINE__);
+}
+
+// ---------------------------------------------------------------------------
+
+AnsiOutputText::AnsiOutputText(void* out_buffer, int32_t in_bufferLength, bool in_lengthInBytes)
+    : m_applicationBuffer(out_buffer),
+      m_applicationBufferLength(in_bufferLength),
+      m_lengthInBytes(in_lengthInBytes),
+      m_capacity(0)
+{
+    if (nullptr == out_buffer)
+    {
+        m_capacity = static_cast<int16_t>(
+            std::clamp<int32_t>(in_bufferLength, std::numeric_limits<int16_t>::min(), LARGEST_SMALL_LENGTH));
+        return;
+    }
+    // SQL_NTS included: an output buffer's size cannot be learned from what
+    // it holds before the call.
+    if (in_bufferLength < 0)
+    {
+        ThrowInvalidLength();
+    }
+    const int64_t worstCase = Converter().GetSQLCHARToSQLWCHARMaxBufferLength(static_cast<const uint8_t*>(out_buffer),
+                                                                              in_bufferLength, in_lengthInBytes, false);
+    m_capacity = static_cast<int16_t>(std::min(worstCase, LARGEST_SMALL_LENGTH));
+    // One zero code unit beyond the capacity: what the wide method leaves
+    // unterminated (nothing at all for a capacity of 0) still reads as text
+    // that ends inside the scratch.
+    m_scratch.assign(static_cast<size_t>(WideBytes(m_capacity, in_lengthInBytes) + AnsiCalls::WideCodeUnitBytes()), 0);
+}
+
+SQLRETURN AnsiOutputText::ConvertBack(SQLRETURN in_result, int16_t* io_length, DiagManager& io_diagnostics)
+{
+    if (nullptr == m_applicationBuffer)
+    {
+        return in_result;
+    }
+    int32_t ansiLength = 0;
+    bool truncated = false;
+    CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(m_scratch.data(), SQL_NTS, m_applicationBuffer,
+                                                              m_applicationBufferLength, &ansiLength, m_lengthInBytes,
+                                                              truncated);
+    if ((nullptr != io_length) && (*io_length < ansiLength))
+    {
+        *io_length = static_cast<int16_t>(std::min<int64_t>(ansiLength, LARGEST_SMALL_LENGTH));
+    }
+    if (!truncated)
+    {
+        return in_result;
+    }
+    io_diagnostics.PostWarning(Support::DIAG_STR_RIGHT_TRUNC_WARNING, Support::ODBC_ERROR,
+                               tavro_wstring(L"StrRightTruncWarn"), -1, -1);
+    return (SQL_SUCCESS == in_result) ? SQL_SUCCESS_WITH_INFO : in_result;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace AnsiCalls {
+
+SQLRETURN RefuseBufferLength(DiagManager& io_diagnostics)
+{
+    io_diagnostics.Clear();
+    io_diagnostics.PostError(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
+                             tavro_wstring(L"InvalidStrOrBuffLen"), -1, -1);
+    return SQL_ERROR;
+}
+
+int32_t CopyText(const void* in_text, int32_t in_length, Support::AutoArrayPtr<unsigned char>& io_copy)
+{
+    if (nullptr == in_text)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_INVALID_NULL_PTR, Support::ODBC_ERROR,
+                                           tavro_wstring(L"InvalidNullPtr")));
+    }
+    CInterfaceUtilities::CheckInputLength(in_length);
+    const size_t bytes =
+        (SQL_NTS == in_length) ? std::strlen(static_cast<const char*>(in_text)) : static_cast<size_t>(in_length);
+    io_copy.Resize(bytes);
+    if (0 != bytes)
+    {
+        std::memcpy(io_copy.Get(), in_text, bytes);
+    }
+    return Support::tavro_number_cast_throw<int32_t>(bytes, __func__, __FILE__, __LINE__);
+}
+
+Support::AttributeType GetConnectionAttributeType(Connection& in_connection, int32_t in_attribute)
+{
+    const ConnectionAttributesInfo& known = ConnectionAttributesInfo::s_instance;
+    if (known.IsConnectionAttribute(in_attribute))
+    {
+        return known.GetAttributeType(in_attribute);
+    }
+    // Refuses, with HY092 naming the id, an attribute that is not custom
+    // either.
+    return in_connection.GetAttributes()->GetCustomAttributeType(in_attribute);
+}
+
+int16_t WideCodeUnitBytes()
+{
+    return Support::EncodingInfo::GetNumBytesInCodeUnit(tavro_wstring::s_driverManagerEncoding.load());
+}
+
+} // namespace AnsiCalls
+} // namespace ODBC
+} // namespace Tavro
