@@ -15,6 +15,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -24,6 +25,7 @@ namespace ODBC {
 
 class Connection;
 class DiagManager;
+class Statement;
 
 /// Application 8-bit input text converted for one wide call.
 class AnsiInputText
@@ -72,20 +74,40 @@ public:
     void* Get() { return (nullptr == m_applicationBuffer) ? nullptr : m_scratch.data(); }
 
     /// The buffer length the wide method receives: the scratch capacity, or
-    /// the application's buffer length without a buffer.
-    int16_t GetLength() const { return m_capacity; }
+    /// the application's buffer length unchanged without a buffer.
+    int32_t GetLength() const { return m_capacity; }
+    int16_t GetSmallLength() const;
 
     /// The wide text into the application's buffer; the length it receives
     /// is raised to the 8-bit byte count where that is larger; a cut posts
     /// 01004 and turns SQL_SUCCESS into SQL_SUCCESS_WITH_INFO. Nothing is
     /// done without an application buffer. Returns the code to give back.
-    SQLRETURN ConvertBack(SQLRETURN in_result, int16_t* io_length, DiagManager& io_diagnostics);
+    template <class TLength>
+    SQLRETURN ConvertBack(SQLRETURN in_result, TLength* io_length, DiagManager& io_diagnostics)
+    {
+        if (nullptr == m_applicationBuffer)
+        {
+            return in_result;
+        }
+        int32_t ansiLength = 0;
+        const bool truncated = CopyBack(ansiLength);
+        if ((nullptr != io_length) && (*io_length < ansiLength))
+        {
+            // Saturated: a 16-bit length that wrapped could read as a fit.
+            *io_length = static_cast<TLength>(std::min<int32_t>(ansiLength, std::numeric_limits<TLength>::max()));
+        }
+        return truncated ? PostTruncation(in_result, io_diagnostics) : in_result;
+    }
 
 private:
+    /// Returns whether the text was cut.
+    bool CopyBack(int32_t& out_ansiLength);
+    static SQLRETURN PostTruncation(SQLRETURN in_result, DiagManager& io_diagnostics);
+
     void* m_applicationBuffer;
     int32_t m_applicationBufferLength;
     bool m_lengthInBytes;
-    int16_t m_capacity;
+    int32_t m_capacity;
     std::vector<unsigned char> m_scratch;
 };
 
@@ -107,9 +129,11 @@ SQLRETURN RefuseBufferLength(DiagManager& io_diagnostics);
 /// "InvalidNullPtr", a negative length other than SQL_NTS HY090.
 int32_t CopyText(const void* in_text, int32_t in_length, Support::AutoArrayPtr<unsigned char>& io_copy);
 
-/// The value kind of a connection attribute: the fixed table's, else the
-/// connection's custom attribute's; HY092 "InvalidAttrIdent" for neither.
+/// The value kind of a connection or statement attribute: the fixed
+/// table's, else the object's custom attribute's; HY092 "InvalidAttrIdent"
+/// naming the id for neither.
 Support::AttributeType GetConnectionAttributeType(Connection& in_connection, int32_t in_attribute);
+Support::AttributeType GetStatementAttributeType(Statement& in_statement, int32_t in_attribute);
 
 /// Wide(void* text, int32_t length): SQLExecDirectW, SQLPrepareW.
 template <class Wide>
@@ -146,7 +170,8 @@ SQLRETURN DriverConnect(DiagManager& io_diagnostics, const void* in_connectionSt
     }
     AnsiInputText input(in_connectionString, in_length, false);
     AnsiOutputText output(out_connectionString, in_bufferLength, false);
-    const SQLRETURN result = in_wide(input.Get(), input.GetSmallLength(), output.Get(), output.GetLength(), out_length);
+    const SQLRETURN result =
+        in_wide(input.Get(), input.GetSmallLength(), output.Get(), output.GetSmallLength(), out_length);
     return IsSuccess(result) ? output.ConvertBack(result, out_length, io_diagnostics) : result;
 }
 
@@ -158,7 +183,8 @@ SQLRETURN BrowseConnect(DiagManager& io_diagnostics, const void* in_connectionSt
 {
     AnsiInputText input(in_connectionString, in_length, false);
     AnsiOutputText output(out_connectionString, in_bufferLength, false);
-    const SQLRETURN result = in_wide(input.Get(), input.GetSmallLength(), output.Get(), output.GetLength(), out_length);
+    const SQLRETURN result =
+        in_wide(input.Get(), input.GetSmallLength(), output.Get(), output.GetSmallLength(), out_length);
     return (IsSuccess(result) || (SQL_NEED_DATA == result)) ? output.ConvertBack(result, out_length, io_diagnostics)
                                                             : result;
 }
@@ -174,14 +200,15 @@ SQLRETURN DescribeCol(DiagManager& io_diagnostics, void* out_columnName, int16_t
         return RefuseBufferLength(io_diagnostics);
     }
     AnsiOutputText name(out_columnName, in_bufferLength, false);
-    const SQLRETURN result = in_wide(name.Get(), name.GetLength(), out_nameLength);
+    const SQLRETURN result = in_wide(name.Get(), name.GetSmallLength(), out_nameLength);
     return IsSuccess(result) ? name.ConvertBack(result, out_nameLength, io_diagnostics) : result;
 }
 
-/// Wide(void* value, int32_t length): SQLSetConnectAttr with a text value
-/// converted for attributes of the wide-string kind, unchanged otherwise.
+/// Wide(void* value, int32_t length): setting an attribute (SQLSetConnectAttr,
+/// SQLSetStmtAttrW) with a text value converted, lengths in bytes, for
+/// attributes of the wide-string kind; unchanged for any other kind.
 template <class Wide>
-SQLRETURN SetConnectAttr(Support::AttributeType in_kind, const void* in_value, int32_t in_length, Wide in_wide)
+SQLRETURN SetAttribute(Support::AttributeType in_kind, const void* in_value, int32_t in_length, Wide in_wide)
 {
     if (Support::ATTR_WSTRING != in_kind)
     {
@@ -194,10 +221,33 @@ SQLRETURN SetConnectAttr(Support::AttributeType in_kind, const void* in_value, i
 /// Bytes per code unit of the driver manager's wide encoding.
 int16_t WideCodeUnitBytes();
 
+/// Wide(void* value, TLength bufferLength, TLength* length): reading a text
+/// value whose wide method counts bytes (SQLColAttributeW for text fields,
+/// SQLGetConnectAttr and SQLGetStmtAttrW for wide-string attributes). A
+/// negative buffer length is refused, buffer or not; the length the wide
+/// method reports in bytes reaches the application in code units, whatever
+/// the result.
+template <class TLength, class Wide>
+SQLRETURN GetTextValue(DiagManager& io_diagnostics, void* out_value, TLength in_bufferLength, TLength* out_length,
+                       Wide in_wide)
+{
+    if (in_bufferLength < 0)
+    {
+        return RefuseBufferLength(io_diagnostics);
+    }
+    AnsiOutputText text(out_value, in_bufferLength, true);
+    const SQLRETURN result = in_wide(text.Get(), static_cast<TLength>(text.GetLength()), out_length);
+    if (nullptr != out_length)
+    {
+        *out_length = static_cast<TLength>(*out_length / WideCodeUnitBytes());
+    }
+    return IsSuccess(result) ? text.ConvertBack(result, out_length, io_diagnostics) : result;
+}
+
 /// Wide(void* characterAttribute, int16_t bufferLength, int16_t*
 /// stringLength): SQLColAttributeW (other arguments bound by the caller).
-/// Fields that are not text pass straight through; for text fields the wide
-/// method counts bytes, which reach the application as code units.
+/// Fields that are not text pass straight through, whatever their buffer
+/// length.
 template <class Wide>
 SQLRETURN ColAttribute(DiagManager& io_diagnostics, bool in_isStringField, void* out_characterAttribute,
                        int16_t in_bufferLength, int16_t* out_stringLength, Wide in_wide)
@@ -206,17 +256,21 @@ SQLRETURN ColAttribute(DiagManager& io_diagnostics, bool in_isStringField, void*
     {
         return in_wide(out_characterAttribute, in_bufferLength, out_stringLength);
     }
-    if (in_bufferLength < 0)
+    return GetTextValue<int16_t>(io_diagnostics, out_characterAttribute, in_bufferLength, out_stringLength, in_wide);
+}
+
+/// Wide(void* value, int32_t bufferLength, int32_t* length): SQLGetConnectAttr
+/// and SQLGetStmtAttrW; only values of the wide-string kind are converted,
+/// every other passes straight through, whatever its buffer length.
+template <class Wide>
+SQLRETURN GetAttribute(DiagManager& io_diagnostics, Support::AttributeType in_kind, void* out_value,
+                       int32_t in_bufferLength, int32_t* out_length, Wide in_wide)
+{
+    if (Support::ATTR_WSTRING != in_kind)
     {
-        return RefuseBufferLength(io_diagnostics);
+        return in_wide(out_value, in_bufferLength, out_length);
     }
-    AnsiOutputText text(out_characterAttribute, in_bufferLength, true);
-    const SQLRETURN result = in_wide(text.Get(), text.GetLength(), out_stringLength);
-    if (nullptr != out_stringLength)
-    {
-        *out_stringLength = static_cast<int16_t>(*out_stringLength / WideCodeUnitBytes());
-    }
-    return IsSuccess(result) ? text.ConvertBack(result, out_stringLength, io_diagnostics) : result;
+    return GetTextValue<int32_t>(io_diagnostics, out_value, in_bufferLength, out_length, in_wide);
 }
 
 } // namespace AnsiCalls

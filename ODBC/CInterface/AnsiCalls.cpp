@@ -5,6 +5,9 @@
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/ConnectionAttributesInfo.h"
 #include "ODBC/DiagManager.h"
+#include "ODBC/Statement.h"
+#include "ODBC/StatementAttributes.h"
+#include "ODBC/StatementAttributesInfo.h"
 #include "Support/DiagState.h"
 #include "Support/EncodingInfo.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -84,12 +87,10 @@ AnsiOutputText::AnsiOutputText(void* out_buffer, int32_t in_bufferLength, bool i
     : m_applicationBuffer(out_buffer),
       m_applicationBufferLength(in_bufferLength),
       m_lengthInBytes(in_lengthInBytes),
-      m_capacity(0)
+      m_capacity(in_bufferLength)
 {
     if (nullptr == out_buffer)
     {
-        m_capacity = static_cast<int16_t>(
-            std::clamp<int32_t>(in_bufferLength, std::numeric_limits<int16_t>::min(), LARGEST_SMALL_LENGTH));
         return;
     }
     // SQL_NTS included: an output buffer's size cannot be learned from what
@@ -100,32 +101,29 @@ AnsiOutputText::AnsiOutputText(void* out_buffer, int32_t in_bufferLength, bool i
     }
     const int64_t worstCase = Converter().GetSQLCHARToSQLWCHARMaxBufferLength(static_cast<const uint8_t*>(out_buffer),
                                                                               in_bufferLength, in_lengthInBytes, false);
-    m_capacity = static_cast<int16_t>(std::min(worstCase, LARGEST_SMALL_LENGTH));
+    m_capacity = static_cast<int32_t>(std::min(worstCase, LARGEST_SMALL_LENGTH));
     // One zero code unit beyond the capacity: what the wide method leaves
     // unterminated (nothing at all for a capacity of 0) still reads as text
     // that ends inside the scratch.
     m_scratch.assign(static_cast<size_t>(WideBytes(m_capacity, in_lengthInBytes) + AnsiCalls::WideCodeUnitBytes()), 0);
 }
 
-SQLRETURN AnsiOutputText::ConvertBack(SQLRETURN in_result, int16_t* io_length, DiagManager& io_diagnostics)
+int16_t AnsiOutputText::GetSmallLength() const
 {
-    if (nullptr == m_applicationBuffer)
-    {
-        return in_result;
-    }
-    int32_t ansiLength = 0;
+    return Support::tavro_number_cast_throw<int16_t>(m_capacity, __func__, __FILE__, __LINE__);
+}
+
+bool AnsiOutputText::CopyBack(int32_t& out_ansiLength)
+{
     bool truncated = false;
     CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(m_scratch.data(), SQL_NTS, m_applicationBuffer,
-                                                              m_applicationBufferLength, &ansiLength, m_lengthInBytes,
-                                                              truncated);
-    if ((nullptr != io_length) && (*io_length < ansiLength))
-    {
-        *io_length = static_cast<int16_t>(std::min<int64_t>(ansiLength, LARGEST_SMALL_LENGTH));
-    }
-    if (!truncated)
-    {
-        return in_result;
-    }
+                                                              m_applicationBufferLength, &out_ansiLength,
+                                                              m_lengthInBytes, truncated);
+    return truncated;
+}
+
+SQLRETURN AnsiOutputText::PostTruncation(SQLRETURN in_result, DiagManager& io_diagnostics)
+{
     io_diagnostics.PostWarning(Support::DIAG_STR_RIGHT_TRUNC_WARNING, Support::ODBC_ERROR,
                                tavro_wstring(L"StrRightTruncWarn"), -1, -1);
     return (SQL_SUCCESS == in_result) ? SQL_SUCCESS_WITH_INFO : in_result;
@@ -171,6 +169,16 @@ Support::AttributeType GetConnectionAttributeType(Connection& in_connection, int
     // Refuses, with HY092 naming the id, an attribute that is not custom
     // either.
     return in_connection.GetAttributes()->GetCustomAttributeType(in_attribute);
+}
+
+Support::AttributeType GetStatementAttributeType(Statement& in_statement, int32_t in_attribute)
+{
+    const StatementAttributesInfo& known = StatementAttributesInfo::s_instance;
+    if (known.IsStatementAttribute(in_attribute))
+    {
+        return known.GetAttributeType(in_attribute);
+    }
+    return in_statement.GetAttributes()->GetCustomAttributeType(in_attribute);
 }
 
 int16_t WideCodeUnitBytes()

@@ -328,7 +328,7 @@ TEST_F(AnsiCallsTest, OnlyWideStringAttributesAreConvertedAndTheirLengthsCountBy
     const int unit = ODBCTestEnvironment::CodeUnitBytes();
     std::string received;
     int32_t receivedLength = 0;
-    AnsiCalls::SetConnectAttr(ATTR_WSTRING, "cat", SQL_NTS, [&](void* in_value, int32_t in_length) {
+    AnsiCalls::SetAttribute(ATTR_WSTRING, "cat", SQL_NTS, [&](void* in_value, int32_t in_length) {
         received = FromWide(in_value, in_length / unit);
         receivedLength = in_length;
         return SQL_SUCCESS;
@@ -337,11 +337,72 @@ TEST_F(AnsiCallsTest, OnlyWideStringAttributesAreConvertedAndTheirLengthsCountBy
     EXPECT_EQ(3 * unit, receivedLength);
 
     void* const integer = reinterpret_cast<void*>(uintptr_t{5});
-    AnsiCalls::SetConnectAttr(ATTR_UINT32, integer, SQL_IS_UINTEGER, [&](void* in_value, int32_t in_length) {
+    AnsiCalls::SetAttribute(ATTR_UINT32, integer, SQL_IS_UINTEGER, [&](void* in_value, int32_t in_length) {
         EXPECT_EQ(integer, in_value);
         EXPECT_EQ(SQL_IS_UINTEGER, in_length);
         return SQL_SUCCESS;
     });
+}
+
+TEST_F(AnsiCallsTest, StringAttributesAreReadThroughAWideBufferAndOthersPassStraightThrough)
+{
+    struct Case
+    {
+        const char* value; // UTF-8
+        EncodingType encoding;
+        int32_t bufferLength;
+        bool withBuffer;
+        std::string written; // application encoding, terminator included; "" for nothing
+        int32_t length;
+        SQLRETURN result;
+        int32_t records;
+    };
+    const Case cases[] = {
+        {"cat", ENC_LATIN1, 10, false, "", 3, SQL_SUCCESS, 0},
+        {"abcd", ENC_LATIN1, 3, true, std::string("ab", 3), 4, SQL_SUCCESS_WITH_INFO, 1},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", ENC_UTF_8, 10, true, std::string("\xC3\xA9\xC3\xA9\xC3\xA9", 7), 6, SQL_SUCCESS,
+         0},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", ENC_UTF_8, 4, true, std::string("\xC3\xA9\xC3", 4), 6, SQL_SUCCESS_WITH_INFO, 1},
+        // No room: nothing written, the whole length, the wide method's cut
+        // and the ANSI one.
+        {"cat", ENC_LATIN1, 0, true, "", 3, SQL_SUCCESS_WITH_INFO, 2},
+        // A negative length is refused, buffer or not.
+        {"cat", ENC_LATIN1, -1, false, "", -99, SQL_ERROR, 1},
+        {"cat", ENC_LATIN1, SQL_NTS, true, "", -99, SQL_ERROR, 1},
+    };
+    for (const Case& c : cases)
+    {
+        ScopedAppEncoding encoding(c.encoding);
+        m_diagnostics.Clear();
+        std::string buffer(12, FILL);
+        int32_t length = -99;
+        const SQLRETURN result = AnsiCalls::GetAttribute(
+            m_diagnostics, ATTR_WSTRING, c.withBuffer ? &buffer[0] : nullptr, c.bufferLength, &length,
+            [&](void* out_value, int32_t in_bufferLength, int32_t* out_length) {
+                bool truncated = false;
+                TavroWStringHelper::ExtractWStringForODBCReturnValue(W(c.value), false, out_value, in_bufferLength,
+                                                                     out_length, &m_diagnostics, &truncated);
+                return truncated ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+            });
+        const std::string label = std::string(c.value) + " into " + std::to_string(c.bufferLength);
+        EXPECT_EQ(c.written + std::string(12 - c.written.size(), FILL), buffer) << label;
+        EXPECT_EQ(c.length, length) << label;
+        EXPECT_EQ(c.result, result) << label;
+        EXPECT_EQ(c.records, Records()) << label;
+    }
+
+    // Any other kind: straight through, whatever its buffer length.
+    uint32_t value = 0;
+    int32_t length = 0;
+    EXPECT_EQ(SQL_SUCCESS, AnsiCalls::GetAttribute(m_diagnostics, ATTR_UINT32, &value, -5, &length,
+                                                   [&](void* out_value, int32_t in_bufferLength, int32_t* out_length) {
+                                                       EXPECT_EQ(-5, in_bufferLength);
+                                                       *static_cast<uint32_t*>(out_value) = 1;
+                                                       *out_length = 4;
+                                                       return SQL_SUCCESS;
+                                                   }));
+    EXPECT_EQ(1u, value);
+    EXPECT_EQ(4, length);
 }
 
 TEST(AnsiAttributeKindTest, KnownAttributesByTheTableAndUnknownOnesRefusedWithTheirNumber)
@@ -364,6 +425,19 @@ TEST(AnsiAttributeKindTest, KnownAttributesByTheTableAndUnknownOnesRefusedWithTh
     EXPECT_EQ("InvalidAttrIdent", refused.GetMessageKeyOrText().GetAsUTF8());
     ASSERT_EQ(1u, refused.GetMessageParams().size());
     EXPECT_EQ("123456", refused.GetMessageParams()[0].GetAsUTF8());
+
+    // Statements: none of the known attributes holds text; the ids ODBC
+    // defines but the driver does not know are refused like any other.
+    ConnectionTestBed::Connect(connection);
+    Statement& statement = ConnectionTestBed::AllocStatement(connection);
+    EXPECT_EQ(ATTR_UINT_NATIVE, AnsiCalls::GetStatementAttributeType(statement, SQL_ATTR_MAX_ROWS));
+    for (const int32_t unknown :
+         {SQL_ATTR_KEYSET_SIZE, SQL_ATTR_SIMULATE_CURSOR, SQL_GET_BOOKMARK, SQL_ATTR_FETCH_BOOKMARK_PTR})
+    {
+        const FerrowTest::Raised raised = Raises([&] { AnsiCalls::GetStatementAttributeType(statement, unknown); });
+        EXPECT_EQ(DIAG_INVALID_ATTR_OPT_IDENT, raised.m_state) << unknown;
+        EXPECT_EQ("InvalidAttrIdent", raised.m_key) << unknown;
+    }
 }
 
 // ---------------------------------------------------------------------------
