@@ -24,7 +24,8 @@ Support::ThreadEventHandler GetEventHandler() noexcept
 {
     try
     {
-        return Driver::GetDriver()->GetEventHandler();
+        Driver* driver = Driver::GetExistingDriver();
+        return (nullptr == driver) ? nullptr : driver->GetEventHandler();
     }
     catch (...)
     {
@@ -36,7 +37,8 @@ Support::ILogger* GetDriverLog() noexcept
 {
     try
     {
-        return Driver::GetDriver()->GetDSILog();
+        Driver* driver = Driver::GetExistingDriver();
+        return (nullptr == driver) ? nullptr : driver->GetDSILog();
     }
     catch (...)
     {

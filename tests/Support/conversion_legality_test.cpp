@@ -307,17 +307,14 @@ TEST_F(ConversionLegalityTest, ParameterPairsAreTheLegalOnesOfDataTransfer)
             const bool expected = legal.count(std::make_pair(c.second, sql.second)) > 0;
             const CToSqlCell cell = GetCToSqlCell(cType, sqlType);
             const std::string pair = "SQL_C_" + c.first + " -> SQL_" + sql.first;
-            // The parameter table's cells themselves, whether or not their
-            // family has its converters yet.
+            // The parameter table's cells themselves, and what the factory
+            // accepts from them.
             if (expected != (CToSqlForm::NONE != cell.form))
             {
                 differences += pair + (expected ? " has no cell\n" : " has a cell\n");
             }
             const bool accepted = m_info.CanConvertCToSql(c.second, sql.second);
-            // A family still being completed may lack converters, never
-            // accept a pair that is not legal.
-            const bool familyComplete = IsCToSqlFamilyRegistered(cell.family);
-            if ((familyComplete && expected != accepted) || (!expected && accepted))
+            if (expected != accepted)
             {
                 differences += pair + (expected ? " refused\n" : " accepted\n");
             }
@@ -395,10 +392,6 @@ TEST_F(ConversionLegalityTest, TinyintMinusOneFetchedStaysMinusOne)
 
 TEST_F(ConversionLegalityTest, TinyintMinusOneBoundStaysMinusOne)
 {
-    if (!IsCToSqlFamilyRegistered(GetCToSqlCell(TDW_C_STINYINT, TDW_SQL_STINYINT).family))
-    {
-        GTEST_SKIP() << "the integer parameter converters are not registered yet";
-    }
     ASSERT_TRUE(m_info.CanConvertCToSql(SQL_C_TINYINT, SQL_TINYINT));
 
     // SQL_C_TINYINT holding -1 into a TINYINT and an INTEGER parameter.
