@@ -22,11 +22,17 @@ jobs=${FERROW_JOBS:-$(nproc)}
 which=${1:-all}
 [ $# -gt 0 ] && shift
 
+# Line tables are all that sanitizer reports and debuggers' stack traces need;
+# full debug information triples the size of every build directory.
+debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+             "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+             "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 build_and_test() {
   local name=$1; shift
   local dir="$root/build/$name"
   echo "=== $name build ==="
-  cmake -S "$root" -B "$dir" -G Ninja -DFERROW_WERROR=ON "$@"
+  cmake -S "$root" -B "$dir" -G Ninja -DFERROW_WERROR=ON "${debug_flags[@]}" "$@"
   cmake --build "$dir" --parallel "$jobs"
   echo "=== $name tests ==="
   ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 600 "${ctest_args[@]}"
@@ -38,7 +44,7 @@ build_and_test() {
 tsan_build_and_test() {
   local dir="$root/build/tsan"
   echo "=== tsan build ==="
-  cmake -S "$root" -B "$dir" -G Ninja -DFERROW_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$dir" -G Ninja -DFERROW_WERROR=ON "${debug_flags[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DFERROW_TSAN=ON -DFERROW_BUILD_BENCHMARKS=OFF
   cmake --build "$dir" --parallel "$jobs" --target ferrow_thread_tests
   echo "=== tsan tests ==="
