@@ -53,14 +53,18 @@ tsan_build_and_test() {
           -L threads -E '[Dd]eath' "${ctest_args[@]}"
 }
 
+# The benchmarks keep compiling in the normal build; nothing runs them under
+# the sanitizers, and they would add a fifth to that build's size.
+asan_flags=(-DCMAKE_BUILD_TYPE=Debug -DFERROW_SANITIZE=ON -DFERROW_BUILD_BENCHMARKS=OFF)
+
 ctest_args=("$@")
 case "$which" in
   normal) build_and_test normal -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
-  asan)   build_and_test asan -DCMAKE_BUILD_TYPE=Debug -DFERROW_SANITIZE=ON ;;
+  asan)   build_and_test asan "${asan_flags[@]}" ;;
   tsan)   tsan_build_and_test ;;
   all)
     build_and_test normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    build_and_test asan -DCMAKE_BUILD_TYPE=Debug -DFERROW_SANITIZE=ON
+    build_and_test asan "${asan_flags[@]}"
     tsan_build_and_test
     ;;
   *) echo "usage: $0 [normal|asan|tsan|all] [ctest arguments...]" >&2; exit 2 ;;
