@@ -6,6 +6,7 @@
 // (derived on every call by the state manager) answers the ODBC functions.
 #pragma once
 
+#include "ODBC/CatalogFunctionId.h"
 #include "ODBC/ConnectionStateManager.h"
 #include "ODBC/ConnectionTransactionManager.h"
 #include "ODBC/DiagManager.h"
@@ -15,6 +16,7 @@
 #include "Support/CriticalSection.h"
 #include "Support/IMessageSource.h"
 #include "Support/SharedObject.h"
+#include "Support/Variant.h"
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 
 namespace Tavro {
 namespace Support {
+class ErrorException;
 class ICredentials;
 class ILogger;
 } // namespace Support
@@ -36,6 +39,7 @@ namespace ODBC {
 
 class AppDescriptor;
 class ConnectionAttributes;
+struct ConnectionEntry;
 class ConnectionState;
 class Environment;
 class Statement;
@@ -62,12 +66,54 @@ public:
     void SetHandle(void* in_handle) { m_handle = in_handle; }
     void* GetHandle() const { return m_handle; }
 
+    // Entry methods: every ODBC function on the connection handle, and the
+    // connection's side of executions and catalog functions. Each serialises
+    // the call on the connection, clears the diagnostics, runs the current
+    // state's operation and turns every failure into a record and a return
+    // code (SQL_SUCCESS_WITH_INFO when a warning was posted). Only a failure
+    // to take the locks or to clear a pending cancel escapes, and, from
+    // SQLGetInfoW, what is not an ErrorException.
+    int16_t SQLAllocHandle(int16_t in_handleType, void* in_inputHandle, void** out_handle);
+    int16_t SQLBrowseConnectW(void* in_connectionString, int16_t in_length, void* out_connectionString,
+                              int16_t in_bufferLength, int16_t* out_length);
+    int16_t SQLConnectW(void* in_serverName, int16_t in_serverNameLength, void* in_userName,
+                        int16_t in_userNameLength, void* in_authentication, int16_t in_authenticationLength);
+    /// Refused (HY010) while a statement holds a task, whose run would
+    /// outlive the statement; refused (25000) with a manual-commit
+    /// transaction open unless it is suspended.
+    int16_t SQLDisconnect();
+    int16_t SQLDriverConnectW(void* in_windowHandle, void* in_connectionString, int16_t in_length,
+                              void* out_connectionString, int16_t in_bufferLength, int16_t* out_length,
+                              uint16_t in_driverCompletion);
     /// Ends the connection's transaction (SQL_COMMIT or SQL_ROLLBACK); from
     /// the application (SQL_HANDLE_DBC) or from the environment ending those
     /// of all its connections (SQL_HANDLE_ENV). Nothing to end: SQL_SUCCESS.
     /// Failures are posted to the connection's diagnostics; a failed end
     /// leaves the transaction suspended.
     int16_t SQLEndTran(int16_t in_handleType, int16_t in_completionType);
+    int16_t SQLExecute(Statement* in_statement);
+    int16_t SQLExecDirectW(Statement* in_statement, void* in_text, int32_t in_length);
+    /// SQL_SUCCESS whatever was posted.
+    int16_t SQLFreeHandle(int16_t in_handleType, void* in_handle);
+    /// An attribute without a value: SQL_NO_DATA and no record.
+    int16_t SQLGetConnectAttr(int32_t in_attribute, void* out_value, int32_t in_bufferLength, int32_t* out_length);
+    int16_t SQLGetInfoW(uint16_t in_infoType, void* out_value, int16_t in_bufferLength, int16_t* out_length);
+    int16_t SQLNativeSqlW(void* in_text, int32_t in_length, void* out_text, int32_t in_bufferLength,
+                          int32_t* out_length);
+    /// Refused (HY010) while a statement holds a task or needs data.
+    int16_t SQLSetConnectAttr(int32_t in_attribute, void* in_value, int32_t in_length);
+    int16_t SQLGetFunctions(uint16_t in_functionId, uint16_t* out_supported);
+    int16_t ExecuteCatalogFunction(Statement* in_statement, CatalogFunctionId in_function,
+                                   const std::vector<Support::Variant>& in_arguments);
+
+    /// Names of information types and connection attributes in log lines;
+    /// "Unknown InfoType" and "Unknown Attribute" for numbers without one.
+    static const char* GetInfoTypeName(uint16_t in_infoType);
+    static const char* GetConnAttrName(int32_t in_attribute);
+
+    /// The catalog function's arguments as log lines show them: NULL for a
+    /// null string, texts quoted with NUL written as \0, numbers bare.
+    static std::string GetParameterString(const std::vector<Support::Variant>& in_arguments);
 
     /// The state that answers the next call.
     ConnectionState* GetCurrentState();
@@ -164,8 +210,20 @@ private:
     friend class NonCancelableConnectionSection;
 
     void InsertInfoValues();
-    /// Posts, traces and logs the failure in flight; SQL_ERROR.
+
+    /// Runs the work (which returns the state's code) in the entry frame the
+    /// description gives: locks, section, step messages, entry record,
+    /// diagnostics, handlers and result form.
+    template <class Work>
+    int16_t RunEntry(const ConnectionEntry& in_entry, Work in_work);
+    template <class Work>
+    int16_t RunHandled(const ConnectionEntry& in_entry, Work& in_work, bool& out_isNormalPath);
+    /// Posts, traces and logs the error; a failure in doing so is dropped.
+    void ReportError(Support::ErrorException& in_error, const char* in_function) noexcept;
+    /// Inside a catch block: the failure in flight reported; SQL_ERROR.
     int16_t ReportCurrentException(const char* in_function) noexcept;
+    /// What every connect call does once its state operation returned.
+    void FinishConnectCall(int16_t in_result, bool in_isBrowse, bool in_setsLocale);
     void DeleteStatementObject(Statement* in_statement);
     void DeleteChildrenForDestruction();
     void ClearPendingCancel();

@@ -76,7 +76,8 @@ public:
     Connection* CreateConnection(void** out_handle);
 
     /// Ends the transaction of every connection that has one, in allocation
-    /// order; the first answer other than SQL_SUCCESS ends the walk.
+    /// order, each whatever the others answered: SQL_ERROR when any failed,
+    /// else SQL_SUCCESS_WITH_INFO when any warned.
     int16_t CommitAllTransactions();
     int16_t RollbackAllTransactions();
 

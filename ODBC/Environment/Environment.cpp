@@ -270,6 +270,10 @@ int16_t Environment::RollbackAllTransactions()
 int16_t Environment::EndAllTransactions(int16_t in_completionType)
 {
     CriticalSectionLock lock(m_callLock);
+    // Every connection's transaction is ended, whatever the others answer:
+    // stopping at one would leave the rest open behind the caller's back.
+    bool hasFailed = false;
+    bool hasWarned = false;
     for (Connection* connection : m_connections)
     {
         if (!connection->IsTransactionInProgress())
@@ -277,12 +281,14 @@ int16_t Environment::EndAllTransactions(int16_t in_completionType)
             continue;
         }
         const int16_t result = connection->SQLEndTran(SQL_HANDLE_ENV, in_completionType);
-        if (SQL_SUCCESS != result)
-        {
-            return result;
-        }
+        hasWarned = hasWarned || (SQL_SUCCESS_WITH_INFO == result);
+        hasFailed = hasFailed || ((SQL_SUCCESS != result) && (SQL_SUCCESS_WITH_INFO != result));
     }
-    return SQL_SUCCESS;
+    if (hasFailed)
+    {
+        return SQL_ERROR;
+    }
+    return hasWarned ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 
 void Environment::BeginTransaction(Connection* in_connection)

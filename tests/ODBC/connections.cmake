@@ -16,3 +16,11 @@ ferrow_test(odbc_connection_threads_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/connection_threads_test.cpp
   ${FERROW_CONNECTION_TEST_BED}
   LIBS odbc_test_fixture dsi_test_driver)
+
+# The connection's entry methods. The program is the host of the step hook,
+# found by name in the running program, hence its exported symbols.
+ferrow_test(odbc_connection_entry_tests
+  ${CMAKE_CURRENT_LIST_DIR}/connection_entry_test.cpp
+  ${FERROW_CONNECTION_TEST_BED}
+  LIBS odbc_test_fixture dsi_test_driver)
+set_target_properties(odbc_connection_entry_tests PROPERTIES ENABLE_EXPORTS ON)

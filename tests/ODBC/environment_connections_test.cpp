@@ -74,24 +74,45 @@ TEST(EnvironmentConnectionsTest, EndingTheEnvironmentsTransactionsSkipsConnectio
     EXPECT_FALSE(third.IsTransactionInProgress());
 }
 
-TEST(EnvironmentConnectionsTest, TheFirstFailureEndsTheWalk)
+// The walk ends every connection's transaction whatever the others answer,
+// and answers with the worst: an error over a warning over success.
+TEST(EnvironmentConnectionsTest, EveryTransactionIsEndedAndTheWorstAnswerReturned)
 {
     ConnectionTestBed bed;
-    Connection& first = bed.AllocConnection();
-    Connection& second = bed.AllocConnection();
-    BeginManualTransaction(first);
-    BeginManualTransaction(second);
-    TestDriverScript::s_rollbackError =
-        std::make_shared<ErrorException>(DIAG_GENERAL_ERROR, DSI_ERROR, tavro_wstring(L"RollbackRefused"));
+    Connection& idle = bed.AllocConnection();
+    Connection& failing = bed.AllocConnection();
+    Connection& warning = bed.AllocConnection();
+    ConnectionTestBed::Connect(idle, true);
+    BeginManualTransaction(failing);
+    BeginManualTransaction(warning);
+    // The first rollback fails, the second warns.
+    TestDriverScript::s_onEndTransaction = [](Tavro::DSI::IConnection& in_connection, int in_count) {
+        if (1 == in_count)
+        {
+            throw ErrorException(DIAG_GENERAL_ERROR, DSI_ERROR, tavro_wstring(L"RollbackRefused"));
+        }
+        in_connection.GetWarningListener()->PostWarning(DIAG_GENERAL_WARNING, ODBC_ERROR,
+                                                        tavro_wstring(L"StrRightTruncWarn"), -1, -1);
+    };
 
     EXPECT_EQ(SQL_ERROR, bed.GetEnvironment().SQLEndTran(SQL_ROLLBACK));
 
-    EXPECT_EQ(1, TestDriverScript::s_rollbacks.load());
-    // The connection has its own record; the environment posts none.
-    EXPECT_TRUE(first.GetDiagManager().HasError());
+    EXPECT_EQ(2, TestDriverScript::s_rollbacks.load());
+    // Each connection has its own record; the environment posts none.
+    EXPECT_TRUE(failing.GetDiagManager().HasError());
+    EXPECT_TRUE(failing.GetTransactionManager().IsInSuspendedState());
+    EXPECT_TRUE(warning.GetDiagManager().HasWarning());
+    EXPECT_FALSE(warning.IsTransactionInProgress());
     EXPECT_FALSE(bed.GetEnvironment().GetDiagManager().HasError());
-    EXPECT_TRUE(first.GetTransactionManager().IsInSuspendedState());
-    EXPECT_TRUE(second.IsTransactionInProgress());
+
+    // Without the failure, the warning is the answer.
+    TestDriverScript::s_onEndTransaction = [](Tavro::DSI::IConnection& in_connection, int) {
+        in_connection.GetWarningListener()->PostWarning(DIAG_GENERAL_WARNING, ODBC_ERROR,
+                                                        tavro_wstring(L"StrRightTruncWarn"), -1, -1);
+    };
+    BeginManualTransaction(warning);
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, bed.GetEnvironment().SQLEndTran(SQL_COMMIT));
+    EXPECT_FALSE(warning.IsTransactionInProgress());
 }
 
 TEST(EnvironmentConnectionsTest, PreservedCursorsGoOnInANewTransaction)

@@ -28,6 +28,7 @@ std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_connectError
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_beginError;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_commitError;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_rollbackError;
+std::function<void(Tavro::DSI::IConnection&, int)> TestDriverScript::s_onEndTransaction;
 std::atomic<TestDriverScript::DriverStep> TestDriverScript::s_failingStep{TestDriverScript::NO_STEP};
 std::atomic<int> TestDriverScript::s_stepFailures{0};
 std::function<void()> TestDriverScript::s_raiseAtStep;
@@ -48,6 +49,15 @@ std::atomic<TestDriverFactory::Behaviour> TestDriverFactory::s_behaviour{TestDri
 namespace {
 
 const Tavro::DSI::DSIDriverFactoryRegistration s_registration(&TestDriverFactory::Create);
+
+void TellEndOfTransaction(Tavro::DSI::IConnection& in_connection)
+{
+    if (TestDriverScript::s_onEndTransaction)
+    {
+        TestDriverScript::s_onEndTransaction(in_connection,
+                                             TestDriverScript::s_commits + TestDriverScript::s_rollbacks);
+    }
+}
 
 // A copy of the scripted error, raised; nothing when none is scripted.
 void RaiseIfScripted(const std::shared_ptr<Tavro::Support::ErrorException>& in_error)
@@ -111,6 +121,7 @@ void TestDriverScript::Reset()
     s_beginError.reset();
     s_commitError.reset();
     s_rollbackError.reset();
+    s_onEndTransaction = nullptr;
     s_eventHandler = nullptr;
     s_localCredentials = SYSTEM_CREDENTIALS;
     s_connectionsWithCredentials = 0;
@@ -161,12 +172,14 @@ void TestConnection::BeginTransaction()
 void TestConnection::Commit()
 {
     ++TestDriverScript::s_commits;
+    TellEndOfTransaction(*this);
     RaiseIfScripted(TestDriverScript::s_commitError);
 }
 
 void TestConnection::Rollback()
 {
     ++TestDriverScript::s_rollbacks;
+    TellEndOfTransaction(*this);
     RaiseIfScripted(TestDriverScript::s_rollbackError);
 }
 

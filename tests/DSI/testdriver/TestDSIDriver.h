@@ -55,6 +55,10 @@ struct TestDriverScript
     static std::shared_ptr<Tavro::Support::ErrorException> s_beginError;
     static std::shared_ptr<Tavro::Support::ErrorException> s_commitError;
     static std::shared_ptr<Tavro::Support::ErrorException> s_rollbackError;
+    // Told of every commit and rollback (the connection, then how many
+    // commits and rollbacks there were, this one included) before the
+    // scripted error; may post a warning or throw.
+    static std::function<void(Tavro::DSI::IConnection&, int)> s_onEndTransaction;
     // A step of the driver that raises: the first s_stepFailures calls of it
     // call s_raiseAtStep (which throws), later ones work.
     enum DriverStep
