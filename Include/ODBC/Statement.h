@@ -1,29 +1,41 @@
-// The object behind an ODBC statement handle: its data-store statement, its
-// diagnostics, its attribute store and its four descriptors, and what the
-// connection asks of it (its cursor, its cursor name, the end of a
-// transaction). Execution and the statement states come with the statement
-// layer; until then a statement answers execution with HYC00.
+// The object behind an ODBC statement handle. It owns what a statement keeps
+// between calls: its data-store statement, attribute store, diagnostics,
+// four descriptors, the current state of the statement state machine, the
+// query manager of the current query and the data engine, and its cursor
+// name.
+//
+// Every statement function runs one entry frame around the operation of the
+// same name on the current state: the statement lock (and, for some
+// functions, the connection's lock first), the cancel marks, the entry trace
+// and log lines, diagnostics cleared, the state's answer installed, every
+// failure turned into a record and SQL_ERROR. SQLCancel alone stays outside
+// the frame: it may come from another thread and takes only the cancel lock.
 #pragma once
 
 #include "ODBC/CatalogFunctionId.h"
+#include "ODBC/CatalogFunctionUtilities.h"
 #include "ODBC/DiagManager.h"
+#include "ODBC/IDescriptorListener.h"
 #include "ODBC/ODBCTaskContainer.h"
 #include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
 #include "Support/IMessageSource.h"
 #include "Support/SharedObject.h"
 #include "Support/Variant.h"
 #include "Support/tavro_wstring.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace Tavro {
 namespace Support {
 class ILogger;
+class SqlCTypeMetadata;
+class SqlTypeMetadata;
 } // namespace Support
 
 namespace DSI {
+class IDataEngine;
 class IStatement;
 } // namespace DSI
 
@@ -32,92 +44,254 @@ namespace ODBC {
 class AppDescriptor;
 class Connection;
 class Descriptor;
+class ImplParamDescriptor;
+class ImplRowDescriptor;
+class ImplicitAppDescriptor;
+class QueryManager;
 class StatementAttributes;
+class StatementState;
+struct TransitionResult;
 
-class Statement : public ODBCTaskContainer
+class Statement : public IDescriptorListener, public ODBCTaskContainer, public ICatalogFunctionContext
 {
 public:
-    /// A statement of the connection under the handle (drawn by the caller):
-    /// makes the data-store statement, draws and registers the handles of its
-    /// four descriptors, and takes the connection's asynchronous mode.
+    /// A statement of the connection under the handle its caller drew: makes
+    /// the data-store statement, the attribute store and the four
+    /// descriptors (their handles registered), names the cursor after the
+    /// handle, starts in S1 and takes the connection's asynchronous mode.
+    /// Registers itself nowhere.
     Statement(void* in_handle, Connection* in_connection);
 
-    /// Removes a task still held, then gives back its own handle (which it
-    /// owns from construction on, registered or not) and its descriptors'.
+    /// Removes a task still held, leaves data at execution and the explicit
+    /// descriptors in use, then gives back its own handle (which it owns from
+    /// construction on, registered or not) and its descriptors'.
     ~Statement() override;
 
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
+    // What the states, the query layer and the connection read.
     void* GetHandle() const { return m_handle; }
-    Connection* GetParentConnection() const { return m_connection; }
+    Connection* GetParentConnection() const { return m_parentConnection; }
     DSI::IStatement* GetDSIStatement() const { return m_dsiStatement.Get(); }
-    DiagManager& GetDiagManager() { return m_diagManager; }
+    DiagManager& GetDiagManager() { return m_diagMgr; }
     Support::ILogger* GetLog() const { return m_log; }
     StatementAttributes* GetAttributes() const { return m_attributes.Get(); }
 
-    // The cursor. The execution layer opens it when a result set arrives;
-    // closing it tells the connection and restores substituted attributes.
-    bool HasCursor();
-    void OpenCursor();
-    int16_t SQLCloseCursor();
+    /// The statement lock, which its own four descriptors share.
+    Support::CriticalSection& GetCriticalSection() { return m_criticalSection; }
 
-    const Support::tavro_wstring& GetCursorName() const { return m_cursorName; }
-    void SetCursorName(const Support::tavro_wstring& in_name);
+    // Descriptors: the implicit four, and the application descriptors in use
+    // (the implicit ones or explicit ones of the connection; never null).
+    ImplParamDescriptor* GetIPD() const { return m_IPD.Get(); }
+    ImplRowDescriptor* GetIRD() const { return m_IRD.Get(); }
+    ImplicitAppDescriptor* GetImplicitAPD() const { return m_implicitAPD.Get(); }
+    ImplicitAppDescriptor* GetImplicitARD() const { return m_implicitARD.Get(); }
+    AppDescriptor* GetARD() const { return m_ARD; }
+    AppDescriptor* GetAPD() const { return m_APD; }
 
-    int16_t SQLSetStmtAttrW(int32_t in_attribute, void* in_value, int32_t in_length);
-
-    /// The connection's transaction ended: a cursor is closed unless the data
-    /// source preserves cursors across that completion.
-    void EndTransaction(int16_t in_completionType, bool in_flag);
-
-    int16_t SQLExecute();
-    int16_t SQLExecDirectW(void* in_text, int32_t in_length);
-    int16_t ExecuteCatalogFunction(CatalogFunctionId in_function, const std::vector<Support::Variant>& in_arguments);
-
-    /// The asynchronous-execution switch of the task container, set under
-    /// the object lock.
-    void SetAsyncExecution(bool in_isEnabled);
-
-    // Descriptors.
-    AppDescriptor* GetARD() const { return m_currentARD; }
-    AppDescriptor* GetAPD() const { return m_currentAPD; }
-    Descriptor* GetIRD() const { return m_ird.Get(); }
-    Descriptor* GetIPD() const { return m_ipd.Get(); }
-    AppDescriptor* GetImplicitARD() const { return m_implicitARD.Get(); }
-    AppDescriptor* GetImplicitAPD() const { return m_implicitAPD.Get(); }
+    /// Makes the descriptor the ARD (APD) in use: the statement listens to
+    /// an explicit one for as long as it uses it in either role.
     void SetARDExplicitDescriptor(AppDescriptor* in_descriptor);
     void SetAPDExplicitDescriptor(AppDescriptor* in_descriptor);
-    bool IsOriginalImplicitARD(AppDescriptor* in_descriptor) const { return in_descriptor == m_implicitARD.Get(); }
-    bool IsOriginalImplicitAPD(AppDescriptor* in_descriptor) const { return in_descriptor == m_implicitAPD.Get(); }
+    bool IsOriginalImplicitARD(AppDescriptor* in_descriptor) const;
+    bool IsOriginalImplicitAPD(AppDescriptor* in_descriptor) const;
 
-protected:
+    /// An explicit descriptor in use is being freed: its roles return to the
+    /// implicit descriptors. Raises for an implicit descriptor or one not in
+    /// use.
+    void DropDescriptor(Descriptor* in_descriptor) override;
+
+    /// Whether the current state has an open cursor.
+    bool HasCursor();
+
+    /// The data engine, made by the first prepare or catalog function.
+    DSI::IDataEngine* GetDataEngine() const { return m_dataEngine.Get(); }
+    void SetDataEngine(Support::AutoPtr<DSI::IDataEngine> in_dataEngine);
+
+    QueryManager* GetQueryManager() const { return m_queryManager.Get(); }
+
+    /// Takes the manager over (null allowed), deleting the one held; null
+    /// also deletes the data engine.
+    void ReplaceQueryManager(QueryManager* in_queryManager);
+
+    const Support::tavro_wstring& GetCursorName() const { return m_cursorName; }
+
+    /// Names beginning with "SQL_CUR" or "SQLCUR" are reserved (34000).
+    /// Callers check length and uniqueness first
+    /// (Connection::SetCursorNameForStatement).
+    void SetCursorName(const Support::tavro_wstring& in_name);
+
+    void SetPreparedBySQLPrepare(bool in_isPrepared) { m_isPreparedBySQLPrepare = in_isPrepared; }
+    bool GetPreparedBySQLPrepare() const { return m_isPreparedBySQLPrepare; }
+
+    /// The cursor-shaping attributes, which prepared and later states refuse
+    /// to change.
+    static bool IsSpecialAttrToSetOnStmt(int32_t in_attribute);
+
+    /// Whether values pushed with SQLPutData for a parameter of this SQL type
+    /// bound with this C type go through the ODBC layer's own conversion:
+    /// all but character or binary data bound as character or binary data.
+    static bool ShouldQENHandlePushedParams(const Support::SqlTypeMetadata& in_sqlType,
+                                            const Support::SqlCTypeMetadata& in_cType);
+
+    /// The task container's asynchronous switch, set under its lock.
+    void SetAsyncExecution(bool in_isEnabled);
+
+    // The statement functions. Wide text is in the driver manager's wide
+    // encoding (2-byte code units under unixODBC, 4-byte under iODBC).
+    int16_t SQLBindCol(uint16_t in_column, int16_t in_targetType, void* in_target, int64_t in_bufferLength,
+                       int64_t* in_indicator);
+    int16_t SQLBindParameter(uint16_t in_number, int16_t in_ioType, int16_t in_valueType, int16_t in_parameterType,
+                             uint64_t in_columnSize, int16_t in_decimalDigits, void* in_value, int64_t in_bufferLength,
+                             int64_t* in_indicator);
+    int16_t SQLCloseCursor();
+    int16_t SQLColAttributeW(uint16_t in_column, uint16_t in_field, void* out_characterAttribute,
+                             int16_t in_bufferLength, int16_t* out_stringLength, int64_t* out_numericAttribute);
+    int16_t SQLDescribeColW(uint16_t in_column, void* out_name, int16_t in_bufferLength, int16_t* out_nameLength,
+                            int16_t* out_dataType, uint64_t* out_columnSize, int16_t* out_decimalDigits,
+                            int16_t* out_nullable);
+    int16_t SQLDescribeParam(uint16_t in_number, int16_t* out_dataType, uint64_t* out_parameterSize,
+                             int16_t* out_decimalDigits, int16_t* out_nullable);
+    /// The connection's transaction ended (SQL_COMMIT or SQL_ROLLBACK).
+    int16_t EndTransaction(int16_t in_completionType, bool in_keepExecutedState);
+    int16_t SQLExecDirectW(void* in_text, int32_t in_length);
+    int16_t SQLExecute();
+    int16_t SQLExtendedFetch(uint16_t in_orientation, int64_t in_offset, uint64_t* out_rowCount,
+                             uint16_t* out_rowStatus);
+    int16_t SQLFetch();
+    int16_t SQLFetchScroll(int16_t in_orientation, int64_t in_offset);
+    int16_t SQLFreeStmt(uint16_t in_option);
+    int16_t SQLGetCursorNameW(void* out_name, int16_t in_bufferLength, int16_t* out_nameLength);
+    int16_t SQLGetData(uint16_t in_column, int16_t in_targetType, void* out_target, int64_t in_bufferLength,
+                       int64_t* out_indicator);
+    int16_t SQLGetStmtAttrW(int32_t in_attribute, void* out_value, int32_t in_bufferLength, int32_t* out_stringLength);
+    int16_t SQLMoreResults();
+    int16_t SQLNumParams(int16_t* out_count);
+    int16_t SQLNumResultCols(int16_t* out_count);
+    int16_t SQLParamData(void** out_value);
+    int16_t SQLPrepareW(void* in_text, int32_t in_length);
+    int16_t SQLPutData(void* in_data, int64_t in_length);
+    int16_t SQLRowCount(int64_t* out_rowCount);
+    int16_t SQLSetCursorNameW(void* in_name, int16_t in_length);
+    int16_t SQLSetPos(uint64_t in_row, uint16_t in_operation, uint16_t in_lockType);
+    int16_t SQLSetStmtAttrW(int32_t in_attribute, void* in_value, int32_t in_length);
+    int16_t ExecuteCatalogFunction(CatalogFunctionId in_function, const std::vector<Support::Variant>& in_arguments);
+
+    /// From any thread: signals a cancelable function running on the
+    /// statement, or lets the state act when none runs.
+    int16_t SQLCancel();
+
+    /// Installs the state, taking it over; null changes nothing. Tells the
+    /// connection when a cursor opens or closes and when data at execution
+    /// begins or ends.
+    void TransitionState(StatementState* in_nextState);
+
+    /// Read without a lock; asked from inside SQLCancel.
+    bool IsInCancelableFunction() const { return m_isInCancelableFunction; }
+
+    /// Raises HY008 "OperationCanceled" when a cancel arrived during the
+    /// running cancelable function; the mark stays until the next entry.
+    void CheckAndThrowCanceledOperation();
+
+    /// Inside a catch block: posts the exception in flight on the statement,
+    /// traces and logs it (namespace "Tavro::ODBC", the class and function
+    /// given); nothing escapes. Returns SQL_ERROR.
+    int16_t ReportCurrentException(const char* in_className, const char* in_function) noexcept;
+
     void OnTaskStarted() override;
     void OnTaskFinished() override;
 
-private:
-    /// Runs an operation in the statement's entry frame: diagnostics cleared
-    /// first, failures posted, the return code from what was posted.
-    template <class Operation>
-    int16_t RunInEntryFrame(const char* in_function, Operation in_operation);
+    // ICatalogFunctionContext.
+    const Support::AttributeData* GetInfo(uint16_t in_infoType) const override;
+    bool HasSchemaSupport() const override;
+    uint64_t GetStatementAttribute(int32_t in_attribute) const override;
+    Support::tavro_wstring GetDriverFilterForNullCatalog(DSI::DSIMetadataTableID in_tableId) const override;
 
-    void CloseCursor();
+private:
+    friend class NonCancelableStatementSection;
+
+    /// How a statement function runs its frame.
+    struct FrameSpec
+    {
+        /// For the trace line and the reports.
+        const char* m_function;
+        /// For the log's entrance line.
+        const char* m_entranceName;
+        bool m_isCancelable;
+        bool m_takesConnectionLock;
+        /// Step messages, or null: before the connection lock, after the
+        /// cancel marks (cancelable frames), at exit.
+        const char* m_getLockStep;
+        const char* m_cancelableStep;
+        const char* m_freeLockStep;
+    };
+
+    static const FrameSpec& Frame(int in_function);
+
+    /// Runs the call in the function's frame; the call returns a code, 0
+    /// where the state gives none.
+    template <class Call>
+    int16_t RunInFrame(const FrameSpec& in_frame, Call&& in_call);
+
+    template <class Call>
+    int16_t RunGuarded(const FrameSpec& in_frame, Call& in_call) noexcept;
+
+    /// Installs the next state of a transition result and returns its code.
+    int16_t Apply(TransitionResult&& in_result);
+    int16_t Apply(Support::AutoPtr<StatementState>&& in_nextState);
+
+    void EnterCancelableFunction();
+    void LeaveCancelableFunction();
+
+    /// Writes the attribute or field line of SQLGetStmtAttr, SQLSetStmtAttr
+    /// and SQLColAttribute.
+    template <class TValue>
+    void LogAttribute(const char* in_function, const char* in_format, const char* in_name, TValue in_value) const;
+
+    void InitializeDescriptors();
+    void Initialize();
+    void SetExplicitDescriptor(AppDescriptor*& io_role, AppDescriptor* in_descriptor);
 
     void* m_handle;
-    Connection* m_connection;
-    Support::AutoPtr<DSI::IStatement> m_dsiStatement;
+    // Keeps the diagnostics' message source alive for the statement's life.
     Support::SharedPtr<Support::IMessageSource> m_messageSource;
-    DiagManager m_diagManager;
-    Support::ILogger* m_log;
-    Support::AutoPtr<AppDescriptor> m_implicitARD;
-    Support::AutoPtr<AppDescriptor> m_implicitAPD;
-    Support::AutoPtr<Descriptor> m_ird;
-    Support::AutoPtr<Descriptor> m_ipd;
-    AppDescriptor* m_currentARD;
-    AppDescriptor* m_currentAPD;
+    Support::AutoPtr<StatementState> m_state;
+    Support::AutoPtr<DSI::IStatement> m_dsiStatement;
+    Connection* m_parentConnection;
     Support::AutoPtr<StatementAttributes> m_attributes;
+    DiagManager m_diagMgr;
+    Support::ILogger* m_log;
+    Support::AutoPtr<ImplParamDescriptor> m_IPD;
+    Support::AutoPtr<ImplRowDescriptor> m_IRD;
+    Support::AutoPtr<ImplicitAppDescriptor> m_implicitAPD;
+    Support::AutoPtr<ImplicitAppDescriptor> m_implicitARD;
+    AppDescriptor* m_ARD;
+    AppDescriptor* m_APD;
+    Support::CriticalSection m_criticalSection;
+    Support::CriticalSection m_cancelCriticalSection;
+    bool m_isCanceled;
+    bool m_isInCancelableFunction;
     Support::tavro_wstring m_cursorName;
-    std::atomic<bool> m_hasCursor;
+    bool m_isPreparedBySQLPrepare;
+    Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
+    Support::AutoPtr<QueryManager> m_queryManager;
+};
+
+/// The section of a statement function that SQLCancel cannot interrupt: the
+/// cancel lock is held from construction to destruction, a pending cancel
+/// cleared first.
+class NonCancelableStatementSection
+{
+public:
+    explicit NonCancelableStatementSection(Statement& in_statement);
+    ~NonCancelableStatementSection();
+
+    NonCancelableStatementSection(const NonCancelableStatementSection&) = delete;
+    NonCancelableStatementSection& operator=(const NonCancelableStatementSection&) = delete;
+
+private:
+    Statement& m_statement;
 };
 
 } // namespace ODBC

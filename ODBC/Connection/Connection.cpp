@@ -13,6 +13,7 @@
 #include "ODBC/Environment.h"
 #include "ODBC/EnvironmentAttributes.h"
 #include "ODBC/FunctionEntrance.h"
+#include "ODBC/ImplicitAppDescriptor.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
 #include "Support/CriticalSectionLock.h"

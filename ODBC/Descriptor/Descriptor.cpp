@@ -2,6 +2,7 @@
 
 #include "ODBC/Attributes.h"
 #include "ODBC/Driver.h"
+#include "ODBC/ODBCInternalException.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -40,13 +41,15 @@ T ReadField(const void* in_value)
 
 Descriptor::Descriptor(void* in_handle, HandleKind in_handleKind,
                        Support::SharedPtr<Support::IMessageSource> in_messageSource, Support::ILogger* in_log,
-                       Connection* in_connection)
+                       Support::CriticalSection& in_lock, Connection* in_connection)
     : m_handle(in_handle),
       m_handleKind(in_handleKind),
       m_messageSource(in_messageSource),
       m_diagManager(*m_messageSource, Support::tavro_wstring(), Support::tavro_wstring()),
       m_log(in_log),
+      m_lock(in_lock),
       m_connection(in_connection),
+      m_count(0),
       m_arraySize(1),
       m_bindType(SQL_BIND_BY_COLUMN),
       m_bindOffsetPtr(nullptr),
@@ -73,6 +76,9 @@ void Descriptor::GetHeaderField(int16_t in_field, void* out_value, int32_t* out_
     Support::AutoPtr<Support::AttributeData> value;
     switch (in_field)
     {
+    case SQL_DESC_COUNT:
+        value = Support::AttributeData::MakeNewInt16AttributeData(m_count);
+        break;
     case SQL_DESC_ARRAY_SIZE:
         value = Support::AttributeData::MakeNewUIntNativeAttributeData(m_arraySize);
         break;
@@ -98,6 +104,9 @@ void Descriptor::SetHeaderField(int16_t in_field, void* in_value)
 {
     switch (in_field)
     {
+    case SQL_DESC_COUNT:
+        m_count = ReadField<int16_t>(in_value);
+        return;
     case SQL_DESC_ARRAY_SIZE:
         m_arraySize = ReadField<uint64_t>(in_value);
         return;
@@ -116,6 +125,16 @@ void Descriptor::SetHeaderField(int16_t in_field, void* in_value)
     default:
         RaiseInvalidField();
     }
+}
+
+void Descriptor::RegisterListener(IDescriptorListener* /* in_listener */)
+{
+    TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"CannotAssocNonExpDescWithDeleteListener")));
+}
+
+void Descriptor::UnregisterListener(IDescriptorListener* /* in_listener */)
+{
+    TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"CannotAssocNonExpDescWithDeleteListener")));
 }
 
 } // namespace ODBC

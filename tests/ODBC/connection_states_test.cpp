@@ -9,6 +9,10 @@
 #include "TestDSIDriver.h"
 
 #include "connection_testbed.h"
+#include "statement_testing.h"
+#include "ODBC/ImplParamDescriptor.h"
+#include "ODBC/ImplRowDescriptor.h"
+#include "ODBC/ImplicitAppDescriptor.h"
 #include "odbc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +67,7 @@ public:
             m_statement = &ConnectionTestBed::AllocStatement(m_connection);
             if (C6 == in_state)
             {
-                m_statement->OpenCursor();
+                FerrowTest::OpenCursor(*m_statement);
             }
             break;
         default:
@@ -230,7 +234,7 @@ TEST(ConnectionStatesTest, TransitionsFollowTheManagersInputs)
 
     Statement& statement = ConnectionTestBed::AllocStatement(connection);
     EXPECT_EQ("C5", ConnectionTestBed::StateOf(connection));
-    statement.OpenCursor();
+    FerrowTest::OpenCursor(statement);
     EXPECT_EQ("C6", ConnectionTestBed::StateOf(connection));
     EXPECT_EQ(SQL_SUCCESS, statement.SQLCloseCursor());
     EXPECT_EQ("C5", ConnectionTestBed::StateOf(connection));

@@ -11,6 +11,10 @@
 #include "TestDSIDriver.h"
 
 #include "connection_testbed.h"
+#include "statement_testing.h"
+#include "ODBC/ImplParamDescriptor.h"
+#include "ODBC/ImplRowDescriptor.h"
+#include "ODBC/ImplicitAppDescriptor.h"
 #include "odbc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +101,7 @@ TEST_F(ConnectionTest, CursorNamesAreCheckedAgainstTheMaximumAndTheOtherStatemen
                                              AttributeData::MakeNewUInt16AttributeData(5));
     Statement& first = ConnectionTestBed::AllocStatement(m_connection);
     Statement& second = ConnectionTestBed::AllocStatement(m_connection);
+    const Tavro::Support::tavro_wstring secondsDefault = second.GetCursorName();
 
     m_connection.SetCursorNameForStatement(W("abcde"), &first);
     EXPECT_EQ(W("abcde"), first.GetCursorName());
@@ -108,7 +113,7 @@ TEST_F(ConnectionTest, CursorNamesAreCheckedAgainstTheMaximumAndTheOtherStatemen
     const Raised taken = Raises([&] { m_connection.SetCursorNameForStatement(W("abcde"), &second); });
     EXPECT_EQ(DIAG_DUPLICATE_CURSOR_NAME, taken.m_state);
     EXPECT_EQ("DuplicateCursorName", taken.m_key);
-    EXPECT_TRUE(second.GetCursorName().IsEmpty());
+    EXPECT_EQ(secondsDefault, second.GetCursorName());
 
     // Its own name, and names differing in case, are no conflict.
     m_connection.SetCursorNameForStatement(W("abcde"), &first);
@@ -148,7 +153,7 @@ TEST_F(ConnectionTest, FreeingAStatementWithACursorCountsBothDown)
 {
     ConnectionTestBed::Connect(m_connection);
     Statement& statement = ConnectionTestBed::AllocStatement(m_connection);
-    statement.OpenCursor();
+    FerrowTest::OpenCursor(statement);
     EXPECT_TRUE(m_connection.HasOpenCursors());
     EXPECT_EQ("C6", ConnectionTestBed::StateOf(m_connection));
 

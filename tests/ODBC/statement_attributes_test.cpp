@@ -6,6 +6,8 @@
 #include "ODBC/ConnectionState.h"
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/Descriptor.h"
+#include "ODBC/ImplRowDescriptor.h"
+#include "ODBC/ImplicitAppDescriptor.h"
 #include "ODBC/Driver.h"
 #include "ODBC/IAttributeChangedListener.h"
 #include "ODBC/StatementAttributes.h"
@@ -15,6 +17,7 @@
 #include "TestDSIDriver.h"
 
 #include "connection_testbed.h"
+#include "statement_testing.h"
 #include "odbc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +186,7 @@ TEST_F(StatementAttributesTest, ASubstitutedQueryTimeoutIsPutBackWhenTheCursorCl
     EXPECT_TRUE(Warned(statement));
     EXPECT_EQ(10u, Read(statement, SQL_ATTR_QUERY_TIMEOUT));
 
-    statement.OpenCursor();
+    FerrowTest::OpenCursor(statement);
     EXPECT_EQ(SQL_SUCCESS, statement.SQLCloseCursor());
     EXPECT_EQ(5u, Read(statement, SQL_ATTR_QUERY_TIMEOUT));
 }

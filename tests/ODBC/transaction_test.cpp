@@ -7,6 +7,7 @@
 #include "TestDSIDriver.h"
 
 #include "connection_testbed.h"
+#include "statement_testing.h"
 #include "odbc_fixture.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +76,8 @@ TEST_F(TransactionTest, CommitThenEveryStatementLearnsTheEnd)
     Statement& first = ConnectionTestBed::AllocStatement(m_connection);
     Statement& second = ConnectionTestBed::AllocStatement(m_connection);
     ASSERT_TRUE(m_connection.BeginTransaction(&first));
-    first.OpenCursor();
-    second.OpenCursor();
+    FerrowTest::OpenCursor(first);
+    FerrowTest::OpenCursor(second);
 
     // A refused commit changes nothing: the statements are not told.
     TestDriverScript::s_commitError = ScriptedError(L"CommitRefused");
@@ -102,7 +103,7 @@ TEST_F(TransactionTest, CursorsThatSurviveACommitStayOpen)
                                              AttributeData::MakeNewUInt16AttributeData(SQL_CB_PRESERVE));
     Statement& statement = ConnectionTestBed::AllocStatement(m_connection);
     ASSERT_TRUE(m_connection.BeginTransaction(&statement));
-    statement.OpenCursor();
+    FerrowTest::OpenCursor(statement);
 
     m_connection.CommitAllTransactions(false);
 

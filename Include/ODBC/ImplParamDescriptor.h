@@ -1,0 +1,26 @@
+// The implementation parameter descriptor (IPD) of a statement: what the
+// data source takes for each parameter. It shares the statement's lock and
+// lives as long as the statement.
+#pragma once
+
+#include "ODBC/Descriptor.h"
+
+namespace Tavro {
+namespace ODBC {
+
+class Statement;
+
+class ImplParamDescriptor : public Descriptor
+{
+public:
+    ImplParamDescriptor(void* in_handle, Support::SharedPtr<Support::IMessageSource> in_messageSource,
+                        Support::ILogger* in_log, Statement* in_statement);
+
+    Statement* GetStatement() const { return m_statement; }
+
+private:
+    Statement* m_statement;
+};
+
+} // namespace ODBC
+} // namespace Tavro

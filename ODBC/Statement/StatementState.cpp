@@ -1,0 +1,444 @@
+#include "ODBC/StatementState.h"
+
+#include "DSI/DSIExceptionUtilities.h"
+#include "DSI/IResult.h"
+#include "DSI/IStatement.h"
+#include "ODBC/AppDescriptor.h"
+#include "ODBC/Connection.h"
+#include "ODBC/FunctionEntrance.h"
+#include "ODBC/ImplRowDescriptor.h"
+#include "ODBC/ODBCInternalException.h"
+#include "ODBC/QueryManager.h"
+#include "ODBC/Statement.h"
+#include "ODBC/StatementAttributes.h"
+#include "ODBC/StatementState1.h"
+#include "ODBC/StatementState2.h"
+#include "ODBC/StatementState3.h"
+#include "ODBC/StatementState4.h"
+#include "ODBC/StatementState5.h"
+#include "ODBC/StatementState8.h"
+#include "ODBC/TavroWStringHelper.h"
+#include "Support/CriticalSectionLock.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/NumberConverter.h"
+#include "Support/Platform.h"
+#include "Support/Tavro.h"
+#include "Support/ICU/IODBCStringConverter.h"
+#include "Tools/trace.h"
+
+#include <sqlext.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace Tavro {
+namespace ODBC {
+
+using Support::AutoPtr;
+using Support::ErrorException;
+using Support::tavro_wstring;
+
+namespace {
+
+const char* const STATE_CLASS = "StatementState";
+
+} // namespace
+
+void RaiseFunctionSequenceError()
+{
+    TAVROTHROW(ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, tavro_wstring(L"FuncSeqErr")));
+}
+
+void RaiseInvalidCursorState()
+{
+    TAVROTHROW(
+        ErrorException(Support::DIAG_INVALID_CURSOR_STATE, Support::ODBC_ERROR, tavro_wstring(L"InvalidCursorState")));
+}
+
+StatementState::StatementState(Statement* in_statement) : m_statement(in_statement) {}
+
+StatementState::~StatementState() = default;
+
+TransitionResult StatementState::Stay(int16_t in_returnCode)
+{
+    return TransitionResult{AutoPtr<StatementState>(), in_returnCode};
+}
+
+TransitionResult StatementState::MoveTo(StatementState* in_nextState, int16_t in_returnCode)
+{
+    return TransitionResult{AutoPtr<StatementState>(in_nextState), in_returnCode};
+}
+
+void StatementState::LogEntry(const char* in_className, const char* in_function) const
+{
+    if (tavro_trace_on())
+    {
+        tavro_trace(4, in_function, __FILE__, __LINE__, "Entering function");
+    }
+    LogFunctionEntrance(m_statement->GetLog(), in_className, in_function);
+}
+
+bool StatementState::HasResultSet() const
+{
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    DSI::IResult* result = (nullptr == queryManager) ? nullptr : queryManager->GetCurrentResult();
+    return (nullptr != result) && (DSI::RESULT_SET == result->GetResultType());
+}
+
+StatementState* StatementState::MakeNewPreparedState() const
+{
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    if ((nullptr != queryManager) && (nullptr != queryManager->GetPrepareMetadata()))
+    {
+        return new StatementState3(m_statement);
+    }
+    return new StatementState2(m_statement);
+}
+
+void StatementState::LogCurrentException(const char* in_className, const char* in_function) const noexcept
+{
+    Support::Impl::LogAndSwallowCurrentException(m_statement->GetLog(), "Tavro::ODBC", in_className, in_function,
+                                                 __FILE__, __LINE__);
+}
+
+TransitionResult StatementState::FailToState1(const char* in_className, const char* in_function)
+{
+    m_statement->ReportCurrentException(in_className, in_function);
+    return MoveTo(new StatementState1(m_statement), SQL_ERROR);
+}
+
+TransitionResult StatementState::ExecDirectOrGiveUp(const char* in_className, void* in_text, int32_t in_length)
+{
+    int16_t code = SQL_SUCCESS;
+    try
+    {
+        code = DoExecDirect(in_text, in_length);
+    }
+    catch (...)
+    {
+        return FailToState1(in_className, "SQLExecDirectW");
+    }
+    try
+    {
+        if (SQL_ERROR == code)
+        {
+            return MoveTo(new StatementState1(m_statement), SQL_ERROR);
+        }
+        if (SQL_NEED_DATA == code)
+        {
+            return MoveTo(new StatementState8(m_statement, NEED_DATA_SOURCE_EXEC_DIRECT), SQL_NEED_DATA);
+        }
+        return MoveTo(HasResultSet() ? static_cast<StatementState*>(new StatementState5(m_statement))
+                                     : new StatementState4(m_statement),
+                      code);
+    }
+    catch (...)
+    {
+        LogCurrentException(in_className, "SQLExecDirectW");
+        m_statement->ReplaceQueryManager(nullptr);
+        throw;
+    }
+}
+
+TransitionResult StatementState::CatalogFunctionOrGiveUp(const char* in_className, CatalogFunctionId in_function,
+                                                         const std::vector<Support::Variant>& in_arguments)
+{
+    try
+    {
+        DoExecuteCatalogFunction(in_function, in_arguments);
+    }
+    catch (...)
+    {
+        return FailToState1(in_className, "ExecuteCatalogFunction");
+    }
+    return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
+}
+
+void StatementState::PopulateIRD(DSI::IResult*)
+{
+    // The IRD's records arrive with the descriptor layer.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+uint16_t StatementState::GetCursorBehaviour(int16_t in_completionType) const
+{
+    uint16_t infoType = 0;
+    if (SQL_COMMIT == in_completionType)
+    {
+        infoType = SQL_CURSOR_COMMIT_BEHAVIOR;
+    }
+    else if (SQL_ROLLBACK == in_completionType)
+    {
+        infoType = SQL_CURSOR_ROLLBACK_BEHAVIOR;
+    }
+    else
+    {
+        TAVROTHROW(
+            ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, tavro_wstring(L"InvalidTransType")));
+    }
+    const Support::AttributeData* behaviour = m_statement->GetParentConnection()->GetInfo(infoType);
+    // A data source that does not say closes cursors, as most do.
+    return (nullptr == behaviour) ? static_cast<uint16_t>(SQL_CB_CLOSE) : behaviour->GetUInt16Value();
+}
+
+void StatementState::AbortUnexpectedResult(int16_t in_returnCode)
+{
+    Support::tavro_abort(__func__, __FILE__, __LINE__, "Unexpected result %d", static_cast<int>(in_returnCode));
+}
+
+bool StatementState::IsNeedDataState() const
+{
+    return false;
+}
+
+bool StatementState::HasCursor() const
+{
+    return false;
+}
+
+void StatementState::SQLBindCol(uint16_t, int16_t, void*, int64_t, int64_t*)
+{
+    LogEntry(STATE_CLASS, "SQLBindCol");
+    // Column binding arrives with the application descriptor's records.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+void StatementState::SQLBindParameter(uint16_t, int16_t, int16_t, int16_t, uint64_t, int16_t, void*, int64_t, int64_t*)
+{
+    LogEntry(STATE_CLASS, "SQLBindParameter");
+    // Parameter binding arrives with the parameter descriptors' records.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+AutoPtr<StatementState> StatementState::SQLCancel()
+{
+    LogEntry(STATE_CLASS, "SQLCancel");
+    if (m_statement->IsInCancelableFunction())
+    {
+        m_statement->GetDSIStatement()->OnCancel();
+        QueryManager* queryManager = m_statement->GetQueryManager();
+        if (nullptr != queryManager)
+        {
+            queryManager->CancelOperation(true);
+        }
+    }
+    return AutoPtr<StatementState>();
+}
+
+AutoPtr<StatementState> StatementState::SQLCloseCursor()
+{
+    LogEntry(STATE_CLASS, "SQLCloseCursor");
+    RaiseInvalidCursorState();
+}
+
+void StatementState::SQLDescribeColW(uint16_t, void*, int16_t, int16_t*, int16_t*, uint64_t*, int16_t*, int16_t*)
+{
+    LogEntry(STATE_CLASS, "SQLDescribeColW");
+    // Column description arrives with the IRD's records.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+void StatementState::SQLDescribeParam(uint16_t, int16_t*, uint64_t*, int16_t*, int16_t*)
+{
+    LogEntry(STATE_CLASS, "SQLDescribeParam");
+    RaiseFunctionSequenceError();
+}
+
+TransitionResult StatementState::SQLExtendedFetch(uint16_t, int64_t, uint64_t*, uint16_t*)
+{
+    LogEntry(STATE_CLASS, "SQLExtendedFetch");
+    RaiseFunctionSequenceError();
+}
+
+AutoPtr<StatementState> StatementState::SQLFreeStmt(uint16_t in_option)
+{
+    LogEntry(STATE_CLASS, "SQLFreeStmt");
+    int16_t noRecords = 0;
+    switch (in_option)
+    {
+    case SQL_CLOSE:
+        break;
+    case SQL_DROP:
+        // The entry layer turns SQL_DROP into freeing the handle.
+        Support::tavro_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s",
+                             "SQLFreeStmt(SQL_DROP) should have been mapped to SQLFreeHandle by DM or CInterface");
+    case SQL_UNBIND:
+        m_statement->GetARD()->SetHeaderField(SQL_DESC_COUNT, &noRecords);
+        break;
+    case SQL_RESET_PARAMS:
+        m_statement->GetAPD()->SetHeaderField(SQL_DESC_COUNT, &noRecords);
+        break;
+    default:
+        TAVROTHROW(ErrorException(Support::DIAG_INVALID_ATTR_OPT_IDENT, Support::ODBC_ERROR,
+                                  tavro_wstring(L"InvalidFreeStmtOptionIdent")));
+    }
+    return AutoPtr<StatementState>();
+}
+
+void StatementState::SQLGetCursorNameW(void* out_name, int16_t in_bufferLength, int16_t* out_nameLength)
+{
+    LogEntry(STATE_CLASS, "SQLGetCursorNameW");
+    const tavro_wstring name = m_statement->GetCursorName();
+    TavroWStringHelper::ExtractWStringForODBCReturnValue(name, true, out_name, in_bufferLength, out_nameLength,
+                                                         &m_statement->GetDiagManager(), nullptr);
+}
+
+void StatementState::SQLGetStmtAttrW(int32_t in_attribute, void* out_value, int32_t in_bufferLength,
+                                     int32_t* out_stringLength)
+{
+    LogEntry(STATE_CLASS, "SQLGetStmtAttrW");
+    m_statement->GetAttributes()->GetAttribute(in_attribute, out_value, in_bufferLength, out_stringLength);
+}
+
+void StatementState::SQLNumParams(int16_t* out_count)
+{
+    LogEntry(STATE_CLASS, "SQLNumParams");
+    if (nullptr != out_count)
+    {
+        *out_count = static_cast<int16_t>(m_statement->GetQueryManager()->GetNumParams());
+    }
+}
+
+void StatementState::SQLNumResultCols(int16_t* out_count)
+{
+    LogEntry(STATE_CLASS, "SQLNumResultCols");
+    if (nullptr != out_count)
+    {
+        m_statement->GetIRD()->GetHeaderField(SQL_DESC_COUNT, out_count, nullptr);
+    }
+}
+
+TransitionResult StatementState::SQLParamData(void**)
+{
+    LogEntry(STATE_CLASS, "SQLParamData");
+    RaiseFunctionSequenceError();
+}
+
+TransitionResult StatementState::SQLPrepareW(void* in_text, int32_t in_length)
+{
+    LogEntry(STATE_CLASS, "SQLPrepareW");
+    return InternalPrepare(in_text, in_length);
+}
+
+TransitionResult StatementState::SQLPutData(void*, int64_t)
+{
+    LogEntry(STATE_CLASS, "SQLPutData");
+    RaiseFunctionSequenceError();
+}
+
+void StatementState::SQLRowCount(int64_t* out_rowCount)
+{
+    LogEntry(STATE_CLASS, "SQLRowCount");
+    if (nullptr == out_rowCount)
+    {
+        return;
+    }
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    if (nullptr == queryManager)
+    {
+        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidQueryMgr")));
+    }
+    DSI::IResult* result = queryManager->GetCurrentResult();
+    if (nullptr == result)
+    {
+        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidExecResults")));
+    }
+    uint64_t count = 0;
+    if (!result->GetRowCount(count))
+    {
+        *out_rowCount = -1;
+        return;
+    }
+    if (count <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+    {
+        *out_rowCount = static_cast<int64_t>(count);
+        return;
+    }
+    TAVRO_TRACE(1, "Rowcount returned from DSII (%llu) was truncated. Returning ROW_COUNT_UNKNOWN instead.",
+                static_cast<unsigned long long>(count));
+    m_statement->GetDiagManager().PostWarning(
+        Support::DIAG_GENERAL_WARNING, Support::ODBC_ERROR, tavro_wstring(L"SQLRowcountTruncation"),
+        std::vector<tavro_wstring>{Support::NumberConverter::ConvertUIntNativeToWString(count)}, -1, -1);
+    *out_rowCount = -1;
+}
+
+void StatementState::SQLSetCursorNameW(void* in_name, int16_t in_length)
+{
+    LogEntry(STATE_CLASS, "SQLSetCursorNameW");
+    tavro_wstring name;
+    Support::Platform::s_platform->GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(
+        static_cast<const uint8_t*>(in_name), in_length, false, name);
+    m_statement->GetParentConnection()->SetCursorNameForStatement(name, m_statement);
+}
+
+void StatementState::SQLSetStmtAttrW(int32_t in_attribute, void* in_value, int32_t in_length)
+{
+    LogEntry(STATE_CLASS, "SQLSetStmtAttrW");
+    m_statement->GetAttributes()->SetAttribute(in_attribute, in_value, in_length);
+}
+
+TransitionResult StatementState::InternalPrepare(void*, int32_t)
+{
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+int16_t StatementState::DoExecDirect(void*, int32_t)
+{
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+int16_t StatementState::DoExecute()
+{
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+void StatementState::DoExecuteCatalogFunction(CatalogFunctionId, const std::vector<Support::Variant>&)
+{
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+TransitionResult StatementState::DoColAttributeAllFields(uint16_t, uint16_t, void*, int16_t, int16_t*, int64_t*)
+{
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+void StatementState::DoDescribeParam(uint16_t, int16_t*, uint64_t*, int16_t*, int16_t*)
+{
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+TransitionResult StatementState::DoColAttributeOnlyCount(uint16_t in_field, int16_t* out_stringLength,
+                                                         int64_t* out_numericAttribute)
+{
+    if (SQL_DESC_COUNT != in_field)
+    {
+        TAVROTHROW(ErrorException(Support::DIAG_INVALID_DSCPTR_FIELD_IDENT, Support::ODBC_ERROR,
+                                  tavro_wstring(L"InvalidDescFieldIdent")));
+    }
+    if (nullptr != out_numericAttribute)
+    {
+        ImplRowDescriptor* ird = m_statement->GetIRD();
+        Support::CriticalSectionLock lock(ird->GetCriticalSection());
+        int16_t count = 0;
+        try
+        {
+            ird->GetHeaderField(SQL_DESC_COUNT, &count, nullptr);
+        }
+        catch (NoDataException&)
+        {
+            count = 0;
+        }
+        *out_numericAttribute = count;
+    }
+    if (nullptr != out_stringLength)
+    {
+        *out_stringLength = 8;
+    }
+    return Stay(SQL_SUCCESS);
+}
+
+} // namespace ODBC
+} // namespace Tavro

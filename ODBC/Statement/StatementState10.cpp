@@ -1,0 +1,40 @@
+#include "ODBC/StatementState10.h"
+
+#include "DSI/DSIExceptionUtilities.h"
+
+namespace Tavro {
+namespace ODBC {
+
+namespace {
+
+const char* const STATE_CLASS = "StatementState10";
+
+} // namespace
+
+StatementState10::StatementState10(Statement* in_statement, NeedDataSource in_source)
+    : StatementStateNeedData(in_statement, in_source)
+{
+}
+
+void StatementState10::SQLGetStmtAttrW(int32_t, void*, int32_t, int32_t*)
+{
+    LogEntry(STATE_CLASS, "SQLGetStmtAttrW");
+    RaiseFunctionSequenceError();
+}
+
+TransitionResult StatementState10::SQLParamData(void**)
+{
+    LogEntry(STATE_CLASS, "SQLParamData");
+    // The exchange with the query executor arrives with it.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+TransitionResult StatementState10::SQLPutData(void*, int64_t)
+{
+    LogEntry(STATE_CLASS, "SQLPutData");
+    // The exchange with the query executor arrives with it.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+} // namespace ODBC
+} // namespace Tavro

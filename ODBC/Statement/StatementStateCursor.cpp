@@ -1,0 +1,378 @@
+#include "ODBC/StatementStateCursor.h"
+
+#include "DSI/DSIConnPropertyKey.h"
+#include "DSI/DSIExceptionUtilities.h"
+#include "DSI/IConnection.h"
+#include "DSI/IResult.h"
+#include "DSI/IStatement.h"
+#include "ODBC/Connection.h"
+#include "ODBC/Environment.h"
+#include "ODBC/EnvironmentAttributes.h"
+#include "ODBC/ODBCInternalException.h"
+#include "ODBC/QueryManager.h"
+#include "ODBC/Statement.h"
+#include "ODBC/StatementAttributes.h"
+#include "ODBC/StatementState1.h"
+#include "ODBC/StatementState3.h"
+#include "ODBC/StatementState4.h"
+#include "ODBC/StatementState5.h"
+#include "ODBC/StatementState8.h"
+#include "Support/AttributeData.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/Tavro.h"
+
+#include <sqlext.h>
+
+namespace Tavro {
+namespace ODBC {
+
+using Support::AutoPtr;
+using Support::ErrorException;
+using Support::tavro_wstring;
+
+namespace {
+
+const char* const STATE_CLASS = "StatementStateCursor";
+
+} // namespace
+
+StatementStateCursor::StatementStateCursor(Statement* in_statement) : StatementState(in_statement), m_canGetData(true)
+{
+}
+
+bool StatementStateCursor::HasCursor() const
+{
+    return true;
+}
+
+AutoPtr<StatementState> StatementStateCursor::SQLCancel()
+{
+    LogEntry(STATE_CLASS, "SQLCancel");
+    if (m_statement->IsInCancelableFunction())
+    {
+        return StatementState::SQLCancel();
+    }
+    Environment* environment = m_statement->GetParentConnection()->GetParentEnvironment();
+    TAVRO_ASSERT(environment);
+    const Support::AttributeData* version = environment->GetAttributes()->GetAttribute(SQL_ATTR_ODBC_VERSION);
+    TAVRO_ASSERT(version);
+    if (SQL_OV_ODBC2 != version->GetInt32Value())
+    {
+        return AutoPtr<StatementState>();
+    }
+    m_statement->GetDiagManager().PostWarning(Support::DIAG_CANCEL_TREATED_AS_CLOSE, Support::ODBC_ERROR,
+                                              tavro_wstring(L"CancelTreatedAsCloseWarn"), -1, -1);
+    return AutoPtr<StatementState>(CloseCursorState());
+}
+
+AutoPtr<StatementState> StatementStateCursor::SQLCloseCursor()
+{
+    LogEntry(STATE_CLASS, "SQLCloseCursor");
+    return AutoPtr<StatementState>(CloseCursorState());
+}
+
+TransitionResult StatementStateCursor::SQLColAttributeW(uint16_t in_column, uint16_t in_field,
+                                                        void* out_characterAttribute, int16_t in_bufferLength,
+                                                        int16_t* out_stringLength, int64_t* out_numericAttribute)
+{
+    LogEntry(STATE_CLASS, "SQLColAttributeW");
+    return DoColAttributeAllFields(in_column, in_field, out_characterAttribute, in_bufferLength, out_stringLength,
+                                   out_numericAttribute);
+}
+
+TransitionResult StatementStateCursor::EndTransaction(int16_t in_completionType, bool in_keepExecutedState)
+{
+    LogEntry(STATE_CLASS, "EndTransaction");
+    const uint16_t behaviour = GetCursorBehaviour(in_completionType);
+    if (SQL_CB_DELETE == behaviour)
+    {
+        return MoveTo(new StatementState1(m_statement), SQL_SUCCESS);
+    }
+    if (SQL_CB_CLOSE == behaviour)
+    {
+        if (in_keepExecutedState)
+        {
+            return MoveTo(new StatementState4(m_statement), SQL_SUCCESS);
+        }
+        return MoveTo(m_statement->GetPreparedBySQLPrepare()
+                          ? static_cast<StatementState*>(new StatementState3(m_statement))
+                          : new StatementState1(m_statement),
+                      SQL_SUCCESS);
+    }
+    return Stay(SQL_SUCCESS);
+}
+
+namespace {
+
+/// A new query on a statement with an open cursor is taken only where the
+/// data source allows the cursor to be abandoned.
+void CheckCursorAbandonmentAllowed(Statement& in_statement)
+{
+    const Support::AttributeData* allowed =
+        in_statement.GetParentConnection()->GetDSIConnection()->GetProperty(DSI::DSI_CONN_ALLOW_CURSOR_ABANDONMENT);
+    if ((nullptr == allowed) || (1 != allowed->GetUInt32Value()))
+    {
+        RaiseInvalidCursorState();
+    }
+}
+
+/// Inside a catch block: the abandoned cursor's query is given up and the
+/// failure posted; S1 with SQL_ERROR.
+TransitionResult GiveUpAbandonedQuery(Statement& in_statement, const char* in_function)
+{
+    Support::Impl::LogAndSwallowCurrentException(in_statement.GetLog(), "Tavro::ODBC", STATE_CLASS, in_function,
+                                                 __FILE__, __LINE__);
+    in_statement.ReplaceQueryManager(nullptr);
+    ErrorException error = ErrorException::GetCurrentExceptionAsErrorException(Support::ODBC_ERROR);
+    in_statement.GetDiagManager().PostError(error);
+    return TransitionResult{AutoPtr<StatementState>(new StatementState1(&in_statement)), SQL_ERROR};
+}
+
+} // namespace
+
+TransitionResult StatementStateCursor::SQLExecDirectW(void* in_text, int32_t in_length)
+{
+    LogEntry(STATE_CLASS, "SQLExecDirectW");
+    CheckCursorAbandonmentAllowed(*m_statement);
+    int16_t code = SQL_SUCCESS;
+    try
+    {
+        code = DoExecDirect(in_text, in_length);
+    }
+    catch (...)
+    {
+        return GiveUpAbandonedQuery(*m_statement, "SQLExecDirectW");
+    }
+    if (SQL_ERROR == code)
+    {
+        return MoveTo(new StatementState1(m_statement), SQL_ERROR);
+    }
+    if (SQL_NEED_DATA == code)
+    {
+        return MoveTo(new StatementState8(m_statement, NEED_DATA_SOURCE_EXEC_DIRECT), SQL_NEED_DATA);
+    }
+    return MoveTo(HasResultSet() ? static_cast<StatementState*>(new StatementState5(m_statement))
+                                 : new StatementState4(m_statement),
+                  code);
+}
+
+TransitionResult StatementStateCursor::SQLExecute()
+{
+    LogEntry(STATE_CLASS, "SQLExecute");
+    if (!m_statement->GetPreparedBySQLPrepare())
+    {
+        RaiseFunctionSequenceError();
+    }
+    CheckCursorAbandonmentAllowed(*m_statement);
+    try
+    {
+        const int16_t code = DoExecute();
+        switch (code)
+        {
+        case SQL_SUCCESS:
+        case SQL_SUCCESS_WITH_INFO:
+            return MoveTo(HasResultSet() ? static_cast<StatementState*>(new StatementState5(m_statement))
+                                         : new StatementState4(m_statement),
+                          code);
+        case SQL_NO_DATA:
+            return MoveTo(new StatementState4(m_statement), code);
+        case SQL_NEED_DATA:
+            return MoveTo(new StatementState8(m_statement, NEED_DATA_SOURCE_EXECUTE), code);
+        case SQL_ERROR:
+            return MoveTo(new StatementState1(m_statement), code);
+        default:
+            AbortUnexpectedResult(code);
+        }
+    }
+    catch (...)
+    {
+        return GiveUpAbandonedQuery(*m_statement, "SQLExecute");
+    }
+}
+
+AutoPtr<StatementState> StatementStateCursor::SQLFreeStmt(uint16_t in_option)
+{
+    LogEntry(STATE_CLASS, "SQLFreeStmt");
+    if (SQL_CLOSE == in_option)
+    {
+        return AutoPtr<StatementState>(CloseCursorState());
+    }
+    return StatementState::SQLFreeStmt(in_option);
+}
+
+TransitionResult StatementStateCursor::SQLGetData(uint16_t, int16_t, void*, int64_t, int64_t*)
+{
+    LogEntry(STATE_CLASS, "SQLGetData");
+    if (!m_canGetData)
+    {
+        RaiseInvalidCursorState();
+    }
+    // Reading a column of the current row arrives with the cursor.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+void StatementStateCursor::SQLGetStmtAttrW(int32_t in_attribute, void* out_value, int32_t in_bufferLength,
+                                           int32_t* out_stringLength)
+{
+    LogEntry(STATE_CLASS, "SQLGetStmtAttrW");
+    if (SQL_ATTR_ROW_NUMBER != in_attribute)
+    {
+        StatementState::SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_stringLength);
+        return;
+    }
+    if (nullptr == m_statement->GetQueryManager())
+    {
+        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidQueryMgr")));
+    }
+    // The cursor's current row arrives with the cursor.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+TransitionResult StatementStateCursor::SQLMoreResults()
+{
+    LogEntry(STATE_CLASS, "SQLMoreResults");
+    if (!m_statement->GetParentConnection()->BeginTransaction(m_statement))
+    {
+        return Stay(SQL_ERROR);
+    }
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    if (nullptr == queryManager)
+    {
+        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidQueryMgr")));
+    }
+    if (!queryManager->MoveToNextResult())
+    {
+        m_statement->GetDiagManager().OnNoResult();
+        return MoveTo(m_statement->GetPreparedBySQLPrepare()
+                          ? static_cast<StatementState*>(new StatementState3(m_statement))
+                          : new StatementState1(m_statement),
+                      SQL_NO_DATA);
+    }
+    DSI::IResult* result = queryManager->GetCurrentResult();
+    if (nullptr == result)
+    {
+        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidStmtResultType")));
+    }
+    PopulateIRD(result);
+    m_statement->GetDiagManager().OnNewResult(*result);
+    switch (result->GetResultType())
+    {
+    case DSI::RESULT_SET:
+        return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
+    case DSI::ROW_COUNT:
+        return MoveTo(new StatementState4(m_statement), SQL_SUCCESS);
+    default:
+        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidStmtResultType")));
+    }
+}
+
+TransitionResult StatementStateCursor::SQLPrepareW(void* in_text, int32_t in_length)
+{
+    LogEntry(STATE_CLASS, "SQLPrepareW");
+    CheckCursorAbandonmentAllowed(*m_statement);
+    TransitionResult prepared;
+    try
+    {
+        prepared = StatementState::SQLPrepareW(in_text, in_length);
+    }
+    catch (...)
+    {
+        return GiveUpAbandonedQuery(*m_statement, "SQLPrepareW");
+    }
+    if (SQL_ERROR == prepared.m_returnCode)
+    {
+        return Stay(SQL_ERROR);
+    }
+    return MoveTo(MakeNewPreparedState(), prepared.m_returnCode);
+}
+
+void StatementStateCursor::SQLSetCursorNameW(void*, int16_t)
+{
+    LogEntry(STATE_CLASS, "SQLSetCursorNameW");
+    RaiseInvalidCursorState();
+}
+
+TransitionResult StatementStateCursor::SQLSetPos(uint64_t, uint16_t, uint16_t)
+{
+    LogEntry(STATE_CLASS, "SQLSetPos");
+    const Support::AttributeData* cursorType = m_statement->GetAttributes()->GetAttribute(SQL_ATTR_CURSOR_TYPE);
+    if ((nullptr == cursorType) || (SQL_CURSOR_FORWARD_ONLY != cursorType->GetUIntNativeValue()))
+    {
+        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidCursorType")));
+    }
+    // Where the cursor stands arrives with the cursor.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+void StatementStateCursor::SQLSetStmtAttrW(int32_t in_attribute, void* in_value, int32_t in_length)
+{
+    LogEntry(STATE_CLASS, "SQLSetStmtAttrW");
+    if (Statement::IsSpecialAttrToSetOnStmt(in_attribute))
+    {
+        RaiseInvalidCursorState();
+    }
+    StatementState::SQLSetStmtAttrW(in_attribute, in_value, in_length);
+}
+
+TransitionResult StatementStateCursor::ExecuteCatalogFunction(CatalogFunctionId in_function,
+                                                              const std::vector<Support::Variant>& in_arguments)
+{
+    LogEntry(STATE_CLASS, "ExecuteCatalogFunction");
+    CheckCursorAbandonmentAllowed(*m_statement);
+    try
+    {
+        DoExecuteCatalogFunction(in_function, in_arguments);
+    }
+    catch (...)
+    {
+        return GiveUpAbandonedQuery(*m_statement, "ExecuteCatalogFunction");
+    }
+    return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
+}
+
+StatementState* StatementStateCursor::CloseCursorState()
+{
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    if (nullptr != queryManager)
+    {
+        queryManager->NotifyDoneWithResults();
+    }
+    if (m_statement->GetPreparedBySQLPrepare())
+    {
+        m_statement->GetAttributes()->RevertToSavedSettings();
+        return new StatementState3(m_statement);
+    }
+    m_statement->ReplaceQueryManager(nullptr);
+    m_statement->GetAttributes()->RevertToSavedSettings();
+    return new StatementState1(m_statement);
+}
+
+int16_t StatementStateCursor::DoFetchScroll(int16_t, int64_t)
+{
+    m_canGetData = false;
+    // Fetching arrives with the cursor.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+int16_t StatementStateCursor::DoExtendedFetch(uint16_t, int64_t, uint64_t*, uint16_t*)
+{
+    m_canGetData = false;
+    // Fetching arrives with the cursor.
+    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+}
+
+int16_t StatementStateCursor::CheckFetchResult(int16_t in_returnCode)
+{
+    if ((SQL_SUCCESS != in_returnCode) && (SQL_SUCCESS_WITH_INFO != in_returnCode) && (SQL_NO_DATA != in_returnCode) &&
+        (SQL_ERROR != in_returnCode))
+    {
+        AbortUnexpectedResult(in_returnCode);
+    }
+    return in_returnCode;
+}
+
+} // namespace ODBC
+} // namespace Tavro

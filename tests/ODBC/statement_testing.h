@@ -1,0 +1,64 @@
+// Statements put into the states the execution layer will reach: a query
+// manager over a scripted result, and a cursor open over it.
+#pragma once
+
+#include "DSI/IResult.h"
+#include "ODBC/ODBCInternalException.h"
+#include "ODBC/QueryManager.h"
+#include "ODBC/Statement.h"
+#include "ODBC/StatementState5.h"
+#include "Support/AutoPtr.h"
+#include "TestResult.h"
+
+#include <vector>
+
+namespace FerrowTest {
+
+/// Answers with one result it owns; records what it is told.
+class ScriptedQueryManager : public Tavro::ODBC::QueryManager
+{
+public:
+    ScriptedQueryManager(Tavro::ODBC::Statement& in_statement, Tavro::DSI::IResult* in_result)
+        : QueryManager(&in_statement), m_result(in_result)
+    {
+    }
+
+    Tavro::ODBC::QueryExecutor& GetQueryExecutor() override
+    {
+        throw Tavro::ODBC::ODBCInternalException(Tavro::Support::tavro_wstring(L"NoQueryExecutor"));
+    }
+    Tavro::DSI::IResult* GetCurrentResult() override { return m_result.Get(); }
+    Tavro::DSI::IColumns* GetPrepareMetadata() override { return nullptr; }
+    void NotifyDoneWithResults() override { m_doneWithResults = true; }
+
+    bool m_doneWithResults = false;
+    /// The flag of every cancel, in order.
+    std::vector<bool> m_cancels;
+
+protected:
+    void DoCancelOperation(bool in_fromCancel) override { m_cancels.push_back(in_fromCancel); }
+
+private:
+    Tavro::Support::AutoPtr<Tavro::DSI::IResult> m_result;
+};
+
+/// A result set of one integer column without rows, of the statement's
+/// connection.
+inline Tavro::DSI::IResult* NewResultSet(Tavro::ODBC::Statement& in_statement)
+{
+    TestResultScript script;
+    script.m_columns.push_back(TestColumnScript{4 /* SQL_INTEGER */});
+    return new TestResult(*in_statement.GetDSIStatement()->GetParentConnection(), script);
+}
+
+/// The statement holds a query manager over a result set and its cursor is
+/// open (S5), as after executing a query.
+inline ScriptedQueryManager& OpenCursor(Tavro::ODBC::Statement& in_statement)
+{
+    ScriptedQueryManager* manager = new ScriptedQueryManager(in_statement, NewResultSet(in_statement));
+    in_statement.ReplaceQueryManager(manager);
+    in_statement.TransitionState(new Tavro::ODBC::StatementState5(&in_statement));
+    return *manager;
+}
+
+} // namespace FerrowTest
