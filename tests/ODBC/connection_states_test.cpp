@@ -1,6 +1,9 @@
 // The connection states: which operation each of C2 to C6 refuses (a table,
 // checked after the state manager's notifications have put the connection
 // in each state), the transitions, and the attribute rules of the states.
+#include "ODBC/ImplParamDescriptor.h"
+#include "ODBC/ImplRowDescriptor.h"
+#include "ODBC/ImplicitAppDescriptor.h"
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/ConnectionState.h"
 #include "ODBC/ConnectionStateManager.h"
@@ -10,9 +13,6 @@
 
 #include "connection_testbed.h"
 #include "statement_testing.h"
-#include "ODBC/ImplParamDescriptor.h"
-#include "ODBC/ImplRowDescriptor.h"
-#include "ODBC/ImplicitAppDescriptor.h"
 #include "odbc_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,9 @@
 // The connection object: its information values, cursor names, child
 // counters, the order in which it deletes what it owns, and the release of
 // every handle of what it deletes.
+#include "ODBC/ImplParamDescriptor.h"
+#include "ODBC/ImplRowDescriptor.h"
+#include "ODBC/ImplicitAppDescriptor.h"
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/ConnectionState.h"
@@ -12,9 +15,6 @@
 
 #include "connection_testbed.h"
 #include "statement_testing.h"
-#include "ODBC/ImplParamDescriptor.h"
-#include "ODBC/ImplRowDescriptor.h"
-#include "ODBC/ImplicitAppDescriptor.h"
 #include "odbc_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "DSI/IResult.h"
+#include "DSI/IStatement.h"
+#include "ODBC/DiagManager.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/QueryManager.h"
 #include "ODBC/Statement.h"
@@ -10,6 +12,11 @@
 #include "Support/AutoPtr.h"
 #include "TestResult.h"
 
+#include "odbc_fixture.h"
+
+#include <sqlext.h>
+
+#include <string>
 #include <vector>
 
 namespace FerrowTest {
@@ -59,6 +66,23 @@ inline ScriptedQueryManager& OpenCursor(Tavro::ODBC::Statement& in_statement)
     in_statement.ReplaceQueryManager(manager);
     in_statement.TransitionState(new Tavro::ODBC::StatementState5(&in_statement));
     return *manager;
+}
+
+/// The records of the diagnostics in the order the application reads them:
+/// their SQLSTATEs, or "SQLSTATE text".
+inline std::vector<std::string> Records(Tavro::ODBC::DiagManager& in_diagnostics, bool in_statesOnly)
+{
+    std::vector<std::string> records;
+    int32_t count = 0;
+    in_diagnostics.SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr);
+    for (int16_t i = 1; i <= count; ++i)
+    {
+        WideBuffer state(6);
+        WideBuffer text(512);
+        in_diagnostics.SQLGetDiagRecW(i, state.Data(), nullptr, text.Data(), 512, nullptr);
+        records.push_back(in_statesOnly ? state.Text() : state.Text() + " " + text.Text());
+    }
+    return records;
 }
 
 } // namespace FerrowTest

@@ -1,0 +1,20 @@
+# Statements: the statement object, its entry frame and states, over the test
+# driver and a real driver, environment and connection.
+ferrow_test(odbc_statement_tests
+  ${CMAKE_CURRENT_LIST_DIR}/statement_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
+  LIBS odbc_test_fixture dsi_test_driver)
+
+# SQLCancel from other threads against running statement functions.
+ferrow_test(odbc_statement_cancel_tests THREADS
+  ${CMAKE_CURRENT_LIST_DIR}/statement_cancel_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
+  LIBS odbc_test_fixture dsi_test_driver)
+
+# Step messages: the program exports the step hook the driver looks up in the
+# running program, and plays the host harness.
+ferrow_test(odbc_statement_steps_tests THREADS
+  ${CMAKE_CURRENT_LIST_DIR}/statement_steps_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
+  LIBS odbc_test_fixture dsi_test_driver)
+set_target_properties(odbc_statement_steps_tests PROPERTIES ENABLE_EXPORTS ON)
