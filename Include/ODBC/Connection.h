@@ -40,6 +40,7 @@ namespace ODBC {
 class AppDescriptor;
 class ConnectionAttributes;
 struct ConnectionEntry;
+class ConnectionSettings;
 class ConnectionState;
 class Environment;
 class Statement;
@@ -157,6 +158,16 @@ public:
     int32_t GetAppCharEncoding() const { return m_appCharEncoding; }
     void SetAppCharEncoding(int32_t in_encoding) { m_appCharEncoding = in_encoding; }
 
+    /// The settings a browse connect keeps between its steps (none until one
+    /// needs data); setting them deletes those held before.
+    ConnectionSettings* GetSettings() const { return m_connSettings.Get(); }
+    void SetSettings(Support::AutoPtr<ConnectionSettings> in_settings);
+
+    /// Connects the data store with the complete settings, then takes over
+    /// its locale and the default query time-out the settings give. A failed
+    /// connect leaves no connection string on the data store.
+    void CompleteConnection(ConnectionSettings& in_settings);
+
     /// A driver property read as UInt32; 0 when the driver has none.
     uint32_t GetDriverPropertyAsUInt32(int32_t in_key);
 
@@ -235,6 +246,7 @@ private:
     Support::SharedPtr<Support::IMessageSource> m_messageSource;
     DiagManager m_diagManager;
     Support::AutoPtr<ConnectionAttributes> m_attributes;
+    Support::AutoPtr<ConnectionSettings> m_connSettings;
     Environment* m_parentEnvironment;
     Support::ILogger* m_log;
     std::vector<AppDescriptor*> m_explicitAppDescriptors;

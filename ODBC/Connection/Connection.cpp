@@ -8,6 +8,7 @@
 #include "DSI/IEnvironment.h"
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/ConnectionAttributes.h"
+#include "ODBC/ConnectionSettings.h"
 #include "ODBC/ConnectionState.h"
 #include "ODBC/Driver.h"
 #include "ODBC/Environment.h"

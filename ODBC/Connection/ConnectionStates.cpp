@@ -1,6 +1,5 @@
 // The leaf connection states C2 to C6: their refusals and attribute rules.
-// Connecting, browsing and disconnecting are done by the connect layer; until
-// it is built the states that would connect answer HYC00.
+// Connecting, browsing and disconnecting are in ConnectionStatesConnect.cpp.
 #include "ODBC/ConnectionState.h"
 
 #include "ODBC/Connection.h"
@@ -23,12 +22,6 @@ using Support::tavro_wstring;
 
 namespace {
 
-[[noreturn]] void RefuseNotAvailable()
-{
-    TAVROTHROW(
-        ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::DSI_ERROR, tavro_wstring(L"FuncNotSupported")));
-}
-
 /// A statement execution before a connection: the handle is not valid for
 /// it, and nothing is posted.
 constexpr int16_t INVALID_HANDLE = SQL_INVALID_HANDLE;
@@ -36,21 +29,6 @@ constexpr int16_t INVALID_HANDLE = SQL_INVALID_HANDLE;
 } // namespace
 
 // C2
-
-int16_t ConnectionState2::SQLBrowseConnectW(Connection&, void*, int16_t, void*, int16_t, int16_t*)
-{
-    RefuseNotAvailable();
-}
-
-int16_t ConnectionState2::SQLConnectW(Connection&, void*, int16_t, void*, int16_t, void*, int16_t)
-{
-    RefuseNotAvailable();
-}
-
-int16_t ConnectionState2::SQLDriverConnectW(Connection&, void*, void*, int16_t, void*, int16_t, int16_t*, uint16_t)
-{
-    RefuseNotAvailable();
-}
 
 int16_t ConnectionState2::SQLExecute(Connection&, Statement&)
 {
@@ -134,16 +112,6 @@ int16_t ConnectionState3::SQLAllocHandle(Connection& in_connection, int16_t in_h
     TAVROTHROW(ODBCInternalException(tavro_wstring(L"AllocNonStmtDescInConn")));
 }
 
-int16_t ConnectionState3::SQLBrowseConnectW(Connection&, void*, int16_t, void*, int16_t, int16_t*)
-{
-    RefuseNotAvailable();
-}
-
-int16_t ConnectionState3::SQLDisconnect(Connection&)
-{
-    RefuseNotAvailable();
-}
-
 int16_t ConnectionState3::SQLExecute(Connection&, Statement&)
 {
     return INVALID_HANDLE;
@@ -186,11 +154,6 @@ int16_t ConnectionState4::SQLBrowseConnectW(Connection&, void*, int16_t, void*, 
     Refuse(Support::DIAG_CONN_NAME_IN_USE, L"ConnAlreadyEst");
 }
 
-int16_t ConnectionState4::SQLDisconnect(Connection&)
-{
-    RefuseNotAvailable();
-}
-
 int16_t ConnectionState4::SQLExecute(Connection&, Statement&)
 {
     return INVALID_HANDLE;
@@ -217,11 +180,6 @@ void ConnectionState4::SQLSetConnectAttr(Connection& in_connection, int32_t in_a
 }
 
 // C5
-
-int16_t ConnectionState5::SQLDisconnect(Connection&)
-{
-    RefuseNotAvailable();
-}
 
 int16_t ConnectionState5::SQLEndTran(Connection& in_connection, int16_t, int16_t in_completionType)
 {

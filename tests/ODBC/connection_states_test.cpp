@@ -94,7 +94,9 @@ const Outcome ALREADY_CONNECTED{"ConnAlreadyEst", DIAG_CONN_NAME_IN_USE, 0};
 const Outcome SEQUENCE_ERROR{"FuncSeqErr", DIAG_FUNC_SQNCE_ERR, 0};
 const Outcome IN_TRANSACTION{"InvalidTransState", DIAG_INVALID_TRANSACTION_STATE, 0};
 const Outcome FREE_WITHOUT_STATEMENT{"FreeStmtWithoutAllocStmt", DIAG_GENERAL_ERROR, 0};
-const Outcome NOT_BUILT{"-", DIAG_GENERAL_ERROR, 0}; // connect layer: not checked here
+const Outcome NO_CONNECTION_STRING{"InvalidConnStr", DIAG_GENERAL_ERROR, 0};
+const Outcome NO_DATA_SOURCE_NAME{"InvalidDSN", DIAG_GENERAL_ERROR, 0}; // IM002, given as its own SQLSTATE
+const Outcome NOT_BUILT{"-", DIAG_GENERAL_ERROR, 0}; // not checked here
 
 struct OperationRow
 {
@@ -133,20 +135,20 @@ TEST(ConnectionStatesTest, EachStateAnswersEachOperationAsTheTableSays)
          [](ConnectionState& s, InState& c) {
              return s.SQLConnectW(c.m_connection, nullptr, 0, nullptr, 0, nullptr, 0);
          },
-         {NOT_BUILT, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED}},
+         {NO_DATA_SOURCE_NAME, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED}},
         {"SQLDriverConnectW",
          [](ConnectionState& s, InState& c) {
              return s.SQLDriverConnectW(c.m_connection, nullptr, nullptr, 0, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
          },
-         {NOT_BUILT, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED}},
+         {NO_CONNECTION_STRING, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED}},
         {"SQLBrowseConnectW",
          [](ConnectionState& s, InState& c) {
              return s.SQLBrowseConnectW(c.m_connection, nullptr, 0, nullptr, 0, nullptr);
          },
-         {NOT_BUILT, NOT_BUILT, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED}},
+         {NO_CONNECTION_STRING, NOT_BUILT, ALREADY_CONNECTED, ALREADY_CONNECTED, ALREADY_CONNECTED}},
         {"SQLDisconnect",
          [](ConnectionState& s, InState& c) { return s.SQLDisconnect(c.m_connection); },
-         {NO_CONNECTION, NOT_BUILT, NOT_BUILT, NOT_BUILT, IN_TRANSACTION}},
+         {NO_CONNECTION, RETURNS_SUCCESS, RETURNS_SUCCESS, RETURNS_SUCCESS, IN_TRANSACTION}},
         {"SQLExecute",
          [&bed](ConnectionState& s, InState& c) { return s.SQLExecute(c.m_connection, AnyStatement(c, bed)); },
          {INVALID_HANDLE, INVALID_HANDLE, INVALID_HANDLE, NOT_BUILT, NOT_BUILT}},

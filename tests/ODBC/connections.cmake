@@ -24,3 +24,18 @@ ferrow_test(odbc_connection_entry_tests
   ${FERROW_CONNECTION_TEST_BED}
   LIBS odbc_test_fixture dsi_test_driver)
 set_target_properties(odbc_connection_entry_tests PROPERTIES ENABLE_EXPORTS ON)
+
+# Connecting through the connection's states: the settings of a connect
+# attempt, connect, browse and disconnect, and the secrets that must stay out
+# of the log and the trace. Data sources are read through iODBC's installer
+# library, which keeps nothing of its own once a driver unloads it.
+ferrow_test_program(odbc_connect_tests
+  ${CMAKE_CURRENT_LIST_DIR}/connect_test.cpp
+  ${FERROW_CONNECTION_TEST_BED}
+  LIBS odbc_test_fixture dsi_test_driver)
+ferrow_test_in_env(odbc_connect odbc_connect_tests "*"
+  "FERROW_TEST_INSTALLER=libiodbcinst.so.2" "HK7FZ=4:${CMAKE_CURRENT_BINARY_DIR}/connect_trace.log")
+# The same with wide text of four bytes a code unit, as under iODBC.
+ferrow_test_in_env(odbc_connect_utf32 odbc_connect_tests "*"
+  "FERROW_TEST_WIDE=UTF-32" "FERROW_TEST_INSTALLER=libiodbcinst.so.2"
+  "HK7FZ=4:${CMAKE_CURRENT_BINARY_DIR}/connect_trace_utf32.log")

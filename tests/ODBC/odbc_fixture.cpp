@@ -35,6 +35,13 @@ public:
         std::ofstream(settings, std::ios::trunc)
             << "[Driver]\nDriverManagerEncoding=" << ((nullptr != wide) ? wide : "UTF-16")
             << "\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n";
+        // The installer library data sources are read through, when a
+        // program names one.
+        const char* installer = std::getenv("FERROW_TEST_INSTALLER");
+        if (nullptr != installer)
+        {
+            std::ofstream(settings, std::ios::app) << "ODBCInstLib=" << installer << "\n";
+        }
         setenv("TAVROINI", settings.c_str(), 1);
         TestDriverScript::Reset();
         TestDriverScript::s_driverLog = &s_log;

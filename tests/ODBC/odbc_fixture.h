@@ -1,8 +1,9 @@
 // The fixture of the ODBC layer's tests: the shared singletons started once
 // per test program with the in-memory test driver (registered through the
 // driver factory), settings in a temporary file (the driver manager's wide
-// encoding from FERROW_TEST_WIDE, "UTF-16" by default or "UTF-32", and the
-// project's message files), the driver's log captured; wide buffers in the
+// encoding from FERROW_TEST_WIDE, "UTF-16" by default or "UTF-32", the
+// project's message files, and the installer library FERROW_TEST_INSTALLER
+// names), the driver's log captured; wide buffers in the
 // driver manager's encoding; and a message source that counts its loads.
 #pragma once
 

@@ -24,6 +24,11 @@ std::set<Tavro::DSI::DSIConnPropertyKey> TestDriverScript::s_unsupportedValues;
 std::map<Tavro::DSI::DSIConnPropertyKey, std::shared_ptr<AttributeData>> TestDriverScript::s_similarValues;
 std::vector<std::wstring> TestDriverScript::s_requiredSettings;
 std::vector<std::wstring> TestDriverScript::s_optionalSettings;
+std::function<void(const Tavro::DSI::DSIConnSettingRequestMap&, Tavro::DSI::DSIConnSettingResponseMap&)>
+    TestDriverScript::s_updateSettings;
+std::atomic<bool> TestDriverScript::s_canPrompt{false};
+std::function<bool(Tavro::DSI::DSIConnSettingResponseMap&, Tavro::DSI::DSIConnSettingRequestMap&)>
+    TestDriverScript::s_promptDialog;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_connectError;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_beginError;
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_commitError;
@@ -37,6 +42,7 @@ std::atomic<TestDriverScript::LocalCredentials> TestDriverScript::s_localCredent
     TestDriverScript::SYSTEM_CREDENTIALS};
 std::atomic<int> TestDriverScript::s_connectionsWithCredentials{0};
 std::atomic<int> TestDriverScript::s_connects{0};
+std::atomic<int> TestDriverScript::s_prompts{0};
 std::atomic<int> TestDriverScript::s_disconnects{0};
 std::atomic<int> TestDriverScript::s_begins{0};
 std::atomic<int> TestDriverScript::s_commits{0};
@@ -117,6 +123,10 @@ void TestDriverScript::Reset()
     s_similarValues.clear();
     s_requiredSettings.clear();
     s_optionalSettings.clear();
+    s_updateSettings = nullptr;
+    s_canPrompt = false;
+    s_promptDialog = nullptr;
+    s_prompts = 0;
     s_connectError.reset();
     s_beginError.reset();
     s_commitError.reset();
@@ -155,6 +165,27 @@ void TestConnection::UpdateConnectionSettings(const Tavro::DSI::DSIConnSettingRe
     {
         VerifyOptionalSetting(Tavro::Support::tavro_wstring(key), in_settings, out_needed);
     }
+    if (TestDriverScript::s_updateSettings)
+    {
+        TestDriverScript::s_updateSettings(in_settings, out_needed);
+    }
+}
+
+bool TestConnection::CanPrompt(const Tavro::DSI::ConnectionSettingsRequest&)
+{
+    return TestDriverScript::s_canPrompt;
+}
+
+bool TestConnection::PromptDialog(Tavro::DSI::DSIConnSettingResponseMap& io_responseSettings,
+                                  Tavro::DSI::DSIConnSettingRequestMap& io_connectionSettings, void* in_parentWindow,
+                                  Tavro::DSI::PromptType in_promptType)
+{
+    ++TestDriverScript::s_prompts;
+    if (!TestDriverScript::s_promptDialog)
+    {
+        return DSIConnection::PromptDialog(io_responseSettings, io_connectionSettings, in_parentWindow, in_promptType);
+    }
+    return TestDriverScript::s_promptDialog(io_responseSettings, io_connectionSettings);
 }
 
 void TestConnection::Disconnect()

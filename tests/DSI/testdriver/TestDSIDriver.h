@@ -49,6 +49,16 @@ struct TestDriverScript
     // the request lacks them.
     static std::vector<std::wstring> s_requiredSettings;
     static std::vector<std::wstring> s_optionalSettings;
+    // Runs after those, for answers they cannot give (labels, allowed
+    // values, processed settings, refusals of given settings).
+    static std::function<void(const Tavro::DSI::DSIConnSettingRequestMap&, Tavro::DSI::DSIConnSettingResponseMap&)>
+        s_updateSettings;
+    // Whether the connection can show a dialog: a headless test host cannot
+    // (false, the default). The dialog itself, when a test gives one: it
+    // fills the settings (true) or is cancelled (false).
+    static std::atomic<bool> s_canPrompt;
+    static std::function<bool(Tavro::DSI::DSIConnSettingResponseMap&, Tavro::DSI::DSIConnSettingRequestMap&)>
+        s_promptDialog;
     // Raised (a copy) by Connect, BeginTransaction, Commit and Rollback when
     // set.
     static std::shared_ptr<Tavro::Support::ErrorException> s_connectError;
@@ -88,6 +98,7 @@ struct TestDriverScript
     static std::atomic<int> s_connectionsWithCredentials;
     // How often each was called.
     static std::atomic<int> s_connects;
+    static std::atomic<int> s_prompts;
     static std::atomic<int> s_disconnects;
     static std::atomic<int> s_begins;
     static std::atomic<int> s_commits;
@@ -103,11 +114,16 @@ public:
     explicit TestConnection(Tavro::DSI::IEnvironment* in_environment) : DSIConnection(in_environment) {}
 
     using DSIConnection::Connect;
+    using DSIConnection::PromptDialog;
     using DSIConnection::UpdateConnectionSettings;
     void Connect(const Tavro::DSI::DSIConnSettingRequestMap& in_settings) override;
     void UpdateConnectionSettings(const Tavro::DSI::DSIConnSettingRequestMap& in_settings,
                                   Tavro::DSI::DSIConnSettingResponseMap& out_needed) override;
     void Disconnect() override;
+    bool CanPrompt(const Tavro::DSI::ConnectionSettingsRequest& in_request) override;
+    bool PromptDialog(Tavro::DSI::DSIConnSettingResponseMap& io_responseSettings,
+                      Tavro::DSI::DSIConnSettingRequestMap& io_connectionSettings, void* in_parentWindow,
+                      Tavro::DSI::PromptType in_promptType) override;
     void BeginTransaction() override;
     void Commit() override;
     void Rollback() override;
