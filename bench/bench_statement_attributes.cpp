@@ -3,6 +3,11 @@
 // for an attribute the store holds and for one the DSI statement holds. The
 // reference is the plain form of such a store: a std::map lookup under a
 // std::mutex.
+//
+// The statement's entry frame around a state operation that does nothing
+// (SQLMoreResults of a new statement), trace and log off. Target: under
+// 100 ns and no allocation. The reference is the same virtual call under the
+// two recursive locks the frame takes, with nothing else around it.
 #include "DSI/IConnection.h"
 #include "ODBC/Connection.h"
 #include "ODBC/ConnectionState.h"
@@ -12,6 +17,8 @@
 #include "ODBC/StatementAttributes.h"
 #include "Support/AttributeData.h"
 
+#include "AllocationCounting.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlext.h>
 
@@ -20,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <vector>
 
 using namespace Tavro::ODBC;
 
@@ -41,10 +49,12 @@ struct StatementFixture
         connection->GetStateManager().NotifyConnected();
         void* statementHandle = nullptr;
         connection->GetCurrentState()->SQLAllocHandle(*connection, SQL_HANDLE_STMT, nullptr, &statementHandle);
-        m_attributes = driver->GetStatementHandleMap().MapStatementHandle(statementHandle)->GetAttributes();
+        m_statement = driver->GetStatementHandleMap().MapStatementHandle(statementHandle);
+        m_attributes = m_statement->GetAttributes();
     }
 
     void* m_environmentHandle = nullptr;
+    Statement* m_statement = nullptr;
     StatementAttributes* m_attributes = nullptr;
 };
 
@@ -78,7 +88,49 @@ void ReadFromLockedMap(benchmark::State& state)
     }
 }
 
+void CallThroughFrame(benchmark::State& state)
+{
+    Statement& statement = *Fixture().m_statement;
+    bool answered = true;
+    const FerrowTest::AllocationProbe allocations;
+    for (auto _ : state)
+    {
+        answered &= (SQL_NO_DATA == statement.SQLMoreResults());
+    }
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations.Count()), benchmark::Counter::kAvgIterations);
+    if (!answered)
+    {
+        state.SkipWithError("the statement did not answer SQL_NO_DATA");
+    }
+}
+
+struct Answer
+{
+    virtual ~Answer() = default;
+    virtual int16_t MoreResults() { return SQL_NO_DATA; }
+};
+
+void CallUnderTwoLocks(benchmark::State& state)
+{
+    std::recursive_mutex statementLock;
+    std::recursive_mutex cancelLock;
+    std::vector<Answer> answers(1);
+    Answer* answer = &answers[0];
+    for (auto _ : state)
+    {
+        std::lock_guard<std::recursive_mutex> outer(statementLock);
+        {
+            std::lock_guard<std::recursive_mutex> enter(cancelLock);
+        }
+        benchmark::DoNotOptimize(answer->MoreResults());
+        std::lock_guard<std::recursive_mutex> leave(cancelLock);
+    }
+}
+
 const bool s_registered = [] {
+    FerrowBench::RegisterWithReference("Statement_EntryFrame", CallThroughFrame,
+                                       "virtual call under two std::recursive_mutex", CallUnderTwoLocks);
     FerrowBench::RegisterWithReference(
         "StatementAttributes_GetAttribute_Held",
         [](benchmark::State& state) { ReadAttribute(state, SQL_ATTR_CURSOR_TYPE); }, "std::map under std::mutex",

@@ -299,6 +299,8 @@ bool Statement::IsOriginalImplicitAPD(AppDescriptor* in_descriptor) const
 
 void Statement::DropDescriptor(Descriptor* in_descriptor)
 {
+    // A fetch or execution using the descriptor ends before it is let go.
+    CriticalSectionLock lock(m_criticalSection);
     if (!in_descriptor->IsExplicit())
     {
         TAVROTHROW(ODBCInternalException(tavro_wstring(L"DropImplicitAppDesc")));

@@ -6,8 +6,11 @@
 #include "DSI/DSIRowCountResult.h"
 #include "DSI/IConnection.h"
 #include "ODBC/AppDescriptor.h"
+#include "ODBC/CatalogFunctionUtilities.h"
 #include "ODBC/Connection.h"
+#include "ODBC/ConnectionState.h"
 #include "ODBC/Driver.h"
+#include "ODBC/ExplicitAppDescriptor.h"
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ImplicitAppDescriptor.h"
@@ -38,6 +41,8 @@ using namespace Tavro::ODBC;
 using namespace Tavro::Support;
 using FerrowTest::AsValue;
 using FerrowTest::ConnectionTestBed;
+using FerrowTest::FakeLogger;
+using FerrowTest::ODBCTestEnvironment;
 using FerrowTest::OpenCursor;
 using FerrowTest::Records;
 using FerrowTest::ScriptedQueryManager;
@@ -553,6 +558,98 @@ TEST_F(StatementTest, TheEndOfATransactionClosesACursorByTheDataSourcesBehaviour
     EXPECT_EQ(SQL_ERROR, m_statement.EndTransaction(5, false));
     EXPECT_EQ(std::vector<std::string>{"HY000"}, Records(m_statement.GetDiagManager(), true));
     EXPECT_TRUE(m_statement.HasCursor());
+}
+
+TEST_F(StatementTest, AttributeAndFieldNamesAndTheEntranceGoToTheLog)
+{
+    FakeLogger& log = ODBCTestEnvironment::Log();
+    const LogLevel level = log.GetLogLevel();
+    log.SetLogLevel(LOG_TRACE);
+    const size_t from = log.Records().size();
+    uint64_t value = 0;
+    int64_t numeric = 0;
+    m_statement.SQLSetStmtAttrW(SQL_ATTR_SIMULATE_CURSOR, AsValue(SQL_SC_NON_UNIQUE), 0);
+    m_statement.SQLGetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr);
+    m_statement.SQLColAttributeW(1, SQL_DESC_COUNT, nullptr, 0, nullptr, &numeric);
+    m_statement.SQLColAttributeW(1, 19, nullptr, 0, nullptr, &numeric);
+    std::vector<unsigned char> text = ToWide("SELECT 1");
+    m_statement.SQLExecDirectW(text.data(), SQL_NTS);
+    log.SetLogLevel(level);
+
+    std::vector<std::string> named;
+    std::vector<std::string> entered;
+    for (size_t i = from; i < log.Records().size(); ++i)
+    {
+        const FakeLogger::Record& record = log.Records()[i];
+        if (0 != record.where.rfind("Tavro::ODBC|Statement|", 0))
+        {
+            continue;
+        }
+        if ("LogInfo" == record.operation)
+        {
+            named.push_back(record.text);
+        }
+        else if ("LogFunctionEntrance" == record.operation)
+        {
+            entered.push_back(record.where.substr(22));
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"Attribute: Unknown Attribute (10)", "Attribute: SQL_ATTR_QUERY_TIMEOUT (0)",
+                                        "FieldIdentifier: SQL_DESC_COUNT (1001)",
+                                        "FieldIdentifier: Unknown FieldIdentifier (19)"}),
+              named);
+    EXPECT_EQ((std::vector<std::string>{"SQLSetStmtAttrW", "SQLGetStmtAttrW", "SQLColAttributeW", "SQLColAttributeW",
+                                        "SQLExectDirectW"}),
+              entered);
+}
+
+TEST_F(StatementTest, CatalogArgumentsAreCheckedAgainstTheStatementsConnection)
+{
+    ConnectionTestBed::SetConnectionProperty(m_connection, Tavro::DSI::DSI_CONN_MAX_TABLE_NAME_LEN,
+                                             AttributeData::MakeNewUInt16AttributeData(4));
+    const std::vector<Variant> arguments = {Variant(), Variant(), Variant(W("ORDERS")), Variant()};
+    const FerrowTest::Raised tooLong = FerrowTest::Raises([&] {
+        CatalogFunctionUtilities::ValidateParametersForCatalogFunction(m_statement, CATALOG_FUNCTION_TABLES, arguments,
+                                                                       false);
+    });
+    EXPECT_EQ(DIAG_INVALID_STR_OR_BUFFER_LENGTH, tooLong.m_state);
+    EXPECT_EQ("TableNameTooLong", tooLong.m_key);
+
+    // A pattern counts what it stands for: "OR%" is two characters.
+    const std::vector<Variant> pattern = {Variant(), Variant(), Variant(W("OR%")), Variant()};
+    EXPECT_FALSE(FerrowTest::Raises([&] {
+                     CatalogFunctionUtilities::ValidateParametersForCatalogFunction(
+                         m_statement, CATALOG_FUNCTION_TABLES, pattern, false);
+                 }).m_raised);
+    EXPECT_EQ(static_cast<uint64_t>(SQL_CURSOR_FORWARD_ONLY), m_statement.GetStatementAttribute(SQL_ATTR_CURSOR_TYPE));
+}
+
+TEST_F(StatementTest, AnExplicitDescriptorInBothRolesIsListenedToUntilItIsDropped)
+{
+    void* handle = nullptr;
+    ASSERT_EQ(SQL_SUCCESS,
+              m_connection.GetCurrentState()->SQLAllocHandle(m_connection, SQL_HANDLE_DESC, nullptr, &handle));
+    auto* shared = static_cast<ExplicitAppDescriptor*>(Driver::GetDriver()->GetAppDescriptor(handle));
+    ASSERT_EQ(SQL_SUCCESS, m_statement.SQLSetStmtAttrW(SQL_ATTR_APP_ROW_DESC, handle, 0));
+    ASSERT_EQ(SQL_SUCCESS, m_statement.SQLSetStmtAttrW(SQL_ATTR_APP_PARAM_DESC, handle, 0));
+    EXPECT_TRUE(shared->HasListener(&m_statement));
+
+    // Given up as the ARD, it is still the APD.
+    m_statement.SetARDExplicitDescriptor(m_statement.GetImplicitARD());
+    EXPECT_TRUE(shared->HasListener(&m_statement));
+    m_statement.SetARDExplicitDescriptor(shared);
+
+    m_statement.DropDescriptor(shared);
+    EXPECT_EQ(m_statement.GetImplicitARD(), m_statement.GetARD());
+    EXPECT_EQ(m_statement.GetImplicitAPD(), m_statement.GetAPD());
+    EXPECT_FALSE(shared->HasListener(&m_statement));
+    uint64_t rowDescriptor = 0;
+    m_statement.SQLGetStmtAttrW(SQL_ATTR_APP_ROW_DESC, &rowDescriptor, 0, nullptr);
+    EXPECT_EQ(m_statement.GetImplicitARD()->GetHandle(), reinterpret_cast<void*>(rowDescriptor));
+
+    EXPECT_EQ("ExplAppDescNotFound", FerrowTest::Raises([&] { m_statement.DropDescriptor(shared); }).m_key);
+    EXPECT_EQ("DropImplicitAppDesc",
+              FerrowTest::Raises([&] { m_statement.DropDescriptor(m_statement.GetImplicitARD()); }).m_key);
 }
 
 } // namespace
