@@ -86,15 +86,17 @@ function(ferrow_test_in_env name exe filter)
   endif()
 endfunction()
 
-# ferrow_driver_library(NAME SOURCES... [LIBS libs...]): a shared library that
-# a driver manager loads. Only the ODBC functions of ODBC/CInterface/
-# exports.list that the library defines leave it (hidden visibility and a
-# version script generated from the list); symbols of the static layers it
-# links stay inside (--exclude-libs), and its calls bind to its own
-# definitions, never to the driver manager's functions of the same names
-# (-Bsymbolic). The exports must be among the SOURCES, not in an archive.
+# ferrow_driver_library(NAME SOURCES... EXPORTS archive [LIBS libs...]): a
+# shared library that a driver manager loads. Only the ODBC functions of
+# ODBC/CInterface/exports.list that the library defines leave it (hidden
+# visibility and a version script generated from the list); symbols of the
+# static layers it links stay inside (--exclude-libs), and its calls bind to
+# its own definitions, never to the driver manager's functions of the same
+# names (-Bsymbolic). The objects of the EXPORTS library (the ODBC layer,
+# which defines the exported functions) go in whole and as objects, not
+# through the archive, whose symbols would stay inside.
 function(ferrow_driver_library name)
-  cmake_parse_arguments(D "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(D "" "EXPORTS" "LIBS" ${ARGN})
   set(file_name "${CMAKE_SHARED_LIBRARY_PREFIX}${name}${CMAKE_SHARED_LIBRARY_SUFFIX}")
   # Driver managers take a library whose name looks like theirs for one.
   if(file_name MATCHES "odbc\\.(so|dylib|a)")
@@ -110,8 +112,9 @@ function(ferrow_driver_library name)
   file(CONFIGURE OUTPUT ${script_file} CONTENT "${script}" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.list)
 
-  add_library(${name} SHARED ${D_UNPARSED_ARGUMENTS})
-  target_link_libraries(${name} PRIVATE ${D_LIBS} ferrow_warnings)
+  add_library(${name} SHARED ${D_UNPARSED_ARGUMENTS} $<TARGET_OBJECTS:${D_EXPORTS}>)
+  get_target_property(exports_links ${D_EXPORTS} LINK_LIBRARIES)
+  target_link_libraries(${name} PRIVATE ${exports_links} ${D_LIBS} ferrow_warnings)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                         LINK_DEPENDS ${script_file})
   target_link_options(${name} PRIVATE -Wl,--version-script=${script_file} -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)

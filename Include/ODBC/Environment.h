@@ -65,6 +65,10 @@ public:
     // The connections allocated on the environment, in allocation order; the
     // environment owns them.
     size_t NumAssociatedConnections();
+    /// Whether a statement of one of its connections holds a task: freeing
+    /// the environment would delete it under a pool thread that may still
+    /// run it.
+    bool HasConnectionWithStatementTask();
     void AddConnection(Connection* in_connection);
     /// Removes the connection from the list and deletes it; one not in the
     /// list is left alone.

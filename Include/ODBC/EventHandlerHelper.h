@@ -32,7 +32,8 @@ public:
     EventHandlerHelper(const EventHandlerHelper&) = delete;
     EventHandlerHelper& operator=(const EventHandlerHelper&) = delete;
 
-    /// Each requires the DSI object (a null one ends the process).
+    /// Each requires the DSI object (a null one ends the process). A handler
+    /// that throws is logged and traced, never passed on.
     void StartEnvironmentFunction(DSI::IEnvironment* in_environment);
     void StartConnectionFunction(DSI::IConnection* in_connection);
     void StartStatementFunction(DSI::IStatement* in_statement);

@@ -10,6 +10,12 @@
 #include <cstdint>
 
 namespace Tavro {
+namespace Support {
+class CriticalSection;
+} // namespace Support
+} // namespace Tavro
+
+namespace Tavro {
 namespace ODBC {
 namespace LibraryState {
 
@@ -48,8 +54,16 @@ bool HaveStaticDestructorsRun() noexcept;
 
 /// The exit handler: only marks the library destroyed, frees nothing.
 /// Registered once per load, whatever the number of times the library
-/// becomes ready.
-void RegisterMarkDriverDestroyedOnce() noexcept;
+/// becomes ready. False when it is not registered (a registration that
+/// failed is tried again by the next call).
+bool RegisterMarkDriverDestroyedOnce() noexcept;
+
+/// The entry layer's lock: allocation and release of environment and
+/// connection handles hold it, and with it every change of the state and
+/// the creation and destruction of the driver. Recursive. It outlives the
+/// flag of static destruction, so a call refused by that flag never meets
+/// a destroyed lock.
+Support::CriticalSection& GetEntryLock() noexcept;
 
 /// True when the call may go on. Otherwise out_result holds what the export
 /// returns, and unless the call was a silent clean-up one line

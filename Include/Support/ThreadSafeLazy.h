@@ -60,6 +60,10 @@ public:
 
     bool HasInstance() const { return nullptr != m_instance.load(); }
 
+    /// The instance, or null when there is none; never creates one. One read,
+    /// so an instance taken meanwhile gives null rather than an abort.
+    T* GetExistingInstance() const { return m_instance.load(); }
+
 protected:
     // Empties the holder and hands the instance, which must exist, to the
     // caller; the next GetInstance creates a new one.

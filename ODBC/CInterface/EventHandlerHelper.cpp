@@ -49,11 +49,22 @@ void EventHandlerHelper::StartStatementFunction(DSI::IStatement* in_statement)
 
 void EventHandlerHelper::Start(Support::ThreadEventID in_event, void* in_object)
 {
-    if (nullptr != m_handler)
+    // The end event goes out whatever the handler did with the start: a
+    // handler that throws changes nothing of the call.
+    m_isStarted = true;
+    if (nullptr == m_handler)
+    {
+        return;
+    }
+    try
     {
         m_handler(in_event, in_object);
     }
-    m_isStarted = true;
+    catch (...)
+    {
+        Support::Impl::LogAndSwallowCurrentException(TaskReporting::GetDriverLog(), "Tavro::ODBC", "EventHandlerHelper",
+                                                      "Start", __FILE__, __LINE__);
+    }
 }
 
 } // namespace ODBC

@@ -1,10 +1,12 @@
 #include "ODBC/LibraryState.h"
 
+#include "Support/CriticalSection.h"
 #include "Tools/trace.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace Tavro {
 namespace ODBC {
@@ -16,6 +18,9 @@ namespace {
 std::atomic<int32_t> s_driverState{NOT_INITIALIZED};
 std::atomic<bool> s_fakeCleanupDuringStaticDestruction{false};
 std::atomic<bool> s_staticDestructorsHaveRun{false};
+
+// Built before the object below, so destroyed after it.
+Support::CriticalSection s_criticalSection;
 
 // Its destructor runs when static destruction reaches this unit: from then
 // on no call may create a driver, whose singletons are being torn down.
@@ -67,13 +72,24 @@ bool HaveStaticDestructorsRun() noexcept
     return s_staticDestructorsHaveRun.load();
 }
 
-void RegisterMarkDriverDestroyedOnce() noexcept
+bool RegisterMarkDriverDestroyedOnce() noexcept
 {
     // Registering at every time the library becomes ready would grow the
     // exit handlers without bound in a program that allocates and frees its
     // environment in a loop.
-    static const bool s_isRegistered = RegisterMarkDriverDestroyed();
-    static_cast<void>(s_isRegistered);
+    static std::mutex s_registrationLock;
+    static bool s_isRegistered = false;
+    std::lock_guard<std::mutex> lock(s_registrationLock);
+    if (!s_isRegistered)
+    {
+        s_isRegistered = RegisterMarkDriverDestroyed();
+    }
+    return s_isRegistered;
+}
+
+Support::CriticalSection& GetEntryLock() noexcept
+{
+    return s_criticalSection;
 }
 
 bool PassGate(GateKind in_kind, const char* in_function, const char* in_file, int in_line,

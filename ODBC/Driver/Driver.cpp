@@ -135,7 +135,7 @@ Driver* Driver::GetDriverUnchecked()
 
 Driver* Driver::GetExistingDriver()
 {
-    return s_driverSingleton.HasInstance() ? s_driverSingleton.GetInstanceUnlocked() : nullptr;
+    return s_driverSingleton.GetExistingInstance();
 }
 
 AutoPtr<Driver> Driver::TakeDriver()

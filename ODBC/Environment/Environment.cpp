@@ -194,6 +194,13 @@ size_t Environment::NumAssociatedConnections()
     return m_connections.size();
 }
 
+bool Environment::HasConnectionWithStatementTask()
+{
+    CriticalSectionLock lock(m_callLock);
+    return std::any_of(m_connections.begin(), m_connections.end(),
+                       [](Connection* in_connection) { return in_connection->HasStatementWithTask(); });
+}
+
 void Environment::AddConnection(Connection* in_connection)
 {
     CriticalSectionLock lock(m_callLock);

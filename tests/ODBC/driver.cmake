@@ -9,3 +9,13 @@ ferrow_test(odbc_driver_tests THREADS
 target_include_directories(odbc_driver_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
 target_compile_definitions(odbc_driver_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+# SQLAllocHandle and SQLFreeHandle through the exported functions: the
+# library state is process-wide, so CTest runs each test in a process of its
+# own.
+ferrow_test(odbc_handle_exports_tests THREADS
+  ${CMAKE_CURRENT_LIST_DIR}/driver_testing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/handle_exports_test.cpp
+  LIBS ODBC dsi_test_driver)
+target_include_directories(odbc_handle_exports_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+target_compile_definitions(odbc_handle_exports_tests PRIVATE
+  FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")

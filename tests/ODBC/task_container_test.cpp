@@ -408,12 +408,9 @@ TEST(EventHandlerHelperTest, NoEndEventWithoutAStartAndAThrowingHandlerIsContain
     {
         EventHandlerHelper helper(SQL_API_SQLTABLES, [](ThreadEventID in_event, void*) {
             seen.push_back(in_event);
-            if (THREAD_EVENT_FUNCTION_END == in_event)
-            {
-                throw std::runtime_error("handler failed");
-            }
+            throw std::runtime_error("handler failed");
         });
-        helper.StartConnectionFunction(object.GetDSIConnection());
+        EXPECT_NO_THROW(helper.StartConnectionFunction(object.GetDSIConnection()));
     }
     EXPECT_EQ((std::vector<ThreadEventID>{THREAD_EVENT_CONNECTION_FUNCTION_START, THREAD_EVENT_FUNCTION_END}), seen);
 }

@@ -1,0 +1,14 @@
+# The test driver library loaded by the real unixODBC driver manager, which
+# the program links as applications do.
+find_path(FERROW_ODBC_INCLUDE_DIR sql.h)
+find_library(FERROW_UNIXODBC_LIBRARY NAMES libodbc.so.2 odbc)
+if(FERROW_UNIXODBC_LIBRARY)
+  ferrow_test(odbc_driver_manager_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_test.cpp
+    LIBS ${FERROW_UNIXODBC_LIBRARY})
+  target_include_directories(odbc_driver_manager_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common
+                             ${FERROW_ODBC_INCLUDE_DIR})
+  target_compile_definitions(odbc_driver_manager_tests PRIVATE
+    FERROW_TEST_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbctest>"
+    FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+  add_dependencies(odbc_driver_manager_tests ferrowodbctest)
+endif()
