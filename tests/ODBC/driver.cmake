@@ -19,3 +19,12 @@ ferrow_test(odbc_handle_exports_tests THREADS
 target_include_directories(odbc_handle_exports_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
 target_compile_definitions(odbc_handle_exports_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+# The diagnostic exports, ANSI and wide, on handles made through the exported
+# functions.
+ferrow_test(odbc_diag_exports_tests
+  ${CMAKE_CURRENT_LIST_DIR}/driver_testing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/diag_exports_test.cpp
+  LIBS ODBC dsi_test_driver)
+target_include_directories(odbc_diag_exports_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+target_compile_definitions(odbc_diag_exports_tests PRIVATE
+  FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
