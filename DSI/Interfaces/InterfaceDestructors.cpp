@@ -4,7 +4,10 @@
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/ILikeMatcher.h"
+#include "DSI/IParameterManager.h"
+#include "DSI/IParameterModifier.h"
 #include "DSI/IParameterSet.h"
+#include "DSI/IParameterSource.h"
 #include "DSI/IParameterSetIter.h"
 #include "DSI/IParameterSetStatusSet.h"
 #include "DSI/IResults.h"
@@ -18,7 +21,15 @@ IColumns::~IColumns() = default;
 
 ILikeMatcher::~ILikeMatcher() = default;
 
+IParameterManager::~IParameterManager() = default;
+
+IParameterMetadata::~IParameterMetadata() = default;
+
+IParameterModifier::~IParameterModifier() = default;
+
 IParameterSet::~IParameterSet() = default;
+
+IParameterSource::~IParameterSource() = default;
 
 IParameterSetIter::~IParameterSetIter() = default;
 

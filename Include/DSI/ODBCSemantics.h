@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSI/DSIMetadataTableID.h"
+#include "DSI/DSIParameterType.h"
 #include "Support/ConnectionSettingParser.h"
 #include "Support/tavro_wstring.h"
 
@@ -19,8 +20,6 @@ class IConnection;
 class IQueryExecutor;
 class IStatement;
 
-// The direction of a bound parameter; the ODBC layer names the values.
-enum DSIParameterType : int32_t;
 
 // The hooks by which a driver bends a few behaviours of the ODBC layer
 // without changing it. The ODBC layer asks the driver for one object at

@@ -1,7 +1,7 @@
 // An application descriptor the application allocated on a connection: the
 // connection owns it, any statement of that connection may use it as its ARD
-// or APD, and those statements listen for it being freed. It has a lock of
-// its own, since several statements may share it.
+// or APD, and those statements listen for its end. It has a lock of its own,
+// since several statements may use it.
 #pragma once
 
 #include "ODBC/AppDescriptor.h"
@@ -12,16 +12,21 @@
 namespace Tavro {
 namespace ODBC {
 
+class IDescriptorListener;
+
 class ExplicitAppDescriptor : public AppDescriptor
 {
 public:
     ExplicitAppDescriptor(void* in_handle, Support::SharedPtr<Support::IMessageSource> in_messageSource,
                           Support::ILogger* in_log, Connection* in_connection);
 
+    /// Tells every statement still using it, each detaching under its own
+    /// lock, then waits for a call on the descriptor itself to end.
+    ~ExplicitAppDescriptor() override;
+
     bool IsExplicit() const override { return true; }
 
-    /// One entry per listener: registering twice keeps one, removing an
-    /// absent one does nothing.
+    /// A listener is kept once however often it registers.
     void RegisterListener(IDescriptorListener* in_listener) override;
     void UnregisterListener(IDescriptorListener* in_listener) override;
 
@@ -29,7 +34,8 @@ public:
     bool HasListener(IDescriptorListener* in_listener) const;
 
 private:
-    // Constructed after the base, which only keeps a reference to it.
+    // Declared before use by the base only through a reference, which the
+    // base does not touch while it is built or destroyed.
     mutable Support::CriticalSection m_ownLock;
     std::set<IDescriptorListener*> m_listeners;
 };

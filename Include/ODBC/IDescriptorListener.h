@@ -1,5 +1,5 @@
-// Told when an application frees a descriptor it allocated, so that a
-// statement using it as its ARD or APD can go back to its own.
+// What a statement hears from an explicit descriptor it uses: the descriptor
+// is going away, so the statement falls back to its own implicit one.
 #pragma once
 
 namespace Tavro {
@@ -12,7 +12,7 @@ class IDescriptorListener
 public:
     virtual ~IDescriptorListener() = default;
 
-    /// The descriptor is about to be deleted.
+    /// Called while the descriptor is being freed, without its lock held.
     virtual void DropDescriptor(Descriptor* in_descriptor) = 0;
 };
 

@@ -1,5 +1,6 @@
-// The ARD or APD a statement makes for itself: it shares the statement's
-// lock and lives as long as the statement.
+// The ARD and APD a statement makes for itself: they share the statement's
+// lock, so descriptor calls on them exclude the statement's own calls, and
+// they live and die with the statement.
 #pragma once
 
 #include "ODBC/AppDescriptor.h"
@@ -12,15 +13,10 @@ class Statement;
 class ImplicitAppDescriptor : public AppDescriptor
 {
 public:
-    /// in_isRowDescriptor: the ARD, whose record 0 is the bookmark column;
-    /// false for the APD.
+    /// The ARD has the bookmark flag (record 0 is the bookmark column), the
+    /// APD not.
     ImplicitAppDescriptor(void* in_handle, Support::SharedPtr<Support::IMessageSource> in_messageSource,
-                          Support::ILogger* in_log, bool in_isRowDescriptor, Statement* in_statement);
-
-    bool IsRowDescriptor() const { return m_isRowDescriptor; }
-
-private:
-    bool m_isRowDescriptor;
+                          Support::ILogger* in_log, bool in_hasBookmark, Statement* in_statement);
 };
 
 } // namespace ODBC

@@ -30,6 +30,34 @@ public:
     ParameterSets(const ParameterSets& in_other);
     ParameterSets& operator=(const ParameterSets& in_other);
 
+    /// Walks the rows the data store sees, chunk by chunk. Not positioned at
+    /// first (on no row), unless made with the position flag, which moves to
+    /// the first row at once.
+    class Iterator
+    {
+    public:
+        Iterator(const ParameterSets& in_sets, bool in_position);
+
+        /// Moves to the next row; false, and no longer positioned, after the
+        /// last one. out_row is the 1-based application row.
+        bool GetNextParameterSet(uint64_t& out_row);
+
+        /// Whether the iterator is on a row.
+        bool IsPositioned() const;
+
+        /// The 1-based application row it is on; 0 when not positioned.
+        uint64_t GetCurrentRow() const;
+
+        /// Rows the data store sees, fixed at construction.
+        uint64_t GetCount() const { return m_count; }
+
+    private:
+        const std::vector<ParamSetChunk>* m_chunks;
+        uint64_t m_count;
+        size_t m_currentChunk;
+        uint64_t m_position;
+    };
+
     /// Rebuilds the chunks and counts.
     void CreateChunks(uint64_t in_arraySize, const uint16_t* in_operations, bool in_hasParameters);
 

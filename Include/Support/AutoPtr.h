@@ -196,6 +196,23 @@ public:
         return object;
     }
 
+    // Frees the element at the index and owns in_object in its place; an
+    // index beyond the vector is an internal error (in_object is freed).
+    void Reset(size_t in_index, T* in_object)
+    {
+        if (in_index >= m_elements.size())
+        {
+            Deallocator::Free(in_object);
+            TAVRO_ASSERT(in_index < m_elements.size());
+        }
+        T* old = m_elements[in_index];
+        m_elements[in_index] = in_object;
+        if (old)
+        {
+            Deallocator::Free(old);
+        }
+    }
+
     size_t size() const { return m_elements.size(); }
     bool empty() const { return m_elements.empty(); }
     void reserve(size_t in_count) { m_elements.reserve(in_count); }

@@ -471,20 +471,8 @@ void StatementAttributes::GetDescHeaderAttr(int32_t in_attribute, void* out_buff
         descriptor->GetHeaderField(field, out_buffer, out_stringLength);
         return;
     }
-    // Integer fields are narrower in some descriptors (the bind type is an
-    // SQLINTEGER) than the attribute (an SQLULEN): widen, so that the
-    // application's whole value is written.
     uint64_t wide = 0;
-    if (SQL_DESC_BIND_TYPE == field)
-    {
-        int32_t narrow = 0;
-        descriptor->GetHeaderField(field, &narrow, nullptr);
-        wide = static_cast<uint64_t>(static_cast<uint32_t>(narrow));
-    }
-    else
-    {
-        descriptor->GetHeaderField(field, &wide, nullptr);
-    }
+    descriptor->GetHeaderField(field, &wide, nullptr);
     Attributes::ExtractAttrData(nullptr, *AttributeData::MakeNewUIntNativeAttributeData(wide), 0, out_buffer,
                                 out_stringLength);
 }
@@ -497,12 +485,6 @@ void StatementAttributes::SetDescHeaderAttr(int32_t in_attribute, void* in_value
     if (!isInteger)
     {
         descriptor->SetHeaderField(field, in_value);
-    }
-    else if (SQL_DESC_BIND_TYPE == field)
-    {
-        // The descriptor's bind type is an SQLINTEGER: the low 32 bits.
-        int32_t copy = Support::VoidPtrConverter::GetInt32FromVoidPtr(in_value);
-        descriptor->SetHeaderField(field, &copy);
     }
     else
     {

@@ -7,10 +7,9 @@ namespace ODBC {
 
 ImplicitAppDescriptor::ImplicitAppDescriptor(void* in_handle,
                                              Support::SharedPtr<Support::IMessageSource> in_messageSource,
-                                             Support::ILogger* in_log, bool in_isRowDescriptor, Statement* in_statement)
+                                             Support::ILogger* in_log, bool in_hasBookmark, Statement* in_statement)
     : AppDescriptor(in_handle, in_messageSource, in_log, in_statement->GetCriticalSection(),
-                    in_statement->GetParentConnection()),
-      m_isRowDescriptor(in_isRowDescriptor)
+                    in_statement->GetParentConnection(), in_hasBookmark)
 {
 }
 

@@ -126,5 +126,44 @@ int64_t ParameterSets::MapDSIIParameterSetToApplicationParameterSet(int64_t in_d
     return static_cast<int64_t>(rowNumber);
 }
 
+ParameterSets::Iterator::Iterator(const ParameterSets& in_sets, bool in_position)
+    : m_chunks(&in_sets.m_chunks), m_count(in_sets.GetNumParameterSets()), m_currentChunk(0), m_position(0)
+{
+    if (in_position)
+    {
+        uint64_t unused = 0;
+        const bool moved = GetNextParameterSet(unused);
+        TAVRO_ASSERT(moved);
+    }
+}
+
+bool ParameterSets::Iterator::GetNextParameterSet(uint64_t& out_row)
+{
+    const std::vector<ParamSetChunk>& chunks = *m_chunks;
+    while ((m_currentChunk < chunks.size()) && (m_position >= chunks[m_currentChunk].Length))
+    {
+        ++m_currentChunk;
+        m_position = 0;
+    }
+    if (m_currentChunk >= chunks.size())
+    {
+        m_position = 0;
+        return false;
+    }
+    ++m_position;
+    out_row = chunks[m_currentChunk].StartOffset + m_position;
+    return true;
+}
+
+bool ParameterSets::Iterator::IsPositioned() const
+{
+    return (m_currentChunk < m_chunks->size()) && (0 != m_position);
+}
+
+uint64_t ParameterSets::Iterator::GetCurrentRow() const
+{
+    return IsPositioned() ? (*m_chunks)[m_currentChunk].StartOffset + m_position : 0;
+}
+
 } // namespace ODBC
 } // namespace Tavro

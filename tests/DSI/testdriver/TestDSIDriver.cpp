@@ -115,8 +115,11 @@ void FailIfScripted(TestDriverScript::DriverStep in_step)
 
 } // namespace
 
+std::atomic<bool> TestDriverScript::s_lengthUnknown(false);
+
 void TestDriverScript::Reset()
 {
+    s_lengthUnknown = false;
     s_driverProperties.clear();
     s_driverLog = nullptr;
     s_unsupportedValues.clear();
@@ -315,10 +318,24 @@ TestDSIDriver::~TestDSIDriver()
     --s_liveDrivers;
 }
 
+namespace {
+
+// The default semantics, but lengths can be scripted unknown.
+class TestSemantics : public Tavro::DSI::ODBCSemantics
+{
+public:
+    bool IsLengthKnown(const Tavro::Support::SqlTypeMetadata& in_metadata) override
+    {
+        return !TestDriverScript::s_lengthUnknown && ODBCSemantics::IsLengthKnown(in_metadata);
+    }
+};
+
+} // namespace
+
 AutoPtr<Tavro::DSI::ODBCSemantics> TestDSIDriver::CreateODBCSemantics()
 {
     FailIfScripted(TestDriverScript::SEMANTICS_STEP);
-    return DSIDriver::CreateODBCSemantics();
+    return AutoPtr<Tavro::DSI::ODBCSemantics>(new TestSemantics());
 }
 
 AutoPtr<Tavro::DSI::IEnvironment> TestDSIDriver::CreateEnvironment()

@@ -103,6 +103,8 @@ struct TestDriverScript
     static std::atomic<int> s_begins;
     static std::atomic<int> s_commits;
     static std::atomic<int> s_rollbacks;
+    // The driver's semantics answer that no type's length is known.
+    static std::atomic<bool> s_lengthUnknown;
 
     static void Reset();
 };
