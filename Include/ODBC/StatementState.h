@@ -24,6 +24,8 @@ class IResult;
 
 namespace ODBC {
 
+class AppDescriptor;
+class ImplParamDescriptor;
 class Statement;
 class StatementState;
 
@@ -141,6 +143,11 @@ public:
                                                     const std::vector<Support::Variant>& in_arguments) = 0;
 
 protected:
+    /// The size fields of a bound parameter's IPD record, by the class of its
+    /// SQL type.
+    void SetParameterSize(AppDescriptor& io_apd, ImplParamDescriptor& io_ipd, uint16_t in_number, int16_t in_ioType,
+                          int16_t in_parameterType, uint64_t in_columnSize, int16_t in_decimalDigits);
+
     explicit StatementState(Statement* in_statement);
 
     static TransitionResult Stay(int16_t in_returnCode);

@@ -315,22 +315,8 @@ void Connection::DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor)
         }
         SwapOut(m_explicitAppDescriptors, found);
     }
-    // Statements that use it go back to their own descriptors rather than
-    // keep a pointer to a freed one.
-    {
-        CriticalSectionLock lock(m_statementsLock);
-        for (Statement* statement : m_statements)
-        {
-            if (statement->GetARD() == in_descriptor)
-            {
-                statement->SetARDExplicitDescriptor(statement->GetImplicitARD());
-            }
-            if (statement->GetAPD() == in_descriptor)
-            {
-                statement->SetAPDExplicitDescriptor(statement->GetImplicitAPD());
-            }
-        }
-    }
+    // Deleting tells the statements that use it, each of which goes back to
+    // its own descriptor under its own lock.
     delete in_descriptor;
 }
 

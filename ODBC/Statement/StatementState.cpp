@@ -1,5 +1,16 @@
 #include "ODBC/StatementState.h"
 
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlCDataTypeUtilities.h"
+#include "DSI/ODBCSemantics.h"
+#include "DSI/IConnection.h"
+#include "ODBC/Driver.h"
+#include "ODBC/AppDescriptorRecord.h"
+#include "ODBC/ImplParamDescriptorRecord.h"
+#include "ODBC/ImplParamDescriptor.h"
 #include "DSI/DSIExceptionUtilities.h"
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
@@ -38,12 +49,64 @@ namespace Tavro {
 namespace ODBC {
 
 using Support::AutoPtr;
+using Support::CriticalSectionLock;
 using Support::ErrorException;
 using Support::tavro_wstring;
 
 namespace {
 
 const char* const STATE_CLASS = "StatementState";
+
+[[noreturn]] void RaiseBindError(Support::DiagState in_state, const wchar_t* in_key)
+{
+    TAVROTHROW(ErrorException(in_state, Support::ODBC_ERROR, tavro_wstring(in_key)));
+}
+
+/// The largest precision a descriptor record holds.
+constexpr uint64_t MAX_PRECISION = 32767;
+
+bool IsIntervalWithSeconds(int16_t in_sqlType)
+{
+    return (SQL_INTERVAL_SECOND == in_sqlType) || (SQL_INTERVAL_DAY_TO_SECOND == in_sqlType) ||
+           (SQL_INTERVAL_HOUR_TO_SECOND == in_sqlType) || (SQL_INTERVAL_MINUTE_TO_SECOND == in_sqlType);
+}
+
+/// The checks of SQLBindParameter's arguments, before any record changes.
+void CheckParameterBinding(DSI::IConnection& in_connection, int16_t in_ioType, int16_t in_valueType,
+                           int16_t in_parameterType, uint64_t in_columnSize, const void* in_value,
+                           int64_t in_bufferLength)
+{
+    const Support::TypeConversionInfo& types = *in_connection.GetTypeConversionInfo();
+    if (!types.IsSupportedCType(in_valueType))
+    {
+        RaiseBindError(Support::DIAG_INVALID_APP_BUFFER_TYPE, L"SqlCTypeNotSupported");
+    }
+    if (!types.IsSupportedSQLType(in_parameterType))
+    {
+        RaiseBindError(Support::DIAG_INVALID_SQL_DATA_TYPE, L"SqlTypeNotSupported");
+    }
+    if (!types.CanConvertCToSql(in_valueType, in_parameterType))
+    {
+        RaiseBindError(Support::DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, L"DataConvNotSupported");
+    }
+    if ((SQL_PARAM_OUTPUT == in_ioType) && (nullptr == in_value) &&
+        ((SQL_C_CHAR == in_valueType) || (SQL_C_BINARY == in_valueType)) && (in_bufferLength > 0))
+    {
+        RaiseBindError(Support::DIAG_INVALID_NULL_PTR, L"InvalidArgumentValue");
+    }
+    // A numeric parameter's column size becomes its precision: one that does
+    // not fit would be cut to another number.
+    const Support::SqlDataTypeUtilities& utilities = *in_connection.GetSqlDataTypeUtilities();
+    const bool sizeIsPrecision =
+        !utilities.IsCharacterOrBinaryType(in_parameterType) &&
+        (utilities.IsExactNumericType(in_parameterType) ||
+         (!utilities.IsIntegerType(in_parameterType) && utilities.IsApproximateNumericType(in_parameterType)));
+    if (sizeIsPrecision && (in_columnSize > MAX_PRECISION))
+    {
+        RaiseBindError(Support::DIAG_INVALID_PRECISION_OR_SCALE, L"InvalidPrecisionValue");
+    }
+}
+
 
 } // namespace
 
@@ -199,18 +262,148 @@ bool StatementState::HasCursor() const
     return false;
 }
 
-void StatementState::SQLBindCol(uint16_t, int16_t, void*, int64_t, int64_t*)
+void StatementState::SQLBindCol(uint16_t in_column, int16_t in_targetType, void* in_target, int64_t in_bufferLength,
+                                int64_t* in_indicator)
 {
     LogEntry(STATE_CLASS, "SQLBindCol");
-    // Column binding arrives with the application descriptor's records.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    if (0 == in_column)
+    {
+        TAVROTHROW(ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
+                                  tavro_wstring(L"BookmarkColumnNotSupported")));
+    }
+    Connection& connection = *m_statement->GetParentConnection();
+    // Unbinding does not look at the type.
+    if ((nullptr != in_target) &&
+        !connection.GetDSIConnection()->GetTypeConversionInfo()->IsSupportedCType(in_targetType))
+    {
+        TAVROTHROW(ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
+                                  tavro_wstring(L"SqlCTypeNotSupported")));
+    }
+    AppDescriptor* ard = m_statement->GetARD();
+    try
+    {
+        const Support::AttributeData* maxColumns = connection.GetInfo(SQL_MAX_COLUMNS_IN_SELECT);
+        const uint16_t limit = (nullptr == maxColumns) ? 0 : maxColumns->GetUInt16Value();
+        if ((0 != limit) && (in_column > limit))
+        {
+            TAVROTHROW(ErrorException(Support::DIAG_INVALID_DSCPTR_INDEX, Support::ODBC_ERROR,
+                                      tavro_wstring(L"InvalidDescIndex")));
+        }
+        if (nullptr != in_target)
+        {
+            // One length/indicator buffer serves as both.
+            ard->SqlBindCol(in_column, in_targetType, in_bufferLength, in_target, in_indicator, in_indicator);
+        }
+        else
+        {
+            ard->DropRecord(in_column);
+        }
+    }
+    catch (...)
+    {
+        // A failed bind never leaves a half-bound column.
+        LogCurrentException(STATE_CLASS, "SQLBindCol");
+        ard->DropRecord(in_column);
+        throw;
+    }
 }
 
-void StatementState::SQLBindParameter(uint16_t, int16_t, int16_t, int16_t, uint64_t, int16_t, void*, int64_t, int64_t*)
+void StatementState::SQLBindParameter(uint16_t in_number, int16_t in_ioType, int16_t in_valueType,
+                                      int16_t in_parameterType, uint64_t in_columnSize, int16_t in_decimalDigits,
+                                      void* in_value, int64_t in_bufferLength, int64_t* in_indicator)
 {
     LogEntry(STATE_CLASS, "SQLBindParameter");
-    // Parameter binding arrives with the parameter descriptors' records.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
+    TAVRO_ASSERT(semantics);
+    DSI::IStatement& dsiStatement = *m_statement->GetDSIStatement();
+    semantics->SqlBindParameterPreHook(dsiStatement, in_number, in_ioType, in_valueType, in_parameterType,
+                                       in_columnSize, in_decimalDigits, in_value, in_bufferLength, in_indicator);
+    DSI::IConnection& connection = *m_statement->GetParentConnection()->GetDSIConnection();
+    CheckParameterBinding(connection, in_ioType, in_valueType, in_parameterType, in_columnSize, in_value,
+                          in_bufferLength);
+
+    AppDescriptor& apd = *m_statement->GetAPD();
+    ImplParamDescriptor& ipd = *m_statement->GetIPD();
+    CriticalSectionLock apdLock(apd.GetCriticalSection());
+    CriticalSectionLock ipdLock(ipd.GetCriticalSection());
+    const int16_t apdCount = apd.GetHeader().GetCount();
+    const int16_t ipdCount = ipd.GetHeader().GetCount();
+    try
+    {
+        apd.SetField(in_number, SQL_DESC_OCTET_LENGTH_PTR, in_indicator, SQL_IS_POINTER);
+        apd.SetField(in_number, SQL_DESC_INDICATOR_PTR, in_indicator, SQL_IS_POINTER);
+        int16_t valueType = in_valueType;
+        apd.SetField(in_number, SQL_DESC_CONCISE_TYPE, &valueType, SQL_IS_SMALLINT);
+        int64_t bufferLength = in_bufferLength;
+        apd.SetField(in_number, SQL_DESC_OCTET_LENGTH, &bufferLength, SQL_IS_INTEGER);
+        int16_t parameterType = in_parameterType;
+        ipd.SetField(in_number, SQL_DESC_CONCISE_TYPE, &parameterType, SQL_IS_SMALLINT);
+        int16_t ioType = in_ioType;
+        ipd.SetField(in_number, SQL_DESC_PARAMETER_TYPE, &ioType, SQL_IS_SMALLINT);
+        SetParameterSize(apd, ipd, in_number, in_ioType, in_parameterType, in_columnSize, in_decimalDigits);
+        apd.SetField(in_number, SQL_DESC_DATA_PTR, in_value, SQL_IS_POINTER);
+        ImplParamDescriptorRecord& ipdRecord = *ipd.GetExistingRecord(in_number);
+        semantics->SqlBindParameterPostHook(
+            dsiStatement, in_number, static_cast<DSI::DSIParameterType>(ipdRecord.GetParameterType()), in_valueType,
+            in_parameterType, in_columnSize, in_decimalDigits, nullptr == in_value, in_bufferLength,
+            *ipdRecord.GetMetadata(), *apd.GetBoundRecord(in_number)->GetMetadata());
+    }
+    catch (...)
+    {
+        // Records this call made go again; fields set on existing ones stay.
+        LogCurrentException(STATE_CLASS, "SQLBindParameter");
+        if (apd.GetHeader().GetCount() != apdCount)
+        {
+            apd.DropRecord(in_number);
+        }
+        if (ipd.GetHeader().GetCount() != ipdCount)
+        {
+            ipd.DropRecord(in_number);
+        }
+        throw;
+    }
+}
+
+void StatementState::SetParameterSize(AppDescriptor& io_apd, ImplParamDescriptor& io_ipd, uint16_t in_number,
+                                      int16_t in_ioType, int16_t in_parameterType, uint64_t in_columnSize,
+                                      int16_t in_decimalDigits)
+{
+    const Support::SqlDataTypeUtilities& utilities =
+        *m_statement->GetParentConnection()->GetDSIConnection()->GetSqlDataTypeUtilities();
+    if (utilities.IsCharacterOrBinaryType(in_parameterType))
+    {
+        uint64_t length = in_columnSize;
+        io_ipd.SetField(in_number, SQL_DESC_LENGTH, &length, SQL_IS_UINTEGER);
+    }
+    else if (utilities.IsExactNumericType(in_parameterType))
+    {
+        int16_t precision = static_cast<int16_t>(in_columnSize);
+        io_ipd.SetField(in_number, SQL_DESC_PRECISION, &precision, SQL_IS_SMALLINT);
+        int16_t scale = in_decimalDigits;
+        io_ipd.SetField(in_number, SQL_DESC_SCALE, &scale, SQL_IS_SMALLINT);
+    }
+    else if (utilities.IsIntegerType(in_parameterType))
+    {
+        bool isUnsigned = false;
+        if ((SQL_PARAM_INPUT == in_ioType) &&
+            m_statement->GetParentConnection()->GetDSIConnection()->GetSqlCDataTypeUtilities()->ChangeSignedness(
+                *io_apd.GetBoundRecord(in_number)->GetMetadata(), *io_ipd.GetExistingRecord(in_number)->GetMetadata(),
+                isUnsigned))
+        {
+            int16_t flag = isUnsigned ? 1 : 0;
+            io_ipd.SetField(in_number, SQL_DESC_UNSIGNED, &flag, SQL_IS_SMALLINT);
+        }
+    }
+    else if (utilities.IsApproximateNumericType(in_parameterType))
+    {
+        int16_t precision = static_cast<int16_t>(in_columnSize);
+        io_ipd.SetField(in_number, SQL_DESC_PRECISION, &precision, SQL_IS_SMALLINT);
+    }
+    else if (utilities.IsTimeType(in_parameterType) || IsIntervalWithSeconds(in_parameterType))
+    {
+        int16_t precision = in_decimalDigits;
+        io_ipd.SetField(in_number, SQL_DESC_PRECISION, &precision, SQL_IS_SMALLINT);
+    }
 }
 
 AutoPtr<StatementState> StatementState::SQLCancel()

@@ -12,6 +12,7 @@
 #include "ODBC/ExplicitAppDescriptor.h"
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/ImplRowDescriptor.h"
+#include "ODBC/ImplicitAppDescriptor.h"
 #include "ODBC/Statement.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ComponentId.h"

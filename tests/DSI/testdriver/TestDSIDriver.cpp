@@ -116,10 +116,12 @@ void FailIfScripted(TestDriverScript::DriverStep in_step)
 } // namespace
 
 std::atomic<bool> TestDriverScript::s_lengthUnknown(false);
+std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_bindParameterError;
 
 void TestDriverScript::Reset()
 {
     s_lengthUnknown = false;
+    s_bindParameterError.reset();
     s_driverProperties.clear();
     s_driverLog = nullptr;
     s_unsupportedValues.clear();
@@ -327,6 +329,13 @@ public:
     bool IsLengthKnown(const Tavro::Support::SqlTypeMetadata& in_metadata) override
     {
         return !TestDriverScript::s_lengthUnknown && ODBCSemantics::IsLengthKnown(in_metadata);
+    }
+
+    void SqlBindParameterPostHook(Tavro::DSI::IStatement&, uint16_t, Tavro::DSI::DSIParameterType, int16_t, int16_t,
+                                  uint64_t, int16_t, bool, int64_t, Tavro::Support::SqlTypeMetadata&,
+                                  Tavro::Support::SqlCTypeMetadata&) override
+    {
+        RaiseIfScripted(TestDriverScript::s_bindParameterError);
     }
 };
 

@@ -105,6 +105,8 @@ struct TestDriverScript
     static std::atomic<int> s_rollbacks;
     // The driver's semantics answer that no type's length is known.
     static std::atomic<bool> s_lengthUnknown;
+    // Raised (a copy) by the semantics' hook after SQLBindParameter when set.
+    static std::shared_ptr<Tavro::Support::ErrorException> s_bindParameterError;
 
     static void Reset();
 };
