@@ -498,9 +498,19 @@ void StatementState::SQLNumParams(int16_t* out_count)
 void StatementState::SQLNumResultCols(int16_t* out_count)
 {
     LogEntry(STATE_CLASS, "SQLNumResultCols");
-    if (nullptr != out_count)
+    if (nullptr == out_count)
+    {
+        return;
+    }
+    try
     {
         m_statement->GetIRD()->GetHeaderField(SQL_DESC_COUNT, out_count, nullptr);
+    }
+    catch (NoDataException&)
+    {
+        // A result without columns: the row descriptor says "no data", the
+        // application is owed a count of zero.
+        *out_count = 0;
     }
 }
 

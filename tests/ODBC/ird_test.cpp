@@ -3,6 +3,7 @@
 // columns under ODBC 2 and 3 and with 2- and 4-byte wide characters, names,
 // lengths the driver does not know, and the writes it refuses.
 #include "DSI/IConnection.h"
+#include "ODBC/StatementState2.h"
 #include "TestColumns.h"
 #include "TestDSIDriver.h"
 
@@ -51,6 +52,18 @@ class Odbc2IrdTest : public IrdTest
 protected:
     Odbc2IrdTest() : IrdTest(2) {}
 };
+
+TEST_F(IrdTest, AResultWithoutColumnsCountsZeroColumns)
+{
+    m_statement.GetIRD()->PopulateRecords(nullptr);
+    StatementState2 prepared(&m_statement);
+    int16_t count = -1;
+    prepared.SQLNumResultCols(&count);
+    EXPECT_EQ(0, count);
+    Populate({Column(SQL_INTEGER), Column(SQL_VARCHAR, 10)});
+    prepared.SQLNumResultCols(&count);
+    EXPECT_EQ(2, count);
+}
 
 TEST_F(IrdTest, TheCountNeedsAPopulatedDescriptor)
 {
