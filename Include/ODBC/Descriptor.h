@@ -10,6 +10,8 @@
 
 #include "ODBC/DescriptorHeader.h"
 #include "ODBC/DiagManager.h"
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSectionLock.h"
 #include "Support/IMessageSource.h"
 #include "Support/SharedObject.h"
 
@@ -134,6 +136,30 @@ public:
 protected:
     /// The listener descriptor reads post their warnings to.
     DiagManager* GetWarningListener() const { return &m_diagManager; }
+
+    /// Drops one record of a descriptor whose records are made on demand;
+    /// dropping the highest lowers the count past any unset records below it.
+    template <class TRecord>
+    void DropRecordOf(Support::AutoVector<TRecord>& io_records, uint16_t in_record)
+    {
+        Support::CriticalSectionLock lock(GetCriticalSection());
+        if (!DynamicHasRecord(in_record))
+        {
+            return;
+        }
+        io_records.Reset(in_record, nullptr);
+        if (in_record != GetHeader().GetCount())
+        {
+            return;
+        }
+        io_records.DeleteResize(in_record, nullptr);
+        uint16_t highest = static_cast<uint16_t>(io_records.size() - 1);
+        while ((highest > 0) && (nullptr == io_records[highest]))
+        {
+            --highest;
+        }
+        GetHeader().SetCount(static_cast<int16_t>(highest));
+    }
 
 private:
     template <class Operation>

@@ -234,23 +234,7 @@ void AppDescriptor::SetDescField(uint16_t in_record, int16_t in_field, void* in_
 
 void AppDescriptor::DropRecord(uint16_t in_record)
 {
-    CriticalSectionLock lock(GetCriticalSection());
-    if (!DynamicHasRecord(in_record))
-    {
-        return;
-    }
-    m_records.Reset(in_record, nullptr);
-    if (in_record != GetHeader().GetCount())
-    {
-        return;
-    }
-    m_records.DeleteResize(in_record, nullptr);
-    uint16_t highest = static_cast<uint16_t>(m_records.size() - 1);
-    while ((highest > 0) && (nullptr == m_records[highest]))
-    {
-        --highest;
-    }
-    GetHeader().SetCount(static_cast<int16_t>(highest));
+    DropRecordOf(m_records, in_record);
 }
 
 void AppDescriptor::SqlBindCol(uint16_t in_column, int16_t in_cType, int64_t in_bufferLength, void* in_data,

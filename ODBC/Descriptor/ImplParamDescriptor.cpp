@@ -381,23 +381,7 @@ void ImplParamDescriptor::CopyDesc(const Descriptor* in_source)
 
 void ImplParamDescriptor::DropRecord(uint16_t in_record)
 {
-    CriticalSectionLock lock(GetCriticalSection());
-    if (!DynamicHasRecord(in_record))
-    {
-        return;
-    }
-    m_records.Reset(in_record, nullptr);
-    if (in_record != GetHeader().GetCount())
-    {
-        return;
-    }
-    m_records.DeleteResize(in_record, nullptr);
-    uint16_t highest = static_cast<uint16_t>(m_records.size() - 1);
-    while ((highest > 0) && (nullptr == m_records[highest]))
-    {
-        --highest;
-    }
-    GetHeader().SetCount(static_cast<int16_t>(highest));
+    DropRecordOf(m_records, in_record);
 }
 
 void ImplParamDescriptor::DropRecords()
