@@ -193,6 +193,11 @@ protected:
     /// Loads the IRD with the columns of the result (none for null).
     void PopulateIRD(DSI::IResult* in_result);
 
+    /// SQLMoreResults' step through the query manager: null when no result
+    /// follows (the diagnostics told), else the next result, already in the
+    /// IRD and the diagnostics.
+    DSI::IResult* MoveToNextResult();
+
     /// The connection's cursor behaviour for the completion type
     /// (SQL_CURSOR_COMMIT_BEHAVIOR or SQL_CURSOR_ROLLBACK_BEHAVIOR); any other
     /// completion type HY000 "InvalidTransType".

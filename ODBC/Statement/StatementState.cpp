@@ -226,6 +226,28 @@ void StatementState::PopulateIRD(DSI::IResult*)
     DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
 }
 
+DSI::IResult* StatementState::MoveToNextResult()
+{
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    if (nullptr == queryManager)
+    {
+        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidQueryMgr")));
+    }
+    if (!queryManager->MoveToNextResult())
+    {
+        m_statement->GetDiagManager().OnNoResult();
+        return nullptr;
+    }
+    DSI::IResult* result = queryManager->GetCurrentResult();
+    if (nullptr == result)
+    {
+        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidStmtResultType")));
+    }
+    PopulateIRD(result);
+    m_statement->GetDiagManager().OnNewResult(*result);
+    return result;
+}
+
 uint16_t StatementState::GetCursorBehaviour(int16_t in_completionType) const
 {
     uint16_t infoType = 0;

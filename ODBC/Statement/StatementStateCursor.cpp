@@ -238,26 +238,14 @@ TransitionResult StatementStateCursor::SQLMoreResults()
     {
         return Stay(SQL_ERROR);
     }
-    QueryManager* queryManager = m_statement->GetQueryManager();
-    if (nullptr == queryManager)
+    DSI::IResult* result = MoveToNextResult();
+    if (nullptr == result)
     {
-        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidQueryMgr")));
-    }
-    if (!queryManager->MoveToNextResult())
-    {
-        m_statement->GetDiagManager().OnNoResult();
         return MoveTo(m_statement->GetPreparedBySQLPrepare()
                           ? static_cast<StatementState*>(new StatementState3(m_statement))
                           : new StatementState1(m_statement),
                       SQL_NO_DATA);
     }
-    DSI::IResult* result = queryManager->GetCurrentResult();
-    if (nullptr == result)
-    {
-        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidStmtResultType")));
-    }
-    PopulateIRD(result);
-    m_statement->GetDiagManager().OnNewResult(*result);
     switch (result->GetResultType())
     {
     case DSI::RESULT_SET:

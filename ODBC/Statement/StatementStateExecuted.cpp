@@ -110,27 +110,15 @@ TransitionResult StatementStateExecuted::SQLMoreResults()
     {
         return Stay(SQL_ERROR);
     }
-    QueryManager* queryManager = m_statement->GetQueryManager();
-    if (nullptr == queryManager)
+    DSI::IResult* result = MoveToNextResult();
+    if (nullptr == result)
     {
-        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidQueryMgr")));
-    }
-    if (!queryManager->MoveToNextResult())
-    {
-        m_statement->GetDiagManager().OnNoResult();
         return MoveTo(m_statement->GetPreparedBySQLPrepare()
                           ? static_cast<StatementState*>(new StatementState2(m_statement))
                           : new StatementState1(m_statement),
                       SQL_NO_DATA);
     }
-    DSI::IResult* result = queryManager->GetCurrentResult();
-    if (nullptr == result)
-    {
-        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidStmtResultType")));
-    }
-    PopulateIRD(result);
     const DSI::DSIResultType type = result->GetResultType();
-    m_statement->GetDiagManager().OnNewResult(*result);
     if (DSI::RESULT_SET == type)
     {
         return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
