@@ -24,6 +24,7 @@ namespace Tavro {
 namespace ODBC {
 
 class Connection;
+class Descriptor;
 class Environment;
 class Statement;
 
@@ -32,6 +33,8 @@ class Statement;
 void StartFunctionEvent(EventHandlerHelper& io_events, Environment& in_environment);
 void StartFunctionEvent(EventHandlerHelper& io_events, Connection& in_connection);
 void StartFunctionEvent(EventHandlerHelper& io_events, Statement& in_statement);
+/// A descriptor's calls are its parent connection's.
+void StartFunctionEvent(EventHandlerHelper& io_events, Descriptor& in_descriptor);
 
 /// Runs in_call(TObject&) for the object behind the handle and returns its
 /// result; in_check(TObject&) runs first, before the start event, and
@@ -60,6 +63,14 @@ SQLRETURN DirectCall(const char* in_functionName, uint16_t in_functionId, void* 
     {
         return EntryReporting::ReportCurrentException<TObject>(in_handle, in_functionName, in_outOfMemory);
     }
+}
+
+/// What some exports write for a handle they do not know: 0 into each
+/// output that is given.
+template <class... T>
+void ClearOutputs(T*... out_values)
+{
+    ((nullptr != out_values ? static_cast<void>(*out_values = 0) : static_cast<void>(0)), ...);
 }
 
 template <class TObject, class Call>

@@ -1,6 +1,7 @@
 #include "ODBC/DirectCall.h"
 
 #include "ODBC/Connection.h"
+#include "ODBC/Descriptor.h"
 #include "ODBC/Environment.h"
 #include "ODBC/Statement.h"
 
@@ -20,6 +21,11 @@ void StartFunctionEvent(EventHandlerHelper& io_events, Connection& in_connection
 void StartFunctionEvent(EventHandlerHelper& io_events, Statement& in_statement)
 {
     io_events.StartStatementFunction(in_statement.GetDSIStatement());
+}
+
+void StartFunctionEvent(EventHandlerHelper& io_events, Descriptor& in_descriptor)
+{
+    StartFunctionEvent(io_events, *in_descriptor.GetParentConnection());
 }
 
 } // namespace ODBC

@@ -13,7 +13,7 @@
 #include "Support/AttributeData.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/tavro_wstring.h"
-#include "driver_testing.h"
+#include "export_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,9 @@
 #include <vector>
 
 using namespace Tavro::ODBC;
-using FerrowTest::DriverTest;
-using Tavro::Support::AttributeData;
+using FerrowTest::ExportsTest;
+using FerrowTest::ScopedAppEncoding;
+using FerrowTest::Utf8;
 using Tavro::Support::ENC_LATIN1;
 using Tavro::Support::ENC_UTF_8;
 using Tavro::Support::EncodingType;
@@ -35,27 +36,6 @@ using Tavro::Support::tavro_wstring;
 namespace {
 
 const char FILL = '#';
-
-tavro_wstring Utf8(const std::string& in_text)
-{
-    return tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), ENC_UTF_8);
-}
-
-class ScopedAppEncoding
-{
-public:
-    explicit ScopedAppEncoding(EncodingType in_encoding) : m_previous(tavro_wstring::s_appCharEncoding.load())
-    {
-        tavro_wstring::s_appCharEncoding.store(in_encoding);
-    }
-    ~ScopedAppEncoding() { tavro_wstring::s_appCharEncoding.store(m_previous); }
-
-    ScopedAppEncoding(const ScopedAppEncoding&) = delete;
-    ScopedAppEncoding& operator=(const ScopedAppEncoding&) = delete;
-
-private:
-    EncodingType m_previous;
-};
 
 // A task that never runs: an asynchronous call started and not collected.
 class PendingTask : public IODBCTask
@@ -70,47 +50,10 @@ public:
     }
 };
 
-class AttributeExportsTest : public DriverTest
+class AttributeExportsTest : public ExportsTest
 {
 protected:
-    void SetUp() override
-    {
-        DriverTest::SetUp();
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
-        ASSERT_EQ(SQL_SUCCESS,
-                  SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
-        Connection* connection = ObjectHandles<Connection>::Map(m_connection);
-        connection->GetDSIConnection()->Connect(Tavro::DSI::DSIConnSettingRequestMap());
-        connection->GetStateManager().NotifyConnected();
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, m_connection));
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, m_environment));
-        DriverTest::TearDown();
-    }
-
-    void SetCatalog(const std::string& in_utf8)
-    {
-        ObjectHandles<Connection>::Map(m_connection)
-            ->GetDSIConnection()
-            ->SetProperty(Tavro::DSI::DSI_CONN_CURRENT_CATALOG,
-                          AttributeData::MakeNewWStringAttributeData(Utf8(in_utf8)));
-    }
-
-    template <class TObject>
-    std::vector<std::string> RecordsOf(SQLHANDLE in_handle)
-    {
-        return Records(ObjectHandles<TObject>::Map(in_handle)->GetDiagManager());
-    }
-
-    SQLHANDLE m_environment = nullptr;
-    SQLHANDLE m_connection = nullptr;
-    SQLHANDLE m_statement = nullptr;
+    void SetCatalog(const std::string& in_utf8) { SetConnectionText(Tavro::DSI::DSI_CONN_CURRENT_CATALOG, in_utf8); }
 };
 
 TEST_F(AttributeExportsTest, TheCurrentCatalogComesBackInTheApplicationEncodingCutAtAByte)

@@ -2,6 +2,7 @@
 
 #include "ODBC/Driver.h"
 #include "Support/AutoPtr.h"
+#include "Support/EncodingInfo.h"
 #include "Support/tavro_wstring.h"
 #include "TestDSIDriver.h"
 
@@ -46,8 +47,12 @@ void DriverTest::TearDown()
 
 void DriverTest::UseSettings(const std::string& in_extraLines)
 {
+    // The driver manager's wide encoding: "UTF-16" unless FERROW_TEST_WIDE
+    // names another, as in the fixture of the layer's other tests.
+    const char* wide = std::getenv("FERROW_TEST_WIDE");
     std::ofstream(*m_directory / "tavro.ini", std::ios::trunc)
-        << "[Driver]\nDriverManagerEncoding=UTF-16\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n"
+        << "[Driver]\nDriverManagerEncoding=" << ((nullptr != wide) ? wide : "UTF-16")
+        << "\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n"
         << in_extraLines;
 }
 
@@ -92,21 +97,21 @@ std::vector<std::string> DriverTest::Records(Tavro::ODBC::DiagManager& in_diagno
     std::vector<std::string> records;
     SQLLEN count = 0;
     in_diagnostics.SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr);
+    // Wide text in the driver manager's encoding, 2- or 4-byte units.
+    const Tavro::Support::EncodingType wide = Tavro::Support::tavro_wstring::s_driverManagerEncoding.load();
+    const int32_t unit = Tavro::Support::EncodingInfo::GetNumBytesInCodeUnit(wide);
+    const auto utf8 = [&](const std::vector<char>& in_text, int32_t in_units) {
+        return Tavro::Support::tavro_wstring(in_text.data(), in_units * unit, wide).GetAsUTF8();
+    };
     for (int16_t number = 1; number <= count; ++number)
     {
-        char16_t state[6] = {};
-        char16_t text[512] = {};
+        std::vector<char> state(static_cast<size_t>(6 * unit), 0);
+        std::vector<char> text(static_cast<size_t>(512 * unit), 0);
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        in_diagnostics.SQLGetDiagRecW(number, state, &native, text, 512, &length);
-        const auto utf8 = [](const char16_t* in_text, size_t in_units) {
-            return Tavro::Support::tavro_wstring(reinterpret_cast<const char*>(in_text),
-                                                 static_cast<int32_t>(in_units * 2), Tavro::Support::ENC_UTF_16LE)
-                .GetAsUTF8();
-        };
+        in_diagnostics.SQLGetDiagRecW(number, state.data(), &native, text.data(), 512, &length);
         static const std::regex vendorPrefix("\\[Tavro\\]\\[ODBC\\] \\([0-9]+\\) ");
-        records.push_back(utf8(state, 5) + " " +
-                          std::regex_replace(utf8(text, static_cast<size_t>(length)), vendorPrefix, ""));
+        records.push_back(utf8(state, 5) + " " + std::regex_replace(utf8(text, length), vendorPrefix, ""));
     }
     return records;
 }
