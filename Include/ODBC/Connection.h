@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tavro {
@@ -199,8 +200,9 @@ public:
     void SetStatementExecutionMode(bool in_isAsync);
     bool GetStatementExecutionMode() const { return m_statementAsyncMode; }
 
-    /// Checks the name against the maximum length and the names of the other
-    /// statements, then gives it to the statement.
+    /// Checks the name against the maximum length and the names the other
+    /// statements were given, then gives it to the statement. Takes no lock
+    /// of the statement list, so it may run under the statement's own lock.
     void SetCursorNameForStatement(const Support::tavro_wstring& in_name, Statement* in_statement);
 
     // Counters of child statements with a task installed and in a need-data
@@ -236,6 +238,7 @@ private:
     /// What every connect call does once its state operation returned.
     void FinishConnectCall(int16_t in_result, bool in_isBrowse, bool in_setsLocale);
     void DeleteStatementObject(Statement* in_statement);
+    void ForgetCursorName(const Statement* in_statement);
     void DeleteChildrenForDestruction();
     void ClearPendingCancel();
 
@@ -256,6 +259,13 @@ private:
     Support::CriticalSection m_infoLock;
     Support::CriticalSection m_statementsLock;
     std::vector<Statement*> m_statements;
+    // The names applications gave their statements' cursors, kept apart from
+    // the statement list: a name is set while its statement's lock is held,
+    // and the list's lock is taken before statement locks elsewhere (ending
+    // transactions, closing cursors). Default names are not listed: their
+    // reserved prefix is refused for application names.
+    Support::CriticalSection m_cursorNamesLock;
+    std::vector<std::pair<const Statement*, Support::tavro_wstring>> m_cursorNames;
     Support::AutoValueMap<uint16_t, Support::AttributeData> m_infoValues;
     std::string m_locale;
     uint64_t m_defaultQueryTimeout;

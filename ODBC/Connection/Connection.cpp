@@ -74,7 +74,7 @@ typename std::vector<T*>::iterator FindOnce(std::vector<T*>& in_list, T* in_item
 /// Removes the entry without keeping the order: the last entry takes its
 /// place.
 template <class T>
-void SwapOut(std::vector<T*>& io_list, typename std::vector<T*>::iterator in_position)
+void SwapOut(std::vector<T>& io_list, typename std::vector<T>::iterator in_position)
 {
     TAVRO_ASSERT(!io_list.empty());
     std::iter_swap(in_position, io_list.end() - 1);
@@ -217,6 +217,7 @@ void Connection::DeleteStatementObject(Statement* in_statement)
 {
     // The statement releases its handle and its descriptors' handles itself,
     // whichever way it is deleted.
+    ForgetCursorName(in_statement);
     delete in_statement;
 }
 
@@ -480,16 +481,40 @@ void Connection::SetCursorNameForStatement(const tavro_wstring& in_name, Stateme
         TAVROTHROW(ErrorException(Support::DIAG_INVALID_CURSOR_NAME, Support::ODBC_ERROR,
                                   tavro_wstring(L"CursorNameTooLong")));
     }
-    CriticalSectionLock lock(m_statementsLock);
-    for (Statement* statement : m_statements)
+    CriticalSectionLock lock(m_cursorNamesLock);
+    auto own = m_cursorNames.end();
+    for (auto entry = m_cursorNames.begin(); entry != m_cursorNames.end(); ++entry)
     {
-        if ((statement != in_statement) && (statement->GetCursorName() == in_name))
+        if (entry->first == in_statement)
+        {
+            own = entry;
+        }
+        else if (entry->second == in_name)
         {
             TAVROTHROW(ErrorException(Support::DIAG_DUPLICATE_CURSOR_NAME, Support::ODBC_ERROR,
                                       tavro_wstring(L"DuplicateCursorName")));
         }
     }
     in_statement->SetCursorName(in_name);
+    if (m_cursorNames.end() == own)
+    {
+        m_cursorNames.emplace_back(in_statement, in_name);
+    }
+    else
+    {
+        own->second = in_name;
+    }
+}
+
+void Connection::ForgetCursorName(const Statement* in_statement)
+{
+    CriticalSectionLock lock(m_cursorNamesLock);
+    const auto found = std::find_if(m_cursorNames.begin(), m_cursorNames.end(),
+                                    [&](const auto& in_entry) { return in_entry.first == in_statement; });
+    if (m_cursorNames.end() != found)
+    {
+        SwapOut(m_cursorNames, found);
+    }
 }
 
 void Connection::OnChildStatementStartAsync()
