@@ -81,6 +81,10 @@ public:
     /// The statement lock, which its own four descriptors share.
     Support::CriticalSection& GetCriticalSection() { return m_criticalSection; }
 
+    /// The cancel lock: SQLCancel holds it while it reaches the query
+    /// manager, so whatever SQLCancel reads is replaced only under it.
+    Support::CriticalSection& GetCancelCriticalSection() { return m_cancelCriticalSection; }
+
     // Descriptors: the implicit four, and the application descriptors in use
     // (the implicit ones or explicit ones of the connection; never null).
     ImplParamDescriptor* GetIPD() const { return m_IPD.Get(); }

@@ -1,7 +1,10 @@
 #include "TestDSIDriver.h"
 
+#include "TestDataEngine.h"
+
 #include "DSI/DSIDriverFactory.h"
 #include "DSI/DSIExceptionUtilities.h"
+#include "DSI/IQueryExecutor.h"
 #include "DSI/ODBCSemantics.h"
 #include "Support/AttributeData.h"
 #include "Support/DiagState.h"
@@ -117,11 +120,13 @@ void FailIfScripted(TestDriverScript::DriverStep in_step)
 
 std::atomic<bool> TestDriverScript::s_lengthUnknown(false);
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_bindParameterError;
+std::function<AutoPtr<Tavro::DSI::IQueryExecutor>(const TestPrepareCall&)> TestDriverScript::s_prepare;
 
 void TestDriverScript::Reset()
 {
     s_lengthUnknown = false;
     s_bindParameterError.reset();
+    s_prepare = nullptr;
     s_driverProperties.clear();
     s_driverLog = nullptr;
     s_unsupportedValues.clear();
@@ -252,7 +257,7 @@ AutoPtr<Tavro::DSI::IStatement> TestConnection::CreateStatement()
 
 AutoPtr<Tavro::DSI::IDataEngine> TestStatement::CreateDataEngine()
 {
-    Tavro::DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    return AutoPtr<Tavro::DSI::IDataEngine>(new TestDataEngine(this));
 }
 
 AutoPtr<Tavro::DSI::IConnection> TestEnvironment::CreateConnection()

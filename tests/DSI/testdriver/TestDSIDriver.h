@@ -28,7 +28,24 @@
 #include <utility>
 #include <vector>
 
+namespace Tavro {
+namespace DSI {
+class IQueryExecutor;
+} // namespace DSI
+} // namespace Tavro
+
 namespace FerrowTest {
+
+// What a data engine was asked to prepare.
+struct TestPrepareCall
+{
+    Tavro::DSI::IConnection& m_connection;
+    const Tavro::Support::tavro_wstring& m_sqlText;
+    // The executor is to describe its own parameters.
+    bool m_describeParameters;
+    // SetDirectExecute came first.
+    bool m_isDirectExecute;
+};
 
 // What the test driver and its objects answer. A test sets what it needs
 // before the objects are used (threads it starts see it) and calls Reset at
@@ -107,6 +124,9 @@ struct TestDriverScript
     static std::atomic<bool> s_lengthUnknown;
     // Raised (a copy) by the semantics' hook after SQLBindParameter when set.
     static std::shared_ptr<Tavro::Support::ErrorException> s_bindParameterError;
+    // What a statement's data engine prepares a text into (none: preparing
+    // is not supported).
+    static std::function<Tavro::Support::AutoPtr<Tavro::DSI::IQueryExecutor>(const TestPrepareCall&)> s_prepare;
 
     static void Reset();
 };
@@ -153,7 +173,7 @@ private:
     TestBulkConverterFactory m_bulkConverterFactory;
 };
 
-// A statement with the DSI defaults; it has no data engine yet.
+// A statement with the DSI defaults and the test data engine.
 class TestStatement : public Tavro::DSI::DSIStatement
 {
 public:
