@@ -24,6 +24,12 @@ public:
     /// (SQL_STILL_EXECUTING until then), both read under the task's own lock.
     /// Virtual because the collecting call may be the other form's class.
     virtual bool IsCompleted(int16_t& out_returnCode) const = 0;
+
+    /// SQLCancel arrived while the task waits for a pool thread: its run
+    /// will not do the work but fail with HY008. Once the work has begun the
+    /// statement's own cancel reaches it instead, so this changes nothing.
+    /// Called under the object's lock.
+    virtual void CancelBeforeStart() {}
 };
 
 } // namespace ODBC

@@ -43,7 +43,8 @@ public:
     ~ODBCTask() override = default;
 
     /// Sends the start event, runs the work and stores its code; a failure
-    /// becomes the object's one record and SQL_ERROR. Either way the
+    /// becomes the object's one record and SQL_ERROR, and so does a cancel
+    /// that arrived before the run began (HY008, no work done). Either way the
     /// completion flag is set before the end event goes out, and nothing of
     /// the task is touched after it is set. Never throws.
     void Run() override
@@ -51,11 +52,15 @@ public:
         EventHandlerHelper events(GetODBCFunctionID(), TaskReporting::GetEventHandler());
         try
         {
-            TTask& task = static_cast<TTask&>(*this);
-            task.SendStartEvent(events);
-            const int16_t returnCode = task.RunWork();
-            Complete(returnCode);
-            return;
+            if (Begin())
+            {
+                TTask& task = static_cast<TTask&>(*this);
+                task.SendStartEvent(events);
+                const int16_t returnCode = task.RunWork();
+                Complete(returnCode);
+                return;
+            }
+            LogError(Support::DIAG_OPER_CANCELED, Support::tavro_wstring(L"OperationCanceled"));
         }
         catch (...)
         {
@@ -73,6 +78,15 @@ public:
         return m_isCompleted;
     }
 
+    void CancelBeforeStart() override
+    {
+        Support::CriticalSectionLock lock(m_criticalSection);
+        if (!m_hasBegun)
+        {
+            m_isCanceledBeforeStart = true;
+        }
+    }
+
     /// Logs the error and makes it the object's only record; never throws.
     void LogErrorException(Support::ErrorException& in_exception)
     {
@@ -87,7 +101,11 @@ public:
 
 protected:
     explicit ODBCTask(TObject& in_handleObject)
-        : m_handleObject(in_handleObject), m_returnCode(SQL_STILL_EXECUTING), m_isCompleted(false)
+        : m_handleObject(in_handleObject),
+          m_returnCode(SQL_STILL_EXECUTING),
+          m_isCompleted(false),
+          m_hasBegun(false),
+          m_isCanceledBeforeStart(false)
     {
     }
 
@@ -97,6 +115,14 @@ protected:
     TObject& m_handleObject;
 
 private:
+    /// Whether the work may begin: not when SQLCancel came first.
+    bool Begin()
+    {
+        Support::CriticalSectionLock lock(m_criticalSection);
+        m_hasBegun = true;
+        return !m_isCanceledBeforeStart;
+    }
+
     void Complete(int16_t in_returnCode)
     {
         Support::CriticalSectionLock lock(m_criticalSection);
@@ -107,6 +133,8 @@ private:
     mutable Support::CriticalSection m_criticalSection;
     int16_t m_returnCode;
     bool m_isCompleted;
+    bool m_hasBegun;
+    bool m_isCanceledBeforeStart;
 };
 
 } // namespace ODBC

@@ -1,0 +1,29 @@
+// The whole body of an export of the task route: the library gate under the
+// export's name, the floating-point guard, then the dispatch of task class T
+// with the arguments packed in their TaskParameters.
+#pragma once
+
+#include "ODBC/DoTask.h"
+#include "ODBC/FPExceptionDisabler.h"
+#include "ODBC/LibraryState.h"
+
+#include <sql.h>
+
+namespace Tavro {
+namespace ODBC {
+
+template <class T>
+SQLRETURN TaskRoute(const char* in_functionName, void* in_handle, typename T::TaskParameters in_parameters,
+                    LibraryState::GateKind in_gate = LibraryState::GateKind::ORDINARY)
+{
+    SQLRETURN refused = SQL_ERROR;
+    if (!LibraryState::PassGate(in_gate, in_functionName, __FILE__, __LINE__, refused))
+    {
+        return refused;
+    }
+    FPExceptionDisabler floatingPointGuard;
+    return DoTask<T>(in_functionName, in_handle, in_parameters);
+}
+
+} // namespace ODBC
+} // namespace Tavro
