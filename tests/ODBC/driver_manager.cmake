@@ -11,4 +11,13 @@ if(FERROW_UNIXODBC_LIBRARY)
     FERROW_TEST_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbctest>"
     FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
   add_dependencies(odbc_driver_manager_tests ferrowodbctest)
+
+  ferrow_test(odbc_driver_manager_calls_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_calls_test.cpp
+    LIBS ${FERROW_UNIXODBC_LIBRARY})
+  target_include_directories(odbc_driver_manager_calls_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common
+                             ${FERROW_ODBC_INCLUDE_DIR})
+  target_compile_definitions(odbc_driver_manager_calls_tests PRIVATE
+    FERROW_TEST_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbctest>"
+    FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+  add_dependencies(odbc_driver_manager_calls_tests ferrowodbctest)
 endif()
