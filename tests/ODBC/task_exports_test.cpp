@@ -11,6 +11,7 @@
 #include "ODBC/Connection.h"
 #include "ODBC/ConnectionState.h"
 #include "ODBC/IODBCTask.h"
+#include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ObjectHandles.h"
 #include "ODBC/Statement.h"
 #include "ODBC/StatementTextTasks.h"
@@ -19,6 +20,7 @@
 #include "Support/Variant.h"
 #include "Support/tavro_wstring.h"
 #include "driver_testing.h"
+#include "statement_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -494,6 +496,39 @@ TEST_F(TaskExportsTest, SynchronousOnlyFunctionsIgnoreTheAsynchronousSwitch)
     std::u16string text = u"SELECT 8";
     EXPECT_NE(SQL_STILL_EXECUTING, SQLPrepareW(m_statement, W(text), SQL_NTS));
     EXPECT_EQ(nullptr, TheStatement().GetTask());
+}
+
+// An open cursor over one integer column: the count comes back through the
+// task route; the 8-bit description exports refuse a negative buffer length
+// for a text output before the statement is asked (HY090), and pass
+// everything else on to it.
+TEST_F(TaskExportsTest, DescriptionsOfAnOpenCursorRouteThroughTheAnsiChecks)
+{
+    FerrowTest::OpenCursor(TheStatement());
+    // As an execution describes its result.
+    TheStatement().GetIRD()->PopulateRecords(TheStatement().GetQueryManager()->GetCurrentResult()->GetSelectColumns());
+    SQLSMALLINT count = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &count)) << testing::PrintToString(StatementRecords());
+    EXPECT_EQ(1, count);
+
+    SQLCHAR name[8] = {0};
+    SQLLEN numeric = 0;
+    const auto firstState = [&] {
+        const std::vector<std::string> records = StatementRecords();
+        return records.empty() ? std::string() : records[0].substr(0, 5);
+    };
+    EXPECT_EQ(SQL_ERROR, SQLDescribeCol(m_statement, 1, name, -1, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ("HY090", firstState());
+    SQLDescribeCol(m_statement, 1, nullptr, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE("HY090", firstState());
+    EXPECT_EQ(SQL_ERROR, SQLColAttribute(m_statement, 1, SQL_DESC_NAME, name, -1, nullptr, nullptr));
+    EXPECT_EQ("HY090", firstState());
+    SQLColAttribute(m_statement, 1, SQL_DESC_TYPE, nullptr, -1, nullptr, &numeric);
+    EXPECT_NE("HY090", firstState());
+
+    SQLLEN rows = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &rows));
+    EXPECT_EQ(SQL_SUCCESS, SQLCloseCursor(m_statement));
 }
 
 // Before the first environment, the gate refuses with a line naming the
