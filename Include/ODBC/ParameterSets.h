@@ -4,12 +4,15 @@
 // numbers map back to application rows, for example in diagnostics.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace Tavro {
 namespace ODBC {
+
+class AppDescriptor;
 
 class ParameterSets
 {
@@ -26,6 +29,10 @@ public:
     /// value per row, may be null) marks rows to ignore with
     /// SQL_PARAM_IGNORE. Without parameters there is exactly one row.
     ParameterSets(uint64_t in_arraySize, const uint16_t* in_operations, bool in_hasParameters);
+
+    /// The rows of the APD's parameter array: its array size and operation
+    /// array (SQL_ATTR_PARAMSET_SIZE, SQL_ATTR_PARAM_OPERATION_PTR).
+    ParameterSets(const AppDescriptor& in_apd, bool in_hasParameters);
 
     ParameterSets(const ParameterSets& in_other);
     ParameterSets& operator=(const ParameterSets& in_other);
@@ -72,6 +79,18 @@ public:
     /// unknown row) come back unchanged, a number beyond the sets gives -2.
     int64_t MapDSIIParameterSetToApplicationParameterSet(int64_t in_dsiParameterSet) const;
 
+    /// The 1-based application row number of a data-store parameter set,
+    /// which must lie in 1 ... GetNumParameterSets().
+    uint64_t MapDSIIParameterSetToApplicationParameterSetStrict(uint64_t in_dsiParameterSet) const;
+
+    /// The data-store parameter set (from 1) of an application row index
+    /// (from 0), which must be a row that is not ignored.
+    uint64_t MapApplicationParameterSetToDSIIParameterSet(uint64_t in_physicalIndex) const;
+
+    /// The application row index (from 0) of a data-store parameter set,
+    /// which must lie in 1 ... GetNumParameterSets().
+    uint64_t GetApplicationRowIndex(uint64_t in_dsiParameterSet) const;
+
     const std::vector<ParamSetChunk>& GetChunks() const { return m_chunks; }
 
 private:
@@ -84,7 +103,11 @@ private:
     uint64_t m_totalNumParamSets;
     uint64_t m_numParamSets;
     // An index rather than a pointer, so that copies need no fixing up.
-    mutable size_t m_lastChunk;
+    // Atomic: the diagnostics map row numbers through it under their own
+    // lock, possibly on a thread of the data store, while the execution's
+    // thread looks up statuses. Any stored index names a valid chunk, and
+    // every lookup checks that it covers the set before using it.
+    mutable std::atomic<size_t> m_lastChunk;
 };
 
 } // namespace ODBC

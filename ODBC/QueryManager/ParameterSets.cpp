@@ -1,5 +1,6 @@
 #include "ODBC/ParameterSets.h"
 
+#include "ODBC/AppDescriptor.h"
 #include "Support/Tavro.h"
 #include "Tools/trace.h"
 
@@ -25,6 +26,12 @@ ParameterSets::ParameterSets(uint64_t in_arraySize, const uint16_t* in_operation
     CreateChunks(in_arraySize, in_operations, in_hasParameters);
 }
 
+ParameterSets::ParameterSets(const AppDescriptor& in_apd, bool in_hasParameters)
+    : ParameterSets(in_apd.GetHeader().GetArraySize(),
+                    static_cast<const uint16_t*>(in_apd.GetHeader().GetArrayStatusPtr()), in_hasParameters)
+{
+}
+
 ParameterSets::ParameterSets(const ParameterSets& in_other)
     : m_chunks(in_other.m_chunks),
       m_totalNumParamSets(in_other.m_totalNumParamSets),
@@ -38,14 +45,14 @@ ParameterSets& ParameterSets::operator=(const ParameterSets& in_other)
     m_chunks = in_other.m_chunks;
     m_totalNumParamSets = in_other.m_totalNumParamSets;
     m_numParamSets = in_other.m_numParamSets;
-    m_lastChunk = 0;
+    m_lastChunk.store(0, std::memory_order_relaxed);
     return *this;
 }
 
 void ParameterSets::CreateChunks(uint64_t in_arraySize, const uint16_t* in_operations, bool in_hasParameters)
 {
     m_chunks.clear();
-    m_lastChunk = 0;
+    m_lastChunk.store(0, std::memory_order_relaxed);
     m_totalNumParamSets = in_hasParameters ? in_arraySize : 1;
     if (!in_hasParameters)
     {
@@ -89,7 +96,7 @@ void ParameterSets::CreateChunks(uint64_t in_arraySize, const uint16_t* in_opera
 const ParameterSets::ParamSetChunk& ParameterSets::FindChunk(uint64_t in_dsiIndex) const
 {
     TAVRO_ASSERT(in_dsiIndex < m_numParamSets);
-    const ParamSetChunk& last = m_chunks[m_lastChunk];
+    const ParamSetChunk& last = m_chunks[m_lastChunk.load(std::memory_order_relaxed)];
     if ((last.DSIIStartOffset <= in_dsiIndex) && (in_dsiIndex < last.DSIIStartOffset + last.Length))
     {
         return last;
@@ -98,8 +105,43 @@ const ParameterSets::ParamSetChunk& ParameterSets::FindChunk(uint64_t in_dsiInde
     const auto after = std::upper_bound(
         m_chunks.begin(), m_chunks.end(), in_dsiIndex,
         [](uint64_t in_index, const ParamSetChunk& in_chunk) { return in_index < in_chunk.DSIIStartOffset; });
-    m_lastChunk = static_cast<size_t>(after - m_chunks.begin()) - 1;
-    return m_chunks[m_lastChunk];
+    const size_t found = static_cast<size_t>(after - m_chunks.begin()) - 1;
+    m_lastChunk.store(found, std::memory_order_relaxed);
+    return m_chunks[found];
+}
+
+uint64_t ParameterSets::MapDSIIParameterSetToApplicationParameterSetStrict(uint64_t in_dsiParameterSet) const
+{
+    if ((0 == in_dsiParameterSet) || (in_dsiParameterSet > m_numParamSets))
+    {
+        Support::tavro_abort(__func__, __FILE__, __LINE__, "Invalid row %" PRIu64 " passed in (must be in [1, %" PRIu64 "])",
+                             in_dsiParameterSet, m_numParamSets);
+    }
+    return GetApplicationRowIndex(in_dsiParameterSet) + 1;
+}
+
+uint64_t ParameterSets::GetApplicationRowIndex(uint64_t in_dsiParameterSet) const
+{
+    TAVRO_ASSERT((0 != in_dsiParameterSet) && (in_dsiParameterSet <= m_numParamSets));
+    const ParamSetChunk& chunk = FindChunk(in_dsiParameterSet - 1);
+    return in_dsiParameterSet - 1 - chunk.DSIIStartOffset + chunk.StartOffset;
+}
+
+uint64_t ParameterSets::MapApplicationParameterSetToDSIIParameterSet(uint64_t in_physicalIndex) const
+{
+    TAVRO_ASSERT(in_physicalIndex < GetTotalNumParameterSets());
+    // The last chunk starting at or before the row; the remembered chunk is
+    // left alone, it serves the lookups by set number.
+    const auto after = std::upper_bound(
+        m_chunks.begin(), m_chunks.end(), in_physicalIndex,
+        [](uint64_t in_index, const ParamSetChunk& in_chunk) { return in_index < in_chunk.StartOffset; });
+    if ((after == m_chunks.begin()) || (in_physicalIndex >= (after - 1)->StartOffset + (after - 1)->Length))
+    {
+        Support::tavro_abort(__func__, __FILE__, __LINE__, "Ignored parameter set index %" PRIu64 " passed in.",
+                             in_physicalIndex);
+    }
+    const ParamSetChunk& chunk = *(after - 1);
+    return in_physicalIndex - chunk.StartOffset + chunk.DSIIStartOffset + 1;
 }
 
 int64_t ParameterSets::MapDSIIParameterSetToApplicationParameterSet(int64_t in_dsiParameterSet) const

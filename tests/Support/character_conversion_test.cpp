@@ -314,6 +314,7 @@ public:
     bool CanConvert(EncodingType, EncodingType) const override { return true; }
     int32_t Convert(bool) override { throw ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, L"ICUConvError"); }
     bool HasTargetDataLeft() const override { return true; }
+    int64_t GetTargetBytesWritten() const override { return 0; }
     void ReInitialize() override { ++m_reinitialized; }
 
     int m_reinitialized = 0;

@@ -39,6 +39,10 @@ public:
 
     /// True while another target buffer would receive more.
     virtual bool HasTargetDataLeft() const = 0;
+    /// Bytes written into the current target so far, also after Convert
+    /// answered -1 (source used up), so that a caller handing each source
+    /// piece on as it arrives knows how much of the target it filled.
+    virtual int64_t GetTargetBytesWritten() const = 0;
 
     /// Forgets all state of the current text.
     virtual void ReInitialize() = 0;
@@ -56,6 +60,7 @@ public:
     bool CanConvert(EncodingType in_source, EncodingType in_target) const override;
     int32_t Convert(bool in_flush) override;
     bool HasTargetDataLeft() const override;
+    int64_t GetTargetBytesWritten() const override;
     void ReInitialize() override;
 
 protected:

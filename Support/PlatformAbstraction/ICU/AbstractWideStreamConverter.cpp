@@ -109,6 +109,11 @@ bool AbstractWideStreamConverter::HasTargetDataLeft() const
     return !m_finishedSource || m_pendingOutput;
 }
 
+int64_t AbstractWideStreamConverter::GetTargetBytesWritten() const
+{
+    return m_bytesWritten;
+}
+
 void AbstractWideStreamConverter::ReInitialize()
 {
     m_finishedSource = true;

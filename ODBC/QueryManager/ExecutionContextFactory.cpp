@@ -1,0 +1,336 @@
+#include "ODBC/ExecutionContextFactory.h"
+
+#include "DSI/DSIConnPropertyKey.h"
+#include "DSI/IConnection.h"
+#include "DSI/IQueryExecutor.h"
+#include "ODBC/AppDescriptor.h"
+#include "ODBC/AppDescriptorRecord.h"
+#include "ODBC/Connection.h"
+#include "ODBC/ImplParamDescriptor.h"
+#include "ODBC/Statement.h"
+#include "Support/AttributeData.h"
+#include "Support/CriticalSectionLock.h"
+#include "Support/ILogger.h"
+#include "Support/Tavro.h"
+#include "Tools/trace.h"
+
+#include <algorithm>
+
+namespace Tavro {
+namespace ODBC {
+
+namespace {
+
+// DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT: send fewer (more) parameters than
+// the query demands when fewer (more) are bound.
+constexpr uint32_t ALLOW_FEWER_PARAMETERS = 1;
+constexpr uint32_t ALLOW_MORE_PARAMETERS = 2;
+
+uint16_t ContiguousIpdRecords(const ImplParamDescriptor& in_ipd)
+{
+    uint16_t count = 0;
+    while ((count < UINT16_MAX) && (nullptr != in_ipd.GetExistingRecord(static_cast<uint16_t>(count + 1))))
+    {
+        ++count;
+    }
+    return count;
+}
+
+// Pushes each converted chunk of a value to the data store.
+class PushTarget : public PushedParamConverter::ConversionTarget
+{
+public:
+    PushTarget(DSI::IQueryExecutor& in_executor, PushParamSource& in_source, uint64_t in_parameterSet)
+        : m_executor(in_executor), m_source(in_source), m_parameterSet(in_parameterSet)
+    {
+    }
+
+    void Process(Support::SqlData* in_value) override
+    {
+        m_source.SetInputDefaultValue(nullptr == in_value);
+        m_executor.PushParamData(m_parameterSet, &m_source);
+    }
+
+private:
+    DSI::IQueryExecutor& m_executor;
+    PushParamSource& m_source;
+    uint64_t m_parameterSet;
+};
+
+// Keeps a value converted ahead of execution: a new entry, or more bytes of
+// the last one.
+class CacheTarget : public PushedParamConverter::ConversionTarget
+{
+public:
+    CacheTarget(PreConvertedPushedParameterData& in_data, const PushedParamCoord& in_coord, bool in_append)
+        : m_data(in_data), m_coord(in_coord), m_append(in_append)
+    {
+    }
+
+    void Process(Support::SqlData* in_value) override
+    {
+        if (!m_append)
+        {
+            m_data.AddConvertedValue(m_coord.ParameterNumber, in_value);
+            // Further chunks of the same SQLPutData belong to this entry.
+            m_append = true;
+            return;
+        }
+        // The converter's states refuse a default after pieces.
+        TAVRO_ASSERT(nullptr != in_value);
+        m_data.AppendDataToPreviouslyAddedConvertedValue(m_coord.ParameterNumber, *in_value,
+                                                         static_cast<int64_t>(m_coord.ParameterSet));
+    }
+
+private:
+    PreConvertedPushedParameterData& m_data;
+    PushedParamCoord m_coord;
+    bool m_append;
+};
+
+} // namespace
+
+ExecutionContext::ExecutionContext(Statement& in_statement, DSI::IQueryExecutor& in_executor,
+                                   const ParameterSets& in_sets, uint16_t in_numParams,
+                                   ParamValueConverter& io_converter, PreConvertedPushedParameterData& in_preConverted)
+    : m_statusSet(in_statement, in_executor, in_sets),
+      m_inputIter(in_statement, in_numParams, in_sets, io_converter, in_preConverted),
+      m_outputIter(in_statement, m_statusSet, in_numParams)
+{
+}
+
+ExecutionContextFactory::ExecutionContextFactory(Statement& in_statement, DSI::IQueryExecutor& in_executor,
+                                                 PushedParamConverter& in_converter)
+    : m_statement(in_statement),
+      m_executor(in_executor),
+      m_converter(in_converter),
+      m_currentParameter(1),
+      m_collecting(false),
+      m_started(false)
+{
+}
+
+ExecutionContextFactory::~ExecutionContextFactory() = default;
+
+uint16_t ExecutionContextFactory::GetNumParams()
+{
+    if (m_numParams.has_value())
+    {
+        return *m_numParams;
+    }
+    const uint16_t demanded = m_executor.GetNumParams();
+    const uint16_t bound =
+        std::min(m_statement.GetAPD()->GetNumContiguousBoundRecords(), ContiguousIpdRecords(*m_statement.GetIPD()));
+    const uint32_t flags = m_statement.GetParentConnection()
+                               ->GetDSIConnection()
+                               ->GetProperty(DSI::DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT)
+                               ->GetUInt32Value();
+    uint16_t count = demanded;
+    if (((bound < demanded) && (0 != (flags & ALLOW_FEWER_PARAMETERS))) ||
+        ((bound > demanded) && (0 != (flags & ALLOW_MORE_PARAMETERS))))
+    {
+        count = bound;
+        static const char* const FORMAT =
+            "Sending %u params despite query demanding %u due to DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT";
+        TAVRO_TRACE(3, FORMAT, static_cast<unsigned>(bound), static_cast<unsigned>(demanded));
+        Support::ILogger* log = m_statement.GetLog();
+        if ((nullptr != log) && (log->GetLogLevel() >= Support::LOG_INFO))
+        {
+            log->LogInfo("Tavro::ODBC", "QueryExecutor::Execution::ExecutionContextFactory", "GetNumParams", FORMAT,
+                         static_cast<unsigned>(bound), static_cast<unsigned>(demanded));
+        }
+    }
+    m_numParams = count;
+    return count;
+}
+
+const ParameterSets& ExecutionContextFactory::GetParameterSets()
+{
+    if (!m_parameterSets.has_value())
+    {
+        m_parameterSets.emplace(*m_statement.GetAPD(), 0 != GetNumParams());
+    }
+    return *m_parameterSets;
+}
+
+bool ExecutionContextFactory::HasParameterSetsToExecute()
+{
+    return 0 != GetParameterSets().GetNumParameterSets();
+}
+
+PreConvertedPushedParameterData& ExecutionContextFactory::GetPreConvertedData()
+{
+    if (!m_preConverted.has_value())
+    {
+        m_preConverted.emplace(m_statement, GetNumParams());
+    }
+    return *m_preConverted;
+}
+
+bool ExecutionContextFactory::IsPreConverted(uint16_t in_parameter)
+{
+    return GetPreConvertedData().HasContext(in_parameter);
+}
+
+ExecutionContext* ExecutionContextFactory::GetExecutionContext(ParamValueConverter& io_converter)
+{
+    if (m_collecting)
+    {
+        return nullptr;
+    }
+    if (!m_context.IsNull())
+    {
+        return m_context.Get();
+    }
+    if (!m_started)
+    {
+        m_started = true;
+        GetPreConvertedData();
+        if (MoveToNextPushedParamToCache(false, io_converter))
+        {
+            return nullptr;
+        }
+    }
+    return m_context.Get();
+}
+
+bool ExecutionContextFactory::MoveToNextPushedParamToCache(bool in_receivedData, ParamValueConverter& io_converter)
+{
+    const uint16_t count = GetNumParams();
+    if (HasParameterSetsToExecute())
+    {
+        const ParameterSets& sets = GetParameterSets();
+        if (in_receivedData && m_iterator.has_value())
+        {
+            uint64_t row = 0;
+            if (!m_iterator->GetNextParameterSet(row))
+            {
+                ++m_currentParameter;
+                m_iterator.reset();
+            }
+        }
+        for (; (m_currentParameter <= count) && (0 != m_currentParameter); ++m_currentParameter)
+        {
+            if (IsPreConverted(m_currentParameter))
+            {
+                if (!m_iterator.has_value())
+                {
+                    m_iterator.emplace(sets, true);
+                }
+                if (m_statement.GetAPD()->FindNextDataAtExecParam(*m_iterator, m_currentParameter))
+                {
+                    const PushedParamCoord coord{
+                        sets.MapApplicationParameterSetToDSIIParameterSet(m_iterator->GetCurrentRow() - 1),
+                        m_currentParameter};
+                    m_converter.OnNewPushedParam(coord, sets, false);
+                    m_collecting = true;
+                    return true;
+                }
+            }
+            m_iterator.reset();
+        }
+        m_collecting = false;
+    }
+    BuildContext(io_converter);
+    return false;
+}
+
+void ExecutionContextFactory::BuildContext(ParamValueConverter& io_converter)
+{
+    m_context.Attach(nullptr);
+    m_context.Attach(new ExecutionContext(m_statement, m_executor, GetParameterSets(), GetNumParams(), io_converter,
+                                          GetPreConvertedData()));
+}
+
+void* ExecutionContextFactory::DataPtrOf(uint16_t in_parameter) const
+{
+    const AppDescriptorRecord* record = m_statement.GetAPD()->GetBoundRecord(in_parameter);
+    TAVRO_ASSERT(nullptr != record);
+    return record->GetDataPtr();
+}
+
+void ExecutionContextFactory::WriteParamsProcessed(uint64_t in_value)
+{
+    auto* processed = static_cast<uint64_t*>(m_statement.GetIPD()->GetHeader().GetRowsProcessedPtr());
+    if (nullptr != processed)
+    {
+        *processed = in_value;
+    }
+}
+
+void* ExecutionContextFactory::GetNextNeedDataPtr(bool& out_found, INeedDataLocator& in_locator)
+{
+    if (m_context.IsNull())
+    {
+        const bool moreToCollect =
+            !m_converter.HasReceivedData() ||
+            MoveToNextPushedParamToCache(true, m_converter.GetParamValueConverter());
+        if (moreToCollect)
+        {
+            out_found = true;
+            TAVRO_ASSERT(m_iterator.has_value());
+            WriteParamsProcessed(m_iterator->GetCurrentRow());
+            return DataPtrOf(m_currentParameter);
+        }
+    }
+    if (!FindNextNeedDataParam(in_locator))
+    {
+        out_found = false;
+        return nullptr;
+    }
+    out_found = true;
+    // The application's row, as during collection: the processed count
+    // names the row whose value is asked for.
+    WriteParamsProcessed(
+        GetParameterSets().MapDSIIParameterSetToApplicationParameterSetStrict(m_converter.GetCoord().ParameterSet));
+    return DataPtrOf(m_converter.GetCoord().ParameterNumber);
+}
+
+bool ExecutionContextFactory::FindNextNeedDataParam(INeedDataLocator& in_locator)
+{
+    if ((0 == GetNumParams()) || !HasParameterSetsToExecute())
+    {
+        return false;
+    }
+    if (m_converter.IsActive() && !m_converter.HasReceivedData())
+    {
+        return true;
+    }
+    std::optional<PushedParamCoord> coord;
+    const NeedDataOutcome outcome = in_locator.LocateNextNeedDataParam(coord);
+    switch (outcome)
+    {
+    case NeedDataOutcome::FOUND:
+    case NeedDataOutcome::FOUND_DISCARD:
+    {
+        TAVRO_ASSERT(coord.has_value());
+        const ParameterSets& sets = GetParameterSets();
+        PushedParamCoord located = *coord;
+        located.ParameterSet = sets.MapApplicationParameterSetToDSIIParameterSet(coord->ParameterSet - 1);
+        m_converter.OnNewPushedParam(located, sets, NeedDataOutcome::FOUND_DISCARD == outcome);
+        return true;
+    }
+    case NeedDataOutcome::NONE:
+        return false;
+    default:
+        TAVRO_ABORT_INVALID_ENUM(static_cast<long>(outcome));
+    }
+}
+
+void ExecutionContextFactory::PutData(void* in_data, int64_t in_length)
+{
+    Support::CriticalSectionLock apdLock(m_statement.GetAPD()->GetCriticalSection());
+    Support::CriticalSectionLock ipdLock(m_statement.GetIPD()->GetCriticalSection());
+    const PushedParamCoord& coord = m_converter.GetCoord();
+    if (!m_context.IsNull())
+    {
+        PushTarget target(m_executor, m_converter.GetPushSource(coord.ParameterNumber), coord.ParameterSet);
+        m_converter.PutData(in_data, in_length, target);
+        return;
+    }
+    CacheTarget target(GetPreConvertedData(), coord, m_converter.IsReceiving());
+    m_converter.PutData(in_data, in_length, target);
+}
+
+} // namespace ODBC
+} // namespace Tavro

@@ -1,0 +1,332 @@
+#include "ODBC/ParamValueConverter.h"
+
+#include "DSI/IConnection.h"
+#include "ODBC/Connection.h"
+#include "ODBC/DataParamSource.h"
+#include "ODBC/ODBCInternalException.h"
+#include "ODBC/Statement.h"
+#include "Support/EncodingInfo.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
+#include "Support/TypedDataWrapper/ConversionUtilities.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TypeConversionInfo.h"
+#include "Tools/trace.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+#include <new>
+
+namespace Tavro {
+namespace ODBC {
+
+using Support::EncodingInfo;
+using Support::SqlCData;
+using Support::SqlData;
+using Support::SqlTypeMetadata;
+
+namespace {
+
+// The most characters the text of any non-character C value takes: numbers
+// of 38 digits with sign and point, timestamps with nine fraction digits,
+// intervals with every field, GUIDs.
+constexpr uint64_t LONGEST_C_VALUE_TEXT = 64;
+
+bool IsCharacterCType(int16_t in_cType)
+{
+    return (SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType);
+}
+
+bool IsTextOrBinaryCType(int16_t in_cType)
+{
+    return IsCharacterCType(in_cType) || (SQL_C_BINARY == in_cType);
+}
+
+bool AsksForDefault(const int64_t* in_octetLength)
+{
+    return (nullptr != in_octetLength) && (SQL_DEFAULT_PARAM == *in_octetLength);
+}
+
+bool AsksForDataAtExec(const int64_t* in_octetLength)
+{
+    return (nullptr != in_octetLength) &&
+           ((SQL_DATA_AT_EXEC == *in_octetLength) || (*in_octetLength < SQL_LEN_DATA_AT_EXEC_OFFSET + 1));
+}
+
+uint64_t BinaryBytesOfText(uint64_t in_length, Support::EncodingType in_encoding)
+{
+    // Two characters of hexadecimal text make one byte.
+    return in_length / (2u * EncodingInfo::GetNumBytesInCodeUnit(in_encoding));
+}
+
+} // namespace
+
+ParamValueConverter::ParamValueConverter(Statement& in_statement)
+    : ParamValueConverter(&in_statement.GetDiagManager(),
+                          in_statement.GetParentConnection()->GetDSIConnection()->GetSqlConverterFactory(),
+                          in_statement.GetParentConnection()->GetDSIConnection()->GetTypeConversionInfo())
+{
+}
+
+ParamValueConverter::ParamValueConverter(ParamValueConverter& io_other)
+    : m_converters(std::move(io_other.m_converters)),
+      m_listener(io_other.m_listener),
+      m_factory(io_other.m_factory),
+      m_typeConversionInfo(io_other.m_typeConversionInfo)
+{
+    io_other.m_converters.DeleteClear();
+}
+
+ParamValueConverter::ParamValueConverter(Support::IWarningListener* in_listener,
+                                         Support::SqlConverterFactory* in_factory,
+                                         Support::TypeConversionInfo* in_typeConversionInfo)
+    : m_listener(in_listener), m_factory(in_factory), m_typeConversionInfo(in_typeConversionInfo)
+{
+}
+
+ParamValueConverter::~ParamValueConverter() = default;
+
+bool ParamValueConverter::ConvertInputParamValue(const int64_t* in_octetLength, const int64_t* in_indicator,
+                                                 SqlCData& io_cData, int64_t in_parameterSet, uint16_t in_parameter,
+                                                 DataParamSource& io_source)
+{
+    bool isDefault = false;
+    const bool settled = ConvertInputParamValue(in_octetLength, in_indicator, io_cData, in_parameterSet, in_parameter,
+                                                *io_source.GetSqlData(), &isDefault);
+    if (isDefault)
+    {
+        io_source.SetInputDefaultValue(true);
+    }
+    return settled;
+}
+
+bool ParamValueConverter::ConvertInputParamValue(const int64_t* in_octetLength, const int64_t* in_indicator,
+                                                 SqlCData& io_cData, int64_t in_parameterSet, uint16_t in_parameter,
+                                                 SqlData& io_target, bool* out_isDefault)
+{
+    const bool isDefault = AsksForDefault(in_octetLength);
+    const bool atExec = AsksForDataAtExec(in_octetLength);
+    bool isNull = false;
+    if ((nullptr != in_indicator) && (SQL_NULL_DATA == *in_indicator))
+    {
+        isNull = true;
+    }
+    else if ((nullptr != in_indicator) && (nullptr == io_cData.GetData()) && !isDefault && !atExec)
+    {
+        isNull = true;
+    }
+    io_cData.SetNull(isNull);
+    if (isNull)
+    {
+        io_cData.SetDataLength(0);
+    }
+    else
+    {
+        if (isDefault)
+        {
+            if (nullptr != out_isDefault)
+            {
+                *out_isDefault = true;
+            }
+            return true;
+        }
+        if (atExec)
+        {
+            return false;
+        }
+        if (nullptr == io_cData.GetData())
+        {
+            ThrowInvalidUseOfNullPointerException(in_parameterSet, in_parameter);
+        }
+        SizeTarget(io_cData, io_target, static_cast<const unsigned char*>(io_cData.GetData()) + io_cData.GetOffset(),
+                   in_octetLength, in_parameterSet, in_parameter);
+    }
+    Support::AutoPtr<Support::ConversionResult> result =
+        GetConverter(in_parameter, io_cData, io_target).Convert(io_cData, io_target);
+    if (!result.IsNull())
+    {
+        Support::ConversionUtilities::CheckConversionResult(m_listener, result.Detach(), static_cast<short>(in_parameter),
+                                                            in_parameterSet);
+    }
+    return true;
+}
+
+void ParamValueConverter::SizeTarget(SqlCData& io_cData, SqlData& io_target, const void* in_data,
+                                     const int64_t* in_octetLength, int64_t in_parameterSet, uint16_t in_parameter)
+{
+    Support::SqlCTypeMetadata& cType = *io_cData.GetMetadata();
+    const SqlTypeMetadata& sqlType = *io_target.GetMetadata();
+    const int16_t t = cType.GetSqlCType();
+    int16_t effective = t;
+    int64_t length = 0;
+    if (IsTextOrBinaryCType(t))
+    {
+        length = GetLengthOfSourceData(in_data, in_octetLength, in_parameterSet, in_parameter);
+    }
+    else if (SQL_C_DEFAULT == t)
+    {
+        effective = Support::TypeConversionInfo::GetSqlTypeForTDWType(
+            Support::TypeConversionInfo::GetCDefaultType(sqlType.GetTDWType()));
+        if (sqlType.IsCharacterOrBinaryType() || IsCharacterCType(effective))
+        {
+            length = GetLengthOfSourceData(in_data, in_octetLength, in_parameterSet, in_parameter);
+        }
+        else
+        {
+            length = io_target.GetLength();
+            if (sqlType.IsIntervalType())
+            {
+                if (cType.IsLengthOrIntervalPrecisionDefault())
+                {
+                    cType.SetLengthOrIntervalPrecision(sqlType.GetLengthOrIntervalPrecision());
+                }
+                if (cType.IsPrecisionDefault())
+                {
+                    cType.SetPrecision(sqlType.GetPrecision());
+                    cType.SetScale(sqlType.GetScale());
+                }
+            }
+        }
+    }
+    else
+    {
+        length = static_cast<int64_t>(cType.GetOctetLength());
+    }
+    if (SQL_NTS == length)
+    {
+        if (IsCharacterCType(effective))
+        {
+            length = EncodingInfo::GetNullTerminatedStringLength(in_data, cType.GetEncoding());
+        }
+        else if (SQL_C_BINARY == effective)
+        {
+            // The bytes before the first zero byte.
+            length = static_cast<int64_t>(std::strlen(static_cast<const char*>(in_data)));
+        }
+        else
+        {
+            TAVRO_TRACE(1, "GetSourceTypeAndLength: SQL_NTS for C type %d", static_cast<int>(effective));
+            TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"DataConvError")));
+        }
+    }
+    const uint64_t sourceLength = static_cast<uint64_t>(length);
+    io_cData.SetDataLength(sourceLength);
+
+    if (!sqlType.IsCharacterOrBinaryType())
+    {
+        return;
+    }
+    const uint64_t columnSize = sqlType.GetLengthOrIntervalPrecision();
+    const Support::EncodingType cEncoding = cType.GetEncoding();
+    const Support::EncodingType sqlEncoding = sqlType.GetEncoding();
+    uint64_t capacity = 0;
+    if ((0 == columnSize) && (SQL_C_BINARY == t))
+    {
+        capacity = sourceLength;
+    }
+    else if ((0 == columnSize) && IsCharacterCType(t))
+    {
+        capacity = sqlType.IsAnyCharacterType()
+                       ? EncodingInfo::GetMaxBytesAfterConversion(sourceLength, cEncoding, sqlEncoding)
+                       : BinaryBytesOfText(sourceLength, cEncoding);
+    }
+    else if ((0 == columnSize) && !IsTextOrBinaryCType(effective))
+    {
+        // No column size means no limit, as for values sent at execution: the
+        // text of the value, or its bytes for a binary type.
+        capacity = sqlType.IsBinaryType()
+                       ? std::max<uint64_t>(cType.GetOctetLength(), LONGEST_C_VALUE_TEXT)
+                       : LONGEST_C_VALUE_TEXT * EncodingInfo::GetNumBytesInCodeUnit(sqlEncoding);
+    }
+    else
+    {
+        capacity = columnSize;
+        if (sqlType.IsWideCharacterType())
+        {
+            capacity *= EncodingInfo::GetNumBytesInCodeUnit(sqlEncoding);
+        }
+        if (IsCharacterCType(effective) && sqlType.IsBinaryType())
+        {
+            capacity = std::min(capacity, BinaryBytesOfText(sourceLength, cEncoding));
+        }
+        else if (IsCharacterCType(effective))
+        {
+            capacity =
+                std::min(capacity, EncodingInfo::GetMaxBytesAfterConversion(sourceLength, cEncoding, sqlEncoding));
+        }
+        else if (SQL_C_BINARY == effective)
+        {
+            capacity = std::min(capacity, sourceLength);
+        }
+    }
+    if (capacity > UINT32_MAX)
+    {
+        TAVRO_TRACE(1, "AllocateTargetBuffer: destCapacity=%" PRIu64, capacity);
+        TAVRO_TRACE(1, "AllocateTargetBuffer: Throwing: %s", "std::bad_alloc()");
+        throw std::bad_alloc();
+    }
+    io_target.SetLength(static_cast<uint32_t>(capacity));
+}
+
+int64_t ParamValueConverter::GetLengthOfSourceData(const void* in_data, const int64_t* in_octetLength,
+                                                   int64_t in_parameterSet, uint16_t in_parameter)
+{
+    if ((nullptr != in_octetLength) && (SQL_NTS != *in_octetLength))
+    {
+        const int64_t length = *in_octetLength;
+        if ((length >= 0) && ((0 == length) || (nullptr != in_data)))
+        {
+            return length;
+        }
+    }
+    else if (nullptr != in_data)
+    {
+        return SQL_NTS;
+    }
+    TAVROTHROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
+                                       Support::tavro_wstring(L"InvalidStrOrBuffLen"), in_parameterSet,
+                                       static_cast<int32_t>(in_parameter)));
+}
+
+void ParamValueConverter::ThrowInvalidUseOfNullPointerException(int64_t in_parameterSet, uint16_t in_parameter)
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_INVALID_NULL_PTR, Support::ODBC_ERROR,
+                                       Support::tavro_wstring(L"InvalidNullPointerInputParamConv"), in_parameterSet,
+                                       static_cast<int32_t>(in_parameter)));
+}
+
+Support::ICToSqlConverter& ParamValueConverter::GetConverter(uint16_t in_parameter, SqlCData& in_cData,
+                                                             SqlData& in_sqlData)
+{
+    TAVRO_ASSERT(0 != in_parameter);
+    if (m_converters.size() < in_parameter)
+    {
+        m_converters.DeleteResize(in_parameter, nullptr);
+    }
+    Support::ICToSqlConverter* converter = m_converters[in_parameter - 1u];
+    if (nullptr == converter)
+    {
+        Support::AutoPtr<Support::ICToSqlConverter> made =
+            m_factory->CreateNewCToSqlConverter(in_cData, in_sqlData, m_listener);
+        converter = made.Get();
+        m_converters.Reset(in_parameter - 1u, made.Detach());
+    }
+    return *converter;
+}
+
+void ParamValueConverter::Reset()
+{
+    const size_t slots = m_converters.size();
+    m_converters.DeleteClear();
+    m_converters.DeleteResize(slots, nullptr);
+}
+
+} // namespace ODBC
+} // namespace Tavro
