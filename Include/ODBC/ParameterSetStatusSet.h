@@ -59,6 +59,10 @@ public:
     const ParameterSets& GetParameterSets() const { return m_paramSets; }
 
 private:
+    /// The IPD's status array, unless the driver's semantics keeps the
+    /// statuses itself.
+    static uint16_t* ArrayToMirror(Statement& in_statement, DSI::IQueryExecutor& in_executor,
+                                   const ParameterSets& in_sets);
     void AdoptApplicationArray(uint16_t* in_applicationArray);
     void Write(uint64_t in_rowIndex, uint16_t in_value);
     void LowerHighestSetSet(uint64_t in_rowIndex);

@@ -94,33 +94,38 @@ uint16_t* ApplicationArrayOf(const ImplParamDescriptor& in_ipd)
 
 ParameterSetStatusSet::ParameterSetStatusSet(Statement& in_statement, DSI::IQueryExecutor& in_executor,
                                              const ParameterSets& in_sets)
-    : ParameterSetStatusSet(ApplicationArrayOf(*in_statement.GetIPD()), in_sets)
+    : ParameterSetStatusSet(ArrayToMirror(in_statement, in_executor, in_sets), in_sets)
 {
-    uint16_t* operations = static_cast<uint16_t*>(in_statement.GetAPD()->GetHeader().GetArrayStatusPtr());
-    DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
-    if ((nullptr != m_applicationArray) && (nullptr != semantics) &&
-        semantics->HandleParameterSetStatuses(in_executor, m_applicationArray, operations,
-                                              in_sets.GetTotalNumParameterSets()))
-    {
-        // The driver keeps the application's statuses itself.
-        m_applicationArray = nullptr;
-        m_mirrorsToApplication = false;
-    }
-    else if (nullptr != m_applicationArray)
-    {
-        std::fill_n(m_applicationArray, m_ownArray.size(), static_cast<uint16_t>(SQL_PARAM_UNUSED));
-    }
+    // A driver that keeps the statuses itself has the application's array.
+    m_mirrorsToApplication = (nullptr != m_applicationArray) || (nullptr == ApplicationArrayOf(*in_statement.GetIPD()));
 }
 
 ParameterSetStatusSet::ParameterSetStatusSet(uint16_t* in_applicationArray, const ParameterSets& in_sets)
     : m_paramSets(in_sets),
       m_ownArray(static_cast<size_t>(in_sets.GetTotalNumParameterSets()), static_cast<uint16_t>(SQL_PARAM_UNUSED)),
-      m_applicationArray(in_applicationArray),
+      m_applicationArray(nullptr),
       m_mirrorsToApplication(true),
       m_highestSetSet(0),
       m_numSuccessfulSets(0),
       m_numUnusedSets(in_sets.GetNumParameterSets())
 {
+    AdoptApplicationArray(in_applicationArray);
+}
+
+uint16_t* ParameterSetStatusSet::ArrayToMirror(Statement& in_statement, DSI::IQueryExecutor& in_executor,
+                                               const ParameterSets& in_sets)
+{
+    uint16_t* application = ApplicationArrayOf(*in_statement.GetIPD());
+    if (nullptr == application)
+    {
+        return nullptr;
+    }
+    uint16_t* operations = static_cast<uint16_t*>(in_statement.GetAPD()->GetHeader().GetArrayStatusPtr());
+    DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
+    const bool driverKeepsThem = (nullptr != semantics) &&
+                                 semantics->HandleParameterSetStatuses(in_executor, application, operations,
+                                                                       in_sets.GetTotalNumParameterSets());
+    return driverKeepsThem ? nullptr : application;
 }
 
 ParameterSetStatusSet::~ParameterSetStatusSet() = default;
