@@ -7,6 +7,18 @@
 // row SQLParamData names next, and where each SQLPutData piece goes. The
 // order in which pushed values are asked for differs between the execution
 // kinds; an execution supplies it through INeedDataLocator.
+//
+// How an execution uses it: it makes a PushedParamConverter and this factory
+// and calls the converter's Initialize(GetNumParams()). Execute asks
+// GetExecutionContext(converter.GetParamValueConverter()): null means
+// SQL_NEED_DATA (values converted ahead are collected first); otherwise
+// FindNextNeedDataParam(locator) true means SQL_NEED_DATA, false that the data
+// store may run with the context's iterators and status set. SQLParamData is
+// GetNextNeedDataPtr (found false: complete the execution), SQLPutData is
+// PutData. A classic execution's locator is a ClassicNeedDataSearch; a
+// streaming one calls StreamingNeedDataSearch::Prepare before the data
+// store's Execute, and when its search raises it stops the execution and
+// writes the status set's processed count (WriteParamsProcessed).
 #pragma once
 
 #include "ODBC/InputParamSetIter.h"

@@ -11,6 +11,7 @@
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
+#include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -59,6 +60,51 @@ bool AsksForDataAtExec(const int64_t* in_octetLength)
     return (nullptr != in_octetLength) &&
            ((SQL_DATA_AT_EXEC == *in_octetLength) || (*in_octetLength < SQL_LEN_DATA_AT_EXEC_OFFSET + 1));
 }
+
+// The column length a non-character C value gets in a character or binary
+// column of size 0, which means no limit here as for values sent at
+// execution: its text, or its bytes for a binary column. 0 when the pair has
+// a length of its own.
+uint64_t UnsizedColumnLength(const Support::SqlCTypeMetadata& in_cType, const SqlTypeMetadata& in_sqlType)
+{
+    const int16_t cType = in_cType.GetSqlCType();
+    if (!in_sqlType.IsCharacterOrBinaryType() || (0 != in_sqlType.GetLengthOrIntervalPrecision()) ||
+        IsTextOrBinaryCType(cType) || (SQL_C_DEFAULT == cType))
+    {
+        return 0;
+    }
+    return in_sqlType.IsBinaryType() ? std::max<uint64_t>(in_cType.GetOctetLength(), LONGEST_C_VALUE_TEXT)
+                                     : LONGEST_C_VALUE_TEXT;
+}
+
+/// Gives a column another length while it lives (none for 0).
+class ColumnLengthOverride
+{
+public:
+    ColumnLengthOverride(SqlTypeMetadata& io_type, uint64_t in_length)
+        : m_type(io_type), m_saved(io_type.GetLengthOrIntervalPrecision()), m_isActive(0 != in_length)
+    {
+        if (m_isActive)
+        {
+            m_type.SetLengthOrIntervalPrecision(in_length);
+        }
+    }
+    ~ColumnLengthOverride()
+    {
+        if (m_isActive)
+        {
+            m_type.SetLengthOrIntervalPrecision(m_saved);
+        }
+    }
+
+    ColumnLengthOverride(const ColumnLengthOverride&) = delete;
+    ColumnLengthOverride& operator=(const ColumnLengthOverride&) = delete;
+
+private:
+    SqlTypeMetadata& m_type;
+    uint64_t m_saved;
+    bool m_isActive;
+};
 
 uint64_t BinaryBytesOfText(uint64_t in_length, Support::EncodingType in_encoding)
 {
@@ -237,13 +283,13 @@ void ParamValueConverter::SizeTarget(SqlCData& io_cData, SqlData& io_target, con
                        ? EncodingInfo::GetMaxBytesAfterConversion(sourceLength, cEncoding, sqlEncoding)
                        : BinaryBytesOfText(sourceLength, cEncoding);
     }
-    else if ((0 == columnSize) && !IsTextOrBinaryCType(effective))
+    else if (0 != UnsizedColumnLength(cType, sqlType))
     {
-        // No column size means no limit, as for values sent at execution: the
-        // text of the value, or its bytes for a binary type.
-        capacity = sqlType.IsBinaryType()
-                       ? std::max<uint64_t>(cType.GetOctetLength(), LONGEST_C_VALUE_TEXT)
-                       : LONGEST_C_VALUE_TEXT * EncodingInfo::GetNumBytesInCodeUnit(sqlEncoding);
+        capacity = UnsizedColumnLength(cType, sqlType);
+        if (sqlType.IsAnyCharacterType())
+        {
+            capacity *= EncodingInfo::GetNumBytesInCodeUnit(sqlEncoding);
+        }
     }
     else
     {
@@ -313,6 +359,10 @@ Support::ICToSqlConverter& ParamValueConverter::GetConverter(uint16_t in_paramet
     Support::ICToSqlConverter* converter = m_converters[in_parameter - 1u];
     if (nullptr == converter)
     {
+        // A converter reads the column length when it is made: an unsized
+        // column is given the room SizeTarget gives it, for that moment only.
+        const ColumnLengthOverride unsized(*in_sqlData.GetMetadata(),
+                                           UnsizedColumnLength(*in_cData.GetMetadata(), *in_sqlData.GetMetadata()));
         Support::AutoPtr<Support::ICToSqlConverter> made =
             m_factory->CreateNewCToSqlConverter(in_cData, in_sqlData, m_listener);
         converter = made.Get();

@@ -7,6 +7,7 @@ add_library(dsi_test_driver OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/testdriver/TestBulkConverters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testdriver/TestColumns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testdriver/TestQueryExecutor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/testdriver/TestDataEngine.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/testdriver/TestDataEngine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testdriver/PushedDataQueryExecutor.cpp)
 target_include_directories(dsi_test_driver PUBLIC ${CMAKE_CURRENT_LIST_DIR}/testdriver)
 target_link_libraries(dsi_test_driver PUBLIC DSI PRIVATE ferrow_warnings)
