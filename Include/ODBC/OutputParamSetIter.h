@@ -53,7 +53,11 @@ private:
     DiagManager& m_diagMgr;
     ParameterSetStatusSet& m_statusSet;
     ParameterSets::Iterator m_rows;
-    Support::AutoVector<OutputDataConverter> m_converters;
+    // One slot per parameter number; the flag tells which of the two holds
+    // the parameter's converter. Kept by kind: the converters are deleted as
+    // what they are, their base having no virtual destructor.
+    Support::AutoVector<OutputDataFixedWidthConverter> m_fixedWidthConverters;
+    Support::AutoVector<OutputDataMultipartConverter> m_multipartConverters;
     std::vector<uint8_t> m_isMultipart;
     bool m_hasCurrent;
     std::vector<std::pair<ExecuteParamSource*, AppDescriptorRecord*>> m_pairs;

@@ -41,8 +41,10 @@ OutputParamSetIter::~OutputParamSetIter() = default;
 void OutputParamSetIter::UpdateAPD(AppDescriptor* in_apd)
 {
     const uint16_t slots = m_outputSet.GetTotalNumParams();
-    m_converters.DeleteClear();
-    m_converters.DeleteResize(slots, nullptr);
+    m_fixedWidthConverters.DeleteClear();
+    m_fixedWidthConverters.DeleteResize(slots, nullptr);
+    m_multipartConverters.DeleteClear();
+    m_multipartConverters.DeleteResize(slots, nullptr);
     m_isMultipart.assign(slots, 0);
     m_apd = in_apd;
     m_pairs.clear();
@@ -128,7 +130,9 @@ void OutputParamSetIter::PushOne(ExecuteParamSource& in_source, AppDescriptorRec
     }
     DSI::IConnection& connection = *m_statement.GetParentConnection()->GetDSIConnection();
     const size_t slot = parameter - 1u;
-    OutputDataConverter* converter = m_converters[slot];
+    OutputDataConverter* converter = (0 != m_isMultipart[slot])
+                                         ? static_cast<OutputDataConverter*>(m_multipartConverters[slot])
+                                         : static_cast<OutputDataConverter*>(m_fixedWidthConverters[slot]);
     if (nullptr != converter)
     {
         converter->ResetSqlData(value);
@@ -136,21 +140,21 @@ void OutputParamSetIter::PushOne(ExecuteParamSource& in_source, AppDescriptorRec
     else if (OutputDataMultipartConverter::RequiresMultipartConverter(
                  connection, value->GetMetadata()->GetSqlType(), target.GetMetadata()->GetSqlCType()))
     {
-        m_converters.Reset(slot, OutputDataMultipartConverter::MakeNewOutputParameterMultipartConverter(
-                                     connection, &m_diagMgr, parameter, value)
-                                     .Detach());
+        m_multipartConverters.Reset(slot, OutputDataMultipartConverter::MakeNewOutputParameterMultipartConverter(
+                                              connection, &m_diagMgr, parameter, value)
+                                              .Detach());
         m_isMultipart[slot] = 1;
     }
     else
     {
-        m_converters.Reset(slot, OutputDataFixedWidthConverter::MakeNewOutputParameterFixedWidthConverter(
-                                     connection, &m_diagMgr, parameter, value)
-                                     .Detach());
+        m_fixedWidthConverters.Reset(slot, OutputDataFixedWidthConverter::MakeNewOutputParameterFixedWidthConverter(
+                                               connection, &m_diagMgr, parameter, value)
+                                               .Detach());
         m_isMultipart[slot] = 0;
     }
     if (0 == m_isMultipart[slot])
     {
-        auto& fixedWidth = static_cast<OutputDataFixedWidthConverter&>(*m_converters[slot]);
+        OutputDataFixedWidthConverter& fixedWidth = *m_fixedWidthConverters[slot];
         fixedWidth.UpdateTargetData(&target);
         fixedWidth.ConvertFixedWidthType(length, indicator, set);
         return;
@@ -161,7 +165,7 @@ void OutputParamSetIter::PushOne(ExecuteParamSource& in_source, AppDescriptorRec
 void OutputParamSetIter::ConvertMultipart(uint16_t in_parameter, Support::SqlCData& io_target,
                                           Support::SqlData& in_value, int64_t* out_length, int64_t* out_indicator)
 {
-    auto& converter = static_cast<OutputDataMultipartConverter&>(*m_converters[in_parameter - 1u]);
+    OutputDataMultipartConverter& converter = *m_multipartConverters[in_parameter - 1u];
     int16_t cType = io_target.GetMetadata()->GetSqlCType();
     if (SQL_C_DEFAULT == cType)
     {

@@ -504,6 +504,49 @@ TEST_F(ParameterExecutionTest, AMissingOutputBufferFailsItsSet)
     EXPECT_EQ(SQL_PARAM_ERROR, statuses[0]);
 }
 
+// A row whose input fails still consumes its values converted ahead, so the
+// next row reads its own; the error names the application's row.
+TEST_F(ParameterExecutionTest, AFailedRowSkipsItsValuesConvertedAhead)
+{
+    char texts[3][4] = {"", "zz", "7"};
+    int64_t textLengths[3] = {SQL_NTS, SQL_NTS, SQL_NTS};
+    int32_t numbers[3] = {};
+    int64_t numberLengths[3] = {SQL_DATA_AT_EXEC, SQL_DATA_AT_EXEC, SQL_DATA_AT_EXEC};
+    uint16_t operations[3] = {IGNORE, 0, 0};
+    uint16_t statuses[3] = {};
+    uint64_t processed = 0;
+    Bind(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 0, texts, 4, textLengths);
+    Bind(2, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, numbers, 4, numberLengths);
+    SetAttribute(SQL_ATTR_PARAMSET_SIZE, AsValue(3));
+    SetAttribute(SQL_ATTR_PARAM_OPERATION_PTR, operations);
+    SetAttribute(SQL_ATTR_PARAM_STATUS_PTR, statuses);
+    SetAttribute(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed);
+    auto executor = Executor({Param(1, SQL_INTEGER), Param(2, SQL_INTEGER)});
+    Execution execution(m_statement, *executor);
+    ASSERT_EQ(SQL_NEED_DATA, execution.Execute());
+    void* named = nullptr;
+    std::vector<uint64_t> rows;
+    for (const int32_t value : {20, 30})
+    {
+        ASSERT_EQ(SQL_NEED_DATA, execution.ParamData(&named));
+        EXPECT_EQ(numbers, named);
+        rows.push_back(processed);
+        execution.PutData(&value, 4);
+    }
+    EXPECT_EQ(std::vector<uint64_t>({2, 3}), rows);
+    ASSERT_EQ(SQL_SUCCESS, execution.ParamData(&named));
+    EXPECT_EQ(std::vector<Received>({{2, 1, std::string("\x07\0\0\0", 4)}, {2, 2, std::string("\x1e\0\0\0", 4)}}),
+              executor->m_inputs);
+    EXPECT_EQ(std::vector<uint16_t>({SQL_PARAM_UNUSED, SQL_PARAM_ERROR, SQL_PARAM_SUCCESS}),
+              std::vector<uint16_t>(statuses, statuses + 3));
+    EXPECT_EQ(3u, processed);
+    // The error of set 1 is reported for application row 2.
+    int64_t row = 0;
+    ASSERT_EQ(SQL_SUCCESS,
+              m_statement.GetDiagManager().SQLGetDiagFieldW(1, SQL_DIAG_ROW_NUMBER, &row, sizeof(row), nullptr));
+    EXPECT_EQ(2, row);
+}
+
 // Data at execution, classic order: the integer (converted ahead of
 // execution) is asked for first, then the text, which is pushed in chunks of
 // at most 65532 bytes as it arrives.
