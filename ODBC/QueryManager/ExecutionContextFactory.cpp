@@ -1,40 +1,19 @@
 #include "ODBC/ExecutionContextFactory.h"
 
-#include "DSI/DSIConnPropertyKey.h"
-#include "DSI/IConnection.h"
+#include "QueryExecution.h"
+
 #include "DSI/IQueryExecutor.h"
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/AppDescriptorRecord.h"
-#include "ODBC/Connection.h"
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/Statement.h"
-#include "Support/AttributeData.h"
 #include "Support/CriticalSectionLock.h"
-#include "Support/ILogger.h"
 #include "Support/Tavro.h"
-#include "Tools/trace.h"
-
-#include <algorithm>
 
 namespace Tavro {
 namespace ODBC {
 
 namespace {
-
-// DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT: send fewer (more) parameters than
-// the query demands when fewer (more) are bound.
-constexpr uint32_t ALLOW_FEWER_PARAMETERS = 1;
-constexpr uint32_t ALLOW_MORE_PARAMETERS = 2;
-
-uint16_t ContiguousIpdRecords(const ImplParamDescriptor& in_ipd)
-{
-    uint16_t count = 0;
-    while ((count < UINT16_MAX) && (nullptr != in_ipd.GetExistingRecord(static_cast<uint16_t>(count + 1))))
-    {
-        ++count;
-    }
-    return count;
-}
 
 // Pushes each converted chunk of a value to the data store.
 class PushTarget : public PushedParamConverter::ConversionTarget
@@ -114,34 +93,11 @@ ExecutionContextFactory::~ExecutionContextFactory() = default;
 
 uint16_t ExecutionContextFactory::GetNumParams()
 {
-    if (m_numParams.has_value())
+    if (!m_numParams.has_value())
     {
-        return *m_numParams;
+        m_numParams = QueryExecutor::Execution::GetNumParamsToSend(m_statement, m_executor);
     }
-    const uint16_t demanded = m_executor.GetNumParams();
-    const uint16_t bound =
-        std::min(m_statement.GetAPD()->GetNumContiguousBoundRecords(), ContiguousIpdRecords(*m_statement.GetIPD()));
-    const uint32_t flags = m_statement.GetParentConnection()
-                               ->GetDSIConnection()
-                               ->GetProperty(DSI::DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT)
-                               ->GetUInt32Value();
-    uint16_t count = demanded;
-    if (((bound < demanded) && (0 != (flags & ALLOW_FEWER_PARAMETERS))) ||
-        ((bound > demanded) && (0 != (flags & ALLOW_MORE_PARAMETERS))))
-    {
-        count = bound;
-        static const char* const FORMAT =
-            "Sending %u params despite query demanding %u due to DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT";
-        TAVRO_TRACE(3, FORMAT, static_cast<unsigned>(bound), static_cast<unsigned>(demanded));
-        Support::ILogger* log = m_statement.GetLog();
-        if ((nullptr != log) && (log->GetLogLevel() >= Support::LOG_INFO))
-        {
-            log->LogInfo("Tavro::ODBC", "QueryExecutor::Execution::ExecutionContextFactory", "GetNumParams", FORMAT,
-                         static_cast<unsigned>(bound), static_cast<unsigned>(demanded));
-        }
-    }
-    m_numParams = count;
-    return count;
+    return *m_numParams;
 }
 
 const ParameterSets& ExecutionContextFactory::GetParameterSets()
@@ -251,11 +207,7 @@ void* ExecutionContextFactory::DataPtrOf(uint16_t in_parameter) const
 
 void ExecutionContextFactory::WriteParamsProcessed(uint64_t in_value)
 {
-    auto* processed = static_cast<uint64_t*>(m_statement.GetIPD()->GetHeader().GetRowsProcessedPtr());
-    if (nullptr != processed)
-    {
-        *processed = in_value;
-    }
+    QueryExecutor::Execution::SetParamsProcessed(m_statement, in_value);
 }
 
 void* ExecutionContextFactory::GetNextNeedDataPtr(bool& out_found, INeedDataLocator& in_locator)

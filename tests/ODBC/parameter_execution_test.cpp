@@ -633,6 +633,78 @@ TEST_F(ParameterExecutionTest, PiecesAfterNullDefaultOrTheLimitAreRefused)
     }
 }
 
+// Hexadecimal text into a binary column is converted in steps of at most
+// 32766 text bytes, each pushed as 16383 bytes.
+TEST_F(ParameterExecutionTest, HexTextIntoBinaryIsPushedInSteps)
+{
+    char text[4] = {};
+    int64_t atExec = SQL_DATA_AT_EXEC;
+    Bind(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARBINARY, 0, text, 0, &atExec);
+    auto executor = Executor({Param(1, SQL_VARBINARY)});
+    Execution execution(m_statement, *executor);
+    ASSERT_EQ(SQL_NEED_DATA, execution.Execute());
+    void* named = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, execution.ParamData(&named));
+    std::string hex;
+    for (int i = 0; i < 35000; ++i)
+    {
+        hex += "41";
+    }
+    execution.PutData(hex.data(), static_cast<int64_t>(hex.size()));
+    std::vector<size_t> sizes;
+    std::string joined;
+    for (const Received& push : executor->m_pushes)
+    {
+        sizes.push_back(push.m_value.size());
+        joined += push.m_value;
+    }
+    EXPECT_EQ(std::vector<size_t>({16383, 16383, 2234}), sizes);
+    EXPECT_EQ(std::string(35000, 'A'), joined);
+    ASSERT_EQ(SQL_SUCCESS, execution.ParamData(&named));
+}
+
+// Wide text into a column of another encoding is re-encoded piece by piece;
+// a character split between two pieces comes out whole.
+TEST_F(ParameterExecutionTest, TextOfAnotherEncodingIsReEncodedPieceByPiece)
+{
+    char16_t text[4] = {};
+    int64_t atExec = SQL_DATA_AT_EXEC;
+    Bind(1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, 0, text, 0, &atExec);
+    using Tavro::Support::EncodingInfo;
+    const Tavro::Support::EncodingType cEncoding =
+        m_statement.GetAPD()->GetBoundRecord(1)->GetMetadata()->GetEncoding();
+    const Tavro::Support::EncodingType sqlEncoding =
+        m_statement.GetIPD()->GetExistingRecord(1)->GetMetadata()->GetEncoding();
+    if ((cEncoding == sqlEncoding) || (Tavro::Support::ENC_UTF_8 != sqlEncoding))
+    {
+        GTEST_SKIP() << "the column's text is not UTF-8";
+    }
+    auto executor = Executor({Param(1, SQL_VARCHAR)});
+    Execution execution(m_statement, *executor);
+    ASSERT_EQ(SQL_NEED_DATA, execution.Execute());
+    void* named = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, execution.ParamData(&named));
+    const size_t unit = EncodingInfo::GetNumBytesInCodeUnit(cEncoding);
+    std::vector<uint8_t> wide;
+    for (uint32_t codePoint : {0x68u, 0xe9u, 0x21u})
+    {
+        for (size_t byte = 0; byte < unit; ++byte)
+        {
+            wide.push_back(static_cast<uint8_t>((codePoint >> (8 * byte)) & 0xff));
+        }
+    }
+    // "h" and the first byte of "é", then the rest.
+    execution.PutData(wide.data(), static_cast<int64_t>(unit + 1));
+    execution.PutData(wide.data() + unit + 1, static_cast<int64_t>(wide.size() - unit - 1));
+    std::string joined;
+    for (const Received& push : executor->m_pushes)
+    {
+        joined += push.m_value;
+    }
+    EXPECT_EQ("h\xc3\xa9!", joined);
+    ASSERT_EQ(SQL_SUCCESS, execution.ParamData(&named));
+}
+
 // SQL_NTS in SQLPutData is measured in the text's own code units.
 TEST_F(ParameterExecutionTest, NulTerminatedWideTextIsMeasuredInItsCodeUnits)
 {
