@@ -66,6 +66,23 @@ public:
     /// The current execution, made on first use.
     Execution* GetExecution();
 
+    /// Runs the current execution as far as it can: SQL_NEED_DATA while
+    /// values sent at execution are missing; with SQL_SUCCESS,
+    /// SQL_SUCCESS_WITH_INFO or SQL_NO_DATA its results replace the previous
+    /// ones.
+    int16_t Execute();
+
+    /// After the last value sent at execution: the execution completes as
+    /// Execute would have.
+    int16_t CompleteExecution();
+
+    /// For SQLParamData: the data pointer bound to the next parameter that
+    /// needs data; out_found false when none is left.
+    void* GetNextNeedDataPtr(bool& out_found);
+
+    /// For SQLPutData: one piece of the current parameter's value.
+    void PutData(void* in_data, int64_t in_length);
+
     /// The current result of the last completed execution; it must exist.
     DSI::IResult* GetCurrentResult();
 
@@ -86,6 +103,10 @@ private:
     /// SQLCancel on another thread never reads one being destroyed; the old
     /// one is destroyed after the lock is left.
     Support::AutoPtr<Execution> ReplaceExecution(Support::AutoPtr<Execution> in_execution);
+
+    /// Keeps the results of a completed execution; after a failed one the
+    /// IRD describes what the prepared statement describes.
+    int16_t KeepResults(int16_t in_code, Support::AutoPtr<DSI::IResults>& io_results);
 
     /// After an execution that left no results, the IRD describes what the
     /// prepared statement describes (nothing when executed directly).

@@ -1,12 +1,15 @@
 #include "QueryExecution.h"
 
 #include "DSI/DSIConnPropertyKey.h"
+#include "DSI/DSIException.h"
 #include "DSI/IConnection.h"
 #include "DSI/IQueryExecutor.h"
+#include "DSI/IResults.h"
+#include "ExecutionResults.h"
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/AppDescriptorRecord.h"
 #include "ODBC/Connection.h"
-#include "ODBC/FunctionEntrance.h"
+#include "ODBC/DiagManager.h"
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/ImplParamDescriptorRecord.h"
 #include "ODBC/ODBCInternalException.h"
@@ -15,8 +18,8 @@
 #include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
-#include "Support/ILogger.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Support/ILogger.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -28,15 +31,11 @@
 namespace Tavro {
 namespace ODBC {
 
+using Support::AutoPtr;
 using Support::ErrorException;
 using Support::tavro_wstring;
 
 namespace {
-
-// Bits of DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT: send only the bound
-// parameters when fewer (more) are bound than the query demands.
-constexpr uint32_t SEND_FEWER_BOUND_PARAMS = 1;
-constexpr uint32_t SEND_MORE_BOUND_PARAMS = 2;
 
 /// Whether the parameter's C and SQL types convert in its direction; other
 /// directions need no conversion.
@@ -63,7 +62,7 @@ void CheckForIllegalConversionAndInitEncodings(Statement& in_statement, uint16_t
     ImplParamDescriptor& ipd = *in_statement.GetIPD();
     const Support::TypeConversionInfo& types =
         *in_statement.GetParentConnection()->GetDSIConnection()->GetTypeConversionInfo();
-    for (uint16_t i = 1; i <= in_numParams; ++i)
+    for (uint16_t i = 1; (i <= in_numParams) && (0 != i); ++i)
     {
         AppDescriptorRecord* appRecord = apd.GetBoundRecord(i);
         if (nullptr == appRecord)
@@ -87,33 +86,43 @@ void CheckForIllegalConversionAndInitEncodings(Statement& in_statement, uint16_t
     }
 }
 
+/// Diagnostics posted while the data store runs carry its parameter-set
+/// numbers, mapped to application rows while this lives.
+class ParameterSetMapping
+{
+public:
+    ParameterSetMapping(DiagManager& in_diagnostics, const ParameterSets& in_sets)
+        : m_diagnostics(in_diagnostics), m_sets(in_sets)
+    {
+        m_diagnostics.RegisterParameterSetMapper(m_sets);
+    }
+    ~ParameterSetMapping() { m_diagnostics.UnregisterParameterSetMapper(m_sets); }
+
+    ParameterSetMapping(const ParameterSetMapping&) = delete;
+    ParameterSetMapping& operator=(const ParameterSetMapping&) = delete;
+
+private:
+    DiagManager& m_diagnostics;
+    const ParameterSets& m_sets;
+};
+
 /// Records present from 1 on without a gap.
 uint16_t CountContiguousRecords(const ImplParamDescriptor& in_ipd)
 {
     uint16_t count = 0;
-    while (nullptr != in_ipd.GetExistingRecord(static_cast<uint16_t>(count + 1)))
+    while ((count < UINT16_MAX) && (nullptr != in_ipd.GetExistingRecord(static_cast<uint16_t>(count + 1))))
     {
         ++count;
     }
     return count;
 }
 
+// Bits of DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT: send only the bound
+// parameters when fewer (more) are bound than the query demands.
+constexpr uint32_t SEND_FEWER_BOUND_PARAMS = 1;
+constexpr uint32_t SEND_MORE_BOUND_PARAMS = 2;
+
 } // namespace
-
-QueryExecutor::Execution::Execution(Statement* in_statement, DSI::IQueryExecutor* in_dsiQueryExecutor,
-                                    uint16_t in_numParams)
-    : m_statement(in_statement), m_dsiQueryExecutor(in_dsiQueryExecutor)
-{
-    // In the order every execution path takes them: the APD's, then the IPD's.
-    Support::CriticalSectionLock apdLock(in_statement->GetAPD()->GetCriticalSection());
-    Support::CriticalSectionLock ipdLock(in_statement->GetIPD()->GetCriticalSection());
-    SetParamsProcessed(*in_statement, 0);
-    in_statement->GetAPD()->CheckSequentialRecords(in_numParams);
-    in_statement->GetIPD()->CheckSequentialRecords(in_numParams);
-    CheckForIllegalConversionAndInitEncodings(*in_statement, in_numParams);
-}
-
-QueryExecutor::Execution::~Execution() = default;
 
 uint16_t QueryExecutor::Execution::GetNumParamsToSend(Statement& in_statement,
                                                       DSI::IQueryExecutor& in_dsiQueryExecutor)
@@ -153,9 +162,91 @@ void QueryExecutor::Execution::SetParamsProcessed(Statement& in_statement, uint6
     }
 }
 
-ClassicExecution::ClassicExecution(Statement* in_statement, DSI::IQueryExecutor* in_dsiQueryExecutor,
-                                   uint16_t in_numParams)
-    : Execution(in_statement, in_dsiQueryExecutor, in_numParams)
+QueryExecutor::Execution::Execution(Statement* in_statement, DSI::IQueryExecutor* in_dsiQueryExecutor)
+    : m_statement(in_statement),
+      m_dsiQueryExecutor(in_dsiQueryExecutor),
+      m_converter(*in_statement, *in_statement->GetParentConnection()->GetDSIConnection()->GetSqlCDataPool(),
+                  *in_statement->GetParentConnection()->GetDSIConnection()->GetTypeConversionInfo(),
+                  *in_dsiQueryExecutor),
+      m_factory(*in_statement, *in_dsiQueryExecutor, m_converter)
+{
+    // In the order every execution path takes them: the APD's, then the IPD's.
+    Support::CriticalSectionLock apdLock(in_statement->GetAPD()->GetCriticalSection());
+    Support::CriticalSectionLock ipdLock(in_statement->GetIPD()->GetCriticalSection());
+    m_factory.WriteParamsProcessed(0);
+    const uint16_t numParams = m_factory.GetNumParams();
+    in_statement->GetAPD()->CheckSequentialRecords(numParams);
+    in_statement->GetIPD()->CheckSequentialRecords(numParams);
+    CheckForIllegalConversionAndInitEncodings(*in_statement, numParams);
+    m_converter.Initialize(numParams);
+}
+
+QueryExecutor::Execution::~Execution() = default;
+
+ExecutionContext* QueryExecutor::Execution::GetExecutionContext()
+{
+    return m_factory.GetExecutionContext(m_converter.GetParamValueConverter());
+}
+
+void* QueryExecutor::Execution::GetNextNeedDataPtr(bool& out_found)
+{
+    return m_factory.GetNextNeedDataPtr(out_found, *this);
+}
+
+void QueryExecutor::Execution::PutData(void* in_data, int64_t in_length)
+{
+    m_factory.PutData(in_data, in_length);
+}
+
+bool QueryExecutor::Execution::FindNextNeedDataParam()
+{
+    return m_factory.FindNextNeedDataParam(*this);
+}
+
+int16_t QueryExecutor::Execution::CompleteExecution(AutoPtr<DSI::IResults>& out_results)
+{
+    ExecutionContext* context = m_factory.GetExistingContext();
+    if (nullptr == context)
+    {
+        Support::tavro_abort(__func__, __FILE__, __LINE__, "Should never get here.");
+    }
+    return DoCompleteExecution(*context, out_results);
+}
+
+int16_t QueryExecutor::Execution::FinishExecution(ExecutionContext& in_context, AutoPtr<DSI::IResults>& out_results)
+{
+    return ODBC::FinishExecution(m_factory, in_context, out_results);
+}
+
+void QueryExecutor::Execution::ExecuteInDataStore(ExecutionContext& in_context)
+{
+    try
+    {
+        m_dsiQueryExecutor->Execute(&m_statement->GetDiagManager(), &in_context.GetInputIter(),
+                                    &in_context.GetOutputIter(), &in_context.GetStatusSet());
+    }
+    catch (const DSI::BadDefaultParamException& e)
+    {
+        TAVROTHROW(ErrorException(Support::DIAG_INVALID_DFLT_PARAM, e.GetLocalizableDiagnostic(), e.GetRowNumber(),
+                                  e.GetColumnNumber()));
+    }
+}
+
+void QueryExecutor::Execution::OnExecutionFailure(const char* in_className, const char* in_function) noexcept
+{
+    Support::Impl::LogAndSwallowCurrentException(m_statement->GetLog(), "Tavro::ODBC", in_className, in_function,
+                                                 __FILE__, __LINE__);
+    ExecutionContext* context = m_factory.GetExistingContext();
+    if (nullptr != context)
+    {
+        m_factory.WriteParamsProcessed(context->GetStatusSet().GetParamsProcessed());
+    }
+}
+
+// Classic: every value first, one Execute.
+
+ClassicExecution::ClassicExecution(Statement* in_statement, DSI::IQueryExecutor* in_dsiQueryExecutor)
+    : Execution(in_statement, in_dsiQueryExecutor), m_search(m_factory)
 {
 }
 
@@ -167,9 +258,42 @@ bool ClassicExecution::CancelExecute(bool in_fromCancel)
     return !in_fromCancel;
 }
 
-StreamingExecution::StreamingExecution(Statement* in_statement, DSI::IQueryExecutor* in_dsiQueryExecutor,
-                                       uint16_t in_numParams)
-    : Execution(in_statement, in_dsiQueryExecutor, in_numParams), m_hasBegun(false)
+int16_t ClassicExecution::DoExecute(ExecutionContext& in_context, AutoPtr<DSI::IResults>& out_results)
+{
+    if (FindNextNeedDataParam())
+    {
+        return SQL_NEED_DATA;
+    }
+    return DoCompleteExecution(in_context, out_results);
+}
+
+int16_t ClassicExecution::DoCompleteExecution(ExecutionContext& in_context, AutoPtr<DSI::IResults>& out_results)
+{
+    try
+    {
+        {
+            ParameterSetMapping mapping(m_statement->GetDiagManager(), m_factory.GetParameterSets());
+            m_dsiQueryExecutor->FinalizePushedParamData();
+            ExecuteInDataStore(in_context);
+        }
+        return FinishExecution(in_context, out_results);
+    }
+    catch (...)
+    {
+        OnExecutionFailure("ClassicQueryExecutor", "DoCompleteExecution");
+        throw;
+    }
+}
+
+NeedDataOutcome ClassicExecution::LocateNextNeedDataParam(std::optional<PushedParamCoord>& out_coord)
+{
+    return m_search.LocateNextNeedDataParam(out_coord);
+}
+
+// Streaming: Execute first, values on request.
+
+StreamingExecution::StreamingExecution(Statement* in_statement, DSI::IQueryExecutor* in_dsiQueryExecutor)
+    : Execution(in_statement, in_dsiQueryExecutor), m_search(m_factory), m_hasBegun(false)
 {
 }
 
@@ -188,6 +312,66 @@ bool StreamingExecution::CancelExecute(bool in_fromCancel)
     return true;
 }
 
+int16_t StreamingExecution::DoExecute(ExecutionContext& in_context, AutoPtr<DSI::IResults>& out_results)
+{
+    if (!m_hasBegun)
+    {
+        BeginExecution(in_context);
+    }
+    if (FindNextNeedDataParam())
+    {
+        return SQL_NEED_DATA;
+    }
+    return DoCompleteExecution(in_context, out_results);
+}
+
+int16_t StreamingExecution::DoCompleteExecution(ExecutionContext& in_context, AutoPtr<DSI::IResults>& out_results)
+{
+    m_dsiQueryExecutor->FinalizePushedParamData();
+    m_hasBegun = false;
+    return FinishExecution(in_context, out_results);
+}
+
+NeedDataOutcome StreamingExecution::LocateNextNeedDataParam(std::optional<PushedParamCoord>& out_coord)
+{
+    try
+    {
+        if (!m_hasBegun)
+        {
+            ExecutionContext* context = m_factory.GetExistingContext();
+            TAVRO_ASSERT(nullptr != context);
+            BeginExecution(*context);
+        }
+        return m_search.LocateNextNeedDataParam(out_coord);
+    }
+    catch (...)
+    {
+        StopExecution();
+        ExecutionContext* context = m_factory.GetExistingContext();
+        if (nullptr != context)
+        {
+            m_factory.WriteParamsProcessed(context->GetStatusSet().GetParamsProcessed());
+        }
+        throw;
+    }
+}
+
+void StreamingExecution::BeginExecution(ExecutionContext& in_context)
+{
+    try
+    {
+        ParameterSetMapping mapping(m_statement->GetDiagManager(), m_factory.GetParameterSets());
+        m_search.Prepare();
+        ExecuteInDataStore(in_context);
+        m_hasBegun = true;
+    }
+    catch (...)
+    {
+        OnExecutionFailure("StreamingQueryExecutor", "Execute");
+        throw;
+    }
+}
+
 void StreamingExecution::StopExecution() noexcept
 {
     if (!m_hasBegun)
@@ -200,8 +384,7 @@ void StreamingExecution::StopExecution() noexcept
     }
     catch (...)
     {
-        bool failed = false;
-        const char* text = Support::tavro_getCurrentExceptionMessageNoFail(&failed);
+        const char* text = Support::tavro_getCurrentExceptionMessageNoFail(nullptr);
         Support::ILogger* log = m_statement->GetLog();
         if (nullptr != log)
         {

@@ -12,6 +12,8 @@
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/Tavro.h"
 
+#include <sqlext.h>
+
 namespace Tavro {
 namespace ODBC {
 
@@ -77,16 +79,15 @@ QueryExecutor::Execution* QueryExecutor::GetExecution()
 {
     if (m_execution.IsNull())
     {
-        const uint16_t numParams = Execution::GetNumParamsToSend(*m_statement, *m_dsiQueryExecutor);
         AutoPtr<Execution> execution;
         const int32_t pushedParamMode = m_dsiQueryExecutor->GetPushedParamMode();
         switch (pushedParamMode)
         {
         case 0:
-            execution.Attach(new ClassicExecution(m_statement, m_dsiQueryExecutor.Get(), numParams));
+            execution.Attach(new ClassicExecution(m_statement, m_dsiQueryExecutor.Get()));
             break;
         case 1:
-            execution.Attach(new StreamingExecution(m_statement, m_dsiQueryExecutor.Get(), numParams));
+            execution.Attach(new StreamingExecution(m_statement, m_dsiQueryExecutor.Get()));
             break;
         default:
             Support::tavro_abort(__func__, __FILE__, __LINE__, "Invalid enum %d", pushedParamMode);
@@ -94,6 +95,76 @@ QueryExecutor::Execution* QueryExecutor::GetExecution()
         ReplaceExecution(std::move(execution));
     }
     return m_execution.Get();
+}
+
+int16_t QueryExecutor::Execute()
+{
+    Execution* execution = GetExecution();
+    AutoPtr<DSI::IResults> results;
+    int16_t code = SQL_NEED_DATA;
+    try
+    {
+        ExecutionContext* context = execution->GetExecutionContext();
+        if (nullptr == context)
+        {
+            return SQL_NEED_DATA;
+        }
+        code = execution->DoExecute(*context, results);
+    }
+    catch (...)
+    {
+        RestorePreparedRowDescription();
+        throw;
+    }
+    return KeepResults(code, results);
+}
+
+int16_t QueryExecutor::CompleteExecution()
+{
+    TAVRO_ASSERT(!m_execution.IsNull());
+    AutoPtr<DSI::IResults> results;
+    int16_t code = SQL_NEED_DATA;
+    try
+    {
+        code = m_execution->CompleteExecution(results);
+    }
+    catch (...)
+    {
+        RestorePreparedRowDescription();
+        throw;
+    }
+    return KeepResults(code, results);
+}
+
+void* QueryExecutor::GetNextNeedDataPtr(bool& out_found)
+{
+    TAVRO_ASSERT(!m_execution.IsNull());
+    return m_execution->GetNextNeedDataPtr(out_found);
+}
+
+void QueryExecutor::PutData(void* in_data, int64_t in_length)
+{
+    TAVRO_ASSERT(!m_execution.IsNull());
+    m_execution->PutData(in_data, in_length);
+}
+
+int16_t QueryExecutor::KeepResults(int16_t in_code, AutoPtr<DSI::IResults>& io_results)
+{
+    switch (in_code)
+    {
+    case SQL_SUCCESS:
+    case SQL_SUCCESS_WITH_INFO:
+    case SQL_NO_DATA:
+        TAVRO_ASSERT(!io_results.IsNull());
+        m_results = std::move(io_results);
+        break;
+    case SQL_NEED_DATA:
+        break;
+    default:
+        RestorePreparedRowDescription();
+        break;
+    }
+    return in_code;
 }
 
 DSI::IResult* QueryExecutor::GetCurrentResult()
@@ -117,6 +188,12 @@ void QueryExecutor::CancelExecute(bool in_fromCancel)
         {
             ended = std::move(m_execution);
         }
+    }
+    if (!ended.IsNull())
+    {
+        // Results would read the ended execution's parameter sets.
+        m_statement->GetIRD()->Reset();
+        m_results.Attach(nullptr);
     }
 }
 

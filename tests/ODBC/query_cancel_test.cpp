@@ -3,6 +3,7 @@
 // must never find one that is being destroyed.
 #include "ODBC/QueryManager.h"
 #include "ODBC/SQLQueryManager.h"
+#include "DSI/IParameterSetStatusSet.h"
 #include "Support/CriticalSectionLock.h"
 
 #include "query_testing.h"
@@ -66,6 +67,36 @@ TEST_F(QueryCancelTest, CancelsFromAnotherThreadMeetOnlyLiveExecutions)
     const int before = m_executor->m_cancels;
     CancelAsSQLCancelDoes(m_statement);
     EXPECT_EQ(before + 1, m_executor->m_cancels);
+}
+
+// SQLCancel while the data store executes: a classic execution passes it on
+// and stays, so the run completes; the next run clears the cancel first.
+TEST_F(QueryCancelTest, SQLCancelDuringAClassicExecuteReachesTheDataStoreAndKeepsTheExecution)
+{
+    constexpr int ROUNDS = 50;
+    m_results = std::vector<FerrowTest::TestResultEntry>{FerrowTest::TestResultEntry::RowCount(1)};
+    SQLQueryManager& manager = Prepare(QueryExecutor::MODE_EXECUTE_DIRECT);
+    m_executor->m_holdExecute = true;
+    m_executor->m_executeHook = [](FerrowTest::TestExecuteCall& in_call) {
+        in_call.m_statuses->SetStatus(1, Tavro::DSI::DSI_PARAMSET_SUCCESS);
+    };
+    QueryExecutor& executor = manager.GetQueryExecutor();
+    std::thread canceler([this] {
+        for (int round = 1; round <= ROUNDS; ++round)
+        {
+            m_executor->WaitUntilHeld(round);
+            CancelAsSQLCancelDoes(m_statement);
+        }
+    });
+    for (int round = 1; round <= ROUNDS; ++round)
+    {
+        executor.ResetAndCheckExecuteErrors();
+        EXPECT_EQ(SQL_SUCCESS, executor.Execute());
+        EXPECT_TRUE(executor.HasResults());
+    }
+    canceler.join();
+    EXPECT_EQ(ROUNDS, m_executor->m_cancels);
+    EXPECT_EQ(ROUNDS - 1, m_executor->m_clearCancels);
 }
 
 } // namespace

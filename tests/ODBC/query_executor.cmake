@@ -10,3 +10,9 @@ ferrow_test(odbc_query_cancel_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/query_cancel_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
   LIBS odbc_test_fixture dsi_test_driver)
+
+# Executions: completion codes, result lists and processed counts.
+ferrow_test(odbc_query_execution_tests
+  ${CMAKE_CURRENT_LIST_DIR}/query_execution_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
+  LIBS odbc_test_fixture dsi_test_driver)

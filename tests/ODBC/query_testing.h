@@ -9,6 +9,7 @@
 #include "ODBC/SQLQueryManager.h"
 #include "ODBC/Statement.h"
 #include "Support/AutoPtr.h"
+#include "PushedDataQueryExecutor.h"
 #include "TestDSIDriver.h"
 #include "TestQueryExecutor.h"
 
@@ -35,10 +36,19 @@ protected:
             {
                 return Tavro::Support::AutoPtr<Tavro::DSI::IQueryExecutor>();
             }
-            m_executor = new TestQueryExecutor(m_parameters, &in_call.m_connection);
+            if (m_takesPushedData)
+            {
+                m_pushedExecutor = new PushedDataQueryExecutor(m_parameters, m_pushedParamMode);
+                m_executor = m_pushedExecutor;
+            }
+            else
+            {
+                m_executor = new TestQueryExecutor(m_parameters, &in_call.m_connection);
+                m_executor->m_pushedParamMode = m_pushedParamMode;
+            }
+            m_executor->m_connection = &in_call.m_connection;
             m_executor->m_prepareColumns = m_prepareColumns;
             m_executor->m_results = m_results;
-            m_executor->m_pushedParamMode = m_pushedParamMode;
             return Tavro::Support::AutoPtr<Tavro::DSI::IQueryExecutor>(m_executor);
         };
     }
@@ -92,6 +102,8 @@ protected:
     std::optional<std::vector<TestResultEntry>> m_results;
     int32_t m_pushedParamMode = 0;
     bool m_prepareYieldsNothing = false;
+    // The executor records the parameter data it is given.
+    bool m_takesPushedData = false;
 
     // What the preparations were told; the last executor (owned by its
     // query executor).
@@ -99,6 +111,7 @@ protected:
     bool m_describeParameters = false;
     bool m_wasDirectExecute = false;
     TestQueryExecutor* m_executor = nullptr;
+    PushedDataQueryExecutor* m_pushedExecutor = nullptr;
 
     int32_t m_values[8] = {};
 };

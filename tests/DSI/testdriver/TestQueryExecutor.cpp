@@ -72,10 +72,10 @@ AutoPtr<Tavro::DSI::IQueryExecutor::Results> TestQueryExecutor::GetResults(Resul
     return results;
 }
 
-void TestQueryExecutor::WaitUntilHeld()
+void TestQueryExecutor::WaitUntilHeld(int in_holds)
 {
     std::unique_lock<std::mutex> lock(m_holdMutex);
-    m_holdChanged.wait(lock, [this] { return m_isHeld; });
+    m_holdChanged.wait(lock, [this, in_holds] { return m_isHeld && (m_holds >= in_holds); });
 }
 
 AutoPtr<Tavro::DSI::DSIResults> TestQueryExecutor::MakeResults()
@@ -138,7 +138,10 @@ void TestQueryExecutor::PushParamData(uint64_t, Tavro::DSI::IParameterSource*)
 
 void TestQueryExecutor::FinalizePushedParamData()
 {
-    Tavro::DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    if (!m_results)
+    {
+        Tavro::DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    }
 }
 
 void TestQueryExecutor::Execute(Tavro::Support::IWarningListener* in_listener, Tavro::DSI::IParameterSetIter* in_inputs,
@@ -160,6 +163,7 @@ void TestQueryExecutor::Execute(Tavro::Support::IWarningListener* in_listener, T
     {
         std::unique_lock<std::mutex> lock(m_holdMutex);
         const int cancelsBefore = m_cancels;
+        ++m_holds;
         m_isHeld = true;
         m_holdChanged.notify_all();
         m_holdChanged.wait(lock, [this, cancelsBefore] { return m_cancels != cancelsBefore; });

@@ -109,8 +109,9 @@ public:
     int32_t GetPushedParamMode() override { return m_pushedParamMode; }
     void Reset() override { ++m_resets; }
 
-    /// Blocks until an Execute is held (see m_holdExecute).
-    void WaitUntilHeld();
+    /// Blocks until the in_holds-th held Execute (counted from 1) is held
+    /// (see m_holdExecute).
+    void WaitUntilHeld(int in_holds = 1);
 
     /// The connection of the result sets it makes.
     Tavro::DSI::IConnection* m_connection;
@@ -124,7 +125,8 @@ public:
     int32_t m_resultKind = 0;
     /// GetPushedParamMode's answer.
     int32_t m_pushedParamMode = 0;
-    /// Runs first in every Execute; may post, set statuses or throw.
+    /// Runs first in every Execute; may post, set statuses or throw. The
+    /// finalizing call that precedes Execute is accepted.
     std::function<void(TestExecuteCall&)> m_executeHook;
     /// Every Execute, after its hook, waits for a CancelExecute.
     std::atomic<bool> m_holdExecute{false};
@@ -151,6 +153,8 @@ private:
     std::mutex m_holdMutex;
     std::condition_variable m_holdChanged;
     bool m_isHeld = false;
+    // Executes held so far.
+    int m_holds = 0;
 };
 
 } // namespace FerrowTest
