@@ -11,6 +11,7 @@
 #include "ODBC/EnvironmentAttributes.h"
 #include "ODBC/SQLQueryManager.h"
 #include "Support/AttributeData.h"
+#include "Support/Exceptions/ComponentId.h"
 #include "Support/LocalizableDiagnostic.h"
 
 #include "query_testing.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,53 @@ TEST_F(QueryExecutionTest, ABadDefaultParameterIsReportedAs07S01WithItsPlace)
         EXPECT_EQ(2, e.GetColumnNumber());
     }
     EXPECT_FALSE(executor.HasResults());
+}
+
+// Diagnostics the data store posts while it executes name application rows;
+// the mapping ends with Execute, also when Execute raises, so the next run
+// can register it again.
+TEST_F(QueryExecutionTest, RowsInDiagnosticsAreMappedOnlyWhileTheDataStoreExecutes)
+{
+    m_parameters = {Param(1, SQL_INTEGER)};
+    BindRows(3);
+    uint16_t operations[3] = {SQL_PARAM_IGNORE, SQL_PARAM_PROCEED, SQL_PARAM_PROCEED};
+    ASSERT_EQ(SQL_SUCCESS, m_statement.SQLSetStmtAttrW(SQL_ATTR_PARAM_OPERATION_PTR, operations, 0));
+    m_results = std::vector<TestResultEntry>{TestResultEntry::RowCount(1)};
+    SQLQueryManager& manager = Prepare(QueryExecutor::MODE_EXECUTE_DIRECT);
+    bool raise = true;
+    m_executor->m_executeHook = [&raise](TestExecuteCall& in_call) {
+        // The data store's second set is the application's third row.
+        in_call.m_listener->PostWarning(Tavro::Support::DIAG_GENERAL_WARNING, Tavro::Support::ODBC_ERROR,
+                                        Tavro::Support::tavro_wstring(L"InvalidExecResults"), 2, 1);
+        in_call.m_statuses->SetStatus(1, OK);
+        in_call.m_statuses->SetStatus(2, OK);
+        if (raise)
+        {
+            throw Tavro::Support::ErrorException(Tavro::Support::DIAG_GENERAL_ERROR, Tavro::Support::ODBC_ERROR,
+                                                 Tavro::Support::tavro_wstring(L"InvalidExecResults"));
+        }
+    };
+    QueryExecutor& executor = manager.GetQueryExecutor();
+    executor.ResetAndCheckExecuteErrors();
+    EXPECT_TRUE(Raises([&executor] { executor.Execute(); }).m_raised);
+
+    raise = false;
+    m_statement.GetDiagManager().Clear();
+    executor.ResetAndCheckExecuteErrors();
+    EXPECT_EQ(SQL_SUCCESS, executor.Execute());
+    // After Execute, row numbers pass unmapped.
+    m_statement.GetDiagManager().PostWarning(Tavro::Support::DIAG_GENERAL_WARNING, Tavro::Support::ODBC_ERROR,
+                                             Tavro::Support::tavro_wstring(L"InvalidExecResults"), 2, 1);
+    std::vector<int64_t> rows;
+    for (int16_t record = 1; record <= 2; ++record)
+    {
+        int64_t row = 0;
+        ASSERT_EQ(SQL_SUCCESS,
+                  m_statement.GetDiagManager().SQLGetDiagFieldW(record, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(std::vector<int64_t>({2, 3}), rows);
 }
 
 // The IRD describes the columns of the current result; a failed execution
