@@ -26,12 +26,14 @@ void SQLQueryManager::NotifyDoneWithResults()
 
 DSI::IResult* SQLQueryManager::GetCurrentResult()
 {
-    return m_queryExecutor.GetCurrentResult();
+    // Before the first execution, and after a failed or ended one, there
+    // are no results to stand on.
+    return m_queryExecutor.HasResults() ? m_queryExecutor.GetCurrentResult() : nullptr;
 }
 
 bool SQLQueryManager::MoveToNextResult()
 {
-    return m_queryExecutor.MoveToNextResult();
+    return m_queryExecutor.HasResults() && m_queryExecutor.MoveToNextResult();
 }
 
 uint16_t SQLQueryManager::GetNumParams()

@@ -120,6 +120,8 @@ TEST_F(QueryManagerTest, TheSqlManagerAnswersThroughItsExecutor)
     EXPECT_EQ(m_executor->GetPrepareMetadata(), manager.GetPrepareMetadata());
     EXPECT_EQ(m_executor, manager.GetQueryExecutor().GetDSIQueryExecutor());
     EXPECT_FALSE(manager.GetQueryExecutor().HasResults());
+    EXPECT_EQ(nullptr, manager.GetCurrentResult());
+    EXPECT_FALSE(manager.MoveToNextResult());
     manager.NotifyDoneWithResults();
     EXPECT_EQ(1, m_executor->m_resets);
 }
