@@ -6,11 +6,10 @@
 // route's share. Target: the route under 0.5 us on one thread.
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
+#include "ODBC/CatalogQueryManager.h"
 #include "ODBC/Connection.h"
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ObjectHandles.h"
-#include "ODBC/ODBCInternalException.h"
-#include "ODBC/QueryManager.h"
 #include "ODBC/Statement.h"
 #include "ODBC/StatementState5.h"
 #include "Support/AutoPtr.h"
@@ -26,29 +25,6 @@ using namespace Tavro::ODBC;
 
 namespace {
 
-// Answers with its one result.
-class OneResultQueryManager : public QueryManager
-{
-public:
-    OneResultQueryManager(Statement& in_statement, Tavro::DSI::IResult* in_result)
-        : QueryManager(&in_statement), m_result(in_result)
-    {
-    }
-
-    QueryExecutor& GetQueryExecutor() override
-    {
-        throw ODBCInternalException(Tavro::Support::tavro_wstring(L"NoQueryExecutor"));
-    }
-    Tavro::DSI::IResult* GetCurrentResult() override { return m_result.Get(); }
-    Tavro::DSI::IColumns* GetPrepareMetadata() override { return nullptr; }
-
-protected:
-    void DoCancelOperation(bool) override {}
-
-private:
-    Tavro::Support::AutoPtr<Tavro::DSI::IResult> m_result;
-};
-
 struct OpenCursorFixture
 {
     OpenCursorFixture()
@@ -63,8 +39,9 @@ struct OpenCursorFixture
         m_statement = ObjectHandles<Statement>::Map(m_statementHandle);
         FerrowTest::TestResultScript script;
         script.m_columns.push_back(FerrowTest::TestColumnScript{SQL_INTEGER});
-        m_statement->ReplaceQueryManager(new OneResultQueryManager(
-            *m_statement, new FerrowTest::TestResult(*connection->GetDSIConnection(), script)));
+        Tavro::Support::AutoPtr<Tavro::DSI::IResult> result(
+            new FerrowTest::TestResult(*connection->GetDSIConnection(), script));
+        m_statement->ReplaceQueryManager(new CatalogQueryManager(std::move(result), m_statement));
         m_statement->TransitionState(new StatementState5(m_statement));
         // As an execution describes its result.
         m_statement->GetIRD()->PopulateRecords(m_statement->GetQueryManager()->GetCurrentResult()->GetSelectColumns());

@@ -1,11 +1,14 @@
 # The task-routed and direct statement exports as an application calls them.
 # The library state is process-wide, so CTest runs each test in a process of
-# its own.
-ferrow_test(odbc_task_exports_tests
+# its own: once with the driver manager's 2-byte wide text and once more with
+# 4-byte. The asynchronous runs start pool threads.
+ferrow_test_program(odbc_task_exports_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/driver_testing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_exports_test.cpp
-  THREADS
   LIBS ODBC dsi_test_driver)
 target_include_directories(odbc_task_exports_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
 target_compile_definitions(odbc_task_exports_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+gtest_discover_tests(odbc_task_exports_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS threads)
+gtest_discover_tests(odbc_task_exports_tests DISCOVERY_TIMEOUT 60 TEST_SUFFIX .utf32
+                     PROPERTIES LABELS threads ENVIRONMENT FERROW_TEST_WIDE=UTF-32)

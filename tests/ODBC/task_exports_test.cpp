@@ -7,20 +7,22 @@
 // unknown handle. The connection's state in use records what reaches it.
 // CTest runs every test in a process of its own (the library state is
 // process-wide).
-#include "DSI/IConnection.h"
 #include "ODBC/Connection.h"
+#include "DSI/IStatement.h"
+#include "ODBC/CatalogQueryManager.h"
 #include "ODBC/ConnectionState.h"
 #include "ODBC/IODBCTask.h"
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ObjectHandles.h"
 #include "ODBC/Statement.h"
+#include "ODBC/StatementState5.h"
 #include "ODBC/StatementTextTasks.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/Variant.h"
 #include "Support/tavro_wstring.h"
-#include "driver_testing.h"
-#include "statement_testing.h"
+#include "TestResult.h"
+#include "export_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,7 @@
 #include <vector>
 
 using namespace Tavro::ODBC;
-using FerrowTest::DriverTest;
+using FerrowTest::ExportsTest;
 using Tavro::Support::SingletonWrapperT;
 using Tavro::Support::tavro_wstring;
 
@@ -75,20 +77,22 @@ public:
 
     int16_t SQLExecDirectW(Connection&, Statement&, void* in_text, int32_t in_length) override
     {
-        // UTF-16 driver manager (the test settings): two bytes a code unit.
+        const Tavro::Support::EncodingType wide = tavro_wstring::s_driverManagerEncoding.load();
         const std::string text =
             (nullptr == in_text)
                 ? "<null>"
-                : tavro_wstring(static_cast<const char*>(in_text), in_length * 2, Tavro::Support::ENC_UTF_16LE)
+                : tavro_wstring(static_cast<const char*>(in_text),
+                                in_length * Tavro::Support::EncodingInfo::GetNumBytesInCodeUnit(wide), wide)
                       .GetAsUTF8();
         Receive("exec: " + text + " (" + std::to_string(in_length) + ")");
         return SQL_SUCCESS;
     }
 };
 
-SQLWCHAR* W(std::u16string& io_text)
+/// Wide text of the driver manager, as the exports take it.
+SQLWCHAR* W(std::vector<unsigned char>& io_text)
 {
-    return reinterpret_cast<SQLWCHAR*>(&io_text[0]);
+    return reinterpret_cast<SQLWCHAR*>(io_text.data());
 }
 
 SQLCHAR* A(std::string& io_text)
@@ -96,40 +100,26 @@ SQLCHAR* A(std::string& io_text)
     return reinterpret_cast<SQLCHAR*>(&io_text[0]);
 }
 
-class TaskExportsTest : public DriverTest
+class TaskExportsTest : public ExportsTest
 {
 protected:
     void SetUp() override
     {
-        DriverTest::SetUp();
         TakeReceived();
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
+        ExportsTest::SetUp();
         // Once the driver, which starts the shared singletons, exists.
         SingletonWrapperT<ConnectionState5>::SetInstance(new ReceivingState5());
-        ASSERT_EQ(SQL_SUCCESS,
-                  SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
-        Connection* connection = ObjectHandles<Connection>::Map(m_connection);
-        connection->GetDSIConnection()->Connect(Tavro::DSI::DSIConnSettingRequestMap());
-        connection->GetStateManager().NotifyConnected();
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
     }
 
     void TearDown() override
     {
-        if (nullptr != m_statement)
-        {
-            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
-        }
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, m_connection));
         SingletonWrapperT<ConnectionState5>::SetInstance(new ConnectionState5());
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, m_environment));
-        DriverTest::TearDown();
+        ExportsTest::TearDown();
     }
 
     Statement& TheStatement() { return *ObjectHandles<Statement>::Map(m_statement); }
 
-    std::vector<std::string> StatementRecords() { return Records(TheStatement().GetDiagManager()); }
+    std::vector<std::string> StatementRecords() { return RecordsOf<Statement>(m_statement); }
 
     void EnableAsync()
     {
@@ -143,6 +133,20 @@ protected:
         TheStatement().SetTask(in_task);
     }
 
+    /// A cursor open over a result of one integer column "c1", described as
+    /// an execution describes it.
+    void OpenCursor()
+    {
+        Statement& statement = TheStatement();
+        FerrowTest::TestResultScript script;
+        script.m_columns.push_back(FerrowTest::TestColumnScript{SQL_INTEGER});
+        Tavro::Support::AutoPtr<Tavro::DSI::IResult> result(
+            new FerrowTest::TestResult(*statement.GetDSIStatement()->GetParentConnection(), script));
+        statement.ReplaceQueryManager(new CatalogQueryManager(std::move(result), &statement));
+        statement.TransitionState(new StatementState5(&statement));
+        statement.GetIRD()->PopulateRecords(statement.GetQueryManager()->GetCurrentResult()->GetSelectColumns());
+    }
+
     /// Calls until the result is final.
     static SQLRETURN Poll(const std::function<SQLRETURN()>& in_call)
     {
@@ -154,10 +158,6 @@ protected:
         }
         return result;
     }
-
-    SQLHANDLE m_environment = nullptr;
-    SQLHANDLE m_connection = nullptr;
-    SQLHANDLE m_statement = nullptr;
 };
 
 // Every catalog export hands its names on in their order, the numbers of
@@ -165,7 +165,8 @@ protected:
 TEST_F(TaskExportsTest, CatalogExportsPassTheirArgumentsInOrder)
 {
     std::string a = "a", b = "b", c = "c", d = "d", e = "e", f = "f";
-    std::u16string wa = u"a", wb = u"b", wc = u"c", wd = u"d", we = u"e", wf = u"f";
+    std::vector<unsigned char> wa = Wide("a"), wb = Wide("b"), wc = Wide("c"), wd = Wide("d"), we = Wide("e"),
+                               wf = Wide("f");
     struct Case
     {
         std::function<SQLRETURN()> call;
@@ -248,7 +249,7 @@ TEST_F(TaskExportsTest, CatalogExportsPassTheirArgumentsInOrder)
 TEST_F(TaskExportsTest, EachExportLogsUnderItsOwnName)
 {
     m_log.SetLogLevel(Tavro::Support::LOG_TRACE);
-    std::u16string name = u"t";
+    std::vector<unsigned char> name = Wide("t");
     SQLULEN value = 0;
     SQLLEN rows = 0;
     struct Case
@@ -288,7 +289,7 @@ TEST_F(TaskExportsTest, ExecutingDirectReachesTheConnectionWithWideTextAndItsLen
     std::string text = "SELECT '\xC3\xA9'";
     EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, A(text), SQL_NTS));
     EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, A(text), 6));
-    std::u16string wide = u"SELECT 1";
+    std::vector<unsigned char> wide = Wide("SELECT 1");
     EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, W(wide), 8));
     EXPECT_EQ((std::vector<std::string>{"exec: SELECT '\xC3\xA9' (10)", "exec: SELECT (6)", "exec: SELECT 1 (8)"}),
               TakeReceived());
@@ -299,11 +300,11 @@ TEST_F(TaskExportsTest, ExecutingDirectReachesTheConnectionWithWideTextAndItsLen
 TEST_F(TaskExportsTest, AnAsynchronousDirectExecutionRunsOnItsOwnCopyOfTheText)
 {
     std::string narrow = "SELECT 1";
-    std::u16string wide = u"SELECT 2";
+    std::vector<unsigned char> wide = Wide("SELECT 2");
     SQLExecDirectTask<false> ansiTask(TheStatement(), {A(narrow), SQL_NTS});
     SQLExecDirectTask<true> wideTask(TheStatement(), {W(wide), SQL_NTS});
     narrow.assign(narrow.size(), 'X');
-    wide.assign(wide.size(), u'Y');
+    wide = Wide("YYYYYYYY");
     ansiTask.Run();
     wideTask.Run();
     int16_t result = SQL_ERROR;
@@ -327,13 +328,13 @@ TEST_F(TaskExportsTest, AsynchronousCallsSurviveTheApplicationFreeingItsBuffers)
     result = Poll([&] { return SQLExecDirect(m_statement, A(other), SQL_NTS); });
     EXPECT_EQ(SQL_SUCCESS, result);
 
-    auto wide = std::make_unique<std::u16string>(u"SELECT 4");
+    auto wide = std::make_unique<std::vector<unsigned char>>(Wide("SELECT 4"));
     result = SQLExecDirectW(m_statement, W(*wide), SQL_NTS);
     wide.reset();
-    std::u16string otherWide = u"ignored";
+    std::vector<unsigned char> otherWide = Wide("ignored");
     EXPECT_EQ(SQL_SUCCESS, Poll([&] { return SQLExecDirectW(m_statement, W(otherWide), SQL_NTS); }));
 
-    auto table = std::make_unique<std::u16string>(u"tab");
+    auto table = std::make_unique<std::vector<unsigned char>>(Wide("tab"));
     result = SQLTablesW(m_statement, nullptr, 0, nullptr, 0, W(*table), SQL_NTS, nullptr, 0);
     table.reset();
     EXPECT_EQ(SQL_SUCCESS, Poll([&] { return SQLTablesW(m_statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); }));
@@ -350,7 +351,7 @@ TEST_F(TaskExportsTest, AsynchronousCallsSurviveTheApplicationFreeingItsBuffers)
 TEST_F(TaskExportsTest, AnAsynchronousStartRefusesANullTextOrABadLength)
 {
     EnableAsync();
-    std::u16string wide = u"SELECT 5";
+    std::vector<unsigned char> wide = Wide("SELECT 5");
     std::string narrow = "SELECT 6";
     struct Case
     {
@@ -383,7 +384,7 @@ TEST_F(TaskExportsTest, AnAsynchronousStartRefusesANullTextOrABadLength)
 TEST_F(TaskExportsTest, ACancelBeforeTheTaskBeginsFailsItsRunWithOperationCanceled)
 {
     EnableAsync();
-    std::u16string text = u"SELECT 7";
+    std::vector<unsigned char> text = Wide("SELECT 7");
     auto* canceled = new SQLExecDirectTask<true>(TheStatement(), {W(text), SQL_NTS});
     Attach(canceled);
     EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_statement));
@@ -421,16 +422,14 @@ TEST_F(TaskExportsTest, SettingAConnectionAttributeConvertsTextAndRefusesUnknown
 {
     std::string catalog = "sales";
     EXPECT_EQ(SQL_SUCCESS, SQLSetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, A(catalog), SQL_NTS));
-    std::vector<unsigned char> wide(32, 0);
+    std::vector<unsigned char> wide(64, 0);
     SQLINTEGER length = 0;
     EXPECT_EQ(SQL_SUCCESS, SQLGetConnectAttrW(m_connection, SQL_ATTR_CURRENT_CATALOG, wide.data(),
                                               static_cast<SQLINTEGER>(wide.size()), &length));
-    EXPECT_EQ("sales", tavro_wstring(reinterpret_cast<const char*>(wide.data()), length,
-                                     Tavro::Support::ENC_UTF_16LE)
-                           .GetAsUTF8());
+    EXPECT_EQ("sales", FromWide(wide.data(), length));
 
     EXPECT_EQ(SQL_ERROR, SQLSetConnectAttr(m_connection, 424242, nullptr, 0));
-    const std::vector<std::string> records = Records(ObjectHandles<Connection>::Map(m_connection)->GetDiagManager());
+    const std::vector<std::string> records = RecordsOf<Connection>(m_connection);
     ASSERT_EQ(1u, records.size());
     EXPECT_EQ(0u, records[0].find("HY092"));
     EXPECT_NE(std::string::npos, records[0].find("424242"));
@@ -483,7 +482,7 @@ TEST_F(TaskExportsTest, UnknownStatementHandlesSetOnlyTheDocumentedOutputs)
     EXPECT_EQ((std::vector<std::string>{"Invalid statement handle."}), LogTexts("|CInterface|SQLBindCol", "LogError"));
     EXPECT_EQ((std::vector<std::string>{"Invalid connection handle."}),
               LogTexts("|CInterface|SQLDisconnect", "LogError"));
-    EXPECT_TRUE(Records(ObjectHandles<Connection>::Map(m_connection)->GetDiagManager()).empty());
+    EXPECT_TRUE(RecordsOf<Connection>(m_connection).empty());
 }
 
 // Functions that never run on the pool return their final result at once,
@@ -493,7 +492,7 @@ TEST_F(TaskExportsTest, SynchronousOnlyFunctionsIgnoreTheAsynchronousSwitch)
     EnableAsync();
     SQLSMALLINT count = -1;
     EXPECT_NE(SQL_STILL_EXECUTING, SQLNumResultCols(m_statement, &count));
-    std::u16string text = u"SELECT 8";
+    std::vector<unsigned char> text = Wide("SELECT 8");
     EXPECT_NE(SQL_STILL_EXECUTING, SQLPrepareW(m_statement, W(text), SQL_NTS));
     EXPECT_EQ(nullptr, TheStatement().GetTask());
 }
@@ -504,9 +503,7 @@ TEST_F(TaskExportsTest, SynchronousOnlyFunctionsIgnoreTheAsynchronousSwitch)
 // everything else on to it.
 TEST_F(TaskExportsTest, DescriptionsOfAnOpenCursorRouteThroughTheAnsiChecks)
 {
-    FerrowTest::OpenCursor(TheStatement());
-    // As an execution describes its result.
-    TheStatement().GetIRD()->PopulateRecords(TheStatement().GetQueryManager()->GetCurrentResult()->GetSelectColumns());
+    OpenCursor();
     SQLSMALLINT count = 0;
     EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &count)) << testing::PrintToString(StatementRecords());
     EXPECT_EQ(1, count);
