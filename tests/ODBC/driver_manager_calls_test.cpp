@@ -3,7 +3,7 @@
 // the test driver's statements refuse (they have no data engine), the
 // diagnostics of those failures read back in both forms, attributes,
 // release and disconnect. The connection string's password never reaches
-// the driver's log, even at its most detailed level.
+// the driver's log or its trace, even at their most detailed levels.
 #include "TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,13 @@ namespace {
 
 const char* const PASSWORD = "pw4Zq9secret";
 
+/// The driver's log files and its trace file, one after the other.
 std::string LogContents(const std::string& in_directory)
 {
     std::string contents;
     for (const auto& entry : std::filesystem::directory_iterator(in_directory))
     {
-        if (entry.path().extension() == ".log")
+        if ((entry.path().extension() == ".log") || (entry.path().extension() == ".trace"))
         {
             std::ifstream file(entry.path());
             contents.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -73,6 +74,9 @@ protected:
         setenv("ODBCSYSINI", m_directory.Path().c_str(), 1);
         setenv("ODBCINI", (m_directory / "odbc.ini").c_str(), 1);
         setenv("TAVROINI", (m_directory / "tavro.ini").c_str(), 1);
+        // Read when the driver manager loads the driver: every level, each
+        // line flushed.
+        setenv("HK7FZ", ("9f:" + (m_directory / "driver.trace")).c_str(), 1);
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
         ASSERT_EQ(SQL_SUCCESS,
                   SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
@@ -84,6 +88,7 @@ protected:
         unsetenv("ODBCSYSINI");
         unsetenv("ODBCINI");
         unsetenv("TAVROINI");
+        unsetenv("HK7FZ");
     }
 
     FerrowTest::TempDirectory m_directory{"ferrow-dm-calls-"};
@@ -131,6 +136,7 @@ TEST_F(DriverManagerCallsTest, AnAnsiApplicationConnectsExecutesReadsDiagnostics
 
     const std::string log = LogContents(m_directory.Path());
     EXPECT_NE(std::string::npos, log.find("SQLExecDirect")) << "no entrance lines at the trace level";
+    EXPECT_NE(std::string::npos, log.find("Entering function")) << "no trace lines";
     EXPECT_EQ(std::string::npos, log.find(PASSWORD));
 }
 
