@@ -42,8 +42,8 @@ public:
     /// Reads the current row's cell and converts it: the length pointer gets
     /// the buffer's length, the indicator SQL_NULL_DATA for a null value
     /// (22002 without one); conversion warnings are posted and errors raised
-    /// for in_row and the column.
-    void ConvertFixedWidthType(int64_t* out_length, int64_t* out_indicator, int64_t in_row);
+    /// for in_row and the column. True when a warning was posted.
+    bool ConvertFixedWidthType(int64_t* out_length, int64_t* out_indicator, int64_t in_row);
 
     /// The C type the converter was made for.
     int16_t GetCType() const { return m_cType; }

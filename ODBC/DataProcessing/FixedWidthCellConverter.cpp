@@ -42,7 +42,7 @@ void FixedWidthCellConverter::SetTarget(Support::SqlCData* in_target)
     m_cType = in_target->GetMetadata()->GetSqlCType();
 }
 
-void FixedWidthCellConverter::ConvertFixedWidthType(int64_t* out_length, int64_t* out_indicator, int64_t in_row)
+bool FixedWidthCellConverter::ConvertFixedWidthType(int64_t* out_length, int64_t* out_indicator, int64_t in_row)
 {
     TAVRO_ASSERT(nullptr != m_cData && !m_converter.IsNull());
     m_sqlData->SetNull(false);
@@ -53,7 +53,9 @@ void FixedWidthCellConverter::ConvertFixedWidthType(int64_t* out_length, int64_t
         *out_length = static_cast<int64_t>(m_cData->GetConvertedLength());
     }
     const int32_t column = m_columnIndex + 1;
-    if (!result.IsNull())
+    // An error is raised; what comes back was posted as a warning.
+    const bool warned = !result.IsNull();
+    if (warned)
     {
         Support::ConversionUtilities::CheckConversionResult(m_listener, result.Detach(), static_cast<short>(column),
                                                             in_row);
@@ -67,6 +69,7 @@ void FixedWidthCellConverter::ConvertFixedWidthType(int64_t* out_length, int64_t
         }
         *out_indicator = SQL_NULL_DATA;
     }
+    return warned;
 }
 
 } // namespace ODBC

@@ -43,6 +43,25 @@ inline std::ostream& operator<<(std::ostream& io_stream, const CellDiagnostic& i
     return io_stream << in_cell.m_state << "@(" << in_cell.m_row << "," << in_cell.m_column << ")";
 }
 
+// Every record of the diagnostics, in the order the application reads them.
+inline std::vector<CellDiagnostic> CellDiagnostics(Tavro::ODBC::DiagManager& in_diagnostics)
+{
+    std::vector<CellDiagnostic> records;
+    int32_t count = 0;
+    in_diagnostics.SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr);
+    for (int16_t i = 1; i <= count; ++i)
+    {
+        CellDiagnostic record{};
+        WideBuffer state(6);
+        in_diagnostics.SQLGetDiagRecW(i, state.Data(), nullptr, nullptr, 0, nullptr);
+        record.m_state = state.Text();
+        in_diagnostics.SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &record.m_row, 0, nullptr);
+        in_diagnostics.SQLGetDiagFieldW(i, SQL_DIAG_COLUMN_NUMBER, &record.m_column, 0, nullptr);
+        records.push_back(record);
+    }
+    return records;
+}
+
 class DataTransferTest : public ::testing::Test
 {
 protected:
@@ -80,23 +99,7 @@ protected:
     }
 
     // Every record posted so far, in the order the application reads them.
-    std::vector<CellDiagnostic> Diagnostics()
-    {
-        std::vector<CellDiagnostic> records;
-        int32_t count = 0;
-        m_diag->SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr);
-        for (int16_t i = 1; i <= count; ++i)
-        {
-            CellDiagnostic record{};
-            WideBuffer state(6);
-            m_diag->SQLGetDiagRecW(i, state.Data(), nullptr, nullptr, 0, nullptr);
-            record.m_state = state.Text();
-            m_diag->SQLGetDiagFieldW(i, SQL_DIAG_ROW_NUMBER, &record.m_row, 0, nullptr);
-            m_diag->SQLGetDiagFieldW(i, SQL_DIAG_COLUMN_NUMBER, &record.m_column, 0, nullptr);
-            records.push_back(record);
-        }
-        return records;
-    }
+    std::vector<CellDiagnostic> Diagnostics() { return CellDiagnostics(*m_diag); }
 
     Tavro::Support::AutoPtr<Tavro::DSI::IEnvironment> m_environment;
     Tavro::Support::AutoPtr<Tavro::DSI::IConnection> m_connection;

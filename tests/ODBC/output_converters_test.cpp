@@ -69,12 +69,12 @@ TEST_F(OutputConverterTest, ResultCellsIntoFixedSizeBuffers)
     ASSERT_TRUE(result.Move(Tavro::DSI::DSI_DIR_NEXT, 0));
     int64_t length = 0;
     int64_t indicator = 7;
-    integer.ConvertFixedWidthType(&length, &indicator, 3);
+    EXPECT_FALSE(integer.ConvertFixedWidthType(&length, &indicator, 3));
     EXPECT_EQ(-42, integerValue);
     EXPECT_EQ(4, length);
     EXPECT_EQ(7, indicator) << "the indicator is written only for a null value";
     // 1.5 loses its fraction: a warning for the cell.
-    real.ConvertFixedWidthType(&length, &length, 3);
+    EXPECT_TRUE(real.ConvertFixedWidthType(&length, &length, 3)) << "a fraction was cut";
     EXPECT_EQ(1, realValue);
     EXPECT_EQ((std::vector<CellDiagnostic>{{"01S07", 3, 2}}), Diagnostics());
 

@@ -121,12 +121,18 @@ void FailIfScripted(TestDriverScript::DriverStep in_step)
 std::atomic<bool> TestDriverScript::s_lengthUnknown(false);
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_bindParameterError;
 std::function<AutoPtr<Tavro::DSI::IQueryExecutor>(const TestPrepareCall&)> TestDriverScript::s_prepare;
+std::atomic<bool> TestDriverScript::s_strictForwardOnly(true);
+std::atomic<uint64_t> TestDriverScript::s_rowLimit(0);
+std::atomic<int> TestDriverScript::s_rowLimitReached(0);
 
 void TestDriverScript::Reset()
 {
     s_lengthUnknown = false;
     s_bindParameterError.reset();
     s_prepare = nullptr;
+    s_strictForwardOnly = true;
+    s_rowLimit = 0;
+    s_rowLimitReached = 0;
     s_driverProperties.clear();
     s_driverLog = nullptr;
     s_unsupportedValues.clear();
@@ -342,6 +348,15 @@ public:
     {
         RaiseIfScripted(TestDriverScript::s_bindParameterError);
     }
+
+    bool StrictFowardOnlyCursorOrientation(Tavro::DSI::IConnection&) override
+    {
+        return TestDriverScript::s_strictForwardOnly;
+    }
+
+    uint64_t GetRowLimit(Tavro::DSI::IStatement&) const override { return TestDriverScript::s_rowLimit; }
+
+    void OnRowLimitReached(Tavro::DSI::IStatement&) const override { ++TestDriverScript::s_rowLimitReached; }
 };
 
 } // namespace

@@ -127,6 +127,12 @@ struct TestDriverScript
     // What a statement's data engine prepares a text into (none: preparing
     // is not supported).
     static std::function<Tavro::Support::AutoPtr<Tavro::DSI::IQueryExecutor>(const TestPrepareCall&)> s_prepare;
+    // Whether the semantics hold forward-only cursors to SQL_FETCH_NEXT
+    // (true) or let them skip rows forward.
+    static std::atomic<bool> s_strictForwardOnly;
+    // The semantics' row limit (0: none), and how often it was reached.
+    static std::atomic<uint64_t> s_rowLimit;
+    static std::atomic<int> s_rowLimitReached;
 
     static void Reset();
 };

@@ -1,0 +1,221 @@
+// A cursor over one result set of a statement: it moves the result, converts
+// each bound column of each fetched row into the application's buffers
+// described by the row descriptor (ARD), fills the row statuses and the
+// rows-fetched count, and reads single columns of the current row for
+// SQLGetData, in parts for character and binary data. The converters of each
+// column are cached and rebuilt only when the column's binding changes.
+//
+// A cursor belongs to one statement and is used only under its lock; it has
+// no lock of its own.
+#pragma once
+
+#include "ODBC/DiagManager.h"
+#include "ODBC/AppDescriptor.h"
+#include "Support/AutoPtr.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tavro {
+namespace Support {
+class SqlCData;
+class SqlCDataPool;
+class SqlTypeMetadata;
+class TypeConversionInfo;
+} // namespace Support
+
+namespace DSI {
+class IConnection;
+class IResult;
+} // namespace DSI
+
+namespace ODBC {
+
+class AppDescriptorRecord;
+class FixedWidthCellConverter;
+class OutputDataMultipartConverter;
+class Statement;
+
+class Cursor
+{
+public:
+    enum Location : int32_t
+    {
+        BEFORE_RESULT_SET = 0,
+        IN_RESULT_SET = 1,
+        AFTER_RESULT_SET = 2
+    };
+
+    /// The type facts of one result column.
+    struct ColumnTypeInfo
+    {
+        /// Owned by the result's column.
+        Support::SqlTypeMetadata* m_metadata;
+        int16_t m_sqlType;
+        /// A binary, character or wide-character SQL type.
+        bool m_isCharOrBinary;
+    };
+
+    /// The binding of one column as the last fetch saw it, with its
+    /// converter (at most one of the two).
+    struct RecordCache
+    {
+        RecordCache();
+        ~RecordCache();
+
+        /// Forgets the binding and its converters.
+        void Clear();
+
+        AppDescriptorRecord* m_record;
+        Support::SqlCData* m_cData;
+        uint64_t m_recordVersion;
+        /// The binding changed since the converters were last built.
+        bool m_changed;
+        Support::AutoPtr<OutputDataMultipartConverter> m_multipartConverter;
+        Support::AutoPtr<FixedWidthCellConverter> m_fixedConverter;
+    };
+
+    /// What SQLGetData keeps of one column between calls.
+    struct GetDataCache
+    {
+        GetDataCache();
+        ~GetDataCache();
+
+        int16_t m_lastCType;
+        /// Taken from the connection's pool, given back when the cursor goes.
+        Support::AutoPtr<Support::SqlCData> m_cData;
+        /// The ARD record whose type SQL_ARD_TYPE or SQL_C_DEFAULT took.
+        AppDescriptorRecord* m_descRecord;
+        Support::AutoPtr<OutputDataMultipartConverter> m_multipartConverter;
+        Support::AutoPtr<FixedWidthCellConverter> m_fixedConverter;
+        uint64_t m_recordVersion;
+    };
+
+    /// The result and the diagnostic manager must outlive the cursor; with
+    /// in_restrictGetData SQLGetData follows ODBC's strict column rules
+    /// (only unbound columns above the highest bound one, in ascending
+    /// order).
+    Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in_diagMgr, bool in_useBookmarks,
+           bool in_restrictGetData);
+
+    /// Closes the result's cursor; a failure there is posted, never thrown.
+    virtual ~Cursor();
+
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    /// Fetches the next rowset into the ARD's buffers. Either pointer may be
+    /// null. Returns SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR (every
+    /// fetched row failed) or SQL_NO_DATA.
+    int16_t FetchRowset(uint16_t in_orientation,
+                        int64_t in_offset,
+                        uint64_t in_rowsetSize,
+                        AppDescriptor* in_ard,
+                        uint16_t* out_rowStatuses,
+                        uint64_t* out_rowsFetched);
+
+    /// SQLGetData on the current row: in_targetType may be a C type,
+    /// SQL_ARD_TYPE or SQL_C_DEFAULT. SQL_NO_DATA comes as a NoDataException,
+    /// every other outcome as posted diagnostics or exceptions.
+    void GetData(AppDescriptor* in_ard,
+                 uint16_t in_column,
+                 int16_t in_targetType,
+                 void* out_target,
+                 int64_t in_bufferLength,
+                 int64_t* out_lengthOrIndicator);
+
+    /// The number (from 1) of the first row of the current rowset; 24000
+    /// unless the cursor stands on a rowset.
+    virtual uint64_t GetCurrentRow() = 0;
+
+    Location GetLocation() const { return m_location; }
+    uint16_t GetColumnCount() const { return m_columnCount; }
+
+protected:
+    virtual int16_t DoFetchRowset(uint16_t in_orientation,
+                                  int64_t in_offset,
+                                  uint64_t in_rowsetSize,
+                                  AppDescriptor* in_ard,
+                                  uint16_t* out_rowStatuses,
+                                  uint64_t* out_rowsFetched) = 0;
+
+    /// The refusals of SQLGetData on the column, before anything changes.
+    virtual void CheckForGetDataErrors(uint16_t in_column);
+
+    /// A bound cell of the rowset was truncated.
+    virtual void OnTruncation(uint64_t in_row, uint16_t in_column) = 0;
+    virtual void FlushTruncationWarnings() = 0;
+
+    /// Compares the ARD's bindings with the last ones seen; true when some
+    /// column's converter must be rebuilt. 07006 naming the column when a
+    /// newly bound C type cannot take the column's SQL type.
+    bool CheckBoundColumns(AppDescriptor& in_ard);
+
+    /// Builds the converters of the columns whose binding changed.
+    void CreateConverters();
+
+    /// Converts the bound columns of the current row into row in_rowInRowset
+    /// (from 1) of the buffers; the row's status (SQL_ROW_SUCCESS,
+    /// SQL_ROW_SUCCESS_WITH_INFO or SQL_ROW_ERROR). Cell problems are posted.
+    uint16_t FetchRow(uint64_t in_rowInRowset, uint64_t in_bindType, int64_t in_bindOffset);
+
+    /// 07006 "DataConvNotSupported" for the column when the SQL type cannot
+    /// be converted into the C type.
+    void CheckForIllegalConversion(int16_t in_sqlType, int16_t in_cType, uint16_t in_column) const;
+
+    Statement& m_statement;
+    std::vector<ColumnTypeInfo> m_columnTypes;
+    DSI::IResult* m_result;
+    DiagManager* m_diagMgr;
+    uint16_t m_columnCount;
+    uint16_t m_highestBoundRecord;
+    std::vector<RecordCache> m_recordCache;
+    std::vector<GetDataCache> m_getDataCache;
+    Location m_location;
+    bool m_useBookmarks;
+    bool m_restrictGetData;
+    Support::TypeConversionInfo* m_typeConversionInfo;
+    DSI::IConnection* m_connection;
+    Support::SqlCDataPool* m_cDataPool;
+    AppDescriptor::Identity m_lastArdId;
+    uint16_t m_lastGetDataColumn;
+    bool m_lastGetDataSucceeded;
+    bool m_getDataInProgress;
+    std::vector<unsigned char> m_getDataAllowed;
+
+private:
+    /// The converters of one bound column for its current binding.
+    void CreateConverter(uint16_t in_column, RecordCache& io_entry);
+
+    /// The C type SQLGetData delivers for a requested type code, with
+    /// SQL_C_DEFAULT resolved; raises for codes it refuses.
+    int16_t ResolveGetDataType(AppDescriptor* in_ard, uint16_t in_column, int16_t in_targetType,
+                               int64_t in_bufferLength) const;
+
+    /// Retypes the column's SQLGetData buffer; true when the binding changed.
+    bool PrepareGetDataTarget(AppDescriptor* in_ard, uint16_t in_column, int16_t in_targetType,
+                              int64_t in_bufferLength, GetDataCache& io_entry);
+
+    /// The C type a multipart strategy writes for the buffer's type.
+    int16_t StrategyTypeFor(uint16_t in_column, int16_t in_cType) const;
+
+    /// Points the multipart converter's strategy at the buffer, making a new
+    /// strategy when there is none or its type differs.
+    void PointStrategy(uint16_t in_column, OutputDataMultipartConverter& io_converter, Support::SqlCData* in_target);
+
+    /// One part of a character or binary value, l as length and indicator.
+    void ConvertPart(uint16_t in_column, OutputDataMultipartConverter& io_converter, int64_t* out_lengthOrIndicator);
+
+    /// A further call on the value read in parts.
+    void ContinueGetData(uint16_t in_column, int16_t in_targetType, bool in_changed, GetDataCache& io_entry,
+                         int64_t* out_lengthOrIndicator);
+
+    /// The first call on the column's value.
+    void StartGetData(uint16_t in_column, bool in_changed, GetDataCache& io_entry, int64_t* out_lengthOrIndicator);
+
+    /// Gives the pooled SQLGetData buffers back.
+    void ReleaseGetDataBuffers() noexcept;
+};
+
+} // namespace ODBC
+} // namespace Tavro

@@ -1,0 +1,10 @@
+# The forward-only cursor over scripted results of the test driver: rowsets
+# into bound buffers, row statuses, row limits, bulk fetches and SQLGetData;
+# once with the driver manager's 2-byte wide text and once with 4-byte.
+ferrow_test(odbc_cursor_tests
+  ${CMAKE_CURRENT_LIST_DIR}/cursor_fetch_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cursor_getdata_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
+  LIBS odbc_test_fixture dsi_test_driver)
+target_include_directories(odbc_cursor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+ferrow_test_in_env(odbc_cursor_utf32 odbc_cursor_tests "*" "FERROW_TEST_WIDE=UTF-32")
