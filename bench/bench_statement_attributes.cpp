@@ -23,6 +23,7 @@
 #include <sqlext.h>
 
 #include "bench_reference.h"
+#include "bench_statement_fixture.h"
 
 #include <cstdint>
 #include <map>
@@ -30,39 +31,9 @@
 #include <vector>
 
 using namespace Tavro::ODBC;
+using FerrowBench::Fixture;
 
 namespace {
-
-// One statement on a connected connection of the test driver, made once.
-struct StatementFixture
-{
-    StatementFixture()
-    {
-        Driver* driver = Driver::GetDriver();
-        driver->CreateEnvironment(&m_environmentHandle);
-        Environment* environment = driver->GetEnvironment(m_environmentHandle);
-        environment->SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION, reinterpret_cast<void*>(SQL_OV_ODBC3), 0);
-        void* connectionHandle = nullptr;
-        environment->SQLAllocHandle(SQL_HANDLE_DBC, m_environmentHandle, &connectionHandle);
-        Connection* connection = driver->GetConnectionHandleMap().MapConnectionHandle(connectionHandle);
-        connection->GetDSIConnection()->Connect(Tavro::DSI::DSIConnSettingRequestMap());
-        connection->GetStateManager().NotifyConnected();
-        void* statementHandle = nullptr;
-        connection->GetCurrentState()->SQLAllocHandle(*connection, SQL_HANDLE_STMT, nullptr, &statementHandle);
-        m_statement = driver->GetStatementHandleMap().MapStatementHandle(statementHandle);
-        m_attributes = m_statement->GetAttributes();
-    }
-
-    void* m_environmentHandle = nullptr;
-    Statement* m_statement = nullptr;
-    StatementAttributes* m_attributes = nullptr;
-};
-
-StatementFixture& Fixture()
-{
-    static StatementFixture fixture;
-    return fixture;
-}
 
 void ReadAttribute(benchmark::State& state, int32_t in_attribute)
 {

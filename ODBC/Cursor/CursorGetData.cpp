@@ -71,7 +71,6 @@ int16_t Cursor::ResolveGetDataType(AppDescriptor* in_ard, uint16_t in_column, in
     int16_t cType = in_targetType;
     if (SQL_ARD_TYPE == in_targetType)
     {
-        TAVRO_ASSERT(nullptr != in_ard);
         Support::CriticalSectionLock lock(in_ard->GetCriticalSection());
         // Every record up to the count exists, the highest included.
         const AppDescriptorRecord* record = in_ard->GetBoundRecord(in_column);
@@ -154,6 +153,7 @@ bool Cursor::PrepareGetDataTarget(AppDescriptor* in_ard, uint16_t in_column, int
 void Cursor::GetData(AppDescriptor* in_ard, uint16_t in_column, int16_t in_targetType, void* out_target,
                      int64_t in_bufferLength, int64_t* out_lengthOrIndicator)
 {
+    TAVRO_ASSERT(nullptr != in_ard);
     CheckForGetDataErrors(in_column);
     ResolveGetDataType(in_ard, in_column, in_targetType, in_bufferLength);
     GetDataCache& entry = m_getDataCache[in_column - 1];

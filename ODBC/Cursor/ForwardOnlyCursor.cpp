@@ -399,9 +399,10 @@ bool ForwardOnlyCursor::PrepareBulkProcessors(AppDescriptor& in_ard)
     }
     catch (...)
     {
-        // Row by row from now on, until the bindings change.
+        // Row by row from now on, until the bindings change: asking again
+        // with the same bindings would fail the same way on every fetch.
         m_bulkFetchSupported = false;
-        m_reevaluateBulkFetch = true;
+        m_reevaluateBulkFetch = false;
         m_bulkProcessors.DeleteClear();
         Support::Impl::LogAndSwallowCurrentException(m_statement.GetLog(), "Tavro::ODBC", "ForwardOnlyCursor",
                                                      "FetchBulk", __FILE__, __LINE__);

@@ -4,6 +4,7 @@
 ferrow_test(odbc_cursor_tests
   ${CMAKE_CURRENT_LIST_DIR}/cursor_fetch_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cursor_getdata_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cursor_bulk_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
   LIBS odbc_test_fixture dsi_test_driver)
 target_include_directories(odbc_cursor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
