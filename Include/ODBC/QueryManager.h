@@ -4,6 +4,8 @@
 // interface; the kinds of manager supply the results.
 #pragma once
 
+#include "Support/AutoPtr.h"
+
 #include <cstdint>
 
 namespace Tavro {
@@ -14,6 +16,7 @@ class IResult;
 
 namespace ODBC {
 
+class Cursor;
 class QueryExecutor;
 class Statement;
 
@@ -51,6 +54,33 @@ public:
     /// SQLCancel while a function of the statement may be running.
     void CancelOperation(bool in_fromCancel);
 
+    /// Fetches the next rowset over the current result, making the cursor on
+    /// the first fetch; the DSI statement hears of the rowset size only when
+    /// it differs from the size last asked for.
+    int16_t FetchRowset(int16_t in_orientation, int64_t in_offset, uint64_t in_rowsetSize, uint16_t* out_rowStatuses,
+                        uint64_t* out_rowsFetched);
+
+    /// Makes the cursor over the current result: "NoMoreDataToFetch" without
+    /// one, "InvalidCursorType" unless the statement asks for a forward-only
+    /// cursor, the only kind there is.
+    void InitializeCursor();
+
+    /// The cursor's current row; the cursor must exist.
+    uint64_t GetCursorRow();
+
+    /// SQLGetData through the statement's ARD; the cursor must exist.
+    void GetData(uint16_t in_column, int16_t in_targetType, void* out_target, int64_t in_bufferLength,
+                 int64_t* out_lengthOrIndicator);
+
+    /// Whether a cursor exists and stands on a row.
+    bool IsCursorOnValidRow() const;
+
+    /// Empties the IRD (it may describe the cursor's columns), then the
+    /// cursor goes.
+    void CloseCursor();
+
+    bool HasCursor() const { return !m_cursor.IsNull(); }
+
     Statement* GetStatement() const { return m_statement; }
     uint64_t GetRowsetSize() const { return m_rowsetSize; }
 
@@ -58,6 +88,7 @@ protected:
     virtual void DoCancelOperation(bool in_fromCancel) = 0;
 
 private:
+    Support::AutoPtr<Cursor> m_cursor;
     Statement* m_statement;
     uint64_t m_rowsetSize;
 };

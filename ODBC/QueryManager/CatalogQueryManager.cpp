@@ -1,7 +1,6 @@
 #include "ODBC/CatalogQueryManager.h"
 
 #include "DSI/IResult.h"
-#include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -17,8 +16,8 @@ CatalogQueryManager::CatalogQueryManager(Support::AutoPtr<DSI::IResult> in_resul
 
 CatalogQueryManager::~CatalogQueryManager()
 {
-    // The IRD may describe the result's columns.
-    GetStatement()->GetIRD()->Reset();
+    // The cursor and the IRD may read the result.
+    CloseCursor();
 }
 
 QueryExecutor& CatalogQueryManager::GetQueryExecutor()

@@ -1,7 +1,6 @@
 #include "ODBC/SQLQueryManager.h"
 
 #include "DSI/IQueryExecutor.h"
-#include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/Statement.h"
 
 namespace Tavro {
@@ -15,8 +14,8 @@ SQLQueryManager::SQLQueryManager(QueryExecutor::Mode in_mode, DSI::IDataEngine& 
 
 SQLQueryManager::~SQLQueryManager()
 {
-    // The IRD may describe columns the executor's results own.
-    GetStatement()->GetIRD()->Reset();
+    // The cursor and the IRD may read the executor's results.
+    CloseCursor();
 }
 
 void SQLQueryManager::NotifyDoneWithResults()
@@ -33,6 +32,10 @@ DSI::IResult* SQLQueryManager::GetCurrentResult()
 
 bool SQLQueryManager::MoveToNextResult()
 {
+    if (HasCursor())
+    {
+        CloseCursor();
+    }
     return m_queryExecutor.HasResults() && m_queryExecutor.MoveToNextResult();
 }
 

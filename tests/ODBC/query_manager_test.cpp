@@ -4,6 +4,8 @@
 // under cancellation.
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/DSIRowCountResult.h"
+#include "DSI/DSIStmtPropertyKey.h"
+#include "DSI/IParameterSetStatusSet.h"
 #include "ODBC/CatalogQueryManager.h"
 #include "ODBC/SQLQueryManager.h"
 #include "ODBC/StatementAttributes.h"
@@ -313,6 +315,97 @@ TEST_F(QueryManagerTest, ResettingForAnExecutionLetsTheRowDescriptorGoFirst)
     ASSERT_TRUE(m_statement.GetIRD()->IsPopulated());
     manager.GetQueryExecutor().ResetAndCheckExecuteErrors();
     EXPECT_FALSE(m_statement.GetIRD()->IsPopulated());
+}
+
+// A result of one integer column with the rows given.
+TestResultScript IntegerRows(int32_t in_rows)
+{
+    TestResultScript script;
+    script.m_columns.push_back(FerrowTest::TestColumnScript{SQL_INTEGER});
+    for (int32_t i = 1; i <= in_rows; ++i)
+    {
+        script.m_rows.push_back({FerrowTest::TestCell::Of(i)});
+    }
+    return script;
+}
+
+uint64_t DSIRowsetSize(Statement& in_statement)
+{
+    return in_statement.GetDSIStatement()->GetProperty(Tavro::DSI::DSI_STMT_ROWSET_SIZE)->GetUIntNativeValue();
+}
+
+// The cursor comes with the first fetch; the DSI statement hears of the
+// rowset size only when the application asks for another one.
+TEST_F(QueryManagerTest, FetchesMakeTheCursorAndTellTheRowsetSizeOnlyWhenItChanges)
+{
+    auto* result = new TestResult(*m_statement.GetDSIStatement()->GetParentConnection(), IntegerRows(10));
+    auto* manager = new CatalogQueryManager(AutoPtr<Tavro::DSI::IResult>(result), &m_statement);
+    m_statement.ReplaceQueryManager(manager);
+    int32_t value[4] = {};
+    ASSERT_EQ(SQL_SUCCESS, m_statement.SQLBindCol(1, SQL_C_LONG, value, 4, nullptr));
+    EXPECT_FALSE(manager->HasCursor());
+    EXPECT_FALSE(manager->IsCursorOnValidRow());
+
+    uint64_t fetched = 0;
+    EXPECT_EQ(SQL_SUCCESS, manager->FetchRowset(SQL_FETCH_NEXT, 0, 1, nullptr, &fetched));
+    EXPECT_TRUE(manager->IsCursorOnValidRow());
+    EXPECT_EQ(1, value[0]);
+    EXPECT_EQ(1u, manager->GetCursorRow());
+    const uint64_t told = DSIRowsetSize(m_statement);
+
+    // A value the application did not set stays: the same size is not told
+    // again.
+    m_statement.GetDSIStatement()->SetProperty(Tavro::DSI::DSI_STMT_ROWSET_SIZE,
+                                               AttributeData::MakeNewUIntNativeAttributeData(told + 40));
+    EXPECT_EQ(SQL_SUCCESS, manager->FetchRowset(SQL_FETCH_NEXT, 0, 1, nullptr, &fetched));
+    EXPECT_EQ(told + 40, DSIRowsetSize(m_statement));
+    EXPECT_EQ(2, value[0]);
+
+    ASSERT_EQ(SQL_SUCCESS, m_statement.SQLSetStmtAttrW(SQL_ATTR_ROW_ARRAY_SIZE, FerrowTest::AsValue(4), 0));
+    EXPECT_EQ(SQL_SUCCESS, manager->FetchRowset(SQL_FETCH_NEXT, 0, 4, nullptr, &fetched));
+    EXPECT_EQ(4u, DSIRowsetSize(m_statement));
+    EXPECT_EQ(4u, fetched);
+    EXPECT_EQ(3, value[0]);
+    EXPECT_EQ(6, value[3]);
+
+    manager->CloseCursor();
+    EXPECT_FALSE(manager->HasCursor());
+    EXPECT_FALSE(manager->IsCursorOnValidRow());
+}
+
+TEST_F(QueryManagerTest, ACursorNeedsACurrentResult)
+{
+    auto* manager = new CatalogQueryManager(AutoPtr<Tavro::DSI::IResult>(), &m_statement);
+    m_statement.ReplaceQueryManager(manager);
+    EXPECT_EQ("NoMoreDataToFetch", Raises([manager] { manager->InitializeCursor(); }).m_key);
+    EXPECT_FALSE(manager->HasCursor());
+}
+
+// Moving to the next result closes the cursor and empties the IRD before
+// the next result becomes current.
+TEST_F(QueryManagerTest, MovingToTheNextResultClosesTheCursorFirst)
+{
+    m_results = std::vector<FerrowTest::TestResultEntry>{FerrowTest::TestResultEntry::ResultSet(IntegerRows(2)),
+                                                         FerrowTest::TestResultEntry::ResultSet(IntegerRows(3))};
+    SQLQueryManager& manager = Prepare(QueryExecutor::MODE_EXECUTE_DIRECT);
+    m_executor->m_executeHook = [](FerrowTest::TestExecuteCall& in_call) {
+        in_call.m_statuses->SetStatus(1, Tavro::DSI::DSI_PARAMSET_SUCCESS);
+    };
+    QueryExecutor& executor = manager.GetQueryExecutor();
+    executor.ResetAndCheckExecuteErrors();
+    ASSERT_EQ(SQL_SUCCESS, executor.Execute());
+    Tavro::DSI::IResult* first = manager.GetCurrentResult();
+    m_statement.GetIRD()->PopulateRecords(first->GetSelectColumns());
+    uint64_t fetched = 0;
+    ASSERT_EQ(SQL_SUCCESS, manager.FetchRowset(SQL_FETCH_NEXT, 0, 1, nullptr, &fetched));
+    const int closesBefore = static_cast<TestResult*>(first)->GetCloseCount();
+
+    EXPECT_TRUE(manager.MoveToNextResult());
+    EXPECT_FALSE(manager.HasCursor());
+    EXPECT_FALSE(m_statement.GetIRD()->IsPopulated());
+    EXPECT_NE(first, manager.GetCurrentResult());
+    EXPECT_EQ(closesBefore + 1, static_cast<TestResult*>(first)->GetCloseCount());
+    EXPECT_FALSE(manager.MoveToNextResult());
 }
 
 } // namespace
