@@ -350,4 +350,31 @@ TEST_F(CursorTest, RowStatusesFollowTheWorstCellOfEachRow)
               std::vector<uint16_t>(statuses, statuses + 3));
 }
 
+TEST_F(CursorTest, DefaultTypesTakeTheColumnsOwnAndTheCursorClosesItsResult)
+{
+    TestResultScript script;
+    script.m_columns = {{SQL_INTEGER}, {SQL_VARCHAR, 20}};
+    script.m_rows = {{TestCell::Of<int32_t>(-7), TestCell::Bytes("abcdefgh")}};
+    Open(script);
+    TestResult& result = Result();
+    int32_t number = 0;
+    char text[5] = {};
+    int64_t numberLength = 0;
+    int64_t textLength = 0;
+    Bind(1, SQL_C_DEFAULT, &number, 0, &numberLength, &numberLength);
+    Bind(2, SQL_C_DEFAULT, text, sizeof(text), &textLength, &textLength);
+    uint16_t status = UNTOUCHED;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(1, &status));
+    EXPECT_EQ(-7, number);
+    EXPECT_EQ(4, numberLength);
+    EXPECT_STREQ("abcd", text);
+    EXPECT_EQ(8, textLength);
+    EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, status);
+    EXPECT_EQ((std::vector<CellDiagnostic>{{"01004", 1, 2}}), Diagnostics());
+
+    EXPECT_EQ(0, result.GetCloseCount());
+    m_cursor.reset();
+    EXPECT_EQ(1, result.GetCloseCount());
+}
+
 } // namespace
