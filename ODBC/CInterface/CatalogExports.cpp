@@ -10,71 +10,68 @@
 
 using namespace Tavro::ODBC;
 
-SQLRETURN SQL_API SQLColumnPrivileges(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                      SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                                      SQLSMALLINT NameLength3, SQLCHAR* ColumnName, SQLSMALLINT NameLength4)
-{
-    return TaskRoute<SQLColumnPrivilegesTask<false>>(
-        "SQLColumnPrivileges", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}, {ColumnName, NameLength4}}});
-}
+// The exports that take names only differ in nothing but the character type
+// and the count of (text, length) pairs, so one definition per count serves
+// the 8-bit and the wide export of each function.
+#define FERROW_THREE_NAMES_EXPORT(Export, Task, Char)                                                     \
+    SQLRETURN SQL_API Export(SQLHSTMT StatementHandle, Char* Name1, SQLSMALLINT NameLength1, Char* Name2, \
+                             SQLSMALLINT NameLength2, Char* Name3, SQLSMALLINT NameLength3)               \
+    {                                                                                                     \
+        return TaskRoute<Task>(#Export, StatementHandle,                                                  \
+                               {{{Name1, NameLength1}, {Name2, NameLength2}, {Name3, NameLength3}}});     \
+    }
 
-SQLRETURN SQL_API SQLColumnPrivilegesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                       SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                                       SQLSMALLINT NameLength3, SQLWCHAR* ColumnName, SQLSMALLINT NameLength4)
-{
-    return TaskRoute<SQLColumnPrivilegesTask<true>>(
-        "SQLColumnPrivilegesW", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}, {ColumnName, NameLength4}}});
-}
+#define FERROW_FOUR_NAMES_EXPORT(Export, Task, Char)                                                      \
+    SQLRETURN SQL_API Export(SQLHSTMT StatementHandle, Char* Name1, SQLSMALLINT NameLength1, Char* Name2, \
+                             SQLSMALLINT NameLength2, Char* Name3, SQLSMALLINT NameLength3, Char* Name4,  \
+                             SQLSMALLINT NameLength4)                                                     \
+    {                                                                                                     \
+        return TaskRoute<Task>(                                                                           \
+            #Export, StatementHandle,                                                                     \
+            {{{Name1, NameLength1}, {Name2, NameLength2}, {Name3, NameLength3}, {Name4, NameLength4}}});  \
+    }
 
-SQLRETURN SQL_API SQLColumns(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                             SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3,
-                             SQLCHAR* ColumnName, SQLSMALLINT NameLength4)
-{
-    return TaskRoute<SQLColumnsTask<false>>(
-        "SQLColumns", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}, {ColumnName, NameLength4}}});
-}
+// Primary key catalog, schema and table, then foreign key catalog, schema
+// and table.
+#define FERROW_SIX_NAMES_EXPORT(Export, Task, Char)                                                       \
+    SQLRETURN SQL_API Export(SQLHSTMT StatementHandle, Char* Name1, SQLSMALLINT NameLength1, Char* Name2, \
+                             SQLSMALLINT NameLength2, Char* Name3, SQLSMALLINT NameLength3, Char* Name4,  \
+                             SQLSMALLINT NameLength4, Char* Name5, SQLSMALLINT NameLength5, Char* Name6,  \
+                             SQLSMALLINT NameLength6)                                                     \
+    {                                                                                                     \
+        return TaskRoute<Task>(#Export, StatementHandle,                                                  \
+                               {{{Name1, NameLength1},                                                    \
+                                 {Name2, NameLength2},                                                    \
+                                 {Name3, NameLength3},                                                    \
+                                 {Name4, NameLength4},                                                    \
+                                 {Name5, NameLength5},                                                    \
+                                 {Name6, NameLength6}}});                                                 \
+    }
 
-SQLRETURN SQL_API SQLColumnsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
-                              SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                              SQLSMALLINT NameLength3, SQLWCHAR* ColumnName, SQLSMALLINT NameLength4)
-{
-    return TaskRoute<SQLColumnsTask<true>>(
-        "SQLColumnsW", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}, {ColumnName, NameLength4}}});
-}
+// Catalog, schema, table (or procedure) and column (or table types).
+FERROW_FOUR_NAMES_EXPORT(SQLColumnPrivileges, SQLColumnPrivilegesTask<false>, SQLCHAR)
+FERROW_FOUR_NAMES_EXPORT(SQLColumnPrivilegesW, SQLColumnPrivilegesTask<true>, SQLWCHAR)
+FERROW_FOUR_NAMES_EXPORT(SQLColumns, SQLColumnsTask<false>, SQLCHAR)
+FERROW_FOUR_NAMES_EXPORT(SQLColumnsW, SQLColumnsTask<true>, SQLWCHAR)
+FERROW_FOUR_NAMES_EXPORT(SQLProcedureColumns, SQLProcedureColumnsTask<false>, SQLCHAR)
+FERROW_FOUR_NAMES_EXPORT(SQLProcedureColumnsW, SQLProcedureColumnsTask<true>, SQLWCHAR)
+FERROW_FOUR_NAMES_EXPORT(SQLTables, SQLTablesTask<false>, SQLCHAR)
+FERROW_FOUR_NAMES_EXPORT(SQLTablesW, SQLTablesTask<true>, SQLWCHAR)
 
-SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT StatementHandle, SQLCHAR* PKCatalogName, SQLSMALLINT NameLength1,
-                                 SQLCHAR* PKSchemaName, SQLSMALLINT NameLength2, SQLCHAR* PKTableName,
-                                 SQLSMALLINT NameLength3, SQLCHAR* FKCatalogName, SQLSMALLINT NameLength4,
-                                 SQLCHAR* FKSchemaName, SQLSMALLINT NameLength5, SQLCHAR* FKTableName,
-                                 SQLSMALLINT NameLength6)
-{
-    return TaskRoute<SQLForeignKeysTask<false>>("SQLForeignKeys", StatementHandle,
-                                                {{{PKCatalogName, NameLength1},
-                                                   {PKSchemaName, NameLength2},
-                                                   {PKTableName, NameLength3},
-                                                   {FKCatalogName, NameLength4},
-                                                   {FKSchemaName, NameLength5},
-                                                   {FKTableName, NameLength6}}});
-}
+// Catalog, schema and table (or procedure).
+FERROW_THREE_NAMES_EXPORT(SQLPrimaryKeys, SQLPrimaryKeysTask<false>, SQLCHAR)
+FERROW_THREE_NAMES_EXPORT(SQLPrimaryKeysW, SQLPrimaryKeysTask<true>, SQLWCHAR)
+FERROW_THREE_NAMES_EXPORT(SQLProcedures, SQLProceduresTask<false>, SQLCHAR)
+FERROW_THREE_NAMES_EXPORT(SQLProceduresW, SQLProceduresTask<true>, SQLWCHAR)
+FERROW_THREE_NAMES_EXPORT(SQLTablePrivileges, SQLTablePrivilegesTask<false>, SQLCHAR)
+FERROW_THREE_NAMES_EXPORT(SQLTablePrivilegesW, SQLTablePrivilegesTask<true>, SQLWCHAR)
 
-SQLRETURN SQL_API SQLForeignKeysW(SQLHSTMT StatementHandle, SQLWCHAR* PKCatalogName, SQLSMALLINT NameLength1,
-                                  SQLWCHAR* PKSchemaName, SQLSMALLINT NameLength2, SQLWCHAR* PKTableName,
-                                  SQLSMALLINT NameLength3, SQLWCHAR* FKCatalogName, SQLSMALLINT NameLength4,
-                                  SQLWCHAR* FKSchemaName, SQLSMALLINT NameLength5, SQLWCHAR* FKTableName,
-                                  SQLSMALLINT NameLength6)
-{
-    return TaskRoute<SQLForeignKeysTask<true>>("SQLForeignKeysW", StatementHandle,
-                                               {{{PKCatalogName, NameLength1},
-                                                  {PKSchemaName, NameLength2},
-                                                  {PKTableName, NameLength3},
-                                                  {FKCatalogName, NameLength4},
-                                                  {FKSchemaName, NameLength5},
-                                                  {FKTableName, NameLength6}}});
-}
+FERROW_SIX_NAMES_EXPORT(SQLForeignKeys, SQLForeignKeysTask<false>, SQLCHAR)
+FERROW_SIX_NAMES_EXPORT(SQLForeignKeysW, SQLForeignKeysTask<true>, SQLWCHAR)
+
+#undef FERROW_THREE_NAMES_EXPORT
+#undef FERROW_FOUR_NAMES_EXPORT
+#undef FERROW_SIX_NAMES_EXPORT
 
 SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT StatementHandle, SQLSMALLINT DataType)
 {
@@ -86,136 +83,34 @@ SQLRETURN SQL_API SQLGetTypeInfoW(SQLHSTMT StatementHandle, SQLSMALLINT DataType
     return TaskRoute<SQLGetTypeInfoTask>("SQLGetTypeInfoW", StatementHandle, {DataType});
 }
 
-SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                 SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                                 SQLSMALLINT NameLength3)
-{
-    return TaskRoute<SQLPrimaryKeysTask<false>>(
-        "SQLPrimaryKeys", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}}});
-}
+// Identifier type, the three names, scope and nullable.
+#define FERROW_SPECIAL_COLUMNS_EXPORT(Export, Task, Char)                                                            \
+    SQLRETURN SQL_API Export(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType, Char* CatalogName,               \
+                             SQLSMALLINT NameLength1, Char* SchemaName, SQLSMALLINT NameLength2, Char* TableName,    \
+                             SQLSMALLINT NameLength3, SQLUSMALLINT Scope, SQLUSMALLINT Nullable)                     \
+    {                                                                                                                \
+        return TaskRoute<Task>(#Export, StatementHandle,                                                             \
+                               {IdentifierType,                                                                      \
+                                {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}}}, \
+                                Scope,                                                                               \
+                                Nullable});                                                                          \
+    }
 
-SQLRETURN SQL_API SQLPrimaryKeysW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                  SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                                  SQLSMALLINT NameLength3)
-{
-    return TaskRoute<SQLPrimaryKeysTask<true>>(
-        "SQLPrimaryKeysW", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}}});
-}
+// The three names, unique and reserved.
+#define FERROW_STATISTICS_EXPORT(Export, Task, Char)                                                                  \
+    SQLRETURN SQL_API Export(SQLHSTMT StatementHandle, Char* CatalogName, SQLSMALLINT NameLength1, Char* SchemaName,  \
+                             SQLSMALLINT NameLength2, Char* TableName, SQLSMALLINT NameLength3, SQLUSMALLINT Unique,  \
+                             SQLUSMALLINT Reserved)                                                                   \
+    {                                                                                                                 \
+        return TaskRoute<Task>(                                                                                       \
+            #Export, StatementHandle,                                                                                 \
+            {{{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}}}, Unique, Reserved}); \
+    }
 
-SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                      SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* ProcName,
-                                      SQLSMALLINT NameLength3, SQLCHAR* ColumnName, SQLSMALLINT NameLength4)
-{
-    return TaskRoute<SQLProcedureColumnsTask<false>>(
-        "SQLProcedureColumns", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {ProcName, NameLength3}, {ColumnName, NameLength4}}});
-}
+FERROW_SPECIAL_COLUMNS_EXPORT(SQLSpecialColumns, SQLSpecialColumnsTask<false>, SQLCHAR)
+FERROW_SPECIAL_COLUMNS_EXPORT(SQLSpecialColumnsW, SQLSpecialColumnsTask<true>, SQLWCHAR)
+FERROW_STATISTICS_EXPORT(SQLStatistics, SQLStatisticsTask<false>, SQLCHAR)
+FERROW_STATISTICS_EXPORT(SQLStatisticsW, SQLStatisticsTask<true>, SQLWCHAR)
 
-SQLRETURN SQL_API SQLProcedureColumnsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                       SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* ProcName,
-                                       SQLSMALLINT NameLength3, SQLWCHAR* ColumnName, SQLSMALLINT NameLength4)
-{
-    return TaskRoute<SQLProcedureColumnsTask<true>>(
-        "SQLProcedureColumnsW", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {ProcName, NameLength3}, {ColumnName, NameLength4}}});
-}
-
-SQLRETURN SQL_API SQLProcedures(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* ProcName,
-                                SQLSMALLINT NameLength3)
-{
-    return TaskRoute<SQLProceduresTask<false>>(
-        "SQLProcedures", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {ProcName, NameLength3}}});
-}
-
-SQLRETURN SQL_API SQLProceduresW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                 SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* ProcName,
-                                 SQLSMALLINT NameLength3)
-{
-    return TaskRoute<SQLProceduresTask<true>>(
-        "SQLProceduresW", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {ProcName, NameLength3}}});
-}
-
-SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType, SQLCHAR* CatalogName,
-                                    SQLSMALLINT NameLength1, SQLCHAR* SchemaName, SQLSMALLINT NameLength2,
-                                    SQLCHAR* TableName, SQLSMALLINT NameLength3, SQLUSMALLINT Scope,
-                                    SQLUSMALLINT Nullable)
-{
-    return TaskRoute<SQLSpecialColumnsTask<false>>(
-        "SQLSpecialColumns", StatementHandle,
-        {IdentifierType,
-         {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}}},
-         Scope,
-         Nullable});
-}
-
-SQLRETURN SQL_API SQLSpecialColumnsW(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType, SQLWCHAR* CatalogName,
-                                     SQLSMALLINT NameLength1, SQLWCHAR* SchemaName, SQLSMALLINT NameLength2,
-                                     SQLWCHAR* TableName, SQLSMALLINT NameLength3, SQLUSMALLINT Scope,
-                                     SQLUSMALLINT Nullable)
-{
-    return TaskRoute<SQLSpecialColumnsTask<true>>(
-        "SQLSpecialColumnsW", StatementHandle,
-        {IdentifierType,
-         {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}}},
-         Scope,
-         Nullable});
-}
-
-SQLRETURN SQL_API SQLStatistics(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                                SQLSMALLINT NameLength3, SQLUSMALLINT Unique, SQLUSMALLINT Reserved)
-{
-    return TaskRoute<SQLStatisticsTask<false>>(
-        "SQLStatistics", StatementHandle,
-        {{{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}}}, Unique, Reserved});
-}
-
-SQLRETURN SQL_API SQLStatisticsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                 SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                                 SQLSMALLINT NameLength3, SQLUSMALLINT Unique, SQLUSMALLINT Reserved)
-{
-    return TaskRoute<SQLStatisticsTask<true>>(
-        "SQLStatisticsW", StatementHandle,
-        {{{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}}}, Unique, Reserved});
-}
-
-SQLRETURN SQL_API SQLTablePrivileges(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                     SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                                     SQLSMALLINT NameLength3)
-{
-    return TaskRoute<SQLTablePrivilegesTask<false>>(
-        "SQLTablePrivileges", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}}});
-}
-
-SQLRETURN SQL_API SQLTablePrivilegesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                      SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                                      SQLSMALLINT NameLength3)
-{
-    return TaskRoute<SQLTablePrivilegesTask<true>>(
-        "SQLTablePrivilegesW", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}}});
-}
-
-SQLRETURN SQL_API SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                            SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3,
-                            SQLCHAR* TableType, SQLSMALLINT NameLength4)
-{
-    return TaskRoute<SQLTablesTask<false>>(
-        "SQLTables", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}, {TableType, NameLength4}}});
-}
-
-SQLRETURN SQL_API SQLTablesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
-                             SQLWCHAR* SchemaName, SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                             SQLSMALLINT NameLength3, SQLWCHAR* TableType, SQLSMALLINT NameLength4)
-{
-    return TaskRoute<SQLTablesTask<true>>(
-        "SQLTablesW", StatementHandle,
-        {{{CatalogName, NameLength1}, {SchemaName, NameLength2}, {TableName, NameLength3}, {TableType, NameLength4}}});
-}
+#undef FERROW_SPECIAL_COLUMNS_EXPORT
+#undef FERROW_STATISTICS_EXPORT
