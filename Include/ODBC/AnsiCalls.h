@@ -85,9 +85,17 @@ public:
     template <class TLength>
     SQLRETURN ConvertBack(SQLRETURN in_result, TLength* io_length, DiagManager& io_diagnostics)
     {
+        return CopyToApplication(io_length) ? PostTruncation(in_result, io_diagnostics) : in_result;
+    }
+
+    /// The same conversion without any record: returns whether the text was
+    /// cut, for the callers that must report a cut their own way.
+    template <class TLength>
+    bool CopyToApplication(TLength* io_length)
+    {
         if (nullptr == m_applicationBuffer)
         {
-            return in_result;
+            return false;
         }
         int32_t ansiLength = 0;
         const bool truncated = CopyBack(ansiLength);
@@ -96,7 +104,7 @@ public:
             // Saturated: a 16-bit length that wrapped could read as a fit.
             *io_length = static_cast<TLength>(std::min<int32_t>(ansiLength, std::numeric_limits<TLength>::max()));
         }
-        return truncated ? PostTruncation(in_result, io_diagnostics) : in_result;
+        return truncated;
     }
 
 private:

@@ -2,7 +2,9 @@
 // without clearing them and without adding any. Nothing that goes wrong in
 // them becomes a record: failures and truncations go to the driver log, and
 // the return code alone tells the application. The ANSI forms read through
-// the wide path into scratch buffers and convert what comes back.
+// the wide path into the scratch text of the other ANSI calls and convert
+// what comes back.
+#include "ODBC/AnsiCalls.h"
 #include "ODBC/CInterfaceUtilities.h"
 #include "ODBC/Driver.h"
 #include "ODBC/EntryReporting.h"
@@ -41,9 +43,6 @@ using Support::tavro_wstring;
 
 const char* const ENTRY_CLASS = EntryReporting::ENTRY_CLASS;
 
-// The largest wide length the 16-bit lengths of the wide path can offer.
-constexpr int32_t LARGEST_WIDE_LENGTH = 32767;
-
 /// The string-valued fields, the only ones the ANSI field export converts.
 bool IsStringField(SQLSMALLINT in_identifier)
 {
@@ -68,14 +67,9 @@ int32_t WideUnitsPerCharacter()
     return Support::EncodingInfo::GetMaxCodeUnitsInCodePoint(WideEncoding());
 }
 
-int32_t CapWideLength(int64_t in_length)
-{
-    return (in_length > LARGEST_WIDE_LENGTH - 1) ? LARGEST_WIDE_LENGTH : static_cast<int32_t>(in_length);
-}
-
-/// Wide text the wide path writes into: zero-filled, with one zero code unit
-/// beyond what it may write, so that whatever it leaves (nothing at all for a
-/// length of 0) reads as terminated text.
+/// The wide SQLSTATE the wide path writes into: zero-filled, with one zero
+/// code unit beyond what it may write, so that whatever it leaves (nothing at
+/// all for a length of 0) reads as terminated text.
 class WideScratch
 {
 public:
@@ -159,23 +153,11 @@ DiagManager* FindDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle, con
     return diagnostics;
 }
 
-/// Converts the scratch text into the application's 8-bit buffer; the
-/// length is raised to the byte count where that is larger, and a cut is
-/// logged and turns SQL_SUCCESS into SQL_SUCCESS_WITH_INFO.
-SQLRETURN CopyToApplication(const void* in_scratch, SQLPOINTER out_buffer, SQLSMALLINT in_bufferLength,
-                            SQLSMALLINT* io_length, bool in_lengthInBytes, SQLRETURN in_result,
-                            const char* in_function)
+/// A cut copy is logged, not posted, and turns SQL_SUCCESS into
+/// SQL_SUCCESS_WITH_INFO.
+SQLRETURN ReportCut(bool in_truncated, SQLRETURN in_result, const char* in_function)
 {
-    bool truncated = false;
-    int16_t ansiLength = 0;
-    CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(in_scratch, static_cast<int16_t>(SQL_NTS), out_buffer,
-                                                              in_bufferLength, &ansiLength, in_lengthInBytes,
-                                                              truncated);
-    if ((nullptr != io_length) && (ansiLength > *io_length))
-    {
-        *io_length = ansiLength;
-    }
-    if (!truncated)
+    if (!in_truncated)
     {
         return in_result;
     }
@@ -196,16 +178,10 @@ SQLRETURN GetDiagFieldAnsi(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSM
     {
         return SQL_ERROR;
     }
-    // At most one character of wide text per byte of the application's.
-    const int32_t wideLength =
-        (nullptr == out_info)
-            ? in_bufferLength
-            : CapWideLength(static_cast<int64_t>(in_bufferLength) * WideUnitBytes() * WideUnitsPerCharacter());
-    WideScratch scratch((nullptr == out_info) ? 0 : static_cast<size_t>(wideLength));
+    AnsiOutputText text(out_info, in_bufferLength, true);
     int16_t wideByteLength = -1;
-    const SQLRETURN result = CInterfaceUtilities::DoGetDiagFieldW(
-        in_handleType, in_handle, in_recNumber, in_identifier, (nullptr == out_info) ? nullptr : scratch.Get(),
-        static_cast<int16_t>(wideLength), &wideByteLength);
+    const SQLRETURN result = CInterfaceUtilities::DoGetDiagFieldW(in_handleType, in_handle, in_recNumber, in_identifier,
+                                                                  text.Get(), text.GetSmallLength(), &wideByteLength);
     if (!SQL_SUCCEEDED(result) || (-1 == wideByteLength))
     {
         return result;
@@ -214,11 +190,7 @@ SQLRETURN GetDiagFieldAnsi(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSM
     {
         *out_length = static_cast<SQLSMALLINT>(wideByteLength / WideUnitBytes());
     }
-    if (nullptr == out_info)
-    {
-        return result;
-    }
-    return CopyToApplication(scratch.Get(), out_info, in_bufferLength, out_length, true, result, "SQLGetDiagField");
+    return ReportCut(text.CopyToApplication(out_length), result, "SQLGetDiagField");
 }
 
 /// The five characters of a wide SQLSTATE as five application bytes and a
@@ -236,24 +208,19 @@ bool CopySqlState(const void* in_wideState, SQLCHAR* out_state)
     return true;
 }
 
-SQLRETURN GetDiagRecAnsi(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber,
-                         SQLCHAR* out_state, SQLINTEGER* out_nativeError, SQLCHAR* out_message,
-                         SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length)
+SQLRETURN GetDiagRecAnsi(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_recNumber, SQLCHAR* out_state,
+                         SQLINTEGER* out_nativeError, SQLCHAR* out_message, SQLSMALLINT in_bufferLength,
+                         SQLSMALLINT* out_length)
 {
     if (in_bufferLength < 0)
     {
         return SQL_ERROR;
     }
-    const int32_t unitBytes = WideUnitBytes();
-    WideScratch state((nullptr == out_state) ? 0 : static_cast<size_t>(6 * WideUnitsPerCharacter() * unitBytes));
-    const int32_t wideLength =
-        (nullptr == out_message)
-            ? in_bufferLength
-            : CapWideLength(static_cast<int64_t>(in_bufferLength) * WideUnitsPerCharacter());
-    WideScratch message((nullptr == out_message) ? 0 : static_cast<size_t>(wideLength) * unitBytes);
+    WideScratch state((nullptr == out_state) ? 0 : static_cast<size_t>(6 * WideUnitsPerCharacter() * WideUnitBytes()));
+    AnsiOutputText message(out_message, in_bufferLength, false);
     const SQLRETURN result = CInterfaceUtilities::DoGetDiagRecW(
         in_handleType, in_handle, in_recNumber, (nullptr == out_state) ? nullptr : state.Get(), out_nativeError,
-        (nullptr == out_message) ? nullptr : message.Get(), static_cast<int16_t>(wideLength), out_length);
+        message.Get(), message.GetSmallLength(), out_length);
     if (!SQL_SUCCEEDED(result))
     {
         return result;
@@ -262,12 +229,7 @@ SQLRETURN GetDiagRecAnsi(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMAL
     {
         return SQL_ERROR;
     }
-    if (nullptr == out_message)
-    {
-        return result;
-    }
-    return CopyToApplication(message.Get(), out_message, in_bufferLength, out_length, false, result,
-                             "SQLGetDiagRec");
+    return ReportCut(message.CopyToApplication(out_length), result, "SQLGetDiagRec");
 }
 
 } // namespace
@@ -335,9 +297,9 @@ SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMA
     }
 }
 
-SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
-                                 SQLWCHAR* Sqlstate, SQLINTEGER* NativeError, SQLWCHAR* MessageText,
-                                 SQLSMALLINT BufferLength, SQLSMALLINT* TextLength)
+SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber, SQLWCHAR* Sqlstate,
+                                 SQLINTEGER* NativeError, SQLWCHAR* MessageText, SQLSMALLINT BufferLength,
+                                 SQLSMALLINT* TextLength)
 {
     FERROW_LIBRARY_GATE(GateKind::ORDINARY, "SQLGetDiagRecW");
     FPExceptionDisabler floatingPointGuard;
