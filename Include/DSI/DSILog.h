@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSI/DSILoggerEntryPoints.h"
 #include "Support/CriticalSection.h"
 #include "Support/ILogger.h"
 #include "Support/tavro_wstring.h"
@@ -34,28 +35,7 @@ public:
     std::string GetLocale() override;
     Support::LogLevel GetLogLevel() override;
 
-    void LogDebug(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
-
-    void LogError(const char* in_namespace, const char* in_class, const char* in_function,
-                  const Support::ErrorException& in_exception) override;
-
-    void LogError(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
-
-    void LogFatal(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
-
-    void LogFunctionEntrance(const char* in_namespace, const char* in_class, const char* in_function) override;
-
-    void LogInfo(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
-
-    void LogTrace(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
-
-    void LogWarning(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
+    DSI_LOGGER_ENTRY_POINT_DECLARATIONS
 
     void SetLocale(const std::string& in_locale) override;
 
@@ -87,15 +67,7 @@ private:
         return m_logLevel.load(std::memory_order_relaxed) >= in_logLevel;
     }
 
-    void LogArguments(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
-                      const char* in_function, const char* in_format, va_list& in_args)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 6, 0)))
-#endif
-        ;
-
-    void LogFormatted(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
-                      const char* in_function, const char* in_format, ...) TAVRO_LOG_FORMAT_CHECK(6, 7);
+    DSI_LOGGER_FORWARDING_DECLARATIONS
 
     // Both with the lock held.
     void OpenStream();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSI/DSILoggerEntryPoints.h"
 #include "Support/CriticalSection.h"
 #include "Support/ILogger.h"
 #include "Support/tavro_wstring.h"
@@ -37,30 +38,7 @@ public:
     std::string GetLocale() override;
     Support::LogLevel GetLogLevel() override;
 
-    void LogDebug(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
-
-    // The exception's message text (see LogLineFormat) at error level.
-    void LogError(const char* in_namespace, const char* in_class, const char* in_function,
-                  const Support::ErrorException& in_exception) override;
-
-    void LogError(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
-
-    void LogFatal(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
-
-    // "+++++ enter +++++" at trace level.
-    void LogFunctionEntrance(const char* in_namespace, const char* in_class, const char* in_function) override;
-
-    void LogInfo(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
-
-    void LogTrace(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
-
-    void LogWarning(const char* in_namespace, const char* in_class, const char* in_function, const char* in_format, ...)
-        override TAVRO_LOG_FORMAT_CHECK(5, 6);
+    DSI_LOGGER_ENTRY_POINT_DECLARATIONS
 
     void SetLocale(const std::string& in_locale) override;
     void SetLogLevel(Support::LogLevel in_logLevel) override;
@@ -98,16 +76,8 @@ private:
 
     bool PassesNamespace(const char* in_namespace) const;
 
-    // Hands the message to LogLine; nothing it raises reaches the caller.
-    void LogArguments(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
-                      const char* in_function, const char* in_format, va_list& in_args)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 6, 0)))
-#endif
-        ;
-
-    void LogFormatted(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
-                      const char* in_function, const char* in_format, ...) TAVRO_LOG_FORMAT_CHECK(6, 7);
+    // Hands the message to LogLine.
+    DSI_LOGGER_FORWARDING_DECLARATIONS
 
     // Read on every call without a lock.
     std::atomic<Support::LogLevel> m_logLevel;
