@@ -24,14 +24,18 @@ class Connection;
 template <bool TWide>
 using ExportChar = std::conditional_t<TWide, SQLWCHAR, SQLCHAR>;
 
-/// What every connection class shares: the object and its numbers.
-template <uint16_t TFunctionId, int TSlot>
-struct SynchronousConnectionTask
+/// What every task class that never runs on the shared pool shares: the
+/// object it names and its numbers.
+template <class THandleObject, uint16_t TFunctionId, int TSlot>
+struct SynchronousTask
 {
-    using HandleObject = Connection;
+    using HandleObject = THandleObject;
     static constexpr uint16_t FUNCTION_ID = TFunctionId;
     static constexpr int ASYNC_SLOT = TSlot;
 };
+
+template <uint16_t TFunctionId, int TSlot>
+using SynchronousConnectionTask = SynchronousTask<Connection, TFunctionId, TSlot>;
 
 template <bool TWide>
 struct SQLConnectTask : SynchronousConnectionTask<SQL_API_SQLCONNECT, AsyncConfig::SLOT_CONNECT>

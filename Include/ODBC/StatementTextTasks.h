@@ -23,12 +23,7 @@ namespace ODBC {
 class Statement;
 
 template <uint16_t TFunctionId, int TSlot>
-struct SynchronousStatementTask
-{
-    using HandleObject = Statement;
-    static constexpr uint16_t FUNCTION_ID = TFunctionId;
-    static constexpr int ASYNC_SLOT = TSlot;
-};
+using SynchronousStatementTask = SynchronousTask<Statement, TFunctionId, TSlot>;
 
 template <bool TWide>
 struct SQLDescribeColTask : SynchronousStatementTask<SQL_API_SQLDESCRIBECOL, AsyncConfig::SLOT_DESCRIBE_COL>
