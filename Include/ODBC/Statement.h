@@ -109,6 +109,9 @@ public:
     /// Whether the current state has an open cursor.
     bool HasCursor();
 
+    /// The current state; callers hold the statement lock.
+    const StatementState* GetCurrentState() const { return m_state.Get(); }
+
     /// The data engine, made by the first prepare or catalog function.
     DSI::IDataEngine* GetDataEngine() const { return m_dataEngine.Get(); }
     void SetDataEngine(Support::AutoPtr<DSI::IDataEngine> in_dataEngine);

@@ -18,6 +18,11 @@
 #include <vector>
 
 namespace Tavro {
+namespace Support {
+class IWarningListener;
+class SqlDataTypeUtilities;
+} // namespace Support
+
 namespace DSI {
 class IResult;
 } // namespace DSI
@@ -25,7 +30,10 @@ class IResult;
 namespace ODBC {
 
 class AppDescriptor;
+class Descriptor;
 class ImplParamDescriptor;
+class ImplRowDescriptor;
+class QueryManager;
 class Statement;
 class StatementState;
 
@@ -154,9 +162,12 @@ protected:
     static TransitionResult MoveTo(StatementState* in_nextState, int16_t in_returnCode);
 
     // The shared steps the states run to prepare, execute and run catalog
-    // functions, and to describe columns. They come with the query layer;
-    // until then they answer HYC00, as execution did before the states.
-    TransitionResult InternalPrepare(void* in_text, int32_t in_length);
+    // functions, and to describe columns.
+    /// HY009 for a null text, HY090 for a length that is neither positive
+    /// nor SQL_NTS.
+    static void CheckQueryText(const void* in_text, int32_t in_length);
+    /// A new query manager (the caller's) with the text prepared.
+    QueryManager* InternalPrepare(void* in_text, int32_t in_length, bool in_forDirectExecution);
     int16_t DoExecDirect(void* in_text, int32_t in_length);
     int16_t DoExecute();
     void DoExecuteCatalogFunction(CatalogFunctionId in_function, const std::vector<Support::Variant>& in_arguments);
@@ -168,6 +179,33 @@ protected:
                                              int64_t* out_numericAttribute);
     void DoDescribeParam(uint16_t in_number, int16_t* out_dataType, uint64_t* out_parameterSize,
                          int16_t* out_decimalDigits, int16_t* out_nullable);
+
+    /// The interval types with a seconds field, whose precision is their
+    /// fractional digits.
+    static bool IsIntervalWithSeconds(int16_t in_sqlType);
+
+    /// The data store's rules for SQL types.
+    const Support::SqlDataTypeUtilities& GetSqlDataTypeUtilities() const;
+
+    /// The size a record of the type reports to SQLDescribeCol and
+    /// SQLDescribeParam: the precision of an approximate number (0 when
+    /// unknown) unless the driver asks for lengths, else the length.
+    void ReadSize(const Descriptor& in_descriptor, Support::IWarningListener* in_listener, uint16_t in_record,
+                  int16_t in_conciseType, uint64_t* out_size) const;
+
+    /// The field that answers a numeric column attribute: the display size
+    /// for the octet length of an exact number, the precision for the
+    /// length of an approximate one.
+    int16_t SubstituteColumnAttribute(const ImplRowDescriptor& in_ird, uint16_t in_column, uint16_t in_field,
+                                      bool in_hasNumericOutput) const;
+
+    template <class T>
+    void ReadNumericAttribute(const ImplRowDescriptor& in_ird, uint16_t in_column, int16_t in_field,
+                              int64_t* out_numericAttribute) const;
+
+    /// A string length for a 16-bit output: above 32767 it is cut, with a
+    /// trace and log line.
+    int32_t CapStringLength(int32_t in_length) const;
 
     /// Writes the entry trace and log lines of a state operation.
     void LogEntry(const char* in_className, const char* in_function) const;

@@ -11,6 +11,7 @@
 #include "ODBC/Driver.h"
 #include "ODBC/FunctionEntrance.h"
 #include "ODBC/ImplParamDescriptor.h"
+#include "ODBC/ImplParamDescriptorRecord.h"
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ImplicitAppDescriptor.h"
 #include "ODBC/ODBCInternalException.h"
@@ -30,6 +31,7 @@
 #include "Support/Step/StepUtilities.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/Tavro.h"
 #include "Tools/trace.h"
 
 #include <sqlext.h>
@@ -805,10 +807,16 @@ int16_t Statement::SQLDescribeParam(uint16_t in_number, int16_t* out_dataType, u
 {
     return RunInFrame(Frame(FN_DESCRIBE_PARAM), [&]() -> int16_t {
         m_state->SQLDescribeParam(in_number, out_dataType, out_parameterSize, out_decimalDigits, out_nullable);
+        DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
+        TAVRO_ASSERT(semantics);
         if ((nullptr != out_parameterSize) && (0 == *out_parameterSize))
         {
-            Driver::GetDriver()->GetSemantics()->OnSqlDescribeParamReturnsZeroSize(*m_dsiStatement);
+            semantics->OnSqlDescribeParamReturnsZeroSize(*m_dsiStatement);
         }
+        // The driver may adjust what the description reports.
+        semantics->SQLDescribeParamPostHook(*m_dsiStatement, in_number, out_dataType, out_parameterSize,
+                                            out_decimalDigits, out_nullable,
+                                            *m_IPD->GetRecordOrDefault(in_number)->GetMetadata());
         return SQL_SUCCESS;
     });
 }

@@ -65,12 +65,6 @@ const char* const STATE_CLASS = "StatementState";
 /// The largest precision a descriptor record holds.
 constexpr uint64_t MAX_PRECISION = 32767;
 
-bool IsIntervalWithSeconds(int16_t in_sqlType)
-{
-    return (SQL_INTERVAL_SECOND == in_sqlType) || (SQL_INTERVAL_DAY_TO_SECOND == in_sqlType) ||
-           (SQL_INTERVAL_HOUR_TO_SECOND == in_sqlType) || (SQL_INTERVAL_MINUTE_TO_SECOND == in_sqlType);
-}
-
 /// The checks of SQLBindParameter's arguments, before any record changes.
 void CheckParameterBinding(DSI::IConnection& in_connection, int16_t in_ioType, int16_t in_valueType,
                            int16_t in_parameterType, uint64_t in_columnSize, const void* in_value,
@@ -119,6 +113,12 @@ void RaiseInvalidCursorState()
 {
     TAVROTHROW(
         ErrorException(Support::DIAG_INVALID_CURSOR_STATE, Support::ODBC_ERROR, tavro_wstring(L"InvalidCursorState")));
+}
+
+bool StatementState::IsIntervalWithSeconds(int16_t in_sqlType)
+{
+    return (SQL_INTERVAL_SECOND == in_sqlType) || (SQL_INTERVAL_DAY_TO_SECOND == in_sqlType) ||
+           (SQL_INTERVAL_HOUR_TO_SECOND == in_sqlType) || (SQL_INTERVAL_MINUTE_TO_SECOND == in_sqlType);
 }
 
 StatementState::StatementState(Statement* in_statement) : m_statement(in_statement) {}
@@ -220,10 +220,9 @@ TransitionResult StatementState::CatalogFunctionOrGiveUp(const char* in_classNam
     return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
 }
 
-void StatementState::PopulateIRD(DSI::IResult*)
+void StatementState::PopulateIRD(DSI::IResult* in_result)
 {
-    // The IRD's records arrive with the descriptor layer.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    m_statement->GetIRD()->PopulateRecords((nullptr == in_result) ? nullptr : in_result->GetSelectColumns());
 }
 
 DSI::IResult* StatementState::MoveToNextResult()
@@ -449,13 +448,6 @@ AutoPtr<StatementState> StatementState::SQLCloseCursor()
     RaiseInvalidCursorState();
 }
 
-void StatementState::SQLDescribeColW(uint16_t, void*, int16_t, int16_t*, int16_t*, uint64_t*, int16_t*, int16_t*)
-{
-    LogEntry(STATE_CLASS, "SQLDescribeColW");
-    // Column description arrives with the IRD's records.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
-}
-
 void StatementState::SQLDescribeParam(uint16_t, int16_t*, uint64_t*, int16_t*, int16_t*)
 {
     LogEntry(STATE_CLASS, "SQLDescribeParam");
@@ -545,7 +537,32 @@ TransitionResult StatementState::SQLParamData(void**)
 TransitionResult StatementState::SQLPrepareW(void* in_text, int32_t in_length)
 {
     LogEntry(STATE_CLASS, "SQLPrepareW");
-    return InternalPrepare(in_text, in_length);
+    if (!m_statement->GetParentConnection()->BeginTransaction(m_statement))
+    {
+        return Stay(SQL_ERROR);
+    }
+    // The application's mistakes are refused while the previous query is
+    // still in place, so that a prepared statement stays usable after them.
+    CheckQueryText(in_text, in_length);
+    m_statement->ReplaceQueryManager(nullptr);
+    AutoPtr<QueryManager> manager(InternalPrepare(in_text, in_length, false));
+    m_statement->ReplaceQueryManager(manager.Detach());
+    m_statement->SetPreparedBySQLPrepare(true);
+    return Stay(SQL_SUCCESS);
+}
+
+void StatementState::CheckQueryText(const void* in_text, int32_t in_length)
+{
+    if (nullptr == in_text)
+    {
+        TAVROTHROW(
+            ErrorException(Support::DIAG_INVALID_NULL_PTR, Support::ODBC_ERROR, tavro_wstring(L"InvalidNullPtr")));
+    }
+    if ((in_length <= 0) && (SQL_NTS != in_length))
+    {
+        TAVROTHROW(ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
+                                  tavro_wstring(L"InvalidStrOrBuffLen")));
+    }
 }
 
 TransitionResult StatementState::SQLPutData(void*, int64_t)
@@ -605,7 +622,7 @@ void StatementState::SQLSetStmtAttrW(int32_t in_attribute, void* in_value, int32
     m_statement->GetAttributes()->SetAttribute(in_attribute, in_value, in_length);
 }
 
-TransitionResult StatementState::InternalPrepare(void*, int32_t)
+QueryManager* StatementState::InternalPrepare(void*, int32_t, bool)
 {
     DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
 }
@@ -621,16 +638,6 @@ int16_t StatementState::DoExecute()
 }
 
 void StatementState::DoExecuteCatalogFunction(CatalogFunctionId, const std::vector<Support::Variant>&)
-{
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
-}
-
-TransitionResult StatementState::DoColAttributeAllFields(uint16_t, uint16_t, void*, int16_t, int16_t*, int64_t*)
-{
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
-}
-
-void StatementState::DoDescribeParam(uint16_t, int16_t*, uint64_t*, int16_t*, int16_t*)
 {
     DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
 }

@@ -98,9 +98,19 @@ TransitionResult StatementStatePrepared::SQLPrepareW(void* in_text, int32_t in_l
     }
     catch (ErrorException& error)
     {
-        // Argument errors leave the prepared query usable.
-        if ((Support::DIAG_INVALID_NULL_PTR == error.GetStateKey()) ||
-            (Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH == error.GetStateKey()))
+        // Argument errors refused before the prepared query was released
+        // leave it usable; after that only S1 is left.
+        if (((Support::DIAG_INVALID_NULL_PTR == error.GetStateKey()) ||
+             (Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH == error.GetStateKey())) &&
+            (nullptr != m_statement->GetQueryManager()))
+        {
+            throw;
+        }
+        return FailToState1(STATE_CLASS, "SQLPrepareW");
+    }
+    catch (...)
+    {
+        if (nullptr != m_statement->GetQueryManager())
         {
             throw;
         }

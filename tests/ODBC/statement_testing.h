@@ -35,10 +35,12 @@ public:
         throw Tavro::ODBC::ODBCInternalException(Tavro::Support::tavro_wstring(L"NoQueryExecutor"));
     }
     Tavro::DSI::IResult* GetCurrentResult() override { return m_result.Get(); }
-    Tavro::DSI::IColumns* GetPrepareMetadata() override { return nullptr; }
+    Tavro::DSI::IColumns* GetPrepareMetadata() override { return m_prepareMetadata; }
     void NotifyDoneWithResults() override { m_doneWithResults = true; }
 
     bool m_doneWithResults = false;
+    /// What the prepare reported of the result columns (not owned).
+    Tavro::DSI::IColumns* m_prepareMetadata = nullptr;
     /// The flag of every cancel, in order.
     std::vector<bool> m_cancels;
 

@@ -18,3 +18,15 @@ ferrow_test(odbc_statement_steps_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
   LIBS odbc_test_fixture dsi_test_driver)
 set_target_properties(odbc_statement_steps_tests PROPERTIES ENABLE_EXPORTS ON)
+
+# Describing columns and parameters through the statement functions.
+ferrow_test(odbc_describe_tests
+  ${CMAKE_CURRENT_LIST_DIR}/describe_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
+  LIBS odbc_test_fixture dsi_test_driver)
+
+# The state machine: every function in every state, and the transitions.
+ferrow_test(odbc_statement_states_tests
+  ${CMAKE_CURRENT_LIST_DIR}/statement_states_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
+  LIBS odbc_test_fixture dsi_test_driver)

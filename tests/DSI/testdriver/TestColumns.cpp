@@ -25,7 +25,7 @@ TestColumns::TestColumns(Tavro::DSI::IConnection& in_connection, const std::vect
         {
             type->SetLengthOrIntervalPrecision(spec.m_length);
         }
-        if (spec.m_precision >= 0)
+        if (-1 != spec.m_precision)
         {
             type->SetPrecision(spec.m_precision);
         }

@@ -25,7 +25,8 @@ struct TestColumnSpec
     // Character or binary length, or an interval's leading precision; 0
     // keeps the type's default.
     uint32_t m_length = 0;
-    // -1 keeps the type's default: fractional seconds, decimal digits.
+    // -1 keeps the type's default: fractional seconds, decimal digits
+    // (SQL_NO_TOTAL for a precision the driver does not know).
     int16_t m_precision = -1;
     int16_t m_scale = -1;
     // Empty: the column is unnamed.

@@ -118,6 +118,9 @@ void FailIfScripted(TestDriverScript::DriverStep in_step)
 
 } // namespace
 
+std::atomic<int> TestDriverScript::s_zeroSizeDescriptions(0);
+std::function<void(uint16_t, short*, unsigned long*, short*, short*)> TestDriverScript::s_describeParamHook;
+
 std::atomic<bool> TestDriverScript::s_lengthUnknown(false);
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_bindParameterError;
 std::function<AutoPtr<Tavro::DSI::IQueryExecutor>(const TestPrepareCall&)> TestDriverScript::s_prepare;
@@ -159,6 +162,8 @@ void TestDriverScript::Reset()
     s_begins = 0;
     s_commits = 0;
     s_rollbacks = 0;
+    s_zeroSizeDescriptions = 0;
+    s_describeParamHook = nullptr;
 }
 
 void TestConnection::Connect(const Tavro::DSI::DSIConnSettingRequestMap& in_settings)
@@ -357,6 +362,22 @@ public:
     uint64_t GetRowLimit(Tavro::DSI::IStatement&) const override { return TestDriverScript::s_rowLimit; }
 
     void OnRowLimitReached(Tavro::DSI::IStatement&) const override { ++TestDriverScript::s_rowLimitReached; }
+
+    void OnSqlDescribeParamReturnsZeroSize(Tavro::DSI::IStatement&) const override
+    {
+        ++TestDriverScript::s_zeroSizeDescriptions;
+    }
+
+    void SQLDescribeParamPostHook(Tavro::DSI::IStatement&, uint16_t in_number, short* io_dataType,
+                                  unsigned long* io_parameterSize, short* io_decimalDigits, short* io_nullable,
+                                  const Tavro::Support::SqlTypeMetadata&) override
+    {
+        if (TestDriverScript::s_describeParamHook)
+        {
+            TestDriverScript::s_describeParamHook(in_number, io_dataType, io_parameterSize, io_decimalDigits,
+                                                  io_nullable);
+        }
+    }
 };
 
 } // namespace

@@ -120,6 +120,11 @@ struct TestDriverScript
     static std::atomic<int> s_begins;
     static std::atomic<int> s_commits;
     static std::atomic<int> s_rollbacks;
+    // How often the semantics heard that SQLDescribeParam reports a size of
+    // 0; and what its hook after SQLDescribeParam does with the parameter
+    // number and the four outputs (nothing when unset).
+    static std::atomic<int> s_zeroSizeDescriptions;
+    static std::function<void(uint16_t, short*, unsigned long*, short*, short*)> s_describeParamHook;
     // The driver's semantics answer that no type's length is known.
     static std::atomic<bool> s_lengthUnknown;
     // Raised (a copy) by the semantics' hook after SQLBindParameter when set.
