@@ -171,6 +171,8 @@ public:
 
     /// A driver property read as UInt32; 0 when the driver has none.
     uint32_t GetDriverPropertyAsUInt32(int32_t in_key);
+    /// A driver property read as Int32; 0 when the driver has none.
+    int32_t GetDriverPropertyAsInt32(int32_t in_key);
 
     /// The value of an SQLGetInfo type, or null; not owned by the caller.
     const Support::AttributeData* GetInfo(uint16_t in_infoType);

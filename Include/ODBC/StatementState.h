@@ -24,6 +24,7 @@ class SqlDataTypeUtilities;
 } // namespace Support
 
 namespace DSI {
+class IDataEngine;
 class IResult;
 } // namespace DSI
 
@@ -33,6 +34,7 @@ class AppDescriptor;
 class Descriptor;
 class ImplParamDescriptor;
 class ImplRowDescriptor;
+class QueryExecutor;
 class QueryManager;
 class Statement;
 class StatementState;
@@ -168,8 +170,22 @@ protected:
     static void CheckQueryText(const void* in_text, int32_t in_length);
     /// A new query manager (the caller's) with the text prepared.
     QueryManager* InternalPrepare(void* in_text, int32_t in_length, bool in_forDirectExecution);
+    /// Prepares the text for immediate execution and runs it; a failed
+    /// execution leaves no query manager.
     int16_t DoExecDirect(void* in_text, int32_t in_length);
+    /// Runs the statement's query manager.
     int16_t DoExecute();
+    /// One execution under the APD's and the IPD's locks, then the
+    /// bookkeeping of its code.
+    int16_t InternalExecute(QueryManager& io_manager);
+    /// The executor's run of the execution.
+    static int16_t RunExecution(QueryExecutor& io_executor);
+    /// The IRD and the diagnostics follow the results an execution left.
+    void CompleteExecution(QueryManager& in_manager, int16_t in_returnCode);
+    /// The statement's data engine, made on first use.
+    DSI::IDataEngine& GetOrCreateDataEngine();
+    /// "Preparing query: %s", when the driver asks for query texts.
+    void LogQueryText(const Support::tavro_wstring& in_text) const;
     void DoExecuteCatalogFunction(CatalogFunctionId in_function, const std::vector<Support::Variant>& in_arguments);
     TransitionResult DoColAttributeAllFields(uint16_t in_column, uint16_t in_field, void* out_characterAttribute,
                                              int16_t in_bufferLength, int16_t* out_stringLength,

@@ -401,6 +401,13 @@ uint32_t Connection::GetDriverPropertyAsUInt32(int32_t in_key)
     return (nullptr != value) ? value->GetUInt32Value() : 0;
 }
 
+int32_t Connection::GetDriverPropertyAsInt32(int32_t in_key)
+{
+    const AttributeData* value = FindDriverProperty(*m_dsiConnection->GetParentEnvironment()->GetParentDriver(),
+                                                    static_cast<DSI::DSIDriverPropertyKey>(in_key));
+    return (nullptr != value) ? value->GetInt32Value() : 0;
+}
+
 bool Connection::IsTransactionsSupported()
 {
     const AttributeData* capable = GetInfo(SQL_TXN_CAPABLE);

@@ -622,26 +622,6 @@ void StatementState::SQLSetStmtAttrW(int32_t in_attribute, void* in_value, int32
     m_statement->GetAttributes()->SetAttribute(in_attribute, in_value, in_length);
 }
 
-QueryManager* StatementState::InternalPrepare(void*, int32_t, bool)
-{
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
-}
-
-int16_t StatementState::DoExecDirect(void*, int32_t)
-{
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
-}
-
-int16_t StatementState::DoExecute()
-{
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
-}
-
-void StatementState::DoExecuteCatalogFunction(CatalogFunctionId, const std::vector<Support::Variant>&)
-{
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
-}
-
 TransitionResult StatementState::DoColAttributeOnlyCount(uint16_t in_field, int16_t* out_stringLength,
                                                          int64_t* out_numericAttribute)
 {

@@ -338,7 +338,7 @@ TEST_F(StatementStatesTest, EveryFunctionInEveryStateAnswersAsTheStateTableSays)
          {"=", "=", "=", "=", "=", "=", "=", "HY010", "HY010", "HY010"}},
         {"SQLTables",
          [&](Statement& s) { return s.ExecuteCatalogFunction(CATALOG_FUNCTION_TABLES, tablesArguments); },
-         {"x", "x", "x", "x", "24000", "24000", "24000", "HY010", "HY010", "HY010"}},
+         {">S5", ">S5", ">S5", ">S5", "24000", "24000", "24000", "HY010", "HY010", "HY010"}},
     };
     for (const TableRow& row : table)
     {

@@ -30,3 +30,9 @@ ferrow_test(odbc_statement_states_tests
   ${CMAKE_CURRENT_LIST_DIR}/statement_states_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
   LIBS odbc_test_fixture dsi_test_driver)
+
+# Preparing and running catalog functions through the statement functions.
+ferrow_test(odbc_statement_execution_tests
+  ${CMAKE_CURRENT_LIST_DIR}/statement_execution_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
+  LIBS odbc_test_fixture dsi_test_driver)

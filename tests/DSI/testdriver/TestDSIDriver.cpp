@@ -164,6 +164,7 @@ void TestDriverScript::Reset()
     s_rollbacks = 0;
     s_zeroSizeDescriptions = 0;
     s_describeParamHook = nullptr;
+    TestCatalogScript::Reset();
 }
 
 void TestConnection::Connect(const Tavro::DSI::DSIConnSettingRequestMap& in_settings)
