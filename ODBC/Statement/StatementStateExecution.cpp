@@ -265,8 +265,11 @@ void StatementState::DoExecuteCatalogFunction(CatalogFunctionId in_function,
     {
         result = engine.MakeNewMetadataResult(tableId, in_arguments, escape, quote, isMetadataId);
     }
-    PopulateIRD(result.Get());
-    m_statement->ReplaceQueryManager(new CatalogQueryManager(std::move(result), m_statement));
+    // The manager owns the result before the IRD describes its columns, so
+    // that a failure on the way frees neither before the other.
+    AutoPtr<QueryManager> manager(new CatalogQueryManager(std::move(result), m_statement));
+    PopulateIRD(manager->GetCurrentResult());
+    m_statement->ReplaceQueryManager(manager.Detach());
     m_statement->SetPreparedBySQLPrepare(false);
 }
 

@@ -135,6 +135,12 @@ TEST_F(StatementExecutionTest, SQLTablesListsCatalogsSchemasOrTableTypesForItsSp
 {
     ConnectionTestBed::SetConnectionProperty(m_connection, Tavro::DSI::DSI_CONN_CURRENT_CATALOG,
                                              AttributeData::MakeNewWStringAttributeData(W("main")));
+    for (const Tavro::DSI::DSIMetadataTableID table :
+         {Tavro::DSI::DSI_TABLE_METADATA, Tavro::DSI::DSI_CATALOG_METADATA, Tavro::DSI::DSI_SCHEMA_METADATA,
+          Tavro::DSI::DSI_TABLE_TYPE_METADATA})
+    {
+        TestCatalogScript::s_rows[table] = {};
+    }
     const Variant empty(L"");
     const Variant all(L"%");
     const std::vector<TablesCase> cases{

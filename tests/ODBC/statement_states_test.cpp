@@ -22,6 +22,7 @@
 #include "ODBC/StatementState9.h"
 #include "Support/AttributeData.h"
 #include "TestColumns.h"
+#include "TestDataEngine.h"
 #include "TestDSIDriver.h"
 
 #include "connection_testbed.h"
@@ -230,6 +231,7 @@ TEST_F(StatementStatesTest, EveryFunctionInEveryStateAnswersAsTheStateTableSays)
     int64_t numeric = 0;
     uint64_t value = 0;
     WideBuffer name(32);
+    TestCatalogScript::s_rows[Tavro::DSI::DSI_TABLE_METADATA] = {};
     std::vector<unsigned char> text = ToWide("SELECT 1");
     std::vector<unsigned char> cursorName = ToWide("C1");
     const std::vector<Tavro::Support::Variant> tablesArguments(4, Tavro::Support::Variant(L"t"));

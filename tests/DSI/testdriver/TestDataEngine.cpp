@@ -94,12 +94,11 @@ TestDataEngine::MakeNewMetadataTable(Tavro::DSI::DSIMetadataTableID in_tableId,
                                      const tavro_wstring&, bool)
 {
     const auto found = TestCatalogScript::s_rows.find(in_tableId);
-    std::vector<TestMetadataRow> rows;
-    if (TestCatalogScript::s_rows.end() != found)
+    if (TestCatalogScript::s_rows.end() == found)
     {
-        rows = found->second;
+        Tavro::DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
     }
-    return AutoPtr<Tavro::DSI::DSIMetadataSource>(new TestMetadataSource(in_restrictions, std::move(rows)));
+    return AutoPtr<Tavro::DSI::DSIMetadataSource>(new TestMetadataSource(in_restrictions, found->second));
 }
 
 Tavro::Support::AutoPtr<Tavro::DSI::IQueryExecutor>

@@ -31,7 +31,8 @@ typedef std::map<Tavro::DSI::DSIOutputMetadataColumnTag, std::string> TestMetada
 
 struct TestCatalogScript
 {
-    /// The rows of each catalog function; none for one without an entry.
+    /// The rows of each catalog function; a function without an entry is
+    /// not supported (HYC00).
     static std::map<Tavro::DSI::DSIMetadataTableID, std::vector<TestMetadataRow>> s_rows;
     /// Every catalog call, in order.
     static std::vector<TestMetadataCall> s_calls;
@@ -57,7 +58,7 @@ public:
                           const Tavro::Support::tavro_wstring& in_escapeChar,
                           const Tavro::Support::tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId) override;
 
-    /// The scripted rows of the function.
+    /// The scripted rows of the function; "not supported" unscripted.
     Tavro::Support::AutoPtr<Tavro::DSI::DSIMetadataSource>
     MakeNewMetadataTable(Tavro::DSI::DSIMetadataTableID in_tableId,
                          Tavro::DSI::DSIMetadataRestrictions& in_restrictions,
