@@ -178,8 +178,6 @@ protected:
     /// One execution under the APD's and the IPD's locks, then the
     /// bookkeeping of its code.
     int16_t InternalExecute(QueryManager& io_manager);
-    /// The executor's run of the execution.
-    static int16_t RunExecution(QueryExecutor& io_executor);
     /// The IRD and the diagnostics follow the results an execution left.
     void CompleteExecution(QueryManager& in_manager, int16_t in_returnCode);
     /// The statement's data engine, made on first use.

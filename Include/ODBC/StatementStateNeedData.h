@@ -8,6 +8,8 @@
 namespace Tavro {
 namespace ODBC {
 
+class QueryExecutor;
+
 /// How data at execution was entered.
 enum NeedDataSource : int32_t
 {
@@ -63,6 +65,18 @@ protected:
 
     /// The state that follows data at execution, by how it was entered.
     StatementState* MakeNewLeaveNeedDataState();
+
+    /// The executor waiting for the data.
+    QueryExecutor& GetWaitingExecutor();
+
+    /// Inside a catch block: the failure is reported on the statement, the
+    /// waiting execution cancelled, and data at execution left with
+    /// SQL_ERROR.
+    TransitionResult FailAndLeave(const char* in_className, const char* in_function);
+
+    /// The waiting execution is cancelled and data at execution left with
+    /// SQL_ERROR; nothing is posted.
+    TransitionResult CancelAndLeave();
 
     const NeedDataSource m_needDataSource;
 };

@@ -1,6 +1,10 @@
 #include "ODBC/StatementState8.h"
 
-#include "DSI/DSIExceptionUtilities.h"
+#include "ODBC/QueryExecutor.h"
+#include "ODBC/StatementState9.h"
+#include "Support/Tavro.h"
+
+#include <sqlext.h>
 
 namespace Tavro {
 namespace ODBC {
@@ -22,11 +26,25 @@ void StatementState8::SQLGetStmtAttrW(int32_t, void*, int32_t, int32_t*)
     RaiseFunctionSequenceError();
 }
 
-TransitionResult StatementState8::SQLParamData(void**)
+TransitionResult StatementState8::SQLParamData(void** out_value)
 {
     LogEntry(STATE_CLASS, "SQLParamData");
-    // The exchange with the query executor arrives with it.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    try
+    {
+        bool needMoreData = true;
+        void* value = GetWaitingExecutor().GetNextNeedDataPtr(needMoreData);
+        // This state exists only because the execution asked for data.
+        TAVRO_ASSERT(needMoreData);
+        if (nullptr != out_value)
+        {
+            *out_value = value;
+        }
+        return MoveTo(new StatementState9(m_statement, m_needDataSource), SQL_NEED_DATA);
+    }
+    catch (...)
+    {
+        return FailAndLeave(STATE_CLASS, "SQLParamData");
+    }
 }
 
 TransitionResult StatementState8::SQLPutData(void*, int64_t)

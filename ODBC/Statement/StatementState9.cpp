@@ -1,6 +1,9 @@
 #include "ODBC/StatementState9.h"
 
-#include "DSI/DSIExceptionUtilities.h"
+#include "ODBC/QueryExecutor.h"
+#include "ODBC/StatementState10.h"
+
+#include <sqlext.h>
 
 namespace Tavro {
 namespace ODBC {
@@ -28,11 +31,18 @@ TransitionResult StatementState9::SQLParamData(void**)
     RaiseFunctionSequenceError();
 }
 
-TransitionResult StatementState9::SQLPutData(void*, int64_t)
+TransitionResult StatementState9::SQLPutData(void* in_data, int64_t in_length)
 {
     LogEntry(STATE_CLASS, "SQLPutData");
-    // The exchange with the query executor arrives with it.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    try
+    {
+        GetWaitingExecutor().PutData(in_data, in_length);
+        return MoveTo(new StatementState10(m_statement, m_needDataSource), SQL_SUCCESS);
+    }
+    catch (...)
+    {
+        return FailAndLeave(STATE_CLASS, "SQLPutData");
+    }
 }
 
 } // namespace ODBC

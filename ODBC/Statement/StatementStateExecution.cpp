@@ -5,7 +5,6 @@
 #include "ODBC/StatementState.h"
 
 #include "DSI/DSIDriverPropertyKey.h"
-#include "DSI/DSIExceptionUtilities.h"
 #include "DSI/DSIStmtPropertyKey.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
@@ -188,15 +187,9 @@ int16_t StatementState::InternalExecute(QueryManager& in_manager)
     executor.ResetAndCheckExecuteErrors();
     apd.UpdateCurrentBindOffset();
     m_statement->CheckAndThrowCanceledOperation();
-    const int16_t code = RunExecution(executor);
+    const int16_t code = executor.Execute();
     CompleteExecution(in_manager, code);
     return code;
-}
-
-int16_t StatementState::RunExecution(QueryExecutor&)
-{
-    // Running an execution arrives with the executor's completion step.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
 }
 
 int16_t StatementState::DoExecute()

@@ -1,6 +1,8 @@
 #include "ODBC/StatementStateNeedData.h"
 
 #include "DSI/IStatement.h"
+#include "ODBC/ODBCInternalException.h"
+#include "ODBC/QueryExecutor.h"
 #include "ODBC/QueryManager.h"
 #include "ODBC/Statement.h"
 #include "ODBC/StatementState1.h"
@@ -12,6 +14,8 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/Tavro.h"
+
+#include <sqlext.h>
 
 namespace Tavro {
 namespace ODBC {
@@ -80,6 +84,33 @@ StatementState* StatementStateNeedData::MakeNewLeaveNeedDataState()
     }
     Support::tavro_abort(__func__, __FILE__, __LINE__, "Invalid need data source %d",
                          static_cast<int>(m_needDataSource));
+}
+
+QueryExecutor& StatementStateNeedData::GetWaitingExecutor()
+{
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    if (nullptr == queryManager)
+    {
+        TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"InvalidQueryMgr")));
+    }
+    return queryManager->GetQueryExecutor();
+}
+
+TransitionResult StatementStateNeedData::FailAndLeave(const char* in_className, const char* in_function)
+{
+    m_statement->ReportCurrentException(in_className, in_function);
+    return CancelAndLeave();
+}
+
+TransitionResult StatementStateNeedData::CancelAndLeave()
+{
+    // The next execution starts the exchange from the first parameter again.
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    if (nullptr != queryManager)
+    {
+        queryManager->CancelOperation(false);
+    }
+    return MoveTo(MakeNewLeaveNeedDataState(), SQL_ERROR);
 }
 
 void StatementStateNeedData::SQLBindCol(uint16_t, int16_t, void*, int64_t, int64_t*)

@@ -10,7 +10,14 @@
 #include "ODBC/Statement.h"
 #include "ODBC/StatementState2.h"
 #include "ODBC/StatementState3.h"
+#include "ODBC/StatementState1.h"
+#include "ODBC/StatementState10.h"
+#include "ODBC/StatementState4.h"
 #include "ODBC/StatementState5.h"
+#include "ODBC/StatementState8.h"
+#include "ODBC/StatementState9.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
 #include "Support/AttributeData.h"
 #include "TestDataEngine.h"
 
@@ -39,6 +46,19 @@ std::vector<std::string> States(Statement& in_statement)
 class StatementExecutionTest : public QueryTest
 {
 protected:
+    StatementExecutionTest()
+    {
+        // Executions report success themselves instead of by statuses.
+        TestDriverScript::s_prepare = [this, base = TestDriverScript::s_prepare](const TestPrepareCall& in_call) {
+            Tavro::Support::AutoPtr<Tavro::DSI::IQueryExecutor> executor = base(in_call);
+            if (!executor.IsNull())
+            {
+                m_executor->m_resultKind = 1;
+            }
+            return executor;
+        };
+    }
+
     ~StatementExecutionTest() override { TestDriverScript::Reset(); }
 
     int16_t PrepareText(const char* in_text)
@@ -52,6 +72,18 @@ protected:
         int16_t count = -1;
         EXPECT_EQ(SQL_SUCCESS, m_statement.SQLNumResultCols(&count));
         return count;
+    }
+
+    template <class TState>
+    bool IsIn() const
+    {
+        return nullptr != dynamic_cast<const TState*>(m_statement.GetCurrentState());
+    }
+
+    int16_t ExecDirect(const char* in_text)
+    {
+        std::vector<unsigned char> text = ToWide(in_text);
+        return m_statement.SQLExecDirectW(text.data(), SQL_NTS);
     }
 
     /// Lines of the driver's log since the test began that say so.
@@ -223,6 +255,200 @@ TEST_F(StatementExecutionTest, ACatalogFunctionThatFailsItsChecksLeavesAPrepared
     EXPECT_EQ(nullptr, m_statement.GetQueryManager()) << "the prepared query is given up";
     EXPECT_EQ(SQL_ERROR, m_statement.SQLExecute());
     EXPECT_EQ(std::vector<std::string>{"HY010"}, States(m_statement));
+}
+
+struct ExecDirectCase
+{
+    const char* m_label;
+    TestResultEntry m_result;
+    int16_t m_code;
+    bool m_toCursor;
+    int16_t m_columns;
+};
+
+TEST_F(StatementExecutionTest, ADirectExecutionGoesToS5ForAResultSetAndToS4OtherwiseDescribingWhatItGot)
+{
+    const std::vector<ExecDirectCase> cases{
+        {"result set", TestResultEntry::ResultSet(IntegerColumns(2)), SQL_SUCCESS, true, 2},
+        {"row count", TestResultEntry::RowCount(3), SQL_SUCCESS, false, 0},
+        {"nothing affected", TestResultEntry::RowCount(0), SQL_NO_DATA, false, 0},
+    };
+    for (const ExecDirectCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_label);
+        m_results = std::vector<TestResultEntry>{c.m_result};
+        ASSERT_EQ(c.m_code, ExecDirect("SELECT x")) << ::testing::PrintToString(States(m_statement));
+        EXPECT_EQ(c.m_toCursor, IsIn<StatementState5>());
+        EXPECT_EQ(!c.m_toCursor, IsIn<StatementState4>());
+        EXPECT_EQ(c.m_columns, ResultColumns());
+        EXPECT_TRUE(m_wasDirectExecute);
+        EXPECT_FALSE(m_statement.GetPreparedBySQLPrepare());
+        // Not prepared by SQLPrepare: nothing to execute again.
+        EXPECT_EQ(SQL_ERROR, m_statement.SQLExecute());
+        EXPECT_EQ(std::vector<std::string>{"HY010"}, States(m_statement));
+        ASSERT_EQ(SQL_SUCCESS, m_statement.SQLFreeStmt(SQL_CLOSE));
+        EXPECT_TRUE(IsIn<StatementState1>());
+    }
+}
+
+TEST_F(StatementExecutionTest, AFailedDirectExecutionLeavesNoQueryBehind)
+{
+    m_results = std::vector<TestResultEntry>{TestResultEntry::RowCount(1)};
+    m_prepareColumns = IntegerColumns(1);
+    ASSERT_EQ(SQL_SUCCESS, PrepareText("SELECT 1"));
+    for (const bool isPrepared : {true, false})
+    {
+        SCOPED_TRACE(isPrepared ? "from S3" : "from S1");
+        TestDriverScript::s_prepare = [this, base = TestDriverScript::s_prepare](const TestPrepareCall& in_call) {
+            Tavro::Support::AutoPtr<Tavro::DSI::IQueryExecutor> executor = base(in_call);
+            m_executor->m_executeHook = [](TestExecuteCall&) {
+                throw Tavro::Support::ErrorException(Tavro::Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,
+                                                     Tavro::Support::ODBC_ERROR,
+                                                     Tavro::Support::tavro_wstring(L"FuncSeqErr"));
+            };
+            return executor;
+        };
+        EXPECT_EQ(SQL_ERROR, ExecDirect("SELEC 1"));
+        EXPECT_EQ(std::vector<std::string>{"42000"}, States(m_statement));
+        EXPECT_TRUE(IsIn<StatementState1>());
+        EXPECT_EQ(nullptr, m_statement.GetQueryManager());
+        int64_t rows = 0;
+        EXPECT_EQ(SQL_ERROR, m_statement.SQLRowCount(&rows));
+        EXPECT_EQ(std::vector<std::string>{"HY010"}, States(m_statement));
+    }
+}
+
+struct PreparedExecuteCase
+{
+    bool m_hasPrepareColumns;
+    TestResultEntry m_result;
+    uint32_t m_property;
+    bool m_toCursor;
+};
+
+TEST_F(StatementExecutionTest, APreparedExecutionGoesWhereThePrepareSaidUnlessTheDriverAsksForTheResult)
+{
+    const std::vector<PreparedExecuteCase> cases{
+        // By default what the prepare reported decides.
+        {true, TestResultEntry::RowCount(2), 0, true},
+        {false, TestResultEntry::ResultSet(IntegerColumns(1)), 0, false},
+        // Bit 0 of the driver's setting: the result itself decides.
+        {true, TestResultEntry::RowCount(2), 1, false},
+        {false, TestResultEntry::ResultSet(IntegerColumns(1)), 1, true},
+        {true, TestResultEntry::ResultSet(IntegerColumns(1)), 1, true},
+    };
+    for (const PreparedExecuteCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "prepared columns " << c.m_hasPrepareColumns << ", setting " << c.m_property);
+        ScopedDriverProperty setting(Tavro::DSI::DSI_DRIVER_RESULT_SET_AFTER_EXECUTE,
+                                     AttributeData::MakeNewUInt32AttributeData(c.m_property));
+        m_prepareColumns.reset();
+        if (c.m_hasPrepareColumns)
+        {
+            m_prepareColumns = IntegerColumns(1);
+        }
+        m_results = std::vector<TestResultEntry>{c.m_result, c.m_result};
+        ASSERT_EQ(SQL_SUCCESS, PrepareText("SELECT ?"));
+        ASSERT_EQ(SQL_SUCCESS, m_statement.SQLExecute()) << ::testing::PrintToString(States(m_statement));
+        EXPECT_EQ(c.m_toCursor, IsIn<StatementState5>());
+        if (!c.m_toCursor)
+        {
+            // Executed again in S4, it stays there.
+            ASSERT_EQ(SQL_SUCCESS, m_statement.SQLExecute());
+            EXPECT_TRUE(IsIn<StatementState4>());
+        }
+        ASSERT_EQ(SQL_SUCCESS, m_statement.SQLFreeStmt(SQL_CLOSE));
+        EXPECT_TRUE(m_statement.GetPreparedBySQLPrepare());
+        EXPECT_NE(nullptr, m_statement.GetQueryManager()) << "the prepared query stays";
+    }
+}
+
+class DataAtExecutionTest : public StatementExecutionTest
+{
+protected:
+    DataAtExecutionTest()
+    {
+        TestParameterSpec parameter = Param(1, SQL_VARCHAR);
+        parameter.m_length = 10;
+        m_parameters = {parameter};
+        m_takesPushedData = true;
+        EXPECT_EQ(SQL_SUCCESS, m_statement.SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, m_text,
+                                                            0, &m_atExec));
+    }
+
+    char m_text[8] = {};
+    int64_t m_atExec = SQL_DATA_AT_EXEC;
+};
+
+TEST_F(DataAtExecutionTest, TheExchangeWalksS8ToS10AndTheLastParamDataCompletesTheExecution)
+{
+    for (const int32_t mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        m_pushedParamMode = mode;
+        ASSERT_EQ(SQL_SUCCESS, PrepareText("INSERT INTO t VALUES (?)"));
+        if (1 == mode)
+        {
+            m_pushedExecutor->m_requests = {{1, 1}};
+        }
+        ASSERT_EQ(SQL_NEED_DATA, m_statement.SQLExecute());
+        EXPECT_TRUE(IsIn<StatementState8>());
+        EXPECT_EQ(SQL_ERROR, m_statement.SQLPutData(const_cast<char*>("x"), 1));
+        EXPECT_EQ(std::vector<std::string>{"HY010"}, States(m_statement));
+        int64_t timeout = 0;
+        EXPECT_EQ(SQL_ERROR, m_statement.SQLGetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT, &timeout, 0, nullptr));
+        EXPECT_TRUE(IsIn<StatementState8>());
+
+        void* value = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, m_statement.SQLParamData(&value));
+        EXPECT_EQ(static_cast<void*>(m_text), value);
+        EXPECT_TRUE(IsIn<StatementState9>());
+        EXPECT_EQ(SQL_ERROR, m_statement.SQLParamData(&value));
+        EXPECT_EQ(std::vector<std::string>{"HY010"}, States(m_statement));
+
+        ASSERT_EQ(SQL_SUCCESS, m_statement.SQLPutData(const_cast<char*>("abc"), 3))
+            << ::testing::PrintToString(Records(m_statement.GetDiagManager(), false));
+        EXPECT_TRUE(IsIn<StatementState10>());
+        ASSERT_EQ(SQL_SUCCESS, m_statement.SQLPutData(const_cast<char*>("de"), 2));
+        EXPECT_TRUE(IsIn<StatementState10>());
+        EXPECT_EQ(SQL_NO_DATA, m_statement.SQLParamData(nullptr));
+        EXPECT_TRUE(IsIn<StatementState4>());
+        using Received = PushedDataQueryExecutor::Received;
+        EXPECT_EQ(std::vector<Received>({{1, 1, "abc"}, {1, 1, "de"}}), m_pushedExecutor->m_pushes);
+    }
+}
+
+TEST_F(DataAtExecutionTest, AFailedPieceOrACancelLeavesTheExchangeAndTheNextExecutionStartsOver)
+{
+    // Executed directly, the exchange leaves to S1.
+    ASSERT_EQ(SQL_NEED_DATA, ExecDirect("INSERT INTO t VALUES (?)"));
+    ASSERT_EQ(SQL_NEED_DATA, m_statement.SQLParamData(nullptr));
+    EXPECT_EQ(SQL_ERROR, m_statement.SQLPutData(const_cast<char*>("abc"), -7));
+    EXPECT_EQ(1u, States(m_statement).size());
+    EXPECT_TRUE(IsIn<StatementState1>());
+    EXPECT_EQ(nullptr, m_statement.GetQueryManager());
+
+    // Prepared, it leaves to the prepared state and the query stays.
+    ASSERT_EQ(SQL_SUCCESS, PrepareText("INSERT INTO t VALUES (?)"));
+    ASSERT_EQ(SQL_NEED_DATA, m_statement.SQLExecute());
+    ASSERT_EQ(SQL_NEED_DATA, m_statement.SQLParamData(nullptr));
+    ASSERT_EQ(SQL_SUCCESS, m_statement.SQLPutData(const_cast<char*>("abc"), 3));
+    EXPECT_EQ(SQL_SUCCESS, m_statement.SQLCancel());
+    EXPECT_TRUE(IsIn<StatementState2>());
+    ASSERT_NE(nullptr, m_statement.GetQueryManager());
+
+    ASSERT_EQ(SQL_NEED_DATA, m_statement.SQLExecute()) << "the exchange starts from the first parameter";
+    void* value = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, m_statement.SQLParamData(&value));
+    EXPECT_EQ(static_cast<void*>(m_text), value);
+    EXPECT_EQ(SQL_ERROR, m_statement.SQLPutData(const_cast<char*>("abc"), -7));
+    EXPECT_TRUE(IsIn<StatementState2>());
+    ASSERT_EQ(SQL_NEED_DATA, m_statement.SQLExecute());
+    ASSERT_EQ(SQL_NEED_DATA, m_statement.SQLParamData(nullptr));
+    ASSERT_EQ(SQL_SUCCESS, m_statement.SQLPutData(const_cast<char*>("ok"), 2));
+    EXPECT_EQ(SQL_NO_DATA, m_statement.SQLParamData(nullptr));
+    EXPECT_EQ("ok", m_pushedExecutor->m_pushes.back().m_value);
 }
 
 } // namespace

@@ -36,3 +36,9 @@ ferrow_test(odbc_statement_execution_tests
   ${CMAKE_CURRENT_LIST_DIR}/statement_execution_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
   LIBS odbc_test_fixture dsi_test_driver)
+
+# SQLCancel from another thread while SQLExecute runs.
+ferrow_test(odbc_statement_execution_cancel_tests THREADS
+  ${CMAKE_CURRENT_LIST_DIR}/statement_execution_cancel_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
+  LIBS odbc_test_fixture dsi_test_driver)
