@@ -6,6 +6,8 @@
 namespace Tavro {
 namespace ODBC {
 
+class QueryManager;
+
 class StatementStateCursor : public StatementState
 {
 public:
@@ -43,6 +45,12 @@ protected:
     int16_t DoFetchScroll(int16_t in_orientation, int64_t in_offset);
     int16_t DoExtendedFetch(uint16_t in_orientation, int64_t in_offset, uint64_t* out_rowCount,
                             uint16_t* out_rowStatus);
+
+    /// The statement's query manager; "InvalidQueryMgr" without one.
+    QueryManager& RequireQueryManager() const;
+
+    /// The query manager's cursor goes, the row descriptor emptied with it.
+    void CloseQueryCursor();
 
     /// A fetch code of S5, S6 and S7 must be one of SQL_SUCCESS,
     /// SQL_SUCCESS_WITH_INFO, SQL_NO_DATA and SQL_ERROR.

@@ -1,5 +1,6 @@
 #include "ODBC/StatementState5.h"
 
+#include "DSI/IResult.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/QueryManager.h"
 #include "ODBC/Statement.h"
@@ -21,9 +22,17 @@ const char* const STATE_CLASS = "StatementState5";
 StatementState5::StatementState5(Statement* in_statement) : StatementStateCursor(in_statement)
 {
     QueryManager* queryManager = m_statement->GetQueryManager();
-    if ((nullptr == queryManager) || (nullptr == queryManager->GetCurrentResult()))
+    DSI::IResult* result = (nullptr == queryManager) ? nullptr : queryManager->GetCurrentResult();
+    if (nullptr == result)
     {
         TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"NoAvailableResultSet")));
+    }
+    // A prepared query that reported columns comes here whatever it
+    // returned; a row count has no cursor to open, and a fetch says so.
+    // Back from data at execution entered here, the cursor is still open.
+    if ((DSI::RESULT_SET == result->GetResultType()) && !queryManager->HasCursor())
+    {
+        queryManager->InitializeCursor();
     }
 }
 

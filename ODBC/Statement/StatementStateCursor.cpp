@@ -5,7 +5,11 @@
 #include "DSI/IConnection.h"
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
+#include "ODBC/AppDescriptor.h"
+#include "ODBC/Attributes.h"
 #include "ODBC/Connection.h"
+#include "ODBC/DescriptorHeader.h"
+#include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/Environment.h"
 #include "ODBC/EnvironmentAttributes.h"
 #include "ODBC/ODBCInternalException.h"
@@ -18,6 +22,7 @@
 #include "ODBC/StatementState5.h"
 #include "ODBC/StatementState8.h"
 #include "Support/AttributeData.h"
+#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -30,6 +35,7 @@ namespace Tavro {
 namespace ODBC {
 
 using Support::AutoPtr;
+using Support::CriticalSectionLock;
 using Support::ErrorException;
 using Support::tavro_wstring;
 
@@ -87,6 +93,10 @@ TransitionResult StatementStateCursor::EndTransaction(int16_t in_completionType,
 {
     LogEntry(STATE_CLASS, "EndTransaction");
     const uint16_t behaviour = GetCursorBehaviour(in_completionType);
+    if ((SQL_CB_DELETE == behaviour) || (SQL_CB_CLOSE == behaviour))
+    {
+        CloseQueryCursor();
+    }
     if (SQL_CB_DELETE == behaviour)
     {
         return MoveTo(new StatementState1(m_statement), SQL_SUCCESS);
@@ -203,15 +213,17 @@ AutoPtr<StatementState> StatementStateCursor::SQLFreeStmt(uint16_t in_option)
     return StatementState::SQLFreeStmt(in_option);
 }
 
-TransitionResult StatementStateCursor::SQLGetData(uint16_t, int16_t, void*, int64_t, int64_t*)
+TransitionResult StatementStateCursor::SQLGetData(uint16_t in_column, int16_t in_targetType, void* out_target,
+                                                  int64_t in_bufferLength, int64_t* out_indicator)
 {
     LogEntry(STATE_CLASS, "SQLGetData");
     if (!m_canGetData)
     {
         RaiseInvalidCursorState();
     }
-    // Reading a column of the current row arrives with the cursor.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    // The end of the data and the transfer's errors arrive as exceptions.
+    RequireQueryManager().GetData(in_column, in_targetType, out_target, in_bufferLength, out_indicator);
+    return Stay(SQL_SUCCESS);
 }
 
 void StatementStateCursor::SQLGetStmtAttrW(int32_t in_attribute, void* out_value, int32_t in_bufferLength,
@@ -223,12 +235,9 @@ void StatementStateCursor::SQLGetStmtAttrW(int32_t in_attribute, void* out_value
         StatementState::SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_stringLength);
         return;
     }
-    if (nullptr == m_statement->GetQueryManager())
-    {
-        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidQueryMgr")));
-    }
-    // The cursor's current row arrives with the cursor.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    AutoPtr<Support::AttributeData> row =
+        Support::AttributeData::MakeNewUIntNativeAttributeData(RequireQueryManager().GetCursorRow());
+    Attributes::ExtractAttrData(&m_statement->GetDiagManager(), *row, in_bufferLength, out_value, out_stringLength);
 }
 
 TransitionResult StatementStateCursor::SQLMoreResults()
@@ -291,8 +300,11 @@ TransitionResult StatementStateCursor::SQLSetPos(uint64_t, uint16_t, uint16_t)
     {
         TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidCursorType")));
     }
-    // Where the cursor stands arrives with the cursor.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    // Forward-only cursors have no positioned operations.
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    const bool isOnRow = (nullptr != queryManager) && queryManager->IsCursorOnValidRow();
+    TAVROTHROW(ErrorException(Support::DIAG_INVALID_CURSOR_POS, Support::ODBC_ERROR,
+                              tavro_wstring(isOnRow ? L"InvalidForwardSetPosOper" : L"InvalidCursorPos")));
 }
 
 void StatementStateCursor::SQLSetStmtAttrW(int32_t in_attribute, void* in_value, int32_t in_length)
@@ -326,6 +338,7 @@ StatementState* StatementStateCursor::CloseCursorState()
     QueryManager* queryManager = m_statement->GetQueryManager();
     if (nullptr != queryManager)
     {
+        queryManager->CloseCursor();
         queryManager->NotifyDoneWithResults();
     }
     if (m_statement->GetPreparedBySQLPrepare())
@@ -338,18 +351,64 @@ StatementState* StatementStateCursor::CloseCursorState()
     return new StatementState1(m_statement);
 }
 
-int16_t StatementStateCursor::DoFetchScroll(int16_t, int64_t)
+int16_t StatementStateCursor::DoFetchScroll(int16_t in_orientation, int64_t in_offset)
 {
     m_canGetData = false;
-    // Fetching arrives with the cursor.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    TAVRO_ASSERT(queryManager);
+    AppDescriptor& ard = *m_statement->GetARD();
+    const DescriptorHeader& ird = m_statement->GetIRD()->GetHeader();
+    int16_t code = SQL_SUCCESS;
+    {
+        CriticalSectionLock lock(ard.GetCriticalSection());
+        code = queryManager->FetchRowset(in_orientation, in_offset, ard.GetHeader().GetArraySize(),
+                                         static_cast<uint16_t*>(ird.GetArrayStatusPtr()),
+                                         static_cast<uint64_t*>(ird.GetRowsProcessedPtr()));
+    }
+    m_canGetData = (SQL_SUCCESS == code) || (SQL_SUCCESS_WITH_INFO == code);
+    return code;
 }
 
-int16_t StatementStateCursor::DoExtendedFetch(uint16_t, int64_t, uint64_t*, uint16_t*)
+int16_t StatementStateCursor::DoExtendedFetch(uint16_t in_orientation, int64_t in_offset, uint64_t* out_rowCount,
+                                              uint16_t* out_rowStatus)
 {
     m_canGetData = false;
-    // Fetching arrives with the cursor.
-    DSI::DSIExceptionUtilities::DSIThrowFunctionNotSupportedException();
+    QueryManager& queryManager = RequireQueryManager();
+    // The ODBC 2 rowset size, with the application's own status array.
+    const uint64_t rowsetSize = m_statement->GetStatementAttribute(SQL_ROWSET_SIZE);
+    AppDescriptor& ard = *m_statement->GetARD();
+    uint64_t rowsFetched = 0;
+    int16_t code = SQL_SUCCESS;
+    {
+        CriticalSectionLock lock(ard.GetCriticalSection());
+        code = queryManager.FetchRowset(static_cast<int16_t>(in_orientation), in_offset, rowsetSize, out_rowStatus,
+                                        &rowsFetched);
+    }
+    if (nullptr != out_rowCount)
+    {
+        *out_rowCount = rowsFetched;
+    }
+    m_canGetData = (SQL_SUCCESS == code) || (SQL_SUCCESS_WITH_INFO == code);
+    return code;
+}
+
+QueryManager& StatementStateCursor::RequireQueryManager() const
+{
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    if (nullptr == queryManager)
+    {
+        TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidQueryMgr")));
+    }
+    return *queryManager;
+}
+
+void StatementStateCursor::CloseQueryCursor()
+{
+    QueryManager* queryManager = m_statement->GetQueryManager();
+    if (nullptr != queryManager)
+    {
+        queryManager->CloseCursor();
+    }
 }
 
 int16_t StatementStateCursor::CheckFetchResult(int16_t in_returnCode)

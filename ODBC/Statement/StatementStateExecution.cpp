@@ -184,6 +184,11 @@ int16_t StatementState::InternalExecute(QueryManager& in_manager)
     CriticalSectionLock apdLock(apd.GetCriticalSection());
     CriticalSectionLock ipdLock(m_statement->GetIPD()->GetCriticalSection());
     QueryExecutor& executor = in_manager.GetQueryExecutor();
+    // An abandoned cursor reads the results the new execution replaces.
+    if (in_manager.HasCursor())
+    {
+        in_manager.CloseCursor();
+    }
     executor.ResetAndCheckExecuteErrors();
     apd.UpdateCurrentBindOffset();
     m_statement->CheckAndThrowCanceledOperation();

@@ -125,6 +125,11 @@ protected:
         }
         statement.ReplaceQueryManager(manager);
         statement.GetIRD()->PopulateRecords(hasResultSet ? manager->GetCurrentResult()->GetSelectColumns() : nullptr);
+        if (hasResultSet)
+        {
+            // The cursor opens on entering S5, before any fetch.
+            statement.TransitionState(new StatementState5(&statement));
+        }
         statement.TransitionState(MakeState(statement, in_state, in_source));
         statement.SetPreparedBySQLPrepare(in_isPrepared || (2 == in_state) || (3 == in_state));
         return statement;
@@ -189,8 +194,11 @@ protected:
 // One cell of the table: "=" the function works and the state stays; "=100"
 // the same with SQL_NO_DATA; ">S1" it works and the state becomes S1 (">S1:100"
 // with SQL_NO_DATA); an SQLSTATE: the function fails with it and the state
-// stays (">S1!HY000": it fails and the state becomes S1); "x": reached only
-// with the execution layer, checked elsewhere.
+// stays (">S1!HY000": it fails and the state becomes S1); "x": SQLGetData of a
+// cursor state entered here without a fetch, checked after real fetches
+// elsewhere. S6 and S7 are entered through S5, whose cursor stands before the
+// first row; the query managers have no executor (HY000 where one is needed)
+// and the test driver prepares nothing (HYC00).
 Outcome Expected(const std::string& in_cell, int in_state)
 {
     const std::string here = "S" + std::to_string(in_state);
@@ -274,19 +282,19 @@ TEST_F(StatementStatesTest, EveryFunctionInEveryStateAnswersAsTheStateTableSays)
          {"=", "=", "=", ">S1", ">S1", ">S1", ">S1", "HY010", "HY010", "HY010"}},
         {"SQLExecDirect",
          [&](Statement& s) { return s.SQLExecDirectW(text.data(), SQL_NTS); },
-         {"x", "x", "x", "x", "24000", "24000", "24000", "HY010", "HY010", "HY010"}},
+         {"HYC00", ">S1!HYC00", ">S1!HYC00", ">S1!HYC00", "24000", "24000", "24000", "HY010", "HY010", "HY010"}},
         {"SQLExecute",
          [](Statement& s) { return s.SQLExecute(); },
-         {"HY010", "x", "x", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010"}},
+         {"HY010", "HY000", "HY000", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010"}},
         {"SQLExtendedFetch",
          [&](Statement& s) { return s.SQLExtendedFetch(SQL_FETCH_NEXT, 0, &value, nullptr); },
-         {"HY010", "HY010", "HY010", "24000", "x", "HY010", "x", "HY010", "HY010", "HY010"}},
+         {"HY010", "HY010", "HY010", "24000", ">S7:100", "HY010", "=100", "HY010", "HY010", "HY010"}},
         {"SQLFetch",
          [](Statement& s) { return s.SQLFetch(); },
-         {"HY010", "HY010", "HY010", "24000", "x", "x", "HY010", "HY010", "HY010", "HY010"}},
+         {"HY010", "HY010", "HY010", "24000", ">S6:100", "=100", "HY010", "HY010", "HY010", "HY010"}},
         {"SQLFetchScroll",
          [](Statement& s) { return s.SQLFetchScroll(SQL_FETCH_NEXT, 0); },
-         {"HY010", "HY010", "HY010", "24000", "x", "x", "HY010", "HY010", "HY010", "HY010"}},
+         {"HY010", "HY010", "HY010", "24000", ">S6:100", "=100", "HY010", "HY010", "HY010", "HY010"}},
         {"SQLFreeStmt(SQL_CLOSE)",
          [](Statement& s) { return s.SQLFreeStmt(SQL_CLOSE); },
          {"=", "=", "=", ">S1", ">S1", ">S1", ">S1", "HY010", "HY010", "HY010"}},
@@ -301,7 +309,7 @@ TEST_F(StatementStatesTest, EveryFunctionInEveryStateAnswersAsTheStateTableSays)
          {"HY010", "HY010", "HY010", "24000", "24000", "x", "x", "HY010", "HY010", "HY010"}},
         {"SQLGetStmtAttr(SQL_ATTR_ROW_NUMBER)",
          [&](Statement& s) { return s.SQLGetStmtAttrW(SQL_ATTR_ROW_NUMBER, &value, 0, nullptr); },
-         {"24000", "24000", "24000", "24000", "24000", "x", "x", "HY010", "HY010", "HY010"}},
+         {"24000", "24000", "24000", "24000", "24000", "24000", "24000", "HY010", "HY010", "HY010"}},
         {"SQLGetStmtAttr(SQL_ATTR_QUERY_TIMEOUT)",
          [&](Statement& s) { return s.SQLGetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr); },
          {"=", "=", "=", "=", "=", "=", "=", "HY010", "HY010", "HY010"}},
@@ -316,13 +324,13 @@ TEST_F(StatementStatesTest, EveryFunctionInEveryStateAnswersAsTheStateTableSays)
          {"HY010", "=", "=", "=", "=", "=", "=", "HY010", "HY010", "HY010"}},
         {"SQLParamData",
          [](Statement& s) { return s.SQLParamData(nullptr); },
-         {"HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "x", "HY010", "x"}},
+         {"HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010", ">S1!HY000", "HY010", ">S1!HY000"}},
         {"SQLPrepare",
          [&](Statement& s) { return s.SQLPrepareW(text.data(), SQL_NTS); },
          {"HYC00", ">S1!HYC00", ">S1!HYC00", ">S1!HYC00", "24000", "24000", "24000", "HY010", "HY010", "HY010"}},
         {"SQLPutData",
          [&](Statement& s) { return s.SQLPutData(&numeric, 4); },
-         {"HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "x", "x"}},
+         {"HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010", ">S1!HY000", ">S1!HY000"}},
         {"SQLRowCount",
          [&](Statement& s) { return s.SQLRowCount(&rowCount); },
          {"HY010", "HY010", "HY010", "=", "=", "=", "=", "HY010", "HY010", "HY010"}},
@@ -331,7 +339,7 @@ TEST_F(StatementStatesTest, EveryFunctionInEveryStateAnswersAsTheStateTableSays)
          {"=", "=", "=", "24000", "24000", "24000", "24000", "HY010", "HY010", "HY010"}},
         {"SQLSetPos",
          [](Statement& s) { return s.SQLSetPos(1, SQL_POSITION, SQL_LOCK_NO_CHANGE); },
-         {"HY010", "HY010", "HY010", "24000", "24000", "x", "x", "HY010", "HY010", "HY010"}},
+         {"HY010", "HY010", "HY010", "24000", "24000", "HY109", "HY109", "HY010", "HY010", "HY010"}},
         {"SQLSetStmtAttr(SQL_ATTR_CURSOR_TYPE)",
          [](Statement& s) { return s.SQLSetStmtAttrW(SQL_ATTR_CURSOR_TYPE, AsValue(SQL_CURSOR_FORWARD_ONLY), 0); },
          {"=", "HY011", "HY011", "24000", "24000", "24000", "24000", "HY010", "HY010", "HY010"}},

@@ -30,6 +30,9 @@ public:
     {
     }
 
+    /// The cursor goes while the result it reads still exists.
+    ~ScriptedQueryManager() override { CloseCursor(); }
+
     Tavro::ODBC::QueryExecutor& GetQueryExecutor() override
     {
         throw Tavro::ODBC::ODBCInternalException(Tavro::Support::tavro_wstring(L"NoQueryExecutor"));

@@ -42,3 +42,9 @@ ferrow_test(odbc_statement_execution_cancel_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/statement_execution_cancel_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
   LIBS odbc_test_fixture dsi_test_driver)
+
+# Fetching through the cursor states.
+ferrow_test(odbc_statement_fetch_tests
+  ${CMAKE_CURRENT_LIST_DIR}/statement_fetch_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
+  LIBS odbc_test_fixture dsi_test_driver)
