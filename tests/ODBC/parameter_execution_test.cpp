@@ -547,6 +547,48 @@ TEST_F(ParameterExecutionTest, AFailedRowSkipsItsValuesConvertedAhead)
     EXPECT_EQ(2, row);
 }
 
+// Text output values cut to the application's buffer warn for the
+// application's row, not the data store's set.
+TEST_F(ParameterExecutionTest, TruncatedTextOutputsWarnForTheApplicationsRow)
+{
+    char outputs[3][4] = {};
+    int64_t lengths[3] = {};
+    uint16_t operations[3] = {IGNORE, 0, 0};
+    Bind(1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 10, outputs, 4, lengths);
+    SetAttribute(SQL_ATTR_PARAMSET_SIZE, AsValue(3));
+    SetAttribute(SQL_ATTR_PARAM_OPERATION_PTR, operations);
+    auto executor = Executor({Param(1, SQL_VARCHAR, 10, Tavro::DSI::DSI_PARAM_OUTPUT)});
+    executor->m_writeOutputs = [](uint64_t in_set, Tavro::DSI::IParameterSet& in_outputs) {
+        std::vector<Tavro::DSI::IParameterSource*> sources;
+        in_outputs.GetParamSources(sources);
+        SqlData* value = sources[0]->GetSqlDataForOutput();
+        const std::string text = (1 == in_set) ? "hello" : "ok";
+        value->SetNull(false);
+        value->SetLength(static_cast<uint32_t>(text.size()));
+        std::memcpy(value->GetBuffer(), text.data(), text.size());
+    };
+    Execution execution(m_statement, *executor);
+    ASSERT_EQ(SQL_SUCCESS, execution.Execute());
+    EXPECT_EQ("hel", std::string(outputs[1]));
+    EXPECT_EQ(5, lengths[1]);
+    EXPECT_EQ("ok", std::string(outputs[2]));
+    EXPECT_EQ(2, lengths[2]);
+    WideBuffer state(6);
+    int32_t native = 0;
+    WideBuffer message(512);
+    ASSERT_EQ(SQL_SUCCESS,
+              m_statement.GetDiagManager().SQLGetDiagRecW(1, state.Data(), &native, message.Data(), 512, nullptr));
+    EXPECT_EQ("01004", state.Text());
+    int64_t row = 0;
+    ASSERT_EQ(SQL_SUCCESS,
+              m_statement.GetDiagManager().SQLGetDiagFieldW(1, SQL_DIAG_ROW_NUMBER, &row, sizeof(row), nullptr));
+    EXPECT_EQ(2, row);
+    int32_t column = 0;
+    ASSERT_EQ(SQL_SUCCESS, m_statement.GetDiagManager().SQLGetDiagFieldW(1, SQL_DIAG_COLUMN_NUMBER, &column,
+                                                                         sizeof(column), nullptr));
+    EXPECT_EQ(1, column);
+}
+
 // Data at execution, classic order: the integer (converted ahead of
 // execution) is asked for first, then the text, which is pushed in chunks of
 // at most 65532 bytes as it arrives.
