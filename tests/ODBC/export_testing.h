@@ -13,6 +13,7 @@
 #include "Support/EncodingInfo.h"
 #include "Support/tavro_wstring.h"
 #include "driver_testing.h"
+#include "scoped_app_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -29,23 +30,6 @@ inline Tavro::Support::tavro_wstring Utf8(const std::string& in_text)
     return Tavro::Support::tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()),
                                          Tavro::Support::ENC_UTF_8);
 }
-
-class ScopedAppEncoding
-{
-public:
-    explicit ScopedAppEncoding(Tavro::Support::EncodingType in_encoding)
-        : m_previous(Tavro::Support::tavro_wstring::s_appCharEncoding.load())
-    {
-        Tavro::Support::tavro_wstring::s_appCharEncoding.store(in_encoding);
-    }
-    ~ScopedAppEncoding() { Tavro::Support::tavro_wstring::s_appCharEncoding.store(m_previous); }
-
-    ScopedAppEncoding(const ScopedAppEncoding&) = delete;
-    ScopedAppEncoding& operator=(const ScopedAppEncoding&) = delete;
-
-private:
-    Tavro::Support::EncodingType m_previous;
-};
 
 class ExportsTest : public DriverTest
 {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "FakeLogger.h"
+#include "scoped_app_encoding.h"
 #include "Support/EncodingInfo.h"
 #include "Support/IMessageSource.h"
 #include "Support/tavro_wstring.h"
@@ -63,24 +64,6 @@ public:
 
 private:
     std::vector<unsigned char> m_bytes;
-};
-
-/// The application's 8-bit encoding for one test, put back after it.
-class ScopedAppEncoding
-{
-public:
-    explicit ScopedAppEncoding(Tavro::Support::EncodingType in_encoding)
-        : m_previous(Tavro::Support::tavro_wstring::s_appCharEncoding.load())
-    {
-        Tavro::Support::tavro_wstring::s_appCharEncoding.store(in_encoding);
-    }
-    ~ScopedAppEncoding() { Tavro::Support::tavro_wstring::s_appCharEncoding.store(m_previous); }
-
-    ScopedAppEncoding(const ScopedAppEncoding&) = delete;
-    ScopedAppEncoding& operator=(const ScopedAppEncoding&) = delete;
-
-private:
-    Tavro::Support::EncodingType m_previous;
 };
 
 /// Wide text in the driver manager's encoding, terminated.
