@@ -5,6 +5,7 @@
 #include "ODBC/DiagManager.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
+#include "ParameterSetMapping.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
 #include "Support/Tavro.h"
@@ -15,28 +16,6 @@
 
 namespace Tavro {
 namespace ODBC {
-
-namespace {
-
-// Unregisters the parameter-set mapper however the data store's call ends.
-class MapperRegistration
-{
-public:
-    MapperRegistration(DiagManager& in_diagMgr, const ParameterSets& in_sets) : m_diagMgr(in_diagMgr), m_sets(in_sets)
-    {
-        m_diagMgr.RegisterParameterSetMapper(m_sets);
-    }
-    ~MapperRegistration() { m_diagMgr.UnregisterParameterSetMapper(m_sets); }
-
-    MapperRegistration(const MapperRegistration&) = delete;
-    MapperRegistration& operator=(const MapperRegistration&) = delete;
-
-private:
-    DiagManager& m_diagMgr;
-    const ParameterSets& m_sets;
-};
-
-} // namespace
 
 ClassicNeedDataSearch::ClassicNeedDataSearch(ExecutionContextFactory& in_factory)
     : m_factory(in_factory), m_currentParameter(1)
@@ -157,7 +136,7 @@ NeedDataOutcome StreamingNeedDataSearch::LocateNextNeedDataParam(std::optional<P
     uint64_t parameterSet = 0;
     uint16_t parameter = 0;
     {
-        MapperRegistration mapper(m_factory.GetStatement().GetDiagManager(), sets);
+        ParameterSetMapping mapper(m_factory.GetStatement().GetDiagManager(), sets);
         if (!m_factory.GetExecutor().GetNextPushedParamRequested(parameterSet, parameter))
         {
             return NeedDataOutcome::NONE;

@@ -14,6 +14,7 @@
 #include "ODBC/ImplParamDescriptorRecord.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
+#include "ParameterSetMapping.h"
 #include "Support/AttributeData.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -85,26 +86,6 @@ void CheckForIllegalConversionAndInitEncodings(Statement& in_statement, uint16_t
         }
     }
 }
-
-/// Diagnostics posted while the data store runs carry its parameter-set
-/// numbers, mapped to application rows while this lives.
-class ParameterSetMapping
-{
-public:
-    ParameterSetMapping(DiagManager& in_diagnostics, const ParameterSets& in_sets)
-        : m_diagnostics(in_diagnostics), m_sets(in_sets)
-    {
-        m_diagnostics.RegisterParameterSetMapper(m_sets);
-    }
-    ~ParameterSetMapping() { m_diagnostics.UnregisterParameterSetMapper(m_sets); }
-
-    ParameterSetMapping(const ParameterSetMapping&) = delete;
-    ParameterSetMapping& operator=(const ParameterSetMapping&) = delete;
-
-private:
-    DiagManager& m_diagnostics;
-    const ParameterSets& m_sets;
-};
 
 /// Records present from 1 on without a gap.
 uint16_t CountContiguousRecords(const ImplParamDescriptor& in_ipd)
