@@ -4,6 +4,7 @@
 // sees it (return code, then SQLSTATE and message key of the first record).
 #pragma once
 
+#include "DSI/DSIException.h"
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/Connection.h"
 #include "ODBC/ConnectionState.h"
@@ -54,7 +55,12 @@ inline DescOutcome OutcomeOf(Tavro::ODBC::Descriptor& in_descriptor, int16_t in_
 /// The native code of a key: each key of the message files has its own.
 inline int32_t NativeOf(const char* in_key, int32_t in_component = Tavro::Support::ODBC_ERROR)
 {
-    return ODBCTestEnvironment::MessageSource().GetNativeErrorCode(Tavro::Support::tavro_wstring(in_key), in_component);
+    const int32_t native =
+        ODBCTestEnvironment::MessageSource().GetNativeErrorCode(Tavro::Support::tavro_wstring(in_key), in_component);
+    // A raised key without a text in the message file would match the
+    // fallback code recorded for it.
+    EXPECT_NE(Tavro::DSI::DSI_INVALID_ERRORCODE, native) << "no message for " << in_key;
+    return native;
 }
 
 /// An error with that state and key, or success when the state is empty.
