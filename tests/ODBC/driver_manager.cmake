@@ -29,15 +29,3 @@ if(FERROW_UNIXODBC_LIBRARY)
   add_dependencies(odbc_driver_manager_calls_tests ferrowodbctest)
 endif()
 
-# The same under iODBC (4-byte wide text), which the program loads itself:
-# its headers and symbols would clash with unixODBC's.
-find_library(FERROW_IODBC_LIBRARY NAMES libiodbc.so.2 iodbc)
-if(FERROW_IODBC_LIBRARY)
-  ferrow_test(odbc_iodbc_calls_tests ${CMAKE_CURRENT_LIST_DIR}/iodbc_calls_test.cpp LIBS ${CMAKE_DL_LIBS})
-  target_include_directories(odbc_iodbc_calls_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common
-                             ${FERROW_ODBC_INCLUDE_DIR})
-  target_compile_definitions(odbc_iodbc_calls_tests PRIVATE
-    FERROW_TEST_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbctest>"
-    FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
-  add_dependencies(odbc_iodbc_calls_tests ferrowodbctest)
-endif()

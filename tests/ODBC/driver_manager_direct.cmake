@@ -1,11 +1,9 @@
 # The descriptor, information and cursor-name calls of applications through
 # the real driver managers: unixODBC (2-byte wide text), linked as
 # applications do, with the leak checker off (unixODBC never frees what it
-# caches in its statics), and iODBC (4-byte), loaded at run time since its
-# headers cannot be installed beside unixODBC's.
+# caches in its statics); iODBC's programs are in iodbc.cmake.
 find_path(FERROW_ODBC_INCLUDE_DIR sql.h)
 find_library(FERROW_UNIXODBC_LIBRARY NAMES libodbc.so.2 odbc)
-find_library(FERROW_IODBC_LIBRARY NAMES libiodbc.so.2 iodbc)
 
 function(ferrow_driver_manager_program program)
   target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common ${FERROW_ODBC_INCLUDE_DIR})
@@ -21,8 +19,4 @@ if(FERROW_UNIXODBC_LIBRARY)
   gtest_discover_tests(odbc_driver_manager_direct_tests DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   ferrow_driver_manager_program(odbc_driver_manager_direct_tests)
-endif()
-if(FERROW_IODBC_LIBRARY)
-  ferrow_test(odbc_iodbc_direct_tests ${CMAKE_CURRENT_LIST_DIR}/iodbc_direct_test.cpp LIBS ${CMAKE_DL_LIBS})
-  ferrow_driver_manager_program(odbc_iodbc_direct_tests)
 endif()
