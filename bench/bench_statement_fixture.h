@@ -1,6 +1,8 @@
 // One statement on a connected connection of the test driver, made once per
 // benchmark program through the ODBC layer's own driver, environment and
-// connection objects, for the benchmarks of statement-level paths.
+// connection objects, for the benchmarks of statement-level paths. The
+// environment comes from the export, which opens the library's gate, so that
+// the exports also accept the statement's handle.
 #pragma once
 
 #include "DSI/IConnection.h"
@@ -10,6 +12,7 @@
 #include "ODBC/Environment.h"
 #include "ODBC/Statement.h"
 
+#include <sql.h>
 #include <sqlext.h>
 
 namespace FerrowBench
@@ -19,10 +22,10 @@ struct StatementFixture
 {
     StatementFixture()
     {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environmentHandle);
+        SQLSetEnvAttr(m_environmentHandle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         Tavro::ODBC::Driver* driver = Tavro::ODBC::Driver::GetDriver();
-        driver->CreateEnvironment(&m_environmentHandle);
         Tavro::ODBC::Environment* environment = driver->GetEnvironment(m_environmentHandle);
-        environment->SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION, reinterpret_cast<void*>(SQL_OV_ODBC3), 0);
         void* connectionHandle = nullptr;
         environment->SQLAllocHandle(SQL_HANDLE_DBC, m_environmentHandle, &connectionHandle);
         Tavro::ODBC::Connection* connection = driver->GetConnectionHandleMap().MapConnectionHandle(connectionHandle);
