@@ -6,6 +6,7 @@
 #include "DSI/IStatement.h"
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/Connection.h"
+#include "ODBC/DiagManager.h"
 #include "ODBC/Environment.h"
 #include "ODBC/ExecutionContextFactory.h"
 #include "ODBC/EnvironmentAttributes.h"
@@ -15,6 +16,8 @@
 #include "ODBC/Statement.h"
 #include "Support/AttributeData.h"
 #include "Support/CriticalSectionLock.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/InternalErrors.h"
 #include "Support/ILogger.h"
 #include "Support/NumberCast.h"
@@ -59,6 +62,15 @@ int16_t FailExecution(Statement& in_statement, const char* in_message)
     if ((nullptr != log) && (log->GetLogLevel() >= Support::LOG_ERROR))
     {
         log->LogError("Tavro::ODBC", "QueryExecutor", "FinishExecution", "%s", in_message);
+    }
+    // A data store may mark its sets failed, or leave them unmarked, without
+    // posting why; an error the application cannot read about would be
+    // reported without a record.
+    DiagManager& diagnostics = in_statement.GetDiagManager();
+    if (!diagnostics.HasError())
+    {
+        diagnostics.PostError(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
+                              Support::tavro_wstring(L"ParamSetsNotExecuted"), -1, -1);
     }
     return SQL_ERROR;
 }

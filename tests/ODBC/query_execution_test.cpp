@@ -116,6 +116,7 @@ TEST_F(QueryExecutionTest, TheCompletionDecidesCodeResultsAndProcessedCount)
          {TestResultEntry::RowCount(5), TestResultEntry::RowCount(0)}, SQL_SUCCESS, {"5", "0"}, 1},
         {"an unknown count", 0, {OK}, 0, 3, 0, {TestResultEntry::RowCount(UINT64_MAX)}, SQL_SUCCESS, {"?"}, 1},
         {"the one set failed", 0, {FAIL}, 0, 3, 0, {TestResultEntry::RowCount(1)}, SQL_ERROR, {}, 1},
+        {"the one set left without a status", 0, {}, 0, 3, 0, {TestResultEntry::RowCount(1)}, SQL_ERROR, {}, 1},
         {"the one set failed, bit 4", 0, {FAIL}, 0, 3, 4, {TestResultEntry::RowCount(1)}, SQL_SUCCESS, {"1"}, 1},
         {"the one set failed, bit 2 is for arrays", 0, {FAIL}, 0, 3, 2, {TestResultEntry::RowCount(1)}, SQL_ERROR,
          {}, 1},
@@ -167,12 +168,33 @@ TEST_F(QueryExecutionTest, TheCompletionDecidesCodeResultsAndProcessedCount)
         };
         QueryExecutor& executor = manager.GetQueryExecutor();
         executor.ResetAndCheckExecuteErrors();
+        m_statement.GetDiagManager().Clear();
 
         EXPECT_EQ(c.m_code, executor.Execute());
         EXPECT_EQ(SQL_ERROR == c.m_code, !executor.HasResults());
+        // The data store posted nothing: a failure still has its record.
+        EXPECT_EQ(SQL_ERROR == c.m_code, m_statement.GetDiagManager().HasError());
         EXPECT_EQ(c.m_walk, WalkResults(executor));
         EXPECT_EQ(c.m_processed, processed);
     }
+}
+
+// A failure the data store explained keeps its record alone.
+TEST_F(QueryExecutionTest, AFailedSetWithTheDataStoresOwnRecordGetsNoSecondOne)
+{
+    m_results = std::vector<TestResultEntry>{TestResultEntry::RowCount(1)};
+    SQLQueryManager& manager = Prepare(QueryExecutor::MODE_EXECUTE_DIRECT);
+    m_executor->m_executeHook = [](TestExecuteCall& in_call) {
+        in_call.m_listener->PostError(Tavro::Support::DIAG_GENERAL_ERROR, Tavro::Support::ODBC_ERROR,
+                                      Tavro::Support::tavro_wstring(L"GenErr"), 1, -1);
+        in_call.m_statuses->SetStatus(1, FAIL);
+    };
+    QueryExecutor& executor = manager.GetQueryExecutor();
+    executor.ResetAndCheckExecuteErrors();
+    ASSERT_EQ(SQL_ERROR, executor.Execute());
+    int32_t records = 0;
+    m_statement.GetDiagManager().SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &records, 0, nullptr);
+    EXPECT_EQ(1, records);
 }
 
 // A judgement of the data store defers the processed count until every
