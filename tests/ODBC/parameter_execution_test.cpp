@@ -314,6 +314,7 @@ const InputCase INPUT_CASES[] = {
     {"binary nts stops at zero", SQL_C_BINARY, BYTES, SQL_NTS, SQL_NTS, SQL_VARBINARY, 0, "\x01\x02"},
     {"hex text into binary of size 0", SQL_C_CHAR, "4142", 4, 4, SQL_VARBINARY, 0, "AB"},
     {"binary into a smaller column", SQL_C_BINARY, TEN_BYTES, 10, 10, SQL_VARBINARY, 4, "!StrRightTruncErr"},
+    {"text into a smaller column", SQL_C_CHAR, "abcdefghij", 10, 10, SQL_VARCHAR, 4, "!StrRightTruncErr"},
     {"long into text of size 20", SQL_C_LONG, &BIG, 4, 4, SQL_VARCHAR, 20, "1234567"},
     // Column size 0 is no limit, as for values sent at execution.
     {"long into text of size 0", SQL_C_LONG, &BIG, 4, 4, SQL_VARCHAR, 0, "1234567"},

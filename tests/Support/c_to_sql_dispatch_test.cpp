@@ -649,12 +649,13 @@ TEST_F(CharacterParameterTest, CapacityIsWorkedOutForEachValue)
         bool refused;
     } cases[] = {
         {"copy within the limit", SQL_C_CHAR, ENC_UTF_8, SQL_VARCHAR, ENC_UTF_8, 10, 5, 5, false},
-        {"copy at the byte limit", SQL_C_CHAR, ENC_UTF_8, SQL_VARCHAR, ENC_UTF_8, 10, 40, 40, false},
+        {"copy at the byte limit, too many characters", SQL_C_CHAR, ENC_UTF_8, SQL_VARCHAR, ENC_UTF_8, 10, 40, 40,
+         true},
         {"copy above the byte limit", SQL_C_CHAR, ENC_UTF_8, SQL_VARCHAR, ENC_UTF_8, 10, 41, 40, true},
         {"copy without a limit", SQL_C_CHAR, ENC_UTF_8, SQL_VARCHAR, ENC_UTF_8, 0, 1000, 1000, false},
         {"empty copy", SQL_C_CHAR, ENC_UTF_8, SQL_VARCHAR, ENC_UTF_8, 0, 0, 0, false},
         {"UTF-8 into UTF-16", SQL_C_CHAR, ENC_UTF_8, SQL_WVARCHAR, ENC_UTF_16LE, 100, 30, 120, false},
-        {"UTF-32 into a short UTF-16 column", SQL_C_WCHAR, ENC_UTF_32LE, SQL_WCHAR, ENC_UTF_16LE, 10, 80, 40, false},
+        {"UTF-32 into a short UTF-16 column", SQL_C_WCHAR, ENC_UTF_32LE, SQL_WCHAR, ENC_UTF_16LE, 10, 40, 40, false},
         {"UTF-32 into a UTF-16 column too short", SQL_C_WCHAR, ENC_UTF_32LE, SQL_WCHAR, ENC_UTF_16LE, 10, 88, 40, true},
     };
     for (const auto& c : cases)
@@ -740,6 +741,69 @@ TEST_F(CharacterParameterTest, RefusedTextLeavesTheColumnAtTheCapacityOrEmpty)
     EXPECT_EQ(CONV_STRING_TRUNCATION_ERR, refused->GetConversionState());
     EXPECT_EQ(0u, wide.GetConvertedLength());
     EXPECT_EQ(0u, wide.GetLength());
+}
+
+// A column's length counts characters: its byte capacity allows for the
+// widest ones, so text of narrower characters fits the bytes of a column it
+// is too long for.
+TEST_F(CharacterParameterTest, TextWithMoreCharactersThanTheColumnIsRefused)
+{
+    const Bytes smileUtf8 = BytesOf("\xF0\x9F\x98\x80");
+    const Bytes smileUtf16le = {0x3D, 0xD8, 0x00, 0xDE};
+    const Bytes smileUtf16be = {0xD8, 0x3D, 0xDE, 0x00};
+    const auto times = [](const Bytes& in_piece, int in_count) {
+        Bytes bytes;
+        for (int i = 0; i < in_count; ++i)
+        {
+            bytes.insert(bytes.end(), in_piece.begin(), in_piece.end());
+        }
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        int16_t cType;
+        EncodingType cEncoding;
+        Bytes value;
+        int16_t sqlType;
+        EncodingType sqlEncoding;
+        uint64_t columnLength;
+        bool refused;
+    } cases[] = {
+        {"8 ASCII characters copied into 5", SQL_C_CHAR, ENC_UTF_8, BytesOf("abcdefgh"), SQL_VARCHAR, ENC_UTF_8, 5,
+         true},
+        {"5 two-byte characters copied into 5", SQL_C_CHAR, ENC_UTF_8, times(BytesOf("\xC3\xA9"), 5), SQL_VARCHAR,
+         ENC_UTF_8, 5, false},
+        {"5 four-byte characters copied into 5", SQL_C_CHAR, ENC_UTF_8, times(smileUtf8, 5), SQL_VARCHAR, ENC_UTF_8, 5,
+         false},
+        {"6 four-byte characters copied into 5", SQL_C_CHAR, ENC_UTF_8, times(smileUtf8, 6), SQL_VARCHAR, ENC_UTF_8, 5,
+         true},
+        {"4 UTF-16 characters copied into 3", SQL_C_WCHAR, ENC_UTF_16LE, Encoded("abcd", ENC_UTF_16LE), SQL_WVARCHAR,
+         ENC_UTF_16LE, 3, true},
+        {"3 surrogate pairs copied into 3", SQL_C_WCHAR, ENC_UTF_16LE, times(smileUtf16le, 3), SQL_WVARCHAR,
+         ENC_UTF_16LE, 3, false},
+        {"2 big-endian surrogate pairs copied into 2", SQL_C_WCHAR, ENC_UTF_16BE, times(smileUtf16be, 2), SQL_WCHAR,
+         ENC_UTF_16BE, 2, false},
+        {"4 characters transcoded into 3", SQL_C_CHAR, ENC_UTF_8, BytesOf("abcd"), SQL_WVARCHAR, ENC_UTF_16LE, 3, true},
+        {"3 four-byte characters transcoded into 3", SQL_C_CHAR, ENC_UTF_8, times(smileUtf8, 3), SQL_WVARCHAR,
+         ENC_UTF_16LE, 3, false},
+        {"20 UTF-32 characters transcoded into 10", SQL_C_WCHAR, ENC_UTF_32LE,
+         Encoded("abcdefghijklmnopqrst", ENC_UTF_32LE), SQL_WCHAR, ENC_UTF_16LE, 10, true},
+        {"no limit without a column length", SQL_C_CHAR, ENC_UTF_8, BytesOf("abcdefgh"), SQL_VARCHAR, ENC_UTF_8, 0,
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        Bytes value = c.value;
+        SqlCData& parameter = Text(c.cType, c.cEncoding, value);
+        SqlData& column = TextColumn(c.sqlType, c.columnLength, c.sqlEncoding);
+        AutoPtr<ConversionResult> result = Converter(parameter, column)->Convert(parameter, column);
+        EXPECT_EQ(c.refused, !result.IsNull()) << c.name;
+        if (!result.IsNull())
+        {
+            EXPECT_EQ(CONV_STRING_TRUNCATION_ERR, result->GetConversionState()) << c.name;
+        }
+    }
 }
 
 TEST_F(CharacterParameterTest, CleanValuesAllocateNothingOnceTheColumnHasGrown)

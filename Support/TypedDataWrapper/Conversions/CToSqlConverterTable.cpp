@@ -50,9 +50,10 @@ constexpr FamilyRegistration REGISTERED_FAMILIES[] = {
 };
 
 template <int N>
-AutoPtr<ICToSqlConverter> MakeCopy(uint64_t in_byteLimit)
+AutoPtr<ICToSqlConverter> MakeCopy(uint64_t in_byteLimit, const ColumnCharacterLimit& in_characters)
 {
-    return AutoPtr<ICToSqlConverter>(new QenCToSqlConverter<CToSqlIdentEncodingFunctor<N>>(in_byteLimit));
+    return AutoPtr<ICToSqlConverter>(
+        new QenCToSqlConverter<CToSqlIdentEncodingFunctor<N>>(in_byteLimit, in_characters));
 }
 
 } // namespace
@@ -94,19 +95,22 @@ AutoPtr<ICToSqlConverter> CToSqlIdentCharCvtBuilder(const SqlCTypeMetadata& in_c
     const uint64_t byteLimit = GetCharacterByteLimit(in_sqlMeta);
     const EncodingType cEncoding = in_cMeta.GetEncoding();
     const EncodingType sqlEncoding = in_sqlMeta.GetEncoding();
+    // The column's length counts characters; the byte limit allows for the
+    // widest of them.
+    const ColumnCharacterLimit characters(in_sqlMeta.GetLengthOrIntervalPrecision(), sqlEncoding);
     if (cEncoding != sqlEncoding)
     {
         return AutoPtr<ICToSqlConverter>(
-            new QenCToSqlConverter<CToSqlDiffEncodingFunctor>(byteLimit, cEncoding, sqlEncoding));
+            new QenCToSqlConverter<CToSqlDiffEncodingFunctor>(byteLimit, cEncoding, sqlEncoding, characters));
     }
     switch (EncodingInfo::GetNumBytesInCodeUnit(cEncoding))
     {
     case 1:
-        return MakeCopy<1>(byteLimit);
+        return MakeCopy<1>(byteLimit, characters);
     case 2:
-        return MakeCopy<2>(byteLimit);
+        return MakeCopy<2>(byteLimit, characters);
     default:
-        return MakeCopy<4>(byteLimit);
+        return MakeCopy<4>(byteLimit, characters);
     }
 }
 

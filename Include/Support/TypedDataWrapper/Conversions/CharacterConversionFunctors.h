@@ -9,6 +9,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
 #include "Support/ICU/IWStreamConverter.h"
+#include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
 
@@ -62,19 +63,51 @@ private:
     AutoPtr<IWStreamConverter> m_converter;
 };
 
+/// The length of a character column, in characters, checked against text in
+/// the column's encoding. A column's byte capacity allows for its widest
+/// characters, so text of narrower ones can fit the bytes and still hold more
+/// characters than the column. Characters are counted in UTF-8, UTF-16 and
+/// encodings of one code unit per character; text of the other multi-byte
+/// encodings is held to the byte capacity alone.
+class ColumnCharacterLimit
+{
+public:
+    /// No limit.
+    ColumnCharacterLimit() = default;
+
+    /// in_characters 0: no limit.
+    ColumnCharacterLimit(uint64_t in_characters, EncodingType in_encoding)
+        : m_characters(in_characters), m_encoding(in_encoding)
+    {
+    }
+
+    /// Whether in_bytes bytes of text in the column's encoding hold more
+    /// characters than the column.
+    bool IsExceededBy(const void* in_text, uint64_t in_bytes) const;
+
+    uint64_t GetCharacters() const { return m_characters; }
+
+private:
+    uint64_t m_characters = 0;
+    EncodingType m_encoding = ENC_UTF_8;
+};
+
 /// Parameters, one encoding on both sides. Before each value the converter
 /// sets the target size with SetTargetSize(GetTargetSizeFor(value length)) and
-/// sizes the SQL value to it. A value longer than the target is refused
-/// with 22001 and the target size reported; otherwise it is copied whole,
-/// without a terminator.
+/// sizes the SQL value to it. A value longer than the target, or of more
+/// characters than the column, is refused with 22001 and the target size
+/// reported; otherwise it is copied whole, without a terminator.
 template <int N>
 class CToSqlIdentEncodingFunctor
 {
 public:
     /// in_columnLimit: the column's length times the most bytes of one code
     /// point in the SQL encoding; 0 when the column has no length. It counts
-    /// bytes, not characters.
-    explicit CToSqlIdentEncodingFunctor(uint64_t in_columnLimit) : m_columnLimit(in_columnLimit), m_targetSize(0) {}
+    /// bytes, not characters; in_characters counts the characters.
+    explicit CToSqlIdentEncodingFunctor(uint64_t in_columnLimit, ColumnCharacterLimit in_characters = {})
+        : m_columnLimit(in_columnLimit), m_characters(in_characters), m_targetSize(0)
+    {
+    }
 
     /// The smaller of the column limit and the value's length (the value's
     /// length without a limit).
@@ -90,22 +123,33 @@ public:
     void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
+        if ((nullptr != in_target) && (in_sourceLength > 0) &&
+            m_characters.IsExceededBy(in_source, static_cast<uint64_t>(in_sourceLength)))
+        {
+            io_length = m_targetSize;
+            in_listener.Post(ConversionResult::MAKE_STRING_TRUNCATION_ERR());
+            return;
+        }
         StringTypesConversion::CharIdenticalHelper<N, false, true>(in_source, in_sourceLength, in_target, io_length,
                                                                    m_targetSize, in_listener);
     }
 
 private:
     uint64_t m_columnLimit;
+    ColumnCharacterLimit m_characters;
     int64_t m_targetSize;
 };
 
 /// Parameters, different encodings: the value transcoded into the target
-/// without a terminator. One that does not fit whole is refused with 22001
-/// and the length 0.
+/// without a terminator. One that does not fit whole, or that has more
+/// characters than the column, is refused with 22001 and the length 0.
 class CToSqlDiffEncodingFunctor
 {
 public:
-    CToSqlDiffEncodingFunctor(uint64_t in_columnLimit, EncodingType in_sourceEncoding, EncodingType in_targetEncoding);
+    /// in_characters: the column's length in characters, in the target
+    /// encoding.
+    CToSqlDiffEncodingFunctor(uint64_t in_columnLimit, EncodingType in_sourceEncoding, EncodingType in_targetEncoding,
+                              ColumnCharacterLimit in_characters = {});
 
     /// The smaller of the column limit and the worst-case converted length of
     /// the value (that worst case alone without a limit).
@@ -124,6 +168,7 @@ private:
     uint64_t m_columnLimit;
     EncodingType m_sourceEncoding;
     EncodingType m_targetEncoding;
+    ColumnCharacterLimit m_characters;
     int64_t m_targetSize;
     AutoPtr<IWStreamConverter> m_converter;
 };
