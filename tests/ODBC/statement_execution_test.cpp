@@ -318,6 +318,37 @@ TEST_F(StatementExecutionTest, AFailedDirectExecutionLeavesNoQueryBehind)
     }
 }
 
+// A data store that refuses one set of a parameter array posts its error and
+// lets the others go in: the execution succeeds, with information, so that
+// the application (and a driver manager, which reads records only then)
+// learns of the record.
+TEST_F(StatementExecutionTest, AnExecutionWithARefusedParameterSetReturnsWithInformation)
+{
+    m_parameters = {Param(1, SQL_INTEGER)};
+    m_results = std::vector<TestResultEntry>{TestResultEntry::RowCount(2)};
+    TestDriverScript::s_prepare = [this, base = TestDriverScript::s_prepare](const TestPrepareCall& in_call) {
+        Tavro::Support::AutoPtr<Tavro::DSI::IQueryExecutor> executor = base(in_call);
+        m_executor->m_resultKind = 0;
+        m_executor->m_executeHook = [](TestExecuteCall& in_execute) {
+            in_execute.m_statuses->SetStatus(1, Tavro::DSI::DSI_PARAMSET_SUCCESS);
+            in_execute.m_statuses->SetStatus(2, Tavro::DSI::DSI_PARAMSET_ERROR);
+            in_execute.m_statuses->SetStatus(3, Tavro::DSI::DSI_PARAMSET_SUCCESS);
+            in_execute.m_listener->PostError(Tavro::Support::DIAG_INTEGRITY_CONSTRAINT_VIOLATION,
+                                             Tavro::Support::ODBC_ERROR, Tavro::Support::tavro_wstring(L"FuncSeqErr"),
+                                             2, 1);
+        };
+        return executor;
+    };
+    BindInteger(1);
+    ASSERT_EQ(SQL_SUCCESS, m_statement.SQLSetStmtAttrW(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<void*>(3), 0));
+
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, ExecDirect("INSERT x"));
+    EXPECT_EQ(std::vector<std::string>{"23000"}, States(m_statement));
+    int64_t rows = 0;
+    EXPECT_EQ(SQL_SUCCESS, m_statement.SQLRowCount(&rows));
+    EXPECT_EQ(2, rows);
+}
+
 struct PreparedExecuteCase
 {
     bool m_hasPrepareColumns;
