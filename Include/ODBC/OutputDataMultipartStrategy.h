@@ -156,10 +156,20 @@ private:
     /// at a null value.
     bool FeedStream(int64_t in_offset, int64_t& io_read);
 
+    /// The bytes of a target of in_room bytes that take text: all of them,
+    /// or for character targets the whole code units before the terminator.
+    int64_t DataRoom(int64_t in_room) const;
+
+    /// Writes the terminator of a character target after in_written bytes
+    /// of text, where the target has room for it.
+    void Terminate(unsigned char* in_dest, int64_t in_room, int64_t in_written) const;
+
     Support::AutoPtr<Support::IWStreamConverter> m_stream;
     const int32_t m_pieceSize;
     const Support::EncodingType m_sourceEncoding;
     const Support::EncodingType m_targetEncoding;
+    // 0 for targets without a terminator.
+    const int64_t m_terminatorBytes;
 };
 
 /// One SQL-to-C conversion per piece: binary values as bytes or hexadecimal

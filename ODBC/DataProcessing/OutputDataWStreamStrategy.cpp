@@ -3,6 +3,7 @@
 #include "DSI/DSIDriverSingleton.h"
 #include "ODBC/OutputDataConverter.h"
 #include "ODBC/OutputDataSourceAdaptor.h"
+#include "Support/EncodingInfo.h"
 #include "Support/ICU/IWStreamConverter.h"
 #include "Support/ICU/IWStreamConverterFactory.h"
 #include "Support/Platform.h"
@@ -12,6 +13,8 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <sqlext.h>
+
+#include <cstring>
 
 namespace Tavro {
 namespace ODBC {
@@ -27,13 +30,21 @@ constexpr int32_t NEEDS_MORE_SOURCE = -1;
 // Room of the passes that measure what did not fit, on the stack.
 constexpr int64_t SCRATCH_BYTES = 1024;
 
+// The stream itself never terminates: the strategy writes the terminator
+// after the part, so that the stream may split a character to fill the room
+// before it.
 Support::AutoPtr<Support::IWStreamConverter> MakeStream(Support::EncodingType in_source,
-                                                         Support::EncodingType in_target, int16_t in_targetType)
+                                                         Support::EncodingType in_target)
 {
     Support::Platform* platform = Support::Platform::s_platform;
     TAVRO_ASSERT(nullptr != platform);
-    const bool terminate = SQL_C_CHAR == in_targetType || SQL_C_WCHAR == in_targetType;
-    return platform->GetWStreamConverterFactory()->MakeNewWStreamConverter(in_source, in_target, terminate);
+    return platform->GetWStreamConverterFactory()->MakeNewWStreamConverter(in_source, in_target, false);
+}
+
+int64_t TerminatorBytes(int16_t in_targetType, Support::EncodingType in_targetEncoding)
+{
+    const bool terminated = SQL_C_CHAR == in_targetType || SQL_C_WCHAR == in_targetType;
+    return terminated ? Support::EncodingInfo::GetNumBytesInCodeUnit(in_targetEncoding) : 0;
 }
 
 } // namespace
@@ -44,9 +55,10 @@ OutputDataWStreamStrategy::OutputDataWStreamStrategy(OutputDataMultipartConverte
     : OutputDataMultipartStrategy(in_converter, in_targetType, in_reportTotal, true),
       m_pieceSize(DSI::DSIDriverSingleton::m_maxRetrieveDataChunkSize),
       m_sourceEncoding(in_converter.GetSource().GetType()->GetEncoding()),
-      m_targetEncoding(in_targetEncoding)
+      m_targetEncoding(in_targetEncoding),
+      m_terminatorBytes(TerminatorBytes(in_targetType, in_targetEncoding))
 {
-    m_stream = MakeStream(m_sourceEncoding, m_targetEncoding, in_targetType);
+    m_stream = MakeStream(m_sourceEncoding, m_targetEncoding);
 }
 
 OutputDataWStreamStrategy::~OutputDataWStreamStrategy() = default;
@@ -78,7 +90,8 @@ bool OutputDataWStreamStrategy::Convert(int64_t* out_length, int64_t* out_indica
     // No buffer at all has no room; the stream gets an empty one at a
     // harmless address.
     unsigned char none = 0;
-    m_stream->SetTarget((nullptr != dest) ? dest : &none, (nullptr != dest) ? TargetOctetLength() : 0);
+    const int64_t room = (nullptr != dest) ? TargetOctetLength() : 0;
+    m_stream->SetTarget((nullptr != dest) ? dest : &none, DataRoom(room));
     if (nullptr != out_indicator)
     {
         *out_indicator = 0;
@@ -109,7 +122,7 @@ bool OutputDataWStreamStrategy::Convert(int64_t* out_length, int64_t* out_indica
             }
             continue;
         }
-        // The end of the value: the terminator, for character targets.
+        // The end of the value.
         written = m_stream->Convert(true);
         if (m_stream->HasTargetDataLeft() && 0 < m_offset)
         {
@@ -117,6 +130,7 @@ bool OutputDataWStreamStrategy::Convert(int64_t* out_length, int64_t* out_indica
         }
         // An empty value is complete even where its terminator has no room.
         m_stream->ReInitialize();
+        Terminate(dest, room, written);
         if (nullptr != out_length)
         {
             *out_length = written;
@@ -125,6 +139,7 @@ bool OutputDataWStreamStrategy::Convert(int64_t* out_length, int64_t* out_indica
         return false;
     }
     // The target is full.
+    Terminate(dest, room, written);
     if (!m_source.HasMoreData() && !m_stream->HasTargetDataLeft())
     {
         m_moreToDeliver = false;
@@ -139,6 +154,25 @@ bool OutputDataWStreamStrategy::Convert(int64_t* out_length, int64_t* out_indica
         *out_length = m_reportTotal ? CalculateLengthToEnd(written) : SQL_NO_TOTAL;
     }
     return true;
+}
+
+int64_t OutputDataWStreamStrategy::DataRoom(int64_t in_room) const
+{
+    // Whole code units before the terminator: an application reads a cut
+    // part as the buffer less its terminator.
+    if (0 == m_terminatorBytes)
+    {
+        return in_room;
+    }
+    return (in_room < m_terminatorBytes) ? 0 : ((in_room - m_terminatorBytes) / m_terminatorBytes) * m_terminatorBytes;
+}
+
+void OutputDataWStreamStrategy::Terminate(unsigned char* in_dest, int64_t in_room, int64_t in_written) const
+{
+    if ((0 != m_terminatorBytes) && (nullptr != in_dest) && (in_room >= m_terminatorBytes))
+    {
+        std::memset(in_dest + in_written, 0, static_cast<size_t>(m_terminatorBytes));
+    }
 }
 
 int64_t OutputDataWStreamStrategy::CalculateLengthToEnd(int64_t in_written)

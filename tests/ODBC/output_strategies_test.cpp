@@ -390,6 +390,54 @@ TEST_F(OutputStrategyTest, StreamSplitsMultiByteCharactersAcrossPiecesAndParts)
     }
 }
 
+// Applications (pyodbc among them) take a cut part as the whole buffer less
+// the terminator, the length being no help with SQL_NO_TOTAL: a part that
+// left room unused would hand them its terminator as text. The room is
+// filled even where that splits a character, as a surrogate pair, between
+// two parts.
+TEST_F(OutputStrategyTest, StreamFillsEveryCutPartUpToTheTerminator)
+{
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string wideText = "a" + emoji + emoji + emoji + "\xC3\xA9\xE2\x82\xAC"; // a 😀😀😀 é €
+    const struct
+    {
+        EncodingType m_source;
+        std::string m_text;
+        int16_t m_cType;
+        int64_t m_bufferLength;
+        std::string m_expected;
+    } cases[] = {
+        {ENC_UTF_8, wideText, SQL_C_WCHAR, 4 * Unit(), Wide(wideText)},
+        {ENC_UTF_8, wideText, SQL_C_WCHAR, 3 * Unit() + 1, Wide(wideText)},
+        {ENC_LATIN1, "\xE9t\xE9\xE9", SQL_C_CHAR, 4, "\xC3\xA9t\xC3\xA9\xC3\xA9"},
+    };
+    for (const auto& c : cases)
+    {
+        for (int64_t piece : {1, 64})
+        {
+            SCOPED_TRACE(c.m_text + " into " + std::to_string(c.m_bufferLength) + ", pieces of " +
+                         std::to_string(piece));
+            OutputDataMultipartStrategy& strategy =
+                Prepare(SQL_VARCHAR, c.m_source, TestCell::Bytes(c.m_text), c.m_cType, false, {piece});
+            ASSERT_NE(nullptr, dynamic_cast<OutputDataWStreamStrategy*>(&strategy));
+            const size_t unit = (SQL_C_WCHAR == c.m_cType) ? static_cast<size_t>(Unit()) : 1u;
+            const size_t room = ((static_cast<size_t>(c.m_bufferLength) - unit) / unit) * unit;
+            const std::vector<Part> parts = ReadInParts(strategy, c.m_bufferLength);
+            std::string delivered;
+            for (const Part& part : parts)
+            {
+                const std::string bytes = (SQL_C_WCHAR == c.m_cType) ? WideBytes(part) : part.Text();
+                if (part.m_truncated)
+                {
+                    EXPECT_EQ(room, bytes.size());
+                }
+                delivered += bytes;
+            }
+            EXPECT_EQ(c.m_expected, delivered);
+        }
+    }
+}
+
 TEST_F(OutputStrategyTest, StreamReencodesIntoTheApplicationsNarrowEncoding)
 {
     ASSERT_EQ(ENC_UTF_8, AppEncoding());
