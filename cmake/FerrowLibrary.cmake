@@ -1,19 +1,55 @@
-# ferrow_layer_library(NAME SOURCES...): one static library per layer, with
-# its public headers under Include/ and the project's warnings.
+# ferrow_layer_library(NAME SOURCES...): one library per layer, with its
+# public headers under Include/ and the project's warnings. Static, but in the
+# address-sanitizer build, where every test program would otherwise carry its
+# own instrumented copy of the layers (over 150 MB each, some 12 GB a build):
+# there the layer is shared, and NAME_static, an archive of the same objects,
+# serves what must stay self-contained (the driver library).
 function(ferrow_layer_library name)
-  add_library(${name} STATIC ${ARGN})
+  if(FERROW_SANITIZE)
+    add_library(${name} SHARED ${ARGN})
+    add_library(${name}_static STATIC $<TARGET_OBJECTS:${name}>)
+    target_include_directories(${name}_static PUBLIC ${PROJECT_SOURCE_DIR}/Include)
+  else()
+    add_library(${name} STATIC ${ARGN})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Include)
   target_link_libraries(${name} PRIVATE ferrow_warnings)
 endfunction()
 
-# ferrow_test_program(NAME SOURCES... [THREADS] [LIBS libs...]): a GoogleTest
+# ferrow_static_layers(OUT LIBS...): LIBS with each shared layer replaced by
+# its archive followed by the archives and libraries it links, in link order.
+# Unchanged where the layers are static already.
+function(ferrow_static_layers out)
+  set(result "")
+  foreach(lib ${ARGN})
+    if(TARGET ${lib}_static)
+      get_target_property(links ${lib} LINK_LIBRARIES)
+      if(NOT links)
+        set(links "")
+      endif()
+      ferrow_static_layers(deps ${links})
+      list(APPEND result ${lib}_static ${deps})
+    else()
+      list(APPEND result ${lib})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES result)
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# ferrow_test_program(NAME SOURCES... [THREADS] [STATIC_LAYERS] [LIBS libs...]): a GoogleTest
 # executable that is not discovered case by case; its cases are registered by
 # the caller (usually with ferrow_test_in_env), since they only make sense in
 # a given environment. THREADS marks a program that starts threads: its tests
 # get the CTest label "threads", and the ThreadSanitizer build of
 # scripts/test.sh builds (target ferrow_thread_tests) and runs those only.
+# STATIC_LAYERS links the layers into the program itself in every build, for
+# tests of where the code that runs was loaded from.
 function(ferrow_test_program name)
-  cmake_parse_arguments(T "THREADS" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "THREADS;STATIC_LAYERS" "" "LIBS" ${ARGN})
+  if(T_STATIC_LAYERS)
+    ferrow_static_layers(T_LIBS ${T_LIBS})
+  endif()
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main
                         GTest::gmock ferrow_warnings)
@@ -114,7 +150,8 @@ function(ferrow_driver_library name)
 
   add_library(${name} SHARED ${D_UNPARSED_ARGUMENTS} $<TARGET_OBJECTS:${D_EXPORTS}>)
   get_target_property(exports_links ${D_EXPORTS} LINK_LIBRARIES)
-  target_link_libraries(${name} PRIVATE ${exports_links} ${D_LIBS} ferrow_warnings)
+  ferrow_static_layers(links ${exports_links} ${D_LIBS})
+  target_link_libraries(${name} PRIVATE ${links} ferrow_warnings)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                         LINK_DEPENDS ${script_file})
   target_link_options(${name} PRIVATE -Wl,--version-script=${script_file} -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)

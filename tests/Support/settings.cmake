@@ -7,7 +7,8 @@ ferrow_test(support_settings_test THREADS ${CMAKE_CURRENT_LIST_DIR}/settings_tes
 # directory and "TAVROINI" made here at configure time. The program sits in a
 # directory of its own: that is "beside the driver library" for it.
 set(FERROW_LOOKUP_ROOT ${CMAKE_CURRENT_BINARY_DIR}/settings_lookup)
-ferrow_test_program(support_settings_lookup ${CMAKE_CURRENT_LIST_DIR}/settings_lookup_test.cpp LIBS Support)
+ferrow_test_program(support_settings_lookup ${CMAKE_CURRENT_LIST_DIR}/settings_lookup_test.cpp STATIC_LAYERS
+                    LIBS Support)
 set_target_properties(support_settings_lookup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FERROW_LOOKUP_ROOT}/bin)
 file(WRITE ${FERROW_LOOKUP_ROOT}/bin/ferrow-lookup-beside.ini "[Driver]\nOrigin=beside\n")
 
