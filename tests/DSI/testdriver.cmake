@@ -8,6 +8,9 @@ add_library(dsi_test_driver OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/testdriver/TestColumns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testdriver/TestQueryExecutor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/testdriver/TestDataEngine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/testdriver/PushedDataQueryExecutor.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/testdriver/PushedDataQueryExecutor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testdriver/SampleData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testdriver/SampleStatements.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/testdriver/SampleQueryExecutor.cpp)
 target_include_directories(dsi_test_driver PUBLIC ${CMAKE_CURRENT_LIST_DIR}/testdriver)
 target_link_libraries(dsi_test_driver PUBLIC DSI PRIVATE ferrow_warnings)

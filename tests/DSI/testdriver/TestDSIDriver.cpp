@@ -127,6 +127,8 @@ std::function<AutoPtr<Tavro::DSI::IQueryExecutor>(const TestPrepareCall&)> TestD
 std::atomic<bool> TestDriverScript::s_strictForwardOnly(true);
 std::atomic<uint64_t> TestDriverScript::s_rowLimit(0);
 std::atomic<int> TestDriverScript::s_rowLimitReached(0);
+std::atomic<bool> TestDriverScript::s_sampleData(false);
+std::atomic<int> TestDriverScript::s_waitingForCancel(0);
 
 void TestDriverScript::Reset()
 {
@@ -136,6 +138,7 @@ void TestDriverScript::Reset()
     s_strictForwardOnly = true;
     s_rowLimit = 0;
     s_rowLimitReached = 0;
+    s_sampleData = false;
     s_driverProperties.clear();
     s_driverLog = nullptr;
     s_unsupportedValues.clear();
@@ -173,6 +176,14 @@ void TestConnection::Connect(const Tavro::DSI::DSIConnSettingRequestMap& in_sett
     RaiseIfScripted(TestDriverScript::s_connectError);
     m_connectionSettings = in_settings;
     SetLocaleIfNeeded(in_settings);
+    const auto sampleData = in_settings.find(Tavro::Support::tavro_wstring(L"SampleData"));
+    m_hasSampleData = TestDriverScript::s_sampleData ||
+                      ((in_settings.end() != sampleData) && (sampleData->second.GetWStringValue().GetAsUTF8() == "1"));
+    {
+        // Each connection starts with an empty sink.
+        std::lock_guard<std::mutex> lock(m_sampleSink.m_mutex);
+        m_sampleSink.m_rows.clear();
+    }
     m_isConnected = true;
 }
 

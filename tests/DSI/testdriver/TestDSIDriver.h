@@ -10,6 +10,7 @@
 #include "DSI/DSIEnvironment.h"
 #include "DSI/DSIStatement.h"
 #include "DSI/IConnection.h"
+#include "SampleData.h"
 #include "TestBulkConverters.h"
 #include "Support/AttributeData.h"
 #include "Support/IMessageSource.h"
@@ -138,6 +139,11 @@ struct TestDriverScript
     // The semantics' row limit (0: none), and how often it was reached.
     static std::atomic<uint64_t> s_rowLimit;
     static std::atomic<int> s_rowLimitReached;
+    // Connections made from now on have the sample data, whatever their
+    // settings say.
+    static std::atomic<bool> s_sampleData;
+    // Sample executions waiting in WAIT FOR CANCEL now.
+    static std::atomic<int> s_waitingForCancel;
 
     static void Reset();
 };
@@ -173,6 +179,11 @@ public:
 
     bool IsConnected() const { return m_isConnected; }
 
+    // Whether it was connected with SampleData=1 (or the script turns the
+    // sample data on): its statements then run on the sample data.
+    bool HasSampleData() const { return m_hasSampleData; }
+    SampleSink& GetSampleSink() { return m_sampleSink; }
+
     // The test driver's few bulk converters (TestBulkConverters.h).
     Tavro::DSI::ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override
     {
@@ -181,6 +192,8 @@ public:
 
 private:
     bool m_isConnected = false;
+    bool m_hasSampleData = false;
+    SampleSink m_sampleSink;
     TestBulkConverterFactory m_bulkConverterFactory;
 };
 

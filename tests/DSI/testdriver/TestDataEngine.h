@@ -1,7 +1,9 @@
 // The test driver's data engine: what a prepared text becomes is up to the
-// test (TestDriverScript::s_prepare); catalog functions run the base's
-// pipeline (output columns, filtering) over scripted rows of text values, and
-// what the ODBC layer asked for is recorded.
+// test (TestDriverScript::s_prepare), or, on a connection with the sample
+// data, a sample statement; catalog functions run the base's pipeline (output
+// columns, filtering) over scripted rows of text values (integers as their
+// decimal text), or the sample tables', and what the ODBC layer asked for is
+// recorded.
 #pragma once
 
 #include "DSI/DSIDataEngine.h"
@@ -13,6 +15,8 @@
 #include <vector>
 
 namespace FerrowTest {
+
+class TestConnection;
 
 /// One catalog call as the data engine received it.
 struct TestMetadataCall
@@ -68,6 +72,11 @@ public:
 
     /// Whether SetDirectExecute came before the preparation.
     bool IsDirectExecute() const { return m_isDirectExecute; }
+
+private:
+    /// The statement's connection when it has the sample data; null
+    /// otherwise.
+    TestConnection* SampleConnection() const;
 };
 
 } // namespace FerrowTest

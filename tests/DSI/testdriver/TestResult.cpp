@@ -44,7 +44,17 @@ TestResult::TestResult(Tavro::DSI::IConnection& in_connection, TestResultScript 
             type->SetEncoding(column.m_encoding);
         }
         AutoPtr<Tavro::DSI::DSIColumnMetadata> metadata(new Tavro::DSI::DSIColumnMetadata());
-        metadata->m_name = tavro_wstring("c") + tavro_wstring(std::to_string(m_columns.GetColumnCount() + 1));
+        if (column.m_name.empty())
+        {
+            metadata->m_name = tavro_wstring("c") + tavro_wstring(std::to_string(m_columns.GetColumnCount() + 1));
+        }
+        else
+        {
+            metadata->m_name = tavro_wstring(column.m_name);
+            metadata->m_label = metadata->m_name;
+            metadata->m_unnamed = false;
+        }
+        metadata->m_nullable = column.m_nullable;
         metadata->m_charOrBinaryLength = column.m_length;
         m_columns.AddColumn(AutoPtr<Tavro::DSI::IColumn>(
             new Tavro::DSI::DSIResultSetColumn(std::move(type), std::move(metadata))));

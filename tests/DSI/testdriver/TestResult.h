@@ -5,6 +5,7 @@
 // fetching hands its bound columns segments of a chosen number of rows.
 #pragma once
 
+#include "DSI/DSIColumnTypes.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IResult.h"
 #include "Support/EncodingInfo.h"
@@ -62,6 +63,9 @@ struct TestColumnScript
     // The encoding of a character column's bytes; ENC_INVALID keeps the
     // connection's for the type.
     Tavro::Support::EncodingType m_encoding = Tavro::Support::ENC_INVALID;
+    // Empty: "c<position>", and the column counts as unnamed.
+    std::string m_name{};
+    Tavro::DSI::DSINullable m_nullable = Tavro::DSI::DSI_NULLABLE_UNKNOWN;
 };
 
 struct TestResultScript
