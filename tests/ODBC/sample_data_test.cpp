@@ -126,7 +126,7 @@ TEST_F(SampleDataTest, ParameterSetsWithANullIdAreRefusedAlone)
     ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 8, 0, bodies, 8,
                                             bodyIndicators));
 
-    EXPECT_TRUE(SQL_SUCCEEDED(ExecDirect("INSERT INTO sink VALUES (?, ?)")));
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, ExecDirect("INSERT INTO sink VALUES (?, ?)"));
     EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[0]);
     EXPECT_EQ(SQL_PARAM_ERROR, statuses[1]);
     EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[2]);
