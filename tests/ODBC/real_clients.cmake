@@ -5,6 +5,6 @@
 find_program(FERROW_ISQL isql)
 if(FERROW_ISQL AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
   add_test(NAME odbc_real_clients
-           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/real_clients.sh $<TARGET_FILE:ferrowodbctest>
-                   ${PROJECT_SOURCE_DIR}/ErrorMessages/ ${CMAKE_CURRENT_LIST_DIR}/pyodbc_client.py)
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/real_clients/real_clients.sh $<TARGET_FILE:ferrowodbctest>
+                   ${PROJECT_SOURCE_DIR}/ErrorMessages/)
 endif()
