@@ -4,7 +4,7 @@
 # frees, so the leak checker watches the driver's memory on these roads.
 find_library(FERROW_IODBC_LIBRARY NAMES libiodbc.so.2 iodbc)
 if(FERROW_IODBC_LIBRARY)
-  foreach(program calls direct)
+  foreach(program calls direct round_trip)
     ferrow_test(odbc_iodbc_${program}_tests ${CMAKE_CURRENT_LIST_DIR}/iodbc_${program}_test.cpp LIBS ${CMAKE_DL_LIBS})
     ferrow_driver_manager_program(odbc_iodbc_${program}_tests)
   endforeach()

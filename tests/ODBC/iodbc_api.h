@@ -22,8 +22,7 @@
 #include <string>
 #include <utility>
 
-namespace FerrowTest
-{
+namespace FerrowTest {
 
 static_assert(sizeof(wchar_t) == 4, "iODBC's wide text is 4-byte wchar_t");
 
@@ -47,60 +46,60 @@ struct IODBCWideForm<R (*)(A...)>
     typedef R (*type)(typename IODBCWideArgument<A>::type...);
 };
 
-#define FERROW_IODBC_ANSI_FUNCTIONS(F)                                                                                 \
-    F(AllocHandle)                                                                                                     \
-    F(BindCol)                                                                                                         \
-    F(BindParameter)                                                                                                   \
-    F(CloseCursor)                                                                                                     \
-    F(ColAttribute)                                                                                                    \
-    F(Columns)                                                                                                         \
-    F(DescribeCol)                                                                                                     \
-    F(DescribeParam)                                                                                                   \
-    F(Disconnect)                                                                                                      \
-    F(DriverConnect)                                                                                                   \
-    F(ExecDirect)                                                                                                      \
-    F(Execute)                                                                                                         \
-    F(Fetch)                                                                                                           \
-    F(FreeHandle)                                                                                                      \
-    F(FreeStmt)                                                                                                        \
-    F(GetConnectAttr)                                                                                                  \
-    F(GetCursorName)                                                                                                   \
-    F(GetData)                                                                                                         \
-    F(GetDescField)                                                                                                    \
-    F(GetDescRec)                                                                                                      \
-    F(GetDiagField)                                                                                                    \
-    F(GetDiagRec)                                                                                                      \
-    F(GetInfo)                                                                                                         \
-    F(GetStmtAttr)                                                                                                     \
-    F(MoreResults)                                                                                                     \
-    F(NumParams)                                                                                                       \
-    F(NumResultCols)                                                                                                   \
-    F(ParamData)                                                                                                       \
-    F(Prepare)                                                                                                         \
-    F(PutData)                                                                                                         \
-    F(RowCount)                                                                                                        \
-    F(SetConnectAttr)                                                                                                  \
-    F(SetCursorName)                                                                                                   \
-    F(SetDescField)                                                                                                    \
-    F(SetEnvAttr)                                                                                                      \
-    F(SetStmtAttr)                                                                                                     \
+#define FERROW_IODBC_ANSI_FUNCTIONS(F) \
+    F(AllocHandle)                     \
+    F(BindCol)                         \
+    F(BindParameter)                   \
+    F(CloseCursor)                     \
+    F(ColAttribute)                    \
+    F(Columns)                         \
+    F(DescribeCol)                     \
+    F(DescribeParam)                   \
+    F(Disconnect)                      \
+    F(DriverConnect)                   \
+    F(ExecDirect)                      \
+    F(Execute)                         \
+    F(Fetch)                           \
+    F(FreeHandle)                      \
+    F(FreeStmt)                        \
+    F(GetConnectAttr)                  \
+    F(GetCursorName)                   \
+    F(GetData)                         \
+    F(GetDescField)                    \
+    F(GetDescRec)                      \
+    F(GetDiagField)                    \
+    F(GetDiagRec)                      \
+    F(GetInfo)                         \
+    F(GetStmtAttr)                     \
+    F(MoreResults)                     \
+    F(NumParams)                       \
+    F(NumResultCols)                   \
+    F(ParamData)                       \
+    F(Prepare)                         \
+    F(PutData)                         \
+    F(RowCount)                        \
+    F(SetConnectAttr)                  \
+    F(SetCursorName)                   \
+    F(SetDescField)                    \
+    F(SetEnvAttr)                      \
+    F(SetStmtAttr)                     \
     F(Tables)
 
-#define FERROW_IODBC_WIDE_FUNCTIONS(F)                                                                                 \
-    F(ColAttributeW)                                                                                                   \
-    F(ColumnsW)                                                                                                        \
-    F(DescribeColW)                                                                                                    \
-    F(DriverConnectW)                                                                                                  \
-    F(ExecDirectW)                                                                                                     \
-    F(GetConnectAttrW)                                                                                                 \
-    F(GetCursorNameW)                                                                                                  \
-    F(GetDescFieldW)                                                                                                   \
-    F(GetDescRecW)                                                                                                     \
-    F(GetDiagRecW)                                                                                                     \
-    F(GetInfoW)                                                                                                        \
-    F(PrepareW)                                                                                                        \
-    F(SetConnectAttrW)                                                                                                 \
-    F(SetCursorNameW)                                                                                                  \
+#define FERROW_IODBC_WIDE_FUNCTIONS(F) \
+    F(ColAttributeW)                   \
+    F(ColumnsW)                        \
+    F(DescribeColW)                    \
+    F(DriverConnectW)                  \
+    F(ExecDirectW)                     \
+    F(GetConnectAttrW)                 \
+    F(GetCursorNameW)                  \
+    F(GetDescFieldW)                   \
+    F(GetDescRecW)                     \
+    F(GetDiagRecW)                     \
+    F(GetInfoW)                        \
+    F(PrepareW)                        \
+    F(SetConnectAttrW)                 \
+    F(SetCursorNameW)                  \
     F(TablesW)
 
 // The loaded driver manager and its functions, named without "SQL".
@@ -141,7 +140,7 @@ private:
 
 public:
 #define FERROW_IODBC_ANSI_MEMBER(name) decltype(&::SQL##name) name = Get<decltype(&::SQL##name)>("SQL" #name);
-#define FERROW_IODBC_WIDE_MEMBER(name)                                                                                 \
+#define FERROW_IODBC_WIDE_MEMBER(name) \
     IODBCWideForm<decltype(&::SQL##name)>::type name = Get<IODBCWideForm<decltype(&::SQL##name)>::type>("SQL" #name);
     FERROW_IODBC_ANSI_FUNCTIONS(FERROW_IODBC_ANSI_MEMBER)
     FERROW_IODBC_WIDE_FUNCTIONS(FERROW_IODBC_WIDE_MEMBER)
@@ -246,12 +245,13 @@ public:
     {
         std::ofstream(in_directory / "odbcinst.ini")
             << "[ODBC Drivers]\nFerrow Test=Installed\n\n[Ferrow Test]\nDriver=" << FERROW_TEST_DRIVER_LIBRARY << "\n";
-        std::ofstream(in_directory / "odbc.ini") << "[ODBC Data Sources]\nFerrowDSN=Ferrow Test\n\n[FerrowDSN]\nDriver="
-                                                 << FERROW_TEST_DRIVER_LIBRARY << "\n"
-                                                 << in_dataSourceLines;
-        std::ofstream(in_directory / "tavro.ini") << "[Driver]\nLogLevel=" << in_logLevel << "\nLogPath="
-                                                  << in_directory.Path() << "/\nERRORMESSAGESPATH="
-                                                  << FERROW_ERROR_MESSAGES_DIR << "\n";
+        std::ofstream(in_directory / "odbc.ini")
+            << "[ODBC Data Sources]\nFerrowDSN=Ferrow Test\n\n[FerrowDSN]\nDriver=" << FERROW_TEST_DRIVER_LIBRARY
+            << "\n"
+            << in_dataSourceLines;
+        std::ofstream(in_directory / "tavro.ini")
+            << "[Driver]\nLogLevel=" << in_logLevel << "\nLogPath=" << in_directory.Path()
+            << "/\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n";
         setenv("ODBCINSTINI", (in_directory / "odbcinst.ini").c_str(), 1);
         setenv("SYSODBCINSTINI", (in_directory / "odbcinst.ini").c_str(), 1);
         setenv("ODBCINI", (in_directory / "odbc.ini").c_str(), 1);
@@ -323,9 +323,8 @@ protected:
     {
         ASSERT_EQ(SQL_SUCCESS, m_dm.AllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
         std::string text = in_connectionString;
-        const SQLRETURN connected =
-            m_dm.DriverConnect(m_connection, nullptr, reinterpret_cast<SQLCHAR*>(&text[0]), SQL_NTS, nullptr, 0,
-                               nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN connected = m_dm.DriverConnect(m_connection, nullptr, reinterpret_cast<SQLCHAR*>(&text[0]),
+                                                       SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         ASSERT_TRUE(SQL_SUCCEEDED(connected)) << m_dm.StateOf(SQL_HANDLE_DBC, m_connection);
         m_isConnected = true;
         ASSERT_EQ(SQL_SUCCESS, m_dm.AllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
