@@ -1,31 +1,41 @@
-# The test driver library loaded by the real unixODBC driver manager, which
-# the program links as applications do. unixODBC keeps what it read of its
+# Programs that link the real unixODBC driver manager as applications do and
+# load the test driver library through it. unixODBC keeps what it read of its
 # files and of the driver it loaded in its own statics and frees none of it:
-# the leak checker is off in these processes. The program on iODBC, which
-# keeps no such cache, checks the driver's own memory on the same road.
+# the leak checker is off in these processes. iODBC's programs are in
+# iodbc.cmake.
 find_path(FERROW_ODBC_INCLUDE_DIR sql.h)
 find_library(FERROW_UNIXODBC_LIBRARY NAMES libodbc.so.2 odbc)
+
+# ferrow_driver_manager_program(PROGRAM): what a program driving the test
+# driver library through a driver manager needs to find it and its messages.
+function(ferrow_driver_manager_program program)
+  target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common ${FERROW_ODBC_INCLUDE_DIR})
+  target_compile_definitions(${program} PRIVATE
+    FERROW_TEST_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbctest>"
+    FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+  add_dependencies(${program} ferrowodbctest)
+endfunction()
+
+# ferrow_unixodbc_test(NAME SOURCE [THREADS]): such a program on unixODBC.
+function(ferrow_unixodbc_test name source)
+  ferrow_test_program(${name} ${source} ${ARGN} LIBS ${FERROW_UNIXODBC_LIBRARY})
+  set(properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  ferrow_test_labels(labels ${name})
+  if(labels)
+    list(APPEND properties LABELS ${labels})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  ferrow_driver_manager_program(${name})
+endfunction()
+
+# The driver loaded and released; an application's road in both forms, with
+# a blocking execution cancelled from another thread; round trips over the
+# sample tables; descriptor, information and cursor-name calls.
 if(FERROW_UNIXODBC_LIBRARY)
-  ferrow_test_program(odbc_driver_manager_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_test.cpp
-    LIBS ${FERROW_UNIXODBC_LIBRARY})
-  gtest_discover_tests(odbc_driver_manager_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-  target_include_directories(odbc_driver_manager_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common
-                             ${FERROW_ODBC_INCLUDE_DIR})
-  target_compile_definitions(odbc_driver_manager_tests PRIVATE
-    FERROW_TEST_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbctest>"
-    FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
-  add_dependencies(odbc_driver_manager_tests ferrowodbctest)
-
-  ferrow_test_program(odbc_driver_manager_calls_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_calls_test.cpp
-    LIBS ${FERROW_UNIXODBC_LIBRARY})
-  gtest_discover_tests(odbc_driver_manager_calls_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-  target_include_directories(odbc_driver_manager_calls_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common
-                             ${FERROW_ODBC_INCLUDE_DIR})
-  target_compile_definitions(odbc_driver_manager_calls_tests PRIVATE
-    FERROW_TEST_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbctest>"
-    FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
-  add_dependencies(odbc_driver_manager_calls_tests ferrowodbctest)
+  ferrow_unixodbc_test(odbc_driver_manager_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_test.cpp)
+  ferrow_unixodbc_test(odbc_driver_manager_calls_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_calls_test.cpp
+    THREADS)
+  ferrow_unixodbc_test(odbc_driver_manager_round_trip_tests
+    ${CMAKE_CURRENT_LIST_DIR}/driver_manager_round_trip_test.cpp)
+  ferrow_unixodbc_test(odbc_driver_manager_direct_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_direct_test.cpp)
 endif()
-

@@ -2,7 +2,7 @@
 // library: which functions the driver supports, what it says about itself,
 // native SQL, descriptor fields and records read, set and copied, and cursor
 // names, in the ANSI and the wide forms (2-byte SQLWCHAR).
-#include "TempDirectory.h"
+#include "unixodbc_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -10,71 +10,27 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string StateOf(SQLSMALLINT in_type, SQLHANDLE in_handle, SQLSMALLINT in_record = 1)
-{
-    SQLCHAR state[6] = {0};
-    SQLINTEGER native = 0;
-    SQLCHAR message[512] = {0};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(in_type, in_handle, in_record, state, &native, message, sizeof message, &length)))
-    {
-        return "<none>";
-    }
-    return reinterpret_cast<const char*>(state);
-}
+using FerrowTest::StateOf;
+using FerrowTest::Text;
+using FerrowTest::Utf16;
+using FerrowTest::WideText;
 
-std::u16string Utf16(const std::string& in_ascii)
-{
-    return std::u16string(in_ascii.begin(), in_ascii.end());
-}
-
-SQLWCHAR* WideText(std::u16string& io_text)
-{
-    return reinterpret_cast<SQLWCHAR*>(&io_text[0]);
-}
-
-SQLCHAR* Text(const char* in_text)
-{
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
-}
-
-class DriverManagerDirectTest : public ::testing::Test
+class DriverManagerDirectTest : public FerrowTest::UnixODBCTest
 {
 protected:
     void SetUp() override
     {
-        std::ofstream(m_directory / "odbcinst.ini") << "[Ferrow Test]\nDriver=" << FERROW_TEST_DRIVER_LIBRARY << "\n";
-        std::ofstream(m_directory / "odbc.ini") << "";
-        std::ofstream(m_directory / "tavro.ini") << "[Driver]\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n";
-        setenv("ODBCSYSINI", m_directory.Path().c_str(), 1);
-        setenv("ODBCINI", (m_directory / "odbc.ini").c_str(), 1);
-        setenv("TAVROINI", (m_directory / "tavro.ini").c_str(), 1);
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
-        ASSERT_EQ(SQL_SUCCESS,
-                  SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+        UnixODBCTest::SetUp();
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
         const SQLRETURN connected = SQLDriverConnect(m_connection, nullptr, Text("DRIVER={Ferrow Test};"), SQL_NTS,
                                                      nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         ASSERT_TRUE(SQL_SUCCEEDED(connected)) << StateOf(SQL_HANDLE_DBC, m_connection);
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
-        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection));
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, m_connection));
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, m_environment));
-        unsetenv("ODBCSYSINI");
-        unsetenv("ODBCINI");
-        unsetenv("TAVROINI");
     }
 
     SQLHDESC StatementDescriptor(SQLINTEGER in_attribute)
@@ -83,11 +39,6 @@ protected:
         EXPECT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_statement, in_attribute, &descriptor, 0, nullptr));
         return descriptor;
     }
-
-    FerrowTest::TempDirectory m_directory{"ferrow-dm-direct-"};
-    SQLHENV m_environment = SQL_NULL_HENV;
-    SQLHDBC m_connection = SQL_NULL_HDBC;
-    SQLHSTMT m_statement = SQL_NULL_HSTMT;
 };
 
 TEST_F(DriverManagerDirectTest, TheDriverSaysWhatItSupportsAndWhatItIs)
