@@ -142,6 +142,42 @@ TEST_F(SampleDataTest, ParameterSetsWithANullIdAreRefusedAlone)
     EXPECT_EQ((std::vector<std::string>{"id|body", "1|one", "3|three"}), Outcome("SELECT * FROM sink"));
 }
 
+// Clients bind the id as whatever integer or text they hold, and the body
+// as narrow or wide text: each arrives as the same row.
+TEST_F(SampleDataTest, IdsAndBodiesAreTakenInTheTypesClientsBindThem)
+{
+    SQLINTEGER shortId = 1;
+    SQLBIGINT longId = 2;
+    char textId[8] = " 3 ";
+    char badId[8] = "x";
+    SQLLEN textLength = SQL_NTS;
+    const std::vector<unsigned char> wideBody = Wide("\xc3\xa9t\xc3\xa9");
+    struct Binding
+    {
+        SQLSMALLINT m_cType;
+        SQLSMALLINT m_sqlType;
+        SQLPOINTER m_value;
+    };
+    const std::vector<Binding> ids{{SQL_C_LONG, SQL_INTEGER, &shortId},
+                                   {SQL_C_SBIGINT, SQL_BIGINT, &longId},
+                                   {SQL_C_CHAR, SQL_VARCHAR, textId},
+                                   {SQL_C_CHAR, SQL_VARCHAR, badId}};
+    ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 8, 0,
+                                            const_cast<unsigned char*>(wideBody.data()), 0, &textLength));
+    std::vector<SQLRETURN> codes;
+    for (const Binding& id : ids)
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, id.m_cType, id.m_sqlType, 8, 0,
+                                                id.m_value, 8, &textLength));
+        codes.push_back(ExecDirect("INSERT INTO sink VALUES (?, ?)"));
+    }
+    EXPECT_EQ((std::vector<SQLRETURN>{SQL_SUCCESS, SQL_SUCCESS, SQL_SUCCESS, SQL_ERROR}), codes);
+    EXPECT_EQ(std::vector<std::string>{"22018 [Tavro][DSI] (2402) The sink's id must be a 32-bit integer."}, Records());
+    EXPECT_EQ(
+        (std::vector<std::string>{"id|body", "1|\xc3\xa9t\xc3\xa9", "2|\xc3\xa9t\xc3\xa9", "3|\xc3\xa9t\xc3\xa9"}),
+        Outcome("SELECT * FROM sink"));
+}
+
 // Both parameters sent at execution, the text in two pieces.
 TEST_F(SampleDataTest, ValuesSentAtExecutionGoIntoTheSink)
 {
