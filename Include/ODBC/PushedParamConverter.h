@@ -19,6 +19,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
 #include "Support/ICU/IWStreamConverter.h"
+#include "Support/TypedDataWrapper/ColumnCharacterLimit.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 
 #include <cstdint>
@@ -107,7 +108,8 @@ public:
 
     /// The largest number of bytes a value of the parameter's SQL type may
     /// take after conversion: the column size (times the code-unit size for
-    /// text), or no limit when it is 0.
+    /// text), or no limit when it is 0. Text sent as text is held to the
+    /// column's characters instead.
     static uint64_t GetMaxBytesAfterConversionForPushedParam(const Support::SqlTypeMetadata& in_sqlType);
 
 private:
@@ -131,6 +133,10 @@ private:
     bool CheckAndCanonicalizeLengthIndicator(const void* in_data, int64_t& io_length, ConversionTarget& io_target);
     void Hand(ConversionTarget& io_target, Support::SqlData* in_value);
     void AddConvertedBytes(uint64_t in_count);
+    /// Adds a piece of converted data, counting its characters when the value
+    /// is text into text.
+    void AddConvertedPiece(const void* in_piece, uint64_t in_count);
+    void RestartValueCount();
     void CopyPiece(const unsigned char* in_data, uint64_t in_length, ConversionTarget& io_target);
     void StringToBinaryPiece(unsigned char* in_data, uint64_t in_length, ConversionTarget& io_target);
     void StreamingStringPiece(const unsigned char* in_data, uint64_t in_length, ConversionTarget& io_target);
@@ -156,6 +162,8 @@ private:
     Support::EncodingType m_appEncoding;
     uint64_t m_maxBytes;
     uint64_t m_convertedBytes;
+    Support::ColumnCharacterLimit m_characterLimit;
+    Support::CharacterCounter m_characterCounter;
     uint64_t m_maxChunk;
 };
 

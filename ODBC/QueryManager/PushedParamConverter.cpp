@@ -253,7 +253,7 @@ void PushedParamConverter::OnNewPushedParam(const PushedParamCoord& in_coord, co
         }
         m_context->Coord.ParameterSet = in_coord.ParameterSet;
         m_context->Discard = in_discard;
-        m_convertedBytes = 0;
+        RestartValueCount();
         return;
     }
     try
@@ -352,7 +352,15 @@ void PushedParamConverter::SetUpNewValue(const PushedParamCoord& in_coord, const
     m_currentCData = ((KIND_COPY == kind) || (KIND_STREAMING_STRING == kind)) ? nullptr
                                                                                : &CreateOrReuseCData(parameter, apd);
     m_maxBytes = GetMaxBytesAfterConversionForPushedParam(s);
-    m_convertedBytes = 0;
+    m_characterLimit = Support::ColumnCharacterLimit();
+    if (cIsText && sIsText && (0 != s.GetLengthOrIntervalPrecision()))
+    {
+        // As for bound text: the column's length counts characters, and its
+        // bytes allow for the widest of them.
+        m_characterLimit = Support::ColumnCharacterLimit(s.GetLengthOrIntervalPrecision(), sEncoding);
+        m_maxBytes = Support::GetCharacterByteLimit(s);
+    }
+    RestartValueCount();
     m_state = KIND_STATES[kind].m_state[PHASE_INITIAL];
 }
 
@@ -503,7 +511,7 @@ void PushedParamConverter::CopyPiece(const unsigned char* in_data, uint64_t in_l
             std::memcpy(m_sqlData->GetBuffer(), in_data + done, static_cast<size_t>(chunk));
         }
         Hand(io_target, m_sqlData);
-        AddConvertedBytes(chunk);
+        AddConvertedPiece(in_data + done, chunk);
         done += chunk;
     } while (done < in_length);
 }
@@ -545,7 +553,7 @@ void PushedParamConverter::StreamingStringPiece(const unsigned char* in_data, ui
         const auto produced = static_cast<uint64_t>(m_streamConverter->GetTargetBytesWritten());
         if (0 != produced)
         {
-            AddConvertedBytes(produced);
+            AddConvertedPiece(m_sqlData->GetBuffer(), produced);
             m_sqlData->SetLength(static_cast<uint32_t>(produced));
             Hand(io_target, m_sqlData);
         }
@@ -586,6 +594,21 @@ void PushedParamConverter::AddConvertedBytes(uint64_t in_count)
     {
         ThrowCoordError(Support::DIAG_STR_RIGHT_TRUNC_ERR, L"StrRightTruncErr", Support::SUPPORT_ERROR);
     }
+}
+
+void PushedParamConverter::AddConvertedPiece(const void* in_piece, uint64_t in_count)
+{
+    AddConvertedBytes(in_count);
+    if (m_characterLimit.IsExceededByPiece(m_characterCounter, in_piece, in_count))
+    {
+        ThrowCoordError(Support::DIAG_STR_RIGHT_TRUNC_ERR, L"StrRightTruncErr", Support::SUPPORT_ERROR);
+    }
+}
+
+void PushedParamConverter::RestartValueCount()
+{
+    m_convertedBytes = 0;
+    m_characterCounter = Support::CharacterCounter(m_sqlData->GetMetadata()->GetEncoding());
 }
 
 void PushedParamConverter::ThrowCoordError(int in_diagState, const wchar_t* in_key, int32_t in_component) const

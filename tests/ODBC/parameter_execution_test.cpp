@@ -22,6 +22,7 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/tavro_wstring.h"
 
 #include "PushedDataQueryExecutor.h"
 #include "descriptor_testing.h"
@@ -746,6 +747,96 @@ TEST_F(ParameterExecutionTest, TextOfAnotherEncodingIsReEncodedPieceByPiece)
     }
     EXPECT_EQ("h\xc3\xa9!", joined);
     ASSERT_EQ(SQL_SUCCESS, execution.ParamData(&named));
+}
+
+// Text sent at execution is held to the column's characters, as bound text
+// is: characters wider than one code unit fill the column's bytes sooner, and
+// a character split between two pieces counts once.
+TEST_F(ParameterExecutionTest, PushedTextIsHeldToTheColumnsCharacters)
+{
+    using Tavro::Support::ENC_UTF_16LE;
+    using Tavro::Support::ENC_UTF_8;
+    constexpr int WHOLE = -1;
+    const char* const E_ACUTE = "\xC3\xA9";
+    const char* const SMILE = "\xF0\x9F\x98\x80";
+    const struct
+    {
+        const char* m_name;
+        int16_t m_cType;
+        Tavro::Support::EncodingType m_column;
+        const char* m_character; // UTF-8, repeated m_count times
+        int m_count;
+        int m_cutAfter; // characters in the first piece; WHOLE for one piece
+        int m_cutInto;  // then bytes of the next character
+        bool m_refused;
+    } cases[] = {
+        {"5 two-byte characters", SQL_C_CHAR, ENC_UTF_8, E_ACUTE, 5, WHOLE, 0, false},
+        {"6 two-byte characters", SQL_C_CHAR, ENC_UTF_8, E_ACUTE, 6, WHOLE, 0, true},
+        {"a two-byte character split", SQL_C_CHAR, ENC_UTF_8, E_ACUTE, 5, 2, 1, false},
+        {"6 two-byte characters, one split", SQL_C_CHAR, ENC_UTF_8, E_ACUTE, 6, 2, 1, true},
+        {"wide text into UTF-8, a character split", SQL_C_WCHAR, ENC_UTF_8, E_ACUTE, 5, 2, 1, false},
+        {"6 characters of wide text into UTF-8", SQL_C_WCHAR, ENC_UTF_8, E_ACUTE, 6, 2, 1, true},
+        {"5 surrogate pairs", SQL_C_WCHAR, ENC_UTF_16LE, SMILE, 5, WHOLE, 0, false},
+        {"6 surrogate pairs", SQL_C_WCHAR, ENC_UTF_16LE, SMILE, 6, WHOLE, 0, true},
+        {"a surrogate pair split between its halves", SQL_C_WCHAR, ENC_UTF_16LE, SMILE, 5, 2, 2, false},
+        {"a code unit split", SQL_C_WCHAR, ENC_UTF_16LE, SMILE, 5, 2, 1, false},
+        {"6 surrogate pairs, one split", SQL_C_WCHAR, ENC_UTF_16LE, SMILE, 6, 2, 3, true},
+    };
+    using Tavro::Support::tavro_wstring;
+    const auto encode = [](const std::string& in_utf8, Tavro::Support::EncodingType in_encoding) {
+        return tavro_wstring(in_utf8.data(), static_cast<int32_t>(in_utf8.size()), Tavro::Support::ENC_UTF_8)
+            .GetAsEncodedBytes(in_encoding);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        char buffer[4] = {};
+        int64_t atExec = SQL_DATA_AT_EXEC;
+        Bind(1, SQL_PARAM_INPUT, c.m_cType, SQL_WVARCHAR, 5, buffer, 0, &atExec);
+        // The column's encoding, as a data store gives it.
+        m_statement.GetIPD()->GetExistingRecord(1)->GetMetadata()->SetEncoding(c.m_column);
+        const Tavro::Support::EncodingType cEncoding =
+            m_statement.GetAPD()->GetBoundRecord(1)->GetMetadata()->GetEncoding();
+        std::string text;
+        for (int i = 0; i < c.m_count; ++i)
+        {
+            text += c.m_character;
+        }
+        const std::string value = encode(text, cEncoding);
+        size_t cut = value.size();
+        if (WHOLE != c.m_cutAfter)
+        {
+            cut = encode(text.substr(0, c.m_cutAfter * std::strlen(c.m_character)), cEncoding).size() +
+                  static_cast<size_t>(c.m_cutInto);
+        }
+        auto executor = Executor({Param(1, SQL_WVARCHAR, 5)});
+        Execution execution(m_statement, *executor);
+        ASSERT_EQ(SQL_NEED_DATA, execution.Execute());
+        void* named = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, execution.ParamData(&named));
+        std::string refusal;
+        for (const std::string& piece : {value.substr(0, cut), value.substr(cut)})
+        {
+            if (!piece.empty() && refusal.empty())
+            {
+                refusal =
+                    Try([&] { return execution.PutData(piece.data(), static_cast<int64_t>(piece.size())); }).m_key;
+            }
+        }
+        if (c.m_refused)
+        {
+            EXPECT_EQ("StrRightTruncErr", refusal);
+            continue;
+        }
+        EXPECT_EQ("", refusal);
+        std::string joined;
+        for (const Received& push : executor->m_pushes)
+        {
+            joined += push.m_value;
+        }
+        EXPECT_EQ(encode(text, c.m_column), joined);
+        EXPECT_EQ(SQL_SUCCESS, execution.ParamData(&named));
+    }
 }
 
 // SQL_NTS in SQLPutData is measured in the text's own code units.

@@ -4,6 +4,7 @@
 // unsupported-conversion error.
 
 #include "Support/TypedDataWrapper/Conversions/BinaryCToSqlFunctors.h"
+#include "Support/TypedDataWrapper/Conversions/CharacterConversionFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/CToSqlBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/DateTimeCToSqlFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalCToSqlFunctors.h"
@@ -13,8 +14,6 @@
 #include "Support/EncodingInfo.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
-
-#include <limits>
 
 namespace Tavro {
 namespace Support {
@@ -76,18 +75,6 @@ bool IsCToSqlFamilyRegistered(CToSqlFamily in_family)
         }
     }
     return false;
-}
-
-uint64_t GetCharacterByteLimit(const SqlTypeMetadata& in_sqlMeta)
-{
-    const uint64_t characters = in_sqlMeta.GetLengthOrIntervalPrecision();
-    const uint64_t bytesPerCharacter = EncodingInfo::GetMaxBytesInCodePoint(in_sqlMeta.GetEncoding());
-    // No column is that long; a limit that wrapped would refuse values that fit.
-    if (characters > std::numeric_limits<uint64_t>::max() / bytesPerCharacter)
-    {
-        return std::numeric_limits<uint64_t>::max();
-    }
-    return characters * bytesPerCharacter;
 }
 
 AutoPtr<ICToSqlConverter> CToSqlIdentCharCvtBuilder(const SqlCTypeMetadata& in_cMeta, const SqlTypeMetadata& in_sqlMeta)

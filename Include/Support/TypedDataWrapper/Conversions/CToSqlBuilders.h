@@ -48,11 +48,6 @@ struct QenCToSqlDefaultBuilder
     }
 };
 
-/// The most bytes a text value may take in an SQL character type: its length
-/// in characters times the most bytes of one code point of its encoding; 0
-/// (no limit) for a length of 0. It counts bytes, not characters.
-uint64_t GetCharacterByteLimit(const SqlTypeMetadata& in_sqlMeta);
-
 /// The builder of the twelve text-to-text cells: a copy of the bytes when
 /// the buffer's encoding equals the SQL type's (whatever the two types),
 /// else a transcoding functor with a stream converter kept between values.

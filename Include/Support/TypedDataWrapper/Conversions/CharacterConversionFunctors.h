@@ -9,6 +9,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
 #include "Support/ICU/IWStreamConverter.h"
+#include "Support/TypedDataWrapper/ColumnCharacterLimit.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
@@ -61,35 +62,6 @@ private:
     EncodingType m_sourceEncoding;
     EncodingType m_targetEncoding;
     AutoPtr<IWStreamConverter> m_converter;
-};
-
-/// The length of a character column, in characters, checked against text in
-/// the column's encoding. A column's byte capacity allows for its widest
-/// characters, so text of narrower ones can fit the bytes and still hold more
-/// characters than the column. Characters are counted in UTF-8, UTF-16 and
-/// encodings of one code unit per character; text of the other multi-byte
-/// encodings is held to the byte capacity alone.
-class ColumnCharacterLimit
-{
-public:
-    /// No limit.
-    ColumnCharacterLimit() = default;
-
-    /// in_characters 0: no limit.
-    ColumnCharacterLimit(uint64_t in_characters, EncodingType in_encoding)
-        : m_characters(in_characters), m_encoding(in_encoding)
-    {
-    }
-
-    /// Whether in_bytes bytes of text in the column's encoding hold more
-    /// characters than the column.
-    bool IsExceededBy(const void* in_text, uint64_t in_bytes) const;
-
-    uint64_t GetCharacters() const { return m_characters; }
-
-private:
-    uint64_t m_characters = 0;
-    EncodingType m_encoding = ENC_UTF_8;
 };
 
 /// Parameters, one encoding on both sides. Before each value the converter
