@@ -17,6 +17,8 @@ packages=(
   python3-pyodbc  # a real client of the driver through unixODBC
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev  # Kerberos: GSSAPI headers and the throw-away test realm
   libssl3  # the crypto library swap-file encryption loads at run time (libcrypto.so.3)
+  thrift-compiler libthrift-dev  # the TCLIService protocol code, generated at build time
+  libsqlite3-dev  # the SQL engine of the project's HiveServer2 test server
 )
 
 missing=()
