@@ -97,6 +97,13 @@ const RefusedInput g_refused[] = {
          });
      },
      ReadAs<hs2::TExecuteStatementResp>()},
+    {"primitive type entry whose qualifiers lack their map",
+     [](Input& in) {
+         in.Struct([](Input& s) {
+             s.I32(1, hs2::TTypeId::DECIMAL_TYPE).Field(T_STRUCT, 2, [&](TProtocol&) { s.Struct([](Input&) {}); });
+         });
+     },
+     ReadAs<hs2::TPrimitiveTypeEntry>()},
     {"query id reply without queryId", [](Input& in) { in.Struct([](Input&) {}); }, ReadAs<hs2::TGetQueryIdResp>()},
 };
 
