@@ -12,6 +12,7 @@
 #include "DSI/InvalidCatalogException.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/IMessageSource.h"
+#include "Support/SecretRedaction.h"
 #include "Support/Tavro.h"
 #include "Support/TavroSettingReader.h"
 #include "Support/TypedDataWrapper/SqlCDataPool.h"
@@ -377,7 +378,10 @@ Support::SqlCDataPool* DSIConnection::GetSqlCDataPool()
 
 bool DSIConnection::IsSensitiveAttribute(const tavro_wstring& in_settingName)
 {
-    return in_settingName.IsEqual(UID_KEY, false) || in_settingName.IsEqual(PWD_KEY, false);
+    // The support layer's rule covers passwords, tokens, client secrets, key
+    // pass phrases and header values under any name a driver gives them.
+    return in_settingName.IsEqual(UID_KEY, false) || in_settingName.IsEqual(PWD_KEY, false) ||
+           Support::IsSecretKey(in_settingName);
 }
 
 void DSIConnection::RegisterTransactionStateListener(ITransactionStateListener* in_listener)

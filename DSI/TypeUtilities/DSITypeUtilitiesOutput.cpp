@@ -47,6 +47,15 @@ void Deliver(SqlData& io_data, const uint8_t* in_bytes, uint32_t in_length)
     }
 }
 
+// A NULL cell: no bytes either, so that no reader of the holder's length
+// sees what the previous row left there.
+bool DeliverNull(SqlData& io_data)
+{
+    io_data.SetNull(true);
+    io_data.SetLength(0);
+    return false;
+}
+
 bool DeliverPart(SqlData& io_data, const uint8_t* in_bytes, uint64_t in_length, uint64_t in_offset, int64_t in_maxSize,
                  uint8_t in_codeUnitBytes)
 {
@@ -154,8 +163,7 @@ bool DSITypeUtilities::OutputVarBinaryData(const void* in_bytes, uint64_t in_len
     CheckRetrieval(io_data, in_offset, in_maxSize);
     if (!in_bytes)
     {
-        io_data->SetNull(true);
-        return false;
+        return DeliverNull(*io_data);
     }
     io_data->SetNull(false);
     return DeliverPart(*io_data, static_cast<const uint8_t*>(in_bytes), in_length, static_cast<uint64_t>(in_offset),
@@ -174,8 +182,7 @@ bool DSITypeUtilities::OutputWVarCharStringData(const tavro_wstring* in_string, 
     if (!in_string || in_string->IsNull())
     {
         CheckRetrieval(io_data, in_offset, in_maxSize);
-        io_data->SetNull(true);
-        return false;
+        return DeliverNull(*io_data);
     }
     // An empty string may have no buffer; it still is a value, not NULL.
     static const UChar NO_UNITS[1] = {0};
@@ -198,8 +205,7 @@ bool DSITypeUtilities::OutputConvertedStringData(const void* in_bytes, uint64_t 
     TAVRO_ASSERT(io_data->GetMetadata()->IsAnyCharacterType());
     if (!in_bytes)
     {
-        io_data->SetNull(true);
-        return false;
+        return DeliverNull(*io_data);
     }
     io_data->SetNull(false);
 

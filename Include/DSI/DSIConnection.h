@@ -87,7 +87,8 @@ public:
     Support::TypeConversionInfo* GetTypeConversionInfo() override;
     Support::SqlCDataPool* GetSqlCDataPool() override;
 
-    /// True for "UID" and "PWD" in any letter case.
+    /// True for "UID" and "PWD" in any letter case and for every key the
+    /// support layer's secret-key rule marks (IsSecretKey).
     bool IsSensitiveAttribute(const Support::tavro_wstring& in_settingName) override;
 
     void RegisterTransactionStateListener(ITransactionStateListener* in_listener) override;

@@ -138,8 +138,9 @@ SQLRETURN RefuseBufferLength(DiagManager& io_diagnostics);
 int32_t CopyText(const void* in_text, int32_t in_length, Support::AutoArrayPtr<unsigned char>& io_copy);
 
 /// The value kind of a connection or statement attribute: the fixed
-/// table's, else the object's custom attribute's; HY092 "InvalidAttrIdent"
-/// naming the id for neither.
+/// table's (for a connection, the statement table's for a statement
+/// attribute set on it), else the object's custom attribute's; HY092
+/// "InvalidAttrIdent" naming the id for neither.
 Support::AttributeType GetConnectionAttributeType(Connection& in_connection, int32_t in_attribute);
 Support::AttributeType GetStatementAttributeType(Statement& in_statement, int32_t in_attribute);
 

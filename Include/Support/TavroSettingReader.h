@@ -111,9 +111,10 @@ public:
     // must not be empty (the process ends otherwise).
     static std::string ReadSetting(const std::string& in_valueName);
 
-    // One listener for one name. Registering the same pair twice, or
-    // unregistering a pair that is not registered, ends the process. The
-    // listener is not owned and must be unregistered before it dies.
+    // One listener for one name. Registering the same pair twice ends the
+    // process; unregistering a pair that is not registered (Finalize drops
+    // every pair) does nothing. The listener is not owned and must be
+    // unregistered before it dies.
     static void RegisterListener(Listener& in_listener, const std::string& in_name);
     static void UnregisterListener(Listener& in_listener, const std::string& in_name);
 

@@ -166,6 +166,14 @@ Support::AttributeType GetConnectionAttributeType(Connection& in_connection, int
     {
         return known.GetAttributeType(in_attribute);
     }
+    // A statement attribute set on the connection (the ODBC 2 way of giving
+    // every statement a value) has the statement table's kind, as the store
+    // itself takes it.
+    const StatementAttributesInfo& statementAttributes = StatementAttributesInfo::s_instance;
+    if (statementAttributes.IsStatementAttribute(in_attribute))
+    {
+        return statementAttributes.GetAttributeType(in_attribute);
+    }
     // Refuses, with HY092 naming the id, an attribute that is not custom
     // either.
     return in_connection.GetAttributes()->GetCustomAttributeType(in_attribute);

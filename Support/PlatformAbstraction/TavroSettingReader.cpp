@@ -318,19 +318,21 @@ void TavroSettingReader::DoRegisterListener(Listener& in_listener, const std::st
 
 void TavroSettingReader::DoUnregisterListener(Listener& in_listener, const std::string& in_name)
 {
+    // Finalize drops every list, and objects that registered may be torn
+    // down after it in any order: a listener the reader no longer knows is
+    // left alone rather than ending the host process.
     const ListenersMap::iterator entry = m_listeners.find(in_name);
     if (m_listeners.end() == entry)
     {
-        tavro_abort(__func__, __FILE__, __LINE__,
-                    "Attempted to unregister <Listener, Key> combination which wasn't registered. "
-                    "(No listeners on that key)");
+        TAVRO_TRACE(3, "No listeners on \"%s\": nothing to unregister.", in_name.c_str());
+        return;
     }
     std::vector<Listener*>& list = entry->second;
     const std::vector<Listener*>::iterator found = std::find(list.begin(), list.end(), &in_listener);
     if (list.end() == found)
     {
-        tavro_abort(__func__, __FILE__, __LINE__,
-                    "Attempted to unregister <Listener, Key> combination which wasn't registered.");
+        TAVRO_TRACE(3, "Listener not registered on \"%s\": nothing to unregister.", in_name.c_str());
+        return;
     }
     *found = list.back();
     list.pop_back();

@@ -84,8 +84,10 @@ constexpr CTypeDefaults C_TYPE_DEFAULTS[] = {
     INTERVAL_ROW(111, TDW_C_INTERVAL_HOUR_TO_MINUTE),
     SECONDS_ROW(112, TDW_C_INTERVAL_HOUR_TO_SECOND),
     SECONDS_ROW(113, TDW_C_INTERVAL_MINUTE_TO_SECOND),
-    // Not fixed-length: the buffer is the application's buffer length.
-    {-11, TDW_C_GUID, false, 8, 16, 0, 16, 0, 0},
+    // The 16-byte SQLGUID structure: like every fixed-size C type it ignores
+    // the application's buffer length, so that a column-wise rowset bound
+    // with any length (0 included) gets one whole structure per row.
+    {-11, TDW_C_GUID, true, 16, 16, 0, 16, 0, 0},
     {99, TDW_C_DEFAULT, false, 0, 0, 0, 0, 0, 0},
 };
 

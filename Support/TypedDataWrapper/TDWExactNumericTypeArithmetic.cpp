@@ -180,11 +180,6 @@ TDWExactNumericType TDWExactNumericType::operator/(const TDWExactNumericType& in
     return result;
 }
 
-TDWExactNumericType TDWExactNumericType::operator/(unsigned long long in_value) const
-{
-    return *this / TDWExactNumericType(in_value);
-}
-
 TDWExactNumericType& TDWExactNumericType::operator/=(const TDWExactNumericType& in_other)
 {
     *this = *this / in_other;

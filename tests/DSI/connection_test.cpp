@@ -422,12 +422,29 @@ TEST_F(DSIConnectionTest, CloneReplacesTheTargetsValues)
     EXPECT_NE(connection.GetProperty(DSI_CONN_USER_NAME), target.find(DSI_CONN_USER_NAME)->second);
 }
 
-TEST_F(DSIConnectionTest, SensitiveAttributesAreTheCredentials)
+TEST_F(DSIConnectionTest, SensitiveAttributesAreTheCredentialsAndEverySecret)
 {
     TestConnection connection(&m_environment, true);
-    EXPECT_TRUE(connection.IsSensitiveAttribute(tavro_wstring("pwd")));
-    EXPECT_TRUE(connection.IsSensitiveAttribute(tavro_wstring("Uid")));
-    EXPECT_FALSE(connection.IsSensitiveAttribute(tavro_wstring("PASSWORD")));
+    const struct
+    {
+        const char* key;
+        bool sensitive;
+    } cases[] = {
+        {"pwd", true},
+        {"Uid", true},
+        {"PASSWORD", true},
+        {"Auth_AccessToken", true},
+        {"Auth_Client_Secret", true},
+        {"SSLKeyPass_Phrase", true},
+        {"http.header.Authorization", true},
+        {"Host", false},
+        {"Schema", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.sensitive, connection.IsSensitiveAttribute(tavro_wstring(c.key))) << c.key;
+    }
 }
 
 TEST_F(DSIConnectionTest, TypeObjectsAndLazyFactories)

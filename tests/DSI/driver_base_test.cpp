@@ -1,9 +1,10 @@
 // The driver base: the defaults of every driver property, the settings of the
-// memory manager and swap encryption, the driver log and the property
-// lookups, through the test driver.
+// memory manager and swap encryption, the driver log, the property lookups
+// and a driver outliving the settings reader, through the test driver.
 #include "DSI/DSIDriverProperties.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIFileLogger.h"
+#include "DSI/DSIMessageSource.h"
 #include "Support/AttributeData.h"
 #include "Support/UtilityFactory.h"
 #include "Support/SQLState.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,29 @@ TEST_F(DriverBaseTest, InstanceLocationUnloadingAndMessageSource)
     EXPECT_EQ(driver->GetMessageSource().Get(), driver->GetMessageSource().Get());
     EXPECT_FALSE(driver->CreateUtilityFactory().IsNull());
     EXPECT_EQ(nullptr, driver->GetEventHandler());
+}
+
+using DriverBaseDeathTest = DriverBaseTest;
+
+TEST_F(DriverBaseDeathTest, ADriverDestroyedAfterTheSettingsWereFinalizedLetsTheProcessEndNormally)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The driver's message source listens to a setting; the reader
+            // forgets it first, then the driver goes.
+            AutoPtr<TestDSIDriver> driver = MakeDriver("");
+            TavroSettingReader::Finalize();
+            driver.Attach(nullptr);
+            class Unknown : public TavroSettingReader::Listener
+            {
+                void OnSettingChanged(const std::string&, const std::string&, const std::string&) override {}
+            } unknown;
+            TavroSettingReader::UnregisterListener(unknown, SETTING_ERRORMESSAGESPATH);
+            TavroSettingReader::UnregisterListener(unknown, "NeverRegistered");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DSIDriverPropertiesTest, InformationTypesAnsweredFromProperties)

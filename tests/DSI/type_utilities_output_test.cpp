@@ -14,6 +14,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,14 +193,23 @@ TEST_F(DSITypeUtilitiesOutputTest, NullAndEmptyStrings)
     EXPECT_FALSE(holder.IsNull());
     EXPECT_EQ(0u, holder.GetLength());
 
-    EXPECT_FALSE(DSITypeUtilities::OutputWVarCharStringData(tavro_wstring(), &holder, 0, ALL));
-    EXPECT_TRUE(holder.IsNull());
-
-    EXPECT_FALSE(DSITypeUtilities::OutputWVarCharStringData(nullptr, &holder, 0, ALL));
-    EXPECT_TRUE(holder.IsNull());
-
-    EXPECT_FALSE(DSITypeUtilities::OutputVarBinaryData(nullptr, 4, &holder, 0, ALL));
-    EXPECT_TRUE(holder.IsNull());
+    // Each NULL follows a long value in the same holder: the cell keeps none
+    // of the earlier row's bytes.
+    const std::vector<std::function<bool()>> nulls = {
+        [&] { return DSITypeUtilities::OutputWVarCharStringData(tavro_wstring(), &holder, 0, ALL); },
+        [&] { return DSITypeUtilities::OutputWVarCharStringData(nullptr, &holder, 0, ALL); },
+        [&] { return DSITypeUtilities::OutputVarBinaryData(nullptr, 4, &holder, 0, ALL); },
+        [&] { return DSITypeUtilities::OutputConvertedStringData(nullptr, 4, ENC_UTF_8, &holder, 0, ALL); },
+    };
+    for (size_t i = 0; i < nulls.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(DSITypeUtilities::OutputWVarCharStringData(tavro_wstring(std::string(300, 'x')), &holder, 0, ALL));
+        ASSERT_EQ(300u, holder.GetLength());
+        EXPECT_FALSE(nulls[i]());
+        EXPECT_TRUE(holder.IsNull());
+        EXPECT_EQ(0u, holder.GetLength());
+    }
 }
 
 TEST_F(DSITypeUtilitiesOutputTest, NarrowStringsAndBinaryGoByteForByte)

@@ -411,6 +411,12 @@ TEST(AnsiAttributeKindTest, KnownAttributesByTheTableAndUnknownOnesRefusedWithTh
     Connection& connection = bed.AllocConnection();
     EXPECT_EQ(ATTR_WSTRING, AnsiCalls::GetConnectionAttributeType(connection, SQL_ATTR_CURRENT_CATALOG));
     EXPECT_EQ(ATTR_UINT32, AnsiCalls::GetConnectionAttributeType(connection, SQL_ATTR_AUTOCOMMIT));
+    // Statement attributes set on the connection take the statement table's
+    // kind; ids in both tables keep the connection's.
+    EXPECT_EQ(ATTR_UINT_NATIVE, AnsiCalls::GetConnectionAttributeType(connection, SQL_ATTR_QUERY_TIMEOUT));
+    EXPECT_EQ(ATTR_UINT_NATIVE, AnsiCalls::GetConnectionAttributeType(connection, SQL_ATTR_CURSOR_TYPE));
+    EXPECT_EQ(ATTR_POINTER, AnsiCalls::GetConnectionAttributeType(connection, SQL_ATTR_ROW_STATUS_PTR));
+    EXPECT_EQ(ATTR_UINT32, AnsiCalls::GetConnectionAttributeType(connection, SQL_ATTR_METADATA_ID));
     ErrorException refused(DIAG_GENERAL_ERROR, ODBC_ERROR, W("none"));
     try
     {

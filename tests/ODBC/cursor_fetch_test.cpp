@@ -5,6 +5,7 @@
 #include "cursor_testing.h"
 
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
 
 #include <cstring>
 
@@ -253,6 +254,36 @@ TEST_F(CursorTest, RowAndColumnWiseBuffersWithABindOffset)
     EXPECT_EQ((std::vector<uint16_t>{0, SQL_ROW_SUCCESS_WITH_INFO, SQL_ROW_SUCCESS_WITH_INFO}),
               std::vector<uint16_t>(statuses, statuses + 3));
     EXPECT_EQ((std::vector<CellDiagnostic>{{"01004", 2, 2}, {"01004", 3, 2}}), Diagnostics());
+}
+
+TEST_F(CursorTest, GuidsFillWholeSixteenByteElementsWhateverTheBufferLength)
+{
+    const char* const texts[] = {"00000001-0002-0003-0405-060708090a0b", "10000001-0002-0003-0405-060708090a0b",
+                                 "20000001-0002-0003-0405-060708090a0b"};
+    TestResultScript script;
+    script.m_columns = {{SQL_GUID}};
+    for (const char* text : texts)
+    {
+        script.m_rows.push_back({TestCell::Of(TDWGuid(text, true))});
+    }
+    for (const int64_t bufferLength : {int64_t(0), int64_t(sizeof(SQLGUID)), int64_t(1)})
+    {
+        SCOPED_TRACE(bufferLength);
+        Open(script);
+        SQLGUID guids[4];
+        std::memset(guids, 0xEE, sizeof(guids));
+        int64_t lengths[3] = {};
+        Bind(1, SQL_C_GUID, guids, bufferLength, lengths, lengths);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(3));
+        for (int row = 0; row < 3; ++row)
+        {
+            EXPECT_EQ(0x00000001u + 0x10000000u * static_cast<uint32_t>(row), guids[row].Data1) << row;
+            EXPECT_EQ(2u, guids[row].Data2) << row;
+            EXPECT_EQ(0x0B, guids[row].Data4[7]) << row;
+            EXPECT_EQ(static_cast<int64_t>(sizeof(SQLGUID)), lengths[row]) << row;
+        }
+        EXPECT_EQ(0xEEEEEEEEu, guids[3].Data1) << "written past the rowset";
+    }
 }
 
 TEST_F(CursorTest, ConvertersAreRebuiltOnlyWhenTheBindingChanges)

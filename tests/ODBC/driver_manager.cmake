@@ -30,7 +30,8 @@ endfunction()
 
 # The driver loaded and released; an application's road in both forms, with
 # a blocking execution cancelled from another thread; round trips over the
-# sample tables; descriptor, information and cursor-name calls.
+# sample tables; descriptor, information and cursor-name calls; statement
+# attributes set on a connection by ANSI, wide and ODBC 2 applications.
 if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(odbc_driver_manager_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_test.cpp)
   ferrow_unixodbc_test(odbc_driver_manager_calls_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_calls_test.cpp
@@ -38,4 +39,6 @@ if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(odbc_driver_manager_round_trip_tests
     ${CMAKE_CURRENT_LIST_DIR}/driver_manager_round_trip_test.cpp)
   ferrow_unixodbc_test(odbc_driver_manager_direct_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_direct_test.cpp)
+  ferrow_unixodbc_test(odbc_driver_manager_attributes_tests
+    ${CMAKE_CURRENT_LIST_DIR}/driver_manager_attributes_test.cpp)
 endif()

@@ -5,8 +5,8 @@
 // driver and back, a blocking execution cancelled from another thread, and
 // disconnect. A data source without the sample tables refuses executions and
 // catalog calls (its statements have no data engine). The connection
-// string's password never reaches the driver's log or its trace, even at
-// their most detailed levels.
+// string's password, token and client secret never reach the driver's log or
+// its trace, even at their most detailed levels.
 #include "unixodbc_testing.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +33,10 @@ using FerrowTest::Utf8;
 using FerrowTest::WideText;
 
 const char* const PASSWORD = "pw4Zq9secret";
+// Secrets under the names of other sign-ins: the driver takes them as
+// settings it does not know.
+const char* const ACCESS_TOKEN = "tk7Hv2bearer";
+const char* const CLIENT_SECRET = "cs3Nm8client";
 
 /// The driver's log files and its trace file, one after the other.
 std::string LogContents(const std::string& in_directory)
@@ -363,7 +367,7 @@ protected:
     const char* LogLevel() const override { return "TRACE"; }
 };
 
-TEST_F(DriverManagerLogTest, ThePasswordReachesNeitherTheLogNorTheTraceAtTheirMostDetailedLevels)
+TEST_F(DriverManagerLogTest, SecretsReachNeitherTheLogNorTheTraceAtTheirMostDetailedLevels)
 {
     for (Form form : {Form::ANSI, Form::WIDE})
     {
@@ -371,8 +375,11 @@ TEST_F(DriverManagerLogTest, ThePasswordReachesNeitherTheLogNorTheTraceAtTheirMo
         SQLHDBC connection = SQL_NULL_HDBC;
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
         std::string completed;
-        ASSERT_TRUE(SQL_SUCCEEDED(calls->DriverConnect(
-            connection, std::string("DSN=SampleDSN;UID=someone;PWD=") + PASSWORD + ";", completed)));
+        ASSERT_TRUE(SQL_SUCCEEDED(calls->DriverConnect(connection,
+                                                       std::string("DSN=SampleDSN;UID=someone;PWD=") + PASSWORD +
+                                                           ";Auth_AccessToken=" + ACCESS_TOKEN +
+                                                           ";Auth_Client_Secret=" + CLIENT_SECRET + ";",
+                                                       completed)));
         SQLHSTMT statement = SQL_NULL_HSTMT;
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
         EXPECT_EQ(SQL_SUCCESS, calls->ExecDirect(statement, "SELECT 1"));
@@ -384,7 +391,11 @@ TEST_F(DriverManagerLogTest, ThePasswordReachesNeitherTheLogNorTheTraceAtTheirMo
     const std::string log = LogContents(m_directory.Path());
     EXPECT_NE(std::string::npos, log.find("SQLExecDirectW")) << "no entrance lines at the trace level";
     EXPECT_NE(std::string::npos, log.find("Entering function")) << "no trace lines";
-    EXPECT_EQ(std::string::npos, log.find(PASSWORD));
+    EXPECT_NE(std::string::npos, log.find("Auth_AccessToken")) << "the settings were not logged";
+    for (const char* secret : {PASSWORD, ACCESS_TOKEN, CLIENT_SECRET})
+    {
+        EXPECT_EQ(std::string::npos, log.find(secret)) << secret;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DriverManagerCallsTest, ::testing::Values(Form::ANSI, Form::WIDE), FormName);

@@ -2,7 +2,8 @@
 // library's sample tables: rowsets bound column-wise and row-wise, a long
 // value read in parts, several results of one text, parameter arrays with an
 // ignored and a refused set, data sent at execution in pieces, catalog
-// functions and the diagnostics of a bad query.
+// functions, GUIDs whatever their buffer length and the diagnostics of a bad
+// query.
 #include "unixodbc_testing.h"
 
 #include <gtest/gtest.h>
@@ -473,6 +474,62 @@ TEST_P(CatalogTest, TheCatalogFunctionListsTheSampleTables)
 {
     ASSERT_EQ(SQL_SUCCESS, GetParam().m_call(m_statement)) << State();
     EXPECT_EQ(GetParam().m_rows, ResultRows(m_statement, GetParam().m_columns));
+}
+
+// ---------------------------------------------------------------------------
+// GUIDs: SQL_C_GUID is a fixed 16-byte structure, whatever buffer length the
+// application gives.
+
+struct GuidCase : NamedCase
+{
+    bool m_isBound;
+    SQLLEN m_bufferLength;
+};
+
+using GuidTest = CaseTest<GuidCase>;
+
+INSTANTIATE_TEST_SUITE_P(Guids, GuidTest,
+                         ::testing::Values(GuidCase{{"BoundLength0"}, true, 0}, GuidCase{{"BoundLength16"}, true, 16},
+                                           GuidCase{{"GetDataLength0"}, false, 0},
+                                           GuidCase{{"GetDataLength16"}, false, 16}),
+                         CaseName<GuidCase>);
+
+TEST_P(GuidTest, TheWholeSixteenBytesArrive)
+{
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLExecDirect(m_statement, Text("SELECT {guid '0123abcd-4567-89ab-cdef-0123456789ab'}"), SQL_NTS))
+        << State();
+    // Bytes past the structure show whether anything was written beyond it.
+    struct
+    {
+        SQLGUID m_guid;
+        unsigned char m_guard[4];
+    } buffer;
+    std::memset(&buffer, 0xEE, sizeof(buffer));
+    SQLLEN indicator = 0;
+    if (GetParam().m_isBound)
+    {
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLBindCol(m_statement, 1, SQL_C_GUID, &buffer.m_guid, GetParam().m_bufferLength, &indicator))
+            << State();
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << State();
+    }
+    else
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << State();
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLGetData(m_statement, 1, SQL_C_GUID, &buffer.m_guid, GetParam().m_bufferLength, &indicator))
+            << State();
+    }
+    EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLGUID)), indicator);
+    EXPECT_EQ(0x0123ABCDu, buffer.m_guid.Data1);
+    EXPECT_EQ(0x4567u, buffer.m_guid.Data2);
+    EXPECT_EQ(0x89ABu, buffer.m_guid.Data3);
+    const unsigned char data4[8] = {0xCD, 0xEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB};
+    EXPECT_EQ(0, std::memcmp(data4, buffer.m_guid.Data4, sizeof(data4)));
+    const unsigned char guard[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(0, std::memcmp(guard, buffer.m_guard, sizeof(guard)));
+    EXPECT_EQ(SQL_NO_DATA, SQLFetch(m_statement));
 }
 
 // ---------------------------------------------------------------------------

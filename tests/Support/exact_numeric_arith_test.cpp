@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -234,6 +235,42 @@ TEST(ExactNumericArith, EdgeCases)
     const TDWExactNumericType before = sum;
     EXPECT_EQ("TDWNumericArithmeticError", RaisedBy([&] { sum += Parse("1e140"); }).key);
     EXPECT_EQ(before.ToString(true), sum.ToString(true));
+}
+
+TEST(ExactNumericArith, SignedIntegerDivisorsKeepTheirSign)
+{
+    const struct
+    {
+        const char* dividend;
+        long long divisor;
+        const char* quotient;
+    } cases[] = {
+        {"10", -1, "-10"},
+        {"10", -4, "-2.5"},
+        {"-10", -4, "2.5"},
+        {"10", 4, "2.5"},
+        {"10", std::numeric_limits<long long>::min(), "-1.08420217248550443400745280086994171142578125e-18"},
+        {"-7", std::numeric_limits<long long>::min(), "7.58941520739853103805216960608959197998046875e-19"},
+        {"0", -4, "0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.dividend) + " / " + std::to_string(c.divisor));
+        EXPECT_EQ(0, (Parse(c.dividend) / c.divisor).Compare(Parse(c.quotient)));
+    }
+    // Narrower and unsigned divisors take the same road.
+    EXPECT_EQ(0, (Parse("10") / -4).Compare(Parse("-2.5")));
+    EXPECT_EQ(0, (Parse("10") / static_cast<short>(-4)).Compare(Parse("-2.5")));
+    EXPECT_EQ(0, (Parse("10") / std::numeric_limits<int>::min()).Compare(Parse("-4.656612873077392578125e-9")));
+    EXPECT_EQ(0, (Parse("10") / 4u).Compare(Parse("2.5")));
+    EXPECT_EQ(0, (Parse("-10") / std::numeric_limits<unsigned long long>::max())
+                     .Compare(Parse("-10") / Parse("18446744073709551615")));
+
+    // A zero divisor is the exact division's own error.
+    const ValueTesting::Raised byZero = RaisedBy([] { Parse("5") / 0LL; });
+    EXPECT_EQ("InvalidArgumentParam", byZero.key);
+    EXPECT_EQ("Divide", byZero.params.at(0));
+    EXPECT_EQ("InvalidArgumentParam", RaisedBy([] { Parse("5") / 0; }).key);
 }
 
 TEST(ExactNumericArith, ResultsAreValidAndProductsOverflow)

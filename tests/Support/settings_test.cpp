@@ -358,6 +358,28 @@ TEST_F(SettingsTest, ConcurrentFirstReadersLoadOnce)
     EXPECT_EQ(1u, listener.Changes().size());
 }
 
+TEST_F(SettingsTest, UnregisteringAListenerTheReaderDoesNotKnowChangesNothing)
+{
+    UseFile("[Driver]\nLogLevel=6\n");
+    RecordingListener listener;
+    RecordingListener other;
+    TavroSettingReader::UnregisterListener(listener, "NeverRegistered");
+    TavroSettingReader::RegisterListener(other, "LogLevel");
+    TavroSettingReader::UnregisterListener(listener, "LogLevel");
+    // Finalize drops every listener: one torn down afterwards unregisters
+    // from a reader that no longer knows it.
+    TavroSettingReader::RegisterListener(listener, "LogPath");
+    TavroSettingReader::Finalize();
+    TavroSettingReader::UnregisterListener(listener, "LogPath");
+    UseFile("[Driver]\nLogLevel=6\nLogPath=/logs\n");
+    TavroSettingReader::RegisterListener(other, "LogLevel");
+
+    EXPECT_EQ("6", TavroSettingReader::GetLogLevel());
+    EXPECT_EQ("/logs/", TavroSettingReader::GetLogPath());
+    EXPECT_EQ((std::vector<Change>{{"LOGLEVEL", "", "6"}}), other.Changes());
+    EXPECT_TRUE(listener.Changes().empty());
+}
+
 using SettingsDeathTest = SettingsTest;
 
 TEST_F(SettingsDeathTest, ProgrammingErrorsEndTheProcess)
@@ -370,15 +392,6 @@ TEST_F(SettingsDeathTest, ProgrammingErrorsEndTheProcess)
             TavroSettingReader::RegisterListener(listener, "LOGLEVEL");
         },
         "register same <Listener, Key> combination twice");
-    EXPECT_DEATH(TavroSettingReader::UnregisterListener(listener, "NeverRegistered"),
-                 "wasn't registered. .No listeners on that key.");
-    EXPECT_DEATH(
-        {
-            RecordingListener other;
-            TavroSettingReader::RegisterListener(other, "LogLevel");
-            TavroSettingReader::UnregisterListener(listener, "LogLevel");
-        },
-        "combination which wasn't registered\\.\n");
     EXPECT_DEATH(TavroSettingReader::ReadSetting(""), "Assertion Failed: !in_valueName.empty");
     EXPECT_DEATH(TavroSettingReader::OverrideKeyComparator(static_cast<TavroSettingReader::KeyComparatorType>(3)),
                  "Invalid enum value 3");

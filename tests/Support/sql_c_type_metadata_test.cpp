@@ -111,8 +111,8 @@ const CCase C_CASES[] = {
     INTERVAL(SQL_C_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_MINUTE, 0),
     INTERVAL(SQL_C_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_SECOND, 6),
     INTERVAL(SQL_C_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_MINUTE_TO_SECOND, 6),
-    // Not fixed-length: its buffer is the application's buffer length.
-    {SQL_C_GUID, TDW_C_GUID, false, 8, 16, 0, 16, 0, "", true},
+    // The fixed 16-byte SQLGUID structure, whatever the buffer length.
+    {SQL_C_GUID, TDW_C_GUID, true, 16, 16, 0, 16, 0, "", true},
     {SQL_C_DEFAULT, TDW_C_DEFAULT, false, 0, 0, 0, 0, 0, "", false},
 };
 

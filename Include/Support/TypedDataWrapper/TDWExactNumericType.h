@@ -230,7 +230,14 @@ public:
 
     // Keeps 134 significant digits of the quotient (cut, not rounded).
     TDWExactNumericType operator/(const TDWExactNumericType& in_other) const;
-    TDWExactNumericType operator/(unsigned long long in_value) const;
+    // An integer divisor of any width and sign becomes an exact value first:
+    // a negative one flips the quotient's sign, the most negative one
+    // included, instead of reading as a huge unsigned number.
+    template <class T, std::enable_if_t<std::is_integral<T>::value && !std::is_same<T, bool>::value, int> = 0>
+    TDWExactNumericType operator/(T in_value) const
+    {
+        return *this / TDWExactNumericType(in_value);
+    }
     TDWExactNumericType& operator/=(const TDWExactNumericType& in_other);
 
     // Takes the sign of this value, like truncating division.

@@ -3,6 +3,7 @@
 #include "DSI/DSIException.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
 
 #include <sqlext.h>
 
@@ -202,7 +203,8 @@ private:
                (SQL_VARCHAR == row.m_columns[1].m_sqlType));
     }
 
-    // An integer, a quoted text or NULL, as one more column and cell.
+    // An integer, a quoted text, a GUID ({guid '<text>'}) or NULL, as one
+    // more column and cell.
     void ReadLiteral(TestResultScript& io_row)
     {
         Expect(m_next < m_tokens.size());
@@ -217,6 +219,14 @@ private:
             io_row.m_columns.push_back(
                 TestColumnScript{SQL_VARCHAR, std::max<uint32_t>(1, CharacterCount(token.m_text))});
             io_row.m_rows[0].push_back(TestCell::Bytes(token.m_text));
+        }
+        else if ((Token::SYMBOL == token.m_kind) && ("{" == token.m_text))
+        {
+            Expect(Keyword("guid") && (m_next < m_tokens.size()) && (Token::STRING == m_tokens[m_next].m_kind));
+            const Tavro::Support::TDWGuid guid(m_tokens[m_next++].m_text.c_str(), false);
+            Expect(guid.IsValid() && Symbol('}'));
+            io_row.m_columns.push_back(TestColumnScript{SQL_GUID});
+            io_row.m_rows[0].push_back(TestCell::Of(guid));
         }
         else
         {

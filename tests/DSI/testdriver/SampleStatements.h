@@ -16,7 +16,7 @@ struct SampleStatement
     enum Kind
     {
         SELECT_TABLE,      // SELECT * FROM <table>
-        SELECT_LITERALS,   // SELECT <literal>[, <literal>]...
+        SELECT_LITERALS,   // SELECT <literal>[, <literal>]... (integer, 'text', {guid '...'}, NULL)
         INSERT_PARAMETERS, // INSERT INTO sink VALUES (?, ?)
         INSERT_LITERALS,   // INSERT INTO sink VALUES (<int>, '<text>')
         DELETE_SINK,       // DELETE FROM sink
