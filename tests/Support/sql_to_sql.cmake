@@ -4,5 +4,7 @@
 ferrow_test(support_sql_to_sql_test
   ${CMAKE_CURRENT_LIST_DIR}/sql_to_sql_contract_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_to_sql_numeric_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_to_sql_exact_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_to_sql_text_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/AllocationCounting.cpp
   LIBS Support)
