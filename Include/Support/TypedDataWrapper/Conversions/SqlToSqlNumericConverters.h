@@ -121,13 +121,16 @@ public:
         {
             return ConversionResult::NUMERIC_OUT_OF_RANGE_CONV_RESULT(ApproxNumImpl::OverflowSide(range));
         }
-        AutoPtr<ConversionResult> result;
-        if (0.0 != static_cast<double>(value) - static_cast<double>(std::floor(value)))
+        // In range, the truncated value is a T and, being the integer part of
+        // a floating value, converts back exactly: it differs from the value
+        // exactly when v - floor(v) is not zero.
+        const T truncated = static_cast<T>(value);
+        SqlToSql::WriteNumber(in_target, truncated);
+        if (static_cast<double>(truncated) != static_cast<double>(value))
         {
-            result = ConversionResult::FRACTIONAL_TRUNCATION_CONV_RESULT(ApproxNumImpl::CutSideOfSign(value));
+            return ConversionResult::FRACTIONAL_TRUNCATION_CONV_RESULT(ApproxNumImpl::CutSideOfSign(value));
         }
-        SqlToSql::WriteNumber(in_target, static_cast<T>(value));
-        return result;
+        return AutoPtr<ConversionResult>();
     }
 };
 
