@@ -82,8 +82,7 @@ template <TDWType S, TDWType T>
 using FromBit = BitCvt<V<S, T>>;
 
 template <TDWType S, TDWType T>
-using ToBit = std::conditional_t<IsSqlApproximateType(S), ApproxNumToBitCvt<SqlValueType<S>>,
-                                 NumToBitCvt<SqlValueType<S>>>;
+using ToBit = NumToBitCvt<SqlValueType<S>>;
 
 template <TDWType S, TDWType T>
 using NumberToExact = NumToQENExactNumCvt<SqlValueType<S>>;

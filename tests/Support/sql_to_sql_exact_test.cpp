@@ -109,16 +109,7 @@ TEST_F(SqlToSqlExactTest, FloatingIntoExactCutsAndTestsPrecision)
 
 TEST_F(SqlToSqlExactTest, ExactIntoExactRescalesAndTestsNumericPrecision)
 {
-    struct Case
-    {
-        const char* value;
-        TDWType target;
-        int16_t precision;
-        int16_t scale;
-        Outcome expected;
-        const char* stored;
-    };
-    const Case cases[] = {
+    const ExactCase cases[] = {
         {"12.345", TDW_SQL_NUMERIC, 4, 2, CUT_DOWN, "12.34"},
         {"12.345", TDW_SQL_NUMERIC, 3, 2, TOO_LARGE, nullptr},
         {"-12.345", TDW_SQL_NUMERIC, 3, 2, TOO_SMALL, nullptr},
@@ -128,16 +119,16 @@ TEST_F(SqlToSqlExactTest, ExactIntoExactRescalesAndTestsNumericPrecision)
         {"12.3", TDW_SQL_NUMERIC, 5, 3, CLEAN, "12.300"},
         {"0", TDW_SQL_NUMERIC, 1, 0, CLEAN, "0"},
     };
-    for (const Case& c : cases)
+    for (const ExactCase& c : cases)
     {
         SqlData& source = ExactHolder(TDW_SQL_NUMERIC, 38, 10);
         SqlData& target = ExactHolder(c.target, c.precision, c.scale);
-        PutExact(source, c.value);
-        EXPECT_EQ(c.expected, OutcomeOf(Converter(source, target)->Convert(source, target))) << c.value;
+        PutExact(source, c.input);
+        EXPECT_EQ(c.expected, OutcomeOf(Converter(source, target)->Convert(source, target))) << c.input;
         EXPECT_EQ(sizeof(TDWExactNumericType), target.GetConvertedLength());
         if (c.stored)
         {
-            EXPECT_EQ(c.stored, Text(target)) << c.value;
+            EXPECT_EQ(c.stored, Text(target)) << c.input;
         }
     }
 }

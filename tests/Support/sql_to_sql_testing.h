@@ -106,6 +106,19 @@ inline const Outcome CUT_UP{"FractionalTrunc", CONV_TRUNCATION_ROUNDED_UP};
 inline const Outcome BAD_TEXT{"InvalidCharValForCast", -1};
 inline const Outcome RIGHT_TRUNC{"StrRightTrunc", -1};
 
+/// A value (exact or text) into an exact decimal declared with a precision
+/// and scale, the outcome and the text of the value stored (null when not
+/// checked).
+struct ExactCase
+{
+    const char* input;
+    TDWType target;
+    int16_t precision;
+    int16_t scale;
+    Outcome expected;
+    const char* stored;
+};
+
 class SqlToSqlTest : public ::testing::Test
 {
 protected:

@@ -186,16 +186,7 @@ TEST_F(SqlToSqlTextCases, TextIntoBit)
 
 TEST_F(SqlToSqlTextTest, TextIntoExactDecimals)
 {
-    struct Case
-    {
-        const char* text;
-        TDWType target;
-        int16_t precision;
-        int16_t scale;
-        Outcome expected;
-        const char* stored;
-    };
-    const Case cases[] = {
+    const ExactCase cases[] = {
         {"12.5E1", TDW_SQL_DECIMAL, 10, 0, CLEAN, "125"},
         {"  -0.05 ", TDW_SQL_NUMERIC, 10, 3, CLEAN, "-0.050"},
         {"12.345", TDW_SQL_NUMERIC, 4, 2, CUT_DOWN, "12.34"},
@@ -206,22 +197,22 @@ TEST_F(SqlToSqlTextTest, TextIntoExactDecimals)
         {"", TDW_SQL_NUMERIC, 10, 0, BAD_TEXT, nullptr},
         {"1.2.3", TDW_SQL_NUMERIC, 10, 0, BAD_TEXT, nullptr},
     };
-    for (const Case& c : cases)
+    for (const ExactCase& c : cases)
     {
         for (int form = 0; form < 4; ++form)
         {
             const bool wide = form > 0;
             const EncodingType encoding = wide ? WIDE_ENCODINGS[form - 1] : ENC_UTF_8;
             SqlData& source = TextHolder(wide ? TDW_SQL_WCHAR : TDW_SQL_CHAR, encoding);
-            PutBytes(source, wide ? Encode(c.text, encoding) : std::string(c.text));
+            PutBytes(source, wide ? Encode(c.input, encoding) : std::string(c.input));
             SqlData& target = ExactHolder(c.target, c.precision, c.scale);
             EXPECT_EQ(c.expected, OutcomeOf(Converter(source, target)->Convert(source, target)))
-                << c.text << " form " << form;
+                << c.input << " form " << form;
             EXPECT_EQ(sizeof(TDWExactNumericType), target.GetConvertedLength());
             if (c.stored)
             {
                 EXPECT_EQ(c.stored, static_cast<TDWExactNumericType*>(target.GetBuffer())->ToString(true))
-                    << c.text << " form " << form;
+                    << c.input << " form " << form;
             }
         }
     }

@@ -144,12 +144,14 @@ public:
     AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& in_target) override;
 };
 
-/// An integer into BIT: 0 and 1 as they are, 2 and above too large, a
-/// negative value too small, nothing written then.
+/// A number into BIT: 2 and above too large, below 0 too small (-0.0 is 0),
+/// nothing written then; 0 and 1 as they are. A float or double strictly
+/// between is cut to 0 below 1 and to 1 above it, reported rounded down; NaN
+/// fails every comparison and becomes 1.
 template <class S>
 class NumToBitCvt final : public ISqlToSqlConverter
 {
-    static_assert(std::is_integral<S>::value, "the exact form is specialised");
+    static_assert(std::is_arithmetic<S>::value, "the exact form is specialised");
 
 public:
     AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& in_target) override
@@ -171,7 +173,15 @@ public:
                 return ConversionResult::NUMERIC_OUT_OF_RANGE_CONV_RESULT(CONV_OVERFLOW_TOO_SMALL);
             }
         }
-        SqlToSql::WriteNumber(in_target, static_cast<uint8_t>(value));
+        if constexpr (std::is_floating_point<S>::value)
+        {
+            if (0 != value && 1 != value)
+            {
+                SqlToSql::WriteNumber(in_target, static_cast<uint8_t>(!(value < 1)));
+                return ConversionResult::FRACTIONAL_TRUNCATION_CONV_RESULT(CONV_TRUNCATION_ROUNDED_DOWN);
+            }
+        }
+        SqlToSql::WriteNumber(in_target, static_cast<uint8_t>(1 == value));
         return AutoPtr<ConversionResult>();
     }
 };
@@ -185,40 +195,9 @@ public:
     AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& in_target) override;
 };
 
-/// Float or double into BIT: 2.0 and above too large, below 0 too small
-/// (-0.0 is 0), 0 and 1 exact, anything else cut to 0 below 1 and to 1 above
-/// it, reported rounded down. NaN fails every comparison and becomes 1.
+/// Float or double into BIT, by the rule of NumToBitCvt.
 template <class F>
-class ApproxNumToBitCvt final : public ISqlToSqlConverter
-{
-    static_assert(std::is_floating_point<F>::value, "float or double");
-
-public:
-    AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& in_target) override
-    {
-        if (SqlToSql::PassNull(in_source, in_target))
-        {
-            return AutoPtr<ConversionResult>();
-        }
-        in_target.SetConvertedLength(1);
-        const F value = SqlToSql::ReadNumber<F>(in_source);
-        if (value >= 2)
-        {
-            return ConversionResult::NUMERIC_OUT_OF_RANGE_CONV_RESULT(CONV_OVERFLOW_TOO_LARGE);
-        }
-        if (value < 0)
-        {
-            return ConversionResult::NUMERIC_OUT_OF_RANGE_CONV_RESULT(CONV_OVERFLOW_TOO_SMALL);
-        }
-        if (0 == value || 1 == value)
-        {
-            SqlToSql::WriteNumber(in_target, static_cast<uint8_t>(1 == value));
-            return AutoPtr<ConversionResult>();
-        }
-        SqlToSql::WriteNumber(in_target, static_cast<uint8_t>(!(value < 1)));
-        return ConversionResult::FRACTIONAL_TRUNCATION_CONV_RESULT(CONV_TRUNCATION_ROUNDED_DOWN);
-    }
-};
+using ApproxNumToBitCvt = NumToBitCvt<F>;
 
 /// BIT into a number, an exact decimal (scale 0, the target's precision and
 /// scale not applied), one character "0" or "1" of narrow or wide text, or
