@@ -6,6 +6,7 @@
 #include "AllocationCounting.h"
 
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlIdentityConverters.h"
+#include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
 #include "Support/TypedDataWrapper/SqlVarLengthType.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
@@ -234,7 +235,17 @@ const std::string UTF8_TEXT = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
 const std::string UTF16LE_TEXT = std::string("a\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE", 10);
 const std::string UTF32LE_TEXT = std::string("a\0\0\0\xE9\0\0\0\xAC\x20\0\0\x00\xF6\x01\0", 16);
 
-TEST_F(SqlToSqlTest, TranscodersReEncodeBetweenUnicodeForms)
+// The fast converters and ICU alone, in turn.
+class SqlToSqlTranscodingTest : public SqlToSqlTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    SqlToSqlTranscodingTest() { StringTypesConversion::GetStreamConverterFactory().SetUseSiconv(GetParam()); }
+    ~SqlToSqlTranscodingTest() override { StringTypesConversion::GetStreamConverterFactory().SetUseSiconv(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(FastAndIcu, SqlToSqlTranscodingTest, ::testing::Bool());
+
+TEST_P(SqlToSqlTranscodingTest, TranscodersReEncodeBetweenUnicodeForms)
 {
     struct Form
     {
@@ -265,7 +276,7 @@ TEST_F(SqlToSqlTest, TranscodersReEncodeBetweenUnicodeForms)
     }
 }
 
-TEST_F(SqlToSqlTest, TranscoderFollowsAChangeOfEncodingsBetweenValues)
+TEST_P(SqlToSqlTranscodingTest, TranscoderFollowsAChangeOfEncodingsBetweenValues)
 {
     SqlData& source = TextHolder(TDW_SQL_VARCHAR, ENC_UTF_8);
     SqlData& target = TextHolder(TDW_SQL_WVARCHAR, ENC_UTF_16LE);

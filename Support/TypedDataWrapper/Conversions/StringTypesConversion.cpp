@@ -53,6 +53,11 @@ int64_t CountRemainingBytes(IWStreamConverter& io_converter)
 
 } // namespace
 
+IWStreamConverterFactory& StringTypesConversion::GetStreamConverterFactory()
+{
+    return StreamConverterFactory();
+}
+
 void StringTypesConversion::PrepareStreamConverter(EncodingType in_source, EncodingType in_target, bool in_terminate,
                                                    AutoPtr<IWStreamConverter>& io_converter)
 {

@@ -12,6 +12,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
 #include "Support/ICU/IWStreamConverter.h"
+#include "Support/ICU/IWStreamConverterFactory.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/IConversionListener.h"
 #include "Support/TypedDataWrapper/TDWType.h"
@@ -53,6 +54,10 @@ public:
                                   int64_t* out_written, int64_t* out_total, bool in_terminate,
                                   bool in_truncationIsError, AutoPtr<IWStreamConverter>& io_converter,
                                   IConversionListener& in_listener);
+
+    /// The platform's stream-converter factory, or the conversions' own one
+    /// before the platform is set up (tools, tests).
+    static IWStreamConverterFactory& GetStreamConverterFactory();
 
     /// Makes io_converter ready for a new text from in_source into in_target:
     /// reset when it converts that pair, else replaced by a new one from the
