@@ -239,18 +239,13 @@ TEST_F(ConverterFactoryTest, CustomConverterComesFirst)
 
 // The SQL-to-C and C-to-SQL tables hold the families registered so far; the
 // dispatch tests check them against their tables of cells.
-TEST_F(ConverterFactoryTest, ProductionTableWithoutFamiliesStartsEmpty)
+TEST_F(ConverterFactoryTest, ProductionTableHoldsTheRegisteredFamilies)
 {
     SqlConverterFactory factory;
-    for (int source = 0; source < TDW_TYPE_COUNT; ++source)
-    {
-        for (int target = 0; target < TDW_TYPE_COUNT; ++target)
-        {
-            const TDWType from = static_cast<TDWType>(source);
-            const TDWType to = static_cast<TDWType>(target);
-            ASSERT_FALSE(factory.HasSqlToSqlBuilder(from, to));
-        }
-    }
+    // SQL-to-SQL cells only where the list names them, never for C types.
+    EXPECT_TRUE(factory.HasSqlToSqlBuilder(TDW_SQL_SINTEGER, TDW_SQL_DOUBLE));
+    EXPECT_FALSE(factory.HasSqlToSqlBuilder(TDW_SQL_TYPE_DATE, TDW_SQL_SINTEGER));
+    EXPECT_FALSE(factory.HasSqlToSqlBuilder(TDW_C_SLONG, TDW_SQL_SINTEGER));
     // Without an associated info the process-wide one names the types.
     EXPECT_EQ("SQL_INTEGER|SQL_C_TYPE_DATE", RaisedParameters([&] {
                   factory.CreateNewSqlToCConverter(Sql(SQL_INTEGER), C(SQL_C_TYPE_DATE), &m_listener);

@@ -135,20 +135,17 @@ void StoreApproximate(T in_value, void* in_target)
 }
 
 template <class T>
-void StoreSpecial(SpecialName in_name, void* in_target)
+T SpecialValue(SpecialName in_name)
 {
     switch (in_name)
     {
     case SpecialName::POSITIVE_INFINITY:
-        StoreApproximate(std::numeric_limits<T>::infinity(), in_target);
-        break;
+        return std::numeric_limits<T>::infinity();
     case SpecialName::NEGATIVE_INFINITY:
-        StoreApproximate(-std::numeric_limits<T>::infinity(), in_target);
-        break;
+        return -std::numeric_limits<T>::infinity();
     default:
         // The quiet NaN whose only fraction bit is the highest.
-        StoreApproximate(std::numeric_limits<T>::quiet_NaN(), in_target);
-        break;
+        return std::numeric_limits<T>::quiet_NaN();
     }
 }
 
@@ -284,43 +281,81 @@ FERROW_TEXT_TO_INTEGER(unsigned long long)
 
 // ---- Float and double ---------------------------------------------------
 
-void StringTypesConversion::ConvertCharToApproxNum(const char* in_text, size_t in_length, void* in_target,
-                                                   int64_t& io_length, IConversionListener& in_listener,
-                                                   bool in_doublePrecision)
+namespace {
+
+// How text is read into a float or a double: the value of the text, or the
+// shared outcome that replaces it. The largest float itself is out of range
+// for SQL-to-SQL conversions and in range for the conversions between SQL
+// and application buffers.
+template <class F>
+const ConversionResult* ReadApproximate(const char* in_text, size_t in_length, bool in_largestFloatFits,
+                                        F& out_value)
 {
-    (void)io_length;
     const TextSpan text = TrimBlanks(in_text, in_length);
     if (text.IsEmpty())
     {
-        in_listener.Post(ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST());
-        return;
+        return &ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST();
     }
     const SpecialName special = MatchSpecialName(text);
     if (SpecialName::NONE != special)
     {
-        in_doublePrecision ? StoreSpecial<double>(special, in_target) : StoreSpecial<float>(special, in_target);
-        return;
+        out_value = SpecialValue<F>(special);
+        return nullptr;
     }
     bool failed = false;
     const double value =
         NumberConverter::ConvertStringToFloatingPoint<double>(text.m_text, text.m_length, false, &failed);
     if (failed)
     {
-        in_listener.Post(ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST());
-        return;
+        return &ConversionResult::MAKE_INVALID_CHAR_VAL_FOR_CAST();
     }
     const double magnitude = std::fabs(value);
-    const double largest = in_doublePrecision ? std::numeric_limits<double>::max() : LARGEST_FLOAT;
-    if (magnitude > largest)
+    constexpr bool isDouble = std::is_same<F, double>::value;
+    const bool outOfRange = isDouble ? magnitude > std::numeric_limits<double>::max()
+                                     : (in_largestFloatFits ? magnitude > LARGEST_FLOAT : magnitude >= LARGEST_FLOAT);
+    if (outOfRange)
     {
-        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(SideOf('-' != text.First())));
-        return;
+        return &ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(SideOf('-' != text.First()));
     }
     // Subnormal results are flushed to zero.
-    const double smallest = in_doublePrecision ? SMALLEST_NORMAL_DOUBLE : SMALLEST_NORMAL_FLOAT;
-    const double stored = magnitude < smallest ? 0.0 : value;
-    in_doublePrecision ? StoreApproximate(stored, in_target) : StoreApproximate(static_cast<float>(stored), in_target);
+    const double smallest = isDouble ? SMALLEST_NORMAL_DOUBLE : SMALLEST_NORMAL_FLOAT;
+    out_value = static_cast<F>(magnitude < smallest ? 0.0 : value);
+    return nullptr;
 }
+
+} // namespace
+
+void StringTypesConversion::ConvertCharToApproxNum(const char* in_text, size_t in_length, void* in_target,
+                                                   int64_t& io_length, IConversionListener& in_listener,
+                                                   bool in_doublePrecision)
+{
+    (void)io_length;
+    const auto read = [&](auto in_zero) {
+        decltype(in_zero) value = in_zero;
+        if (const ConversionResult* outcome = ReadApproximate(in_text, in_length, true, value))
+        {
+            in_listener.Post(*outcome);
+            return;
+        }
+        StoreApproximate(value, in_target);
+    };
+    in_doublePrecision ? read(0.0) : read(0.0f);
+}
+
+template <class F>
+AutoPtr<ConversionResult> StringTypesConversion::StringToApproxNum(const char* in_text, size_t in_length, F* out_value)
+{
+    F value = 0;
+    if (const ConversionResult* outcome = ReadApproximate(in_text, in_length, false, value))
+    {
+        return outcome->Clone();
+    }
+    StoreApproximate(value, out_value);
+    return AutoPtr<ConversionResult>();
+}
+
+template AutoPtr<ConversionResult> StringTypesConversion::StringToApproxNum<float>(const char*, size_t, float*);
+template AutoPtr<ConversionResult> StringTypesConversion::StringToApproxNum<double>(const char*, size_t, double*);
 
 void StringTypesConversion::ConvertWCharToApproxNum(const void* in_text, int64_t in_byteLength,
                                                     EncodingType in_encoding, void* in_target, int64_t& io_length,

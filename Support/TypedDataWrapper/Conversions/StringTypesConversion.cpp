@@ -24,16 +24,6 @@ IWStreamConverterFactory& StreamConverterFactory()
     return fallback;
 }
 
-void PrepareConverter(EncodingType in_source, EncodingType in_target, bool in_terminate,
-                      AutoPtr<IWStreamConverter>& io_converter)
-{
-    if (!io_converter.IsNull() && io_converter->CanConvert(in_source, in_target))
-    {
-        io_converter->ReInitialize();
-        return;
-    }
-    io_converter = StreamConverterFactory().MakeNewWStreamConverter(in_source, in_target, in_terminate);
-}
 
 // The bytes of the rest of the value, converted into a scratch area pass
 // after pass. Each pass adds what the converter reports it wrote: a
@@ -63,6 +53,22 @@ int64_t CountRemainingBytes(IWStreamConverter& io_converter)
 
 } // namespace
 
+IWStreamConverterFactory& StringTypesConversion::GetStreamConverterFactory()
+{
+    return StreamConverterFactory();
+}
+
+void StringTypesConversion::PrepareStreamConverter(EncodingType in_source, EncodingType in_target, bool in_terminate,
+                                                   AutoPtr<IWStreamConverter>& io_converter)
+{
+    if (!io_converter.IsNull() && io_converter->CanConvert(in_source, in_target))
+    {
+        io_converter->ReInitialize();
+        return;
+    }
+    io_converter = StreamConverterFactory().MakeNewWStreamConverter(in_source, in_target, in_terminate);
+}
+
 void StringTypesConversion::ConvertCharHelper(const void* in_source, int64_t in_sourceLength,
                                               EncodingType in_sourceEncoding, void* in_target, int64_t in_targetSize,
                                               EncodingType in_targetEncoding, int64_t* out_written, int64_t* out_total,
@@ -74,7 +80,7 @@ void StringTypesConversion::ConvertCharHelper(const void* in_source, int64_t in_
     {
         ThrowNegativeSourceLength();
     }
-    PrepareConverter(in_sourceEncoding, in_targetEncoding, in_terminate, io_converter);
+    PrepareStreamConverter(in_sourceEncoding, in_targetEncoding, in_terminate, io_converter);
     IWStreamConverter& converter = *io_converter;
     converter.SetSource(static_cast<const uint8_t*>(in_source), in_sourceLength);
 

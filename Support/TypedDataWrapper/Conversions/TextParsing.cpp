@@ -3,6 +3,7 @@
 #include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
 #include "Support/ICU/WideStringConverter.h"
 #include "Support/Platform.h"
+#include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 #include <algorithm>
@@ -58,10 +59,44 @@ IWStringConverter& GetConversionStringConverter()
     return fallback;
 }
 
+namespace {
+
+// The low byte of each whole code unit into in_target (room for the units
+// and a terminator), NUL-terminated; false when another byte of a unit is
+// not zero.
+bool NarrowInto(const void* in_text, size_t in_units, int64_t in_unit, EncodingType in_encoding, char* in_target)
+{
+    IWStringConverter& converter = GetConversionStringConverter();
+    const unsigned char* source = static_cast<const unsigned char*>(in_text);
+    size_t done = 0;
+    while (done < in_units)
+    {
+        // Each call writes a terminator after its units; the next call starts
+        // on it.
+        const int64_t count =
+            std::min<int64_t>(static_cast<int64_t>(in_units - done), MAX_NARROWED_PER_CALL / in_unit);
+        if (!converter.ConvertToASCIIString(source + done * in_unit, static_cast<int32_t>(count * in_unit),
+                                            in_encoding, in_target + done, static_cast<int32_t>(count + 1)))
+        {
+            return false;
+        }
+        done += static_cast<size_t>(count);
+    }
+    in_target[in_units] = '\0';
+    return true;
+}
+
+size_t WholeUnits(int64_t in_byteLength, int64_t in_unit)
+{
+    return static_cast<size_t>(std::max<int64_t>(in_byteLength, 0) / in_unit);
+}
+
+} // namespace
+
 bool NarrowedText::Narrow(const void* in_text, int64_t in_byteLength, EncodingType in_encoding)
 {
     const int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
-    const size_t units = static_cast<size_t>(std::max<int64_t>(in_byteLength, 0) / unit);
+    const size_t units = WholeUnits(in_byteLength, unit);
     char* target = m_local;
     if (units >= LOCAL_ROOM)
     {
@@ -70,23 +105,20 @@ bool NarrowedText::Narrow(const void* in_text, int64_t in_byteLength, EncodingTy
     }
     m_text = target;
     m_length = units;
+    return NarrowInto(in_text, units, unit, in_encoding, target);
+}
 
-    IWStringConverter& converter = GetConversionStringConverter();
-    const unsigned char* source = static_cast<const unsigned char*>(in_text);
-    size_t done = 0;
-    while (done < units)
+AutoArrayPtr<char> ToAsciiString(const void* in_source, unsigned in_byteLength, EncodingType in_encoding)
+{
+    TAVRO_ASSERT(in_source);
+    const int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    const size_t units = WholeUnits(in_byteLength, unit);
+    AutoArrayPtr<char> copy(units + 1);
+    if (!NarrowInto(in_source, units, unit, in_encoding, copy.Get()))
     {
-        // Each call writes a terminator after its units; the next call starts
-        // on it.
-        const int64_t count = std::min<int64_t>(static_cast<int64_t>(units - done), MAX_NARROWED_PER_CALL / unit);
-        if (!converter.ConvertToASCIIString(source + done * unit, static_cast<int32_t>(count * unit), in_encoding,
-                                            target + done, static_cast<int32_t>(count + 1)))
-        {
-            return false;
-        }
-        done += static_cast<size_t>(count);
+        return AutoArrayPtr<char>();
     }
-    return true;
+    return copy;
 }
 
 TextSpan TrimBlanks(const char* in_text, size_t in_length)

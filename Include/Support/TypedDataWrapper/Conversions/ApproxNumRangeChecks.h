@@ -33,7 +33,8 @@ enum class Range
 template <class F>
 bool IsNan(F in_value)
 {
-    return NumberConverter::IsNan(in_value);
+    // Inline: the range tests run once per value on the conversion paths.
+    return std::isnan(in_value);
 }
 
 /// Where the value lies against the integer type I, compared exactly as

@@ -12,6 +12,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
 #include "Support/ICU/IWStreamConverter.h"
+#include "Support/ICU/IWStreamConverterFactory.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/IConversionListener.h"
 #include "Support/TypedDataWrapper/TDWType.h"
@@ -54,6 +55,16 @@ public:
                                   bool in_truncationIsError, AutoPtr<IWStreamConverter>& io_converter,
                                   IConversionListener& in_listener);
 
+    /// The platform's stream-converter factory, or the conversions' own one
+    /// before the platform is set up (tools, tests).
+    static IWStreamConverterFactory& GetStreamConverterFactory();
+
+    /// Makes io_converter ready for a new text from in_source into in_target:
+    /// reset when it converts that pair, else replaced by a new one from the
+    /// platform's stream-converter factory.
+    static void PrepareStreamConverter(EncodingType in_source, EncodingType in_target, bool in_terminate,
+                                       AutoPtr<IWStreamConverter>& io_converter);
+
     /// Raises "InvalidArgumentParam" for a negative source length: callers
     /// resolve length markers before a routine runs.
     [[noreturn]] static void ThrowNegativeSourceLength();
@@ -82,6 +93,11 @@ public:
     /// is not null; the length word is not changed.
     static void ConvertCharToApproxNum(const char* in_text, size_t in_length, void* in_target, int64_t& io_length,
                                        IConversionListener& in_listener, bool in_doublePrecision);
+    /// The SQL-to-SQL form: a value whose magnitude reaches the largest float
+    /// is out of range for a float. Stores into out_value (when not null)
+    /// only what converted; the outcome is owned by the caller.
+    template <class F>
+    static AutoPtr<ConversionResult> StringToApproxNum(const char* in_text, size_t in_length, F* out_value);
     static void ConvertWCharToApproxNum(const void* in_text, int64_t in_byteLength, EncodingType in_encoding,
                                         void* in_target, int64_t& io_length, IConversionListener& in_listener,
                                         bool in_doublePrecision);

@@ -50,6 +50,13 @@ private:
     size_t m_length = 0;
 };
 
+/// A copy of wide text with one byte per whole code unit and a terminating
+/// NUL, the array's length counting the NUL; an empty array when a code unit
+/// does not fit one byte. One-byte encodings are copied as they are. Callers
+/// that only parse the text use NarrowedText, which needs no heap for short
+/// values.
+AutoArrayPtr<char> ToAsciiString(const void* in_source, unsigned in_byteLength, EncodingType in_encoding);
+
 /// Runs in_parse(text, length) over the narrowed text and returns true, or
 /// posts 22018 and returns false when the text has a character beyond one
 /// byte.
