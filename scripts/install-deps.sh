@@ -17,6 +17,7 @@ packages=(
   python3-pyodbc  # a real client of the driver through unixODBC
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev  # Kerberos: GSSAPI headers and the throw-away test realm
   libssl3  # the crypto library swap-file encryption loads at run time (libcrypto.so.3)
+  libssl-dev  # OpenSSL 3 linked by the driver-support library (driver-ID file)
 )
 
 missing=()
