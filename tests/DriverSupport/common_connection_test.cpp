@@ -472,7 +472,8 @@ TEST_F(CommonConnectionTest, SensitiveKeysAreTheListTheBaseAndEverySecret)
 
 TEST_F(CommonConnectionTest, BrowseConnectReportsTheCommonKeysAsOptionalBeforeTheProducts)
 {
-    Tavro::DSI::DSIConnSettingResponseMap needed;
+    NeededSettings owned;
+    Tavro::DSI::DSIConnSettingResponseMap& needed = owned.m_map;
     m_connection->UpdateConnectionSettings(Request(Settings({})), needed);
     std::vector<std::string> keys;
     for (const auto& entry : needed)
@@ -485,8 +486,9 @@ TEST_F(CommonConnectionTest, BrowseConnectReportsTheCommonKeysAsOptionalBeforeTh
               keys);
     EXPECT_EQ((std::vector<std::string>{"HandleUpdateConnectionSettings"}), m_connection->m_steps);
 
-    Tavro::DSI::DSIConnSettingResponseMap fewer;
-    m_connection->UpdateConnectionSettings(Request(Settings({{"MaxTableNameLen", ""}, {"ProductKey", "x"}})), fewer);
-    EXPECT_EQ(4u, fewer.size());
-    EXPECT_EQ(0u, fewer.count(tavro_wstring("MaxTableNameLen")));
+    NeededSettings fewer;
+    m_connection->UpdateConnectionSettings(Request(Settings({{"MaxTableNameLen", ""}, {"ProductKey", "x"}})),
+                                           fewer.m_map);
+    EXPECT_EQ(4u, fewer.m_map.size());
+    EXPECT_EQ(0u, fewer.m_map.count(tavro_wstring("MaxTableNameLen")));
 }

@@ -228,7 +228,8 @@ TEST_F(SourcesTest, OnlyAConnectionStringOfExactlyOneGivesTheDriverWideConfigura
 TEST_F(SourcesTest, BrowseConnectReportsARequiredKeyOnlyWhenNoOtherSourceHasIt)
 {
     const DSConnectionSettingProperties driverWide(true, false, ALIASES, false, false);
-    Tavro::DSI::DSIConnSettingResponseMap needed;
+    NeededSettings owned;
+    Tavro::DSI::DSIConnSettingResponseMap& needed = owned.m_map;
     DSConnectionUtils::VerifyRequiredSetting(tavro_wstring("Port"), Settings({}), needed, nullptr, driverWide);
     DSConnectionUtils::VerifyRequiredSetting(tavro_wstring("Key"), Settings({}), needed, nullptr, driverWide);
     DSConnectionUtils::VerifyRequiredSetting(tavro_wstring("Host"), Settings({{"Server", "h"}}), needed, nullptr,

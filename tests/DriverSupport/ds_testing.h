@@ -1,7 +1,9 @@
 // Helpers of the driver-support tests: a logger that keeps its lines at a
-// level the test chooses.
+// level the test chooses, and the needed-settings map of browse-connect.
 #pragma once
 
+#include "DSI/ConnectionSettingsRequest.h"
+#include "Support/ConnectionSetting.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 
@@ -91,6 +93,24 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_texts;
     std::vector<std::string> m_records;
+};
+
+// A needed-settings map of browse-connect, which owns its entries.
+struct NeededSettings
+{
+    NeededSettings() = default;
+    NeededSettings(const NeededSettings&) = delete;
+    NeededSettings& operator=(const NeededSettings&) = delete;
+
+    ~NeededSettings()
+    {
+        for (auto& entry : m_map)
+        {
+            delete entry.second;
+        }
+    }
+
+    Tavro::DSI::DSIConnSettingResponseMap m_map;
 };
 
 } // namespace FerrowTest
