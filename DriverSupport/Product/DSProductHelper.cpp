@@ -2,6 +2,8 @@
 // driver-wide settings and the names derived from them.
 #include "DriverSupport/DSProductHelper.h"
 
+#include "../Core/DSTextUtilities.h"
+
 #include "DriverSupport/DSComponentId.h"
 #include "DriverSupport/DSDirectoryUtils.h"
 #include "DriverSupport/DSODBCSemantics.h"
@@ -331,7 +333,7 @@ tavro_wstring DSProductHelper::GetLogFileNamePrefix()
     std::string prefix = name.ToLower(tavro_wstring::LOCALE_US).GetAsUTF8();
     RemoveEach(prefix, DS_ILLEGAL_FILE_NAME_CHARACTERS);
     RemoveEach(prefix, DS_WHITE_SPACE_CHARACTERS);
-    return tavro_wstring(prefix.data(), static_cast<int32_t>(prefix.size()), Support::ENC_UTF_8);
+    return FromUTF8(prefix);
 }
 
 tavro_wstring DSProductHelper::GetStandardizedDriverLogFileName()

@@ -39,15 +39,6 @@ using IniTesting::WriteFile;
 
 namespace {
 
-DSIConnSettingRequestMap Settings(const std::vector<std::pair<std::string, std::string>>& in_entries)
-{
-    DSIConnSettingRequestMap settings;
-    for (const auto& entry : in_entries)
-    {
-        settings[tavro_wstring(entry.first)] = Variant(tavro_wstring(entry.second));
-    }
-    return settings;
-}
 
 class Request : public Tavro::DSI::ConnectionSettingsRequest
 {

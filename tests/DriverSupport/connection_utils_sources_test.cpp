@@ -70,15 +70,6 @@ protected:
 
 std::unique_ptr<TempDirectory> SourcesTest::s_directory;
 
-DSConnectionUtils::SettingsMap Settings(const std::vector<std::pair<std::string, std::string>>& in_entries)
-{
-    DSConnectionUtils::SettingsMap settings;
-    for (const auto& entry : in_entries)
-    {
-        settings[tavro_wstring(entry.first)] = Variant(tavro_wstring(entry.second));
-    }
-    return settings;
-}
 
 struct LookupCase
 {

@@ -1,5 +1,6 @@
 // Helpers of the driver-support tests: a logger that keeps its lines at a
-// level the test chooses, and the needed-settings map of browse-connect.
+// level the test chooses, settings maps of text and the needed-settings map
+// of browse-connect.
 #pragma once
 
 #include "DSI/ConnectionSettingsRequest.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace FerrowTest {
@@ -94,6 +96,19 @@ private:
     std::vector<std::string> m_texts;
     std::vector<std::string> m_records;
 };
+
+// A settings map of text values, keys compared without case.
+inline Tavro::DSI::DSIConnSettingRequestMap Settings(
+    const std::vector<std::pair<std::string, std::string>>& in_entries)
+{
+    Tavro::DSI::DSIConnSettingRequestMap settings;
+    for (const auto& entry : in_entries)
+    {
+        settings[Tavro::Support::tavro_wstring(entry.first)] =
+            Tavro::Support::Variant(Tavro::Support::tavro_wstring(entry.second));
+    }
+    return settings;
+}
 
 // A needed-settings map of browse-connect, which owns its entries.
 struct NeededSettings
