@@ -19,6 +19,7 @@ packages=(
   libssl3  # the crypto library swap-file encryption loads at run time (libcrypto.so.3)
   thrift-compiler libthrift-dev  # the TCLIService protocol code, generated at build time
   libsqlite3-dev  # the SQL engine of the project's HiveServer2 test server
+  libssl-dev  # OpenSSL 3 linked by the driver-support library (driver-ID file)
 )
 
 missing=()

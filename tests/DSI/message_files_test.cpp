@@ -3,6 +3,7 @@
 // listed in ErrorMessages/raised-keys.txt; code that raises a new key adds a
 // line there and the text to the message file of its component.
 #include "DSI/DSIMessageSource.h"
+#include "DriverSupport/DSComponentId.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/SupportError.h"
 
@@ -67,7 +68,12 @@ size_t Occurrences(const std::string& in_text, const std::string& in_part)
 class MessageFilesTest : public ::testing::Test
 {
 protected:
-    MessageFilesTest() : m_driver(FERROW_ERROR_MESSAGES_DIR, m_log), m_source(new DSIMessageSource(true)) {}
+    MessageFilesTest() : m_driver(FERROW_ERROR_MESSAGES_DIR, m_log), m_source(new DSIMessageSource(true))
+    {
+        // The files of components outside the SDK's are registered by the
+        // product at start-up.
+        m_source->RegisterMessages("DSMessages", Tavro::DriverSupport::DS_ERROR);
+    }
 
     CollectingLogger m_log;
     InstalledDriver m_driver;
