@@ -12,6 +12,7 @@
 
 #include <sys/time.h>
 
+#include <limits>
 #include <vector>
 
 namespace Tavro {
@@ -21,8 +22,8 @@ namespace {
 
 constexpr int64_t DAYS_PER_ERA = 146097;         // 400 Gregorian years
 constexpr int64_t DAYS_FROM_0000_03_01 = 719468; // to 1970-01-01
-constexpr int64_t SECONDS_PER_DAY = 86400;
-constexpr int64_t MICROSECONDS_PER_SECOND = 1000000;
+constexpr uint64_t MICROSECONDS_PER_SECOND = 1000000;
+constexpr int64_t MICROSECONDS_PER_DAY = 86400 * static_cast<int64_t>(MICROSECONDS_PER_SECOND);
 constexpr uint32_t NANOSECONDS_PER_MICROSECOND = 1000;
 
 struct CivilDate
@@ -50,13 +51,18 @@ inline int64_t FloorDivide(int64_t in_dividend, int64_t in_divisor, int64_t& out
 // day is the last day of a year and the month lengths repeat from March.
 inline CivilDate CivilFromDays(int64_t in_days)
 {
-    // Whole eras are taken off first: adding the shift to 0000-03-01 to the
-    // raw count could overflow at the ends of the 64-bit range.
+    // Shifting the count to 0000-03-01 would overflow at the top of the
+    // 64-bit range: there five eras are taken off first and added back.
+    constexpr int64_t SHIFT_ERAS = (DAYS_FROM_0000_03_01 + DAYS_PER_ERA - 1) / DAYS_PER_ERA;
+    int64_t eraOffset = 0;
+    if (in_days > std::numeric_limits<int64_t>::max() - DAYS_FROM_0000_03_01)
+    {
+        in_days -= SHIFT_ERAS * DAYS_PER_ERA;
+        eraOffset = SHIFT_ERAS;
+    }
     int64_t dayOfEra = 0;
-    int64_t era = FloorDivide(in_days, DAYS_PER_ERA, dayOfEra);
-    dayOfEra += DAYS_FROM_0000_03_01;
-    era += dayOfEra / DAYS_PER_ERA;
-    const uint32_t doe = static_cast<uint32_t>(dayOfEra % DAYS_PER_ERA);
+    const int64_t era = FloorDivide(in_days + DAYS_FROM_0000_03_01, DAYS_PER_ERA, dayOfEra) + eraOffset;
+    const uint32_t doe = static_cast<uint32_t>(dayOfEra);
 
     const uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     const uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
@@ -88,10 +94,11 @@ void DSConversionUtils::ConvertDaysToDate(int64_t in_days, Support::TDWDate& out
 
 void DSConversionUtils::ConvertMicroSecondToTimestamp(int64_t in_microseconds, Support::TDWTimestamp& out_timestamp)
 {
-    int64_t microseconds = 0;
-    const int64_t seconds = FloorDivide(in_microseconds, MICROSECONDS_PER_SECOND, microseconds);
-    int64_t secondOfDay = 0;
-    const int64_t days = FloorDivide(seconds, SECONDS_PER_DAY, secondOfDay);
+    // One signed division to whole days; the rest of the day is unsigned.
+    int64_t microsecondOfDay = 0;
+    const int64_t days = FloorDivide(in_microseconds, MICROSECONDS_PER_DAY, microsecondOfDay);
+    const uint64_t inDay = static_cast<uint64_t>(microsecondOfDay);
+    const uint32_t secondOfDay = static_cast<uint32_t>(inDay / MICROSECONDS_PER_SECOND);
 
     const CivilDate date = CivilFromDays(days);
     out_timestamp.Year = CutYear(date.year);
@@ -100,7 +107,7 @@ void DSConversionUtils::ConvertMicroSecondToTimestamp(int64_t in_microseconds, S
     out_timestamp.Hour = static_cast<unsigned short>(secondOfDay / 3600);
     out_timestamp.Minute = static_cast<unsigned short>((secondOfDay % 3600) / 60);
     out_timestamp.Second = static_cast<unsigned short>(secondOfDay % 60);
-    out_timestamp.Fraction = static_cast<uint32_t>(microseconds) * NANOSECONDS_PER_MICROSECOND;
+    out_timestamp.Fraction = static_cast<uint32_t>(inDay % MICROSECONDS_PER_SECOND) * NANOSECONDS_PER_MICROSECOND;
 }
 
 void DSConversionUtils::EncodeToHex(const std::string& in_bytes, std::string& out_hex)
