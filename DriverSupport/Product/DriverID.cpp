@@ -15,6 +15,7 @@
 #include "Tools/trace.h"
 
 #include <expat.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 
 #include <atomic>
@@ -107,7 +108,10 @@ DriverID::DriverID(const tavro_wstring& in_path) : m_isValidDIDFileFound(false)
 void DriverID::Decrypt(const tavro_wstring& in_path)
 {
     Support::BinaryFile file(in_path, Support::OPENMODE_READONLY, nullptr, false);
-    if (!file.IsOpen())
+    // A directory opens for reading too (the path before a file name is
+    // registered is the driver's directory): it is no driver-ID file.
+    struct stat status;
+    if (!file.IsOpen() || 0 != fstat(file.GetFD(), &status) || S_ISDIR(status.st_mode))
     {
         return;
     }

@@ -32,6 +32,8 @@ public:
     ~DSIFileLogger() override;
 
     const Support::tavro_wstring& GetFilePath() const { return m_fileHandler->GetFilePath(); }
+    uint64_t GetMaxFileSize() const { return m_fileHandler->GetMaxFileSize(); }
+    uint32_t GetMaxFileCount() const { return m_fileHandler->GetMaxFileCount(); }
 
 protected:
     void LogLine(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class, const char* in_function,

@@ -69,6 +69,9 @@ public:
         return m_filePath;
     }
 
+    uint64_t GetMaxFileSize() const { return m_maxFileSize; }
+    uint32_t GetMaxFileCount() const { return m_maxFileCount; }
+
 private:
     // Replaces any current file by a new one opened in the mode. False when it
     // did not open and the caller asked not to raise.

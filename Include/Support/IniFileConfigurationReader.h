@@ -68,10 +68,24 @@ public:
                            const tavro_wstring* in_section,
                            bool in_unused);
 
+    // The single-section load of the file at exactly this path: no other
+    // place is tried, so a file that is missing reads nothing rather than
+    // some other file of the same name (file DSNs). A relative path is
+    // relative to the working directory.
+    bool LoadConfigurationFromPath(ConfigurationMap& out_section,
+                                   const tavro_wstring& in_path,
+                                   const tavro_wstring* in_section);
+
     // The first candidate file that opens (see above), or null.
     std::unique_ptr<TextFile> OpenIniFile(const tavro_wstring& in_directory, const tavro_wstring& in_fileName) const;
 
 private:
+    // The loads of a file opened already (none: false).
+    bool LoadFile(std::unique_ptr<TextFile> in_file, SectionMap& io_sections,
+                  const tavro_wstring* in_sectionFilter) const;
+    bool LoadSection(std::unique_ptr<TextFile> in_file, ConfigurationMap& out_section,
+                     const tavro_wstring* in_section) const;
+
     void ParseFile(TextFile& in_file, SectionMap& io_sections, const tavro_wstring* in_upperFilter) const;
     void ParseLine(const std::string& in_line,
                    tavro_wstring& io_currentSection,

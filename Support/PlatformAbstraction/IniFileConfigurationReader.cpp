@@ -101,6 +101,24 @@ bool CheckSegmentFilter(const tavro_wstring& in_current,
     return matches;
 }
 
+// The file at the path when it opens and is no directory, else null.
+std::unique_ptr<TextFile> OpenCandidate(const tavro_wstring& in_path)
+{
+    try
+    {
+        std::unique_ptr<TextFile> file(new TextFile(in_path, OPENMODE_READONLY, nullptr, false));
+        if (file->IsOpen() && !IsDirectory(*file))
+        {
+            return file;
+        }
+    }
+    catch (const ProductException& e)
+    {
+        Impl::TraceError("OpenIniFile", __FILE__, __LINE__, e);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 IniFileConfigurationReader::IniFileConfigurationReader(bool in_keepKeyCase) : m_keepKeyCase(in_keepKeyCase)
@@ -129,17 +147,10 @@ std::unique_ptr<TextFile> IniFileConfigurationReader::OpenIniFile(const tavro_ws
 
     for (const tavro_wstring& prefix : prefixes)
     {
-        try
+        std::unique_ptr<TextFile> file = OpenCandidate(prefix + in_fileName);
+        if (file)
         {
-            std::unique_ptr<TextFile> file(new TextFile(prefix + in_fileName, OPENMODE_READONLY, nullptr, false));
-            if (file->IsOpen() && !IsDirectory(*file))
-            {
-                return file;
-            }
-        }
-        catch (const ProductException& e)
-        {
-            Impl::TraceError("OpenIniFile", __FILE__, __LINE__, e);
+            return file;
         }
     }
     return nullptr;
@@ -150,7 +161,14 @@ bool IniFileConfigurationReader::LoadConfiguration(SectionMap& io_sections,
                                                    const tavro_wstring& in_fileName,
                                                    const tavro_wstring* in_sectionFilter)
 {
-    std::unique_ptr<TextFile> file = OpenIniFile(in_directory, in_fileName);
+    return LoadFile(OpenIniFile(in_directory, in_fileName), io_sections, in_sectionFilter);
+}
+
+bool IniFileConfigurationReader::LoadFile(std::unique_ptr<TextFile> in_file,
+                                          SectionMap& io_sections,
+                                          const tavro_wstring* in_sectionFilter) const
+{
+    std::unique_ptr<TextFile> file = std::move(in_file);
     if (!file)
     {
         return false;
@@ -173,9 +191,23 @@ bool IniFileConfigurationReader::LoadConfiguration(ConfigurationMap& out_section
                                                    const tavro_wstring* in_section,
                                                    bool /* in_unused */)
 {
+    return LoadSection(OpenIniFile(in_directory, in_fileName), out_section, in_section);
+}
+
+bool IniFileConfigurationReader::LoadConfigurationFromPath(ConfigurationMap& out_section,
+                                                           const tavro_wstring& in_path,
+                                                           const tavro_wstring* in_section)
+{
+    return LoadSection(OpenCandidate(in_path), out_section, in_section);
+}
+
+bool IniFileConfigurationReader::LoadSection(std::unique_ptr<TextFile> in_file,
+                                             ConfigurationMap& out_section,
+                                             const tavro_wstring* in_section) const
+{
     SectionMap sections(tavro_wstring::CaseInsensitiveComparator(out_section.key_comp().GetBehaviour()));
     const tavro_wstring upperSection = UpperCased(in_section ? *in_section : tavro_wstring(""));
-    if (!LoadConfiguration(sections, in_directory, in_fileName, &upperSection))
+    if (!LoadFile(std::move(in_file), sections, &upperSection))
     {
         return false;
     }

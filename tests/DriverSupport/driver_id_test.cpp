@@ -107,6 +107,9 @@ TEST(DriverIDFileTest, GarbageAndMissingFilesGiveNoEntries)
     EXPECT_TRUE(fromGarbage.IsValidFileFound());
     EXPECT_TRUE(Entries(fromGarbage, {"vendor-name"}).empty());
 
+    const DriverID fromDirectory{tavro_wstring(directory.Path())};
+    EXPECT_FALSE(fromDirectory.IsValidFileFound());
+
     const DriverID fromNothing{tavro_wstring(directory / "absent.did")};
     EXPECT_FALSE(fromNothing.IsValidFileFound());
     EXPECT_TRUE(fromNothing.GetDocument().empty());

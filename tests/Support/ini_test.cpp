@@ -405,3 +405,30 @@ TEST_F(IniReaderTest, ConfigurationReaderLoadsOneSection)
 }
 
 } // namespace
+
+// File DSNs are read at their path only: a missing one reads nothing, not the
+// file of the same name in the home directory.
+TEST_F(IniCandidateTest, AnExactPathLoadReadsThatFileOnly)
+{
+    const std::string name = "ferrow-ini-exact.ini";
+    Place(m_home / ("." + name), "home");
+    Place(m_work / name, "work");
+    ScopedWorkingDirectory cwd(m_work.Path());
+    IniFileConfigurationReader reader(false);
+    const tavro_wstring section("");
+
+    ConfigurationMap result;
+    result[tavro_wstring("kept")] = Tavro::Support::Variant(tavro_wstring("1"));
+    EXPECT_FALSE(reader.LoadConfigurationFromPath(result, tavro_wstring(m_files / name), &section));
+    EXPECT_EQ(std::vector<std::string>{"kept"}, Keys(result));
+    EXPECT_FALSE(reader.LoadConfigurationFromPath(result, tavro_wstring(m_files.Path()), &section));
+    // The candidate search would have read the home directory's file.
+    EXPECT_EQ("home", LoadOrigin(m_files.Path(), name));
+
+    // A relative path is the working directory's.
+    EXPECT_TRUE(reader.LoadConfigurationFromPath(result, tavro_wstring(name), &section));
+    EXPECT_EQ("work", Find(result, "ORIGIN").value_or("<none>"));
+    Place(m_files / name, "dir");
+    EXPECT_TRUE(reader.LoadConfigurationFromPath(result, tavro_wstring(m_files / name), nullptr));
+    EXPECT_EQ("dir", Find(result, "ORIGIN").value_or("<none>"));
+}

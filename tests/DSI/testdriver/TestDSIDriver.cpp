@@ -51,6 +51,9 @@ std::atomic<int> TestDriverScript::s_begins{0};
 std::atomic<int> TestDriverScript::s_commits{0};
 std::atomic<int> TestDriverScript::s_rollbacks{0};
 
+Tavro::DSI::IConnection* (*TestDriverScript::s_createConnection)(Tavro::DSI::IEnvironment*) = nullptr;
+void (*TestDriverScript::s_registerMessages)(Tavro::DSI::DSIMessageSource&) = nullptr;
+
 std::atomic<int> TestDSIDriver::s_liveDrivers{0};
 std::atomic<int> TestDriverFactory::s_calls{0};
 std::atomic<TestDriverFactory::Behaviour> TestDriverFactory::s_behaviour{TestDriverFactory::CREATE};
@@ -285,6 +288,10 @@ AutoPtr<Tavro::DSI::IDataEngine> TestStatement::CreateDataEngine()
 
 AutoPtr<Tavro::DSI::IConnection> TestEnvironment::CreateConnection()
 {
+    if (nullptr != TestDriverScript::s_createConnection)
+    {
+        return AutoPtr<Tavro::DSI::IConnection>(TestDriverScript::s_createConnection(this));
+    }
     return AutoPtr<Tavro::DSI::IConnection>(new TestConnection(this));
 }
 
@@ -296,6 +303,10 @@ AutoPtr<Tavro::DSI::IConnection> TestEnvironment::CreateConnection(Tavro::Suppor
         return DSIEnvironment::CreateConnection(in_credentials);
     }
     ++TestDriverScript::s_connectionsWithCredentials;
+    if (nullptr != TestDriverScript::s_createConnection)
+    {
+        return AutoPtr<Tavro::DSI::IConnection>(TestDriverScript::s_createConnection(this));
+    }
     return AutoPtr<Tavro::DSI::IConnection>(new TestConnection(this));
 }
 
@@ -327,6 +338,10 @@ TestDSIDriver::TestDSIDriver()
     for (const auto& property : TestDriverScript::s_driverProperties)
     {
         SetProperty(property.first, property.second->Clone());
+    }
+    if (nullptr != TestDriverScript::s_registerMessages)
+    {
+        TestDriverScript::s_registerMessages(GetDSIMessageSource());
     }
     ++s_liveDrivers;
 }

@@ -31,6 +31,7 @@
 
 namespace Tavro {
 namespace DSI {
+class DSIMessageSource;
 class IQueryExecutor;
 } // namespace DSI
 } // namespace Tavro
@@ -144,6 +145,13 @@ struct TestDriverScript
     static std::atomic<bool> s_sampleData;
     // Sample executions waiting in WAIT FOR CANCEL now.
     static std::atomic<int> s_waitingForCancel;
+
+    // A driver library built on these objects may give connections of its
+    // own (the environment then makes every connection through the creator)
+    // and register its own message files on each driver made. Set once by a
+    // static initialiser of that library, and not reset.
+    static Tavro::DSI::IConnection* (*s_createConnection)(Tavro::DSI::IEnvironment* in_environment);
+    static void (*s_registerMessages)(Tavro::DSI::DSIMessageSource& io_source);
 
     static void Reset();
 };

@@ -1,0 +1,65 @@
+#include "DSLogLines.h"
+
+#include "DriverSupport/DSComponentId.h"
+#include "Tools/trace.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace Tavro {
+namespace DriverSupport {
+
+void DSLogLines::Write(Support::LogLevel in_level, const char* in_format, va_list in_args)
+{
+    const bool toLog = (nullptr != m_log) && (m_log->GetLogLevel() >= in_level);
+    const bool toTrace = tavro_trace_on();
+    if (!toLog && !toTrace)
+    {
+        return;
+    }
+    va_list copy;
+    va_copy(copy, in_args);
+    const int length = std::vsnprintf(nullptr, 0, in_format, copy);
+    va_end(copy);
+    if (length < 0)
+    {
+        return;
+    }
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), in_format, in_args);
+    if (toLog)
+    {
+        switch (in_level)
+        {
+        case Support::LOG_WARNING:
+            m_log->LogWarning(DS_LOG_NAMESPACE, m_class, m_function, "%s", text.data());
+            break;
+        case Support::LOG_TRACE:
+            m_log->LogTrace(DS_LOG_NAMESPACE, m_class, m_function, "%s", text.data());
+            break;
+        default:
+            m_log->LogDebug(DS_LOG_NAMESPACE, m_class, m_function, "%s", text.data());
+            break;
+        }
+    }
+    if (toTrace)
+    {
+        TAVRO_TRACE(3, "%s::%s: %s", m_class, m_function, text.data());
+    }
+}
+
+#define DS_LOG_LINES_LEVEL(name, level)      \
+    void DSLogLines::name(const char* in_format, ...) \
+    {                                                 \
+        va_list args;                                 \
+        va_start(args, in_format);                    \
+        Write(level, in_format, args);                \
+        va_end(args);                                 \
+    }
+DS_LOG_LINES_LEVEL(Debug, Support::LOG_DEBUG)
+DS_LOG_LINES_LEVEL(Warning, Support::LOG_WARNING)
+DS_LOG_LINES_LEVEL(Trace, Support::LOG_TRACE)
+#undef DS_LOG_LINES_LEVEL
+
+} // namespace DriverSupport
+} // namespace Tavro

@@ -1,0 +1,41 @@
+// Which sources the setting readers consult for one connect: the driver-wide
+// configuration and whether it wins, alias keys, the driver-ID file, and
+// whether bad numbers raise.
+#pragma once
+
+#include "Support/tavro_wstring.h"
+
+#include <map>
+#include <vector>
+
+namespace Tavro {
+namespace DriverSupport {
+
+// For a key, the alias keys that may supply its value, in trial order; keys
+// compared code unit by code unit.
+typedef std::map<Support::tavro_wstring, std::vector<Support::tavro_wstring>> DSAliasKeyMap;
+
+class DSConnectionSettingProperties
+{
+public:
+    DSConnectionSettingProperties(bool in_useDriverWideConfigurations,
+                                  bool in_driverConfigTakePrecedence,
+                                  const DSAliasKeyMap& in_aliasKeys,
+                                  bool in_throwOnInvalidValue,
+                                  bool in_useDriverIDValues);
+
+    DSAliasKeyMap m_aliasKeys;
+    // Consult the "Driver" section of the configuration file (also when the
+    // driver-ID file's "UseDriverWideConfigurations" is "1").
+    bool m_useDriverWideConfigurations;
+    // With the driver-wide configuration in use, read it before the
+    // connection string.
+    bool m_driverConfigTakePrecedence;
+    // Numeric readers raise conversion errors instead of logging them.
+    bool m_throwOnInvalidValue;
+    // A key's driver-ID value is its default.
+    bool m_useDriverIDValues;
+};
+
+} // namespace DriverSupport
+} // namespace Tavro
