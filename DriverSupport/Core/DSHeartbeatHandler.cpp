@@ -1,7 +1,7 @@
 #include "DriverSupport/DSHeartbeatHandler.h"
-#include "DriverSupport/DSComponentId.h"
 
-#include "DSEnglishErrorText.h"
+#include "DriverSupport/DSComponentId.h"
+#include "DriverSupport/DSLoggerFactory.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
@@ -82,7 +82,7 @@ bool DSHeartbeatHandler::SendHeartbeat()
             m_logger->LogWarning(DS_LOG_NAMESPACE, LOG_CLASS, "SendHeartbeat",
                                  "Heartbeat handler %s: An error had occurred while attempting to send a heartbeat. "
                                  "Error Detail: %s",
-                                 GetUniqueId().c_str(), GetEnglishErrorText(e).c_str());
+                                 GetUniqueId().c_str(), DSLoggerFactory::GetErrorMessageEnUS(e).GetAsUTF8().c_str());
         }
         catch (...)
         {

@@ -1,7 +1,7 @@
 #include "DriverSupport/DSHeartbeatManager.h"
-#include "DriverSupport/DSComponentId.h"
 
-#include "DSEnglishErrorText.h"
+#include "DriverSupport/DSComponentId.h"
+#include "DriverSupport/DSLoggerFactory.h"
 #include "DriverSupport/DSODBCSemantics.h"
 #include "DriverSupport/DSProductHelper.h"
 #include "Support/CriticalSectionLock.h"
@@ -72,7 +72,8 @@ uint32_t DSHeartbeatManager::ToMaxSleepInterval(const std::string& in_setting, S
         in_logger.LogDebug(DS_LOG_NAMESPACE, LOG_CLASS, "ToMaxSleepInterval",
                            "An error had occurred while attempting to convert the value %s passed in for the "
                            "configuration %s as an unsigned 32-bit integer. Error detail: %s",
-                           in_setting.c_str(), MAX_SLEEP_INTERVAL_KEY, GetEnglishErrorText(e).c_str());
+                           in_setting.c_str(), MAX_SLEEP_INTERVAL_KEY,
+                           DSLoggerFactory::GetErrorMessageEnUS(e).GetAsUTF8().c_str());
     }
     catch (...)
     {

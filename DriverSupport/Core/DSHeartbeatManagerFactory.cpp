@@ -1,6 +1,6 @@
 #include "DriverSupport/DSHeartbeatManagerFactory.h"
-#include "DriverSupport/DSComponentId.h"
 
+#include "DriverSupport/DSComponentId.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ILogger.h"
 #include "Support/Tavro.h"

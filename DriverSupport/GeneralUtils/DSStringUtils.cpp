@@ -1,6 +1,6 @@
 #include "DriverSupport/DSStringUtils.h"
-#include "DriverSupport/DSComponentId.h"
 
+#include "DriverSupport/DSComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/NarrowStringUtilities.h"
