@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <limits>
 #include <memory>
@@ -213,6 +215,35 @@ TEST_F(HeartbeatTest, StoppingAHandlerDuringItsSendWaitsForItAndEndsIt)
     const Strings manager = m_managerLogger.Texts();
     EXPECT_TRUE(Contains(manager, "DEBUG|Signaled the heartbeat handler to stop."));
     EXPECT_TRUE(Contains(manager, "DEBUG|The heartbeat handler S has been stopped."));
+}
+
+TEST_F(HeartbeatTest, AfterStopTheOwnerMayDestroyItsLoggerWhileTheLoopRuns)
+{
+    // Handlers due all the time keep the loop sending while their owners stop
+    // them and destroy their loggers: no line may reach a destroyed logger
+    // (the sanitizer builds see it).
+    Post();
+    for (int round = 0; round < 20; ++round)
+    {
+        std::unique_ptr<RecordingLogger> owner(new RecordingLogger(Tavro::Support::LOG_OFF));
+        std::atomic<int> sends(0);
+        RecordingHandler* const handler = Register(
+            "R" + std::to_string(round), 0, [&sends] { ++sends; }, owner.get());
+        const auto limit = std::chrono::steady_clock::now() + HANG_LIMIT;
+        while (sends.load() < 3)
+        {
+            if (std::chrono::steady_clock::now() > limit)
+            {
+                FailOnHang("a handler to be sent");
+            }
+            std::this_thread::yield();
+        }
+        handler->Stop();
+        owner.reset();
+        const int sent = sends.load();
+        std::this_thread::yield();
+        EXPECT_EQ(sent, sends.load()) << "sent after Stop returned";
+    }
 }
 
 TEST_F(HeartbeatTest, StoppingTheManagerStopsItsHandlers)
