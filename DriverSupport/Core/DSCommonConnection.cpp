@@ -3,6 +3,7 @@
 #include "DriverSupport/DSCommonConnection.h"
 
 #include "DSLogLines.h"
+#include "DSTextUtilities.h"
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/IDriver.h"
@@ -43,27 +44,6 @@ const tavro_wstring CONFIGS_FROM_FILE_DSN_KEY("ConfigsFromFileDSN");
 const tavro_wstring FILEDSN_KEY("FILEDSN");
 const tavro_wstring FILEDSNPATH_KEY("FILEDSNPATH");
 const tavro_wstring CONFIG_VAL_TO_TEST_KEY("ConfigValToTest");
-
-std::string UTF8(const tavro_wstring& in_text)
-{
-    return in_text.GetAsUTF8();
-}
-
-std::string Trimmed(std::string in_text)
-{
-    Support::LTrim(Support::RTrim(in_text));
-    return in_text;
-}
-
-tavro_wstring FromUTF8(const std::string& in_text)
-{
-    return tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Support::ENC_UTF_8);
-}
-
-[[noreturn]] void ThrowDSError(const char* in_key, const std::vector<tavro_wstring>& in_parameters)
-{
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DS_ERROR, tavro_wstring(in_key), in_parameters));
-}
 
 void LogEntrance(Support::ILogger* in_log, const char* in_function)
 {

@@ -4,6 +4,7 @@
 #include "DriverSupport/DSConnectionUtils.h"
 
 #include "DSLogLines.h"
+#include "DSTextUtilities.h"
 
 #include "DSI/DSIConnection.h"
 #include "DSI/DSIExceptionUtilities.h"
@@ -50,22 +51,6 @@ const std::vector<std::string> DEFAULT_SETTINGS_BLUR_IN_LOG = DSConnectionUtils:
 const char USER_AGENT_SEPARATORS[] = "()<>@,;:\\\"/[]?={} \t";
 const char WHITE_SPACE[] = " \v\n\t\r\f";
 
-std::string UTF8(const tavro_wstring& in_text)
-{
-    return in_text.GetAsUTF8();
-}
-
-tavro_wstring FromUTF8(const std::string& in_text)
-{
-    return tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Support::ENC_UTF_8);
-}
-
-std::string Trimmed(std::string in_text)
-{
-    Support::LTrim(Support::RTrim(in_text));
-    return in_text;
-}
-
 tavro_wstring::CaseInsensitiveBehaviour DriverBehaviour()
 {
     return DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver();
@@ -81,11 +66,6 @@ const std::vector<tavro_wstring>* AliasesOf(const tavro_wstring& in_key, const D
 {
     const DSAliasKeyMap::const_iterator found = in_aliasKeys.find(in_key);
     return (in_aliasKeys.end() == found) ? nullptr : &found->second;
-}
-
-[[noreturn]] void ThrowDSError(const char* in_key, const std::vector<tavro_wstring>& in_parameters)
-{
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DS_ERROR, tavro_wstring(in_key), in_parameters));
 }
 
 // The UTF-8 character that begins at the byte.

@@ -2,6 +2,8 @@
 // driver-wide settings and the names derived from them.
 #include "DriverSupport/DSProductHelper.h"
 
+#include "../Core/DSTextUtilities.h"
+
 #include "DriverSupport/DSComponentId.h"
 #include "DriverSupport/DSDirectoryUtils.h"
 #include "DriverSupport/DSODBCSemantics.h"
@@ -142,9 +144,12 @@ void RemoveEach(std::string& io_text, const char* in_characters)
     }
 }
 
-void LogProductLine(Support::ILogger& in_logger, const std::string& in_line)
+void LogProductLine(Support::ILogger& in_logger, bool in_toLog, const std::string& in_line)
 {
-    in_logger.LogDebug(DS_LOG_NAMESPACE, CLASS_NAME, "LogProductInfo", "%s", in_line.c_str());
+    if (in_toLog)
+    {
+        in_logger.LogDebug(DS_LOG_NAMESPACE, CLASS_NAME, "LogProductInfo", "%s", in_line.c_str());
+    }
     TAVRO_TRACE(3, "%s", in_line.c_str());
 }
 
@@ -331,7 +336,7 @@ tavro_wstring DSProductHelper::GetLogFileNamePrefix()
     std::string prefix = name.ToLower(tavro_wstring::LOCALE_US).GetAsUTF8();
     RemoveEach(prefix, DS_ILLEGAL_FILE_NAME_CHARACTERS);
     RemoveEach(prefix, DS_WHITE_SPACE_CHARACTERS);
-    return tavro_wstring(prefix.data(), static_cast<int32_t>(prefix.size()), Support::ENC_UTF_8);
+    return FromUTF8(prefix);
 }
 
 tavro_wstring DSProductHelper::GetStandardizedDriverLogFileName()
@@ -377,16 +382,19 @@ tavro_wstring DSProductHelper::GetUserAgentString(const tavro_wstring& in_commen
 
 void DSProductHelper::LogProductInfo(Support::ILogger& in_logger)
 {
-    if (in_logger.GetLogLevel() < Support::LOG_DEBUG)
+    // The lines are made only when the log or the trace channel takes them.
+    const bool toLog = in_logger.GetLogLevel() >= Support::LOG_DEBUG;
+    if (!toLog && !tavro_trace_on())
     {
         return;
     }
     const bool readWrite = (GetDriverIDValue(DID_ACCESS_MODE_KEY) == tavro_wstring("rw"));
-    LogProductLine(in_logger, "Vendor name: " + GetVendorName().GetAsUTF8());
-    LogProductLine(in_logger, "Driver name: " + GetDriverName().GetAsUTF8());
-    LogProductLine(in_logger, "Driver version: " + GetVersionNumber().GetAsUTF8());
-    LogProductLine(in_logger, std::string("Driver is ") + (readWrite ? "read-write" : "read-only"));
-    LogProductLine(in_logger, Support::Platform::GetApplicationName().GetAsUTF8() + " loaded this 64-bit driver");
+    LogProductLine(in_logger, toLog, "Vendor name: " + GetVendorName().GetAsUTF8());
+    LogProductLine(in_logger, toLog, "Driver name: " + GetDriverName().GetAsUTF8());
+    LogProductLine(in_logger, toLog, "Driver version: " + GetVersionNumber().GetAsUTF8());
+    LogProductLine(in_logger, toLog, std::string("Driver is ") + (readWrite ? "read-write" : "read-only"));
+    LogProductLine(in_logger, toLog,
+                   Support::Platform::GetApplicationName().GetAsUTF8() + " loaded this 64-bit driver");
 }
 
 bool DSProductHelper::GetUseSystemTrustStoreDefaultSetting()

@@ -3,6 +3,7 @@
 #include "DriverSupport/DriverID.h"
 
 #include "DriverIDKey.h"
+#include "../Core/DSTextUtilities.h"
 #include "DriverSupport/DSComponentId.h"
 #include "Support/AutoPtr.h"
 #include "Support/BinaryFile.h"
@@ -54,11 +55,6 @@ struct ParseState
     std::string m_currentElement;
     std::string m_text;
 };
-
-tavro_wstring FromUTF8(const std::string& in_text)
-{
-    return tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Support::ENC_UTF_8);
-}
 
 void XMLCALL OnStartElement(void* in_userData, const XML_Char* in_name, const XML_Char** /* in_attributes */)
 {

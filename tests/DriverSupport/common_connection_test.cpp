@@ -39,15 +39,6 @@ using IniTesting::WriteFile;
 
 namespace {
 
-DSIConnSettingRequestMap Settings(const std::vector<std::pair<std::string, std::string>>& in_entries)
-{
-    DSIConnSettingRequestMap settings;
-    for (const auto& entry : in_entries)
-    {
-        settings[tavro_wstring(entry.first)] = Variant(tavro_wstring(entry.second));
-    }
-    return settings;
-}
 
 class Request : public Tavro::DSI::ConnectionSettingsRequest
 {
@@ -472,7 +463,8 @@ TEST_F(CommonConnectionTest, SensitiveKeysAreTheListTheBaseAndEverySecret)
 
 TEST_F(CommonConnectionTest, BrowseConnectReportsTheCommonKeysAsOptionalBeforeTheProducts)
 {
-    Tavro::DSI::DSIConnSettingResponseMap needed;
+    NeededSettings owned;
+    Tavro::DSI::DSIConnSettingResponseMap& needed = owned.m_map;
     m_connection->UpdateConnectionSettings(Request(Settings({})), needed);
     std::vector<std::string> keys;
     for (const auto& entry : needed)
@@ -485,8 +477,9 @@ TEST_F(CommonConnectionTest, BrowseConnectReportsTheCommonKeysAsOptionalBeforeTh
               keys);
     EXPECT_EQ((std::vector<std::string>{"HandleUpdateConnectionSettings"}), m_connection->m_steps);
 
-    Tavro::DSI::DSIConnSettingResponseMap fewer;
-    m_connection->UpdateConnectionSettings(Request(Settings({{"MaxTableNameLen", ""}, {"ProductKey", "x"}})), fewer);
-    EXPECT_EQ(4u, fewer.size());
-    EXPECT_EQ(0u, fewer.count(tavro_wstring("MaxTableNameLen")));
+    NeededSettings fewer;
+    m_connection->UpdateConnectionSettings(Request(Settings({{"MaxTableNameLen", ""}, {"ProductKey", "x"}})),
+                                           fewer.m_map);
+    EXPECT_EQ(4u, fewer.m_map.size());
+    EXPECT_EQ(0u, fewer.m_map.count(tavro_wstring("MaxTableNameLen")));
 }

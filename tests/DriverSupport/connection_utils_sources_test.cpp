@@ -70,15 +70,6 @@ protected:
 
 std::unique_ptr<TempDirectory> SourcesTest::s_directory;
 
-DSConnectionUtils::SettingsMap Settings(const std::vector<std::pair<std::string, std::string>>& in_entries)
-{
-    DSConnectionUtils::SettingsMap settings;
-    for (const auto& entry : in_entries)
-    {
-        settings[tavro_wstring(entry.first)] = Variant(tavro_wstring(entry.second));
-    }
-    return settings;
-}
 
 struct LookupCase
 {
@@ -228,7 +219,8 @@ TEST_F(SourcesTest, OnlyAConnectionStringOfExactlyOneGivesTheDriverWideConfigura
 TEST_F(SourcesTest, BrowseConnectReportsARequiredKeyOnlyWhenNoOtherSourceHasIt)
 {
     const DSConnectionSettingProperties driverWide(true, false, ALIASES, false, false);
-    Tavro::DSI::DSIConnSettingResponseMap needed;
+    NeededSettings owned;
+    Tavro::DSI::DSIConnSettingResponseMap& needed = owned.m_map;
     DSConnectionUtils::VerifyRequiredSetting(tavro_wstring("Port"), Settings({}), needed, nullptr, driverWide);
     DSConnectionUtils::VerifyRequiredSetting(tavro_wstring("Key"), Settings({}), needed, nullptr, driverWide);
     DSConnectionUtils::VerifyRequiredSetting(tavro_wstring("Host"), Settings({{"Server", "h"}}), needed, nullptr,

@@ -3,6 +3,7 @@
 // with its secrets blurred.
 #include "DriverSupport/DSConnectionUtils.h"
 #include "DriverSupport/DSLogger.h"
+#include "DriverSupport/DSODBCSemantics.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/ProductException.h"
 
@@ -11,6 +12,7 @@
 #include "logger_testing.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <cstdint>
 #include <fstream>
@@ -28,15 +30,6 @@ using namespace FerrowTest;
 
 namespace {
 
-DSConnectionUtils::SettingsMap Settings(const std::vector<std::pair<std::string, std::string>>& in_entries)
-{
-    DSConnectionUtils::SettingsMap settings;
-    for (const auto& entry : in_entries)
-    {
-        settings[tavro_wstring(entry.first)] = Variant(tavro_wstring(entry.second));
-    }
-    return settings;
-}
 
 const DSConnectionSettingProperties CONNECTION_STRING_ONLY(false, false, DSAliasKeyMap(), false, false);
 const DSConnectionSettingProperties THROWING(false, false, DSAliasKeyMap(), true, false);
@@ -308,4 +301,24 @@ TEST(LogConnectionSettingsTest, TheDefaultKeysCanBeLeftOutButSecretsStayBlurred)
     EXPECT_EQ(0u, texts[3].find("DEBUG|OpenSSL Version: "));
     EXPECT_EQ((std::vector<std::string>{"PWD", "PASSWORD", "ProxyPWD", "ClientPrivateKeyPWD", "KerberosPassword"}),
               DSConnectionUtils::GetSettingsToBlur());
+}
+
+TEST(DSODBCSemanticsTest, TurkishAndAzeriLocalesFoldTheDottedI)
+{
+    const icu::Locale original = icu::Locale::getDefault();
+    const std::pair<const char*, tavro_wstring::CaseInsensitiveBehaviour> cases[] = {
+        {"tr_TR", tavro_wstring::CI_BEHAVIOUR_TURKISH_I},
+        {"az", tavro_wstring::CI_BEHAVIOUR_TURKISH_I},
+        {"en_US", tavro_wstring::CI_BEHAVIOUR_DEFAULT},
+        {"de_DE", tavro_wstring::CI_BEHAVIOUR_DEFAULT}};
+    for (const auto& locale : cases)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(locale.first), status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        EXPECT_EQ(locale.second, Tavro::DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver())
+            << locale.first;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(original, status);
 }

@@ -1,7 +1,10 @@
 // Helpers of the driver-support tests: a logger that keeps its lines at a
-// level the test chooses.
+// level the test chooses, settings maps of text and the needed-settings map
+// of browse-connect.
 #pragma once
 
+#include "DSI/ConnectionSettingsRequest.h"
+#include "Support/ConnectionSetting.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 
@@ -9,6 +12,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace FerrowTest {
@@ -91,6 +95,37 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_texts;
     std::vector<std::string> m_records;
+};
+
+// A settings map of text values, keys compared without case.
+inline Tavro::DSI::DSIConnSettingRequestMap Settings(
+    const std::vector<std::pair<std::string, std::string>>& in_entries)
+{
+    Tavro::DSI::DSIConnSettingRequestMap settings;
+    for (const auto& entry : in_entries)
+    {
+        settings[Tavro::Support::tavro_wstring(entry.first)] =
+            Tavro::Support::Variant(Tavro::Support::tavro_wstring(entry.second));
+    }
+    return settings;
+}
+
+// A needed-settings map of browse-connect, which owns its entries.
+struct NeededSettings
+{
+    NeededSettings() = default;
+    NeededSettings(const NeededSettings&) = delete;
+    NeededSettings& operator=(const NeededSettings&) = delete;
+
+    ~NeededSettings()
+    {
+        for (auto& entry : m_map)
+        {
+            delete entry.second;
+        }
+    }
+
+    Tavro::DSI::DSIConnSettingResponseMap m_map;
 };
 
 } // namespace FerrowTest

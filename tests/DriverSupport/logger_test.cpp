@@ -8,6 +8,7 @@
 #include "Support/Platform.h"
 
 #include "TempDirectory.h"
+#include "ds_testing.h"
 #include "logger_testing.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +27,6 @@ namespace {
 
 const char* const LOG_NAME = "ferrow_connection_0.log";
 
-DSIConnSettingRequestMap Settings(const std::vector<std::pair<std::string, std::string>>& in_entries)
-{
-    DSIConnSettingRequestMap settings;
-    for (const auto& entry : in_entries)
-    {
-        settings[tavro_wstring(entry.first)] = Variant(tavro_wstring(entry.second));
-    }
-    return settings;
-}
 
 struct UpdateCase
 {
