@@ -1,19 +1,15 @@
 #include "DriverSupport/DSConversionUtils.h"
 
-#include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/TavroThrow.h"
+#include "../Core/DSTextUtilities.h"
 #include "Support/ILogger.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Tools/trace.h"
 
-#include "DriverSupport/DSComponentId.h"
-
 #include <sys/time.h>
 
 #include <limits>
-#include <vector>
 
 namespace Tavro {
 namespace DriverSupport {
@@ -132,8 +128,7 @@ uint64_t DSConversionUtils::GetCurrTimeAsNumMsSinceEpochUTC(Support::ILogger* in
     const int result = gettimeofday(&now, nullptr);
     if (0 != result)
     {
-        const std::vector<Support::tavro_wstring> parameters{Support::NumberConverter::ConvertInt32ToWString(result)};
-        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DS_ERROR, L"DSgettimeofdayError", parameters));
+        ThrowDSError("DSgettimeofdayError", {Support::NumberConverter::ConvertInt32ToWString(result)});
     }
     const uint64_t milliseconds =
         static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_usec) / 1000u;
