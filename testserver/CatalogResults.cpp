@@ -142,6 +142,20 @@ std::string QuoteLiteral(const std::string& text)
     return quoted + "'";
 }
 
+// The primary key of a table: its columns in key order, with their position.
+std::vector<std::pair<std::string, std::int64_t>> PrimaryKeyOf(SessionDatabase& db, const std::string& schema,
+                                                               const std::string& table)
+{
+    std::vector<std::pair<std::string, std::int64_t>> key;
+    for (const auto& row : db.Run("SELECT name, pk FROM " + QuoteIdentifier(schema) + ".pragma_table_info(" +
+                                  QuoteLiteral(table) + ") WHERE pk > 0 ORDER BY pk")
+                               .rows)
+    {
+        key.emplace_back(row[0].bytes, row[1].integer);
+    }
+    return key;
+}
+
 } // namespace
 
 bool CatalogScope::Admits(const std::optional<std::string>& catalog) const
@@ -359,12 +373,10 @@ ResultTable PrimaryKeysResult(const CatalogScope& scope, SessionDatabase& db, co
                                 {"PK_NAME", "STRING"}});
     for (const TableRef& ref : MatchingTables(scope, db, schemas, filter, true))
     {
-        const ResultTable keys = db.Run("SELECT name, pk FROM " + QuoteIdentifier(ref.schema) +
-                                        ".pragma_table_info(" + QuoteLiteral(ref.table) + ") WHERE pk > 0 ORDER BY pk");
-        for (const auto& key : keys.rows)
+        for (const auto& key : PrimaryKeyOf(db, ref.schema, ref.table))
         {
-            table.rows.push_back({Text(scope.CatalogColumn()), Text(ref.schema), Text(ref.table), Text(key[0].bytes),
-                                  Int(key[1].integer), Text("pk_" + ref.table)});
+            table.rows.push_back({Text(scope.CatalogColumn()), Text(ref.schema), Text(ref.table), Text(key.first),
+                                  Int(key.second), Text("pk_" + ref.table)});
         }
     }
     return table;
@@ -389,7 +401,7 @@ ResultTable CrossReferenceResult(const CatalogScope& scope, SessionDatabase& db,
         const ResultTable keys =
             db.Run("SELECT id, seq, \"table\", \"from\", \"to\" FROM " + QuoteIdentifier(ref.schema) +
                    ".pragma_foreign_key_list(" + QuoteLiteral(ref.table) + ") ORDER BY id, seq");
-        std::map<std::int64_t, std::vector<std::string>> parentKeys;
+        std::map<std::string, std::vector<std::pair<std::string, std::int64_t>>> parentKeys;
         for (const auto& key : keys.rows)
         {
             const std::string& parentTable = key[2].bytes;
@@ -401,19 +413,13 @@ ResultTable CrossReferenceResult(const CatalogScope& scope, SessionDatabase& db,
             if (key[4].IsNull())
             {
                 // No column named: the parent's primary key, in order.
-                auto& columns = parentKeys[key[0].integer];
-                if (columns.empty())
+                auto found = parentKeys.find(parentTable);
+                if (found == parentKeys.end())
                 {
-                    for (const auto& pk : db.Run("SELECT name FROM " + QuoteIdentifier(ref.schema) +
-                                                 ".pragma_table_info(" + QuoteLiteral(parentTable) +
-                                                 ") WHERE pk > 0 ORDER BY pk")
-                                              .rows)
-                    {
-                        columns.push_back(pk[0].bytes);
-                    }
+                    found = parentKeys.emplace(parentTable, PrimaryKeyOf(db, ref.schema, parentTable)).first;
                 }
                 const auto seq = static_cast<std::size_t>(key[1].integer);
-                parentColumn = seq < columns.size() ? columns[seq] : "";
+                parentColumn = seq < found->second.size() ? found->second[seq].first : "";
             }
             table.rows.push_back({Text(scope.CatalogColumn()), Text(ref.schema), Text(parentTable),
                                   Text(parentColumn), Text(scope.CatalogColumn()), Text(ref.schema), Text(ref.table),

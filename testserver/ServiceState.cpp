@@ -54,6 +54,19 @@ std::string ServerPrefix()
     return "ferrow-hs2-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
+// The values of a map, taken under the lock that guards it.
+template <class Map>
+std::vector<typename Map::mapped_type> ValuesOf(const Map& map, std::mutex& mutex)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<typename Map::mapped_type> values;
+    for (const auto& entry : map)
+    {
+        values.push_back(entry.second);
+    }
+    return values;
+}
+
 } // namespace
 
 std::string Hex(const std::string& bytes)
@@ -167,16 +180,8 @@ std::vector<CallRecord> ServiceState::Calls() const
 
 std::vector<OpenSessionRecord> ServiceState::OpenSessions() const
 {
-    std::vector<std::shared_ptr<Session>> sessions;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& entry : m_sessions)
-        {
-            sessions.push_back(entry.second);
-        }
-    }
     std::vector<OpenSessionRecord> records;
-    for (const auto& session : sessions)
+    for (const auto& session : ValuesOf(m_sessions, m_mutex))
     {
         records.push_back({Hex(session->id), session->protocol, session->db->CurrentSchema()});
     }
@@ -185,16 +190,8 @@ std::vector<OpenSessionRecord> ServiceState::OpenSessions() const
 
 std::vector<OpenOperationRecord> ServiceState::OpenOperations() const
 {
-    std::vector<std::shared_ptr<Operation>> operations;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& entry : m_operations)
-        {
-            operations.push_back(entry.second);
-        }
-    }
     std::vector<OpenOperationRecord> records;
-    for (const auto& op : operations)
+    for (const auto& op : ValuesOf(m_operations, m_mutex))
     {
         std::lock_guard<std::mutex> lock(op->mutex);
         records.push_back({Hex(op->id), Hex(op->sessionId), op->type, op->CurrentState(), op->statement});

@@ -1,5 +1,7 @@
 #include "SparkTypes.h"
 
+#include "TextUtilities.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -106,20 +108,12 @@ std::string Collapse(const std::string& text)
 
 std::string Upper(const std::string& text)
 {
-    std::string upper = Collapse(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper;
+    return UpperText(Collapse(text));
 }
 
 std::string Trim(const std::string& text)
 {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-    {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    return TrimText(text);
 }
 
 // The parts of "a,b<c,d>,e" at its top level.

@@ -1,6 +1,7 @@
 #include "StatementCommands.h"
 
 #include "SparkTypes.h"
+#include "TextUtilities.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,21 +28,15 @@ const ConfEntry kDefaultConf[] = {
     {"spark.sql.shuffle.partitions", "200", "The default number of partitions to use when shuffling data.", "1.1.0"},
 };
 
-std::string Upper(std::string text)
+std::string Upper(const std::string& text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
+    return UpperText(text);
 }
 
+// A command without its surrounding blanks and semicolons.
 std::string Trim(const std::string& text)
 {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v;");
-    if (first == std::string::npos)
-    {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n\f\v;") - first + 1);
+    return TrimText(text, " \t\r\n\f\v;");
 }
 
 // Words of a command; a backquoted name is one word without its quotes.

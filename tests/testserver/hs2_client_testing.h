@@ -142,6 +142,33 @@ public:
     hive::TCLIServiceClient client;
 };
 
+// One call of the client with a request: its reply.
+template <class Resp, class Req>
+Resp Call(hive::TCLIServiceClient& client, void (hive::TCLIServiceClient::*call)(Resp&, const Req&),
+          const Req& request)
+{
+    Resp reply;
+    (client.*call)(reply, request);
+    return reply;
+}
+
+// A request about a session or an operation, with nothing else set.
+template <class Req>
+Req About(const hive::TSessionHandle& session)
+{
+    Req request;
+    request.sessionHandle = session;
+    return request;
+}
+
+template <class Req>
+Req About(const hive::TOperationHandle& op)
+{
+    Req request;
+    request.operationHandle = op;
+    return request;
+}
+
 // A cell as text, "NULL" for a NULL, whichever form the set has.
 inline std::string CellText(const hive::TRowSet& set, std::size_t column, std::size_t row)
 {

@@ -175,7 +175,12 @@ const std::vector<SeedColumn>& SeedColumns()
 
 TEST_F(ServerTest, MetadataTypesEveryColumnFromItsDeclaredType)
 {
-    const hive::TTableSchema schema = Client().Metadata(Client().Run(Client().Session(), "SELECT * FROM all_types"));
+    const auto session = Client().Session();
+    // The schema a prepare learns from a LIMIT 0 form is the query's own.
+    const hive::TTableSchema schema = Client().Metadata(Client().Run(session, "SELECT * FROM all_types"));
+    const hive::TTableSchema limitZero = Client().Metadata(
+        Client().Run(session, "SELECT * FROM (SELECT * FROM all_types) LIMIT_ZERO LIMIT 0"));
+    EXPECT_EQ(limitZero, schema);
     ASSERT_EQ(schema.columns.size(), SeedColumns().size());
     for (std::size_t c = 0; c < schema.columns.size(); ++c)
     {
@@ -721,65 +726,27 @@ TEST_F(ServerTest, AnswersEveryCall)
     const auto session = Client().Session();
     const auto op = Client().Run(session, "SELECT 1");
     auto& client = Client().client;
-    std::vector<std::pair<std::string, TStatusCode::type>> answers;
-    {
-        hive::TCompileReq request;
-        request.sessionHandle = session;
-        hive::TCompileResp reply;
-        client.Compile(reply, request);
-        answers.emplace_back("Compile", reply.status.statusCode);
-    }
-    {
-        hive::TGetDelegationTokenReq request;
-        request.sessionHandle = session;
-        hive::TGetDelegationTokenResp reply;
-        client.GetDelegationToken(reply, request);
-        answers.emplace_back("GetDelegationToken", reply.status.statusCode);
-    }
-    {
-        hive::TCancelDelegationTokenReq request;
-        request.sessionHandle = session;
-        hive::TCancelDelegationTokenResp reply;
-        client.CancelDelegationToken(reply, request);
-        answers.emplace_back("CancelDelegationToken", reply.status.statusCode);
-    }
-    {
-        hive::TRenewDelegationTokenReq request;
-        request.sessionHandle = session;
-        hive::TRenewDelegationTokenResp reply;
-        client.RenewDelegationToken(reply, request);
-        answers.emplace_back("RenewDelegationToken", reply.status.statusCode);
-    }
-    {
-        hive::TSetClientInfoReq request;
-        request.sessionHandle = session;
-        hive::TSetClientInfoResp reply;
-        client.SetClientInfo(reply, request);
-        answers.emplace_back("SetClientInfo", reply.status.statusCode);
-    }
-    {
-        hive::TGetLogReq request;
-        request.operationHandle = op;
-        hive::TGetLogResp reply;
-        client.GetLog(reply, request);
-        answers.emplace_back("GetLog", reply.status.statusCode);
-    }
-    {
-        hive::TGetQueryIdReq request;
-        request.operationHandle = op;
-        hive::TGetQueryIdResp reply;
-        client.GetQueryId(reply, request);
-        answers.emplace_back("GetQueryId", reply.queryId.size() == 32 ? TStatusCode::SUCCESS_STATUS
-                                                                      : TStatusCode::ERROR_STATUS);
-    }
-    {
-        hive::TCloseImpalaOperationReq request;
-        request.operationHandle = Client().Run(session, "CREATE TABLE dml (x INT); INSERT INTO dml VALUES (1), (2)");
-        hive::TCloseImpalaOperationResp reply;
-        client.CloseImpalaOperation(reply, request);
-        EXPECT_EQ(reply.dmlResult.rowsModified.at(""), 2);
-        answers.emplace_back("CloseImpalaOperation", reply.status.statusCode);
-    }
+    using Service = hive::TCLIServiceClient;
+    const auto dml = Call(client, &Service::CloseImpalaOperation,
+                          About<hive::TCloseImpalaOperationReq>(
+                              Client().Run(session, "CREATE TABLE dml (x INT); INSERT INTO dml VALUES (1), (2)")));
+    EXPECT_EQ(dml.dmlResult.rowsModified.at(""), 2);
+    const std::string queryId = Call(client, &Service::GetQueryId, About<hive::TGetQueryIdReq>(op)).queryId;
+    EXPECT_EQ(queryId.size(), 32u);
+    const std::vector<std::pair<std::string, TStatusCode::type>> answers = {
+        {"Compile", Call(client, &Service::Compile, About<hive::TCompileReq>(session)).status.statusCode},
+        {"GetDelegationToken",
+         Call(client, &Service::GetDelegationToken, About<hive::TGetDelegationTokenReq>(session)).status.statusCode},
+        {"CancelDelegationToken",
+         Call(client, &Service::CancelDelegationToken, About<hive::TCancelDelegationTokenReq>(session))
+             .status.statusCode},
+        {"RenewDelegationToken",
+         Call(client, &Service::RenewDelegationToken, About<hive::TRenewDelegationTokenReq>(session))
+             .status.statusCode},
+        {"SetClientInfo", Call(client, &Service::SetClientInfo, About<hive::TSetClientInfoReq>(session)).status.statusCode},
+        {"GetLog", Call(client, &Service::GetLog, About<hive::TGetLogReq>(op)).status.statusCode},
+        {"CloseImpalaOperation", dml.status.statusCode},
+    };
     const std::vector<std::pair<std::string, TStatusCode::type>> expected = {
         {"Compile", TStatusCode::ERROR_STATUS},
         {"GetDelegationToken", TStatusCode::ERROR_STATUS},
@@ -787,7 +754,6 @@ TEST_F(ServerTest, AnswersEveryCall)
         {"RenewDelegationToken", TStatusCode::ERROR_STATUS},
         {"SetClientInfo", TStatusCode::SUCCESS_STATUS},
         {"GetLog", TStatusCode::SUCCESS_STATUS},
-        {"GetQueryId", TStatusCode::SUCCESS_STATUS},
         {"CloseImpalaOperation", TStatusCode::SUCCESS_STATUS},
     };
     EXPECT_EQ(answers, expected);
