@@ -35,9 +35,8 @@ public:
     std::vector<OpenSessionRecord> OpenSessions() const;
     std::vector<OpenOperationRecord> OpenOperations() const;
 
-    struct State;
-
 private:
+    struct State;
     std::unique_ptr<State> m_state;
 };
 
