@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DSI/DSIResultSetColumns.h"
+#include "Support/AutoPtr.h"
+
+namespace Tavro {
+namespace DSI {
+class IColumns;
+} // namespace DSI
+
+namespace Drune {
+
+// The result-set schema of one execution: the columns its creator already
+// knows, those the client learned from the server, and which of them is
+// reported. A record owns only the learned columns.
+struct _DruneResultSetSchema
+{
+    // Columns the creator computed (for a "LIMIT 0" probe, copied from the
+    // schema of the statement it describes); not owned, may be null.
+    DSI::IColumns* m_preparedColumns = nullptr;
+
+    // Columns learned from the server; deleted with the record.
+    Support::AutoPtr<DSI::DSIResultSetColumns> m_ownedColumns;
+
+    // The columns reported: one of the two above, null until known.
+    DSI::IColumns* m_columns = nullptr;
+
+    // Set once the owned columns come from the executed statement.
+    bool m_isFromExecution = false;
+};
+
+} // namespace Drune
+} // namespace Tavro
