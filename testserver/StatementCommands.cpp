@@ -348,6 +348,15 @@ std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& c
         return std::nullopt;
     }
     const std::string first = Upper(words[0]);
+    if (first == "USE" && Is(words, 1, "CATALOG"))
+    {
+        // The server's one catalog is the only one there is.
+        if (words.size() != 3 || Upper(words[2]) != Upper(context.scope.catalogName))
+        {
+            throw SqlError("Catalog '" + (words.size() > 2 ? words[2] : "") + "' not found", SQLITE_ERROR);
+        }
+        return NoResult();
+    }
     if (first == "USE")
     {
         std::size_t at = Is(words, 1, "DATABASE") || Is(words, 1, "SCHEMA") || Is(words, 1, "NAMESPACE") ? 2 : 1;

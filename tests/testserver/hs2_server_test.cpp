@@ -395,6 +395,8 @@ TEST_F(ServerTest, UseSetAndSchemasAreServedBeforeSqlite)
               std::vector<std::string>{"2"});
     EXPECT_EQ(Server().OpenSessions().at(0).currentSchema, "other");
     EXPECT_EQ(Client().Execute(session, "USE nowhere").status.statusCode, TStatusCode::ERROR_STATUS);
+    EXPECT_EQ(Client().Execute(session, "use CATALOG `spark_catalog`").status.statusCode, TStatusCode::SUCCESS_STATUS);
+    EXPECT_EQ(Client().Execute(session, "use CATALOG `hive`").status.statusCode, TStatusCode::ERROR_STATUS);
 
     Client().Run(session, "SET spark.sql.x = 42");
     const auto set = Client().Fetch(Client().Run(session, "SET spark.sql.x"), 10);
@@ -547,6 +549,11 @@ TEST_F(ServerTest, CatalogsOnOrOff)
         // Without catalogs the filter is no restriction.
         EXPECT_EQ(ColumnTexts(FetchCatalog(Client(), schemasReply.operationHandle).results, 0),
                   (on ? std::vector<std::string>{} : std::vector<std::string>{"default"}));
+        schemas.__set_catalogName("spark%");
+        Client().client.GetSchemas(schemasReply, schemas);
+        const auto page = FetchCatalog(Client(), schemasReply.operationHandle);
+        EXPECT_EQ(ColumnTexts(page.results, 0), std::vector<std::string>{"default"});
+        EXPECT_EQ(ColumnTexts(page.results, 1), std::vector<std::string>{on ? "spark_catalog" : ""});
     }
 }
 
