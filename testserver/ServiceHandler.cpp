@@ -1,6 +1,7 @@
 #include "ServiceHandler.h"
 
 #include "StatementCommands.h"
+#include "TextAffinity.h"
 
 #include <thrift/TApplicationException.h>
 
@@ -434,7 +435,7 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
             std::lock_guard<std::mutex> lock(session->mutex);
             SessionContext context{*session->db, m_state.Schemas(), session->conf, options.profile, session->scope};
             std::optional<ResultTable> command = RunCommand(req.statement, context);
-            result = command ? std::move(*command) : session->db->Run(req.statement);
+            result = command ? std::move(*command) : session->db->Run(KeepTextAffinity(req.statement));
         }
         catch (const SqlError& error)
         {

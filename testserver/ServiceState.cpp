@@ -1,5 +1,7 @@
 #include "ServiceState.h"
 
+#include "TextAffinity.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -94,7 +96,7 @@ ServiceState::ServiceState(ServerOptions options) : m_options(std::move(options)
 void ServiceState::Seed()
 {
     SessionDatabase db(m_schemas, "default", m_options.profile.version);
-    db.Run(kSeedSql);
+    db.Run(KeepTextAffinity(kSeedSql));
 }
 
 std::shared_ptr<Session> ServiceState::OpenSession(std::int32_t protocol, const std::string& schema,

@@ -1,5 +1,6 @@
 #include "SparkTypes.h"
 
+#include "TextAffinity.h"
 #include "TextUtilities.h"
 
 #include <algorithm>
@@ -249,7 +250,13 @@ int AddEntries(const SparkType& type, std::vector<hive::TTypeEntry>& entries)
 SparkType ParseDeclaredType(const std::string& declared)
 {
     // Struct field names keep their case; the rest of a type name has none.
-    const std::string text = Collapse(Trim(declared));
+    std::string text = Trim(declared);
+    const std::string mark = kTextAffinityMark;
+    if (text.size() > mark.size() && UpperText(text.substr(text.size() - mark.size())) == mark)
+    {
+        text = Trim(text.substr(0, text.size() - mark.size()));
+    }
+    text = Collapse(text);
     const auto open = text.find_first_of("(<");
     SparkType type;
     type.id = BaseId(Upper(open == std::string::npos ? text : Trim(text.substr(0, open))));

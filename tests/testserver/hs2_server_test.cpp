@@ -430,6 +430,37 @@ TEST_F(ServerTest, UseSetAndSchemasAreServedBeforeSqlite)
     }
 }
 
+// Text stays as written whatever SQLite would make of a column's type.
+TEST_F(ServerTest, ColumnsWhoseValuesTravelAsTextKeepThemExactly)
+{
+    const auto session = Client().Session();
+    Client().Run(session, "CREATE TABLE kept (s STRING NOT NULL DEFAULT '0', d DECIMAL(38, 10), "
+                          "\"a b\" 'ARRAY<INT>', n INT, dt DATE, PRIMARY KEY (n)); "
+                          "INSERT INTO kept VALUES ('007', '12345678901234567890.1234567890', '[1]', '0042', "
+                          "'2024-01-01')");
+    const auto op = Client().Run(session, "SELECT * FROM kept");
+    const hive::TTableSchema schema = Client().Metadata(op);
+    ASSERT_EQ(schema.columns.size(), 5u);
+    const std::vector<TTypeId::type> types = {TTypeId::STRING_TYPE, TTypeId::DECIMAL_TYPE, TTypeId::ARRAY_TYPE,
+                                              TTypeId::INT_TYPE, TTypeId::DATE_TYPE};
+    for (std::size_t c = 0; c < types.size(); ++c)
+    {
+        const hive::TTypeEntry& entry = schema.columns[c].typeDesc.types.at(0);
+        EXPECT_EQ(c == 2 ? TTypeId::ARRAY_TYPE : entry.primitiveEntry.type, types[c]) << c;
+    }
+    EXPECT_EQ(schema.columns[1].typeDesc.types[0].primitiveEntry.typeQualifiers.qualifiers.at("precision").i32Value, 38);
+    EXPECT_EQ(schema.columns[2].columnName, "a b");
+    const auto page = Client().Fetch(op, 10);
+    const std::vector<std::string> values = {"007", "12345678901234567890.1234567890", "[1]", "42", "2024-01-01"};
+    for (std::size_t c = 0; c < values.size(); ++c)
+    {
+        EXPECT_EQ(CellText(page.results, c, 0), values[c]) << c;
+    }
+    const auto desc = Client().Fetch(Client().Run(session, "DESCRIBE kept"), 10);
+    EXPECT_EQ(ColumnTexts(desc.results, 1),
+              (std::vector<std::string>{"string", "decimal(38,10)", "array<int>", "int", "date"}));
+}
+
 hive::TFetchResultsResp FetchCatalog(Connection& client, const hive::TOperationHandle& op)
 {
     const hive::TFetchResultsResp page = client.Fetch(op, 1000);
