@@ -345,8 +345,7 @@ void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpen
         resp.status = AnalysisError("Database '" + schema + "' not found");
         return;
     }
-    std::shared_ptr<Session> session = m_state.OpenSession(granted, schema, req.username, scope);
-    session->conf = std::move(conf);
+    std::shared_ptr<Session> session = m_state.OpenSession(granted, schema, req.username, scope, std::move(conf));
     hive::TSessionHandle handle;
     handle.sessionId.guid = session->id;
     handle.sessionId.secret = session->secret;

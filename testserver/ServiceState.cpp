@@ -100,7 +100,8 @@ void ServiceState::Seed()
 }
 
 std::shared_ptr<Session> ServiceState::OpenSession(std::int32_t protocol, const std::string& schema,
-                                                   const std::string& user, const CatalogScope& scope)
+                                                   const std::string& user, const CatalogScope& scope,
+                                                   std::map<std::string, std::string> conf)
 {
     auto session = std::make_shared<Session>();
     session->id = RandomBytes(16);
@@ -108,6 +109,7 @@ std::shared_ptr<Session> ServiceState::OpenSession(std::int32_t protocol, const 
     session->protocol = protocol;
     session->user = user;
     session->scope = scope;
+    session->conf = std::move(conf);
     session->db = std::make_unique<SessionDatabase>(m_schemas, schema, m_options.profile.version);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sessions[session->id] = session;

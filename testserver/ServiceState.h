@@ -72,7 +72,7 @@ public:
     SchemaRegistry& Schemas() { return m_schemas; }
 
     std::shared_ptr<Session> OpenSession(std::int32_t protocol, const std::string& schema, const std::string& user,
-                                         const CatalogScope& scope);
+                                         const CatalogScope& scope, std::map<std::string, std::string> conf);
     // The session of a handle; null when the server does not know it.
     std::shared_ptr<Session> FindSession(const hive::TSessionHandle& handle) const;
     std::shared_ptr<Session> FindSessionById(const std::string& id) const;

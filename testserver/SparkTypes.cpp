@@ -245,6 +245,26 @@ int AddEntries(const SparkType& type, std::vector<hive::TTypeEntry>& entries)
     return index;
 }
 
+// A decimal written with fewer digits after the point than its scale, as
+// Spark shows it: with the scale's digits. Other text stays as it is.
+std::string WithScale(const std::string& text, int scale)
+{
+    const std::size_t digits = text.find_first_not_of("-+") == std::string::npos ? 0 : text.find_first_not_of("-+");
+    const std::size_t point = text.find('.');
+    if (scale <= 0 || text.empty() || digits > 1 ||
+        text.find_first_not_of("0123456789.", digits) != std::string::npos ||
+        (point != std::string::npos && text.find('.', point + 1) != std::string::npos))
+    {
+        return text;
+    }
+    const std::size_t fraction = point == std::string::npos ? 0 : text.size() - point - 1;
+    if (fraction >= static_cast<std::size_t>(scale))
+    {
+        return text;
+    }
+    return text + (point == std::string::npos ? "." : "") + std::string(static_cast<std::size_t>(scale) - fraction, '0');
+}
+
 } // namespace
 
 SparkType ParseDeclaredType(const std::string& declared)
@@ -405,6 +425,7 @@ std::string CellText(const Cell& cell, const SparkType& type)
         return std::string(buffer, result.ptr);
     }
     case Cell::Kind::Text:
+        return type.id == Id::DECIMAL_TYPE ? WithScale(cell.bytes, type.scale) : cell.bytes;
     case Cell::Kind::Blob:
         return cell.bytes;
     default:

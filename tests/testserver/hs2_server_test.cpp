@@ -437,7 +437,7 @@ TEST_F(ServerTest, ColumnsWhoseValuesTravelAsTextKeepThemExactly)
     Client().Run(session, "CREATE TABLE kept (s STRING NOT NULL DEFAULT '0', d DECIMAL(38, 10), "
                           "\"a b\" 'ARRAY<INT>', n INT, dt DATE, PRIMARY KEY (n)); "
                           "INSERT INTO kept VALUES ('007', '12345678901234567890.1234567890', '[1]', '0042', "
-                          "'2024-01-01')");
+                          "'2024-01-01'); INSERT INTO kept (d, n) VALUES (-5, 1), ('2.5', 2)");
     const auto op = Client().Run(session, "SELECT * FROM kept");
     const hive::TTableSchema schema = Client().Metadata(op);
     ASSERT_EQ(schema.columns.size(), 5u);
@@ -456,6 +456,9 @@ TEST_F(ServerTest, ColumnsWhoseValuesTravelAsTextKeepThemExactly)
     {
         EXPECT_EQ(CellText(page.results, c, 0), values[c]) << c;
     }
+    // Decimals show their scale's digits, as Spark shows them.
+    EXPECT_EQ(ColumnTexts(page.results, 1),
+              (std::vector<std::string>{"12345678901234567890.1234567890", "-5.0000000000", "2.5000000000"}));
     const auto desc = Client().Fetch(Client().Run(session, "DESCRIBE kept"), 10);
     EXPECT_EQ(ColumnTexts(desc.results, 1),
               (std::vector<std::string>{"string", "decimal(38,10)", "array<int>", "int", "date"}));
