@@ -128,20 +128,6 @@ std::vector<TableRef> MatchingTables(const CatalogScope& scope, SessionDatabase&
     return tables;
 }
 
-std::string QuoteLiteral(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-    {
-        quoted += c;
-        if (c == '\'')
-        {
-            quoted += '\'';
-        }
-    }
-    return quoted + "'";
-}
-
 // The primary key of a table: its columns in key order, with their position.
 std::vector<std::pair<std::string, std::int64_t>> PrimaryKeyOf(SessionDatabase& db, const std::string& schema,
                                                                const std::string& table)

@@ -41,18 +41,18 @@ Cell Cell::Blob(std::string value)
     return cell;
 }
 
-std::string QuoteIdentifier(const std::string& name)
+std::string Quote(const std::string& text, char quote)
 {
-    std::string quoted = "\"";
-    for (char c : name)
+    std::string quoted(1, quote);
+    for (char c : text)
     {
         quoted += c;
-        if (c == '"')
+        if (c == quote)
         {
-            quoted += '"';
+            quoted += quote;
         }
     }
-    return quoted + "\"";
+    return quoted + quote;
 }
 
 namespace

@@ -148,7 +148,16 @@ private:
     std::uint64_t m_generation = 0;
 };
 
-// Quotes an SQLite identifier.
-std::string QuoteIdentifier(const std::string& name);
+// The text between quotes, a quote inside it doubled.
+std::string Quote(const std::string& text, char quote);
+// An SQLite identifier, and a string literal.
+inline std::string QuoteIdentifier(const std::string& name)
+{
+    return Quote(name, '"');
+}
+inline std::string QuoteLiteral(const std::string& text)
+{
+    return Quote(text, '\'');
+}
 
 } // namespace FerrowTestServer

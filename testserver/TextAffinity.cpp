@@ -128,16 +128,7 @@ std::string MarkColumn(const std::string& definition)
     {
         return definition;
     }
-    std::string quoted = "'";
-    for (char c : type + kTextAffinityMark)
-    {
-        quoted += c;
-        if (c == '\'')
-        {
-            quoted += '\'';
-        }
-    }
-    return " " + text.substr(0, nameEnd) + " " + quoted + "' " + text.substr(typeEnd);
+    return " " + text.substr(0, nameEnd) + " " + QuoteLiteral(type + kTextAffinityMark) + " " + text.substr(typeEnd);
 }
 
 std::string MarkStatement(const std::string& statement)
