@@ -7,6 +7,7 @@
 #include <thrift/transport/TTransportException.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace FerrowTestServerTesting
 {
@@ -723,6 +724,47 @@ TEST_F(ServerTest, EachFaultRuleAppliesToItsCallAndOccurrence)
     };
     EXPECT_EQ(record, expected);
     EXPECT_EQ(Server().Calls().back().statement, "SELECT 1");
+}
+
+// Like the driver's statements, several connections use one session at once,
+// each with its own operations, while another cancels.
+TEST_F(ServerTest, ConnectionsShareASessionConcurrently)
+{
+    const auto session = Client().Session();
+    Client().Run(session, "CREATE TABLE numbers (i INT); "
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                          "INSERT INTO numbers SELECT i FROM n");
+    constexpr int kThreads = 4;
+    std::vector<std::string> sums(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                Connection connection(Server().Port());
+                for (int round = 0; round < 5; ++round)
+                {
+                    const auto op = connection.Run(session, "SELECT sum(i) + " + std::to_string(t) + " FROM numbers");
+                    sums[static_cast<std::size_t>(t)] = CellText(connection.Fetch(op, 10).results, 0, 0);
+                    hive::TCancelOperationReq cancel;
+                    cancel.operationHandle = op;
+                    hive::TCancelOperationResp cancelled;
+                    connection.client.CancelOperation(cancelled, cancel);
+                    connection.CloseOperation(op);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(sums[static_cast<std::size_t>(t)], std::to_string(5050 + t));
+    }
+    EXPECT_EQ(Server().CallCount("ExecuteStatement"), 1u + kThreads * 5);
+    EXPECT_EQ(Server().OpenOperations().size(), 1u); // the CREATE TABLE's
 }
 
 // Clients that number their calls get each reply under the call's own id.
