@@ -171,7 +171,7 @@ bool ServiceHandler::Begin(const char* call, hive::TStatus& status, const std::s
 {
     std::optional<FaultRule> fault = std::move(m_fault);
     m_fault.reset();
-    m_state.Record({call, m_sequenceId, Hex(sessionId), statement, fault.has_value()});
+    m_recordIndex = m_state.Record({call, m_sequenceId, Hex(sessionId), statement, fault.has_value()});
     if (fault && fault->kind == FaultKind::ErrorStatus)
     {
         status = ErrorStatus(fault->sqlState, fault->errorCode, fault->message);
@@ -346,6 +346,7 @@ void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpen
         return;
     }
     std::shared_ptr<Session> session = m_state.OpenSession(granted, schema, req.username, scope, std::move(conf));
+    m_state.SetCallSession(m_recordIndex, Hex(session->id));
     hive::TSessionHandle handle;
     handle.sessionId.guid = session->id;
     handle.sessionId.secret = session->secret;

@@ -68,6 +68,7 @@ private:
 
     ServiceState& m_state;
     std::int32_t m_sequenceId = 0;
+    std::size_t m_recordIndex = 0; // of the call being served
     std::optional<FaultRule> m_fault;
 };
 

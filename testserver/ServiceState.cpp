@@ -170,10 +170,17 @@ bool ServiceState::CloseOperation(const std::string& id)
     return m_operations.erase(id) > 0;
 }
 
-void ServiceState::Record(CallRecord record)
+std::size_t ServiceState::Record(CallRecord record)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.push_back(std::move(record));
+    return m_calls.size() - 1;
+}
+
+void ServiceState::SetCallSession(std::size_t index, const std::string& session)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.at(index).session = session;
 }
 
 std::vector<CallRecord> ServiceState::Calls() const

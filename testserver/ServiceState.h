@@ -84,7 +84,10 @@ public:
     std::shared_ptr<Operation> FindOperation(const hive::TOperationHandle& handle) const;
     bool CloseOperation(const std::string& id);
 
-    void Record(CallRecord record);
+    // Records a call; answers where it stands in the record.
+    std::size_t Record(CallRecord record);
+    // The session a recorded call opened.
+    void SetCallSession(std::size_t index, const std::string& session);
     std::vector<CallRecord> Calls() const;
     std::vector<OpenSessionRecord> OpenSessions() const;
     std::vector<OpenOperationRecord> OpenOperations() const;

@@ -12,7 +12,7 @@ struct CallRecord
 {
     std::string call;         // the call's name on the wire
     std::int32_t sequenceId = 0; // as the client numbered it
-    std::string session;      // hexadecimal session id the call named, if any
+    std::string session;      // hexadecimal id of the session the call named or, for OpenSession, opened
     std::string statement;    // the text of ExecuteStatement
     bool faulted = false;     // a fault rule applied to this call
 };

@@ -290,6 +290,23 @@ TEST_P(RowSetFormTest, PagesThroughAResultInEveryOrientation)
     EXPECT_EQ(Client().Fetch(op, 10, hive::TFetchOrientation::FETCH_LAST).status.sqlState, "HY106");
 }
 
+// Posing as Hive: its name, no FETCH_PRIOR, and SET's one column of key=value.
+TEST_F(ServerTest, HiveProfileAnswersAsHive)
+{
+    ServerOptions options;
+    options.profile = FerrowTestServer::ProfileNamed("hive");
+    StartServer(options);
+    const auto session = Client().Session();
+    EXPECT_EQ(Info(Client(), session, hive::TGetInfoType::CLI_DBMS_NAME).stringValue, "Apache Hive");
+    const auto op = Client().Run(session, "SELECT c_int FROM all_types");
+    EXPECT_EQ(Client().Fetch(op, 1).status.statusCode, TStatusCode::SUCCESS_STATUS);
+    EXPECT_EQ(Client().Fetch(op, 1, hive::TFetchOrientation::FETCH_PRIOR).status.sqlState, "HY106");
+    EXPECT_EQ(RowCount(Client().Fetch(op, 5, hive::TFetchOrientation::FETCH_FIRST).results), 2u);
+    Client().Run(session, "SET hive.key=value");
+    EXPECT_EQ(ColumnTexts(Client().Fetch(Client().Run(session, "SET hive.key"), 5).results, 0),
+              std::vector<std::string>{"hive.key=value"});
+}
+
 TEST_F(ServerTest, AsynchronousOperationRunsForItsPollsThenEndsInItsState)
 {
     struct Case
@@ -724,6 +741,9 @@ TEST_F(ServerTest, EachFaultRuleAppliesToItsCallAndOccurrence)
     };
     EXPECT_EQ(record, expected);
     EXPECT_EQ(Server().Calls().back().statement, "SELECT 1");
+    // Each call names its session, OpenSession the one it opened.
+    EXPECT_EQ(Server().Calls().front().session, Server().Calls().back().session);
+    EXPECT_EQ(Server().Calls().front().session.size(), 32u);
 }
 
 // Like the driver's statements, several connections use one session at once,
