@@ -6,11 +6,9 @@
 #include <cctype>
 #include <map>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
-namespace
-{
+namespace {
 
 char Lower(char c)
 {
@@ -156,9 +154,9 @@ bool MatchesPattern(const Pattern& pattern, const std::string& value)
 
 std::vector<std::pair<std::string, std::string>> TablesOf(SessionDatabase& db, const std::string& schema)
 {
-    const ResultTable result =
-        db.Run("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) +
-               ".sqlite_schema WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+    const ResultTable result = db.Run(
+        "SELECT name, upper(type) FROM " + QuoteIdentifier(schema) +
+        ".sqlite_schema WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
     std::vector<std::pair<std::string, std::string>> tables;
     for (const auto& row : result.rows)
     {
@@ -205,14 +203,14 @@ ResultTable TypeInfoResult()
         const TypeFacts facts = FactsOf(type);
         const bool text = MemberOf(type.id) == ValueMember::String && !facts.numeric;
         const std::string base = type.name.substr(0, type.name.find('('));
-        table.rows.push_back({Text(base), Int(facts.jdbcType),
-                              facts.hasColumnSize ? Int(type.id == hive::TTypeId::DECIMAL_TYPE ? 38 : facts.columnSize)
-                                                  : Cell::Null(),
-                              text ? Text("'") : Cell::Null(), text ? Text("'") : Cell::Null(),
-                              type.id == hive::TTypeId::DECIMAL_TYPE ? Text("PRECISION,SCALE") : Cell::Null(), Int(1),
-                              Int(text ? 1 : 0), Int(3), Int(facts.numeric ? 0 : 1), Int(0), Int(0), Cell::Null(),
-                              Int(0), Int(type.id == hive::TTypeId::DECIMAL_TYPE ? 38 : 0), Cell::Null(), Cell::Null(),
-                              facts.numeric ? Int(10) : Cell::Null()});
+        table.rows.push_back(
+            {Text(base), Int(facts.jdbcType),
+             facts.hasColumnSize ? Int(type.id == hive::TTypeId::DECIMAL_TYPE ? 38 : facts.columnSize) : Cell::Null(),
+             text ? Text("'") : Cell::Null(), text ? Text("'") : Cell::Null(),
+             type.id == hive::TTypeId::DECIMAL_TYPE ? Text("PRECISION,SCALE") : Cell::Null(), Int(1), Int(text ? 1 : 0),
+             Int(3), Int(facts.numeric ? 0 : 1), Int(0), Int(0), Cell::Null(), Int(0),
+             Int(type.id == hive::TTypeId::DECIMAL_TYPE ? 38 : 0), Cell::Null(), Cell::Null(),
+             facts.numeric ? Int(10) : Cell::Null()});
     }
     return table;
 }
@@ -247,10 +245,9 @@ ResultTable TablesResult(const CatalogScope& scope, SessionDatabase& db, const S
                                 {"REMARKS", "STRING"}});
     for (const TableRef& ref : MatchingTables(scope, db, schemas, filter, false))
     {
-        const bool typeWanted =
-            !tableTypes || tableTypes->empty() ||
-            std::any_of(tableTypes->begin(), tableTypes->end(),
-                        [&ref](const std::string& type) { return SameName(type, ref.type); });
+        const bool typeWanted = !tableTypes || tableTypes->empty() ||
+                                std::any_of(tableTypes->begin(), tableTypes->end(),
+                                            [&ref](const std::string& type) { return SameName(type, ref.type); });
         if (typeWanted)
         {
             table.rows.push_back(
@@ -271,17 +268,28 @@ ResultTable TableTypesResult()
 ResultTable ColumnsResult(const CatalogScope& scope, SessionDatabase& db, const SchemaRegistry& schemas,
                           const TableFilter& filter, const Pattern& column)
 {
-    ResultTable table = Layout({{"TABLE_CAT", "STRING"},         {"TABLE_SCHEM", "STRING"},
-                                {"TABLE_NAME", "STRING"},        {"COLUMN_NAME", "STRING"},
-                                {"DATA_TYPE", "INT"},            {"TYPE_NAME", "STRING"},
-                                {"COLUMN_SIZE", "INT"},          {"BUFFER_LENGTH", "TINYINT"},
-                                {"DECIMAL_DIGITS", "INT"},       {"NUM_PREC_RADIX", "INT"},
-                                {"NULLABLE", "INT"},             {"REMARKS", "STRING"},
-                                {"COLUMN_DEF", "STRING"},        {"SQL_DATA_TYPE", "INT"},
-                                {"SQL_DATETIME_SUB", "INT"},     {"CHAR_OCTET_LENGTH", "INT"},
-                                {"ORDINAL_POSITION", "INT"},     {"IS_NULLABLE", "STRING"},
-                                {"SCOPE_CATALOG", "STRING"},     {"SCOPE_SCHEMA", "STRING"},
-                                {"SCOPE_TABLE", "STRING"},       {"SOURCE_DATA_TYPE", "SMALLINT"},
+    ResultTable table = Layout({{"TABLE_CAT", "STRING"},
+                                {"TABLE_SCHEM", "STRING"},
+                                {"TABLE_NAME", "STRING"},
+                                {"COLUMN_NAME", "STRING"},
+                                {"DATA_TYPE", "INT"},
+                                {"TYPE_NAME", "STRING"},
+                                {"COLUMN_SIZE", "INT"},
+                                {"BUFFER_LENGTH", "TINYINT"},
+                                {"DECIMAL_DIGITS", "INT"},
+                                {"NUM_PREC_RADIX", "INT"},
+                                {"NULLABLE", "INT"},
+                                {"REMARKS", "STRING"},
+                                {"COLUMN_DEF", "STRING"},
+                                {"SQL_DATA_TYPE", "INT"},
+                                {"SQL_DATETIME_SUB", "INT"},
+                                {"CHAR_OCTET_LENGTH", "INT"},
+                                {"ORDINAL_POSITION", "INT"},
+                                {"IS_NULLABLE", "STRING"},
+                                {"SCOPE_CATALOG", "STRING"},
+                                {"SCOPE_SCHEMA", "STRING"},
+                                {"SCOPE_TABLE", "STRING"},
+                                {"SOURCE_DATA_TYPE", "SMALLINT"},
                                 {"IS_AUTO_INCREMENT", "STRING"}});
     for (const TableRef& ref : MatchingTables(scope, db, schemas, filter, false))
     {
@@ -371,11 +379,20 @@ ResultTable PrimaryKeysResult(const CatalogScope& scope, SessionDatabase& db, co
 ResultTable CrossReferenceResult(const CatalogScope& scope, SessionDatabase& db, const SchemaRegistry& schemas,
                                  const TableFilter& parent, const TableFilter& foreign)
 {
-    ResultTable table = Layout({{"PKTABLE_CAT", "STRING"},  {"PKTABLE_SCHEM", "STRING"}, {"PKTABLE_NAME", "STRING"},
-                                {"PKCOLUMN_NAME", "STRING"}, {"FKTABLE_CAT", "STRING"},   {"FKTABLE_SCHEM", "STRING"},
-                                {"FKTABLE_NAME", "STRING"},  {"FKCOLUMN_NAME", "STRING"}, {"KEY_SEQ", "INT"},
-                                {"UPDATE_RULE", "SMALLINT"}, {"DELETE_RULE", "SMALLINT"}, {"FK_NAME", "STRING"},
-                                {"PK_NAME", "STRING"},       {"DEFERRABILITY", "SMALLINT"}});
+    ResultTable table = Layout({{"PKTABLE_CAT", "STRING"},
+                                {"PKTABLE_SCHEM", "STRING"},
+                                {"PKTABLE_NAME", "STRING"},
+                                {"PKCOLUMN_NAME", "STRING"},
+                                {"FKTABLE_CAT", "STRING"},
+                                {"FKTABLE_SCHEM", "STRING"},
+                                {"FKTABLE_NAME", "STRING"},
+                                {"FKCOLUMN_NAME", "STRING"},
+                                {"KEY_SEQ", "INT"},
+                                {"UPDATE_RULE", "SMALLINT"},
+                                {"DELETE_RULE", "SMALLINT"},
+                                {"FK_NAME", "STRING"},
+                                {"PK_NAME", "STRING"},
+                                {"DEFERRABILITY", "SMALLINT"}});
     if (!scope.Admits(parent.catalog))
     {
         return table;
@@ -407,9 +424,9 @@ ResultTable CrossReferenceResult(const CatalogScope& scope, SessionDatabase& db,
                 const auto seq = static_cast<std::size_t>(key[1].integer);
                 parentColumn = seq < found->second.size() ? found->second[seq].first : "";
             }
-            table.rows.push_back({Text(scope.CatalogColumn()), Text(ref.schema), Text(parentTable),
-                                  Text(parentColumn), Text(scope.CatalogColumn()), Text(ref.schema), Text(ref.table),
-                                  Text(key[3].bytes), Int(key[1].integer + 1), Int(kNoAction), Int(kNoAction),
+            table.rows.push_back({Text(scope.CatalogColumn()), Text(ref.schema), Text(parentTable), Text(parentColumn),
+                                  Text(scope.CatalogColumn()), Text(ref.schema), Text(ref.table), Text(key[3].bytes),
+                                  Int(key[1].integer + 1), Int(kNoAction), Int(kNoAction),
                                   Text("fk_" + ref.table + "_" + std::to_string(key[0].integer)),
                                   Text("pk_" + parentTable), Int(7)});
         }

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 // Whether the session has catalogs, and the one catalog's name.
 struct CatalogScope

@@ -1,6 +1,6 @@
 #include <TestServer/HS2Server.h>
 
-#include "ServiceHandler.h"
+#include "FaultingProcessor.h"
 #include "Transports.h"
 
 #include <thrift/protocol/TBinaryProtocol.h>
@@ -10,8 +10,7 @@
 #include <exception>
 #include <thread>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 using apache::thrift::server::TServerEventHandler;
 using apache::thrift::server::TThreadedServer;
@@ -75,18 +74,16 @@ int HS2Server::Start()
         MakeTransportFactory(options), std::make_shared<apache::thrift::protocol::TBinaryProtocolFactory>());
     auto ready = std::make_shared<ReadySignal>();
     m_state->server->setServerEventHandler(ready);
-    m_state->thread = std::thread(
-        [server = m_state->server, ready]
+    m_state->thread = std::thread([server = m_state->server, ready] {
+        try
         {
-            try
-            {
-                server->serve();
-            }
-            catch (...)
-            {
-                ready->Set(std::current_exception());
-            }
-        });
+            server->serve();
+        }
+        catch (...)
+        {
+            ready->Set(std::current_exception());
+        }
+    });
     try
     {
         ready->Wait();

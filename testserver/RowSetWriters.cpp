@@ -1,10 +1,8 @@
 #include "RowSetWriters.h"
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
-namespace
-{
+namespace {
 
 template <class Column, class Convert>
 Column FillColumn(const ResultTable& table, std::size_t column, std::size_t begin, std::size_t end, Convert convert)
@@ -43,8 +41,8 @@ public:
     }
 
 private:
-    static hive::TColumn WriteColumn(const ResultTable& table, const SparkType& type, std::size_t c,
-                                     std::size_t begin, std::size_t end)
+    static hive::TColumn WriteColumn(const ResultTable& table, const SparkType& type, std::size_t c, std::size_t begin,
+                                     std::size_t end)
     {
         hive::TColumn column;
         switch (MemberOf(type.id))
@@ -124,16 +122,16 @@ private:
             value.__set_boolVal(Fill<hive::TBoolValue>(cell, CellBool));
             break;
         case ValueMember::Byte:
-            value.__set_byteVal(Fill<hive::TByteValue>(
-                cell, [](const Cell& c) { return static_cast<std::int8_t>(CellInteger(c)); }));
+            value.__set_byteVal(
+                Fill<hive::TByteValue>(cell, [](const Cell& c) { return static_cast<std::int8_t>(CellInteger(c)); }));
             break;
         case ValueMember::I16:
-            value.__set_i16Val(Fill<hive::TI16Value>(
-                cell, [](const Cell& c) { return static_cast<std::int16_t>(CellInteger(c)); }));
+            value.__set_i16Val(
+                Fill<hive::TI16Value>(cell, [](const Cell& c) { return static_cast<std::int16_t>(CellInteger(c)); }));
             break;
         case ValueMember::I32:
-            value.__set_i32Val(Fill<hive::TI32Value>(
-                cell, [](const Cell& c) { return static_cast<std::int32_t>(CellInteger(c)); }));
+            value.__set_i32Val(
+                Fill<hive::TI32Value>(cell, [](const Cell& c) { return static_cast<std::int32_t>(CellInteger(c)); }));
             break;
         case ValueMember::I64:
             value.__set_i64Val(Fill<hive::TI64Value>(cell, CellInteger));

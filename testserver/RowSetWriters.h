@@ -5,8 +5,7 @@
 
 #include "SparkTypes.h"
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 class RowSetWriter
 {

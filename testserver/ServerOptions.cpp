@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 namespace hive = apache::hive::service::cli::thrift;
 
@@ -32,8 +31,7 @@ const ServerProfile& ProfileNamed(const std::string& key)
     throw std::invalid_argument("unknown profile '" + key + "'");
 }
 
-namespace
-{
+namespace {
 
 int ToInt(const std::string& text, const std::string& what)
 {
@@ -128,8 +126,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     for (std::size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string&
-        {
+        auto value = [&]() -> const std::string& {
             if (i + 1 >= arguments.size())
             {
                 throw std::invalid_argument(argument + " needs a value");

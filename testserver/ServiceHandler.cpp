@@ -8,16 +8,14 @@
 #include <algorithm>
 #include <chrono>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 using apache::thrift::TApplicationException;
 using hive::TOperationState;
 using hive::TProtocolVersion;
 using hive::TStatusCode;
 
-namespace
-{
+namespace {
 
 constexpr std::int64_t kDefaultPageRows = 10000;
 
@@ -65,8 +63,7 @@ bool IsTerminal(TOperationState::type state)
 
 std::int64_t NowMilliseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -216,8 +213,7 @@ std::shared_ptr<Operation> ServiceHandler::OperationOf(const char* call, hive::T
     return op;
 }
 
-namespace
-{
+namespace {
 
 // A page of an operation's result into a fetch reply, from startRowOffset
 // when it is not negative; an error status when the operation cannot be
@@ -263,13 +259,11 @@ void FetchPage(Operation& op, const ServerProfile& profile, hive::TFetchOrientat
     op.nextRow = end;
 }
 
-} // namespace
-
 // Direct results: the status, and when the operation is finished its
 // metadata and first page; an operation whose rows all came with them, or
 // that failed, is closed and says so.
-static void FillDirectResults(ServiceState& state, const std::shared_ptr<Operation>& op,
-                              const hive::TSparkGetDirectResults& request, hive::TSparkDirectResults& direct)
+void FillDirectResults(ServiceState& state, const std::shared_ptr<Operation>& op,
+                       const hive::TSparkGetDirectResults& request, hive::TSparkDirectResults& direct)
 {
     std::lock_guard<std::mutex> lock(op->mutex);
     direct.__isset.operationStatus = true;
@@ -291,6 +285,8 @@ static void FillDirectResults(ServiceState& state, const std::shared_ptr<Operati
         state.CloseOperation(op->id);
     }
 }
+
+} // namespace
 
 void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpenSessionReq& req)
 {
@@ -447,7 +443,8 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
         resp.status = *failure;
         return;
     }
-    std::shared_ptr<Operation> op = m_state.AddOperation(*session, hive::TOperationType::EXECUTE_STATEMENT, req.statement);
+    std::shared_ptr<Operation> op =
+        m_state.AddOperation(*session, hive::TOperationType::EXECUTE_STATEMENT, req.statement);
     {
         std::lock_guard<std::mutex> lock(op->mutex);
         op->result = std::move(result);
@@ -538,8 +535,9 @@ void ServiceHandler::GetTables(hive::TGetTablesResp& resp, const hive::TGetTable
                              Optional(req.__isset.schemaName, req.schemaName),
                              Optional(req.__isset.tableName, req.tableName)};
     const auto types = req.__isset.tableTypes ? std::optional<std::vector<std::string>>(req.tableTypes) : std::nullopt;
-    ServeCatalog("GetTables", resp, req, hive::TOperationType::GET_TABLES, [&](Session& session)
-                 { return TablesResult(session.scope, *session.db, m_state.Schemas(), filter, types); });
+    ServeCatalog("GetTables", resp, req, hive::TOperationType::GET_TABLES, [&](Session& session) {
+        return TablesResult(session.scope, *session.db, m_state.Schemas(), filter, types);
+    });
 }
 
 void ServiceHandler::GetTableTypes(hive::TGetTableTypesResp& resp, const hive::TGetTableTypesReq& req)
@@ -554,8 +552,9 @@ void ServiceHandler::GetColumns(hive::TGetColumnsResp& resp, const hive::TGetCol
                              Optional(req.__isset.schemaName, req.schemaName),
                              Optional(req.__isset.tableName, req.tableName)};
     const Pattern column = Optional(req.__isset.columnName, req.columnName);
-    ServeCatalog("GetColumns", resp, req, hive::TOperationType::GET_COLUMNS, [&](Session& session)
-                 { return ColumnsResult(session.scope, *session.db, m_state.Schemas(), filter, column); });
+    ServeCatalog("GetColumns", resp, req, hive::TOperationType::GET_COLUMNS, [&](Session& session) {
+        return ColumnsResult(session.scope, *session.db, m_state.Schemas(), filter, column);
+    });
 }
 
 void ServiceHandler::GetFunctions(hive::TGetFunctionsResp& resp, const hive::TGetFunctionsReq& req)
@@ -572,8 +571,9 @@ void ServiceHandler::GetPrimaryKeys(hive::TGetPrimaryKeysResp& resp, const hive:
     const TableFilter table{Optional(req.__isset.catalogName, req.catalogName),
                             Optional(req.__isset.schemaName, req.schemaName),
                             Optional(req.__isset.tableName, req.tableName)};
-    ServeCatalog("GetPrimaryKeys", resp, req, hive::TOperationType::UNKNOWN, [&](Session& session)
-                 { return PrimaryKeysResult(session.scope, *session.db, m_state.Schemas(), table); });
+    ServeCatalog("GetPrimaryKeys", resp, req, hive::TOperationType::UNKNOWN, [&](Session& session) {
+        return PrimaryKeysResult(session.scope, *session.db, m_state.Schemas(), table);
+    });
 }
 
 void ServiceHandler::GetCrossReference(hive::TGetCrossReferenceResp& resp, const hive::TGetCrossReferenceReq& req)
@@ -584,12 +584,12 @@ void ServiceHandler::GetCrossReference(hive::TGetCrossReferenceResp& resp, const
     const TableFilter foreign{Optional(req.__isset.foreignCatalogName, req.foreignCatalogName),
                               Optional(req.__isset.foreignSchemaName, req.foreignSchemaName),
                               Optional(req.__isset.foreignTableName, req.foreignTableName)};
-    ServeCatalog("GetCrossReference", resp, req, hive::TOperationType::UNKNOWN, [&](Session& session)
-                 { return CrossReferenceResult(session.scope, *session.db, m_state.Schemas(), parent, foreign); });
+    ServeCatalog("GetCrossReference", resp, req, hive::TOperationType::UNKNOWN, [&](Session& session) {
+        return CrossReferenceResult(session.scope, *session.db, m_state.Schemas(), parent, foreign);
+    });
 }
 
-void ServiceHandler::GetOperationStatus(hive::TGetOperationStatusResp& resp,
-                                        const hive::TGetOperationStatusReq& req)
+void ServiceHandler::GetOperationStatus(hive::TGetOperationStatusResp& resp, const hive::TGetOperationStatusReq& req)
 {
     if (std::shared_ptr<Operation> op = OperationOf("GetOperationStatus", resp.status, req.operationHandle))
     {
@@ -714,89 +714,6 @@ void ServiceHandler::GetLog(hive::TGetLogResp& resp, const hive::TGetLogReq& req
 {
     // This server keeps no operation logs: an operation's log is empty.
     OperationOf("GetLog", resp.status, req.operationHandle);
-}
-
-namespace
-{
-
-template <class Message>
-void WriteMessage(apache::thrift::protocol::TProtocol* out, const std::string& name,
-                  apache::thrift::protocol::TMessageType type, std::int32_t sequenceId, const Message& message)
-{
-    out->writeMessageBegin(name, type, sequenceId);
-    message.write(out);
-    out->writeMessageEnd();
-    out->getTransport()->writeEnd();
-    out->getTransport()->flush();
-}
-
-} // namespace
-
-bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in,
-                                     apache::thrift::protocol::TProtocol* out, const std::string& name,
-                                     std::int32_t sequenceId, void* context)
-{
-    std::optional<FaultRule> fault = m_state.NextFault(name);
-    if (fault && fault->kind == FaultKind::Delay)
-    {
-        m_state.Pause(fault->delayMilliseconds);
-    }
-    if (fault && (fault->kind == FaultKind::ApplicationException || fault->kind == FaultKind::DropConnection))
-    {
-        m_state.Record({name, sequenceId, "", "", true});
-        if (fault->kind == FaultKind::DropConnection)
-        {
-            return false; // the connection ends without a reply
-        }
-        in->skip(apache::thrift::protocol::T_STRUCT);
-        in->readMessageEnd();
-        in->getTransport()->readEnd();
-        const TApplicationException exception(
-            static_cast<TApplicationException::TApplicationExceptionType>(fault->applicationExceptionType),
-            fault->message);
-        WriteMessage(out, name, apache::thrift::protocol::T_EXCEPTION, sequenceId, exception);
-        return true;
-    }
-    m_handler->Prepare(sequenceId, std::move(fault));
-    if (name == "OpenSession")
-    {
-        ServeOpenSession(in, out, sequenceId);
-        return true;
-    }
-    return hive::TCLIServiceProcessor::dispatchCall(in, out, name, sequenceId, context);
-}
-
-// A fresh request holds client_protocol's default with its flag set, so a
-// request read into one could not tell an offered HIVE_CLI_SERVICE_PROTOCOL_V8
-// from none. This one starts with the flag clear: set after the read, the
-// client offered a version.
-void FaultingProcessor::ServeOpenSession(apache::thrift::protocol::TProtocol* in,
-                                         apache::thrift::protocol::TProtocol* out, std::int32_t sequenceId)
-{
-    hive::TCLIService_OpenSession_args args;
-    args.req.__isset.client_protocol = false;
-    args.read(in);
-    in->readMessageEnd();
-    in->getTransport()->readEnd();
-    hive::TCLIService_OpenSession_result result;
-    try
-    {
-        m_handler->OpenSession(result.success, args.req);
-        result.__isset.success = true;
-    }
-    catch (const std::exception& e)
-    {
-        WriteMessage(out, "OpenSession", apache::thrift::protocol::T_EXCEPTION, sequenceId,
-                     TApplicationException(e.what()));
-        return;
-    }
-    WriteMessage(out, "OpenSession", apache::thrift::protocol::T_REPLY, sequenceId, result);
-}
-
-std::shared_ptr<apache::thrift::TProcessor> ConnectionProcessorFactory::getProcessor(
-    const apache::thrift::TConnectionInfo&)
-{
-    return std::make_shared<FaultingProcessor>(std::make_shared<ServiceHandler>(m_state), m_state);
 }
 
 } // namespace FerrowTestServer

@@ -1,6 +1,5 @@
 // The TCLIService calls as the test server answers them, one handler per
-// connection, and the processor that injects the fault rules around the
-// generated one.
+// connection.
 #pragma once
 
 #include "ServiceState.h"
@@ -9,8 +8,7 @@
 
 #include <optional>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 class ServiceHandler : public hive::TCLIServiceIf
 {
@@ -63,47 +61,12 @@ private:
     std::shared_ptr<Operation> OperationOf(const char* call, hive::TStatus& status,
                                            const hive::TOperationHandle& handle);
     template <class Resp, class Req, class Produce>
-    void ServeCatalog(const char* call, Resp& resp, const Req& req, hive::TOperationType::type type,
-                      Produce produce);
+    void ServeCatalog(const char* call, Resp& resp, const Req& req, hive::TOperationType::type type, Produce produce);
 
     ServiceState& m_state;
     std::int32_t m_sequenceId = 0;
     std::size_t m_recordIndex = 0; // of the call being served
     std::optional<FaultRule> m_fault;
-};
-
-// The generated processor with the fault rules: a delay before the call, an
-// exception reply or a dropped connection in its place; the rules that
-// answer with a status go to the handler.
-class FaultingProcessor : public hive::TCLIServiceProcessor
-{
-public:
-    FaultingProcessor(std::shared_ptr<ServiceHandler> handler, ServiceState& state)
-        : hive::TCLIServiceProcessor(handler), m_handler(std::move(handler)), m_state(state)
-    {
-    }
-
-protected:
-    bool dispatchCall(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
-                      const std::string& name, std::int32_t sequenceId, void* context) override;
-
-private:
-    void ServeOpenSession(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
-                          std::int32_t sequenceId);
-
-    std::shared_ptr<ServiceHandler> m_handler;
-    ServiceState& m_state;
-};
-
-// One handler and processor per connection.
-class ConnectionProcessorFactory : public apache::thrift::TProcessorFactory
-{
-public:
-    explicit ConnectionProcessorFactory(ServiceState& state) : m_state(state) {}
-    std::shared_ptr<apache::thrift::TProcessor> getProcessor(const apache::thrift::TConnectionInfo& info) override;
-
-private:
-    ServiceState& m_state;
 };
 
 } // namespace FerrowTestServer

@@ -9,11 +9,9 @@
 
 #include <unistd.h>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
-namespace
-{
+namespace {
 
 // Spark's seed: a column of every type, a row of values and a row of NULLs.
 const char* const kSeedSql = R"sql(

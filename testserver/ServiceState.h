@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 struct Session
 {

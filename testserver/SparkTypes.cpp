@@ -10,11 +10,9 @@
 #include <cstdlib>
 #include <limits>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
-namespace
-{
+namespace {
 
 using Id = hive::TTypeId;
 
@@ -58,13 +56,20 @@ const TypeRow kTypes[] = {
 
 // Other spellings of the types, Spark's and SQLite's.
 const std::pair<const char*, Id::type> kAliases[] = {
-    {"BOOL", Id::BOOLEAN_TYPE},       {"BYTE", Id::TINYINT_TYPE},
-    {"SHORT", Id::SMALLINT_TYPE},     {"INTEGER", Id::INT_TYPE},
-    {"LONG", Id::BIGINT_TYPE},        {"REAL", Id::FLOAT_TYPE},
-    {"TEXT", Id::STRING_TYPE},        {"TIMESTAMP_NTZ", Id::TIMESTAMP_TYPE},
-    {"DATETIME", Id::TIMESTAMP_TYPE}, {"BLOB", Id::BINARY_TYPE},
-    {"DEC", Id::DECIMAL_TYPE},        {"NUMERIC", Id::DECIMAL_TYPE},
-    {"NULL", Id::NULL_TYPE},          {"UNIONTYPE", Id::UNION_TYPE},
+    {"BOOL", Id::BOOLEAN_TYPE},
+    {"BYTE", Id::TINYINT_TYPE},
+    {"SHORT", Id::SMALLINT_TYPE},
+    {"INTEGER", Id::INT_TYPE},
+    {"LONG", Id::BIGINT_TYPE},
+    {"REAL", Id::FLOAT_TYPE},
+    {"TEXT", Id::STRING_TYPE},
+    {"TIMESTAMP_NTZ", Id::TIMESTAMP_TYPE},
+    {"DATETIME", Id::TIMESTAMP_TYPE},
+    {"BLOB", Id::BINARY_TYPE},
+    {"DEC", Id::DECIMAL_TYPE},
+    {"NUMERIC", Id::DECIMAL_TYPE},
+    {"NULL", Id::NULL_TYPE},
+    {"UNIONTYPE", Id::UNION_TYPE},
     {"INTERVAL_YEAR_MONTH", Id::INTERVAL_YEAR_MONTH_TYPE},
     {"INTERVAL_DAY_TIME", Id::INTERVAL_DAY_TIME_TYPE},
     {"TIMESTAMPLOCALTZ", Id::TIMESTAMPLOCALTZ_TYPE},
@@ -96,7 +101,9 @@ std::string Collapse(const std::string& text)
             blank = !collapsed.empty();
             continue;
         }
-        const auto punctuation = [](char p) { return p == '<' || p == '>' || p == ',' || p == ':' || p == '(' || p == ')'; };
+        const auto punctuation = [](char p) {
+            return p == '<' || p == '>' || p == ',' || p == ':' || p == '(' || p == ')';
+        };
         if (blank && !punctuation(collapsed.back()) && !punctuation(static_cast<char>(c)))
         {
             collapsed += ' ';
@@ -181,7 +188,8 @@ void ParseComponents(SparkType& type, const std::string& inside)
         {
             const auto colon = field.find(':');
             const std::string name = Trim(field.substr(0, colon));
-            type.components.emplace_back(name, ParseDeclaredType(colon == std::string::npos ? "" : field.substr(colon + 1)));
+            type.components.emplace_back(name,
+                                         ParseDeclaredType(colon == std::string::npos ? "" : field.substr(colon + 1)));
         }
         return;
     }
@@ -224,8 +232,7 @@ int AddEntries(const SparkType& type, std::vector<hive::TTypeEntry>& entries)
     {
         hive::TPrimitiveTypeEntry primitive;
         primitive.type = type.id;
-        auto qualify = [&primitive](const char* key, int value)
-        {
+        auto qualify = [&primitive](const char* key, int value) {
             hive::TTypeQualifierValue qualifier;
             qualifier.__set_i32Value(value);
             primitive.__isset.typeQualifiers = true;
@@ -262,7 +269,8 @@ std::string WithScale(const std::string& text, int scale)
     {
         return text;
     }
-    return text + (point == std::string::npos ? "." : "") + std::string(static_cast<std::size_t>(scale) - fraction, '0');
+    return text + (point == std::string::npos ? "." : "") +
+           std::string(static_cast<std::size_t>(scale) - fraction, '0');
 }
 
 } // namespace
@@ -302,7 +310,8 @@ SparkType ParseDeclaredType(const std::string& declared)
         for (std::size_t i = 0; i < type.components.size(); ++i)
         {
             const auto& component = type.components[i];
-            type.name += (i ? "," : "") + (component.first.empty() ? "" : component.first + ":") + component.second.name;
+            type.name +=
+                (i ? "," : "") + (component.first.empty() ? "" : component.first + ":") + component.second.name;
         }
         type.name += ">";
         return type;

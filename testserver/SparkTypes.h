@@ -12,8 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 namespace hive = apache::hive::service::cli::thrift;
 

@@ -6,8 +6,7 @@
 #include <cctype>
 #include <utility>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 Cell Cell::Integer(std::int64_t value)
 {
@@ -55,8 +54,7 @@ std::string Quote(const std::string& text, char quote)
     return quoted + quote;
 }
 
-namespace
-{
+namespace {
 
 // Finalizes a prepared statement when it goes out of scope.
 class Statement
@@ -229,7 +227,8 @@ void SchemaRegistry::Create(const std::string& name, bool ifNotExists)
     {
         throw SqlError("Invalid database name '" + name + "'", SQLITE_ERROR);
     }
-    Schema schema{normalized, std::make_unique<SqliteConnection>("file:/" + m_prefix + "-" + normalized + "?vfs=memdb")};
+    Schema schema{normalized,
+                  std::make_unique<SqliteConnection>("file:/" + m_prefix + "-" + normalized + "?vfs=memdb")};
     m_schemas.push_back(std::move(schema));
     ++m_generation;
 }
@@ -280,8 +279,7 @@ std::uint64_t SchemaRegistry::Generation() const
     return m_generation;
 }
 
-namespace
-{
+namespace {
 
 void AnswerText(sqlite3_context* context, const std::string& text)
 {
@@ -339,16 +337,18 @@ void SessionDatabase::ConnectIfStale()
     }
     sqlite3_create_function(
         connection->Handle(), "version", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
-        [](sqlite3_context* context, int, sqlite3_value**)
-        { AnswerText(context, static_cast<SessionDatabase*>(sqlite3_user_data(context))->m_version); },
+        [](sqlite3_context* context, int, sqlite3_value**) {
+            AnswerText(context, static_cast<SessionDatabase*>(sqlite3_user_data(context))->m_version);
+        },
         nullptr, nullptr);
     for (const char* name : {"current_database", "current_schema"})
     {
         // The schema is read under the session's lock, which Run holds.
         sqlite3_create_function(
             connection->Handle(), name, 0, SQLITE_UTF8, this,
-            [](sqlite3_context* context, int, sqlite3_value**)
-            { AnswerText(context, static_cast<SessionDatabase*>(sqlite3_user_data(context))->m_current); },
+            [](sqlite3_context* context, int, sqlite3_value**) {
+                AnswerText(context, static_cast<SessionDatabase*>(sqlite3_user_data(context))->m_current);
+            },
             nullptr, nullptr);
     }
     m_connection = std::move(connection);

@@ -15,8 +15,7 @@
 
 struct sqlite3;
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 // One value as SQLite hands it out.
 struct Cell

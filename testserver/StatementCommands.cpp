@@ -7,11 +7,9 @@
 #include <cctype>
 #include <sqlite3.h>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
-namespace
-{
+namespace {
 
 // The configuration a session starts with: key, value, meaning, since.
 struct ConfEntry
@@ -178,11 +176,13 @@ ResultTable RunSet(const std::string& text, SessionContext& context)
 {
     const std::string rest = Trim(Trim(text).substr(3));
     const bool verbose = rest == "-v";
-    ResultTable table = context.profile.keyValueSetRows
-                            ? (verbose ? Columns({{"key", "STRING"}, {"value", "STRING"}, {"meaning", "STRING"},
-                                                  {"Since version", "STRING"}})
-                                       : Columns({{"key", "STRING"}, {"value", "STRING"}}))
-                            : Columns({{"set", "STRING"}});
+    ResultTable table =
+        context.profile.keyValueSetRows
+            ? (verbose
+                   ? Columns(
+                         {{"key", "STRING"}, {"value", "STRING"}, {"meaning", "STRING"}, {"Since version", "STRING"}})
+                   : Columns({{"key", "STRING"}, {"value", "STRING"}}))
+            : Columns({{"set", "STRING"}});
     const auto equals = rest.find('=');
     if (equals != std::string::npos)
     {
@@ -248,14 +248,14 @@ ResultTable RunShow(const std::vector<std::string>& words, SessionContext& conte
         {
             throw SqlError("Database '" + schema + "' not found", SQLITE_ERROR);
         }
-        ResultTable table =
-            Columns({{"namespace", "STRING"}, {views ? "viewName" : "tableName", "STRING"}, {"isTemporary", "BOOLEAN"}});
+        ResultTable table = Columns(
+            {{"namespace", "STRING"}, {views ? "viewName" : "tableName", "STRING"}, {"isTemporary", "BOOLEAN"}});
         for (const auto& entry : TablesOf(context.db, SchemaRegistry::Normalize(schema)))
         {
             if ((!views || entry.second == "VIEW") && ShowLike(words, at, entry.first))
             {
-                table.rows.push_back({Cell::Text(SchemaRegistry::Normalize(schema)), Cell::Text(entry.first),
-                                      Cell::Integer(0)});
+                table.rows.push_back(
+                    {Cell::Text(SchemaRegistry::Normalize(schema)), Cell::Text(entry.first), Cell::Integer(0)});
             }
         }
         return table;

@@ -11,8 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 struct SessionContext
 {

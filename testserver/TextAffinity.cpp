@@ -5,13 +5,11 @@
 
 #include <vector>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 const char* const kTextAffinityMark = " AS TEXT";
 
-namespace
-{
+namespace {
 
 bool IsQuote(char c)
 {
@@ -60,7 +58,7 @@ bool StartsWithWord(const std::string& upper, std::size_t at, const char* word)
 // Where the type of a column definition ends: at its first constraint.
 std::size_t TypeEnd(const std::string& definition, std::size_t from)
 {
-    static const char* const constraints[] = {"CONSTRAINT", "PRIMARY", "NOT", "NULL",      "UNIQUE", "CHECK",
+    static const char* const constraints[] = {"CONSTRAINT", "PRIMARY", "NOT",        "NULL",      "UNIQUE", "CHECK",
                                               "DEFAULT",    "COLLATE", "REFERENCES", "GENERATED", "AS"};
     const std::string upper = UpperText(definition);
     int depth = 0;

@@ -9,8 +9,7 @@
 
 #include <string>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 // What the declared types of such columns end with.
 extern const char* const kTextAffinityMark;

@@ -5,8 +5,7 @@
 #include <cctype>
 #include <string>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 inline std::string TrimText(const std::string& text, const char* blanks = " \t\r\n\f\v")
 {

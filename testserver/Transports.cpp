@@ -3,8 +3,7 @@
 #include <thrift/transport/TBufferTransports.h>
 #include <thrift/transport/TServerSocket.h>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 using namespace apache::thrift::transport;
 

@@ -9,8 +9,7 @@
 
 #include <memory>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 std::shared_ptr<apache::thrift::transport::TServerTransport> MakeServerTransport(const ServerOptions& options);
 std::shared_ptr<apache::thrift::transport::TTransportFactory> MakeTransportFactory(const ServerOptions& options);

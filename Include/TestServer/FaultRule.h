@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 enum class FaultKind
 {

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 class HS2Server
 {

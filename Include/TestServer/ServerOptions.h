@@ -9,18 +9,17 @@
 #include <string>
 #include <vector>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 // A server the test server poses as.
 struct ServerProfile
 {
-    std::string key;             // what --profile takes
-    std::string name;            // "Spark SQL" for CLI_SERVER_NAME and CLI_DBMS_NAME
-    std::string version;         // CLI_DBMS_VER and the SQL function version()
+    std::string key;              // what --profile takes
+    std::string name;             // "Spark SQL" for CLI_SERVER_NAME and CLI_DBMS_NAME
+    std::string version;          // CLI_DBMS_VER and the SQL function version()
     std::int32_t highestProtocol; // TProtocolVersion value
-    bool supportsFetchPrior;     // FETCH_PRIOR, or HY106 for it
-    bool keyValueSetRows;        // SET answers key and value columns (Spark), or one "set" column of "key=value" (Hive)
+    bool supportsFetchPrior;      // FETCH_PRIOR, or HY106 for it
+    bool keyValueSetRows; // SET answers key and value columns (Spark), or one "set" column of "key=value" (Hive)
 };
 
 // The profiles, the first the default.

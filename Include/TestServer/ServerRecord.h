@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <string>
 
-namespace FerrowTestServer
-{
+namespace FerrowTestServer {
 
 struct CallRecord
 {
-    std::string call;         // the call's name on the wire
+    std::string call;            // the call's name on the wire
     std::int32_t sequenceId = 0; // as the client numbered it
-    std::string session;      // hexadecimal id of the session the call named or, for OpenSession, opened
-    std::string statement;    // the text of ExecuteStatement
-    bool faulted = false;     // a fault rule applied to this call
+    std::string session;         // hexadecimal id of the session the call named or, for OpenSession, opened
+    std::string statement;       // the text of ExecuteStatement
+    bool faulted = false;        // a fault rule applied to this call
 };
 
 struct OpenSessionRecord

@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace FerrowTestServerTesting
-{
+namespace FerrowTestServerTesting {
 
 namespace hive = apache::hive::service::cli::thrift;
 using apache::thrift::protocol::TBinaryProtocol;
@@ -34,7 +33,8 @@ class Connection
 public:
     explicit Connection(int port)
         : m_transport(std::make_shared<TBufferedTransport>(std::make_shared<TSocket>("127.0.0.1", port))),
-          m_protocol(std::make_shared<TBinaryProtocol>(m_transport)), client(m_protocol)
+          m_protocol(std::make_shared<TBinaryProtocol>(m_transport)),
+          client(m_protocol)
     {
         m_transport->open();
     }
@@ -144,8 +144,7 @@ public:
 
 // One call of the client with a request: its reply.
 template <class Resp, class Req>
-Resp Call(hive::TCLIServiceClient& client, void (hive::TCLIServiceClient::*call)(Resp&, const Req&),
-          const Req& request)
+Resp Call(hive::TCLIServiceClient& client, void (hive::TCLIServiceClient::*call)(Resp&, const Req&), const Req& request)
 {
     Resp reply;
     (client.*call)(reply, request);
@@ -175,8 +174,7 @@ inline std::string CellText(const hive::TRowSet& set, std::size_t column, std::s
     if (set.__isset.columns)
     {
         const hive::TColumn& c = set.columns.at(column);
-        auto text = [row](const auto& typed, auto render) -> std::string
-        {
+        auto text = [row](const auto& typed, auto render) -> std::string {
             const bool null = row / 8 < typed.nulls.size() && (typed.nulls[row / 8] >> (row % 8) & 1);
             return null ? "NULL" : render(typed.values.at(row));
         };
@@ -201,8 +199,9 @@ inline std::string CellText(const hive::TRowSet& set, std::size_t column, std::s
         return "no member";
     }
     const hive::TColumnValue& v = set.rows.at(row).colVals.at(column);
-    auto text = [](const auto& value, auto render) -> std::string
-    { return value.__isset.value ? render(value.value) : "NULL"; };
+    auto text = [](const auto& value, auto render) -> std::string {
+        return value.__isset.value ? render(value.value) : "NULL";
+    };
     auto number = [](auto value) { return std::to_string(value); };
     if (v.__isset.boolVal)
         return text(v.boolVal, [](bool value) { return std::string(value ? "true" : "false"); });

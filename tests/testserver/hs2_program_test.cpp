@@ -11,10 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace FerrowTestServerTesting
-{
-namespace
-{
+namespace FerrowTestServerTesting {
+namespace {
 
 using FerrowTestServer::FaultKind;
 using FerrowTestServer::ParseCommandLine;
@@ -126,9 +124,9 @@ TEST(HS2ServerProgram, HelpAndRefusedArguments)
 
 TEST(HS2ServerOptions, CommandLineAndFaultRules)
 {
-    const auto line = ParseCommandLine({"--profile", "hive", "--server-catalogs", "--running-polls", "3",
-                                        "--final-state", "CANCELED_STATE", "--fault",
-                                        "call=FetchResults,occurrence=0,kind=delay,delay=5"});
+    const auto line =
+        ParseCommandLine({"--profile", "hive", "--server-catalogs", "--running-polls", "3", "--final-state",
+                          "CANCELED_STATE", "--fault", "call=FetchResults,occurrence=0,kind=delay,delay=5"});
     EXPECT_EQ(line.options.profile.name, "Apache Hive");
     EXPECT_TRUE(line.options.serverCatalogs);
     EXPECT_EQ(line.options.runningPolls, 3);

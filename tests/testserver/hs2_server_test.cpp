@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <thread>
 
-namespace FerrowTestServerTesting
-{
-namespace
-{
+namespace FerrowTestServerTesting {
+namespace {
 
 using FerrowTestServer::FaultKind;
 using FerrowTestServer::FaultRule;
@@ -179,8 +177,8 @@ TEST_F(ServerTest, MetadataTypesEveryColumnFromItsDeclaredType)
     const auto session = Client().Session();
     // The schema a prepare learns from a LIMIT 0 form is the query's own.
     const hive::TTableSchema schema = Client().Metadata(Client().Run(session, "SELECT * FROM all_types"));
-    const hive::TTableSchema limitZero = Client().Metadata(
-        Client().Run(session, "SELECT * FROM (SELECT * FROM all_types) LIMIT_ZERO LIMIT 0"));
+    const hive::TTableSchema limitZero =
+        Client().Metadata(Client().Run(session, "SELECT * FROM (SELECT * FROM all_types) LIMIT_ZERO LIMIT 0"));
     EXPECT_EQ(limitZero, schema);
     ASSERT_EQ(schema.columns.size(), SeedColumns().size());
     for (std::size_t c = 0; c < schema.columns.size(); ++c)
@@ -253,10 +251,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, RowSetFormTest, ::testing::Values(kSparkV6, kHiv
 
 TEST_P(RowSetFormTest, PagesThroughAResultInEveryOrientation)
 {
-    const auto op = Client().Run(
-        Client().Session(GetParam()),
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 24) "
-        "SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'v' || i END AS label FROM n");
+    const auto op = Client().Run(Client().Session(GetParam()),
+                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 24) "
+                                 "SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'v' || i END AS label FROM n");
     struct Step
     {
         hive::TFetchOrientation::type orientation;
@@ -408,9 +405,9 @@ TEST_F(ServerTest, UseSetAndSchemasAreServedBeforeSqlite)
     Client().Run(session, "USE other");
     EXPECT_EQ(ColumnTexts(Client().Fetch(Client().Run(session, "SELECT y FROM t"), 10).results, 0),
               std::vector<std::string>{"seven"});
-    EXPECT_EQ(ColumnTexts(Client().Fetch(Client().Run(session, "SELECT count(*) FROM `default`.all_types"), 1).results,
-                          0),
-              std::vector<std::string>{"2"});
+    EXPECT_EQ(
+        ColumnTexts(Client().Fetch(Client().Run(session, "SELECT count(*) FROM `default`.all_types"), 1).results, 0),
+        std::vector<std::string>{"2"});
     EXPECT_EQ(Server().OpenSessions().at(0).currentSchema, "other");
     EXPECT_EQ(Client().Execute(session, "USE nowhere").status.statusCode, TStatusCode::ERROR_STATUS);
     EXPECT_EQ(Client().Execute(session, "use CATALOG `spark_catalog`").status.statusCode, TStatusCode::SUCCESS_STATUS);
@@ -466,7 +463,8 @@ TEST_F(ServerTest, ColumnsWhoseValuesTravelAsTextKeepThemExactly)
         const hive::TTypeEntry& entry = schema.columns[c].typeDesc.types.at(0);
         EXPECT_EQ(c == 2 ? TTypeId::ARRAY_TYPE : entry.primitiveEntry.type, types[c]) << c;
     }
-    EXPECT_EQ(schema.columns[1].typeDesc.types[0].primitiveEntry.typeQualifiers.qualifiers.at("precision").i32Value, 38);
+    EXPECT_EQ(schema.columns[1].typeDesc.types[0].primitiveEntry.typeQualifiers.qualifiers.at("precision").i32Value,
+              38);
     EXPECT_EQ(schema.columns[2].columnName, "a b");
     const auto page = Client().Fetch(op, 10);
     const std::vector<std::string> values = {"007", "12345678901234567890.1234567890", "[1]", "42", "2024-01-01"};
@@ -517,8 +515,8 @@ TEST_F(ServerTest, CatalogCallsListSqliteSchemaInJdbcLayouts)
     const auto columnPage = FetchCatalog(Client(), columnsReply.operationHandle);
     ASSERT_EQ(RowCount(columnPage.results), 1u);
     const std::vector<std::pair<std::size_t, std::string>> decimal = {
-        {0, ""}, {1, "default"}, {2, "all_types"}, {3, "c_decimal"}, {4, "3"}, {5, "DECIMAL(10,2)"},
-        {6, "10"}, {8, "2"},     {9, "10"},        {16, "8"},        {17, "YES"}};
+        {0, ""},   {1, "default"}, {2, "all_types"}, {3, "c_decimal"}, {4, "3"},   {5, "DECIMAL(10,2)"},
+        {6, "10"}, {8, "2"},       {9, "10"},        {16, "8"},        {17, "YES"}};
     for (const auto& cell : decimal)
     {
         EXPECT_EQ(CellText(columnPage.results, cell.first, 0), cell.second) << cell.first;
@@ -650,8 +648,7 @@ TEST_F(ServerTest, CancelAndCloseEndOperationsAndSessions)
 TEST_F(ServerTest, EachFaultRuleAppliesToItsCallAndOccurrence)
 {
     const auto session = Client().Session();
-    auto getInfo = [&]
-    {
+    auto getInfo = [&] {
         hive::TGetInfoReq request;
         request.sessionHandle = session;
         request.infoType = hive::TGetInfoType::CLI_SERVER_NAME;
@@ -735,9 +732,9 @@ TEST_F(ServerTest, EachFaultRuleAppliesToItsCallAndOccurrence)
         record.emplace_back(call.call, call.faulted);
     }
     const std::vector<std::pair<std::string, bool>> expected = {
-        {"OpenSession", false},   {"GetInfo", false},         {"GetInfo", true},     {"GetInfo", false},
-        {"GetTableTypes", true},  {"GetTableTypes", false},   {"GetCatalogs", true}, {"GetSchemas", true},
-        {"GetSchemas", false},    {"ExecuteStatement", true},
+        {"OpenSession", false},  {"GetInfo", false},         {"GetInfo", true},     {"GetInfo", false},
+        {"GetTableTypes", true}, {"GetTableTypes", false},   {"GetCatalogs", true}, {"GetSchemas", true},
+        {"GetSchemas", false},   {"ExecuteStatement", true},
     };
     EXPECT_EQ(record, expected);
     EXPECT_EQ(Server().Calls().back().statement, "SELECT 1");
@@ -759,21 +756,19 @@ TEST_F(ServerTest, ConnectionsShareASessionConcurrently)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back(
-            [&, t]
+        threads.emplace_back([&, t] {
+            Connection connection(Server().Port());
+            for (int round = 0; round < 5; ++round)
             {
-                Connection connection(Server().Port());
-                for (int round = 0; round < 5; ++round)
-                {
-                    const auto op = connection.Run(session, "SELECT sum(i) + " + std::to_string(t) + " FROM numbers");
-                    sums[static_cast<std::size_t>(t)] = CellText(connection.Fetch(op, 10).results, 0, 0);
-                    hive::TCancelOperationReq cancel;
-                    cancel.operationHandle = op;
-                    hive::TCancelOperationResp cancelled;
-                    connection.client.CancelOperation(cancelled, cancel);
-                    connection.CloseOperation(op);
-                }
-            });
+                const auto op = connection.Run(session, "SELECT sum(i) + " + std::to_string(t) + " FROM numbers");
+                sums[static_cast<std::size_t>(t)] = CellText(connection.Fetch(op, 10).results, 0, 0);
+                hive::TCancelOperationReq cancel;
+                cancel.operationHandle = op;
+                hive::TCancelOperationResp cancelled;
+                connection.client.CancelOperation(cancelled, cancel);
+                connection.CloseOperation(op);
+            }
+        });
     }
     for (std::thread& thread : threads)
     {
@@ -846,7 +841,8 @@ TEST_F(ServerTest, AnswersEveryCall)
         {"RenewDelegationToken",
          Call(client, &Service::RenewDelegationToken, About<hive::TRenewDelegationTokenReq>(session))
              .status.statusCode},
-        {"SetClientInfo", Call(client, &Service::SetClientInfo, About<hive::TSetClientInfoReq>(session)).status.statusCode},
+        {"SetClientInfo",
+         Call(client, &Service::SetClientInfo, About<hive::TSetClientInfoReq>(session)).status.statusCode},
         {"GetLog", Call(client, &Service::GetLog, About<hive::TGetLogReq>(op)).status.statusCode},
         {"CloseImpalaOperation", dml.status.statusCode},
     };
