@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 
 namespace FerrowTestServer {
 
@@ -286,6 +287,37 @@ void FillDirectResults(ServiceState& state, const std::shared_ptr<Operation>& op
     }
 }
 
+// The LIMIT 0 form of a query, in which clients learn a query's schema
+// without its rows: SELECT * FROM (query) LIMIT_ZERO LIMIT 0.
+const std::regex kLimitZeroForm(R"(^\s*SELECT\s+\*\s+FROM\s*\(([\s\S]*)\)\s*LIMIT_ZERO\s+LIMIT\s+0\s*;?\s*$)",
+                                std::regex::icase);
+
+// An expression's type shows only in its values, and an empty result has
+// none. For the LIMIT 0 form the query's first row tells them, so that the
+// form reports the schema the query itself does.
+void TypeEmptyExpressions(SessionDatabase& db, const std::string& statement, ResultTable& result)
+{
+    std::smatch match;
+    const bool untyped = std::any_of(result.columns.begin(), result.columns.end(),
+                                     [](const ResultColumn& column) { return column.declaredType.empty(); });
+    if (!result.rows.empty() || !untyped || !std::regex_match(statement, match, kLimitZeroForm))
+    {
+        return;
+    }
+    const std::optional<ResultTable> probe = db.RunQuery("SELECT * FROM (" + match[1].str() + ") LIMIT 1");
+    if (!probe || probe->columns.size() != result.columns.size())
+    {
+        return;
+    }
+    for (std::size_t c = 0; c < result.columns.size(); ++c)
+    {
+        if (result.columns[c].declaredType.empty())
+        {
+            result.columns[c].declaredType = ColumnType(*probe, c).name;
+        }
+    }
+}
+
 } // namespace
 
 void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpenSessionReq& req)
@@ -432,6 +464,7 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
             SessionContext context{*session->db, m_state.Schemas(), session->conf, options.profile, session->scope};
             std::optional<ResultTable> command = RunCommand(req.statement, context);
             result = command ? std::move(*command) : session->db->Run(KeepTextAffinity(req.statement));
+            TypeEmptyExpressions(*session->db, req.statement, result);
         }
         catch (const SqlError& error)
         {

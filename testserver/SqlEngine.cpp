@@ -187,6 +187,19 @@ ResultTable SqliteConnection::Run(const std::string& sql)
     return last;
 }
 
+bool SqliteConnection::IsQuery(const std::string& sql)
+{
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK)
+    {
+        return false;
+    }
+    const Statement statement(raw);
+    const bool single = tail == nullptr || std::string(tail).find_first_not_of(" \t\r\n;") == std::string::npos;
+    return raw != nullptr && single && sqlite3_stmt_readonly(raw) && sqlite3_column_count(raw) > 0;
+}
+
 SchemaRegistry::SchemaRegistry(std::string uniquePrefix) : m_prefix(std::move(uniquePrefix)) {}
 
 SchemaRegistry::~SchemaRegistry() = default;
@@ -316,6 +329,17 @@ ResultTable SessionDatabase::Run(const std::string& sql)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
+    return m_connection->Run(sql);
+}
+
+std::optional<ResultTable> SessionDatabase::RunQuery(const std::string& sql)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ConnectIfStale();
+    if (!m_connection->IsQuery(sql))
+    {
+        return std::nullopt;
+    }
     return m_connection->Run(sql);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,6 +84,8 @@ public:
     // statement that has columns, or a row count when none has.
     ResultTable Run(const std::string& sql);
     void Execute(const std::string& sql) { Run(sql); }
+    // Whether the text is one statement that reads rows and writes nothing.
+    bool IsQuery(const std::string& sql);
     sqlite3* Handle() const { return m_db; }
 
 private:
@@ -135,6 +138,8 @@ public:
     // Makes another existing schema current; SqlError when there is none.
     void Use(const std::string& schema);
     ResultTable Run(const std::string& sql);
+    // Runs the text only when it is a query that writes nothing.
+    std::optional<ResultTable> RunQuery(const std::string& sql);
 
 private:
     void ConnectIfStale();

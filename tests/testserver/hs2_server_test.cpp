@@ -180,6 +180,9 @@ TEST_F(ServerTest, MetadataTypesEveryColumnFromItsDeclaredType)
     const hive::TTableSchema limitZero =
         Client().Metadata(Client().Run(session, "SELECT * FROM (SELECT * FROM all_types) LIMIT_ZERO LIMIT 0"));
     EXPECT_EQ(limitZero, schema);
+    const std::string expressions = "SELECT 1 AS a, 2.5 AS b, 'x' AS c, c_int + 1 AS d FROM all_types";
+    EXPECT_EQ(Client().Metadata(Client().Run(session, "SELECT * FROM (" + expressions + ") LIMIT_ZERO LIMIT 0")),
+              Client().Metadata(Client().Run(session, expressions)));
     ASSERT_EQ(schema.columns.size(), SeedColumns().size());
     for (std::size_t c = 0; c < schema.columns.size(); ++c)
     {
