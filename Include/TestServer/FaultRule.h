@@ -1,0 +1,38 @@
+// A fault the test server injects into one kind of call, as data: which
+// call, which occurrence of it, and what goes wrong.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace FerrowTestServer {
+
+enum class FaultKind
+{
+    ErrorStatus,          // the reply's status: ERROR_STATUS with sqlState, errorCode and message
+    ApplicationException, // an exception reply of applicationExceptionType with message
+    Delay,                // the call is served delayMilliseconds late
+    DropConnection,       // the connection is closed without a reply
+    InvalidSession        // the session the call names is forgotten and the call answered as for an unknown session
+};
+
+struct FaultRule
+{
+    std::string call;   // the call's name on the wire, e.g. "ExecuteStatement"
+    int occurrence = 1; // counted from 1 over all connections; 0 for every call of that name
+    FaultKind kind = FaultKind::ErrorStatus;
+    std::string sqlState = "HY000";
+    std::int32_t errorCode = 0;
+    std::string message = "Injected fault";
+    std::int32_t applicationExceptionType = 6; // TApplicationException::INTERNAL_ERROR
+    int delayMilliseconds = 0;
+};
+
+// A rule from its text form, comma-separated key=value pairs:
+//   call=ExecuteStatement,occurrence=2,kind=error,sqlState=42000,errorCode=10001,message=...
+// kind is one of error, exception, delay, drop, invalid-session; message
+// comes last and takes the rest of the text. std::invalid_argument when the
+// text is not such a rule.
+FaultRule ParseFaultRule(const std::string& text);
+
+} // namespace FerrowTestServer

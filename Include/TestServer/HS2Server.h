@@ -1,0 +1,42 @@
+// The project's HiveServer2-compatible test server: the TCLIService protocol
+// over Thrift's threaded server, SQLite as its SQL engine. Tests start it in
+// their own process; ferrow-hs2-server runs it as a program.
+#pragma once
+
+#include <TestServer/ServerOptions.h>
+#include <TestServer/ServerRecord.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace FerrowTestServer {
+
+class HS2Server
+{
+public:
+    explicit HS2Server(ServerOptions options = ServerOptions());
+    ~HS2Server(); // stops the server
+    HS2Server(const HS2Server&) = delete;
+    HS2Server& operator=(const HS2Server&) = delete;
+
+    // Binds and starts serving on a thread of its own; answers the bound
+    // port. Throws when the address cannot be bound.
+    int Start();
+    // Ends every connection and waits for the serving threads.
+    void Stop();
+    int Port() const;
+
+    void AddFault(const FaultRule& rule);
+    std::vector<CallRecord> Calls() const;
+    std::size_t CallCount(const std::string& call) const;
+    std::vector<OpenSessionRecord> OpenSessions() const;
+    std::vector<OpenOperationRecord> OpenOperations() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace FerrowTestServer

@@ -1,0 +1,67 @@
+// How a test server is set up: where it listens and over which transport,
+// which server it poses as, its catalogs, how asynchronous operations
+// progress, and the faults it injects.
+#pragma once
+
+#include <TestServer/FaultRule.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace FerrowTestServer {
+
+// A server the test server poses as.
+struct ServerProfile
+{
+    std::string key;              // what --profile takes
+    std::string name;             // "Spark SQL" for CLI_SERVER_NAME and CLI_DBMS_NAME
+    std::string version;          // CLI_DBMS_VER and the SQL function version()
+    std::int32_t highestProtocol; // TProtocolVersion value
+    bool supportsFetchPrior;      // FETCH_PRIOR, or HY106 for it
+    bool keyValueSetRows; // SET answers key and value columns (Spark), or one "set" column of "key=value" (Hive)
+};
+
+// The profiles, the first the default.
+const std::vector<ServerProfile>& Profiles();
+// The profile of that key; std::invalid_argument when none has it.
+const ServerProfile& ProfileNamed(const std::string& key);
+
+// The transports a server may listen with. Only the plain binary one is
+// served so far; SASL, TLS and HTTP take their place here.
+enum class TransportKind
+{
+    Binary
+};
+
+struct ServerOptions
+{
+    std::string host = "127.0.0.1";
+    int port = 0; // 0: a free port, answered by Start
+    TransportKind transport = TransportKind::Binary;
+    ServerProfile profile = Profiles().front();
+    // Catalogs: when on, a session that asks for multiple catalogs gets
+    // them and results carry catalogName; when off, catalogs are empty.
+    bool serverCatalogs = false;
+    std::string catalogName = "spark_catalog";
+    bool seedTables = true; // default.all_types with a row of every type and a row of NULLs
+    // An asynchronous operation answers RUNNING_STATE to this many polls,
+    // then finalState (a TOperationState value; FINISHED_STATE is 2) unless
+    // the statement failed.
+    int runningPolls = 0;
+    std::int32_t finalState = 2;
+    std::vector<FaultRule> faults;
+};
+
+// The command line of ferrow-hs2-server.
+struct CommandLine
+{
+    ServerOptions options;
+    bool help = false;
+};
+
+// std::invalid_argument for an argument it does not take.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+std::string Usage();
+
+} // namespace FerrowTestServer

@@ -1,0 +1,165 @@
+// ferrow-hs2-server as a program: its command line, and one session through
+// the port it prints, ended by SIGTERM.
+#include "hs2_client_testing.h"
+
+#include <TestServer/ServerOptions.h>
+
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace FerrowTestServerTesting {
+namespace {
+
+using FerrowTestServer::FaultKind;
+using FerrowTestServer::ParseCommandLine;
+using FerrowTestServer::ParseFaultRule;
+
+// The program started with a pipe on its standard output.
+class ServerProcess
+{
+public:
+    explicit ServerProcess(std::vector<std::string> arguments)
+    {
+        int pipes[2];
+        if (pipe(pipes) != 0)
+        {
+            throw std::runtime_error("pipe failed");
+        }
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            dup2(pipes[1], STDOUT_FILENO);
+            close(pipes[0]);
+            close(pipes[1]);
+            std::vector<char*> argv;
+            static std::string program = FERROW_HS2_SERVER;
+            argv.push_back(program.data());
+            for (std::string& argument : arguments)
+            {
+                argv.push_back(argument.data());
+            }
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        close(pipes[1]);
+        m_output = fdopen(pipes[0], "r");
+    }
+
+    ~ServerProcess()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_output)
+        {
+            std::fclose(m_output);
+        }
+    }
+
+    std::string Line()
+    {
+        char line[4096];
+        return std::fgets(line, sizeof line, m_output) ? std::string(line) : std::string();
+    }
+
+    // Ends it with the signal; its exit status.
+    int Terminate()
+    {
+        kill(m_pid, SIGTERM);
+        return Wait();
+    }
+
+    // Its exit status once it ends; -1 when a signal ended it.
+    int Wait()
+    {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_output = nullptr;
+};
+
+TEST(HS2ServerProgram, PrintsItsPortServesAndEndsOnSigterm)
+{
+    ServerProcess process({"--port", "0", "--fault", "call=GetInfo,occurrence=1,kind=error,message=first, refused"});
+    const int port = std::stoi(process.Line());
+    ASSERT_GT(port, 0);
+    {
+        Connection client(port);
+        const auto session = client.Session();
+        hive::TGetInfoReq request;
+        request.sessionHandle = session;
+        request.infoType = hive::TGetInfoType::CLI_SERVER_NAME;
+        hive::TGetInfoResp reply;
+        client.client.GetInfo(reply, request);
+        EXPECT_EQ(reply.status.errorMessage, "first, refused");
+        client.client.GetInfo(reply, request);
+        EXPECT_EQ(reply.infoValue.stringValue, "Spark SQL");
+        const auto page = client.Fetch(client.Run(session, "SELECT c_string, c_decimal FROM all_types"), 10);
+        EXPECT_EQ(ColumnTexts(page.results, 0), (std::vector<std::string>{"Spark text", "NULL"}));
+        EXPECT_EQ(ColumnTexts(page.results, 1), (std::vector<std::string>{"12345678.90", "NULL"}));
+    }
+    EXPECT_EQ(process.Terminate(), 0);
+}
+
+TEST(HS2ServerProgram, HelpAndRefusedArguments)
+{
+    ServerProcess help({"--help"});
+    EXPECT_EQ(help.Line().rfind("Usage: ferrow-hs2-server", 0), 0u);
+    EXPECT_EQ(help.Wait(), 0);
+    ServerProcess refused({"--no-such-option"});
+    EXPECT_EQ(refused.Wait(), 2);
+}
+
+TEST(HS2ServerOptions, CommandLineAndFaultRules)
+{
+    const auto line =
+        ParseCommandLine({"--profile", "hive", "--server-catalogs", "--running-polls", "3", "--final-state",
+                          "CANCELED_STATE", "--fault", "call=FetchResults,occurrence=0,kind=delay,delay=5"});
+    EXPECT_EQ(line.options.profile.name, "Apache Hive");
+    EXPECT_TRUE(line.options.serverCatalogs);
+    EXPECT_EQ(line.options.runningPolls, 3);
+    EXPECT_EQ(line.options.finalState, hive::TOperationState::CANCELED_STATE);
+    ASSERT_EQ(line.options.faults.size(), 1u);
+    EXPECT_EQ(line.options.faults[0].occurrence, 0);
+    EXPECT_EQ(line.options.faults[0].kind, FaultKind::Delay);
+    EXPECT_EQ(line.options.faults[0].delayMilliseconds, 5);
+
+    struct Rule
+    {
+        const char* text;
+        FaultKind kind;
+        const char* message;
+    };
+    const Rule rules[] = {
+        {"call=GetInfo,kind=exception,type=5,message=a=b,c", FaultKind::ApplicationException, "a=b,c"},
+        {"call=OpenSession,kind=drop", FaultKind::DropConnection, "Injected fault"},
+        {"kind=invalid-session,call=CloseSession", FaultKind::InvalidSession, "Injected fault"},
+    };
+    for (const Rule& rule : rules)
+    {
+        const auto parsed = ParseFaultRule(rule.text);
+        EXPECT_EQ(parsed.kind, rule.kind) << rule.text;
+        EXPECT_EQ(parsed.message, rule.message) << rule.text;
+    }
+    for (const char* refused : {"kind=error", "call=GetInfo,kind=sometimes", "call=GetInfo,occurrence=x", "call"})
+    {
+        EXPECT_THROW(ParseFaultRule(refused), std::invalid_argument) << refused;
+    }
+    EXPECT_THROW(ParseCommandLine({"--profile", "oracle"}), std::invalid_argument);
+    EXPECT_THROW(ParseCommandLine({"--port"}), std::invalid_argument);
+}
+
+} // namespace
+} // namespace FerrowTestServerTesting

@@ -1,0 +1,148 @@
+#include <TestServer/HS2Server.h>
+
+#include "FaultingProcessor.h"
+#include "Transports.h"
+
+#include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/server/TThreadedServer.h>
+
+#include <condition_variable>
+#include <exception>
+#include <thread>
+
+namespace FerrowTestServer {
+
+using apache::thrift::server::TServerEventHandler;
+using apache::thrift::server::TThreadedServer;
+
+// Tells Start that the server listens, or why it never will.
+class ReadySignal : public TServerEventHandler
+{
+public:
+    void preServe() override { Set(nullptr); }
+
+    void Set(std::exception_ptr failure)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+        m_failure = failure;
+        m_changed.notify_all();
+    }
+
+    // Rethrows what kept the server from listening.
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_done; });
+        if (m_failure)
+        {
+            std::rethrow_exception(m_failure);
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    std::exception_ptr m_failure;
+};
+
+struct HS2Server::State
+{
+    explicit State(ServerOptions options) : service(std::move(options)) {}
+
+    ServiceState service;
+    std::shared_ptr<apache::thrift::transport::TServerTransport> transport;
+    std::shared_ptr<TThreadedServer> server;
+    std::thread thread;
+    int port = 0;
+};
+
+HS2Server::HS2Server(ServerOptions options) : m_state(std::make_unique<State>(std::move(options))) {}
+
+HS2Server::~HS2Server()
+{
+    Stop();
+}
+
+int HS2Server::Start()
+{
+    const ServerOptions& options = m_state->service.Options();
+    m_state->transport = MakeServerTransport(options);
+    m_state->server = std::make_shared<TThreadedServer>(
+        std::make_shared<ConnectionProcessorFactory>(m_state->service), m_state->transport,
+        MakeTransportFactory(options), std::make_shared<apache::thrift::protocol::TBinaryProtocolFactory>());
+    auto ready = std::make_shared<ReadySignal>();
+    m_state->server->setServerEventHandler(ready);
+    m_state->thread = std::thread([server = m_state->server, ready] {
+        try
+        {
+            server->serve();
+        }
+        catch (...)
+        {
+            ready->Set(std::current_exception());
+        }
+    });
+    try
+    {
+        ready->Wait();
+    }
+    catch (...)
+    {
+        m_state->thread.join();
+        m_state->server.reset();
+        throw;
+    }
+    m_state->port = BoundPort(*m_state->transport);
+    return m_state->port;
+}
+
+void HS2Server::Stop()
+{
+    if (!m_state->server)
+    {
+        return;
+    }
+    m_state->service.BeginStop();
+    m_state->server->stop();
+    m_state->thread.join();
+    m_state->server.reset();
+}
+
+int HS2Server::Port() const
+{
+    return m_state->port;
+}
+
+void HS2Server::AddFault(const FaultRule& rule)
+{
+    m_state->service.AddFault(rule);
+}
+
+std::vector<CallRecord> HS2Server::Calls() const
+{
+    return m_state->service.Calls();
+}
+
+std::size_t HS2Server::CallCount(const std::string& call) const
+{
+    std::size_t count = 0;
+    for (const CallRecord& record : Calls())
+    {
+        count += record.call == call ? 1 : 0;
+    }
+    return count;
+}
+
+std::vector<OpenSessionRecord> HS2Server::OpenSessions() const
+{
+    return m_state->service.OpenSessions();
+}
+
+std::vector<OpenOperationRecord> HS2Server::OpenOperations() const
+{
+    return m_state->service.OpenOperations();
+}
+
+} // namespace FerrowTestServer

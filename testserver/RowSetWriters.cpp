@@ -1,0 +1,167 @@
+#include "RowSetWriters.h"
+
+namespace FerrowTestServer {
+
+namespace {
+
+template <class Column, class Convert>
+Column FillColumn(const ResultTable& table, std::size_t column, std::size_t begin, std::size_t end, Convert convert)
+{
+    Column out;
+    out.nulls.assign((end - begin + 7) / 8, '\0');
+    for (std::size_t r = begin; r < end; ++r)
+    {
+        const Cell& cell = table.rows[r][column];
+        if (cell.IsNull())
+        {
+            out.nulls[(r - begin) / 8] = static_cast<char>(out.nulls[(r - begin) / 8] | (1 << ((r - begin) % 8)));
+            out.values.push_back(decltype(convert(cell))());
+        }
+        else
+        {
+            out.values.push_back(convert(cell));
+        }
+    }
+    return out;
+}
+
+class ColumnarWriter : public RowSetWriter
+{
+public:
+    hive::TSparkRowSetType::type Format() const override { return hive::TSparkRowSetType::COLUMN_BASED_SET; }
+
+    void Write(const ResultTable& table, const std::vector<SparkType>& types, std::size_t begin, std::size_t end,
+               hive::TRowSet& set) const override
+    {
+        set.__isset.columns = true;
+        for (std::size_t c = 0; c < types.size(); ++c)
+        {
+            set.columns.push_back(WriteColumn(table, types[c], c, begin, end));
+        }
+    }
+
+private:
+    static hive::TColumn WriteColumn(const ResultTable& table, const SparkType& type, std::size_t c, std::size_t begin,
+                                     std::size_t end)
+    {
+        hive::TColumn column;
+        switch (MemberOf(type.id))
+        {
+        case ValueMember::Bool:
+            column.__set_boolVal(FillColumn<hive::TBoolColumn>(table, c, begin, end, CellBool));
+            break;
+        case ValueMember::Byte:
+            column.__set_byteVal(FillColumn<hive::TByteColumn>(
+                table, c, begin, end, [](const Cell& cell) { return static_cast<std::int8_t>(CellInteger(cell)); }));
+            break;
+        case ValueMember::I16:
+            column.__set_i16Val(FillColumn<hive::TI16Column>(
+                table, c, begin, end, [](const Cell& cell) { return static_cast<std::int16_t>(CellInteger(cell)); }));
+            break;
+        case ValueMember::I32:
+            column.__set_i32Val(FillColumn<hive::TI32Column>(
+                table, c, begin, end, [](const Cell& cell) { return static_cast<std::int32_t>(CellInteger(cell)); }));
+            break;
+        case ValueMember::I64:
+            column.__set_i64Val(FillColumn<hive::TI64Column>(table, c, begin, end, CellInteger));
+            break;
+        case ValueMember::Double:
+            column.__set_doubleVal(FillColumn<hive::TDoubleColumn>(table, c, begin, end, CellDouble));
+            break;
+        case ValueMember::Binary:
+            column.__set_binaryVal(FillColumn<hive::TBinaryColumn>(
+                table, c, begin, end, [&type](const Cell& cell) { return CellText(cell, type); }));
+            break;
+        case ValueMember::String:
+            column.__set_stringVal(FillColumn<hive::TStringColumn>(
+                table, c, begin, end, [&type](const Cell& cell) { return CellText(cell, type); }));
+            break;
+        }
+        return column;
+    }
+};
+
+class RowBasedWriter : public RowSetWriter
+{
+public:
+    hive::TSparkRowSetType::type Format() const override { return hive::TSparkRowSetType::ROW_BASED_SET; }
+
+    void Write(const ResultTable& table, const std::vector<SparkType>& types, std::size_t begin, std::size_t end,
+               hive::TRowSet& set) const override
+    {
+        for (std::size_t r = begin; r < end; ++r)
+        {
+            hive::TRow row;
+            for (std::size_t c = 0; c < types.size(); ++c)
+            {
+                row.colVals.push_back(WriteValue(table.rows[r][c], types[c]));
+            }
+            set.rows.push_back(std::move(row));
+        }
+    }
+
+private:
+    // A NULL is the type's member without its value.
+    template <class Value, class Convert>
+    static Value Fill(const Cell& cell, Convert convert)
+    {
+        Value value;
+        if (!cell.IsNull())
+        {
+            value.__set_value(convert(cell));
+        }
+        return value;
+    }
+
+    static hive::TColumnValue WriteValue(const Cell& cell, const SparkType& type)
+    {
+        hive::TColumnValue value;
+        switch (MemberOf(type.id))
+        {
+        case ValueMember::Bool:
+            value.__set_boolVal(Fill<hive::TBoolValue>(cell, CellBool));
+            break;
+        case ValueMember::Byte:
+            value.__set_byteVal(
+                Fill<hive::TByteValue>(cell, [](const Cell& c) { return static_cast<std::int8_t>(CellInteger(c)); }));
+            break;
+        case ValueMember::I16:
+            value.__set_i16Val(
+                Fill<hive::TI16Value>(cell, [](const Cell& c) { return static_cast<std::int16_t>(CellInteger(c)); }));
+            break;
+        case ValueMember::I32:
+            value.__set_i32Val(
+                Fill<hive::TI32Value>(cell, [](const Cell& c) { return static_cast<std::int32_t>(CellInteger(c)); }));
+            break;
+        case ValueMember::I64:
+            value.__set_i64Val(Fill<hive::TI64Value>(cell, CellInteger));
+            break;
+        case ValueMember::Double:
+            value.__set_doubleVal(Fill<hive::TDoubleValue>(cell, CellDouble));
+            break;
+        case ValueMember::Binary: // row-based sets carry bytes as strings
+        case ValueMember::String:
+            value.__set_stringVal(Fill<hive::TStringValue>(cell, [&type](const Cell& c) { return CellText(c, type); }));
+            break;
+        }
+        return value;
+    }
+};
+
+} // namespace
+
+const RowSetWriter& ChooseRowSetWriter(std::int32_t protocol, const hive::TExecuteStatementReq* request)
+{
+    // Arrow batches and result links are chosen here from the request once
+    // the server writes them.
+    static_cast<void>(request);
+    static const ColumnarWriter columnar;
+    static const RowBasedWriter rowBased;
+    if (protocol >= hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V6)
+    {
+        return columnar;
+    }
+    return rowBased;
+}
+
+} // namespace FerrowTestServer

@@ -1,0 +1,189 @@
+#include <TestServer/ServerOptions.h>
+
+#include <thrift-generated/TCLIService_types.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace FerrowTestServer {
+
+namespace hive = apache::hive::service::cli::thrift;
+
+const std::vector<ServerProfile>& Profiles()
+{
+    static const std::vector<ServerProfile> profiles = {
+        {"spark", "Spark SQL", "3.5.1", hive::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V6, true, true},
+        {"spark2", "Spark SQL", "2.4.8", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V8, true, true},
+        {"hive", "Apache Hive", "2.3.9", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V10, false, false},
+    };
+    return profiles;
+}
+
+const ServerProfile& ProfileNamed(const std::string& key)
+{
+    for (const ServerProfile& profile : Profiles())
+    {
+        if (profile.key == key)
+        {
+            return profile;
+        }
+    }
+    throw std::invalid_argument("unknown profile '" + key + "'");
+}
+
+namespace {
+
+int ToInt(const std::string& text, const std::string& what)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < -2147483647L || value > 2147483647L)
+    {
+        throw std::invalid_argument(what + " takes a number, not '" + text + "'");
+    }
+    return static_cast<int>(value);
+}
+
+FaultKind KindNamed(const std::string& name)
+{
+    static const std::pair<const char*, FaultKind> kinds[] = {
+        {"error", FaultKind::ErrorStatus},
+        {"exception", FaultKind::ApplicationException},
+        {"delay", FaultKind::Delay},
+        {"drop", FaultKind::DropConnection},
+        {"invalid-session", FaultKind::InvalidSession},
+    };
+    for (const auto& kind : kinds)
+    {
+        if (name == kind.first)
+        {
+            return kind.second;
+        }
+    }
+    throw std::invalid_argument("unknown fault kind '" + name + "'");
+}
+
+std::int32_t StateNamed(const std::string& name)
+{
+    for (const auto& entry : hive::_TOperationState_VALUES_TO_NAMES)
+    {
+        if (name == entry.second)
+        {
+            return entry.first;
+        }
+    }
+    return ToInt(name, "--final-state");
+}
+
+} // namespace
+
+FaultRule ParseFaultRule(const std::string& text)
+{
+    FaultRule rule;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t equals = text.find('=', at);
+        if (equals == std::string::npos)
+        {
+            throw std::invalid_argument("fault rule '" + text + "': expected key=value");
+        }
+        const std::string key = text.substr(at, equals - at);
+        std::size_t end = key == "message" ? text.size() : text.find(',', equals);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string value = text.substr(equals + 1, end - equals - 1);
+        at = end + 1;
+        if (key == "call")
+            rule.call = value;
+        else if (key == "occurrence")
+            rule.occurrence = ToInt(value, key);
+        else if (key == "kind")
+            rule.kind = KindNamed(value);
+        else if (key == "sqlState")
+            rule.sqlState = value;
+        else if (key == "errorCode")
+            rule.errorCode = ToInt(value, key);
+        else if (key == "message")
+            rule.message = value;
+        else if (key == "type")
+            rule.applicationExceptionType = ToInt(value, key);
+        else if (key == "delay")
+            rule.delayMilliseconds = ToInt(value, key);
+        else
+            throw std::invalid_argument("fault rule '" + text + "': unknown key '" + key + "'");
+    }
+    if (rule.call.empty())
+    {
+        throw std::invalid_argument("fault rule '" + text + "' names no call");
+    }
+    return rule;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    ServerOptions& options = line.options;
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::string& argument = arguments[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size())
+            {
+                throw std::invalid_argument(argument + " needs a value");
+            }
+            return arguments[++i];
+        };
+        if (argument == "--help" || argument == "-h")
+            line.help = true;
+        else if (argument == "--host")
+            options.host = value();
+        else if (argument == "--port")
+            options.port = ToInt(value(), argument);
+        else if (argument == "--profile")
+            options.profile = ProfileNamed(value());
+        else if (argument == "--server-catalogs")
+            options.serverCatalogs = true;
+        else if (argument == "--catalog-name")
+            options.catalogName = value();
+        else if (argument == "--no-seed")
+            options.seedTables = false;
+        else if (argument == "--running-polls")
+            options.runningPolls = ToInt(value(), argument);
+        else if (argument == "--final-state")
+            options.finalState = StateNamed(value());
+        else if (argument == "--fault")
+            options.faults.push_back(ParseFaultRule(value()));
+        else
+            throw std::invalid_argument("unknown argument '" + argument + "'");
+    }
+    return line;
+}
+
+std::string Usage()
+{
+    std::string profiles;
+    for (const ServerProfile& profile : Profiles())
+    {
+        profiles += "                         " + profile.key + ": " + profile.name + " " + profile.version + "\n";
+    }
+    return "Usage: ferrow-hs2-server [options]\n"
+           "A HiveServer2-compatible test server with SQLite as its SQL engine. It prints\n"
+           "the port it listens on once bound, then serves until SIGINT or SIGTERM.\n"
+           "\n"
+           "  --host ADDRESS         address to listen on (default 127.0.0.1)\n"
+           "  --port N               port to listen on (default 0: a free port)\n"
+           "  --profile KEY          the server it poses as (default spark):\n" +
+           profiles +
+           "  --server-catalogs      give catalogs to sessions that ask for them\n"
+           "  --catalog-name NAME    the catalog's name (default spark_catalog)\n"
+           "  --no-seed              start without the table default.all_types\n"
+           "  --running-polls N      asynchronous operations report RUNNING_STATE to N polls\n"
+           "  --final-state STATE    and then this state (default FINISHED_STATE)\n"
+           "  --fault RULE           inject a fault, e.g. call=GetInfo,occurrence=1,kind=error,\n"
+           "                         sqlState=HY000,errorCode=7,message=text; kinds: error,\n"
+           "                         exception (type=N), delay (delay=MS), drop, invalid-session;\n"
+           "                         occurrence=0 applies to every such call\n"
+           "  --help                 show this text\n";
+}
+
+} // namespace FerrowTestServer

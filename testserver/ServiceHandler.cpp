@@ -1,0 +1,752 @@
+#include "ServiceHandler.h"
+
+#include "StatementCommands.h"
+#include "TextAffinity.h"
+
+#include <thrift/TApplicationException.h>
+
+#include <algorithm>
+#include <chrono>
+#include <regex>
+
+namespace FerrowTestServer {
+
+using apache::thrift::TApplicationException;
+using hive::TOperationState;
+using hive::TProtocolVersion;
+using hive::TStatusCode;
+
+namespace {
+
+constexpr std::int64_t kDefaultPageRows = 10000;
+
+hive::TStatus ErrorStatus(const std::string& sqlState, std::int32_t errorCode, const std::string& message)
+{
+    hive::TStatus status;
+    status.statusCode = TStatusCode::ERROR_STATUS;
+    if (!sqlState.empty())
+    {
+        status.__set_sqlState(sqlState);
+    }
+    status.__set_errorCode(errorCode);
+    status.__set_errorMessage(message);
+    return status;
+}
+
+// How Spark reports a statement its analyser refuses.
+hive::TStatus AnalysisError(const std::string& message)
+{
+    return ErrorStatus("42000", 0, "org.apache.spark.sql.AnalysisException: " + message);
+}
+
+hive::TStatus InvalidSessionStatus(const std::string& id)
+{
+    return ErrorStatus("", 0, "Invalid SessionHandle: SessionHandle [" + Hex(id) + "]");
+}
+
+hive::TStatus InvalidOperationStatus(const std::string& id)
+{
+    return ErrorStatus("", 0, "Invalid OperationHandle: OperationHandle [" + Hex(id) + "]");
+}
+
+std::string StateName(TOperationState::type state)
+{
+    const auto found = hive::_TOperationState_VALUES_TO_NAMES.find(state);
+    return found == hive::_TOperationState_VALUES_TO_NAMES.end() ? std::to_string(state) : found->second;
+}
+
+bool IsTerminal(TOperationState::type state)
+{
+    return state == TOperationState::FINISHED_STATE || state == TOperationState::CANCELED_STATE ||
+           state == TOperationState::CLOSED_STATE || state == TOperationState::ERROR_STATE ||
+           state == TOperationState::TIMEDOUT_STATE;
+}
+
+std::int64_t NowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Pattern Optional(bool isSet, const std::string& value)
+{
+    return isSet ? Pattern(value) : std::nullopt;
+}
+
+hive::TOperationHandle HandleOf(const Operation& op)
+{
+    hive::TOperationHandle handle;
+    handle.operationId.guid = op.id;
+    handle.operationId.secret = op.secret;
+    handle.operationType = op.type;
+    handle.hasResultSet = op.result.hasResultSet;
+    if (!op.result.hasResultSet)
+    {
+        handle.__set_modifiedRowCount(static_cast<double>(op.result.modifiedRows));
+    }
+    return handle;
+}
+
+std::optional<hive::TGetInfoValue> InfoValueOf(hive::TGetInfoType::type type, const Session& session,
+                                               const ServerProfile& profile)
+{
+    hive::TGetInfoValue value;
+    switch (type)
+    {
+    case hive::TGetInfoType::CLI_SERVER_NAME:
+    case hive::TGetInfoType::CLI_DBMS_NAME:
+        value.__set_stringValue(profile.name);
+        break;
+    case hive::TGetInfoType::CLI_DBMS_VER:
+        value.__set_stringValue(profile.version);
+        break;
+    case hive::TGetInfoType::CLI_USER_NAME:
+        value.__set_stringValue(session.user);
+        break;
+    case hive::TGetInfoType::CLI_IDENTIFIER_QUOTE_CHAR:
+        value.__set_stringValue("`");
+        break;
+    case hive::TGetInfoType::CLI_MAX_COLUMN_NAME_LEN:
+    case hive::TGetInfoType::CLI_MAX_SCHEMA_NAME_LEN:
+    case hive::TGetInfoType::CLI_MAX_TABLE_NAME_LEN:
+    case hive::TGetInfoType::CLI_MAX_IDENTIFIER_LEN:
+        value.__set_lenValue(128);
+        break;
+    default:
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The status of an operation as a poll sees it; the poll itself moves on.
+void StatusOf(const Operation& op, hive::TGetOperationStatusResp& resp)
+{
+    const TOperationState::type state = op.CurrentState();
+    resp.__set_operationState(state);
+    resp.__set_hasResultSet(op.result.hasResultSet);
+    resp.__set_operationStarted(NowMilliseconds());
+    if (IsTerminal(state))
+    {
+        resp.__set_operationCompleted(NowMilliseconds());
+    }
+    if (!op.result.hasResultSet && state == TOperationState::FINISHED_STATE)
+    {
+        resp.__set_numModifiedRows(op.result.modifiedRows);
+    }
+    if (state == TOperationState::ERROR_STATE)
+    {
+        resp.__set_sqlState(op.sqlState);
+        resp.__set_errorCode(op.errorCode);
+        resp.__set_errorMessage(op.errorMessage);
+    }
+}
+
+void MetadataOf(const Operation& op, hive::TGetResultSetMetadataResp& resp)
+{
+    hive::TTableSchema schema;
+    for (std::size_t c = 0; c < op.types.size(); ++c)
+    {
+        hive::TColumnDesc column;
+        column.columnName = op.result.columns[c].name;
+        column.typeDesc = TypeDescOf(op.types[c]);
+        column.position = static_cast<std::int32_t>(c + 1);
+        schema.columns.push_back(std::move(column));
+    }
+    resp.__set_schema(schema);
+    resp.__set_resultFormat(op.writer->Format());
+}
+
+} // namespace
+
+void ServiceHandler::Prepare(std::int32_t sequenceId, std::optional<FaultRule> fault)
+{
+    m_sequenceId = sequenceId;
+    m_fault = std::move(fault);
+}
+
+bool ServiceHandler::Begin(const char* call, hive::TStatus& status, const std::string& sessionId,
+                           const std::string& statement)
+{
+    std::optional<FaultRule> fault = std::move(m_fault);
+    m_fault.reset();
+    m_recordIndex = m_state.Record({call, m_sequenceId, Hex(sessionId), statement, fault.has_value()});
+    if (fault && fault->kind == FaultKind::ErrorStatus)
+    {
+        status = ErrorStatus(fault->sqlState, fault->errorCode, fault->message);
+        return false;
+    }
+    if (fault && fault->kind == FaultKind::InvalidSession)
+    {
+        m_state.CloseSession(sessionId);
+        status = InvalidSessionStatus(sessionId);
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<Session> ServiceHandler::SessionOf(const char* call, hive::TStatus& status,
+                                                   const hive::TSessionHandle& handle, const std::string& statement)
+{
+    if (!Begin(call, status, handle.sessionId.guid, statement))
+    {
+        return nullptr;
+    }
+    std::shared_ptr<Session> session = m_state.FindSession(handle);
+    if (!session)
+    {
+        status = InvalidSessionStatus(handle.sessionId.guid);
+    }
+    return session;
+}
+
+std::shared_ptr<Operation> ServiceHandler::OperationOf(const char* call, hive::TStatus& status,
+                                                       const hive::TOperationHandle& handle)
+{
+    std::shared_ptr<Operation> op = m_state.FindOperation(handle);
+    if (!Begin(call, status, op ? op->sessionId : ""))
+    {
+        return nullptr;
+    }
+    if (!op)
+    {
+        status = InvalidOperationStatus(handle.operationId.guid);
+    }
+    return op;
+}
+
+namespace {
+
+// A page of an operation's result into a fetch reply, from startRowOffset
+// when it is not negative; an error status when the operation cannot be
+// fetched from.
+void FetchPage(Operation& op, const ServerProfile& profile, hive::TFetchOrientation::type orientation,
+               std::int64_t maxRows, std::int64_t startRowOffset, hive::TFetchResultsResp& resp)
+{
+    const TOperationState::type state = op.CurrentState();
+    if (state != TOperationState::FINISHED_STATE)
+    {
+        resp.status = ErrorStatus("HY010", 0, "Expected state FINISHED, but found " + StateName(state));
+        return;
+    }
+    const std::size_t rows = op.result.rows.size();
+    const auto count = static_cast<std::size_t>(maxRows > 0 ? maxRows : kDefaultPageRows);
+    std::size_t start = 0;
+    switch (orientation)
+    {
+    case hive::TFetchOrientation::FETCH_NEXT:
+        start = startRowOffset >= 0 ? std::min(static_cast<std::size_t>(startRowOffset), rows) : op.nextRow;
+        break;
+    case hive::TFetchOrientation::FETCH_FIRST:
+        start = 0;
+        break;
+    case hive::TFetchOrientation::FETCH_PRIOR:
+        if (profile.supportsFetchPrior)
+        {
+            start = op.lastFetchStart > count ? op.lastFetchStart - count : 0;
+            break;
+        }
+        [[fallthrough]];
+    default:
+        resp.status = ErrorStatus("HY106", 0, "Fetch orientation " + std::to_string(orientation) + " is not supported");
+        return;
+    }
+    const std::size_t end = std::min(rows, start + std::min(count, rows));
+    hive::TRowSet set;
+    set.startRowOffset = static_cast<std::int64_t>(start);
+    op.writer->Write(op.result, op.types, start, end, set);
+    resp.__set_results(set);
+    resp.__set_hasMoreRows(end < rows);
+    op.lastFetchStart = start;
+    op.nextRow = end;
+}
+
+// Direct results: the status, and when the operation is finished its
+// metadata and first page; an operation whose rows all came with them, or
+// that failed, is closed and says so.
+void FillDirectResults(ServiceState& state, const std::shared_ptr<Operation>& op,
+                       const hive::TSparkGetDirectResults& request, hive::TSparkDirectResults& direct)
+{
+    std::lock_guard<std::mutex> lock(op->mutex);
+    direct.__isset.operationStatus = true;
+    StatusOf(*op, direct.operationStatus);
+    const TOperationState::type current = op->CurrentState();
+    bool complete = current == TOperationState::ERROR_STATE;
+    if (current == TOperationState::FINISHED_STATE)
+    {
+        direct.__isset.resultSetMetadata = true;
+        MetadataOf(*op, direct.resultSetMetadata);
+        direct.__isset.resultSet = true;
+        FetchPage(*op, state.Options().profile, hive::TFetchOrientation::FETCH_NEXT, request.maxRows, -1,
+                  direct.resultSet);
+        complete = !direct.resultSet.hasMoreRows;
+    }
+    if (complete)
+    {
+        direct.__isset.closeOperation = true;
+        state.CloseOperation(op->id);
+    }
+}
+
+// The LIMIT 0 form of a query, in which clients learn a query's schema
+// without its rows: SELECT * FROM (query) LIMIT_ZERO LIMIT 0.
+const std::regex kLimitZeroForm(R"(^\s*SELECT\s+\*\s+FROM\s*\(([\s\S]*)\)\s*LIMIT_ZERO\s+LIMIT\s+0\s*;?\s*$)",
+                                std::regex::icase);
+
+// An expression's type shows only in its values, and an empty result has
+// none. For the LIMIT 0 form the query's first row tells them, so that the
+// form reports the schema the query itself does.
+void TypeEmptyExpressions(SessionDatabase& db, const std::string& statement, ResultTable& result)
+{
+    std::smatch match;
+    const bool untyped = std::any_of(result.columns.begin(), result.columns.end(),
+                                     [](const ResultColumn& column) { return column.declaredType.empty(); });
+    if (!result.rows.empty() || !untyped || !std::regex_match(statement, match, kLimitZeroForm))
+    {
+        return;
+    }
+    const std::optional<ResultTable> probe = db.RunQuery("SELECT * FROM (" + match[1].str() + ") LIMIT 1");
+    if (!probe || probe->columns.size() != result.columns.size())
+    {
+        return;
+    }
+    for (std::size_t c = 0; c < result.columns.size(); ++c)
+    {
+        if (result.columns[c].declaredType.empty())
+        {
+            result.columns[c].declaredType = ColumnType(*probe, c).name;
+        }
+    }
+}
+
+} // namespace
+
+void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpenSessionReq& req)
+{
+    const ServerOptions& options = m_state.Options();
+    const ServerProfile& profile = options.profile;
+    const std::int64_t offered = req.__isset.client_protocol_i64 ? req.client_protocol_i64
+                                 : req.__isset.client_protocol   ? req.client_protocol
+                                                                 : profile.highestProtocol;
+    const auto granted = static_cast<std::int32_t>(std::clamp<std::int64_t>(offered, 0, profile.highestProtocol));
+    resp.serverProtocolVersion = static_cast<TProtocolVersion::type>(granted);
+    if (!Begin("OpenSession", resp.status, ""))
+    {
+        return;
+    }
+    std::string schema = "default";
+    std::map<std::string, std::string> conf;
+    for (const auto& entry : req.configuration)
+    {
+        std::string key = entry.first;
+        if (key == "use:database")
+        {
+            schema = entry.second;
+            continue;
+        }
+        for (const char* prefix : {"set:", "hiveconf:", "hivevar:"})
+        {
+            if (key.rfind(prefix, 0) == 0)
+            {
+                key = key.substr(std::char_traits<char>::length(prefix));
+            }
+        }
+        conf[key] = entry.second;
+    }
+    const CatalogScope scope{options.serverCatalogs && req.__isset.canUseMultipleCatalogs && req.canUseMultipleCatalogs,
+                             options.catalogName};
+    if (req.__isset.initialNamespace)
+    {
+        const hive::TNamespace& ns = req.initialNamespace;
+        if (ns.__isset.schemaName && !ns.schemaName.empty())
+        {
+            schema = ns.schemaName;
+        }
+        if (scope.catalogsOn && ns.__isset.catalogName && !ns.catalogName.empty() &&
+            SchemaRegistry::Normalize(ns.catalogName) != SchemaRegistry::Normalize(scope.catalogName))
+        {
+            resp.status = AnalysisError("Catalog '" + ns.catalogName + "' not found");
+            return;
+        }
+    }
+    if (!m_state.Schemas().Has(schema))
+    {
+        resp.status = AnalysisError("Database '" + schema + "' not found");
+        return;
+    }
+    std::shared_ptr<Session> session = m_state.OpenSession(granted, schema, req.username, scope, std::move(conf));
+    m_state.SetCallSession(m_recordIndex, Hex(session->id));
+    hive::TSessionHandle handle;
+    handle.sessionId.guid = session->id;
+    handle.sessionId.secret = session->secret;
+    if (granted >= TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1)
+    {
+        handle.__set_serverProtocolVersion(static_cast<TProtocolVersion::type>(granted));
+    }
+    resp.__set_sessionHandle(handle);
+    if (req.__isset.getInfos)
+    {
+        resp.__isset.getInfos = true;
+        for (const auto type : req.getInfos)
+        {
+            resp.getInfos.push_back(InfoValueOf(type, *session, profile).value_or(hive::TGetInfoValue()));
+        }
+    }
+    if (granted >= TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1 || req.__isset.initialNamespace)
+    {
+        hive::TNamespace ns;
+        if (scope.catalogsOn)
+        {
+            ns.__set_catalogName(scope.catalogName);
+        }
+        ns.__set_schemaName(SchemaRegistry::Normalize(schema));
+        resp.__set_initialNamespace(ns);
+    }
+    if (req.__isset.canUseMultipleCatalogs)
+    {
+        resp.__set_canUseMultipleCatalogs(scope.catalogsOn);
+    }
+}
+
+void ServiceHandler::CloseSession(hive::TCloseSessionResp& resp, const hive::TCloseSessionReq& req)
+{
+    if (Begin("CloseSession", resp.status, req.sessionHandle.sessionId.guid) &&
+        (!m_state.FindSession(req.sessionHandle) || !m_state.CloseSession(req.sessionHandle.sessionId.guid)))
+    {
+        resp.status = InvalidSessionStatus(req.sessionHandle.sessionId.guid);
+    }
+}
+
+void ServiceHandler::GetInfo(hive::TGetInfoResp& resp, const hive::TGetInfoReq& req)
+{
+    std::shared_ptr<Session> session = SessionOf("GetInfo", resp.status, req.sessionHandle);
+    if (!session)
+    {
+        return;
+    }
+    if (auto value = InfoValueOf(req.infoType, *session, m_state.Options().profile))
+    {
+        resp.infoValue = *value;
+        return;
+    }
+    resp.status = ErrorStatus("HY000", 0, "Unrecognized GetInfoType value: " + std::to_string(req.infoType));
+}
+
+void ServiceHandler::Compile(hive::TCompileResp& resp, const hive::TCompileReq& req)
+{
+    if (SessionOf("Compile", resp.status, req.sessionHandle, req.statement))
+    {
+        resp.status = ErrorStatus("HY000", 0, "Compile is not served by this server");
+    }
+}
+
+void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const hive::TExecuteStatementReq& req)
+{
+    std::shared_ptr<Session> session = SessionOf("ExecuteStatement", resp.status, req.sessionHandle, req.statement);
+    if (!session)
+    {
+        return;
+    }
+    const ServerOptions& options = m_state.Options();
+    const bool async = req.__isset.runAsync && req.runAsync;
+    ResultTable result;
+    std::optional<hive::TStatus> failure;
+    if (HasParameterMarker(req.statement))
+    {
+        failure = ErrorStatus("42601", 0,
+                              "org.apache.spark.sql.catalyst.parser.ParseException: [PARSE_SYNTAX_ERROR] Syntax error "
+                              "at or near '?'");
+    }
+    else
+    {
+        try
+        {
+            std::lock_guard<std::mutex> lock(session->mutex);
+            SessionContext context{*session->db, m_state.Schemas(), session->conf, options.profile, session->scope};
+            std::optional<ResultTable> command = RunCommand(req.statement, context);
+            result = command ? std::move(*command) : session->db->Run(KeepTextAffinity(req.statement));
+            TypeEmptyExpressions(*session->db, req.statement, result);
+        }
+        catch (const SqlError& error)
+        {
+            failure = AnalysisError(error.what());
+        }
+    }
+    if (failure && !async)
+    {
+        resp.status = *failure;
+        return;
+    }
+    std::shared_ptr<Operation> op =
+        m_state.AddOperation(*session, hive::TOperationType::EXECUTE_STATEMENT, req.statement);
+    {
+        std::lock_guard<std::mutex> lock(op->mutex);
+        op->result = std::move(result);
+        for (std::size_t c = 0; c < op->result.columns.size(); ++c)
+        {
+            op->types.push_back(ColumnType(op->result, c));
+        }
+        op->writer = &ChooseRowSetWriter(session->protocol, &req);
+        op->pollsLeft = async ? options.runningPolls : 0;
+        op->state = async ? static_cast<TOperationState::type>(options.finalState) : TOperationState::FINISHED_STATE;
+        if (failure)
+        {
+            op->state = TOperationState::ERROR_STATE;
+            op->sqlState = failure->sqlState;
+            op->errorCode = failure->errorCode;
+            op->errorMessage = failure->errorMessage;
+        }
+        resp.__set_operationHandle(HandleOf(*op));
+    }
+    if (req.__isset.getDirectResults)
+    {
+        resp.__isset.directResults = true;
+        FillDirectResults(m_state, op, req.getDirectResults, resp.directResults);
+    }
+}
+
+template <class Resp, class Req, class Produce>
+void ServiceHandler::ServeCatalog(const char* call, Resp& resp, const Req& req, hive::TOperationType::type type,
+                                  Produce produce)
+{
+    std::shared_ptr<Session> session = SessionOf(call, resp.status, req.sessionHandle);
+    if (!session)
+    {
+        return;
+    }
+    ResultTable result;
+    try
+    {
+        std::lock_guard<std::mutex> lock(session->mutex);
+        result = produce(*session);
+    }
+    catch (const SqlError& error)
+    {
+        resp.status = AnalysisError(error.what());
+        return;
+    }
+    std::shared_ptr<Operation> op = m_state.AddOperation(*session, type, call);
+    {
+        std::lock_guard<std::mutex> lock(op->mutex);
+        op->result = std::move(result);
+        for (std::size_t c = 0; c < op->result.columns.size(); ++c)
+        {
+            op->types.push_back(ColumnType(op->result, c));
+        }
+        op->writer = &ChooseRowSetWriter(session->protocol, nullptr);
+        resp.__set_operationHandle(HandleOf(*op));
+    }
+    if (req.__isset.getDirectResults)
+    {
+        resp.__isset.directResults = true;
+        FillDirectResults(m_state, op, req.getDirectResults, resp.directResults);
+    }
+}
+
+void ServiceHandler::GetTypeInfo(hive::TGetTypeInfoResp& resp, const hive::TGetTypeInfoReq& req)
+{
+    ServeCatalog("GetTypeInfo", resp, req, hive::TOperationType::GET_TYPE_INFO,
+                 [](Session&) { return TypeInfoResult(); });
+}
+
+void ServiceHandler::GetCatalogs(hive::TGetCatalogsResp& resp, const hive::TGetCatalogsReq& req)
+{
+    ServeCatalog("GetCatalogs", resp, req, hive::TOperationType::GET_CATALOGS,
+                 [](Session& session) { return CatalogsResult(session.scope); });
+}
+
+void ServiceHandler::GetSchemas(hive::TGetSchemasResp& resp, const hive::TGetSchemasReq& req)
+{
+    const TableFilter filter{Optional(req.__isset.catalogName, req.catalogName),
+                             Optional(req.__isset.schemaName, req.schemaName), std::nullopt};
+    ServeCatalog("GetSchemas", resp, req, hive::TOperationType::GET_SCHEMAS,
+                 [&](Session& session) { return SchemasResult(session.scope, m_state.Schemas(), filter); });
+}
+
+void ServiceHandler::GetTables(hive::TGetTablesResp& resp, const hive::TGetTablesReq& req)
+{
+    const TableFilter filter{Optional(req.__isset.catalogName, req.catalogName),
+                             Optional(req.__isset.schemaName, req.schemaName),
+                             Optional(req.__isset.tableName, req.tableName)};
+    const auto types = req.__isset.tableTypes ? std::optional<std::vector<std::string>>(req.tableTypes) : std::nullopt;
+    ServeCatalog("GetTables", resp, req, hive::TOperationType::GET_TABLES, [&](Session& session) {
+        return TablesResult(session.scope, *session.db, m_state.Schemas(), filter, types);
+    });
+}
+
+void ServiceHandler::GetTableTypes(hive::TGetTableTypesResp& resp, const hive::TGetTableTypesReq& req)
+{
+    ServeCatalog("GetTableTypes", resp, req, hive::TOperationType::GET_TABLE_TYPES,
+                 [](Session&) { return TableTypesResult(); });
+}
+
+void ServiceHandler::GetColumns(hive::TGetColumnsResp& resp, const hive::TGetColumnsReq& req)
+{
+    const TableFilter filter{Optional(req.__isset.catalogName, req.catalogName),
+                             Optional(req.__isset.schemaName, req.schemaName),
+                             Optional(req.__isset.tableName, req.tableName)};
+    const Pattern column = Optional(req.__isset.columnName, req.columnName);
+    ServeCatalog("GetColumns", resp, req, hive::TOperationType::GET_COLUMNS, [&](Session& session) {
+        return ColumnsResult(session.scope, *session.db, m_state.Schemas(), filter, column);
+    });
+}
+
+void ServiceHandler::GetFunctions(hive::TGetFunctionsResp& resp, const hive::TGetFunctionsReq& req)
+{
+    const TableFilter filter{Optional(req.__isset.catalogName, req.catalogName),
+                             Optional(req.__isset.schemaName, req.schemaName), std::nullopt};
+    const Pattern function = req.functionName.empty() ? std::nullopt : Pattern(req.functionName);
+    ServeCatalog("GetFunctions", resp, req, hive::TOperationType::GET_FUNCTIONS,
+                 [&](Session& session) { return FunctionsResult(session.scope, *session.db, filter, function); });
+}
+
+void ServiceHandler::GetPrimaryKeys(hive::TGetPrimaryKeysResp& resp, const hive::TGetPrimaryKeysReq& req)
+{
+    const TableFilter table{Optional(req.__isset.catalogName, req.catalogName),
+                            Optional(req.__isset.schemaName, req.schemaName),
+                            Optional(req.__isset.tableName, req.tableName)};
+    ServeCatalog("GetPrimaryKeys", resp, req, hive::TOperationType::UNKNOWN, [&](Session& session) {
+        return PrimaryKeysResult(session.scope, *session.db, m_state.Schemas(), table);
+    });
+}
+
+void ServiceHandler::GetCrossReference(hive::TGetCrossReferenceResp& resp, const hive::TGetCrossReferenceReq& req)
+{
+    const TableFilter parent{Optional(req.__isset.parentCatalogName, req.parentCatalogName),
+                             Optional(req.__isset.parentSchemaName, req.parentSchemaName),
+                             Optional(req.__isset.parentTableName, req.parentTableName)};
+    const TableFilter foreign{Optional(req.__isset.foreignCatalogName, req.foreignCatalogName),
+                              Optional(req.__isset.foreignSchemaName, req.foreignSchemaName),
+                              Optional(req.__isset.foreignTableName, req.foreignTableName)};
+    ServeCatalog("GetCrossReference", resp, req, hive::TOperationType::UNKNOWN, [&](Session& session) {
+        return CrossReferenceResult(session.scope, *session.db, m_state.Schemas(), parent, foreign);
+    });
+}
+
+void ServiceHandler::GetOperationStatus(hive::TGetOperationStatusResp& resp, const hive::TGetOperationStatusReq& req)
+{
+    if (std::shared_ptr<Operation> op = OperationOf("GetOperationStatus", resp.status, req.operationHandle))
+    {
+        std::lock_guard<std::mutex> lock(op->mutex);
+        StatusOf(*op, resp);
+        op->pollsLeft = std::max(0, op->pollsLeft - 1);
+    }
+}
+
+void ServiceHandler::CancelOperation(hive::TCancelOperationResp& resp, const hive::TCancelOperationReq& req)
+{
+    if (std::shared_ptr<Operation> op = OperationOf("CancelOperation", resp.status, req.operationHandle))
+    {
+        std::lock_guard<std::mutex> lock(op->mutex);
+        if (!IsTerminal(op->CurrentState()))
+        {
+            op->pollsLeft = 0;
+            op->state = TOperationState::CANCELED_STATE;
+        }
+    }
+}
+
+void ServiceHandler::CloseOperation(hive::TCloseOperationResp& resp, const hive::TCloseOperationReq& req)
+{
+    if (std::shared_ptr<Operation> op = OperationOf("CloseOperation", resp.status, req.operationHandle))
+    {
+        m_state.CloseOperation(op->id);
+    }
+}
+
+void ServiceHandler::CloseImpalaOperation(hive::TCloseImpalaOperationResp& resp,
+                                          const hive::TCloseImpalaOperationReq& req)
+{
+    if (std::shared_ptr<Operation> op = OperationOf("CloseImpalaOperation", resp.status, req.operationHandle))
+    {
+        std::lock_guard<std::mutex> lock(op->mutex);
+        if (!op->result.hasResultSet)
+        {
+            hive::TDmlResult dml;
+            dml.rowsModified[""] = op->result.modifiedRows;
+            resp.__set_dmlResult(dml);
+        }
+        m_state.CloseOperation(op->id);
+    }
+}
+
+void ServiceHandler::GetResultSetMetadata(hive::TGetResultSetMetadataResp& resp,
+                                          const hive::TGetResultSetMetadataReq& req)
+{
+    if (std::shared_ptr<Operation> op = OperationOf("GetResultSetMetadata", resp.status, req.operationHandle))
+    {
+        std::lock_guard<std::mutex> lock(op->mutex);
+        MetadataOf(*op, resp);
+    }
+}
+
+void ServiceHandler::FetchResults(hive::TFetchResultsResp& resp, const hive::TFetchResultsReq& req)
+{
+    std::shared_ptr<Operation> op = OperationOf("FetchResults", resp.status, req.operationHandle);
+    if (!op)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(op->mutex);
+    if (req.__isset.fetchType && req.fetchType != 0)
+    {
+        // The operation's log: this server keeps none.
+        hive::TRowSet empty;
+        empty.startRowOffset = 0;
+        resp.__set_results(empty);
+        resp.__set_hasMoreRows(false);
+        return;
+    }
+    const std::int64_t start = req.__isset.startRowOffset ? req.startRowOffset : -1;
+    FetchPage(*op, m_state.Options().profile, req.orientation, req.maxRows, start, resp);
+}
+
+void ServiceHandler::GetDelegationToken(hive::TGetDelegationTokenResp& resp, const hive::TGetDelegationTokenReq& req)
+{
+    if (SessionOf("GetDelegationToken", resp.status, req.sessionHandle))
+    {
+        resp.status = ErrorStatus("HY000", 0, "Delegation tokens are not served by this server");
+    }
+}
+
+void ServiceHandler::CancelDelegationToken(hive::TCancelDelegationTokenResp& resp,
+                                           const hive::TCancelDelegationTokenReq& req)
+{
+    if (SessionOf("CancelDelegationToken", resp.status, req.sessionHandle))
+    {
+        resp.status = ErrorStatus("HY000", 0, "Delegation tokens are not served by this server");
+    }
+}
+
+void ServiceHandler::RenewDelegationToken(hive::TRenewDelegationTokenResp& resp,
+                                          const hive::TRenewDelegationTokenReq& req)
+{
+    if (SessionOf("RenewDelegationToken", resp.status, req.sessionHandle))
+    {
+        resp.status = ErrorStatus("HY000", 0, "Delegation tokens are not served by this server");
+    }
+}
+
+void ServiceHandler::GetQueryId(hive::TGetQueryIdResp& resp, const hive::TGetQueryIdReq& req)
+{
+    // The reply has no status: a refusal is an exception reply.
+    hive::TStatus status;
+    std::shared_ptr<Operation> op = OperationOf("GetQueryId", status, req.operationHandle);
+    if (status.statusCode != TStatusCode::SUCCESS_STATUS)
+    {
+        throw TApplicationException(status.errorMessage);
+    }
+    resp.queryId = Hex(op->id);
+}
+
+void ServiceHandler::SetClientInfo(hive::TSetClientInfoResp& resp, const hive::TSetClientInfoReq& req)
+{
+    SessionOf("SetClientInfo", resp.status, req.sessionHandle);
+}
+
+void ServiceHandler::GetLog(hive::TGetLogResp& resp, const hive::TGetLogReq& req)
+{
+    // This server keeps no operation logs: an operation's log is empty.
+    OperationOf("GetLog", resp.status, req.operationHandle);
+}
+
+} // namespace FerrowTestServer

@@ -1,0 +1,246 @@
+#include "ServiceState.h"
+
+#include "TextAffinity.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
+
+#include <unistd.h>
+
+namespace FerrowTestServer {
+
+namespace {
+
+// Spark's seed: a column of every type, a row of values and a row of NULLs.
+const char* const kSeedSql = R"sql(
+CREATE TABLE all_types (
+  c_boolean BOOLEAN, c_tinyint TINYINT, c_smallint SMALLINT, c_int INT, c_bigint BIGINT,
+  c_float FLOAT, c_double DOUBLE, c_decimal DECIMAL(10,2), c_string STRING, c_varchar VARCHAR(20),
+  c_char CHAR(5), c_date DATE, c_timestamp TIMESTAMP, c_binary BINARY,
+  c_interval_ym 'INTERVAL YEAR TO MONTH', c_interval_dt 'INTERVAL DAY TO SECOND',
+  c_array 'ARRAY<INT>', c_map 'MAP<STRING,INT>', c_struct 'STRUCT<a:INT,b:STRING>',
+  c_timestamp_ltz TIMESTAMP_LTZ, c_void VOID);
+INSERT INTO all_types VALUES (
+  1, -1, -32768, 2147483647, 9223372036854775807,
+  1.5, 2.25, '12345678.90', 'Spark text', 'varchar text',
+  'abc  ', '2024-02-29', '2024-02-29 12:34:56.123456', X'00FF10',
+  '1-2', '3 04:05:06.789000000',
+  '[1,2,3]', '{"a":1}', '{"a":1,"b":"x"}',
+  '2024-02-29 12:34:56.123456', NULL);
+INSERT INTO all_types VALUES (
+  NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+  NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+)sql";
+
+std::string RandomBytes(std::size_t count)
+{
+    static std::mutex mutex;
+    static std::mt19937_64 generator{std::random_device{}()};
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        bytes += static_cast<char>(generator() & 0xFF);
+    }
+    return bytes;
+}
+
+// Unique among the servers of one process and the processes of one machine.
+std::string ServerPrefix()
+{
+    static std::atomic<int> counter{0};
+    return "ferrow-hs2-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+}
+
+// The values of a map, taken under the lock that guards it.
+template <class Map>
+std::vector<typename Map::mapped_type> ValuesOf(const Map& map, std::mutex& mutex)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<typename Map::mapped_type> values;
+    for (const auto& entry : map)
+    {
+        values.push_back(entry.second);
+    }
+    return values;
+}
+
+} // namespace
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes)
+    {
+        hex += digits[c >> 4];
+        hex += digits[c & 0xF];
+    }
+    return hex;
+}
+
+ServiceState::ServiceState(ServerOptions options) : m_options(std::move(options)), m_schemas(ServerPrefix())
+{
+    m_schemas.Create("default", false);
+    m_faults = m_options.faults;
+    if (m_options.seedTables)
+    {
+        Seed();
+    }
+}
+
+void ServiceState::Seed()
+{
+    SessionDatabase db(m_schemas, "default", m_options.profile.version);
+    db.Run(KeepTextAffinity(kSeedSql));
+}
+
+std::shared_ptr<Session> ServiceState::OpenSession(std::int32_t protocol, const std::string& schema,
+                                                   const std::string& user, const CatalogScope& scope,
+                                                   std::map<std::string, std::string> conf)
+{
+    auto session = std::make_shared<Session>();
+    session->id = RandomBytes(16);
+    session->secret = RandomBytes(16);
+    session->protocol = protocol;
+    session->user = user;
+    session->scope = scope;
+    session->conf = std::move(conf);
+    session->db = std::make_unique<SessionDatabase>(m_schemas, schema, m_options.profile.version);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sessions[session->id] = session;
+    return session;
+}
+
+std::shared_ptr<Session> ServiceState::FindSession(const hive::TSessionHandle& handle) const
+{
+    std::shared_ptr<Session> session = FindSessionById(handle.sessionId.guid);
+    return session && session->secret == handle.sessionId.secret ? session : nullptr;
+}
+
+std::shared_ptr<Session> ServiceState::FindSessionById(const std::string& id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_sessions.find(id);
+    return found == m_sessions.end() ? nullptr : found->second;
+}
+
+bool ServiceState::CloseSession(const std::string& id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto op = m_operations.begin(); op != m_operations.end();)
+    {
+        op = op->second->sessionId == id ? m_operations.erase(op) : std::next(op);
+    }
+    return m_sessions.erase(id) > 0;
+}
+
+std::shared_ptr<Operation> ServiceState::AddOperation(const Session& session, hive::TOperationType::type type,
+                                                      std::string statement)
+{
+    auto operation = std::make_shared<Operation>();
+    operation->id = RandomBytes(16);
+    operation->secret = RandomBytes(16);
+    operation->sessionId = session.id;
+    operation->type = type;
+    operation->statement = std::move(statement);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_operations[operation->id] = operation;
+    return operation;
+}
+
+std::shared_ptr<Operation> ServiceState::FindOperation(const hive::TOperationHandle& handle) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_operations.find(handle.operationId.guid);
+    if (found == m_operations.end() || found->second->secret != handle.operationId.secret)
+    {
+        return nullptr;
+    }
+    return found->second;
+}
+
+bool ServiceState::CloseOperation(const std::string& id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_operations.erase(id) > 0;
+}
+
+std::size_t ServiceState::Record(CallRecord record)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.push_back(std::move(record));
+    return m_calls.size() - 1;
+}
+
+void ServiceState::SetCallSession(std::size_t index, const std::string& session)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.at(index).session = session;
+}
+
+std::vector<CallRecord> ServiceState::Calls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+}
+
+std::vector<OpenSessionRecord> ServiceState::OpenSessions() const
+{
+    std::vector<OpenSessionRecord> records;
+    for (const auto& session : ValuesOf(m_sessions, m_mutex))
+    {
+        records.push_back({Hex(session->id), session->protocol, session->db->CurrentSchema()});
+    }
+    return records;
+}
+
+std::vector<OpenOperationRecord> ServiceState::OpenOperations() const
+{
+    std::vector<OpenOperationRecord> records;
+    for (const auto& op : ValuesOf(m_operations, m_mutex))
+    {
+        std::lock_guard<std::mutex> lock(op->mutex);
+        records.push_back({Hex(op->id), Hex(op->sessionId), op->type, op->CurrentState(), op->statement});
+    }
+    return records;
+}
+
+void ServiceState::AddFault(const FaultRule& rule)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.push_back(rule);
+}
+
+std::optional<FaultRule> ServiceState::NextFault(const std::string& call)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int occurrence = ++m_callCounts[call];
+    for (const FaultRule& rule : m_faults)
+    {
+        if (rule.call == call && (rule.occurrence == 0 || rule.occurrence == occurrence))
+        {
+            return rule;
+        }
+    }
+    return std::nullopt;
+}
+
+void ServiceState::Pause(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_stopped.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_stopping; });
+}
+
+void ServiceState::BeginStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_stopped.notify_all();
+}
+
+} // namespace FerrowTestServer

@@ -1,0 +1,117 @@
+// What a test server keeps between calls: its schemas, the open sessions
+// and operations, the record of the calls it served and its fault rules.
+// Shared by the threads of every connection.
+#pragma once
+
+#include "CatalogResults.h"
+#include "RowSetWriters.h"
+
+#include <TestServer/ServerOptions.h>
+#include <TestServer/ServerRecord.h>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace FerrowTestServer {
+
+struct Session
+{
+    std::string id;
+    std::string secret;
+    std::int32_t protocol = 0;
+    std::string user;
+    CatalogScope scope;
+    std::unique_ptr<SessionDatabase> db;
+    // Held while one of the session's statements or catalog calls runs.
+    std::mutex mutex;
+    std::map<std::string, std::string> conf;
+};
+
+// One server operation: a statement or a catalog call, with its whole result.
+struct Operation
+{
+    std::mutex mutex;
+    std::string id;
+    std::string secret;
+    std::string sessionId;
+    hive::TOperationType::type type = hive::TOperationType::EXECUTE_STATEMENT;
+    std::string statement;
+    ResultTable result;
+    std::vector<SparkType> types;
+    const RowSetWriter* writer = nullptr;
+    // RUNNING_STATE for this many more polls, then state.
+    int pollsLeft = 0;
+    hive::TOperationState::type state = hive::TOperationState::FINISHED_STATE;
+    std::string sqlState;
+    std::int32_t errorCode = 0;
+    std::string errorMessage;
+    std::size_t nextRow = 0;
+    std::size_t lastFetchStart = 0;
+
+    // The state a poll sees now, before it moves on.
+    hive::TOperationState::type CurrentState() const
+    {
+        return pollsLeft > 0 ? hive::TOperationState::RUNNING_STATE : state;
+    }
+};
+
+std::string Hex(const std::string& bytes);
+
+class ServiceState
+{
+public:
+    explicit ServiceState(ServerOptions options);
+
+    const ServerOptions& Options() const { return m_options; }
+    SchemaRegistry& Schemas() { return m_schemas; }
+
+    std::shared_ptr<Session> OpenSession(std::int32_t protocol, const std::string& schema, const std::string& user,
+                                         const CatalogScope& scope, std::map<std::string, std::string> conf);
+    // The session of a handle; null when the server does not know it.
+    std::shared_ptr<Session> FindSession(const hive::TSessionHandle& handle) const;
+    std::shared_ptr<Session> FindSessionById(const std::string& id) const;
+    // Forgets the session and its operations; false when it was unknown.
+    bool CloseSession(const std::string& id);
+
+    std::shared_ptr<Operation> AddOperation(const Session& session, hive::TOperationType::type type,
+                                            std::string statement);
+    std::shared_ptr<Operation> FindOperation(const hive::TOperationHandle& handle) const;
+    bool CloseOperation(const std::string& id);
+
+    // Records a call; answers where it stands in the record.
+    std::size_t Record(CallRecord record);
+    // The session a recorded call opened.
+    void SetCallSession(std::size_t index, const std::string& session);
+    std::vector<CallRecord> Calls() const;
+    std::vector<OpenSessionRecord> OpenSessions() const;
+    std::vector<OpenOperationRecord> OpenOperations() const;
+
+    void AddFault(const FaultRule& rule);
+    // Counts the call and answers the rule for this occurrence, if any.
+    std::optional<FaultRule> NextFault(const std::string& call);
+
+    // Waits the time, or less when the server stops.
+    void Pause(int milliseconds);
+    void BeginStop();
+
+private:
+    void Seed();
+
+    ServerOptions m_options;
+    SchemaRegistry m_schemas;
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::shared_ptr<Session>> m_sessions;
+    std::map<std::string, std::shared_ptr<Operation>> m_operations;
+    std::vector<CallRecord> m_calls;
+    std::vector<FaultRule> m_faults;
+    std::map<std::string, int> m_callCounts;
+    std::condition_variable m_stopped;
+    bool m_stopping = false;
+};
+
+} // namespace FerrowTestServer

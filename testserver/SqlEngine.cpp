@@ -1,0 +1,382 @@
+#include "SqlEngine.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace FerrowTestServer {
+
+Cell Cell::Integer(std::int64_t value)
+{
+    Cell cell;
+    cell.kind = Kind::Integer;
+    cell.integer = value;
+    return cell;
+}
+
+Cell Cell::Real(double value)
+{
+    Cell cell;
+    cell.kind = Kind::Real;
+    cell.real = value;
+    return cell;
+}
+
+Cell Cell::Text(std::string value)
+{
+    Cell cell;
+    cell.kind = Kind::Text;
+    cell.bytes = std::move(value);
+    return cell;
+}
+
+Cell Cell::Blob(std::string value)
+{
+    Cell cell;
+    cell.kind = Kind::Blob;
+    cell.bytes = std::move(value);
+    return cell;
+}
+
+std::string Quote(const std::string& text, char quote)
+{
+    std::string quoted(1, quote);
+    for (char c : text)
+    {
+        quoted += c;
+        if (c == quote)
+        {
+            quoted += quote;
+        }
+    }
+    return quoted + quote;
+}
+
+namespace {
+
+// Finalizes a prepared statement when it goes out of scope.
+class Statement
+{
+public:
+    explicit Statement(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* Get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+[[noreturn]] void ThrowSqlError(sqlite3* db, int code)
+{
+    throw SqlError(db ? sqlite3_errmsg(db) : sqlite3_errstr(code), code);
+}
+
+Cell ReadCell(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column))
+    {
+    case SQLITE_INTEGER:
+        return Cell::Integer(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return Cell::Real(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT:
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return Cell::Text(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+    }
+    case SQLITE_BLOB:
+    {
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+        return Cell::Blob(blob ? std::string(blob, size) : std::string());
+    }
+    default:
+        return Cell::Null();
+    }
+}
+
+ResultTable RunOne(sqlite3* db, sqlite3_stmt* raw)
+{
+    Statement statement(raw);
+    ResultTable result;
+    const int columns = sqlite3_column_count(raw);
+    result.hasResultSet = columns > 0;
+    for (int c = 0; c < columns; ++c)
+    {
+        const char* declared = sqlite3_column_decltype(raw, c);
+        result.columns.push_back({sqlite3_column_name(raw, c), declared ? declared : ""});
+    }
+    const int changesBefore = sqlite3_total_changes(db);
+    for (;;)
+    {
+        const int step = sqlite3_step(raw);
+        if (step == SQLITE_DONE)
+        {
+            break;
+        }
+        if (step != SQLITE_ROW)
+        {
+            ThrowSqlError(db, step);
+        }
+        std::vector<Cell> row;
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+        {
+            row.push_back(ReadCell(raw, c));
+        }
+        result.rows.push_back(std::move(row));
+    }
+    result.modifiedRows = sqlite3_total_changes(db) - changesBefore;
+    return result;
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(const std::string& uri)
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    const int code = sqlite3_open_v2(uri.c_str(), &m_db, flags, nullptr);
+    if (code != SQLITE_OK)
+    {
+        const SqlError error(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code), code);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw error;
+    }
+    // Sessions on other connections may hold a write lock for a moment.
+    sqlite3_busy_timeout(m_db, 10000);
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+ResultTable SqliteConnection::Run(const std::string& sql)
+{
+    ResultTable last;
+    last.hasResultSet = false;
+    const char* next = sql.c_str();
+    const char* end = next + sql.size();
+    bool haveColumns = false;
+    while (next < end)
+    {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        const int code = sqlite3_prepare_v2(m_db, next, static_cast<int>(end - next), &raw, &tail);
+        if (code != SQLITE_OK)
+        {
+            ThrowSqlError(m_db, code);
+        }
+        next = tail;
+        if (raw == nullptr)
+        {
+            continue; // white space or a comment
+        }
+        ResultTable result = RunOne(m_db, raw);
+        if (result.hasResultSet || !haveColumns)
+        {
+            haveColumns = haveColumns || result.hasResultSet;
+            last = std::move(result);
+        }
+    }
+    return last;
+}
+
+bool SqliteConnection::IsQuery(const std::string& sql)
+{
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK)
+    {
+        return false;
+    }
+    const Statement statement(raw);
+    const bool single = tail == nullptr || std::string(tail).find_first_not_of(" \t\r\n;") == std::string::npos;
+    return raw != nullptr && single && sqlite3_stmt_readonly(raw) && sqlite3_column_count(raw) > 0;
+}
+
+SchemaRegistry::SchemaRegistry(std::string uniquePrefix) : m_prefix(std::move(uniquePrefix)) {}
+
+SchemaRegistry::~SchemaRegistry() = default;
+
+std::string SchemaRegistry::Normalize(const std::string& name)
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+const SchemaRegistry::Schema* SchemaRegistry::Find(const std::string& normalized) const
+{
+    for (const Schema& schema : m_schemas)
+    {
+        if (schema.name == normalized)
+        {
+            return &schema;
+        }
+    }
+    return nullptr;
+}
+
+void SchemaRegistry::Create(const std::string& name, bool ifNotExists)
+{
+    const std::string normalized = Normalize(name);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (Find(normalized) != nullptr)
+    {
+        if (ifNotExists)
+        {
+            return;
+        }
+        throw SqlError("Database '" + normalized + "' already exists", SQLITE_ERROR);
+    }
+    if (normalized.empty() || normalized.find_first_of("/?#&%'\"") != std::string::npos)
+    {
+        throw SqlError("Invalid database name '" + name + "'", SQLITE_ERROR);
+    }
+    Schema schema{normalized,
+                  std::make_unique<SqliteConnection>("file:/" + m_prefix + "-" + normalized + "?vfs=memdb")};
+    m_schemas.push_back(std::move(schema));
+    ++m_generation;
+}
+
+void SchemaRegistry::Drop(const std::string& name, bool ifExists)
+{
+    const std::string normalized = Normalize(name);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = std::find_if(m_schemas.begin(), m_schemas.end(),
+                              [&](const Schema& schema) { return schema.name == normalized; });
+    if (found == m_schemas.end())
+    {
+        if (ifExists)
+        {
+            return;
+        }
+        throw SqlError("Database '" + normalized + "' not found", SQLITE_ERROR);
+    }
+    m_schemas.erase(found);
+    ++m_generation;
+}
+
+bool SchemaRegistry::Has(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Find(Normalize(name)) != nullptr;
+}
+
+std::vector<std::string> SchemaRegistry::Names() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> names;
+    for (const Schema& schema : m_schemas)
+    {
+        names.push_back(schema.name);
+    }
+    return names;
+}
+
+std::string SchemaRegistry::UriOf(const std::string& name) const
+{
+    return "file:/" + m_prefix + "-" + Normalize(name) + "?vfs=memdb";
+}
+
+std::uint64_t SchemaRegistry::Generation() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_generation;
+}
+
+namespace {
+
+void AnswerText(sqlite3_context* context, const std::string& text)
+{
+    sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+SessionDatabase::SessionDatabase(SchemaRegistry& registry, std::string currentSchema, std::string serverVersion)
+    : m_registry(registry), m_current(SchemaRegistry::Normalize(currentSchema)), m_version(std::move(serverVersion))
+{
+}
+
+SessionDatabase::~SessionDatabase() = default;
+
+std::string SessionDatabase::CurrentSchema() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_current;
+}
+
+void SessionDatabase::Use(const std::string& schema)
+{
+    if (!m_registry.Has(schema))
+    {
+        throw SqlError("Database '" + SchemaRegistry::Normalize(schema) + "' not found", SQLITE_ERROR);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_current = SchemaRegistry::Normalize(schema);
+    m_connection.reset();
+}
+
+ResultTable SessionDatabase::Run(const std::string& sql)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ConnectIfStale();
+    return m_connection->Run(sql);
+}
+
+std::optional<ResultTable> SessionDatabase::RunQuery(const std::string& sql)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ConnectIfStale();
+    if (!m_connection->IsQuery(sql))
+    {
+        return std::nullopt;
+    }
+    return m_connection->Run(sql);
+}
+
+void SessionDatabase::ConnectIfStale()
+{
+    const std::uint64_t generation = m_registry.Generation();
+    if (m_connection && generation == m_generation)
+    {
+        return;
+    }
+    if (!m_registry.Has(m_current))
+    {
+        throw SqlError("Database '" + m_current + "' not found", SQLITE_ERROR);
+    }
+    auto connection = std::make_unique<SqliteConnection>(m_registry.UriOf(m_current));
+    for (const std::string& name : m_registry.Names())
+    {
+        connection->Execute("ATTACH DATABASE '" + m_registry.UriOf(name) + "' AS " + QuoteIdentifier(name));
+    }
+    sqlite3_create_function(
+        connection->Handle(), "version", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
+        [](sqlite3_context* context, int, sqlite3_value**) {
+            AnswerText(context, static_cast<SessionDatabase*>(sqlite3_user_data(context))->m_version);
+        },
+        nullptr, nullptr);
+    for (const char* name : {"current_database", "current_schema"})
+    {
+        // The schema is read under the session's lock, which Run holds.
+        sqlite3_create_function(
+            connection->Handle(), name, 0, SQLITE_UTF8, this,
+            [](sqlite3_context* context, int, sqlite3_value**) {
+                AnswerText(context, static_cast<SessionDatabase*>(sqlite3_user_data(context))->m_current);
+            },
+            nullptr, nullptr);
+    }
+    m_connection = std::move(connection);
+    m_generation = generation;
+}
+
+} // namespace FerrowTestServer

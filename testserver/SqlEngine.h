@@ -1,0 +1,167 @@
+// The test server's SQL engine: SQLite databases held in memory, one per
+// schema, shared by every session of one server. A session reaches them
+// through its own SQLite connection, whose main database is the session's
+// current schema and on which every schema is attached under its own name,
+// so that unqualified names resolve in the current schema and qualified ones
+// anywhere.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace FerrowTestServer {
+
+// One value as SQLite hands it out.
+struct Cell
+{
+    enum class Kind
+    {
+        Null,
+        Integer,
+        Real,
+        Text,
+        Blob
+    };
+
+    Kind kind = Kind::Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string bytes; // text or blob
+
+    static Cell Null() { return Cell(); }
+    static Cell Integer(std::int64_t value);
+    static Cell Real(double value);
+    static Cell Text(std::string value);
+    static Cell Blob(std::string value);
+    bool IsNull() const { return kind == Kind::Null; }
+};
+
+// A column of a result: its name and the type it was declared with (empty
+// for an expression, whose type is then inferred from its values).
+struct ResultColumn
+{
+    std::string name;
+    std::string declaredType;
+};
+
+// A whole result, held in memory so that fetches may move back and forth.
+struct ResultTable
+{
+    std::vector<ResultColumn> columns;
+    std::vector<std::vector<Cell>> rows;
+    bool hasResultSet = true;
+    std::int64_t modifiedRows = 0;
+};
+
+// A statement SQLite refused: its message and SQLite's result code.
+class SqlError : public std::runtime_error
+{
+public:
+    SqlError(const std::string& message, int code) : std::runtime_error(message), m_code(code) {}
+    int Code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// Owns one SQLite connection.
+class SqliteConnection
+{
+public:
+    explicit SqliteConnection(const std::string& uri);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs every statement of the text; the result is that of the last
+    // statement that has columns, or a row count when none has.
+    ResultTable Run(const std::string& sql);
+    void Execute(const std::string& sql) { Run(sql); }
+    // Whether the text is one statement that reads rows and writes nothing.
+    bool IsQuery(const std::string& sql);
+    sqlite3* Handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// The schemas of one server. Each lives in SQLite's memory VFS under a name
+// unique to the server, kept alive by a connection the registry holds.
+class SchemaRegistry
+{
+public:
+    explicit SchemaRegistry(std::string uniquePrefix);
+    ~SchemaRegistry();
+
+    // Schema names are kept in lower case, as Spark keeps database names.
+    static std::string Normalize(const std::string& name);
+
+    void Create(const std::string& name, bool ifNotExists);
+    void Drop(const std::string& name, bool ifExists);
+    bool Has(const std::string& name) const;
+    std::vector<std::string> Names() const; // in order of creation
+    std::string UriOf(const std::string& name) const;
+    std::uint64_t Generation() const;
+
+private:
+    struct Schema
+    {
+        std::string name;
+        std::unique_ptr<SqliteConnection> keeper;
+    };
+    const Schema* Find(const std::string& normalized) const;
+
+    mutable std::mutex m_mutex;
+    std::string m_prefix;
+    std::vector<Schema> m_schemas;
+    std::uint64_t m_generation = 0;
+};
+
+// One session's view of the schemas: its own connection, reopened when the
+// current schema changes or schemas come and go. Statements of one session
+// may arrive on several connections at once, so it serialises them.
+class SessionDatabase
+{
+public:
+    // serverVersion is what the SQL function version() answers.
+    SessionDatabase(SchemaRegistry& registry, std::string currentSchema, std::string serverVersion);
+    ~SessionDatabase();
+
+    std::string CurrentSchema() const;
+    // Makes another existing schema current; SqlError when there is none.
+    void Use(const std::string& schema);
+    ResultTable Run(const std::string& sql);
+    // Runs the text only when it is a query that writes nothing.
+    std::optional<ResultTable> RunQuery(const std::string& sql);
+
+private:
+    void ConnectIfStale();
+
+    mutable std::mutex m_mutex;
+    SchemaRegistry& m_registry;
+    std::string m_current;
+    std::string m_version;
+    std::unique_ptr<SqliteConnection> m_connection;
+    std::uint64_t m_generation = 0;
+};
+
+// The text between quotes, a quote inside it doubled.
+std::string Quote(const std::string& text, char quote);
+// An SQLite identifier, and a string literal.
+inline std::string QuoteIdentifier(const std::string& name)
+{
+    return Quote(name, '"');
+}
+inline std::string QuoteLiteral(const std::string& text)
+{
+    return Quote(text, '\'');
+}
+
+} // namespace FerrowTestServer

@@ -1,0 +1,430 @@
+#include "StatementCommands.h"
+
+#include "SparkTypes.h"
+#include "TextUtilities.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sqlite3.h>
+
+namespace FerrowTestServer {
+
+namespace {
+
+// The configuration a session starts with: key, value, meaning, since.
+struct ConfEntry
+{
+    const char* key;
+    const char* value;
+    const char* meaning;
+    const char* since;
+};
+
+const ConfEntry kDefaultConf[] = {
+    {"spark.sql.ansi.enabled", "false", "When true, Spark SQL uses an ANSI compliant dialect.", "3.0.0"},
+    {"spark.sql.session.timeZone", "UTC", "The ID of session local timezone.", "2.2.0"},
+    {"spark.sql.shuffle.partitions", "200", "The default number of partitions to use when shuffling data.", "1.1.0"},
+};
+
+std::string Upper(const std::string& text)
+{
+    return UpperText(text);
+}
+
+// A command without its surrounding blanks and semicolons.
+std::string Trim(const std::string& text)
+{
+    return TrimText(text, " \t\r\n\f\v;");
+}
+
+// Words of a command; a backquoted name is one word without its quotes.
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    for (char c : text)
+    {
+        if (c == '`')
+        {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && std::isspace(static_cast<unsigned char>(c)))
+        {
+            if (!word.empty())
+            {
+                words.push_back(word);
+                word.clear();
+            }
+            continue;
+        }
+        word += c;
+    }
+    if (!word.empty())
+    {
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool Is(const std::vector<std::string>& words, std::size_t at, const char* keyword)
+{
+    return at < words.size() && Upper(words[at]) == keyword;
+}
+
+ResultTable NoResult()
+{
+    ResultTable table;
+    table.hasResultSet = false;
+    return table;
+}
+
+ResultTable Columns(std::initializer_list<std::pair<const char*, const char*>> columns)
+{
+    ResultTable table;
+    for (const auto& column : columns)
+    {
+        table.columns.push_back({column.first, column.second});
+    }
+    return table;
+}
+
+// "schema.name" or "name"; a catalog in front is the server's own.
+std::pair<std::string, std::string> QualifiedName(const std::string& word, const SessionContext& context)
+{
+    std::string name = word;
+    if (context.scope.catalogsOn && Upper(name).rfind(Upper(context.scope.catalogName) + ".", 0) == 0)
+    {
+        name = name.substr(context.scope.catalogName.size() + 1);
+    }
+    const auto dot = name.find('.');
+    if (dot == std::string::npos)
+    {
+        return {context.db.CurrentSchema(), name};
+    }
+    return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+std::string Unquote(const std::string& literal)
+{
+    if (literal.size() >= 2 && (literal.front() == '\'' || literal.front() == '"'))
+    {
+        return literal.substr(1, literal.size() - 2);
+    }
+    return literal;
+}
+
+// Spark's LIKE of SHOW: * for any text, | between alternatives.
+bool ShowLike(const std::vector<std::string>& words, std::size_t at, const std::string& name)
+{
+    if (!Is(words, at, "LIKE") || at + 1 >= words.size())
+    {
+        return true;
+    }
+    std::string alternatives = Unquote(words[at + 1]);
+    std::size_t start = 0;
+    for (;;)
+    {
+        const auto bar = alternatives.find('|', start);
+        std::string pattern = alternatives.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        std::replace(pattern.begin(), pattern.end(), '*', '%');
+        if (MatchesPattern(pattern, name))
+        {
+            return true;
+        }
+        if (bar == std::string::npos)
+        {
+            return false;
+        }
+        start = bar + 1;
+    }
+}
+
+std::string ConfValue(const SessionContext& context, const std::string& key, bool& known)
+{
+    const auto set = context.conf.find(key);
+    known = true;
+    if (set != context.conf.end())
+    {
+        return set->second;
+    }
+    for (const ConfEntry& entry : kDefaultConf)
+    {
+        if (key == entry.key)
+        {
+            return entry.value;
+        }
+    }
+    known = false;
+    return "<undefined>";
+}
+
+void AddSetRow(ResultTable& table, const SessionContext& context, const std::string& key, const std::string& value)
+{
+    if (context.profile.keyValueSetRows)
+    {
+        table.rows.push_back({Cell::Text(key), Cell::Text(value)});
+    }
+    else
+    {
+        table.rows.push_back({Cell::Text(key + "=" + value)});
+    }
+}
+
+ResultTable RunSet(const std::string& text, SessionContext& context)
+{
+    const std::string rest = Trim(Trim(text).substr(3));
+    const bool verbose = rest == "-v";
+    ResultTable table =
+        context.profile.keyValueSetRows
+            ? (verbose
+                   ? Columns(
+                         {{"key", "STRING"}, {"value", "STRING"}, {"meaning", "STRING"}, {"Since version", "STRING"}})
+                   : Columns({{"key", "STRING"}, {"value", "STRING"}}))
+            : Columns({{"set", "STRING"}});
+    const auto equals = rest.find('=');
+    if (equals != std::string::npos)
+    {
+        const std::string key = Trim(rest.substr(0, equals));
+        context.conf[key] = Trim(rest.substr(equals + 1));
+        AddSetRow(table, context, key, context.conf[key]);
+        return table;
+    }
+    if (!rest.empty() && !verbose)
+    {
+        bool known = false;
+        const std::string value = ConfValue(context, rest, known);
+        AddSetRow(table, context, rest, value);
+        return table;
+    }
+    std::map<std::string, std::string> all(context.conf);
+    for (const ConfEntry& entry : kDefaultConf)
+    {
+        all.emplace(entry.key, entry.value);
+    }
+    for (const auto& entry : all)
+    {
+        if (verbose && context.profile.keyValueSetRows)
+        {
+            const auto known = std::find_if(std::begin(kDefaultConf), std::end(kDefaultConf),
+                                            [&entry](const ConfEntry& e) { return entry.first == e.key; });
+            const bool isDefault = known != std::end(kDefaultConf);
+            table.rows.push_back({Cell::Text(entry.first), Cell::Text(entry.second),
+                                  Cell::Text(isDefault ? known->meaning : ""),
+                                  Cell::Text(isDefault ? known->since : "")});
+            continue;
+        }
+        AddSetRow(table, context, entry.first, entry.second);
+    }
+    return table;
+}
+
+ResultTable RunShow(const std::vector<std::string>& words, SessionContext& context)
+{
+    if (Is(words, 1, "DATABASES") || Is(words, 1, "SCHEMAS") || Is(words, 1, "NAMESPACES"))
+    {
+        ResultTable table = Columns({{"namespace", "STRING"}});
+        for (const std::string& name : context.schemas.Names())
+        {
+            if (ShowLike(words, 2, name))
+            {
+                table.rows.push_back({Cell::Text(name)});
+            }
+        }
+        return table;
+    }
+    if (Is(words, 1, "TABLES") || Is(words, 1, "VIEWS"))
+    {
+        const bool views = Is(words, 1, "VIEWS");
+        std::size_t at = 2;
+        std::string schema = context.db.CurrentSchema();
+        if (Is(words, at, "IN") || Is(words, at, "FROM"))
+        {
+            schema = at + 1 < words.size() ? QualifiedName(words[at + 1] + ".x", context).first : "";
+            at += 2;
+        }
+        if (!context.schemas.Has(schema))
+        {
+            throw SqlError("Database '" + schema + "' not found", SQLITE_ERROR);
+        }
+        ResultTable table = Columns(
+            {{"namespace", "STRING"}, {views ? "viewName" : "tableName", "STRING"}, {"isTemporary", "BOOLEAN"}});
+        for (const auto& entry : TablesOf(context.db, SchemaRegistry::Normalize(schema)))
+        {
+            if ((!views || entry.second == "VIEW") && ShowLike(words, at, entry.first))
+            {
+                table.rows.push_back(
+                    {Cell::Text(SchemaRegistry::Normalize(schema)), Cell::Text(entry.first), Cell::Integer(0)});
+            }
+        }
+        return table;
+    }
+    if (Is(words, 1, "FUNCTIONS"))
+    {
+        ResultTable table = Columns({{"function", "STRING"}});
+        for (const auto& row : context.db.Run("SELECT DISTINCT name FROM pragma_function_list ORDER BY name").rows)
+        {
+            if (ShowLike(words, 2, row[0].bytes))
+            {
+                table.rows.push_back({row[0]});
+            }
+        }
+        return table;
+    }
+    throw SqlError("Unsupported SHOW statement", SQLITE_ERROR);
+}
+
+ResultTable RunDescribe(const std::vector<std::string>& words, SessionContext& context)
+{
+    std::size_t at = 1;
+    while (Is(words, at, "TABLE") || Is(words, at, "EXTENDED") || Is(words, at, "FORMATTED"))
+    {
+        ++at;
+    }
+    if (at >= words.size())
+    {
+        throw SqlError("DESCRIBE names no table", SQLITE_ERROR);
+    }
+    const auto name = QualifiedName(words[at], context);
+    const std::string schema = SchemaRegistry::Normalize(name.first);
+    if (!context.schemas.Has(schema))
+    {
+        throw SqlError("Database '" + schema + "' not found", SQLITE_ERROR);
+    }
+    const auto columns = ColumnsOf(context.db, schema, name.second);
+    if (columns.empty())
+    {
+        throw SqlError("Table or view not found: " + schema + "." + name.second, SQLITE_ERROR);
+    }
+    ResultTable table = Columns({{"col_name", "STRING"}, {"data_type", "STRING"}, {"comment", "STRING"}});
+    for (const auto& column : columns)
+    {
+        std::string type = ParseDeclaredType(column.second).name;
+        std::transform(type.begin(), type.end(), type.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        table.rows.push_back({Cell::Text(column.first), Cell::Text(type), Cell::Null()});
+    }
+    return table;
+}
+
+ResultTable RunDatabaseChange(const std::vector<std::string>& words, SessionContext& context)
+{
+    const bool create = Is(words, 0, "CREATE");
+    std::size_t at = 2;
+    bool guarded = false;
+    if (Is(words, at, "IF"))
+    {
+        guarded = true;
+        at += create ? 3 : 2; // IF NOT EXISTS / IF EXISTS
+    }
+    if (at >= words.size())
+    {
+        throw SqlError("The statement names no database", SQLITE_ERROR);
+    }
+    const std::string name = QualifiedName(words[at] + ".x", context).first;
+    if (create)
+    {
+        context.schemas.Create(name, guarded);
+    }
+    else if (SchemaRegistry::Normalize(name) == "default")
+    {
+        throw SqlError("Can not drop default database", SQLITE_ERROR);
+    }
+    else
+    {
+        context.schemas.Drop(name, guarded);
+    }
+    return NoResult();
+}
+
+} // namespace
+
+std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& context)
+{
+    const std::vector<std::string> words = Words(Trim(text));
+    if (words.empty())
+    {
+        return std::nullopt;
+    }
+    const std::string first = Upper(words[0]);
+    if (first == "USE" && Is(words, 1, "CATALOG"))
+    {
+        // The server's one catalog is the only one there is.
+        if (words.size() != 3 || Upper(words[2]) != Upper(context.scope.catalogName))
+        {
+            throw SqlError("Catalog '" + (words.size() > 2 ? words[2] : "") + "' not found", SQLITE_ERROR);
+        }
+        return NoResult();
+    }
+    if (first == "USE")
+    {
+        std::size_t at = Is(words, 1, "DATABASE") || Is(words, 1, "SCHEMA") || Is(words, 1, "NAMESPACE") ? 2 : 1;
+        if (at >= words.size())
+        {
+            throw SqlError("USE names no database", SQLITE_ERROR);
+        }
+        context.db.Use(QualifiedName(words[at] + ".x", context).first);
+        return NoResult();
+    }
+    if (first == "SET")
+    {
+        return RunSet(text, context);
+    }
+    if (first == "SHOW")
+    {
+        return RunShow(words, context);
+    }
+    if (first == "DESC" || first == "DESCRIBE")
+    {
+        return RunDescribe(words, context);
+    }
+    if ((first == "CREATE" || first == "DROP") && (Is(words, 1, "DATABASE") || Is(words, 1, "SCHEMA")))
+    {
+        return RunDatabaseChange(words, context);
+    }
+    return std::nullopt;
+}
+
+bool HasParameterMarker(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '\'' || c == '"' || c == '`')
+        {
+            // Backslashes escape inside Spark's string literals.
+            for (++i; i < text.size() && text[i] != c; ++i)
+            {
+                if (text[i] == '\\' && c != '`')
+                {
+                    ++i;
+                }
+            }
+        }
+        else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-')
+        {
+            i = text.find('\n', i);
+            if (i == std::string::npos)
+            {
+                return false;
+            }
+        }
+        else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*')
+        {
+            i = text.find("*/", i + 2);
+            if (i == std::string::npos)
+            {
+                return false;
+            }
+            ++i;
+        }
+        else if (c == '?')
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace FerrowTestServer

@@ -1,0 +1,33 @@
+// The statements a Spark server answers itself, before its SQL engine sees
+// them: USE, SET, SHOW, DESCRIBE and CREATE or DROP DATABASE. Everything
+// else goes to SQLite.
+#pragma once
+
+#include "CatalogResults.h"
+
+#include <TestServer/ServerOptions.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace FerrowTestServer {
+
+struct SessionContext
+{
+    SessionDatabase& db;
+    SchemaRegistry& schemas;
+    std::map<std::string, std::string>& conf; // the session's SET keys
+    const ServerProfile& profile;
+    CatalogScope scope;
+};
+
+// The result of such a statement, or nothing when the text is SQL for the
+// engine. Throws SqlError for a statement it refuses.
+std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& context);
+
+// Whether the text holds a parameter marker outside literals, quoted
+// identifiers and comments: Spark takes no markers in statement text.
+bool HasParameterMarker(const std::string& text);
+
+} // namespace FerrowTestServer

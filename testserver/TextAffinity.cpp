@@ -1,0 +1,199 @@
+#include "TextAffinity.h"
+
+#include "SparkTypes.h"
+#include "TextUtilities.h"
+
+#include <vector>
+
+namespace FerrowTestServer {
+
+const char* const kTextAffinityMark = " AS TEXT";
+
+namespace {
+
+bool IsQuote(char c)
+{
+    return c == '\'' || c == '"' || c == '`' || c == '[';
+}
+
+char CloserOf(char quote)
+{
+    return quote == '[' ? ']' : quote;
+}
+
+// Splits at the separator where it stands outside quotes and brackets.
+std::vector<std::string> SplitOutside(const std::string& text, char separator)
+{
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (IsQuote(c))
+        {
+            const std::size_t end = text.find(CloserOf(c), i + 1);
+            const std::size_t stop = end == std::string::npos ? text.size() : end + 1;
+            parts.back() += text.substr(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        depth += (c == '(' || c == '<') ? 1 : (c == ')' || c == '>') ? -1 : 0;
+        if (c == separator && depth == 0)
+        {
+            parts.emplace_back();
+            continue;
+        }
+        parts.back() += c;
+    }
+    return parts;
+}
+
+bool StartsWithWord(const std::string& upper, std::size_t at, const char* word)
+{
+    const std::string w = word;
+    return upper.compare(at, w.size(), w) == 0 &&
+           (at + w.size() == upper.size() || !std::isalnum(static_cast<unsigned char>(upper[at + w.size()])));
+}
+
+// Where the type of a column definition ends: at its first constraint.
+std::size_t TypeEnd(const std::string& definition, std::size_t from)
+{
+    static const char* const constraints[] = {"CONSTRAINT", "PRIMARY", "NOT",        "NULL",      "UNIQUE", "CHECK",
+                                              "DEFAULT",    "COLLATE", "REFERENCES", "GENERATED", "AS"};
+    const std::string upper = UpperText(definition);
+    int depth = 0;
+    for (std::size_t i = from; i < definition.size(); ++i)
+    {
+        const char c = definition[i];
+        if (IsQuote(c))
+        {
+            const std::size_t end = definition.find(CloserOf(c), i + 1);
+            i = end == std::string::npos ? definition.size() - 1 : end;
+            continue;
+        }
+        depth += (c == '(' || c == '<') ? 1 : (c == ')' || c == '>') ? -1 : 0;
+        const bool wordStart = i == 0 || std::isspace(static_cast<unsigned char>(definition[i - 1]));
+        if (depth == 0 && wordStart)
+        {
+            for (const char* word : constraints)
+            {
+                if (StartsWithWord(upper, i, word))
+                {
+                    return i;
+                }
+            }
+        }
+    }
+    return definition.size();
+}
+
+std::string MarkColumn(const std::string& definition)
+{
+    const std::string text = TrimText(definition);
+    const std::string upper = UpperText(text);
+    for (const char* table : {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"})
+    {
+        if (StartsWithWord(upper, 0, table))
+        {
+            return definition;
+        }
+    }
+    // The column's name, quoted or not.
+    std::size_t nameEnd = 0;
+    if (!text.empty() && IsQuote(text[0]))
+    {
+        nameEnd = text.find(CloserOf(text[0]), 1);
+        nameEnd = nameEnd == std::string::npos ? text.size() : nameEnd + 1;
+    }
+    else
+    {
+        while (nameEnd < text.size() && !std::isspace(static_cast<unsigned char>(text[nameEnd])))
+        {
+            ++nameEnd;
+        }
+    }
+    const std::size_t typeEnd = TypeEnd(text, nameEnd);
+    std::string type = TrimText(text.substr(nameEnd, typeEnd - nameEnd));
+    if (type.size() >= 2 && IsQuote(type[0]) && type.back() == CloserOf(type[0]))
+    {
+        type = type.substr(1, type.size() - 2);
+    }
+    const std::string upperType = UpperText(type);
+    const bool textAffinity = upperType.find("CHAR") != std::string::npos ||
+                              upperType.find("CLOB") != std::string::npos ||
+                              upperType.find("TEXT") != std::string::npos;
+    if (type.empty() || textAffinity || MemberOf(ParseDeclaredType(type).id) != ValueMember::String)
+    {
+        return definition;
+    }
+    return " " + text.substr(0, nameEnd) + " " + QuoteLiteral(type + kTextAffinityMark) + " " + text.substr(typeEnd);
+}
+
+std::string MarkStatement(const std::string& statement)
+{
+    const char* const blanks = " \t\r\n\f\v";
+    const std::string upper = UpperText(statement);
+    const std::size_t at = upper.find_first_not_of(blanks);
+    if (at == std::string::npos || !StartsWithWord(upper, at, "CREATE"))
+    {
+        return statement;
+    }
+    // Only CREATE [TEMP|TEMPORARY] TABLE ... (columns) is marked.
+    const std::size_t table = upper.find("TABLE", at);
+    if (table == std::string::npos)
+    {
+        return statement;
+    }
+    const std::string head = TrimText(upper.substr(at, table - at));
+    const std::size_t open = statement.find('(', table);
+    const std::size_t as = upper.find(" AS ", table);
+    if ((head != "CREATE" && head != "CREATE TEMP" && head != "CREATE TEMPORARY") || open == std::string::npos ||
+        (as != std::string::npos && as < open))
+    {
+        return statement;
+    }
+    // The column list: from the parenthesis to its partner.
+    int depth = 0;
+    std::size_t close = open;
+    for (; close < statement.size(); ++close)
+    {
+        const char c = statement[close];
+        if (IsQuote(c))
+        {
+            const std::size_t end = statement.find(CloserOf(c), close + 1);
+            close = end == std::string::npos ? statement.size() - 1 : end;
+            continue;
+        }
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (depth == 0)
+        {
+            break;
+        }
+    }
+    if (close >= statement.size())
+    {
+        return statement;
+    }
+    std::string columns;
+    for (const std::string& definition : SplitOutside(statement.substr(open + 1, close - open - 1), ','))
+    {
+        columns += (columns.empty() ? "" : ",") + MarkColumn(definition);
+    }
+    return statement.substr(0, open + 1) + columns + statement.substr(close);
+}
+
+} // namespace
+
+std::string KeepTextAffinity(const std::string& sql)
+{
+    std::string marked;
+    bool first = true;
+    for (const std::string& statement : SplitOutside(sql, ';'))
+    {
+        marked += (first ? "" : ";") + MarkStatement(statement);
+        first = false;
+    }
+    return marked;
+}
+
+} // namespace FerrowTestServer

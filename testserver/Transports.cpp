@@ -1,0 +1,35 @@
+#include "Transports.h"
+
+#include <thrift/transport/TBufferTransports.h>
+#include <thrift/transport/TServerSocket.h>
+
+namespace FerrowTestServer {
+
+using namespace apache::thrift::transport;
+
+std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& options)
+{
+    switch (options.transport)
+    {
+    case TransportKind::Binary:
+        break;
+    }
+    return std::make_shared<TServerSocket>(options.host, options.port);
+}
+
+std::shared_ptr<TTransportFactory> MakeTransportFactory(const ServerOptions& options)
+{
+    switch (options.transport)
+    {
+    case TransportKind::Binary:
+        break;
+    }
+    return std::make_shared<TBufferedTransportFactory>();
+}
+
+int BoundPort(TServerTransport& transport)
+{
+    return static_cast<TServerSocket&>(transport).getPort();
+}
+
+} // namespace FerrowTestServer
