@@ -328,20 +328,6 @@ TEST_P(SqlToSqlTranscodingTest, TranscoderFollowsAChangeOfEncodingsBetweenValues
 }
 
 // An owned holder that records the lengths it is given.
-class RecordingHolder : public SqlVarLengthOwnedType
-{
-public:
-    using SqlVarLengthOwnedType::SqlVarLengthOwnedType;
-
-    void SetLength(uint32_t in_length) override
-    {
-        m_requests.push_back(in_length);
-        SqlVarLengthOwnedType::SetLength(in_length);
-    }
-
-    std::vector<uint32_t> m_requests;
-};
-
 TEST_F(SqlToSqlTest, TranscoderAsksForTheWorstCaseThenShrinks)
 {
     SqlData& source = TextHolder(TDW_SQL_CHAR, ENC_LATIN1);
@@ -353,25 +339,6 @@ TEST_F(SqlToSqlTest, TranscoderAsksForTheWorstCaseThenShrinks)
     EXPECT_EQ((std::vector<uint32_t>{20, 10}), target.m_requests);
     EXPECT_EQ(Encode("abcde", ENC_UTF_16LE), GetBytes(target));
 }
-
-// A source that claims more than 1 GiB of text over a mapping of zero pages
-// that are never touched when the conversion is refused.
-class HugeSource : public SqlData
-{
-public:
-    HugeSource(SqlTypeMetadata* in_metadata, uint32_t in_length) : SqlData(in_metadata), m_length(in_length)
-    {
-        m_bytes = mmap(nullptr, in_length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        StoreLength(in_length);
-    }
-    ~HugeSource() override { munmap(m_bytes, m_length); }
-
-    void* GetBuffer() override { return m_bytes; }
-
-private:
-    void* m_bytes;
-    uint32_t m_length;
-};
 
 TEST_F(SqlToSqlTest, TranscoderNeedBeyondFourGiBIsOutOfMemory)
 {

@@ -2,7 +2,6 @@
 
 #include "Support/AutoPtr.h"
 #include "Support/TypeConverter.h"
-#include "Support/TypedDataWrapper/Conversions/AsciiWideText.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlTextToNumberConverters.h"
 #include "Support/TypedDataWrapper/Conversions/TextParsing.h"
@@ -231,8 +230,8 @@ AutoPtr<ConversionResult> BinaryCvt<V>::Convert(SqlData& in_source, SqlData& in_
     {
         AutoArrayPtr<char> digits(static_cast<size_t>(characters));
         TypeConverter::ConvertToHexString(bytes, in_source.GetLength(), digits.Get(), false);
-        WriteAsciiAsWideText(digits.Get(), static_cast<size_t>(characters), in_target.GetBuffer(),
-                             in_target.GetLength(), in_target.GetMetadata()->GetEncoding(), false);
+        SqlToSql::WidenAscii(digits.Get(), static_cast<size_t>(characters), in_target.GetMetadata()->GetEncoding(),
+                             static_cast<unsigned char*>(in_target.GetBuffer()));
     }
     return AutoPtr<ConversionResult>();
 }

@@ -1,6 +1,5 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlNumberTextConverters.h"
 
-#include "Support/TypedDataWrapper/Conversions/AsciiWideText.h"
 #include "Support/TypedDataWrapper/SqlCData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWType.h"
@@ -88,9 +87,11 @@ AutoPtr<ConversionResult> WriteApproxNumText(const char* in_text, size_t in_leng
     char* const buffer = static_cast<char*>(io_target.GetBuffer());
     if (in_wide)
     {
-        if (!WriteAsciiAsWideText(in_text, count, buffer, room, io_target.GetMetadata()->GetEncoding(), in_terminate))
+        SqlToSql::WidenAscii(in_text, count, io_target.GetMetadata()->GetEncoding(),
+                             reinterpret_cast<unsigned char*>(buffer));
+        if (in_terminate)
         {
-            return ConversionResult::NUMERIC_OUT_OF_RANGE_CONV_RESULT(CONV_OVERFLOW_INVALID);
+            std::memset(buffer + count * unitBytes, 0, unitBytes);
         }
     }
     else

@@ -3,7 +3,6 @@
 #include "Support/EncodingInfo.h"
 #include "Support/Exceptions/SupportException.h"
 #include "Support/Exceptions/TavroThrow.h"
-#include "Support/TypedDataWrapper/Conversions/AsciiWideText.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <cstring>
@@ -44,8 +43,28 @@ bool WriteText(const char* in_text, size_t in_length, SqlData& io_target, bool i
         std::memcpy(io_target.GetBuffer(), in_text, in_length);
         return true;
     }
-    return WriteAsciiAsWideText(in_text, in_length, io_target.GetBuffer(), io_target.GetLength(),
-                                io_target.GetMetadata()->GetEncoding(), false);
+    WidenAscii(in_text, in_length, io_target.GetMetadata()->GetEncoding(),
+               static_cast<unsigned char*>(io_target.GetBuffer()));
+    return true;
+}
+
+void WidenAscii(const char* in_text, size_t in_length, EncodingType in_encoding, unsigned char* out_target)
+{
+    const size_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    if (1 == unit)
+    {
+        std::memcpy(out_target, in_text, in_length);
+        return;
+    }
+    // Each character in the low-order byte of its code unit, the last byte
+    // for the big-endian forms; counted in 64 bits, so hexadecimal text of
+    // any length a holder takes is widened whole.
+    const size_t low = ENC_UTF_16BE == in_encoding || ENC_UTF_32BE == in_encoding ? unit - 1 : 0;
+    std::memset(out_target, 0, in_length * unit);
+    for (size_t index = 0; index < in_length; ++index)
+    {
+        out_target[index * unit + low] = static_cast<unsigned char>(in_text[index]);
+    }
 }
 
 } // namespace SqlToSql

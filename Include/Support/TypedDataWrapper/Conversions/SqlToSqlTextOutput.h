@@ -4,6 +4,7 @@
 // and lengths count bytes.
 #pragma once
 
+#include "Support/EncodingInfo.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlBuilders.h"
 
 #include <cstddef>
@@ -36,6 +37,10 @@ uint32_t TextByteLength(uint64_t in_characters, uint32_t in_unitBytes);
 /// length become the bytes written. False when the target's encoding cannot
 /// take the characters (nothing usable is written then).
 bool WriteText(const char* in_text, size_t in_length, SqlData& io_target, bool in_wide);
+
+/// Writes in_length ASCII characters as code units of in_encoding, one per
+/// character, into out_target (in_length code units of room).
+void WidenAscii(const char* in_text, size_t in_length, EncodingType in_encoding, unsigned char* out_target);
 
 } // namespace SqlToSql
 } // namespace Support
