@@ -10,6 +10,7 @@ ferrow_test(support_sql_to_sql_test
   ${CMAKE_CURRENT_LIST_DIR}/sql_to_sql_number_text_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_to_sql_binary_guid_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sql_to_sql_datetime_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sql_to_sql_interval_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/AllocationCounting.cpp
   LIBS Support)
 # The table's transcription, compared pair by pair.

@@ -49,8 +49,10 @@ AutoPtr<ConversionResult> FieldOverflow(TypeConversionOverflowSpecifier in_side)
 void StoreSingleField(IntervalKind in_kind, uint32_t in_value, uint32_t in_fraction, bool in_isNegative,
                       SqlData& io_target)
 {
+    // The five single-field kinds share one value class: its field is kept
+    // under the unit of the class's first kind.
     IntervalFields fields;
-    fields[in_kind.first] = in_value;
+    fields[in_kind.HasSeconds() ? IntervalUnit::SECOND : IntervalUnit::DAY] = in_value;
     fields.fraction = in_fraction;
     fields.isNegative = in_isNegative;
     if (in_kind.HasSeconds())
