@@ -51,10 +51,17 @@ class DateTimeText
 public:
     void Digits(uint32_t in_value, unsigned short in_width)
     {
-        char field[11];
-        std::memset(field, '0', sizeof(field));
-        NumberConverter::ConvertUInt32ToString(in_value, static_cast<unsigned short>(in_width + 1), field);
-        std::memcpy(m_end, field, in_width);
+        if (in_value >= POWERS_OF_TEN[in_width])
+        {
+            // Too wide for its place: the formatter raises its error.
+            char field[11];
+            NumberConverter::ConvertUInt32ToString(in_value, static_cast<unsigned short>(in_width + 1), field);
+        }
+        for (char* digit = m_end + in_width - 1; digit >= m_end; --digit)
+        {
+            *digit = static_cast<char>('0' + in_value % 10);
+            in_value /= 10;
+        }
         m_end += in_width;
     }
 
@@ -88,11 +95,19 @@ public:
         {
             return false;
         }
-        char field[10];
-        std::memset(field, '0', sizeof(field));
-        NumberConverter::ConvertUInt32ToString(in_fraction, sizeof(field), field);
+        // Nine digits, of which the first p are written.
+        if (in_fraction >= POWERS_OF_TEN[9])
+        {
+            char field[10];
+            NumberConverter::ConvertUInt32ToString(in_fraction, sizeof(field), field);
+        }
         Char('.');
-        std::memcpy(m_end, field, static_cast<size_t>(in_precision));
+        uint32_t kept = in_fraction / POWERS_OF_TEN[9 - in_precision];
+        for (char* digit = m_end + in_precision - 1; digit >= m_end; --digit)
+        {
+            *digit = static_cast<char>('0' + kept % 10);
+            kept /= 10;
+        }
         m_end += in_precision;
         return 0 != in_fraction % POWERS_OF_TEN[9 - in_precision];
     }
