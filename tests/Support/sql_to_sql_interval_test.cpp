@@ -79,6 +79,22 @@ protected:
         return fields;
     }
 
+    /// The integer a holder of any integer type keeps, widened.
+    static int64_t StoredInteger(SqlData& in_holder)
+    {
+        switch (in_holder.GetMetadata()->GetTDWType())
+        {
+        case TDW_SQL_STINYINT:
+            return Get<int8_t>(in_holder);
+        case TDW_SQL_SINTEGER:
+            return Get<int32_t>(in_holder);
+        case TDW_SQL_UINTEGER:
+            return Get<uint32_t>(in_holder);
+        default:
+            return Get<int64_t>(in_holder);
+        }
+    }
+
     /// The text converted into the kind, in every encoding, gives the outcome
     /// and (when given) the fields.
     void ExpectParsed(const std::string& in_text, TDWType in_type, int16_t in_fraction, const Outcome& in_outcome,
@@ -403,11 +419,7 @@ TEST_F(SqlToSqlIntervalTest, SingleFieldsAndSecondsIntoNumbers)
         EXPECT_EQ(c.outcome, OutcomeOf(Run(source, target))) << c.value;
         if (CLEAN == c.outcome || "FractionalTrunc" == c.outcome.key)
         {
-            int64_t value = 0;
-            std::memcpy(&value, target.GetBuffer(), target.GetConvertedLength());
-            const int shift = 64 - 8 * static_cast<int>(target.GetConvertedLength());
-            EXPECT_EQ(c.value, (TDW_SQL_UTINYINT == c.target || TDW_SQL_USMALLINT == c.target || TDW_SQL_UINTEGER == c.target ||
-                                  TDW_SQL_UBIGINT == c.target) ? value : (value << shift) >> shift);
+            EXPECT_EQ(c.value, StoredInteger(target));
         }
     }
 }
