@@ -1,9 +1,10 @@
 // SQL-to-SQL conversion per value through Convert, as the SQL engine runs it
 // on every row, each beside the plain operation it wraps: a widening integer
 // and a truncating double (targets: within 5 ns, beside a plain cast), a
-// short decimal text into an integer (within 100 ns, beside std::from_chars)
-// and 64 KiB of UTF-8 into UTF-16LE (within 10% of the stream converter
-// alone).
+// short decimal text into an integer (within 100 ns, beside std::from_chars),
+// 64 KiB of UTF-8 into UTF-16LE (within 10% of the stream converter alone),
+// a double as text (within 150 ns, beside std::to_chars), a BIGINT as text
+// (within 30 ns) and a timestamp as text (within 80 ns).
 #include "Support/ICU/WideStreamConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -73,6 +74,7 @@ public:
     }
 
     SqlData& Target() { return *m_target; }
+    SqlTypeMetadata& SourceType() { return *m_sourceType; }
 
 private:
     static SqlConverterFactory& Factory()
@@ -187,8 +189,102 @@ void BM_Reference_StreamConverter(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+void BM_DoubleToVarchar(benchmark::State& state)
+{
+    Pair pair(SQL_DOUBLE, SQL_VARCHAR);
+    pair.Put<double>(123456.789);
+    pair.Convert(state);
+}
+
+void BM_Reference_DoubleToChars(benchmark::State& state)
+{
+    double source = 123456.789;
+    char text[32];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(std::to_chars(text, text + sizeof(text), source, std::chars_format::general, 15));
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_BigintToVarchar(benchmark::State& state)
+{
+    Pair pair(SQL_BIGINT, SQL_VARCHAR);
+    pair.Put<int64_t>(-1234567890123456789LL);
+    pair.Convert(state);
+}
+
+void BM_Reference_BigintToChars(benchmark::State& state)
+{
+    int64_t source = -1234567890123456789LL;
+    char text[21];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(source);
+        benchmark::DoNotOptimize(std::to_chars(text, text + sizeof(text), source));
+        benchmark::ClobberMemory();
+    }
+}
+
+// A timestamp's fields as they lie in the value: year, month, day, hour,
+// minute, second, then the nanoseconds.
+struct TimestampFields
+{
+    int16_t year;
+    uint16_t month, day, hour, minute, second;
+    uint32_t fraction;
+};
+
+void BM_TimestampToVarchar(benchmark::State& state)
+{
+    Pair pair(SQL_TYPE_TIMESTAMP, SQL_VARCHAR);
+    pair.SourceType().SetPrecision(6);
+    pair.Put(TimestampFields{2024, 5, 6, 12, 34, 56, 789012000});
+    pair.Convert(state);
+}
+
+// Zero-padded digits of each field written with std::to_chars.
+void BM_Reference_TimestampToChars(benchmark::State& state)
+{
+    TimestampFields source{2024, 5, 6, 12, 34, 56, 789012000};
+    char text[32];
+    const auto put = [](char* out, unsigned value, int width) {
+        for (int index = width - 1; index >= 0; --index)
+        {
+            out[index] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(source);
+        put(text, static_cast<unsigned>(source.year), 4);
+        text[4] = '-';
+        put(text + 5, source.month, 2);
+        text[7] = '-';
+        put(text + 8, source.day, 2);
+        text[10] = ' ';
+        put(text + 11, source.hour, 2);
+        text[13] = ':';
+        put(text + 14, source.minute, 2);
+        text[16] = ':';
+        put(text + 17, source.second, 2);
+        text[19] = '.';
+        put(text + 20, source.fraction / 1000, 6);
+        benchmark::DoNotOptimize(text);
+        benchmark::ClobberMemory();
+    }
+}
+
 int RegisterWithReferences()
 {
+    FerrowBench::RegisterWithReference("BM_SqlToSql_DoubleToVarchar", &BM_DoubleToVarchar, "std::to_chars",
+                                       &BM_Reference_DoubleToChars);
+    FerrowBench::RegisterWithReference("BM_SqlToSql_BigintToVarchar", &BM_BigintToVarchar, "std::to_chars",
+                                       &BM_Reference_BigintToChars);
+    FerrowBench::RegisterWithReference("BM_SqlToSql_TimestampToVarchar", &BM_TimestampToVarchar,
+                                       "digits written by hand", &BM_Reference_TimestampToChars);
     FerrowBench::RegisterWithReference("BM_SqlToSql_IntegerToBigint", &BM_IntegerToBigint, "plain cast",
                                        &BM_Reference_IntegerCast);
     FerrowBench::RegisterWithReference("BM_SqlToSql_DoubleToInteger", &BM_DoubleToInteger, "plain cast",

@@ -5,6 +5,7 @@
 
 #include "AllocationCounting.h"
 
+#include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToSqlIdentityConverters.h"
 #include "Support/TypedDataWrapper/Conversions/StringTypesConversion.h"
 #include "Support/TypedDataWrapper/SqlVarLengthType.h"
@@ -24,9 +25,36 @@ bool IsSqlType(int32_t in_type)
     return in_type >= TDW_SQL_CHAR && in_type <= TDW_SQL_GUID;
 }
 
+bool IsMultiFieldInterval(int32_t in_type)
+{
+    return IsSqlIntervalType(in_type) && GetIntervalKind(in_type).first != GetIntervalKind(in_type).last;
+}
+
+bool IsNumberType(int32_t in_type)
+{
+    return TDW_SQL_BIT == in_type || IsSqlIntegerType(in_type) || IsSqlApproximateType(in_type) ||
+           TDW_SQL_NUMERIC == in_type || TDW_SQL_DECIMAL == in_type;
+}
+
+/// The pairs known but never convertible fail for a null value too and
+/// leave the target's null flag alone.
+Outcome NullOutcome(int32_t in_source, int32_t in_target)
+{
+    if (IsNumberType(in_source) && IsMultiFieldInterval(in_target))
+    {
+        return Outcome{"IntervalFieldOverflow", CONV_OVERFLOW_INVALID};
+    }
+    if (IsMultiFieldInterval(in_source) && IsNumberType(in_target))
+    {
+        return Outcome{"InvalidMultiFieldIntervalConversion", -1};
+    }
+    return CLEAN;
+}
+
 TEST_F(SqlToSqlTest, EveryRegisteredCellPassesNullThroughWithoutResult)
 {
     int cells = 0;
+    int alwaysFailing = 0;
     for (int32_t s = 0; s < TDW_TYPE_COUNT; ++s)
     {
         for (int32_t t = 0; t < TDW_TYPE_COUNT; ++t)
@@ -42,13 +70,16 @@ TEST_F(SqlToSqlTest, EveryRegisteredCellPassesNullThroughWithoutResult)
             source.SetNull(true);
             target.SetNull(false);
             AutoPtr<ISqlToSqlConverter> converter = Converter(source, target);
-            EXPECT_EQ(CLEAN, OutcomeOf(converter->Convert(source, target))) << s << " " << t;
-            EXPECT_TRUE(target.IsNull()) << s << " " << t;
+            const Outcome expected = NullOutcome(s, t);
+            EXPECT_EQ(expected, OutcomeOf(converter->Convert(source, target))) << s << " " << t;
+            EXPECT_EQ(CLEAN == expected, target.IsNull()) << s << " " << t;
+            alwaysFailing += CLEAN == expected ? 0 : 1;
         }
     }
-    // Text 120, BIT 23, binary 9, exact 40, integers 112, floating point 42,
-    // DATE and GUID copies 2.
-    EXPECT_EQ(348, cells);
+    EXPECT_EQ(1168, cells);
+    // Numbers, BIT and exact decimals (12 types, 2 exact) into the seven
+    // multi-field intervals, and those seven into integers and exact decimals.
+    EXPECT_EQ(14 * 7 + 7 * 10, alwaysFailing);
 }
 
 TEST_F(SqlToSqlTest, EmptyCellsNameBothTypes)
@@ -297,20 +328,6 @@ TEST_P(SqlToSqlTranscodingTest, TranscoderFollowsAChangeOfEncodingsBetweenValues
 }
 
 // An owned holder that records the lengths it is given.
-class RecordingHolder : public SqlVarLengthOwnedType
-{
-public:
-    using SqlVarLengthOwnedType::SqlVarLengthOwnedType;
-
-    void SetLength(uint32_t in_length) override
-    {
-        m_requests.push_back(in_length);
-        SqlVarLengthOwnedType::SetLength(in_length);
-    }
-
-    std::vector<uint32_t> m_requests;
-};
-
 TEST_F(SqlToSqlTest, TranscoderAsksForTheWorstCaseThenShrinks)
 {
     SqlData& source = TextHolder(TDW_SQL_CHAR, ENC_LATIN1);
@@ -322,25 +339,6 @@ TEST_F(SqlToSqlTest, TranscoderAsksForTheWorstCaseThenShrinks)
     EXPECT_EQ((std::vector<uint32_t>{20, 10}), target.m_requests);
     EXPECT_EQ(Encode("abcde", ENC_UTF_16LE), GetBytes(target));
 }
-
-// A source that claims more than 1 GiB of text over a mapping of zero pages
-// that are never touched when the conversion is refused.
-class HugeSource : public SqlData
-{
-public:
-    HugeSource(SqlTypeMetadata* in_metadata, uint32_t in_length) : SqlData(in_metadata), m_length(in_length)
-    {
-        m_bytes = mmap(nullptr, in_length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        StoreLength(in_length);
-    }
-    ~HugeSource() override { munmap(m_bytes, m_length); }
-
-    void* GetBuffer() override { return m_bytes; }
-
-private:
-    void* m_bytes;
-    uint32_t m_length;
-};
 
 TEST_F(SqlToSqlTest, TranscoderNeedBeyondFourGiBIsOutOfMemory)
 {

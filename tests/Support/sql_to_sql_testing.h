@@ -15,12 +15,15 @@
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SqlVarLengthType.h"
 #include "Support/TypedDataWrapper/TDWType.h"
+#include "Support/TypedDataWrapper/TDWTypeClasses.h"
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlext.h>
+#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstring>
@@ -155,6 +158,25 @@ protected:
         return holder;
     }
 
+    /// A time, timestamp or interval holder with its fractional-seconds
+    /// precision (and, for intervals, its leading precision).
+    SqlData& PrecisionHolder(TDWType in_type, int16_t in_precision, uint64_t in_leadingPrecision = 2)
+    {
+        SqlData& holder = Holder(in_type);
+        if (IsSqlIntervalType(in_type))
+        {
+            holder.GetMetadata()->SetLengthOrIntervalPrecision(in_leadingPrecision);
+        }
+        holder.GetMetadata()->SetPrecision(in_precision);
+        return holder;
+    }
+
+    /// Converts through a fresh converter of the pair.
+    AutoPtr<ConversionResult> Run(SqlData& in_source, SqlData& in_target)
+    {
+        return Converter(in_source, in_target)->Convert(in_source, in_target);
+    }
+
     AutoPtr<ISqlToSqlConverter> Converter(SqlData& in_source, SqlData& in_target)
     {
         return m_factory.CreateNewSqlToSqlConverter(in_source, in_target, &m_listener);
@@ -217,5 +239,39 @@ inline std::string Encode(const std::string& in_ascii, EncodingType in_encoding)
     }
     return bytes;
 }
+
+/// An owned holder that records every length asked of it.
+class RecordingHolder : public SqlVarLengthOwnedType
+{
+public:
+    using SqlVarLengthOwnedType::SqlVarLengthOwnedType;
+
+    void SetLength(uint32_t in_length) override
+    {
+        m_requests.push_back(in_length);
+        SqlVarLengthOwnedType::SetLength(in_length);
+    }
+
+    std::vector<uint32_t> m_requests;
+};
+
+/// A source that claims a huge length over a mapping of zero pages that are
+/// never touched when the conversion is refused.
+class HugeSource : public SqlData
+{
+public:
+    HugeSource(SqlTypeMetadata* in_metadata, uint32_t in_length) : SqlData(in_metadata), m_length(in_length)
+    {
+        m_bytes = mmap(nullptr, in_length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        StoreLength(in_length);
+    }
+    ~HugeSource() override { munmap(m_bytes, m_length); }
+
+    void* GetBuffer() override { return m_bytes; }
+
+private:
+    void* m_bytes;
+    uint32_t m_length;
+};
 
 } // namespace FerrowTest

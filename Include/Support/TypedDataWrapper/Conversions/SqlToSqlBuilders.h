@@ -9,12 +9,15 @@
 #pragma once
 
 #include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
 #include "Support/TypedDataWrapper/Conversions/NumericNativeTypes.h"
 #include "Support/TypedDataWrapper/ISqlToSqlConverter.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
 #include <cstring>
@@ -80,6 +83,24 @@ template <>
 struct ValueOf<TDW_SQL_GUID>
 {
     typedef TDWGuid type;
+};
+
+template <>
+struct ValueOf<TDW_SQL_TYPE_TIME>
+{
+    typedef TDWTime type;
+};
+
+template <>
+struct ValueOf<TDW_SQL_TYPE_TIMESTAMP>
+{
+    typedef TDWTimestamp type;
+};
+
+template <TDWType K>
+struct ValueOf<K, std::enable_if_t<IsSqlIntervalType(K)>>
+{
+    typedef SqlIntervalValue<K> type;
 };
 
 } // namespace SqlToSqlImpl
