@@ -33,7 +33,11 @@ public:
         const char* m_msgKey;
     };
 
-    static const ErrorRecord s_errorTable[SE_ERR_COUNT];
+    static constexpr ErrorRecord s_errorTable[SE_ERR_COUNT] = {
+#define SE_SQL_ERROR_RECORD(type, state, key) {type, Support::state, key},
+        SE_SQL_ERROR_LIST(SE_SQL_ERROR_RECORD)
+#undef SE_SQL_ERROR_RECORD
+    };
 
     explicit SESqlError(SESqlErrorType in_sqlErrType);
     SESqlError(SESqlErrorType in_sqlErrType, int64_t in_rowNumber, int32_t in_columnNumber);
