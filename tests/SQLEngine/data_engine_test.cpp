@@ -196,16 +196,7 @@ TEST_F(DataEngineTest, DoesTableExistAsksOpenTable)
     // The table the memory engine opens reads its rows forward.
     SharedPtr<DSIExtResultSet> table = engine->OpenTable(spark, schema, tavro_wstring(L"people"), TABLE_OPEN_READ_ONLY);
     ASSERT_FALSE(table.IsNull());
-    AutoPtr<SqlTypeMetadata> textType =
-        m_setup.m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_WVARCHAR);
-    AutoPtr<SqlData> cell = m_setup.m_connection.GetSqlDataFactory()->CreateNewSqlData(textType.Get());
-    std::vector<std::string> names;
-    while (table->Move(Tavro::DSI::DSI_DIR_NEXT, 0))
-    {
-        table->RetrieveData(1, cell.Get(), 0, -1);
-        names.push_back(tavro_wstring(*cell).GetAsUTF8());
-    }
-    EXPECT_EQ((std::vector<std::string>{"Ada", "Grace"}), names);
+    EXPECT_EQ((std::vector<std::string>{"Ada", "Grace"}), TextColumn(*table, 1));
     EXPECT_FALSE(table->Move(Tavro::DSI::DSI_DIR_NEXT, 0));
 }
 
@@ -217,16 +208,7 @@ TEST_F(DataEngineTest, CatalogCallsRunTheInheritedPipelineAndMakeTheContext)
         {Variant(), Variant(), Variant(tavro_wstring(L"peo%")), Variant()}, tavro_wstring(L"\\"),
         tavro_wstring(L"\""), false);
     EXPECT_EQ(1, engine->CatalogCalls(Tavro::DSI::DSI_TABLE_METADATA));
-    AutoPtr<SqlTypeMetadata> textType =
-        m_setup.m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_WVARCHAR);
-    AutoPtr<SqlData> cell = m_setup.m_connection.GetSqlDataFactory()->CreateNewSqlData(textType.Get());
-    std::vector<std::string> names;
-    while (tables->Move(Tavro::DSI::DSI_DIR_NEXT, 0))
-    {
-        tables->RetrieveData(2, cell.Get(), 0, -1);
-        names.push_back(tavro_wstring(*cell).GetAsUTF8());
-    }
-    EXPECT_EQ((std::vector<std::string>{"people"}), names);
+    EXPECT_EQ((std::vector<std::string>{"people"}), TextColumn(*tables, 2));
     // The catalog call made the statement's context.
     EXPECT_NE(nullptr, engine->GetContext());
     EXPECT_EQ(engine.get(), engine->GetContext()->GetDataEngine());
