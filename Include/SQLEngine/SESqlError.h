@@ -42,10 +42,22 @@ public:
     explicit SESqlError(SESqlErrorType in_sqlErrType);
     SESqlError(SESqlErrorType in_sqlErrType, int64_t in_rowNumber, int32_t in_columnNumber);
 
-    Support::DiagState GetDiagState() const { return m_diagState; }
-    const Support::tavro_wstring& GetMsgKey() const { return m_msgKey; }
-    int64_t GetRowNumber() const { return m_rowNumber; }
-    int64_t GetColNumber() const { return m_columnNumber; }
+    Support::DiagState GetDiagState() const
+    {
+        return m_diagState;
+    }
+    const Support::tavro_wstring& GetMsgKey() const
+    {
+        return m_msgKey;
+    }
+    int64_t GetRowNumber() const
+    {
+        return m_rowNumber;
+    }
+    int64_t GetColNumber() const
+    {
+        return m_columnNumber;
+    }
 
 private:
     void Initialize(SESqlErrorType in_sqlErrType);

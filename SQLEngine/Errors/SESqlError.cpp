@@ -13,7 +13,8 @@ constexpr bool IsTableInStepWithTheEnumeration()
 {
     for (int32_t i = 0; i < SE_ERR_COUNT; ++i)
     {
-        if ((SESqlError::s_errorTable[i].m_sqlErrType != i) || (DIAG_INVALID == SESqlError::s_errorTable[i].m_diagState))
+        if ((SESqlError::s_errorTable[i].m_sqlErrType != i) ||
+            (DIAG_INVALID == SESqlError::s_errorTable[i].m_diagState))
         {
             return false;
         }

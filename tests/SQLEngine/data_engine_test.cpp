@@ -41,7 +41,7 @@ namespace {
 std::string ValueText(const AttributeData& in_value)
 {
     return (ATTR_WSTRING == in_value.GetType()) ? in_value.GetWStringValue()->GetAsUTF8()
-                                               : std::to_string(in_value.GetUInt32Value());
+                                                : std::to_string(in_value.GetUInt32Value());
 }
 
 // Sees every SetProperty, the defaults among them.
@@ -95,9 +95,9 @@ protected:
 TEST_F(DataEngineTest, DefaultsAreStoredThroughSetPropertyInKeyOrder)
 {
     RecordingEngine engine(&m_statement, m_catalog);
-    const std::vector<std::pair<int, std::string>> defaults = {
-        {0, "N"}, {2, "N"}, {3, "Y"},  {4, "0"},  {5, "Y"},  {6, "N"},  {7, "N"},
-        {8, "N"}, {9, "N"}, {10, "Y"}, {11, "Y"}, {12, "N"}, {17, "N"}, {18, "N"}};
+    const std::vector<std::pair<int, std::string>> defaults = {{0, "N"},  {2, "N"},  {3, "Y"},  {4, "0"}, {5, "Y"},
+                                                               {6, "N"},  {7, "N"},  {8, "N"},  {9, "N"}, {10, "Y"},
+                                                               {11, "Y"}, {12, "N"}, {17, "N"}, {18, "N"}};
     EXPECT_EQ(defaults, engine.m_calls);
     EXPECT_EQ(ATTR_UINT32, engine.GetProperty(DSIEXT_ENGINE_TREE_LOG_MASK)->GetType());
 
@@ -204,9 +204,8 @@ TEST_F(DataEngineTest, CatalogCallsRunTheInheritedPipelineAndMakeTheContext)
 {
     auto engine = Engine();
     AutoPtr<Tavro::DSI::IResult> tables = engine->MakeNewMetadataResult(
-        Tavro::DSI::DSI_TABLE_METADATA,
-        {Variant(), Variant(), Variant(tavro_wstring(L"peo%")), Variant()}, tavro_wstring(L"\\"),
-        tavro_wstring(L"\""), false);
+        Tavro::DSI::DSI_TABLE_METADATA, {Variant(), Variant(), Variant(tavro_wstring(L"peo%")), Variant()},
+        tavro_wstring(L"\\"), tavro_wstring(L"\""), false);
     EXPECT_EQ(1, engine->CatalogCalls(Tavro::DSI::DSI_TABLE_METADATA));
     EXPECT_EQ((std::vector<std::string>{"people"}), TextColumn(*tables, 2));
     // The catalog call made the statement's context.

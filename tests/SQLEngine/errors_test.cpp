@@ -132,8 +132,7 @@ TEST(EngineErrorsTest, InternalFaultsNameTheirPlace)
 class EngineMessagesTest : public ::testing::Test
 {
 protected:
-    EngineMessagesTest()
-        : m_driver(FERROW_ERROR_MESSAGES_DIR, m_log), m_source(new Tavro::DSI::DSIMessageSource(true))
+    EngineMessagesTest() : m_driver(FERROW_ERROR_MESSAGES_DIR, m_log), m_source(new Tavro::DSI::DSIMessageSource(true))
     {
     }
 
@@ -149,7 +148,8 @@ protected:
 
 TEST_F(EngineMessagesTest, EngineErrorsResolveInTheEnginesFileAndOperationErrorsInTheSupportFile)
 {
-    EXPECT_EQ("[Tavro][SQLEngine] (4014) Division by zero.", Text(SESqlErrorException(SESqlError(SE_ERR_DIVISION_BY_ZERO))));
+    EXPECT_EQ("[Tavro][SQLEngine] (4014) Division by zero.",
+              Text(SESqlErrorException(SESqlError(SE_ERR_DIVISION_BY_ZERO))));
     const auto argument = Raised([] { SETHROW_INVALID_ARG(); });
     ASSERT_TRUE(argument);
     EXPECT_EQ(0u, Text(*argument).find("[Tavro][SQLEngine] (4159) Invalid argument (in errors_test, line "))
