@@ -152,3 +152,25 @@ TEST_F(MessageFilesTest, EachNativeErrorCodeNamesOneMessage)
     EXPECT_LT(0u, files);
     EXPECT_LT(100u, keyOfCode.size());
 }
+
+// Every error of the SQL engine's catalogue is listed, so its key is checked
+// against the engine's message file.
+#include "SQLEngine/SESqlError.h"
+
+TEST_F(MessageFilesTest, TheListNamesEveryEngineErrorKey)
+{
+    std::set<std::string> engineKeys;
+    for (const RaisedKey& raised : ReadRaisedKeys())
+    {
+        if (SQL_ENGINE_ERROR == raised.component)
+        {
+            engineKeys.insert(raised.key);
+        }
+    }
+    for (int type = Tavro::SQLEngine::SE_ERR_MIN; type <= Tavro::SQLEngine::SE_ERR_MAX; ++type)
+    {
+        const std::string key =
+            Tavro::SQLEngine::SESqlError(static_cast<Tavro::SQLEngine::SESqlErrorType>(type)).GetMsgKey().GetAsUTF8();
+        EXPECT_EQ(1u, engineKeys.count(key)) << key << " is not listed";
+    }
+}

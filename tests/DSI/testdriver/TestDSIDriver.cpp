@@ -127,6 +127,7 @@ std::function<void(uint16_t, short*, unsigned long*, short*, short*)> TestDriver
 std::atomic<bool> TestDriverScript::s_lengthUnknown(false);
 std::shared_ptr<Tavro::Support::ErrorException> TestDriverScript::s_bindParameterError;
 std::function<AutoPtr<Tavro::DSI::IQueryExecutor>(const TestPrepareCall&)> TestDriverScript::s_prepare;
+std::function<AutoPtr<Tavro::DSI::IDataEngine>(Tavro::DSI::IStatement*)> TestDriverScript::s_createDataEngine;
 std::atomic<bool> TestDriverScript::s_strictForwardOnly(true);
 std::atomic<uint64_t> TestDriverScript::s_rowLimit(0);
 std::atomic<int> TestDriverScript::s_rowLimitReached(0);
@@ -138,6 +139,7 @@ void TestDriverScript::Reset()
     s_lengthUnknown = false;
     s_bindParameterError.reset();
     s_prepare = nullptr;
+    s_createDataEngine = nullptr;
     s_strictForwardOnly = true;
     s_rowLimit = 0;
     s_rowLimitReached = 0;
@@ -283,6 +285,10 @@ AutoPtr<Tavro::DSI::IStatement> TestConnection::CreateStatement()
 
 AutoPtr<Tavro::DSI::IDataEngine> TestStatement::CreateDataEngine()
 {
+    if (TestDriverScript::s_createDataEngine)
+    {
+        return TestDriverScript::s_createDataEngine(this);
+    }
     return AutoPtr<Tavro::DSI::IDataEngine>(new TestDataEngine(this));
 }
 

@@ -134,6 +134,11 @@ struct TestDriverScript
     // What a statement's data engine prepares a text into (none: preparing
     // is not supported).
     static std::function<Tavro::Support::AutoPtr<Tavro::DSI::IQueryExecutor>(const TestPrepareCall&)> s_prepare;
+    // Makes each statement's data engine in place of the test data engine
+    // when set, so that an engine of a higher layer (the SQL engine's) is
+    // reached through this driver.
+    static std::function<Tavro::Support::AutoPtr<Tavro::DSI::IDataEngine>(Tavro::DSI::IStatement*)>
+        s_createDataEngine;
     // Whether the semantics hold forward-only cursors to SQL_FETCH_NEXT
     // (true) or let them skip rows forward.
     static std::atomic<bool> s_strictForwardOnly;

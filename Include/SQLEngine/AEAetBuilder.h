@@ -1,0 +1,24 @@
+#pragma once
+
+#include "SQLEngine/AENode.h"
+#include "Support/AutoPtr.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+class DSIExtSqlDataEngine;
+class PSParseNode;
+
+// The tree builder's entry point.
+class AEAetBuilder
+{
+public:
+    // The algebraic tree of the parsed statement, owned by the caller; every
+    // dynamic parameter is registered with the engine's context. The builder
+    // is not written yet: every tree raises SE_ERR_OPT_FEAT_NOT_IMPL (no parse
+    // tree reaches it while the parser refuses every text).
+    static Support::AutoPtr<AEStatement> Build(PSParseNode* in_root, DSIExtSqlDataEngine* in_dataEngine);
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tavro {
+namespace DSI {
+class DSIColumnMetadata;
+} // namespace DSI
+
+namespace SQLEngine {
+
+// The aggregate functions of the engine; numbered by the tree builder.
+enum SEAggrFunctionID : int32_t;
+
+// How the types of mixed operands are coerced. Each ...Type operation takes
+// the operands' types and column sizes and answers a new type owned by the
+// caller, or null to leave the choice to the engine's own rules; each
+// ...ColumnMetadata operation may adjust the result's metadata the engine
+// has filled already.
+class ICoercionHandler
+{
+public:
+    typedef Support::AutoPtr<Support::SqlTypeMetadata> TypeResult;
+    typedef DSI::DSIColumnMetadata ColumnMetadata;
+
+    virtual ~ICoercionHandler() = default;
+
+    virtual TypeResult CoerceComparisonType(Support::SqlTypeMetadata* in_leftType,
+                                            Support::SqlTypeMetadata* in_rightType, uint32_t in_leftSize,
+                                            uint32_t in_rightSize) = 0;
+    virtual TypeResult CoerceInType(Support::SqlTypeMetadata* in_leftType,
+                                    const std::vector<Support::SqlTypeMetadata*>& in_listTypes, uint32_t in_leftSize,
+                                    const std::vector<uint32_t>& in_listSizes) = 0;
+    virtual TypeResult CoerceLikeType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                                      uint32_t in_leftSize, uint32_t in_rightSize) = 0;
+    virtual void CoerceLikeColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,
+                                          const ColumnMetadata& in_escape, ColumnMetadata* io_result) = 0;
+#define SE_COERCION_OPERATOR(name)                                                                           \
+    virtual TypeResult Coerce##name##Type(Support::SqlTypeMetadata* in_leftType,                             \
+                                          Support::SqlTypeMetadata* in_rightType, uint32_t in_leftSize,      \
+                                          uint32_t in_rightSize) = 0;                                        \
+    virtual void Coerce##name##ColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right, \
+                                              ColumnMetadata* io_result) = 0;
+    SE_COERCION_OPERATOR(Divide)
+    SE_COERCION_OPERATOR(Minus)
+    SE_COERCION_OPERATOR(Multiply)
+    SE_COERCION_OPERATOR(Plus)
+#undef SE_COERCION_OPERATOR
+    virtual TypeResult CoerceUnionType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                                       uint32_t in_leftSize, uint32_t in_rightSize) = 0;
+    virtual TypeResult CoerceExceptType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                                        uint32_t in_leftSize, uint32_t in_rightSize) = 0;
+    virtual TypeResult CoerceIntersectType(Support::SqlTypeMetadata* in_leftType,
+                                           Support::SqlTypeMetadata* in_rightType, uint32_t in_leftSize,
+                                           uint32_t in_rightSize) = 0;
+    virtual void CoerceUnionColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,
+                                           ColumnMetadata* io_result) = 0;
+    virtual void CoerceExceptColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,
+                                            ColumnMetadata* io_result) = 0;
+    virtual void CoerceIntersectColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,
+                                               ColumnMetadata* io_result) = 0;
+    virtual TypeResult CoerceOtherType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                                       uint32_t in_leftSize, uint32_t in_rightSize) = 0;
+    virtual void CoerceOtherColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,
+                                           ColumnMetadata* io_result) = 0;
+    // Aggregates: declined unless a handler says otherwise.
+    virtual TypeResult CoerceAggrFunctionType(SEAggrFunctionID in_function, Support::SqlTypeMetadata* in_operandType);
+    virtual void CoerceAggrFunctionColumnMetadata(SEAggrFunctionID in_function, const ColumnMetadata& in_operand,
+                                                  ColumnMetadata* io_result);
+};
+
+// The engine's default: declines every decision, so its own rules apply.
+class DSIExtCoercionHandler : public ICoercionHandler
+{
+public:
+    TypeResult CoerceComparisonType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                                    uint32_t in_leftSize, uint32_t in_rightSize) override;
+    TypeResult CoerceInType(Support::SqlTypeMetadata* in_leftType,
+                            const std::vector<Support::SqlTypeMetadata*>& in_listTypes, uint32_t in_leftSize,
+                            const std::vector<uint32_t>& in_listSizes) override;
+    TypeResult CoerceLikeType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                              uint32_t in_leftSize, uint32_t in_rightSize) override;
+    void CoerceLikeColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,
+                                  const ColumnMetadata& in_escape, ColumnMetadata* io_result) override;
+#define SE_COERCION_OPERATOR(name)                                                                               \
+    TypeResult Coerce##name##Type(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType, \
+                                  uint32_t in_leftSize, uint32_t in_rightSize) override;                         \
+    void Coerce##name##ColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,             \
+                                      ColumnMetadata* io_result) override;
+    SE_COERCION_OPERATOR(Divide)
+    SE_COERCION_OPERATOR(Minus)
+    SE_COERCION_OPERATOR(Multiply)
+    SE_COERCION_OPERATOR(Plus)
+    SE_COERCION_OPERATOR(Union)
+    SE_COERCION_OPERATOR(Except)
+    SE_COERCION_OPERATOR(Intersect)
+    SE_COERCION_OPERATOR(Other)
+#undef SE_COERCION_OPERATOR
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Support/AutoPtr.h"
+
+#include <cstdint>
+
+namespace Tavro {
+namespace DSI {
+class DSIColumnMetadata;
+} // namespace DSI
+namespace Support {
+class SqlTypeMetadata;
+} // namespace Support
+
+namespace SQLEngine {
+
+// A request for an operand's value in the execution tree.
+class ETDataRequest;
+
+// The operators and comparisons of the engine; numbered by the tree builder.
+enum SEArithmeticExprType : int32_t;
+enum SEComparisonType : int32_t;
+
+// A driver's computation over two operands, which the execution tree sets
+// before it asks for a result.
+class DSIExtBinaryFunctor
+{
+public:
+    virtual ~DSIExtBinaryFunctor() = default;
+
+    void SetLeftData(ETDataRequest* in_left) { m_left = in_left; }
+    void SetRightData(ETDataRequest* in_right) { m_right = in_right; }
+
+protected:
+    ETDataRequest* m_left = nullptr;
+    ETDataRequest* m_right = nullptr;
+};
+
+// A driver's computation over one operand.
+class DSIExtUnaryFunctor
+{
+public:
+    virtual ~DSIExtUnaryFunctor() = default;
+
+    void SetData(ETDataRequest* in_data) { m_data = in_data; }
+
+protected:
+    ETDataRequest* m_data = nullptr;
+};
+
+// Makes the driver's arithmetic, comparison and negation; none lets the
+// execution tree compute them itself.
+class IFunctorFactory
+{
+public:
+    virtual ~IFunctorFactory() = default;
+
+    virtual Support::AutoPtr<DSIExtBinaryFunctor> CreateBinaryArithmeticFunctor(SEArithmeticExprType in_operator,
+                                                                                Support::SqlTypeMetadata* in_type) = 0;
+    virtual Support::AutoPtr<DSIExtBinaryFunctor> CreateComparisonFunctor(SEComparisonType in_comparison,
+                                                                          Support::SqlTypeMetadata* in_type,
+                                                                          const DSI::DSIColumnMetadata& in_column) = 0;
+    virtual Support::AutoPtr<DSIExtUnaryFunctor> CreateNegationFunctor(Support::SqlTypeMetadata* in_type) = 0;
+};
+
+// The engine's default: no functor of its own.
+class DSIExtFunctorFactory : public IFunctorFactory
+{
+public:
+    Support::AutoPtr<DSIExtBinaryFunctor> CreateBinaryArithmeticFunctor(SEArithmeticExprType in_operator,
+                                                                        Support::SqlTypeMetadata* in_type) override;
+    Support::AutoPtr<DSIExtBinaryFunctor> CreateComparisonFunctor(SEComparisonType in_comparison,
+                                                                  Support::SqlTypeMetadata* in_type,
+                                                                  const DSI::DSIColumnMetadata& in_column) override;
+    Support::AutoPtr<DSIExtUnaryFunctor> CreateNegationFunctor(Support::SqlTypeMetadata* in_type) override;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

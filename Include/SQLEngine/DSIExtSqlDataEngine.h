@@ -1,0 +1,179 @@
+#pragma once
+
+#include "DSI/DSIDataEngine.h"
+#include "SQLEngine/DSIExtDataEnginePropertyKey.h"
+#include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
+#include "Support/SharedObject.h"
+#include "Support/tavro_wstring.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace Tavro {
+namespace DSI {
+class IExecutionContext;
+} // namespace DSI
+
+namespace SQLEngine {
+
+class AEStatements;
+class DSIExtAggregateFunction;
+class DSIExtCustomBehaviorProvider;
+class DSIExtDataEngineContext;
+class DSIExtMetadataHelper;
+class DSIExtNativeResultSet;
+class DSIExtNativeValueExpression;
+class DSIExtOperationHandlerFactory;
+class DSIExtPassdownInformation;
+class DSIExtProcedure;
+class DSIExtResultSet;
+class DSIExtScalarFunction;
+class TableSpecification;
+
+// How a table is opened.
+enum DSIExtTableOpenType : int32_t
+{
+    TABLE_OPEN_READ_ONLY = 0,
+    TABLE_OPEN_READ_WRITE = 1
+};
+
+// The option of DROP TABLE.
+enum DSIExtTableDropOption : int32_t
+{
+    TABLE_DROP_RESTRICT = 0,
+    TABLE_DROP_CASCADE = 1,
+    TABLE_DROP_UNSPECIFIED = 2
+};
+
+// ALL or DISTINCT of an aggregate.
+enum SESetQuantifier : int32_t
+{
+    SE_SET_QUANTIFIER_ALL = 0,
+    SE_SET_QUANTIFIER_DISTINCT = 1
+};
+
+// The engine's switches, by key; the values are owned by the map's holder.
+typedef std::map<DSIExtDataEnginePropertyKey, Support::AttributeData*> DSIExtDataEnginePropertyMap;
+
+// The data engine a driver derives from to have the SQL engine run its
+// statements. It holds the engine's switches, makes the statement's context
+// on first need, and offers hooks whose defaults decline (return nothing) or
+// refuse with "FuncNotSupported". A driver must supply OpenTable and the
+// unfiltered MakeNewMetadataTable.
+class DSIExtSqlDataEngine : public DSI::DSIDataEngine
+{
+public:
+    // A null statement raises SEInvalidArgumentException. With
+    // in_setDefaults the defaults of the switches are stored. A call from a
+    // constructor reaches this class's SetProperty only: a subclass that
+    // overrides SetProperty and wants to see the defaults passes false and
+    // calls SetDefaultPropertyValues from its own constructor.
+    DSIExtSqlDataEngine(DSI::IStatement* in_statement, bool in_setDefaults = true);
+    ~DSIExtSqlDataEngine() override;
+
+    DSIExtSqlDataEngine(const DSIExtSqlDataEngine&) = delete;
+    DSIExtSqlDataEngine& operator=(const DSIExtSqlDataEngine&) = delete;
+
+    // Parses the text, builds its algebraic tree and hands it to
+    // CreateQueryExecutor. Keys 6 and 7 are read from the engine's own map
+    // here, at every call.
+    Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::tavro_wstring& in_sqlQuery) override;
+    using DSI::DSIDataEngine::Prepare;
+
+    using DSI::DSIDataEngine::MakeNewMetadataTable;
+    Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
+                                                                  DSI::DSIMetadataRestrictions& in_restrictions,
+                                                                  const Support::tavro_wstring& in_escapeChar,
+                                                                  const Support::tavro_wstring& in_identifierQuoteChar,
+                                                                  bool in_isMetadataId) override = 0;
+
+    // Makes the context first (the catalog sources read it), then the base's
+    // filtered result.
+    Support::AutoPtr<DSI::IResult>
+    GetMetadataResultImplementation(DSI::DSIMetadataTableID in_tableId, DSI::DSIMetadataRestrictions& in_restrictions,
+                                    DSI::DSIMetadataSource* in_source,
+                                    std::vector<DSI::DSIOutputMetadataColumn*>& io_outputColumns,
+                                    std::vector<DSI::DSIMetadataFilter*>& io_filters) override;
+
+    // Around the execution of all parameter sets; nothing by default.
+    virtual void OnBeginExecution(DSI::IExecutionContext& in_context);
+    virtual void OnExecutionComplete();
+
+    // DDL: "FuncNotSupported" by default.
+    virtual void BeginCreateTable(Support::SharedPtr<TableSpecification> in_specification);
+    virtual void CreateTable(Support::SharedPtr<TableSpecification> in_specification);
+    // Whether OpenTable finds the table (opened read-only and released).
+    virtual bool DoesTableExist(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
+                                const Support::tavro_wstring& in_table);
+    virtual void DropTable(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
+                           const Support::tavro_wstring& in_table, DSIExtTableDropOption in_option);
+
+    // The stored value, still owned by the map; a key without one raises
+    // SE_ERR_INVALID_DATAENGINE_PROP naming the key.
+    virtual Support::AttributeData* GetProperty(DSIExtDataEnginePropertyKey in_key);
+    virtual const DSIExtDataEnginePropertyMap& GetPropertyMap();
+    // Takes the value over, replacing (and deleting) the one before.
+    virtual void SetProperty(DSIExtDataEnginePropertyKey in_key, Support::AttributeData* in_value);
+
+    // Driver-defined functions and procedures: none by default, so the
+    // engine knows only its own.
+    virtual Support::SharedPtr<DSIExtAggregateFunction> OpenAggregateFunction(const Support::tavro_wstring& in_name,
+                                                                              SESetQuantifier in_setQuantifier,
+                                                                              uint32_t in_argumentCount);
+    virtual Support::SharedPtr<DSIExtProcedure> OpenProcedure(const Support::tavro_wstring& in_catalog,
+                                                              const Support::tavro_wstring& in_schema,
+                                                              const Support::tavro_wstring& in_procedure);
+    virtual Support::SharedPtr<DSIExtScalarFunction> OpenScalarFunction(const Support::tavro_wstring& in_name,
+                                                                        uint32_t in_argumentCount);
+    // The driver's table, or empty when there is no such table.
+    virtual Support::SharedPtr<DSIExtResultSet> OpenTable(const Support::tavro_wstring& in_catalog,
+                                                          const Support::tavro_wstring& in_schema,
+                                                          const Support::tavro_wstring& in_table,
+                                                          DSIExtTableOpenType in_openType) = 0;
+
+    // None: the optimizer passes no operation down.
+    virtual Support::AutoPtr<DSIExtOperationHandlerFactory> CreateOperationHandlerFactory();
+    // One that lets every filter down onto its table.
+    virtual Support::AutoPtr<DSIExtPassdownInformation> CreatePassdownInformation();
+    // None: the default catalog sources that walk the driver's objects fail.
+    virtual Support::AutoPtr<DSIExtMetadataHelper> CreateMetadataHelper();
+    // The engine's own behaviours.
+    virtual Support::AutoPtr<DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider();
+    // Native text inside a statement: "FuncNotSupported" by default.
+    virtual Support::SharedPtr<DSIExtNativeResultSet>
+    CreateNativeResultSet(const Support::tavro_wstring& in_text,
+                          const std::vector<Support::tavro_wstring>& in_arguments);
+    virtual Support::SharedPtr<DSIExtNativeValueExpression>
+    CreateNativeValueExpression(const Support::tavro_wstring& in_text,
+                                const std::vector<Support::tavro_wstring>& in_arguments);
+    // The executor of the prepared statements. The engine's own executor is
+    // not built yet: the default raises SE_ERR_OPT_FEAT_NOT_IMPL.
+    virtual Support::AutoPtr<DSI::IQueryExecutor> CreateQueryExecutor(Support::AutoPtr<AEStatements> in_statements);
+
+    // Makes the statement's context unless there is one.
+    void CreateContext();
+    // The context; SEInvalidOperationException before CreateContext.
+    DSIExtDataEngineContext* GetContext();
+    // The same context, shared with the executors made from this engine.
+    Support::SharedPtr<DSIExtDataEngineContext> GetSharedContext();
+
+    bool IsDirectExecute() const { return m_isDirectExecute; }
+    DSI::IStatement* GetStatement() const { return m_statement; }
+
+protected:
+    // The switches' defaults in key order (0, 2 to 12, 17, 18), each through
+    // the virtual SetProperty.
+    void SetDefaultPropertyValues();
+
+private:
+    // Whether the engine's own value of the switch is "Y" exactly.
+    bool IsSwitchOn(DSIExtDataEnginePropertyKey in_key);
+
+    Support::AutoValueMap<DSIExtDataEnginePropertyKey, Support::AttributeData> m_properties;
+    Support::SharedPtr<DSIExtDataEngineContext> m_context;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

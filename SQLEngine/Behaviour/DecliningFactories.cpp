@@ -1,0 +1,53 @@
+// The engine's default comparator and functor factories and pivot naming,
+// which leave every decision to the engine.
+#include "SQLEngine/DSIExtCellComparatorFactory.h"
+#include "SQLEngine/DSIExtFunctorFactory.h"
+#include "SQLEngine/DSIExtPassdownInformation.h"
+#include "SQLEngine/DSIExtPivotColumnGenerator.h"
+#include "SQLEngine/SESqlEngineException.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+using Support::AutoPtr;
+using Support::SqlTypeMetadata;
+
+AutoPtr<ICellComparator> DSIExtCellComparatorFactory::MakeNewCellComparator(SqlTypeMetadata*)
+{
+    return AutoPtr<ICellComparator>();
+}
+
+AutoPtr<DSIExtBinaryFunctor> DSIExtFunctorFactory::CreateBinaryArithmeticFunctor(SEArithmeticExprType, SqlTypeMetadata*)
+{
+    return AutoPtr<DSIExtBinaryFunctor>();
+}
+
+AutoPtr<DSIExtBinaryFunctor> DSIExtFunctorFactory::CreateComparisonFunctor(SEComparisonType, SqlTypeMetadata*,
+                                                                           const DSI::DSIColumnMetadata&)
+{
+    return AutoPtr<DSIExtBinaryFunctor>();
+}
+
+AutoPtr<DSIExtUnaryFunctor> DSIExtFunctorFactory::CreateNegationFunctor(SqlTypeMetadata*)
+{
+    return AutoPtr<DSIExtUnaryFunctor>();
+}
+
+Support::tavro_wstring DSIExtPivotColumnGenerator::GenerateColumnName(const Support::tavro_wstring&,
+                                                                      const AEPivotColumn&, std::vector<PSParseNode*>&)
+{
+    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+}
+
+bool DSIExtPassdownInformation::CanHandlePassdown(AEBooleanExpr*)
+{
+    return true;
+}
+
+bool DSIExtPassdownInformation::CanHandlePassdown(AERelationalExpr*)
+{
+    return true;
+}
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,285 @@
+#include "SQLEngine/DSIExtSqlDataEngine.h"
+
+#include "DSI/DSIException.h"
+#include "DSI/IQueryExecutor.h"
+#include "DSI/IStatement.h"
+#include "SQLEngine/AEAetBuilder.h"
+#include "SQLEngine/AEParameter.h"
+#include "SQLEngine/AEStatements.h"
+#include "SQLEngine/AETreeLog.h"
+#include "SQLEngine/DSIExtAggregateFunction.h"
+#include "SQLEngine/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExtNativeResultSet.h"
+#include "SQLEngine/DSIExtNativeValueExpression.h"
+#include "SQLEngine/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/DSIExtPassdownInformation.h"
+#include "SQLEngine/DSIExtProcedure.h"
+#include "SQLEngine/DSIExtResultSet.h"
+#include "SQLEngine/DSIExtScalarFunction.h"
+#include "SQLEngine/PSParseTreeLog.h"
+#include "SQLEngine/PSParser.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "SQLEngine/TableSpecification.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+using Support::AttributeData;
+using Support::AutoPtr;
+using Support::SharedPtr;
+using Support::tavro_wstring;
+
+namespace {
+
+// The switches' defaults, stored in this order.
+struct PropertyDefault
+{
+    DSIExtDataEnginePropertyKey m_key;
+    const wchar_t* m_switch; // null: the unsigned tree-log mask, 0
+};
+
+const PropertyDefault PROPERTY_DEFAULTS[] = {
+    {DSIEXT_ENGINE_EMPTY_STRING_IS_NULL, L"N"},
+    {DSIEXT_ENGINE_RESULT_CACHING, L"N"},
+    {DSIEXT_ENGINE_OPTIMIZE_TREE, L"Y"},
+    {DSIEXT_ENGINE_TREE_LOG_MASK, nullptr},
+    {DSIEXT_ENGINE_COALESCE_GROUP_BY, L"Y"},
+    {DSIEXT_ENGINE_SKIP_PARSER_LIMITS, L"N"},
+    {DSIEXT_ENGINE_LOG_PARSE_TREE, L"N"},
+    {DSIEXT_ENGINE_LOG_EXECUTION_TREE, L"N"},
+    {DSIEXT_ENGINE_USE_INDEXES, L"N"},
+    {DSIEXT_ENGINE_INDEX_SELECTION, L"Y"},
+    {DSIEXT_ENGINE_PARAM_LENGTH_FROM_LITERAL_LIMITS, L"Y"},
+    {DSIEXT_ENGINE_CONTINUE_AFTER_PARAM_SET_ERROR, L"N"},
+    {DSIEXT_ENGINE_POWER_DOUBLE_EXPONENT, L"N"},
+    {DSIEXT_ENGINE_PUSH_PARAMS_DURING_EXECUTE, L"N"},
+};
+
+// The heading of a tree dump: the title and a rule of 58 "=".
+tavro_wstring DumpHeading(const char* in_title)
+{
+    return tavro_wstring(std::string(in_title) + std::string(58, '='));
+}
+
+[[noreturn]] void ThrowFuncNotSupported()
+{
+    TAVROTHROW(DSI::DSIException(Support::DIAG_GENERAL_ERROR, tavro_wstring(L"FuncNotSupported")));
+}
+
+DSI::IStatement* RequireStatement(DSI::IStatement* in_statement)
+{
+    if (nullptr == in_statement)
+    {
+        SETHROW_INVALID_ARG();
+    }
+    return in_statement;
+}
+
+} // namespace
+
+DSIExtSqlDataEngine::DSIExtSqlDataEngine(DSI::IStatement* in_statement, bool in_setDefaults)
+    : DSIDataEngine(RequireStatement(in_statement))
+{
+    if (in_setDefaults)
+    {
+        SetDefaultPropertyValues();
+    }
+}
+
+DSIExtSqlDataEngine::~DSIExtSqlDataEngine()
+{
+    m_properties.DeleteClear();
+    m_context.Reset();
+}
+
+void DSIExtSqlDataEngine::SetDefaultPropertyValues()
+{
+    for (const PropertyDefault& entry : PROPERTY_DEFAULTS)
+    {
+        AutoPtr<AttributeData> value = entry.m_switch
+                                           ? AttributeData::MakeNewWStringAttributeData(tavro_wstring(entry.m_switch))
+                                           : AttributeData::MakeNewUInt32AttributeData(0);
+        SetProperty(entry.m_key, value.Detach());
+    }
+}
+
+AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& in_sqlQuery)
+{
+    const bool skipLimits = IsSwitchOn(DSIEXT_ENGINE_SKIP_PARSER_LIMITS);
+    // The parse tree is freed on every way out, the statement list and the
+    // partly built tree with it.
+    AutoPtr<PSRootParseNode> parseTree = PSParser::Parse(m_statement->GetParentConnection(), in_sqlQuery, skipLimits);
+    AutoPtr<AEStatements> statements(new AEStatements());
+    CreateContext();
+    if (IsSwitchOn(DSIEXT_ENGINE_LOG_PARSE_TREE))
+    {
+        PSParseTreeLog log(tavro_wstring(L"ParseTree.log"));
+        log.LogTrace(DumpHeading("ParseTree "));
+        log.DumpParseTreeToLog(parseTree->GetRootNode());
+    }
+    AutoPtr<AEStatement> tree = AEAetBuilder::Build(parseTree->GetRootNode(), this);
+    // Every parameter's type is inferred now, before anything else touches
+    // the tree.
+    for (AEParameter* parameter : m_context->GetNonDefaultParameters())
+    {
+        TAVRO_ASSERT(parameter);
+        parameter->GetMetadata();
+    }
+    const uint32_t treeLogMask = m_context->GetProperty(DSIEXT_ENGINE_TREE_LOG_MASK)->GetUInt32Value();
+    if (0 != (treeLogMask & DSIEXT_TREE_LOG_PRE_OPTIMIZE))
+    {
+        AETreeLog log(tavro_wstring(L"AETree.log"));
+        log.LogTrace(DumpHeading("Pre-Optimize "));
+        log.DumpToLog(tree.Get());
+        if (0 != (treeLogMask & DSIEXT_TREE_LOG_GRAPHVIZ))
+        {
+            AEGraphVizLog(tavro_wstring(L"AETreePreOptimize.dot")).DumpToLog(tree.Get());
+        }
+    }
+    statements->AddStatement(std::move(tree));
+    return CreateQueryExecutor(std::move(statements));
+}
+
+AutoPtr<DSI::IResult> DSIExtSqlDataEngine::GetMetadataResultImplementation(
+    DSI::DSIMetadataTableID in_tableId, DSI::DSIMetadataRestrictions& in_restrictions,
+    DSI::DSIMetadataSource* in_source, std::vector<DSI::DSIOutputMetadataColumn*>& io_outputColumns,
+    std::vector<DSI::DSIMetadataFilter*>& io_filters)
+{
+    CreateContext();
+    return DSIDataEngine::GetMetadataResultImplementation(in_tableId, in_restrictions, in_source, io_outputColumns,
+                                                          io_filters);
+}
+
+void DSIExtSqlDataEngine::OnBeginExecution(DSI::IExecutionContext&) {}
+
+void DSIExtSqlDataEngine::OnExecutionComplete() {}
+
+void DSIExtSqlDataEngine::BeginCreateTable(SharedPtr<TableSpecification>)
+{
+    ThrowFuncNotSupported();
+}
+
+void DSIExtSqlDataEngine::CreateTable(SharedPtr<TableSpecification>)
+{
+    ThrowFuncNotSupported();
+}
+
+bool DSIExtSqlDataEngine::DoesTableExist(const tavro_wstring& in_catalog, const tavro_wstring& in_schema,
+                                         const tavro_wstring& in_table)
+{
+    return !OpenTable(in_catalog, in_schema, in_table, TABLE_OPEN_READ_ONLY).IsNull();
+}
+
+void DSIExtSqlDataEngine::DropTable(const tavro_wstring&, const tavro_wstring&, const tavro_wstring&,
+                                    DSIExtTableDropOption)
+{
+    ThrowFuncNotSupported();
+}
+
+AttributeData* DSIExtSqlDataEngine::GetProperty(DSIExtDataEnginePropertyKey in_key)
+{
+    const auto found = m_properties.find(in_key);
+    if (m_properties.end() == found)
+    {
+        SETHROW(SE_ERR_INVALID_DATAENGINE_PROP, std::to_string(in_key));
+    }
+    return found->second;
+}
+
+const DSIExtDataEnginePropertyMap& DSIExtSqlDataEngine::GetPropertyMap()
+{
+    return m_properties.GetMap();
+}
+
+void DSIExtSqlDataEngine::SetProperty(DSIExtDataEnginePropertyKey in_key, AttributeData* in_value)
+{
+    m_properties.TakeOwnership(in_key, in_value);
+}
+
+SharedPtr<DSIExtAggregateFunction> DSIExtSqlDataEngine::OpenAggregateFunction(const tavro_wstring&, SESetQuantifier,
+                                                                              uint32_t)
+{
+    return SharedPtr<DSIExtAggregateFunction>();
+}
+
+SharedPtr<DSIExtProcedure> DSIExtSqlDataEngine::OpenProcedure(const tavro_wstring&, const tavro_wstring&,
+                                                              const tavro_wstring&)
+{
+    return SharedPtr<DSIExtProcedure>();
+}
+
+SharedPtr<DSIExtScalarFunction> DSIExtSqlDataEngine::OpenScalarFunction(const tavro_wstring&, uint32_t)
+{
+    return SharedPtr<DSIExtScalarFunction>();
+}
+
+AutoPtr<DSIExtOperationHandlerFactory> DSIExtSqlDataEngine::CreateOperationHandlerFactory()
+{
+    return AutoPtr<DSIExtOperationHandlerFactory>();
+}
+
+AutoPtr<DSIExtPassdownInformation> DSIExtSqlDataEngine::CreatePassdownInformation()
+{
+    return AutoPtr<DSIExtPassdownInformation>(new DSIExtPassdownInformation());
+}
+
+AutoPtr<DSIExtMetadataHelper> DSIExtSqlDataEngine::CreateMetadataHelper()
+{
+    return AutoPtr<DSIExtMetadataHelper>();
+}
+
+AutoPtr<DSIExtCustomBehaviorProvider> DSIExtSqlDataEngine::CreateCustomBehaviorProvider()
+{
+    return AutoPtr<DSIExtCustomBehaviorProvider>(new DSIExtCustomBehaviorProvider());
+}
+
+SharedPtr<DSIExtNativeResultSet> DSIExtSqlDataEngine::CreateNativeResultSet(const tavro_wstring&,
+                                                                            const std::vector<tavro_wstring>&)
+{
+    ThrowFuncNotSupported();
+}
+
+SharedPtr<DSIExtNativeValueExpression>
+DSIExtSqlDataEngine::CreateNativeValueExpression(const tavro_wstring&, const std::vector<tavro_wstring>&)
+{
+    ThrowFuncNotSupported();
+}
+
+AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::CreateQueryExecutor(AutoPtr<AEStatements>)
+{
+    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+}
+
+void DSIExtSqlDataEngine::CreateContext()
+{
+    if (m_context.IsNull())
+    {
+        m_context = SharedPtr<DSIExtDataEngineContext>(new DSIExtDataEngineContext(m_statement, this));
+    }
+}
+
+DSIExtDataEngineContext* DSIExtSqlDataEngine::GetContext()
+{
+    if (m_context.IsNull())
+    {
+        SETHROW_INVALID_OPR("GetContext");
+    }
+    return m_context.Get();
+}
+
+SharedPtr<DSIExtDataEngineContext> DSIExtSqlDataEngine::GetSharedContext()
+{
+    GetContext();
+    return m_context;
+}
+
+bool DSIExtSqlDataEngine::IsSwitchOn(DSIExtDataEnginePropertyKey in_key)
+{
+    const tavro_wstring* value = GetProperty(in_key)->GetWStringValue();
+    return value && (tavro_wstring(L"Y") == *value);
+}
+
+} // namespace SQLEngine
+} // namespace Tavro

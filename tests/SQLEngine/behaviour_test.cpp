@@ -1,0 +1,151 @@
+// The custom behaviour provider and the engine's declining defaults.
+#include "SQLEngine/DSIExtCustomBehaviorProvider.h"
+
+#include "SQLEngine/AEPivotColumn.h"
+
+#include "DSI/DSIColumnMetadata.h"
+#include "SQLEngine/DSIExtCellComparatorFactory.h"
+#include "SQLEngine/DSIExtCoercionHandler.h"
+#include "SQLEngine/DSIExtColumnFactory.h"
+#include "SQLEngine/DSIExtFunctorFactory.h"
+#include "SQLEngine/DSIExtPivotColumnGenerator.h"
+#include "SQLEngine/DSIExtSupportedConversions.h"
+
+#include "engine_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <vector>
+
+using namespace Tavro::SQLEngine;
+using namespace Tavro::Support;
+using FerrowTest::Raised;
+
+namespace {
+
+// A driver's handler: chooses DOUBLE for every comparison.
+class DoubleComparisons : public DSIExtCoercionHandler
+{
+public:
+    explicit DoubleComparisons(Tavro::DSI::IConnection& in_connection) : m_connection(in_connection) {}
+
+    TypeResult CoerceComparisonType(SqlTypeMetadata*, SqlTypeMetadata*, uint32_t, uint32_t) override
+    {
+        return m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_DOUBLE);
+    }
+
+private:
+    Tavro::DSI::IConnection& m_connection;
+};
+
+class DriverProvider : public DSIExtCustomBehaviorProvider
+{
+public:
+    explicit DriverProvider(Tavro::DSI::IConnection& in_connection) : m_connection(in_connection) {}
+
+    void InitializeCoercionHandler() override { m_coercionHandler.Attach(new DoubleComparisons(m_connection)); }
+
+private:
+    Tavro::DSI::IConnection& m_connection;
+};
+
+class DriverEngine : public FerrowTest::MemoryDataEngine
+{
+public:
+    using MemoryDataEngine::MemoryDataEngine;
+
+    AutoPtr<DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider() override
+    {
+        return AutoPtr<DSIExtCustomBehaviorProvider>(new DriverProvider(*m_statement->GetParentConnection()));
+    }
+};
+
+class BehaviourTest : public FerrowTest::EngineTest
+{
+protected:
+    AutoPtr<SqlTypeMetadata> Type(int16_t in_sqlType)
+    {
+        return m_setup.m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(in_sqlType);
+    }
+};
+
+} // namespace
+
+TEST_F(BehaviourTest, TheDefaultsDeclineEveryDecision)
+{
+    auto engine = Engine();
+    engine->CreateContext();
+    DSIExtCustomBehaviorProvider* provider = engine->GetContext()->GetCustomBehaviorProvider();
+    AutoPtr<SqlTypeMetadata> smallint = Type(SQL_SMALLINT);
+    AutoPtr<SqlTypeMetadata> dbl = Type(SQL_DOUBLE);
+    ICoercionHandler* handler = provider->GetCoercionHandler();
+    EXPECT_TRUE(handler->CoerceComparisonType(smallint.Get(), dbl.Get(), 5, 15).IsNull());
+    EXPECT_TRUE(handler->CoerceInType(smallint.Get(), {dbl.Get()}, 5, {15}).IsNull());
+    EXPECT_TRUE(handler->CoercePlusType(smallint.Get(), dbl.Get(), 5, 15).IsNull());
+    EXPECT_TRUE(handler->CoerceUnionType(smallint.Get(), dbl.Get(), 5, 15).IsNull());
+    EXPECT_TRUE(handler->CoerceOtherType(smallint.Get(), dbl.Get(), 5, 15).IsNull());
+    EXPECT_TRUE(handler->CoerceAggrFunctionType(static_cast<SEAggrFunctionID>(0), dbl.Get()).IsNull());
+    Tavro::DSI::DSIColumnMetadata left;
+    Tavro::DSI::DSIColumnMetadata right;
+    Tavro::DSI::DSIColumnMetadata result;
+    result.m_name = tavro_wstring(L"sum");
+    result.m_charOrBinaryLength = 7;
+    handler->CoercePlusColumnMetadata(left, right, &result);
+    handler->CoerceOtherColumnMetadata(left, right, &result);
+    handler->CoerceLikeColumnMetadata(left, right, left, &result);
+    EXPECT_EQ("sum", result.m_name.GetAsUTF8());
+    EXPECT_EQ(7u, result.m_charOrBinaryLength);
+
+    EXPECT_TRUE(provider->GetCellComparatorFactory()->MakeNewCellComparator(dbl.Get()).IsNull());
+    IFunctorFactory* functors = provider->GetFunctorFactory();
+    EXPECT_TRUE(functors->CreateBinaryArithmeticFunctor(static_cast<SEArithmeticExprType>(0), dbl.Get()).IsNull());
+    EXPECT_TRUE(functors->CreateComparisonFunctor(static_cast<SEComparisonType>(0), dbl.Get(), left).IsNull());
+    EXPECT_TRUE(functors->CreateNegationFunctor(dbl.Get()).IsNull());
+    EXPECT_NE(nullptr, dynamic_cast<DSIExtColumnFactory*>(provider->GetColumnFactory()));
+    EXPECT_NE(nullptr, dynamic_cast<DSIExtSupportedConversions*>(provider->GetSupportedConversions()));
+
+    // Naming pivot columns waits for the SQL-92 generator.
+    std::vector<PSParseNode*> values;
+    const AEPivotColumn entry(tavro_wstring(L"first"));
+    const auto naming = Raised(
+        [&] { provider->GetPivotColumnGenerator()->GenerateColumnName(tavro_wstring(L"total"), entry, values); });
+    ASSERT_TRUE(naming);
+    EXPECT_EQ("FeatureNotSupported", naming->GetMessageKeyOrText().GetAsUTF8());
+}
+
+TEST_F(BehaviourTest, ASubclassReplacingOneBehaviourKeepsTheOtherDefaults)
+{
+    DriverEngine engine(&m_statement, m_catalog);
+    engine.CreateContext();
+    DSIExtCustomBehaviorProvider* provider = engine.GetContext()->GetCustomBehaviorProvider();
+    ASSERT_NE(nullptr, dynamic_cast<DriverProvider*>(provider));
+    AutoPtr<SqlTypeMetadata> smallint = Type(SQL_SMALLINT);
+    AutoPtr<SqlTypeMetadata> comparison =
+        provider->GetCoercionHandler()->CoerceComparisonType(smallint.Get(), smallint.Get(), 5, 5);
+    ASSERT_FALSE(comparison.IsNull());
+    EXPECT_EQ(SQL_DOUBLE, comparison->GetSqlType());
+    EXPECT_NE(nullptr, dynamic_cast<DSIExtCellComparatorFactory*>(provider->GetCellComparatorFactory()));
+    EXPECT_NE(nullptr, dynamic_cast<DSIExtFunctorFactory*>(provider->GetFunctorFactory()));
+    EXPECT_NE(nullptr, dynamic_cast<DSIExtColumnFactory*>(provider->GetColumnFactory()));
+    EXPECT_NE(nullptr, dynamic_cast<DSIExtPivotColumnGenerator*>(provider->GetPivotColumnGenerator()));
+    EXPECT_NE(nullptr, dynamic_cast<DSIExtSupportedConversions*>(provider->GetSupportedConversions()));
+}
+
+TEST_F(BehaviourTest, InitializingTwiceLeavesTheNewerObjectAndAskingFirstIsAFault)
+{
+    DSIExtCustomBehaviorProvider provider;
+    const auto early = Raised([&] { provider.GetFunctorFactory(); });
+    ASSERT_TRUE(early);
+    EXPECT_EQ("InvalidOperation", early->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_EQ(0u, FerrowTest::Parameters(*early).find("GetFunctorFactory|"));
+
+    // The object before is deleted (the sanitizer build would see a leak).
+    provider.InitializeSupportedConversions();
+    provider.InitializeSupportedConversions();
+    ASSERT_NE(nullptr, provider.GetSupportedConversions());
+    EXPECT_TRUE(provider.GetSupportedConversions()->IsSupportedConversion(SQL_INTEGER, SQL_CHAR));
+    provider.InitializeColumnFactory(nullptr);
+    EXPECT_NE(nullptr, provider.GetColumnFactory());
+}

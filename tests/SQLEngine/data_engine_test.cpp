@@ -1,0 +1,214 @@
+// The data-engine base of the SQL engine: its switches and their defaults,
+// Prepare's reads and refusals, the defaults of its hooks, and the catalog
+// pipeline it inherits.
+#include "SQLEngine/DSIExtSqlDataEngine.h"
+
+#include "DSI/DSIException.h"
+#include "DSI/IQueryExecutor.h"
+#include "DSI/IResult.h"
+#include "SQLEngine/AEStatements.h"
+#include "SQLEngine/DSIExtAggregateFunction.h"
+#include "SQLEngine/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExtNativeResultSet.h"
+#include "SQLEngine/DSIExtNativeValueExpression.h"
+#include "SQLEngine/DSIExtOperationHandlerFactory.h"
+#include "SQLEngine/DSIExtPassdownInformation.h"
+#include "SQLEngine/DSIExtProcedure.h"
+#include "SQLEngine/DSIExtResultSet.h"
+#include "SQLEngine/DSIExtScalarFunction.h"
+#include "SQLEngine/TableSpecification.h"
+
+#include "engine_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Tavro::SQLEngine;
+using namespace Tavro::Support;
+using FerrowTest::MemoryDataEngine;
+using FerrowTest::Parameters;
+using FerrowTest::Raised;
+
+namespace {
+
+std::string ValueText(const AttributeData& in_value)
+{
+    return (ATTR_WSTRING == in_value.GetType()) ? in_value.GetWStringValue()->GetAsUTF8()
+                                                : std::to_string(in_value.GetUInt32Value());
+}
+
+// Sees every SetProperty, the defaults among them.
+class RecordingEngine : public MemoryDataEngine
+{
+public:
+    RecordingEngine(Tavro::DSI::IStatement* in_statement, std::shared_ptr<FerrowTest::MemoryCatalog> in_catalog)
+        : MemoryDataEngine(in_statement, std::move(in_catalog), false)
+    {
+        SetDefaultPropertyValues();
+    }
+
+    void SetProperty(DSIExtDataEnginePropertyKey in_key, AttributeData* in_value) override
+    {
+        m_calls.emplace_back(in_key, ValueText(*in_value));
+        MemoryDataEngine::SetProperty(in_key, in_value);
+    }
+
+    std::vector<std::pair<int, std::string>> m_calls;
+};
+
+void SetSwitch(DSIExtSqlDataEngine& io_engine, DSIExtDataEnginePropertyKey in_key, const char* in_value)
+{
+    io_engine.SetProperty(in_key, AttributeData::MakeNewWStringAttributeData(tavro_wstring(in_value)).Detach());
+}
+
+class DataEngineTest : public FerrowTest::EngineTest
+{
+protected:
+    static void ExpectMissingProperty(const std::function<void()>& in_call, const char* in_key)
+    {
+        const auto raised = Raised(in_call);
+        ASSERT_TRUE(raised);
+        EXPECT_EQ("InvalidDataEngineProp", raised->GetMessageKeyOrText().GetAsUTF8());
+        EXPECT_EQ(DIAG_GENERAL_ERROR, raised->GetStateKey());
+        EXPECT_EQ(in_key, Parameters(*raised));
+    }
+
+    static void ExpectFuncNotSupported(const std::function<void()>& in_call)
+    {
+        const auto raised = Raised(in_call);
+        ASSERT_TRUE(raised);
+        EXPECT_TRUE(FerrowTest::RaisesA<Tavro::DSI::DSIException>(in_call));
+        EXPECT_EQ("FuncNotSupported", raised->GetMessageKeyOrText().GetAsUTF8());
+        EXPECT_EQ(DIAG_GENERAL_ERROR, raised->GetStateKey());
+    }
+};
+
+} // namespace
+
+TEST_F(DataEngineTest, DefaultsAreStoredThroughSetPropertyInKeyOrder)
+{
+    RecordingEngine engine(&m_statement, m_catalog);
+    const std::vector<std::pair<int, std::string>> defaults = {{0, "N"},  {2, "N"},  {3, "Y"},  {4, "0"}, {5, "Y"},
+                                                               {6, "N"},  {7, "N"},  {8, "N"},  {9, "N"}, {10, "Y"},
+                                                               {11, "Y"}, {12, "N"}, {17, "N"}, {18, "N"}};
+    EXPECT_EQ(defaults, engine.m_calls);
+    EXPECT_EQ(ATTR_UINT32, engine.GetProperty(DSIEXT_ENGINE_TREE_LOG_MASK)->GetType());
+
+    // A plain engine holds the same defaults.
+    auto plain = Engine();
+    std::vector<std::pair<int, std::string>> stored;
+    for (const auto& entry : plain->GetPropertyMap())
+    {
+        stored.emplace_back(entry.first, ValueText(*entry.second));
+    }
+    EXPECT_EQ(defaults, stored);
+}
+
+TEST_F(DataEngineTest, KeysWithoutValueFailNamingTheKey)
+{
+    auto engine = Engine();
+    ExpectMissingProperty([&] { engine->GetProperty(DSIEXT_ENGINE_DRIVER_KEY_1); }, "1");
+    ExpectMissingProperty([&] { engine->GetProperty(DSIEXT_ENGINE_DRIVER_KEY_16); }, "16");
+
+    auto bare = Engine(false);
+    EXPECT_TRUE(bare->GetPropertyMap().empty());
+    ExpectMissingProperty([&] { bare->GetProperty(DSIEXT_ENGINE_EMPTY_STRING_IS_NULL); }, "0");
+    // Prepare reads the parser-limits switch first.
+    ExpectMissingProperty([&] { bare->Prepare(tavro_wstring(L"SELECT 1")); }, "6");
+    // Set later, the switch is read from the engine's own map at the next
+    // Prepare, which then reaches the parser.
+    SetSwitch(*bare, DSIEXT_ENGINE_SKIP_PARSER_LIMITS, "Y");
+    const auto parsed = Raised([&] { bare->Prepare(tavro_wstring(L"SELECT 1")); });
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ("FeatureNotSupported", parsed->GetMessageKeyOrText().GetAsUTF8());
+}
+
+TEST_F(DataEngineTest, SetPropertyReplacesTheValueAndADriverMayUseTheFreeKeys)
+{
+    auto engine = Engine();
+    SetSwitch(*engine, DSIEXT_ENGINE_OPTIMIZE_TREE, "N");
+    SetSwitch(*engine, DSIEXT_ENGINE_DRIVER_KEY_13, "mine");
+    EXPECT_EQ("N", engine->GetProperty(DSIEXT_ENGINE_OPTIMIZE_TREE)->GetWStringValue()->GetAsUTF8());
+    EXPECT_EQ("mine", engine->GetProperty(DSIEXT_ENGINE_DRIVER_KEY_13)->GetWStringValue()->GetAsUTF8());
+    EXPECT_EQ(15u, engine->GetPropertyMap().size());
+}
+
+TEST_F(DataEngineTest, PrepareRefusesEveryTextUntilTheParserExists)
+{
+    auto engine = Engine();
+    for (const char* sql : {"SELECT * FROM people", "", "not sql at all"})
+    {
+        const auto raised = Raised([&] { engine->Prepare(tavro_wstring(sql), false); });
+        ASSERT_TRUE(raised) << sql;
+        EXPECT_EQ("FeatureNotSupported", raised->GetMessageKeyOrText().GetAsUTF8());
+        EXPECT_EQ(DIAG_OPTL_FEAT_NOT_IMPLD, raised->GetStateKey());
+    }
+    // Parsing comes before the context, which stays unmade.
+    const auto noContext = Raised([&] { engine->GetContext(); });
+    ASSERT_TRUE(noContext);
+    EXPECT_EQ("InvalidOperation", noContext->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_EQ(0u, Parameters(*noContext).find("GetContext|"));
+}
+
+TEST_F(DataEngineTest, HooksDeclineOrRefuse)
+{
+    auto engine = Engine();
+    const tavro_wstring none;
+    const SharedPtr<TableSpecification> table;
+    ExpectFuncNotSupported([&] { engine->CreateTable(table); });
+    ExpectFuncNotSupported([&] { engine->BeginCreateTable(table); });
+    ExpectFuncNotSupported([&] { engine->DropTable(none, none, tavro_wstring(L"people"), TABLE_DROP_UNSPECIFIED); });
+    ExpectFuncNotSupported([&] { engine->CreateNativeResultSet(tavro_wstring(L"x"), {}); });
+    ExpectFuncNotSupported([&] { engine->CreateNativeValueExpression(tavro_wstring(L"x"), {}); });
+
+    EXPECT_TRUE(engine->OpenAggregateFunction(tavro_wstring(L"MEDIAN"), SE_SET_QUANTIFIER_ALL, 1).IsNull());
+    EXPECT_TRUE(engine->OpenProcedure(none, none, tavro_wstring(L"p")).IsNull());
+    EXPECT_TRUE(engine->OpenScalarFunction(tavro_wstring(L"F"), 2).IsNull());
+    EXPECT_TRUE(engine->CreateOperationHandlerFactory().IsNull());
+    EXPECT_TRUE(engine->CreateMetadataHelper().IsNull());
+    EXPECT_FALSE(engine->CreateCustomBehaviorProvider().IsNull());
+    AutoPtr<DSIExtPassdownInformation> passdown = engine->CreatePassdownInformation();
+    ASSERT_FALSE(passdown.IsNull());
+    EXPECT_TRUE(passdown->CanHandlePassdown(static_cast<AEBooleanExpr*>(nullptr)));
+    EXPECT_TRUE(passdown->CanHandlePassdown(static_cast<AERelationalExpr*>(nullptr)));
+
+    const auto executor = Raised([&] { engine->CreateQueryExecutor(AutoPtr<AEStatements>(new AEStatements())); });
+    ASSERT_TRUE(executor);
+    EXPECT_EQ("FeatureNotSupported", executor->GetMessageKeyOrText().GetAsUTF8());
+}
+
+TEST_F(DataEngineTest, DoesTableExistAsksOpenTable)
+{
+    auto engine = Engine();
+    const tavro_wstring spark(L"SPARK");
+    const tavro_wstring schema(L"default");
+    EXPECT_TRUE(engine->DoesTableExist(spark, schema, tavro_wstring(L"people")));
+    EXPECT_FALSE(engine->DoesTableExist(spark, schema, tavro_wstring(L"missing")));
+    EXPECT_FALSE(engine->DoesTableExist(spark, tavro_wstring(L"other"), tavro_wstring(L"people")));
+
+    // The table the memory engine opens reads its rows forward.
+    SharedPtr<DSIExtResultSet> table = engine->OpenTable(spark, schema, tavro_wstring(L"people"), TABLE_OPEN_READ_ONLY);
+    ASSERT_FALSE(table.IsNull());
+    EXPECT_EQ((std::vector<std::string>{"Ada", "Grace"}), TextColumn(*table, 1));
+    EXPECT_FALSE(table->Move(Tavro::DSI::DSI_DIR_NEXT, 0));
+}
+
+TEST_F(DataEngineTest, CatalogCallsRunTheInheritedPipelineAndMakeTheContext)
+{
+    auto engine = Engine();
+    AutoPtr<Tavro::DSI::IResult> tables = engine->MakeNewMetadataResult(
+        Tavro::DSI::DSI_TABLE_METADATA, {Variant(), Variant(), Variant(tavro_wstring(L"peo%")), Variant()},
+        tavro_wstring(L"\\"), tavro_wstring(L"\""), false);
+    EXPECT_EQ(1, engine->CatalogCalls(Tavro::DSI::DSI_TABLE_METADATA));
+    EXPECT_EQ((std::vector<std::string>{"people"}), TextColumn(*tables, 2));
+    // The catalog call made the statement's context.
+    EXPECT_NE(nullptr, engine->GetContext());
+    EXPECT_EQ(engine.get(), engine->GetContext()->GetDataEngine());
+}
