@@ -18,6 +18,9 @@ packages=(
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev  # Kerberos: GSSAPI headers and the throw-away test realm
   libssl3  # the crypto library swap-file encryption loads at run time (libcrypto.so.3)
   libssl-dev  # OpenSSL 3 linked by the driver-support library (driver-ID file)
+  libcurl4-openssl-dev  # OAuth token requests: libcurl's OpenSSL build (its SSL-context callback)
+  rapidjson-dev  # OAuth token replies
+  openssl python3 tinyproxy-bin  # tests: certificates, an HTTPS token server, an HTTP proxy
 )
 
 missing=()
