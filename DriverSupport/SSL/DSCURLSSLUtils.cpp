@@ -38,26 +38,35 @@ void RecordVerifyError(X509_STORE_CTX* in_store)
     }
 }
 
-// Clears the store's error when it is one of the two accepted.
-bool AcceptError(X509_STORE_CTX* in_store, int in_first, int in_second)
+// OpenSSL 3 moved "invalid CA certificate" from 24 (now the non-CA
+// certificate with CA markings) to 79: both are accepted as an invalid CA.
+const int INVALID_CA_ERRORS[] = {24, X509_V_ERR_INVALID_CA, X509_V_ERR_INVALID_PURPOSE};
+const int SELF_SIGNED_ERRORS[] = {X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN};
+
+// Clears the store's error when it is one of those accepted.
+template <size_t N>
+bool AcceptError(X509_STORE_CTX* in_store, const int (&in_accepted)[N])
 {
     const int error = X509_STORE_CTX_get_error(in_store);
-    if (in_first == error || in_second == error)
+    for (const int accepted : in_accepted)
     {
-        X509_STORE_CTX_set_error(in_store, X509_V_OK);
-        return true;
+        if (accepted == error)
+        {
+            X509_STORE_CTX_set_error(in_store, X509_V_OK);
+            return true;
+        }
     }
     return false;
 }
 
 bool AcceptInvalidCa(X509_STORE_CTX* in_store)
 {
-    return AcceptError(in_store, X509_V_ERR_INVALID_CA, X509_V_ERR_INVALID_PURPOSE);
+    return AcceptError(in_store, INVALID_CA_ERRORS);
 }
 
 bool AcceptSelfSigned(X509_STORE_CTX* in_store)
 {
-    return AcceptError(in_store, X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN);
+    return AcceptError(in_store, SELF_SIGNED_ERRORS);
 }
 
 [[noreturn]] void ThrowStandardized(const char* in_key, const std::vector<tavro_wstring>& in_parameters = {})

@@ -27,7 +27,8 @@ void CheckAndThrowStandardizedError(CURLcode in_code, const DSSSLSettings& in_se
 extern "C" {
 // OpenSSL's verdict, after recording the error.
 int SslDefaultVerifyCertCallback(int in_preverifyOk, X509_STORE_CTX* in_store);
-// Also accepts an invalid CA (24) and an invalid purpose (26).
+// Also accepts an invalid CA (24, and 79 of OpenSSL 3) and an invalid
+// purpose (26).
 int SslAllowInvalidCaCallback(int in_preverifyOk, X509_STORE_CTX* in_store);
 // Also accepts self-signed certificates (18, 19).
 int SslAllowSelfSignedCertVerifyCallback(int in_preverifyOk, X509_STORE_CTX* in_store);
