@@ -559,3 +559,50 @@ TEST_F(TokenTest, ProviderPerType)
     provider->DoAuth(m_reply);
     EXPECT_EQ("T0K", provider->GetAccessToken());
 }
+
+namespace {
+
+// A provider holding a refresh token, as no provider of the driver does yet.
+class RefreshingProvider : public OAuthProvider
+{
+public:
+    RefreshingProvider(const OAuthSettings& in_settings, const std::string& in_url, const bool& in_refreshWhenExpired,
+                       Tavro::Support::ILogger* in_logger)
+        : OAuthProvider(in_url, in_settings.m_restSettings, in_settings.m_sslSettings, in_refreshWhenExpired,
+                        in_logger)
+    {
+        m_tokenUrl = in_url;
+        m_clientId = "client";
+        m_clientSecret = "se&cret";
+        m_refreshToken = "r+1";
+    }
+
+    void DoAuth(Reply&) override {}
+};
+
+} // namespace
+
+TEST_F(TokenTest, RefreshTokenGrant)
+{
+    const bool refreshWhenExpired = true;
+    RefreshingProvider provider(TokenSettings(s_server->Url()), s_server->Url(), refreshWhenExpired, &m_log);
+    provider.SetClock([this]() { return m_now; });
+    s_server->Reply(200, GOOD_REPLY);
+    EXPECT_EQ("T0K", provider.GetAccessToken());
+    EXPECT_EQ("client_id=client&client_secret=se%26cret&refresh_token=r%2B1&grant_type=refresh_token&prettyPrint=false",
+              Body(s_server->LastRequest()));
+    EXPECT_EQ(600u, provider.GetExpireTime());
+
+    // A valid token is kept; an expired one is renewed.
+    s_server->Reply(400, R"({"error":"invalid_grant","error_description":"expired"})");
+    EXPECT_EQ("T0K", provider.GetAccessToken());
+    EXPECT_EQ("", s_server->LastRequest());
+    m_now += 571;
+    EXPECT_EQ("870|OAuthAuthFail|invalid_grant", RaisedError([&] { provider.GetAccessToken(); }));
+    // The failed grant took the old token away: within its old lifetime the
+    // endpoint is asked again.
+    m_now -= 571;
+    s_server->Reply(400, R"({"error":"invalid_grant"})");
+    EXPECT_EQ("870|OAuthAuthFail|invalid_grant", RaisedError([&] { provider.GetAccessToken(); }));
+    EXPECT_NE("", s_server->LastRequest());
+}
