@@ -136,7 +136,7 @@ protected:
     {
         m_reply.clear();
         std::unique_ptr<ClientCredentialAuth> provider = Provider(in_settings);
-        return RaisedError([&] { provider->DoAuth(m_reply); });
+        return RaisedErrorText([&] { provider->DoAuth(m_reply); });
     }
 
     static std::unique_ptr<TempDirectory> s_directory;
@@ -292,11 +292,11 @@ TEST_F(TokenTest, RestActionRequests)
     EXPECT_EQ(404, action.GetResponseCode());
     EXPECT_EQ("missing", response);
 
-    EXPECT_EQ("870|OAuthAPIUnknownRequestType|2", RaisedError([&] { action.DoAction(2, "x", response); }));
+    EXPECT_EQ("870|OAuthAPIUnknownRequestType|2", RaisedErrorText([&] { action.DoAction(2, "x", response); }));
 
     OAuthRESTAction unreachable("https://127.0.0.1:" + std::to_string(FreePort()), rest, DSSSLSettings(), &m_log);
     EXPECT_EQ("870|OAuthAPIErr|Couldn't connect to server",
-              RaisedError([&] { unreachable.Post("text/plain", response); }));
+              RaisedErrorText([&] { unreachable.Post("text/plain", response); }));
 }
 
 TEST(RestCallbacksTest, LocationHeader)
@@ -460,12 +460,12 @@ TEST_F(TokenTest, VerificationCallbacksThroughTheSslContextCallback)
         s_unknownCa->Reply(200, GOOD_REPLY);
         std::unique_ptr<ClientCredentialAuth> provider = Provider(settings);
         g_contextSettings = nullptr;
-        EXPECT_EQ(entry.m_error, RaisedError([&] { provider->DoAuth(m_reply); }));
+        EXPECT_EQ(entry.m_error, RaisedErrorText([&] { provider->DoAuth(m_reply); }));
         ASSERT_NE(nullptr, g_contextSettings);
         EXPECT_EQ(entry.m_recorded, g_contextSettings->m_certVerifyError);
         if (0 != entry.m_recorded && !entry.m_allowSelfSigned)
         {
-            EXPECT_EQ("110|DSSslErrorMessage|self-signed certificate in certificate chain", RaisedError([&] {
+            EXPECT_EQ("110|DSSslErrorMessage|self-signed certificate in certificate chain", RaisedErrorText([&] {
                           Tavro::DriverSupport::DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(
                               *g_contextSettings);
                       }));
@@ -541,14 +541,14 @@ TEST_F(TokenTest, ExpiryOnTheInjectedClock)
     s_server->Reply(200, GOOD_REPLY);
     EXPECT_EQ("T0K", provider->GetAccessToken());
     EXPECT_EQ("", s_server->LastRequest());
-    EXPECT_EQ("870|OAuthNoRefreshToken", RaisedError([&] { provider->RefreshAccessToken(true); }));
-    EXPECT_EQ("870|OAuthNoRefreshToken", RaisedError([&] { provider->ObtainAccessTokenFromRefreshToken(); }));
+    EXPECT_EQ("870|OAuthNoRefreshToken", RaisedErrorText([&] { provider->RefreshAccessToken(true); }));
+    EXPECT_EQ("870|OAuthNoRefreshToken", RaisedErrorText([&] { provider->ObtainAccessTokenFromRefreshToken(); }));
 }
 
 TEST_F(TokenTest, ProviderPerType)
 {
     OAuthSettings settings = TokenSettings(s_server->Url());
-    EXPECT_EQ("870|OAuthUnknownMech|2", RaisedError([&] {
+    EXPECT_EQ("870|OAuthUnknownMech|2", RaisedErrorText([&] {
                   OAuthProvider::CreateOAuthProvider(Tavro::DriverOAuthSupport::OAUTH_TYPE_TOKEN_PASSTHROUGH, settings,
                                                      &m_log);
               }));
@@ -598,11 +598,11 @@ TEST_F(TokenTest, RefreshTokenGrant)
     EXPECT_EQ("T0K", provider.GetAccessToken());
     EXPECT_EQ("", s_server->LastRequest());
     m_now += 571;
-    EXPECT_EQ("870|OAuthAuthFail|invalid_grant", RaisedError([&] { provider.GetAccessToken(); }));
+    EXPECT_EQ("870|OAuthAuthFail|invalid_grant", RaisedErrorText([&] { provider.GetAccessToken(); }));
     // The failed grant took the old token away: within its old lifetime the
     // endpoint is asked again.
     m_now -= 571;
     s_server->Reply(400, R"({"error":"invalid_grant"})");
-    EXPECT_EQ("870|OAuthAuthFail|invalid_grant", RaisedError([&] { provider.GetAccessToken(); }));
+    EXPECT_EQ("870|OAuthAuthFail|invalid_grant", RaisedErrorText([&] { provider.GetAccessToken(); }));
     EXPECT_NE("", s_server->LastRequest());
 }
