@@ -14,6 +14,7 @@
 #include "../DriverSupport/ds_testing.h"
 #include "../DriverSupport/ssl_testing.h"
 #include "ExceptionTesting.h"
+#include "TraceFileTesting.h"
 #include "oauth_testing.h"
 
 #include <gtest/gtest.h>
@@ -511,10 +512,17 @@ TEST_F(TokenTest, ThroughTinyproxyWithCredentialsNothingSecretIsLogged)
     }
     EXPECT_NE(std::string::npos, all.find("Proxy-Authorization: **********")) << all;
     EXPECT_NE(std::string::npos, all.find("Byte size: \n")) << all;
+    // Run with the trace channel on, its file as well (CMakeLists.txt).
+    const std::string trace = TraceFilePath().empty() ? std::string() : ReadFileFrom(TraceFilePath());
+    if (!TraceFilePath().empty())
+    {
+        EXPECT_NE(std::string::npos, trace.find("Proxy-Authorization: **********")) << trace;
+    }
     // The password, its Basic form, the client secret and the token.
     for (const char* secret : {"Pr0xyPa55", "cHJveHl1c2VyOlByMHh5UGE1NQ==", "Cl1entS3cret", "T0K\""})
     {
         EXPECT_EQ(std::string::npos, all.find(secret)) << secret;
+        EXPECT_EQ(std::string::npos, trace.find(secret)) << secret;
     }
 }
 
