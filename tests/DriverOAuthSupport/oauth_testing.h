@@ -225,8 +225,9 @@ private:
     bool m_ok = false;
 };
 
-// The HTTPS token server with one certificate chain, in a directory of its
-// own through which the test scripts replies and reads requests.
+// The HTTPS token server with one certificate chain (plain HTTP with "-"
+// for both), in a directory of its own through which the test scripts
+// replies and reads requests.
 class TokenServer
 {
 public:

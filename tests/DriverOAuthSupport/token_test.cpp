@@ -252,14 +252,16 @@ TEST_F(TokenTest, ExactRequest)
 
 TEST_F(TokenTest, OnlyHttpsIsFetched)
 {
-    s_server->Reply(200, GOOD_REPLY);
-    const std::string http = "http://127.0.0.1:" + std::to_string(s_server->Port()) + "/token";
+    // A plain HTTP endpoint that would answer.
+    TokenServer plain("-", "-");
+    plain.Reply(200, GOOD_REPLY);
+    const std::string http = "http://127.0.0.1:" + std::to_string(plain.Port()) + "/token";
     for (const std::string& url : {http, std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/x")})
     {
         SCOPED_TRACE(url);
         const std::string error = Grant(TokenSettings(url));
         EXPECT_EQ(0u, error.find("870|OAuthAPIErr|")) << error;
-        EXPECT_EQ("", s_server->LastRequest());
+        EXPECT_EQ("", plain.LastRequest());
     }
 }
 
