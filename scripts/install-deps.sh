@@ -20,6 +20,9 @@ packages=(
   thrift-compiler libthrift-dev  # the TCLIService protocol code, generated at build time
   libsqlite3-dev  # the SQL engine of the project's HiveServer2 test server
   libssl-dev  # OpenSSL 3 linked by the driver-support library (driver-ID file)
+  libcurl4-openssl-dev  # OAuth token requests: libcurl's OpenSSL build (its SSL-context callback)
+  rapidjson-dev  # OAuth token replies
+  openssl python3 tinyproxy-bin  # tests: certificates, an HTTPS token server, an HTTP proxy
 )
 
 missing=()

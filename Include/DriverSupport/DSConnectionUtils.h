@@ -13,6 +13,8 @@
 
 #include "DSI/ConnectionSettingsRequest.h"
 #include "DriverSupport/DSConnectionSettingProperties.h"
+#include "DriverSupport/DSSSLProperties.h"
+#include "DriverSupport/DSSSLSettings.h"
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
@@ -165,6 +167,39 @@ public:
     // behaviour) or names a secret (Support/SecretRedaction.h).
     static bool IsSettingToBlur(const Support::tavro_wstring& in_key, const std::vector<std::string>& in_blurList,
                                 Support::tavro_wstring::CaseInsensitiveBehaviour in_behaviour);
+
+    // ---- SSL, proxy and user-name/password records ------------------------
+
+    // The SSL keys of one endpoint (nothing past "SSL" when it is off and
+    // not forced).
+    static void ReadSslConnectionSettings(const SettingsMap& in_settings, DSSSLSettings& out_ssl,
+                                          Support::ILogger* in_log, const DSSSLProperties& in_sslProperties,
+                                          bool in_forceSSL, const DSConnectionSettingProperties& in_properties);
+    static void UpdateSslConnectionSettings(const SettingsMap& in_settings,
+                                            DSI::DSIConnSettingResponseMap& out_neededSettings,
+                                            Support::ILogger* in_log, const DSSSLProperties& in_sslProperties,
+                                            const DSConnectionSettingProperties& in_properties);
+
+    // Nothing past the use-proxy key when it is off.
+    static void ReadHttpProxySettings(DSHttpProxySettings& out_proxy, const SettingsMap& in_settings,
+                                      Support::ILogger* in_log, const DSHttpProxyProperties& in_proxyProperties,
+                                      const DSConnectionSettingProperties& in_properties);
+    static void UpdateHttpProxyConnectionSettings(const SettingsMap& in_settings,
+                                                  DSI::DSIConnSettingResponseMap& out_neededSettings,
+                                                  Support::ILogger* in_log,
+                                                  const DSHttpProxyProperties& in_proxyProperties,
+                                                  const DSConnectionSettingProperties& in_properties);
+
+    // A plain password wins over an encrypted one, the record's own keys
+    // over its alias record's.
+    static void ReadUidPwdConnectionSettings(const SettingsMap& in_settings, DSUidPwdSettings& out_pair,
+                                             Support::ILogger* in_log, const DSUidPwdProperties& in_uidPwdProperties,
+                                             const DSConnectionSettingProperties& in_properties);
+    static void UpdateUidPwdConnectionSettings(const SettingsMap& in_settings,
+                                               DSI::DSIConnSettingResponseMap& out_neededSettings,
+                                               const DSUidPwdProperties& in_uidPwdProperties,
+                                               Support::ILogger* in_log,
+                                               const DSConnectionSettingProperties& in_properties);
 };
 
 } // namespace DriverSupport

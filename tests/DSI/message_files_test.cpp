@@ -73,6 +73,7 @@ protected:
         // The files of components outside the SDK's are registered by the
         // product at start-up.
         m_source->RegisterMessages("DSMessages", Tavro::DriverSupport::DS_ERROR);
+        m_source->RegisterMessages("DSOAuthMessages", Tavro::DriverSupport::DS_OAUTH_ERROR);
     }
 
     CollectingLogger m_log;

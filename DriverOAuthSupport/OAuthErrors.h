@@ -1,0 +1,44 @@
+// The raise of an OAuth error: component 870, row and column unknown.
+#pragma once
+
+#include "DriverSupport/DSComponentId.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/SQLState.h"
+#include "Support/tavro_wstring.h"
+
+#include <string>
+#include <vector>
+
+namespace Tavro {
+namespace DriverOAuthSupport {
+
+// UTF-8 texts as message parameters.
+inline std::vector<Support::tavro_wstring> WideParameters(const std::vector<std::string>& in_parameters)
+{
+    std::vector<Support::tavro_wstring> parameters;
+    for (const std::string& parameter : in_parameters)
+    {
+        parameters.push_back(Support::tavro_wstring(parameter.data(), static_cast<int32_t>(parameter.size()),
+                                                    Support::ENC_UTF_8));
+    }
+    return parameters;
+}
+
+// With the general error state (HY000).
+[[noreturn]] inline void ThrowOAuthError(const char* in_key, const std::vector<std::string>& in_parameters = {})
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DriverSupport::DS_OAUTH_ERROR,
+                                       Support::tavro_wstring(in_key), WideParameters(in_parameters)));
+}
+
+// A failed sign-in: SQLSTATE 28000.
+[[noreturn]] inline void ThrowOAuthAuthError(const char* in_key, const std::vector<std::string>& in_parameters = {})
+{
+    TAVROTHROW(Support::ErrorException(Support::SQLState("28000"), DriverSupport::DS_OAUTH_ERROR,
+                                       Support::tavro_wstring(in_key), WideParameters(in_parameters)));
+}
+
+} // namespace DriverOAuthSupport
+} // namespace Tavro

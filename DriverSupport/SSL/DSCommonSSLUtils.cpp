@@ -1,0 +1,143 @@
+#include "DriverSupport/DSCommonSSLUtils.h"
+
+#include "../Core/DSTextUtilities.h"
+
+#include "DriverSupport/DSProductHelper.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace Tavro {
+namespace DriverSupport {
+
+using Support::tavro_wstring;
+
+namespace {
+
+// Made when the library is loaded, before any thread can ask for it; never
+// freed.
+const int SSL_SETTINGS_USER_DATA_IDX =
+    CRYPTO_get_ex_new_index(CRYPTO_EX_INDEX_SSL, 0, const_cast<char*>("sslConn index"), nullptr, nullptr, nullptr);
+
+struct MinTlsText
+{
+    const char* m_text;
+    DSMinTLSVersion m_version;
+};
+
+const MinTlsText MIN_TLS_TEXTS[] = {
+    {"1.0", DS_MIN_TLS_1_0}, {"0", DS_MIN_TLS_1_0}, {"1.1", DS_MIN_TLS_1_1}, {"1", DS_MIN_TLS_1_1},
+    {"1.2", DS_MIN_TLS_1_2}, {"2", DS_MIN_TLS_1_2}, {"unrestricted", DS_MIN_TLS_UNRESTRICTED},
+};
+
+} // namespace
+
+void DSCommonSSLUtils::ParseMinTlsVersion(const std::string& in_text, DSMinTLSVersion& io_version)
+{
+    std::string text = Trimmed(in_text);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char in_char) { return static_cast<char>(std::tolower(in_char)); });
+    for (const MinTlsText& entry : MIN_TLS_TEXTS)
+    {
+        if (text == entry.m_text)
+        {
+            io_version = entry.m_version;
+            return;
+        }
+    }
+}
+
+void DSCommonSSLUtils::GetDefaultMinTlsFromDID(DSMinTLSVersion& io_version)
+{
+    const tavro_wstring& value = DSProductHelper::GetDriverIDValue(tavro_wstring("min-tls"));
+    if (!value.IsEmpty())
+    {
+        ParseMinTlsVersion(UTF8(value), io_version);
+    }
+}
+
+uint64_t DSCommonSSLUtils::GetSSslProtocolVersionRestrictionFlag(const DSMinTLSVersion& in_version)
+{
+    switch (in_version)
+    {
+    case DS_MIN_TLS_UNRESTRICTED:
+        if (IsAllowSsl2AndSsl3())
+        {
+            return 0;
+        }
+        return SSL_OP_NO_SSLv3;
+    case DS_MIN_TLS_1_1:
+        return SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1;
+    case DS_MIN_TLS_1_2:
+        return SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1;
+    default:
+        return SSL_OP_NO_SSLv3;
+    }
+}
+
+bool DSCommonSSLUtils::IsAllowSsl2AndSsl3()
+{
+    return tavro_wstring("1") == DSProductHelper::GetDriverIDValue(tavro_wstring("allow-ssl2-and-ssl3"));
+}
+
+bool DSCommonSSLUtils::UsesSystemTrustStore(const DSSSLSettings& in_settings)
+{
+    return in_settings.m_useSystemTrustStore || in_settings.m_trustedCerts.empty();
+}
+
+int DSCommonSSLUtils::GetSslSettingsUserDataIdx()
+{
+    return SSL_SETTINGS_USER_DATA_IDX;
+}
+
+void DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(DSSSLSettings& in_settings)
+{
+    if (in_settings.m_useSystemTrustStore || 0 == in_settings.m_certVerifyError)
+    {
+        return;
+    }
+    const char* text = X509_verify_cert_error_string(static_cast<long>(in_settings.m_certVerifyError));
+    if (nullptr != text && '\0' != text[0])
+    {
+        ThrowDSError("DSSslErrorMessage", {tavro_wstring(text)});
+    }
+}
+
+void DSCommonSSLUtils::ThrowStandardizedSslConnectError(const DSSSLSettings& in_settings)
+{
+    ThrowStandardizedSslConnectError(in_settings.m_minTls, DS_ERROR);
+}
+
+void DSCommonSSLUtils::ThrowStandardizedSslConnectError(const DSMinTLSVersion& in_version, int32_t in_componentId)
+{
+    const char* key = "DSSslConnectErrorLowerThanMinTls";
+    std::vector<tavro_wstring> parameters;
+    switch (in_version)
+    {
+    case DS_MIN_TLS_UNRESTRICTED:
+        key = IsAllowSsl2AndSsl3() ? "DSSslConnectionToNonSslServerError" : "DSSslConnectErrorSsl2AndSsl3NotAllowed";
+        break;
+    case DS_MIN_TLS_1_0:
+        parameters.push_back(tavro_wstring("TLS 1.0"));
+        break;
+    case DS_MIN_TLS_1_1:
+        parameters.push_back(tavro_wstring("TLS 1.1"));
+        break;
+    case DS_MIN_TLS_1_2:
+        parameters.push_back(tavro_wstring("TLS 1.2"));
+        break;
+    default:
+        parameters.push_back(tavro_wstring("Internal TLS version " + std::to_string(static_cast<int32_t>(in_version))));
+        break;
+    }
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, in_componentId, tavro_wstring(key), parameters));
+}
+
+} // namespace DriverSupport
+} // namespace Tavro
