@@ -39,11 +39,11 @@ public:
                                       uint32_t in_leftSize, uint32_t in_rightSize) = 0;
     virtual void CoerceLikeColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,
                                           const ColumnMetadata& in_escape, ColumnMetadata* io_result) = 0;
-#define SE_COERCION_OPERATOR(name)                                                                                   \
-    virtual TypeResult Coerce##name##Type(Support::SqlTypeMetadata* in_leftType,                                      \
-                                          Support::SqlTypeMetadata* in_rightType, uint32_t in_leftSize,               \
-                                          uint32_t in_rightSize) = 0;                                                 \
-    virtual void Coerce##name##ColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,          \
+#define SE_COERCION_OPERATOR(name)                                                                           \
+    virtual TypeResult Coerce##name##Type(Support::SqlTypeMetadata* in_leftType,                             \
+                                          Support::SqlTypeMetadata* in_rightType, uint32_t in_leftSize,      \
+                                          uint32_t in_rightSize) = 0;                                        \
+    virtual void Coerce##name##ColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right, \
                                               ColumnMetadata* io_result) = 0;
     SE_COERCION_OPERATOR(Divide)
     SE_COERCION_OPERATOR(Minus)
@@ -86,10 +86,10 @@ public:
                               uint32_t in_leftSize, uint32_t in_rightSize) override;
     void CoerceLikeColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,
                                   const ColumnMetadata& in_escape, ColumnMetadata* io_result) override;
-#define SE_COERCION_OPERATOR(name)                                                                                   \
-    TypeResult Coerce##name##Type(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,      \
-                                  uint32_t in_leftSize, uint32_t in_rightSize) override;                              \
-    void Coerce##name##ColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,                  \
+#define SE_COERCION_OPERATOR(name)                                                                               \
+    TypeResult Coerce##name##Type(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType, \
+                                  uint32_t in_leftSize, uint32_t in_rightSize) override;                         \
+    void Coerce##name##ColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,             \
                                       ColumnMetadata* io_result) override;
     SE_COERCION_OPERATOR(Divide)
     SE_COERCION_OPERATOR(Minus)

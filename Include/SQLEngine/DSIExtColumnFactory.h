@@ -29,8 +29,8 @@ public:
     virtual Support::AutoPtr<DSI::DSIResultSetColumn>
     CreateColumn(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
                  const Support::tavro_wstring& in_table, const Support::tavro_wstring& in_column,
-                 const Support::tavro_wstring& in_typeName, const std::vector<Support::tavro_wstring>& in_typeParameters,
-                 DSI::DSINullable in_nullable) = 0;
+                 const Support::tavro_wstring& in_typeName,
+                 const std::vector<Support::tavro_wstring>& in_typeParameters, DSI::DSINullable in_nullable) = 0;
     // The driver's own column for the definition, or none.
     virtual Support::AutoPtr<DSI::DSIResultSetColumn>
     CreateCustomColumn(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
@@ -51,8 +51,8 @@ public:
     Support::AutoPtr<DSI::DSIResultSetColumn>
     CreateColumn(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
                  const Support::tavro_wstring& in_table, const Support::tavro_wstring& in_column,
-                 const Support::tavro_wstring& in_typeName, const std::vector<Support::tavro_wstring>& in_typeParameters,
-                 DSI::DSINullable in_nullable) override;
+                 const Support::tavro_wstring& in_typeName,
+                 const std::vector<Support::tavro_wstring>& in_typeParameters, DSI::DSINullable in_nullable) override;
     // None.
     Support::AutoPtr<DSI::DSIResultSetColumn>
     CreateCustomColumn(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,

@@ -40,7 +40,10 @@ public:
     DSIExtQueryExecutor* GetExecutor() const { return m_executor; }
 
     DSIExtOperationHandlerFactory* GetOperationHandlerFactory() const { return m_operationHandlerFactory; }
-    void SetOperationHandlerFactory(DSIExtOperationHandlerFactory* in_factory) { m_operationHandlerFactory = in_factory; }
+    void SetOperationHandlerFactory(DSIExtOperationHandlerFactory* in_factory)
+    {
+        m_operationHandlerFactory = in_factory;
+    }
     DSIExtPassdownInformation* GetPassdownInformation() const { return m_passdownInformation; }
     void SetPassdownInformation(DSIExtPassdownInformation* in_information) { m_passdownInformation = in_information; }
     // The listener must have been set; a null one raises

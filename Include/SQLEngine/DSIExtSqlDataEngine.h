@@ -83,10 +83,11 @@ public:
     using DSI::DSIDataEngine::Prepare;
 
     using DSI::DSIDataEngine::MakeNewMetadataTable;
-    Support::AutoPtr<DSI::DSIMetadataSource>
-    MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId, DSI::DSIMetadataRestrictions& in_restrictions,
-                         const Support::tavro_wstring& in_escapeChar,
-                         const Support::tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId) override = 0;
+    Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
+                                                                  DSI::DSIMetadataRestrictions& in_restrictions,
+                                                                  const Support::tavro_wstring& in_escapeChar,
+                                                                  const Support::tavro_wstring& in_identifierQuoteChar,
+                                                                  bool in_isMetadataId) override = 0;
 
     // Makes the context first (the catalog sources read it), then the base's
     // filtered result.
@@ -118,9 +119,9 @@ public:
 
     // Driver-defined functions and procedures: none by default, so the
     // engine knows only its own.
-    virtual Support::SharedPtr<DSIExtAggregateFunction>
-    OpenAggregateFunction(const Support::tavro_wstring& in_name, SESetQuantifier in_setQuantifier,
-                          uint32_t in_argumentCount);
+    virtual Support::SharedPtr<DSIExtAggregateFunction> OpenAggregateFunction(const Support::tavro_wstring& in_name,
+                                                                              SESetQuantifier in_setQuantifier,
+                                                                              uint32_t in_argumentCount);
     virtual Support::SharedPtr<DSIExtProcedure> OpenProcedure(const Support::tavro_wstring& in_catalog,
                                                               const Support::tavro_wstring& in_schema,
                                                               const Support::tavro_wstring& in_procedure);
@@ -142,7 +143,8 @@ public:
     virtual Support::AutoPtr<DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider();
     // Native text inside a statement: "FuncNotSupported" by default.
     virtual Support::SharedPtr<DSIExtNativeResultSet>
-    CreateNativeResultSet(const Support::tavro_wstring& in_text, const std::vector<Support::tavro_wstring>& in_arguments);
+    CreateNativeResultSet(const Support::tavro_wstring& in_text,
+                          const std::vector<Support::tavro_wstring>& in_arguments);
     virtual Support::SharedPtr<DSIExtNativeValueExpression>
     CreateNativeValueExpression(const Support::tavro_wstring& in_text,
                                 const std::vector<Support::tavro_wstring>& in_arguments);

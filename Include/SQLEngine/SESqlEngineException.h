@@ -36,9 +36,9 @@ public:
 class SESqlErrorException : public SESqlEngineException
 {
 public:
-    explicit SESqlErrorException(const SESqlError& in_error,
-                                 const std::vector<Support::LocalizableString>& in_msgParams =
-                                     std::vector<Support::LocalizableString>());
+    explicit SESqlErrorException(
+        const SESqlError& in_error,
+        const std::vector<Support::LocalizableString>& in_msgParams = std::vector<Support::LocalizableString>());
     ~SESqlErrorException() override;
 };
 

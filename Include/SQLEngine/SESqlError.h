@@ -33,15 +33,31 @@ public:
         const char* m_msgKey;
     };
 
-    static const ErrorRecord s_errorTable[SE_ERR_COUNT];
+    static constexpr ErrorRecord s_errorTable[SE_ERR_COUNT] = {
+#define SE_SQL_ERROR_RECORD(type, state, key) {type, Support::state, key},
+        SE_SQL_ERROR_LIST(SE_SQL_ERROR_RECORD)
+#undef SE_SQL_ERROR_RECORD
+    };
 
     explicit SESqlError(SESqlErrorType in_sqlErrType);
     SESqlError(SESqlErrorType in_sqlErrType, int64_t in_rowNumber, int32_t in_columnNumber);
 
-    Support::DiagState GetDiagState() const { return m_diagState; }
-    const Support::tavro_wstring& GetMsgKey() const { return m_msgKey; }
-    int64_t GetRowNumber() const { return m_rowNumber; }
-    int64_t GetColNumber() const { return m_columnNumber; }
+    Support::DiagState GetDiagState() const
+    {
+        return m_diagState;
+    }
+    const Support::tavro_wstring& GetMsgKey() const
+    {
+        return m_msgKey;
+    }
+    int64_t GetRowNumber() const
+    {
+        return m_rowNumber;
+    }
+    int64_t GetColNumber() const
+    {
+        return m_columnNumber;
+    }
 
 private:
     void Initialize(SESqlErrorType in_sqlErrType);

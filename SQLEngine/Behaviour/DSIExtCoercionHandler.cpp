@@ -18,9 +18,8 @@ ICoercionHandler::TypeResult DSIExtCoercionHandler::CoerceComparisonType(SqlType
     return TypeResult();
 }
 
-ICoercionHandler::TypeResult DSIExtCoercionHandler::CoerceInType(SqlTypeMetadata*,
-                                                                 const std::vector<SqlTypeMetadata*>&, uint32_t,
-                                                                 const std::vector<uint32_t>&)
+ICoercionHandler::TypeResult DSIExtCoercionHandler::CoerceInType(SqlTypeMetadata*, const std::vector<SqlTypeMetadata*>&,
+                                                                 uint32_t, const std::vector<uint32_t>&)
 {
     return TypeResult();
 }
@@ -37,15 +36,15 @@ void DSIExtCoercionHandler::CoerceLikeColumnMetadata(const ColumnMetadata&, cons
 }
 
 // The binary operators and set operations all decline alike.
-#define SE_DECLINING_COERCION(name)                                                                                   \
-    ICoercionHandler::TypeResult DSIExtCoercionHandler::Coerce##name##Type(SqlTypeMetadata*, SqlTypeMetadata*,        \
-                                                                           uint32_t, uint32_t)                        \
-    {                                                                                                                 \
-        return TypeResult();                                                                                          \
-    }                                                                                                                 \
-    void DSIExtCoercionHandler::Coerce##name##ColumnMetadata(const ColumnMetadata&, const ColumnMetadata&,            \
-                                                             ColumnMetadata*)                                         \
-    {                                                                                                                 \
+#define SE_DECLINING_COERCION(name)                                                                            \
+    ICoercionHandler::TypeResult DSIExtCoercionHandler::Coerce##name##Type(SqlTypeMetadata*, SqlTypeMetadata*, \
+                                                                           uint32_t, uint32_t)                 \
+    {                                                                                                          \
+        return TypeResult();                                                                                   \
+    }                                                                                                          \
+    void DSIExtCoercionHandler::Coerce##name##ColumnMetadata(const ColumnMetadata&, const ColumnMetadata&,     \
+                                                             ColumnMetadata*)                                  \
+    {                                                                                                          \
     }
 SE_DECLINING_COERCION(Divide)
 SE_DECLINING_COERCION(Minus)

@@ -51,13 +51,11 @@ bool IsTimeOrTimestamp(int16_t in_sqlType)
 
 DSIExtColumnFactory::DSIExtColumnFactory(DSIExtSqlDataEngine* in_dataEngine) : m_dataEngine(in_dataEngine) {}
 
-AutoPtr<DSIResultSetColumn> DSIExtColumnFactory::CreateColumn(const tavro_wstring& in_catalog,
-                                                              const tavro_wstring& in_schema,
-                                                              const tavro_wstring& in_table,
-                                                              const tavro_wstring& in_column,
-                                                              const tavro_wstring& in_typeName,
-                                                              const TypeParameters& in_typeParameters,
-                                                              DSI::DSINullable in_nullable)
+AutoPtr<DSIResultSetColumn>
+DSIExtColumnFactory::CreateColumn(const tavro_wstring& in_catalog, const tavro_wstring& in_schema,
+                                  const tavro_wstring& in_table, const tavro_wstring& in_column,
+                                  const tavro_wstring& in_typeName, const TypeParameters& in_typeParameters,
+                                  DSI::DSINullable in_nullable)
 {
     AutoPtr<DSIResultSetColumn> custom =
         CreateCustomColumn(in_catalog, in_schema, in_table, in_column, in_typeName, in_typeParameters, in_nullable);
@@ -95,9 +93,8 @@ AutoPtr<DSIResultSetColumn> DSIExtColumnFactory::CreateCustomColumn(const tavro_
     return AutoPtr<DSIResultSetColumn>();
 }
 
-void DSIExtColumnFactory::ApplyTypeParameters(const tavro_wstring& in_typeName,
-                                              const TypeParameters& in_typeParameters, SqlTypeMetadata& io_type,
-                                              uint32_t& io_declaredSize)
+void DSIExtColumnFactory::ApplyTypeParameters(const tavro_wstring& in_typeName, const TypeParameters& in_typeParameters,
+                                              SqlTypeMetadata& io_type, uint32_t& io_declaredSize)
 {
     RequireAtMost(2, in_typeParameters, in_typeName);
     const int16_t sqlType = io_type.GetSqlType();

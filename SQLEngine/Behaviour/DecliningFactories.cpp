@@ -17,14 +17,13 @@ AutoPtr<ICellComparator> DSIExtCellComparatorFactory::MakeNewCellComparator(SqlT
     return AutoPtr<ICellComparator>();
 }
 
-AutoPtr<DSIExtBinaryFunctor> DSIExtFunctorFactory::CreateBinaryArithmeticFunctor(SEArithmeticExprType,
-                                                                                  SqlTypeMetadata*)
+AutoPtr<DSIExtBinaryFunctor> DSIExtFunctorFactory::CreateBinaryArithmeticFunctor(SEArithmeticExprType, SqlTypeMetadata*)
 {
     return AutoPtr<DSIExtBinaryFunctor>();
 }
 
 AutoPtr<DSIExtBinaryFunctor> DSIExtFunctorFactory::CreateComparisonFunctor(SEComparisonType, SqlTypeMetadata*,
-                                                                            const DSI::DSIColumnMetadata&)
+                                                                           const DSI::DSIColumnMetadata&)
 {
     return AutoPtr<DSIExtBinaryFunctor>();
 }
@@ -35,8 +34,7 @@ AutoPtr<DSIExtUnaryFunctor> DSIExtFunctorFactory::CreateNegationFunctor(SqlTypeM
 }
 
 Support::tavro_wstring DSIExtPivotColumnGenerator::GenerateColumnName(const Support::tavro_wstring&,
-                                                                      const AEPivotColumn&,
-                                                                      std::vector<PSParseNode*>&)
+                                                                      const AEPivotColumn&, std::vector<PSParseNode*>&)
 {
     SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
 }

@@ -42,8 +42,7 @@ TableSpecification::TableSpecification(const tavro_wstring& in_catalog, const ta
 
 TableSpecification::TableSpecification(const tavro_wstring& in_catalog, const tavro_wstring& in_schema,
                                        const tavro_wstring& in_name,
-                                       Support::AutoVector<TableConstraint>& io_constraints,
-                                       DSI::IColumns* in_columns)
+                                       Support::AutoVector<TableConstraint>& io_constraints, DSI::IColumns* in_columns)
     : TableSpecification(in_catalog, in_schema, in_name, io_constraints, AutoPtr<DSI::IColumns>(in_columns))
 {
 }

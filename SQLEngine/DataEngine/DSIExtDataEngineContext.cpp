@@ -78,7 +78,7 @@ DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* in_statement, 
         SETHROW_INVALID_ARG();
     }
     m_memoryContext = DSI::StatementMemoryContext::Create(in_statement);
-    ConnectionOf(*in_statement);
+    DSI::IConnection& connection = ConnectionOf(*in_statement);
 
     CacheConnectionProperty(DSI::DSI_CONN_CATALOG_NAME);
     if (IsExactlyY(GetProperty(DSI::DSI_CONN_CATALOG_NAME)))
@@ -91,11 +91,10 @@ DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* in_statement, 
         m_engineProperties.TakeOwnership(entry.first, entry.second->Clone().Detach());
     }
     m_warningListener = in_statement->GetWarningListener();
-    const AttributeData* ansiApp = ConnectionOf(*in_statement).GetProperty(DSI::DSI_CONN_ANSI_APP);
+    const AttributeData* ansiApp = connection.GetProperty(DSI::DSI_CONN_ANSI_APP);
     m_isDriverUnicode = !ansiApp || (0 == ansiApp->GetInt32Value());
     const tavro_wstring* emptyIsNull = GetProperty(DSIEXT_ENGINE_EMPTY_STRING_IS_NULL)->GetWStringValue();
-    m_isEmptyStringNull =
-        emptyIsNull && emptyIsNull->IsEqual(tavro_wstring(L"Y"), tavro_wstring::CI_BEHAVIOUR_DEFAULT);
+    m_isEmptyStringNull = emptyIsNull && emptyIsNull->IsEqual(tavro_wstring(L"Y"), tavro_wstring::CI_BEHAVIOUR_DEFAULT);
     InitializeCustomBehaviorProvider();
     CheckIdentifierCases();
 }
@@ -170,6 +169,7 @@ AttributeData* DSIExtDataEngineContext::GetProperty(DSIExtDataEnginePropertyKey 
 
 int32_t DSIExtDataEngineContext::GetDataAccessApi()
 {
+    // ODBC (0) when the environment does not say.
     return EnvironmentInt32(*m_statement, DSI::DSI_ENV_DATA_ACCESS_API, 0);
 }
 
@@ -244,8 +244,7 @@ void DSIExtDataEngineContext::BuildTypeNameMap()
     // The base's catalog call: a driver's own override of the catalog entry
     // point must not change what the engine takes for type names.
     AutoPtr<DSI::IResult> types = m_dataEngine->DSI::DSIDataEngine::MakeNewMetadataResult(
-        DSI::DSI_TYPE_INFO_METADATA, {Support::Variant(int16_t(0))}, tavro_wstring(L"\\"), tavro_wstring(L"\""),
-        false);
+        DSI::DSI_TYPE_INFO_METADATA, {Support::Variant(int16_t(0))}, tavro_wstring(L"\\"), tavro_wstring(L"\""), false);
     DSI::IColumns* columns = types->GetSelectColumns();
     TAVRO_ASSERT(columns && (columns->GetColumnCount() >= 2));
     Support::SqlTypeMetadata* nameType = columns->GetColumn(0)->GetMetadata();

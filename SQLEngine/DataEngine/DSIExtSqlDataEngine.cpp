@@ -110,8 +110,7 @@ AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& i
     const bool skipLimits = IsSwitchOn(DSIEXT_ENGINE_SKIP_PARSER_LIMITS);
     // The parse tree is freed on every way out, the statement list and the
     // partly built tree with it.
-    AutoPtr<PSRootParseNode> parseTree =
-        PSParser::Parse(m_statement->GetParentConnection(), in_sqlQuery, skipLimits);
+    AutoPtr<PSRootParseNode> parseTree = PSParser::Parse(m_statement->GetParentConnection(), in_sqlQuery, skipLimits);
     AutoPtr<AEStatements> statements(new AEStatements());
     CreateContext();
     if (IsSwitchOn(DSIEXT_ENGINE_LOG_PARSE_TREE))

@@ -12,8 +12,8 @@ using namespace Support;
 const tavro_wstring SE_EK_INVALID_PT(L"InvalidParseTree");
 const tavro_wstring SE_EK_LOGIC_ERROR(L"LogicError");
 
-SESqlEngineException::SESqlEngineException(DiagState in_stateKey, const tavro_wstring& in_msgKey,
-                                           int64_t in_rowNumber, int32_t in_columnNumber)
+SESqlEngineException::SESqlEngineException(DiagState in_stateKey, const tavro_wstring& in_msgKey, int64_t in_rowNumber,
+                                           int32_t in_columnNumber)
     : ErrorException(in_stateKey, SQL_ENGINE_ERROR, in_msgKey, in_rowNumber, in_columnNumber)
 {
 }
@@ -33,8 +33,7 @@ SESqlEngineException::SESqlEngineException(DiagState in_stateKey, const Localiza
 
 SESqlEngineException::~SESqlEngineException() = default;
 
-SESqlErrorException::SESqlErrorException(const SESqlError& in_error,
-                                         const std::vector<LocalizableString>& in_msgParams)
+SESqlErrorException::SESqlErrorException(const SESqlError& in_error, const std::vector<LocalizableString>& in_msgParams)
     : SESqlEngineException(in_error.GetDiagState(),
                            LocalizableDiagnostic(SQL_ENGINE_ERROR, in_error.GetMsgKey(), in_msgParams),
                            in_error.GetRowNumber(), static_cast<int32_t>(in_error.GetColNumber()))

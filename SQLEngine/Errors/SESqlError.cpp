@@ -7,35 +7,23 @@ namespace SQLEngine {
 
 using namespace Support;
 
-const SESqlError::ErrorRecord SESqlError::s_errorTable[SE_ERR_COUNT] = {
-#define SE_SQL_ERROR_RECORD(type, state, key) {type, state, key},
-    SE_SQL_ERROR_LIST(SE_SQL_ERROR_RECORD)
-#undef SE_SQL_ERROR_RECORD
-};
-
 namespace {
 
 constexpr bool IsTableInStepWithTheEnumeration()
 {
-    // Expanded from the same list as the table: every record must name its
-    // own position.
-    constexpr int32_t types[] = {
-#define SE_SQL_ERROR_TYPE(type, state, key) type,
-        SE_SQL_ERROR_LIST(SE_SQL_ERROR_TYPE)
-#undef SE_SQL_ERROR_TYPE
-    };
     for (int32_t i = 0; i < SE_ERR_COUNT; ++i)
     {
-        if (types[i] != i)
+        if ((SESqlError::s_errorTable[i].m_sqlErrType != i) ||
+            (DIAG_INVALID == SESqlError::s_errorTable[i].m_diagState))
         {
             return false;
         }
     }
-    return sizeof(types) / sizeof(types[0]) == static_cast<size_t>(SE_ERR_COUNT);
+    return true;
 }
 
 static_assert(IsTableInStepWithTheEnumeration(), "record i of the engine's error table must describe kind i");
-static_assert(158 == SE_ERR_MAX, "the engine's catalogue has 159 errors");
+static_assert(159 == SE_ERR_COUNT, "the engine's catalogue has 159 errors");
 
 } // namespace
 

@@ -204,16 +204,26 @@ TEST(SupportedConversionsTest, TheMatrixOfSourcesAndTargets)
         int16_t target;
         bool supported;
     } cases[] = {
-        {SQL_INTEGER, SQL_LONGVARBINARY, false}, {SQL_BIT, SQL_LONGVARBINARY, true},
-        {SQL_TYPE_DATE, SQL_TYPE_TIME, false},   {SQL_TYPE_TIMESTAMP, SQL_TYPE_TIME, true},
-        {SQL_DATE, SQL_TYPE_TIMESTAMP, true},    {SQL_VARCHAR, SQL_GUID, true},
-        {SQL_WLONGVARCHAR, SQL_BINARY, false},   {SQL_LONGVARCHAR, SQL_INTEGER, true},
-        {SQL_DECIMAL, SQL_BIT, false},           {SQL_DECIMAL, SQL_INTERVAL_DAY, true},
-        {SQL_BIT, SQL_INTERVAL_DAY, false},      {SQL_INTERVAL_YEAR, SQL_INTERVAL_MONTH, true},
-        {SQL_INTERVAL_YEAR, SQL_INTERVAL_DAY, false}, {SQL_INTERVAL_HOUR, SQL_INTERVAL_MINUTE_TO_SECOND, true},
-        {SQL_INTERVAL_HOUR, SQL_DOUBLE, false},  {SQL_VARBINARY, SQL_LONGVARBINARY, true},
-        {SQL_BINARY, SQL_INTEGER, false},        {SQL_GUID, SQL_GUID, true},
-        {SQL_GUID, SQL_WCHAR, true},             {SQL_GUID, SQL_TYPE_DATE, false},
+        {SQL_INTEGER, SQL_LONGVARBINARY, false},
+        {SQL_BIT, SQL_LONGVARBINARY, true},
+        {SQL_TYPE_DATE, SQL_TYPE_TIME, false},
+        {SQL_TYPE_TIMESTAMP, SQL_TYPE_TIME, true},
+        {SQL_DATE, SQL_TYPE_TIMESTAMP, true},
+        {SQL_VARCHAR, SQL_GUID, true},
+        {SQL_WLONGVARCHAR, SQL_BINARY, false},
+        {SQL_LONGVARCHAR, SQL_INTEGER, true},
+        {SQL_DECIMAL, SQL_BIT, false},
+        {SQL_DECIMAL, SQL_INTERVAL_DAY, true},
+        {SQL_BIT, SQL_INTERVAL_DAY, false},
+        {SQL_INTERVAL_YEAR, SQL_INTERVAL_MONTH, true},
+        {SQL_INTERVAL_YEAR, SQL_INTERVAL_DAY, false},
+        {SQL_INTERVAL_HOUR, SQL_INTERVAL_MINUTE_TO_SECOND, true},
+        {SQL_INTERVAL_HOUR, SQL_DOUBLE, false},
+        {SQL_VARBINARY, SQL_LONGVARBINARY, true},
+        {SQL_BINARY, SQL_INTEGER, false},
+        {SQL_GUID, SQL_GUID, true},
+        {SQL_GUID, SQL_WCHAR, true},
+        {SQL_GUID, SQL_TYPE_DATE, false},
         // An unknown source converts to itself.
         {1234, 1234, true},
     };
@@ -221,8 +231,8 @@ TEST(SupportedConversionsTest, TheMatrixOfSourcesAndTargets)
     {
         EXPECT_EQ(c.supported, conversions.IsSupportedConversion(c.source, c.target)) << c.source << " to " << c.target;
     }
-    for (const auto& refused : {std::make_pair<int16_t, int16_t>(1234, SQL_CHAR),
-                                std::make_pair<int16_t, int16_t>(SQL_CHAR, 1234)})
+    for (const auto& refused :
+         {std::make_pair<int16_t, int16_t>(1234, SQL_CHAR), std::make_pair<int16_t, int16_t>(SQL_CHAR, 1234)})
     {
         const auto raised = Raised([&] { conversions.IsSupportedConversion(refused.first, refused.second); });
         ASSERT_TRUE(raised);

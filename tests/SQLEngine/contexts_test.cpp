@@ -114,8 +114,8 @@ TEST_F(ContextsTest, ApplicationQuestions)
 
 TEST_F(ContextsTest, TypeNamesComeFromTheDriversTypeInformationOnce)
 {
-    m_catalog->m_types = {{L"Text", SQL_WVARCHAR}, {L"int", SQL_INTEGER}, {L"TEXT", SQL_VARCHAR},
-                          {L"INTERVAL DAY", SQL_INTERVAL_DAY}};
+    m_catalog->m_types = {
+        {L"Text", SQL_WVARCHAR}, {L"int", SQL_INTEGER}, {L"TEXT", SQL_VARCHAR}, {L"INTERVAL DAY", SQL_INTERVAL_DAY}};
     auto engine = Engine();
     DSIExtDataEngineContext& context = ContextOf(*engine);
     EXPECT_EQ(0, engine->CatalogCalls(Tavro::DSI::DSI_TYPE_INFO_METADATA));
@@ -137,9 +137,8 @@ TEST_F(ContextsTest, TypeNamesIgnoreADriversOwnCatalogEntryPoint)
     {
     public:
         using MemoryDataEngine::MemoryDataEngine;
-        AutoPtr<Tavro::DSI::IResult> MakeNewMetadataResult(Tavro::DSI::DSIMetadataTableID,
-                                                           const std::vector<Variant>&, const tavro_wstring&,
-                                                           const tavro_wstring&, bool) override
+        AutoPtr<Tavro::DSI::IResult> MakeNewMetadataResult(Tavro::DSI::DSIMetadataTableID, const std::vector<Variant>&,
+                                                           const tavro_wstring&, const tavro_wstring&, bool) override
         {
             throw std::logic_error("not the engine's way to the type names");
         }

@@ -41,7 +41,7 @@ namespace {
 std::string ValueText(const AttributeData& in_value)
 {
     return (ATTR_WSTRING == in_value.GetType()) ? in_value.GetWStringValue()->GetAsUTF8()
-                                               : std::to_string(in_value.GetUInt32Value());
+                                                : std::to_string(in_value.GetUInt32Value());
 }
 
 // Sees every SetProperty, the defaults among them.
@@ -95,9 +95,9 @@ protected:
 TEST_F(DataEngineTest, DefaultsAreStoredThroughSetPropertyInKeyOrder)
 {
     RecordingEngine engine(&m_statement, m_catalog);
-    const std::vector<std::pair<int, std::string>> defaults = {
-        {0, "N"}, {2, "N"}, {3, "Y"},  {4, "0"},  {5, "Y"},  {6, "N"},  {7, "N"},
-        {8, "N"}, {9, "N"}, {10, "Y"}, {11, "Y"}, {12, "N"}, {17, "N"}, {18, "N"}};
+    const std::vector<std::pair<int, std::string>> defaults = {{0, "N"},  {2, "N"},  {3, "Y"},  {4, "0"}, {5, "Y"},
+                                                               {6, "N"},  {7, "N"},  {8, "N"},  {9, "N"}, {10, "Y"},
+                                                               {11, "Y"}, {12, "N"}, {17, "N"}, {18, "N"}};
     EXPECT_EQ(defaults, engine.m_calls);
     EXPECT_EQ(ATTR_UINT32, engine.GetProperty(DSIEXT_ENGINE_TREE_LOG_MASK)->GetType());
 
@@ -196,16 +196,7 @@ TEST_F(DataEngineTest, DoesTableExistAsksOpenTable)
     // The table the memory engine opens reads its rows forward.
     SharedPtr<DSIExtResultSet> table = engine->OpenTable(spark, schema, tavro_wstring(L"people"), TABLE_OPEN_READ_ONLY);
     ASSERT_FALSE(table.IsNull());
-    AutoPtr<SqlTypeMetadata> textType =
-        m_setup.m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_WVARCHAR);
-    AutoPtr<SqlData> cell = m_setup.m_connection.GetSqlDataFactory()->CreateNewSqlData(textType.Get());
-    std::vector<std::string> names;
-    while (table->Move(Tavro::DSI::DSI_DIR_NEXT, 0))
-    {
-        table->RetrieveData(1, cell.Get(), 0, -1);
-        names.push_back(tavro_wstring(*cell).GetAsUTF8());
-    }
-    EXPECT_EQ((std::vector<std::string>{"Ada", "Grace"}), names);
+    EXPECT_EQ((std::vector<std::string>{"Ada", "Grace"}), TextColumn(*table, 1));
     EXPECT_FALSE(table->Move(Tavro::DSI::DSI_DIR_NEXT, 0));
 }
 
@@ -213,20 +204,10 @@ TEST_F(DataEngineTest, CatalogCallsRunTheInheritedPipelineAndMakeTheContext)
 {
     auto engine = Engine();
     AutoPtr<Tavro::DSI::IResult> tables = engine->MakeNewMetadataResult(
-        Tavro::DSI::DSI_TABLE_METADATA,
-        {Variant(), Variant(), Variant(tavro_wstring(L"peo%")), Variant()}, tavro_wstring(L"\\"),
-        tavro_wstring(L"\""), false);
+        Tavro::DSI::DSI_TABLE_METADATA, {Variant(), Variant(), Variant(tavro_wstring(L"peo%")), Variant()},
+        tavro_wstring(L"\\"), tavro_wstring(L"\""), false);
     EXPECT_EQ(1, engine->CatalogCalls(Tavro::DSI::DSI_TABLE_METADATA));
-    AutoPtr<SqlTypeMetadata> textType =
-        m_setup.m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_WVARCHAR);
-    AutoPtr<SqlData> cell = m_setup.m_connection.GetSqlDataFactory()->CreateNewSqlData(textType.Get());
-    std::vector<std::string> names;
-    while (tables->Move(Tavro::DSI::DSI_DIR_NEXT, 0))
-    {
-        tables->RetrieveData(2, cell.Get(), 0, -1);
-        names.push_back(tavro_wstring(*cell).GetAsUTF8());
-    }
-    EXPECT_EQ((std::vector<std::string>{"people"}), names);
+    EXPECT_EQ((std::vector<std::string>{"people"}), TextColumn(*tables, 2));
     // The catalog call made the statement's context.
     EXPECT_NE(nullptr, engine->GetContext());
     EXPECT_EQ(engine.get(), engine->GetContext()->GetDataEngine());

@@ -10,16 +10,21 @@
 #include "typed_data_singletons.h"
 
 #include "DSI/DSIDriverSingleton.h"
+#include "DSI/IResult.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <gtest/gtest.h>
 
+#include <sqlext.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace FerrowTest {
 
@@ -98,6 +103,22 @@ protected:
     {
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
         EXPECT_EQ(0, RowsSource::s_alive);
+    }
+
+    // The texts of one column over the rows left in the result.
+    std::vector<std::string> TextColumn(Tavro::DSI::IResult& io_result, uint16_t in_column)
+    {
+        Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> type =
+            m_setup.m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_WVARCHAR);
+        Tavro::Support::AutoPtr<Tavro::Support::SqlData> cell =
+            m_setup.m_connection.GetSqlDataFactory()->CreateNewSqlData(type.Get());
+        std::vector<std::string> texts;
+        while (io_result.Move(Tavro::DSI::DSI_DIR_NEXT, 0))
+        {
+            io_result.RetrieveData(in_column, cell.Get(), 0, -1);
+            texts.push_back(Tavro::Support::tavro_wstring(*cell).GetAsUTF8());
+        }
+        return texts;
     }
 
     std::unique_ptr<MemoryDataEngine> Engine(bool in_setDefaults = true)

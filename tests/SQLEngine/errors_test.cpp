@@ -4,6 +4,7 @@
 #include "SQLEngine/SESqlEngineException.h"
 
 #include "DSI/DSIMessageSource.h"
+#include "ODBC/DiagManager.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/SQLState.h"
 
@@ -11,6 +12,8 @@
 #include "engine_testing.h"
 
 #include <gtest/gtest.h>
+
+#include <sqlext.h>
 
 #include <map>
 #include <string>
@@ -132,8 +135,7 @@ TEST(EngineErrorsTest, InternalFaultsNameTheirPlace)
 class EngineMessagesTest : public ::testing::Test
 {
 protected:
-    EngineMessagesTest()
-        : m_driver(FERROW_ERROR_MESSAGES_DIR, m_log), m_source(new Tavro::DSI::DSIMessageSource(true))
+    EngineMessagesTest() : m_driver(FERROW_ERROR_MESSAGES_DIR, m_log), m_source(new Tavro::DSI::DSIMessageSource(true))
     {
     }
 
@@ -149,7 +151,8 @@ protected:
 
 TEST_F(EngineMessagesTest, EngineErrorsResolveInTheEnginesFileAndOperationErrorsInTheSupportFile)
 {
-    EXPECT_EQ("[Tavro][SQLEngine] (4014) Division by zero.", Text(SESqlErrorException(SESqlError(SE_ERR_DIVISION_BY_ZERO))));
+    EXPECT_EQ("[Tavro][SQLEngine] (4014) Division by zero.",
+              Text(SESqlErrorException(SESqlError(SE_ERR_DIVISION_BY_ZERO))));
     const auto argument = Raised([] { SETHROW_INVALID_ARG(); });
     ASSERT_TRUE(argument);
     EXPECT_EQ(0u, Text(*argument).find("[Tavro][SQLEngine] (4159) Invalid argument (in errors_test, line "))
@@ -158,4 +161,20 @@ TEST_F(EngineMessagesTest, EngineErrorsResolveInTheEnginesFileAndOperationErrors
     ASSERT_TRUE(operation);
     EXPECT_EQ(0u, Text(*operation).find("[Tavro][Support] (3034) Invalid operation GetContext (in errors_test"))
         << Text(*operation);
+}
+
+TEST_F(EngineMessagesTest, RowAndColumnReachTheDiagnosticRecord)
+{
+    Tavro::ODBC::DiagManager diagnostics(*m_source, tavro_wstring(L"server"), tavro_wstring(L"connection"));
+    SESqlErrorException error(SESqlError(SE_ERR_RIGHT_DATA_TRUNCATION, 3, 2));
+    diagnostics.PostError(error);
+    SQLLEN row = 0;
+    SQLINTEGER column = 0;
+    ASSERT_EQ(SQL_SUCCESS, diagnostics.SQLGetDiagFieldW(1, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, diagnostics.SQLGetDiagFieldW(1, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr));
+    EXPECT_EQ(3, row);
+    EXPECT_EQ(2, column);
+    SQLINTEGER native = 0;
+    ASSERT_EQ(SQL_SUCCESS, diagnostics.SQLGetDiagFieldW(1, SQL_DIAG_NATIVE, &native, 0, nullptr));
+    EXPECT_EQ(4007, native);
 }

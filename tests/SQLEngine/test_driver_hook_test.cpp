@@ -7,6 +7,7 @@
 #include "logging_testing.h"
 #include "typed_data_singletons.h"
 
+#include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIMetadataTableID.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
@@ -31,6 +32,9 @@ protected:
     {
         LogTesting::ScratchLogTest::SetUp();
         m_driver.Attach(new FerrowTest::TestDSIDriver());
+        // As the driver factory installs it: the statement's memory context
+        // reads the process's driver.
+        Tavro::DSI::DSIDriverSingleton::SetInstance(m_driver.Get(), 1);
         m_environment = m_driver->CreateEnvironment();
         m_connection = m_environment->CreateConnection();
         m_statement = m_connection->CreateStatement();
@@ -44,6 +48,7 @@ protected:
         m_statement.Attach(nullptr);
         m_connection.Attach(nullptr);
         m_environment.Attach(nullptr);
+        Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
         m_driver.Attach(nullptr);
         LogTesting::ScratchLogTest::TearDown();
     }

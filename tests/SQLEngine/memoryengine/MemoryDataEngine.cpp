@@ -25,11 +25,19 @@ using Tavro::Support::tavro_wstring;
 std::shared_ptr<MemoryCatalog> MemoryCatalog::Sample()
 {
     auto catalog = std::make_shared<MemoryCatalog>();
-    catalog->m_types = {{L"BIGINT", SQL_BIGINT},   {L"BOOLEAN", SQL_BIT},         {L"DATE", SQL_TYPE_DATE},
-                        {L"DECIMAL", SQL_DECIMAL}, {L"DOUBLE", SQL_DOUBLE},       {L"INT", SQL_INTEGER},
-                        {L"INTEGER", SQL_INTEGER}, {L"SMALLINT", SQL_SMALLINT},   {L"STRING", SQL_WVARCHAR},
-                        {L"VARCHAR", SQL_VARCHAR}, {L"TIMESTAMP", SQL_TYPE_TIMESTAMP},
-                        {L"BINARY", SQL_BINARY},   {L"INTERVAL DAY TO SECOND", SQL_INTERVAL_DAY_TO_SECOND},
+    catalog->m_types = {{L"BIGINT", SQL_BIGINT},
+                        {L"BOOLEAN", SQL_BIT},
+                        {L"DATE", SQL_TYPE_DATE},
+                        {L"DECIMAL", SQL_DECIMAL},
+                        {L"DOUBLE", SQL_DOUBLE},
+                        {L"INT", SQL_INTEGER},
+                        {L"INTEGER", SQL_INTEGER},
+                        {L"SMALLINT", SQL_SMALLINT},
+                        {L"STRING", SQL_WVARCHAR},
+                        {L"VARCHAR", SQL_VARCHAR},
+                        {L"TIMESTAMP", SQL_TYPE_TIMESTAMP},
+                        {L"BINARY", SQL_BINARY},
+                        {L"INTERVAL DAY TO SECOND", SQL_INTERVAL_DAY_TO_SECOND},
                         {L"INTERVAL DAY TO HOUR", SQL_INTERVAL_DAY_TO_HOUR}};
     catalog->m_tables = {
         {L"SPARK", L"default", L"people", {L"id", L"name"}, {{L"1", L"Ada"}, {L"2", L"Grace"}}},
@@ -178,16 +186,17 @@ AutoPtr<DSIMetadataSource> MemoryDataEngine::MakeNewMetadataTable(DSIMetadataTab
 }
 
 SharedPtr<Tavro::SQLEngine::DSIExtResultSet> MemoryDataEngine::OpenTable(const tavro_wstring& in_catalog,
-                                                                        const tavro_wstring& in_schema,
-                                                                        const tavro_wstring& in_table,
-                                                                        Tavro::SQLEngine::DSIExtTableOpenType)
+                                                                         const tavro_wstring& in_schema,
+                                                                         const tavro_wstring& in_table,
+                                                                         Tavro::SQLEngine::DSIExtTableOpenType)
 {
     for (const MemoryTableData& table : m_catalog->m_tables)
     {
         if ((tavro_wstring(table.m_catalog) == in_catalog) && (tavro_wstring(table.m_schema) == in_schema) &&
             (tavro_wstring(table.m_name) == in_table))
         {
-            return SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(new MemoryTable(*m_statement->GetParentConnection(), table));
+            return SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(
+                new MemoryTable(*m_statement->GetParentConnection(), table));
         }
     }
     return SharedPtr<Tavro::SQLEngine::DSIExtResultSet>();

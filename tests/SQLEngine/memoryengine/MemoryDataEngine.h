@@ -88,13 +88,15 @@ public:
 
     using DSIExtSqlDataEngine::MakeNewMetadataTable;
     Tavro::Support::AutoPtr<Tavro::DSI::DSIMetadataSource>
-    MakeNewMetadataTable(Tavro::DSI::DSIMetadataTableID in_tableId, Tavro::DSI::DSIMetadataRestrictions& in_restrictions,
+    MakeNewMetadataTable(Tavro::DSI::DSIMetadataTableID in_tableId,
+                         Tavro::DSI::DSIMetadataRestrictions& in_restrictions,
                          const Tavro::Support::tavro_wstring& in_escapeChar,
                          const Tavro::Support::tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId) override;
 
     Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtResultSet>
     OpenTable(const Tavro::Support::tavro_wstring& in_catalog, const Tavro::Support::tavro_wstring& in_schema,
-              const Tavro::Support::tavro_wstring& in_table, Tavro::SQLEngine::DSIExtTableOpenType in_openType) override;
+              const Tavro::Support::tavro_wstring& in_table,
+              Tavro::SQLEngine::DSIExtTableOpenType in_openType) override;
 
     int CatalogCalls(Tavro::DSI::DSIMetadataTableID in_tableId) const;
 
