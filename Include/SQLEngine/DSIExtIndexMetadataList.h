@@ -26,12 +26,13 @@ public:
 
     bool FindByName(const Support::tavro_wstring& in_name, unsigned long& out_position) const;
 
-private:
+protected:
     friend class DSIExtSimpleResultSet;
 
     // Takes the index (never null).
     void AddIndexMetadata(Support::AutoPtr<IIndexMetadata> in_index);
 
+private:
     Support::AutoVector<IIndexMetadata> m_indexes;
     const bool m_isCaseSensitive;
 };
