@@ -25,6 +25,17 @@ T ReadCell(const unsigned char* in_bytes)
     return value;
 }
 
+// -1, 1 or 0 by T's less-than.
+template <typename T>
+int32_t CompareByLess(const T& in_left, const T& in_right)
+{
+    if (in_left < in_right)
+    {
+        return -1;
+    }
+    return (in_right < in_left) ? 1 : 0;
+}
+
 } // namespace Impl
 
 // One value of T by T's own less-than; lengths ignored. For floating types
@@ -37,13 +48,7 @@ public:
     {
         TAVRO_ASSERT(in_left);
         TAVRO_ASSERT(in_right);
-        const T left = Impl::ReadCell<T>(in_left);
-        const T right = Impl::ReadCell<T>(in_right);
-        if (left < right)
-        {
-            return -1;
-        }
-        return (right < left) ? 1 : 0;
+        return Impl::CompareByLess(Impl::ReadCell<T>(in_left), Impl::ReadCell<T>(in_right));
     }
 };
 
@@ -73,11 +78,7 @@ public:
         {
             return -1;
         }
-        if (left < right)
-        {
-            return -1;
-        }
-        return (right < left) ? 1 : 0;
+        return Impl::CompareByLess(left, right);
     }
 };
 

@@ -13,5 +13,14 @@ void CheckAndThrowIfCanceled(const std::atomic<bool>& in_isCanceled)
     }
 }
 
+const unsigned char* RequireBookmark(const unsigned char* in_bookmark, const char* in_operation)
+{
+    if (nullptr == in_bookmark)
+    {
+        SETHROW_INVALID_OPR(in_operation);
+    }
+    return in_bookmark;
+}
+
 } // namespace SQLEngine
 } // namespace Tavro

@@ -2,6 +2,7 @@
 
 #include "SQLEngine/DSIExtIndex.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "SQLEngine/SEUtilities.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -107,11 +108,7 @@ DSIExtIndex::~DSIExtIndex() = default;
 
 const unsigned char* DSIExtIndex::GetTableBookmark() const
 {
-    if (nullptr == m_tableBookmark)
-    {
-        SETHROW_INVALID_OPR("GetTableBookmark");
-    }
-    return m_tableBookmark;
+    return RequireBookmark(m_tableBookmark, "GetTableBookmark");
 }
 
 } // namespace SQLEngine

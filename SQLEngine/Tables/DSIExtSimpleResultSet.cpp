@@ -31,28 +31,6 @@ void CheckForwardOnly(DSI::DSICursorType in_cursorType)
 
 } // namespace Impl
 
-// Bookmark source ------------------------------------------------------------------------------------
-
-DSIExtBookmarkSource::DSIExtBookmarkSource(const IBookmarkComparator* in_comparator)
-    : m_bookmark(nullptr), m_comparator(in_comparator)
-{
-    if (nullptr == in_comparator)
-    {
-        SETHROW_INVALID_OPR("DSIExtBookmarkSource");
-    }
-}
-
-DSIExtBookmarkSource::~DSIExtBookmarkSource() = default;
-
-const unsigned char* DSIExtBookmarkSource::GetBookmark() const
-{
-    if (nullptr == m_bookmark)
-    {
-        SETHROW_INVALID_OPR("GetBookmark");
-    }
-    return m_bookmark;
-}
-
 // Simple result set ------------------------------------------------------------------------------------
 
 DSIExtSimpleResultSet::DSIExtSimpleResultSet() : m_currentRow(-1), m_indexes(false), m_bookmarkSource(nullptr) {}
