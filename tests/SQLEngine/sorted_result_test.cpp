@@ -223,6 +223,46 @@ TEST_F(SortedResultTest, EmptyAndMissingSources)
               }));
 }
 
+// A source that fails while its rows are copied, and counts its deletion.
+class FailingTable : public CellRowsTable
+{
+public:
+    FailingTable(Tavro::DSI::IColumns& in_columns, Rows in_rows, int& io_closed, int& io_deleted)
+        : CellRowsTable(in_columns, std::move(in_rows), io_closed), m_deleted(io_deleted)
+    {
+    }
+    ~FailingTable() override { ++m_deleted; }
+
+    bool RetrieveData(uint16_t in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
+                      int64_t in_maxSize) override
+    {
+        if (++m_cells > 3)
+        {
+            throw(Tavro::DSI::DSIException(Tavro::Support::DIAG_GENERAL_ERROR,
+                                           Tavro::Support::tavro_wstring(L"FuncNotSupported")));
+        }
+        return CellRowsTable::RetrieveData(in_column, io_data, in_offset, in_maxSize);
+    }
+
+private:
+    int& m_deleted;
+    int m_cells = 0;
+};
+
+TEST_F(SortedResultTest, ASourceFailureLeavesNothingBehind)
+{
+    UseColumns({SQL_INTEGER});
+    int deleted = 0;
+    AutoPtr<Tavro::DSI::IResult> source(
+        new FailingTable(*m_columns, {{Int(3)}, {Int(2)}, {Int(1)}, {Int(0)}}, m_sourceClosed, deleted));
+    EXPECT_EQ("FuncNotSupported", RaisedKey([&] {
+                  DSIExtSortedResultSet sorted(m_setup.m_statement, m_context, std::move(source), {{0, true}}, nullptr,
+                                               0, false);
+              }));
+    EXPECT_EQ(1, deleted) << "the source is deleted with the partly built table";
+    EXPECT_EQ(0, m_sourceClosed);
+}
+
 TEST_F(SortedResultTest, RefusalsOfTheSortedResult)
 {
     UseColumns({SQL_INTEGER});
