@@ -238,8 +238,8 @@ public:
     {
         if (++m_cells > 3)
         {
-            throw(Tavro::DSI::DSIException(Tavro::Support::DIAG_GENERAL_ERROR,
-                                           Tavro::Support::tavro_wstring(L"FuncNotSupported")));
+            throw Tavro::DSI::DSIException(Tavro::Support::DIAG_GENERAL_ERROR,
+                                           Tavro::Support::tavro_wstring(L"FuncNotSupported"));
         }
         return CellRowsTable::RetrieveData(in_column, io_data, in_offset, in_maxSize);
     }
