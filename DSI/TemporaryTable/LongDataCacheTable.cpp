@@ -72,12 +72,12 @@ void LongDataCacheTable::GetBookmark(unsigned char* out_bookmark)
     std::memcpy(out_bookmark, &row, BOOKMARK_SIZE);
 }
 
-void LongDataCacheTable::GotoBookmark(const unsigned char* in_bookmark)
+bool LongDataCacheTable::GotoBookmark(const unsigned char* in_bookmark)
 {
     uint64_t row = 0;
     std::memcpy(&row, in_bookmark, BOOKMARK_SIZE);
     // Beyond the signed range no row exists: the move then fails as one past the end.
-    Move(DSI_DIR_ABSOLUTE, row > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(row));
+    return Move(DSI_DIR_ABSOLUTE, row > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(row));
 }
 
 uint16_t LongDataCacheTable::GetMappedColumn(uint16_t in_column) const

@@ -15,7 +15,8 @@ public:
     virtual uint32_t GetBookmarkSize() = 0;
     // Writes the current row's bookmark (GetBookmarkSize bytes).
     virtual void GetBookmark(unsigned char* out_bookmark) = 0;
-    virtual void GotoBookmark(const unsigned char* in_bookmark) = 0;
+    // False when the row is no longer there.
+    virtual bool GotoBookmark(const unsigned char* in_bookmark) = 0;
 };
 
 } // namespace DSI

@@ -2,6 +2,8 @@
 
 #include "Support/AutoPtr.h"
 
+#include <cstdint>
+
 namespace Tavro {
 namespace Support {
 class SqlTypeMetadata;
@@ -9,12 +11,17 @@ class SqlTypeMetadata;
 
 namespace SQLEngine {
 
-// Compares two cells of one type for sorting, grouping and joins. Its
-// operations come with the execution tree.
+// Compares two cells of one type for sorting, grouping and joins: negative,
+// zero or positive as the left cell sorts before, with or after the right
+// one. Neither cell is NULL (the row comparison decides NULLs); the bytes
+// may lie unaligned in a row block.
 class ICellComparator
 {
 public:
     virtual ~ICellComparator() = default;
+
+    virtual int32_t Compare(const unsigned char* in_left, uint32_t in_leftLength, const unsigned char* in_right,
+                            uint32_t in_rightLength) const = 0;
 };
 
 // Makes the driver's comparator of a type, or none so the engine compares.

@@ -45,7 +45,7 @@ public:
 
     uint32_t GetBookmarkSize() override;
     void GetBookmark(unsigned char* out_bookmark) override;
-    void GotoBookmark(const unsigned char* in_bookmark) override;
+    bool GotoBookmark(const unsigned char* in_bookmark) override;
 
     // The cache column of a described column; an invalid-argument error for
     // one that is not cached.

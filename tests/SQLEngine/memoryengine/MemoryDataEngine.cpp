@@ -13,7 +13,6 @@
 #include <sqlext.h>
 
 #include <cstring>
-#include <stdexcept>
 
 namespace FerrowTest {
 
@@ -62,29 +61,32 @@ MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTab
         columns->AddColumn(AutoPtr<Tavro::DSI::IColumn>(new Tavro::DSI::DSIResultSetColumn(
             in_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_WVARCHAR), std::move(metadata))));
     }
-    m_dataNeeded.assign(in_data.m_columns.size(), true);
 }
 
 MemoryTable::~MemoryTable() = default;
 
-uint64_t MemoryTable::BulkFetch(uint64_t, const std::vector<Tavro::DSI::IBulkProcessor*>&)
-{
-    throw std::logic_error("the memory table fetches row by row");
-}
-
-void MemoryTable::CloseCursor()
+void MemoryTable::DoCloseCursor()
 {
     m_isStarted = false;
 }
 
-void MemoryTable::SetDataNeeded(uint16_t in_column, bool in_dataNeeded)
+void MemoryTable::MoveToBeforeFirstRow()
 {
-    m_dataNeeded.at(in_column) = in_dataNeeded;
+    m_isStarted = false;
 }
 
-bool MemoryTable::GetDataNeeded(uint16_t in_column)
+bool MemoryTable::MoveToNextRow()
 {
-    return m_dataNeeded.at(in_column);
+    if (!m_isStarted)
+    {
+        m_isStarted = true;
+        m_position = 0;
+    }
+    else if (m_position < m_data.m_rows.size())
+    {
+        ++m_position;
+    }
+    return m_position < m_data.m_rows.size();
 }
 
 bool MemoryTable::RetrieveData(uint16_t in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
@@ -97,13 +99,6 @@ bool MemoryTable::RetrieveData(uint16_t in_column, Tavro::Support::SqlData* io_d
         return false;
     }
     return Tavro::DSI::DSITypeUtilities::OutputWVarCharStringData(cell, io_data, in_offset, in_maxSize);
-}
-
-void MemoryTable::MarkCell(uint16_t) {}
-
-Tavro::DSI::DSIResultType MemoryTable::GetResultType()
-{
-    return Tavro::DSI::RESULT_SET;
 }
 
 bool MemoryTable::HasRowCount()
@@ -121,31 +116,19 @@ Tavro::DSI::IColumns* MemoryTable::GetSelectColumns()
     return m_columns.Get();
 }
 
-bool MemoryTable::IsBulkFetchSupported(std::set<uint32_t>&)
+void MemoryTable::GetCatalogName(tavro_wstring& out_name)
 {
-    return false;
+    out_name = tavro_wstring(m_data.m_catalog);
 }
 
-void MemoryTable::SetCursorType(Tavro::DSI::DSICursorType) {}
-
-void MemoryTable::SetFetchRowsetSize(uint64_t) {}
-
-bool MemoryTable::Move(Tavro::DSI::DSIDirection in_direction, int64_t)
+void MemoryTable::GetSchemaName(tavro_wstring& out_name)
 {
-    if (Tavro::DSI::DSI_DIR_NEXT != in_direction)
-    {
-        throw std::logic_error("the memory table moves forward only");
-    }
-    if (!m_isStarted)
-    {
-        m_isStarted = true;
-        m_position = 0;
-    }
-    else if (m_position < m_data.m_rows.size())
-    {
-        ++m_position;
-    }
-    return m_position < m_data.m_rows.size();
+    out_name = tavro_wstring(m_data.m_schema);
+}
+
+void MemoryTable::GetTableName(tavro_wstring& out_name)
+{
+    out_name = tavro_wstring(m_data.m_name);
 }
 
 uint32_t MemoryTable::GetBookmarkSize()
@@ -158,9 +141,11 @@ void MemoryTable::GetBookmark(unsigned char* out_bookmark)
     std::memcpy(out_bookmark, &m_position, sizeof(m_position));
 }
 
-void MemoryTable::GotoBookmark(const unsigned char* in_bookmark)
+bool MemoryTable::GotoBookmark(const unsigned char* in_bookmark)
 {
     std::memcpy(&m_position, in_bookmark, sizeof(m_position));
+    m_isStarted = true;
+    return m_position < m_data.m_rows.size();
 }
 
 MemoryDataEngine::MemoryDataEngine(Tavro::DSI::IStatement* in_statement, std::shared_ptr<MemoryCatalog> in_catalog,

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "SQLEngine/DSIExtSqlDataEngine.h"
-#include "SQLEngine/DSIExtResultSet.h"
+#include "SQLEngine/DSIExtSimpleResultSet.h"
 #include "DSI/DSIMetadataTableID.h"
 
 #include <cstdint>
@@ -46,38 +46,35 @@ struct MemoryCatalog
 
 // A table of the catalog as the engine reads it: forward only, every column
 // wide text.
-class MemoryTable : public Tavro::SQLEngine::DSIExtResultSet
+class MemoryTable : public Tavro::SQLEngine::DSIExtSimpleResultSet
 {
 public:
     MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTableData& in_data);
     ~MemoryTable() override;
 
-    uint64_t BulkFetch(uint64_t in_rowsetSize, const std::vector<Tavro::DSI::IBulkProcessor*>& in_processors) override;
-    void CloseCursor() override;
-    void SetDataNeeded(uint16_t in_column, bool in_dataNeeded) override;
-    bool GetDataNeeded(uint16_t in_column) override;
     bool RetrieveData(uint16_t in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
                       int64_t in_maxSize) override;
-    void MarkCell(uint16_t in_column) override;
-    Tavro::DSI::DSIResultType GetResultType() override;
     bool HasRowCount() override;
     uint64_t GetRowCount() override;
     Tavro::DSI::IColumns* GetSelectColumns() override;
-    bool IsBulkFetchSupported(std::set<uint32_t>& io_columnsNeeded) override;
-    void SetCursorType(Tavro::DSI::DSICursorType in_cursorType) override;
-    void SetFetchRowsetSize(uint64_t in_rowsetSize) override;
-    bool Move(Tavro::DSI::DSIDirection in_direction, int64_t in_offset) override;
+    void GetCatalogName(Tavro::Support::tavro_wstring& out_name) override;
+    void GetSchemaName(Tavro::Support::tavro_wstring& out_name) override;
+    void GetTableName(Tavro::Support::tavro_wstring& out_name) override;
     // The bookmark is the row's position.
     uint32_t GetBookmarkSize() override;
     void GetBookmark(unsigned char* out_bookmark) override;
-    void GotoBookmark(const unsigned char* in_bookmark) override;
+    bool GotoBookmark(const unsigned char* in_bookmark) override;
+
+protected:
+    void DoCloseCursor() override;
+    void MoveToBeforeFirstRow() override;
+    bool MoveToNextRow() override;
 
 private:
     const MemoryTableData& m_data;
     Tavro::Support::AutoPtr<Tavro::DSI::IColumns> m_columns;
-    std::vector<bool> m_dataNeeded;
     uint64_t m_position;
-    // False before the first Move and after CloseCursor.
+    // False before the first move and after CloseCursor.
     bool m_isStarted;
 };
 

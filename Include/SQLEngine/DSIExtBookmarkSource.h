@@ -1,0 +1,41 @@
+#pragma once
+
+namespace Tavro {
+namespace SQLEngine {
+
+class IBookmarkComparator;
+
+// A producer of the bookmarks of a table's rows, which a table follows when
+// the engine has narrowed it to a set of rows (after an index seek, say).
+class DSIExtBookmarkSource
+{
+public:
+    // The comparator is required (the invalid-operation error for none) and
+    // not owned.
+    explicit DSIExtBookmarkSource(const IBookmarkComparator* in_comparator);
+    virtual ~DSIExtBookmarkSource();
+
+    DSIExtBookmarkSource(const DSIExtBookmarkSource&) = delete;
+    DSIExtBookmarkSource& operator=(const DSIExtBookmarkSource&) = delete;
+
+    // The bookmark of the current row; the invalid-operation error before the
+    // first row.
+    const unsigned char* GetBookmark() const;
+    const IBookmarkComparator* GetBookmarkComparator() const { return m_comparator; }
+
+    virtual bool IsInBookmarkComparatorOrder() const = 0;
+    // Advances to the next bookmark; false at the end.
+    virtual bool MoveNext() = 0;
+    virtual bool MustRespectOrder() const = 0;
+    // Back before the first bookmark.
+    virtual void Reset() = 0;
+
+protected:
+    const unsigned char* m_bookmark;
+
+private:
+    const IBookmarkComparator* m_comparator;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

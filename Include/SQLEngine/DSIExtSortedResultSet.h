@@ -1,0 +1,72 @@
+#pragma once
+
+#include "DSI/IResult.h"
+#include "SQLEngine/SESortSpec.h"
+#include "Support/AutoPtr.h"
+
+#include <atomic>
+#include <vector>
+
+namespace Tavro {
+namespace DSI {
+class IMemoryContext;
+class IStatement;
+} // namespace DSI
+
+namespace SQLEngine {
+
+class DSIExtCustomBehaviorProvider;
+class ETSortedTemporaryTable;
+
+// A result that copies every row of another result into a sorted temporary
+// table when it is constructed, then serves them in sort order: catalog
+// results in the order ODBC prescribes.
+class DSIExtSortedResultSet : public DSI::IResult
+{
+public:
+    // Takes the source (the invalid-argument error for none) and reads all
+    // its rows. The null collation and compression go to the sorted table.
+    DSIExtSortedResultSet(DSI::IStatement& in_statement, const DSI::IMemoryContext& in_memoryContext,
+                          Support::AutoPtr<DSI::IResult> in_source, const std::vector<SESortSpec>& in_sortSpecs,
+                          DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation, bool in_compress);
+    ~DSIExtSortedResultSet() override;
+
+    DSIExtSortedResultSet(const DSIExtSortedResultSet&) = delete;
+    DSIExtSortedResultSet& operator=(const DSIExtSortedResultSet&) = delete;
+
+    // "FuncNotSupported".
+    uint64_t BulkFetch(uint64_t in_rowsetSize, const std::vector<DSI::IBulkProcessor*>& in_processors) override;
+    void CloseCursor() override;
+    void SetDataNeeded(uint16_t in_column, bool in_dataNeeded) override;
+    bool GetDataNeeded(uint16_t in_column) override;
+    bool RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize) override;
+    void MarkCell(uint16_t in_column) override;
+    DSI::DSIResultType GetResultType() override;
+    // Always: the rows copied from the source.
+    bool HasRowCount() override;
+    bool GetRowCount(uint64_t& out_rowCount) override;
+    // The source's columns.
+    DSI::IColumns* GetSelectColumns() override;
+    bool IsBulkFetchSupported(std::set<uint32_t>& io_columnsNeeded) override;
+    // Forward only ("CursorTypeNotSupported" otherwise).
+    void SetCursorType(DSI::DSICursorType in_cursorType) override;
+    void SetFetchRowsetSize(uint64_t in_rowsetSize) override;
+    // The first move goes to the first sorted row whatever is asked; later
+    // moves go to the sorted table as asked.
+    bool Move(DSI::DSIDirection in_direction, int64_t in_offset) override;
+
+private:
+    void InitializeData(const std::vector<SESortSpec>& in_sortSpecs, DSIExtCustomBehaviorProvider* in_provider,
+                        unsigned int in_nullCollation, bool in_compress);
+
+    DSI::IStatement* m_statement;
+    const DSI::IMemoryContext* m_memoryContext;
+    Support::AutoPtr<ETSortedTemporaryTable> m_sortedTable;
+    Support::AutoPtr<DSI::IResult> m_source;
+    bool m_isMoved;
+    // Polled by the sorted table; nothing here raises it.
+    std::atomic<bool> m_isCanceled;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SQLEngine/DSIExtColumnCondition.h"
+#include "Support/tavro_wstring.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tavro {
+namespace DSI {
+class IColumn;
+} // namespace DSI
+
+namespace SQLEngine {
+
+class DSIExtIndexColumn;
+class IUseableIndexMetadata;
+
+// The description of one index of a driver table, as the table lists it.
+class IIndexMetadata
+{
+public:
+    virtual ~IIndexMetadata() = default;
+
+    // The index as the engine seeks it; null when the engine may not use it.
+    virtual const IUseableIndexMetadata* GetUseableIndexMetadata() const = 0;
+    // Its key columns in key order.
+    virtual const std::vector<DSIExtIndexColumn*>& GetIndexColumns() const = 0;
+    virtual const Support::tavro_wstring& GetName() const = 0;
+    virtual int16_t GetType() const = 0;
+    virtual bool IsPrimaryKey() const = 0;
+    virtual bool IsUnique() const = 0;
+    // Whether the engine may seek it.
+    virtual bool IsUseable() const { return nullptr != GetUseableIndexMetadata(); }
+};
+
+// The indexes of a driver table.
+class IIndexMetadataList
+{
+public:
+    virtual ~IIndexMetadataList() = default;
+
+    virtual const IIndexMetadata* GetIndexMetadata(unsigned long in_position) const = 0;
+    // Null when no index has the name.
+    virtual const IIndexMetadata* GetIndexMetadata(const Support::tavro_wstring& in_name) const = 0;
+    virtual unsigned long GetIndexCount() const = 0;
+};
+
+// The index the engine seeks with: its key columns and what a seek on it may
+// ask. Plain queries without side effects.
+class IUseableIndexMetadata
+{
+public:
+    virtual ~IUseableIndexMetadata() = default;
+
+    // The key columns in key order; each column's metadata is the key type.
+    virtual const std::vector<DSI::IColumn*>& GetIndexColumns() const = 0;
+    // Whether a seek may constrain only the leading key columns.
+    virtual bool CanSeekOnKeyPrefix() const = 0;
+    // Whether the key column at the 0-based position takes the condition.
+    virtual bool SupportsColumnCondition(DSIExtColumnConditionType in_type, uint16_t in_keyColumn) const = 0;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

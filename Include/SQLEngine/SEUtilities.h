@@ -1,0 +1,17 @@
+#pragma once
+
+#include <atomic>
+
+namespace Tavro {
+namespace SQLEngine {
+
+// Raises "OperationCanceled" (HY008) once the statement's cancel flag is set;
+// long loops of the engine poll it.
+void CheckAndThrowIfCanceled(const std::atomic<bool>& in_isCanceled);
+
+// The bookmark of the current row; none raises the invalid-operation error
+// naming the operation.
+const unsigned char* RequireBookmark(const unsigned char* in_bookmark, const char* in_operation);
+
+} // namespace SQLEngine
+} // namespace Tavro
