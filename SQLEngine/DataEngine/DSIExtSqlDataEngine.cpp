@@ -18,8 +18,8 @@
 #include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/DSIExtResultSet.h"
 #include "SQLEngine/DSIExtScalarFunction.h"
-#include "SQLEngine/PSParseTreeLog.h"
-#include "SQLEngine/PSParser.h"
+#include "SQLEngine/Parser/PSParseTreeLog.h"
+#include "SQLEngine/Parser/PSParser.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/TableSpecification.h"
 
@@ -116,7 +116,8 @@ AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& i
     if (IsSwitchOn(DSIEXT_ENGINE_LOG_PARSE_TREE))
     {
         PSParseTreeLog log(tavro_wstring(L"ParseTree.log"));
-        log.LogTrace(DumpHeading("ParseTree "));
+        log.LogTrace("Tavro::SQLEngine", "DSIExtSqlDataEngine", "Prepare", "%s",
+                     DumpHeading("ParseTree ").GetAsUTF8().c_str());
         log.DumpParseTreeToLog(parseTree->GetRootNode());
     }
     AutoPtr<AEStatement> tree = AEAetBuilder::Build(parseTree->GetRootNode(), this);

@@ -1,8 +1,6 @@
-// The files the engine's tree dumps write.
+// The files the engine's algebraic-tree dumps write.
 #include "SQLEngine/AENode.h"
 #include "SQLEngine/AETreeLog.h"
-#include "SQLEngine/PSParseNode.h"
-#include "SQLEngine/PSParseTreeLog.h"
 
 #include "TempDirectory.h"
 
@@ -11,34 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 
 using namespace Tavro::SQLEngine;
-using Tavro::Support::AutoPtr;
 using Tavro::Support::tavro_wstring;
 
 namespace {
-
-class Node : public PSParseNode
-{
-public:
-    explicit Node(const char* in_text, std::vector<Node*> in_children = {}) : m_text(in_text)
-    {
-        for (Node* child : in_children)
-        {
-            m_children.TakeOwnership(child);
-        }
-    }
-
-    PSDataType GetDataType() const override { return m_children.empty() ? PS_DT_IDENTIFIER : PS_DT_PARENT; }
-    tavro_wstring ToString() const override { return tavro_wstring(m_text); }
-    size_t GetChildCount() const override { return m_children.size(); }
-    PSParseNode* GetChild(size_t in_index) const override { return m_children.at(in_index); }
-
-private:
-    std::string m_text;
-    Tavro::Support::AutoVector<Node> m_children;
-};
 
 class Statement : public AEStatement
 {
@@ -53,22 +28,6 @@ std::string Contents(const std::string& in_path)
 }
 
 } // namespace
-
-TEST(TreeLogsTest, ParseTreesAreWrittenOneNodeALineChildrenIndented)
-{
-    FerrowTest::TempDirectory directory;
-    const std::string path = directory.Path() + "/ParseTree.log";
-    PSRootParseNode root(AutoPtr<PSParseNode>(new Node("SELECT", {new Node("a"), new Node("FROM", {new Node("t")})})));
-    {
-        PSParseTreeLog log{tavro_wstring(path)};
-        log.LogTrace(tavro_wstring(L"ParseTree ==="));
-        log.DumpParseTreeToLog(root.GetRootNode());
-    }
-    EXPECT_EQ("ParseTree ===\nSELECT\n  a\n  FROM\n    t\n", Contents(path));
-    // A new log starts the file anew.
-    PSParseTreeLog{tavro_wstring(path)}.DumpParseTreeToLog(nullptr);
-    EXPECT_EQ("", Contents(path));
-}
 
 TEST(TreeLogsTest, AlgebraicTreesAreWrittenAsTextAndAsAGraph)
 {

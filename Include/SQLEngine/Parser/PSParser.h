@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SQLEngine/PSParseNode.h"
+#include "SQLEngine/Parser/PSRootParseNode.h"
 #include "Support/AutoPtr.h"
 #include "Support/tavro_wstring.h"
 
