@@ -9,6 +9,12 @@
 namespace Tavro {
 namespace ThriftExtension {
 
+// Booleans in the log.
+inline const char* BoolText(bool in_value)
+{
+    return in_value ? "true" : "false";
+}
+
 class TELogLines
 {
 public:
