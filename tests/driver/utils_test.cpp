@@ -129,7 +129,7 @@ TEST(DrunePasswordTest, DecryptsWithTheBuildKeyAndKeepsEmptyText)
     EXPECT_EQ("", empty);
 
     std::string notHex = "zz";
-    EXPECT_EQ("110|DSInvalidHexEncodedStringError", RaisedError([&] { DruneUtils::DecryptPassword(notHex); }));
+    EXPECT_EQ("110|DSInvalidHexEncodedStringError", RaisedErrorText([&] { DruneUtils::DecryptPassword(notHex); }));
 }
 
 TEST(DruneDescriptorTest, ReadersFollowTheDescriptors)
