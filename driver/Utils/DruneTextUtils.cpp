@@ -8,6 +8,7 @@
 #include "driver/Core/DruneSettings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace Tavro {
@@ -251,21 +252,33 @@ void DruneUtils::EscapeCharactersInString(const std::map<char, std::string>& in_
     {
         return;
     }
-    // At most two characters for each one; trimmed once at the end.
+    // Each byte's output (itself, or its two-character replacement) and its
+    // length, looked up in tables instead of a map search and written
+    // without a branch: two bytes always, the pointer moved by the length.
+    char output[256][2];
+    unsigned char length[256];
+    for (int byte = 0; byte < 256; ++byte)
+    {
+        output[byte][0] = static_cast<char>(byte);
+        output[byte][1] = '\0';
+        length[byte] = 1;
+    }
+    for (auto entry = in_replacements.begin(); entry != in_end; ++entry)
+    {
+        const unsigned char byte = static_cast<unsigned char>(entry->first);
+        output[byte][0] = entry->second[0];
+        output[byte][1] = entry->second[1];
+        length[byte] = 2;
+    }
+    // At most two characters for each one, which also leaves room for the
+    // second byte written after a plain one; trimmed once at the end.
     out_text.resize(in_length * 2);
     char* written = &out_text[0];
     for (const char* character = in_data; character != in_data + in_length; ++character)
     {
-        const auto replacement = in_replacements.find(*character);
-        if (in_end == replacement)
-        {
-            *written++ = *character;
-        }
-        else
-        {
-            *written++ = replacement->second[0];
-            *written++ = replacement->second[1];
-        }
+        const unsigned char byte = static_cast<unsigned char>(*character);
+        std::memcpy(written, output[byte], 2);
+        written += length[byte];
     }
     out_text.resize(static_cast<size_t>(written - out_text.data()));
 }

@@ -358,6 +358,11 @@ TEST(DruneTextTest, HexAndEscapes)
     EXPECT_EQ("it\\'s\\\\a\\nb", escaped);
     DruneUtils::EscapeCharactersInString(replacements, replacements.end(), "plain", 5, escaped);
     EXPECT_EQ("plain", escaped);
+    DruneUtils::EscapeCharactersInString(replacements, replacements.end(), std::string("''\n"), escaped);
+    EXPECT_EQ("\\'\\'\\n", escaped);
+    // A NUL byte is a character like any other.
+    DruneUtils::EscapeCharactersInString(replacements, replacements.end(), std::string("a\0'", 3), escaped);
+    EXPECT_EQ(std::string("a\0\\'", 4), escaped);
 }
 
 TEST(DruneTextTest, BackQuotesDoubleInnerBackQuotes)
