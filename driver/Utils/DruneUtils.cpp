@@ -16,6 +16,8 @@
 #include "Support/NumberConverter.h"
 #include "Tools/trace.h"
 
+#include <algorithm>
+
 namespace Tavro {
 namespace Drune {
 
@@ -246,15 +248,10 @@ bool DruneUtils::IsSupportServiceDiscoveryMode(int32_t in_mode)
         // Items are not trimmed: " QLSD" names no mode.
         std::vector<std::string> items;
         ExtractCommaSeparatedList(listed->GetAsUTF8(), items, false);
+        // "Unknown" names no mode that could be listed.
         const std::string name = GetServiceDiscoveryModeName(in_mode);
-        for (const std::string& item : items)
-        {
-            if ((item == name) && (in_mode < DRUNE_UNKNOWN_SERVICE_DISCOVERY))
-            {
-                return true;
-            }
-        }
-        return false;
+        const bool known = name != DRUNE_SERVICE_DISCOVERY_MODE_NAMES[DRUNE_UNKNOWN_SERVICE_DISCOVERY];
+        return known && (items.end() != std::find(items.begin(), items.end(), name));
     }
     return (DRUNE_QLSD_SERVICE_DISCOVERY == in_mode) && !IsSuppressQLSDServiceDiscovery();
 }
@@ -270,6 +267,12 @@ void DruneUtils::RectifyServiceDiscoveryModeBasedOnDriverBranding(int32_t& io_mo
 void DruneUtils::RectifyConnectionSettings(const DruneServerType& in_serverType, DruneAuthMechanism& io_authMech,
                                            TETransportMode& io_transport, bool& io_ssl)
 {
+    // Callers pass 0-13; anything else is left as it is rather than read
+    // past the table.
+    if ((io_authMech < 0) || (io_authMech >= DRUNE_AUTH_MECH_COUNT))
+    {
+        return;
+    }
     const MechanismRule& rule = MECHANISM_RULES[io_authMech];
     if (DRUNE_DFI_SERVER == in_serverType)
     {
@@ -282,7 +285,9 @@ void DruneUtils::RectifyConnectionSettings(const DruneServerType& in_serverType,
         {
             io_ssl = (SSL_ON == rule.m_ssl);
         }
-        if (0 == (rule.m_keptTransports & (1u << io_transport)))
+        const bool known = (io_transport >= ThriftExtension::TE_TRANSPORT_BINARY) &&
+                           (io_transport <= ThriftExtension::TE_TRANSPORT_HTTP);
+        if (!known || (0 == (rule.m_keptTransports & (1u << io_transport))))
         {
             io_transport = static_cast<TETransportMode>(DRUNE_AM_DEFAULT_TT[io_authMech]);
         }

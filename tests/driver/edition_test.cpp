@@ -71,6 +71,9 @@ const Edition EDITIONS[] = {
      "Ferrow", 2, false, 255, false, false, true, false},
     {"qlsd-suppressed", "<did><suppress-qlsd>1</suppress-qlsd></did>", "Ferrow", 2, false, 255, false, false, false,
      false},
+    // No list item makes an unknown mode supported.
+    {"modes-unknown", "<did><supported-service-discovery-modes>Unknown,QLSD</supported-service-discovery-modes></did>",
+     "Ferrow", 2, false, 255, false, true, false, false},
 };
 
 class DruneEditionTest : public ::testing::Test
@@ -132,6 +135,8 @@ TEST_F(DruneEditionTest, DiscoveryModes)
     EXPECT_EQ(s_edition->zooKeeper, DruneUtils::IsSupportServiceDiscoveryMode(DRUNE_ZOOKEEPER_SERVICE_DISCOVERY));
     EXPECT_EQ(s_edition->qlsd, DruneUtils::IsSupportServiceDiscoveryMode(DRUNE_QLSD_SERVICE_DISCOVERY));
     EXPECT_EQ(s_edition->suppressed, DruneUtils::IsSuppressServiceDiscoveryMode());
+    EXPECT_FALSE(DruneUtils::IsSupportServiceDiscoveryMode(DRUNE_UNKNOWN_SERVICE_DISCOVERY));
+    EXPECT_FALSE(DruneUtils::IsSupportServiceDiscoveryMode(-1));
 
     int32_t mode = DRUNE_QLSD_SERVICE_DISCOVERY;
     DruneUtils::RectifyServiceDiscoveryModeBasedOnDriverBranding(mode);

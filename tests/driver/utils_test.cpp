@@ -108,6 +108,24 @@ TEST(DruneRectifyTest, EveryMechanismTransportAndSsl)
     }
 }
 
+TEST(DruneRectifyTest, OutOfRangeValuesStayInBounds)
+{
+    DruneAuthMechanism authMech = static_cast<DruneAuthMechanism>(14);
+    TETransportMode mode = SASL;
+    bool ssl = false;
+    DruneUtils::RectifyConnectionSettings(DRUNE_SPARK_THRIFT_SERVER, authMech, mode, ssl);
+    EXPECT_EQ(14, authMech);
+    EXPECT_EQ(SASL, mode);
+
+    // An unknown transport becomes the mechanism's default.
+    authMech = DRUNE_AM_HTTPS;
+    mode = static_cast<TETransportMode>(40);
+    DruneUtils::RectifyConnectionSettings(DRUNE_SPARK_THRIFT_SERVER, authMech, mode, ssl);
+    EXPECT_EQ(HTTP, mode);
+    EXPECT_TRUE(ssl);
+    EXPECT_EQ(DRUNE_AM_USER_NAME_AND_PASSWORD, authMech);
+}
+
 TEST(DruneRectifyTest, HDInsightSignsInWithUserNameAndPassword)
 {
     for (int mech = 0; mech < DRUNE_AUTH_MECH_COUNT; ++mech)
