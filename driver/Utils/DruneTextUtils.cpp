@@ -70,6 +70,26 @@ Inner* Find(std::map<tavro_wstring, AutoPtr<Inner>>& in_map, const tavro_wstring
     return (in_map.end() == found) ? nullptr : found->second.Get();
 }
 
+// Each byte's output and its length: every byte itself, once.
+struct EscapeTable
+{
+    char m_output[256][2];
+    unsigned char m_length[256];
+};
+
+constexpr EscapeTable MakePlainEscapeTable()
+{
+    EscapeTable table{};
+    for (int byte = 0; byte < 256; ++byte)
+    {
+        table.m_output[byte][0] = static_cast<char>(byte);
+        table.m_length[byte] = 1;
+    }
+    return table;
+}
+
+constexpr EscapeTable PLAIN_ESCAPE_TABLE = MakePlainEscapeTable();
+
 bool IsUtf8Continuation(char in_byte)
 {
     return 0x80 == (static_cast<unsigned char>(in_byte) & 0xC0);
@@ -255,14 +275,9 @@ void DruneUtils::EscapeCharactersInString(const std::map<char, std::string>& in_
     // Each byte's output (itself, or its two-character replacement) and its
     // length, looked up in tables instead of a map search and written
     // without a branch: two bytes always, the pointer moved by the length.
-    char output[256][2];
-    unsigned char length[256];
-    for (int byte = 0; byte < 256; ++byte)
-    {
-        output[byte][0] = static_cast<char>(byte);
-        output[byte][1] = '\0';
-        length[byte] = 1;
-    }
+    EscapeTable table = PLAIN_ESCAPE_TABLE;
+    char(&output)[256][2] = table.m_output;
+    unsigned char(&length)[256] = table.m_length;
     for (auto entry = in_replacements.begin(); entry != in_end; ++entry)
     {
         const unsigned char byte = static_cast<unsigned char>(entry->first);
