@@ -22,6 +22,7 @@ packages=(
   libssl-dev  # OpenSSL 3 linked by the driver-support library (driver-ID file)
   libcurl4-openssl-dev  # OAuth token requests: libcurl's OpenSSL build (its SSL-context callback)
   rapidjson-dev  # OAuth token replies
+  libthrift-dev  # the Thrift transport extension
   openssl python3 tinyproxy-bin  # tests: certificates, an HTTPS token server, an HTTP proxy
 )
 

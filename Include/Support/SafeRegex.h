@@ -48,6 +48,11 @@ public:
     // subject); on a match stores its start and length and returns true.
     bool Find(const tavro_wstring& in_subject, int32_t& io_start, int32_t& out_length) const;
 
+    // The subject with every non-overlapping match replaced. In the
+    // replacement "$n" stands for group n and "\\" escapes the next character
+    // (ICU's rules).
+    tavro_wstring ReplaceAll(const tavro_wstring& in_subject, const tavro_wstring& in_replacement) const;
+
     int32_t GetTimeLimit() const { return m_timeLimit; }
 
 private:

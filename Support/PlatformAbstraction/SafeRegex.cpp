@@ -11,6 +11,7 @@
 #include <unicode/utypes.h>
 
 #include <new>
+#include <vector>
 
 namespace Tavro {
 namespace Support {
@@ -128,6 +129,31 @@ bool SafeRegex::Find(const tavro_wstring& in_subject, int32_t& io_start, int32_t
     io_start = start;
     out_length = end - start;
     return true;
+}
+
+tavro_wstring SafeRegex::ReplaceAll(const tavro_wstring& in_subject, const tavro_wstring& in_replacement) const
+{
+    Matcher matcher(m_regex, m_timeLimit, in_subject);
+    static const UChar s_empty[1] = {0};
+    const UChar* replacement = in_replacement.GetConstBuffer();
+    const int32_t replacementLength = in_replacement.GetLength();
+    if (!replacement)
+    {
+        replacement = s_empty;
+    }
+    // The first call measures (ICU reports the overflow), the second fills.
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uregex_replaceAll(matcher.Get(), replacement, replacementLength, nullptr, 0, &status);
+    if (U_BUFFER_OVERFLOW_ERROR != status)
+    {
+        CheckStatus("uregex_replaceAll", status);
+    }
+    std::vector<UChar> result(static_cast<size_t>(length) + 1);
+    status = U_ZERO_ERROR;
+    uregex_reset(matcher.Get(), 0, &status);
+    uregex_replaceAll(matcher.Get(), replacement, replacementLength, result.data(), length + 1, &status);
+    CheckStatus("uregex_replaceAll", status);
+    return tavro_wstring(reinterpret_cast<const unsigned char*>(result.data()), length * 2, ENC_UTF_16LE);
 }
 
 } // namespace Support

@@ -74,6 +74,7 @@ protected:
         // product at start-up.
         m_source->RegisterMessages("DSMessages", Tavro::DriverSupport::DS_ERROR);
         m_source->RegisterMessages("DSOAuthMessages", Tavro::DriverSupport::DS_OAUTH_ERROR);
+        m_source->RegisterMessages("ThriftExtensionMessages", 200); // the transport extension
     }
 
     CollectingLogger m_log;

@@ -279,3 +279,18 @@ TEST(SafeRegexDeathTest, NonPositiveTimeLimitIsAProgrammingError)
 {
     EXPECT_DEATH(SafeRegex("a", 0, 0), "Assertion Failed: in_timeLimit > 0");
 }
+
+TEST(SafeRegexReplaceTest, EveryMatchIsReplacedAndARunawayMatchIsStopped)
+{
+    const SafeRegex digits("([0-9])+", 0);
+    EXPECT_EQ("a<3>b<5>", digits.ReplaceAll(tavro_wstring("a123b45"), tavro_wstring("<$1>")).GetAsUTF8());
+    EXPECT_EQ("no digits", digits.ReplaceAll(tavro_wstring("no digits"), tavro_wstring("x")).GetAsUTF8());
+    EXPECT_EQ("", digits.ReplaceAll(tavro_wstring(""), tavro_wstring("x")).GetAsUTF8());
+    EXPECT_EQ("ab", digits.ReplaceAll(tavro_wstring("a1b"), tavro_wstring()).GetAsUTF8());
+
+    const SafeRegex runaway("(a+)+$", 0);
+    const Caught caught =
+        Catch([&] { runaway.ReplaceAll(tavro_wstring(CatastrophicSubject()), tavro_wstring("x")); });
+    EXPECT_TRUE(caught.thrown);
+    EXPECT_EQ((std::vector<std::string>{"uregex_replaceAll", "U_REGEX_TIME_OUT"}), caught.params);
+}

@@ -1,0 +1,167 @@
+// Regular-expression replacement and the removal of catalog or temporary-
+// schema qualifiers from query text.
+#include "ThriftExtension/TEUtils.h"
+
+#include "TELogLines.h"
+
+#include "Support/AutoPtr.h"
+#include "Support/SafeRegex.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Tavro {
+namespace ThriftExtension {
+
+namespace {
+
+Support::tavro_wstring Wide(const std::string& in_text)
+{
+    return Support::tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Support::ENC_UTF_8);
+}
+
+// Each pattern is compiled once per process; the callers use a handful of
+// fixed patterns.
+const Support::SafeRegex& CompiledPattern(const std::string& in_pattern)
+{
+    static std::mutex s_lock;
+    static std::map<std::string, std::unique_ptr<Support::SafeRegex>> s_patterns;
+    std::lock_guard<std::mutex> lock(s_lock);
+    std::unique_ptr<Support::SafeRegex>& compiled = s_patterns[in_pattern];
+    if (!compiled)
+    {
+        compiled.reset(new Support::SafeRegex(in_pattern.c_str(), 0));
+    }
+    return *compiled;
+}
+
+// A stretch of query text: code, or a literal or comment left as written.
+struct Segment
+{
+    std::string m_text;
+    bool m_isCode;
+};
+
+// Cuts the query into code and the parts the rewrite must not touch:
+// single-quoted literals (backslash escapes, doubled quotes), "--" comments
+// to the end of the line and "/* */" comments. Quotes inside back-quoted or
+// double-quoted identifiers start nothing.
+std::vector<Segment> SplitQuery(const std::string& in_query)
+{
+    std::vector<Segment> segments;
+    std::string code;
+    const size_t size = in_query.size();
+    size_t i = 0;
+    auto flushCode = [&]() {
+        if (!code.empty())
+        {
+            segments.push_back(Segment{code, true});
+            code.clear();
+        }
+    };
+    while (i < size)
+    {
+        const char c = in_query[i];
+        size_t end = i;
+        if ('\'' == c)
+        {
+            end = i + 1;
+            while (end < size)
+            {
+                if ('\\' == in_query[end])
+                {
+                    end += 2;
+                }
+                else if ('\'' == in_query[end])
+                {
+                    if (end + 1 < size && '\'' == in_query[end + 1])
+                    {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                else
+                {
+                    ++end;
+                }
+            }
+        }
+        else if ('-' == c && i + 1 < size && '-' == in_query[i + 1])
+        {
+            end = in_query.find('\n', i);
+            end = (std::string::npos == end) ? size : end;
+        }
+        else if ('/' == c && i + 1 < size && '*' == in_query[i + 1])
+        {
+            end = in_query.find("*/", i + 2);
+            end = (std::string::npos == end) ? size : end + 2;
+        }
+        else if ('`' == c || '"' == c)
+        {
+            const size_t close = in_query.find(c, i + 1);
+            end = (std::string::npos == close) ? size : close + 1;
+            code.append(in_query, i, end - i);
+            i = end;
+            continue;
+        }
+        else
+        {
+            code += c;
+            ++i;
+            continue;
+        }
+        end = std::min(end, size);
+        flushCode();
+        segments.push_back(Segment{in_query.substr(i, end - i), false});
+        i = end;
+    }
+    flushCode();
+    return segments;
+}
+
+} // namespace
+
+void TEUtils::RegexReplace(const std::string& in_pattern, const std::string& in_replacement, std::string& io_text,
+                           Support::ILogger* in_logger)
+{
+    TELogLines(in_logger, "TEUtils", "RegexReplace").Entrance();
+    if (io_text.empty())
+    {
+        return;
+    }
+    io_text = CompiledPattern(in_pattern).ReplaceAll(Wide(io_text), Wide(in_replacement)).GetAsUTF8();
+}
+
+void TEUtils::RemoveCatalogOrTempSchemaFromQueryString(const std::string& in_namePattern, std::string& io_query,
+                                                       bool in_removeAfterDot, Support::ILogger* in_logger)
+{
+    TELogLines(in_logger, "TEUtils", "RemoveCatalogOrTempSchemaFromQueryString").Entrance();
+    if (io_query.empty())
+    {
+        return;
+    }
+    const std::string& n = in_namePattern;
+    const std::string qualifier = "(?:`" + n + "`|\"" + n + "\"|\\[" + n + "\\]|" + n + ")\\.";
+    std::string rewritten;
+    for (Segment& segment : SplitQuery(io_query))
+    {
+        if (segment.m_isCode)
+        {
+            if (in_removeAfterDot)
+            {
+                RegexReplace("\\." + qualifier, ".", segment.m_text, in_logger);
+            }
+            RegexReplace("\\s" + qualifier, " ", segment.m_text, in_logger);
+            RegexReplace("\\(" + qualifier, " (", segment.m_text, in_logger);
+        }
+        rewritten += segment.m_text;
+    }
+    io_query = rewritten;
+}
+
+} // namespace ThriftExtension
+} // namespace Tavro
