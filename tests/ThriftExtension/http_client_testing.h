@@ -122,7 +122,7 @@ inline std::string Describe(const std::function<void()>& in_action)
 {
     try
     {
-        const RaisedError raised = Raised(in_action);
+        const CaughtError raised = Caught(in_action);
         if (raised.raised)
         {
             return raised.key + "(" + (raised.params.empty() ? std::string() : raised.params[0]) + ")";
