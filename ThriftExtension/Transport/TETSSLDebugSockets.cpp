@@ -58,7 +58,9 @@ std::string RedactHeaderLine(const std::string& in_line)
     {
         if (StartsWithNoCase(in_line, header))
         {
-            return in_line.substr(0, std::strlen(header)) + " " + Tavro::Support::REDACTED_VALUE;
+            const size_t ending = in_line.find_first_of("\r\n");
+            return in_line.substr(0, std::strlen(header)) + " " + Tavro::Support::REDACTED_VALUE +
+                   ((std::string::npos == ending) ? std::string() : in_line.substr(ending));
         }
     }
     return in_line;
