@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -206,7 +207,7 @@ private:
     int m_listener = -1;
     int m_port = 0;
     bool m_done = false;
-    volatile bool m_stopping = false;
+    std::atomic<bool> m_stopping{false};
     std::thread m_thread;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
