@@ -220,6 +220,13 @@ void TETHttpTransport::ReadHeaderBlock()
 
 void TETHttpTransport::CopyBodyBytes(uint32_t in_count)
 {
+    // An announced length (or chunk) beyond the largest message is refused
+    // before it is buffered: a peer's "Content-Length: 4294967295" must not
+    // make the read buffer grow to it.
+    if (static_cast<int64_t>(in_count) > static_cast<int64_t>(getMaxMessageSize()))
+    {
+        throw TTransportException(TTransportException::END_OF_FILE, "MaxMessageSize reached");
+    }
     uint32_t need = in_count;
     while (need > 0)
     {

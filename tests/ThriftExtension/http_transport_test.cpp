@@ -164,6 +164,26 @@ TEST(HttpFraming, EveryReplyIsCountedAloneAgainstTheMessageSizeLimit)
     EXPECT_EQ("transport: MaxMessageSize reached", CallAndRead(client, 5000).error);
 }
 
+// Only the announcement arrives: the length alone is refused, before any
+// body byte is awaited or buffered.
+TEST(HttpFraming, AnnouncedLengthsBeyondTheLimitAreRefusedUpFront)
+{
+    const std::vector<std::string> heads = {"HTTP/1.1 200 OK\r\nContent-Length: 4294967295\r\n\r\n",
+                                            "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n",
+                                            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffff\r\n"};
+    for (const std::string& head : heads)
+    {
+        RawResponder responder({Exchange{{head}}});
+        auto configuration = std::make_shared<apache::thrift::TConfiguration>(4096);
+        auto socket =
+            std::make_shared<apache::thrift::transport::TSocket>("127.0.0.1", responder.Port(), configuration);
+        TESettings settings = PlainSettings();
+        RecordingHttpClient client(socket, "127.0.0.1", std::to_string(responder.Port()), settings, nullptr, nullptr);
+        client.open();
+        EXPECT_EQ("transport: MaxMessageSize reached", CallAndRead(client, 1).error) << head;
+    }
+}
+
 TEST(HttpFraming, AThriftMessageRoundTripsThroughTheBinaryProtocol)
 {
     auto buffer = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
