@@ -430,6 +430,7 @@ bool TETHttpClient::parseStatusLine(char* in_status)
 void TETHttpClient::parseHeader(char* in_header)
 {
     TELogLines log(m_logger, CLASS_NAME, "parseHeader");
+    log.Entrance();
     const char* const colon = std::strchr(in_header, ':');
     if (nullptr == colon)
     {
