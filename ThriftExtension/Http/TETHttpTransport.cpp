@@ -88,6 +88,8 @@ void TETHttpTransport::open()
 void TETHttpTransport::close()
 {
     m_lineBuffer = Tavro::Support::AutoArrayPtr<char>();
+    m_position = 0;
+    m_length = 0;
     m_transport->close();
 }
 
@@ -245,6 +247,11 @@ void TETHttpTransport::CopyBodyBytes(uint32_t in_count)
 
 uint32_t TETHttpTransport::readMoreData()
 {
+    // close() released the line buffer: a read must fail, not touch it.
+    if (m_lineBuffer.IsNull())
+    {
+        throw TTransportException(TTransportException::NOT_OPEN, "The HTTP transport is closed");
+    }
     refill(false);
     if (m_headersPending)
     {

@@ -137,6 +137,8 @@ TEST(HttpFraming, TheLineBufferGrowsByDoublingAndOpenAndCloseReplaceIt)
     EXPECT_EQ(4096u, session.client->LineCapacity());
     session.client->close();
     EXPECT_FALSE(session.client->HoldsLineBuffer());
+    uint8_t byte = 0;
+    EXPECT_EQ("transport: The HTTP transport is closed", Describe([&] { session.client->read(&byte, 1); }));
     session.client->open();
     EXPECT_TRUE(session.client->HoldsLineBuffer());
     EXPECT_EQ(1024u, session.client->LineCapacity());
