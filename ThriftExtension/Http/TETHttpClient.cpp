@@ -431,6 +431,9 @@ void TETHttpClient::parseHeader(char* in_header)
 {
     TELogLines log(m_logger, CLASS_NAME, "parseHeader");
     log.Entrance();
+    // The header messages keep the names the HTTP client's log lines have
+    // always had, apart from Retry-After's.
+    Tavro::DriverSupport::DSLogLines headerLog(m_logger, "TETHttpClient", "parseHeader", "ThriftExtension");
     const char* const colon = std::strchr(in_header, ':');
     if (nullptr == colon)
     {
@@ -471,24 +474,24 @@ void TETHttpClient::parseHeader(char* in_header)
     }
     else if (HoldsTokenExpired(in_header))
     {
-        log.Debug("Token expired, header: %s", in_header);
+        headerLog.Debug("Token expired, header: %s", in_header);
         HandleAccessTokenExpired(value);
     }
     else if (BeginsWithCI(in_header, "X-ThriftServer-Error-Message"))
     {
-        log.Debug("X-ThriftServer-Error-Message header: %s", in_header);
+        headerLog.Debug("X-ThriftServer-Error-Message header: %s", in_header);
         HandleThriftServerError(value);
     }
     else if (BeginsWithCI(in_header, "Location"))
     {
-        log.Debug("Location header: %s", in_header);
+        headerLog.Debug("Location header: %s", in_header);
         m_settings.m_samlSettings.m_location = value;
     }
     else if (!m_settings.m_samlSettings.m_clientIdentifierHeader.empty() &&
              BeginsWithCI(in_header, m_settings.m_samlSettings.m_clientIdentifierHeader))
     {
         // An empty header name would match every line and be sent back empty.
-        log.Debug("SSOClientIdentifierHeader header: %s", in_header);
+        headerLog.Debug("SSOClientIdentifierHeader header: %s", in_header);
         m_settings.m_samlSettings.m_clientIdentifier = value;
     }
 }

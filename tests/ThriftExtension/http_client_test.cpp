@@ -520,3 +520,36 @@ TEST(HttpOpen, TheLoginTimeOutLeftBoundsBrowserSignIn)
 }
 
 } // namespace
+
+namespace {
+
+bool HasRecord(const FakeLogger& in_log, const std::string& in_where, const std::string& in_text)
+{
+    for (const FakeLogger::Record& record : in_log.Records())
+    {
+        if ((record.where == in_where) && (record.text == in_text))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reply lines are logged as message parameters: conversion specifications in
+// them come out as written.
+TEST(HttpLogging, ReplyLinesAreLoggedAsTheyCameUnderTheirNames)
+{
+    RawResponder responder({Exchange{{Reply("HTTP/1.1 200 OK", "ok", "Location: /x%s%n\r\n")}},
+                            Exchange{{"HTTP/1.1 204 No %n%s\r\n\r\n"}}});
+    FakeLogger log(Tavro::Support::LOG_TRACE);
+    TESettings settings = PlainSettings();
+    RecordingHttpClient client(LoopbackSocket(responder.Port()), "127.0.0.1", "1", settings, nullptr, &log);
+    client.open();
+    EXPECT_EQ("ok", CallAndRead(client, 2).body);
+    EXPECT_EQ("transport: Bad Status: Unrecognized response:HTTP/1.1 204 No %n%s", CallAndRead(client, -1).error);
+    EXPECT_TRUE(HasRecord(log, "ThriftExtension|TETHttpClient|parseHeader", "Location header: Location: /x%s%n"));
+    EXPECT_TRUE(HasRecord(log, "Tavro::ThriftExtension|TEHttpClient|parseStatusLine", "HTTP/1.1 204 No %n%s"));
+    EXPECT_TRUE(HasRecord(log, "Tavro::ThriftExtension|TEHttpClient|flush", ""));
+}
+
+} // namespace
