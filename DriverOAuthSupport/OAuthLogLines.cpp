@@ -1,75 +1,10 @@
 #include "OAuthLogLines.h"
 
-#include "Tools/trace.h"
-
-#include <cstdio>
-#include <vector>
-
 namespace Tavro {
 namespace DriverOAuthSupport {
 
 const char* const OAUTH_LOG_NAMESPACE = "DriverOAuthSupport";
 const char* const OAUTH_PROVIDER_LOG_NAMESPACE = "Tavro::DriverOAuthSupport";
-
-void OAuthLogLines::Entrance()
-{
-    if (IsEnabled(Support::LOG_TRACE))
-    {
-        m_log->LogFunctionEntrance(m_namespace, m_class, m_function);
-    }
-}
-
-void OAuthLogLines::Write(Support::LogLevel in_level, const char* in_format, va_list in_args)
-{
-    const bool toLog = IsEnabled(in_level);
-    const bool toTrace = tavro_trace_on();
-    if (!toLog && !toTrace)
-    {
-        return;
-    }
-    va_list copy;
-    va_copy(copy, in_args);
-    const int length = std::vsnprintf(nullptr, 0, in_format, copy);
-    va_end(copy);
-    if (length < 0)
-    {
-        return;
-    }
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), in_format, in_args);
-    if (toLog)
-    {
-        switch (in_level)
-        {
-        case Support::LOG_INFO:
-            m_log->LogInfo(m_namespace, m_class, m_function, "%s", text.data());
-            break;
-        case Support::LOG_TRACE:
-            m_log->LogTrace(m_namespace, m_class, m_function, "%s", text.data());
-            break;
-        default:
-            m_log->LogDebug(m_namespace, m_class, m_function, "%s", text.data());
-            break;
-        }
-    }
-    if (toTrace)
-    {
-        TAVRO_TRACE(3, "%s::%s: %s", m_class, m_function, text.data());
-    }
-}
-
-#define OAUTH_LOG_LINES_LEVEL(name, level)                \
-    void OAuthLogLines::name(const char* in_format, ...) \
-    {                                                     \
-        va_list args;                                     \
-        va_start(args, in_format);                        \
-        Write(level, in_format, args);                    \
-        va_end(args);                                     \
-    }
-OAUTH_LOG_LINES_LEVEL(Info, Support::LOG_INFO)
-OAUTH_LOG_LINES_LEVEL(Debug, Support::LOG_DEBUG)
-OAUTH_LOG_LINES_LEVEL(Trace, Support::LOG_TRACE)
-#undef OAUTH_LOG_LINES_LEVEL
 
 } // namespace DriverOAuthSupport
 } // namespace Tavro

@@ -1,4 +1,4 @@
-#include "DSLogLines.h"
+#include "DriverSupport/DSLogLines.h"
 
 #include "DriverSupport/DSComponentId.h"
 #include "Tools/trace.h"
@@ -9,9 +9,17 @@
 namespace Tavro {
 namespace DriverSupport {
 
+void DSLogLines::Entrance()
+{
+    if (IsEnabled(Support::LOG_TRACE))
+    {
+        m_log->LogFunctionEntrance(m_namespace, m_class, m_function);
+    }
+}
+
 void DSLogLines::Write(Support::LogLevel in_level, const char* in_format, va_list in_args)
 {
-    const bool toLog = (nullptr != m_log) && (m_log->GetLogLevel() >= in_level);
+    const bool toLog = IsEnabled(in_level);
     const bool toTrace = tavro_trace_on();
     if (!toLog && !toTrace)
     {
@@ -31,14 +39,17 @@ void DSLogLines::Write(Support::LogLevel in_level, const char* in_format, va_lis
     {
         switch (in_level)
         {
+        case Support::LOG_INFO:
+            m_log->LogInfo(m_namespace, m_class, m_function, "%s", text.data());
+            break;
         case Support::LOG_WARNING:
-            m_log->LogWarning(DS_LOG_NAMESPACE, m_class, m_function, "%s", text.data());
+            m_log->LogWarning(m_namespace, m_class, m_function, "%s", text.data());
             break;
         case Support::LOG_TRACE:
-            m_log->LogTrace(DS_LOG_NAMESPACE, m_class, m_function, "%s", text.data());
+            m_log->LogTrace(m_namespace, m_class, m_function, "%s", text.data());
             break;
         default:
-            m_log->LogDebug(DS_LOG_NAMESPACE, m_class, m_function, "%s", text.data());
+            m_log->LogDebug(m_namespace, m_class, m_function, "%s", text.data());
             break;
         }
     }
@@ -56,6 +67,7 @@ void DSLogLines::Write(Support::LogLevel in_level, const char* in_format, va_lis
         Write(level, in_format, args);                \
         va_end(args);                                 \
     }
+DS_LOG_LINES_LEVEL(Info, Support::LOG_INFO)
 DS_LOG_LINES_LEVEL(Debug, Support::LOG_DEBUG)
 DS_LOG_LINES_LEVEL(Warning, Support::LOG_WARNING)
 DS_LOG_LINES_LEVEL(Trace, Support::LOG_TRACE)

@@ -5,7 +5,7 @@
 
 #include "../Utils/TEErrors.h"
 #include "../Utils/TELogLines.h"
-#include "TETestingKeys.h"
+#include "TEReaderHelpers.h"
 
 #include "ThriftExtension/TEHTTPSettings.h"
 #include "ThriftExtension/TESettings.h"
@@ -223,21 +223,7 @@ void KeepAliveToSeconds(uint64_t& io_value, const char* in_name, TELogLines& io_
 
 uint16_t ConvertStatusCode(const std::string& in_text)
 {
-    try
-    {
-        return Support::NumberConverter::ConvertStringToUInt16(in_text, true);
-    }
-    catch (Support::ErrorException& e)
-    {
-        ThrowRangesError("Unable to convert the HTTP status code string '" + in_text +
-                         "' into an unsigned integer. Please check your configuration. Detailed error: " +
-                         DriverSupport::DSLoggerFactory::GetErrorMessageEnUS(e).GetAsUTF8() + ".");
-    }
-    catch (...)
-    {
-        ThrowRangesError("Unable to convert the HTTP status code string '" + in_text +
-                         "' into an unsigned integer. Please check your configuration.");
-    }
+    return ConvertUInt16OrRaise(in_text, "HTTP status code", "TEStatusRangesParsingError");
 }
 
 void ThrowEmptyApiName(const char* in_keyName)

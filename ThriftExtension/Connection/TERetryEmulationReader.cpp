@@ -4,12 +4,11 @@
 
 #include "../Utils/TEErrors.h"
 #include "../Utils/TELogLines.h"
-#include "TETestingKeys.h"
+#include "TEReaderHelpers.h"
 
 #include "ThriftExtension/TESettings.h"
 
 #include "DriverSupport/DSConnectionUtils.h"
-#include "DriverSupport/DSLoggerFactory.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/NumberConverter.h"
 
@@ -40,21 +39,7 @@ std::string Trimmed(std::string in_text)
 
 uint64_t ConvertCount(const std::string& in_text)
 {
-    try
-    {
-        return Support::NumberConverter::ConvertStringToUIntNative(in_text, true);
-    }
-    catch (Support::ErrorException& e)
-    {
-        ThrowTestError("Unable to convert the emulation count string '" + in_text +
-                       "' into an unsigned integer. Please check your configuration. Detailed error: " +
-                       DriverSupport::DSLoggerFactory::GetErrorMessageEnUS(e).GetAsUTF8() + ".");
-    }
-    catch (...)
-    {
-        ThrowTestError("Unable to convert the emulation count string '" + in_text +
-                       "' into an unsigned integer. Please check your configuration.");
-    }
+    return ConvertUInt64OrRaise(in_text, "emulation count", "TETestError");
 }
 
 bool ConvertSendToServer(const std::string& in_text)

@@ -25,11 +25,6 @@ bool TEHttpApiRetryEmulationTestSettings::HoldsCallName(const NameSet& in_names,
 
 namespace {
 
-const char* BoolText(bool in_value)
-{
-    return in_value ? "true" : "false";
-}
-
 template <class Set>
 std::string JoinSet(const Set& in_values)
 {

@@ -13,11 +13,6 @@ namespace ThriftExtension {
 
 namespace {
 
-const char* BoolText(bool in_value)
-{
-    return in_value ? "true" : "false";
-}
-
 // The display name of an enumerator, "UNKNOWN" where the table has none.
 template <size_t N>
 const char* DisplayName(const char* const (&in_names)[N], int32_t in_value)

@@ -1,20 +1,27 @@
-// The lines one operation of the transport extension writes: formatted only
-// when the log's level admits them or tracing is on, and traced as well.
+// The lines one operation of the transport extension writes: the
+// driver-support log lines under the extension's namespace, whose function
+// entry also writes "Entering function" to the trace channel.
 #pragma once
 
-#include "Support/ILogger.h"
+#include "ThriftExtension/TEComponentId.h"
 
-#include <cstdarg>
+#include "DriverSupport/DSLogLines.h"
 
 namespace Tavro {
 namespace ThriftExtension {
 
-class TELogLines
+// Booleans in the log.
+inline const char* BoolText(bool in_value)
+{
+    return in_value ? "true" : "false";
+}
+
+class TELogLines : public DriverSupport::DSLogLines
 {
 public:
     // The log may be null.
     TELogLines(Support::ILogger* in_log, const char* in_class, const char* in_function)
-        : m_log(in_log), m_class(in_class), m_function(in_function)
+        : DSLogLines(in_log, in_class, in_function, TE_LOG_NAMESPACE), m_class(in_class), m_function(in_function)
     {
     }
 
@@ -22,16 +29,7 @@ public:
     // log at trace level.
     void Entrance();
 
-    void Info(const char* in_format, ...) __attribute__((format(printf, 2, 3)));
-    void Debug(const char* in_format, ...) __attribute__((format(printf, 2, 3)));
-    void Warning(const char* in_format, ...) __attribute__((format(printf, 2, 3)));
-    void Trace(const char* in_format, ...) __attribute__((format(printf, 2, 3)));
-
 private:
-    void Write(Support::LogLevel in_level, const char* in_format, va_list in_args)
-        __attribute__((format(printf, 3, 0)));
-
-    Support::ILogger* m_log;
     const char* m_class;
     const char* m_function;
 };

@@ -13,7 +13,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,8 +27,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace FerrowTest {
 
@@ -50,6 +48,8 @@ inline void WriteWholeFile(const std::string& in_path, const std::string& in_tex
 class ChildProcess
 {
 public:
+    // The child gets SIGTERM when the test process dies, so that a test
+    // killed or crashed leaves no server behind.
     ChildProcess(const std::vector<std::string>& in_arguments, const std::string& in_errorFile)
     {
         int pipeEnds[2] = {-1, -1};
@@ -58,25 +58,37 @@ public:
             ADD_FAILURE() << "pipe2 failed";
             return;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, in_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        // Everything the child needs is made before the fork: after it, only
+        // async-signal-safe calls.
         std::vector<char*> argv;
         for (const std::string& argument : in_arguments)
         {
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
-        const int result = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        m_output = pipeEnds[0];
-        if (0 != result)
+        const int errorFd = open(in_errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (0 == m_pid)
         {
-            m_pid = -1;
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+            {
+                _exit(127);
+            }
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            dup2(errorFd, STDERR_FILENO);
+            dup2(nullFd, STDIN_FILENO);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        close(errorFd);
+        close(nullFd);
+        m_output = pipeEnds[0];
+        if (m_pid < 0)
+        {
             ADD_FAILURE() << "cannot start " << in_arguments[0];
         }
     }
@@ -225,8 +237,9 @@ private:
     bool m_ok = false;
 };
 
-// The HTTPS token server with one certificate chain, in a directory of its
-// own through which the test scripts replies and reads requests.
+// The HTTPS token server with one certificate chain (plain HTTP with "-"
+// for both), in a directory of its own through which the test scripts
+// replies and reads requests.
 class TokenServer
 {
 public:

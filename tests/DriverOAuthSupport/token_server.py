@@ -2,6 +2,7 @@
 """An HTTPS token endpoint for the OAuth tests.
 
 Usage: token_server.py CERT_CHAIN KEY DIRECTORY
+       token_server.py - - DIRECTORY      (plain HTTP, for refusal tests)
 
 Binds 127.0.0.1 on a free port, prints the port on one line and serves until
 it is stopped. Before each request the test writes DIRECTORY/reply: the
@@ -55,9 +56,10 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.directory = directory
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(chain, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    if chain != "-":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(chain, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     try:
         server.serve_forever()

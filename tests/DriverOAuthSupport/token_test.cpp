@@ -14,6 +14,7 @@
 #include "../DriverSupport/ds_testing.h"
 #include "../DriverSupport/ssl_testing.h"
 #include "ExceptionTesting.h"
+#include "TraceFileTesting.h"
 #include "oauth_testing.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ protected:
     {
         m_reply.clear();
         std::unique_ptr<ClientCredentialAuth> provider = Provider(in_settings);
-        return RaisedError([&] { provider->DoAuth(m_reply); });
+        return RaisedErrorText([&] { provider->DoAuth(m_reply); });
     }
 
     static std::unique_ptr<TempDirectory> s_directory;
@@ -251,14 +252,16 @@ TEST_F(TokenTest, ExactRequest)
 
 TEST_F(TokenTest, OnlyHttpsIsFetched)
 {
-    s_server->Reply(200, GOOD_REPLY);
-    const std::string http = "http://127.0.0.1:" + std::to_string(s_server->Port()) + "/token";
+    // A plain HTTP endpoint that would answer.
+    TokenServer plain("-", "-");
+    plain.Reply(200, GOOD_REPLY);
+    const std::string http = "http://127.0.0.1:" + std::to_string(plain.Port()) + "/token";
     for (const std::string& url : {http, std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/x")})
     {
         SCOPED_TRACE(url);
         const std::string error = Grant(TokenSettings(url));
         EXPECT_EQ(0u, error.find("870|OAuthAPIErr|")) << error;
-        EXPECT_EQ("", s_server->LastRequest());
+        EXPECT_EQ("", plain.LastRequest());
     }
 }
 
@@ -292,11 +295,11 @@ TEST_F(TokenTest, RestActionRequests)
     EXPECT_EQ(404, action.GetResponseCode());
     EXPECT_EQ("missing", response);
 
-    EXPECT_EQ("870|OAuthAPIUnknownRequestType|2", RaisedError([&] { action.DoAction(2, "x", response); }));
+    EXPECT_EQ("870|OAuthAPIUnknownRequestType|2", RaisedErrorText([&] { action.DoAction(2, "x", response); }));
 
     OAuthRESTAction unreachable("https://127.0.0.1:" + std::to_string(FreePort()), rest, DSSSLSettings(), &m_log);
     EXPECT_EQ("870|OAuthAPIErr|Couldn't connect to server",
-              RaisedError([&] { unreachable.Post("text/plain", response); }));
+              RaisedErrorText([&] { unreachable.Post("text/plain", response); }));
 }
 
 TEST(RestCallbacksTest, LocationHeader)
@@ -460,12 +463,12 @@ TEST_F(TokenTest, VerificationCallbacksThroughTheSslContextCallback)
         s_unknownCa->Reply(200, GOOD_REPLY);
         std::unique_ptr<ClientCredentialAuth> provider = Provider(settings);
         g_contextSettings = nullptr;
-        EXPECT_EQ(entry.m_error, RaisedError([&] { provider->DoAuth(m_reply); }));
+        EXPECT_EQ(entry.m_error, RaisedErrorText([&] { provider->DoAuth(m_reply); }));
         ASSERT_NE(nullptr, g_contextSettings);
         EXPECT_EQ(entry.m_recorded, g_contextSettings->m_certVerifyError);
         if (0 != entry.m_recorded && !entry.m_allowSelfSigned)
         {
-            EXPECT_EQ("110|DSSslErrorMessage|self-signed certificate in certificate chain", RaisedError([&] {
+            EXPECT_EQ("110|DSSslErrorMessage|self-signed certificate in certificate chain", RaisedErrorText([&] {
                           Tavro::DriverSupport::DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(
                               *g_contextSettings);
                       }));
@@ -511,10 +514,17 @@ TEST_F(TokenTest, ThroughTinyproxyWithCredentialsNothingSecretIsLogged)
     }
     EXPECT_NE(std::string::npos, all.find("Proxy-Authorization: **********")) << all;
     EXPECT_NE(std::string::npos, all.find("Byte size: \n")) << all;
+    // Run with the trace channel on, its file as well (CMakeLists.txt).
+    const std::string trace = TraceFilePath().empty() ? std::string() : ReadFileFrom(TraceFilePath());
+    if (!TraceFilePath().empty())
+    {
+        EXPECT_NE(std::string::npos, trace.find("Proxy-Authorization: **********")) << trace;
+    }
     // The password, its Basic form, the client secret and the token.
     for (const char* secret : {"Pr0xyPa55", "cHJveHl1c2VyOlByMHh5UGE1NQ==", "Cl1entS3cret", "T0K\""})
     {
         EXPECT_EQ(std::string::npos, all.find(secret)) << secret;
+        EXPECT_EQ(std::string::npos, trace.find(secret)) << secret;
     }
 }
 
@@ -541,14 +551,14 @@ TEST_F(TokenTest, ExpiryOnTheInjectedClock)
     s_server->Reply(200, GOOD_REPLY);
     EXPECT_EQ("T0K", provider->GetAccessToken());
     EXPECT_EQ("", s_server->LastRequest());
-    EXPECT_EQ("870|OAuthNoRefreshToken", RaisedError([&] { provider->RefreshAccessToken(true); }));
-    EXPECT_EQ("870|OAuthNoRefreshToken", RaisedError([&] { provider->ObtainAccessTokenFromRefreshToken(); }));
+    EXPECT_EQ("870|OAuthNoRefreshToken", RaisedErrorText([&] { provider->RefreshAccessToken(true); }));
+    EXPECT_EQ("870|OAuthNoRefreshToken", RaisedErrorText([&] { provider->ObtainAccessTokenFromRefreshToken(); }));
 }
 
 TEST_F(TokenTest, ProviderPerType)
 {
     OAuthSettings settings = TokenSettings(s_server->Url());
-    EXPECT_EQ("870|OAuthUnknownMech|2", RaisedError([&] {
+    EXPECT_EQ("870|OAuthUnknownMech|2", RaisedErrorText([&] {
                   OAuthProvider::CreateOAuthProvider(Tavro::DriverOAuthSupport::OAUTH_TYPE_TOKEN_PASSTHROUGH, settings,
                                                      &m_log);
               }));
@@ -558,4 +568,51 @@ TEST_F(TokenTest, ProviderPerType)
     s_server->Reply(200, GOOD_REPLY);
     provider->DoAuth(m_reply);
     EXPECT_EQ("T0K", provider->GetAccessToken());
+}
+
+namespace {
+
+// A provider holding a refresh token, as no provider of the driver does yet.
+class RefreshingProvider : public OAuthProvider
+{
+public:
+    RefreshingProvider(const OAuthSettings& in_settings, const std::string& in_url, const bool& in_refreshWhenExpired,
+                       Tavro::Support::ILogger* in_logger)
+        : OAuthProvider(in_url, in_settings.m_restSettings, in_settings.m_sslSettings, in_refreshWhenExpired,
+                        in_logger)
+    {
+        m_tokenUrl = in_url;
+        m_clientId = "client";
+        m_clientSecret = "se&cret";
+        m_refreshToken = "r+1";
+    }
+
+    void DoAuth(Reply&) override {}
+};
+
+} // namespace
+
+TEST_F(TokenTest, RefreshTokenGrant)
+{
+    const bool refreshWhenExpired = true;
+    RefreshingProvider provider(TokenSettings(s_server->Url()), s_server->Url(), refreshWhenExpired, &m_log);
+    provider.SetClock([this]() { return m_now; });
+    s_server->Reply(200, GOOD_REPLY);
+    EXPECT_EQ("T0K", provider.GetAccessToken());
+    EXPECT_EQ("client_id=client&client_secret=se%26cret&refresh_token=r%2B1&grant_type=refresh_token&prettyPrint=false",
+              Body(s_server->LastRequest()));
+    EXPECT_EQ(600u, provider.GetExpireTime());
+
+    // A valid token is kept; an expired one is renewed.
+    s_server->Reply(400, R"({"error":"invalid_grant","error_description":"expired"})");
+    EXPECT_EQ("T0K", provider.GetAccessToken());
+    EXPECT_EQ("", s_server->LastRequest());
+    m_now += 571;
+    EXPECT_EQ("870|OAuthAuthFail|invalid_grant", RaisedErrorText([&] { provider.GetAccessToken(); }));
+    // The failed grant took the old token away: within its old lifetime the
+    // endpoint is asked again.
+    m_now -= 571;
+    s_server->Reply(400, R"({"error":"invalid_grant"})");
+    EXPECT_EQ("870|OAuthAuthFail|invalid_grant", RaisedErrorText([&] { provider.GetAccessToken(); }));
+    EXPECT_NE("", s_server->LastRequest());
 }

@@ -16,8 +16,8 @@
 #include "Support/UtilityFactory.h"
 
 #include "TempDirectory.h"
+#include "ds_connection_testing.h"
 #include "ds_testing.h"
-#include "dsi_test_doubles.h"
 #include "ini_test_support.h"
 
 #include <gtest/gtest.h>
@@ -38,73 +38,6 @@ using namespace FerrowTest;
 using IniTesting::WriteFile;
 
 namespace {
-
-
-class Request : public Tavro::DSI::ConnectionSettingsRequest
-{
-public:
-    explicit Request(const DSIConnSettingRequestMap& in_settings) : m_settings(in_settings) {}
-    virtual ~Request() = default;
-
-    void AddOrUpdateConnectionSetting(const tavro_wstring& in_name, const Variant& in_value) override
-    {
-        m_settings[in_name] = in_value;
-    }
-    const DSIConnSettingRequestMap& GetSettings() const override { return m_settings; }
-    const DSIConnSettingRequestMap& GetOdbcSectionSettings() const override { return m_settings; }
-    bool HasOdbcSettings() const override { return false; }
-    bool IsUserInputSetting(const tavro_wstring&) const override { return true; }
-    void RemoveConnectionSetting(const tavro_wstring& in_name) override { m_settings.erase(in_name); }
-    bool AreSettingsModifiable() const override { return true; }
-
-private:
-    DSIConnSettingRequestMap m_settings;
-};
-
-class Environment : public Tavro::DSI::IEnvironment
-{
-public:
-    explicit Environment(Tavro::DSI::IDriver& in_driver) : m_driver(in_driver) {}
-
-    Tavro::Support::SharedPtr<Tavro::Support::IMessageSource> GetMessageSource() override
-    {
-        return m_driver.GetMessageSource();
-    }
-    Tavro::Support::IWarningListener* GetWarningListener() override { return nullptr; }
-    void RegisterWarningListener(Tavro::Support::IWarningListener*) override {}
-    AutoPtr<Tavro::DSI::IConnection> CreateConnection() override { return AutoPtr<Tavro::DSI::IConnection>(); }
-    AutoPtr<Tavro::DSI::IConnection> CreateConnection(Tavro::Support::ICredentials*) override
-    {
-        return AutoPtr<Tavro::DSI::IConnection>();
-    }
-    Tavro::Support::ILogger* GetLog() override { return nullptr; }
-    Tavro::DSI::IDriver* GetParentDriver() override { return &m_driver; }
-    AttributeData* GetProperty(Tavro::DSI::DSIEnvPropertyKey) override { return nullptr; }
-    void SetProperty(Tavro::DSI::DSIEnvPropertyKey, AutoPtr<AttributeData>) override {}
-
-private:
-    Tavro::DSI::IDriver& m_driver;
-};
-
-class Driver : public PropertyDriver
-{
-public:
-    Driver()
-    {
-        // What installing a driver as the process's reads.
-        SetInt32Property(Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE, 65532);
-        SetInt32Property(Tavro::DSI::DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE, 65532);
-        SetInt32Property(Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH, 65532);
-        // What a connection copies.
-        SetWStringProperty(Tavro::DSI::DSI_DRIVER_DRIVER_NAME, tavro_wstring("Ferrow"));
-        SetWStringProperty(Tavro::DSI::DSI_DRIVER_DRIVER_VER, tavro_wstring("01.00.0000"));
-    }
-
-    AutoPtr<Tavro::Support::UtilityFactory> CreateUtilityFactory() override
-    {
-        return AutoPtr<Tavro::Support::UtilityFactory>(new Tavro::Support::UtilityFactory());
-    }
-};
 
 // A product connection that records the steps of a connect, and sets the
 // table-name length itself while connecting, as a product may.

@@ -67,7 +67,7 @@ TEST_F(DriverIDTlsTest, MinimumTlsAndOlderProtocols)
     EXPECT_EQ(Tavro::DriverSupport::DS_MIN_TLS_1_2, ReadSsl({{"SSL", "1"}, {"Min_TLS", "1.2"}}, nullptr).m_minTls);
     EXPECT_TRUE(DSCommonSSLUtils::IsAllowSsl2AndSsl3());
     EXPECT_EQ(0u, DSCommonSSLUtils::GetSSslProtocolVersionRestrictionFlag(Tavro::DriverSupport::DS_MIN_TLS_UNRESTRICTED));
-    EXPECT_EQ("110|DSSslConnectionToNonSslServerError", RaisedError([] {
+    EXPECT_EQ("110|DSSslConnectionToNonSslServerError", RaisedErrorText([] {
                   DSCommonSSLUtils::ThrowStandardizedSslConnectError(Tavro::DriverSupport::DS_MIN_TLS_UNRESTRICTED, 110);
               }));
 }

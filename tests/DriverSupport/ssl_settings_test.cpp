@@ -167,10 +167,10 @@ TEST(SslSettingsReaderTest, DiscoveryEndpointPrefixAndFallback)
 TEST(SslSettingsReaderTest, TwoWaySsl)
 {
     EXPECT_EQ("2|DSIReqSettingNotFound|ClientCert",
-              RaisedError([] { ReadSsl({{"SSL", "1"}, {"TwoWaySSL", "1"}, {"ClientPrivateKey", "/k.pem"}}); }));
+              RaisedErrorText([] { ReadSsl({{"SSL", "1"}, {"TwoWaySSL", "1"}, {"ClientPrivateKey", "/k.pem"}}); }));
     const DSSSLProperties noClientKey(nullptr, tavro_wstring(""), nullptr, true, false, false, false);
     EXPECT_EQ("110|DSClientPrivateKeyPropsNeededError",
-              RaisedError([&] { ReadSsl({{"SSL", "1"}, {"TwoWaySSL", "1"}}, noClientKey); }));
+              RaisedErrorText([&] { ReadSsl({{"SSL", "1"}, {"TwoWaySSL", "1"}}, noClientKey); }));
     const DSSSLSettings ssl = ReadSsl({{"SSL", "1"},
                                        {"TwoWaySSL", "1"},
                                        {"ClientCert", "/c.pem"},
@@ -218,9 +218,9 @@ TEST(HttpProxySettingsTest, ProxyKinds)
     EXPECT_EQ("u", withUser.m_user);
     EXPECT_EQ("p", withUser.m_password);
     EXPECT_EQ(0, read({{"UseProxy", "1"}, {"ProxyHost", "proxy.test"}, {"ProxyPort", "8080"}}).m_proxyAuthType);
-    EXPECT_EQ("2|DSIReqSettingNotFound|ProxyHost", RaisedError([&] { read({{"UseProxy", "1"}, {"ProxyPort", "1"}}); }));
+    EXPECT_EQ("2|DSIReqSettingNotFound|ProxyHost", RaisedErrorText([&] { read({{"UseProxy", "1"}, {"ProxyPort", "1"}}); }));
     EXPECT_EQ("110|DSInvalidPortError|ProxyPort",
-              RaisedError([&] { read({{"UseProxy", "1"}, {"ProxyHost", "h"}, {"ProxyPort", "70000"}}); }));
+              RaisedErrorText([&] { read({{"UseProxy", "1"}, {"ProxyHost", "h"}, {"ProxyPort", "70000"}}); }));
     const DSHttpProxySettings off = read({{"ProxyHost", "proxy.test"}, {"ProxyUID", "u"}});
     EXPECT_FALSE(off.m_useProxy);
     EXPECT_EQ("", off.m_host);
@@ -242,9 +242,9 @@ TEST(UidPwdSettingsTest, PasswordPrecedence)
     const DSUidPwdProperties keyless(NO_KEY, tavro_wstring("UID"), tavro_wstring("PWD"), tavro_wstring("EncryptedPWD"),
                                      true, tavro_wstring(""), nullptr);
     EXPECT_EQ("110|DSOpenSSLDecryptKeyMissingErr",
-              RaisedError([&] { ReadPair({{"UID", "u"}, {"EncryptedPWD", encrypted}}, keyless); }));
-    EXPECT_EQ("2|DSIReqSettingNotFound|UID", RaisedError([] { ReadPair({{"PWD", "p"}}, SERVER_UID_PWD); }));
-    EXPECT_EQ("2|DSIReqSettingNotFound|PWD", RaisedError([] { ReadPair({{"UID", "u"}}, SERVER_UID_PWD); }));
+              RaisedErrorText([&] { ReadPair({{"UID", "u"}, {"EncryptedPWD", encrypted}}, keyless); }));
+    EXPECT_EQ("2|DSIReqSettingNotFound|UID", RaisedErrorText([] { ReadPair({{"PWD", "p"}}, SERVER_UID_PWD); }));
+    EXPECT_EQ("2|DSIReqSettingNotFound|PWD", RaisedErrorText([] { ReadPair({{"UID", "u"}}, SERVER_UID_PWD); }));
 }
 
 TEST(UidPwdSettingsTest, AliasRecordFallsBack)
@@ -290,7 +290,7 @@ TEST(CommonSslUtilsTest, OptionBitsNeverSwitchOffTls13)
 TEST(CommonSslUtilsTest, StandardizedConnectErrors)
 {
     const auto raised = [](int in_version, int32_t in_component) {
-        return RaisedError([&] {
+        return RaisedErrorText([&] {
             DSCommonSSLUtils::ThrowStandardizedSslConnectError(static_cast<DSMinTLSVersion>(in_version), in_component);
         });
     };
@@ -301,18 +301,18 @@ TEST(CommonSslUtilsTest, StandardizedConnectErrors)
     DSSSLSettings ssl;
     ssl.m_minTls = Tavro::DriverSupport::DS_MIN_TLS_1_1;
     EXPECT_EQ("110|DSSslConnectErrorLowerThanMinTls|TLS 1.1",
-              RaisedError([&] { DSCommonSSLUtils::ThrowStandardizedSslConnectError(ssl); }));
+              RaisedErrorText([&] { DSCommonSSLUtils::ThrowStandardizedSslConnectError(ssl); }));
 }
 
 TEST(CommonSslUtilsTest, DetailedVerificationError)
 {
     DSSSLSettings ssl;
-    EXPECT_EQ("", RaisedError([&] { DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(ssl); }));
+    EXPECT_EQ("", RaisedErrorText([&] { DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(ssl); }));
     ssl.m_certVerifyError = X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY;
     EXPECT_EQ("110|DSSslErrorMessage|unable to get local issuer certificate",
-              RaisedError([&] { DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(ssl); }));
+              RaisedErrorText([&] { DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(ssl); }));
     ssl.m_useSystemTrustStore = true;
-    EXPECT_EQ("", RaisedError([&] { DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(ssl); }));
+    EXPECT_EQ("", RaisedErrorText([&] { DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(ssl); }));
 }
 
 TEST(CurlSslUtilsTest, StandardizedErrorPerLibcurlCode)
@@ -351,11 +351,11 @@ TEST(CurlSslUtilsTest, StandardizedErrorPerLibcurlCode)
         ssl.m_isSSL = entry.m_isSSL;
         ssl.m_trustedCerts = entry.m_trustedCerts;
         ssl.m_allowSSlNewErrorMessage = entry.m_newMessage;
-        EXPECT_EQ(entry.m_expected, RaisedError([&] {
+        EXPECT_EQ(entry.m_expected, RaisedErrorText([&] {
                       Tavro::DriverSupport::CheckAndThrowStandardizedError(entry.m_code, ssl, log, detail);
                   }));
         ssl.m_enableErrorMessageStandardization = false;
-        EXPECT_EQ("", RaisedError([&] {
+        EXPECT_EQ("", RaisedErrorText([&] {
                       Tavro::DriverSupport::CheckAndThrowStandardizedError(entry.m_code, ssl, log, detail);
                   }));
     }
@@ -427,7 +427,7 @@ TEST(EncryptionUtilsTest, DecryptFromHex)
     {
         SCOPED_TRACE(failures[i].second);
         const std::string raised =
-            RaisedError([&] { DSEncryptionUtils::DecryptFromHex(failures[i].second, plain, *records[i]); });
+            RaisedErrorText([&] { DSEncryptionUtils::DecryptFromHex(failures[i].second, plain, *records[i]); });
         EXPECT_EQ(0u, raised.find(failures[i].first)) << raised;
     }
 
@@ -442,7 +442,7 @@ TEST(EncryptionUtilsTest, Base64LengthsAndRoundTrips)
 {
     Tavro::Support::AutoArrayPtr<unsigned char> bytes;
     EXPECT_EQ("110|DSInvalidBase64EncodedStringLenError|5",
-              RaisedError([&] { DSEncryptionUtils::Base64PadAndDecode("TWFuT", bytes); }));
+              RaisedErrorText([&] { DSEncryptionUtils::Base64PadAndDecode("TWFuT", bytes); }));
     const std::vector<std::pair<std::string, std::string>> decodings = {{"TWFu", "Man"}, {"TWE", "Ma"}, {"TQ", "M"},
                                                                         {"TWE=", "Ma"}, {"", ""}};
     for (const auto& entry : decodings)

@@ -151,7 +151,7 @@ TEST(TEStatusRangesTest, RangeListsAndTheirErrors)
         SCOPED_TRACE(c.text);
         FakeLogger log(LOG_TRACE);
         std::set<uint16_t> codes;
-        const RaisedError error = Raised([&] { TEConnectionUtils::ParseHttpStatusRanges(c.text, codes, log); });
+        const CaughtError error = Caught([&] { TEConnectionUtils::ParseHttpStatusRanges(c.text, codes, log); });
         // Codes added before an error stay.
         EXPECT_EQ(c.codes, codes);
         EXPECT_EQ(nullptr != c.error, error.raised);
@@ -202,7 +202,7 @@ TEST(TEHttpApiRetryTest, DefaultsNamesAndInterval)
     {
         SCOPED_TRACE(c.names);
         TESettings retry;
-        const RaisedError error = Raised([&] {
+        const CaughtError error = Caught([&] {
             TEConnectionUtils::ReadHttpApiRetrySettings(
                 Settings({{"EnableHttpApiRetry", "true"}, {"RetriableHttpApiNames", c.names},
                           {"HttpApiRetryInterval", "7"}, {"MaxNumHttpApiRetries", "9"}}),
@@ -311,8 +311,8 @@ TEST(TEPrefixExtractionTest, HeadersAreTakenVerbatimButNeverInjectLines)
     {
         SCOPED_TRACE(keys[0].first);
         TESettings refused;
-        const RaisedError error =
-            Raised([&] { TEConnectionUtils::ExtractCustHTTPHeaders(Settings(keys), refused, false); });
+        const CaughtError error =
+            Caught([&] { TEConnectionUtils::ExtractCustHTTPHeaders(Settings(keys), refused, false); });
         EXPECT_EQ("TEInvalidCustomHttpHeader", error.key);
         EXPECT_EQ(200, error.component);
         EXPECT_EQ(std::vector<std::string>{keys[0].first}, error.params);
@@ -347,7 +347,7 @@ TEST(TESAMLSettingsTest, KeysPortAndNonIdempotentNames)
     EXPECT_EQ(TEConnectionUtils::NameSet{"Mine"}, kept.m_samlSettings.m_tokenExpiredRetryApiNames);
 
     TESettings refused;
-    const RaisedError error = Raised([&] {
+    const CaughtError error = Caught([&] {
         TEConnectionUtils::ReadSAMLSettings(Settings({{"SSOWebServerPort", "port"}}), refused, PROPERTIES, false, {},
                                             log);
     });
@@ -363,10 +363,10 @@ struct EmulationCase
     const char* error;
 };
 
-RaisedError ReadEmulation(const Keys& in_keys, TESettings& io_settings, FakeLogger& io_log)
+CaughtError ReadEmulation(const Keys& in_keys, TESettings& io_settings, FakeLogger& io_log)
 {
     io_settings.m_isTestSettingsEnabled = true;
-    return Raised([&] {
+    return Caught([&] {
         TEConnectionUtils::ReadHttpApiRetryEmulationTestSettings(Settings(in_keys), io_settings, PROPERTIES,
                                                                  VALID_NAMES, VALID_NAMES, &io_log);
     });
@@ -447,7 +447,7 @@ TEST(TERetryEmulationReaderTest, EachErrorWithItsSentence)
         SCOPED_TRACE(c.value);
         FakeLogger log(LOG_TRACE);
         TESettings settings;
-        const RaisedError error = ReadEmulation(
+        const CaughtError error = ReadEmulation(
             {{"EnableHttpApiRetryEmulationTest", "1"}, {"HttpApiRetryEmulationTestSettings", c.value}}, settings, log);
         EXPECT_EQ('-' == c.value[0] ? "TEEmptyApiCallNameError" : "TETestError", error.key);
         ASSERT_EQ(1u, error.params.size());

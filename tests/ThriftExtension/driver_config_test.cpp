@@ -116,7 +116,7 @@ TEST_F(DriverConfigTest, UserAgents)
     FakeLogger log(LOG_TRACE);
     TESettings invalid;
     EXPECT_EQ("UserAgentCommentNotEnclosedInParen",
-              Raised([&] {
+              Caught([&] {
                   TEConnectionUtils::ReadUserAgentSettings(Settings({{"UserAgentEntry", "App/1.0 (comment"}}), invalid,
                                                            log, DriverWide(false));
               }).key);

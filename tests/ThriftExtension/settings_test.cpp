@@ -215,6 +215,6 @@ TEST(TERetryEmulationRecordTest, CountAnswersCycleThroughTheCodesThenOneRealAnsw
     copy.ApplyEmulationSettings(target);
     EXPECT_EQ("HTTP/1.1 503 TEST", target.m_statusLine);
 
-    const RaisedError empty = Raised([&] { TEHttpApiRetryEmulationTestSetting({}, 1, &log, true); });
+    const CaughtError empty = Caught([&] { TEHttpApiRetryEmulationTestSetting({}, 1, &log, true); });
     EXPECT_EQ("TETestError", empty.key);
 }

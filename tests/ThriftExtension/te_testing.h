@@ -43,7 +43,7 @@ inline bool AnyLineHolds(const FakeLogger& in_log, const std::string& in_part)
     return false;
 }
 
-struct RaisedError
+struct CaughtError
 {
     bool raised = false;
     int32_t component = 0;
@@ -52,9 +52,9 @@ struct RaisedError
     std::string sqlState;
 };
 
-inline RaisedError Raised(const std::function<void()>& in_action)
+inline CaughtError Caught(const std::function<void()>& in_action)
 {
-    RaisedError error;
+    CaughtError error;
     try
     {
         in_action();

@@ -29,7 +29,7 @@ struct Expected
     std::string key;
 };
 
-void ExpectRaised(const Expected& in_expected, const RaisedError& in_actual, const std::string& in_what)
+void ExpectRaised(const Expected& in_expected, const CaughtError& in_actual, const std::string& in_what)
 {
     EXPECT_EQ(in_expected.raised, in_actual.raised);
     if (!in_expected.raised)
@@ -75,7 +75,7 @@ TEST(TEUtilsErrorsTest, TlsFailuresByTheirText)
     {
         SCOPED_TRACE(c.what);
         const TETSSLException failure(TTransportException::UNKNOWN, c.what);
-        ExpectRaised(c.expected, Raised([&] { TEUtils::CheckAndThrowConnectionError(failure, c.sasl); }), c.what);
+        ExpectRaised(c.expected, Caught([&] { TEUtils::CheckAndThrowConnectionError(failure, c.sasl); }), c.what);
     }
 }
 
@@ -92,7 +92,7 @@ TEST(TEUtilsErrorsTest, AnAttachedStandardizedErrorWinsAndIsKeptByCopies)
         EXPECT_STREQ("no CA", e.what());
         EXPECT_EQ(TTransportException::INTERNAL_ERROR, e.getType());
         const TETSSLException copy(e);
-        const RaisedError raised = Raised([&] { TEUtils::CheckAndThrowConnectionError(copy, false); });
+        const CaughtError raised = Caught([&] { TEUtils::CheckAndThrowConnectionError(copy, false); });
         EXPECT_EQ(110, raised.component);
         EXPECT_EQ("DSSslNoCaError", raised.key);
     }
@@ -141,14 +141,14 @@ TEST(TEUtilsErrorsTest, TransportFailuresByModeAndSettings)
         SCOPED_TRACE(c.name);
         const TTransportException failure(c.type, c.what);
         const DSSSLSettings ssl = Ssl(c.isSSL, c.standardize);
-        ExpectRaised(c.expected, Raised([&] { TEUtils::CheckAndThrowConnectionError(failure, ssl, c.mode); }),
+        ExpectRaised(c.expected, Caught([&] { TEUtils::CheckAndThrowConnectionError(failure, ssl, c.mode); }),
                      failure.what());
     }
 }
 
 TEST(TEUtilsErrorsTest, SaslFailuresAreAuthenticationErrors)
 {
-    const RaisedError raised = Raised([] { TEUtils::RethrowSaslException(sasl::SaslException("bad mech")); });
+    const CaughtError raised = Caught([] { TEUtils::RethrowSaslException(sasl::SaslException("bad mech")); });
     EXPECT_EQ("TESaslError", raised.key);
     EXPECT_EQ("28000", raised.sqlState);
     EXPECT_EQ(std::vector<std::string>{"bad mech"}, raised.params);
@@ -253,7 +253,7 @@ TEST(TEUtilsQueryTest, RegexReplaceReplacesEveryMatch)
     std::string empty;
     TEUtils::RegexReplace("^", "x", empty, nullptr);
     EXPECT_EQ("", empty);
-    EXPECT_TRUE(Raised([&] { TEUtils::RegexReplace("(", "x", text, nullptr); }).raised);
+    EXPECT_TRUE(Caught([&] { TEUtils::RegexReplace("(", "x", text, nullptr); }).raised);
 }
 
 TEST(TEUtilsQueryTest, CatalogQualifiersAreRemovedOutsideLiteralsAndComments)
@@ -319,15 +319,15 @@ TEST(TEUtilsTokenTest, ExpiryOfRealFormTokens)
     ASSERT_NE(std::string::npos, token.find('-'));
     EXPECT_EQ(1767225600, TEUtils::RetriveOCITokenExpiry(token));
 
-    const RaisedError noExp = Raised([] { TEUtils::RetriveOCITokenExpiry(Token("{\"iat\":1}")); });
+    const CaughtError noExp = Caught([] { TEUtils::RetriveOCITokenExpiry(Token("{\"iat\":1}")); });
     EXPECT_EQ("TEJsonFieldError", noExp.key);
     EXPECT_EQ(std::vector<std::string>{"exp"}, noExp.params);
 
-    const RaisedError notJson = Raised([] { TEUtils::RetriveOCITokenExpiry(Token("{\"exp\":")); });
+    const CaughtError notJson = Caught([] { TEUtils::RetriveOCITokenExpiry(Token("{\"exp\":")); });
     EXPECT_EQ("JSONParseError", notJson.key);
     EXPECT_EQ(std::vector<std::string>{"DSkParseErrorValueInvalid"}, notJson.params);
 
-    const RaisedError onePiece = Raised([] { TEUtils::RetriveOCITokenExpiry("no-payload"); });
+    const CaughtError onePiece = Caught([] { TEUtils::RetriveOCITokenExpiry("no-payload"); });
     EXPECT_EQ("JSONParseError", onePiece.key);
 }
 

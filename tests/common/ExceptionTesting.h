@@ -27,7 +27,7 @@ std::string RaisedKey(Call in_call)
 // "component|key|parameter|parameter..." of the ErrorException the call
 // raises, or "" when it raises none.
 template <typename Call>
-std::string RaisedError(Call in_call)
+std::string RaisedErrorText(Call in_call)
 {
     try
     {
