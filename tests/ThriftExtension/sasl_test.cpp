@@ -190,7 +190,7 @@ TEST_F(SaslTransports, ReplyStatusesAndPayloadSizes)
 
 TEST_F(SaslTransports, PlainAgainstTheServerPeer)
 {
-    FerrowTest::SaslServerPeer peer({"ferrow", "pw"});
+    FerrowTest::SaslServerPeer peer({"ferrow", "pw", 0, 65536, ""});
     peer.Serve();
     std::shared_ptr<TETSaslClientTransport> client = Client(peer.Port());
     client->open();
@@ -211,10 +211,10 @@ TEST_F(SaslTransports, PlainAgainstTheServerPeer)
 
 TEST_F(SaslTransports, AWrongPasswordIsAnAuthenticationError)
 {
-    FerrowTest::SaslServerPeer peer({"ferrow", "another"});
+    FerrowTest::SaslServerPeer peer({"ferrow", "another", 0, 65536, ""});
     peer.Serve();
     std::shared_ptr<TETSaslClientTransport> client = Client(peer.Port());
-    const FerrowTest::RaisedError error = FerrowTest::Raised([&client] { client->open(); });
+    const FerrowTest::CaughtError error = FerrowTest::Caught([&client] { client->open(); });
     client->close();
     peer.Join();
     EXPECT_TRUE(error.raised);
@@ -226,7 +226,7 @@ TEST_F(SaslTransports, AWrongPasswordIsAnAuthenticationError)
 TEST_F(SaslTransports, AnUnknownMechanismIsRefused)
 {
     m_settings.m_saslAuthMech = Tavro::ThriftExtension::TE_SASL_UNKNOWN;
-    const FerrowTest::RaisedError error = FerrowTest::Raised([this] { Client(1); });
+    const FerrowTest::CaughtError error = FerrowTest::Caught([this] { Client(1); });
     EXPECT_EQ("TEUnknownSaslMechanism", error.key);
     EXPECT_EQ(std::vector<std::string>{"3"}, error.params);
 }

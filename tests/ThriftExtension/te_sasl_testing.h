@@ -71,6 +71,8 @@ public:
         unsigned maxSsf = 0;
         // The largest buffer the server says it takes.
         unsigned maxBuffer = 65536;
+        // Sent as it is in answer to the first data frame, when not empty.
+        std::string firstReply;
     };
 
     explicit SaslServerPeer(const Options& in_options) : m_options(in_options), m_listener(ListenOnLoopback(m_port))
@@ -206,6 +208,11 @@ private:
             std::string frame(FromBigEndian(header), '\0');
             if (!frame.empty() && !ReadFully(in_fd, &frame[0], frame.size()))
             {
+                return;
+            }
+            if (!m_options.firstReply.empty())
+            {
+                WriteFully(in_fd, m_options.firstReply.data(), m_options.firstReply.size());
                 return;
             }
             if (0 == m_ssf)
