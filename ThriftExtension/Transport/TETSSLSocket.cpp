@@ -302,7 +302,10 @@ uint32_t TETSSLSocket::ReadWithRetries(uint8_t* out_buffer, uint32_t in_length, 
                 return 0;
             }
         }
-        const bool interrupted = (SSL_ERROR_SYSCALL == sslError) && (0 == ERR_peek_error()) && (EINTR == error);
+        // OpenSSL's socket channel reports an interrupted receive as "want
+        // read", a bare system-call failure as "syscall".
+        const bool interrupted = ((SSL_ERROR_SYSCALL == sslError) || (SSL_ERROR_WANT_READ == sslError)) &&
+                                 (0 == ERR_peek_error()) && (EINTR == error);
         if (!interrupted || attempt >= maxRecvRetries_)
         {
             ThrowSSLError("SSL_read", error);
