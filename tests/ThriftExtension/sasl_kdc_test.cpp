@@ -6,15 +6,11 @@
 #include "FakeLogger.h"
 #include "te_sasl_testing.h"
 
-#include "ThriftExtension/TESettings.h"
-#include "ThriftExtension/TETSaslClientTransport.h"
-#include "ThriftExtension/TETSocket.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using apache::thrift::transport::TETSocket;
 using Tavro::ThriftExtension::TESettings;
 using Tavro::ThriftExtension::TETSaslClientTransport;
 
@@ -30,17 +26,7 @@ protected:
 
     std::shared_ptr<TETSaslClientTransport> Client(int in_port)
     {
-        return std::make_shared<TETSaslClientTransport>(std::make_shared<TETSocket>("127.0.0.1", in_port, m_settings),
-                                                        m_settings, "localhost", &m_log);
-    }
-
-    static std::string RoundTrip(TETSaslClientTransport& io_client, const std::string& in_message)
-    {
-        io_client.write(reinterpret_cast<const uint8_t*>(in_message.data()), static_cast<uint32_t>(in_message.size()));
-        io_client.flush();
-        std::string echoed(in_message.size(), '\0');
-        io_client.readAll(reinterpret_cast<uint8_t*>(&echoed[0]), static_cast<uint32_t>(echoed.size()));
-        return echoed;
+        return FerrowTest::SaslClient(in_port, m_settings, &m_log);
     }
 
     TESettings m_settings;
@@ -54,7 +40,7 @@ TEST_F(KerberosKdc, GssapiWithoutASecurityLayer)
     std::shared_ptr<TETSaslClientTransport> client = Client(peer.Port());
     client->open();
     EXPECT_FALSE(client->IsWrapping());
-    EXPECT_EQ("select 1", RoundTrip(*client, "select 1"));
+    EXPECT_EQ("select 1", FerrowTest::SaslRoundTrip(*client, "select 1"));
     client->close();
     peer.Join();
     EXPECT_TRUE(peer.Authenticated()) << peer.Failure();
@@ -77,7 +63,7 @@ TEST_F(KerberosKdc, GssapiWithASecurityLayerCutsWritesByTheMaximumOutputBuffer)
     {
         message += static_cast<char>('a' + i % 26);
     }
-    EXPECT_EQ(message, RoundTrip(*client, message));
+    EXPECT_EQ(message, FerrowTest::SaslRoundTrip(*client, message));
     client->close();
     peer.Join();
     EXPECT_GT(peer.NegotiatedSsf(), 0u);
@@ -119,10 +105,9 @@ TEST(KerberosNoCredentials, WithoutATicketTheLibraryRefusesTheStart)
     settings.m_krbServiceName = "ferrow";
     FerrowTest::SaslServerPeer peer({"", "", 0, 65536, ""});
     peer.Serve();
-    TETSaslClientTransport client(std::make_shared<TETSocket>("127.0.0.1", peer.Port(), settings), settings,
-                                  "localhost", nullptr);
-    EXPECT_THROW(client.open(), sasl::SaslClientImplException);
-    client.close();
+    const std::shared_ptr<TETSaslClientTransport> client = FerrowTest::SaslClient(peer.Port(), settings, nullptr);
+    EXPECT_THROW(client->open(), sasl::SaslClientImplException);
+    client->close();
     peer.Join();
     EXPECT_FALSE(peer.Authenticated());
 }

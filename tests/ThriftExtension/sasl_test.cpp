@@ -72,8 +72,7 @@ protected:
 
     std::shared_ptr<TETSaslClientTransport> Client(int in_port)
     {
-        return std::make_shared<TETSaslClientTransport>(std::make_shared<TETSocket>("127.0.0.1", in_port, m_settings),
-                                                        m_settings, "localhost", &m_log);
+        return FerrowTest::SaslClient(in_port, m_settings, &m_log);
     }
 
     // What opening against a peer that reads the start and then sends the
@@ -195,12 +194,7 @@ TEST_F(SaslTransports, PlainAgainstTheServerPeer)
     std::shared_ptr<TETSaslClientTransport> client = Client(peer.Port());
     client->open();
     EXPECT_FALSE(client->IsWrapping());
-    const std::string message = "a query's bytes";
-    client->write(reinterpret_cast<const uint8_t*>(message.data()), static_cast<uint32_t>(message.size()));
-    client->flush();
-    std::string echoed(message.size(), '\0');
-    client->readAll(reinterpret_cast<uint8_t*>(&echoed[0]), static_cast<uint32_t>(echoed.size()));
-    EXPECT_EQ(message, echoed);
+    EXPECT_EQ("a query's bytes", FerrowTest::SaslRoundTrip(*client, "a query's bytes"));
     client->close();
     peer.Join();
     EXPECT_TRUE(peer.Authenticated());

@@ -8,6 +8,10 @@
 
 #include "te_tls_testing.h"
 
+#include "ThriftExtension/TESettings.h"
+#include "ThriftExtension/TETSaslClientTransport.h"
+#include "ThriftExtension/TETSocket.h"
+
 #include <gtest/gtest.h>
 
 #include <sasl/sasl.h>
@@ -58,6 +62,26 @@ inline std::string Frame(unsigned char in_status, const std::string& in_payload)
 {
     return std::string(1, static_cast<char>(in_status)) + BigEndian(static_cast<uint32_t>(in_payload.size())) +
            in_payload;
+}
+
+// The driver's SASL client over a plain socket to 127.0.0.1, for the host
+// "localhost".
+inline std::shared_ptr<Tavro::ThriftExtension::TETSaslClientTransport> SaslClient(
+    int in_port, Tavro::ThriftExtension::TESettings& in_settings, Tavro::Support::ILogger* in_logger)
+{
+    return std::make_shared<Tavro::ThriftExtension::TETSaslClientTransport>(
+        std::make_shared<apache::thrift::transport::TETSocket>("127.0.0.1", in_port, in_settings), in_settings,
+        "localhost", in_logger);
+}
+
+// Writes the message, flushes and reads as many bytes back.
+inline std::string SaslRoundTrip(apache::thrift::transport::TTransport& io_client, const std::string& in_message)
+{
+    io_client.write(reinterpret_cast<const uint8_t*>(in_message.data()), static_cast<uint32_t>(in_message.size()));
+    io_client.flush();
+    std::string echoed(in_message.size(), '\0');
+    io_client.readAll(reinterpret_cast<uint8_t*>(&echoed[0]), static_cast<uint32_t>(echoed.size()));
+    return echoed;
 }
 
 class SaslServerPeer
