@@ -8,6 +8,7 @@
 
 #include "ThriftExtension/TESettings.h"
 #include "ThriftExtension/TETSaslClientTransport.h"
+#include "ThriftExtension/TETSSLSocketFactory.h"
 #include "ThriftExtension/TETSocket.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,71 @@ TEST(SaslCallbacks, Answers)
     TETSaslClientTransport::LoggingCallback(&log, SASL_LOG_DEBUG, "detail");
     EXPECT_EQ((std::vector<std::string>{"LogError|100% %s %n", "LogInfo|a note", "LogDebug|detail"}),
               FerrowTest::Lines(log));
+}
+
+} // namespace
+
+namespace {
+
+// No MapR security plug-in exists here: the library has no such mechanism.
+TEST_F(SaslTransports, MaprSecurityFailsWithTheLibrarysNoMechanismError)
+{
+    m_settings.m_saslAuthMech = Tavro::ThriftExtension::TE_SASL_MAPR_SECURITY;
+    RawPeer peer([](int in_fd) {
+        char byte = 0;
+        recv(in_fd, &byte, 1, 0);
+    });
+    std::shared_ptr<TETSaslClientTransport> client = Client(peer.Port());
+    try
+    {
+        client->open();
+        ADD_FAILURE() << "MapR security was negotiated";
+    }
+    catch (const sasl::SaslClientImplException& failure)
+    {
+        EXPECT_NE(std::string::npos, std::string(failure.what()).find("mechanism")) << failure.what();
+    }
+    client->close();
+}
+
+// SASL framing inside TLS: the PLAIN exchange and a data frame travel through
+// the TLS socket to a TLS peer that answers them as a SASL server would.
+TEST_F(SaslTransports, PlainOverTls)
+{
+    FerrowTest::TempDirectory directory("ferrow-sasl-tls-");
+    FerrowTest::CertificateMaker maker(directory);
+    ASSERT_TRUE(maker.Issue("localhost", "/CN=localhost", "subjectAltName=DNS:localhost"));
+    std::string seen;
+    FerrowTest::TlsPeer peer(maker.At("localhost.pem"), maker.At("localhost.key"));
+    peer.Serve([&seen](SSL* in_ssl) {
+        std::string bytes(PLAIN_START.size() + 4 + 5, '\0');
+        size_t got = 0;
+        int count = 0;
+        while (got < bytes.size() && (count = SSL_read(in_ssl, &bytes[got], static_cast<int>(bytes.size() - got))) > 0)
+        {
+            got += static_cast<size_t>(count);
+            if (got == PLAIN_START.size())
+            {
+                SSL_write(in_ssl, "\x05\0\0\0\0", 5);
+            }
+        }
+        seen = bytes;
+        const std::string reply = FerrowTest::BigEndian(2) + "ok";
+        SSL_write(in_ssl, reply.data(), static_cast<int>(reply.size()));
+    });
+    m_settings.m_trustedCerts = maker.At("ca.pem");
+    apache::thrift::transport::TETSSLSocketFactory factory(m_settings, nullptr);
+    TETSaslClientTransport client(factory.createSocket("localhost", peer.Port(), nullptr), m_settings, "localhost",
+                                  nullptr);
+    client.open();
+    client.write(reinterpret_cast<const uint8_t*>("hello"), 5);
+    client.flush();
+    uint8_t reply[2] = {};
+    client.readAll(reply, 2);
+    EXPECT_EQ(0, std::memcmp(reply, "ok", 2));
+    client.close();
+    peer.Join();
+    EXPECT_EQ(PLAIN_START + FerrowTest::BigEndian(5) + "hello", seen);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
+#include <netinet/tcp.h>
 #include <cerrno>
 #include <chrono>
 #include <pthread.h>
@@ -571,6 +573,38 @@ TEST(TlsWireText, CredentialHeadersRedactedBinaryAsLengthLongTextBounded)
     const std::string shown = apache::thrift::transport::TEDescribeWireBytes(
         reinterpret_cast<const uint8_t*>(longText.data()), static_cast<uint32_t>(longText.size()));
     EXPECT_EQ(std::string(1024, 'a') + "...", shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlainSockets, KeepAliveIdleTimeAndTheMessageSizeLimit)
+{
+    int port = 0;
+    const int listener = FerrowTest::ListenOnLoopback(port);
+    TESettings settings;
+    for (const bool keepAlive : {false, true})
+    {
+        settings.m_isEnableTcpKeepAlive = keepAlive;
+        settings.m_tcpKeepaliveInterval = 7;
+        apache::thrift::transport::TETSocket socket("127.0.0.1", port, settings);
+        socket.open();
+        int value = -1;
+        socklen_t length = sizeof(value);
+        getsockopt(socket.getSocketFD(), SOL_SOCKET, SO_KEEPALIVE, &value, &length);
+        EXPECT_EQ(keepAlive ? 1 : 0, value);
+        if (keepAlive)
+        {
+            getsockopt(socket.getSocketFD(), IPPROTO_TCP, TCP_KEEPIDLE, &value, &length);
+            EXPECT_EQ(7, value);
+        }
+        // Thrift's 100 MB default would refuse large fetch replies.
+        EXPECT_EQ(INT_MAX, socket.getConfiguration()->getMaxMessageSize());
+        socket.close();
+        close(accept(listener, nullptr, nullptr));
+    }
+    close(listener);
 }
 
 } // namespace
