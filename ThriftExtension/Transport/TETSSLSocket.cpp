@@ -290,17 +290,13 @@ uint32_t TETSSLSocket::ReadWithRetries(uint8_t* out_buffer, uint32_t in_length, 
             return static_cast<uint32_t>(result);
         }
         const int sslError = SSL_get_error(m_ssl, result);
-        if (0 == result || SSL_ERROR_ZERO_RETURN == sslError)
+        // The peer closed: Thrift's readAll turns 0 into the end of data.
+        if (0 == result)
         {
-            if (nullptr != in_logger)
-            {
-                TELogLines(in_logger, CLASS_NAME, "read")
-                    .Debug("SSLSocket read 0 bytes, error is: %d, native errno is: %d", sslError, error);
-            }
-            if (SSL_ERROR_ZERO_RETURN == sslError || SSL_ERROR_SYSCALL == sslError)
-            {
-                return 0;
-            }
+            TELogLines(in_logger, CLASS_NAME, "read")
+                .Debug("SSLSocket read 0 bytes, error is: %d, native errno is: %d", sslError, error);
+            ERR_clear_error();
+            return 0;
         }
         // OpenSSL's socket channel reports an interrupted receive as "want
         // read", a bare system-call failure as "syscall".
