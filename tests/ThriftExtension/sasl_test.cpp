@@ -365,3 +365,54 @@ TEST_F(SaslTransports, PlainOverTls)
 }
 
 } // namespace
+
+namespace {
+
+// Frames of many sizes read back in pieces of many sizes, through the read
+// buffer (small pieces) and straight into the caller's memory (large ones):
+// the stream arrives whole and in order.
+TEST_F(SaslTransports, DataFramesReadInPiecesOfEverySize)
+{
+    const std::vector<uint32_t> frames = {1, 1000, 5000, 70000, 3, 2048, 2049, 65536, 17};
+    size_t total = 0;
+    for (const uint32_t frame : frames)
+    {
+        total += frame;
+    }
+    RawPeer peer([&frames](int in_fd) {
+        Receive(in_fd, PLAIN_START.size());
+        std::string bytes = FerrowTest::Frame(5, "");
+        size_t position = 0;
+        for (const uint32_t frame : frames)
+        {
+            bytes += FerrowTest::BigEndian(frame);
+            for (uint32_t i = 0; i < frame; ++i, ++position)
+            {
+                bytes += static_cast<char>(position % 251);
+            }
+        }
+        FerrowTest::WriteFully(in_fd, bytes.data(), bytes.size());
+        char byte = 0;
+        recv(in_fd, &byte, 1, 0);
+    });
+    std::shared_ptr<TETSaslClientTransport> client = Client(peer.Port());
+    client->open();
+    const uint32_t pieces[] = {1, 7, 100, 3000, 65536, 13, 2047, 4};
+    std::vector<uint8_t> received;
+    for (size_t i = 0; received.size() < total; ++i)
+    {
+        const uint32_t piece = std::min<uint32_t>(pieces[i % 8], static_cast<uint32_t>(total - received.size()));
+        std::vector<uint8_t> chunk(piece);
+        client->readAll(chunk.data(), piece);
+        received.insert(received.end(), chunk.begin(), chunk.end());
+    }
+    client->close();
+    bool inOrder = received.size() == total;
+    for (size_t i = 0; inOrder && i < received.size(); ++i)
+    {
+        inOrder = received[i] == static_cast<uint8_t>(i % 251);
+    }
+    EXPECT_TRUE(inOrder);
+}
+
+} // namespace
