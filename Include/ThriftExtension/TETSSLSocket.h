@@ -29,6 +29,9 @@ namespace transport {
 // set, every queued error's reason code is added to it.
 void TEbuildErrors(std::string& out_errors, int in_errno, std::set<int>* out_reasons = nullptr);
 
+// TETSSLException (INTERNAL_ERROR): the operation, ": " and the errors' text.
+[[noreturn]] void TEThrowSSLError(const std::string& in_operation, int in_errno);
+
 class TESSLContext
 {
 public:

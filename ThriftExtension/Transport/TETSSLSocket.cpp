@@ -32,13 +32,6 @@ const char* const CLASS_NAME = "TETSSLSocket";
 // OpenSSL's reason code of "certificate verify failed".
 const int REASON_CERTIFICATE_VERIFY_FAILED = 134;
 
-[[noreturn]] void ThrowSSLError(const std::string& in_operation, int in_errno)
-{
-    std::string errors;
-    TEbuildErrors(errors, in_errno);
-    throw TETSSLException(TTransportException::INTERNAL_ERROR, in_operation + ": " + errors);
-}
-
 // A write channel that sends with MSG_NOSIGNAL, so a peer that closed makes
 // the write fail with EPIPE instead of ending the process, whatever the
 // process's SIGPIPE disposition. Reads keep OpenSSL's socket channel.
@@ -87,7 +80,7 @@ void BindToSocket(SSL* in_ssl, int in_fd)
     {
         BIO_free(readChannel);
         BIO_free(writeChannel);
-        ThrowSSLError("SSL_set_bio", 0);
+        TEThrowSSLError("SSL_set_bio", 0);
     }
     BIO_set_data(writeChannel, reinterpret_cast<void*>(static_cast<intptr_t>(in_fd)));
     SSL_set_bio(in_ssl, readChannel, writeChannel);
@@ -126,6 +119,13 @@ struct NamesHolder
 
 } // namespace
 
+void TEThrowSSLError(const std::string& in_operation, int in_errno)
+{
+    std::string errors;
+    TEbuildErrors(errors, in_errno);
+    throw TETSSLException(TTransportException::INTERNAL_ERROR, in_operation + ": " + errors);
+}
+
 void TEbuildErrors(std::string& out_errors, int in_errno, std::set<int>* out_reasons)
 {
     out_errors.clear();
@@ -160,7 +160,7 @@ TESSLContext::TESSLContext(const TESettings& in_settings) : m_context(SSL_CTX_ne
 {
     if (nullptr == m_context)
     {
-        ThrowSSLError("SSL_CTX_new", errno);
+        TEThrowSSLError("SSL_CTX_new", errno);
     }
     SSL_CTX_set_options(m_context, Tavro::DriverSupport::DSCommonSSLUtils::GetSSslProtocolVersionRestrictionFlag(
                                        in_settings.m_minTls) |
@@ -178,7 +178,7 @@ SSL* TESSLContext::createSSL()
     SSL* ssl = SSL_new(m_context);
     if (nullptr == ssl)
     {
-        ThrowSSLError("SSL_new", errno);
+        TEThrowSSLError("SSL_new", errno);
     }
     return ssl;
 }
@@ -223,7 +223,7 @@ bool TETSSLSocket::peek()
     const int result = SSL_peek(m_ssl, &byte, 1);
     if (result < 0)
     {
-        ThrowSSLError("SSL_peek", errno);
+        TEThrowSSLError("SSL_peek", errno);
     }
     if (0 == result)
     {
@@ -290,22 +290,21 @@ uint32_t TETSSLSocket::ReadWithRetries(uint8_t* out_buffer, uint32_t in_length, 
             return static_cast<uint32_t>(result);
         }
         const int sslError = SSL_get_error(m_ssl, result);
-        if (0 == result || SSL_ERROR_ZERO_RETURN == sslError)
+        // The peer closed: Thrift's readAll turns 0 into the end of data.
+        if (0 == result)
         {
-            if (nullptr != in_logger)
-            {
-                TELogLines(in_logger, CLASS_NAME, "read")
-                    .Debug("SSLSocket read 0 bytes, error is: %d, native errno is: %d", sslError, error);
-            }
-            if (SSL_ERROR_ZERO_RETURN == sslError || SSL_ERROR_SYSCALL == sslError)
-            {
-                return 0;
-            }
+            TELogLines(in_logger, CLASS_NAME, "read")
+                .Debug("SSLSocket read 0 bytes, error is: %d, native errno is: %d", sslError, error);
+            ERR_clear_error();
+            return 0;
         }
-        const bool interrupted = (SSL_ERROR_SYSCALL == sslError) && (0 == ERR_peek_error()) && (EINTR == error);
+        // OpenSSL's socket channel reports an interrupted receive as "want
+        // read", a bare system-call failure as "syscall".
+        const bool interrupted = ((SSL_ERROR_SYSCALL == sslError) || (SSL_ERROR_WANT_READ == sslError)) &&
+                                 (0 == ERR_peek_error()) && (EINTR == error);
         if (!interrupted || attempt >= maxRecvRetries_)
         {
-            ThrowSSLError("SSL_read", error);
+            TEThrowSSLError("SSL_read", error);
         }
     }
 }
@@ -321,7 +320,7 @@ void TETSSLSocket::write(const uint8_t* in_buffer, uint32_t in_length)
         const int result = SSL_write(m_ssl, in_buffer + written, static_cast<int>(chunk));
         if (result <= 0)
         {
-            ThrowSSLError("SSL_write", errno);
+            TEThrowSSLError("SSL_write", errno);
         }
         written += static_cast<uint32_t>(result);
     }
@@ -341,7 +340,7 @@ void TETSSLSocket::flush()
     }
     if (1 != BIO_flush(channel))
     {
-        ThrowSSLError("BIO_flush", errno);
+        TEThrowSSLError("BIO_flush", errno);
     }
 }
 

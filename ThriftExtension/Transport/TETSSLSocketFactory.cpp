@@ -33,13 +33,6 @@ namespace {
 
 const char* const CLASS_NAME = "TETSSLSocketFactory";
 
-[[noreturn]] void ThrowSSLError(const std::string& in_operation)
-{
-    std::string errors;
-    TEbuildErrors(errors, errno);
-    throw TETSSLException(TTransportException::INTERNAL_ERROR, in_operation + ": " + errors);
-}
-
 // Whether the system store stands in for an absent default file is worth
 // one line per process, not one per connection.
 std::atomic<bool> s_loggedSystemStoreFallback(false);
@@ -169,7 +162,7 @@ void TETSSLSocketFactory::ciphers(const std::string& in_list)
     const int result = SSL_CTX_set_cipher_list(m_context->get(), in_list.c_str());
     if (0 != ERR_peek_error())
     {
-        ThrowSSLError("SSL_CTX_set_cipher_list");
+        TEThrowSSLError("SSL_CTX_set_cipher_list", errno);
     }
     if (0 == result)
     {
@@ -199,7 +192,7 @@ void TETSSLSocketFactory::loadCertificate(const char* in_path, const char* in_fo
     ERR_clear_error();
     if (1 != SSL_CTX_use_certificate_chain_file(m_context->get(), in_path))
     {
-        ThrowSSLError("SSL_CTX_use_certificate_chain_file");
+        TEThrowSSLError("SSL_CTX_use_certificate_chain_file", errno);
     }
 }
 
@@ -216,7 +209,7 @@ void TETSSLSocketFactory::loadPrivateKey(const char* in_path, const char* in_for
     ERR_clear_error();
     if (1 != SSL_CTX_use_PrivateKey_file(m_context->get(), in_path, SSL_FILETYPE_PEM))
     {
-        ThrowSSLError("SSL_CTX_use_PrivateKey_file");
+        TEThrowSSLError("SSL_CTX_use_PrivateKey_file", errno);
     }
 }
 

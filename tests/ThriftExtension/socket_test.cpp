@@ -12,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <netinet/tcp.h>
 #include <cerrno>
+#include <chrono>
+#include <pthread.h>
+#include <thread>
 #include <csignal>
 #include <cstring>
 
@@ -316,6 +322,87 @@ TEST_F(TlsSockets, AWriteAfterThePeerClosedRaisesAndTheProcessLivesOn)
     std::signal(SIGPIPE, previous);
 }
 
+std::atomic<int> s_interruptions(0);
+
+void CountInterruption(int)
+{
+    ++s_interruptions;
+}
+
+// Signals from a second thread interrupt the blocked receive: with fewer
+// than five in a row the read goes on and returns the data; with a signal
+// for every attempt it gives up after five with the system's text.
+TEST_F(TlsSockets, InterruptedReadsAreRetriedFiveTimesInAll)
+{
+    struct sigaction action {};
+    action.sa_handler = CountInterruption;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    struct sigaction previous {};
+    sigaction(SIGUSR1, &action, &previous);
+
+    std::atomic<bool> release(false);
+    FerrowTest::TlsPeer peer(At("localhost.pem"), At("localhost.key"));
+    peer.Serve([&release](SSL* in_ssl) {
+        char byte = 0;
+        SSL_read(in_ssl, &byte, 1);
+        SSL_write(in_ssl, "a", 1);
+        while (!release)
+        {
+            std::this_thread::yield();
+        }
+        SSL_write(in_ssl, "b", 1);
+        SSL_read(in_ssl, &byte, 1);
+    });
+    TETSSLSocketFactory factory(m_settings, nullptr);
+    std::shared_ptr<TETSSLSocket> socket = factory.createSocket("localhost", peer.Port(), nullptr);
+    socket->open();
+    socket->write(reinterpret_cast<const uint8_t*>("x"), 1);
+    uint8_t byte = 0;
+    socket->readAll(&byte, 1);
+    const pthread_t reader = pthread_self();
+
+    // Three interruptions, then the data.
+    s_interruptions = 0;
+    std::thread interrupter([&] {
+        for (int i = 0; i < 3; ++i)
+        {
+            pthread_kill(reader, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        release = true;
+    });
+    EXPECT_EQ(1u, socket->read(&byte, 1));
+    EXPECT_EQ('b', byte);
+    interrupter.join();
+
+    // A signal for every attempt until the read gives up.
+    std::atomic<bool> done(false);
+    std::thread storm([&] {
+        while (!done)
+        {
+            pthread_kill(reader, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    try
+    {
+        socket->read(&byte, 1);
+        ADD_FAILURE() << "the read returned";
+    }
+    catch (const TETSSLException& failure)
+    {
+        EXPECT_EQ(std::string("SSL_read: ") + std::strerror(EINTR), failure.what());
+    }
+    done = true;
+    storm.join();
+    EXPECT_GE(s_interruptions.load(), 5);
+    socket->write(reinterpret_cast<const uint8_t*>("y"), 1);
+    socket->close();
+    peer.Join();
+    sigaction(SIGUSR1, &previous, nullptr);
+}
+
 TEST_F(TlsSockets, TheEmulationSocketFailsExactlyOneReadPerArming)
 {
     m_settings.m_testClientSettings.m_isEnableSslErrorEmulation = true;
@@ -393,11 +480,13 @@ TEST(TlsErrorText, QueuedErrorsElseTheSystemTextElseTheCode)
     EXPECT_EQ("error code: 0", text);
     apache::thrift::transport::TEbuildErrors(text, EINTR);
     EXPECT_EQ(std::strerror(EINTR), text);
+    OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS, nullptr);
     ERR_put_error(ERR_LIB_SSL, 0, 134, __FILE__, __LINE__);
     ERR_put_error(ERR_LIB_SSL, 0, 4095, __FILE__, __LINE__);
     std::set<int> reasons;
     apache::thrift::transport::TEbuildErrors(text, EINTR, &reasons);
-    EXPECT_EQ(0u, text.find("certificate verify failed; ")) << text;
+    // A reason without a text of the library's is shown by its number.
+    EXPECT_EQ("certificate verify failed; SSL error # " + std::to_string(ERR_PACK(ERR_LIB_SSL, 0, 4095)), text);
     EXPECT_EQ((std::set<int>{134, 4095}), reasons);
 }
 
@@ -484,6 +573,38 @@ TEST(TlsWireText, CredentialHeadersRedactedBinaryAsLengthLongTextBounded)
     const std::string shown = apache::thrift::transport::TEDescribeWireBytes(
         reinterpret_cast<const uint8_t*>(longText.data()), static_cast<uint32_t>(longText.size()));
     EXPECT_EQ(std::string(1024, 'a') + "...", shown);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PlainSockets, KeepAliveIdleTimeAndTheMessageSizeLimit)
+{
+    int port = 0;
+    const int listener = FerrowTest::ListenOnLoopback(port);
+    TESettings settings;
+    for (const bool keepAlive : {false, true})
+    {
+        settings.m_isEnableTcpKeepAlive = keepAlive;
+        settings.m_tcpKeepaliveInterval = 7;
+        apache::thrift::transport::TETSocket socket("127.0.0.1", port, settings);
+        socket.open();
+        int value = -1;
+        socklen_t length = sizeof(value);
+        getsockopt(socket.getSocketFD(), SOL_SOCKET, SO_KEEPALIVE, &value, &length);
+        EXPECT_EQ(keepAlive ? 1 : 0, value);
+        if (keepAlive)
+        {
+            getsockopt(socket.getSocketFD(), IPPROTO_TCP, TCP_KEEPIDLE, &value, &length);
+            EXPECT_EQ(7, value);
+        }
+        // Thrift's 100 MB default would refuse large fetch replies.
+        EXPECT_EQ(INT_MAX, socket.getConfiguration()->getMaxMessageSize());
+        socket.close();
+        close(accept(listener, nullptr, nullptr));
+    }
+    close(listener);
 }
 
 } // namespace
