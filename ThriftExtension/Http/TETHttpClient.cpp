@@ -46,15 +46,18 @@ bool EndsWithCI(const char* in_text, const char* in_suffix)
 }
 
 // Settings and captured reply values reach the request as written: one that
-// holds CR or LF would add lines of its own, so the request is refused.
-void AppendLine(std::string& io_request, const std::string& in_line)
+// holds CR or LF would add lines of its own, so the request is refused. The
+// pieces are appended in place: the request is one string.
+template <class... Pieces>
+void AppendLine(std::string& io_request, const Pieces&... in_pieces)
 {
-    if (std::string::npos != in_line.find_first_of("\r\n"))
+    const size_t start = io_request.size();
+    (io_request.append(in_pieces), ...);
+    if (std::string::npos != io_request.find_first_of("\r\n", start))
     {
         throw TTransportException(TTransportException::BAD_ARGS,
                                   "An HTTP request line holds a line break: the request is not sent");
     }
-    io_request += in_line;
     io_request += TETHttpTransport::CRLF;
 }
 
@@ -185,14 +188,14 @@ void TETHttpClient::OpenTunnelThroughProxyInternal()
 {
     TELogLines(m_logger, CLASS_NAME, "OpenTunnelThroughProxyInternal").Entrance();
     std::string request;
-    AppendLine(request, "CONNECT " + m_host + m_port + " HTTP/1.1");
-    AppendLine(request, "Host: " + m_host + m_port);
+    AppendLine(request, "CONNECT ", m_host, m_port, " HTTP/1.1");
+    AppendLine(request, "Host: ", m_host, m_port);
     const auto& proxy = m_settings.m_httpProxySettings;
     if (proxy.m_useProxy && (1 == proxy.m_proxyAuthType))
     {
-        AppendLine(request, "Proxy-Authorization: Basic " + m_proxyAuthCredentials);
+        AppendLine(request, "Proxy-Authorization: Basic ", m_proxyAuthCredentials);
     }
-    AppendLine(request, "User-Agent: " + m_userAgent);
+    AppendLine(request, "User-Agent: ", m_userAgent);
     request += CRLF;
     SendRequestText(request, nullptr, 0);
     SetHeadersPending();
@@ -230,7 +233,7 @@ void TETHttpClient::AppendCookies(std::string& io_request)
         if (cookie.m_cookieExpiry > static_cast<uint64_t>(now))
         {
             line += line.empty() ? "Cookie: " : ";";
-            line += entry.first + "=" + cookie.m_cookieValue;
+            line.append(entry.first).append(1, '=').append(cookie.m_cookieValue);
         }
         else
         {
@@ -258,7 +261,7 @@ void TETHttpClient::AppendAuthorization(std::string& io_request, bool in_cookieS
     switch (m_settings.m_httpAuthType)
     {
     case TE_HTTP_AUTH_BASIC:
-        AppendLine(io_request, "Authorization: Basic " + m_settings.m_basicAuthCredentials);
+        AppendLine(io_request, "Authorization: Basic ", m_settings.m_basicAuthCredentials);
         break;
     case TE_HTTP_AUTH_NEGOTIATE: {
         if (nullptr == m_krbTokenFactory)
@@ -267,25 +270,25 @@ void TETHttpClient::AppendAuthorization(std::string& io_request, bool in_cookieS
         }
         std::string token;
         TEUtils::GetBase64KrbToken(*m_krbTokenFactory, token);
-        AppendLine(io_request, "Authorization: Negotiate " + token);
+        AppendLine(io_request, "Authorization: Negotiate ", token);
         break;
     }
     case TE_HTTP_AUTH_TOKEN:
         if ((0 == m_settings.m_tokenAuthMode) || ((1 == m_settings.m_tokenAuthMode) && (1 == m_settings.m_tokenAuthFlow)))
         {
             CheckOAuthAccessToken();
-            AppendLine(io_request, "Authorization: Bearer " + m_settings.m_accessToken);
+            AppendLine(io_request, "Authorization: Bearer ", m_settings.m_accessToken);
         }
         else if (IsBrowserSignInMode())
         {
             const auto& saml = m_settings.m_samlSettings;
             if (!saml.m_tokenResponsePort.empty())
             {
-                AppendLine(io_request, saml.m_tokenResponsePortHeader + ": " + saml.m_tokenResponsePort);
+                AppendLine(io_request, saml.m_tokenResponsePortHeader, ": ", saml.m_tokenResponsePort);
             }
             if (!m_settings.m_accessToken.empty())
             {
-                AppendLine(io_request, "Authorization: Bearer " + m_settings.m_accessToken);
+                AppendLine(io_request, "Authorization: Bearer ", m_settings.m_accessToken);
             }
         }
         break;
@@ -300,7 +303,7 @@ void TETHttpClient::AppendAuthorization(std::string& io_request, bool in_cookieS
         CreateSignature(digest, length, dateLine, authorizationLine);
         AppendLine(io_request, authorizationLine);
         AppendLine(io_request, dateLine);
-        AppendLine(io_request, "x-content-sha256: " + digest);
+        AppendLine(io_request, "x-content-sha256: ", digest);
         break;
     }
     default:
@@ -320,29 +323,36 @@ void TETHttpClient::flush()
 
     std::string request;
     request.reserve(512);
-    AppendLine(request, "POST " + (absoluteForm ? "http://" + m_host + m_port : std::string()) + m_path + " HTTP/1.1");
-    AppendLine(request, "Host: " + m_host + m_port);
+    if (absoluteForm)
+    {
+        AppendLine(request, "POST http://", m_host, m_port, m_path, " HTTP/1.1");
+    }
+    else
+    {
+        AppendLine(request, "POST ", m_path, " HTTP/1.1");
+    }
+    AppendLine(request, "Host: ", m_host, m_port);
     if (absoluteForm && (1 == proxy.m_proxyAuthType))
     {
-        AppendLine(request, "Proxy-Authorization: Basic " + m_proxyAuthCredentials);
+        AppendLine(request, "Proxy-Authorization: Basic ", m_proxyAuthCredentials);
     }
     const auto& saml = m_settings.m_samlSettings;
     if (!saml.m_clientIdentifier.empty())
     {
-        AppendLine(request, saml.m_clientIdentifierHeader + ":" + saml.m_clientIdentifier);
+        AppendLine(request, saml.m_clientIdentifierHeader, ":", saml.m_clientIdentifier);
     }
     const size_t beforeCookies = request.size();
     AppendCookies(request);
     const bool cookieSent = request.size() != beforeCookies;
     AppendLine(request, "Content-Type: application/x-thrift");
-    AppendLine(request, "Content-Length: " + std::to_string(length));
+    AppendLine(request, "Content-Length: ", std::to_string(length));
     AppendLine(request, "Accept: application/x-thrift");
-    AppendLine(request, "User-Agent: " + m_userAgent);
+    AppendLine(request, "User-Agent: ", m_userAgent);
     AppendLine(request, "Cache-Control: no-cache");
     AppendAuthorization(request, cookieSent);
     for (const auto& header : m_settings.m_customHttpHeaders)
     {
-        AppendLine(request, header.first + ": " + header.second);
+        AppendLine(request, header.first, ": ", header.second);
     }
     request += CRLF;
 
