@@ -75,7 +75,10 @@ void ExtractHttpCookies(TESettings& io_settings)
     Tavro::Support::Split(io_settings.m_httpAuthCookies, ',', names);
     for (const std::string& name : names)
     {
-        io_settings.m_httpSettings.m_httpCookies[name] = TEHTTPCookieAttr();
+        if (!name.empty())
+        {
+            io_settings.m_httpSettings.m_httpCookies[name] = TEHTTPCookieAttr();
+        }
     }
 }
 

@@ -272,7 +272,7 @@ TEST(HttpCookies, MaxAgeEndsACookieAndZeroMeansNoExpiry)
 TEST(HttpCookies, ANewClientResetsOnlyTheListedCookiesAndReinitializingEmptiesTheCache)
 {
     TESettings settings = PlainSettings();
-    settings.m_httpAuthCookies = "a";
+    settings.m_httpAuthCookies = ",a,,";
     settings.m_httpSettings.m_httpCookies["a"] = TEHTTPCookieAttr("old");
     settings.m_httpSettings.m_httpCookies["kept"] = TEHTTPCookieAttr("k");
     RawResponder responder({});
@@ -280,7 +280,8 @@ TEST(HttpCookies, ANewClientResetsOnlyTheListedCookiesAndReinitializingEmptiesTh
     EXPECT_EQ("", settings.m_httpSettings.m_httpCookies.at("a").m_cookieValue);
     EXPECT_EQ("k", settings.m_httpSettings.m_httpCookies.at("kept").m_cookieValue);
     TETHttpClient::ReinitializeCookiesCache(settings);
-    EXPECT_EQ(1u, settings.m_httpSettings.m_httpCookies.size());
+    ASSERT_EQ(1u, settings.m_httpSettings.m_httpCookies.size());
+    EXPECT_EQ("a", settings.m_httpSettings.m_httpCookies.begin()->first);
 }
 
 // ---- Status lines and headers ------------------------------------------------
