@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -73,15 +72,6 @@ public:
     std::vector<std::string> Requests() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
-
-    // Waits (bounded) until n requests were recorded or the script ended.
-    std::vector<std::string> WaitForRequests(size_t in_count) const
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(20),
-                           [&] { return (m_requests.size() >= in_count) || m_done; });
         return m_requests;
     }
 
@@ -152,7 +142,6 @@ private:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(in_request);
-        m_changed.notify_all();
     }
 
     void Serve()
@@ -198,19 +187,14 @@ private:
             ::shutdown(connection, SHUT_RDWR);
             ::close(connection);
         }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_done = true;
-        m_changed.notify_all();
     }
 
     std::vector<Exchange> m_script;
     int m_listener = -1;
     int m_port = 0;
-    bool m_done = false;
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;
     mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
     std::vector<std::string> m_requests;
 };
 
