@@ -7,6 +7,7 @@
 
 #include <thrift/transport/TTransportException.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -176,7 +177,7 @@ void TETHttpClient::open()
     {
         Tavro::ThriftExtension::ThrowTEError("TESSOLoginTimeout", {std::to_string(m_settings.m_loginTimeout)});
     }
-    saml.m_webServerTimeout = static_cast<int32_t>(remaining);
+    saml.m_webServerTimeout = static_cast<int32_t>(std::min<int64_t>(remaining, INT32_MAX));
 }
 
 void TETHttpClient::OpenTunnelThroughProxy(TTransport& in_transport, const std::string& in_host,

@@ -501,6 +501,8 @@ TEST(HttpOpen, TheLoginTimeOutLeftBoundsBrowserSignIn)
     const std::vector<OpenCase> cases = {
         {30, 0, false, "", 30}, {30, 12, false, "", 18}, {30, 30, false, "TESSOLoginTimeout(30)", 120},
         {0, 5, false, "", 0},   {30, 12, true, "", 120},
+        // Beyond the signed range of the sign-in time-out: its largest value.
+        {4000000000u, 0, false, "", 2147483647},
     };
     for (const OpenCase& open : cases)
     {
