@@ -23,6 +23,7 @@ packages=(
   libcurl4-openssl-dev  # OAuth token requests: libcurl's OpenSSL build (its SSL-context callback)
   rapidjson-dev  # OAuth token replies
   libthrift-dev  # the Thrift transport extension
+  libsasl2-dev libsasl2-modules libsasl2-modules-gssapi-mit  # SASL transport: Cyrus SASL with its PLAIN and GSSAPI plug-ins
   openssl python3 tinyproxy-bin  # tests: certificates, an HTTPS token server, an HTTP proxy
 )
 

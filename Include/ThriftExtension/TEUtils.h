@@ -4,12 +4,14 @@
 #pragma once
 
 #include "ThriftExtension/TEEnums.h"
+#include "ThriftExtension/TEHTTPSettings.h"
 
 #include "DriverSupport/DSSSLProperties.h"
 #include "DriverSupport/DSSSLSettings.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace apache {
@@ -19,6 +21,8 @@ class TTransportException;
 } // namespace transport
 } // namespace thrift
 } // namespace apache
+
+typedef struct evp_pkey_st EVP_PKEY;
 
 namespace sasl {
 class SaslException;
@@ -106,6 +110,18 @@ public:
 
     // The sockets suppress SIGPIPE themselves.
     static void IgnoreSIGPIPE() {}
+
+    // ---- HTTP: Retry-After state and OCI request signing ---------------
+    // Every group: not received, value -1; elapsed time and time-out stay.
+    static void ResetRetryAfterValues(std::map<TEHTTPResponseType, TERetryAfterSettings>& io_settings);
+    // Base64 of the SHA-256 digest of the body (44 characters).
+    static void GenerateContentShaHeader(const std::string& in_body, std::string& out_digest);
+    // The current UTC time in HTTP's date form, English names whatever the
+    // locale.
+    static std::string GetDFIReqDateHeaderVal();
+    // Base64 of the key's SHA-256 signature (PKCS #1 v1.5 for RSA);
+    // "TERSASignatureError" on any failure, a null key included.
+    static void SignMessage(EVP_PKEY* in_key, const std::string& in_message, std::string& out_signature);
 };
 
 } // namespace ThriftExtension

@@ -1,0 +1,109 @@
+// Thrift calls over HTTP(S): every message the protocol writes is the body
+// of one POST to the server's HTTP path and the reply's body is the Thrift
+// reply. Around it: the authentication headers, the cookie cache, custom
+// headers, the proxy forms and the reading of the reply's status line and
+// headers (throttling handed to the Retry-After hooks, expired tokens, server
+// error headers, sign-in redirects and identifiers). Per-response state goes
+// into the connection's settings, which the client shares and does not own.
+#pragma once
+
+#include "ThriftExtension/TESettings.h"
+#include "ThriftExtension/TETHttpTransport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Tavro {
+namespace Support {
+class ILogger;
+} // namespace Support
+namespace ThriftExtension {
+class ITEKerberosTokenFactory;
+} // namespace ThriftExtension
+} // namespace Tavro
+
+namespace apache {
+namespace thrift {
+namespace transport {
+
+class TETHttpClient : public TETHttpTransport
+{
+public:
+    TETHttpClient(std::shared_ptr<TTransport> in_transport, const std::string& in_host, const std::string& in_port,
+                  Tavro::ThriftExtension::TESettings& in_settings,
+                  Tavro::ThriftExtension::ITEKerberosTokenFactory* in_krbTokenFactory,
+                  Tavro::Support::ILogger* in_logger);
+    TETHttpClient(TTransport* in_transport, const std::string& in_host, const std::string& in_port,
+                  Tavro::ThriftExtension::TESettings& in_settings,
+                  Tavro::ThriftExtension::ITEKerberosTokenFactory* in_krbTokenFactory,
+                  Tavro::Support::ILogger* in_logger);
+    ~TETHttpClient() override = default;
+
+    // Sends CONNECT host:port over the open transport and reads the proxy's
+    // answer; anything but 200 fails as a reply would.
+    static void OpenTunnelThroughProxy(TTransport& in_transport, const std::string& in_host,
+                                       const std::string& in_port,
+                                       const Tavro::ThriftExtension::TESettings& in_settings);
+
+    // Empties the cookie cache and fills it again from m_httpAuthCookies.
+    static void ReinitializeCookiesCache(Tavro::ThriftExtension::TESettings& io_settings);
+
+    void open() override;
+    void flush() override;
+
+protected:
+    void parseHeader(char* in_header) override;
+    bool parseStatusLine(char* in_status) override;
+    void CheckResponseHeaderIntegrity() override;
+
+    // Hooks: called before a bearer header is written, and with the header
+    // value or status line that reported an expired token.
+    virtual void CheckOAuthAccessToken();
+    virtual void HandleAccessTokenExpired(const std::string& in_text);
+    virtual void HandleThriftServerError(const std::string& in_value);
+
+    // Retry-After: recognition, value reading, dispatch and its hooks.
+    virtual void CheckAndHandleRetryAfterValues();
+    virtual void ExtractRetryAfterHeaderValue(const std::string& in_value);
+    virtual void HandleDisabledRetryAfter(Tavro::ThriftExtension::TERetryAfterSettings& io_settings);
+    virtual void HandleMissingRetryAfterValues(Tavro::ThriftExtension::TERetryAfterSettings& io_settings);
+    virtual void HandleRetryAfterValues(Tavro::ThriftExtension::TERetryAfterSettings& io_settings);
+    virtual void HandleRetryException(Tavro::ThriftExtension::TERetryAfterSettings& io_settings);
+    virtual void HandleTimeout(Tavro::ThriftExtension::TERetryAfterSettings& io_settings);
+    virtual bool IsHandleResponseAsRetry(const std::string& in_statusCode);
+
+    // Marks the connection for a reset (the rest of the reply stays unread)
+    // and raises TTransportException UNKNOWN.
+    [[noreturn]] virtual void ThrowTransportExceptionMidBuffer(const std::string& in_message);
+
+    // Seconds since the epoch; cookie expiry and Retry-After dates read it.
+    virtual int64_t GetCurrentTimeSeconds() const;
+
+    // The date line and the authorization line of an OCI request signature.
+    virtual void CreateSignature(const std::string& in_contentSha, uint32_t in_contentLength,
+                                 std::string& out_dateLine, std::string& out_authorizationLine);
+
+    std::string m_host;
+    std::string m_port;
+    std::string m_path;
+    Tavro::ThriftExtension::TESettings& m_settings;
+    Tavro::Support::ILogger* m_logger;
+    std::string m_userAgent;
+    Tavro::ThriftExtension::ITEKerberosTokenFactory* m_krbTokenFactory;
+    std::string m_proxyAuthCredentials;
+
+private:
+    void Init(const std::string& in_port);
+    void OpenTunnelThroughProxyInternal();
+    bool IsBrowserSignInMode() const;
+    void AppendCookies(std::string& io_request);
+    void AppendAuthorization(std::string& io_request, bool in_cookieSent);
+    void UpdateCookie(const char* in_line, const char* in_value);
+    void SendRequestText(const std::string& in_request, const uint8_t* in_body, uint32_t in_bodyLength);
+    Tavro::ThriftExtension::TERetryAfterSettings* FindReceivedRetryGroup();
+};
+
+} // namespace transport
+} // namespace thrift
+} // namespace apache

@@ -1,0 +1,45 @@
+// The plain TCP socket under every Thrift transport of a server connection:
+// Thrift's socket with the driver's keep-alive options and a transport
+// configuration whose maximum message size fits the largest reply.
+#pragma once
+
+#include <thrift/TConfiguration.h>
+#include <thrift/transport/TSocket.h>
+
+#include <memory>
+#include <string>
+
+namespace Tavro {
+namespace ThriftExtension {
+class TESettings;
+} // namespace ThriftExtension
+} // namespace Tavro
+
+namespace apache {
+namespace thrift {
+namespace transport {
+
+// The driver-wide "MaxThriftMessageSize" (bytes) when set to a positive
+// number, else the largest size Thrift accepts (2 GiB - 1): Thrift's 100 MB
+// default refuses big fetch replies. Read once per process.
+std::shared_ptr<TConfiguration> TEGetTransportConfiguration();
+
+class TETSocket : public TSocket
+{
+public:
+    TETSocket(const std::string& in_host, int in_port, Tavro::ThriftExtension::TESettings& in_settings);
+
+    // Connects, then switches keep-alive on when the settings ask, with the
+    // idle time before the first probe from m_tcpKeepaliveInterval. Writes
+    // never raise SIGPIPE: Thrift's socket sends with MSG_NOSIGNAL.
+    void open() override;
+
+    void flush() override {}
+
+protected:
+    Tavro::ThriftExtension::TESettings& m_settings;
+};
+
+} // namespace transport
+} // namespace thrift
+} // namespace apache

@@ -1,0 +1,631 @@
+#include "ThriftExtension/TETHttpClient.h"
+
+#include "../Utils/TEErrors.h"
+#include "../Utils/TELogLines.h"
+#include "ThriftExtension/TEUtils.h"
+#include "Support/NarrowStringUtilities.h"
+
+#include <thrift/transport/TTransportException.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace apache {
+namespace thrift {
+namespace transport {
+
+using Tavro::ThriftExtension::TEHTTPCookieAttr;
+using Tavro::ThriftExtension::TELogLines;
+using Tavro::ThriftExtension::TESettings;
+using Tavro::Support::DoesStringBeginWithCI;
+
+namespace {
+
+const char* const CLASS_NAME = "TEHttpClient";
+const char* const SET_COOKIE = "Set-Cookie: ";
+const char* const RETRY_AFTER = "Retry-After: ";
+
+bool BeginsWithCI(const char* in_line, const std::string& in_prefix)
+{
+    return DoesStringBeginWithCI(in_line, std::strlen(in_line), in_prefix);
+}
+
+bool HoldsTokenExpired(const char* in_text)
+{
+    return (nullptr != std::strstr(in_text, "token")) && (nullptr != std::strstr(in_text, "expired"));
+}
+
+bool EndsWithCI(const char* in_text, const char* in_suffix)
+{
+    const size_t length = std::strlen(in_text);
+    const size_t suffix = std::strlen(in_suffix);
+    return (length >= suffix) && (0 == strcasecmp(in_text + length - suffix, in_suffix));
+}
+
+// Settings and captured reply values reach the request as written: one that
+// holds CR or LF would add lines of its own, so the request is refused. The
+// pieces are appended in place: the request is one string.
+template <class... Pieces>
+void AppendLine(std::string& io_request, const Pieces&... in_pieces)
+{
+    const size_t start = io_request.size();
+    (io_request.append(in_pieces), ...);
+    if (std::string::npos != io_request.find_first_of("\r\n", start))
+    {
+        throw TTransportException(TTransportException::BAD_ARGS,
+                                  "An HTTP request line holds a line break: the request is not sent");
+    }
+    io_request += TETHttpTransport::CRLF;
+}
+
+void ResetCookies(TESettings& io_settings)
+{
+    for (auto& cookie : io_settings.m_httpSettings.m_httpCookies)
+    {
+        cookie.second = TEHTTPCookieAttr();
+    }
+}
+
+void ExtractHttpCookies(TESettings& io_settings)
+{
+    std::vector<std::string> names;
+    Tavro::Support::Split(io_settings.m_httpAuthCookies, ',', names);
+    for (const std::string& name : names)
+    {
+        if (!name.empty())
+        {
+            io_settings.m_httpSettings.m_httpCookies[name] = TEHTTPCookieAttr();
+        }
+    }
+}
+
+Tavro::Support::ErrorException MakeAuthError(const std::string& in_detail)
+{
+    return Tavro::Support::ErrorException(Tavro::Support::SQLState("28000"), Tavro::ThriftExtension::TE_ERROR,
+                                          Tavro::Support::tavro_wstring("TEAuthErrorWithDetails"),
+                                          Tavro::ThriftExtension::WideParameters({in_detail}));
+}
+
+std::string Narrow(const Tavro::Support::tavro_wstring& in_text)
+{
+    return in_text.GetAsUTF8();
+}
+
+} // namespace
+
+TETHttpClient::TETHttpClient(std::shared_ptr<TTransport> in_transport, const std::string& in_host,
+                             const std::string& in_port, TESettings& in_settings,
+                             Tavro::ThriftExtension::ITEKerberosTokenFactory* in_krbTokenFactory,
+                             Tavro::Support::ILogger* in_logger)
+    : TETHttpClient(in_transport.get(), in_host, in_port, in_settings, in_krbTokenFactory, in_logger)
+{
+    m_transportHolder = std::move(in_transport);
+}
+
+TETHttpClient::TETHttpClient(TTransport* in_transport, const std::string& in_host, const std::string& in_port,
+                             TESettings& in_settings,
+                             Tavro::ThriftExtension::ITEKerberosTokenFactory* in_krbTokenFactory,
+                             Tavro::Support::ILogger* in_logger)
+    : TETHttpTransport(in_transport),
+      m_host(in_host),
+      m_path(in_settings.m_httpPath),
+      m_settings(in_settings),
+      m_logger(in_logger),
+      m_userAgent(in_settings.m_httpUserAgent),
+      m_krbTokenFactory(in_krbTokenFactory)
+{
+    Init(in_port);
+    ExtractHttpCookies(m_settings);
+}
+
+void TETHttpClient::Init(const std::string& in_port)
+{
+    if (!in_port.empty())
+    {
+        m_port = ":" + in_port;
+    }
+    const auto& proxy = m_settings.m_httpProxySettings;
+    if (proxy.m_useProxy && (1 == proxy.m_proxyAuthType))
+    {
+        m_proxyAuthCredentials = proxy.m_user + ":" + proxy.m_password;
+        Tavro::ThriftExtension::TEUtils::EncodeBase64(m_proxyAuthCredentials);
+    }
+}
+
+void TETHttpClient::ReinitializeCookiesCache(TESettings& io_settings)
+{
+    io_settings.m_httpSettings.m_httpCookies.clear();
+    ExtractHttpCookies(io_settings);
+}
+
+int64_t TETHttpClient::GetCurrentTimeSeconds() const
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+bool TETHttpClient::IsBrowserSignInMode() const
+{
+    return (Tavro::ThriftExtension::TE_HTTP_AUTH_TOKEN == m_settings.m_httpAuthType) &&
+           (1 == m_settings.m_tokenAuthMode) && (0 == m_settings.m_tokenAuthFlow);
+}
+
+// ---- Opening ---------------------------------------------------------------
+
+void TETHttpClient::open()
+{
+    TELogLines log(m_logger, CLASS_NAME, "open");
+    log.Entrance();
+    const int64_t started = GetCurrentTimeSeconds();
+    TETHttpTransport::open();
+    auto& saml = m_settings.m_samlSettings;
+    if (!m_settings.m_isLoginTimeoutSet || !IsBrowserSignInMode() || saml.m_webServerTimeoutTakesPrecedence)
+    {
+        return;
+    }
+    if (0 == m_settings.m_loginTimeout)
+    {
+        saml.m_webServerTimeout = 0;
+        return;
+    }
+    const int64_t remaining =
+        static_cast<int64_t>(m_settings.m_loginTimeout) - (GetCurrentTimeSeconds() - started);
+    if (remaining < 1)
+    {
+        Tavro::ThriftExtension::ThrowTEError("TESSOLoginTimeout", {std::to_string(m_settings.m_loginTimeout)});
+    }
+    saml.m_webServerTimeout = static_cast<int32_t>(std::min<int64_t>(remaining, INT32_MAX));
+}
+
+void TETHttpClient::OpenTunnelThroughProxy(TTransport& in_transport, const std::string& in_host,
+                                           const std::string& in_port, const TESettings& in_settings)
+{
+    TESettings copy(in_settings);
+    TETHttpClient client(&in_transport, in_host, in_port, copy, nullptr, nullptr);
+    client.OpenTunnelThroughProxyInternal();
+}
+
+void TETHttpClient::OpenTunnelThroughProxyInternal()
+{
+    TELogLines(m_logger, CLASS_NAME, "OpenTunnelThroughProxyInternal").Entrance();
+    std::string request;
+    AppendLine(request, "CONNECT ", m_host, m_port, " HTTP/1.1");
+    AppendLine(request, "Host: ", m_host, m_port);
+    const auto& proxy = m_settings.m_httpProxySettings;
+    if (proxy.m_useProxy && (1 == proxy.m_proxyAuthType))
+    {
+        AppendLine(request, "Proxy-Authorization: Basic ", m_proxyAuthCredentials);
+    }
+    AppendLine(request, "User-Agent: ", m_userAgent);
+    request += CRLF;
+    SendRequestText(request, nullptr, 0);
+    SetHeadersPending();
+    // A zero-length read runs the header block (and its checks) only.
+    read(nullptr, 0);
+}
+
+// ---- Sending ---------------------------------------------------------------
+
+void TETHttpClient::SendRequestText(const std::string& in_request, const uint8_t* in_body, uint32_t in_bodyLength)
+{
+    if (in_request.size() > UINT32_MAX)
+    {
+        throw TTransportException(TTransportException::UNKNOWN, "Header too big");
+    }
+    m_transport->write(reinterpret_cast<const uint8_t*>(in_request.data()), static_cast<uint32_t>(in_request.size()));
+    if (in_bodyLength > 0)
+    {
+        m_transport->write(in_body, in_bodyLength);
+    }
+    m_transport->flush();
+}
+
+void TETHttpClient::AppendCookies(std::string& io_request)
+{
+    const int64_t now = GetCurrentTimeSeconds();
+    std::string line;
+    for (auto& entry : m_settings.m_httpSettings.m_httpCookies)
+    {
+        TEHTTPCookieAttr& cookie = entry.second;
+        if (cookie.m_cookieValue.empty())
+        {
+            continue;
+        }
+        if (cookie.m_cookieExpiry > static_cast<uint64_t>(now))
+        {
+            line += line.empty() ? "Cookie: " : ";";
+            line.append(entry.first).append(1, '=').append(cookie.m_cookieValue);
+        }
+        else
+        {
+            cookie.m_cookieValue.clear();
+        }
+    }
+    if (!line.empty())
+    {
+        AppendLine(io_request, line);
+    }
+}
+
+void TETHttpClient::AppendAuthorization(std::string& io_request, bool in_cookieSent)
+{
+    using namespace Tavro::ThriftExtension;
+    if (in_cookieSent && m_settings.m_removeAuthHeader)
+    {
+        if ((TE_HTTP_AUTH_TOKEN == m_settings.m_httpAuthType) && (1 == m_settings.m_tokenAuthMode))
+        {
+            m_settings.m_accessToken.clear();
+            m_settings.m_samlSettings.m_clientIdentifier.clear();
+        }
+        return;
+    }
+    switch (m_settings.m_httpAuthType)
+    {
+    case TE_HTTP_AUTH_BASIC:
+        AppendLine(io_request, "Authorization: Basic ", m_settings.m_basicAuthCredentials);
+        break;
+    case TE_HTTP_AUTH_NEGOTIATE: {
+        if (nullptr == m_krbTokenFactory)
+        {
+            ThrowTEError("TEKrbTokenFactoryNotInitialized");
+        }
+        std::string token;
+        TEUtils::GetBase64KrbToken(*m_krbTokenFactory, token);
+        AppendLine(io_request, "Authorization: Negotiate ", token);
+        break;
+    }
+    case TE_HTTP_AUTH_TOKEN:
+        if ((0 == m_settings.m_tokenAuthMode) || ((1 == m_settings.m_tokenAuthMode) && (1 == m_settings.m_tokenAuthFlow)))
+        {
+            CheckOAuthAccessToken();
+            AppendLine(io_request, "Authorization: Bearer ", m_settings.m_accessToken);
+        }
+        else if (IsBrowserSignInMode())
+        {
+            const auto& saml = m_settings.m_samlSettings;
+            if (!saml.m_tokenResponsePort.empty())
+            {
+                AppendLine(io_request, saml.m_tokenResponsePortHeader, ": ", saml.m_tokenResponsePort);
+            }
+            if (!m_settings.m_accessToken.empty())
+            {
+                AppendLine(io_request, "Authorization: Bearer ", m_settings.m_accessToken);
+            }
+        }
+        break;
+    case TE_HTTP_AUTH_OCI: {
+        uint8_t* body = nullptr;
+        uint32_t length = 0;
+        m_writeBuffer.getBuffer(&body, &length);
+        std::string digest;
+        TEUtils::GenerateContentShaHeader(std::string(reinterpret_cast<const char*>(body), length), digest);
+        std::string dateLine;
+        std::string authorizationLine;
+        CreateSignature(digest, length, dateLine, authorizationLine);
+        AppendLine(io_request, authorizationLine);
+        AppendLine(io_request, dateLine);
+        AppendLine(io_request, "x-content-sha256: ", digest);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TETHttpClient::flush()
+{
+    TELogLines(m_logger, CLASS_NAME, "flush").Entrance();
+    const auto& proxy = m_settings.m_httpProxySettings;
+    const bool absoluteForm = proxy.m_useProxy && !m_settings.m_isSSL;
+    uint8_t* body = nullptr;
+    uint32_t length = 0;
+    m_writeBuffer.getBuffer(&body, &length);
+
+
+    std::string request;
+    request.reserve(512);
+    if (absoluteForm)
+    {
+        AppendLine(request, "POST http://", m_host, m_port, m_path, " HTTP/1.1");
+    }
+    else
+    {
+        AppendLine(request, "POST ", m_path, " HTTP/1.1");
+    }
+    AppendLine(request, "Host: ", m_host, m_port);
+    if (absoluteForm && (1 == proxy.m_proxyAuthType))
+    {
+        AppendLine(request, "Proxy-Authorization: Basic ", m_proxyAuthCredentials);
+    }
+    const auto& saml = m_settings.m_samlSettings;
+    if (!saml.m_clientIdentifier.empty())
+    {
+        AppendLine(request, saml.m_clientIdentifierHeader, ":", saml.m_clientIdentifier);
+    }
+    const size_t beforeCookies = request.size();
+    AppendCookies(request);
+    const bool cookieSent = request.size() != beforeCookies;
+    AppendLine(request, "Content-Type: application/x-thrift");
+    AppendLine(request, "Content-Length: ", std::to_string(length));
+    AppendLine(request, "Accept: application/x-thrift");
+    AppendLine(request, "User-Agent: ", m_userAgent);
+    AppendLine(request, "Cache-Control: no-cache");
+    AppendAuthorization(request, cookieSent);
+    for (const auto& header : m_settings.m_customHttpHeaders)
+    {
+        AppendLine(request, header.first, ": ", header.second);
+    }
+    request += CRLF;
+
+    SendRequestText(request, body, length);
+    m_writeBuffer.resetBuffer();
+    SetHeadersPending();
+    ++m_settings.m_httpSettings.m_httpRequestCount;
+}
+
+// ---- Reading the reply -----------------------------------------------------
+
+void TETHttpClient::ThrowTransportExceptionMidBuffer(const std::string& in_message)
+{
+    TELogLines(m_logger, CLASS_NAME, "ThrowTransportExceptionMidBuffer").Entrance();
+    m_settings.m_httpSettings.m_resetCxnWhenRetryOrException = true;
+    throw TTransportException(TTransportException::UNKNOWN, in_message);
+}
+
+bool TETHttpClient::parseStatusLine(char* in_status)
+{
+    TELogLines log(m_logger, CLASS_NAME, "parseStatusLine");
+    log.Entrance();
+    const std::string line(in_status);
+    const size_t codeStart = line.find(' ');
+    if (std::string::npos == codeStart)
+    {
+        log.Debug("%s", in_status);
+        ThrowTransportExceptionMidBuffer("Bad Status: No status code, status string is: " + line);
+    }
+    const size_t codeEnd = line.find(' ', codeStart + 1);
+    if (std::string::npos == codeEnd)
+    {
+        log.Debug("%s", in_status);
+        ThrowTransportExceptionMidBuffer("Bad Status: No status message, status string is: " + line);
+    }
+    const std::string code = line.substr(codeStart + 1, codeEnd - codeStart - 1);
+    auto& http = m_settings.m_httpSettings;
+    http.m_lastHttpStatusCode = Tavro::Support::tavro_wstring(code);
+    if (!code.empty() && (('4' == code[0]) || ('5' == code[0])))
+    {
+        http.m_processThriftErrorMsg = true;
+    }
+    if ("200" == code)
+    {
+        return true;
+    }
+    if ("100" == code)
+    {
+        return false;
+    }
+    if (("302" == code) && IsBrowserSignInMode())
+    {
+        return true;
+    }
+    if (("401" == code) || ("403" == code))
+    {
+        log.Debug("%s", in_status);
+        if ((Tavro::ThriftExtension::TE_HTTP_AUTH_TOKEN == m_settings.m_httpAuthType) &&
+            (0 == m_settings.m_tokenAuthMode) && (1 == m_settings.m_tokenAuthFlow))
+        {
+            http.m_processAuthTokenErr = true;
+        }
+        return true;
+    }
+    if (("400" == code) && HoldsTokenExpired(in_status))
+    {
+        log.Debug("Error code: %s", in_status);
+        HandleAccessTokenExpired(line);
+        return true;
+    }
+    if (("503" == code) || ("429" == code))
+    {
+        log.Trace("%s response received, status: %s", code.c_str(), in_status);
+        http.m_processRetryAfter = IsHandleResponseAsRetry(code);
+        return true;
+    }
+    if (!http.m_processThriftErrorMsg)
+    {
+        log.Debug("%s", in_status);
+        ThrowTransportExceptionMidBuffer("Bad Status: Unrecognized response:" + line);
+    }
+    return true;
+}
+
+void TETHttpClient::parseHeader(char* in_header)
+{
+    TELogLines log(m_logger, CLASS_NAME, "parseHeader");
+    log.Entrance();
+    // The header messages keep the names the HTTP client's log lines have
+    // always had, apart from Retry-After's.
+    Tavro::DriverSupport::DSLogLines headerLog(m_logger, "TETHttpClient", "parseHeader", "ThriftExtension");
+    const char* const colon = std::strchr(in_header, ':');
+    if (nullptr == colon)
+    {
+        return;
+    }
+    const char* const value = colon + 1;
+    if (BeginsWithCI(in_header, "Transfer-Encoding"))
+    {
+        m_chunked = EndsWithCI(value, "chunked");
+    }
+    else if (BeginsWithCI(in_header, "Content-Length"))
+    {
+        m_chunked = false;
+        m_contentLength = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
+    }
+    else if (BeginsWithCI(in_header, "Connection"))
+    {
+        if (m_settings.m_isCheckHttpConnectionHeader)
+        {
+            if (nullptr != std::strstr(in_header, "close"))
+            {
+                m_settings.m_httpSettings.m_isResetBackendConnection = true;
+            }
+            else if (nullptr != std::strstr(in_header, "keep-alive"))
+            {
+                m_settings.m_httpSettings.m_isResetBackendConnection = false;
+            }
+        }
+    }
+    else if (BeginsWithCI(in_header, SET_COOKIE))
+    {
+        UpdateCookie(in_header, value);
+    }
+    else if (BeginsWithCI(in_header, RETRY_AFTER))
+    {
+        log.Trace("Retry-After header: %s", in_header);
+        ExtractRetryAfterHeaderValue(value);
+    }
+    else if (HoldsTokenExpired(in_header))
+    {
+        headerLog.Debug("Token expired, header: %s", in_header);
+        HandleAccessTokenExpired(value);
+    }
+    else if (BeginsWithCI(in_header, "X-ThriftServer-Error-Message"))
+    {
+        headerLog.Debug("X-ThriftServer-Error-Message header: %s", in_header);
+        HandleThriftServerError(value);
+    }
+    else if (BeginsWithCI(in_header, "Location"))
+    {
+        headerLog.Debug("Location header: %s", in_header);
+        m_settings.m_samlSettings.m_location = value;
+    }
+    else if (!m_settings.m_samlSettings.m_clientIdentifierHeader.empty() &&
+             BeginsWithCI(in_header, m_settings.m_samlSettings.m_clientIdentifierHeader))
+    {
+        // An empty header name would match every line and be sent back empty.
+        headerLog.Debug("SSOClientIdentifierHeader header: %s", in_header);
+        m_settings.m_samlSettings.m_clientIdentifier = value;
+    }
+}
+
+void TETHttpClient::UpdateCookie(const char* in_line, const char* /* in_value */)
+{
+    auto& cookies = m_settings.m_httpSettings.m_httpCookies;
+    auto entry = cookies.begin();
+    for (; entry != cookies.end(); ++entry)
+    {
+        if (BeginsWithCI(in_line, SET_COOKIE + entry->first + "="))
+        {
+            break;
+        }
+    }
+    if (entry == cookies.end())
+    {
+        return;
+    }
+    const std::string valuePart(in_line + std::strlen(SET_COOKIE));
+    const size_t equals = valuePart.find('=');
+    if (std::string::npos == equals)
+    {
+        return;
+    }
+    const size_t semicolon = valuePart.find(';', equals + 1);
+    if (std::string::npos == semicolon)
+    {
+        entry->second.m_cookieValue = valuePart.substr(equals + 1);
+        return;
+    }
+    if (semicolon == equals + 1)
+    {
+        return;
+    }
+    TEHTTPCookieAttr cookie(valuePart.substr(equals + 1, semicolon - equals - 1));
+    const std::string attributes = valuePart.substr(semicolon);
+    int64_t maxAge = 0;
+    if (Tavro::ThriftExtension::TEUtils::GetInt64ValueFromHttpHeader(attributes, "Max-Age", maxAge) && (maxAge > 0))
+    {
+        cookie.m_cookieExpiry = static_cast<uint64_t>(GetCurrentTimeSeconds() + maxAge);
+    }
+    std::string lowered(attributes);
+    Tavro::Support::StrToLower(lowered);
+    if ((std::string::npos != lowered.find("secure")) && !m_settings.m_isSSL)
+    {
+        return;
+    }
+    std::string path;
+    if (Tavro::ThriftExtension::TEUtils::GetStringValueFromHttpHeader(attributes, "Path", path) &&
+        !DoesStringBeginWithCI(m_settings.m_httpPath, path))
+    {
+        return;
+    }
+    entry->second = cookie;
+}
+
+void TETHttpClient::CheckResponseHeaderIntegrity()
+{
+    TELogLines(m_logger, CLASS_NAME, "CheckResponseHeaderIntegrity").Entrance();
+    CheckAndHandleRetryAfterValues();
+    auto& http = m_settings.m_httpSettings;
+    const std::string code = Narrow(http.m_lastHttpStatusCode);
+    if ((Tavro::ThriftExtension::TE_HTTP_AUTH_TOKEN == m_settings.m_httpAuthType) &&
+        (1 == m_settings.m_tokenAuthMode) && ("401" == code))
+    {
+        http.m_resetCxnWhenRetryOrException = true;
+        http.m_processThriftErrorMsg = false;
+        m_settings.m_samlSettings.m_isBrowserAuthNeeded = true;
+        m_settings.m_accessToken.clear();
+        ResetCookies(m_settings);
+        TAVROTHROW(MakeAuthError("Token expired: " + code));
+    }
+    if (http.m_processAuthTokenErr)
+    {
+        ThrowTransportExceptionMidBuffer(
+            "Unauthorized/Forbidden error response returned, but no token expired message received");
+    }
+    if (http.m_processThriftErrorMsg)
+    {
+        http.m_processThriftErrorMsg = false;
+        if (("401" == code) || ("403" == code))
+        {
+            TAVROTHROW(MakeAuthError(
+                "Bad status with no error message: Unauthorized/Forbidden: Status code : " + code));
+        }
+        ThrowTransportExceptionMidBuffer(
+            "Bad Status: Unrecognized response with no error message header. Status code: " + code);
+    }
+}
+
+void TETHttpClient::HandleThriftServerError(const std::string& in_value)
+{
+    TELogLines(m_logger, CLASS_NAME, "HandleThriftServerError").Entrance();
+    auto& http = m_settings.m_httpSettings;
+    const std::string code = Narrow(http.m_lastHttpStatusCode);
+    const std::string message = "HTTP Response code: " + code + " , " + in_value;
+    if (http.m_processRetryAfter)
+    {
+        http.m_lastServerErrorMessage = Tavro::Support::tavro_wstring(message);
+        return;
+    }
+    if (("401" == code) || ("403" == code))
+    {
+        TAVROTHROW(MakeAuthError(message));
+    }
+    http.m_processThriftErrorMsg = false;
+    ThrowTransportExceptionMidBuffer(message);
+}
+
+void TETHttpClient::CheckOAuthAccessToken()
+{
+    TELogLines(m_logger, CLASS_NAME, "CheckOAuthAccessToken").Entrance();
+}
+
+void TETHttpClient::HandleAccessTokenExpired(const std::string& /* in_text */)
+{
+    TELogLines(m_logger, CLASS_NAME, "HandleAccessTokenExpired").Entrance();
+}
+
+} // namespace transport
+} // namespace thrift
+} // namespace apache
