@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DriverSupport/DSComponentId.h"
+#include "DriverSupport/DSErrorTexts.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -14,17 +15,7 @@
 namespace Tavro {
 namespace DriverOAuthSupport {
 
-// UTF-8 texts as message parameters.
-inline std::vector<Support::tavro_wstring> WideParameters(const std::vector<std::string>& in_parameters)
-{
-    std::vector<Support::tavro_wstring> parameters;
-    for (const std::string& parameter : in_parameters)
-    {
-        parameters.push_back(Support::tavro_wstring(parameter.data(), static_cast<int32_t>(parameter.size()),
-                                                    Support::ENC_UTF_8));
-    }
-    return parameters;
-}
+using DriverSupport::WideParameters;
 
 // With the general error state (HY000).
 [[noreturn]] inline void ThrowOAuthError(const char* in_key, const std::vector<std::string>& in_parameters = {})

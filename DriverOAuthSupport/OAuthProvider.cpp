@@ -37,28 +37,6 @@ const uint64_t DEFAULT_LIFETIME_SECONDS = 3600;
 // A token counts as expired this long before its expiry time.
 const uint64_t EXPIRY_MARGIN_SECONDS = 30;
 
-// By RapidJSON's parse error code, 0 to 17.
-const char* const PARSE_ERROR_KEYS[] = {
-    "DSkParseErrorNone",
-    "DSkParseErrorDocumentEmpty",
-    "DSkParseErrorDocumentRootNotSingular",
-    "DSkParseErrorValueInvalid",
-    "DSkParseErrorObjectMissName",
-    "DSkParseErrorObjectMissColon",
-    "DSkParseErrorObjectMissCommaOrCurlyBracket",
-    "DSkParseErrorArrayMissCommaOrSquareBracket",
-    "DSkParseErrorStringUnicodeEscapeInvalidHex",
-    "DSkParseErrorStringUnicodeSurrogateInvalid",
-    "DSkParseErrorStringEscapeInvalid",
-    "DSkParseErrorStringMissQuotationMark",
-    "DSkParseErrorStringInvalidEncoding",
-    "DSkParseErrorNumberTooBig",
-    "DSkParseErrorNumberMissFraction",
-    "DSkParseErrorNumberMissExponent",
-    "DSkParseErrorTermination",
-    "DSkParseErrorUnspecificSyntaxError",
-};
-
 uint64_t SystemClock()
 {
     return static_cast<uint64_t>(std::time(nullptr));
@@ -245,9 +223,7 @@ void OAuthProvider::ParseReply(std::string& io_body, rapidjson::Document& out_do
     out_document.ParseInsitu(&io_body[0]);
     if (out_document.HasParseError())
     {
-        const size_t code = static_cast<size_t>(out_document.GetParseError());
-        const char* key = (code < sizeof(PARSE_ERROR_KEYS) / sizeof(PARSE_ERROR_KEYS[0])) ? PARSE_ERROR_KEYS[code]
-                                                                                         : PARSE_ERROR_KEYS[0];
+        const char* key = DriverSupport::JsonParseErrorKey(static_cast<int>(out_document.GetParseError()));
         TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DriverSupport::DS_ERROR, tavro_wstring(key)));
     }
     if (!out_document.IsObject())

@@ -5,6 +5,7 @@
 #include "ThriftExtension/TEComponentId.h"
 
 #include "DriverSupport/DSComponentId.h"
+#include "DriverSupport/DSErrorTexts.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -17,16 +18,7 @@
 namespace Tavro {
 namespace ThriftExtension {
 
-inline std::vector<Support::tavro_wstring> WideParameters(const std::vector<std::string>& in_parameters)
-{
-    std::vector<Support::tavro_wstring> parameters;
-    for (const std::string& parameter : in_parameters)
-    {
-        parameters.push_back(Support::tavro_wstring(parameter.data(), static_cast<int32_t>(parameter.size()),
-                                                    Support::ENC_UTF_8));
-    }
-    return parameters;
-}
+using DriverSupport::WideParameters;
 
 inline Support::ErrorException MakeError(int32_t in_component, const std::string& in_key,
                                          const std::vector<std::string>& in_parameters = {})

@@ -43,33 +43,6 @@ bool Contains(const char* in_text, const char* in_part)
     ThrowTEError(in_key, {in_what});
 }
 
-// The names of RapidJSON's parse errors, by code; "DSkParseErrorNone"
-// beyond the table.
-const char* const JSON_PARSE_ERROR_NAMES[] = {"DSkParseErrorNone",
-                                              "DSkParseErrorDocumentEmpty",
-                                              "DSkParseErrorDocumentRootNotSingular",
-                                              "DSkParseErrorValueInvalid",
-                                              "DSkParseErrorObjectMissName",
-                                              "DSkParseErrorObjectMissColon",
-                                              "DSkParseErrorObjectMissCommaOrCurlyBracket",
-                                              "DSkParseErrorArrayMissCommaOrSquareBracket",
-                                              "DSkParseErrorStringUnicodeEscapeInvalidHex",
-                                              "DSkParseErrorStringUnicodeSurrogateInvalid",
-                                              "DSkParseErrorStringEscapeInvalid",
-                                              "DSkParseErrorStringMissQuotationMark",
-                                              "DSkParseErrorStringInvalidEncoding",
-                                              "DSkParseErrorNumberTooBig",
-                                              "DSkParseErrorNumberMissFraction",
-                                              "DSkParseErrorNumberMissExponent",
-                                              "DSkParseErrorTermination",
-                                              "DSkParseErrorUnspecificSyntaxError"};
-
-const char* JsonParseErrorName(int in_code)
-{
-    const int count = static_cast<int>(sizeof(JSON_PARSE_ERROR_NAMES) / sizeof(JSON_PARSE_ERROR_NAMES[0]));
-    return (in_code > 0 && in_code < count) ? JSON_PARSE_ERROR_NAMES[in_code] : JSON_PARSE_ERROR_NAMES[0];
-}
-
 int HexValue(char in_digit)
 {
     if (in_digit >= '0' && in_digit <= '9')
@@ -296,7 +269,7 @@ int64_t TEUtils::RetriveOCITokenExpiry(const std::string& in_token)
     if (pieces.size() < 2)
     {
         // No payload to read.
-        ThrowTEError("JSONParseError", {JsonParseErrorName(rapidjson::kParseErrorDocumentEmpty)});
+        ThrowTEError("JSONParseError", {DriverSupport::JsonParseErrorKey(rapidjson::kParseErrorDocumentEmpty)});
     }
     // Tokens carry base64url (RFC 7515) payloads without padding; standard
     // Base64 decodes unchanged.
@@ -312,7 +285,7 @@ int64_t TEUtils::RetriveOCITokenExpiry(const std::string& in_token)
     document.Parse(reinterpret_cast<const char*>(bytes.Get()));
     if (document.HasParseError())
     {
-        ThrowTEError("JSONParseError", {JsonParseErrorName(document.GetParseError())});
+        ThrowTEError("JSONParseError", {DriverSupport::JsonParseErrorKey(document.GetParseError())});
     }
     if (!document.IsObject() || !document.HasMember("exp") || !document["exp"].IsInt64())
     {
