@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <thrift/TOutput.h>
+
 #include <cstring>
 
 using namespace Tavro::ThriftExtension;
@@ -349,6 +353,21 @@ TEST(TEUtilsMiscTest, KerberosHostAndPassPhraseProperties)
     EXPECT_EQ(nullptr, props->m_aliasProperties);
     EXPECT_FALSE(props->m_isPwdRequired);
 
+}
+
+TEST(TEUtilsMiscTest, OpenSSLErrorTextAndSilencedThriftOutput)
+{
+    ERR_clear_error();
+    ERR_raise(ERR_LIB_PEM, PEM_R_NO_START_LINE);
+    EXPECT_EQ("PEM routines  no start line", TEUtils::GetOpenSSLErrorMessage());
+    EXPECT_EQ(0u, ERR_peek_error());
+
+    testing::internal::CaptureStderr();
+    apache::thrift::GlobalOutput("before");
     TEUtils::DisableThriftGlobalLogging();
     TEUtils::DisableThriftGlobalLogging();
+    apache::thrift::GlobalOutput("after");
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, output.find("before"));
+    EXPECT_EQ(std::string::npos, output.find("after"));
 }
