@@ -372,9 +372,18 @@ TEST_F(TlsSockets, InterruptedReadsAreRetriedFiveTimesInAll)
         }
         release = true;
     });
-    EXPECT_EQ(1u, socket->read(&byte, 1));
-    EXPECT_EQ('b', byte);
+    uint32_t count = 0;
+    try
+    {
+        count = socket->read(&byte, 1);
+    }
+    catch (const TETSSLException& failure)
+    {
+        ADD_FAILURE() << failure.what();
+    }
     interrupter.join();
+    EXPECT_EQ(1u, count);
+    EXPECT_EQ('b', byte);
 
     // A signal for every attempt until the read gives up.
     std::atomic<bool> done(false);
