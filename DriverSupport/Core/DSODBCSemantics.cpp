@@ -1,5 +1,6 @@
 #include "DriverSupport/DSODBCSemantics.h"
 
+#include "DriverSupport/DSCommonConnection.h"
 #include "Support/Platform.h"
 
 namespace Tavro {
@@ -15,6 +16,17 @@ tavro_wstring::CaseInsensitiveBehaviour DSODBCSemantics::GetCaseInsensitiveBehav
         return tavro_wstring::CI_BEHAVIOUR_TURKISH_I;
     }
     return tavro_wstring::CI_BEHAVIOUR_DEFAULT;
+}
+
+tavro_wstring::CaseInsensitiveBehaviour DSODBCSemantics::GetCaseInsensitiveBehaviourForConnSettings(DSI::IConnection&)
+{
+    return GetCaseInsensitiveBehaviourForDriver();
+}
+
+bool DSODBCSemantics::AllowFakeTransactions(DSI::IConnection& in_connection)
+{
+    DSCommonConnection* connection = dynamic_cast<DSCommonConnection*>(&in_connection);
+    return nullptr != connection && connection->IsTransactionIgnored();
 }
 
 } // namespace DriverSupport

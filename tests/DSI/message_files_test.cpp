@@ -75,6 +75,7 @@ protected:
         m_source->RegisterMessages("DSMessages", Tavro::DriverSupport::DS_ERROR);
         m_source->RegisterMessages("DSOAuthMessages", Tavro::DriverSupport::DS_OAUTH_ERROR);
         m_source->RegisterMessages("ThriftExtensionMessages", 200); // the transport extension
+        m_source->RegisterMessages("FerrowODBCMessages", 100); // the product driver
     }
 
     CollectingLogger m_log;

@@ -1,5 +1,6 @@
 // What the programs that link unixODBC as applications do share: the test
-// driver library registered in a temporary odbcinst.ini, two data sources in
+// driver library (or others a fixture names, each with its configuration
+// file) registered in a temporary odbcinst.ini, two data sources in
 // a temporary odbc.ini ("FerrowDSN" plain, "SampleDSN" with the test driver's
 // sample tables), an ODBC 3 environment, the diagnostics read back, the
 // results read as text, and the test's own UTF-8 and UTF-16 conversions
@@ -175,20 +176,36 @@ inline std::vector<std::string> RowsOf(SQLHSTMT in_statement, const std::string&
     return rows;
 }
 
+/// A driver library registered in odbcinst.ini under a name, with the
+/// configuration file it reads and the variable that names that file.
+struct DriverUnderTest
+{
+    std::string m_name;
+    std::string m_library;
+    std::string m_configurationFile;
+    std::string m_configurationVariable;
+};
+
 class UnixODBCTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::ofstream(m_directory / "odbcinst.ini") << "[Ferrow Test]\nDriver=" << FERROW_TEST_DRIVER_LIBRARY << "\n";
+        std::ofstream odbcinst(m_directory / "odbcinst.ini");
+        for (const DriverUnderTest& driver : Drivers())
+        {
+            odbcinst << "[" << driver.m_name << "]\nDriver=" << driver.m_library << "\n\n";
+            const std::string configuration = m_directory / driver.m_configurationFile;
+            std::ofstream(configuration) << "[Driver]\nLogLevel=" << LogLevel() << "\nLogPath=" << m_directory.Path()
+                                         << "/\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n";
+            setenv(driver.m_configurationVariable.c_str(), configuration.c_str(), 1);
+        }
+        odbcinst.close();
         std::ofstream(m_directory / "odbc.ini")
-            << "[FerrowDSN]\nDriver=Ferrow Test\n\n[SampleDSN]\nDriver=Ferrow Test\nSampleData=1\n";
-        std::ofstream(m_directory / "tavro.ini")
-            << "[Driver]\nLogLevel=" << LogLevel() << "\nLogPath=" << m_directory.Path()
-            << "/\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n";
+            << "[FerrowDSN]\nDriver=Ferrow Test\n\n[SampleDSN]\nDriver=Ferrow Test\nSampleData=1\n\n"
+            << DataSources();
         setenv("ODBCSYSINI", m_directory.Path().c_str(), 1);
         setenv("ODBCINI", (m_directory / "odbc.ini").c_str(), 1);
-        setenv("TAVROINI", (m_directory / "tavro.ini").c_str(), 1);
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
         ASSERT_EQ(SQL_SUCCESS,
                   SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
@@ -206,11 +223,23 @@ protected:
             EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, m_connection));
         }
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, m_environment));
-        for (const char* name : {"ODBCSYSINI", "ODBCINI", "TAVROINI"})
+        unsetenv("ODBCSYSINI");
+        unsetenv("ODBCINI");
+        for (const DriverUnderTest& driver : Drivers())
         {
-            unsetenv(name);
+            unsetenv(driver.m_configurationVariable.c_str());
         }
     }
+
+    /// The drivers registered: by default the test driver library as
+    /// "Ferrow Test", which reads "tavro.ini" through "TAVROINI".
+    virtual std::vector<DriverUnderTest> Drivers() const
+    {
+        return {{"Ferrow Test", FERROW_TEST_DRIVER_LIBRARY, "tavro.ini", "TAVROINI"}};
+    }
+
+    /// Sections added to odbc.ini after "FerrowDSN" and "SampleDSN".
+    virtual std::string DataSources() const { return std::string(); }
 
     /// The driver's log level while the test runs.
     virtual const char* LogLevel() const { return "ERROR"; }

@@ -31,6 +31,10 @@ namespace Drune {
 
 constexpr size_t HDFS_TIMESTAMP_FILE_SUFFIX_LEN = sizeof(HDFS_TIMESTAMP_FILE_SUFFIX) - 1;
 
+// The component id of the driver's own errors; their keys are looked up in
+// DRUNE_MESSAGES_FILE_NAME.
+constexpr int32_t DRUNE_ERROR = 100;
+
 namespace SQLizer {
 inline constexpr char SQLIZER_COLUMN_ALIAS_PREFIX[] = "C";
 inline constexpr char SQLIZER_SUBQUERY_CORRNAME_PREFIX[] = "S";

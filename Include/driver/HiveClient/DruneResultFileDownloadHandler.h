@@ -1,6 +1,10 @@
 #pragma once
 
 namespace Tavro {
+namespace Support {
+class ILogger;
+} // namespace Support
+
 namespace Drune {
 
 // One download of a cloud result file; owned by the execution's download
@@ -9,6 +13,9 @@ class DruneResultFileDownloadHandler
 {
 public:
     virtual ~DruneResultFileDownloadHandler();
+
+    // The libcurl version and features the downloads run on, into in_log.
+    static void LogCurlInfo(Support::ILogger& in_log);
 };
 
 } // namespace Drune

@@ -41,6 +41,11 @@ class DruneUtils
 public:
     DruneUtils() = delete;
 
+    // Hands the product identity to the driver-support layer: a first call
+    // names the driver-ID file, whose driver name tells the edition; the
+    // second names the edition's configuration file and variable.
+    static void SetProductInfo();
+
     // Edition answers.
     static uint16_t GetBrandingSpecificDefaultAuthMech();
     static bool GetBrandingSpecificBooleanSetting(const Support::tavro_wstring& in_name, bool& out_value);

@@ -1,0 +1,112 @@
+// The product's connection: its settings records, the connection properties
+// the ODBC layer answers SQLGetInfo from, the per-connection objects, and the
+// connect (on a worker thread when a connect time-out is configured),
+// disconnect and reset around them.
+#pragma once
+
+#include "driver/Core/DruneSettings.h"
+
+#include "DriverOAuthSupport/OAuthConnection.h"
+#include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace Tavro {
+namespace Support {
+class ICredentials;
+} // namespace Support
+
+namespace Drune {
+
+class DruneConnEstablishThread;
+class DruneQuotedIDManager;
+class DruneSSPropertyManager;
+class DruneUniqueColumnNameManager;
+
+class DruneConnection : public DriverOAuthSupport::OAuthConnection
+{
+public:
+    // in_credentials may be null; they are kept, never owned.
+    DruneConnection(DSI::IEnvironment* in_environment, Support::ICredentials* in_credentials);
+
+    // Waits for a connect attempt still running in the background.
+    ~DruneConnection() override;
+
+    Support::AutoPtr<DSI::IStatement> CreateStatement() override;
+
+    // Ends the per-connection objects and returns the working record to its
+    // defaults; the server-side property managers stay registered.
+    void Disconnect() override;
+
+    // Custom property DRUNE_CUSTOM_CONN_PROP_DRIVER_VERSION holds the driver
+    // version; any other id answers no value.
+    Support::AttributeData* GetCustomProperty(int32_t in_key) override;
+    Support::AttributeType GetCustomPropertyType(int32_t in_key) override;
+    bool IsCustomProperty(int32_t in_key) override;
+
+    // The connection log, created and numbered on first use.
+    Support::ILogger* GetLog() override;
+    // The connection log, null before the first GetLog.
+    DriverSupport::DSLogger* GetDSLogger() override;
+
+    // No dialog is ever shown, so the ODBC layer is told none can be: a
+    // prompted connect missing a required setting then fails with IM008
+    // rather than ending as if the user cancelled.
+    bool CanPrompt(const DSI::ConnectionSettingsRequest& in_request) override;
+    bool PromptDialog(DSI::DSIConnSettingResponseMap& io_responseSettings, DSI::DSIConnSettingRequestMap& io_settings,
+                      void* in_parentWindow, DSI::PromptType in_promptType) override;
+
+    Support::AutoPtr<DriverSupport::DSConnectionSettingProperties> GetConnectionSettingProperties(
+        const SettingsMap* in_settings) override;
+
+    void HandleConnect(const SettingsMap& in_settings) override;
+    void HandleDoReset() override;
+    void HandleUpdateConnectionSettings(const SettingsMap& in_settings,
+                                        DSI::DSIConnSettingResponseMap& out_neededSettings) override;
+
+    // Connects on the calling thread.
+    virtual void Establish();
+
+    // Connects within in_seconds on a worker thread; below 1, on the calling
+    // thread. A timed-out attempt keeps running; the next connect,
+    // Disconnect or destruction waits for it.
+    void EstablishInternal(int in_seconds);
+
+    // Waits for the connect worker, if any, and destroys it.
+    void CleanUpConnEstablishThread();
+
+    DruneSettings& GetSettings() { return m_settings; }
+    const DruneSettings& GetResetSettings() const { return m_resetSettings; }
+    const std::vector<DruneSSPropertyManager*>& GetServerSidePropertyManagers() const
+    {
+        return m_serverSidePropertyManagers;
+    }
+    DruneUniqueColumnNameManager* GetUniqueColumnNameManager() { return m_uniqueColumnNameManager.Get(); }
+
+private:
+    void SetConnectionPropertyValues();
+    void SetStringConnectionProperty(DSI::DSIConnPropertyKey in_key, const char* in_value);
+    void StoreDriverVersionProperty();
+
+    Support::CriticalSection m_fetchCapabilityLock;
+    Support::CriticalSection m_emulationLock;
+    Support::CriticalSection m_cloudFetchTestLock;
+    Support::AutoPtr<DriverSupport::DSLogger> m_log;
+    DruneSettings m_settings;
+    DruneSettings m_resetSettings;
+    std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_customProperties;
+    Support::AutoPtr<DruneUniqueColumnNameManager> m_uniqueColumnNameManager;
+    Support::AutoPtr<DruneQuotedIDManager> m_quotedIDManager;
+    // Not owned: the two managers above, filled once by the constructor.
+    std::vector<DruneSSPropertyManager*> m_serverSidePropertyManagers;
+    Support::AutoPtr<DruneConnEstablishThread> m_connEstablishThread;
+    Support::CriticalSection m_tempTableLock;
+    Support::ICredentials* m_credentials;
+};
+
+} // namespace Drune
+} // namespace Tavro

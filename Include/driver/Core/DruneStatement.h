@@ -1,0 +1,39 @@
+// The product's statement: tied to its connection's settings; records
+// whether the application set the query time-out.
+#pragma once
+
+#include "DSI/DSIStatement.h"
+
+namespace Tavro {
+namespace Drune {
+
+class DruneConnection;
+class DruneSettings;
+
+class DruneStatement : public DSI::DSIStatement
+{
+public:
+    // The statement must not outlive in_connection, whose settings it borrows.
+    DruneStatement(DruneConnection& in_connection, DruneSettings& in_settings);
+    ~DruneStatement() override;
+
+    Support::AutoPtr<DSI::IDataEngine> CreateDataEngine() override;
+
+    // True once the application set the query time-out, whatever the value
+    // (0 included): the execution then takes the statement's value rather
+    // than the connection's default. Never cleared.
+    bool IsQueryTimeoutSet() const { return m_isQueryTimeoutSet; }
+
+    void SetProperty(DSI::DSIStmtPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
+
+    DruneSettings& GetSettings() { return m_settings; }
+    DruneConnection& GetDruneConnection() { return m_connection; }
+
+private:
+    DruneSettings& m_settings;
+    DruneConnection& m_connection;
+    bool m_isQueryTimeoutSet;
+};
+
+} // namespace Drune
+} // namespace Tavro

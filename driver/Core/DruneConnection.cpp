@@ -1,0 +1,409 @@
+#include "driver/Core/DruneConnection.h"
+
+#include "driver/Core/DruneConnEstablishThread.h"
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneStatement.h"
+#include "driver/HiveClient/DruneSSPropertyManager.h"
+#include "driver/HiveClient/DruneResultFileDownloadHandler.h"
+
+#include "DSI/DSIConnPropertyKey.h"
+#include "DSI/DSIEnvPropertyKey.h"
+#include "DSI/DSIPropertyUtilities.h"
+#include "DSI/IEnvironment.h"
+#include "DriverSupport/DSConnectionSettingProperties.h"
+#include "DriverSupport/DSConnectionUtils.h"
+#include "DriverSupport/DSLogger.h"
+#include "DriverSupport/DSLoggerFactory.h"
+#include "DriverSupport/DSProductHelper.h"
+#include "Support/CriticalSectionLock.h"
+#include "Support/DiagState.h"
+#include "Support/IMessageSource.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+
+namespace Tavro {
+namespace Drune {
+
+using Support::AttributeData;
+using Support::AutoPtr;
+using Support::CriticalSectionLock;
+using Support::tavro_wstring;
+
+namespace {
+
+const char CLASS_NAME[] = "FOConnection";
+
+// Numbers the connection logs of the process, whichever connection asks first.
+Support::CriticalSection s_logCounterLock;
+uint64_t s_logCounter = 0;
+
+enum PropertyType
+{
+    UINT16,
+    INT16,
+    UINT32,
+    INT32,
+    UINT_NATIVE,
+    WSTRING
+};
+
+// One connection property the product answers before the server is known.
+struct PropertyValue
+{
+    DSI::DSIConnPropertyKey key;
+    PropertyType type;
+    uint64_t number;
+    const char* text;
+};
+
+#define FERROW_NUMBER(key, type, value) {DSI::key, type, value, nullptr}
+#define FERROW_TEXT(key, value) {DSI::key, WSTRING, 0, value}
+
+const PropertyValue CONNECTION_PROPERTIES[] = {
+    FERROW_NUMBER(DSI_CONN_CATALOG_LOCATION, UINT16, 1),
+    FERROW_NUMBER(DSI_CONN_CURSOR_COMMIT_BEHAVIOR, UINT16, 1),
+    FERROW_NUMBER(DSI_CONN_CURSOR_ROLLBACK_BEHAVIOR, UINT16, 1),
+    FERROW_NUMBER(DSI_CONN_NULL_COLLATION, UINT16, 1),
+    FERROW_NUMBER(DSI_CONN_CORRELATION_NAME, UINT16, 2),
+    FERROW_NUMBER(DSI_CONN_IDENTIFIER_CASE, UINT16, 2),
+    FERROW_NUMBER(DSI_CONN_QUOTED_IDENTIFIER_CASE, UINT16, 2),
+    FERROW_NUMBER(DSI_CONN_GROUP_BY, UINT16, 3),
+    FERROW_NUMBER(DSI_CONN_MAX_CATALOG_NAME_LEN, UINT16, 128),
+    FERROW_NUMBER(DSI_CONN_MAX_IDENTIFIER_LEN, UINT16, 128),
+    FERROW_NUMBER(DSI_CONN_MAX_SCHEMA_NAME_LEN, UINT16, 128),
+    FERROW_NUMBER(DSI_CONN_MAX_TABLE_NAME_LEN, UINT16, 256),
+    FERROW_NUMBER(DSI_CONN_MAX_COLUMN_NAME_LEN, UINT16, 767),
+    FERROW_NUMBER(DSI_CONN_ODBC_SQL_CONFORMANCE, INT16, 1),
+    FERROW_NUMBER(DSI_CONN_CATALOG_USAGE, UINT32, 1),
+    FERROW_NUMBER(DSI_CONN_AUTO_IPD, UINT32, 1),
+    FERROW_NUMBER(DSI_CONN_AUTOCOMMIT, UINT32, 1),
+    FERROW_NUMBER(DSI_CONN_CREATE_VIEW, UINT32, 1),
+    FERROW_NUMBER(DSI_CONN_DROP_TABLE, UINT32, 1),
+    FERROW_NUMBER(DSI_CONN_DROP_VIEW, UINT32, 1),
+    FERROW_NUMBER(DSI_CONN_SQL_CONFORMANCE, UINT32, 1),
+    FERROW_NUMBER(DSI_CONN_PARAM_ARRAY_SELECTS, UINT32, 1),
+    FERROW_NUMBER(DSI_CONN_CONVERT_FUNCTIONS, UINT32, 2),
+    FERROW_NUMBER(DSI_CONN_PARAM_ARRAY_ROW_COUNTS, UINT32, 2),
+    FERROW_NUMBER(DSI_CONN_DDL_INDEX, UINT32, 3),
+    FERROW_NUMBER(DSI_CONN_STOP_ON_ERROR, UINT32, 3),
+    FERROW_NUMBER(DSI_CONN_BATCH_ROW_COUNT, UINT32, 4),
+    FERROW_NUMBER(DSI_CONN_INSERT_STATEMENT, UINT32, 5),
+    FERROW_NUMBER(DSI_CONN_SCHEMA_USAGE, UINT32, 5),
+    FERROW_NUMBER(DSI_CONN_OJ_CAPABILITIES, UINT32, 7),
+    FERROW_NUMBER(DSI_CONN_PACKET_SIZE, UINT32, 1024),
+    FERROW_TEXT(DSI_CONN_DBMS_NAME, "Spark SQL"),
+    FERROW_TEXT(DSI_CONN_SERVER_NAME, "Spark SQL"),
+    FERROW_TEXT(DSI_CONN_DBMS_VER, DRUNE_DEFAULT_DBMS_VER),
+    FERROW_TEXT(DSI_CONN_CATALOG_NAME_SEPARATOR, "."),
+    FERROW_TEXT(DSI_CONN_IDENTIFIER_QUOTE_CHAR, "`"),
+    FERROW_TEXT(DSI_CONN_SCHEMA_TERM, "schema"),
+    FERROW_TEXT(DSI_CONN_TABLE_TERM, "table"),
+    FERROW_TEXT(DSI_CONN_SEARCH_PATTERN_ESCAPE, "\\"),
+    FERROW_TEXT(DSI_CONN_ACCESSIBLE_TABLES, "Y"),
+    FERROW_TEXT(DSI_CONN_CATALOG_NAME, "Y"),
+    FERROW_TEXT(DSI_CONN_COLUMN_ALIAS, "Y"),
+    FERROW_TEXT(DSI_CONN_DESCRIBE_PARAMETER, "Y"),
+    FERROW_TEXT(DSI_CONN_EXPRESSIONS_IN_ORDERBY, "Y"),
+    FERROW_TEXT(DSI_CONN_LIKE_ESCAPE_CLAUSE, "Y"),
+    FERROW_TEXT(DSI_CONN_MAX_ROW_SIZE_INCLUDES_LONG, "Y"),
+    FERROW_TEXT(DSI_CONN_OUTER_JOINS, "Y"),
+    FERROW_TEXT(DSI_CONN_ACCESSIBLE_PROCEDURES, "N"),
+    FERROW_TEXT(DSI_CONN_INTEGRITY, "N"),
+    FERROW_TEXT(DSI_CONN_MULTIPLE_ACTIVE_TXN, "N"),
+    FERROW_TEXT(DSI_CONN_ORDER_BY_COLUMNS_IN_SELECT, "N"),
+    FERROW_TEXT(DSI_CONN_ROW_UPDATES, "N"),
+    FERROW_TEXT(DSI_CONN_COLLATION_SEQ, ""),
+    FERROW_TEXT(DSI_CONN_SPECIAL_CHARACTERS, ""),
+    FERROW_TEXT(DSI_CONN_USER_NAME, ""),
+    FERROW_NUMBER(DSI_CONN_ADVANCED_CURSOR_TYPES, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_CONCAT_NULL_BEHAVIOR, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_COLUMNS_IN_GROUP_BY, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_COLUMNS_IN_INDEX, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_COLUMNS_IN_ORDER_BY, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_COLUMNS_IN_SELECT, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_COLUMNS_IN_TABLE, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_CONCURRENT_ACTIVITIES, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_PROCEDURE_NAME_LEN, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_TABLES_IN_SELECT, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_USER_NAME_LEN, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_NON_NULLABLE_COLUMNS, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_TXN_CAPABLE, UINT16, 0),
+    FERROW_NUMBER(DSI_CONN_ALTER_DOMAIN, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_BOOKMARK_PERSISTENCE, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_CONNECTION_DEAD, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_CONNECTION_TIMEOUT, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_LOGIN_TIMEOUT, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_TRANSACTION_ISOLATION, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_CREATE_ASSERTION, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_CREATE_CHARACTER_SET, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_CREATE_COLLATION, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_CREATE_DOMAIN, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_CREATE_SCHEMA, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_CREATE_TRANSLATION, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_DEFAULT_TXN_ISOLATION, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_DROP_ASSERTION, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_DROP_CHARACTER_SET, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_DROP_COLLATION, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_DROP_DOMAIN, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_DROP_SCHEMA, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_DROP_TRANSLATION, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_INDEX_KEYWORDS, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_ASYNC_CONCURRENT_STATEMENTS, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_BINARY_LITERAL_LEN, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_CHAR_LITERAL_LEN, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_INDEX_SIZE, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_ROW_SIZE, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_MAX_STATEMENT_LEN, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_SYSTEM_FUNCTIONS, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_TIMEDATE_ADD_INTERVALS, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_TIMEDATE_DIFF_INTERVALS, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_TXN_ISOLATION_OPTION, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_BATCH_SUPPORT, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_DYNAMIC_CURSOR_ATTRIBUTES1, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_DYNAMIC_CURSOR_ATTRIBUTES2, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_FORWARD_ONLY_CURSOR_ATTRIBUTES1, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_FORWARD_ONLY_CURSOR_ATTRIBUTES2, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_INFO_SCHEMA_VIEWS, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_KEYSET_CURSOR_ATTRIBUTES1, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_KEYSET_CURSOR_ATTRIBUTES2, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_STATIC_CURSOR_ATTRIBUTES1, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_STATIC_CURSOR_ATTRIBUTES2, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_SQL92_FOREIGN_KEY_DELETE_RULE, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_SQL92_FOREIGN_KEY_UPDATE_RULE, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_SQL92_GRANT, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_SQL92_REVOKE, UINT32, 0),
+    FERROW_NUMBER(DSI_CONN_ANSI_APP, INT32, 0),
+    FERROW_NUMBER(DSI_CONN_QUIET_MODE, UINT_NATIVE, 0),
+    FERROW_NUMBER(DSI_CONN_CURSOR_SENSITIVITY, UINT_NATIVE, 0),
+};
+
+#undef FERROW_NUMBER
+#undef FERROW_TEXT
+
+AutoPtr<AttributeData> MakeNumber(const PropertyValue& in_property)
+{
+    switch (in_property.type)
+    {
+        case UINT16:
+            return AttributeData::MakeNewUInt16AttributeData(static_cast<uint16_t>(in_property.number));
+        case INT16:
+            return AttributeData::MakeNewInt16AttributeData(static_cast<int16_t>(in_property.number));
+        case UINT32:
+            return AttributeData::MakeNewUInt32AttributeData(static_cast<uint32_t>(in_property.number));
+        case INT32:
+            return AttributeData::MakeNewInt32AttributeData(static_cast<int32_t>(in_property.number));
+        case UINT_NATIVE:
+        case WSTRING:
+            break;
+    }
+    return AttributeData::MakeNewUIntNativeAttributeData(in_property.number);
+}
+
+} // namespace
+
+DruneConnection::DruneConnection(DSI::IEnvironment* in_environment, Support::ICredentials* in_credentials)
+    : OAuthConnection(in_environment),
+      m_settings(&m_fetchCapabilityLock, &m_emulationLock, &m_cloudFetchTestLock),
+      m_resetSettings(&m_fetchCapabilityLock, &m_emulationLock, &m_cloudFetchTestLock),
+      m_credentials(in_credentials)
+{
+    Support::ILogger& log = *GetLog();
+    log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOConnection");
+    DriverSupport::DSProductHelper::LogProductInfo(log);
+    DruneResultFileDownloadHandler::LogCurlInfo(log);
+    SetConnectionPropertyValues();
+    AttributeData* odbcVersion = in_environment->GetProperty(DSI::DSI_ENV_ODBC_VERSION);
+    if (nullptr != odbcVersion)
+    {
+        m_settings.m_odbcVersion = odbcVersion->GetInt32Value();
+    }
+    StoreDriverVersionProperty();
+    m_quotedIDManager.Attach(new DruneQuotedIDManager(log, m_settings, GetMessageSource()));
+    m_serverSidePropertyManagers.push_back(m_quotedIDManager.Get());
+    m_uniqueColumnNameManager.Attach(new DruneUniqueColumnNameManager(log, m_settings, GetMessageSource()));
+    m_serverSidePropertyManagers.push_back(m_uniqueColumnNameManager.Get());
+}
+
+DruneConnection::~DruneConnection()
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOConnection");
+    Disconnect();
+}
+
+void DruneConnection::SetConnectionPropertyValues()
+{
+    DSI::DSIPropertyUtilities::SetReadOnly(this, false);
+    DSI::DSIPropertyUtilities::SetStoredProcedureSupport(this, true);
+    for (const PropertyValue& property : CONNECTION_PROPERTIES)
+    {
+        if (WSTRING == property.type)
+        {
+            SetStringConnectionProperty(property.key, property.text);
+        }
+        else if (DSI::DSI_CONN_LOGIN_TIMEOUT == property.key)
+        {
+            // Straight into the property map: the connection's own SetProperty
+            // would record it as a login time-out the application gave.
+            DSIConnection::SetProperty(property.key, MakeNumber(property));
+        }
+        else
+        {
+            SetProperty(property.key, MakeNumber(property));
+        }
+    }
+}
+
+void DruneConnection::SetStringConnectionProperty(DSI::DSIConnPropertyKey in_key, const char* in_value)
+{
+    SetProperty(in_key, AttributeData::MakeNewWStringAttributeData(tavro_wstring(in_value)));
+}
+
+void DruneConnection::StoreDriverVersionProperty()
+{
+    m_customProperties[DRUNE_CUSTOM_CONN_PROP_DRIVER_VERSION] =
+        AttributeData::MakeNewWStringAttributeData(tavro_wstring(DRUNE_DRIVER_VERSION));
+}
+
+AutoPtr<DSI::IStatement> DruneConnection::CreateStatement()
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateStatement");
+    return AutoPtr<DSI::IStatement>(new DruneStatement(*this, m_settings));
+}
+
+void DruneConnection::Disconnect()
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect");
+    CleanUpConnEstablishThread();
+    // The server-side property managers stay registered: only the
+    // constructor makes them, and a reconnect on this handle needs both.
+    m_settings = DruneSettings(&m_fetchCapabilityLock, &m_emulationLock, &m_cloudFetchTestLock);
+}
+
+AttributeData* DruneConnection::GetCustomProperty(int32_t in_key)
+{
+    auto found = m_customProperties.find(in_key);
+    return m_customProperties.end() == found ? nullptr : found->second.Get();
+}
+
+Support::AttributeType DruneConnection::GetCustomPropertyType(int32_t in_key)
+{
+    auto found = CUSTOM_CONN_PROP_TYPE_MAP.find(in_key);
+    return CUSTOM_CONN_PROP_TYPE_MAP.end() == found ? OAuthConnection::GetCustomPropertyType(in_key) : found->second;
+}
+
+bool DruneConnection::IsCustomProperty(int32_t in_key)
+{
+    return 0 != CUSTOM_CONN_PROP_TYPE_MAP.count(in_key) || OAuthConnection::IsCustomProperty(in_key);
+}
+
+Support::ILogger* DruneConnection::GetLog()
+{
+    if (m_log.IsNull())
+    {
+        CriticalSectionLock lock(s_logCounterLock);
+        const uint64_t number = s_logCounter++;
+        m_log.Attach(DriverSupport::DSLoggerFactory::CreateLogger(
+            DriverSupport::DSProductHelper::GetStandardizedConnectionLogFileName(number)));
+    }
+    return m_log.Get();
+}
+
+DriverSupport::DSLogger* DruneConnection::GetDSLogger()
+{
+    return m_log.Get();
+}
+
+bool DruneConnection::CanPrompt(const DSI::ConnectionSettingsRequest&)
+{
+    return false;
+}
+
+bool DruneConnection::PromptDialog(DSI::DSIConnSettingResponseMap&, DSI::DSIConnSettingRequestMap&, void*,
+                                   DSI::PromptType)
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "PromptDialog");
+    return false;
+}
+
+AutoPtr<DriverSupport::DSConnectionSettingProperties> DruneConnection::GetConnectionSettingProperties(
+    const SettingsMap* in_settings)
+{
+    bool takesPrecedence = false;
+    if (nullptr != in_settings)
+    {
+        takesPrecedence = DriverSupport::DSConnectionUtils::IsDriverConfigTakePrecedence(*in_settings, m_log.Get(),
+                                                                                         GetConnectionKeyAliasesMap());
+    }
+    else
+    {
+        tavro_wstring value;
+        takesPrecedence = DriverSupport::DSConnectionUtils::ReadDriverWideSetting(
+                              DRUNE_DRIVER_CONFIG_TAKE_PRECEDENCE_KEY, value, GetConnectionKeyAliasesMap(), m_log.Get()) &&
+                          tavro_wstring("1") == value;
+    }
+    return AutoPtr<DriverSupport::DSConnectionSettingProperties>(new DriverSupport::DSConnectionSettingProperties(
+        true, takesPrecedence, GetConnectionKeyAliasesMap(), false, true));
+}
+
+void DruneConnection::HandleConnect(const SettingsMap&)
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "HandleConnect");
+    // A worker left by a timed-out attempt must end before anything is read.
+    CleanUpConnEstablishThread();
+    TAVROTHROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, DRUNE_ERROR,
+                                       tavro_wstring("DruneConnectNotAvailable")));
+}
+
+void DruneConnection::HandleDoReset()
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "HandleDoReset");
+    SetConnectionPropertyValues();
+    StoreDriverVersionProperty();
+    m_settings = m_resetSettings;
+}
+
+void DruneConnection::HandleUpdateConnectionSettings(const SettingsMap& in_settings,
+                                                     DSI::DSIConnSettingResponseMap& out_neededSettings)
+{
+    VerifyOptionalSetting(DRUNE_DRIVER_CONFIG_TAKE_PRECEDENCE_KEY, in_settings, out_neededSettings, true);
+    AutoPtr<DriverSupport::DSConnectionSettingProperties> properties = GetConnectionSettingProperties(&in_settings);
+    DriverSupport::DSConnectionUtils::VerifyRequiredSetting(DRUNE_HOST_KEY, in_settings, out_neededSettings,
+                                                            m_log.Get(), *properties);
+}
+
+void DruneConnection::Establish()
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Establish");
+    // The backend client that opens the transport and the session is made
+    // by the connect procedure, which this build does not carry yet.
+    TAVROTHROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, DRUNE_ERROR,
+                                       tavro_wstring("DruneConnectNotAvailable")));
+}
+
+void DruneConnection::EstablishInternal(int in_seconds)
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "EstablishInternal");
+    if (in_seconds < 1)
+    {
+        Establish();
+        return;
+    }
+    CleanUpConnEstablishThread();
+    m_connEstablishThread.Attach(new DruneConnEstablishThread(*this, static_cast<unsigned int>(in_seconds)));
+    m_connEstablishThread->Start();
+    // On failure the worker stays: a timed-out attempt is waited for later.
+    m_connEstablishThread->ThrowIfNotSuccess();
+    CleanUpConnEstablishThread();
+}
+
+void DruneConnection::CleanUpConnEstablishThread()
+{
+    if (!m_connEstablishThread.IsNull())
+    {
+        m_connEstablishThread->Join();
+        m_connEstablishThread.Attach(nullptr);
+    }
+}
+
+} // namespace Drune
+} // namespace Tavro

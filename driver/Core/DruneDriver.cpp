@@ -1,0 +1,179 @@
+#include "driver/Core/DruneDriver.h"
+
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneEnvironment.h"
+#include "driver/HiveClient/DruneResultFileDownloadManager.h"
+
+#include "DSI/DSIDriverPropertyKey.h"
+#include "DSI/DSIMessageSource.h"
+#include "DriverSupport/DSComponentId.h"
+#include "DriverSupport/DSHeartbeatManager.h"
+#include "DriverSupport/DSHeartbeatManagerFactory.h"
+#include "DriverSupport/DSLogger.h"
+#include "DriverSupport/DSLoggerFactory.h"
+#include "DriverSupport/DSProductHelper.h"
+#include "Support/AttributeData.h"
+#include "Support/CriticalSectionLock.h"
+#include "Support/EncodingInfo.h"
+#include "Support/Security/KerberosInterfaces.h"
+
+#include <curl/curl.h>
+
+#include <stdexcept>
+
+namespace Tavro {
+namespace Drune {
+
+using Support::AttributeData;
+using Support::AutoPtr;
+using Support::CriticalSectionLock;
+using Support::tavro_wstring;
+
+namespace {
+
+const char CLASS_NAME[] = "FODriver";
+
+void LogEntrance(Support::ILogger& in_log, const char* in_function)
+{
+    in_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
+}
+
+} // namespace
+
+DruneDriver::DruneDriver(const tavro_wstring& in_vendorName, const tavro_wstring& in_driverName)
+    : m_driverLog(DriverSupport::DSLoggerFactory::CreateLogger(
+          DriverSupport::DSProductHelper::GetStandardizedDriverLogFileName()))
+{
+    LogEntrance(*m_driverLog, "FODriver");
+    SetDriverPropertyValues(in_driverName);
+    RegisterMessageFiles(in_vendorName);
+    // Every transfer of the driver (result files, OAuth, REST) runs on the
+    // global state made here; paired with the cleanup in the destructor.
+    if (CURLE_OK != curl_global_init(CURL_GLOBAL_ALL))
+    {
+        throw std::runtime_error("libcurl could not be initialised");
+    }
+}
+
+DruneDriver::~DruneDriver()
+{
+    LogEntrance(*m_driverLog, "~FODriver");
+    {
+        CriticalSectionLock lock(m_downloadManagerLock);
+        m_downloadManager.Attach(nullptr);
+    }
+    {
+        CriticalSectionLock lock(m_heartbeatLock);
+        StopHeartbeatManager(m_heartbeatManager);
+        StopHeartbeatManager(m_ociTokenRefreshManager);
+    }
+    curl_global_cleanup();
+}
+
+void DruneDriver::SetDriverPropertyValues(const tavro_wstring& in_driverName)
+{
+    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME, AttributeData::MakeNewWStringAttributeData(in_driverName));
+    SetProperty(DSI::DSI_DRIVER_DRIVER_VER,
+                AttributeData::MakeNewWStringAttributeData(DriverSupport::DSProductHelper::GetVersionNumber()));
+    // The driver hands out UTF-8 for both the narrow and the wide types.
+    SetProperty(DSI::DSI_DRIVER_DATABASE_CHAR_ENCODING, AttributeData::MakeNewInt16AttributeData(Support::ENC_UTF_8));
+    SetProperty(DSI::DSI_DRIVER_DATABASE_WCHAR_ENCODING, AttributeData::MakeNewInt16AttributeData(Support::ENC_UTF_8));
+    SetProperty(DSI::DSI_DRIVER_USE_LOCAL_CREDENTIALS, AttributeData::MakeNewUInt32AttributeData(1));
+}
+
+void DruneDriver::RegisterMessageFiles(const tavro_wstring& in_vendorName)
+{
+    // The message files of the layers whose errors reach the application, with
+    // the component id their errors carry.
+    const struct
+    {
+        const char* fileName;
+        int32_t componentId;
+    } MESSAGE_FILES[] = {
+        {DRUNE_MESSAGES_FILE_NAME, DRUNE_ERROR},
+        {"ThriftExtensionMessages", 200},
+        {DriverSupport::DS_MESSAGES_FILE, DriverSupport::DS_ERROR},
+        {DriverSupport::DS_OAUTH_MESSAGES_FILE, DriverSupport::DS_OAUTH_ERROR},
+    };
+    for (const auto& file : MESSAGE_FILES)
+    {
+        GetDSIMessageSource().RegisterMessages(file.fileName, file.componentId);
+    }
+    if (!in_vendorName.IsEmpty())
+    {
+        GetDSIMessageSource().SetVendorName(in_vendorName);
+    }
+}
+
+AutoPtr<DSI::IEnvironment> DruneDriver::CreateEnvironment()
+{
+    LogEntrance(*m_driverLog, "CreateEnvironment");
+    return AutoPtr<DSI::IEnvironment>(new DruneEnvironment(this));
+}
+
+Support::ILogger* DruneDriver::GetDriverLog()
+{
+    return m_driverLog.Get();
+}
+
+AutoPtr<Support::ICredentialFactory> DruneDriver::CreateCredentialFactory()
+{
+    LogEntrance(*m_driverLog, "CreateCredentialFactory");
+    return DSCommonDriver::CreateCredentialFactory();
+}
+
+DriverSupport::DSHeartbeatManagerFactory* DruneDriver::GetHeartbeatManagerFactory()
+{
+    LogEntrance(*m_driverLog, "GetHeartbeatManagerFactory");
+    CriticalSectionLock lock(m_factoryLock);
+    if (m_heartbeatManagerFactory.IsNull())
+    {
+        m_heartbeatManagerFactory.Attach(new DriverSupport::DSHeartbeatManagerFactory(*m_driverLog));
+    }
+    return m_heartbeatManagerFactory.Get();
+}
+
+DriverSupport::DSHeartbeatManager* DruneDriver::GetHeartbeatManager()
+{
+    return GetOrCreateHeartbeatManager(m_heartbeatManager, "GetHeartbeatManager");
+}
+
+DriverSupport::DSHeartbeatManager* DruneDriver::GetOCITokenRefreshManager()
+{
+    return GetOrCreateHeartbeatManager(m_ociTokenRefreshManager, "GetOCITokenRefreshManager");
+}
+
+DruneResultFileDownloadManager* DruneDriver::GetResultDownloadManager(Support::ILogger&)
+{
+    LogEntrance(*m_driverLog, "GetResultDownloadManager");
+    CriticalSectionLock lock(m_downloadManagerLock);
+    if (m_downloadManager.IsNull())
+    {
+        m_downloadManager.Attach(new DruneResultFileDownloadManager(*m_driverLog));
+    }
+    return m_downloadManager.Get();
+}
+
+DriverSupport::DSHeartbeatManager* DruneDriver::GetOrCreateHeartbeatManager(
+    AutoPtr<DriverSupport::DSHeartbeatManager>& io_manager, const char* in_function)
+{
+    LogEntrance(*m_driverLog, in_function);
+    CriticalSectionLock lock(m_heartbeatLock);
+    if (io_manager.IsNull())
+    {
+        io_manager = GetHeartbeatManagerFactory()->CreateHeartbeatManager(*m_driverLog);
+    }
+    return io_manager.Get();
+}
+
+void DruneDriver::StopHeartbeatManager(AutoPtr<DriverSupport::DSHeartbeatManager>& io_manager)
+{
+    if (!io_manager.IsNull())
+    {
+        io_manager->Stop();
+        io_manager.Attach(nullptr);
+    }
+}
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,52 @@
+#include "driver/Core/DruneStatement.h"
+
+#include "driver/Core/DruneConnection.h"
+#include "driver/Core/DruneConstants.h"
+
+#include "Support/DiagState.h"
+#include "Support/ILogger.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+const char CLASS_NAME[] = "FOStatement";
+
+} // namespace
+
+DruneStatement::DruneStatement(DruneConnection& in_connection, DruneSettings& in_settings)
+    : DSIStatement(&in_connection, true), m_settings(in_settings), m_connection(in_connection),
+      m_isQueryTimeoutSet(false)
+{
+    GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOStatement");
+}
+
+DruneStatement::~DruneStatement()
+{
+    GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOStatement");
+}
+
+Support::AutoPtr<DSI::IDataEngine> DruneStatement::CreateDataEngine()
+{
+    GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateDataEngine");
+    // Statements exist only on connected handles, and this build connects
+    // none; the data engine comes with the connect procedure.
+    TAVROTHROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, DRUNE_ERROR,
+                                       Support::tavro_wstring("DruneConnectNotAvailable")));
+}
+
+void DruneStatement::SetProperty(DSI::DSIStmtPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value)
+{
+    GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetProperty");
+    if (DSI::DSI_STMT_QUERY_TIMEOUT == in_key)
+    {
+        m_isQueryTimeoutSet = true;
+    }
+    DSIStatement::SetProperty(in_key, std::move(in_value));
+}
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,17 @@
+#include "driver/HiveClient/DruneSSPropertyManager.h"
+
+#include "Support/IMessageSource.h"
+
+namespace Tavro {
+namespace Drune {
+
+DruneSSPropertyManager::DruneSSPropertyManager(Support::ILogger& in_log, DruneSettings& in_settings,
+                                               Support::SharedPtr<Support::IMessageSource> in_messageSource)
+    : m_log(in_log), m_settings(in_settings), m_messageSource(in_messageSource)
+{
+}
+
+DruneSSPropertyManager::~DruneSSPropertyManager() = default;
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,105 @@
+// The product library loaded by the real unixODBC driver manager beside the
+// test driver library: the product reads "tavro.ferrowodbc.ini" through
+// "TAVROFERROWINI" and refuses a connect with HYC00 and its own message,
+// while a data source of the test driver runs its query in the same process.
+#include "unixodbc_testing.h"
+
+#include <string>
+
+using namespace FerrowTest;
+
+namespace {
+
+class ProductUnixODBCTest : public UnixODBCTest
+{
+protected:
+    std::vector<DriverUnderTest> Drivers() const override
+    {
+        std::vector<DriverUnderTest> drivers = UnixODBCTest::Drivers();
+        drivers.push_back({"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"});
+        return drivers;
+    }
+
+    std::string DataSources() const override { return "[ProductDSN]\nDriver=Ferrow Product\nHost=localhost\n"; }
+
+    // A connect on a fresh handle of the product, which stays unconnected.
+    Diagnostic RefusedConnect(const std::string& in_connectionString, bool in_wide)
+    {
+        SQLHDBC connection = SQL_NULL_HDBC;
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        SQLRETURN connected = SQL_SUCCESS;
+        if (in_wide)
+        {
+            std::u16string text = Utf16(in_connectionString);
+            connected =
+                SQLDriverConnectW(connection, nullptr, WideText(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        }
+        else
+        {
+            connected = SQLDriverConnect(connection, nullptr, Text(in_connectionString), SQL_NTS, nullptr, 0, nullptr,
+                                         SQL_DRIVER_NOPROMPT);
+        }
+        EXPECT_EQ(SQL_ERROR, connected);
+        const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_DBC, connection);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+        return diagnostic;
+    }
+
+    // A connect that may prompt, on a fresh handle of the product.
+    Diagnostic PromptedConnect(const std::string& in_connectionString)
+    {
+        SQLHDBC connection = SQL_NULL_HDBC;
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        EXPECT_EQ(SQL_ERROR, SQLDriverConnect(connection, nullptr, Text(in_connectionString), SQL_NTS, nullptr, 0,
+                                              nullptr, SQL_DRIVER_COMPLETE));
+        const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_DBC, connection);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+        return diagnostic;
+    }
+};
+
+} // namespace
+
+TEST_F(ProductUnixODBCTest, AConnectIsRefusedWithTheProductsOwnMessageInBothForms)
+{
+    for (const bool wide : {false, true})
+    {
+        const Diagnostic refused = RefusedConnect("DSN=ProductDSN", wide);
+        EXPECT_EQ("HYC00", refused.m_state) << refused.m_message;
+        EXPECT_NE(std::string::npos, refused.m_message.find("not available in this build")) << refused.m_message;
+        EXPECT_NE(std::string::npos, refused.m_message.find("[Tavro]")) << refused.m_message;
+    }
+}
+
+TEST_F(ProductUnixODBCTest, AMissingRequiredSettingCannotBePromptedFor)
+{
+    // The product shows no dialogs: a missing host fails with IM008 instead
+    // of reading as a cancelled dialog.
+    const Diagnostic missing = PromptedConnect("DRIVER={Ferrow Product}");
+    EXPECT_EQ("IM008", missing.m_state) << missing.m_message;
+    // A complete string goes on to the connect itself.
+    const Diagnostic complete = PromptedConnect("DRIVER={Ferrow Product};Host=localhost");
+    EXPECT_EQ("HYC00", complete.m_state) << complete.m_message;
+}
+
+TEST_F(ProductUnixODBCTest, TheTestDriversQueryRunsWhileTheProductRefusesItsConnect)
+{
+    ConnectToSample();
+    EXPECT_EQ("HYC00", RefusedConnect("DSN=ProductDSN", false).m_state);
+    const std::vector<std::string> rows = RowsOf(m_statement, "SELECT * FROM numbers");
+    EXPECT_FALSE(rows.empty());
+    EXPECT_EQ(std::string::npos, rows.front().find("<error")) << rows.front();
+    EXPECT_EQ("HYC00", RefusedConnect("DSN=ProductDSN", true).m_state);
+}
+
+TEST_F(ProductUnixODBCTest, AnEnvironmentAfterTheLastOneWasFreedStartsTheDriverAgain)
+{
+    EXPECT_EQ("HYC00", RefusedConnect("DSN=ProductDSN", false).m_state);
+    ASSERT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, m_environment));
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+    const Diagnostic again = RefusedConnect("DSN=ProductDSN", true);
+    EXPECT_EQ("HYC00", again.m_state) << again.m_message;
+    EXPECT_NE(std::string::npos, again.m_message.find("not available in this build")) << again.m_message;
+}
