@@ -1,6 +1,9 @@
 #include "Transports.h"
 
+#include "TlsServerContext.h"
+
 #include <thrift/transport/TBufferTransports.h>
+#include <thrift/transport/TSSLServerSocket.h>
 #include <thrift/transport/TServerSocket.h>
 
 namespace FerrowTestServer {
@@ -13,6 +16,10 @@ std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& optio
     {
     case TransportKind::Binary:
         break;
+    }
+    if (options.tls.Enabled())
+    {
+        return std::make_shared<TSSLServerSocket>(options.host, options.port, MakeTlsSocketFactory(options.tls));
     }
     return std::make_shared<TServerSocket>(options.host, options.port);
 }

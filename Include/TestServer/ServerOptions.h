@@ -4,6 +4,7 @@
 #pragma once
 
 #include <TestServer/FaultRule.h>
+#include <TestServer/TlsOptions.h>
 
 #include <cstdint>
 #include <string>
@@ -39,6 +40,7 @@ struct ServerOptions
     std::string host = "127.0.0.1";
     int port = 0; // 0: a free port, answered by Start
     TransportKind transport = TransportKind::Binary;
+    TlsOptions tls; // TLS on the binary transport when enabled
     ServerProfile profile = Profiles().front();
     // Catalogs: when on, a session that asks for multiple catalogs gets
     // them and results carry catalogName; when off, catalogs are empty.
