@@ -31,13 +31,15 @@ class ServerSocketFactory : public TSSLSocketFactory
 public:
     explicit ServerSocketFactory(const TlsOptions& options)
     {
+        // A wrong cap is told before any file is read.
+        const int cap = options.maxVersion.empty() ? 0 : VersionNamed(options.maxVersion);
         server(true);
         authenticate(false); // clients present no certificate
         loadCertificate(options.certificateFile.c_str()); // PEM: the whole chain
         loadPrivateKey(options.keyFile.c_str());
-        if (!options.maxVersion.empty())
+        if (0 != cap)
         {
-            CapVersion(VersionNamed(options.maxVersion));
+            CapVersion(cap);
         }
     }
 

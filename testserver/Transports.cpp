@@ -1,5 +1,6 @@
 #include "Transports.h"
 
+#include "SaslServerTransport.h"
 #include "TlsServerContext.h"
 
 #include <thrift/transport/TBufferTransports.h>
@@ -30,6 +31,10 @@ std::shared_ptr<TTransportFactory> MakeTransportFactory(const ServerOptions& opt
     {
     case TransportKind::Binary:
         break;
+    }
+    if (options.sasl.Enabled())
+    {
+        return std::make_shared<SaslServerTransportFactory>(options.sasl);
     }
     return std::make_shared<TBufferedTransportFactory>();
 }
