@@ -202,7 +202,9 @@ void SaslServerTransport::Negotiate()
     m_maxOut = (SASL_OK == sasl_getprop(m_connection, SASL_MAXOUTBUF, &value) && nullptr != value)
                    ? *static_cast<const unsigned*>(value)
                    : m_options.maxBuffer;
-    if (0 == m_maxOut)
+    // Replies are cut by the server's own size too, so that a small one
+    // shows the client putting a reply together from several packets.
+    if (0 == m_maxOut || m_maxOut > m_options.maxBuffer)
     {
         m_maxOut = m_options.maxBuffer;
     }

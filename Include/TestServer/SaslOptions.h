@@ -20,7 +20,8 @@ struct SaslOptions
     std::string host = "localhost";
     // The strongest security layer offered: 0 offers none.
     unsigned maxSsf = 0;
-    // The largest wrapped packet the server says it takes.
+    // The largest wrapped packet the server says it takes; with a security
+    // layer also the largest piece it wraps in one packet of a reply.
     unsigned maxBuffer = 65536;
 
     bool Enabled() const { return !mechanism.empty(); }
