@@ -187,4 +187,31 @@ TEST(SecureServerOptions, AnUnknownVersionCapIsRefusedAtStart)
     EXPECT_THROW(server.Start(), std::invalid_argument);
 }
 
+TEST(SecureServerOptions, TheCommandLineTakesTlsAndSasl)
+{
+    const ServerOptions options = FerrowTestServer::ParseCommandLine(
+                                      {"--tls-cert", "c.pem", "--tls-key", "k.pem", "--tls-max-version", "1.1",
+                                       "--sasl", "GSSAPI", "--sasl-service", "hive", "--sasl-host", "db.test",
+                                       "--sasl-max-ssf", "256", "--sasl-max-buffer", "1024", "--port", "7"})
+                                      .options;
+    EXPECT_EQ("c.pem", options.tls.certificateFile);
+    EXPECT_EQ("k.pem", options.tls.keyFile);
+    EXPECT_EQ("1.1", options.tls.maxVersion);
+    EXPECT_EQ("GSSAPI", options.sasl.mechanism);
+    EXPECT_EQ("hive", options.sasl.service);
+    EXPECT_EQ("db.test", options.sasl.host);
+    EXPECT_EQ(256u, options.sasl.maxSsf);
+    EXPECT_EQ(1024u, options.sasl.maxBuffer);
+    EXPECT_EQ(7, options.port);
+    const ServerOptions plain =
+        FerrowTestServer::ParseCommandLine({"--sasl", "PLAIN", "--sasl-user", "u", "--sasl-password", "p"}).options;
+    EXPECT_EQ("u", plain.sasl.user);
+    EXPECT_EQ("p", plain.sasl.password);
+    EXPECT_FALSE(plain.tls.Enabled());
+
+    EXPECT_THROW(FerrowTestServer::ParseCommandLine({"--sasl", "CRAM-MD5"}), std::invalid_argument);
+    EXPECT_THROW(FerrowTestServer::ParseCommandLine({"--sasl-max-ssf", "-1"}), std::invalid_argument);
+    EXPECT_THROW(FerrowTestServer::ParseCommandLine({"--tls-cert"}), std::invalid_argument);
+}
+
 } // namespace
