@@ -178,6 +178,68 @@ TEST_F(SecureTransports, TheServersVersionCapAsTheDriverSeesIt)
     }
 }
 
+// A client of raw bytes: what the server answers to a broken negotiation,
+// until it closes the connection.
+std::string RawNegotiation(int port, const std::string& bytes)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    std::string answer;
+    if (0 == connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) &&
+        FerrowTest::WriteFully(fd, bytes.data(), bytes.size()))
+    {
+        char buffer[512];
+        ssize_t count = 0;
+        while ((count = recv(fd, buffer, sizeof buffer, 0)) > 0)
+        {
+            answer.append(buffer, static_cast<size_t>(count));
+        }
+    }
+    close(fd);
+    return answer;
+}
+
+TEST_F(SecureTransports, ABrokenNegotiationEndsItsConnectionAndTheServerServesOn)
+{
+    HS2Server server(Options(false, true));
+    const int port = server.Start();
+    const std::string plainStart = FerrowTest::Frame(1, "PLAIN");
+    const struct
+    {
+        const char* what;
+        std::string sent;
+        std::string answered;
+    } cases[] = {
+        {"another mechanism", FerrowTest::Frame(1, "GSSAPI") + FerrowTest::Frame(2, ""),
+         FerrowTest::Frame(3, "mechanism GSSAPI is not served")},
+        {"no START first", FerrowTest::Frame(2, "PLAIN"), FerrowTest::Frame(3, "expected START, got status 2")},
+        // Refused from the length alone: nothing that large is read or kept.
+        {"a huge payload", plainStart + std::string("\x02\x7f\xff\xff\xff", 5), ""},
+        {"the client gave up", plainStart + FerrowTest::Frame(4, "client error"), ""},
+        {"a wrong password", plainStart + FerrowTest::Frame(2, std::string("\0ferrow\0guess", 13)),
+         FerrowTest::Frame(3, "")},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string answer = RawNegotiation(port, c.sent);
+        if (c.answered == FerrowTest::Frame(3, ""))
+        {
+            // BAD with the library's own detail.
+            ASSERT_GE(answer.size(), 5u) << c.what;
+            EXPECT_EQ('\x03', answer[0]) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(c.answered, answer) << c.what;
+        }
+    }
+    EXPECT_EQ(0u, server.CallCount("OpenSession"));
+    EXPECT_EQ("over the wire|42", QueryOver(ClientTransport(port, false, true)));
+}
+
 TEST(SecureServerOptions, AnUnknownVersionCapIsRefusedAtStart)
 {
     ServerOptions options;
