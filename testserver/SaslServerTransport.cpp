@@ -147,7 +147,6 @@ void SaslServerTransport::EnsureNegotiated()
 
 void SaslServerTransport::Negotiate()
 {
-    StartLibraryOnce();
     // Cyrus keeps the list for the connection's life: it is the transport's.
     m_callbacks = {{SASL_CB_SERVER_USERDB_CHECKPASS,
                     reinterpret_cast<int (*)()>(reinterpret_cast<void (*)()>(CheckPassword)), &m_options},
@@ -219,7 +218,9 @@ void SaslServerTransport::Fail(const std::string& detail)
 void SaslServerTransport::ReadDataFrame()
 {
     const uint32_t length = ReadLength();
-    std::string frame = ReadBytes(length);
+    const uint32_t limit = (0 == m_ssf) ? static_cast<uint32_t>(m_inner->getConfiguration()->getMaxMessageSize())
+                                        : m_options.maxBuffer;
+    std::string frame = ReadBytes(length, limit);
     m_readPosition = 0;
     if (0 == m_ssf)
     {
@@ -245,14 +246,14 @@ uint32_t SaslServerTransport::ReadLength()
     return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
 }
 
-std::string SaslServerTransport::ReadBytes(uint32_t count)
+std::string SaslServerTransport::ReadBytes(uint32_t count, uint32_t limit)
 {
-    const uint32_t limit = (0 == m_ssf) ? static_cast<uint32_t>(m_inner->getConfiguration()->getMaxMessageSize())
-                                        : m_options.maxBuffer;
+    // Refused from the length alone: nothing that large is allocated.
     if (count > limit)
     {
         throw TTransportException(TTransportException::CORRUPTED_DATA,
-                                  "SASL frame of " + std::to_string(count) + " bytes is over the limit");
+                                  "SASL frame of " + std::to_string(count) + " bytes is over the limit of " +
+                                      std::to_string(limit));
     }
     std::string bytes(count, '\0');
     if (0 != count)
@@ -265,17 +266,7 @@ std::string SaslServerTransport::ReadBytes(uint32_t count)
 std::string SaslServerTransport::ReadNegotiationFrame(unsigned char& status)
 {
     m_inner->readAll(&status, 1);
-    const uint32_t length = ReadLength();
-    if (length > kMaxNegotiationPayload)
-    {
-        throw TTransportException(TTransportException::CORRUPTED_DATA,
-                                  "SASL negotiation payload of " + std::to_string(length) + " bytes");
-    }
-    std::string payload(length, '\0');
-    if (0 != length)
-    {
-        m_inner->readAll(reinterpret_cast<uint8_t*>(&payload[0]), length);
-    }
+    std::string payload = ReadBytes(ReadLength(), kMaxNegotiationPayload);
     if (kBad == status || kError == status)
     {
         throw TTransportException(TTransportException::NOT_OPEN, "the SASL client failed: " + payload);
@@ -291,7 +282,13 @@ void SaslServerTransport::WriteNegotiationFrame(unsigned char status, const std:
     m_inner->flush();
 }
 
-SaslServerTransportFactory::SaslServerTransportFactory(SaslOptions options) : m_options(std::move(options)) {}
+// The library is started here, before any connection: Cyrus's start is not
+// safe beside another thread's use of the library (a client in the same
+// process).
+SaslServerTransportFactory::SaslServerTransportFactory(SaslOptions options) : m_options(std::move(options))
+{
+    StartLibraryOnce();
+}
 
 std::shared_ptr<TTransport> SaslServerTransportFactory::getTransport(std::shared_ptr<TTransport> inner)
 {

@@ -47,7 +47,7 @@ private:
     void ReadDataFrame();
     void WriteNegotiationFrame(unsigned char status, const std::string& payload);
     std::string ReadNegotiationFrame(unsigned char& status);
-    std::string ReadBytes(uint32_t count);
+    std::string ReadBytes(uint32_t count, uint32_t limit);
     uint32_t ReadLength();
     void Fail(const std::string& detail);
 
