@@ -293,14 +293,16 @@ SaslServerTransportFactory::SaslServerTransportFactory(SaslOptions options) : m_
 std::shared_ptr<TTransport> SaslServerTransportFactory::getTransport(std::shared_ptr<TTransport> inner)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::shared_ptr<TTransport> wrapped = m_lastWrapped.lock();
-    if (!wrapped || m_lastInner.lock() != inner)
+    if (m_pending && m_pendingInner == inner.get())
     {
-        wrapped = std::make_shared<SaslServerTransport>(inner, m_options);
-        m_lastInner = inner;
-        m_lastWrapped = wrapped;
+        // The output side of the connection just wrapped: handed over, the
+        // factory keeps nothing of it.
+        m_pendingInner = nullptr;
+        return std::move(m_pending);
     }
-    return wrapped;
+    m_pending = std::make_shared<SaslServerTransport>(inner, m_options);
+    m_pendingInner = inner.get();
+    return m_pending;
 }
 
 } // namespace FerrowTestServer

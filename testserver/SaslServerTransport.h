@@ -75,8 +75,9 @@ public:
 private:
     SaslOptions m_options;
     std::mutex m_mutex;
-    std::weak_ptr<apache::thrift::transport::TTransport> m_lastInner;
-    std::weak_ptr<apache::thrift::transport::TTransport> m_lastWrapped;
+    // Wrapped for the input side, until the output side asks.
+    std::shared_ptr<apache::thrift::transport::TTransport> m_pending;
+    const apache::thrift::transport::TTransport* m_pendingInner = nullptr;
 };
 
 } // namespace FerrowTestServer
