@@ -1,5 +1,7 @@
 #include <TestServer/ServerOptions.h>
 
+#include "SecureCommandLine.h"
+
 #include <thrift-generated/TCLIService_types.h>
 
 #include <cstdlib>
@@ -135,6 +137,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         };
         if (argument == "--help" || argument == "-h")
             line.help = true;
+        else if (ParseSecureArgument(argument, value, options))
+            continue;
         else if (argument == "--host")
             options.host = value();
         else if (argument == "--port")
@@ -171,7 +175,8 @@ std::string Usage()
            "the port it listens on once bound, then serves until SIGINT or SIGTERM.\n"
            "\n"
            "  --host ADDRESS         address to listen on (default 127.0.0.1)\n"
-           "  --port N               port to listen on (default 0: a free port)\n"
+           "  --port N               port to listen on (default 0: a free port)\n" +
+           SecureUsage() +
            "  --profile KEY          the server it poses as (default spark):\n" +
            profiles +
            "  --server-catalogs      give catalogs to sessions that ask for them\n"

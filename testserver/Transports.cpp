@@ -1,6 +1,10 @@
 #include "Transports.h"
 
+#include "SaslServerTransport.h"
+#include "TlsServerContext.h"
+
 #include <thrift/transport/TBufferTransports.h>
+#include <thrift/transport/TSSLServerSocket.h>
 #include <thrift/transport/TServerSocket.h>
 
 namespace FerrowTestServer {
@@ -14,6 +18,10 @@ std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& optio
     case TransportKind::Binary:
         break;
     }
+    if (options.tls.Enabled())
+    {
+        return std::make_shared<TSSLServerSocket>(options.host, options.port, MakeTlsSocketFactory(options.tls));
+    }
     return std::make_shared<TServerSocket>(options.host, options.port);
 }
 
@@ -23,6 +31,10 @@ std::shared_ptr<TTransportFactory> MakeTransportFactory(const ServerOptions& opt
     {
     case TransportKind::Binary:
         break;
+    }
+    if (options.sasl.Enabled())
+    {
+        return std::make_shared<SaslServerTransportFactory>(options.sasl);
     }
     return std::make_shared<TBufferedTransportFactory>();
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <TestServer/FaultRule.h>
+#include <TestServer/SaslOptions.h>
+#include <TestServer/TlsOptions.h>
 
 #include <cstdint>
 #include <string>
@@ -39,6 +41,8 @@ struct ServerOptions
     std::string host = "127.0.0.1";
     int port = 0; // 0: a free port, answered by Start
     TransportKind transport = TransportKind::Binary;
+    TlsOptions tls; // TLS on the binary transport when enabled
+    SaslOptions sasl; // SASL framing on the binary transport (over TLS when both) when enabled
     ServerProfile profile = Profiles().front();
     // Catalogs: when on, a session that asks for multiple catalogs gets
     // them and results carry catalogName; when off, catalogs are empty.

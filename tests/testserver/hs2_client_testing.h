@@ -32,8 +32,12 @@ class Connection
 {
 public:
     explicit Connection(int port)
-        : m_transport(std::make_shared<TBufferedTransport>(std::make_shared<TSocket>("127.0.0.1", port))),
-          m_protocol(std::make_shared<TBinaryProtocol>(m_transport)),
+        : Connection(std::make_shared<TBufferedTransport>(std::make_shared<TSocket>("127.0.0.1", port)))
+    {
+    }
+    // Over a transport of the test's choice, opened here.
+    explicit Connection(std::shared_ptr<apache::thrift::transport::TTransport> transport)
+        : m_transport(std::move(transport)), m_protocol(std::make_shared<TBinaryProtocol>(m_transport)),
           client(m_protocol)
     {
         m_transport->open();
@@ -135,7 +139,7 @@ public:
     }
 
 private:
-    std::shared_ptr<TBufferedTransport> m_transport;
+    std::shared_ptr<apache::thrift::transport::TTransport> m_transport;
     std::shared_ptr<TBinaryProtocol> m_protocol;
 
 public:
