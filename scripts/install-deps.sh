@@ -24,6 +24,7 @@ packages=(
   rapidjson-dev  # OAuth token replies
   libthrift-dev  # the Thrift transport extension
   openssl python3 tinyproxy-bin  # tests: certificates, an HTTPS token server, an HTTP proxy
+  bison flex  # the SQL grammar and lexer, generated at build time
 )
 
 missing=()

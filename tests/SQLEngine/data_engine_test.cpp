@@ -123,11 +123,12 @@ TEST_F(DataEngineTest, KeysWithoutValueFailNamingTheKey)
     // Prepare reads the parser-limits switch first.
     ExpectMissingProperty([&] { bare->Prepare(tavro_wstring(L"SELECT 1")); }, "6");
     // Set later, the switch is read from the engine's own map at the next
-    // Prepare, which then reaches the parser.
+    // Prepare, which then parses the text and reaches the context, whose
+    // next property the bare engine lacks.
     SetSwitch(*bare, DSIEXT_ENGINE_SKIP_PARSER_LIMITS, "Y");
     const auto parsed = Raised([&] { bare->Prepare(tavro_wstring(L"SELECT 1")); });
     ASSERT_TRUE(parsed);
-    EXPECT_EQ("FeatureNotSupported", parsed->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_EQ("InvalidDataEngineProp", parsed->GetMessageKeyOrText().GetAsUTF8());
 }
 
 TEST_F(DataEngineTest, SetPropertyReplacesTheValueAndADriverMayUseTheFreeKeys)
@@ -140,15 +141,15 @@ TEST_F(DataEngineTest, SetPropertyReplacesTheValueAndADriverMayUseTheFreeKeys)
     EXPECT_EQ(15u, engine->GetPropertyMap().size());
 }
 
-TEST_F(DataEngineTest, PrepareRefusesEveryTextUntilTheParserExists)
+TEST_F(DataEngineTest, PrepareRaisesTheParsersErrorsBeforeAnyContext)
 {
     auto engine = Engine();
-    for (const char* sql : {"SELECT * FROM people", "", "not sql at all"})
+    for (const char* sql : {"SELECT 1 2", "", "not sql at all"})
     {
         const auto raised = Raised([&] { engine->Prepare(tavro_wstring(sql), false); });
         ASSERT_TRUE(raised) << sql;
-        EXPECT_EQ("FeatureNotSupported", raised->GetMessageKeyOrText().GetAsUTF8());
-        EXPECT_EQ(DIAG_OPTL_FEAT_NOT_IMPLD, raised->GetStateKey());
+        EXPECT_EQ("ParsingFailure", raised->GetMessageKeyOrText().GetAsUTF8());
+        EXPECT_EQ(DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, raised->GetStateKey());
     }
     // Parsing comes before the context, which stays unmade.
     const auto noContext = Raised([&] { engine->GetContext(); });
