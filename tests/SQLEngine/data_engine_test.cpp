@@ -20,11 +20,13 @@
 #include "SQLEngine/TableSpecification.h"
 
 #include "engine_testing.h"
+#include "logging_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlext.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -156,6 +158,39 @@ TEST_F(DataEngineTest, PrepareRaisesTheParsersErrorsBeforeAnyContext)
     ASSERT_TRUE(noContext);
     EXPECT_EQ("InvalidOperation", noContext->GetMessageKeyOrText().GetAsUTF8());
     EXPECT_EQ(0u, Parameters(*noContext).find("GetContext|"));
+}
+
+// A log directory for the parse-tree log, with the driver's own log off.
+struct ParseTreeLogScratch : LogTesting::ScratchLogTest
+{
+    void TestBody() override {}
+    void Start()
+    {
+        SetUp();
+        UseSettings("LogLevel=0\nLogPath=" + m_dir + "\n");
+    }
+    void Stop() { TearDown(); }
+    bool HasLog() const { return std::filesystem::exists(Path("ParseTree.log")); }
+    std::string Log() const { return LogTesting::ReadText(Path("ParseTree.log")); }
+};
+
+TEST_F(DataEngineTest, PrepareWritesTheParseTreeLogWhenAsked)
+{
+    ParseTreeLogScratch scratch;
+    scratch.Start();
+    auto engine = Engine();
+    // The tree builder comes after the log and refuses every tree so far.
+    const auto quiet = Raised([&] { engine->Prepare(tavro_wstring(L"SELECT 1"), false); });
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ("FeatureNotSupported", quiet->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_FALSE(scratch.HasLog());
+
+    SetSwitch(*engine, DSIEXT_ENGINE_LOG_PARSE_TREE, "Y");
+    EXPECT_TRUE(Raised([&] { engine->Prepare(tavro_wstring(L"SELECT 1"), false); }));
+    const std::string log = scratch.Log();
+    EXPECT_NE(std::string::npos, log.find("PS_NT_SELECT_STATEMENT\n    PS_DT_NULL\n    PS_DT_NULL\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("PS_DT_LITERAL: 1\n")) << log;
+    scratch.Stop();
 }
 
 TEST_F(DataEngineTest, HooksDeclineOrRefuse)
