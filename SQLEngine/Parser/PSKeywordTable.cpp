@@ -198,9 +198,16 @@ const char* const TSIDataTypeTab[] = {"SQL_TSI_DAY",    "SQL_TSI_HOUR",  "SQL_TS
 
 const PSKeyword* FindKeyword(const char* in_word, size_t in_length)
 {
+    if (0 == in_length)
+    {
+        return nullptr;
+    }
+    // The first byte rules out nearly every entry before a full comparison;
+    // the keywords are distinct, so this answers as the scan in table order.
+    const char first = FoldAscii(in_word[0]);
     for (const PSKeyword* keyword = KWTab; '\0' != keyword->m_text[0]; ++keyword)
     {
-        if (EqualsFolded(in_word, in_length, keyword->m_text))
+        if ((first == keyword->m_text[0]) && EqualsFolded(in_word, in_length, keyword->m_text))
         {
             return keyword;
         }

@@ -102,11 +102,14 @@ uint32_t ReadLimit(DSI::IConnection& in_connection, const LimitEntry& in_entry)
     return in_entry.m_isWide ? value->GetUInt32Value() : value->GetUInt16Value();
 }
 
-void RaiseIfOver(PSLimitChecker::Limit in_limit, uint32_t in_limitValue, size_t in_length, const tavro_wstring& in_text)
+// The text becomes a message parameter only when the limit is exceeded: the
+// lexer checks every name it reads.
+template <typename Text>
+void RaiseIfOver(PSLimitChecker::Limit in_limit, uint32_t in_limitValue, size_t in_length, const Text& in_text)
 {
     if (in_length > in_limitValue)
     {
-        SETHROW(EntryOf(in_limit).m_error, in_text, LimitText(in_limitValue));
+        SETHROW(EntryOf(in_limit).m_error, tavro_wstring(in_text), LimitText(in_limitValue));
     }
 }
 
@@ -221,7 +224,7 @@ void PSLimitChecker::CheckMaxCharLiteralLen(const std::string& in_rawLiteral) co
     const uint32_t limit = m_limits[LIMIT_CHAR_LITERAL];
     if (!m_limitsOff && (0 != limit))
     {
-        RaiseIfOver(LIMIT_CHAR_LITERAL, limit, in_rawLiteral.size(), tavro_wstring(in_rawLiteral));
+        RaiseIfOver(LIMIT_CHAR_LITERAL, limit, in_rawLiteral.size(), in_rawLiteral);
     }
 }
 
@@ -270,7 +273,7 @@ void PSLimitChecker::CheckMaxProcedureNameLen(const tavro_wstring& in_name) cons
 
 void PSLimitChecker::CheckMaxIdentifierLen(const std::string& in_identifier) const
 {
-    RaiseIfOver(LIMIT_IDENTIFIER, m_limits[LIMIT_IDENTIFIER], in_identifier.size(), tavro_wstring(in_identifier));
+    RaiseIfOver(LIMIT_IDENTIFIER, m_limits[LIMIT_IDENTIFIER], in_identifier.size(), in_identifier);
 }
 
 void PSLimitChecker::Increment(Counter in_counter)

@@ -20,6 +20,7 @@
 #include "Support/SharedObject.h"
 #include "Support/Tavro.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -39,6 +40,10 @@ constexpr uint16_t DEFAULT_PARAMETER_INDEX = 0xFFFF;
 constexpr uint32_t DEFAULT_INTERVAL_PRECISION = 9;
 constexpr uint32_t MAX_INTERVAL_PRECISION = 9;
 const char* const ERROR_MARKER = "<<< ??? >>>";
+// The scratch arena: blocks of this size, pieces aligned for any object (the
+// grammar's stacks live there too).
+constexpr size_t ARENA_BLOCK_SIZE = 8192;
+constexpr size_t ARENA_ALIGNMENT = alignof(std::max_align_t);
 
 tavro_wstring FromUTF8(const char* in_text)
 {
@@ -73,7 +78,7 @@ bool IsContinuationByte(char in_byte)
 PSAbstractParseTreeBuilder::PSAbstractParseTreeBuilder(DSI::IConnection& in_connection, PSLimitChecker& in_checker,
                                                        const tavro_wstring& in_text)
     : m_root(nullptr), m_connection(in_connection), m_lexer(new PSLexer()), m_checker(in_checker),
-      m_text(in_text.GetAsUTF8()), m_parameterCounter(1)
+      m_text(in_text.GetAsUTF8()), m_parameterCounter(1), m_arenaBlock(nullptr), m_arenaUsed(0)
 {
     m_checker.CheckMaxStatementLen(static_cast<uint32_t>(in_text.GetLength()));
 }
@@ -290,15 +295,37 @@ void PSAbstractParseTreeBuilder::AdaptDataTypeNodeForCastConvertParams(PSParseNo
 
 char* PSAbstractParseTreeBuilder::AllocateUTF8Buffer(size_t in_size)
 {
+    // Token texts are cut from arena blocks, so that a token costs no
+    // allocation of its own; a request larger than a block gets its own.
+    const size_t size = (in_size + ARENA_ALIGNMENT - 1) / ARENA_ALIGNMENT * ARENA_ALIGNMENT;
     try
     {
-        m_buffers.emplace_back(new char[in_size]());
-        return m_buffers.back().get();
+        if (size > ARENA_BLOCK_SIZE / 4)
+        {
+            m_buffers.emplace_back(new char[size]());
+            return m_buffers.back().get();
+        }
+        if (m_buffers.empty() || (m_arenaUsed + size > ARENA_BLOCK_SIZE) || !m_arenaBlock)
+        {
+            m_buffers.emplace_back(new char[ARENA_BLOCK_SIZE]());
+            m_arenaBlock = m_buffers.back().get();
+            m_arenaUsed = 0;
+        }
+        char* buffer = m_arenaBlock + m_arenaUsed;
+        m_arenaUsed += size;
+        return buffer;
     }
     catch (const std::bad_alloc&)
     {
         return nullptr;
     }
+}
+
+void PSAbstractParseTreeBuilder::FreeBuffers()
+{
+    m_buffers.clear();
+    m_arenaBlock = nullptr;
+    m_arenaUsed = 0;
 }
 
 void PSAbstractParseTreeBuilder::SetErrorMessageAndPosition(const tavro_wstring& in_key, int32_t in_position)
@@ -371,7 +398,7 @@ void PSAbstractParseTreeBuilder::Parse()
     }
     m_parameterCounter = 1;
     const int result = PSBisonparse(this);
-    m_buffers.clear();
+    FreeBuffers();
     if (m_errorInfo.m_isError)
     {
         RaiseRecordedError();

@@ -100,6 +100,7 @@ private:
     uint32_t ReadPrecision(PSParseNode* in_precision) const;
     void RaiseRecordedError();
     PSParseNode* ParseNested(const Support::tavro_wstring& in_text);
+    void FreeBuffers();
 
     PSParseNode* m_root;
     DSI::IConnection& m_connection;
@@ -109,6 +110,8 @@ private:
     uint16_t m_parameterCounter;
     PSErrorInfo m_errorInfo;
     std::vector<std::unique_ptr<char[]>> m_buffers;
+    char* m_arenaBlock; // the block pieces are cut from, null before the first
+    size_t m_arenaUsed;
 };
 
 // The builder of a whole statement, whose registry owns every node.
