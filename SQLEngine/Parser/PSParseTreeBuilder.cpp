@@ -175,6 +175,21 @@ uint32_t PSAbstractParseTreeBuilder::ReadPrecision(PSParseNode* in_precision) co
     return Support::NumberConverter::ConvertWStringToUInt32(in_precision->ToString(), true);
 }
 
+void PSAbstractParseTreeBuilder::ReadPrecisions(PSParseNode* in_leading, PSParseNode* in_fractional,
+                                                uint32_t& out_leading, uint32_t& out_fractional) const
+{
+    out_leading = ReadPrecision(in_leading);
+    if ((out_leading < 1) || (out_leading > MAX_INTERVAL_PRECISION))
+    {
+        throw PSParserException(m_errorInfo, L"LeadingPrecisionRangeError");
+    }
+    out_fractional = ReadPrecision(in_fractional);
+    if (out_fractional > MAX_INTERVAL_PRECISION)
+    {
+        throw PSParserException(m_errorInfo, L"FractionalPrecisionRangeError");
+    }
+}
+
 PSParseNode* PSAbstractParseTreeBuilder::BuildIntervalDataTypeNode(PSIntervalDataType in_type,
                                                                    PSParseNode* in_leading,
                                                                    PSParseNode* in_fractional)
@@ -184,16 +199,9 @@ PSParseNode* PSAbstractParseTreeBuilder::BuildIntervalDataTypeNode(PSIntervalDat
     {
         return nullptr;
     }
-    const uint32_t leading = ReadPrecision(in_leading);
-    if ((leading < 1) || (leading > MAX_INTERVAL_PRECISION))
-    {
-        throw PSParserException(m_errorInfo, L"LeadingPrecisionRangeError");
-    }
-    const uint32_t fractional = ReadPrecision(in_fractional);
-    if (fractional > MAX_INTERVAL_PRECISION)
-    {
-        throw PSParserException(m_errorInfo, L"FractionalPrecisionRangeError");
-    }
+    uint32_t leading = 0;
+    uint32_t fractional = 0;
+    ReadPrecisions(in_leading, in_fractional, leading, fractional);
     PSParseNode* interval = Register<PSIntervalDataTypeParseNode>(in_type, leading, fractional);
     return interval ? dataType->AddChild(interval) : nullptr;
 }
@@ -213,16 +221,9 @@ PSParseNode* PSAbstractParseTreeBuilder::BuildIntervalLiteralNode(PSLiteralType 
             text = in_sign->ToString() + text;
         }
     }
-    const uint32_t leading = ReadPrecision(in_leading);
-    if ((leading < 1) || (leading > MAX_INTERVAL_PRECISION))
-    {
-        throw PSParserException(m_errorInfo, L"LeadingPrecisionRangeError");
-    }
-    const uint32_t fractional = ReadPrecision(in_fractional);
-    if (fractional > MAX_INTERVAL_PRECISION)
-    {
-        throw PSParserException(m_errorInfo, L"FractionalPrecisionRangeError");
-    }
+    uint32_t leading = 0;
+    uint32_t fractional = 0;
+    ReadPrecisions(in_leading, in_fractional, leading, fractional);
     return Register<PSIntervalLiteralParseNode>(in_kind, text, leading, fractional);
 }
 

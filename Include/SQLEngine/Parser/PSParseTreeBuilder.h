@@ -98,6 +98,9 @@ private:
     template <typename Node, typename... Args>
     PSParseNode* Register(Args&&... in_args);
     uint32_t ReadPrecision(PSParseNode* in_precision) const;
+    // Both interval precisions, 9 each when not given; raises when out of range.
+    void ReadPrecisions(PSParseNode* in_leading, PSParseNode* in_fractional, uint32_t& out_leading,
+                        uint32_t& out_fractional) const;
     void RaiseRecordedError();
     PSParseNode* ParseNested(const Support::tavro_wstring& in_text);
     void FreeBuffers();

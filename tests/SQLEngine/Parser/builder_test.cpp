@@ -207,11 +207,23 @@ TEST_F(BuilderTest, ReturnEscapesParseTheirStatementAndDoNotNest)
     EXPECT_EQ(Tavro::Support::DIAG_GENERAL_ERROR, twice.m_state);
 }
 
+TEST_F(BuilderTest, ColumnWidthsOfNodesCountUtf8Bytes)
+{
+    // Moves back from an error count what the lexer counted: bytes.
+    EXPECT_EQ(6, PSAbstractParseTreeBuilder::GetColumnWidth(*m_builder.BuildIdentifierNode("caf\xC3\xA9s", false)));
+    EXPECT_EQ(1, PSAbstractParseTreeBuilder::GetColumnWidth(*m_builder.BuildLiteralNode("7", PS_LT_UNSIGNED_INT)));
+}
+
 TEST_F(BuilderTest, ScratchBuffersAreZeroFilled)
 {
-    char* buffer = m_builder.AllocateUTF8Buffer(16);
-    ASSERT_TRUE(buffer);
-    EXPECT_EQ(std::string(16, '\0'), std::string(buffer, 16));
+    char* small = m_builder.AllocateUTF8Buffer(16);
+    char* next = m_builder.AllocateUTF8Buffer(3);
+    char* large = m_builder.AllocateUTF8Buffer(100000);
+    ASSERT_TRUE(small && next && large);
+    EXPECT_EQ(std::string(16, '\0'), std::string(small, 16));
+    EXPECT_EQ(std::string(100000, '\0'), std::string(large, 100000));
+    // Pieces of one block never overlap.
+    EXPECT_GE(next, small + 16);
 }
 
 } // namespace
