@@ -103,6 +103,53 @@ TEST(ParseTest, SyntaxErrorsMarkTheStatement)
     }
 }
 
+// Messages of the engine's component for one key, in the connection's locale.
+class OneMessageSource : public Tavro::Support::IMessageSource
+{
+public:
+    int32_t GetNativeErrorCode(const tavro_wstring&, int32_t) override { return -1; }
+    void LoadMessage(const std::string&, const tavro_wstring&, int32_t, tavro_wstring&) override {}
+    void LoadMessage(const std::string& in_locale, const tavro_wstring& in_key, int32_t in_componentId,
+                     tavro_wstring& out_message, int32_t& out_nativeErrorCode) override
+    {
+        m_asked = in_locale + "|" + std::to_string(in_componentId);
+        const bool known = (in_key.GetAsUTF8() == "syntax error");
+        out_message = known ? tavro_wstring(L"unexpected word") : tavro_wstring();
+        out_nativeErrorCode = known ? 4167 : -1;
+    }
+    void LoadMessage(const std::string&, const tavro_wstring&, int32_t, const std::vector<tavro_wstring>&,
+                     tavro_wstring&) override
+    {
+    }
+    void LoadMessage(const std::string&, const tavro_wstring&, int32_t, const std::vector<tavro_wstring>&,
+                     tavro_wstring&, int32_t&) override
+    {
+    }
+
+    std::string m_asked;
+};
+
+class MessagesConnection : public LimitConnection
+{
+public:
+    Tavro::Support::SharedPtr<Tavro::Support::IMessageSource> GetMessageSource() override { return m_source; }
+
+    Tavro::Support::SharedPtr<OneMessageSource> m_source{new OneMessageSource()};
+};
+
+TEST(ParseTest, TheGrammarsTextIsTheEnginesMessageOrTheKey)
+{
+    MessagesConnection connection;
+    const auto raised = RaisedBy([&] { PSParser::Parse(&connection, tavro_wstring(L"SELECT @"), false); });
+    EXPECT_EQ((std::vector<std::string>{"unexpected word", "SELECT @<<< ??? >>>"}), raised.m_parameters);
+    EXPECT_EQ("en-US|4", connection.m_source->m_asked);
+    // "memory exhausted" has no text in this source: the key stands.
+    const std::string deep = "SELECT " + std::string(20000, '(') + "1";
+    const auto exhausted = RaisedBy([&] { PSParser::Parse(&connection, Utf8(deep), false); });
+    ASSERT_FALSE(exhausted.m_parameters.empty());
+    EXPECT_EQ("memory exhausted", exhausted.m_parameters[0]);
+}
+
 TEST(ParseTest, TheMarkerStaysInsideTheTextAndOnCharacterBoundaries)
 {
     const std::string text = "SELECT '\xC3\xA9'";
