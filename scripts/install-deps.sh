@@ -25,6 +25,7 @@ packages=(
   libthrift-dev  # the Thrift transport extension
   libsasl2-dev libsasl2-modules libsasl2-modules-gssapi-mit  # SASL transport: Cyrus SASL with its PLAIN and GSSAPI plug-ins
   openssl python3 tinyproxy-bin  # tests: certificates, an HTTPS token server, an HTTP proxy
+  bison flex  # the SQL grammar and lexer, generated at build time
 )
 
 missing=()

@@ -49,6 +49,16 @@ std::vector<RaisedKey> ReadRaisedKeys()
         std::istringstream fields(line);
         RaisedKey key{0, "", -1};
         fields >> key.component >> key.key >> key.parameters;
+        // A key may hold blanks (the grammar's own texts are keys): the
+        // parameter count is the last field, the key all between.
+        const size_t keyStart = line.find(' ') + 1;
+        const size_t countStart = line.find_last_of(' ');
+        if (fields.fail() && (0 != keyStart) && (countStart > keyStart))
+        {
+            key.key = line.substr(keyStart, countStart - keyStart);
+            key.parameters = std::stoi(line.substr(countStart + 1));
+            fields.clear();
+        }
         EXPECT_FALSE(fields.fail()) << "bad line: " << line;
         keys.push_back(key);
     }

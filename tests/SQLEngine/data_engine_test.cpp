@@ -20,11 +20,13 @@
 #include "SQLEngine/TableSpecification.h"
 
 #include "engine_testing.h"
+#include "logging_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlext.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -123,11 +125,12 @@ TEST_F(DataEngineTest, KeysWithoutValueFailNamingTheKey)
     // Prepare reads the parser-limits switch first.
     ExpectMissingProperty([&] { bare->Prepare(tavro_wstring(L"SELECT 1")); }, "6");
     // Set later, the switch is read from the engine's own map at the next
-    // Prepare, which then reaches the parser.
+    // Prepare, which then parses the text and reaches the context, whose
+    // next property the bare engine lacks.
     SetSwitch(*bare, DSIEXT_ENGINE_SKIP_PARSER_LIMITS, "Y");
     const auto parsed = Raised([&] { bare->Prepare(tavro_wstring(L"SELECT 1")); });
     ASSERT_TRUE(parsed);
-    EXPECT_EQ("FeatureNotSupported", parsed->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_EQ("InvalidDataEngineProp", parsed->GetMessageKeyOrText().GetAsUTF8());
 }
 
 TEST_F(DataEngineTest, SetPropertyReplacesTheValueAndADriverMayUseTheFreeKeys)
@@ -140,21 +143,54 @@ TEST_F(DataEngineTest, SetPropertyReplacesTheValueAndADriverMayUseTheFreeKeys)
     EXPECT_EQ(15u, engine->GetPropertyMap().size());
 }
 
-TEST_F(DataEngineTest, PrepareRefusesEveryTextUntilTheParserExists)
+TEST_F(DataEngineTest, PrepareRaisesTheParsersErrorsBeforeAnyContext)
 {
     auto engine = Engine();
-    for (const char* sql : {"SELECT * FROM people", "", "not sql at all"})
+    for (const char* sql : {"SELECT 1 2", "", "not sql at all"})
     {
         const auto raised = Raised([&] { engine->Prepare(tavro_wstring(sql), false); });
         ASSERT_TRUE(raised) << sql;
-        EXPECT_EQ("FeatureNotSupported", raised->GetMessageKeyOrText().GetAsUTF8());
-        EXPECT_EQ(DIAG_OPTL_FEAT_NOT_IMPLD, raised->GetStateKey());
+        EXPECT_EQ("ParsingFailure", raised->GetMessageKeyOrText().GetAsUTF8());
+        EXPECT_EQ(DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, raised->GetStateKey());
     }
     // Parsing comes before the context, which stays unmade.
     const auto noContext = Raised([&] { engine->GetContext(); });
     ASSERT_TRUE(noContext);
     EXPECT_EQ("InvalidOperation", noContext->GetMessageKeyOrText().GetAsUTF8());
     EXPECT_EQ(0u, Parameters(*noContext).find("GetContext|"));
+}
+
+// A log directory for the parse-tree log, with the driver's own log off.
+struct ParseTreeLogScratch : LogTesting::ScratchLogTest
+{
+    void TestBody() override {}
+    void Start()
+    {
+        SetUp();
+        UseSettings("LogLevel=0\nLogPath=" + m_dir + "\n");
+    }
+    void Stop() { TearDown(); }
+    bool HasLog() const { return std::filesystem::exists(Path("ParseTree.log")); }
+    std::string Log() const { return LogTesting::ReadText(Path("ParseTree.log")); }
+};
+
+TEST_F(DataEngineTest, PrepareWritesTheParseTreeLogWhenAsked)
+{
+    ParseTreeLogScratch scratch;
+    scratch.Start();
+    auto engine = Engine();
+    // The tree builder comes after the log and refuses every tree so far.
+    const auto quiet = Raised([&] { engine->Prepare(tavro_wstring(L"SELECT 1"), false); });
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ("FeatureNotSupported", quiet->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_FALSE(scratch.HasLog());
+
+    SetSwitch(*engine, DSIEXT_ENGINE_LOG_PARSE_TREE, "Y");
+    EXPECT_TRUE(Raised([&] { engine->Prepare(tavro_wstring(L"SELECT 1"), false); }));
+    const std::string log = scratch.Log();
+    EXPECT_NE(std::string::npos, log.find("PS_NT_SELECT_STATEMENT\n    PS_DT_NULL\n    PS_DT_NULL\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("PS_DT_LITERAL: 1\n")) << log;
+    scratch.Stop();
 }
 
 TEST_F(DataEngineTest, HooksDeclineOrRefuse)

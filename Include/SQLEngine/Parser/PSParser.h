@@ -16,9 +16,9 @@ class PSParser
 {
 public:
     // The parse tree of the text, owned by the caller. With in_skipLimits the
-    // parser neither reads nor checks the connection's limits. Syntax errors
-    // are raised. No grammar is built yet: every text raises
-    // SE_ERR_OPT_FEAT_NOT_IMPL, so a driver sends such text as written.
+    // parser checks no limit of the connection but the identifier length.
+    // Syntax errors raise PSParserException "ParsingFailure" with the
+    // grammar's text and the statement marked where it went wrong.
     static Support::AutoPtr<PSRootParseNode> Parse(DSI::IConnection* in_connection,
                                                    const Support::tavro_wstring& in_sql, bool in_skipLimits);
 };
