@@ -2,8 +2,9 @@
 // the driver's type names, and the rules of materialization.
 #include "SQLEngine/DSIExtDataEngineContext.h"
 
-#include "SQLEngine/AENode.h"
-#include "SQLEngine/AEParameter.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "AETree/LeafStatement.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
@@ -46,12 +47,6 @@ protected:
     }
 };
 
-// A node to materialize; the tree itself comes with the builder.
-class Statement : public AEStatement
-{
-public:
-    tavro_wstring GetLogString() const override { return tavro_wstring(L"statement"); }
-};
 
 } // namespace
 
@@ -207,8 +202,8 @@ TEST_F(ContextsTest, TheExecutorContextSharesTheCancelFlagAndRefusesNestedMateri
     context.SetWarningListener(&listener);
     EXPECT_EQ(&listener, context.GetWarningListener());
 
-    Statement outer;
-    Statement inner;
+    AETreeTesting::LeafStatement outer(tavro_wstring(L"statement"));
+    AETreeTesting::LeafStatement inner(tavro_wstring(L"statement"));
     context.SetCurrentlyMaterializingStatement(&outer);
     const auto nested = Raised([&] { context.SetCurrentlyMaterializingStatement(&inner); });
     ASSERT_TRUE(nested);

@@ -1,0 +1,107 @@
+// The value and statement nodes: kinds, log strings, names and lists.
+#include "ae_tree_testing.h"
+
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Value/AELeafValues.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEPivotColumn.h"
+#include "SQLEngine/AETree/Value/AEUnaryValues.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/SESqlEngineException.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace AETreeTesting;
+
+namespace {
+
+using Shared = SharedPtr<AEValueExpr>;
+
+struct NodeCase
+{
+    std::function<AutoPtr<AENode>()> make;
+    AENodeType type;
+    std::string log;
+};
+
+TEST(ValueNodesTest, EachClassAnswersItsKindAndLogString)
+{
+    const std::vector<NodeCase> cases = {
+        {[] { return AutoPtr<AENode>(new AENull()); }, AE_NT_VX_NULL, "AENull"},
+        {[] { return AutoPtr<AENode>(new AELiteral(PS_LT_CHAR_STR, tavro_wstring("'x'"))); }, AE_NT_VX_LITERAL,
+         "AELiteral: 'x'"},
+        {[] { return AutoPtr<AENode>(new AEParameter(3, false)); }, AE_NT_VX_PARAMETER, "AEParameter: 3"},
+        {[] { return AutoPtr<AENode>(new AENegate(MakeLeaf<Shared>("a"))); }, AE_NT_VX_NEGATE, "AENegate"},
+        {[] { return AutoPtr<AENode>(new AERename(MakeLeaf<Shared>("a"), tavro_wstring("alias"))); },
+         AE_NT_VX_RENAME, "AERename: alias"},
+        {[] { return AutoPtr<AENode>(new AEValueList()); }, AE_NT_VALUELIST, "AEValueList"},
+        {[] { return AutoPtr<AENode>(new AEPivotColumn(SharedPtr<AEValueList>(new AEValueList()), tavro_wstring("p"))); },
+         AE_NT_PIVOTCOLUMN, "AEPivotColumn: p"},
+        {[] { return AutoPtr<AENode>(new AEPivotColumnList()); }, AE_NT_PIVOTCOLUMNLIST, "AEPivotColumnList"},
+        {[] { return AutoPtr<AENode>(new AEQuery(AutoPtr<AEQueryOperation>(new RelationalLeaf()))); },
+         AE_NT_STMT_QUERY, "AEQuery"},
+    };
+    for (const NodeCase& nodeCase : cases)
+    {
+        AutoPtr<AENode> node = nodeCase.make();
+        EXPECT_EQ(nodeCase.type, node->GetNodeType()) << nodeCase.log;
+        EXPECT_EQ(nodeCase.log, node->GetLogString().GetAsUTF8());
+        AutoPtr<AENode> clone = node->Clone();
+        EXPECT_EQ(nodeCase.type, clone->GetNodeType()) << nodeCase.log;
+        EXPECT_TRUE(clone->IsEquivalent(node.Get())) << nodeCase.log;
+    }
+}
+
+TEST(ValueNodesTest, ValueCastsAndAttributes)
+{
+    AEParameter parameter(2, true, Tavro::DSI::DSI_PARAM_OUTPUT);
+    EXPECT_EQ(&parameter, parameter.GetAsParameter());
+    EXPECT_EQ(Tavro::DSI::DSI_PARAM_OUTPUT, parameter.GetParameterType());
+    EXPECT_TRUE(parameter.UseDefaultValue());
+    EXPECT_FALSE(parameter.IsEqual(&*CloneNode(AEParameter(3, true))));
+    EXPECT_EQ(std::vector<std::string>({"GetAsLiteral", "AEValueExpr"}),
+              RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsLiteral(); }));
+    EXPECT_EQ(std::vector<std::string>({"GetAsColumn", "AEValueExpr"}),
+              RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsColumn(); }));
+
+    AELiteral literal(PS_LT_UNSIGNED_INT, tavro_wstring("12"));
+    EXPECT_EQ(&literal, literal.GetAsLiteral());
+    EXPECT_EQ(PS_LT_UNSIGNED_INT, literal.GetLiteralType());
+    EXPECT_TRUE(literal.IsEqual(&*CloneNode(literal)));
+    EXPECT_FALSE(literal.IsEqual(&*CloneNode(AELiteral(PS_LT_UNSIGNED_INT, tavro_wstring("13")))));
+    EXPECT_FALSE(literal.IsEqual(&*CloneNode(AELiteral(PS_LT_CHAR_STR, tavro_wstring("12")))));
+}
+
+TEST(ValueNodesTest, ARenameKeepsItsOperandAndNamesItsColumn)
+{
+    Shared operand = MakeLeaf<Shared>("a");
+    AERename rename(operand, tavro_wstring("first"));
+    EXPECT_EQ(operand.Get(), rename.GetOperand());
+    EXPECT_EQ(&rename, operand->GetParent());
+    rename.SetName(tavro_wstring("second"));
+    EXPECT_EQ("second", rename.GetName().GetAsUTF8());
+    tavro_wstring columnName;
+    rename.GetName(columnName);
+    EXPECT_EQ("second", columnName.GetAsUTF8());
+    EXPECT_FALSE(rename.IsUnnamed());
+}
+
+TEST(ValueNodesTest, AValueListAnswersItsElementsAndComparesByLength)
+{
+    AEValueList list;
+    list.AddNode(MakeLeaf<Shared>("a"));
+    list.AddNode(MakeLeaf<Shared>("b"));
+    EXPECT_EQ(&list, list.GetAsValueList());
+    EXPECT_EQ("b", static_cast<Leaf*>(list.GetChild(1))->Name());
+    EXPECT_THROW(list.GetChild(2), SEInvalidArgumentException);
+    AEValueList shorter;
+    shorter.AddNode(MakeLeaf<Shared>("a"));
+    EXPECT_FALSE(list.IsEqual(&shorter));
+    EXPECT_TRUE(list.IsEqual(&*CloneNode(list)));
+}
+
+} // namespace
