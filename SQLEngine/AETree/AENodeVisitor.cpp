@@ -7,6 +7,9 @@
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AESetClause.h"
+#include "SQLEngine/AETree/Value/AEUnpivotGroupDefinition.h"
 #include "SQLEngine/SESqlEngineException.h"
 
 namespace Tavro {

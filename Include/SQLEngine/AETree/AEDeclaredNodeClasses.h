@@ -35,16 +35,16 @@
     X(AESearchedDelete, AERowCountStatement) X(AESearchedUpdate, AERowCountStatement)        \
     X(AESearchedUpsert, AERowCountStatement)                                                 \
     X(AEBooleanValueExpr, AEValueExpr) X(AENativeValueExpr, AEValueExpr) X(AEAdd, AEValueExpr) \
-    X(AEAggrFunction, AEValueExpr) X(AEColumn, AEValueExpr)                                  \
+    X(AEAggrFunction, AEValueExpr)                                  \
     X(AECountStarAggrFunction, AEValueExpr) X(AECustomAggregateFn, AEValueExpr)              \
     X(AECustomScalarFn, AEValueExpr) X(AEDefault, AEValueExpr) X(AEDivide, AEValueExpr)      \
-    X(AEIntervalLiteral, AEValueExpr) X(AEMultiply, AEValueExpr) X(AEProxyColumn, AEValueExpr) \
+    X(AEIntervalLiteral, AEValueExpr) X(AEMultiply, AEValueExpr) \
     X(AERelationshipColumn, AEValueExpr) X(AEScalarFn, AEValueExpr)                          \
     X(AESearchedCase, AEValueExpr) X(AESearchedWhenClause, AEValueExpr)                      \
     X(AESimpleCase, AEValueExpr) X(AESimpleWhenClause, AEValueExpr) X(AESubtract, AEValueExpr) \
     X(AEValueSubQuery, AEValueExpr) X(AECastFn, AEScalarFn)                                  \
-    X(AESetClause, AENode) X(AESetClauseList, AENode) X(AEUnpivotGroupDefinition, AENode)    \
-    X(AEUnpivotGroupDefinitionList, AENode)
+       \
+    
 
 namespace Tavro {
 namespace SQLEngine {

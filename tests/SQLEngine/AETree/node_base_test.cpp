@@ -3,6 +3,7 @@
 #include "ae_tree_testing.h"
 
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
+#include "SQLEngine/AETree/Value/AESetClause.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/SESqlEngineException.h"
 
@@ -46,6 +47,17 @@ struct KindCase
     std::vector<bool> tests; // boolean, query operation, relational, statement, value
 };
 
+using Shared = SharedPtr<AEValueExpr>;
+
+// A column of a relation that lives as long as the program.
+AEColumnInfo ResolvedInfo()
+{
+    static KindLeaf<AENamedRelationalExpr, AE_NT_RX_TABLE> table;
+    AEColumnInfo info(nullptr, false);
+    info.SetNamedRelationalExpr(&table);
+    return info;
+}
+
 std::vector<KindCase> KindCases()
 {
     return {
@@ -58,6 +70,13 @@ std::vector<KindCase> KindCases()
         {"Value", [] { return AutoPtr<AENode>(new Leaf("v")); }, {"GetAsValueExpr"},
          {false, false, false, false, true}},
         {"ValueList", [] { return AutoPtr<AENode>(new AEValueList()); }, {"GetAsValueList"},
+         {false, false, false, false, false}},
+        {"SetClause",
+         [] {
+             return AutoPtr<AENode>(new AESetClause(SharedPtr<AEColumn>(new AEColumn(ResolvedInfo())), MakeLeaf<Shared>("v")));
+         },
+         {"GetAsSetClause"}, {false, false, false, false, false}},
+        {"SetClauseList", [] { return AutoPtr<AENode>(new AESetClauseList()); }, {"GetAsSetClauseList"},
          {false, false, false, false, false}},
         {"PlainNode", [] { return AutoPtr<AENode>(new AEPivotColumnList()); }, {}, {false, false, false, false, false}},
     };
@@ -150,8 +169,6 @@ public:
 private:
     int* m_compared;
 };
-
-using Shared = SharedPtr<AEValueExpr>;
 
 Shared Counting(const std::string& in_name, int* io_compared)
 {

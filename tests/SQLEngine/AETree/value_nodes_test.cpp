@@ -3,6 +3,9 @@
 
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Value/AELeafValues.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AESetClause.h"
+#include "SQLEngine/AETree/Value/AEUnpivotGroupDefinition.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
@@ -102,6 +105,93 @@ TEST(ValueNodesTest, AValueListAnswersItsElementsAndComparesByLength)
     shorter.AddNode(MakeLeaf<Shared>("a"));
     EXPECT_FALSE(list.IsEqual(&shorter));
     EXPECT_TRUE(list.IsEqual(&*CloneNode(list)));
+}
+
+} // namespace
+
+namespace {
+
+// A named relation for resolution records; column registration comes later.
+using NamedLeaf = KindLeaf<AENamedRelationalExpr, AE_NT_RX_TABLE>;
+
+TEST(ColumnTest, TheResolutionRecordFollowsTheColumn)
+{
+    NamedLeaf first;
+    NamedLeaf second;
+    AEColumnInfo info(nullptr, true);
+    info.SetNamedRelationalExpr(&first);
+    info.SetColumnNumberInNamedRelationalExpr(4);
+    AEColumn column(info);
+    EXPECT_EQ(&column, column.GetAsColumn());
+    EXPECT_EQ(&first, column.GetNamedRelationalExpr());
+    EXPECT_EQ(4u, column.GetColumnNum());
+    EXPECT_TRUE(column.GetColumnInfo().IsOuterReference());
+    EXPECT_EQ("AEColumn: 4", column.GetLogString().GetAsUTF8());
+
+    auto* materialized = reinterpret_cast<ETRelationalExpr*>(&second);
+    column.SetMaterializedRelationalExpr(materialized);
+    EXPECT_EQ(materialized, column.GetColumnInfo().GetMaterializedRelationalExpr());
+
+    AutoPtr<AEColumn> copy = CloneNode(column);
+    EXPECT_TRUE(copy->IsEqual(&column));
+    column.SetNamedRelationalExpr(&second);
+    EXPECT_FALSE(copy->IsEqual(&column));
+
+    // Only the destruction of its own relation makes a reference forget it.
+    column.NotifyNamedRelationDestroyed(&first);
+    EXPECT_EQ(&second, column.GetNamedRelationalExpr());
+    column.NotifyNamedRelationDestroyed(&second);
+    EXPECT_EQ(nullptr, column.GetNamedRelationalExpr());
+
+    EXPECT_THROW(AEColumn(AEColumnInfo(nullptr, false)), SEInvalidArgumentException);
+}
+
+AutoPtr<AEValueList> ListOf(std::initializer_list<const char*> in_names)
+{
+    AutoPtr<AEValueList> list(new AEValueList());
+    for (const char* name : in_names)
+    {
+        list->AddNode(MakeLeaf<Shared>(name));
+    }
+    return list;
+}
+
+TEST(UnpivotGroupDefinitionTest, OneOrTwoChildren)
+{
+    AEUnpivotGroupDefinition columnsOnly(ListOf({"a", "b"}), AutoPtr<AEValueList>());
+    EXPECT_EQ(1u, columnsOnly.GetChildCount());
+    EXPECT_EQ(&columnsOnly, columnsOnly.GetChild(0)->GetParent());
+    EXPECT_THROW(columnsOnly.GetChild(1), SEInvalidArgumentException);
+
+    AEUnpivotGroupDefinition named(ListOf({"a", "b"}), ListOf({"'g'"}));
+    ASSERT_EQ(2u, named.GetChildCount());
+    EXPECT_EQ(1u, named.GetChild(1)->GetChildCount());
+    EXPECT_THROW(named.GetChild(2), SEInvalidArgumentException);
+    EXPECT_FALSE(named.IsEquivalent(&columnsOnly));
+    AutoPtr<AENode> copy = named.Clone();
+    EXPECT_TRUE(copy->IsEquivalent(&named));
+    EXPECT_EQ(copy.Get(), copy->GetChild(1)->GetParent());
+
+    EXPECT_THROW(AEUnpivotGroupDefinition(AutoPtr<AEValueList>(), ListOf({"x"})), SEInvalidArgumentException);
+
+    AEUnpivotGroupDefinitionList list;
+    list.AddNode(SharedPtr<AEUnpivotGroupDefinition>(new AEUnpivotGroupDefinition(ListOf({"a"}), AutoPtr<AEValueList>())));
+    EXPECT_EQ(1u, CloneNode(list)->GetChildCount());
+}
+
+TEST(SetClauseTest, AClauseAndItsListAnswerTheirCasts)
+{
+    NamedLeaf table;
+    AEColumnInfo info(nullptr, false);
+    info.SetNamedRelationalExpr(&table);
+    AESetClauseList list;
+    list.AddNode(SharedPtr<AESetClause>(new AESetClause(SharedPtr<AEColumn>(new AEColumn(info)), MakeLeaf<Shared>("1"))));
+    EXPECT_EQ(&list, list.GetAsSetClauseList());
+    AENode* clause = list.GetChild(0);
+    EXPECT_EQ(clause, clause->GetAsSetClause());
+    EXPECT_EQ(AE_NT_SETCLAUSE, clause->GetNodeType());
+    EXPECT_EQ(AE_NT_VX_COLUMN, clause->GetChild(0)->GetNodeType());
+    EXPECT_TRUE(CloneNode(list)->IsEquivalent(&list));
 }
 
 } // namespace
