@@ -42,7 +42,7 @@ public:
     void GetCatalogName(Support::tavro_wstring& out_catalogName) override;
     void GetSchemaName(Support::tavro_wstring& out_schemaName) override;
     Support::SqlTypeMetadata* GetMetadata() override { return m_metadata.Get(); }
-    DSI::DSIColumnMetadata* GetColumnMetadata() override { return m_columnMetadata.Get(); }
+    DSI::DSIColumnMetadata* GetColumnMetadata() override;
     DSI::DSIColumnUpdatable GetUpdatable() override;
     void LogColumn(Support::ILogger* in_log) override;
     bool IsAutoUnique() override;
