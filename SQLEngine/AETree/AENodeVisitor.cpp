@@ -4,6 +4,7 @@
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Value/AELeafValues.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"

@@ -226,3 +226,31 @@ TEST_F(ContextsTest, TheContextOutlivesItsEngineWhileAnExecutorHoldsIt)
     EXPECT_EQ("Y", shared->GetProperty(DSIEXT_ENGINE_OPTIMIZE_TREE)->GetWStringValue()->GetAsUTF8());
     EXPECT_FALSE(shared->IsCanceled());
 }
+
+namespace {
+
+// Records the context its metadata is recomputed with.
+class MetadataProbe : public AETreeTesting::LeafStatement
+{
+public:
+    MetadataProbe() : LeafStatement(tavro_wstring(L"probe")) {}
+    void UpdateMetadata(DSIExtDataEngineContext& in_context) override { m_updatedWith = &in_context; }
+    using LeafStatement::UpdateMetadata;
+
+    DSIExtDataEngineContext* m_updatedWith = nullptr;
+};
+
+} // namespace
+
+TEST_F(ContextsTest, UpdatingANodesMetadataThroughAPointerForwardsAndAnswersTrue)
+{
+    auto engine = Engine();
+    DSIExtDataEngineContext& context = ContextOf(*engine);
+    MetadataProbe probe;
+    AENode& node = probe;
+    EXPECT_TRUE(node.UpdateMetadata(&context));
+    EXPECT_EQ(&context, probe.m_updatedWith);
+    // The base's reference form does nothing, and the pointer form still answers true.
+    AETreeTesting::LeafStatement plain(tavro_wstring(L"plain"));
+    EXPECT_TRUE(static_cast<AENode&>(plain).UpdateMetadata(&context));
+}

@@ -39,10 +39,10 @@
     X(AECountStarAggrFunction, AEValueExpr) X(AECustomAggregateFn, AEValueExpr)              \
     X(AECustomScalarFn, AEValueExpr) X(AEDefault, AEValueExpr) X(AEDivide, AEValueExpr)      \
     X(AEIntervalLiteral, AEValueExpr) X(AEMultiply, AEValueExpr) \
-    X(AERelationshipColumn, AEValueExpr) X(AEScalarFn, AEValueExpr)                          \
+    X(AERelationshipColumn, AEValueExpr)                          \
     X(AESearchedCase, AEValueExpr) X(AESearchedWhenClause, AEValueExpr)                      \
     X(AESimpleCase, AEValueExpr) X(AESimpleWhenClause, AEValueExpr) X(AESubtract, AEValueExpr) \
-    X(AEValueSubQuery, AEValueExpr) X(AECastFn, AEScalarFn)                                  \
+    X(AEValueSubQuery, AEValueExpr)                                  \
        \
     
 

@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/Value/AELeafValues.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/SESqlEngineException.h"
@@ -58,6 +59,13 @@ TEST(VisitorTest, NodesCallTheOperationNamedAfterTheirClassAndTheBaseRaises)
         node->AcceptVisitor(visitor);
     }
     EXPECT_EQ((std::vector<AENode*>{&null, &literal, &list}), visitor.m_defaults);
+
+    // A cast is visited as a scalar function unless the visitor handles casts.
+    AECastFn cast{AutoPtr<AEValueList>(new AEValueList())};
+    AEScalarFn function(tavro_wstring("ABS"), 0, AutoPtr<AEValueList>());
+    cast.AcceptVisitor(visitor);
+    function.AcceptVisitor(visitor);
+    EXPECT_EQ((std::vector<AEScalarFn*>{&cast, &function}), visitor.m_scalarFns);
 
     AENodeVisitor plain;
     EXPECT_EQ(std::vector<std::string>({"DefaultVisit", "AENodeVisitor"}),

@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/Value/AESetClause.h"
 #include "SQLEngine/AETree/Value/AEUnpivotGroupDefinition.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -42,6 +43,10 @@ TEST(ValueNodesTest, EachClassAnswersItsKindAndLogString)
         {[] { return AutoPtr<AENode>(new AERename(MakeLeaf<Shared>("a"), tavro_wstring("alias"))); },
          AE_NT_VX_RENAME, "AERename: alias"},
         {[] { return AutoPtr<AENode>(new AEValueList()); }, AE_NT_VALUELIST, "AEValueList"},
+        {[] { return AutoPtr<AENode>(new AEScalarFn(tavro_wstring("ABS"), 0, AutoPtr<AEValueList>(new AEValueList()))); },
+         AE_NT_VX_SCALAR_FN, "AEScalarFn: ABS"},
+        {[] { return AutoPtr<AENode>(new AECastFn(AutoPtr<AEValueList>(new AEValueList()))); }, AE_NT_VX_CAST_FN,
+         "AECastFn"},
         {[] { return AutoPtr<AENode>(new AEPivotColumn(SharedPtr<AEValueList>(new AEValueList()), tavro_wstring("p"))); },
          AE_NT_PIVOTCOLUMN, "AEPivotColumn: p"},
         {[] { return AutoPtr<AENode>(new AEPivotColumnList()); }, AE_NT_PIVOTCOLUMNLIST, "AEPivotColumnList"},
