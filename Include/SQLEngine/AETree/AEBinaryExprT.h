@@ -13,18 +13,8 @@ class AEBinaryExprT : public AEFixedArityExprT<KindBase, LeftHolder, RightHolder
     using Storage = AEFixedArityExprT<KindBase, LeftHolder, RightHolder>;
 
 public:
-    LeftOperand* GetLeftOperand() const { return this->template Slot<0>().Get(); }
-    RightOperand* GetRightOperand() const { return this->template Slot<1>().Get(); }
-    LeftHolder TakeLeftOperand() { return this->template TakeSlot<0>("TakeLeftOperand"); }
-    RightHolder TakeRightOperand() { return this->template TakeSlot<1>("TakeRightOperand"); }
-    void SetLeftOperand(LeftHolder in_operand)
-    {
-        this->template SetSlot<0>(std::move(in_operand), "SetLeftOperand");
-    }
-    void SetRightOperand(RightHolder in_operand)
-    {
-        this->template SetSlot<1>(std::move(in_operand), "SetRightOperand");
-    }
+    AE_OPERAND_POSITION(Left, 0, LeftOperand, LeftHolder)
+    AE_OPERAND_POSITION(Right, 1, RightOperand, RightHolder)
 
 protected:
     AEBinaryExprT(LeftHolder in_left, RightHolder in_right) : Storage(std::move(in_left), std::move(in_right)) {}

@@ -114,3 +114,14 @@ private:
 
 } // namespace SQLEngine
 } // namespace Tavro
+
+// The typed accessor, take and set of one operand position, named after it
+// (GetLeftOperand, TakeLeftOperand, SetLeftOperand; an empty name gives
+// GetOperand, TakeOperand, SetOperand).
+#define AE_OPERAND_POSITION(Name, Index, OperandType, HolderType) \
+    OperandType* Get##Name##Operand() const { return this->template Slot<Index>().Get(); }                 \
+    HolderType Take##Name##Operand() { return this->template TakeSlot<Index>("Take" #Name "Operand"); }   \
+    void Set##Name##Operand(HolderType in_operand)                                                         \
+    {                                                                                                  \
+        this->template SetSlot<Index>(std::move(in_operand), "Set" #Name "Operand");                  \
+    }

@@ -16,36 +16,11 @@ class AEQuinaryExprT
     using Storage = AEFixedArityExprT<KindBase, FirstHolder, SecondHolder, ThirdHolder, FourthHolder, FifthHolder>;
 
 public:
-    FirstOperand* GetFirstOperand() const { return this->template Slot<0>().Get(); }
-    SecondOperand* GetSecondOperand() const { return this->template Slot<1>().Get(); }
-    ThirdOperand* GetThirdOperand() const { return this->template Slot<2>().Get(); }
-    FourthOperand* GetFourthOperand() const { return this->template Slot<3>().Get(); }
-    FifthOperand* GetFifthOperand() const { return this->template Slot<4>().Get(); }
-    FirstHolder TakeFirstOperand() { return this->template TakeSlot<0>("TakeFirstOperand"); }
-    SecondHolder TakeSecondOperand() { return this->template TakeSlot<1>("TakeSecondOperand"); }
-    ThirdHolder TakeThirdOperand() { return this->template TakeSlot<2>("TakeThirdOperand"); }
-    FourthHolder TakeFourthOperand() { return this->template TakeSlot<3>("TakeFourthOperand"); }
-    FifthHolder TakeFifthOperand() { return this->template TakeSlot<4>("TakeFifthOperand"); }
-    void SetFirstOperand(FirstHolder in_operand)
-    {
-        this->template SetSlot<0>(std::move(in_operand), "SetFirstOperand");
-    }
-    void SetSecondOperand(SecondHolder in_operand)
-    {
-        this->template SetSlot<1>(std::move(in_operand), "SetSecondOperand");
-    }
-    void SetThirdOperand(ThirdHolder in_operand)
-    {
-        this->template SetSlot<2>(std::move(in_operand), "SetThirdOperand");
-    }
-    void SetFourthOperand(FourthHolder in_operand)
-    {
-        this->template SetSlot<3>(std::move(in_operand), "SetFourthOperand");
-    }
-    void SetFifthOperand(FifthHolder in_operand)
-    {
-        this->template SetSlot<4>(std::move(in_operand), "SetFifthOperand");
-    }
+    AE_OPERAND_POSITION(First, 0, FirstOperand, FirstHolder)
+    AE_OPERAND_POSITION(Second, 1, SecondOperand, SecondHolder)
+    AE_OPERAND_POSITION(Third, 2, ThirdOperand, ThirdHolder)
+    AE_OPERAND_POSITION(Fourth, 3, FourthOperand, FourthHolder)
+    AE_OPERAND_POSITION(Fifth, 4, FifthOperand, FifthHolder)
 
 protected:
     AEQuinaryExprT(FirstHolder in_first, SecondHolder in_second, ThirdHolder in_third, FourthHolder in_fourth,

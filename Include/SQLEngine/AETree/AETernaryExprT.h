@@ -14,24 +14,9 @@ class AETernaryExprT : public AEFixedArityExprT<KindBase, FirstHolder, SecondHol
     using Storage = AEFixedArityExprT<KindBase, FirstHolder, SecondHolder, ThirdHolder>;
 
 public:
-    FirstOperand* GetFirstOperand() const { return this->template Slot<0>().Get(); }
-    SecondOperand* GetSecondOperand() const { return this->template Slot<1>().Get(); }
-    ThirdOperand* GetThirdOperand() const { return this->template Slot<2>().Get(); }
-    FirstHolder TakeFirstOperand() { return this->template TakeSlot<0>("TakeFirstOperand"); }
-    SecondHolder TakeSecondOperand() { return this->template TakeSlot<1>("TakeSecondOperand"); }
-    ThirdHolder TakeThirdOperand() { return this->template TakeSlot<2>("TakeThirdOperand"); }
-    void SetFirstOperand(FirstHolder in_operand)
-    {
-        this->template SetSlot<0>(std::move(in_operand), "SetFirstOperand");
-    }
-    void SetSecondOperand(SecondHolder in_operand)
-    {
-        this->template SetSlot<1>(std::move(in_operand), "SetSecondOperand");
-    }
-    void SetThirdOperand(ThirdHolder in_operand)
-    {
-        this->template SetSlot<2>(std::move(in_operand), "SetThirdOperand");
-    }
+    AE_OPERAND_POSITION(First, 0, FirstOperand, FirstHolder)
+    AE_OPERAND_POSITION(Second, 1, SecondOperand, SecondHolder)
+    AE_OPERAND_POSITION(Third, 2, ThirdOperand, ThirdHolder)
 
 protected:
     AETernaryExprT(FirstHolder in_first, SecondHolder in_second, ThirdHolder in_third)

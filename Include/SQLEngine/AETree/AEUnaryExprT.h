@@ -13,9 +13,7 @@ class AEUnaryExprT : public AEFixedArityExprT<KindBase, Holder>
     using Storage = AEFixedArityExprT<KindBase, Holder>;
 
 public:
-    Operand* GetOperand() const { return this->template Slot<0>().Get(); }
-    Holder TakeOperand() { return this->template TakeSlot<0>("TakeOperand"); }
-    void SetOperand(Holder in_operand) { this->template SetSlot<0>(std::move(in_operand), "SetOperand"); }
+    AE_OPERAND_POSITION(, 0, Operand, Holder)
 
 protected:
     explicit AEUnaryExprT(Holder in_operand) : Storage(std::move(in_operand)) {}
