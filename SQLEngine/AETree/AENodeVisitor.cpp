@@ -2,6 +2,8 @@
 
 #include "SQLEngine/AETree/AEDeclaredNodeClasses.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AEStatementNodes.h"
+#include "SQLEngine/AETree/Value/AEOperatorValues.h"
 #include "SQLEngine/AETree/Value/AELeafValues.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"

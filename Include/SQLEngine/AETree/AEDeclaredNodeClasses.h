@@ -10,41 +10,54 @@
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 
-#define AE_DECLARED_NODE_CLASSES(X)                                                          \
-    X(AEAnd, AEBooleanExpr) X(AEBooleanTrue, AEBooleanExpr) X(AEComparison, AEBooleanExpr)   \
-    X(AEExistsPredicate, AEBooleanExpr) X(AEInPredicate, AEBooleanExpr)                      \
-    X(AELikePredicate, AEBooleanExpr) X(AENot, AEBooleanExpr) X(AENullPredicate, AEBooleanExpr) \
-    X(AEOr, AEBooleanExpr) X(AEQuantifiedComparison, AEBooleanExpr)                          \
-    X(AEAggregate, AERelationalExpr) X(AECrossJoin, AERelationalExpr)                        \
-    X(AEDistinct, AERelationalExpr) X(AEExcept, AERelationalExpr)                            \
-    X(AEIntersect, AERelationalExpr) X(AEJoin, AERelationalExpr)                             \
-    X(AEProject, AERelationalExpr) X(AESelect, AERelationalExpr) X(AETop, AERelationalExpr)  \
-    X(AETopNSort, AERelationalExpr) X(AEUnion, AERelationalExpr) X(AESort, AERelationalExpr) \
-    X(AETableConstructor, AERelationalExpr) X(AEDummyTable, AENamedRelationalExpr)          \
-    X(AEPivot, AENamedRelationalExpr) X(AESubQuery, AENamedRelationalExpr)                   \
-    X(AETable, AENamedRelationalExpr) X(AENativeRelationalExpr, AENamedRelationalExpr)       \
-    X(AEProcedure, AENamedRelationalExpr) X(AEInsertionTable, AENamedRelationalExpr)         \
-    X(AEUnpivot, AENamedRelationalExpr)                                                      \
-    X(AEAlterTable, AEStatement) X(AECreateView, AEStatement) X(AEDropView, AEStatement)     \
-    X(AEGrant, AEStatement) X(AERevoke, AEStatement) X(AESetCatalog, AEStatement)            \
-    X(AESetSchema, AEStatement) X(AEModifiedRows, AEStatement) X(AEProcedureCall, AEStatement) \
-    X(AECreateIndex, AERowCountStatement) X(AECreateTable, AERowCountStatement)              \
-    X(AECreateTableAsSelect, AERowCountStatement) X(AEDropIndex, AERowCountStatement)        \
-    X(AEDropTable, AERowCountStatement) X(AEInsert, AERowCountStatement)                     \
-    X(AEInsertDefaults, AERowCountStatement) X(AEMerge, AERowCountStatement)                 \
-    X(AESearchedDelete, AERowCountStatement) X(AESearchedUpdate, AERowCountStatement)        \
-    X(AESearchedUpsert, AERowCountStatement)                                                 \
-    X(AEBooleanValueExpr, AEValueExpr) X(AENativeValueExpr, AEValueExpr) X(AEAdd, AEValueExpr) \
-    X(AEAggrFunction, AEValueExpr)                                  \
-    X(AECountStarAggrFunction, AEValueExpr) X(AECustomAggregateFn, AEValueExpr)              \
-    X(AECustomScalarFn, AEValueExpr) X(AEDefault, AEValueExpr) X(AEDivide, AEValueExpr)      \
-    X(AEIntervalLiteral, AEValueExpr) X(AEMultiply, AEValueExpr) \
-    X(AERelationshipColumn, AEValueExpr)                          \
-    X(AESearchedCase, AEValueExpr) X(AESearchedWhenClause, AEValueExpr)                      \
-    X(AESimpleCase, AEValueExpr) X(AESimpleWhenClause, AEValueExpr) X(AESubtract, AEValueExpr) \
-    X(AEValueSubQuery, AEValueExpr)                                  \
-       \
-    
+#define AE_DECLARED_NODE_CLASSES(X)                  \
+    X(AEAnd, AEBooleanExpr)                          \
+    X(AEBooleanTrue, AEBooleanExpr)                  \
+    X(AEComparison, AEBooleanExpr)                   \
+    X(AEExistsPredicate, AEBooleanExpr)              \
+    X(AEInPredicate, AEBooleanExpr)                  \
+    X(AELikePredicate, AEBooleanExpr)                \
+    X(AENot, AEBooleanExpr)                          \
+    X(AENullPredicate, AEBooleanExpr)                \
+    X(AEOr, AEBooleanExpr)                           \
+    X(AEQuantifiedComparison, AEBooleanExpr)         \
+    X(AEAggregate, AERelationalExpr)                 \
+    X(AECrossJoin, AERelationalExpr)                 \
+    X(AEDistinct, AERelationalExpr)                  \
+    X(AEExcept, AERelationalExpr)                    \
+    X(AEIntersect, AERelationalExpr)                 \
+    X(AEJoin, AERelationalExpr)                      \
+    X(AEProject, AERelationalExpr)                   \
+    X(AESelect, AERelationalExpr)                    \
+    X(AETop, AERelationalExpr)                       \
+    X(AETopNSort, AERelationalExpr)                  \
+    X(AEUnion, AERelationalExpr)                     \
+    X(AESort, AERelationalExpr)                      \
+    X(AETableConstructor, AERelationalExpr)          \
+    X(AEDummyTable, AENamedRelationalExpr)           \
+    X(AEPivot, AENamedRelationalExpr)                \
+    X(AESubQuery, AENamedRelationalExpr)             \
+    X(AETable, AENamedRelationalExpr)                \
+    X(AENativeRelationalExpr, AENamedRelationalExpr) \
+    X(AEProcedure, AENamedRelationalExpr)            \
+    X(AEInsertionTable, AENamedRelationalExpr)       \
+    X(AEUnpivot, AENamedRelationalExpr)              \
+    X(AEAlterTable, AEStatement)                     \
+    X(AECreateView, AEStatement)                     \
+    X(AEDropView, AEStatement)                       \
+    X(AEGrant, AEStatement)                          \
+    X(AERevoke, AEStatement)                         \
+    X(AESetCatalog, AEStatement)                     \
+    X(AESetSchema, AEStatement)                      \
+    X(AEBooleanValueExpr, AEValueExpr)               \
+    X(AENativeValueExpr, AEValueExpr)                \
+    X(AEAggrFunction, AEValueExpr)                   \
+    X(AECustomAggregateFn, AEValueExpr)              \
+    X(AECustomScalarFn, AEValueExpr)                 \
+    X(AEIntervalLiteral, AEValueExpr)                \
+    X(AERelationshipColumn, AEValueExpr)             \
+    X(AESearchedCase, AEValueExpr)                   \
+    X(AESimpleCase, AEValueExpr)
 
 namespace Tavro {
 namespace SQLEngine {

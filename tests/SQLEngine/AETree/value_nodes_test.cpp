@@ -2,6 +2,8 @@
 #include "ae_tree_testing.h"
 
 #include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AEStatementNodes.h"
+#include "SQLEngine/AETree/Value/AEOperatorValues.h"
 #include "SQLEngine/AETree/Value/AELeafValues.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AESetClause.h"
@@ -52,6 +54,20 @@ TEST(ValueNodesTest, EachClassAnswersItsKindAndLogString)
         {[] { return AutoPtr<AENode>(new AEPivotColumnList()); }, AE_NT_PIVOTCOLUMNLIST, "AEPivotColumnList"},
         {[] { return AutoPtr<AENode>(new AEQuery(AutoPtr<AEQueryOperation>(new RelationalLeaf()))); },
          AE_NT_STMT_QUERY, "AEQuery"},
+        {[] { return AutoPtr<AENode>(new AEAdd(MakeLeaf<Shared>("a"), MakeLeaf<Shared>("b"))); }, AE_NT_VX_ADD, "AEAdd"},
+        {[] { return AutoPtr<AENode>(new AEDivide(MakeLeaf<Shared>("a"), MakeLeaf<Shared>("b"))); }, AE_NT_VX_DIVIDE,
+         "AEDivide"},
+        {[] { return AutoPtr<AENode>(new AEValueSubQuery(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
+         AE_NT_VX_SUBQUERY, "AEValueSubQuery"},
+        {[] { return AutoPtr<AENode>(new AECountStarAggrFunction()); }, AE_NT_VX_COUNTSTAR, "AECountStarAggrFunction"},
+        {[] { return AutoPtr<AENode>(new AECreateTable()); }, AE_NT_STMT_CREATETABLE, "AECreateTable"},
+        {[] {
+             return AutoPtr<AENode>(new AEModifiedRows(AutoPtr<AEValueList>(new AEValueList()),
+                                                      AutoPtr<AERowCountStatement>(new AEDropTable())));
+         },
+         AE_NT_STMT_MODIFIEDROWS, "AEModifiedRows"},
+        {[] { return AutoPtr<AENode>(new AECreateTableAsSelect(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
+         AE_NT_STMT_CREATETABLEASSELECT, "AECreateTableAsSelect"},
     };
     for (const NodeCase& nodeCase : cases)
     {
@@ -62,6 +78,16 @@ TEST(ValueNodesTest, EachClassAnswersItsKindAndLogString)
         EXPECT_EQ(nodeCase.type, clone->GetNodeType()) << nodeCase.log;
         EXPECT_TRUE(clone->IsEquivalent(node.Get())) << nodeCase.log;
     }
+}
+
+TEST(StatementNodesTest, RowCountStatementsAnswerTheirCastAndOthersRaise)
+{
+    AECreateIndex createIndex;
+    EXPECT_EQ(&createIndex, createIndex.GetAsRowCountStatement());
+    EXPECT_EQ(&createIndex, createIndex.GetAsStatement());
+    AEQuery query(AutoPtr<AEQueryOperation>(new RelationalLeaf()));
+    EXPECT_EQ(std::vector<std::string>({"GetAsRowCountStatement", "AEStatement"}),
+              RaisedParameters<SEInvalidOperationException>([&] { query.GetAsRowCountStatement(); }));
 }
 
 TEST(ValueNodesTest, ValueCastsAndAttributes)
