@@ -103,6 +103,16 @@ bool AENodeIterator::HasMore() const
     return m_index < m_node->GetChildCount();
 }
 
+bool AENodeIterator::Advance(AENode*& out_child)
+{
+    if (!HasMore())
+    {
+        return false;
+    }
+    out_child = m_node->GetChild(m_index++);
+    return true;
+}
+
 AENode* AENodeIterator::GetNext()
 {
     if (!HasMore())

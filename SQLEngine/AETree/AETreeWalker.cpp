@@ -61,13 +61,12 @@ void AETreeWalker::FindFollowingNode()
     m_next = nullptr;
     while (!m_stack.empty())
     {
-        AENodeIterator& top = m_stack.back();
-        if (!top.HasMore())
+        AENode* child = nullptr;
+        if (!m_stack.back().Advance(child))
         {
             m_stack.pop_back();
             continue;
         }
-        AENode* child = top.GetNext();
         if (nullptr != child)
         {
             m_next = child;

@@ -22,6 +22,10 @@ public:
     // set; past the last child raises the invalid-operation error.
     AENode* GetNext();
 
+    // GetNext when there is a next child (the walker's step, one question to
+    // the node fewer); false at the end.
+    bool Advance(AENode*& out_child);
+
     AENode* GetNode() const { return m_node; }
 
 private:
