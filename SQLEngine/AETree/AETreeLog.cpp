@@ -1,6 +1,6 @@
 #include "SQLEngine/AETreeLog.h"
 
-#include "SQLEngine/AENode.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 
 namespace Tavro {
 namespace SQLEngine {

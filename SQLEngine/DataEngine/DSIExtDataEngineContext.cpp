@@ -8,7 +8,7 @@
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
 #include "DSI/StatementMemoryContext.h"
-#include "SQLEngine/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/SESqlEngineException.h"

@@ -1,7 +1,7 @@
 // The custom behaviour provider and the engine's declining defaults.
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 
-#include "SQLEngine/AEPivotColumn.h"
+#include "SQLEngine/AETree/Value/AEPivotColumn.h"
 
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/DSIExtCellComparatorFactory.h"
@@ -108,7 +108,7 @@ TEST_F(BehaviourTest, TheDefaultsDeclineEveryDecision)
 
     // Naming pivot columns waits for the SQL-92 generator.
     std::vector<PSParseNode*> values;
-    const AEPivotColumn entry(tavro_wstring(L"first"));
+    const AEPivotColumn entry(Tavro::Support::SharedPtr<AEValueList>(new AEValueList()), tavro_wstring(L"first"));
     const auto naming = Raised(
         [&] { provider->GetPivotColumnGenerator()->GenerateColumnName(tavro_wstring(L"total"), entry, values); });
     ASSERT_TRUE(naming);

@@ -2,8 +2,9 @@
 // the driver's type names, and the rules of materialization.
 #include "SQLEngine/DSIExtDataEngineContext.h"
 
-#include "SQLEngine/AENode.h"
-#include "SQLEngine/AEParameter.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "AETree/LeafStatement.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
@@ -46,12 +47,6 @@ protected:
     }
 };
 
-// A node to materialize; the tree itself comes with the builder.
-class Statement : public AEStatement
-{
-public:
-    tavro_wstring GetLogString() const override { return tavro_wstring(L"statement"); }
-};
 
 } // namespace
 
@@ -207,8 +202,8 @@ TEST_F(ContextsTest, TheExecutorContextSharesTheCancelFlagAndRefusesNestedMateri
     context.SetWarningListener(&listener);
     EXPECT_EQ(&listener, context.GetWarningListener());
 
-    Statement outer;
-    Statement inner;
+    AETreeTesting::LeafStatement outer(tavro_wstring(L"statement"));
+    AETreeTesting::LeafStatement inner(tavro_wstring(L"statement"));
     context.SetCurrentlyMaterializingStatement(&outer);
     const auto nested = Raised([&] { context.SetCurrentlyMaterializingStatement(&inner); });
     ASSERT_TRUE(nested);
@@ -230,4 +225,32 @@ TEST_F(ContextsTest, TheContextOutlivesItsEngineWhileAnExecutorHoldsIt)
     engine.reset();
     EXPECT_EQ("Y", shared->GetProperty(DSIEXT_ENGINE_OPTIMIZE_TREE)->GetWStringValue()->GetAsUTF8());
     EXPECT_FALSE(shared->IsCanceled());
+}
+
+namespace {
+
+// Records the context its metadata is recomputed with.
+class MetadataProbe : public AETreeTesting::LeafStatement
+{
+public:
+    MetadataProbe() : LeafStatement(tavro_wstring(L"probe")) {}
+    void UpdateMetadata(DSIExtDataEngineContext& in_context) override { m_updatedWith = &in_context; }
+    using LeafStatement::UpdateMetadata;
+
+    DSIExtDataEngineContext* m_updatedWith = nullptr;
+};
+
+} // namespace
+
+TEST_F(ContextsTest, UpdatingANodesMetadataThroughAPointerForwardsAndAnswersTrue)
+{
+    auto engine = Engine();
+    DSIExtDataEngineContext& context = ContextOf(*engine);
+    MetadataProbe probe;
+    AENode& node = probe;
+    EXPECT_TRUE(node.UpdateMetadata(&context));
+    EXPECT_EQ(&context, probe.m_updatedWith);
+    // The base's reference form does nothing, and the pointer form still answers true.
+    AETreeTesting::LeafStatement plain(tavro_wstring(L"plain"));
+    EXPECT_TRUE(static_cast<AENode&>(plain).UpdateMetadata(&context));
 }

@@ -6,7 +6,7 @@
 #include "DSI/DSIException.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IResult.h"
-#include "SQLEngine/AEStatements.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/DSIExtAggregateFunction.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtMetadataHelper.h"

@@ -1,5 +1,6 @@
 // The files the engine's algebraic-tree dumps write.
-#include "SQLEngine/AENode.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "AETree/LeafStatement.h"
 #include "SQLEngine/AETreeLog.h"
 
 #include "TempDirectory.h"
@@ -15,11 +16,6 @@ using Tavro::Support::tavro_wstring;
 
 namespace {
 
-class Statement : public AEStatement
-{
-public:
-    tavro_wstring GetLogString() const override { return tavro_wstring(L"AEQuery \"q\""); }
-};
 
 std::string Contents(const std::string& in_path)
 {
@@ -32,7 +28,7 @@ std::string Contents(const std::string& in_path)
 TEST(TreeLogsTest, AlgebraicTreesAreWrittenAsTextAndAsAGraph)
 {
     FerrowTest::TempDirectory directory;
-    const Statement statement;
+    const AETreeTesting::LeafStatement statement(tavro_wstring(L"AEQuery \"q\""));
     const std::string text = directory.Path() + "/AETree.log";
     const std::string graph = directory.Path() + "/AETreePreOptimize.dot";
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SQLEngine/AENode.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "Support/AutoPtr.h"
 
 #include <cstddef>

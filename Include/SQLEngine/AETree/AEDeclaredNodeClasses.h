@@ -1,0 +1,75 @@
+#pragma once
+
+// Node classes whose behaviour comes with later work, and the statement kinds
+// that have a visitor operation but no node class. Each is declared with its
+// kind base so the visitor can route it; none can be made (they are abstract).
+// A class moves to its own header, in place, when it is built.
+
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+
+#define AE_DECLARED_NODE_CLASSES(X)                  \
+    X(AEAnd, AEBooleanExpr)                          \
+    X(AEBooleanTrue, AEBooleanExpr)                  \
+    X(AEComparison, AEBooleanExpr)                   \
+    X(AEExistsPredicate, AEBooleanExpr)              \
+    X(AEInPredicate, AEBooleanExpr)                  \
+    X(AELikePredicate, AEBooleanExpr)                \
+    X(AENot, AEBooleanExpr)                          \
+    X(AENullPredicate, AEBooleanExpr)                \
+    X(AEOr, AEBooleanExpr)                           \
+    X(AEQuantifiedComparison, AEBooleanExpr)         \
+    X(AEAggregate, AERelationalExpr)                 \
+    X(AECrossJoin, AERelationalExpr)                 \
+    X(AEDistinct, AERelationalExpr)                  \
+    X(AEExcept, AERelationalExpr)                    \
+    X(AEIntersect, AERelationalExpr)                 \
+    X(AEJoin, AERelationalExpr)                      \
+    X(AEProject, AERelationalExpr)                   \
+    X(AESelect, AERelationalExpr)                    \
+    X(AETop, AERelationalExpr)                       \
+    X(AETopNSort, AERelationalExpr)                  \
+    X(AEUnion, AERelationalExpr)                     \
+    X(AESort, AERelationalExpr)                      \
+    X(AETableConstructor, AERelationalExpr)          \
+    X(AEDummyTable, AENamedRelationalExpr)           \
+    X(AEPivot, AENamedRelationalExpr)                \
+    X(AESubQuery, AENamedRelationalExpr)             \
+    X(AETable, AENamedRelationalExpr)                \
+    X(AENativeRelationalExpr, AENamedRelationalExpr) \
+    X(AEProcedure, AENamedRelationalExpr)            \
+    X(AEInsertionTable, AENamedRelationalExpr)       \
+    X(AEUnpivot, AENamedRelationalExpr)              \
+    X(AEAlterTable, AEStatement)                     \
+    X(AECreateView, AEStatement)                     \
+    X(AEDropView, AEStatement)                       \
+    X(AEGrant, AEStatement)                          \
+    X(AERevoke, AEStatement)                         \
+    X(AESetCatalog, AEStatement)                     \
+    X(AESetSchema, AEStatement)                      \
+    X(AEBooleanValueExpr, AEValueExpr)               \
+    X(AENativeValueExpr, AEValueExpr)                \
+    X(AEAggrFunction, AEValueExpr)                   \
+    X(AECustomAggregateFn, AEValueExpr)              \
+    X(AECustomScalarFn, AEValueExpr)                 \
+    X(AEIntervalLiteral, AEValueExpr)                \
+    X(AERelationshipColumn, AEValueExpr)             \
+    X(AESearchedCase, AEValueExpr)                   \
+    X(AESimpleCase, AEValueExpr)
+
+namespace Tavro {
+namespace SQLEngine {
+
+#define AE_DECLARE_PENDING_NODE_CLASS(Class, KindBase) \
+    class Class : public KindBase                      \
+    {                                                  \
+    protected:                                         \
+        Class() = default;                             \
+    };
+AE_DECLARED_NODE_CLASSES(AE_DECLARE_PENDING_NODE_CLASS)
+#undef AE_DECLARE_PENDING_NODE_CLASS
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "SQLEngine/AETree/AEOperandHolders.h"
+
+#include <cstddef>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace Tavro {
+namespace SQLEngine {
+
+// The child storage shared by the unary, binary, ternary and quinary node
+// templates: one holder (AutoPtr or SharedPtr) per operand, in operand order,
+// each operand present having its parent link set to this node. A slot is
+// empty only between a take and the following set.
+template <class KindBase, class... Holders>
+class AEFixedArityExprT : public KindBase
+{
+public:
+    static constexpr size_t ARITY = sizeof...(Holders);
+
+    ~AEFixedArityExprT() override { ReleaseLastToFirst(Indexes()); }
+
+    size_t GetChildCount() const override { return ARITY; }
+
+    AENode* GetChild(size_t in_index) override { return ChildAt(in_index, Indexes()); }
+
+    const AENode* GetChild(size_t in_index) const override { return ChildAt(in_index, Indexes()); }
+
+    void GetDirectDependencies(std::vector<AENode*>& out_dependencies) override
+    {
+        AppendOperands(out_dependencies, Indexes());
+    }
+
+protected:
+    using Indexes = std::index_sequence_for<Holders...>;
+
+    // Takes every operand (sole-owner holders are emptied by the move, shared
+    // ones give one more reference); a null one frees them all and raises.
+    explicit AEFixedArityExprT(Holders... in_operands) : m_operands(std::move(in_operands)...)
+    {
+        std::apply([this](auto&... io_slots) { AEOperandHolders::AttachAll(this, io_slots...); }, m_operands);
+    }
+
+    // A deep copy sharing nothing with the source, with a null parent.
+    AEFixedArityExprT(const AEFixedArityExprT& in_other)
+        : KindBase(in_other), m_operands(CloneOperands(in_other.m_operands, Indexes()))
+    {
+        std::apply([this](auto&... io_slots) { AEOperandHolders::Reparent(this, io_slots...); }, m_operands);
+    }
+
+    AEFixedArityExprT& operator=(const AEFixedArityExprT&) = delete;
+
+    template <size_t I>
+    std::tuple_element_t<I, std::tuple<Holders...>>& Slot()
+    {
+        return std::get<I>(m_operands);
+    }
+
+    template <size_t I>
+    const std::tuple_element_t<I, std::tuple<Holders...>>& Slot() const
+    {
+        return std::get<I>(m_operands);
+    }
+
+    template <size_t I>
+    std::tuple_element_t<I, std::tuple<Holders...>> TakeSlot(const char* in_operation)
+    {
+        return AEOperandHolders::Take(Slot<I>(), in_operation);
+    }
+
+    template <size_t I>
+    void SetSlot(std::tuple_element_t<I, std::tuple<Holders...>> in_operand, const char* in_operation)
+    {
+        AEOperandHolders::Set(Slot<I>(), std::move(in_operand), this, in_operation);
+    }
+
+private:
+    template <size_t... I>
+    AENode* ChildAt(size_t in_index, std::index_sequence<I...>) const
+    {
+        if (in_index >= ARITY)
+        {
+            SETHROW_INVALID_ARG();
+        }
+        AENode* child = nullptr;
+        static_cast<void>(((in_index == I ? (child = std::get<I>(m_operands).Get(), true) : false) || ...));
+        return child;
+    }
+
+    template <size_t... I>
+    void AppendOperands(std::vector<AENode*>& out_dependencies, std::index_sequence<I...>) const
+    {
+        (out_dependencies.push_back(std::get<I>(m_operands).Get()), ...);
+    }
+
+    template <size_t... I>
+    static std::tuple<Holders...> CloneOperands(const std::tuple<Holders...>& in_source, std::index_sequence<I...>)
+    {
+        return std::tuple<Holders...>(AEOperandHolders::CloneInto(std::get<I>(in_source))...);
+    }
+
+    template <size_t... I>
+    void ReleaseLastToFirst(std::index_sequence<I...>)
+    {
+        ((std::get<ARITY - 1 - I>(m_operands) =
+              std::tuple_element_t<ARITY - 1 - I, std::tuple<Holders...>>()),
+         ...);
+    }
+
+    std::tuple<Holders...> m_operands;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro
+
+// The typed accessor, take and set of one operand position, named after it
+// (GetLeftOperand, TakeLeftOperand, SetLeftOperand; an empty name gives
+// GetOperand, TakeOperand, SetOperand).
+#define AE_OPERAND_POSITION(Name, Index, OperandType, HolderType) \
+    OperandType* Get##Name##Operand() const { return this->template Slot<Index>().Get(); }                 \
+    HolderType Take##Name##Operand() { return this->template TakeSlot<Index>("Take" #Name "Operand"); }   \
+    void Set##Name##Operand(HolderType in_operand)                                                         \
+    {                                                                                                  \
+        this->template SetSlot<Index>(std::move(in_operand), "Set" #Name "Operand");                  \
+    }

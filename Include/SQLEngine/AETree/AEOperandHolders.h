@@ -1,0 +1,79 @@
+#pragma once
+
+#include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/AutoPtr.h"
+#include "Support/SharedObject.h"
+
+#include <utility>
+
+namespace Tavro {
+namespace SQLEngine {
+namespace AEOperandHolders {
+
+// What the node templates do with an operand's holder, for sole-owner
+// (AutoPtr) and shared (SharedPtr) holders alike.
+
+template <class T>
+Support::AutoPtr<T> CloneInto(const Support::AutoPtr<T>& in_source)
+{
+    return in_source.IsNull() ? Support::AutoPtr<T>() : CloneNode(*in_source);
+}
+
+// A shared clone starts with the one reference the new holder takes.
+template <class T>
+Support::SharedPtr<T> CloneInto(const Support::SharedPtr<T>& in_source)
+{
+    return in_source.IsNull() ? Support::SharedPtr<T>() : Support::SharedPtr<T>(CloneNode(*in_source).Detach());
+}
+
+// Hands the operand to the caller and leaves the slot empty; an empty slot
+// raises with the operation's name.
+template <class Holder>
+Holder Take(Holder& io_slot, const char* in_operation)
+{
+    if (io_slot.IsNull())
+    {
+        SETHROW_INVALID_OPR(in_operation);
+    }
+    return std::move(io_slot);
+}
+
+// Fills an empty slot and attaches the operand to its new holder node.
+template <class Holder>
+void Set(Holder& io_slot, Holder in_operand, AENode* in_holderNode, const char* in_operation)
+{
+    if (in_operand.IsNull())
+    {
+        SETHROW_INVALID_ARG();
+    }
+    if (!io_slot.IsNull())
+    {
+        SETHROW_INVALID_OPR(in_operation);
+    }
+    io_slot = std::move(in_operand);
+    io_slot->SetParent(in_holderNode);
+}
+
+// After a constructor took every operand: a null one frees them all (the
+// holders are members, so raising destroys them) and raises.
+template <class... Holders>
+void AttachAll(AENode* in_holderNode, Holders&... io_slots)
+{
+    if ((io_slots.IsNull() || ...))
+    {
+        SETHROW_INVALID_ARG();
+    }
+    (io_slots->SetParent(in_holderNode), ...);
+}
+
+// Sets the parent of every present operand (copies).
+template <class... Holders>
+void Reparent(AENode* in_holderNode, Holders&... io_slots)
+{
+    ((io_slots.IsNull() ? void() : io_slots->SetParent(in_holderNode)), ...);
+}
+
+} // namespace AEOperandHolders
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEUnaryExprT.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+// A value over one shared value operand.
+using AEUnaryValueExpr = AEUnaryExprT<AEValueExpr, AEValueExpr, Support::SharedPtr<AEValueExpr>>;
+
+// The arithmetic negation of its operand (child 0).
+class AENegate : public AEUnaryValueExpr
+{
+public:
+    explicit AENegate(Support::SharedPtr<AEValueExpr> in_operand) : AEUnaryValueExpr(std::move(in_operand)) {}
+    AENegate(const AENegate&) = default;
+
+    AE_DECLARE_NODE_OPERATIONS();
+};
+
+// A value with an alias (AS name); its operand is child 0.
+class AERename : public AEUnaryValueExpr
+{
+public:
+    AERename(Support::SharedPtr<AEValueExpr> in_operand, const Support::tavro_wstring& in_name);
+    AERename(const AERename&) = default;
+
+    AE_DECLARE_NODE_OPERATIONS();
+
+    using AEValueExpr::GetName;
+    const Support::tavro_wstring& GetName() const { return m_name; }
+    void SetName(const Support::tavro_wstring& in_name);
+
+private:
+    Support::tavro_wstring m_name;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

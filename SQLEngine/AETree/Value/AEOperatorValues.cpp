@@ -1,0 +1,17 @@
+#include "SQLEngine/AETree/Value/AEOperatorValues.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+AE_DEFINE_NODE_OPERATIONS(AEAdd, AE_NT_VX_ADD, VisitAdd)
+AE_DEFINE_NODE_OPERATIONS(AESubtract, AE_NT_VX_SUBTRACT, VisitSubtract)
+AE_DEFINE_NODE_OPERATIONS(AEMultiply, AE_NT_VX_MULTIPLY, VisitMultiply)
+AE_DEFINE_NODE_OPERATIONS(AEDivide, AE_NT_VX_DIVIDE, VisitDivide)
+AE_DEFINE_NODE_OPERATIONS(AESimpleWhenClause, AE_NT_VX_SIMPLEWHEN, VisitSimpleWhenClause)
+AE_DEFINE_NODE_OPERATIONS(AESearchedWhenClause, AE_NT_VX_SEARCHEDWHEN, VisitSearchedWhenClause)
+AE_DEFINE_NODE_OPERATIONS(AEValueSubQuery, AE_NT_VX_SUBQUERY, VisitValueSubQuery)
+AE_DEFINE_NODE_OPERATIONS(AEDefault, AE_NT_VX_DEFAULT, VisitDefault)
+AE_DEFINE_NODE_OPERATIONS(AECountStarAggrFunction, AE_NT_VX_COUNTSTAR, VisitCountStarAggrFunction)
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,115 @@
+// Small nodes for the algebraic tree's tests: leaves of each kind that record
+// their destruction, and nodes of every template form over value operands.
+#pragma once
+
+#include "../Parser/parse_tree_testing.h"
+#include "SQLEngine/AETree/AEBinaryExprT.h"
+#include "SQLEngine/AETree/AENodeListT.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEQuinaryExprT.h"
+#include "SQLEngine/AETree/AETerminalExprT.h"
+#include "SQLEngine/AETree/AETernaryExprT.h"
+#include "SQLEngine/AETree/AEUnaryExprT.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace AETreeTesting {
+
+using namespace Tavro::SQLEngine;
+using Tavro::Support::AutoPtr;
+using Tavro::Support::SharedPtr;
+using Tavro::Support::tavro_wstring;
+
+// The common operations of a test node over any template instance.
+template <class Base>
+class TestNode : public Base
+{
+public:
+    template <class... Args>
+    explicit TestNode(Args&&... in_args) : Base(std::forward<Args>(in_args)...)
+    {
+    }
+    TestNode(const TestNode&) = default;
+
+    void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new TestNode(*this)); }
+    AENodeType GetNodeType() const override { return AE_NT_VX_ADD; }
+    tavro_wstring GetLogString() const override { return tavro_wstring("TestNode"); }
+};
+
+// A value leaf with a name; equal to another leaf of the same name. Its
+// destruction is appended to the log it is given.
+class Leaf : public AETerminalExprT<AEValueExpr>
+{
+public:
+    Leaf(std::string in_name, std::vector<std::string>* io_destroyed = nullptr)
+        : m_name(std::move(in_name)), m_destroyed(io_destroyed)
+    {
+    }
+    Leaf(const Leaf&) = default;
+    ~Leaf() override
+    {
+        if (m_destroyed)
+        {
+            m_destroyed->push_back(m_name);
+        }
+    }
+
+    void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new Leaf(*this)); }
+    AENodeType GetNodeType() const override { return AE_NT_VX_LITERAL; }
+    tavro_wstring GetLogString() const override { return tavro_wstring(m_name); }
+    bool IsEqual(const AENode* in_another) const override
+    {
+        return AENode::IsEqual(in_another) && (m_name == static_cast<const Leaf*>(in_another)->m_name);
+    }
+
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_name;
+    std::vector<std::string>* m_destroyed;
+};
+
+template <class Holder>
+Holder MakeLeaf(const std::string& in_name, std::vector<std::string>* io_destroyed = nullptr)
+{
+    return Holder(new Leaf(in_name, io_destroyed));
+}
+
+// A leaf of a kind base without children.
+template <class KindBase, AENodeType Type>
+class KindLeaf : public AETerminalExprT<KindBase>
+{
+public:
+    KindLeaf() = default;
+    KindLeaf(const KindLeaf&) = default;
+    void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new KindLeaf(*this)); }
+    AENodeType GetNodeType() const override { return Type; }
+    tavro_wstring GetLogString() const override { return tavro_wstring("KindLeaf"); }
+};
+
+using BooleanLeaf = KindLeaf<AEBooleanExpr, AE_NT_BX_BOOLEANTRUE>;
+using RelationalLeaf = KindLeaf<AERelationalExpr, AE_NT_RX_DUMMYTABLE>;
+
+template <class Holder>
+using Unary = TestNode<AEUnaryExprT<AEValueExpr, AEValueExpr, Holder>>;
+template <class Holder>
+using Binary = TestNode<AEBinaryExprT<AEValueExpr, AEValueExpr, AEValueExpr, Holder, Holder>>;
+template <class Holder>
+using Ternary = TestNode<AETernaryExprT<AEValueExpr, AEValueExpr, AEValueExpr, AEValueExpr, Holder, Holder, Holder>>;
+template <class Holder>
+using Quinary = TestNode<AEQuinaryExprT<AEValueExpr, AEValueExpr, AEValueExpr, AEValueExpr, AEValueExpr,
+                                        AEValueExpr, Holder, Holder, Holder, Holder, Holder>>;
+// A list whose IsEqual is the default one (the node type only).
+using TestList = TestNode<AENodeListT<AEValueExpr, AEValueExpr>>;
+
+using ParseTreeTesting::RaisedParameters;
+
+} // namespace AETreeTesting

@@ -1,0 +1,228 @@
+// The value and statement nodes: kinds, log strings, names and lists.
+#include "ae_tree_testing.h"
+
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AEStatementNodes.h"
+#include "SQLEngine/AETree/Value/AEOperatorValues.h"
+#include "SQLEngine/AETree/Value/AELeafValues.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AESetClause.h"
+#include "SQLEngine/AETree/Value/AEUnpivotGroupDefinition.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEPivotColumn.h"
+#include "SQLEngine/AETree/Value/AEUnaryValues.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/SESqlEngineException.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace AETreeTesting;
+
+namespace {
+
+using Shared = SharedPtr<AEValueExpr>;
+
+struct NodeCase
+{
+    std::function<AutoPtr<AENode>()> make;
+    AENodeType type;
+    std::string log;
+};
+
+TEST(ValueNodesTest, EachClassAnswersItsKindAndLogString)
+{
+    const std::vector<NodeCase> cases = {
+        {[] { return AutoPtr<AENode>(new AENull()); }, AE_NT_VX_NULL, "AENull"},
+        {[] { return AutoPtr<AENode>(new AELiteral(PS_LT_CHAR_STR, tavro_wstring("'x'"))); }, AE_NT_VX_LITERAL,
+         "AELiteral: 'x'"},
+        {[] { return AutoPtr<AENode>(new AEParameter(3, false)); }, AE_NT_VX_PARAMETER, "AEParameter: 3"},
+        {[] { return AutoPtr<AENode>(new AENegate(MakeLeaf<Shared>("a"))); }, AE_NT_VX_NEGATE, "AENegate"},
+        {[] { return AutoPtr<AENode>(new AERename(MakeLeaf<Shared>("a"), tavro_wstring("alias"))); },
+         AE_NT_VX_RENAME, "AERename: alias"},
+        {[] { return AutoPtr<AENode>(new AEValueList()); }, AE_NT_VALUELIST, "AEValueList"},
+        {[] { return AutoPtr<AENode>(new AEScalarFn(tavro_wstring("ABS"), 0, AutoPtr<AEValueList>(new AEValueList()))); },
+         AE_NT_VX_SCALAR_FN, "AEScalarFn: ABS"},
+        {[] { return AutoPtr<AENode>(new AECastFn(AutoPtr<AEValueList>(new AEValueList()))); }, AE_NT_VX_CAST_FN,
+         "AECastFn"},
+        {[] { return AutoPtr<AENode>(new AEPivotColumn(SharedPtr<AEValueList>(new AEValueList()), tavro_wstring("p"))); },
+         AE_NT_PIVOTCOLUMN, "AEPivotColumn: p"},
+        {[] { return AutoPtr<AENode>(new AEPivotColumnList()); }, AE_NT_PIVOTCOLUMNLIST, "AEPivotColumnList"},
+        {[] { return AutoPtr<AENode>(new AEQuery(AutoPtr<AEQueryOperation>(new RelationalLeaf()))); },
+         AE_NT_STMT_QUERY, "AEQuery"},
+        {[] { return AutoPtr<AENode>(new AEAdd(MakeLeaf<Shared>("a"), MakeLeaf<Shared>("b"))); }, AE_NT_VX_ADD, "AEAdd"},
+        {[] { return AutoPtr<AENode>(new AEDivide(MakeLeaf<Shared>("a"), MakeLeaf<Shared>("b"))); }, AE_NT_VX_DIVIDE,
+         "AEDivide"},
+        {[] { return AutoPtr<AENode>(new AEValueSubQuery(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
+         AE_NT_VX_SUBQUERY, "AEValueSubQuery"},
+        {[] { return AutoPtr<AENode>(new AECountStarAggrFunction()); }, AE_NT_VX_COUNTSTAR, "AECountStarAggrFunction"},
+        {[] { return AutoPtr<AENode>(new AECreateTable()); }, AE_NT_STMT_CREATETABLE, "AECreateTable"},
+        {[] {
+             return AutoPtr<AENode>(new AEModifiedRows(AutoPtr<AEValueList>(new AEValueList()),
+                                                      AutoPtr<AERowCountStatement>(new AEDropTable())));
+         },
+         AE_NT_STMT_MODIFIEDROWS, "AEModifiedRows"},
+        {[] { return AutoPtr<AENode>(new AECreateTableAsSelect(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
+         AE_NT_STMT_CREATETABLEASSELECT, "AECreateTableAsSelect"},
+    };
+    for (const NodeCase& nodeCase : cases)
+    {
+        AutoPtr<AENode> node = nodeCase.make();
+        EXPECT_EQ(nodeCase.type, node->GetNodeType()) << nodeCase.log;
+        EXPECT_EQ(nodeCase.log, node->GetLogString().GetAsUTF8());
+        AutoPtr<AENode> clone = node->Clone();
+        EXPECT_EQ(nodeCase.type, clone->GetNodeType()) << nodeCase.log;
+        EXPECT_TRUE(clone->IsEquivalent(node.Get())) << nodeCase.log;
+    }
+}
+
+TEST(StatementNodesTest, RowCountStatementsAnswerTheirCastAndOthersRaise)
+{
+    AECreateIndex createIndex;
+    EXPECT_EQ(&createIndex, createIndex.GetAsRowCountStatement());
+    EXPECT_EQ(&createIndex, createIndex.GetAsStatement());
+    AEQuery query(AutoPtr<AEQueryOperation>(new RelationalLeaf()));
+    EXPECT_EQ(std::vector<std::string>({"GetAsRowCountStatement", "AEStatement"}),
+              RaisedParameters<SEInvalidOperationException>([&] { query.GetAsRowCountStatement(); }));
+}
+
+TEST(ValueNodesTest, ValueCastsAndAttributes)
+{
+    AEParameter parameter(2, true, Tavro::DSI::DSI_PARAM_OUTPUT);
+    EXPECT_EQ(&parameter, parameter.GetAsParameter());
+    EXPECT_EQ(Tavro::DSI::DSI_PARAM_OUTPUT, parameter.GetParameterType());
+    EXPECT_TRUE(parameter.UseDefaultValue());
+    EXPECT_FALSE(parameter.IsEqual(&*CloneNode(AEParameter(3, true))));
+    EXPECT_EQ(std::vector<std::string>({"GetAsLiteral", "AEValueExpr"}),
+              RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsLiteral(); }));
+    EXPECT_EQ(std::vector<std::string>({"GetAsColumn", "AEValueExpr"}),
+              RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsColumn(); }));
+
+    AELiteral literal(PS_LT_UNSIGNED_INT, tavro_wstring("12"));
+    EXPECT_EQ(&literal, literal.GetAsLiteral());
+    EXPECT_EQ(PS_LT_UNSIGNED_INT, literal.GetLiteralType());
+    EXPECT_TRUE(literal.IsEqual(&*CloneNode(literal)));
+    EXPECT_FALSE(literal.IsEqual(&*CloneNode(AELiteral(PS_LT_UNSIGNED_INT, tavro_wstring("13")))));
+    EXPECT_FALSE(literal.IsEqual(&*CloneNode(AELiteral(PS_LT_CHAR_STR, tavro_wstring("12")))));
+}
+
+TEST(ValueNodesTest, ARenameKeepsItsOperandAndNamesItsColumn)
+{
+    Shared operand = MakeLeaf<Shared>("a");
+    AERename rename(operand, tavro_wstring("first"));
+    EXPECT_EQ(operand.Get(), rename.GetOperand());
+    EXPECT_EQ(&rename, operand->GetParent());
+    rename.SetName(tavro_wstring("second"));
+    EXPECT_EQ("second", rename.GetName().GetAsUTF8());
+    tavro_wstring columnName;
+    rename.GetName(columnName);
+    EXPECT_EQ("second", columnName.GetAsUTF8());
+    EXPECT_FALSE(rename.IsUnnamed());
+}
+
+TEST(ValueNodesTest, AValueListAnswersItsElementsAndComparesByLength)
+{
+    AEValueList list;
+    list.AddNode(MakeLeaf<Shared>("a"));
+    list.AddNode(MakeLeaf<Shared>("b"));
+    EXPECT_EQ(&list, list.GetAsValueList());
+    EXPECT_EQ("b", static_cast<Leaf*>(list.GetChild(1))->Name());
+    EXPECT_THROW(list.GetChild(2), SEInvalidArgumentException);
+    AEValueList shorter;
+    shorter.AddNode(MakeLeaf<Shared>("a"));
+    EXPECT_FALSE(list.IsEqual(&shorter));
+    EXPECT_TRUE(list.IsEqual(&*CloneNode(list)));
+}
+
+} // namespace
+
+namespace {
+
+// A named relation for resolution records; column registration comes later.
+using NamedLeaf = KindLeaf<AENamedRelationalExpr, AE_NT_RX_TABLE>;
+
+TEST(ColumnTest, TheResolutionRecordFollowsTheColumn)
+{
+    NamedLeaf first;
+    NamedLeaf second;
+    AEColumnInfo info(nullptr, true);
+    info.SetNamedRelationalExpr(&first);
+    info.SetColumnNumberInNamedRelationalExpr(4);
+    AEColumn column(info);
+    EXPECT_EQ(&column, column.GetAsColumn());
+    EXPECT_EQ(&first, column.GetNamedRelationalExpr());
+    EXPECT_EQ(4u, column.GetColumnNum());
+    EXPECT_TRUE(column.GetColumnInfo().IsOuterReference());
+    EXPECT_EQ("AEColumn: 4", column.GetLogString().GetAsUTF8());
+
+    auto* materialized = reinterpret_cast<ETRelationalExpr*>(&second);
+    column.SetMaterializedRelationalExpr(materialized);
+    EXPECT_EQ(materialized, column.GetColumnInfo().GetMaterializedRelationalExpr());
+
+    AutoPtr<AEColumn> copy = CloneNode(column);
+    EXPECT_TRUE(copy->IsEqual(&column));
+    column.SetNamedRelationalExpr(&second);
+    EXPECT_FALSE(copy->IsEqual(&column));
+
+    // Only the destruction of its own relation makes a reference forget it.
+    column.NotifyNamedRelationDestroyed(&first);
+    EXPECT_EQ(&second, column.GetNamedRelationalExpr());
+    column.NotifyNamedRelationDestroyed(&second);
+    EXPECT_EQ(nullptr, column.GetNamedRelationalExpr());
+
+    EXPECT_THROW(AEColumn(AEColumnInfo(nullptr, false)), SEInvalidArgumentException);
+}
+
+AutoPtr<AEValueList> ListOf(std::initializer_list<const char*> in_names)
+{
+    AutoPtr<AEValueList> list(new AEValueList());
+    for (const char* name : in_names)
+    {
+        list->AddNode(MakeLeaf<Shared>(name));
+    }
+    return list;
+}
+
+TEST(UnpivotGroupDefinitionTest, OneOrTwoChildren)
+{
+    AEUnpivotGroupDefinition columnsOnly(ListOf({"a", "b"}), AutoPtr<AEValueList>());
+    EXPECT_EQ(1u, columnsOnly.GetChildCount());
+    EXPECT_EQ(&columnsOnly, columnsOnly.GetChild(0)->GetParent());
+    EXPECT_THROW(columnsOnly.GetChild(1), SEInvalidArgumentException);
+
+    AEUnpivotGroupDefinition named(ListOf({"a", "b"}), ListOf({"'g'"}));
+    ASSERT_EQ(2u, named.GetChildCount());
+    EXPECT_EQ(1u, named.GetChild(1)->GetChildCount());
+    EXPECT_THROW(named.GetChild(2), SEInvalidArgumentException);
+    EXPECT_FALSE(named.IsEquivalent(&columnsOnly));
+    AutoPtr<AENode> copy = named.Clone();
+    EXPECT_TRUE(copy->IsEquivalent(&named));
+    EXPECT_EQ(copy.Get(), copy->GetChild(1)->GetParent());
+
+    EXPECT_THROW(AEUnpivotGroupDefinition(AutoPtr<AEValueList>(), ListOf({"x"})), SEInvalidArgumentException);
+
+    AEUnpivotGroupDefinitionList list;
+    list.AddNode(SharedPtr<AEUnpivotGroupDefinition>(new AEUnpivotGroupDefinition(ListOf({"a"}), AutoPtr<AEValueList>())));
+    EXPECT_EQ(1u, CloneNode(list)->GetChildCount());
+}
+
+TEST(SetClauseTest, AClauseAndItsListAnswerTheirCasts)
+{
+    NamedLeaf table;
+    AEColumnInfo info(nullptr, false);
+    info.SetNamedRelationalExpr(&table);
+    AESetClauseList list;
+    list.AddNode(SharedPtr<AESetClause>(new AESetClause(SharedPtr<AEColumn>(new AEColumn(info)), MakeLeaf<Shared>("1"))));
+    EXPECT_EQ(&list, list.GetAsSetClauseList());
+    AENode* clause = list.GetChild(0);
+    EXPECT_EQ(clause, clause->GetAsSetClause());
+    EXPECT_EQ(AE_NT_SETCLAUSE, clause->GetNodeType());
+    EXPECT_EQ(AE_NT_VX_COLUMN, clause->GetChild(0)->GetNodeType());
+    EXPECT_TRUE(CloneNode(list)->IsEquivalent(&list));
+}
+
+} // namespace
