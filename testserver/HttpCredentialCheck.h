@@ -1,0 +1,27 @@
+// The check of a POST's credentials over HTTP, one kind per server. A check
+// sees the whole request (headers and body: a signature covers both).
+#pragma once
+
+#include <TestServer/HttpOptions.h>
+
+#include <memory>
+#include <string>
+
+namespace FerrowTestServer {
+
+class HttpCredentialCheck
+{
+public:
+    virtual ~HttpCredentialCheck() = default;
+    // Whether the request carries good credentials; sets the record's
+    // principal when it does.
+    virtual bool Accepts(HttpRequestRecord& request) = 0;
+};
+
+std::unique_ptr<HttpCredentialCheck> MakeCredentialCheck(const HttpOptions& options);
+
+std::string Base64Encoded(const std::string& bytes);
+// Empty for text that is not base64.
+std::string Base64Decoded(const std::string& text);
+
+} // namespace FerrowTestServer
