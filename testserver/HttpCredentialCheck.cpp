@@ -45,6 +45,14 @@ std::string Base64Decoded(const std::string& text)
     return bytes;
 }
 
+HttpReply HttpCredentialCheck::Refusal() const
+{
+    HttpReply reply;
+    reply.status = 401;
+    reply.reason = "Unauthorized";
+    return reply;
+}
+
 namespace {
 
 // The credentials after "Scheme " in the Authorization header, or "" when
@@ -105,6 +113,13 @@ class NegotiateCheck : public HttpCredentialCheck
 {
 public:
     explicit NegotiateCheck(const HttpOptions& options) : m_keytab(options.keytab) {}
+
+    HttpReply Refusal() const override
+    {
+        HttpReply reply = HttpCredentialCheck::Refusal();
+        reply.headers.emplace_back("WWW-Authenticate", "Negotiate");
+        return reply;
+    }
 
     bool Accepts(HttpRequestRecord& request) override
     {

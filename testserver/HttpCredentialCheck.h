@@ -1,5 +1,7 @@
 // The check of a POST's credentials over HTTP, one kind per server. A check
-// sees the whole request (headers and body: a signature covers both).
+// sees the whole request (headers and body: a signature covers both) and
+// says how a refused one is answered (a sign-in check would send the
+// client to its sign-in page instead).
 #pragma once
 
 #include <TestServer/HttpOptions.h>
@@ -16,6 +18,8 @@ public:
     // Whether the request carries good credentials; sets the record's
     // principal when it does.
     virtual bool Accepts(HttpRequestRecord& request) = 0;
+    // The answer to a request it refused: 401.
+    virtual HttpReply Refusal() const;
 };
 
 std::unique_ptr<HttpCredentialCheck> MakeCredentialCheck(const HttpOptions& options);

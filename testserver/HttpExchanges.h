@@ -22,6 +22,8 @@ public:
     const HttpOptions& Options() const { return m_options; }
     // Numbers a new request, checks its credentials and keeps its record.
     void Admit(HttpRequestRecord& request);
+    // The answer to a request whose credentials failed.
+    HttpReply Refusal() const { return m_check->Refusal(); }
     // The scripted reply of that request, or null.
     const HttpReply* ReplyFor(int number) const;
     void SetStatus(int number, int status);

@@ -124,12 +124,7 @@ bool HttpServerTransport::NextCall()
         const HttpReply* scripted = m_exchanges->ReplyFor(request.number);
         if (!request.authenticated)
         {
-            HttpReply refusal = Rejection(401, "Unauthorized");
-            if (m_exchanges->Options().auth == HttpAuthKind::Negotiate)
-            {
-                refusal.headers.emplace_back("WWW-Authenticate", "Negotiate");
-            }
-            Send(request.number, refusal, std::string());
+            Send(request.number, m_exchanges->Refusal(), std::string());
         }
         else if (request.target != m_exchanges->Options().path)
         {

@@ -129,14 +129,19 @@ TEST_F(KerberosKdc, TheNegotiateHeaderCarriesATokenTheServiceAccepts)
     }
 }
 
-// End to end: the test server's GSSAPI acceptor holds the service's keytab
-// (KRB5_KTNAME) and accepts the generated client's calls.
-TEST_F(KerberosKdc, TheTestServerAcceptsTheNegotiatedCalls)
+FerrowTestServer::ServerOptions NegotiateServer()
 {
     FerrowTestServer::ServerOptions options;
     options.transport = FerrowTestServer::TransportKind::Http;
     options.http.auth = FerrowTestServer::HttpAuthKind::Negotiate;
-    FerrowTestServer::HS2Server server(options);
+    return options;
+}
+
+// End to end: the test server's GSSAPI acceptor holds the service's keytab
+// (KRB5_KTNAME) and accepts the generated client's calls.
+TEST_F(KerberosKdc, TheTestServerAcceptsTheNegotiatedCalls)
+{
+    FerrowTestServer::HS2Server server(NegotiateServer());
     server.Start();
     GssTokenFactory tokens(*m_local, m_service);
     TESettings settings = PlainSettings();
@@ -164,10 +169,7 @@ TEST_F(KerberosKdc, TheTestServerAcceptsTheNegotiatedCalls)
 // A token the acceptor cannot read is refused before the call.
 TEST_F(KerberosKdc, TheTestServerRefusesAForeignToken)
 {
-    FerrowTestServer::ServerOptions options;
-    options.transport = FerrowTestServer::TransportKind::Http;
-    options.http.auth = FerrowTestServer::HttpAuthKind::Negotiate;
-    FerrowTestServer::HS2Server server(options);
+    FerrowTestServer::HS2Server server(NegotiateServer());
     server.Start();
     FixedTokenFactory tokens;
     TESettings settings = PlainSettings();

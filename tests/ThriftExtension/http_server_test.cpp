@@ -2,9 +2,7 @@
 // the project's test server over HTTP and HTTPS, directly and through
 // tinyproxy, with the server checking the credentials (Basic, Bearer, OCI
 // signatures) and its scripted replies driving the client's hooks.
-#include "http_client_testing.h"
-#include "oauth_testing.h"
-#include "te_tls_testing.h"
+#include "https_testing.h"
 
 #include "ThriftExtension/TEHttpProxySslSocket.h"
 #include "ThriftExtension/TEUtils.h"
@@ -84,16 +82,29 @@ struct PlainHive : HiveOverHttp
     }
 };
 
-TEST(HttpEndToEnd, AStatementRunsOverOneConnectionWithBasicCredentials)
+// A server that takes "user" with the password.
+ServerOptions BasicServer(const std::string& in_password)
 {
     ServerOptions options = HttpServerOptions(HttpAuthKind::Basic);
     options.http.user = "user";
-    options.http.password = "pw";
-    HS2Server server(options);
-    server.Start();
+    options.http.password = in_password;
+    return options;
+}
+
+// "user" with the password "pw".
+TESettings BasicSettings()
+{
     TESettings settings = PlainSettings();
     settings.m_httpAuthType = TE_HTTP_AUTH_BASIC;
     settings.m_basicAuthCredentials = "dXNlcjpwdw==";
+    return settings;
+}
+
+TEST(HttpEndToEnd, AStatementRunsOverOneConnectionWithBasicCredentials)
+{
+    HS2Server server(BasicServer("pw"));
+    server.Start();
+    TESettings settings = BasicSettings();
     settings.m_customHttpHeaders["X-Tenant"] = "t1";
     PlainHive hive(server, settings);
     ASSERT_EQ("", hive.OpenSession());
@@ -124,14 +135,9 @@ TEST(HttpEndToEnd, AStatementRunsOverOneConnectionWithBasicCredentials)
 
 TEST(HttpEndToEnd, WrongBasicCredentialsAreRefusedBeforeTheCall)
 {
-    ServerOptions options = HttpServerOptions(HttpAuthKind::Basic);
-    options.http.user = "user";
-    options.http.password = "other";
-    HS2Server server(options);
+    HS2Server server(BasicServer("other"));
     server.Start();
-    TESettings settings = PlainSettings();
-    settings.m_httpAuthType = TE_HTTP_AUTH_BASIC;
-    settings.m_basicAuthCredentials = "dXNlcjpwdw==";
+    TESettings settings = BasicSettings();
     PlainHive hive(server, settings);
     EXPECT_EQ("TEAuthErrorWithDetails(Bad status with no error message: Unauthorized/Forbidden: Status code : 401)",
               hive.OpenSession());
@@ -214,32 +220,9 @@ TEST(HttpEndToEnd, AChunkedReplyIsReadAndAClosedConnectionIsOpenedAgain)
 
 // ---- HTTPS and the proxy -------------------------------------------------
 
-class HttpsEndToEnd : public ::testing::Test
+class HttpsEndToEnd : public HttpsFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_directory = new TempDirectory("ferrow-https-e2e-");
-        CertificateMaker maker(*s_directory);
-        EXPECT_TRUE(maker.Issue("localhost", "/CN=localhost", "subjectAltName=DNS:localhost"));
-        EXPECT_TRUE(maker.Issue("wronghost", "/CN=wronghost", "subjectAltName=DNS:wronghost"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_directory;
-        s_directory = nullptr;
-    }
-
-    static std::string At(const std::string& in_name) { return *s_directory / in_name; }
-
-    void SetUp() override
-    {
-        m_settings = PlainSettings();
-        m_settings.m_isSSL = true;
-        m_settings.m_isEnableTlsSni = true;
-        m_settings.m_trustedCerts = At("ca.pem");
-    }
-
     void Serve(const std::string& in_certificate)
     {
         ServerOptions options = HttpServerOptions();
@@ -248,17 +231,6 @@ protected:
         options.http.privateKey = At(in_certificate + ".key");
         m_server.reset(new HS2Server(options));
         m_server->Start();
-    }
-
-    void UseProxy(const TinyProxy& in_proxy, const std::string& in_user, const std::string& in_password)
-    {
-        auto& proxy = m_settings.m_httpProxySettings;
-        proxy.m_useProxy = true;
-        proxy.m_host = "127.0.0.1";
-        proxy.m_port = static_cast<uint16_t>(in_proxy.Port());
-        proxy.m_proxyAuthType = in_user.empty() ? 0 : 1;
-        proxy.m_user = in_user;
-        proxy.m_password = in_password;
     }
 
     // A session with "localhost" at the server's port over the factory's
@@ -271,12 +243,8 @@ protected:
         return hive.OpenSession();
     }
 
-    static TempDirectory* s_directory;
-    TESettings m_settings;
     std::unique_ptr<HS2Server> m_server;
 };
-
-TempDirectory* HttpsEndToEnd::s_directory = nullptr;
 
 TEST_F(HttpsEndToEnd, ASessionOpensOverTlsWithTheServersName)
 {
