@@ -176,6 +176,10 @@ bool HttpServerTransport::ReadRequest(HttpRequestRecord& request)
     const std::string length = request.Header("content-length");
     if (!length.empty())
     {
+        if (length.find_first_not_of("0123456789") != std::string::npos || length.size() > 12)
+        {
+            throw TTransportException(TTransportException::CORRUPTED_DATA, "a bad Content-Length: " + length);
+        }
         request.body = ReadBytes(std::stoul(length));
     }
     return true;

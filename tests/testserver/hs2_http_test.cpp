@@ -116,6 +116,14 @@ private:
         return line;
     }
 
+public:
+    void SendRaw(const std::string& bytes)
+    {
+        m_socket->write(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+        m_socket->flush();
+    }
+
+private:
     std::shared_ptr<TSocket> m_socket;
     std::string m_pending;
 };
@@ -282,6 +290,21 @@ TEST(HttpServer, ChecksCredentialsBeforeTheCallAndRefusesOthersWith401)
         ASSERT_EQ(1u, server.HttpRequests().size());
         EXPECT_EQ(credential.accepted, server.HttpRequests()[0].authenticated);
     }
+}
+
+TEST(HttpServer, AMalformedRequestEndsItsConnectionOnly)
+{
+    FerrowTestServer::HS2Server server(HttpOptions());
+    const int port = server.Start();
+    for (const char* request : {"POST /cliservice HTTP/1.1\r\nContent-Length: 1x\r\n\r\n",
+                                "GET /cliservice HTTP/1.1\r\n\r\n", "POST /cliservice HTTP/1.1\r\nno colon\r\n\r\n"})
+    {
+        RawHttp broken(port);
+        broken.SendRaw(request);
+        EXPECT_TRUE(broken.Ended()) << request;
+    }
+    RawHttp http(port);
+    EXPECT_EQ(0u, http.Post(OpenSessionBody()).head.find("HTTP/1.1 200 OK\r\n"));
 }
 
 TEST(HttpServer, AnotherPathGets404)
