@@ -269,14 +269,14 @@ HttpServerTransportFactory::HttpServerTransportFactory(std::shared_ptr<HttpExcha
 std::shared_ptr<TTransport> HttpServerTransportFactory::getTransport(std::shared_ptr<TTransport> inner)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::shared_ptr<TTransport> last = m_lastTransport.lock();
-    if (last && m_lastInner.lock() == inner)
+    if (m_pending && m_pendingInner == inner.get())
     {
-        return last;
+        m_pendingInner = nullptr;
+        return std::move(m_pending);
     }
     auto transport = std::make_shared<HttpServerTransport>(inner, m_exchanges);
-    m_lastInner = inner;
-    m_lastTransport = transport;
+    m_pendingInner = inner.get();
+    m_pending = transport;
     return transport;
 }
 

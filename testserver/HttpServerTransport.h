@@ -62,10 +62,11 @@ public:
 private:
     std::shared_ptr<HttpExchanges> m_exchanges;
     // The server asks for the input and then the output transport of each
-    // connection: both must be one, since a reply answers its request.
+    // connection: both must be one, since a reply answers its request. The
+    // input one waits here for the second request.
     std::mutex m_mutex;
-    std::weak_ptr<apache::thrift::transport::TTransport> m_lastInner;
-    std::weak_ptr<apache::thrift::transport::TTransport> m_lastTransport;
+    apache::thrift::transport::TTransport* m_pendingInner = nullptr;
+    std::shared_ptr<apache::thrift::transport::TTransport> m_pending;
 };
 
 } // namespace FerrowTestServer
