@@ -1,6 +1,7 @@
 #include <TestServer/HS2Server.h>
 
 #include "FaultingProcessor.h"
+#include "HttpTransports.h"
 #include "Transports.h"
 
 #include <thrift/protocol/TBinaryProtocol.h>
@@ -54,6 +55,7 @@ struct HS2Server::State
     ServiceState service;
     std::shared_ptr<apache::thrift::transport::TServerTransport> transport;
     std::shared_ptr<TThreadedServer> server;
+    std::shared_ptr<HttpExchanges> http; // of an HTTP server
     std::thread thread;
     int port = 0;
 };
@@ -68,10 +70,14 @@ HS2Server::~HS2Server()
 int HS2Server::Start()
 {
     const ServerOptions& options = m_state->service.Options();
-    m_state->transport = MakeServerTransport(options);
+    if (IsHttp(options.transport))
+    {
+        m_state->http = std::make_shared<HttpExchanges>(options.http);
+    }
+    m_state->transport = MakeServerTransport(options, m_state->http);
     m_state->server = std::make_shared<TThreadedServer>(
         std::make_shared<ConnectionProcessorFactory>(m_state->service), m_state->transport,
-        MakeTransportFactory(options), std::make_shared<apache::thrift::protocol::TBinaryProtocolFactory>());
+        MakeTransportFactory(options, m_state->http), std::make_shared<apache::thrift::protocol::TBinaryProtocolFactory>());
     auto ready = std::make_shared<ReadySignal>();
     m_state->server->setServerEventHandler(ready);
     m_state->thread = std::thread([server = m_state->server, ready] {
@@ -143,6 +149,16 @@ std::vector<OpenSessionRecord> HS2Server::OpenSessions() const
 std::vector<OpenOperationRecord> HS2Server::OpenOperations() const
 {
     return m_state->service.OpenOperations();
+}
+
+std::vector<HttpRequestRecord> HS2Server::HttpRequests() const
+{
+    return m_state->http ? m_state->http->Requests() : std::vector<HttpRequestRecord>();
+}
+
+std::vector<std::string> HS2Server::TlsServerNames() const
+{
+    return m_state->http ? m_state->http->ServerNames() : std::vector<std::string>();
 }
 
 } // namespace FerrowTestServer

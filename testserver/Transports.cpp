@@ -1,5 +1,6 @@
 #include "Transports.h"
 
+#include "HttpTransports.h"
 #include "SaslServerTransport.h"
 #include "TlsServerContext.h"
 
@@ -11,12 +12,16 @@ namespace FerrowTestServer {
 
 using namespace apache::thrift::transport;
 
-std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& options)
+std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& options,
+                                                      const std::shared_ptr<HttpExchanges>& http)
 {
     switch (options.transport)
     {
     case TransportKind::Binary:
         break;
+    case TransportKind::Http:
+    case TransportKind::Https:
+        return MakeHttpServerTransport(options, http);
     }
     if (options.tls.Enabled())
     {
@@ -25,12 +30,16 @@ std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& optio
     return std::make_shared<TServerSocket>(options.host, options.port);
 }
 
-std::shared_ptr<TTransportFactory> MakeTransportFactory(const ServerOptions& options)
+std::shared_ptr<TTransportFactory> MakeTransportFactory(const ServerOptions& options,
+                                                        const std::shared_ptr<HttpExchanges>& http)
 {
     switch (options.transport)
     {
     case TransportKind::Binary:
         break;
+    case TransportKind::Http:
+    case TransportKind::Https:
+        return MakeHttpTransportFactory(http);
     }
     if (options.sasl.Enabled())
     {

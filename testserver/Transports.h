@@ -2,6 +2,8 @@
 // transport each connection is wrapped in. SASL, TLS and HTTP join here.
 #pragma once
 
+#include "HttpExchanges.h"
+
 #include <TestServer/ServerOptions.h>
 
 #include <thrift/transport/TServerTransport.h>
@@ -11,8 +13,12 @@
 
 namespace FerrowTestServer {
 
-std::shared_ptr<apache::thrift::transport::TServerTransport> MakeServerTransport(const ServerOptions& options);
-std::shared_ptr<apache::thrift::transport::TTransportFactory> MakeTransportFactory(const ServerOptions& options);
+// HTTP servers share the exchanges among their connections (null for the
+// other transports).
+std::shared_ptr<apache::thrift::transport::TServerTransport>
+MakeServerTransport(const ServerOptions& options, const std::shared_ptr<HttpExchanges>& http = nullptr);
+std::shared_ptr<apache::thrift::transport::TTransportFactory>
+MakeTransportFactory(const ServerOptions& options, const std::shared_ptr<HttpExchanges>& http = nullptr);
 // The port a listening transport was bound to.
 int BoundPort(apache::thrift::transport::TServerTransport& transport);
 

@@ -33,6 +33,10 @@ public:
     std::size_t CallCount(const std::string& call) const;
     std::vector<OpenSessionRecord> OpenSessions() const;
     std::vector<OpenOperationRecord> OpenOperations() const;
+    // The POSTs an HTTP server received, in order.
+    std::vector<HttpRequestRecord> HttpRequests() const;
+    // The names HTTPS clients asked for in their handshakes ("" for none).
+    std::vector<std::string> TlsServerNames() const;
 
 private:
     struct State;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <TestServer/FaultRule.h>
+#include <TestServer/HttpOptions.h>
 #include <TestServer/SaslOptions.h>
 #include <TestServer/TlsOptions.h>
 
@@ -29,11 +30,13 @@ const std::vector<ServerProfile>& Profiles();
 // The profile of that key; std::invalid_argument when none has it.
 const ServerProfile& ProfileNamed(const std::string& key);
 
-// The transports a server may listen with. Only the plain binary one is
-// served so far; SASL, TLS and HTTP take their place here.
+// The transports a server may listen with. SASL and TLS take their place
+// here.
 enum class TransportKind
 {
-    Binary
+    Binary,
+    Http, // one POST per call
+    Https // HTTP over TLS with http.certificate
 };
 
 struct ServerOptions
@@ -55,6 +58,7 @@ struct ServerOptions
     int runningPolls = 0;
     std::int32_t finalState = 2;
     std::vector<FaultRule> faults;
+    HttpOptions http; // of the Http and Https transports
 };
 
 // The command line of ferrow-hs2-server.

@@ -9,6 +9,10 @@
 #include "Support/Security/KerberosSecurity.h"
 #include "ThriftExtension/ITEKerberosTokenFactory.h"
 
+#include <TestServer/HS2Server.h>
+#include <thrift-generated/TCLIService.h>
+#include <thrift/protocol/TBinaryProtocol.h>
+
 #include <openssl/evp.h>
 
 #include <gtest/gtest.h>
@@ -123,6 +127,60 @@ TEST_F(KerberosKdc, TheNegotiateHeaderCarriesATokenTheServiceAccepts)
         ASSERT_FALSE(client.IsNull());
         EXPECT_EQ(m_user, client->GetName().GetAsUTF8());
     }
+}
+
+FerrowTestServer::ServerOptions NegotiateServer()
+{
+    FerrowTestServer::ServerOptions options;
+    options.transport = FerrowTestServer::TransportKind::Http;
+    options.http.auth = FerrowTestServer::HttpAuthKind::Negotiate;
+    return options;
+}
+
+// End to end: the test server's GSSAPI acceptor holds the service's keytab
+// (KRB5_KTNAME) and accepts the generated client's calls.
+TEST_F(KerberosKdc, TheTestServerAcceptsTheNegotiatedCalls)
+{
+    FerrowTestServer::HS2Server server(NegotiateServer());
+    server.Start();
+    GssTokenFactory tokens(*m_local, m_service);
+    TESettings settings = PlainSettings();
+    settings.m_httpAuthType = TE_HTTP_AUTH_NEGOTIATE;
+    auto http = std::make_shared<RecordingHttpClient>(LoopbackSocket(server.Port()), "127.0.0.1",
+                                                      std::to_string(server.Port()), settings, &tokens, nullptr);
+    http->open();
+    namespace hive = apache::hive::service::cli::thrift;
+    hive::TCLIServiceClient client(std::make_shared<apache::thrift::protocol::TBinaryProtocol>(http));
+    for (int call = 0; call < 2; ++call)
+    {
+        hive::TOpenSessionResp reply;
+        client.OpenSession(reply, hive::TOpenSessionReq());
+        EXPECT_EQ(hive::TStatusCode::SUCCESS_STATUS, reply.status.statusCode);
+    }
+    const auto requests = server.HttpRequests();
+    ASSERT_EQ(2u, requests.size());
+    for (const auto& request : requests)
+    {
+        EXPECT_TRUE(request.authenticated);
+        EXPECT_EQ(m_user, request.principal);
+    }
+}
+
+// A token the acceptor cannot read is refused before the call.
+TEST_F(KerberosKdc, TheTestServerRefusesAForeignToken)
+{
+    FerrowTestServer::HS2Server server(NegotiateServer());
+    server.Start();
+    FixedTokenFactory tokens;
+    TESettings settings = PlainSettings();
+    settings.m_httpAuthType = TE_HTTP_AUTH_NEGOTIATE;
+    RecordingHttpClient http(LoopbackSocket(server.Port()), "127.0.0.1", std::to_string(server.Port()), settings,
+                             &tokens, nullptr);
+    http.open();
+    EXPECT_EQ("TEAuthErrorWithDetails(Bad status with no error message: Unauthorized/Forbidden: Status code : 401)",
+              CallAndRead(http, 2).error);
+    ASSERT_EQ(1u, server.HttpRequests().size());
+    EXPECT_FALSE(server.HttpRequests()[0].authenticated);
 }
 
 } // namespace

@@ -2,9 +2,7 @@
 // CONNECT tunnel, against a TLS peer on 127.0.0.1 with certificates made by
 // openssl. The server name and the host-name check use the server's host,
 // and a refused CONNECT sends no TLS byte.
-#include "http_client_testing.h"
-#include "oauth_testing.h"
-#include "te_tls_testing.h"
+#include "https_testing.h"
 
 #include "ThriftExtension/TEHttpProxySslSocket.h"
 
@@ -38,43 +36,9 @@ TlsPeer::Handler HttpHandler(std::string& io_request, const std::string& in_repl
     };
 }
 
-class HttpsTest : public ::testing::Test
+class HttpsTest : public HttpsFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_directory = new TempDirectory("ferrow-https-");
-        CertificateMaker maker(*s_directory);
-        EXPECT_TRUE(maker.Issue("localhost", "/CN=localhost", "subjectAltName=DNS:localhost"));
-        EXPECT_TRUE(maker.Issue("wronghost", "/CN=wronghost", "subjectAltName=DNS:wronghost"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_directory;
-        s_directory = nullptr;
-    }
-
-    void SetUp() override
-    {
-        m_settings = PlainSettings();
-        m_settings.m_isSSL = true;
-        m_settings.m_isEnableTlsSni = true;
-        m_settings.m_trustedCerts = At("ca.pem");
-    }
-
-    static std::string At(const std::string& in_name) { return *s_directory / in_name; }
-
-    void UseProxy(const TinyProxy& in_proxy, const std::string& in_user, const std::string& in_password)
-    {
-        auto& proxy = m_settings.m_httpProxySettings;
-        proxy.m_useProxy = true;
-        proxy.m_host = "127.0.0.1";
-        proxy.m_port = static_cast<uint16_t>(in_proxy.Port());
-        proxy.m_proxyAuthType = in_user.empty() ? 0 : 1;
-        proxy.m_user = in_user;
-        proxy.m_password = in_password;
-    }
-
     // One call to "localhost" at the peer's port over the factory's socket.
     Outcome CallOverTls(TlsPeer& io_peer, std::string& out_request)
     {
@@ -97,11 +61,7 @@ protected:
         return outcome;
     }
 
-    static TempDirectory* s_directory;
-    TESettings m_settings;
 };
-
-TempDirectory* HttpsTest::s_directory = nullptr;
 
 TEST_F(HttpsTest, WithoutAProxyTheFactoryMakesThePlainTlsSocket)
 {

@@ -1,0 +1,67 @@
+// How the test server answers over HTTP: the credentials it checks on each
+// POST, the certificate of HTTPS, and scripted replies that change status,
+// headers and framing of chosen requests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace FerrowTestServer {
+
+enum class HttpAuthKind
+{
+    None,
+    Basic,     // Authorization: Basic of user and password
+    Bearer,    // Authorization: Bearer of the token
+    Negotiate, // a Kerberos token the keytab's service accepts
+    Oci        // a request signature the public key verifies
+};
+
+// A scripted reply. With status 200 it only adds to the processed answer
+// (headers, chunked framing, closing); with any other status the server
+// answers with it instead of processing the call.
+struct HttpReply
+{
+    int request = 0; // the 1-based number of the POST it answers (counted over all connections); 0: every one
+    int status = 200;
+    std::string reason = "OK"; // empty: a status line without reason text
+    std::vector<std::pair<std::string, std::string>> headers; // Retry-After, Set-Cookie, Location ...
+    std::string body;                                         // of a reply that replaces the call
+    bool chunked = false;
+    bool close = false; // "Connection: close", then the server ends the connection
+};
+
+// A reply whose headers tell a token expired, as gateways word it.
+HttpReply TokenExpiredReply(int request);
+
+struct HttpOptions
+{
+    std::string path = "/cliservice"; // other paths get 404
+    HttpAuthKind auth = HttpAuthKind::None;
+    std::string user;        // Basic
+    std::string password;    // Basic
+    std::string bearerToken; // Bearer
+    std::string keytab;      // Negotiate: the acceptor's keytab; empty: KRB5_KTNAME
+    std::string ociPublicKey; // Oci: path of the PEM public key
+    std::string certificate; // HTTPS: PEM certificate chain
+    std::string privateKey;  // HTTPS: its PEM key
+    std::vector<HttpReply> replies;
+};
+
+// What the server saw of one POST.
+struct HttpRequestRecord
+{
+    int number = 0;
+    std::string target; // the request-target as sent
+    std::vector<std::pair<std::string, std::string>> headers; // names in lower case, in order
+    std::string body;
+    bool authenticated = false;
+    std::string principal; // Negotiate: the client's name; Oci: the key id; Basic: the user
+    int status = 0;        // of the reply
+
+    // The first value of the header (name in lower case), or "".
+    std::string Header(const std::string& name) const;
+};
+
+} // namespace FerrowTestServer

@@ -1,0 +1,78 @@
+#include "HttpExchanges.h"
+
+#include <cctype>
+
+namespace FerrowTestServer {
+
+HttpReply TokenExpiredReply(int request)
+{
+    HttpReply reply;
+    reply.request = request;
+    reply.status = 401;
+    reply.reason = "Unauthorized";
+    reply.headers = {{"X-ThriftServer-Error-Message", "Access token expired"}};
+    return reply;
+}
+
+std::string HttpRequestRecord::Header(const std::string& name) const
+{
+    for (const auto& header : headers)
+    {
+        if (header.first == name)
+        {
+            return header.second;
+        }
+    }
+    return std::string();
+}
+
+HttpExchanges::HttpExchanges(HttpOptions options)
+    : m_options(std::move(options)), m_check(MakeCredentialCheck(m_options))
+{
+}
+
+void HttpExchanges::Admit(HttpRequestRecord& request)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    request.number = static_cast<int>(m_requests.size()) + 1;
+    request.authenticated = m_check->Accepts(request);
+    m_requests.push_back(request);
+}
+
+const HttpReply* HttpExchanges::ReplyFor(int number) const
+{
+    for (const HttpReply& reply : m_options.replies)
+    {
+        if (reply.request == number || reply.request == 0)
+        {
+            return &reply;
+        }
+    }
+    return nullptr;
+}
+
+void HttpExchanges::SetStatus(int number, int status)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.at(static_cast<std::size_t>(number) - 1).status = status;
+}
+
+void HttpExchanges::AddServerName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_serverNames.push_back(name);
+}
+
+std::vector<HttpRequestRecord> HttpExchanges::Requests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<std::string> HttpExchanges::ServerNames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_serverNames;
+}
+
+} // namespace FerrowTestServer

@@ -1,0 +1,67 @@
+#include "HttpTransports.h"
+
+#include "HttpServerTransport.h"
+
+#include <thrift/transport/TSSLServerSocket.h>
+#include <thrift/transport/TSSLSocket.h>
+#include <thrift/transport/TServerSocket.h>
+
+#include <openssl/ssl.h>
+
+namespace FerrowTestServer {
+
+using namespace apache::thrift::transport;
+
+namespace {
+
+// Thrift's TLS factory in server mode, which also records the name each
+// client asks for (SNI).
+class ServerTlsFactory : public TSSLSocketFactory
+{
+public:
+    ServerTlsFactory(const HttpOptions& options, const std::shared_ptr<HttpExchanges>& exchanges)
+        : TSSLSocketFactory(SSLProtocol::TLSv1_2), m_exchanges(exchanges)
+    {
+        server(true);
+        authenticate(false);
+        loadCertificate(options.certificate.c_str());
+        loadPrivateKey(options.privateKey.c_str());
+        SSL_CTX_set_tlsext_servername_callback(ctx_->get(), &ServerTlsFactory::OnServerName);
+        SSL_CTX_set_tlsext_servername_arg(ctx_->get(), m_exchanges.get());
+    }
+
+private:
+    static int OnServerName(SSL* ssl, int*, void* exchanges)
+    {
+        const char* name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
+        static_cast<HttpExchanges*>(exchanges)->AddServerName(name ? name : "");
+        return SSL_TLSEXT_ERR_OK;
+    }
+
+    std::shared_ptr<HttpExchanges> m_exchanges;
+};
+
+} // namespace
+
+bool IsHttp(TransportKind kind)
+{
+    return kind == TransportKind::Http || kind == TransportKind::Https;
+}
+
+std::shared_ptr<TServerTransport> MakeHttpServerTransport(const ServerOptions& options,
+                                                          const std::shared_ptr<HttpExchanges>& exchanges)
+{
+    if (options.transport == TransportKind::Https)
+    {
+        return std::make_shared<TSSLServerSocket>(options.host, options.port,
+                                                  std::make_shared<ServerTlsFactory>(options.http, exchanges));
+    }
+    return std::make_shared<TServerSocket>(options.host, options.port);
+}
+
+std::shared_ptr<TTransportFactory> MakeHttpTransportFactory(const std::shared_ptr<HttpExchanges>& exchanges)
+{
+    return std::make_shared<HttpServerTransportFactory>(exchanges);
+}
+
+} // namespace FerrowTestServer
