@@ -1,0 +1,57 @@
+#pragma once
+
+#include "thrift-generated/TCLIService.h"
+
+namespace apache {
+namespace thrift {
+namespace transport {
+class TSocket;
+}
+} // namespace thrift
+} // namespace apache
+
+namespace Tavro {
+namespace Support {
+class ILogger;
+}
+
+namespace Drune {
+
+// The product's TCLIService call interface: the generated interface, a
+// default for the two calls the product's servers do not offer, and a handle
+// on the connection's socket, through which the pool changes the time-outs of
+// a live connection. The socket is never owned.
+class DruneTCLIServiceIf : virtual public apache::hive::service::cli::thrift::TCLIServiceIf
+{
+public:
+    using TSocket = apache::thrift::transport::TSocket;
+
+    explicit DruneTCLIServiceIf(Support::ILogger& in_log);
+
+    // The socket slot is the caller's variable, which must outlive this.
+    DruneTCLIServiceIf(TSocket*& in_socket, Support::ILogger& in_log);
+
+    ~DruneTCLIServiceIf() override;
+
+    DruneTCLIServiceIf(const DruneTCLIServiceIf&) = delete;
+    DruneTCLIServiceIf& operator=(const DruneTCLIServiceIf&) = delete;
+
+    // May be null.
+    TSocket*& GetTSocketPtrRef() { return m_socketRef; }
+
+    // Not offered by the product's servers: raise without sending anything.
+    void CloseImpalaOperation(apache::hive::service::cli::thrift::TCloseImpalaOperationResp& out_response,
+                              const apache::hive::service::cli::thrift::TCloseImpalaOperationReq& in_request) override;
+    void GetLog(apache::hive::service::cli::thrift::TGetLogResp& out_response,
+                const apache::hive::service::cli::thrift::TGetLogReq& in_request) override;
+
+protected:
+    TSocket* m_socket = nullptr;
+    Support::ILogger* m_log;
+
+private:
+    TSocket*& m_socketRef;
+};
+
+} // namespace Drune
+} // namespace Tavro

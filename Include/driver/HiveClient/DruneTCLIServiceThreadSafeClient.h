@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Support/CriticalSection.h"
+#include "driver/HiveClient/DruneTCLIServiceIf.h"
+
+namespace Tavro {
+namespace Drune {
+
+class DruneSettings;
+
+// The outermost wrapper of every HiveServer2 connection: each call runs under
+// one recursive mutex for the whole exchange, so statement, fetch, heartbeat
+// and cancel calls from different threads become one sequence on the wire.
+// Owns the inner client (and with it the transport chain); the socket given
+// is only remembered for GetTSocketPtrRef.
+class DruneTCLIServiceThreadSafeClient : virtual public DruneTCLIServiceIf
+{
+public:
+    DruneTCLIServiceThreadSafeClient(apache::hive::service::cli::thrift::TCLIServiceIf* in_client,
+                                     DruneSettings& in_settings,
+                                     Support::ILogger* in_log,
+                                     TSocket* in_socket);
+
+    ~DruneTCLIServiceThreadSafeClient() override;
+
+#define DRUNE_TCLI_CALL(name, logsHandle)                                                   \
+    void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,              \
+              const apache::hive::service::cli::thrift::T##name##Req& in_request) override;
+#include "driver/HiveClient/DruneTCLIServiceCalls.def"
+#undef DRUNE_TCLI_CALL
+
+private:
+    template <bool LOGS_HANDLE, typename Response, typename Request>
+    void Call(const char* in_name,
+              void (apache::hive::service::cli::thrift::TCLIServiceIf::*in_call)(Response&, const Request&),
+              Response& out_response,
+              const Request& in_request);
+
+    void BeforeCall(const apache::hive::service::cli::thrift::TOpenSessionReq& in_request);
+    template <typename Request>
+    void BeforeCall(const Request&)
+    {
+    }
+
+    apache::hive::service::cli::thrift::TCLIServiceIf* m_client;
+    Support::CriticalSection m_mutex;
+    DruneSettings& m_settings;
+};
+
+} // namespace Drune
+} // namespace Tavro

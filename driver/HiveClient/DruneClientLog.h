@@ -1,0 +1,27 @@
+// Log lines of the backend client wrappers: each goes to the connection log
+// and, when tracing is on, to the trace channel with the same text (function
+// entry at trace level 4, debug lines at 3).
+#pragma once
+
+#include "Support/ILogger.h"
+
+#include <string>
+
+namespace Tavro {
+namespace Drune {
+namespace ClientLog {
+
+void Entrance(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function);
+
+// Callers test IsDebug first so that nothing is formatted below debug level.
+inline bool IsDebug(Support::ILogger& in_log)
+{
+    return in_log.GetLogLevel() >= Support::LOG_DEBUG;
+}
+
+void Debug(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function,
+           const std::string& in_text);
+
+} // namespace ClientLog
+} // namespace Drune
+} // namespace Tavro

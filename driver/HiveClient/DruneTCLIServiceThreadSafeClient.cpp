@@ -1,0 +1,224 @@
+#include "driver/HiveClient/DruneTCLIServiceThreadSafeClient.h"
+
+#include "DruneClientLog.h"
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/TETCLIServiceUtils.h"
+#include "driver/Utils/DruneUtils.h"
+
+#include "Support/CriticalSectionLock.h"
+#include "ThriftExtension/TETHttpClient.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace Tavro {
+namespace Drune {
+
+namespace cli = apache::hive::service::cli::thrift;
+
+namespace {
+
+const char LOG_CLASS[] = "FOTCLIServiceThreadSafeClient";
+
+std::string Hex(const std::string& in_bytes)
+{
+    std::string hex;
+    DruneUtils::EncodeToHex(in_bytes, hex);
+    return hex;
+}
+
+// The server's protocol numbering starts at 1 where the enumeration starts at
+// 0; the value is taken as unsigned so that any number the server sends
+// prints.
+std::string ProtocolName(cli::TProtocolVersion::type in_version)
+{
+    const uint32_t number = static_cast<uint32_t>(in_version) + 1u;
+    return "HIVE_CLI_SERVICE_PROTOCOL_V" + std::to_string(number);
+}
+
+const char* BooleanText(bool in_value)
+{
+    return in_value ? "true" : "false";
+}
+
+// The request lines, written before the lock is taken; only the calls below
+// have any. No line carries a secret, a user name or the session
+// configuration.
+template <typename Request>
+std::string RequestText(const Request&)
+{
+    return std::string();
+}
+
+std::string RequestText(const cli::TOpenSessionReq& in_request)
+{
+    return "TOpenSessionReq\n    client_protocol = " + ProtocolName(in_request.client_protocol);
+}
+
+std::string SessionLine(const cli::TSessionHandle& in_session)
+{
+    return "\n    sessionHandle.sessionId.guid = " + Hex(in_session.sessionId.guid);
+}
+
+std::string OperationLine(const cli::TOperationHandle& in_operation)
+{
+    return "\n    operationHandle.operationId.guid = " + Hex(in_operation.operationId.guid);
+}
+
+std::string RequestText(const cli::TCloseSessionReq& in_request)
+{
+    return "TCloseSessionReq" + SessionLine(in_request.sessionHandle);
+}
+
+std::string RequestText(const cli::TExecuteStatementReq& in_request)
+{
+    return "TExecuteStatementReq" + SessionLine(in_request.sessionHandle) + "\n    statement = " +
+           in_request.statement + "\n    runAsync = " + BooleanText(in_request.runAsync);
+}
+
+std::string RequestText(const cli::TGetSchemasReq& in_request)
+{
+    return "TGetSchemasReq" + SessionLine(in_request.sessionHandle) + "\n    catalogName = " +
+           in_request.catalogName + "\n    schemaName = " + in_request.schemaName;
+}
+
+std::string RequestText(const cli::TGetTablesReq& in_request)
+{
+    return "TGetTablesReq" + SessionLine(in_request.sessionHandle) + "\n    catalogName = " +
+           in_request.catalogName + "\n    schemaName = " + in_request.schemaName +
+           "\n    tableName = " + in_request.tableName;
+}
+
+std::string RequestText(const cli::TGetColumnsReq& in_request)
+{
+    return "TGetColumnsReq" + SessionLine(in_request.sessionHandle) + "\n    catalogName = " +
+           in_request.catalogName + "\n    schemaName = " + in_request.schemaName +
+           "\n    tableName = " + in_request.tableName + "\n    columnName = " + in_request.columnName;
+}
+
+std::string RequestText(const cli::TGetOperationStatusReq& in_request)
+{
+    return "TGetOperationStatusReq" + OperationLine(in_request.operationHandle);
+}
+
+std::string RequestText(const cli::TCancelOperationReq& in_request)
+{
+    return "TCancelOperationReq" + OperationLine(in_request.operationHandle);
+}
+
+std::string RequestText(const cli::TCloseOperationReq& in_request)
+{
+    return "TCloseOperationReq" + OperationLine(in_request.operationHandle);
+}
+
+// The response lines, written after the unlock; only OpenSession has any.
+template <typename Response>
+std::string ResponseText(const Response&)
+{
+    return std::string();
+}
+
+std::string ResponseText(const cli::TOpenSessionResp& in_response)
+{
+    return "TOpenSessionResp\n    serverProtocolVersion = " + ProtocolName(in_response.serverProtocolVersion) +
+           SessionLine(in_response.sessionHandle);
+}
+
+void DebugText(Support::ILogger& in_log, const char* in_function, const std::string& in_text)
+{
+    if (!in_text.empty())
+    {
+        ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, in_function, in_text);
+    }
+}
+
+// Writes the profile-leave line when the call ends, by return or exception.
+class ProfileScope
+{
+public:
+    ProfileScope(Support::ILogger& in_log, const char* in_function) : m_log(in_log), m_function(in_function)
+    {
+        m_log.LogTrace(DRUNE_LOG_NAMESPACE, LOG_CLASS, m_function, "+++++ profile enter +++++");
+    }
+
+    ~ProfileScope() { m_log.LogTrace(DRUNE_LOG_NAMESPACE, LOG_CLASS, m_function, "+++++ profile leave +++++"); }
+
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+
+private:
+    Support::ILogger& m_log;
+    const char* m_function;
+};
+
+} // namespace
+
+DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(cli::TCLIServiceIf* in_client,
+                                                                   DruneSettings& in_settings,
+                                                                   Support::ILogger* in_log,
+                                                                   TSocket* in_socket)
+    : DruneTCLIServiceIf(*in_log), m_client(in_client), m_settings(in_settings)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, LOG_CLASS);
+    m_socket = in_socket;
+}
+
+DruneTCLIServiceThreadSafeClient::~DruneTCLIServiceThreadSafeClient()
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, "~FOTCLIServiceThreadSafeClient");
+    delete m_client;
+}
+
+void DruneTCLIServiceThreadSafeClient::BeforeCall(const cli::TOpenSessionReq&)
+{
+    // A new session starts without the cookies of an old one.
+    apache::thrift::transport::TETHttpClient::ReinitializeCookiesCache(m_settings);
+    if (ClientLog::IsDebug(*m_log))
+    {
+        ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, "OpenSession",
+                         "Reinitialized cookies cache in connection settings.");
+    }
+}
+
+template <bool LOGS_HANDLE, typename Response, typename Request>
+void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
+                                            void (cli::TCLIServiceIf::*in_call)(Response&, const Request&),
+                                            Response& out_response,
+                                            const Request& in_request)
+{
+    if (ClientLog::IsDebug(*m_log))
+    {
+        DebugText(*m_log, in_name, RequestText(in_request));
+    }
+    {
+        Support::CriticalSectionLock lock(m_mutex);
+        BeforeCall(in_request);
+        ProfileScope profile(*m_log, in_name);
+        (m_client->*in_call)(out_response, in_request);
+        if constexpr (LOGS_HANDLE)
+        {
+            ThriftExtension::LogTOperationHandle(out_response.operationHandle, *m_log);
+        }
+    }
+    if constexpr (std::is_same_v<Response, cli::TOpenSessionResp>)
+    {
+        if (ClientLog::IsDebug(*m_log))
+        {
+            DebugText(*m_log, in_name, ResponseText(out_response));
+        }
+    }
+}
+
+#define DRUNE_TCLI_CALL(name, logsHandle)                                                              \
+    void DruneTCLIServiceThreadSafeClient::name(cli::T##name##Resp& out_response,                     \
+                                                const cli::T##name##Req& in_request)                  \
+    {                                                                                                  \
+        Call<logsHandle>(#name, &cli::TCLIServiceIf::name, out_response, in_request);                  \
+    }
+#include "driver/HiveClient/DruneTCLIServiceCalls.def"
+#undef DRUNE_TCLI_CALL
+
+} // namespace Drune
+} // namespace Tavro
