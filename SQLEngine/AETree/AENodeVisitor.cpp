@@ -2,6 +2,7 @@
 
 #include "SQLEngine/AETree/AEDeclaredNodeClasses.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Value/AECaseValues.h"
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
 #include "SQLEngine/AETree/Value/AEOperatorValues.h"
 #include "SQLEngine/AETree/Value/AELeafValues.h"

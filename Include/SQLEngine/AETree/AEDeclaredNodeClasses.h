@@ -8,7 +8,6 @@
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
-#include "SQLEngine/AETree/Value/AEValueExpr.h"
 
 #define AE_DECLARED_NODE_CLASSES(X)                  \
     X(AEAnd, AEBooleanExpr)                          \
@@ -48,16 +47,7 @@
     X(AEGrant, AEStatement)                          \
     X(AERevoke, AEStatement)                         \
     X(AESetCatalog, AEStatement)                     \
-    X(AESetSchema, AEStatement)                      \
-    X(AEBooleanValueExpr, AEValueExpr)               \
-    X(AENativeValueExpr, AEValueExpr)                \
-    X(AEAggrFunction, AEValueExpr)                   \
-    X(AECustomAggregateFn, AEValueExpr)              \
-    X(AECustomScalarFn, AEValueExpr)                 \
-    X(AEIntervalLiteral, AEValueExpr)                \
-    X(AERelationshipColumn, AEValueExpr)             \
-    X(AESearchedCase, AEValueExpr)                   \
-    X(AESimpleCase, AEValueExpr)
+    X(AESetSchema, AEStatement)
 
 namespace Tavro {
 namespace SQLEngine {

@@ -52,6 +52,17 @@ protected:
 
     AEFixedArityExprT& operator=(const AEFixedArityExprT&) = delete;
 
+    // As above, except that the last operand may be null: an optional one
+    // (an ELSE value, an argument list) that the node leaves out while absent.
+    struct LastOptional
+    {
+    };
+    AEFixedArityExprT(LastOptional, Holders... in_operands) : m_operands(std::move(in_operands)...)
+    {
+        RequireAllBefore(std::make_index_sequence<ARITY - 1>());
+        std::apply([this](auto&... io_slots) { AEOperandHolders::Reparent(this, io_slots...); }, m_operands);
+    }
+
     template <size_t I>
     std::tuple_element_t<I, std::tuple<Holders...>>& Slot()
     {
@@ -77,6 +88,15 @@ protected:
     }
 
 private:
+    template <size_t... I>
+    void RequireAllBefore(std::index_sequence<I...>) const
+    {
+        if ((std::get<I>(m_operands).IsNull() || ...))
+        {
+            SETHROW_INVALID_ARG();
+        }
+    }
+
     template <size_t... I>
     AENode* ChildAt(size_t in_index, std::index_sequence<I...>) const
     {

@@ -71,5 +71,7 @@ bool AEProxyColumn::IsEqual(const AENode* in_another) const
     return AENode::IsEqual(in_another) && (m_referenced == static_cast<const AEProxyColumn*>(in_another)->m_referenced);
 }
 
+AE_DEFINE_NODE_OPERATIONS(AERelationshipColumn, AE_NT_VX_RELATIONSHIPCOLUMN, VisitRelationshipColumn)
+
 } // namespace SQLEngine
 } // namespace Tavro

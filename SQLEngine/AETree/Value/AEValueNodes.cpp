@@ -41,6 +41,8 @@ bool AELiteral::IsEqual(const AENode* in_another) const
     return (m_literalType == other->m_literalType) && (m_value == other->m_value);
 }
 
+AE_DEFINE_NODE_OPERATIONS(AEIntervalLiteral, AE_NT_VX_INTERVALLITERAL, VisitIntervalLiteral)
+
 AE_DEFINE_NODE_OPERATIONS(AENull, AE_NT_VX_NULL, VisitNull)
 
 AE_DEFINE_NODE_OPERATIONS(AENegate, AE_NT_VX_NEGATE, VisitNegate)

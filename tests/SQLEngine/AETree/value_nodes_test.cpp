@@ -1,8 +1,10 @@
 // The value and statement nodes: kinds, log strings, names and lists.
 #include "ae_tree_testing.h"
 
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
+#include "SQLEngine/AETree/Value/AECaseValues.h"
 #include "SQLEngine/AETree/Value/AEOperatorValues.h"
 #include "SQLEngine/AETree/Value/AELeafValues.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -32,52 +34,177 @@ struct NodeCase
     std::function<AutoPtr<AENode>()> make;
     AENodeType type;
     std::string log;
+    std::string visit;
 };
 
-TEST(ValueNodesTest, EachClassAnswersItsKindAndLogString)
+// Records the name of every visitor operation it is called with.
+class OperationRecorder : public AENodeVisitor
+{
+public:
+#define AE_RECORD_VISIT(Class, Operation) \
+    void Operation(Class*) override { m_operations.push_back(#Operation); }
+    AE_NODE_VISITOR_LIST(AE_RECORD_VISIT)
+#undef AE_RECORD_VISIT
+
+    std::vector<std::string> m_operations;
+};
+
+// The log strings of a subtree in walk order.
+std::vector<std::string> Logs(AENode* in_root)
+{
+    std::vector<std::string> logs;
+    for (AETreeWalker walker(in_root); walker.HasMore();)
+    {
+        logs.push_back(walker.GetNext()->GetLogString().GetAsUTF8());
+    }
+    return logs;
+}
+
+// A clone shares no child with its source; each of its children is attached
+// to it, the source's children stay attached to the source.
+void ExpectIndependentChildren(AENode& in_source, AENode& in_clone, const std::string& in_log)
+{
+    ASSERT_EQ(in_source.GetChildCount(), in_clone.GetChildCount()) << in_log;
+    for (size_t index = 0; index < in_source.GetChildCount(); ++index)
+    {
+        EXPECT_NE(in_source.GetChild(index), in_clone.GetChild(index)) << in_log << " child " << index;
+        EXPECT_EQ(&in_clone, in_clone.GetChild(index)->GetParent()) << in_log << " child " << index;
+        EXPECT_EQ(&in_source, in_source.GetChild(index)->GetParent()) << in_log << " child " << index;
+    }
+}
+
+AutoPtr<AEValueList> ListOf(std::initializer_list<const char*> in_names)
+{
+    AutoPtr<AEValueList> list(new AEValueList());
+    for (const char* name : in_names)
+    {
+        list->AddNode(MakeLeaf<Shared>(name));
+    }
+    return list;
+}
+
+TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
 {
     const std::vector<NodeCase> cases = {
-        {[] { return AutoPtr<AENode>(new AENull()); }, AE_NT_VX_NULL, "AENull"},
+        {[] { return AutoPtr<AENode>(new AENull()); }, AE_NT_VX_NULL, "AENull", "VisitNull"},
         {[] { return AutoPtr<AENode>(new AELiteral(PS_LT_CHAR_STR, tavro_wstring("'x'"))); }, AE_NT_VX_LITERAL,
-         "AELiteral: 'x'"},
-        {[] { return AutoPtr<AENode>(new AEParameter(3, false)); }, AE_NT_VX_PARAMETER, "AEParameter: 3"},
-        {[] { return AutoPtr<AENode>(new AENegate(MakeLeaf<Shared>("a"))); }, AE_NT_VX_NEGATE, "AENegate"},
+         "AELiteral: 'x'", "VisitLiteral"},
+        {[] { return AutoPtr<AENode>(new AEIntervalLiteral()); }, AE_NT_VX_INTERVALLITERAL, "AEIntervalLiteral",
+         "VisitIntervalLiteral"},
+        {[] { return AutoPtr<AENode>(new AEParameter(3, false)); }, AE_NT_VX_PARAMETER, "AEParameter: 3",
+         "VisitParameter"},
+        {[] { return AutoPtr<AENode>(new AERelationshipColumn()); }, AE_NT_VX_RELATIONSHIPCOLUMN,
+         "AERelationshipColumn", "VisitRelationshipColumn"},
+        {[] { return AutoPtr<AENode>(new AENegate(MakeLeaf<Shared>("a"))); }, AE_NT_VX_NEGATE, "AENegate",
+         "VisitNegate"},
         {[] { return AutoPtr<AENode>(new AERename(MakeLeaf<Shared>("a"), tavro_wstring("alias"))); },
-         AE_NT_VX_RENAME, "AERename: alias"},
-        {[] { return AutoPtr<AENode>(new AEValueList()); }, AE_NT_VALUELIST, "AEValueList"},
-        {[] { return AutoPtr<AENode>(new AEScalarFn(tavro_wstring("ABS"), 0, AutoPtr<AEValueList>(new AEValueList()))); },
-         AE_NT_VX_SCALAR_FN, "AEScalarFn: ABS"},
-        {[] { return AutoPtr<AENode>(new AECastFn(AutoPtr<AEValueList>(new AEValueList()))); }, AE_NT_VX_CAST_FN,
-         "AECastFn"},
-        {[] { return AutoPtr<AENode>(new AEPivotColumn(SharedPtr<AEValueList>(new AEValueList()), tavro_wstring("p"))); },
-         AE_NT_PIVOTCOLUMN, "AEPivotColumn: p"},
-        {[] { return AutoPtr<AENode>(new AEPivotColumnList()); }, AE_NT_PIVOTCOLUMNLIST, "AEPivotColumnList"},
+         AE_NT_VX_RENAME, "AERename: alias", "VisitRename"},
+        {[] { return AutoPtr<AENode>(new AEValueList()); }, AE_NT_VALUELIST, "AEValueList", "VisitValueList"},
+        {[] { return AutoPtr<AENode>(new AEScalarFn(tavro_wstring("ABS"), 0, ListOf({"a"}))); }, AE_NT_VX_SCALAR_FN,
+         "AEScalarFn: ABS", "VisitScalarFn"},
+        {[] { return AutoPtr<AENode>(new AECastFn(ListOf({"a"}))); }, AE_NT_VX_CAST_FN, "AECastFn", "VisitCastFn"},
+        {[] { return AutoPtr<AENode>(new AECustomScalarFn(ListOf({"a", "b"}))); }, AE_NT_VX_CUSTOM_SCALAR_FN,
+         "AECustomScalarFn", "VisitCustomScalarFn"},
+        {[] { return AutoPtr<AENode>(new AEPivotColumn(SharedPtr<AEValueList>(ListOf({"a"}).Detach()), tavro_wstring("p"))); },
+         AE_NT_PIVOTCOLUMN, "AEPivotColumn: p", "VisitPivotColumn"},
+        {[] { return AutoPtr<AENode>(new AEPivotColumnList()); }, AE_NT_PIVOTCOLUMNLIST, "AEPivotColumnList",
+         "VisitPivotColumnList"},
         {[] { return AutoPtr<AENode>(new AEQuery(AutoPtr<AEQueryOperation>(new RelationalLeaf()))); },
-         AE_NT_STMT_QUERY, "AEQuery"},
-        {[] { return AutoPtr<AENode>(new AEAdd(MakeLeaf<Shared>("a"), MakeLeaf<Shared>("b"))); }, AE_NT_VX_ADD, "AEAdd"},
+         AE_NT_STMT_QUERY, "AEQuery", "VisitQuery"},
+        {[] { return AutoPtr<AENode>(new AEAdd(MakeLeaf<Shared>("a"), MakeLeaf<Shared>("b"))); }, AE_NT_VX_ADD, "AEAdd",
+         "VisitAdd"},
         {[] { return AutoPtr<AENode>(new AEDivide(MakeLeaf<Shared>("a"), MakeLeaf<Shared>("b"))); }, AE_NT_VX_DIVIDE,
-         "AEDivide"},
+         "AEDivide", "VisitDivide"},
         {[] { return AutoPtr<AENode>(new AEValueSubQuery(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
-         AE_NT_VX_SUBQUERY, "AEValueSubQuery"},
-        {[] { return AutoPtr<AENode>(new AECountStarAggrFunction()); }, AE_NT_VX_COUNTSTAR, "AECountStarAggrFunction"},
-        {[] { return AutoPtr<AENode>(new AECreateTable()); }, AE_NT_STMT_CREATETABLE, "AECreateTable"},
+         AE_NT_VX_SUBQUERY, "AEValueSubQuery", "VisitValueSubQuery"},
+        {[] { return AutoPtr<AENode>(new AEBooleanValueExpr(AutoPtr<AEBooleanExpr>(new BooleanLeaf()))); },
+         AE_NT_VX_BOOLEAN, "AEBooleanValueExpr", "VisitBooleanValue"},
+        {[] { return AutoPtr<AENode>(new AENativeValueExpr(ListOf({"p"}))); }, AE_NT_VX_NATIVE, "AENativeValueExpr",
+         "VisitNativeValueExpr"},
+        {[] { return AutoPtr<AENode>(new AECountStarAggrFunction()); }, AE_NT_VX_COUNTSTAR, "AECountStarAggrFunction",
+         "VisitCountStarAggrFunction"},
+        {[] { return AutoPtr<AENode>(new AEAggrFunction(MakeLeaf<Shared>("a"))); }, AE_NT_VX_AGGR_FN,
+         "AEAggrFunction", "VisitAggrFunction"},
+        {[] { return AutoPtr<AENode>(new AECustomAggregateFn(MakeLeaf<Shared>("a"))); }, AE_NT_VX_CUSTOM_AGGR_FN,
+         "AECustomAggregateFn", "VisitCustomAggregateFn"},
+        {[] {
+             AutoPtr<AEValueList> whens(new AEValueList());
+             whens->AddNode(Shared(new AESearchedWhenClause(AutoPtr<AEBooleanExpr>(new BooleanLeaf()), MakeLeaf<Shared>("t"))));
+             return AutoPtr<AENode>(new AESearchedCase(std::move(whens), MakeLeaf<Shared>("e")));
+         },
+         AE_NT_VX_SEARCHEDCASE, "AESearchedCase", "VisitSearchedCase"},
+        {[] {
+             AutoPtr<AEValueList> whens(new AEValueList());
+             whens->AddNode(Shared(new AESimpleWhenClause(MakeLeaf<Shared>("w"), MakeLeaf<Shared>("t"))));
+             return AutoPtr<AENode>(new AESimpleCase(MakeLeaf<Shared>("o"), std::move(whens), MakeLeaf<Shared>("e")));
+         },
+         AE_NT_VX_SIMPLECASE, "AESimpleCase", "VisitSimpleCase"},
+        {[] { return AutoPtr<AENode>(new AECreateTable()); }, AE_NT_STMT_CREATETABLE, "AECreateTable",
+         "VisitCreateTable"},
         {[] {
              return AutoPtr<AENode>(new AEModifiedRows(AutoPtr<AEValueList>(new AEValueList()),
                                                       AutoPtr<AERowCountStatement>(new AEDropTable())));
          },
-         AE_NT_STMT_MODIFIEDROWS, "AEModifiedRows"},
+         AE_NT_STMT_MODIFIEDROWS, "AEModifiedRows", "VisitModifiedRows"},
         {[] { return AutoPtr<AENode>(new AECreateTableAsSelect(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
-         AE_NT_STMT_CREATETABLEASSELECT, "AECreateTableAsSelect"},
+         AE_NT_STMT_CREATETABLEASSELECT, "AECreateTableAsSelect", "VisitCreateTableAsSelect"},
     };
     for (const NodeCase& nodeCase : cases)
     {
         AutoPtr<AENode> node = nodeCase.make();
         EXPECT_EQ(nodeCase.type, node->GetNodeType()) << nodeCase.log;
         EXPECT_EQ(nodeCase.log, node->GetLogString().GetAsUTF8());
+        OperationRecorder recorder;
+        node->AcceptVisitor(recorder);
+        EXPECT_EQ(std::vector<std::string>{nodeCase.visit}, recorder.m_operations) << nodeCase.log;
+
         AutoPtr<AENode> clone = node->Clone();
+        EXPECT_NE(node.Get(), clone.Get()) << nodeCase.log;
+        EXPECT_EQ(nullptr, clone->GetParent()) << nodeCase.log;
         EXPECT_EQ(nodeCase.type, clone->GetNodeType()) << nodeCase.log;
         EXPECT_TRUE(clone->IsEquivalent(node.Get())) << nodeCase.log;
+        ExpectIndependentChildren(*node, *clone, nodeCase.log);
+        // The clone outlives its source whole (the sanitizer build sees any
+        // part they shared).
+        const std::vector<std::string> logs = Logs(node.Get());
+        node = AutoPtr<AENode>();
+        EXPECT_EQ(logs, Logs(clone.Get())) << nodeCase.log;
     }
+}
+
+// The CASE nodes leave out an ELSE value not written; their other parts are
+// required, and a missing one frees the parts already taken.
+TEST(CaseNodesTest, TheElseValueIsOptionalAndTheOtherPartsRequired)
+{
+    AESearchedCase searched(ListOf({"w"}), Shared());
+    EXPECT_EQ(1u, searched.GetChildCount());
+    EXPECT_EQ(&searched, searched.GetChild(0)->GetParent());
+    EXPECT_THROW(searched.GetChild(1), SEInvalidArgumentException);
+    std::vector<AENode*> dependencies;
+    searched.GetDirectDependencies(dependencies);
+    EXPECT_EQ(std::vector<AENode*>{searched.GetChild(0)}, dependencies);
+    EXPECT_EQ(1u, CloneNode(searched)->GetChildCount());
+
+    AESimpleCase withElse(MakeLeaf<Shared>("o"), ListOf({"w"}), MakeLeaf<Shared>("e"));
+    ASSERT_EQ(3u, withElse.GetChildCount());
+    EXPECT_EQ("e", static_cast<Leaf*>(withElse.GetChild(2))->Name());
+    AESimpleCase withoutElse(MakeLeaf<Shared>("o"), ListOf({"w"}), Shared());
+    EXPECT_EQ(2u, withoutElse.GetChildCount());
+    EXPECT_THROW(withoutElse.GetChild(2), SEInvalidArgumentException);
+    EXPECT_FALSE(withElse.IsEquivalent(&withoutElse));
+    EXPECT_FALSE(withoutElse.IsEquivalent(&withElse));
+
+    std::vector<std::string> destroyed;
+    Shared operand = MakeLeaf<Shared>("operand", &destroyed);
+    AutoPtr<AEValueList> whens(new AEValueList());
+    whens->AddNode(MakeLeaf<Shared>("when", &destroyed));
+    EXPECT_THROW(AESimpleCase(operand, AutoPtr<AEValueList>(), MakeLeaf<Shared>("else", &destroyed)),
+                 SEInvalidArgumentException);
+    EXPECT_EQ(std::vector<std::string>{"else"}, destroyed);
+    EXPECT_EQ(nullptr, operand->GetParent());
+    EXPECT_THROW(AESearchedCase(AutoPtr<AEValueList>(), operand), SEInvalidArgumentException);
+    EXPECT_THROW(AESimpleCase(Shared(), std::move(whens), Shared()), SEInvalidArgumentException);
+    EXPECT_EQ((std::vector<std::string>{"else", "when"}), destroyed);
 }
 
 TEST(StatementNodesTest, RowCountStatementsAnswerTheirCastAndOthersRaise)
@@ -175,16 +302,6 @@ TEST(ColumnTest, TheResolutionRecordFollowsTheColumn)
     EXPECT_EQ(nullptr, column.GetNamedRelationalExpr());
 
     EXPECT_THROW(AEColumn(AEColumnInfo(nullptr, false)), SEInvalidArgumentException);
-}
-
-AutoPtr<AEValueList> ListOf(std::initializer_list<const char*> in_names)
-{
-    AutoPtr<AEValueList> list(new AEValueList());
-    for (const char* name : in_names)
-    {
-        list->AddNode(MakeLeaf<Shared>(name));
-    }
-    return list;
 }
 
 TEST(UnpivotGroupDefinitionTest, OneOrTwoChildren)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEOperandNodeClass.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 
@@ -99,6 +100,10 @@ private:
     AEValueExpr* m_referenced;
     AEQueryScope* m_queryScope;
 };
+
+// A column reference kept by its name only, with no relation behind it (an
+// UPSERT's target column); the name comes with the name resolution.
+AE_DECLARE_OPERAND_NODE_CLASS(AERelationshipColumn, AETerminalExprT<AEValueExpr>)
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEOperandNodeClass.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Parser/PSTypes.h"
@@ -27,6 +28,10 @@ private:
     PSLiteralType m_literalType;
     Support::tavro_wstring m_value;
 };
+
+// An interval constant; its kind, text and precisions come with the literal
+// rules.
+AE_DECLARE_OPERAND_NODE_CLASS(AEIntervalLiteral, AETerminalExprT<AEValueExpr>)
 
 // The NULL value.
 class AENull : public AETerminalExprT<AEValueExpr>

@@ -6,7 +6,9 @@
 #include "SQLEngine/AETree/AEUnaryExprT.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -19,6 +21,8 @@ using AESearchedWhenBase =
     AEBinaryExprT<AEValueExpr, AEBooleanExpr, AEValueExpr, Support::AutoPtr<AEBooleanExpr>, Support::SharedPtr<AEValueExpr>>;
 using AEValueSubQueryBase = AEUnaryExprT<AEValueExpr, AERelationalExpr>;
 using AETerminalValueExpr = AETerminalExprT<AEValueExpr>;
+using AEBooleanValueExprBase = AEUnaryExprT<AEValueExpr, AEBooleanExpr>;
+using AENativeValueExprBase = AEUnaryExprT<AEValueExpr, AEValueList>;
 
 // Arithmetic: left operand (child 0) and right operand (child 1).
 AE_DECLARE_OPERAND_NODE_CLASS(AEAdd, AEBinaryValueExpr)
@@ -30,9 +34,17 @@ AE_DECLARE_OPERAND_NODE_CLASS(AESimpleWhenClause, AEBinaryValueExpr)
 AE_DECLARE_OPERAND_NODE_CLASS(AESearchedWhenClause, AESearchedWhenBase)
 // A subquery used as a value.
 AE_DECLARE_OPERAND_NODE_CLASS(AEValueSubQuery, AEValueSubQueryBase)
-// DEFAULT as a value, and COUNT(*).
+// A search condition (child 0) standing where a value is expected.
+AE_DECLARE_OPERAND_NODE_CLASS(AEBooleanValueExpr, AEBooleanValueExprBase)
+// A value in the server's own dialect; child 0 the values of its passing clause.
+AE_DECLARE_OPERAND_NODE_CLASS(AENativeValueExpr, AENativeValueExprBase)
+// DEFAULT as a value.
 AE_DECLARE_OPERAND_NODE_CLASS(AEDefault, AETerminalValueExpr)
+// The aggregates: COUNT(*), the engine's own over one operand (child 0), and
+// those the driver supplies over one operand.
 AE_DECLARE_OPERAND_NODE_CLASS(AECountStarAggrFunction, AETerminalValueExpr)
+AE_DECLARE_OPERAND_NODE_CLASS(AEAggrFunction, AEUnaryValueExpr)
+AE_DECLARE_OPERAND_NODE_CLASS(AECustomAggregateFn, AEUnaryValueExpr)
 
 } // namespace SQLEngine
 } // namespace Tavro

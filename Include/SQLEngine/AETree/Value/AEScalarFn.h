@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AEOptionalLastExprT.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 
 #include <cstdint>
@@ -8,32 +9,31 @@
 namespace Tavro {
 namespace SQLEngine {
 
+// A function call over its argument list, the only child, absent when the
+// function is called without one.
+using AEFunctionCallExpr = AEOptionalLastExprT<AEValueExpr, Support::AutoPtr<AEValueList>>;
+
 // A call of one of the engine's scalar functions: its name, its identifier
-// and, when the call has one, its argument list (the only child). Result and
-// argument types come with the function metadata rules.
-class AEScalarFn : public AEValueExpr
+// and its arguments. Result and argument types come with the function
+// metadata rules.
+class AEScalarFn : public AEFunctionCallExpr
 {
 public:
     AEScalarFn(const Support::tavro_wstring& in_name, uint32_t in_functionId, Support::AutoPtr<AEValueList> in_arguments);
-    AEScalarFn(const AEScalarFn& in_other);
+    AEScalarFn(const AEScalarFn&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
 
-    size_t GetChildCount() const override { return m_arguments.IsNull() ? 0 : 1; }
-    AENode* GetChild(size_t in_index) override;
-    const AENode* GetChild(size_t in_index) const override;
-    void GetDirectDependencies(std::vector<AENode*>& out_dependencies) override;
     // The same function.
     bool IsEqual(const AENode* in_another) const override;
 
     const Support::tavro_wstring& GetFunctionName() const { return m_name; }
     uint32_t GetFunctionId() const { return m_functionId; }
-    AEValueList* GetArguments() const { return m_arguments.Get(); }
+    AEValueList* GetArguments() const { return Slot<0>().Get(); }
 
 private:
     Support::tavro_wstring m_name;
     uint32_t m_functionId;
-    Support::AutoPtr<AEValueList> m_arguments;
 };
 
 // CAST: a scalar function that may carry a format string.
@@ -52,6 +52,19 @@ public:
 
 private:
     Support::tavro_wstring m_format;
+};
+
+// A call of a function the driver supplies; its identity and types come with
+// the driver's function object.
+class AECustomScalarFn : public AEFunctionCallExpr
+{
+public:
+    explicit AECustomScalarFn(Support::AutoPtr<AEValueList> in_arguments) : AEFunctionCallExpr(std::move(in_arguments)) {}
+    AECustomScalarFn(const AECustomScalarFn&) = default;
+
+    AE_DECLARE_NODE_OPERATIONS();
+
+    AEValueList* GetArguments() const { return Slot<0>().Get(); }
 };
 
 } // namespace SQLEngine
