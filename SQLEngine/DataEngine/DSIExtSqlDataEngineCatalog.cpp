@@ -17,6 +17,7 @@
 #include "SQLEngine/DSIExtColumnsMetadataSource.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExtProceduresMetadataSource.h"
 #include "SQLEngine/DSIExtSortedResultSet.h"
 #include "SQLEngine/DSIExtTableIndexMetadataSources.h"
 #include "SQLEngine/DSIExtTablesMetadataSource.h"
@@ -148,6 +149,10 @@ AutoPtr<DSIMetadataSource> DSIExtSqlDataEngine::CreateDefaultMetadataImplementat
         return AutoPtr<DSIMetadataSource>(new DSIExtPrimaryKeysMetadataSource(in_restrictions, this));
     case DSI::DSI_STATISTICS_METADATA:
         return AutoPtr<DSIMetadataSource>(new DSIExtStatisticsMetadataSource(in_restrictions, this));
+    case DSI::DSI_PROCEDURES_METADATA:
+        require(DSI::DSIPropertyUtilities::HasStoredProcedureSupport(connection));
+        return AutoPtr<DSIMetadataSource>(
+            new DSIExtProceduresMetadataSource(in_restrictions, GetMetadataHelper(), this));
     case DSI::DSI_CATALOG_SCHEMA_METADATA:
         require(DSI::DSIPropertyUtilities::HasSchemaSupport(connection));
         return AutoPtr<DSIMetadataSource>(

@@ -169,29 +169,13 @@ bool DSIExtColumnsMetadataSource::OpenCurrentTable()
 {
     m_currentColumns = nullptr;
     m_currentTable = Support::SharedPtr<DSIExtResultSet>();
-    try
-    {
-        m_currentTable = m_dataEngine->OpenTable(m_currentIdentifier.m_catalog, m_currentIdentifier.m_schema,
-                                                 m_currentIdentifier.m_name, TABLE_OPEN_READ_ONLY);
-    }
-    catch (const Support::ErrorException& e)
-    {
-        if (Impl::MustReachApplication(e))
-        {
-            throw;
-        }
-        if (Support::ILogger* log = m_dataEngine->GetLog())
-        {
-            Support::ErrorException::LogCurrentException(*log, "Tavro::DSIExt", SOURCE_CLASS, "Move");
-        }
-        Impl::LogUnopenedObject(m_dataEngine->GetLog(), SOURCE_CLASS, "OpenTable", m_currentIdentifier.m_catalog,
-                                m_currentIdentifier.m_schema, m_currentIdentifier.m_name, true);
-        return false;
-    }
+    static const Impl::ObjectOpener s_opener{SOURCE_CLASS, "OpenTable", ", TABLE_OPEN_READ_ONLY", "TableName"};
+    m_currentTable = Impl::OpenListedObject<DSIExtResultSet>(m_dataEngine->GetLog(), s_opener, m_currentIdentifier, [this] {
+        return m_dataEngine->OpenTable(m_currentIdentifier.m_catalog, m_currentIdentifier.m_schema,
+                                       m_currentIdentifier.m_name, TABLE_OPEN_READ_ONLY);
+    });
     if (m_currentTable.IsNull())
     {
-        Impl::LogUnopenedObject(m_dataEngine->GetLog(), SOURCE_CLASS, "OpenTable", m_currentIdentifier.m_catalog,
-                                m_currentIdentifier.m_schema, m_currentIdentifier.m_name, false);
         return false;
     }
     m_currentColumns = m_currentTable->GetSelectColumns();

@@ -71,32 +71,28 @@ std::string QuotedForLog(const Support::tavro_wstring& in_name)
     return quoted + "\"";
 }
 
-void LogUnopenedObject(Support::ILogger* in_log, const char* in_class, const char* in_opener,
-                       const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
-                       const Support::tavro_wstring& in_name, bool in_isAfterException)
+void LogUnopenedObject(Support::ILogger* in_log, const ObjectOpener& in_opener, const _Identifier& in_identifier,
+                       bool in_isAfterException)
 {
     const Support::LogLevel needed = in_isAfterException ? Support::LOG_ERROR : Support::LOG_WARNING;
     if (!in_log || (in_log->GetLogLevel() < needed))
     {
         return;
     }
-    const std::string catalog = QuotedForLog(in_catalog);
-    const std::string schema = QuotedForLog(in_schema);
-    const std::string name = QuotedForLog(in_name);
+    const std::string call = std::string("Tavro::DSIExt::DSIExtSqlDataEngine::") + in_opener.m_opener + "(" +
+                             QuotedForLog(in_identifier.m_catalog) + ", " + QuotedForLog(in_identifier.m_schema) +
+                             ", " + QuotedForLog(in_identifier.m_name) + in_opener.m_extraArguments + ")";
+    const std::string tail = std::string("even though that Catalog/Schema/") + in_opener.m_nameLabel +
+                             " was returned from the metadata helper!";
     if (in_isAfterException)
     {
-        in_log->LogError("Tavro::DSIExt", in_class, "Move",
-                         "Exception thrown when calling Tavro::DSIExt::DSIExtSqlDataEngine::%s(%s, %s, %s, "
-                         "TABLE_OPEN_READ_ONLY) returned NULL, even though that Catalog/Schema/TableName was "
-                         "returned from the metadata helper!",
-                         in_opener, catalog.c_str(), schema.c_str(), name.c_str());
+        in_log->LogError("Tavro::DSIExt", in_opener.m_class, "Move", "Exception thrown when calling %s, %s",
+                         call.c_str(), tail.c_str());
     }
     else
     {
-        in_log->LogWarning("Tavro::DSIExt", in_class, "Move",
-                           "Tavro::DSIExt::DSIExtSqlDataEngine::%s(%s, %s, %s, TABLE_OPEN_READ_ONLY) returned NULL, "
-                           "even though that Catalog/Schema/TableName was returned from the metadata helper!",
-                           in_opener, catalog.c_str(), schema.c_str(), name.c_str());
+        in_log->LogWarning("Tavro::DSIExt", in_opener.m_class, "Move", "%s returned NULL, %s", call.c_str(),
+                           tail.c_str());
     }
 }
 

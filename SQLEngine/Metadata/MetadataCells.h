@@ -55,11 +55,12 @@ void RequireMoveNext(DSI::DSIDirection in_direction);
 } // namespace SQLEngine
 } // namespace Tavro
 
+#include "SQLEngine/DSIExtMetadataHelper.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/ILogger.h"
+#include "Support/SharedObject.h"
+
 namespace Tavro {
-namespace Support {
-class ErrorException;
-class ILogger;
-} // namespace Support
 
 namespace SQLEngine {
 namespace Impl {
@@ -73,13 +74,52 @@ bool MustReachApplication(const Support::ErrorException& in_exception);
 // quotes escaped, or NULL for a null name; UTF-8.
 std::string QuotedForLog(const Support::tavro_wstring& in_name);
 
+// How a source opens the objects its helper lists: the opener's name, the
+// arguments after the three names in the log lines, and the source's class.
+struct ObjectOpener
+{
+    const char* m_class;
+    const char* m_opener;
+    const char* m_extraArguments;
+    const char* m_nameLabel;
+};
+
 // The log line about an object the helper listed that could not be opened:
-// at error level after an exception (the exception is logged first), at
-// warning level when the opener answered nothing. in_opener names the
-// opening call, in_class the source.
-void LogUnopenedObject(Support::ILogger* in_log, const char* in_class, const char* in_opener,
-                       const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
-                       const Support::tavro_wstring& in_name, bool in_isAfterException);
+// at error level after an exception (logged first), at warning level when
+// the opener answered nothing.
+void LogUnopenedObject(Support::ILogger* in_log, const ObjectOpener& in_opener, const _Identifier& in_identifier,
+                       bool in_isAfterException);
+
+// The object in_open opens for the listed identifier, or null when it cannot
+// be opened (logged); failures the application must see pass through.
+template <class Object, class Open>
+Support::SharedPtr<Object> OpenListedObject(Support::ILogger* in_log, const ObjectOpener& in_opener,
+                                            const _Identifier& in_identifier, Open in_open)
+{
+    Support::SharedPtr<Object> object;
+    try
+    {
+        object = in_open();
+    }
+    catch (const Support::ErrorException& e)
+    {
+        if (MustReachApplication(e))
+        {
+            throw;
+        }
+        if (in_log)
+        {
+            Support::ErrorException::LogCurrentException(*in_log, "Tavro::DSIExt", in_opener.m_class, "Move");
+        }
+        LogUnopenedObject(in_log, in_opener, in_identifier, true);
+        return Support::SharedPtr<Object>();
+    }
+    if (object.IsNull())
+    {
+        LogUnopenedObject(in_log, in_opener, in_identifier, false);
+    }
+    return object;
+}
 
 } // namespace Impl
 } // namespace SQLEngine

@@ -7,7 +7,9 @@
 
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/DSIException.h"
+#include "DSI/IResults.h"
 #include "SQLEngine/DSIExtCatalogSchemaListSources.h"
+#include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/DSIExtTablesMetadataSource.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +319,84 @@ TEST_F(IndexedTableTest, WithoutAMetadataHelperOnlyTheTableSourcesAnswer)
     ASSERT_TRUE(raised.has_value());
     EXPECT_EQ("FuncNotSupported", raised->GetMessageKeyOrText().GetAsUTF8());
     EXPECT_EQ(Tavro::Support::DIAG_OPTL_FEAT_NOT_IMPLD, raised->GetStateKey());
+}
+
+} // namespace
+
+namespace {
+
+class ProceduresTest : public CatalogSourcesTest
+{
+protected:
+    ProceduresTest()
+    {
+        m_catalog->m_procedures = {
+            {L"SPARK", L"default", L"sum_up", {{L"result", SQL_INTEGER, Tavro::DSI::DSI_PARAM_RETURN_VALUE},
+                                              {L"a", SQL_INTEGER, Tavro::DSI::DSI_PARAM_INPUT}}},
+            {L"SPARK", L"default", L"broken", {}},
+            {L"SPARK", L"default", L"log_it", {{L"text", SQL_VARCHAR, Tavro::DSI::DSI_PARAM_INPUT},
+                                              {L"code", SQL_INTEGER, Tavro::DSI::DSI_PARAM_RETURN_VALUE}}}};
+        m_catalog->m_openFailures[L"broken"] = Tavro::Support::DIAG_GENERAL_ERROR;
+        m_setup.m_connection.SetProperty(Tavro::DSI::DSI_CONN_PROCEDURES,
+                                         Tavro::Support::AttributeData::MakeNewWStringAttributeData(tavro_wstring(L"Y")));
+        m_setup.m_connection.SetProperty(
+            Tavro::DSI::DSI_CONN_PROCEDURE_TERM,
+            Tavro::Support::AttributeData::MakeNewWStringAttributeData(tavro_wstring(L"procedure")));
+    }
+
+    std::vector<CatalogRow> Procedures() { return Call(Tavro::DSI::DSI_PROCEDURES_METADATA, {Null(), Null(), Text(L"%")}); }
+};
+
+TEST_F(ProceduresTest, ProceduresThatOpenWithTheirKind)
+{
+    const std::vector<CatalogRow> rows = Procedures();
+    // "broken" fails to open and is skipped with one log line; the first
+    // parameter alone tells a function.
+    EXPECT_EQ("log_it|sum_up", Column(rows, "PROCEDURE_NAME"));
+    EXPECT_EQ("1|2", Column(rows, "PROCEDURE_TYPE"));
+    EXPECT_EQ("-1|-1", Column(rows, "NUM_INPUT_PARAMS"));
+    EXPECT_EQ("-1|-1", Column(rows, "NUM_RESULT_SETS"));
+    ASSERT_EQ(2u, m_log.Lines("Error").size());
+    EXPECT_NE(std::string::npos, m_log.Lines("Error")[1].find("OpenProcedure(\"SPARK\", \"default\", \"broken\")"));
+}
+
+TEST_F(ProceduresTest, ACancelWhileAProcedureOpensEndsTheCall)
+{
+    m_catalog->m_openFailures[L"broken"] = Tavro::Support::DIAG_OPER_CANCELED;
+    const auto raised = FerrowTest::Raised([&] { Procedures(); });
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(Tavro::Support::DIAG_OPER_CANCELED, raised->GetStateKey());
+}
+
+TEST_F(ProceduresTest, WithoutProcedureSupportTheFunctionIsNotSupported)
+{
+    m_setup.m_connection.SetProperty(Tavro::DSI::DSI_CONN_PROCEDURES,
+                                     Tavro::Support::AttributeData::MakeNewWStringAttributeData(tavro_wstring(L"N")));
+    const auto raised = FerrowTest::Raised([&] { Procedures(); });
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ("FuncNotSupported", raised->GetMessageKeyOrText().GetAsUTF8());
+}
+
+// A procedure whose driver has no results reports one unknown row count,
+// the same list every time; an empty name is refused.
+TEST_F(ProceduresTest, TheFallbackResultsOfAProcedure)
+{
+    auto engine = Engine();
+    Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtProcedure> procedure =
+        engine->OpenProcedure(tavro_wstring(L"SPARK"), tavro_wstring(L"default"), tavro_wstring(L"sum_up"));
+    ASSERT_FALSE(procedure.IsNull());
+    Tavro::DSI::IResults* results = procedure->GetResults();
+    ASSERT_NE(nullptr, results);
+    EXPECT_EQ(results, procedure->GetResults());
+    EXPECT_EQ(1u, results->GetResultsCount());
+    uint64_t count = 0;
+    EXPECT_FALSE(results->GetCurrentResult()->GetRowCount(count));
+    procedure->Close();
+    EXPECT_NE(nullptr, results->GetCurrentResult());
+    EXPECT_TRUE(FerrowTest::RaisesA<Tavro::SQLEngine::SELogicErrorException>([&] {
+        m_catalog->m_procedures[0].m_name = L"";
+        engine->OpenProcedure(tavro_wstring(L"SPARK"), tavro_wstring(L"default"), tavro_wstring(L""));
+    }));
 }
 
 } // namespace

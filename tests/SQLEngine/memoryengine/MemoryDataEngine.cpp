@@ -8,7 +8,9 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
+#include "DSI/IParameterMetadata.h"
 #include "SQLEngine/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/DSIExtTypeInfoMetadataSource.h"
 #include "SQLEngine/IIndexMetadata.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -87,7 +89,18 @@ class MemoryMetadataHelper : public Tavro::SQLEngine::DSIExtMetadataHelper
 public:
     explicit MemoryMetadataHelper(std::shared_ptr<MemoryCatalog> in_catalog) : m_catalog(std::move(in_catalog)) {}
 
-    bool GetNextProcedure(Tavro::SQLEngine::_Identifier&) override { return false; }
+    bool GetNextProcedure(Tavro::SQLEngine::_Identifier& out_identifier) override
+    {
+        if (m_nextProcedure >= m_catalog->m_procedures.size())
+        {
+            return false;
+        }
+        const MemoryProcedureData& procedure = m_catalog->m_procedures[m_nextProcedure++];
+        out_identifier.m_catalog = tavro_wstring(procedure.m_catalog);
+        out_identifier.m_schema = tavro_wstring(procedure.m_schema);
+        out_identifier.m_name = tavro_wstring(procedure.m_name);
+        return true;
+    }
     bool GetNextTable(Tavro::SQLEngine::_Identifier& out_identifier) override
     {
         if (m_next >= m_catalog->m_tables.size())
@@ -104,6 +117,71 @@ public:
 private:
     std::shared_ptr<MemoryCatalog> m_catalog;
     size_t m_next = 0;
+    size_t m_nextProcedure = 0;
+};
+
+// One parameter of a memory procedure.
+class MemoryParameter : public Tavro::DSI::IParameterMetadata
+{
+public:
+    MemoryParameter(Tavro::DSI::IConnection& in_connection, const MemoryProcedureData::Parameter& in_data,
+                    uint16_t in_number)
+        : m_data(in_data),
+          m_number(in_number),
+          m_metadata(in_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(in_data.m_sqlType))
+    {
+    }
+
+    int32_t GetIntervalPrecision() override { return 0; }
+    uint32_t GetLength() override { return static_cast<uint32_t>(m_metadata->GetLengthOrIntervalPrecision()); }
+    tavro_wstring GetName() override { return tavro_wstring(m_data.m_name); }
+    int32_t GetNumPrecRadix() override { return m_metadata->GetNumPrecRadix(); }
+    Tavro::DSI::DSIParameterType GetParameterType() override { return m_data.m_type; }
+    int16_t GetPrecision() override { return m_metadata->GetPrecision(); }
+    int16_t GetScale() override { return m_metadata->GetScale(); }
+    Tavro::Support::EncodingType GetEncoding() override { return m_metadata->GetEncoding(); }
+    int16_t GetSqlType() override { return m_data.m_sqlType; }
+    Tavro::DSI::DSINullable IsNullable() override { return Tavro::DSI::DSI_NULLABLE; }
+    bool IsUnsigned() override { return false; }
+    uint16_t GetParameterNumber() override { return m_number; }
+    bool IsCaseSensitive() override { return false; }
+    bool IsUnnamed() override { return false; }
+    Tavro::Support::SqlTypeMetadata* GetMetadata() const override { return m_metadata.Get(); }
+
+private:
+    const MemoryProcedureData::Parameter& m_data;
+    uint16_t m_number;
+    AutoPtr<Tavro::Support::SqlTypeMetadata> m_metadata;
+};
+
+// A memory procedure: it runs nothing and has no results of its own.
+class MemoryProcedure : public Tavro::SQLEngine::DSIExtProcedure
+{
+public:
+    MemoryProcedure(Tavro::DSI::IConnection& in_connection, const MemoryProcedureData& in_data)
+        : DSIExtProcedure(tavro_wstring(in_data.m_catalog), tavro_wstring(in_data.m_schema),
+                          tavro_wstring(in_data.m_name))
+    {
+        for (const MemoryProcedureData::Parameter& parameter : in_data.m_parameters)
+        {
+            m_owned.TakeOwnership(
+                new MemoryParameter(in_connection, parameter, static_cast<uint16_t>(m_owned.size())));
+        }
+        m_parameters = m_owned.GetVector();
+    }
+
+    void Execute(std::vector<Tavro::SQLEngine::DSIExtParameterValue>*) override {}
+    std::vector<Tavro::DSI::IParameterMetadata*>* GetParameters() override
+    {
+        return m_parameters.empty() ? nullptr : &m_parameters;
+    }
+
+protected:
+    Tavro::DSI::IResults* DoGetResults() override { return nullptr; }
+
+private:
+    Tavro::Support::AutoVector<Tavro::DSI::IParameterMetadata> m_owned;
+    std::vector<Tavro::DSI::IParameterMetadata*> m_parameters;
 };
 
 // The engine's standard type information, every type reported once.
@@ -311,6 +389,28 @@ SharedPtr<Tavro::SQLEngine::DSIExtResultSet> MemoryDataEngine::OpenTable(const t
                ? SharedPtr<Tavro::SQLEngine::DSIExtResultSet>()
                : SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(
                      new MemoryTable(*m_statement->GetParentConnection(), *found->second));
+}
+
+SharedPtr<Tavro::SQLEngine::DSIExtProcedure> MemoryDataEngine::OpenProcedure(const tavro_wstring& in_catalog,
+                                                                              const tavro_wstring& in_schema,
+                                                                              const tavro_wstring& in_procedure)
+{
+    const auto failure = m_catalog->m_openFailures.find(in_procedure.GetAsPlatformWString());
+    if (m_catalog->m_openFailures.end() != failure)
+    {
+        throw Tavro::Support::ErrorException(failure->second, 4, tavro_wstring(L"StoredProcedureNotFound"),
+                                             {in_procedure});
+    }
+    for (const MemoryProcedureData& procedure : m_catalog->m_procedures)
+    {
+        if ((tavro_wstring(procedure.m_catalog) == in_catalog) && (tavro_wstring(procedure.m_schema) == in_schema) &&
+            (tavro_wstring(procedure.m_name) == in_procedure))
+        {
+            return SharedPtr<Tavro::SQLEngine::DSIExtProcedure>(
+                new MemoryProcedure(*m_statement->GetParentConnection(), procedure));
+        }
+    }
+    return SharedPtr<Tavro::SQLEngine::DSIExtProcedure>();
 }
 
 AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper> MemoryDataEngine::CreateMetadataHelper()

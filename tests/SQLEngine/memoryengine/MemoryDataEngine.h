@@ -8,6 +8,7 @@
 #include "SQLEngine/DSIExtIndexColumn.h"
 #include "SQLEngine/DSIExtSimpleResultSet.h"
 #include "DSI/DSIColumnTypes.h"
+#include "DSI/DSIParameterType.h"
 #include "DSI/DSIMetadataTableID.h"
 #include "Support/DiagState.h"
 #include "Support/EncodingInfo.h"
@@ -54,6 +55,22 @@ struct MemoryTableData
     bool m_isRowCountKnown = true;
 };
 
+// One procedure: its name and its parameters' names, SQL types and kinds.
+struct MemoryProcedureData
+{
+    struct Parameter
+    {
+        std::wstring m_name;
+        int16_t m_sqlType;
+        Tavro::DSI::DSIParameterType m_type;
+    };
+
+    std::wstring m_catalog;
+    std::wstring m_schema;
+    std::wstring m_name;
+    std::vector<Parameter> m_parameters;
+};
+
 // What the engine knows: its type information in the order SQLGetTypeInfo
 // gives it, and its tables.
 struct MemoryCatalog
@@ -66,12 +83,14 @@ struct MemoryCatalog
 
     std::vector<TypeRow> m_types;
     std::vector<MemoryTableData> m_tables;
+    std::vector<MemoryProcedureData> m_procedures;
     // The catalog functions go to the engine's own sources (its metadata
     // helper over m_tables and its type information) instead of the
     // engine's fixed rows.
     bool m_isServedByEngine = false;
     bool m_hasMetadataHelper = true;
-    // OpenTable of these tables (by name) raises an error of that state.
+    // OpenTable and OpenProcedure of these objects (by name) raise an error
+    // of that state.
     std::map<std::wstring, Tavro::Support::DiagState> m_openFailures;
 
     // A few standard types and two tables of the catalog "SPARK".
@@ -132,6 +151,9 @@ public:
               const Tavro::Support::tavro_wstring& in_table,
               Tavro::SQLEngine::DSIExtTableOpenType in_openType) override;
 
+    Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtProcedure>
+    OpenProcedure(const Tavro::Support::tavro_wstring& in_catalog, const Tavro::Support::tavro_wstring& in_schema,
+                  const Tavro::Support::tavro_wstring& in_procedure) override;
     Tavro::Support::AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
 
     int CatalogCalls(Tavro::DSI::DSIMetadataTableID in_tableId) const;
