@@ -26,15 +26,6 @@ namespace {
 
 constexpr const char* SOURCE_CLASS = "DSIExtColumnsMetadataSource";
 
-DSIExtSqlDataEngine* RequireEngine(DSIExtSqlDataEngine* in_dataEngine)
-{
-    if (!in_dataEngine)
-    {
-        SETHROW_INVALID_ARG();
-    }
-    return in_dataEngine;
-}
-
 int32_t ToInt32(uint64_t in_value)
 {
     return Support::tavro_number_cast_throw<int32_t>(in_value, __func__, __FILE__, __LINE__);
@@ -129,7 +120,7 @@ DSIExtColumnsMetadataSource::DSIExtColumnsMetadataSource(const DSI::DSIMetadataR
                                                          Support::AutoPtr<DSIExtMetadataHelper> in_helper,
                                                          DSIExtSqlDataEngine* in_dataEngine)
     : DSIExtPartiallyFilteredMetadataSource(in_restrictions, std::move(in_helper), DSI::DSI_TABLE_NAME_COLUMN_TAG,
-                                            !RequireEngine(in_dataEngine)->IsODBCVersion3()),
+                                            !Impl::RequireEngine(in_dataEngine)->IsODBCVersion3()),
       m_currentColumns(nullptr),
       m_currentColumn(-1),
       m_dataEngine(in_dataEngine)

@@ -20,11 +20,7 @@ constexpr size_t CATALOG_SLOT = 0;
 constexpr size_t SCHEMA_SLOT = 1;
 constexpr size_t NAME_SLOT = 2;
 
-tavro_wstring RestrictionOf(const DSI::DSIMetadataRestrictions& in_restrictions, DSIOutputMetadataColumnTag in_tag)
-{
-    const auto found = in_restrictions.find(in_tag);
-    return (in_restrictions.end() == found) ? tavro_wstring() : found->second;
-}
+using Impl::RestrictionOf;
 
 // A null restriction passes everything; a null value never equals a
 // restriction.

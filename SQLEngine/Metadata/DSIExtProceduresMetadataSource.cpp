@@ -10,24 +10,11 @@
 namespace Tavro {
 namespace SQLEngine {
 
-namespace {
-
-DSIExtSqlDataEngine* RequireEngine(DSIExtSqlDataEngine* in_dataEngine)
-{
-    if (!in_dataEngine)
-    {
-        SETHROW_INVALID_ARG();
-    }
-    return in_dataEngine;
-}
-
-} // namespace
-
 DSIExtProceduresMetadataSource::DSIExtProceduresMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
                                                                Support::AutoPtr<DSIExtMetadataHelper> in_helper,
                                                                DSIExtSqlDataEngine* in_dataEngine)
     : DSIExtPartiallyFilteredMetadataSource(in_restrictions, std::move(in_helper), DSI::DSI_PROCEDURE_NAME_COLUMN_TAG,
-                                            !RequireEngine(in_dataEngine)->IsODBCVersion3()),
+                                            !Impl::RequireEngine(in_dataEngine)->IsODBCVersion3()),
       m_dataEngine(in_dataEngine)
 {
 }

@@ -22,19 +22,11 @@ using Support::tavro_wstring;
 
 namespace {
 
-tavro_wstring RestrictionOf(const DSI::DSIMetadataRestrictions& in_restrictions, DSIOutputMetadataColumnTag in_tag)
-{
-    const auto found = in_restrictions.find(in_tag);
-    return (in_restrictions.end() == found) ? tavro_wstring() : found->second;
-}
+using Impl::RestrictionOf;
 
 DSIExtSqlDataEngine& RequireEngine(DSIExtSqlDataEngine* in_dataEngine)
 {
-    if (!in_dataEngine)
-    {
-        SETHROW_INVALID_ARG();
-    }
-    return *in_dataEngine;
+    return *Impl::RequireEngine(in_dataEngine);
 }
 
 // The table's catalog, schema or name; false when the tag is none of them.

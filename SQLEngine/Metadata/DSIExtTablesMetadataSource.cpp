@@ -9,15 +9,6 @@ namespace SQLEngine {
 
 namespace {
 
-DSIExtSqlDataEngine* RequireEngine(DSIExtSqlDataEngine* in_dataEngine)
-{
-    if (!in_dataEngine)
-    {
-        SETHROW_INVALID_ARG();
-    }
-    return in_dataEngine;
-}
-
 const Support::tavro_wstring& TableType()
 {
     static const Support::tavro_wstring s_table(L"TABLE");
@@ -30,7 +21,7 @@ DSIExtTablesMetadataSource::DSIExtTablesMetadataSource(const DSI::DSIMetadataRes
                                                        Support::AutoPtr<DSIExtMetadataHelper> in_helper,
                                                        DSIExtSqlDataEngine* in_dataEngine)
     : DSIExtPartiallyFilteredMetadataSource(in_restrictions, std::move(in_helper), DSI::DSI_TABLE_NAME_COLUMN_TAG,
-                                            !RequireEngine(in_dataEngine)->IsODBCVersion3()),
+                                            !Impl::RequireEngine(in_dataEngine)->IsODBCVersion3()),
       m_dataEngine(in_dataEngine)
 {
 }

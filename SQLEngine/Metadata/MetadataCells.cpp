@@ -1,6 +1,7 @@
 #include "MetadataCells.h"
 
 #include "DSI/DSIException.h"
+#include "SQLEngine/SESqlEngineException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/NumberConverter.h"
 
@@ -9,6 +10,22 @@
 namespace Tavro {
 namespace SQLEngine {
 namespace Impl {
+
+Support::tavro_wstring RestrictionOf(const DSI::DSIMetadataRestrictions& in_restrictions,
+                                     DSI::DSIOutputMetadataColumnTag in_tag)
+{
+    const auto found = in_restrictions.find(in_tag);
+    return (in_restrictions.end() == found) ? Support::tavro_wstring() : found->second;
+}
+
+DSIExtSqlDataEngine* RequireEngine(DSIExtSqlDataEngine* in_dataEngine)
+{
+    if (!in_dataEngine)
+    {
+        SETHROW_INVALID_ARG();
+    }
+    return in_dataEngine;
+}
 
 void RequireMoveNext(DSI::DSIDirection in_direction)
 {

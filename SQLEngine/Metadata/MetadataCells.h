@@ -5,6 +5,7 @@
 
 #include "DSI/DSIOutputMetadataColumnTag.h"
 #include "DSI/DSIResultTypes.h"
+#include "DSI/IDataEngine.h"
 #include "DSI/DSITypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/tavro_wstring.h"
@@ -45,6 +46,10 @@ inline bool WriteText(const Support::tavro_wstring& in_text, Support::SqlData* i
     return DSI::DSITypeUtilities::OutputWVarCharStringData(in_text, io_data, in_offset, in_maxSize);
 }
 
+// The restriction of the tag, a null string when there is none.
+Support::tavro_wstring RestrictionOf(const DSI::DSIMetadataRestrictions& in_restrictions,
+                                     DSI::DSIOutputMetadataColumnTag in_tag);
+
 // "ResultSetTraverseDirNotSupported" unless the direction is next.
 void RequireMoveNext(DSI::DSIDirection in_direction);
 
@@ -63,7 +68,13 @@ void RequireMoveNext(DSI::DSIDirection in_direction);
 namespace Tavro {
 
 namespace SQLEngine {
+
+class DSIExtSqlDataEngine;
+
 namespace Impl {
+
+// The engine a source needs; null raises the invalid-argument error.
+DSIExtSqlDataEngine* RequireEngine(DSIExtSqlDataEngine* in_dataEngine);
 
 // Whether a failure to open a listed object must end the catalog call
 // rather than skip the object: a lost connection, a cancel, a time-out or
