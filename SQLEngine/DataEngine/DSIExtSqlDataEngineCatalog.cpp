@@ -17,6 +17,7 @@
 #include "SQLEngine/DSIExtColumnsMetadataSource.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExtProcedureColumnsMetadataSource.h"
 #include "SQLEngine/DSIExtProceduresMetadataSource.h"
 #include "SQLEngine/DSIExtSortedResultSet.h"
 #include "SQLEngine/DSIExtTableIndexMetadataSources.h"
@@ -153,6 +154,10 @@ AutoPtr<DSIMetadataSource> DSIExtSqlDataEngine::CreateDefaultMetadataImplementat
         require(DSI::DSIPropertyUtilities::HasStoredProcedureSupport(connection));
         return AutoPtr<DSIMetadataSource>(
             new DSIExtProceduresMetadataSource(in_restrictions, GetMetadataHelper(), this));
+    case DSI::DSI_PROCEDURE_COLUMNS_METADATA:
+        require(DSI::DSIPropertyUtilities::HasStoredProcedureSupport(connection));
+        return AutoPtr<DSIMetadataSource>(
+            new DSIExtProcedureColumnsMetadataSource(in_restrictions, GetMetadataHelper(), this));
     case DSI::DSI_CATALOG_SCHEMA_METADATA:
         require(DSI::DSIPropertyUtilities::HasSchemaSupport(connection));
         return AutoPtr<DSIMetadataSource>(

@@ -400,3 +400,30 @@ TEST_F(ProceduresTest, TheFallbackResultsOfAProcedure)
 }
 
 } // namespace
+
+namespace {
+
+// Parameters first (the return value at position 0), then the columns of
+// each result set from 1; a procedure with only a row count adds nothing.
+TEST_F(ProceduresTest, ProcedureColumnsListParametersThenResultColumns)
+{
+    // log_it returns the rows of "people" and of "orders".
+    m_catalog->m_procedures[2].m_resultTables = {1, 2};
+    const std::vector<CatalogRow> rows =
+        Call(Tavro::DSI::DSI_PROCEDURE_COLUMNS_METADATA, {Null(), Null(), Text(L"%"), Text(L"%")});
+    EXPECT_EQ("log_it|log_it|log_it|log_it|log_it|log_it|log_it|sum_up|sum_up", Column(rows, "PROCEDURE_NAME"));
+    // Sorted by procedure, then parameters before result columns, then
+    // position: the columns of the two result sets interleave.
+    EXPECT_EQ("text|code|id|id|name|person_id|item|result|a", Column(rows, "COLUMN_NAME"));
+    EXPECT_EQ("1|2|1|1|2|2|3|0|1", Column(rows, "ORDINAL_POSITION"));
+    EXPECT_EQ("1|5|3|3|3|3|3|5|1", Column(rows, "COLUMN_TYPE"));
+    const CatalogRow& result = rows[7];
+    EXPECT_EQ("0", result.at("NULLABLE"));
+    EXPECT_EQ("NO", result.at("IS_NULLABLE"));
+    EXPECT_EQ("NULL", result.at("NUM_PREC_RADIX"));
+    EXPECT_EQ("NULL", result.at("DECIMAL_DIGITS"));
+    EXPECT_EQ("INTEGER", result.at("TYPE_NAME"));
+    EXPECT_EQ("WVARCHAR", rows[2].at("TYPE_NAME"));
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
+#include "DSI/DSIResults.h"
 #include "DSI/IParameterMetadata.h"
 #include "SQLEngine/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExtProcedure.h"
@@ -158,10 +159,19 @@ private:
 class MemoryProcedure : public Tavro::SQLEngine::DSIExtProcedure
 {
 public:
-    MemoryProcedure(Tavro::DSI::IConnection& in_connection, const MemoryProcedureData& in_data)
+    MemoryProcedure(Tavro::DSI::IConnection& in_connection, const MemoryProcedureData& in_data,
+                    const MemoryCatalog& in_catalog)
         : DSIExtProcedure(tavro_wstring(in_data.m_catalog), tavro_wstring(in_data.m_schema),
                           tavro_wstring(in_data.m_name))
     {
+        if (!in_data.m_resultTables.empty())
+        {
+            m_results = AutoPtr<Tavro::DSI::DSIResults>(new Tavro::DSI::DSIResults());
+            for (const size_t table : in_data.m_resultTables)
+            {
+                m_results->AddResult(new MemoryTable(in_connection, in_catalog.m_tables.at(table)));
+            }
+        }
         for (const MemoryProcedureData::Parameter& parameter : in_data.m_parameters)
         {
             m_owned.TakeOwnership(
@@ -177,9 +187,10 @@ public:
     }
 
 protected:
-    Tavro::DSI::IResults* DoGetResults() override { return nullptr; }
+    Tavro::DSI::IResults* DoGetResults() override { return m_results.Get(); }
 
 private:
+    AutoPtr<Tavro::DSI::DSIResults> m_results;
     Tavro::Support::AutoVector<Tavro::DSI::IParameterMetadata> m_owned;
     std::vector<Tavro::DSI::IParameterMetadata*> m_parameters;
 };
@@ -407,7 +418,7 @@ SharedPtr<Tavro::SQLEngine::DSIExtProcedure> MemoryDataEngine::OpenProcedure(con
             (tavro_wstring(procedure.m_name) == in_procedure))
         {
             return SharedPtr<Tavro::SQLEngine::DSIExtProcedure>(
-                new MemoryProcedure(*m_statement->GetParentConnection(), procedure));
+                new MemoryProcedure(*m_statement->GetParentConnection(), procedure, *m_catalog));
         }
     }
     return SharedPtr<Tavro::SQLEngine::DSIExtProcedure>();

@@ -69,6 +69,8 @@ struct MemoryProcedureData
     std::wstring m_schema;
     std::wstring m_name;
     std::vector<Parameter> m_parameters;
+    // The results: the rows of these tables of the catalog, in order.
+    std::vector<size_t> m_resultTables = {};
 };
 
 // What the engine knows: its type information in the order SQLGetTypeInfo
