@@ -176,16 +176,12 @@ bool DSIExtColumnsMetadataSource::OpenCurrentTable()
 bool DSIExtColumnsMetadataSource::GetMetadata(DSIOutputMetadataColumnTag in_tag, SqlData* io_data, int64_t in_offset,
                                               int64_t in_maxSize)
 {
-    switch (in_tag)
+    bool moreData = false;
+    if (Impl::WriteIdentifierCell(in_tag, DSI::DSI_TABLE_NAME_COLUMN_TAG, m_currentIdentifier.m_catalog,
+                                  m_currentIdentifier.m_schema, m_currentIdentifier.m_name, io_data, in_offset,
+                                  in_maxSize, moreData))
     {
-    case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
-        return Impl::WriteText(m_currentIdentifier.m_catalog, io_data, in_offset, in_maxSize);
-    case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
-        return Impl::WriteText(m_currentIdentifier.m_schema, io_data, in_offset, in_maxSize);
-    case DSI::DSI_TABLE_NAME_COLUMN_TAG:
-        return Impl::WriteText(m_currentIdentifier.m_name, io_data, in_offset, in_maxSize);
-    default:
-        break;
+        return moreData;
     }
     if (IsNullTag(in_tag))
     {
@@ -195,6 +191,10 @@ bool DSIExtColumnsMetadataSource::GetMetadata(DSIOutputMetadataColumnTag in_tag,
     DSI::IColumn* column = m_currentColumns->GetColumn(static_cast<uint16_t>(m_currentColumn));
     const SqlTypeMetadata& type = *column->GetMetadata();
     const int16_t sqlType = type.GetSqlType();
+    if (Impl::WriteTypeCell(in_tag, type, io_data))
+    {
+        return false;
+    }
     switch (in_tag)
     {
     case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
@@ -227,11 +227,6 @@ bool DSIExtColumnsMetadataSource::GetMetadata(DSIOutputMetadataColumnTag in_tag,
                                                    : (DSI::DSI_NULLABLE == nullable) ? 1
                                                                                      : 2);
     }
-    case DSI::DSI_SQL_DATA_TYPE_COLUMN_TAG:
-        return Impl::WriteNumber<int16_t>(io_data, type.GetVerboseType());
-    case DSI::DSI_SQL_DATETIME_SUB_COLUMN_TAG:
-        return (0 == type.GetIntervalCode()) ? Impl::WriteNull(io_data)
-                                             : Impl::WriteNumber<int16_t>(io_data, type.GetIntervalCode());
     case DSI::DSI_CHAR_OCTET_LENGTH_COLUMN_TAG:
         return WriteCharOctetLength(*column, type, io_data);
     case DSI::DSI_ORDINAL_POSITION_COLUMN_TAG:
@@ -244,12 +239,6 @@ bool DSIExtColumnsMetadataSource::GetMetadata(DSIOutputMetadataColumnTag in_tag,
                                                                                : L""),
                                io_data, in_offset, in_maxSize);
     }
-    case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
-        return Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::GetInstance()->IsNumericType(sqlType)
-                   ? Impl::WriteNumber<int16_t>(io_data, type.IsUnsigned() ? 1 : 0)
-                   : Impl::WriteNull(io_data);
-    case DSI::DSI_USER_DATA_TYPE_COLUMN_TAG:
-        return Impl::WriteNumber<int16_t>(io_data, static_cast<int16_t>(type.GetUserDataType()));
     default:
         Impl::ThrowUnansweredColumn(in_tag);
     }

@@ -298,16 +298,12 @@ const tavro_wstring DSIExtProcedureColumnsMetadataSource::TypeNameOf(int16_t in_
 bool DSIExtProcedureColumnsMetadataSource::GetMetadata(DSIOutputMetadataColumnTag in_tag, SqlData* io_data,
                                                        int64_t in_offset, int64_t in_maxSize)
 {
-    switch (in_tag)
+    bool moreData = false;
+    if (Impl::WriteIdentifierCell(in_tag, DSI::DSI_PROCEDURE_NAME_COLUMN_TAG, m_currentIdentifier.m_catalog,
+                                  m_currentIdentifier.m_schema, m_currentIdentifier.m_name, io_data, in_offset,
+                                  in_maxSize, moreData))
     {
-    case DSI::DSI_CATALOG_NAME_COLUMN_TAG:
-        return Impl::WriteText(m_currentIdentifier.m_catalog, io_data, in_offset, in_maxSize);
-    case DSI::DSI_SCHEMA_NAME_COLUMN_TAG:
-        return Impl::WriteText(m_currentIdentifier.m_schema, io_data, in_offset, in_maxSize);
-    case DSI::DSI_PROCEDURE_NAME_COLUMN_TAG:
-        return Impl::WriteText(m_currentIdentifier.m_name, io_data, in_offset, in_maxSize);
-    default:
-        break;
+        return moreData;
     }
     if (IsNullTag(in_tag))
     {
@@ -323,6 +319,10 @@ bool DSIExtProcedureColumnsMetadataSource::GetParameterData(DSIOutputMetadataCol
     DSI::IParameterMetadata& parameter = *m_currentProcedure->GetParameters()->at(m_currentParameter);
     const SqlTypeMetadata& type = *parameter.GetMetadata();
     const bool isReturnValue = DSI::DSI_PARAM_RETURN_VALUE == parameter.GetParameterType();
+    if (Impl::WriteTypeCell(in_tag, type, io_data))
+    {
+        return false;
+    }
     switch (in_tag)
     {
     case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
@@ -355,11 +355,6 @@ bool DSIExtProcedureColumnsMetadataSource::GetParameterData(DSIOutputMetadataCol
                    : Impl::WriteNull(io_data);
     case DSI::DSI_NULLABLE_COLUMN_TAG:
         return Impl::WriteNumber<int16_t>(io_data, isReturnValue ? 0 : NullableCode(parameter.IsNullable()));
-    case DSI::DSI_SQL_DATA_TYPE_COLUMN_TAG:
-        return Impl::WriteNumber<int16_t>(io_data, type.GetVerboseType());
-    case DSI::DSI_SQL_DATETIME_SUB_COLUMN_TAG:
-        return (0 == type.GetIntervalCode()) ? Impl::WriteNull(io_data)
-                                             : Impl::WriteNumber<int16_t>(io_data, type.GetIntervalCode());
     case DSI::DSI_CHAR_OCTET_LENGTH_COLUMN_TAG:
         return WriteCharOctetLength(parameter.GetLength(), type, io_data);
     case DSI::DSI_ORDINAL_POSITION_COLUMN_TAG:
@@ -368,14 +363,8 @@ bool DSIExtProcedureColumnsMetadataSource::GetParameterData(DSIOutputMetadataCol
     case DSI::DSI_IS_NULLABLE_COLUMN_TAG:
         return Impl::WriteText(tavro_wstring(isReturnValue ? L"NO" : NullableText(parameter.IsNullable())), io_data,
                                in_offset, in_maxSize);
-    case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
-        return m_dataEngine->GetContext()->GetSqlDataTypeUtilities()->IsNumericType(type.GetSqlType())
-                   ? Impl::WriteNumber<int16_t>(io_data, type.IsUnsigned() ? 1 : 0)
-                   : Impl::WriteNull(io_data);
     case DSI::DSI_IS_RESULT_SET_COLUMN_COLUMN_TAG:
         return Impl::WriteNumber<int16_t>(io_data, 0);
-    case DSI::DSI_USER_DATA_TYPE_COLUMN_TAG:
-        return Impl::WriteNumber<int16_t>(io_data, static_cast<int16_t>(type.GetUserDataType()));
     default:
         Impl::ThrowUnansweredColumn(in_tag);
     }
@@ -387,6 +376,10 @@ bool DSIExtProcedureColumnsMetadataSource::GetResultColumnData(DSIOutputMetadata
     TAVRO_ASSERT(m_columns);
     DSI::IColumn& column = *m_columns->GetColumn(m_resultColumnIndex);
     const SqlTypeMetadata& type = *column.GetMetadata();
+    if (Impl::WriteTypeCell(in_tag, type, io_data))
+    {
+        return false;
+    }
     switch (in_tag)
     {
     case DSI::DSI_COLUMN_NAME_COLUMN_TAG:
@@ -424,25 +417,14 @@ bool DSIExtProcedureColumnsMetadataSource::GetResultColumnData(DSIOutputMetadata
                    : Impl::WriteNull(io_data);
     case DSI::DSI_NULLABLE_COLUMN_TAG:
         return Impl::WriteNumber<int16_t>(io_data, NullableCode(column.IsNullable()));
-    case DSI::DSI_SQL_DATA_TYPE_COLUMN_TAG:
-        return Impl::WriteNumber<int16_t>(io_data, type.GetVerboseType());
-    case DSI::DSI_SQL_DATETIME_SUB_COLUMN_TAG:
-        return (0 == type.GetIntervalCode()) ? Impl::WriteNull(io_data)
-                                             : Impl::WriteNumber<int16_t>(io_data, type.GetIntervalCode());
     case DSI::DSI_CHAR_OCTET_LENGTH_COLUMN_TAG:
         return WriteCharOctetLength(column.GetColumnSize(), type, io_data);
     case DSI::DSI_ORDINAL_POSITION_COLUMN_TAG:
         return Impl::WriteNumber<int32_t>(io_data, m_resultColumnIndex + 1);
     case DSI::DSI_IS_NULLABLE_COLUMN_TAG:
         return Impl::WriteText(tavro_wstring(NullableText(column.IsNullable())), io_data, in_offset, in_maxSize);
-    case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
-        return m_dataEngine->GetContext()->GetSqlDataTypeUtilities()->IsNumericType(type.GetSqlType())
-                   ? Impl::WriteNumber<int16_t>(io_data, type.IsUnsigned() ? 1 : 0)
-                   : Impl::WriteNull(io_data);
     case DSI::DSI_IS_RESULT_SET_COLUMN_COLUMN_TAG:
         return Impl::WriteNumber<int16_t>(io_data, 1);
-    case DSI::DSI_USER_DATA_TYPE_COLUMN_TAG:
-        return Impl::WriteNumber<int16_t>(io_data, static_cast<int16_t>(type.GetUserDataType()));
     default:
         Impl::ThrowUnansweredColumn(in_tag);
     }

@@ -4,6 +4,8 @@
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/NumberConverter.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
 #include <vector>
 
@@ -25,6 +27,47 @@ DSIExtSqlDataEngine* RequireEngine(DSIExtSqlDataEngine* in_dataEngine)
         SETHROW_INVALID_ARG();
     }
     return in_dataEngine;
+}
+
+bool WriteTypeCell(DSI::DSIOutputMetadataColumnTag in_tag, const Support::SqlTypeMetadata& in_type,
+                   Support::SqlData* io_data)
+{
+    switch (in_tag)
+    {
+    case DSI::DSI_SQL_DATA_TYPE_COLUMN_TAG:
+        WriteNumber<int16_t>(io_data, in_type.GetVerboseType());
+        return true;
+    case DSI::DSI_SQL_DATETIME_SUB_COLUMN_TAG:
+        (0 == in_type.GetIntervalCode()) ? WriteNull(io_data) : WriteNumber<int16_t>(io_data, in_type.GetIntervalCode());
+        return true;
+    case DSI::DSI_UNSIGNED_ATTRIBUTE_COLUMN_TAG:
+        Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::GetInstance()->IsNumericType(in_type.GetSqlType())
+            ? WriteNumber<int16_t>(io_data, in_type.IsUnsigned() ? 1 : 0)
+            : WriteNull(io_data);
+        return true;
+    case DSI::DSI_USER_DATA_TYPE_COLUMN_TAG:
+        WriteNumber<int16_t>(io_data, static_cast<int16_t>(in_type.GetUserDataType()));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WriteIdentifierCell(DSI::DSIOutputMetadataColumnTag in_tag, DSI::DSIOutputMetadataColumnTag in_nameTag,
+                         const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
+                         const Support::tavro_wstring& in_name, Support::SqlData* io_data, int64_t in_offset,
+                         int64_t in_maxSize, bool& out_moreData)
+{
+    const Support::tavro_wstring* value = (DSI::DSI_CATALOG_NAME_COLUMN_TAG == in_tag)  ? &in_catalog
+                                          : (DSI::DSI_SCHEMA_NAME_COLUMN_TAG == in_tag) ? &in_schema
+                                          : (in_nameTag == in_tag)                      ? &in_name
+                                                                                        : nullptr;
+    if (!value)
+    {
+        return false;
+    }
+    out_moreData = WriteText(*value, io_data, in_offset, in_maxSize);
+    return true;
 }
 
 void RequireMoveNext(DSI::DSIDirection in_direction)

@@ -8,6 +8,7 @@
 #include "DSI/IDataEngine.h"
 #include "DSI/DSITypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
@@ -49,6 +50,19 @@ inline bool WriteText(const Support::tavro_wstring& in_text, Support::SqlData* i
 // The restriction of the tag, a null string when there is none.
 Support::tavro_wstring RestrictionOf(const DSI::DSIMetadataRestrictions& in_restrictions,
                                      DSI::DSIOutputMetadataColumnTag in_tag);
+
+// The cells of a column or parameter that come from its type alone:
+// SQL_DATA_TYPE, SQL_DATETIME_SUB, UNSIGNED_ATTRIBUTE (numeric types only)
+// and USER_DATA_TYPE. False when the tag is none of them.
+bool WriteTypeCell(DSI::DSIOutputMetadataColumnTag in_tag, const Support::SqlTypeMetadata& in_type,
+                   Support::SqlData* io_data);
+
+// The identifier's catalog, schema or name under the source's tags; false
+// when the tag is none of them. out_moreData is the writer's answer.
+bool WriteIdentifierCell(DSI::DSIOutputMetadataColumnTag in_tag, DSI::DSIOutputMetadataColumnTag in_nameTag,
+                         const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
+                         const Support::tavro_wstring& in_name, Support::SqlData* io_data, int64_t in_offset,
+                         int64_t in_maxSize, bool& out_moreData);
 
 // "ResultSetTraverseDirNotSupported" unless the direction is next.
 void RequireMoveNext(DSI::DSIDirection in_direction);
