@@ -9,6 +9,7 @@
 #include "DSI/DSIException.h"
 #include "DSI/IResults.h"
 #include "SQLEngine/DSIExtCatalogSchemaListSources.h"
+#include "SQLEngine/DSIExtParameterValue.h"
 #include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/DSIExtTablesMetadataSource.h"
 
@@ -424,6 +425,36 @@ TEST_F(ProceduresTest, ProcedureColumnsListParametersThenResultColumns)
     EXPECT_EQ("NULL", result.at("DECIMAL_DIGITS"));
     EXPECT_EQ("INTEGER", result.at("TYPE_NAME"));
     EXPECT_EQ("WVARCHAR", rows[2].at("TYPE_NAME"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProceduresTest, ArgumentValuesAreReadUnderTheirFixedForm)
+{
+    const auto valueOf = [&](int16_t in_sqlType) {
+        AutoPtr<Tavro::Support::SqlTypeMetadata> type =
+            m_setup.m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(in_sqlType);
+        Tavro::SQLEngine::DSIExtParameterValue value(type.Get(), nullptr, true);
+        EXPECT_TRUE(value.IsDefault());
+        EXPECT_EQ(0, value.GetDataRequest().GetOffset());
+        EXPECT_EQ(-1, value.GetDataRequest().GetMaxSize());
+        EXPECT_EQ(in_sqlType, value.GetDataRequest().GetSqlData()->GetMetadata()->GetSqlType());
+        return value.GetValueType();
+    };
+    EXPECT_EQ(Tavro::Support::TDW_SQL_WCHAR, valueOf(SQL_WLONGVARCHAR));
+    EXPECT_EQ(Tavro::Support::TDW_SQL_CHAR, valueOf(SQL_VARCHAR));
+    EXPECT_EQ(Tavro::Support::TDW_SQL_NUMERIC, valueOf(SQL_DECIMAL));
+    EXPECT_EQ(Tavro::Support::TDW_SQL_DOUBLE, valueOf(SQL_FLOAT));
+    EXPECT_EQ(Tavro::Support::TDW_SQL_SINTEGER, valueOf(SQL_INTEGER));
+
+    AutoPtr<Tavro::Support::SqlTypeMetadata> text =
+        m_setup.m_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_VARBINARY);
+    Tavro::SQLEngine::DSIExtNamedInputParameterValue named(tavro_wstring(L"blob"), text.Get(), nullptr);
+    EXPECT_FALSE(named.IsDefault());
+    EXPECT_EQ("blob", named.GetName().GetAsUTF8());
+    EXPECT_EQ(Tavro::Support::TDW_SQL_BINARY, named.GetValueType());
 }
 
 } // namespace
