@@ -1,4 +1,4 @@
-#include "CatalogSupport.h"
+#include "DSI/CatalogSupport.h"
 
 #include "DSI/DSIDriverPropertyKey.h"
 #include "DSI/DSIEnvPropertyKey.h"

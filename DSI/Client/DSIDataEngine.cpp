@@ -1,6 +1,6 @@
 #include "DSI/DSIDataEngine.h"
 
-#include "CatalogSupport.h"
+#include "DSI/CatalogSupport.h"
 #include "DSI/DSIEmptyMetadataSource.h"
 #include "DSI/DSIMetadataFilter.h"
 #include "DSI/DSIMetadataFilterFactory.h"
@@ -118,9 +118,10 @@ AutoPtr<IResult> DSIDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tabl
         DSIOutputMetadataColumnFactory::PopulateDSIOutputMetadataColumnList(
             m_statement, in_tableId, IsOLEDB(), IsODBCVersion3(), parts.m_outputColumns, GetCatalogFunctionHelper(),
             parts.m_source.Get());
-        AutoPtr<IResult> result = GetMetadataResultImplementation(in_tableId, restrictions, parts.m_source.Get(),
+        // The implementation owns the source from the call on, also when it
+        // fails after wrapping it.
+        AutoPtr<IResult> result = GetMetadataResultImplementation(in_tableId, restrictions, parts.m_source.Detach(),
                                                                   parts.m_outputColumns, parts.m_filters);
-        parts.m_source.Detach();
         return AdaptResultForAPI(apiType, in_tableId, in_restrictions, std::move(result));
     }
     catch (...)
@@ -170,9 +171,12 @@ AutoPtr<IResult> DSIDataEngine::GetMetadataResultImplementation(DSIMetadataTable
         empty.Detach();
         return result;
     }
+    AutoPtr<DSIMetadataSource> source(in_source);
     CatalogSupport::CheckMetadataTableID(in_tableId);
-    return AutoPtr<IResult>(
-        new FilteredMetadataResult(in_source, io_outputColumns, io_filters, GetLog(), ShouldPerformFiltering()));
+    AutoPtr<IResult> result(
+        new FilteredMetadataResult(source.Get(), io_outputColumns, io_filters, GetLog(), ShouldPerformFiltering()));
+    source.Detach();
+    return result;
 }
 
 bool DSIDataEngine::IsODBCVersion3()

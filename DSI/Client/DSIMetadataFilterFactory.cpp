@@ -1,6 +1,6 @@
 #include "DSI/DSIMetadataFilterFactory.h"
 
-#include "CatalogSupport.h"
+#include "DSI/CatalogSupport.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIMetadataFilter.h"
 #include "DSI/DSIOutputMetadataColumnTag.h"

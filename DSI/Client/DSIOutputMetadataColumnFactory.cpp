@@ -1,7 +1,7 @@
 #include "DSI/DSIOutputMetadataColumnFactory.h"
 
 #include "CatalogColumnTable.h"
-#include "CatalogSupport.h"
+#include "DSI/CatalogSupport.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIMetadataSource.h"

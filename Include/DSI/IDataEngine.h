@@ -54,7 +54,8 @@ public:
                          const Support::tavro_wstring& in_escapeChar,
                          const Support::tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId) = 0;
     virtual const CatalogFunctionHelper& GetCatalogFunctionHelper() const = 0;
-    // Takes over the source, the output columns and the filters.
+    // Takes over the source (also when it fails), the output columns and the
+    // filters.
     virtual Support::AutoPtr<IResult> GetMetadataResultImplementation(
         DSIMetadataTableID in_tableId, DSIMetadataRestrictions& in_restrictions, DSIMetadataSource* in_source,
         std::vector<DSIOutputMetadataColumn*>& io_outputColumns, std::vector<DSIMetadataFilter*>& io_filters) = 0;

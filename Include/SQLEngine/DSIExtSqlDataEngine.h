@@ -2,6 +2,7 @@
 
 #include "DSI/DSIDataEngine.h"
 #include "SQLEngine/DSIExtDataEnginePropertyKey.h"
+#include "SQLEngine/SESortSpec.h"
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
@@ -89,13 +90,28 @@ public:
                                                                   const Support::tavro_wstring& in_identifierQuoteChar,
                                                                   bool in_isMetadataId) override = 0;
 
-    // Makes the context first (the catalog sources read it), then the base's
-    // filtered result.
+    // Makes the context first (the catalog sources read it). The driver's
+    // source, or without one the engine's default for the catalog function,
+    // becomes a filtered result, served in the order ODBC prescribes for the
+    // function when it has one.
     Support::AutoPtr<DSI::IResult>
     GetMetadataResultImplementation(DSI::DSIMetadataTableID in_tableId, DSI::DSIMetadataRestrictions& in_restrictions,
                                     DSI::DSIMetadataSource* in_source,
                                     std::vector<DSI::DSIOutputMetadataColumn*>& io_outputColumns,
                                     std::vector<DSI::DSIMetadataFilter*>& io_filters) override;
+    // The engine's source of a catalog function for a driver that gives
+    // none: over the metadata helper and OpenTable, or empty. The functions
+    // the connection does not support raise "FuncNotSupported".
+    virtual Support::AutoPtr<DSI::DSIMetadataSource>
+    CreateDefaultMetadataImplementation(DSI::DSIMetadataTableID in_tableId,
+                                        DSI::DSIMetadataRestrictions& in_restrictions);
+    // Appends the sort keys of the catalog function's result (ODBC or OLE DB
+    // order); an identifier above 17 raises "InvalidMetadataTableID".
+    void BuildMetadataSortSpecs(DSI::DSIMetadataTableID in_tableId, const DSI::DSIMetadataRestrictions& in_restrictions,
+                                bool in_isOLEDB, std::vector<SESortSpec>& out_sortSpecs);
+    // A new helper from CreateMetadataHelper; "FuncNotSupported" (HYC00)
+    // when the driver gives none.
+    Support::AutoPtr<DSIExtMetadataHelper> GetMetadataHelper();
 
     // Around the execution of all parameter sets; nothing by default.
     virtual void OnBeginExecution(DSI::IExecutionContext& in_context);

@@ -143,16 +143,6 @@ AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& i
     return CreateQueryExecutor(std::move(statements));
 }
 
-AutoPtr<DSI::IResult> DSIExtSqlDataEngine::GetMetadataResultImplementation(
-    DSI::DSIMetadataTableID in_tableId, DSI::DSIMetadataRestrictions& in_restrictions,
-    DSI::DSIMetadataSource* in_source, std::vector<DSI::DSIOutputMetadataColumn*>& io_outputColumns,
-    std::vector<DSI::DSIMetadataFilter*>& io_filters)
-{
-    CreateContext();
-    return DSIDataEngine::GetMetadataResultImplementation(in_tableId, in_restrictions, in_source, io_outputColumns,
-                                                          io_filters);
-}
-
 void DSIExtSqlDataEngine::OnBeginExecution(DSI::IExecutionContext&) {}
 
 void DSIExtSqlDataEngine::OnExecutionComplete() {}

@@ -282,16 +282,18 @@ TEST_F(DataEngineTest, FailuresLeaveNothingBehind)
     EXPECT_EQ(4u, m_log.Records().size());
 }
 
-TEST_F(DataEngineTest, ResultImplementationRefusesUnknownFunctionsAndLeavesThePartsWithTheCaller)
+// The source is the implementation's from the call on, so a failure after
+// a wrapper took it over cannot free it twice; columns and filters stay
+// with the caller.
+TEST_F(DataEngineTest, ResultImplementationRefusesUnknownFunctionsAndFreesTheSource)
 {
     AutoPtr<TestDataEngine> engine = Engine({});
     DSIMetadataRestrictions restrictions;
-    DSIEmptyMetadataSource source(restrictions);
     std::vector<DSIOutputMetadataColumn*> columns;
     std::vector<DSIMetadataFilter*> filters;
     EXPECT_EQ("InvalidMetadataTableID", RaisedKey([&] {
-                  engine->GetMetadataResultImplementation(static_cast<DSIMetadataTableID>(18), restrictions, &source,
-                                                          columns, filters);
+                  engine->GetMetadataResultImplementation(static_cast<DSIMetadataTableID>(18), restrictions,
+                                                          new DSIEmptyMetadataSource(restrictions), columns, filters);
               }));
 }
 

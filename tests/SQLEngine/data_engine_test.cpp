@@ -208,7 +208,7 @@ TEST_F(DataEngineTest, HooksDeclineOrRefuse)
     EXPECT_TRUE(engine->OpenProcedure(none, none, tavro_wstring(L"p")).IsNull());
     EXPECT_TRUE(engine->OpenScalarFunction(tavro_wstring(L"F"), 2).IsNull());
     EXPECT_TRUE(engine->CreateOperationHandlerFactory().IsNull());
-    EXPECT_TRUE(engine->CreateMetadataHelper().IsNull());
+    EXPECT_TRUE(engine->DSIExtSqlDataEngine::CreateMetadataHelper().IsNull());
     EXPECT_FALSE(engine->CreateCustomBehaviorProvider().IsNull());
     AutoPtr<DSIExtPassdownInformation> passdown = engine->CreatePassdownInformation();
     ASSERT_FALSE(passdown.IsNull());

@@ -79,9 +79,16 @@ public:
     using LoggedStatement::LoggedStatement;
 
     Tavro::Support::IWarningListener* GetWarningListener() override { return &m_listener; }
+    // The sorted catalog results reserve memory under the query time-out.
+    Tavro::Support::AttributeData* GetProperty(Tavro::DSI::DSIStmtPropertyKey in_key) override
+    {
+        return (Tavro::DSI::DSI_STMT_QUERY_TIMEOUT == in_key) ? m_queryTimeout.Get() : nullptr;
+    }
 
 private:
     QuietWarningListener m_listener;
+    Tavro::Support::AutoPtr<Tavro::Support::AttributeData> m_queryTimeout{
+        Tavro::Support::AttributeData::MakeNewUIntNativeAttributeData(0)};
 };
 
 class EngineTest : public ::testing::Test

@@ -8,6 +8,13 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
+#include "DSI/DSIResults.h"
+#include "DSI/IParameterMetadata.h"
+#include "SQLEngine/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExtProcedure.h"
+#include "SQLEngine/DSIExtTypeInfoMetadataSource.h"
+#include "SQLEngine/IIndexMetadata.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <sqlext.h>
@@ -46,20 +53,192 @@ std::shared_ptr<MemoryCatalog> MemoryCatalog::Sample()
     return catalog;
 }
 
+namespace {
+
+// An index of a memory table over its select columns.
+class MemoryIndex : public Tavro::SQLEngine::IIndexMetadata
+{
+public:
+    MemoryIndex(const MemoryIndexData& in_data, Tavro::DSI::IColumns& in_columns) : m_data(in_data), m_name(in_data.m_name)
+    {
+        for (const auto& column : in_data.m_columns)
+        {
+            m_columns.TakeOwnership(new Tavro::SQLEngine::DSIExtIndexColumn(in_columns.GetColumn(column.first),
+                                                                            column.second));
+        }
+    }
+
+    const Tavro::SQLEngine::IUseableIndexMetadata* GetUseableIndexMetadata() const override { return nullptr; }
+    const std::vector<Tavro::SQLEngine::DSIExtIndexColumn*>& GetIndexColumns() const override
+    {
+        return m_columns.GetVector();
+    }
+    const tavro_wstring& GetName() const override { return m_name; }
+    int16_t GetType() const override { return m_data.m_type; }
+    bool IsPrimaryKey() const override { return m_data.m_isPrimaryKey; }
+    bool IsUnique() const override { return m_data.m_isUnique; }
+
+private:
+    const MemoryIndexData& m_data;
+    tavro_wstring m_name;
+    Tavro::Support::AutoVector<Tavro::SQLEngine::DSIExtIndexColumn> m_columns;
+};
+
+// The tables of the catalog in their order.
+class MemoryMetadataHelper : public Tavro::SQLEngine::DSIExtMetadataHelper
+{
+public:
+    explicit MemoryMetadataHelper(std::shared_ptr<MemoryCatalog> in_catalog) : m_catalog(std::move(in_catalog)) {}
+
+    bool GetNextProcedure(Tavro::SQLEngine::_Identifier& out_identifier) override
+    {
+        if (m_nextProcedure >= m_catalog->m_procedures.size())
+        {
+            return false;
+        }
+        const MemoryProcedureData& procedure = m_catalog->m_procedures[m_nextProcedure++];
+        out_identifier.m_catalog = tavro_wstring(procedure.m_catalog);
+        out_identifier.m_schema = tavro_wstring(procedure.m_schema);
+        out_identifier.m_name = tavro_wstring(procedure.m_name);
+        return true;
+    }
+    bool GetNextTable(Tavro::SQLEngine::_Identifier& out_identifier) override
+    {
+        if (m_next >= m_catalog->m_tables.size())
+        {
+            return false;
+        }
+        const MemoryTableData& table = m_catalog->m_tables[m_next++];
+        out_identifier.m_catalog = table.m_catalog.empty() ? tavro_wstring() : tavro_wstring(table.m_catalog);
+        out_identifier.m_schema = tavro_wstring(table.m_schema);
+        out_identifier.m_name = tavro_wstring(table.m_name);
+        return true;
+    }
+
+private:
+    std::shared_ptr<MemoryCatalog> m_catalog;
+    size_t m_next = 0;
+    size_t m_nextProcedure = 0;
+};
+
+// One parameter of a memory procedure.
+class MemoryParameter : public Tavro::DSI::IParameterMetadata
+{
+public:
+    MemoryParameter(Tavro::DSI::IConnection& in_connection, const MemoryProcedureData::Parameter& in_data,
+                    uint16_t in_number)
+        : m_data(in_data),
+          m_number(in_number),
+          m_metadata(in_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(in_data.m_sqlType))
+    {
+    }
+
+    int32_t GetIntervalPrecision() override { return 0; }
+    uint32_t GetLength() override { return static_cast<uint32_t>(m_metadata->GetLengthOrIntervalPrecision()); }
+    tavro_wstring GetName() override { return tavro_wstring(m_data.m_name); }
+    int32_t GetNumPrecRadix() override { return m_metadata->GetNumPrecRadix(); }
+    Tavro::DSI::DSIParameterType GetParameterType() override { return m_data.m_type; }
+    int16_t GetPrecision() override { return m_metadata->GetPrecision(); }
+    int16_t GetScale() override { return m_metadata->GetScale(); }
+    Tavro::Support::EncodingType GetEncoding() override { return m_metadata->GetEncoding(); }
+    int16_t GetSqlType() override { return m_data.m_sqlType; }
+    Tavro::DSI::DSINullable IsNullable() override { return Tavro::DSI::DSI_NULLABLE; }
+    bool IsUnsigned() override { return false; }
+    uint16_t GetParameterNumber() override { return m_number; }
+    bool IsCaseSensitive() override { return false; }
+    bool IsUnnamed() override { return false; }
+    Tavro::Support::SqlTypeMetadata* GetMetadata() const override { return m_metadata.Get(); }
+
+private:
+    const MemoryProcedureData::Parameter& m_data;
+    uint16_t m_number;
+    AutoPtr<Tavro::Support::SqlTypeMetadata> m_metadata;
+};
+
+// A memory procedure: it runs nothing and has no results of its own.
+class MemoryProcedure : public Tavro::SQLEngine::DSIExtProcedure
+{
+public:
+    MemoryProcedure(Tavro::DSI::IConnection& in_connection, const MemoryProcedureData& in_data,
+                    const MemoryCatalog& in_catalog)
+        : DSIExtProcedure(tavro_wstring(in_data.m_catalog), tavro_wstring(in_data.m_schema),
+                          tavro_wstring(in_data.m_name))
+    {
+        if (!in_data.m_resultTables.empty())
+        {
+            m_results = AutoPtr<Tavro::DSI::DSIResults>(new Tavro::DSI::DSIResults());
+            for (const size_t table : in_data.m_resultTables)
+            {
+                m_results->AddResult(new MemoryTable(in_connection, in_catalog.m_tables.at(table)));
+            }
+        }
+        for (const MemoryProcedureData::Parameter& parameter : in_data.m_parameters)
+        {
+            m_owned.TakeOwnership(
+                new MemoryParameter(in_connection, parameter, static_cast<uint16_t>(m_owned.size())));
+        }
+        m_parameters = m_owned.GetVector();
+    }
+
+    void Execute(std::vector<Tavro::SQLEngine::DSIExtParameterValue>*) override {}
+    std::vector<Tavro::DSI::IParameterMetadata*>* GetParameters() override
+    {
+        return m_parameters.empty() ? nullptr : &m_parameters;
+    }
+
+protected:
+    Tavro::DSI::IResults* DoGetResults() override { return m_results.Get(); }
+
+private:
+    AutoPtr<Tavro::DSI::DSIResults> m_results;
+    Tavro::Support::AutoVector<Tavro::DSI::IParameterMetadata> m_owned;
+    std::vector<Tavro::DSI::IParameterMetadata*> m_parameters;
+};
+
+// The engine's standard type information, every type reported once.
+class MemoryTypeInfoSource : public Tavro::SQLEngine::DSIExtTypeInfoMetadataSource
+{
+public:
+    using DSIExtTypeInfoMetadataSource::DSIExtTypeInfoMetadataSource;
+
+protected:
+    int32_t PrepareType(Tavro::SQLEngine::SqlTypeInfo&) override { return 1; }
+};
+
+} // namespace
+
 MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTableData& in_data)
     : m_data(in_data), m_columns(new Tavro::DSI::DSIResultSetColumns()), m_position(0), m_isStarted(false)
 {
     auto* columns = static_cast<Tavro::DSI::DSIResultSetColumns*>(m_columns.Get());
-    for (const std::wstring& name : in_data.m_columns)
+    for (size_t position = 0; position < in_data.m_columns.size(); ++position)
     {
+        const MemoryColumnType type =
+            (position < in_data.m_columnTypes.size()) ? in_data.m_columnTypes[position] : MemoryColumnType{SQL_WVARCHAR};
         AutoPtr<Tavro::DSI::DSIColumnMetadata> metadata(new Tavro::DSI::DSIColumnMetadata());
         metadata->m_catalogName = tavro_wstring(in_data.m_catalog);
         metadata->m_schemaName = tavro_wstring(in_data.m_schema);
         metadata->m_tableName = tavro_wstring(in_data.m_name);
-        metadata->m_name = tavro_wstring(name);
-        metadata->m_label = tavro_wstring(name);
-        columns->AddColumn(AutoPtr<Tavro::DSI::IColumn>(new Tavro::DSI::DSIResultSetColumn(
-            in_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(SQL_WVARCHAR), std::move(metadata))));
+        metadata->m_name = tavro_wstring(in_data.m_columns[position]);
+        metadata->m_label = metadata->m_name;
+        metadata->m_nullable = type.m_nullable;
+        AutoPtr<Tavro::Support::SqlTypeMetadata> sqlType =
+            in_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(type.m_sqlType);
+        if (0 != type.m_length)
+        {
+            sqlType->SetLengthOrIntervalPrecision(type.m_length);
+            metadata->m_charOrBinaryLength = static_cast<uint32_t>(type.m_length);
+        }
+        if (Tavro::Support::ENC_INVALID != type.m_encoding)
+        {
+            sqlType->SetEncoding(type.m_encoding);
+        }
+        columns->AddColumn(
+            AutoPtr<Tavro::DSI::IColumn>(new Tavro::DSI::DSIResultSetColumn(std::move(sqlType), std::move(metadata))));
+    }
+    for (const MemoryIndexData& index : in_data.m_indexes)
+    {
+        AddIndex(AutoPtr<Tavro::SQLEngine::IIndexMetadata>(new MemoryIndex(index, *m_columns)));
     }
 }
 
@@ -108,7 +287,7 @@ bool MemoryTable::HasRowCount()
 
 uint64_t MemoryTable::GetRowCount()
 {
-    return m_data.m_rows.size();
+    return m_data.m_isRowCountKnown ? m_data.m_rows.size() : Tavro::DSI::IResult::ROW_COUNT_UNKNOWN;
 }
 
 Tavro::DSI::IColumns* MemoryTable::GetSelectColumns()
@@ -159,6 +338,14 @@ AutoPtr<DSIMetadataSource> MemoryDataEngine::MakeNewMetadataTable(DSIMetadataTab
                                                                   const tavro_wstring&, const tavro_wstring&, bool)
 {
     ++m_catalogCalls[in_tableId];
+    if (m_catalog->m_isServedByEngine)
+    {
+        if (Tavro::DSI::DSI_TYPE_INFO_METADATA == in_tableId)
+        {
+            return AutoPtr<DSIMetadataSource>(new MemoryTypeInfoSource(in_restrictions, IsODBCVersion3()));
+        }
+        return AutoPtr<DSIMetadataSource>();
+    }
     std::vector<SourceRow> rows;
     if (Tavro::DSI::DSI_TYPE_INFO_METADATA == in_tableId)
     {
@@ -190,16 +377,58 @@ SharedPtr<Tavro::SQLEngine::DSIExtResultSet> MemoryDataEngine::OpenTable(const t
                                                                          const tavro_wstring& in_table,
                                                                          Tavro::SQLEngine::DSIExtTableOpenType)
 {
-    for (const MemoryTableData& table : m_catalog->m_tables)
+    const auto failure = m_catalog->m_openFailures.find(in_table.GetAsPlatformWString());
+    if (m_catalog->m_openFailures.end() != failure)
     {
-        if ((tavro_wstring(table.m_catalog) == in_catalog) && (tavro_wstring(table.m_schema) == in_schema) &&
-            (tavro_wstring(table.m_name) == in_table))
+        throw Tavro::Support::ErrorException(failure->second, 4, tavro_wstring(L"TableOrViewNotFound"), {in_table});
+    }
+    // Indexed on first need: a catalog call opens every table it lists.
+    const auto key = [](const std::wstring& in_catalogName, const std::wstring& in_schemaName,
+                        const std::wstring& in_tableName) {
+        return in_catalogName + L'\x1f' + in_schemaName + L'\x1f' + in_tableName;
+    };
+    if (m_tablesByName.empty())
+    {
+        for (const MemoryTableData& table : m_catalog->m_tables)
         {
-            return SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(
-                new MemoryTable(*m_statement->GetParentConnection(), table));
+            m_tablesByName.emplace(key(table.m_catalog, table.m_schema, table.m_name), &table);
         }
     }
-    return SharedPtr<Tavro::SQLEngine::DSIExtResultSet>();
+    const auto found = m_tablesByName.find(key(in_catalog.IsNull() ? L"" : in_catalog.GetAsPlatformWString(),
+                                               in_schema.GetAsPlatformWString(), in_table.GetAsPlatformWString()));
+    return (m_tablesByName.end() == found)
+               ? SharedPtr<Tavro::SQLEngine::DSIExtResultSet>()
+               : SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(
+                     new MemoryTable(*m_statement->GetParentConnection(), *found->second));
+}
+
+SharedPtr<Tavro::SQLEngine::DSIExtProcedure> MemoryDataEngine::OpenProcedure(const tavro_wstring& in_catalog,
+                                                                              const tavro_wstring& in_schema,
+                                                                              const tavro_wstring& in_procedure)
+{
+    const auto failure = m_catalog->m_openFailures.find(in_procedure.GetAsPlatformWString());
+    if (m_catalog->m_openFailures.end() != failure)
+    {
+        throw Tavro::Support::ErrorException(failure->second, 4, tavro_wstring(L"StoredProcedureNotFound"),
+                                             {in_procedure});
+    }
+    for (const MemoryProcedureData& procedure : m_catalog->m_procedures)
+    {
+        if ((tavro_wstring(procedure.m_catalog) == in_catalog) && (tavro_wstring(procedure.m_schema) == in_schema) &&
+            (tavro_wstring(procedure.m_name) == in_procedure))
+        {
+            return SharedPtr<Tavro::SQLEngine::DSIExtProcedure>(
+                new MemoryProcedure(*m_statement->GetParentConnection(), procedure, *m_catalog));
+        }
+    }
+    return SharedPtr<Tavro::SQLEngine::DSIExtProcedure>();
+}
+
+AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper> MemoryDataEngine::CreateMetadataHelper()
+{
+    return m_catalog->m_hasMetadataHelper
+               ? AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper>(new MemoryMetadataHelper(m_catalog))
+               : AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper>();
 }
 
 int MemoryDataEngine::CatalogCalls(DSIMetadataTableID in_tableId) const

@@ -5,8 +5,13 @@
 #pragma once
 
 #include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "SQLEngine/DSIExtIndexColumn.h"
 #include "SQLEngine/DSIExtSimpleResultSet.h"
+#include "DSI/DSIColumnTypes.h"
+#include "DSI/DSIParameterType.h"
 #include "DSI/DSIMetadataTableID.h"
+#include "Support/DiagState.h"
+#include "Support/EncodingInfo.h"
 
 #include <cstdint>
 #include <map>
@@ -16,8 +21,28 @@
 
 namespace FerrowTest {
 
+// The SQL type of one column; a length of 0 keeps the type's default, an
+// encoding of ENC_INVALID the factory's.
+struct MemoryColumnType
+{
+    int16_t m_sqlType;
+    uint64_t m_length = 0;
+    Tavro::Support::EncodingType m_encoding = Tavro::Support::ENC_INVALID;
+    Tavro::DSI::DSINullable m_nullable = Tavro::DSI::DSI_NULLABLE;
+};
+
+// One index over columns of the table, by column position.
+struct MemoryIndexData
+{
+    std::wstring m_name;
+    std::vector<std::pair<uint16_t, Tavro::SQLEngine::ColumnSortOrder>> m_columns;
+    bool m_isUnique = false;
+    bool m_isPrimaryKey = false;
+    int16_t m_type = 3;
+};
+
 // One table: its qualified name, column names and rows of text (a null text
-// is a NULL cell).
+// is a NULL cell). Columns without an entry in m_columnTypes are wide text.
 struct MemoryTableData
 {
     std::wstring m_catalog;
@@ -25,6 +50,27 @@ struct MemoryTableData
     std::wstring m_name;
     std::vector<std::wstring> m_columns;
     std::vector<std::vector<Tavro::Support::tavro_wstring>> m_rows;
+    std::vector<MemoryColumnType> m_columnTypes = {};
+    std::vector<MemoryIndexData> m_indexes = {};
+    bool m_isRowCountKnown = true;
+};
+
+// One procedure: its name and its parameters' names, SQL types and kinds.
+struct MemoryProcedureData
+{
+    struct Parameter
+    {
+        std::wstring m_name;
+        int16_t m_sqlType;
+        Tavro::DSI::DSIParameterType m_type;
+    };
+
+    std::wstring m_catalog;
+    std::wstring m_schema;
+    std::wstring m_name;
+    std::vector<Parameter> m_parameters;
+    // The results: the rows of these tables of the catalog, in order.
+    std::vector<size_t> m_resultTables = {};
 };
 
 // What the engine knows: its type information in the order SQLGetTypeInfo
@@ -39,6 +85,15 @@ struct MemoryCatalog
 
     std::vector<TypeRow> m_types;
     std::vector<MemoryTableData> m_tables;
+    std::vector<MemoryProcedureData> m_procedures;
+    // The catalog functions go to the engine's own sources (its metadata
+    // helper over m_tables and its type information) instead of the
+    // engine's fixed rows.
+    bool m_isServedByEngine = false;
+    bool m_hasMetadataHelper = true;
+    // OpenTable and OpenProcedure of these objects (by name) raise an error
+    // of that state.
+    std::map<std::wstring, Tavro::Support::DiagState> m_openFailures;
 
     // A few standard types and two tables of the catalog "SPARK".
     static std::shared_ptr<MemoryCatalog> Sample();
@@ -98,11 +153,17 @@ public:
               const Tavro::Support::tavro_wstring& in_table,
               Tavro::SQLEngine::DSIExtTableOpenType in_openType) override;
 
+    Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtProcedure>
+    OpenProcedure(const Tavro::Support::tavro_wstring& in_catalog, const Tavro::Support::tavro_wstring& in_schema,
+                  const Tavro::Support::tavro_wstring& in_procedure) override;
+    Tavro::Support::AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
+
     int CatalogCalls(Tavro::DSI::DSIMetadataTableID in_tableId) const;
 
 private:
     std::shared_ptr<MemoryCatalog> m_catalog;
     std::map<Tavro::DSI::DSIMetadataTableID, int> m_catalogCalls;
+    std::map<std::wstring, const MemoryTableData*> m_tablesByName;
 };
 
 } // namespace FerrowTest
