@@ -1,0 +1,93 @@
+// Statements the grammar refuses: the key raised and where the marker lands.
+#include "SQLEngine/Parser/PSParser.h"
+#include "parser_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tavro::SQLEngine;
+using ParserTesting::LimitConnection;
+using ParserTesting::RaisedBy;
+using Tavro::Support::tavro_wstring;
+
+tavro_wstring Utf8(const std::string& in_text)
+{
+    return tavro_wstring(in_text.c_str(), static_cast<int32_t>(in_text.size()), Tavro::Support::ENC_UTF_8);
+}
+
+struct GrammarError
+{
+    std::string m_text;
+    std::string m_key;
+    // The parameters of a parse failure: the grammar's text and the marked
+    // statement; empty for errors raised from an action.
+    std::vector<std::string> m_parameters;
+};
+
+ParserTesting::Raised ParseRaising(const std::string& in_text)
+{
+    LimitConnection connection;
+    connection.SetLimit(Tavro::DSI::DSI_CONN_MAX_COLUMNS_IN_SELECT, 3);
+    connection.SetLimit(Tavro::DSI::DSI_CONN_MAX_TABLES_IN_SELECT, 2);
+    connection.SetText(Tavro::DSI::DSI_CONN_KEYWORDS, "BAR");
+    return RaisedBy([&] { PSParser::Parse(&connection, Utf8(in_text), false); });
+}
+
+TEST(GrammarErrorsTest, RefusedStatementsRaiseTheirKeyAtTheirPlace)
+{
+    const std::vector<GrammarError> cases = {
+        {"SELECT TOP 5 a FROM t LIMIT 3", "TopAndLimit", {}},
+        {"SELECT TOP 5 a FROM t ORDER BY a LIMIT 3", "TopAndLimit", {}},
+        // The marker moves back from the end of the word read after the value
+        // by the value's text; a named parameter has no text of its own.
+        {"SELECT TOP 'x' a FROM t", "ParsingFailure", {"SyntaxError", "SELECT TOP 'x<<< ??? >>>' a FROM t"}},
+        {"SELECT TOP :n a FROM t", "ParsingFailure", {"SyntaxError", "SELECT TOP :n <<< ??? >>>a FROM t"}},
+        {"SELECT a FROM t LIMIT 1.5", "ParsingFailure", {"SyntaxError", "SELECT a FROM t LIMIT <<< ??? >>>1.5"}},
+        {"SELECT a FROM t LIMIT 1, 'y'", "ParsingFailure",
+         {"SyntaxError", "SELECT a FROM t LIMIT 1, <<< ??? >>>'y'"}},
+        {"(SELECT a FROM t UNION SELECT b FROM s) LIMIT 3", "ParsingFailure",
+         {"SyntaxError", "(SELECT a FROM t UNION SELECT b FROM s) <<< ??? >>>LIMIT 3"}},
+        {"SELECT a FROM t UNION SELECT b FROM s ORDER BY a LIMIT 3", "ParsingFailure",
+         {"SyntaxError", "SELECT a FROM t UNION SELECT b FROM s ORDER BY a <<< ??? >>>LIMIT 3"}},
+        {"SELECT a AS limit FROM t", "ParsingFailure", {"syntax error", "SELECT a AS limit<<< ??? >>> FROM t"}},
+        {"SELECT a FROM t WHERE NOT NOT a = 1", "ParsingFailure",
+         {"syntax error", "SELECT a FROM t WHERE NOT NOT<<< ??? >>> a = 1"}},
+        {"SELECT a FROM t WHERE a > SOME (SELECT b FROM s)", "ParsingFailure",
+         {"syntax error", "SELECT a FROM t WHERE a > SOME<<< ??? >>> (SELECT b FROM s)"}},
+        {"SELECT a FROM t WHERE a OR b", "ParsingFailure", {"syntax error", "SELECT a FROM t WHERE a OR<<< ??? >>> b"}},
+        {"SELECT 1, (SELECT 2, 3 FROM s) FROM t", "MaxColumnsInSelectExceeded", {}},
+        {"SELECT a FROM t1, t2, t3", "MaxTablesInSelectExceeded", {}},
+        {"SELECT a FROM t1 CROSS JOIN t2 CROSS JOIN t3", "MaxTablesInSelectExceeded", {}},
+        {"SELECT a FROM t bar", "ReservedKeywordUsed", {}},
+        {"SELECT a FROM t AS bar", "ReservedKeywordUsed", {}},
+        {"SELECT bar.* FROM t", "ReservedKeywordUsed", {}},
+    };
+    for (const GrammarError& testCase : cases)
+    {
+        const auto raised = ParseRaising(testCase.m_text);
+        EXPECT_TRUE(raised.m_raised) << testCase.m_text;
+        EXPECT_EQ(testCase.m_key, raised.m_key) << testCase.m_text;
+        if (!testCase.m_parameters.empty())
+        {
+            EXPECT_EQ(testCase.m_parameters, raised.m_parameters) << testCase.m_text;
+        }
+    }
+}
+
+// An exception thrown from an action after the parser's stacks have grown
+// past their first allocation leaves nothing behind (checked under the
+// address sanitizer).
+TEST(GrammarErrorsTest, AnExceptionAfterTheStacksGrewLeaksNothing)
+{
+    const std::string nested = std::string(300, '(') + "1" + std::string(300, ')');
+    const auto raised = ParseRaising("SELECT TOP 1 " + nested + " FROM t LIMIT 2");
+    EXPECT_EQ("TopAndLimit", raised.m_key);
+    const auto counted = ParseRaising("SELECT " + nested + ", 2, 3, 4");
+    EXPECT_EQ("MaxColumnsInSelectExceeded", counted.m_key);
+}
+
+} // namespace
