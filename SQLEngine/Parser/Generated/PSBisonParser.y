@@ -122,6 +122,51 @@ bool FoldLimit(PSBISONLTYPE& io_location, PSAbstractParseTreeBuilder* in_builder
     return true;
 }
 
+// True when the given child of every child of the list has the count.
+bool ChildrenHaveCount(PSParseNode& in_list, size_t in_child, size_t in_count)
+{
+    for (size_t index = 0; index < in_list.GetChildCount(); ++index)
+    {
+        if (in_count != in_list.GetChild(index)->GetChild(in_child)->GetChildCount())
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsUnqualifiedColumn(PSParseNode& in_reference)
+{
+    for (size_t qualifier = 0; qualifier < 3; ++qualifier)
+    {
+        if (PS_DT_NULL != in_reference.GetChild(qualifier)->GetDataType())
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The key of the first unpivot count that does not match, in the order the
+// checks run: the group columns against the measures, then the aliases of
+// the groups that have them against the unpivot columns.
+const char* UnpivotMismatch(PSParseNode& in_measures, PSParseNode& in_columns, PSParseNode& in_groups)
+{
+    if (!ChildrenHaveCount(in_groups, 0, in_measures.GetChildCount()))
+    {
+        return "MeasureColumnNumberMismatch";
+    }
+    for (size_t index = 0; index < in_groups.GetChildCount(); ++index)
+    {
+        PSParseNode* group = in_groups.GetChild(index);
+        if ((group->GetChildCount() > 1) && (group->GetChild(1)->GetChildCount() != in_columns.GetChildCount()))
+        {
+            return "UnpivotColumnNumberMismatch";
+        }
+    }
+    return nullptr;
+}
+
 // Builds kind [first, second, third] from three child nodes.
 PSParseNode* BuildWithThree(PSAbstractParseTreeBuilder* in_builder, PSNonTerminalType in_kind, PSParseNode* in_first,
                             PSParseNode* in_second, PSParseNode* in_third)
@@ -331,6 +376,10 @@ void CheckColumnName(PSAbstractParseTreeBuilder* in_builder, PSParseNode* in_nam
 %type <node> RowValueConstructor RowValueConstructorList RowValueConstructorElement TableReferenceList
 %type <node> TableReference_Pivot_Opt TableReference TablePrimary CorrelationSpec CorrelationSpec_Opt
 %type <node> CorrelationName DerivedColumnList_Opt ColumnNameList JoinedTable QualifiedJoin JoinType
+%type <node> Pivot_Opt PivotClause AggrExpressionList AggrExpressionPrimary ColumnReferenceList ColumnReferences
+%type <node> PivotColumnList PivotColumn PivotValueList PivotValueExpression UnpivotClause Nulls_Opt
+%type <node> MeasureColumnList MeasureColumns UnpivotColumnList UnpivotColumns GroupDefinitionList GroupDefinition
+%type <node> GroupColumnList GroupAliasList GroupAlias
 %type <node> WhereSearchCond_Opt GroupBy_Opt GroupByExpressionList Having_Opt
 %type <node> SearchCondition BooleanValueExpression BooleanTerm BooleanFactor BooleanPrimary Predicate
 %type <node> ComparisonPredicate ComparisonOp BetweenPredicate InPredicate InPredicateValue InValueList
@@ -345,8 +394,9 @@ void CheckColumnName(PSAbstractParseTreeBuilder* in_builder, PSParseNode* in_nam
 // Every conflict but the cross joins' is settled by shifting: a LIMIT or
 // '{' after a query primary or a parenthesised query specification (the
 // limit attaches to the nearest query specification), ')' after
-// '(' Expression (a parenthesised expression) and PERCENT after TOP's value.
-%expect 7
+// '(' Expression (a parenthesised expression), PERCENT after TOP's value,
+// and PIVOT or UNPIVOT after a table reference (a pivot clause).
+%expect 11
 
 %start TopLevel
 
@@ -641,7 +691,16 @@ TableReferenceList
     ;
 
 TableReference_Pivot_Opt
-    : TableReference
+    : TableReference Pivot_Opt
+        {
+            $$ = (PS_DT_NULL == $2->GetDataType()) ? $1 : $2->AddChild($1);
+        }
+    ;
+
+Pivot_Opt
+    : PivotClause
+    | UnpivotClause
+    | Empty
     ;
 
 TableReference
@@ -711,6 +770,153 @@ JoinType
     | T_RIGHT { $$ = in_builder->BuildNonTerminalNode(PS_NT_RIGHT_OUTER_JOIN); PS_MADE($$); }
     | T_FULL T_OUTER { $$ = in_builder->BuildNonTerminalNode(PS_NT_FULL_OUTER_JOIN); PS_MADE($$); }
     | T_FULL { $$ = in_builder->BuildNonTerminalNode(PS_NT_FULL_OUTER_JOIN); PS_MADE($$); }
+    ;
+
+/* Pivot and unpivot. */
+
+PivotClause
+    : T_PIVOT '(' AggrExpressionList T_FOR ColumnReferenceList T_IN '(' PivotColumnList ')' ')' CorrelationSpec_Opt
+      DerivedColumnList_Opt
+        {
+            PSParseNode* pivot = BuildWithThree(in_builder, PS_NT_PIVOT_CLAUSE, $3, $5, $8);
+            PS_MADE(pivot);
+            $$ = pivot->AddChild($11)->AddChild($12);
+            if (!ChildrenHaveCount(*$8, 0, $5->GetChildCount()))
+            {
+                PSBisonerror(&yylloc, in_builder, "PivotColumnValuesNumberMismatch");
+                YYABORT;
+            }
+        }
+    ;
+
+AggrExpressionList
+    : AggrExpressionPrimary
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_AGGR_EXPRESSION_LIST, $1); PS_MADE($$); }
+    | AggrExpressionList ',' AggrExpressionPrimary { $$ = $1->AddChild($3); }
+    ;
+
+AggrExpressionPrimary
+    : Expression CorrelationSpec_Opt
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_AGGR_EXPRESSION, $1, $2); PS_MADE($$); }
+    ;
+
+ColumnReferenceList
+    : ColumnReference
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COLUMN_REFERENCE_LIST, $1); PS_MADE($$); }
+    | '(' ColumnReferences ')' { $$ = $2; }
+    ;
+
+ColumnReferences
+    : ColumnReference
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COLUMN_REFERENCE_LIST, $1); PS_MADE($$); }
+    | ColumnReferences ',' ColumnReference { $$ = $1->AddChild($3); }
+    ;
+
+PivotColumnList
+    : PivotColumn { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PIVOT_COLUMN_LIST, $1); PS_MADE($$); }
+    | PivotColumnList ',' PivotColumn { $$ = $1->AddChild($3); }
+    ;
+
+PivotColumn
+    : PivotValueExpression CorrelationSpec_Opt
+        {
+            PSParseNode* values = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_VALUE_LIST, $1);
+            PS_MADE(values);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PIVOT_COLUMN, values, $2); PS_MADE($$);
+        }
+    | '(' PivotValueList ')' CorrelationSpec_Opt
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PIVOT_COLUMN, $2, $4); PS_MADE($$); }
+    ;
+
+PivotValueList
+    : PivotValueExpression { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_VALUE_LIST, $1); PS_MADE($$); }
+    | PivotValueList ',' PivotValueExpression { $$ = $1->AddChild($3); }
+    ;
+
+/* A pivot value that names a column is the bare column name; a qualified
+ * one is refused. */
+PivotValueExpression
+    : Expression
+        {
+            $$ = $1;
+            if ((PS_DT_PARENT == $1->GetDataType()) && (PS_NT_COLUMN_REFERENCE == $1->GetNonTerminalType()))
+            {
+                if (!IsUnqualifiedColumn(*$1))
+                {
+                    FailAt(yylloc, in_builder, TextLength($1), "SyntaxError");
+                    YYABORT;
+                }
+                $$ = $1->GetChild(3);
+            }
+        }
+    ;
+
+UnpivotClause
+    : T_UNPIVOT Nulls_Opt '(' MeasureColumnList T_FOR UnpivotColumnList T_IN '(' GroupDefinitionList ')' ')'
+      CorrelationSpec_Opt
+        {
+            PSParseNode* unpivot = BuildWithThree(in_builder, PS_NT_UNPIVOT_CLAUSE, $2, $4, $6);
+            PS_MADE(unpivot);
+            $$ = unpivot->AddChild($9)->AddChild($12);
+            const char* mismatch = UnpivotMismatch(*$4, *$6, *$9);
+            if (mismatch)
+            {
+                PSBisonerror(&yylloc, in_builder, mismatch);
+                YYABORT;
+            }
+        }
+    ;
+
+Nulls_Opt
+    : T_INCLUDE T_NULLS { $$ = in_builder->BuildFlagNode(PS_NT_INCLUDE_NULLS, PS_FLAG_INCLUDE); PS_MADE($$); }
+    | T_EXCLUDE T_NULLS { $$ = in_builder->BuildFlagNode(PS_NT_INCLUDE_NULLS, PS_FLAG_EXCLUDE); PS_MADE($$); }
+    | Empty
+    ;
+
+MeasureColumnList
+    : Identifier { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_MEASURE_COLUMN_LIST, $1); PS_MADE($$); }
+    | '(' MeasureColumns ')' { $$ = $2; }
+    ;
+
+MeasureColumns
+    : Identifier { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_MEASURE_COLUMN_LIST, $1); PS_MADE($$); }
+    | MeasureColumns ',' Identifier { $$ = $1->AddChild($3); }
+    ;
+
+UnpivotColumnList
+    : Identifier { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_UNPIVOT_COLUMN_LIST, $1); PS_MADE($$); }
+    | '(' UnpivotColumns ')' { $$ = $2; }
+    ;
+
+UnpivotColumns
+    : Identifier { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_UNPIVOT_COLUMN_LIST, $1); PS_MADE($$); }
+    | UnpivotColumns ',' Identifier { $$ = $1->AddChild($3); }
+    ;
+
+GroupDefinitionList
+    : GroupDefinition { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_GROUP_DEF_LIST, $1); PS_MADE($$); }
+    | GroupDefinitionList ',' GroupDefinition { $$ = $1->AddChild($3); }
+    ;
+
+GroupDefinition
+    : GroupColumnList { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_GROUP_DEF, $1); PS_MADE($$); }
+    | GroupColumnList GroupAliasList { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_GROUP_DEF, $1, $2); PS_MADE($$); }
+    ;
+
+GroupColumnList
+    : ColumnReference
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COLUMN_REFERENCE_LIST, $1); PS_MADE($$); }
+    | '(' ColumnReferences ')' { $$ = $2; }
+    ;
+
+GroupAliasList
+    : AS_Opt Expression { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COLUMN_ALIAS_LIST, $2); PS_MADE($$); }
+    | AS_Opt '(' GroupAlias ')' { $$ = $3; }
+    ;
+
+GroupAlias
+    : Expression { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COLUMN_ALIAS_LIST, $1); PS_MADE($$); }
+    | GroupAlias ',' Expression { $$ = $1->AddChild($3); }
     ;
 
 /* WHERE, GROUP BY and HAVING. */

@@ -59,6 +59,19 @@ TEST(GrammarErrorsTest, RefusedStatementsRaiseTheirKeyAtTheirPlace)
         {"SELECT a FROM t WHERE a > SOME (SELECT b FROM s)", "ParsingFailure",
          {"syntax error", "SELECT a FROM t WHERE a > SOME<<< ??? >>> (SELECT b FROM s)"}},
         {"SELECT a FROM t WHERE a OR b", "ParsingFailure", {"syntax error", "SELECT a FROM t WHERE a OR<<< ??? >>> b"}},
+        // A qualified pivot value moves the marker back by the reference
+        // node's text, which is its kind's SQL text.
+        {"SELECT a FROM t PIVOT (x FOR c IN (t.b))", "ParsingFailure",
+         {"SyntaxError", "SELECT a FROM t P<<< ??? >>>IVOT (x FOR c IN (t.b))"}},
+        {"SELECT a FROM t PIVOT (x FOR (a, b) IN ((1, 2) AS p, (3) AS q))", "ParsingFailure",
+         {"PivotColumnValuesNumberMismatch", "SELECT a FROM t PIVOT (x FOR (a, b) IN ((1, 2) AS p, (3) AS q))<<< ??? >>>"}},
+        {"SELECT a FROM t UNPIVOT ((m1, m2) FOR u IN (c1))", "ParsingFailure",
+         {"MeasureColumnNumberMismatch", "SELECT a FROM t UNPIVOT ((m1, m2) FOR u IN (c1))<<< ??? >>>"}},
+        {"SELECT a FROM t UNPIVOT (m FOR (u1, u2) IN (c1 AS 1))", "ParsingFailure",
+         {"UnpivotColumnNumberMismatch", "SELECT a FROM t UNPIVOT (m FOR (u1, u2) IN (c1 AS 1))<<< ??? >>>"}},
+        // The measure count is checked first.
+        {"SELECT a FROM t UNPIVOT ((m1, m2) FOR (u1, u2) IN (c1 AS 1))", "ParsingFailure",
+         {"MeasureColumnNumberMismatch", "SELECT a FROM t UNPIVOT ((m1, m2) FOR (u1, u2) IN (c1 AS 1))<<< ??? >>>"}},
         {"SELECT 1, (SELECT 2, 3 FROM s) FROM t", "MaxColumnsInSelectExceeded", {}},
         {"SELECT a FROM t1, t2, t3", "MaxTablesInSelectExceeded", {}},
         {"SELECT a FROM t1 CROSS JOIN t2 CROSS JOIN t3", "MaxTablesInSelectExceeded", {}},
