@@ -36,6 +36,8 @@ int PSBisonparse(Tavro::SQLEngine::PSAbstractParseTreeBuilder* in_builder);
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SESqlError.h"
 
+#include <cstring>
+
 using Tavro::SQLEngine::PSAbstractParseTreeBuilder;
 using namespace Tavro::SQLEngine;
 
@@ -380,6 +382,15 @@ void CheckColumnName(PSAbstractParseTreeBuilder* in_builder, PSParseNode* in_nam
 %type <node> PivotColumnList PivotColumn PivotValueList PivotValueExpression UnpivotClause Nulls_Opt
 %type <node> MeasureColumnList MeasureColumns UnpivotColumnList UnpivotColumns GroupDefinitionList GroupDefinition
 %type <node> GroupColumnList GroupAliasList GroupAlias
+%type <node> CreateIndexStmt Unique_Opt Index_Type_Opt OrderColumnList OrderColumn CreateViewStmt CreateTableStmt
+%type <node> ColumnNameList_Opt ColumnDefinitionList ColumnDefinition ColumnConstraintDefinition_Opt
+%type <node> TableConstraintDefinitionList TableConstraintDefinition UniqueSpecification DropTableStmt DropViewStmt
+%type <node> DropBehavior DropIndexStmt AlterTableStmt AddColumnDefinition InsertStmt InsertList DeleteStmtSearched
+%type <node> UpdateStmtSearched UpsertStmtSearched SetClauseList SetClause UpdateSource MergeStmt MergeOperationSpec
+%type <node> MergeWhenMatchedClause MergeWhenNotMatchedClause GrantStmt RevokeStmt Privileges ActionList Action
+%type <node> PrivilegeColumnList_Opt ObjectName GranteeList Grantee SetStmt ValueSpecification Literal
+%type <node> SignedNumericLiteral DataType DataTypeAttributeList DataTypeAttributeValue
+%type <text> NonQuotedDataTypeLiteralList NonQuotedDataTypeLiteral
 %type <node> WhereSearchCond_Opt GroupBy_Opt GroupByExpressionList Having_Opt
 %type <node> SearchCondition BooleanValueExpression BooleanTerm BooleanFactor BooleanPrimary Predicate
 %type <node> ComparisonPredicate ComparisonOp BetweenPredicate InPredicate InPredicateValue InValueList
@@ -414,6 +425,319 @@ Semicolons_Opt
 ExecStmt
     : TopLevelSelectStmt
     | DirectSelectStmt
+    | AlterTableStmt
+    | CreateIndexStmt
+    | CreateTableStmt
+    | CreateViewStmt
+    | DeleteStmtSearched
+    | DropIndexStmt
+    | DropTableStmt
+    | DropViewStmt
+    | InsertStmt
+    | GrantStmt
+    | MergeStmt
+    | RevokeStmt
+    | SetStmt
+    | UpdateStmtSearched
+    | UpsertStmtSearched
+    ;
+
+/* Data definition. */
+
+CreateIndexStmt
+    : T_CREATE Unique_Opt Index_Type_Opt T_INDEX Identifier T_ON TableName '(' OrderColumnList ')'
+        {
+            PSParseNode* statement = BuildWithThree(in_builder, PS_NT_CREATE_INDEX_STATEMENT, $2, $3, $5);
+            PS_MADE(statement);
+            $$ = statement->AddChild($7)->AddChild($9);
+        }
+    ;
+
+Unique_Opt
+    : T_UNIQUE { $$ = in_builder->BuildFlagNode(PS_NT_UNIQUE, PS_FLAG_UNIQUE); PS_MADE($$); }
+    | Empty
+    ;
+
+Index_Type_Opt
+    : Identifier
+    | Empty
+    ;
+
+OrderColumnList
+    : OrderColumn { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_ORDER_COLUMN_LIST, $1); PS_MADE($$); }
+    | OrderColumnList ',' OrderColumn { $$ = $1->AddChild($3); }
+    ;
+
+OrderColumn
+    : Identifier OrderingSpecification_Opt
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_ORDER_COLUMN, $1, $2); PS_MADE($$); }
+    ;
+
+CreateViewStmt
+    : T_CREATE T_VIEW TableName Empty T_AS QuerySpecification
+        { $$ = BuildWithThree(in_builder, PS_NT_CREATE_VIEW_STATEMENT, $3, $4, $6); PS_MADE($$); }
+    | T_CREATE T_VIEW TableName '(' ColumnNameList ')' T_AS QuerySpecification
+        { $$ = BuildWithThree(in_builder, PS_NT_CREATE_VIEW_STATEMENT, $3, $5, $8); PS_MADE($$); }
+    ;
+
+CreateTableStmt
+    : T_CREATE T_TABLE TableName '(' ColumnDefinitionList ',' TableConstraintDefinitionList ')'
+        { $$ = BuildWithThree(in_builder, PS_NT_CREATE_TABLE_STATEMENT, $3, $5, $7); PS_MADE($$); }
+    | T_CREATE T_TABLE TableName '(' ColumnDefinitionList Empty ')'
+        { $$ = BuildWithThree(in_builder, PS_NT_CREATE_TABLE_STATEMENT, $3, $5, $6); PS_MADE($$); }
+    | T_CREATE T_TABLE TableName ColumnNameList_Opt T_AS DirectSelectStmt
+        { $$ = BuildWithThree(in_builder, PS_NT_CREATE_TABLE_AS_SELECT_STATEMENT, $3, $4, $6); PS_MADE($$); }
+    ;
+
+ColumnNameList_Opt
+    : '(' ColumnNameList ')' { $$ = $2; }
+    | Empty
+    ;
+
+ColumnDefinitionList
+    : ColumnDefinition
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COLUMN_DEFINITION_LIST, $1); PS_MADE($$); }
+    | ColumnDefinitionList ',' ColumnDefinition { $$ = $1->AddChild($3); }
+    ;
+
+ColumnDefinition
+    : ColumnName DataType ColumnConstraintDefinition_Opt
+        { $$ = BuildWithThree(in_builder, PS_NT_COLUMN_DEFINITION, $1, $2, $3); PS_MADE($$); }
+    ;
+
+ColumnConstraintDefinition_Opt
+    : T_NOT T_NULL
+        {
+            PSParseNode* flag = in_builder->BuildFlagNode(PS_NT_NOT_NULL, PS_FLAG_NOT_NULL); PS_MADE(flag);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COLUMN_CONSTRAINT_DEFINITION, flag); PS_MADE($$);
+        }
+    | T_NULL
+        {
+            PSParseNode* flag = in_builder->BuildFlagNode(PS_NT_NOT_NULL, PS_FLAG_NULL); PS_MADE(flag);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COLUMN_CONSTRAINT_DEFINITION, flag); PS_MADE($$);
+        }
+    | Empty
+    ;
+
+TableConstraintDefinitionList
+    : TableConstraintDefinition
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_TABLE_CONSTRAINT_DEFINITION_LIST, $1); PS_MADE($$); }
+    | TableConstraintDefinitionList ',' TableConstraintDefinition { $$ = $1->AddChild($3); }
+    ;
+
+TableConstraintDefinition
+    : UniqueSpecification '(' ColumnNameList ')'
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_TABLE_CONSTRAINT_DEFINITION, $1, $3); PS_MADE($$); }
+    ;
+
+UniqueSpecification
+    : T_UNIQUE { $$ = in_builder->BuildFlagNode(PS_NT_UNIQUE_SPECIFICATION, PS_FLAG_UNIQUE); PS_MADE($$); }
+    | T_PRIMARY T_KEY { $$ = in_builder->BuildFlagNode(PS_NT_UNIQUE_SPECIFICATION, PS_FLAG_PRIMARY_KEY); PS_MADE($$); }
+    ;
+
+DropTableStmt
+    : T_DROP T_TABLE TableName { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DROP_TABLE_STATEMENT, $3); PS_MADE($$); }
+    ;
+
+DropViewStmt
+    : T_DROP T_VIEW TableName DropBehavior
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DROP_VIEW_STATEMENT, $3, $4); PS_MADE($$); }
+    ;
+
+DropBehavior
+    : T_CASCADE { $$ = in_builder->BuildFlagNode(PS_NT_DROP_BEHAVIOR, PS_FLAG_CASCADE); PS_MADE($$); }
+    | T_RESTRICT { $$ = in_builder->BuildFlagNode(PS_NT_DROP_BEHAVIOR, PS_FLAG_RESTRICT); PS_MADE($$); }
+    ;
+
+DropIndexStmt
+    : T_DROP T_INDEX Identifier T_ON TableName
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DROP_INDEX_STATEMENT, $3, $5); PS_MADE($$); }
+    ;
+
+AlterTableStmt
+    : T_ALTER T_TABLE TableName AddColumnDefinition
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_ALTER_TABLE_STATEMENT, $3, $4); PS_MADE($$); }
+    ;
+
+AddColumnDefinition
+    : T_ADD ColumnDefinition
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_ADD_COLUMN_DEFINITION, $2); PS_MADE($$); }
+    | T_ADD T_COLUMN ColumnDefinition
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_ADD_COLUMN_DEFINITION, $3); PS_MADE($$); }
+    ;
+
+/* Data manipulation. */
+
+InsertStmt
+    : T_INSERT T_INTO TableName InsertList
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INSERT_STATEMENT, $3, $4); PS_MADE($$); }
+    ;
+
+InsertList
+    : T_DEFAULT T_VALUES { $$ = in_builder->BuildFlagNode(PS_NT_INSERT_LIST, PS_FLAG_DEFAULT); PS_MADE($$); }
+    | QueryExpression
+        {
+            PSParseNode* columns = in_builder->BuildNullNode(); PS_MADE(columns);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INSERT_LIST, columns, $1); PS_MADE($$);
+        }
+    | '(' QueryExpression ')'
+        {
+            PSParseNode* columns = in_builder->BuildNullNode(); PS_MADE(columns);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INSERT_LIST, columns, $2); PS_MADE($$);
+        }
+    | QuerySpecification OrderBy Limit_Opt
+        {
+            if (!FoldLimit(yylloc, in_builder, $1, $3)) YYABORT;
+            PSParseNode* sorted = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SORTED_SELECT_STATEMENT, $1, $2);
+            PS_MADE(sorted);
+            PSParseNode* columns = in_builder->BuildNullNode(); PS_MADE(columns);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INSERT_LIST, columns, sorted); PS_MADE($$);
+        }
+    | '(' ColumnNameList ')' QueryExpression
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INSERT_LIST, $2, $4); PS_MADE($$); }
+    ;
+
+DeleteStmtSearched
+    : T_DELETE T_FROM TableName WhereSearchCond_Opt
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DELETE_STATEMENT_SEARCHED, $3, $4); PS_MADE($$); }
+    ;
+
+UpdateStmtSearched
+    : T_UPDATE TableName T_SET SetClauseList WhereSearchCond_Opt
+        { $$ = BuildWithThree(in_builder, PS_NT_UPDATE_STATEMENT_SEARCHED, $2, $4, $5); PS_MADE($$); }
+    ;
+
+UpsertStmtSearched
+    : T_UPSERT TableName T_SET SetClauseList WhereSearchCond_Opt
+        { $$ = BuildWithThree(in_builder, PS_NT_UPSERT_STATEMENT_SEARCHED, $2, $4, $5); PS_MADE($$); }
+    ;
+
+SetClauseList
+    : SetClause { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SET_CLAUSE_LIST, $1); PS_MADE($$); }
+    | SetClauseList ',' SetClause { $$ = $1->AddChild($3); }
+    ;
+
+SetClause
+    : ColumnName T_EQ UpdateSource
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_EQUALS_OP, $1, $3); PS_MADE($$); }
+    ;
+
+UpdateSource
+    : Expression
+    | T_DEFAULT { $$ = in_builder->BuildFlagNode(PS_NT_UPDATE_SOURCE, PS_FLAG_DEFAULT); PS_MADE($$); }
+    ;
+
+MergeStmt
+    : T_MERGE T_INTO TableName CorrelationSpec_Opt T_USING TablePrimary T_ON SearchCondition MergeOperationSpec
+        {
+            PSParseNode* statement = BuildWithThree(in_builder, PS_NT_MERGE_STATEMENT, $3, $4, $6);
+            PS_MADE(statement);
+            $$ = statement->AddChild($8)->AddChild($9);
+        }
+    ;
+
+/* The matched clause always comes first, whichever order was written. */
+MergeOperationSpec
+    : MergeWhenMatchedClause
+        {
+            PSParseNode* absent = in_builder->BuildNullNode(); PS_MADE(absent);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_MERGE_OPERATION_SPECIFICATION, $1, absent); PS_MADE($$);
+        }
+    | MergeWhenNotMatchedClause
+        {
+            PSParseNode* absent = in_builder->BuildNullNode(); PS_MADE(absent);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_MERGE_OPERATION_SPECIFICATION, absent, $1); PS_MADE($$);
+        }
+    | MergeWhenMatchedClause MergeWhenNotMatchedClause
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_MERGE_OPERATION_SPECIFICATION, $1, $2); PS_MADE($$); }
+    | MergeWhenNotMatchedClause MergeWhenMatchedClause
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_MERGE_OPERATION_SPECIFICATION, $2, $1); PS_MADE($$); }
+    ;
+
+MergeWhenMatchedClause
+    : T_WHEN T_MATCHED T_THEN T_UPDATE T_SET SetClauseList
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_MERGE_WHEN_MATCHED_CLAUSE, $6); PS_MADE($$); }
+    ;
+
+MergeWhenNotMatchedClause
+    : T_WHEN T_NOT T_MATCHED T_THEN T_INSERT DerivedColumnList_Opt T_VALUES '(' RowValueConstructorList ')'
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_MERGE_WHEN_NOT_MATCHED_CLAUSE, $6, $9); PS_MADE($$); }
+    ;
+
+/* Access control and session settings. GRANT and REVOKE options leave no
+ * trace in the tree. */
+
+GrantStmt
+    : T_GRANT Privileges T_ON ObjectName T_TO GranteeList WithGrantOption_Opt
+        { $$ = BuildWithThree(in_builder, PS_NT_GRANT_STATEMENT, $2, $4, $6); PS_MADE($$); }
+    ;
+
+RevokeStmt
+    : T_REVOKE GrantOptionFor_Opt Privileges T_ON ObjectName T_FROM GranteeList DropBehavior
+        {
+            PSParseNode* statement = BuildWithThree(in_builder, PS_NT_REVOKE_STATEMENT, $3, $5, $7);
+            PS_MADE(statement);
+            $$ = statement->AddChild($8);
+        }
+    ;
+
+WithGrantOption_Opt
+    : T_WITH T_GRANT T_OPTION
+    | %empty
+    ;
+
+GrantOptionFor_Opt
+    : T_GRANT T_OPTION T_FOR
+    | %empty
+    ;
+
+Privileges
+    : T_ALL T_PRIVILEGES { $$ = in_builder->BuildFlagNode(PS_NT_PRIVILEGES, PS_FLAG_ALL_PRIVILEGES); PS_MADE($$); }
+    | ActionList
+    ;
+
+ActionList
+    : Action { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_ACTION_LIST, $1); PS_MADE($$); }
+    | ActionList ',' Action { $$ = $1->AddChild($3); }
+    ;
+
+Action
+    : T_SELECT { $$ = in_builder->BuildFlagNode(PS_NT_ACTION_TYPE, PS_FLAG_SELECT); PS_MADE($$); }
+    | T_DELETE { $$ = in_builder->BuildFlagNode(PS_NT_ACTION_TYPE, PS_FLAG_DELETE); PS_MADE($$); }
+    | T_USAGE { $$ = in_builder->BuildFlagNode(PS_NT_ACTION_TYPE, PS_FLAG_USAGE); PS_MADE($$); }
+    | T_INSERT PrivilegeColumnList_Opt
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INSERT_ACTION, $2); PS_MADE($$); }
+    | T_UPDATE PrivilegeColumnList_Opt
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_UPDATE_ACTION, $2); PS_MADE($$); }
+    | T_REFERENCES PrivilegeColumnList_Opt
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_REFERENCES_ACTION, $2); PS_MADE($$); }
+    ;
+
+PrivilegeColumnList_Opt
+    : '(' ColumnNameList ')' { $$ = $2; }
+    | Empty
+    ;
+
+ObjectName
+    : TableName
+    | T_TABLE TableName { $$ = $2; }
+    ;
+
+GranteeList
+    : Grantee { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_GRANTEE_LIST, $1); PS_MADE($$); }
+    | GranteeList ',' Grantee { $$ = $1->AddChild($3); }
+    ;
+
+Grantee
+    : T_PUBLIC { $$ = in_builder->BuildFlagNode(PS_NT_GRANTEE, PS_FLAG_PUBLIC); PS_MADE($$); }
+    | Identifier { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_GRANTEE, $1); PS_MADE($$); }
+    ;
+
+SetStmt
+    : T_SET T_CATALOG ValueSpecification
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SET_CATALOG, $3); PS_MADE($$); }
+    | T_SET T_SCHEMA ValueSpecification
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SET_SCHEMA, $3); PS_MADE($$); }
     ;
 
 /* Query expressions. */
@@ -1130,6 +1454,86 @@ UnsignedNumericLiteral
     : T_USINT_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_UNSIGNED_INT); PS_MADE($$); }
     | T_DECNUM_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_DECIMAL); PS_MADE($$); }
     | T_APPROX_NUM_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_APPROX_NUM); PS_MADE($$); }
+    ;
+
+ValueSpecification
+    : Literal
+    | GeneralValueSpecification
+    ;
+
+Literal
+    : SignedNumericLiteral
+    | GeneralLiteral
+    ;
+
+SignedNumericLiteral
+    : UnsignedNumericLiteral
+    | '+' UnsignedNumericLiteral
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_UNARY_PLUS_SIGN, $2); PS_MADE($$); }
+    | '-' UnsignedNumericLiteral
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_UNARY_MINUS_SIGN, $2); PS_MADE($$); }
+    ;
+
+/* Data types; interval types come with the value expressions. */
+
+DataType
+    : NonQuotedDataTypeLiteralList
+        {
+            PSParseNode* name = in_builder->BuildIdentifierNode($1, false); PS_MADE(name);
+            PSParseNode* absent = in_builder->BuildNullNode(); PS_MADE(absent);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DATA_TYPE, name, absent); PS_MADE($$);
+        }
+    | NonQuotedDataTypeLiteralList '(' DataTypeAttributeList ')'
+        {
+            PSParseNode* name = in_builder->BuildIdentifierNode($1, false); PS_MADE(name);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DATA_TYPE, name, $3); PS_MADE($$);
+        }
+    | T_QIDENTIFIER
+        {
+            PSParseNode* name = in_builder->BuildIdentifierNode($1, true); PS_MADE(name);
+            PSParseNode* absent = in_builder->BuildNullNode(); PS_MADE(absent);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DATA_TYPE, name, absent); PS_MADE($$);
+        }
+    | T_QIDENTIFIER '(' DataTypeAttributeList ')'
+        {
+            PSParseNode* name = in_builder->BuildIdentifierNode($1, true); PS_MADE(name);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DATA_TYPE, name, $3); PS_MADE($$);
+        }
+    ;
+
+NonQuotedDataTypeLiteralList
+    : NonQuotedDataTypeLiteral
+    | NonQuotedDataTypeLiteralList NonQuotedDataTypeLiteral
+        {
+            // Multi-word type names are one name with one blank between words.
+            const size_t first = std::strlen($1);
+            const size_t second = std::strlen($2);
+            $$ = in_builder->AllocateUTF8Buffer(first + second + 2);
+            if (!$$) YYABORT;
+            std::memcpy($$, $1, first);
+            $$[first] = ' ';
+            std::memcpy($$ + first + 1, $2, second + 1);
+        }
+    ;
+
+NonQuotedDataTypeLiteral
+    : T_IDENTIFIER
+    | RestrictedRelaxedLiteral_No_PivotLimit
+    | T_PIVOT
+    | T_UNPIVOT
+    | T_LIMIT
+    | UnrestrictedRelaxedLiteral
+    ;
+
+DataTypeAttributeList
+    : DataTypeAttributeValue
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DATA_TYPE_ATTRIBUTE_LIST, $1); PS_MADE($$); }
+    | DataTypeAttributeList ',' DataTypeAttributeValue { $$ = $1->AddChild($3); }
+    ;
+
+DataTypeAttributeValue
+    : Identifier
+    | Literal
     ;
 
 GeneralLiteral

@@ -72,6 +72,10 @@ TEST(GrammarErrorsTest, RefusedStatementsRaiseTheirKeyAtTheirPlace)
         // The measure count is checked first.
         {"SELECT a FROM t UNPIVOT ((m1, m2) FOR (u1, u2) IN (c1 AS 1))", "ParsingFailure",
          {"MeasureColumnNumberMismatch", "SELECT a FROM t UNPIVOT ((m1, m2) FOR (u1, u2) IN (c1 AS 1))<<< ??? >>>"}},
+        {"DROP VIEW v", "ParsingFailure", {"syntax error", "DROP VIEW v<<< ??? >>>"}},
+        {"REVOKE SELECT ON t FROM u", "ParsingFailure", {"syntax error", "REVOKE SELECT ON t FROM u<<< ??? >>>"}},
+        {"INSERT INTO t SELECT a FROM s UNION SELECT b FROM r ORDER BY a", "ParsingFailure",
+         {"syntax error", "INSERT INTO t SELECT a FROM s UNION SELECT b FROM r ORDER<<< ??? >>> BY a"}},
         {"SELECT 1, (SELECT 2, 3 FROM s) FROM t", "MaxColumnsInSelectExceeded", {}},
         {"SELECT a FROM t1, t2, t3", "MaxTablesInSelectExceeded", {}},
         {"SELECT a FROM t1 CROSS JOIN t2 CROSS JOIN t3", "MaxTablesInSelectExceeded", {}},
