@@ -31,6 +31,7 @@ int PSBisonparse(Tavro::SQLEngine::PSAbstractParseTreeBuilder* in_builder);
 %code {
 #include "PSFlexScannerDecl.h"
 #include "SQLEngine/Parser/PSLimitChecker.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "SQLEngine/Parser/PSParseTreeBuilder.h"
 #include "SQLEngine/SESqlEngineException.h"
@@ -414,7 +415,19 @@ void CheckColumnName(PSAbstractParseTreeBuilder* in_builder, PSParseNode* in_nam
 %%
 
 TopLevel
-    : ExecStmt Semicolons_Opt { in_builder->SetRoot($1); }
+    : ExecStmt Semicolons_Opt
+        {
+            // Later passes over the tree recurse on the application's
+            // stack: a tree too deep for them is refused as a full parser
+            // stack is.
+            if ((PS_DT_PARENT == $1->GetDataType()) &&
+                ($1->GetAsNonTerminalParseNode()->GetHeight() > PSNonTerminalParseNode::MAX_TREE_HEIGHT))
+            {
+                PSBisonerror(&yylloc, in_builder, "memory exhausted");
+                YYABORT;
+            }
+            in_builder->SetRoot($1);
+        }
     ;
 
 Semicolons_Opt

@@ -107,4 +107,43 @@ TEST(GrammarErrorsTest, AnExceptionAfterTheStacksGrewLeaksNothing)
     EXPECT_EQ("MaxColumnsInSelectExceeded", counted.m_key);
 }
 
+// Left-recursive chains build trees as deep as they are long; a tree deeper
+// than every later recursive pass can bear is refused like a full stack.
+std::string Chain(const char* in_first, const char* in_operator, size_t in_terms)
+{
+    std::string text = in_first;
+    for (size_t term = 1; term < in_terms; ++term)
+    {
+        text += in_operator;
+        text += "a";
+    }
+    return text;
+}
+
+TEST(GrammarErrorsTest, TreesDeeperThanTheLimitAreRefused)
+{
+    // SELECT list, derived column and the chain's own levels: 990 additions
+    // stay under the limit.
+    LimitConnection connection;
+    EXPECT_FALSE(PSParser::Parse(&connection, Utf8("SELECT " + Chain("a", " + ", 990)), false).IsNull());
+    const std::vector<std::string> refused = {
+        "SELECT " + Chain("a", " + ", 1000),
+        "SELECT " + Chain("a", " + ", 100000),
+        "SELECT " + Chain("a", " * ", 2000),
+        "SELECT " + Chain("a", " || ", 2000),
+        "SELECT a FROM t WHERE " + Chain("a = 1", " AND a = ", 2000),
+        "SELECT a FROM t WHERE " + Chain("a = 1", " OR a = ", 2000),
+    };
+    for (const std::string& text : refused)
+    {
+        const auto raised = RaisedBy([&] { PSParser::Parse(&connection, Utf8(text), false); });
+        EXPECT_EQ("ParsingFailure", raised.m_key) << text.substr(0, 40);
+        ASSERT_EQ(2u, raised.m_parameters.size());
+        EXPECT_EQ("memory exhausted", raised.m_parameters[0]);
+    }
+    // Lists stay flat, however long.
+    EXPECT_FALSE(PSParser::Parse(&connection, Utf8("SELECT a FROM t WHERE a IN (" + Chain("1", ", ", 5000) + ")"), false)
+                     .IsNull());
+}
+
 } // namespace
