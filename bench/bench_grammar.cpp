@@ -2,12 +2,9 @@
 // lexer pass over the same text. The parse should stay within a few lexer
 // passes, and its cost per byte should not grow with the list (lists are
 // appended to, never copied).
-#include "PSFlexScannerDecl.h"
-#include "SQLEngine/Parser/PSLimitChecker.h"
-#include "SQLEngine/Parser/PSParseTreeBuilder.h"
 #include "SQLEngine/Parser/PSParser.h"
 #include "bench_reference.h"
-#include "dsi_test_doubles.h"
+#include "bench_sql_lexing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,18 +14,6 @@ namespace {
 
 using namespace Tavro::SQLEngine;
 using Tavro::Support::tavro_wstring;
-
-class LimitFreeConnection : public FerrowTest::BareConnection
-{
-public:
-    AttributeData* GetProperty(Tavro::DSI::DSIConnPropertyKey in_key) override
-    {
-        return (Tavro::DSI::DSI_CONN_MAX_IDENTIFIER_LEN == in_key) ? m_identifierLimit.Get() : nullptr;
-    }
-
-private:
-    Tavro::Support::AutoPtr<AttributeData> m_identifierLimit = AttributeData::MakeNewUInt16AttributeData(128);
-};
 
 std::string InList(size_t in_bytes)
 {
@@ -44,7 +29,7 @@ void ParseInList(benchmark::State& state, size_t in_bytes)
 {
     const std::string text = InList(in_bytes);
     const tavro_wstring wide(text.c_str(), static_cast<int32_t>(text.size()), Tavro::Support::ENC_UTF_8);
-    LimitFreeConnection connection;
+    FerrowBench::LimitFreeConnection connection;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(PSParser::Parse(&connection, wide, true));
@@ -55,21 +40,13 @@ void ParseInList(benchmark::State& state, size_t in_bytes)
 void LexInList(benchmark::State& state, size_t in_bytes)
 {
     const std::string text = InList(in_bytes);
-    LimitFreeConnection connection;
+    FerrowBench::LimitFreeConnection connection;
     PSLimitChecker checker(&connection, true, true);
     for (auto _ : state)
     {
         // A builder per pass, as a parse has, so token texts do not pile up.
         PSParseTreeBuilder builder(connection, checker, tavro_wstring(L"x"));
-        builder.GetLexer().SetStringToParse(text);
-        PSBISONLTYPE location{1, 1, 1, 1};
-        PSBISONSTYPE value;
-        int tokens = 0;
-        while (PSFlexlex(&value, &location, builder.GetLexer().GetScanner(), &builder, &checker) > 0)
-        {
-            ++tokens;
-        }
-        benchmark::DoNotOptimize(tokens);
+        benchmark::DoNotOptimize(FerrowBench::LexWholeText(builder, checker, text));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
