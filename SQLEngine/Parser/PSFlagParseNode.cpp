@@ -43,7 +43,7 @@ const tavro_wstring* FlagText(PSFlagValue in_flag)
         &PS_NOTNULL_STR,     // 15 PS_FLAG_NOT_NULL
         &PS_NULL_STR,        // 16 PS_FLAG_NULL
         &PS_OR_STR,          // 17 PS_FLAG_OR
-        nullptr,             // 18 PS_FLAG_PERCENT
+        &PS_PERCENT_STR,     // 18 PS_FLAG_PERCENT
         &PS_PRIMARY_KEY_STR, // 19 PS_FLAG_PRIMARY_KEY
         &PS_RETURNVAL_STR,   // 20 PS_FLAG_RETURN_VALUE
         nullptr,             // 21 PS_FLAG_PUBLIC

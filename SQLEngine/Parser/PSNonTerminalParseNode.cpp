@@ -5,6 +5,7 @@
 #include "SQLEngine/Parser/PSTreeWalker.h"
 #include "SQLEngine/SESqlEngineException.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace Tavro {
@@ -109,7 +110,11 @@ PSNonTerminalParseNode::PSNonTerminalParseNode(PSNonTerminalType in_type)
 }
 
 PSNonTerminalParseNode::PSNonTerminalParseNode(const PSNonTerminalParseNode& in_other)
-    : PSParseNode(in_other), m_type(in_other.m_type), m_logName(in_other.m_logName), m_sqlText(in_other.m_sqlText)
+    : PSParseNode(in_other),
+      m_type(in_other.m_type),
+      m_logName(in_other.m_logName),
+      m_sqlText(in_other.m_sqlText),
+      m_height(in_other.m_height)
 {
     m_children.reserve(in_other.m_children.size());
     try
@@ -149,6 +154,7 @@ PSNonTerminalParseNode* PSNonTerminalParseNode::AddChild(PSParseNode* in_child)
         SETHROW_INVALID_ARG();
     }
     m_children.push_back(in_child);
+    GrowOver(in_child);
     return this;
 }
 
@@ -172,6 +178,10 @@ PSNonTerminalParseNode* PSNonTerminalParseNode::AddChildren(PSParseNode* in_sour
         }
     }
     m_children.insert(m_children.end(), added.begin(), added.end());
+    for (PSParseNode* child : added)
+    {
+        GrowOver(child);
+    }
     return this;
 }
 
@@ -196,6 +206,16 @@ void PSNonTerminalParseNode::SetChild(size_t in_index, PSParseNode* in_child)
         SETHROW_INVALID_ARG();
     }
     m_children[in_index] = in_child;
+    GrowOver(in_child);
+}
+
+void PSNonTerminalParseNode::GrowOver(PSParseNode* in_child)
+{
+    // Only grows: a child taken out or replaced by a shallower one leaves
+    // the height as it was, which errs on the safe side.
+    const bool isParent = in_child && (PS_DT_PARENT == in_child->GetDataType());
+    const size_t below = isParent ? in_child->GetAsNonTerminalParseNode()->GetHeight() : 1;
+    m_height = std::max(m_height, below + 1);
 }
 
 PSParseNode* PSNonTerminalParseNode::TakeChild(size_t in_index)

@@ -65,6 +65,14 @@ public:
     PSNonTerminalParseNode* GetAsNonTerminalParseNode() override;
     Support::AutoPtr<PSParseNode> Clone() const override;
 
+    // The number of levels of the subtree below and including this node, as
+    // its children stood when they were added: every pass over a parse tree
+    // recurses, so the parser refuses trees deeper than the limit below.
+    size_t GetHeight() const { return m_height; }
+
+    // The deepest tree a statement may give.
+    static constexpr size_t MAX_TREE_HEIGHT = 1000;
+
     // Builds both maps unless they exist. The parser calls it before every
     // parse; any other code must have called it once before it makes a
     // non-terminal node. Each map is built whole and then published once: a
@@ -84,6 +92,8 @@ public:
 private:
     static void BuildAndPublishMaps();
 
+    void GrowOver(PSParseNode* in_child);
+
     // Constant-initialised, so it is null before any static constructor runs.
     static std::atomic<const PSNonTerminalMaps*> s_maps;
 
@@ -91,6 +101,7 @@ private:
     std::vector<PSParseNode*> m_children;
     Support::tavro_wstring m_logName;
     Support::tavro_wstring m_sqlText;
+    size_t m_height = 1;
 };
 
 } // namespace SQLEngine

@@ -198,7 +198,7 @@ TEST_F(ParseNodeTest, FlagsAnswerTheirKeywordOrRefuseTheText)
     // By value; null where the flag has no text.
     const char* const texts[] = {
         "ALL",      "",        "AND", "ANY",     "AS",  "ASC",      "",       "DEFAULT", "DELETE", "DESC",
-        "DISTINCT", "EXCLUDE", "IS",  "INCLUDE", "NOT", "NOT NULL", "NULL",   "OR",      "",       "PRIMARY KEY",
+        "DISTINCT", "EXCLUDE", "IS",  "INCLUDE", "NOT", "NOT NULL", "NULL",   "OR",      "PERCENT", "PRIMARY KEY",
         "? = ",     "",        "",    "SELECT",  "",    "*",        "UNIQUE", "",        "USER"};
     static_assert(29 == std::size(texts), "one text per flag value");
     for (int32_t value = -1; value <= 29; ++value)

@@ -86,7 +86,7 @@ TEST(ParseTest, SyntaxErrorsMarkTheStatement)
     const std::vector<ErrorCase> cases = {
         {"SELECT @", {"syntax error", "SELECT @<<< ??? >>>"}},
         {"SELECT 1 2 3", {"syntax error", "SELECT 1 2<<< ??? >>> 3"}},
-        {"SELECT 1 FROM t", {"syntax error", "SELECT 1 FROM<<< ??? >>> t"}},
+        {"SELECT 1 FROM t WHERE", {"syntax error", "SELECT 1 FROM t WHERE<<< ??? >>>"}},
         {"", {"syntax error", "<<< ??? >>>"}},
         {";", {"syntax error", ";<<< ??? >>>"}},
         {"SELECT '\xC3\xA9' @", {"syntax error", "SELECT '\xC3\xA9' @<<< ??? >>>"}},

@@ -1,0 +1,149 @@
+// Statements the grammar refuses: the key raised and where the marker lands.
+#include "SQLEngine/Parser/PSParser.h"
+#include "parser_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tavro::SQLEngine;
+using ParserTesting::LimitConnection;
+using ParserTesting::RaisedBy;
+using Tavro::Support::tavro_wstring;
+
+tavro_wstring Utf8(const std::string& in_text)
+{
+    return tavro_wstring(in_text.c_str(), static_cast<int32_t>(in_text.size()), Tavro::Support::ENC_UTF_8);
+}
+
+struct GrammarError
+{
+    std::string m_text;
+    std::string m_key;
+    // The parameters of a parse failure: the grammar's text and the marked
+    // statement; empty for errors raised from an action.
+    std::vector<std::string> m_parameters;
+};
+
+ParserTesting::Raised ParseRaising(const std::string& in_text)
+{
+    LimitConnection connection;
+    connection.SetLimit(Tavro::DSI::DSI_CONN_MAX_COLUMNS_IN_SELECT, 3);
+    connection.SetLimit(Tavro::DSI::DSI_CONN_MAX_TABLES_IN_SELECT, 2);
+    connection.SetText(Tavro::DSI::DSI_CONN_KEYWORDS, "BAR");
+    return RaisedBy([&] { PSParser::Parse(&connection, Utf8(in_text), false); });
+}
+
+TEST(GrammarErrorsTest, RefusedStatementsRaiseTheirKeyAtTheirPlace)
+{
+    const std::vector<GrammarError> cases = {
+        {"SELECT TOP 5 a FROM t LIMIT 3", "TopAndLimit", {}},
+        {"SELECT TOP 5 a FROM t ORDER BY a LIMIT 3", "TopAndLimit", {}},
+        // The marker moves back from the end of the word read after the value
+        // by the value's text; a named parameter has no text of its own.
+        {"SELECT TOP 'x' a FROM t", "ParsingFailure", {"SyntaxError", "SELECT TOP 'x<<< ??? >>>' a FROM t"}},
+        {"SELECT TOP :n a FROM t", "ParsingFailure", {"SyntaxError", "SELECT TOP :n <<< ??? >>>a FROM t"}},
+        {"SELECT a FROM t LIMIT 1.5", "ParsingFailure", {"SyntaxError", "SELECT a FROM t LIMIT <<< ??? >>>1.5"}},
+        {"SELECT a FROM t LIMIT 1, 'y'", "ParsingFailure",
+         {"SyntaxError", "SELECT a FROM t LIMIT 1, <<< ??? >>>'y'"}},
+        {"(SELECT a FROM t UNION SELECT b FROM s) LIMIT 3", "ParsingFailure",
+         {"SyntaxError", "(SELECT a FROM t UNION SELECT b FROM s) <<< ??? >>>LIMIT 3"}},
+        {"SELECT a FROM t UNION SELECT b FROM s ORDER BY a LIMIT 3", "ParsingFailure",
+         {"SyntaxError", "SELECT a FROM t UNION SELECT b FROM s ORDER BY a <<< ??? >>>LIMIT 3"}},
+        {"SELECT a AS limit FROM t", "ParsingFailure", {"syntax error", "SELECT a AS limit<<< ??? >>> FROM t"}},
+        {"SELECT a FROM t WHERE NOT NOT a = 1", "ParsingFailure",
+         {"syntax error", "SELECT a FROM t WHERE NOT NOT<<< ??? >>> a = 1"}},
+        {"SELECT a FROM t WHERE a > SOME (SELECT b FROM s)", "ParsingFailure",
+         {"syntax error", "SELECT a FROM t WHERE a > SOME<<< ??? >>> (SELECT b FROM s)"}},
+        {"SELECT a FROM t WHERE a OR b", "ParsingFailure", {"syntax error", "SELECT a FROM t WHERE a OR<<< ??? >>> b"}},
+        // A qualified pivot value moves the marker back by the reference
+        // node's text, which is its kind's SQL text.
+        {"SELECT a FROM t PIVOT (x FOR c IN (t.b))", "ParsingFailure",
+         {"SyntaxError", "SELECT a FROM t P<<< ??? >>>IVOT (x FOR c IN (t.b))"}},
+        {"SELECT a FROM t PIVOT (x FOR (a, b) IN ((1, 2) AS p, (3) AS q))", "ParsingFailure",
+         {"PivotColumnValuesNumberMismatch", "SELECT a FROM t PIVOT (x FOR (a, b) IN ((1, 2) AS p, (3) AS q))<<< ??? >>>"}},
+        {"SELECT a FROM t UNPIVOT ((m1, m2) FOR u IN (c1))", "ParsingFailure",
+         {"MeasureColumnNumberMismatch", "SELECT a FROM t UNPIVOT ((m1, m2) FOR u IN (c1))<<< ??? >>>"}},
+        {"SELECT a FROM t UNPIVOT (m FOR (u1, u2) IN (c1 AS 1))", "ParsingFailure",
+         {"UnpivotColumnNumberMismatch", "SELECT a FROM t UNPIVOT (m FOR (u1, u2) IN (c1 AS 1))<<< ??? >>>"}},
+        // The measure count is checked first.
+        {"SELECT a FROM t UNPIVOT ((m1, m2) FOR (u1, u2) IN (c1 AS 1))", "ParsingFailure",
+         {"MeasureColumnNumberMismatch", "SELECT a FROM t UNPIVOT ((m1, m2) FOR (u1, u2) IN (c1 AS 1))<<< ??? >>>"}},
+        {"DROP VIEW v", "ParsingFailure", {"syntax error", "DROP VIEW v<<< ??? >>>"}},
+        {"REVOKE SELECT ON t FROM u", "ParsingFailure", {"syntax error", "REVOKE SELECT ON t FROM u<<< ??? >>>"}},
+        {"INSERT INTO t SELECT a FROM s UNION SELECT b FROM r ORDER BY a", "ParsingFailure",
+         {"syntax error", "INSERT INTO t SELECT a FROM s UNION SELECT b FROM r ORDER<<< ??? >>> BY a"}},
+        {"SELECT 1, (SELECT 2, 3 FROM s) FROM t", "MaxColumnsInSelectExceeded", {}},
+        {"SELECT a FROM t1, t2, t3", "MaxTablesInSelectExceeded", {}},
+        {"SELECT a FROM t1 CROSS JOIN t2 CROSS JOIN t3", "MaxTablesInSelectExceeded", {}},
+        {"SELECT a FROM t bar", "ReservedKeywordUsed", {}},
+        {"SELECT a FROM t AS bar", "ReservedKeywordUsed", {}},
+        {"SELECT bar.* FROM t", "ReservedKeywordUsed", {}},
+    };
+    for (const GrammarError& testCase : cases)
+    {
+        const auto raised = ParseRaising(testCase.m_text);
+        EXPECT_TRUE(raised.m_raised) << testCase.m_text;
+        EXPECT_EQ(testCase.m_key, raised.m_key) << testCase.m_text;
+        if (!testCase.m_parameters.empty())
+        {
+            EXPECT_EQ(testCase.m_parameters, raised.m_parameters) << testCase.m_text;
+        }
+    }
+}
+
+// An exception thrown from an action after the parser's stacks have grown
+// past their first allocation leaves nothing behind (checked under the
+// address sanitizer).
+TEST(GrammarErrorsTest, AnExceptionAfterTheStacksGrewLeaksNothing)
+{
+    const std::string nested = std::string(300, '(') + "1" + std::string(300, ')');
+    const auto raised = ParseRaising("SELECT TOP 1 " + nested + " FROM t LIMIT 2");
+    EXPECT_EQ("TopAndLimit", raised.m_key);
+    const auto counted = ParseRaising("SELECT " + nested + ", 2, 3, 4");
+    EXPECT_EQ("MaxColumnsInSelectExceeded", counted.m_key);
+}
+
+// Left-recursive chains build trees as deep as they are long; a tree deeper
+// than every later recursive pass can bear is refused like a full stack.
+std::string Chain(const char* in_first, const char* in_operator, size_t in_terms)
+{
+    std::string text = in_first;
+    for (size_t term = 1; term < in_terms; ++term)
+    {
+        text += in_operator;
+        text += "a";
+    }
+    return text;
+}
+
+TEST(GrammarErrorsTest, TreesDeeperThanTheLimitAreRefused)
+{
+    // SELECT list, derived column and the chain's own levels: 990 additions
+    // stay under the limit.
+    LimitConnection connection;
+    EXPECT_FALSE(PSParser::Parse(&connection, Utf8("SELECT " + Chain("a", " + ", 990)), false).IsNull());
+    const std::vector<std::string> refused = {
+        "SELECT " + Chain("a", " + ", 1000),
+        "SELECT " + Chain("a", " + ", 100000),
+        "SELECT " + Chain("a", " * ", 2000),
+        "SELECT " + Chain("a", " || ", 2000),
+        "SELECT a FROM t WHERE " + Chain("a = 1", " AND a = ", 2000),
+        "SELECT a FROM t WHERE " + Chain("a = 1", " OR a = ", 2000),
+    };
+    for (const std::string& text : refused)
+    {
+        const auto raised = RaisedBy([&] { PSParser::Parse(&connection, Utf8(text), false); });
+        EXPECT_EQ("ParsingFailure", raised.m_key) << text.substr(0, 40);
+        ASSERT_EQ(2u, raised.m_parameters.size());
+        EXPECT_EQ("memory exhausted", raised.m_parameters[0]);
+    }
+    // Lists stay flat, however long.
+    EXPECT_FALSE(PSParser::Parse(&connection, Utf8("SELECT a FROM t WHERE a IN (" + Chain("1", ", ", 5000) + ")"), false)
+                     .IsNull());
+}
+
+} // namespace
