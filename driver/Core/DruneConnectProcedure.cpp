@@ -4,6 +4,7 @@
 #include "driver/Core/DruneConnection.h"
 
 #include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneEmulationInfoParser.h"
 #include "driver/Core/DruneEnums.h"
 #include "driver/Utils/DruneUtils.h"
 
@@ -16,6 +17,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/DiagState.h"
+#include "Support/NarrowStringUtilities.h"
 
 #include <cstdint>
 #include <string>
@@ -255,26 +257,110 @@ void ReadTestBool(const Reader& in, DruneSettings& io, const char* in_key, bool&
     }
 }
 
+// A test text key, trimmed of blanks at both ends; false when the switch
+// is off or the key is absent.
+bool ReadTestText(const Reader& in, DruneSettings& io, const char* in_key, std::string& out_value)
+{
+    if (!IsTestKeyAllowed(in, io, in_key) || !in.Text(in_key, out_value))
+    {
+        return false;
+    }
+    Support::RTrim(Support::LTrim(out_value));
+    return true;
+}
+
+void ReadSqlStateEmulation(const Reader& in, DruneSettings& io)
+{
+    DruneErrorEmulationSettings& emulation = io.m_errorEmulationSettings;
+    if (!ReadTestText(in, io, "ApiCallForSqlStateEmulation", emulation.m_apiCallForSqlStateEmulation))
+    {
+        return;
+    }
+    if (emulation.m_apiCallForSqlStateEmulation.empty())
+    {
+        ThrowDrune("DruneInvalidApiCallForSqlStateEmulationError", emulation.m_apiCallForSqlStateEmulation);
+    }
+    ReadTestText(in, io, "EmulatedSqlState", emulation.m_emulatedSqlState);
+    if (5 != emulation.m_emulatedSqlState.size())
+    {
+        ThrowDrune("DruneInvalidEmulatedSqlStateError", emulation.m_emulatedSqlState);
+    }
+}
+
+// The keys the emulation reading below may read; with the switch off only
+// their names are collected.
+const char* const ERROR_EMULATION_KEYS[] = {
+    "EnableErrorEmulation", "HTTPRetryRespEmulationInfo", "FetchErrEmulationInfo", "SuppressReconnect",
+    "InsertStmtTTransportExceptionAtGetOperationStatus", "InsertStmtTTransportExceptionAtExecuteStatement",
+    "UseBlockingExecuteStatementFor1stInsert", "ConvertDeleteStmtToSelect1", "EnableTestSetAsyncPkFk",
+    "EnableTestGetDirectResultsPkFk", "EnableTestGetOperationStatusOnAsyncPkFk", "ApiCallForSqlStateEmulation",
+    "EmulatedSqlState"};
+
 void ReadErrorEmulationSettings(const Reader& in, DruneSettings& io)
 {
     DruneErrorEmulationSettings& emulation = io.m_errorEmulationSettings;
+    if (!io.m_isTestSettingsEnabled)
+    {
+        for (const char* key : ERROR_EMULATION_KEYS)
+        {
+            IsTestKeyAllowed(in, io, key);
+        }
+        return;
+    }
     ReadTestBool(in, io, "EnableErrorEmulation", emulation.m_enableErrorEmulation);
-    ReadTestBool(in, io, "ConvertDeleteStmtToSelect1", emulation.m_convertDeleteStmtToSelect1);
-    ReadTestBool(in, io, "SuppressReconnect", emulation.m_suppressReconnect);
-    ReadTestBool(in, io, "InsertStmtTTransportExceptionAtGetOperationStatus",
-                 emulation.m_insertStmtTTransportExceptionAtGetOperationStatus);
-    ReadTestBool(in, io, "InsertStmtTTransportExceptionAtExecuteStatement",
-                 emulation.m_insertStmtTTransportExceptionAtExecuteStatement);
-    ReadTestBool(in, io, "UseBlockingExecuteStatementFor1stInsert",
-                 emulation.m_useBlockingExecuteStatementFor1stInsert);
-    if (IsTestKeyAllowed(in, io, "ApiCallForSqlStateEmulation"))
+    if (!emulation.m_enableErrorEmulation)
     {
-        in.Text("ApiCallForSqlStateEmulation", emulation.m_apiCallForSqlStateEmulation);
+        return;
     }
-    if (IsTestKeyAllowed(in, io, "EmulatedSqlState"))
+    in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                       "WARNING: Error emulation feature has been enabled according to the             "
+                       "EnableErrorEmulation configuration. Error emulation should only be used for testing             "
+                       "purposes.");
+    std::string text;
+    if (ReadTestText(in, io, "HTTPRetryRespEmulationInfo", text))
     {
-        in.Text("EmulatedSqlState", emulation.m_emulatedSqlState);
+        in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "HTTPRetryEmulationInfo: %s", text.c_str());
+        ParseHttpRespEmulationInfo(text, emulation.m_httpRespEmulationInfo, *in.log);
     }
+    if (ReadTestText(in, io, "FetchErrEmulationInfo", text))
+    {
+        in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "FetchErrEmulationInfo: %s", text.c_str());
+        ParseFetchErrEmulationInfo(text, emulation.m_fetchErrEmulationInfo, *in.log);
+        in.Bool("SuppressReconnect", emulation.m_suppressReconnect);
+    }
+    in.Bool("InsertStmtTTransportExceptionAtGetOperationStatus",
+            emulation.m_insertStmtTTransportExceptionAtGetOperationStatus);
+    in.Bool("InsertStmtTTransportExceptionAtExecuteStatement",
+            emulation.m_insertStmtTTransportExceptionAtExecuteStatement);
+    if (emulation.m_insertStmtTTransportExceptionAtGetOperationStatus ||
+        emulation.m_insertStmtTTransportExceptionAtExecuteStatement)
+    {
+        in.Bool("SuppressReconnect", emulation.m_suppressReconnect);
+        in.Bool("UseBlockingExecuteStatementFor1stInsert", emulation.m_useBlockingExecuteStatementFor1stInsert);
+    }
+    in.Bool("ConvertDeleteStmtToSelect1", emulation.m_convertDeleteStmtToSelect1);
+    const struct
+    {
+        const char* key;
+        bool DruneErrorEmulationSettings::*field;
+        const char* warning;
+    } pkFkTests[] = {
+        {"EnableTestSetAsyncPkFk", &DruneErrorEmulationSettings::m_enableTestSetAsyncPkFk,
+         "WARNING!!! TestSetAsyncPkFk emulation is enabled. This is for testing purposes only!!!"},
+        {"EnableTestGetDirectResultsPkFk", &DruneErrorEmulationSettings::m_enableTestGetDirectResultsPkFk,
+         "WARNING!!! TestSetGetDirectResultsPkFk emulation is enabled. This is for testing purposes only!!!"},
+        {"EnableTestGetOperationStatusOnAsyncPkFk",
+         &DruneErrorEmulationSettings::m_enableTestGetOperationStatusOnAsyncPkFk,
+         "WARNING!!! TestGetOperationStatusOnAyncPkFk emulation is enabled. This is for testing purposes only!!!"},
+    };
+    for (const auto& test : pkFkTests)
+    {
+        if (in.Bool(test.key, emulation.*test.field) && emulation.*test.field)
+        {
+            in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "%s", test.warning);
+        }
+    }
+    ReadSqlStateEmulation(in, io);
 }
 
 void ReadOAuthFlow(const Reader& in, DruneSettings& io)
@@ -467,6 +553,15 @@ void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
         {
             io.m_maxBytesPerFetchReq = static_cast<int64_t>(bytes);
         }
+        uint64_t expected = 0;
+        if (IsTestKeyAllowed(in, io, "ExpectedMaxBytesPerFetchRequest") &&
+            in.UInt64("ExpectedMaxBytesPerFetchRequest", expected))
+        {
+            io.m_errorEmulationSettings.m_expectedMaxBytesPerFetchRequest = expected;
+            io.m_errorEmulationSettings.m_isExpectedMaxBytesPerFetchRequestSet = true;
+            io.m_errorEmulationSettings.m_enableErrorEmulation = true;
+            WarnTestKey(in, "ExpectedMaxBytesPerFetchRequest");
+        }
         in.Bool("ArrowTimestampAsString", io.m_isArrowTimestampAsString);
         in.Bool("EnableQueryResultDownload", io.m_isEnableQueryResultDownload);
     }
@@ -478,6 +573,10 @@ void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
                          "m_isEnableAsyncQueryCancellation is forced to false since it is not supported on HS1.");
     }
     ReadTestBool(in, io, "EnableQueryCancellationTest", io.m_isEnableQueryCancellationTest);
+    if (IsTestKeyAllowed(in, io, "QueryCancellationTestMaxDuration"))
+    {
+        in.Int32("QueryCancellationTestMaxDuration", io.m_queryCancellationTestMaxDuration);
+    }
     ReadTestBool(in, io, "FetchPerformanceBaselineTest", io.m_fetchPerformanceBaselineTest);
     in.Bool("SetEqualsReturnsResults", io.m_isSetEqualsCommandReturnsResults);
     std::string prefixes;
@@ -489,6 +588,16 @@ void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
     in.Bool("ReexecuteInsertAfterReconnect", io.m_reexecuteInsertAfterReconnect);
     in.Bool("ExecWithSameOpHdlAfterReconnect", io.m_execWithSameOpHdlAfterReconnect);
     in.Bool("ThrowOnUnsupportedPkFkRestriction", io.m_throwOnPKFKRestriction);
+    bool maxProtocol = false;
+    if (IsTestKeyAllowed(in, io, "TestOpenSessionReqMaxClientProtocolVer") &&
+        in.Bool("TestOpenSessionReqMaxClientProtocolVer", maxProtocol) && maxProtocol)
+    {
+        io.m_errorEmulationSettings.m_testOpenSessionReqMaxClientProtocolVer = true;
+        io.m_errorEmulationSettings.m_enableErrorEmulation = true;
+        in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                           "WARNING!!! The configuration %s is enabled. It should be use for testing purposes only!!!",
+                           "TestOpenSessionReqMaxClientProtocolVer");
+    }
 }
 
 

@@ -11,6 +11,7 @@
 #include "product_driver_testing.h"
 
 #include "driver/Core/DruneConnection.h"
+#include "driver/Core/DruneEmulationInfoParser.h"
 #include "driver/Core/DruneEnums.h"
 
 #include "DriverSupport/DSLogger.h"
@@ -22,6 +23,7 @@
 #include "Support/Variant.h"
 
 #include <fstream>
+#include <map>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -342,7 +344,7 @@ TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesFaultEmulation)
     if (TestSettingsOn())
     {
         EXPECT_EQ(std::string::npos, first);
-        EXPECT_NE(std::string::npos, log.find("The configuration ConvertDeleteStmtToSelect1 is passed in"));
+        EXPECT_NE(std::string::npos, log.find("Error emulation feature has been enabled"));
         return;
     }
     ASSERT_NE(std::string::npos, first) << log;
@@ -360,6 +362,78 @@ TEST_F(ConnectProcedureTest, DriverWideAnonymousPasswordForUserNameSignIn)
     EXPECT_EQ(NOT_CONNECTED, Connect({{"AuthMech", "2"}, {"UID", ""}, {"AnonymousPWD", "from-dsn"}}));
     EXPECT_EQ("anonymous", Record().m_uid);
     EXPECT_EQ(TestSettingsOn() ? "anon-from-config" : "guestpass", Record().m_pwd);
+}
+
+TEST_F(ConnectProcedureTest, ParsesEmulationTuples)
+{
+    Support::ILogger& log = *Connection().GetLog();
+    std::map<uint64_t, Drune::DruneHTTPRespEmulationInfo> http;
+    Drune::ParseHttpRespEmulationInfo("3,4:503:10:0:1,6:503:10:0:1:9,4:502", http, log);
+    ASSERT_EQ(2u, http.size());
+    EXPECT_EQ(429, http[3].m_httpStatus);
+    EXPECT_EQ(1, http[3].m_retryAfter);
+    EXPECT_TRUE(http[3].m_hasRetryAfter);
+    EXPECT_FALSE(http[3].m_throwTransportError);
+    // A later tuple with the same key replaces the earlier one.
+    EXPECT_EQ(502, http[4].m_httpStatus);
+    EXPECT_EQ(1, http[4].m_retryAfter);
+
+    Drune::ParseHttpRespEmulationInfo("1:500,3:abc", http, log);
+    EXPECT_EQ(2u, http.size()) << "a non-number drops the whole value";
+    EXPECT_EQ(0u, http.count(1));
+
+    std::map<uint64_t, Drune::DruneFetchErrorEmulationInfo> fetch;
+    Drune::ParseFetchErrEmulationInfo("2:1:7,5:0:3,8:1:2:4", fetch, log);
+    ASSERT_EQ(2u, fetch.size());
+    EXPECT_TRUE(fetch[2].m_flag);
+    EXPECT_EQ(1, fetch[2].m_kind);
+    EXPECT_FALSE(fetch[5].m_flag);
+    EXPECT_EQ(3, fetch[5].m_kind);
+    const std::string text = LogText();
+    EXPECT_NE(std::string::npos, text.find("Malformed HTTPRespEmulationInfo tuple \"6:503:10:0:1:9\". It has 6"));
+    EXPECT_NE(std::string::npos, text.find("Malformed FetchErrEmulationInfo tuple \"8:1:2:4\". It has 4"));
+    EXPECT_NE(std::string::npos, text.find("Malformed HTTPRespEmulationInfo pair:"));
+}
+
+TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesEmulationTuplesAndSqlStates)
+{
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"EnableErrorEmulation", "1"},
+                                      {"HTTPRetryRespEmulationInfo", "3:503:10:0:1"},
+                                      {"FetchErrEmulationInfo", "2:1:7"},
+                                      {"SuppressReconnect", "1"},
+                                      {"ApiCallForSqlStateEmulation", " ExecuteStatement "},
+                                      {"EmulatedSqlState", " 42000 "}}));
+    const Drune::DruneErrorEmulationSettings& emulation = Record().m_errorEmulationSettings;
+    if (!TestSettingsOn())
+    {
+        EXPECT_TRUE(emulation.m_httpRespEmulationInfo.empty());
+        EXPECT_TRUE(emulation.m_fetchErrEmulationInfo.empty());
+        EXPECT_FALSE(emulation.m_suppressReconnect);
+        EXPECT_EQ("", emulation.m_emulatedSqlState);
+        return;
+    }
+    ASSERT_EQ(1u, emulation.m_httpRespEmulationInfo.count(3));
+    EXPECT_EQ(503, emulation.m_httpRespEmulationInfo.at(3).m_httpStatus);
+    EXPECT_FALSE(emulation.m_httpRespEmulationInfo.at(3).m_hasRetryAfter);
+    EXPECT_TRUE(emulation.m_httpRespEmulationInfo.at(3).m_throwTransportError);
+    ASSERT_EQ(1u, emulation.m_fetchErrEmulationInfo.count(2));
+    EXPECT_TRUE(emulation.m_suppressReconnect);
+    EXPECT_EQ("ExecuteStatement", emulation.m_apiCallForSqlStateEmulation);
+    EXPECT_EQ("42000", emulation.m_emulatedSqlState);
+
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ("DruneInvalidEmulatedSqlStateError",
+              Connect({{"EnableErrorEmulation", "1"},
+                       {"ApiCallForSqlStateEmulation", "ExecuteStatement"},
+                       {"EmulatedSqlState", "4200"}}));
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ("DruneInvalidApiCallForSqlStateEmulationError",
+              Connect({{"EnableErrorEmulation", "1"}, {"ApiCallForSqlStateEmulation", "  "}}));
+    // Without the emulation switch nothing of it is read.
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"SuppressReconnect", "1"}, {"FetchErrEmulationInfo", "2"}}));
+    EXPECT_FALSE(Record().m_errorEmulationSettings.m_suppressReconnect);
+    EXPECT_TRUE(Record().m_errorEmulationSettings.m_fetchErrEmulationInfo.empty());
 }
 
 } // namespace
