@@ -11,6 +11,7 @@
 #include "product_driver_testing.h"
 
 #include "driver/Core/DruneConnection.h"
+#include "driver/Core/DruneConnectionSettingsLog.h"
 #include "driver/Core/DruneEmulationInfoParser.h"
 #include "driver/Core/DruneEnums.h"
 
@@ -434,6 +435,79 @@ TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesEmulationTuplesAndSqlState
     EXPECT_EQ(NOT_CONNECTED, Connect({{"SuppressReconnect", "1"}, {"FetchErrEmulationInfo", "2"}}));
     EXPECT_FALSE(Record().m_errorEmulationSettings.m_suppressReconnect);
     EXPECT_TRUE(Record().m_errorEmulationSettings.m_fetchErrEmulationInfo.empty());
+}
+
+TEST_F(ConnectProcedureTest, SettingsLogWritesTheLineGroupsThatApply)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Drune::DruneSettings&)> change;
+        int timeout;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"no discovery, no time-outs, user name",
+         [](Drune::DruneSettings& s) {
+             // As the connect stores a configured 3.
+             s.m_serverType = 2;
+             s.m_authMech = 3;
+             s.m_uid = "log-user";
+             s.m_pwd = "log-pwd-9q";
+             s.m_socketTimeout = 0;
+         },
+         0,
+         {"Service Discovery Mode: No Service Discovery", "Connection Establishment Timeout: No Timeout",
+          "Socket Timeout: No Timeout", "User name: log-user", "Server Type: SparkThriftServer",
+          "Server Type mapped to internally: 2", "Delegation UID:", "m_maxBytesPerFetchReq: 314572800"},
+         {"ZooKeeper Ensemble", "QLSD Status Endpoints", "log-pwd-9q"}},
+        {"ZooKeeper, time-outs given",
+         [](Drune::DruneSettings& s) {
+             s.m_serviceDiscoveryMode = 1;
+             s.m_discoveryHosts = "zk1:2181";
+         },
+         15,
+         {"ZooKeeper Ensemble: zk1:2181", "ZooKeeper Namespace: /", "ZooKeeper timeout: 60000(ms)",
+          "Connection Establishment Timeout: 15 seconds", "Socket Timeout: 60 seconds"},
+         {"QLSD Status Endpoints"}},
+        {"QLSD, Arrow off, OAuth token type",
+         [](Drune::DruneSettings& s) {
+             s.m_serviceDiscoveryMode = 2;
+             s.m_enableArrow = false;
+             s.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_TOKEN;
+         },
+         0,
+         {"QLSD Status Endpoints:", "QLSDStatusRequestTimeout: 60000(ms)", "m_enableArrow: disabled",
+          "m_httpAuthType: UNKNOWN", "m_isEnableStragglerDownloadMitigation: disabled"},
+         {"ZooKeeper Ensemble", "m_maxBytesPerFetchReq", "m_isEnableQueryResultDownload"}},
+        {"DFI with OCI signing and the cancellation test",
+         [](Drune::DruneSettings& s) {
+             s.m_serverType = 4;
+             s.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_OCI;
+             s.m_isEnableQueryCancellationTest = true;
+         },
+         0,
+         {"m_httpAuthType: UNKNOWN", "Query cancellation test feature has been enabled"},
+         {"Delegation UID:", "Get Tables With Query:"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_holder = m_environment->CreateConnection();
+        Drune::DruneSettings settings = Record();
+        c.change(settings);
+        Drune::LogConnectionSettings(*Connection().GetLog(), settings, c.timeout, 3, "3.4.1");
+        const std::string log = LogText();
+        for (const char* line : c.present)
+        {
+            EXPECT_NE(std::string::npos, log.find(line)) << line;
+        }
+        for (const char* line : c.absent)
+        {
+            EXPECT_EQ(std::string::npos, log.find(line)) << line;
+        }
+    }
 }
 
 } // namespace
