@@ -601,7 +601,26 @@ void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
 }
 
 
-void WireTransport(const Reader& in, DruneSettings& io, bool in_prefixGiven)
+// Browser sign-in: only over TLS unless the test settings allow it.
+void WireSaml(const Reader& in, DruneSettings& io)
+{
+    TEConnectionUtils::ReadSAMLSettings(in.map, io, in.props, true, HIVE_NON_IDEMPOTEN_API_CALL_NAMES, *in.log);
+    if (DRUNE_AM_SAML == io.m_authMech && !io.m_isSSL && !io.m_samlSettings.m_testingAllowNonSsl)
+    {
+        ThrowDrune("DruneSAMLWithoutSSL");
+    }
+    io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_TOKEN;
+    io.m_tokenAuthMode = 1;
+    io.m_tokenAuthFlow = 0;
+    io.m_httpSettings.m_enableHttpApiRetry = true;
+    TEConnectionUtils::ReadHttpApiRetrySettings(in.map, io, in.props, *in.log, VALID_HIVE_API_CALL_NAMES,
+                                                VALID_HIVE_API_CALL_NAMES);
+    io.m_httpSettings.m_retriableHttpStatusCodes = {401};
+    TEConnectionUtils::ReadHttpApiRetryEmulationTestSettings(in.map, io, in.props, VALID_HIVE_API_CALL_NAMES,
+                                                             VALID_HIVE_API_CALL_NAMES, in.log);
+}
+
+void WireTransport(const Reader& in, DruneSettings& io, bool in_prefixGiven, bool in_hasCredentials)
 {
     if (ThriftExtension::TE_TRANSPORT_HTTP == io.m_transportMode)
     {
@@ -611,7 +630,17 @@ void WireTransport(const Reader& in, DruneSettings& io, bool in_prefixGiven)
         }
         else if (DRUNE_AM_KERBEROS == io.m_authMech)
         {
+            // Negotiate over HTTP needs the credentials the connection was
+            // made with.
+            if (!in_hasCredentials)
+            {
+                ThrowDrune("DruneNoKerberosCredentials");
+            }
             io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_NEGOTIATE;
+        }
+        else if (DRUNE_AM_SAML == io.m_authMech)
+        {
+            WireSaml(in, io);
         }
         else if (DRUNE_AM_OAUTH == io.m_authMech)
         {
@@ -841,7 +870,7 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
                                  DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver())
                                  .GetAsUTF8();
         ReadOAuthFlow(in, io);
-        WireTransport(in, io, prefixGiven);
+        WireTransport(in, io, prefixGiven, nullptr != m_credentials);
     }
 
     DSConnectionUtils::ReadHttpProxySettings(io.m_httpProxySettings, in_settings, m_log.Get(),

@@ -178,6 +178,9 @@ TEST_F(ConnectProcedureTest, ReconcilesServerTypeDiscoveryMechanismTransportAndS
         {"PWD required without EncryptedPWD", {{"AuthMech", "3"}, {"UID", "u"}}, "DSIReqSettingNotFound",
          {2, 3, 1, false, 0}},
         {"ZKNamespace required", {{"ServiceDiscoveryMode", "ZooKeeper"}}, "DSIReqSettingNotFound", {2, 2, 1, false, 1}},
+        {"Kerberos over HTTP without credentials", {{"AuthMech", "1"}, {"ThriftTransport", "2"}},
+         "DruneNoKerberosCredentials", {2, 1, 2, false, 0}},
+        {"SAML without SSL", {{"AuthMech", "12"}}, "DruneSAMLWithoutSSL", {2, 12, 2, false, 0}},
         {"port out of range", {{"Port", "70000"}}, "DSInvalidPortError", {2, 3, 1, false, 0}},
     };
     for (const ReconcileCase& c : cases)
