@@ -13,6 +13,7 @@
 #include "DriverSupport/DSLogger.h"
 #include "DriverSupport/DSLoggerFactory.h"
 #include "DriverSupport/DSODBCSemantics.h"
+#include "DriverSupport/DSStringUtils.h"
 #include "ThriftExtension/TEConnectionUtils.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -179,6 +180,23 @@ void ReadHTTPPath(const Reader& in, std::string& io_path, bool in_stripAndJoin)
         }
     }
     io_path += value;
+}
+
+// A byte count with an optional unit letter ("10M"), at least 5120 and at
+// most the signed 64-bit maximum.
+bool ReadByteCount(const Reader& in, const char* in_key, int64_t& io_bytes)
+{
+    std::string text;
+    uint64_t bytes = 0;
+    if (!in.Text(in_key, text) ||
+        !DriverSupport::DSStringUtils::ParseNumericValueStrWithMiltiplier(text, 1, bytes, nullptr, in.log))
+    {
+        return false;
+    }
+    const uint64_t floor = 5120;
+    const uint64_t ceiling = static_cast<uint64_t>(INT64_MAX);
+    io_bytes = static_cast<int64_t>(bytes < floor ? floor : (bytes > ceiling ? ceiling : bytes));
+    return true;
 }
 
 // Step 6: the column and statement keys, with the corrections that keep
@@ -548,16 +566,12 @@ void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
     in.Bool("EnableArrow", io.m_enableArrow);
     if (io.m_enableArrow)
     {
-        uint64_t bytes = 0;
-        if (in.UInt64("MaxBytesPerFetchRequest", bytes) && bytes > 0 && bytes <= INT64_MAX)
-        {
-            io.m_maxBytesPerFetchReq = static_cast<int64_t>(bytes);
-        }
-        uint64_t expected = 0;
+        ReadByteCount(in, "MaxBytesPerFetchRequest", io.m_maxBytesPerFetchReq);
+        int64_t expected = 0;
         if (IsTestKeyAllowed(in, io, "ExpectedMaxBytesPerFetchRequest") &&
-            in.UInt64("ExpectedMaxBytesPerFetchRequest", expected))
+            ReadByteCount(in, "ExpectedMaxBytesPerFetchRequest", expected))
         {
-            io.m_errorEmulationSettings.m_expectedMaxBytesPerFetchRequest = expected;
+            io.m_errorEmulationSettings.m_expectedMaxBytesPerFetchRequest = static_cast<uint64_t>(expected);
             io.m_errorEmulationSettings.m_isExpectedMaxBytesPerFetchRequestSet = true;
             io.m_errorEmulationSettings.m_enableErrorEmulation = true;
             WarnTestKey(in, "ExpectedMaxBytesPerFetchRequest");

@@ -296,6 +296,14 @@ TEST_F(ConnectProcedureTest, KeepsValuesInRange)
          [](const Drune::DruneSettings& s) {
              EXPECT_EQ((std::vector<std::string>{"DESCRIBE", "SHOW"}), s.m_nonRowcountQueryPrefixes);
          }},
+        {"MaxBytesPerFetchRequest", "10M",
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(10485760, s.m_maxBytesPerFetchReq); }},
+        {"MaxBytesPerFetchRequest", "1k",
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(5120, s.m_maxBytesPerFetchReq); }},
+        {"MaxBytesPerFetchRequest", "100x",
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(5120, s.m_maxBytesPerFetchReq); }},
+        {"MaxBytesPerFetchRequest", " 7 g",
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(7516192768, s.m_maxBytesPerFetchReq); }},
         {"Auth_Flow", "1", [](const Drune::DruneSettings& s) { EXPECT_EQ(1, s.m_oauthFlow); }},
         {"Auth_Flow", "7", [](const Drune::DruneSettings& s) { EXPECT_EQ(0, s.m_oauthFlow); }},
         {"SocketTimeout", "-1", [](const Drune::DruneSettings& s) { EXPECT_EQ(60, s.m_socketTimeout); }},
