@@ -18,7 +18,8 @@ class tavro_wstring;
 extern const char* const REDACTED_VALUE; // "****"
 
 // True for keys whose values must not be logged, compared case-insensitively
-// (ASCII): a name containing PWD, PASSWORD, SECRET, TOKEN, PASS_PHRASE or KEY,
+// (ASCII): a name containing PWD, PASSWORD, SECRET, TOKEN, PASS_PHRASE, KEY or
+// AUTHCERT,
 // or beginning with "http.header." (custom headers often carry credentials).
 // Matching by substring on purpose: "ProxyPWD", "TrustStorePwd",
 // "Auth_AccessToken", "Auth_Client_Secret" and "SSLKeyPassPhrase" are all

@@ -14,7 +14,9 @@ const char* const REDACTED_VALUE = "****";
 namespace
 {
 // Upper-case ASCII fragments; a key containing any of them is secret.
-const char* const SECRET_FRAGMENTS[] = { "PWD", "PASSWORD", "SECRET", "TOKEN", "PASS_PHRASE", "KEY" };
+// "AUTHCERT" covers the ZooKeeper digest credential ("ZKAuthCert"), which
+// holds a user name and password in clear.
+const char* const SECRET_FRAGMENTS[] = { "PWD", "PASSWORD", "SECRET", "TOKEN", "PASS_PHRASE", "KEY", "AUTHCERT" };
 
 // Keys with this prefix carry a custom HTTP header whose value is often a
 // bearer token or an API key.

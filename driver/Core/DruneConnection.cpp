@@ -345,15 +345,6 @@ AutoPtr<DriverSupport::DSConnectionSettingProperties> DruneConnection::GetConnec
         true, takesPrecedence, GetConnectionKeyAliasesMap(), false, true));
 }
 
-void DruneConnection::HandleConnect(const SettingsMap&)
-{
-    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "HandleConnect");
-    // A worker left by a timed-out attempt must end before anything is read.
-    CleanUpConnEstablishThread();
-    TAVROTHROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, DRUNE_ERROR,
-                                       tavro_wstring("DruneConnectNotAvailable")));
-}
-
 void DruneConnection::HandleDoReset()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "HandleDoReset");

@@ -20,7 +20,7 @@ protected:
         return drivers;
     }
 
-    std::string DataSources() const override { return "[ProductDSN]\nDriver=Ferrow Product\nHost=localhost\n"; }
+    std::string DataSources() const override { return "[ProductDSN]\nDriver=Ferrow Product\nHost=localhost\nPort=1\n"; }
 
     // A connect on a fresh handle of the product, which stays unconnected.
     Diagnostic RefusedConnect(const std::string& in_connectionString, bool in_wide)
@@ -78,7 +78,7 @@ TEST_F(ProductUnixODBCTest, AMissingRequiredSettingCannotBePromptedFor)
     const Diagnostic missing = PromptedConnect("DRIVER={Ferrow Product}");
     EXPECT_EQ("IM008", missing.m_state) << missing.m_message;
     // A complete string goes on to the connect itself.
-    const Diagnostic complete = PromptedConnect("DRIVER={Ferrow Product};Host=localhost");
+    const Diagnostic complete = PromptedConnect("DRIVER={Ferrow Product};Host=localhost;Port=1");
     EXPECT_EQ("HYC00", complete.m_state) << complete.m_message;
 }
 

@@ -1,0 +1,922 @@
+// The connect procedure: turns the merged connection-setting map into the
+// working settings record, key by key in a fixed order (later steps read
+// what earlier ones decided), then connects.
+#include "driver/Core/DruneConnection.h"
+
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneEmulationInfoParser.h"
+#include "driver/Core/DruneEnums.h"
+#include "driver/Utils/DruneUtils.h"
+
+#include "DriverSupport/DSConnectionSettingProperties.h"
+#include "DriverSupport/DSConnectionUtils.h"
+#include "DriverSupport/DSLogger.h"
+#include "DriverSupport/DSLoggerFactory.h"
+#include "DriverSupport/DSODBCSemantics.h"
+#include "DriverSupport/DSStringUtils.h"
+#include "ThriftExtension/TEConnectionUtils.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/DiagState.h"
+#include "Support/NarrowStringUtilities.h"
+
+#include <cstdint>
+#include <string>
+#include <strings.h>
+
+namespace Tavro {
+namespace Drune {
+
+using DriverSupport::DSConnectionSettingProperties;
+using DriverSupport::DSConnectionUtils;
+using Support::tavro_wstring;
+using ThriftExtension::TEConnectionUtils;
+typedef DSI::DSIConnSettingRequestMap SettingsMap;
+
+namespace {
+
+const char CLASS_NAME[] = "FOConnection";
+const char FUNCTION[] = "HandleConnect";
+
+// The password anonymous sign-in (AuthMech 2) sends unless the driver-wide
+// configuration names another.
+const char DEFAULT_ANONYMOUS_PWD[] = "guestpass";
+
+struct Reader
+{
+    const SettingsMap& map;
+    const DSConnectionSettingProperties& props;
+    Support::ILogger* log;
+
+    bool Bool(const char* in_key, bool& out_value) const
+    {
+        return DSConnectionUtils::ReadBooleanSetting(tavro_wstring(in_key), map, out_value, false, log, props);
+    }
+    bool Text(const char* in_key, std::string& out_value, bool in_required = false) const
+    {
+        return DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring(in_key), map, out_value, in_required, log,
+                                                        props);
+    }
+    bool Int32(const char* in_key, int32_t& out_value) const
+    {
+        return DSConnectionUtils::ReadInt32Setting(tavro_wstring(in_key), map, out_value, false, log, props);
+    }
+    bool UInt16(const char* in_key, uint16_t& out_value) const
+    {
+        return DSConnectionUtils::ReadUInt16Setting(tavro_wstring(in_key), map, out_value, false, log, props);
+    }
+    bool UInt32(const char* in_key, uint32_t& out_value) const
+    {
+        return DSConnectionUtils::ReadUInt32Setting(tavro_wstring(in_key), map, out_value, false, log, props);
+    }
+    bool UInt64(const char* in_key, uint64_t& out_value) const
+    {
+        return DSConnectionUtils::ReadUInt64Setting(tavro_wstring(in_key), map, out_value, false, log, props);
+    }
+    bool Port(uint16_t& io_port, bool in_required) const
+    {
+        return DSConnectionUtils::ReadPort(map, io_port, in_required, log, props, tavro_wstring("Port"));
+    }
+    bool Has(const char* in_key) const
+    {
+        tavro_wstring value;
+        return DSConnectionUtils::ReadSetting(tavro_wstring(in_key), map, value, log, false, props);
+    }
+};
+
+void ThrowDrune(const char* in_key)
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring(in_key)));
+}
+
+void ThrowDrune(const char* in_key, const std::string& in_parameter)
+{
+    std::vector<tavro_wstring> parameters(1, tavro_wstring(in_parameter));
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring(in_key), parameters));
+}
+
+// A driver-wide setting: only the driver configuration file may hold it,
+// never a connection string or a DSN.
+std::string ReadDriverWide(const char* in_key, const char* in_default, Support::ILogger* in_log)
+{
+    tavro_wstring value;
+    DriverSupport::DSAliasKeyMap noAliases;
+    if (DSConnectionUtils::ReadDriverWideSetting(tavro_wstring(in_key), value, noAliases, in_log))
+    {
+        return value.GetAsUTF8();
+    }
+    return in_default;
+}
+
+void ReadThriftTransport(const Reader& in, ThriftExtension::TETransportMode& io_mode)
+{
+    uint32_t value = 0;
+    if (in.UInt32("ThriftTransport", value) && value <= 2)
+    {
+        io_mode = static_cast<ThriftExtension::TETransportMode>(value);
+    }
+}
+
+void ReadServiceDiscoveryMode(const Reader& in, int32_t& io_mode)
+{
+    std::string value;
+    if (in.Text("ServiceDiscoveryMode", value))
+    {
+        in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "Service discovery mode value read: %s",
+                         value.c_str());
+        io_mode = DruneUtils::ConvertStrToServiceDiscoveryMode(
+            tavro_wstring(value), *in.log, DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
+    }
+}
+
+void ReadAuthMech(const Reader& in, int32_t& io_mech, const std::string& in_prefix)
+{
+    const std::string key = in_prefix + "AuthMech";
+    uint32_t value = 0;
+    if (in.UInt32(key.c_str(), value))
+    {
+        if (value < static_cast<uint32_t>(DRUNE_AUTH_MECH_COUNT))
+        {
+            io_mech = static_cast<int32_t>(value);
+        }
+        else
+        {
+            in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                             "Invalid auth mech specified %u. Using default auth mech.", value);
+        }
+        return;
+    }
+    std::string authType;
+    if (!in.Text("Auth_Type", authType))
+    {
+        in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                         "%s connection attribute not specified. Using default auth mech.", key.c_str());
+    }
+    else if ("OAuth_2.0" == authType)
+    {
+        io_mech = DRUNE_AM_OAUTH;
+    }
+    else if ("SAML_2.0" == authType)
+    {
+        io_mech = DRUNE_AM_SAML;
+    }
+    else
+    {
+        in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                         "Invalid auth type specified %s. Using default auth mech.", authType.c_str());
+    }
+}
+
+void ReadHTTPPath(const Reader& in, std::string& io_path, bool in_stripAndJoin)
+{
+    std::string value;
+    in.Text("HTTPPath", value);
+    if (in_stripAndJoin && !value.empty())
+    {
+        value.erase(0, value.find_first_not_of(" \v\n\t\r\f/"));
+        if (!value.empty() && (io_path.empty() || '/' != io_path.back()))
+        {
+            io_path += '/';
+        }
+    }
+    io_path += value;
+}
+
+// A byte count with an optional unit letter ("10M"), at least 5120 and at
+// most the signed 64-bit maximum.
+bool ReadByteCount(const Reader& in, const char* in_key, int64_t& io_bytes)
+{
+    std::string text;
+    uint64_t bytes = 0;
+    if (!in.Text(in_key, text) ||
+        !DriverSupport::DSStringUtils::ParseNumericValueStrWithMiltiplier(text, 1, bytes, nullptr, in.log))
+    {
+        return false;
+    }
+    const uint64_t floor = 5120;
+    const uint64_t ceiling = static_cast<uint64_t>(INT64_MAX);
+    io_bytes = static_cast<int64_t>(bytes < floor ? floor : (bytes > ceiling ? ceiling : bytes));
+    return true;
+}
+
+// Step 6: the column and statement keys, with the corrections that keep
+// them in range.
+void ReadColumnAndStatementKeys(const Reader& in, DruneSettings& io)
+{
+    in.Int32("DefaultStringColumnLength", io.m_defaultStringColumnLength);
+    int32_t scale = io.m_decimalColumnScale;
+    if (in.Int32("DecimalColumnScale", scale))
+    {
+        // A negative scale would be reported to applications as is.
+        if (scale >= 0 && scale <= 38)
+        {
+            io.m_decimalColumnScale = static_cast<int16_t>(scale);
+        }
+        else if (scale > 38)
+        {
+            io.m_decimalColumnScale = 38;
+        }
+        else
+        {
+            in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                             "Invalid DecimalColumnScale %d ignored; keeping %d.", scale,
+                             static_cast<int>(io.m_decimalColumnScale));
+        }
+    }
+    int32_t binaryLength = io.m_binaryColumnLength;
+    if (in.Int32("BinaryColumnLength", binaryLength) && binaryLength > 0)
+    {
+        io.m_binaryColumnLength = binaryLength;
+    }
+    in.Bool("FastSQLPrepare", io.m_fastSQLPrepare);
+    in.Bool("ApplyFastSQLPrepareToAllQueries", io.m_applyFastSQLPrepareToAllQueries);
+    in.Bool("UseNativeQuery", io.m_useNativeQuery);
+    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("EnableUniqueColumnName"), in.map,
+                                          io.m_enableUniqueColumnName, false, in.log, in.props,
+                                          tavro_wstring("EnalbeUniqueColumnName"));
+    in.Bool("DisableLimitZero", io.m_disableLimitZero);
+    uint16_t idle = io.m_maxNumIdleCxns;
+    if (in.UInt16("MaxNumIdleCxns", idle) && idle > 0)
+    {
+        io.m_maxNumIdleCxns = idle;
+    }
+    in.Int32("RowsFetchedPerBlock", io.m_rowsFetchedPerBlock);
+    in.Bool("FixUnquotedDefaultSchemaNameInQuery", io.m_fixUnquotedDefaultSchemaName);
+    in.UInt16("MaxCommentLen", io.m_maxCommentLen);
+}
+
+// The test and fault-emulation keys: read only with the driver-wide switch
+// on; with it off their names are collected for the one warning.
+bool IsTestKeyAllowed(const Reader& in, DruneSettings& io, const char* in_key)
+{
+    if (io.m_isTestSettingsEnabled)
+    {
+        return true;
+    }
+    if (in.Has(in_key))
+    {
+        io.m_ignoredTestSettings.insert(in_key);
+    }
+    return false;
+}
+
+void WarnTestKey(const Reader& in, const char* in_key)
+{
+    in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                       "WARNING!!! The configuration %s is passed in. It should be use for testing purposes only!!!",
+                       in_key);
+}
+
+void ReadTestBool(const Reader& in, DruneSettings& io, const char* in_key, bool& out_value)
+{
+    if (IsTestKeyAllowed(in, io, in_key) && in.Bool(in_key, out_value) && out_value)
+    {
+        WarnTestKey(in, in_key);
+    }
+}
+
+// A test text key, trimmed of blanks at both ends; false when the switch
+// is off or the key is absent.
+bool ReadTestText(const Reader& in, DruneSettings& io, const char* in_key, std::string& out_value)
+{
+    if (!IsTestKeyAllowed(in, io, in_key) || !in.Text(in_key, out_value))
+    {
+        return false;
+    }
+    Support::RTrim(Support::LTrim(out_value));
+    return true;
+}
+
+void ReadSqlStateEmulation(const Reader& in, DruneSettings& io)
+{
+    DruneErrorEmulationSettings& emulation = io.m_errorEmulationSettings;
+    if (!ReadTestText(in, io, "ApiCallForSqlStateEmulation", emulation.m_apiCallForSqlStateEmulation))
+    {
+        return;
+    }
+    if (emulation.m_apiCallForSqlStateEmulation.empty())
+    {
+        ThrowDrune("DruneInvalidApiCallForSqlStateEmulationError", emulation.m_apiCallForSqlStateEmulation);
+    }
+    ReadTestText(in, io, "EmulatedSqlState", emulation.m_emulatedSqlState);
+    if (5 != emulation.m_emulatedSqlState.size())
+    {
+        ThrowDrune("DruneInvalidEmulatedSqlStateError", emulation.m_emulatedSqlState);
+    }
+}
+
+// The keys the emulation reading below may read; with the switch off only
+// their names are collected.
+const char* const ERROR_EMULATION_KEYS[] = {
+    "EnableErrorEmulation", "HTTPRetryRespEmulationInfo", "FetchErrEmulationInfo", "SuppressReconnect",
+    "InsertStmtTTransportExceptionAtGetOperationStatus", "InsertStmtTTransportExceptionAtExecuteStatement",
+    "UseBlockingExecuteStatementFor1stInsert", "ConvertDeleteStmtToSelect1", "EnableTestSetAsyncPkFk",
+    "EnableTestGetDirectResultsPkFk", "EnableTestGetOperationStatusOnAsyncPkFk", "ApiCallForSqlStateEmulation",
+    "EmulatedSqlState"};
+
+void ReadErrorEmulationSettings(const Reader& in, DruneSettings& io)
+{
+    DruneErrorEmulationSettings& emulation = io.m_errorEmulationSettings;
+    if (!io.m_isTestSettingsEnabled)
+    {
+        for (const char* key : ERROR_EMULATION_KEYS)
+        {
+            IsTestKeyAllowed(in, io, key);
+        }
+        return;
+    }
+    ReadTestBool(in, io, "EnableErrorEmulation", emulation.m_enableErrorEmulation);
+    if (!emulation.m_enableErrorEmulation)
+    {
+        return;
+    }
+    in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                       "WARNING: Error emulation feature has been enabled according to the             "
+                       "EnableErrorEmulation configuration. Error emulation should only be used for testing             "
+                       "purposes.");
+    std::string text;
+    if (ReadTestText(in, io, "HTTPRetryRespEmulationInfo", text))
+    {
+        in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "HTTPRetryEmulationInfo: %s", text.c_str());
+        ParseHttpRespEmulationInfo(text, emulation.m_httpRespEmulationInfo, *in.log);
+    }
+    if (ReadTestText(in, io, "FetchErrEmulationInfo", text))
+    {
+        in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "FetchErrEmulationInfo: %s", text.c_str());
+        ParseFetchErrEmulationInfo(text, emulation.m_fetchErrEmulationInfo, *in.log);
+        in.Bool("SuppressReconnect", emulation.m_suppressReconnect);
+    }
+    in.Bool("InsertStmtTTransportExceptionAtGetOperationStatus",
+            emulation.m_insertStmtTTransportExceptionAtGetOperationStatus);
+    in.Bool("InsertStmtTTransportExceptionAtExecuteStatement",
+            emulation.m_insertStmtTTransportExceptionAtExecuteStatement);
+    if (emulation.m_insertStmtTTransportExceptionAtGetOperationStatus ||
+        emulation.m_insertStmtTTransportExceptionAtExecuteStatement)
+    {
+        in.Bool("SuppressReconnect", emulation.m_suppressReconnect);
+        in.Bool("UseBlockingExecuteStatementFor1stInsert", emulation.m_useBlockingExecuteStatementFor1stInsert);
+    }
+    in.Bool("ConvertDeleteStmtToSelect1", emulation.m_convertDeleteStmtToSelect1);
+    const struct
+    {
+        const char* key;
+        bool DruneErrorEmulationSettings::*field;
+        const char* warning;
+    } pkFkTests[] = {
+        {"EnableTestSetAsyncPkFk", &DruneErrorEmulationSettings::m_enableTestSetAsyncPkFk,
+         "WARNING!!! TestSetAsyncPkFk emulation is enabled. This is for testing purposes only!!!"},
+        {"EnableTestGetDirectResultsPkFk", &DruneErrorEmulationSettings::m_enableTestGetDirectResultsPkFk,
+         "WARNING!!! TestSetGetDirectResultsPkFk emulation is enabled. This is for testing purposes only!!!"},
+        {"EnableTestGetOperationStatusOnAsyncPkFk",
+         &DruneErrorEmulationSettings::m_enableTestGetOperationStatusOnAsyncPkFk,
+         "WARNING!!! TestGetOperationStatusOnAyncPkFk emulation is enabled. This is for testing purposes only!!!"},
+    };
+    for (const auto& test : pkFkTests)
+    {
+        if (in.Bool(test.key, emulation.*test.field) && emulation.*test.field)
+        {
+            in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "%s", test.warning);
+        }
+    }
+    ReadSqlStateEmulation(in, io);
+}
+
+void ReadOAuthFlow(const Reader& in, DruneSettings& io)
+{
+    int32_t flow = io.m_oauthFlow;
+    if (!in.Int32("Auth_Flow", flow))
+    {
+        return;
+    }
+    if (0 == flow || 1 == flow)
+    {
+        io.m_oauthFlow = flow;
+        return;
+    }
+    in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "Invalid Auth_Flow %d ignored; keeping %d.", flow,
+                     io.m_oauthFlow);
+}
+
+void ReadTimeouts(const Reader& in, DruneSettings& io, int32_t& out_establishTimeout)
+{
+    int32_t establish = 0;
+    in.Int32("ConnectionTestTimeout", establish);
+    if (establish <= 0)
+    {
+        in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                         "Invalid connection establishment timeout specified %d. Using no timeout instead.",
+                         establish);
+        establish = 0;
+    }
+    out_establishTimeout = establish;
+    int32_t socketTimeout = 60;
+    in.Int32("SocketTimeout", socketTimeout);
+    if (socketTimeout > 0)
+    {
+        io.m_socketTimeout = socketTimeout;
+    }
+    else if (socketTimeout < 0)
+    {
+        in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                         "Invalid socket timeout specified %d. Using no socket timeout instead.", socketTimeout);
+    }
+}
+
+void ReadZooKeeperKeys(const Reader& in, DruneSettings& io)
+{
+    in.Text("Host", io.m_discoveryHosts, true);
+    in.Text("ZKNamespace", io.m_zkNamespace, true);
+    if (io.m_zkNamespace.empty() || '/' != io.m_zkNamespace[0])
+    {
+        in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "Adding \"/\" before ZooKeeper namespace %s",
+                         io.m_zkNamespace.c_str());
+        io.m_zkNamespace.insert(0, "/");
+    }
+    int32_t seconds = io.m_zkSessionTimeoutMs / 1000;
+    if (in.Int32("ZKSessionTimeout", seconds))
+    {
+        io.m_zkSessionTimeoutMs = seconds * 1000;
+    }
+    in.Text("ZKUriLookupKey", io.m_zkUriLookupKey);
+    in.Text("ZKAuthScheme", io.m_zkAuthScheme);
+    in.Text("ZKAuthCert", io.m_zkAuthCert);
+    in.Bool("EnableZkRoundRobinStrategy", io.m_enableZkRoundRobinStrategy);
+    in.Bool("ZKSettingsTakePrecedence", io.m_zkSettingsTakePrecedence);
+    in.Bool("ZKForceActivePassiveHA", io.m_zkForceActivePassiveHA);
+    ReadTestBool(in, io, "ZKEnableEmulation", io.m_zkEnableEmulation);
+}
+
+void ReadQlsdKeys(const Reader& in, DruneSettings& io)
+{
+    if (DruneUtils::IsSuppressQLSDServiceDiscovery())
+    {
+        ThrowDrune("DruneUnrecognizedServiceDiscoveryModeError",
+                   DRUNE_SERVICE_DISCOVERY_MODE_NAMES[DRUNE_QLSD_SERVICE_DISCOVERY]);
+    }
+    in.Text("Host", io.m_discoveryHosts, true);
+    int32_t seconds = 0;
+    if (in.Int32("QLSDStatusRequestTimeout", seconds))
+    {
+        io.m_qlsdStatusRequestTimeoutMs = seconds * 1000;
+    }
+    in.Bool("QLSDFollowRedirect", io.m_qlsdFollowRedirect);
+    in.Bool("QLSDUseConnectionHost", io.m_qlsdUseConnectionHost);
+    ReadAuthMech(in, io.m_qlsdAuthMech, "QLSD_");
+    if (DRUNE_AM_USER_NAME_AND_PASSWORD == io.m_qlsdAuthMech)
+    {
+        DSConnectionUtils::ReadUidPwdConnectionSettings(in.map, io.m_qlsdUidPwdSettings, in.log,
+                                                        DruneUtils::GetQlsdUidPwdProps(), in.props);
+    }
+    else if (DRUNE_AM_NO_AUTHENTICATION != io.m_qlsdAuthMech)
+    {
+        ThrowDrune("InvalidAuthMechForQLSD", DRUNE_AUTH_MECH_DISPLAY_NAMES[io.m_qlsdAuthMech].GetAsUTF8());
+    }
+    DSConnectionUtils::ReadSslConnectionSettings(in.map, io.m_qlsdSslSettings, in.log, DruneUtils::GetQlsdSslProps(),
+                                                 false, in.props);
+}
+
+void ReadHttpCommonKeys(const Reader& in, DruneSettings& io, bool in_prefixGiven)
+{
+    if (io.m_httpPath.empty())
+    {
+        io.m_httpPath = "/";
+    }
+    ReadHTTPPath(in, io.m_httpPath, !in_prefixGiven);
+    TEConnectionUtils::ExtractCustHTTPHeaders(in.map, io, in.props.m_driverConfigTakePrecedence);
+    io.m_httpAuthCookies = "hive.server2.auth,JSessionID,KNOXSESSIONID";
+    in.Text("HTTPAuthCookies", io.m_httpAuthCookies);
+    in.Bool("RemoveAuthHeader", io.m_removeAuthHeader);
+}
+
+void ReadKerberosKeys(const Reader& in, DruneSettings& io)
+{
+    in.Text("KrbHostFQDN", io.m_krbHostFQDN);
+    io.m_krbServiceName = "spark";
+    in.Text("KrbServiceName", io.m_krbServiceName);
+    in.Text("KrbRealm", io.m_krbRealm);
+    in.Bool("DelegateKrbCreds", io.m_isDelegateKrbCreds);
+    in.Bool("ServicePrincipalCanonicalization", io.m_canonicalizePrincipalFqdn);
+    std::string nameCase;
+    in.Text("ADUserNameCase", nameCase);
+    if (5 == nameCase.size() && 0 == strncasecmp(nameCase.c_str(), "Upper", 5))
+    {
+        io.m_krbADUserNameCase = ThriftExtension::TE_KRB_AD_UPPER_CASE;
+    }
+    else if (5 == nameCase.size() && 0 == strncasecmp(nameCase.c_str(), "Lower", 5))
+    {
+        io.m_krbADUserNameCase = ThriftExtension::TE_KRB_AD_LOWER_CASE;
+    }
+    static const char* const CASE_NAMES[] = {"LOWER_CASE", "UPPER_CASE", "UNCHANGED"};
+    in.log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "ADUserNameCase: %s", nameCase.c_str());
+    in.log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "m_krbADUserNameCase: %s",
+                    CASE_NAMES[io.m_krbADUserNameCase]);
+}
+
+void ReadCredentials(const Reader& in, DruneSettings& io)
+{
+    switch (io.m_authMech)
+    {
+        case DRUNE_AM_KERBEROS:
+            ReadKerberosKeys(in, io);
+            break;
+        case DRUNE_AM_USER_NAME:
+            in.Text("UID", io.m_uid);
+            if (io.m_uid.empty())
+            {
+                io.m_uid = "anonymous";
+            }
+            io.m_pwd = ReadDriverWide("AnonymousPWD", DEFAULT_ANONYMOUS_PWD, in.log);
+            break;
+        case DRUNE_AM_USER_NAME_AND_PASSWORD:
+        case DRUNE_AM_HDINSIGHT_EMULATOR:
+        case DRUNE_AM_HDINSIGHT_SERVICE:
+            DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("UID"), in.map, io.m_uid, true, in.log, in.props,
+                                                     tavro_wstring("User ID"));
+            if (in.Text("EncryptedPWD", io.m_pwd))
+            {
+                DruneUtils::DecryptPassword(io.m_pwd);
+                DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("PWD"), in.map, io.m_pwd, false, in.log,
+                                                         in.props, tavro_wstring("Password"));
+            }
+            else
+            {
+                DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("PWD"), in.map, io.m_pwd, true, in.log,
+                                                         in.props, tavro_wstring("Password"));
+            }
+            break;
+        case DRUNE_AM_MAPR_SASL:
+            if (!DruneUtils::IsSupportMaprSASL())
+            {
+                ThrowDrune("MapRSASLNotSupported");
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
+{
+    in.Bool("EnableDirectResults", io.m_enableDirectResults);
+    if (io.m_enableDirectResults)
+    {
+        ReadTestBool(in, io, "EnableDirectResultsTesting", io.m_enableDirectResultsTesting);
+    }
+    // Only "1" and "true" switch it on; "yes" reads as false.
+    in.Bool("EnableArrow", io.m_enableArrow);
+    if (io.m_enableArrow)
+    {
+        ReadByteCount(in, "MaxBytesPerFetchRequest", io.m_maxBytesPerFetchReq);
+        int64_t expected = 0;
+        if (IsTestKeyAllowed(in, io, "ExpectedMaxBytesPerFetchRequest") &&
+            ReadByteCount(in, "ExpectedMaxBytesPerFetchRequest", expected))
+        {
+            io.m_errorEmulationSettings.m_expectedMaxBytesPerFetchRequest = static_cast<uint64_t>(expected);
+            io.m_errorEmulationSettings.m_isExpectedMaxBytesPerFetchRequestSet = true;
+            io.m_errorEmulationSettings.m_enableErrorEmulation = true;
+            WarnTestKey(in, "ExpectedMaxBytesPerFetchRequest");
+        }
+        in.Bool("ArrowTimestampAsString", io.m_isArrowTimestampAsString);
+        in.Bool("EnableQueryResultDownload", io.m_isEnableQueryResultDownload);
+    }
+    in.Bool("EnableAsyncQueryCancellation", io.m_isEnableAsyncQueryCancellation);
+    if (DRUNE_SHARK_SERVER == io.m_serverType)
+    {
+        io.m_isEnableAsyncQueryCancellation = false;
+        in.log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                         "m_isEnableAsyncQueryCancellation is forced to false since it is not supported on HS1.");
+    }
+    ReadTestBool(in, io, "EnableQueryCancellationTest", io.m_isEnableQueryCancellationTest);
+    if (IsTestKeyAllowed(in, io, "QueryCancellationTestMaxDuration"))
+    {
+        in.Int32("QueryCancellationTestMaxDuration", io.m_queryCancellationTestMaxDuration);
+    }
+    ReadTestBool(in, io, "FetchPerformanceBaselineTest", io.m_fetchPerformanceBaselineTest);
+    in.Bool("SetEqualsReturnsResults", io.m_isSetEqualsCommandReturnsResults);
+    std::string prefixes;
+    if (in.Text("NonRowcountQueryPrefixes", prefixes))
+    {
+        io.m_nonRowcountQueryPrefixes.clear();
+        DruneUtils::ExtractCommaSeparatedList(prefixes, io.m_nonRowcountQueryPrefixes, true);
+    }
+    in.Bool("ReexecuteInsertAfterReconnect", io.m_reexecuteInsertAfterReconnect);
+    in.Bool("ExecWithSameOpHdlAfterReconnect", io.m_execWithSameOpHdlAfterReconnect);
+    in.Bool("ThrowOnUnsupportedPkFkRestriction", io.m_throwOnPKFKRestriction);
+    bool maxProtocol = false;
+    if (IsTestKeyAllowed(in, io, "TestOpenSessionReqMaxClientProtocolVer") &&
+        in.Bool("TestOpenSessionReqMaxClientProtocolVer", maxProtocol) && maxProtocol)
+    {
+        io.m_errorEmulationSettings.m_testOpenSessionReqMaxClientProtocolVer = true;
+        io.m_errorEmulationSettings.m_enableErrorEmulation = true;
+        in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                           "WARNING!!! The configuration %s is enabled. It should be use for testing purposes only!!!",
+                           "TestOpenSessionReqMaxClientProtocolVer");
+    }
+}
+
+
+// Browser sign-in: only over TLS unless the test settings allow it.
+void WireSaml(const Reader& in, DruneSettings& io)
+{
+    TEConnectionUtils::ReadSAMLSettings(in.map, io, in.props, true, HIVE_NON_IDEMPOTEN_API_CALL_NAMES, *in.log);
+    if (DRUNE_AM_SAML == io.m_authMech && !io.m_isSSL && !io.m_samlSettings.m_testingAllowNonSsl)
+    {
+        ThrowDrune("DruneSAMLWithoutSSL");
+    }
+    io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_TOKEN;
+    io.m_tokenAuthMode = 1;
+    io.m_tokenAuthFlow = 0;
+    io.m_httpSettings.m_enableHttpApiRetry = true;
+    TEConnectionUtils::ReadHttpApiRetrySettings(in.map, io, in.props, *in.log, VALID_HIVE_API_CALL_NAMES,
+                                                VALID_HIVE_API_CALL_NAMES);
+    io.m_httpSettings.m_retriableHttpStatusCodes = {401};
+    TEConnectionUtils::ReadHttpApiRetryEmulationTestSettings(in.map, io, in.props, VALID_HIVE_API_CALL_NAMES,
+                                                             VALID_HIVE_API_CALL_NAMES, in.log);
+}
+
+void WireTransport(const Reader& in, DruneSettings& io, bool in_prefixGiven, bool in_hasCredentials)
+{
+    if (ThriftExtension::TE_TRANSPORT_HTTP == io.m_transportMode)
+    {
+        if (DRUNE_AM_USER_NAME_AND_PASSWORD == io.m_authMech)
+        {
+            io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_BASIC;
+        }
+        else if (DRUNE_AM_KERBEROS == io.m_authMech)
+        {
+            // Negotiate over HTTP needs the credentials the connection was
+            // made with.
+            if (!in_hasCredentials)
+            {
+                ThrowDrune("DruneNoKerberosCredentials");
+            }
+            io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_NEGOTIATE;
+        }
+        else if (DRUNE_AM_SAML == io.m_authMech)
+        {
+            WireSaml(in, io);
+        }
+        else if (DRUNE_AM_OAUTH == io.m_authMech)
+        {
+            if (1 == io.m_oauthFlow && !DruneUtils::IsSupportOAuthClientCredentialsAuthMechs())
+            {
+                in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                                   "Unsupported OAuthMech: %d with OAuthFlow %d, set AuthMech to 0", 11,
+                                   io.m_oauthFlow);
+                io.m_authMech = DRUNE_AM_NO_AUTHENTICATION;
+                io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_NONE;
+            }
+            else
+            {
+                io.m_oauthSettings.Load(in.map, in.log, DruneUtils::GetEncryptionProps(), &DruneUtils::GetUidPwdProps(),
+                                        in.props, io.m_oauthSettings.m_tokenRefreshSqlState);
+                io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_TOKEN;
+                io.m_tokenAuthMode = 0;
+                io.m_tokenAuthFlow = 0 == io.m_oauthFlow ? 1 : 2;
+            }
+        }
+        else
+        {
+            io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_NONE;
+        }
+        ReadHttpCommonKeys(in, io, in_prefixGiven);
+        in.Bool("EnableThriftSessionTag", io.m_httpSettings.m_enableSessionTag);
+    }
+    else if (ThriftExtension::TE_TRANSPORT_SASL == io.m_transportMode)
+    {
+        if (DRUNE_AM_USER_NAME == io.m_authMech || DRUNE_AM_USER_NAME_AND_PASSWORD == io.m_authMech)
+        {
+            io.m_saslAuthMech = ThriftExtension::TE_SASL_PLAIN;
+        }
+        else if (DRUNE_AM_MAPR_SASL == io.m_authMech)
+        {
+            io.m_saslAuthMech = ThriftExtension::TE_SASL_MAPR_SECURITY;
+        }
+        else if (DRUNE_AM_KERBEROS == io.m_authMech)
+        {
+            io.m_saslAuthMech = ThriftExtension::TE_SASL_KERBEROS;
+        }
+        // Linux has no SSPI: the key is kept for the log and does nothing.
+        in.Bool("UseOnlySSPI", io.m_isUseOnlySSPI);
+    }
+}
+
+// One warning per connection naming every test key the switch ignored.
+void WarnIgnoredTestSettings(const Reader& in, const DruneSettings& io)
+{
+    if (io.m_ignoredTestSettings.empty())
+    {
+        return;
+    }
+    std::string names;
+    for (const std::string& name : io.m_ignoredTestSettings)
+    {
+        names += names.empty() ? name : ", " + name;
+    }
+    in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                       "Test settings ignored because EnableTestSettings is off in the driver configuration: %s",
+                       names.c_str());
+}
+
+} // namespace
+
+void DruneConnection::HandleConnect(const SettingsMap& in_settings)
+{
+    // A worker left by a timed-out attempt still uses the record.
+    CleanUpConnEstablishThread();
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION);
+    Support::AutoPtr<DSConnectionSettingProperties> properties = GetConnectionSettingProperties(&in_settings);
+    const Reader in{in_settings, *properties, m_log.Get()};
+    DruneSettings& io = m_settings;
+
+    tavro_wstring activityId;
+    if (DSConnectionUtils::ReadSetting(tavro_wstring("ActivityId"), in_settings, activityId, m_log.Get(), false,
+                                       *properties))
+    {
+        DriverSupport::DSLoggerFactory::SetActivityId(activityId, *m_log);
+    }
+    const std::vector<std::string> blurList = GetConnSettingsToBlur();
+    DSConnectionUtils::LogConnectionSettings(m_log.Get(), in_settings, &blurList,
+                                             DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver(),
+                                             true);
+    // Test and fault-emulation keys are honoured only when the driver-wide
+    // configuration says so: a DSN must not be able to switch them on.
+    io.m_isTestSettingsEnabled = "1" == ReadDriverWide("EnableTestSettings", "0", m_log.Get());
+    io.m_ignoredTestSettings.clear();
+
+    if (DruneUtils::IsOciDriver())
+    {
+        io.m_serverType = DRUNE_DFI_SERVER;
+    }
+    io.m_defaultStringColumnLength = DruneUtils::GetDefaultStringColumnLengthDefault();
+    ReadColumnAndStatementKeys(in, io);
+    int32_t establishTimeout = 0;
+    ReadTimeouts(in, io, establishTimeout);
+    in.UInt32("TSaslTransportBufSize", io.m_saslTransportBufSize);
+    in.UInt32("SysTblRowLimit", io.m_sysTblRowLimit);
+    in.Bool("DisableTranslatedToOriginalQueryFallback", io.m_disableTranslatedToOriginalQueryFallback);
+    in.Bool("DisableHS1QueryCleanup", io.m_disableHS1QueryCleanup);
+    in.Bool("EnableTEDebugLogging", io.m_isEnableDebugLogging);
+    in.Bool("GetTablesWithQuery", io.m_getTablesWithQuery);
+    in.Text("GlobalTempViewSchemaName", io.m_globalTempViewSchemaName);
+    in.Bool("UseUnicodeSqlCharacterTypes", io.m_useUnicodeSqlCharacterTypes);
+    in.Bool("ShowSystemTable", io.m_showSystemTable);
+    in.Bool("UpdatableColumns", io.m_updatableColumns);
+    in.Bool("SocketTimeoutAfterConnected", io.m_socketTimeoutAfterConnected);
+    in.UInt32("ErrMsgMaxLen", io.m_errMsgMaxLen);
+    io.m_isApplySSPWithQueries = true;
+    io.m_isConvertSspKeyToLCase = true;
+    TEConnectionUtils::ReadSspSettings(in_settings, *properties, *m_log, io);
+    if (DruneUtils::IsAllowDriverSimulatedTempTable())
+    {
+        in.Bool("EnableTempTable", io.m_enableTempTable);
+    }
+
+    uint32_t serverType = 0;
+    if (in.UInt32("SparkServerType", serverType) && serverType >= 1 && serverType <= 4)
+    {
+        io.m_serverType = static_cast<int32_t>(serverType);
+    }
+    if (DRUNE_SPARK_THRIFT_SERVER == io.m_serverType)
+    {
+        io.m_serverType = DRUNE_SHARK_SERVER2;
+    }
+
+    bool prefixGiven = false;
+    if (DRUNE_SHARK_SERVER == io.m_serverType)
+    {
+        io.m_serviceDiscoveryMode = DRUNE_NO_SERVICE_DISCOVERY;
+        io.m_authMech = DRUNE_AM_NO_AUTHENTICATION;
+        io.m_transportMode = ThriftExtension::TE_TRANSPORT_BINARY;
+        io.m_isSSL = false;
+        in.Text("Host", io.m_host, true);
+        in.Port(io.m_port, true);
+    }
+    else if (DRUNE_DFI_SERVER == io.m_serverType)
+    {
+        in.Text("Host", io.m_host, true);
+        io.m_port = 443;
+        in.Port(io.m_port, false);
+        io.m_transportMode = ThriftExtension::TE_TRANSPORT_HTTP;
+        io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_OCI;
+        io.m_isSSL = true;
+        in.Bool("SSL", io.m_isSSL);
+        if (io.m_isSSL)
+        {
+            DSConnectionUtils::ReadSslConnectionSettings(in_settings, io, m_log.Get(), DruneUtils::GetSslProps(),
+                                                         true, *properties);
+        }
+        prefixGiven = in.Text("HttpPathPrefix", io.m_httpPath);
+        const bool pathGiven = in.Has("HTTPPath");
+        ReadHttpCommonKeys(in, io, prefixGiven);
+        if (!prefixGiven && !pathGiven)
+        {
+            io.m_httpPath += "cliservice";
+        }
+        io.m_qlsdAuthMech = DRUNE_AM_NO_AUTHENTICATION;
+    }
+    else
+    {
+        if (!DruneUtils::IsSuppressServiceDiscoveryMode())
+        {
+            ReadServiceDiscoveryMode(in, io.m_serviceDiscoveryMode);
+        }
+        if (DRUNE_ZOOKEEPER_SERVICE_DISCOVERY == io.m_serviceDiscoveryMode)
+        {
+            ReadZooKeeperKeys(in, io);
+        }
+        else if (DRUNE_QLSD_SERVICE_DISCOVERY == io.m_serviceDiscoveryMode)
+        {
+            ReadQlsdKeys(in, io);
+        }
+        else
+        {
+            in.Text("Host", io.m_host, true);
+            in.Port(io.m_port, true);
+        }
+        in.Bool("InvalidSessionAutoRecover", io.m_invalidSessionAutoRecover);
+        in.Bool("SSL", io.m_isSSL);
+        ReadThriftTransport(in, io.m_transportMode);
+        prefixGiven = in.Text("HttpPathPrefix", io.m_httpPath);
+
+        io.m_authMech = DruneUtils::GetBrandingSpecificDefaultAuthMech();
+        m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "Default branding specific auth mech: %d",
+                        io.m_authMech);
+        ReadAuthMech(in, io.m_authMech, "");
+        DruneAuthMechanism mech = static_cast<DruneAuthMechanism>(io.m_authMech);
+        DruneUtils::RectifyConnectionSettings(static_cast<DruneServerType>(io.m_serverType), mech,
+                                              io.m_transportMode, io.m_isSSL);
+        io.m_authMech = mech;
+        if (io.m_isSSL)
+        {
+            io.m_allowMissingCRLDistributionPoints = true;
+            DSConnectionUtils::ReadSslConnectionSettings(in_settings, io, m_log.Get(), DruneUtils::GetSslProps(),
+                                                         true, *properties);
+        }
+        ReadCredentials(in, io);
+        TEConnectionUtils::ReadUserAgentSettings(in_settings, io, *m_log, *properties);
+        if (DRUNE_AM_HDINSIGHT_SERVICE == io.m_authMech)
+        {
+            io.m_isEnableTcpKeepAlive = true;
+            int32_t wdTimeout = 0;
+            if (in.Int32("WdSocketTimeout", wdTimeout))
+            {
+                if (wdTimeout >= 0)
+                {
+                    establishTimeout = wdTimeout;
+                }
+                io.m_connectionEstablishmentTimeout = establishTimeout;
+            }
+            in.Text("WdHttpUserAgent", io.m_httpUserAgent);
+            io.m_enableTempTable = false;
+            if (io.m_httpPath.empty())
+            {
+                io.m_httpPath = "/sparkhive2";
+            }
+            io.m_allowSelfSignedServerCert = false;
+        }
+        io.m_isHDInsight = DRUNE_AM_HDINSIGHT_EMULATOR == io.m_authMech || DRUNE_AM_HDINSIGHT_SERVICE == io.m_authMech;
+        mech = static_cast<DruneAuthMechanism>(io.m_authMech);
+        DruneUtils::RemapHDInsightAuthMechs(mech);
+        io.m_authMech = mech;
+        io.m_delegationUID = DSConnectionUtils::GetDelegationUID(
+                                 m_log.Get(), in_settings, *properties,
+                                 DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver())
+                                 .GetAsUTF8();
+        ReadOAuthFlow(in, io);
+        WireTransport(in, io, prefixGiven, nullptr != m_credentials);
+    }
+
+    DSConnectionUtils::ReadHttpProxySettings(io.m_httpProxySettings, in_settings, m_log.Get(),
+                                             DruneUtils::GetHttpProxyProps(), *properties);
+    if (io.m_isHDInsight)
+    {
+        io.m_httpSettings.m_enableHttpConnectionResetWithHttpReqCount = true;
+        io.m_httpSettings.m_numHttpReqsToTriggerHttpCxnReset = 445;
+    }
+    TEConnectionUtils::ReadConnectionSetting(in_settings, io, *m_log, *properties);
+    io.m_isDialogAllowed = IsDialogAllowed();
+    ReadResultAndFetchKeys(in, io);
+    ReadErrorEmulationSettings(in, io);
+    WarnIgnoredTestSettings(in, io);
+
+    std::string schema;
+    in.Text("Schema", schema);
+    if (schema.empty())
+    {
+        m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                        "Connection attribute %s has an empty value. Using the default value %s.", "Schema",
+                        "default");
+        io.m_initialSchema = "default";
+    }
+    else
+    {
+        io.m_initialSchema = tavro_wstring(schema).ToLower().GetAsUTF8();
+    }
+    // The backend client factory that the connect itself needs is not part
+    // of this build yet: Establish reports that.
+    EstablishInternal(establishTimeout);
+}
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,524 @@
+// The connect procedure: from a connection-setting map to the settings
+// record, or to the error of the first key that fails. The connect call
+// itself cannot reach a server in this build, so every connect ends in
+// "DruneConnectNotAvailable"; since a failed connect undoes nothing, the
+// record it leaves is the record the procedure built.
+//
+// FERROW_TEST_DRIVER_WIDE chooses the driver configuration of the process:
+// "default" (no driver-wide switches) or "test-settings" (test keys on, an
+// anonymous password of its own).
+#include "drune_testing.h"
+#include "product_driver_testing.h"
+
+#include "driver/Core/DruneConnection.h"
+#include "driver/Core/DruneConnectionSettingsLog.h"
+#include "driver/Core/DruneEmulationInfoParser.h"
+#include "driver/Core/DruneEnums.h"
+
+#include "DriverSupport/DSLogger.h"
+
+#include "driver_id_writer.h"
+
+#include "DriverSupport/DriverID.h"
+#include "ExceptionTesting.h"
+#include "Support/Variant.h"
+
+#include <fstream>
+#include <map>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Tavro;
+using Support::AutoPtr;
+using Support::tavro_wstring;
+using namespace FerrowTest;
+
+namespace {
+
+std::string DriverWideMode()
+{
+    const char* value = std::getenv("FERROW_TEST_DRIVER_WIDE");
+    return nullptr == value ? std::string("default") : std::string(value);
+}
+
+bool TestSettingsOn()
+{
+    return "test-settings" == DriverWideMode();
+}
+
+std::string DriverWideExtra()
+{
+    std::string extra = "LogLevel=DEBUG\n";
+    if (TestSettingsOn())
+    {
+        extra += "EnableTestSettings=1\nAnonymousPWD=anon-from-config\n";
+    }
+    return extra;
+}
+
+// An edition that offers both discovery modes, so their keys are read.
+class DiscoveryEdition : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_directory.reset(new TempDirectory("ferrow-connect-edition-"));
+        const std::string path = *m_directory / "drune.did";
+        WriteDriverIDFile(path, "<did><supported-service-discovery-modes>ZooKeeper,QLSD"
+                                "</supported-service-discovery-modes></did>");
+        DriverSupport::DriverID::InitializeGlobalDriverID(tavro_wstring(path));
+    }
+    void TearDown() override { m_directory.reset(); }
+
+private:
+    std::unique_ptr<TempDirectory> m_directory;
+};
+
+// The edition comes first: the product information reads it.
+::testing::Environment* const s_edition = ::testing::AddGlobalTestEnvironment(new DiscoveryEdition());
+::testing::Environment* const s_configuration =
+    ::testing::AddGlobalTestEnvironment(new ProductConfiguration(DriverWideExtra()));
+
+const char NOT_CONNECTED[] = "DruneConnectNotAvailable";
+
+class ConnectProcedureTest : public ProductDriverTest
+{
+protected:
+    ConnectProcedureTest() : m_holder(m_environment->CreateConnection()) {}
+
+    Drune::DruneConnection& Connection() { return dynamic_cast<Drune::DruneConnection&>(*m_holder); }
+
+    // Connects with "Host" and a closed loopback port added unless given;
+    // returns the key of the error the connect ends in.
+    std::string Connect(const std::vector<std::pair<std::string, std::string>>& in_keys)
+    {
+        DSI::DSIConnSettingRequestMap map;
+        map[tavro_wstring("Host")] = Support::Variant(tavro_wstring("127.0.0.1"));
+        map[tavro_wstring("Port")] = Support::Variant(tavro_wstring("1"));
+        for (const auto& key : in_keys)
+        {
+            map[tavro_wstring(key.first)] = Support::Variant(tavro_wstring(key.second));
+        }
+        return RaisedKey([&] { Connection().HandleConnect(map); });
+    }
+
+    const Drune::DruneSettings& Record() { return Connection().GetSettings(); }
+
+    // The connection log's text so far.
+    std::string LogText()
+    {
+        std::ifstream file(Connection().GetDSLogger()->GetLogFilePath().GetAsUTF8());
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    AutoPtr<DSI::IConnection> m_holder;
+};
+
+// What a reconciled record holds: the fields the later steps wire from.
+struct Reconciled
+{
+    int32_t serverType;
+    int32_t authMech;
+    int32_t transport;
+    bool ssl;
+    int32_t discovery;
+};
+
+struct ReconcileCase
+{
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> keys;
+    const char* error;
+    Reconciled expected;
+};
+
+TEST_F(ConnectProcedureTest, ReconcilesServerTypeDiscoveryMechanismTransportAndSsl)
+{
+    const ReconcileCase cases[] = {
+        {"defaults", {}, NOT_CONNECTED, {2, 2, 1, false, 0}},
+        {"type 3 stored as 2", {{"SparkServerType", "3"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
+        {"type 0 ignored", {{"SparkServerType", "0"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
+        {"type 7 ignored", {{"SparkServerType", "7"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
+        {"HS1 ignores mechanism, transport, SSL and discovery",
+         {{"SparkServerType", "1"},
+          {"AuthMech", "3"},
+          {"ThriftTransport", "2"},
+          {"SSL", "1"},
+          {"ServiceDiscoveryMode", "ZooKeeper"}},
+         NOT_CONNECTED,
+         {1, 0, 0, false, 0}},
+        {"AuthMech 4 over SASL with SSL, stored as 3",
+         {{"AuthMech", "4"}, {"UID", "u"}, {"PWD", "p"}},
+         NOT_CONNECTED,
+         {2, 3, 1, true, 0}},
+        {"AuthMech 7 with binary becomes HTTP without SSL",
+         {{"AuthMech", "7"}, {"ThriftTransport", "0"}, {"UID", "u"}, {"PWD", "p"}},
+         NOT_CONNECTED,
+         {2, 3, 2, false, 0}},
+        {"AuthMech 0 with SASL becomes binary", {{"AuthMech", "0"}, {"ThriftTransport", "1"}}, NOT_CONNECTED,
+         {2, 0, 0, false, 0}},
+        {"AuthMech 1 with binary becomes SASL", {{"AuthMech", "1"}, {"ThriftTransport", "0"}}, NOT_CONNECTED,
+         {2, 1, 1, false, 0}},
+        {"AuthMech 3 keeps HTTP", {{"AuthMech", "3"}, {"ThriftTransport", "2"}, {"UID", "u"}, {"PWD", "p"}},
+         NOT_CONNECTED, {2, 3, 2, false, 0}},
+        {"transport 3 ignored", {{"AuthMech", "3"}, {"ThriftTransport", "3"}, {"UID", "u"}, {"PWD", "p"}},
+         NOT_CONNECTED, {2, 3, 1, false, 0}},
+        {"AuthMech 14 keeps the default", {{"AuthMech", "14"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
+        {"Auth_Type OAuth_2.0 selects 11", {{"Auth_Type", "OAuth_2.0"}}, nullptr, {2, 11, 2, false, 0}},
+        {"Auth_Type is case-sensitive", {{"Auth_Type", "oauth_2.0"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
+        {"ZooKeeper discovery", {{"ServiceDiscoveryMode", "ZooKeeper"}, {"ZKNamespace", "hs2"}}, NOT_CONNECTED,
+         {2, 2, 1, false, 1}},
+        {"QLSD with OAuth endpoint mechanism", {{"ServiceDiscoveryMode", "QLSD"}, {"Auth_Type", "OAuth_2.0"}},
+         "InvalidAuthMechForQLSD", {2, 2, 1, false, 2}},
+        {"UID required for AuthMech 3", {{"AuthMech", "3"}}, "DSIReqSettingNotFound", {2, 3, 1, false, 0}},
+        {"PWD required without EncryptedPWD", {{"AuthMech", "3"}, {"UID", "u"}}, "DSIReqSettingNotFound",
+         {2, 3, 1, false, 0}},
+        {"ZKNamespace required", {{"ServiceDiscoveryMode", "ZooKeeper"}}, "DSIReqSettingNotFound", {2, 2, 1, false, 1}},
+        {"Kerberos over HTTP without credentials", {{"AuthMech", "1"}, {"ThriftTransport", "2"}},
+         "DruneNoKerberosCredentials", {2, 1, 2, false, 0}},
+        {"SAML without SSL", {{"AuthMech", "12"}}, "DruneSAMLWithoutSSL", {2, 12, 2, false, 0}},
+        {"port out of range", {{"Port", "70000"}}, "DSInvalidPortError", {2, 3, 1, false, 0}},
+    };
+    for (const ReconcileCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_holder = m_environment->CreateConnection();
+        const std::string error = Connect(c.keys);
+        if (nullptr != c.error)
+        {
+            EXPECT_EQ(c.error, error);
+        }
+        if (std::string("DSInvalidPortError") == error || std::string("DSIReqSettingNotFound") == error)
+        {
+            // Failed before the mechanism was decided: only the early fields.
+            EXPECT_EQ(c.expected.serverType, Record().m_serverType);
+            EXPECT_EQ(c.expected.discovery, Record().m_serviceDiscoveryMode);
+            continue;
+        }
+        EXPECT_EQ(c.expected.serverType, Record().m_serverType);
+        EXPECT_EQ(c.expected.authMech, Record().m_authMech);
+        EXPECT_EQ(c.expected.transport, Record().m_transportMode);
+        EXPECT_EQ(c.expected.ssl, Record().m_isSSL);
+        EXPECT_EQ(c.expected.discovery, Record().m_serviceDiscoveryMode);
+    }
+}
+
+TEST_F(ConnectProcedureTest, WiresCredentialsAndTheHttpPath)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> keys;
+        std::function<void(const Drune::DruneSettings&)> check;
+    };
+    const std::string encrypted = EncryptSettingToHex("from-encrypted");
+    const Case cases[] = {
+        {"HTTP path stripped and joined",
+         {{"AuthMech", "3"}, {"UID", "u"}, {"PWD", "p"}, {"ThriftTransport", "2"}, {"HTTPPath", " //cliservice"}},
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ("/cliservice", s.m_httpPath);
+             EXPECT_EQ(ThriftExtension::TE_HTTP_AUTH_BASIC, s.m_httpAuthType);
+         }},
+        {"given prefix joined without stripping",
+         {{"AuthMech", "3"},
+          {"UID", "u"},
+          {"PWD", "p"},
+          {"ThriftTransport", "2"},
+          {"HttpPathPrefix", "/gw/"},
+          {"HTTPPath", "/cliservice"}},
+         [](const Drune::DruneSettings& s) { EXPECT_EQ("/gw//cliservice", s.m_httpPath); }},
+        {"SASL PLAIN for AuthMech 3", {{"AuthMech", "3"}, {"UID", "u"}, {"PWD", "p"}},
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(ThriftExtension::TE_SASL_PLAIN, s.m_saslAuthMech); }},
+        {"Kerberos keys and the exact user-name case",
+         {{"AuthMech", "1"}, {"KrbHostFQDN", "kdc"}, {"KrbRealm", "R"}, {"ADUserNameCase", "uPPer"}},
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ("spark", s.m_krbServiceName);
+             EXPECT_EQ("kdc", s.m_krbHostFQDN);
+             EXPECT_EQ(ThriftExtension::TE_KRB_AD_UPPER_CASE, s.m_krbADUserNameCase);
+             EXPECT_EQ(ThriftExtension::TE_SASL_KERBEROS, s.m_saslAuthMech);
+         }},
+        {"a longer user-name case is unchanged", {{"AuthMech", "1"}, {"ADUserNameCase", "UpperCase"}},
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ(ThriftExtension::TE_KRB_AD_UNCHANGED, s.m_krbADUserNameCase);
+         }},
+        {"EncryptedPWD alone", {{"AuthMech", "3"}, {"UID", "u"}, {"EncryptedPWD", encrypted}},
+         [](const Drune::DruneSettings& s) { EXPECT_EQ("from-encrypted", s.m_pwd); }},
+        {"PWD wins over EncryptedPWD",
+         {{"AuthMech", "3"}, {"UID", "u"}, {"EncryptedPWD", encrypted}, {"PWD", "plain"}},
+         [](const Drune::DruneSettings& s) { EXPECT_EQ("plain", s.m_pwd); }},
+        {"aliases User ID and Password", {{"AuthMech", "3"}, {"User ID", "alias-u"}, {"Password", "alias-p"}},
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ("alias-u", s.m_uid);
+             EXPECT_EQ("alias-p", s.m_pwd);
+         }},
+        {"ZooKeeper namespace and session time-out", {{"ServiceDiscoveryMode", "ZooKeeper"}, {"ZKNamespace", "hs2"}},
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ("/hs2", s.m_zkNamespace);
+             EXPECT_EQ(60000, s.m_zkSessionTimeoutMs);
+             EXPECT_EQ("127.0.0.1", s.m_discoveryHosts);
+         }},
+        {"schema lower-cased", {{"Schema", "Sales"}},
+         [](const Drune::DruneSettings& s) { EXPECT_EQ("sales", s.m_initialSchema); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_holder = m_environment->CreateConnection();
+        EXPECT_EQ(NOT_CONNECTED, Connect(c.keys));
+        c.check(Record());
+    }
+}
+
+TEST_F(ConnectProcedureTest, KeepsValuesInRange)
+{
+    struct Case
+    {
+        const char* key;
+        const char* value;
+        std::function<void(const Drune::DruneSettings&)> check;
+    };
+    const Case cases[] = {
+        // A negative scale would be reported to applications: ignored.
+        {"DecimalColumnScale", "-3", [](const Drune::DruneSettings& s) { EXPECT_EQ(10, s.m_decimalColumnScale); }},
+        {"DecimalColumnScale", "50", [](const Drune::DruneSettings& s) { EXPECT_EQ(38, s.m_decimalColumnScale); }},
+        {"DecimalColumnScale", "4", [](const Drune::DruneSettings& s) { EXPECT_EQ(4, s.m_decimalColumnScale); }},
+        {"BinaryColumnLength", "0", [](const Drune::DruneSettings& s) { EXPECT_EQ(32767, s.m_binaryColumnLength); }},
+        {"BinaryColumnLength", "9", [](const Drune::DruneSettings& s) { EXPECT_EQ(9, s.m_binaryColumnLength); }},
+        {"MaxNumIdleCxns", "0", [](const Drune::DruneSettings& s) { EXPECT_EQ(5, s.m_maxNumIdleCxns); }},
+        {"EnalbeUniqueColumnName", "0",
+         [](const Drune::DruneSettings& s) { EXPECT_FALSE(s.m_enableUniqueColumnName); }},
+        {"EnableArrow", "yes", [](const Drune::DruneSettings& s) { EXPECT_FALSE(s.m_enableArrow); }},
+        {"NonRowcountQueryPrefixes", "SHOW,DESCRIBE",
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ((std::vector<std::string>{"DESCRIBE", "SHOW"}), s.m_nonRowcountQueryPrefixes);
+         }},
+        {"MaxBytesPerFetchRequest", "10M",
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(10485760, s.m_maxBytesPerFetchReq); }},
+        {"MaxBytesPerFetchRequest", "1k",
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(5120, s.m_maxBytesPerFetchReq); }},
+        {"MaxBytesPerFetchRequest", "100x",
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(5120, s.m_maxBytesPerFetchReq); }},
+        {"MaxBytesPerFetchRequest", " 7 g",
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(7516192768, s.m_maxBytesPerFetchReq); }},
+        {"Auth_Flow", "1", [](const Drune::DruneSettings& s) { EXPECT_EQ(1, s.m_oauthFlow); }},
+        {"Auth_Flow", "7", [](const Drune::DruneSettings& s) { EXPECT_EQ(0, s.m_oauthFlow); }},
+        {"SocketTimeout", "-1", [](const Drune::DruneSettings& s) { EXPECT_EQ(60, s.m_socketTimeout); }},
+        {"SocketTimeout", "25", [](const Drune::DruneSettings& s) { EXPECT_EQ(25, s.m_socketTimeout); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        m_holder = m_environment->CreateConnection();
+        EXPECT_EQ(NOT_CONNECTED, Connect({{c.key, c.value}}));
+        c.check(Record());
+    }
+}
+
+TEST_F(ConnectProcedureTest, TheIncomingMapIsLoggedWithoutItsSecrets)
+{
+    const std::vector<std::pair<std::string, std::string>> secrets = {
+        {"PWD", "pwd-1f3a"},
+        {"ProxyPWD", "proxy-2b4c"},
+        {"Auth_Client_Secret", "client-3c5d"},
+        {"Auth_AccessToken", "token-4d6e"},
+        {"http.header.Authorization", "Bearer hdr-5e7f"},
+        {"SSP_spark.ssl.password", "ssp-6f80"},
+        {"ZKAuthCert", "zk:cert-7091"},
+    };
+    std::vector<std::pair<std::string, std::string>> keys = {{"AuthMech", "3"}, {"UID", "u"}};
+    keys.insert(keys.end(), secrets.begin(), secrets.end());
+    EXPECT_EQ(NOT_CONNECTED, Connect(keys));
+    const std::string log = LogText();
+    EXPECT_NE(std::string::npos, log.find("ZKAuthCert")) << "the map was not logged";
+    for (const auto& secret : secrets)
+    {
+        EXPECT_EQ(std::string::npos, log.find(secret.second)) << secret.first;
+    }
+}
+
+TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesFaultEmulation)
+{
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"ConvertDeleteStmtToSelect1", "1"},
+                                      {"EnableErrorEmulation", "1"},
+                                      {"EnableQueryCancellationTest", "1"}}));
+    const Drune::DruneErrorEmulationSettings& emulation = Record().m_errorEmulationSettings;
+    EXPECT_EQ(TestSettingsOn(), emulation.m_convertDeleteStmtToSelect1);
+    EXPECT_EQ(TestSettingsOn(), emulation.m_enableErrorEmulation);
+    EXPECT_EQ(TestSettingsOn(), Record().m_isEnableQueryCancellationTest);
+    EXPECT_EQ(TestSettingsOn(), Record().m_isTestSettingsEnabled);
+    const std::string log = LogText();
+    const std::string warning = "Test settings ignored because EnableTestSettings is off";
+    const size_t first = log.find(warning);
+    if (TestSettingsOn())
+    {
+        EXPECT_EQ(std::string::npos, first);
+        EXPECT_NE(std::string::npos, log.find("Error emulation feature has been enabled"));
+        return;
+    }
+    ASSERT_NE(std::string::npos, first) << log;
+    EXPECT_EQ(std::string::npos, log.find(warning, first + 1)) << "one warning per connection";
+    const std::string line = log.substr(first, log.find('\n', first) - first);
+    for (const char* key : {"ConvertDeleteStmtToSelect1", "EnableErrorEmulation", "EnableQueryCancellationTest"})
+    {
+        EXPECT_NE(std::string::npos, line.find(key)) << key;
+    }
+}
+
+TEST_F(ConnectProcedureTest, DriverWideAnonymousPasswordForUserNameSignIn)
+{
+    // A DSN cannot set it: only the driver configuration file.
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"AuthMech", "2"}, {"UID", ""}, {"AnonymousPWD", "from-dsn"}}));
+    EXPECT_EQ("anonymous", Record().m_uid);
+    EXPECT_EQ(TestSettingsOn() ? "anon-from-config" : "guestpass", Record().m_pwd);
+}
+
+TEST_F(ConnectProcedureTest, ParsesEmulationTuples)
+{
+    Support::ILogger& log = *Connection().GetLog();
+    std::map<uint64_t, Drune::DruneHTTPRespEmulationInfo> http;
+    Drune::ParseHttpRespEmulationInfo("3,4:503:10:0:1,6:503:10:0:1:9,4:502", http, log);
+    ASSERT_EQ(2u, http.size());
+    EXPECT_EQ(429, http[3].m_httpStatus);
+    EXPECT_EQ(1, http[3].m_retryAfter);
+    EXPECT_TRUE(http[3].m_hasRetryAfter);
+    EXPECT_FALSE(http[3].m_throwTransportError);
+    // A later tuple with the same key replaces the earlier one.
+    EXPECT_EQ(502, http[4].m_httpStatus);
+    EXPECT_EQ(1, http[4].m_retryAfter);
+
+    Drune::ParseHttpRespEmulationInfo("1:500,3:abc", http, log);
+    EXPECT_EQ(2u, http.size()) << "a non-number drops the whole value";
+    EXPECT_EQ(0u, http.count(1));
+
+    std::map<uint64_t, Drune::DruneFetchErrorEmulationInfo> fetch;
+    Drune::ParseFetchErrEmulationInfo("2:1:7,5:0:3,8:1:2:4", fetch, log);
+    ASSERT_EQ(2u, fetch.size());
+    EXPECT_TRUE(fetch[2].m_flag);
+    EXPECT_EQ(1, fetch[2].m_kind);
+    EXPECT_FALSE(fetch[5].m_flag);
+    EXPECT_EQ(3, fetch[5].m_kind);
+    const std::string text = LogText();
+    EXPECT_NE(std::string::npos, text.find("Malformed HTTPRespEmulationInfo tuple \"6:503:10:0:1:9\". It has 6"));
+    EXPECT_NE(std::string::npos, text.find("Malformed FetchErrEmulationInfo tuple \"8:1:2:4\". It has 4"));
+    EXPECT_NE(std::string::npos, text.find("Malformed HTTPRespEmulationInfo pair:"));
+}
+
+TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesEmulationTuplesAndSqlStates)
+{
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"EnableErrorEmulation", "1"},
+                                      {"HTTPRetryRespEmulationInfo", "3:503:10:0:1"},
+                                      {"FetchErrEmulationInfo", "2:1:7"},
+                                      {"SuppressReconnect", "1"},
+                                      {"ApiCallForSqlStateEmulation", " ExecuteStatement "},
+                                      {"EmulatedSqlState", " 42000 "}}));
+    const Drune::DruneErrorEmulationSettings& emulation = Record().m_errorEmulationSettings;
+    if (!TestSettingsOn())
+    {
+        EXPECT_TRUE(emulation.m_httpRespEmulationInfo.empty());
+        EXPECT_TRUE(emulation.m_fetchErrEmulationInfo.empty());
+        EXPECT_FALSE(emulation.m_suppressReconnect);
+        EXPECT_EQ("", emulation.m_emulatedSqlState);
+        return;
+    }
+    ASSERT_EQ(1u, emulation.m_httpRespEmulationInfo.count(3));
+    EXPECT_EQ(503, emulation.m_httpRespEmulationInfo.at(3).m_httpStatus);
+    EXPECT_FALSE(emulation.m_httpRespEmulationInfo.at(3).m_hasRetryAfter);
+    EXPECT_TRUE(emulation.m_httpRespEmulationInfo.at(3).m_throwTransportError);
+    ASSERT_EQ(1u, emulation.m_fetchErrEmulationInfo.count(2));
+    EXPECT_TRUE(emulation.m_suppressReconnect);
+    EXPECT_EQ("ExecuteStatement", emulation.m_apiCallForSqlStateEmulation);
+    EXPECT_EQ("42000", emulation.m_emulatedSqlState);
+
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ("DruneInvalidEmulatedSqlStateError",
+              Connect({{"EnableErrorEmulation", "1"},
+                       {"ApiCallForSqlStateEmulation", "ExecuteStatement"},
+                       {"EmulatedSqlState", "4200"}}));
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ("DruneInvalidApiCallForSqlStateEmulationError",
+              Connect({{"EnableErrorEmulation", "1"}, {"ApiCallForSqlStateEmulation", "  "}}));
+    // Without the emulation switch nothing of it is read.
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"SuppressReconnect", "1"}, {"FetchErrEmulationInfo", "2"}}));
+    EXPECT_FALSE(Record().m_errorEmulationSettings.m_suppressReconnect);
+    EXPECT_TRUE(Record().m_errorEmulationSettings.m_fetchErrEmulationInfo.empty());
+}
+
+TEST_F(ConnectProcedureTest, SettingsLogWritesTheLineGroupsThatApply)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Drune::DruneSettings&)> change;
+        int timeout;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {"no discovery, no time-outs, user name",
+         [](Drune::DruneSettings& s) {
+             // As the connect stores a configured 3.
+             s.m_serverType = 2;
+             s.m_authMech = 3;
+             s.m_uid = "log-user";
+             s.m_pwd = "log-pwd-9q";
+             s.m_socketTimeout = 0;
+         },
+         0,
+         {"Service Discovery Mode: No Service Discovery", "Connection Establishment Timeout: No Timeout",
+          "Socket Timeout: No Timeout", "User name: log-user", "Server Type: SparkThriftServer",
+          "Server Type mapped to internally: 2", "Delegation UID:", "m_maxBytesPerFetchReq: 314572800"},
+         {"ZooKeeper Ensemble", "QLSD Status Endpoints", "log-pwd-9q"}},
+        {"ZooKeeper, time-outs given",
+         [](Drune::DruneSettings& s) {
+             s.m_serviceDiscoveryMode = 1;
+             s.m_discoveryHosts = "zk1:2181";
+         },
+         15,
+         {"ZooKeeper Ensemble: zk1:2181", "ZooKeeper Namespace: /", "ZooKeeper timeout: 60000(ms)",
+          "Connection Establishment Timeout: 15 seconds", "Socket Timeout: 60 seconds"},
+         {"QLSD Status Endpoints"}},
+        {"QLSD, Arrow off, OAuth token type",
+         [](Drune::DruneSettings& s) {
+             s.m_serviceDiscoveryMode = 2;
+             s.m_enableArrow = false;
+             s.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_TOKEN;
+         },
+         0,
+         {"QLSD Status Endpoints:", "QLSDStatusRequestTimeout: 60000(ms)", "m_enableArrow: disabled",
+          "m_httpAuthType: UNKNOWN", "m_isEnableStragglerDownloadMitigation: disabled"},
+         {"ZooKeeper Ensemble", "m_maxBytesPerFetchReq", "m_isEnableQueryResultDownload"}},
+        {"DFI with OCI signing and the cancellation test",
+         [](Drune::DruneSettings& s) {
+             s.m_serverType = 4;
+             s.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_OCI;
+             s.m_isEnableQueryCancellationTest = true;
+         },
+         0,
+         {"m_httpAuthType: UNKNOWN", "Query cancellation test feature has been enabled"},
+         {"Delegation UID:", "Get Tables With Query:"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_holder = m_environment->CreateConnection();
+        Drune::DruneSettings settings = Record();
+        c.change(settings);
+        Drune::LogConnectionSettings(*Connection().GetLog(), settings, c.timeout, 3, "3.4.1");
+        const std::string log = LogText();
+        for (const char* line : c.present)
+        {
+            EXPECT_NE(std::string::npos, log.find(line)) << line;
+        }
+        for (const char* line : c.absent)
+        {
+            EXPECT_EQ(std::string::npos, log.find(line)) << line;
+        }
+    }
+}
+
+} // namespace
