@@ -79,7 +79,7 @@ public:
     TableSpecification(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
                        const Support::tavro_wstring& in_name, Support::AutoVector<TableConstraint>& io_constraints,
                        Support::AutoPtr<DSI::IColumns> in_columns);
-    // The columns are then owned by the specification.
+    // The table definition takes ownership of the columns.
     TableSpecification(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
                        const Support::tavro_wstring& in_name, Support::AutoVector<TableConstraint>& io_constraints,
                        DSI::IColumns* in_columns);
@@ -87,7 +87,7 @@ public:
     const Support::tavro_wstring& GetCatalog() const { return m_catalog; }
     const Support::tavro_wstring& GetSchema() const { return m_schema; }
     const Support::tavro_wstring& GetName() const { return m_name; }
-    // Still owned by the specification.
+    // The table definition keeps ownership of its columns.
     DSI::IColumns* GetColumns() const { return m_columns.Get(); }
     const Support::AutoVector<TableConstraint>& GetConstraints() const { return m_constraints; }
 
