@@ -87,6 +87,13 @@ protected:
     Support::ILogger& GetLog() { return m_log; }
 
 private:
+    // The discovery branches of CreateHS2Cxn, in their own source file
+    // (DruneHiveCxnFactoryDiscovery.cpp): the QLSD loop tries each discovered
+    // server in turn and returns the first connection made; the ZooKeeper
+    // branch writes the server it chose into the settings.
+    DruneTCLIServiceIf* ConnectToServerDiscoveredByQLSD();
+    void DiscoverServerByZooKeeper();
+
     Support::CriticalSection m_lock;
     Support::AutoPtr<ThriftExtension::TEHttpProxySslSocketFactory> m_sslSocketFactory;
     DruneSettings& m_settings;
