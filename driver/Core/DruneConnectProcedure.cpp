@@ -15,12 +15,20 @@
 #include "DriverSupport/DSODBCSemantics.h"
 #include "DriverSupport/DSStringUtils.h"
 #include "ThriftExtension/TEConnectionUtils.h"
+#include "ThriftExtension/TEUtils.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/DiagState.h"
+#include "Support/IWarningListener.h"
 #include "Support/NarrowStringUtilities.h"
+#include "Support/Security/KerberosInterfaces.h"
+#include "Tools/trace.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <strings.h>
 
@@ -41,6 +49,19 @@ const char FUNCTION[] = "HandleConnect";
 // The password anonymous sign-in (AuthMech 2) sends unless the driver-wide
 // configuration names another.
 const char DEFAULT_ANONYMOUS_PWD[] = "guestpass";
+
+// What one connect decides besides the record: the steps after the
+// connect call read these.
+struct ConnectValues
+{
+    // Seconds; 0 for none.
+    int32_t establishTimeout = 0;
+    int32_t socketTimeoutAfterConnect = 0;
+    // As configured, before 3 is stored as 2.
+    int32_t givenServerType = 0;
+    // "GetTablesWithQuery" given, or the edition's value.
+    bool getTablesWithQueryGiven = false;
+};
 
 struct Reader
 {
@@ -73,6 +94,14 @@ struct Reader
     {
         return DSConnectionUtils::ReadUInt64Setting(tavro_wstring(in_key), map, out_value, false, log, props);
     }
+    bool Double(const char* in_key, double& out_value) const
+    {
+        return DSConnectionUtils::ReadDouble64Setting(tavro_wstring(in_key), map, out_value, false, log, props);
+    }
+    bool WideText(const char* in_key, tavro_wstring& out_value) const
+    {
+        return DSConnectionUtils::ReadSetting(tavro_wstring(in_key), map, out_value, log, false, props);
+    }
     bool Port(uint16_t& io_port, bool in_required) const
     {
         return DSConnectionUtils::ReadPort(map, io_port, in_required, log, props, tavro_wstring("Port"));
@@ -80,7 +109,7 @@ struct Reader
     bool Has(const char* in_key) const
     {
         tavro_wstring value;
-        return DSConnectionUtils::ReadSetting(tavro_wstring(in_key), map, value, log, false, props);
+        return WideText(in_key, value);
     }
 };
 
@@ -260,18 +289,53 @@ bool IsTestKeyAllowed(const Reader& in, DruneSettings& io, const char* in_key)
     return false;
 }
 
-void WarnTestKey(const Reader& in, const char* in_key)
+// The same keys with the switch off: the names of those present are
+// collected for the one warning. Returns the switch.
+bool AllowTestKeys(const Reader& in, DruneSettings& io, std::initializer_list<const char*> in_keys)
 {
-    in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
-                       "WARNING!!! The configuration %s is passed in. It should be use for testing purposes only!!!",
-                       in_key);
+    for (const char* key : in_keys)
+    {
+        IsTestKeyAllowed(in, io, key);
+    }
+    return io.m_isTestSettingsEnabled;
 }
 
-void ReadTestBool(const Reader& in, DruneSettings& io, const char* in_key, bool& out_value)
+// A test setting announcing itself: to the connection log and, with the
+// same text, to the trace channel at level 2.
+void TestWarning(const Reader& in, const char* in_format, ...) __attribute__((format(printf, 2, 3)));
+void TestWarning(const Reader& in, const char* in_format, ...)
 {
-    if (IsTestKeyAllowed(in, io, in_key) && in.Bool(in_key, out_value) && out_value)
+    va_list args;
+    va_start(args, in_format);
+    char text[512];
+    std::vsnprintf(text, sizeof(text), in_format, args);
+    va_end(args);
+    in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "%s", text);
+    TAVRO_TRACE(2, "%s::%s: %s", CLASS_NAME, FUNCTION, text);
+}
+
+void WarnTestKey(const Reader& in, const char* in_key)
+{
+    TestWarning(in, "WARNING!!! The configuration %s is passed in. It should be use for testing purposes only!!!",
+                in_key);
+}
+
+// A test switch; when on it announces itself with in_warning, or with the
+// general text naming the key.
+void ReadTestBool(const Reader& in, DruneSettings& io, const char* in_key, bool& out_value,
+                  const char* in_warning = nullptr)
+{
+    if (!IsTestKeyAllowed(in, io, in_key) || !in.Bool(in_key, out_value) || !out_value)
+    {
+        return;
+    }
+    if (nullptr == in_warning)
     {
         WarnTestKey(in, in_key);
+    }
+    else
+    {
+        TestWarning(in, "%s", in_warning);
     }
 }
 
@@ -330,19 +394,18 @@ void ReadErrorEmulationSettings(const Reader& in, DruneSettings& io)
     {
         return;
     }
-    in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
-                       "WARNING: Error emulation feature has been enabled according to the             "
-                       "EnableErrorEmulation configuration. Error emulation should only be used for testing             "
-                       "purposes.");
+    TestWarning(in, "WARNING: Error emulation feature has been enabled according to the             "
+                    "EnableErrorEmulation configuration. Error emulation should only be used for testing             "
+                    "purposes.");
     std::string text;
     if (ReadTestText(in, io, "HTTPRetryRespEmulationInfo", text))
     {
-        in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "HTTPRetryEmulationInfo: %s", text.c_str());
+        TestWarning(in, "HTTPRetryEmulationInfo: %s", text.c_str());
         ParseHttpRespEmulationInfo(text, emulation.m_httpRespEmulationInfo, *in.log);
     }
     if (ReadTestText(in, io, "FetchErrEmulationInfo", text))
     {
-        in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "FetchErrEmulationInfo: %s", text.c_str());
+        TestWarning(in, "FetchErrEmulationInfo: %s", text.c_str());
         ParseFetchErrEmulationInfo(text, emulation.m_fetchErrEmulationInfo, *in.log);
         in.Bool("SuppressReconnect", emulation.m_suppressReconnect);
     }
@@ -375,7 +438,7 @@ void ReadErrorEmulationSettings(const Reader& in, DruneSettings& io)
     {
         if (in.Bool(test.key, emulation.*test.field) && emulation.*test.field)
         {
-            in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "%s", test.warning);
+            TestWarning(in, "%s", test.warning);
         }
     }
     ReadSqlStateEmulation(in, io);
@@ -397,7 +460,7 @@ void ReadOAuthFlow(const Reader& in, DruneSettings& io)
                      io.m_oauthFlow);
 }
 
-void ReadTimeouts(const Reader& in, DruneSettings& io, int32_t& out_establishTimeout)
+void ReadTimeouts(const Reader& in, DruneSettings& io, ConnectValues& out_values)
 {
     int32_t establish = 0;
     in.Int32("ConnectionTestTimeout", establish);
@@ -408,9 +471,10 @@ void ReadTimeouts(const Reader& in, DruneSettings& io, int32_t& out_establishTim
                          establish);
         establish = 0;
     }
-    out_establishTimeout = establish;
+    out_values.establishTimeout = establish;
     int32_t socketTimeout = 60;
     in.Int32("SocketTimeout", socketTimeout);
+    out_values.socketTimeoutAfterConnect = socketTimeout > 0 ? socketTimeout : 0;
     if (socketTimeout > 0)
     {
         io.m_socketTimeout = socketTimeout;
@@ -420,6 +484,22 @@ void ReadTimeouts(const Reader& in, DruneSettings& io, int32_t& out_establishTim
         in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
                          "Invalid socket timeout specified %d. Using no socket timeout instead.", socketTimeout);
     }
+}
+
+// Emulated registrations, which the ZooKeeper discovery serves instead of
+// the ensemble's.
+void ReadZooKeeperEmulation(const Reader& in, DruneSettings& io)
+{
+    if (!AllowTestKeys(in, io,
+                       {"ZKEnableEmulation", "ZKEmulatedAuthentication", "ZKEmulatedTransportMode", "ZkEmulatedSSL"}) ||
+        !in.Bool("ZKEnableEmulation", io.m_zkEnableEmulation) || !io.m_zkEnableEmulation)
+    {
+        return;
+    }
+    TestWarning(in, "WARNING!!! ZooKeeper emulation is enabled. This is for testing purposes only!!!");
+    in.Text("ZKEmulatedAuthentication", io.m_zkEmulatedAuthentication);
+    in.Text("ZKEmulatedTransportMode", io.m_zkEmulatedTransportMode);
+    in.Text("ZkEmulatedSSL", io.m_zkEmulatedSSL);
 }
 
 void ReadZooKeeperKeys(const Reader& in, DruneSettings& io)
@@ -443,7 +523,7 @@ void ReadZooKeeperKeys(const Reader& in, DruneSettings& io)
     in.Bool("EnableZkRoundRobinStrategy", io.m_enableZkRoundRobinStrategy);
     in.Bool("ZKSettingsTakePrecedence", io.m_zkSettingsTakePrecedence);
     in.Bool("ZKForceActivePassiveHA", io.m_zkForceActivePassiveHA);
-    ReadTestBool(in, io, "ZKEnableEmulation", io.m_zkEnableEmulation);
+    ReadZooKeeperEmulation(in, io);
 }
 
 void ReadQlsdKeys(const Reader& in, DruneSettings& io)
@@ -555,6 +635,82 @@ void ReadCredentials(const Reader& in, DruneSettings& io)
     }
 }
 
+// Slowed result-file downloads, emulated for tests of the straggler
+// mitigation.
+void ReadStragglerEmulationKeys(const Reader& in, DruneSettings& io)
+{
+    DruneCloudFetchTestSettings& test = io.m_cloudFetchTestSettings;
+    if (!AllowTestKeys(in, io,
+                       {"EnableStragglerDownloadEmulation", "NumStragglers", "StragglerSleepDuration",
+                        "NumEmulationPerStraggler"}))
+    {
+        return;
+    }
+    ReadTestBool(in, io, "EnableStragglerDownloadEmulation", test.m_enableStragglerDownloadEmulation);
+    if (!test.m_enableStragglerDownloadEmulation)
+    {
+        return;
+    }
+    in.UInt32("NumStragglers", test.m_numStragglers);
+    uint32_t seconds = 0;
+    if (in.UInt32("StragglerSleepDuration", seconds))
+    {
+        const uint32_t most = UINT32_MAX / 1000;
+        test.m_stragglerSleepDurationMs = (seconds > most ? most : seconds) * 1000;
+    }
+    in.UInt32("NumEmulationPerStraggler", test.m_numEmulationPerStraggler);
+}
+
+// Result-file downloads: read only when Arrow results and their download
+// are on.
+void ReadResultDownloadKeys(const Reader& in, DruneSettings& io)
+{
+    in.Bool("EnableAsyncQueryResultDownload", io.m_isDownloadResultFileAsync);
+    in.Bool("SslRequiredForResultDownload", io.m_isSslRequiredForQueryResultDownload);
+    in.Int32("MaxConsecutiveResultFileDownloadRetries", io.m_maxConsecutiveResultFileDownloadRetries);
+    std::string ranges;
+    if (in.Text("ResultFileUrlExpiryHttpCodeRanges", ranges))
+    {
+        in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                         "Value read for resultFileUrlExpiryHttpCodeRangesStr: %s", ranges.c_str());
+        TEConnectionUtils::ParseHttpStatusRanges(ranges, io.m_resultFileUrlExpiryHttpCodes, *in.log);
+    }
+    in.Bool("ConsiderAllResultFileDownloadErrorsRetriable", io.m_isConsiderAllResultFileDownloadErrorsRetriable);
+    in.Bool("CheckResultFileLinkExpiry", io.m_checkResultFileLinkExpiry);
+    in.UInt32("ResultFileLinkExpiryBuffer", io.m_resultFileLinkExpiryBuffer);
+    in.WideText("EnableCloudFetchResultFileSizeCheck", io.m_isEnableCloudFetchResultFileSizeCheck);
+    ReadStragglerEmulationKeys(in, io);
+}
+
+std::string NumberText(double in_value)
+{
+    std::ostringstream text;
+    text << in_value;
+    return text.str();
+}
+
+// Slow downloads are retried once they take longer than the multiplier
+// times the quantile's download time, plus the padding.
+void ReadStragglerMitigationKeys(const Reader& in, DruneSettings& io)
+{
+    in.Bool("EnableStragglerDownloadMitigation", io.m_isEnableStragglerDownloadMitigation);
+    // Written so that a NaN fails as well.
+    if (in.Double("StragglerDownloadMultiplier", io.m_stragglerDownloadMultiplier) &&
+        !(io.m_stragglerDownloadMultiplier >= 0))
+    {
+        ThrowDrune("DruneStragglerDownloadMultiplierNegativeError", NumberText(io.m_stragglerDownloadMultiplier));
+    }
+    if (in.Double("StragglerDownloadQuantile", io.m_stragglerDownloadQuantile) &&
+        !(io.m_stragglerDownloadQuantile >= 0 && io.m_stragglerDownloadQuantile <= 1.0))
+    {
+        ThrowDrune("DruneStragglerDownloadQuantileOutOfBoundsError", NumberText(io.m_stragglerDownloadQuantile));
+    }
+    in.UInt64("StragglerDownloadPadding", io.m_stragglerDownloadPadding);
+    in.UInt64("MaximumStragglersPerQuery", io.m_maximumStragglersPerQuery);
+    in.Bool("EnableSynchronousDownloadFallback", io.m_isEnableSynchronousDownloadFallback);
+    in.Bool("EnableQueryResultLZ4Compression", io.m_isEnableQueryResultLZ4Compression);
+}
+
 void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
 {
     in.Bool("EnableDirectResults", io.m_enableDirectResults);
@@ -578,6 +734,11 @@ void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
         }
         in.Bool("ArrowTimestampAsString", io.m_isArrowTimestampAsString);
         in.Bool("EnableQueryResultDownload", io.m_isEnableQueryResultDownload);
+        if (io.m_isEnableQueryResultDownload)
+        {
+            ReadResultDownloadKeys(in, io);
+            ReadStragglerMitigationKeys(in, io);
+        }
     }
     in.Bool("EnableAsyncQueryCancellation", io.m_isEnableAsyncQueryCancellation);
     if (DRUNE_SHARK_SERVER == io.m_serverType)
@@ -591,7 +752,8 @@ void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
     {
         in.Int32("QueryCancellationTestMaxDuration", io.m_queryCancellationTestMaxDuration);
     }
-    ReadTestBool(in, io, "FetchPerformanceBaselineTest", io.m_fetchPerformanceBaselineTest);
+    ReadTestBool(in, io, "FetchPerformanceBaselineTest", io.m_fetchPerformanceBaselineTest,
+                 "WARNING!!! Fetch performance baseline test has been enabled. This is for testing purposes only!!!");
     in.Bool("SetEqualsReturnsResults", io.m_isSetEqualsCommandReturnsResults);
     std::string prefixes;
     if (in.Text("NonRowcountQueryPrefixes", prefixes))
@@ -608,9 +770,8 @@ void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
     {
         io.m_errorEmulationSettings.m_testOpenSessionReqMaxClientProtocolVer = true;
         io.m_errorEmulationSettings.m_enableErrorEmulation = true;
-        in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
-                           "WARNING!!! The configuration %s is enabled. It should be use for testing purposes only!!!",
-                           "TestOpenSessionReqMaxClientProtocolVer");
+        TestWarning(in, "WARNING!!! The configuration %s is enabled. It should be use for testing purposes only!!!",
+                    "TestOpenSessionReqMaxClientProtocolVer");
     }
 }
 
@@ -634,23 +795,36 @@ void WireSaml(const Reader& in, DruneSettings& io)
                                                              VALID_HIVE_API_CALL_NAMES, in.log);
 }
 
-void WireTransport(const Reader& in, DruneSettings& io, bool in_prefixGiven, bool in_hasCredentials)
+// Negotiate over HTTP needs the credentials the connection was made with;
+// delegation is asked for on a context of the credentials' own principal.
+void WireNegotiate(DruneSettings& io, Support::ICredentials* in_credentials)
+{
+    if (nullptr == in_credentials)
+    {
+        ThrowDrune("DruneNoKerberosCredentials");
+    }
+    if (io.m_isDelegateKrbCreds)
+    {
+        Support::AutoPtr<Support::ISecurityContext> context =
+            in_credentials->GetSecurityContext(in_credentials->GetName());
+        context->SetRequestDelegation(true);
+    }
+    io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_NEGOTIATE;
+}
+
+void WireTransport(const Reader& in, DruneSettings& io, bool in_prefixGiven, Support::ICredentials* in_credentials)
 {
     if (ThriftExtension::TE_TRANSPORT_HTTP == io.m_transportMode)
     {
         if (DRUNE_AM_USER_NAME_AND_PASSWORD == io.m_authMech)
         {
             io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_BASIC;
+            io.m_basicAuthCredentials = io.m_uid + ":" + io.m_pwd;
+            ThriftExtension::TEUtils::EncodeBase64(io.m_basicAuthCredentials);
         }
         else if (DRUNE_AM_KERBEROS == io.m_authMech)
         {
-            // Negotiate over HTTP needs the credentials the connection was
-            // made with.
-            if (!in_hasCredentials)
-            {
-                ThrowDrune("DruneNoKerberosCredentials");
-            }
-            io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_NEGOTIATE;
+            WireNegotiate(io, in_credentials);
         }
         else if (DRUNE_AM_SAML == io.m_authMech)
         {
@@ -743,6 +917,13 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     // configuration says so: a DSN must not be able to switch them on.
     io.m_isTestSettingsEnabled = "1" == ReadDriverWide("EnableTestSettings", "0", m_log.Get());
     io.m_ignoredTestSettings.clear();
+    bool warningTest = false;
+    if (IsTestKeyAllowed(in, io, "EnableConnectionWarningTest") && in.Bool("EnableConnectionWarningTest", warningTest) &&
+        warningTest && nullptr != GetWarningListener())
+    {
+        GetWarningListener()->PostWarning(Support::DIAG_GENERAL_WARNING, DRUNE_ERROR,
+                                          tavro_wstring("DruneConnectionTestWarning"), -1, -1);
+    }
 
     if (DruneUtils::IsOciDriver())
     {
@@ -750,14 +931,18 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     }
     io.m_defaultStringColumnLength = DruneUtils::GetDefaultStringColumnLengthDefault();
     ReadColumnAndStatementKeys(in, io);
-    int32_t establishTimeout = 0;
-    ReadTimeouts(in, io, establishTimeout);
+    ConnectValues values;
+    ReadTimeouts(in, io, values);
     in.UInt32("TSaslTransportBufSize", io.m_saslTransportBufSize);
     in.UInt32("SysTblRowLimit", io.m_sysTblRowLimit);
     in.Bool("DisableTranslatedToOriginalQueryFallback", io.m_disableTranslatedToOriginalQueryFallback);
     in.Bool("DisableHS1QueryCleanup", io.m_disableHS1QueryCleanup);
     in.Bool("EnableTEDebugLogging", io.m_isEnableDebugLogging);
-    in.Bool("GetTablesWithQuery", io.m_getTablesWithQuery);
+    // The edition's value first; the key overrides it.
+    values.getTablesWithQueryGiven =
+        DruneUtils::GetBrandingSpecificBooleanSetting(tavro_wstring("get-tbls-with-query"), io.m_getTablesWithQuery);
+    values.getTablesWithQueryGiven =
+        in.Bool("GetTablesWithQuery", io.m_getTablesWithQuery) || values.getTablesWithQueryGiven;
     in.Text("GlobalTempViewSchemaName", io.m_globalTempViewSchemaName);
     in.Bool("UseUnicodeSqlCharacterTypes", io.m_useUnicodeSqlCharacterTypes);
     in.Bool("ShowSystemTable", io.m_showSystemTable);
@@ -777,6 +962,7 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     {
         io.m_serverType = static_cast<int32_t>(serverType);
     }
+    values.givenServerType = io.m_serverType;
     if (DRUNE_SPARK_THRIFT_SERVER == io.m_serverType)
     {
         io.m_serverType = DRUNE_SHARK_SERVER2;
@@ -863,9 +1049,19 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
             {
                 if (wdTimeout >= 0)
                 {
-                    establishTimeout = wdTimeout;
+                    m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                                    "Overriding connection establishment timeout to %d that was passed in via "
+                                    "WdSocketTimeout. Previous value was %d.",
+                                    wdTimeout, values.establishTimeout);
+                    values.establishTimeout = wdTimeout;
                 }
-                io.m_connectionEstablishmentTimeout = establishTimeout;
+                else
+                {
+                    m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                                    "Invalid WdSocketTimeout value specified %d. Using timeout value %d instead.",
+                                    wdTimeout, values.establishTimeout);
+                }
+                io.m_connectionEstablishmentTimeout = values.establishTimeout;
             }
             in.Text("WdHttpUserAgent", io.m_httpUserAgent);
             io.m_enableTempTable = false;
@@ -884,7 +1080,7 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
                                  DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver())
                                  .GetAsUTF8();
         ReadOAuthFlow(in, io);
-        WireTransport(in, io, prefixGiven, nullptr != m_credentials);
+        WireTransport(in, io, prefixGiven, m_credentials);
     }
 
     DSConnectionUtils::ReadHttpProxySettings(io.m_httpProxySettings, in_settings, m_log.Get(),
@@ -915,7 +1111,7 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     }
     // The backend client factory that the connect itself needs is not part
     // of this build yet: Establish reports that.
-    EstablishInternal(establishTimeout);
+    EstablishInternal(values.establishTimeout);
 }
 
 } // namespace Drune

@@ -5,8 +5,10 @@
 // record it leaves is the record the procedure built.
 //
 // FERROW_TEST_DRIVER_WIDE chooses the driver configuration of the process:
-// "default" (no driver-wide switches) or "test-settings" (test keys on, an
-// anonymous password of its own).
+// "default" (no driver-wide switches), "test-settings" (test keys on, an
+// anonymous password of its own) or "trace" (the connection log at trace
+// level, the trace channel on through "HK7FZ"). FERROW_TEST_EDITION
+// "tables-by-query" gives the edition a value for table listing by query.
 #include "drune_testing.h"
 #include "product_driver_testing.h"
 
@@ -16,8 +18,12 @@
 #include "driver/Core/DruneEnums.h"
 
 #include "DriverSupport/DSLogger.h"
+#include "Support/Security/KerberosInterfaces.h"
+#include "ThriftExtension/TETSSLSocketFactory.h"
+#include "Tools/trace.h"
 
 #include "driver_id_writer.h"
+#include "warning_listener_testing.h"
 
 #include "DriverSupport/DriverID.h"
 #include "ExceptionTesting.h"
@@ -25,12 +31,14 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 using namespace Tavro;
+using Support::AutoArrayPtr;
 using Support::AutoPtr;
 using Support::tavro_wstring;
 using namespace FerrowTest;
@@ -50,12 +58,18 @@ bool TestSettingsOn()
 
 std::string DriverWideExtra()
 {
-    std::string extra = "LogLevel=DEBUG\n";
+    std::string extra = "trace" == DriverWideMode() ? "LogLevel=TRACE\n" : "LogLevel=DEBUG\n";
     if (TestSettingsOn())
     {
         extra += "EnableTestSettings=1\nAnonymousPWD=anon-from-config\n";
     }
     return extra;
+}
+
+bool EditionListsTablesByQuery()
+{
+    const char* value = std::getenv("FERROW_TEST_EDITION");
+    return nullptr != value && std::string("tables-by-query") == value;
 }
 
 // An edition that offers both discovery modes, so their keys are read.
@@ -67,7 +81,11 @@ public:
         m_directory.reset(new TempDirectory("ferrow-connect-edition-"));
         const std::string path = *m_directory / "drune.did";
         WriteDriverIDFile(path, "<did><supported-service-discovery-modes>ZooKeeper,QLSD"
-                                "</supported-service-discovery-modes></did>");
+                                "</supported-service-discovery-modes>" +
+                                    std::string(EditionListsTablesByQuery() ? "<get-tbls-with-query>1"
+                                                                              "</get-tbls-with-query>"
+                                                                            : "") +
+                                    "</did>");
         DriverSupport::DriverID::InitializeGlobalDriverID(tavro_wstring(path));
     }
     void TearDown() override { m_directory.reset(); }
@@ -222,6 +240,49 @@ TEST_F(ConnectProcedureTest, WiresCredentialsAndTheHttpPath)
          [](const Drune::DruneSettings& s) {
              EXPECT_EQ("/cliservice", s.m_httpPath);
              EXPECT_EQ(ThriftExtension::TE_HTTP_AUTH_BASIC, s.m_httpAuthType);
+             // "u:p" in Base64: the Basic credential the HTTP client sends.
+             EXPECT_EQ("dTpw", s.m_basicAuthCredentials);
+         }},
+        {"HDInsight service without a path",
+         {{"AuthMech", "6"}, {"UID", "u"}, {"PWD", "p"}},
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ("/sparkhive2", s.m_httpPath);
+             EXPECT_TRUE(s.m_isHDInsight);
+             EXPECT_EQ(3, s.m_authMech);
+             EXPECT_EQ(ThriftExtension::TE_TRANSPORT_HTTP, s.m_transportMode);
+             EXPECT_TRUE(s.m_isSSL);
+             EXPECT_FALSE(s.m_allowSelfSignedServerCert);
+             EXPECT_TRUE(s.m_isEnableTcpKeepAlive);
+             EXPECT_TRUE(s.m_httpSettings.m_enableHttpConnectionResetWithHttpReqCount);
+             EXPECT_EQ(445u, s.m_httpSettings.m_numHttpReqsToTriggerHttpCxnReset);
+             EXPECT_EQ(0, s.m_connectionEstablishmentTimeout);
+         }},
+        {"HDInsight service joins HTTPPath after /sparkhive2",
+         {{"AuthMech", "6"}, {"UID", "u"}, {"PWD", "p"}, {"HTTPPath", " /cliservice"}, {"WdSocketTimeout", "7"}},
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ("/sparkhive2/cliservice", s.m_httpPath);
+             EXPECT_EQ(7, s.m_connectionEstablishmentTimeout);
+         }},
+        {"HDInsight service with a prefix of its own, negative WdSocketTimeout",
+         {{"AuthMech", "6"},
+          {"UID", "u"},
+          {"PWD", "p"},
+          {"HttpPathPrefix", "/gw"},
+          {"HTTPPath", "hive"},
+          {"ConnectionTestTimeout", "5"},
+          {"WdSocketTimeout", "-2"}},
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ("/gwhive", s.m_httpPath);
+             EXPECT_EQ(5, s.m_connectionEstablishmentTimeout);
+         }},
+        {"HDInsight emulator: HTTP without SSL",
+         {{"AuthMech", "5"}, {"UID", "u"}, {"PWD", "p"}, {"HTTPPath", "cliservice"}},
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ("/cliservice", s.m_httpPath);
+             EXPECT_TRUE(s.m_isHDInsight);
+             EXPECT_EQ(3, s.m_authMech);
+             EXPECT_FALSE(s.m_isSSL);
+             EXPECT_EQ(445u, s.m_httpSettings.m_numHttpReqsToTriggerHttpCxnReset);
          }},
         {"given prefix joined without stripping",
          {{"AuthMech", "3"},
@@ -318,10 +379,29 @@ TEST_F(ConnectProcedureTest, KeepsValuesInRange)
     }
 }
 
-TEST_F(ConnectProcedureTest, TheIncomingMapIsLoggedWithoutItsSecrets)
+// The trace channel's file, named in "HK7FZ" after the level; empty when the
+// trace is off.
+std::string TraceText()
 {
+    const char* setting = std::getenv("HK7FZ");
+    const std::string text = nullptr == setting ? std::string() : std::string(setting);
+    const size_t colon = text.find(':');
+    if (std::string::npos == colon)
+    {
+        return std::string();
+    }
+    std::ifstream file(text.substr(colon + 1));
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+TEST_F(ConnectProcedureTest, SecretsReachNeitherTheLogNorTheTrace)
+{
+    const std::string encrypted = EncryptSettingToHex("encrypted-plain-8a1b");
     const std::vector<std::pair<std::string, std::string>> secrets = {
         {"PWD", "pwd-1f3a"},
+        {"EncryptedPWD", encrypted},
         {"ProxyPWD", "proxy-2b4c"},
         {"Auth_Client_Secret", "client-3c5d"},
         {"Auth_AccessToken", "token-4d6e"},
@@ -329,14 +409,55 @@ TEST_F(ConnectProcedureTest, TheIncomingMapIsLoggedWithoutItsSecrets)
         {"SSP_spark.ssl.password", "ssp-6f80"},
         {"ZKAuthCert", "zk:cert-7091"},
     };
-    std::vector<std::pair<std::string, std::string>> keys = {{"AuthMech", "3"}, {"UID", "u"}};
-    keys.insert(keys.end(), secrets.begin(), secrets.end());
-    EXPECT_EQ(NOT_CONNECTED, Connect(keys));
-    const std::string log = LogText();
-    EXPECT_NE(std::string::npos, log.find("ZKAuthCert")) << "the map was not logged";
-    for (const auto& secret : secrets)
+    // User name and password over HTTP (a Basic credential is built), with
+    // ZooKeeper discovery (its credential is read), then OAuth (the client
+    // secret and the token are read); each connect's record goes through the
+    // settings log as well.
+    const std::vector<std::vector<std::pair<std::string, std::string>>> connects = {
+        {{"AuthMech", "3"},
+         {"UID", "u"},
+         {"ThriftTransport", "2"},
+         {"UseProxy", "1"},
+         {"ProxyHost", "127.0.0.1"},
+         {"ProxyUID", "pu"},
+         {"ServiceDiscoveryMode", "ZooKeeper"},
+         {"ZKNamespace", "hs2"}},
+        {{"AuthMech", "11"}, {"Auth_Client_ID", "client"}},
+    };
+    for (const auto& connect : connects)
     {
-        EXPECT_EQ(std::string::npos, log.find(secret.second)) << secret.first;
+        m_holder = m_environment->CreateConnection();
+        std::vector<std::pair<std::string, std::string>> keys = connect;
+        keys.insert(keys.end(), secrets.begin(), secrets.end());
+        Connect(keys);
+        if (&connect == &connects.front())
+        {
+            EXPECT_EQ("dTpwd2QtMWYzYQ==", Record().m_basicAuthCredentials);
+            EXPECT_EQ("zk:cert-7091", Record().m_zkAuthCert);
+        }
+        else
+        {
+            EXPECT_EQ(ThriftExtension::TE_HTTP_AUTH_TOKEN, Record().m_httpAuthType);
+        }
+        Drune::LogConnectionSettings(*Connection().GetLog(), Record(), 0, 3, "3.4.1");
+        const std::string log = LogText();
+        const std::string trace = TraceText();
+        EXPECT_NE(std::string::npos, log.find("ZKAuthCert")) << "the map was not logged";
+        EXPECT_NE(std::string::npos, log.find("Custom HTTP headers:")) << "the settings were not logged";
+        if ("trace" == DriverWideMode())
+        {
+            ASSERT_TRUE(tavro_trace_on());
+            EXPECT_NE(std::string::npos, trace.find("ProxyPWD")) << "the trace missed the connect";
+        }
+        std::vector<std::pair<std::string, std::string>> values = secrets;
+        values.push_back({"EncryptedPWD decrypted", "encrypted-plain-8a1b"});
+        // "u:pwd-1f3a" in Base64, as the Basic credential holds it.
+        values.push_back({"Basic credential", "dTpwd2QtMWYzYQ=="});
+        for (const auto& secret : values)
+        {
+            EXPECT_EQ(std::string::npos, log.find(secret.second)) << secret.first << " in the log";
+            EXPECT_EQ(std::string::npos, trace.find(secret.second)) << secret.first << " in the trace";
+        }
     }
 }
 
@@ -519,6 +640,275 @@ TEST_F(ConnectProcedureTest, SettingsLogWritesTheLineGroupsThatApply)
             EXPECT_EQ(std::string::npos, log.find(line)) << line;
         }
     }
+}
+
+TEST_F(ConnectProcedureTest, ReadsTheResultDownloadAndStragglerKeysWhileDownloadIsOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> keys;
+        const char* error;
+        std::function<void(const Drune::DruneSettings&)> check;
+    };
+    const Case cases[] = {
+        {"the download group",
+         {{"EnableAsyncQueryResultDownload", "0"},
+          {"SslRequiredForResultDownload", "0"},
+          {"MaxConsecutiveResultFileDownloadRetries", "3"},
+          {"ResultFileUrlExpiryHttpCodeRanges", "403+410-412"},
+          {"ConsiderAllResultFileDownloadErrorsRetriable", "0"},
+          {"CheckResultFileLinkExpiry", "0"},
+          {"ResultFileLinkExpiryBuffer", "30"},
+          {"EnableCloudFetchResultFileSizeCheck", "Strict"}},
+         nullptr,
+         [](const Drune::DruneSettings& s) {
+             EXPECT_FALSE(s.m_isDownloadResultFileAsync);
+             EXPECT_FALSE(s.m_isSslRequiredForQueryResultDownload);
+             EXPECT_EQ(3, s.m_maxConsecutiveResultFileDownloadRetries);
+             EXPECT_EQ((std::set<uint16_t>{403, 410, 411, 412}), s.m_resultFileUrlExpiryHttpCodes);
+             EXPECT_FALSE(s.m_isConsiderAllResultFileDownloadErrorsRetriable);
+             EXPECT_FALSE(s.m_checkResultFileLinkExpiry);
+             EXPECT_EQ(30u, s.m_resultFileLinkExpiryBuffer);
+             EXPECT_EQ("Strict", s.m_isEnableCloudFetchResultFileSizeCheck.GetAsUTF8());
+         }},
+        {"the straggler mitigation group",
+         {{"EnableStragglerDownloadMitigation", "1"},
+          {"StragglerDownloadMultiplier", "2.5"},
+          {"StragglerDownloadQuantile", "1.0"},
+          {"StragglerDownloadPadding", "7"},
+          {"MaximumStragglersPerQuery", "3"},
+          {"EnableSynchronousDownloadFallback", "1"},
+          {"EnableQueryResultLZ4Compression", "0"}},
+         nullptr,
+         [](const Drune::DruneSettings& s) {
+             EXPECT_TRUE(s.m_isEnableStragglerDownloadMitigation);
+             EXPECT_EQ(2.5, s.m_stragglerDownloadMultiplier);
+             EXPECT_EQ(1.0, s.m_stragglerDownloadQuantile);
+             EXPECT_EQ(7u, s.m_stragglerDownloadPadding);
+             EXPECT_EQ(3u, s.m_maximumStragglersPerQuery);
+             EXPECT_TRUE(s.m_isEnableSynchronousDownloadFallback);
+             EXPECT_FALSE(s.m_isEnableQueryResultLZ4Compression);
+         }},
+        {"a quantile above 1", {{"StragglerDownloadQuantile", "1.01"}},
+         "100|DruneStragglerDownloadQuantileOutOfBoundsError|1.01", nullptr},
+        {"a negative quantile", {{"StragglerDownloadQuantile", "-0.5"}},
+         "100|DruneStragglerDownloadQuantileOutOfBoundsError|-0.5", nullptr},
+        {"a negative multiplier", {{"StragglerDownloadMultiplier", "-1"}},
+         "100|DruneStragglerDownloadMultiplierNegativeError|-1", nullptr},
+        {"a multiplier of 0", {{"StragglerDownloadMultiplier", "0"}}, nullptr,
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(0.0, s.m_stragglerDownloadMultiplier); }},
+        {"download off skips both groups",
+         {{"EnableQueryResultDownload", "0"},
+          {"MaxConsecutiveResultFileDownloadRetries", "3"},
+          {"StragglerDownloadQuantile", "5"},
+          {"EnableQueryResultLZ4Compression", "0"}},
+         nullptr,
+         [](const Drune::DruneSettings& s) {
+             EXPECT_FALSE(s.m_isEnableQueryResultDownload);
+             EXPECT_EQ(10, s.m_maxConsecutiveResultFileDownloadRetries);
+             EXPECT_EQ(0.6, s.m_stragglerDownloadQuantile);
+             EXPECT_TRUE(s.m_isEnableQueryResultLZ4Compression);
+         }},
+        {"Arrow off skips the download keys as well",
+         {{"EnableArrow", "0"}, {"EnableAsyncQueryResultDownload", "0"}, {"StragglerDownloadMultiplier", "-1"}},
+         nullptr,
+         [](const Drune::DruneSettings& s) {
+             EXPECT_TRUE(s.m_isDownloadResultFileAsync);
+             EXPECT_EQ(1.5, s.m_stragglerDownloadMultiplier);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_holder = m_environment->CreateConnection();
+        DSI::DSIConnSettingRequestMap map;
+        std::string error;
+        std::vector<std::pair<std::string, std::string>> keys = c.keys;
+        keys.insert(keys.begin(), {{"Host", "127.0.0.1"}, {"Port", "1"}});
+        for (const auto& key : keys)
+        {
+            map[tavro_wstring(key.first)] = Support::Variant(tavro_wstring(key.second));
+        }
+        error = RaisedErrorText([&] { Connection().HandleConnect(map); });
+        EXPECT_EQ(nullptr == c.error ? std::string("100|") + NOT_CONNECTED : std::string(c.error), error);
+        if (c.check)
+        {
+            c.check(Record());
+        }
+    }
+}
+
+// Records what the connect asks of the connection's credentials.
+class RecordingCredentials : public Support::ICredentials
+{
+public:
+    class Context : public Support::ISecurityContext
+    {
+    public:
+        explicit Context(RecordingCredentials& in_owner) : m_owner(in_owner) {}
+        AutoArrayPtr<unsigned char> GetToken() override { return AutoArrayPtr<unsigned char>(); }
+        AutoArrayPtr<unsigned char> UpdateToken(AutoArrayPtr<unsigned char>) override
+        {
+            return AutoArrayPtr<unsigned char>();
+        }
+        void SetRequestMutualAuthentication(bool) override {}
+        bool GetRequestMutualAuthentication() const override { return false; }
+        void SetRequestDelegation(bool in_request) override { m_owner.m_delegationRequested = in_request; }
+        bool GetRequestDelegation() const override { return m_owner.m_delegationRequested; }
+
+    private:
+        RecordingCredentials& m_owner;
+    };
+
+    AutoPtr<Support::ISecurityContext> GetSecurityContext(const tavro_wstring& in_target) override
+    {
+        m_targets.push_back(in_target.GetAsUTF8());
+        return AutoPtr<Support::ISecurityContext>(new Context(*this));
+    }
+    AutoPtr<Support::ISecurityContext> GetSecurityContext(const tavro_wstring&, const tavro_wstring& in_target) override
+    {
+        return GetSecurityContext(in_target);
+    }
+    tavro_wstring GetName() override { return tavro_wstring("alice@EXAMPLE.ORG"); }
+    void ExecuteAs(PrivilegedAction& in_action) override { in_action.DoAction(); }
+
+    std::vector<std::string> m_targets;
+    bool m_delegationRequested = false;
+};
+
+TEST_F(ConnectProcedureTest, KerberosOverHttpAsksForDelegationOnlyWhenTold)
+{
+    for (const bool delegate : {false, true})
+    {
+        SCOPED_TRACE(delegate ? "DelegateKrbCreds=1" : "DelegateKrbCreds absent");
+        RecordingCredentials credentials;
+        m_holder = m_environment->CreateConnection(&credentials);
+        std::vector<std::pair<std::string, std::string>> keys = {{"AuthMech", "1"}, {"ThriftTransport", "2"}};
+        if (delegate)
+        {
+            keys.push_back({"DelegateKrbCreds", "1"});
+        }
+        EXPECT_EQ(NOT_CONNECTED, Connect(keys));
+        EXPECT_EQ(ThriftExtension::TE_HTTP_AUTH_NEGOTIATE, Record().m_httpAuthType);
+        EXPECT_EQ(delegate, Record().m_isDelegateKrbCreds);
+        // A context of the credentials' own principal, asked to delegate.
+        EXPECT_EQ(delegate ? std::vector<std::string>{"alice@EXAMPLE.ORG"} : std::vector<std::string>{},
+                  credentials.m_targets);
+        EXPECT_EQ(delegate, credentials.m_delegationRequested);
+        m_holder = m_environment->CreateConnection();
+    }
+}
+
+TEST_F(ConnectProcedureTest, EditionValueListsTablesByQueryUnlessTheKeySaysOtherwise)
+{
+    EXPECT_EQ(NOT_CONNECTED, Connect({}));
+    EXPECT_EQ(EditionListsTablesByQuery(), Record().m_getTablesWithQuery);
+    for (const char* value : {"0", "1"})
+    {
+        m_holder = m_environment->CreateConnection();
+        EXPECT_EQ(NOT_CONNECTED, Connect({{"GetTablesWithQuery", value}}));
+        EXPECT_EQ(std::string("1") == value, Record().m_getTablesWithQuery) << value;
+    }
+}
+
+TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesTheConnectWarningAndTheEmulations)
+{
+    RecordingWarningListener listener;
+    Connection().RegisterWarningListener(&listener);
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"EnableConnectionWarningTest", "1"},
+                                      {"ServiceDiscoveryMode", "ZooKeeper"},
+                                      {"ZKNamespace", "hs2"},
+                                      {"ZKEnableEmulation", "1"},
+                                      {"ZKEmulatedAuthentication", "digest"},
+                                      {"ZKEmulatedTransportMode", "http"},
+                                      {"ZkEmulatedSSL", "1"},
+                                      {"EnableStragglerDownloadEmulation", "1"},
+                                      {"NumStragglers", "2"},
+                                      {"StragglerSleepDuration", "3"},
+                                      {"NumEmulationPerStraggler", "4"},
+                                      {"FetchPerformanceBaselineTest", "1"}}));
+    Connection().RegisterWarningListener(nullptr);
+    const Drune::DruneSettings& s = Record();
+    const Drune::DruneCloudFetchTestSettings& stragglers = s.m_cloudFetchTestSettings;
+    const std::string log = LogText();
+    if (!TestSettingsOn())
+    {
+        EXPECT_TRUE(listener.m_calls.empty());
+        EXPECT_FALSE(s.m_zkEnableEmulation);
+        EXPECT_EQ("", s.m_zkEmulatedAuthentication);
+        EXPECT_FALSE(stragglers.m_enableStragglerDownloadEmulation);
+        EXPECT_EQ(0u, stragglers.m_numStragglers);
+        const size_t at = log.find("Test settings ignored because EnableTestSettings is off");
+        ASSERT_NE(std::string::npos, at) << log;
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        for (const char* key : {"EnableConnectionWarningTest", "ZKEnableEmulation", "ZkEmulatedSSL",
+                                "EnableStragglerDownloadEmulation", "NumEmulationPerStraggler",
+                                "FetchPerformanceBaselineTest"})
+        {
+            EXPECT_NE(std::string::npos, line.find(key)) << key;
+        }
+        return;
+    }
+    ASSERT_EQ(1u, listener.m_calls.size());
+    EXPECT_EQ("warning", listener.m_calls[0].m_kind);
+    EXPECT_EQ("01000", listener.m_calls[0].m_state);
+    EXPECT_EQ(100, listener.m_calls[0].m_componentOrCode);
+    EXPECT_EQ("DruneConnectionTestWarning", listener.m_calls[0].m_keyOrText);
+    EXPECT_EQ(-1, listener.m_calls[0].m_row);
+    EXPECT_EQ(-1, listener.m_calls[0].m_column);
+    EXPECT_TRUE(s.m_zkEnableEmulation);
+    EXPECT_EQ("digest", s.m_zkEmulatedAuthentication);
+    EXPECT_EQ("http", s.m_zkEmulatedTransportMode);
+    EXPECT_EQ("1", s.m_zkEmulatedSSL);
+    EXPECT_TRUE(stragglers.m_enableStragglerDownloadEmulation);
+    EXPECT_EQ(2u, stragglers.m_numStragglers);
+    EXPECT_EQ(3000u, stragglers.m_stragglerSleepDurationMs);
+    EXPECT_EQ(4u, stragglers.m_numEmulationPerStraggler);
+    for (const char* warning : {"WARNING!!! ZooKeeper emulation is enabled. This is for testing purposes only!!!",
+                                "WARNING!!! The configuration EnableStragglerDownloadEmulation is passed in.",
+                                "WARNING!!! Fetch performance baseline test has been enabled."})
+    {
+        EXPECT_NE(std::string::npos, log.find(warning)) << warning;
+    }
+    // The companions are read only with the emulation on.
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"ServiceDiscoveryMode", "ZooKeeper"},
+                                      {"ZKNamespace", "hs2"},
+                                      {"ZKEmulatedAuthentication", "digest"},
+                                      {"NumStragglers", "2"}}));
+    EXPECT_EQ("", Record().m_zkEmulatedAuthentication);
+    EXPECT_EQ(0u, Record().m_cloudFetchTestSettings.m_numStragglers);
+}
+
+// The fallback to the system trust store is logged once per process, so this
+// runs in a process of its own.
+TEST_F(ConnectProcedureTest, TrustStoreFallbackIsLoggedOnceAndRevocationIsNotChecked)
+{
+    const char fallback[] = "the system trust store is used";
+    const std::vector<std::pair<std::string, std::string>> tls = {
+        {"AuthMech", "3"}, {"UID", "u"}, {"PWD", "p"}, {"SSL", "1"}, {"CheckCertRevocation", "1"}};
+    EXPECT_EQ(NOT_CONNECTED, Connect(tls));
+    EXPECT_TRUE(Record().m_isSSL);
+    EXPECT_EQ("", Record().m_trustedCerts) << "no file: the system trust store";
+    EXPECT_NE(std::string::npos, LogText().find(fallback));
+    // What the TLS transport of this connection will be built from: it says
+    // that revocation is not checked.
+    Drune::DruneSettings settings = Record();
+    EXPECT_TRUE(settings.m_checkCertRevocation);
+    apache::thrift::transport::TETSSLSocketFactory factory(settings, Connection().GetLog());
+    EXPECT_NE(std::string::npos, LogText().find("Certificate revocation is not checked")) << LogText();
+
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ(NOT_CONNECTED, Connect(tls));
+    EXPECT_EQ("", Record().m_trustedCerts);
+    EXPECT_EQ(std::string::npos, LogText().find(fallback)) << "logged once";
+    // A file of one's own is kept as given.
+    m_holder = m_environment->CreateConnection();
+    std::vector<std::pair<std::string, std::string>> own = tls;
+    own.push_back({"TrustedCerts", "/etc/ssl/certs/ca-certificates.crt"});
+    EXPECT_EQ(NOT_CONNECTED, Connect(own));
+    EXPECT_EQ("/etc/ssl/certs/ca-certificates.crt", Record().m_trustedCerts);
 }
 
 } // namespace
