@@ -11,3 +11,11 @@ endif()
 add_test(NAME drune_product_library_exports
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/ODBC/check_exports.sh $<TARGET_FILE:ferrowodbc64>
                  ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.list)
+# The same driver with the driver configuration's test switch on.
+if(FERROW_UNIXODBC_LIBRARY)
+  ferrow_unixodbc_test(drune_product_unixodbc_keys_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_unixodbc_keys_test.cpp)
+  target_include_directories(drune_product_unixodbc_keys_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
+  target_compile_definitions(drune_product_unixodbc_keys_tests PRIVATE
+    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+  add_dependencies(drune_product_unixodbc_keys_tests ferrowodbc64)
+endif()

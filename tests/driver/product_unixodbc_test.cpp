@@ -20,7 +20,11 @@ protected:
         return drivers;
     }
 
-    std::string DataSources() const override { return "[ProductDSN]\nDriver=Ferrow Product\nHost=localhost\nPort=1\n"; }
+    std::string DataSources() const override
+    {
+        return "[ProductDSN]\nDriver=Ferrow Product\nHost=localhost\nPort=1\n\n"
+               "[TestKeysDSN]\nDriver=Ferrow Product\nHost=localhost\nPort=1\nEnableConnectionWarningTest=1\n";
+    }
 
     // A connect on a fresh handle of the product, which stays unconnected.
     Diagnostic RefusedConnect(const std::string& in_connectionString, bool in_wide)
@@ -102,4 +106,17 @@ TEST_F(ProductUnixODBCTest, AnEnvironmentAfterTheLastOneWasFreedStartsTheDriverA
     const Diagnostic again = RefusedConnect("DSN=ProductDSN", true);
     EXPECT_EQ("HYC00", again.m_state) << again.m_message;
     EXPECT_NE(std::string::npos, again.m_message.find("not available in this build")) << again.m_message;
+}
+
+TEST_F(ProductUnixODBCTest, ADataSourceCannotSwitchOnTestKeys)
+{
+    // The driver configuration has no "EnableTestSettings": the warning key
+    // of the data source is ignored, and only the refusal is reported.
+    SQLHDBC connection = SQL_NULL_HDBC;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+    EXPECT_EQ(SQL_ERROR, SQLDriverConnect(connection, nullptr, Text("DSN=TestKeysDSN"), SQL_NTS, nullptr, 0, nullptr,
+                                          SQL_DRIVER_NOPROMPT));
+    EXPECT_EQ("HYC00", DiagnosticOf(SQL_HANDLE_DBC, connection, 1).m_state);
+    EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_DBC, connection, 2).m_state);
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
 }

@@ -1,0 +1,140 @@
+// Connection keys reaching the product through the real unixODBC driver
+// manager, by DSN and by "DRIVER=...", with the driver configuration's test
+// switch on: the connect-time test warning, the straggler bounds and the
+// announcements of test settings in the connection log. Every connect ends
+// in a refusal, since the client that reaches a server is not built yet.
+#include "unixodbc_testing.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace FerrowTest;
+
+namespace {
+
+class ProductKeysUnixODBCTest : public UnixODBCTest
+{
+protected:
+    void SetUp() override
+    {
+        UnixODBCTest::SetUp();
+        // The [Driver] section is the file's last: the switch lands in it.
+        std::ofstream(m_directory / "tavro.ferrowodbc.ini", std::ios::app) << "EnableTestSettings=1\n";
+    }
+
+    std::vector<DriverUnderTest> Drivers() const override
+    {
+        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
+    }
+
+    std::string DataSources() const override
+    {
+        return "[WarningDSN]\nDriver=Ferrow Product\nHost=localhost\nPort=1\nEnableConnectionWarningTest=1\n"
+               "EnableStragglerDownloadEmulation=1\nNumStragglers=2\n";
+    }
+
+    const char* LogLevel() const override { return "WARNING"; }
+
+    // Every diagnostic record of a failed connect on a fresh handle.
+    std::vector<Diagnostic> FailedConnect(const std::string& in_connectionString)
+    {
+        SQLHDBC connection = SQL_NULL_HDBC;
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        EXPECT_EQ(SQL_ERROR, SQLDriverConnect(connection, nullptr, Text(in_connectionString), SQL_NTS, nullptr, 0,
+                                              nullptr, SQL_DRIVER_NOPROMPT));
+        std::vector<Diagnostic> records;
+        for (SQLSMALLINT record = 1;; ++record)
+        {
+            const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_DBC, connection, record);
+            if ("<none>" == diagnostic.m_state)
+            {
+                break;
+            }
+            records.push_back(diagnostic);
+        }
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+        return records;
+    }
+
+    // The text of every log file the driver wrote in the test's directory.
+    std::string Logs() const
+    {
+        std::string text;
+        for (const auto& entry : std::filesystem::directory_iterator(m_directory.Path()))
+        {
+            if (".log" == entry.path().extension())
+            {
+                std::ifstream file(entry.path());
+                std::stringstream content;
+                content << file.rdbuf();
+                text += content.str();
+            }
+        }
+        return text;
+    }
+};
+
+bool HasState(const std::vector<Diagnostic>& in_records, const std::string& in_state, const std::string& in_text)
+{
+    for (const Diagnostic& record : in_records)
+    {
+        if (in_state == record.m_state && std::string::npos != record.m_message.find(in_text))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Listed(const std::vector<Diagnostic>& in_records)
+{
+    std::string text;
+    for (const Diagnostic& record : in_records)
+    {
+        text += record.m_state + " " + record.m_message + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(ProductKeysUnixODBCTest, TestKeysOfADataSourceWorkWithTheSwitchOn)
+{
+    const std::vector<Diagnostic> records = FailedConnect("DSN=WarningDSN");
+    EXPECT_TRUE(HasState(records, "HYC00", "not available in this build")) << Listed(records);
+    EXPECT_TRUE(HasState(records, "01000", "EnableConnectionWarningTest")) << Listed(records);
+    const std::string logs = Logs();
+    EXPECT_NE(std::string::npos,
+              logs.find("The configuration EnableStragglerDownloadEmulation is passed in. It should be use for testing"))
+        << logs;
+    EXPECT_EQ(std::string::npos, logs.find("Test settings ignored")) << logs;
+}
+
+TEST_F(ProductKeysUnixODBCTest, StragglerBoundsFailTheConnectWithTheirValue)
+{
+    struct Case
+    {
+        const char* keys;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"StragglerDownloadQuantile=1.01", "StragglerDownloadQuantile must lie between 0 and 1: 1.01"},
+        {"StragglerDownloadMultiplier=-2", "StragglerDownloadMultiplier must not be negative: -2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        const std::vector<Diagnostic> records =
+            FailedConnect(std::string("DRIVER={Ferrow Product};Host=localhost;Port=1;") + c.keys);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ("HY000", records.front().m_state) << Listed(records);
+        EXPECT_NE(std::string::npos, records.front().m_message.find(c.text)) << Listed(records);
+    }
+    // Within the bounds the connect goes on to its refusal.
+    const std::vector<Diagnostic> inside = FailedConnect(
+        "DRIVER={Ferrow Product};Host=localhost;Port=1;StragglerDownloadQuantile=1.0;StragglerDownloadMultiplier=0");
+    EXPECT_TRUE(HasState(inside, "HYC00", "not available in this build")) << Listed(inside);
+}
