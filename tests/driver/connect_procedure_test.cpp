@@ -112,6 +112,19 @@ protected:
     // returns the key of the error the connect ends in.
     std::string Connect(const std::vector<std::pair<std::string, std::string>>& in_keys)
     {
+        const DSI::DSIConnSettingRequestMap map = MapOf(in_keys);
+        return RaisedKey([&] { Connection().HandleConnect(map); });
+    }
+
+    // The same, as "component|key|parameters..." of the error.
+    std::string ConnectError(const std::vector<std::pair<std::string, std::string>>& in_keys)
+    {
+        const DSI::DSIConnSettingRequestMap map = MapOf(in_keys);
+        return RaisedErrorText([&] { Connection().HandleConnect(map); });
+    }
+
+    static DSI::DSIConnSettingRequestMap MapOf(const std::vector<std::pair<std::string, std::string>>& in_keys)
+    {
         DSI::DSIConnSettingRequestMap map;
         map[tavro_wstring("Host")] = Support::Variant(tavro_wstring("127.0.0.1"));
         map[tavro_wstring("Port")] = Support::Variant(tavro_wstring("1"));
@@ -119,7 +132,7 @@ protected:
         {
             map[tavro_wstring(key.first)] = Support::Variant(tavro_wstring(key.second));
         }
-        return RaisedKey([&] { Connection().HandleConnect(map); });
+        return map;
     }
 
     const Drune::DruneSettings& Record() { return Connection().GetSettings(); }
@@ -722,16 +735,8 @@ TEST_F(ConnectProcedureTest, ReadsTheResultDownloadAndStragglerKeysWhileDownload
     {
         SCOPED_TRACE(c.name);
         m_holder = m_environment->CreateConnection();
-        DSI::DSIConnSettingRequestMap map;
-        std::string error;
-        std::vector<std::pair<std::string, std::string>> keys = c.keys;
-        keys.insert(keys.begin(), {{"Host", "127.0.0.1"}, {"Port", "1"}});
-        for (const auto& key : keys)
-        {
-            map[tavro_wstring(key.first)] = Support::Variant(tavro_wstring(key.second));
-        }
-        error = RaisedErrorText([&] { Connection().HandleConnect(map); });
-        EXPECT_EQ(nullptr == c.error ? std::string("100|") + NOT_CONNECTED : std::string(c.error), error);
+        EXPECT_EQ(nullptr == c.error ? std::string("100|") + NOT_CONNECTED : std::string(c.error),
+                  ConnectError(c.keys));
         if (c.check)
         {
             c.check(Record());

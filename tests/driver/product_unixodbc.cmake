@@ -1,21 +1,15 @@
 # The product library through the real unixODBC driver manager, beside the
-# test driver library, and the check that it exports exactly the ODBC
-# functions.
+# test driver library, and again with the driver configuration's test switch
+# on; and the check that it exports exactly the ODBC functions.
 if(FERROW_UNIXODBC_LIBRARY)
-  ferrow_unixodbc_test(drune_product_unixodbc_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_unixodbc_test.cpp)
-  target_include_directories(drune_product_unixodbc_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
-  target_compile_definitions(drune_product_unixodbc_tests PRIVATE
-    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
-  add_dependencies(drune_product_unixodbc_tests ferrowodbc64)
+  foreach(program product_unixodbc product_unixodbc_keys)
+    ferrow_unixodbc_test(drune_${program}_tests ${CMAKE_CURRENT_SOURCE_DIR}/${program}_test.cpp)
+    target_include_directories(drune_${program}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
+    target_compile_definitions(drune_${program}_tests PRIVATE
+      FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+    add_dependencies(drune_${program}_tests ferrowodbc64)
+  endforeach()
 endif()
 add_test(NAME drune_product_library_exports
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/ODBC/check_exports.sh $<TARGET_FILE:ferrowodbc64>
                  ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.list)
-# The same driver with the driver configuration's test switch on.
-if(FERROW_UNIXODBC_LIBRARY)
-  ferrow_unixodbc_test(drune_product_unixodbc_keys_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_unixodbc_keys_test.cpp)
-  target_include_directories(drune_product_unixodbc_keys_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
-  target_compile_definitions(drune_product_unixodbc_keys_tests PRIVATE
-    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
-  add_dependencies(drune_product_unixodbc_keys_tests ferrowodbc64)
-endif()
