@@ -31,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace Tavro {
 namespace Drune {
@@ -307,11 +308,15 @@ void TestWarning(const Reader& in, const char* in_format, ...)
 {
     va_list args;
     va_start(args, in_format);
-    char text[512];
-    std::vsnprintf(text, sizeof(text), in_format, args);
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, in_format, measure);
+    va_end(measure);
+    std::vector<char> text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+    std::vsnprintf(text.data(), text.size(), in_format, args);
     va_end(args);
-    in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "%s", text);
-    TAVRO_TRACE(2, "%s::%s: %s", CLASS_NAME, FUNCTION, text);
+    in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "%s", text.data());
+    TAVRO_TRACE(2, "%s::%s: %s", CLASS_NAME, FUNCTION, text.data());
 }
 
 void WarnTestKey(const Reader& in, const char* in_key)

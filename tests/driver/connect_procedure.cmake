@@ -10,8 +10,9 @@ target_compile_definitions(drune_connect_procedure PRIVATE
 # The trust-store fallback is logged once per process: it has one of its own.
 ferrow_test_in_env(drune_connect_procedure_default drune_connect_procedure
   "ConnectProcedureTest.*-ConnectProcedureTest.TrustStore*" FERROW_TEST_DRIVER_WIDE=default)
+# Test settings announce themselves on the trace channel at level 2 too.
 ferrow_test_in_env(drune_connect_procedure_test_settings drune_connect_procedure "ConnectProcedureTest.DriverWide*"
-  FERROW_TEST_DRIVER_WIDE=test-settings)
+  FERROW_TEST_DRIVER_WIDE=test-settings "HK7FZ=2f:${CMAKE_CURRENT_BINARY_DIR}/connect_test_settings_trace.log")
 ferrow_test_in_env(drune_connect_procedure_trust_store drune_connect_procedure "ConnectProcedureTest.TrustStore*"
   FERROW_TEST_DRIVER_WIDE=default)
 ferrow_test_in_env(drune_connect_procedure_edition drune_connect_procedure "ConnectProcedureTest.Edition*"

@@ -870,11 +870,14 @@ TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesTheConnectWarningAndTheEmu
     EXPECT_EQ(2u, stragglers.m_numStragglers);
     EXPECT_EQ(3000u, stragglers.m_stragglerSleepDurationMs);
     EXPECT_EQ(4u, stragglers.m_numEmulationPerStraggler);
+    ASSERT_TRUE(tavro_trace_on()) << "run with HK7FZ=2f:<file>";
+    const std::string trace = TraceText();
     for (const char* warning : {"WARNING!!! ZooKeeper emulation is enabled. This is for testing purposes only!!!",
                                 "WARNING!!! The configuration EnableStragglerDownloadEmulation is passed in.",
                                 "WARNING!!! Fetch performance baseline test has been enabled."})
     {
         EXPECT_NE(std::string::npos, log.find(warning)) << warning;
+        EXPECT_NE(std::string::npos, trace.find(warning)) << warning << " in the trace";
     }
     // The companions are read only with the emulation on.
     m_holder = m_environment->CreateConnection();
