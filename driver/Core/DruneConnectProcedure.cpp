@@ -491,6 +491,15 @@ void ReadTimeouts(const Reader& in, DruneSettings& io, ConnectValues& out_values
     }
 }
 
+// A time-out given in seconds, in milliseconds; a value whose product would
+// leave the 32-bit range is held at its end.
+int32_t SecondsToMilliseconds(int32_t in_seconds)
+{
+    const int64_t milliseconds = static_cast<int64_t>(in_seconds) * 1000;
+    return static_cast<int32_t>(milliseconds > INT32_MAX ? INT32_MAX
+                                                         : (milliseconds < INT32_MIN ? INT32_MIN : milliseconds));
+}
+
 // Emulated registrations, which the ZooKeeper discovery serves instead of
 // the ensemble's.
 void ReadZooKeeperEmulation(const Reader& in, DruneSettings& io)
@@ -520,7 +529,7 @@ void ReadZooKeeperKeys(const Reader& in, DruneSettings& io)
     int32_t seconds = io.m_zkSessionTimeoutMs / 1000;
     if (in.Int32("ZKSessionTimeout", seconds))
     {
-        io.m_zkSessionTimeoutMs = seconds * 1000;
+        io.m_zkSessionTimeoutMs = SecondsToMilliseconds(seconds);
     }
     in.Text("ZKUriLookupKey", io.m_zkUriLookupKey);
     in.Text("ZKAuthScheme", io.m_zkAuthScheme);
@@ -542,7 +551,7 @@ void ReadQlsdKeys(const Reader& in, DruneSettings& io)
     int32_t seconds = 0;
     if (in.Int32("QLSDStatusRequestTimeout", seconds))
     {
-        io.m_qlsdStatusRequestTimeoutMs = seconds * 1000;
+        io.m_qlsdStatusRequestTimeoutMs = SecondsToMilliseconds(seconds);
     }
     in.Bool("QLSDFollowRedirect", io.m_qlsdFollowRedirect);
     in.Bool("QLSDUseConnectionHost", io.m_qlsdUseConnectionHost);

@@ -335,6 +335,12 @@ TEST_F(ConnectProcedureTest, WiresCredentialsAndTheHttpPath)
              EXPECT_EQ(60000, s.m_zkSessionTimeoutMs);
              EXPECT_EQ("127.0.0.1", s.m_discoveryHosts);
          }},
+        {"a ZooKeeper session time-out beyond the millisecond range is held at its end",
+         {{"ServiceDiscoveryMode", "ZooKeeper"}, {"ZKNamespace", "/hs2"}, {"ZKSessionTimeout", "3000000"}},
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(INT32_MAX, s.m_zkSessionTimeoutMs); }},
+        {"QLSD request time-out in milliseconds",
+         {{"ServiceDiscoveryMode", "QLSD"}, {"QLSDStatusRequestTimeout", "3000000"}},
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(INT32_MAX, s.m_qlsdStatusRequestTimeoutMs); }},
         {"schema lower-cased", {{"Schema", "Sales"}},
          [](const Drune::DruneSettings& s) { EXPECT_EQ("sales", s.m_initialSchema); }},
     };
