@@ -16,6 +16,11 @@ namespace {
 using namespace Tavro::SQLEngine;
 using Tavro::Support::tavro_wstring;
 
+// Read while the program's static objects are built, in whatever order the
+// library's own are: names and maps are made on first use.
+const std::string g_additionAtStartUp = SEGetStringForArithmeticFn(SE_ARITH_ADDITION).GetAsUTF8();
+const int16_t g_integerAtStartUp = SETypeNameMaps::SQL92TypeNameToSQLType(tavro_wstring(L"int"));
+
 // What the call gives, or "raises" for the internal invalid-argument error.
 template <typename Call>
 std::string NameOrRaises(Call in_call)
@@ -59,6 +64,8 @@ TEST(VocabularyTest, ConstantsHoldTheirTextsAndConvertWhereAStringIsExpected)
     {
         EXPECT_EQ(sample.second, sample.first->Get().GetAsUTF8());
     }
+    EXPECT_EQ("addition", g_additionAtStartUp);
+    EXPECT_EQ(SQL_INTEGER, g_integerAtStartUp);
     const tavro_wstring& asString = SE_CAST_STR;
     EXPECT_EQ(&SE_CAST_STR.Get(), &asString) << "one object per constant";
     EXPECT_TRUE(tavro_wstring(L"CAST") == SE_CAST_STR);
