@@ -178,6 +178,8 @@ private:
     Support::tavro_wstring GenerateOrderedQuery(PSParseNode* in_select, PSParseNode* in_orderBy);
     Support::tavro_wstring GenerateArithmetic(PSNonTerminalParseNode* in_node, PSNonTerminalType in_type,
                                               const Support::tavro_wstring& in_operator);
+    Support::tavro_wstring GenerateSigned(PSNonTerminalParseNode* in_node, PSNonTerminalType in_type,
+                                          const Support::tavro_wstring& in_sign);
     Support::tavro_wstring GenerateComparison(PSNonTerminalParseNode* in_node, PSNonTerminalType in_type,
                                               const Support::tavro_wstring& in_operator);
     Support::tavro_wstring GenerateParenthesisedJoin(PSNonTerminalParseNode* in_node, PSNonTerminalType in_type);

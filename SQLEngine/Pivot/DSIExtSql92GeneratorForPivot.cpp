@@ -16,38 +16,8 @@ using Support::tavro_wstring;
 
 namespace {
 
-// The statements that GenerateSqlFragment hands to GenerateSqlStatement.
-bool IsStatementKind(PSNonTerminalType in_type)
-{
-    switch (in_type)
-    {
-    case PS_NT_ALTER_TABLE_STATEMENT:
-    case PS_NT_CREATE_INDEX_STATEMENT:
-    case PS_NT_CREATE_TABLE_STATEMENT:
-    case PS_NT_CREATE_TABLE_AS_SELECT_STATEMENT:
-    case PS_NT_CREATE_VIEW_STATEMENT:
-    case PS_NT_DELETE_STATEMENT_SEARCHED:
-    case PS_NT_DROP_INDEX_STATEMENT:
-    case PS_NT_DROP_TABLE_STATEMENT:
-    case PS_NT_DROP_VIEW_STATEMENT:
-    case PS_NT_GRANT_STATEMENT:
-    case PS_NT_INSERT_STATEMENT:
-    case PS_NT_MERGE_STATEMENT:
-    case PS_NT_PROCEDURE_CALL:
-    case PS_NT_REVOKE_STATEMENT:
-    case PS_NT_SELECT_STATEMENT:
-    case PS_NT_SET_CATALOG:
-    case PS_NT_SET_SCHEMA:
-    case PS_NT_TOP_LEVEL_SELECT_STATEMENT:
-    case PS_NT_UPDATE_STATEMENT_SEARCHED:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The statements that have no text here: definitions, data changes, access
-// control and session settings.
+// control and session settings, and the return escape.
 bool IsUnwrittenStatement(PSNonTerminalType in_type)
 {
     switch (in_type)
@@ -73,6 +43,15 @@ bool IsUnwrittenStatement(PSNonTerminalType in_type)
     default:
         return false;
     }
+}
+
+// The statements that GenerateSqlFragment hands to GenerateSqlStatement: the
+// queries, procedure calls and the statements without text (a return escape
+// is no statement of its own there).
+bool IsStatementKind(PSNonTerminalType in_type)
+{
+    return (PS_NT_SELECT_STATEMENT == in_type) || (PS_NT_TOP_LEVEL_SELECT_STATEMENT == in_type) ||
+           (PS_NT_PROCEDURE_CALL == in_type) || ((PS_NT_RETURN_ESCAPE != in_type) && IsUnwrittenStatement(in_type));
 }
 
 bool IsListKind(PSNonTerminalType in_type)

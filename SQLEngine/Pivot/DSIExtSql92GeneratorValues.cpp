@@ -293,20 +293,23 @@ tavro_wstring DSIExtSql92GeneratorForPivot::GenerateConcat(PSNonTerminalParseNod
     return ProcessBinary(Require(in_node, PS_NT_CONCAT_SIGN), PS_CONCAT_STR);
 }
 
-tavro_wstring DSIExtSql92GeneratorForPivot::GenerateUnaryMinus(PSNonTerminalParseNode* in_node)
+tavro_wstring DSIExtSql92GeneratorForPivot::GenerateSigned(PSNonTerminalParseNode* in_node, PSNonTerminalType in_type,
+                                                           const tavro_wstring& in_sign)
 {
-    Require(in_node, PS_NT_UNARY_MINUS_SIGN);
-    tavro_wstring text(PS_MINUS_STR);
+    Require(in_node, in_type);
+    tavro_wstring text(in_sign);
     AddWord(text, Render(in_node->GetChild(0)));
     return text;
 }
 
+tavro_wstring DSIExtSql92GeneratorForPivot::GenerateUnaryMinus(PSNonTerminalParseNode* in_node)
+{
+    return GenerateSigned(in_node, PS_NT_UNARY_MINUS_SIGN, PS_MINUS_STR);
+}
+
 tavro_wstring DSIExtSql92GeneratorForPivot::GenerateUnaryPlus(PSNonTerminalParseNode* in_node)
 {
-    Require(in_node, PS_NT_UNARY_PLUS_SIGN);
-    tavro_wstring text(PS_PLUS_STR);
-    AddWord(text, Render(in_node->GetChild(0)));
-    return text;
+    return GenerateSigned(in_node, PS_NT_UNARY_PLUS_SIGN, PS_PLUS_STR);
 }
 
 tavro_wstring DSIExtSql92GeneratorForPivot::GenerateArithmeticLiteral(PSLiteralParseNode* in_node)

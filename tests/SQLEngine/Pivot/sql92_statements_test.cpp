@@ -152,6 +152,8 @@ TEST(Sql92StatementsTest, AFragmentSelectHasNoParenthesesButASubqueryHas)
     AutoPtr<PSRootParseNode> ordered = Parse("SELECT DISTINCT a FROM t ORDER BY a LIMIT 2");
     EXPECT_EQ("SELECT DISTINCT \"a\" FROM \"t\" ORDER BY \"a\" LIMIT 2", FragmentOrKey(ordered->GetRootNode(), true));
     EXPECT_EQ("DISTINCT", FragmentOrKey(ordered->GetRootNode()->GetChild(0)->GetChild(0)));
+    AutoPtr<PSRootParseNode> deletion = Parse("DELETE FROM t");
+    EXPECT_EQ("raises FeatureNotSupported", FragmentOrKey(deletion->GetRootNode()));
     TreeMaker maker;
     EXPECT_EQ("raises InvalidOperation", FragmentOrKey(maker.Identifier("a")));
     EXPECT_EQ("raises InvalidOperation", FragmentOrKey(maker.Literal("1")));
