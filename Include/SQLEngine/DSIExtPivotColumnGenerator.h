@@ -22,10 +22,10 @@ public:
                                                       std::vector<PSParseNode*>& in_valueNodes) = 0;
 };
 
-// The engine's naming rule writes the entry's values back as SQL-92 text;
-// that generator is not built yet, so every name raises
-// SE_ERR_OPT_FEAT_NOT_IMPL (no PIVOT reaches it while the parser refuses
-// every text).
+// The engine's naming rule: the entry's alias, or else its values joined by
+// "_" (a character literal without its quotes, an expression written back as
+// SQL-92 text), then "_" and the aggregate's alias when it has one. Equal
+// names are the caller's to refuse. Holds no state.
 class DSIExtPivotColumnGenerator : public IPivotColumnGenerator
 {
 public:

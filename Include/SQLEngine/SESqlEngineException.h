@@ -91,6 +91,7 @@ SESqlErrorException MakeSqlError(SESqlErrorType in_type, const Params&... in_par
 }
 SEInvalidArgumentException MakeInvalidArgument(const char* in_file, int in_line);
 SEInvalidOperationException MakeInvalidOperation(const char* in_function, const char* in_file, int in_line);
+SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_line);
 
 } // namespace Impl
 
@@ -106,3 +107,6 @@ SEInvalidOperationException MakeInvalidOperation(const char* in_function, const 
 
 #define SETHROW_INVALID_OPR(function) \
     TAVROTHROW(::Tavro::SQLEngine::Impl::MakeInvalidOperation((function), __FILE__, __LINE__))
+
+// A parse tree of a shape the engine cannot take ("InvalidParseTree").
+#define SETHROW_INVALID_PT() TAVROTHROW(::Tavro::SQLEngine::Impl::MakeInvalidParseTree(__FILE__, __LINE__))

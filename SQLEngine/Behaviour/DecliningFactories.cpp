@@ -1,10 +1,8 @@
-// The engine's default comparator and functor factories and pivot naming,
-// which leave every decision to the engine.
+// The engine's default comparator and functor factories, which leave every
+// decision to the engine.
 #include "SQLEngine/DSIExtCellComparatorFactory.h"
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/DSIExtPassdownInformation.h"
-#include "SQLEngine/DSIExtPivotColumnGenerator.h"
-#include "SQLEngine/SESqlEngineException.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -31,12 +29,6 @@ AutoPtr<DSIExtBinaryFunctor> DSIExtFunctorFactory::CreateComparisonFunctor(SECom
 AutoPtr<DSIExtUnaryFunctor> DSIExtFunctorFactory::CreateNegationFunctor(SqlTypeMetadata*)
 {
     return AutoPtr<DSIExtUnaryFunctor>();
-}
-
-Support::tavro_wstring DSIExtPivotColumnGenerator::GenerateColumnName(const Support::tavro_wstring&,
-                                                                      const AEPivotColumn&, std::vector<PSParseNode*>&)
-{
-    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
 }
 
 bool DSIExtPassdownInformation::CanHandlePassdown(AEBooleanExpr*)

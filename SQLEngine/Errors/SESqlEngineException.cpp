@@ -93,6 +93,14 @@ SEInvalidOperationException MakeInvalidOperation(const char* in_function, const 
                                                               .GetParameters());
 }
 
+SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_line)
+{
+    return SEInvalidParseTreeException(SE_EK_INVALID_PT, LocalizableStringVecBuilder(2)
+                                                             .AddParameter(Support::Impl::SourceFileName(in_file))
+                                                             .AddParameter(std::to_string(in_line))
+                                                             .GetParameters());
+}
+
 } // namespace Impl
 
 } // namespace SQLEngine

@@ -106,13 +106,12 @@ TEST_F(BehaviourTest, TheDefaultsDeclineEveryDecision)
     EXPECT_NE(nullptr, dynamic_cast<DSIExtColumnFactory*>(provider->GetColumnFactory()));
     EXPECT_NE(nullptr, dynamic_cast<DSIExtSupportedConversions*>(provider->GetSupportedConversions()));
 
-    // Naming pivot columns waits for the SQL-92 generator.
+    // A named pivot entry is named by its alias and the aggregate's.
     std::vector<PSParseNode*> values;
     const AEPivotColumn entry(Tavro::Support::SharedPtr<AEValueList>(new AEValueList()), tavro_wstring(L"first"));
-    const auto naming = Raised(
-        [&] { provider->GetPivotColumnGenerator()->GenerateColumnName(tavro_wstring(L"total"), entry, values); });
-    ASSERT_TRUE(naming);
-    EXPECT_EQ("FeatureNotSupported", naming->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_EQ(
+        "first_total",
+        provider->GetPivotColumnGenerator()->GenerateColumnName(tavro_wstring(L"total"), entry, values).GetAsUTF8());
 }
 
 TEST_F(BehaviourTest, ASubclassReplacingOneBehaviourKeepsTheOtherDefaults)

@@ -1,0 +1,149 @@
+#include "SQLEngine/SETypeNameMaps.h"
+
+#include "SQLEngine/SENameConstants.h"
+
+#include <sqlext.h>
+
+namespace Tavro {
+namespace SQLEngine {
+
+using Support::tavro_wstring;
+
+namespace {
+
+struct TypeName
+{
+    const SENameConstant& m_name;
+    int16_t m_sqlType;
+};
+
+// The ODBC 2 names of the date and time types map to the ODBC 3 codes.
+const TypeName ODBC_TYPE_NAMES[] = {
+    {SE_CHAR_STR, SQL_CHAR},
+    {SE_NUMERIC_STR, SQL_NUMERIC},
+    {SE_DECIMAL_STR, SQL_DECIMAL},
+    {SE_INTEGER_STR, SQL_INTEGER},
+    {SE_SMALLINT_STR, SQL_SMALLINT},
+    {SE_FLOAT_STR, SQL_FLOAT},
+    {SE_REAL_STR, SQL_REAL},
+    {SE_DOUBLE_STR, SQL_DOUBLE},
+    {SE_VARCHAR_STR, SQL_VARCHAR},
+    {SE_TYPEDATE_STR, SQL_TYPE_DATE},
+    {SE_DATE_STR, SQL_TYPE_DATE},
+    {SE_TYPETIME_STR, SQL_TYPE_TIME},
+    {SE_TIME_STR, SQL_TYPE_TIME},
+    {SE_TYPETIMESTAMP_STR, SQL_TYPE_TIMESTAMP},
+    {SE_TIMESTAMP_STR, SQL_TYPE_TIMESTAMP},
+    {SE_LONGVARCHAR_STR, SQL_LONGVARCHAR},
+    {SE_BINARY_STR, SQL_BINARY},
+    {SE_VARBINARY_STR, SQL_VARBINARY},
+    {SE_LONGVARBINARY_STR, SQL_LONGVARBINARY},
+    {SE_BIGINT_STR, SQL_BIGINT},
+    {SE_TINYINT_STR, SQL_TINYINT},
+    {SE_BIT_STR, SQL_BIT},
+    {SE_WCHAR_STR, SQL_WCHAR},
+    {SE_WVARCHAR_STR, SQL_WVARCHAR},
+    {SE_WLONGVARCHAR_STR, SQL_WLONGVARCHAR},
+    {SE_GUID_STR, SQL_GUID},
+    {SE_INTERVAL_YEAR_STR, SQL_INTERVAL_YEAR},
+    {SE_INTERVAL_MONTH_STR, SQL_INTERVAL_MONTH},
+    {SE_INTERVAL_DAY_STR, SQL_INTERVAL_DAY},
+    {SE_INTERVAL_HOUR_STR, SQL_INTERVAL_HOUR},
+    {SE_INTERVAL_MINUTE_STR, SQL_INTERVAL_MINUTE},
+    {SE_INTERVAL_SECOND_STR, SQL_INTERVAL_SECOND},
+    {SE_INTERVAL_YEAR_TO_MONTH_STR, SQL_INTERVAL_YEAR_TO_MONTH},
+    {SE_INTERVAL_DAY_TO_HOUR_STR, SQL_INTERVAL_DAY_TO_HOUR},
+    {SE_INTERVAL_DAY_TO_MINUTE_STR, SQL_INTERVAL_DAY_TO_MINUTE},
+    {SE_INTERVAL_DAY_TO_SECOND_STR, SQL_INTERVAL_DAY_TO_SECOND},
+    {SE_INTERVAL_HOUR_TO_MINUTE_STR, SQL_INTERVAL_HOUR_TO_MINUTE},
+    {SE_INTERVAL_HOUR_TO_SECOND_STR, SQL_INTERVAL_HOUR_TO_SECOND},
+    {SE_INTERVAL_MINUTE_TO_SECOND_STR, SQL_INTERVAL_MINUTE_TO_SECOND},
+};
+
+// BIT VARYING has a name but no code; BIGINT, TINYINT, the binary types and
+// GUID have no SQL-92 name.
+const TypeName SQL92_TYPE_NAMES[] = {
+    {SE_SQL92_CHARACTER_STR, SQL_CHAR},
+    {SE_SQL92_CHAR_STR, SQL_CHAR},
+    {SE_SQL92_CHARACTER_VARYING_STR, SQL_VARCHAR},
+    {SE_SQL92_CHAR_VARYING_STR, SQL_VARCHAR},
+    {SE_SQL92_VARCHAR_STR, SQL_VARCHAR},
+    {SE_SQL92_NATIONAL_CHARACTER_STR, SQL_WCHAR},
+    {SE_SQL92_NATIONAL_CHAR_STR, SQL_WCHAR},
+    {SE_SQL92_NCHAR_STR, SQL_WCHAR},
+    {SE_SQL92_NATIONAL_CHARACTER_VARYING_STR, SQL_WVARCHAR},
+    {SE_SQL92_NATIONAL_CHAR_VARYING_STR, SQL_WVARCHAR},
+    {SE_SQL92_NCHAR_VARYING_STR, SQL_WVARCHAR},
+    {SE_SQL92_BIT_STR, SQL_BIT},
+    {SE_SQL92_NUMERIC_STR, SQL_NUMERIC},
+    {SE_SQL92_DECIMAL_STR, SQL_DECIMAL},
+    {SE_SQL92_DEC_STR, SQL_DECIMAL},
+    {SE_SQL92_INTEGER_STR, SQL_INTEGER},
+    {SE_SQL92_INT_STR, SQL_INTEGER},
+    {SE_SQL92_SMALLINT_STR, SQL_SMALLINT},
+    {SE_SQL92_FLOAT_STR, SQL_FLOAT},
+    {SE_SQL92_REAL_STR, SQL_REAL},
+    {SE_SQL92_DOUBLE_PRECISION_STR, SQL_DOUBLE},
+    {SE_SQL92_DATE_STR, SQL_TYPE_DATE},
+    {SE_SQL92_TIME_STR, SQL_TYPE_TIME},
+    {SE_SQL92_TIMESTAMP_STR, SQL_TYPE_TIMESTAMP},
+    {SE_SQL92_INTERVAL_YEAR_STR, SQL_INTERVAL_YEAR},
+    {SE_SQL92_INTERVAL_MONTH_STR, SQL_INTERVAL_MONTH},
+    {SE_SQL92_INTERVAL_DAY_STR, SQL_INTERVAL_DAY},
+    {SE_SQL92_INTERVAL_HOUR_STR, SQL_INTERVAL_HOUR},
+    {SE_SQL92_INTERVAL_MINUTE_STR, SQL_INTERVAL_MINUTE},
+    {SE_SQL92_INTERVAL_SECOND_STR, SQL_INTERVAL_SECOND},
+    {SE_SQL92_INTERVAL_YEAR_TO_MONTH_STR, SQL_INTERVAL_YEAR_TO_MONTH},
+    {SE_SQL92_INTERVAL_DAY_TO_HOUR_STR, SQL_INTERVAL_DAY_TO_HOUR},
+    {SE_SQL92_INTERVAL_DAY_TO_MINUTE_STR, SQL_INTERVAL_DAY_TO_MINUTE},
+    {SE_SQL92_INTERVAL_DAY_TO_SECOND_STR, SQL_INTERVAL_DAY_TO_SECOND},
+    {SE_SQL92_INTERVAL_HOUR_TO_MINUTE_STR, SQL_INTERVAL_HOUR_TO_MINUTE},
+    {SE_SQL92_INTERVAL_HOUR_TO_SECOND_STR, SQL_INTERVAL_HOUR_TO_SECOND},
+    {SE_SQL92_INTERVAL_MINUTE_TO_SECOND_STR, SQL_INTERVAL_MINUTE_TO_SECOND},
+};
+
+static_assert(39 == sizeof(ODBC_TYPE_NAMES) / sizeof(TypeName), "39 ODBC type names");
+static_assert(37 == sizeof(SQL92_TYPE_NAMES) / sizeof(TypeName), "37 SQL-92 type names");
+
+// Inserting keeps the first entry of a name.
+template <typename Map, size_t Count>
+void Fill(Map& out_map, const TypeName (&in_names)[Count])
+{
+    for (const TypeName& entry : in_names)
+    {
+        out_map.emplace(entry.m_name.Get(), entry.m_sqlType);
+    }
+}
+
+} // namespace
+
+SETypeNameMaps::SETypeNameMaps()
+{
+    Fill(m_odbcTypeNames, ODBC_TYPE_NAMES);
+    Fill(m_sql92TypeNames, SQL92_TYPE_NAMES);
+}
+
+const SETypeNameMaps& SETypeNameMaps::GetInstance()
+{
+    static const SETypeNameMaps s_instance;
+    return s_instance;
+}
+
+int16_t SETypeNameMaps::Find(const NameMap& in_map, const tavro_wstring& in_typeName)
+{
+    const auto found = in_map.find(in_typeName);
+    return (in_map.end() == found) ? 0 : found->second;
+}
+
+int16_t SETypeNameMaps::TypeNameToSQLType(const tavro_wstring& in_typeName)
+{
+    return Find(GetInstance().m_odbcTypeNames, in_typeName);
+}
+
+int16_t SETypeNameMaps::SQL92TypeNameToSQLType(const tavro_wstring& in_typeName)
+{
+    return Find(GetInstance().m_sql92TypeNames, in_typeName);
+}
+
+} // namespace SQLEngine
+} // namespace Tavro
