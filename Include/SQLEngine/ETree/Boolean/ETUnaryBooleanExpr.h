@@ -1,0 +1,25 @@
+#pragma once
+
+#include "SQLEngine/ETree/ETBooleanExpr.h"
+#include "SQLEngine/ETree/ETUnaryExprT.h"
+#include "Support/AutoPtr.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+// A condition over one owned condition, to which opening, closing and
+// resetting pass.
+class ETUnaryBooleanExpr : public ETUnaryExprT<ETBooleanExpr, ETBooleanExpr, Support::AutoPtr<ETBooleanExpr>>
+{
+public:
+    void Close() override;
+    bool IsOpen() override;
+    void Reset() override;
+    void Open() override;
+
+protected:
+    explicit ETUnaryBooleanExpr(Support::AutoPtr<ETBooleanExpr> in_operand);
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

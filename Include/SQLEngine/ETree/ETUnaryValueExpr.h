@@ -1,0 +1,25 @@
+#pragma once
+
+#include "SQLEngine/ETree/ETUnaryExprT.h"
+#include "SQLEngine/ETree/ETValueExpr.h"
+#include "Support/SharedObject.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+// A value node over one shared operand; opening, closing and resetting pass
+// to the operand.
+class ETUnaryValueExpr : public ETUnaryExprT<ETValueExpr, ETValueExpr, Support::SharedPtr<ETValueExpr>>
+{
+public:
+    void Close() override;
+    bool IsOpen() override;
+    void Reset() override;
+    void Open() override;
+
+protected:
+    explicit ETUnaryValueExpr(Support::SharedPtr<ETValueExpr> in_operand);
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

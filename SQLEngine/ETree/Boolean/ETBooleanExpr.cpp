@@ -1,0 +1,11 @@
+#include "SQLEngine/ETree/ETBooleanExpr.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+void ETBooleanExpr::Reset()
+{
+}
+
+} // namespace SQLEngine
+} // namespace Tavro
