@@ -13,8 +13,11 @@ namespace SQLEngine {
 
 ETNodeVisitor::~ETNodeVisitor() = default;
 
-#define ET_DEFINE_VISIT(cls, operation) \
-    void ETNodeVisitor::operation(cls* in_node) { DefaultVisit(in_node); }
+#define ET_DEFINE_VISIT(cls, operation)         \
+    void ETNodeVisitor::operation(cls* in_node) \
+    {                                           \
+        DefaultVisit(in_node);                  \
+    }
 #define ET_DEFINE_VISIT_OF_NODE(value, enumerator, cls, operation) ET_DEFINE_VISIT(cls, operation)
 ET_NODE_LIST(ET_DEFINE_VISIT_OF_NODE, ET_NODE_LIST_SKIP_TYPE, ET_DEFINE_VISIT)
 #undef ET_DEFINE_VISIT_OF_NODE

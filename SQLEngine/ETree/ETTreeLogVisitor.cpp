@@ -15,9 +15,7 @@ const size_t BLANKS_PER_LEVEL = 4;
 
 } // namespace
 
-ETTreeLogVisitor::ETTreeLogVisitor(ETTreeLog& in_log) : m_log(in_log), m_curLevel(0)
-{
-}
+ETTreeLogVisitor::ETTreeLogVisitor(ETTreeLog& in_log) : m_log(in_log), m_curLevel(0) {}
 
 void ETTreeLogVisitor::DefaultVisit(ETNode* in_node)
 {

@@ -30,8 +30,8 @@ Support::AutoPtr<SqlData> NewSqlData(SqlTypeMetadata* in_metadata)
 // A new metadata of the source's type with its sizes and user type.
 Support::AutoPtr<SqlTypeMetadata> CopyOf(const SqlTypeMetadata& in_source)
 {
-    Support::AutoPtr<SqlTypeMetadata> copy =
-        MetadataFactory().CreateNewSqlTypeMetadata(in_source.GetSqlType(), in_source.IsUnsigned(), Support::TDW_BUFFER_OWNED);
+    Support::AutoPtr<SqlTypeMetadata> copy = MetadataFactory().CreateNewSqlTypeMetadata(
+        in_source.GetSqlType(), in_source.IsUnsigned(), Support::TDW_BUFFER_OWNED);
     copy->SetEncoding(in_source.GetEncoding());
     copy->SetLengthOrIntervalPrecision(in_source.GetLengthOrIntervalPrecision());
     copy->SetOctetLength(in_source.GetOctetLength());

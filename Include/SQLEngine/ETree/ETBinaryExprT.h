@@ -52,5 +52,34 @@ protected:
     RightHolder<Right> m_rightOperand;
 };
 
+// A two-child node without open state of its own: opening, closing and
+// resetting pass to the left child, then the right; it is open when both
+// are, the right not asked when the left is not.
+template <class Base, class Left, class Right, template <class...> class LeftHolder,
+          template <class...> class RightHolder>
+class ETPassOnBinaryExprT : public ETBinaryExprT<Base, Left, Right, LeftHolder, RightHolder>
+{
+public:
+    void Close() override
+    {
+        this->m_leftOperand->Close();
+        this->m_rightOperand->Close();
+    }
+    bool IsOpen() override { return this->m_leftOperand->IsOpen() && this->m_rightOperand->IsOpen(); }
+    void Reset() override
+    {
+        this->m_leftOperand->Reset();
+        this->m_rightOperand->Reset();
+    }
+    void Open() override
+    {
+        this->m_leftOperand->Open();
+        this->m_rightOperand->Open();
+    }
+
+protected:
+    using ETBinaryExprT<Base, Left, Right, LeftHolder, RightHolder>::ETBinaryExprT;
+};
+
 } // namespace SQLEngine
 } // namespace Tavro

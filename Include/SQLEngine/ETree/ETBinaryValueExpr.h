@@ -9,15 +9,8 @@ namespace SQLEngine {
 
 // A value node over two shared operands, the left passed on first.
 class ETBinaryValueExpr
-    : public ETBinaryExprT<ETValueExpr, ETValueExpr, ETValueExpr, Support::SharedPtr, Support::SharedPtr>
+    : public ETPassOnBinaryExprT<ETValueExpr, ETValueExpr, ETValueExpr, Support::SharedPtr, Support::SharedPtr>
 {
-public:
-    void Close() override;
-    // False without asking the right operand when the left is not open.
-    bool IsOpen() override;
-    void Reset() override;
-    void Open() override;
-
 protected:
     ETBinaryValueExpr(Support::SharedPtr<ETValueExpr> in_left, Support::SharedPtr<ETValueExpr> in_right);
 };

@@ -11,9 +11,7 @@ namespace SQLEngine {
 // offset counts for the absolute and relative directions.
 struct ETMoveRequest
 {
-    ETMoveRequest(DSI::DSIDirection in_direction, int64_t in_offset) : m_direction(in_direction), m_offset(in_offset)
-    {
-    }
+    ETMoveRequest(DSI::DSIDirection in_direction, int64_t in_offset) : m_direction(in_direction), m_offset(in_offset) {}
 
     DSI::DSIDirection m_direction;
     int64_t m_offset;

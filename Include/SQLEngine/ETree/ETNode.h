@@ -57,11 +57,17 @@ class ETExpr : public ETNode
 
 // The visitor's operation with the node itself, after the null check every
 // node makes; the node type; the class name as the log string.
-#define ET_DEFINE_NODE_OPERATIONS(cls, nodeType, operation)                                         \
-    void cls::AcceptVisitor(::Tavro::SQLEngine::ETNodeVisitor* in_visitor)                          \
-    {                                                                                               \
-        TAVRO_ASSERT(in_visitor);                                                                   \
-        in_visitor->operation(this);                                                                \
-    }                                                                                               \
-    ::Tavro::SQLEngine::ETNodeType cls::GetNodeType() const { return nodeType; }                     \
-    ::Tavro::Support::tavro_wstring cls::GetLogString() const { return ::Tavro::Support::tavro_wstring(#cls); }
+#define ET_DEFINE_NODE_OPERATIONS(cls, nodeType, operation)                \
+    void cls::AcceptVisitor(::Tavro::SQLEngine::ETNodeVisitor* in_visitor) \
+    {                                                                      \
+        TAVRO_ASSERT(in_visitor);                                          \
+        in_visitor->operation(this);                                       \
+    }                                                                      \
+    ::Tavro::SQLEngine::ETNodeType cls::GetNodeType() const                \
+    {                                                                      \
+        return nodeType;                                                   \
+    }                                                                      \
+    ::Tavro::Support::tavro_wstring cls::GetLogString() const              \
+    {                                                                      \
+        return ::Tavro::Support::tavro_wstring(#cls);                      \
+    }

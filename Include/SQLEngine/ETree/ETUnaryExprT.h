@@ -43,5 +43,20 @@ protected:
     Holder m_operand;
 };
 
+// A one-child node without open state of its own: opening, closing,
+// resetting and the open state pass to the child.
+template <class Base, class Child, class Holder>
+class ETPassOnUnaryExprT : public ETUnaryExprT<Base, Child, Holder>
+{
+public:
+    void Close() override { this->m_operand->Close(); }
+    bool IsOpen() override { return this->m_operand->IsOpen(); }
+    void Reset() override { this->m_operand->Reset(); }
+    void Open() override { this->m_operand->Open(); }
+
+protected:
+    using ETUnaryExprT<Base, Child, Holder>::ETUnaryExprT;
+};
+
 } // namespace SQLEngine
 } // namespace Tavro

@@ -9,14 +9,8 @@ namespace SQLEngine {
 
 // A value node over one shared operand; opening, closing and resetting pass
 // to the operand.
-class ETUnaryValueExpr : public ETUnaryExprT<ETValueExpr, ETValueExpr, Support::SharedPtr<ETValueExpr>>
+class ETUnaryValueExpr : public ETPassOnUnaryExprT<ETValueExpr, ETValueExpr, Support::SharedPtr<ETValueExpr>>
 {
-public:
-    void Close() override;
-    bool IsOpen() override;
-    void Reset() override;
-    void Open() override;
-
 protected:
     explicit ETUnaryValueExpr(Support::SharedPtr<ETValueExpr> in_operand);
 };

@@ -3,9 +3,7 @@
 namespace Tavro {
 namespace SQLEngine {
 
-void ETBooleanExpr::Reset()
-{
-}
+void ETBooleanExpr::Reset() {}
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -18,22 +18,16 @@ ETNode* ETBooleanTrue::GetChild(size_t)
     SETHROW_INVALID_OPR("GetChild");
 }
 
-void ETBooleanTrue::Close()
-{
-}
+void ETBooleanTrue::Close() {}
 
 bool ETBooleanTrue::IsOpen()
 {
     return true;
 }
 
-void ETBooleanTrue::Reset()
-{
-}
+void ETBooleanTrue::Reset() {}
 
-void ETBooleanTrue::Open()
-{
-}
+void ETBooleanTrue::Open() {}
 
 ETBoolean ETBooleanTrue::Evaluate()
 {

@@ -7,9 +7,7 @@
 namespace Tavro {
 namespace SQLEngine {
 
-ETNot::ETNot(Support::AutoPtr<ETBooleanExpr> in_operand) : ETUnaryBooleanExpr(std::move(in_operand))
-{
-}
+ETNot::ETNot(Support::AutoPtr<ETBooleanExpr> in_operand) : ETUnaryBooleanExpr(std::move(in_operand)) {}
 
 ET_DEFINE_NODE_OPERATIONS(ETNot, ET_NT_BX_NOT, VisitNot)
 

@@ -9,7 +9,7 @@ namespace SQLEngine {
 
 ETNullPredicate::ETNullPredicate(Support::SqlTypeMetadata* in_operandType, Support::SharedPtr<ETValueExpr> in_operand,
                                  bool in_isEmptyStringNull)
-    : ETUnaryExprT(std::move(in_operand)),
+    : ETPassOnUnaryExprT(std::move(in_operand)),
       m_request(in_operandType, true),
       m_data(m_request.GetSqlData()),
       m_isEmptyStringNull(in_isEmptyStringNull)
@@ -18,26 +18,6 @@ ETNullPredicate::ETNullPredicate(Support::SqlTypeMetadata* in_operandType, Suppo
 }
 
 ET_DEFINE_NODE_OPERATIONS(ETNullPredicate, ET_NT_BX_NULL, VisitNullPredicate)
-
-void ETNullPredicate::Close()
-{
-    m_operand->Close();
-}
-
-bool ETNullPredicate::IsOpen()
-{
-    return m_operand->IsOpen();
-}
-
-void ETNullPredicate::Reset()
-{
-    m_operand->Reset();
-}
-
-void ETNullPredicate::Open()
-{
-    m_operand->Open();
-}
 
 ETBoolean ETNullPredicate::Evaluate()
 {

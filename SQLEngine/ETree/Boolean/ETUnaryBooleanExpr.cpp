@@ -6,28 +6,8 @@ namespace Tavro {
 namespace SQLEngine {
 
 ETUnaryBooleanExpr::ETUnaryBooleanExpr(Support::AutoPtr<ETBooleanExpr> in_operand)
-    : ETUnaryExprT(std::move(in_operand))
+    : ETPassOnUnaryExprT(std::move(in_operand))
 {
-}
-
-void ETUnaryBooleanExpr::Close()
-{
-    m_operand->Close();
-}
-
-bool ETUnaryBooleanExpr::IsOpen()
-{
-    return m_operand->IsOpen();
-}
-
-void ETUnaryBooleanExpr::Reset()
-{
-    m_operand->Reset();
-}
-
-void ETUnaryBooleanExpr::Open()
-{
-    m_operand->Open();
 }
 
 } // namespace SQLEngine

@@ -19,9 +19,7 @@ ETRelationalExpr::Closer::~Closer()
     m_relationalExpr.Close();
 }
 
-ETRelationalExpr::ETRelationalExpr() : m_canReopenAfterClose(false)
-{
-}
+ETRelationalExpr::ETRelationalExpr() : m_canReopenAfterClose(false) {}
 
 ETRelationalExpr::~ETRelationalExpr() = default;
 

@@ -5,28 +5,9 @@
 namespace Tavro {
 namespace SQLEngine {
 
-ETUnaryValueExpr::ETUnaryValueExpr(Support::SharedPtr<ETValueExpr> in_operand) : ETUnaryExprT(std::move(in_operand))
+ETUnaryValueExpr::ETUnaryValueExpr(Support::SharedPtr<ETValueExpr> in_operand)
+    : ETPassOnUnaryExprT(std::move(in_operand))
 {
-}
-
-void ETUnaryValueExpr::Close()
-{
-    m_operand->Close();
-}
-
-bool ETUnaryValueExpr::IsOpen()
-{
-    return m_operand->IsOpen();
-}
-
-void ETUnaryValueExpr::Reset()
-{
-    m_operand->Reset();
-}
-
-void ETUnaryValueExpr::Open()
-{
-    m_operand->Open();
 }
 
 } // namespace SQLEngine

@@ -10,18 +10,14 @@ bool ETValueExpr::IsValueExpr() const
     return true;
 }
 
-void ETValueExpr::Reset()
-{
-}
+void ETValueExpr::Reset() {}
 
 bool ETValueExpr::MarkCell()
 {
     return false;
 }
 
-void ETValueExpr::Update()
-{
-}
+void ETValueExpr::Update() {}
 
 ETParameter* ETValueExpr::GetAsParameter()
 {

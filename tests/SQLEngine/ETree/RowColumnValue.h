@@ -60,9 +60,9 @@ private:
 
 // a IS NOT NULL AND (b IS NULL OR NOT c IS NULL) over three columns at the
 // cursor's row; in_type is the columns' INTEGER type.
-inline Tavro::Support::AutoPtr<Tavro::SQLEngine::ETBooleanExpr> MakeNullTestCondition(
-    Tavro::Support::SqlTypeMetadata* in_type, const NullableIntColumn& in_a, const NullableIntColumn& in_b,
-    const NullableIntColumn& in_c, const size_t& in_row)
+inline Tavro::Support::AutoPtr<Tavro::SQLEngine::ETBooleanExpr>
+MakeNullTestCondition(Tavro::Support::SqlTypeMetadata* in_type, const NullableIntColumn& in_a,
+                      const NullableIntColumn& in_b, const NullableIntColumn& in_c, const size_t& in_row)
 {
     using namespace Tavro::SQLEngine;
     using Tavro::Support::AutoPtr;

@@ -23,9 +23,9 @@ bool Deliver(const TestCell& in_cell, Tavro::SQLEngine::ETDataRequest& io_reques
     {
         // An empty value still has bytes: a null pointer would mean NULL.
         static const unsigned char NO_BYTES = 0;
-        return io_request.SatisfyWith(in_cell.m_bytes.empty() ? &NO_BYTES : in_cell.m_bytes.data(),
-                                      Tavro::Support::tavro_number_cast_throw<uint32_t>(
-                                          in_cell.m_bytes.size(), __func__, __FILE__, __LINE__));
+        return io_request.SatisfyWith(
+            in_cell.m_bytes.empty() ? &NO_BYTES : in_cell.m_bytes.data(),
+            Tavro::Support::tavro_number_cast_throw<uint32_t>(in_cell.m_bytes.size(), __func__, __FILE__, __LINE__));
     }
     // Only the bytes: a producer of a value leaves the NULL flag alone.
     std::memcpy(data->GetBuffer(), in_cell.m_bytes.data(), in_cell.m_bytes.size());

@@ -75,8 +75,10 @@ TEST(BooleanTest, AndOrAndNotFollowThreeValuedLogic)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(c.m_and, And(c.m_left, c.m_right)) << ::testing::PrintToString(c.m_left) << " AND " << ::testing::PrintToString(c.m_right);
-        EXPECT_EQ(c.m_or, Or(c.m_left, c.m_right)) << ::testing::PrintToString(c.m_left) << " OR " << ::testing::PrintToString(c.m_right);
+        EXPECT_EQ(c.m_and, And(c.m_left, c.m_right))
+            << ::testing::PrintToString(c.m_left) << " AND " << ::testing::PrintToString(c.m_right);
+        EXPECT_EQ(c.m_or, Or(c.m_left, c.m_right))
+            << ::testing::PrintToString(c.m_left) << " OR " << ::testing::PrintToString(c.m_right);
     }
     const ETBoolean notOf[][2] = {{T, F}, {F, T}, {U, U}};
     for (const auto& row : notOf)
@@ -144,8 +146,8 @@ TEST(BooleanTest, IsNullCountsEmptyStringsOnlyWhenTheSettingSaysSo)
         ETBoolean m_expected;
     };
     const Case cases[] = {
-        {TestCell::Null(), false, T},     {TestCell::Null(), true, T},     {TestCell::Text(""), false, F},
-        {TestCell::Text(""), true, T},    {TestCell::Text("a"), false, F}, {TestCell::Text("a"), true, F},
+        {TestCell::Null(), false, T},  {TestCell::Null(), true, T},     {TestCell::Text(""), false, F},
+        {TestCell::Text(""), true, T}, {TestCell::Text("a"), false, F}, {TestCell::Text("a"), true, F},
     };
     AutoPtr<Tavro::Support::SqlTypeMetadata> type = TypeOf(SQL_VARCHAR);
     for (const Case& c : cases)
@@ -201,8 +203,9 @@ TEST(BooleanTest, ExistsTellsTheSubquerysListenersAfterEveryMove)
 {
     for (bool hasRow : {true, false})
     {
-        FakeRelation* relation = new FakeRelation({SQL_INTEGER}, hasRow ? std::vector<FakeRelation::Row>{{TestCell::Int32(1)}}
-                                                                        : std::vector<FakeRelation::Row>{});
+        FakeRelation* relation =
+            new FakeRelation({SQL_INTEGER}, hasRow ? std::vector<FakeRelation::Row>{{TestCell::Int32(1)}}
+                                                   : std::vector<FakeRelation::Row>{});
         ETCacheInvalidationListener first;
         ETCacheInvalidationListener second;
         relation->RegisterCacheInvalidationListener(&first);

@@ -64,9 +64,9 @@ TEST(DataRequestTest, LongValuesArriveInPiecesOfTheMaximumSize)
     EXPECT_EQ(expected, ReadInPieces(characters, 4, [&] { return characters.SatisfyWith(tavro_wstring(value)); }));
 
     // The whole value when the consumer sets no limit.
-    EXPECT_EQ(std::vector<std::string>{value},
-              ReadInPieces(characters, ETDataRequest::RETRIEVE_ALL_DATA,
-                           [&] { return characters.SatisfyWith(tavro_wstring(value)); }));
+    EXPECT_EQ(std::vector<std::string>{value}, ReadInPieces(characters, ETDataRequest::RETRIEVE_ALL_DATA, [&] {
+                  return characters.SatisfyWith(tavro_wstring(value));
+              }));
 }
 
 TEST(DataRequestTest, WideTextCutAtAnOddSizeEndsOnACodeUnit)

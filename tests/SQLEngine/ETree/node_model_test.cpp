@@ -245,9 +245,9 @@ TEST(NodeModelTest, AVisitorOverridingOnlyDefaultVisitReceivesEveryKind)
 {
     DefaultOnlyVisitor visitor;
     size_t operations = 0;
-#define ET_TEST_VISIT(cls, operation)                                  \
-    visitor.operation(nullptr);                                        \
-    ++operations;                                                      \
+#define ET_TEST_VISIT(cls, operation) \
+    visitor.operation(nullptr);       \
+    ++operations;                     \
     EXPECT_EQ(operations, visitor.m_visited.size()) << #operation;
 #define ET_TEST_VISIT_OF_NODE(value, enumerator, cls, operation) ET_TEST_VISIT(cls, operation)
     ET_NODE_LIST(ET_TEST_VISIT_OF_NODE, ET_NODE_LIST_SKIP_TYPE, ET_TEST_VISIT)
@@ -318,9 +318,9 @@ TEST(NodeModelTest, ChildrenGoRightThenLeftAndListsLastToFirst)
     node->Open();
     node->Reset();
     node->Close();
-    EXPECT_EQ((std::vector<std::string>{"left Open", "right Open", "left Reset", "right Reset", "left Close",
-                                        "right Close"}),
-              log);
+    EXPECT_EQ(
+        (std::vector<std::string>{"left Open", "right Open", "left Reset", "right Reset", "left Close", "right Close"}),
+        log);
     log.clear();
     node.Attach(nullptr);
     EXPECT_EQ((std::vector<std::string>{"right destroyed", "left destroyed"}), log);
@@ -369,8 +369,7 @@ TEST(NodeModelTest, TheWalkerGoesInPreOrderWithEachNodesLevel)
     }
     EXPECT_EQ((std::vector<std::pair<ETNode*, size_t>>{{&root, 0}, {a, 1}, {a1, 2}, {b, 1}}), walked);
     EXPECT_TRUE(RaisesInternal("InvalidOperation", "GetNext", "ETTreeWalker", [&] { walker.GetNext(); }));
-    EXPECT_TRUE(
-        RaisesInternal("InvalidOperation", "GetNextLevel", "ETTreeWalker", [&] { walker.GetNextLevel(); }));
+    EXPECT_TRUE(RaisesInternal("InvalidOperation", "GetNextLevel", "ETTreeWalker", [&] { walker.GetNextLevel(); }));
 
     // A tree of one node.
     ETTreeWalker single(b);

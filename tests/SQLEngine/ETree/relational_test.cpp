@@ -73,7 +73,8 @@ TEST(RelationalTest, EveryMoveSetsTheFlagOfEveryRegisteredListener)
 
     // A move that raises tells nobody: the row it was after never came.
     clearAll();
-    EXPECT_EQ("DivisionByZero", FerrowTest::RaisedKey([&] { relation.Move(ETMoveRequest(Tavro::DSI::DSI_DIR_NEXT, 1)); }));
+    EXPECT_EQ("DivisionByZero",
+              FerrowTest::RaisedKey([&] { relation.Move(ETMoveRequest(Tavro::DSI::DSI_DIR_NEXT, 1)); }));
     EXPECT_FALSE(allSet());
 
     relation.m_failAtRow = UINT64_MAX;
@@ -90,8 +91,8 @@ TEST(RelationalTest, EveryMoveSetsTheFlagOfEveryRegisteredListener)
 
 TEST(RelationalTest, TheFakeRelationDeliversTypedRowsInPieces)
 {
-    FakeRelation relation({SQL_INTEGER, SQL_VARCHAR}, {{TestCell::Int32(7), TestCell::Text("abcdef")},
-                                                       {TestCell::Null(), TestCell::Null()}});
+    FakeRelation relation({SQL_INTEGER, SQL_VARCHAR},
+                          {{TestCell::Int32(7), TestCell::Text("abcdef")}, {TestCell::Null(), TestCell::Null()}});
     relation.m_isRowCountKnown = false;
     uint64_t count = 9;
     EXPECT_FALSE(relation.GetRowCount(count));

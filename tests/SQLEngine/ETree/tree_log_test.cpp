@@ -44,8 +44,7 @@ protected:
 TEST(TreeLogTextTest, DumpToStringIndentsEachLevelByFourBlanks)
 {
     ETAnd root(Owned(new ETBooleanTrue()), Owned(new ETNot(Owned(new ETBooleanTrue()))));
-    EXPECT_EQ("ETAnd\n    ETBooleanTrue\n    ETNot\n        ETBooleanTrue",
-              ETTreeLog::DumpToString(&root).GetAsUTF8());
+    EXPECT_EQ("ETAnd\n    ETBooleanTrue\n    ETNot\n        ETBooleanTrue", ETTreeLog::DumpToString(&root).GetAsUTF8());
 
     ETBooleanTrue single;
     EXPECT_EQ("ETBooleanTrue", ETTreeLog::DumpToString(&single).GetAsUTF8());

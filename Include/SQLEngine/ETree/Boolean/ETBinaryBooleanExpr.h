@@ -9,15 +9,8 @@ namespace SQLEngine {
 
 // A condition over two owned conditions, the left passed on first.
 class ETBinaryBooleanExpr
-    : public ETBinaryExprT<ETBooleanExpr, ETBooleanExpr, ETBooleanExpr, Support::AutoPtr, Support::AutoPtr>
+    : public ETPassOnBinaryExprT<ETBooleanExpr, ETBooleanExpr, ETBooleanExpr, Support::AutoPtr, Support::AutoPtr>
 {
-public:
-    void Close() override;
-    // False without asking the right operand when the left is not open.
-    bool IsOpen() override;
-    void Reset() override;
-    void Open() override;
-
 protected:
     ETBinaryBooleanExpr(Support::AutoPtr<ETBooleanExpr> in_left, Support::AutoPtr<ETBooleanExpr> in_right);
 };

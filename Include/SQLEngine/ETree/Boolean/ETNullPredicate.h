@@ -12,7 +12,7 @@ namespace SQLEngine {
 // IS NULL over a shared value operand: TRUE for NULL (and, when empty strings
 // count as NULL, for a value of length 0), FALSE otherwise; never UNKNOWN.
 // One request, made at construction, serves every row.
-class ETNullPredicate : public ETUnaryExprT<ETBooleanExpr, ETValueExpr, Support::SharedPtr<ETValueExpr>>
+class ETNullPredicate : public ETPassOnUnaryExprT<ETBooleanExpr, ETValueExpr, Support::SharedPtr<ETValueExpr>>
 {
 public:
     // The request is made for a copy of the operand's type, without size limit.
@@ -20,10 +20,6 @@ public:
                     bool in_isEmptyStringNull);
 
     ET_DECLARE_NODE_OPERATIONS();
-    void Close() override;
-    bool IsOpen() override;
-    void Reset() override;
-    void Open() override;
     ETBoolean Evaluate() override;
 
 private:

@@ -9,14 +9,8 @@ namespace SQLEngine {
 
 // A condition over one owned condition, to which opening, closing and
 // resetting pass.
-class ETUnaryBooleanExpr : public ETUnaryExprT<ETBooleanExpr, ETBooleanExpr, Support::AutoPtr<ETBooleanExpr>>
+class ETUnaryBooleanExpr : public ETPassOnUnaryExprT<ETBooleanExpr, ETBooleanExpr, Support::AutoPtr<ETBooleanExpr>>
 {
-public:
-    void Close() override;
-    bool IsOpen() override;
-    void Reset() override;
-    void Open() override;
-
 protected:
     explicit ETUnaryBooleanExpr(Support::AutoPtr<ETBooleanExpr> in_operand);
 };
