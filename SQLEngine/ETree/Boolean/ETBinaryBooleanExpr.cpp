@@ -11,5 +11,20 @@ ETBinaryBooleanExpr::ETBinaryBooleanExpr(Support::AutoPtr<ETBooleanExpr> in_left
 {
 }
 
+ETBoolean ETBinaryBooleanExpr::EvaluateDecidedBy(ETBoolean in_decidingValue)
+{
+    const ETBoolean left = m_leftOperand->Evaluate();
+    if (in_decidingValue == left)
+    {
+        return left;
+    }
+    const ETBoolean right = m_rightOperand->Evaluate();
+    if (ET_UNKNOWN == left)
+    {
+        return (in_decidingValue == right) ? right : ET_UNKNOWN;
+    }
+    return right;
+}
+
 } // namespace SQLEngine
 } // namespace Tavro

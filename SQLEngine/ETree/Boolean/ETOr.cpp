@@ -14,21 +14,9 @@ ETOr::ETOr(Support::AutoPtr<ETBooleanExpr> in_left, Support::AutoPtr<ETBooleanEx
 
 ET_DEFINE_NODE_OPERATIONS(ETOr, ET_NT_BX_OR, VisitOr)
 
-// TRUE decides without the right side, so that its subqueries and functions
-// do not run.
 ETBoolean ETOr::Evaluate()
 {
-    const ETBoolean left = m_leftOperand->Evaluate();
-    if (ET_TRUE == left)
-    {
-        return ET_TRUE;
-    }
-    const ETBoolean right = m_rightOperand->Evaluate();
-    if (ET_UNKNOWN == left)
-    {
-        return (ET_TRUE == right) ? ET_TRUE : ET_UNKNOWN;
-    }
-    return right;
+    return EvaluateDecidedBy(ET_TRUE);
 }
 
 } // namespace SQLEngine
