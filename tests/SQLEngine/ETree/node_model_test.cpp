@@ -371,6 +371,14 @@ TEST(NodeModelTest, TheWalkerGoesInPreOrderWithEachNodesLevel)
     EXPECT_TRUE(RaisesInternal("InvalidOperation", "GetNext", "ETTreeWalker", [&] { walker.GetNext(); }));
     EXPECT_TRUE(RaisesInternal("InvalidOperation", "GetNextLevel", "ETTreeWalker", [&] { walker.GetNextLevel(); }));
 
+    // A node is asked for its children when it is returned, not before.
+    List late;
+    ETTreeWalker lateWalker(&late);
+    late.AppendNode(Shared(Leaf("appended")));
+    EXPECT_EQ(&late, lateWalker.GetNext());
+    ASSERT_TRUE(lateWalker.HasMore());
+    EXPECT_EQ(1u, lateWalker.GetNextLevel());
+
     // A tree of one node.
     ETTreeWalker single(b);
     EXPECT_EQ(0u, single.GetNextLevel());
