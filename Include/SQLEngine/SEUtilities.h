@@ -8,6 +8,7 @@ namespace SQLEngine {
 // Raises "OperationCanceled" (HY008) once the statement's cancel flag is set;
 // long loops of the engine poll it.
 void CheckAndThrowIfCanceled(const std::atomic<bool>& in_isCanceled);
+void CheckAndThrowIfCanceled(bool in_isCanceled);
 
 // The bookmark of the current row; none raises the invalid-operation error
 // naming the operation.

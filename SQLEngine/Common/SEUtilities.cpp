@@ -7,7 +7,12 @@ namespace SQLEngine {
 
 void CheckAndThrowIfCanceled(const std::atomic<bool>& in_isCanceled)
 {
-    if (in_isCanceled.load(std::memory_order_relaxed))
+    CheckAndThrowIfCanceled(in_isCanceled.load(std::memory_order_relaxed));
+}
+
+void CheckAndThrowIfCanceled(bool in_isCanceled)
+{
+    if (in_isCanceled)
     {
         TAVROTHROW(SESqlEngineException(Support::DIAG_OPER_CANCELED, Support::tavro_wstring(L"OperationCanceled")));
     }

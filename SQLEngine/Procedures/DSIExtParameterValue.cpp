@@ -12,7 +12,9 @@ DSIExtInputParameterValue::DSIExtInputParameterValue(Support::SqlTypeMetadata* i
     : m_valueExpression(in_valueExpression), m_valueType(Support::TDW_SQL_NOTYPE), m_isDefault(in_isDefault)
 {
     TAVRO_ASSERT(in_metadata);
-    m_dataRequest = std::make_shared<ETDataRequest>(in_metadata);
+    m_dataRequest = std::make_shared<ETDataRequest>(in_metadata, false);
+    // The driver reads the whole value at once.
+    m_dataRequest->SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
     m_valueType = ReadTypeOf(in_metadata->GetTDWType());
 }
 

@@ -1,0 +1,106 @@
+#pragma once
+
+// The node classes (and the statement and bookmark-source bases) whose
+// behaviour comes with later work, declared with their kind base so that the
+// visitor can route them. None can be made. A class moves to its own header,
+// in place of its line here, when it is built.
+
+#include "SQLEngine/ETree/ETBooleanExpr.h"
+#include "SQLEngine/ETree/ETNode.h"
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/ETree/ETValueExpr.h"
+#include "Support/SharedObject.h"
+
+#define ET_DECLARED_KIND_BASES(X)                        \
+    X(ETStatement, Support::UnsafeSharedObjectT<ETNode>) \
+    X(ETBookmarkSource, ETNode)
+
+#define ET_DECLARED_NODE_CLASSES(X)                   \
+    X(ETBookmarkSourceIntersection, ETBookmarkSource) \
+    X(ETBookmarkSourceUnion, ETBookmarkSource)        \
+    X(ETIndexBookmarkSource, ETBookmarkSource)        \
+    X(ETSortedBookmarkSource, ETBookmarkSource)       \
+    X(ETCachedBookmarkSource, ETBookmarkSource)       \
+    X(ETProject, ETRelationalExpr)                    \
+    X(ETSelect, ETRelationalExpr)                     \
+    X(ETRelationalCache, ETRelationalExpr)            \
+    X(ETRelationalConvert, ETRelationalExpr)          \
+    X(ETAggregation, ETRelationalExpr)                \
+    X(ETCrossJoin, ETRelationalExpr)                  \
+    X(ETIndex, ETRelationalExpr)                      \
+    X(ETIndexedTable, ETRelationalExpr)               \
+    X(ETSort, ETRelationalExpr)                       \
+    X(ETCachedTable, ETRelationalExpr)                \
+    X(ETTable, ETRelationalExpr)                      \
+    X(ETTableConstructor, ETRelationalExpr)           \
+    X(ETTop, ETRelationalExpr)                        \
+    X(ETUnionAll, ETRelationalExpr)                   \
+    X(ETFullOuterJoin, ETRelationalExpr)              \
+    X(ETLeftOuterJoin, ETRelationalExpr)              \
+    X(ETRightOuterJoin, ETRelationalExpr)             \
+    X(ETInnerJoin, ETRelationalExpr)                  \
+    X(ETSubQuery, ETRelationalExpr)                   \
+    X(ETDistinctMove, ETRelationalExpr)               \
+    X(ETDummyTable, ETRelationalExpr)                 \
+    X(ETNativeRelationalExpr, ETRelationalExpr)       \
+    X(ETProcedure, ETRelationalExpr)                  \
+    X(ETConditionedJoin, ETRelationalExpr)            \
+    X(ETSeekConditionGenerator, ETNode)               \
+    X(ETSetClauseList, ETNode)                        \
+    X(ETValueList, ETNode)                            \
+    X(ETCreateIndexStatement, ETStatement)            \
+    X(ETCreateTableStatement, ETStatement)            \
+    X(ETCreateTableAsSelectStatement, ETStatement)    \
+    X(ETDropIndexStatement, ETStatement)              \
+    X(ETDropTableStatement, ETStatement)              \
+    X(ETInsert, ETStatement)                          \
+    X(ETInsertModifiedRows, ETStatement)              \
+    X(ETInsertDefaults, ETStatement)                  \
+    X(ETInsertDefaultsModifiedRows, ETStatement)      \
+    X(ETProcedureCall, ETStatement)                   \
+    X(ETQuery, ETStatement)                           \
+    X(ETSearchedDelete, ETStatement)                  \
+    X(ETSearchedDeleteModifiedRows, ETStatement)      \
+    X(ETSearchedUpdate, ETStatement)                  \
+    X(ETSearchedUpdateModifiedRows, ETStatement)      \
+    X(ETSetClause, ETValueExpr)                       \
+    X(ETColumnRef, ETValueExpr)                       \
+    X(ETBinaryArithmeticExpr, ETValueExpr)            \
+    X(ETUnaryArithmeticExpr, ETValueExpr)             \
+    X(ETConvert, ETValueExpr)                         \
+    X(ETLiteral, ETValueExpr)                         \
+    X(ETSearchedCase, ETValueExpr)                    \
+    X(ETSearchedWhenClause, ETValueExpr)              \
+    X(ETSimpleCase, ETValueExpr)                      \
+    X(ETSimpleWhenClause, ETValueExpr)                \
+    X(ETValueSubQuery, ETValueExpr)                   \
+    X(ETScalarFn, ETValueExpr)                        \
+    X(ETDefault, ETValueExpr)                         \
+    X(ETNull, ETValueExpr)                            \
+    X(ETParameter, ETValueExpr)                       \
+    X(ETAggregateFn, ETValueExpr)                     \
+    X(ETCountStarAggrFn, ETValueExpr)                 \
+    X(ETNativeValueExpr, ETValueExpr)                 \
+    X(ETBooleanValueExpr, ETValueExpr)                \
+    X(ETComparison, ETBooleanExpr)                    \
+    X(ETCharQuantifiedComparison, ETBooleanExpr)      \
+    X(ETQuantifiedComparison, ETBooleanExpr)          \
+    X(ETInSQPredicate, ETBooleanExpr)                 \
+    X(ETInVLPredicate, ETBooleanExpr)                 \
+    X(ETLikePredicate, ETBooleanExpr)
+
+namespace Tavro {
+namespace SQLEngine {
+
+#define ET_DECLARE_PENDING_CLASS(cls, kindBase) \
+    class cls : public kindBase                 \
+    {                                           \
+    protected:                                  \
+        cls() = default;                        \
+    };
+ET_DECLARED_KIND_BASES(ET_DECLARE_PENDING_CLASS)
+ET_DECLARED_NODE_CLASSES(ET_DECLARE_PENDING_CLASS)
+#undef ET_DECLARE_PENDING_CLASS
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "SQLEngine/ETree/ETNodeTypeList.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+// Every node class the visitor and the node types name.
+class ETNode;
+#define ET_FORWARD_DECLARE_CLASS(cls, operation) class cls;
+#define ET_FORWARD_DECLARE_NODE(value, enumerator, cls, operation) ET_FORWARD_DECLARE_CLASS(cls, operation)
+ET_NODE_LIST(ET_FORWARD_DECLARE_NODE, ET_FORWARD_DECLARE_NODE, ET_FORWARD_DECLARE_CLASS)
+#undef ET_FORWARD_DECLARE_NODE
+#undef ET_FORWARD_DECLARE_CLASS
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,44 @@
+#include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
+
+#include "SQLEngine/ETree/ETNodeVisitor.h"
+
+#include <utility>
+
+namespace Tavro {
+namespace SQLEngine {
+
+ETExistsPredicate::ETExistsPredicate(Support::AutoPtr<ETRelationalExpr> in_subquery)
+    : ETUnaryExprT(std::move(in_subquery))
+{
+}
+
+ET_DEFINE_NODE_OPERATIONS(ETExistsPredicate, ET_NT_BX_EXISTS, VisitExistsPredicate)
+
+void ETExistsPredicate::Close()
+{
+    m_operand->Close();
+}
+
+bool ETExistsPredicate::IsOpen()
+{
+    return m_operand->IsOpen();
+}
+
+void ETExistsPredicate::Reset()
+{
+    m_operand->Reset();
+}
+
+void ETExistsPredicate::Open()
+{
+    m_operand->Open(ETRelationalExpr::Context(DSI::DSI_FORWARD_ONLY, 1, true));
+}
+
+ETBoolean ETExistsPredicate::Evaluate()
+{
+    m_operand->Reset();
+    return m_operand->Move(ETMoveRequest(DSI::DSI_DIR_NEXT, 1)) ? ET_TRUE : ET_FALSE;
+}
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,27 @@
+#include "SQLEngine/ETree/ETNodeVisitor.h"
+
+#include "SQLEngine/ETree/Boolean/ETAnd.h"
+#include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETNot.h"
+#include "SQLEngine/ETree/Boolean/ETNullPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETOr.h"
+#include "SQLEngine/ETree/ETDeclaredNodeClasses.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+ETNodeVisitor::~ETNodeVisitor() = default;
+
+#define ET_DEFINE_VISIT(cls, operation)         \
+    void ETNodeVisitor::operation(cls* in_node) \
+    {                                           \
+        DefaultVisit(in_node);                  \
+    }
+#define ET_DEFINE_VISIT_OF_NODE(value, enumerator, cls, operation) ET_DEFINE_VISIT(cls, operation)
+ET_NODE_LIST(ET_DEFINE_VISIT_OF_NODE, ET_NODE_LIST_SKIP_TYPE, ET_DEFINE_VISIT)
+#undef ET_DEFINE_VISIT_OF_NODE
+#undef ET_DEFINE_VISIT
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,117 @@
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+
+#include "SQLEngine/ETree/ETCacheInvalidationListener.h"
+#include "SQLEngine/ETree/ETTreeWalker.h"
+#include "Support/Tavro.h"
+
+#include <algorithm>
+
+namespace Tavro {
+namespace SQLEngine {
+
+ETRelationalExpr::Closer::Closer(ETRelationalExpr& in_relationalExpr) : m_relationalExpr(in_relationalExpr)
+{
+    TAVRO_ASSERT(in_relationalExpr.IsOpen());
+}
+
+ETRelationalExpr::Closer::~Closer()
+{
+    m_relationalExpr.Close();
+}
+
+ETRelationalExpr::ETRelationalExpr() : m_canReopenAfterClose(false) {}
+
+ETRelationalExpr::~ETRelationalExpr() = default;
+
+bool ETRelationalExpr::IsRelationalExpr() const
+{
+    return true;
+}
+
+void ETRelationalExpr::DisableCacheSelectivelyInSubtree()
+{
+    for (size_t i = 0, count = GetChildCount(); i < count; ++i)
+    {
+        ETNode* const child = GetChild(i);
+        if (child->IsRelationalExpr())
+        {
+            static_cast<ETRelationalExpr*>(child)->DisableCacheSelectivelyInSubtree();
+        }
+    }
+}
+
+bool ETRelationalExpr::IsJoinExpr() const
+{
+    return false;
+}
+
+bool ETRelationalExpr::IsUpdatableRelationalExpr() const
+{
+    return false;
+}
+
+DSI::IColumn* ETRelationalExpr::GetColumn(uint16_t)
+{
+    SETHROW_INVALID_OPR(__func__);
+}
+
+DSI::IColumns* ETRelationalExpr::GetColumns()
+{
+    SETHROW_INVALID_OPR(__func__);
+}
+
+bool ETRelationalExpr::GetDataNeeded(uint16_t)
+{
+    return true;
+}
+
+void ETRelationalExpr::SetCanReopenAfterClose()
+{
+    if (m_canReopenAfterClose)
+    {
+        return;
+    }
+    for (ETTreeWalker walker(this); walker.HasMore();)
+    {
+        ETNode* const node = walker.GetNext();
+        if (node->IsRelationalExpr())
+        {
+            static_cast<ETRelationalExpr*>(node)->m_canReopenAfterClose = true;
+        }
+    }
+}
+
+bool ETRelationalExpr::Move(const ETMoveRequest& in_request)
+{
+    const bool onRow = DoMove(in_request);
+    if (!m_cacheInvalidationListeners.empty())
+    {
+        NotifyCacheInvalidationListeners();
+    }
+    return onRow;
+}
+
+void ETRelationalExpr::RegisterCacheInvalidationListener(ETCacheInvalidationListener* in_listener)
+{
+    if (nullptr == in_listener)
+    {
+        SETHROW_INVALID_ARG();
+    }
+    if (m_cacheInvalidationListeners.end() ==
+        std::find(m_cacheInvalidationListeners.begin(), m_cacheInvalidationListeners.end(), in_listener))
+    {
+        m_cacheInvalidationListeners.push_back(in_listener);
+    }
+}
+
+void ETRelationalExpr::NotifyCacheInvalidationListeners()
+{
+    for (auto it = m_cacheInvalidationListeners.begin(); it != m_cacheInvalidationListeners.end(); ++it)
+    {
+        TAVRO_ASSERT(*it);
+        (*it)->SetInvalidated(true);
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Tavro

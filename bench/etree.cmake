@@ -1,0 +1,4 @@
+# Execution-tree conditions; run by hand: build/<dir>/bench/bench_etree_conditions
+ferrow_bench(bench_etree_conditions ${CMAKE_CURRENT_LIST_DIR}/bench_etree_conditions.cpp LIBS SQLEngine)
+target_include_directories(bench_etree_conditions PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
+                           ${PROJECT_SOURCE_DIR}/tests/DSI)

@@ -1,0 +1,120 @@
+#include "FakeRelation.h"
+
+#include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/NumberCast.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <cstring>
+#include <utility>
+
+namespace ETreeTesting {
+
+using namespace Tavro::SQLEngine;
+
+FakeRelation::FakeRelation(const std::vector<int16_t>& in_columnTypes, std::vector<Row> in_rows)
+    : m_rows(std::move(in_rows))
+{
+    for (int16_t type : in_columnTypes)
+    {
+        m_columnTypes.push_back(Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+                                    ->CreateNewSqlTypeMetadata(type));
+    }
+}
+
+FakeRelation::~FakeRelation() = default;
+
+void FakeRelation::AcceptVisitor(ETNodeVisitor* in_visitor)
+{
+    in_visitor->DefaultVisit(this);
+}
+
+ETNodeType FakeRelation::GetNodeType() const
+{
+    return ET_NT_RX_TABLE;
+}
+
+Tavro::Support::tavro_wstring FakeRelation::GetLogString() const
+{
+    return Tavro::Support::tavro_wstring("FakeRelation");
+}
+
+ETNode* FakeRelation::GetChild(size_t in_index)
+{
+    if (in_index >= m_children.size())
+    {
+        SETHROW_INVALID_ARG();
+    }
+    return m_children[in_index].Get();
+}
+
+void FakeRelation::Reset()
+{
+    ++m_resetCount;
+    m_position = 0;
+}
+
+void FakeRelation::Open(const Context& in_context)
+{
+    m_openedWith = in_context;
+    m_isOpen = true;
+    m_position = 0;
+}
+
+uint16_t FakeRelation::GetColumnCount()
+{
+    return Tavro::Support::tavro_number_cast_throw<uint16_t>(m_columnTypes.size(), __func__, __FILE__, __LINE__);
+}
+
+bool FakeRelation::GetRowCount(uint64_t& out_rowCount)
+{
+    out_rowCount = m_rows.size();
+    return m_isRowCountKnown;
+}
+
+bool FakeRelation::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
+{
+    TAVRO_ASSERT(0 < m_position && m_position <= m_rows.size());
+    return Deliver(m_rows[m_position - 1].at(in_column), io_request);
+}
+
+bool FakeRelation::DoMove(const ETMoveRequest& in_request)
+{
+    TAVRO_ASSERT(Tavro::DSI::DSI_DIR_NEXT == in_request.m_direction);
+    ++m_moveCount;
+    if (m_position == m_failAtRow)
+    {
+        SETHROW(SE_ERR_DIVISION_BY_ZERO);
+    }
+    if (m_position == m_rows.size())
+    {
+        return false;
+    }
+    ++m_position;
+    return true;
+}
+
+void FakeRelation::GetBookmark(unsigned char* out_bookmark)
+{
+    std::memcpy(out_bookmark, &m_position, sizeof(m_position));
+}
+
+bool FakeRelation::GotoBookmark(const unsigned char* in_bookmark)
+{
+    std::memcpy(&m_position, in_bookmark, sizeof(m_position));
+    return 0 < m_position && m_position <= m_rows.size();
+}
+
+void FakeRelation::AddChild(Tavro::Support::AutoPtr<ETNode> in_child)
+{
+    m_children.push_back(std::move(in_child));
+}
+
+Tavro::Support::SqlTypeMetadata* FakeRelation::GetColumnType(uint16_t in_column) const
+{
+    return m_columnTypes.at(in_column).Get();
+}
+
+} // namespace ETreeTesting

@@ -1,0 +1,68 @@
+// A relation for the execution-tree tests: typed rows in memory. It counts
+// its moves and resets, records the context it was opened with, can fail
+// when it moves onto a given row, and reports its row count or not.
+#pragma once
+
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "TestCell.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ETreeTesting {
+
+class FakeRelation : public Tavro::SQLEngine::ETRelationalExpr
+{
+public:
+    using Row = std::vector<TestCell>;
+
+    // One ODBC SQL type per column.
+    FakeRelation(const std::vector<int16_t>& in_columnTypes, std::vector<Row> in_rows);
+    ~FakeRelation() override;
+
+    ET_DECLARE_NODE_OPERATIONS();
+    size_t GetChildCount() const override { return m_children.size(); }
+    Tavro::SQLEngine::ETNode* GetChild(size_t in_index) override;
+
+    void Close() override { m_isOpen = false; }
+    bool IsOpen() override { return m_isOpen; }
+    void Reset() override;
+    void Open(const Context& in_context) override;
+    uint16_t GetColumnCount() override;
+    bool GetRowCount(uint64_t& out_rowCount) override;
+    bool IsOffsetSupported() override { return false; }
+    bool RetrieveData(uint16_t in_column, Tavro::SQLEngine::ETDataRequest& io_request) override;
+    bool MarkCell(uint16_t) override { return false; }
+    bool DoMove(const Tavro::SQLEngine::ETMoveRequest& in_request) override;
+
+    // The row number as bookmark.
+    uint32_t GetBookmarkSize() override { return sizeof(uint64_t); }
+    void GetBookmark(unsigned char* out_bookmark) override;
+    bool GotoBookmark(const unsigned char* in_bookmark) override;
+
+    // Children shown to walkers (relations below this one, for instance).
+    void AddChild(Tavro::Support::AutoPtr<Tavro::SQLEngine::ETNode> in_child);
+
+    // The column's type, for requests of the consumer.
+    Tavro::Support::SqlTypeMetadata* GetColumnType(uint16_t in_column) const;
+
+    bool m_isRowCountKnown = true;
+    // A move onto this row (0-based) raises the engine's division-by-zero
+    // error; none by default.
+    uint64_t m_failAtRow = UINT64_MAX;
+    size_t m_moveCount = 0;
+    size_t m_resetCount = 0;
+    Context m_openedWith;
+
+private:
+    std::vector<Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata>> m_columnTypes;
+    std::vector<Row> m_rows;
+    std::vector<Tavro::Support::AutoPtr<Tavro::SQLEngine::ETNode>> m_children;
+    // Rows before the current one: 0 before the first move.
+    uint64_t m_position = 0;
+    bool m_isOpen = false;
+};
+
+} // namespace ETreeTesting

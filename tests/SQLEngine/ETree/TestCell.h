@@ -1,0 +1,46 @@
+// One scripted cell of the execution-tree fixtures: a value as bytes, NULL,
+// or a failure raised when it is read.
+#pragma once
+
+#include "SQLEngine/ETDataRequest.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ETreeTesting {
+
+struct TestCell
+{
+    enum Kind
+    {
+        VALUE,
+        NULL_VALUE,
+        FAILURE
+    };
+
+    static TestCell Int32(int32_t in_value)
+    {
+        TestCell cell{VALUE, std::vector<unsigned char>(sizeof(in_value))};
+        std::memcpy(cell.m_bytes.data(), &in_value, sizeof(in_value));
+        return cell;
+    }
+    static TestCell Text(const std::string& in_text)
+    {
+        return TestCell{VALUE, std::vector<unsigned char>(in_text.begin(), in_text.end())};
+    }
+    static TestCell Null() { return TestCell{NULL_VALUE, {}}; }
+    static TestCell Failure() { return TestCell{FAILURE, {}}; }
+
+    Kind m_kind;
+    std::vector<unsigned char> m_bytes;
+};
+
+// Writes the cell into the request as a producer does: NULL by the flag alone,
+// a fixed-size value into the holder's buffer, character and binary values
+// from the request's offset up to its maximum size. A failure raises the
+// engine's division-by-zero error. True while more of the value remains.
+bool Deliver(const TestCell& in_cell, Tavro::SQLEngine::ETDataRequest& io_request);
+
+} // namespace ETreeTesting
