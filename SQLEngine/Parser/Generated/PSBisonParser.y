@@ -1198,8 +1198,8 @@ SelectLimit_Opt
 /* PERCENT right after TOP's value is the percent form; a column of that
  * name there must be quoted. */
 Percent_Opt
-    : T_PERCENT { $$ = in_builder->BuildFlagNode(PS_NT_SELECT_LIMIT, PS_FLAG_PERCENT); PS_MADE($$); }
-    | Empty
+    : Empty
+    | T_PERCENT { $$ = in_builder->BuildFlagNode(PS_NT_SELECT_LIMIT, PS_FLAG_PERCENT); PS_MADE($$); }
     ;
 
 SelectList
