@@ -649,8 +649,9 @@ bool HasAttributes(PSParseNode& in_dataType)
 // argument list, not a default parameter); '(' after an interval field or
 // TO SECOND (a precision); PERCENT after TOP's value; PIVOT or UNPIVOT after
 // a table reference (a pivot clause); and FORMAT after a type name without
-// attribute list, which continues the name. The conflict test counts them
-// without the PERCENT rule too, so any drift fails the build or the test.
+// attribute list, which continues the name. Without the PERCENT rule the
+// grammar has 37 conflicts, the six of the cross joins among them; the
+// conflict test checks that, so any drift fails the build or the test.
 // (With %expect a deterministic parser allows no reduce-reduce conflict.)
 %expect 32
 
