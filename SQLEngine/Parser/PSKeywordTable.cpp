@@ -147,7 +147,8 @@ namespace SQLEngine {
 #define PS_RELAXED_ENTRY(word) {#word, T_##word, true},
 
 constexpr PSKeyword KWTab[] = {PS_KEYWORD_LIST(PS_KEYWORD_ENTRY, PS_RELAXED_ENTRY){"", 0, false}};
-const size_t KWTAB_KEYWORD_COUNT = sizeof(KWTab) / sizeof(KWTab[0]) - 1;
+constexpr size_t KWTAB_KEYWORD_COUNT_VALUE = sizeof(KWTab) / sizeof(KWTab[0]) - 1;
+const size_t KWTAB_KEYWORD_COUNT = KWTAB_KEYWORD_COUNT_VALUE;
 
 
 
@@ -196,20 +197,60 @@ const char* const TSIDataTypeTab[] = {"SQL_TSI_DAY",    "SQL_TSI_HOUR",  "SQL_TS
                                       "SQL_TSI_SECOND", "SQL_TSI_WEEK",  "SQL_TSI_YEAR",
                                       nullptr};
 
+namespace {
+
+// The entries whose text starts with a letter lie between the first and past
+// the last entry that does; every keyword starts with an upper-case letter.
+struct LetterRange
+{
+    size_t m_begin;
+    size_t m_end;
+};
+
+struct LetterRanges
+{
+    LetterRange m_ranges[26];
+};
+
+constexpr LetterRanges MakeLetterRanges()
+{
+    LetterRanges ranges{};
+    for (size_t index = 0; index < KWTAB_KEYWORD_COUNT_VALUE; ++index)
+    {
+        LetterRange& range = ranges.m_ranges[KWTab[index].m_text[0] - 'A'];
+        if (range.m_begin == range.m_end)
+        {
+            range.m_begin = index;
+        }
+        range.m_end = index + 1;
+    }
+    return ranges;
+}
+
+constexpr LetterRanges LETTER_RANGES = MakeLetterRanges();
+
+} // namespace
+
 const PSKeyword* FindKeyword(const char* in_word, size_t in_length)
 {
     if (0 == in_length)
     {
         return nullptr;
     }
-    // The first byte rules out nearly every entry before a full comparison;
-    // the keywords are distinct, so this answers as the scan in table order.
+    // Only the entries of the word's first letter are compared; the keywords
+    // are distinct, so this answers as the scan in table order.
     const char first = FoldAscii(in_word[0]);
-    for (const PSKeyword* keyword = KWTab; '\0' != keyword->m_text[0]; ++keyword)
+    if ((first < 'A') || (first > 'Z'))
     {
-        if ((first == keyword->m_text[0]) && EqualsFolded(in_word, in_length, keyword->m_text))
+        return nullptr;
+    }
+    const LetterRange& range = LETTER_RANGES.m_ranges[first - 'A'];
+    for (size_t index = range.m_begin; index < range.m_end; ++index)
+    {
+        const PSKeyword& keyword = KWTab[index];
+        if ((first == keyword.m_text[0]) && EqualsFolded(in_word, in_length, keyword.m_text))
         {
-            return keyword;
+            return &keyword;
         }
     }
     return nullptr;

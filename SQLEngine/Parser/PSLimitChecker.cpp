@@ -289,6 +289,11 @@ void PSLimitChecker::Increment(Counter in_counter)
 
 void PSLimitChecker::CheckKeywordViolation(const tavro_wstring& in_name) const
 {
+    // Most connections declare no reserved words: then no name needs folding.
+    if (m_keywords.empty())
+    {
+        return;
+    }
     tavro_wstring upper(in_name);
     if (m_keywords.count(upper.ToUpper()))
     {

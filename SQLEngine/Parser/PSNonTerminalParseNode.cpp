@@ -104,8 +104,8 @@ void PSNonTerminalParseNode::BuildAndPublishMaps()
 
 PSNonTerminalParseNode::PSNonTerminalParseNode(PSNonTerminalType in_type)
     : m_type(in_type),
-      m_logName(LookUpText(&PSNonTerminalMaps::m_typesToStringMap, in_type)),
-      m_sqlText(LookUpText(&PSNonTerminalMaps::m_typesToSQLMap, in_type))
+      m_logName(&LookUpText(&PSNonTerminalMaps::m_typesToStringMap, in_type)),
+      m_sqlText(&LookUpText(&PSNonTerminalMaps::m_typesToSQLMap, in_type))
 {
 }
 
@@ -227,7 +227,7 @@ PSParseNode* PSNonTerminalParseNode::TakeChild(size_t in_index)
 
 tavro_wstring PSNonTerminalParseNode::GetLogString() const
 {
-    return m_logName;
+    return *m_logName;
 }
 
 PSNonTerminalType PSNonTerminalParseNode::GetNonTerminalType() const
@@ -237,7 +237,7 @@ PSNonTerminalType PSNonTerminalParseNode::GetNonTerminalType() const
 
 const tavro_wstring& PSNonTerminalParseNode::ToString() const
 {
-    return m_sqlText;
+    return *m_sqlText;
 }
 
 PSNonTerminalParseNode* PSNonTerminalParseNode::GetAsNonTerminalParseNode()

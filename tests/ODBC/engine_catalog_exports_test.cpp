@@ -76,6 +76,25 @@ TEST_F(EngineCatalogExportsTest, TablesAndColumnsInODBCOrder)
                    {3, 4, 5, 6, 17, 18}));
 }
 
+// The engine parses what the application prepares: a syntax error reaches
+// the diagnostic as 42000 with the statement marked where the parser stopped
+// (the grammar's own text is a message of the engine, with its prefix).
+TEST_F(EngineCatalogExportsTest, ASyntaxErrorReachesTheDiagnosticWithTheMarkedStatement)
+{
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"SELECT a FROM t WHERE", "42000 [Tavro][SQLEngine] (4164) Syntax error: [Tavro][SQLEngine] (4167) "
+                                  "syntax error in the statement SELECT a FROM t WHERE<<< ??? >>>."},
+        {"SELECT {x '2020-01-01'}", "42000 [Tavro][SQLEngine] (4164) Syntax error: [Tavro][SQLEngine] (4169) "
+                                    "syntax error in the statement SELECT {x <<< ??? >>>'2020-01-01'}."},
+    };
+    for (const auto& statement : refused)
+    {
+        std::vector<unsigned char> text = Wide(statement.first);
+        EXPECT_EQ(SQL_ERROR, SQLPrepareW(m_statement, Text(text), SQL_NTS)) << statement.first;
+        EXPECT_EQ(std::vector<std::string>{statement.second}, Records()) << statement.first;
+    }
+}
+
 TEST_F(EngineCatalogExportsTest, TypeInformationSortedByDataType)
 {
     // TYPE_NAME, DATA_TYPE

@@ -1,7 +1,9 @@
 /* The SQL grammar: an LALR(1) grammar whose actions build the parse tree
- * through the parse-tree builder, which owns every node. Queries with their
- * set operations, FROM clauses, joins, search conditions and predicates, the
- * names, literals, parameters and arithmetic they use. */
+ * through the parse-tree builder, which owns every node. Statements, queries
+ * with their set operations, FROM clauses, joins, search conditions and
+ * predicates; value expressions with functions, CASE, literals of every kind
+ * and data types; the ODBC escape clauses in braces and in the vendor-escape
+ * comment form, and the native escape that carries the server's own SQL. */
 
 %require "3.8"
 %define api.pure full
@@ -37,6 +39,7 @@ int PSBisonparse(Tavro::SQLEngine::PSAbstractParseTreeBuilder* in_builder);
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SESqlError.h"
 
+#include <cctype>
 #include <cstring>
 
 using Tavro::SQLEngine::PSAbstractParseTreeBuilder;
@@ -123,6 +126,19 @@ bool FoldLimit(PSBISONLTYPE& io_location, PSAbstractParseTreeBuilder* in_builder
     in_query->SetChild(1, selectLimit);
     in_builder->Remove(*in_limit);
     return true;
+}
+
+// A set operation: the left query's trailing LIMIT folded into it first,
+// then kind [left, right]; null when the parse must stop.
+PSParseNode* FoldAndCombine(PSBISONLTYPE& io_location, PSAbstractParseTreeBuilder* in_builder,
+                            PSNonTerminalType in_kind, PSParseNode* in_left, PSParseNode* in_limit,
+                            PSParseNode* in_right)
+{
+    if (!FoldLimit(io_location, in_builder, in_left, in_limit))
+    {
+        return nullptr;
+    }
+    return in_builder->BuildNonTerminalNodeAndAdd(in_kind, in_left, in_right);
 }
 
 // True when the given child of every child of the list has the count.
@@ -268,6 +284,213 @@ void CheckColumnName(PSAbstractParseTreeBuilder* in_builder, PSParseNode* in_nam
     }
 }
 
+// The words of escape clauses and of the vendor-escape header are compared
+// without regard to case.
+bool IsWord(const char* in_text, const char* in_word)
+{
+    for (; *in_text && *in_word; ++in_text, ++in_word)
+    {
+        if (std::tolower(static_cast<unsigned char>(*in_text)) != std::tolower(static_cast<unsigned char>(*in_word)))
+        {
+            return false;
+        }
+    }
+    return (*in_text == *in_word);
+}
+
+// The thirteen field combinations of interval literals and interval types.
+struct IntervalFields
+{
+    PSLiteralType m_literalType;
+    PSIntervalDataType m_dataType;
+};
+
+enum IntervalFieldsIndex
+{
+    IF_YEAR,
+    IF_YEAR_TO_MONTH,
+    IF_MONTH,
+    IF_DAY,
+    IF_DAY_TO_HOUR,
+    IF_DAY_TO_MINUTE,
+    IF_DAY_TO_SECOND,
+    IF_HOUR,
+    IF_HOUR_TO_MINUTE,
+    IF_HOUR_TO_SECOND,
+    IF_MINUTE,
+    IF_MINUTE_TO_SECOND,
+    IF_SECOND
+};
+
+const IntervalFields INTERVAL_FIELDS[] = {
+    {PS_LT_INTERVAL_YEAR, PS_IDT_YEAR},
+    {PS_LT_INTERVAL_YEAR_TO_MONTH, PS_IDT_YEAR_TO_MONTH},
+    {PS_LT_INTERVAL_MONTH, PS_IDT_MONTH},
+    {PS_LT_INTERVAL_DAY, PS_IDT_DAY},
+    {PS_LT_INTERVAL_DAY_TO_HOUR, PS_IDT_DAY_TO_HOUR},
+    {PS_LT_INTERVAL_DAY_TO_MINUTE, PS_IDT_DAY_TO_MINUTE},
+    {PS_LT_INTERVAL_DAY_TO_SECOND, PS_IDT_DAY_TO_SECOND},
+    {PS_LT_INTERVAL_HOUR, PS_IDT_HOUR},
+    {PS_LT_INTERVAL_HOUR_TO_MINUTE, PS_IDT_HOUR_TO_MINUTE},
+    {PS_LT_INTERVAL_HOUR_TO_SECOND, PS_IDT_HOUR_TO_SECOND},
+    {PS_LT_INTERVAL_MINUTE, PS_IDT_MINUTE},
+    {PS_LT_INTERVAL_MINUTE_TO_SECOND, PS_IDT_MINUTE_TO_SECOND},
+    {PS_LT_INTERVAL_SECOND, PS_IDT_SECOND},
+};
+
+PSParseNode* BuildIntervalLiteral(PSAbstractParseTreeBuilder* in_builder, IntervalFieldsIndex in_fields,
+                                  PSParseNode* in_sign, PSParseNode* in_value, PSParseNode* in_leading,
+                                  PSParseNode* in_fractional)
+{
+    return in_builder->BuildIntervalLiteralNode(INTERVAL_FIELDS[in_fields].m_literalType, in_sign, in_value,
+                                                in_leading, in_fractional);
+}
+
+// The type's PS_NT_DATA_TYPE node, which holds the interval data type.
+PSParseNode* BuildIntervalType(PSAbstractParseTreeBuilder* in_builder, IntervalFieldsIndex in_fields,
+                               PSParseNode* in_leading, PSParseNode* in_fractional)
+{
+    return in_builder->BuildIntervalDataTypeNode(INTERVAL_FIELDS[in_fields].m_dataType, in_leading, in_fractional);
+}
+
+// kind [function node(name), parameters].
+PSParseNode* BuildFunction(PSAbstractParseTreeBuilder* in_builder, PSNonTerminalType in_kind, const char* in_name,
+                           PSParseNode* in_parameters)
+{
+    PSParseNode* function = in_builder->BuildScalarOrAggrFnNode(in_name);
+    return function ? in_builder->BuildNonTerminalNodeAndAdd(in_kind, function, in_parameters) : nullptr;
+}
+
+// A set function: kind [set quantifier or null, expression].
+PSParseNode* BuildSetFunction(PSAbstractParseTreeBuilder* in_builder, PSNonTerminalType in_kind,
+                              PSParseNode* in_quantifier, PSParseNode* in_expression)
+{
+    return in_builder->BuildNonTerminalNodeAndAdd(in_kind, in_quantifier, in_expression);
+}
+
+// The parameters of CAST and CONVERT: the value, then the data type as the
+// value builders read it.
+PSParseNode* BuildCastParameters(PSAbstractParseTreeBuilder* in_builder, PSParseNode* in_value,
+                                 PSParseNode* in_dataType)
+{
+    PSParseNode* parameters = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PARAMETER_LIST, in_value);
+    if (parameters)
+    {
+        in_builder->AdaptDataTypeNodeForCastConvertParams(parameters, in_dataType);
+    }
+    return parameters;
+}
+
+// TIMESTAMPADD and TIMESTAMPDIFF: the interval name as a keyword literal,
+// then the two operands.
+PSParseNode* BuildTimestampFunction(PSAbstractParseTreeBuilder* in_builder, const char* in_name,
+                                    const char* in_interval, PSParseNode* in_first, PSParseNode* in_second)
+{
+    PSParseNode* interval = in_builder->BuildLiteralNode(in_interval, PS_LT_KEYWORD);
+    PSParseNode* parameters = interval ? BuildWithThree(in_builder, PS_NT_PARAMETER_LIST, interval, in_first,
+                                                        in_second)
+                                       : nullptr;
+    return parameters ? BuildFunction(in_builder, PS_NT_FUNC, in_name, parameters) : nullptr;
+}
+
+// EXTRACT's field keeps its text as written.
+PSParseNode* BuildExtractParameters(PSAbstractParseTreeBuilder* in_builder, const char* in_field,
+                                    PSParseNode* in_value)
+{
+    PSParseNode* field = in_builder->BuildLiteralNode(in_field, PS_LT_KEYWORD);
+    return field ? in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PARAMETER_LIST, field, in_value) : nullptr;
+}
+
+// The four words of the vendor-escape header, in their order.
+bool IsOdbcVendorHeader(const char* in_vendor, const char* in_microsoft, const char* in_product, const char* in_odbc)
+{
+    return IsWord(in_vendor, "Vendor") && IsWord(in_microsoft, "MicroSoft") && IsWord(in_product, "Product") &&
+           IsWord(in_odbc, "ODBC");
+}
+
+// A date, time, timestamp or GUID escape chosen by its word; null for
+// another word, and the reported column then moves back over the literal.
+PSParseNode* BuildEscapedLiteral(PSBISONLTYPE& io_location, PSAbstractParseTreeBuilder* in_builder,
+                                 const char* in_word, const char* in_text, bool& out_failed)
+{
+    struct EscapedLiteral
+    {
+        const char* m_word;
+        PSNonTerminalType m_kind;
+        PSLiteralType m_literalType;
+    };
+    static const EscapedLiteral ESCAPED_LITERALS[] = {
+        {"d", PS_NT_DATE_LITERAL, PS_LT_DATE},
+        {"t", PS_NT_TIME_LITERAL, PS_LT_TIME},
+        {"ts", PS_NT_TIMESTAMP_LITERAL, PS_LT_TIMESTAMP},
+        {"guid", PS_NT_GUID_LITERAL, PS_LT_GUID},
+    };
+    out_failed = false;
+    for (const EscapedLiteral& escaped : ESCAPED_LITERALS)
+    {
+        if (IsWord(in_word, escaped.m_word))
+        {
+            PSParseNode* literal = in_builder->BuildLiteralNode(in_text, escaped.m_literalType);
+            return literal ? in_builder->BuildNonTerminalNodeAndAdd(escaped.m_kind, literal) : nullptr;
+        }
+    }
+    out_failed = true;
+    FailAt(io_location, in_builder, static_cast<int32_t>(std::strlen(in_text)), "SyntaxError");
+    return nullptr;
+}
+
+// A procedure name's qualifiers and name: their lengths only, since
+// procedure names get no keyword check.
+void CheckProcedureName(PSAbstractParseTreeBuilder* in_builder, PSParseNode* in_catalog, PSParseNode* in_schema,
+                        PSParseNode* in_name)
+{
+    PSLimitChecker& checker = in_builder->GetLimitChecker();
+    if (in_catalog)
+    {
+        checker.CheckMaxCatalogNameLen(in_catalog->ToString());
+    }
+    if (in_schema)
+    {
+        checker.CheckMaxSchemaNameLen(in_schema->ToString());
+    }
+    checker.CheckMaxProcedureNameLen(in_name->ToString());
+}
+
+PSParseNode* BuildProcedureName(PSAbstractParseTreeBuilder* in_builder, PSParseNode* in_catalog,
+                                PSParseNode* in_schema, PSParseNode* in_name)
+{
+    PSParseNode* catalog = in_catalog ? in_catalog : in_builder->BuildNullNode();
+    PSParseNode* schema = in_schema ? in_schema : in_builder->BuildNullNode();
+    if (!catalog || !schema)
+    {
+        return nullptr;
+    }
+    PSParseNode* schemaName = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SCHEMA_NAME, catalog, schema);
+    return schemaName ? in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PROCEDURE_NAME, schemaName, in_name) : nullptr;
+}
+
+// A native column definition may declare no constraint.
+bool HasConstraint(PSParseNode& in_columns)
+{
+    if (PS_DT_PARENT != in_columns.GetDataType())
+    {
+        return false;
+    }
+    for (size_t index = 0; index < in_columns.GetChildCount(); ++index)
+    {
+        if (PS_DT_NULL != in_columns.GetChild(index)->GetChild(2)->GetDataType())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasAttributes(PSParseNode& in_dataType)
+{
+    return (PS_DT_PARENT == in_dataType.GetDataType()) && (PS_DT_NULL != in_dataType.GetChild(1)->GetDataType());
+}
+
 } // namespace
 
 // The stacks start with room for 200 entries and double up to 10,000; they
@@ -401,14 +624,36 @@ void CheckColumnName(PSAbstractParseTreeBuilder* in_builder, PSParseNode* in_nam
 %type <node> ColumnReference ColumnName ColumnName_No_Limit RestrictedColumnName TableName QualifiedName
 %type <node> QualifiedIdentifier Identifier Identifier_No_Limit Identifier_No_PivotLimit RestrictedIdentifier
 %type <node> RestrictedIdentifier_No_Limit RestrictedIdentifier_No_PivotLimit Empty
-%type <text> RestrictedRelaxedLiteral_No_PivotLimit UnrestrictedRelaxedLiteral
+%type <text> RestrictedRelaxedLiteral_No_PivotLimit UnrestrictedRelaxedLiteral RestrictedRelaxedLiteral_No_Limit
+%type <text> RestrictedRelaxedLiteral IdentLiteral QuotedLiteral NonQuotedLiteral
+%type <node> ExactNumericLiteral DateTimeLiteral IntervalType IntervalLiteral IntervalString IntervalSign_Opt
+%type <node> IntervalLeadingPrecision_Opt IntervalFractionalSecondsPrecision_Opt IntervalSecondsPrecision_Opt
+%type <node> ScalarOrAggrFn ParamList_Opt Params_Opt ParamList PositionParams ConvertParams CastParams
+%type <node> CastFormat_Opt Cast_Template ExtractParams SetFunctionSpecification SetFunction CaseExpression
+%type <node> CaseSpecification CaseAbbreviation CoalesceList CoalesceListExpression SimpleCase SearchedCase
+%type <node> SimpleWhenClauseList SearchedWhenClauseList SimpleWhenClause SearchedWhenClause ElseClause_Opt Result
+%type <node> ValueVS ValueVT DateTimeTSGuidValueVT OuterJoinVS OuterJoinVT VSPredicate PredVT VSPredList VSPredItem
+%type <node> ProcedureStmt ProcedureCall ProcedureRetVal ProcedureName QualifiedProcedureName ProcedureParams_Opt
+%type <node> ProcedureParamList ReturnEscapeStmt NestedQueryString NativeSyntaxStmt NativeSyntaxValueExpression
+%type <node> NativeSyntax PassingClause_Opt PassingClause PassingClauseList PassingClauseDefinition
+%type <node> PassingClauseValue DataType_Opt PassingClauseName_Opt PassingClauseName ReturningClause ColumnsClause
+%type <node> ColumnDefinitionList_Opt SortKey Limit LimitWithSkip SelectSubList AuthorizationIdentifier ParameterName
 
-// Every conflict but the cross joins' is settled by shifting: a LIMIT or
-// '{' after a query primary or a parenthesised query specification (the
-// limit attaches to the nearest query specification), ')' after
-// '(' Expression (a parenthesised expression), PERCENT after TOP's value,
-// and PIVOT or UNPIVOT after a table reference (a pivot clause).
-%expect 11
+// Every conflict but the cross joins' is settled by shifting: a semicolon
+// after a statement; a LIMIT or '{' after a query primary or a
+// parenthesised query specification (the limit attaches to the nearest
+// query specification); '(' after AVG, COUNT, EXTRACT, MAX, MIN, POSITION
+// and SUM (a function call, not a name); ')' after '(' Expression (a
+// parenthesised expression); a character literal after '{' NATIVE (the
+// native escape, not a name); ')' right after a procedure's '(' (an empty
+// argument list, not a default parameter); '(' after an interval field or
+// TO SECOND (a precision); PERCENT after TOP's value; PIVOT or UNPIVOT after
+// a table reference (a pivot clause); and FORMAT after a type name without
+// attribute list, which continues the name. Without the PERCENT rule the
+// grammar has 37 conflicts, the six of the cross joins among them; the
+// conflict test checks that, so any drift fails the build or the test.
+// (With %expect a deterministic parser allows no reduce-reduce conflict.)
+%expect 32
 
 %start TopLevel
 
@@ -431,7 +676,8 @@ TopLevel
     ;
 
 Semicolons_Opt
-    : %empty
+    : T_SEMICOLON
+    | %empty
     | Semicolons_Opt T_SEMICOLON
     ;
 
@@ -449,6 +695,8 @@ ExecStmt
     | InsertStmt
     | GrantStmt
     | MergeStmt
+    | ProcedureStmt
+    | ReturnEscapeStmt
     | RevokeStmt
     | SetStmt
     | UpdateStmtSearched
@@ -504,6 +752,11 @@ CreateTableStmt
 
 ColumnNameList_Opt
     : '(' ColumnNameList ')' { $$ = $2; }
+    | Empty
+    ;
+
+ColumnDefinitionList_Opt
+    : ColumnDefinitionList
     | Empty
     ;
 
@@ -743,7 +996,11 @@ GranteeList
 
 Grantee
     : T_PUBLIC { $$ = in_builder->BuildFlagNode(PS_NT_GRANTEE, PS_FLAG_PUBLIC); PS_MADE($$); }
-    | Identifier { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_GRANTEE, $1); PS_MADE($$); }
+    | AuthorizationIdentifier { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_GRANTEE, $1); PS_MADE($$); }
+    ;
+
+AuthorizationIdentifier
+    : Identifier
     ;
 
 SetStmt
@@ -775,30 +1032,28 @@ DirectSelectStmt
 
 QueryExpression
     : NonJoinQueryExpression
+    | NativeSyntaxStmt
     ;
 
+/* A right operand in parentheses gives the same node as a bare one. */
 NonJoinQueryExpression
     : NonJoinQueryTerm
     | DirectSelectStmt Limit_Opt T_UNION NonJoinQueryTerm
-        {
-            if (!FoldLimit(yylloc, in_builder, $1, $2)) YYABORT;
-            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_UNION, $1, $4); PS_MADE($$);
-        }
+        { $$ = FoldAndCombine(yylloc, in_builder, PS_NT_UNION, $1, $2, $4); PS_MADE($$); }
     | DirectSelectStmt Limit_Opt T_UNION T_ALL NonJoinQueryTerm
-        {
-            if (!FoldLimit(yylloc, in_builder, $1, $2)) YYABORT;
-            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_UNION_ALL, $1, $5); PS_MADE($$);
-        }
+        { $$ = FoldAndCombine(yylloc, in_builder, PS_NT_UNION_ALL, $1, $2, $5); PS_MADE($$); }
     | DirectSelectStmt Limit_Opt T_EXCEPT NonJoinQueryTerm
-        {
-            if (!FoldLimit(yylloc, in_builder, $1, $2)) YYABORT;
-            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_EXCEPT, $1, $4); PS_MADE($$);
-        }
+        { $$ = FoldAndCombine(yylloc, in_builder, PS_NT_EXCEPT, $1, $2, $4); PS_MADE($$); }
     | DirectSelectStmt Limit_Opt T_EXCEPT T_ALL NonJoinQueryTerm
-        {
-            if (!FoldLimit(yylloc, in_builder, $1, $2)) YYABORT;
-            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_EXCEPT_ALL, $1, $5); PS_MADE($$);
-        }
+        { $$ = FoldAndCombine(yylloc, in_builder, PS_NT_EXCEPT_ALL, $1, $2, $5); PS_MADE($$); }
+    | DirectSelectStmt Limit_Opt T_UNION '(' NonJoinQueryTerm ')'
+        { $$ = FoldAndCombine(yylloc, in_builder, PS_NT_UNION, $1, $2, $5); PS_MADE($$); }
+    | DirectSelectStmt Limit_Opt T_UNION T_ALL '(' NonJoinQueryTerm ')'
+        { $$ = FoldAndCombine(yylloc, in_builder, PS_NT_UNION_ALL, $1, $2, $6); PS_MADE($$); }
+    | DirectSelectStmt Limit_Opt T_EXCEPT '(' NonJoinQueryTerm ')'
+        { $$ = FoldAndCombine(yylloc, in_builder, PS_NT_EXCEPT, $1, $2, $5); PS_MADE($$); }
+    | DirectSelectStmt Limit_Opt T_EXCEPT T_ALL '(' NonJoinQueryTerm ')'
+        { $$ = FoldAndCombine(yylloc, in_builder, PS_NT_EXCEPT_ALL, $1, $2, $6); PS_MADE($$); }
     ;
 
 NonJoinQueryTerm
@@ -807,6 +1062,10 @@ NonJoinQueryTerm
         { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INTERSECT, $1, $3); PS_MADE($$); }
     | NonJoinQueryTerm T_INTERSECT T_ALL NonJoinQueryPrimaryLimitOpt
         { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INTERSECT_ALL, $1, $4); PS_MADE($$); }
+    | NonJoinQueryTerm T_INTERSECT '(' NonJoinQueryPrimaryLimitOpt ')'
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INTERSECT, $1, $4); PS_MADE($$); }
+    | NonJoinQueryTerm T_INTERSECT T_ALL '(' NonJoinQueryPrimaryLimitOpt ')'
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INTERSECT_ALL, $1, $5); PS_MADE($$); }
     ;
 
 NonJoinQueryPrimaryLimitOpt
@@ -853,11 +1112,15 @@ SortSpecificationList
     ;
 
 SortSpecification
-    : Expression OrderingSpecification_Opt
+    : SortKey OrderingSpecification_Opt
         {
             $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SORT_SPECIFICATION, $1, $2); PS_MADE($$);
             in_builder->GetLimitChecker().IncrementOrderByColumnsCount();
         }
+    ;
+
+SortKey
+    : Expression
     ;
 
 OrderingSpecification_Opt
@@ -877,8 +1140,16 @@ LimitOrLimitEscape
     ;
 
 LimitOrLimitWithSkip
+    : Limit
+    | LimitWithSkip
+    ;
+
+Limit
     : T_LIMIT UnsignedValueSpecification { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_LIMIT, $2); PS_MADE($$); }
-    | T_LIMIT UnsignedValueSpecification ',' UnsignedValueSpecification
+    ;
+
+LimitWithSkip
+    : T_LIMIT UnsignedValueSpecification ',' UnsignedValueSpecification
         { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_LIMIT_SKIP, $2, $4); PS_MADE($$); }
     ;
 
@@ -928,13 +1199,17 @@ SelectLimit_Opt
 /* PERCENT right after TOP's value is the percent form; a column of that
  * name there must be quoted. */
 Percent_Opt
-    : T_PERCENT { $$ = in_builder->BuildFlagNode(PS_NT_SELECT_LIMIT, PS_FLAG_PERCENT); PS_MADE($$); }
-    | Empty
+    : Empty
+    | T_PERCENT { $$ = in_builder->BuildFlagNode(PS_NT_SELECT_LIMIT, PS_FLAG_PERCENT); PS_MADE($$); }
     ;
 
 SelectList
+    : SelectSubList
+    ;
+
+SelectSubList
     : SelectSubListItem { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SELECT_LIST, $1); PS_MADE($$); }
-    | SelectList ',' SelectSubListItem { $$ = $1->AddChild($3); }
+    | SelectSubList ',' SelectSubListItem { $$ = $1->AddChild($3); }
     ;
 
 SelectSubListItem
@@ -1021,10 +1296,14 @@ RowValueConstructorElement
 
 /* FROM clause and joins. */
 
+/* An outer-join escape is an item of the list, not a table reference that
+ * joins further. */
 TableReferenceList
     : TableReference_Pivot_Opt
         { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_TABLE_REFERENCE_LIST, $1); PS_MADE($$); }
+    | OuterJoinVS { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_TABLE_REFERENCE_LIST, $1); PS_MADE($$); }
     | TableReferenceList ',' TableReference_Pivot_Opt { $$ = $1->AddChild($3); }
+    | TableReferenceList ',' OuterJoinVS { $$ = $1->AddChild($3); }
     ;
 
 TableReference_Pivot_Opt
@@ -1332,6 +1611,7 @@ Predicate
     | NullPredicate
     | QuantifiedComparisonPredicate
     | ExistsPredicate
+    | VSPredicate
     ;
 
 ComparisonPredicate
@@ -1447,8 +1727,12 @@ Factor
 ValueExpressionPrimary
     : UnsignedValueSpecification
     | ColumnReference
+    | SetFunctionSpecification
     | SubQuery
+    | CaseExpression
+    | ValueVS
     | '(' Expression ')' { $$ = $2; }
+    | ScalarOrAggrFn { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SCALAR_OR_AGGR_FN, $1); PS_MADE($$); }
     ;
 
 /* Literals and parameters. */
@@ -1456,6 +1740,7 @@ ValueExpressionPrimary
 UnsignedValueSpecification
     : UnsignedLiteral
     | GeneralValueSpecification
+    | NativeSyntaxValueExpression
     ;
 
 UnsignedLiteral
@@ -1464,9 +1749,13 @@ UnsignedLiteral
     ;
 
 UnsignedNumericLiteral
+    : ExactNumericLiteral
+    | T_APPROX_NUM_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_APPROX_NUM); PS_MADE($$); }
+    ;
+
+ExactNumericLiteral
     : T_USINT_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_UNSIGNED_INT); PS_MADE($$); }
     | T_DECNUM_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_DECIMAL); PS_MADE($$); }
-    | T_APPROX_NUM_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_APPROX_NUM); PS_MADE($$); }
     ;
 
 ValueSpecification
@@ -1487,10 +1776,16 @@ SignedNumericLiteral
         { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_UNARY_MINUS_SIGN, $2); PS_MADE($$); }
     ;
 
-/* Data types; interval types come with the value expressions. */
+/* Data types. A multi-word type name is one name; FORMAT after a type name
+ * without attribute list continues the name. */
 
 DataType
-    : NonQuotedDataTypeLiteralList
+    : IntervalType
+        {
+            PSParseNode* absent = in_builder->BuildNullNode(); PS_MADE(absent);
+            $$ = $1->AddChild(absent);
+        }
+    | NonQuotedDataTypeLiteralList
         {
             PSParseNode* name = in_builder->BuildIdentifierNode($1, false); PS_MADE(name);
             PSParseNode* absent = in_builder->BuildNullNode(); PS_MADE(absent);
@@ -1501,13 +1796,13 @@ DataType
             PSParseNode* name = in_builder->BuildIdentifierNode($1, false); PS_MADE(name);
             $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DATA_TYPE, name, $3); PS_MADE($$);
         }
-    | T_QIDENTIFIER
+    | QuotedLiteral
         {
             PSParseNode* name = in_builder->BuildIdentifierNode($1, true); PS_MADE(name);
             PSParseNode* absent = in_builder->BuildNullNode(); PS_MADE(absent);
             $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DATA_TYPE, name, absent); PS_MADE($$);
         }
-    | T_QIDENTIFIER '(' DataTypeAttributeList ')'
+    | QuotedLiteral '(' DataTypeAttributeList ')'
         {
             PSParseNode* name = in_builder->BuildIdentifierNode($1, true); PS_MADE(name);
             $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DATA_TYPE, name, $3); PS_MADE($$);
@@ -1522,7 +1817,10 @@ NonQuotedDataTypeLiteralList
             const size_t first = std::strlen($1);
             const size_t second = std::strlen($2);
             $$ = in_builder->AllocateUTF8Buffer(first + second + 2);
-            if (!$$) YYABORT;
+            if (!$$)
+            {
+                throw SESqlEngineException(Tavro::Support::DIAG_MEM_ALLOC_ERR, L"MemAllocErr");
+            }
             std::memcpy($$, $1, first);
             $$[first] = ' ';
             std::memcpy($$ + first + 1, $2, second + 1);
@@ -1530,11 +1828,7 @@ NonQuotedDataTypeLiteralList
     ;
 
 NonQuotedDataTypeLiteral
-    : T_IDENTIFIER
-    | RestrictedRelaxedLiteral_No_PivotLimit
-    | T_PIVOT
-    | T_UNPIVOT
-    | T_LIMIT
+    : NonQuotedLiteral
     | UnrestrictedRelaxedLiteral
     ;
 
@@ -1549,10 +1843,558 @@ DataTypeAttributeValue
     | Literal
     ;
 
+/* Interval types and interval literals: the leading field with its
+ * precision, then the ending; an ending that repeats the leading field adds
+ * nothing. Both read the one table of field combinations. */
+
+IntervalType
+    : T_INTERVAL T_YEAR IntervalLeadingPrecision_Opt ToYear_Opt
+        { $$ = BuildIntervalType(in_builder, IF_YEAR, $3, nullptr); PS_MADE($$); }
+    | T_INTERVAL T_YEAR IntervalLeadingPrecision_Opt T_TO T_MONTH
+        { $$ = BuildIntervalType(in_builder, IF_YEAR_TO_MONTH, $3, nullptr); PS_MADE($$); }
+    | T_INTERVAL T_MONTH IntervalLeadingPrecision_Opt ToMonth_Opt
+        { $$ = BuildIntervalType(in_builder, IF_MONTH, $3, nullptr); PS_MADE($$); }
+    | T_INTERVAL T_DAY IntervalLeadingPrecision_Opt ToDay_Opt
+        { $$ = BuildIntervalType(in_builder, IF_DAY, $3, nullptr); PS_MADE($$); }
+    | T_INTERVAL T_DAY IntervalLeadingPrecision_Opt T_TO T_HOUR
+        { $$ = BuildIntervalType(in_builder, IF_DAY_TO_HOUR, $3, nullptr); PS_MADE($$); }
+    | T_INTERVAL T_DAY IntervalLeadingPrecision_Opt T_TO T_MINUTE
+        { $$ = BuildIntervalType(in_builder, IF_DAY_TO_MINUTE, $3, nullptr); PS_MADE($$); }
+    | T_INTERVAL T_DAY IntervalLeadingPrecision_Opt T_TO T_SECOND IntervalFractionalSecondsPrecision_Opt
+        { $$ = BuildIntervalType(in_builder, IF_DAY_TO_SECOND, $3, $6); PS_MADE($$); }
+    | T_INTERVAL T_HOUR IntervalLeadingPrecision_Opt ToHour_Opt
+        { $$ = BuildIntervalType(in_builder, IF_HOUR, $3, nullptr); PS_MADE($$); }
+    | T_INTERVAL T_HOUR IntervalLeadingPrecision_Opt T_TO T_MINUTE
+        { $$ = BuildIntervalType(in_builder, IF_HOUR_TO_MINUTE, $3, nullptr); PS_MADE($$); }
+    | T_INTERVAL T_HOUR IntervalLeadingPrecision_Opt T_TO T_SECOND IntervalFractionalSecondsPrecision_Opt
+        { $$ = BuildIntervalType(in_builder, IF_HOUR_TO_SECOND, $3, $6); PS_MADE($$); }
+    | T_INTERVAL T_MINUTE IntervalLeadingPrecision_Opt ToMinute_Opt
+        { $$ = BuildIntervalType(in_builder, IF_MINUTE, $3, nullptr); PS_MADE($$); }
+    | T_INTERVAL T_MINUTE IntervalLeadingPrecision_Opt T_TO T_SECOND IntervalFractionalSecondsPrecision_Opt
+        { $$ = BuildIntervalType(in_builder, IF_MINUTE_TO_SECOND, $3, $6); PS_MADE($$); }
+    | T_INTERVAL T_SECOND IntervalLeadingPrecision_Opt ToSecond_Opt
+        { $$ = BuildIntervalType(in_builder, IF_SECOND, $3, nullptr); PS_MADE($$); }
+    | T_INTERVAL T_SECOND IntervalSecondsPrecision_Opt ToSecond_Opt
+        { $$ = BuildIntervalType(in_builder, IF_SECOND, $3->GetChild(0), $3->GetChild(1)); PS_MADE($$); }
+    ;
+
+IntervalLiteral
+    : T_INTERVAL IntervalSign_Opt IntervalString T_YEAR IntervalLeadingPrecision_Opt ToYear_Opt
+        { $$ = BuildIntervalLiteral(in_builder, IF_YEAR, $2, $3, $5, nullptr); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_YEAR IntervalLeadingPrecision_Opt T_TO T_MONTH
+        { $$ = BuildIntervalLiteral(in_builder, IF_YEAR_TO_MONTH, $2, $3, $5, nullptr); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_MONTH IntervalLeadingPrecision_Opt ToMonth_Opt
+        { $$ = BuildIntervalLiteral(in_builder, IF_MONTH, $2, $3, $5, nullptr); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_DAY IntervalLeadingPrecision_Opt ToDay_Opt
+        { $$ = BuildIntervalLiteral(in_builder, IF_DAY, $2, $3, $5, nullptr); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_DAY IntervalLeadingPrecision_Opt T_TO T_HOUR
+        { $$ = BuildIntervalLiteral(in_builder, IF_DAY_TO_HOUR, $2, $3, $5, nullptr); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_DAY IntervalLeadingPrecision_Opt T_TO T_MINUTE
+        { $$ = BuildIntervalLiteral(in_builder, IF_DAY_TO_MINUTE, $2, $3, $5, nullptr); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_DAY IntervalLeadingPrecision_Opt T_TO T_SECOND IntervalFractionalSecondsPrecision_Opt
+        { $$ = BuildIntervalLiteral(in_builder, IF_DAY_TO_SECOND, $2, $3, $5, $8); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_HOUR IntervalLeadingPrecision_Opt ToHour_Opt
+        { $$ = BuildIntervalLiteral(in_builder, IF_HOUR, $2, $3, $5, nullptr); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_HOUR IntervalLeadingPrecision_Opt T_TO T_MINUTE
+        { $$ = BuildIntervalLiteral(in_builder, IF_HOUR_TO_MINUTE, $2, $3, $5, nullptr); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_HOUR IntervalLeadingPrecision_Opt T_TO T_SECOND IntervalFractionalSecondsPrecision_Opt
+        { $$ = BuildIntervalLiteral(in_builder, IF_HOUR_TO_SECOND, $2, $3, $5, $8); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_MINUTE IntervalLeadingPrecision_Opt ToMinute_Opt
+        { $$ = BuildIntervalLiteral(in_builder, IF_MINUTE, $2, $3, $5, nullptr); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_MINUTE IntervalLeadingPrecision_Opt T_TO T_SECOND IntervalFractionalSecondsPrecision_Opt
+        { $$ = BuildIntervalLiteral(in_builder, IF_MINUTE_TO_SECOND, $2, $3, $5, $8); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_SECOND IntervalLeadingPrecision_Opt ToSecond_Opt
+        { $$ = BuildIntervalLiteral(in_builder, IF_SECOND, $2, $3, $5, nullptr); PS_MADE($$); }
+    | T_INTERVAL IntervalSign_Opt IntervalString T_SECOND IntervalSecondsPrecision_Opt ToSecond_Opt
+        { $$ = BuildIntervalLiteral(in_builder, IF_SECOND, $2, $3, $5->GetChild(0), $5->GetChild(1)); PS_MADE($$); }
+    ;
+
+IntervalString
+    : T_CHAR_STR_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_CHAR_STR); PS_MADE($$); }
+    ;
+
+IntervalSign_Opt
+    : '+' { $$ = in_builder->BuildLiteralNode("+", PS_LT_UNSIGNED_INT); PS_MADE($$); }
+    | '-' { $$ = in_builder->BuildLiteralNode("-", PS_LT_UNSIGNED_INT); PS_MADE($$); }
+    | Empty
+    ;
+
+IntervalLeadingPrecision_Opt
+    : '(' T_USINT_LIT ')' { $$ = in_builder->BuildLiteralNode($2, PS_LT_UNSIGNED_INT); PS_MADE($$); }
+    | Empty
+    ;
+
+IntervalFractionalSecondsPrecision_Opt
+    : '(' T_USINT_LIT ')' { $$ = in_builder->BuildLiteralNode($2, PS_LT_UNSIGNED_INT); PS_MADE($$); }
+    | Empty
+    ;
+
+IntervalSecondsPrecision_Opt
+    : '(' T_USINT_LIT ',' T_USINT_LIT ')'
+        {
+            PSParseNode* leading = in_builder->BuildLiteralNode($2, PS_LT_UNSIGNED_INT); PS_MADE(leading);
+            PSParseNode* fractional = in_builder->BuildLiteralNode($4, PS_LT_UNSIGNED_INT); PS_MADE(fractional);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_INTERVAL_SECONDS_PRECISION, leading, fractional);
+            PS_MADE($$);
+        }
+    ;
+
+ToYear_Opt : T_TO T_YEAR | %empty ;
+ToMonth_Opt : T_TO T_MONTH | %empty ;
+ToDay_Opt : T_TO T_DAY | %empty ;
+ToHour_Opt : T_TO T_HOUR | %empty ;
+ToMinute_Opt : T_TO T_MINUTE | %empty ;
+ToSecond_Opt : T_TO T_SECOND | %empty ;
+
+/* Functions. A function node carries the name as written, or the fixed
+ * name of a function with a grammar of its own. */
+
+ScalarOrAggrFn
+    : IdentLiteral '(' Params_Opt ')' { $$ = BuildFunction(in_builder, PS_NT_FUNC, $1, $3); PS_MADE($$); }
+    | IdentLiteral '(' SetQuantifier Expression ')'
+        {
+            PSParseNode* parameters = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PARAMETER_LIST, $4);
+            PS_MADE(parameters);
+            $$ = BuildFunction(in_builder, PS_NT_CUSTOM_AGGR, $1, $3); PS_MADE($$);
+            $$->AddChild(parameters);
+        }
+    | T_CONVERT '(' ConvertParams ')' { $$ = BuildFunction(in_builder, PS_NT_FUNC, "CONVERT", $3); PS_MADE($$); }
+    | T_CAST '(' CastParams ')' { $$ = BuildFunction(in_builder, PS_NT_FUNC, "CAST", $3); PS_MADE($$); }
+    | T_EXTRACT '(' ExtractParams ')' { $$ = BuildFunction(in_builder, PS_NT_FUNC, "EXTRACT", $3); PS_MADE($$); }
+    | T_CURRENT_DATE ParamList_Opt { $$ = BuildFunction(in_builder, PS_NT_FUNC, "CURRENT_DATE", $2); PS_MADE($$); }
+    | T_CURRENT_TIME ParamList_Opt { $$ = BuildFunction(in_builder, PS_NT_FUNC, "CURRENT_TIME", $2); PS_MADE($$); }
+    | T_CURRENT_TIMESTAMP ParamList_Opt
+        { $$ = BuildFunction(in_builder, PS_NT_FUNC, "CURRENT_TIMESTAMP", $2); PS_MADE($$); }
+    | T_USER '(' Params_Opt ')' { $$ = BuildFunction(in_builder, PS_NT_FUNC, "USER", $3); PS_MADE($$); }
+    | T_LEFT '(' Params_Opt ')' { $$ = BuildFunction(in_builder, PS_NT_FUNC, "LEFT", $3); PS_MADE($$); }
+    | T_RIGHT '(' Params_Opt ')' { $$ = BuildFunction(in_builder, PS_NT_FUNC, "RIGHT", $3); PS_MADE($$); }
+    | T_INSERT '(' Params_Opt ')' { $$ = BuildFunction(in_builder, PS_NT_FUNC, "INSERT", $3); PS_MADE($$); }
+    | T_NULL '(' Params_Opt ')' { $$ = BuildFunction(in_builder, PS_NT_FUNC, "NULL", $3); PS_MADE($$); }
+    | T_TIMESTAMPADD '(' T_TSIDATATYPE ',' Expression ',' Expression ')'
+        { $$ = BuildTimestampFunction(in_builder, "TIMESTAMPADD", $3, $5, $7); PS_MADE($$); }
+    | T_TIMESTAMPDIFF '(' T_TSIDATATYPE ',' Expression ',' Expression ')'
+        { $$ = BuildTimestampFunction(in_builder, "TIMESTAMPDIFF", $3, $5, $7); PS_MADE($$); }
+    | T_POSITION '(' PositionParams ')' { $$ = BuildFunction(in_builder, PS_NT_FUNC, "LOCATE", $3); PS_MADE($$); }
+    ;
+
+ParamList_Opt
+    : '(' Params_Opt ')' { $$ = $2; }
+    | Empty
+    ;
+
+Params_Opt
+    : ParamList
+    | Empty
+    ;
+
+ParamList
+    : Expression { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PARAMETER_LIST, $1); PS_MADE($$); }
+    | ParamList ',' Expression { $$ = $1->AddChild($3); }
+    ;
+
+PositionParams
+    : Expression T_IN Expression { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PARAMETER_LIST, $1, $3); PS_MADE($$); }
+    | Expression ',' Expression { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PARAMETER_LIST, $1, $3); PS_MADE($$); }
+    ;
+
+ConvertParams
+    : Expression ',' DataType { $$ = BuildCastParameters(in_builder, $1, $3); PS_MADE($$); }
+    ;
+
+CastParams
+    : Expression T_AS DataType CastFormat_Opt
+        {
+            $$ = BuildCastParameters(in_builder, $1, $3); PS_MADE($$);
+            if (PS_DT_NULL != $4->GetDataType())
+            {
+                $$->AddChild($4);
+            }
+        }
+    ;
+
+CastFormat_Opt
+    : T_FORMAT Cast_Template { $$ = $2; }
+    | Empty
+    ;
+
+Cast_Template
+    : T_CHAR_STR_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_FORMAT_TEMPLATE); PS_MADE($$); }
+    ;
+
+/* The field keeps its text as written. */
+ExtractParams
+    : T_YEAR T_FROM Expression { $$ = BuildExtractParameters(in_builder, $1, $3); PS_MADE($$); }
+    | T_MONTH T_FROM Expression { $$ = BuildExtractParameters(in_builder, $1, $3); PS_MADE($$); }
+    | T_DAY T_FROM Expression { $$ = BuildExtractParameters(in_builder, $1, $3); PS_MADE($$); }
+    | T_HOUR T_FROM Expression { $$ = BuildExtractParameters(in_builder, $1, $3); PS_MADE($$); }
+    | T_MINUTE T_FROM Expression { $$ = BuildExtractParameters(in_builder, $1, $3); PS_MADE($$); }
+    | T_SECOND T_FROM Expression { $$ = BuildExtractParameters(in_builder, $1, $3); PS_MADE($$); }
+    | T_WEEK T_FROM Expression { $$ = BuildExtractParameters(in_builder, $1, $3); PS_MADE($$); }
+    | T_QUARTER T_FROM Expression { $$ = BuildExtractParameters(in_builder, $1, $3); PS_MADE($$); }
+    | T_DAYOFWEEK T_FROM Expression { $$ = BuildExtractParameters(in_builder, $1, $3); PS_MADE($$); }
+    ;
+
+SetFunctionSpecification
+    : T_COUNT '(' '*' ')'
+        {
+            PSParseNode* star = in_builder->BuildIdentifierNode("*", true); PS_MADE(star);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COUNT, star); PS_MADE($$);
+        }
+    | SetFunction
+    ;
+
+SetFunction
+    : T_AVG '(' SetQuantifier_Opt Expression ')' { $$ = BuildSetFunction(in_builder, PS_NT_AVG, $3, $4); PS_MADE($$); }
+    | T_MAX '(' SetQuantifier_Opt Expression ')' { $$ = BuildSetFunction(in_builder, PS_NT_MAX, $3, $4); PS_MADE($$); }
+    | T_MIN '(' SetQuantifier_Opt Expression ')' { $$ = BuildSetFunction(in_builder, PS_NT_MIN, $3, $4); PS_MADE($$); }
+    | T_STDDEV '(' SetQuantifier_Opt Expression ')'
+        { $$ = BuildSetFunction(in_builder, PS_NT_STDDEV, $3, $4); PS_MADE($$); }
+    | T_STDDEV_POP '(' SetQuantifier_Opt Expression ')'
+        { $$ = BuildSetFunction(in_builder, PS_NT_STDDEV_POP, $3, $4); PS_MADE($$); }
+    | T_SUM '(' SetQuantifier_Opt Expression ')' { $$ = BuildSetFunction(in_builder, PS_NT_SUM, $3, $4); PS_MADE($$); }
+    | T_VAR '(' SetQuantifier_Opt Expression ')' { $$ = BuildSetFunction(in_builder, PS_NT_VAR, $3, $4); PS_MADE($$); }
+    | T_VAR_POP '(' SetQuantifier_Opt Expression ')'
+        { $$ = BuildSetFunction(in_builder, PS_NT_VAR_POP, $3, $4); PS_MADE($$); }
+    | T_COUNT '(' SetQuantifier_Opt Expression ')'
+        { $$ = BuildSetFunction(in_builder, PS_NT_COUNT, $3, $4); PS_MADE($$); }
+    ;
+
+/* CASE and its abbreviations. */
+
+CaseExpression
+    : CaseSpecification
+    | CaseAbbreviation
+    ;
+
+CaseSpecification
+    : SimpleCase
+    | SearchedCase
+    ;
+
+CaseAbbreviation
+    : T_NULLIF '(' Expression ',' Expression ')'
+        {
+            PSParseNode* first = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_ROW_VALUE_LIST, $3); PS_MADE(first);
+            PSParseNode* second = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_ROW_VALUE_LIST, $5); PS_MADE(second);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_NULLIF, first, second); PS_MADE($$);
+        }
+    | T_IF '(' BooleanValueExpression ',' Expression ',' Expression ')'
+        { $$ = BuildWithThree(in_builder, PS_NT_IF, $3, $5, $7); PS_MADE($$); }
+    | T_COALESCE '(' CoalesceList ',' CoalesceListExpression ')'
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COALESCE, $3->AddChild($5)); PS_MADE($$); }
+    ;
+
+CoalesceList
+    : CoalesceListExpression { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_COALESCE_LIST, $1); PS_MADE($$); }
+    | CoalesceList ',' CoalesceListExpression { $$ = $1->AddChild($3); }
+    ;
+
+CoalesceListExpression
+    : Expression { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_ROW_VALUE_LIST, $1); PS_MADE($$); }
+    ;
+
+SimpleCase
+    : T_CASE Expression SimpleWhenClauseList ElseClause_Opt T_END
+        { $$ = BuildWithThree(in_builder, PS_NT_SIMPLE_CASE, $2, $3, $4); PS_MADE($$); }
+    ;
+
+SearchedCase
+    : T_CASE SearchedWhenClauseList ElseClause_Opt T_END
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SEARCHED_CASE, $2, $3); PS_MADE($$); }
+    ;
+
+SimpleWhenClauseList
+    : SimpleWhenClause
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SIMPLE_WHEN_CLAUSE_LIST, $1); PS_MADE($$); }
+    | SimpleWhenClauseList SimpleWhenClause { $$ = $1->AddChild($2); }
+    ;
+
+SearchedWhenClauseList
+    : SearchedWhenClause
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SEARCHED_WHEN_CLAUSE_LIST, $1); PS_MADE($$); }
+    | SearchedWhenClauseList SearchedWhenClause { $$ = $1->AddChild($2); }
+    ;
+
+SimpleWhenClause
+    : T_WHEN Expression T_THEN Result
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SIMPLE_WHEN_CLAUSE, $2, $4); PS_MADE($$); }
+    ;
+
+SearchedWhenClause
+    : T_WHEN SearchCondition T_THEN Result
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SEARCHED_WHEN_CLAUSE, $2, $4); PS_MADE($$); }
+    ;
+
+ElseClause_Opt
+    : T_ELSE Result { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_ELSE_CLAUSE, $2); PS_MADE($$); }
+    | Empty
+    ;
+
+Result
+    : BooleanTerm
+    | Expression
+    ;
+
+/* The escape brackets: braces, or the vendor-escape comment form, whose
+ * header must name Microsoft's ODBC. They leave no node. */
+
+StdVendorBegin
+    : T_SVBEGIN T_IDENTIFIER '(' T_IDENTIFIER ')' ',' T_IDENTIFIER '(' T_IDENTIFIER ')'
+        {
+            if (!IsOdbcVendorHeader($2, $4, $7, $9)) YYABORT;
+        }
+    ;
+
+StdVendorEnd
+    : T_SVEND
+    ;
+
+ValueVS
+    : StdVendorBegin ValueVT StdVendorEnd { $$ = $2; }
+    | '{' ValueVT '}' { $$ = $2; }
+    ;
+
+ValueVT
+    : T_FN ScalarOrAggrFn { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_SCALAR_OR_AGGR_FN, $2); PS_MADE($$); }
+    | DateTimeTSGuidValueVT
+    ;
+
+/* The literal keeps its quotes; later stages read the value. */
+DateTimeTSGuidValueVT
+    : IdentLiteral T_CHAR_STR_LIT
+        {
+            bool failed = false;
+            $$ = BuildEscapedLiteral(yylloc, in_builder, $1, $2, failed);
+            if (failed) YYABORT;
+            PS_MADE($$);
+        }
+    ;
+
+OuterJoinVS
+    : StdVendorBegin OuterJoinVT StdVendorEnd { $$ = $2; }
+    | '{' OuterJoinVT '}' { $$ = $2; }
+    ;
+
+OuterJoinVT
+    : IdentLiteral JoinedTable
+        {
+            if (!IsWord($1, "oj")) YYABORT;
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_OUTER_JOIN_VT, $2); PS_MADE($$);
+        }
+    ;
+
+/* Vendor predicates exist only in the comment form. */
+VSPredicate
+    : StdVendorBegin PredVT StdVendorEnd { $$ = $2; }
+    ;
+
+PredVT
+    : IdentLiteral VSPredList
+        {
+            if (!IsWord($1, "pred")) YYABORT;
+            $$ = $2;
+        }
+    ;
+
+VSPredList
+    : VSPredItem ',' VSPredItem { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_VS_PRED_LIST, $1, $3); PS_MADE($$); }
+    | VSPredList ',' VSPredItem { $$ = $1->AddChild($3); }
+    ;
+
+VSPredItem
+    : Expression
+    | T_AND { $$ = in_builder->BuildFlagNode(PS_NT_AND, PS_FLAG_AND); PS_MADE($$); }
+    | T_OR { $$ = in_builder->BuildFlagNode(PS_NT_OR, PS_FLAG_OR); PS_MADE($$); }
+    ;
+
+/* Procedure calls. An omitted argument is a default parameter. */
+
+ProcedureStmt
+    : StdVendorBegin ProcedureCall StdVendorEnd { $$ = $2; }
+    | '{' ProcedureCall '}' { $$ = $2; }
+    ;
+
+ProcedureCall
+    : ProcedureRetVal T_CALL ProcedureName
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PROCEDURE_CALL, $1, $3); PS_MADE($$); }
+    | T_CALL ProcedureName
+        {
+            PSParseNode* absent = in_builder->BuildNullNode(); PS_MADE(absent);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PROCEDURE_CALL, absent, $2); PS_MADE($$);
+        }
+    ;
+
+ProcedureRetVal
+    : DynamicParameter T_EQ
+    ;
+
+ProcedureName
+    : QualifiedProcedureName ProcedureParams_Opt
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PROCEDURE, $1, $2); PS_MADE($$); }
+    ;
+
+QualifiedProcedureName
+    : Identifier '.' Identifier '.' Identifier
+        {
+            CheckProcedureName(in_builder, $1, $3, $5);
+            $$ = BuildProcedureName(in_builder, $1, $3, $5); PS_MADE($$);
+        }
+    | Identifier '.' Identifier
+        {
+            CheckProcedureName(in_builder, nullptr, $1, $3);
+            $$ = BuildProcedureName(in_builder, nullptr, $1, $3); PS_MADE($$);
+        }
+    | Identifier '.' '.' Identifier
+        {
+            CheckProcedureName(in_builder, $1, nullptr, $4);
+            $$ = BuildProcedureName(in_builder, $1, nullptr, $4); PS_MADE($$);
+        }
+    | Identifier { $$ = BuildProcedureName(in_builder, nullptr, nullptr, $1); PS_MADE($$); }
+    ;
+
+ProcedureParams_Opt
+    : ProcedureParamList ')'
+    | '(' ')' { $$ = in_builder->BuildNonTerminalNode(PS_NT_PARAMETER_LIST); PS_MADE($$); }
+    | Empty
+    ;
+
+ProcedureParamList
+    : '(' Expression { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PARAMETER_LIST, $2); PS_MADE($$); }
+    | '('
+        {
+            PSParseNode* omitted = in_builder->BuildDefaultParameterNode(); PS_MADE(omitted);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PARAMETER_LIST, omitted); PS_MADE($$);
+        }
+    | ProcedureParamList ',' Expression { $$ = $1->AddChild($3); }
+    | ProcedureParamList ','
+        {
+            PSParseNode* omitted = in_builder->BuildDefaultParameterNode(); PS_MADE(omitted);
+            $$ = $1->AddChild(omitted);
+        }
+    ;
+
+/* The return escape, only in braces: the builder parses the quoted
+ * statement on its own and checks it against the connection's support. */
+
+ReturnEscapeStmt
+    : '{' T_RETURN ColumnNameList T_FROM NestedQueryString '}'
+        { $$ = in_builder->BuildReturnEscapeNode($3, $5); PS_MADE($$); }
+    ;
+
+NestedQueryString
+    : T_CHAR_STR_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_CHAR_STR); PS_MADE($$); }
+    ;
+
+/* The native escape carries the server's own SQL unchanged, as a query with
+ * its columns or as a value with its type. */
+
+NativeSyntaxStmt
+    : '{' T_NATIVE NativeSyntax PassingClause_Opt ColumnsClause '}'
+        { $$ = BuildWithThree(in_builder, PS_NT_NATIVE_QUERY, $3, $4, $5); PS_MADE($$); }
+    ;
+
+NativeSyntaxValueExpression
+    : '{' T_NATIVE NativeSyntax PassingClause_Opt ReturningClause '}'
+        { $$ = BuildWithThree(in_builder, PS_NT_NATIVE_VALUE, $3, $4, $5); PS_MADE($$); }
+    ;
+
+/* The text between the quotes; the lexer has already undoubled quotes. */
+NativeSyntax
+    : T_CHAR_STR_LIT
+        {
+            const size_t length = std::strlen($1);
+            $1[length - 1] = '\0';
+            $$ = in_builder->BuildLiteralNode($1 + 1, PS_LT_CHAR_STR); PS_MADE($$);
+        }
+    ;
+
+PassingClause_Opt
+    : PassingClause
+    | Empty
+    ;
+
+PassingClause
+    : T_PASSING '(' PassingClauseList ')' { $$ = $3; }
+    ;
+
+PassingClauseList
+    : PassingClauseDefinition
+        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PASSING_CLAUSE_LIST, $1); PS_MADE($$); }
+    | PassingClauseList ',' PassingClauseDefinition { $$ = $1->AddChild($3); }
+    ;
+
+/* Name, value and type, whatever order they were written in. */
+PassingClauseDefinition
+    : PassingClauseValue DataType_Opt PassingClauseName_Opt
+        {
+            if (HasAttributes(*$2))
+            {
+                FailAt(yylloc, in_builder, TextLength($2), "SyntaxError");
+                YYABORT;
+            }
+            $$ = BuildWithThree(in_builder, PS_NT_PASSING_CLAUSE_DEFINITION, $3, $1, $2); PS_MADE($$);
+        }
+    ;
+
+PassingClauseValue
+    : Expression
+    ;
+
+DataType_Opt
+    : ':' DataType { $$ = $2; }
+    | Empty
+    ;
+
+PassingClauseName_Opt
+    : T_AS PassingClauseName { $$ = $2; }
+    | Empty
+    ;
+
+PassingClauseName
+    : RestrictedIdentifier { in_builder->GetLimitChecker().CheckKeywordViolation($1->ToString()); $$ = $1; }
+    ;
+
+ReturningClause
+    : T_RETURNING DataType { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_RETURNING_CLAUSE, $2); PS_MADE($$); }
+    ;
+
+ColumnsClause
+    : T_COLUMNS '(' ColumnDefinitionList_Opt ')'
+        {
+            if (HasConstraint(*$3))
+            {
+                FailAt(yylloc, in_builder, TextLength($3), "SyntaxError");
+                YYABORT;
+            }
+            $$ = $3;
+        }
+    ;
+
 GeneralLiteral
     : T_CHAR_STR_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_CHAR_STR); PS_MADE($$); }
     | T_HEX_LIT { $$ = in_builder->BuildLiteralNode($1, PS_LT_BINARY); PS_MADE($$); }
+    | IntervalLiteral
+    | '{' IntervalLiteral '}' { $$ = $2; }
+    | DateTimeLiteral
     | T_NULL { $$ = in_builder->BuildLiteralNode("NULL", PS_LT_NULL); PS_MADE($$); }
+    ;
+
+DateTimeLiteral
+    : T_DATE T_CHAR_STR_LIT
+        {
+            PSParseNode* literal = in_builder->BuildLiteralNode($2, PS_LT_DATE); PS_MADE(literal);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_DATE_LITERAL, literal); PS_MADE($$);
+        }
+    | T_TIME T_CHAR_STR_LIT
+        {
+            PSParseNode* literal = in_builder->BuildLiteralNode($2, PS_LT_TIME); PS_MADE(literal);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_TIME_LITERAL, literal); PS_MADE($$);
+        }
+    | T_TIMESTAMP T_CHAR_STR_LIT
+        {
+            PSParseNode* literal = in_builder->BuildLiteralNode($2, PS_LT_TIMESTAMP); PS_MADE(literal);
+            $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_TIMESTAMP_LITERAL, literal); PS_MADE($$);
+        }
     ;
 
 GeneralValueSpecification
@@ -1566,7 +2408,11 @@ DynamicParameter
     ;
 
 ParameterSpecification
-    : ':' Identifier { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PARAMETER, $2); PS_MADE($$); }
+    : ParameterName { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_PARAMETER, $1); PS_MADE($$); }
+    ;
+
+ParameterName
+    : ':' Identifier { $$ = $2; }
     ;
 
 /* Column references, column names and table names. */
@@ -1680,6 +2526,29 @@ Identifier
 
 UnrestrictedRelaxedLiteral
     : T_USER | T_CURRENT_DATE | T_CURRENT_TIME | T_CURRENT_TIMESTAMP
+    ;
+
+RestrictedRelaxedLiteral_No_Limit
+    : RestrictedRelaxedLiteral_No_PivotLimit | T_PIVOT | T_UNPIVOT
+    ;
+
+RestrictedRelaxedLiteral
+    : RestrictedRelaxedLiteral_No_Limit | T_LIMIT
+    ;
+
+/* Names of functions and the words of escape clauses, as text. */
+IdentLiteral
+    : QuotedLiteral
+    | NonQuotedLiteral
+    ;
+
+QuotedLiteral
+    : T_QIDENTIFIER
+    ;
+
+NonQuotedLiteral
+    : T_IDENTIFIER
+    | RestrictedRelaxedLiteral
     ;
 
 RestrictedRelaxedLiteral_No_PivotLimit

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,29 @@ TEST(GrammarCorpusTest, AccessControlAndDropBehaviourKeepTheirFlags)
                                Kind(PS_NT_GRANTEE_LIST) + "[" + publicGrantee + "] " + cascade + "]";
     EXPECT_EQ(revoke, Shape("REVOKE GRANT OPTION FOR SELECT ON t FROM PUBLIC CASCADE"));
     EXPECT_EQ(revoke, Shape("REVOKE SELECT ON t FROM PUBLIC CASCADE"));
+}
+
+// The two escape brackets, and the words of escapes in any case, give the
+// same tree.
+TEST(GrammarCorpusTest, EscapesGiveTheSameTreeInBothBrackets)
+{
+    const char* const VENDOR = "--(* vendor(Microsoft), product(ODBC) ";
+    const std::vector<std::pair<std::string, std::string>> twins = {
+        {"SELECT {fn UCASE('a')}", std::string("SELECT ") + VENDOR + "fn UCASE('a') *)--"},
+        {"SELECT {d '2020-01-01'}", std::string("SELECT ") + VENDOR + "d '2020-01-01' *)--"},
+        {"SELECT {D '2020-01-01'}", "SELECT {d '2020-01-01'}"},
+        {"SELECT {ts '2020-01-01 10:00:00'}", std::string("SELECT ") + VENDOR + "TS '2020-01-01 10:00:00' *)--"},
+        {"SELECT {guid 'a'}", std::string("SELECT ") + VENDOR + "GUID 'a' *)--"},
+        {"SELECT a FROM {oj a LEFT OUTER JOIN b ON a.x = b.x}, c",
+         std::string("SELECT a FROM ") + VENDOR + "OJ a LEFT OUTER JOIN b ON a.x = b.x *)--, c"},
+        {"{? = call s.p(1, ?)}", std::string(VENDOR) + "? = call s.p(1, ?) *)--"},
+        {"{call p(,)}", "--(* VENDOR(microsoft), PRODUCT(odbc) call p(,) *)--"},
+        {"SELECT {fn UCASE('a')}", "SELECT {FN UCASE('a')}"},
+    };
+    for (const auto& twin : twins)
+    {
+        EXPECT_EQ(Shape(twin.first.c_str()), Shape(twin.second.c_str())) << twin.second;
+    }
 }
 
 } // namespace

@@ -12,12 +12,8 @@ namespace {
 using namespace Tavro::SQLEngine;
 using ParserTesting::LimitConnection;
 using ParserTesting::RaisedBy;
+using ParserTesting::Utf8;
 using Tavro::Support::tavro_wstring;
-
-tavro_wstring Utf8(const std::string& in_text)
-{
-    return tavro_wstring(in_text.c_str(), static_cast<int32_t>(in_text.size()), Tavro::Support::ENC_UTF_8);
-}
 
 struct GrammarError
 {
@@ -79,6 +75,40 @@ TEST(GrammarErrorsTest, RefusedStatementsRaiseTheirKeyAtTheirPlace)
         {"SELECT 1, (SELECT 2, 3 FROM s) FROM t", "MaxColumnsInSelectExceeded", {}},
         {"SELECT a FROM t1, t2, t3", "MaxTablesInSelectExceeded", {}},
         {"SELECT a FROM t1 CROSS JOIN t2 CROSS JOIN t3", "MaxTablesInSelectExceeded", {}},
+        // Escapes: a wrong word of a value escape moves the marker back by
+        // the literal's bytes from the token read after it.
+        {"SELECT {x '2020-01-01'}", "ParsingFailure", {"SyntaxError", "SELECT {x <<< ??? >>>'2020-01-01'}"}},
+        {"SELECT --(* vendor(Microsoft), product(ODBC) dd '2020-01-01' *)--", "ParsingFailure",
+         {"SyntaxError", "SELECT --(* vendor(Microsoft), product(ODBC) dd '2020<<< ??? >>>-01-01' *)--"}},
+        // A passing type with attributes, and a native column with a
+        // constraint, move it back by the node's text.
+        {"SELECT {native 'x' passing (1 : varchar(10)) returning int}", "ParsingFailure",
+         {"SyntaxError", "SELECT {native 'x' passing (1<<< ??? >>> : varchar(10)) returning int}"}},
+        {"{native 'select 1' columns (a int, b int NOT NULL)}", "ParsingFailure",
+         {"SyntaxError", "{native 'select 1' col<<< ??? >>>umns (a int, b int NOT NULL)}"}},
+        {"SELECT COALESCE(a)", "ParsingFailure", {"syntax error", "SELECT COALESCE(a)<<< ??? >>>"}},
+        // FORMAT right after a type name without attributes continues the
+        // name, so the template is out of place.
+        {"SELECT CAST(x AS VARCHAR FORMAT 'YYYY')", "ParsingFailure",
+         {"syntax error", "SELECT CAST(x AS VARCHAR FORMAT 'YYYY'<<< ??? >>>)"}},
+        // Vendor predicates exist only in the comment form; escapes do not nest.
+        {"SELECT a FROM t WHERE {pred a, AND, b}", "ParsingFailure",
+         {"syntax error", "SELECT a FROM t WHERE {pred a<<< ??? >>>, AND, b}"}},
+        {"SELECT {fn {fn UCASE('a')}}", "ParsingFailure", {"syntax error", "SELECT {fn {<<< ??? >>>fn UCASE('a')}}"}},
+        {"SELECT {? = call p}", "ParsingFailure", {"syntax error", "SELECT {?<<< ??? >>> = call p}"}},
+        // A foreign vendor header, a missing "oj" or "pred": no message.
+        {"SELECT --(* vendor(Microsoft), product(JDBC) fn UCASE('a') *)--", "UknownParsingFailure", {}},
+        {"SELECT --(* vendor(Acme), product(ODBC) fn UCASE('a') *)--", "UknownParsingFailure", {}},
+        {"SELECT --(* product(ODBC), vendor(Microsoft) fn UCASE('a') *)--", "UknownParsingFailure", {}},
+        {"SELECT a FROM {xx a JOIN b ON a.x = b.x}", "UknownParsingFailure", {}},
+        {"SELECT a FROM t WHERE --(* vendor(Microsoft), product(ODBC) prd a, AND, b *)--", "UknownParsingFailure", {}},
+        {"SELECT TIMESTAMPADD(SQL_TSI_FOO, 1, d)", "InvalidSqlDataTypeSpecified", {"SQL_TSI_FOO"}},
+        {"SELECT INTERVAL '1' DAY(10)", "LeadingPrecisionRangeError", {}},
+        {"SELECT CAST(x AS INTERVAL SECOND(2, 10))", "FractionalPrecisionRangeError", {}},
+        {"SELECT bar FROM t", "ReservedKeywordUsed", {}},
+        {"SELECT a AS bar FROM t", "ReservedKeywordUsed", {}},
+        {"SELECT {native 'x' passing (1 AS bar) returning int}", "ReservedKeywordUsed", {}},
+        {"SELECT {native 'x' passing (1 AS \"bar\") returning int}", "ReservedKeywordUsed", {}},
         {"SELECT a FROM t bar", "ReservedKeywordUsed", {}},
         {"SELECT a FROM t AS bar", "ReservedKeywordUsed", {}},
         {"SELECT bar.* FROM t", "ReservedKeywordUsed", {}},
@@ -92,6 +122,18 @@ TEST(GrammarErrorsTest, RefusedStatementsRaiseTheirKeyAtTheirPlace)
         {
             EXPECT_EQ(testCase.m_parameters, raised.m_parameters) << testCase.m_text;
         }
+    }
+}
+
+// The keyword check spares quoted column names and procedure names (a
+// passing name is checked whether quoted or not).
+TEST(GrammarErrorsTest, QuotedColumnsAndProcedureNamesPassTheKeywordCheck)
+{
+    for (const char* text : {"SELECT \"bar\" FROM t", "SELECT t.\"bar\" FROM t", "SELECT a AS \"bar\" FROM t",
+                             "{call bar.bar(1)}"})
+    {
+        const auto raised = ParseRaising(text);
+        EXPECT_FALSE(raised.m_raised) << text << " raised " << raised.m_key;
     }
 }
 

@@ -16,13 +16,9 @@ namespace {
 using namespace Tavro::SQLEngine;
 using ParserTesting::LimitConnection;
 using ParserTesting::RaisedBy;
+using ParserTesting::Utf8;
 using Tavro::Support::AutoPtr;
 using Tavro::Support::tavro_wstring;
-
-tavro_wstring Utf8(const std::string& in_text)
-{
-    return tavro_wstring(in_text.c_str(), static_cast<int32_t>(in_text.size()), Tavro::Support::ENC_UTF_8);
-}
 
 std::string Outline(const std::string& in_text)
 {

@@ -60,6 +60,12 @@ private:
     std::map<DSIConnPropertyKey, AutoPtr<AttributeData>> m_properties;
 };
 
+// UTF-8 text as the parser's input.
+inline tavro_wstring Utf8(const std::string& in_text)
+{
+    return tavro_wstring(in_text.c_str(), static_cast<int32_t>(in_text.size()), Tavro::Support::ENC_UTF_8);
+}
+
 // What an operation raised: the key, the parameters and the state.
 struct Raised
 {
