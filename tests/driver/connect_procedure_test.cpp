@@ -1,8 +1,9 @@
 // The connect procedure: from a connection-setting map to the settings
-// record, or to the error of the first key that fails. The connect call
-// itself cannot reach a server in this build, so every connect ends in
-// "DruneConnectNotAvailable"; since a failed connect undoes nothing, the
-// record it leaves is the record the procedure built.
+// record, or to the error of the first key that fails. Every connect goes
+// to a closed loopback port, so once the keys are read it fails in the
+// connect itself (reported here as NOT_CONNECTED, whichever transport error
+// it is); since a failed connect undoes nothing, the record it leaves is the
+// record the procedure built.
 //
 // FERROW_TEST_DRIVER_WIDE chooses the driver configuration of the process:
 // "default" (no driver-wide switches) or "test-settings" (test keys on, an
@@ -21,10 +22,12 @@
 
 #include "DriverSupport/DriverID.h"
 #include "ExceptionTesting.h"
+#include "QuietWarningListener.h"
 #include "Support/Variant.h"
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -83,6 +86,19 @@ private:
 
 const char NOT_CONNECTED[] = "DruneConnectNotAvailable";
 
+// The errors of a connect attempt that reached the server connection: the
+// closed port over each transport, and the transports and discovery modes
+// this build does not offer.
+bool IsConnectAttemptError(const std::string& in_key)
+{
+    static const std::set<std::string> keys = {"DSCurlRecvError",
+                                               "DSWrongServerError",
+                                               "DruneHttpTransportNotAvailable",
+                                               "DruneServiceDiscoveryNotAvailable",
+                                               "DruneThriftHiveClientError"};
+    return 0 != keys.count(in_key);
+}
+
 class ConnectProcedureTest : public ProductDriverTest
 {
 protected:
@@ -101,7 +117,10 @@ protected:
         {
             map[tavro_wstring(key.first)] = Support::Variant(tavro_wstring(key.second));
         }
-        return RaisedKey([&] { Connection().HandleConnect(map); });
+        // The ODBC layer registers a listener before any connect.
+        Connection().RegisterWarningListener(&m_listener);
+        const std::string key = RaisedKey([&] { Connection().HandleConnect(map); });
+        return IsConnectAttemptError(key) ? std::string(NOT_CONNECTED) : key;
     }
 
     const Drune::DruneSettings& Record() { return Connection().GetSettings(); }
@@ -115,6 +134,7 @@ protected:
         return text.str();
     }
 
+    QuietWarningListener m_listener;
     AutoPtr<DSI::IConnection> m_holder;
 };
 

@@ -82,6 +82,10 @@ public:
     ThriftExtension::TEHttpProxySslSocketFactory* GetTSslSocketFactory();
     DruneKerberosTokenFactory* GetKerberosTokenFactory();
 
+    // The settings' SocketTimeout as the socket's receive and send time-outs;
+    // 0 means none.
+    static void ApplySocketTimeout(apache::thrift::transport::TSocket& io_socket, const DruneSettings& in_settings);
+
 protected:
     DruneSettings& GetSettings() { return m_settings; }
     Support::ILogger& GetLog() { return m_log; }
