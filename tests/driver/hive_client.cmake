@@ -2,3 +2,11 @@
 ferrow_test(drune_tcli_thread_safe_client_tests THREADS
   ${CMAKE_CURRENT_SOURCE_DIR}/tcli_thread_safe_client_test.cpp LIBS driver)
 target_include_directories(drune_tcli_thread_safe_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverSupport)
+
+# The connection pool and the client factory over connections without a
+# server.
+set(FERROW_HIVE_CLIENT_TEST_DEFINITIONS FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+ferrow_test(drune_hive_cxn_pool_tests ${CMAKE_CURRENT_SOURCE_DIR}/hive_cxn_pool_test.cpp LIBS driver)
+target_compile_definitions(drune_hive_cxn_pool_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+ferrow_test(drune_hive_client_factory_tests ${CMAKE_CURRENT_SOURCE_DIR}/hive_client_factory_test.cpp LIBS driver)
+target_compile_definitions(drune_hive_client_factory_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
