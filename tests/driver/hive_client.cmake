@@ -10,3 +10,5 @@ ferrow_test(drune_hive_cxn_pool_tests ${CMAKE_CURRENT_SOURCE_DIR}/hive_cxn_pool_
 target_compile_definitions(drune_hive_cxn_pool_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
 ferrow_test(drune_hive_client_factory_tests ${CMAKE_CURRENT_SOURCE_DIR}/hive_client_factory_test.cpp LIBS driver)
 target_compile_definitions(drune_hive_client_factory_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+ferrow_test(drune_hive_client_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/hive_client_threads_test.cpp LIBS driver)
+target_compile_definitions(drune_hive_client_threads_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
