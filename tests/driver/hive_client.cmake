@@ -12,3 +12,12 @@ ferrow_test(drune_hive_client_factory_tests ${CMAKE_CURRENT_SOURCE_DIR}/hive_cli
 target_compile_definitions(drune_hive_client_factory_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
 ferrow_test(drune_hive_client_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/hive_client_threads_test.cpp LIBS driver)
 target_compile_definitions(drune_hive_client_threads_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+
+# The connection factory against the test server in this process, tinyproxy
+# and certificates made by the openssl command.
+ferrow_test(drune_hive_cxn_factory_server_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/hive_cxn_factory_server_test.cpp
+  LIBS driver ferrow_testserver)
+target_include_directories(drune_hive_cxn_factory_server_tests PRIVATE
+  ${PROJECT_SOURCE_DIR}/tests/ThriftExtension ${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport)
+target_compile_definitions(drune_hive_cxn_factory_server_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS}
+  FERROW_TOKEN_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport/token_server.py")
