@@ -21,3 +21,12 @@ target_include_directories(drune_hive_cxn_factory_server_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests/ThriftExtension ${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport)
 target_compile_definitions(drune_hive_cxn_factory_server_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS}
   FERROW_TOKEN_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport/token_server.py")
+
+# The Kerberos tokens of the Negotiate header: the principal rules here, the
+# acceptance against a real MIT KDC made by the script (cases KerberosKdc.*).
+ferrow_test_program(drune_kerberos_token_test ${CMAKE_CURRENT_SOURCE_DIR}/kerberos_token_test.cpp LIBS driver)
+add_test(NAME drune_kerberos_token_rules COMMAND drune_kerberos_token_test --gtest_filter=KerberosTokenFactory.*)
+add_test(NAME drune_kerberos_token_kdc
+         COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/kdc/run-kdc-test.sh $<TARGET_FILE:drune_kerberos_token_test>)
+# 77: the Kerberos server packages are not installed.
+set_tests_properties(drune_kerberos_token_kdc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
