@@ -1,5 +1,6 @@
 #include "driver/HiveClient/DruneHiveClientFactory.h"
 
+#include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneHiveCxnPool.h"
@@ -53,11 +54,11 @@ AutoPtr<IDruneHiveClient> DruneHiveClientFactory::CreateClient(Support::IWarning
 {
     if (HIVE_SERVER_1 == m_settings.m_serverType)
     {
-        m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateClient", "Create HS1 client.");
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateClient", "Create HS1 client.");
         return AutoPtr<IDruneHiveClient>(new DruneThriftHiveClient(m_log, m_settings, m_warningListener,
                                                                    in_statementListener, *GetBackendCxnPool()));
     }
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateClient", "Create HS2 client.");
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateClient", "Create HS2 client.");
     DruneHiveCxnPool& pool = *GetBackendCxnPool();
     DruneSessionManager& sessionManager = *GetSessionManager();
     if (m_settings.m_isEnableQueryCancellationTest)
@@ -81,7 +82,7 @@ DruneHiveCxnPool* DruneHiveClientFactory::GetBackendCxnPool()
     CriticalSectionLock lock(m_lock);
     if (m_backendCxnPool.IsNull())
     {
-        m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetBackendCxnPool", "Create backend connection pool.");
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetBackendCxnPool", "Create backend connection pool.");
         m_backendCxnPool.Attach(CreateBackendCxnPool());
     }
     return m_backendCxnPool.Get();
@@ -92,7 +93,7 @@ DruneSessionManager* DruneHiveClientFactory::GetSessionManager()
     CriticalSectionLock lock(m_lock);
     if (m_sessionManager.IsNull())
     {
-        m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetSessionManager", "Create session manager.");
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetSessionManager", "Create session manager.");
         m_sessionManager.Attach(new DruneSessionManager(m_log, m_settings, *GetBackendCxnPool(),
                                                         m_currentDatabaseManager, m_messageSource,
                                                         m_serverSidePropertyManagers));

@@ -1,5 +1,6 @@
 #include "driver/HiveClient/DruneHiveCxnFactory.h"
 
+#include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneKerberosTokenFactory.h"
@@ -144,12 +145,12 @@ DruneTCLIServiceIf* DruneHiveCxnFactory::CreateThreadSafeHS2CxnWithoutServiceDis
 {
     if (ThriftExtension::TE_TRANSPORT_HTTP == m_settings.m_transportMode)
     {
-        m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateThreadSafeHS2CxnWithoutServiceDiscovery",
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateThreadSafeHS2CxnWithoutServiceDiscovery",
                        "Create HS2 HTTP transport.");
         TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
                                            tavro_wstring("DruneHttpTransportNotAvailable")));
     }
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateThreadSafeHS2CxnWithoutServiceDiscovery",
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateThreadSafeHS2CxnWithoutServiceDiscovery",
                    "Create HS2 non-HTTP transport.");
     TSocket* socket = nullptr;
     AutoPtr<cli::TCLIServiceIf> cxn(CreateNonThreadSafeHS2NonHttpCxn(socket));

@@ -1,5 +1,6 @@
 #include "driver/HiveClient/DruneHiveCxnPool.h"
 
+#include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneHiveCxnFactory.h"
@@ -40,8 +41,19 @@ DruneHiveCxnPool::DruneHiveCxnPool(DruneSettings& in_settings, Support::ILogger&
       m_credentials(in_credentials),
       m_cxnFactory(std::move(in_cxnFactory)),
       m_currentDatabaseManager(in_currentDatabaseManager),
-      m_sessionOpeningCxn(nullptr)
+      m_sessionOpeningCxn(nullptr),
+      m_hosts(1, in_settings.m_host)
 {
+}
+
+void DruneHiveCxnPool::RecordHost()
+{
+    // Only making a connection (service discovery) changes the host while
+    // the pool lives, so the copy is refreshed there and not on every loan.
+    if (m_hosts.back() != m_settings.m_host)
+    {
+        m_hosts.push_back(m_settings.m_host);
+    }
 }
 
 DruneHiveCxnPool::~DruneHiveCxnPool()
@@ -60,14 +72,14 @@ template <typename T>
 AutoPtr<DrunePooledHiveCxnWrapper<T>> DruneHiveCxnPool::Wrap(T* in_cxn)
 {
     return AutoPtr<DrunePooledHiveCxnWrapper<T>>(
-        new DrunePooledHiveCxnWrapper<T>(in_cxn, *this, m_settings.m_host, m_settings.m_port));
+        new DrunePooledHiveCxnWrapper<T>(in_cxn, *this, m_hosts.back(), m_settings.m_port));
 }
 
 DruneHiveCxnFactory* DruneHiveCxnPool::GetCxnFactory()
 {
     if (m_cxnFactory.IsNull())
     {
-        m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetCxnFactory", "Create backend connection factory.");
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetCxnFactory", "Create backend connection factory.");
         m_cxnFactory.Attach(new DruneHiveCxnFactory(m_settings, m_log, m_credentials, m_currentDatabaseManager));
     }
     return m_cxnFactory.Get();
@@ -81,7 +93,7 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetHS2Cxn()
     {
         return idle;
     }
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHS2Cxn", "Create HS2 connection.");
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHS2Cxn", "Create HS2 connection.");
     return CreateHS2Cxn(false);
 }
 
@@ -97,7 +109,7 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleHS2CxnInternal
     {
         return AutoPtr<HS2CxnWrapper>();
     }
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetIdleHS2CxnInternal", "Get HS2 connection from pool.");
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetIdleHS2CxnInternal", "Get HS2 connection from pool.");
     DruneTCLIServiceIf* cxn = m_idleHS2Cxns.back();
     m_idleHS2Cxns.pop_back();
     return Wrap(cxn);
@@ -108,12 +120,12 @@ AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> DruneHiveCxnPool::GetHS1Cxn()
     CriticalSectionLock lock(m_lock);
     if (!m_idleHS1Cxns.empty())
     {
-        m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHS1Cxn", "Get HS1 connection from pool.");
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHS1Cxn", "Get HS1 connection from pool.");
         ThriftHiveIf* cxn = m_idleHS1Cxns.back();
         m_idleHS1Cxns.pop_back();
         return Wrap(cxn);
     }
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHS1Cxn", "Create HS1 connection.");
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHS1Cxn", "Create HS1 connection.");
     return CreateHS1Cxn();
 }
 
@@ -129,6 +141,7 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::CreateHS2Cxn(bool in_
                                                   inner->GetTSocketPtrRef()));
     }
     m_hs2Cxns.insert(cxn.Get());
+    RecordHost();
     return Wrap(cxn.Detach());
 }
 
@@ -136,6 +149,7 @@ AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> DruneHiveCxnPool::CreateHS1Cxn()
 {
     AutoPtr<ThriftHiveIf> cxn(GetCxnFactory()->CreateHS1Cxn());
     m_hs1Cxns.insert(cxn.Get());
+    RecordHost();
     return Wrap(cxn.Detach());
 }
 
@@ -185,11 +199,11 @@ void DruneHiveCxnPool::ReleaseBackendCxn(DruneTCLIServiceIf* in_cxn)
     CriticalSectionLock lock(m_lock);
     if (m_idleHS2Cxns.size() < m_settings.m_maxNumIdleCxns || in_cxn == m_sessionOpeningCxn)
     {
-        m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Add HS2 connection back to pool.");
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Add HS2 connection back to pool.");
         m_idleHS2Cxns.push_back(in_cxn);
         return;
     }
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Close HS2 connection.");
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Close HS2 connection.");
     DestroyHS2Cxn(in_cxn);
 }
 
@@ -202,11 +216,11 @@ void DruneHiveCxnPool::ReleaseBackendCxn(ThriftHiveIf* in_cxn)
     CriticalSectionLock lock(m_lock);
     if (m_idleHS1Cxns.size() < m_settings.m_maxNumIdleCxns)
     {
-        m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Add HS1 connection back to pool.");
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Add HS1 connection back to pool.");
         m_idleHS1Cxns.push_back(in_cxn);
         return;
     }
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Close HS1 connection.");
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Close HS1 connection.");
     DestroyHS1Cxn(in_cxn);
 }
 

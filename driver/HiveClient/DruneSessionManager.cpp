@@ -1,5 +1,6 @@
 #include "driver/HiveClient/DruneSessionManager.h"
 
+#include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneSettings.h"
@@ -52,7 +53,7 @@ DruneSessionManager::DruneSessionManager(Support::ILogger& in_log, DruneSettings
     // Without client_protocol the server answers with the highest version
     // it supports.
     m_openSessionReq.client_protocol = static_cast<cli::TProtocolVersion::type>(0);
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOSessionManager",
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOSessionManager",
                    "Setting __isset.client_protocol=false to get highest supported version from server.");
     m_openSessionReq.__isset.client_protocol = false;
     m_openSessionReq.__set_canUseMultipleCatalogs(m_settings.m_isEnableMultipleCatalogsSupport);
@@ -83,7 +84,7 @@ cli::TSessionHandle& DruneSessionManager::GetSession(DruneTCLIServiceIf& in_cxn)
 
 void DruneSessionManager::OpenSession(DruneTCLIServiceIf& in_cxn)
 {
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetSession", "Getting new session handle.");
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetSession", "Getting new session handle.");
     Support::AutoPtr<cli::TOpenSessionResp> response(new cli::TOpenSessionResp());
     in_cxn.OpenSession(*response, m_openSessionReq);
     DruneTCLIServiceUtils::ThrowOnNotSuccess(response->status, "OpenSession", m_log, m_settings);

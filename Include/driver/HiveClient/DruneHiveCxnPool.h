@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,8 +42,10 @@ template <typename T>
 class DrunePooledHiveCxnWrapper
 {
 public:
+    // The host is the pool's copy of the settings' Host when the wrapper
+    // was made, kept by the pool, which outlives its wrappers.
     DrunePooledHiveCxnWrapper(T* in_cxn, DruneHiveCxnPool& in_pool, const std::string& in_host, uint16_t in_port)
-        : m_host(in_host), m_pool(&in_pool), m_cxn(in_cxn), m_port(in_port)
+        : m_host(&in_host), m_pool(&in_pool), m_cxn(in_cxn), m_port(in_port)
     {
     }
 
@@ -57,7 +60,7 @@ public:
     T* GetCxn() const { return m_cxn; }
     T* operator->() const { return m_cxn; }
 
-    const std::string& GetHost() const { return m_host; }
+    const std::string& GetHost() const { return *m_host; }
     uint16_t GetPort() const { return m_port; }
 
     // Takes the connection out: the wrapper then gives nothing back.
@@ -69,7 +72,7 @@ public:
     }
 
 private:
-    std::string m_host;
+    const std::string* m_host;
     DruneHiveCxnPool* m_pool;
     T* m_cxn;
     uint16_t m_port;
@@ -137,6 +140,7 @@ private:
     Support::AutoPtr<HS2CxnWrapper> GetIdleHS2CxnInternal();
     Support::AutoPtr<HS2CxnWrapper> CreateHS2Cxn(bool in_forceDiscovery);
     Support::AutoPtr<HS1CxnWrapper> CreateHS1Cxn();
+    void RecordHost();
     void DestroyHS2Cxn(DruneTCLIServiceIf* in_cxn);
     void DestroyHS1Cxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);
     template <typename T>
@@ -153,6 +157,10 @@ private:
     std::set<DruneTCLIServiceIf*> m_hs2Cxns;
     Support::CriticalSection m_lock;
     DruneTCLIServiceIf* m_sessionOpeningCxn;
+    // Each Host the pool has connected to, the last one current: a copy is
+    // made only when service discovery changes the host, and kept while the
+    // pool lives, so that a wrapper made earlier still reads its own.
+    std::list<std::string> m_hosts;
 };
 
 template <typename T>
