@@ -7,6 +7,8 @@ if(FERROW_UNIXODBC_LIBRARY)
   target_compile_definitions(drune_product_unixodbc_tests PRIVATE
     FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
   add_dependencies(drune_product_unixodbc_tests ferrowodbc64)
+  # The test server, in this process, for a connect that opens a session.
+  target_link_libraries(drune_product_unixodbc_tests PRIVATE ferrow_testserver)
 endif()
 add_test(NAME drune_product_library_exports
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/ODBC/check_exports.sh $<TARGET_FILE:ferrowodbc64>

@@ -5,6 +5,8 @@
 // in the same process.
 #include "unixodbc_testing.h"
 
+#include <TestServer/HS2Server.h>
+
 #include <string>
 
 using namespace FerrowTest;
@@ -105,4 +107,21 @@ TEST_F(ProductUnixODBCTest, AnEnvironmentAfterTheLastOneWasFreedStartsTheDriverA
     const Diagnostic again = RefusedConnect("DSN=ProductDSN", true);
     EXPECT_EQ(CLOSED_PORT_STATE, again.m_state) << again.m_message;
     EXPECT_NE(std::string::npos, again.m_message.find("[Tavro]")) << again.m_message;
+}
+
+TEST_F(ProductUnixODBCTest, AConnectOpensASessionOnTheTestServer)
+{
+    FerrowTestServer::HS2Server server;
+    const int port = server.Start();
+    SQLHDBC connection = SQL_NULL_HDBC;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+    const std::string text =
+        "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";AuthMech=0;ThriftTransport=0";
+    const SQLRETURN connected =
+        SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    EXPECT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+    EXPECT_EQ(1u, server.CallCount("OpenSession"));
+    EXPECT_EQ(1u, server.OpenSessions().size());
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
 }
