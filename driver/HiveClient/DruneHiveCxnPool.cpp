@@ -269,28 +269,31 @@ void DruneHiveCxnPool::UpdateHS2BackendCxnsSocketTimeout()
     }
 }
 
-size_t DruneHiveCxnPool::GetIdleHS2CxnCount()
+template <typename Container>
+size_t DruneHiveCxnPool::LockedSize(const Container& in_container)
 {
     CriticalSectionLock lock(m_lock);
-    return m_idleHS2Cxns.size();
+    return in_container.size();
+}
+
+size_t DruneHiveCxnPool::GetIdleHS2CxnCount()
+{
+    return LockedSize(m_idleHS2Cxns);
 }
 
 size_t DruneHiveCxnPool::GetIdleHS1CxnCount()
 {
-    CriticalSectionLock lock(m_lock);
-    return m_idleHS1Cxns.size();
+    return LockedSize(m_idleHS1Cxns);
 }
 
 size_t DruneHiveCxnPool::GetHS2CxnCount()
 {
-    CriticalSectionLock lock(m_lock);
-    return m_hs2Cxns.size();
+    return LockedSize(m_hs2Cxns);
 }
 
 size_t DruneHiveCxnPool::GetHS1CxnCount()
 {
-    CriticalSectionLock lock(m_lock);
-    return m_hs1Cxns.size();
+    return LockedSize(m_hs1Cxns);
 }
 
 } // namespace Drune

@@ -3,17 +3,10 @@
 // runs, read by every component that builds server SQL.
 #pragma once
 
+#include "driver/HiveClient/DruneThriftHiveFwd.h"
 #include "Support/CriticalSection.h"
 
 #include <string>
-
-namespace Apache {
-namespace Hadoop {
-namespace Hive {
-class ThriftHiveIf;
-}
-} // namespace Hadoop
-} // namespace Apache
 
 namespace Tavro {
 namespace Support {

@@ -1,17 +1,10 @@
 #pragma once
 
+#include "driver/HiveClient/DruneThriftHiveFwd.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 
 #include <memory>
-
-namespace Apache {
-namespace Hadoop {
-namespace Hive {
-class ThriftHiveIf;
-}
-} // namespace Hadoop
-} // namespace Apache
 
 namespace apache {
 namespace hive {

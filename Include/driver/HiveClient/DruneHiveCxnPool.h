@@ -5,6 +5,7 @@
 // idle limit, so that the session can be closed over it.
 #pragma once
 
+#include "driver/HiveClient/DruneThriftHiveFwd.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 
@@ -14,14 +15,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-namespace Apache {
-namespace Hadoop {
-namespace Hive {
-class ThriftHiveIf;
-}
-} // namespace Hadoop
-} // namespace Apache
 
 namespace Tavro {
 namespace Support {
@@ -145,6 +138,8 @@ private:
     void DestroyHS1Cxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);
     template <typename T>
     Support::AutoPtr<DrunePooledHiveCxnWrapper<T>> Wrap(T* in_cxn);
+    template <typename Container>
+    size_t LockedSize(const Container& in_container);
 
     DruneSettings& m_settings;
     Support::ILogger& m_log;

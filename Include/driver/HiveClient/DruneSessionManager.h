@@ -4,6 +4,7 @@
 // HiveServer1 connection, which has no session of its own.
 #pragma once
 
+#include "driver/HiveClient/DruneThriftHiveFwd.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 
@@ -11,14 +12,6 @@
 
 #include <string>
 #include <vector>
-
-namespace Apache {
-namespace Hadoop {
-namespace Hive {
-class ThriftHiveIf;
-}
-} // namespace Hadoop
-} // namespace Apache
 
 namespace Tavro {
 namespace Support {
