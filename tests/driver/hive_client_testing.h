@@ -24,6 +24,7 @@
 #include <thrift/transport/TTransportException.h>
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -198,6 +199,13 @@ public:
 
     Tavro::Drune::DruneTCLIServiceIf* CreateHS2Cxn(bool in_forceDiscovery) override
     {
+        if (m_gate.valid())
+        {
+            // Tells the test the open has begun, then waits until it lets
+            // the open finish: a connection that takes long to open.
+            m_entered.set_value();
+            m_gate.wait();
+        }
         FailIfAsked();
         m_forcedDiscoveries += in_forceDiscovery ? 1 : 0;
         return new FakeHS2Cxn(m_ledger, GetLog());
@@ -210,6 +218,9 @@ public:
     }
 
     std::atomic<int> m_forcedDiscoveries{0};
+    // Set by the test before the open it holds back.
+    std::shared_future<void> m_gate;
+    std::promise<void> m_entered;
 
 private:
     void FailIfAsked()

@@ -16,6 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -104,6 +106,39 @@ TEST_F(HiveClientThreadsTest, EightThreadsShareOnePoolWithoutLendingAConnectionT
     EXPECT_EQ(static_cast<size_t>(m_ledger.CreatedCount()) - m_ledger.DestroyedIds().size(), idle);
     pool.reset();
     EXPECT_EQ(static_cast<size_t>(m_ledger.CreatedCount()), m_ledger.DestroyedIds().size());
+}
+
+TEST_F(HiveClientThreadsTest, AReturnWaitsForAConnectionBeingOpened)
+{
+    std::unique_ptr<DruneHiveCxnPool> pool = FakePool();
+    AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> lent = pool->GetHS2Cxn();
+    std::promise<void> proceed;
+    m_fakeFactory->m_gate = proceed.get_future().share();
+    std::future<void> entered = m_fakeFactory->m_entered.get_future();
+    std::mutex orderMutex;
+    std::vector<std::string> order;
+    auto note = [&](const std::string& in_event) {
+        std::lock_guard<std::mutex> lock(orderMutex);
+        order.push_back(in_event);
+    };
+    std::thread opener([&] {
+        AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> opened = pool->GetHS2Cxn();
+        note("opened");
+    });
+    entered.wait();
+    // The open holds the pool's lock, handshakes included: the return of
+    // another connection waits for it.
+    std::thread returner([&] {
+        lent.Attach(nullptr);
+        note("returned");
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    note("open released");
+    proceed.set_value();
+    opener.join();
+    returner.join();
+    ASSERT_EQ(3u, order.size());
+    EXPECT_EQ("open released", order[0]);
 }
 
 TEST_F(HiveClientThreadsTest, ConcurrentFirstUsesMakeOnePoolAndOneSessionManager)
