@@ -1,6 +1,7 @@
 #include <TestServer/HS2Server.h>
 
 #include "FaultingProcessor.h"
+#include "HiveServer1Handler.h"
 #include "HttpTransports.h"
 #include "Transports.h"
 
@@ -75,8 +76,17 @@ int HS2Server::Start()
         m_state->http = std::make_shared<HttpExchanges>(options.http);
     }
     m_state->transport = MakeServerTransport(options, m_state->http);
+    std::shared_ptr<apache::thrift::TProcessorFactory> processors;
+    if (options.hiveServer1)
+    {
+        processors = std::make_shared<HiveServer1ProcessorFactory>(m_state->service);
+    }
+    else
+    {
+        processors = std::make_shared<ConnectionProcessorFactory>(m_state->service);
+    }
     m_state->server = std::make_shared<TThreadedServer>(
-        std::make_shared<ConnectionProcessorFactory>(m_state->service), m_state->transport,
+        processors, m_state->transport,
         MakeTransportFactory(options, m_state->http), std::make_shared<apache::thrift::protocol::TBinaryProtocolFactory>());
     auto ready = std::make_shared<ReadySignal>();
     m_state->server->setServerEventHandler(ready);

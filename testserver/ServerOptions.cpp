@@ -151,6 +151,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.catalogName = value();
         else if (argument == "--no-seed")
             options.seedTables = false;
+        else if (argument == "--hive-server-1")
+            options.hiveServer1 = true;
         else if (argument == "--running-polls")
             options.runningPolls = ToInt(value(), argument);
         else if (argument == "--final-state")
@@ -182,6 +184,7 @@ std::string Usage()
            "  --server-catalogs      give catalogs to sessions that ask for them\n"
            "  --catalog-name NAME    the catalog's name (default spark_catalog)\n"
            "  --no-seed              start without the table default.all_types\n"
+           "  --hive-server-1        serve HiveServer1 (execute, clean) instead of TCLIService\n"
            "  --running-polls N      asynchronous operations report RUNNING_STATE to N polls\n"
            "  --final-state STATE    and then this state (default FINISHED_STATE)\n"
            "  --fault RULE           inject a fault, e.g. call=GetInfo,occurrence=1,kind=error,\n"

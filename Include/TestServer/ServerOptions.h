@@ -59,6 +59,9 @@ struct ServerOptions
     std::int32_t finalState = 2;
     std::vector<FaultRule> faults;
     HttpOptions http; // of the Http and Https transports
+    // Serve HiveServer1's ThriftHive service (execute, clean) instead of
+    // TCLIService, over the binary transport; each connection is a session.
+    bool hiveServer1 = false;
 };
 
 // The command line of ferrow-hs2-server.

@@ -2,7 +2,10 @@
 
 #include "driver/Core/DruneConnEstablishThread.h"
 #include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
+#include "driver/HiveClient/DruneHiveClientFactory.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/HiveClient/DruneSSPropertyManager.h"
 #include "driver/HiveClient/DruneResultFileDownloadHandler.h"
 
@@ -19,7 +22,9 @@
 #include "Support/DiagState.h"
 #include "Support/IMessageSource.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/InternalErrors.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Support/Security/KerberosInterfaces.h"
 
 namespace Tavro {
 namespace Drune {
@@ -199,6 +204,27 @@ AutoPtr<AttributeData> MakeNumber(const PropertyValue& in_property)
     return AttributeData::MakeNewUIntNativeAttributeData(in_property.number);
 }
 
+// The credentials of a connection made without any: a sign-in that needs a
+// Kerberos token fails with the driver's own error instead.
+class AbsentCredentials : public Support::ICredentials
+{
+public:
+    AutoPtr<Support::ISecurityContext> GetSecurityContext(const tavro_wstring&) override { ThrowNoCredentials(); }
+    AutoPtr<Support::ISecurityContext> GetSecurityContext(const tavro_wstring&, const tavro_wstring&) override
+    {
+        ThrowNoCredentials();
+    }
+    tavro_wstring GetName() override { return tavro_wstring(); }
+    void ExecuteAs(PrivilegedAction& in_action) override { in_action.DoAction(); }
+
+private:
+    [[noreturn]] static void ThrowNoCredentials()
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                           tavro_wstring("DruneNoKerberosCredentials")));
+    }
+};
+
 } // namespace
 
 DruneConnection::DruneConnection(DSI::IEnvironment* in_environment, Support::ICredentials* in_credentials)
@@ -270,10 +296,59 @@ AutoPtr<DSI::IStatement> DruneConnection::CreateStatement()
     return AutoPtr<DSI::IStatement>(new DruneStatement(*this, m_settings));
 }
 
+DruneHiveClientFactory* DruneConnection::GetClientFactory()
+{
+    if (m_clientFactory.IsNull())
+    {
+        Support::IWarningListener* listener = GetWarningListener();
+        if (nullptr == listener)
+        {
+            TAVROTHROW_INVALID_OPR(tavro_wstring("DruneConnection::GetClientFactory without a warning listener"));
+        }
+        Support::ICredentials* credentials = m_credentials;
+        if (nullptr == credentials)
+        {
+            if (m_absentCredentials.IsNull())
+            {
+                m_absentCredentials.Attach(new AbsentCredentials());
+            }
+            credentials = m_absentCredentials.Get();
+        }
+        m_clientFactory.Attach(CreateClientFactory(*listener, *credentials));
+    }
+    return m_clientFactory.Get();
+}
+
+DruneHiveClientFactory* DruneConnection::CreateClientFactory(Support::IWarningListener& in_warningListener,
+                                                             Support::ICredentials& in_credentials)
+{
+    return new DruneHiveClientFactory(m_settings, *m_log, in_warningListener, in_credentials,
+                                      *GetCurrentDatabaseManager(), GetMessageSource().Get(),
+                                      m_serverSidePropertyManagers);
+}
+
+DruneCurrentDatabaseManager* DruneConnection::GetCurrentDatabaseManager()
+{
+    if (m_currentDatabaseManager.IsNull())
+    {
+        m_currentDatabaseManager.Attach(new DruneCurrentDatabaseManager(*m_log, m_settings, *this));
+    }
+    return m_currentDatabaseManager.Get();
+}
+
+DruneSessionManager* DruneConnection::GetSessionManager()
+{
+    return GetClientFactory()->GetSessionManager();
+}
+
 void DruneConnection::Disconnect()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect");
     CleanUpConnEstablishThread();
+    // The factory takes its session manager and its pool with it; the
+    // current-database manager, which they borrow, goes last.
+    m_clientFactory.Attach(nullptr);
+    m_currentDatabaseManager.Attach(nullptr);
     // The server-side property managers stay registered: only the
     // constructor makes them, and a reconnect on this handle needs both.
     m_settings = DruneSettings(&m_fetchCapabilityLock, &m_emulationLock, &m_cloudFetchTestLock);
@@ -365,10 +440,10 @@ void DruneConnection::HandleUpdateConnectionSettings(const SettingsMap& in_setti
 void DruneConnection::Establish()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Establish");
-    // The backend client that opens the transport and the session is made
-    // by the connect procedure, which this build does not carry yet.
-    TAVROTHROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, DRUNE_ERROR,
-                                       tavro_wstring("DruneConnectNotAvailable")));
+    // A short-lived client: opening its connection and the session is the
+    // test; the session manager keeps the session.
+    AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
+    client->TestConnection();
 }
 
 void DruneConnection::EstablishInternal(int in_seconds)

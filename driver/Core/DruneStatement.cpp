@@ -2,6 +2,8 @@
 
 #include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneConstants.h"
+#include "driver/HiveClient/DruneHiveClientFactory.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
 
 #include "Support/DiagState.h"
 #include "Support/ILogger.h"
@@ -27,6 +29,17 @@ DruneStatement::DruneStatement(DruneConnection& in_connection, DruneSettings& in
 DruneStatement::~DruneStatement()
 {
     GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOStatement");
+    m_client.Attach(nullptr);
+}
+
+IDruneHiveClient* DruneStatement::GetClient()
+{
+    GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetClient");
+    if (m_client.IsNull())
+    {
+        m_client = m_connection.GetClientFactory()->CreateClient(GetWarningListener());
+    }
+    return m_client.Get();
 }
 
 Support::AutoPtr<DSI::IDataEngine> DruneStatement::CreateDataEngine()

@@ -28,6 +28,19 @@ void Debug(Support::ILogger& in_log, const char* in_namespace, const char* in_cl
     }
 }
 
+void Debug(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function,
+           const char* in_text)
+{
+    if (IsDebug(in_log))
+    {
+        in_log.LogDebug(in_namespace, in_class, in_function, "%s", in_text);
+    }
+    if (tavro_trace_on())
+    {
+        tavro_trace(3, in_function, __FILE__, __LINE__, "%s", in_text);
+    }
+}
+
 } // namespace ClientLog
 } // namespace Drune
 } // namespace Tavro

@@ -22,6 +22,10 @@ inline bool IsDebug(Support::ILogger& in_log)
 void Debug(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function,
            const std::string& in_text);
 
+// A fixed line: below debug level it costs the level test only.
+void Debug(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function,
+           const char* in_text);
+
 } // namespace ClientLog
 } // namespace Drune
 } // namespace Tavro

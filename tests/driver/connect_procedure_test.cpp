@@ -1,8 +1,9 @@
 // The connect procedure: from a connection-setting map to the settings
-// record, or to the error of the first key that fails. The connect call
-// itself cannot reach a server in this build, so every connect ends in
-// "DruneConnectNotAvailable"; since a failed connect undoes nothing, the
-// record it leaves is the record the procedure built.
+// record, or to the error of the first key that fails. Every connect goes
+// to a closed loopback port, so once the keys are read it fails in the
+// connect itself (reported here as NOT_CONNECTED, whichever transport error
+// it is); since a failed connect undoes nothing, the record it leaves is the
+// record the procedure built.
 //
 // FERROW_TEST_DRIVER_WIDE chooses the driver configuration of the process:
 // "default" (no driver-wide switches), "test-settings" (test keys on, an
@@ -27,6 +28,7 @@
 
 #include "DriverSupport/DriverID.h"
 #include "ExceptionTesting.h"
+#include "QuietWarningListener.h"
 #include "Support/Variant.h"
 
 #include <fstream>
@@ -101,6 +103,19 @@ private:
 
 const char NOT_CONNECTED[] = "DruneConnectNotAvailable";
 
+// The errors of a connect attempt that reached the server connection: the
+// closed port over each transport, and the transports and discovery modes
+// this build does not offer.
+bool IsConnectAttemptError(const std::string& in_key)
+{
+    static const std::set<std::string> keys = {"DSCurlRecvError",
+                                               "DSWrongServerError",
+                                               "DruneHttpTransportNotAvailable",
+                                               "DruneServiceDiscoveryNotAvailable",
+                                               "DruneThriftHiveClientError"};
+    return 0 != keys.count(in_key);
+}
+
 class ConnectProcedureTest : public ProductDriverTest
 {
 protected:
@@ -113,14 +128,21 @@ protected:
     std::string Connect(const std::vector<std::pair<std::string, std::string>>& in_keys)
     {
         const DSI::DSIConnSettingRequestMap map = MapOf(in_keys);
-        return RaisedKey([&] { Connection().HandleConnect(map); });
+        // The ODBC layer registers a listener before any connect.
+        Connection().RegisterWarningListener(&m_listener);
+        const std::string key = RaisedKey([&] { Connection().HandleConnect(map); });
+        return IsConnectAttemptError(key) ? std::string(NOT_CONNECTED) : key;
     }
 
     // The same, as "component|key|parameters..." of the error.
     std::string ConnectError(const std::vector<std::pair<std::string, std::string>>& in_keys)
     {
         const DSI::DSIConnSettingRequestMap map = MapOf(in_keys);
-        return RaisedErrorText([&] { Connection().HandleConnect(map); });
+        Connection().RegisterWarningListener(&m_listener);
+        const std::string text = RaisedErrorText([&] { Connection().HandleConnect(map); });
+        const size_t keyStart = text.find('|') + 1;
+        const std::string key = text.substr(keyStart, text.find('|', keyStart) - keyStart);
+        return IsConnectAttemptError(key) ? std::string("100|") + NOT_CONNECTED : text;
     }
 
     static DSI::DSIConnSettingRequestMap MapOf(const std::vector<std::pair<std::string, std::string>>& in_keys)
@@ -146,6 +168,7 @@ protected:
         return text.str();
     }
 
+    QuietWarningListener m_listener;
     AutoPtr<DSI::IConnection> m_holder;
 };
 

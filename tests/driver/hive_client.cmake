@@ -2,3 +2,31 @@
 ferrow_test(drune_tcli_thread_safe_client_tests THREADS
   ${CMAKE_CURRENT_SOURCE_DIR}/tcli_thread_safe_client_test.cpp LIBS driver)
 target_include_directories(drune_tcli_thread_safe_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverSupport)
+
+# The connection pool and the client factory over connections without a
+# server.
+set(FERROW_HIVE_CLIENT_TEST_DEFINITIONS FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+ferrow_test(drune_hive_cxn_pool_tests ${CMAKE_CURRENT_SOURCE_DIR}/hive_cxn_pool_test.cpp LIBS driver)
+target_compile_definitions(drune_hive_cxn_pool_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+ferrow_test(drune_hive_client_factory_tests ${CMAKE_CURRENT_SOURCE_DIR}/hive_client_factory_test.cpp LIBS driver)
+target_compile_definitions(drune_hive_client_factory_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+ferrow_test(drune_hive_client_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/hive_client_threads_test.cpp LIBS driver)
+target_compile_definitions(drune_hive_client_threads_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+
+# The connection factory against the test server in this process, tinyproxy
+# and certificates made by the openssl command.
+ferrow_test(drune_hive_cxn_factory_server_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/hive_cxn_factory_server_test.cpp
+  LIBS driver ferrow_testserver)
+target_include_directories(drune_hive_cxn_factory_server_tests PRIVATE
+  ${PROJECT_SOURCE_DIR}/tests/ThriftExtension ${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport)
+target_compile_definitions(drune_hive_cxn_factory_server_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS}
+  FERROW_TOKEN_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport/token_server.py")
+
+# The Kerberos tokens of the Negotiate header: the principal rules here, the
+# acceptance against a real MIT KDC made by the script (cases KerberosKdc.*).
+ferrow_test_program(drune_kerberos_token_test ${CMAKE_CURRENT_SOURCE_DIR}/kerberos_token_test.cpp LIBS driver)
+add_test(NAME drune_kerberos_token_rules COMMAND drune_kerberos_token_test --gtest_filter=KerberosTokenFactory.*)
+add_test(NAME drune_kerberos_token_kdc
+         COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/kdc/run-kdc-test.sh $<TARGET_FILE:drune_kerberos_token_test>)
+# 77: the Kerberos server packages are not installed.
+set_tests_properties(drune_kerberos_token_kdc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

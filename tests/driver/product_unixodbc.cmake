@@ -8,6 +8,8 @@ if(FERROW_UNIXODBC_LIBRARY)
     target_compile_definitions(drune_${program}_tests PRIVATE
       FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
     add_dependencies(drune_${program}_tests ferrowodbc64)
+    # The test server, in this process, for a connect that opens a session.
+    target_link_libraries(drune_${program}_tests PRIVATE ferrow_testserver)
   endforeach()
 endif()
 add_test(NAME drune_product_library_exports

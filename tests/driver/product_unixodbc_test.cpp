@@ -1,14 +1,20 @@
 // The product library loaded by the real unixODBC driver manager beside the
 // test driver library: the product reads "tavro.ferrowodbc.ini" through
-// "TAVROFERROWINI" and refuses a connect with HYC00 and its own message,
-// while a data source of the test driver runs its query in the same process.
+// "TAVROFERROWINI" and fails a connect to a closed port with HY000 and a
+// message of its own, while a data source of the test driver runs its query
+// in the same process.
 #include "unixodbc_testing.h"
+
+#include <TestServer/HS2Server.h>
 
 #include <string>
 
 using namespace FerrowTest;
 
 namespace {
+
+// What the product answers when nothing listens at the data source's port.
+const char CLOSED_PORT_STATE[] = "HY000";
 
 class ProductUnixODBCTest : public UnixODBCTest
 {
@@ -64,13 +70,12 @@ protected:
 
 } // namespace
 
-TEST_F(ProductUnixODBCTest, AConnectIsRefusedWithTheProductsOwnMessageInBothForms)
+TEST_F(ProductUnixODBCTest, AConnectToAClosedPortFailsWithTheProductsOwnMessageInBothForms)
 {
     for (const bool wide : {false, true})
     {
         const Diagnostic refused = RefusedConnect("DSN=ProductDSN", wide);
-        EXPECT_EQ("HYC00", refused.m_state) << refused.m_message;
-        EXPECT_NE(std::string::npos, refused.m_message.find("not available in this build")) << refused.m_message;
+        EXPECT_EQ(CLOSED_PORT_STATE, refused.m_state) << refused.m_message;
         EXPECT_NE(std::string::npos, refused.m_message.find("[Tavro]")) << refused.m_message;
     }
 }
@@ -83,29 +88,46 @@ TEST_F(ProductUnixODBCTest, AMissingRequiredSettingCannotBePromptedFor)
     EXPECT_EQ("IM008", missing.m_state) << missing.m_message;
     // A complete string goes on to the connect itself.
     const Diagnostic complete = PromptedConnect("DRIVER={Ferrow Product};Host=localhost;Port=1");
-    EXPECT_EQ("HYC00", complete.m_state) << complete.m_message;
+    EXPECT_EQ(CLOSED_PORT_STATE, complete.m_state) << complete.m_message;
 }
 
 TEST_F(ProductUnixODBCTest, TheTestDriversQueryRunsWhileTheProductRefusesItsConnect)
 {
     ConnectToSample();
-    EXPECT_EQ("HYC00", RefusedConnect("DSN=ProductDSN", false).m_state);
+    EXPECT_EQ(CLOSED_PORT_STATE, RefusedConnect("DSN=ProductDSN", false).m_state);
     const std::vector<std::string> rows = RowsOf(m_statement, "SELECT * FROM numbers");
     EXPECT_FALSE(rows.empty());
     EXPECT_EQ(std::string::npos, rows.front().find("<error")) << rows.front();
-    EXPECT_EQ("HYC00", RefusedConnect("DSN=ProductDSN", true).m_state);
+    EXPECT_EQ(CLOSED_PORT_STATE, RefusedConnect("DSN=ProductDSN", true).m_state);
 }
 
 TEST_F(ProductUnixODBCTest, AnEnvironmentAfterTheLastOneWasFreedStartsTheDriverAgain)
 {
-    EXPECT_EQ("HYC00", RefusedConnect("DSN=ProductDSN", false).m_state);
+    EXPECT_EQ(CLOSED_PORT_STATE, RefusedConnect("DSN=ProductDSN", false).m_state);
     ASSERT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, m_environment));
     ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment));
     ASSERT_EQ(SQL_SUCCESS,
               SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
     const Diagnostic again = RefusedConnect("DSN=ProductDSN", true);
-    EXPECT_EQ("HYC00", again.m_state) << again.m_message;
-    EXPECT_NE(std::string::npos, again.m_message.find("not available in this build")) << again.m_message;
+    EXPECT_EQ(CLOSED_PORT_STATE, again.m_state) << again.m_message;
+    EXPECT_NE(std::string::npos, again.m_message.find("[Tavro]")) << again.m_message;
+}
+
+TEST_F(ProductUnixODBCTest, AConnectOpensASessionOnTheTestServer)
+{
+    FerrowTestServer::HS2Server server;
+    const int port = server.Start();
+    SQLHDBC connection = SQL_NULL_HDBC;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+    const std::string text =
+        "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";AuthMech=0;ThriftTransport=0";
+    const SQLRETURN connected =
+        SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    EXPECT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+    EXPECT_EQ(1u, server.CallCount("OpenSession"));
+    EXPECT_EQ(1u, server.OpenSessions().size());
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
 }
 
 TEST_F(ProductUnixODBCTest, ADataSourceCannotSwitchOnTestKeys)

@@ -204,6 +204,20 @@ public:
     {
     }
 
+    // The base under test keeps data only; no call reaches a server.
+    Tavro::Drune::DruneQueryExecutionContext* CreateQueryExecutionContext(const std::string&,
+                                                                          const std::atomic<bool>&, bool,
+                                                                          const Tavro::Drune::DruneStatement*,
+                                                                          Tavro::Drune::_DruneResultSetSchema*,
+                                                                          const std::string*) override
+    {
+        return nullptr;
+    }
+    void Execute(Tavro::Drune::DruneQueryExecutionContext&) override {}
+    std::string GetServerName() override { return std::string(); }
+    std::string GetServerVersion() override { return std::string(); }
+    void TestConnection() override {}
+
     void CheckFresh(Tavro::Support::ILogger* in_log, Tavro::Support::IWarningListener* in_listener,
                     Tavro::Support::IWarningListener* in_retrieverListener) const
     {

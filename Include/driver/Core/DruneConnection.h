@@ -18,12 +18,16 @@
 namespace Tavro {
 namespace Support {
 class ICredentials;
+class IWarningListener;
 } // namespace Support
 
 namespace Drune {
 
 class DruneConnEstablishThread;
+class DruneCurrentDatabaseManager;
+class DruneHiveClientFactory;
 class DruneQuotedIDManager;
+class DruneSessionManager;
 class DruneSSPropertyManager;
 class DruneUniqueColumnNameManager;
 
@@ -79,6 +83,12 @@ public:
     // Waits for the connect worker, if any, and destroys it.
     void CleanUpConnEstablishThread();
 
+    // Made on first use from the working record; gone at Disconnect. The
+    // client factory needs the warning listener the ODBC layer registers.
+    DruneHiveClientFactory* GetClientFactory();
+    DruneCurrentDatabaseManager* GetCurrentDatabaseManager();
+    DruneSessionManager* GetSessionManager();
+
     DruneSettings& GetSettings() { return m_settings; }
     const DruneSettings& GetResetSettings() const { return m_resetSettings; }
     const std::vector<DruneSSPropertyManager*>& GetServerSidePropertyManagers() const
@@ -86,6 +96,11 @@ public:
         return m_serverSidePropertyManagers;
     }
     DruneUniqueColumnNameManager* GetUniqueColumnNameManager() { return m_uniqueColumnNameManager.Get(); }
+
+protected:
+    // The connection's client factory; tests give one of their own.
+    virtual DruneHiveClientFactory* CreateClientFactory(Support::IWarningListener& in_warningListener,
+                                                        Support::ICredentials& in_credentials);
 
 private:
     void SetConnectionPropertyValues();
@@ -99,10 +114,14 @@ private:
     DruneSettings m_settings;
     DruneSettings m_resetSettings;
     std::map<int32_t, Support::AutoPtr<Support::AttributeData>> m_customProperties;
+    // Stands in for absent credentials: raises when a token is asked for.
+    Support::AutoPtr<Support::ICredentials> m_absentCredentials;
+    Support::AutoPtr<DruneCurrentDatabaseManager> m_currentDatabaseManager;
     Support::AutoPtr<DruneUniqueColumnNameManager> m_uniqueColumnNameManager;
     Support::AutoPtr<DruneQuotedIDManager> m_quotedIDManager;
     // Not owned: the two managers above, filled once by the constructor.
     std::vector<DruneSSPropertyManager*> m_serverSidePropertyManagers;
+    Support::AutoPtr<DruneHiveClientFactory> m_clientFactory;
     Support::AutoPtr<DruneConnEstablishThread> m_connEstablishThread;
     Support::CriticalSection m_tempTableLock;
     Support::ICredentials* m_credentials;

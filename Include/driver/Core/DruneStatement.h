@@ -3,12 +3,14 @@
 #pragma once
 
 #include "DSI/DSIStatement.h"
+#include "Support/AutoPtr.h"
 
 namespace Tavro {
 namespace Drune {
 
 class DruneConnection;
 class DruneSettings;
+class IDruneHiveClient;
 
 class DruneStatement : public DSI::DSIStatement
 {
@@ -26,10 +28,16 @@ public:
 
     void SetProperty(DSI::DSIStmtPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
 
+    // The statement's backend client, asked of the connection's client
+    // factory on first use and kept; never null. A failed creation leaves
+    // none, and the next call tries again.
+    IDruneHiveClient* GetClient();
+
     DruneSettings& GetSettings() { return m_settings; }
     DruneConnection& GetDruneConnection() { return m_connection; }
 
 private:
+    Support::AutoPtr<IDruneHiveClient> m_client;
     DruneSettings& m_settings;
     DruneConnection& m_connection;
     bool m_isQueryTimeoutSet;

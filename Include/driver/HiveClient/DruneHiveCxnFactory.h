@@ -1,17 +1,10 @@
 #pragma once
 
+#include "driver/HiveClient/DruneThriftHiveFwd.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 
 #include <memory>
-
-namespace Apache {
-namespace Hadoop {
-namespace Hive {
-class ThriftHiveIf;
-}
-} // namespace Hadoop
-} // namespace Apache
 
 namespace apache {
 namespace hive {
@@ -81,6 +74,10 @@ public:
     // Created on first call, then the same object.
     ThriftExtension::TEHttpProxySslSocketFactory* GetTSslSocketFactory();
     DruneKerberosTokenFactory* GetKerberosTokenFactory();
+
+    // The settings' SocketTimeout as the socket's receive and send time-outs;
+    // 0 means none.
+    static void ApplySocketTimeout(apache::thrift::transport::TSocket& io_socket, const DruneSettings& in_settings);
 
 protected:
     DruneSettings& GetSettings() { return m_settings; }

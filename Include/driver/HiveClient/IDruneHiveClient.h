@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@ class IWarningListener;
 namespace Drune {
 
 class DruneHiveCxnPool;
+class DruneQueryExecutionContext;
 class DruneSettings;
+class DruneStatement;
+struct _DruneResultSetSchema;
 
 // The backend client of one statement or connection, through which the data
 // engine and the result sets reach the server; one implementation per server
@@ -25,6 +29,27 @@ public:
 
     IDruneHiveClient(const IDruneHiveClient&) = delete;
     IDruneHiveClient& operator=(const IDruneHiveClient&) = delete;
+
+    // A new context, owned by the caller, for running in_query through this
+    // client. in_statement, in_schema and in_untranslatedQuery may be null;
+    // the cancel flag must outlive the context.
+    virtual DruneQueryExecutionContext* CreateQueryExecutionContext(const std::string& in_query,
+                                                                    const std::atomic<bool>& in_cancelFlag,
+                                                                    bool in_isExecuteOnly,
+                                                                    const DruneStatement* in_statement,
+                                                                    _DruneResultSetSchema* in_schema,
+                                                                    const std::string* in_untranslatedQuery) = 0;
+
+    // Runs the context's statement on the server; nothing when it has run.
+    virtual void Execute(DruneQueryExecutionContext& in_context) = 0;
+
+    // The DBMS name and version text the server reports.
+    virtual std::string GetServerName() = 0;
+    virtual std::string GetServerVersion() = 0;
+
+    // Opens the transport and, for HiveServer2, the session; connection
+    // failures arrive as the driver's connection errors.
+    virtual void TestConnection() = 0;
 
 protected:
     // in_retrieverWarningListener may be null.

@@ -1,0 +1,89 @@
+// The one server session of a connection: opened over the first HiveServer2
+// connection that needs it, shared by every client of the connection, and
+// closed over the connection that opened it. It also prepares each new
+// HiveServer1 connection, which has no session of its own.
+#pragma once
+
+#include "driver/HiveClient/DruneThriftHiveFwd.h"
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
+
+#include <thrift-generated/TCLIService_types.h>
+
+#include <string>
+#include <vector>
+
+namespace Tavro {
+namespace Support {
+class ILogger;
+class IMessageSource;
+} // namespace Support
+
+namespace Drune {
+
+class DruneCurrentDatabaseManager;
+class DruneHiveCxnPool;
+class DruneSSPropertyManager;
+class DruneSettings;
+class DruneTCLIServiceIf;
+
+class DruneSessionManager
+{
+public:
+    // Opens nothing. in_messageSource may be null.
+    DruneSessionManager(Support::ILogger& in_log, DruneSettings& in_settings, DruneHiveCxnPool& in_pool,
+                        DruneCurrentDatabaseManager& in_currentDatabaseManager,
+                        Support::IMessageSource* in_messageSource,
+                        std::vector<DruneSSPropertyManager*>& in_serverSidePropertyManagers);
+    ~DruneSessionManager();
+
+    DruneSessionManager(const DruneSessionManager&) = delete;
+    DruneSessionManager& operator=(const DruneSessionManager&) = delete;
+
+    // The open session's handle, opening a session over in_cxn when none is
+    // open; the connection that opened it is recorded in the pool. Valid
+    // until the session is closed.
+    apache::hive::service::cli::thrift::TSessionHandle& GetSession(DruneTCLIServiceIf& in_cxn);
+
+    // Closes the open session, if any, over the connection that opened it
+    // (in_cxn when none is recorded), clears the record and forgets the
+    // session. Errors are logged and swallowed.
+    void CloseSession(DruneTCLIServiceIf& in_cxn);
+
+    // The server's protocol version of the open session; with none, the
+    // version the next OpenSession asks for.
+    apache::hive::service::cli::thrift::TProtocolVersion::type GetProtocolVersion();
+
+    // After a connection reset: the session's set-up runs again at the next
+    // GetSession. Nothing when no session is open.
+    void ReinitializeSession();
+
+    // The catalog and schema the next OpenSession asks for.
+    void SetCatalogInInitialNamespace(const std::string& in_catalog);
+    void SetSchemaInInitialNamespace(const std::string& in_schema);
+
+    bool IsSessionOpen();
+
+    // A new HiveServer1 connection: each server-side property as a "set"
+    // statement (followed by clean unless DisableHS1QueryCleanup), then the
+    // current database made the connection's. Server errors propagate.
+    static void InitializeHS1Session(Apache::Hadoop::Hive::ThriftHiveIf& in_client, DruneSettings& in_settings,
+                                     DruneCurrentDatabaseManager& in_currentDatabaseManager);
+
+private:
+    void OpenSession(DruneTCLIServiceIf& in_cxn);
+
+    Support::ILogger& m_log;
+    DruneSettings& m_settings;
+    DruneHiveCxnPool& m_pool;
+    DruneCurrentDatabaseManager& m_currentDatabaseManager;
+    Support::IMessageSource* m_messageSource;
+    std::vector<DruneSSPropertyManager*>& m_serverSidePropertyManagers;
+    Support::CriticalSection m_criticalSection;
+    apache::hive::service::cli::thrift::TOpenSessionReq m_openSessionReq;
+    Support::AutoPtr<apache::hive::service::cli::thrift::TOpenSessionResp> m_openSessionResp;
+    bool m_isReinitializeRequested;
+};
+
+} // namespace Drune
+} // namespace Tavro

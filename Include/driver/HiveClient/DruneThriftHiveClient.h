@@ -1,0 +1,44 @@
+// The backend client of a HiveServer1 server: statements run with the
+// server's execute call over a pooled HiveServer1 connection.
+#pragma once
+
+#include "driver/HiveClient/DruneHiveCxnPool.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
+
+namespace Tavro {
+namespace Drune {
+
+class DruneThriftHiveClient : public IDruneHiveClient
+{
+public:
+    // Opens nothing; in_statementListener may be null.
+    DruneThriftHiveClient(Support::ILogger& in_log, DruneSettings& in_settings,
+                          Support::IWarningListener& in_connectionListener,
+                          Support::IWarningListener* in_statementListener, DruneHiveCxnPool& in_pool);
+
+    // Gives the connection back to the pool.
+    ~DruneThriftHiveClient() override;
+
+    DruneQueryExecutionContext* CreateQueryExecutionContext(const std::string& in_query,
+                                                            const std::atomic<bool>& in_cancelFlag,
+                                                            bool in_isExecuteOnly, const DruneStatement* in_statement,
+                                                            _DruneResultSetSchema* in_schema,
+                                                            const std::string* in_untranslatedQuery) override;
+
+    // execute, then clean unless DisableHS1QueryCleanup.
+    void Execute(DruneQueryExecutionContext& in_context) override;
+
+    // HiveServer1 reports neither: empty.
+    std::string GetServerName() override;
+    std::string GetServerVersion() override;
+
+    void TestConnection() override;
+
+private:
+    Apache::Hadoop::Hive::ThriftHiveIf& GetBackendCxn();
+
+    Support::AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> m_backendCxn;
+};
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,217 @@
+#include "driver/HiveClient/DruneHiveCxnFactory.h"
+
+#include "DruneClientLog.h"
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneKerberosTokenFactory.h"
+#include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneTCLIServiceThreadSafeClient.h"
+#include "driver/HiveClient/DruneThriftHiveThreadSafeClient.h"
+
+#include "Support/CriticalSectionLock.h"
+#include "Support/DiagState.h"
+#include "Support/ILogger.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "ThriftExtension/TEHttpProxySslSocket.h"
+#include "ThriftExtension/TETHttpClient.h"
+#include "ThriftExtension/TETSaslClientTransport.h"
+#include "ThriftExtension/TETSocket.h"
+
+#include <thrift-generated/TCLIService.h>
+#include <thrift-generated/ThriftHive.h>
+#include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/transport/TBufferTransports.h>
+
+#include <climits>
+#include <string>
+
+namespace Tavro {
+namespace Drune {
+
+using apache::thrift::protocol::TProtocol;
+using apache::thrift::transport::TSocket;
+using apache::thrift::transport::TTransport;
+using Support::AutoPtr;
+using Support::tavro_wstring;
+
+namespace cli = apache::hive::service::cli::thrift;
+
+namespace {
+
+const char CLASS_NAME[] = "FOHiveCxnFactory";
+
+// Thrift's buffered transport, as small as a binary exchange needs.
+const uint32_t BUFFERED_TRANSPORT_SIZE = 512;
+
+const int32_t HIVE_SERVER_2 = 2;
+
+std::shared_ptr<TSocket> CreateTSocket(DruneHiveCxnFactory& in_factory, DruneSettings& in_settings,
+                                       Support::ILogger& in_log)
+{
+    std::shared_ptr<TSocket> socket;
+    const DriverSupport::DSHttpProxySettings& proxy = in_settings.m_httpProxySettings;
+    if (in_settings.m_isSSL)
+    {
+        // The TLS socket factory tunnels through the proxy itself.
+        socket = in_factory.GetTSslSocketFactory()->createSocket(in_settings.m_host, in_settings.m_port, &in_log);
+        DruneHiveCxnFactory::ApplySocketTimeout(*socket, in_settings);
+    }
+    else if (proxy.m_useProxy)
+    {
+        socket = std::make_shared<apache::thrift::transport::TETSocket>(proxy.m_host, proxy.m_port, in_settings);
+        // Set before the tunnel is asked for, so that a proxy that never
+        // answers the CONNECT is bounded by the same time-out.
+        DruneHiveCxnFactory::ApplySocketTimeout(*socket, in_settings);
+        if (ThriftExtension::TE_TRANSPORT_HTTP != in_settings.m_transportMode)
+        {
+            socket->open();
+            apache::thrift::transport::TETHttpClient::OpenTunnelThroughProxy(
+                *socket, in_settings.m_host, std::to_string(in_settings.m_port), in_settings);
+        }
+    }
+    else
+    {
+        socket =
+            std::make_shared<apache::thrift::transport::TETSocket>(in_settings.m_host, in_settings.m_port, in_settings);
+        DruneHiveCxnFactory::ApplySocketTimeout(*socket, in_settings);
+    }
+    return socket;
+}
+
+std::shared_ptr<TProtocol> CreateNonHttpTProtocol(DruneHiveCxnFactory& in_factory, DruneSettings& in_settings,
+                                                  Support::ILogger& in_log, TSocket*& out_socket)
+{
+    std::shared_ptr<TSocket> socket = CreateTSocket(in_factory, in_settings, in_log);
+    out_socket = socket.get();
+    std::shared_ptr<TTransport> transport;
+    if (HIVE_SERVER_2 == in_settings.m_serverType && ThriftExtension::TE_TRANSPORT_SASL == in_settings.m_transportMode)
+    {
+        ThriftExtension::TETSaslClientTransport::UseCustomPlugins(true);
+        transport =
+            std::make_shared<ThriftExtension::TETSaslClientTransport>(socket, in_settings, in_settings.m_host, &in_log);
+    }
+    else
+    {
+        transport = std::make_shared<apache::thrift::transport::TBufferedTransport>(socket, BUFFERED_TRANSPORT_SIZE,
+                                                                                    BUFFERED_TRANSPORT_SIZE);
+    }
+    return std::make_shared<apache::thrift::protocol::TBinaryProtocol>(transport);
+}
+
+} // namespace
+
+DruneHiveCxnFactory::DruneHiveCxnFactory(DruneSettings& in_settings, Support::ILogger& in_log,
+                                         Support::ICredentials& in_credentials,
+                                         DruneCurrentDatabaseManager& in_currentDatabaseManager)
+    : m_settings(in_settings),
+      m_log(in_log),
+      m_credentials(in_credentials),
+      m_currentDatabaseManager(in_currentDatabaseManager)
+{
+}
+
+DruneHiveCxnFactory::~DruneHiveCxnFactory()
+{
+    m_sslSocketFactory.Attach(nullptr);
+    m_kerberosTokenFactory.Attach(nullptr);
+}
+
+DruneTCLIServiceIf* DruneHiveCxnFactory::CreateHS2Cxn(bool in_forceDiscovery)
+{
+    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateHS2Cxn");
+    const int32_t mode = m_settings.m_serviceDiscoveryMode;
+    // A server found by an earlier discovery (or configured) is reused
+    // unless the caller asks to discover again.
+    if (0 != mode && (m_settings.m_host.empty() || in_forceDiscovery))
+    {
+        if (2 == mode)
+        {
+            return ConnectToServerDiscoveredByQLSD();
+        }
+        if (1 != mode)
+        {
+            TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                               tavro_wstring("DruneUnrecognizedServiceDiscoveryModeError"),
+                                               std::vector<tavro_wstring>{tavro_wstring(std::to_string(mode))}));
+        }
+        // A failure to connect to the server ZooKeeper chose is not retried.
+        DiscoverServerByZooKeeper();
+    }
+    return CreateThreadSafeHS2CxnWithoutServiceDiscovery();
+}
+
+DruneTCLIServiceIf* DruneHiveCxnFactory::CreateThreadSafeHS2CxnWithoutServiceDiscovery()
+{
+    if (ThriftExtension::TE_TRANSPORT_HTTP == m_settings.m_transportMode)
+    {
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateThreadSafeHS2CxnWithoutServiceDiscovery",
+                       "Create HS2 HTTP transport.");
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                           tavro_wstring("DruneHttpTransportNotAvailable")));
+    }
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateThreadSafeHS2CxnWithoutServiceDiscovery",
+                   "Create HS2 non-HTTP transport.");
+    TSocket* socket = nullptr;
+    AutoPtr<cli::TCLIServiceIf> cxn(CreateNonThreadSafeHS2NonHttpCxn(socket));
+    AutoPtr<DruneTCLIServiceThreadSafeClient> safe(
+        new DruneTCLIServiceThreadSafeClient(cxn.Get(), m_settings, &m_log, socket));
+    cxn.Detach();
+    return safe.Detach();
+}
+
+cli::TCLIServiceIf* DruneHiveCxnFactory::CreateNonThreadSafeHS2NonHttpCxn(TSocket*& out_socket)
+{
+    std::shared_ptr<TProtocol> protocol = CreateNonHttpTProtocol(*this, m_settings, m_log, out_socket);
+    AutoPtr<cli::TCLIServiceClient> client(new cli::TCLIServiceClient(protocol));
+    // TCP, then the TLS handshake or the proxy tunnel as built, then the
+    // SASL handshake when SASL is used.
+    protocol->getTransport()->open();
+    return client.Detach();
+}
+
+Apache::Hadoop::Hive::ThriftHiveIf* DruneHiveCxnFactory::CreateHS1Cxn()
+{
+    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateHS1Cxn");
+    TSocket* socket = nullptr;
+    std::shared_ptr<TProtocol> protocol = CreateNonHttpTProtocol(*this, m_settings, m_log, socket);
+    AutoPtr<DruneThriftHiveThreadSafeClient> client(new DruneThriftHiveThreadSafeClient(protocol, &m_log));
+    protocol->getTransport()->open();
+    DruneSessionManager::InitializeHS1Session(*client, m_settings, m_currentDatabaseManager);
+    return client.Detach();
+}
+
+ThriftExtension::TEHttpProxySslSocketFactory* DruneHiveCxnFactory::GetTSslSocketFactory()
+{
+    Support::CriticalSectionLock lock(m_lock);
+    if (m_sslSocketFactory.IsNull())
+    {
+        // One factory, and so one TLS context, for every TLS connection of
+        // the ODBC connection.
+        m_sslSocketFactory.Attach(new ThriftExtension::TEHttpProxySslSocketFactory(m_settings, &m_log));
+    }
+    return m_sslSocketFactory.Get();
+}
+
+DruneKerberosTokenFactory* DruneHiveCxnFactory::GetKerberosTokenFactory()
+{
+    Support::CriticalSectionLock lock(m_lock);
+    if (m_kerberosTokenFactory.IsNull())
+    {
+        m_kerberosTokenFactory.Attach(new DruneKerberosTokenFactory(&m_settings, &m_credentials, &m_log));
+    }
+    return m_kerberosTokenFactory.Get();
+}
+
+void DruneHiveCxnFactory::ApplySocketTimeout(TSocket& io_socket, const DruneSettings& in_settings)
+{
+    // Thrift takes 0 as no time-out; a value too large for its int means
+    // none either rather than a wrapped, shorter one.
+    const int64_t milliseconds = static_cast<int64_t>(in_settings.m_socketTimeout) * 1000;
+    const int timeout = (milliseconds < 0 || milliseconds > INT_MAX) ? 0 : static_cast<int>(milliseconds);
+    io_socket.setRecvTimeout(timeout);
+    io_socket.setSendTimeout(timeout);
+}
+
+} // namespace Drune
+} // namespace Tavro

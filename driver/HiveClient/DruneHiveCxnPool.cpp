@@ -1,0 +1,300 @@
+#include "driver/HiveClient/DruneHiveCxnPool.h"
+
+#include "DruneClientLog.h"
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneHiveCxnFactory.h"
+#include "driver/HiveClient/DruneTCLIServiceIf.h"
+#include "driver/HiveClient/DruneTCLIServiceTestClient.h"
+
+#include "Support/CriticalSectionLock.h"
+#include "Support/ILogger.h"
+
+#include <thrift-generated/ThriftHive.h>
+
+namespace Tavro {
+namespace Drune {
+
+using Apache::Hadoop::Hive::ThriftHiveIf;
+using Support::AutoPtr;
+using Support::CriticalSectionLock;
+
+namespace {
+
+const char CLASS_NAME[] = "FOHiveCxnPool";
+
+} // namespace
+
+DruneHiveCxnPool::DruneHiveCxnPool(DruneSettings& in_settings, Support::ILogger& in_log,
+                                   Support::ICredentials& in_credentials,
+                                   DruneCurrentDatabaseManager& in_currentDatabaseManager)
+    : DruneHiveCxnPool(in_settings, in_log, in_credentials, in_currentDatabaseManager, AutoPtr<DruneHiveCxnFactory>())
+{
+}
+
+DruneHiveCxnPool::DruneHiveCxnPool(DruneSettings& in_settings, Support::ILogger& in_log,
+                                   Support::ICredentials& in_credentials,
+                                   DruneCurrentDatabaseManager& in_currentDatabaseManager,
+                                   AutoPtr<DruneHiveCxnFactory> in_cxnFactory)
+    : m_settings(in_settings),
+      m_log(in_log),
+      m_credentials(in_credentials),
+      m_cxnFactory(std::move(in_cxnFactory)),
+      m_currentDatabaseManager(in_currentDatabaseManager),
+      m_sessionOpeningCxn(nullptr),
+      m_hosts(1, in_settings.m_host)
+{
+}
+
+void DruneHiveCxnPool::RecordHost()
+{
+    // Only making a connection (service discovery) changes the host while
+    // the pool lives, so the copy is refreshed there and not on every loan.
+    if (m_hosts.back() != m_settings.m_host)
+    {
+        m_hosts.push_back(m_settings.m_host);
+    }
+}
+
+DruneHiveCxnPool::~DruneHiveCxnPool()
+{
+    for (ThriftHiveIf* cxn : m_hs1Cxns)
+    {
+        delete cxn;
+    }
+    for (DruneTCLIServiceIf* cxn : m_hs2Cxns)
+    {
+        delete cxn;
+    }
+}
+
+template <typename T>
+AutoPtr<DrunePooledHiveCxnWrapper<T>> DruneHiveCxnPool::Wrap(T* in_cxn)
+{
+    return AutoPtr<DrunePooledHiveCxnWrapper<T>>(
+        new DrunePooledHiveCxnWrapper<T>(in_cxn, *this, m_hosts.back(), m_settings.m_port));
+}
+
+DruneHiveCxnFactory* DruneHiveCxnPool::GetCxnFactory()
+{
+    if (m_cxnFactory.IsNull())
+    {
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetCxnFactory", "Create backend connection factory.");
+        m_cxnFactory.Attach(new DruneHiveCxnFactory(m_settings, m_log, m_credentials, m_currentDatabaseManager));
+    }
+    return m_cxnFactory.Get();
+}
+
+AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetHS2Cxn()
+{
+    CriticalSectionLock lock(m_lock);
+    AutoPtr<HS2CxnWrapper> idle = GetIdleHS2CxnInternal();
+    if (!idle.IsNull())
+    {
+        return idle;
+    }
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHS2Cxn", "Create HS2 connection.");
+    return CreateHS2Cxn(false);
+}
+
+AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleHS2Cxn()
+{
+    CriticalSectionLock lock(m_lock);
+    return GetIdleHS2CxnInternal();
+}
+
+AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleHS2CxnInternal()
+{
+    if (m_idleHS2Cxns.empty())
+    {
+        return AutoPtr<HS2CxnWrapper>();
+    }
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetIdleHS2CxnInternal", "Get HS2 connection from pool.");
+    DruneTCLIServiceIf* cxn = m_idleHS2Cxns.back();
+    m_idleHS2Cxns.pop_back();
+    return Wrap(cxn);
+}
+
+AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> DruneHiveCxnPool::GetHS1Cxn()
+{
+    CriticalSectionLock lock(m_lock);
+    if (!m_idleHS1Cxns.empty())
+    {
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHS1Cxn", "Get HS1 connection from pool.");
+        ThriftHiveIf* cxn = m_idleHS1Cxns.back();
+        m_idleHS1Cxns.pop_back();
+        return Wrap(cxn);
+    }
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHS1Cxn", "Create HS1 connection.");
+    return CreateHS1Cxn();
+}
+
+AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::CreateHS2Cxn(bool in_forceDiscovery)
+{
+    AutoPtr<DruneTCLIServiceIf> cxn(GetCxnFactory()->CreateHS2Cxn(in_forceDiscovery));
+    if (m_settings.m_errorEmulationSettings.m_enableErrorEmulation)
+    {
+        // The emulation client takes the connection over; from now on it is
+        // what the pool keeps and lends.
+        DruneTCLIServiceIf* inner = cxn.Get();
+        cxn.Attach(new DruneTCLIServiceTestClient(cxn.Detach(), &m_log, m_settings.m_errorEmulationSettings,
+                                                  inner->GetTSocketPtrRef()));
+    }
+    m_hs2Cxns.insert(cxn.Get());
+    RecordHost();
+    return Wrap(cxn.Detach());
+}
+
+AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> DruneHiveCxnPool::CreateHS1Cxn()
+{
+    AutoPtr<ThriftHiveIf> cxn(GetCxnFactory()->CreateHS1Cxn());
+    m_hs1Cxns.insert(cxn.Get());
+    RecordHost();
+    return Wrap(cxn.Detach());
+}
+
+void DruneHiveCxnPool::DestroyHS2Cxn(DruneTCLIServiceIf* in_cxn)
+{
+    m_hs2Cxns.erase(in_cxn);
+    if (in_cxn == m_sessionOpeningCxn)
+    {
+        m_sessionOpeningCxn = nullptr;
+    }
+    delete in_cxn;
+}
+
+void DruneHiveCxnPool::DestroyHS1Cxn(ThriftHiveIf* in_cxn)
+{
+    m_hs1Cxns.erase(in_cxn);
+    delete in_cxn;
+}
+
+AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::Reconnect(AutoPtr<HS2CxnWrapper> in_old,
+                                                                     bool in_forceDiscovery)
+{
+    CriticalSectionLock lock(m_lock);
+    if (!in_old.IsNull() && nullptr != in_old->GetCxn())
+    {
+        DestroyHS2Cxn(in_old->Detach());
+    }
+    return CreateHS2Cxn(in_forceDiscovery);
+}
+
+AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> DruneHiveCxnPool::Reconnect(AutoPtr<HS1CxnWrapper> in_old)
+{
+    CriticalSectionLock lock(m_lock);
+    if (!in_old.IsNull() && nullptr != in_old->GetCxn())
+    {
+        DestroyHS1Cxn(in_old->Detach());
+    }
+    return CreateHS1Cxn();
+}
+
+void DruneHiveCxnPool::ReleaseBackendCxn(DruneTCLIServiceIf* in_cxn)
+{
+    if (nullptr == in_cxn)
+    {
+        return;
+    }
+    CriticalSectionLock lock(m_lock);
+    if (m_idleHS2Cxns.size() < m_settings.m_maxNumIdleCxns || in_cxn == m_sessionOpeningCxn)
+    {
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Add HS2 connection back to pool.");
+        m_idleHS2Cxns.push_back(in_cxn);
+        return;
+    }
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Close HS2 connection.");
+    DestroyHS2Cxn(in_cxn);
+}
+
+void DruneHiveCxnPool::ReleaseBackendCxn(ThriftHiveIf* in_cxn)
+{
+    if (nullptr == in_cxn)
+    {
+        return;
+    }
+    CriticalSectionLock lock(m_lock);
+    if (m_idleHS1Cxns.size() < m_settings.m_maxNumIdleCxns)
+    {
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Add HS1 connection back to pool.");
+        m_idleHS1Cxns.push_back(in_cxn);
+        return;
+    }
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Close HS1 connection.");
+    DestroyHS1Cxn(in_cxn);
+}
+
+void DruneHiveCxnPool::CloseIdleConnections()
+{
+    CriticalSectionLock lock(m_lock);
+    for (ThriftHiveIf* cxn : m_idleHS1Cxns)
+    {
+        DestroyHS1Cxn(cxn);
+    }
+    m_idleHS1Cxns.clear();
+    for (DruneTCLIServiceIf* cxn : m_idleHS2Cxns)
+    {
+        DestroyHS2Cxn(cxn);
+    }
+    m_idleHS2Cxns.clear();
+}
+
+void DruneHiveCxnPool::SetSessionOpeningCxn(DruneTCLIServiceIf& in_cxn)
+{
+    CriticalSectionLock lock(m_lock);
+    m_sessionOpeningCxn = &in_cxn;
+}
+
+DruneTCLIServiceIf* DruneHiveCxnPool::GetCurrentSessionCxn()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_sessionOpeningCxn;
+}
+
+void DruneHiveCxnPool::ClearCurrentSessionCxn()
+{
+    CriticalSectionLock lock(m_lock);
+    m_sessionOpeningCxn = nullptr;
+}
+
+void DruneHiveCxnPool::UpdateHS2BackendCxnsSocketTimeout()
+{
+    CriticalSectionLock lock(m_lock);
+    for (DruneTCLIServiceIf* cxn : m_hs2Cxns)
+    {
+        if (nullptr != cxn->GetTSocketPtrRef())
+        {
+            DruneHiveCxnFactory::ApplySocketTimeout(*cxn->GetTSocketPtrRef(), m_settings);
+        }
+    }
+}
+
+template <typename Container>
+size_t DruneHiveCxnPool::LockedSize(const Container& in_container)
+{
+    CriticalSectionLock lock(m_lock);
+    return in_container.size();
+}
+
+size_t DruneHiveCxnPool::GetIdleHS2CxnCount()
+{
+    return LockedSize(m_idleHS2Cxns);
+}
+
+size_t DruneHiveCxnPool::GetIdleHS1CxnCount()
+{
+    return LockedSize(m_idleHS1Cxns);
+}
+
+size_t DruneHiveCxnPool::GetHS2CxnCount()
+{
+    return LockedSize(m_hs2Cxns);
+}
+
+size_t DruneHiveCxnPool::GetHS1CxnCount()
+{
+    return LockedSize(m_hs1Cxns);
+}
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,338 @@
+// The connection factory against the test server, started in this process
+// on 127.0.0.1 at port 0 (it never links the driver's transports): binary,
+// SASL PLAIN and TLS connections with certificates made by openssl, a plain
+// socket through tinyproxy, a server that stops answering, the HiveServer1
+// half of the pool, and the branches that open nothing.
+#include "hive_client_testing.h"
+#include "oauth_testing.h"
+#include "te_tls_testing.h"
+
+#include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
+#include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneTCLIServiceClient.h"
+#include "driver/HiveClient/DruneThriftHiveClient.h"
+
+#include "ExceptionTesting.h"
+
+#include <TestServer/HS2Server.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <csignal>
+#include <sys/time.h>
+
+using namespace FerrowTest;
+using FerrowTestServer::HS2Server;
+using FerrowTestServer::ServerOptions;
+using Tavro::Drune::DruneHiveCxnPool;
+using Tavro::Drune::IDruneHiveClient;
+using Tavro::Support::AutoPtr;
+
+namespace {
+
+::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
+
+// "ca.pem" issues "right" (127.0.0.1 and localhost) and "wrong" (another
+// host); "self" is signed by itself for 127.0.0.1.
+class Certificates : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        // The test server's own TLS sockets write to clients that refused
+        // the handshake; as its program does, the process ignores SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+        s_directory = new TempDirectory("ferrow-cxn-factory-certs-");
+        CertificateMaker maker(*s_directory);
+        s_made = maker.Issue("right", "/CN=127.0.0.1", "subjectAltName=DNS:localhost,IP:127.0.0.1") &&
+                 maker.Issue("wrong", "/CN=wrong.example", "subjectAltName=DNS:wrong.example") &&
+                 maker.SelfSigned("self", "/CN=127.0.0.1", "subjectAltName=IP:127.0.0.1");
+    }
+    void TearDown() override
+    {
+        delete s_directory;
+        s_directory = nullptr;
+    }
+
+    static std::string At(const std::string& in_name) { return *s_directory / in_name; }
+    static bool Made() { return s_made; }
+
+private:
+    static TempDirectory* s_directory;
+    static bool s_made;
+};
+
+TempDirectory* Certificates::s_directory = nullptr;
+bool Certificates::s_made = false;
+
+::testing::Environment* const s_certificates = ::testing::AddGlobalTestEnvironment(new Certificates());
+
+class CxnFactoryServerTest : public ServerConnectionTest
+{
+protected:
+    CxnFactoryServerTest()
+    {
+        m_settings.m_host = "127.0.0.1";
+        m_settings.m_serverType = 2;
+        m_settings.m_transportMode = Tavro::ThriftExtension::TE_TRANSPORT_BINARY;
+        m_settings.m_socketTimeout = 30;
+    }
+
+    void Start(ServerOptions in_options = ServerOptions())
+    {
+        m_server = std::make_unique<HS2Server>(std::move(in_options));
+        m_settings.m_port = static_cast<uint16_t>(m_server->Start());
+    }
+
+    void UseTls(const std::string& in_certificate)
+    {
+        ASSERT_TRUE(Certificates::Made()) << FileText(Certificates::At("openssl.log"));
+        ServerOptions options;
+        options.tls.certificateFile = Certificates::At(in_certificate + ".pem");
+        options.tls.keyFile = Certificates::At(in_certificate + ".key");
+        Start(options);
+        m_settings.m_isSSL = true;
+        m_settings.m_trustedCerts = Certificates::At("ca.pem");
+    }
+
+    // A client over a pool of real connections, with its own session
+    // manager: the path every statement takes.
+    struct ClientStack
+    {
+        ClientStack(CxnFactoryServerTest& in_test)
+            : pool(in_test.m_settings, in_test.m_log, in_test.m_credentials, in_test.CurrentDatabase()),
+              sessions(in_test.m_log, in_test.m_settings, pool, in_test.CurrentDatabase(), nullptr, managers),
+              client(in_test.m_log, in_test.m_settings, in_test.m_listener, nullptr, pool, sessions, managers)
+        {
+        }
+
+        std::vector<Tavro::Drune::DruneSSPropertyManager*> managers;
+        DruneHiveCxnPool pool;
+        Tavro::Drune::DruneSessionManager sessions;
+        Tavro::Drune::DruneTCLIServiceClient client;
+    };
+
+    // The key the first connection's test raises, "" when it connects.
+    std::string TestConnectionKey()
+    {
+        ClientStack stack(*this);
+        return RaisedKey([&] { stack.client.TestConnection(); });
+    }
+
+    std::unique_ptr<HS2Server> m_server;
+};
+
+TEST_F(CxnFactoryServerTest, BinaryConnectionOpensTheSessionAndRunsAStatement)
+{
+    Start();
+    {
+        ClientStack stack(*this);
+        stack.client.TestConnection();
+        EXPECT_EQ("Spark SQL", stack.client.GetServerName());
+        EXPECT_FALSE(stack.client.GetServerVersion().empty());
+        std::atomic<bool> cancel{false};
+        std::unique_ptr<Tavro::Drune::DruneQueryExecutionContext> context(
+            stack.client.CreateQueryExecutionContext("CREATE TABLE made_here (x INT)", cancel, true, nullptr, nullptr,
+                                                     nullptr));
+        stack.client.Execute(*context);
+        EXPECT_TRUE(context->m_hasExecuted);
+        stack.sessions.CloseSession(*stack.pool.GetHS2Cxn()->GetCxn());
+    }
+    std::vector<std::string> calls;
+    for (const FerrowTestServer::CallRecord& record : m_server->Calls())
+    {
+        calls.push_back(record.call + (record.statement.empty() ? "" : " " + record.statement));
+    }
+    EXPECT_EQ((std::vector<std::string>{"OpenSession", "GetInfo", "GetInfo", "ExecuteStatement CREATE TABLE made_here (x INT)",
+                                        "CloseOperation", "CloseSession"}),
+              calls);
+    EXPECT_TRUE(m_server->OpenSessions().empty());
+}
+
+TEST_F(CxnFactoryServerTest, AFailingStatementRaisesTheServersError)
+{
+    Start();
+    ClientStack stack(*this);
+    std::atomic<bool> cancel{false};
+    std::unique_ptr<Tavro::Drune::DruneQueryExecutionContext> context(
+        stack.client.CreateQueryExecutionContext("DROP TABLE no_such_table", cancel, true, nullptr, nullptr, nullptr));
+    EXPECT_EQ("DruneTCLIServiceClientStatusError", RaisedKey([&] { stack.client.Execute(*context); }));
+    EXPECT_FALSE(context->m_hasExecuted);
+}
+
+TEST_F(CxnFactoryServerTest, SaslPlainSignsInWithTheRightPasswordOnly)
+{
+    ServerOptions options;
+    options.sasl.mechanism = "PLAIN";
+    options.sasl.user = "ferrow";
+    options.sasl.password = "secret";
+    Start(options);
+    m_settings.m_transportMode = Tavro::ThriftExtension::TE_TRANSPORT_SASL;
+    m_settings.m_saslAuthMech = Tavro::ThriftExtension::TE_SASL_PLAIN;
+    m_settings.m_uid = "ferrow";
+    m_settings.m_pwd = "secret";
+    EXPECT_EQ("", TestConnectionKey());
+    EXPECT_EQ(1u, m_server->CallCount("OpenSession"));
+    m_settings.m_pwd = "wrong";
+    EXPECT_NE("", TestConnectionKey());
+    EXPECT_EQ(1u, m_server->CallCount("OpenSession"));
+}
+
+TEST_F(CxnFactoryServerTest, SaslIsOnlyForHiveServer2)
+{
+    // A HiveServer1 connection over "SASL" gets the buffered transport, which
+    // a server without SASL answers.
+    ServerOptions options;
+    options.hiveServer1 = true;
+    Start(options);
+    m_settings.m_serverType = 1;
+    m_settings.m_transportMode = Tavro::ThriftExtension::TE_TRANSPORT_SASL;
+    m_settings.m_saslAuthMech = Tavro::ThriftExtension::TE_SASL_PLAIN;
+    DruneHiveCxnPool pool(m_settings, m_log, m_credentials, CurrentDatabase());
+    EXPECT_NE(nullptr, pool.GetHS1Cxn()->GetCxn());
+    EXPECT_EQ(1u, m_server->CallCount("execute"));
+}
+
+TEST_F(CxnFactoryServerTest, TlsChecksTheServersCertificate)
+{
+    struct Case
+    {
+        const char* certificate;
+        bool allowSelfSigned;
+        bool connects;
+    };
+    const Case cases[] = {{"right", false, true}, {"wrong", false, false}, {"self", false, false}, {"self", true, true}};
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(std::string(one.certificate) + (one.allowSelfSigned ? " allowed" : ""));
+        UseTls(one.certificate);
+        m_settings.m_allowSelfSignedServerCert = one.allowSelfSigned;
+        const std::string key = TestConnectionKey();
+        EXPECT_EQ(one.connects, key.empty()) << key;
+        EXPECT_EQ(one.connects ? 1u : 0u, m_server->CallCount("OpenSession"));
+        m_server.reset();
+    }
+}
+
+TEST_F(CxnFactoryServerTest, APlainSocketTunnelsThroughTheProxy)
+{
+    Start();
+    TinyProxy proxy("", "");
+    m_settings.m_httpProxySettings.m_useProxy = true;
+    m_settings.m_httpProxySettings.m_host = "127.0.0.1";
+    m_settings.m_httpProxySettings.m_port = static_cast<uint16_t>(proxy.Port());
+    EXPECT_EQ("", TestConnectionKey());
+    EXPECT_EQ(1u, m_server->CallCount("OpenSession"));
+    EXPECT_NE(std::string::npos, proxy.Log().find("CONNECT")) << proxy.Log();
+}
+
+TEST_F(CxnFactoryServerTest, AServerThatStopsAnsweringRaisesATransportError)
+{
+    ServerOptions options;
+    FerrowTestServer::FaultRule silence;
+    silence.call = "OpenSession";
+    silence.kind = FerrowTestServer::FaultKind::Delay;
+    silence.delayMilliseconds = 20000;
+    options.faults.push_back(silence);
+    Start(options);
+    m_settings.m_socketTimeout = 1;
+    // A read that times out over the binary transport.
+    EXPECT_EQ("TEBinaryClientToNonBinaryServer", TestConnectionKey());
+}
+
+TEST_F(CxnFactoryServerTest, SocketsGetTheSocketTimeoutInMilliseconds)
+{
+    Start();
+    for (const int32_t seconds : {7, 0})
+    {
+        m_settings.m_socketTimeout = seconds;
+        Tavro::Drune::DruneHiveCxnFactory factory(m_settings, m_log, m_credentials, CurrentDatabase());
+        apache::thrift::transport::TSocket* socket = nullptr;
+        std::unique_ptr<apache::hive::service::cli::thrift::TCLIServiceIf> cxn(
+            factory.CreateNonThreadSafeHS2NonHttpCxn(socket));
+        ASSERT_NE(nullptr, socket);
+        timeval timeout{};
+        socklen_t length = sizeof(timeout);
+        ASSERT_EQ(0, getsockopt(socket->getSocketFD(), SOL_SOCKET, SO_RCVTIMEO, &timeout, &length));
+        EXPECT_EQ(seconds, timeout.tv_sec);
+        ASSERT_EQ(0, getsockopt(socket->getSocketFD(), SOL_SOCKET, SO_SNDTIMEO, &timeout, &length));
+        EXPECT_EQ(seconds, timeout.tv_sec);
+    }
+}
+
+TEST_F(CxnFactoryServerTest, BranchesThatOpenNothing)
+{
+    Start();
+    struct Case
+    {
+        int32_t mode;
+        const char* host;
+        bool force;
+        Tavro::ThriftExtension::TETransportMode transport;
+        const char* raised;
+    };
+    const Case cases[] = {
+        {5, "", false, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneUnrecognizedServiceDiscoveryModeError|5"},
+        {-1, "", false, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneUnrecognizedServiceDiscoveryModeError|-1"},
+        {1, "", false, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneServiceDiscoveryNotAvailable"},
+        {2, "", false, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneServiceDiscoveryNotAvailable"},
+        {1, "127.0.0.1", true, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneServiceDiscoveryNotAvailable"},
+        {0, "127.0.0.1", false, Tavro::ThriftExtension::TE_TRANSPORT_HTTP, "100|DruneHttpTransportNotAvailable"},
+    };
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.raised);
+        m_settings.m_serviceDiscoveryMode = one.mode;
+        m_settings.m_host = one.host;
+        m_settings.m_transportMode = one.transport;
+        Tavro::Drune::DruneHiveCxnFactory factory(m_settings, m_log, m_credentials, CurrentDatabase());
+        EXPECT_EQ(one.raised, RaisedErrorText([&] { delete factory.CreateHS2Cxn(one.force); }));
+    }
+    EXPECT_TRUE(m_server->Calls().empty());
+    // A server found earlier (or configured) is reused without discovery.
+    m_settings.m_serviceDiscoveryMode = 1;
+    m_settings.m_host = "127.0.0.1";
+    m_settings.m_transportMode = Tavro::ThriftExtension::TE_TRANSPORT_BINARY;
+    EXPECT_EQ("", TestConnectionKey());
+}
+
+TEST_F(CxnFactoryServerTest, HiveServer1ConnectionsArePreparedPooledAndRunStatements)
+{
+    ServerOptions options;
+    options.hiveServer1 = true;
+    Start(options);
+    m_settings.m_serverType = 1;
+    m_settings.m_serverSideProperties["spark.ferrow.test"] = "1";
+    DruneHiveCxnPool pool(m_settings, m_log, m_credentials, CurrentDatabase());
+    {
+        Tavro::Drune::DruneThriftHiveClient client(m_log, m_settings, m_listener, nullptr, pool);
+        client.TestConnection();
+        std::atomic<bool> cancel{false};
+        std::unique_ptr<Tavro::Drune::DruneQueryExecutionContext> context(
+            client.CreateQueryExecutionContext("CREATE TABLE hs1_made (x INT)", cancel, true, nullptr, nullptr, nullptr));
+        client.Execute(*context);
+        std::unique_ptr<Tavro::Drune::DruneQueryExecutionContext> refused(
+            client.CreateQueryExecutionContext("DROP TABLE no_such_table", cancel, true, nullptr, nullptr, nullptr));
+        EXPECT_EQ("DruneThriftHiveClientError", RaisedKey([&] { client.Execute(*refused); }));
+    }
+    // The idle connection comes back for the next client: nothing is
+    // prepared again.
+    {
+        Tavro::Drune::DruneThriftHiveClient client(m_log, m_settings, m_listener, nullptr, pool);
+        client.TestConnection();
+        EXPECT_EQ("", client.GetServerName());
+    }
+    std::vector<std::string> calls;
+    for (const FerrowTestServer::CallRecord& record : m_server->Calls())
+    {
+        calls.push_back(record.call + (record.statement.empty() ? "" : " " + record.statement));
+    }
+    EXPECT_EQ((std::vector<std::string>{"execute set spark.ferrow.test=1", "clean", "execute use default",
+                                        "execute CREATE TABLE hs1_made (x INT)", "clean",
+                                        "execute DROP TABLE no_such_table"}),
+              calls);
+    EXPECT_EQ(1u, pool.GetHS1CxnCount());
+}
+
+} // namespace
