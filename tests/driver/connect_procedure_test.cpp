@@ -129,7 +129,7 @@ protected:
     {
         const DSI::DSIConnSettingRequestMap map = MapOf(in_keys);
         // The ODBC layer registers a listener before any connect.
-        Connection().RegisterWarningListener(&m_listener);
+        Connection().RegisterWarningListener(m_activeListener);
         const std::string key = RaisedKey([&] { Connection().HandleConnect(map); });
         return IsConnectAttemptError(key) ? std::string(NOT_CONNECTED) : key;
     }
@@ -138,7 +138,7 @@ protected:
     std::string ConnectError(const std::vector<std::pair<std::string, std::string>>& in_keys)
     {
         const DSI::DSIConnSettingRequestMap map = MapOf(in_keys);
-        Connection().RegisterWarningListener(&m_listener);
+        Connection().RegisterWarningListener(m_activeListener);
         const std::string text = RaisedErrorText([&] { Connection().HandleConnect(map); });
         const size_t keyStart = text.find('|') + 1;
         const std::string key = text.substr(keyStart, text.find('|', keyStart) - keyStart);
@@ -169,6 +169,8 @@ protected:
     }
 
     QuietWarningListener m_listener;
+    // The listener the next connect registers; a test may put its own here.
+    Support::IWarningListener* m_activeListener = &m_listener;
     AutoPtr<DSI::IConnection> m_holder;
 };
 
@@ -849,7 +851,7 @@ TEST_F(ConnectProcedureTest, EditionValueListsTablesByQueryUnlessTheKeySaysOther
 TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesTheConnectWarningAndTheEmulations)
 {
     RecordingWarningListener listener;
-    Connection().RegisterWarningListener(&listener);
+    m_activeListener = &listener;
     EXPECT_EQ(NOT_CONNECTED, Connect({{"EnableConnectionWarningTest", "1"},
                                       {"ServiceDiscoveryMode", "ZooKeeper"},
                                       {"ZKNamespace", "hs2"},

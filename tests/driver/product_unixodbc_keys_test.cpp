@@ -104,7 +104,8 @@ std::string Listed(const std::vector<Diagnostic>& in_records)
 TEST_F(ProductKeysUnixODBCTest, TestKeysOfADataSourceWorkWithTheSwitchOn)
 {
     const std::vector<Diagnostic> records = FailedConnect("DSN=WarningDSN");
-    EXPECT_TRUE(HasState(records, "HYC00", "not available in this build")) << Listed(records);
+    // The connect fails at the closed port, after the test warning.
+    EXPECT_TRUE(HasState(records, "HY000", "")) << Listed(records);
     EXPECT_TRUE(HasState(records, "01000", "EnableConnectionWarningTest")) << Listed(records);
     const std::string logs = Logs();
     EXPECT_NE(std::string::npos,
@@ -133,8 +134,13 @@ TEST_F(ProductKeysUnixODBCTest, StragglerBoundsFailTheConnectWithTheirValue)
         EXPECT_EQ("HY000", records.front().m_state) << Listed(records);
         EXPECT_NE(std::string::npos, records.front().m_message.find(c.text)) << Listed(records);
     }
-    // Within the bounds the connect goes on to its refusal.
+    // Within the bounds the connect goes on to the closed port.
     const std::vector<Diagnostic> inside = FailedConnect(
         "DRIVER={Ferrow Product};Host=localhost;Port=1;StragglerDownloadQuantile=1.0;StragglerDownloadMultiplier=0");
-    EXPECT_TRUE(HasState(inside, "HYC00", "not available in this build")) << Listed(inside);
+    ASSERT_FALSE(inside.empty());
+    EXPECT_EQ("HY000", inside.front().m_state) << Listed(inside);
+    for (const Diagnostic& record : inside)
+    {
+        EXPECT_EQ(std::string::npos, record.m_message.find("Straggler")) << Listed(inside);
+    }
 }

@@ -133,12 +133,12 @@ TEST_F(ProductUnixODBCTest, AConnectOpensASessionOnTheTestServer)
 TEST_F(ProductUnixODBCTest, ADataSourceCannotSwitchOnTestKeys)
 {
     // The driver configuration has no "EnableTestSettings": the warning key
-    // of the data source is ignored, and only the refusal is reported.
+    // of the data source is ignored, and only the closed port is reported.
     SQLHDBC connection = SQL_NULL_HDBC;
     ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
     EXPECT_EQ(SQL_ERROR, SQLDriverConnect(connection, nullptr, Text("DSN=TestKeysDSN"), SQL_NTS, nullptr, 0, nullptr,
                                           SQL_DRIVER_NOPROMPT));
-    EXPECT_EQ("HYC00", DiagnosticOf(SQL_HANDLE_DBC, connection, 1).m_state);
+    EXPECT_EQ("HY000", DiagnosticOf(SQL_HANDLE_DBC, connection, 1).m_state);
     EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_DBC, connection, 2).m_state);
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
 }
