@@ -13,8 +13,8 @@ class AETerminalExprT : public KindBase
 {
 public:
     size_t GetChildCount() const override { return 0; }
-    AENode* GetChild(size_t) override { SETHROW_INVALID_ARG(); }
-    const AENode* GetChild(size_t) const override { SETHROW_INVALID_ARG(); }
+    AENode* GetChild(size_t) override { SETHROW_INVALID_ARG_IN("../../../Include/SQLEngine/AETree/AETerminalExprT"); }
+    const AENode* GetChild(size_t) const override { SETHROW_INVALID_ARG_IN("../../../Include/SQLEngine/AETree/AETerminalExprT"); }
 
 protected:
     AETerminalExprT() = default;

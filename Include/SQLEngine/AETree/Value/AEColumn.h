@@ -62,7 +62,7 @@ public:
 
     AE_DECLARE_NODE_OPERATIONS();
 
-    AEColumn* GetAsColumn() override { return this; }
+    AE_VALUE_DOWNCAST_TO_SELF(AEColumn, GetAsColumn)
     // The same column of the same relation.
     bool IsEqual(const AENode* in_another) const override;
 
@@ -89,6 +89,7 @@ public:
     AEProxyColumn(const AEProxyColumn&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
+    AE_VALUE_DOWNCAST_TO_SELF(AEProxyColumn, GetAsProxyColumn)
 
     // A reference to the same value.
     bool IsEqual(const AENode* in_another) const override;

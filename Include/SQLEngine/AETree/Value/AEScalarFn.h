@@ -23,6 +23,7 @@ public:
     AEScalarFn(const AEScalarFn&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
+    AE_VALUE_DOWNCAST_TO_SELF(AEScalarFn, GetAsScalarFn)
 
     // The same function.
     bool IsEqual(const AENode* in_another) const override;
