@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/SESqlEngineException.h"
 
 #include <cstddef>

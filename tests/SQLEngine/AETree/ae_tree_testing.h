@@ -13,8 +13,12 @@
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/SESqlEngineException.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
@@ -159,6 +163,19 @@ private:
     std::string m_name;
 };
 
+// A value that holds a dynamic parameter, typed INTEGER.
+class MarkerLeaf : public TypedLeaf
+{
+public:
+    MarkerLeaf() : TypedLeaf("?")
+    {
+        SetHasDynamicParameter(true);
+        Typed(4);
+    }
+    MarkerLeaf(const MarkerLeaf&) = default;
+    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new MarkerLeaf(*this)); }
+};
+
 // A shared typed leaf.
 inline SharedPtr<AEValueExpr> Typed(const std::string& in_name, int16_t in_sqlType, int16_t in_precision = -1,
                                     int16_t in_scale = -1, int64_t in_length = -1, bool in_isUnsigned = false)
@@ -167,6 +184,39 @@ inline SharedPtr<AEValueExpr> Typed(const std::string& in_name, int16_t in_sqlTy
     SharedPtr<AEValueExpr> shared(leaf);
     leaf->Typed(in_sqlType, in_precision, in_scale, in_length, in_isUnsigned);
     return shared;
+}
+
+// The key and the parameters of the engine error an action raises.
+template <class Action>
+inline std::vector<std::string> RaisedSqlError(Action in_action, Tavro::Support::DiagState* out_state = nullptr)
+{
+    try
+    {
+        in_action();
+    }
+    catch (const SESqlErrorException& e)
+    {
+        if (out_state)
+        {
+            *out_state = e.GetStateKey();
+        }
+        std::vector<std::string> raised = {e.GetMessageKeyOrText().GetAsUTF8()};
+        for (const tavro_wstring& parameter : e.GetMessageParams())
+        {
+            raised.push_back(parameter.GetAsUTF8());
+        }
+        return raised;
+    }
+    ADD_FAILURE() << "no engine error";
+    return {};
+}
+
+// The display name of an SQL type, as errors name it.
+inline std::string TypeName(int16_t in_sqlType)
+{
+    return Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataTypeUtilities>::GetInstance()
+        ->GetStringForSqlType(in_sqlType)
+        .GetAsUTF8();
 }
 
 using ParseTreeTesting::RaisedParameters;
