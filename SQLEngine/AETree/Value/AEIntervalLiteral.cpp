@@ -40,8 +40,13 @@ AEIntervalLiteral::AEIntervalLiteral(PSLiteralType in_literalType, const tavro_w
     // The fractional seconds precision is a 16-bit field of the type.
     type->SetPrecision(static_cast<int16_t>(in_fractionalPrecision));
     SetMetadata(std::move(type));
-    GetOwnColumnMetadata().m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
 }
+
+void AEIntervalLiteral::InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata)
+{
+    io_columnMetadata.m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
+}
+
 
 AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AEIntervalLiteral, AE_NT_VX_INTERVALLITERAL, VisitIntervalLiteral)
 

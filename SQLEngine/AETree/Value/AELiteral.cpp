@@ -75,14 +75,13 @@ int16_t FractionDigits(const tavro_wstring& in_text)
     return (point < 0) ? int16_t(0) : static_cast<int16_t>(trimmed.GetLength() - point - 1);
 }
 
-// The exact value of a numeric text; too many digits raise the engine's
+// Reads a numeric text as an exact value; too many digits raise the engine's
 // precision error, any other reader error passes.
-Support::TDWExactNumericType ReadExact(const tavro_wstring& in_text)
+void ReadExact(const tavro_wstring& in_text, Support::TDWExactNumericType& out_value)
 {
-    Support::TDWExactNumericType value;
     try
     {
-        value.Set(in_text, true);
+        out_value.Set(in_text, true);
     }
     catch (const Support::SupportException& e)
     {
@@ -93,7 +92,6 @@ Support::TDWExactNumericType ReadExact(const tavro_wstring& in_text)
         }
         throw;
     }
-    return value;
 }
 
 // The smallest of the three integer types the literal is typed with; a
@@ -119,13 +117,16 @@ uint64_t CodeUnitCount(const tavro_wstring& in_text, Support::EncodingType in_en
 } // namespace
 
 AELiteral::AELiteral(PSLiteralType in_literalType, const tavro_wstring& in_value, bool in_isWide, bool in_isUnsigned)
-    : m_literalType(in_literalType), m_value(in_value), m_sqlType(0), m_isUnsigned(in_isUnsigned)
+    : m_literalType(in_literalType),
+      m_value(WithoutQuotes(in_value)),
+      m_sqlType(0),
+      m_isUnsigned(in_isUnsigned),
+      m_columnLength(0)
 {
     if (in_value.IsNull() || in_value.IsEmpty())
     {
         SETHROW_INVALID_ARG_IN(SOURCE_PATH);
     }
-    m_value = WithoutQuotes(in_value);
 
     int16_t sqlType = 0;
     int16_t precision = 0;
@@ -135,7 +136,8 @@ AELiteral::AELiteral(PSLiteralType in_literalType, const tavro_wstring& in_value
     case PS_LT_APPROX_NUM:
     case PS_LT_DECIMAL:
     {
-        const Support::TDWExactNumericType value = ReadExact(m_value);
+        Support::TDWExactNumericType value;
+        ReadExact(m_value, value);
         precision = value.GetPrecision();
         scale = std::max<int16_t>(value.GetScale(), 0);
         sqlType = (precision <= MAX_DECIMAL_LITERAL_PRECISION) ? int16_t(SQL_DECIMAL) : int16_t(SQL_DOUBLE);
@@ -184,15 +186,18 @@ AELiteral::AELiteral(PSLiteralType in_literalType, const tavro_wstring& in_value
     }
     UpdateSqlType(sqlType, scale, precision);
 
-    DSI::DSIColumnMetadata& columnMetadata = GetOwnColumnMetadata();
-    columnMetadata.m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
     const Support::SqlTypeMetadata* type = GetOwnMetadata();
     if (type->IsAnyCharacterType() || type->IsBinaryType())
     {
-        columnMetadata.m_charOrBinaryLength =
-            Support::tavro_number_cast_throw<uint32_t>(type->GetLengthOrIntervalPrecision(), __func__, __FILE__,
-                                                       __LINE__);
+        m_columnLength = Support::tavro_number_cast_throw<uint32_t>(type->GetLengthOrIntervalPrecision(), __func__,
+                                                                    __FILE__, __LINE__);
     }
+}
+
+void AELiteral::InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata)
+{
+    io_columnMetadata.m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
+    io_columnMetadata.m_charOrBinaryLength = m_columnLength;
 }
 
 AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AELiteral, AE_NT_VX_LITERAL, VisitLiteral)

@@ -12,8 +12,13 @@ namespace SQLEngine {
 AENull::AENull()
 {
     SetIsNullValue(true);
-    GetOwnColumnMetadata().m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
 }
+
+void AENull::InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata)
+{
+    io_columnMetadata.m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
+}
+
 
 AENull::AENull(const AENull& in_other) : AETerminalExprT<AEValueExpr>(in_other) {}
 

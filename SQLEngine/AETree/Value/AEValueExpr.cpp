@@ -62,13 +62,16 @@ DSI::DSIColumnMetadata& AEValueExpr::GetOwnColumnMetadata()
     if (m_columnMetadata.IsNull())
     {
         m_columnMetadata.Attach(new DSI::DSIColumnMetadata(DSI::DSIColumnMetadata::GetDefaultCollation()));
+        InitializeColumnMetadata(*m_columnMetadata);
     }
     return *m_columnMetadata;
 }
 
+void AEValueExpr::InitializeColumnMetadata(DSI::DSIColumnMetadata&) {}
+
 uint32_t AEValueExpr::GetColumnSize()
 {
-    const uint32_t length = m_columnMetadata.IsNull() ? 0 : m_columnMetadata->m_charOrBinaryLength;
+    const uint32_t length = GetOwnColumnMetadata().m_charOrBinaryLength;
     return m_typeMetadata.IsNull() ? length : m_typeMetadata->GetColumnSize(length);
 }
 

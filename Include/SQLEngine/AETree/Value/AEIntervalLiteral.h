@@ -31,6 +31,10 @@ public:
     PSLiteralType GetLiteralType() const { return m_literalType; }
     const Support::tavro_wstring& GetLiteralValue() const { return m_value; }
 
+protected:
+    // Takes no part in collation coercion.
+    void InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata) override;
+
 private:
     PSLiteralType m_literalType;
     Support::tavro_wstring m_value;

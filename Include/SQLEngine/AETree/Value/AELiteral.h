@@ -49,11 +49,17 @@ public:
     // the precision, and the kind follows the type where it has one.
     void UpdateSqlType(int16_t in_sqlType, int16_t in_scale, int16_t in_precision);
 
+protected:
+    // Literals take no part in collation coercion; a character or binary
+    // literal's column has the length of its text as made.
+    void InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata) override;
+
 private:
     PSLiteralType m_literalType;
     Support::tavro_wstring m_value;
     int16_t m_sqlType;
     bool m_isUnsigned;
+    uint32_t m_columnLength;
 };
 
 } // namespace SQLEngine

@@ -20,6 +20,10 @@ public:
 
     Support::SqlTypeMetadata* GetMetadata() override;
 
+protected:
+    // Takes no part in collation coercion.
+    void InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata) override;
+
 private:
     Support::AutoPtr<Support::SqlTypeMetadata> m_nullTypeMetadata;
 };

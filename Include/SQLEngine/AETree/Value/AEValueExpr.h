@@ -49,8 +49,9 @@ AE_VALUE_EXPR_DOWNCASTS(AE_DECLARE_VALUE_CLASS)
 // produces (the IColumn face a projection or an aggregation returns) and a
 // shared object, since value operands are held by reference. It owns its SQL
 // type (null until a concrete node or a metadata rule sets it) and its column
-// metadata, which it makes with the defaults when first asked for: most
-// values of a tree never are, and the nodes stay small to build and copy.
+// metadata, which it makes with the defaults when first asked for (and lets
+// the concrete node adjust): most values of a tree never are, and the nodes
+// stay small to build and copy.
 class AEValueExpr : public AENode, public DSI::IColumn, public Support::UnsafeSharedObject
 {
 public:
@@ -135,6 +136,8 @@ protected:
     // operand a derived class answers from.
     Support::SqlTypeMetadata* GetOwnMetadata() const { return m_typeMetadata.Get(); }
     DSI::DSIColumnMetadata& GetOwnColumnMetadata();
+    // Adjusts the defaults of the column metadata as it is made.
+    virtual void InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata);
 
 private:
     Support::AutoPtr<Support::SqlTypeMetadata> m_typeMetadata;
