@@ -156,6 +156,25 @@ int16_t Concatenation(int16_t in_left, int16_t in_right)
     return isWide ? SQL_WCHAR : SQL_CHAR;
 }
 
+// A date-time or an interval on the left of an interval, the same in addition
+// and subtraction.
+int16_t WithInterval(int16_t in_left, int16_t in_right)
+{
+    if ((SQL_TYPE_TIMESTAMP == in_left) && IsInterval(in_right))
+    {
+        return SQL_TYPE_TIMESTAMP;
+    }
+    if ((SQL_TYPE_DATE == in_left) && IsDateInterval(in_right))
+    {
+        return SQL_TYPE_DATE;
+    }
+    if ((SQL_TYPE_TIME == in_left) && IsTimeInterval(in_right))
+    {
+        return SQL_TYPE_TIME;
+    }
+    return (IsInterval(in_left) && IsInterval(in_right)) ? IntervalWithInterval(in_left, in_right) : FORBIDDEN;
+}
+
 int16_t Addition(int16_t in_left, int16_t in_right)
 {
     if (IsCharacter(in_left) && IsCharacter(in_right))
@@ -173,20 +192,11 @@ int16_t Addition(int16_t in_left, int16_t in_right)
             return dated;
         }
     }
-    if (((SQL_TYPE_TIMESTAMP == in_left) && IsInterval(in_right)) ||
-        (IsInterval(in_left) && (SQL_TYPE_TIMESTAMP == in_right)))
+    if (IsInterval(in_left) && (SQL_TYPE_TIMESTAMP == in_right))
     {
         return SQL_TYPE_TIMESTAMP;
     }
-    if ((SQL_TYPE_DATE == in_left) && IsDateInterval(in_right))
-    {
-        return SQL_TYPE_DATE;
-    }
-    if ((SQL_TYPE_TIME == in_left) && IsTimeInterval(in_right))
-    {
-        return SQL_TYPE_TIME;
-    }
-    return (IsInterval(in_left) && IsInterval(in_right)) ? IntervalWithInterval(in_left, in_right) : FORBIDDEN;
+    return WithInterval(in_left, in_right);
 }
 
 int16_t Subtraction(int16_t in_left, int16_t in_right)
@@ -208,19 +218,7 @@ int16_t Subtraction(int16_t in_left, int16_t in_right)
     {
         return SQL_INTEGER;
     }
-    if ((SQL_TYPE_TIMESTAMP == in_left) && IsInterval(in_right))
-    {
-        return SQL_TYPE_TIMESTAMP;
-    }
-    if ((SQL_TYPE_DATE == in_left) && IsDateInterval(in_right))
-    {
-        return SQL_TYPE_DATE;
-    }
-    if ((SQL_TYPE_TIME == in_left) && IsTimeInterval(in_right))
-    {
-        return SQL_TYPE_TIME;
-    }
-    return (IsInterval(in_left) && IsInterval(in_right)) ? IntervalWithInterval(in_left, in_right) : FORBIDDEN;
+    return WithInterval(in_left, in_right);
 }
 
 // The arithmetic rules, by lookup code.
