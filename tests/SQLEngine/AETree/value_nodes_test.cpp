@@ -239,6 +239,38 @@ TEST(ValueNodesTest, ValueCastsAndAttributes)
     EXPECT_FALSE(literal.IsEqual(&*CloneNode(AELiteral(PS_LT_CHAR_STR, tavro_wstring("12"), false, true))));
 }
 
+TEST(ValueNodesTest, EachValueClassAnswersItsOwnDowncast)
+{
+    AutoPtr<AEValueList> whens(new AEValueList());
+    AESimpleWhenClause* simpleWhen = new AESimpleWhenClause(MakeLeaf<Shared>("w"), MakeLeaf<Shared>("t"));
+    whens->AddNode(Shared(simpleWhen));
+    EXPECT_EQ(simpleWhen, simpleWhen->GetAsSimpleWhenClause());
+    AESimpleCase simpleCase(MakeLeaf<Shared>("o"), std::move(whens), Shared());
+    EXPECT_EQ(&simpleCase, simpleCase.GetAsSimpleCase());
+    AESearchedCase searchedCase(ListOf({"w"}), Shared());
+    EXPECT_EQ(&searchedCase, searchedCase.GetAsSearchedCase());
+    AESearchedWhenClause searchedWhen(AutoPtr<AEBooleanExpr>(new BooleanLeaf()), MakeLeaf<Shared>("t"));
+    EXPECT_EQ(&searchedWhen, searchedWhen.GetAsSearchedWhenClause());
+    AEBooleanValueExpr boolean(AutoPtr<AEBooleanExpr>(new BooleanLeaf()));
+    EXPECT_EQ(&boolean, boolean.GetAsBooleanValueExpr());
+    AECountStarAggrFunction countStar;
+    EXPECT_EQ(&countStar, countStar.GetAsCountStarAggrFunction());
+    AEAggrFunction aggregate(MakeLeaf<Shared>("a"));
+    EXPECT_EQ(&aggregate, aggregate.GetAsAggrFunction());
+    EXPECT_EQ(&aggregate, aggregate.GetAsUnaryValueExpr());
+    AECustomAggregateFn customAggregate(MakeLeaf<Shared>("a"));
+    EXPECT_EQ(&customAggregate, customAggregate.GetAsCustomAggregateFn());
+    AECustomScalarFn customScalar(ListOf({"a"}));
+    EXPECT_EQ(&customScalar, customScalar.GetAsCustomScalarFn());
+    AECastFn cast(ListOf({"a"}));
+    EXPECT_EQ(&cast, cast.GetAsScalarFn());
+    AERelationshipColumn relationship;
+    EXPECT_EQ(&relationship, relationship.GetAsRelationshipColumn());
+    const AELiteral literal(PS_LT_UNSIGNED_INT, tavro_wstring("1"), false, true);
+    EXPECT_EQ(&literal, literal.GetAsLiteral());
+    EXPECT_EQ("GetAsColumn", RaisedParameters<SEInvalidOperationException>([&] { literal.GetAsColumn(); }).at(0));
+}
+
 TEST(ValueNodesTest, ARenameKeepsItsOperandAndNamesItsColumn)
 {
     Shared operand = MakeLeaf<Shared>("a");

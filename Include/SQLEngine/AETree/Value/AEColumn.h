@@ -104,7 +104,7 @@ private:
 
 // A column reference kept by its name only, with no relation behind it (an
 // UPSERT's target column); the name comes with the name resolution.
-AE_DECLARE_OPERAND_NODE_CLASS(AERelationshipColumn, AETerminalExprT<AEValueExpr>)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AERelationshipColumn, AETerminalExprT<AEValueExpr>, GetAsRelationshipColumn)
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -29,19 +29,19 @@ using AEBooleanValueExprBase = AEUnaryExprT<AEValueExpr, AEBooleanExpr>;
 using AENativeValueExprBase = AEUnaryExprT<AEValueExpr, AEValueList>;
 
 // WHEN value THEN result of a simple CASE; WHEN condition THEN result of a searched one.
-AE_DECLARE_OPERAND_NODE_CLASS(AESimpleWhenClause, AEBinaryValueOperands)
-AE_DECLARE_OPERAND_NODE_CLASS(AESearchedWhenClause, AESearchedWhenBase)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AESimpleWhenClause, AEBinaryValueOperands, GetAsSimpleWhenClause)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AESearchedWhenClause, AESearchedWhenBase, GetAsSearchedWhenClause)
 // A subquery used as a value.
 AE_DECLARE_OPERAND_NODE_CLASS(AEValueSubQuery, AEValueSubQueryBase)
 // A search condition (child 0) standing where a value is expected.
-AE_DECLARE_OPERAND_NODE_CLASS(AEBooleanValueExpr, AEBooleanValueExprBase)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AEBooleanValueExpr, AEBooleanValueExprBase, GetAsBooleanValueExpr)
 // A value in the server's own dialect; child 0 the values of its passing clause.
 AE_DECLARE_OPERAND_NODE_CLASS(AENativeValueExpr, AENativeValueExprBase)
 // The aggregates: COUNT(*), the engine's own over one operand (child 0), and
 // those the driver supplies over one operand.
-AE_DECLARE_OPERAND_NODE_CLASS(AECountStarAggrFunction, AETerminalValueExpr)
-AE_DECLARE_OPERAND_NODE_CLASS(AEAggrFunction, AEUnaryValueExpr)
-AE_DECLARE_OPERAND_NODE_CLASS(AECustomAggregateFn, AEUnaryValueExpr)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AECountStarAggrFunction, AETerminalValueExpr, GetAsCountStarAggrFunction)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AEAggrFunction, AEUnaryValueExpr, GetAsAggrFunction)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AECustomAggregateFn, AEUnaryValueExpr, GetAsCustomAggregateFn)
 
 } // namespace SQLEngine
 } // namespace Tavro
