@@ -135,9 +135,7 @@ private:
     template <size_t... I>
     void ReleaseLastToFirst(std::index_sequence<I...>)
     {
-        ((std::get<ARITY - 1 - I>(m_operands) =
-              std::tuple_element_t<ARITY - 1 - I, std::tuple<Holders...>>()),
-         ...);
+        (AEOperandHolders::Release(std::get<ARITY - 1 - I>(m_operands), this), ...);
     }
 
     std::tuple<Holders...> m_operands;

@@ -20,6 +20,7 @@ public:
     {
         while (!m_nodes.empty())
         {
+            AEOperandHolders::Release(m_nodes.back(), this);
             m_nodes.pop_back();
         }
     }

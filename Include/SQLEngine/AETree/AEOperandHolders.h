@@ -69,6 +69,19 @@ void AttachAll(const char* in_sourcePath, AENode* in_holderNode, Holders&... io_
     (io_slots->SetParent(in_holderNode), ...);
 }
 
+// Lets go of the operand. A shared operand may outlive its holder node (its
+// other holders keep it, or a constructor raised after taking it): it is
+// detached first, so that its parent link never names a destroyed node.
+template <class Holder>
+void Release(Holder& io_slot, const AENode* in_holderNode)
+{
+    if (!io_slot.IsNull() && (in_holderNode == io_slot->GetParent()))
+    {
+        io_slot->SetParent(nullptr);
+    }
+    io_slot = Holder();
+}
+
 // Sets the parent of every present operand (copies).
 template <class... Holders>
 void Reparent(AENode* in_holderNode, Holders&... io_slots)

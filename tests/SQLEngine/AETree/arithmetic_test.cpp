@@ -10,6 +10,7 @@
 #include "SQLEngine/AETree/Value/AEMultiply.h"
 #include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/AETree/Value/AESubtract.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "Support/EncodingInfo.h"
 
 #include <sqlext.h>
@@ -354,6 +355,31 @@ TEST_F(ArithmeticTest, ACopyKeepsTheHandlerTheFlagsAndCopiesTheOperands)
     AEAdd withMarker(&m_handler, Typed("x", SQL_INTEGER), marker);
     EXPECT_TRUE(withMarker.HasDynamicParameter());
     EXPECT_TRUE(CloneNode(withMarker)->HasDynamicParameter());
+}
+
+// An operand shared elsewhere outlives a node that was refused or destroyed,
+// and is no longer attached to it.
+TEST_F(ArithmeticTest, ASharedOperandIsDetachedFromANodeThatGoes)
+{
+    Shared date = Typed("d", SQL_TYPE_DATE);
+    EXPECT_EQ("IncompatibleBinaryOperandTypes",
+              RaisedSqlError([&] { AEMultiply(&m_handler, Typed("n", SQL_INTEGER), date); }).at(0));
+    EXPECT_EQ(nullptr, date->GetParent());
+    {
+        AEAdd sum(&m_handler, Typed("n", SQL_INTEGER), date);
+        EXPECT_EQ(&sum, date->GetParent());
+    }
+    EXPECT_EQ(nullptr, date->GetParent());
+    // Attached to a later holder, it stays attached there.
+    AEValueList list;
+    list.AddNode(date);
+    {
+        AEValueList earlier;
+        earlier.AddNode(date);
+        list.ReplaceNode(0, date);
+        EXPECT_EQ(&list, date->GetParent());
+    }
+    EXPECT_EQ(&list, date->GetParent());
 }
 
 TEST_F(ArithmeticTest, OperandsAndTheHandlerAreRequired)
