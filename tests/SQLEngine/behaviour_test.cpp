@@ -1,7 +1,7 @@
 // The custom behaviour provider and the engine's declining defaults.
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 
-#include "SQLEngine/AETree/AETerminalExprT.h"
+#include "AETree/ae_tree_testing.h"
 #include "SQLEngine/AETree/Value/AEAdd.h"
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 
@@ -152,38 +152,24 @@ TEST_F(BehaviourTest, InitializingTwiceLeavesTheNewerObjectAndAskingFirstIsAFaul
     EXPECT_NE(nullptr, provider.GetColumnFactory());
 }
 
-// A value the arithmetic tests retype between recomputations.
-class RetypedValue : public AETerminalExprT<AEValueExpr>
-{
-public:
-    explicit RetypedValue(AutoPtr<SqlTypeMetadata> in_type) { SetMetadata(std::move(in_type)); }
-    RetypedValue(const RetypedValue&) = default;
-    void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
-    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new RetypedValue(*this)); }
-    AENodeType GetNodeType() const override { return AE_NT_VX_COLUMN; }
-    tavro_wstring GetLogString() const override { return tavro_wstring("RetypedValue"); }
-};
-
 TEST_F(BehaviourTest, TheMemoryEnginesHandlerDeclinesUntilSwitchedAndArithmeticAsksItFirst)
 {
     auto engine = Engine();
     engine->CreateContext();
     FerrowTest::MemoryCoercionHandler* handler = engine->GetMemoryCoercionHandler();
     ASSERT_NE(nullptr, handler);
-    RetypedValue* left = new RetypedValue(Type(SQL_INTEGER));
-    SharedPtr<AEValueExpr> leftShared(left);
-    AEAdd declined(handler, leftShared, SharedPtr<AEValueExpr>(new RetypedValue(Type(SQL_INTEGER))));
+    SharedPtr<AEValueExpr> left = AETreeTesting::Typed("l", SQL_INTEGER);
+    AEAdd declined(handler, left, AETreeTesting::Typed("r", SQL_INTEGER));
     EXPECT_EQ(SQL_DOUBLE, declined.GetMetadata()->GetSqlType());
 
     handler->AnswerArithmetic(SQL_REAL, "driver");
-    AEAdd answered(handler, SharedPtr<AEValueExpr>(new RetypedValue(Type(SQL_INTEGER))),
-                   SharedPtr<AEValueExpr>(new RetypedValue(Type(SQL_INTEGER))));
+    AEAdd answered(handler, AETreeTesting::Typed("a", SQL_INTEGER), AETreeTesting::Typed("b", SQL_INTEGER));
     EXPECT_EQ(SQL_REAL, answered.GetMetadata()->GetSqlType());
     EXPECT_EQ("driver", answered.GetColumnMetadata()->m_label.GetAsUTF8());
 
     // After the parameters' types are bound, UpdateMetadata recomputes a node
     // whose table result changed; the handler, answering now, decides again.
-    left->SetMetadata(Type(SQL_DECIMAL));
+    static_cast<AETreeTesting::TypedLeaf*>(left.Get())->Typed(SQL_DECIMAL);
     EXPECT_TRUE(declined.UpdateMetadata(engine->GetContext()));
     EXPECT_EQ(SQL_REAL, declined.GetMetadata()->GetSqlType());
     const SqlTypeMetadata* recomputed = declined.GetMetadata();
