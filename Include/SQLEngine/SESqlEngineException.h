@@ -92,6 +92,10 @@ SESqlErrorException MakeSqlError(SESqlErrorType in_type, const Params&... in_par
 SEInvalidArgumentException MakeInvalidArgument(const char* in_file, int in_line);
 SEInvalidOperationException MakeInvalidOperation(const char* in_function, const char* in_file, int in_line);
 SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_line);
+// The same with a source path given as it stands (a class's path below the
+// engine's source root, the same whichever file raises).
+SEInvalidArgumentException MakeInvalidArgumentIn(const char* in_sourcePath, int in_line);
+SEInvalidOperationException MakeInvalidOperationIn(const char* in_function, const char* in_sourcePath, int in_line);
 
 } // namespace Impl
 
@@ -110,3 +114,9 @@ SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_lin
 
 // A parse tree of a shape the engine cannot take ("InvalidParseTree").
 #define SETHROW_INVALID_PT() TAVROTHROW(::Tavro::SQLEngine::Impl::MakeInvalidParseTree(__FILE__, __LINE__))
+// As above, naming the source by a path constant instead of the file's name.
+#define SETHROW_INVALID_ARG_IN(sourcePath) \
+    TAVROTHROW(::Tavro::SQLEngine::Impl::MakeInvalidArgumentIn((sourcePath), __LINE__))
+
+#define SETHROW_INVALID_OPR_IN(function, sourcePath) \
+    TAVROTHROW(::Tavro::SQLEngine::Impl::MakeInvalidOperationIn((function), (sourcePath), __LINE__))

@@ -76,21 +76,46 @@ SEInvalidOperationException::~SEInvalidOperationException() = default;
 
 namespace Impl {
 
+namespace {
+
+template <class Path>
+SEInvalidArgumentException InvalidArgument(const Path& in_path, int in_line)
+{
+    return SEInvalidArgumentException(
+        QI_EK_INVALID_ARG,
+        LocalizableStringVecBuilder(2).AddParameter(in_path).AddParameter(std::to_string(in_line)).GetParameters());
+}
+
+template <class Path>
+SEInvalidOperationException InvalidOperation(const char* in_function, const Path& in_path, int in_line)
+{
+    return SEInvalidOperationException(QI_EK_INVALID_OPR, LocalizableStringVecBuilder(3)
+                                                              .AddParameter(in_function)
+                                                              .AddParameter(in_path)
+                                                              .AddParameter(std::to_string(in_line))
+                                                              .GetParameters());
+}
+
+} // namespace
+
 SEInvalidArgumentException MakeInvalidArgument(const char* in_file, int in_line)
 {
-    return SEInvalidArgumentException(QI_EK_INVALID_ARG, LocalizableStringVecBuilder(2)
-                                                             .AddParameter(Support::Impl::SourceFileName(in_file))
-                                                             .AddParameter(std::to_string(in_line))
-                                                             .GetParameters());
+    return InvalidArgument(Support::Impl::SourceFileName(in_file), in_line);
 }
 
 SEInvalidOperationException MakeInvalidOperation(const char* in_function, const char* in_file, int in_line)
 {
-    return SEInvalidOperationException(QI_EK_INVALID_OPR, LocalizableStringVecBuilder(3)
-                                                              .AddParameter(in_function)
-                                                              .AddParameter(Support::Impl::SourceFileName(in_file))
-                                                              .AddParameter(std::to_string(in_line))
-                                                              .GetParameters());
+    return InvalidOperation(in_function, Support::Impl::SourceFileName(in_file), in_line);
+}
+
+SEInvalidArgumentException MakeInvalidArgumentIn(const char* in_sourcePath, int in_line)
+{
+    return InvalidArgument(in_sourcePath, in_line);
+}
+
+SEInvalidOperationException MakeInvalidOperationIn(const char* in_function, const char* in_sourcePath, int in_line)
+{
+    return InvalidOperation(in_function, in_sourcePath, in_line);
 }
 
 SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_line)

@@ -1,6 +1,8 @@
 // The custom behaviour provider and the engine's declining defaults.
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 
+#include "AETree/ae_tree_testing.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 
 #include "DSI/DSIColumnMetadata.h"
@@ -147,4 +149,32 @@ TEST_F(BehaviourTest, InitializingTwiceLeavesTheNewerObjectAndAskingFirstIsAFaul
     EXPECT_TRUE(provider.GetSupportedConversions()->IsSupportedConversion(SQL_INTEGER, SQL_CHAR));
     provider.InitializeColumnFactory(nullptr);
     EXPECT_NE(nullptr, provider.GetColumnFactory());
+}
+
+TEST_F(BehaviourTest, TheMemoryEnginesHandlerDeclinesUntilSwitchedAndArithmeticAsksItFirst)
+{
+    auto engine = Engine();
+    engine->CreateContext();
+    FerrowTest::MemoryCoercionHandler* handler = engine->GetMemoryCoercionHandler();
+    ASSERT_NE(nullptr, handler);
+    SharedPtr<AEValueExpr> left = AETreeTesting::Typed("l", SQL_INTEGER);
+    AEAdd declined(handler, left, AETreeTesting::Typed("r", SQL_INTEGER));
+    EXPECT_EQ(SQL_DOUBLE, declined.GetMetadata()->GetSqlType());
+
+    handler->AnswerArithmetic(SQL_REAL, "driver");
+    AEAdd answered(handler, AETreeTesting::Typed("a", SQL_INTEGER), AETreeTesting::Typed("b", SQL_INTEGER));
+    EXPECT_EQ(SQL_REAL, answered.GetMetadata()->GetSqlType());
+    EXPECT_EQ("driver", answered.GetColumnMetadata()->m_label.GetAsUTF8());
+
+    // After the parameters' types are bound, UpdateMetadata recomputes a node
+    // whose table result changed; the handler, answering now, decides again.
+    static_cast<AETreeTesting::TypedLeaf*>(left.Get())->Typed(SQL_DECIMAL);
+    EXPECT_TRUE(declined.UpdateMetadata(engine->GetContext()));
+    EXPECT_EQ(SQL_REAL, declined.GetMetadata()->GetSqlType());
+    const SqlTypeMetadata* recomputed = declined.GetMetadata();
+    EXPECT_TRUE(declined.UpdateMetadata(engine->GetContext()));
+    EXPECT_NE(recomputed, declined.GetMetadata()) << "the table's DECIMAL differs from the handler's REAL";
+    handler->Decline();
+    EXPECT_TRUE(declined.UpdateMetadata(engine->GetContext()));
+    EXPECT_EQ(SQL_DECIMAL, declined.GetMetadata()->GetSqlType());
 }

@@ -163,6 +163,16 @@ TEST_F(EngineMessagesTest, EngineErrorsResolveInTheEnginesFileAndOperationErrors
         << Text(*operation);
 }
 
+// The parameters are the left type, the right type, then the operation.
+TEST_F(EngineMessagesTest, AnIncompatibleOperandPairNamesBothTypesThenTheOperation)
+{
+    const auto incompatible =
+        Raised([] { SETHROW(SE_ERR_INCOMP_BINARY_OPERAND_TYPES, "SQL_CHAR", "SQL_INTEGER", "binary minus"); });
+    ASSERT_TRUE(incompatible);
+    EXPECT_EQ("[Tavro][SQLEngine] (4039) Operands of types SQL_CHAR and SQL_INTEGER cannot be combined by binary minus.",
+              Text(*incompatible));
+}
+
 TEST_F(EngineMessagesTest, RowAndColumnReachTheDiagnosticRecord)
 {
     Tavro::ODBC::DiagManager diagnostics(*m_source, tavro_wstring(L"server"), tavro_wstring(L"connection"));

@@ -10,6 +10,16 @@
 namespace Tavro {
 namespace SQLEngine {
 
+// The name by which the errors of a node template of that many operands
+// give their source.
+constexpr const char* AEFixedAritySourcePath(size_t in_arity)
+{
+    return (1 == in_arity)   ? "../../../Include/SQLEngine/AETree/AEUnaryExprT"
+           : (2 == in_arity) ? "../../../Include/SQLEngine/AETree/AEBinaryExprT"
+           : (3 == in_arity) ? "../../../Include/SQLEngine/AETree/AETernaryExprT"
+                             : "../../../Include/SQLEngine/AETree/AEQuinaryExprT";
+}
+
 // The child storage shared by the unary, binary, ternary and quinary node
 // templates: one holder (AutoPtr or SharedPtr) per operand, in operand order,
 // each operand present having its parent link set to this node. A slot is
@@ -19,6 +29,7 @@ class AEFixedArityExprT : public KindBase
 {
 public:
     static constexpr size_t ARITY = sizeof...(Holders);
+    static constexpr const char* SOURCE_PATH = AEFixedAritySourcePath(ARITY);
 
     ~AEFixedArityExprT() override { ReleaseLastToFirst(Indexes()); }
 
@@ -40,7 +51,7 @@ protected:
     // ones give one more reference); a null one frees them all and raises.
     explicit AEFixedArityExprT(Holders... in_operands) : m_operands(std::move(in_operands)...)
     {
-        std::apply([this](auto&... io_slots) { AEOperandHolders::AttachAll(this, io_slots...); }, m_operands);
+        std::apply([this](auto&... io_slots) { AEOperandHolders::AttachAll(SOURCE_PATH, this, io_slots...); }, m_operands);
     }
 
     // A deep copy sharing nothing with the source, with a null parent.
@@ -78,13 +89,13 @@ protected:
     template <size_t I>
     std::tuple_element_t<I, std::tuple<Holders...>> TakeSlot(const char* in_operation)
     {
-        return AEOperandHolders::Take(Slot<I>(), in_operation);
+        return AEOperandHolders::Take(Slot<I>(), in_operation, SOURCE_PATH);
     }
 
     template <size_t I>
     void SetSlot(std::tuple_element_t<I, std::tuple<Holders...>> in_operand, const char* in_operation)
     {
-        AEOperandHolders::Set(Slot<I>(), std::move(in_operand), this, in_operation);
+        AEOperandHolders::Set(Slot<I>(), std::move(in_operand), this, in_operation, SOURCE_PATH);
     }
 
 private:
@@ -93,7 +104,7 @@ private:
     {
         if ((std::get<I>(m_operands).IsNull() || ...))
         {
-            SETHROW_INVALID_ARG();
+            SETHROW_INVALID_ARG_IN(SOURCE_PATH);
         }
     }
 
@@ -102,7 +113,7 @@ private:
     {
         if (in_index >= ARITY)
         {
-            SETHROW_INVALID_ARG();
+            SETHROW_INVALID_ARG_IN(SOURCE_PATH);
         }
         AENode* child = nullptr;
         static_cast<void>(((in_index == I ? (child = std::get<I>(m_operands).Get(), true) : false) || ...));
@@ -124,9 +135,7 @@ private:
     template <size_t... I>
     void ReleaseLastToFirst(std::index_sequence<I...>)
     {
-        ((std::get<ARITY - 1 - I>(m_operands) =
-              std::tuple_element_t<ARITY - 1 - I, std::tuple<Holders...>>()),
-         ...);
+        (AEOperandHolders::Release(std::get<ARITY - 1 - I>(m_operands), this), ...);
     }
 
     std::tuple<Holders...> m_operands;

@@ -14,10 +14,13 @@ template <class KindBase, class Element>
 class AENodeListT : public KindBase
 {
 public:
+    static constexpr const char* SOURCE_PATH = "../../../Include/SQLEngine/AETree/AENodeListT";
+
     ~AENodeListT() override
     {
         while (!m_nodes.empty())
         {
+            AEOperandHolders::Release(m_nodes.back(), this);
             m_nodes.pop_back();
         }
     }
@@ -39,7 +42,7 @@ public:
     {
         if (in_node.IsNull())
         {
-            SETHROW_INVALID_ARG();
+            SETHROW_INVALID_ARG_IN(SOURCE_PATH);
         }
         in_node->SetParent(this);
         m_nodes.push_back(std::move(in_node));
@@ -51,7 +54,7 @@ public:
     {
         if (in_node.IsNull() || (in_index >= m_nodes.size()))
         {
-            SETHROW_INVALID_ARG();
+            SETHROW_INVALID_ARG_IN(SOURCE_PATH);
         }
         in_node->SetParent(this);
         Support::SharedPtr<Element> former = std::move(m_nodes[in_index]);
@@ -96,7 +99,7 @@ private:
     {
         if (in_index >= m_nodes.size())
         {
-            SETHROW_INVALID_ARG();
+            SETHROW_INVALID_ARG_IN(SOURCE_PATH);
         }
         return m_nodes[in_index].Get();
     }

@@ -28,28 +28,30 @@ Support::SharedPtr<T> CloneInto(const Support::SharedPtr<T>& in_source)
 }
 
 // Hands the operand to the caller and leaves the slot empty; an empty slot
-// raises with the operation's name.
+// raises with the operation's name. in_sourcePath names the node template in
+// the errors.
 template <class Holder>
-Holder Take(Holder& io_slot, const char* in_operation)
+Holder Take(Holder& io_slot, const char* in_operation, const char* in_sourcePath)
 {
     if (io_slot.IsNull())
     {
-        SETHROW_INVALID_OPR(in_operation);
+        SETHROW_INVALID_OPR_IN(in_operation, in_sourcePath);
     }
     return std::move(io_slot);
 }
 
 // Fills an empty slot and attaches the operand to its new holder node.
 template <class Holder>
-void Set(Holder& io_slot, Holder in_operand, AENode* in_holderNode, const char* in_operation)
+void Set(Holder& io_slot, Holder in_operand, AENode* in_holderNode, const char* in_operation,
+         const char* in_sourcePath)
 {
     if (in_operand.IsNull())
     {
-        SETHROW_INVALID_ARG();
+        SETHROW_INVALID_ARG_IN(in_sourcePath);
     }
     if (!io_slot.IsNull())
     {
-        SETHROW_INVALID_OPR(in_operation);
+        SETHROW_INVALID_OPR_IN(in_operation, in_sourcePath);
     }
     io_slot = std::move(in_operand);
     io_slot->SetParent(in_holderNode);
@@ -58,13 +60,26 @@ void Set(Holder& io_slot, Holder in_operand, AENode* in_holderNode, const char* 
 // After a constructor took every operand: a null one frees them all (the
 // holders are members, so raising destroys them) and raises.
 template <class... Holders>
-void AttachAll(AENode* in_holderNode, Holders&... io_slots)
+void AttachAll(const char* in_sourcePath, AENode* in_holderNode, Holders&... io_slots)
 {
     if ((io_slots.IsNull() || ...))
     {
-        SETHROW_INVALID_ARG();
+        SETHROW_INVALID_ARG_IN(in_sourcePath);
     }
     (io_slots->SetParent(in_holderNode), ...);
+}
+
+// Lets go of the operand. A shared operand may outlive its holder node (its
+// other holders keep it, or a constructor raised after taking it): it is
+// detached first, so that its parent link never names a destroyed node.
+template <class Holder>
+void Release(Holder& io_slot, const AENode* in_holderNode)
+{
+    if (!io_slot.IsNull() && (in_holderNode == io_slot->GetParent()))
+    {
+        io_slot->SetParent(nullptr);
+    }
+    io_slot = Holder();
 }
 
 // Sets the parent of every present operand (copies).

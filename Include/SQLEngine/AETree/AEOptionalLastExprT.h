@@ -52,7 +52,7 @@ private:
     {
         if (in_index >= GetChildCount())
         {
-            SETHROW_INVALID_ARG();
+            SETHROW_INVALID_ARG_IN("../../../Include/SQLEngine/AETree/AEOptionalLastExprT");
         }
     }
 };

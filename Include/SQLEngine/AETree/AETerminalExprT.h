@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/SESqlEngineException.h"
 
 #include <cstddef>
@@ -13,8 +14,8 @@ class AETerminalExprT : public KindBase
 {
 public:
     size_t GetChildCount() const override { return 0; }
-    AENode* GetChild(size_t) override { SETHROW_INVALID_ARG(); }
-    const AENode* GetChild(size_t) const override { SETHROW_INVALID_ARG(); }
+    AENode* GetChild(size_t) override { SETHROW_INVALID_ARG_IN("../../../Include/SQLEngine/AETree/AETerminalExprT"); }
+    const AENode* GetChild(size_t) const override { SETHROW_INVALID_ARG_IN("../../../Include/SQLEngine/AETree/AETerminalExprT"); }
 
 protected:
     AETerminalExprT() = default;

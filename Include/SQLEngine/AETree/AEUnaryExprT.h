@@ -17,6 +17,11 @@ public:
 
 protected:
     explicit AEUnaryExprT(Holder in_operand) : Storage(std::move(in_operand)) {}
+    // Without an operand yet, for a node that sets it itself (SetOperand).
+    struct NoOperand
+    {
+    };
+    explicit AEUnaryExprT(NoOperand) : Storage(typename Storage::LastOptional(), Holder()) {}
     AEUnaryExprT(const AEUnaryExprT&) = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "DSI/DSIHasherFactory.h"
 #include "DSI/ICollation.h"
+#include "SQLEngine/AEBuilder/AEQColumnName.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/ILogger.h"
 
@@ -12,88 +13,173 @@ namespace SQLEngine {
 
 using Support::tavro_wstring;
 
-AEValueExpr::AEValueExpr() = default;
+namespace {
+
+const char* const SOURCE_PATH = "AETree/Value/AEValueExpr";
+
+} // namespace
+
+AEValueExpr::AEValueExpr() : m_hasDynamicParameter(false), m_isNullValue(false), m_materializedExpr(nullptr) {}
 
 AEValueExpr::AEValueExpr(const AEValueExpr& in_other)
     : AENode(in_other),
       DSI::IColumn(in_other),
       Support::UnsafeSharedObject(in_other),
-      m_metadata(in_other.m_metadata.IsNull() ? nullptr : in_other.m_metadata->Clone().Detach()),
-      m_columnMetadata(in_other.m_columnMetadata.IsNull() ? nullptr : in_other.m_columnMetadata->Clone().Detach())
+      m_typeMetadata(in_other.m_typeMetadata.IsNull() ? nullptr : in_other.m_typeMetadata->Clone().Detach()),
+      m_columnMetadata(in_other.m_columnMetadata.IsNull() ? nullptr : in_other.m_columnMetadata->Clone().Detach()),
+      m_hasDynamicParameter(in_other.m_hasDynamicParameter),
+      m_isNullValue(in_other.m_isNullValue),
+      m_materializedExpr(nullptr)
 {
 }
 
 AEValueExpr::~AEValueExpr() = default;
 
-AEColumn* AEValueExpr::GetAsColumn() { SETHROW_INVALID_OPR("GetAsColumn"); }
-AEParameter* AEValueExpr::GetAsParameter() { SETHROW_INVALID_OPR("GetAsParameter"); }
-AELiteral* AEValueExpr::GetAsLiteral() { SETHROW_INVALID_OPR("GetAsLiteral"); }
+#define AE_DEFINE_VALUE_DOWNCAST(Class, Operation, Name)                             \
+    Class* AEValueExpr::Operation() { SETHROW_INVALID_OPR_IN(Name, SOURCE_PATH); }      \
+    const Class* AEValueExpr::Operation() const { SETHROW_INVALID_OPR_IN(Name, SOURCE_PATH); }
+AE_VALUE_EXPR_DOWNCASTS(AE_DEFINE_VALUE_DOWNCAST)
+#undef AE_DEFINE_VALUE_DOWNCAST
+
+void AEValueExpr::UpdateMetadata(DSIExtDataEngineContext&) {}
 
 void AEValueExpr::SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata)
 {
-    m_metadata = std::move(in_metadata);
+    m_typeMetadata = std::move(in_metadata);
 }
 
 void AEValueExpr::SetColumnMetadata(Support::AutoPtr<DSI::DSIColumnMetadata> in_columnMetadata)
 {
     if (in_columnMetadata.IsNull())
     {
-        SETHROW_INVALID_ARG();
+        SETHROW_INVALID_ARG_IN(SOURCE_PATH);
     }
     m_columnMetadata = std::move(in_columnMetadata);
 }
 
-// Made when first asked for: most values of a tree never are, and the nodes
-// stay small to build, copy and walk.
-DSI::DSIColumnMetadata* AEValueExpr::GetColumnMetadata()
+DSI::DSIColumnMetadata& AEValueExpr::GetOwnColumnMetadata()
 {
     if (m_columnMetadata.IsNull())
     {
         m_columnMetadata.Attach(new DSI::DSIColumnMetadata(DSI::DSIColumnMetadata::GetDefaultCollation()));
+        InitializeColumnMetadata(*m_columnMetadata);
     }
-    return m_columnMetadata.Get();
+    return *m_columnMetadata;
 }
+
+void AEValueExpr::InitializeColumnMetadata(DSI::DSIColumnMetadata&) {}
 
 uint32_t AEValueExpr::GetColumnSize()
 {
-    if (m_metadata.IsNull())
-    {
-        SETHROW_INVALID_OPR("GetColumnSize");
-    }
-    return m_metadata->GetColumnSize(GetColumnMetadata()->m_charOrBinaryLength);
+    const uint32_t length = GetOwnColumnMetadata().m_charOrBinaryLength;
+    return m_typeMetadata.IsNull() ? length : m_typeMetadata->GetColumnSize(length);
 }
 
-DSI::DSISearchable AEValueExpr::GetSearchable() { return GetColumnMetadata()->m_searchable; }
-void AEValueExpr::GetLabel(tavro_wstring& out_label) { out_label = GetColumnMetadata()->m_label; }
-void AEValueExpr::GetName(tavro_wstring& out_name) { out_name = GetColumnMetadata()->m_name; }
-void AEValueExpr::GetTableName(tavro_wstring& out_tableName) { out_tableName = GetColumnMetadata()->m_tableName; }
-void AEValueExpr::GetCatalogName(tavro_wstring& out_catalogName) { out_catalogName = GetColumnMetadata()->m_catalogName; }
-void AEValueExpr::GetSchemaName(tavro_wstring& out_schemaName) { out_schemaName = GetColumnMetadata()->m_schemaName; }
-DSI::DSIColumnUpdatable AEValueExpr::GetUpdatable() { return GetColumnMetadata()->m_updatable; }
+DSI::DSISearchable AEValueExpr::GetSearchable() { return GetOwnColumnMetadata().m_searchable; }
+void AEValueExpr::GetLabel(tavro_wstring& out_label) { out_label = GetOwnColumnMetadata().m_label; }
+
+tavro_wstring AEValueExpr::GetBaseName()
+{
+    const DSI::DSIColumnMetadata& metadata = GetOwnColumnMetadata();
+    return metadata.m_baseName.IsNull() ? metadata.m_name : metadata.m_baseName;
+}
+
+void AEValueExpr::GetName(tavro_wstring& out_name) { out_name = GetOwnColumnMetadata().m_name; }
+
+tavro_wstring AEValueExpr::GetBaseTableName()
+{
+    const DSI::DSIColumnMetadata& metadata = GetOwnColumnMetadata();
+    return metadata.m_baseTableName.IsNull() ? metadata.m_tableName : metadata.m_baseTableName;
+}
+
+void AEValueExpr::GetTableName(tavro_wstring& out_tableName) { out_tableName = GetOwnColumnMetadata().m_tableName; }
+void AEValueExpr::GetCatalogName(tavro_wstring& out_catalogName)
+{
+    out_catalogName = GetOwnColumnMetadata().m_catalogName;
+}
+void AEValueExpr::GetSchemaName(tavro_wstring& out_schemaName) { out_schemaName = GetOwnColumnMetadata().m_schemaName; }
+
+Support::SqlTypeMetadata* AEValueExpr::GetMetadata()
+{
+    if (m_typeMetadata.IsNull())
+    {
+        SETHROW_INVALID_OPR_IN("GetMetadata", SOURCE_PATH);
+    }
+    return m_typeMetadata.Get();
+}
+
+DSI::DSIColumnMetadata* AEValueExpr::GetColumnMetadata() { return &GetOwnColumnMetadata(); }
+DSI::DSIColumnUpdatable AEValueExpr::GetUpdatable() { return GetOwnColumnMetadata().m_updatable; }
 
 void AEValueExpr::LogColumn(Support::ILogger* in_log)
 {
     TAVRO_ASSERT(in_log);
-    const std::string line = "\tName: " + GetColumnMetadata()->m_name.GetAsPlatformString();
-    in_log->LogTrace("Tavro::SQLEngine", "AEValueExpr", "LogColumn", "%s", line.c_str());
+    if (in_log->GetLogLevel() >= Support::LOG_TRACE)
+    {
+        in_log->LogFunctionEntrance("Tavro::SQLEngine", "AEValueExpr", "LogColumn");
+    }
+    tavro_wstring name;
+    GetName(name);
+    // Names come from the statement and the data source: data, never a format.
+    const std::string nameLine = "\tName: " + name.GetAsPlatformString();
+    in_log->LogTrace("Tavro::DSI", "DSIColumn", "LogColumn", "%s", nameLine.c_str());
+    const std::string typeLine = "\tType: " + GetMetadata()->GetTypeName().GetAsPlatformString();
+    in_log->LogTrace("Tavro::DSI", "DSIColumn", "LogColumn", "%s", typeLine.c_str());
 }
 
-bool AEValueExpr::IsAutoUnique() { return GetColumnMetadata()->m_autoUnique; }
-bool AEValueExpr::IsCaseSensitive() { return GetColumnMetadata()->m_caseSensitive; }
-DSI::DSINullable AEValueExpr::IsNullable() { return GetColumnMetadata()->m_nullable; }
-bool AEValueExpr::IsUnnamed() { return GetColumnMetadata()->m_unnamed; }
-bool AEValueExpr::IsSortable() { return GetColumnMetadata()->m_sortable; }
+bool AEValueExpr::IsAutoUnique() { return GetOwnColumnMetadata().m_autoUnique; }
+bool AEValueExpr::IsCaseSensitive() { return GetOwnColumnMetadata().m_caseSensitive; }
+DSI::DSINullable AEValueExpr::IsNullable() { return GetOwnColumnMetadata().m_nullable; }
+bool AEValueExpr::IsUnnamed() { return GetOwnColumnMetadata().m_unnamed; }
+bool AEValueExpr::IsSortable() { return GetOwnColumnMetadata().m_sortable; }
 
 DSI::DSICollatingCoercibility AEValueExpr::GetCollatingCoercibility()
 {
-    return GetColumnMetadata()->m_collatingCoercibility;
+    return GetOwnColumnMetadata().m_collatingCoercibility;
 }
 
-Support::SharedPtr<DSI::ICollation> AEValueExpr::GetCollation() { return GetColumnMetadata()->m_collation; }
+Support::SharedPtr<DSI::ICollation> AEValueExpr::GetCollation() { return GetOwnColumnMetadata().m_collation; }
 
 Support::AutoPtr<Support::IHasher> AEValueExpr::CreateHasher(uint32_t in_seed)
 {
     return DSI::DSIHasherFactory::CreateHasher(*this, in_seed);
+}
+
+void AEValueExpr::GetQColName(AEQColumnName& out_name)
+{
+    GetName(out_name.m_columnName);
+    GetTableName(out_name.m_tableName);
+    GetSchemaName(out_name.m_schemaName);
+    GetCatalogName(out_name.m_catalogName);
+}
+
+bool AEValueExpr::MatchName(const AEQColumnName& in_name, bool in_isUnquotedCaseSensitive,
+                            bool in_isQuotedCaseSensitive)
+{
+    TAVRO_ASSERT(!in_name.m_columnName.IsNull() && !in_name.m_columnName.IsEmpty());
+    tavro_wstring column;
+    tavro_wstring table;
+    tavro_wstring schema;
+    tavro_wstring catalog;
+    GetName(column);
+    GetTableName(table);
+    GetSchemaName(schema);
+    GetCatalogName(catalog);
+    auto sensitivity = [&](bool in_isQuoted) {
+        return in_isQuoted ? in_isQuotedCaseSensitive : in_isUnquotedCaseSensitive;
+    };
+    // A qualifier part not written matches any.
+    auto partMatches = [&](const tavro_wstring& in_part, bool in_isQuoted, const tavro_wstring& in_own) {
+        return in_part.IsNull() || in_part.IsEmpty() || in_own.IsEqual(in_part, sensitivity(in_isQuoted));
+    };
+    if (column.IsNull() || column.IsEmpty() ||
+        !column.IsEqual(in_name.m_columnName, sensitivity(in_name.m_isColumnNameQuoted)))
+    {
+        return false;
+    }
+    return partMatches(in_name.m_tableName, in_name.m_isTableNameQuoted, table) &&
+           partMatches(in_name.m_schemaName, in_name.m_isSchemaNameQuoted, schema) &&
+           partMatches(in_name.m_catalogName, in_name.m_isCatalogNameQuoted, catalog);
 }
 
 } // namespace SQLEngine

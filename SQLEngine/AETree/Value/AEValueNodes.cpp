@@ -1,4 +1,3 @@
-#include "SQLEngine/AETree/Value/AELeafValues.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
@@ -11,41 +10,6 @@ namespace Tavro {
 namespace SQLEngine {
 
 using Support::tavro_wstring;
-
-AE_DEFINE_NODE_OPERATIONS(AEValueList, AE_NT_VALUELIST, VisitValueList)
-
-bool AEValueList::IsEqual(const AENode* in_another) const
-{
-    return AENode::IsEqual(in_another) && (GetChildCount() == in_another->GetChildCount());
-}
-
-AELiteral::AELiteral(PSLiteralType in_literalType, const tavro_wstring& in_value)
-    : m_literalType(in_literalType), m_value(in_value)
-{
-}
-
-AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AELiteral, AE_NT_VX_LITERAL, VisitLiteral)
-
-tavro_wstring AELiteral::GetLogString() const
-{
-    return tavro_wstring("AELiteral: ") + m_value;
-}
-
-bool AELiteral::IsEqual(const AENode* in_another) const
-{
-    if (!AENode::IsEqual(in_another))
-    {
-        return false;
-    }
-    const AELiteral* other = static_cast<const AELiteral*>(in_another);
-    return (m_literalType == other->m_literalType) && (m_value == other->m_value);
-}
-
-AE_DEFINE_NODE_OPERATIONS(AEIntervalLiteral, AE_NT_VX_INTERVALLITERAL, VisitIntervalLiteral)
-
-AE_DEFINE_NODE_OPERATIONS(AENull, AE_NT_VX_NULL, VisitNull)
-
-AE_DEFINE_NODE_OPERATIONS(AENegate, AE_NT_VX_NEGATE, VisitNegate)
 
 AERename::AERename(Support::SharedPtr<AEValueExpr> in_operand, const tavro_wstring& in_name)
     : AEUnaryValueExpr(std::move(in_operand))
@@ -64,8 +28,8 @@ tavro_wstring AERename::GetLogString() const
 void AERename::SetName(const tavro_wstring& in_name)
 {
     m_name = in_name;
-    GetColumnMetadata()->m_name = in_name;
-    GetColumnMetadata()->m_unnamed = in_name.IsNull() || in_name.IsEmpty();
+    GetOwnColumnMetadata().m_name = in_name;
+    GetOwnColumnMetadata().m_unnamed = in_name.IsNull() || in_name.IsEmpty();
 }
 
 AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSI::DSIParameterType in_parameterType)
@@ -87,7 +51,7 @@ bool AEParameter::IsEqual(const AENode* in_another) const
 
 Support::SqlTypeMetadata* AEParameter::GetMetadata()
 {
-    Support::SqlTypeMetadata* metadata = AEValueExpr::GetMetadata();
+    Support::SqlTypeMetadata* metadata = GetOwnMetadata();
     if (nullptr == metadata)
     {
         SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);

@@ -13,6 +13,12 @@
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
@@ -109,6 +115,109 @@ using Quinary = TestNode<AEQuinaryExprT<AEValueExpr, AEValueExpr, AEValueExpr, A
                                         AEValueExpr, Holder, Holder, Holder, Holder, Holder>>;
 // A list whose IsEqual is the default one (the node type only).
 using TestList = TestNode<AENodeListT<AEValueExpr, AEValueExpr>>;
+
+// A column-like value leaf of a type set by the test (a leaf that is not a
+// literal, so arithmetic never retypes it), equal to another of the same name.
+class TypedLeaf : public AETerminalExprT<AEValueExpr>
+{
+public:
+    explicit TypedLeaf(std::string in_name) : m_name(std::move(in_name)) {}
+    TypedLeaf(const TypedLeaf&) = default;
+
+    void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new TypedLeaf(*this)); }
+    AENodeType GetNodeType() const override { return AE_NT_VX_COLUMN; }
+    tavro_wstring GetLogString() const override { return tavro_wstring(m_name); }
+    bool IsEqual(const AENode* in_another) const override
+    {
+        return AENode::IsEqual(in_another) && (m_name == static_cast<const TypedLeaf*>(in_another)->m_name);
+    }
+
+    // Gives the leaf a new type of the factory's defaults, the precision and
+    // scale (exact numerics) or length given where not negative, and its
+    // column size.
+    TypedLeaf& Typed(int16_t in_sqlType, int16_t in_precision = -1, int16_t in_scale = -1, int64_t in_length = -1,
+                     bool in_isUnsigned = false)
+    {
+        AutoPtr<Tavro::Support::SqlTypeMetadata> type =
+            Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+                ->CreateNewSqlTypeMetadata(in_sqlType, in_isUnsigned);
+        if (in_precision >= 0)
+        {
+            type->SetPrecision(in_precision);
+        }
+        if (in_scale >= 0)
+        {
+            type->SetScale(in_scale);
+        }
+        if (in_length >= 0)
+        {
+            type->SetLengthOrIntervalPrecision(static_cast<uint64_t>(in_length));
+            GetColumnMetadata()->m_charOrBinaryLength = static_cast<uint32_t>(in_length);
+        }
+        SetMetadata(std::move(type));
+        return *this;
+    }
+
+private:
+    std::string m_name;
+};
+
+// A value that holds a dynamic parameter, typed INTEGER.
+class MarkerLeaf : public TypedLeaf
+{
+public:
+    MarkerLeaf() : TypedLeaf("?")
+    {
+        SetHasDynamicParameter(true);
+        Typed(4);
+    }
+    MarkerLeaf(const MarkerLeaf&) = default;
+    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new MarkerLeaf(*this)); }
+};
+
+// A shared typed leaf.
+inline SharedPtr<AEValueExpr> Typed(const std::string& in_name, int16_t in_sqlType, int16_t in_precision = -1,
+                                    int16_t in_scale = -1, int64_t in_length = -1, bool in_isUnsigned = false)
+{
+    TypedLeaf* leaf = new TypedLeaf(in_name);
+    SharedPtr<AEValueExpr> shared(leaf);
+    leaf->Typed(in_sqlType, in_precision, in_scale, in_length, in_isUnsigned);
+    return shared;
+}
+
+// The key and the parameters of the engine error an action raises.
+template <class Action>
+inline std::vector<std::string> RaisedSqlError(Action in_action, Tavro::Support::DiagState* out_state = nullptr)
+{
+    try
+    {
+        in_action();
+    }
+    catch (const SESqlErrorException& e)
+    {
+        if (out_state)
+        {
+            *out_state = e.GetStateKey();
+        }
+        std::vector<std::string> raised = {e.GetMessageKeyOrText().GetAsUTF8()};
+        for (const tavro_wstring& parameter : e.GetMessageParams())
+        {
+            raised.push_back(parameter.GetAsUTF8());
+        }
+        return raised;
+    }
+    ADD_FAILURE() << "no engine error";
+    return {};
+}
+
+// The display name of an SQL type, as errors name it.
+inline std::string TypeName(int16_t in_sqlType)
+{
+    return Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataTypeUtilities>::GetInstance()
+        ->GetStringForSqlType(in_sqlType)
+        .GetAsUTF8();
+}
 
 using ParseTreeTesting::RaisedParameters;
 

@@ -51,7 +51,7 @@ TEST(VisitorTest, EveryOperationOfTheBaseRoutesToDefaultVisitAndCastsToScalarFun
 TEST(VisitorTest, NodesCallTheOperationNamedAfterTheirClassAndTheBaseRaises)
 {
     AENull null;
-    AELiteral literal(Tavro::SQLEngine::PS_LT_APPROX_NUM, tavro_wstring("1.5"));
+    AELiteral literal(Tavro::SQLEngine::PS_LT_APPROX_NUM, tavro_wstring("1.5"), false, true);
     AEValueList list;
     CountingVisitor visitor;
     for (AENode* node : std::vector<AENode*>{&null, &literal, &list})

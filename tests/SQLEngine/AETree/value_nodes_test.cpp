@@ -15,6 +15,7 @@
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExtCoercionHandler.h"
 #include "SQLEngine/SESqlEngineException.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ using namespace AETreeTesting;
 namespace {
 
 using Shared = SharedPtr<AEValueExpr>;
+
+// The engine's own coercion handler, which declines every question.
+DSIExtCoercionHandler s_declining;
 
 struct NodeCase
 {
@@ -87,10 +91,10 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
 {
     const std::vector<NodeCase> cases = {
         {[] { return AutoPtr<AENode>(new AENull()); }, AE_NT_VX_NULL, "AENull", "VisitNull"},
-        {[] { return AutoPtr<AENode>(new AELiteral(PS_LT_CHAR_STR, tavro_wstring("'x'"))); }, AE_NT_VX_LITERAL,
-         "AELiteral: 'x'", "VisitLiteral"},
-        {[] { return AutoPtr<AENode>(new AEIntervalLiteral()); }, AE_NT_VX_INTERVALLITERAL, "AEIntervalLiteral",
-         "VisitIntervalLiteral"},
+        {[] { return AutoPtr<AENode>(new AELiteral(PS_LT_CHAR_STR, tavro_wstring("'x'"), false, true)); },
+         AE_NT_VX_LITERAL, "AELiteral: x; Character String Literal", "VisitLiteral"},
+        {[] { return AutoPtr<AENode>(new AEIntervalLiteral(PS_LT_INTERVAL_DAY, tavro_wstring("1"), 2, 0)); },
+         AE_NT_VX_INTERVALLITERAL, "AEIntervalLiteral: 1; Day Interval", "VisitIntervalLiteral"},
         {[] { return AutoPtr<AENode>(new AEParameter(3, false)); }, AE_NT_VX_PARAMETER, "AEParameter: 3",
          "VisitParameter"},
         {[] { return AutoPtr<AENode>(new AERelationshipColumn()); }, AE_NT_VX_RELATIONSHIPCOLUMN,
@@ -111,9 +115,9 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
          "VisitPivotColumnList"},
         {[] { return AutoPtr<AENode>(new AEQuery(AutoPtr<AEQueryOperation>(new RelationalLeaf()))); },
          AE_NT_STMT_QUERY, "AEQuery", "VisitQuery"},
-        {[] { return AutoPtr<AENode>(new AEAdd(MakeLeaf<Shared>("a"), MakeLeaf<Shared>("b"))); }, AE_NT_VX_ADD, "AEAdd",
+        {[] { return AutoPtr<AENode>(new AEAdd(&s_declining, Typed("a", 4), Typed("b", 4))); }, AE_NT_VX_ADD, "AEAdd",
          "VisitAdd"},
-        {[] { return AutoPtr<AENode>(new AEDivide(MakeLeaf<Shared>("a"), MakeLeaf<Shared>("b"))); }, AE_NT_VX_DIVIDE,
+        {[] { return AutoPtr<AENode>(new AEDivide(&s_declining, Typed("a", 4), Typed("b", 4))); }, AE_NT_VX_DIVIDE,
          "AEDivide", "VisitDivide"},
         {[] { return AutoPtr<AENode>(new AEValueSubQuery(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
          AE_NT_VX_SUBQUERY, "AEValueSubQuery", "VisitValueSubQuery"},
@@ -224,17 +228,47 @@ TEST(ValueNodesTest, ValueCastsAndAttributes)
     EXPECT_EQ(Tavro::DSI::DSI_PARAM_OUTPUT, parameter.GetParameterType());
     EXPECT_TRUE(parameter.UseDefaultValue());
     EXPECT_FALSE(parameter.IsEqual(&*CloneNode(AEParameter(3, true))));
-    EXPECT_EQ(std::vector<std::string>({"GetAsLiteral", "AEValueExpr"}),
-              RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsLiteral(); }));
-    EXPECT_EQ(std::vector<std::string>({"GetAsColumn", "AEValueExpr"}),
-              RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsColumn(); }));
+    EXPECT_EQ("GetAsLiteral", RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsLiteral(); }).at(0));
+    EXPECT_EQ("GetAsColumn", RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsColumn(); }).at(0));
 
-    AELiteral literal(PS_LT_UNSIGNED_INT, tavro_wstring("12"));
+    AELiteral literal(PS_LT_UNSIGNED_INT, tavro_wstring("12"), false, true);
     EXPECT_EQ(&literal, literal.GetAsLiteral());
     EXPECT_EQ(PS_LT_UNSIGNED_INT, literal.GetLiteralType());
     EXPECT_TRUE(literal.IsEqual(&*CloneNode(literal)));
-    EXPECT_FALSE(literal.IsEqual(&*CloneNode(AELiteral(PS_LT_UNSIGNED_INT, tavro_wstring("13")))));
-    EXPECT_FALSE(literal.IsEqual(&*CloneNode(AELiteral(PS_LT_CHAR_STR, tavro_wstring("12")))));
+    EXPECT_FALSE(literal.IsEqual(&*CloneNode(AELiteral(PS_LT_UNSIGNED_INT, tavro_wstring("13"), false, true))));
+    EXPECT_FALSE(literal.IsEqual(&*CloneNode(AELiteral(PS_LT_CHAR_STR, tavro_wstring("12"), false, true))));
+}
+
+TEST(ValueNodesTest, EachValueClassAnswersItsOwnDowncast)
+{
+    AutoPtr<AEValueList> whens(new AEValueList());
+    AESimpleWhenClause* simpleWhen = new AESimpleWhenClause(MakeLeaf<Shared>("w"), MakeLeaf<Shared>("t"));
+    whens->AddNode(Shared(simpleWhen));
+    EXPECT_EQ(simpleWhen, simpleWhen->GetAsSimpleWhenClause());
+    AESimpleCase simpleCase(MakeLeaf<Shared>("o"), std::move(whens), Shared());
+    EXPECT_EQ(&simpleCase, simpleCase.GetAsSimpleCase());
+    AESearchedCase searchedCase(ListOf({"w"}), Shared());
+    EXPECT_EQ(&searchedCase, searchedCase.GetAsSearchedCase());
+    AESearchedWhenClause searchedWhen(AutoPtr<AEBooleanExpr>(new BooleanLeaf()), MakeLeaf<Shared>("t"));
+    EXPECT_EQ(&searchedWhen, searchedWhen.GetAsSearchedWhenClause());
+    AEBooleanValueExpr boolean(AutoPtr<AEBooleanExpr>(new BooleanLeaf()));
+    EXPECT_EQ(&boolean, boolean.GetAsBooleanValueExpr());
+    AECountStarAggrFunction countStar;
+    EXPECT_EQ(&countStar, countStar.GetAsCountStarAggrFunction());
+    AEAggrFunction aggregate(MakeLeaf<Shared>("a"));
+    EXPECT_EQ(&aggregate, aggregate.GetAsAggrFunction());
+    EXPECT_EQ(&aggregate, aggregate.GetAsUnaryValueExpr());
+    AECustomAggregateFn customAggregate(MakeLeaf<Shared>("a"));
+    EXPECT_EQ(&customAggregate, customAggregate.GetAsCustomAggregateFn());
+    AECustomScalarFn customScalar(ListOf({"a"}));
+    EXPECT_EQ(&customScalar, customScalar.GetAsCustomScalarFn());
+    AECastFn cast(ListOf({"a"}));
+    EXPECT_EQ(&cast, cast.GetAsScalarFn());
+    AERelationshipColumn relationship;
+    EXPECT_EQ(&relationship, relationship.GetAsRelationshipColumn());
+    const AELiteral literal(PS_LT_UNSIGNED_INT, tavro_wstring("1"), false, true);
+    EXPECT_EQ(&literal, literal.GetAsLiteral());
+    EXPECT_EQ("GetAsColumn", RaisedParameters<SEInvalidOperationException>([&] { literal.GetAsColumn(); }).at(0));
 }
 
 TEST(ValueNodesTest, ARenameKeepsItsOperandAndNamesItsColumn)

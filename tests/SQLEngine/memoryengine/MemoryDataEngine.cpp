@@ -10,6 +10,8 @@
 #include "DSI/IStatement.h"
 #include "DSI/DSIResults.h"
 #include "DSI/IParameterMetadata.h"
+#include "SQLEngine/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtMetadataHelper.h"
 #include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/DSIExtTypeInfoMetadataSource.h"
@@ -429,6 +431,26 @@ AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper> MemoryDataEngine::CreateMetadata
     return m_catalog->m_hasMetadataHelper
                ? AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper>(new MemoryMetadataHelper(m_catalog))
                : AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper>();
+}
+
+namespace {
+
+class MemoryBehaviorProvider : public Tavro::SQLEngine::DSIExtCustomBehaviorProvider
+{
+public:
+    void InitializeCoercionHandler() override { m_coercionHandler.Attach(new MemoryCoercionHandler()); }
+};
+
+} // namespace
+
+AutoPtr<Tavro::SQLEngine::DSIExtCustomBehaviorProvider> MemoryDataEngine::CreateCustomBehaviorProvider()
+{
+    return AutoPtr<Tavro::SQLEngine::DSIExtCustomBehaviorProvider>(new MemoryBehaviorProvider());
+}
+
+MemoryCoercionHandler* MemoryDataEngine::GetMemoryCoercionHandler()
+{
+    return dynamic_cast<MemoryCoercionHandler*>(GetContext()->GetCustomBehaviorProvider()->GetCoercionHandler());
 }
 
 int MemoryDataEngine::CatalogCalls(DSIMetadataTableID in_tableId) const

@@ -4,6 +4,7 @@
 // reaches it over a driver manager. It grows with the engine.
 #pragma once
 
+#include "MemoryCoercionHandler.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/DSIExtIndexColumn.h"
 #include "SQLEngine/DSIExtSimpleResultSet.h"
@@ -157,6 +158,11 @@ public:
     OpenProcedure(const Tavro::Support::tavro_wstring& in_catalog, const Tavro::Support::tavro_wstring& in_schema,
                   const Tavro::Support::tavro_wstring& in_procedure) override;
     Tavro::Support::AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
+    // The engine's behaviours with a MemoryCoercionHandler.
+    Tavro::Support::AutoPtr<Tavro::SQLEngine::DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider() override;
+    // The handler of the engine's behaviours; null when a derived engine
+    // installs another.
+    MemoryCoercionHandler* GetMemoryCoercionHandler();
 
     int CatalogCalls(Tavro::DSI::DSIMetadataTableID in_tableId) const;
 

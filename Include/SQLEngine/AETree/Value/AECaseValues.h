@@ -16,11 +16,11 @@ using AESimpleCaseBase = AEOptionalLastExprT<AEValueExpr, Support::SharedPtr<AEV
 
 // CASE WHEN condition THEN value ... [ELSE value] END: child 0 the list of its
 // WHEN clauses, child 1 the ELSE value when written.
-AE_DECLARE_OPERAND_NODE_CLASS(AESearchedCase, AESearchedCaseBase)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AESearchedCase, AESearchedCaseBase, GetAsSearchedCase)
 // CASE operand WHEN value THEN value ... [ELSE value] END: child 0 the case
 // operand, child 1 the list of its WHEN clauses, child 2 the ELSE value when
 // written.
-AE_DECLARE_OPERAND_NODE_CLASS(AESimpleCase, AESimpleCaseBase)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AESimpleCase, AESimpleCaseBase, GetAsSimpleCase)
 
 } // namespace SQLEngine
 } // namespace Tavro

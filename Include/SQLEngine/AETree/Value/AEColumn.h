@@ -62,7 +62,7 @@ public:
 
     AE_DECLARE_NODE_OPERATIONS();
 
-    AEColumn* GetAsColumn() override { return this; }
+    AE_VALUE_DOWNCAST_TO_SELF(AEColumn, GetAsColumn)
     // The same column of the same relation.
     bool IsEqual(const AENode* in_another) const override;
 
@@ -89,6 +89,7 @@ public:
     AEProxyColumn(const AEProxyColumn&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
+    AE_VALUE_DOWNCAST_TO_SELF(AEProxyColumn, GetAsProxyColumn)
 
     // A reference to the same value.
     bool IsEqual(const AENode* in_another) const override;
@@ -103,7 +104,7 @@ private:
 
 // A column reference kept by its name only, with no relation behind it (an
 // UPSERT's target column); the name comes with the name resolution.
-AE_DECLARE_OPERAND_NODE_CLASS(AERelationshipColumn, AETerminalExprT<AEValueExpr>)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AERelationshipColumn, AETerminalExprT<AEValueExpr>, GetAsRelationshipColumn)
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -6,6 +6,12 @@
 #include "SQLEngine/AETree/AEUnaryExprT.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
+#include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/AETree/Value/AEDivide.h"
+#include "SQLEngine/AETree/Value/AEMultiply.h"
+#include "SQLEngine/AETree/Value/AESubtract.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -15,8 +21,6 @@ namespace SQLEngine {
 
 // The value nodes whose behaviour beyond their operands (result types,
 // function identities) comes with the value metadata rules.
-using AEBinaryValueExpr = AEBinaryExprT<AEValueExpr, AEValueExpr, AEValueExpr, Support::SharedPtr<AEValueExpr>,
-                                        Support::SharedPtr<AEValueExpr>>;
 using AESearchedWhenBase =
     AEBinaryExprT<AEValueExpr, AEBooleanExpr, AEValueExpr, Support::AutoPtr<AEBooleanExpr>, Support::SharedPtr<AEValueExpr>>;
 using AEValueSubQueryBase = AEUnaryExprT<AEValueExpr, AERelationalExpr>;
@@ -24,27 +28,20 @@ using AETerminalValueExpr = AETerminalExprT<AEValueExpr>;
 using AEBooleanValueExprBase = AEUnaryExprT<AEValueExpr, AEBooleanExpr>;
 using AENativeValueExprBase = AEUnaryExprT<AEValueExpr, AEValueList>;
 
-// Arithmetic: left operand (child 0) and right operand (child 1).
-AE_DECLARE_OPERAND_NODE_CLASS(AEAdd, AEBinaryValueExpr)
-AE_DECLARE_OPERAND_NODE_CLASS(AESubtract, AEBinaryValueExpr)
-AE_DECLARE_OPERAND_NODE_CLASS(AEMultiply, AEBinaryValueExpr)
-AE_DECLARE_OPERAND_NODE_CLASS(AEDivide, AEBinaryValueExpr)
 // WHEN value THEN result of a simple CASE; WHEN condition THEN result of a searched one.
-AE_DECLARE_OPERAND_NODE_CLASS(AESimpleWhenClause, AEBinaryValueExpr)
-AE_DECLARE_OPERAND_NODE_CLASS(AESearchedWhenClause, AESearchedWhenBase)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AESimpleWhenClause, AEBinaryValueOperands, GetAsSimpleWhenClause)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AESearchedWhenClause, AESearchedWhenBase, GetAsSearchedWhenClause)
 // A subquery used as a value.
 AE_DECLARE_OPERAND_NODE_CLASS(AEValueSubQuery, AEValueSubQueryBase)
 // A search condition (child 0) standing where a value is expected.
-AE_DECLARE_OPERAND_NODE_CLASS(AEBooleanValueExpr, AEBooleanValueExprBase)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AEBooleanValueExpr, AEBooleanValueExprBase, GetAsBooleanValueExpr)
 // A value in the server's own dialect; child 0 the values of its passing clause.
 AE_DECLARE_OPERAND_NODE_CLASS(AENativeValueExpr, AENativeValueExprBase)
-// DEFAULT as a value.
-AE_DECLARE_OPERAND_NODE_CLASS(AEDefault, AETerminalValueExpr)
 // The aggregates: COUNT(*), the engine's own over one operand (child 0), and
 // those the driver supplies over one operand.
-AE_DECLARE_OPERAND_NODE_CLASS(AECountStarAggrFunction, AETerminalValueExpr)
-AE_DECLARE_OPERAND_NODE_CLASS(AEAggrFunction, AEUnaryValueExpr)
-AE_DECLARE_OPERAND_NODE_CLASS(AECustomAggregateFn, AEUnaryValueExpr)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AECountStarAggrFunction, AETerminalValueExpr, GetAsCountStarAggrFunction)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AEAggrFunction, AEUnaryValueExpr, GetAsAggrFunction)
+AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AECustomAggregateFn, AEUnaryValueExpr, GetAsCustomAggregateFn)
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -24,7 +24,7 @@ public:
 
     AE_DECLARE_NODE_OPERATIONS();
 
-    AEParameter* GetAsParameter() override { return this; }
+    AE_VALUE_DOWNCAST_TO_SELF(AEParameter, GetAsParameter)
 
     uint16_t GetIndex() const { return m_index; }
     DSI::DSIParameterType GetParameterType() const { return m_parameterType; }

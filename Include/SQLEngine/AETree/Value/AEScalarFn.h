@@ -23,6 +23,7 @@ public:
     AEScalarFn(const AEScalarFn&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
+    AE_VALUE_DOWNCAST_TO_SELF(AEScalarFn, GetAsScalarFn)
 
     // The same function.
     bool IsEqual(const AENode* in_another) const override;
@@ -63,6 +64,7 @@ public:
     AECustomScalarFn(const AECustomScalarFn&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
+    AE_VALUE_DOWNCAST_TO_SELF(AECustomScalarFn, GetAsCustomScalarFn)
 
     AEValueList* GetArguments() const { return Slot<0>().Get(); }
 };

@@ -1,24 +1,11 @@
 #pragma once
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AEUnaryExprT.h"
-#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Value/AEUnaryValueExpr.h"
 
 namespace Tavro {
 namespace SQLEngine {
-
-// A value over one shared value operand.
-using AEUnaryValueExpr = AEUnaryExprT<AEValueExpr, AEValueExpr, Support::SharedPtr<AEValueExpr>>;
-
-// The arithmetic negation of its operand (child 0).
-class AENegate : public AEUnaryValueExpr
-{
-public:
-    explicit AENegate(Support::SharedPtr<AEValueExpr> in_operand) : AEUnaryValueExpr(std::move(in_operand)) {}
-    AENegate(const AENegate&) = default;
-
-    AE_DECLARE_NODE_OPERATIONS();
-};
 
 // A value with an alias (AS name); its operand is child 0.
 class AERename : public AEUnaryValueExpr

@@ -7,7 +7,9 @@
 namespace Tavro {
 namespace SQLEngine {
 
-// An ordered list of values, itself a shared object.
+// An ordered list of values (a select list, arguments, GROUP BY and ORDER BY
+// items, a VALUES row, an IN list, comparison operands), itself a shared
+// object. Each element is attached to the list; a copy is deep.
 class AEValueList : public AENodeListT<AENode, AEValueExpr>, public Support::UnsafeSharedObject
 {
 public:
@@ -19,8 +21,12 @@ public:
     AEValueList* GetAsValueList() override { return this; }
     const AEValueList* GetAsValueList() const override { return this; }
 
-    // Another value list with as many elements.
+    // Another value list with as many elements; the elements are compared by
+    // IsEquivalent.
     bool IsEqual(const AENode* in_another) const override;
+
+    // Whether an element holds a dynamic parameter.
+    bool HasDynamicParameterExpr() const;
 };
 
 } // namespace SQLEngine

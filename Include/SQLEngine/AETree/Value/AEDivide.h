@@ -1,0 +1,12 @@
+#pragma once
+
+#include "SQLEngine/AETree/Value/AEArithmeticNodeClass.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+// a / b.
+AE_DECLARE_ARITHMETIC_NODE_CLASS(AEDivide, /* operands in order */)
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,48 @@
+// The coercion handler of the in-memory engine: it declines every question,
+// as the engine's own does, until a test switches its arithmetic to fixed
+// answers.
+#pragma once
+
+#include "SQLEngine/DSIExtCoercionHandler.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace FerrowTest {
+
+class MemoryCoercionHandler : public Tavro::SQLEngine::DSIExtCoercionHandler
+{
+public:
+    // Every arithmetic type question is answered with a new type of this SQL
+    // type, and every arithmetic column-metadata question labels the result
+    // with in_label.
+    void AnswerArithmetic(int16_t in_sqlType, const std::string& in_label);
+    // Back to declining.
+    void Decline();
+
+    // The arithmetic operations asked, in order ("Plus", "PlusColumnMetadata", ...).
+    const std::vector<std::string>& GetCalls() const { return m_calls; }
+
+#define FERROW_MEMORY_COERCION_OPERATOR(name)                                                             \
+    TypeResult Coerce##name##Type(Tavro::Support::SqlTypeMetadata* in_leftType,                          \
+                                  Tavro::Support::SqlTypeMetadata* in_rightType, uint32_t in_leftSize,   \
+                                  uint32_t in_rightSize) override;                                       \
+    void Coerce##name##ColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,     \
+                                      ColumnMetadata* io_result) override;
+    FERROW_MEMORY_COERCION_OPERATOR(Divide)
+    FERROW_MEMORY_COERCION_OPERATOR(Minus)
+    FERROW_MEMORY_COERCION_OPERATOR(Multiply)
+    FERROW_MEMORY_COERCION_OPERATOR(Plus)
+#undef FERROW_MEMORY_COERCION_OPERATOR
+
+private:
+    TypeResult Answer(const char* in_operation);
+    void Label(const char* in_operation, ColumnMetadata* io_result);
+
+    int16_t m_sqlType = 0;
+    std::string m_label;
+    std::vector<std::string> m_calls;
+};
+
+} // namespace FerrowTest
