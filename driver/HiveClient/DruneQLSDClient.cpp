@@ -53,23 +53,33 @@ void AddQlsdError(std::string& io_errors, const std::string& in_message, const s
                                        DriverSupport::WideParameters(in_parameters)));
 }
 
+const rapidjson::Value* FindMember(const rapidjson::Value& in_object, const char* in_name)
+{
+    const rapidjson::Value::ConstMemberIterator found = in_object.FindMember(in_name);
+    return (found == in_object.MemberEnd()) ? nullptr : &found->value;
+}
+
 // A member of one of the JSON types the document format allows; anything
 // else fails the element (or the document) rather than being read as
 // something it is not.
 const rapidjson::Value& RequireMember(const rapidjson::Value& in_object, const char* in_name)
 {
-    DriverSupport::DSRapidJSONUtils::ValidateJsonFieldExists(in_object, in_name);
-    return in_object[in_name];
+    const rapidjson::Value* value = in_object.IsObject() ? FindMember(in_object, in_name) : nullptr;
+    if (nullptr == value)
+    {
+        // Raises, naming the member.
+        DriverSupport::DSRapidJSONUtils::ValidateJsonFieldExists(in_object, in_name);
+    }
+    return *value;
 }
 
-std::string RequireString(const rapidjson::Value& in_object, const char* in_name)
+std::string StringOf(const rapidjson::Value& in_value, const char* in_name)
 {
-    const rapidjson::Value& value = RequireMember(in_object, in_name);
-    if (!value.IsString())
+    if (!in_value.IsString())
     {
         ThrowDrune("DruneDiscoveryInvalidMember", {in_name, "it is not a string"});
     }
-    return std::string(value.GetString(), value.GetStringLength());
+    return std::string(in_value.GetString(), in_value.GetStringLength());
 }
 
 int64_t RequireInteger(const rapidjson::Value& in_object, const char* in_name)
@@ -209,14 +219,17 @@ void DruneQLSDClient::AddServersFromStatusDocument(std::string& io_body, const s
             {
                 ThrowDrune("DruneDiscoveryInvalidMember", {SERVICES, "an element is not an object"});
             }
-            if (CONNECTION_HOST == hostMember && !service.HasMember(CONNECTION_HOST))
+            const rapidjson::Value* hostValue = FindMember(service, hostMember);
+            if (nullptr == hostValue && CONNECTION_HOST == hostMember)
             {
                 Debug(m_log, function,
                       std::string(hostMember) +
                           " is not found in the discovery result, will fall back to \"connection_address\"");
                 hostMember = CONNECTION_ADDRESS;
+                hostValue = FindMember(service, hostMember);
             }
-            std::string host = RequireString(service, hostMember);
+            std::string host = StringOf(nullptr == hostValue ? RequireMember(service, hostMember) : *hostValue,
+                                        hostMember);
             const uint16_t port = RequirePort(service);
             if (1 == RequireInteger(service, STATUS))
             {

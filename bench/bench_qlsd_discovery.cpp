@@ -1,0 +1,87 @@
+// A status document of 100 services, read by the QLSD client into its
+// servers, beside RapidJSON's in-place parse of the same bytes (the part of
+// the work that is the JSON reader's). Target: within 2x.
+#include "bench_reference.h"
+
+#include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneQLSDClient.h"
+
+#include "Support/CriticalSection.h"
+#include "Support/ILogger.h"
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+namespace {
+
+using Tavro::Support::ILogger;
+
+class SilentLogger : public ILogger
+{
+public:
+    std::string GetLocale() override { return "en-US"; }
+    Tavro::Support::LogLevel GetLogLevel() override { return Tavro::Support::LOG_OFF; }
+    void LogDebug(const char*, const char*, const char*, const char*, ...) override {}
+    void LogError(const char*, const char*, const char*, const Tavro::Support::ErrorException&) override {}
+    void LogError(const char*, const char*, const char*, const char*, ...) override {}
+    void LogFatal(const char*, const char*, const char*, const char*, ...) override {}
+    void LogFunctionEntrance(const char*, const char*, const char*) override {}
+    void LogInfo(const char*, const char*, const char*, const char*, ...) override {}
+    void LogTrace(const char*, const char*, const char*, const char*, ...) override {}
+    void LogWarning(const char*, const char*, const char*, const char*, ...) override {}
+    void SetLocale(const std::string&) override {}
+    void SetLogLevel(Tavro::Support::LogLevel) override {}
+};
+
+const std::string& StatusDocument()
+{
+    static const std::string document = [] {
+        std::string text = "{\"version\":\"1\",\"services\":[";
+        for (int i = 0; i < 100; ++i)
+        {
+            text += std::string(0 == i ? "" : ",") + "{\"name\":\"hs2-" + std::to_string(i) +
+                    "\",\"connection_host\":\"hs2-" + std::to_string(i) +
+                    ".cluster.example\",\"connection_address\":\"10.0." + std::to_string(i / 250) + "." +
+                    std::to_string(i % 250) + "\",\"port\":" + std::to_string(10000 + i) + ",\"status\":" +
+                    (0 == i % 10 ? "0" : "1") + ",\"role\":\"thrift\"}";
+        }
+        return text + "]}";
+    }();
+    return document;
+}
+
+void ReadByTheQlsdClient(benchmark::State& io_state)
+{
+    Tavro::Support::CriticalSection fetch;
+    Tavro::Support::CriticalSection emulation;
+    Tavro::Support::CriticalSection cloudFetch;
+    Tavro::Drune::DruneSettings settings(&fetch, &emulation, &cloudFetch);
+    SilentLogger log;
+    Tavro::Drune::DruneQLSDClient client(settings, log);
+    std::string errors;
+    for (auto _ : io_state)
+    {
+        std::string body = StatusDocument();
+        Tavro::Support::AutoVector<Tavro::Drune::DruneServerCxnInfo> servers;
+        client.AddServersFromStatusDocument(body, "status.example:8080", servers, errors);
+        benchmark::DoNotOptimize(servers.size());
+    }
+}
+
+void ParsedByRapidJson(benchmark::State& io_state)
+{
+    for (auto _ : io_state)
+    {
+        std::string body = StatusDocument();
+        rapidjson::Document document;
+        document.ParseInsitu(&body[0]);
+        benchmark::DoNotOptimize(document["services"].Size());
+    }
+}
+
+const int registered = (FerrowBench::RegisterWithReference("QLSDStatusDocument100Services", &ReadByTheQlsdClient,
+                                                           "RapidJSON ParseInsitu", &ParsedByRapidJson),
+                        0);
+
+} // namespace
