@@ -7,6 +7,7 @@
 #include "driver/HiveClient/DruneQLSDClient.h"
 
 #include "Support/CriticalSection.h"
+#include "FakeLogger.h"
 #include "Support/ILogger.h"
 
 #include <rapidjson/document.h>
@@ -14,25 +15,6 @@
 #include <string>
 
 namespace {
-
-using Tavro::Support::ILogger;
-
-class SilentLogger : public ILogger
-{
-public:
-    std::string GetLocale() override { return "en-US"; }
-    Tavro::Support::LogLevel GetLogLevel() override { return Tavro::Support::LOG_OFF; }
-    void LogDebug(const char*, const char*, const char*, const char*, ...) override {}
-    void LogError(const char*, const char*, const char*, const Tavro::Support::ErrorException&) override {}
-    void LogError(const char*, const char*, const char*, const char*, ...) override {}
-    void LogFatal(const char*, const char*, const char*, const char*, ...) override {}
-    void LogFunctionEntrance(const char*, const char*, const char*) override {}
-    void LogInfo(const char*, const char*, const char*, const char*, ...) override {}
-    void LogTrace(const char*, const char*, const char*, const char*, ...) override {}
-    void LogWarning(const char*, const char*, const char*, const char*, ...) override {}
-    void SetLocale(const std::string&) override {}
-    void SetLogLevel(Tavro::Support::LogLevel) override {}
-};
 
 const std::string& StatusDocument()
 {
@@ -57,7 +39,8 @@ void ReadByTheQlsdClient(benchmark::State& io_state)
     Tavro::Support::CriticalSection emulation;
     Tavro::Support::CriticalSection cloudFetch;
     Tavro::Drune::DruneSettings settings(&fetch, &emulation, &cloudFetch);
-    SilentLogger log;
+    // Below debug level, as a connection logs by default.
+    FerrowTest::FakeLogger log(Tavro::Support::LOG_INFO);
     Tavro::Drune::DruneQLSDClient client(settings, log);
     std::string errors;
     for (auto _ : io_state)

@@ -9,12 +9,10 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "DruneClientLog.h"
+#include "DruneDiscoveryJson.h"
 
-#include "DriverSupport/DSErrorTexts.h"
 #include "DriverSupport/DSLoggerFactory.h"
-#include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/TavroThrow.h"
 
 #include <thrift/Thrift.h>
 #include <thrift/transport/TSocket.h>
@@ -31,10 +29,7 @@ const char QLSD_FUNCTION[] = "ConnectToServerDiscoveredByQLSD";
 
 void Debug(Support::ILogger& in_log, const char* in_function, const std::string& in_text)
 {
-    if (ClientLog::IsDebug(in_log))
-    {
-        ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, in_text);
-    }
+    ClientLog::DebugIfOn(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, in_text);
 }
 
 void AddQlsdError(std::string& io_errors, const std::string& in_message, const std::string& in_host)
@@ -107,8 +102,7 @@ DruneTCLIServiceIf* DruneHiveCxnFactory::ConnectToServerDiscoveredByQLSD()
     }
     const char* key =
         attemptFailed ? "DruneUnableToConnectToAnyDiscoveredServersError" : "DruneUnableToDiscoverAnyServerError";
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, Support::tavro_wstring(key),
-                                       DriverSupport::WideParameters({errors})));
+    DiscoveryJson::ThrowDrune(key, {errors});
 }
 
 void DruneHiveCxnFactory::DiscoverServerByZooKeeper()

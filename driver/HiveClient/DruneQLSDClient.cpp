@@ -6,13 +6,10 @@
 #include "driver/Core/DruneSettings.h"
 #include "driver/Utils/DruneUtils.h"
 #include "DruneClientLog.h"
+#include "DruneDiscoveryJson.h"
 
-#include "DriverSupport/DSErrorTexts.h"
 #include "DriverSupport/DSLoggerFactory.h"
-#include "DriverSupport/DSRapidJSONUtils.h"
-#include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/TavroThrow.h"
 
 #include <rapidjson/document.h>
 
@@ -22,7 +19,7 @@
 namespace Tavro {
 namespace Drune {
 
-using Support::tavro_wstring;
+using namespace DiscoveryJson;
 
 namespace {
 
@@ -35,51 +32,13 @@ const char STATUS[] = "status";
 
 void Debug(Support::ILogger& in_log, const char* in_function, const std::string& in_text)
 {
-    if (ClientLog::IsDebug(in_log))
-    {
-        ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, in_text);
-    }
+    ClientLog::DebugIfOn(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, in_text);
 }
 
 void AddQlsdError(std::string& io_errors, const std::string& in_message, const std::string& in_endpoint)
 {
     io_errors += "\t\nError occurred while attempting to retrieve QLSD status information from end point " +
                  in_endpoint + ". Error message: " + in_message;
-}
-
-[[noreturn]] void ThrowDrune(const char* in_key, const std::vector<std::string>& in_parameters)
-{
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring(in_key),
-                                       DriverSupport::WideParameters(in_parameters)));
-}
-
-const rapidjson::Value* FindMember(const rapidjson::Value& in_object, const char* in_name)
-{
-    const rapidjson::Value::ConstMemberIterator found = in_object.FindMember(in_name);
-    return (found == in_object.MemberEnd()) ? nullptr : &found->value;
-}
-
-// A member of one of the JSON types the document format allows; anything
-// else fails the element (or the document) rather than being read as
-// something it is not.
-const rapidjson::Value& RequireMember(const rapidjson::Value& in_object, const char* in_name)
-{
-    const rapidjson::Value* value = in_object.IsObject() ? FindMember(in_object, in_name) : nullptr;
-    if (nullptr == value)
-    {
-        // Raises, naming the member.
-        DriverSupport::DSRapidJSONUtils::ValidateJsonFieldExists(in_object, in_name);
-    }
-    return *value;
-}
-
-std::string StringOf(const rapidjson::Value& in_value, const char* in_name)
-{
-    if (!in_value.IsString())
-    {
-        ThrowDrune("DruneDiscoveryInvalidMember", {in_name, "it is not a string"});
-    }
-    return std::string(in_value.GetString(), in_value.GetStringLength());
 }
 
 int64_t RequireInteger(const rapidjson::Value& in_object, const char* in_name)
@@ -198,10 +157,7 @@ void DruneQLSDClient::AddServersFromStatusDocument(std::string& io_body, const s
     const char* const function = "DiscoverServers";
     rapidjson::Document document;
     document.ParseInsitu(&io_body[0]);
-    if (document.HasParseError())
-    {
-        ThrowDrune("JSONParseError", {DriverSupport::JsonParseErrorKey(static_cast<int>(document.GetParseError()))});
-    }
+    CheckParsed(document);
     const rapidjson::Value& services = RequireMember(document, SERVICES);
     if (!services.IsArray())
     {

@@ -23,10 +23,7 @@ DruneServerListsManager s_serverListsManager;
 
 void Debug(Support::ILogger& in_log, const char* in_function, const std::string& in_text)
 {
-    if (ClientLog::IsDebug(in_log))
-    {
-        ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, in_text);
-    }
+    ClientLog::DebugIfOn(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, in_text);
 }
 
 void LogRanking(const char* in_function, const std::list<std::string>& in_ranking, const char* in_header,

@@ -5,13 +5,11 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "DruneClientLog.h"
+#include "DruneDiscoveryJson.h"
 
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 #include "Support/CriticalSectionLock.h"
-#include "Support/DiagState.h"
-#include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/TavroThrow.h"
 #include "Support/NumberConverter.h"
 #include "Support/Semaphore.h"
 
@@ -26,7 +24,7 @@
 namespace Tavro {
 namespace Drune {
 
-using Support::tavro_wstring;
+using DiscoveryJson::ThrowDrune;
 
 namespace {
 
@@ -118,10 +116,7 @@ const char* ZooKeeperStateName(int in_state)
 
 void Debug(Support::ILogger& in_log, const char* in_function, const std::string& in_text)
 {
-    if (ClientLog::IsDebug(in_log))
-    {
-        ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, in_text);
-    }
+    ClientLog::DebugIfOn(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, in_text);
 }
 
 void LogIfError(Support::ILogger& in_log, int in_code, const char* in_function, const char* in_api)
@@ -132,18 +127,6 @@ void LogIfError(Support::ILogger& in_log, int in_code, const char* in_function, 
               std::string("ZooKeeper API function ") + in_api + " returned error (error code: " +
                   std::to_string(in_code) + ") " + ZooKeeperErrorMessage(in_code));
     }
-}
-
-[[noreturn]] void ThrowDrune(const char* in_key)
-{
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring(in_key)));
-}
-
-[[noreturn]] void ThrowDrune(const char* in_key, const std::string& in_parameter)
-{
-    const std::vector<tavro_wstring> parameters(
-        1, tavro_wstring(in_parameter.data(), static_cast<int32_t>(in_parameter.size()), Support::ENC_UTF_8));
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring(in_key), parameters));
 }
 
 // One connection attempt: its session, the children it listed and the data
@@ -438,7 +421,7 @@ void DruneZooKeeperClient::DiscoverServerInstance(DruneSettings& io_settings, Su
     const std::string line = SettingsLine(io_settings);
     if (io_settings.m_zkEnableEmulation)
     {
-        ThrowDrune("DruneZkEmulatedSettings", line);
+        ThrowDrune("DruneZkEmulatedSettings", {line});
     }
     Debug(in_log, "DiscoverServerInstance", line);
 }

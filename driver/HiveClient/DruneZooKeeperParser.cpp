@@ -3,15 +3,11 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneEnums.h"
 #include "driver/Core/DruneSettings.h"
+#include "DruneDiscoveryJson.h"
 
 #include "DriverSupport/DSConnectionSettingProperties.h"
 #include "DriverSupport/DSConnectionUtils.h"
-#include "DriverSupport/DSErrorTexts.h"
 #include "DriverSupport/DSProductHelper.h"
-#include "DriverSupport/DSRapidJSONUtils.h"
-#include "Support/DiagState.h"
-#include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
 #include "Support/NumberConverter.h"
 #include "ThriftExtension/TEUtils.h"
@@ -22,6 +18,7 @@ namespace Tavro {
 namespace Drune {
 
 using Support::tavro_wstring;
+using namespace DiscoveryJson;
 
 const char* const DruneZooKeeperParser::EMULATED_HOST = "zk-emulated-hs2.ferrow.test";
 
@@ -45,39 +42,20 @@ const char USE_SSL[] = "hive.server2.use.SSL";
 const char ANONYMOUS_USER[] = "anonymous";
 const char DEFAULT_ANONYMOUS_PWD[] = "guestpass";
 
-[[noreturn]] void ThrowDrune(const char* in_key, const std::vector<std::string>& in_parameters)
-{
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring(in_key),
-                                       DriverSupport::WideParameters(in_parameters)));
-}
-
-// The record is others' writing: a member of another type than the format
-// says is refused rather than read as something it is not.
-std::string RequireString(const rapidjson::Value& in_object, const char* in_name)
-{
-    DriverSupport::DSRapidJSONUtils::ValidateJsonFieldExists(in_object, in_name);
-    const rapidjson::Value& value = in_object[in_name];
-    if (!value.IsString())
-    {
-        ThrowDrune("DruneDiscoveryInvalidMember", {in_name, "it is not a string"});
-    }
-    return std::string(value.GetString(), value.GetStringLength());
-}
-
 bool OptionalString(const rapidjson::Value& in_object, const char* in_name, std::string& out_value)
 {
-    if (!in_object.HasMember(in_name))
+    const rapidjson::Value* value = FindMember(in_object, in_name);
+    if (nullptr == value)
     {
         return false;
     }
-    out_value = RequireString(in_object, in_name);
+    out_value = StringOf(*value, in_name);
     return true;
 }
 
 const rapidjson::Value& FirstInternalEndpoint(const rapidjson::Value& in_record)
 {
-    DriverSupport::DSRapidJSONUtils::ValidateJsonFieldExists(in_record, INTERNAL);
-    const rapidjson::Value& internal = in_record[INTERNAL];
+    const rapidjson::Value& internal = RequireMember(in_record, INTERNAL);
     if (!internal.IsArray() || internal.Empty() || !internal[0].IsObject())
     {
         ThrowDrune("DruneDiscoveryInvalidMember", {INTERNAL, "it is not a non-empty array of objects"});
@@ -213,10 +191,7 @@ bool DruneZooKeeperParser::ParseActivePassiveHAInstance(char* in_record, DruneSe
     in_log.LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "Parsing node: %s", in_record);
     rapidjson::Document record;
     record.ParseInsitu(in_record);
-    if (record.HasParseError())
-    {
-        ThrowDrune("JSONParseError", {DriverSupport::JsonParseErrorKey(static_cast<int>(record.GetParseError()))});
-    }
+    CheckParsed(record);
     if (ACTIVE_ENDPOINT != RequireString(FirstInternalEndpoint(record), API))
     {
         in_log.LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "Not an active endpoint, skip parsing it");

@@ -1,13 +1,11 @@
 #include "driver/HiveClient/RESTAction.h"
 
 #include "driver/Core/DruneConstants.h"
+#include "DruneDiscoveryJson.h"
 
 #include "DriverSupport/DSCURLSSLUtils.h"
 #include "DriverSupport/DSCommonSSLUtils.h"
-#include "Support/DiagState.h"
-#include "Support/Exceptions/ErrorException.h"
 #include "Support/AutoPtr.h"
-#include "Support/Exceptions/TavroThrow.h"
 
 #include <cstring>
 #include <memory>
@@ -15,8 +13,6 @@
 
 namespace Tavro {
 namespace Drune {
-
-using Support::tavro_wstring;
 
 const std::string RESTAction::ALL = "*/*";
 const std::string RESTAction::PROTOBUF = "application/x-protobuf";
@@ -33,17 +29,6 @@ struct SlistDeallocator
 {
     static void Free(curl_slist* in_list) { curl_slist_free_all(in_list); }
 };
-
-[[noreturn]] void ThrowRestError(const char* in_key, const std::vector<std::string>& in_parameters)
-{
-    std::vector<tavro_wstring> parameters;
-    for (const std::string& parameter : in_parameters)
-    {
-        parameters.push_back(tavro_wstring(parameter.data(), static_cast<int32_t>(parameter.size()),
-                                           Support::ENC_UTF_8));
-    }
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring(in_key), parameters));
-}
 
 bool IsSuccessStatus(long in_status)
 {
@@ -298,7 +283,7 @@ void RESTAction::DoAction(RequestType in_type, const std::string& in_contentType
         SetOption(CURLOPT_INFILESIZE, static_cast<long>(m_parameter.size()));
         break;
     default:
-        ThrowRestError("DruneUnknownHttpRequestType", {std::to_string(static_cast<int>(in_type))});
+        DiscoveryJson::ThrowDrune("DruneUnknownHttpRequestType", {std::to_string(static_cast<int>(in_type))});
     }
 
     const std::string contentType = s_headerContentType + in_contentType;
@@ -328,14 +313,14 @@ void RESTAction::DoAction(RequestType in_type, const std::string& in_contentType
     m_responseCode = status;
     if (!IsSuccessStatus(status))
     {
-        ThrowRestError("DruneRESTErr", {m_serviceName, std::to_string(status)});
+        DiscoveryJson::ThrowDrune("DruneRESTErr", {m_serviceName, std::to_string(status)});
     }
     m_parameter.clear();
 }
 
 void RESTAction::Fail(CURLcode in_code) const
 {
-    ThrowRestError("DruneRESTErr", {m_serviceName, curl_easy_strerror(in_code)});
+    DiscoveryJson::ThrowDrune("DruneRESTErr", {m_serviceName, curl_easy_strerror(in_code)});
 }
 
 } // namespace Drune

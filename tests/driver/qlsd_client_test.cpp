@@ -6,7 +6,7 @@
 #include "driver/HiveClient/DruneQLSDClient.h"
 
 #include "ExceptionTesting.h"
-#include "oauth_testing.h"
+#include "responders_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -172,76 +172,53 @@ TEST_F(QlsdClientTest, TheFallBackIsLogged)
 class QlsdEndpointTest : public QlsdClientTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_directory = new TempDirectory("ferrow-qlsd-");
-        s_certificates = new TestCertificates(*s_directory);
-        s_first = new TokenServer("-", "-");
-        s_second = new TokenServer("-", "-");
-        s_https = new TokenServer(s_certificates->At("ip.pem"), s_certificates->At("ip.key"));
-    }
+    static void SetUpTestSuite() { s_responders.reset(new Responders()); }
+    static void TearDownTestSuite() { s_responders.reset(); }
 
-    static void TearDownTestSuite()
-    {
-        delete s_https;
-        delete s_second;
-        delete s_first;
-        delete s_certificates;
-        delete s_directory;
-    }
+    static std::string Endpoint(const TokenServer& in_server) { return Responders::Endpoint(in_server); }
 
-    static std::string Endpoint(const TokenServer& in_server) { return "127.0.0.1:" + std::to_string(in_server.Port()); }
-
-    static TempDirectory* s_directory;
-    static TestCertificates* s_certificates;
-    static TokenServer* s_first;
-    static TokenServer* s_second;
-    static TokenServer* s_https;
+    static std::unique_ptr<Responders> s_responders;
 };
 
-TempDirectory* QlsdEndpointTest::s_directory = nullptr;
-TestCertificates* QlsdEndpointTest::s_certificates = nullptr;
-TokenServer* QlsdEndpointTest::s_first = nullptr;
-TokenServer* QlsdEndpointTest::s_second = nullptr;
-TokenServer* QlsdEndpointTest::s_https = nullptr;
+std::unique_ptr<Responders> QlsdEndpointTest::s_responders;
 
 TEST_F(QlsdEndpointTest, EndpointsAreQueriedFromTheLastOnlyWhenTheirServersAreNeeded)
 {
-    s_first->Reply(200, R"({"services":[{"connection_host":"t1","port":1,"status":1}]})");
-    s_second->Reply(200, R"({"services":[{"connection_host":"s1","port":1,"status":1},
+    s_responders->plain.Reply(200, R"({"services":[{"connection_host":"t1","port":1,"status":1}]})");
+    s_responders->secondPlain.Reply(200, R"({"services":[{"connection_host":"s1","port":1,"status":1},
                                          {"connection_host":"s2","port":2,"status":1}]})");
-    m_settings.m_discoveryHosts = Endpoint(*s_first) + "," + Endpoint(*s_second);
+    m_settings.m_discoveryHosts = Endpoint(s_responders->plain) + "," + Endpoint(s_responders->secondPlain);
     DruneQLSDClient client(m_settings, m_log);
     std::string errors;
     AutoPtr<DruneServerCxnInfo> server(client.GetNextServer(errors));
     EXPECT_EQ("s1", server->m_host);
     server.Attach(client.GetNextServer(errors));
     EXPECT_EQ("s2", server->m_host);
-    EXPECT_EQ("", s_first->LastRequest());
-    EXPECT_EQ("GET\n/status/json/", s_second->LastRequest().substr(0, 17));
+    EXPECT_EQ("", s_responders->plain.LastRequest());
+    EXPECT_EQ("GET\n/status/json/", s_responders->secondPlain.LastRequest().substr(0, 17));
     server.Attach(client.GetNextServer(errors));
     EXPECT_EQ("t1", server->m_host);
-    EXPECT_EQ("GET\n/status/json/", s_first->LastRequest().substr(0, 17));
+    EXPECT_EQ("GET\n/status/json/", s_responders->plain.LastRequest().substr(0, 17));
     EXPECT_EQ(nullptr, client.GetNextServer(errors));
     EXPECT_EQ("", errors);
-    EXPECT_NE(std::string::npos, LogText().find("QLSD status endpoint URL: http://" + Endpoint(*s_second) +
+    EXPECT_NE(std::string::npos, LogText().find("QLSD status endpoint URL: http://" + Endpoint(s_responders->secondPlain) +
                                                 "/status/json/"));
 }
 
 TEST_F(QlsdEndpointTest, FailingEndpointsGiveOneEntryEachInTheOrderQueried)
 {
-    s_first->Reply(404, "");
-    s_second->Reply(200, "not json");
+    s_responders->plain.Reply(404, "");
+    s_responders->secondPlain.Reply(200, "not json");
     const std::string closed = "127.0.0.1:" + std::to_string(FreePort());
     // Entries are not trimmed: the blank goes into the URL, which libcurl
     // then refuses.
-    m_settings.m_discoveryHosts = closed + ", " + Endpoint(*s_second) + "," + Endpoint(*s_first);
+    m_settings.m_discoveryHosts = closed + ", " + Endpoint(s_responders->secondPlain) + "," + Endpoint(s_responders->plain);
     DruneQLSDClient client(m_settings, m_log);
     std::string errors = "earlier";
     EXPECT_EQ("", AllServers(client, errors));
     const std::string expected =
-        "earlier" + Entry(Endpoint(*s_first), DruneText("10301", "The QLSD request failed: 404.")) +
-        Entry(" " + Endpoint(*s_second),
+        "earlier" + Entry(Endpoint(s_responders->plain), DruneText("10301", "The QLSD request failed: 404.")) +
+        Entry(" " + Endpoint(s_responders->secondPlain),
               DruneText("10301", "The QLSD request failed: URL using bad/illegal format or missing URL.")) +
         Entry(closed, DruneText("10301", "The QLSD request failed: Couldn't connect to server."));
     EXPECT_EQ(expected, errors);
@@ -258,11 +235,11 @@ TEST_F(QlsdEndpointTest, TlsAndCredentialsOfTheStatusEndpoint)
     for (const Case& c : {Case{0, false}, Case{3, true}})
     {
         SCOPED_TRACE(c.authMech);
-        s_https->Reply(200, R"({"services":[{"connection_host":"127.0.0.1","port":10000,"status":1}]})");
-        m_settings.m_discoveryHosts = Endpoint(*s_https);
+        s_responders->https.Reply(200, R"({"services":[{"connection_host":"127.0.0.1","port":10000,"status":1}]})");
+        m_settings.m_discoveryHosts = Endpoint(s_responders->https);
         m_settings.m_qlsdSslSettings.m_isSSL = true;
         m_settings.m_qlsdSslSettings.m_useSystemTrustStore = false;
-        m_settings.m_qlsdSslSettings.m_trustedCerts = s_certificates->At("ca.pem");
+        m_settings.m_qlsdSslSettings.m_trustedCerts = s_responders->certificates.At("ca.pem");
         m_settings.m_qlsdAuthMech = c.authMech;
         m_settings.m_qlsdUidPwdSettings = Tavro::DriverSupport::DSUidPwdSettings{"u", "p"};
         DruneQLSDClient client(m_settings, m_log);
@@ -271,10 +248,10 @@ TEST_F(QlsdEndpointTest, TlsAndCredentialsOfTheStatusEndpoint)
         EXPECT_EQ("", errors);
         // "u:p" in Base64.
         EXPECT_EQ(c.sendsCredentials,
-                  std::string::npos != s_https->LastRequest().find("\nAuthorization: Basic dTpw\n"));
+                  std::string::npos != s_responders->https.LastRequest().find("\nAuthorization: Basic dTpw\n"));
     }
     // Without the test CA the endpoint fails its check: one entry.
-    m_settings.m_qlsdSslSettings.m_trustedCerts = s_certificates->At("unknown-ca.pem");
+    m_settings.m_qlsdSslSettings.m_trustedCerts = s_responders->certificates.At("unknown-ca.pem");
     DruneQLSDClient client(m_settings, m_log);
     std::string errors;
     EXPECT_EQ("", AllServers(client, errors));

@@ -4,7 +4,7 @@
 #include "driver/HiveClient/RESTAction.h"
 
 #include "ExceptionTesting.h"
-#include "oauth_testing.h"
+#include "responders_testing.h"
 
 #include "DriverSupport/DSSSLSettings.h"
 
@@ -53,38 +53,15 @@ DSSSLSettings TrustingTestCa(const std::string& in_caFile)
 class RestActionTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_directory = new TempDirectory("ferrow-rest-");
-        s_certificates = new TestCertificates(*s_directory);
-        s_https = new TokenServer(s_certificates->At("ip.pem"), s_certificates->At("ip.key"));
-        s_otherName = new TokenServer(s_certificates->At("other.pem"), s_certificates->At("other.key"));
-        s_http = new TokenServer("-", "-");
-    }
+    static void SetUpTestSuite() { s_responders.reset(new Responders()); }
+    static void TearDownTestSuite() { s_responders.reset(); }
 
-    static void TearDownTestSuite()
-    {
-        delete s_http;
-        delete s_otherName;
-        delete s_https;
-        delete s_certificates;
-        delete s_directory;
-    }
+    static std::string HttpUrl() { return "http://" + Responders::Endpoint(s_responders->plain); }
 
-    static std::string HttpUrl() { return "http://127.0.0.1:" + std::to_string(s_http->Port()); }
-
-    static TempDirectory* s_directory;
-    static TestCertificates* s_certificates;
-    static TokenServer* s_https;
-    static TokenServer* s_otherName;
-    static TokenServer* s_http;
+    static std::unique_ptr<Responders> s_responders;
 };
 
-TempDirectory* RestActionTest::s_directory = nullptr;
-TestCertificates* RestActionTest::s_certificates = nullptr;
-TokenServer* RestActionTest::s_https = nullptr;
-TokenServer* RestActionTest::s_otherName = nullptr;
-TokenServer* RestActionTest::s_http = nullptr;
+std::unique_ptr<Responders> RestActionTest::s_responders;
 
 struct RequestCase
 {
@@ -110,7 +87,7 @@ TEST_F(RestActionTest, RequestsCarryTheirUrlBodyAndTypes)
         {"DELETE keeps the parameter out of the URL", RESTAction::DELETE, "op=DELETE", "DELETE\n/v1/dir", "",
          {"Content-Type: */*", "Accept: */*"}},
     };
-    s_http->Reply(200, "{\"ok\":true}");
+    s_responders->plain.Reply(200, "{\"ok\":true}");
     RESTAction action(HttpUrl(), "WebHDFS", 10000, false);
     for (const RequestCase& c : cases)
     {
@@ -135,7 +112,7 @@ TEST_F(RestActionTest, RequestsCarryTheirUrlBodyAndTypes)
             break;
         }
         EXPECT_EQ(200, action.GetResponseCode());
-        const std::string request = s_http->LastRequest();
+        const std::string request = s_responders->plain.LastRequest();
         EXPECT_EQ(c.requestLine, FirstLines(request));
         EXPECT_EQ(c.body, Body(request));
         for (const std::string& header : c.headers)
@@ -153,37 +130,37 @@ TEST_F(RestActionTest, RequestsCarryTheirUrlBodyAndTypes)
     std::string body;
     action.Get(body);
     action.Get(body);
-    EXPECT_EQ("GET\n/v1/dir", FirstLines(s_http->LastRequest()));
+    EXPECT_EQ("GET\n/v1/dir", FirstLines(s_responders->plain.LastRequest()));
     // A GET after a DELETE on the same handle is a GET again.
     action.Delete();
     action.Get(body);
-    EXPECT_EQ("GET\n/v1/dir", FirstLines(s_http->LastRequest()));
+    EXPECT_EQ("GET\n/v1/dir", FirstLines(s_responders->plain.LastRequest()));
 }
 
 TEST_F(RestActionTest, StatusesOutsideSuccessRaiseWithTheServiceAndTheStatus)
 {
     RESTAction action(HttpUrl(), "QLSD", 10000, false);
     action.SetEndpoint("/status/json/");
-    s_http->Reply(404, "not here");
+    s_responders->plain.Reply(404, "not here");
     std::string body;
     action.SetParameter("kept=1");
     EXPECT_EQ("100|DruneRESTErr|QLSD|404", RaisedErrorText([&] { action.Get(body); }));
     EXPECT_EQ(404, action.GetResponseCode());
     // The parameter survives the failure and goes out again.
-    s_http->Reply(200, "{}");
+    s_responders->plain.Reply(200, "{}");
     action.Get(body);
-    EXPECT_EQ("GET\n/status/json/?kept=1", FirstLines(s_http->LastRequest()));
+    EXPECT_EQ("GET\n/status/json/?kept=1", FirstLines(s_responders->plain.LastRequest()));
 }
 
 TEST_F(RestActionTest, ARedirectNotFollowedSucceedsWithItsLocationKept)
 {
-    s_http->Reply(307, "");
-    s_http->ReplyHeaders("Location: http://127.0.0.1:1/next/step?op=CREATE\n");
+    s_responders->plain.Reply(307, "");
+    s_responders->plain.ReplyHeaders("Location: http://127.0.0.1:1/next/step?op=CREATE\n");
     RESTAction action(HttpUrl(), "WebHDFS", 10000, false);
     action.SetEndpoint("/v1/file");
     action.SetParameter("data");
     EXPECT_EQ("", RaisedErrorText([&] { action.Put(RESTAction::ALL, RESTAction::ALL); }));
-    s_http->ReplyHeaders("");
+    s_responders->plain.ReplyHeaders("");
     EXPECT_EQ(307, action.GetResponseCode());
     EXPECT_EQ("http://127.0.0.1:1/next/step?op=CREATE", action.GetLocation());
     // SetEndpoint forgets the answer.
@@ -218,12 +195,12 @@ TEST_F(RestActionTest, HostNameCheckFollowsTheAllowance)
         bool allowMismatch;
         bool succeeds;
     };
-    const Case cases[] = {{s_https, false, true}, {s_otherName, false, false}, {s_otherName, true, true}};
+    const Case cases[] = {{&s_responders->https, false, true}, {&s_responders->otherName, false, false}, {&s_responders->otherName, true, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.server->Port()) + (c.allowMismatch ? " allowed" : " checked"));
         c.server->Reply(200, "{}");
-        DSSSLSettings ssl = TrustingTestCa(s_certificates->At("ca.pem"));
+        DSSSLSettings ssl = TrustingTestCa(s_responders->certificates.At("ca.pem"));
         ssl.m_allowHostNameCNMismatch = c.allowMismatch;
         RESTAction action(c.server->Url(""), "QLSD", 10000, false);
         action.ApplySslSettings(ssl);
@@ -249,19 +226,19 @@ TEST_F(RestActionTest, ProxyCaFileAndCredentialsStillApplyAfterSetEndpoint)
     proxySettings.m_password = "proxypass";
     proxySettings.m_proxyAuthType = 1;
 
-    RESTAction action(s_https->Url(""), "QLSD", 10000, false);
+    RESTAction action(s_responders->https.Url(""), "QLSD", 10000, false);
     action.ApplyProxySettings(proxySettings);
-    action.ApplySslSettings(TrustingTestCa(s_certificates->At("ca.pem")));
+    action.ApplySslSettings(TrustingTestCa(s_responders->certificates.At("ca.pem")));
     action.ApplyUidPwdSettings(DSUidPwdSettings{"qlsduser", "qlsd pass"});
     for (const char* endpoint : {"/status/json/", "/again/"})
     {
         SCOPED_TRACE(endpoint);
-        s_https->Reply(200, "{\"services\":[]}");
+        s_responders->https.Reply(200, "{\"services\":[]}");
         action.SetEndpoint(endpoint);
         std::string body;
         ASSERT_EQ("", RaisedErrorText([&] { action.Get(body); }));
         EXPECT_EQ("{\"services\":[]}", body);
-        const std::string request = s_https->LastRequest();
+        const std::string request = s_responders->https.LastRequest();
         EXPECT_EQ(std::string("GET\n") + endpoint, FirstLines(request));
         // "qlsduser:qlsd pass" in Base64.
         EXPECT_TRUE(HasHeaderLine(request, "Authorization: Basic cWxzZHVzZXI6cWxzZCBwYXNz")) << request;
