@@ -225,6 +225,15 @@ TEST_F(ZooKeeperDiscoveryTest, ActivePassiveHARecordsSkipChildrenWithoutDataAndG
     EXPECT_EQ(Tavro::ThriftExtension::TE_TRANSPORT_BINARY, m_settings.m_transportMode);
     EXPECT_TRUE(m_settings.m_zkForceActivePassiveHA);
     EXPECT_NE(std::string::npos, LogText().find("HS2 Intractivce Instance znode ")) << LogText();
+
+    // Whatever order the children come in, one without data is no record.
+    m_registry.Create("/ferrow-nodataActivePassiveHA");
+    m_registry.Create("/ferrow-nodataActivePassiveHA/instances");
+    m_registry.Create("/ferrow-nodataActivePassiveHA/instances/absent", nullptr);
+    m_registry.Create("/ferrow-nodataActivePassiveHA/instances/empty", "");
+    m_registry.Create("/ferrow-nodataActivePassiveHA/instances/passive", ActiveRecord("passiveEndpoint", 1, 0).c_str());
+    m_settings.m_zkNamespace = "/ferrow-nodataActivePassiveHA";
+    EXPECT_EQ("100|DruneZkNoServerHostError", Discover());
 }
 
 TEST_F(ZooKeeperDiscoveryTest, ForcedActivePassiveHAAndMalformedRecords)
