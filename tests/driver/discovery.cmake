@@ -25,8 +25,9 @@ ferrow_test_in_env(drune_server_lists_limited drune_server_lists "ServerListsTes
   FERROW_TEST_MAX_SERVER_LISTS=2)
 
 # One ZooKeeper server (a Java program) serves every case of the program,
-# so its cases run in one process.
-ferrow_test_program(drune_zookeeper_discovery ${CMAKE_CURRENT_SOURCE_DIR}/zookeeper_discovery_test.cpp
+# so its cases run in one process. The client's watcher runs on the ZooKeeper
+# client's own thread.
+ferrow_test_program(drune_zookeeper_discovery THREADS ${CMAKE_CURRENT_SOURCE_DIR}/zookeeper_discovery_test.cpp
   LIBS driver ferrow_testserver)
 target_compile_definitions(drune_zookeeper_discovery PRIVATE ${FERROW_DISCOVERY_TEST_DEFINITIONS})
 target_include_directories(drune_zookeeper_discovery PRIVATE ${FERROW_DISCOVERY_TEST_INCLUDES})
