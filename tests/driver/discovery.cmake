@@ -28,9 +28,10 @@ ferrow_test_in_env(drune_server_lists_limited drune_server_lists "ServerListsTes
 # so its cases run in one process. The client's watcher runs on the ZooKeeper
 # client's own thread.
 ferrow_test_program(drune_zookeeper_discovery THREADS ${CMAKE_CURRENT_SOURCE_DIR}/zookeeper_discovery_test.cpp
-  LIBS driver ferrow_testserver)
+  LIBS driver ferrow_testserver ferrow_driver_id_key OpenSSL::Crypto)
 target_compile_definitions(drune_zookeeper_discovery PRIVATE ${FERROW_DISCOVERY_TEST_DEFINITIONS})
-target_include_directories(drune_zookeeper_discovery PRIVATE ${FERROW_DISCOVERY_TEST_INCLUDES})
+target_include_directories(drune_zookeeper_discovery PRIVATE ${FERROW_DISCOVERY_TEST_INCLUDES}
+  ${PROJECT_SOURCE_DIR}/tests/DriverSupport)
 target_include_directories(drune_zookeeper_discovery SYSTEM PRIVATE ${ZOOKEEPER_INCLUDE_DIR})
 ferrow_test_in_env(drune_zookeeper_discovery drune_zookeeper_discovery "ZooKeeperDiscoveryTest.*"
   FERROW_TEST_ZOOKEEPER=1)

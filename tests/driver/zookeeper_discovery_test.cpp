@@ -4,7 +4,12 @@
 // discovered registration leads to.
 #include "discovery_testing.h"
 
+#include "driver/Core/DruneConnection.h"
 #include "driver/HiveClient/DruneZooKeeperClient.h"
+
+#include "DriverSupport/DriverID.h"
+#include "Support/Variant.h"
+#include "driver_id_writer.h"
 
 #include "ExceptionTesting.h"
 #include "hs2_client_testing.h"
@@ -24,6 +29,27 @@ using Tavro::Drune::DruneZooKeeperClient;
 
 namespace {
 
+// An edition whose driver-ID file offers both discovery modes, so that the
+// connect procedure reads the ZooKeeper keys.
+class DiscoveryEdition : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_directory.reset(new TempDirectory("ferrow-zookeeper-edition-"));
+        const std::string path = *m_directory / "drune.did";
+        WriteDriverIDFile(path, "<did><supported-service-discovery-modes>ZooKeeper,QLSD"
+                                "</supported-service-discovery-modes></did>");
+        Tavro::DriverSupport::DriverID::InitializeGlobalDriverID(Tavro::Support::tavro_wstring(path));
+    }
+    void TearDown() override { m_directory.reset(); }
+
+private:
+    std::unique_ptr<TempDirectory> m_directory;
+};
+
+// The edition comes first: the product information reads it.
+::testing::Environment* const s_edition = ::testing::AddGlobalTestEnvironment(new DiscoveryEdition());
 ::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
 
 // "srvr" answered on the port.
@@ -310,6 +336,40 @@ TEST_F(ZooKeeperDiscoveryTest, DiscoveryLeadsToTheTestServer)
     const auto reply = connection.OpenSession();
     EXPECT_EQ(apache::hive::service::cli::thrift::TStatusCode::SUCCESS_STATUS, reply.status.statusCode);
     EXPECT_EQ(1u, server.OpenSessions().size());
+}
+
+// The keys as a connection string gives them, read by the connect
+// procedure, then discovered.
+TEST_F(ZooKeeperDiscoveryTest, ConnectionKeysLeadToTheRegisteredServer)
+{
+    FerrowTestServer::HS2Server server;
+    const int port = server.Start();
+    m_registry.Create("/ferrow-keys");
+    m_registry.Create("/ferrow-keys/serverUri=127.0.0.1:" + std::to_string(port) + ";version=3.5.1");
+    Tavro::Support::AutoPtr<Tavro::DSI::IConnection> holder(m_environment->CreateConnection());
+    Tavro::Drune::DruneConnection& connection = dynamic_cast<Tavro::Drune::DruneConnection&>(*holder);
+    Tavro::DSI::DSIConnSettingRequestMap map;
+    for (const auto& key : std::vector<std::pair<const char*, std::string>>{
+             {"ServiceDiscoveryMode", "ZooKeeper"},
+             {"Host", ZooKeeperServer::Ensemble()},
+             {"ZKNamespace", "ferrow-keys"},
+             {"ZKSessionTimeout", "10"},
+             {"AuthMech", "0"},
+             {"ThriftTransport", "0"}})
+    {
+        map[Tavro::Support::tavro_wstring(key.first)] = Tavro::Support::Variant(Tavro::Support::tavro_wstring(key.second));
+    }
+    // Whether the connect itself goes on to the server depends on the build;
+    // the record holds the discovery settings either way.
+    (void)RaisedErrorText([&] { connection.HandleConnect(map); });
+    Tavro::Drune::DruneSettings settings = connection.GetSettings();
+    EXPECT_EQ(1, settings.m_serviceDiscoveryMode);
+    EXPECT_EQ(ZooKeeperServer::Ensemble(), settings.m_discoveryHosts);
+    EXPECT_EQ("/ferrow-keys", settings.m_zkNamespace);
+    EXPECT_EQ(10000, settings.m_zkSessionTimeoutMs);
+    ASSERT_EQ("", RaisedErrorText([&] { DruneZooKeeperClient::DiscoverServerInstance(settings, m_log); }));
+    EXPECT_EQ("127.0.0.1", settings.m_host);
+    EXPECT_EQ(port, settings.m_port);
 }
 
 } // namespace
