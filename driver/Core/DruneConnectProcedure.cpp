@@ -444,6 +444,13 @@ void ReadZooKeeperKeys(const Reader& in, DruneSettings& io)
     in.Bool("ZKSettingsTakePrecedence", io.m_zkSettingsTakePrecedence);
     in.Bool("ZKForceActivePassiveHA", io.m_zkForceActivePassiveHA);
     ReadTestBool(in, io, "ZKEnableEmulation", io.m_zkEnableEmulation);
+    if (io.m_zkEnableEmulation)
+    {
+        // The values of the record the emulation stands in for a registry with.
+        ReadTestText(in, io, "ZKEmulatedAuthentication", io.m_zkEmulatedAuthentication);
+        ReadTestText(in, io, "ZKEmulatedTransportMode", io.m_zkEmulatedTransportMode);
+        ReadTestText(in, io, "ZkEmulatedSSL", io.m_zkEmulatedSSL);
+    }
 }
 
 void ReadQlsdKeys(const Reader& in, DruneSettings& io)

@@ -50,7 +50,9 @@ private:
 
 // The edition comes first: the product information reads it.
 ::testing::Environment* const s_edition = ::testing::AddGlobalTestEnvironment(new DiscoveryEdition());
-::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
+// Test settings on: the emulation keys are read.
+::testing::Environment* const s_configuration =
+    ::testing::AddGlobalTestEnvironment(new ProductConfiguration("EnableTestSettings=1\n"));
 
 // "srvr" answered on the port.
 bool AnswersSrvr(int in_port)
@@ -339,37 +341,63 @@ TEST_F(ZooKeeperDiscoveryTest, DiscoveryLeadsToTheTestServer)
 }
 
 // The keys as a connection string gives them, read by the connect
-// procedure, then discovered.
+// procedure. Whether the connect itself goes on to discover depends on the
+// build; the record holds the discovery settings either way.
+Tavro::Drune::DruneSettings ReadByTheConnectProcedure(Tavro::DSI::IEnvironment& io_environment,
+                                                      const std::vector<std::pair<const char*, std::string>>& in_keys)
+{
+    Tavro::Support::AutoPtr<Tavro::DSI::IConnection> holder(io_environment.CreateConnection());
+    Tavro::Drune::DruneConnection& connection = dynamic_cast<Tavro::Drune::DruneConnection&>(*holder);
+    Tavro::DSI::DSIConnSettingRequestMap map;
+    for (const auto& key : in_keys)
+    {
+        map[Tavro::Support::tavro_wstring(key.first)] = Tavro::Support::Variant(Tavro::Support::tavro_wstring(key.second));
+    }
+    (void)RaisedErrorText([&] { connection.HandleConnect(map); });
+    return connection.GetSettings();
+}
+
 TEST_F(ZooKeeperDiscoveryTest, ConnectionKeysLeadToTheRegisteredServer)
 {
     FerrowTestServer::HS2Server server;
     const int port = server.Start();
     m_registry.Create("/ferrow-keys");
     m_registry.Create("/ferrow-keys/serverUri=127.0.0.1:" + std::to_string(port) + ";version=3.5.1");
-    Tavro::Support::AutoPtr<Tavro::DSI::IConnection> holder(m_environment->CreateConnection());
-    Tavro::Drune::DruneConnection& connection = dynamic_cast<Tavro::Drune::DruneConnection&>(*holder);
-    Tavro::DSI::DSIConnSettingRequestMap map;
-    for (const auto& key : std::vector<std::pair<const char*, std::string>>{
-             {"ServiceDiscoveryMode", "ZooKeeper"},
-             {"Host", ZooKeeperServer::Ensemble()},
-             {"ZKNamespace", "ferrow-keys"},
-             {"ZKSessionTimeout", "10"},
-             {"AuthMech", "0"},
-             {"ThriftTransport", "0"}})
-    {
-        map[Tavro::Support::tavro_wstring(key.first)] = Tavro::Support::Variant(Tavro::Support::tavro_wstring(key.second));
-    }
-    // Whether the connect itself goes on to the server depends on the build;
-    // the record holds the discovery settings either way.
-    (void)RaisedErrorText([&] { connection.HandleConnect(map); });
-    Tavro::Drune::DruneSettings settings = connection.GetSettings();
+    Tavro::Drune::DruneSettings settings = ReadByTheConnectProcedure(
+        *m_environment, {{"ServiceDiscoveryMode", "ZooKeeper"},
+                         {"Host", ZooKeeperServer::Ensemble()},
+                         {"ZKNamespace", "ferrow-keys"},
+                         {"ZKSessionTimeout", "10"},
+                         {"AuthMech", "0"},
+                         {"ThriftTransport", "0"}});
     EXPECT_EQ(1, settings.m_serviceDiscoveryMode);
     EXPECT_EQ(ZooKeeperServer::Ensemble(), settings.m_discoveryHosts);
     EXPECT_EQ("/ferrow-keys", settings.m_zkNamespace);
     EXPECT_EQ(10000, settings.m_zkSessionTimeoutMs);
+    EXPECT_FALSE(settings.m_zkEnableEmulation);
     ASSERT_EQ("", RaisedErrorText([&] { DruneZooKeeperClient::DiscoverServerInstance(settings, m_log); }));
     EXPECT_EQ("127.0.0.1", settings.m_host);
     EXPECT_EQ(port, settings.m_port);
+}
+
+// With "EnableTestSettings" on, the emulation reports what its record gave
+// without asking ZooKeeper.
+TEST_F(ZooKeeperDiscoveryTest, EmulationKeysRaiseTheEmulatedSettings)
+{
+    Tavro::Drune::DruneSettings settings =
+        ReadByTheConnectProcedure(*m_environment, {{"ServiceDiscoveryMode", "ZooKeeper"},
+                                                   {"Host", "127.0.0.1:1"},
+                                                   {"ZKNamespace", "hs2ActivePassiveHA"},
+                                                   {"ZKEnableEmulation", "1"},
+                                                   {"ZKEmulatedAuthentication", "NOSASL"},
+                                                   {"ZKEmulatedTransportMode", "binary"},
+                                                   {"ZkEmulatedSSL", "false"},
+                                                   {"AuthMech", "0"},
+                                                   {"ThriftTransport", "0"}});
+    EXPECT_TRUE(settings.m_zkEnableEmulation);
+    EXPECT_EQ(0u, RaisedErrorText([&] { DruneZooKeeperClient::DiscoverServerInstance(settings, m_log); })
+                      .find("100|DruneZkEmulatedSettings|m_host:zk-emulated-hs2.ferrow.test; m_port:10500; "
+                            "m_transportMode:0;"));
 }
 
 } // namespace
