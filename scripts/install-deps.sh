@@ -26,6 +26,8 @@ packages=(
   libsasl2-dev libsasl2-modules libsasl2-modules-gssapi-mit  # SASL transport: Cyrus SASL with its PLAIN and GSSAPI plug-ins
   openssl python3 tinyproxy-bin  # tests: certificates, an HTTPS token server, an HTTP proxy
   bison flex  # the SQL grammar and lexer, generated at build time
+  libzookeeper-mt-dev  # ZooKeeper service discovery: the multi-threaded C client
+  zookeeper  # tests: a ZooKeeper server (not zookeeperd, whose init scripts start a system service)
 )
 
 missing=()

@@ -69,6 +69,18 @@ bool AcceptSelfSigned(X509_STORE_CTX* in_store)
     return AcceptError(in_store, SELF_SIGNED_ERRORS);
 }
 
+// Hands each SSL object the settings its context carries, before the
+// handshake runs the verification callbacks.
+void AttachSettingsToSsl(const SSL* in_ssl, int in_where, int /* in_ret */)
+{
+    if (0 != (in_where & SSL_CB_HANDSHAKE_START))
+    {
+        SSL* ssl = const_cast<SSL*>(in_ssl);
+        SSL_set_ex_data(ssl, DSCommonSSLUtils::GetSslSettingsUserDataIdx(),
+                        SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    }
+}
+
 [[noreturn]] void ThrowStandardized(const char* in_key, const std::vector<tavro_wstring>& in_parameters = {})
 {
     ThrowDSError(in_key, in_parameters);
@@ -146,6 +158,30 @@ int SslAllowInvalidCaAndAllowSelfSignedCallback(int in_preverifyOk, X509_STORE_C
     RecordVerifyError(in_store);
     return AcceptSelfSigned(in_store) ? 1 : in_preverifyOk;
 }
+}
+
+CURLcode SslCtx_Callback(CURL* /* in_curl */, void* in_sslContext, void* in_sslSettings)
+{
+    SSL_CTX* context = static_cast<SSL_CTX*>(in_sslContext);
+    DSSSLSettings* settings = static_cast<DSSSLSettings*>(in_sslSettings);
+    SSL_CTX_set_options(context, DSCommonSSLUtils::GetSSslProtocolVersionRestrictionFlag(settings->m_minTls));
+    SSL_CTX_set_app_data(context, settings);
+    SSL_CTX_set_info_callback(context, AttachSettingsToSsl);
+    int (*callback)(int, X509_STORE_CTX*) = SslDefaultVerifyCertCallback;
+    if (settings->m_allowInvalidCACert && settings->m_allowSelfSignedServerCert)
+    {
+        callback = SslAllowInvalidCaAndAllowSelfSignedCallback;
+    }
+    else if (settings->m_allowInvalidCACert)
+    {
+        callback = SslAllowInvalidCaCallback;
+    }
+    else if (settings->m_allowSelfSignedServerCert)
+    {
+        callback = SslAllowSelfSignedCertVerifyCallback;
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, callback);
+    return CURLE_OK;
 }
 
 } // namespace DriverSupport

@@ -36,5 +36,13 @@ int SslAllowSelfSignedCertVerifyCallback(int in_preverifyOk, X509_STORE_CTX* in_
 int SslAllowInvalidCaAndAllowSelfSignedCallback(int in_preverifyOk, X509_STORE_CTX* in_store);
 }
 
+// libcurl's SSL-context callback (CURLOPT_SSL_CTX_FUNCTION) for transfers
+// whose CURLOPT_SSL_CTX_DATA is their DSSSLSettings: forbids the protocol
+// versions below the settings' minimum, turns peer verification on with the
+// verification callback the allowances choose, and attaches the settings to
+// every SSL object of the context so that the callbacks can record errors.
+// The settings must outlive the transfer.
+CURLcode SslCtx_Callback(CURL* in_curl, void* in_sslContext, void* in_sslSettings);
+
 } // namespace DriverSupport
 } // namespace Tavro

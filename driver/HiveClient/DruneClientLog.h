@@ -25,6 +25,15 @@ void Debug(Support::ILogger& in_log, const char* in_namespace, const char* in_cl
 // A fixed line: below debug level it costs the level test only.
 void Debug(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function,
            const char* in_text);
+// Debug for texts that are cheap to make (connect-time lines).
+inline void DebugIfOn(Support::ILogger& in_log, const char* in_namespace, const char* in_class,
+                      const char* in_function, const std::string& in_text)
+{
+    if (IsDebug(in_log))
+    {
+        Debug(in_log, in_namespace, in_class, in_function, in_text);
+    }
+}
 
 } // namespace ClientLog
 } // namespace Drune

@@ -1,38 +1,114 @@
-// The discovery branches of the connection factory. Service discovery is
-// not part of this build: both branches refuse with an error that says so.
+// The discovery branches of the connection factory: the servers the status
+// endpoints list are tried one after another until one accepts; ZooKeeper
+// chooses one server, which is then connected without further discovery.
 #include "driver/HiveClient/DruneHiveCxnFactory.h"
 
+#include "driver/HiveClient/DruneQLSDClient.h"
+#include "driver/HiveClient/DruneTCLIServiceIf.h"
+#include "driver/HiveClient/DruneZooKeeperClient.h"
 #include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
+#include "DruneClientLog.h"
+#include "DruneDiscoveryJson.h"
 
-#include "Support/DiagState.h"
-#include "Support/ILogger.h"
+#include "DriverSupport/DSLoggerFactory.h"
 #include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/TavroThrow.h"
+
+#include <thrift/Thrift.h>
+#include <thrift/transport/TSocket.h>
+
+#include <string>
 
 namespace Tavro {
 namespace Drune {
 
 namespace {
 
-[[noreturn]] void ThrowDiscoveryNotAvailable()
+const char CLASS_NAME[] = "FOHiveCxnFactory";
+const char QLSD_FUNCTION[] = "ConnectToServerDiscoveredByQLSD";
+
+void Debug(Support::ILogger& in_log, const char* in_function, const std::string& in_text)
 {
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
-                                       Support::tavro_wstring("DruneServiceDiscoveryNotAvailable")));
+    ClientLog::DebugIfOn(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, in_text);
+}
+
+void AddQlsdError(std::string& io_errors, const std::string& in_message, const std::string& in_host)
+{
+    io_errors += "\t\nError occurred while attempting to connect to host discovered via QLSD: " + in_host +
+                 ". Error Message: " + in_message;
+}
+
+std::string ServerText(const DruneSettings& in_settings)
+{
+    return in_settings.m_host + ":" + std::to_string(in_settings.m_port);
 }
 
 } // namespace
 
 DruneTCLIServiceIf* DruneHiveCxnFactory::ConnectToServerDiscoveredByQLSD()
 {
-    GetLog().LogDebug(DRUNE_LOG_NAMESPACE, "FOHiveCxnFactory", "CreateHS2Cxn",
-                      "Starting to discover server via QLSD status endpoints.");
-    ThrowDiscoveryNotAvailable();
+    Debug(m_log, QLSD_FUNCTION, "Starting to discover server via QLSD status endpoints.");
+    DruneQLSDClient client(m_settings, m_log);
+    std::string errors;
+    bool attemptFailed = false;
+    while (true)
+    {
+        Support::AutoPtr<DruneServerCxnInfo> server(client.GetNextServer(errors));
+        if (nullptr == server.Get())
+        {
+            break;
+        }
+        m_settings.m_host = server->m_host;
+        m_settings.m_port = server->m_port;
+        Debug(m_log, QLSD_FUNCTION,
+              "Attempting to connect to server " + ServerText(m_settings) + " discovered from QLSD status endpoint.");
+        std::string failure;
+        try
+        {
+            if (ThriftExtension::TE_TRANSPORT_HTTP == m_settings.m_transportMode)
+            {
+                // Building the HTTP client opens nothing, so without a
+                // connection made here the first server would always be
+                // taken: the server must accept a connection (and, with SSL,
+                // the TLS handshake) before it counts as working.
+                apache::thrift::transport::TSocket* socket = nullptr;
+                Support::AutoPtr<apache::hive::service::cli::thrift::TCLIServiceIf> probe(
+                    CreateNonThreadSafeHS2NonHttpCxn(socket));
+            }
+            return CreateThreadSafeHS2CxnWithoutServiceDiscovery();
+        }
+        catch (Support::ErrorException& e)
+        {
+            failure = DriverSupport::DSLoggerFactory::GetErrorMessageEnUS(e).GetAsUTF8();
+        }
+        catch (apache::thrift::TException& e)
+        {
+            failure = e.what();
+        }
+        catch (...)
+        {
+            Debug(m_log, QLSD_FUNCTION,
+                  "Unknown error occurred while trying to connect to server " + ServerText(m_settings) +
+                      " discovered from QLSD status endpoint.");
+            AddQlsdError(errors, "Unknown error", m_settings.m_host);
+            attemptFailed = true;
+            continue;
+        }
+        Debug(m_log, QLSD_FUNCTION,
+              "Error occurred while trying to connect to server " + ServerText(m_settings) +
+                  " discovered from QLSD status endpoint. Error details: " + failure);
+        AddQlsdError(errors, failure, m_settings.m_host);
+        attemptFailed = true;
+    }
+    const char* key =
+        attemptFailed ? "DruneUnableToConnectToAnyDiscoveredServersError" : "DruneUnableToDiscoverAnyServerError";
+    DiscoveryJson::ThrowDrune(key, {errors});
 }
 
 void DruneHiveCxnFactory::DiscoverServerByZooKeeper()
 {
-    GetLog().LogDebug(DRUNE_LOG_NAMESPACE, "FOHiveCxnFactory", "CreateHS2Cxn", "Starting to discover server via ZooKeeper.");
-    ThrowDiscoveryNotAvailable();
+    Debug(m_log, "DiscoverServerByZooKeeper", "Starting to discover server via ZooKeeper.");
+    DruneZooKeeperClient::DiscoverServerInstance(m_settings, m_log);
 }
 
 } // namespace Drune

@@ -265,6 +265,9 @@ public:
         WriteWholeFile(m_directory / "reply", std::to_string(in_status) + "\n" + in_body);
     }
 
+    // Further headers of the next replies, one "Name: value" a line.
+    void ReplyHeaders(const std::string& in_lines) { WriteWholeFile(m_directory / "headers", in_lines); }
+
     // The last request as the server saw it ("" when none arrived).
     std::string LastRequest() const { return ReadWholeFile(m_directory / "request"); }
 

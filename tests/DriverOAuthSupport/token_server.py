@@ -9,7 +9,8 @@ it is stopped. Before each request the test writes DIRECTORY/reply: the
 status on the first line, the body after it. After each request the server
 writes DIRECTORY/request: the method, the path, each header as "Name: value",
 an empty line and the body, then renames it into place so that the test never
-reads half a request.
+reads half a request. An optional DIRECTORY/headers holds further reply
+headers, one "Name: value" a line.
 """
 import http.server
 import os
@@ -39,6 +40,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except FileNotFoundError:
             pass
         self.send_response(status)
+        try:
+            with open(os.path.join(directory, "headers"), "r", encoding="utf-8") as extra:
+                for line in extra.read().splitlines():
+                    name, _, value = line.partition(": ")
+                    if name:
+                        self.send_header(name, value)
+        except FileNotFoundError:
+            pass
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(reply)))
         self.end_headers()
@@ -46,6 +55,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     do_POST = _serve
     do_GET = _serve
+    do_PUT = _serve
+    do_DELETE = _serve
 
     def log_message(self, *args):
         pass

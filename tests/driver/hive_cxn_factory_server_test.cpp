@@ -275,9 +275,6 @@ TEST_F(CxnFactoryServerTest, BranchesThatOpenNothing)
     const Case cases[] = {
         {5, "", false, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneUnrecognizedServiceDiscoveryModeError|5"},
         {-1, "", false, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneUnrecognizedServiceDiscoveryModeError|-1"},
-        {1, "", false, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneServiceDiscoveryNotAvailable"},
-        {2, "", false, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneServiceDiscoveryNotAvailable"},
-        {1, "127.0.0.1", true, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneServiceDiscoveryNotAvailable"},
         {0, "127.0.0.1", false, Tavro::ThriftExtension::TE_TRANSPORT_HTTP, "100|DruneHttpTransportNotAvailable"},
     };
     for (const Case& one : cases)

@@ -1,0 +1,430 @@
+#include "driver/HiveClient/DruneZooKeeperClient.h"
+
+#include "driver/HiveClient/DruneServerListsManager.h"
+#include "driver/HiveClient/DruneZooKeeperParser.h"
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
+#include "DruneClientLog.h"
+#include "DruneDiscoveryJson.h"
+
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
+#include "Support/CriticalSectionLock.h"
+#include "Support/NumberConverter.h"
+#include "Support/Semaphore.h"
+
+// The synchronous calls of the multi-threaded client.
+#define THREADED
+#include <zookeeper/zookeeper.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace Tavro {
+namespace Drune {
+
+using DiscoveryJson::ThrowDrune;
+
+namespace {
+
+const char CLASS_NAME[] = "FOZooKeeperClient";
+const int MAX_CONNECT_ATTEMPTS = 5;
+const int BUFFER_STEP = 1024;
+const char ACTIVE_PASSIVE_HA[] = "ActivePassiveHA";
+const char INSTANCES[] = "/instances";
+
+struct ZooKeeperErrorText
+{
+    int m_code;
+    const char* m_text;
+};
+
+const ZooKeeperErrorText DRUNE_ZK_ERR_MSG_MAP[] = {
+    {ZRUNTIMEINCONSISTENCY, "ZRUNTIMEINCONSISTENCY: A runtime inconsistency was found"},
+    {ZDATAINCONSISTENCY, "ZDATAINCONSISTENCY: A data inconsistency was found"},
+    {ZCONNECTIONLOSS, "ZCONNECTIONLOSS: Connection to the server has been lost"},
+    {ZMARSHALLINGERROR, "ZMARSHALLINGERROR: Error while marshalling or unmarshalling data"},
+    {ZUNIMPLEMENTED, "ZUNIMPLEMENTED: Operation is unimplemented"},
+    {ZOPERATIONTIMEOUT, "ZOPERATIONTIMEOUT: Operation timeout"},
+    {ZBADARGUMENTS, "ZBADARGUMENTS: Invalid arguments"},
+    {ZINVALIDSTATE, "ZINVALIDSTATE: Invliad zhandle state"},
+    {ZNONODE, "ZNONODE: Node does not exist"},
+    {ZNOAUTH, "ZNOAUTH: Not authenticated"},
+    {ZBADVERSION, "ZBADVERSION: Version conflict"},
+    {ZNOCHILDRENFOREPHEMERALS, "ZNOCHILDRENFOREPHEMERALS: Ephemeral nodes may not have children"},
+    {ZNODEEXISTS, "ZNODEEXISTS: The node already exists"},
+    {ZNOTEMPTY, "ZNOTEMPTY: The node has children"},
+    {ZSESSIONEXPIRED, "ZSESSIONEXPIRED: The session has been expired by the server"},
+    {ZINVALIDCALLBACK, "ZINVALIDCALLBACK: Invalid callback specified"},
+    {ZINVALIDACL, "ZINVALIDACL:Invalid ACL specified"},
+    {ZAUTHFAILED, "ZAUTHFAILED: Client authentication failed"},
+    {ZCLOSING, "ZCLOSING: ZooKeeper is closing"},
+    {ZNOTHING, "ZNOTHING: (not error) no server responses to process"},
+    {ZSESSIONMOVED, "ZSESSIONMOVED: session moved to another server, so operation is ignored"},
+};
+
+const char* ZooKeeperErrorMessage(int in_code)
+{
+    for (const ZooKeeperErrorText& entry : DRUNE_ZK_ERR_MSG_MAP)
+    {
+        if (entry.m_code == in_code)
+        {
+            return entry.m_text;
+        }
+    }
+    return "Unknown ZooKeeper error code";
+}
+
+// The client's event and state constants are variables of its library, so
+// their names are looked up at run time.
+const char* ZooKeeperEventName(int in_type)
+{
+    const std::pair<int, const char*> names[] = {
+        {ZOO_CREATED_EVENT, "ZOO_CREATED_EVENT"},   {ZOO_DELETED_EVENT, "ZOO_DELETED_EVENT"},
+        {ZOO_CHANGED_EVENT, "ZOO_CHANGED_EVENT"},   {ZOO_CHILD_EVENT, "ZOO_CHILD_EVENT"},
+        {ZOO_SESSION_EVENT, "ZOO_SESSION_EVENT"},   {ZOO_NOTWATCHING_EVENT, "ZOO_NOTWATCHING_EVENT"},
+    };
+    for (const std::pair<int, const char*>& name : names)
+    {
+        if (name.first == in_type)
+        {
+            return name.second;
+        }
+    }
+    return "Unknown ZooKeeper event";
+}
+
+const char* ZooKeeperStateName(int in_state)
+{
+    const std::pair<int, const char*> names[] = {
+        {ZOO_EXPIRED_SESSION_STATE, "ZOO_EXPIRED_SESSION_STATE"},
+        {ZOO_AUTH_FAILED_STATE, "ZOO_AUTH_FAILED_STATE"},
+        {ZOO_CONNECTING_STATE, "ZOO_CONNECTING_STATE"},
+        {ZOO_ASSOCIATING_STATE, "ZOO_ASSOCIATING_STATE"},
+        {ZOO_CONNECTED_STATE, "ZOO_CONNECTED_STATE"},
+    };
+    for (const std::pair<int, const char*>& name : names)
+    {
+        if (name.first == in_state)
+        {
+            return name.second;
+        }
+    }
+    return "Unknown ZooKeeper state";
+}
+
+void Debug(Support::ILogger& in_log, const char* in_function, const std::string& in_text)
+{
+    ClientLog::DebugIfOn(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, in_text);
+}
+
+void LogIfError(Support::ILogger& in_log, int in_code, const char* in_function, const char* in_api)
+{
+    if (ZOK != in_code)
+    {
+        Debug(in_log, in_function,
+              std::string("ZooKeeper API function ") + in_api + " returned error (error code: " +
+                  std::to_string(in_code) + ") " + ZooKeeperErrorMessage(in_code));
+    }
+}
+
+// One connection attempt: its session, the children it listed and the data
+// buffer of the records it reads. Closing it joins the client's threads, so
+// the watcher never sees a destroyed attempt.
+class DruneAutoZooKeeperConnection
+{
+public:
+    explicit DruneAutoZooKeeperConnection(Support::ILogger& in_log)
+        : m_log(in_log), m_handle(nullptr), m_children(), m_capacity(0), m_state(ZOO_CONNECTING_STATE)
+    {
+    }
+
+    ~DruneAutoZooKeeperConnection()
+    {
+        deallocate_String_vector(&m_children);
+        if (nullptr != m_handle)
+        {
+            LogIfError(m_log, zookeeper_close(m_handle), "~FOZooKeeperClient", "zookeeper_close");
+        }
+    }
+
+    DruneAutoZooKeeperConnection(const DruneAutoZooKeeperConnection&) = delete;
+    DruneAutoZooKeeperConnection& operator=(const DruneAutoZooKeeperConnection&) = delete;
+
+    // Called by the watcher on the client's completion thread.
+    void SetState(int in_state)
+    {
+        Support::CriticalSectionLock lock(m_mutex);
+        m_state = in_state;
+        m_connected.Up();
+    }
+
+    int GetState()
+    {
+        Support::CriticalSectionLock lock(m_mutex);
+        return m_state;
+    }
+
+    void WaitForSession(int in_timeoutMs) { (void)m_connected.Down(static_cast<unsigned int>(in_timeoutMs)); }
+
+    void GrowBuffer(int in_capacity)
+    {
+        m_buffer.Resize(static_cast<size_t>(in_capacity) + 1);
+        m_capacity = in_capacity;
+    }
+
+    Support::ILogger& m_log;
+    zhandle_t* m_handle;
+    String_vector m_children;
+    // One byte more than m_capacity, for the terminating zero.
+    Support::AutoArrayPtr<char> m_buffer;
+    int m_capacity;
+
+private:
+    Support::Semaphore m_connected;
+    Support::CriticalSection m_mutex;
+    int m_state;
+};
+
+void DruneZooKeeperWatcher(zhandle_t* in_handle, int in_type, int in_state, const char* in_path, void* in_context)
+{
+    DruneAutoZooKeeperConnection& connection = *static_cast<DruneAutoZooKeeperConnection*>(in_context);
+    const char* const function = "DruneZooKeeperWatcher";
+    Debug(connection.m_log, function, std::string("ZooKeeper Event: ") + ZooKeeperEventName(in_type));
+    Debug(connection.m_log, function, std::string("ZooKeeper State: ") + ZooKeeperStateName(in_state));
+    if (nullptr != in_path)
+    {
+        Debug(connection.m_log, function, std::string("ZooKeeper znode path: ") + in_path);
+    }
+    if (ZOO_SESSION_EVENT != in_type ||
+        (ZOO_CONNECTED_STATE != in_state && ZOO_AUTH_FAILED_STATE != in_state &&
+         ZOO_EXPIRED_SESSION_STATE != in_state))
+    {
+        return;
+    }
+    if (ZOO_CONNECTED_STATE == in_state)
+    {
+        Debug(connection.m_log, function,
+              "Negotiated ZooKeeper session timeout: " + std::to_string(zoo_recv_timeout(in_handle)) +
+                  " milliseconds");
+    }
+    connection.SetState(in_state);
+}
+
+// True when the attempt listed the children; false when its session
+// expired, so that another attempt may follow.
+bool ConnectAndListChildren(DruneAutoZooKeeperConnection& io_connection, const DruneSettings& in_settings,
+                            const std::string& in_path, Support::ILogger& in_log)
+{
+    io_connection.m_handle = zookeeper_init(in_settings.m_discoveryHosts.c_str(), DruneZooKeeperWatcher,
+                                            in_settings.m_zkSessionTimeoutMs, nullptr, &io_connection, 0);
+    bool listed = false;
+    if (nullptr != io_connection.m_handle)
+    {
+        int result = ZOK;
+        if (!in_settings.m_zkAuthScheme.empty())
+        {
+            result = zoo_add_auth(io_connection.m_handle, in_settings.m_zkAuthScheme.c_str(),
+                                  in_settings.m_zkAuthCert.data(), static_cast<int>(in_settings.m_zkAuthCert.size()),
+                                  nullptr, nullptr);
+            LogIfError(in_log, result, "DiscoverHiveServerInstanceInternal", "zoo_add_auth");
+        }
+        if (ZOK == result)
+        {
+            io_connection.WaitForSession(in_settings.m_zkSessionTimeoutMs);
+            if (ZOO_CONNECTED_STATE == io_connection.GetState())
+            {
+                result = zoo_get_children(io_connection.m_handle, in_path.c_str(), 0, &io_connection.m_children);
+                LogIfError(in_log, result, "GetServerHostAndPortInternal", "zoo_get_children");
+                listed = ZOK == result;
+            }
+        }
+    }
+    if (!listed && ZOO_EXPIRED_SESSION_STATE != io_connection.GetState())
+    {
+        ThrowDrune("DruneZkConnError");
+    }
+    return listed;
+}
+
+void SelectPlainRegistration(const DruneAutoZooKeeperConnection& in_connection, DruneSettings& io_settings,
+                             Support::ILogger& in_log)
+{
+    std::vector<std::string> candidates;
+    for (int32_t i = 0; i < in_connection.m_children.count; ++i)
+    {
+        const std::string name = in_connection.m_children.data[i];
+        Debug(in_log, "SelectOneServerInstance", "Server znode " + std::to_string(i) + ": " + name);
+        std::string uri;
+        if (DruneZooKeeperClient::ExtractServerUri(name, io_settings.m_zkUriLookupKey, uri))
+        {
+            candidates.push_back(uri);
+        }
+    }
+    if (candidates.empty())
+    {
+        ThrowDrune("DruneZkNoServerHostError");
+    }
+    const std::string chosen = DruneServerListsManager::GetInstance().SelectServer(
+        io_settings.m_discoveryHosts, candidates, io_settings.m_enableZkRoundRobinStrategy, in_log);
+    Debug(in_log, "SelectOneServerInstance", "Selected server URI from ZooKeeper: " + chosen);
+    const size_t colon = chosen.find(':');
+    io_settings.m_host = chosen.substr(0, colon);
+    io_settings.m_port = Support::NumberConverter::ConvertStringToUInt16(chosen.substr(colon + 1), true);
+}
+
+// The length of the child's record in the attempt's buffer, which grows
+// until the record fits; -1 for a child without data.
+int ReadRecord(DruneAutoZooKeeperConnection& io_connection, const std::string& in_path, Support::ILogger& in_log)
+{
+    if (0 == io_connection.m_capacity)
+    {
+        io_connection.GrowBuffer(BUFFER_STEP);
+    }
+    while (true)
+    {
+        int length = io_connection.m_capacity;
+        Stat stat;
+        const int result = zoo_get(io_connection.m_handle, in_path.c_str(), 0, io_connection.m_buffer.Get(), &length,
+                                   &stat);
+        if (ZOK != result)
+        {
+            LogIfError(in_log, result, "SelectOneServerInstance", "zoo_get");
+            ThrowDrune("DruneZkNoServerHostError");
+        }
+        if (length < io_connection.m_capacity)
+        {
+            return length;
+        }
+        io_connection.GrowBuffer(io_connection.m_capacity + BUFFER_STEP);
+    }
+}
+
+void SelectActivePassiveHARecord(DruneAutoZooKeeperConnection& io_connection, const std::string& in_path,
+                                 DruneSettings& io_settings, Support::ILogger& in_log)
+{
+    if (io_settings.m_zkEnableEmulation)
+    {
+        ClientLog::Entrance(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "EmulateZooKeeperBuffer");
+        std::string record = DruneZooKeeperParser::BuildEmulatedRecord(io_settings);
+        if (!DruneZooKeeperParser::ParseActivePassiveHAInstance(&record[0], io_settings, in_log))
+        {
+            ThrowDrune("DruneZkNoServerHostError");
+        }
+        return;
+    }
+    for (int32_t i = 0; i < io_connection.m_children.count; ++i)
+    {
+        const std::string name = io_connection.m_children.data[i];
+        Debug(in_log, "SelectOneServerInstance", "HS2 Intractivce Instance znode " + std::to_string(i) + ": " + name);
+        const int length = ReadRecord(io_connection, in_path + "/" + name, in_log);
+        // A child without data is no record (the client reports a negative
+        // length, and nothing may be written before the buffer).
+        if (length <= 0)
+        {
+            Debug(in_log, "SelectOneServerInstance", "Skipping znode " + name + " without data");
+            continue;
+        }
+        io_connection.m_buffer.Get()[length] = '\0';
+        if (DruneZooKeeperParser::ParseActivePassiveHAInstance(io_connection.m_buffer.Get(), io_settings, in_log))
+        {
+            return;
+        }
+    }
+    ThrowDrune("DruneZkNoServerHostError");
+}
+
+std::string LastPathComponent(const std::string& in_path)
+{
+    const size_t slash = in_path.rfind('/');
+    return (std::string::npos == slash) ? in_path : in_path.substr(slash + 1);
+}
+
+std::string SettingsLine(const DruneSettings& in_settings)
+{
+    const std::string trustedCerts =
+        in_settings.m_zkEnableEmulation ? LastPathComponent(in_settings.m_trustedCerts) : in_settings.m_trustedCerts;
+    return "m_host:" + in_settings.m_host + "; m_port:" + std::to_string(in_settings.m_port) +
+           "; m_transportMode:" + std::to_string(static_cast<int>(in_settings.m_transportMode)) +
+           "; m_httpAuthType:" + std::to_string(static_cast<int>(in_settings.m_httpAuthType)) +
+           "; m_saslAuthMech:" + std::to_string(static_cast<int>(in_settings.m_saslAuthMech)) +
+           "; m_httpPath:" + in_settings.m_httpPath + "; m_krbServiceName:" + in_settings.m_krbServiceName +
+           "; m_krbHostFQDN:" + in_settings.m_krbHostFQDN + "; m_krbRealm:" + in_settings.m_krbRealm +
+           "; m_enableSSL:" + (in_settings.m_isSSL ? "true" : "false") + "; m_trustedCaCertsPemFile:" + trustedCerts;
+}
+
+} // namespace
+
+bool DruneZooKeeperClient::ExtractServerUri(const std::string& in_childName, const std::string& in_lookupKey,
+                                            std::string& out_uri)
+{
+    // Only the first occurrence of the key counts, wherever it stands.
+    const size_t key = in_childName.find(in_lookupKey);
+    const size_t equals = key + in_lookupKey.size();
+    if (std::string::npos == key || equals >= in_childName.size() || '=' != in_childName[equals])
+    {
+        return false;
+    }
+    const size_t end = in_childName.find(';', equals + 1);
+    const std::string uri =
+        in_childName.substr(equals + 1, (std::string::npos == end) ? std::string::npos : end - equals - 1);
+    const size_t colon = uri.find(':');
+    if (std::string::npos == colon || 0 == colon || colon + 1 == uri.size())
+    {
+        return false;
+    }
+    try
+    {
+        (void)Support::NumberConverter::ConvertStringToUInt16(uri.substr(colon + 1), true);
+    }
+    catch (...)
+    {
+        return false;
+    }
+    out_uri = uri;
+    return true;
+}
+
+void DruneZooKeeperClient::DiscoverServerInstance(DruneSettings& io_settings, Support::ILogger& in_log)
+{
+    ClientLog::Entrance(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "DiscoverServerInstance");
+    std::string path = io_settings.m_zkNamespace;
+    if (std::string::npos != path.find(ACTIVE_PASSIVE_HA) || io_settings.m_zkForceActivePassiveHA)
+    {
+        path += INSTANCES;
+        io_settings.m_zkForceActivePassiveHA = true;
+    }
+    Support::AutoPtr<DruneAutoZooKeeperConnection> connection;
+    for (int attempt = 1;; ++attempt)
+    {
+        connection.Attach(new DruneAutoZooKeeperConnection(in_log));
+        if (io_settings.m_zkEnableEmulation || ConnectAndListChildren(*connection, io_settings, path, in_log))
+        {
+            break;
+        }
+        if (MAX_CONNECT_ATTEMPTS == attempt)
+        {
+            ThrowDrune("DruneZkConnError");
+        }
+        Debug(in_log, "DiscoverServerInstanceInternal",
+              "The ZooKeeper session expired on attempt " + std::to_string(attempt) + "; trying again.");
+    }
+    if (io_settings.m_zkForceActivePassiveHA)
+    {
+        SelectActivePassiveHARecord(*connection, path, io_settings, in_log);
+    }
+    else
+    {
+        SelectPlainRegistration(*connection, io_settings, in_log);
+    }
+    const std::string line = SettingsLine(io_settings);
+    if (io_settings.m_zkEnableEmulation)
+    {
+        ThrowDrune("DruneZkEmulatedSettings", {line});
+    }
+    Debug(in_log, "DiscoverServerInstance", line);
+}
+
+} // namespace Drune
+} // namespace Tavro
