@@ -104,14 +104,16 @@ private:
 const char NOT_CONNECTED[] = "DruneConnectNotAvailable";
 
 // The errors of a connect attempt that reached the server connection: the
-// closed port over each transport, and the transports and discovery modes
-// this build does not offer.
+// closed port over each transport, discovery finding nothing to connect to,
+// and the transport this build does not offer yet.
 bool IsConnectAttemptError(const std::string& in_key)
 {
     static const std::set<std::string> keys = {"DSCurlRecvError",
                                                "DSWrongServerError",
                                                "DruneHttpTransportNotAvailable",
-                                               "DruneServiceDiscoveryNotAvailable",
+                                               "DruneUnableToDiscoverAnyServerError",
+                                               "DruneZkConnError",
+                                               "DruneZkNoServerHostError",
                                                "DruneThriftHiveClientError"};
     return 0 != keys.count(in_key);
 }
