@@ -322,8 +322,11 @@ std::string TEUtils::NewUuid()
 
 void TEUtils::CheckSignInUrlScheme(const std::string& in_url, bool in_allowNonSsl)
 {
-    const size_t end = in_url.find("://");
-    const std::string scheme = (std::string::npos == end) ? std::string() : in_url.substr(0, end);
+    // As the browser is given it: trimmed.
+    std::string url = in_url;
+    Support::RTrim(Support::LTrim(url));
+    const size_t end = url.find("://");
+    const std::string scheme = (std::string::npos == end) ? std::string() : url.substr(0, end);
     if (!Support::IsEqualCI(scheme, "https") && !(in_allowNonSsl && Support::IsEqualCI(scheme, "http")))
     {
         ThrowTEError("TEWebBrowserUnsafeURLScheme", {scheme});
