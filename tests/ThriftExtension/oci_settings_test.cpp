@@ -8,6 +8,7 @@
 
 #include "TempDirectory.h"
 #include "ds_testing.h"
+#include "signin_testing.h"
 #include "ssl_testing.h"
 #include "te_testing.h"
 
@@ -38,18 +39,8 @@ void Write(const std::string& in_path, const std::string& in_text)
     std::ofstream(in_path, std::ios::binary) << in_text;
 }
 
-std::string Base64Url(const std::string& in_text)
-{
-    std::string text = in_text;
-    TEUtils::EncodeBase64(text);
-    for (char& c : text)
-    {
-        c = (c == '+') ? '-' : (c == '/') ? '_' : c;
-    }
-    return text.substr(0, text.find('='));
-}
 
-const std::string SESSION_TOKEN = Base64Url("{\"alg\":\"RS256\"}") + "." + Base64Url("{\"exp\":1800000000}") + ".c2ln";
+const std::string SESSION_TOKEN = Jwt("{\"exp\":1800000000}");
 
 // A home directory with the key files, made once; every test starts with
 // HOME pointing at a fresh one and OCI_CLI_CONFIG_FILE unset.

@@ -28,22 +28,7 @@ const std::string HEADER = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type
 const std::string PAGE_START = "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"/><title>SAML Response "
                                "Received</title></head>";
 
-std::string Base64Url(const std::string& in_text)
-{
-    std::string text = in_text;
-    TEUtils::EncodeBase64(text);
-    for (char& c : text)
-    {
-        c = (c == '+') ? '-' : (c == '/') ? '_' : c;
-    }
-    return text.substr(0, text.find('='));
-}
 
-// A token whose payload is the JSON text.
-std::string Jwt(const std::string& in_payload)
-{
-    return Base64Url("{\"alg\":\"RS256\"}") + "." + Base64Url(in_payload) + ".c2ln";
-}
 
 struct Listener
 {

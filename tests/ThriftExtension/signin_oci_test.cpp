@@ -5,8 +5,7 @@
 // by hand. Later requests go to the test server signed with the new key,
 // checked with the public key the stub received. The error hook and its
 // login time-out run on a fake clock.
-#include "signin_browser_testing.h"
-#include "http_client_testing.h"
+#include "signin_client_testing.h"
 
 #include "ThriftExtension/TETCLIServiceOCIWebBasedAuthClient.h"
 #include "ThriftExtension/TETHttpClient.h"
@@ -35,31 +34,6 @@ using Tavro::Support::LOG_TRACE;
 namespace hive = apache::hive::service::cli::thrift;
 
 namespace {
-
-class FakeClock : public ITESignInClock
-{
-public:
-    int64_t NowSeconds() override { return now; }
-    void SleepSeconds(int64_t) override {}
-
-    int64_t now = 1000;
-};
-
-std::string Base64Url(const std::string& in_text)
-{
-    std::string text = in_text;
-    TEUtils::EncodeBase64(text);
-    for (char& c : text)
-    {
-        c = (c == '+') ? '-' : (c == '/') ? '_' : c;
-    }
-    return text.substr(0, text.find('='));
-}
-
-std::string Jwt(const std::string& in_payload)
-{
-    return Base64Url("{\"alg\":\"RS256\"}") + "." + Base64Url(in_payload) + ".c2ln";
-}
 
 std::string JsonString(const std::string& in_json, const std::string& in_name)
 {

@@ -4,6 +4,8 @@
 
 #include "te_testing.h"
 
+#include "ThriftExtension/TEUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +116,24 @@ inline std::string BodyOf(const std::string& in_answer)
 inline std::string HeadOf(const std::string& in_answer)
 {
     return in_answer.substr(0, in_answer.find("\r\n\r\n"));
+}
+
+// base64url without padding, as tokens carry their parts.
+inline std::string Base64Url(const std::string& in_text)
+{
+    std::string text = in_text;
+    Tavro::ThriftExtension::TEUtils::EncodeBase64(text);
+    for (char& c : text)
+    {
+        c = (c == '+') ? '-' : (c == '/') ? '_' : c;
+    }
+    return text.substr(0, text.find('='));
+}
+
+// A token whose payload is the JSON text.
+inline std::string Jwt(const std::string& in_payload)
+{
+    return Base64Url("{\"alg\":\"RS256\"}") + "." + Base64Url(in_payload) + ".c2ln";
 }
 
 } // namespace FerrowTest
