@@ -66,8 +66,13 @@ public:
     // Closes and reopens the transport under the input protocol.
     virtual void ResetTransport();
 
-    // The clock is not owned and must outlive the client.
-    void SetClock(ITESignInClock& in_clock) { m_clock = &in_clock; }
+    // The clock is not owned and must outlive the client; the time of the
+    // last call is read from it anew.
+    void SetClock(ITESignInClock& in_clock)
+    {
+        m_clock = &in_clock;
+        m_lastApiCallTime = m_clock->NowSeconds();
+    }
 
 protected:
     void WaitAndResetTransportForHttpRetry(unsigned long long& io_remainingRetries);

@@ -325,6 +325,8 @@ int WebConnection::ReadToBuffer(int& out_error)
                     m_bufferLength);
         return -1;
     }
+    // A peer that closed sets no error number: it is reported as 0.
+    errno = 0;
     const int result = sock_recv(m_socket, &m_buffer[m_bufferLength], static_cast<int>(available));
     if (result > 0)
     {
