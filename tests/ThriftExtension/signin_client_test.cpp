@@ -147,6 +147,12 @@ TEST_F(SignInClientTest, TheApplicationMayForbidTheBrowser)
               Caught([&] { stack.client.OpenSession(opened, hive::TOpenSessionReq()); }).key);
     EXPECT_TRUE(server.HttpRequests().empty());
     EXPECT_TRUE(m_browser.Urls().empty());
+    // Unless the connection says to sign in all the same.
+    settings.m_samlSettings.m_ignoreDriverNoPrompt = true;
+    m_browser.m_failToStart = true;
+    EXPECT_EQ("TEWebBrowserFailedToOpen",
+              Caught([&] { stack.client.OpenSession(opened, hive::TOpenSessionReq()); }).key);
+    EXPECT_EQ(1u, m_browser.Urls().size());
 }
 
 TEST_F(SignInClientTest, OnlyASecureSignInAddressGoesToTheBrowser)
