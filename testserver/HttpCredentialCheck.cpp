@@ -45,7 +45,7 @@ std::string Base64Decoded(const std::string& text)
     return bytes;
 }
 
-HttpReply HttpCredentialCheck::Refusal() const
+HttpReply HttpCredentialCheck::Refusal(const HttpRequestRecord&) const
 {
     HttpReply reply;
     reply.status = 401;
@@ -107,6 +107,57 @@ private:
     std::string m_token;
 };
 
+// Browser sign-in: the redirect to the sign-in page issues a token, which
+// the client then sends as its bearer token.
+class SignInCheck : public HttpCredentialCheck
+{
+public:
+    explicit SignInCheck(const HttpOptions& options) : m_page(options.signInPage), m_uses(options.signInTokenUses) {}
+
+    bool Accepts(HttpRequestRecord& request) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto token = m_tokens.find(Credentials(request, "Bearer"));
+        if (token == m_tokens.end() || token->second == 0)
+        {
+            return false;
+        }
+        if (token->second > 0)
+        {
+            --token->second;
+        }
+        request.principal = token->first;
+        return true;
+    }
+
+    HttpReply Refusal(const HttpRequestRecord& request) const override
+    {
+        HttpReply reply = HttpCredentialCheck::Refusal(request);
+        if (!request.Header("authorization").empty())
+        {
+            return reply; // an unknown or expired token
+        }
+        reply.status = 302;
+        reply.reason = "Found";
+        if (!m_page.empty())
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const std::string token = "signin-token-" + std::to_string(m_tokens.size() + 1);
+            m_tokens[token] = m_uses > 0 ? m_uses : -1;
+            reply.headers.emplace_back("Location", m_page + "?port=" + request.Header("x-hive-token-response-port") +
+                                                       "&token=" + token);
+        }
+        return reply;
+    }
+
+private:
+    std::string m_page;
+    int m_uses;
+    mutable std::mutex m_mutex;
+    // Issued tokens and the requests each is still taken for (-1: any).
+    mutable std::map<std::string, int> m_tokens;
+};
+
 // A GSSAPI acceptor: each token opens a context of its own (the client
 // makes a new one per request) and must complete it in one step.
 class NegotiateCheck : public HttpCredentialCheck
@@ -114,9 +165,9 @@ class NegotiateCheck : public HttpCredentialCheck
 public:
     explicit NegotiateCheck(const HttpOptions& options) : m_keytab(options.keytab) {}
 
-    HttpReply Refusal() const override
+    HttpReply Refusal(const HttpRequestRecord& request) const override
     {
-        HttpReply reply = HttpCredentialCheck::Refusal();
+        HttpReply reply = HttpCredentialCheck::Refusal(request);
         reply.headers.emplace_back("WWW-Authenticate", "Negotiate");
         return reply;
     }
@@ -295,6 +346,8 @@ std::unique_ptr<HttpCredentialCheck> MakeCredentialCheck(const HttpOptions& opti
         return std::make_unique<NegotiateCheck>(options);
     case HttpAuthKind::Oci:
         return std::make_unique<OciCheck>(options);
+    case HttpAuthKind::SignIn:
+        return std::make_unique<SignInCheck>(options);
     case HttpAuthKind::None:
         break;
     }

@@ -6,7 +6,9 @@
 
 #include <TestServer/HttpOptions.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace FerrowTestServer {
@@ -19,7 +21,7 @@ public:
     // principal when it does.
     virtual bool Accepts(HttpRequestRecord& request) = 0;
     // The answer to a request it refused: 401.
-    virtual HttpReply Refusal() const;
+    virtual HttpReply Refusal(const HttpRequestRecord& request) const;
 };
 
 std::unique_ptr<HttpCredentialCheck> MakeCredentialCheck(const HttpOptions& options);

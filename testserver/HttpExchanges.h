@@ -23,7 +23,7 @@ public:
     // Numbers a new request, checks its credentials and keeps its record.
     void Admit(HttpRequestRecord& request);
     // The answer to a request whose credentials failed.
-    HttpReply Refusal() const { return m_check->Refusal(); }
+    HttpReply Refusal(const HttpRequestRecord& request) const { return m_check->Refusal(request); }
     // The scripted reply of that request, or null.
     const HttpReply* ReplyFor(int number) const;
     void SetStatus(int number, int status);

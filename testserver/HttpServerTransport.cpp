@@ -124,7 +124,7 @@ bool HttpServerTransport::NextCall()
         const HttpReply* scripted = m_exchanges->ReplyFor(request.number);
         if (!request.authenticated)
         {
-            Send(request.number, m_exchanges->Refusal(), std::string());
+            Send(request.number, m_exchanges->Refusal(request), std::string());
         }
         else if (request.target != m_exchanges->Options().path)
         {

@@ -15,7 +15,10 @@ enum class HttpAuthKind
     Basic,     // Authorization: Basic of user and password
     Bearer,    // Authorization: Bearer of the token
     Negotiate, // a Kerberos token the keytab's service accepts
-    Oci        // a request signature the public key verifies
+    Oci,       // a request signature the public key verifies
+    SignIn     // browser sign-in: a request without credentials is sent to
+               // the sign-in page (302 with Location), one with a token the
+               // server issued that way is taken while the token lasts
 };
 
 // A scripted reply. With status 200 it only adds to the processed answer
@@ -44,6 +47,11 @@ struct HttpOptions
     std::string bearerToken; // Bearer
     std::string keytab;      // Negotiate: the acceptor's keytab; empty: KRB5_KTNAME
     std::string ociPublicKey; // Oci: path of the PEM public key
+    // SignIn: the Location of the redirect, followed by "?port=" and the
+    // request's X-Hive-Token-Response-Port and "&token=" and a token issued
+    // for it; empty: a redirect without Location.
+    std::string signInPage;
+    int signInTokenUses = 0; // SignIn: requests a token is taken for (0: no limit), then 401
     std::string certificate; // HTTPS: PEM certificate chain
     std::string privateKey;  // HTTPS: its PEM key
     std::vector<HttpReply> replies;

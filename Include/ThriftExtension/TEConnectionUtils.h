@@ -10,6 +10,8 @@
 
 #include "DSI/ConnectionSettingsRequest.h"
 #include "DriverSupport/DSConnectionSettingProperties.h"
+#include "DriverSupport/DSSSLProperties.h"
+#include "Support/tavro_wstring.h"
 
 #include <cstdint>
 #include <set>
@@ -23,6 +25,7 @@ class ILogger;
 namespace ThriftExtension {
 
 class TEHTTPSettings;
+class TEOCISettings;
 class TESettings;
 
 class TEConnectionUtils
@@ -84,6 +87,26 @@ public:
     static void UpdateConnectionSettings(const SettingsMap& in_settings, DSI::DSIConnSettingResponseMap& io_needed,
                                          Support::ILogger& in_logger,
                                          const DriverSupport::DSConnectionSettingProperties& in_properties);
+
+    // The OCI keys, the profile of the OCI configuration file, the security
+    // token and private-key files; derives the region and the identity
+    // endpoints and whether browser sign-in is needed. "TECouldNotExtractOCIRegion"
+    // when no region is given and the host holds none.
+    static void ReadOCISettings(const std::string& in_host, const SettingsMap& in_settings, TESettings& io_settings,
+                                const DriverSupport::DSConnectionSettingProperties& in_properties,
+                                const DriverSupport::DSEncryptionProperties& in_encryption,
+                                Support::ILogger& in_logger);
+    // The profile's keys, from the named file (as given, then under the home
+    // directory's "/.") or else the default ".oci/config" of the home
+    // directory, then the file "OCI_CLI_CONFIG_FILE" names.
+    static void ReadSettingsFromOciConfigFile(TEOCISettings& io_settings, Support::ILogger& in_logger);
+    // The token (trailing line breaks and blanks stripped) and its expiry;
+    // never raises.
+    static void ReadOCITokenFile(TEOCISettings& io_settings, Support::ILogger& in_logger);
+    // The PEM RSA private key (with the pass phrase, if any); never raises.
+    static void ReadOCIPrivateKeyFile(TEOCISettings& io_settings, Support::ILogger& in_logger);
+    // Empty when the variable is not set.
+    static Support::tavro_wstring ReadEnvVar(const Support::tavro_wstring& in_name, Support::ILogger& in_logger);
 
     // The retry emulation keys (testing keys: see above).
     static void ReadHttpApiRetryEmulationTestSettings(const SettingsMap& in_settings, TESettings& io_settings,

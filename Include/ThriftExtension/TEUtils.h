@@ -94,6 +94,17 @@ public:
 
     // The "exp" of the token's payload (base64url or standard Base64).
     static int64_t RetriveOCITokenExpiry(const std::string& in_token);
+    // The JSON text of the token's payload (its second "."-separated part,
+    // base64url or standard Base64); "JSONParseError" when there is none.
+    static std::string DecodeTokenPayload(const std::string& in_token);
+
+    // A random version-4 UUID in lower-case 8-4-4-4-12 form.
+    static std::string NewUuid();
+
+    // A sign-in address opens in the browser only with "https://" (or
+    // "http://" when allowed for testing): "TEWebBrowserUnsafeURLScheme"
+    // with the scheme otherwise.
+    static void CheckSignInUrlScheme(const std::string& in_url, bool in_allowNonSsl);
 
     static std::string GetOpenSSLErrorMessage();
 

@@ -2,6 +2,8 @@
 
 #include "../Utils/TELogLines.h"
 
+#include "ThriftExtension/TEUtils.h"
+
 #include "Support/SecretRedaction.h"
 
 #include <cinttypes>
@@ -23,26 +25,6 @@ const char* DisplayName(const char* const (&in_names)[N], int32_t in_value)
 std::string TransportModeName(TETransportMode in_mode)
 {
     return (in_mode >= 0 && in_mode <= 2) ? TE_TRANSPORT_MODE_NAMES[in_mode].GetAsUTF8() : std::string("UNKNOWN");
-}
-
-// A random version-4 UUID in lower-case 8-4-4-4-12 form.
-std::string NewSessionTag()
-{
-    std::random_device entropy;
-    std::mt19937 generator(entropy());
-    std::uniform_int_distribution<unsigned int> byteDistribution(0, 255);
-    unsigned char bytes[16];
-    for (unsigned char& byte : bytes)
-    {
-        byte = static_cast<unsigned char>(byteDistribution(generator));
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    char text[37];
-    std::snprintf(text, sizeof(text), "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
-                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-    return text;
 }
 
 } // namespace
@@ -245,7 +227,7 @@ void TESettings::AddSessionTagHeader(Support::ILogger& in_logger)
     {
         return;
     }
-    const std::string tag = NewSessionTag();
+    const std::string tag = TEUtils::NewUuid();
     lines.Trace("Setting thrift session tag as: %s", tag.c_str());
     m_customHttpHeaders[THRIFT_SESSION_TAG_HEADER] = tag;
 }

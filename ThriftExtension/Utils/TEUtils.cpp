@@ -20,7 +20,9 @@
 #include <rapidjson/document.h>
 #include <thrift/TOutput.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <mutex>
 #include <vector>
 
@@ -262,7 +264,7 @@ std::string TEUtils::UrlDecode(const std::string& in_text, Support::ILogger* in_
 
 // ---- Tokens, OpenSSL, Kerberos ----------------------------------------------
 
-int64_t TEUtils::RetriveOCITokenExpiry(const std::string& in_token)
+std::string TEUtils::DecodeTokenPayload(const std::string& in_token)
 {
     std::vector<std::string> pieces;
     Support::Split(in_token, '.', pieces);
@@ -280,9 +282,14 @@ int64_t TEUtils::RetriveOCITokenExpiry(const std::string& in_token)
     }
     Support::AutoArrayPtr<unsigned char> bytes;
     DriverSupport::DSEncryptionUtils::Base64PadAndDecode(payload, bytes);
+    return std::string(reinterpret_cast<const char*>(bytes.Get()));
+}
 
+int64_t TEUtils::RetriveOCITokenExpiry(const std::string& in_token)
+{
+    const std::string payload = DecodeTokenPayload(in_token);
     rapidjson::Document document;
-    document.Parse(reinterpret_cast<const char*>(bytes.Get()));
+    document.Parse(payload.c_str());
     if (document.HasParseError())
     {
         ThrowTEError("JSONParseError", {DriverSupport::JsonParseErrorKey(document.GetParseError())});
@@ -292,6 +299,38 @@ int64_t TEUtils::RetriveOCITokenExpiry(const std::string& in_token)
         ThrowTEError("TEJsonFieldError", {"exp"});
     }
     return document["exp"].GetInt64();
+}
+
+std::string TEUtils::NewUuid()
+{
+    std::random_device entropy;
+    std::mt19937 generator(entropy());
+    std::uniform_int_distribution<unsigned int> byteDistribution(0, 255);
+    unsigned char bytes[16];
+    for (unsigned char& byte : bytes)
+    {
+        byte = static_cast<unsigned char>(byteDistribution(generator));
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    char text[37];
+    std::snprintf(text, sizeof(text), "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8],
+                  bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return text;
+}
+
+void TEUtils::CheckSignInUrlScheme(const std::string& in_url, bool in_allowNonSsl)
+{
+    // As the browser is given it: trimmed.
+    std::string url = in_url;
+    Support::RTrim(Support::LTrim(url));
+    const size_t end = url.find("://");
+    const std::string scheme = (std::string::npos == end) ? std::string() : url.substr(0, end);
+    if (!Support::IsEqualCI(scheme, "https") && !(in_allowNonSsl && Support::IsEqualCI(scheme, "http")))
+    {
+        ThrowTEError("TEWebBrowserUnsafeURLScheme", {scheme});
+    }
 }
 
 std::string TEUtils::GetOpenSSLErrorMessage()
