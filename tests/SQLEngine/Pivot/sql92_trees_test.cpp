@@ -75,7 +75,7 @@ TEST_F(Sql92TreesTest, FunctionCallsCastConvertAndExtract)
     ExpectStatements({
         {"SELECT ABS(x), NOW(), {fn UCASE('a')}, CURRENT_DATE, \"my fn\"(1)",
          "SELECT ABS(\"x\"), NOW(), UCASE('a'), CURRENT_DATE(), my fn(1)"},
-        // POSITION is read as LOCATE; interval and datetime keywords stay as
+        // POSITION is read as LOCATE; a datetime-interval keyword stays as
         // written.
         {"SELECT POSITION(a IN b), LOCATE('a', s, ?), TIMESTAMPADD(SQL_TSI_DAY, 1, d), TIMESTAMPDIFF(sql_tsi_month, a, "
          "b)",
