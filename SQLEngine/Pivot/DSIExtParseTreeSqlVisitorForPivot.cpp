@@ -153,8 +153,9 @@ void DSIExtParseTreeSqlVisitorForPivot::VisitIdentifierParseNode(PSIdentifierPar
 
 void DSIExtParseTreeSqlVisitorForPivot::VisitParameterParseNode(PSParameterParseNode* in_node)
 {
-    RequireNode(in_node);
-    m_text = PS_PARAMETER_STR;
+    // An omitted argument of a call is a default parameter, not a marker:
+    // it stays empty, so that the call keeps its count of markers.
+    m_text = RequireNode(in_node)->IsDefaultValue() ? PS_EMPTY_STR : PS_PARAMETER_STR;
 }
 
 void DSIExtParseTreeSqlVisitorForPivot::VisitLiteralParseNode(PSLiteralParseNode* in_node)

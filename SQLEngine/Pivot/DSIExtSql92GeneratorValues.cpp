@@ -298,7 +298,11 @@ tavro_wstring DSIExtSql92GeneratorForPivot::GenerateSigned(PSNonTerminalParseNod
 {
     Require(in_node, in_type);
     tavro_wstring text(in_sign);
-    AddWord(text, Render(in_node->GetChild(0)));
+    // Two adjacent minus signs would start a comment: a negative operand of
+    // a minus sign keeps its own parentheses.
+    const tavro_wstring operand = Render(in_node->GetChild(0));
+    const bool startsComment = (PS_MINUS_STR == in_sign) && operand.StartsWith(PS_MINUS_STR);
+    AddWord(text, startsComment ? InParentheses(operand) : operand);
     return text;
 }
 

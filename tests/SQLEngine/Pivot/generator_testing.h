@@ -1,6 +1,6 @@
 // Parse trees for the SQL-92 generator's tests: statements parsed by the
-// real parser, and trees made by hand where a construct must be shaped
-// exactly (or where the grammar does not read it yet).
+// real parser, and trees made by hand for the shapes that the grammar never
+// gives (malformed nodes, kinds out of place).
 #pragma once
 
 #include "SQLEngine/DSIExtSql92GeneratorForPivot.h"
@@ -40,6 +40,15 @@ inline std::string GenerateStatement(const std::string& in_sql, bool in_useLimit
     DSIExtSql92GeneratorForPivot generator(true, in_useLimitForm);
     generator.SetRootNode(tree.Get());
     return generator.GenerateSqlStatement().GetAsUTF8();
+}
+
+// The statement's text, or the key of what parsing or writing it raised.
+inline std::string StatementOrKey(const std::string& in_sql, bool in_useLimitForm = false)
+{
+    std::string text;
+    const ParserTesting::Raised raised =
+        ParserTesting::RaisedBy([&] { text = GenerateStatement(in_sql, in_useLimitForm); });
+    return raised.m_raised ? "raises " + raised.m_key : text;
 }
 
 // A hand-made tree: the registry owns every node it makes.

@@ -54,17 +54,22 @@ TEST(PivotColumnNamesTest, AnEntryIsNamedByItsAliasOrItsValuesThenTheAggregateAl
         std::vector<std::string> m_names;
     };
     const NamesCase cases[] = {
-        {"SELECT a FROM t PIVOT (x AS total FOR q IN ('Q1', 'Q2' AS second))", {"Q1_total", "second_total"}},
-        {"SELECT a FROM t PIVOT (x FOR q IN ('Q1', 'Q2' AS second))", {"Q1", "second"}},
-        {"SELECT a FROM t PIVOT (x AS s, y FOR (c, d) IN ((2019, 'Q1'), (3, 4) AS p))",
+        {"SELECT a FROM t PIVOT (SUM(x) AS total FOR q IN ('Q1', 'Q2' AS second))", {"Q1_total", "second_total"}},
+        {"SELECT a FROM t PIVOT (SUM(x) FOR q IN ('Q1', 'Q2' AS second))", {"Q1", "second"}},
+        {"SELECT a FROM t PIVOT (SUM(x) AS s, COUNT(*) FOR (c, d) IN ((2019, 'Q1'), (3, 4) AS p))",
          {"2019_Q1_s", "p_s", "2019_Q1", "p"}},
-        {"SELECT a FROM t PIVOT (x AS n FOR (c, d, e) IN ((1.5, b, 'it''s')))", {"1.5_b_it's_n"}},
-        {"SELECT a FROM t PIVOT (x FOR q IN ('', 'abc', 7))", {"", "abc", "7"}},
+        {"SELECT a FROM t PIVOT (MAX(DISTINCT x) AS n FOR (c, d, e) IN ((1.5, b, 'it''s')))", {"1.5_b_it's_n"}},
+        {"SELECT a FROM t PIVOT (MYAGG(x) FOR q IN ('', 'abc', 7))", {"", "abc", "7"}},
         // Expressions are written back as SQL-92 text, row limits with TOP.
-        {"SELECT a FROM t PIVOT (x FOR q IN (a + 1, -e, (SELECT b FROM s LIMIT 1)))",
+        {"SELECT a FROM t PIVOT (AVG(x) FOR q IN (a + 1, -e, (SELECT b FROM s LIMIT 1)))",
          {"(\"a\" + 1)", "-\"e\"", "SELECT TOP 1 \"b\" FROM \"s\""}},
-        {"SELECT a FROM t PIVOT (x FOR q IN ((SELECT b FROM s WHERE b IN (SELECT c FROM r))))",
+        {"SELECT a FROM t PIVOT (SUM(x) FOR q IN ((SELECT b FROM s WHERE b IN (SELECT c FROM r))))",
          {"SELECT \"b\" FROM \"s\" WHERE \"b\" IN (SELECT \"c\" FROM \"r\")"}},
+        {"SELECT a FROM t PIVOT (SUM(x) AS s FOR q IN (UCASE(b), CAST(b AS VARCHAR(3)), {d '2020-01-02'}))",
+         {"UCASE(\"b\")_s", "CAST(\"b\" AS VARCHAR(3))_s", "DATE '2020-01-02'_s"}},
+        // Two entries that name themselves alike: the tree builder refuses
+        // the second with SE_ERR_DUPLICATED_COL_NAME.
+        {"SELECT a FROM t PIVOT (SUM(x) AS s FOR q IN ('x', 2 AS x))", {"x_s", "x_s"}},
     };
     for (const NamesCase& names : cases)
     {
@@ -75,7 +80,7 @@ TEST(PivotColumnNamesTest, AnEntryIsNamedByItsAliasOrItsValuesThenTheAggregateAl
     }
 }
 
-TEST(PivotColumnNamesTest, AnExpressionTheGeneratorCannotWriteFailsTheNameAndEqualNamesAreLeftToTheCaller)
+TEST(PivotColumnNamesTest, AnExpressionTheGeneratorCannotWriteFailsTheName)
 {
     TreeMaker t;
     DSIExtPivotColumnGenerator generator;
@@ -88,16 +93,11 @@ TEST(PivotColumnNamesTest, AnExpressionTheGeneratorCannotWriteFailsTheNameAndEqu
         ParserTesting::RaisedBy([&] { generator.GenerateColumnName(tavro_wstring(L"s"), unnamed, dateSum); });
     EXPECT_EQ("InvalidArgument", refused.m_key);
 
-    // The date literal in its keyword node, and an entry that names itself
-    // like another entry's value: the names are equal, and the tree builder
-    // refuses the second with SE_ERR_DUPLICATED_COL_NAME.
-    std::vector<PSParseNode*> date = {t.N(PS_NT_DATE_LITERAL, {t.Literal("'2020-01-02'", PS_LT_DATE)})};
-    EXPECT_EQ("DATE '2020-01-02'", generator.GenerateColumnName(tavro_wstring(L""), unnamed, date).GetAsUTF8());
-    std::vector<PSParseNode*> quoted = {t.Literal("'x'", PS_LT_CHAR_STR)};
-    std::vector<PSParseNode*> other = {t.Literal("2")};
-    const AEPivotColumn named(SharedPtr<AEValueList>(new AEValueList()), tavro_wstring(L"x"));
-    EXPECT_EQ(generator.GenerateColumnName(tavro_wstring(L"s"), unnamed, quoted),
-              generator.GenerateColumnName(tavro_wstring(L"s"), named, other));
+    // A value the generator has no text for fails the name.
+    const ParserTesting::Raised guid = ParserTesting::RaisedBy([&] {
+        PivotColumnNames("SELECT a FROM t PIVOT (SUM(x) FOR q IN ({guid '6F9619FF-8B86-D011-B42D-00C04FC964FF'}))");
+    });
+    EXPECT_EQ("InvalidArgument", guid.m_key);
 }
 
 } // namespace

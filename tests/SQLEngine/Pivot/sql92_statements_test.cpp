@@ -119,14 +119,6 @@ const StatementCase STATEMENT_CASES[] = {
     {"VALUES (1, 2)", "raises InvalidOperation", nullptr},
 };
 
-std::string StatementOrKey(const char* in_sql, bool in_useLimitForm)
-{
-    std::string text;
-    const ParserTesting::Raised raised =
-        ParserTesting::RaisedBy([&] { text = GenerateStatement(in_sql, in_useLimitForm); });
-    return raised.m_raised ? "raises " + raised.m_key : text;
-}
-
 TEST(Sql92StatementsTest, ParsedStatementsAreWrittenBackWithBothLimitForms)
 {
     for (const StatementCase& statement : STATEMENT_CASES)

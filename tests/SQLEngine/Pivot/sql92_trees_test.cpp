@@ -1,7 +1,6 @@
-// The SQL-92 generator over hand-made trees: the constructs the grammar does
-// not read yet (function calls, CAST, CONVERT, EXTRACT, the CASE forms, set
-// functions, date and interval literals, escapes, procedure calls) in the
-// shapes the parser gives them, and the trees the generator refuses.
+// The SQL-92 generator construct by construct: statements parsed by the real
+// parser, and hand-made trees for the shapes the grammar never gives (the
+// malformed trees the generator refuses, kinds out of place).
 #include "SQLEngine/DSIExtParseTreeSqlVisitorForPivot.h"
 #include "generator_testing.h"
 
@@ -22,6 +21,20 @@ void ExpectTexts(const std::vector<TreeCase>& in_cases)
     for (size_t i = 0; i < in_cases.size(); ++i)
     {
         EXPECT_EQ(in_cases[i].m_expected, FragmentOrKey(in_cases[i].m_tree)) << "case " << i;
+    }
+}
+
+struct ParsedCase
+{
+    const char* m_sql;
+    const char* m_expected; // "raises " and the key for a refusal
+};
+
+void ExpectStatements(const std::vector<ParsedCase>& in_cases)
+{
+    for (const ParsedCase& parsed : in_cases)
+    {
+        EXPECT_EQ(parsed.m_expected, StatementOrKey(parsed.m_sql)) << parsed.m_sql;
     }
 }
 
@@ -59,33 +72,41 @@ protected:
 
 TEST_F(Sql92TreesTest, FunctionCallsCastConvertAndExtract)
 {
-    ExpectTexts({
-        {t.Call("ABS", {t.Column("x")}), "ABS(\"x\")"},
-        {t.Call("NOW", {}), "NOW()"},
-        {t.Call("LOCATE", {t.Literal("'a'", PS_LT_CHAR_STR), t.Column("s"), t.Parameter()}), "LOCATE('a', \"s\", ?)"},
-        {t.N(PS_NT_SCALAR_OR_AGGR_FN,
-             {t.N(PS_NT_CUSTOM_AGGR, {t.Make<PSScalarOrAggrFnParseNode>(tavro_wstring(L"MEDIAN")),
-                                      Quantifier(PS_FLAG_DISTINCT), t.N(PS_NT_PARAMETER_LIST, {t.Column("x")})})}),
-         "MEDIAN(DISTINCT \"x\")"},
-        {t.N(PS_NT_SCALAR_OR_AGGR_FN,
-             {t.N(PS_NT_CUSTOM_AGGR, {t.Make<PSScalarOrAggrFnParseNode>(tavro_wstring(L"MEDIAN")), t.Absent(),
-                                      t.N(PS_NT_PARAMETER_LIST, {t.Column("x")})})}),
-         "MEDIAN(\"x\")"},
+    ExpectStatements({
+        {"SELECT ABS(x), NOW(), {fn UCASE('a')}, CURRENT_DATE, \"my fn\"(1)",
+         "SELECT ABS(\"x\"), NOW(), UCASE('a'), CURRENT_DATE(), my fn(1)"},
+        // POSITION is read as LOCATE; a datetime-interval keyword stays as
+        // written.
+        {"SELECT POSITION(a IN b), LOCATE('a', s, ?), TIMESTAMPADD(SQL_TSI_DAY, 1, d), TIMESTAMPDIFF(sql_tsi_month, a, "
+         "b)",
+         "SELECT LOCATE(\"a\", \"b\"), LOCATE('a', \"s\", ?), TIMESTAMPADD(SQL_TSI_DAY, 1, \"d\"), "
+         "TIMESTAMPDIFF(sql_tsi_month, \"a\", \"b\")"},
+        {"SELECT MEDIAN(DISTINCT x), MEDIAN(x) FROM t", "SELECT MEDIAN(DISTINCT \"x\"), MEDIAN(\"x\") FROM \"t\""},
         // An undelimited type is written bare with its parameters, a
-        // delimited one stays delimited; absent parameters are skipped.
-        {CallOn("CAST", {t.Identifier("VARCHAR"), t.Literal("10")}), "CAST(\"x\" AS VARCHAR(10))"},
-        {CallOn("CAST", {t.Identifier("DECIMAL"), t.Literal("10"), t.Literal("2")}), "CAST(\"x\" AS DECIMAL(10, 2))"},
+        // delimited one stays delimited; a format is one more parameter.
+        {"SELECT CAST(x AS VARCHAR(10)), CAST(x AS DECIMAL(10, 2)), CAST(x AS INTEGER), CAST(x AS DOUBLE PRECISION)",
+         "SELECT CAST(\"x\" AS VARCHAR(10)), CAST(\"x\" AS DECIMAL(10, 2)), CAST(\"x\" AS INTEGER), "
+         "CAST(\"x\" AS DOUBLE PRECISION)"},
+        {"SELECT CAST(x AS \"my \"\"type\"\"\"), CAST(x AS SQL_INTEGER), CAST(x AS VARCHAR(10) FORMAT 'YYYY')",
+         "SELECT CAST(\"x\" AS \"my \"\"type\"\"\"), CAST(\"x\" AS SQL_INTEGER), CAST(\"x\" AS VARCHAR(10, 'YYYY'))"},
+        // An interval type is its keyword, then its precisions as parameters.
+        {"SELECT CAST(x AS INTERVAL YEAR), CAST(x AS INTERVAL YEAR(2) TO MONTH), CAST(x AS INTERVAL DAY(3) TO "
+         "SECOND(2)), CAST(x AS INTERVAL SECOND(4, 3))",
+         "SELECT CAST(\"x\" AS INTERVAL YEAR(9)), CAST(\"x\" AS INTERVAL YEAR TO MONTH(2)), "
+         "CAST(\"x\" AS INTERVAL DAY TO SECOND(3, 2)), CAST(\"x\" AS INTERVAL SECOND(4, 3))"},
+        // CONVERT renders its type like any identifier.
+        {"SELECT CONVERT(x, SQL_INTEGER), {fn CONVERT(x, SQL_DECIMAL(10, 2))}",
+         "SELECT CONVERT(\"x\", \"SQL_INTEGER\"), CONVERT(\"x\", \"SQL_DECIMAL\"(10, 2))"},
+        {"SELECT EXTRACT(week FROM d), {fn EXTRACT(YEAR FROM d)}",
+         "SELECT EXTRACT (week FROM \"d\"), EXTRACT (YEAR FROM \"d\")"},
+    });
+
+    // Shapes the grammar never gives: absent type parameters, CAST spelled
+    // another way, and argument lists that CAST, CONVERT and EXTRACT check.
+    ExpectTexts({
         {CallOn("CAST", {t.Identifier("DECIMAL"), t.Absent(), t.Literal("2")}), "CAST(\"x\" AS DECIMAL(2))"},
         {CallOn("CAST", {t.Identifier("INTEGER"), t.Absent()}), "CAST(\"x\" AS INTEGER)"},
-        {CallOn("CAST", {t.Identifier("my \"type\"", true)}), "CAST(\"x\" AS \"my \"\"type\"\"\")"},
-        {CallOn("CAST", {t.Literal("SQL_INTEGER", PS_LT_KEYWORD)}), "CAST(\"x\" AS SQL_INTEGER)"},
-        // Another spelling of CAST is an ordinary call.
         {CallOn("cast", {t.Identifier("VARCHAR")}), "cast(\"x\", \"VARCHAR\")"},
-        {CallOn("CONVERT", {t.Literal("SQL_INTEGER", PS_LT_KEYWORD)}), "CONVERT(\"x\", SQL_INTEGER)"},
-        {CallOn("CONVERT", {t.Identifier("SQL_DECIMAL"), t.Literal("10"), t.Literal("2")}),
-         "CONVERT(\"x\", \"SQL_DECIMAL\"(10, 2))"},
-        {t.Call("EXTRACT", {t.Literal("YEAR", PS_LT_KEYWORD), t.Column("d")}), "EXTRACT (YEAR FROM \"d\")"},
-        // The argument lists of CAST, CONVERT and EXTRACT are checked.
         {t.Call("CAST", {t.Column("x")}), "raises InvalidParseTree"},
         {t.Call("CAST", {}), "raises InvalidParseTree"},
         {t.Call("CONVERT", {t.Column("x")}), "raises InvalidParseTree"},
@@ -105,26 +126,24 @@ TEST_F(Sql92TreesTest, FunctionCallsCastConvertAndExtract)
 
 TEST_F(Sql92TreesTest, CaseFormsCoalesceNullIfAndIf)
 {
+    ExpectStatements({
+        {"SELECT CASE WHEN a = 1 THEN 'x' WHEN a = 2 THEN 'y' ELSE 'z' END, CASE WHEN a = 1 THEN 'x' END",
+         "SELECT CASE WHEN \"a\" = 1 THEN 'x' WHEN \"a\" = 2 THEN 'y' ELSE 'z' END, CASE WHEN \"a\" = 1 THEN 'x' END"},
+        {"SELECT CASE v WHEN 1 THEN a ELSE b END, CASE v WHEN 1 THEN a END",
+         "SELECT CASE \"v\" WHEN 1 THEN \"a\" ELSE \"b\" END, CASE \"v\" WHEN 1 THEN \"a\" END"},
+        {"SELECT CASE WHEN a > 1 THEN b = 1 ELSE NULL END", "SELECT CASE WHEN \"a\" > 1 THEN \"b\" = 1 ELSE NULL END"},
+        {"SELECT IF(c = 1, a, b)", "SELECT CASE WHEN \"c\" = 1 THEN \"a\" ELSE \"b\" END"},
+        {"SELECT COALESCE(a, b, 1), NULLIF(a, 0), NULLIF(COALESCE(a, b), a + 1)",
+         "SELECT COALESCE(\"a\", \"b\", 1), NULLIF(\"a\", 0), NULLIF(COALESCE(\"a\", \"b\"), (\"a\" + 1))"},
+    });
+
+    // Malformed forms.
     PSParseNode* searchedList = t.N(
         PS_NT_SEARCHED_WHEN_CLAUSE_LIST,
-        {t.N(PS_NT_SEARCHED_WHEN_CLAUSE, {Equals(t.Column("a"), t.Literal("1")), t.Literal("'x'", PS_LT_CHAR_STR)}),
-         t.N(PS_NT_SEARCHED_WHEN_CLAUSE, {Equals(t.Column("a"), t.Literal("2")), t.Literal("'y'", PS_LT_CHAR_STR)})});
+        {t.N(PS_NT_SEARCHED_WHEN_CLAUSE, {Equals(t.Column("a"), t.Literal("1")), t.Literal("'x'", PS_LT_CHAR_STR)})});
     PSParseNode* simpleList =
         t.N(PS_NT_SIMPLE_WHEN_CLAUSE_LIST, {t.N(PS_NT_SIMPLE_WHEN_CLAUSE, {t.Literal("1"), t.Column("a")})});
-    PSParseNode* elseB = t.N(PS_NT_ELSE_CLAUSE, {t.Column("b")});
     ExpectTexts({
-        {t.N(PS_NT_SEARCHED_CASE, {searchedList, t.N(PS_NT_ELSE_CLAUSE, {t.Literal("'z'", PS_LT_CHAR_STR)})}),
-         "CASE WHEN \"a\" = 1 THEN 'x' WHEN \"a\" = 2 THEN 'y' ELSE 'z' END"},
-        {t.N(PS_NT_SEARCHED_CASE, {searchedList, t.Absent()}),
-         "CASE WHEN \"a\" = 1 THEN 'x' WHEN \"a\" = 2 THEN 'y' END"},
-        {t.N(PS_NT_SIMPLE_CASE, {t.Column("v"), simpleList, elseB}), "CASE \"v\" WHEN 1 THEN \"a\" ELSE \"b\" END"},
-        {t.N(PS_NT_SIMPLE_CASE, {t.Column("v"), simpleList, t.Absent()}), "CASE \"v\" WHEN 1 THEN \"a\" END"},
-        {t.N(PS_NT_IF, {Equals(t.Column("c"), t.Literal("1")), t.Column("a"), t.Column("b")}),
-         "CASE WHEN \"c\" = 1 THEN \"a\" ELSE \"b\" END"},
-        {t.N(PS_NT_COALESCE, {t.N(PS_NT_COALESCE_LIST, {t.Column("a"), t.Column("b"), t.Literal("1")})}),
-         "COALESCE(\"a\", \"b\", 1)"},
-        {t.N(PS_NT_NULLIF, {t.Column("a"), t.Literal("0")}), "NULLIF(\"a\", 0)"},
-        // Malformed forms.
         {t.N(PS_NT_SEARCHED_CASE, {t.N(PS_NT_SEARCHED_WHEN_CLAUSE_LIST), t.Absent()}), "raises InvalidArgument"},
         {t.N(PS_NT_SEARCHED_CASE, {simpleList, t.Absent()}), "raises InvalidArgument"},
         {t.N(PS_NT_SEARCHED_CASE, {t.N(PS_NT_SEARCHED_WHEN_CLAUSE_LIST, {simpleList->GetChild(0)}), t.Absent()}),
@@ -137,103 +156,80 @@ TEST_F(Sql92TreesTest, CaseFormsCoalesceNullIfAndIf)
 
 TEST_F(Sql92TreesTest, SetFunctionsWithAndWithoutQuantifiers)
 {
-    const std::pair<PSNonTerminalType, const char*> functions[] = {
-        {PS_NT_AVG, "AVG"}, {PS_NT_COUNT, "COUNT"},   {PS_NT_MAX, "MAX"},
-        {PS_NT_MIN, "MIN"}, {PS_NT_STDDEV, "STDDEV"}, {PS_NT_STDDEV_POP, "STDDEV_POP"},
-        {PS_NT_SUM, "SUM"}, {PS_NT_VAR, "VAR"},       {PS_NT_VAR_POP, "VAR_POP"}};
-    for (const auto& function : functions)
-    {
-        EXPECT_EQ(std::string(function.second) + "(\"x\")",
-                  FragmentOrKey(t.N(function.first, {t.Absent(), t.Column("x")})));
-    }
-    ExpectTexts({
-        {t.N(PS_NT_COUNT, {Quantifier(PS_FLAG_DISTINCT), t.Column("x")}), "COUNT(DISTINCT \"x\")"},
-        {t.N(PS_NT_SUM, {Quantifier(PS_FLAG_ALL), t.Column("x")}), "SUM(ALL \"x\")"},
-        {t.N(PS_NT_COUNT, {t.Absent(), t.Flag(PS_NT_COLUMN_NAME, PS_FLAG_STAR)}), "COUNT(*)"},
-        {t.N(PS_NT_COUNT, {Quantifier(PS_FLAG_ALL)}), "COUNT(ALL )"},
-        {t.N(PS_NT_MAX, {t.Absent(), t.N(PS_NT_BINARY_PLUS_SIGN, {t.Column("a"), t.Literal("1")})}),
-         "MAX((\"a\" + 1))"},
+    ExpectStatements({
+        {"SELECT AVG (x), COUNT(x), MAX(x), MIN(x), STDDEV(x), STDDEV_POP(x), SUM(x), VAR(x), VAR_POP(x) FROM t",
+         "SELECT AVG(\"x\"), COUNT(\"x\"), MAX(\"x\"), MIN(\"x\"), STDDEV(\"x\"), STDDEV_POP(\"x\"), SUM(\"x\"), "
+         "VAR(\"x\"), VAR_POP(\"x\") FROM \"t\""},
+        // COUNT(*) holds the star as its only child, in the quantifier's
+        // place, so a blank follows it.
+        {"SELECT COUNT(DISTINCT x), SUM(ALL x), COUNT(*), MAX(a + 1) FROM t",
+         "SELECT COUNT(DISTINCT \"x\"), SUM(ALL \"x\"), COUNT(* ), MAX((\"a\" + 1)) FROM \"t\""},
     });
+    // A quantifier without an argument.
+    ExpectTexts({{t.N(PS_NT_COUNT, {Quantifier(PS_FLAG_ALL)}), "COUNT(ALL )"}});
 }
 
 TEST_F(Sql92TreesTest, DateTimeAndIntervalLiterals)
 {
-    ExpectTexts({
-        {t.N(PS_NT_DATE_LITERAL, {t.Literal("'2020-01-02'", PS_LT_DATE)}), "DATE '2020-01-02'"},
-        {t.N(PS_NT_TIME_LITERAL, {t.Literal("'10:11:12'", PS_LT_TIME)}), "TIME '10:11:12'"},
-        {t.N(PS_NT_TIMESTAMP_LITERAL, {t.Literal("'2020-01-02 10:11:12.5'", PS_LT_TIMESTAMP)}),
-         "TIMESTAMP '2020-01-02 10:11:12.5'"},
-        // A date-kind literal outside its keyword node, and kinds without a
-        // text of their own.
-        {t.N(PS_NT_ROW_VALUE_LIST, {t.Literal("'2020-01-02'", PS_LT_DATE)}), "raises InvalidArgument"},
-        {t.N(PS_NT_ROW_VALUE_LIST, {t.Literal("X'0A'", PS_LT_BINARY)}), "raises InvalidArgument"},
-        {t.N(PS_NT_GUID_LITERAL, {t.Literal("'0-0-0-0-0'", PS_LT_GUID)}), "raises InvalidArgument"},
-        {t.N(PS_NT_ROW_VALUE_LIST, {t.Literal("'format'", PS_LT_FORMAT_TEMPLATE)}), "'format'"},
-        {t.N(PS_NT_ROW_VALUE_LIST, {t.Literal("abc", PS_LT_CHAR_STR)}), "raises InvalidArgument"},
-        {t.N(PS_NT_ROW_VALUE_LIST, {t.Literal("'", PS_LT_CHAR_STR)}), "raises InvalidArgument"},
-        {t.N(PS_NT_ROW_VALUE_LIST, {t.Literal("''", PS_LT_CHAR_STR)}), "''"},
+    ExpectStatements({
+        {"SELECT {d '2020-01-02'}, {t '10:11:12'}, {ts '2020-01-02 10:11:12.5'}, DATE '2020-01-01'",
+         "SELECT DATE '2020-01-02', TIME '10:11:12', TIMESTAMP '2020-01-02 10:11:12.5', DATE '2020-01-01'"},
+        // GUID and binary literals have no text of their own.
+        {"SELECT {guid '6F9619FF-8B86-D011-B42D-00C04FC964FF'}", "raises InvalidArgument"},
+        {"SELECT 0x0A", "raises InvalidArgument"},
+        // Every interval qualifier, with the precisions the parser gives when
+        // none is written, and the sign inside the quotes.
+        {"SELECT INTERVAL '1' YEAR, INTERVAL '1-2' YEAR(2) TO MONTH, INTERVAL '3' MONTH(3), INTERVAL -'5' DAY",
+         "SELECT INTERVAL '1' YEAR(9), INTERVAL '1-2' YEAR(2) TO MONTH, INTERVAL '3' MONTH(3), INTERVAL '-5' DAY(9)"},
+        {"SELECT INTERVAL '3 4' DAY TO HOUR, INTERVAL '1 2:3' DAY(2) TO MINUTE, INTERVAL '3 4:05:06' DAY TO SECOND(3)",
+         "SELECT INTERVAL '3 4' DAY(9) TO HOUR, INTERVAL '1 2:3' DAY(2) TO MINUTE, INTERVAL '3 4:05:06' DAY(9) TO "
+         "SECOND(3)"},
+        {"SELECT INTERVAL '1' HOUR(2), INTERVAL '1:2' HOUR TO MINUTE, INTERVAL '1:2:3' HOUR TO SECOND",
+         "SELECT INTERVAL '1' HOUR(2), INTERVAL '1:2' HOUR(9) TO MINUTE, INTERVAL '1:2:3' HOUR(9) TO SECOND(9)"},
+        {"SELECT INTERVAL '10' MINUTE TO MINUTE, INTERVAL '1:2' MINUTE TO SECOND(4), INTERVAL +'1.5' SECOND(2, 3)",
+         "SELECT INTERVAL '10' MINUTE(9), INTERVAL '1:2' MINUTE(9) TO SECOND(4), INTERVAL '+1.5' SECOND(2, 3)"},
+        {"SELECT INTERVAL '1' SECOND, {INTERVAL '1-2' YEAR TO MONTH}",
+         "SELECT INTERVAL '1' SECOND(9, 9), INTERVAL '1-2' YEAR(9) TO MONTH"},
     });
 
-    struct IntervalCase
-    {
-        PSLiteralType m_kind;
-        const char* m_expected;
-    };
-    const IntervalCase intervals[] = {
-        {PS_LT_INTERVAL_YEAR, "INTERVAL 'v' YEAR(2)"},
-        {PS_LT_INTERVAL_YEAR_TO_MONTH, "INTERVAL 'v' YEAR(2) TO MONTH"},
-        {PS_LT_INTERVAL_MONTH, "INTERVAL 'v' MONTH(2)"},
-        {PS_LT_INTERVAL_DAY, "INTERVAL 'v' DAY(2)"},
-        {PS_LT_INTERVAL_DAY_TO_HOUR, "INTERVAL 'v' DAY(2) TO HOUR"},
-        {PS_LT_INTERVAL_DAY_TO_MINUTE, "INTERVAL 'v' DAY(2) TO MINUTE"},
-        {PS_LT_INTERVAL_DAY_TO_SECOND, "INTERVAL 'v' DAY(2) TO SECOND(6)"},
-        {PS_LT_INTERVAL_HOUR, "INTERVAL 'v' HOUR(2)"},
-        {PS_LT_INTERVAL_HOUR_TO_MINUTE, "INTERVAL 'v' HOUR(2) TO MINUTE"},
-        {PS_LT_INTERVAL_HOUR_TO_SECOND, "INTERVAL 'v' HOUR(2) TO SECOND(6)"},
-        {PS_LT_INTERVAL_MINUTE, "INTERVAL 'v' MINUTE(2)"},
-        {PS_LT_INTERVAL_MINUTE_TO_SECOND, "INTERVAL 'v' MINUTE(2) TO SECOND(6)"},
-        {PS_LT_INTERVAL_SECOND, "INTERVAL 'v' SECOND(2, 6)"},
-        {PS_LT_NULL, "raises InvalidOperation"},
-    };
-    for (const IntervalCase& interval : intervals)
-    {
-        EXPECT_EQ(interval.m_expected,
-                  FragmentOrKey(t.N(PS_NT_ROW_VALUE_LIST, {t.Interval(interval.m_kind, "v", 2, 6)})))
-            << interval.m_kind;
-    }
-    EXPECT_EQ("INTERVAL '1-2' YEAR(2) TO MONTH",
-              FragmentOrKey(t.N(PS_NT_ROW_VALUE_LIST, {t.Interval(PS_LT_INTERVAL_YEAR_TO_MONTH, "1-2", 2, 0)})));
-    EXPECT_EQ("INTERVAL '59.123' SECOND(4294967295, 0)",
-              FragmentOrKey(t.N(PS_NT_ROW_VALUE_LIST, {t.Interval(PS_LT_INTERVAL_SECOND, "59.123", 4294967295u, 0)})));
+    // Kinds out of place and texts the lexer never makes.
+    ExpectTexts({
+        {t.N(PS_NT_ROW_VALUE_LIST, {t.Literal("'2020-01-02'", PS_LT_DATE)}), "raises InvalidArgument"},
+        {t.N(PS_NT_ROW_VALUE_LIST, {t.Literal("abc", PS_LT_CHAR_STR)}), "raises InvalidArgument"},
+        {t.N(PS_NT_ROW_VALUE_LIST, {t.Literal("'", PS_LT_CHAR_STR)}), "raises InvalidArgument"},
+        {t.N(PS_NT_ROW_VALUE_LIST, {t.Literal("'format'", PS_LT_FORMAT_TEMPLATE)}), "'format'"},
+        {t.N(PS_NT_ROW_VALUE_LIST, {t.Interval(PS_LT_NULL, "v", 2, 6)}), "raises InvalidOperation"},
+        {t.N(PS_NT_ROW_VALUE_LIST, {t.Interval(PS_LT_INTERVAL_SECOND, "59.123", 4294967295u, 0)}),
+         "INTERVAL '59.123' SECOND(4294967295, 0)"},
+    });
 }
 
 TEST_F(Sql92TreesTest, EscapesJoinsAndProcedureCalls)
 {
-    PSParseNode* condition =
-        Equals(t.N(PS_NT_COLUMN_REFERENCE, {t.Absent(), t.Absent(), t.Identifier("t1"), t.Identifier("k")}),
-               t.N(PS_NT_COLUMN_REFERENCE, {t.Absent(), t.Absent(), t.Identifier("t2"), t.Identifier("k")}));
-    PSParseNode* procedure =
-        t.N(PS_NT_PROCEDURE_NAME, {t.N(PS_NT_SCHEMA_NAME, {t.Absent(), t.Absent()}), t.Identifier("p")});
-    PSParseNode* qualifiedProcedure =
-        t.N(PS_NT_PROCEDURE_NAME, {t.N(PS_NT_SCHEMA_NAME, {t.Identifier("c"), t.Identifier("s")}), t.Identifier("p")});
-    PSParseNode* arguments = t.N(PS_NT_PARAMETER_LIST, {t.Literal("1"), t.Parameter()});
+    ExpectStatements({
+        {"SELECT a FROM {oj t1 LEFT OUTER JOIN t2 ON t1.k = t2.k}, c",
+         "SELECT \"a\" FROM {OJ \"t1\" LEFT OUTER JOIN \"t2\" ON \"t1\".\"k\" = \"t2\".\"k\" } CROSS JOIN \"c\""},
+        {"SELECT a FROM --(* vendor(Microsoft), product(ODBC) oj a RIGHT JOIN b ON a.x = b.x *)--",
+         "SELECT \"a\" FROM {OJ \"a\" RIGHT OUTER JOIN \"b\" ON \"a\".\"x\" = \"b\".\"x\" }"},
+        {"SELECT a FROM {oj t1 LEFT OUTER JOIN t2 ON 1 = 1 FULL JOIN t3 ON 2 = 2}",
+         "SELECT \"a\" FROM {OJ (\"t1\" LEFT OUTER JOIN \"t2\" ON 1 = 1 ) FULL OUTER JOIN \"t3\" ON 2 = 2 }"},
+        // Calls: the marker of a return value, qualified names, and omitted
+        // arguments, which stay empty.
+        {"{call p(1, ?)}", "{CALL \"p\" (1, ?) }"},
+        {"{call c.s.p}", "{CALL \"c\".\"s\".\"p\" }"},
+        {"{? = call p}", "{? =  CALL \"p\" }"},
+        {"{call p()}", "{CALL \"p\" () }"},
+        {"{call s.p(,)}", "{CALL \"s\".\"p\" (, ) }"},
+        {"--(* vendor(Microsoft), product(ODBC) call c..p(1,,2) *)--", "{CALL \"c\"..\"p\" (1, , 2) }"},
+    });
+    AutoPtr<PSRootParseNode> call = Parse("{? = call p(?)}");
+    EXPECT_EQ("{? =  CALL \"p\" (?) }", FragmentOrKey(call->GetRootNode()));
+
+    // A join without a condition, which the grammar never gives.
     ExpectTexts({
-        {t.N(PS_NT_OUTER_JOIN_VT, {t.N(PS_NT_LEFT_OUTER_JOIN, {Table("t1"), Table("t2"), condition})}),
-         "{OJ \"t1\" LEFT OUTER JOIN \"t2\" ON \"t1\".\"k\" = \"t2\".\"k\" }"},
         {t.N(PS_NT_INNER_JOIN, {Table("a"), Table("b"), t.Absent()}), "(\"a\" INNER JOIN \"b\")"},
         {t.N(PS_NT_INNER_JOIN, {Table("a"), Table("b")}), "raises InvalidArgument"},
-        {t.N(PS_NT_PROCEDURE_CALL, {t.Absent(), t.N(PS_NT_PROCEDURE, {procedure, arguments})}), "{CALL \"p\" (1, ?) }"},
-        {t.N(PS_NT_PROCEDURE_CALL, {t.Absent(), t.N(PS_NT_PROCEDURE, {qualifiedProcedure, t.Absent()})}),
-         "{CALL \"c\".\"s\".\"p\" }"},
-        {t.N(PS_NT_PROCEDURE_CALL,
-             {t.Flag(PS_NT_PROCEDURE_CALL, PS_FLAG_RETURN_VALUE), t.N(PS_NT_PROCEDURE, {procedure, t.Absent()})}),
-         "{? =  CALL \"p\" }"},
     });
-    // A call is a statement too.
-    DSIExtSql92GeneratorForPivot generator(true, false);
-    PSNonTerminalParseNode* call =
-        t.N(PS_NT_PROCEDURE_CALL, {t.Absent(), t.N(PS_NT_PROCEDURE, {procedure, arguments})});
-    EXPECT_EQ("{CALL \"p\" (1, ?) }", generator.GenerateSqlStatement(call).GetAsUTF8());
 }
 
 TEST_F(Sql92TreesTest, NamesMarkersAndArithmeticInTheirEdgeShapes)
@@ -250,7 +246,9 @@ TEST_F(Sql92TreesTest, NamesMarkersAndArithmeticInTheirEdgeShapes)
         {t.N(PS_NT_TABLE_NAME, {t.Absent(), t.Identifier("t")}), "\"t\""},
         {t.N(PS_NT_DERIVED_COLUMN, {t.Column("a"), t.Literal("1")}), "raises InvalidArgument"},
         {t.N(PS_NT_UNARY_PLUS_SIGN, {t.Column("c")}), "+\"c\""},
-        {t.N(PS_NT_UNARY_MINUS_SIGN, {t.N(PS_NT_UNARY_MINUS_SIGN, {t.Column("c")})}), "--\"c\""},
+        // Two minus signs in a row would start a comment.
+        {t.N(PS_NT_UNARY_MINUS_SIGN, {t.N(PS_NT_UNARY_MINUS_SIGN, {t.Column("c")})}), "-(-\"c\")"},
+        {t.N(PS_NT_UNARY_PLUS_SIGN, {t.N(PS_NT_UNARY_MINUS_SIGN, {t.Column("c")})}), "+-\"c\""},
         {t.N(PS_NT_CONCAT_SIGN, {t.Column("a"), t.Column("b")}), "\"a\" + \"b\""},
         {t.N(PS_NT_EQUALS_OP, {t.Column("a"), t.Column("b"), t.Column("c")}), "raises InvalidArgument"},
         {t.N(PS_NT_NOT, {t.Column("a"), t.Column("b")}), "raises InvalidArgument"},
