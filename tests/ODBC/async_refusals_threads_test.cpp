@@ -19,7 +19,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +57,46 @@ std::vector<std::string> States(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
     }
 }
 
+/// Holds a catalog call on the pool thread until opened.
+class Gate
+{
+public:
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_isHeld = false;
+        m_isOpen = false;
+    }
+
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_isOpen = true;
+        m_changed.notify_all();
+    }
+
+    /// On the pool thread.
+    void Hold()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_isHeld = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_isOpen; });
+    }
+
+    void WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_isHeld; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_isHeld = false;
+    bool m_isOpen = true;
+};
+
 class AsyncRefusalsTest : public ExportsTest
 {
 protected:
@@ -82,11 +124,17 @@ protected:
     void TearDown() override
     {
         // Nothing may run on the pool once the statement is gone.
+        m_gate.Open();
+        WaitForTheTask();
+        ExportsTest::TearDown();
+    }
+
+    void WaitForTheTask()
+    {
         while (TheStatement().HasRunningTask())
         {
             std::this_thread::yield();
         }
-        ExportsTest::TearDown();
     }
 
     Statement& TheStatement() { return *ObjectHandles<Statement>::Map(m_statement); }
@@ -157,10 +205,7 @@ protected:
         }
         // The last record stays what it was while the task completes.
         const Refusal& last = in_refusals[(static_cast<size_t>(in_round) + count - 1) % count];
-        while (TheStatement().HasRunningTask())
-        {
-            std::this_thread::yield();
-        }
+        WaitForTheTask();
         ASSERT_EQ(std::vector<std::string>{"HY010"}, States(last.handleType, last.handle))
             << last.name << " after the task completed";
         // Refused once more after the task completed: the task's records
@@ -196,6 +241,7 @@ protected:
         }
     }
 
+    Gate m_gate;
     char m_ansiText[9] = "SELECT 1";
     std::vector<unsigned char> m_wideText = Wide("SELECT 1");
 };
@@ -211,6 +257,40 @@ TEST_F(AsyncRefusalsTest, ConnectionRefusalKeepsItsRecord)
 {
     RunRounds({{"SQLFreeHandle", [this] { return SQLFreeHandle(SQL_HANDLE_DBC, m_connection); }, SQL_HANDLE_DBC,
                 m_connection}});
+}
+
+// Releasing the statement is refused only while the task runs: the catalog
+// call is held until both releases were refused, which come before and while
+// it is held.
+TEST_F(AsyncRefusalsTest, ReleasingTheStatementWhileItsTaskRunsKeepsTheRecord)
+{
+    TestCatalogScript::s_rows[Tavro::DSI::DSI_TABLE_METADATA] = {};
+    TestCatalogScript::s_onCall = [this] { m_gate.Hold(); };
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        m_gate.Close();
+        ASSERT_EQ(SQL_STILL_EXECUTING, Tables());
+        const bool heldFirst = (0 == (round % 2));
+        if (heldFirst)
+        {
+            m_gate.WaitUntilHeld();
+        }
+        EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
+        EXPECT_EQ(std::vector<std::string>{"HY010"}, States(SQL_HANDLE_STMT, m_statement));
+        EXPECT_EQ(SQL_ERROR, SQLFreeStmt(m_statement, SQL_DROP));
+        EXPECT_EQ(std::vector<std::string>{"HY010"}, States(SQL_HANDLE_STMT, m_statement));
+        if (!heldFirst)
+        {
+            m_gate.WaitUntilHeld();
+        }
+        m_gate.Open();
+        WaitForTheTask();
+        EXPECT_EQ(std::vector<std::string>{"HY010"}, States(SQL_HANDLE_STMT, m_statement));
+        ASSERT_EQ(SQL_SUCCESS, Tables());
+        EXPECT_EQ(std::vector<std::string>{}, States(SQL_HANDLE_STMT, m_statement));
+        ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    }
 }
 
 } // namespace
