@@ -136,8 +136,38 @@ public:
     /// posted since the last clear.
     void Clear();
 
-    bool HasError() const { return m_hasError.load(std::memory_order_acquire); }
-    bool HasWarning() const { return m_hasWarning.load(std::memory_order_acquire); }
+    bool HasError() const { return CurrentArea().m_hasError.load(std::memory_order_acquire); }
+    bool HasWarning() const { return CurrentArea().m_hasWarning.load(std::memory_order_acquire); }
+
+    /// While it lives, the calling thread runs an asynchronous call: what it
+    /// clears, posts and reads on any manager goes to that manager's task
+    /// area, apart from the area the application reads and its own calls
+    /// write. So a call the application makes on the handle meanwhile (a
+    /// refusal while the task is pending above all) keeps its records until
+    /// its next call that clears them, and the task's records, header and
+    /// warning flags stay its own. The owner's task area starts empty; the
+    /// application gets it when it collects the call's result
+    /// (TakeTaskRecords). On any other object's manager the run's records
+    /// are its own business: that object was not the one called.
+    class TaskRecording
+    {
+    public:
+        explicit TaskRecording(DiagManager& io_owner);
+        /// Touches no manager: the object may be gone once the task is
+        /// completed.
+        ~TaskRecording();
+
+        TaskRecording(const TaskRecording&) = delete;
+        TaskRecording& operator=(const TaskRecording&) = delete;
+
+    private:
+        bool m_wasRecording;
+    };
+
+    /// The records and header the last task's run left replace what the
+    /// application's area holds. Called when the application collects the
+    /// result.
+    void TakeTaskRecords();
 
     /// SQLGetDiagRec: the buffers hold wide text of the driver manager's
     /// encoding, lengths in characters. The SQLSTATE buffer needs room for six.
@@ -206,6 +236,24 @@ public:
     Support::IMessageSource* GetMessageSource() const { return m_messageSource; }
 
 private:
+    /// One set of records with its header and flags.
+    struct Area
+    {
+        DiagHeader m_header;
+        std::vector<DiagRecord*> m_records;
+        // Read without the lock by entry points deciding their return code.
+        std::atomic<bool> m_hasError{false};
+        std::atomic<bool> m_hasWarning{false};
+        bool m_isSorted = false;
+    };
+
+    /// The task area on a thread that runs a task, else the application's.
+    Area& CurrentArea();
+    const Area& CurrentArea() const;
+
+    /// Empties the area (lock held by the caller).
+    void ClearArea(Area& io_area);
+
     /// Appends one record (lock held by the caller); on failure nothing is
     /// left behind.
     void PostDiagnostic(int64_t in_rowNumber,
@@ -240,25 +288,21 @@ private:
     void PostExceptionWarning(Support::ErrorException& in_exception, const State& in_state);
 
     /// Ranks every record and sorts them, when needed.
-    void SortRecords();
+    void SortRecords(Area& io_area);
 
-    DiagHeader m_header;
     const Support::tavro_wstring m_serverName;
     const Support::tavro_wstring m_connectionName;
     const Support::SQLState m_truncationState;
     std::string m_locale;
     mutable Support::CriticalSection m_criticalSection;
     DiagRecordPool m_recordPool;
-    std::vector<DiagRecord*> m_records;
+    Area m_applicationArea;
+    Area m_taskArea;
     Support::IMessageSource* m_messageSource;
     const ParameterSets* m_paramSetMapper;
     Support::tavro_wstring m_truncationWarning;
     int32_t m_truncationNativeErrorCode;
     bool m_isTruncationWarningCached;
-    // Read without the lock by entry points deciding their return code.
-    std::atomic<bool> m_hasError;
-    std::atomic<bool> m_hasWarning;
-    bool m_isSorted;
     std::atomic<uint32_t> m_odbcVersion;
 };
 

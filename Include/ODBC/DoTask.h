@@ -53,9 +53,10 @@ enum class Pending
 };
 
 /// With a task attached: HY010 for another function's task, else its state;
-/// a completed task is detached and deleted, its code in out_result. Called
-/// with the object's lock held.
-inline Pending CheckAttachedTask(ODBCTaskContainer& io_container, uint16_t in_functionId, SQLRETURN& out_result)
+/// a completed task is detached and deleted, its code in out_result and its
+/// records made the object's. Called with the object's lock held.
+template <class TObject>
+Pending CheckAttachedTask(TObject& io_container, uint16_t in_functionId, SQLRETURN& out_result)
 {
     IODBCTask* task = io_container.GetTask();
     if (nullptr == task)
@@ -75,6 +76,7 @@ inline Pending CheckAttachedTask(ODBCTaskContainer& io_container, uint16_t in_fu
     }
     // Its run touches nothing of the task once it is completed.
     io_container.SetTask(nullptr);
+    io_container.GetDiagManager().TakeTaskRecords();
     out_result = returnCode;
     return Pending::COLLECTED;
 }

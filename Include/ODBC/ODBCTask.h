@@ -14,6 +14,7 @@
 // TObject provides GetDiagManager().
 #pragma once
 
+#include "ODBC/DiagManager.h"
 #include "ODBC/EventHandlerHelper.h"
 #include "ODBC/IODBCTask.h"
 #include "ODBC/TaskReporting.h"
@@ -50,23 +51,7 @@ public:
     void Run() override
     {
         EventHandlerHelper events(GetODBCFunctionID(), TaskReporting::GetEventHandler());
-        try
-        {
-            if (Begin())
-            {
-                TTask& task = static_cast<TTask&>(*this);
-                task.SendStartEvent(events);
-                const int16_t returnCode = task.RunWork();
-                Complete(returnCode);
-                return;
-            }
-            LogError(Support::DIAG_OPER_CANCELED, Support::tavro_wstring(L"OperationCanceled"));
-        }
-        catch (...)
-        {
-            TaskReporting::RecordCurrentException(m_handleObject.GetDiagManager(), TTask::TASK_NAME);
-        }
-        Complete(SQL_ERROR);
+        Complete(RunRecorded(events));
     }
 
     uint16_t GetODBCFunctionID() const override { return TTask::FUNCTION_ID; }
@@ -115,6 +100,29 @@ protected:
     TObject& m_handleObject;
 
 private:
+    /// The run's code, its records kept in the object's task area until the
+    /// application collects them (a pool thread may write there while the
+    /// application's calls write the object's own area).
+    int16_t RunRecorded(EventHandlerHelper& io_events) noexcept
+    {
+        DiagManager::TaskRecording recording(m_handleObject.GetDiagManager());
+        try
+        {
+            if (Begin())
+            {
+                TTask& task = static_cast<TTask&>(*this);
+                task.SendStartEvent(io_events);
+                return task.RunWork();
+            }
+            LogError(Support::DIAG_OPER_CANCELED, Support::tavro_wstring(L"OperationCanceled"));
+        }
+        catch (...)
+        {
+            TaskReporting::RecordCurrentException(m_handleObject.GetDiagManager(), TTask::TASK_NAME);
+        }
+        return SQL_ERROR;
+    }
+
     /// Whether the work may begin: not when SQLCancel came first.
     bool Begin()
     {

@@ -38,6 +38,9 @@ const tavro_wstring TRUNCATION_WARNING_KEY(L"StrRightTruncWarn");
 
 namespace {
 
+// Set on a thread while it runs an asynchronous call (TaskRecording).
+thread_local bool t_isRecordingTask = false;
+
 // Records posted with an explicit SQLSTATE are ranked under these.
 constexpr DiagState PLACEHOLDER_WARNING = Support::DIAG_GENERAL_WARNING;
 constexpr DiagState PLACEHOLDER_ERROR = Support::DIAG_GENERAL_ERROR;
@@ -174,9 +177,6 @@ DiagManager::DiagManager(Support::IMessageSource& in_messageSource,
       m_paramSetMapper(nullptr),
       m_truncationNativeErrorCode(-1),
       m_isTruncationWarningCached(false),
-      m_hasError(false),
-      m_hasWarning(false),
-      m_isSorted(false),
       m_odbcVersion(380)
 {
 }
@@ -184,7 +184,50 @@ DiagManager::DiagManager(Support::IMessageSource& in_messageSource,
 DiagManager::~DiagManager()
 {
     CriticalSectionLock lock(m_criticalSection);
-    m_recordPool.ReleaseAll(m_records);
+    m_recordPool.ReleaseAll(m_applicationArea.m_records);
+    m_recordPool.ReleaseAll(m_taskArea.m_records);
+}
+
+// Task areas ------------------------------------------------------------------
+
+DiagManager::TaskRecording::TaskRecording(DiagManager& io_owner) : m_wasRecording(t_isRecordingTask)
+{
+    t_isRecordingTask = true;
+    CriticalSectionLock lock(io_owner.m_criticalSection);
+    io_owner.ClearArea(io_owner.m_taskArea);
+}
+
+DiagManager::TaskRecording::~TaskRecording()
+{
+    t_isRecordingTask = m_wasRecording;
+}
+
+DiagManager::Area& DiagManager::CurrentArea()
+{
+    return t_isRecordingTask ? m_taskArea : m_applicationArea;
+}
+
+const DiagManager::Area& DiagManager::CurrentArea() const
+{
+    return t_isRecordingTask ? m_taskArea : m_applicationArea;
+}
+
+void DiagManager::TakeTaskRecords()
+{
+    CriticalSectionLock lock(m_criticalSection);
+    ClearArea(m_applicationArea);
+    m_applicationArea.m_records.swap(m_taskArea.m_records);
+    m_applicationArea.m_header = m_taskArea.m_header;
+    m_applicationArea.m_isSorted = m_taskArea.m_isSorted;
+    m_applicationArea.m_hasError.store(m_taskArea.m_hasError.load(std::memory_order_relaxed),
+                                       std::memory_order_release);
+    m_applicationArea.m_hasWarning.store(m_taskArea.m_hasWarning.load(std::memory_order_relaxed),
+                                         std::memory_order_release);
+    // The records left are the application's old ones, emptied above.
+    m_taskArea.m_header.Reset();
+    m_taskArea.m_hasError.store(false, std::memory_order_release);
+    m_taskArea.m_hasWarning.store(false, std::memory_order_release);
+    m_taskArea.m_isSorted = false;
 }
 
 // Posting ---------------------------------------------------------------------
@@ -213,8 +256,9 @@ void DiagManager::PostDiagnostic(int64_t in_rowNumber,
                                  const tavro_wstring* in_message,
                                  bool in_copyMessage)
 {
-    DiagRecord* record = m_recordPool.Acquire(m_records);
-    TAVRO_ASSERT(!m_records.empty() && (record == m_records.back()));
+    Area& area = CurrentArea();
+    DiagRecord* record = m_recordPool.Acquire(area.m_records);
+    TAVRO_ASSERT(!area.m_records.empty() && (record == area.m_records.back()));
     try
     {
         const int64_t rowNumber = (nullptr == m_paramSetMapper)
@@ -225,11 +269,11 @@ void DiagManager::PostDiagnostic(int64_t in_rowNumber,
     }
     catch (...)
     {
-        m_records.pop_back();
+        area.m_records.pop_back();
         m_recordPool.Release(record);
         throw;
     }
-    m_isSorted = false;
+    area.m_isSorted = false;
 }
 
 void DiagManager::PostText(DiagState in_diagState,
@@ -242,7 +286,8 @@ void DiagManager::PostText(DiagState in_diagState,
     CriticalSectionLock lock(m_criticalSection);
     PostDiagnostic(in_rowNumber, in_columnNumber, in_diagState, StateForApplication(in_diagState), in_nativeErrorCode,
                    &in_text, true);
-    (in_isError ? m_hasError : m_hasWarning).store(true, std::memory_order_release);
+    Area& area = CurrentArea();
+    (in_isError ? area.m_hasError : area.m_hasWarning).store(true, std::memory_order_release);
 }
 
 void DiagManager::PostText(const SQLState& in_sqlState,
@@ -256,7 +301,8 @@ void DiagManager::PostText(const SQLState& in_sqlState,
     // An explicit SQLSTATE is shown as given, in either ODBC version.
     PostDiagnostic(in_rowNumber, in_columnNumber, in_isError ? PLACEHOLDER_ERROR : PLACEHOLDER_WARNING, in_sqlState,
                    in_nativeErrorCode, &in_text, true);
-    (in_isError ? m_hasError : m_hasWarning).store(true, std::memory_order_release);
+    Area& area = CurrentArea();
+    (in_isError ? area.m_hasError : area.m_hasWarning).store(true, std::memory_order_release);
 }
 
 void DiagManager::PostError(ErrorException& in_exception)
@@ -408,7 +454,7 @@ void DiagManager::PostWarning(DiagState in_state,
         // Truncation reads 01004 in both ODBC versions.
         PostDiagnostic(in_rowNumber, in_columnNumber, in_state, StateUtilities::GetODBC3xState(in_state),
                        m_truncationNativeErrorCode, &text, false);
-        m_hasWarning.store(true, std::memory_order_release);
+        CurrentArea().m_hasWarning.store(true, std::memory_order_release);
         return;
     }
     PostKeyedWarning(in_state, in_componentId, in_key, &in_parameters, in_rowNumber, in_columnNumber);
@@ -474,11 +520,12 @@ void DiagManager::PostTruncationWarnings(const CellCoordinate* in_cells, size_t 
     const tavro_wstring& text = GetCachedTruncationWarning();
     // Set first: should a record fail to come, those before it are still
     // accounted for. The new records must be ordered too before they are read.
-    m_hasWarning.store(true, std::memory_order_release);
-    m_isSorted = false;
+    Area& area = CurrentArea();
+    area.m_hasWarning.store(true, std::memory_order_release);
+    area.m_isSorted = false;
     for (size_t i = 0; i < in_count; ++i)
     {
-        DiagRecord* record = m_recordPool.Acquire(m_records);
+        DiagRecord* record = m_recordPool.Acquire(area.m_records);
         record->InitializeRecord(in_cells[i].m_rowNumber, in_cells[i].m_columnNumber,
                                  Support::DIAG_STR_RIGHT_TRUNC_WARNING, m_truncationState, m_truncationNativeErrorCode,
                                  &text, false);
@@ -498,31 +545,36 @@ void DiagManager::SetLocale(const std::string& in_locale)
 void DiagManager::Clear()
 {
     CriticalSectionLock lock(m_criticalSection);
-    if (!m_hasError.load(std::memory_order_relaxed) && !m_hasWarning.load(std::memory_order_relaxed))
+    ClearArea(CurrentArea());
+}
+
+void DiagManager::ClearArea(Area& io_area)
+{
+    if (!io_area.m_hasError.load(std::memory_order_relaxed) && !io_area.m_hasWarning.load(std::memory_order_relaxed))
     {
         return;
     }
-    m_recordPool.ReleaseAll(m_records);
-    m_header.Reset();
-    m_hasError.store(false, std::memory_order_release);
-    m_hasWarning.store(false, std::memory_order_release);
-    m_isSorted = false;
+    m_recordPool.ReleaseAll(io_area.m_records);
+    io_area.m_header.Reset();
+    io_area.m_hasError.store(false, std::memory_order_release);
+    io_area.m_hasWarning.store(false, std::memory_order_release);
+    io_area.m_isSorted = false;
 }
 
 // Reading ---------------------------------------------------------------------
 
-void DiagManager::SortRecords()
+void DiagManager::SortRecords(Area& io_area)
 {
-    if (m_isSorted || (m_records.size() < 2))
+    if (io_area.m_isSorted || (io_area.m_records.size() < 2))
     {
         return;
     }
-    for (DiagRecord* record : m_records)
+    for (DiagRecord* record : io_area.m_records)
     {
         record->UpdateRank();
     }
-    std::sort(m_records.begin(), m_records.end(), &RecordCompare);
-    m_isSorted = true;
+    std::sort(io_area.m_records.begin(), io_area.m_records.end(), &RecordCompare);
+    io_area.m_isSorted = true;
 }
 
 void DiagManager::GetStringField(const tavro_wstring& in_value,
@@ -571,24 +623,26 @@ void DiagManager::GetField(int16_t in_recNumber,
                            int16_t* out_stringLength)
 {
     CriticalSectionLock lock(m_criticalSection);
+    Area& area = CurrentArea();
+    const DiagHeader& header = area.m_header;
     out_isTruncated = false;
     switch (in_diagIdentifier)
     {
     case SQL_DIAG_CURSOR_ROW_COUNT:
-        WriteNumber<int64_t>(out_diagInfo, m_header.m_cursorRowCount);
+        WriteNumber<int64_t>(out_diagInfo, header.m_cursorRowCount);
         return;
     case SQL_DIAG_NUMBER:
-        WriteNumber<int32_t>(out_diagInfo, static_cast<int32_t>(m_records.size()));
+        WriteNumber<int32_t>(out_diagInfo, static_cast<int32_t>(area.m_records.size()));
         return;
     case SQL_DIAG_ROW_COUNT:
-        WriteNumber<int64_t>(out_diagInfo, m_header.m_rowCount);
+        WriteNumber<int64_t>(out_diagInfo, header.m_rowCount);
         return;
     case SQL_DIAG_DYNAMIC_FUNCTION:
-        GetStringField(m_header.m_dynamicFunction, in_bufferLength, in_lengthsInBytes, out_diagInfo, out_isTruncated,
+        GetStringField(header.m_dynamicFunction, in_bufferLength, in_lengthsInBytes, out_diagInfo, out_isTruncated,
                        out_stringLength);
         return;
     case SQL_DIAG_DYNAMIC_FUNCTION_CODE:
-        WriteNumber<int32_t>(out_diagInfo, m_header.m_dynamicFunctionCode);
+        WriteNumber<int32_t>(out_diagInfo, header.m_dynamicFunctionCode);
         return;
     case SQL_DIAG_ROW_NUMBER:
     case SQL_DIAG_COLUMN_NUMBER:
@@ -604,9 +658,9 @@ void DiagManager::GetField(int16_t in_recNumber,
         ThrowInvalidDiagIdent(in_diagIdentifier);
     }
 
-    TAVRO_ASSERT((in_recNumber >= 1) && (static_cast<size_t>(in_recNumber) <= m_records.size()));
-    SortRecords();
-    const DiagRecord& record = *m_records[static_cast<size_t>(in_recNumber - 1)];
+    TAVRO_ASSERT((in_recNumber >= 1) && (static_cast<size_t>(in_recNumber) <= area.m_records.size()));
+    SortRecords(area);
+    const DiagRecord& record = *area.m_records[static_cast<size_t>(in_recNumber - 1)];
     switch (in_diagIdentifier)
     {
     case SQL_DIAG_ROW_NUMBER:
@@ -657,7 +711,7 @@ int16_t DiagManager::SQLGetDiagRecW(int16_t in_recNumber,
     {
         return RETURN_ERROR;
     }
-    if (static_cast<size_t>(in_recNumber) > m_records.size())
+    if (static_cast<size_t>(in_recNumber) > CurrentArea().m_records.size())
     {
         return RETURN_NO_DATA;
     }
@@ -705,7 +759,7 @@ int16_t DiagManager::SQLGetDiagFieldW(int16_t in_recNumber,
         {
             return RETURN_ERROR;
         }
-        if (static_cast<size_t>(in_recNumber) > m_records.size())
+        if (static_cast<size_t>(in_recNumber) > CurrentArea().m_records.size())
         {
             return RETURN_NO_DATA;
         }
@@ -733,7 +787,8 @@ bool DiagManager::HasRecordWithODBC3xState(const SQLState& in_state)
                                 ? StateUtilities::ConvertODBC3xTo2xState(in_state)
                                 : in_state;
     CriticalSectionLock lock(m_criticalSection);
-    return std::any_of(m_records.begin(), m_records.end(),
+    const std::vector<DiagRecord*>& records = CurrentArea().m_records;
+    return std::any_of(records.begin(), records.end(),
                        [&wanted](const DiagRecord* in_record) { return wanted == in_record->GetSqlState(); });
 }
 
@@ -768,9 +823,10 @@ bool DiagManager::IsAtLeastODBCVersion(uint32_t in_version) const
 void DiagManager::OnNewResult(DSI::IResult& in_result)
 {
     CriticalSectionLock lock(m_criticalSection);
+    DiagHeader& header = CurrentArea().m_header;
     const DSI::ExecutedSQLInfo& info = in_result.GetExecutedSQLInfo();
-    m_header.m_dynamicFunctionCode = info.GetCode();
-    m_header.m_dynamicFunction = info.GetDescription();
+    header.m_dynamicFunctionCode = info.GetCode();
+    header.m_dynamicFunction = info.GetDescription();
 
     int64_t count = -1;
     uint64_t reported = 0;
@@ -789,12 +845,12 @@ void DiagManager::OnNewResult(DSI::IResult& in_result)
     switch (in_result.GetResultType())
     {
     case DSI::ROW_COUNT:
-        m_header.m_rowCount = count;
-        m_header.m_cursorRowCount = -1;
+        header.m_rowCount = count;
+        header.m_cursorRowCount = -1;
         break;
     case DSI::RESULT_SET:
-        m_header.m_cursorRowCount = count;
-        m_header.m_rowCount = -1;
+        header.m_cursorRowCount = count;
+        header.m_rowCount = -1;
         break;
     default:
         TAVRO_ABORT_INVALID_ENUM(in_result.GetResultType());
@@ -804,7 +860,7 @@ void DiagManager::OnNewResult(DSI::IResult& in_result)
 void DiagManager::OnNoResult()
 {
     CriticalSectionLock lock(m_criticalSection);
-    m_header.Reset();
+    CurrentArea().m_header.Reset();
 }
 
 void DiagManager::RegisterParameterSetMapper(const ParameterSets& in_mapper)

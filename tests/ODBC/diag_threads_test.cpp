@@ -1,5 +1,6 @@
 // Diagnostics and attribute listeners used from several threads at once, as
 // an asynchronous task on the shared pool and the application do.
+#include "DSI/DSIRowCountResult.h"
 #include "ODBC/Attributes.h"
 #include "ODBC/DiagManager.h"
 #include "Support/CriticalSectionLock.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,6 +107,62 @@ TEST(DiagThreadsTest, APoolThreadPostsWhileTheApplicationReads)
     EXPECT_EQ(0, badReads) << "of " << reads;
     EXPECT_TRUE(diag.HasError());
     EXPECT_EQ(1, source.Loads("StrRightTruncWarn"));
+}
+
+// A thread running a task keeps what it clears, posts and reads apart from
+// the application's area, which takes it over, header included, only when
+// the result is collected.
+TEST(DiagThreadsTest, ATaskRunKeepsItsRecordsApartUntilCollected)
+{
+    CountingMessageSource source;
+    DiagManager statement(source, tavro_wstring(), tavro_wstring());
+    DiagManager connection(source, tavro_wstring(), tavro_wstring());
+    statement.PostError(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, W("FuncSeqErr"), -1, -1);
+    connection.PostError(DIAG_FUNC_SQNCE_ERR, ODBC_ERROR, W("FuncSeqErr"), -1, -1);
+
+    std::thread run([&] {
+        DiagManager::TaskRecording recording(statement);
+        statement.Clear();
+        connection.Clear();
+        EXPECT_FALSE(statement.HasError());
+        EXPECT_FALSE(connection.HasError());
+        statement.PostWarning(DIAG_OPT_VAL_CHANGED, ODBC_ERROR, W("OptAttrValChangedWarn"), -1, -1);
+        Tavro::DSI::DSISimpleRowCountResult result(7);
+        statement.OnNewResult(result);
+        EXPECT_TRUE(statement.HasWarning());
+    });
+    run.join();
+
+    const auto states = [](DiagManager& in_diag) {
+        std::vector<std::string> found;
+        for (int16_t number = 1;; ++number)
+        {
+            WideBuffer state(6);
+            if (SQL_SUCCESS != in_diag.SQLGetDiagRecW(number, state.Data(), nullptr, nullptr, 0, nullptr))
+            {
+                return found;
+            }
+            found.push_back(state.Text());
+        }
+    };
+    int64_t rowCount = -2;
+    statement.SQLGetDiagFieldW(0, SQL_DIAG_ROW_COUNT, &rowCount, 0, nullptr);
+    EXPECT_EQ(0, rowCount);
+    EXPECT_EQ(std::vector<std::string>{"HY010"}, states(statement));
+    EXPECT_TRUE(statement.HasError());
+    EXPECT_FALSE(statement.HasWarning());
+    // Another object the run worked through was not the one called.
+    EXPECT_EQ(std::vector<std::string>{"HY010"}, states(connection));
+
+    statement.TakeTaskRecords();
+    EXPECT_EQ(std::vector<std::string>{"01S02"}, states(statement));
+    EXPECT_FALSE(statement.HasError());
+    EXPECT_TRUE(statement.HasWarning());
+    statement.SQLGetDiagFieldW(0, SQL_DIAG_ROW_COUNT, &rowCount, 0, nullptr);
+    EXPECT_EQ(7, rowCount);
+    // Taken once: a second collection finds nothing of the run left.
+    statement.TakeTaskRecords();
+    EXPECT_EQ(std::vector<std::string>{}, states(statement));
 }
 
 // Stores that take their own lock when told, as statement stores do.

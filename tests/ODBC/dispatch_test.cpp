@@ -262,10 +262,10 @@ TEST_F(DispatchTest, AnAsynchronousCallIsPolledRefusesOtherFunctionsAndIsCollect
     EXPECT_EQ(1, s_tasksCreated.load());
     EXPECT_EQ(nullptr, m_object.GetTask());
     EXPECT_EQ(1, m_object.m_finished);
-    // The refusal came after the run had started; the run's warning joins it.
-    ASSERT_EQ(2, m_object.RecordCount());
-    const std::set<std::string> records = {m_object.Record(1), m_object.Record(2)};
-    EXPECT_EQ((std::set<std::string>{"HY010 [en-US] FuncSeqErr", "01S02 [en-US] OptAttrValChangedWarn"}), records);
+    // The refusal came while the run was under way: it kept its record
+    // until the collecting call, which brings the run's own.
+    ASSERT_EQ(1, m_object.RecordCount());
+    EXPECT_EQ("01S02 [en-US] OptAttrValChangedWarn", m_object.Record(1));
 
     // Collected: the next call starts a task of its own.
     EXPECT_EQ(SQL_STILL_EXECUTING, Call<FetchTask>(Handle(), [](TaskObject&) { return SQL_NO_DATA; }));

@@ -302,10 +302,13 @@ TEST_F(TaskRunTest, TheWorkersCodeAndRecordsAreKept)
     bool complete = false;
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Poll(complete));
     EXPECT_TRUE(complete);
-    ASSERT_EQ(2, RecordCount());
-    const std::vector<std::string> records = {Record(1), Record(2)};
-    EXPECT_NE(records.end(), std::find(records.begin(), records.end(), "01000 [en-US] Earlier"));
-    EXPECT_NE(records.end(), std::find(records.begin(), records.end(), "01S02 [en-US] OptAttrValChangedWarn"));
+    // The run's records wait apart until the result is collected, then
+    // replace what the application's calls left.
+    ASSERT_EQ(1, RecordCount());
+    EXPECT_EQ("01000 [en-US] Earlier", Record(1));
+    m_object.GetDiagManager().TakeTaskRecords();
+    ASSERT_EQ(1, RecordCount());
+    EXPECT_EQ("01S02 [en-US] OptAttrValChangedWarn", Record(1));
 }
 
 TEST_F(TaskRunTest, AFailureOfTheWorkBecomesTheObjectsOnlyRecordAndSqlError)
@@ -344,6 +347,8 @@ TEST_F(TaskRunTest, AFailureOfTheWorkBecomesTheObjectsOnlyRecordAndSqlError)
         int16_t returnCode = 0;
         EXPECT_TRUE(task->IsCompleted(returnCode));
         EXPECT_EQ(SQL_ERROR, returnCode);
+        // As the collecting call does.
+        object.GetDiagManager().TakeTaskRecords();
         SQLLEN count = 0;
         object.GetDiagManager().SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &count, 0, nullptr);
         ASSERT_EQ(1, count);

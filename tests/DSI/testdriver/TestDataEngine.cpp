@@ -24,11 +24,13 @@ using Tavro::Support::tavro_wstring;
 
 std::map<Tavro::DSI::DSIMetadataTableID, std::vector<TestMetadataRow>> TestCatalogScript::s_rows;
 std::vector<TestMetadataCall> TestCatalogScript::s_calls;
+std::function<void()> TestCatalogScript::s_onCall;
 
 void TestCatalogScript::Reset()
 {
     s_rows.clear();
     s_calls.clear();
+    s_onCall = nullptr;
 }
 
 namespace {
@@ -174,6 +176,10 @@ AutoPtr<Tavro::DSI::IResult> TestDataEngine::MakeNewMetadataResult(
     Tavro::DSI::DSIMetadataTableID in_tableId, const std::vector<Tavro::Support::Variant>& in_restrictions,
     const tavro_wstring& in_escapeChar, const tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId)
 {
+    if (TestCatalogScript::s_onCall)
+    {
+        TestCatalogScript::s_onCall();
+    }
     TestMetadataCall call{
         in_tableId, {}, in_escapeChar.GetAsUTF8(), in_identifierQuoteChar.GetAsUTF8(), in_isMetadataId};
     for (const Tavro::Support::Variant& argument : in_restrictions)

@@ -10,6 +10,7 @@
 #include "DSI/DSIMetadataTableID.h"
 #include "DSI/DSIOutputMetadataColumnTag.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ struct TestCatalogScript
     static std::map<Tavro::DSI::DSIMetadataTableID, std::vector<TestMetadataRow>> s_rows;
     /// Every catalog call, in order.
     static std::vector<TestMetadataCall> s_calls;
+    /// Runs at the start of every catalog call when set, on the thread that
+    /// makes the call, so that a test can hold it there.
+    static std::function<void()> s_onCall;
 
     static void Reset();
 };
