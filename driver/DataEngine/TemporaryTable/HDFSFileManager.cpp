@@ -125,6 +125,16 @@ std::string HDFSFileManager::UserQuery(const std::string* in_user) const
     return user.empty() ? std::string() : "&user.name=" + user;
 }
 
+std::string HDFSFileManager::GetReply(const std::string& in_path, const std::string& in_query)
+{
+    // The reply is parsed outside the lock.
+    std::string body;
+    CriticalSectionLock lock(m_lock);
+    m_restAction.SetEndpoint(Endpoint(in_path, in_query));
+    m_restAction.Get(body);
+    return body;
+}
+
 void HDFSFileManager::CreateHDFSFile(const std::string& in_path)
 {
     m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateHDFSFile");
@@ -148,13 +158,7 @@ void HDFSFileManager::Delete(const std::string& in_path, const std::string* in_u
 HDFSFileStatus HDFSFileManager::GetHDFSFileStatus(const std::string& in_path)
 {
     m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHDFSFileStatus");
-    std::string body;
-    {
-        CriticalSectionLock lock(m_lock);
-        m_restAction.SetEndpoint(Endpoint(in_path, "?op=GETFILESTATUS"));
-        m_restAction.Get(body);
-    }
-    const rapidjson::Document document = Parse(body);
+    const rapidjson::Document document = Parse(GetReply(in_path, "?op=GETFILESTATUS"));
     HDFSFileStatus status;
     ConvertJsonObjectToFileStatus(DiscoveryJson::RequireMember(document, "FileStatus"), status);
     return status;
@@ -163,13 +167,7 @@ HDFSFileStatus HDFSFileManager::GetHDFSFileStatus(const std::string& in_path)
 void HDFSFileManager::GetStatusOfFilesInDirectory(const std::string& in_path, std::vector<HDFSFileStatus>& out_statuses)
 {
     m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetStatusOfFilesInDirectory");
-    std::string body;
-    {
-        CriticalSectionLock lock(m_lock);
-        m_restAction.SetEndpoint(Endpoint(in_path, "?op=LISTSTATUS"));
-        m_restAction.Get(body);
-    }
-    const rapidjson::Document document = Parse(body);
+    const rapidjson::Document document = Parse(GetReply(in_path, "?op=LISTSTATUS"));
     const rapidjson::Value& entries =
         DiscoveryJson::RequireMember(DiscoveryJson::RequireMember(document, "FileStatuses"), "FileStatus");
     if (!entries.IsArray())

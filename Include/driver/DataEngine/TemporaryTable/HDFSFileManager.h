@@ -63,6 +63,8 @@ public:
 private:
     std::string Endpoint(const std::string& in_path, const std::string& in_query) const;
     std::string UserQuery(const std::string* in_user) const;
+    // The body of a GET's reply.
+    std::string GetReply(const std::string& in_path, const std::string& in_query);
 
     RESTAction m_restAction;
     Support::CriticalSection m_lock;
