@@ -306,6 +306,7 @@ TEST_F(TemporaryTablesTest, DestructionSweepsWhatOtherConnectionsLetExpire)
     } files[] = {
         {own + "_1_ab", "me", 0, true},                                          // own files are never swept
         {other + "_999999_ab", "carol", 0, false},                               // expired
+        {other + "_2_a b#c?d", "carol", 0, false},                               // expired, an odd name
         {other + "_1000000_ab", "", 0, false},                                   // expiring now
         {other + "_1000001_ab", "carol", 0, true},                               // not yet
         {other + "_timestamp", "carol", now - 299999, true},                     // refreshed recently
@@ -330,7 +331,7 @@ TEST_F(TemporaryTablesTest, DestructionSweepsWhatOtherConnectionsLetExpire)
     }
     const std::vector<std::string> requests = s_webHdfs->Requests();
     const std::string timestamp = std::string("/tmp/tavro/tavrotemp_") + OWN_GUID + "_timestamp";
-    ASSERT_EQ(8U, requests.size());
+    ASSERT_EQ(9U, requests.size());
     EXPECT_EQ(0U, requests[0].find("PUT /webhdfs/v1" + timestamp + "?op=CREATE&"));
     EXPECT_EQ("GET /webhdfs/v1" + timestamp + "?op=GETFILESTATUS", requests[2]);
     EXPECT_EQ("GET /webhdfs/v1/tmp/tavro?op=LISTSTATUS", requests[3]);
@@ -340,9 +341,12 @@ TEST_F(TemporaryTablesTest, DestructionSweepsWhatOtherConnectionsLetExpire)
                   "b_timestamp?OP=DELETE&recursive=true&user.name=hdfs",
               requests[4]);
     EXPECT_EQ("DELETE /webhdfs/v1" + other + "_1000000_ab?OP=DELETE&recursive=true&user.name=hdfs", requests[5]);
-    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_999999_ab?OP=DELETE&recursive=true&user.name=carol", requests[6]);
+    // The listed name goes into the URL encoded.
+    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_2_a%20b%23c%3Fd?OP=DELETE&recursive=true&user.name=carol",
+              requests[6]);
+    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_999999_ab?OP=DELETE&recursive=true&user.name=carol", requests[7]);
     // Its own timestamp file last.
-    EXPECT_EQ("DELETE /webhdfs/v1" + timestamp + "?OP=DELETE&recursive=true&user.name=hdfs", requests[7]);
+    EXPECT_EQ("DELETE /webhdfs/v1" + timestamp + "?OP=DELETE&recursive=true&user.name=hdfs", requests[8]);
     EXPECT_FALSE(s_webHdfs->HasFile(timestamp));
 }
 

@@ -194,8 +194,12 @@ void DruneTemporaryTableManager::DeleteExpiredHdfsFile(const HDFSFileStatus& in_
     {
         return;
     }
+    // The listing gives the name as it is; in the URL a blank, "#" or "?"
+    // would break the request or change what it deletes.
+    std::string name;
+    HDFSFileManager::UrlEncodeHdfsPath(in_status.pathSuffix, name);
     std::string path = m_settings.m_hdfsTempTableDirUrlEncoded;
-    DruneUtils::Concat(path, in_status.pathSuffix, HDFS_PATH_SEPARATOR[0]);
+    DruneUtils::Concat(path, name, HDFS_PATH_SEPARATOR[0]);
     m_hdfsFileManager.Delete(path, &in_status.owner);
 }
 
