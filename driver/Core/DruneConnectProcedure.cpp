@@ -6,6 +6,7 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneEmulationInfoParser.h"
 #include "driver/Core/DruneEnums.h"
+#include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 #include "driver/Utils/DruneUtils.h"
 
 #include "DriverSupport/DSConnectionSettingProperties.h"
@@ -24,6 +25,11 @@
 #include "Support/Security/KerberosInterfaces.h"
 #include "Tools/trace.h"
 
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -906,6 +912,28 @@ void WarnIgnoredTestSettings(const Reader& in, const DruneSettings& io)
                        names.c_str());
 }
 
+// The connection's temporary-table identifier, its WebHDFS address and its
+// HDFS directory with the timestamp file whose times serve as the clock.
+void ReadTempTableKeys(const Reader& in, DruneSettings& io)
+{
+    // A fresh random identifier per connection: its tables and files carry
+    // it, so that no two connections' names meet.
+    std::string uuid = boost::uuids::to_string(boost::uuids::random_generator()());
+    uuid.erase(std::remove(uuid.begin(), uuid.end(), '-'), uuid.end());
+    io.m_connectionUuid = uuid;
+    io.m_connectionUuidLength = uuid.size();
+    io.m_webHdfsHost = io.m_host;
+    in.Text("WebHDFSHost", io.m_webHdfsHost);
+    DSConnectionUtils::ReadPort(in.map, io.m_webHdfsPort, false, in.log, in.props, tavro_wstring("WebHDFSPort"));
+    in.Text("HDFSTempTableDir", io.m_hdfsTempTableDir);
+    HDFSFileManager::UrlEncodeHdfsPath(io.m_hdfsTempTableDir, io.m_hdfsTempTableDirUrlEncoded);
+    io.m_hdfsTimestampFilePath = io.m_hdfsTempTableDirUrlEncoded;
+    DruneUtils::Concat(io.m_hdfsTimestampFilePath, TEMP_TABLE_PREFIX, HDFS_PATH_SEPARATOR[0]);
+    io.m_hdfsTimestampFilePath += uuid + TEMP_TABLE_NAME_DELIMITER + HDFS_TIMESTAMP_FILE_SUFFIX;
+    in.UInt32("TempTableTTL", io.m_tempTableTTL);
+    in.Text("HDFSUser", io.m_hdfsUser);
+}
+
 } // namespace
 
 void DruneConnection::HandleConnect(const SettingsMap& in_settings)
@@ -1099,6 +1127,10 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
 
     DSConnectionUtils::ReadHttpProxySettings(io.m_httpProxySettings, in_settings, m_log.Get(),
                                              DruneUtils::GetHttpProxyProps(), *properties);
+    if (io.m_enableTempTable)
+    {
+        ReadTempTableKeys(in, io);
+    }
     if (io.m_isHDInsight)
     {
         io.m_httpSettings.m_enableHttpConnectionResetWithHttpReqCount = true;

@@ -4,6 +4,8 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
+#include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/HiveClient/DruneSSPropertyManager.h"
@@ -25,6 +27,8 @@
 #include "Support/Exceptions/InternalErrors.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/Security/KerberosInterfaces.h"
+
+#include <string>
 
 namespace Tavro {
 namespace Drune {
@@ -341,12 +345,45 @@ DruneSessionManager* DruneConnection::GetSessionManager()
     return GetClientFactory()->GetSessionManager();
 }
 
+HDFSFileManager* DruneConnection::GetHDFSFileManager()
+{
+    if (m_hdfsFileManager.IsNull())
+    {
+        m_hdfsFileManager.Attach(new HDFSFileManager(
+            m_settings.m_webHdfsHost + ":" + std::to_string(m_settings.m_webHdfsPort), m_settings, *m_log));
+    }
+    return m_hdfsFileManager.Get();
+}
+
+DruneTemporaryTableManager* DruneConnection::GetTemporaryTableManager()
+{
+    CriticalSectionLock lock(m_tempTableLock);
+    if (m_temporaryTableManager.IsNull())
+    {
+        m_temporaryTableManager.Attach(new DruneTemporaryTableManager(m_settings, *GetClientFactory(),
+                                                                      *GetHDFSFileManager(), *m_log,
+                                                                      GetCurrentDatabaseManager()->GetCurrentCatalog()));
+    }
+    return m_temporaryTableManager.Get();
+}
+
 void DruneConnection::Disconnect()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect");
     CleanUpConnEstablishThread();
-    // The factory takes its session manager and its pool with it; the
-    // current-database manager, which they borrow, goes last.
+    // Servers before Hive 0.14 have no temporary tables of their own: the
+    // manager's destruction sweeps what expired on the server and in HDFS,
+    // even when no statement used a temporary table.
+    if (m_settings.m_enableTempTable && m_settings.m_isConnected && 0 == m_settings.m_hiveMajorVersion &&
+        m_settings.m_hiveMinorVersion <= 13)
+    {
+        GetTemporaryTableManager();
+    }
+    // The temporary-table manager borrows the WebHDFS client and the client
+    // factory; the factory takes its session manager and its pool with it;
+    // the current-database manager, which they borrow, goes last.
+    m_temporaryTableManager.Attach(nullptr);
+    m_hdfsFileManager.Attach(nullptr);
     m_clientFactory.Attach(nullptr);
     m_currentDatabaseManager.Attach(nullptr);
     // The server-side property managers stay registered: only the

@@ -2,6 +2,7 @@
 
 #include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneConstants.h"
+#include "driver/DataEngine/DruneDataEngine.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 
@@ -42,13 +43,17 @@ IDruneHiveClient* DruneStatement::GetClient()
     return m_client.Get();
 }
 
+DruneTemporaryTableManager* DruneStatement::GetTemporaryTableManager()
+{
+    GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetTemporaryTableManager");
+    return m_connection.GetTemporaryTableManager();
+}
+
 Support::AutoPtr<DSI::IDataEngine> DruneStatement::CreateDataEngine()
 {
     GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateDataEngine");
-    // Statements exist only on connected handles, and this build connects
-    // none; the data engine comes with the connect procedure.
-    TAVROTHROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, DRUNE_ERROR,
-                                       Support::tavro_wstring("DruneConnectNotAvailable")));
+    return Support::AutoPtr<DSI::IDataEngine>(
+        new DruneDataEngine(*this, m_settings, *m_connection.GetCurrentDatabaseManager()));
 }
 
 void DruneStatement::SetProperty(DSI::DSIStmtPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value)

@@ -380,6 +380,49 @@ TEST_F(ConnectProcedureTest, WiresCredentialsAndTheHttpPath)
     }
 }
 
+// The edition never turns temporary tables on by a key; a record that has
+// them on when the keys are read gets its HDFS names prepared.
+TEST_F(ConnectProcedureTest, TemporaryTablesGetAFreshIdentifierAndTheirHdfsNames)
+{
+    Connection().GetSettings().m_enableTempTable = true;
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"HDFSTempTableDir", "/tmp/my dir"}, {"TempTableTTL", "30"}, {"HDFSUser", "etl"}};
+    EXPECT_EQ(NOT_CONNECTED, Connect(keys));
+    const std::string first = Record().m_connectionUuid;
+    ASSERT_EQ(32U, first.size());
+    EXPECT_EQ(std::string::npos, first.find_first_not_of("0123456789abcdef")) << first;
+    // A random version-4 identifier of the RFC 4122 variant.
+    EXPECT_EQ('4', first[12]) << first;
+    EXPECT_NE(std::string::npos, std::string("89ab").find(first[16])) << first;
+    EXPECT_EQ(32U, Record().m_connectionUuidLength);
+    EXPECT_EQ("127.0.0.1", Record().m_webHdfsHost);
+    EXPECT_EQ(50070, Record().m_webHdfsPort);
+    EXPECT_EQ("/tmp/my dir", Record().m_hdfsTempTableDir);
+    EXPECT_EQ("/tmp/my%20dir", Record().m_hdfsTempTableDirUrlEncoded);
+    EXPECT_EQ("/tmp/my%20dir/tavrotemp_" + first + "_timestamp", Record().m_hdfsTimestampFilePath);
+    EXPECT_EQ(30U, Record().m_tempTableTTL);
+    EXPECT_EQ("etl", Record().m_hdfsUser);
+
+    // Each connect draws a new identifier.
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"WebHDFSHost", "namenode.example"}, {"WebHDFSPort", "14000"}}));
+    EXPECT_NE(first, Record().m_connectionUuid);
+    EXPECT_EQ("namenode.example", Record().m_webHdfsHost);
+    EXPECT_EQ(14000, Record().m_webHdfsPort);
+    EXPECT_EQ("/tmp/my%20dir/tavrotemp_" + Record().m_connectionUuid + "_timestamp", Record().m_hdfsTimestampFilePath);
+
+    // Off, the keys are not read.
+    AutoPtr<DSI::IConnection> off = m_environment->CreateConnection();
+    Drune::DruneConnection& plain = dynamic_cast<Drune::DruneConnection&>(*off);
+    plain.RegisterWarningListener(&m_listener);
+    const std::string key = RaisedKey([&] { plain.HandleConnect(MapOf(keys)); });
+    EXPECT_TRUE(IsConnectAttemptError(key)) << key;
+    EXPECT_EQ("", plain.GetSettings().m_connectionUuid);
+    EXPECT_EQ("", plain.GetSettings().m_webHdfsHost);
+    EXPECT_EQ("", plain.GetSettings().m_hdfsTempTableDirUrlEncoded);
+    EXPECT_EQ("hdfs", plain.GetSettings().m_hdfsUser);
+    EXPECT_EQ(10U, plain.GetSettings().m_tempTableTTL);
+}
+
 TEST_F(ConnectProcedureTest, KeepsValuesInRange)
 {
     struct Case

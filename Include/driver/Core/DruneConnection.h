@@ -29,7 +29,9 @@ class DruneHiveClientFactory;
 class DruneQuotedIDManager;
 class DruneSessionManager;
 class DruneSSPropertyManager;
+class DruneTemporaryTableManager;
 class DruneUniqueColumnNameManager;
+class HDFSFileManager;
 
 class DruneConnection : public DriverOAuthSupport::OAuthConnection
 {
@@ -88,6 +90,11 @@ public:
     DruneHiveClientFactory* GetClientFactory();
     DruneCurrentDatabaseManager* GetCurrentDatabaseManager();
     DruneSessionManager* GetSessionManager();
+    // The WebHDFS client for the settings' WebHDFS host and port.
+    HDFSFileManager* GetHDFSFileManager();
+    // Made under the temporary-table lock: statements of the connection may
+    // ask for it from several threads.
+    DruneTemporaryTableManager* GetTemporaryTableManager();
 
     DruneSettings& GetSettings() { return m_settings; }
     const DruneSettings& GetResetSettings() const { return m_resetSettings; }
@@ -122,6 +129,8 @@ private:
     // Not owned: the two managers above, filled once by the constructor.
     std::vector<DruneSSPropertyManager*> m_serverSidePropertyManagers;
     Support::AutoPtr<DruneHiveClientFactory> m_clientFactory;
+    Support::AutoPtr<HDFSFileManager> m_hdfsFileManager;
+    Support::AutoPtr<DruneTemporaryTableManager> m_temporaryTableManager;
     Support::AutoPtr<DruneConnEstablishThread> m_connEstablishThread;
     Support::CriticalSection m_tempTableLock;
     Support::ICredentials* m_credentials;

@@ -10,6 +10,7 @@ namespace Drune {
 
 class DruneConnection;
 class DruneSettings;
+class DruneTemporaryTableManager;
 class IDruneHiveClient;
 
 class DruneStatement : public DSI::DSIStatement
@@ -32,6 +33,9 @@ public:
     // factory on first use and kept; never null. A failed creation leaves
     // none, and the next call tries again.
     IDruneHiveClient* GetClient();
+
+    // The connection's, made there on first use.
+    DruneTemporaryTableManager* GetTemporaryTableManager();
 
     DruneSettings& GetSettings() { return m_settings; }
     DruneConnection& GetDruneConnection() { return m_connection; }
