@@ -355,6 +355,9 @@ TEST(WebServerOCITest, ATokenRequestWithoutSecurityTokenIsLoggedMasked)
     OciListener listener(20);
     ListenerClient client(OCI_PORT);
     client.Send(TokenRequest("id_token=" + Jwt("{\"nonce\":\"n-1\"}") + "&state=secret"));
+    // A token ends the listener, and with it connections still being read:
+    // the refused request is handled first.
+    ASSERT_TRUE(listener.log.AwaitLineHolding("Cannot retrieve token in the header", 30));
     ListenerClient good(OCI_PORT);
     good.Send(TokenRequest("id_token=" + Jwt("{\"nonce\":\"n-1\"}") + "&security_token=" + Jwt("{\"exp\":5}")));
     listener.server.Join();

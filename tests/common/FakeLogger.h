@@ -7,7 +7,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -106,6 +108,31 @@ public:
 
     const std::vector<Record>& Records() const { return m_records; }
 
+    // A copy taken under the lock, for reading while other threads log.
+    std::vector<Record> Snapshot() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_records;
+    }
+
+    // Whether some line holds the text, waiting for a line from another
+    // thread for at most about the given number of seconds.
+    bool AwaitLineHolding(const std::string& in_part, int in_seconds) const
+    {
+        for (int round = 0; round < in_seconds * 100; ++round)
+        {
+            for (const Record& record : Snapshot())
+            {
+                if (std::string::npos != record.text.find(in_part))
+                {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
 private:
     static std::string Format(const char* in_format, va_list in_args)
     {
@@ -128,7 +155,7 @@ private:
     Tavro::Support::LogLevel m_level;
     bool m_throwOnLog = false;
     bool m_throwOnGetLevel = false;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<Record> m_records;
 };
 
