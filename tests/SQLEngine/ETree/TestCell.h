@@ -26,6 +26,14 @@ struct TestCell
         std::memcpy(cell.m_bytes.data(), &in_value, sizeof(in_value));
         return cell;
     }
+    // The bytes of a fixed-size value, as its holder stores it.
+    template <class T>
+    static TestCell Of(const T& in_value)
+    {
+        TestCell cell{VALUE, std::vector<unsigned char>(sizeof(T))};
+        std::memcpy(cell.m_bytes.data(), static_cast<const void*>(&in_value), sizeof(T));
+        return cell;
+    }
     static TestCell Text(const std::string& in_text)
     {
         return TestCell{VALUE, std::vector<unsigned char>(in_text.begin(), in_text.end())};
