@@ -165,7 +165,8 @@ TEST(ComparisonFunctorTest, ValueClassesCompareByTheirOwnOrder)
                                  TDWExactNumericType(text("-0.01"), true)));
     // Intervals: a negative one sorts below zero; the sign of zero is the
     // class's affair, and the functors follow its operators.
-    EXPECT_EQ(LESS, Relations(SQL_INTERVAL_DAY, false, TDWSingleFieldInterval(5, true), TDWSingleFieldInterval(0, false)));
+    EXPECT_EQ(LESS,
+              Relations(SQL_INTERVAL_DAY, false, TDWSingleFieldInterval(5, true), TDWSingleFieldInterval(0, false)));
     EXPECT_EQ(LESS, Relations(SQL_INTERVAL_YEAR_TO_MONTH, false, TDWYearMonthInterval(1, 2, true),
                               TDWYearMonthInterval(0, 0, false)));
     EXPECT_EQ(GREATER, Relations(SQL_INTERVAL_DAY_TO_SECOND, false, TDWDaySecondInterval(0, 0, 0, 1, 0, false),
@@ -247,17 +248,10 @@ TEST(ComparisonFunctorTest, CharacterValuesFollowTheCollatorAndTheEmptyStringCho
         CharFunctorResults m_emptyIsNull;
     };
     const Case cases[] = {
-        {null, a, C_UNKNOWN, C_LESS},
-        {a, null, C_UNKNOWN, C_GREATER},
-        {null, null, C_UNKNOWN, C_EQUAL},
-        {null, empty, C_UNKNOWN, C_EQUAL},
-        {empty, empty, C_EQUAL, C_EQUAL},
-        {empty, a, C_LESS, C_LESS},
-        {a, ab, C_LESS, C_LESS},
-        {ab, a, C_GREATER, C_GREATER},
-        {ab, abBlanks, C_EQUAL, C_EQUAL},
-        {abBlanks, ab, C_EQUAL, C_EQUAL},
-        {abBlanks, a, C_GREATER, C_GREATER},
+        {null, a, C_UNKNOWN, C_LESS},      {a, null, C_UNKNOWN, C_GREATER},     {null, null, C_UNKNOWN, C_EQUAL},
+        {null, empty, C_UNKNOWN, C_EQUAL}, {empty, empty, C_EQUAL, C_EQUAL},    {empty, a, C_LESS, C_LESS},
+        {a, ab, C_LESS, C_LESS},           {ab, a, C_GREATER, C_GREATER},       {ab, abBlanks, C_EQUAL, C_EQUAL},
+        {abBlanks, ab, C_EQUAL, C_EQUAL},  {abBlanks, a, C_GREATER, C_GREATER},
     };
     for (int16_t sqlType : {int16_t(SQL_VARCHAR), int16_t(SQL_WVARCHAR)})
     {

@@ -154,7 +154,7 @@ TEST(ComparisonNodeTest, ACharacterComparisonRetrievesBothSidesAndAppliesTheEmpt
         ProbeValue* left = new ProbeValue({c.m_left});
         ProbeValue* right = new ProbeValue({c.m_right});
         ETCharComparisonT<ETEQCharFunctorT<false>> emptyIsValue(SE_COMP_EQ, type.Get(), Shared(left), Shared(right),
-                                                               BinaryCollator(*type));
+                                                                BinaryCollator(*type));
         ETCharComparisonT<ETEQCharFunctorT<true>> emptyIsNull(SE_COMP_EQ, type.Get(), Shared(left), Shared(right),
                                                               BinaryCollator(*type));
         EXPECT_EQ(c.m_emptyIsValue, emptyIsValue.Evaluate()) << &c - cases;
@@ -171,10 +171,9 @@ TEST(ComparisonNodeTest, EveryComparisonShowsItselfAsTheBaseWithItsOperator)
     EXPECT_EQ("ETComparison: GE", greaterOrEqual.GetLogString().GetAsUTF8());
     EXPECT_EQ(ET_NT_BX_COMPARISON, greaterOrEqual.GetNodeType());
     EXPECT_EQ(T, greaterOrEqual.Evaluate());
-    ETCharComparisonT<ETLTCharFunctorT<false>> lessThan(SE_COMP_LT, TypeOf(SQL_CHAR).Get(),
-                                                       Shared(new ProbeValue({TestCell::Text("a")})),
-                                                       Shared(new ProbeValue({TestCell::Text("b")})),
-                                                       BinaryCollator(*TypeOf(SQL_CHAR)));
+    ETCharComparisonT<ETLTCharFunctorT<false>> lessThan(
+        SE_COMP_LT, TypeOf(SQL_CHAR).Get(), Shared(new ProbeValue({TestCell::Text("a")})),
+        Shared(new ProbeValue({TestCell::Text("b")})), BinaryCollator(*TypeOf(SQL_CHAR)));
     EXPECT_EQ("ETComparison: LT", lessThan.GetLogString().GetAsUTF8());
     EXPECT_EQ(T, lessThan.Evaluate());
 }
@@ -454,6 +453,5 @@ TEST(QuantifiedComparisonTest, TheBasesNameTheirQuantifier)
     QuantifiedProbe<ETQuantifiedComparison> invalid(static_cast<SEQuantifierType>(2), type.Get());
     EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETQuantifiedComparison", [&] { invalid.GetLogString(); }));
     QuantifiedProbe<ETCharQuantifiedComparison> invalidChar(static_cast<SEQuantifierType>(2), type.Get());
-    EXPECT_TRUE(
-        RaisesInternal("InvalidArgument", "", "ETQuantifiedComparison", [&] { invalidChar.GetLogString(); }));
+    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETQuantifiedComparison", [&] { invalidChar.GetLogString(); }));
 }
