@@ -31,7 +31,7 @@ ETBoolean ETInSQPredicate::Evaluate()
     ResetCache();
     m_leftOperand->RetrieveData(m_leftData);
     m_rightOperand->Reset();
-    return ScanForMatch([this]() { return m_functor->Evaluate(); });
+    return ScanForMatch<false>([this]() { return m_functor->Evaluate(); });
 }
 
 } // namespace SQLEngine

@@ -39,6 +39,13 @@ public:
 protected:
     // Before every evaluation: neither value NULL, both of length 0.
     void ResetCache();
+    // ResetCache for holders of fixed-size values, whose length never
+    // changes: only the NULL flags, without a call per holder.
+    void ResetFixedSizeCache()
+    {
+        m_leftData.GetSqlData()->SetNull(false);
+        m_rightData.GetSqlData()->SetNull(false);
+    }
 
     ETDataRequest m_leftData;
     ETDataRequest m_rightData;

@@ -25,7 +25,7 @@ public:
 
     ETBoolean Evaluate() override
     {
-        ResetCache();
+        ResetFixedSizeCache();
         m_leftOperand->RetrieveData(m_leftData);
         if (m_leftData.GetSqlData()->IsNull())
         {

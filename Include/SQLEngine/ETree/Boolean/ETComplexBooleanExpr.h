@@ -38,6 +38,18 @@ protected:
     // holder is cleared first (flag and length, so that a row that writes no
     // bytes does not show the previous row's).
     void FillRightData();
+    // The same two for holders of fixed-size values, whose length never
+    // changes: only the NULL flags are cleared.
+    void ResetFixedSizeCache()
+    {
+        m_leftData.GetSqlData()->SetNull(false);
+        m_rightData.GetSqlData()->SetNull(false);
+    }
+    void FillFixedSizeRightData()
+    {
+        m_rightData.GetSqlData()->SetNull(false);
+        m_rightOperand->RetrieveData(0, m_rightData);
+    }
 
     ETDataRequest m_leftData;
     ETDataRequest m_rightData;

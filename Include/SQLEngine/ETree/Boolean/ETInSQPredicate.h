@@ -35,16 +35,24 @@ protected:
     // one step tells whether there is any row to compare with.
     ETBoolean AnswerForNullValue() { return MoveToNextRow() ? ET_UNKNOWN : ET_FALSE; }
 
-    // Row after row, the first column into the right request, then
-    // in_rowTest: TRUE at the first TRUE (no further row is read), else
-    // UNKNOWN when some row gave UNKNOWN, else FALSE.
-    template <class RowTest>
+    // Row after row, the first column into the right request (through
+    // FillRightData, or its fixed-size form), then in_rowTest: TRUE at the
+    // first TRUE (no further row is read), else UNKNOWN when some row gave
+    // UNKNOWN, else FALSE.
+    template <bool IsFixedSize, class RowTest>
     ETBoolean ScanForMatch(const RowTest& in_rowTest)
     {
         bool isUnknownSeen = false;
         while (MoveToNextRow())
         {
-            FillRightData();
+            if (IsFixedSize)
+            {
+                FillFixedSizeRightData();
+            }
+            else
+            {
+                FillRightData();
+            }
             const ETBoolean rowResult = in_rowTest();
             if (ET_TRUE == rowResult)
             {

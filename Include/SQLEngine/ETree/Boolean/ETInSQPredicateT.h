@@ -24,14 +24,14 @@ public:
 
     ETBoolean Evaluate() override
     {
-        ResetCache();
+        ResetFixedSizeCache();
         m_rightOperand->Reset();
         m_leftOperand->RetrieveData(m_leftData);
         if (m_leftData.GetSqlData()->IsNull())
         {
             return AnswerForNullValue();
         }
-        return ScanForMatch([this]() {
+        return ScanForMatch<true>([this]() {
             if (m_rightData.GetSqlData()->IsNull())
             {
                 return ET_UNKNOWN;
@@ -71,7 +71,7 @@ public:
         {
             return AnswerForNullValue();
         }
-        return ScanForMatch([this]() { return m_functor(); });
+        return ScanForMatch<false>([this]() { return m_functor(); });
     }
 
 private:
