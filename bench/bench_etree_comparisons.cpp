@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,21 +117,28 @@ void BM_IntegerLessThanOverRows(benchmark::State& state)
     ComparisonOverRows<int32_t>(state, SQL_INTEGER, SE_COMP_LT, TheColumns().m_integers, 500);
 }
 
-void BM_PlainIntegerLessThan(benchmark::State& state)
+// The same comparison of every value with the constant, as plain C++; the
+// constant is read through a volatile so that the loop cannot be folded.
+template <class T, class Relation>
+void PlainComparison(benchmark::State& state, const std::vector<T>& in_values, T in_constant, Relation in_relation)
 {
-    const std::vector<int32_t>& values = TheColumns().m_integers;
-    volatile int32_t bound = 500;
+    volatile T bound = in_constant;
     for (auto _ : state)
     {
-        const int32_t constant = bound;
+        const T constant = bound;
         size_t matches = 0;
-        for (size_t row = 0; row < values.size(); ++row)
+        for (size_t row = 0; row < in_values.size(); ++row)
         {
-            matches += (values[row] < constant) ? 1 : 0;
+            matches += in_relation(in_values[row], constant) ? 1 : 0;
         }
         benchmark::DoNotOptimize(matches);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_values.size()));
+}
+
+void BM_PlainIntegerLessThan(benchmark::State& state)
+{
+    PlainComparison<int32_t>(state, TheColumns().m_integers, 500, std::less<int32_t>());
 }
 
 void BM_DoubleEqualOverRows(benchmark::State& state)
@@ -140,19 +148,7 @@ void BM_DoubleEqualOverRows(benchmark::State& state)
 
 void BM_PlainDoubleEqual(benchmark::State& state)
 {
-    const std::vector<double>& values = TheColumns().m_doubles;
-    volatile double bound = 2.5;
-    for (auto _ : state)
-    {
-        const double constant = bound;
-        size_t matches = 0;
-        for (size_t row = 0; row < values.size(); ++row)
-        {
-            matches += (values[row] == constant) ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(matches);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
+    PlainComparison<double>(state, TheColumns().m_doubles, 2.5, std::equal_to<double>());
 }
 
 void BM_VarcharEqualOverRows(benchmark::State& state)

@@ -17,13 +17,7 @@ ETComparison::ETComparison(SEComparisonType in_comparisonType, Support::SqlTypeM
       m_comparisonType(in_comparisonType),
       m_functor(std::move(in_functor))
 {
-    PrepareOperandRequest(m_leftData);
-    PrepareOperandRequest(m_rightData);
-    if (!m_functor.IsNull())
-    {
-        m_functor->SetLeftData(&m_leftData);
-        m_functor->SetRightData(&m_rightData);
-    }
+    PrepareOperandRequests(m_leftData, m_rightData, m_functor.Get());
 }
 
 ETComparison::~ETComparison() = default;

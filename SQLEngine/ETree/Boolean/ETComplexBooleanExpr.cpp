@@ -11,8 +11,7 @@ ETComplexBooleanExpr::ETComplexBooleanExpr(Support::SqlTypeMetadata* in_type, Su
                                            Support::AutoPtr<ETRelationalExpr> in_subquery)
     : ETBinaryExprT(std::move(in_left), std::move(in_subquery)), m_leftData(in_type, true), m_rightData(in_type, true)
 {
-    PrepareOperandRequest(m_leftData);
-    PrepareOperandRequest(m_rightData);
+    PrepareOperandRequests(m_leftData, m_rightData);
 }
 
 ETComplexBooleanExpr::~ETComplexBooleanExpr() = default;

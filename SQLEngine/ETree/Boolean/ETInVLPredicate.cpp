@@ -16,13 +16,7 @@ ETInVLPredicate::ETInVLPredicate(Support::SqlTypeMetadata* in_type, Support::Sha
       m_rightData(in_type, true),
       m_functor(std::move(in_functor))
 {
-    PrepareOperandRequest(m_leftData);
-    PrepareOperandRequest(m_rightData);
-    if (!m_functor.IsNull())
-    {
-        m_functor->SetLeftData(&m_leftData);
-        m_functor->SetRightData(&m_rightData);
-    }
+    PrepareOperandRequests(m_leftData, m_rightData, m_functor.Get());
 }
 
 ETInVLPredicate::~ETInVLPredicate() = default;

@@ -2,6 +2,7 @@
 // of their two operands.
 #pragma once
 
+#include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/ETDataRequest.h"
 
 namespace Tavro {
@@ -18,6 +19,19 @@ inline void PrepareOperandRequest(ETDataRequest& io_request)
     {
         data->SetLength(1);
         data->SetLength(0);
+    }
+}
+
+// Both requests of a node, handed to the driver's functor when it has one.
+inline void PrepareOperandRequests(ETDataRequest& io_left, ETDataRequest& io_right,
+                                   DSIExtBinaryBooleanFunctor* io_functor = nullptr)
+{
+    PrepareOperandRequest(io_left);
+    PrepareOperandRequest(io_right);
+    if (io_functor)
+    {
+        io_functor->SetLeftData(&io_left);
+        io_functor->SetRightData(&io_right);
     }
 }
 

@@ -73,15 +73,13 @@ public:
 // are set on an INTEGER metadata (the factories read only the code).
 AutoPtr<SqlTypeMetadata> TypeOf(int16_t in_sqlType, bool in_isUnsigned)
 {
-    Tavro::Support::SqlTypeMetadataFactory* factory =
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance();
     try
     {
-        return factory->CreateNewSqlTypeMetadata(in_sqlType, in_isUnsigned);
+        return MetadataOf(in_sqlType, in_isUnsigned);
     }
     catch (const Tavro::Support::ErrorException&)
     {
-        AutoPtr<SqlTypeMetadata> type = factory->CreateNewSqlTypeMetadata(SQL_INTEGER, in_isUnsigned);
+        AutoPtr<SqlTypeMetadata> type = MetadataOf(SQL_INTEGER, in_isUnsigned);
         type->SetSqlType(in_sqlType);
         return type;
     }

@@ -38,8 +38,7 @@ const ETBoolean U = ET_UNKNOWN;
 
 AutoPtr<SqlTypeMetadata> TypeOf(int16_t in_sqlType)
 {
-    return Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
-        ->CreateNewSqlTypeMetadata(in_sqlType);
+    return MetadataOf(in_sqlType);
 }
 
 AutoPtr<Tavro::DSI::ICollator> BinaryCollator(const SqlTypeMetadata& in_type)
