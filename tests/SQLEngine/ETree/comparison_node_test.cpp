@@ -333,11 +333,14 @@ TEST(InSubqueryTest, TheDriversEqualityDecidesEachRow)
     RecordingEquality* functor = nullptr;
     FakeRelation* relation = nullptr;
     // An empty subquery: FALSE, and the functor sees no pair, NULL or not.
-    EXPECT_EQ(F, make(Null(), {}, functor, relation)->Evaluate());
+    auto node = make(Null(), {}, functor, relation);
+    EXPECT_EQ(F, node->Evaluate());
     EXPECT_EQ(0u, functor->m_calls);
-    EXPECT_EQ(U, make(I(3), {I(1), Null(), I(2)}, functor, relation)->Evaluate());
+    node = make(I(3), {I(1), Null(), I(2)}, functor, relation);
+    EXPECT_EQ(U, node->Evaluate());
     EXPECT_EQ(3u, functor->m_calls);
-    EXPECT_EQ(T, make(I(1), {I(1), Null(), I(2)}, functor, relation)->Evaluate());
+    node = make(I(1), {I(1), Null(), I(2)}, functor, relation);
+    EXPECT_EQ(T, node->Evaluate());
     EXPECT_EQ(1u, relation->m_moveCount);
     EXPECT_EQ(U, make(Null(), {I(1)}, functor, relation)->Evaluate());
 }
