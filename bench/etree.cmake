@@ -2,3 +2,10 @@
 ferrow_bench(bench_etree_conditions ${CMAKE_CURRENT_LIST_DIR}/bench_etree_conditions.cpp LIBS SQLEngine)
 target_include_directories(bench_etree_conditions PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
                            ${PROJECT_SOURCE_DIR}/tests/DSI)
+
+# Typed comparisons and IN; run by hand: build/<dir>/bench/bench_etree_comparisons
+ferrow_bench(bench_etree_comparisons ${CMAKE_CURRENT_LIST_DIR}/bench_etree_comparisons.cpp
+  ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/TestCell.cpp ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/FakeRelation.cpp
+  LIBS SQLEngine)
+target_include_directories(bench_etree_comparisons PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
+                           ${PROJECT_SOURCE_DIR}/tests/DSI)

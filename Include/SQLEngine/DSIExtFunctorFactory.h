@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SQLEngine/ETree/ETBoolean.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
@@ -36,6 +37,14 @@ protected:
     ETDataRequest* m_right = nullptr;
 };
 
+// A driver's comparison of the current contents of its two requests, which
+// decides itself what NULL on either side gives.
+class DSIExtBinaryBooleanFunctor : public DSIExtBinaryFunctor
+{
+public:
+    virtual ETBoolean Evaluate() = 0;
+};
+
 // A driver's computation over one operand.
 class DSIExtUnaryFunctor
 {
@@ -57,9 +66,9 @@ public:
 
     virtual Support::AutoPtr<DSIExtBinaryFunctor> CreateBinaryArithmeticFunctor(SEArithmeticExprType in_operator,
                                                                                 Support::SqlTypeMetadata* in_type) = 0;
-    virtual Support::AutoPtr<DSIExtBinaryFunctor> CreateComparisonFunctor(SEComparisonType in_comparison,
-                                                                          Support::SqlTypeMetadata* in_type,
-                                                                          const DSI::DSIColumnMetadata& in_column) = 0;
+    virtual Support::AutoPtr<DSIExtBinaryBooleanFunctor>
+    CreateComparisonFunctor(SEComparisonType in_comparison, Support::SqlTypeMetadata* in_type,
+                            const DSI::DSIColumnMetadata& in_column) = 0;
     virtual Support::AutoPtr<DSIExtUnaryFunctor> CreateNegationFunctor(Support::SqlTypeMetadata* in_type) = 0;
 };
 
@@ -69,9 +78,9 @@ class DSIExtFunctorFactory : public IFunctorFactory
 public:
     Support::AutoPtr<DSIExtBinaryFunctor> CreateBinaryArithmeticFunctor(SEArithmeticExprType in_operator,
                                                                         Support::SqlTypeMetadata* in_type) override;
-    Support::AutoPtr<DSIExtBinaryFunctor> CreateComparisonFunctor(SEComparisonType in_comparison,
-                                                                  Support::SqlTypeMetadata* in_type,
-                                                                  const DSI::DSIColumnMetadata& in_column) override;
+    Support::AutoPtr<DSIExtBinaryBooleanFunctor>
+    CreateComparisonFunctor(SEComparisonType in_comparison, Support::SqlTypeMetadata* in_type,
+                            const DSI::DSIColumnMetadata& in_column) override;
     Support::AutoPtr<DSIExtUnaryFunctor> CreateNegationFunctor(Support::SqlTypeMetadata* in_type) override;
 };
 

@@ -125,6 +125,13 @@ enum SEComparisonType : int32_t
     SE_COMP_LE = 5
 };
 
+// ALL or ANY (SOME) before a subquery.
+enum SEQuantifierType : int32_t
+{
+    SE_QUANT_ALL = 0,
+    SE_QUANT_ANY = 1
+};
+
 // The built-in scalar functions; SE_FN_NOT_BUILT_IN, one past the last,
 // stands for a name that is no built-in function.
 #define SE_SCALAR_FN_ENUMERATOR(value, enumerator, constant, count) enumerator = value,

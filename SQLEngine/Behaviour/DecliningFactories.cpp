@@ -20,10 +20,10 @@ AutoPtr<DSIExtBinaryFunctor> DSIExtFunctorFactory::CreateBinaryArithmeticFunctor
     return AutoPtr<DSIExtBinaryFunctor>();
 }
 
-AutoPtr<DSIExtBinaryFunctor> DSIExtFunctorFactory::CreateComparisonFunctor(SEComparisonType, SqlTypeMetadata*,
-                                                                           const DSI::DSIColumnMetadata&)
+AutoPtr<DSIExtBinaryBooleanFunctor> DSIExtFunctorFactory::CreateComparisonFunctor(SEComparisonType, SqlTypeMetadata*,
+                                                                                  const DSI::DSIColumnMetadata&)
 {
-    return AutoPtr<DSIExtBinaryFunctor>();
+    return AutoPtr<DSIExtBinaryBooleanFunctor>();
 }
 
 AutoPtr<DSIExtUnaryFunctor> DSIExtFunctorFactory::CreateNegationFunctor(SqlTypeMetadata*)

@@ -2,10 +2,14 @@
 
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/ETree/Boolean/ETComparison.h"
 #include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETInSQPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETInVLPredicate.h"
 #include "SQLEngine/ETree/Boolean/ETNot.h"
 #include "SQLEngine/ETree/Boolean/ETNullPredicate.h"
 #include "SQLEngine/ETree/Boolean/ETOr.h"
+#include "SQLEngine/ETree/Boolean/ETQuantifiedComparison.h"
 #include "SQLEngine/ETree/ETDeclaredNodeClasses.h"
 
 namespace Tavro {

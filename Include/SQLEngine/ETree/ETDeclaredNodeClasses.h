@@ -47,7 +47,6 @@
     X(ETConditionedJoin, ETRelationalExpr)            \
     X(ETSeekConditionGenerator, ETNode)               \
     X(ETSetClauseList, ETNode)                        \
-    X(ETValueList, ETNode)                            \
     X(ETCreateIndexStatement, ETStatement)            \
     X(ETCreateTableStatement, ETStatement)            \
     X(ETCreateTableAsSelectStatement, ETStatement)    \
@@ -82,11 +81,6 @@
     X(ETCountStarAggrFn, ETValueExpr)                 \
     X(ETNativeValueExpr, ETValueExpr)                 \
     X(ETBooleanValueExpr, ETValueExpr)                \
-    X(ETComparison, ETBooleanExpr)                    \
-    X(ETCharQuantifiedComparison, ETBooleanExpr)      \
-    X(ETQuantifiedComparison, ETBooleanExpr)          \
-    X(ETInSQPredicate, ETBooleanExpr)                 \
-    X(ETInVLPredicate, ETBooleanExpr)                 \
     X(ETLikePredicate, ETBooleanExpr)
 
 namespace Tavro {

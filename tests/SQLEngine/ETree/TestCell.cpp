@@ -12,6 +12,8 @@ bool Deliver(const TestCell& in_cell, Tavro::SQLEngine::ETDataRequest& io_reques
     {
     case TestCell::FAILURE:
         SETHROW(Tavro::SQLEngine::SE_ERR_DIVISION_BY_ZERO);
+    case TestCell::UNTOUCHED:
+        return false;
     case TestCell::NULL_VALUE:
         data->SetNull(true);
         return false;

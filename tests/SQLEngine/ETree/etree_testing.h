@@ -10,6 +10,8 @@
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,14 @@ private:
     std::vector<std::string>* m_log;
     bool m_isOpen = false;
 };
+
+// A metadata of the ODBC SQL type from the process-wide factory.
+inline Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> MetadataOf(int16_t in_sqlType,
+                                                                           bool in_isUnsigned = false)
+{
+    return Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+        ->CreateNewSqlTypeMetadata(in_sqlType, in_isUnsigned);
+}
 
 inline Tavro::Support::AutoPtr<Tavro::SQLEngine::ETBooleanExpr> Owned(Tavro::SQLEngine::ETBooleanExpr* in_condition)
 {
