@@ -206,9 +206,14 @@ inline std::string Reply(const std::string& in_statusLine, const std::string& in
            in_body;
 }
 
+// A peer that never answers fails the test after two minutes instead of
+// holding the run until its time-out.
 inline std::shared_ptr<apache::thrift::transport::TSocket> LoopbackSocket(int in_port)
 {
-    return std::make_shared<apache::thrift::transport::TSocket>("127.0.0.1", in_port);
+    auto socket = std::make_shared<apache::thrift::transport::TSocket>("127.0.0.1", in_port);
+    socket->setRecvTimeout(120000);
+    socket->setSendTimeout(120000);
+    return socket;
 }
 
 // Sends one request with the body, as the protocol would.
