@@ -17,41 +17,11 @@ namespace SQLEngine {
 
 #include "AESqlTypesLookupTableData.inc"
 
-namespace {
-
-constexpr int16_t INVALID_ENTRY = -999;
-
-const int16_t (*const TABLES[])[AESqlTypesLookupTable::AE_SLOT_COUNT] = {
-    AESqlTypesLookupTable::s_binaryPlusTableHybrid,   AESqlTypesLookupTable::s_binaryMinusTableHybrid,
-    AESqlTypesLookupTable::s_divisionTable,           AESqlTypesLookupTable::s_multiplicationTableHybrid,
-    AESqlTypesLookupTable::s_booleanExprCoercionTableQEN, AESqlTypesLookupTable::s_setOprTable,
-    AESqlTypesLookupTable::s_setOprTable,             AESqlTypesLookupTable::s_setOprTable};
-
-bool IsKnownCode(AELookupTableCode in_code)
-{
-    return (AE_LTC_ADD <= in_code) && (in_code <= AE_LTC_INTERSECT);
-}
-
-// An unsigned operand meeting a signed one is looked up as the next wider
-// signed type, which holds all its values.
-int16_t Widened(int16_t in_sqlType)
-{
-    switch (in_sqlType)
-    {
-        case SQL_TINYINT:
-            return SQL_SMALLINT;
-        case SQL_SMALLINT:
-            return SQL_INTEGER;
-        case SQL_INTEGER:
-            return SQL_BIGINT;
-        case SQL_BIGINT:
-            return SQL_DECIMAL;
-        default:
-            return in_sqlType;
-    }
-}
-
-} // namespace
+// Division and multiplication come in the order of their codes; the three
+// set operations share one table.
+const int16_t (*const AESqlTypesLookupTable::s_tables[8])[AE_SLOT_COUNT] = {
+    s_binaryPlusTableHybrid,      s_binaryMinusTableHybrid, s_divisionTable, s_multiplicationTableHybrid,
+    s_booleanExprCoercionTableQEN, s_setOprTable,           s_setOprTable,   s_setOprTable};
 
 const Support::SqlDataTypeUtilities& GetSqlTypeUtilities()
 {
@@ -65,40 +35,13 @@ const Support::SqlDataTypeUtilities& GetSqlTypeUtilities()
 
 int16_t AESqlTypesLookupTable::GetIndexForType(int16_t in_sqlType)
 {
-    const int32_t position = int32_t(in_sqlType) - FIRST_SLOTTED_CODE;
-    if ((0 <= position) && (position < int32_t(sizeof(SLOT_BY_CODE))) && (0 <= SLOT_BY_CODE[position]))
+    const int16_t slot = SlotOf(in_sqlType);
+    if (slot < 0)
     {
-        return SLOT_BY_CODE[position];
+        SETHROW(SE_ERR_INVALID_SQL_TYPE, GetSqlTypeUtilities().GetStringForSqlType(in_sqlType),
+                Support::Impl::SourceFileName(__FILE__), std::to_string(__LINE__));
     }
-    SETHROW(SE_ERR_INVALID_SQL_TYPE, GetSqlTypeUtilities().GetStringForSqlType(in_sqlType),
-            Support::Impl::SourceFileName(__FILE__), std::to_string(__LINE__));
-}
-
-int16_t AESqlTypesLookupTable::GetEntry(AELookupTableCode in_code, int16_t in_leftType, bool in_isLeftUnsigned,
-                                        int16_t in_rightType, bool in_isRightUnsigned)
-{
-    if (in_isLeftUnsigned && !in_isRightUnsigned)
-    {
-        in_leftType = Widened(in_leftType);
-    }
-    else if (in_isRightUnsigned && !in_isLeftUnsigned)
-    {
-        in_rightType = Widened(in_rightType);
-    }
-    const int16_t leftSlot = GetIndexForType(in_leftType);
-    const int16_t rightSlot = GetIndexForType(in_rightType);
-    if (!IsKnownCode(in_code))
-    {
-        SETHROW_INVALID_ARG();
-    }
-    const int16_t entry = TABLES[in_code][leftSlot][rightSlot];
-    if (INVALID_ENTRY == entry)
-    {
-        const Support::SqlDataTypeUtilities& utilities = GetSqlTypeUtilities();
-        SETHROW(SE_ERR_INCOMP_BINARY_OPERAND_TYPES, utilities.GetStringForSqlType(in_leftType),
-                utilities.GetStringForSqlType(in_rightType), GetStringForLUTCode(in_code));
-    }
-    return entry;
+    return slot;
 }
 
 int16_t AESqlTypesLookupTable::GetEntry(AELookupTableCode in_code, const Support::SqlTypeMetadata* in_left,
@@ -111,10 +54,10 @@ int16_t AESqlTypesLookupTable::GetEntry(AELookupTableCode in_code, const Support
 
 Support::tavro_wstring AESqlTypesLookupTable::GetStringForLUTCode(AELookupTableCode in_code)
 {
-    static const SENameConstant* const texts[] = {&SE_ADD_STR,     &SE_SUBTRACT_STR, &SE_DIVIDE_STR,
+    static const SENameConstant* const texts[] = {&SE_ADD_STR,      &SE_SUBTRACT_STR, &SE_DIVIDE_STR,
                                                   &SE_MULTIPLY_STR, &SE_BOOLEAN_STR,  &SE_UNION_STR,
                                                   &SE_EXCEPT_STR,   &SE_INTERSECT_STR};
-    if (!IsKnownCode(in_code))
+    if ((in_code < AE_LTC_ADD) || (AE_LTC_INTERSECT < in_code))
     {
         SETHROW_INVALID_ARG();
     }
@@ -142,6 +85,39 @@ SEOperatorID AESqlTypesLookupTable::LUTCodeToOperatorID(AELookupTableCode in_cod
         default:
             SETHROW_INVALID_ARG();
     }
+}
+
+int16_t AESqlTypesLookupTable::WidenedForUnsigned(int16_t in_sqlType)
+{
+    switch (in_sqlType)
+    {
+        case SQL_TINYINT:
+            return SQL_SMALLINT;
+        case SQL_SMALLINT:
+            return SQL_INTEGER;
+        case SQL_INTEGER:
+            return SQL_BIGINT;
+        case SQL_BIGINT:
+            return SQL_DECIMAL;
+        default:
+            return in_sqlType;
+    }
+}
+
+void AESqlTypesLookupTable::ThrowInvalidLookup(AELookupTableCode in_code, int16_t in_leftType, int16_t in_rightType)
+{
+    GetIndexForType(in_leftType);
+    GetIndexForType(in_rightType);
+    TAVRO_ASSERT((in_code < AE_LTC_ADD) || (AE_LTC_INTERSECT < in_code));
+    SETHROW_INVALID_ARG();
+}
+
+void AESqlTypesLookupTable::ThrowIncompatibleTypes(AELookupTableCode in_code, int16_t in_leftType,
+                                                   int16_t in_rightType)
+{
+    const Support::SqlDataTypeUtilities& utilities = GetSqlTypeUtilities();
+    SETHROW(SE_ERR_INCOMP_BINARY_OPERAND_TYPES, utilities.GetStringForSqlType(in_leftType),
+            utilities.GetStringForSqlType(in_rightType), GetStringForLUTCode(in_code));
 }
 
 } // namespace SQLEngine

@@ -186,11 +186,11 @@ def write_include(rules, path):
     out = ["// Generated from AESqlTypeRules.txt by generate_sql_type_tables.py; do not edit.",
            "static_assert(%d == AESqlTypesLookupTable::AE_SLOT_COUNT, \"the rules file and the class disagree on the slots\");"
            % len(rules.slots),
-           "namespace {",
-           "constexpr int16_t FIRST_SLOTTED_CODE = %d;" % first,
-           "// The slot of each code from FIRST_SLOTTED_CODE on; -1 for a code without one.",
-           "constexpr int8_t SLOT_BY_CODE[] = {%s};" % ", ".join(str(slot) for slot in slot_by_code),
-           "} // namespace"]
+           "static_assert(%d == AESqlTypesLookupTable::FIRST_SLOTTED_CODE, \"the lowest code differs\");" % first,
+           "static_assert(%d == AESqlTypesLookupTable::SLOTTED_CODE_RANGE, \"the range of codes differs\");"
+           % len(slot_by_code),
+           "const int8_t AESqlTypesLookupTable::s_slotByCode[SLOTTED_CODE_RANGE] = {%s};"
+           % ", ".join(str(slot) for slot in slot_by_code)]
     for name, table in rules.tables:
         out.append("const int16_t AESqlTypesLookupTable::%s[AE_SLOT_COUNT][AE_SLOT_COUNT] = {" % name)
         for left, row in enumerate(table):
