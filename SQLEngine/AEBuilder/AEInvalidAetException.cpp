@@ -1,15 +1,11 @@
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 
 #include "Support/Exceptions/ComponentId.h"
-#include "Support/Exceptions/InternalErrors.h"
-
-#include <string>
 
 namespace Tavro {
 namespace SQLEngine {
 
 using Support::LocalizableString;
-using Support::LocalizableStringVecBuilder;
 using Support::tavro_wstring;
 
 const tavro_wstring AE_EK_INVALID_AET(L"InvalidAET");
@@ -27,10 +23,7 @@ namespace Impl {
 
 AEInvalidAetException MakeInvalidAet(const char* in_file, int in_line)
 {
-    return AEInvalidAetException(AE_EK_INVALID_AET, LocalizableStringVecBuilder(2)
-                                                        .AddParameter(Support::Impl::SourceFileName(in_file))
-                                                        .AddParameter(std::to_string(in_line))
-                                                        .GetParameters());
+    return AEInvalidAetException(AE_EK_INVALID_AET, SourcePosition(in_file, in_line));
 }
 
 } // namespace Impl

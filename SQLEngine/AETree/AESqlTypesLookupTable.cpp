@@ -66,25 +66,14 @@ Support::tavro_wstring AESqlTypesLookupTable::GetStringForLUTCode(AELookupTableC
 
 SEOperatorID AESqlTypesLookupTable::LUTCodeToOperatorID(AELookupTableCode in_code)
 {
-    switch (in_code)
+    // The comparison table has no operator of its own.
+    static const SEOperatorID operators[] = {SE_OP_ADD,        SE_OP_SUBTRACT, SE_OP_DIVIDE, SE_OP_MULTIPLY,
+                                             SE_OP_COMPARISON, SE_OP_UNION,    SE_OP_EXCEPT, SE_OP_INTERSECT};
+    if ((in_code < AE_LTC_ADD) || (AE_LTC_INTERSECT < in_code) || (AE_LTC_BOOLEAN == in_code))
     {
-        case AE_LTC_ADD:
-            return SE_OP_ADD;
-        case AE_LTC_SUBTRACT:
-            return SE_OP_SUBTRACT;
-        case AE_LTC_DIVIDE:
-            return SE_OP_DIVIDE;
-        case AE_LTC_MULTIPLY:
-            return SE_OP_MULTIPLY;
-        case AE_LTC_UNION:
-            return SE_OP_UNION;
-        case AE_LTC_EXCEPT:
-            return SE_OP_EXCEPT;
-        case AE_LTC_INTERSECT:
-            return SE_OP_INTERSECT;
-        default:
-            SETHROW_INVALID_ARG();
+        SETHROW_INVALID_ARG();
     }
+    return operators[in_code];
 }
 
 int16_t AESqlTypesLookupTable::WidenedForUnsigned(int16_t in_sqlType)

@@ -18,6 +18,7 @@
 #include <sqlext.h>
 
 #include <set>
+#include <utility>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -54,6 +55,11 @@ const int16_t TYPE_PRECEDENCE[] = {
     SQL_INTERVAL_MONTH, SQL_INTERVAL_YEAR, SQL_WLONGVARCHAR, SQL_LONGVARCHAR, SQL_GUID, SQL_NUMERIC, SQL_DECIMAL,
     SQL_DOUBLE, SQL_FLOAT, SQL_REAL, SQL_BIGINT, SQL_INTEGER, SQL_SMALLINT, SQL_TINYINT, SQL_BIT, SQL_WVARCHAR,
     SQL_WCHAR, SQL_VARCHAR};
+
+const std::pair<PSNonTerminalType, SEComparisonType> COMPARISONS[] = {
+    {PS_NT_EQUALS_OP, SE_COMP_EQ},       {PS_NT_NOT_EQUALS_OP, SE_COMP_NE},
+    {PS_NT_GREATER_THAN_OP, SE_COMP_GT}, {PS_NT_GREATER_THAN_OR_EQUALS_OP, SE_COMP_GE},
+    {PS_NT_LESS_THAN_OP, SE_COMP_LT},    {PS_NT_LESS_THAN_OR_EQUALS_OP, SE_COMP_LE}};
 
 template <class NameSet>
 void InsertUniqueNames(NameSet& io_seen, const std::vector<tavro_wstring>& in_names,
@@ -315,23 +321,14 @@ SESetQuantifier AEUtils::GetSetQuantifier(PSParseNode* in_parent, size_t in_inde
 
 SEComparisonType AEUtils::TranslatePTComparisonType(PSNonTerminalType in_type)
 {
-    switch (in_type)
+    for (const auto& [type, comparison] : COMPARISONS)
     {
-        case PS_NT_EQUALS_OP:
-            return SE_COMP_EQ;
-        case PS_NT_NOT_EQUALS_OP:
-            return SE_COMP_NE;
-        case PS_NT_GREATER_THAN_OP:
-            return SE_COMP_GT;
-        case PS_NT_GREATER_THAN_OR_EQUALS_OP:
-            return SE_COMP_GE;
-        case PS_NT_LESS_THAN_OP:
-            return SE_COMP_LT;
-        case PS_NT_LESS_THAN_OR_EQUALS_OP:
-            return SE_COMP_LE;
-        default:
-            SETHROW_INVALID_ARG();
+        if (type == in_type)
+        {
+            return comparison;
+        }
     }
+    SETHROW_INVALID_ARG();
 }
 
 SEQuantifierType AEUtils::TranslatePTQuantifierFlag(PSFlagValue in_flag)
