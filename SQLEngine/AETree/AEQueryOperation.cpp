@@ -46,12 +46,12 @@ bool AEQueryOperation::FindColumn(const tavro_wstring& in_name, uint16_t& out_in
         {
             continue;
         }
+        out_index = index;
         if (found)
         {
             SETHROW(SE_ERR_NON_UNIQUE_COL_REF, name);
         }
         found = true;
-        out_index = index;
     }
     return found;
 }

@@ -279,6 +279,8 @@ TEST(UtilitiesTreesTest, DynamicParametersAndNodeSearches)
 
 TEST(UtilitiesTreesTest, ParseTreeCodesAreTranslated)
 {
+    // Inner parse nodes take their kind's name from the process's maps.
+    PSNonTerminalParseNode::InitializeMaps();
     ParseTreeTesting::NodeRegistry nodes;
     auto quantified = [&](PSParseNode* in_quantifier) {
         return AEUtils::GetSetQuantifier(
