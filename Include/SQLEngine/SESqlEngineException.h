@@ -89,9 +89,6 @@ SESqlErrorException MakeSqlError(SESqlErrorType in_type, const Params&... in_par
     (builder.AddParameter(in_params), ...);
     return SESqlErrorException(SESqlError(in_type), builder.GetParameters());
 }
-// The source file's base name and the line: the parameters of the internal
-// errors.
-std::vector<Support::LocalizableString> SourcePosition(const char* in_file, int in_line);
 SEInvalidArgumentException MakeInvalidArgument(const char* in_file, int in_line);
 SEInvalidOperationException MakeInvalidOperation(const char* in_function, const char* in_file, int in_line);
 SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_line);

@@ -1,6 +1,9 @@
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 
 #include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/InternalErrors.h"
+
+#include <string>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -23,7 +26,10 @@ namespace Impl {
 
 AEInvalidAetException MakeInvalidAet(const char* in_file, int in_line)
 {
-    return AEInvalidAetException(AE_EK_INVALID_AET, SourcePosition(in_file, in_line));
+    return AEInvalidAetException(AE_EK_INVALID_AET, Support::LocalizableStringVecBuilder(2)
+                                                        .AddParameter(Support::Impl::SourceFileName(in_file))
+                                                        .AddParameter(std::to_string(in_line))
+                                                        .GetParameters());
 }
 
 } // namespace Impl

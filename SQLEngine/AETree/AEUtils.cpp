@@ -3,7 +3,7 @@
 #include "AETypeUtilities.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
-#include "SQLEngine/AEBuilder/AEQTableName.h"
+#include "SQLEngine/AEBuilder/AEQColumnName.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"

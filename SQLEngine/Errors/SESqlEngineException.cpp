@@ -76,17 +76,12 @@ SEInvalidOperationException::~SEInvalidOperationException() = default;
 
 namespace Impl {
 
-std::vector<LocalizableString> SourcePosition(const char* in_file, int in_line)
-{
-    return LocalizableStringVecBuilder(2)
-        .AddParameter(Support::Impl::SourceFileName(in_file))
-        .AddParameter(std::to_string(in_line))
-        .GetParameters();
-}
-
 SEInvalidArgumentException MakeInvalidArgument(const char* in_file, int in_line)
 {
-    return SEInvalidArgumentException(QI_EK_INVALID_ARG, SourcePosition(in_file, in_line));
+    return SEInvalidArgumentException(QI_EK_INVALID_ARG, LocalizableStringVecBuilder(2)
+                                                             .AddParameter(Support::Impl::SourceFileName(in_file))
+                                                             .AddParameter(std::to_string(in_line))
+                                                             .GetParameters());
 }
 
 SEInvalidOperationException MakeInvalidOperation(const char* in_function, const char* in_file, int in_line)
@@ -100,7 +95,10 @@ SEInvalidOperationException MakeInvalidOperation(const char* in_function, const 
 
 SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_line)
 {
-    return SEInvalidParseTreeException(SE_EK_INVALID_PT, SourcePosition(in_file, in_line));
+    return SEInvalidParseTreeException(SE_EK_INVALID_PT, LocalizableStringVecBuilder(2)
+                                                             .AddParameter(Support::Impl::SourceFileName(in_file))
+                                                             .AddParameter(std::to_string(in_line))
+                                                             .GetParameters());
 }
 
 } // namespace Impl

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "SQLEngine/SEOperatorTypes.h"
+#include "SQLEngine/SEOperatorID.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
 
 namespace Tavro {
-namespace Support {
-class SqlTypeMetadata;
-} // namespace Support
-
 namespace SQLEngine {
 
 // The tables of the lookup; division and multiplication are numbered the

@@ -4,7 +4,8 @@
 #include "SQLEngine/Parser/PSNonTerminalType.h"
 #include "SQLEngine/Parser/PSTypes.h"
 #include "SQLEngine/SEFunctionNames.h"
-#include "SQLEngine/SEOperatorTypes.h"
+#include "SQLEngine/SEOperatorID.h"
+#include "SQLEngine/SEQuantifierType.h"
 #include "Support/AutoPtr.h"
 #include "Support/tavro_wstring.h"
 
@@ -27,8 +28,8 @@ class AEColumn;
 class AENode;
 class DSIExtDataEngineContext;
 class PSParseNode;
-struct AEQColumnName;
-struct AEQTableName;
+class AEQColumnName;
+class AEQTableName;
 enum SESetQuantifier : int32_t;
 
 // A wide string holding one single quote.

@@ -5,7 +5,7 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
-#include "SQLEngine/AEBuilder/AEQTableName.h"
+#include "SQLEngine/AEBuilder/AEQColumnName.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"

@@ -5,8 +5,9 @@
 namespace Tavro {
 namespace SQLEngine {
 
-// The operators whose result metadata the engine computes; comparisons
-// (and CASE, IN and REPLACE, which compare) pass SE_OP_COMPARISON.
+// The operators the result-metadata formulas (precision, scale, column size,
+// octet length, column-metadata merge) are asked about. A comparison passes
+// SE_OP_COMPARISON.
 enum SEOperatorID : int32_t
 {
     SE_OP_COMPARISON = -1,
@@ -15,18 +16,12 @@ enum SEOperatorID : int32_t
     SE_OP_MULTIPLY = 2,
     SE_OP_DIVIDE = 3,
     SE_OP_CONCAT = 4,
+    // The INSERT string function.
     SE_OP_INSERT = 5,
     SE_OP_LIKE = 7,
     SE_OP_UNION = 8,
     SE_OP_EXCEPT = 9,
     SE_OP_INTERSECT = 10
-};
-
-// The quantifier of a quantified comparison.
-enum SEQuantifierType : int32_t
-{
-    SE_QUANT_ALL = 0,
-    SE_QUANT_ANY = 1
 };
 
 } // namespace SQLEngine
