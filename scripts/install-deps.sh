@@ -26,7 +26,6 @@ packages=(
   libsasl2-dev libsasl2-modules libsasl2-modules-gssapi-mit  # SASL transport: Cyrus SASL with its PLAIN and GSSAPI plug-ins
   openssl python3 tinyproxy-bin  # tests: certificates, an HTTPS token server, an HTTP proxy
   bison flex  # the SQL grammar and lexer, generated at build time
-  python3  # the SQL engine's result-type tables, generated at build time
 )
 
 missing=()
