@@ -1,96 +1,47 @@
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 
-#include "AESqlTypesTables.inc"
+#include "AETypeUtilities.h"
+#include "SQLEngine/SENameConstants.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "Support/Exceptions/InternalErrors.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/Tavro.h"
-#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <sqlext.h>
+
+#include <string>
 
 namespace Tavro {
 namespace SQLEngine {
 
-namespace {
+#include "AESqlTypesLookupTableData.inc"
 
-const char* const SOURCE_PATH = "AETree/AESqlTypesLookupTable";
+// Division and multiplication come in the order of their codes; the three
+// set operations share one table.
+const int16_t (*const AESqlTypesLookupTable::s_tables[8])[AE_SLOT_COUNT] = {
+    s_binaryPlusTableHybrid,      s_binaryMinusTableHybrid, s_divisionTable, s_multiplicationTableHybrid,
+    s_booleanExprCoercionTableQEN, s_setOprTable,           s_setOprTable,   s_setOprTable};
 
-constexpr int16_t SQL_TINYINT = -6;
-constexpr int16_t SQL_SMALLINT = 5;
-constexpr int16_t SQL_INTEGER = 4;
-constexpr int16_t SQL_BIGINT = -5;
-constexpr int16_t SQL_DECIMAL = 3;
-
-// The operator of each lookup code; the comparison table (4) has none.
-constexpr int32_t NO_OPERATOR = -2;
-constexpr int32_t OPERATOR_OF_CODE[] = {SE_OP_ADD, SE_OP_SUBTRACT, SE_OP_DIVIDE, SE_OP_MULTIPLY,
-                                        NO_OPERATOR, SE_OP_UNION, SE_OP_EXCEPT, SE_OP_INTERSECT};
-constexpr int32_t CODE_COUNT = sizeof(OPERATOR_OF_CODE) / sizeof(OPERATOR_OF_CODE[0]);
-
-Support::tavro_wstring TypeName(int16_t in_sqlType)
+const Support::SqlDataTypeUtilities& GetSqlTypeUtilities()
 {
-    return Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::GetInstance()->GetStringForSqlType(in_sqlType);
-}
-
-// The next wider signed type of an unsigned integer operand.
-int16_t WidenUnsigned(int16_t in_sqlType)
-{
-    switch (in_sqlType)
+    if (Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::HasInstance())
     {
-    case SQL_TINYINT:
-        return SQL_SMALLINT;
-    case SQL_SMALLINT:
-        return SQL_INTEGER;
-    case SQL_INTEGER:
-        return SQL_BIGINT;
-    case SQL_BIGINT:
-        return SQL_DECIMAL;
-    default:
-        return in_sqlType;
+        return *Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::GetInstance();
     }
+    static const Support::SqlDataTypeUtilities s_default;
+    return s_default;
 }
-
-// The rules file holds the tables in code order; the comparison and
-// set-operation tables are not among them yet.
-size_t CheckedTable(AELookupTableCode in_code)
-{
-    if ((in_code < 0) || (static_cast<size_t>(in_code) >= AESqlTypesTables::TABLE_COUNT))
-    {
-        SETHROW_INVALID_ARG_IN(SOURCE_PATH);
-    }
-    return static_cast<size_t>(in_code);
-}
-
-} // namespace
 
 int16_t AESqlTypesLookupTable::GetIndexForType(int16_t in_sqlType)
 {
-    using namespace AESqlTypesTables;
-    const int8_t slot = ((in_sqlType < LOWEST_CODE) || (in_sqlType > HIGHEST_CODE))
-                            ? int8_t(-1)
-                            : SLOT_OF_CODE[in_sqlType - LOWEST_CODE];
+    const int16_t slot = SlotOf(in_sqlType);
     if (slot < 0)
     {
-        SETHROW(SE_ERR_INVALID_SQL_TYPE, TypeName(in_sqlType), SOURCE_PATH, std::to_string(__LINE__));
+        SETHROW(SE_ERR_INVALID_SQL_TYPE, GetSqlTypeUtilities().GetStringForSqlType(in_sqlType),
+                Support::Impl::SourceFileName(__FILE__), std::to_string(__LINE__));
     }
     return slot;
-}
-
-int16_t AESqlTypesLookupTable::GetEntry(AELookupTableCode in_code, int16_t in_leftType, bool in_isLeftUnsigned,
-                                        int16_t in_rightType, bool in_isRightUnsigned)
-{
-    if (in_isLeftUnsigned != in_isRightUnsigned)
-    {
-        (in_isLeftUnsigned ? in_leftType : in_rightType) =
-            WidenUnsigned(in_isLeftUnsigned ? in_leftType : in_rightType);
-    }
-    const int16_t leftSlot = GetIndexForType(in_leftType);
-    const int16_t rightSlot = GetIndexForType(in_rightType);
-    const int16_t entry = AESqlTypesTables::TABLES[CheckedTable(in_code)][leftSlot][rightSlot];
-    if (AESqlTypesTables::INVALID_ENTRY == entry)
-    {
-        SETHROW(SE_ERR_INCOMP_BINARY_OPERAND_TYPES, TypeName(in_leftType), TypeName(in_rightType),
-                GetStringForLUTCode(in_code));
-    }
-    return entry;
 }
 
 int16_t AESqlTypesLookupTable::GetEntry(AELookupTableCode in_code, const Support::SqlTypeMetadata* in_left,
@@ -103,16 +54,59 @@ int16_t AESqlTypesLookupTable::GetEntry(AELookupTableCode in_code, const Support
 
 Support::tavro_wstring AESqlTypesLookupTable::GetStringForLUTCode(AELookupTableCode in_code)
 {
-    return Support::tavro_wstring(AESqlTypesTables::TABLE_TEXTS[CheckedTable(in_code)]);
+    static const SENameConstant* const texts[] = {&SE_ADD_STR,      &SE_SUBTRACT_STR, &SE_DIVIDE_STR,
+                                                  &SE_MULTIPLY_STR, &SE_BOOLEAN_STR,  &SE_UNION_STR,
+                                                  &SE_EXCEPT_STR,   &SE_INTERSECT_STR};
+    if ((in_code < AE_LTC_ADD) || (AE_LTC_INTERSECT < in_code))
+    {
+        SETHROW_INVALID_ARG();
+    }
+    return texts[in_code]->Get();
 }
 
 SEOperatorID AESqlTypesLookupTable::LUTCodeToOperatorID(AELookupTableCode in_code)
 {
-    if ((in_code < 0) || (in_code >= CODE_COUNT) || (NO_OPERATOR == OPERATOR_OF_CODE[in_code]))
+    // The comparison table has no operator of its own.
+    static const SEOperatorID operators[] = {SE_OP_ADD,        SE_OP_SUBTRACT, SE_OP_DIVIDE, SE_OP_MULTIPLY,
+                                             SE_OP_COMPARISON, SE_OP_UNION,    SE_OP_EXCEPT, SE_OP_INTERSECT};
+    if ((in_code < AE_LTC_ADD) || (AE_LTC_INTERSECT < in_code) || (AE_LTC_BOOLEAN == in_code))
     {
-        SETHROW_INVALID_ARG_IN(SOURCE_PATH);
+        SETHROW_INVALID_ARG();
     }
-    return static_cast<SEOperatorID>(OPERATOR_OF_CODE[in_code]);
+    return operators[in_code];
+}
+
+int16_t AESqlTypesLookupTable::WidenedForUnsigned(int16_t in_sqlType)
+{
+    switch (in_sqlType)
+    {
+        case SQL_TINYINT:
+            return SQL_SMALLINT;
+        case SQL_SMALLINT:
+            return SQL_INTEGER;
+        case SQL_INTEGER:
+            return SQL_BIGINT;
+        case SQL_BIGINT:
+            return SQL_DECIMAL;
+        default:
+            return in_sqlType;
+    }
+}
+
+void AESqlTypesLookupTable::ThrowInvalidLookup(AELookupTableCode in_code, int16_t in_leftType, int16_t in_rightType)
+{
+    GetIndexForType(in_leftType);
+    GetIndexForType(in_rightType);
+    TAVRO_ASSERT((in_code < AE_LTC_ADD) || (AE_LTC_INTERSECT < in_code));
+    SETHROW_INVALID_ARG();
+}
+
+void AESqlTypesLookupTable::ThrowIncompatibleTypes(AELookupTableCode in_code, int16_t in_leftType,
+                                                   int16_t in_rightType)
+{
+    const Support::SqlDataTypeUtilities& utilities = GetSqlTypeUtilities();
+    SETHROW(SE_ERR_INCOMP_BINARY_OPERAND_TYPES, utilities.GetStringForSqlType(in_leftType),
+            utilities.GetStringForSqlType(in_rightType), GetStringForLUTCode(in_code));
 }
 
 } // namespace SQLEngine

@@ -1,43 +1,56 @@
-#include "SQLEngine/AETreeLog.h"
+#include "SQLEngine/AETree/AETreeLog.h"
 
-#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+
+#include <string>
 
 namespace Tavro {
 namespace SQLEngine {
 
 using Support::tavro_wstring;
 
-AETreeLog::AETreeLog(const tavro_wstring& in_fileName) : m_file(in_fileName) {}
+namespace {
 
-void AETreeLog::LogTrace(const tavro_wstring& in_line)
+const size_t BLANKS_PER_LEVEL = 4;
+
+} // namespace
+
+AETreeLog::AETreeLog(const tavro_wstring& in_fileName) : DSI::DSILog(in_fileName)
 {
-    m_file.WriteLine(in_line);
+    SetLogLevel(Support::LOG_TRACE);
+    SetLogNamespace("Tavro::SQLEngine");
 }
 
-void AETreeLog::DumpToLog(const AENode* in_node)
+void AETreeLog::DumpToLog(AENode* in_root)
 {
-    m_file.WriteLine(in_node ? in_node->GetLogString() : tavro_wstring(L"(null)"));
-}
-
-AEGraphVizLog::AEGraphVizLog(const tavro_wstring& in_fileName) : m_file(in_fileName) {}
-
-void AEGraphVizLog::DumpToLog(const AENode* in_node)
-{
-    m_file.WriteLine(tavro_wstring(L"digraph AETree {"));
-    if (in_node)
+    AETreeLogVisitor visitor(*this);
+    for (AETreeWalker walker(in_root); walker.HasMore();)
     {
-        // Quotes inside a label would end it early.
-        std::string label = in_node->GetLogString().GetAsUTF8();
-        for (char& c : label)
-        {
-            if ('"' == c)
-            {
-                c = '\'';
-            }
-        }
-        m_file.WriteLine(tavro_wstring("  n0 [label=\"" + label + "\"];"));
+        visitor.SetCurLevel(walker.GetNextLevel());
+        walker.GetNext()->AcceptVisitor(visitor);
     }
-    m_file.WriteLine(tavro_wstring(L"}"));
+}
+
+void AETreeLog::FormatLogLine(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
+                              const char* in_function, const char* in_format, std::string& out_line)
+{
+    if (Support::LOG_DEBUG != in_logLevel)
+    {
+        DSILog::FormatLogLine(in_logLevel, in_namespace, in_class, in_function, in_format, out_line);
+        return;
+    }
+    out_line = in_format ? in_format : "";
+    out_line += '\n';
+}
+
+AETreeLogVisitor::AETreeLogVisitor(AETreeLog& in_log) : m_log(in_log), m_curLevel(0) {}
+
+void AETreeLogVisitor::DefaultVisit(AENode* in_node)
+{
+    const std::string line = std::string(BLANKS_PER_LEVEL * m_curLevel, ' ') +
+                             in_node->GetLogString().GetAsAnsiString(tavro_wstring::s_appCharEncoding);
+    m_log.LogDebug("Tavro::SQLEngine", "AETreeLogVisitor", "DefaultVisit", "%s", line.c_str());
 }
 
 } // namespace SQLEngine

@@ -6,7 +6,8 @@
 #include "SQLEngine/AEAetBuilder.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
-#include "SQLEngine/AETreeLog.h"
+#include "SQLEngine/AETree/AEGraphVizLog.h"
+#include "SQLEngine/AETree/AETreeLog.h"
 #include "SQLEngine/DSIExtAggregateFunction.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
@@ -132,7 +133,8 @@ AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& i
     if (0 != (treeLogMask & DSIEXT_TREE_LOG_PRE_OPTIMIZE))
     {
         AETreeLog log(tavro_wstring(L"AETree.log"));
-        log.LogTrace(DumpHeading("Pre-Optimize "));
+        log.LogTrace("Tavro::SQLEngine", "DSIExtSqlDataEngine", "Prepare", "%s",
+                     DumpHeading("Pre-Optimize ").GetAsUTF8().c_str());
         log.DumpToLog(tree.Get());
         if (0 != (treeLogMask & DSIEXT_TREE_LOG_GRAPHVIZ))
         {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -88,9 +89,23 @@ Holder MakeLeaf(const std::string& in_name, std::vector<std::string>* io_destroy
     return Holder(new Leaf(in_name, io_destroyed));
 }
 
+// A leaf's kind base; a relation's answers that it has no columns.
+template <class KindBase, bool = std::is_base_of<AEQueryOperation, KindBase>::value>
+class LeafKindBase : public AETerminalExprT<KindBase>
+{
+};
+
+template <class KindBase>
+class LeafKindBase<KindBase, true> : public AETerminalExprT<KindBase>
+{
+public:
+    uint16_t GetColumnCount() const override { return 0; }
+    Tavro::DSI::IColumn* GetColumn(uint16_t) const override { return nullptr; }
+};
+
 // A leaf of a kind base without children.
 template <class KindBase, AENodeType Type>
-class KindLeaf : public AETerminalExprT<KindBase>
+class KindLeaf : public LeafKindBase<KindBase>
 {
 public:
     KindLeaf() = default;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DSI/DSILog.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+
+#include <cstddef>
+
+namespace Tavro {
+namespace SQLEngine {
+
+class AENode;
+
+// The outline log of algebraic trees: a file of its own in the log directory
+// that takes every line, whatever the driver's log level, and is appended to
+// by every dump. Debug lines are written bare, so that a dumped tree is its
+// outline alone, below a heading a caller writes at another level.
+class AETreeLog : public DSI::DSILog
+{
+public:
+    explicit AETreeLog(const Support::tavro_wstring& in_fileName);
+
+    // One line per node of the subtree in pre-order, indented by four blanks
+    // per level; a null root raises the invalid-argument error.
+    virtual void DumpToLog(AENode* in_root);
+
+protected:
+    // At debug level the message and a line feed alone; every other level
+    // in DSILog's form.
+    void FormatLogLine(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
+                       const char* in_function, const char* in_format, std::string& out_line) override;
+};
+
+// Writes one node's outline line at the level the walk gives it.
+class AETreeLogVisitor : public AENodeVisitor
+{
+public:
+    explicit AETreeLogVisitor(AETreeLog& in_log);
+
+    void SetCurLevel(size_t in_level) { m_curLevel = in_level; }
+
+    void DefaultVisit(AENode* in_node) override;
+
+private:
+    AETreeLog& m_log;
+    size_t m_curLevel;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro
