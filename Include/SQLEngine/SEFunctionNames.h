@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SQLEngine/SENameConstants.h"
+#include "SQLEngine/SEQuantifierType.h"
 
 #include <cstdint>
 
@@ -123,13 +124,6 @@ enum SEComparisonType : int32_t
     SE_COMP_GE = 3,
     SE_COMP_LT = 4,
     SE_COMP_LE = 5
-};
-
-// ALL or ANY (SOME) before a subquery.
-enum SEQuantifierType : int32_t
-{
-    SE_QUANT_ALL = 0,
-    SE_QUANT_ANY = 1
 };
 
 // The built-in scalar functions; SE_FN_NOT_BUILT_IN, one past the last,

@@ -5,7 +5,8 @@
 namespace Tavro {
 namespace SQLEngine {
 
-// The quantifier of a quantified comparison.
+// The quantifier of a quantified comparison: ALL or ANY (SOME) before a
+// subquery.
 enum SEQuantifierType : int32_t
 {
     SE_QUANT_ALL = 0,
