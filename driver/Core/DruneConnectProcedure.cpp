@@ -51,18 +51,7 @@ const char FUNCTION[] = "HandleConnect";
 // configuration names another.
 const char DEFAULT_ANONYMOUS_PWD[] = "guestpass";
 
-// What one connect decides besides the record: the steps after the
-// connect call read these.
-struct ConnectValues
-{
-    // Seconds; 0 for none.
-    int32_t establishTimeout = 0;
-    int32_t socketTimeoutAfterConnect = 0;
-    // As configured, before 3 is stored as 2.
-    int32_t givenServerType = 0;
-    // "GetTablesWithQuery" given, or the edition's value.
-    bool getTablesWithQueryGiven = false;
-};
+typedef DruneConnection::ConnectValues ConnectValues;
 
 struct Reader
 {
@@ -1123,9 +1112,9 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     {
         io.m_initialSchema = tavro_wstring(schema).ToLower().GetAsUTF8();
     }
-    // The backend client factory that the connect itself needs is not part
-    // of this build yet: Establish reports that.
+    ReadTestBool(in, io, "ThrowIfSetDashVUsed", values.throwIfSetDashVUsed);
     EstablishInternal(values.establishTimeout);
+    DeriveServerCapabilities(in_settings, *properties, values);
 }
 
 } // namespace Drune

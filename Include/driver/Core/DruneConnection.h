@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Tavro {
@@ -34,6 +36,22 @@ class DruneUniqueColumnNameManager;
 class DruneConnection : public DriverOAuthSupport::OAuthConnection
 {
 public:
+    // What one connect decides besides the record: the steps after the
+    // connect call read these.
+    struct ConnectValues
+    {
+        // Seconds; 0 for none.
+        int32_t establishTimeout = 0;
+        int32_t socketTimeoutAfterConnect = 0;
+        // As configured, before 3 is stored as 2.
+        int32_t givenServerType = 0;
+        // "GetTablesWithQuery" given, or the edition's value.
+        bool getTablesWithQueryGiven = false;
+        // The test key that refuses servers whose identity needs the
+        // system environment table.
+        bool throwIfSetDashVUsed = false;
+    };
+
     // in_credentials may be null; they are kept, never owned.
     DruneConnection(DSI::IEnvironment* in_environment, Support::ICredentials* in_credentials);
 
@@ -89,6 +107,25 @@ public:
     DruneCurrentDatabaseManager* GetCurrentDatabaseManager();
     DruneSessionManager* GetSessionManager();
 
+    // After the session is open: the server's name and version (the
+    // version text as the server gives it, or the one already recorded).
+    void GetServerNameAndVersion(bool& out_isSpark, std::string& out_version);
+    // The Hive version and vendor from the server's configuration; a Spark
+    // protocol answers the Hive version without reading it.
+    void SetConnectionPropertiesUsingSysEnvTable(bool& io_isSpark, bool& out_hiveVersionFromTable,
+                                                 bool in_throwIfSetDashVUsed);
+    void ParseHiveVersion();
+    void UpdateSQLtoSQLConversionsConnectionProperties();
+    void EnableDisableAsyncExec(const SettingsMap& in_settings,
+                                const DriverSupport::DSConnectionSettingProperties& in_properties);
+    // The SQLGetInfo masks that depend on the server version and the
+    // authentication; again after a reset.
+    void SetConnectionPropertiesAfterConnect();
+    uint32_t GetFNNUMValueByServerVersion();
+    uint32_t GetFNSTRValueByServerVersion();
+    // 0 (Hive 0.7 and below) to 4 (0.13 and later).
+    static int32_t HiveVersionClass(uint16_t in_hiveMajor, uint16_t in_hiveMinor);
+
     DruneSettings& GetSettings() { return m_settings; }
     const DruneSettings& GetResetSettings() const { return m_resetSettings; }
     const std::vector<DruneSSPropertyManager*>& GetServerSidePropertyManagers() const
@@ -102,7 +139,22 @@ protected:
     virtual DruneHiveClientFactory* CreateClientFactory(Support::IWarningListener& in_warningListener,
                                                         Support::ICredentials& in_credentials);
 
+    // The rows of the server's configuration, in the server's order.
+    virtual std::vector<std::pair<std::string, std::string>> ReadSysEnvRows();
+
 private:
+    // Connect steps after the session is open, up to the snapshot and the
+    // settings log.
+    void DeriveServerCapabilities(const SettingsMap& in_settings,
+                                  const DriverSupport::DSConnectionSettingProperties& in_properties,
+                                  const ConnectValues& in_values);
+    void DeriveHiveVersion(const SettingsMap& in_settings,
+                           const DriverSupport::DSConnectionSettingProperties& in_properties,
+                           bool in_hiveVersionFromTable);
+    bool IsServerVersionAtLeast(uint16_t in_major, uint16_t in_minor) const;
+    // Whether the server's own functions cover the whole ODBC masks.
+    bool IsNativeFunctionMaskComplete();
+    void SetUInt32Property(DSI::DSIConnPropertyKey in_key, uint32_t in_value);
     void SetConnectionPropertyValues();
     void SetStringConnectionProperty(DSI::DSIConnPropertyKey in_key, const char* in_value);
     void StoreDriverVersionProperty();
