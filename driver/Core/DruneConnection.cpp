@@ -5,6 +5,7 @@
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
+#include "driver/HiveClient/DruneSessionManager.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/HiveClient/DruneSSPropertyManager.h"
 #include "driver/HiveClient/DruneResultFileDownloadHandler.h"
@@ -349,6 +350,7 @@ void DruneConnection::Disconnect()
     // current-database manager, which they borrow, goes last.
     m_clientFactory.Attach(nullptr);
     m_currentDatabaseManager.Attach(nullptr);
+    m_keywords.clear();
     // The server-side property managers stay registered: only the
     // constructor makes them, and a reconnect on this handle needs both.
     m_settings = DruneSettings(&m_fetchCapabilityLock, &m_emulationLock, &m_cloudFetchTestLock);
@@ -426,15 +428,14 @@ void DruneConnection::HandleDoReset()
     SetConnectionPropertyValues();
     StoreDriverVersionProperty();
     m_settings = m_resetSettings;
-}
-
-void DruneConnection::HandleUpdateConnectionSettings(const SettingsMap& in_settings,
-                                                     DSI::DSIConnSettingResponseMap& out_neededSettings)
-{
-    VerifyOptionalSetting(DRUNE_DRIVER_CONFIG_TAKE_PRECEDENCE_KEY, in_settings, out_neededSettings, true);
-    AutoPtr<DriverSupport::DSConnectionSettingProperties> properties = GetConnectionSettingProperties(&in_settings);
-    DriverSupport::DSConnectionUtils::VerifyRequiredSetting(DRUNE_HOST_KEY, in_settings, out_neededSettings,
-                                                            m_log.Get(), *properties);
+    if (m_settings.m_isConnectionEstablished)
+    {
+        // The reset returned every property to its default, those the
+        // server's identity decided too.
+        SetServerDependentProperties();
+        SetConnectionPropertiesAfterConnect();
+        GetSessionManager()->ReinitializeSession();
+    }
 }
 
 void DruneConnection::Establish()

@@ -5,6 +5,7 @@
 
 #include "driver/Core/DruneConnectionSettingsLog.h"
 #include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneEnums.h"
 #include "driver/Core/DruneServerIdentity.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
@@ -262,16 +263,15 @@ void DruneConnection::DeriveServerCapabilities(const SettingsMap& in_settings,
         io.m_enableTempTable = true;
     }
 
-    std::string keywords;
-    if (in.Text("Keywords", keywords))
+    if (in.Text("Keywords", m_keywords))
     {
-        DruneUtils::RemoveODBCReservedWords(keywords);
+        DruneUtils::RemoveODBCReservedWords(m_keywords);
     }
     else
     {
-        DruneUtils::GetKeywordsString(io, keywords);
+        DruneUtils::GetKeywordsString(io, m_keywords);
     }
-    SetStringConnectionProperty(DSI::DSI_CONN_KEYWORDS, keywords.c_str());
+    SetStringConnectionProperty(DSI::DSI_CONN_KEYWORDS, m_keywords.c_str());
     io.m_isConnectionEstablished = true;
 
     io.m_mixedCaseIdentifier = spark.AtLeast(2, 1);
@@ -279,12 +279,21 @@ void DruneConnection::DeriveServerCapabilities(const SettingsMap& in_settings,
 
     ApplySocketTimeoutAfterConnect(*this, in, in_values.socketTimeoutAfterConnect);
 
+    SetCurrentCatalog(GetCurrentDatabaseManager()->GetCurrentCatalog());
     m_resetSettings = m_settings;
     apache::thrift::transport::TETHttpClient::ReinitializeCookiesCache(m_resetSettings);
     m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION, "Reinitialized cookies cache in connection settings.");
     SetConnectionPropertiesAfterConnect();
     LogConnectionSettings(*m_log, m_settings, in_values.establishTimeout, in_values.givenServerType,
                           m_settings.m_sparkVersion);
+}
+
+void DruneConnection::SetServerDependentProperties()
+{
+    SetStringConnectionProperty(DSI::DSI_CONN_DBMS_VER, m_settings.m_sparkVersion.c_str());
+    UpdateSQLtoSQLConversionsConnectionProperties();
+    SetStringConnectionProperty(DSI::DSI_CONN_KEYWORDS, m_keywords.c_str());
+    SetCurrentCatalog(GetCurrentDatabaseManager()->GetCurrentCatalog());
 }
 
 int32_t DruneConnection::HiveVersionClass(uint16_t in_hiveMajor, uint16_t in_hiveMinor)

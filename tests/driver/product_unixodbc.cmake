@@ -15,3 +15,10 @@ endif()
 add_test(NAME drune_product_library_exports
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/ODBC/check_exports.sh $<TARGET_FILE:ferrowodbc64>
                  ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.list)
+# scripts/demo.sh, the README's first command, over this build. isql and
+# pyodbc are not built with the sanitizers, so only the plain build runs it.
+find_program(FERROW_DEMO_ISQL isql)
+if(FERROW_DEMO_ISQL AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_demo_script
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/demo_check.sh ${PROJECT_SOURCE_DIR}/scripts/demo.sh ${CMAKE_BINARY_DIR})
+endif()

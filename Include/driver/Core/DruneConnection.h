@@ -90,6 +90,20 @@ public:
     void HandleUpdateConnectionSettings(const SettingsMap& in_settings,
                                         DSI::DSIConnSettingResponseMap& out_neededSettings) override;
 
+    // The current catalog through a USE CATALOG statement on servers with
+    // catalogs; the login time-out recorded for the transports; refresh
+    // model -1 reloads the OAuth settings from the stored connection string.
+    void SetProperty(DSI::DSIConnPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
+    // "SPARK" on servers without catalogs; on servers with them, by the
+    // synthetic-catalog and empty-name rules.
+    bool IsValidCatalog(const Support::tavro_wstring& in_catalog) override;
+    // Stores a catalog the current-database manager has already set on the
+    // server, without running a statement.
+    void SetCurrentCatalog(const std::string& in_name);
+    // Accepted and ignored: the product has no custom properties to set.
+    void SetCustomProperty(int32_t in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
+    void RefreshOAuthParams(const Support::tavro_wstring& in_connectionString);
+
     // Connects on the calling thread.
     virtual void Establish();
 
@@ -156,6 +170,10 @@ private:
     bool IsNativeFunctionMaskComplete();
     void SetUInt32Property(DSI::DSIConnPropertyKey in_key, uint32_t in_value);
     void SetConnectionPropertyValues();
+    // The properties that depend on the server, from the working record:
+    // after a connect and again after a reset, which returns every property
+    // to its default.
+    void SetServerDependentProperties();
     void SetStringConnectionProperty(DSI::DSIConnPropertyKey in_key, const char* in_value);
     void StoreDriverVersionProperty();
 
@@ -176,6 +194,8 @@ private:
     Support::AutoPtr<DruneHiveClientFactory> m_clientFactory;
     Support::AutoPtr<DruneConnEstablishThread> m_connEstablishThread;
     Support::CriticalSection m_tempTableLock;
+    // The keyword list of the last connect.
+    std::string m_keywords;
     Support::ICredentials* m_credentials;
 };
 
