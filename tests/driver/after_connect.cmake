@@ -6,3 +6,7 @@ ferrow_test(drune_after_connect_tests ${CMAKE_CURRENT_SOURCE_DIR}/after_connect_
 target_include_directories(drune_after_connect_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/Support)
 target_compile_definitions(drune_after_connect_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+ferrow_test(drune_after_connect_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/after_connect_threads_test.cpp
+  LIBS driver)
+target_compile_definitions(drune_after_connect_threads_tests PRIVATE
+  FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")

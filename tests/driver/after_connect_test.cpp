@@ -14,10 +14,13 @@
 #include "Support/Variant.h"
 
 #include "ExceptionTesting.h"
+#include "current_database_testing.h"
 #include "FakeLogger.h"
 #include "QuietWarningListener.h"
 
 #include <TestServer/HS2Server.h>
+
+#include <thrift-generated/ThriftHive.h>
 
 #include <thrift-generated/TCLIService_types.h>
 
@@ -511,4 +514,65 @@ TEST_F(AfterConnectTest, RefreshModelReloadsOnlyFromAStoredString)
                                   tavro_wstring("Auth_AccessToken=new-token;Auth_Client_ID=client-7")));
     m_connection->SetProperty(DSI::DSI_CONN_REFRESH_MODEL, Support::AttributeData::MakeNewInt16AttributeData(-1));
     EXPECT_EQ("new-token", Settings().m_oauthSettings.m_accessTokenSettings.m_password);
+}
+
+TEST_F(AfterConnectTest, ARawUseStatementThatFailsLeavesNoOperationOpen)
+{
+    m_connection.reset(new RowsConnection(m_environment.Get(), Rows()));
+    m_connection->RegisterWarningListener(&m_listener);
+    Drune::DruneCurrentDatabaseManager& manager = *m_connection->GetCurrentDatabaseManager();
+    ScriptedHS2Cxn cxn(*m_connection->GetLog());
+    cli::TSessionHandle session;
+    cxn.m_failExecute = true;
+    EXPECT_NE("", RaisedKey([&] { manager.ExecuteDatabaseOrCatalogSettingStatement("USE nowhere", cxn, session); }));
+    EXPECT_EQ(1, cxn.CallCount("CloseOperation"));
+    EXPECT_EQ("default", manager.GetCurrentDatabase());
+    // A statement that succeeds is recorded and its operation closed.
+    cxn.m_failExecute = false;
+    EXPECT_TRUE(manager.ExecuteDatabaseOrCatalogSettingStatement("USE `db``1`;", cxn, session));
+    EXPECT_EQ(2, cxn.CallCount("CloseOperation"));
+    EXPECT_EQ("db`1", manager.GetCurrentDatabase());
+    // Anything else is declined before it is sent.
+    EXPECT_FALSE(manager.ExecuteDatabaseOrCatalogSettingStatement("SELECT 1", cxn, session));
+    EXPECT_EQ(2, cxn.CallCount("ExecuteStatement"));
+}
+
+namespace {
+
+class RecordingHS1Cxn : public Apache::Hadoop::Hive::ThriftHiveIf
+{
+public:
+    void execute(const std::string& in_query) override { m_calls.push_back("execute " + in_query); }
+    void clean() override { m_calls.push_back("clean"); }
+    std::vector<std::string> m_calls;
+};
+
+} // namespace
+
+TEST_F(AfterConnectTest, OnHiveServer1CleanFollowsFromHive08)
+{
+    m_connection.reset(new RowsConnection(m_environment.Get(), Rows()));
+    Drune::DruneCurrentDatabaseManager& manager = *m_connection->GetCurrentDatabaseManager();
+    const struct
+    {
+        uint16_t hiveMinor;
+        bool disableCleanup;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {7, false, {"execute USE db;"}},
+        {8, false, {"execute USE db;", "clean"}},
+        {8, true, {"execute USE db;"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hiveMinor);
+        Settings().m_hiveMinorVersion = c.hiveMinor;
+        Settings().m_disableHS1QueryCleanup = c.disableCleanup;
+        RecordingHS1Cxn cxn;
+        EXPECT_TRUE(manager.ExecuteDatabaseOrCatalogSettingStatement("USE db;", cxn));
+        EXPECT_EQ(c.calls, cxn.m_calls);
+        EXPECT_EQ("db", manager.GetCurrentDatabase());
+        // Catalogs are not HiveServer1's.
+        EXPECT_FALSE(manager.ExecuteDatabaseOrCatalogSettingStatement("USE CATALOG c", cxn));
+    }
 }
