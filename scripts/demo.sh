@@ -89,6 +89,8 @@ echo
 
 echo "=== what the driver learned of the server (pyodbc) ==="
 "$python" - <<'PY'
+import os
+
 import pyodbc
 
 connection = pyodbc.connect("DSN=FerrowDemo", autocommit=True)
@@ -98,5 +100,11 @@ print("current catalog: ", connection.getinfo(pyodbc.SQL_DATABASE_NAME))
 keywords = connection.getinfo(pyodbc.SQL_KEYWORDS).split(",")
 print("keywords:        ", len(keywords), "such as", ", ".join(keywords[:6]))
 connection.close()
+# The same server without a data source: the driver named in the string.
+port = open(os.environ["ODBCINI"]).read().split("Port=")[1].split()[0]
+direct = pyodbc.connect("DRIVER={Ferrow};Host=127.0.0.1;Port=%s;AuthMech=0;ThriftTransport=0" % port,
+                        autocommit=True)
+print("by DRIVER=:      ", direct.getinfo(pyodbc.SQL_DBMS_NAME), direct.getinfo(pyodbc.SQL_DBMS_VER))
+direct.close()
 PY
 echo "=== done: the server is stopped ==="

@@ -6,6 +6,7 @@
 #include "driver/Core/DruneStatement.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
 #include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/HiveClient/DruneSSPropertyManager.h"
 #include "driver/HiveClient/DruneResultFileDownloadHandler.h"
@@ -346,6 +347,7 @@ void DruneConnection::Disconnect()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect");
     CleanUpConnEstablishThread();
+    CloseServerSession();
     // The factory takes its session manager and its pool with it; the
     // current-database manager, which they borrow, goes last.
     m_clientFactory.Attach(nullptr);
@@ -354,6 +356,22 @@ void DruneConnection::Disconnect()
     // The server-side property managers stay registered: only the
     // constructor makes them, and a reconnect on this handle needs both.
     m_settings = DruneSettings(&m_fetchCapabilityLock, &m_emulationLock, &m_cloudFetchTestLock);
+}
+
+void DruneConnection::CloseServerSession()
+{
+    if (m_clientFactory.IsNull())
+    {
+        return;
+    }
+    // Over the connection that opened it; the server otherwise keeps the
+    // session until it times out. Errors are logged by the session manager.
+    DruneSessionManager* sessions = m_clientFactory->GetSessionManager();
+    DruneTCLIServiceIf* opening = m_clientFactory->GetBackendCxnPool()->GetCurrentSessionCxn();
+    if (nullptr != opening && sessions->IsSessionOpen())
+    {
+        sessions->CloseSession(*opening);
+    }
 }
 
 AttributeData* DruneConnection::GetCustomProperty(int32_t in_key)

@@ -22,3 +22,13 @@ if(FERROW_DEMO_ISQL AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
   add_test(NAME drune_demo_script
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/demo_check.sh ${PROJECT_SOURCE_DIR}/scripts/demo.sh ${CMAKE_BINARY_DIR})
 endif()
+# The product end to end over the transports, through unixODBC.
+if(FERROW_UNIXODBC_LIBRARY)
+  ferrow_unixodbc_test(drune_product_end_to_end_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_end_to_end_test.cpp)
+  target_include_directories(drune_product_end_to_end_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC
+    ${PROJECT_SOURCE_DIR}/tests/ThriftExtension)
+  target_compile_definitions(drune_product_end_to_end_tests PRIVATE
+    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+  add_dependencies(drune_product_end_to_end_tests ferrowodbc64)
+  target_link_libraries(drune_product_end_to_end_tests PRIVATE ferrow_testserver)
+endif()

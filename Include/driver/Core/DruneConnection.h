@@ -170,6 +170,8 @@ private:
     bool IsNativeFunctionMaskComplete();
     void SetUInt32Property(DSI::DSIConnPropertyKey in_key, uint32_t in_value);
     void SetConnectionPropertyValues();
+    // At disconnect: the server's session, when one is open.
+    void CloseServerSession();
     // The properties that depend on the server, from the working record:
     // after a connect and again after a reset, which returns every property
     // to its default.
