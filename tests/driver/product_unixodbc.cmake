@@ -32,3 +32,14 @@ if(FERROW_UNIXODBC_LIBRARY)
   add_dependencies(drune_product_end_to_end_tests ferrowodbc64)
   target_link_libraries(drune_product_end_to_end_tests PRIVATE ferrow_testserver)
 endif()
+# One wide connect of the product under iODBC, loaded by the test itself.
+find_library(FERROW_PRODUCT_IODBC_LIBRARY NAMES libiodbc.so.2 iodbc)
+if(FERROW_PRODUCT_IODBC_LIBRARY)
+  ferrow_test(drune_product_iodbc_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_iodbc_test.cpp
+    LIBS ${CMAKE_DL_LIBS} ferrow_testserver)
+  ferrow_driver_manager_program(drune_product_iodbc_tests)
+  target_include_directories(drune_product_iodbc_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
+  target_compile_definitions(drune_product_iodbc_tests PRIVATE
+    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+  add_dependencies(drune_product_iodbc_tests ferrowodbc64)
+endif()
