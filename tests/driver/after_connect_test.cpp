@@ -26,6 +26,7 @@
 
 #include <sqlext.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -574,5 +575,75 @@ TEST_F(AfterConnectTest, OnHiveServer1CleanFollowsFromHive08)
         EXPECT_EQ("db", manager.GetCurrentDatabase());
         // Catalogs are not HiveServer1's.
         EXPECT_FALSE(manager.ExecuteDatabaseOrCatalogSettingStatement("USE CATALOG c", cxn));
+    }
+}
+
+namespace {
+
+// The settings a browse or prompted connect is asked for: "key" required,
+// "*key" optional; the response's settings are freed with it.
+std::map<std::string, bool> SettingsRequested(Drune::DruneConnection& in_connection, const Rows& in_given)
+{
+    DSI::DSIConnSettingRequestMap request;
+    for (const auto& given : in_given)
+    {
+        request[tavro_wstring(given.first)] = Support::Variant(tavro_wstring(given.second));
+    }
+    DSI::DSIConnSettingResponseMap response;
+    in_connection.HandleUpdateConnectionSettings(request, response);
+    std::map<std::string, bool> requested;
+    for (const auto& entry : response)
+    {
+        requested[entry.first.GetAsUTF8()] = entry.second->IsRequired();
+        delete entry.second;
+    }
+    return requested;
+}
+
+} // namespace
+
+TEST_F(AfterConnectTest, ABrowseConnectIsToldWhatIsStillNeeded)
+{
+    m_connection.reset(new RowsConnection(m_environment.Get(), Rows()));
+    const struct
+    {
+        const char* name;
+        Rows given;
+        std::vector<std::string> required;
+        std::vector<std::string> optional;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"only the host", {{"Host", "h"}}, {"Port"}, {"ServiceDiscoveryMode", "ThriftTransport", "SSL", "Schema"},
+         {"Host", "ZKNamespace", "TrustedCerts"}},
+        {"server type 1", {{"Host", "h"}, {"SparkServerType", "1"}}, {"Port"}, {"Schema", "AutoReconnect"},
+         {"ServiceDiscoveryMode", "ThriftTransport", "SSL", "UID"}},
+        {"server type 7 is the default", {{"Host", "h"}, {"SparkServerType", "7"}}, {"Port"},
+         {"ServiceDiscoveryMode"}, {}},
+        // This edition offers no discovery: the mode falls back to none.
+        {"ZooKeeper not offered", {{"Host", "h"}, {"ServiceDiscoveryMode", "1"}}, {"Port"}, {}, {"ZKNamespace"}},
+        {"user and password", {{"Host", "h"}, {"Port", "1"}, {"AuthMech", "3"}}, {"UID", "PWD"}, {}, {"Port"}},
+        {"an encrypted password", {{"Host", "h"}, {"Port", "1"}, {"AuthMech", "3"}, {"EncryptedPWD", "00"}},
+         {"UID"}, {"PWD"}, {}},
+        {"a present optional key, even empty", {{"Host", "h"}, {"Port", "1"}, {"Schema", ""}}, {}, {"SSL"},
+         {"Schema"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::map<std::string, bool> requested = SettingsRequested(*m_connection, c.given);
+        for (const std::string& key : c.required)
+        {
+            ASSERT_EQ(1u, requested.count(key)) << key;
+            EXPECT_TRUE(requested.at(key)) << key;
+        }
+        for (const std::string& key : c.optional)
+        {
+            ASSERT_EQ(1u, requested.count(key)) << key;
+            EXPECT_FALSE(requested.at(key)) << key;
+        }
+        for (const std::string& key : c.absent)
+        {
+            EXPECT_EQ(0u, requested.count(key)) << key;
+        }
     }
 }

@@ -184,3 +184,22 @@ TEST_F(ProductEndToEndTest, AServerThatNeverAnswersTimesOutTheConnect)
     close(listener);
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
 }
+
+TEST_F(ProductEndToEndTest, ABrowseConnectAsksForThePortThenConnects)
+{
+    SQLHDBC connection = SQL_NULL_HDBC;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+    char out[2048] = {};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_NEED_DATA, SQLBrowseConnect(connection, Text("DRIVER={Ferrow Product};Host=127.0.0.1"), SQL_NTS,
+                                              reinterpret_cast<SQLCHAR*>(out), sizeof(out), &length));
+    const std::string asked(out);
+    EXPECT_NE(std::string::npos, asked.find("Port")) << asked;
+    EXPECT_NE(std::string::npos, asked.find("*ThriftTransport")) << asked;
+    EXPECT_EQ(std::string::npos, asked.find("Host")) << asked;
+    const std::string rest = "Port=" + std::to_string(m_port) + ";AuthMech=0;ThriftTransport=0";
+    const SQLRETURN connected = SQLBrowseConnect(connection, Text(rest), SQL_NTS, reinterpret_cast<SQLCHAR*>(out),
+                                                 sizeof(out), &length);
+    EXPECT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+    ExpectServerIdentityAndDisconnect(connection);
+}
