@@ -265,6 +265,12 @@ DruneDatabaseOrCatalogStatement ParseDatabaseOrCatalogSettingStatement(const std
     return result;
 }
 
+void DruneCurrentDatabaseManager::LogEntrance(const char* in_function)
+{
+    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
+    TAVRO_TRACE(4, "%s::%s", CLASS_NAME, in_function);
+}
+
 DruneCurrentDatabaseManager::DruneCurrentDatabaseManager(Support::ILogger& in_log, DruneSettings& in_settings,
                                                          DruneConnection& in_connection)
     : m_log(in_log),
@@ -273,7 +279,7 @@ DruneCurrentDatabaseManager::DruneCurrentDatabaseManager(Support::ILogger& in_lo
       m_currentCatalog(DRUNE_CATALOG),
       m_currentDatabase(DRUNE_DEFAULT_DATABASE)
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOCurrentDatabaseManager");
+    LogEntrance("FOCurrentDatabaseManager");
 }
 
 bool DruneCurrentDatabaseManager::ParseStatement(const std::string& in_statement, std::string& out_name,
@@ -308,8 +314,7 @@ bool DruneCurrentDatabaseManager::ParseStatement(const std::string& in_statement
 bool DruneCurrentDatabaseManager::ExecuteDatabaseOrCatalogSettingStatement(
     const std::string& in_statement, Apache::Hadoop::Hive::ThriftHiveIf& in_client)
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteDatabaseOrCatalogSettingStatement");
-    TAVRO_TRACE(4, "%s::%s", CLASS_NAME, "ExecuteDatabaseOrCatalogSettingStatement");
+    LogEntrance("ExecuteDatabaseOrCatalogSettingStatement");
     const DruneDatabaseOrCatalogStatement parsed = ParseDatabaseOrCatalogSettingStatement(in_statement);
     if (!parsed.isRecognised || !parsed.isDatabase)
     {
@@ -332,8 +337,7 @@ bool DruneCurrentDatabaseManager::ExecuteDatabaseOrCatalogSettingStatement(const
                                                                            DruneTCLIServiceIf& in_service,
                                                                            cli::TSessionHandle& in_session)
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteDatabaseOrCatalogSettingStatement");
-    TAVRO_TRACE(4, "%s::%s", CLASS_NAME, "ExecuteDatabaseOrCatalogSettingStatement");
+    LogEntrance("ExecuteDatabaseOrCatalogSettingStatement");
     std::string name;
     bool isDatabase = false;
     if (!ParseStatement(in_statement, name, isDatabase))
@@ -386,8 +390,7 @@ bool DruneCurrentDatabaseManager::ExecuteDatabaseOrCatalogSettingStatement(const
                                                                            IDruneHiveClient& in_client,
                                                                            const bool& in_asyncFlag)
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteDatabaseOrCatalogSettingStatement");
-    TAVRO_TRACE(4, "%s::%s", CLASS_NAME, "ExecuteDatabaseOrCatalogSettingStatement");
+    LogEntrance("ExecuteDatabaseOrCatalogSettingStatement");
     std::string name;
     bool isDatabase = false;
     if (!ParseStatement(in_statement, name, isDatabase))
@@ -415,8 +418,7 @@ void DruneCurrentDatabaseManager::RecordStatement(const std::string& in_name, bo
 
 void DruneCurrentDatabaseManager::SetCurrentCatalog(const std::string& in_name)
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetCurrentCatalog");
-    TAVRO_TRACE(4, "%s::%s", CLASS_NAME, "SetCurrentCatalog");
+    LogEntrance("SetCurrentCatalog");
     std::string reported = in_name;
     const bool isSynthetic = Support::IsEqualCI(in_name, DRUNE_CATALOG);
     if (m_settings.m_isServerSupportsCatalogs)
@@ -454,8 +456,7 @@ void DruneCurrentDatabaseManager::SetCurrentCatalog(const std::string& in_name)
 
 void DruneCurrentDatabaseManager::SetCurrentDatabase(const std::string& in_name)
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetCurrentDatabase");
-    TAVRO_TRACE(4, "%s::%s", CLASS_NAME, "SetCurrentDatabase");
+    LogEntrance("SetCurrentDatabase");
     {
         CriticalSectionLock lock(m_currentDatabaseCriticalSection);
         m_currentDatabase = in_name;

@@ -87,6 +87,8 @@ public:
     std::string GetCurrentDatabase();
 
 private:
+    // The entry record in the log and on the trace channel.
+    void LogEntrance(const char* in_function);
     // Records what a statement the server has run set.
     void RecordStatement(const std::string& in_name, bool in_isDatabase);
 
