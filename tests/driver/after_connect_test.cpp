@@ -191,6 +191,8 @@ TEST_F(AfterConnectTest, TheServerVersionDecidesTheCapabilities)
         // socket time-out from now on.
         EXPECT_EQ(0, s.m_socketTimeout);
         EXPECT_TRUE(s.m_isConnectionEstablished);
+        // Temporary tables from Hive 0.14 on.
+        EXPECT_EQ(std::string("0.13.1") != c.hiveVersion, s.m_enableTempTable);
         // The keyword list is the one of the derived Hive version.
         std::string keywords;
         Drune::DruneUtils::GetKeywordsString(s, keywords);
@@ -231,6 +233,15 @@ TEST_F(AfterConnectTest, KeysOverrideWhatTheVersionDecided)
     EXPECT_FALSE(Settings().m_useAsyncExec);
     // The protocol's Hive version is set aside for the derived one.
     EXPECT_EQ("1.2.1", Settings().m_hiveVersion);
+}
+
+TEST_F(AfterConnectTest, TheSchemaKeyIsTheCurrentDatabase)
+{
+    // The name is the manager's before the connect call, which here finds
+    // nothing listening.
+    EXPECT_NE("", Connect(Posing("3.5.1", SPARK_V4), Rows(), {{"Schema", "Other"}, {"Port", "1"}}));
+    EXPECT_EQ("other", m_connection->GetCurrentDatabaseManager()->GetCurrentDatabase());
+    EXPECT_EQ("SPARK", m_connection->GetCurrentDatabaseManager()->GetCurrentCatalog());
 }
 
 TEST_F(AfterConnectTest, ServersThatAreNotSparkAreRefused)
