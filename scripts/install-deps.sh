@@ -12,6 +12,7 @@ packages=(
   libicu-dev
   locales  # locale sources: the comma-decimal locale test builds de_DE.UTF-8 with localedef
   libboost-dev unixodbc-dev
+  libboost-regex-dev  # the server configuration's patterns (Perl syntax)
   libexpat1-dev  # the XML error-message files
   unixodbc odbcinst libiodbc2  # driver managers for the detection tests (libiodbc2-dev conflicts with unixodbc-dev)
   python3-pyodbc  # a real client of the driver through unixODBC

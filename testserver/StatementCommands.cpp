@@ -43,10 +43,18 @@ std::vector<std::string> Words(const std::string& text)
     std::vector<std::string> words;
     std::string word;
     bool quoted = false;
-    for (char c : text)
+    for (std::size_t at = 0; at < text.size(); ++at)
     {
+        const char c = text[at];
         if (c == '`')
         {
+            // Inside backquotes a doubled one stands for itself, as Spark reads it.
+            if (quoted && at + 1 < text.size() && text[at + 1] == '`')
+            {
+                word += c;
+                ++at;
+                continue;
+            }
             quoted = !quoted;
             continue;
         }

@@ -4,6 +4,7 @@
 #include "driver/Core/DruneConnection.h"
 
 #include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneEmulationInfoParser.h"
 #include "driver/Core/DruneEnums.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
@@ -57,18 +58,7 @@ const char FUNCTION[] = "HandleConnect";
 // configuration names another.
 const char DEFAULT_ANONYMOUS_PWD[] = "guestpass";
 
-// What one connect decides besides the record: the steps after the
-// connect call read these.
-struct ConnectValues
-{
-    // Seconds; 0 for none.
-    int32_t establishTimeout = 0;
-    int32_t socketTimeoutAfterConnect = 0;
-    // As configured, before 3 is stored as 2.
-    int32_t givenServerType = 0;
-    // "GetTablesWithQuery" given, or the edition's value.
-    bool getTablesWithQueryGiven = false;
-};
+typedef DruneConnection::ConnectValues ConnectValues;
 
 struct Reader
 {
@@ -1155,9 +1145,221 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     {
         io.m_initialSchema = tavro_wstring(schema).ToLower().GetAsUTF8();
     }
-    // The backend client factory that the connect itself needs is not part
-    // of this build yet: Establish reports that.
+    GetCurrentDatabaseManager()->SetCurrentDatabase(io.m_initialSchema);
+    ReadTestBool(in, io, "ThrowIfSetDashVUsed", values.throwIfSetDashVUsed);
     EstablishInternal(values.establishTimeout);
+    DeriveServerCapabilities(in_settings, *properties, values);
+}
+
+} // namespace Drune
+} // namespace Tavro
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+// The settings request's half of the readers: each key still wanted is
+// entered in the response, as required or optional.
+struct SettingsRequest
+{
+    const Reader& in;
+    DSI::DSIConnSettingResponseMap& out;
+
+    void Optional(std::initializer_list<const char*> in_keys) const
+    {
+        for (const char* key : in_keys)
+        {
+            DSI::DSIConnection::VerifyOptionalSetting(tavro_wstring(key), in.map, out, true);
+        }
+    }
+    void Required(const char* in_key) const
+    {
+        DSConnectionUtils::VerifyRequiredSetting(tavro_wstring(in_key), in.map, out, in.log, in.props);
+    }
+};
+
+void LogSettingsRequest(const Reader& in, const DSI::DSIConnSettingResponseMap& in_response)
+{
+    if (in.log->GetLogLevel() < Support::LOG_DEBUG)
+    {
+        return;
+    }
+    const char* function = "LogConnectionSettingMaps";
+    in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, function, "DSIConnSettingRequestMap: ");
+    const std::vector<std::string> blurList = DriverOAuthSupport::OAuthConnection::GetConnSettingsToBlur();
+    DSConnectionUtils::LogConnectionSettings(in.log, in.map, &blurList,
+                                             DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver(),
+                                             true);
+    in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, function, "End of DSIConnSettingRequestMap.");
+    in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, function, "DSIConnSettingResponseMap: ");
+    for (const auto& entry : in_response)
+    {
+        if (nullptr == entry.second)
+        {
+            continue;
+        }
+        const std::vector<Support::Variant>& values = entry.second->GetValues();
+        in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, function, "%s setting: %s=%s",
+                         entry.second->IsRequired() ? "Required" : "Optional", entry.first.GetAsUTF8().c_str(),
+                         values.empty() ? "" : values.front().GetWStringValue().GetAsUTF8().c_str());
+    }
+    in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, function, "End of DSIConnSettingResponseMap.");
+}
+
+} // namespace
+
+void DruneConnection::HandleUpdateConnectionSettings(const SettingsMap& in_settings,
+                                                     DSI::DSIConnSettingResponseMap& out_neededSettings)
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "UpdateConnectionSettings");
+    Support::AutoPtr<DSConnectionSettingProperties> properties = GetConnectionSettingProperties(&in_settings);
+    const Reader in{in_settings, *properties, m_log.Get()};
+    const SettingsRequest request{in, out_neededSettings};
+
+    request.Optional({"DriverConfigTakePrecedence"});
+    request.Required("Host");
+    bool tempTables = false;
+    if (DruneUtils::IsAllowDriverSimulatedTempTable())
+    {
+        request.Optional({"EnableTempTable"});
+        in.Bool("EnableTempTable", tempTables);
+    }
+    request.Optional({"Schema", "FastSQLPrepare", "UseNativeQuery", "BinaryColumnLength", "DefaultStringColumnLength",
+                      "RowsFetchedPerBlock", "MaxBytesPerFetchRequest", "SparkServerType", "AuthMech",
+                      "DecimalColumnScale", "ConnectionTestTimeout", "SysTblRowLimit", "UseUnicodeSqlCharacterTypes",
+                      "ShowSystemTable", "SocketTimeout", "AutoReconnect", "DelegationUserIDCase", "DelegationUID",
+                      "EnableStragglerDownloadMitigation", "StragglerDownloadMultiplier",
+                      "StragglerDownloadQuantile", "StragglerDownloadPadding", "MaximumStragglersPerQuery",
+                      "EnableSynchronousDownloadFallback", "EnableAsyncQueryCancellation",
+                      "ThrowOnUnsupportedPkFkRestriction"});
+
+    int32_t serverType = DruneUtils::IsOciDriver() ? DRUNE_DFI_SERVER : DRUNE_SPARK_THRIFT_SERVER;
+    uint32_t givenType = 0;
+    if (in.UInt32("SparkServerType", givenType) && givenType >= 1 && givenType <= 4)
+    {
+        serverType = static_cast<int32_t>(givenType);
+    }
+    if (DRUNE_SPARK_THRIFT_SERVER == serverType)
+    {
+        serverType = DRUNE_SHARK_SERVER2;
+    }
+
+    if (DRUNE_SHARK_SERVER == serverType)
+    {
+        request.Required("Port");
+    }
+    else
+    {
+        request.Optional({"ServiceDiscoveryMode"});
+        int32_t discoveryMode = DRUNE_NO_SERVICE_DISCOVERY;
+        ReadServiceDiscoveryMode(in, discoveryMode);
+        DruneUtils::RectifyServiceDiscoveryModeBasedOnDriverBranding(discoveryMode);
+        if (DRUNE_NO_SERVICE_DISCOVERY == discoveryMode && DRUNE_DFI_SERVER != serverType)
+        {
+            request.Required("Port");
+        }
+        else if (DRUNE_QLSD_SERVICE_DISCOVERY == discoveryMode)
+        {
+            request.Optional({"QLSD_AuthMech"});
+            int32_t qlsdMech = DRUNE_AM_NO_AUTHENTICATION;
+            ReadAuthMech(in, qlsdMech, "QLSD_");
+            if (DRUNE_AM_USER_NAME_AND_PASSWORD == qlsdMech)
+            {
+                DSConnectionUtils::UpdateUidPwdConnectionSettings(in_settings, out_neededSettings,
+                                                                  DruneUtils::GetQlsdUidPwdProps(), m_log.Get(),
+                                                                  *properties);
+            }
+            DSConnectionUtils::UpdateSslConnectionSettings(in_settings, out_neededSettings, m_log.Get(),
+                                                           DruneUtils::GetQlsdSslProps(), *properties);
+        }
+        else if (DRUNE_ZOOKEEPER_SERVICE_DISCOVERY == discoveryMode)
+        {
+            request.Required("ZKNamespace");
+        }
+
+        request.Optional({"ThriftTransport"});
+        ThriftExtension::TETransportMode transport = ThriftExtension::TE_TRANSPORT_SASL;
+        ReadThriftTransport(in, transport);
+        request.Optional({"SSL"});
+        bool ssl = false;
+        in.Bool("SSL", ssl);
+
+        int32_t mech = DruneUtils::GetBrandingSpecificDefaultAuthMech();
+        ReadAuthMech(in, mech, "");
+        DruneAuthMechanism rectified = static_cast<DruneAuthMechanism>(mech);
+        DruneUtils::RectifyConnectionSettings(static_cast<DruneServerType>(serverType), rectified, transport, ssl);
+        mech = rectified;
+        if (DRUNE_AM_KERBEROS == mech)
+        {
+            request.Optional({"KrbHostFQDN", "KrbServiceName", "KrbRealm", "DelegateKrbCreds",
+                              "ServicePrincipalCanonicalization"});
+        }
+        else if (DRUNE_AM_USER_NAME == mech)
+        {
+            request.Optional({"UID"});
+        }
+        const bool needsPassword = DRUNE_AM_USER_NAME_AND_PASSWORD == mech ||
+                                   DRUNE_AM_HDINSIGHT_EMULATOR == mech || DRUNE_AM_HDINSIGHT_SERVICE == mech;
+        if (needsPassword)
+        {
+            request.Required("UID");
+            std::string encrypted;
+            if (in.Text("EncryptedPWD", encrypted))
+            {
+                request.Optional({"PWD"});
+            }
+            else
+            {
+                request.Required("PWD");
+            }
+        }
+        if (DRUNE_AM_OAUTH == mech)
+        {
+            uint32_t flow = 0;
+            in.UInt32("Auth_Flow", flow);
+            if (0 == flow)
+            {
+                m_settings.m_oauthFlow = 0;
+            }
+            const int32_t oauthType = DRUNE_OAUTH_TYPE_MAP[0 == m_settings.m_oauthFlow ? 0 : 1];
+            m_settings.m_oauthSettings.UpdateConnectionSettings(
+                static_cast<DriverOAuthSupport::OAuthType>(oauthType), in_settings, out_neededSettings, m_log.Get(),
+                DruneUtils::GetEncryptionProps(), &DruneUtils::GetUidPwdProps(), *properties);
+        }
+        if (DRUNE_AM_HDINSIGHT_SERVICE == mech)
+        {
+            tempTables = false;
+        }
+        if (ThriftExtension::TE_TRANSPORT_SASL == transport)
+        {
+            request.Optional({"UseOnlySSPI"});
+        }
+        else if (ThriftExtension::TE_TRANSPORT_HTTP == transport)
+        {
+            request.Optional({"HTTPPath"});
+            const ThriftExtension::TEHTTPResponseType retryAfter[] = {
+                static_cast<ThriftExtension::TEHTTPResponseType>(DRUNE_DEFAULT_SUPPORTED_RETRY_AFTER[0]),
+                static_cast<ThriftExtension::TEHTTPResponseType>(DRUNE_DEFAULT_SUPPORTED_RETRY_AFTER[1])};
+            TEConnectionUtils::ReadHTTPRetrySettings(in_settings, out_neededSettings, m_settings.m_httpSettings,
+                                                     *m_log, *properties, retryAfter, 2);
+        }
+        if (ssl)
+        {
+            DSConnectionUtils::UpdateSslConnectionSettings(in_settings, out_neededSettings, m_log.Get(),
+                                                           DruneUtils::GetSslProps(), *properties);
+        }
+        request.Optional({"AsyncExecPollInterval", "ForceSynchronousExec", "DelegationUID", "GetTablesWithQuery"});
+        if (tempTables)
+        {
+            request.Optional({"WebHDFSHost", "WebHDFSPort", "TempTableTTL", "HDFSUser", "HDFSTempTableDir"});
+        }
+        request.Optional({"InvalidSessionAutoRecover"});
+    }
+    DSConnectionUtils::UpdateHttpProxyConnectionSettings(in_settings, out_neededSettings, m_log.Get(),
+                                                         DruneUtils::GetHttpProxyProps(), *properties);
+    TEConnectionUtils::UpdateConnectionSettings(in_settings, out_neededSettings, *m_log, *properties);
+    LogSettingsRequest(in, out_neededSettings);
 }
 
 } // namespace Drune

@@ -7,6 +7,8 @@
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
+#include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/HiveClient/DruneSSPropertyManager.h"
 #include "driver/HiveClient/DruneResultFileDownloadHandler.h"
@@ -374,21 +376,40 @@ void DruneConnection::Disconnect()
     // Servers before Hive 0.14 have no temporary tables of their own: the
     // manager's destruction sweeps what expired on the server and in HDFS,
     // even when no statement used a temporary table.
-    if (m_settings.m_enableTempTable && m_settings.m_isConnected && 0 == m_settings.m_hiveMajorVersion &&
+    if (m_settings.m_enableTempTable && m_settings.m_isConnectionEstablished && 0 == m_settings.m_hiveMajorVersion &&
         m_settings.m_hiveMinorVersion <= 13)
     {
         GetTemporaryTableManager();
     }
     // The temporary-table manager borrows the WebHDFS client and the client
-    // factory; the factory takes its session manager and its pool with it;
+    // factory, and sweeps while the session is still open; then the session
+    // closes; the factory takes its session manager and its pool with it;
     // the current-database manager, which they borrow, goes last.
     m_temporaryTableManager.Attach(nullptr);
     m_hdfsFileManager.Attach(nullptr);
+    CloseServerSession();
     m_clientFactory.Attach(nullptr);
     m_currentDatabaseManager.Attach(nullptr);
+    m_keywords.clear();
     // The server-side property managers stay registered: only the
     // constructor makes them, and a reconnect on this handle needs both.
     m_settings = DruneSettings(&m_fetchCapabilityLock, &m_emulationLock, &m_cloudFetchTestLock);
+}
+
+void DruneConnection::CloseServerSession()
+{
+    if (m_clientFactory.IsNull())
+    {
+        return;
+    }
+    // Over the connection that opened it; the server otherwise keeps the
+    // session until it times out. Errors are logged by the session manager.
+    DruneSessionManager* sessions = m_clientFactory->GetSessionManager();
+    DruneTCLIServiceIf* opening = m_clientFactory->GetBackendCxnPool()->GetCurrentSessionCxn();
+    if (nullptr != opening && sessions->IsSessionOpen())
+    {
+        sessions->CloseSession(*opening);
+    }
 }
 
 AttributeData* DruneConnection::GetCustomProperty(int32_t in_key)
@@ -463,15 +484,14 @@ void DruneConnection::HandleDoReset()
     SetConnectionPropertyValues();
     StoreDriverVersionProperty();
     m_settings = m_resetSettings;
-}
-
-void DruneConnection::HandleUpdateConnectionSettings(const SettingsMap& in_settings,
-                                                     DSI::DSIConnSettingResponseMap& out_neededSettings)
-{
-    VerifyOptionalSetting(DRUNE_DRIVER_CONFIG_TAKE_PRECEDENCE_KEY, in_settings, out_neededSettings, true);
-    AutoPtr<DriverSupport::DSConnectionSettingProperties> properties = GetConnectionSettingProperties(&in_settings);
-    DriverSupport::DSConnectionUtils::VerifyRequiredSetting(DRUNE_HOST_KEY, in_settings, out_neededSettings,
-                                                            m_log.Get(), *properties);
+    if (m_settings.m_isConnectionEstablished)
+    {
+        // The reset returned every property to its default, those the
+        // server's identity decided too.
+        SetServerDependentProperties();
+        SetConnectionPropertiesAfterConnect();
+        GetSessionManager()->ReinitializeSession();
+    }
 }
 
 void DruneConnection::Establish()

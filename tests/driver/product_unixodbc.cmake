@@ -15,3 +15,31 @@ endif()
 add_test(NAME drune_product_library_exports
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/ODBC/check_exports.sh $<TARGET_FILE:ferrowodbc64>
                  ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.list)
+# scripts/demo.sh, the README's first command, over this build. isql and
+# pyodbc are not built with the sanitizers, so only the plain build runs it.
+find_program(FERROW_DEMO_ISQL isql)
+if(FERROW_DEMO_ISQL AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_demo_script
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/demo_check.sh ${PROJECT_SOURCE_DIR}/scripts/demo.sh ${CMAKE_BINARY_DIR})
+endif()
+# The product end to end over the transports, through unixODBC.
+if(FERROW_UNIXODBC_LIBRARY)
+  ferrow_unixodbc_test(drune_product_end_to_end_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_end_to_end_test.cpp)
+  target_include_directories(drune_product_end_to_end_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC
+    ${PROJECT_SOURCE_DIR}/tests/ThriftExtension)
+  target_compile_definitions(drune_product_end_to_end_tests PRIVATE
+    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+  add_dependencies(drune_product_end_to_end_tests ferrowodbc64)
+  target_link_libraries(drune_product_end_to_end_tests PRIVATE ferrow_testserver)
+endif()
+# One wide connect of the product under iODBC, loaded by the test itself.
+find_library(FERROW_PRODUCT_IODBC_LIBRARY NAMES libiodbc.so.2 iodbc)
+if(FERROW_PRODUCT_IODBC_LIBRARY)
+  ferrow_test(drune_product_iodbc_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_iodbc_test.cpp
+    LIBS ${CMAKE_DL_LIBS} ferrow_testserver)
+  ferrow_driver_manager_program(drune_product_iodbc_tests)
+  target_include_directories(drune_product_iodbc_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
+  target_compile_definitions(drune_product_iodbc_tests PRIVATE
+    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+  add_dependencies(drune_product_iodbc_tests ferrowodbc64)
+endif()

@@ -419,14 +419,14 @@ TEST_F(TemporaryTablesTest, DisconnectSweepsOnlyConnectedPreHive014ServersWithTe
         Drune::DruneSettings& settings = m_connection.GetSettings();
         PointAtWebHdfs(settings);
         settings.m_enableTempTable = c.enabled;
-        settings.m_isConnected = c.connected;
+        settings.m_isConnectionEstablished = c.connected;
         settings.m_hiveMajorVersion = c.major;
         settings.m_hiveMinorVersion = c.minor;
         m_connection.Disconnect();
         EXPECT_EQ(c.sweeps, !s_webHdfs->Requests().empty())
             << c.enabled << c.connected << " " << c.major << "." << c.minor;
         EXPECT_FALSE(m_connection.GetSettings().m_enableTempTable);
-        EXPECT_FALSE(m_connection.GetSettings().m_isConnected);
+        EXPECT_FALSE(m_connection.GetSettings().m_isConnectionEstablished);
     }
 }
 

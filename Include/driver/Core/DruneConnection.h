@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Tavro {
@@ -36,6 +38,22 @@ class HDFSFileManager;
 class DruneConnection : public DriverOAuthSupport::OAuthConnection
 {
 public:
+    // What one connect decides besides the record: the steps after the
+    // connect call read these.
+    struct ConnectValues
+    {
+        // Seconds; 0 for none.
+        int32_t establishTimeout = 0;
+        int32_t socketTimeoutAfterConnect = 0;
+        // As configured, before 3 is stored as 2.
+        int32_t givenServerType = 0;
+        // "GetTablesWithQuery" given, or the edition's value.
+        bool getTablesWithQueryGiven = false;
+        // The test key that refuses servers whose identity needs the
+        // system environment table.
+        bool throwIfSetDashVUsed = false;
+    };
+
     // in_credentials may be null; they are kept, never owned.
     DruneConnection(DSI::IEnvironment* in_environment, Support::ICredentials* in_credentials);
 
@@ -74,6 +92,20 @@ public:
     void HandleUpdateConnectionSettings(const SettingsMap& in_settings,
                                         DSI::DSIConnSettingResponseMap& out_neededSettings) override;
 
+    // The current catalog through a USE CATALOG statement on servers with
+    // catalogs; the login time-out recorded for the transports; refresh
+    // model -1 reloads the OAuth settings from the stored connection string.
+    void SetProperty(DSI::DSIConnPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
+    // "SPARK" on servers without catalogs; on servers with them, by the
+    // synthetic-catalog and empty-name rules.
+    bool IsValidCatalog(const Support::tavro_wstring& in_catalog) override;
+    // Stores a catalog the current-database manager has already set on the
+    // server, without running a statement.
+    void SetCurrentCatalog(const std::string& in_name);
+    // Accepted and ignored: the product has no custom properties to set.
+    void SetCustomProperty(int32_t in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
+    void RefreshOAuthParams(const Support::tavro_wstring& in_connectionString);
+
     // Connects on the calling thread.
     virtual void Establish();
 
@@ -96,6 +128,25 @@ public:
     // ask for it from several threads.
     DruneTemporaryTableManager* GetTemporaryTableManager();
 
+    // After the session is open: the server's name and version (the
+    // version text as the server gives it, or the one already recorded).
+    void GetServerNameAndVersion(bool& out_isSpark, std::string& out_version);
+    // The Hive version and vendor from the server's configuration; a Spark
+    // protocol answers the Hive version without reading it.
+    void SetConnectionPropertiesUsingSysEnvTable(bool& io_isSpark, bool& out_hiveVersionFromTable,
+                                                 bool in_throwIfSetDashVUsed);
+    void ParseHiveVersion();
+    void UpdateSQLtoSQLConversionsConnectionProperties();
+    void EnableDisableAsyncExec(const SettingsMap& in_settings,
+                                const DriverSupport::DSConnectionSettingProperties& in_properties);
+    // The SQLGetInfo masks that depend on the server version and the
+    // authentication; again after a reset.
+    void SetConnectionPropertiesAfterConnect();
+    uint32_t GetFNNUMValueByServerVersion();
+    uint32_t GetFNSTRValueByServerVersion();
+    // 0 (Hive 0.7 and below) to 4 (0.13 and later).
+    static int32_t HiveVersionClass(uint16_t in_hiveMajor, uint16_t in_hiveMinor);
+
     DruneSettings& GetSettings() { return m_settings; }
     const DruneSettings& GetResetSettings() const { return m_resetSettings; }
     const std::vector<DruneSSPropertyManager*>& GetServerSidePropertyManagers() const
@@ -109,8 +160,29 @@ protected:
     virtual DruneHiveClientFactory* CreateClientFactory(Support::IWarningListener& in_warningListener,
                                                         Support::ICredentials& in_credentials);
 
+    // The rows of the server's configuration, in the server's order.
+    virtual std::vector<std::pair<std::string, std::string>> ReadSysEnvRows();
+
 private:
+    // Connect steps after the session is open, up to the snapshot and the
+    // settings log.
+    void DeriveServerCapabilities(const SettingsMap& in_settings,
+                                  const DriverSupport::DSConnectionSettingProperties& in_properties,
+                                  const ConnectValues& in_values);
+    void DeriveHiveVersion(const SettingsMap& in_settings,
+                           const DriverSupport::DSConnectionSettingProperties& in_properties,
+                           bool in_hiveVersionFromTable);
+    bool IsServerVersionAtLeast(uint16_t in_major, uint16_t in_minor) const;
+    // Whether the server's own functions cover the whole ODBC masks.
+    bool IsNativeFunctionMaskComplete();
+    void SetUInt32Property(DSI::DSIConnPropertyKey in_key, uint32_t in_value);
     void SetConnectionPropertyValues();
+    // At disconnect: the server's session, when one is open.
+    void CloseServerSession();
+    // The properties that depend on the server, from the working record:
+    // after a connect and again after a reset, which returns every property
+    // to its default.
+    void SetServerDependentProperties();
     void SetStringConnectionProperty(DSI::DSIConnPropertyKey in_key, const char* in_value);
     void StoreDriverVersionProperty();
 
@@ -133,6 +205,8 @@ private:
     Support::AutoPtr<DruneTemporaryTableManager> m_temporaryTableManager;
     Support::AutoPtr<DruneConnEstablishThread> m_connEstablishThread;
     Support::CriticalSection m_tempTableLock;
+    // The keyword list of the last connect.
+    std::string m_keywords;
     Support::ICredentials* m_credentials;
 };
 

@@ -29,6 +29,29 @@ namespace Drune {
 #include "driver/Core/DruneNarrowConstants.def"
 #undef DRUNE_NARROW_CONSTANT
 
+namespace SqlKeywordText {
+// "NAME" in lower case, at compile time.
+template <size_t N>
+struct Lower
+{
+    char text[N];
+    constexpr explicit Lower(const char (&in_upper)[N]) : text()
+    {
+        for (size_t i = 0; i < N; ++i)
+        {
+            text[i] = 'A' <= in_upper[i] && in_upper[i] <= 'Z' ? static_cast<char>(in_upper[i] - 'A' + 'a') : in_upper[i];
+        }
+    }
+};
+} // namespace SqlKeywordText
+
+#define DRUNE_SQL_KEYWORD(name)                                                                                       \
+    inline constexpr char name##_UCASE[] = #name;                                                                      \
+    inline constexpr SqlKeywordText::Lower<sizeof(#name)> name##_LCASE_TEXT(#name);                                   \
+    inline constexpr const char* name##_LCASE = name##_LCASE_TEXT.text;
+#include "driver/Core/DruneSqlKeywords.def"
+#undef DRUNE_SQL_KEYWORD
+
 constexpr size_t HDFS_TIMESTAMP_FILE_SUFFIX_LEN = sizeof(HDFS_TIMESTAMP_FILE_SUFFIX) - 1;
 
 // The component id of the driver's own errors; their keys are looked up in

@@ -6,6 +6,8 @@
 #include "driver/HiveClient/DruneThriftHiveFwd.h"
 #include "Support/CriticalSection.h"
 
+#include <thrift-generated/TCLIService_types.h>
+
 #include <string>
 
 namespace Tavro {
@@ -17,6 +19,25 @@ namespace Drune {
 
 class DruneConnection;
 class DruneSettings;
+class DruneTCLIServiceIf;
+class IDruneHiveClient;
+
+// What the recogniser makes of a statement.
+struct DruneDatabaseOrCatalogStatement
+{
+    bool isRecognised = false;
+    // The database or catalog the statement sets, quotes removed.
+    std::string name;
+    // USE name: the statement sets the database.
+    bool isDatabase = false;
+    // SET ruvuziroze.catalog=name.
+    bool isCatalogProperty = false;
+};
+
+// USE name, USE CATALOG name and the catalog property assignment, by
+// token; every other statement is not recognised. It reads no more than
+// the first three tokens, so a long statement is declined at once.
+DruneDatabaseOrCatalogStatement ParseDatabaseOrCatalogSettingStatement(const std::string& in_statement);
 
 class DruneCurrentDatabaseManager
 {
@@ -27,22 +48,50 @@ public:
     DruneCurrentDatabaseManager(const DruneCurrentDatabaseManager&) = delete;
     DruneCurrentDatabaseManager& operator=(const DruneCurrentDatabaseManager&) = delete;
 
+    // The execute forms answer true when the statement was one of the
+    // recognised kinds and has been run and recorded (the caller must not
+    // run it again), false when nothing was sent. No lock of this manager
+    // is held across a server call: the session manager takes its own lock
+    // before it asks this one for names.
+
     // HiveServer1: runs a USE statement naming a database on the client and
     // records the name, followed by the server's clean call on Hive 0.8 and
-    // later unless the cleanup is disabled. Any other statement is declined
-    // (false) and nothing is sent.
+    // later unless the cleanup is disabled. Any other statement is declined.
     bool ExecuteDatabaseOrCatalogSettingStatement(const std::string& in_statement,
                                                   Apache::Hadoop::Hive::ThriftHiveIf& in_client);
+
+    // HiveServer2 over an open session. The operation the server returns
+    // is closed, also when its status reports a failure.
+    bool ExecuteDatabaseOrCatalogSettingStatement(const std::string& in_statement, DruneTCLIServiceIf& in_service,
+                                                  apache::hive::service::cli::thrift::TSessionHandle& in_session);
+
+    // Through a backend client.
+    bool ExecuteDatabaseOrCatalogSettingStatement(const std::string& in_statement, IDruneHiveClient& in_client,
+                                                  const bool& in_asyncFlag);
+
+    // Whether this connection handles the statement: catalog statements
+    // only on servers with catalogs, the property form only where the
+    // server takes it. An empty catalog name raises unless allowed.
+    bool ParseStatement(const std::string& in_statement, std::string& out_name, bool& out_isDatabase);
+
+    // Records the catalog and reports it to the connection's current-catalog
+    // attribute; on a server without catalogs only "SPARK" stays.
+    void SetCurrentCatalog(const std::string& in_name);
 
     // Records the database, and tells the session manager to ask for it in
     // the next session it opens.
     void SetCurrentDatabase(const std::string& in_name);
 
-    // Copies taken under the lock.
+    // Copies taken under the lock. An empty catalog raises unless allowed.
     std::string GetCurrentCatalog();
     std::string GetCurrentDatabase();
 
 private:
+    // The entry record in the log and on the trace channel.
+    void LogEntrance(const char* in_function);
+    // Records what a statement the server has run set.
+    void RecordStatement(const std::string& in_name, bool in_isDatabase);
+
     Support::ILogger& m_log;
     DruneSettings& m_settings;
     DruneConnection& m_connection;

@@ -246,6 +246,8 @@ public:
     int32_t m_authMech = 2;
     int32_t m_oauthFlow = 0;
     bool m_isLivyServer = false;
+    // Set once a connect has derived the server's capabilities.
+    bool m_isConnectionEstablished = false;
     bool m_isEnableStragglerDownloadMitigation = false;
     bool m_isEnableSynchronousDownloadFallback = false;
     bool m_isEnableAsyncQueryCancellation = true;

@@ -1,0 +1,485 @@
+// After the session is open: the server's name and version, its
+// configuration rows, and the connection properties SQLGetInfo answers that
+// depend on them.
+#include "driver/Core/DruneServerIdentity.h"
+
+#include "driver/Core/DruneConnection.h"
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneEnums.h"
+#include "driver/HiveClient/DruneHiveClientFactory.h"
+#include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
+
+#include "DSI/DSIConnPropertyKey.h"
+#include "DriverSupport/DSConnectionSettingProperties.h"
+#include "DriverSupport/DSConnectionUtils.h"
+#include "DriverSupport/DSLogger.h"
+#include "Support/DiagState.h"
+#include "Support/ILogger.h"
+#include "Support/NarrowStringUtilities.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+
+#include <boost/regex.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sqlext.h>
+
+namespace Tavro {
+namespace Drune {
+
+namespace cli = apache::hive::service::cli::thrift;
+using Support::AttributeData;
+using Support::tavro_wstring;
+
+namespace {
+
+const char CLASS_NAME[] = "FOConnection";
+
+bool ToUInt32(const std::string& in_text, uint32_t& out_value)
+{
+    if (in_text.empty() || in_text.find_first_not_of("0123456789") != std::string::npos)
+    {
+        return false;
+    }
+    errno = 0;
+    const unsigned long long value = std::strtoull(in_text.c_str(), nullptr, 10);
+    if (0 != errno || value > UINT32_MAX)
+    {
+        return false;
+    }
+    out_value = static_cast<uint32_t>(value);
+    return true;
+}
+
+// Patterns are searched, not anchored, and keep no leading ".*": a search
+// finds the same vendor, and the Hive version scan takes the last match.
+const boost::regex& HiveVersionPattern()
+{
+    static const boost::regex pattern("hive-(\\d+\\.\\d+)", boost::regex::perl);
+    return pattern;
+}
+
+const boost::regex VENDOR_PATTERNS[] = {
+    boost::regex("([cC][lL][oO][uU][dD][eE][rR][aA])", boost::regex::perl),
+    boost::regex("([mM][aA][pP][rR])[^eE]", boost::regex::perl),
+    boost::regex("([hH][oO][rR][tT][oO][nN][wW][oO][rR][kK][sS])", boost::regex::perl),
+    boost::regex("([dD][aA][tT][aA][sS][tT][aA][xX])", boost::regex::perl),
+};
+
+const boost::regex& SharkServerPattern()
+{
+    static const boost::regex pattern("([sS][hH][aA][rR][kK][sS][eE][rR][vV][eE][rR])", boost::regex::perl);
+    return pattern;
+}
+
+// M.N (at least M.N) of a parsed version; a major of 0 is below every one.
+bool IsAtLeast(uint16_t in_major, uint16_t in_minor, uint16_t in_wantMajor, uint16_t in_wantMinor)
+{
+    return 0 != in_major && (in_major > in_wantMajor || (in_major == in_wantMajor && in_minor >= in_wantMinor));
+}
+
+} // namespace
+
+bool ParseVersionString(const std::string& in_text, Support::ILogger& in_log, uint16_t& io_major,
+                        uint16_t& io_minor, uint16_t* io_patch)
+{
+    if (in_text.empty())
+    {
+        return false;
+    }
+    std::vector<std::string> parts;
+    for (std::string::size_type start = 0;;)
+    {
+        const std::string::size_type dot = in_text.find('.', start);
+        parts.push_back(in_text.substr(start, std::string::npos == dot ? dot : dot - start));
+        if (std::string::npos == dot)
+        {
+            break;
+        }
+        start = dot + 1;
+    }
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    if (parts.size() < 2 || !ToUInt32(parts[0], major) || !ToUInt32(parts[1], minor))
+    {
+        return false;
+    }
+    io_major = static_cast<uint16_t>(major);
+    io_minor = static_cast<uint16_t>(minor);
+    if (nullptr == io_patch)
+    {
+        return true;
+    }
+    uint32_t patch = 0;
+    if (parts.size() > 2 && ToUInt32(parts[2], patch))
+    {
+        *io_patch = static_cast<uint16_t>(patch);
+    }
+    else
+    {
+        in_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ParseVersionString",
+                        "Failed to extract the hot-fix version from version string %s.", in_text.c_str());
+    }
+    return true;
+}
+
+DruneSysEnvRowRules::DruneSysEnvRowRules(Support::ILogger& in_log, DruneSettings& io_settings, bool& io_isSpark)
+    : m_log(in_log), m_settings(io_settings), m_isSpark(io_isSpark), m_isHiveVersionFound(false),
+      m_isVendorFound(io_settings.m_isHDInsight)
+{
+    if (m_isVendorFound)
+    {
+        m_settings.m_distributionVendor = "HORTONWORKS";
+    }
+}
+
+bool DruneSysEnvRowRules::Apply(const std::string& in_key, const std::string& in_value)
+{
+    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable", "%s=%s",
+                   in_key.c_str(), in_value.c_str());
+    if (!m_isHiveVersionFound)
+    {
+        FindHiveVersion(in_key, in_value);
+    }
+    if (!m_isVendorFound)
+    {
+        FindVendor(in_key, in_value);
+    }
+    if (!Support::IsEqualCI(in_key, "system:sun.java.command"))
+    {
+        return true;
+    }
+    if (boost::regex_search(in_value, SharkServerPattern()))
+    {
+        m_isSpark = true;
+    }
+    m_settings.m_serverJavaCommand = in_value;
+    Support::StrToUpper(m_settings.m_serverJavaCommand);
+    return false;
+}
+
+void DruneSysEnvRowRules::FindHiveVersion(const std::string& in_key, const std::string& in_value)
+{
+    if ("spark.sql.hive.version" == in_key)
+    {
+        m_settings.m_hiveVersion = in_value;
+        m_isSpark = true;
+        m_isHiveVersionFound = true;
+        return;
+    }
+    std::string last;
+    for (boost::sregex_iterator match(in_value.begin(), in_value.end(), HiveVersionPattern()), end; match != end;
+         ++match)
+    {
+        last = (*match)[1].str();
+    }
+    if (!last.empty())
+    {
+        m_settings.m_hiveVersion = last;
+        m_isHiveVersionFound = true;
+    }
+}
+
+void DruneSysEnvRowRules::FindVendor(const std::string& in_key, const std::string& in_value)
+{
+    for (const boost::regex& pattern : VENDOR_PATTERNS)
+    {
+        for (const std::string* text : {&in_key, &in_value})
+        {
+            boost::smatch match;
+            if (boost::regex_search(*text, match, pattern))
+            {
+                m_settings.m_distributionVendor = match[1].str();
+                Support::StrToUpper(m_settings.m_distributionVendor);
+                m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable",
+                               "Distro vendor detected as %s.", m_settings.m_distributionVendor.c_str());
+                m_isVendorFound = true;
+                return;
+            }
+        }
+    }
+}
+
+void DruneConnection::GetServerNameAndVersion(bool& out_isSpark, std::string& out_version)
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetServerNameAndVersion");
+    if (m_settings.m_serverName.empty())
+    {
+        Support::AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
+        m_settings.m_serverName = client->GetServerName();
+    }
+    if (SPARK_LIVY_DBMS_NAME == m_settings.m_serverName)
+    {
+        m_settings.m_serverName = "Spark SQL";
+        m_settings.m_isLivyServer = true;
+    }
+    out_isSpark = "Spark SQL" == m_settings.m_serverName;
+    if (DRUNE_UNKNOWN_VERSION == m_settings.m_sparkVersion)
+    {
+        Support::AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
+        out_version = client->GetServerVersion();
+    }
+    else
+    {
+        out_version = m_settings.m_sparkVersion;
+    }
+}
+
+void DruneConnection::SetConnectionPropertiesUsingSysEnvTable(bool& io_isSpark, bool& out_hiveVersionFromTable,
+                                                              bool in_throwIfSetDashVUsed)
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable");
+    const int32_t protocol = GetSessionManager()->GetProtocolVersion();
+    if (protocol >= cli::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1 &&
+        protocol <= cli::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V6)
+    {
+        m_settings.m_hiveVersion = cli::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1 == protocol ? "1.2.1" : "2.3.0";
+        io_isSpark = true;
+        out_hiveVersionFromTable = true;
+        return;
+    }
+    out_hiveVersionFromTable = false;
+    DruneSysEnvRowRules rules(*m_log, m_settings, io_isSpark);
+    if (in_throwIfSetDashVUsed)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                           tavro_wstring("DruneSetDashVUsedError")));
+    }
+    for (const auto& row : ReadSysEnvRows())
+    {
+        if (!rules.Apply(row.first, row.second))
+        {
+            break;
+        }
+    }
+    out_hiveVersionFromTable = rules.IsHiveVersionFound();
+}
+
+std::vector<std::pair<std::string, std::string>> DruneConnection::ReadSysEnvRows()
+{
+    // The system environment table comes with the data engine's catalog
+    // objects; until then the connection reads no rows, so the Hive version
+    // is derived from the Spark version and the server's name decides.
+    m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable",
+                    "The system environment table is not read by this build.");
+    return {};
+}
+
+void DruneConnection::ParseHiveVersion()
+{
+    const bool parsed = ParseVersionString(m_settings.m_hiveVersion, *m_log, m_settings.m_hiveMajorVersion,
+                                           m_settings.m_hiveMinorVersion, nullptr);
+    m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ParseHiveVersion",
+                    "Driver determines the back-end Hive version to be %s.",
+                    parsed ? m_settings.m_hiveVersion.c_str() : DRUNE_DEFAULT_HIVE_VER);
+    m_settings.m_isHiveVersionParsed = true;
+}
+
+void DruneConnection::SetUInt32Property(DSI::DSIConnPropertyKey in_key, uint32_t in_value)
+{
+    SetProperty(in_key, AttributeData::MakeNewUInt32AttributeData(in_value));
+}
+
+void DruneConnection::UpdateSQLtoSQLConversionsConnectionProperties()
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "UpdateSQLtoSQLConversionsConnectionProperties");
+    const bool unicode = m_settings.m_useUnicodeSqlCharacterTypes;
+    const int32_t versionClass = m_settings.m_hiveVersionClass;
+    uint32_t mask = SQL_CVT_NUMERIC | SQL_CVT_DECIMAL | SQL_CVT_INTEGER | SQL_CVT_SMALLINT | SQL_CVT_REAL |
+                    SQL_CVT_DOUBLE | SQL_CVT_BIT | SQL_CVT_TINYINT | SQL_CVT_BIGINT;
+    mask |= unicode ? SQL_CVT_WVARCHAR : SQL_CVT_VARCHAR;
+    if (versionClass > 0)
+    {
+        mask |= SQL_CVT_VARBINARY | SQL_CVT_TIMESTAMP;
+    }
+    if (versionClass > 2)
+    {
+        mask |= SQL_CVT_DATE;
+    }
+    if (4 == versionClass)
+    {
+        mask |= unicode ? SQL_CVT_WCHAR : SQL_CVT_CHAR;
+    }
+    const uint32_t whenClass4 = 4 == versionClass ? mask : 0;
+    const std::pair<DSI::DSIConnPropertyKey, uint32_t> values[] = {
+        {DSI::DSI_CONN_SUPPORTED_SQL_TINYINT_CONVERSIONS, mask},
+        {DSI::DSI_CONN_SUPPORTED_SQL_SMALLINT_CONVERSIONS, mask},
+        {DSI::DSI_CONN_SUPPORTED_SQL_INTEGER_CONVERSIONS, mask},
+        {DSI::DSI_CONN_SUPPORTED_SQL_BIGINT_CONVERSIONS, mask},
+        {DSI::DSI_CONN_SUPPORTED_SQL_REAL_CONVERSIONS, mask},
+        {DSI::DSI_CONN_SUPPORTED_SQL_DOUBLE_CONVERSIONS, mask},
+        {DSI::DSI_CONN_SUPPORTED_SQL_BIT_CONVERSIONS, mask},
+        {DSI::DSI_CONN_SUPPORTED_SQL_WVARCHAR_CONVERSIONS, unicode ? mask : 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_VARCHAR_CONVERSIONS, unicode ? 0 : mask},
+        {DSI::DSI_CONN_SUPPORTED_SQL_WCHAR_CONVERSIONS, unicode ? whenClass4 : 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_CHAR_CONVERSIONS, unicode ? 0 : whenClass4},
+        {DSI::DSI_CONN_SUPPORTED_SQL_DECIMAL_CONVERSIONS, versionClass >= 2 ? mask : 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_DATE_CONVERSIONS, versionClass >= 3 ? mask : 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_TIMESTAMP_CONVERSIONS, versionClass > 0 ? mask : 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_VARBINARY_CONVERSIONS, versionClass > 0 ? mask : 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_BINARY_CONVERSIONS, 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_GUID_CONVERSIONS, 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_INTERVAL_YEAR_MONTH_CONVERSIONS, 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_INTERVAL_DAY_TIME_CONVERSIONS, 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_LONGVARBINARY_CONVERSIONS, 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_NUMERIC_CONVERSIONS, 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_FLOAT_CONVERSIONS, 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_TIME_CONVERSIONS, 0},
+        {DSI::DSI_CONN_SUPPORTED_SQL_LONGVARCHAR_CONVERSIONS, 0},
+    };
+    for (const auto& value : values)
+    {
+        SetUInt32Property(value.first, value.second);
+    }
+}
+
+void DruneConnection::EnableDisableAsyncExec(const SettingsMap& in_settings,
+                                             const DriverSupport::DSConnectionSettingProperties& in_properties)
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "EnableDisableAsyncExec");
+    using DriverSupport::DSConnectionUtils;
+    if (DRUNE_SHARK_SERVER2 != m_settings.m_serverType && DRUNE_DFI_SERVER != m_settings.m_serverType)
+    {
+        return;
+    }
+    bool enableAsync = false;
+    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("EnableAsyncExec"), in_settings, enableAsync, false,
+                                          m_log.Get(), in_properties);
+    if (!enableAsync && 1 == m_settings.m_sparkMajorVersion && m_settings.m_sparkMinorVersion >= 2 &&
+        m_settings.m_sparkMinorVersion <= 4)
+    {
+        return;
+    }
+    if (DRUNE_AM_HDINSIGHT_SERVICE != m_settings.m_authMech && 0 == m_settings.m_hiveMajorVersion &&
+        (m_settings.m_hiveMinorVersion < 12 || (12 == m_settings.m_hiveMinorVersion && !enableAsync)))
+    {
+        return;
+    }
+    bool forceSync = false;
+    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("ForceSynchronousExec"), in_settings, forceSync, false,
+                                          m_log.Get(), in_properties);
+    if (forceSync)
+    {
+        return;
+    }
+    m_settings.m_useAsyncExec = true;
+    // Without the key, polls do not pause between status requests.
+    uint32_t interval = 0;
+    DSConnectionUtils::ReadUInt32Setting(tavro_wstring("AsyncExecPollInterval"), in_settings, interval, false,
+                                         m_log.Get(), in_properties);
+    m_settings.m_asyncExecPollInterval = static_cast<int32_t>(interval);
+}
+
+bool DruneConnection::IsServerVersionAtLeast(uint16_t in_major, uint16_t in_minor) const
+{
+    return IsAtLeast(m_settings.m_sparkMajorVersion, m_settings.m_sparkMinorVersion, in_major, in_minor);
+}
+
+bool DruneConnection::IsNativeFunctionMaskComplete()
+{
+    return !m_settings.m_useNativeQuery ||
+           GetSessionManager()->GetProtocolVersion() >= cli::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V3;
+}
+
+uint32_t DruneConnection::GetFNNUMValueByServerVersion()
+{
+    if (!IsServerVersionAtLeast(1, 3))
+    {
+        return 0;
+    }
+    if (!IsServerVersionAtLeast(1, 4))
+    {
+        return SQL_FN_NUM_ABS | SQL_FN_NUM_SQRT | SQL_FN_NUM_PI;
+    }
+    const uint32_t allButCotModTruncate = 0x7FF77F;
+    if (!IsServerVersionAtLeast(1, 5))
+    {
+        return allButCotModTruncate;
+    }
+    return allButCotModTruncate | (IsNativeFunctionMaskComplete() ? SQL_FN_NUM_MOD : 0);
+}
+
+uint32_t DruneConnection::GetFNSTRValueByServerVersion()
+{
+    if (!IsServerVersionAtLeast(1, 5))
+    {
+        return 0;
+    }
+    return IsNativeFunctionMaskComplete() ? 0x27EFD : 0x23CF9;
+}
+
+void DruneConnection::SetConnectionPropertiesAfterConnect()
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesAfterConnect");
+    const int32_t mech = m_settings.m_authMech;
+    if (DRUNE_AM_USER_NAME == mech || DRUNE_AM_USER_NAME_AND_PASSWORD == mech ||
+        DRUNE_AM_HDINSIGHT_EMULATOR == mech || DRUNE_AM_HDINSIGHT_SERVICE == mech)
+    {
+        SetStringConnectionProperty(DSI::DSI_CONN_USER_NAME, m_settings.m_uid.c_str());
+    }
+    if (0 == m_settings.m_hiveMajorVersion && m_settings.m_hiveMinorVersion <= 13)
+    {
+        m_settings.m_updatableColumns = false;
+    }
+    const bool from13 = IsServerVersionAtLeast(1, 3);
+    const bool from15 = IsServerVersionAtLeast(1, 5);
+    const bool from2 = IsServerVersionAtLeast(2, 0);
+    uint32_t predicates = 0;
+    if (from2)
+    {
+        predicates = 0x1E07;
+    }
+    else if (IsServerVersionAtLeast(1, 4))
+    {
+        predicates = 0x1A06;
+    }
+    else if (from13)
+    {
+        predicates = 0x1206;
+    }
+    uint32_t addIntervals = from15 ? 0x1FE : 0x1F0;
+    if (m_settings.m_isSparkLaterThan300)
+    {
+        addIntervals |= SQL_FN_TSI_FRAC_SECOND | SQL_FN_TSI_SECOND;
+    }
+    const bool crossJoin = 0 != m_settings.m_hiveMajorVersion || m_settings.m_hiveMinorVersion >= 9;
+    const std::pair<DSI::DSIConnPropertyKey, uint32_t> values[] = {
+        {DSI::DSI_CONN_AGGREGATE_FUNCTIONS, from13 ? 0x7Fu : 0u},
+        {DSI::DSI_CONN_ALTER_TABLE, IsServerVersionAtLeast(2, 2) ? 0x20u : 0u},
+        {DSI::DSI_CONN_CREATE_TABLE, 5},
+        {DSI::DSI_CONN_DATETIME_LITERALS, from13 ? 5u : 0u},
+        {DSI::DSI_CONN_NUMERIC_FUNCTIONS, GetFNNUMValueByServerVersion()},
+        {DSI::DSI_CONN_STRING_FUNCTIONS, GetFNSTRValueByServerVersion()},
+        {DSI::DSI_CONN_SUBQUERIES, from2 ? 0x17u : 0u},
+        {DSI::DSI_CONN_TIMEDATE_FUNCTIONS, from15 ? 0xA7D74u : 0u},
+        {DSI::DSI_CONN_TIMEDATE_ADD_INTERVALS, addIntervals},
+        {DSI::DSI_CONN_TIMEDATE_DIFF_INTERVALS, from15 ? 0x1FEu : 0x1F0u},
+        {DSI::DSI_CONN_UNION, IsServerVersionAtLeast(1, 2) ? 2u : 0u},
+        {DSI::DSI_CONN_SQL92_DATETIME_FUNCTIONS, from15 ? 5u : 0u},
+        {DSI::DSI_CONN_SQL92_NUMERIC_VALUE_FUNCTIONS, 0},
+        {DSI::DSI_CONN_SQL92_PREDICATES, predicates},
+        {DSI::DSI_CONN_SQL92_RELATIONAL_JOIN_OPERATORS, crossJoin ? 0x15Au : 0x158u},
+        {DSI::DSI_CONN_SQL92_ROW_VALUE_CONSTRUCTOR, from13 ? 3u : 0u},
+        {DSI::DSI_CONN_SQL92_STRING_FUNCTIONS, (from13 ? 6u : 0u) | (from15 ? 8u : 0u)},
+        {DSI::DSI_CONN_SQL92_VALUE_EXPRESSIONS, from13 ? 2u : 0u},
+    };
+    for (const auto& value : values)
+    {
+        SetUInt32Property(value.first, value.second);
+    }
+    if (m_settings.m_useNativeQuery)
+    {
+        SetStringConnectionProperty(DSI::DSI_CONN_MAX_ROW_SIZE_INCLUDES_LONG, DRUNE_STRING_N);
+        SetUInt32Property(DSI::DSI_CONN_BATCH_ROW_COUNT, 0);
+        SetUInt32Property(DSI::DSI_CONN_PARAM_ARRAY_ROW_COUNTS, 0);
+        SetUInt32Property(DSI::DSI_CONN_PARAM_ARRAY_SELECTS, 0);
+    }
+    const uint16_t identifierCase = m_settings.m_mixedCaseIdentifier ? SQL_IC_MIXED : SQL_IC_LOWER;
+    SetProperty(DSI::DSI_CONN_IDENTIFIER_CASE, AttributeData::MakeNewUInt16AttributeData(identifierCase));
+    SetProperty(DSI::DSI_CONN_QUOTED_IDENTIFIER_CASE, AttributeData::MakeNewUInt16AttributeData(identifierCase));
+}
+
+} // namespace Drune
+} // namespace Tavro

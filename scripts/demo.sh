@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The driver end to end in one command: starts the project's test server
+# (ferrow-hs2-server, posing as Spark SQL) on a free loopback port, writes a
+# throw-away odbcinst.ini and odbc.ini that point unixODBC at the built
+# libferrowodbc64.so, connects with isql, asks the driver what it learned of
+# the server through pyodbc, and stops the server.
+#
+#   scripts/demo.sh              uses build/normal, building what is missing
+#   FERROW_BUILD_DIR=dir scripts/demo.sh
+#
+# Statement execution is not part of the driver yet: the demo connects and
+# reads the server's identity, keywords and the current catalog; it runs no
+# query.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FERROW_BUILD_DIR:-$root/build/normal}
+driver=$build/driver/libferrowodbc64.so
+server=$build/testserver/ferrow-hs2-server
+
+need() {
+  command -v "$1" > /dev/null 2>&1 && return 0
+  echo "demo: '$1' is missing; run scripts/install-deps.sh (as root) first." >&2
+  exit 1
+}
+need isql
+# Debian's own interpreter: python3-pyodbc is installed for it, not for one
+# that PATH may name first.
+python=/usr/bin/python3
+"$python" -c 'import pyodbc' 2> /dev/null || { echo "demo: python3-pyodbc is missing; run scripts/install-deps.sh (as root) first." >&2; exit 1; }
+
+if [ ! -x "$server" ] || [ ! -f "$driver" ]; then
+  need cmake
+  need ninja
+  echo "=== building the driver and the test server in $build ==="
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DFERROW_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  fi
+  cmake --build "$build" --parallel "${FERROW_JOBS:-$(nproc)}" --target ferrowodbc64 ferrow-hs2-server
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ferrow-demo.XXXXXX")
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2> /dev/null || true
+    wait "$server_pid" 2> /dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$server" > "$work/port" 2> "$work/server.log" &
+server_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$work/port" ] && break
+  kill -0 "$server_pid" 2> /dev/null || { cat "$work/server.log" >&2; exit 1; }
+  sleep 0.1
+done
+port=$(head -n 1 "$work/port")
+[ -n "$port" ] || { echo "demo: the test server printed no port" >&2; exit 1; }
+echo "=== ferrow-hs2-server listens on 127.0.0.1:$port ==="
+
+cat > "$work/odbcinst.ini" <<INI
+[Ferrow]
+Driver=$driver
+INI
+cat > "$work/odbc.ini" <<INI
+[FerrowDemo]
+Driver=Ferrow
+Host=127.0.0.1
+Port=$port
+AuthMech=0
+ThriftTransport=0
+INI
+# The driver's own configuration: its logs and message files.
+cat > "$work/tavro.ferrowodbc.ini" <<INI
+[Driver]
+LogLevel=OFF
+LogPath=$work/
+ERRORMESSAGESPATH=$root/ErrorMessages/
+INI
+export ODBCSYSINI=$work ODBCINI=$work/odbc.ini TAVROFERROWINI=$work/tavro.ferrowodbc.ini
+
+echo "=== isql -v FerrowDemo ==="
+isql -v FerrowDemo < /dev/null
+echo
+
+echo "=== what the driver learned of the server (pyodbc) ==="
+"$python" - <<'PY'
+import os
+
+import pyodbc
+
+connection = pyodbc.connect("DSN=FerrowDemo", autocommit=True)
+print("DBMS name:       ", connection.getinfo(pyodbc.SQL_DBMS_NAME))
+print("DBMS version:    ", connection.getinfo(pyodbc.SQL_DBMS_VER))
+print("current catalog: ", connection.getinfo(pyodbc.SQL_DATABASE_NAME))
+keywords = connection.getinfo(pyodbc.SQL_KEYWORDS).split(",")
+print("keywords:        ", len(keywords), "such as", ", ".join(keywords[:6]))
+connection.close()
+# The same server without a data source: the driver named in the string.
+port = open(os.environ["ODBCINI"]).read().split("Port=")[1].split()[0]
+direct = pyodbc.connect("DRIVER={Ferrow};Host=127.0.0.1;Port=%s;AuthMech=0;ThriftTransport=0" % port,
+                        autocommit=True)
+print("by DRIVER=:      ", direct.getinfo(pyodbc.SQL_DBMS_NAME), direct.getinfo(pyodbc.SQL_DBMS_VER))
+direct.close()
+PY
+echo "=== done: the server is stopped ==="

@@ -1,0 +1,62 @@
+// The product library under iODBC, whose wide text is 4-byte UTF-32: a
+// connect to the test server through the wide functions, answered in them.
+#include "iodbc_api.h"
+
+#include <TestServer/HS2Server.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Starts the server first: the data source names its port.
+struct ServerFirst
+{
+    ServerFirst() : m_port(m_server.Start()) {}
+    FerrowTestServer::HS2Server m_server;
+    int m_port;
+};
+
+class ProductIODBCTest : public ServerFirst, public FerrowTest::IODBCTest
+{
+protected:
+    ProductIODBCTest()
+        : IODBCTest("ferrow-product-iodbc-", "[ODBC Data Sources]\n")
+    {
+        const std::string configuration = m_directory / "tavro.ferrowodbc.ini";
+        std::ofstream(configuration) << "[Driver]\nLogLevel=OFF\nLogPath=" << m_directory.Path()
+                                     << "/\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n";
+        setenv("TAVROFERROWINI", configuration.c_str(), 1);
+    }
+    ~ProductIODBCTest() override { unsetenv("TAVROFERROWINI"); }
+};
+
+std::wstring Wide(const std::string& in_ascii)
+{
+    return std::wstring(in_ascii.begin(), in_ascii.end());
+}
+
+} // namespace
+
+TEST_F(ProductIODBCTest, AWideConnectReportsTheServer)
+{
+    ASSERT_EQ(SQL_SUCCESS, m_dm.AllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+    std::wstring text = Wide(std::string("DRIVER=") + FERROW_PRODUCT_DRIVER_LIBRARY +
+                             ";Host=127.0.0.1;Port=" + std::to_string(m_port) + ";AuthMech=0;ThriftTransport=0");
+    const SQLRETURN connected =
+        m_dm.DriverConnectW(m_connection, nullptr, &text[0], SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    ASSERT_TRUE(SQL_SUCCEEDED(connected)) << m_dm.StateOf(SQL_HANDLE_DBC, m_connection);
+    m_isConnected = true;
+    for (const auto& expected : {std::make_pair(SQL_DBMS_NAME, "Spark SQL"), std::make_pair(SQL_DBMS_VER, "3.5.1")})
+    {
+        wchar_t wide[64] = {0};
+        SQLSMALLINT length = 0;
+        ASSERT_EQ(SQL_SUCCESS, m_dm.GetInfoW(m_connection, expected.first, wide, sizeof wide, &length));
+        EXPECT_EQ(Wide(expected.second), std::wstring(wide));
+        EXPECT_EQ(static_cast<SQLSMALLINT>(4 * std::string(expected.second).size()), length);
+    }
+    EXPECT_EQ(1u, m_server.OpenSessions().size());
+}
