@@ -261,6 +261,7 @@ void ReadColumnAndStatementKeys(const Reader& in, DruneSettings& io)
     in.Bool("FastSQLPrepare", io.m_fastSQLPrepare);
     in.Bool("ApplyFastSQLPrepareToAllQueries", io.m_applyFastSQLPrepareToAllQueries);
     in.Bool("UseNativeQuery", io.m_useNativeQuery);
+    in.Text("UseNativeQuery", io.m_useNativeQueryText);
     DSConnectionUtils::ReadBooleanSetting(tavro_wstring("EnableUniqueColumnName"), in.map,
                                           io.m_enableUniqueColumnName, false, in.log, in.props,
                                           tavro_wstring("EnalbeUniqueColumnName"));

@@ -4,6 +4,8 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneTCLIServiceIf.h"
+#include "driver/HiveClient/DruneTCLIServiceUtils.h"
 
 #include "Support/CriticalSectionLock.h"
 #include "Support/ILogger.h"
@@ -21,26 +23,38 @@ namespace {
 
 const char CLASS_NAME[] = "FOCurrentDatabaseManager";
 
-// "USE name" in two blank-separated words, the name's enclosing backquotes
-// dropped: the form the driver itself sends. The full statement recognizer
-// handles everything an application may write.
-bool ParseUseDatabase(const std::string& in_statement, std::string& out_name)
+// "use name" or "use CATALOG name": the name with enclosing backquotes
+// dropped and doubled inner ones undone.
+bool ParseUseStatement(const std::string& in_statement, std::string& out_name, bool& out_isCatalog)
 {
     std::istringstream words(in_statement);
-    std::vector<std::string> tokens;
-    for (std::string word; words >> word;)
-    {
-        tokens.push_back(word);
-    }
-    if (2 != tokens.size() || !Support::IsEqualCI(tokens[0], "use"))
+    std::string keyword;
+    if (!(words >> keyword) || !Support::IsEqualCI(keyword, "use"))
     {
         return false;
     }
-    out_name = tokens[1];
-    if (out_name.size() >= 2 && '`' == out_name.front() && '`' == out_name.back())
+    std::string rest;
+    std::getline(words, rest);
+    Support::LTrim(Support::RTrim(rest));
+    out_isCatalog = false;
+    const std::string catalogWord = "CATALOG ";
+    if (rest.size() > catalogWord.size() && Support::DoesStringBeginWithCI(rest, catalogWord))
     {
-        out_name = out_name.substr(1, out_name.size() - 2);
+        out_isCatalog = true;
+        rest = rest.substr(catalogWord.size());
+        Support::LTrim(rest);
     }
+    if (rest.size() >= 2 && '`' == rest.front() && '`' == rest.back())
+    {
+        std::string name;
+        for (size_t i = 1; i + 1 < rest.size(); ++i)
+        {
+            name += rest[i];
+            i += ('`' == rest[i] && '`' == rest[i + 1]) ? 1 : 0;
+        }
+        rest = name;
+    }
+    out_name = rest;
     return true;
 }
 
@@ -62,7 +76,8 @@ bool DruneCurrentDatabaseManager::ExecuteDatabaseOrCatalogSettingStatement(
 {
     m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteDatabaseOrCatalogSettingStatement");
     std::string name;
-    if (!ParseUseDatabase(in_statement, name))
+    bool isCatalog = false;
+    if (!ParseUseStatement(in_statement, name, isCatalog) || isCatalog)
     {
         return false;
     }
@@ -77,6 +92,62 @@ bool DruneCurrentDatabaseManager::ExecuteDatabaseOrCatalogSettingStatement(
         in_client.clean();
     }
     return true;
+}
+
+bool DruneCurrentDatabaseManager::ExecuteDatabaseOrCatalogSettingStatement(
+    const std::string& in_statement, DruneTCLIServiceIf& in_cxn,
+    const apache::hive::service::cli::thrift::TSessionHandle& in_sessionHandle)
+{
+    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteDatabaseOrCatalogSettingStatement");
+    std::string name;
+    bool isCatalog = false;
+    if (!ParseUseStatement(in_statement, name, isCatalog))
+    {
+        return false;
+    }
+    apache::hive::service::cli::thrift::TExecuteStatementReq request;
+    DruneTCLIServiceUtils::InitializeExecStmtReq(request, in_statement, m_settings, m_log);
+    request.sessionHandle = in_sessionHandle;
+    apache::hive::service::cli::thrift::TExecuteStatementResp response;
+    in_cxn.ExecuteStatement(response, request);
+    if (response.__isset.operationHandle)
+    {
+        // Closed before the status is judged: a refused USE leaves nothing
+        // open on the server.
+        CloseOperationNoThrow(response.operationHandle, in_cxn, m_log);
+    }
+    DruneTCLIServiceUtils::ThrowOnNotSuccess(response.status, "ExecuteUseDatabaseStatement", m_log, m_settings);
+    if (isCatalog)
+    {
+        SetCurrentCatalog(name);
+    }
+    else
+    {
+        SetCurrentDatabase(name);
+    }
+    return true;
+}
+
+void DruneCurrentDatabaseManager::SetCurrentCatalog(const std::string& in_name)
+{
+    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetCurrentCatalog");
+    if (!m_settings.m_isServerSupportsCatalogs)
+    {
+        Support::CriticalSectionLock lock(m_currentDatabaseCriticalSection);
+        m_currentCatalog = DRUNE_CATALOG;
+        return;
+    }
+    {
+        Support::CriticalSectionLock lock(m_currentDatabaseCriticalSection);
+        if (Support::IsEqualCI(in_name, m_currentCatalog) ||
+            (Support::IsEqualCI(in_name, DRUNE_CATALOG) && !m_settings.m_isSyntheticCatalogValidServerSideCurrentCatalog))
+        {
+            return;
+        }
+        m_currentCatalog = in_name;
+        m_connection.GetSessionManager()->SetCatalogInInitialNamespace(in_name);
+    }
+    SetCurrentDatabase(DRUNE_DEFAULT_DATABASE);
 }
 
 void DruneCurrentDatabaseManager::SetCurrentDatabase(const std::string& in_name)

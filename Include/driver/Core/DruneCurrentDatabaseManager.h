@@ -6,6 +6,9 @@
 #include "driver/HiveClient/DruneThriftHiveFwd.h"
 #include "Support/CriticalSection.h"
 
+#include <thrift-generated/TCLIService_types.h>
+#include "Support/CriticalSection.h"
+
 #include <string>
 
 namespace Tavro {
@@ -17,6 +20,7 @@ namespace Drune {
 
 class DruneConnection;
 class DruneSettings;
+class DruneTCLIServiceIf;
 
 class DruneCurrentDatabaseManager
 {
@@ -33,6 +37,20 @@ public:
     // (false) and nothing is sent.
     bool ExecuteDatabaseOrCatalogSettingStatement(const std::string& in_statement,
                                                   Apache::Hadoop::Hive::ThriftHiveIf& in_client);
+
+    // HiveServer2: runs a USE statement naming a database ("use name") or a
+    // catalog ("use CATALOG name"; a backquoted name has its doubled inner
+    // backquotes undone) in the session, checks its status, records the
+    // name and closes the operation. Any other statement is declined
+    // (false) and nothing is sent. No lock is held across the server call.
+    bool ExecuteDatabaseOrCatalogSettingStatement(
+        const std::string& in_statement, DruneTCLIServiceIf& in_cxn,
+        const apache::hive::service::cli::thrift::TSessionHandle& in_sessionHandle);
+
+    // Records the catalog. A server without catalogs only has the synthetic
+    // one; a change of catalog resets the database to "default" and asks
+    // the next session for the new catalog.
+    void SetCurrentCatalog(const std::string& in_name);
 
     // Records the database, and tells the session manager to ask for it in
     // the next session it opens.
