@@ -36,3 +36,5 @@ ferrow_test(drune_tcli_service_utils_tests ${CMAKE_CURRENT_SOURCE_DIR}/tcli_serv
 target_compile_definitions(drune_tcli_service_utils_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
 ferrow_test(drune_session_manager_tests ${CMAKE_CURRENT_SOURCE_DIR}/session_manager_test.cpp LIBS driver)
 target_compile_definitions(drune_session_manager_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+ferrow_test(drune_tcli_service_client_tests ${CMAKE_CURRENT_SOURCE_DIR}/tcli_service_client_test.cpp LIBS driver)
+target_compile_definitions(drune_tcli_service_client_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})

@@ -7,7 +7,9 @@
 
 #include <thrift/transport/TTransportException.h>
 
+#include <atomic>
 #include <deque>
+#include <set>
 #include <functional>
 #include <map>
 #include <string>
@@ -57,6 +59,10 @@ public:
     // reply: what another thread does meanwhile.
     std::function<void(const std::string&)> m_duringCall;
 
+    // Calls that fail with a lost transport.
+    std::set<std::string> m_transportFailures;
+    std::atomic<int> m_statusCalls{0};
+
     std::vector<cli::TOpenSessionReq> m_openRequests;
     std::vector<std::string> m_statements;
     std::vector<std::string> m_closedOperations;
@@ -87,6 +93,7 @@ public:
     void ExecuteStatement(cli::TExecuteStatementResp& out_response, const cli::TExecuteStatementReq& in_request) override
     {
         m_statements.push_back(in_request.statement);
+        FailIfTold("ExecuteStatement");
         if (m_duringCall)
         {
             m_duringCall("ExecuteStatement");
@@ -109,6 +116,7 @@ public:
 
     void CancelOperation(cli::TCancelOperationResp& out_response, const cli::TCancelOperationReq& in_request) override
     {
+        FailIfTold("CancelOperation");
         m_cancelledOperations.push_back(in_request.operationHandle.operationId.guid);
         out_response.status.statusCode = cli::TStatusCode::SUCCESS_STATUS;
     }
@@ -116,12 +124,23 @@ public:
     void GetOperationStatus(cli::TGetOperationStatusResp& out_response,
                             const cli::TGetOperationStatusReq&) override
     {
+        ++m_statusCalls;
+        FailIfTold("GetOperationStatus");
         if (m_duringCall)
         {
             m_duringCall("GetOperationStatus");
         }
         out_response.status = m_operationStatus;
         out_response.__set_operationState(m_operationState);
+    }
+
+    void FailIfTold(const std::string& in_call)
+    {
+        if (0 != m_transportFailures.count(in_call))
+        {
+            throw apache::thrift::transport::TTransportException(
+                apache::thrift::transport::TTransportException::END_OF_FILE, "lost " + in_call);
+        }
     }
 
     static cli::TOpenSessionResp SessionReply(int32_t in_protocol)
@@ -132,6 +151,39 @@ public:
         reply.__set_sessionHandle(cli::TSessionHandle());
         return reply;
     }
+};
+
+// Makes scripted connections, which the pool owns; the test reaches them
+// in order of creation. A pending failure is a server that cannot be
+// reached.
+class ScriptedCxnFactory : public Tavro::Drune::DruneHiveCxnFactory
+{
+public:
+    ScriptedCxnFactory(Tavro::Drune::DruneSettings& in_settings, Tavro::Support::ILogger& in_log,
+                       Tavro::Support::ICredentials& in_credentials,
+                       Tavro::Drune::DruneCurrentDatabaseManager& in_currentDatabaseManager, CxnLedger& in_ledger)
+        : DruneHiveCxnFactory(in_settings, in_log, in_credentials, in_currentDatabaseManager), m_ledger(in_ledger)
+    {
+    }
+
+    Tavro::Drune::DruneTCLIServiceIf* CreateHS2Cxn(bool) override
+    {
+        if (m_ledger.m_failures > 0)
+        {
+            --m_ledger.m_failures;
+            throw apache::thrift::transport::TTransportException(apache::thrift::transport::TTransportException::NOT_OPEN,
+                                                                 "no server");
+        }
+        ScriptedCxn* cxn = new ScriptedCxn(m_ledger, GetLog());
+        m_made.push_back(cxn);
+        return cxn;
+    }
+
+    // Not owned; a destroyed one stays listed (the ledger says which).
+    std::vector<ScriptedCxn*> m_made;
+
+private:
+    CxnLedger& m_ledger;
 };
 
 } // namespace FerrowTest
