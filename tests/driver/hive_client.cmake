@@ -38,3 +38,8 @@ ferrow_test(drune_session_manager_tests ${CMAKE_CURRENT_SOURCE_DIR}/session_mana
 target_compile_definitions(drune_session_manager_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
 ferrow_test(drune_tcli_service_client_tests ${CMAKE_CURRENT_SOURCE_DIR}/tcli_service_client_test.cpp LIBS driver)
 target_compile_definitions(drune_tcli_service_client_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+
+# The HiveServer2 client from several threads against the test server.
+ferrow_test(drune_hive_client_server_threads_tests THREADS
+  ${CMAKE_CURRENT_SOURCE_DIR}/hive_client_server_threads_test.cpp LIBS driver ferrow_testserver)
+target_compile_definitions(drune_hive_client_server_threads_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
