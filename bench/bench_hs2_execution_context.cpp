@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "QuietWarningListener.h"
+#include "bench_no_credentials.h"
 #include "bench_reference.h"
 
 #include <memory>
@@ -131,21 +132,6 @@ private:
     Wire& m_wire;
 };
 
-class NoCredentials : public Tavro::Support::ICredentials
-{
-public:
-    AutoPtr<Tavro::Support::ISecurityContext> GetSecurityContext(const tavro_wstring&) override
-    {
-        throw std::logic_error("unused");
-    }
-    AutoPtr<Tavro::Support::ISecurityContext> GetSecurityContext(const tavro_wstring&, const tavro_wstring&) override
-    {
-        throw std::logic_error("unused");
-    }
-    tavro_wstring GetName() override { return tavro_wstring(); }
-    void ExecuteAs(PrivilegedAction& in_action) override { in_action.DoAction(); }
-};
-
 const char STATEMENT[] = "INSERT INTO sales VALUES (1, 'north', 12.5)";
 
 void ThroughContext(benchmark::State& state)
@@ -160,7 +146,7 @@ void ThroughContext(benchmark::State& state)
     // Without direct results the operation stays open until the context ends.
     settings.m_enableDirectResults = false;
     Tavro::Support::ILogger& log = *connection.GetLog();
-    NoCredentials credentials;
+    FerrowBench::NoCredentials credentials;
     Tavro::Drune::DruneCurrentDatabaseManager& database = *connection.GetCurrentDatabaseManager();
     Wire wire;
     Tavro::Drune::DruneHiveCxnPool pool(

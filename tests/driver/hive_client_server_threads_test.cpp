@@ -64,6 +64,21 @@ protected:
         settings.m_autoReconnect = true;
     }
 
+    // Statements run until cancelled; every GetOperationStatus meets the
+    // fault.
+    static ServerOptions RunningWithEveryPoll(FerrowTestServer::FaultKind in_kind, int in_delayMilliseconds = 20)
+    {
+        ServerOptions options;
+        options.runningPolls = 1000000;
+        FerrowTestServer::FaultRule rule;
+        rule.call = "GetOperationStatus";
+        rule.occurrence = 0;
+        rule.kind = in_kind;
+        rule.delayMilliseconds = in_delayMilliseconds;
+        options.faults.push_back(rule);
+        return options;
+    }
+
     std::unique_ptr<DruneTCLIServiceClient> NewClient()
     {
         Tavro::Support::AutoPtr<Tavro::Drune::IDruneHiveClient> client =
@@ -171,16 +186,8 @@ TEST_F(HiveClientServerThreadsTest, RecordingADatabaseWhileAnotherThreadOpensThe
 
 TEST_F(HiveClientServerThreadsTest, ACancelGoesThroughWhileAnotherThreadPollsOnTheClientsConnection)
 {
-    ServerOptions options;
-    options.runningPolls = 1000000;
     // Every poll takes a while: the polling thread is mostly inside a call.
-    FerrowTestServer::FaultRule slow;
-    slow.call = "GetOperationStatus";
-    slow.occurrence = 0;
-    slow.kind = FerrowTestServer::FaultKind::Delay;
-    slow.delayMilliseconds = 20;
-    options.faults.push_back(slow);
-    Start(options);
+    Start(RunningWithEveryPoll(FerrowTestServer::FaultKind::Delay));
     std::unique_ptr<DruneTCLIServiceClient> client = NewClient();
     std::unique_ptr<DruneHS2AutoQueryExecutionContext> context = RunningContext(*client);
     std::atomic<int> polls{0};
@@ -204,9 +211,7 @@ TEST_F(HiveClientServerThreadsTest, ACancelGoesThroughWhileAnotherThreadPollsOnT
 
 TEST_F(HiveClientServerThreadsTest, TheHeartbeatEndsAtARunningOperation)
 {
-    ServerOptions options;
-    options.runningPolls = 1000000;
-    Start(options);
+    Start(RunningWithEveryPoll(FerrowTestServer::FaultKind::Delay, 0));
     std::unique_ptr<DruneTCLIServiceClient> client = NewClient();
     std::unique_ptr<DruneHS2AutoQueryExecutionContext> context = RunningContext(*client);
     const size_t before = m_server->CallCount("GetOperationStatus");
@@ -221,14 +226,7 @@ TEST_F(HiveClientServerThreadsTest, TheHeartbeatEndsAtARunningOperation)
 
 TEST_F(HiveClientServerThreadsTest, ALostConnectionIsReplacedUnlessAutoReconnectIsOff)
 {
-    ServerOptions options;
-    options.runningPolls = 1000000;
-    FerrowTestServer::FaultRule drop;
-    drop.call = "GetOperationStatus";
-    drop.occurrence = 0;
-    drop.kind = FerrowTestServer::FaultKind::DropConnection;
-    options.faults.push_back(drop);
-    Start(options);
+    Start(RunningWithEveryPoll(FerrowTestServer::FaultKind::DropConnection));
     // Refused last: the client then gives its broken connection back.
     for (const bool autoReconnect : {true, false})
     {
