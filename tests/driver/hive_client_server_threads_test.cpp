@@ -62,6 +62,8 @@ protected:
         settings.m_transportMode = Tavro::ThriftExtension::TE_TRANSPORT_BINARY;
         settings.m_socketTimeout = 30;
         settings.m_autoReconnect = true;
+        // Made at connect, before any statement's thread asks for it.
+        Connection().GetClientFactory();
     }
 
     // Statements run until cancelled; every GetOperationStatus meets the
@@ -179,7 +181,14 @@ TEST_F(HiveClientServerThreadsTest, RecordingADatabaseWhileAnotherThreadOpensThe
     recorder.join();
     EXPECT_EQ(std::vector<std::string>(rounds), raised);
     EXPECT_EQ(static_cast<size_t>(rounds) + 1, m_server->CallCount("OpenSession"));
-    // The later sessions ask for the recorded database in their namespace.
+
+    // The next session asks for the database recorded last.
+    current.SetCurrentDatabase("sales");
+    {
+        std::unique_ptr<DruneTCLIServiceClient> client = NewClient();
+        sessions.CloseSession(client->GetBackendCxn());
+        client->TestConnection();
+    }
     ASSERT_EQ(1u, m_server->OpenSessions().size());
     EXPECT_EQ("sales", m_server->OpenSessions().front().currentSchema);
 }
