@@ -776,6 +776,7 @@ void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
         io.m_nonRowcountQueryPrefixes.clear();
         DruneUtils::ExtractCommaSeparatedList(prefixes, io.m_nonRowcountQueryPrefixes, true);
     }
+    in.Bool("AutoReconnect", io.m_autoReconnect);
     in.Bool("ReexecuteInsertAfterReconnect", io.m_reexecuteInsertAfterReconnect);
     in.Bool("ExecWithSameOpHdlAfterReconnect", io.m_execWithSameOpHdlAfterReconnect);
     in.Bool("ThrowOnUnsupportedPkFkRestriction", io.m_throwOnPKFKRestriction);

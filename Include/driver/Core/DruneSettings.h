@@ -208,7 +208,7 @@ public:
     bool m_socketTimeoutAfterConnected = false;
     bool m_getSchemasWithQuery = false;
     bool m_applyFastSQLPrepareToAllQueries = false;
-    bool m_autoReconnect = false;
+    bool m_autoReconnect = true;
     bool m_enableUniqueColumnName = true;
     bool m_enablePKFK = false;
     bool m_enableZkRoundRobinStrategy = true;
