@@ -317,10 +317,15 @@ void DruneSessionManager::OpenSession(DruneTCLIServiceIf& in_cxn)
     {
         m_openSessionReq.__set_client_protocol_i64(HIGHEST_KNOWN_PROTOCOL);
     }
+    cli::TOpenSessionReq request;
+    {
+        CriticalSectionLock lock(m_requestLock);
+        request = m_openSessionReq;
+    }
     m_openSessionResp.Attach(new cli::TOpenSessionResp());
     try
     {
-        in_cxn.OpenSession(*m_openSessionResp, m_openSessionReq);
+        in_cxn.OpenSession(*m_openSessionResp, request);
         DruneTCLIServiceUtils::ThrowOnNotSuccess(m_openSessionResp->status, "OpenSession", m_log, m_settings);
         CheckMultipleCatalogsSupport();
     }
@@ -687,6 +692,7 @@ void DruneSessionManager::SetCatalogInInitialNamespace(const std::string& in_cat
     }
     m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetCatalogInInitialNamespace",
                    "Setting %s to TOpenSessionReq.initialNamespace.catalogName.", in_catalog.c_str());
+    CriticalSectionLock lock(m_requestLock);
     m_openSessionReq.initialNamespace.__set_catalogName(in_catalog);
 }
 
@@ -694,6 +700,7 @@ void DruneSessionManager::SetSchemaInInitialNamespace(const std::string& in_sche
 {
     m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetSchemaInInitialNamespace",
                    "Setting %s to TOpenSessionReq.initialNamespace.schemaName.", in_schema.c_str());
+    CriticalSectionLock lock(m_requestLock);
     m_openSessionReq.initialNamespace.__set_schemaName(in_schema);
 }
 

@@ -103,6 +103,10 @@ private:
     Support::IMessageSource* m_messageSource;
     std::vector<DruneSSPropertyManager*>& m_serverSidePropertyManagers;
     Support::CriticalSection m_criticalSection;
+    // Guards the request's namespace, which the current-database manager
+    // sets from its own threads while a session opens: an innermost lock,
+    // held only while the names are written or the request copied.
+    Support::CriticalSection m_requestLock;
     apache::hive::service::cli::thrift::TOpenSessionReq m_openSessionReq;
     Support::AutoPtr<apache::hive::service::cli::thrift::TOpenSessionResp> m_openSessionResp;
     // The value of the server-side property "ruvuziroze.catalog", or empty.
