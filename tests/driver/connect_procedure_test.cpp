@@ -416,9 +416,13 @@ TEST_F(ConnectProcedureTest, KeepsValuesInRange)
         {"SocketTimeout", "-1", [](const Drune::DruneSettings& s) { EXPECT_EQ(60, s.m_socketTimeout); }},
         {"SocketTimeout", "25", [](const Drune::DruneSettings& s) { EXPECT_EQ(25, s.m_socketTimeout); }},
         // A lost connection is replaced unless the key says otherwise.
-        {"AutoReconnect", "", [](const Drune::DruneSettings& s) { EXPECT_TRUE(s.m_autoReconnect); }},
+        {"AutoReconnect", "1", [](const Drune::DruneSettings& s) { EXPECT_TRUE(s.m_autoReconnect); }},
         {"AutoReconnect", "0", [](const Drune::DruneSettings& s) { EXPECT_FALSE(s.m_autoReconnect); }},
-        {"UseNativeQuery", "2", [](const Drune::DruneSettings& s) { EXPECT_EQ("2", s.m_useNativeQueryText); }},
+        {"UseNativeQuery", "2",
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ("2", s.m_useNativeQueryText);
+             EXPECT_TRUE(s.m_autoReconnect);
+         }},
     };
     for (const Case& c : cases)
     {
