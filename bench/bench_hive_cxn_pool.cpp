@@ -12,6 +12,7 @@
 #include "Support/CriticalSectionLock.h"
 #include "Support/Security/KerberosInterfaces.h"
 
+#include "bench_no_credentials.h"
 #include "bench_reference.h"
 
 #include <benchmark/benchmark.h>
@@ -43,21 +44,6 @@ public:
     Tavro::Drune::DruneTCLIServiceIf* CreateHS2Cxn(bool) override { return new IdleCxn(GetLog()); }
 };
 
-class NoCredentials : public Tavro::Support::ICredentials
-{
-public:
-    AutoPtr<Tavro::Support::ISecurityContext> GetSecurityContext(const tavro_wstring&) override
-    {
-        throw std::logic_error("unused");
-    }
-    AutoPtr<Tavro::Support::ISecurityContext> GetSecurityContext(const tavro_wstring&, const tavro_wstring&) override
-    {
-        throw std::logic_error("unused");
-    }
-    tavro_wstring GetName() override { return tavro_wstring(); }
-    void ExecuteAs(PrivilegedAction& in_action) override { in_action.DoAction(); }
-};
-
 void PoolGetAndRelease(benchmark::State& state)
 {
     Tavro::Drune::DruneDriver driver(tavro_wstring("Tavro"), tavro_wstring("Tavro Ferrow ODBC Driver"));
@@ -67,7 +53,7 @@ void PoolGetAndRelease(benchmark::State& state)
     Tavro::Drune::DruneSettings& settings = connection.GetSettings();
     settings.m_host = "spark.example.com";
     Tavro::Support::ILogger& log = *connection.GetLog();
-    NoCredentials credentials;
+    FerrowBench::NoCredentials credentials;
     Tavro::Drune::DruneCurrentDatabaseManager& database = *connection.GetCurrentDatabaseManager();
     Tavro::Drune::DruneHiveCxnPool pool(
         settings, log, credentials, database,

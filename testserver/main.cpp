@@ -1,7 +1,10 @@
 // ferrow-hs2-server: the test server as a program. It prints its port once
-// bound (port 0 picks a free one) and serves until SIGINT or SIGTERM.
+// bound (port 0 picks a free one) and serves until SIGINT or SIGTERM. With
+// --print-calls it then prints the name of every call it served, one a line,
+// for tests that run it as a child.
 #include <TestServer/HS2Server.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -10,9 +13,16 @@
 int main(int argc, char** argv)
 {
     FerrowTestServer::CommandLine line;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto printCallsFlag = std::find(arguments.begin(), arguments.end(), std::string("--print-calls"));
+    const bool printCalls = arguments.end() != printCallsFlag;
+    if (printCalls)
+    {
+        arguments.erase(printCallsFlag);
+    }
     try
     {
-        line = FerrowTestServer::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        line = FerrowTestServer::ParseCommandLine(arguments);
     }
     catch (const std::exception& error)
     {
@@ -39,6 +49,11 @@ int main(int argc, char** argv)
         int signal = 0;
         sigwait(&signals, &signal);
         server.Stop();
+        for (const FerrowTestServer::CallRecord& record : printCalls ? server.Calls()
+                                                                     : std::vector<FerrowTestServer::CallRecord>())
+        {
+            std::printf("%s\n", record.call.c_str());
+        }
     }
     catch (const std::exception& error)
     {

@@ -257,6 +257,7 @@ void ReadColumnAndStatementKeys(const Reader& in, DruneSettings& io)
     in.Bool("FastSQLPrepare", io.m_fastSQLPrepare);
     in.Bool("ApplyFastSQLPrepareToAllQueries", io.m_applyFastSQLPrepareToAllQueries);
     in.Bool("UseNativeQuery", io.m_useNativeQuery);
+    in.Text("UseNativeQuery", io.m_useNativeQueryText);
     DSConnectionUtils::ReadBooleanSetting(tavro_wstring("EnableUniqueColumnName"), in.map,
                                           io.m_enableUniqueColumnName, false, in.log, in.props,
                                           tavro_wstring("EnalbeUniqueColumnName"));
@@ -771,6 +772,7 @@ void ReadResultAndFetchKeys(const Reader& in, DruneSettings& io)
         io.m_nonRowcountQueryPrefixes.clear();
         DruneUtils::ExtractCommaSeparatedList(prefixes, io.m_nonRowcountQueryPrefixes, true);
     }
+    in.Bool("AutoReconnect", io.m_autoReconnect);
     in.Bool("ReexecuteInsertAfterReconnect", io.m_reexecuteInsertAfterReconnect);
     in.Bool("ExecWithSameOpHdlAfterReconnect", io.m_execWithSameOpHdlAfterReconnect);
     in.Bool("ThrowOnUnsupportedPkFkRestriction", io.m_throwOnPKFKRestriction);

@@ -362,26 +362,14 @@ bool DruneCurrentDatabaseManager::ExecuteDatabaseOrCatalogSettingStatement(const
         // A failed statement may still have left an operation on the server.
         if (response.__isset.operationHandle)
         {
-            try
-            {
-                DruneTCLIServiceUtils::CloseOperation(response.operationHandle, in_service, m_log, m_settings);
-            }
-            catch (const std::exception& e)
-            {
-                m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteDatabaseOrCatalogSettingStatement",
-                                 "Closing the failed statement's operation failed: %s", e.what());
-            }
-            catch (const Support::ErrorException& e)
-            {
-                m_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteDatabaseOrCatalogSettingStatement", e);
-            }
+            CloseOperationNoThrow(response.operationHandle, in_service, m_log);
         }
         DruneTCLIServiceUtils::ThrowOnNotSuccess(response.status, "ExecuteUseDatabaseStatement", m_log, m_settings);
     }
     RecordStatement(name, isDatabase);
     if (response.__isset.operationHandle)
     {
-        DruneTCLIServiceUtils::CloseOperation(response.operationHandle, in_service, m_log, m_settings);
+        DruneTCLIServiceUtils::CloseOperation(response.operationHandle, in_service);
     }
     return true;
 }

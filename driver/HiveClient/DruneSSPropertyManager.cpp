@@ -13,5 +13,8 @@ DruneSSPropertyManager::DruneSSPropertyManager(Support::ILogger& in_log, DruneSe
 
 DruneSSPropertyManager::~DruneSSPropertyManager() = default;
 
+// The managers of the properties keep no session state until they track it.
+void DruneSSPropertyManager::NotifyOpenSession() {}
+
 } // namespace Drune
 } // namespace Tavro

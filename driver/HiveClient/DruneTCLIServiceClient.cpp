@@ -8,6 +8,7 @@
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 #include "driver/HiveClient/DruneTCLIServiceUtils.h"
 
+#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -26,10 +27,66 @@ namespace {
 
 const char CLASS_NAME[] = "FOTCLIServiceClient";
 
+// HIVE_CLI_SERVICE_PROTOCOL_V6 and later read row sets as columns.
+const int32_t LAST_ROW_BASED_PROTOCOL = cli::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5;
+
+[[noreturn]] void ThrowClientError(Support::DiagState in_state, const char* in_key, const char* in_text)
+{
+    std::vector<tavro_wstring> parameters;
+    if (nullptr != in_text)
+    {
+        parameters.push_back(tavro_wstring(in_text));
+    }
+    TAVROTHROW(Support::ErrorException(in_state, DRUNE_ERROR, tavro_wstring(in_key), parameters));
+}
+
 [[noreturn]] void ThrowHiveError(const char* in_text)
 {
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring("DruneHiveError"),
-                                       std::vector<tavro_wstring>{tavro_wstring(in_text)}));
+    ThrowClientError(Support::DIAG_GENERAL_ERROR, "DruneHiveError", in_text);
+}
+
+// The failure mapping every client call shares: an ErrorException passes, a
+// lost transport is 08S01, another Thrift failure HY000 with its text, and
+// anything else HY000 with the operation's own key. Call inside a catch.
+[[noreturn]] void RethrowAsClientError(const char* in_unknownKey)
+{
+    try
+    {
+        throw;
+    }
+    catch (const Support::ErrorException&)
+    {
+        throw;
+    }
+    catch (const TTransportException& e)
+    {
+        ThrowClientError(Support::DIAG_COMM_LINK_FAILURE, "DruneConnFailedWithError", e.what());
+    }
+    catch (const apache::thrift::TException& e)
+    {
+        ThrowHiveError(e.what());
+    }
+    catch (...)
+    {
+        ThrowClientError(Support::DIAG_GENERAL_ERROR, in_unknownKey, nullptr);
+    }
+}
+
+void LogOperationStatus(const cli::TGetOperationStatusResp& in_reply, Support::ILogger& in_log)
+{
+    if (!ClientLog::IsDebug(in_log))
+    {
+        return;
+    }
+    const auto state = cli::_TOperationState_VALUES_TO_NAMES.find(in_reply.operationState);
+    const std::string stateName =
+        cli::_TOperationState_VALUES_TO_NAMES.end() == state ? std::to_string(in_reply.operationState) : state->second;
+    in_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SendFetchHeartbeat",
+                    "TGetOperationStatusResp: __isset.operationState=%d __isset.sqlState=%d __isset.errorCode=%d "
+                    "__isset.errorMessage=%d errorCode=%d errorMessage=\"%s\" operationState=%s sqlState=%s",
+                    in_reply.__isset.operationState, in_reply.__isset.sqlState, in_reply.__isset.errorCode,
+                    in_reply.__isset.errorMessage, in_reply.errorCode, in_reply.errorMessage.c_str(),
+                    stateName.c_str(), in_reply.sqlState.c_str());
 }
 
 } // namespace
@@ -41,7 +98,9 @@ DruneTCLIServiceClient::DruneTCLIServiceClient(Support::ILogger& in_log, DruneSe
                                                std::vector<DruneSSPropertyManager*>& in_serverSidePropertyManagers)
     : IDruneHiveClient(&in_log, &in_settings, &in_connectionListener, in_statementListener, &in_pool),
       m_sessionManager(in_sessionManager),
-      m_serverSidePropertyManagers(in_serverSidePropertyManagers)
+      m_serverSidePropertyManagers(in_serverSidePropertyManagers),
+      m_protocolVersion(in_sessionManager.GetProtocolVersion()),
+      m_isColumnarResult(m_protocolVersion > LAST_ROW_BASED_PROTOCOL)
 {
 }
 
@@ -56,12 +115,19 @@ DruneTCLIServiceIf& DruneTCLIServiceClient::GetBackendCxn()
     return *m_backendCxn->GetCxn();
 }
 
+void DruneTCLIServiceClient::Connect()
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "Connect");
+    GetBackendCxn();
+}
+
 DruneQueryExecutionContext* DruneTCLIServiceClient::CreateQueryExecutionContext(
     const std::string& in_query, const std::atomic<bool>& in_cancelFlag, bool in_isExecuteOnly,
     const DruneStatement* in_statement, _DruneResultSetSchema* in_schema, const std::string* in_untranslatedQuery)
 {
-    return new DruneHS2AutoQueryExecutionContext(in_query, in_statement, in_cancelFlag, in_isExecuteOnly, in_schema,
-                                                 in_untranslatedQuery);
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateQueryExecutionContext");
+    return new DruneHS2AutoQueryExecutionContext(&m_backendCxn, *m_settings, in_query, in_cancelFlag, *m_log,
+                                                 in_statement, in_isExecuteOnly, in_schema, in_untranslatedQuery);
 }
 
 void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
@@ -75,29 +141,27 @@ void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
     try
     {
         DruneTCLIServiceIf& cxn = GetBackendCxn();
-        cli::TExecuteStatementReq request;
-        request.sessionHandle = m_sessionManager.GetSession(cxn);
-        request.statement = context.GetStatement();
-        request.__set_confOverlay(std::map<std::string, std::string>());
-        request.__set_runAsync(false);
-        request.__set_queryTimeout(0);
-        cxn.ExecuteStatement(context.m_executeResp, request);
+        context.m_executeReq.sessionHandle = m_sessionManager.GetSession(cxn);
+        cxn.ExecuteStatement(context.m_executeResp, context.m_executeReq);
+        if (context.m_executeResp.status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS &&
+            context.m_executeResp.__isset.operationHandle)
+        {
+            // A refused statement leaves nothing open on the server.
+            CloseOperationNoThrow(context.m_executeResp.operationHandle, cxn, *m_log);
+        }
         DruneTCLIServiceUtils::ThrowOnNotSuccess(context.m_executeResp.status, "ExecuteStatement", *m_log,
                                                  *m_settings);
-        if (context.m_executeResp.__isset.operationHandle)
+        if (context.m_executeResp.__isset.directResults)
         {
-            DruneTCLIServiceUtils::CloseOperation(context.m_executeResp.operationHandle, cxn, *m_log, *m_settings);
+            context.m_directResults = &context.m_executeResp.directResults;
         }
     }
-    catch (const Support::ErrorException&)
+    catch (...)
     {
-        throw;
-    }
-    catch (const apache::thrift::TException& e)
-    {
-        ThrowHiveError(e.what());
+        RethrowAsClientError("DruneExecuteStatementError");
     }
     context.m_hasExecuted = true;
+    context.m_isExecutionSucceeded = true;
 }
 
 std::string DruneTCLIServiceClient::GetInfo(cli::TGetInfoType::type in_type)
@@ -167,8 +231,122 @@ void DruneTCLIServiceClient::TestConnection()
     }
     catch (...)
     {
-        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
-                                           tavro_wstring("DruneTestConnectionUnknownError")));
+        ThrowClientError(Support::DIAG_GENERAL_ERROR, "DruneTestConnectionUnknownError", nullptr);
+    }
+}
+
+void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "AsyncCancelQuery");
+    DruneHS2AutoQueryExecutionContext& context = dynamic_cast<DruneHS2AutoQueryExecutionContext&>(in_context);
+    cli::TCancelOperationReq request;
+    request.operationHandle = context.m_executeResp.operationHandle;
+    try
+    {
+        cli::TCancelOperationResp response;
+        {
+            // Never the connection the executing thread may be blocked on;
+            // the holder gives it back also when the call fails.
+            Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> own = m_cxnPool->GetHS2Cxn();
+            own->GetCxn()->CancelOperation(response, request);
+        }
+        DruneTCLIServiceUtils::ThrowOnNotSuccess(response.status, "AsyncCancelQuery", *m_log, *m_settings);
+    }
+    catch (...)
+    {
+        RethrowAsClientError("DruneAsyncCancelQueryError");
+    }
+}
+
+void DruneTCLIServiceClient::CancelOperation(const cli::TOperationHandle& in_handle)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelOperation");
+    cli::TCancelOperationReq request;
+    request.operationHandle = in_handle;
+    try
+    {
+        cli::TCancelOperationResp response;
+        GetBackendCxn().CancelOperation(response, request);
+    }
+    catch (...)
+    {
+        // The caller reports the cancel or the time-out by itself.
+    }
+}
+
+bool DruneTCLIServiceClient::SendFetchHeartbeat(cli::TOperationHandle& in_handle)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "SendFetchHeartbeat");
+    Support::CriticalSectionLock lock(m_reconnectLock);
+    try
+    {
+        cli::TGetOperationStatusReq request;
+        request.operationHandle = in_handle;
+        cli::TGetOperationStatusResp reply;
+        GetBackendCxn().GetOperationStatus(reply, request);
+        if (reply.status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS)
+        {
+            m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SendFetchHeartbeat",
+                              "The GetOperationStatus API call did not return a success status.");
+            return false;
+        }
+        LogOperationStatus(reply, *m_log);
+        if (cli::TOperationState::FINISHED_STATE != reply.operationState)
+        {
+            m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SendFetchHeartbeat",
+                              "The GetOperationStatus API call did not return FINISHED_STATE as the operation state.");
+            return false;
+        }
+        return true;
+    }
+    catch (Support::ErrorException& e)
+    {
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SendFetchHeartbeat",
+                          "An error occurred while attempting to send a fetch heartbeat. Error detail: %s",
+                          e.GetMessageText(nullptr, "en-US").GetAsUTF8().c_str());
+    }
+    catch (const std::exception& e)
+    {
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SendFetchHeartbeat",
+                          "An error occurred while attempting to send a fetch heartbeat. Error detail: %s", e.what());
+    }
+    catch (...)
+    {
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SendFetchHeartbeat",
+                          "An unknown error occurred while attempting to send a fetch heartbeat.");
+    }
+    return false;
+}
+
+void DruneTCLIServiceClient::Reconnect(TTransportException& in_cause, bool in_forceDiscovery)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "Reconnect");
+    if (!m_settings->m_autoReconnect)
+    {
+        ThrowClientError(Support::DIAG_COMM_LINK_FAILURE, "DruneAutoReconnectNotAllowedError", in_cause.what());
+    }
+    const DruneErrorEmulationSettings& emulation = m_settings->m_errorEmulationSettings;
+    if (emulation.m_enableErrorEmulation && emulation.m_suppressReconnect)
+    {
+        m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Reconnect",
+                        "Suppressing reconnect request according to connection configuration.");
+        return;
+    }
+    m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Reconnect",
+                    "Attempting to reconnect because TTransportException received from backend                     "
+                    "client. Error message from TTransportException: %s",
+                    in_cause.what());
+    Support::CriticalSectionLock lock(m_reconnectLock);
+    try
+    {
+        Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> replacement =
+            m_cxnPool->Reconnect(std::move(m_backendCxn), in_forceDiscovery);
+        // Whatever the holder held before is given back by the move.
+        m_backendCxn = std::move(replacement);
+    }
+    catch (const TTransportException& e)
+    {
+        ThrowClientError(Support::DIAG_COMM_LINK_FAILURE, "DruneReconnectFailed", e.what());
     }
 }
 

@@ -1,16 +1,18 @@
 #include "driver/HiveClient/DruneTCLIServiceUtils.h"
 
+#include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneTCLIServiceIf.h"
 
 #include "Support/DiagState.h"
 #include "Support/ILogger.h"
 #include "Support/SQLState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Tools/trace.h"
 
-#include <thrift-generated/TCLIService.h>
-
+#include <cctype>
 #include <vector>
 
 namespace Tavro {
@@ -21,14 +23,92 @@ using Support::tavro_wstring;
 
 namespace {
 
-std::string StatusName(cli::TStatusCode::type in_code)
+const char CLASS_NAME[] = "FOTCLIServiceUtils";
+const char PIECE_START[] = "\n    ";
+
+// Indexed by TStatusCode.
+const char* const TSTATUS_CODE_NAMES[] = {"SUCCESS_STATUS", "SUCCESS_WITH_INFO_STATUS", "STILL_EXECUTING_STATUS",
+                                          "ERROR_STATUS", "INVALID_HANDLE_STATUS"};
+
+// Error codes of the server's SQL compiler.
+const int32_t FIRST_COMPILER_ERROR_CODE = 10000;
+const int32_t LAST_COMPILER_ERROR_CODE = 19999;
+const unsigned long SYNTAX_ERROR_SQLSTATE_NUMBER = 42000;
+const char* const ANALYSIS_ERROR_MARKERS[] = {"ParseException", "AnalysisException", "NoSuchTableException",
+                                              "NoSuchDatabaseException"};
+
+const char* BoolText(bool in_value)
 {
-    auto found = cli::_TStatusCode_VALUES_TO_NAMES.find(in_code);
-    return cli::_TStatusCode_VALUES_TO_NAMES.end() == found ? std::to_string(static_cast<int>(in_code))
-                                                          : std::string(found->second);
+    return in_value ? "true" : "false";
+}
+
+void AppendCodePiece(cli::TStatusCode::type in_code, std::string& io_text)
+{
+    const uint32_t code = static_cast<uint32_t>(in_code);
+    io_text += PIECE_START;
+    if (code < sizeof(TSTATUS_CODE_NAMES) / sizeof(TSTATUS_CODE_NAMES[0]))
+    {
+        io_text += "TStatus.statusCode=";
+        io_text += TSTATUS_CODE_NAMES[code];
+    }
+    else
+    {
+        io_text += "Unknown status code " + std::to_string(code);
+    }
+}
+
+// The leading digits of the SQLSTATE as a number; 0 when it starts otherwise.
+unsigned long LeadingNumber(const std::string& in_text)
+{
+    unsigned long number = 0;
+    for (size_t i = 0; i < in_text.size() && std::isdigit(static_cast<unsigned char>(in_text[i])); ++i)
+    {
+        number = number * 10 + static_cast<unsigned long>(in_text[i] - '0');
+        if (number > SYNTAX_ERROR_SQLSTATE_NUMBER)
+        {
+            break;
+        }
+    }
+    return number;
+}
+
+[[noreturn]] void ThrowStatus(const Support::SQLState& in_state, const char* in_key,
+                              std::vector<tavro_wstring> in_parameters)
+{
+    TAVROTHROW(Support::ErrorException(in_state, DRUNE_ERROR, tavro_wstring(in_key), in_parameters));
 }
 
 } // namespace
+
+void DruneTCLIServiceUtils::LogTStatusToString(const cli::TStatus& in_status, std::string& out_text)
+{
+    out_text.clear();
+    AppendCodePiece(in_status.statusCode, out_text);
+    out_text += PIECE_START;
+    out_text += "TStatus.infoMessages=";
+    for (const std::string& message : in_status.infoMessages)
+    {
+        out_text += "\"" + message + "\"";
+    }
+    out_text += PIECE_START + std::string("TStatus.sqlState=") + in_status.sqlState;
+    out_text += PIECE_START + std::string("TStatus.errorCode=") + std::to_string(in_status.errorCode);
+    out_text += PIECE_START + std::string("TStatus.errorMessage=\"") + in_status.errorMessage + "\"";
+    out_text += PIECE_START + std::string("TStatus.__isset.errorCode: ") + BoolText(in_status.__isset.errorCode);
+    out_text += PIECE_START + std::string("TStatus.__isset.errorMessage: ") + BoolText(in_status.__isset.errorMessage);
+    out_text += PIECE_START + std::string("TStatus.__isset.infoMessages: ") + BoolText(in_status.__isset.infoMessages);
+    out_text += PIECE_START + std::string("TStatus.__isset.sqlState: ") + BoolText(in_status.__isset.sqlState);
+}
+
+void DruneTCLIServiceUtils::LogTStatus(const cli::TStatus& in_status, Support::ILogger& in_log)
+{
+    if (!ClientLog::IsDebug(in_log))
+    {
+        return;
+    }
+    std::string text;
+    LogTStatusToString(in_status, text);
+    ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "LogTStatus", text);
+}
 
 void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, const std::string& in_operationName,
                                               Support::ILogger& in_log, const DruneSettings& in_settings)
@@ -38,33 +118,128 @@ void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, con
     {
         return;
     }
-    in_log.LogError(DRUNE_LOG_NAMESPACE, "DruneTCLIServiceUtils", "ThrowOnNotSuccess", "%s failed: %s",
-                    in_operationName.c_str(), in_status.errorMessage.c_str());
+    std::string statusText;
+    LogTStatusToString(in_status, statusText);
+    ClientLog::DebugIfOn(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ThrowOnNotSuccess",
+                         "Backend returned non-SUCCESS status for operation " + in_operationName + ": " + statusText);
     const bool useServerState =
         in_settings.m_useSqlStateFromServer && in_status.__isset.sqlState && 5 == in_status.sqlState.size();
-    const Support::SQLState state =
-        useServerState ? Support::SQLState(in_status.sqlState.c_str()) : Support::SQLState(Support::DIAG_GENERAL_ERROR);
+    const Support::SQLState serverState =
+        useServerState ? Support::SQLState(in_status.sqlState.c_str()) : Support::SQLState();
+    if (IsSyntaxOrSemanticAnalysisError(in_status))
+    {
+        ThrowStatus(useServerState ? serverState : Support::SQLState(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION),
+                    "DruneHQLSyntaxOrSemanticError", {tavro_wstring(in_status.errorMessage)});
+    }
+    const Support::SQLState state = useServerState ? serverState : Support::SQLState(Support::DIAG_GENERAL_ERROR);
     if (!in_status.errorMessage.empty())
     {
-        TAVROTHROW(Support::ErrorException(
-            state, DRUNE_ERROR, tavro_wstring("DruneTCLIServiceClientStatusError"),
-            std::vector<tavro_wstring>{tavro_wstring(std::to_string(in_status.errorCode)),
-                                       tavro_wstring(in_status.errorMessage)}));
+        ThrowStatus(state, "DruneTCLIServiceClientStatusError",
+                    {tavro_wstring(std::to_string(in_status.errorCode)), tavro_wstring(in_status.errorMessage)});
     }
-    TAVROTHROW(Support::ErrorException(
-        state, DRUNE_ERROR, tavro_wstring("ErrorFromHiveWithEmptyErrorMsg"),
-        std::vector<tavro_wstring>{tavro_wstring(in_operationName + " " + StatusName(in_status.statusCode))}));
+    ThrowStatus(state, "ErrorFromHiveWithEmptyErrorMsg", {tavro_wstring(in_operationName + " " + statusText)});
+}
+
+bool DruneTCLIServiceUtils::IsSyntaxOrSemanticAnalysisError(const cli::TStatus& in_status)
+{
+    if (in_status.errorCode >= FIRST_COMPILER_ERROR_CODE && in_status.errorCode <= LAST_COMPILER_ERROR_CODE)
+    {
+        return true;
+    }
+    if (SYNTAX_ERROR_SQLSTATE_NUMBER == LeadingNumber(in_status.sqlState))
+    {
+        return true;
+    }
+    for (const char* marker : ANALYSIS_ERROR_MARKERS)
+    {
+        if (std::string::npos != in_status.errorMessage.find(marker))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DruneTCLIServiceUtils::InitializeExecStmtReq(cli::TExecuteStatementReq& out_request,
+                                                  const std::string& in_statement, const DruneSettings& in_settings,
+                                                  Support::ILogger& in_log)
+{
+    out_request.__set_confOverlay(std::map<std::string, std::string>());
+    out_request.__set_runAsync(false);
+    out_request.__set_queryTimeout(0);
+    out_request.statement = in_statement;
+    if (in_settings.m_isDirectResultsRequested)
+    {
+        cli::TSparkGetDirectResults directResults;
+        directResults.maxRows = in_settings.m_rowsFetchedPerBlock;
+        out_request.__set_getDirectResults(directResults);
+        ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, "DruneTCLIServiceUtils", "SetExecStmtDirectResultReq",
+                         "Setting the getDirectResults field in TExecuteStatementReq");
+    }
 }
 
 void DruneTCLIServiceUtils::CloseOperation(const cli::TOperationHandle& in_operationHandle,
-                                           cli::TCLIServiceIf& in_service, Support::ILogger& in_log,
-                                           const DruneSettings& in_settings)
+                                           cli::TCLIServiceIf& in_service)
 {
     cli::TCloseOperationReq request;
     request.operationHandle = in_operationHandle;
-    cli::TCloseOperationResp response;
-    in_service.CloseOperation(response, request);
-    ThrowOnNotSuccess(response.status, "CloseOperation", in_log, in_settings);
+    try
+    {
+        cli::TCloseOperationResp response;
+        in_service.CloseOperation(response, request);
+    }
+    catch (const Support::ErrorException&)
+    {
+        throw;
+    }
+    catch (const apache::thrift::TException& e)
+    {
+        ThrowStatus(Support::SQLState(Support::DIAG_GENERAL_ERROR), "DruneHiveError", {tavro_wstring(e.what())});
+    }
+    catch (...)
+    {
+        ThrowStatus(Support::SQLState(Support::DIAG_GENERAL_ERROR), "DruneHS2CloseOperationError", {});
+    }
+}
+
+void DruneTCLIServiceUtils::CloseSession(const cli::TSessionHandle& in_sessionHandle, DruneTCLIServiceIf& in_service)
+{
+    cli::TCloseSessionReq request;
+    request.sessionHandle = in_sessionHandle;
+    cli::TCloseSessionResp response;
+    in_service.CloseSession(response, request);
+}
+
+void CloseOperationNoThrow(const cli::TOperationHandle& in_operationHandle, DruneTCLIServiceIf& in_service,
+                           Support::ILogger& in_log) noexcept
+{
+    std::string failure;
+    try
+    {
+        DruneTCLIServiceUtils::CloseOperation(in_operationHandle, in_service);
+        return;
+    }
+    catch (Support::ErrorException& e)
+    {
+        failure = "Error occurred while closing operation. Error message: " +
+                  e.GetMessageText(nullptr, "en-US").GetAsUTF8();
+    }
+    catch (const std::exception& e)
+    {
+        failure = std::string("Error occurred while closing operation. Error message: ") + e.what();
+    }
+    catch (...)
+    {
+        failure = "Unknown error occurred while closing operation.";
+    }
+    try
+    {
+        ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, "", "CloseOperationNoThrow", failure);
+    }
+    catch (...)
+    {
+        // A failing log must not leave a destructor.
+    }
 }
 
 } // namespace Drune

@@ -121,5 +121,20 @@ void DruneThriftHiveClient::TestConnection()
     }
 }
 
+void DruneThriftHiveClient::AsyncCancelQuery(DruneQueryExecutionContext&)
+{
+    TAVROTHROW_INVALID_OPR(tavro_wstring("AsyncCancelQuery"));
+}
+
+void DruneThriftHiveClient::Connect()
+{
+    GetBackendCxn();
+}
+
+void DruneThriftHiveClient::Reconnect(apache::thrift::transport::TTransportException&, bool)
+{
+    TAVROTHROW_INVALID_OPR(tavro_wstring("Reconnect"));
+}
+
 } // namespace Drune
 } // namespace Tavro

@@ -359,6 +359,29 @@ bool DruneUtils::IsEqual(const char* in_a, unsigned int in_aLength, const char* 
     return std::equal(in_a, in_a + in_aLength, in_b);
 }
 
+bool DruneUtils::IsStringBeginsWith(const std::string& in_upper, const std::string& in_lower,
+                                    const std::string& in_text)
+{
+    const size_t start = in_text.find_first_not_of("\t\n\v\f\r ");
+    if (std::string::npos == start)
+    {
+        return in_upper.empty();
+    }
+    if (in_text.size() - start < in_upper.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < in_upper.size(); ++i)
+    {
+        const char character = in_text[start + i];
+        if (character != in_upper[i] && character != in_lower[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 void DruneUtils::SurroundWithBackQuotes(std::string& io_text)
 {
     std::string quoted;

@@ -468,6 +468,10 @@ TEST_F(AfterConnectTest, TheCurrentCatalogAttribute)
     options.serverCatalogs = true;
     options.catalogName = "a`b";
     ASSERT_EQ("", Connect(options));
+    // The session told the driver the server has catalogs; first the rules
+    // of a server without them.
+    EXPECT_TRUE(Settings().m_isServerSupportsCatalogs);
+    Settings().m_isServerSupportsCatalogs = false;
     // Without catalogs only the synthetic catalog, in any case, is valid.
     m_connection->SetProperty(DSI::DSI_CONN_CURRENT_CATALOG,
                               Support::AttributeData::MakeNewWStringAttributeData(tavro_wstring("spark")));

@@ -458,6 +458,14 @@ TEST_F(ConnectProcedureTest, KeepsValuesInRange)
         {"Auth_Flow", "7", [](const Drune::DruneSettings& s) { EXPECT_EQ(0, s.m_oauthFlow); }},
         {"SocketTimeout", "-1", [](const Drune::DruneSettings& s) { EXPECT_EQ(60, s.m_socketTimeout); }},
         {"SocketTimeout", "25", [](const Drune::DruneSettings& s) { EXPECT_EQ(25, s.m_socketTimeout); }},
+        // A lost connection is replaced unless the key says otherwise.
+        {"AutoReconnect", "1", [](const Drune::DruneSettings& s) { EXPECT_TRUE(s.m_autoReconnect); }},
+        {"AutoReconnect", "0", [](const Drune::DruneSettings& s) { EXPECT_FALSE(s.m_autoReconnect); }},
+        {"UseNativeQuery", "2",
+         [](const Drune::DruneSettings& s) {
+             EXPECT_EQ("2", s.m_useNativeQueryText);
+             EXPECT_TRUE(s.m_autoReconnect);
+         }},
     };
     for (const Case& c : cases)
     {

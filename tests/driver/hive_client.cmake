@@ -30,3 +30,16 @@ add_test(NAME drune_kerberos_token_kdc
          COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/kdc/run-kdc-test.sh $<TARGET_FILE:drune_kerberos_token_test>)
 # 77: the Kerberos server packages are not installed.
 set_tests_properties(drune_kerberos_token_kdc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The status checks and the session manager over scripted replies.
+ferrow_test(drune_tcli_service_utils_tests ${CMAKE_CURRENT_SOURCE_DIR}/tcli_service_utils_test.cpp LIBS driver)
+target_compile_definitions(drune_tcli_service_utils_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+ferrow_test(drune_session_manager_tests ${CMAKE_CURRENT_SOURCE_DIR}/session_manager_test.cpp LIBS driver)
+target_compile_definitions(drune_session_manager_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+ferrow_test(drune_tcli_service_client_tests ${CMAKE_CURRENT_SOURCE_DIR}/tcli_service_client_test.cpp LIBS driver)
+target_compile_definitions(drune_tcli_service_client_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+
+# The HiveServer2 client from several threads against the test server.
+ferrow_test(drune_hive_client_server_threads_tests THREADS
+  ${CMAKE_CURRENT_SOURCE_DIR}/hive_client_server_threads_test.cpp LIBS driver ferrow_testserver)
+target_compile_definitions(drune_hive_client_server_threads_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})

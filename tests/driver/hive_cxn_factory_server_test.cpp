@@ -137,6 +137,9 @@ TEST_F(CxnFactoryServerTest, BinaryConnectionOpensTheSessionAndRunsAStatement)
                                                      nullptr));
         stack.client.Execute(*context);
         EXPECT_TRUE(context->m_hasExecuted);
+        // The server closed the operation with its direct results: the
+        // context's end sends no CloseOperation.
+        context.reset();
         stack.sessions.CloseSession(*stack.pool.GetHS2Cxn()->GetCxn());
     }
     std::vector<std::string> calls;
@@ -145,7 +148,7 @@ TEST_F(CxnFactoryServerTest, BinaryConnectionOpensTheSessionAndRunsAStatement)
         calls.push_back(record.call + (record.statement.empty() ? "" : " " + record.statement));
     }
     EXPECT_EQ((std::vector<std::string>{"OpenSession", "GetInfo", "GetInfo", "ExecuteStatement CREATE TABLE made_here (x INT)",
-                                        "CloseOperation", "CloseSession"}),
+                                        "CloseSession"}),
               calls);
     EXPECT_TRUE(m_server->OpenSessions().empty());
 }
@@ -157,8 +160,11 @@ TEST_F(CxnFactoryServerTest, AFailingStatementRaisesTheServersError)
     std::atomic<bool> cancel{false};
     std::unique_ptr<Tavro::Drune::DruneQueryExecutionContext> context(
         stack.client.CreateQueryExecutionContext("DROP TABLE no_such_table", cancel, true, nullptr, nullptr, nullptr));
-    EXPECT_EQ("DruneTCLIServiceClientStatusError", RaisedKey([&] { stack.client.Execute(*context); }));
+    // The server's analyser refused it: the error of the fallback to the
+    // untranslated query; the refused operation is closed at once.
+    EXPECT_EQ("DruneHQLSyntaxOrSemanticError", RaisedKey([&] { stack.client.Execute(*context); }));
     EXPECT_FALSE(context->m_hasExecuted);
+    EXPECT_TRUE(m_server->OpenOperations().empty());
 }
 
 TEST_F(CxnFactoryServerTest, SaslPlainSignsInWithTheRightPasswordOnly)
@@ -325,7 +331,8 @@ TEST_F(CxnFactoryServerTest, HiveServer1ConnectionsArePreparedPooledAndRunStatem
     {
         calls.push_back(record.call + (record.statement.empty() ? "" : " " + record.statement));
     }
-    EXPECT_EQ((std::vector<std::string>{"execute set spark.ferrow.test=1", "clean", "execute use default",
+    // Hive 0.7 (the default) has no clean after the property statements.
+    EXPECT_EQ((std::vector<std::string>{"execute set spark.ferrow.test=1", "execute use default",
                                         "execute CREATE TABLE hs1_made (x INT)", "clean",
                                         "execute DROP TABLE no_such_table"}),
               calls);

@@ -43,3 +43,12 @@ if(FERROW_PRODUCT_IODBC_LIBRARY)
     FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
   add_dependencies(drune_product_iodbc_tests ferrowodbc64)
 endif()
+# isql (not built with the sanitizers, so the plain build only) connects to
+# ferrow-hs2-server run as a child.
+find_program(FERROW_ISQL isql)
+if(FERROW_ISQL AND FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_product_isql
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/product_isql/product_isql.sh $<TARGET_FILE:ferrow-hs2-server>
+                   $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_product_isql PROPERTIES TIMEOUT 120)
+endif()

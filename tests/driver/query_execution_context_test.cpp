@@ -5,6 +5,8 @@
 #include "driver/HiveClient/DruneResultFilesDownloadContext.h"
 #include "driver/HiveClient/DruneTResultColPreparer.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
+
+#include "Support/Exceptions/InternalErrors.h"
 #include "execution_context_testing.h"
 
 #include "FakeLogger.h"
@@ -217,6 +219,10 @@ public:
     std::string GetServerName() override { return std::string(); }
     std::string GetServerVersion() override { return std::string(); }
     void TestConnection() override {}
+    void AsyncCancelQuery(Tavro::Drune::DruneQueryExecutionContext&) override {}
+    void Connect() override {}
+    void Reconnect(apache::thrift::transport::TTransportException&, bool) override {}
+#include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
     void CheckFresh(Tavro::Support::ILogger* in_log, Tavro::Support::IWarningListener* in_listener,
                     Tavro::Support::IWarningListener* in_retrieverListener) const

@@ -208,7 +208,7 @@ public:
     bool m_socketTimeoutAfterConnected = false;
     bool m_getSchemasWithQuery = false;
     bool m_applyFastSQLPrepareToAllQueries = false;
-    bool m_autoReconnect = false;
+    bool m_autoReconnect = true;
     bool m_enableUniqueColumnName = true;
     bool m_enablePKFK = false;
     bool m_enableZkRoundRobinStrategy = true;
@@ -219,6 +219,11 @@ public:
     bool m_enableFetchRetry = true;
     uint16_t m_maxCommentLen = 512;
     std::string m_serverName;
+    // The server's version as the session's OpenSession reply gave it; empty
+    // until then.
+    std::string m_serverVersion;
+    // UseNativeQuery as given ("2" lets the session's protocol decide).
+    std::string m_useNativeQueryText;
     bool m_enableDirectResults = true;
     bool m_mixedCaseIdentifier = false;
     bool m_enableArrow = true;

@@ -1,35 +1,120 @@
-// The record of one HiveServer2 execution: the statement text and the
-// server's reply that names the operation.
+// The record of one HiveServer2 execution: its requests and replies, the
+// operation handle that closes itself, the direct results, the fetch state,
+// the time-out, the heartbeat and the result-file download state. Every call
+// goes over the client's connection holder, so that a reconnect of the
+// client reaches the context too.
 #pragma once
 
+#include "driver/HiveClient/DruneAutoCloseTOperationHandle.h"
+#include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
+#include "driver/HiveClient/DruneResultFilesDownloadContext.h"
+
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
 
 #include <thrift-generated/TCLIService_types.h>
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace Tavro {
+namespace Support {
+class ILogger;
+}
+namespace DriverSupport {
+class DSHeartbeatHandler;
+}
+
 namespace Drune {
+
+class DruneSettings;
 
 class DruneHS2AutoQueryExecutionContext : public DruneQueryExecutionContext
 {
 public:
-    DruneHS2AutoQueryExecutionContext(const std::string& in_query, const DruneStatement* in_statement,
-                                      const std::atomic<bool>& in_cancelFlag, bool in_isExecuteOnly,
-                                      _DruneResultSetSchema* in_schema, const std::string* in_untranslatedQuery)
-        : DruneQueryExecutionContext(in_statement, in_cancelFlag, in_isExecuteOnly, in_schema, in_untranslatedQuery),
-          m_query(in_query)
+    // in_backendCxn is the client's holder; in_statement, in_schema,
+    // in_untranslatedQuery and the two DESC names may be null.
+    DruneHS2AutoQueryExecutionContext(Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>* in_backendCxn,
+                                      DruneSettings& in_settings, const std::string& in_query,
+                                      const std::atomic<bool>& in_cancelFlag, Support::ILogger& in_log,
+                                      const DruneStatement* in_statement, bool in_isExecuteOnly,
+                                      _DruneResultSetSchema* in_schema, const std::string* in_untranslatedQuery,
+                                      const std::string* in_descSchemaName = nullptr,
+                                      const std::string* in_descTableName = nullptr);
+
+    // Stops the heartbeat, then closes the server operation unless it never
+    // ran, the client holds no connection, or direct results closed it.
+    ~DruneHS2AutoQueryExecutionContext() override;
+
+    const std::string& GetStatement() const override { return m_executeReq.statement; }
+
+    DruneResultFilesDownloadContext m_downloadContext;
+    apache::hive::service::cli::thrift::TExecuteStatementReq m_executeReq;
+    apache::hive::service::cli::thrift::TExecuteStatementResp m_executeResp;
+    DruneAutoCloseTOperationHandle m_operationHandle;
+    apache::hive::service::cli::thrift::TGetResultSetMetadataReq m_resultSetMetadataReq;
+    Support::AutoPtr<apache::hive::service::cli::thrift::TGetResultSetMetadataResp> m_resultSetMetadataResp;
+    apache::hive::service::cli::thrift::TFetchResultsReq m_fetchReq;
+
+    // The parts of the direct results present and not yet consumed.
+    bool m_hasDirectResultSet = false;
+    bool m_hasDirectCloseOperation = false;
+    bool m_hasDirectOperationStatus = false;
+    bool m_hasDirectResultSetMetadata = false;
+
+    // When the time-out started; 0 for none.
+    std::time_t m_queryStartTime = 0;
+    // Inside m_executeResp; not owned.
+    apache::hive::service::cli::thrift::TSparkDirectResults* m_directResults = nullptr;
+    // The offset in the whole result of the next row the driver needs.
+    int64_t m_driverRowOffset = 0;
+    // Straggler restarts of the whole query; under m_criticalSection.
+    uint64_t m_stragglerRestartCount = 0;
+    // Seconds; 0 for none.
+    unsigned m_queryTimeout = 0;
+    const std::string* m_descSchemaName;
+    const std::string* m_descTableName;
+    // Registered with the heartbeat manager, which owns it; null for none.
+    DriverSupport::DSHeartbeatHandler* m_fetchHeartbeatHandler = nullptr;
+    bool m_isExecutionSucceeded = false;
+    bool m_isQueryTimeoutEnabled = false;
+    // A row-count statement whose text starts with INSERT: never executed
+    // again after a reconnect unless the settings allow it.
+    bool m_isInsertStatement = false;
+    bool m_isUrlBasedResultSet = false;
+    bool m_isLZ4ResultRequested;
+    bool m_isLZ4Compressed = false;
+    bool m_isAsyncResultDownload;
+    Support::CriticalSection m_criticalSection;
+    DruneSettings& m_settings;
+    Support::ILogger& m_log;
+    // The client's holder: the connection every call of this context uses.
+    Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>* m_backendCxn;
+};
+
+// The context of a primary- or foreign-key call, which keeps the catalog
+// call's reply.
+template <typename Resp>
+class DruneHS2AutoQueryExecutionContextPKFK : public DruneHS2AutoQueryExecutionContext
+{
+public:
+    DruneHS2AutoQueryExecutionContextPKFK(Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>* in_backendCxn,
+                                          DruneSettings& in_settings, const std::string& in_query,
+                                          const std::atomic<bool>& in_cancelFlag, Support::ILogger& in_log)
+        : DruneHS2AutoQueryExecutionContext(in_backendCxn, in_settings, in_query, in_cancelFlag, in_log, nullptr,
+                                            false, nullptr, nullptr)
     {
     }
 
-    const std::string& GetStatement() const override { return m_query; }
-
-    // The reply of ExecuteStatement: its status and operation handle.
-    apache::hive::service::cli::thrift::TExecuteStatementResp m_executeResp;
-
-private:
-    std::string m_query;
+    Resp m_catalogResp;
 };
+
+using DruneHS2AutoQueryExecutionContextPK =
+    DruneHS2AutoQueryExecutionContextPKFK<apache::hive::service::cli::thrift::TGetPrimaryKeysResp>;
+using DruneHS2AutoQueryExecutionContextFK =
+    DruneHS2AutoQueryExecutionContextPKFK<apache::hive::service::cli::thrift::TGetCrossReferenceResp>;
 
 } // namespace Drune
 } // namespace Tavro

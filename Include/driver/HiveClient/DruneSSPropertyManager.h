@@ -25,6 +25,10 @@ public:
     DruneSSPropertyManager(const DruneSSPropertyManager&) = delete;
     DruneSSPropertyManager& operator=(const DruneSSPropertyManager&) = delete;
 
+    // A new session was opened and initialised; the property's state is
+    // that of the connection string again.
+    virtual void NotifyOpenSession();
+
 protected:
     Support::ILogger& m_log;
     DruneSettings& m_settings;

@@ -40,10 +40,18 @@ public:
     DruneSessionManager(const DruneSessionManager&) = delete;
     DruneSessionManager& operator=(const DruneSessionManager&) = delete;
 
-    // The open session's handle, opening a session over in_cxn when none is
-    // open; the connection that opened it is recorded in the pool. Valid
-    // until the session is closed.
+    // The open session's handle, opening and initialising a session over
+    // in_cxn when none is open; the connection that opened it is recorded in
+    // the pool. Valid until the session is closed. The session lock is held
+    // throughout, server calls included: concurrent first calls open one
+    // session. It is taken before the current-database manager's lock,
+    // which that manager never holds across a server call.
     apache::hive::service::cli::thrift::TSessionHandle& GetSession(DruneTCLIServiceIf& in_cxn);
+
+    // Replaces a session the server no longer knows: closes it when io_handle
+    // is still the open session's (another thread may have replaced it
+    // already), then copies the handle of the session now open into it.
+    void OpenNewSession(apache::hive::service::cli::thrift::TSessionHandle& io_handle, DruneTCLIServiceIf& in_cxn);
 
     // Closes the open session, if any, over the connection that opened it
     // (in_cxn when none is recorded), clears the record and forgets the
@@ -71,7 +79,22 @@ public:
                                      DruneCurrentDatabaseManager& in_currentDatabaseManager);
 
 private:
+    void InitializeInitialNamespace();
+    void InitializeConfiguration();
     void OpenSession(DruneTCLIServiceIf& in_cxn);
+    void ChooseProtocolFromServerVersion(DruneTCLIServiceIf& in_cxn);
+    void ReopenAtHighestKnownProtocol(DruneTCLIServiceIf& in_cxn);
+    void TakeServerInfo();
+    void CleanUp(DruneTCLIServiceIf& in_cxn);
+    void CheckMultipleCatalogsSupport();
+    void SetProtocolDependentSettings(apache::hive::service::cli::thrift::TProtocolVersion::type in_version);
+    void InitializeHS2Session(DruneTCLIServiceIf& in_cxn);
+    void ApplyServerSidePropertiesWithQueries(DruneTCLIServiceIf& in_cxn);
+    void InitializeCatalog(DruneTCLIServiceIf& in_cxn, bool in_isReinitializing);
+    void LogInitialNamespace();
+    bool FindFallbackCatalog(std::string& out_catalog);
+    void InitializeDatabase(DruneTCLIServiceIf& in_cxn, bool in_isReinitializing);
+    void RunSettingStatement(const std::string& in_statement, DruneTCLIServiceIf& in_cxn);
 
     Support::ILogger& m_log;
     DruneSettings& m_settings;
@@ -80,9 +103,17 @@ private:
     Support::IMessageSource* m_messageSource;
     std::vector<DruneSSPropertyManager*>& m_serverSidePropertyManagers;
     Support::CriticalSection m_criticalSection;
+    // Guards the request's namespace, which the current-database manager
+    // sets from its own threads while a session opens: an innermost lock,
+    // held only while the names are written or the request copied.
+    Support::CriticalSection m_requestLock;
     apache::hive::service::cli::thrift::TOpenSessionReq m_openSessionReq;
     Support::AutoPtr<apache::hive::service::cli::thrift::TOpenSessionResp> m_openSessionResp;
+    // The value of the server-side property "ruvuziroze.catalog", or empty.
+    std::string m_ssCatalog;
+    bool m_isProtocolVersionSet;
     bool m_isReinitializeRequested;
+    bool m_isServerInfoRetrieved;
 };
 
 } // namespace Drune

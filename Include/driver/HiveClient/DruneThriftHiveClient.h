@@ -5,6 +5,8 @@
 #include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 
+#include "Support/Exceptions/InternalErrors.h"
+
 namespace Tavro {
 namespace Drune {
 
@@ -33,6 +35,12 @@ public:
     std::string GetServerVersion() override;
 
     void TestConnection() override;
+
+    // Built with the rest of the HiveServer1 client.
+    void AsyncCancelQuery(DruneQueryExecutionContext& in_context) override;
+    void Connect() override;
+    void Reconnect(apache::thrift::transport::TTransportException& in_cause, bool in_forceDiscovery) override;
+#include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
 private:
     Apache::Hadoop::Hive::ThriftHiveIf& GetBackendCxn();

@@ -1,22 +1,47 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <vector>
+
+namespace apache {
+namespace thrift {
+namespace transport {
+class TTransportException;
+}
+} // namespace thrift
+} // namespace apache
 
 namespace Tavro {
 namespace Support {
 class ILogger;
 class IWarningListener;
+class Variant;
+class tavro_wstring;
 } // namespace Support
+
+namespace DSI {
+class DSIResultSetColumns;
+class IColumns;
+} // namespace DSI
 
 namespace Drune {
 
+class DruneCatalogMetadataCache;
 class DruneHiveCxnPool;
 class DruneQueryExecutionContext;
+class DruneRowSetBuffer;
 class DruneSettings;
 class DruneStatement;
+class DruneTableDescription;
 struct _DruneResultSetSchema;
+
+// Column remarks by catalog, schema, table and column.
+using DruneRemarksMap = std::map<
+    Support::tavro_wstring,
+    std::map<Support::tavro_wstring,
+             std::map<Support::tavro_wstring, std::map<Support::tavro_wstring, Support::tavro_wstring>>>>;
 
 // The backend client of one statement or connection, through which the data
 // engine and the result sets reach the server; one implementation per server
@@ -29,6 +54,13 @@ public:
 
     IDruneHiveClient(const IDruneHiveClient&) = delete;
     IDruneHiveClient& operator=(const IDruneHiveClient&) = delete;
+
+    // Cancels the context's server operation over a connection of its own,
+    // while the statement's thread may be blocked on the client's.
+    virtual void AsyncCancelQuery(DruneQueryExecutionContext& in_context) = 0;
+
+    // Takes the client's server connection when it has none.
+    virtual void Connect() = 0;
 
     // A new context, owned by the caller, for running in_query through this
     // client. in_statement, in_schema and in_untranslatedQuery may be null;
@@ -50,6 +82,14 @@ public:
     // Opens the transport and, for HiveServer2, the session; connection
     // failures arrive as the driver's connection errors.
     virtual void TestConnection() = 0;
+
+    // Replaces the client's broken server connection with a new one (the
+    // flag forces service discovery); the session is kept.
+    virtual void Reconnect(apache::thrift::transport::TTransportException& in_cause, bool in_forceDiscovery) = 0;
+
+#define DRUNE_CLIENT_OPERATION(returnType, name, parameters) virtual returnType name parameters = 0;
+#include "driver/HiveClient/DruneHiveClientPendingOperations.def"
+#undef DRUNE_CLIENT_OPERATION
 
 protected:
     // in_retrieverWarningListener may be null.

@@ -143,6 +143,11 @@ public:
     // `text`, with each inner backquote doubled so that no name leaves its
     // quoting.
     static void SurroundWithBackQuotes(std::string& io_text);
+    // After leading tab, line feed, vertical tab, form feed, carriage return
+    // and blanks, in_text starts with the keyword, each character in its
+    // upper (in_upper) or lower (in_lower) form; no word boundary is needed.
+    static bool IsStringBeginsWith(const std::string& in_upper, const std::string& in_lower,
+                                   const std::string& in_text);
     // Cuts a server error text to "ErrMsgMaxLen" bytes at a character
     // boundary.
     static void RestrictErrMessageLen(std::string& io_message, const DruneSettings& in_settings);

@@ -1,0 +1,69 @@
+#include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
+
+#include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneTCLIServiceUtils.h"
+#include "driver/Utils/DruneUtils.h"
+
+#include "DriverSupport/DSHeartbeatHandler.h"
+#include "Support/ILogger.h"
+
+namespace Tavro {
+namespace Drune {
+
+namespace cli = apache::hive::service::cli::thrift;
+
+DruneAutoCloseTOperationHandle::~DruneAutoCloseTOperationHandle()
+{
+    if (m_closeOnDestruction && nullptr != m_backendCxn && !m_backendCxn->IsNull() &&
+        nullptr != (*m_backendCxn)->GetCxn())
+    {
+        CloseOperationNoThrow(*m_handle, *(*m_backendCxn)->GetCxn(), m_log);
+    }
+}
+
+DruneHS2AutoQueryExecutionContext::DruneHS2AutoQueryExecutionContext(
+    Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>* in_backendCxn, DruneSettings& in_settings,
+    const std::string& in_query, const std::atomic<bool>& in_cancelFlag, Support::ILogger& in_log,
+    const DruneStatement* in_statement, bool in_isExecuteOnly, _DruneResultSetSchema* in_schema,
+    const std::string* in_untranslatedQuery, const std::string* in_descSchemaName,
+    const std::string* in_descTableName)
+    : DruneQueryExecutionContext(in_statement, in_cancelFlag, in_isExecuteOnly, in_schema, in_untranslatedQuery),
+      m_operationHandle(m_executeResp.operationHandle, true, in_backendCxn, in_log),
+      m_descSchemaName(in_descSchemaName),
+      m_descTableName(in_descTableName),
+      m_isLZ4ResultRequested(in_settings.m_isEnableQueryResultLZ4Compression),
+      m_isAsyncResultDownload(in_settings.m_isDownloadResultFileAsync),
+      m_settings(in_settings),
+      m_log(in_log),
+      m_backendCxn(in_backendCxn)
+{
+    DruneTCLIServiceUtils::InitializeExecStmtReq(m_executeReq, in_query, in_settings, in_log);
+    if (in_isExecuteOnly)
+    {
+        m_isInsertStatement = DruneUtils::IsStringBeginsWith("INSERT", "insert", in_query);
+    }
+    m_fetchReq.orientation = cli::TFetchOrientation::FETCH_NEXT;
+    m_fetchReq.maxRows = in_settings.m_rowsFetchedPerBlock;
+    if (in_settings.m_enableArrow)
+    {
+        m_fetchReq.__set_maxBytes(in_settings.m_maxBytesPerFetchReq);
+    }
+    m_fetchReq.__set_fetchType(0);
+}
+
+DruneHS2AutoQueryExecutionContext::~DruneHS2AutoQueryExecutionContext()
+{
+    if (nullptr != m_fetchHeartbeatHandler)
+    {
+        // The heartbeat manager owns the handler and deletes it.
+        m_fetchHeartbeatHandler->Stop();
+        m_fetchHeartbeatHandler = nullptr;
+    }
+    const bool closedByServer =
+        nullptr != m_directResults && m_directResults->__isset.closeOperation;
+    const bool holdsConnection = nullptr != m_backendCxn && !m_backendCxn->IsNull();
+    m_operationHandle.SetCloseOnDestruction(!closedByServer && m_hasExecuted && holdsConnection);
+}
+
+} // namespace Drune
+} // namespace Tavro

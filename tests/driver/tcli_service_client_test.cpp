@@ -1,0 +1,364 @@
+// The HiveServer2 client over scripted connections: the requests its
+// contexts build, which contexts close their operation, the row layout by
+// protocol, cancellation over a connection of its own, the fetch heartbeat
+// and its handler, and the reconnect of a broken connection.
+#include "scripted_tcli_testing.h"
+
+#include "driver/DataEngine/DruneFetchHeartbeatHandler.h"
+#include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
+#include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneTCLIServiceClient.h"
+
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/SQLState.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace FerrowTest;
+using Tavro::Drune::DruneHS2AutoQueryExecutionContext;
+using Tavro::Drune::DruneTCLIServiceClient;
+using Tavro::Support::AutoPtr;
+
+namespace {
+
+::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
+
+struct Raised
+{
+    std::string m_key;
+    std::string m_state;
+};
+
+Raised Catch(const std::function<void()>& in_call)
+{
+    try
+    {
+        in_call();
+    }
+    catch (const Tavro::Support::ErrorException& e)
+    {
+        const std::string state = e.HasCustomState() ? e.GetCustomState().c_str()
+                                                     : Tavro::Support::SQLState(e.GetStateKey()).c_str();
+        return Raised{e.GetMessageKeyOrText().GetAsUTF8(), state};
+    }
+    return Raised();
+}
+
+class TCLIServiceClientTest : public ServerConnectionTest
+{
+protected:
+    TCLIServiceClientTest()
+    {
+        Tavro::Support::AutoPtr<Tavro::Drune::DruneHiveCxnFactory> factory(
+            m_factory = new ScriptedCxnFactory(m_settings, m_log, m_credentials, CurrentDatabase(), m_ledger));
+        m_pool.reset(new Tavro::Drune::DruneHiveCxnPool(m_settings, m_log, m_credentials, CurrentDatabase(),
+                                                        std::move(factory)));
+        m_sessions.reset(new Tavro::Drune::DruneSessionManager(m_log, m_settings, *m_pool, CurrentDatabase(),
+                                                               nullptr, m_managers));
+        m_settings.m_autoReconnect = true;
+    }
+
+    std::unique_ptr<DruneTCLIServiceClient> NewClient()
+    {
+        return std::make_unique<DruneTCLIServiceClient>(m_log, m_settings, m_listener, nullptr, *m_pool, *m_sessions,
+                                                        m_managers);
+    }
+
+    // The connection the client holds, opened for it.
+    ScriptedCxn& HeldCxn(DruneTCLIServiceClient& in_client)
+    {
+        return dynamic_cast<ScriptedCxn&>(in_client.GetBackendCxn());
+    }
+
+    std::unique_ptr<DruneHS2AutoQueryExecutionContext> Context(DruneTCLIServiceClient& in_client,
+                                                               const std::string& in_query, bool in_isExecuteOnly)
+    {
+        return std::unique_ptr<DruneHS2AutoQueryExecutionContext>(dynamic_cast<DruneHS2AutoQueryExecutionContext*>(
+            in_client.CreateQueryExecutionContext(in_query, m_cancel, in_isExecuteOnly, nullptr, nullptr, nullptr)));
+    }
+
+    std::vector<Tavro::Drune::DruneSSPropertyManager*> m_managers;
+    ScriptedCxnFactory* m_factory = nullptr;
+    std::unique_ptr<Tavro::Drune::DruneHiveCxnPool> m_pool;
+    std::unique_ptr<Tavro::Drune::DruneSessionManager> m_sessions;
+    std::atomic<bool> m_cancel{false};
+};
+
+TEST_F(TCLIServiceClientTest, AContextsRequestsFollowTheSettingsAndItsText)
+{
+    struct Case
+    {
+        const char* query;
+        bool isExecuteOnly;
+        bool directResults;
+        bool arrow;
+        bool isInsert;
+    };
+    const Case cases[] = {{"  insert into t values (1)", true, false, true, true},
+                          {"  insert into t values (1)", false, true, true, false},
+                          {"\t\n\v\f\rINSERT INTO t SELECT 1", true, true, false, true},
+                          {"INSER", true, false, false, false},
+                          {"UPSERT INTO t", true, false, true, false}};
+    auto client = NewClient();
+    for (const Case& one : cases)
+    {
+        m_settings.m_isDirectResultsRequested = one.directResults;
+        m_settings.m_enableArrow = one.arrow;
+        m_settings.m_rowsFetchedPerBlock = 500;
+        m_settings.m_maxBytesPerFetchReq = 4096;
+        auto context = Context(*client, one.query, one.isExecuteOnly);
+        EXPECT_EQ(one.query, context->GetStatement());
+        EXPECT_EQ(one.isInsert, context->m_isInsertStatement) << one.query << one.isExecuteOnly;
+        const auto& execute = context->m_executeReq;
+        EXPECT_TRUE(execute.__isset.runAsync && execute.__isset.queryTimeout && execute.__isset.confOverlay);
+        EXPECT_EQ(0, execute.queryTimeout);
+        EXPECT_EQ(one.directResults, execute.__isset.getDirectResults);
+        const auto& fetch = context->m_fetchReq;
+        EXPECT_EQ(cli::TFetchOrientation::FETCH_NEXT, fetch.orientation);
+        EXPECT_EQ(500, fetch.maxRows);
+        EXPECT_EQ(one.arrow, fetch.__isset.maxBytes);
+        EXPECT_EQ(one.arrow ? 4096 : 0, fetch.maxBytes);
+        EXPECT_TRUE(fetch.__isset.fetchType && !fetch.__isset.startRowOffset);
+        EXPECT_EQ(m_settings.m_isEnableQueryResultLZ4Compression, context->m_isLZ4ResultRequested);
+    }
+    m_settings.m_isDirectResultsRequested = false;
+    m_settings.m_enableArrow = true;
+}
+
+TEST_F(TCLIServiceClientTest, OnlyAnExecutedOperationTheServerKeptIsClosedAtTheContextsEnd)
+{
+    struct Case
+    {
+        bool execute;
+        bool serverClosed;
+        size_t closes;
+    };
+    const Case cases[] = {{false, false, 0}, {true, false, 1}, {true, true, 0}};
+    for (const Case& one : cases)
+    {
+        auto client = NewClient();
+        ScriptedCxn& cxn = HeldCxn(*client);
+        cxn.m_closedOperations.clear();
+        auto context = Context(*client, "CREATE TABLE t (x INT)", true);
+        if (one.execute)
+        {
+            client->Execute(*context);
+            EXPECT_TRUE(context->m_hasExecuted);
+            if (one.serverClosed)
+            {
+                context->m_executeResp.__set_directResults(cli::TSparkDirectResults());
+                context->m_executeResp.directResults.__set_closeOperation(cli::TCloseOperationResp());
+                context->m_directResults = &context->m_executeResp.directResults;
+            }
+        }
+        context.reset();
+        EXPECT_EQ(one.closes, cxn.m_closedOperations.size()) << one.execute << one.serverClosed;
+    }
+}
+
+TEST_F(TCLIServiceClientTest, ARefusedStatementIsClosedAtOnceAndNotAgain)
+{
+    auto client = NewClient();
+    ScriptedCxn& cxn = HeldCxn(*client);
+    cxn.m_refusedStatements["DROP TABLE nope"] = FailedStatus("Table or view not found", "42S02");
+    auto context = Context(*client, "DROP TABLE nope", true);
+    EXPECT_EQ("DruneTCLIServiceClientStatusError", Catch([&] { client->Execute(*context); }).m_key);
+    EXPECT_FALSE(context->m_hasExecuted);
+    context.reset();
+    EXPECT_EQ(1u, cxn.m_closedOperations.size());
+}
+
+TEST_F(TCLIServiceClientTest, TheSessionsProtocolDecidesTheRowLayout)
+{
+    for (const int32_t protocol : {4, 5, 42241, 42246})
+    {
+        m_sessions.reset(new Tavro::Drune::DruneSessionManager(m_log, m_settings, *m_pool, CurrentDatabase(),
+                                                               nullptr, m_managers));
+        {
+            auto opener = NewClient();
+            HeldCxn(*opener).m_protocol = protocol;
+            opener->TestConnection();
+        }
+        auto client = NewClient();
+        EXPECT_EQ(protocol, client->GetProtocolVersion());
+        EXPECT_EQ(protocol > 4, client->IsColumnarResult()) << protocol;
+    }
+}
+
+TEST_F(TCLIServiceClientTest, ACancelGoesOverAConnectionOfItsOwnThatReturnsToThePool)
+{
+    struct Case
+    {
+        bool transportFails;
+        const char* key;
+        const char* state;
+    };
+    const Case cases[] = {{false, "", ""}, {true, "DruneConnFailedWithError", "08S01"}};
+    for (const Case& one : cases)
+    {
+        auto client = NewClient();
+        ScriptedCxn& held = HeldCxn(*client);
+        auto context = Context(*client, "SELECT 1", false);
+        client->Execute(*context);
+        const size_t before = m_factory->m_made.size();
+        // The next connection the pool opens is the cancel's.
+        m_ledger.m_failures = 0;
+        const size_t idleBefore = m_pool->GetIdleHS2CxnCount();
+        ScriptedCxn* own = nullptr;
+        if (0 == idleBefore)
+        {
+            own = dynamic_cast<ScriptedCxn*>(m_pool->GetHS2Cxn()->GetCxn());
+        }
+        else
+        {
+            AutoPtr<Tavro::Drune::DruneHiveCxnPool::HS2CxnWrapper> idle = m_pool->GetIdleHS2Cxn();
+            own = dynamic_cast<ScriptedCxn*>(idle->GetCxn());
+        }
+        ASSERT_NE(nullptr, own);
+        ASSERT_NE(&held, own);
+        own->m_transportFailures.clear();
+        if (one.transportFails)
+        {
+            own->m_transportFailures.insert("CancelOperation");
+        }
+        own->m_cancelledOperations.clear();
+        const Raised raised = Catch([&] { client->AsyncCancelQuery(*context); });
+        EXPECT_EQ(one.key, raised.m_key);
+        EXPECT_EQ(one.state, raised.m_state);
+        EXPECT_TRUE(held.m_cancelledOperations.empty());
+        EXPECT_EQ(one.transportFails ? 0u : 1u, own->m_cancelledOperations.size());
+        EXPECT_EQ(before + (0 == idleBefore ? 1u : 0u), m_factory->m_made.size());
+        EXPECT_EQ(1u, m_pool->GetIdleHS2CxnCount()) << "the cancel's connection is back";
+        own->m_transportFailures.clear();
+    }
+}
+
+TEST_F(TCLIServiceClientTest, ASynchronousCancelNeverThrows)
+{
+    auto client = NewClient();
+    HeldCxn(*client).m_transportFailures.insert("CancelOperation");
+    EXPECT_NO_THROW(client->CancelOperation(cli::TOperationHandle()));
+    HeldCxn(*client).m_transportFailures.clear();
+    client->CancelOperation(cli::TOperationHandle());
+    EXPECT_EQ(1u, HeldCxn(*client).m_cancelledOperations.size());
+}
+
+TEST_F(TCLIServiceClientTest, AHeartbeatIsAliveOnlyForAFinishedOperation)
+{
+    struct Case
+    {
+        cli::TStatusCode::type code;
+        cli::TOperationState::type state;
+        bool transportFails;
+        bool alive;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {cli::TStatusCode::SUCCESS_STATUS, cli::TOperationState::FINISHED_STATE, false, true, nullptr},
+        {cli::TStatusCode::SUCCESS_WITH_INFO_STATUS, cli::TOperationState::FINISHED_STATE, false, true, nullptr},
+        {cli::TStatusCode::SUCCESS_STATUS, cli::TOperationState::RUNNING_STATE, false, false, "did not return FINISHED_STATE"},
+        {cli::TStatusCode::ERROR_STATUS, cli::TOperationState::CLOSED_STATE, false, false, "did not return a success status"},
+        {cli::TStatusCode::SUCCESS_STATUS, cli::TOperationState::FINISHED_STATE, true, false,
+         "An error occurred while attempting to send a fetch heartbeat. Error detail: lost GetOperationStatus"},
+    };
+    auto client = NewClient();
+    ScriptedCxn& cxn = HeldCxn(*client);
+    for (const Case& one : cases)
+    {
+        cxn.m_operationStatus.statusCode = one.code;
+        cxn.m_operationState = one.state;
+        cxn.m_transportFailures.clear();
+        if (one.transportFails)
+        {
+            cxn.m_transportFailures.insert("GetOperationStatus");
+        }
+        const size_t from = m_log.Records().size();
+        cli::TOperationHandle handle;
+        EXPECT_EQ(one.alive, client->SendFetchHeartbeat(handle)) << one.state;
+        EXPECT_EQ(nullptr == one.warning ? 0u : 1u,
+                  CountLogLines(m_log, from, "LogWarning", nullptr == one.warning ? "heartbeat" : one.warning))
+            << one.state;
+    }
+}
+
+TEST_F(TCLIServiceClientTest, TheHeartbeatHandlerStopsAfterTheFirstFailedHeartbeat)
+{
+    auto client = NewClient();
+    ScriptedCxn& cxn = HeldCxn(*client);
+    cli::TOperationHandle handle;
+    handle.operationId.guid = "op";
+    Tavro::Drune::DruneFetchHeartbeatHandler handler(*client, 30, handle, m_log);
+    EXPECT_EQ(30u, handler.GetHeartbeatInterval());
+    EXPECT_EQ(36u, handler.GetUniqueId().size());
+    EXPECT_TRUE(handler.SendHeartbeat());
+    EXPECT_TRUE(handler.IsActive());
+    cxn.m_operationState = cli::TOperationState::RUNNING_STATE;
+    handler.SendHeartbeat();
+    EXPECT_FALSE(handler.IsActive());
+    cxn.m_operationState = cli::TOperationState::FINISHED_STATE;
+    handler.SendHeartbeat();
+    handler.SendHeartbeat();
+    EXPECT_EQ(2, cxn.m_statusCalls.load());
+    EXPECT_FALSE(handler.IsActive());
+    handler.Stop();
+}
+
+TEST_F(TCLIServiceClientTest, AReconnectReplacesTheConnectionUnlessSwitchedOff)
+{
+    struct Case
+    {
+        bool autoReconnect;
+        bool suppress;
+        int failures;
+        const char* key;
+        const char* state;
+        bool replaced;
+    };
+    const Case cases[] = {{true, false, 0, "", "", true},
+                          {false, false, 0, "DruneAutoReconnectNotAllowedError", "08S01", false},
+                          {true, true, 0, "", "", false},
+                          {true, false, 1, "DruneReconnectFailed", "08S01", false}};
+    for (const Case& one : cases)
+    {
+        m_settings.m_autoReconnect = one.autoReconnect;
+        m_settings.m_errorEmulationSettings.m_enableErrorEmulation = one.suppress;
+        m_settings.m_errorEmulationSettings.m_suppressReconnect = one.suppress;
+        auto client = NewClient();
+        const int before = HeldCxn(*client).Id();
+        const size_t destroyed = m_ledger.DestroyedIds().size();
+        m_ledger.m_failures = one.failures;
+        apache::thrift::transport::TTransportException cause(
+            apache::thrift::transport::TTransportException::END_OF_FILE, "peer reset");
+        const Raised raised = Catch([&] { client->Reconnect(cause, false); });
+        EXPECT_EQ(one.key, raised.m_key) << one.autoReconnect << one.suppress << one.failures;
+        EXPECT_EQ(one.state, raised.m_state);
+        if (one.replaced)
+        {
+            EXPECT_NE(before, HeldCxn(*client).Id());
+        }
+        if (0 == one.failures)
+        {
+            // The broken connection is destroyed, never pooled.
+            EXPECT_EQ(destroyed + (one.replaced ? 1u : 0u), m_ledger.DestroyedIds().size());
+        }
+        if (!one.replaced && 0 == one.failures)
+        {
+            EXPECT_EQ(before, HeldCxn(*client).Id());
+        }
+        m_ledger.m_failures = 0;
+    }
+    m_settings.m_errorEmulationSettings.m_enableErrorEmulation = false;
+    m_settings.m_errorEmulationSettings.m_suppressReconnect = false;
+}
+
+TEST_F(TCLIServiceClientTest, OperationsOfLaterWorkRaiseTheInvalidOperationError)
+{
+    auto client = NewClient();
+    std::vector<std::string> catalogs;
+    EXPECT_EQ("InvalidOperation", Catch([&] { client->GetCatalogs(catalogs); }).m_key);
+    EXPECT_EQ("InvalidOperation", Catch([&] { client->GetFunctions(); }).m_key);
+}
+
+} // namespace
