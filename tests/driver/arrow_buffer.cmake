@@ -1,0 +1,4 @@
+# The Arrow row-set buffer over batches and files of the test server's writer.
+ferrow_test(drune_arrow_buffer_tests ${CMAKE_CURRENT_LIST_DIR}/arrow_row_set_buffer_test.cpp
+  LIBS driver ferrow_testserver)
+target_include_directories(drune_arrow_buffer_tests PRIVATE ${PROJECT_SOURCE_DIR}/testserver)
