@@ -56,10 +56,39 @@ void ThrowOnError(const ArrowStatus& in_status)
                                                 : std::string(name->second))});
 }
 
+// The type of a column's first type entry. A server may describe a complex
+// column by an array, map, struct, union or user-defined entry rather than
+// a primitive one; its primitive entry is then unset and would read as
+// BOOLEAN, so the kind of entry names the type.
 hive::TTypeId::type HiveTypeOf(const hive::TColumnDesc& in_column)
 {
     const std::vector<hive::TTypeEntry>& types = in_column.typeDesc.types;
-    return types.empty() ? hive::TTypeId::NULL_TYPE : types.front().primitiveEntry.type;
+    if (types.empty())
+    {
+        return hive::TTypeId::NULL_TYPE;
+    }
+    const hive::TTypeEntry& entry = types.front();
+    if (entry.__isset.arrayEntry)
+    {
+        return hive::TTypeId::ARRAY_TYPE;
+    }
+    if (entry.__isset.mapEntry)
+    {
+        return hive::TTypeId::MAP_TYPE;
+    }
+    if (entry.__isset.structEntry)
+    {
+        return hive::TTypeId::STRUCT_TYPE;
+    }
+    if (entry.__isset.unionEntry)
+    {
+        return hive::TTypeId::UNION_TYPE;
+    }
+    if (entry.__isset.userDefinedTypeEntry)
+    {
+        return hive::TTypeId::USER_DEFINED_TYPE;
+    }
+    return entry.primitiveEntry.type;
 }
 
 // The Arrow type of a result column, by its HiveServer2 type.
