@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,9 +213,10 @@ inline void DSLZ4FDcompress(Support::ILogger* in_log, std::string& io_buffer, co
                    "%sNo compressed data passed in. Not proceeding with decompression.", in_prefix.c_str());
         return;
     }
+    // Left uninitialised: every byte joined was written by the decompression.
     struct Block
     {
-        std::vector<uint8_t> m_bytes = std::vector<uint8_t>(DS_LZ4_DECOMPRESSED_BLOCK_SIZE);
+        std::unique_ptr<uint8_t[]> m_bytes = std::unique_ptr<uint8_t[]>(new uint8_t[DS_LZ4_DECOMPRESSED_BLOCK_SIZE]);
         size_t m_free = DS_LZ4_DECOMPRESSED_BLOCK_SIZE;
         size_t m_used = 0;
     };
@@ -229,10 +231,10 @@ inline void DSLZ4FDcompress(Support::ILogger* in_log, std::string& io_buffer, co
         Block& block = blocks.back();
         size_t consumed = inputLeft;
         size_t produced = block.m_free;
-        const size_t result = DSLZ4FDecompressOneBlock(context.Get(), input,
-                                                       consumed, block.m_bytes.data() + (block.m_bytes.size() -
-                                                                                         block.m_free),
-                                                       produced, in_log, in_prefix);
+        const size_t result =
+            DSLZ4FDecompressOneBlock(context.Get(), input, consumed,
+                                     block.m_bytes.get() + (DS_LZ4_DECOMPRESSED_BLOCK_SIZE - block.m_free), produced,
+                                     in_log, in_prefix);
         block.m_free -= produced;
         input += consumed;
         inputLeft -= consumed;
@@ -270,13 +272,13 @@ inline void DSLZ4FDcompress(Support::ILogger* in_log, std::string& io_buffer, co
     }
     DS_LZ4_LOG(in_log, LogTrace, Support::LOG_TRACE, "DSLZ4FDcompress", "%sAll compressed data has been decompressed.",
                in_prefix.c_str());
-    io_buffer.resize(total);
-    size_t at = 0;
+    std::string joined;
+    joined.reserve(total);
     for (const Block& block : blocks)
     {
-        std::memcpy(&io_buffer[at], block.m_bytes.data(), block.m_used);
-        at += block.m_used;
+        joined.append(reinterpret_cast<const char*>(block.m_bytes.get()), block.m_used);
     }
+    io_buffer.swap(joined);
 }
 
 } // namespace DriverSupport
