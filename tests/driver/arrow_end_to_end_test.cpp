@@ -36,36 +36,6 @@ enum class Form
     ARROW_LZ4
 };
 
-// A cell of a page's columns as text, "NULL" for a NULL, by the bitmap's kind.
-std::string Cell(const hive::TColumn& in_column, std::size_t in_row, bool in_validity)
-{
-    auto text = [&](const auto& typed, auto render) -> std::string {
-        const bool bit = in_row / 8 < typed.nulls.size() && (typed.nulls[in_row / 8] >> (in_row % 8) & 1);
-        // Without nulls an Arrow column has an empty bitmap: every value present.
-        const bool null = in_validity ? (!typed.nulls.empty() && !bit) : bit;
-        return null ? "NULL" : render(typed.values.at(in_row));
-    };
-    auto number = [](auto value) { return std::to_string(value); };
-    auto same = [](const std::string& value) { return value; };
-    if (in_column.__isset.boolVal)
-        return text(in_column.boolVal, [](bool value) { return std::string(value ? "true" : "false"); });
-    if (in_column.__isset.byteVal)
-        return text(in_column.byteVal, [](std::int8_t value) { return std::to_string(value); });
-    if (in_column.__isset.i16Val)
-        return text(in_column.i16Val, number);
-    if (in_column.__isset.i32Val)
-        return text(in_column.i32Val, number);
-    if (in_column.__isset.i64Val)
-        return text(in_column.i64Val, number);
-    if (in_column.__isset.doubleVal)
-        return text(in_column.doubleVal, number);
-    if (in_column.__isset.binaryVal)
-        return text(in_column.binaryVal, same);
-    if (in_column.__isset.stringVal)
-        return text(in_column.stringVal, same);
-    return "<no member>";
-}
-
 class ArrowEndToEndTest : public testing::Test
 {
 protected:
@@ -106,7 +76,7 @@ protected:
             buffer->m_fetchResultsResp = m_connection->Fetch(executed.operationHandle, 100);
             more = buffer->m_fetchResultsResp.hasMoreRows;
             const hive::TRowSet& set = buffer->m_fetchResultsResp.results;
-            buffer->m_rowCount = set.__isset.arrowBatches ? 0 : static_cast<int64_t>(ColumnRows(set));
+            buffer->m_rowCount = set.__isset.arrowBatches ? 0 : static_cast<int64_t>(RowCount(set));
             for (const hive::TSparkArrowBatch& batch : set.arrowBatches)
             {
                 buffer->m_rowCount += batch.rowCount;
@@ -121,8 +91,8 @@ protected:
                     std::vector<std::string> row;
                     for (std::size_t c = 0; c < descriptions.size(); ++c)
                     {
-                        row.push_back(Cell(buffer->m_fetchResultsResp.results.columns.at(c),
-                                           static_cast<std::size_t>(r), buffer->m_isValidityBitmap));
+                        row.push_back(CellText(buffer->m_fetchResultsResp.results, c, static_cast<std::size_t>(r),
+                                               buffer->m_isValidityBitmap));
                     }
                     rows.push_back(row);
                 }
@@ -148,25 +118,6 @@ protected:
             ADD_FAILURE() << text;
             return false;
         }
-    }
-
-    static std::size_t ColumnRows(const hive::TRowSet& in_set)
-    {
-        if (in_set.columns.empty())
-        {
-            return 0;
-        }
-        const hive::TColumn& c = in_set.columns[0];
-        for (const std::size_t rows : {c.boolVal.values.size(), c.byteVal.values.size(), c.i16Val.values.size(),
-                                       c.i32Val.values.size(), c.i64Val.values.size(), c.doubleVal.values.size(),
-                                       c.stringVal.values.size(), c.binaryVal.values.size()})
-        {
-            if (0 < rows)
-            {
-                return rows;
-            }
-        }
-        return 0;
     }
 
     DruneSettings m_settings;
