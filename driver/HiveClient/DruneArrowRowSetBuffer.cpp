@@ -164,6 +164,24 @@ void CopyFixed(const ArrowArray& in_array, std::vector<T>& io_values)
     }
 }
 
+void CopyBits(const ArrowArray& in_array, std::vector<bool>& io_values)
+{
+    GrowTo(io_values, in_array.m_length);
+    for (int64_t i = 0; i < in_array.m_length; ++i)
+    {
+        io_values[static_cast<size_t>(i)] = in_array.BitAt(i);
+    }
+}
+
+void WidenFloats(const ArrowArray& in_array, std::vector<double>& io_values)
+{
+    GrowTo(io_values, in_array.m_length);
+    for (int64_t i = 0; i < in_array.m_length; ++i)
+    {
+        io_values[static_cast<size_t>(i)] = in_array.ValueAt<float>(i);
+    }
+}
+
 void CopyBytes(const ArrowArray& in_array, std::vector<std::string>& io_values)
 {
     GrowTo(io_values, in_array.m_length);
@@ -426,72 +444,59 @@ void DruneArrowRowSetBuffer::ConvertColumn(size_t in_column)
 {
     const ArrowArray& array = m_currentRecordBatch.m_columns[in_column];
     hive::TColumn& column = m_fetchResultsResp.results.columns[in_column];
+    // The values into the member's list and its nulls; the member is then
+    // marked set (its flag is a bit-field).
+    auto fill = [&array](auto& io_member, auto in_copy) {
+        in_copy(array, io_member.values);
+        io_member.nulls = NullsOf(array);
+    };
     switch (array.m_type)
     {
-    case ArrowType::BOOLEAN: {
-        std::vector<bool>& values = column.boolVal.values;
-        GrowTo(values, array.m_length);
-        for (int64_t i = 0; i < array.m_length; ++i)
-        {
-            values[static_cast<size_t>(i)] = array.BitAt(i);
-        }
-        column.boolVal.nulls = NullsOf(array);
+    case ArrowType::BOOLEAN:
+        fill(column.boolVal, CopyBits);
         column.__isset.boolVal = true;
         return;
-    }
     case ArrowType::INT8:
-        CopyFixed(array, column.byteVal.values);
-        column.byteVal.nulls = NullsOf(array);
+        fill(column.byteVal, CopyFixed<int8_t>);
         column.__isset.byteVal = true;
         return;
     case ArrowType::INT16:
-        CopyFixed(array, column.i16Val.values);
-        column.i16Val.nulls = NullsOf(array);
+        fill(column.i16Val, CopyFixed<int16_t>);
         column.__isset.i16Val = true;
         return;
     case ArrowType::INT32:
-        CopyFixed(array, column.i32Val.values);
-        column.i32Val.nulls = NullsOf(array);
+        fill(column.i32Val, CopyFixed<int32_t>);
         column.__isset.i32Val = true;
         return;
     case ArrowType::INT64:
-        CopyFixed(array, column.i64Val.values);
-        column.i64Val.nulls = NullsOf(array);
+        fill(column.i64Val, CopyFixed<int64_t>);
         column.__isset.i64Val = true;
         return;
-    case ArrowType::FLOAT32: {
-        std::vector<double>& values = column.doubleVal.values;
-        GrowTo(values, array.m_length);
-        for (int64_t i = 0; i < array.m_length; ++i)
-        {
-            values[static_cast<size_t>(i)] = array.ValueAt<float>(i);
-        }
-        column.doubleVal.nulls = NullsOf(array);
+    case ArrowType::FLOAT32:
+        fill(column.doubleVal, WidenFloats);
         column.__isset.doubleVal = true;
         return;
-    }
     case ArrowType::FLOAT64:
-        CopyFixed(array, column.doubleVal.values);
-        column.doubleVal.nulls = NullsOf(array);
+        fill(column.doubleVal, CopyFixed<double>);
         column.__isset.doubleVal = true;
         return;
     case ArrowType::BINARY:
-        CopyBytes(array, column.binaryVal.values);
-        column.binaryVal.nulls = NullsOf(array);
+        fill(column.binaryVal, CopyBytes);
         column.__isset.binaryVal = true;
         return;
     case ArrowType::UTF8:
-        CopyBytes(array, column.stringVal.values);
-        break;
+        fill(column.stringVal, CopyBytes);
+        column.__isset.stringVal = true;
+        return;
     case ArrowType::TIME64_MICRO:
-        ConvertTimestamps(array, column.stringVal.values);
-        break;
+        fill(column.stringVal, ConvertTimestamps);
+        column.__isset.stringVal = true;
+        return;
     case ArrowType::DATE32:
-        ConvertDates(array, column.stringVal.values);
-        break;
+        fill(column.stringVal, ConvertDates);
+        column.__isset.stringVal = true;
+        return;
     }
-    column.stringVal.nulls = NullsOf(array);
-    column.__isset.stringVal = true;
 }
 
 } // namespace Drune
