@@ -29,7 +29,12 @@ packages=(
   bison flex  # the SQL grammar and lexer, generated at build time
   libzookeeper-mt-dev  # ZooKeeper service discovery: the multi-threaded C client
   zookeeper  # tests: a ZooKeeper server (not zookeeperd, whose init scripts start a system service)
+  liblz4-dev  # LZ4 frames of Arrow results
+  libflatbuffers-dev flatbuffers-compiler  # the Arrow IPC reader's message headers, generated at build time
+  nodejs  # tests: streams written by an independent Arrow implementation (npm package, pinned in tests/ArrowIPC)
 )
+# npm comes with some builds of nodejs and as its own package with Debian's.
+if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "RowSetWriters.h"
 
+#include "ArrowRowSetWriter.h"
+
 namespace FerrowTestServer {
 
 namespace {
@@ -150,13 +152,22 @@ private:
 
 } // namespace
 
-const RowSetWriter& ChooseRowSetWriter(std::int32_t protocol, const hive::TExecuteStatementReq* request)
+std::shared_ptr<const RowSetWriter> ChooseRowSetWriter(std::int32_t protocol, const hive::TExecuteStatementReq* request,
+                                                       const std::vector<SparkType>& types,
+                                                       const ServerOptions& options)
 {
-    // Arrow batches and result links are chosen here from the request once
-    // the server writes them.
-    static_cast<void>(request);
-    static const ColumnarWriter columnar;
-    static const RowBasedWriter rowBased;
+    // Result links are chosen here from the request once the server writes them.
+    if (nullptr != request && request->__isset.canReadArrowResult && request->canReadArrowResult &&
+        HasArrowTypes(types))
+    {
+        ArrowWriteOptions arrow;
+        arrow.batchRows = options.arrowBatchRows > 0 ? static_cast<std::size_t>(options.arrowBatchRows) : 1;
+        arrow.lz4 = request->__isset.canDecompressLZ4Result && request->canDecompressLZ4Result;
+        arrow.timestampAsString = options.arrowTimestampAsString;
+        return std::make_shared<const ArrowRowSetWriter>(arrow);
+    }
+    static const auto columnar = std::make_shared<const ColumnarWriter>();
+    static const auto rowBased = std::make_shared<const RowBasedWriter>();
     if (protocol >= hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V6)
     {
         return columnar;

@@ -157,6 +157,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.runningPolls = ToInt(value(), argument);
         else if (argument == "--final-state")
             options.finalState = StateNamed(value());
+        else if (argument == "--arrow-batch-rows")
+            options.arrowBatchRows = ToInt(value(), argument);
+        else if (argument == "--arrow-timestamp-as-micros")
+            options.arrowTimestampAsString = false;
         else if (argument == "--fault")
             options.faults.push_back(ParseFaultRule(value()));
         else
@@ -187,6 +191,9 @@ std::string Usage()
            "  --hive-server-1        serve HiveServer1 (execute, clean) instead of TCLIService\n"
            "  --running-polls N      asynchronous operations report RUNNING_STATE to N polls\n"
            "  --final-state STATE    and then this state (default FINISHED_STATE)\n"
+           "  --arrow-batch-rows N   rows per inline Arrow batch (default 1000), for requests\n"
+           "                         that can read Arrow results\n"
+           "  --arrow-timestamp-as-micros  TIMESTAMP in Arrow results as time64[us], not text\n"
            "  --fault RULE           inject a fault, e.g. call=GetInfo,occurrence=1,kind=error,\n"
            "                         sqlState=HY000,errorCode=7,message=text; kinds: error,\n"
            "                         exception (type=N), delay (delay=MS), drop, invalid-session;\n"

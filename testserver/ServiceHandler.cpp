@@ -154,6 +154,10 @@ void MetadataOf(const Operation& op, hive::TGetResultSetMetadataResp& resp)
     }
     resp.__set_schema(schema);
     resp.__set_resultFormat(op.writer->Format());
+    if (op.writer->Lz4Compressed())
+    {
+        resp.__set_lz4Compressed(true);
+    }
 }
 
 } // namespace
@@ -485,7 +489,7 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
         {
             op->types.push_back(ColumnType(op->result, c));
         }
-        op->writer = &ChooseRowSetWriter(session->protocol, &req);
+        op->writer = ChooseRowSetWriter(session->protocol, &req, op->types, options);
         op->pollsLeft = async ? options.runningPolls : 0;
         op->state = async ? static_cast<TOperationState::type>(options.finalState) : TOperationState::FINISHED_STATE;
         if (failure)
@@ -532,7 +536,7 @@ void ServiceHandler::ServeCatalog(const char* call, Resp& resp, const Req& req, 
         {
             op->types.push_back(ColumnType(op->result, c));
         }
-        op->writer = &ChooseRowSetWriter(session->protocol, nullptr);
+        op->writer = ChooseRowSetWriter(session->protocol, nullptr, op->types, m_state.Options());
         resp.__set_operationHandle(HandleOf(*op));
     }
     if (req.__isset.getDirectResults)

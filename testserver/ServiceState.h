@@ -43,7 +43,7 @@ struct Operation
     std::string statement;
     ResultTable result;
     std::vector<SparkType> types;
-    const RowSetWriter* writer = nullptr;
+    std::shared_ptr<const RowSetWriter> writer;
     // RUNNING_STATE for this many more polls, then state.
     int pollsLeft = 0;
     hive::TOperationState::type state = hive::TOperationState::FINISHED_STATE;

@@ -62,6 +62,11 @@ struct ServerOptions
     // Serve HiveServer1's ThriftHive service (execute, clean) instead of
     // TCLIService, over the binary transport; each connection is a session.
     bool hiveServer1 = false;
+    // Arrow results, for statements whose request can read them
+    // (canReadArrowResult; LZ4 frames when canDecompressLZ4Result too): rows
+    // per inline batch, and TIMESTAMP as text or as time64 in microseconds.
+    int arrowBatchRows = 1000;
+    bool arrowTimestampAsString = true;
 };
 
 // The command line of ferrow-hs2-server.

@@ -1,9 +1,89 @@
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 
+#include "driver/HiveClient/DruneArrowRowSetBuffer.h"
+
+#include "Support/ILogger.h"
+#include "Tools/trace.h"
+
 namespace Tavro {
 namespace Drune {
 
+DruneRowSetBuffer::DruneRowSetBuffer(Support::ILogger* in_log, const DruneSettings* in_settings)
+    : m_log(in_log), m_settings(in_settings)
+{
+    m_fetchResultsResp.status.statusCode = apache::hive::service::cli::thrift::TStatusCode::SUCCESS_STATUS;
+}
+
 DruneRowSetBuffer::~DruneRowSetBuffer() = default;
+
+DruneRowSetBuffer* DruneRowSetBuffer::CreateRowSetBuffer(Support::ILogger* in_log, const DruneSettings* in_settings,
+                                                         bool in_flag)
+{
+    return new DruneArrowRowSetBuffer(in_log, in_settings, in_flag);
+}
+
+void DruneRowSetBuffer::LogEntrance(const char* in_class, const char* in_function) const
+{
+    if (nullptr != m_log && m_log->GetLogLevel() >= Support::LOG_TRACE)
+    {
+        m_log->LogFunctionEntrance("Tavro::FerrowODBC", in_class, in_function);
+    }
+    TAVRO_TRACE(4, "Entering function");
+}
+
+bool DruneRowSetBuffer::MoveToNextNonEmptySubPage()
+{
+    LogEntrance("DruneRowSetBuffer", "MoveToNextNonEmptySubPage");
+    if (!HandleMoveToNextNonEmptySubPage())
+    {
+        return false;
+    }
+    if (!m_colPreparers.empty())
+    {
+        for (const std::unique_ptr<IDruneTResultColPreparer>& preparer : m_colPreparers)
+        {
+            preparer->Prepare();
+        }
+        m_nullsByteIdx = static_cast<uint64_t>(m_subPageStartRowIdx) / 8;
+        m_nullsBitIdx = static_cast<uint8_t>(m_subPageStartRowIdx % 8);
+    }
+    return true;
+}
+
+void DruneRowSetBuffer::NewRowSetFetched()
+{
+    LogEntrance("DruneRowSetBuffer", "NewRowSetFetched");
+    m_subPageEndRowIdx = 0;
+    m_subPageStartRowIdx = 0;
+    HandleNewRowSetFetched();
+}
+
+void DruneRowSetBuffer::SetHS2ResultSetColsMetadata(
+    const std::vector<apache::hive::service::cli::thrift::TColumnDesc>* in_metadata)
+{
+    LogEntrance("DruneRowSetBuffer", "SetHS2ResultSetColsMetadata");
+    m_colsMetadata = in_metadata;
+}
+
+bool DruneRowSetBuffer::HandleMoveToNextNonEmptySubPage()
+{
+    LogEntrance("DruneRowSetBuffer", "HandleMoveToNextNonEmptySubPage");
+    if (!m_isNewRowSetPending)
+    {
+        return false;
+    }
+    m_subPageEndRowIdx = m_rowCount;
+    m_subPageStartRowIdx = m_rowSetBufferStartRowIdx;
+    m_isNewRowSetPending = false;
+    return m_rowCount > 0;
+}
+
+void DruneRowSetBuffer::HandleNewRowSetFetched()
+{
+    LogEntrance("DruneRowSetBuffer", "HandleNewRowSetFetched");
+    m_isNewRowSetPending = true;
+    m_isValidityBitmap = false;
+}
 
 } // namespace Drune
 } // namespace Tavro

@@ -173,13 +173,18 @@ Req About(const hive::TOperationHandle& op)
 }
 
 // A cell as text, "NULL" for a NULL, whichever form the set has.
-inline std::string CellText(const hive::TRowSet& set, std::size_t column, std::size_t row)
+// With validityBitmaps the bitmaps are Arrow validity bitmaps, as the
+// driver's Arrow buffer converts batches into columns: a set bit marks a
+// value, and an empty bitmap no NULL.
+inline std::string CellText(const hive::TRowSet& set, std::size_t column, std::size_t row,
+                            bool validityBitmaps = false)
 {
-    if (set.__isset.columns)
+    if (set.__isset.columns || !set.columns.empty())
     {
         const hive::TColumn& c = set.columns.at(column);
-        auto text = [row](const auto& typed, auto render) -> std::string {
-            const bool null = row / 8 < typed.nulls.size() && (typed.nulls[row / 8] >> (row % 8) & 1);
+        auto text = [row, validityBitmaps](const auto& typed, auto render) -> std::string {
+            const bool bit = row / 8 < typed.nulls.size() && (typed.nulls[row / 8] >> (row % 8) & 1);
+            const bool null = validityBitmaps ? !typed.nulls.empty() && !bit : bit;
             return null ? "NULL" : render(typed.values.at(row));
         };
         auto number = [](auto value) { return std::to_string(value); };

@@ -1,27 +1,106 @@
 #pragma once
 
+#include "driver/HiveClient/IDruneTResultColPreparer.h"
+
 #include <thrift-generated/TCLIService_types.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace Tavro {
+namespace Support {
+class ILogger;
+} // namespace Support
+
 namespace Drune {
 
-// One fetched page of a result. So far only what the column preparers use:
-// the fetch reply, whose row set holds the page's columns, and the length of
-// each column's null bitmap in the page.
+class DruneSettings;
+
+// One fetched page of a result (the reply of one fetch, or one downloaded
+// result file), offered to the readers as a sequence of sub-pages: ranges
+// [m_subPageStartRowIdx, m_subPageEndRowIdx) of row indexes into the value
+// lists of the page. A plain row-based or columnar page is one sub-page; the
+// Arrow subclass makes one of every record batch. The fetch code, the
+// download manager, the preparers and the retrievers read and write the
+// fields directly. One thread at a time; no locks.
 class DruneRowSetBuffer
 {
 public:
+    DruneRowSetBuffer(Support::ILogger* in_log = nullptr, const DruneSettings* in_settings = nullptr);
+
     virtual ~DruneRowSetBuffer();
+
+    DruneRowSetBuffer(const DruneRowSetBuffer&) = delete;
+    DruneRowSetBuffer& operator=(const DruneRowSetBuffer&) = delete;
+
+    // A new buffer, always of the Arrow subclass, which serves plain pages as
+    // this class does. The caller owns it.
+    static DruneRowSetBuffer* CreateRowSetBuffer(Support::ILogger* in_log, const DruneSettings* in_settings,
+                                                 bool in_flag);
+
+    // Moves to the next non-empty sub-page of the current page, runs the
+    // preparers on it and puts the nulls cursor on its first row; false when
+    // the page has none left.
+    bool MoveToNextNonEmptySubPage();
+
+    // A new page was stored in the buffer.
+    void NewRowSetFetched();
+
+    // The result's column descriptions; not owned, kept alive by the caller.
+    void SetHS2ResultSetColsMetadata(const std::vector<apache::hive::service::cli::thrift::TColumnDesc>* in_metadata);
 
     // The reply of the last fetch, kept whole.
     apache::hive::service::cli::thrift::TFetchResultsResp m_fetchResultsResp;
 
+    // One preparer per column of a columnar result, in column order.
+    std::vector<std::unique_ptr<IDruneTResultColPreparer>> m_colPreparers;
+
     // Per column, the byte length of its null bitmap in the current page;
     // written by the column preparers.
     std::vector<uint64_t> m_nullsLengths;
+
+    // The nulls cursor: byte and bit of the current row in the bitmaps.
+    uint64_t m_nullsByteIdx = 0;
+    uint8_t m_nullsBitIdx = 0;
+
+    // False: a set bit marks a null (HiveServer2 bitmaps); true: a set bit
+    // marks a present value (Arrow validity bitmaps).
+    bool m_isValidityBitmap = false;
+
+    // The bytes of the result file the current page comes from, if any.
+    std::unique_ptr<std::string> m_resultFile;
+
+    // Rows of the current page: the reply's, or the result-file link's.
+    int64_t m_rowCount = 0;
+    int64_t m_subPageEndRowIdx = 0;
+    // The first row of the page the driver still needs.
+    int64_t m_rowSetBufferStartRowIdx = 0;
+    int64_t m_subPageStartRowIdx = 0;
+
+    // False marks the end of the result.
+    bool m_hasRows = true;
+
+    // The current page is a downloaded result file.
+    bool m_isResultFileRowSet = false;
+    // The inline Arrow batches of the current page are LZ4 frames.
+    bool m_isLZ4Compressed = false;
+
+    const std::vector<apache::hive::service::cli::thrift::TColumnDesc>* m_colsMetadata = nullptr;
+
+    Support::ILogger* m_log;
+    const DruneSettings* m_settings;
+
+    // A newly fetched plain page has not yet become its sub-page.
+    bool m_isNewRowSetPending = true;
+
+protected:
+    virtual bool HandleMoveToNextNonEmptySubPage();
+    virtual void HandleNewRowSetFetched();
+
+    // Logs the entrance of an operation under the class's name.
+    void LogEntrance(const char* in_class, const char* in_function) const;
 };
 
 } // namespace Drune

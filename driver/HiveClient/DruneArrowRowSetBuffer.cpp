@@ -1,0 +1,503 @@
+#include "driver/HiveClient/DruneArrowRowSetBuffer.h"
+
+#include "ArrowIPC/ArrowMessage.h"
+#include "DriverSupport/DSConversionUtils.h"
+#include "DriverSupport/DSLZ4Utilities.h"
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
+
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/ILogger.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Tavro {
+namespace Drune {
+
+namespace hive = apache::hive::service::cli::thrift;
+using ArrowIPC::ArrowArray;
+using ArrowIPC::ArrowStatus;
+using ArrowIPC::ArrowType;
+
+namespace {
+
+const char* const LOG_CLASS = "DruneArrowRowSetBuffer";
+
+// Prefix of the log lines and error parameters of inline-batch decompression.
+const std::string DRUNE_ARROW_BASE_SET_LZ4_DECOMPRESSION_PREFIX_STR = "Arrow Based Set: ";
+
+[[noreturn]] void ThrowDruneError(const char* in_key, std::vector<Support::tavro_wstring> in_parameters = {})
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, Support::tavro_wstring(in_key),
+                                       in_parameters));
+}
+
+void ThrowOnError(const ArrowStatus& in_status)
+{
+    if (!in_status.IsOK())
+    {
+        ThrowDruneError("DruneArrowRecordDeserializationError",
+                        {Support::tavro_wstring(in_status.GetCode()), Support::tavro_wstring(in_status.GetMessage())});
+    }
+}
+
+[[noreturn]] void ThrowUnknownHiveTypeError(hive::TTypeId::type in_type)
+{
+    const auto name = hive::_TTypeId_VALUES_TO_NAMES.find(static_cast<int>(in_type));
+    ThrowDruneError("DruneServerReturnedUnknownDataTypeInRowSet",
+                    {Support::tavro_wstring(hive::_TTypeId_VALUES_TO_NAMES.end() == name
+                                                ? std::to_string(static_cast<int>(in_type))
+                                                : std::string(name->second))});
+}
+
+// The type of a column's first type entry. A server may describe a complex
+// column by an array, map, struct, union or user-defined entry rather than
+// a primitive one; its primitive entry is then unset and would read as
+// BOOLEAN, so the kind of entry names the type.
+hive::TTypeId::type HiveTypeOf(const hive::TColumnDesc& in_column)
+{
+    const std::vector<hive::TTypeEntry>& types = in_column.typeDesc.types;
+    if (types.empty())
+    {
+        return hive::TTypeId::NULL_TYPE;
+    }
+    const hive::TTypeEntry& entry = types.front();
+    if (entry.__isset.arrayEntry)
+    {
+        return hive::TTypeId::ARRAY_TYPE;
+    }
+    if (entry.__isset.mapEntry)
+    {
+        return hive::TTypeId::MAP_TYPE;
+    }
+    if (entry.__isset.structEntry)
+    {
+        return hive::TTypeId::STRUCT_TYPE;
+    }
+    if (entry.__isset.unionEntry)
+    {
+        return hive::TTypeId::UNION_TYPE;
+    }
+    if (entry.__isset.userDefinedTypeEntry)
+    {
+        return hive::TTypeId::USER_DEFINED_TYPE;
+    }
+    return entry.primitiveEntry.type;
+}
+
+// The Arrow type of a result column, by its HiveServer2 type.
+ArrowType ArrowTypeOf(hive::TTypeId::type in_type, bool in_timestampAsString)
+{
+    using T = hive::TTypeId;
+    switch (in_type)
+    {
+    case T::BOOLEAN_TYPE:
+        return ArrowType::BOOLEAN;
+    case T::TINYINT_TYPE:
+        return ArrowType::INT8;
+    case T::SMALLINT_TYPE:
+        return ArrowType::INT16;
+    case T::INT_TYPE:
+        return ArrowType::INT32;
+    case T::BIGINT_TYPE:
+        return ArrowType::INT64;
+    case T::FLOAT_TYPE:
+        return ArrowType::FLOAT32;
+    case T::DOUBLE_TYPE:
+        return ArrowType::FLOAT64;
+    case T::TIMESTAMP_TYPE:
+        return in_timestampAsString ? ArrowType::UTF8 : ArrowType::TIME64_MICRO;
+    case T::BINARY_TYPE:
+        return ArrowType::BINARY;
+    case T::DATE_TYPE:
+        return ArrowType::DATE32;
+    case T::STRING_TYPE:
+    case T::ARRAY_TYPE:
+    case T::MAP_TYPE:
+    case T::STRUCT_TYPE:
+    case T::UNION_TYPE:
+    case T::USER_DEFINED_TYPE:
+    case T::DECIMAL_TYPE:
+    case T::VARCHAR_TYPE:
+    case T::CHAR_TYPE:
+        return ArrowType::UTF8;
+    default:
+        ThrowUnknownHiveTypeError(in_type);
+    }
+}
+
+// The validity bitmap of an array with nulls; empty without.
+std::string NullsOf(const ArrowArray& in_array)
+{
+    if (0 == in_array.m_nullCount)
+    {
+        return std::string();
+    }
+    return std::string(reinterpret_cast<const char*>(in_array.m_validity),
+                       static_cast<size_t>((in_array.m_length + 7) / 8));
+}
+
+// The value list grown to the batch, never shrunk: entries past the batch
+// keep older values and lie outside the sub-page.
+template <typename T>
+void GrowTo(std::vector<T>& io_values, int64_t in_length)
+{
+    if (io_values.size() < static_cast<size_t>(in_length))
+    {
+        io_values.resize(static_cast<size_t>(in_length));
+    }
+}
+
+template <typename T>
+void CopyFixed(const ArrowArray& in_array, std::vector<T>& io_values)
+{
+    GrowTo(io_values, in_array.m_length);
+    if (0 < in_array.m_length)
+    {
+        std::memcpy(io_values.data(), in_array.m_values, static_cast<size_t>(in_array.m_length) * sizeof(T));
+    }
+}
+
+void CopyBits(const ArrowArray& in_array, std::vector<bool>& io_values)
+{
+    GrowTo(io_values, in_array.m_length);
+    for (int64_t i = 0; i < in_array.m_length; ++i)
+    {
+        io_values[static_cast<size_t>(i)] = in_array.BitAt(i);
+    }
+}
+
+void WidenFloats(const ArrowArray& in_array, std::vector<double>& io_values)
+{
+    GrowTo(io_values, in_array.m_length);
+    for (int64_t i = 0; i < in_array.m_length; ++i)
+    {
+        io_values[static_cast<size_t>(i)] = in_array.ValueAt<float>(i);
+    }
+}
+
+void CopyBytes(const ArrowArray& in_array, std::vector<std::string>& io_values)
+{
+    GrowTo(io_values, in_array.m_length);
+    const char* data = reinterpret_cast<const char*>(in_array.m_data);
+    int32_t begin = 0 == in_array.m_length ? 0 : in_array.OffsetAt(0);
+    for (int64_t i = 0; i < in_array.m_length; ++i)
+    {
+        const int32_t end = in_array.OffsetAt(i + 1);
+        io_values[static_cast<size_t>(i)].assign(data + begin, static_cast<size_t>(end - begin));
+        begin = end;
+    }
+}
+
+void ConvertTimestamps(const ArrowArray& in_array, std::vector<std::string>& io_values)
+{
+    GrowTo(io_values, in_array.m_length);
+    for (int64_t i = 0; i < in_array.m_length; ++i)
+    {
+        Support::TDWTimestamp timestamp(1900, 1, 1, 0, 0, 0, 0);
+        DriverSupport::DSConversionUtils::ConvertMicroSecondToTimestamp(in_array.ValueAt<int64_t>(i), timestamp);
+        io_values[static_cast<size_t>(i)] = timestamp.ToString(6, false);
+    }
+}
+
+void ConvertDates(const ArrowArray& in_array, std::vector<std::string>& io_values)
+{
+    GrowTo(io_values, in_array.m_length);
+    for (int64_t i = 0; i < in_array.m_length; ++i)
+    {
+        Support::TDWDate date(1900, 1, 1);
+        DriverSupport::DSConversionUtils::ConvertDaysToDate(in_array.ValueAt<int32_t>(i), date);
+        io_values[static_cast<size_t>(i)] = date.ToString();
+    }
+}
+
+// A result file's own schema must give every column the type of the table.
+void CheckFileSchema(const ArrowIPC::ArrowSchema& in_file, const ArrowIPC::ArrowSchema& in_expected)
+{
+    if (in_file.m_fields.size() != in_expected.m_fields.size())
+    {
+        ThrowOnError(ArrowStatus::Invalid("The result file has " + std::to_string(in_file.m_fields.size()) +
+                                          " columns, the result " + std::to_string(in_expected.m_fields.size())));
+    }
+    for (size_t c = 0; c < in_file.m_fields.size(); ++c)
+    {
+        if (in_file.m_fields[c].m_type != in_expected.m_fields[c].m_type)
+        {
+            ThrowOnError(ArrowStatus::Invalid(
+                "Column " + std::to_string(c) + " of the result file is of type " +
+                ArrowIPC::ArrowTypeName(in_file.m_fields[c].m_type) + ", the result needs " +
+                ArrowIPC::ArrowTypeName(in_expected.m_fields[c].m_type)));
+        }
+    }
+}
+
+} // namespace
+
+DruneArrowRowSetBuffer::DruneArrowRowSetBuffer(Support::ILogger* in_log, const DruneSettings* in_settings,
+                                               bool in_flag)
+    : DruneRowSetBuffer(in_log, in_settings), m_constructionFlag(in_flag)
+{
+    LogEntrance(LOG_CLASS, "DruneArrowRowSetBuffer");
+}
+
+DruneArrowRowSetBuffer::~DruneArrowRowSetBuffer() = default;
+
+bool DruneArrowRowSetBuffer::IsArrowPage() const
+{
+    return m_isResultFileRowSet ||
+           (m_fetchResultsResp.__isset.results && m_fetchResultsResp.results.__isset.arrowBatches);
+}
+
+void DruneArrowRowSetBuffer::HandleNewRowSetFetched()
+{
+    LogEntrance(LOG_CLASS, "HandleNewRowSetFetched");
+    if (!IsArrowPage())
+    {
+        DruneRowSetBuffer::HandleNewRowSetFetched();
+        return;
+    }
+    m_isStarted = false;
+    m_isValidityBitmap = true;
+    m_fileRowsRead = 0;
+    InitializeArrowSchema();
+    std::vector<hive::TColumn>& columns = m_fetchResultsResp.results.columns;
+    if (columns.size() < m_colsMetadata->size())
+    {
+        columns.resize(m_colsMetadata->size());
+    }
+}
+
+void DruneArrowRowSetBuffer::InitializeArrowSchema()
+{
+    LogEntrance(LOG_CLASS, "InitializeArrowSchema");
+    if (m_arrowSchema)
+    {
+        return;
+    }
+    if (nullptr == m_colsMetadata || m_colsMetadata->empty())
+    {
+        ThrowDruneError("DruneResultSetMetadataNotAvailableForDeserialization");
+    }
+    const bool timestampAsString = nullptr == m_settings || m_settings->m_isArrowTimestampAsString;
+    std::unique_ptr<ArrowIPC::ArrowSchema> schema(new ArrowIPC::ArrowSchema());
+    for (const hive::TColumnDesc& column : *m_colsMetadata)
+    {
+        schema->m_fields.push_back({column.columnName, ArrowTypeOf(HiveTypeOf(column), timestampAsString), true});
+    }
+    m_arrowSchema = std::move(schema);
+}
+
+bool DruneArrowRowSetBuffer::HandleMoveToNextNonEmptySubPage()
+{
+    LogEntrance(LOG_CLASS, "HandleMoveToNextNonEmptySubPage");
+    if (!IsArrowPage())
+    {
+        return DruneRowSetBuffer::HandleMoveToNextNonEmptySubPage();
+    }
+    if (!m_arrowSchema)
+    {
+        ThrowDruneError("DruneResultSetMetadataNotAvailableForDeserialization");
+    }
+    if (!MoveToNextNonEmptySubPageInternal())
+    {
+        return false;
+    }
+    const size_t columnCount = nullptr == m_colsMetadata ? 0 : m_colsMetadata->size();
+    for (size_t c = 0; c < columnCount; ++c)
+    {
+        if (c >= m_currentRecordBatch.m_columns.size())
+        {
+            ThrowDruneError("DruneNullArrowError", {Support::tavro_wstring(std::to_string(c))});
+        }
+        ConvertColumn(c);
+    }
+    return true;
+}
+
+bool DruneArrowRowSetBuffer::MoveToNextNonEmptySubPageInternal()
+{
+    LogEntrance(LOG_CLASS, "MoveToNextNonEmptySubPageInternal");
+    if (m_isResultFileRowSet)
+    {
+        return MoveToNextNonEmptySubPageUrlBasedSet();
+    }
+    if (!MoveToNextNonEmptySubPageArrowBasedSet())
+    {
+        return false;
+    }
+    hive::TSparkArrowBatch& batch = m_fetchResultsResp.results.arrowBatches[m_currentArrowBatch];
+    if (m_isLZ4Compressed)
+    {
+        DriverSupport::DSLZ4FDcompress(m_log, batch.batch, DRUNE_ARROW_BASE_SET_LZ4_DECOMPRESSION_PREFIX_STR);
+    }
+    ThrowOnError(ArrowIPC::ReadArrowRecordBatchMessage(reinterpret_cast<const uint8_t*>(batch.batch.data()),
+                                                       batch.batch.size(), *m_arrowSchema, m_currentRecordBatch));
+    // The sub-page ends at the announced rows, and a batch that holds fewer
+    // would be read past its converted values.
+    if (m_currentRecordBatch.m_length < batch.rowCount)
+    {
+        ThrowOnError(ArrowStatus::Invalid("The Arrow batch holds " + std::to_string(m_currentRecordBatch.m_length) +
+                                          " rows, the server announced " + std::to_string(batch.rowCount)));
+    }
+    m_subPageEndRowIdx = batch.rowCount;
+    return true;
+}
+
+bool DruneArrowRowSetBuffer::MoveToNextNonEmptySubPageArrowBasedSet()
+{
+    LogEntrance(LOG_CLASS, "MoveToNextNonEmptySubPageArrowBasedSet");
+    const std::vector<hive::TSparkArrowBatch>& batches = m_fetchResultsResp.results.arrowBatches;
+    if (!m_isStarted)
+    {
+        m_isStarted = true;
+        int64_t rowsPassed = 0;
+        for (m_currentArrowBatch = 0; m_currentArrowBatch < batches.size(); ++m_currentArrowBatch)
+        {
+            const int64_t rows = batches[m_currentArrowBatch].rowCount;
+            if (rows <= 0)
+            {
+                continue;
+            }
+            if (rowsPassed + rows > m_rowSetBufferStartRowIdx)
+            {
+                m_subPageStartRowIdx = m_rowSetBufferStartRowIdx - rowsPassed;
+                return true;
+            }
+            rowsPassed += rows;
+        }
+        return false;
+    }
+    m_subPageStartRowIdx = 0;
+    while (m_currentArrowBatch < batches.size())
+    {
+        ++m_currentArrowBatch;
+        if (m_currentArrowBatch < batches.size() && 0 != batches[m_currentArrowBatch].rowCount)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DruneArrowRowSetBuffer::MoveToNextNonEmptySubPageUrlBasedSet()
+{
+    LogEntrance(LOG_CLASS, "MoveToNextNonEmptySubPageUrlBasedSet");
+    if (static_cast<uint64_t>(m_fileRowsRead) >= static_cast<uint64_t>(m_rowCount))
+    {
+        return false;
+    }
+    if (!m_isStarted)
+    {
+        m_recordBatchReader.reset(new ArrowIPC::ArrowStreamReader());
+        const std::string empty;
+        const std::string& file = m_resultFile ? *m_resultFile : empty;
+        ThrowOnError(m_recordBatchReader->Open(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+        CheckFileSchema(m_recordBatchReader->GetSchema(), *m_arrowSchema);
+        m_isStarted = true;
+    }
+    int64_t before = 0;
+    int64_t rows = 0;
+    for (;;)
+    {
+        bool end = false;
+        ThrowOnError(m_recordBatchReader->ReadNext(m_currentRecordBatch, end));
+        if (end)
+        {
+            return false;
+        }
+        rows = m_currentRecordBatch.m_length;
+        if (0 == rows)
+        {
+            continue;
+        }
+        before = m_fileRowsRead;
+        m_fileRowsRead += rows;
+        if (m_rowSetBufferStartRowIdx < m_fileRowsRead)
+        {
+            break;
+        }
+    }
+    m_subPageStartRowIdx = m_rowSetBufferStartRowIdx > before ? m_rowSetBufferStartRowIdx - before : 0;
+    if (m_rowCount >= m_fileRowsRead)
+    {
+        m_subPageEndRowIdx = rows;
+        return true;
+    }
+    m_subPageEndRowIdx = m_rowCount - before;
+    if (nullptr != m_log && m_log->GetLogLevel() >= Support::LOG_DEBUG)
+    {
+        m_log->LogDebug("Tavro::FerrowODBC", LOG_CLASS, "MoveToNextNonEmptySubPageUrlBasedSet",
+                        "The result file contains more rows than the expected row count of %lli. We are only fetching "
+                        "up to the expected row count from the result file.",
+                        static_cast<long long>(m_rowCount));
+    }
+    return m_subPageEndRowIdx > 0;
+}
+
+void DruneArrowRowSetBuffer::ConvertColumn(size_t in_column)
+{
+    const ArrowArray& array = m_currentRecordBatch.m_columns[in_column];
+    hive::TColumn& column = m_fetchResultsResp.results.columns[in_column];
+    // The values into the member's list and its nulls; the member is then
+    // marked set (its flag is a bit-field).
+    auto fill = [&array](auto& io_member, auto in_copy) {
+        in_copy(array, io_member.values);
+        io_member.nulls = NullsOf(array);
+    };
+    switch (array.m_type)
+    {
+    case ArrowType::BOOLEAN:
+        fill(column.boolVal, CopyBits);
+        column.__isset.boolVal = true;
+        return;
+    case ArrowType::INT8:
+        fill(column.byteVal, CopyFixed<int8_t>);
+        column.__isset.byteVal = true;
+        return;
+    case ArrowType::INT16:
+        fill(column.i16Val, CopyFixed<int16_t>);
+        column.__isset.i16Val = true;
+        return;
+    case ArrowType::INT32:
+        fill(column.i32Val, CopyFixed<int32_t>);
+        column.__isset.i32Val = true;
+        return;
+    case ArrowType::INT64:
+        fill(column.i64Val, CopyFixed<int64_t>);
+        column.__isset.i64Val = true;
+        return;
+    case ArrowType::FLOAT32:
+        fill(column.doubleVal, WidenFloats);
+        column.__isset.doubleVal = true;
+        return;
+    case ArrowType::FLOAT64:
+        fill(column.doubleVal, CopyFixed<double>);
+        column.__isset.doubleVal = true;
+        return;
+    case ArrowType::BINARY:
+        fill(column.binaryVal, CopyBytes);
+        column.__isset.binaryVal = true;
+        return;
+    case ArrowType::UTF8:
+        fill(column.stringVal, CopyBytes);
+        column.__isset.stringVal = true;
+        return;
+    case ArrowType::TIME64_MICRO:
+        fill(column.stringVal, ConvertTimestamps);
+        column.__isset.stringVal = true;
+        return;
+    case ArrowType::DATE32:
+        fill(column.stringVal, ConvertDates);
+        column.__isset.stringVal = true;
+        return;
+    }
+}
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,366 @@
+// The Arrow row-set buffer over batches written by the test server's Arrow
+// writer: where sub-pages start and end, inline and from result files, the
+// conversion of each type into its TColumn member with validity bitmaps,
+// LZ4 frames, and the errors.
+#include "driver/HiveClient/DruneArrowRowSetBuffer.h"
+
+#include "driver/Core/DruneSettings.h"
+
+#include "ArrowRowSetWriter.h"
+#include "SparkTypes.h"
+
+#include "Support/Exceptions/ErrorException.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Tavro::Drune;
+using namespace FerrowTestServer;
+using Tavro::Support::ErrorException;
+
+namespace {
+
+// A result of int32 values 0, 1, 2, ... in column "n" and their text in "s".
+struct Result
+{
+    ResultTable table;
+    std::vector<SparkType> types;
+    std::vector<hive::TColumnDesc> descriptions;
+};
+
+Result Counting(std::size_t in_rows)
+{
+    Result result;
+    result.table.columns = {{"n", "INT"}, {"s", "STRING"}};
+    for (std::size_t r = 0; r < in_rows; ++r)
+    {
+        result.table.rows.push_back(
+            {Cell::Integer(static_cast<std::int64_t>(r)), Cell::Text("row " + std::to_string(r))});
+    }
+    for (const ResultColumn& column : result.table.columns)
+    {
+        result.types.push_back(ParseDeclaredType(column.declaredType));
+        hive::TColumnDesc description;
+        description.columnName = column.name;
+        description.typeDesc = TypeDescOf(result.types.back());
+        result.descriptions.push_back(description);
+    }
+    return result;
+}
+
+std::string KeyOf(const ErrorException& in_error)
+{
+    return in_error.GetMessageKeyOrText().GetAsUTF8();
+}
+
+struct SubPage
+{
+    int64_t start;
+    int64_t end;
+    int32_t first;
+    bool operator==(const SubPage& in_other) const
+    {
+        return start == in_other.start && end == in_other.end && first == in_other.first;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const SubPage& in_page)
+{
+    return out << "[" << in_page.start << ", " << in_page.end << ") from " << in_page.first;
+}
+
+class ArrowBufferTest : public testing::Test
+{
+protected:
+    ArrowBufferTest()
+        : m_settings(nullptr, nullptr, nullptr),
+          m_buffer(DruneRowSetBuffer::CreateRowSetBuffer(nullptr, &m_settings, true))
+    {
+    }
+
+    // An inline page of batches with the given row counts, the rows of the
+    // result numbered on across them.
+    void InlinePage(const Result& in_result, const std::vector<std::size_t>& in_batchRows, int64_t in_startRow = 0,
+                    bool in_lz4 = false)
+    {
+        hive::TRowSet set;
+        set.__isset.arrowBatches = true;
+        std::size_t at = 0;
+        for (std::size_t rows : in_batchRows)
+        {
+            hive::TSparkArrowBatch batch;
+            batch.batch = ArrowRecordBatchMessage(in_result.table, in_result.types, at, at + rows, ArrowWriteOptions());
+            if (in_lz4)
+            {
+                batch.batch = Lz4Frame(batch.batch);
+            }
+            batch.rowCount = static_cast<std::int64_t>(rows);
+            set.arrowBatches.push_back(batch);
+            at += rows;
+        }
+        Store(in_result, set, static_cast<int64_t>(at), in_startRow, in_lz4);
+    }
+
+    // A result file of in_fileRows rows in batches of in_batchRows, for a
+    // link that announces in_linkRows.
+    void FilePage(const Result& in_result, std::size_t in_fileRows, std::size_t in_batchRows, int64_t in_linkRows,
+                  int64_t in_startRow = 0)
+    {
+        ArrowWriteOptions options;
+        options.batchRows = in_batchRows;
+        m_buffer->m_resultFile.reset(
+            new std::string(ArrowStream(in_result.table, in_result.types, 0, in_fileRows, options)));
+        m_buffer->m_isResultFileRowSet = true;
+        hive::TRowSet set;
+        Store(in_result, set, in_linkRows, in_startRow, false);
+    }
+
+    void Store(const Result& in_result, const hive::TRowSet& in_set, int64_t in_rows, int64_t in_startRow, bool in_lz4)
+    {
+        m_descriptions = in_result.descriptions;
+        m_buffer->m_fetchResultsResp.__set_results(in_set);
+        m_buffer->m_rowCount = in_rows;
+        m_buffer->m_rowSetBufferStartRowIdx = in_startRow;
+        m_buffer->m_isLZ4Compressed = in_lz4;
+        m_buffer->SetHS2ResultSetColsMetadata(&m_descriptions);
+        m_buffer->NewRowSetFetched();
+    }
+
+    // Every sub-page as [start, end) with the value of column n at its start.
+    std::vector<SubPage> SubPages()
+    {
+        std::vector<SubPage> pages;
+        while (m_buffer->MoveToNextNonEmptySubPage())
+        {
+            const int64_t start = m_buffer->m_subPageStartRowIdx;
+            pages.push_back({start, m_buffer->m_subPageEndRowIdx,
+                             Column(0).i32Val.values.at(static_cast<std::size_t>(start))});
+        }
+        return pages;
+    }
+
+    const hive::TColumn& Column(std::size_t in_column) const
+    {
+        return m_buffer->m_fetchResultsResp.results.columns.at(in_column);
+    }
+
+    DruneSettings m_settings;
+    std::unique_ptr<DruneRowSetBuffer> m_buffer;
+    std::vector<hive::TColumnDesc> m_descriptions;
+};
+
+TEST_F(ArrowBufferTest, InlineSubPagesStartAtTheFirstNeededRow)
+{
+    const Result result = Counting(11);
+    InlinePage(result, {0, 1, 10}, 1);
+    EXPECT_EQ((std::vector<SubPage>{{0, 10, 1}}), SubPages());
+    EXPECT_TRUE(m_buffer->m_isValidityBitmap);
+
+    InlinePage(result, {0, 1, 10}, 0);
+    EXPECT_EQ((std::vector<SubPage>{{0, 1, 0}, {0, 10, 1}}), SubPages());
+
+    InlinePage(result, {4, 4, 3}, 6);
+    EXPECT_EQ((std::vector<SubPage>{{2, 4, 6}, {0, 3, 8}}), SubPages());
+
+    InlinePage(result, {0, 0, 0}, 0);
+    EXPECT_TRUE(SubPages().empty());
+}
+
+TEST_F(ArrowBufferTest, AShortBatchIsRefusedAndALongOneEndsAtTheAnnouncedRows)
+{
+    const Result result = Counting(5);
+    hive::TRowSet set;
+    set.__isset.arrowBatches = true;
+    hive::TSparkArrowBatch batch;
+    batch.batch = ArrowRecordBatchMessage(result.table, result.types, 0, 3, ArrowWriteOptions());
+    batch.rowCount = 5;
+    set.arrowBatches = {batch};
+    Store(result, set, 5, 0, false);
+    try
+    {
+        m_buffer->MoveToNextNonEmptySubPage();
+        ADD_FAILURE() << "a batch of 3 rows served 5";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("DruneArrowRecordDeserializationError", KeyOf(e));
+    }
+
+    set.arrowBatches[0].batch = ArrowRecordBatchMessage(result.table, result.types, 0, 5, ArrowWriteOptions());
+    set.arrowBatches[0].rowCount = 3;
+    Store(result, set, 3, 0, false);
+    EXPECT_EQ((std::vector<SubPage>{{0, 3, 0}}), SubPages());
+}
+
+TEST_F(ArrowBufferTest, ResultFileSubPages)
+{
+    const Result result = Counting(120);
+    // 120 rows for a link of 100: the third batch is cut at row 100.
+    FilePage(result, 120, 40, 100);
+    EXPECT_EQ((std::vector<SubPage>{{0, 40, 0}, {0, 40, 40}, {0, 20, 80}}), SubPages());
+
+    // The first needed row in the third batch.
+    FilePage(result, 30, 10, 30, 25);
+    EXPECT_EQ((std::vector<SubPage>{{5, 10, 25}}), SubPages());
+
+    // Empty batches are passed over.
+    FilePage(result, 0, 10, 5);
+    EXPECT_TRUE(SubPages().empty());
+}
+
+TEST_F(ArrowBufferTest, AResultFileOfOtherTypesIsRefused)
+{
+    Result result = Counting(3);
+    Result other = result;
+    other.types[0] = ParseDeclaredType("BIGINT");
+    ArrowWriteOptions options;
+    m_buffer->m_resultFile.reset(new std::string(ArrowStream(other.table, other.types, 0, 3, options)));
+    m_buffer->m_isResultFileRowSet = true;
+    Store(result, hive::TRowSet(), 3, 0, false);
+    try
+    {
+        m_buffer->MoveToNextNonEmptySubPage();
+        ADD_FAILURE() << "a file of int64 values was read as int32";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("DruneArrowRecordDeserializationError", KeyOf(e));
+        ASSERT_EQ(2u, e.GetMessageParams().size());
+        EXPECT_NE(std::string::npos, e.GetMessageParams()[1].GetAsUTF8().find("int64")) << e.GetMessageParams()[1].GetAsUTF8();
+    }
+}
+
+Result OfTypes(const std::vector<std::string>& in_types, const std::vector<std::vector<Cell>>& in_rows)
+{
+    Result result;
+    for (std::size_t c = 0; c < in_types.size(); ++c)
+    {
+        result.table.columns.push_back({"c" + std::to_string(c), in_types[c]});
+        result.types.push_back(ParseDeclaredType(in_types[c]));
+        hive::TColumnDesc description;
+        description.columnName = result.table.columns.back().name;
+        description.typeDesc = TypeDescOf(result.types.back());
+        result.descriptions.push_back(description);
+    }
+    result.table.rows = in_rows;
+    return result;
+}
+
+TEST_F(ArrowBufferTest, ConvertsValuesAsText)
+{
+    m_settings.m_isArrowTimestampAsString = false;
+    const Result result =
+        OfTypes({"FLOAT", "TIMESTAMP", "DATE"},
+                {{Cell::Real(1.5), Cell::Text("1970-01-01 00:00:00"), Cell::Text("1970-01-01")},
+                 {Cell::Real(-0.25), Cell::Text("2024-02-29 23:59:58.000001"), Cell::Text("1969-12-31")}});
+    hive::TRowSet set;
+    set.__isset.arrowBatches = true;
+    hive::TSparkArrowBatch batch;
+    ArrowWriteOptions options;
+    options.timestampAsString = false;
+    batch.batch = ArrowRecordBatchMessage(result.table, result.types, 0, 2, options);
+    batch.rowCount = 2;
+    set.arrowBatches = {batch};
+    Store(result, set, 2, 0, false);
+    ASSERT_TRUE(m_buffer->MoveToNextNonEmptySubPage());
+    EXPECT_EQ(1.5, Column(0).doubleVal.values.at(0));
+    // Written with precision 6 and a zero fraction left out.
+    EXPECT_EQ("1970-01-01 00:00:00", Column(1).stringVal.values.at(0));
+    EXPECT_EQ("1970-01-01", Column(2).stringVal.values.at(0));
+    EXPECT_EQ(-0.25, Column(0).doubleVal.values.at(1));
+    EXPECT_EQ("2024-02-29 23:59:58.000001", Column(1).stringVal.values.at(1));
+    EXPECT_EQ("1969-12-31", Column(2).stringVal.values.at(1));
+    EXPECT_TRUE(Column(1).__isset.stringVal);
+}
+
+TEST_F(ArrowBufferTest, NullsAreValidityBitmapsAndEmptyWithoutNulls)
+{
+    const Result result = OfTypes({"INT", "STRING", "BOOLEAN"}, {{Cell::Integer(1), Cell::Text("a"), Cell::Integer(1)},
+                                                                 {Cell::Integer(2), Cell::Null(), Cell::Integer(0)},
+                                                                 {Cell::Integer(3), Cell::Text("c"), Cell::Integer(1)}});
+    InlinePage(result, {3});
+    ASSERT_TRUE(m_buffer->MoveToNextNonEmptySubPage());
+    EXPECT_TRUE(Column(0).i32Val.nulls.empty());
+    EXPECT_EQ(std::string(1, '\x05'), Column(1).stringVal.nulls);
+    EXPECT_EQ((std::vector<bool>{true, false, true}), Column(2).boolVal.values);
+    EXPECT_EQ((std::vector<std::string>{"a", "", "c"}), Column(1).stringVal.values);
+}
+
+TEST_F(ArrowBufferTest, Lz4BatchesDecodeTheirFirstFrameOnly)
+{
+    const Result result = Counting(4);
+    InlinePage(result, {4}, 0, true);
+    // A second frame after the first is not read.
+    m_buffer->m_fetchResultsResp.results.arrowBatches[0].batch += Lz4Frame("trailing bytes");
+    EXPECT_EQ((std::vector<SubPage>{{0, 4, 0}}), SubPages());
+    EXPECT_EQ("row 3", Column(1).stringVal.values.at(3));
+}
+
+TEST_F(ArrowBufferTest, ColumnsWithoutArrowTypeFailWhenTheFirstPageArrives)
+{
+    for (const hive::TTypeId::type type : {hive::TTypeId::NULL_TYPE, hive::TTypeId::INTERVAL_YEAR_MONTH_TYPE,
+                                           hive::TTypeId::INTERVAL_DAY_TIME_TYPE, hive::TTypeId::TIMESTAMPLOCALTZ_TYPE})
+    {
+        std::unique_ptr<DruneRowSetBuffer> buffer(DruneRowSetBuffer::CreateRowSetBuffer(nullptr, &m_settings, true));
+        Result result = Counting(1);
+        result.descriptions[1].typeDesc.types[0].primitiveEntry.type = type;
+        hive::TRowSet set;
+        set.__isset.arrowBatches = true;
+        buffer->m_fetchResultsResp.__set_results(set);
+        buffer->SetHS2ResultSetColsMetadata(&result.descriptions);
+        try
+        {
+            buffer->NewRowSetFetched();
+            ADD_FAILURE() << type;
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_EQ("DruneServerReturnedUnknownDataTypeInRowSet", KeyOf(e));
+            EXPECT_EQ(hive::_TTypeId_VALUES_TO_NAMES.at(type), e.GetMessageParams().at(0).GetAsUTF8());
+        }
+    }
+}
+
+TEST_F(ArrowBufferTest, TheSchemaIsBuiltOncePerBuffer)
+{
+    const Result result = Counting(2);
+    InlinePage(result, {2});
+    EXPECT_EQ(1u, SubPages().size());
+    // Descriptions that could not make a schema do not matter any more.
+    Result changed = result;
+    changed.descriptions[1].typeDesc.types[0].primitiveEntry.type = hive::TTypeId::NULL_TYPE;
+    InlinePage(changed, {2});
+    EXPECT_EQ((std::vector<SubPage>{{0, 2, 0}}), SubPages());
+}
+
+TEST_F(ArrowBufferTest, MissingMetadataAndPlainPages)
+{
+    hive::TRowSet set;
+    set.__isset.arrowBatches = true;
+    m_buffer->m_fetchResultsResp.__set_results(set);
+    try
+    {
+        m_buffer->NewRowSetFetched();
+        ADD_FAILURE() << "an Arrow page without column descriptions was opened";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("DruneResultSetMetadataNotAvailableForDeserialization", KeyOf(e));
+    }
+
+    // A columnar page is one sub-page from the first needed row, as in the base.
+    m_buffer->m_fetchResultsResp.results.__isset.arrowBatches = false;
+    m_buffer->m_rowCount = 7;
+    m_buffer->m_rowSetBufferStartRowIdx = 5;
+    m_buffer->NewRowSetFetched();
+    EXPECT_FALSE(m_buffer->m_isValidityBitmap);
+    ASSERT_TRUE(m_buffer->MoveToNextNonEmptySubPage());
+    EXPECT_EQ(5, m_buffer->m_subPageStartRowIdx);
+    EXPECT_EQ(7, m_buffer->m_subPageEndRowIdx);
+    EXPECT_FALSE(m_buffer->MoveToNextNonEmptySubPage());
+}
+
+} // namespace
