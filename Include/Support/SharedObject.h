@@ -57,7 +57,10 @@ public:
     UnsafeSharedObject(const UnsafeSharedObject&) : m_refCount(0) {}
     UnsafeSharedObject& operator=(const UnsafeSharedObject&) { return *this; }
 
-    virtual ~UnsafeSharedObject() { TAVRO_ASSERT(!m_refCount); }
+    // Pure, so that no object is of this class alone: the compiler then never
+    // guesses it as the dynamic type when devirtualizing the delete below,
+    // a guess that GCC flags at a base's offset in multiply derived nodes.
+    virtual ~UnsafeSharedObject() = 0;
 
     void Retain() const
     {
@@ -79,6 +82,11 @@ public:
 private:
     mutable size_t m_refCount;
 };
+
+inline UnsafeSharedObject::~UnsafeSharedObject()
+{
+    TAVRO_ASSERT(!m_refCount);
+}
 
 // The same plain counting mixed into an existing class T.
 template <class T>
