@@ -74,6 +74,12 @@ public:
     void AddSessionTagHeader(Support::ILogger& in_logger);
     void RemoveSessionTagHeader(Support::ILogger& in_logger);
 
+    // The bearer token under one process-wide lock: the HTTP connections of
+    // one ODBC connection share these settings, and each may renew or send
+    // the token from its own statement's thread.
+    std::string GetAccessToken() const;
+    void SetAccessToken(const std::string& in_token);
+
     // The transports read this proxy; DSSSLSettings::m_proxySettings is the
     // driver-support record's own.
     DriverSupport::DSHttpProxySettings m_httpProxySettings;

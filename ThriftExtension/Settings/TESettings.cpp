@@ -6,6 +6,8 @@
 
 #include "Support/SecretRedaction.h"
 
+#include "Support/CriticalSectionLock.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <random>
@@ -217,6 +219,28 @@ void TESettings::LogSettings(Support::ILogger& in_logger) const
     {
         lines.Info("   %s=%s", property.first.c_str(), Support::RedactForLog(property.first, property.second).c_str());
     }
+}
+
+namespace {
+
+Support::CriticalSection& AccessTokenLock()
+{
+    static Support::CriticalSection s_lock;
+    return s_lock;
+}
+
+} // namespace
+
+std::string TESettings::GetAccessToken() const
+{
+    Support::CriticalSectionLock lock(AccessTokenLock());
+    return m_accessToken;
+}
+
+void TESettings::SetAccessToken(const std::string& in_token)
+{
+    Support::CriticalSectionLock lock(AccessTokenLock());
+    m_accessToken = in_token;
 }
 
 void TESettings::AddSessionTagHeader(Support::ILogger& in_logger)
