@@ -1,5 +1,7 @@
 #include "ThriftExtension/TETCLIServiceWebBasedAuthClient.h"
 
+#include "ThriftExtension/TEOAuthTokenExpiredException.h"
+
 #include "../Utils/TEErrors.h"
 #include "../Utils/TELogLines.h"
 
@@ -79,6 +81,12 @@ void TETCLIServiceWebBasedAuthClient::OpenSession(hive::TOpenSessionResp& out_re
     {
         hive::TCLIServiceClient::OpenSession(out_response, in_request);
         return;
+    }
+    catch (TEOAuthTokenExpiredException&)
+    {
+        // Left whole to the connection's retry wrapper, which repeats the
+        // call when the transport renewed the token.
+        throw;
     }
     catch (Support::ErrorException& e)
     {

@@ -30,3 +30,9 @@ add_test(NAME drune_kerberos_token_kdc
          COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/kdc/run-kdc-test.sh $<TARGET_FILE:drune_kerberos_token_test>)
 # 77: the Kerberos server packages are not installed.
 set_tests_properties(drune_kerberos_token_kdc PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# HTTP connections through the retry client against the test server's HTTP
+# front in this process.
+ferrow_test(drune_http_retry_client_tests ${CMAKE_CURRENT_SOURCE_DIR}/http_retry_client_test.cpp
+  LIBS driver ferrow_testserver)
+target_compile_definitions(drune_http_retry_client_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
