@@ -83,18 +83,23 @@ void DruneTCLIServiceHTTPClient::EnsureInnerClient()
     }
 }
 
-void DruneTCLIServiceHTTPClient::ResetHTTPSettings()
+void DruneTCLIServiceHTTPClient::ClearLastAnswer()
 {
     m_answer.m_processRetryAfter = false;
+    m_answer.m_processAuthTokenErr = false;
+    m_answer.m_processThriftErrorMsg = false;
+    m_answer.m_lastServerErrorMessage.Clear();
+    m_answer.m_lastHttpStatusCode.Clear();
+}
+
+void DruneTCLIServiceHTTPClient::ResetHTTPSettings()
+{
+    ClearLastAnswer();
     ThriftExtension::TEUtils::ResetRetryAfterValues(m_answer.m_retryAfterSettings);
     for (auto& entry : m_answer.m_retryAfterSettings)
     {
         entry.second.m_retryElapsed = 0;
     }
-    m_answer.m_processAuthTokenErr = false;
-    m_answer.m_processThriftErrorMsg = false;
-    m_answer.m_lastServerErrorMessage.Clear();
-    m_answer.m_lastHttpStatusCode.Clear();
 }
 
 bool DruneTCLIServiceHTTPClient::IsBrowserSignInRepeatPossible() const
@@ -127,6 +132,9 @@ void DruneTCLIServiceHTTPClient::Call(const char* in_name, void (cli::TCLIServic
         catch (ThriftExtension::TEOAuthTokenExpiredException& e)
         {
             CheckTokenExpiration(e);
+            // The expired answer's error flags would fail the repeat's
+            // good answer.
+            ClearLastAnswer();
             EnsureInnerClient();
             cli::TCLIServiceIf& client = *m_client;
             (client.*in_call)(out_response, in_request);

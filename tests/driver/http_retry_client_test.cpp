@@ -5,6 +5,7 @@
 // tag, expired tokens, and the choice of the connection's transport and
 // decorator.
 #include "hive_client_testing.h"
+#include "oauth_testing.h"
 
 #include "driver/HiveClient/DruneHttpCxnChoice.h"
 #include "driver/HiveClient/DruneRetryExceptions.h"
@@ -298,6 +299,70 @@ TEST_F(HttpRetryClientTest, AGivenTokenThatExpiredReachesTheCaller)
     }
     ASSERT_EQ(1u, m_server->HttpRequests().size());
     EXPECT_EQ("Bearer given-token", m_server->HttpRequests()[0].Header("authorization"));
+}
+
+// The client-credentials flow against the scripted HTTPS token server, with
+// certificates made by openssl.
+class HttpClientCredentialsTest : public HttpRetryClientTest
+{
+protected:
+    HttpClientCredentialsTest() : m_directory("ferrow-http-oauth-"), m_certificates(m_directory)
+    {
+        m_settings.m_authMech = 11;
+        m_settings.m_httpAuthType = Tavro::ThriftExtension::TE_HTTP_AUTH_TOKEN;
+        m_settings.m_tokenAuthMode = 0;
+        m_settings.m_tokenAuthFlow = 2;
+        Tavro::DriverOAuthSupport::OAuthSettings& oauth = m_settings.m_oauthSettings;
+        oauth.m_clientCredentials.m_user = "client";
+        oauth.m_clientCredentials.m_password = "secret";
+        oauth.m_sslSettings.m_isSSL = true;
+        oauth.m_sslSettings.m_trustedCerts = m_certificates.At("ca.pem");
+        oauth.m_tokenRefreshSqlState = Tavro::Support::SQLState("08006");
+    }
+
+    void StartTokenServer()
+    {
+        ASSERT_TRUE(m_certificates.IsMade());
+        m_tokens = std::make_unique<TokenServer>(m_certificates.At("ip.pem"), m_certificates.At("ip.key"));
+        m_tokens->Reply(200, "{\"access_token\":\"cc-token\",\"token_type\":\"Bearer\",\"expires_in\":3600}");
+        m_settings.m_oauthSettings.m_values[Tavro::Support::tavro_wstring("AuthorizationUrl")] =
+            Tavro::Support::tavro_wstring(m_tokens->Url());
+    }
+
+    TempDirectory m_directory;
+    TestCertificates m_certificates;
+    std::unique_ptr<TokenServer> m_tokens;
+};
+
+TEST_F(HttpClientCredentialsTest, TheTokenIsFetchedFirstAndAnExpiredOneRepeatsTheCallOnce)
+{
+    StartTokenServer();
+    Start({FerrowTestServer::TokenExpiredReply(1)});
+    EXPECT_EQ(cli::TStatusCode::SUCCESS_STATUS, OpenSession().status.statusCode);
+    EXPECT_NE(std::string::npos, m_tokens->LastRequest().find("grant_type=client_credentials"));
+    const auto requests = m_server->HttpRequests();
+    ASSERT_EQ(2u, requests.size());
+    for (const auto& request : requests)
+    {
+        EXPECT_EQ("Bearer cc-token", request.Header("authorization"));
+    }
+    EXPECT_EQ(1u, m_server->CallCount("OpenSession"));
+}
+
+TEST_F(HttpClientCredentialsTest, ASecondExpiryReachesTheCaller)
+{
+    StartTokenServer();
+    Start({FerrowTestServer::TokenExpiredReply(1), FerrowTestServer::TokenExpiredReply(2)});
+    try
+    {
+        OpenSession();
+        FAIL() << "no error";
+    }
+    catch (const Tavro::ThriftExtension::TEOAuthTokenExpiredException& e)
+    {
+        EXPECT_TRUE(e.IsNewTokenObtained());
+    }
+    EXPECT_EQ(2u, m_server->HttpRequests().size());
 }
 
 TEST(HttpCxnChoice, TheServerTypeAndTheTestSwitchesChooseTheTransportAndTheDecorator)

@@ -67,6 +67,8 @@ private:
               Response& out_response, const Request& in_request, bool& out_waited);
 
     void ResetHTTPSettings();
+    // The flags, message and status of the last answer.
+    void ClearLastAnswer();
     ThriftExtension::TEHTTPResponseType HandleRetryAfterResponse(apache::thrift::TException& in_exception);
     void HandleRetryAfterValues(ThriftExtension::TERetryAfterSettings& io_group);
     void ResetRetryAfterCounters(ThriftExtension::TEHTTPResponseType in_type);
