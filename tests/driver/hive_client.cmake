@@ -41,3 +41,6 @@ target_compile_definitions(drune_http_retry_client_tests PRIVATE ${FERROW_HIVE_C
 
 # OCI token refresh: the handler's schedule, request signing and replies.
 ferrow_test(drune_oci_token_refresh_tests ${CMAKE_CURRENT_SOURCE_DIR}/oci_token_refresh_test.cpp LIBS driver)
+ferrow_test(drune_http_retry_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/http_retry_threads_test.cpp
+  LIBS driver ferrow_testserver)
+target_compile_definitions(drune_http_retry_threads_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
