@@ -79,6 +79,9 @@ public:
     // the token from its own statement's thread.
     std::string GetAccessToken() const;
     void SetAccessToken(const std::string& in_token);
+    // The custom headers under the same lock: the session tag is added and
+    // removed while other connections send requests.
+    std::map<std::string, std::string> GetCustomHttpHeaders() const;
 
     // The transports read this proxy; DSSSLSettings::m_proxySettings is the
     // driver-support record's own.

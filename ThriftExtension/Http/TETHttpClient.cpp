@@ -356,7 +356,7 @@ void TETHttpClient::flush()
     AppendLine(request, "User-Agent: ", m_userAgent);
     AppendLine(request, "Cache-Control: no-cache");
     AppendAuthorization(request, cookieSent);
-    for (const auto& header : m_settings.m_customHttpHeaders)
+    for (const auto& header : m_settings.GetCustomHttpHeaders())
     {
         AppendLine(request, header.first, ": ", header.second);
     }
