@@ -6,6 +6,7 @@
 #include "driver/HiveClient/DruneHiveCxnFactory.h"
 #include "driver/HiveClient/DruneRetryExceptions.h"
 
+#include "DriverSupport/DSErrorTexts.h"
 #include "DriverSupport/DSLogLines.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -47,12 +48,8 @@ DriverSupport::DSLogLines Lines(Support::ILogger* in_log, const char* in_functio
 [[noreturn]] void ThrowError(Support::DiagState in_state, const std::string& in_key,
                              const std::vector<std::string>& in_parameters)
 {
-    std::vector<Support::tavro_wstring> parameters;
-    for (const std::string& parameter : in_parameters)
-    {
-        parameters.emplace_back(parameter);
-    }
-    TAVROTHROW(Support::ErrorException(in_state, DRUNE_ERROR, Support::tavro_wstring(in_key), parameters));
+    TAVROTHROW(Support::ErrorException(in_state, DRUNE_ERROR, Support::tavro_wstring(in_key),
+                                       DriverSupport::WideParameters(in_parameters)));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "DriverOAuthSupport/OAuthProvider.h"
 #include "DriverOAuthSupport/OAuthSettings.h"
+#include "DriverSupport/DSErrorTexts.h"
 #include "DriverSupport/DSLogLines.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -29,13 +30,8 @@ DriverSupport::DSLogLines Lines(Support::ILogger* in_log, const char* in_functio
 
 [[noreturn]] void ThrowCommunicationError(const char* in_key, const std::vector<std::string>& in_parameters)
 {
-    std::vector<Support::tavro_wstring> parameters;
-    for (const std::string& parameter : in_parameters)
-    {
-        parameters.emplace_back(parameter);
-    }
     TAVROTHROW(Support::ErrorException(Support::DIAG_COMM_LINK_FAILURE, DRUNE_ERROR, Support::tavro_wstring(in_key),
-                                       parameters));
+                                       DriverSupport::WideParameters(in_parameters)));
 }
 
 } // namespace
