@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace FerrowTest;
@@ -25,12 +27,39 @@ namespace {
 
 ::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
 
+// Both connections' waits meet here: neither repeats its call before the
+// other's first answer arrived, so that both first requests are throttled.
+class Meeting
+{
+public:
+    void Arrive()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_arrived;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_arrived >= 2; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_arrived = 0;
+};
+
 class CountingClock : public Tavro::ThriftExtension::ITESignInClock
 {
 public:
+    explicit CountingClock(Meeting& io_meeting) : m_meeting(io_meeting) {}
     int64_t NowSeconds() override { return 1000; }
-    void SleepSeconds(int64_t in_seconds) override { m_slept += in_seconds; }
+    void SleepSeconds(int64_t in_seconds) override
+    {
+        m_slept += in_seconds;
+        m_meeting.Arrive();
+    }
     int64_t m_slept = 0;
+
+private:
+    Meeting& m_meeting;
 };
 
 class HttpRetryThreadsTest : public ServerConnectionTest
@@ -63,8 +92,9 @@ TEST_F(HttpRetryThreadsTest, TwoStatementsThrottledAtOnceEachWaitAndSucceed)
     Tavro::Drune::DruneHiveCxnFactory factory(m_settings, m_log, m_credentials, CurrentDatabase());
     DruneTCLIServiceHTTPClient first(m_settings, factory, m_log);
     DruneTCLIServiceHTTPClient second(m_settings, factory, m_log);
-    CountingClock firstClock;
-    CountingClock secondClock;
+    Meeting meeting;
+    CountingClock firstClock(meeting);
+    CountingClock secondClock(meeting);
     first.SetClock(firstClock);
     second.SetClock(secondClock);
     first.EnsureInnerClient();
