@@ -74,6 +74,15 @@ public:
     void AddSessionTagHeader(Support::ILogger& in_logger);
     void RemoveSessionTagHeader(Support::ILogger& in_logger);
 
+    // The bearer token under one process-wide lock: the HTTP connections of
+    // one ODBC connection share these settings, and each may renew or send
+    // the token from its own statement's thread.
+    std::string GetAccessToken() const;
+    void SetAccessToken(const std::string& in_token);
+    // The custom headers under the same lock: the session tag is added and
+    // removed while other connections send requests.
+    std::map<std::string, std::string> GetCustomHttpHeaders() const;
+
     // The transports read this proxy; DSSSLSettings::m_proxySettings is the
     // driver-support record's own.
     DriverSupport::DSHttpProxySettings m_httpProxySettings;

@@ -74,6 +74,11 @@ public:
         m_lastApiCallTime = m_clock->NowSeconds();
     }
 
+    // The record of the last HTTP answer the transport under this client
+    // writes (TETHttpClient::SetAnswerRecord); the settings' own by default.
+    // It must outlive the client.
+    void SetAnswerRecord(TEHTTPSettings& io_record) { m_answer = &io_record; }
+
 protected:
     void WaitAndResetTransportForHttpRetry(unsigned long long& io_remainingRetries);
     void CheckAndResetBackendConnection();
@@ -87,6 +92,7 @@ protected:
 
     Support::ILogger& m_logger;
     TESettings& m_settings;
+    TEHTTPSettings* m_answer;
     int64_t m_lastApiCallTime;
     ITESignInClock* m_clock;
 

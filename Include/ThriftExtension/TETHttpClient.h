@@ -52,6 +52,13 @@ public:
     void open() override;
     void flush() override;
 
+    // The record of what the last answer said (its status, flags, server
+    // message and Retry-After groups). The connection's settings hold one,
+    // used by default; an HTTP connection that shares its settings with
+    // others gives its own, which must outlive the client.
+    void SetAnswerRecord(Tavro::ThriftExtension::TEHTTPSettings& io_record) { m_answer = &io_record; }
+    Tavro::ThriftExtension::TEHTTPSettings& GetAnswerRecord() { return *m_answer; }
+
 protected:
     void parseHeader(char* in_header) override;
     bool parseStatusLine(char* in_status) override;
@@ -88,6 +95,7 @@ protected:
     std::string m_port;
     std::string m_path;
     Tavro::ThriftExtension::TESettings& m_settings;
+    Tavro::ThriftExtension::TEHTTPSettings* m_answer;
     Tavro::Support::ILogger* m_logger;
     std::string m_userAgent;
     Tavro::ThriftExtension::ITEKerberosTokenFactory* m_krbTokenFactory;

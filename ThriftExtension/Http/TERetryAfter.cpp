@@ -43,7 +43,7 @@ bool IsDecimalInteger(const std::string& in_text)
 
 TERetryAfterSettings* TETHttpClient::FindReceivedRetryGroup()
 {
-    for (auto& entry : m_settings.m_httpSettings.m_retryAfterSettings)
+    for (auto& entry : m_answer->m_retryAfterSettings)
     {
         if (entry.second.m_isRetryResponseReceived)
         {
@@ -58,7 +58,7 @@ bool TETHttpClient::IsHandleResponseAsRetry(const std::string& in_statusCode)
     TELogLines log(m_logger, CLASS_NAME, "IsHandleResponseAsRetry");
     log.Entrance();
     const uint16_t code = Tavro::Support::NumberConverter::ConvertStringToUInt16(in_statusCode, true);
-    auto& groups = m_settings.m_httpSettings.m_retryAfterSettings;
+    auto& groups = m_answer->m_retryAfterSettings;
     const auto entry = groups.find(static_cast<Tavro::ThriftExtension::TEHTTPResponseType>(code));
     if (groups.end() == entry)
     {
@@ -133,7 +133,7 @@ void TETHttpClient::CheckAndHandleRetryAfterValues()
 void TETHttpClient::HandleRetryAfterValues(TERetryAfterSettings& io_settings)
 {
     TELogLines(m_logger, CLASS_NAME, "HandleRetryAfterValues").Entrance();
-    m_settings.m_httpSettings.m_resetCxnWhenRetryOrException = true;
+    m_answer->m_resetCxnWhenRetryOrException = true;
     if ((0 != io_settings.m_retryTimeout) && (io_settings.m_retryElapsed >= io_settings.m_retryTimeout))
     {
         io_settings.m_isRetryTimedOut = true;

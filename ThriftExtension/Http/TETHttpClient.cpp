@@ -114,6 +114,7 @@ TETHttpClient::TETHttpClient(TTransport* in_transport, const std::string& in_hos
       m_host(in_host),
       m_path(in_settings.m_httpPath),
       m_settings(in_settings),
+      m_answer(&in_settings.m_httpSettings),
       m_logger(in_logger),
       m_userAgent(in_settings.m_httpUserAgent),
       m_krbTokenFactory(in_krbTokenFactory)
@@ -257,7 +258,7 @@ void TETHttpClient::AppendAuthorization(std::string& io_request, bool in_cookieS
     {
         if ((TE_HTTP_AUTH_TOKEN == m_settings.m_httpAuthType) && (1 == m_settings.m_tokenAuthMode))
         {
-            m_settings.m_accessToken.clear();
+            m_settings.SetAccessToken(std::string());
             m_settings.m_samlSettings.m_clientIdentifier.clear();
         }
         return;
@@ -281,7 +282,7 @@ void TETHttpClient::AppendAuthorization(std::string& io_request, bool in_cookieS
         if ((0 == m_settings.m_tokenAuthMode) || ((1 == m_settings.m_tokenAuthMode) && (1 == m_settings.m_tokenAuthFlow)))
         {
             CheckOAuthAccessToken();
-            AppendLine(io_request, "Authorization: Bearer ", m_settings.m_accessToken);
+            AppendLine(io_request, "Authorization: Bearer ", m_settings.GetAccessToken());
         }
         else if (IsBrowserSignInMode())
         {
@@ -290,9 +291,10 @@ void TETHttpClient::AppendAuthorization(std::string& io_request, bool in_cookieS
             {
                 AppendLine(io_request, saml.m_tokenResponsePortHeader, ": ", saml.m_tokenResponsePort);
             }
-            if (!m_settings.m_accessToken.empty())
+            const std::string token = m_settings.GetAccessToken();
+            if (!token.empty())
             {
-                AppendLine(io_request, "Authorization: Bearer ", m_settings.m_accessToken);
+                AppendLine(io_request, "Authorization: Bearer ", token);
             }
         }
         break;
@@ -354,7 +356,7 @@ void TETHttpClient::flush()
     AppendLine(request, "User-Agent: ", m_userAgent);
     AppendLine(request, "Cache-Control: no-cache");
     AppendAuthorization(request, cookieSent);
-    for (const auto& header : m_settings.m_customHttpHeaders)
+    for (const auto& header : m_settings.GetCustomHttpHeaders())
     {
         AppendLine(request, header.first, ": ", header.second);
     }
@@ -363,7 +365,7 @@ void TETHttpClient::flush()
     SendRequestText(request, body, length);
     m_writeBuffer.resetBuffer();
     SetHeadersPending();
-    ++m_settings.m_httpSettings.m_httpRequestCount;
+    ++m_answer->m_httpRequestCount;
 }
 
 // ---- Reading the reply -----------------------------------------------------
@@ -371,7 +373,7 @@ void TETHttpClient::flush()
 void TETHttpClient::ThrowTransportExceptionMidBuffer(const std::string& in_message)
 {
     TELogLines(m_logger, CLASS_NAME, "ThrowTransportExceptionMidBuffer").Entrance();
-    m_settings.m_httpSettings.m_resetCxnWhenRetryOrException = true;
+    m_answer->m_resetCxnWhenRetryOrException = true;
     throw TTransportException(TTransportException::UNKNOWN, in_message);
 }
 
@@ -393,7 +395,7 @@ bool TETHttpClient::parseStatusLine(char* in_status)
         ThrowTransportExceptionMidBuffer("Bad Status: No status message, status string is: " + line);
     }
     const std::string code = line.substr(codeStart + 1, codeEnd - codeStart - 1);
-    auto& http = m_settings.m_httpSettings;
+    auto& http = *m_answer;
     http.m_lastHttpStatusCode = Tavro::Support::tavro_wstring(code);
     if (!code.empty() && (('4' == code[0]) || ('5' == code[0])))
     {
@@ -469,11 +471,11 @@ void TETHttpClient::parseHeader(char* in_header)
         {
             if (nullptr != std::strstr(in_header, "close"))
             {
-                m_settings.m_httpSettings.m_isResetBackendConnection = true;
+                m_answer->m_isResetBackendConnection = true;
             }
             else if (nullptr != std::strstr(in_header, "keep-alive"))
             {
-                m_settings.m_httpSettings.m_isResetBackendConnection = false;
+                m_answer->m_isResetBackendConnection = false;
             }
         }
     }
@@ -567,7 +569,7 @@ void TETHttpClient::CheckResponseHeaderIntegrity()
 {
     TELogLines(m_logger, CLASS_NAME, "CheckResponseHeaderIntegrity").Entrance();
     CheckAndHandleRetryAfterValues();
-    auto& http = m_settings.m_httpSettings;
+    auto& http = *m_answer;
     const std::string code = Narrow(http.m_lastHttpStatusCode);
     if ((Tavro::ThriftExtension::TE_HTTP_AUTH_TOKEN == m_settings.m_httpAuthType) &&
         (1 == m_settings.m_tokenAuthMode) && ("401" == code))
@@ -575,7 +577,7 @@ void TETHttpClient::CheckResponseHeaderIntegrity()
         http.m_resetCxnWhenRetryOrException = true;
         http.m_processThriftErrorMsg = false;
         m_settings.m_samlSettings.m_isBrowserAuthNeeded = true;
-        m_settings.m_accessToken.clear();
+        m_settings.SetAccessToken(std::string());
         ResetCookies(m_settings);
         TAVROTHROW(MakeAuthError("Token expired: " + code));
     }
@@ -600,7 +602,7 @@ void TETHttpClient::CheckResponseHeaderIntegrity()
 void TETHttpClient::HandleThriftServerError(const std::string& in_value)
 {
     TELogLines(m_logger, CLASS_NAME, "HandleThriftServerError").Entrance();
-    auto& http = m_settings.m_httpSettings;
+    auto& http = *m_answer;
     const std::string code = Narrow(http.m_lastHttpStatusCode);
     const std::string message = "HTTP Response code: " + code + " , " + in_value;
     if (http.m_processRetryAfter)

@@ -6,6 +6,8 @@
 
 #include "Support/SecretRedaction.h"
 
+#include "Support/CriticalSectionLock.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <random>
@@ -219,6 +221,37 @@ void TESettings::LogSettings(Support::ILogger& in_logger) const
     }
 }
 
+namespace {
+
+// The values the HTTP connections of one ODBC connection share and change
+// while others send requests: the bearer token and the custom headers (the
+// session tag).
+Support::CriticalSection& SharedValuesLock()
+{
+    static Support::CriticalSection s_lock;
+    return s_lock;
+}
+
+} // namespace
+
+std::map<std::string, std::string> TESettings::GetCustomHttpHeaders() const
+{
+    Support::CriticalSectionLock lock(SharedValuesLock());
+    return m_customHttpHeaders;
+}
+
+std::string TESettings::GetAccessToken() const
+{
+    Support::CriticalSectionLock lock(SharedValuesLock());
+    return m_accessToken;
+}
+
+void TESettings::SetAccessToken(const std::string& in_token)
+{
+    Support::CriticalSectionLock lock(SharedValuesLock());
+    m_accessToken = in_token;
+}
+
 void TESettings::AddSessionTagHeader(Support::ILogger& in_logger)
 {
     TELogLines lines(&in_logger, "TESettings", "AddSessionTagHeader");
@@ -229,6 +262,7 @@ void TESettings::AddSessionTagHeader(Support::ILogger& in_logger)
     }
     const std::string tag = TEUtils::NewUuid();
     lines.Trace("Setting thrift session tag as: %s", tag.c_str());
+    Support::CriticalSectionLock lock(SharedValuesLock());
     m_customHttpHeaders[THRIFT_SESSION_TAG_HEADER] = tag;
 }
 
@@ -241,6 +275,7 @@ void TESettings::RemoveSessionTagHeader(Support::ILogger& in_logger)
         return;
     }
     lines.Trace("Removing thrift session tag");
+    Support::CriticalSectionLock lock(SharedValuesLock());
     m_customHttpHeaders.erase(THRIFT_SESSION_TAG_HEADER);
 }
 

@@ -1,5 +1,7 @@
 #include "ThriftExtension/TETCLIServiceWebBasedAuthClient.h"
 
+#include "ThriftExtension/TEOAuthTokenExpiredException.h"
+
 #include "../Utils/TEErrors.h"
 #include "../Utils/TELogLines.h"
 
@@ -50,6 +52,7 @@ TETCLIServiceWebBasedAuthClient::TETCLIServiceWebBasedAuthClient(
     : hive::TCLIServiceClient(in_protocol),
       m_logger(in_logger),
       m_settings(in_settings),
+      m_answer(&in_settings.m_httpSettings),
       m_lastApiCallTime(0),
       m_clock(&ITESignInClock::System())
 {
@@ -78,6 +81,12 @@ void TETCLIServiceWebBasedAuthClient::OpenSession(hive::TOpenSessionResp& out_re
     {
         hive::TCLIServiceClient::OpenSession(out_response, in_request);
         return;
+    }
+    catch (TEOAuthTokenExpiredException&)
+    {
+        // Left whole to the connection's retry wrapper, which repeats the
+        // call when the transport renewed the token.
+        throw;
     }
     catch (Support::ErrorException& e)
     {
@@ -109,7 +118,7 @@ void TETCLIServiceWebBasedAuthClient::CheckAndResetBackendConnection()
     {
         return;
     }
-    TEHTTPSettings& http = m_settings.m_httpSettings;
+    const TEHTTPSettings& http = m_settings.m_httpSettings;
     bool isResetPending = false;
     const int64_t now = m_clock->NowSeconds();
     if (http.m_enableResetHttpConnectionWithApiInterval &&
@@ -118,20 +127,20 @@ void TETCLIServiceWebBasedAuthClient::CheckAndResetBackendConnection()
         isResetPending = true;
     }
     if (http.m_enableHttpConnectionResetWithHttpReqCount && (0 != http.m_numHttpReqsToTriggerHttpCxnReset) &&
-        (http.m_httpRequestCount > http.m_numHttpReqsToTriggerHttpCxnReset))
+        (m_answer->m_httpRequestCount > http.m_numHttpReqsToTriggerHttpCxnReset))
     {
         isResetPending = true;
     }
-    if (http.m_resetCxnWhenRetryOrException)
+    if (m_answer->m_resetCxnWhenRetryOrException)
     {
-        http.m_resetCxnWhenRetryOrException = false;
+        m_answer->m_resetCxnWhenRetryOrException = false;
         isResetPending = true;
     }
     if (isResetPending)
     {
         TELogLines(&m_logger, CLASS_NAME, "CheckAndResetBackendConnection").Trace("Resetting HTTP transport");
         ResetTransport();
-        http.m_httpRequestCount = 0;
+        m_answer->m_httpRequestCount = 0;
     }
     if (http.m_enableResetHttpConnectionWithApiInterval)
     {
@@ -194,8 +203,9 @@ void TETCLIServiceWebBasedAuthClient::SignInThroughBrowser()
     {
         ThrowTEError("TESSOFailedGetToken", {server.GetErrorMessage()});
     }
-    m_settings.m_accessToken = server.GetToken();
-    if (!m_settings.m_accessToken.empty())
+    const std::string token = server.GetToken();
+    m_settings.SetAccessToken(token);
+    if (!token.empty())
     {
         saml.m_isBrowserAuthNeeded = false;
     }
@@ -231,7 +241,7 @@ bool TETCLIServiceWebBasedAuthClient::ShouldRetry(const char* in_apiName, unsign
                   std::to_string(http.m_maxNumHttpApiRtries).c_str());
         return false;
     }
-    Support::tavro_wstring statusText = http.m_lastHttpStatusCode;
+    Support::tavro_wstring statusText = m_answer->m_lastHttpStatusCode;
     const uint16_t code = ConvertStatusCode(statusText);
     if (0 == code)
     {

@@ -1019,6 +1019,8 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
         in.Port(io.m_port, false);
         io.m_transportMode = ThriftExtension::TE_TRANSPORT_HTTP;
         io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_OCI;
+        TEConnectionUtils::ReadOCISettings(io.m_host, in_settings, io, *properties, DruneUtils::GetEncryptionProps(),
+                                           *m_log);
         io.m_isSSL = true;
         in.Bool("SSL", io.m_isSSL);
         if (io.m_isSSL)

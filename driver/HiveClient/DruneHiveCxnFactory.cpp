@@ -3,7 +3,11 @@
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneHttpCxnChoice.h"
 #include "driver/HiveClient/DruneKerberosTokenFactory.h"
+#include "driver/HiveClient/DruneOCITokenRefreshClient.h"
+#include "driver/HiveClient/DruneTCLIServiceHTTPClient.h"
+#include "driver/HiveClient/DruneTETHttpClient.h"
 #include "driver/HiveClient/DruneSessionManager.h"
 #include "driver/HiveClient/DruneTCLIServiceThreadSafeClient.h"
 #include "driver/HiveClient/DruneThriftHiveThreadSafeClient.h"
@@ -14,6 +18,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "ThriftExtension/TEHttpProxySslSocket.h"
+#include "ThriftExtension/TETCLIServiceWebBasedAuthClient.h"
 #include "ThriftExtension/TETHttpClient.h"
 #include "ThriftExtension/TETSaslClientTransport.h"
 #include "ThriftExtension/TETSocket.h"
@@ -45,6 +50,7 @@ const char CLASS_NAME[] = "FOHiveCxnFactory";
 const uint32_t BUFFERED_TRANSPORT_SIZE = 512;
 
 const int32_t HIVE_SERVER_2 = 2;
+const int32_t DRUNE_SERVER_TYPE_DFI = 4;
 
 std::shared_ptr<TSocket> CreateTSocket(DruneHiveCxnFactory& in_factory, DruneSettings& in_settings,
                                        Support::ILogger& in_log)
@@ -99,7 +105,47 @@ std::shared_ptr<TProtocol> CreateNonHttpTProtocol(DruneHiveCxnFactory& in_factor
     return std::make_shared<apache::thrift::protocol::TBinaryProtocol>(transport);
 }
 
+// The HTTP emulation transport and decorators of the fault-emulation tests
+// are not part of this build: such a connection goes on without emulation.
+void WarnOfMissingEmulation(Support::ILogger& in_log, const DruneHttpCxnChoice& in_choice)
+{
+    const bool emulationDecorator = DruneHttpDecoratorKind::ResponseEmulation == in_choice.decorator ||
+                                    DruneHttpDecoratorKind::TestClient == in_choice.decorator;
+    if (emulationDecorator || DruneHttpTransportKind::Emulation == in_choice.transport)
+    {
+        in_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateNonThreadSafeHS2HttpCxn",
+                          "The HTTP emulation test clients are not part of this build; the connection is made "
+                          "without emulation.");
+    }
+}
+
 } // namespace
+
+DruneHttpCxnChoice ChooseHttpCxn(const DruneSettings& in_settings)
+{
+    const ThriftExtension::TEHTTPSettings& http = in_settings.m_httpSettings;
+    const bool apiEmulation = http.m_enableHttpApiRetryEmulationTest || http.m_enableHttpApiIdleEmulationTest;
+    const bool browserSignIn = (ThriftExtension::TE_HTTP_AUTH_TOKEN == in_settings.m_httpAuthType) &&
+                               (1 == in_settings.m_tokenAuthMode) && (0 == in_settings.m_tokenAuthFlow);
+    DruneHttpCxnChoice choice{(browserSignIn && apiEmulation) ? DruneHttpTransportKind::Emulation
+                                                              : DruneHttpTransportKind::Standard,
+                              DruneHttpDecoratorKind::WebBasedAuth};
+    const DruneErrorEmulationSettings& errors = in_settings.m_errorEmulationSettings;
+    if (DRUNE_SERVER_TYPE_DFI == in_settings.m_serverType)
+    {
+        choice.decorator = DruneHttpDecoratorKind::OCITokenRefresh;
+    }
+    else if (errors.m_enableErrorEmulation && !errors.m_httpRespEmulationInfo.empty())
+    {
+        choice.decorator = DruneHttpDecoratorKind::ResponseEmulation;
+    }
+    else if ((apiEmulation || in_settings.m_testClientSettings.m_isEnableSslErrorEmulation) &&
+             (ThriftExtension::TE_TRANSPORT_HTTP == in_settings.m_transportMode))
+    {
+        choice.decorator = DruneHttpDecoratorKind::TestClient;
+    }
+    return choice;
+}
 
 DruneHiveCxnFactory::DruneHiveCxnFactory(DruneSettings& in_settings, Support::ILogger& in_log,
                                          Support::ICredentials& in_credentials,
@@ -145,10 +191,7 @@ DruneTCLIServiceIf* DruneHiveCxnFactory::CreateThreadSafeHS2CxnWithoutServiceDis
 {
     if (ThriftExtension::TE_TRANSPORT_HTTP == m_settings.m_transportMode)
     {
-        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateThreadSafeHS2CxnWithoutServiceDiscovery",
-                       "Create HS2 HTTP transport.");
-        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
-                                           tavro_wstring("DruneHttpTransportNotAvailable")));
+        return CreateThreadSafeHS2HttpCxn(false);
     }
     ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateThreadSafeHS2CxnWithoutServiceDiscovery",
                    "Create HS2 non-HTTP transport.");
@@ -158,6 +201,52 @@ DruneTCLIServiceIf* DruneHiveCxnFactory::CreateThreadSafeHS2CxnWithoutServiceDis
         new DruneTCLIServiceThreadSafeClient(cxn.Get(), m_settings, &m_log, socket));
     cxn.Detach();
     return safe.Detach();
+}
+
+DruneTCLIServiceIf* DruneHiveCxnFactory::CreateThreadSafeHS2HttpCxn(bool in_openNow)
+{
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateThreadSafeHS2CxnWithoutServiceDiscovery",
+                     "Create HS2 HTTP transport.");
+    AutoPtr<DruneTCLIServiceHTTPClient> http(new DruneTCLIServiceHTTPClient(m_settings, *this, m_log));
+    if (in_openNow)
+    {
+        http->EnsureInnerClient();
+    }
+    TSocket* const socket = http->GetTSocketPtrRef();
+    AutoPtr<DruneTCLIServiceThreadSafeClient> safe(
+        new DruneTCLIServiceThreadSafeClient(http.Get(), m_settings, &m_log, socket));
+    http.Detach();
+    return safe.Detach();
+}
+
+ThriftExtension::TETCLIServiceWebBasedAuthClient* DruneHiveCxnFactory::CreateNonThreadSafeHS2HttpCxn(
+    TSocket*& out_socket, ThriftExtension::TEHTTPSettings& io_answerRecord)
+{
+    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateNonThreadSafeHS2HttpCxn");
+    DruneKerberosTokenFactory* const tokens = GetKerberosTokenFactory();
+    std::shared_ptr<TSocket> socket = CreateTSocket(*this, m_settings, m_log);
+    out_socket = socket.get();
+    const DruneHttpCxnChoice choice = ChooseHttpCxn(m_settings);
+    WarnOfMissingEmulation(m_log, choice);
+    std::shared_ptr<DruneTETHttpClient> transport = std::make_shared<DruneTETHttpClient>(
+        socket, m_settings.m_host, std::to_string(m_settings.m_port), m_settings, m_settings.m_oauthSettings, tokens,
+        &m_log);
+    transport->SetAnswerRecord(io_answerRecord);
+    std::shared_ptr<TProtocol> protocol = std::make_shared<apache::thrift::protocol::TBinaryProtocol>(transport);
+    AutoPtr<ThriftExtension::TETCLIServiceWebBasedAuthClient> client;
+    if (DruneHttpDecoratorKind::OCITokenRefresh == choice.decorator)
+    {
+        client.Attach(new DruneOCITokenRefreshClient(protocol, m_settings, m_log));
+    }
+    else
+    {
+        client.Attach(new ThriftExtension::TETCLIServiceWebBasedAuthClient(protocol, m_settings, m_log));
+    }
+    client->SetAnswerRecord(io_answerRecord);
+    // TCP, then the TLS handshake as built; a socket to a proxy is opened
+    // here too, with no tunnel.
+    transport->open();
+    return client.Detach();
 }
 
 cli::TCLIServiceIf* DruneHiveCxnFactory::CreateNonThreadSafeHS2NonHttpCxn(TSocket*& out_socket)

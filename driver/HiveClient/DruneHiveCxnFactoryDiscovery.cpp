@@ -15,7 +15,6 @@
 #include "Support/Exceptions/ErrorException.h"
 
 #include <thrift/Thrift.h>
-#include <thrift/transport/TSocket.h>
 
 #include <string>
 
@@ -67,13 +66,10 @@ DruneTCLIServiceIf* DruneHiveCxnFactory::ConnectToServerDiscoveredByQLSD()
         {
             if (ThriftExtension::TE_TRANSPORT_HTTP == m_settings.m_transportMode)
             {
-                // Building the HTTP client opens nothing, so without a
-                // connection made here the first server would always be
-                // taken: the server must accept a connection (and, with SSL,
-                // the TLS handshake) before it counts as working.
-                apache::thrift::transport::TSocket* socket = nullptr;
-                Support::AutoPtr<apache::hive::service::cli::thrift::TCLIServiceIf> probe(
-                    CreateNonThreadSafeHS2NonHttpCxn(socket));
+                // An HTTP connection opens nothing until its first call: it is
+                // built open here, so that a server counts as working only once
+                // it accepted the connection (and, with SSL, the handshake).
+                return CreateThreadSafeHS2HttpCxn(true);
             }
             return CreateThreadSafeHS2CxnWithoutServiceDiscovery();
         }

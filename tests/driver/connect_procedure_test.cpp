@@ -104,14 +104,13 @@ private:
 const char NOT_CONNECTED[] = "DruneConnectNotAvailable";
 
 // The errors of a connect attempt that reached the server connection: the
-// closed port over each transport, discovery finding nothing to connect to,
-// and the transport this build does not offer yet.
+// closed port over each transport, discovery finding nothing to connect to.
 bool IsConnectAttemptError(const std::string& in_key)
 {
     static const std::set<std::string> keys = {"DSCurlRecvError",
                                                "DSWrongServerError",
-                                               "DruneHttpTransportNotAvailable",
                                                "DruneUnableToDiscoverAnyServerError",
+                                               "TEHTTPClientDetailedException",
                                                "DruneZkConnError",
                                                "DruneZkNoServerHostError",
                                                "DruneThriftHiveClientError"};

@@ -85,12 +85,11 @@ protected:
 };
 
 // A closed port is listed first: the connect reaches the live server after
-// it. Over HTTP building the client opens nothing, so the discovery loop
-// must connect to find out; that half joins the table when the factory
-// builds HTTP connections.
+// it. Over HTTP the client opens nothing until its first call, so the
+// discovery loop builds it open to find out.
 TEST_F(CxnFactoryDiscoveryTest, AClosedPortThenALiveServer)
 {
-    for (const bool http : {false})
+    for (const bool http : {false, true})
     {
         SCOPED_TRACE(http ? "HTTP" : "binary");
         FerrowTestServer::ServerOptions options;

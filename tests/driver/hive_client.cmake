@@ -43,3 +43,16 @@ target_compile_definitions(drune_tcli_service_client_tests PRIVATE ${FERROW_HIVE
 ferrow_test(drune_hive_client_server_threads_tests THREADS
   ${CMAKE_CURRENT_SOURCE_DIR}/hive_client_server_threads_test.cpp LIBS driver ferrow_testserver)
 target_compile_definitions(drune_hive_client_server_threads_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+# HTTP connections through the retry client against the test server's HTTP
+# front in this process.
+ferrow_test(drune_http_retry_client_tests ${CMAKE_CURRENT_SOURCE_DIR}/http_retry_client_test.cpp
+  LIBS driver ferrow_testserver)
+target_include_directories(drune_http_retry_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport)
+target_compile_definitions(drune_http_retry_client_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS}
+  FERROW_TOKEN_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport/token_server.py")
+
+# OCI token refresh: the handler's schedule, request signing and replies.
+ferrow_test(drune_oci_token_refresh_tests ${CMAKE_CURRENT_SOURCE_DIR}/oci_token_refresh_test.cpp LIBS driver)
+ferrow_test(drune_http_retry_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/http_retry_threads_test.cpp
+  LIBS driver ferrow_testserver)
+target_compile_definitions(drune_http_retry_threads_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})

@@ -281,7 +281,8 @@ TEST_F(CxnFactoryServerTest, BranchesThatOpenNothing)
     const Case cases[] = {
         {5, "", false, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneUnrecognizedServiceDiscoveryModeError|5"},
         {-1, "", false, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, "100|DruneUnrecognizedServiceDiscoveryModeError|-1"},
-        {0, "127.0.0.1", false, Tavro::ThriftExtension::TE_TRANSPORT_HTTP, "100|DruneHttpTransportNotAvailable"},
+        // An HTTP connection opens nothing until its first call.
+        {0, "127.0.0.1", false, Tavro::ThriftExtension::TE_TRANSPORT_HTTP, ""},
     };
     for (const Case& one : cases)
     {

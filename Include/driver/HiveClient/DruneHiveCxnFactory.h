@@ -29,8 +29,10 @@ class ILogger;
 class ICredentials;
 } // namespace Support
 namespace ThriftExtension {
+class TEHTTPSettings;
 class TEHttpProxySslSocketFactory;
-}
+class TETCLIServiceWebBasedAuthClient;
+} // namespace ThriftExtension
 
 namespace Drune {
 
@@ -67,6 +69,14 @@ public:
     virtual apache::hive::service::cli::thrift::TCLIServiceIf* CreateNonThreadSafeHS2NonHttpCxn(
         apache::thrift::transport::TSocket*& out_socket);
 
+    // An open HTTP connection: socket, HTTP transport, binary protocol and the
+    // sign-in decorator the settings choose, owned by the caller. The
+    // transport and the decorator record what each answer said in
+    // io_answerRecord, which must outlive them; out_socket receives the
+    // socket, which the transport chain owns.
+    virtual ThriftExtension::TETCLIServiceWebBasedAuthClient* CreateNonThreadSafeHS2HttpCxn(
+        apache::thrift::transport::TSocket*& out_socket, ThriftExtension::TEHTTPSettings& io_answerRecord);
+
     // An open HiveServer1 connection with its session initialised, owned by
     // the caller.
     virtual Apache::Hadoop::Hive::ThriftHiveIf* CreateHS1Cxn();
@@ -89,6 +99,9 @@ private:
     // server in turn and returns the first connection made; the ZooKeeper
     // branch writes the server it chose into the settings.
     DruneTCLIServiceIf* ConnectToServerDiscoveredByQLSD();
+    // The HTTP connection wrapped thread-safe; with in_openNow its inner
+    // connection is built (and so opened) at once, else on the first call.
+    DruneTCLIServiceIf* CreateThreadSafeHS2HttpCxn(bool in_openNow);
     void DiscoverServerByZooKeeper();
 
     Support::CriticalSection m_lock;
