@@ -38,6 +38,7 @@ public:
     // Kept once, in order of registration, not owned; a null listener
     // raises the invalid-argument error.
     void RegisterCacheInvalidationListener(ETCacheInvalidationListener* in_listener);
+    const std::vector<ETCacheInvalidationListener*>& GetCacheInvalidationListeners() const { return m_listeners; }
 
     // A DEFAULT value cannot be read (the invalid-operation error). Character
     // and binary values are delivered from the request's offset, at most
