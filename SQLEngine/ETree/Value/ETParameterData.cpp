@@ -95,9 +95,9 @@ bool ETParameterData::RetrieveData(ETDataRequest& io_request)
     {
         return io_request.SatisfyWith(m_inputData.data(), length);
     }
-    // A fixed-size holder keeps its length; bytes of another length would
-    // overrun it or leave a part of the previous value behind.
-    data->SetLength(length);
+    // Every other holder is of fixed size, which setting a length cannot
+    // change: bytes of another length would overrun it or leave a part of the
+    // previous value behind.
     if (data->GetLength() != length)
     {
         SETHROW_INVALID_OPR_IN("RetrieveData", SOURCE_PATH);
