@@ -50,10 +50,8 @@ Support::SharedPtr<ETLiteral> ETLiteralFactory::MakeNewLiteral(const Support::ta
     }
     const bool isInterval = in_sqlTypeMetadata->IsIntervalType();
     FixedLiteralMaker maker{
-        in_text,
-        isInterval ? static_cast<uint32_t>(in_sqlTypeMetadata->GetLengthOrIntervalPrecision()) : 0U,
-        isInterval ? static_cast<uint32_t>(in_sqlTypeMetadata->GetPrecision()) : 0U,
-        Support::SharedPtr<ETLiteral>()};
+        in_text, isInterval ? static_cast<uint32_t>(in_sqlTypeMetadata->GetLengthOrIntervalPrecision()) : 0U,
+        isInterval ? static_cast<uint32_t>(in_sqlTypeMetadata->GetPrecision()) : 0U, Support::SharedPtr<ETLiteral>()};
     ETDispatchOnValueType(sqlType, in_sqlTypeMetadata->IsUnsigned(), maker);
     return maker.m_literal;
 }

@@ -35,7 +35,8 @@ void ETParameterData::SetInputData(const void* in_data, uint32_t in_length)
         {
             return;
         }
-        if ((in_length == m_inputData.size()) && (0 == in_length || 0 == std::memcmp(in_data, m_inputData.data(), in_length)))
+        if ((in_length == m_inputData.size()) &&
+            (0 == in_length || 0 == std::memcmp(in_data, m_inputData.data(), in_length)))
         {
             return;
         }
@@ -89,8 +90,8 @@ bool ETParameterData::RetrieveData(ETDataRequest& io_request)
         return false;
     }
     data->SetNull(false);
-    const uint32_t length = Support::tavro_number_cast_throw<uint32_t>(m_inputData.size(), __func__, __FILE__,
-                                                                        __LINE__);
+    const uint32_t length =
+        Support::tavro_number_cast_throw<uint32_t>(m_inputData.size(), __func__, __FILE__, __LINE__);
     if (data->GetMetadata()->IsCharacterOrBinaryType())
     {
         return io_request.SatisfyWith(m_inputData.data(), length);

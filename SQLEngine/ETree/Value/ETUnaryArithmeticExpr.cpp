@@ -12,7 +12,8 @@ namespace SQLEngine {
 ETUnaryArithmeticExpr::ETUnaryArithmeticExpr(Support::SqlTypeMetadata* in_operandMetadata,
                                              Support::SharedPtr<ETValueExpr> in_operand,
                                              Support::AutoPtr<DSIExtUnaryValueFunctor> in_functor)
-    : ETUnaryValueExpr(std::move(in_operand)), m_operandRequest(in_operandMetadata, true),
+    : ETUnaryValueExpr(std::move(in_operand)),
+      m_operandRequest(in_operandMetadata, true),
       m_functor(std::move(in_functor))
 {
     PrepareOperandRequest(m_operandRequest);

@@ -27,8 +27,8 @@ using Tavro::Support::AutoPtr;
 using Tavro::Support::SharedPtr;
 using Tavro::Support::SqlData;
 using Tavro::Support::SqlTypeMetadata;
-using Tavro::Support::TDWExactNumericType;
 using Tavro::Support::tavro_wstring;
+using Tavro::Support::TDWExactNumericType;
 
 namespace {
 
@@ -97,8 +97,8 @@ TEST(ArithmeticBaseTest, NodeTypeAndLogFollowTheOperator)
     AutoPtr<SqlTypeMetadata> type = MetadataOf(SQL_INTEGER);
     for (const Case& c : cases)
     {
-        ETBinaryArithmeticExprT<ETAddFunctorT<int, int, int>> node(c.m_operator, type.Get(), Script({TestCell::Int32(1)}),
-                                                                   type.Get(), Script({TestCell::Int32(2)}));
+        ETBinaryArithmeticExprT<ETAddFunctorT<int, int, int>> node(
+            c.m_operator, type.Get(), Script({TestCell::Int32(1)}), type.Get(), Script({TestCell::Int32(2)}));
         EXPECT_EQ(c.m_nodeType, node.GetNodeType());
         EXPECT_EQ(c.m_log, node.GetLogString().GetAsUTF8());
         EXPECT_EQ(2U, node.GetChildCount());
@@ -109,10 +109,10 @@ TEST(ArithmeticBaseTest, NodeTypeAndLogFollowTheOperator)
 
     ETBinaryArithmeticExprT<ETAddFunctorT<int, int, int>> negationAsBinary(
         SE_ARITH_NEGATION, type.Get(), Script({TestCell::Int32(1)}), type.Get(), Script({TestCell::Int32(2)}));
-    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETBinaryArithmeticExpr",
-                               [&] { negationAsBinary.GetNodeType(); }));
-    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETBinaryArithmeticExpr",
-                               [&] { negationAsBinary.GetLogString(); }));
+    EXPECT_TRUE(
+        RaisesInternal("InvalidArgument", "", "ETBinaryArithmeticExpr", [&] { negationAsBinary.GetNodeType(); }));
+    EXPECT_TRUE(
+        RaisesInternal("InvalidArgument", "", "ETBinaryArithmeticExpr", [&] { negationAsBinary.GetLogString(); }));
     ETDataRequest result(SQL_INTEGER, false);
     EXPECT_FALSE(negationAsBinary.RetrieveData(result));
     EXPECT_EQ(3, *static_cast<int*>(result.GetSqlData()->GetBuffer()));
@@ -140,9 +140,8 @@ TEST(ArithmeticBaseTest, OperandThatFailsStopsTheFetch)
 {
     AutoPtr<SqlTypeMetadata> type = MetadataOf(SQL_INTEGER);
     ProbeValue* right = nullptr;
-    ETBinaryArithmeticExprT<ETAddFunctorT<int, int, int>> node(SE_ARITH_ADDITION, type.Get(),
-                                                               Script({TestCell::Failure()}), type.Get(),
-                                                               Script({TestCell::Int32(1)}, &right));
+    ETBinaryArithmeticExprT<ETAddFunctorT<int, int, int>> node(
+        SE_ARITH_ADDITION, type.Get(), Script({TestCell::Failure()}), type.Get(), Script({TestCell::Int32(1)}, &right));
     ETDataRequest result(SQL_INTEGER, false);
     EXPECT_EQ("DivisionByZero", FerrowTest::RaisedKey([&] { node.RetrieveData(result); }));
     EXPECT_EQ(0U, right->m_retrieveCalls);
@@ -184,11 +183,11 @@ TEST(ArithmeticBaseTest, UnaryDriverFunctorIsNotAskedForNull)
 // The ODBC SQL type of each native numeric type.
 template <class T>
 struct SqlTypeOf;
-#define ET_SQL_TYPE_OF(type, code, isUnsigned)      \
-    template <>                                     \
-    struct SqlTypeOf<type>                          \
-    {                                               \
-        static constexpr int16_t CODE = code;       \
+#define ET_SQL_TYPE_OF(type, code, isUnsigned)       \
+    template <>                                      \
+    struct SqlTypeOf<type>                           \
+    {                                                \
+        static constexpr int16_t CODE = code;        \
         static constexpr bool UNSIGNED = isUnsigned; \
     };
 ET_SQL_TYPE_OF(signed char, SQL_TINYINT, false)
@@ -233,13 +232,25 @@ Outcome<T> Apply(SEArithmeticExprType in_operator, const T& in_left, const T& in
 }
 
 template <class T>
-Outcome<T> Add(T l, T r) { return Apply<ETAddFunctorT<T, T, T>>(SE_ARITH_ADDITION, l, r); }
+Outcome<T> Add(T l, T r)
+{
+    return Apply<ETAddFunctorT<T, T, T>>(SE_ARITH_ADDITION, l, r);
+}
 template <class T>
-Outcome<T> Subtract(T l, T r) { return Apply<ETSubtractFunctorT<T, T, T>>(SE_ARITH_SUBTRACTION, l, r); }
+Outcome<T> Subtract(T l, T r)
+{
+    return Apply<ETSubtractFunctorT<T, T, T>>(SE_ARITH_SUBTRACTION, l, r);
+}
 template <class T>
-Outcome<T> Multiply(T l, T r) { return Apply<ETMultiplyFunctorT<T, T, T>>(SE_ARITH_MULTIPLICATION, l, r); }
+Outcome<T> Multiply(T l, T r)
+{
+    return Apply<ETMultiplyFunctorT<T, T, T>>(SE_ARITH_MULTIPLICATION, l, r);
+}
 template <class T>
-Outcome<T> Divide(T l, T r) { return Apply<ETDivideFunctorT<T, T, T>>(SE_ARITH_DIVISION, l, r); }
+Outcome<T> Divide(T l, T r)
+{
+    return Apply<ETDivideFunctorT<T, T, T>>(SE_ARITH_DIVISION, l, r);
+}
 
 template <class T>
 Outcome<T> Negate(T in_value)
@@ -265,8 +276,8 @@ template <class T>
 class IntegerArithmeticTest : public ::testing::Test
 {
 };
-using IntegerTypes =
-    ::testing::Types<signed char, unsigned char, short, unsigned short, int, unsigned int, long long, unsigned long long>;
+using IntegerTypes = ::testing::Types<signed char, unsigned char, short, unsigned short, int, unsigned int, long long,
+                                      unsigned long long>;
 TYPED_TEST_SUITE(IntegerArithmeticTest, IntegerTypes);
 
 TYPED_TEST(IntegerArithmeticTest, ComputesInTheTypeAndRaisesOverflowAtItsBoundaries)
@@ -382,8 +393,9 @@ private:
 
 TEST(ArithmeticSliceTest, ColumnPlusOneGreaterThanParameterRunsAgainWithANewValue)
 {
-    FakeRelation relation({SQL_INTEGER}, {{TestCell::Int32(1)}, {TestCell::Int32(2)}, {TestCell::Int32(3)},
-                                          {TestCell::Null()}, {TestCell::Int32(4)}});
+    FakeRelation relation(
+        {SQL_INTEGER},
+        {{TestCell::Int32(1)}, {TestCell::Int32(2)}, {TestCell::Int32(3)}, {TestCell::Null()}, {TestCell::Int32(4)}});
     AutoPtr<SqlTypeMetadata> type = MetadataOf(SQL_INTEGER);
     const int first = 3;
     SharedPtr<ETParameterData> parameter(new ETParameterData(&first, sizeof(first), false, nullptr));

@@ -45,7 +45,8 @@ std::vector<unsigned char> BytesOf(const T& in_value)
 // A request for the whole value of the type, with a holder of its own.
 struct Holder
 {
-    Holder(int16_t in_sqlType, bool in_isUnsigned = false) : m_type(MetadataOf(in_sqlType, in_isUnsigned)), m_request(m_type.Get(), true)
+    Holder(int16_t in_sqlType, bool in_isUnsigned = false)
+        : m_type(MetadataOf(in_sqlType, in_isUnsigned)), m_request(m_type.Get(), true)
     {
         m_request.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
     }
@@ -54,6 +55,19 @@ struct Holder
     AutoPtr<SqlTypeMetadata> m_type;
     ETDataRequest m_request;
 };
+
+// A node delivering "abcdefghij", read at most 4 bytes at a time: from
+// offset 0 more remains, from offset 8 the last two bytes end it.
+void ExpectTenCharactersInPiecesOfFour(ETValueExpr& io_node)
+{
+    Holder holder(SQL_VARCHAR);
+    holder.m_request.SetMaxSize(4);
+    EXPECT_TRUE(io_node.RetrieveData(holder.m_request));
+    EXPECT_EQ("abcd", std::string(static_cast<const char*>(holder.Data().GetBuffer()), holder.Data().GetLength()));
+    holder.m_request.SetOffset(8);
+    EXPECT_FALSE(io_node.RetrieveData(holder.m_request));
+    EXPECT_EQ("ij", std::string(static_cast<const char*>(holder.Data().GetBuffer()), holder.Data().GetLength()));
+}
 
 struct LiteralCase
 {
@@ -95,8 +109,9 @@ TEST(LiteralFactoryTest, MakesTheLiteralOfEachTypeOrRaisesTheParserError)
         AutoPtr<SqlTypeMetadata> type = MetadataOf(c.m_sqlType, c.m_isUnsigned);
         if (*c.m_errorKey)
         {
-            EXPECT_EQ(c.m_errorKey,
-                      FerrowTest::RaisedKey([&] { ETLiteralFactory::MakeNewLiteral(tavro_wstring(c.m_text), type.Get()); }));
+            EXPECT_EQ(c.m_errorKey, FerrowTest::RaisedKey([&] {
+                          ETLiteralFactory::MakeNewLiteral(tavro_wstring(c.m_text), type.Get());
+                      }));
             continue;
         }
         SharedPtr<ETLiteral> literal = ETLiteralFactory::MakeNewLiteral(tavro_wstring(c.m_text), type.Get());
@@ -177,13 +192,7 @@ TEST(LiteralTest, BinaryLiteralOfNoBytesWritesNothing)
 TEST(LiteralTest, CharacterLiteralIsDeliveredInPieces)
 {
     ETVariableLiteral literal{tavro_wstring("abcdefghij")};
-    Holder holder(SQL_VARCHAR);
-    holder.m_request.SetMaxSize(4);
-    EXPECT_TRUE(literal.RetrieveData(holder.m_request));
-    EXPECT_EQ("abcd", std::string(static_cast<const char*>(holder.Data().GetBuffer()), holder.Data().GetLength()));
-    holder.m_request.SetOffset(8);
-    EXPECT_FALSE(literal.RetrieveData(holder.m_request));
-    EXPECT_EQ("ij", std::string(static_cast<const char*>(holder.Data().GetBuffer()), holder.Data().GetLength()));
+    ExpectTenCharactersInPiecesOfFour(literal);
 }
 
 TEST(LiteralTest, NullAndDefaultMarkTheRequestOnly)
@@ -302,13 +311,7 @@ TEST(ParameterTest, CharacterValueIsDeliveredInPieces)
 {
     SharedPtr<ETParameterData> data(new ETParameterData("abcdefghij", 10, false, nullptr));
     ETParameter parameter(data);
-    Holder holder(SQL_VARCHAR);
-    holder.m_request.SetMaxSize(4);
-    EXPECT_TRUE(parameter.RetrieveData(holder.m_request));
-    EXPECT_EQ("abcd", std::string(static_cast<const char*>(holder.Data().GetBuffer()), holder.Data().GetLength()));
-    holder.m_request.SetOffset(8);
-    EXPECT_FALSE(parameter.RetrieveData(holder.m_request));
-    EXPECT_EQ("ij", std::string(static_cast<const char*>(holder.Data().GetBuffer()), holder.Data().GetLength()));
+    ExpectTenCharactersInPiecesOfFour(parameter);
     EXPECT_EQ(&parameter, parameter.GetAsParameter());
     EXPECT_EQ(ET_NT_VX_PARAMETER, parameter.GetNodeType());
     EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETree/Value/ETParameter", [&] { parameter.GetChild(0); }));
@@ -321,7 +324,8 @@ TEST(ParameterTest, FixedSizeValueOfAnotherLengthIsRefused)
     for (const auto& value : {std::make_pair(static_cast<const void*>(&wide), sizeof(wide)),
                               std::make_pair(static_cast<const void*>(&narrow), sizeof(narrow))})
     {
-        SharedPtr<ETParameterData> data(new ETParameterData(value.first, static_cast<uint32_t>(value.second), false, nullptr));
+        SharedPtr<ETParameterData> data(
+            new ETParameterData(value.first, static_cast<uint32_t>(value.second), false, nullptr));
         Holder holder(SQL_INTEGER);
         *static_cast<int*>(holder.Data().GetBuffer()) = -1;
         EXPECT_TRUE(RaisesInternal("InvalidOperation", "RetrieveData", "ETree/Value/ETParameterData",

@@ -12,12 +12,9 @@ class ETDefault : public ETValueExpr
 {
 public:
     ET_DECLARE_NODE_OPERATIONS();
-    size_t GetChildCount() const override { return 0; }
+    ET_DECLARE_OPEN_LEAF_OPERATIONS();
     // Raises the invalid-operation error.
     ETNode* GetChild(size_t in_index) override;
-    void Close() override {}
-    bool IsOpen() override { return true; }
-    void Open() override {}
     bool RetrieveData(ETDataRequest& io_request) override;
 };
 

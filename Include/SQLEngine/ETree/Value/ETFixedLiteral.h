@@ -66,8 +66,7 @@ inline void Parse(const Support::tavro_wstring& in_text, double& out_value)
 // the others parse into a starting value (dates and timestamps start on
 // 1900-01-01, so that fields the text leaves out are valid).
 template <class T>
-T ParseValueClass(const Support::tavro_wstring& in_text, uint32_t in_leadingPrecision,
-                  uint32_t in_fractionalPrecision)
+T ParseValueClass(const Support::tavro_wstring& in_text, uint32_t in_leadingPrecision, uint32_t in_fractionalPrecision)
 {
     if constexpr (std::is_constructible<T, const Support::tavro_wstring&, uint32_t, uint32_t, bool>::value)
     {

@@ -16,12 +16,9 @@ class ETLiteral : public ETValueExpr
 public:
     void AcceptVisitor(ETNodeVisitor* in_visitor) override;
     ETNodeType GetNodeType() const override;
-    size_t GetChildCount() const override { return 0; }
+    ET_DECLARE_OPEN_LEAF_OPERATIONS();
     // Every index raises the invalid-argument error.
     ETNode* GetChild(size_t in_index) override;
-    void Close() override {}
-    bool IsOpen() override { return true; }
-    void Open() override {}
 
 protected:
     ETLiteral() = default;

@@ -16,12 +16,9 @@ public:
     explicit ETParameter(const Support::SharedPtr<ETParameterData>& in_data);
 
     ET_DECLARE_NODE_OPERATIONS();
-    size_t GetChildCount() const override { return 0; }
+    ET_DECLARE_OPEN_LEAF_OPERATIONS();
     // Every index raises the invalid-argument error.
     ETNode* GetChild(size_t in_index) override;
-    void Close() override {}
-    bool IsOpen() override { return true; }
-    void Open() override {}
     bool RetrieveData(ETDataRequest& io_request) override { return m_data->RetrieveData(io_request); }
     ETParameter* GetAsParameter() override { return this; }
     const ETParameter* GetAsParameter() const override { return this; }

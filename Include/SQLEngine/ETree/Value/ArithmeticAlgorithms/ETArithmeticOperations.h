@@ -37,7 +37,8 @@ template <class T>
 {
     const bool isNegative = in_exact < 0;
     ETThrowArithmeticOverflow(ETDecimalPrecision<T>(), isNegative,
-                              isNegative ? static_cast<ETWideUInt>(-(in_exact + 1)) + 1 : static_cast<ETWideUInt>(in_exact));
+                              isNegative ? static_cast<ETWideUInt>(-(in_exact + 1)) + 1
+                                         : static_cast<ETWideUInt>(in_exact));
 }
 
 template <class T>

@@ -52,14 +52,14 @@ private:
     const Rt* m_rightBuffer;
 };
 
-#define ET_ARITHMETIC_OPERATION(name, function)                                    \
-    struct name                                                                    \
-    {                                                                              \
-        template <class R, class L, class Rt>                                      \
-        static void Apply(R& out_result, const L& in_left, const Rt& in_right)     \
-        {                                                                          \
-            function(out_result, in_left, in_right);                               \
-        }                                                                          \
+#define ET_ARITHMETIC_OPERATION(name, function)                                \
+    struct name                                                                \
+    {                                                                          \
+        template <class R, class L, class Rt>                                  \
+        static void Apply(R& out_result, const L& in_left, const Rt& in_right) \
+        {                                                                      \
+            function(out_result, in_left, in_right);                           \
+        }                                                                      \
     };
 ET_ARITHMETIC_OPERATION(ETAddOperation, ETAdd)
 ET_ARITHMETIC_OPERATION(ETSubtractOperation, ETSubtract)
@@ -69,15 +69,15 @@ ET_ARITHMETIC_OPERATION(ETDivideOperation, ETDivide)
 
 // The four operators over (result, left, right): the numeric instances have
 // one type for all three, the date-time ones differ.
-#define ET_BINARY_ARITHMETIC_FUNCTOR(name, operation)                                                \
-    template <class R, class L, class Rt>                                                            \
-    class name : public ETBinaryArithmeticFunctorT<R, L, Rt, operation>                              \
-    {                                                                                                \
-    public:                                                                                          \
-        name(ETDataRequest& in_leftData, ETDataRequest& in_rightData)                                \
-            : ETBinaryArithmeticFunctorT<R, L, Rt, operation>(in_leftData, in_rightData)             \
-        {                                                                                            \
-        }                                                                                            \
+#define ET_BINARY_ARITHMETIC_FUNCTOR(name, operation)                                    \
+    template <class R, class L, class Rt>                                                \
+    class name : public ETBinaryArithmeticFunctorT<R, L, Rt, operation>                  \
+    {                                                                                    \
+    public:                                                                              \
+        name(ETDataRequest& in_leftData, ETDataRequest& in_rightData)                    \
+            : ETBinaryArithmeticFunctorT<R, L, Rt, operation>(in_leftData, in_rightData) \
+        {                                                                                \
+        }                                                                                \
     };
 ET_BINARY_ARITHMETIC_FUNCTOR(ETAddFunctorT, ETAddOperation)
 ET_BINARY_ARITHMETIC_FUNCTOR(ETSubtractFunctorT, ETSubtractOperation)

@@ -28,14 +28,14 @@
     X(unsigned long long)
 // clang-format on
 
-#define ET_BINARY_ARITHMETIC_INSTANCES(prefix, type)                                                                  \
-    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                                                \
-        ::Tavro::SQLEngine::ETAddFunctorT<type, type, type>>;                                                         \
-    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                                                \
-        ::Tavro::SQLEngine::ETSubtractFunctorT<type, type, type>>;                                                    \
-    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                                                \
-        ::Tavro::SQLEngine::ETMultiplyFunctorT<type, type, type>>;                                                    \
-    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                                                \
+#define ET_BINARY_ARITHMETIC_INSTANCES(prefix, type)                   \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT< \
+        ::Tavro::SQLEngine::ETAddFunctorT<type, type, type>>;          \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT< \
+        ::Tavro::SQLEngine::ETSubtractFunctorT<type, type, type>>;     \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT< \
+        ::Tavro::SQLEngine::ETMultiplyFunctorT<type, type, type>>;     \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT< \
         ::Tavro::SQLEngine::ETDivideFunctorT<type, type, type>>;
 
 #define ET_NEGATION_INSTANCE(prefix, type) \
