@@ -3,6 +3,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "Support/NumberCast.h"
 #include "Support/Tavro.h"
 
 #include <string>
@@ -53,7 +54,8 @@ bool ETBinaryLiteral::RetrieveData(ETDataRequest& io_request)
     {
         return false;
     }
-    return io_request.SatisfyWith(m_value.data(), static_cast<uint32_t>(m_value.size()));
+    return io_request.SatisfyWith(
+        m_value.data(), Support::tavro_number_cast_throw<uint32_t>(m_value.size(), __func__, __FILE__, __LINE__));
 }
 
 ETVariableLiteral::ETVariableLiteral(const Support::tavro_wstring& in_value) : m_value(in_value) {}

@@ -2,6 +2,7 @@
 
 #include "SQLEngine/ETree/ETValueTypeList.h"
 #include "SQLEngine/ETree/Value/ETFixedLiteral.h"
+#include "Support/NumberCast.h"
 #include "Support/Tavro.h"
 
 #include <sqlext.h>
@@ -49,9 +50,12 @@ Support::SharedPtr<ETLiteral> ETLiteralFactory::MakeNewLiteral(const Support::ta
         return Support::SharedPtr<ETLiteral>();
     }
     const bool isInterval = in_sqlTypeMetadata->IsIntervalType();
-    FixedLiteralMaker maker{
-        in_text, isInterval ? static_cast<uint32_t>(in_sqlTypeMetadata->GetLengthOrIntervalPrecision()) : 0U,
-        isInterval ? static_cast<uint32_t>(in_sqlTypeMetadata->GetPrecision()) : 0U, Support::SharedPtr<ETLiteral>()};
+    const auto precision = [](auto in_value) {
+        return Support::tavro_number_cast_throw<uint32_t>(in_value, "MakeNewLiteral", __FILE__, __LINE__);
+    };
+    FixedLiteralMaker maker{in_text, isInterval ? precision(in_sqlTypeMetadata->GetLengthOrIntervalPrecision()) : 0U,
+                            isInterval ? precision(in_sqlTypeMetadata->GetPrecision()) : 0U,
+                            Support::SharedPtr<ETLiteral>()};
     ETDispatchOnValueType(sqlType, in_sqlTypeMetadata->IsUnsigned(), maker);
     return maker.m_literal;
 }
