@@ -9,3 +9,8 @@ ferrow_bench(bench_etree_comparisons ${CMAKE_CURRENT_LIST_DIR}/bench_etree_compa
   LIBS SQLEngine)
 target_include_directories(bench_etree_comparisons PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
                            ${PROJECT_SOURCE_DIR}/tests/DSI)
+
+# c + 1 > ? beside a plain loop; run by hand: build/<dir>/bench/bench_etree_arithmetic
+ferrow_bench(bench_etree_arithmetic ${CMAKE_CURRENT_LIST_DIR}/bench_etree_arithmetic.cpp LIBS SQLEngine)
+target_include_directories(bench_etree_arithmetic PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
+                           ${PROJECT_SOURCE_DIR}/tests/DSI)

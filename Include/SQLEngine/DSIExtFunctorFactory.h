@@ -57,6 +57,22 @@ protected:
     ETDataRequest* m_data = nullptr;
 };
 
+// A driver's arithmetic over its two requests: writes the result (or NULL,
+// which it decides itself) into the caller's request; true while more of the
+// value remains.
+class DSIExtBinaryValueFunctor : public DSIExtBinaryFunctor
+{
+public:
+    virtual bool Evaluate(ETDataRequest& io_data) = 0;
+};
+
+// The same over one operand, asked only for a value that is not NULL.
+class DSIExtUnaryValueFunctor : public DSIExtUnaryFunctor
+{
+public:
+    virtual bool Evaluate(ETDataRequest& io_data) = 0;
+};
+
 // Makes the driver's arithmetic, comparison and negation; none lets the
 // execution tree compute them itself.
 class IFunctorFactory

@@ -11,6 +11,12 @@
 #include "SQLEngine/ETree/Boolean/ETOr.h"
 #include "SQLEngine/ETree/Boolean/ETQuantifiedComparison.h"
 #include "SQLEngine/ETree/ETDeclaredNodeClasses.h"
+#include "SQLEngine/ETree/Value/ETBinaryArithmeticExpr.h"
+#include "SQLEngine/ETree/Value/ETDefault.h"
+#include "SQLEngine/ETree/Value/ETLiteral.h"
+#include "SQLEngine/ETree/Value/ETNull.h"
+#include "SQLEngine/ETree/Value/ETParameter.h"
+#include "SQLEngine/ETree/Value/ETUnaryArithmeticExpr.h"
 
 namespace Tavro {
 namespace SQLEngine {

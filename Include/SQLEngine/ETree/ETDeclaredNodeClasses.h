@@ -64,19 +64,13 @@
     X(ETSearchedUpdateModifiedRows, ETStatement)      \
     X(ETSetClause, ETValueExpr)                       \
     X(ETColumnRef, ETValueExpr)                       \
-    X(ETBinaryArithmeticExpr, ETValueExpr)            \
-    X(ETUnaryArithmeticExpr, ETValueExpr)             \
     X(ETConvert, ETValueExpr)                         \
-    X(ETLiteral, ETValueExpr)                         \
     X(ETSearchedCase, ETValueExpr)                    \
     X(ETSearchedWhenClause, ETValueExpr)              \
     X(ETSimpleCase, ETValueExpr)                      \
     X(ETSimpleWhenClause, ETValueExpr)                \
     X(ETValueSubQuery, ETValueExpr)                   \
     X(ETScalarFn, ETValueExpr)                        \
-    X(ETDefault, ETValueExpr)                         \
-    X(ETNull, ETValueExpr)                            \
-    X(ETParameter, ETValueExpr)                       \
     X(ETAggregateFn, ETValueExpr)                     \
     X(ETCountStarAggrFn, ETValueExpr)                 \
     X(ETNativeValueExpr, ETValueExpr)                 \

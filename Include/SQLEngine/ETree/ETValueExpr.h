@@ -52,3 +52,17 @@ protected:
 
 } // namespace SQLEngine
 } // namespace Tavro
+
+// The operations of a leaf whose value needs no opening (a constant, a NULL,
+// a DEFAULT, a parameter): no children, and always open.
+#define ET_DECLARE_OPEN_LEAF_OPERATIONS() \
+    size_t GetChildCount() const override \
+    {                                     \
+        return 0;                         \
+    }                                     \
+    void Close() override {}              \
+    bool IsOpen() override                \
+    {                                     \
+        return true;                      \
+    }                                     \
+    void Open() override {}

@@ -1,4 +1,4 @@
-// How the comparison and set-predicate bases prepare and clear the requests
+// How the comparison, set-predicate and arithmetic bases prepare and clear the requests
 // of their two operands.
 #pragma once
 
@@ -24,7 +24,7 @@ inline void PrepareOperandRequest(ETDataRequest& io_request)
 
 // Both requests of a node, handed to the driver's functor when it has one.
 inline void PrepareOperandRequests(ETDataRequest& io_left, ETDataRequest& io_right,
-                                   DSIExtBinaryBooleanFunctor* io_functor = nullptr)
+                                   DSIExtBinaryFunctor* io_functor = nullptr)
 {
     PrepareOperandRequest(io_left);
     PrepareOperandRequest(io_right);

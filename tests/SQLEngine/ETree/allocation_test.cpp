@@ -1,6 +1,7 @@
 // Evaluating a condition row after row touches the heap only when the tree
 // is built: every node reuses its request and holder (comparisons and IN
 // included).
+#include "ArithmeticCondition.h"
 #include "ArrayColumnValue.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "FakeRelation.h"
@@ -108,4 +109,25 @@ TEST(ConditionAllocationTest, ComparingRowsAllocatesNothing)
         AutoPtr<ETRelationalExpr>(new FakeRelation({SQL_INTEGER}, std::move(subqueryRows))), &functors, false);
     in->Open();
     EXPECT_EQ(0u, AllocationsOfSecondPass(*in, row, integers.size()));
+}
+
+TEST(ConditionAllocationTest, ComputingRowsAllocatesNothing)
+{
+    using namespace Tavro::SQLEngine;
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> integer =
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+            ->CreateNewSqlTypeMetadata(SQL_INTEGER);
+    const std::vector<int32_t> values = {5, 1, 9, 3, 7, 5, 2};
+    const int32_t bound = 5;
+    Tavro::Support::SharedPtr<ETParameterData> parameter(new ETParameterData(&bound, sizeof(bound), false, nullptr));
+    size_t row = 0;
+    Tavro::Support::AutoPtr<ETBooleanExpr> condition =
+        MakeColumnPlusOneGreaterThanParameter(integer.Get(), values, row, parameter);
+    EXPECT_EQ(0u, AllocationsOfSecondPass(*condition, row, values.size()));
+    size_t matches = 0;
+    for (row = 0; row < values.size(); ++row)
+    {
+        matches += (ET_TRUE == condition->Evaluate()) ? 1 : 0;
+    }
+    EXPECT_EQ(PlainColumnPlusOneGreaterThan(values, bound), matches);
 }

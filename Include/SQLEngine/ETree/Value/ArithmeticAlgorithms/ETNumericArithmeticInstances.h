@@ -1,0 +1,49 @@
+// The numeric arithmetic nodes: the four binary operators over each of the
+// eleven numeric value types (result, left and right of one type) and the
+// negation over the seven signed ones. Declared here, made once in their
+// translation unit, so that users do not compile all 51 classes.
+#pragma once
+
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETBinaryArithmeticFunctorT.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETNegateFunctorT.h"
+#include "SQLEngine/ETree/Value/ETBinaryArithmeticExprT.h"
+#include "SQLEngine/ETree/Value/ETUnaryArithmeticExprT.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+
+// clang-format off
+#define ET_SIGNED_NUMERIC_TYPES(X) \
+    X(signed char)                 \
+    X(short)                       \
+    X(int)                         \
+    X(long long)                   \
+    X(float)                       \
+    X(double)                      \
+    X(::Tavro::Support::TDWExactNumericType)
+
+#define ET_NUMERIC_TYPES(X)        \
+    ET_SIGNED_NUMERIC_TYPES(X)     \
+    X(unsigned char)               \
+    X(unsigned short)              \
+    X(unsigned int)                \
+    X(unsigned long long)
+// clang-format on
+
+#define ET_BINARY_ARITHMETIC_INSTANCES(prefix, type)                   \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT< \
+        ::Tavro::SQLEngine::ETAddFunctorT<type, type, type>>;          \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT< \
+        ::Tavro::SQLEngine::ETSubtractFunctorT<type, type, type>>;     \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT< \
+        ::Tavro::SQLEngine::ETMultiplyFunctorT<type, type, type>>;     \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT< \
+        ::Tavro::SQLEngine::ETDivideFunctorT<type, type, type>>;
+
+#define ET_NEGATION_INSTANCE(prefix, type) \
+    prefix template class ::Tavro::SQLEngine::ETUnaryArithmeticExprT<::Tavro::SQLEngine::ETNegateFunctorT<type>>;
+
+#define ET_DECLARE_BINARY_ARITHMETIC_INSTANCES(type) ET_BINARY_ARITHMETIC_INSTANCES(extern, type)
+#define ET_DECLARE_NEGATION_INSTANCE(type) ET_NEGATION_INSTANCE(extern, type)
+ET_NUMERIC_TYPES(ET_DECLARE_BINARY_ARITHMETIC_INSTANCES)
+ET_SIGNED_NUMERIC_TYPES(ET_DECLARE_NEGATION_INSTANCE)
+#undef ET_DECLARE_BINARY_ARITHMETIC_INSTANCES
+#undef ET_DECLARE_NEGATION_INSTANCE
