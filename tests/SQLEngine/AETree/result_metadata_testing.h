@@ -136,11 +136,12 @@ inline AutoPtr<Tavro::DSI::IColumn> MakeColumn(const ColumnSpec& in_spec)
         new Tavro::DSI::DSIResultSetColumn(std::move(type), std::move(columnMetadata)));
 }
 
-// A relation over the columns it is given.
+// A relation over the columns it is given, of a table's kind or another.
 class ColumnsRelation : public AETerminalExprT<AERelationalExpr>
 {
 public:
-    explicit ColumnsRelation(const std::vector<ColumnSpec>& in_columns)
+    explicit ColumnsRelation(const std::vector<ColumnSpec>& in_columns, AENodeType in_type = AE_NT_RX_TABLE)
+        : m_type(in_type)
     {
         for (const ColumnSpec& spec : in_columns)
         {
@@ -151,10 +152,11 @@ public:
     Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns[in_index]; }
     void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
     AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(); }
-    AENodeType GetNodeType() const override { return AE_NT_RX_TABLE; }
+    AENodeType GetNodeType() const override { return m_type; }
     tavro_wstring GetLogString() const override { return tavro_wstring("ColumnsRelation"); }
 
 private:
+    AENodeType m_type;
     Tavro::Support::AutoVector<Tavro::DSI::IColumn> m_columns;
 };
 
