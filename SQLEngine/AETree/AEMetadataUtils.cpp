@@ -506,8 +506,13 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::CoerceTypeMetadataSetOp(SqlTypeMetadat
     {
         sqlType = AESqlTypesLookupTable::GetEntry(in_code, &in_left, &in_right);
     }
-    catch (const SESqlErrorException&)
+    catch (const SESqlErrorException& e)
     {
+        // Only a rejected pair gives no type; an unsupported type still raises.
+        if (e.GetMessageKeyOrText() != SESqlError(SE_ERR_INCOMP_BINARY_OPERAND_TYPES).GetMsgKey())
+        {
+            throw;
+        }
         return AutoPtr<SqlTypeMetadata>();
     }
 

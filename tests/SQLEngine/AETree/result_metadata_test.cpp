@@ -20,27 +20,6 @@ namespace {
 
 using Tavro::Support::SqlTypeMetadata;
 
-AutoPtr<SqlTypeMetadata> TypeOf(int16_t in_sqlType, int16_t in_precision = -1, int16_t in_scale = -1,
-                                int64_t in_length = -1, bool in_isUnsigned = false)
-{
-    AutoPtr<SqlTypeMetadata> type =
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
-            ->CreateNewSqlTypeMetadata(in_sqlType, in_isUnsigned);
-    if (in_precision >= 0)
-    {
-        type->SetPrecision(in_precision);
-    }
-    if (in_scale >= 0)
-    {
-        type->SetScale(in_scale);
-    }
-    if (in_length >= 0)
-    {
-        type->SetLengthOrIntervalPrecision(static_cast<uint64_t>(in_length));
-    }
-    return type;
-}
-
 TEST(ComparePrecisionTest, ExactTypesAreCapped)
 {
     EXPECT_EQ(134, AEMetadataUtils::CalcComparePrecision(SQL_DECIMAL, 140, 20));
@@ -53,7 +32,7 @@ TEST(ComparePrecisionTest, ExactTypesAreCapped)
 
 TEST(OctetLengthEncodingTest, CharacterResultsCountTheirEncodingsBytes)
 {
-    AutoPtr<SqlTypeMetadata> operand = TypeOf(SQL_VARCHAR);
+    AutoPtr<SqlTypeMetadata> operand = MakeType(SQL_VARCHAR);
     struct Case
     {
         Tavro::Support::EncodingType m_encoding;
@@ -62,7 +41,7 @@ TEST(OctetLengthEncodingTest, CharacterResultsCountTheirEncodingsBytes)
     for (const Case& c : {Case{Tavro::Support::ENC_UTF_8, 150 * 4}, Case{Tavro::Support::ENC_UTF_16LE, 150 * 2 * 2},
                           Case{Tavro::Support::ENC_UTF_32LE, 150 * 4}})
     {
-        AutoPtr<SqlTypeMetadata> result = TypeOf(SQL_WVARCHAR);
+        AutoPtr<SqlTypeMetadata> result = MakeType(SQL_WVARCHAR);
         result->SetEncoding(c.m_encoding);
         AEMetadataUtils::CalcOctetLength(SE_OP_UNION, 150, operand.Get(), operand.Get(), result.Get());
         EXPECT_EQ(c.m_octets, result->GetOctetLength()) << c.m_encoding;
@@ -88,24 +67,24 @@ TEST(ComparisonTypeTest, TheTypeBothSidesAreComparedIn)
         // The literal is read as the other side's type, which the table
         // would refuse for an interval with a character string; a side that
         // is no interval has no leading field, so the default precision.
-        {"interval with char literal", [] { return TypeOf(SQL_INTERVAL_DAY, -1, -1, 3); },
-         [] { return TypeOf(SQL_CHAR, -1, -1, 12); }, false, true, SQL_INTERVAL_DAY, 9, 0, 0},
-        {"char literal with date", [] { return TypeOf(SQL_CHAR, -1, -1, 10); },
-         [] { return TypeOf(SQL_TYPE_DATE); }, true, false, SQL_TYPE_DATE, 10, 0, 0},
-        {"integer with varchar", [] { return TypeOf(SQL_INTEGER); }, [] { return TypeOf(SQL_VARCHAR, -1, -1, 30); },
+        {"interval with char literal", [] { return MakeType(SQL_INTERVAL_DAY, -1, -1, 3); },
+         [] { return MakeType(SQL_CHAR, -1, -1, 12); }, false, true, SQL_INTERVAL_DAY, 9, 0, 0},
+        {"char literal with date", [] { return MakeType(SQL_CHAR, -1, -1, 10); },
+         [] { return MakeType(SQL_TYPE_DATE); }, true, false, SQL_TYPE_DATE, 10, 0, 0},
+        {"integer with varchar", [] { return MakeType(SQL_INTEGER); }, [] { return MakeType(SQL_VARCHAR, -1, -1, 30); },
          false, false, SQL_INTEGER, 30, 10, 0},
-        {"varchar 10 with 20", [] { return TypeOf(SQL_VARCHAR, -1, -1, 10); },
-         [] { return TypeOf(SQL_VARCHAR, -1, -1, 20); }, false, false, SQL_VARCHAR, 20, 0, 0},
-        {"decimals", [] { return TypeOf(SQL_DECIMAL, 10, 2); }, [] { return TypeOf(SQL_DECIMAL, 12, 5); }, false,
+        {"varchar 10 with 20", [] { return MakeType(SQL_VARCHAR, -1, -1, 10); },
+         [] { return MakeType(SQL_VARCHAR, -1, -1, 20); }, false, false, SQL_VARCHAR, 20, 0, 0},
+        {"decimals", [] { return MakeType(SQL_DECIMAL, 10, 2); }, [] { return MakeType(SQL_DECIMAL, 12, 5); }, false,
          false, SQL_DECIMAL, -1, 12, 5},
         // Same leading field: the longer leading precision; else the default.
-        {"day with day to hour", [] { return TypeOf(SQL_INTERVAL_DAY, -1, -1, 3); },
-         [] { return TypeOf(SQL_INTERVAL_DAY_TO_HOUR, -1, -1, 5); }, false, false, SQL_INTERVAL_DAY_TO_HOUR, 5, 0,
+        {"day with day to hour", [] { return MakeType(SQL_INTERVAL_DAY, -1, -1, 3); },
+         [] { return MakeType(SQL_INTERVAL_DAY_TO_HOUR, -1, -1, 5); }, false, false, SQL_INTERVAL_DAY_TO_HOUR, 5, 0,
          0},
-        {"day with hour", [] { return TypeOf(SQL_INTERVAL_DAY, -1, -1, 3); },
-         [] { return TypeOf(SQL_INTERVAL_HOUR, -1, -1, 5); }, false, false, SQL_INTERVAL_DAY_TO_HOUR, 9, 0, 0},
-        {"minute to second with minute", [] { return TypeOf(SQL_INTERVAL_MINUTE_TO_SECOND, -1, -1, 4); },
-         [] { return TypeOf(SQL_INTERVAL_MINUTE, -1, -1, 7); }, false, false, SQL_INTERVAL_MINUTE_TO_SECOND, 7, 0, 0},
+        {"day with hour", [] { return MakeType(SQL_INTERVAL_DAY, -1, -1, 3); },
+         [] { return MakeType(SQL_INTERVAL_HOUR, -1, -1, 5); }, false, false, SQL_INTERVAL_DAY_TO_HOUR, 9, 0, 0},
+        {"minute to second with minute", [] { return MakeType(SQL_INTERVAL_MINUTE_TO_SECOND, -1, -1, 4); },
+         [] { return MakeType(SQL_INTERVAL_MINUTE, -1, -1, 7); }, false, false, SQL_INTERVAL_MINUTE_TO_SECOND, 7, 0, 0},
     };
     for (const ComparisonCase& c : cases)
     {
@@ -126,12 +105,12 @@ TEST(ComparisonTypeTest, TheTypeBothSidesAreComparedIn)
         }
     }
 
-    AutoPtr<SqlTypeMetadata> interval = TypeOf(SQL_INTERVAL_DAY);
-    AutoPtr<SqlTypeMetadata> text = TypeOf(SQL_CHAR);
+    AutoPtr<SqlTypeMetadata> interval = MakeType(SQL_INTERVAL_DAY);
+    AutoPtr<SqlTypeMetadata> text = MakeType(SQL_CHAR);
     EXPECT_EQ("IncompatibleBinaryOperandTypes",
               RaisedSqlError([&] { AEMetadataUtils::CoerceComparisonType(interval.Get(), text.Get(), false, false); })
                   .at(0));
-    AutoPtr<SqlTypeMetadata> bytes = TypeOf(SQL_VARBINARY);
+    AutoPtr<SqlTypeMetadata> bytes = MakeType(SQL_VARBINARY);
     EXPECT_EQ("CompareBinaryTypesNotSupported",
               RaisedSqlError([&] { AEMetadataUtils::CoerceComparisonType(text.Get(), bytes.Get(), true, false); })
                   .at(0));
@@ -139,9 +118,9 @@ TEST(ComparisonTypeTest, TheTypeBothSidesAreComparedIn)
 
 TEST(ComparisonTypeTest, ApproximateResultsKeepTheFactoryDefaults)
 {
-    AutoPtr<SqlTypeMetadata> defaults = TypeOf(SQL_DOUBLE);
-    AutoPtr<SqlTypeMetadata> left = TypeOf(SQL_REAL, 7);
-    AutoPtr<SqlTypeMetadata> right = TypeOf(SQL_DECIMAL, 30, 10);
+    AutoPtr<SqlTypeMetadata> defaults = MakeType(SQL_DOUBLE);
+    AutoPtr<SqlTypeMetadata> left = MakeType(SQL_REAL, 7);
+    AutoPtr<SqlTypeMetadata> right = MakeType(SQL_DECIMAL, 30, 10);
     AutoPtr<SqlTypeMetadata> type = AEMetadataUtils::CoerceComparisonType(left.Get(), right.Get(), false, false);
     EXPECT_EQ(SQL_DOUBLE, type->GetSqlType());
     EXPECT_EQ(defaults->GetPrecision(), type->GetPrecision());
@@ -202,17 +181,21 @@ TEST(SetOperationTypeTest, TheColumnTypeOfEachPair)
         }
     }
 
-    AutoPtr<SqlTypeMetadata> unsignedLeft = TypeOf(SQL_INTEGER, -1, -1, -1, true);
-    AutoPtr<SqlTypeMetadata> unsignedRight = TypeOf(SQL_INTEGER, -1, -1, -1, true);
+    AutoPtr<SqlTypeMetadata> unsignedLeft = MakeType(SQL_INTEGER, -1, -1, -1, true);
+    AutoPtr<SqlTypeMetadata> unsignedRight = MakeType(SQL_INTEGER, -1, -1, -1, true);
     AutoPtr<SqlTypeMetadata> signedResult =
         AEMetadataUtils::CoerceTypeMetadataSetOp(*unsignedLeft, *unsignedRight, AE_LTC_INTERSECT);
     EXPECT_EQ(SQL_INTEGER, signedResult->GetSqlType());
     EXPECT_FALSE(signedResult->IsUnsigned());
 
     // A rejected pair gives no type and raises nothing.
-    AutoPtr<SqlTypeMetadata> text = TypeOf(SQL_CHAR, -1, -1, 5);
-    AutoPtr<SqlTypeMetadata> number = TypeOf(SQL_INTEGER);
+    AutoPtr<SqlTypeMetadata> text = MakeType(SQL_CHAR, -1, -1, 5);
+    AutoPtr<SqlTypeMetadata> number = MakeType(SQL_INTEGER);
     EXPECT_TRUE(AEMetadataUtils::CoerceTypeMetadataSetOp(*text, *number, AE_LTC_EXCEPT).IsNull());
+    // A type without a slot is no rejected pair: it still raises.
+    number->SetSqlType(-150);
+    EXPECT_NE("IncompatibleBinaryOperandTypes",
+              RaisedSqlError([&] { AEMetadataUtils::CoerceTypeMetadataSetOp(*text, *number, AE_LTC_EXCEPT); }).at(0));
 }
 
 TEST(SetOperationColumnsTest, ColumnsTakeTheLeftNamesAndMergedProperties)
@@ -264,7 +247,7 @@ TEST(UnionOfColumnsTest, TheCommonTypeOfAColumnList)
     AutoPtr<Tavro::DSI::IColumn> fixed = MakeColumn({SQL_CHAR, "t", "c", 40});
     ScriptedCoercionHandler handler;
     handler.LabelColumns("merged");
-    AutoPtr<SqlTypeMetadata> type = TypeOf(SQL_BIT);
+    AutoPtr<SqlTypeMetadata> type = MakeType(SQL_BIT);
     AutoPtr<Tavro::DSI::DSIColumnMetadata> columnMetadata(new Tavro::DSI::DSIColumnMetadata());
     AEMetadataUtils::CoerceMetadataForUnion(handler, {narrow.Get(), wide.Get(), fixed.Get()}, type, columnMetadata);
     EXPECT_EQ(SQL_VARCHAR, type->GetSqlType());

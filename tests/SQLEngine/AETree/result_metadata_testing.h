@@ -114,18 +114,11 @@ struct ColumnSpec
 inline AutoPtr<Tavro::DSI::IColumn> MakeColumn(const ColumnSpec& in_spec)
 {
     AutoPtr<Tavro::Support::SqlTypeMetadata> type =
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
-            ->CreateNewSqlTypeMetadata(in_spec.m_sqlType);
+        MakeType(in_spec.m_sqlType, in_spec.m_precision, in_spec.m_scale, in_spec.m_length);
     AutoPtr<Tavro::DSI::DSIColumnMetadata> columnMetadata(
         new Tavro::DSI::DSIColumnMetadata(Tavro::DSI::DSIColumnMetadata::GetDefaultCollation()));
-    if (in_spec.m_precision >= 0)
-    {
-        type->SetPrecision(in_spec.m_precision);
-        type->SetScale(in_spec.m_scale);
-    }
     if (in_spec.m_length >= 0)
     {
-        type->SetLengthOrIntervalPrecision(static_cast<uint64_t>(in_spec.m_length));
         columnMetadata->m_charOrBinaryLength = static_cast<uint32_t>(in_spec.m_length);
     }
     columnMetadata->m_name = tavro_wstring(in_spec.m_name);
