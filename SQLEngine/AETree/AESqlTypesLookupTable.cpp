@@ -33,6 +33,21 @@ const Support::SqlDataTypeUtilities& GetSqlTypeUtilities()
     return s_default;
 }
 
+int16_t LongCharacterFormOf(int16_t in_sqlType)
+{
+    switch (in_sqlType)
+    {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+        return SQL_LONGVARCHAR;
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+        return SQL_WLONGVARCHAR;
+    default:
+        return in_sqlType;
+    }
+}
+
 int16_t AESqlTypesLookupTable::GetIndexForType(int16_t in_sqlType)
 {
     const int16_t slot = SlotOf(in_sqlType);

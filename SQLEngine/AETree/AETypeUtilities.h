@@ -9,5 +9,8 @@ namespace SQLEngine {
 // installed none.
 const Support::SqlDataTypeUtilities& GetSqlTypeUtilities();
 
+// The long type of a character type's family; any other type unchanged.
+int16_t LongCharacterFormOf(int16_t in_sqlType);
+
 } // namespace SQLEngine
 } // namespace Tavro

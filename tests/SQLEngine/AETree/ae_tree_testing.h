@@ -131,6 +131,30 @@ using Quinary = TestNode<AEQuinaryExprT<AEValueExpr, AEValueExpr, AEValueExpr, A
 // A list whose IsEqual is the default one (the node type only).
 using TestList = TestNode<AENodeListT<AEValueExpr, AEValueExpr>>;
 
+// A new type of the factory's defaults, with the precision, scale and length
+// given where not negative.
+inline AutoPtr<Tavro::Support::SqlTypeMetadata> MakeType(int16_t in_sqlType, int16_t in_precision = -1,
+                                                         int16_t in_scale = -1, int64_t in_length = -1,
+                                                         bool in_isUnsigned = false)
+{
+    AutoPtr<Tavro::Support::SqlTypeMetadata> type =
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+            ->CreateNewSqlTypeMetadata(in_sqlType, in_isUnsigned);
+    if (in_precision >= 0)
+    {
+        type->SetPrecision(in_precision);
+    }
+    if (in_scale >= 0)
+    {
+        type->SetScale(in_scale);
+    }
+    if (in_length >= 0)
+    {
+        type->SetLengthOrIntervalPrecision(static_cast<uint64_t>(in_length));
+    }
+    return type;
+}
+
 // A column-like value leaf of a type set by the test (a leaf that is not a
 // literal, so arithmetic never retypes it), equal to another of the same name.
 class TypedLeaf : public AETerminalExprT<AEValueExpr>
@@ -154,23 +178,11 @@ public:
     TypedLeaf& Typed(int16_t in_sqlType, int16_t in_precision = -1, int16_t in_scale = -1, int64_t in_length = -1,
                      bool in_isUnsigned = false)
     {
-        AutoPtr<Tavro::Support::SqlTypeMetadata> type =
-            Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
-                ->CreateNewSqlTypeMetadata(in_sqlType, in_isUnsigned);
-        if (in_precision >= 0)
-        {
-            type->SetPrecision(in_precision);
-        }
-        if (in_scale >= 0)
-        {
-            type->SetScale(in_scale);
-        }
         if (in_length >= 0)
         {
-            type->SetLengthOrIntervalPrecision(static_cast<uint64_t>(in_length));
             GetColumnMetadata()->m_charOrBinaryLength = static_cast<uint32_t>(in_length);
         }
-        SetMetadata(std::move(type));
+        SetMetadata(MakeType(in_sqlType, in_precision, in_scale, in_length, in_isUnsigned));
         return *this;
     }
 
