@@ -1,6 +1,5 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 
-#include "AEColumnForwarding.h"
 
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"

@@ -1,6 +1,5 @@
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 
-#include "AEColumnForwarding.h"
 
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/SESqlEngineException.h"

@@ -37,14 +37,17 @@ void AERename::SetName(const tavro_wstring& in_name)
     own.m_unnamed = false;
 }
 
+AERename::AERename(const AERename& in_other) : AEUnaryValueExpr(in_other) {}
+
 DSI::DSIColumnMetadata* AERename::GetColumnMetadata()
 {
     DSI::DSIColumnMetadata& operand = *AEUnaryValueExpr::GetColumnMetadata();
-    if (GetOwnColumnMetadata() != operand)
+    if (m_operandSeen.IsNull() || (*m_operandSeen != operand))
     {
         const tavro_wstring name = GetOwnColumnMetadata().m_name;
         SetColumnMetadata(operand.Clone());
         SetName(name);
+        m_operandSeen = operand.Clone();
     }
     return &GetOwnColumnMetadata();
 }

@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEOperandNodeClass.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
+#include "SQLEngine/AETree/Value/AEColumnForwarding.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/SEColumnNumbers.h"
 
@@ -77,25 +78,7 @@ public:
     // The same column of the same named and materialized relations.
     bool IsEqual(const AENode* in_another) const override;
 
-    void GetLabel(Support::tavro_wstring& out_label) override;
-    Support::tavro_wstring GetBaseName() override;
-    void GetName(Support::tavro_wstring& out_name) override;
-    Support::tavro_wstring GetBaseTableName() override;
-    void GetTableName(Support::tavro_wstring& out_tableName) override;
-    void GetCatalogName(Support::tavro_wstring& out_catalogName) override;
-    void GetSchemaName(Support::tavro_wstring& out_schemaName) override;
-    DSI::DSIColumnUpdatable GetUpdatable() override;
-    DSI::DSISearchable GetSearchable() override;
-    uint32_t GetColumnSize() override;
-    bool IsAutoUnique() override;
-    bool IsCaseSensitive() override;
-    DSI::DSINullable IsNullable() override;
-    bool IsUnnamed() override;
-    bool IsSortable() override;
-    DSI::DSICollatingCoercibility GetCollatingCoercibility() override;
-    Support::SharedPtr<DSI::ICollation> GetCollation() override;
-    Support::SqlTypeMetadata* GetMetadata() override;
-    DSI::DSIColumnMetadata* GetColumnMetadata() override;
+    AE_DECLARE_FORWARDED_COLUMN_OPERATIONS();
 
     // The column the reference stands for: the execution join's column once
     // materialized into a join, else the named relation's; with the named

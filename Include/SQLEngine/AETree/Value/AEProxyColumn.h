@@ -3,6 +3,7 @@
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
+#include "SQLEngine/AETree/Value/AEColumnForwarding.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/SEColumnNumbers.h"
 
@@ -36,25 +37,7 @@ public:
     // unbound proxy of the same scope and column number.
     bool IsEqual(const AENode* in_another) const override;
 
-    void GetLabel(Support::tavro_wstring& out_label) override;
-    Support::tavro_wstring GetBaseName() override;
-    void GetName(Support::tavro_wstring& out_name) override;
-    Support::tavro_wstring GetBaseTableName() override;
-    void GetTableName(Support::tavro_wstring& out_tableName) override;
-    void GetCatalogName(Support::tavro_wstring& out_catalogName) override;
-    void GetSchemaName(Support::tavro_wstring& out_schemaName) override;
-    DSI::DSIColumnUpdatable GetUpdatable() override;
-    DSI::DSISearchable GetSearchable() override;
-    uint32_t GetColumnSize() override;
-    bool IsAutoUnique() override;
-    bool IsCaseSensitive() override;
-    DSI::DSINullable IsNullable() override;
-    bool IsUnnamed() override;
-    bool IsSortable() override;
-    DSI::DSICollatingCoercibility GetCollatingCoercibility() override;
-    Support::SharedPtr<DSI::ICollation> GetCollation() override;
-    Support::SqlTypeMetadata* GetMetadata() override;
-    DSI::DSIColumnMetadata* GetColumnMetadata() override;
+    AE_DECLARE_FORWARDED_COLUMN_OPERATIONS();
 
     virtual Support::SharedPtr<AEValueExpr> GetRefVal() const { return m_refVal; }
 

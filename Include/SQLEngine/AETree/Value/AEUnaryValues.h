@@ -15,7 +15,8 @@ class AERename : public AEUnaryValueExpr
 public:
     // An empty name raises the invalid-argument error.
     AERename(Support::SharedPtr<AEValueExpr> in_operand, const Support::tavro_wstring& in_name);
-    AERename(const AERename&) = default;
+    // The copy refreshes its metadata from the operand when first asked.
+    AERename(const AERename& in_other);
 
     AE_DECLARE_NODE_OPERATIONS();
 
@@ -23,6 +24,12 @@ public:
     DSI::DSIColumnMetadata* GetColumnMetadata() override;
 
     void SetName(const Support::tavro_wstring& in_name);
+
+private:
+    // The operand's metadata as last copied: the own record always differs
+    // from the operand's by its name, so a change of the operand is told by
+    // this copy, with a single comparison.
+    Support::AutoPtr<DSI::DSIColumnMetadata> m_operandSeen;
 };
 
 } // namespace SQLEngine

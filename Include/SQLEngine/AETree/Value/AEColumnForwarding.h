@@ -20,6 +20,30 @@ Support::tavro_wstring ColumnQualifier(DSI::IColumn& in_column, bool in_quoted);
 } // namespace SQLEngine
 } // namespace Tavro
 
+// In the class: the column operations every such node overrides.
+#define AE_DECLARE_FORWARDED_COLUMN_OPERATIONS()                                   \
+    void GetLabel(Support::tavro_wstring& out_label) override;                     \
+    Support::tavro_wstring GetBaseName() override;                                 \
+    void GetName(Support::tavro_wstring& out_name) override;                       \
+    Support::tavro_wstring GetBaseTableName() override;                            \
+    void GetTableName(Support::tavro_wstring& out_tableName) override;             \
+    void GetCatalogName(Support::tavro_wstring& out_catalogName) override;         \
+    void GetSchemaName(Support::tavro_wstring& out_schemaName) override;           \
+    DSI::DSIColumnUpdatable GetUpdatable() override;                               \
+    DSI::DSISearchable GetSearchable() override;                                   \
+    uint32_t GetColumnSize() override;                                             \
+    bool IsAutoUnique() override;                                                  \
+    bool IsCaseSensitive() override;                                               \
+    DSI::DSINullable IsNullable() override;                                        \
+    bool IsUnnamed() override;                                                     \
+    bool IsSortable() override;                                                    \
+    DSI::DSICollatingCoercibility GetCollatingCoercibility() override;             \
+    Support::SharedPtr<DSI::ICollation> GetCollation() override;                   \
+    Support::SqlTypeMetadata* GetMetadata() override;                              \
+    DSI::DSIColumnMetadata* GetColumnMetadata() override
+
+// In the source: the names, label and naming flag from one column, the rest
+// of the description from another (or the same).
 #define AE_FORWARD_COLUMN_NAMING(Class, Source)                                                        \
     void Class::GetLabel(Support::tavro_wstring& out_label) { Source->GetLabel(out_label); }             \
     void Class::GetName(Support::tavro_wstring& out_name) { Source->GetName(out_name); }                 \
