@@ -96,6 +96,7 @@ SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_lin
 // engine's source root, the same whichever file raises).
 SEInvalidArgumentException MakeInvalidArgumentIn(const char* in_sourcePath, int in_line);
 SEInvalidOperationException MakeInvalidOperationIn(const char* in_function, const char* in_sourcePath, int in_line);
+SELogicErrorException MakeLogicErrorIn(const char* in_sourcePath, int in_line);
 
 } // namespace Impl
 
@@ -120,3 +121,7 @@ SEInvalidOperationException MakeInvalidOperationIn(const char* in_function, cons
 
 #define SETHROW_INVALID_OPR_IN(function, sourcePath) \
     TAVROTHROW(::Tavro::SQLEngine::Impl::MakeInvalidOperationIn((function), (sourcePath), __LINE__))
+
+// A broken rule of the engine's own logic ("LogicError").
+#define SETHROW_LOGIC_ERROR_IN(sourcePath) \
+    TAVROTHROW(::Tavro::SQLEngine::Impl::MakeLogicErrorIn((sourcePath), __LINE__))

@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AESetClause.h"
 #include "SQLEngine/AETree/Value/AEUnpivotGroupDefinition.h"
 #include "SQLEngine/SESqlEngineException.h"

@@ -118,6 +118,13 @@ SEInvalidOperationException MakeInvalidOperationIn(const char* in_function, cons
     return InvalidOperation(in_function, in_sourcePath, in_line);
 }
 
+SELogicErrorException MakeLogicErrorIn(const char* in_sourcePath, int in_line)
+{
+    return SELogicErrorException(
+        SE_EK_LOGIC_ERROR,
+        LocalizableStringVecBuilder(2).AddParameter(in_sourcePath).AddParameter(std::to_string(in_line)).GetParameters());
+}
+
 SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_line)
 {
     return SEInvalidParseTreeException(SE_EK_INVALID_PT, LocalizableStringVecBuilder(2)

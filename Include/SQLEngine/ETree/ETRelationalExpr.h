@@ -20,6 +20,11 @@ namespace SQLEngine {
 class ETCacheInvalidationListener;
 class ETDataRequest;
 
+// The node types of the execution tree's joins (conditioned, cross, full,
+// left and right outer joins among them): a column reference resolved to a
+// join operand reads its materialized column from such a node.
+bool IsETJoinNodeType(ETNodeType in_nodeType);
+
 // The base of the nodes that yield rows. The tree is pulled from the top: a
 // caller opens a node with a context, moves it (through Move, which tells the
 // node's listeners) until it stands on no row, and reads the columns of each

@@ -21,15 +21,35 @@ AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AERename, AE_NT_VX_RENAME, VisitRename)
 
 tavro_wstring AERename::GetLogString() const
 {
-    return tavro_wstring("AERename: ") + m_name;
+    return tavro_wstring("AERename: ") + const_cast<AERename*>(this)->GetOwnColumnMetadata().m_name;
 }
 
-// The alias is also the name of the column the value produces.
+// The name is also the label of the column the value produces.
 void AERename::SetName(const tavro_wstring& in_name)
 {
-    m_name = in_name;
-    GetOwnColumnMetadata().m_name = in_name;
-    GetOwnColumnMetadata().m_unnamed = in_name.IsNull() || in_name.IsEmpty();
+    if (in_name.IsNull() || in_name.IsEmpty())
+    {
+        SETHROW_INVALID_ARG_IN("AETree/Value/AERename");
+    }
+    DSI::DSIColumnMetadata& own = GetOwnColumnMetadata();
+    own.m_name = in_name;
+    own.m_label = in_name;
+    own.m_unnamed = false;
+}
+
+AERename::AERename(const AERename& in_other) : AEUnaryValueExpr(in_other) {}
+
+DSI::DSIColumnMetadata* AERename::GetColumnMetadata()
+{
+    DSI::DSIColumnMetadata& operand = *AEUnaryValueExpr::GetColumnMetadata();
+    if (m_operandSeen.IsNull() || (*m_operandSeen != operand))
+    {
+        const tavro_wstring name = GetOwnColumnMetadata().m_name;
+        SetColumnMetadata(operand.Clone());
+        SetName(name);
+        m_operandSeen = operand.Clone();
+    }
+    return &GetOwnColumnMetadata();
 }
 
 AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSI::DSIParameterType in_parameterType)

@@ -5,6 +5,7 @@
 #include "Support/Tavro.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -38,6 +39,13 @@ void ETRelationalExpr::DisableCacheSelectivelyInSubtree()
             static_cast<ETRelationalExpr*>(child)->DisableCacheSelectivelyInSubtree();
         }
     }
+}
+
+bool IsETJoinNodeType(ETNodeType in_nodeType)
+{
+    static const uint8_t joinTypes[] = {45, 47, 50, 53, 54, 56, 59, 63};
+    return std::find(std::begin(joinTypes), std::end(joinTypes), static_cast<uint8_t>(in_nodeType)) !=
+           std::end(joinTypes);
 }
 
 bool ETRelationalExpr::IsJoinExpr() const

@@ -103,9 +103,24 @@ public:
     Tavro::DSI::IColumn* GetColumn(uint16_t) const override { return nullptr; }
 };
 
+// A named relation's leaf has no names.
+template <class KindBase, bool = std::is_base_of<AENamedRelationalExpr, KindBase>::value>
+class NamedLeafKindBase : public LeafKindBase<KindBase>
+{
+};
+
+template <class KindBase>
+class NamedLeafKindBase<KindBase, true> : public LeafKindBase<KindBase>
+{
+public:
+    void GetTableName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }
+    void GetCatalogName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }
+    void GetSchemaName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }
+};
+
 // A leaf of a kind base without children.
 template <class KindBase, AENodeType Type>
-class KindLeaf : public LeafKindBase<KindBase>
+class KindLeaf : public NamedLeafKindBase<KindBase>
 {
 public:
     KindLeaf() = default;

@@ -53,9 +53,7 @@ using Shared = SharedPtr<AEValueExpr>;
 AEColumnInfo ResolvedInfo()
 {
     static KindLeaf<AENamedRelationalExpr, AE_NT_RX_TABLE> table;
-    AEColumnInfo info(nullptr, false);
-    info.SetNamedRelationalExpr(&table);
-    return info;
+    return AEColumnInfo(&table, 0);
 }
 
 std::vector<KindCase> KindCases()
@@ -73,7 +71,7 @@ std::vector<KindCase> KindCases()
          {false, false, false, false, false}},
         {"SetClause",
          [] {
-             return AutoPtr<AENode>(new AESetClause(SharedPtr<AEColumn>(new AEColumn(ResolvedInfo())), MakeLeaf<Shared>("v")));
+             return AutoPtr<AENode>(new AESetClause(SharedPtr<AEColumn>(new AEColumn(ResolvedInfo().GetNamedRelationalExpr(), 0)), MakeLeaf<Shared>("v")));
          },
          {"GetAsSetClause"}, {false, false, false, false, false}},
         {"SetClauseList", [] { return AutoPtr<AENode>(new AESetClauseList()); }, {"GetAsSetClauseList"},

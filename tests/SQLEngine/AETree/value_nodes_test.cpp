@@ -30,6 +30,14 @@ namespace {
 
 using Shared = SharedPtr<AEValueExpr>;
 
+AEQColumnName RelationshipName()
+{
+    AEQColumnName name;
+    name.m_tableName = tavro_wstring("T");
+    name.m_columnName = tavro_wstring("c");
+    return name;
+}
+
 // The engine's own coercion handler, which declines every question.
 DSIExtCoercionHandler s_declining;
 
@@ -97,8 +105,8 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
          AE_NT_VX_INTERVALLITERAL, "AEIntervalLiteral: 1; Day Interval", "VisitIntervalLiteral"},
         {[] { return AutoPtr<AENode>(new AEParameter(3, false)); }, AE_NT_VX_PARAMETER, "AEParameter: 3",
          "VisitParameter"},
-        {[] { return AutoPtr<AENode>(new AERelationshipColumn()); }, AE_NT_VX_RELATIONSHIPCOLUMN,
-         "AERelationshipColumn", "VisitRelationshipColumn"},
+        {[] { return AutoPtr<AENode>(new AERelationshipColumn(RelationshipName())); }, AE_NT_VX_RELATIONSHIPCOLUMN,
+         "AERelationshipColumn: \"T\".\"c\"", "VisitRelationshipColumn"},
         {[] { return AutoPtr<AENode>(new AENegate(MakeLeaf<Shared>("a"))); }, AE_NT_VX_NEGATE, "AENegate",
          "VisitNegate"},
         {[] { return AutoPtr<AENode>(new AERename(MakeLeaf<Shared>("a"), tavro_wstring("alias"))); },
@@ -264,7 +272,7 @@ TEST(ValueNodesTest, EachValueClassAnswersItsOwnDowncast)
     EXPECT_EQ(&customScalar, customScalar.GetAsCustomScalarFn());
     AECastFn cast(ListOf({"a"}));
     EXPECT_EQ(&cast, cast.GetAsScalarFn());
-    AERelationshipColumn relationship;
+    AERelationshipColumn relationship(RelationshipName());
     EXPECT_EQ(&relationship, relationship.GetAsRelationshipColumn());
     const AELiteral literal(PS_LT_UNSIGNED_INT, tavro_wstring("1"), false, true);
     EXPECT_EQ(&literal, literal.GetAsLiteral());
@@ -278,7 +286,6 @@ TEST(ValueNodesTest, ARenameKeepsItsOperandAndNamesItsColumn)
     EXPECT_EQ(operand.Get(), rename.GetOperand());
     EXPECT_EQ(&rename, operand->GetParent());
     rename.SetName(tavro_wstring("second"));
-    EXPECT_EQ("second", rename.GetName().GetAsUTF8());
     tavro_wstring columnName;
     rename.GetName(columnName);
     EXPECT_EQ("second", columnName.GetAsUTF8());
@@ -303,40 +310,8 @@ TEST(ValueNodesTest, AValueListAnswersItsElementsAndComparesByLength)
 
 namespace {
 
-// A named relation for resolution records; column registration comes later.
+// A named relation without columns.
 using NamedLeaf = KindLeaf<AENamedRelationalExpr, AE_NT_RX_TABLE>;
-
-TEST(ColumnTest, TheResolutionRecordFollowsTheColumn)
-{
-    NamedLeaf first;
-    NamedLeaf second;
-    AEColumnInfo info(nullptr, true);
-    info.SetNamedRelationalExpr(&first);
-    info.SetColumnNumberInNamedRelationalExpr(4);
-    AEColumn column(info);
-    EXPECT_EQ(&column, column.GetAsColumn());
-    EXPECT_EQ(&first, column.GetNamedRelationalExpr());
-    EXPECT_EQ(4u, column.GetColumnNum());
-    EXPECT_TRUE(column.GetColumnInfo().IsOuterReference());
-    EXPECT_EQ("AEColumn: 4", column.GetLogString().GetAsUTF8());
-
-    auto* materialized = reinterpret_cast<ETRelationalExpr*>(&second);
-    column.SetMaterializedRelationalExpr(materialized);
-    EXPECT_EQ(materialized, column.GetColumnInfo().GetMaterializedRelationalExpr());
-
-    AutoPtr<AEColumn> copy = CloneNode(column);
-    EXPECT_TRUE(copy->IsEqual(&column));
-    column.SetNamedRelationalExpr(&second);
-    EXPECT_FALSE(copy->IsEqual(&column));
-
-    // Only the destruction of its own relation makes a reference forget it.
-    column.NotifyNamedRelationDestroyed(&first);
-    EXPECT_EQ(&second, column.GetNamedRelationalExpr());
-    column.NotifyNamedRelationDestroyed(&second);
-    EXPECT_EQ(nullptr, column.GetNamedRelationalExpr());
-
-    EXPECT_THROW(AEColumn(AEColumnInfo(nullptr, false)), SEInvalidArgumentException);
-}
 
 TEST(UnpivotGroupDefinitionTest, OneOrTwoChildren)
 {
@@ -364,10 +339,8 @@ TEST(UnpivotGroupDefinitionTest, OneOrTwoChildren)
 TEST(SetClauseTest, AClauseAndItsListAnswerTheirCasts)
 {
     NamedLeaf table;
-    AEColumnInfo info(nullptr, false);
-    info.SetNamedRelationalExpr(&table);
     AESetClauseList list;
-    list.AddNode(SharedPtr<AESetClause>(new AESetClause(SharedPtr<AEColumn>(new AEColumn(info)), MakeLeaf<Shared>("1"))));
+    list.AddNode(SharedPtr<AESetClause>(new AESetClause(SharedPtr<AEColumn>(new AEColumn(&table, 0)), MakeLeaf<Shared>("1"))));
     EXPECT_EQ(&list, list.GetAsSetClauseList());
     AENode* clause = list.GetChild(0);
     EXPECT_EQ(clause, clause->GetAsSetClause());

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "SQLEngine/AEBuilder/AEQColumnName.h"
+#include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEOperandNodeClass.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
+#include "SQLEngine/AETree/Value/AEColumnForwarding.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/SEColumnNumbers.h"
 
 #include <cstdint>
 
@@ -11,100 +15,127 @@ namespace Tavro {
 namespace SQLEngine {
 
 class AENamedRelationalExpr;
-class AEQueryScope;
 class AERelationalExpr;
 class ETRelationalExpr;
 
-// Where a column reference was resolved: the named relation and the column's
-// number in it, the execution node and column number the materializer reads
-// it from, the query scope of resolution and whether it is an outer reference.
+// Where a column reference was resolved: the scope whose tables held it (kept
+// alive by the record), the named relation and the column's number in it, the
+// execution node and column number the materializer gives it, and whether it
+// is an outer reference.
 class AEColumnInfo
 {
 public:
-    AEColumnInfo(AEQueryScope* in_queryScope, bool in_isOuterReference)
-        : m_namedRelationalExpr(nullptr),
-          m_columnNumber(0),
-          m_materializedRelationalExpr(nullptr),
-          m_materializedColumnNumber(0),
-          m_queryScope(in_queryScope),
-          m_isOuterReference(in_isOuterReference)
-    {
-    }
+    AEColumnInfo();
+    // The relation must not be null; the record is valid once a scope is set.
+    AEColumnInfo(AENamedRelationalExpr* in_relation, uint16_t in_column);
 
+    void SetQueryScopeResolved(AEQueryScope* in_scope);
+    AEQueryScope* GetQueryScopeResolved() const { return m_scopeRef.Get(); }
     AENamedRelationalExpr* GetNamedRelationalExpr() const { return m_namedRelationalExpr; }
     void SetNamedRelationalExpr(AENamedRelationalExpr* in_relation) { m_namedRelationalExpr = in_relation; }
-    uint16_t GetColumnNumberInNamedRelationalExpr() const { return m_columnNumber; }
-    void SetColumnNumberInNamedRelationalExpr(uint16_t in_number) { m_columnNumber = in_number; }
     ETRelationalExpr* GetMaterializedRelationalExpr() const { return m_materializedRelationalExpr; }
     void SetMaterializedRelationalExpr(ETRelationalExpr* in_relation) { m_materializedRelationalExpr = in_relation; }
+    uint16_t GetColumnNumberInNamedRelationalExpr() const { return m_namedColumnNumber; }
+    void SetColumnNumberInNamedRelationalExpr(uint16_t in_number) { m_namedColumnNumber = in_number; }
     uint16_t GetColumnNumberInMaterializedRelationalExpr() const { return m_materializedColumnNumber; }
     void SetColumnNumberInMaterializedRelationalExpr(uint16_t in_number) { m_materializedColumnNumber = in_number; }
-    AEQueryScope* GetQueryScope() const { return m_queryScope; }
-    bool IsOuterReference() const { return m_isOuterReference; }
+    bool IsOuterRef() const { return m_isOuterRef; }
+    void SetOuterRef(bool in_isOuterRef) { m_isOuterRef = in_isOuterRef; }
+
+    // A scope, a relation and a column number are set.
+    bool IsValid() const;
 
 private:
+    AEQueryScope* m_scope;
     AENamedRelationalExpr* m_namedRelationalExpr;
-    uint16_t m_columnNumber;
     ETRelationalExpr* m_materializedRelationalExpr;
+    uint16_t m_namedColumnNumber;
     uint16_t m_materializedColumnNumber;
-    AEQueryScope* m_queryScope;
-    bool m_isOuterReference;
+    bool m_isOuterRef;
+    Support::SharedPtr<AEQueryScope> m_scopeRef;
 };
 
-// A column reference resolved to a named relation. Registration with the
-// relation's registry of references comes with the named relations.
+// The column of record of a reference resolved to a named relation: it
+// answers every column question from the relation's column, registered with
+// the relation while that exists, and after materialization from the
+// execution relation. Once the named relation is gone, it is only asked
+// through the execution relation.
 class AEColumn : public AETerminalExprT<AEValueExpr>
 {
 public:
-    // The record must name the relation the column was resolved to.
+    // The record must be valid.
     explicit AEColumn(const AEColumnInfo& in_info);
-    AEColumn(const AEColumn&) = default;
+    // A column of a relation known without resolution; the relation must not
+    // be null.
+    AEColumn(AENamedRelationalExpr* in_relation, uint16_t in_column);
+    AEColumn(const AEColumn& in_other);
+    ~AEColumn() override;
 
     AE_DECLARE_NODE_OPERATIONS();
-
     AE_VALUE_DOWNCAST_TO_SELF(AEColumn, GetAsColumn)
-    // The same column of the same relation.
+
+    void GetDirectDependencies(std::vector<AENode*>& out_dependencies) override;
+    // The same column of the same named and materialized relations.
     bool IsEqual(const AENode* in_another) const override;
 
-    uint16_t GetColumnNum() const { return m_info.GetColumnNumberInNamedRelationalExpr(); }
-    AENamedRelationalExpr* GetNamedRelationalExpr() const { return m_info.GetNamedRelationalExpr(); }
-    AEQueryScope* GetQueryScopeResolved() const { return m_info.GetQueryScope(); }
-    const AEColumnInfo& GetColumnInfo() const { return m_info; }
+    AE_DECLARE_FORWARDED_COLUMN_OPERATIONS();
 
-    void SetNamedRelationalExpr(AENamedRelationalExpr* in_relation);
-    // Called by a relation's destructor: a reference to that relation forgets it.
-    void NotifyNamedRelationDestroyed(AERelationalExpr* in_relation);
+    // The column the reference stands for: the execution join's column once
+    // materialized into a join, else the named relation's; with the named
+    // relation gone, the execution relation's of any kind.
+    DSI::IColumn* GetColumn() const;
+
+    AENamedRelationalExpr* GetNamedRelationalExpr() const { return m_colInfo.GetNamedRelationalExpr(); }
+    AEQueryScope* GetQueryScopeResolved() const;
+    bool IsOuterRef() const { return m_colInfo.IsOuterRef(); }
+    ETRelationalExpr* GetMaterializedRelationalExpr() const { return m_colInfo.GetMaterializedRelationalExpr(); }
     void SetMaterializedRelationalExpr(ETRelationalExpr* in_relation);
+    bool HasNamedRelation() const { return m_hasNamedRelation; }
+
+    // The materialized number once a materialized relation is set, else the
+    // named one; both operations work on the same one.
+    uint16_t GetColumnNum() const;
+    void SetColumnNum(uint16_t in_column);
+
+    // Moves the reference to another relation, keeping the column number.
+    void SetNamedRelationalExpr(AENamedRelationalExpr* in_relation);
+    // Called by a relation being destroyed.
+    void NotifyNamedRelationDestroyed(AERelationalExpr* in_relation);
 
 private:
-    AEColumnInfo m_info;
+    void Register();
+    // The named relation's column while it exists, else GetColumn().
+    DSI::IColumn* GetNamingColumn() const;
+
+    AEColumnInfo m_colInfo;
+    bool m_hasNamedRelation;
 };
 
-// A reference to a value computed elsewhere (a select-list entry seen from an
-// ORDER BY or an outer query), with the query scope it was resolved in.
-class AEProxyColumn : public AETerminalExprT<AEValueExpr>
+// A column reference kept by its qualified name only, with no relation
+// behind it (an UPSERT's target column); its type is a one-character wide
+// string.
+class AERelationshipColumn : public AETerminalExprT<AEValueExpr>
 {
 public:
-    AEProxyColumn(AEValueExpr* in_referenced, AEQueryScope* in_queryScope);
-    AEProxyColumn(const AEProxyColumn&) = default;
+    // The table and column parts must not be empty.
+    explicit AERelationshipColumn(const AEQColumnName& in_name);
+    AERelationshipColumn(const AERelationshipColumn&);
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_VALUE_DOWNCAST_TO_SELF(AEProxyColumn, GetAsProxyColumn)
+    AE_VALUE_DOWNCAST_TO_SELF(AERelationshipColumn, GetAsRelationshipColumn)
 
-    // A reference to the same value.
-    bool IsEqual(const AENode* in_another) const override;
+    Support::tavro_wstring GetBaseName() override;
+    void GetName(Support::tavro_wstring& out_name) override;
+    Support::tavro_wstring GetBaseTableName() override;
+    void GetTableName(Support::tavro_wstring& out_tableName) override;
+    void GetCatalogName(Support::tavro_wstring& out_catalogName) override;
+    void GetSchemaName(Support::tavro_wstring& out_schemaName) override;
 
-    AEValueExpr* GetReferencedExpr() const { return m_referenced; }
-    AEQueryScope* GetQueryScopeResolved() const { return m_queryScope; }
+    const AEQColumnName& GetQColumnName() const { return m_name; }
 
 private:
-    AEValueExpr* m_referenced;
-    AEQueryScope* m_queryScope;
+    AEQColumnName m_name;
 };
-
-// A column reference kept by its name only, with no relation behind it (an
-// UPSERT's target column); the name comes with the name resolution.
-AE_DECLARE_VALUE_OPERAND_NODE_CLASS(AERelationshipColumn, AETerminalExprT<AEValueExpr>, GetAsRelationshipColumn)
 
 } // namespace SQLEngine
 } // namespace Tavro

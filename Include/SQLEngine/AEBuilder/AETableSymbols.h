@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Support/tavro_wstring.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tavro {
+namespace SQLEngine {
+
+class AEColumnInfo;
+class AENamedRelationalExpr;
+class AEQColumnName;
+class AEQTableName;
+
+// The columns of a run of relations, relation after relation (SELECT * and
+// SELECT T.*).
+class AEColumnIterator
+{
+public:
+    using Position = std::vector<AENamedRelationalExpr*>::const_iterator;
+
+    // The range must not be empty.
+    AEColumnIterator(Position in_begin, Position in_end);
+
+    bool HasNext() const { return m_current != m_end; }
+    // The next column's relation and number; past the end, the
+    // invalid-operation error.
+    AEColumnInfo Next();
+
+private:
+    Position m_current;
+    Position m_end;
+    uint16_t m_curColIndex;
+};
+
+// The table references of one query block, in registration order, with the
+// block's case rules. Exposed names are unique within the block and lookups
+// are linear scans: a block has few relations.
+class AETableSymbols
+{
+public:
+    AETableSymbols(bool in_isIdentifierCaseSensitive, bool in_isQuotedIdentifierCaseSensitive);
+
+    // The relation's exposed name must be new to the block and each of its
+    // columns must have a name.
+    void AddTable(AENamedRelationalExpr* in_relation);
+    bool HasSymbol(const Support::tavro_wstring& in_name, bool in_isCaseSensitive) const;
+    // Whether exactly one relation has the column; two are an error, and so
+    // is a qualified name whose relation lacks the column.
+    bool FindUniqueColumn(const AEQColumnName& in_name, AEColumnInfo& out_info) const;
+
+    AEColumnIterator GetColumns() const;
+    // The columns of the one relation the qualifier designates.
+    AEColumnIterator GetColumns(const AEQTableName& in_name) const;
+
+    const std::vector<AENamedRelationalExpr*>& GetTables() const { return m_tables; }
+
+private:
+    std::vector<AENamedRelationalExpr*> m_tables;
+    bool m_isIdentifierCaseSensitive;
+    bool m_isQuotedIdentifierCaseSensitive;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,137 @@
+#include "SQLEngine/AEBuilder/AEQuerySpecInfo.h"
+
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/SEColumnNumbers.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/Tavro.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+using Support::SharedPtr;
+
+namespace {
+
+const char SPEC_INFO_PATH[] = "AEBuilder/AEQuerySpecInfo";
+
+bool IsAggregateFunction(const AEValueExpr& in_value)
+{
+    const AENodeType type = in_value.GetNodeType();
+    return (AE_NT_VX_AGGR_FN == type) || (AE_NT_VX_COUNTSTAR == type) || (AE_NT_VX_CUSTOM_AGGR_FN == type);
+}
+
+uint16_t CheckedPosition(size_t in_position)
+{
+    TAVRO_ASSERT(in_position <= SE_MAX_COLUMN_NUMBER);
+    return static_cast<uint16_t>(in_position);
+}
+
+} // namespace
+
+AEQuerySpecInfo::AEQuerySpecInfo()
+    : m_aggrList(new AEValueList()),
+      m_lastAggrClause(AE_QS_GROUP_BY),
+      m_groupingExprCount(0),
+      m_selectItemCount(0),
+      m_hasDistinct(false),
+      m_hasOrderBy(false),
+      m_isProjectionNeeded(false)
+{
+}
+
+AEQuerySpecInfo::~AEQuerySpecInfo() = default;
+
+AEValueList& AEQuerySpecInfo::List() const
+{
+    if (m_aggrList.IsNull())
+    {
+        SETHROW_INVALID_OPR_IN("AggregationList", SPEC_INFO_PATH);
+    }
+    return *m_aggrList;
+}
+
+uint16_t AEQuerySpecInfo::AddAggrFunctionIfNotFound(SharedPtr<AEValueExpr> in_aggrFn, AEQSClauseType in_clause,
+                                                    SharedPtr<AEValueExpr>& io_entry)
+{
+    TAVRO_ASSERT(!in_aggrFn.IsNull());
+    TAVRO_ASSERT(IsAggregateFunction(*in_aggrFn));
+    if ((m_lastAggrClause > in_clause) || (AE_QS_GROUP_BY == in_clause))
+    {
+        SETHROW_LOGIC_ERROR_IN(SPEC_INFO_PATH);
+    }
+    AEValueList& list = List();
+    uint16_t position = SE_INVALID_COLUMN_NUMBER;
+    if (!FindInAggrList(in_aggrFn.Get(), m_groupingExprCount, list.GetChildCount(), position, io_entry))
+    {
+        if (AE_QS_ORDER_BY == in_clause)
+        {
+            // No visible item computes the new aggregate.
+            SetProjectionNeeded();
+        }
+        position = CheckedPosition(list.AddNode(in_aggrFn));
+        if (io_entry.Get() != in_aggrFn.Get())
+        {
+            io_entry = in_aggrFn;
+        }
+    }
+    m_lastAggrClause = in_clause;
+    TAVRO_ASSERT(SE_INVALID_COLUMN_NUMBER != position);
+    return position;
+}
+
+uint16_t AEQuerySpecInfo::AddGroupingExpr(SharedPtr<AEValueExpr> in_grpExpr)
+{
+    TAVRO_ASSERT(!in_grpExpr.IsNull());
+    if (AE_QS_GROUP_BY != m_lastAggrClause)
+    {
+        SETHROW_LOGIC_ERROR_IN(SPEC_INFO_PATH);
+    }
+    const uint16_t position = CheckedPosition(List().AddNode(in_grpExpr));
+    ++m_groupingExprCount;
+    return position;
+}
+
+bool AEQuerySpecInfo::FindGroupingExpr(AEValueExpr* in_valExpr, uint16_t& out_position,
+                                       SharedPtr<AEValueExpr>& out_entry)
+{
+    return (0 != m_groupingExprCount) && FindInAggrList(in_valExpr, 0, m_groupingExprCount, out_position, out_entry);
+}
+
+bool AEQuerySpecInfo::FindInAggrList(AEValueExpr* in_valExpr, size_t in_startPos, size_t in_endPos,
+                                     uint16_t& out_position, SharedPtr<AEValueExpr>& out_entry)
+{
+    TAVRO_ASSERT(in_valExpr);
+    AEValueList& list = List();
+    size_t found = 0;
+    if (!list.FindNode(in_valExpr, in_startPos, in_endPos, found))
+    {
+        return false;
+    }
+    out_position = CheckedPosition(found);
+    out_entry = list.GetChild(found);
+    return true;
+}
+
+Support::AutoPtr<AEValueList> AEQuerySpecInfo::TakeAggrList()
+{
+    if (m_aggrList.IsNull())
+    {
+        SETHROW_INVALID_OPR_IN("TakeAggrList", SPEC_INFO_PATH);
+    }
+    return std::move(m_aggrList);
+}
+
+void AEQuerySpecInfo::SetHasDistinct(bool in_hasDistinct)
+{
+    TAVRO_ASSERT(!m_hasDistinct);
+    m_hasDistinct = in_hasDistinct;
+}
+
+void AEQuerySpecInfo::SetHasOrderBy(bool in_hasOrderBy)
+{
+    TAVRO_ASSERT(!m_hasOrderBy);
+    m_hasOrderBy = in_hasOrderBy;
+}
+
+} // namespace SQLEngine
+} // namespace Tavro

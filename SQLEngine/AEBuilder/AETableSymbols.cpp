@@ -1,0 +1,163 @@
+#include "SQLEngine/AEBuilder/AETableSymbols.h"
+
+#include "DSI/IColumn.h"
+#include "SQLEngine/AEBuilder/AEQColumnName.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/Tavro.h"
+
+#include <string>
+
+namespace Tavro {
+namespace SQLEngine {
+
+using Support::tavro_wstring;
+
+namespace {
+
+const char SYMBOLS_PATH[] = "AEBuilder/AETableSymbols";
+
+tavro_wstring ExposedName(const AENamedRelationalExpr& in_relation)
+{
+    tavro_wstring name;
+    in_relation.GetTableName(name);
+    return name;
+}
+
+} // namespace
+
+AEColumnIterator::AEColumnIterator(Position in_begin, Position in_end)
+    : m_current(in_begin), m_end(in_end), m_curColIndex(0)
+{
+    if (in_begin == in_end)
+    {
+        SETHROW_INVALID_ARG_IN(SYMBOLS_PATH);
+    }
+}
+
+AEColumnInfo AEColumnIterator::Next()
+{
+    if (m_current == m_end)
+    {
+        SETHROW_INVALID_OPR_IN("Next", SYMBOLS_PATH);
+    }
+    AENamedRelationalExpr* namedExpr = *m_current;
+    TAVRO_ASSERT(m_curColIndex < namedExpr->GetColumnCount());
+    AEColumnInfo info(namedExpr, m_curColIndex);
+    if (++m_curColIndex == namedExpr->GetColumnCount())
+    {
+        ++m_current;
+        m_curColIndex = 0;
+    }
+    return info;
+}
+
+AETableSymbols::AETableSymbols(bool in_isIdentifierCaseSensitive, bool in_isQuotedIdentifierCaseSensitive)
+    : m_isIdentifierCaseSensitive(in_isIdentifierCaseSensitive),
+      m_isQuotedIdentifierCaseSensitive(in_isQuotedIdentifierCaseSensitive)
+{
+}
+
+void AETableSymbols::AddTable(AENamedRelationalExpr* in_relation)
+{
+    if (nullptr == in_relation)
+    {
+        SETHROW_INVALID_ARG_IN(SYMBOLS_PATH);
+    }
+    const tavro_wstring exposedName = ExposedName(*in_relation);
+    if (HasSymbol(exposedName, m_isQuotedIdentifierCaseSensitive || m_isIdentifierCaseSensitive))
+    {
+        SETHROW(SE_ERR_TABLE_OR_COR_NAME_NOT_UNIQUE, exposedName);
+    }
+    const uint16_t count = in_relation->GetColumnCount();
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        tavro_wstring name;
+        in_relation->GetColumn(column)->GetName(name);
+        if (name.IsEmpty())
+        {
+            SETHROW(SE_ERR_NO_COL_NAME_SPECIFIED, std::to_string(column + 1), exposedName);
+        }
+    }
+    m_tables.push_back(in_relation);
+}
+
+bool AETableSymbols::HasSymbol(const tavro_wstring& in_name, bool in_isCaseSensitive) const
+{
+    for (const AENamedRelationalExpr* relation : m_tables)
+    {
+        if (in_name.IsEqual(ExposedName(*relation), in_isCaseSensitive))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AETableSymbols::FindUniqueColumn(const AEQColumnName& in_name, AEColumnInfo& out_info) const
+{
+    const bool isQualified = !in_name.m_tableName.IsEmpty();
+    if (!isQualified && (!in_name.m_catalogName.IsEmpty() || !in_name.m_schemaName.IsEmpty()))
+    {
+        SETHROW(SE_ERR_MULTI_PART_COL_NOT_BOUND, AEUtils::GetQColString(in_name));
+    }
+    const bool isColumnCaseSensitive =
+        in_name.m_isColumnNameQuoted ? m_isQuotedIdentifierCaseSensitive : m_isIdentifierCaseSensitive;
+    size_t matches = 0;
+    for (AENamedRelationalExpr* relation : m_tables)
+    {
+        TAVRO_ASSERT(relation);
+        if (isQualified && !relation->MatchName(in_name, m_isIdentifierCaseSensitive, m_isQuotedIdentifierCaseSensitive))
+        {
+            continue;
+        }
+        uint16_t column = 0;
+        if (relation->FindColumn(in_name.m_columnName, column, isColumnCaseSensitive))
+        {
+            out_info.SetNamedRelationalExpr(relation);
+            out_info.SetColumnNumberInNamedRelationalExpr(column);
+            ++matches;
+        }
+        else if (isQualified)
+        {
+            // The named relation lacks the column: no outer block is asked.
+            SETHROW(SE_ERR_MULTI_PART_COL_NOT_BOUND, AEUtils::GetQColString(in_name));
+        }
+    }
+    if (matches > 1)
+    {
+        SETHROW(SE_ERR_NON_UNIQUE_COL_REF, AEUtils::GetQColString(in_name));
+    }
+    return 1 == matches;
+}
+
+AEColumnIterator AETableSymbols::GetColumns() const
+{
+    return AEColumnIterator(m_tables.begin(), m_tables.end());
+}
+
+AEColumnIterator AETableSymbols::GetColumns(const AEQTableName& in_name) const
+{
+    auto found = m_tables.end();
+    for (auto relation = m_tables.begin(); relation != m_tables.end(); ++relation)
+    {
+        if ((*relation)->MatchName(in_name, m_isIdentifierCaseSensitive, m_isQuotedIdentifierCaseSensitive))
+        {
+            if (found != m_tables.end())
+            {
+                SETHROW_LOGIC_ERROR_IN(SYMBOLS_PATH);
+            }
+            found = relation;
+        }
+    }
+    if (found == m_tables.end())
+    {
+        SETHROW(SE_ERR_INVALID_COL_PREFIX, AEUtils::GetQualifier(in_name));
+    }
+    return AEColumnIterator(found, found + 1);
+}
+
+} // namespace SQLEngine
+} // namespace Tavro

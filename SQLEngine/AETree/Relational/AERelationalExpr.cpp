@@ -1,0 +1,126 @@
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+
+#include "SQLEngine/AEBuilder/AEQColumnName.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/Tavro.h"
+
+#include <algorithm>
+
+namespace Tavro {
+namespace SQLEngine {
+
+AERelationalExpr::AERelationalExpr(const AERelationalExpr& in_other) : AEQueryOperation(in_other) {}
+
+AERelationalExpr::~AERelationalExpr()
+{
+    // A column may unregister while being told, so tell a copy of the list.
+    std::vector<AEColumn*> columns;
+    columns.swap(m_referencedColumns);
+    for (AEColumn* column : columns)
+    {
+        column->NotifyNamedRelationDestroyed(this);
+    }
+}
+
+void AERelationalExpr::AddReferencedColumn(AEColumn* in_column)
+{
+    TAVRO_ASSERT(in_column);
+    m_referencedColumns.push_back(in_column);
+}
+
+void AERelationalExpr::RemoveReferencedColumn(AEColumn* in_column)
+{
+    auto found = std::find(m_referencedColumns.begin(), m_referencedColumns.end(), in_column);
+    if (found != m_referencedColumns.end())
+    {
+        m_referencedColumns.erase(found);
+    }
+}
+
+void AERelationalExpr::UpdateReferencedColumns(ETRelationalExpr* in_relation)
+{
+    for (AEColumn* column : m_referencedColumns)
+    {
+        column->SetMaterializedRelationalExpr(in_relation);
+    }
+}
+
+bool AERelationalExpr::FindQColumn(const AEQColumnName&, bool, bool, AEColumnInfo&)
+{
+    return false;
+}
+
+namespace {
+
+// A part compares under the sensitivity of its own quoting.
+bool PartEquals(const Support::tavro_wstring& in_written, bool in_isQuoted, const Support::tavro_wstring& in_actual,
+                bool in_isIdentifierCaseSensitive, bool in_isQuotedCaseSensitive)
+{
+    return in_written.IsEqual(in_actual, in_isQuoted ? in_isQuotedCaseSensitive : in_isIdentifierCaseSensitive);
+}
+
+} // namespace
+
+bool AENamedRelationalExpr::MatchName(const AEQTableName& in_name, bool in_isIdentifierCaseSensitive,
+                                      bool in_isQuotedCaseSensitive) const
+{
+    if (in_name.m_tableName.IsEmpty())
+    {
+        SETHROW_INVALID_ARG();
+    }
+    Support::tavro_wstring part;
+    GetTableName(part);
+    if (!PartEquals(in_name.m_tableName, in_name.m_isTableNameQuoted, part, in_isIdentifierCaseSensitive,
+                    in_isQuotedCaseSensitive))
+    {
+        return false;
+    }
+    if (!in_name.m_schemaName.IsEmpty())
+    {
+        GetSchemaName(part);
+        if (!PartEquals(in_name.m_schemaName, in_name.m_isSchemaNameQuoted, part, in_isIdentifierCaseSensitive,
+                        in_isQuotedCaseSensitive))
+        {
+            return false;
+        }
+    }
+    if (!in_name.m_catalogName.IsEmpty())
+    {
+        GetCatalogName(part);
+        return PartEquals(in_name.m_catalogName, in_name.m_isCatalogNameQuoted, part, in_isIdentifierCaseSensitive,
+                          in_isQuotedCaseSensitive);
+    }
+    return true;
+}
+
+bool AENamedRelationalExpr::FindQColumn(const AEQColumnName& in_name, bool in_isIdentifierCaseSensitive,
+                                        bool in_isQuotedCaseSensitive, AEColumnInfo& out_info)
+{
+    if (in_name.m_columnName.IsEmpty())
+    {
+        SETHROW_INVALID_ARG();
+    }
+    const bool isQualified = !in_name.m_tableName.IsEmpty();
+    if (isQualified && !MatchName(in_name, in_isIdentifierCaseSensitive, in_isQuotedCaseSensitive))
+    {
+        return false;
+    }
+    uint16_t column = 0;
+    if (!FindColumn(in_name.m_columnName, column,
+                    in_name.m_isColumnNameQuoted ? in_isQuotedCaseSensitive : in_isIdentifierCaseSensitive))
+    {
+        if (isQualified)
+        {
+            SETHROW(SE_ERR_COLUMN_NOT_FOUND, AEUtils::GetQColString(in_name));
+        }
+        return false;
+    }
+    out_info.SetNamedRelationalExpr(this);
+    out_info.SetColumnNumberInNamedRelationalExpr(column);
+    return true;
+}
+
+} // namespace SQLEngine
+} // namespace Tavro
