@@ -1,5 +1,7 @@
 #include "SQLEngine/AETree/Value/AEBinaryValueExpr.h"
 
+#include "../AETypeUtilities.h"
+
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/DSIExtCoercionHandler.h"
@@ -83,22 +85,6 @@ bool IsIntervalByNumber(AELookupTableCode in_code, const SqlTypeMetadata& in_lef
         return IsNumeric(in_type) || (SQL_BIT == in_type.GetSqlType());
     };
     return (in_left.IsIntervalType() && isNumberOrBit(in_right)) || (in_right.IsIntervalType() && isNumberOrBit(in_left));
-}
-
-// The long form of a short character type.
-int16_t LongFormOf(int16_t in_sqlType)
-{
-    switch (in_sqlType)
-    {
-    case SQL_CHAR:
-    case SQL_VARCHAR:
-        return SQL_LONGVARCHAR;
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-        return SQL_WLONGVARCHAR;
-    default:
-        return in_sqlType;
-    }
 }
 
 } // namespace
@@ -235,7 +221,7 @@ void AEBinaryValueExpr::ComputeTableMetadata(AELookupTableCode in_code, SqlTypeM
                                                  GetRightOperand()->GetColumnSize(), op);
         if (length >= FIRST_LONG_CONCATENATION)
         {
-            entry = LongFormOf(entry);
+            entry = LongCharacterFormOf(entry);
         }
     }
 

@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
@@ -15,6 +16,7 @@
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "SQLEngine/Parser/PSRootParseNode.h"
 
+#include "../AEBuilder/named_relation_testing.h"
 #include "../Parser/parse_tree_testing.h"
 #include "engine_testing.h"
 #include "result_metadata_testing.h"
@@ -46,7 +48,6 @@ public:
     tavro_wstring GetLogString() const override { return tavro_wstring("KindUnary"); }
 };
 
-using NamedLeaf = KindLeaf<AENamedRelationalExpr, AE_NT_RX_TABLE>;
 
 Value Aggregate(Value in_argument)
 {
@@ -84,16 +85,15 @@ public:
     Value Column(const char* in_name, AEQueryScope* in_scope, int16_t in_sqlType = SQL_INTEGER,
                  bool in_isSortable = true)
     {
-        AEColumnInfo info(in_scope, false);
-        info.SetNamedRelationalExpr(&m_table);
-        AEColumn* column = new AEColumn(info);
-        Value shared(column);
-        column->SetMetadata(Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+        // A reference answers from its relation's column: each call adds one.
+        SharedPtr<AEValueExpr> target = AEBuilderTesting::NamedColumn(in_name, "t");
+        target->SetMetadata(Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
                                 ->CreateNewSqlTypeMetadata(in_sqlType));
-        column->GetColumnMetadata()->m_name = tavro_wstring(in_name);
-        column->GetColumnMetadata()->m_tableName = tavro_wstring("t");
-        column->GetColumnMetadata()->m_sortable = in_isSortable;
-        return shared;
+        target->GetColumnMetadata()->m_sortable = in_isSortable;
+        m_table.m_columns.push_back(target);
+        AEColumnInfo info(&m_table, static_cast<uint16_t>(m_table.m_columns.size() - 1));
+        info.SetQueryScopeResolved(in_scope);
+        return Value(new AEColumn(info));
     }
     Value Inner(const char* in_name) { return Column(in_name, m_inner.Get()); }
     Value Outer(const char* in_name) { return Column(in_name, m_outer.Get()); }
@@ -103,7 +103,7 @@ protected:
     std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
     SharedPtr<AEQueryScope> m_outer;
     SharedPtr<AEQueryScope> m_inner;
-    NamedLeaf m_table;
+    AEBuilderTesting::TestTable m_table{"t", {}};
 };
 
 struct AggregateCase
@@ -166,7 +166,7 @@ TEST_F(SemanticsTest, AggregatesStandWhereTheirColumnsAllowThem)
 
     Value twoBlocks = Plus(Inner("a"), Outer("x"));
     EXPECT_EQ(nullptr, AESemantics::FindUniqueQueryScope(twoBlocks.Get(), false));
-    Value proxy(new AEProxyColumn(Inner("a").Get(), m_outer.Get()));
+    Value proxy(new AEProxyColumn(Inner("a"), m_outer.Get(), nullptr, 0));
     Value mixed = Plus(Inner("b"), proxy);
     EXPECT_EQ(nullptr, AESemantics::FindUniqueQueryScope(mixed.Get(), false));
     EXPECT_EQ(m_inner.Get(), AESemantics::FindUniqueQueryScope(Plus(Inner("a"), Inner("b")).Get(), true));
@@ -204,7 +204,7 @@ TEST_F(SemanticsTest, SelectListEntriesAreAggregatesOrGroupedColumns)
               }));
     // A proxy column of the block names itself.
     Value referenced = Inner("c");
-    AEProxyColumn* proxy = new AEProxyColumn(referenced.Get(), m_inner.Get());
+    AEProxyColumn* proxy = new AEProxyColumn(referenced, m_inner.Get(), nullptr, 0);
     Value proxyValue(proxy);
     proxy->GetColumnMetadata()->m_name = tavro_wstring("alias");
     EXPECT_EQ((std::vector<std::string>{"NonGroupingColInSelList", "alias"}), RaisedSqlError([&] {
