@@ -420,7 +420,13 @@ void DruneSessionManager::CheckMultipleCatalogsSupport()
     {
         ThrowThriftExtensionError("TEServerEnabledMultipleCatalogsButDriverDidNotRequestError");
     }
-    m_settings.m_isServerSupportsCatalogs = offered;
+    // Statements on other threads read this switch while a session is
+    // reopened; a server answers the same on every session, so the record
+    // is written only when the answer changes.
+    if (m_settings.m_isServerSupportsCatalogs != offered)
+    {
+        m_settings.m_isServerSupportsCatalogs = offered;
+    }
 }
 
 void DruneSessionManager::SetProtocolDependentSettings(cli::TProtocolVersion::type in_version)

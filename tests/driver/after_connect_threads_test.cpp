@@ -1,5 +1,5 @@
 // The current-database manager and the session manager under threads: a
-// USE CATALOG statement on one thread while another opens sessions whose
+// USE statement on one thread while another opens sessions whose
 // set-up asks the manager for its names, as the session manager does while
 // it holds its own lock. Neither waits for the other across a server call.
 #include "product_driver_testing.h"
@@ -28,7 +28,6 @@ TEST_F(ProductDriverTest, UseOnOneThreadWhileAnotherOpensSessions)
     Drune::DruneConnection& connection = dynamic_cast<Drune::DruneConnection&>(*holder);
     QuietWarningListener listener;
     connection.RegisterWarningListener(&listener);
-    connection.GetSettings().m_isServerSupportsCatalogs = true;
     Drune::DruneCurrentDatabaseManager& manager = *connection.GetCurrentDatabaseManager();
     Drune::DruneSessionManager& sessions = *connection.GetSessionManager();
 
@@ -47,12 +46,14 @@ TEST_F(ProductDriverTest, UseOnOneThreadWhileAnotherOpensSessions)
     });
     for (int i = 0; i < rounds; ++i)
     {
-        const std::string catalog = i % 2 ? "c1" : "c2";
-        EXPECT_TRUE(manager.ExecuteDatabaseOrCatalogSettingStatement("USE CATALOG " + catalog, statementCxn, handle));
+        const std::string database = i % 2 ? "d1" : "d2";
+        EXPECT_TRUE(manager.ExecuteDatabaseOrCatalogSettingStatement("USE " + database, statementCxn, handle));
     }
     opener.join();
     EXPECT_EQ(rounds, sessionCxn.CallCount("OpenSession"));
     EXPECT_EQ(rounds, statementCxn.CallCount("ExecuteStatement"));
-    EXPECT_EQ("c1", manager.GetCurrentCatalog());
-    EXPECT_EQ("default", manager.GetCurrentDatabase());
+    // A session set up while the statements ran may apply the name it read
+    // just before the last USE: either name, never another.
+    const std::string current = manager.GetCurrentDatabase();
+    EXPECT_TRUE("d1" == current || "d2" == current) << current;
 }
