@@ -11,6 +11,9 @@
 #include "driver/HiveClient/DruneSessionManager.h"
 #include "driver/HiveClient/DruneTCLIServiceThreadSafeClient.h"
 #include "driver/HiveClient/DruneThriftHiveThreadSafeClient.h"
+#include "driver/HiveClient/TCLIHTTPServiceTestClient.h"
+#include "driver/HiveClient/TETCLIServiceIfTestClient.h"
+#include "driver/HiveClient/TETHttpTestClient.h"
 
 #include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
@@ -105,18 +108,41 @@ std::shared_ptr<TProtocol> CreateNonHttpTProtocol(DruneHiveCxnFactory& in_factor
     return std::make_shared<apache::thrift::protocol::TBinaryProtocol>(transport);
 }
 
-// The HTTP emulation transport and decorators of the fault-emulation tests
-// are not part of this build: such a connection goes on without emulation.
-void WarnOfMissingEmulation(Support::ILogger& in_log, const DruneHttpCxnChoice& in_choice)
+// The HTTP transport the choice names.
+std::shared_ptr<apache::thrift::transport::TETHttpClient>
+CreateHttpTransport(DruneSettings& io_settings, Support::ILogger& io_log, const DruneHttpCxnChoice& in_choice,
+                    std::shared_ptr<TSocket> in_socket, DruneKerberosTokenFactory* in_tokens)
 {
-    const bool emulationDecorator = DruneHttpDecoratorKind::ResponseEmulation == in_choice.decorator ||
-                                    DruneHttpDecoratorKind::TestClient == in_choice.decorator;
-    if (emulationDecorator || DruneHttpTransportKind::Emulation == in_choice.transport)
+    const std::string port = std::to_string(io_settings.m_port);
+    if (DruneHttpTransportKind::Emulation == in_choice.transport)
     {
-        in_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateNonThreadSafeHS2HttpCxn",
-                          "The HTTP emulation test clients are not part of this build; the connection is made "
-                          "without emulation.");
+        return std::make_shared<TETHttpTestClient>(std::move(in_socket), io_settings.m_host, port, io_settings,
+                                                   in_tokens, &io_log);
     }
+    return std::make_shared<DruneTETHttpClient>(std::move(in_socket), io_settings.m_host, port, io_settings,
+                                                io_settings.m_oauthSettings, in_tokens, &io_log);
+}
+
+// The sign-in decorator the choice names.
+AutoPtr<ThriftExtension::TETCLIServiceWebBasedAuthClient> CreateHttpDecorator(DruneSettings& io_settings,
+                                                                              Support::ILogger& io_log,
+                                                                              const DruneHttpCxnChoice& in_choice,
+                                                                              std::shared_ptr<TProtocol> in_protocol)
+{
+    using Decorator = AutoPtr<ThriftExtension::TETCLIServiceWebBasedAuthClient>;
+    switch (in_choice.decorator)
+    {
+    case DruneHttpDecoratorKind::OCITokenRefresh:
+        return Decorator(new DruneOCITokenRefreshClient(std::move(in_protocol), io_settings, io_log));
+    case DruneHttpDecoratorKind::ResponseEmulation:
+        return Decorator(new TCLIHTTPServiceTestClient(std::move(in_protocol), &io_log,
+                                                       io_settings.m_errorEmulationSettings, io_settings));
+    case DruneHttpDecoratorKind::TestClient:
+        return Decorator(new TETCLIServiceIfTestClient(std::move(in_protocol), io_settings, io_log));
+    case DruneHttpDecoratorKind::WebBasedAuth:
+        break;
+    }
+    return Decorator(new ThriftExtension::TETCLIServiceWebBasedAuthClient(std::move(in_protocol), io_settings, io_log));
 }
 
 } // namespace
@@ -227,21 +253,12 @@ ThriftExtension::TETCLIServiceWebBasedAuthClient* DruneHiveCxnFactory::CreateNon
     std::shared_ptr<TSocket> socket = CreateTSocket(*this, m_settings, m_log);
     out_socket = socket.get();
     const DruneHttpCxnChoice choice = ChooseHttpCxn(m_settings);
-    WarnOfMissingEmulation(m_log, choice);
-    std::shared_ptr<DruneTETHttpClient> transport = std::make_shared<DruneTETHttpClient>(
-        socket, m_settings.m_host, std::to_string(m_settings.m_port), m_settings, m_settings.m_oauthSettings, tokens,
-        &m_log);
+    std::shared_ptr<apache::thrift::transport::TETHttpClient> transport =
+        CreateHttpTransport(m_settings, m_log, choice, socket, tokens);
     transport->SetAnswerRecord(io_answerRecord);
     std::shared_ptr<TProtocol> protocol = std::make_shared<apache::thrift::protocol::TBinaryProtocol>(transport);
-    AutoPtr<ThriftExtension::TETCLIServiceWebBasedAuthClient> client;
-    if (DruneHttpDecoratorKind::OCITokenRefresh == choice.decorator)
-    {
-        client.Attach(new DruneOCITokenRefreshClient(protocol, m_settings, m_log));
-    }
-    else
-    {
-        client.Attach(new ThriftExtension::TETCLIServiceWebBasedAuthClient(protocol, m_settings, m_log));
-    }
+    AutoPtr<ThriftExtension::TETCLIServiceWebBasedAuthClient> client =
+        CreateHttpDecorator(m_settings, m_log, choice, protocol);
     client->SetAnswerRecord(io_answerRecord);
     // TCP, then the TLS handshake as built; a socket to a proxy is opened
     // here too, with no tunnel.

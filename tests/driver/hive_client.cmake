@@ -51,8 +51,12 @@ target_include_directories(drune_http_retry_client_tests PRIVATE ${PROJECT_SOURC
 target_compile_definitions(drune_http_retry_client_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS}
   FERROW_TOKEN_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport/token_server.py")
 
-# OCI token refresh: the handler's schedule, request signing and replies.
+# OCI token refresh: the handler's schedule, request signing and replies, and
+# a whole refresh against the scripted HTTPS token server.
 ferrow_test(drune_oci_token_refresh_tests ${CMAKE_CURRENT_SOURCE_DIR}/oci_token_refresh_test.cpp LIBS driver)
+target_include_directories(drune_oci_token_refresh_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport)
+target_compile_definitions(drune_oci_token_refresh_tests PRIVATE
+  FERROW_TOKEN_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport/token_server.py")
 ferrow_test(drune_http_retry_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/http_retry_threads_test.cpp
   LIBS driver ferrow_testserver)
 target_compile_definitions(drune_http_retry_threads_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})

@@ -10,6 +10,10 @@
 #include "driver/HiveClient/DruneHttpCxnChoice.h"
 #include "driver/HiveClient/DruneRetryExceptions.h"
 #include "driver/HiveClient/DruneTCLIServiceHTTPClient.h"
+#include "driver/HiveClient/DruneTETHttpClient.h"
+#include "driver/HiveClient/TCLIHTTPServiceTestClient.h"
+#include "driver/HiveClient/TETCLIServiceIfTestClient.h"
+#include "driver/HiveClient/TETHttpTestClient.h"
 
 #include "ExceptionTesting.h"
 #include "ThriftExtension/TEEnums.h"
@@ -436,6 +440,75 @@ TEST(HttpCxnChoice, TheServerTypeAndTheTestSwitchesChooseTheTransportAndTheDecor
         const Tavro::Drune::DruneHttpCxnChoice choice = Tavro::Drune::ChooseHttpCxn(settings);
         EXPECT_EQ(one.transport, choice.transport);
         EXPECT_EQ(one.decorator, choice.decorator);
+    }
+}
+
+template <typename Expected>
+bool IsA(Tavro::ThriftExtension::TETCLIServiceWebBasedAuthClient* in_client)
+{
+    return nullptr != dynamic_cast<Expected*>(in_client);
+}
+
+// The emulation transport and decorators the choice names are the ones
+// built, and a call passes through them to the server and back.
+TEST_F(HttpRetryClientTest, TheEmulationClientsTheChoiceNamesCarryTheCalls)
+{
+    using Tavro::ThriftExtension::TETCLIServiceWebBasedAuthClient;
+    struct Case
+    {
+        const char* name;
+        std::function<void(Tavro::Drune::DruneSettings&)> configure;
+        std::function<bool(TETCLIServiceWebBasedAuthClient*)> isDecorator;
+        bool emulationTransport;
+    };
+    const auto plainSignIn = [](TETCLIServiceWebBasedAuthClient* in_client) {
+        return typeid(TETCLIServiceWebBasedAuthClient) == typeid(*in_client);
+    };
+    const Case cases[] = {
+        {"nothing set", [](Tavro::Drune::DruneSettings&) {}, plainSignIn, false},
+        {"response emulation",
+         [](Tavro::Drune::DruneSettings& io) {
+             io.m_errorEmulationSettings.m_enableErrorEmulation = true;
+             io.m_errorEmulationSettings.m_httpRespEmulationInfo[1000] = Tavro::Drune::DruneHTTPRespEmulationInfo();
+         },
+         IsA<Tavro::Drune::TCLIHTTPServiceTestClient>, false},
+        {"TLS error emulation",
+         [](Tavro::Drune::DruneSettings& io) { io.m_testClientSettings.m_isEnableSslErrorEmulation = true; },
+         IsA<Tavro::Drune::TETCLIServiceIfTestClient>, false},
+        {"browser sign-in with the idle emulation test",
+         [](Tavro::Drune::DruneSettings& io) {
+             io.m_httpAuthType = Tavro::ThriftExtension::TE_HTTP_AUTH_TOKEN;
+             io.m_tokenAuthMode = 1;
+             io.m_tokenAuthFlow = 0;
+             io.m_samlSettings.m_isBrowserAuthNeeded = false;
+             io.m_httpSettings.m_enableHttpApiIdleEmulationTest = true;
+         },
+         IsA<Tavro::Drune::TETCLIServiceIfTestClient>, true},
+    };
+    Start();
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.name);
+        const Tavro::Drune::DruneSettings saved = m_settings;
+        one.configure(m_settings);
+        Tavro::ThriftExtension::TEHTTPSettings answers;
+        apache::thrift::transport::TSocket* socket = nullptr;
+        const size_t before = m_server->CallCount("OpenSession");
+        {
+            Tavro::Support::AutoPtr<TETCLIServiceWebBasedAuthClient> client(
+                m_factory->CreateNonThreadSafeHS2HttpCxn(socket, answers));
+            EXPECT_TRUE(one.isDecorator(client.Get()));
+            apache::thrift::transport::TTransport* const transport = client->getInputProtocol()->getTransport().get();
+            EXPECT_EQ(one.emulationTransport, nullptr != dynamic_cast<Tavro::Drune::TETHttpTestClient*>(transport));
+            EXPECT_EQ(!one.emulationTransport, nullptr != dynamic_cast<Tavro::Drune::DruneTETHttpClient*>(transport));
+            cli::TOpenSessionReq request;
+            cli::TOpenSessionResp response;
+            client->OpenSession(response, request);
+            EXPECT_EQ(cli::TStatusCode::SUCCESS_STATUS, response.status.statusCode);
+            EXPECT_TRUE(response.__isset.sessionHandle);
+        }
+        EXPECT_EQ(before + 1, m_server->CallCount("OpenSession"));
+        m_settings = saved;
     }
 }
 

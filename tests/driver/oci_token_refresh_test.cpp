@@ -8,6 +8,7 @@
 #include "DriverSupport/DSCURLInfoHelper.h"
 #include "DriverSupport/DSHeartbeatClock.h"
 #include "FakeLogger.h"
+#include "oauth_testing.h"
 #include "ThriftExtension/TESettings.h"
 #include "ThriftExtension/TEUtils.h"
 
@@ -284,6 +285,36 @@ TEST(CurlDebugLog, ShowsNeitherTheTokenNorTheBodies)
     EXPECT_NE(std::string::npos, text.find("Host: auth.example")) << text;
     EXPECT_NE(std::string::npos, text.find("Byte size: \n" + std::to_string(body.size()))) << text;
     EXPECT_NE(std::string::npos, text.find("CURLINFO_SSL_DATA_OUT")) << text;
+}
+
+// The whole refresh over HTTPS against a scripted identity service: the
+// signed POST of the current token, and the new token with the expiry the
+// reply gives, which sets the next refresh time.
+TEST_F(OCITokenRefreshTest, ARefreshOverHttpsStoresTheNewTokenAndItsExpiry)
+{
+    FerrowTest::TempDirectory directory("ferrow-oci-refresh-");
+    FerrowTest::TestCertificates certificates(directory);
+    ASSERT_TRUE(certificates.IsMade());
+    FerrowTest::TokenServer server(certificates.At("ip.pem"), certificates.At("ip.key"));
+    ASSERT_GT(server.Port(), 0);
+    m_settings.m_isSSL = true;
+    m_settings.m_useSystemTrustStore = false;
+    m_settings.m_trustedCerts = certificates.At("ca.pem");
+    m_settings.m_ociSettings.m_tokenRefreshUrl = server.Url("/v1/authentication/refresh");
+    m_settings.m_ociSettings.m_tokenRefreshRetryCount = 2;
+    const std::string current = m_settings.m_ociSettings.GetToken();
+    const std::string fresh = Jwt(NOW + 5000);
+    server.Reply(200, "{\"token\": \"" + fresh + "\"}");
+    std::unique_ptr<OCITokenRefreshHandler> handler = MakeHandler();
+    handler->SendHeartbeat();
+    const std::string request = server.LastRequest();
+    EXPECT_EQ(0u, request.rfind("POST\n/v1/authentication/refresh\n", 0)) << request;
+    EXPECT_NE(std::string::npos, request.find("\n\n{\"currentToken\" : \"" + current + "\"}")) << request;
+    EXPECT_NE(std::string::npos, request.find("keyId=\"ST$" + current + "\"")) << request;
+    EXPECT_EQ(fresh, m_settings.m_ociSettings.GetToken());
+    EXPECT_EQ(static_cast<int64_t>(NOW) + 5000, m_settings.m_ociSettings.m_tokenExpiry);
+    EXPECT_EQ(0, m_settings.m_ociSettings.m_tokenRefreshRetryCount);
+    EXPECT_EQ(5000u - 300u, handler->GetHeartbeatInterval());
 }
 
 } // namespace
