@@ -1,8 +1,9 @@
 // The HiveServer2 client against the test server in this process, from
 // several threads: first uses open one session, recording a database while
-// sessions open needs no lock order of its own, a cancel goes through while
-// another thread polls on the client's connection, a heartbeat ends at a
-// running operation, and a reconnect is refused when AutoReconnect is off.
+// sessions open needs no lock order of its own, a cancel goes through over
+// binary and HTTP while another thread polls on the client's connection, a
+// heartbeat ends at a running operation, and a reconnect is refused when
+// AutoReconnect is off.
 #include "hive_client_testing.h"
 
 #include "driver/Core/DruneCurrentDatabaseManager.h"
@@ -54,12 +55,16 @@ class HiveClientServerThreadsTest : public ServerConnectionTest
 protected:
     void Start(ServerOptions in_options = ServerOptions())
     {
+        const bool http = FerrowTestServer::TransportKind::Http == in_options.transport;
+        const std::string httpPath = in_options.http.path;
         m_server = std::make_unique<HS2Server>(std::move(in_options));
         Tavro::Drune::DruneSettings& settings = Connection().GetSettings();
         settings.m_host = "127.0.0.1";
         settings.m_port = static_cast<uint16_t>(m_server->Start());
         settings.m_serverType = 2;
-        settings.m_transportMode = Tavro::ThriftExtension::TE_TRANSPORT_BINARY;
+        settings.m_transportMode =
+            http ? Tavro::ThriftExtension::TE_TRANSPORT_HTTP : Tavro::ThriftExtension::TE_TRANSPORT_BINARY;
+        settings.m_httpPath = httpPath;
         settings.m_socketTimeout = 30;
         settings.m_autoReconnect = true;
         // Made at connect, before any statement's thread asks for it.
@@ -193,10 +198,19 @@ TEST_F(HiveClientServerThreadsTest, RecordingADatabaseWhileAnotherThreadOpensThe
     EXPECT_EQ("sales", m_server->OpenSessions().front().currentSchema);
 }
 
-TEST_F(HiveClientServerThreadsTest, ACancelGoesThroughWhileAnotherThreadPollsOnTheClientsConnection)
+// The cancel takes a pooled connection of its own over either transport.
+class HiveClientServerCancelTest
+    : public HiveClientServerThreadsTest,
+      public ::testing::WithParamInterface<FerrowTestServer::TransportKind>
+{
+};
+
+TEST_P(HiveClientServerCancelTest, ACancelGoesThroughWhileAnotherThreadPollsOnTheClientsConnection)
 {
     // Every poll takes a while: the polling thread is mostly inside a call.
-    Start(RunningWithEveryPoll(FerrowTestServer::FaultKind::Delay));
+    ServerOptions options = RunningWithEveryPoll(FerrowTestServer::FaultKind::Delay);
+    options.transport = GetParam();
+    Start(std::move(options));
     std::unique_ptr<DruneTCLIServiceClient> client = NewClient();
     std::unique_ptr<DruneHS2AutoQueryExecutionContext> context = RunningContext(*client);
     std::atomic<int> polls{0};
@@ -217,6 +231,13 @@ TEST_F(HiveClientServerThreadsTest, ACancelGoesThroughWhileAnotherThreadPollsOnT
     EXPECT_EQ(cli::TOperationState::CANCELED_STATE, last);
     EXPECT_EQ(1u, m_server->CallCount("CancelOperation"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, HiveClientServerCancelTest,
+                         ::testing::Values(FerrowTestServer::TransportKind::Binary,
+                                           FerrowTestServer::TransportKind::Http),
+                         [](const ::testing::TestParamInfo<FerrowTestServer::TransportKind>& in_info) {
+                             return FerrowTestServer::TransportKind::Http == in_info.param ? "Http" : "Binary";
+                         });
 
 TEST_F(HiveClientServerThreadsTest, TheHeartbeatEndsAtARunningOperation)
 {
