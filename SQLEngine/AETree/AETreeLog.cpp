@@ -16,10 +16,8 @@ const size_t BLANKS_PER_LEVEL = 4;
 
 } // namespace
 
-AETreeLog::AETreeLog(const tavro_wstring& in_fileName) : DSI::DSILog(in_fileName)
+AETreeLog::AETreeLog(const tavro_wstring& in_fileName) : SETreeLog(in_fileName)
 {
-    SetLogLevel(Support::LOG_TRACE);
-    SetLogNamespace("Tavro::SQLEngine");
 }
 
 void AETreeLog::DumpToLog(AENode* in_root)
@@ -30,18 +28,6 @@ void AETreeLog::DumpToLog(AENode* in_root)
         visitor.SetCurLevel(walker.GetNextLevel());
         walker.GetNext()->AcceptVisitor(visitor);
     }
-}
-
-void AETreeLog::FormatLogLine(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
-                              const char* in_function, const char* in_format, std::string& out_line)
-{
-    if (Support::LOG_DEBUG != in_logLevel)
-    {
-        DSILog::FormatLogLine(in_logLevel, in_namespace, in_class, in_function, in_format, out_line);
-        return;
-    }
-    out_line = in_format ? in_format : "";
-    out_line += '\n';
 }
 
 AETreeLogVisitor::AETreeLogVisitor(AETreeLog& in_log) : m_log(in_log), m_curLevel(0) {}

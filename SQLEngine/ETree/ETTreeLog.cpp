@@ -12,10 +12,8 @@ namespace SQLEngine {
 
 using Support::tavro_wstring;
 
-ETTreeLog::ETTreeLog(const tavro_wstring& in_fileName) : DSI::DSILog(in_fileName)
+ETTreeLog::ETTreeLog(const tavro_wstring& in_fileName) : SETreeLog(in_fileName)
 {
-    SetLogLevel(Support::LOG_TRACE);
-    SetLogNamespace("Tavro::SQLEngine");
 }
 
 void ETTreeLog::DumpToLog(ETNode* in_root)
@@ -45,18 +43,6 @@ tavro_wstring ETTreeLog::DumpToString(ETNode* in_root)
         lines.push_back(indent.Repeat(level) + walker.GetNext()->GetLogString());
     }
     return tavro_wstring::Join(lines.begin(), lines.end(), tavro_wstring("\n"));
-}
-
-void ETTreeLog::FormatLogLine(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
-                              const char* in_function, const char* in_format, std::string& out_line)
-{
-    if (Support::LOG_DEBUG != in_logLevel)
-    {
-        DSILog::FormatLogLine(in_logLevel, in_namespace, in_class, in_function, in_format, out_line);
-        return;
-    }
-    out_line = in_format ? in_format : "";
-    out_line += '\n';
 }
 
 } // namespace SQLEngine

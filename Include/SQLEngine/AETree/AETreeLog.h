@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DSI/DSILog.h"
+#include "SQLEngine/SETreeLog.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 
 #include <cstddef>
@@ -14,7 +14,7 @@ class AENode;
 // that takes every line, whatever the driver's log level, and is appended to
 // by every dump. Debug lines are written bare, so that a dumped tree is its
 // outline alone, below a heading a caller writes at another level.
-class AETreeLog : public DSI::DSILog
+class AETreeLog : public SETreeLog
 {
 public:
     explicit AETreeLog(const Support::tavro_wstring& in_fileName);
@@ -22,12 +22,6 @@ public:
     // One line per node of the subtree in pre-order, indented by four blanks
     // per level; a null root raises the invalid-argument error.
     virtual void DumpToLog(AENode* in_root);
-
-protected:
-    // At debug level the message and a line feed alone; every other level
-    // in DSILog's form.
-    void FormatLogLine(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
-                       const char* in_function, const char* in_format, std::string& out_line) override;
 };
 
 // Writes one node's outline line at the level the walk gives it.

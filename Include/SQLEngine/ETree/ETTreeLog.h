@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DSI/DSILog.h"
+#include "SQLEngine/SETreeLog.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -11,7 +11,7 @@ class ETNode;
 // every line, whatever the driver's log level (it is made only when the data
 // engine's tree-log property asks for it, for one dump). Debug lines are
 // written bare, so that a dumped tree is its outline alone.
-class ETTreeLog : public DSI::DSILog
+class ETTreeLog : public SETreeLog
 {
 public:
     explicit ETTreeLog(const Support::tavro_wstring& in_fileName);
@@ -23,12 +23,6 @@ public:
     // The same outline without addresses, the lines joined by line feeds
     // (none after the last). A null root is an internal assertion.
     static Support::tavro_wstring DumpToString(ETNode* in_root);
-
-protected:
-    // At debug level the message and a line feed alone; every other level
-    // in DSILog's form.
-    void FormatLogLine(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
-                       const char* in_function, const char* in_format, std::string& out_line) override;
 };
 
 } // namespace SQLEngine

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DSI/DSILog.h"
+#include "SQLEngine/SETreeLog.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -11,7 +11,7 @@ class PSParseNode;
 // every line, whatever the driver's log level (it is made only when the data
 // engine's parse-tree-log property asks for it). Debug lines are written
 // bare, so that a dumped tree is its outline alone.
-class PSParseTreeLog : public DSI::DSILog
+class PSParseTreeLog : public SETreeLog
 {
 public:
     explicit PSParseTreeLog(const Support::tavro_wstring& in_fileName);
@@ -20,12 +20,6 @@ public:
     // four blanks per level. A node whose line cannot be formed (a flag
     // without text) raises out of the dump; the lines before it stay.
     virtual void DumpParseTreeToLog(PSParseNode* in_root);
-
-protected:
-    // At debug level the message and a line feed alone; every other level
-    // in DSILog's form.
-    void FormatLogLine(Support::LogLevel in_logLevel, const char* in_namespace, const char* in_class,
-                       const char* in_function, const char* in_format, std::string& out_line) override;
 };
 
 } // namespace SQLEngine
