@@ -420,13 +420,7 @@ void DruneSessionManager::CheckMultipleCatalogsSupport()
     {
         ThrowThriftExtensionError("TEServerEnabledMultipleCatalogsButDriverDidNotRequestError");
     }
-    // Statements on other threads read this switch while a session is
-    // reopened; a server answers the same on every session, so the record
-    // is written only when the answer changes.
-    if (m_settings.m_isServerSupportsCatalogs != offered)
-    {
-        m_settings.m_isServerSupportsCatalogs = offered;
-    }
+    m_settings.m_isServerSupportsCatalogs = offered;
 }
 
 void DruneSessionManager::SetProtocolDependentSettings(cli::TProtocolVersion::type in_version)
