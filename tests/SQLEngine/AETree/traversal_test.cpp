@@ -1,5 +1,6 @@
 // The visitor's routing, the child iterator and the tree walker.
 #include "ae_tree_testing.h"
+#include "value_function_testing.h"
 
 #include "SQLEngine/AETree/AEDeclaredNodeClasses.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
@@ -61,11 +62,11 @@ TEST(VisitorTest, NodesCallTheOperationNamedAfterTheirClassAndTheBaseRaises)
     EXPECT_EQ((std::vector<AENode*>{&null, &literal, &list}), visitor.m_defaults);
 
     // A cast is visited as a scalar function unless the visitor handles casts.
-    AECastFn cast{AutoPtr<AEValueList>(new AEValueList())};
-    AEScalarFn function(tavro_wstring("ABS"), 0, AutoPtr<AEValueList>());
-    cast.AcceptVisitor(visitor);
-    function.AcceptVisitor(visitor);
-    EXPECT_EQ((std::vector<AEScalarFn*>{&cast, &function}), visitor.m_scalarFns);
+    AutoPtr<AECastFn> cast = MakeCastFn(AutoPtr<AEValueList>(new AEValueList()));
+    AutoPtr<AEScalarFn> function = MakeScalarFn("ABS", SE_FN_ABS, AutoPtr<AEValueList>());
+    cast->AcceptVisitor(visitor);
+    function->AcceptVisitor(visitor);
+    EXPECT_EQ((std::vector<AEScalarFn*>{cast.Get(), function.Get()}), visitor.m_scalarFns);
 
     AENodeVisitor plain;
     EXPECT_EQ(std::vector<std::string>({"DefaultVisit", "AENodeVisitor"}),

@@ -1,5 +1,6 @@
 // The value and statement nodes: kinds, log strings, names and lists.
 #include "ae_tree_testing.h"
+#include "value_function_testing.h"
 
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
@@ -112,11 +113,12 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
         {[] { return AutoPtr<AENode>(new AERename(MakeLeaf<Shared>("a"), tavro_wstring("alias"))); },
          AE_NT_VX_RENAME, "AERename: alias", "VisitRename"},
         {[] { return AutoPtr<AENode>(new AEValueList()); }, AE_NT_VALUELIST, "AEValueList", "VisitValueList"},
-        {[] { return AutoPtr<AENode>(new AEScalarFn(tavro_wstring("ABS"), 0, ListOf({"a"}))); }, AE_NT_VX_SCALAR_FN,
+        {[] { return AutoPtr<AENode>(MakeScalarFn("ABS", SE_FN_ABS, ListOf({"a"})).Detach()); }, AE_NT_VX_SCALAR_FN,
          "AEScalarFn: ABS", "VisitScalarFn"},
-        {[] { return AutoPtr<AENode>(new AECastFn(ListOf({"a"}))); }, AE_NT_VX_CAST_FN, "AECastFn", "VisitCastFn"},
-        {[] { return AutoPtr<AENode>(new AECustomScalarFn(ListOf({"a", "b"}))); }, AE_NT_VX_CUSTOM_SCALAR_FN,
-         "AECustomScalarFn", "VisitCustomScalarFn"},
+        {[] { return AutoPtr<AENode>(MakeCastFn(ListOf({"a"})).Detach()); }, AE_NT_VX_CAST_FN, "AECastFn: ",
+         "VisitCastFn"},
+        {[] { return AutoPtr<AENode>(new AECustomScalarFn(EchoFunction(), ListOf({"a", "b"}))); },
+         AE_NT_VX_CUSTOM_SCALAR_FN, "AECustomScalarFn: ECHO", "VisitCustomScalarFn"},
         {[] { return AutoPtr<AENode>(new AEPivotColumn(SharedPtr<AEValueList>(ListOf({"a"}).Detach()), tavro_wstring("p"))); },
          AE_NT_PIVOTCOLUMN, "AEPivotColumn: p", "VisitPivotColumn"},
         {[] { return AutoPtr<AENode>(new AEPivotColumnList()); }, AE_NT_PIVOTCOLUMNLIST, "AEPivotColumnList",
@@ -135,20 +137,15 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
          "VisitNativeValueExpr"},
         {[] { return AutoPtr<AENode>(new AECountStarAggrFunction()); }, AE_NT_VX_COUNTSTAR, "AECountStarAggrFunction",
          "VisitCountStarAggrFunction"},
-        {[] { return AutoPtr<AENode>(new AEAggrFunction(MakeLeaf<Shared>("a"))); }, AE_NT_VX_AGGR_FN,
-         "AEAggrFunction", "VisitAggrFunction"},
-        {[] { return AutoPtr<AENode>(new AECustomAggregateFn(MakeLeaf<Shared>("a"))); }, AE_NT_VX_CUSTOM_AGGR_FN,
-         "AECustomAggregateFn", "VisitCustomAggregateFn"},
-        {[] {
-             AutoPtr<AEValueList> whens(new AEValueList());
-             whens->AddNode(Shared(new AESearchedWhenClause(AutoPtr<AEBooleanExpr>(new BooleanLeaf()), MakeLeaf<Shared>("t"))));
-             return AutoPtr<AENode>(new AESearchedCase(std::move(whens), MakeLeaf<Shared>("e")));
-         },
+        {[] { return AutoPtr<AENode>(new AEAggrFunction(SE_FUNCT_SUM, SE_SET_QUANTIFIER_ALL, Typed("a", 4), &s_declining)); },
+         AE_NT_VX_AGGR_FN, "AEAggrFunction: SUM ALL", "VisitAggrFunction"},
+        {[] { return AutoPtr<AENode>(new AECustomAggregateFn(FirstValueFunction(), Typed("a", 4))); },
+         AE_NT_VX_CUSTOM_AGGR_FN, "AECustomAggregateFn: FIRST_VALUE ALL", "VisitCustomAggregateFn"},
+        {[] { return AutoPtr<AENode>(new AESearchedCase(SearchedWhens({Typed("t", 4)}), Typed("e", 4), &s_declining)); },
          AE_NT_VX_SEARCHEDCASE, "AESearchedCase", "VisitSearchedCase"},
         {[] {
-             AutoPtr<AEValueList> whens(new AEValueList());
-             whens->AddNode(Shared(new AESimpleWhenClause(MakeLeaf<Shared>("w"), MakeLeaf<Shared>("t"))));
-             return AutoPtr<AENode>(new AESimpleCase(MakeLeaf<Shared>("o"), std::move(whens), MakeLeaf<Shared>("e")));
+             return AutoPtr<AENode>(new AESimpleCase(Typed("o", 4), SimpleWhens({{Typed("w", 4), Typed("t", 4)}}),
+                                                     Typed("e", 4), &s_declining));
          },
          AE_NT_VX_SIMPLECASE, "AESimpleCase", "VisitSimpleCase"},
         {[] { return AutoPtr<AENode>(new AECreateTable()); }, AE_NT_STMT_CREATETABLE, "AECreateTable",
@@ -188,19 +185,18 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
 // required, and a missing one frees the parts already taken.
 TEST(CaseNodesTest, TheElseValueIsOptionalAndTheOtherPartsRequired)
 {
-    AESearchedCase searched(ListOf({"w"}), Shared());
+    AESearchedCase searched(SearchedWhens({Typed("t", 4)}), Shared(), &s_declining);
     EXPECT_EQ(1u, searched.GetChildCount());
     EXPECT_EQ(&searched, searched.GetChild(0)->GetParent());
-    EXPECT_THROW(searched.GetChild(1), SEInvalidArgumentException);
     std::vector<AENode*> dependencies;
     searched.GetDirectDependencies(dependencies);
     EXPECT_EQ(std::vector<AENode*>{searched.GetChild(0)}, dependencies);
     EXPECT_EQ(1u, CloneNode(searched)->GetChildCount());
 
-    AESimpleCase withElse(MakeLeaf<Shared>("o"), ListOf({"w"}), MakeLeaf<Shared>("e"));
+    AESimpleCase withElse(Typed("o", 4), SimpleWhens({{Typed("w", 4), Typed("t", 4)}}), Typed("e", 4), &s_declining);
     ASSERT_EQ(3u, withElse.GetChildCount());
-    EXPECT_EQ("e", static_cast<Leaf*>(withElse.GetChild(2))->Name());
-    AESimpleCase withoutElse(MakeLeaf<Shared>("o"), ListOf({"w"}), Shared());
+    EXPECT_EQ("e", withElse.GetChild(2)->GetLogString().GetAsUTF8());
+    AESimpleCase withoutElse(Typed("o", 4), SimpleWhens({{Typed("w", 4), Typed("t", 4)}}), Shared(), &s_declining);
     EXPECT_EQ(2u, withoutElse.GetChildCount());
     EXPECT_THROW(withoutElse.GetChild(2), SEInvalidArgumentException);
     EXPECT_FALSE(withElse.IsEquivalent(&withoutElse));
@@ -210,13 +206,21 @@ TEST(CaseNodesTest, TheElseValueIsOptionalAndTheOtherPartsRequired)
     Shared operand = MakeLeaf<Shared>("operand", &destroyed);
     AutoPtr<AEValueList> whens(new AEValueList());
     whens->AddNode(MakeLeaf<Shared>("when", &destroyed));
-    EXPECT_THROW(AESimpleCase(operand, AutoPtr<AEValueList>(), MakeLeaf<Shared>("else", &destroyed)),
+    EXPECT_THROW(AESimpleCase(operand, AutoPtr<AEValueList>(), MakeLeaf<Shared>("else", &destroyed), &s_declining),
                  SEInvalidArgumentException);
     EXPECT_EQ(std::vector<std::string>{"else"}, destroyed);
     EXPECT_EQ(nullptr, operand->GetParent());
-    EXPECT_THROW(AESearchedCase(AutoPtr<AEValueList>(), operand), SEInvalidArgumentException);
-    EXPECT_THROW(AESimpleCase(Shared(), std::move(whens), Shared()), SEInvalidArgumentException);
+    EXPECT_THROW(AESearchedCase(AutoPtr<AEValueList>(), operand, &s_declining), SEInvalidArgumentException);
+    EXPECT_THROW(AESimpleCase(Shared(), std::move(whens), Shared(), &s_declining), SEInvalidArgumentException);
     EXPECT_EQ((std::vector<std::string>{"else", "when"}), destroyed);
+    EXPECT_THROW(AESearchedCase(SearchedWhens({Typed("t", 4)}), Shared(), nullptr), SEInvalidArgumentException);
+}
+
+// Asking a searched CASE for a child it does not have is the caller's error.
+TEST(CaseNodesDeathTest, ASearchedCaseEndsTheProcessPastItsChildren)
+{
+    AESearchedCase searched(SearchedWhens({Typed("t", 4)}), Shared(), &s_declining);
+    EXPECT_DEATH(searched.GetChild(1), "in_index <");
 }
 
 TEST(StatementNodesTest, RowCountStatementsAnswerTheirCastAndOthersRaise)
@@ -250,12 +254,12 @@ TEST(ValueNodesTest, ValueCastsAndAttributes)
 TEST(ValueNodesTest, EachValueClassAnswersItsOwnDowncast)
 {
     AutoPtr<AEValueList> whens(new AEValueList());
-    AESimpleWhenClause* simpleWhen = new AESimpleWhenClause(MakeLeaf<Shared>("w"), MakeLeaf<Shared>("t"));
+    AESimpleWhenClause* simpleWhen = new AESimpleWhenClause(Typed("w", 4), Typed("t", 4));
     whens->AddNode(Shared(simpleWhen));
     EXPECT_EQ(simpleWhen, simpleWhen->GetAsSimpleWhenClause());
-    AESimpleCase simpleCase(MakeLeaf<Shared>("o"), std::move(whens), Shared());
+    AESimpleCase simpleCase(Typed("o", 4), std::move(whens), Shared(), &s_declining);
     EXPECT_EQ(&simpleCase, simpleCase.GetAsSimpleCase());
-    AESearchedCase searchedCase(ListOf({"w"}), Shared());
+    AESearchedCase searchedCase(SearchedWhens({Typed("t", 4)}), Shared(), &s_declining);
     EXPECT_EQ(&searchedCase, searchedCase.GetAsSearchedCase());
     AESearchedWhenClause searchedWhen(AutoPtr<AEBooleanExpr>(new BooleanLeaf()), MakeLeaf<Shared>("t"));
     EXPECT_EQ(&searchedWhen, searchedWhen.GetAsSearchedWhenClause());
@@ -263,15 +267,16 @@ TEST(ValueNodesTest, EachValueClassAnswersItsOwnDowncast)
     EXPECT_EQ(&boolean, boolean.GetAsBooleanValueExpr());
     AECountStarAggrFunction countStar;
     EXPECT_EQ(&countStar, countStar.GetAsCountStarAggrFunction());
-    AEAggrFunction aggregate(MakeLeaf<Shared>("a"));
+    AEAggrFunction aggregate(SE_FUNCT_COUNT, SE_SET_QUANTIFIER_ALL, Typed("a", 4), &s_declining);
     EXPECT_EQ(&aggregate, aggregate.GetAsAggrFunction());
     EXPECT_EQ(&aggregate, aggregate.GetAsUnaryValueExpr());
-    AECustomAggregateFn customAggregate(MakeLeaf<Shared>("a"));
+    AECustomAggregateFn customAggregate(FirstValueFunction(), Typed("a", 4));
     EXPECT_EQ(&customAggregate, customAggregate.GetAsCustomAggregateFn());
-    AECustomScalarFn customScalar(ListOf({"a"}));
+    AECustomScalarFn customScalar(EchoFunction(), ListOf({"a"}));
     EXPECT_EQ(&customScalar, customScalar.GetAsCustomScalarFn());
-    AECastFn cast(ListOf({"a"}));
-    EXPECT_EQ(&cast, cast.GetAsScalarFn());
+    AutoPtr<AECastFn> cast = MakeCastFn(ListOf({"a"}));
+    EXPECT_EQ(cast.Get(), cast->GetAsScalarFn());
+    EXPECT_EQ(cast.Get(), cast->GetAsCastFn());
     AERelationshipColumn relationship(RelationshipName());
     EXPECT_EQ(&relationship, relationship.GetAsRelationshipColumn());
     const AELiteral literal(PS_LT_UNSIGNED_INT, tavro_wstring("1"), false, true);

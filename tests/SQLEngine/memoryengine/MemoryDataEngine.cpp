@@ -10,6 +10,8 @@
 #include "DSI/IStatement.h"
 #include "DSI/DSIResults.h"
 #include "DSI/IParameterMetadata.h"
+
+#include <sqlext.h>
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtMetadataHelper.h"
@@ -457,6 +459,28 @@ int MemoryDataEngine::CatalogCalls(DSIMetadataTableID in_tableId) const
 {
     const auto found = m_catalogCalls.find(in_tableId);
     return (m_catalogCalls.end() == found) ? 0 : found->second;
+}
+
+SharedPtr<Tavro::SQLEngine::DSIExtScalarFunction> MemoryDataEngine::OpenScalarFunction(const tavro_wstring& in_name,
+                                                                                     uint32_t in_argumentCount)
+{
+    if (!in_name.IsEqual(tavro_wstring("ECHO"), false) || (1 != in_argumentCount))
+    {
+        return SharedPtr<Tavro::SQLEngine::DSIExtScalarFunction>();
+    }
+    return SharedPtr<Tavro::SQLEngine::DSIExtScalarFunction>(
+        new MemoryScalarFunction("ECHO", SQL_WVARCHAR, 64, {SQL_WVARCHAR}));
+}
+
+SharedPtr<Tavro::SQLEngine::DSIExtAggregateFunction> MemoryDataEngine::OpenAggregateFunction(
+    const tavro_wstring& in_name, Tavro::SQLEngine::SESetQuantifier in_setQuantifier, uint32_t in_argumentCount)
+{
+    if (!in_name.IsEqual(tavro_wstring("FIRST_VALUE"), false) || (1 != in_argumentCount))
+    {
+        return SharedPtr<Tavro::SQLEngine::DSIExtAggregateFunction>();
+    }
+    return SharedPtr<Tavro::SQLEngine::DSIExtAggregateFunction>(
+        new MemoryAggregateFunction("FIRST_VALUE", in_setQuantifier, SQL_WVARCHAR, 64));
 }
 
 } // namespace FerrowTest

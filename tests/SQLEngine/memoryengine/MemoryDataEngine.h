@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MemoryCoercionHandler.h"
+#include "MemoryFunctions.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/DSIExtIndexColumn.h"
 #include "SQLEngine/DSIExtSimpleResultSet.h"
@@ -158,6 +159,14 @@ public:
     OpenProcedure(const Tavro::Support::tavro_wstring& in_catalog, const Tavro::Support::tavro_wstring& in_schema,
                   const Tavro::Support::tavro_wstring& in_procedure) override;
     Tavro::Support::AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
+    // The driver's functions: "ECHO" of one argument (a WVARCHAR(64) taking
+    // a WVARCHAR) and the aggregate "FIRST_VALUE" (a WVARCHAR(64)); any
+    // other name or argument count gives none.
+    Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtScalarFunction>
+    OpenScalarFunction(const Tavro::Support::tavro_wstring& in_name, uint32_t in_argumentCount) override;
+    Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtAggregateFunction>
+    OpenAggregateFunction(const Tavro::Support::tavro_wstring& in_name,
+                          Tavro::SQLEngine::SESetQuantifier in_setQuantifier, uint32_t in_argumentCount) override;
     // The engine's behaviours with a MemoryCoercionHandler.
     Tavro::Support::AutoPtr<Tavro::SQLEngine::DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider() override;
     // The handler of the engine's behaviours; null when a derived engine

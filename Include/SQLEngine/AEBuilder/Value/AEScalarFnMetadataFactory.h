@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DSI/DSIColumnMetadata.h"
+#include "SQLEngine/SEFunctionNames.h"
+#include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/tavro_wstring.h"
+
+#include <vector>
+
+namespace Tavro {
+namespace SQLEngine {
+
+class AEValueList;
+class DSIExtDataEngineContext;
+
+// The metadata rules of the engine's scalar functions: the result type, the
+// result's column metadata and the type expected of each argument, and the
+// checks of a call's argument count and types. Until the function metadata
+// rules are written, both operations raise SE_ERR_OPT_FEAT_NOT_IMPL.
+class AEScalarFnMetadataFactory
+{
+public:
+    // The three outputs must be empty on entry. A name the engine does not
+    // know raises SE_ERR_INVALID_SCALAR_FN_NAME with the name.
+    static void MakeNewMetadata(DSIExtDataEngineContext* in_context, const Support::tavro_wstring& in_name,
+                                SEScalarFnID in_functionId, AEValueList* in_arguments,
+                                Support::AutoPtr<Support::SqlTypeMetadata>& out_resultType,
+                                Support::AutoPtr<DSI::DSIColumnMetadata>& out_columnMetadata,
+                                std::vector<Support::SqlTypeMetadata*>& out_expectedArgMetadata);
+
+    // Raises the engine error of the first violation of the call's argument
+    // count or types.
+    static void ValidateMetadata(DSIExtDataEngineContext* in_context, const Support::tavro_wstring& in_name,
+                                 SEScalarFnID in_functionId, AEValueList* in_arguments);
+};
+
+} // namespace SQLEngine
+} // namespace Tavro
