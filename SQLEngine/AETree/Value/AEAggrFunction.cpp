@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/DSIExtCoercionHandler.h"
+#include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -23,7 +24,7 @@ using Support::tavro_wstring;
 
 namespace {
 
-const char* const SOURCE_PATH = "AETree/Value/AEAggrFunction";
+const char* const AGGR_FN_SOURCE_PATH = "AETree/Value/AEAggrFunction";
 
 // The operand types the aggregates' rules tell apart.
 enum OperandClass
@@ -228,7 +229,7 @@ AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AEAggrFunction, AE_NT_VX_AGGR_FN, VisitAggrFun
 tavro_wstring AEAggrFunction::GetLogString() const
 {
     return tavro_wstring("AEAggrFunction: ") + m_functionStr + tavro_wstring(" ") +
-           AESetQuantifierText(m_setQuantifier, SOURCE_PATH);
+           AESetQuantifierText(m_setQuantifier, AGGR_FN_SOURCE_PATH);
 }
 
 void AEAggrFunction::Validate()
@@ -256,7 +257,7 @@ void AEAggrFunction::InitializeMetadata()
     AEValueExpr* operand = GetOperand();
     if (nullptr == operand)
     {
-        SETHROW_INVALID_OPR_IN("InitializeMetadata", SOURCE_PATH);
+        SETHROW_INVALID_OPR_IN("InitializeMetadata", AGGR_FN_SOURCE_PATH);
     }
     SqlTypeMetadata* operandType = operand->GetMetadata();
     TAVRO_ASSERT(operandType);

@@ -1,6 +1,7 @@
 #include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
 
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/DSIExtSqlDataEngine.h"
 
 #include <vector>
 
@@ -11,7 +12,7 @@ using Support::tavro_wstring;
 
 namespace {
 
-const char* const SOURCE_PATH = "AETree/Value/AECustomAggregateFn";
+const char* const CUSTOM_AGGR_FN_SOURCE_PATH = "AETree/Value/AECustomAggregateFn";
 
 } // namespace
 
@@ -21,12 +22,12 @@ AECustomAggregateFn::AECustomAggregateFn(Support::SharedPtr<DSIExtAggregateFunct
 {
     if (m_aggrFn.IsNull())
     {
-        SETHROW_INVALID_ARG_IN(SOURCE_PATH);
+        SETHROW_INVALID_ARG_IN(CUSTOM_AGGR_FN_SOURCE_PATH);
     }
     m_aggrFn->GetName(m_aggrFnName);
     PointAtDriverType(m_aggrFn->GetMetadata());
     GetOwnColumnMetadata().m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
-    SizeColumnFromDriverType("AECustomAggregateFn", SOURCE_PATH, __LINE__);
+    SizeColumnFromDriverType("AECustomAggregateFn", CUSTOM_AGGR_FN_SOURCE_PATH, __LINE__);
 }
 
 AECustomAggregateFn::AECustomAggregateFn(const AECustomAggregateFn& in_other)
@@ -40,7 +41,7 @@ AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AECustomAggregateFn, AE_NT_VX_CUSTOM_AGGR_FN, 
 tavro_wstring AECustomAggregateFn::GetLogString() const
 {
     return tavro_wstring("AECustomAggregateFn: ") + m_aggrFnName + tavro_wstring(" ") +
-           AESetQuantifierText(m_aggrFn->GetSetQuantifier(), SOURCE_PATH);
+           AESetQuantifierText(m_aggrFn->GetSetQuantifier(), CUSTOM_AGGR_FN_SOURCE_PATH);
 }
 
 void AECustomAggregateFn::UpdateMetadata(DSIExtDataEngineContext&)

@@ -7,24 +7,24 @@ using Support::tavro_wstring;
 
 namespace {
 
-const char* const SOURCE_PATH = "AETree/Value/AECustomScalarFn";
+const char* const CUSTOM_SCALAR_FN_SOURCE_PATH = "AETree/Value/AECustomScalarFn";
 
 } // namespace
 
 AECustomScalarFn::AECustomScalarFn(Support::SharedPtr<DSIExtScalarFunction> in_function,
                                    Support::AutoPtr<AEValueList> in_arguments)
-    : AEDriverTypedValueT<AEFunctionCallExpr>(std::move(in_arguments), SOURCE_PATH),
+    : AEDriverTypedValueT<AEFunctionCallExpr>(std::move(in_arguments), CUSTOM_SCALAR_FN_SOURCE_PATH),
       m_name(""),
       m_function(std::move(in_function))
 {
     if (m_function.IsNull())
     {
-        SETHROW_INVALID_ARG_IN(SOURCE_PATH);
+        SETHROW_INVALID_ARG_IN(CUSTOM_SCALAR_FN_SOURCE_PATH);
     }
     m_function->GetName(m_name);
     PointAtDriverType(m_function->GetMetadata());
     GetOwnColumnMetadata().m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
-    SizeColumnFromDriverType("AECustomScalarFn", SOURCE_PATH, __LINE__);
+    SizeColumnFromDriverType("AECustomScalarFn", CUSTOM_SCALAR_FN_SOURCE_PATH, __LINE__);
 }
 
 AECustomScalarFn::AECustomScalarFn(const AECustomScalarFn& in_other)
@@ -52,7 +52,7 @@ void AECustomScalarFn::UpdateMetadata(DSIExtDataEngineContext&)
     if (m_function->NotifyArgumentMetadata(argumentTypes, false))
     {
         PointAtDriverType(m_function->GetMetadata());
-        SizeColumnFromDriverType("AECustomScalarFn", SOURCE_PATH, __LINE__);
+        SizeColumnFromDriverType("AECustomScalarFn", CUSTOM_SCALAR_FN_SOURCE_PATH, __LINE__);
     }
 }
 

@@ -13,7 +13,7 @@ using Support::tavro_wstring;
 
 namespace {
 
-const char* const SOURCE_PATH = "AETree/Value/AEScalarFn";
+const char* const SCALAR_FN_SOURCE_PATH = "AETree/Value/AEScalarFn";
 
 // Types handed out by the metadata rules, freed unless taken over.
 struct FreshTypes
@@ -75,14 +75,14 @@ void AEFunctionCallExpr::SetArguments(AutoPtr<AEValueList> in_arguments)
 AEScalarFn::AEScalarFn(const tavro_wstring& in_name, SEScalarFnID in_functionId, AutoPtr<SqlTypeMetadata> in_resultType,
                        AutoPtr<DSI::DSIColumnMetadata> in_columnMetadata, AutoPtr<AEValueList> in_arguments,
                        std::vector<SqlTypeMetadata*>& io_expectedArgMetadata)
-    : AEFunctionCallExpr(std::move(in_arguments), SOURCE_PATH),
+    : AEFunctionCallExpr(std::move(in_arguments), SCALAR_FN_SOURCE_PATH),
       m_name(in_name),
       m_functionId(in_functionId),
       m_hasConvertTypeParameter(HasArguments() && (GetArguments()->GetChildCount() > 2))
 {
     if (in_resultType.IsNull())
     {
-        SETHROW_INVALID_ARG_IN(SOURCE_PATH);
+        SETHROW_INVALID_ARG_IN(SCALAR_FN_SOURCE_PATH);
     }
     TakeMetadata(std::move(in_resultType), std::move(in_columnMetadata), io_expectedArgMetadata);
 }
@@ -120,15 +120,15 @@ void AEScalarFn::TakeMetadata(AutoPtr<SqlTypeMetadata> in_resultType, AutoPtr<DS
     column.m_unnamed = true;
     column.m_name.Clear();
     column.m_charOrBinaryLength = Support::tavro_number_cast_throw<uint32_t>(
-        GetOwnMetadata()->GetLengthOrIntervalPrecision(), "AEScalarFn", SOURCE_PATH, __LINE__);
+        GetOwnMetadata()->GetLengthOrIntervalPrecision(), "AEScalarFn", SCALAR_FN_SOURCE_PATH, __LINE__);
 }
 
 AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AEScalarFn, AE_NT_VX_SCALAR_FN, VisitScalarFn)
 
 tavro_wstring AEScalarFn::GetLogString() const { return tavro_wstring("AEScalarFn: ") + m_name; }
 
-AECastFn* AEScalarFn::GetAsCastFn() { SETHROW_INVALID_OPR_IN("GetAsCastFn", SOURCE_PATH); }
-const AECastFn* AEScalarFn::GetAsCastFn() const { SETHROW_INVALID_OPR_IN("GetAsCastFn", SOURCE_PATH); }
+AECastFn* AEScalarFn::GetAsCastFn() { SETHROW_INVALID_OPR_IN("GetAsCastFn", SCALAR_FN_SOURCE_PATH); }
+const AECastFn* AEScalarFn::GetAsCastFn() const { SETHROW_INVALID_OPR_IN("GetAsCastFn", SCALAR_FN_SOURCE_PATH); }
 
 bool AEScalarFn::KeepsResultType(const SqlTypeMetadata& in_current, const SqlTypeMetadata& in_fresh)
 {

@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Value/AECaseValues.h"
 #include "SQLEngine/AETree/Value/AECustomAggregateFn.h"
+#include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 
 #include <sqlext.h>
@@ -53,6 +54,8 @@ FirstValueFunction(Tavro::SQLEngine::SESetQuantifier in_setQuantifier = Tavro::S
     return SharedPtr<Tavro::SQLEngine::DSIExtAggregateFunction>(
         new FerrowTest::MemoryAggregateFunction("FIRST_VALUE", in_setQuantifier, SQL_WVARCHAR, 64));
 }
+
+inline SharedPtr<AEValueExpr> NullValue() { return SharedPtr<AEValueExpr>(new AENull()); }
 
 // A list of typed leaves, INTEGER each.
 inline AutoPtr<AEValueList> TypedList(std::initializer_list<const char*> in_names)

@@ -3,13 +3,14 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Value/AEUnaryValueExpr.h"
-#include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/SEFunctionNames.h"
 
 namespace Tavro {
 namespace SQLEngine {
 
 class ICoercionHandler;
+// ALL or DISTINCT; defined with the data engine.
+enum SESetQuantifier : int32_t;
 
 // One of the engine's aggregates (AVG, COUNT, MAX, MIN, the statistical ones,
 // SUM) over one operand (child 0), with ALL or DISTINCT. Its result type and
