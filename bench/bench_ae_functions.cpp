@@ -2,6 +2,7 @@
 // typed again (its ELSE value set), beside the UNION coercion of the same 200
 // THEN values that types it: within 1.3x. An aggregate over a typed operand,
 // beside cloning the operand's type and column metadata: within 3x.
+#include "bench_ae_column.h"
 #include "bench_reference.h"
 
 #include "typed_data_singletons.h"
@@ -41,24 +42,7 @@ const FerrowTest::TypedDataSingletons& Singletons()
     return singletons;
 }
 
-class BenchColumn : public AETerminalExprT<AEValueExpr>
-{
-public:
-    explicit BenchColumn(int16_t in_sqlType)
-    {
-        AutoPtr<SqlTypeMetadata> type =
-            SingletonWrapperT<SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(in_sqlType);
-        type->SetPrecision(12);
-        type->SetScale(3);
-        SetMetadata(std::move(type));
-        GetColumnMetadata()->m_name = tavro_wstring("price");
-    }
-    BenchColumn(const BenchColumn&) = default;
-    void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
-    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new BenchColumn(*this)); }
-    AENodeType GetNodeType() const override { return AE_NT_VX_COLUMN; }
-    tavro_wstring GetLogString() const override { return tavro_wstring("BenchColumn"); }
-};
+using FerrowBench::BenchColumn;
 
 class BenchCondition : public AETerminalExprT<AEBooleanExpr>
 {

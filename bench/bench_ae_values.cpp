@@ -2,6 +2,7 @@
 // beside reading the same texts as numbers and making one SQL type each
 // (the work a literal cannot avoid): within 1.5x. An addition over two typed
 // operands, beside cloning both operands' type and column metadata: within 3x.
+#include "bench_ae_column.h"
 #include "bench_reference.h"
 
 #include "typed_data_singletons.h"
@@ -100,23 +101,7 @@ void BM_NumberTextsReadAndTyped(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts.size()));
 }
 
-class BenchColumn : public AETerminalExprT<AEValueExpr>
-{
-public:
-    explicit BenchColumn(int16_t in_sqlType)
-    {
-        AutoPtr<SqlTypeMetadata> type = SingletonWrapperT<SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(in_sqlType);
-        type->SetPrecision(12);
-        type->SetScale(3);
-        SetMetadata(std::move(type));
-        GetColumnMetadata()->m_name = tavro_wstring("price");
-    }
-    BenchColumn(const BenchColumn&) = default;
-    void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
-    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new BenchColumn(*this)); }
-    AENodeType GetNodeType() const override { return AE_NT_VX_COLUMN; }
-    tavro_wstring GetLogString() const override { return tavro_wstring("BenchColumn"); }
-};
+using FerrowBench::BenchColumn;
 
 void BM_AddOverTypedOperands(benchmark::State& state)
 {

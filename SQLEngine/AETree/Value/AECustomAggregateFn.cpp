@@ -25,9 +25,7 @@ AECustomAggregateFn::AECustomAggregateFn(Support::SharedPtr<DSIExtAggregateFunct
         SETHROW_INVALID_ARG_IN(CUSTOM_AGGR_FN_SOURCE_PATH);
     }
     m_aggrFn->GetName(m_aggrFnName);
-    PointAtDriverType(m_aggrFn->GetMetadata());
-    GetOwnColumnMetadata().m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
-    SizeColumnFromDriverType("AECustomAggregateFn", CUSTOM_AGGR_FN_SOURCE_PATH, __LINE__);
+    BindDriverType(m_aggrFn->GetMetadata(), "AECustomAggregateFn", CUSTOM_AGGR_FN_SOURCE_PATH, __LINE__);
 }
 
 AECustomAggregateFn::AECustomAggregateFn(const AECustomAggregateFn& in_other)

@@ -22,9 +22,7 @@ AECustomScalarFn::AECustomScalarFn(Support::SharedPtr<DSIExtScalarFunction> in_f
         SETHROW_INVALID_ARG_IN(CUSTOM_SCALAR_FN_SOURCE_PATH);
     }
     m_function->GetName(m_name);
-    PointAtDriverType(m_function->GetMetadata());
-    GetOwnColumnMetadata().m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
-    SizeColumnFromDriverType("AECustomScalarFn", CUSTOM_SCALAR_FN_SOURCE_PATH, __LINE__);
+    BindDriverType(m_function->GetMetadata(), "AECustomScalarFn", CUSTOM_SCALAR_FN_SOURCE_PATH, __LINE__);
 }
 
 AECustomScalarFn::AECustomScalarFn(const AECustomScalarFn& in_other)

@@ -43,6 +43,15 @@ protected:
     }
     AEDriverTypedValueT(const AEDriverTypedValueT&) = default;
 
+    // A new node's binding: points at the driver's type, takes no part in
+    // collation coercion and sizes its column from the type.
+    void BindDriverType(Support::SqlTypeMetadata* in_type, const char* in_class, const char* in_sourcePath, int in_line)
+    {
+        PointAtDriverType(in_type);
+        this->GetOwnColumnMetadata().m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
+        SizeColumnFromDriverType(in_class, in_sourcePath, in_line);
+    }
+
     // Points at the driver's type (null: none).
     void PointAtDriverType(Support::SqlTypeMetadata* in_type) { m_driverType = in_type; }
 
