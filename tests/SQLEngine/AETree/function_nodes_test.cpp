@@ -91,7 +91,7 @@ TEST(ScalarFnNodesTest, EqualityComparesTheFunctionOnly)
         bool m_isEqual;
         const char* m_label;
     };
-    auto scalar = [](const char* in_name, SEScalarFnID in_id, std::initializer_list<const char*> in_args) {
+    auto scalar = [](const char* in_name, SEScalarFnID in_id, std::vector<const char*> in_args) {
         return [=] { return AutoPtr<AENode>(MakeScalarFn(in_name, in_id, TypedList(in_args)).Detach()); };
     };
     auto cast = [](const char* in_format) {

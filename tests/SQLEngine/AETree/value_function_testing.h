@@ -58,7 +58,7 @@ FirstValueFunction(Tavro::SQLEngine::SESetQuantifier in_setQuantifier = Tavro::S
 inline SharedPtr<AEValueExpr> NullValue() { return SharedPtr<AEValueExpr>(new AENull()); }
 
 // A list of typed leaves, INTEGER each.
-inline AutoPtr<AEValueList> TypedList(std::initializer_list<const char*> in_names)
+inline AutoPtr<AEValueList> TypedList(const std::vector<const char*>& in_names)
 {
     AutoPtr<AEValueList> list(new AEValueList());
     for (const char* name : in_names)
