@@ -2,16 +2,40 @@
 
 #include "SQLEngine/ETDataRequest.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETArithmeticOperations.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETOperatorUtils.h"
 #include "Support/Tavro.h"
+
+#include <type_traits>
 
 namespace Tavro {
 namespace SQLEngine {
+
+namespace Impl {
+// An operation that needs more than its operand values (the unit of an
+// interval's fraction) is made from the right operand's request; the plain
+// ones have nothing to make.
+template <class Op>
+Op ETMakeOperation(const ETDataRequest& in_rightData)
+{
+    if constexpr (std::is_constructible<Op, const ETDataRequest&>::value)
+    {
+        return Op(in_rightData);
+    }
+    else
+    {
+        (void)in_rightData;
+        return Op();
+    }
+}
+} // namespace Impl
 
 // What the binary arithmetic functors over fixed-size values share: the two
 // operand requests and the addresses of their values, taken once (a
 // fixed-size value never moves in its holder), and the NULL rule: a NULL on
 // either side, the left looked at first, gives NULL before any computation or
-// check. Op is one of the operation overload sets, as a type.
+// check. Op is one of the operation overload sets, as a type; it may carry
+// what it learnt from the right operand's type. An exact numeric result is
+// then fitted to the result's precision and scale by Op's adjustment.
 template <class R, class L, class Rt, class Op>
 class ETBinaryArithmeticFunctorT
 {
@@ -23,7 +47,8 @@ public:
         : m_leftData(in_leftData),
           m_rightData(in_rightData),
           m_leftBuffer(static_cast<const L*>(in_leftData.GetSqlData()->GetBuffer())),
-          m_rightBuffer(static_cast<const Rt*>(in_rightData.GetSqlData()->GetBuffer()))
+          m_rightBuffer(static_cast<const Rt*>(in_rightData.GetSqlData()->GetBuffer())),
+          m_operation(Impl::ETMakeOperation<Op>(in_rightData))
     {
         TAVRO_ASSERT(m_leftBuffer);
         TAVRO_ASSERT(m_rightBuffer);
@@ -40,8 +65,13 @@ public:
             return false;
         }
         R value;
-        Op::Apply(value, *m_leftBuffer, *m_rightBuffer);
-        *static_cast<R*>(result->GetBuffer()) = value;
+        m_operation.Apply(value, *m_leftBuffer, *m_rightBuffer);
+        R& stored = *static_cast<R*>(result->GetBuffer());
+        stored = value;
+        if constexpr (std::is_same<R, Support::TDWExactNumericType>::value)
+        {
+            ETOperatorUtils::CoerceExactNumericResult(stored, *result->GetMetadata(), Op::EXACT_ADJUSTMENT);
+        }
         return false;
     }
 
@@ -50,21 +80,25 @@ private:
     ETDataRequest& m_rightData;
     const L* m_leftBuffer;
     const Rt* m_rightBuffer;
+    Op m_operation;
 };
 
-#define ET_ARITHMETIC_OPERATION(name, function)                                \
+// Addition, subtraction and multiplication round an exact result to the
+// result's scale; division truncates it.
+#define ET_ARITHMETIC_OPERATION(name, function, adjustment)                    \
     struct name                                                                \
     {                                                                          \
+        static constexpr ETExactAdjustment EXACT_ADJUSTMENT = adjustment;      \
         template <class R, class L, class Rt>                                  \
         static void Apply(R& out_result, const L& in_left, const Rt& in_right) \
         {                                                                      \
             function(out_result, in_left, in_right);                           \
         }                                                                      \
     };
-ET_ARITHMETIC_OPERATION(ETAddOperation, ETAdd)
-ET_ARITHMETIC_OPERATION(ETSubtractOperation, ETSubtract)
-ET_ARITHMETIC_OPERATION(ETMultiplyOperation, ETMultiply)
-ET_ARITHMETIC_OPERATION(ETDivideOperation, ETDivide)
+ET_ARITHMETIC_OPERATION(ETAddOperation, ETAdd, &Support::TDWExactNumericType::Round)
+ET_ARITHMETIC_OPERATION(ETSubtractOperation, ETSubtract, &Support::TDWExactNumericType::Round)
+ET_ARITHMETIC_OPERATION(ETMultiplyOperation, ETMultiply, &Support::TDWExactNumericType::Round)
+ET_ARITHMETIC_OPERATION(ETDivideOperation, ETDivide, &Support::TDWExactNumericType::Truncate)
 #undef ET_ARITHMETIC_OPERATION
 
 // The four operators over (result, left, right): the numeric instances have
