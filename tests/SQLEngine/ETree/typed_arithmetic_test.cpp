@@ -107,15 +107,22 @@ std::string TextOf(SqlData& in_result)
 // result type, or the raised error as "component|key|parameters".
 template <class F>
 std::string Evaluate(SEArithmeticExprType in_operator, const Operand& in_left, const Operand& in_right,
-                     SqlTypeMetadata& in_resultType, ProbeValue** out_left = nullptr, ProbeValue** out_right = nullptr)
+                     SqlTypeMetadata& in_resultType, size_t* out_retrievals = nullptr)
 {
     AutoPtr<SqlTypeMetadata> leftType = TypeOf(in_left);
     AutoPtr<SqlTypeMetadata> rightType = TypeOf(in_right);
-    ETBinaryArithmeticExprT<F> node(in_operator, leftType.Get(), Script(in_left.m_cell, out_left), rightType.Get(),
-                                    Script(in_right.m_cell, out_right));
+    ProbeValue* left = nullptr;
+    ProbeValue* right = nullptr;
+    ETBinaryArithmeticExprT<F> node(in_operator, leftType.Get(), Script(in_left.m_cell, &left), rightType.Get(),
+                                    Script(in_right.m_cell, &right));
     ETDataRequest result(&in_resultType, true);
     bool more = true;
     const std::string error = FerrowTest::RaisedErrorText([&] { more = node.RetrieveData(result); });
+    if (out_retrievals)
+    {
+        out_retrievals[0] = left->m_retrieveCalls;
+        out_retrievals[1] = right->m_retrieveCalls;
+    }
     if (!error.empty())
     {
         return error;
@@ -462,13 +469,12 @@ TEST(DateTimeArithmeticTest, NullOnEitherSideGivesNullAfterBothOperandsAreRetrie
     const Operand nullDays{SQL_INTERVAL_DAY, TestCell::Null()};
     for (const bool leftIsNull : {true, false})
     {
-        ProbeValue* left = nullptr;
-        ProbeValue* right = nullptr;
+        size_t retrievals[2] = {0, 0};
         EXPECT_EQ("NULL", Evaluate<ETIntervalFunctorAddDateAndIntervalDay>(
                               SE_ARITH_ADDITION, leftIsNull ? nullDate : Date("2000-01-01"),
-                              leftIsNull ? Single(SQL_INTERVAL_DAY, 1) : nullDays, *resultType, &left, &right));
-        EXPECT_EQ(1U, left->m_retrieveCalls);
-        EXPECT_EQ(1U, right->m_retrieveCalls);
+                              leftIsNull ? Single(SQL_INTERVAL_DAY, 1) : nullDays, *resultType, retrievals));
+        EXPECT_EQ(1U, retrievals[0]);
+        EXPECT_EQ(1U, retrievals[1]);
     }
     EXPECT_EQ("NULL", (Evaluate<ETSubtractFunctorT<double, TDWTimestamp, TDWTimestamp>>(
                           SE_ARITH_SUBTRACTION, Timestamp("2000-01-01 00:00:00"),

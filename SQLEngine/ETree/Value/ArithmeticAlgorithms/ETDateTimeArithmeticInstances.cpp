@@ -20,17 +20,16 @@ Support::TDWDate DatePartAt(const void* in_value)
 
 } // namespace
 
-void ETSubtract(double& out_result, const Support::TDWTimestamp& in_left, const Support::TDWTimestamp& in_right)
+double ETDateDifference(const void* in_left, const void* in_right, bool in_isTimestamp)
 {
-    const Support::TDWDate left = DatePartAt(&in_left);
-    const Support::TDWDate right = DatePartAt(&in_right);
-    // A timestamp's date part must be a valid date ("InvalidDatetimeValue").
-    out_result = Support::TDWDate(left.Year, left.Month, left.Day) - Support::TDWDate(right.Year, right.Month, right.Day);
-}
-
-void ETSubtract(double& out_result, const Support::TDWDate& in_left, const Support::TDWDate& in_right)
-{
-    out_result = DatePartAt(&in_left) - DatePartAt(&in_right);
+    const Support::TDWDate left = DatePartAt(in_left);
+    const Support::TDWDate right = DatePartAt(in_right);
+    if (in_isTimestamp)
+    {
+        // A timestamp's date part must be a valid date ("InvalidDatetimeValue").
+        return Support::TDWDate(left.Year, left.Month, left.Day) - Support::TDWDate(right.Year, right.Month, right.Day);
+    }
+    return left - right;
 }
 
 uint32_t ETNanosecondsPerFractionUnit(const Support::SqlTypeMetadata& in_intervalMetadata)

@@ -4,7 +4,7 @@
 // values follow IEEE 754, except that a zero divisor raises the
 // division-by-zero error. Other value types (exact numerics, dates, times
 // and timestamps) use their value classes' operators; exact numerics refuse
-// a zero divisor, and the date differences have overloads of their own.
+// a zero divisor.
 #pragma once
 
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -14,11 +14,6 @@
 #include <type_traits>
 
 namespace Tavro {
-namespace Support {
-class TDWDate;
-class TDWTimestamp;
-} // namespace Support
-
 namespace SQLEngine {
 
 __extension__ typedef __int128 ETWideInt;
@@ -153,14 +148,6 @@ inline void ETDivide(R& out_result, const L& in_left, const Rt& in_right)
         out_result = in_left / in_right;
     }
 }
-
-// The difference of two dates in whole days, the times of day ignored. Each
-// side is read as the year, month and day at the start of its buffer, which
-// a DATE and a TIMESTAMP hold alike, so either may stand for the other. The
-// TIMESTAMP form refuses a date part that is not a valid date; the DATE form
-// takes the fields as they are.
-void ETSubtract(double& out_result, const Support::TDWTimestamp& in_left, const Support::TDWTimestamp& in_right);
-void ETSubtract(double& out_result, const Support::TDWDate& in_left, const Support::TDWDate& in_right);
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -8,6 +8,11 @@
 #include <type_traits>
 
 namespace Tavro {
+namespace Support {
+class TDWDate;
+class TDWTimestamp;
+} // namespace Support
+
 namespace SQLEngine {
 
 namespace Impl {
@@ -64,13 +69,19 @@ public:
             result->SetNull(true);
             return false;
         }
-        R value;
-        m_operation.Apply(value, *m_leftBuffer, *m_rightBuffer);
-        R& stored = *static_cast<R*>(result->GetBuffer());
-        stored = value;
         if constexpr (std::is_same<R, Support::TDWExactNumericType>::value)
         {
+            // The value class computes into a temporary that is assigned
+            // only when it succeeds; the result holder is no operand's.
+            R& stored = *static_cast<R*>(result->GetBuffer());
+            m_operation.Apply(stored, *m_leftBuffer, *m_rightBuffer);
             ETOperatorUtils::CoerceExactNumericResult(stored, *result->GetMetadata(), Op::EXACT_ADJUSTMENT);
+        }
+        else
+        {
+            R value;
+            m_operation.Apply(value, *m_leftBuffer, *m_rightBuffer);
+            *static_cast<R*>(result->GetBuffer()) = value;
         }
         return false;
     }
@@ -118,6 +129,69 @@ ET_BINARY_ARITHMETIC_FUNCTOR(ETSubtractFunctorT, ETSubtractOperation)
 ET_BINARY_ARITHMETIC_FUNCTOR(ETMultiplyFunctorT, ETMultiplyOperation)
 ET_BINARY_ARITHMETIC_FUNCTOR(ETDivideFunctorT, ETDivideOperation)
 #undef ET_BINARY_ARITHMETIC_FUNCTOR
+
+// The difference of two dates in whole days, the times of day ignored: the
+// left date's day number minus the right one's. Each side is read as the
+// year, month and day at the start of its buffer, which a DATE and a
+// TIMESTAMP hold alike, so either may stand for the other; the buffers are
+// therefore kept untyped. in_isTimestamp refuses a date part that is not a
+// valid date; the DATE form takes the fields as they are.
+double ETDateDifference(const void* in_left, const void* in_right, bool in_isTimestamp);
+
+template <bool IS_TIMESTAMP>
+class ETDateDifferenceFunctorT
+{
+public:
+    static constexpr bool FIXED_SIZE_OPERANDS = true;
+
+    ETDateDifferenceFunctorT(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
+        : m_leftData(in_leftData),
+          m_rightData(in_rightData),
+          m_leftBuffer(in_leftData.GetSqlData()->GetBuffer()),
+          m_rightBuffer(in_rightData.GetSqlData()->GetBuffer())
+    {
+        TAVRO_ASSERT(m_leftBuffer);
+        TAVRO_ASSERT(m_rightBuffer);
+    }
+
+    bool operator()(ETDataRequest& io_data) const
+    {
+        Support::SqlData* const result = io_data.GetSqlData();
+        if (m_leftData.GetSqlData()->IsNull() || m_rightData.GetSqlData()->IsNull())
+        {
+            result->SetNull(true);
+            return false;
+        }
+        *static_cast<double*>(result->GetBuffer()) = ETDateDifference(m_leftBuffer, m_rightBuffer, IS_TIMESTAMP);
+        return false;
+    }
+
+private:
+    ETDataRequest& m_leftData;
+    ETDataRequest& m_rightData;
+    const void* m_leftBuffer;
+    const void* m_rightBuffer;
+};
+
+template <>
+class ETSubtractFunctorT<double, Support::TDWTimestamp, Support::TDWTimestamp> : public ETDateDifferenceFunctorT<true>
+{
+public:
+    ETSubtractFunctorT(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
+        : ETDateDifferenceFunctorT<true>(in_leftData, in_rightData)
+    {
+    }
+};
+
+template <>
+class ETSubtractFunctorT<double, Support::TDWDate, Support::TDWDate> : public ETDateDifferenceFunctorT<false>
+{
+public:
+    ETSubtractFunctorT(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
+        : ETDateDifferenceFunctorT<false>(in_leftData, in_rightData)
+    {
+    }
+};
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -8,9 +8,11 @@
 
 #include "SQLEngine/ETDataRequest.h"
 #include "SQLEngine/ETree/Value/ETBinaryArithmeticExprT.h"
+#include "Support/NumberCast.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -22,12 +24,37 @@ namespace SQLEngine {
 uint32_t GetWCharDataLength(Support::SqlData* in_data);
 
 namespace Impl {
-// The concatenation of both operands into io_data, the left one taking
-// in_leftLength bytes; a NULL on either side gives NULL.
-bool ETConcatenate(const ETDataRequest& in_leftData, const ETDataRequest& in_rightData,
-                   uint32_t (*in_leftLength)(Support::SqlData*), ETDataRequest& io_data);
-// The narrow form: less a final zero byte.
-uint32_t ETCharDataLength(Support::SqlData* in_data);
+// The first in_leftLength bytes of in_left, then all of in_right, into
+// io_result, which takes exactly their sum (an attached result refuses the
+// length before anything is written).
+inline void ETJoin(const void* in_left, uint32_t in_leftLength, Support::SqlData& in_right,
+                   Support::SqlData& io_result)
+{
+    const uint32_t rightLength = in_right.GetLength();
+    io_result.SetLength(Support::tavro_number_cast_throw<uint32_t>(uint64_t{in_leftLength} + rightLength, __func__,
+                                                                   __FILE__, __LINE__));
+    unsigned char* const target = static_cast<unsigned char*>(io_result.GetBuffer());
+    if (0 != in_leftLength)
+    {
+        std::memcpy(target, in_left, in_leftLength);
+    }
+    if (0 != rightLength)
+    {
+        std::memcpy(target + in_leftLength, in_right.GetBuffer(), rightLength);
+    }
+}
+
+// The NULL rule of both functors: true when the result was set NULL.
+inline bool ETIsNullConcatenation(const ETDataRequest& in_leftData, const ETDataRequest& in_rightData,
+                                  Support::SqlData& io_result)
+{
+    if (in_leftData.GetSqlData()->IsNull() || in_rightData.GetSqlData()->IsNull())
+    {
+        io_result.SetNull(true);
+        return true;
+    }
+    return false;
+}
 } // namespace Impl
 
 // CHAR, VARCHAR and LONGVARCHAR.
@@ -42,7 +69,19 @@ public:
     // Always false: the whole value is delivered at once.
     bool operator()(ETDataRequest& io_data) const
     {
-        return Impl::ETConcatenate(m_leftData, m_rightData, &Impl::ETCharDataLength, io_data);
+        Support::SqlData& result = *io_data.GetSqlData();
+        if (!Impl::ETIsNullConcatenation(m_leftData, m_rightData, result))
+        {
+            Support::SqlData& left = *m_leftData.GetSqlData();
+            const unsigned char* const bytes = static_cast<const unsigned char*>(left.GetBuffer());
+            uint32_t length = left.GetLength();
+            if ((0 != length) && (0 == bytes[length - 1]))
+            {
+                --length;
+            }
+            Impl::ETJoin(bytes, length, *m_rightData.GetSqlData(), result);
+        }
+        return false;
     }
 
 private:
@@ -61,7 +100,13 @@ public:
 
     bool operator()(ETDataRequest& io_data) const
     {
-        return Impl::ETConcatenate(m_leftData, m_rightData, &GetWCharDataLength, io_data);
+        Support::SqlData& result = *io_data.GetSqlData();
+        if (!Impl::ETIsNullConcatenation(m_leftData, m_rightData, result))
+        {
+            Support::SqlData* const left = m_leftData.GetSqlData();
+            Impl::ETJoin(left->GetBuffer(), GetWCharDataLength(left), *m_rightData.GetSqlData(), result);
+        }
+        return false;
     }
 
 private:
