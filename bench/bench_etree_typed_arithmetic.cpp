@@ -68,9 +68,8 @@ std::vector<typename std::result_of<Make(size_t)>::type> Column(Make in_make)
 // NUMERIC(18,2) values of up to 16 digits.
 const std::vector<TDWExactNumericType>& Prices()
 {
-    static const auto column = Column([](size_t row) {
-        return TDWExactNumericType(static_cast<long long>((row * 7919) % 10000000 + 1), 2);
-    });
+    static const auto column =
+        Column([](size_t row) { return TDWExactNumericType(static_cast<long long>((row * 7919) % 10000000 + 1), 2); });
     return column;
 }
 const std::vector<TDWExactNumericType>& Quantities()
@@ -297,7 +296,7 @@ const auto g_dateDays = FerrowBench::RegisterWithReference("BM_DatePlusIntervalD
 const auto g_timestampSeconds =
     FerrowBench::RegisterWithReference("BM_TimestampPlusIntervalSecondNode", BM_TimestampPlusIntervalSecondNode,
                                        "TDWTimestamp loop", BM_PlainTimestampPlusSeconds);
-const auto g_concatenation = FerrowBench::RegisterWithReference("BM_ConcatenationNode", BM_ConcatenationNode,
-                                                                "two memcpy", BM_PlainTwoMemcpy);
+const auto g_concatenation =
+    FerrowBench::RegisterWithReference("BM_ConcatenationNode", BM_ConcatenationNode, "two memcpy", BM_PlainTwoMemcpy);
 
 } // namespace

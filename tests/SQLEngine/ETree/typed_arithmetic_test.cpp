@@ -313,10 +313,12 @@ TEST(DateTimeArithmeticTest, MovesByIntervalsDayCountsAndTakesDifferences)
          Add<ETIntervalFunctorAddTimestampAndIntervalMonth>(Timestamp("2000-01-31 10:00:00"),
                                                             Single(SQL_INTERVAL_MONTH, 1), TS),
          "2000-02-29 10:00:00"},
-        {"month end", Add<ETIntervalFunctorAddDateAndIntervalMonth>(Date("2001-01-31"), Single(SQL_INTERVAL_MONTH, 1), DATE),
+        {"month end",
+         Add<ETIntervalFunctorAddDateAndIntervalMonth>(Date("2001-01-31"), Single(SQL_INTERVAL_MONTH, 1), DATE),
          "2001-02-28"},
         {"month end backwards",
-         Subtract<ETIntervalFunctorSubtractDateAndIntervalMonth>(Date("2000-03-31"), Single(SQL_INTERVAL_MONTH, 1), DATE),
+         Subtract<ETIntervalFunctorSubtractDateAndIntervalMonth>(Date("2000-03-31"), Single(SQL_INTERVAL_MONTH, 1),
+                                                                 DATE),
          "2000-02-29"},
         {"leap day plus a year",
          Add<ETIntervalFunctorAddDateAndIntervalYear>(Date("2000-02-29"), Single(SQL_INTERVAL_YEAR, 1), DATE),
@@ -351,7 +353,8 @@ TEST(DateTimeArithmeticTest, MovesByIntervalsDayCountsAndTakesDifferences)
              Interval(SQL_INTERVAL_DAY_TO_SECOND, TDWDaySecondInterval(tavro_wstring("-1 02:03:04.5"), 9, 1, true), 1),
              TS),
          "1999-12-30 21:56:55.5"},
-        {"time past midnight", Add<ETIntervalFunctorAddTimeAndIntervalHour>(Time("23:30:00"), Single(SQL_INTERVAL_HOUR, 1), TIME),
+        {"time past midnight",
+         Add<ETIntervalFunctorAddTimeAndIntervalHour>(Time("23:30:00"), Single(SQL_INTERVAL_HOUR, 1), TIME),
          "00:30:00"},
         {"time back past midnight",
          Subtract<ETIntervalFunctorSubtractTimeAndIntervalHourToMinute>(
@@ -455,11 +458,11 @@ TEST(DateTimeArithmeticTest, IntervalFractionCountsInUnitsOfItsPrecision)
             << c.m_fraction << " at precision " << c.m_precision;
     }
     // The time of day takes the same unit.
-    EXPECT_EQ("23:59:59.75", (Evaluate<ETIntervalFunctorSubtractTimeAndIntervalMinuteToSecond>(
-                                 SE_ARITH_SUBTRACTION, Time("00:00:00"),
-                                 Interval(SQL_INTERVAL_MINUTE_TO_SECOND,
-                                          Tavro::Support::TDWMinuteSecondInterval(0, 0, 25, false), 2),
-                                 SQL_TYPE_TIME)));
+    EXPECT_EQ("23:59:59.75",
+              (Evaluate<ETIntervalFunctorSubtractTimeAndIntervalMinuteToSecond>(
+                  SE_ARITH_SUBTRACTION, Time("00:00:00"),
+                  Interval(SQL_INTERVAL_MINUTE_TO_SECOND, Tavro::Support::TDWMinuteSecondInterval(0, 0, 25, false), 2),
+                  SQL_TYPE_TIME)));
 }
 
 TEST(DateTimeArithmeticTest, NullOnEitherSideGivesNullAfterBothOperandsAreRetrieved)

@@ -19,7 +19,8 @@ uint32_t GetWCharDataLength(Support::SqlData* in_data)
     }
     const uint32_t encodingLength = Support::EncodingInfo::GetNumBytesInCodeUnit(in_data->GetMetadata()->GetEncoding());
     TAVRO_ASSERT(0 == (length % encodingLength));
-    const unsigned char* const lastUnit = static_cast<const unsigned char*>(in_data->GetBuffer()) + length - encodingLength;
+    const unsigned char* const lastUnit =
+        static_cast<const unsigned char*>(in_data->GetBuffer()) + length - encodingLength;
     for (uint32_t byte = 0; byte < encodingLength; ++byte)
     {
         if (0 != lastUnit[byte])

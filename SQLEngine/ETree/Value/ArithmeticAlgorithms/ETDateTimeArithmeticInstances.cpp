@@ -34,8 +34,8 @@ double ETDateDifference(const void* in_left, const void* in_right, bool in_isTim
 
 uint32_t ETNanosecondsPerFractionUnit(const Support::SqlTypeMetadata& in_intervalMetadata)
 {
-    const int precision =
-        std::min<int>(std::max<int>(in_intervalMetadata.GetPrecision(), 0), Support::TDW_INTERVAL_MAX_FRACTION_PRECISION);
+    const int precision = std::min<int>(std::max<int>(in_intervalMetadata.GetPrecision(), 0),
+                                        Support::TDW_INTERVAL_MAX_FRACTION_PRECISION);
     return Support::FRACTIONS_PER_SECOND_PREC[Support::TDW_INTERVAL_MAX_FRACTION_PRECISION - precision];
 }
 

@@ -27,8 +27,7 @@ namespace Impl {
 // The first in_leftLength bytes of in_left, then all of in_right, into
 // io_result, which takes exactly their sum (an attached result refuses the
 // length before anything is written).
-inline void ETJoin(const void* in_left, uint32_t in_leftLength, Support::SqlData& in_right,
-                   Support::SqlData& io_result)
+inline void ETJoin(const void* in_left, uint32_t in_leftLength, Support::SqlData& in_right, Support::SqlData& io_result)
 {
     const uint32_t rightLength = in_right.GetLength();
     io_result.SetLength(Support::tavro_number_cast_throw<uint32_t>(uint64_t{in_leftLength} + rightLength, __func__,

@@ -24,30 +24,29 @@
     X(dateTime, long long)
 // clang-format on
 
-#define ET_DAY_COUNT_INSTANCES(prefix, dateTime, count)                                      \
-    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                      \
+#define ET_DAY_COUNT_INSTANCES(prefix, dateTime, count)                                                    \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                                     \
         ::Tavro::SQLEngine::ETAddFunctorT<::Tavro::Support::dateTime, ::Tavro::Support::dateTime, count>>; \
-    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                      \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                                     \
         ::Tavro::SQLEngine::ETSubtractFunctorT<::Tavro::Support::dateTime, ::Tavro::Support::dateTime, count>>;
 
-#define ET_DATE_INSTANCES(prefix, dateTime)                                                                         \
-    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                                             \
+#define ET_DATE_INSTANCES(prefix, dateTime)                                                                      \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                                           \
         ::Tavro::SQLEngine::ETSubtractFunctorT<double, ::Tavro::Support::dateTime, ::Tavro::Support::dateTime>>; \
-    prefix template class ::Tavro::SQLEngine::ETUnaryArithmeticExprT<                                              \
+    prefix template class ::Tavro::SQLEngine::ETUnaryArithmeticExprT<                                            \
         ::Tavro::SQLEngine::ETNegateFunctorT<::Tavro::Support::dateTime>>;
 
-#define ET_INTERVAL_INSTANCES(prefix, type, kind)                                                               \
-    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                                         \
-        ::Tavro::SQLEngine::ETIntervalFunctorAdd##type##AndInterval##kind>;                                     \
-    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<                                         \
+#define ET_INTERVAL_INSTANCES(prefix, type, kind)                           \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<      \
+        ::Tavro::SQLEngine::ETIntervalFunctorAdd##type##AndInterval##kind>; \
+    prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT<      \
         ::Tavro::SQLEngine::ETIntervalFunctorSubtract##type##AndInterval##kind>;
 
-#define ET_ALL_DATETIME_INSTANCES(prefix)                                  \
-    ET_DATETIME_INTERVAL_PAIRS(prefix##_INTERVAL)                          \
-    ET_DAY_COUNT_TYPES(prefix##_DAY_COUNT, TDWTimestamp)                   \
-    ET_DAY_COUNT_TYPES(prefix##_DAY_COUNT, TDWDate)                        \
-    prefix##_DATE(TDWTimestamp)                                            \
-    prefix##_DATE(TDWDate)
+#define ET_ALL_DATETIME_INSTANCES(prefix)                \
+    ET_DATETIME_INTERVAL_PAIRS(prefix##_INTERVAL)        \
+    ET_DAY_COUNT_TYPES(prefix##_DAY_COUNT, TDWTimestamp) \
+    ET_DAY_COUNT_TYPES(prefix##_DAY_COUNT, TDWDate)      \
+    prefix##_DATE(TDWTimestamp) prefix##_DATE(TDWDate)
 
 #define ET_DECLARE_INTERVAL(type, kind) ET_INTERVAL_INSTANCES(extern, type, kind)
 #define ET_DECLARE_DAY_COUNT(dateTime, count) ET_DAY_COUNT_INSTANCES(extern, dateTime, count)

@@ -175,18 +175,18 @@ private:
     uint32_t m_nanosecondsPerUnit;
 };
 
-#define ET_DEFINE_INTERVAL_FUNCTOR(op, isSubtraction, type, kind)                                                  \
-    class ETIntervalFunctor##op##type##AndInterval##kind                                                          \
+#define ET_DEFINE_INTERVAL_FUNCTOR(op, isSubtraction, type, kind)                                                   \
+    class ETIntervalFunctor##op##type##AndInterval##kind                                                            \
         : public ETBinaryArithmeticFunctorT<Support::TDW##type, Support::TDW##type, ETIntervalKind##kind::Interval, \
-                                            ETIntervalOperationT<ETIntervalKind##kind, isSubtraction>>            \
-    {                                                                                                            \
-    public:                                                                                                      \
-        ETIntervalFunctor##op##type##AndInterval##kind(ETDataRequest& in_leftData, ETDataRequest& in_rightData)    \
-            : ETBinaryArithmeticFunctorT(in_leftData, in_rightData)                                              \
-        {                                                                                                        \
-        }                                                                                                        \
+                                            ETIntervalOperationT<ETIntervalKind##kind, isSubtraction>>              \
+    {                                                                                                               \
+    public:                                                                                                         \
+        ETIntervalFunctor##op##type##AndInterval##kind(ETDataRequest& in_leftData, ETDataRequest& in_rightData)     \
+            : ETBinaryArithmeticFunctorT(in_leftData, in_rightData)                                                 \
+        {                                                                                                           \
+        }                                                                                                           \
     };
-#define ET_DEFINE_INTERVAL_FUNCTORS(type, kind)          \
+#define ET_DEFINE_INTERVAL_FUNCTORS(type, kind)        \
     ET_DEFINE_INTERVAL_FUNCTOR(Add, false, type, kind) \
     ET_DEFINE_INTERVAL_FUNCTOR(Subtract, true, type, kind)
 ET_DATETIME_INTERVAL_PAIRS(ET_DEFINE_INTERVAL_FUNCTORS)

@@ -22,8 +22,7 @@ public:
     // precision, the scale and the digits needed; a DECIMAL result is never
     // held to its precision.
     static void CoerceExactNumericResult(Support::TDWExactNumericType& io_value,
-                                         const Support::SqlTypeMetadata& in_metadata,
-                                         ETExactAdjustment in_adjustment);
+                                         const Support::SqlTypeMetadata& in_metadata, ETExactAdjustment in_adjustment);
 };
 
 } // namespace SQLEngine
