@@ -1,6 +1,6 @@
 // The date-time arithmetic nodes: a TIMESTAMP, TIME or DATE moved by an
-// interval (46), a DATE or TIMESTAMP moved by a signed integer count of days
-// (16), the difference of two dates in days (2) and the negation of a DATE
+// interval (46), a DATE or TIMESTAMP moved by an integer count of days of
+// each width and signedness (32), the difference of two dates in days (2) and the negation of a DATE
 // or TIMESTAMP (2). The date-time value is always the left operand. Declared
 // here, made once in their translation unit.
 //
@@ -21,7 +21,11 @@
     X(dateTime, signed char)            \
     X(dateTime, short)                  \
     X(dateTime, int)                    \
-    X(dateTime, long long)
+    X(dateTime, long long)              \
+    X(dateTime, unsigned char)          \
+    X(dateTime, unsigned short)         \
+    X(dateTime, unsigned int)           \
+    X(dateTime, unsigned long long)
 // clang-format on
 
 #define ET_DAY_COUNT_INSTANCES(prefix, dateTime, count)                                                    \

@@ -75,11 +75,13 @@ uint32_t ETNanosecondsPerFractionUnit(const Support::SqlTypeMetadata& in_interva
 #define ET_TIME_INTERVAL_KINDS(X, type) \
     X(type, Second) X(type, MinuteToSecond) X(type, Minute) X(type, HourToSecond) X(type, HourToMinute) X(type, Hour)
 #define ET_DATE_INTERVAL_KINDS(X, type) X(type, Day) X(type, YearToMonth) X(type, Month) X(type, Year)
-#define ET_DATETIME_INTERVAL_PAIRS(X)                                                   \
-    ET_TIME_INTERVAL_KINDS(X, Timestamp)                                                \
-    X(Timestamp, DayToSecond) X(Timestamp, DayToMinute) X(Timestamp, DayToHour)         \
-    ET_DATE_INTERVAL_KINDS(X, Timestamp)                                                \
-    ET_TIME_INTERVAL_KINDS(X, Time)                                                     \
+#define ET_TIMESTAMP_INTERVAL_KINDS(X, type)                              \
+    ET_TIME_INTERVAL_KINDS(X, type)                                       \
+    X(type, DayToSecond) X(type, DayToMinute) X(type, DayToHour)          \
+    ET_DATE_INTERVAL_KINDS(X, type)
+#define ET_DATETIME_INTERVAL_PAIRS(X)                                     \
+    ET_TIMESTAMP_INTERVAL_KINDS(X, Timestamp)                             \
+    ET_TIME_INTERVAL_KINDS(X, Time)                                       \
     ET_DATE_INTERVAL_KINDS(X, Date)
 // clang-format on
 
