@@ -356,6 +356,18 @@ const DispatchRow* FindDispatchRow(const DispatchRow (&in_rows)[N], int16_t in_c
     return nullptr;
 }
 
+// The driver's functor as the kind that computes a value; another kind is
+// the driver's fault.
+template <class V, class B>
+AutoPtr<V> AsValueFunctor(AutoPtr<B>& io_functor)
+{
+    if (!dynamic_cast<V*>(io_functor.Get()))
+    {
+        SETHROW_INVALID_ARG();
+    }
+    return AutoPtr<V>(static_cast<V*>(io_functor.Detach()));
+}
+
 // A date-time result decides, then a multiplication with an interval result
 // (a number times an interval reaches the interval rows with the number on
 // the left), then the left operand.
@@ -416,14 +428,9 @@ ETArithmeticExprFactory::MakeNewCustomBinaryExpr(IFunctorFactory* in_functorFact
     {
         return SharedPtr<ETValueExpr>();
     }
-    // A driver's arithmetic must compute a value.
-    if (!dynamic_cast<DSIExtBinaryValueFunctor*>(functor.Get()))
-    {
-        SETHROW_INVALID_ARG();
-    }
-    AutoPtr<DSIExtBinaryValueFunctor> valueFunctor(static_cast<DSIExtBinaryValueFunctor*>(functor.Detach()));
-    return SharedPtr<ETValueExpr>(new ETBinaryArithmeticExpr(
-        in_arithType, in_leftType, std::move(in_left), in_rightType, std::move(in_right), std::move(valueFunctor)));
+    return SharedPtr<ETValueExpr>(new ETBinaryArithmeticExpr(in_arithType, in_leftType, std::move(in_left),
+                                                             in_rightType, std::move(in_right),
+                                                             AsValueFunctor<DSIExtBinaryValueFunctor>(functor)));
 }
 
 SharedPtr<ETValueExpr>
@@ -486,12 +493,8 @@ SharedPtr<ETValueExpr> ETArithmeticExprFactory::MakeNewCustomUnaryExpr(IFunctorF
     {
         return SharedPtr<ETValueExpr>();
     }
-    if (!dynamic_cast<DSIExtUnaryValueFunctor*>(functor.Get()))
-    {
-        SETHROW_INVALID_ARG();
-    }
-    AutoPtr<DSIExtUnaryValueFunctor> valueFunctor(static_cast<DSIExtUnaryValueFunctor*>(functor.Detach()));
-    return SharedPtr<ETValueExpr>(new ETUnaryArithmeticExpr(in_type, std::move(in_operand), std::move(valueFunctor)));
+    return SharedPtr<ETValueExpr>(
+        new ETUnaryArithmeticExpr(in_type, std::move(in_operand), AsValueFunctor<DSIExtUnaryValueFunctor>(functor)));
 }
 
 } // namespace SQLEngine

@@ -3,33 +3,16 @@
 #include "Support/TypedDataWrapper/TDWIntervalCommon.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Tavro {
 namespace SQLEngine {
 
-namespace {
-
-// The year, month and day at the start of a DATE or TIMESTAMP buffer.
-Support::TDWDate DatePartAt(const void* in_value)
+void ETTimestampDifferenceOperation::Apply(double& out_result, const Support::TDWDate& in_left,
+                                           const Support::TDWDate& in_right)
 {
-    Support::TDWDate date;
-    std::memcpy(static_cast<void*>(&date), in_value, sizeof(date));
-    return date;
-}
-
-} // namespace
-
-double ETDateDifference(const void* in_left, const void* in_right, bool in_isTimestamp)
-{
-    const Support::TDWDate left = DatePartAt(in_left);
-    const Support::TDWDate right = DatePartAt(in_right);
-    if (in_isTimestamp)
-    {
-        // A timestamp's date part must be a valid date ("InvalidDatetimeValue").
-        return Support::TDWDate(left.Year, left.Month, left.Day) - Support::TDWDate(right.Year, right.Month, right.Day);
-    }
-    return left - right;
+    // A timestamp's date part must be a valid date ("InvalidDatetimeValue").
+    out_result = Support::TDWDate(in_left.Year, in_left.Month, in_left.Day) -
+                 Support::TDWDate(in_right.Year, in_right.Month, in_right.Day);
 }
 
 uint32_t ETNanosecondsPerFractionUnit(const Support::SqlTypeMetadata& in_intervalMetadata)

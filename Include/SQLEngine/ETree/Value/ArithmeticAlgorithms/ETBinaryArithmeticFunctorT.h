@@ -4,12 +4,12 @@
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETArithmeticOperations.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETOperatorUtils.h"
 #include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
 
 #include <type_traits>
 
 namespace Tavro {
 namespace Support {
-class TDWDate;
 class TDWTimestamp;
 } // namespace Support
 
@@ -131,64 +131,23 @@ ET_BINARY_ARITHMETIC_FUNCTOR(ETDivideFunctorT, ETDivideOperation)
 #undef ET_BINARY_ARITHMETIC_FUNCTOR
 
 // The difference of two dates in whole days, the times of day ignored: the
-// left date's day number minus the right one's. Each side is read as the
-// year, month and day at the start of its buffer, which a DATE and a
-// TIMESTAMP hold alike, so either may stand for the other; the buffers are
-// therefore kept untyped. in_isTimestamp refuses a date part that is not a
-// valid date; the DATE form takes the fields as they are.
-double ETDateDifference(const void* in_left, const void* in_right, bool in_isTimestamp);
-
-template <bool IS_TIMESTAMP>
-class ETDateDifferenceFunctorT
+// left date's day number minus the right one's. Both sides are read as a
+// TDWDate, the year, month and day that start a DATE and a TIMESTAMP buffer
+// alike, so either type may stand on either side. The DATE form takes the
+// fields as they are (the generic subtraction of two TDWDate values); the
+// TIMESTAMP form first refuses a date part that is not a valid date.
+struct ETTimestampDifferenceOperation
 {
-public:
-    static constexpr bool FIXED_SIZE_OPERANDS = true;
-
-    ETDateDifferenceFunctorT(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
-        : m_leftData(in_leftData),
-          m_rightData(in_rightData),
-          m_leftBuffer(in_leftData.GetSqlData()->GetBuffer()),
-          m_rightBuffer(in_rightData.GetSqlData()->GetBuffer())
-    {
-        TAVRO_ASSERT(m_leftBuffer);
-        TAVRO_ASSERT(m_rightBuffer);
-    }
-
-    bool operator()(ETDataRequest& io_data) const
-    {
-        Support::SqlData* const result = io_data.GetSqlData();
-        if (m_leftData.GetSqlData()->IsNull() || m_rightData.GetSqlData()->IsNull())
-        {
-            result->SetNull(true);
-            return false;
-        }
-        *static_cast<double*>(result->GetBuffer()) = ETDateDifference(m_leftBuffer, m_rightBuffer, IS_TIMESTAMP);
-        return false;
-    }
-
-private:
-    ETDataRequest& m_leftData;
-    ETDataRequest& m_rightData;
-    const void* m_leftBuffer;
-    const void* m_rightBuffer;
+    static void Apply(double& out_result, const Support::TDWDate& in_left, const Support::TDWDate& in_right);
 };
 
 template <>
-class ETSubtractFunctorT<double, Support::TDWTimestamp, Support::TDWTimestamp> : public ETDateDifferenceFunctorT<true>
+class ETSubtractFunctorT<double, Support::TDWTimestamp, Support::TDWTimestamp>
+    : public ETBinaryArithmeticFunctorT<double, Support::TDWDate, Support::TDWDate, ETTimestampDifferenceOperation>
 {
 public:
     ETSubtractFunctorT(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
-        : ETDateDifferenceFunctorT<true>(in_leftData, in_rightData)
-    {
-    }
-};
-
-template <>
-class ETSubtractFunctorT<double, Support::TDWDate, Support::TDWDate> : public ETDateDifferenceFunctorT<false>
-{
-public:
-    ETSubtractFunctorT(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
-        : ETDateDifferenceFunctorT<false>(in_leftData, in_rightData)
+        : ETBinaryArithmeticFunctorT(in_leftData, in_rightData)
     {
     }
 };

@@ -24,43 +24,24 @@ namespace SQLEngine {
 uint32_t GetWCharDataLength(Support::SqlData* in_data);
 
 namespace Impl {
-// The first in_leftLength bytes of in_left, then all of in_right, into
-// io_result, which takes exactly their sum (an attached result refuses the
-// length before anything is written).
-inline void ETJoin(const void* in_left, uint32_t in_leftLength, Support::SqlData& in_right, Support::SqlData& io_result)
+// The narrow form: the length less a final zero byte.
+inline uint32_t ETCharDataLength(Support::SqlData* in_data)
 {
-    const uint32_t rightLength = in_right.GetLength();
-    io_result.SetLength(Support::tavro_number_cast_throw<uint32_t>(uint64_t{in_leftLength} + rightLength, __func__,
-                                                                   __FILE__, __LINE__));
-    unsigned char* const target = static_cast<unsigned char*>(io_result.GetBuffer());
-    if (0 != in_leftLength)
+    const uint32_t length = in_data->GetLength();
+    if ((0 != length) && (0 == static_cast<const unsigned char*>(in_data->GetBuffer())[length - 1]))
     {
-        std::memcpy(target, in_left, in_leftLength);
+        return length - 1;
     }
-    if (0 != rightLength)
-    {
-        std::memcpy(target + in_leftLength, in_right.GetBuffer(), rightLength);
-    }
-}
-
-// The NULL rule of both functors: true when the result was set NULL.
-inline bool ETIsNullConcatenation(const ETDataRequest& in_leftData, const ETDataRequest& in_rightData,
-                                  Support::SqlData& io_result)
-{
-    if (in_leftData.GetSqlData()->IsNull() || in_rightData.GetSqlData()->IsNull())
-    {
-        io_result.SetNull(true);
-        return true;
-    }
-    return false;
+    return length;
 }
 } // namespace Impl
 
-// CHAR, VARCHAR and LONGVARCHAR.
-class ETAddCharFunctor
+// The two functors, by how much of the left value takes part.
+template <uint32_t (*LEFT_LENGTH)(Support::SqlData*)>
+class ETConcatenationFunctorT
 {
 public:
-    ETAddCharFunctor(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
+    ETConcatenationFunctorT(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
         : m_leftData(in_leftData), m_rightData(in_rightData)
     {
     }
@@ -69,16 +50,26 @@ public:
     bool operator()(ETDataRequest& io_data) const
     {
         Support::SqlData& result = *io_data.GetSqlData();
-        if (!Impl::ETIsNullConcatenation(m_leftData, m_rightData, result))
+        Support::SqlData* const left = m_leftData.GetSqlData();
+        Support::SqlData& right = *m_rightData.GetSqlData();
+        if (left->IsNull() || right.IsNull())
         {
-            Support::SqlData& left = *m_leftData.GetSqlData();
-            const unsigned char* const bytes = static_cast<const unsigned char*>(left.GetBuffer());
-            uint32_t length = left.GetLength();
-            if ((0 != length) && (0 == bytes[length - 1]))
-            {
-                --length;
-            }
-            Impl::ETJoin(bytes, length, *m_rightData.GetSqlData(), result);
+            result.SetNull(true);
+            return false;
+        }
+        const uint32_t leftLength = LEFT_LENGTH(left);
+        const uint32_t rightLength = right.GetLength();
+        // An attached result refuses the length before anything is written.
+        result.SetLength(Support::tavro_number_cast_throw<uint32_t>(uint64_t{leftLength} + rightLength, __func__,
+                                                                    __FILE__, __LINE__));
+        unsigned char* const target = static_cast<unsigned char*>(result.GetBuffer());
+        if (0 != leftLength)
+        {
+            std::memcpy(target, left->GetBuffer(), leftLength);
+        }
+        if (0 != rightLength)
+        {
+            std::memcpy(target + leftLength, right.GetBuffer(), rightLength);
         }
         return false;
     }
@@ -88,29 +79,18 @@ private:
     ETDataRequest& m_rightData;
 };
 
-// WCHAR, WVARCHAR and WLONGVARCHAR, in code units of 1, 2 or 4 bytes.
-class ETAddWCharFunctor
+// CHAR, VARCHAR and LONGVARCHAR.
+class ETAddCharFunctor : public ETConcatenationFunctorT<&Impl::ETCharDataLength>
 {
 public:
-    ETAddWCharFunctor(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
-        : m_leftData(in_leftData), m_rightData(in_rightData)
-    {
-    }
+    using ETConcatenationFunctorT::ETConcatenationFunctorT;
+};
 
-    bool operator()(ETDataRequest& io_data) const
-    {
-        Support::SqlData& result = *io_data.GetSqlData();
-        if (!Impl::ETIsNullConcatenation(m_leftData, m_rightData, result))
-        {
-            Support::SqlData* const left = m_leftData.GetSqlData();
-            Impl::ETJoin(left->GetBuffer(), GetWCharDataLength(left), *m_rightData.GetSqlData(), result);
-        }
-        return false;
-    }
-
-private:
-    ETDataRequest& m_leftData;
-    ETDataRequest& m_rightData;
+// WCHAR, WVARCHAR and WLONGVARCHAR, in code units of 1, 2 or 4 bytes.
+class ETAddWCharFunctor : public ETConcatenationFunctorT<&GetWCharDataLength>
+{
+public:
+    using ETConcatenationFunctorT::ETConcatenationFunctorT;
 };
 
 extern template class ETBinaryArithmeticExprT<ETAddCharFunctor>;
