@@ -2,7 +2,9 @@
 // addition, a literal and a parameter) beside the same condition as a plain
 // C++ loop over the column with the same overflow check; target within 6
 // times the loop, and no allocation per row (checked by the execution tree's
-// allocation test).
+// allocation test). The same condition over a factory-made addition must
+// show the same per-row figure, and making 100,000 additions through the
+// arithmetic factory must stay within 1.5 times constructing them directly.
 #include "bench_reference.h"
 
 #include "ArithmeticCondition.h"
@@ -37,7 +39,7 @@ const std::vector<int32_t>& TheColumn()
     return column;
 }
 
-void BM_IntegerPlusOneGreaterThanParameter(benchmark::State& state)
+void RunPlusOneGreaterThanParameter(benchmark::State& state, bool in_byFactory)
 {
     const std::vector<int32_t>& column = TheColumn();
     Tavro::Support::Platform::InitializePlatform();
@@ -50,7 +52,7 @@ void BM_IntegerPlusOneGreaterThanParameter(benchmark::State& state)
             new ETParameterData(&BOUND, sizeof(BOUND), false, nullptr));
         size_t row = 0;
         Tavro::Support::AutoPtr<ETBooleanExpr> condition =
-            MakeColumnPlusOneGreaterThanParameter(type.Get(), column, row, parameter);
+            MakeColumnPlusOneGreaterThanParameter(type.Get(), column, row, parameter, in_byFactory);
         condition->Open();
         for (auto _ : state)
         {
@@ -65,6 +67,62 @@ void BM_IntegerPlusOneGreaterThanParameter(benchmark::State& state)
     }
     Tavro::Support::Platform::UninitializePlatform();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+}
+
+void BM_IntegerPlusOneGreaterThanParameter(benchmark::State& state)
+{
+    RunPlusOneGreaterThanParameter(state, false);
+}
+
+void BM_FactoryIntegerPlusOneGreaterThanParameter(benchmark::State& state)
+{
+    RunPlusOneGreaterThanParameter(state, true);
+}
+
+// 100,000 INTEGER additions made by the factory, beside constructing the same
+// node class directly; target within 1.5 times.
+constexpr size_t NODES = 100 * 1000;
+
+template <class Make>
+void RunNodeMaking(benchmark::State& state, Make in_make)
+{
+    Tavro::Support::Platform::InitializePlatform();
+    {
+        FerrowTest::TypedDataSingletons singletons;
+        Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> type =
+            Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+                ->CreateNewSqlTypeMetadata(SQL_INTEGER);
+        Tavro::Support::SharedPtr<ETValueExpr> one(new ETFixedLiteral<int>(Tavro::Support::tavro_wstring("1")));
+        for (auto _ : state)
+        {
+            for (size_t node = 0; node < NODES; ++node)
+            {
+                Tavro::Support::SharedPtr<ETValueExpr> sum = in_make(type.Get(), one);
+                benchmark::DoNotOptimize(sum.Get());
+            }
+        }
+    }
+    Tavro::Support::Platform::UninitializePlatform();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * NODES));
+}
+
+void BM_MakeNewBinaryExpr(benchmark::State& state)
+{
+    DSIExtFunctorFactory functors;
+    RunNodeMaking(state,
+                  [&](Tavro::Support::SqlTypeMetadata* in_type, const Tavro::Support::SharedPtr<ETValueExpr>& in_one) {
+                      return ETArithmeticExprFactory::MakeNewBinaryExpr(SE_ARITH_ADDITION, in_type, in_type, in_one,
+                                                                        in_type, in_one, &functors);
+                  });
+}
+
+void BM_ConstructAdditionNode(benchmark::State& state)
+{
+    RunNodeMaking(
+        state, [](Tavro::Support::SqlTypeMetadata* in_type, const Tavro::Support::SharedPtr<ETValueExpr>& in_one) {
+            return Tavro::Support::SharedPtr<ETValueExpr>(new ETBinaryArithmeticExprT<ETAddFunctorT<int, int, int>>(
+                SE_ARITH_ADDITION, in_type, in_one, in_type, in_one));
+        });
 }
 
 void BM_PlainIntegerPlusOneGreaterThan(benchmark::State& state)
@@ -82,5 +140,12 @@ void BM_PlainIntegerPlusOneGreaterThan(benchmark::State& state)
 const auto g_plusOneGreaterThan =
     FerrowBench::RegisterWithReference("BM_IntegerPlusOneGreaterThanParameter", BM_IntegerPlusOneGreaterThanParameter,
                                        "plain C++ loop", BM_PlainIntegerPlusOneGreaterThan);
+
+const auto g_factoryPlusOne = FerrowBench::RegisterWithReference(
+    "BM_FactoryIntegerPlusOneGreaterThanParameter", BM_FactoryIntegerPlusOneGreaterThanParameter, "directly built node",
+    BM_IntegerPlusOneGreaterThanParameter);
+
+const auto g_factory = FerrowBench::RegisterWithReference("BM_MakeNewBinaryExpr", BM_MakeNewBinaryExpr,
+                                                          "direct construction", BM_ConstructAdditionNode);
 
 } // namespace

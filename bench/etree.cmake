@@ -14,3 +14,9 @@ target_include_directories(bench_etree_comparisons PRIVATE ${PROJECT_SOURCE_DIR}
 ferrow_bench(bench_etree_arithmetic ${CMAKE_CURRENT_LIST_DIR}/bench_etree_arithmetic.cpp LIBS SQLEngine)
 target_include_directories(bench_etree_arithmetic PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
                            ${PROJECT_SOURCE_DIR}/tests/DSI)
+
+# Exact numeric, date-time and string arithmetic beside the value-class calls;
+# run by hand: build/<dir>/bench/bench_etree_typed_arithmetic
+ferrow_bench(bench_etree_typed_arithmetic ${CMAKE_CURRENT_LIST_DIR}/bench_etree_typed_arithmetic.cpp LIBS SQLEngine)
+target_include_directories(bench_etree_typed_arithmetic PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
+                           ${PROJECT_SOURCE_DIR}/tests/DSI)

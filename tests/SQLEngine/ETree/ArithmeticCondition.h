@@ -9,6 +9,7 @@
 #include "SQLEngine/ETree/Boolean/ComparisonAlgorithms/ETComparisonRelations.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonT.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETNumericArithmeticInstances.h"
+#include "SQLEngine/ETree/Value/ETArithmeticExprFactory.h"
 #include "SQLEngine/ETree/Value/ETFixedLiteral.h"
 #include "SQLEngine/ETree/Value/ETParameter.h"
 #include "Support/AutoPtr.h"
@@ -21,16 +22,20 @@
 namespace ETreeTesting {
 
 // in_type is the INTEGER type of the column, the literal and the parameter.
-inline Tavro::Support::AutoPtr<Tavro::SQLEngine::ETBooleanExpr>
-MakeColumnPlusOneGreaterThanParameter(Tavro::Support::SqlTypeMetadata* in_type, const std::vector<int32_t>& in_column,
-                                      const size_t& in_row,
-                                      const Tavro::Support::SharedPtr<Tavro::SQLEngine::ETParameterData>& in_parameter)
+// The addition is built directly or, with in_byFactory, by the arithmetic
+// factory.
+inline Tavro::Support::AutoPtr<Tavro::SQLEngine::ETBooleanExpr> MakeColumnPlusOneGreaterThanParameter(
+    Tavro::Support::SqlTypeMetadata* in_type, const std::vector<int32_t>& in_column, const size_t& in_row,
+    const Tavro::Support::SharedPtr<Tavro::SQLEngine::ETParameterData>& in_parameter, bool in_byFactory = false)
 {
     using namespace Tavro::SQLEngine;
     using Tavro::Support::SharedPtr;
-    SharedPtr<ETValueExpr> sum(new ETBinaryArithmeticExprT<ETAddFunctorT<int, int, int>>(
-        SE_ARITH_ADDITION, in_type, SharedPtr<ETValueExpr>(new ArrayColumnValue<int32_t>(in_column, in_row)), in_type,
-        SharedPtr<ETValueExpr>(new ETFixedLiteral<int>(Tavro::Support::tavro_wstring("1")))));
+    SharedPtr<ETValueExpr> column(new ArrayColumnValue<int32_t>(in_column, in_row));
+    SharedPtr<ETValueExpr> one(new ETFixedLiteral<int>(Tavro::Support::tavro_wstring("1")));
+    SharedPtr<ETValueExpr> sum =
+        in_byFactory ? ETArithmeticExprFactory::MakeNewExpr(SE_ARITH_ADDITION, in_type, in_type, column, in_type, one)
+                     : SharedPtr<ETValueExpr>(new ETBinaryArithmeticExprT<ETAddFunctorT<int, int, int>>(
+                           SE_ARITH_ADDITION, in_type, column, in_type, one));
     return Tavro::Support::AutoPtr<ETBooleanExpr>(new ETComparisonT<ETGTFunctorT<int>>(
         SE_COMP_GT, in_type, sum, SharedPtr<ETValueExpr>(new ETParameter(in_parameter))));
 }

@@ -21,7 +21,7 @@ bool Deliver(const TestCell& in_cell, Tavro::SQLEngine::ETDataRequest& io_reques
         break;
     }
     const Tavro::Support::SqlTypeMetadata* const type = data->GetMetadata();
-    if (type->IsCharacterType() || type->IsBinaryType())
+    if (type->IsCharacterOrBinaryType())
     {
         // An empty value still has bytes: a null pointer would mean NULL.
         static const unsigned char NO_BYTES = 0;

@@ -8,6 +8,9 @@
 #include "RowColumnValue.h"
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETConcatenationFunctors.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETDateTimeArithmeticInstances.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETNumericArithmeticInstances.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -130,4 +133,78 @@ TEST(ConditionAllocationTest, ComputingRowsAllocatesNothing)
         matches += (ET_TRUE == condition->Evaluate()) ? 1 : 0;
     }
     EXPECT_EQ(PlainColumnPlusOneGreaterThan(values, bound), matches);
+}
+
+namespace {
+
+// Retrieves the node's value for every row twice into one result holder (the
+// first pass lets a character result grow to its longest value) and answers
+// the allocations of the second pass.
+size_t ValueAllocationsOfSecondPass(Tavro::SQLEngine::ETValueExpr& io_node, Tavro::Support::SqlTypeMetadata* in_type,
+                                    size_t& io_row, size_t in_rows)
+{
+    Tavro::SQLEngine::ETDataRequest result(in_type, true);
+    for (io_row = 0; io_row < in_rows; ++io_row)
+    {
+        io_node.RetrieveData(result);
+    }
+    const FerrowTest::AllocationProbe probe;
+    for (io_row = 0; io_row < in_rows; ++io_row)
+    {
+        io_node.RetrieveData(result);
+    }
+    return probe.Count();
+}
+
+template <class F, class L, class R>
+Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr>
+ColumnNode(Tavro::Support::SqlTypeMetadata* in_leftType, const std::vector<L>& in_left,
+           Tavro::Support::SqlTypeMetadata* in_rightType, const std::vector<R>& in_right, const size_t& in_row)
+{
+    using namespace Tavro::SQLEngine;
+    return Tavro::Support::SharedPtr<ETValueExpr>(new ETBinaryArithmeticExprT<F>(
+        SE_ARITH_ADDITION, in_leftType,
+        Tavro::Support::SharedPtr<ETValueExpr>(new ArrayColumnValue<L>(in_left, in_row)), in_rightType,
+        Tavro::Support::SharedPtr<ETValueExpr>(new ArrayColumnValue<R>(in_right, in_row))));
+}
+
+} // namespace
+
+TEST(ConditionAllocationTest, ExactDateTimeAndStringRowsAllocateNothing)
+{
+    using namespace Tavro::SQLEngine;
+    using Tavro::Support::TDWExactNumericType;
+    using Tavro::Support::TDWTimestamp;
+    Tavro::Support::SqlTypeMetadataFactory* types =
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance();
+    size_t row = 0;
+
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> numeric = types->CreateNewSqlTypeMetadata(SQL_NUMERIC);
+    numeric->SetPrecision(18);
+    numeric->SetScale(2);
+    const std::vector<TDWExactNumericType> prices = {TDWExactNumericType(12345LL, 2), TDWExactNumericType(-7LL, 3),
+                                                     TDWExactNumericType(999999LL, 1)};
+    Tavro::Support::SharedPtr<ETValueExpr> product =
+        ColumnNode<ETMultiplyFunctorT<TDWExactNumericType, TDWExactNumericType, TDWExactNumericType>>(
+            numeric.Get(), prices, numeric.Get(), prices, row);
+    EXPECT_EQ(0u, ValueAllocationsOfSecondPass(*product, numeric.Get(), row, prices.size()));
+
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> timestamp =
+        types->CreateNewSqlTypeMetadata(SQL_TYPE_TIMESTAMP);
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> seconds =
+        types->CreateNewSqlTypeMetadata(SQL_INTERVAL_SECOND);
+    const std::vector<TDWTimestamp> times = {TDWTimestamp(2000, 1, 1, 0, 0, 0, 0),
+                                             TDWTimestamp(1999, 12, 31, 23, 59, 59, 5)};
+    const std::vector<Tavro::Support::TDWSecondInterval> amounts = {Tavro::Support::TDWSecondInterval(5, 1, false),
+                                                                    Tavro::Support::TDWSecondInterval(90000, 0, true)};
+    Tavro::Support::SharedPtr<ETValueExpr> moved =
+        ColumnNode<ETIntervalFunctorAddTimestampAndIntervalSecond>(timestamp.Get(), times, seconds.Get(), amounts, row);
+    EXPECT_EQ(0u, ValueAllocationsOfSecondPass(*moved, timestamp.Get(), row, times.size()));
+
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> varchar = types->CreateNewSqlTypeMetadata(SQL_VARCHAR);
+    const std::vector<std::string> texts = {"a", std::string(300, 'x'), "", "abcdefgh"};
+    Tavro::Support::SharedPtr<ETValueExpr> joined(new ETBinaryArithmeticExprT<ETAddCharFunctor>(
+        SE_ARITH_ADDITION, varchar.Get(), Tavro::Support::SharedPtr<ETValueExpr>(new TextValue(texts, row)),
+        varchar.Get(), Tavro::Support::SharedPtr<ETValueExpr>(new TextValue(texts, row))));
+    EXPECT_EQ(0u, ValueAllocationsOfSecondPass(*joined, varchar.Get(), row, texts.size()));
 }

@@ -2,9 +2,12 @@
 // operator: out = left <op> right. Integers compute in their own width and
 // raise the engine's overflow error instead of wrapping; floating-point
 // values follow IEEE 754, except that a zero divisor raises the
-// division-by-zero error. Other value types (exact numerics, and the
-// date-time families that add their own overloads) use their operators.
+// division-by-zero error. Other value types (exact numerics, dates, times
+// and timestamps) use their value classes' operators; exact numerics refuse
+// a zero divisor.
 #pragma once
+
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 #include <cstdint>
 #include <limits>
@@ -47,6 +50,27 @@ template <class T>
     ETThrowArithmeticOverflow(ETDecimalPrecision<T>(), false, in_exact);
 }
 
+// A count of days for a value class (a date moved by an integer): signed
+// counts as they are, unsigned ones zero-extended, and an unsigned BIGINT
+// beyond the signed range saturated, which no date can reach anyway (the
+// value class then refuses the date it would give).
+template <class T>
+constexpr long long ETDayCount(T in_count)
+{
+    if constexpr (std::is_unsigned<T>::value)
+    {
+        constexpr unsigned long long LARGEST = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+        return static_cast<long long>((in_count > LARGEST) ? LARGEST : in_count);
+    }
+    else
+    {
+        return static_cast<long long>(in_count);
+    }
+}
+
+template <class R, class Rt>
+constexpr bool ET_IS_DAY_COUNT = !std::is_arithmetic<R>::value && ET_IS_CHECKED_INTEGER<Rt>;
+
 template <class R, class L, class Rt>
 inline void ETAdd(R& out_result, const L& in_left, const Rt& in_right)
 {
@@ -56,6 +80,10 @@ inline void ETAdd(R& out_result, const L& in_left, const Rt& in_right)
         {
             ETThrowOverflowOf<R>(static_cast<ETWideInt>(in_left) + static_cast<ETWideInt>(in_right));
         }
+    }
+    else if constexpr (ET_IS_DAY_COUNT<R, Rt>)
+    {
+        out_result = in_left + ETDayCount(in_right);
     }
     else
     {
@@ -72,6 +100,12 @@ inline void ETSubtract(R& out_result, const L& in_left, const Rt& in_right)
         {
             ETThrowOverflowOf<R>(static_cast<ETWideInt>(in_left) - static_cast<ETWideInt>(in_right));
         }
+    }
+    else if constexpr (ET_IS_DAY_COUNT<R, Rt>)
+    {
+        // Handed on as it is: the value class's subtraction clamps it, where
+        // a negation here would have none for the smallest BIGINT.
+        out_result = in_left - ETDayCount(in_right);
     }
     else
     {
@@ -135,6 +169,13 @@ inline void ETDivide(R& out_result, const L& in_left, const Rt& in_right)
     }
     else
     {
+        if constexpr (std::is_same<Rt, Support::TDWExactNumericType>::value)
+        {
+            if (in_right.IsZero())
+            {
+                ETThrowDivisionByZero();
+            }
+        }
         out_result = in_left / in_right;
     }
 }

@@ -1,0 +1,509 @@
+// The arithmetic factory: which node class each operator and type
+// combination gets, in which operand order and with which operator, the
+// refusals with their parameters, the driver's functors first, and rows
+// evaluated through factory-made nodes.
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETConcatenationFunctors.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETDateTimeArithmeticInstances.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETNumericArithmeticInstances.h"
+#include "SQLEngine/ETree/Value/ETArithmeticExprFactory.h"
+
+#include "etree_testing.h"
+
+#include <gtest/gtest.h>
+#include <sqlext.h>
+
+#include <limits>
+#include <regex>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+using namespace Tavro::SQLEngine;
+using namespace ETreeTesting;
+using Tavro::Support::AutoPtr;
+using Tavro::Support::SharedPtr;
+using Tavro::Support::SqlTypeMetadata;
+using Tavro::Support::TDWDate;
+using Tavro::Support::TDWExactNumericType;
+using Tavro::Support::TDWTimestamp;
+
+namespace {
+
+struct Type
+{
+    int16_t m_code;
+    bool m_isUnsigned = false;
+};
+
+constexpr SEArithmeticExprType ADD = SE_ARITH_ADDITION;
+constexpr SEArithmeticExprType SUB = SE_ARITH_SUBTRACTION;
+constexpr SEArithmeticExprType MUL = SE_ARITH_MULTIPLICATION;
+constexpr SEArithmeticExprType DIV = SE_ARITH_DIVISION;
+constexpr SEArithmeticExprType NEG = SE_ARITH_NEGATION;
+
+// What the factory built: the class, the log name of its first child, and the
+// operator a binary node was given; or the error raised.
+struct Built
+{
+    const std::type_info* m_class = nullptr;
+    std::string m_first;
+    int m_operator = -1;
+    std::string m_error;
+};
+
+SharedPtr<ETValueExpr> Leaf(const char* in_name, std::vector<std::string>* io_destroyed = nullptr)
+{
+    return SharedPtr<ETValueExpr>(new ProbeValue({TestCell::Null()}, in_name, io_destroyed));
+}
+
+Built Describe(const SharedPtr<ETValueExpr>& in_node)
+{
+    Built built;
+    built.m_class = &typeid(*in_node);
+    built.m_first = in_node->GetChild(0)->GetLogString().GetAsUTF8();
+    if (const ETBinaryArithmeticExpr* binary = dynamic_cast<const ETBinaryArithmeticExpr*>(in_node.Get()))
+    {
+        built.m_operator = binary->GetArithType();
+    }
+    return built;
+}
+
+Built Make(SEArithmeticExprType in_operator, Type in_result, Type in_left, Type in_right,
+           IFunctorFactory* in_functors = nullptr)
+{
+    AutoPtr<SqlTypeMetadata> result = MetadataOf(in_result.m_code, in_result.m_isUnsigned);
+    AutoPtr<SqlTypeMetadata> left = MetadataOf(in_left.m_code, in_left.m_isUnsigned);
+    AutoPtr<SqlTypeMetadata> right = MetadataOf(in_right.m_code, in_right.m_isUnsigned);
+    Built built;
+    built.m_error = FerrowTest::RaisedErrorText([&] {
+        SharedPtr<ETValueExpr> node =
+            (NEG == in_operator)
+                ? ETArithmeticExprFactory::MakeNewUnaryExpr(result.Get(), Leaf("left"), in_functors)
+                : ETArithmeticExprFactory::MakeNewBinaryExpr(in_operator, result.Get(), left.Get(), Leaf("left"),
+                                                             right.Get(), Leaf("right"), in_functors);
+        ASSERT_FALSE(node.IsNull());
+        built = Describe(node);
+    });
+    return built;
+}
+
+struct Case
+{
+    SEArithmeticExprType m_operator;
+    Type m_result;
+    Type m_left;
+    Type m_right;
+    const std::type_info* m_class; // null when an error is expected
+    std::string m_firstOrError;    // "left", "right", or the error text
+    int m_operatorGiven;
+};
+
+template <class F>
+const std::type_info* BinaryNode()
+{
+    return &typeid(ETBinaryArithmeticExprT<F>);
+}
+template <class T>
+const std::type_info* NegationNode()
+{
+    return &typeid(ETUnaryArithmeticExprT<ETNegateFunctorT<T>>);
+}
+
+std::string E2(const std::string& in_left, const std::string& in_right, const std::string& in_operator)
+{
+    return "4|InvalidBinaryArithmeticOperandType|" + in_left + "|" + in_right + "|" + in_operator;
+}
+std::string E1(const std::string& in_type, const std::string& in_operator)
+{
+    return "4|InvalidArithmeticOperandType|" + in_type + "|" + in_operator;
+}
+
+void Check(const Case& in_case, const std::string& in_what)
+{
+    const Built built = Make(in_case.m_operator, in_case.m_result, in_case.m_left, in_case.m_right);
+    if (!in_case.m_class)
+    {
+        if (in_case.m_firstOrError.empty())
+        {
+            // The internal invalid-argument error, naming this file's source.
+            EXPECT_TRUE(std::regex_match(built.m_error,
+                                         std::regex("[0-9]+\\|InvalidArgument\\|ETArithmeticExprFactory\\|[0-9]+")))
+                << in_what << ": " << built.m_error;
+        }
+        else if ('|' == in_case.m_firstOrError.back())
+        {
+            // The source line ends the parameters.
+            EXPECT_EQ(in_case.m_firstOrError, built.m_error.substr(0, in_case.m_firstOrError.size())) << in_what;
+        }
+        else
+        {
+            EXPECT_EQ(in_case.m_firstOrError, built.m_error) << in_what;
+        }
+        return;
+    }
+    EXPECT_EQ("", built.m_error) << in_what;
+    ASSERT_TRUE(built.m_class) << in_what;
+    EXPECT_TRUE(*in_case.m_class == *built.m_class)
+        << in_what << ": built " << built.m_class->name() << ", expected " << in_case.m_class->name();
+    EXPECT_EQ(in_case.m_firstOrError, built.m_first) << in_what;
+    EXPECT_EQ(in_case.m_operatorGiven, built.m_operator) << in_what;
+}
+
+TEST(ArithmeticFactoryTest, ChoosesTheNodeForEveryRowAndColumn)
+{
+    using Tavro::Support::TDWDate;
+    const Type INTEGER{SQL_INTEGER};
+    const Type UINTEGER{SQL_INTEGER, true};
+    const Type DATE{SQL_TYPE_DATE};
+    const Type TIME{SQL_TYPE_TIME};
+    const Type TS{SQL_TYPE_TIMESTAMP};
+    const Type VARCHAR{SQL_VARCHAR};
+    const Type WVARCHAR{SQL_WVARCHAR};
+    const Type DOUBLE{SQL_DOUBLE};
+    const Type NUMERIC{SQL_NUMERIC};
+    using Exact = TDWExactNumericType;
+    const std::vector<std::pair<std::string, Case>> cases = {
+        {"REAL + REAL",
+         {ADD, {SQL_REAL}, {SQL_REAL}, {SQL_REAL}, BinaryNode<ETAddFunctorT<float, float, float>>(), "left", 0}},
+        {"FLOAT * FLOAT",
+         {MUL,
+          {SQL_FLOAT},
+          {SQL_FLOAT},
+          {SQL_FLOAT},
+          BinaryNode<ETMultiplyFunctorT<double, double, double>>(),
+          "left",
+          2}},
+        {"DOUBLE / DOUBLE",
+         {DIV, DOUBLE, DOUBLE, DOUBLE, BinaryNode<ETDivideFunctorT<double, double, double>>(), "left", 3}},
+        {"NUMERIC - NUMERIC",
+         {SUB, NUMERIC, NUMERIC, NUMERIC, BinaryNode<ETSubtractFunctorT<Exact, Exact, Exact>>(), "left", 1}},
+        {"DECIMAL negated", {NEG, {SQL_DECIMAL}, {SQL_DECIMAL}, {SQL_DECIMAL}, NegationNode<Exact>(), "left", -1}},
+        {"INTEGER + INTEGER", {ADD, INTEGER, INTEGER, INTEGER, BinaryNode<ETAddFunctorT<int, int, int>>(), "left", 0}},
+        // The result's signedness decides, not the operands'.
+        {"INTEGER + INTEGER, unsigned result",
+         {ADD, UINTEGER, INTEGER, INTEGER, BinaryNode<ETAddFunctorT<unsigned, unsigned, unsigned>>(), "left", 0}},
+        {"TINYINT / TINYINT",
+         {DIV,
+          {SQL_TINYINT},
+          {SQL_TINYINT},
+          {SQL_TINYINT},
+          BinaryNode<ETDivideFunctorT<signed char, signed char, signed char>>(),
+          "left",
+          3}},
+        {"unsigned BIGINT * BIGINT",
+         {MUL,
+          {SQL_BIGINT, true},
+          {SQL_BIGINT},
+          {SQL_BIGINT},
+          BinaryNode<ETMultiplyFunctorT<unsigned long long, unsigned long long, unsigned long long>>(),
+          "left",
+          2}},
+        {"INTEGER negated", {NEG, INTEGER, INTEGER, INTEGER, NegationNode<int>(), "left", -1}},
+        {"unsigned INTEGER negated", {NEG, UINTEGER, UINTEGER, UINTEGER, nullptr, "", -1}},
+        {"INTEGER + DATE", {ADD, DATE, INTEGER, DATE, BinaryNode<ETAddFunctorT<TDWDate, TDWDate, int>>(), "right", 0}},
+        {"DATE + SMALLINT",
+         {ADD, DATE, DATE, {SQL_SMALLINT}, BinaryNode<ETAddFunctorT<TDWDate, TDWDate, short>>(), "left", 0}},
+        // The integer's own signedness chooses the day count.
+        {"DATE + unsigned TINYINT",
+         {ADD,
+          DATE,
+          DATE,
+          {SQL_TINYINT, true},
+          BinaryNode<ETAddFunctorT<TDWDate, TDWDate, unsigned char>>(),
+          "left",
+          0}},
+        {"TIMESTAMP - unsigned BIGINT",
+         {SUB,
+          TS,
+          TS,
+          {SQL_BIGINT, true},
+          BinaryNode<ETSubtractFunctorT<TDWTimestamp, TDWTimestamp, unsigned long long>>(),
+          "left",
+          1}},
+        {"INTERVAL HOUR + TIMESTAMP",
+         {ADD, TS, {SQL_INTERVAL_HOUR}, TS, BinaryNode<ETIntervalFunctorAddTimestampAndIntervalHour>(), "right", 0}},
+        {"TIMESTAMP + INTERVAL DAY TO SECOND",
+         {ADD,
+          TS,
+          TS,
+          {SQL_INTERVAL_DAY_TO_SECOND},
+          BinaryNode<ETIntervalFunctorAddTimestampAndIntervalDayToSecond>(),
+          "left",
+          0}},
+        {"DATE + INTERVAL YEAR TO MONTH",
+         {ADD,
+          DATE,
+          DATE,
+          {SQL_INTERVAL_YEAR_TO_MONTH},
+          BinaryNode<ETIntervalFunctorAddDateAndIntervalYearToMonth>(),
+          "left",
+          0}},
+        {"DATE - INTERVAL DAY",
+         {SUB, DATE, DATE, {SQL_INTERVAL_DAY}, BinaryNode<ETIntervalFunctorSubtractDateAndIntervalDay>(), "left", 1}},
+        {"TIMESTAMP - INTERVAL MINUTE TO SECOND",
+         {SUB,
+          TS,
+          TS,
+          {SQL_INTERVAL_MINUTE_TO_SECOND},
+          BinaryNode<ETIntervalFunctorSubtractTimestampAndIntervalMinuteToSecond>(),
+          "left",
+          1}},
+        {"DATE + INTERVAL HOUR",
+         {ADD, DATE, DATE, {SQL_INTERVAL_HOUR}, nullptr, E2("TYPE_DATE", "INTERVAL_HOUR", "addition"), -1}},
+        {"DATE - INTERVAL HOUR",
+         {SUB, DATE, DATE, {SQL_INTERVAL_HOUR}, nullptr, E2("TYPE_DATE", "INTERVAL_HOUR", "subtraction"), -1}},
+        {"DATE + DOUBLE", {ADD, DATE, DATE, DOUBLE, nullptr, E2("TYPE_DATE", "DOUBLE", "addition"), -1}},
+        {"TIMESTAMP - DATE",
+         {SUB, DOUBLE, TS, DATE, BinaryNode<ETSubtractFunctorT<double, TDWTimestamp, TDWTimestamp>>(), "left", 1}},
+        {"DATE - TIMESTAMP",
+         {SUB, DOUBLE, DATE, TS, BinaryNode<ETSubtractFunctorT<double, TDWDate, TDWDate>>(), "left", 1}},
+        {"DATE - INTEGER",
+         {SUB, DATE, DATE, INTEGER, BinaryNode<ETSubtractFunctorT<TDWDate, TDWDate, int>>(), "left", 1}},
+        {"DATE * INTEGER", {MUL, DATE, DATE, INTEGER, nullptr, E2("TYPE_DATE", "INTEGER", "multiplication"), -1}},
+        {"DATE negated", {NEG, DATE, DATE, DATE, NegationNode<TDWDate>(), "left", -1}},
+        {"TIMESTAMP negated", {NEG, TS, TS, TS, NegationNode<TDWTimestamp>(), "left", -1}},
+        {"TIME + INTERVAL HOUR",
+         {ADD, TIME, TIME, {SQL_INTERVAL_HOUR}, BinaryNode<ETIntervalFunctorAddTimeAndIntervalHour>(), "left", 0}},
+        {"TIME + INTERVAL MINUTE",
+         {ADD, TIME, TIME, {SQL_INTERVAL_MINUTE}, BinaryNode<ETIntervalFunctorAddTimeAndIntervalMinute>(), "left", 0}},
+        {"TIME + INTERVAL SECOND",
+         {ADD, TIME, TIME, {SQL_INTERVAL_SECOND}, BinaryNode<ETIntervalFunctorAddTimeAndIntervalSecond>(), "left", 0}},
+        {"TIME - INTERVAL HOUR TO MINUTE",
+         {SUB,
+          TIME,
+          TIME,
+          {SQL_INTERVAL_HOUR_TO_MINUTE},
+          BinaryNode<ETIntervalFunctorSubtractTimeAndIntervalHourToMinute>(),
+          "left",
+          1}},
+        {"TIME - INTERVAL HOUR TO SECOND",
+         {SUB,
+          TIME,
+          TIME,
+          {SQL_INTERVAL_HOUR_TO_SECOND},
+          BinaryNode<ETIntervalFunctorSubtractTimeAndIntervalHourToSecond>(),
+          "left",
+          1}},
+        {"TIME - INTERVAL MINUTE TO SECOND",
+         {SUB,
+          TIME,
+          TIME,
+          {SQL_INTERVAL_MINUTE_TO_SECOND},
+          BinaryNode<ETIntervalFunctorSubtractTimeAndIntervalMinuteToSecond>(),
+          "left",
+          1}},
+        {"TIME + INTERVAL DAY",
+         {ADD, TIME, TIME, {SQL_INTERVAL_DAY}, nullptr, E2("TYPE_TIME", "INTERVAL_DAY", "addition"), -1}},
+        {"TIME * INTEGER", {MUL, TIME, TIME, INTEGER, nullptr, E2("TYPE_TIME", "INTEGER", "multiplication"), -1}},
+        {"TIME / INTEGER", {DIV, TIME, TIME, INTEGER, nullptr, E2("TYPE_TIME", "INTEGER", "division"), -1}},
+        {"TIME negated", {NEG, TIME, TIME, TIME, nullptr, E1("SQL_TYPE_TIME", "negation"), -1}},
+        {"VARCHAR + VARCHAR", {ADD, VARCHAR, VARCHAR, VARCHAR, BinaryNode<ETAddCharFunctor>(), "left", 0}},
+        {"WVARCHAR + WVARCHAR", {ADD, WVARCHAR, WVARCHAR, WVARCHAR, BinaryNode<ETAddWCharFunctor>(), "left", 0}},
+        {"CHAR - CHAR", {SUB, {SQL_CHAR}, {SQL_CHAR}, {SQL_CHAR}, nullptr, E2("CHAR", "CHAR", "subtraction"), -1}},
+        {"VARCHAR negated", {NEG, VARCHAR, VARCHAR, VARCHAR, nullptr, E1("SQL_VARCHAR", "negation"), -1}},
+        {"BIT + BIT", {ADD, {SQL_BIT}, {SQL_BIT}, {SQL_BIT}, nullptr, E2("BIT", "BIT", "addition"), -1}},
+        {"BINARY * BINARY",
+         {MUL, {SQL_BINARY}, {SQL_BINARY}, {SQL_BINARY}, nullptr, E2("BINARY", "BINARY", "multiplication"), -1}},
+        {"GUID + GUID",
+         {ADD,
+          {SQL_GUID},
+          {SQL_GUID},
+          {SQL_GUID},
+          nullptr,
+          "4|InvalidSqlDataType|SQL_GUID|ETArithmeticExprFactory|",
+          -1}},
+        // The ODBC 2 codes count as the date-time codes.
+        {"SQL_TIMESTAMP result",
+         {ADD,
+          {SQL_TIMESTAMP},
+          {SQL_INTERVAL_MINUTE},
+          TS,
+          BinaryNode<ETIntervalFunctorAddTimestampAndIntervalMinute>(),
+          "right",
+          0}},
+        {"SQL_DATE left",
+         {SUB,
+          DOUBLE,
+          {SQL_DATE},
+          {SQL_TIMESTAMP},
+          BinaryNode<ETSubtractFunctorT<double, TDWDate, TDWDate>>(),
+          "left",
+          1}},
+        // A number times an interval reaches the interval factory, the number first.
+        {"INTEGER * INTERVAL DAY",
+         {MUL,
+          {SQL_INTERVAL_DAY},
+          INTEGER,
+          {SQL_INTERVAL_DAY},
+          nullptr,
+          E2("INTEGER", "INTERVAL_DAY", "multiplication"),
+          -1}},
+        {"INTERVAL DAY negated",
+         {NEG,
+          {SQL_INTERVAL_DAY},
+          {SQL_INTERVAL_DAY},
+          {SQL_INTERVAL_DAY},
+          nullptr,
+          E2("INTERVAL_DAY", "INTERVAL_DAY", "negation"),
+          -1}},
+        {"INTEGER with an operator outside the enumeration",
+         {static_cast<SEArithmeticExprType>(7), INTEGER, INTEGER, INTEGER, nullptr, "", -1}},
+    };
+    for (const auto& c : cases)
+    {
+        Check(c.second, c.first);
+    }
+}
+
+// A driver's functor factory that records what it is asked with and supplies
+// a functor or declines; its functors record their destruction.
+class RecordingFunctors : public IFunctorFactory
+{
+public:
+    class Addition : public DSIExtBinaryValueFunctor
+    {
+    public:
+        explicit Addition(size_t& io_destroyed) : m_destroyed(io_destroyed) {}
+        ~Addition() override { ++m_destroyed; }
+        bool Evaluate(ETDataRequest&) override { return false; }
+
+    private:
+        size_t& m_destroyed;
+    };
+    class Negation : public DSIExtUnaryValueFunctor
+    {
+    public:
+        bool Evaluate(ETDataRequest&) override { return false; }
+    };
+
+    explicit RecordingFunctors(bool in_supplies) : m_supplies(in_supplies) {}
+
+    AutoPtr<DSIExtBinaryFunctor> CreateBinaryArithmeticFunctor(SEArithmeticExprType in_operator,
+                                                               SqlTypeMetadata* in_type) override
+    {
+        m_asked.push_back(std::to_string(in_operator) + " " + std::to_string(in_type->GetSqlType()));
+        return AutoPtr<DSIExtBinaryFunctor>(m_supplies ? new Addition(m_destroyed) : nullptr);
+    }
+    AutoPtr<DSIExtBinaryBooleanFunctor> CreateComparisonFunctor(SEComparisonType, SqlTypeMetadata*,
+                                                                const Tavro::DSI::DSIColumnMetadata&) override
+    {
+        ADD_FAILURE() << "a comparison asked of the arithmetic factory";
+        return AutoPtr<DSIExtBinaryBooleanFunctor>();
+    }
+    AutoPtr<DSIExtUnaryFunctor> CreateNegationFunctor(SqlTypeMetadata* in_type) override
+    {
+        m_asked.push_back("negation " + std::to_string(in_type->GetSqlType()));
+        return AutoPtr<DSIExtUnaryFunctor>(m_supplies ? new Negation() : nullptr);
+    }
+
+    std::vector<std::string> m_asked;
+    size_t m_destroyed = 0;
+
+private:
+    bool m_supplies;
+};
+
+TEST(ArithmeticFactoryTest, DriverFunctorsWinForEveryRowAndDeclinedOnesFallThrough)
+{
+    RecordingFunctors supplying(true);
+    // BIT has no node of the engine's own, yet the driver's functor is taken;
+    // it is asked with the result type only.
+    Built built = Make(MUL, {SQL_BIT}, {SQL_INTEGER}, {SQL_DOUBLE}, &supplying);
+    EXPECT_EQ("", built.m_error);
+    EXPECT_TRUE(typeid(ETBinaryArithmeticExpr) == *built.m_class);
+    EXPECT_EQ(2, built.m_operator);
+    EXPECT_EQ("left", built.m_first);
+    built = Make(NEG, {SQL_TYPE_TIME}, {SQL_TYPE_TIME}, {SQL_TYPE_TIME}, &supplying);
+    EXPECT_TRUE(typeid(ETUnaryArithmeticExpr) == *built.m_class);
+    EXPECT_EQ((std::vector<std::string>{"2 -7", "negation 92"}), supplying.m_asked);
+    EXPECT_EQ(1U, supplying.m_destroyed) << "the node owned and deleted the functor";
+
+    RecordingFunctors declining(false);
+    built = Make(ADD, {SQL_INTEGER}, {SQL_INTEGER}, {SQL_INTEGER}, &declining);
+    EXPECT_TRUE(typeid(ETBinaryArithmeticExprT<ETAddFunctorT<int, int, int>>) == *built.m_class);
+    built = Make(NEG, {SQL_INTEGER}, {SQL_INTEGER}, {SQL_INTEGER}, &declining);
+    EXPECT_TRUE(typeid(ETUnaryArithmeticExprT<ETNegateFunctorT<int>>) == *built.m_class);
+    EXPECT_EQ((std::vector<std::string>{"0 4", "negation 4"}), declining.m_asked);
+    EXPECT_EQ(nullptr, ETArithmeticExprFactory::MakeNewCustomBinaryExpr(nullptr, ADD, MetadataOf(SQL_INTEGER).Get(),
+                                                                        nullptr, Leaf("left"), nullptr, Leaf("right"))
+                           .Get());
+}
+
+TEST(ArithmeticFactoryTest, EmptyOperandIsRefusedBeforeTheDriverAndAFailedNodeLeavesNothing)
+{
+    RecordingFunctors supplying(true);
+    AutoPtr<SqlTypeMetadata> integer = MetadataOf(SQL_INTEGER);
+    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETArithmeticExprFactory", [&] {
+        ETArithmeticExprFactory::MakeNewBinaryExpr(ADD, integer.Get(), integer.Get(), Leaf("left"), integer.Get(),
+                                                   SharedPtr<ETValueExpr>(), &supplying);
+    }));
+    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETArithmeticExprFactory", [&] {
+        ETArithmeticExprFactory::MakeNewUnaryExpr(integer.Get(), SharedPtr<ETValueExpr>(), &supplying);
+    }));
+    EXPECT_TRUE(supplying.m_asked.empty());
+
+    // A node whose operand type is missing fails in its constructor: the
+    // driver's functor and the operands are released.
+    std::vector<std::string> destroyed;
+    EXPECT_NE("", FerrowTest::RaisedErrorText([&] {
+                  ETArithmeticExprFactory::MakeNewBinaryExpr(ADD, integer.Get(), nullptr, Leaf("left", &destroyed),
+                                                             integer.Get(), Leaf("right", &destroyed), &supplying);
+              }));
+    EXPECT_EQ(1U, supplying.m_destroyed);
+    EXPECT_EQ(2U, destroyed.size());
+}
+
+std::string TextOf(const TDWDate& in_value)
+{
+    return in_value.ToString();
+}
+template <class T>
+std::string TextOf(const T& in_value)
+{
+    return std::to_string(in_value);
+}
+
+// left <op> right through the node the factory makes, as text, or the error
+// raised.
+template <class T, class L, class R>
+std::string Value(SEArithmeticExprType in_operator, Type in_result, Type in_left, const L& in_leftValue, Type in_right,
+                  const R& in_rightValue)
+{
+    AutoPtr<SqlTypeMetadata> result = MetadataOf(in_result.m_code, in_result.m_isUnsigned);
+    AutoPtr<SqlTypeMetadata> left = MetadataOf(in_left.m_code, in_left.m_isUnsigned);
+    AutoPtr<SqlTypeMetadata> right = MetadataOf(in_right.m_code, in_right.m_isUnsigned);
+    std::string text;
+    const std::string error = FerrowTest::RaisedErrorText([&] {
+        SharedPtr<ETValueExpr> node = ETArithmeticExprFactory::MakeNewBinaryExpr(
+            in_operator, result.Get(), left.Get(), SharedPtr<ETValueExpr>(new ProbeValue({TestCell::Of(in_leftValue)})),
+            right.Get(), SharedPtr<ETValueExpr>(new ProbeValue({TestCell::Of(in_rightValue)})), nullptr);
+        ETDataRequest request(result.Get(), true);
+        node->RetrieveData(request);
+        text = TextOf(*static_cast<const T*>(request.GetSqlData()->GetBuffer()));
+    });
+    return error.empty() ? text : error;
+}
+
+TEST(ArithmeticFactoryTest, FactoryMadeNodesComputeAsTheInstancesDo)
+{
+    EXPECT_EQ("7", (Value<int>(ADD, {SQL_INTEGER}, {SQL_INTEGER}, 3, {SQL_INTEGER}, 4)));
+    EXPECT_EQ("4294967295", (Value<unsigned>(ADD, {SQL_INTEGER, true}, {SQL_INTEGER}, 4294967294U, {SQL_INTEGER}, 1U)));
+    EXPECT_EQ("-2.500000", (Value<double>(DIV, {SQL_DOUBLE}, {SQL_DOUBLE}, 5.0, {SQL_DOUBLE}, -2.0)));
+    const TDWDate start(2000, 1, 1);
+    EXPECT_EQ("2000-01-08", (Value<TDWDate>(ADD, {SQL_TYPE_DATE}, {SQL_INTEGER}, 7, {SQL_TYPE_DATE}, start)));
+    // Unsigned day counts are zero-extended: 200 days on, not 56 back.
+    EXPECT_EQ("2000-07-19", (Value<TDWDate>(ADD, {SQL_TYPE_DATE}, {SQL_TYPE_DATE}, start, {SQL_TINYINT, true},
+                                            static_cast<unsigned char>(200))));
+    EXPECT_EQ("1999-06-15", (Value<TDWDate>(SUB, {SQL_TYPE_DATE}, {SQL_TYPE_DATE}, start, {SQL_TINYINT, true},
+                                            static_cast<unsigned char>(200))));
+    // An unsigned BIGINT beyond the signed range moves forward, out of the calendar.
+    EXPECT_EQ("3|InvalidDateValue|10000-01-01",
+              (Value<TDWDate>(ADD, {SQL_TYPE_DATE}, {SQL_TYPE_DATE}, start, {SQL_BIGINT, true},
+                              std::numeric_limits<unsigned long long>::max())));
+    EXPECT_EQ("3|InvalidDateValue|-10000-12-31",
+              (Value<TDWDate>(SUB, {SQL_TYPE_DATE}, {SQL_TYPE_DATE}, start, {SQL_BIGINT, true},
+                              std::numeric_limits<unsigned long long>::max())));
+}
+
+} // namespace
