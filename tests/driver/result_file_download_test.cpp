@@ -1,0 +1,421 @@
+// Cloud result-file downloads against real components started here: the
+// scripted HTTPS responder (python3's http.server with ssl) serving files
+// the test wrote, with certificates made by openssl, and tinyproxy. The
+// handler's outcomes form one table of server behaviours; the manager is
+// driven through whole executions of links.
+#include "driver/HiveClient/DruneResultFileDownloadHandler.h"
+#include "driver/HiveClient/DruneResultFileDownloadManager.h"
+#include "driver/HiveClient/DruneRowSetBuffer.h"
+
+#include "DSI/OperationCanceledException.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/ThreadPool.h"
+
+#include "oauth_testing.h"
+#include "result_files_testing.h"
+
+#include <gtest/gtest.h>
+#include <lz4frame.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace Tavro::Drune;
+using FerrowTest::DownloadExecution;
+using FerrowTest::ManualDownloadClock;
+using FerrowTest::ReadWholeFile;
+using FerrowTest::TokenServer;
+namespace cli = apache::hive::service::cli::thrift;
+
+namespace {
+
+std::string Bytes(size_t in_count, unsigned in_seed = 7)
+{
+    std::string bytes(in_count, '\0');
+    for (size_t i = 0; i < in_count; ++i)
+    {
+        in_seed = in_seed * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>((in_seed >> 16) & 0xff);
+    }
+    return bytes;
+}
+
+std::string Lz4Frame(const std::string& in_plain)
+{
+    std::string frame(LZ4F_compressFrameBound(in_plain.size(), nullptr), '\0');
+    const size_t size = LZ4F_compressFrame(&frame[0], frame.size(), in_plain.data(), in_plain.size(), nullptr);
+    EXPECT_FALSE(LZ4F_isError(size));
+    frame.resize(size);
+    return frame;
+}
+
+// The servers of the suite: one per certificate (the right host, a wrong
+// host, an unknown CA, self-signed), started once, stopped at the end.
+struct Servers
+{
+    Servers()
+        : directory("ferrow-result-files-"),
+          certificates(directory),
+          selfSignedMade(MakeSelfSigned()),
+          ip(certificates.At("ip.pem"), certificates.At("ip.key")),
+          otherHost(certificates.At("other.pem"), certificates.At("other.key")),
+          unknownCa(certificates.At("unknown-chain.pem"), certificates.At("unknown.key")),
+          selfSigned(certificates.At("self.pem"), certificates.At("self.key"))
+    {
+    }
+
+    bool MakeSelfSigned()
+    {
+        return FerrowTest::Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                               "-subj /CN=self -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                               certificates.At("self.key") + " -out " + certificates.At("self.pem") +
+                               " 2>/dev/null >/dev/null");
+    }
+
+    FerrowTest::TempDirectory directory;
+    FerrowTest::TestCertificates certificates;
+    bool selfSignedMade;
+    TokenServer ip;
+    TokenServer otherHost;
+    TokenServer unknownCa;
+    TokenServer selfSigned;
+};
+
+Servers* s_servers = nullptr;
+
+class ResultFileDownloadTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_servers = new Servers(); }
+    static void TearDownTestSuite()
+    {
+        delete s_servers;
+        s_servers = nullptr;
+    }
+
+    ResultFileDownloadTest()
+    {
+        m_execution.settings.m_isSSL = true;
+        m_execution.settings.m_trustedCerts = s_servers->certificates.At("ca.pem");
+        m_execution.settings.m_useSystemTrustStore = false;
+    }
+
+    // A link to a file the server holds; expiry one hour after the clock.
+    cli::TSparkArrowResultLink Link(const TokenServer& in_server, const std::string& in_name, int64_t in_bytes,
+                                    const std::string& in_query = "", int64_t in_start = 0, int64_t in_rows = 1)
+    {
+        cli::TSparkArrowResultLink link;
+        link.fileLink = in_server.Url("/files/" + in_name + "?sig=Secr3tSignature" + in_query);
+        link.expiryTime = static_cast<int64_t>(m_clock.m_epochMs.load()) + 3600000;
+        link.startRowOffset = in_start;
+        link.rowCount = in_rows;
+        link.bytesNum = in_bytes;
+        return link;
+    }
+
+    ManualDownloadClock m_clock;
+    DownloadExecution m_execution;
+};
+
+// One server behaviour and what the handler makes of it.
+struct HandlerCase
+{
+    const char* name;
+    std::string served;      // the file's bytes on the server
+    int64_t bytesNum;        // the link's size
+    std::string query;       // the server's behaviour
+    std::function<void(DruneSettings&, cli::TSparkArrowResultLink&, DruneHS2AutoQueryExecutionContext&)> adjust;
+    bool success;
+    bool expired;
+    std::string message;     // part of the error message ("" for none)
+    bool requested;          // a request reached the server
+};
+
+void NoChange(DruneSettings&, cli::TSparkArrowResultLink&, DruneHS2AutoQueryExecutionContext&) {}
+
+std::vector<HandlerCase> HandlerCases(uint64_t in_now)
+{
+    const std::string file = Bytes(1000);
+    const std::string frame = Lz4Frame(file);
+    auto expiresIn = [in_now](int64_t in_ms) {
+        return [in_now, in_ms](DruneSettings&, cli::TSparkArrowResultLink& io_link,
+                               DruneHS2AutoQueryExecutionContext&) {
+            io_link.expiryTime = static_cast<int64_t>(in_now) + in_ms;
+        };
+    };
+    auto expiryCodes = [](DruneSettings& io_settings, cli::TSparkArrowResultLink&, DruneHS2AutoQueryExecutionContext&) {
+        io_settings.m_resultFileUrlExpiryHttpCodes = {403, 410};
+    };
+    auto sizeCheck = [](const char* in_value) {
+        return [in_value](DruneSettings& io_settings, cli::TSparkArrowResultLink&, DruneHS2AutoQueryExecutionContext&) {
+            io_settings.m_isEnableCloudFetchResultFileSizeCheck = Tavro::Support::tavro_wstring(in_value);
+        };
+    };
+    auto compressed = [](DruneSettings&, cli::TSparkArrowResultLink&, DruneHS2AutoQueryExecutionContext& io_context) {
+        io_context.m_isLZ4Compressed = true;
+    };
+    const std::string overflow = "had exceeded the expected file size of 1000 bytes.";
+    return {
+        {"plain", file, 1000, "", NoChange, true, false, "", true},
+        {"expires in 10 999 ms", file, 1000, "", expiresIn(10999), true, false, "", true},
+        {"expires in 9 999 ms", file, 1000, "", expiresIn(9999), false, true, "", false},
+        {"expires now", file, 1000, "", expiresIn(0), false, true, "", false},
+        {"negative expiry", file, 1000, "", expiresIn(-3600000 - static_cast<int64_t>(in_now)), true, false, "", true},
+        {"403, no status set", file, 1000, "&status=403", NoChange, false, true, "The result file URL had expired.",
+         true},
+        {"403 in the status set", file, 1000, "&status=403", expiryCodes, false, true,
+         "The result file URL had expired.", true},
+        {"500 outside the status set", file, 1000, "&status=500", expiryCodes, false, false,
+         "The downloaded result file has 7 bytes which is different than the expected file size of 1000 bytes.",
+         true},
+        {"500, no status set", file, 1000, "&status=500", NoChange, false, true, "The result file URL had expired.",
+         true},
+        {"too many bytes, check empty", file, 1000, "&extra=5", NoChange, false, false, overflow, true},
+        {"too many bytes, check 1", file, 1000, "&extra=5", sizeCheck("1"), false, false, overflow, true},
+        {"too many bytes, check 0", file, 1000, "&extra=5", sizeCheck("0"), false, false,
+         "The downloaded result file has 1005 bytes which is different than the expected file size of 1000 bytes.",
+         true},
+        {"too few bytes", file, 1000, "&short=5", NoChange, false, false,
+         "The downloaded result file has 995 bytes which is different", true},
+        {"compressed, exact", frame, 1000, "", compressed, true, false, "", true},
+        {"compressed, unpacks short", frame, 1001, "", compressed, false, false,
+         "An error had occurred while attempting to decompress a result file. Error Detail: ", true},
+        {"compressed, frame longer than the file", Lz4Frame(Bytes(40)), 40, "", compressed, true, false, "", true},
+        {"compressed, check 1, frame longer than the file", Lz4Frame(Bytes(40)), 40, "",
+         [=](DruneSettings& io_settings, cli::TSparkArrowResultLink& io_link,
+             DruneHS2AutoQueryExecutionContext& io_context) {
+             compressed(io_settings, io_link, io_context);
+             sizeCheck("1")(io_settings, io_link, io_context);
+         },
+         false, false, "had exceeded the expected file size of 40 bytes.", true},
+        {"redirect, not followed", file, 1000, "&redirect=/files/elsewhere", NoChange, false, true,
+         "The result file URL had expired.", true},
+        {"negative bytesNum", file, -1, "", NoChange, false, false, "The result file link has a negative bytesNum",
+         false},
+        {"negative rowCount", file, 1000, "",
+         [](DruneSettings&, cli::TSparkArrowResultLink& io_link, DruneHS2AutoQueryExecutionContext&) {
+             io_link.rowCount = -2;
+         },
+         false, false, "The result file link has a negative rowCount of -2.", false},
+        {"bytesNum too large to allocate", file, int64_t(1) << 62, "", NoChange, false, false,
+         "bytes could be allocated for the result file.", false},
+    };
+}
+
+TEST_F(ResultFileDownloadTest, EachServerBehaviourGivesItsOutcome)
+{
+    ASSERT_TRUE(s_servers->certificates.IsMade());
+    TokenServer& server = s_servers->ip;
+    int number = 0;
+    for (HandlerCase& c : HandlerCases(m_clock.m_epochMs))
+    {
+        SCOPED_TRACE(c.name);
+        DownloadExecution execution;
+        execution.settings.m_isSSL = true;
+        execution.settings.m_trustedCerts = s_servers->certificates.At("ca.pem");
+        execution.settings.m_useSystemTrustStore = false;
+        const std::string name = "case-" + std::to_string(++number);
+        server.ServeFile(name, c.served);
+        cli::TSparkArrowResultLink link = Link(server, name, c.bytesNum, c.query);
+        c.adjust(execution.settings, link, execution.Context());
+        const std::string before = server.FileRequests();
+        DruneResultFileDownloadHandler handler(execution.Context(), link, false);
+        handler.Run();
+        EXPECT_EQ(c.success, handler.IsFileDownloadedSuccessfully());
+        EXPECT_EQ(c.expired, handler.IsDownloadLinkExpired());
+        EXPECT_FALSE(handler.IsOperationCancelled());
+        const std::string message = handler.GetErrorMessage();
+        if (c.message.empty())
+        {
+            EXPECT_EQ("", message);
+        }
+        else
+        {
+            EXPECT_NE(std::string::npos, message.find(c.message)) << message;
+            EXPECT_EQ(0u, message.find(handler.GetFileGuid())) << message;
+        }
+        EXPECT_EQ(c.requested, server.FileRequests().size() > before.size());
+        std::unique_ptr<std::string> data = handler.TakeFile();
+        if (c.success)
+        {
+            ASSERT_TRUE(data);
+            EXPECT_EQ(execution.Context().m_isLZ4Compressed ? std::string(data->size(), 'x') : c.served,
+                      execution.Context().m_isLZ4Compressed ? std::string(static_cast<size_t>(c.bytesNum), 'x')
+                                                            : *data);
+        }
+        EXPECT_FALSE(handler.TakeFile());
+        // The handler's own lines never show the link.
+        for (const FerrowTest::FakeLogger::Record& record : execution.log.Snapshot())
+        {
+            EXPECT_EQ(std::string::npos, record.text.find("Secr3tSignature")) << record.text;
+        }
+    }
+}
+
+// Decompressed content is the original; checked apart from the table.
+TEST_F(ResultFileDownloadTest, ACompressedFileArrivesDecompressed)
+{
+    const std::string plain = Bytes(5000) + std::string(5000, 'a');
+    s_servers->ip.ServeFile("compressed", Lz4Frame(plain));
+    m_execution.Context().m_isLZ4Compressed = true;
+    DruneResultFileDownloadHandler handler(m_execution.Context(), Link(s_servers->ip, "compressed", 10000), false);
+    handler.Run();
+    ASSERT_TRUE(handler.IsFileDownloadedSuccessfully()) << handler.GetErrorMessage();
+    EXPECT_EQ(plain, *handler.TakeFile());
+}
+
+// A transfer without a response is a transfer error, not an expired link;
+// and links of any scheme but https never reach a transfer.
+TEST_F(ResultFileDownloadTest, NoResponseAndOtherSchemesAreTransferErrors)
+{
+    s_servers->ip.ServeFile("local", "secret local bytes");
+    const std::string localFile = s_servers->directory / "local-file";
+    FerrowTest::WriteWholeFile(localFile, "local bytes");
+    struct Case
+    {
+        std::string url;
+        std::string message;
+    };
+    const std::string plainUrl = "http://127.0.0.1:" + std::to_string(s_servers->ip.Port()) + "/files/local";
+    for (const Case& c : {Case{"https://127.0.0.1:" + std::to_string(FerrowTest::FreePort()) + "/files/x",
+                               "Couldn't connect to server"},
+                          Case{plainUrl, "Unsupported protocol"}, Case{"file://" + localFile, "Unsupported protocol"}})
+    {
+        SCOPED_TRACE(c.url);
+        const std::string before = s_servers->ip.FileRequests();
+        cli::TSparkArrowResultLink link = Link(s_servers->ip, "local", 11);
+        link.fileLink = c.url;
+        DruneResultFileDownloadHandler handler(m_execution.Context(), link, false);
+        handler.Run();
+        EXPECT_FALSE(handler.IsFileDownloadedSuccessfully());
+        EXPECT_FALSE(handler.IsDownloadLinkExpired());
+        EXPECT_NE(std::string::npos, handler.GetErrorMessage().find(c.message)) << handler.GetErrorMessage();
+        EXPECT_EQ(std::string(11, '\0'), *handler.TakeFile());
+        EXPECT_EQ(before, s_servers->ip.FileRequests());
+    }
+}
+
+TEST_F(ResultFileDownloadTest, TheVerificationCallbacksFollowTheAllowances)
+{
+    struct Case
+    {
+        TokenServer* server;
+        bool allowMismatch;
+        bool allowSelfSigned;
+        bool allowInvalidCa;
+        bool success;
+    };
+    const Case cases[] = {
+        {&s_servers->ip, false, false, false, true},
+        {&s_servers->otherHost, false, false, false, false},
+        {&s_servers->otherHost, true, false, false, true},
+        {&s_servers->unknownCa, false, false, false, false},
+        {&s_servers->unknownCa, false, false, true, false},
+        {&s_servers->unknownCa, false, true, false, true},
+        {&s_servers->selfSigned, false, false, false, false},
+        {&s_servers->selfSigned, false, true, true, true},
+    };
+    ASSERT_TRUE(s_servers->selfSignedMade);
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(++number);
+        DownloadExecution execution;
+        execution.settings.m_isSSL = true;
+        execution.settings.m_trustedCerts = s_servers->certificates.At("ca.pem");
+        execution.settings.m_useSystemTrustStore = false;
+        execution.settings.m_allowHostNameCNMismatch = c.allowMismatch;
+        execution.settings.m_allowSelfSignedServerCert = c.allowSelfSigned;
+        execution.settings.m_allowInvalidCACert = c.allowInvalidCa;
+        c.server->ServeFile("tls", "0123456789");
+        DruneResultFileDownloadHandler handler(execution.Context(), Link(*c.server, "tls", 10), false);
+        handler.Run();
+        EXPECT_EQ(c.success, handler.IsFileDownloadedSuccessfully()) << handler.GetErrorMessage();
+        EXPECT_FALSE(handler.IsDownloadLinkExpired());
+    }
+}
+
+TEST_F(ResultFileDownloadTest, CancelAndDestructionStopATransferMidway)
+{
+    s_servers->ip.ServeFile("slow", Bytes(100000));
+    {
+        DruneResultFileDownloadHandler handler(m_execution.Context(),
+                                               Link(s_servers->ip, "slow", 100000, "&stall=60000"), false);
+        std::thread canceller([this] {
+            m_execution.log.AwaitLineHolding("Bytes downloaded so far: 50000", 20);
+            m_execution.cancelled = true;
+        });
+        m_execution.log.SetLogLevel(Tavro::Support::LOG_TRACE);
+        handler.Run();
+        canceller.join();
+        EXPECT_TRUE(handler.IsOperationCancelled());
+        EXPECT_FALSE(handler.IsFileDownloadedSuccessfully());
+        EXPECT_FALSE(handler.IsDownloadLinkExpired());
+        EXPECT_EQ(handler.GetFileGuid() + "The query had been cancelled.", handler.GetErrorMessage());
+    }
+    m_execution.cancelled = false;
+    // An asynchronous handler deleted while its transfer stalls: the
+    // destructor returns once Run has ended, long before the stall would.
+    Tavro::Support::ThreadPool pool(2);
+    pool.Start();
+    std::unique_ptr<DruneResultFileDownloadHandler> handler(new DruneResultFileDownloadHandler(
+        m_execution.Context(), Link(s_servers->ip, "slow", 100000, "&stall=60000"), true));
+    pool.PostTask(*handler);
+    ASSERT_TRUE(m_execution.log.AwaitLineHolding("Bytes downloaded so far: 50000", 20));
+    handler.reset();
+    EXPECT_TRUE(m_execution.Logged("StopDownload() function was made to stop the download process"));
+    pool.Stop();
+}
+
+TEST_F(ResultFileDownloadTest, ASynchronousHandlerQueriedBeforeRunRaisesNotCompleted)
+{
+    DruneResultFileDownloadHandler handler(m_execution.Context(), Link(s_servers->ip, "never", 10), false);
+    try
+    {
+        handler.IsFileDownloadedSuccessfully();
+        ADD_FAILURE() << "no error";
+    }
+    catch (Tavro::Support::ErrorException& error)
+    {
+        EXPECT_EQ("DruneResultFileDownloadNotCompletedError", error.GetMessageKeyOrText().GetAsUTF8());
+        ASSERT_EQ(1u, error.GetMessageParams().size());
+        EXPECT_EQ(handler.GetFileGuid(), error.GetMessageParams()[0].GetAsUTF8());
+    }
+    EXPECT_THROW(handler.TakeFile(), Tavro::Support::ErrorException);
+    EXPECT_EQ(0u, handler.GetFileGuid().find("File "));
+    EXPECT_EQ(std::string("File ").size() + 36 + 2, handler.GetFileGuid().size());
+}
+
+// Proxy credentials, the link's signature and the file's bytes stay out of
+// the curl debug log; the masked proxy header does appear.
+TEST_F(ResultFileDownloadTest, CurlDebugLoggingThroughAProxyShowsNoSecret)
+{
+    FerrowTest::TinyProxy proxy("proxyuser", "Pr0xyPassw0rd");
+    const std::string file = "FILEBYTES-" + std::string(90, 'q');
+    s_servers->ip.ServeFile("proxied", file);
+    m_execution.settings.m_isEnableCurlDebugLogging = true;
+    m_execution.settings.m_httpProxySettings.m_useProxy = true;
+    m_execution.settings.m_httpProxySettings.m_host = "127.0.0.1";
+    m_execution.settings.m_httpProxySettings.m_port = static_cast<uint16_t>(proxy.Port());
+    m_execution.settings.m_httpProxySettings.m_user = "proxyuser";
+    m_execution.settings.m_httpProxySettings.m_password = "Pr0xyPassw0rd";
+    DruneResultFileDownloadHandler handler(m_execution.Context(), Link(s_servers->ip, "proxied", 100), false);
+    handler.Run();
+    ASSERT_TRUE(handler.IsFileDownloadedSuccessfully()) << handler.GetErrorMessage();
+    bool sawMaskedProxyHeader = false;
+    bool sawRequestLine = false;
+    for (const FerrowTest::FakeLogger::Record& record : m_execution.log.Snapshot())
+    {
+        for (const char* secret : {"Pr0xyPassw0rd", "cHJveHl1c2VyOlByMHh5UGFzc3cwcmQ", "Secr3tSignature", "FILEBYTES"})
+        {
+            EXPECT_EQ(std::string::npos, record.text.find(secret)) << record.text;
+        }
+        sawMaskedProxyHeader |= std::string::npos != record.text.find("Proxy-Authorization: **********");
+        sawRequestLine |= std::string::npos != record.text.find("GET /files/proxied HTTP/1.1");
+    }
+    EXPECT_TRUE(sawMaskedProxyHeader);
+    EXPECT_TRUE(sawRequestLine);
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+# Cloud result files: straggler detection over a clock the test moves, and
+# the download handler and manager against the scripted HTTPS responder
+# (python3's http.server with ssl), tinyproxy and certificates made by the
+# openssl command, each started and stopped by the test.
+ferrow_test(drune_straggler_manager_tests ${CMAKE_CURRENT_LIST_DIR}/straggler_manager_test.cpp LIBS driver)
+ferrow_test(drune_result_file_download_tests THREADS ${CMAKE_CURRENT_LIST_DIR}/result_file_download_test.cpp
+  LIBS driver)
+target_include_directories(drune_result_file_download_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport)
+target_compile_definitions(drune_result_file_download_tests PRIVATE
+  FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/"
+  FERROW_TOKEN_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport/token_server.py")
