@@ -12,6 +12,7 @@
 #include "Support/ThreadPool.h"
 
 #include "oauth_testing.h"
+#include "product_driver_testing.h"
 #include "result_files_testing.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,18 @@ struct Servers
 };
 
 Servers* s_servers = nullptr;
+
+// The configuration file of the process, with the download threads' maximum
+// when FERROW_TEST_MAX_THREADS names one ("absent" or unset: no line).
+std::string MaxThreadsLine()
+{
+    const char* value = std::getenv("FERROW_TEST_MAX_THREADS");
+    return (nullptr == value || std::string("absent") == value)
+               ? std::string()
+               : "MaxNumResultFileDownloadThreads=" + std::string(value) + "\n";
+}
+::testing::Environment* const s_configuration =
+    ::testing::AddGlobalTestEnvironment(new FerrowTest::ProductConfiguration(MaxThreadsLine()));
 
 class ResultFileDownloadTest : public ::testing::Test
 {
@@ -416,6 +429,248 @@ TEST_F(ResultFileDownloadTest, CurlDebugLoggingThroughAProxyShowsNoSecret)
     }
     EXPECT_TRUE(sawMaskedProxyHeader);
     EXPECT_TRUE(sawRequestLine);
+}
+
+// The manager over whole executions of links.
+class ResultFileManagerTest : public ResultFileDownloadTest
+{
+protected:
+    ResultFileManagerTest() : m_manager(m_execution.log) {}
+
+    // Links of in_count files of in_rows rows each, from row 0, each
+    // in_bytes long, with the query given per file.
+    std::vector<cli::TSparkArrowResultLink> Links(int in_count, int64_t in_rows, int64_t in_bytes,
+                                                  const std::function<std::string(int)>& in_query)
+    {
+        std::vector<cli::TSparkArrowResultLink> links;
+        for (int i = 0; i < in_count; ++i)
+        {
+            const std::string name = "part-" + std::to_string(in_bytes) + "-" + std::to_string(i);
+            s_servers->ip.ServeFile(name, Bytes(static_cast<size_t>(in_bytes), static_cast<unsigned>(i)));
+            links.push_back(Link(s_servers->ip, name, in_bytes, in_query(i), i * in_rows, in_rows));
+        }
+        return links;
+    }
+
+    // The next file handed over: its start row, or -1 for "fetch links".
+    int64_t Next(DruneRowSetBuffer& io_buffer)
+    {
+        if (m_manager.GetNextDownloadedFile(m_execution.Context(), io_buffer))
+        {
+            return -1;
+        }
+        if (!io_buffer.m_hasRows)
+        {
+            return -2;
+        }
+        EXPECT_TRUE(io_buffer.m_isResultFileRowSet);
+        m_execution.Context().m_driverRowOffset += io_buffer.m_rowCount - io_buffer.m_rowSetBufferStartRowIdx;
+        return io_buffer.m_fetchResultsResp.results.startRowOffset;
+    }
+
+    size_t RequestCount() const
+    {
+        const std::string requests = s_servers->ip.FileRequests();
+        return static_cast<size_t>(std::count(requests.begin(), requests.end(), '\n')) - m_requestsBefore;
+    }
+
+    void Expect(const char* in_key, const std::function<void()>& in_call)
+    {
+        try
+        {
+            in_call();
+            ADD_FAILURE() << "no error, expected " << in_key;
+        }
+        catch (Tavro::Support::ErrorException& error)
+        {
+            EXPECT_EQ(in_key, error.GetMessageKeyOrText().GetAsUTF8());
+        }
+    }
+
+    DruneResultFileDownloadManager m_manager;
+    DruneRowSetBuffer m_buffer;
+    size_t m_requestsBefore = 0;
+};
+
+// The first file finishes last; the files still come in row order, each
+// whole, and then the end of the result.
+TEST_F(ResultFileManagerTest, FilesAreHandedOverInRowOrderWhateverOrderTheyFinish)
+{
+    m_execution.Context().m_hasMoreRows = false;
+    m_execution.Context().m_downloadContext.m_resultLinks =
+        Links(3, 10, 300, [](int i) { return 0 == i ? std::string("&delay=700") : std::string(); });
+    for (int64_t start : {0, 10, 20})
+    {
+        EXPECT_EQ(start, Next(m_buffer));
+        EXPECT_EQ(0, m_buffer.m_rowSetBufferStartRowIdx);
+        EXPECT_EQ(10, m_buffer.m_rowCount);
+        ASSERT_TRUE(m_buffer.m_resultFile);
+        EXPECT_EQ(Bytes(300, static_cast<unsigned>(start / 10)), *m_buffer.m_resultFile);
+    }
+    EXPECT_EQ(-2, Next(m_buffer));
+    EXPECT_FALSE(m_buffer.m_hasRows);
+}
+
+// Synchronous downloads, so that the requests made show the window exactly.
+TEST_F(ResultFileManagerTest, TheByteWindowBoundsTheDownloadsAhead)
+{
+    struct Case
+    {
+        int64_t bytes;
+        size_t requestsAfterFirst;
+    };
+    for (const Case& c : {Case{200, 2}, Case{100, 3}})
+    {
+        SCOPED_TRACE(c.bytes);
+        DownloadExecution& execution = m_execution;
+        execution.settings.m_maxBytesPerFetchReq = 250;
+        execution.Context().m_isAsyncResultDownload = false;
+        execution.Context().m_driverRowOffset = 0;
+        execution.Context().m_hasMoreRows = false;
+        execution.Context().m_downloadContext.m_resultLinks = Links(3, 10, c.bytes, [](int) { return ""; });
+        m_requestsBefore = 0;
+        m_requestsBefore = RequestCount();
+        EXPECT_EQ(0, Next(m_buffer));
+        EXPECT_EQ(c.requestsAfterFirst, RequestCount());
+        EXPECT_EQ(10, Next(m_buffer));
+        EXPECT_EQ(20, Next(m_buffer));
+        EXPECT_EQ(3u, RequestCount());
+        EXPECT_EQ(-2, Next(m_buffer));
+    }
+}
+
+TEST_F(ResultFileManagerTest, FilesOfRowsAlreadyDeliveredAreSkippedAndAGapAsksForLinks)
+{
+    struct Case
+    {
+        int64_t offset;
+        int64_t startIdx;
+    };
+    for (const Case& c : {Case{100, 0}, Case{150, 50}})
+    {
+        SCOPED_TRACE(c.offset);
+        m_execution.Context().m_driverRowOffset = c.offset;
+        m_execution.Context().m_hasMoreRows = false;
+        std::vector<cli::TSparkArrowResultLink> links = Links(2, 100, 50, [](int) { return ""; });
+        links.insert(links.begin() + 1, links[1]);
+        links[1].rowCount = 0;
+        m_execution.Context().m_downloadContext.m_resultLinks = links;
+        m_requestsBefore = 0;
+        m_requestsBefore = RequestCount();
+        ASSERT_EQ(100, Next(m_buffer));
+        EXPECT_EQ(c.startIdx, m_buffer.m_rowSetBufferStartRowIdx);
+        EXPECT_EQ(1u, RequestCount());
+        EXPECT_EQ(-2, Next(m_buffer));
+    }
+    EXPECT_TRUE(m_execution.Logged("We are skipping this next file as either the file is empty"));
+    // A first file that begins after the next needed row: nothing handed
+    // over, everything dropped, fetch again from the offset.
+    m_execution.Context().m_driverRowOffset = 0;
+    m_execution.Context().m_hasMoreRows = false;
+    std::vector<cli::TSparkArrowResultLink> links = Links(3, 100, 50, [](int) { return ""; });
+    links.erase(links.begin());
+    m_execution.Context().m_downloadContext.m_resultLinks = links;
+    EXPECT_EQ(-1, Next(m_buffer));
+    EXPECT_TRUE(m_execution.Context().m_hasMoreRows);
+    EXPECT_TRUE(m_execution.Context().m_downloadContext.m_resultLinks.empty());
+    EXPECT_TRUE(m_execution.Context().m_downloadContext.m_downloadHandlers.empty());
+    EXPECT_EQ(0u, m_execution.Context().m_downloadContext.m_bytesInFlight);
+}
+
+// An expired link every time: retries up to the limit, then the error.
+TEST_F(ResultFileManagerTest, RetryLimitsCountConsecutiveFailures)
+{
+    struct Case
+    {
+        int32_t limit;
+        int retries;
+        const char* key;
+    };
+    for (const Case& c : {Case{-1, 0, "DruneResultFileDownloadRetryNotAllowedError"},
+                          Case{-5, 0, "DruneResultFileDownloadRetryNotAllowedError"},
+                          Case{0, 1, "DruneResultFileDownloadNoMoreRetryError"},
+                          Case{10, 11, "DruneResultFileDownloadNoMoreRetryError"}})
+    {
+        SCOPED_TRACE(c.limit);
+        DownloadExecution execution;
+        execution.settings.m_isSSL = true;
+        execution.settings.m_trustedCerts = s_servers->certificates.At("ca.pem");
+        execution.settings.m_maxConsecutiveResultFileDownloadRetries = c.limit;
+        execution.settings.m_isConsiderAllResultFileDownloadErrorsRetriable = false;
+        DruneHS2AutoQueryExecutionContext& context = execution.Context();
+        context.m_isAsyncResultDownload = false;
+        DruneRowSetBuffer buffer;
+        for (int attempt = 0; attempt < c.retries; ++attempt)
+        {
+            context.m_hasMoreRows = false;
+            context.m_downloadContext.m_resultLinks = Links(2, 10, 20, [](int) { return "&status=403"; });
+            EXPECT_TRUE(m_manager.GetNextDownloadedFile(context, buffer)) << attempt;
+            EXPECT_TRUE(context.m_hasMoreRows);
+        }
+        context.m_downloadContext.m_resultLinks = Links(2, 10, 20, [](int) { return "&status=403"; });
+        Expect(c.key, [&] { m_manager.GetNextDownloadedFile(context, buffer); });
+        EXPECT_TRUE(context.m_downloadContext.m_resultLinks.empty());
+        EXPECT_TRUE(context.m_downloadContext.m_downloadHandlers.empty());
+    }
+}
+
+// A transfer error is final unless all errors count as retriable; a good
+// file in between resets the count of consecutive retries.
+TEST_F(ResultFileManagerTest, TransferErrorsRetryOnlyWhenAllErrorsAreRetriable)
+{
+    m_execution.settings.m_maxConsecutiveResultFileDownloadRetries = 0;
+    DruneHS2AutoQueryExecutionContext& context = m_execution.Context();
+    auto refused = [this] {
+        std::vector<cli::TSparkArrowResultLink> links = Links(1, 10, 20, [](int) { return ""; });
+        links[0].fileLink = "https://127.0.0.1:" + std::to_string(FerrowTest::FreePort()) + "/files/x";
+        return links;
+    };
+    context.m_downloadContext.m_resultLinks = refused();
+    EXPECT_EQ(-1, Next(m_buffer));
+    context.m_downloadContext.m_resultLinks = Links(1, 10, 20, [](int) { return ""; });
+    EXPECT_EQ(0, Next(m_buffer));
+    context.m_downloadContext.m_resultLinks = refused();
+    context.m_downloadContext.m_resultLinks[0].startRowOffset = 10;
+    EXPECT_EQ(-1, Next(m_buffer));
+    m_execution.settings.m_isConsiderAllResultFileDownloadErrorsRetriable = false;
+    context.m_downloadContext.m_resultLinks = refused();
+    context.m_downloadContext.m_resultLinks[0].startRowOffset = 10;
+    Expect("DruneResultFileDownloadError", [&] { Next(m_buffer); });
+}
+
+TEST_F(ResultFileManagerTest, DownloadsNeedSslUnlessTheConnectionWaivesIt)
+{
+    m_execution.settings.m_isSSL = false;
+    m_execution.Context().m_downloadContext.m_resultLinks = Links(1, 10, 20, [](int) { return ""; });
+    Expect("DruneResultFileDownloadSslRequiredError", [&] { Next(m_buffer); });
+    EXPECT_EQ(1u, m_execution.Context().m_downloadContext.m_resultLinks.size());
+}
+
+TEST_F(ResultFileManagerTest, ACancelledQueryStopsTheDownloads)
+{
+    m_execution.Context().m_downloadContext.m_resultLinks = Links(2, 10, 50000, [](int) { return "&stall=60000"; });
+    std::thread canceller([this] {
+        m_execution.log.AwaitLineHolding("Bytes downloaded so far: 25000", 20);
+        m_execution.cancelled = true;
+    });
+    m_execution.log.SetLogLevel(Tavro::Support::LOG_TRACE);
+    EXPECT_THROW(Next(m_buffer), Tavro::DSI::OperationCanceledException);
+    canceller.join();
+    EXPECT_TRUE(m_execution.Context().m_downloadContext.m_downloadHandlers.empty());
+}
+
+// Run once per configured value, each in a process of its own.
+TEST_F(ResultFileManagerTest, TheConfiguredThreadMaximumIsReadOnce)
+{
+    const std::string line = MaxThreadsLine();
+    const std::string expected = line.empty() || std::string::npos != line.find("=many") ? "80" : "0";
+    Tavro::Support::ThreadPool& pool = m_manager.GetThreadPool(m_execution.log);
+    EXPECT_EQ(&pool, &m_manager.GetThreadPool(m_execution.log));
+    EXPECT_TRUE(m_execution.Logged("The maximum number of query result file download threads for the thread pool is " +
+                                   expected + "."));
+    EXPECT_EQ(std::string::npos != line.find("=many"),
+              m_execution.Logged("An error had occurred while attempting to convert the value many"));
+    EXPECT_FALSE(pool.IsStopped());
 }
 
 } // namespace

@@ -9,3 +9,9 @@ target_include_directories(drune_result_file_download_tests PRIVATE ${PROJECT_SO
 target_compile_definitions(drune_result_file_download_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/"
   FERROW_TOKEN_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport/token_server.py")
+# The download threads' maximum from the driver configuration, read once per
+# process: absent, 0 and not a number, each in its own process.
+foreach(value absent 0 many)
+  ferrow_test_in_env(drune_result_file_download_threads_${value} drune_result_file_download_tests
+    "ResultFileManagerTest.TheConfiguredThreadMaximumIsReadOnce" "FERROW_TEST_MAX_THREADS=${value}")
+endforeach()
