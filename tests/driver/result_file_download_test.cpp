@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <lz4frame.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -349,6 +350,27 @@ TEST_F(ResultFileDownloadTest, TheVerificationCallbacksFollowTheAllowances)
     }
 }
 
+// Without a trust file the system store decides: the test CA is not in it,
+// unless SSL_CERT_FILE names it (run so in a process of its own).
+TEST_F(ResultFileDownloadTest, WithoutATrustFileTheSystemStoreDecides)
+{
+    const char* systemFile = std::getenv("SSL_CERT_FILE");
+    const bool caInSystemStore = nullptr != systemFile && '\0' != systemFile[0];
+    if (caInSystemStore)
+    {
+        FerrowTest::WriteWholeFile(systemFile, ReadWholeFile(s_servers->certificates.At("ca.pem")));
+    }
+    m_execution.settings.m_trustedCerts.clear();
+    s_servers->ip.ServeFile("system", "0123456789");
+    DruneResultFileDownloadHandler handler(m_execution.Context(), Link(s_servers->ip, "system", 10), false);
+    handler.Run();
+    EXPECT_EQ(caInSystemStore, handler.IsFileDownloadedSuccessfully()) << handler.GetErrorMessage();
+    if (caInSystemStore)
+    {
+        std::remove(systemFile);
+    }
+}
+
 TEST_F(ResultFileDownloadTest, CancelAndDestructionStopATransferMidway)
 {
     s_servers->ip.ServeFile("slow", Bytes(100000));
@@ -398,6 +420,73 @@ TEST_F(ResultFileDownloadTest, ASynchronousHandlerQueriedBeforeRunRaisesNotCompl
     EXPECT_THROW(handler.TakeFile(), Tavro::Support::ErrorException);
     EXPECT_EQ(0u, handler.GetFileGuid().find("File "));
     EXPECT_EQ(std::string("File ").size() + 36 + 2, handler.GetFileGuid().size());
+}
+
+// Every attempt straggles (a clock that moves a second per reading against
+// a norm of 1 GB/s): restarts go ahead while the query's count is within
+// MaximumStragglersPerQuery, then the download fails, and with the fallback
+// the query downloads synchronously from then on.
+TEST_F(ResultFileDownloadTest, StragglersRestartUpToTheQueryLimitThenFallBack)
+{
+    for (bool fallback : {false, true})
+    {
+        SCOPED_TRACE(fallback);
+        DownloadExecution execution;
+        execution.settings.m_isSSL = true;
+        execution.settings.m_trustedCerts = s_servers->certificates.At("ca.pem");
+        execution.settings.m_isEnableStragglerDownloadMitigation = true;
+        execution.settings.m_maximumStragglersPerQuery = 1;
+        execution.settings.m_stragglerDownloadPadding = 0;
+        execution.settings.m_isEnableSynchronousDownloadFallback = fallback;
+        DruneHS2AutoQueryExecutionContext& context = execution.Context();
+        context.m_stragglerManager.DownloadCompleted("File done: ", m_clock.m_monotonicMs - 1, 1000000);
+        m_clock.m_stepMs = 1000;
+        s_servers->ip.ServeFile("straggler", Bytes(200000));
+        DruneResultFileDownloadHandler handler(context, Link(s_servers->ip, "straggler", 200000, "&stall=500"), false);
+        handler.Run();
+        m_clock.m_stepMs = 0;
+        EXPECT_FALSE(handler.IsFileDownloadedSuccessfully());
+        EXPECT_EQ(fallback, handler.IsStragglerRetriesExceeded());
+        EXPECT_EQ(!fallback, context.m_isAsyncResultDownload.load());
+        EXPECT_EQ(handler.GetFileGuid() + "The maximum straggler reattempts has been exceeded.",
+                  handler.GetErrorMessage());
+        // The first attempt and two restarts (counts 0 and 1); the third
+        // restart (count 2) is refused.
+        EXPECT_TRUE(execution.Logged("The query has been marked as a straggler. Total straggler retries count: 2"));
+        EXPECT_FALSE(execution.Logged("Total straggler retries count: 3"));
+        EXPECT_EQ(3u, context.m_stragglerRestartCount);
+    }
+}
+
+// The first NumStragglers handlers made on the connection stall their first
+// NumEmulationPerStraggler chunks; later ones do not.
+TEST_F(ResultFileDownloadTest, StragglerEmulationPicksTheFirstHandlersOfTheConnection)
+{
+    DruneCloudFetchTestSettings& test = m_execution.settings.m_cloudFetchTestSettings;
+    test.m_enableStragglerDownloadEmulation = true;
+    test.m_numStragglers = 2;
+    test.m_numEmulationPerStraggler = 2;
+    test.m_stragglerSleepDurationMs = 1;
+    m_execution.log.SetLogLevel(Tavro::Support::LOG_TRACE);
+    s_servers->ip.ServeFile("emulated", Bytes(3000));
+    std::vector<std::string> guids;
+    for (int i = 0; i < 3; ++i)
+    {
+        DruneResultFileDownloadHandler handler(m_execution.Context(), Link(s_servers->ip, "emulated", 3000), false);
+        handler.Run();
+        EXPECT_TRUE(handler.IsFileDownloadedSuccessfully()) << handler.GetErrorMessage();
+        guids.push_back(handler.GetFileGuid());
+    }
+    EXPECT_EQ(0u, test.m_numStragglers);
+    for (size_t i = 0; i < guids.size(); ++i)
+    {
+        size_t stalls = 0;
+        for (const FerrowTest::FakeLogger::Record& record : m_execution.log.Snapshot())
+        {
+            stalls += (0 == record.text.find(guids[i] + "The number of remaining straggler emulation is")) ? 1 : 0;
+        }
+        EXPECT_EQ(i < 2 ? 2u : 0u, stalls) << i;
+    }
 }
 
 // Proxy credentials, the link's signature and the file's bytes stay out of

@@ -15,3 +15,8 @@ foreach(value absent 0 many)
   ferrow_test_in_env(drune_result_file_download_threads_${value} drune_result_file_download_tests
     "ResultFileManagerTest.TheConfiguredThreadMaximumIsReadOnce" "FERROW_TEST_MAX_THREADS=${value}")
 endforeach()
+# The system trust store when no trust file is set: OpenSSL's default file,
+# here the test's CA, which the test writes to that path and removes.
+ferrow_test_in_env(drune_result_file_download_system_store drune_result_file_download_tests
+  "ResultFileDownloadTest.WithoutATrustFileTheSystemStoreDecides"
+  "SSL_CERT_FILE=${CMAKE_CURRENT_BINARY_DIR}/result_file_download_system_ca.pem")

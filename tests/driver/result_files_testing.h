@@ -23,10 +23,12 @@ public:
     ~ManualDownloadClock() override { Replace(nullptr); }
 
     uint64_t EpochMilliseconds() override { return m_epochMs.load(); }
-    uint64_t MonotonicMilliseconds() override { return m_monotonicMs.load(); }
+    // Moves on by m_stepMs after each reading.
+    uint64_t MonotonicMilliseconds() override { return m_monotonicMs.fetch_add(m_stepMs.load()); }
 
     std::atomic<uint64_t> m_epochMs{1700000000000ULL};
     std::atomic<uint64_t> m_monotonicMs{1000000};
+    std::atomic<uint64_t> m_stepMs{0};
 };
 
 // A settings record, a logger and an execution context over them.
