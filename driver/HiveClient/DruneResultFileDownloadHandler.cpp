@@ -648,9 +648,16 @@ void DruneResultFileDownloadHandler::ExecuteCurlDownload(CURLcode& out_result, l
         set(CURLOPT_SSL_CTX_FUNCTION, &DriverSupport::SslCtx_Callback);
         set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&ssl));
         set(CURLOPT_SSL_VERIFYPEER, 1L);
-        // A file only when one is configured or lies beside the driver;
-        // otherwise libcurl's default, the system store.
-        if (!DriverSupport::DSCommonSSLUtils::UsesSystemTrustStore(ssl))
+        // A file only when one is configured or lies beside the driver.
+        // Otherwise the system store as OpenSSL knows it (SslCtx_Callback
+        // adds it), not the bundle path libcurl was built with, which a
+        // system without the CA package lacks.
+        if (DriverSupport::DSCommonSSLUtils::UsesSystemTrustStore(ssl))
+        {
+            set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+            set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        }
+        else
         {
             set(CURLOPT_CAINFO, ssl.m_trustedCerts.c_str());
         }
