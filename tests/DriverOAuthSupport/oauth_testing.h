@@ -272,8 +272,14 @@ public:
     // A cloud result file served at Url("/files/" + in_name).
     void ServeFile(const std::string& in_name, const std::string& in_bytes)
     {
+        WriteWholeFile(FilesDirectory() + "/" + in_name, in_bytes);
+    }
+
+    // Where the files served under Url("/files/") lie.
+    std::string FilesDirectory() const
+    {
         std::filesystem::create_directories(m_directory / "files");
-        WriteWholeFile(m_directory / ("files/" + in_name), in_bytes);
+        return m_directory / "files";
     }
 
     // The paths of the result-file requests so far, one a line.

@@ -20,3 +20,11 @@ endforeach()
 ferrow_test_in_env(drune_result_file_download_system_store drune_result_file_download_tests
   "ResultFileDownloadTest.WithoutATrustFileTheSystemStoreDecides"
   "SSL_CERT_FILE=${CMAKE_CURRENT_BINARY_DIR}/result_file_download_system_ca.pem")
+# The test server's result links through the manager into the Arrow buffer,
+# the files served by the scripted HTTPS file server.
+ferrow_test(drune_result_links_end_to_end_tests THREADS ${CMAKE_CURRENT_LIST_DIR}/result_links_end_to_end_test.cpp
+  LIBS driver ferrow_testserver)
+target_include_directories(drune_result_links_end_to_end_tests PRIVATE
+  ${PROJECT_SOURCE_DIR}/tests/testserver ${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport)
+target_compile_definitions(drune_result_links_end_to_end_tests PRIVATE
+  FERROW_TOKEN_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport/token_server.py")
