@@ -1,6 +1,7 @@
 #include "RowSetWriters.h"
 
 #include "ArrowRowSetWriter.h"
+#include "ResultLinkWriter.h"
 
 namespace FerrowTestServer {
 
@@ -156,7 +157,6 @@ std::shared_ptr<const RowSetWriter> ChooseRowSetWriter(std::int32_t protocol, co
                                                        const std::vector<SparkType>& types,
                                                        const ServerOptions& options)
 {
-    // Result links are chosen here from the request once the server writes them.
     if (nullptr != request && request->__isset.canReadArrowResult && request->canReadArrowResult &&
         HasArrowTypes(types))
     {
@@ -164,6 +164,10 @@ std::shared_ptr<const RowSetWriter> ChooseRowSetWriter(std::int32_t protocol, co
         arrow.batchRows = options.arrowBatchRows > 0 ? static_cast<std::size_t>(options.arrowBatchRows) : 1;
         arrow.lz4 = request->__isset.canDecompressLZ4Result && request->canDecompressLZ4Result;
         arrow.timestampAsString = options.arrowTimestampAsString;
+        if (!options.resultLinks.baseUrl.empty() && request->__isset.canDownloadResult && request->canDownloadResult)
+        {
+            return std::make_shared<const ResultLinkWriter>(arrow, options.resultLinks);
+        }
         return std::make_shared<const ArrowRowSetWriter>(arrow);
     }
     static const auto columnar = std::make_shared<const ColumnarWriter>();

@@ -1,6 +1,7 @@
 #include "DriverSupport/DSLogLines.h"
 
 #include "DriverSupport/DSComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Tools/trace.h"
 
 #include <cstdio>
@@ -48,12 +49,19 @@ void DSLogLines::Write(Support::LogLevel in_level, const char* in_format, va_lis
         case Support::LOG_TRACE:
             m_log->LogTrace(m_namespace, m_class, m_function, "%s", text.data());
             break;
+        case Support::LOG_ERROR:
+            m_log->LogError(m_namespace, m_class, m_function, "%s", text.data());
+            break;
         default:
             m_log->LogDebug(m_namespace, m_class, m_function, "%s", text.data());
             break;
         }
     }
-    if (toTrace)
+    if (toTrace && Support::LOG_ERROR == in_level)
+    {
+        Support::Impl::TraceError(m_function, __FILE__, __LINE__, "%s::%s: %s", m_class, m_function, text.data());
+    }
+    else if (toTrace)
     {
         TAVRO_TRACE(3, "%s::%s: %s", m_class, m_function, text.data());
     }
@@ -71,6 +79,7 @@ DS_LOG_LINES_LEVEL(Info, Support::LOG_INFO)
 DS_LOG_LINES_LEVEL(Debug, Support::LOG_DEBUG)
 DS_LOG_LINES_LEVEL(Warning, Support::LOG_WARNING)
 DS_LOG_LINES_LEVEL(Trace, Support::LOG_TRACE)
+DS_LOG_LINES_LEVEL(Error, Support::LOG_ERROR)
 #undef DS_LOG_LINES_LEVEL
 
 } // namespace DriverSupport

@@ -6,6 +6,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 
@@ -14,31 +16,42 @@ namespace DriverSupport {
 
 namespace {
 
-// libcurl's feature bits from 1 to 2097152 with the names the log shows.
+// libcurl's feature bits from bit 0 to bit 21 with their libcurl names.
+#define DS_CURL_FEATURE(name) {CURL_VERSION_##name, "CURL_VERSION_" #name}
 const std::pair<int, const char*> s_curlFeatures[] = {
-    {CURL_VERSION_IPV6, "IPV6"},
-    {CURL_VERSION_KERBEROS4, "KERBEROS4"},
-    {CURL_VERSION_SSL, "SSL"},
-    {CURL_VERSION_LIBZ, "LIBZ"},
-    {CURL_VERSION_NTLM, "NTLM"},
-    {CURL_VERSION_GSSNEGOTIATE, "GSSNEGOTIATE"},
-    {CURL_VERSION_DEBUG, "DEBUG"},
-    {CURL_VERSION_ASYNCHDNS, "ASYNCHDNS"},
-    {CURL_VERSION_SPNEGO, "SPNEGO"},
-    {CURL_VERSION_LARGEFILE, "LARGEFILE"},
-    {CURL_VERSION_IDN, "IDN"},
-    {CURL_VERSION_SSPI, "SSPI"},
-    {CURL_VERSION_CONV, "CONV"},
-    {CURL_VERSION_CURLDEBUG, "CURLDEBUG"},
-    {CURL_VERSION_TLSAUTH_SRP, "TLSAUTH_SRP"},
-    {CURL_VERSION_NTLM_WB, "NTLM_WB"},
-    {CURL_VERSION_HTTP2, "HTTP2"},
-    {CURL_VERSION_GSSAPI, "GSSAPI"},
-    {CURL_VERSION_KERBEROS5, "KERBEROS5"},
-    {CURL_VERSION_UNIX_SOCKETS, "UNIX_SOCKETS"},
-    {CURL_VERSION_PSL, "PSL"},
-    {CURL_VERSION_HTTPS_PROXY, "HTTPS_PROXY"},
+    DS_CURL_FEATURE(IPV6),
+    DS_CURL_FEATURE(KERBEROS4),
+    DS_CURL_FEATURE(SSL),
+    DS_CURL_FEATURE(LIBZ),
+    DS_CURL_FEATURE(NTLM),
+    DS_CURL_FEATURE(GSSNEGOTIATE),
+    DS_CURL_FEATURE(DEBUG),
+    DS_CURL_FEATURE(ASYNCHDNS),
+    DS_CURL_FEATURE(SPNEGO),
+    DS_CURL_FEATURE(LARGEFILE),
+    DS_CURL_FEATURE(IDN),
+    DS_CURL_FEATURE(SSPI),
+    DS_CURL_FEATURE(CONV),
+    DS_CURL_FEATURE(CURLDEBUG),
+    DS_CURL_FEATURE(TLSAUTH_SRP),
+    DS_CURL_FEATURE(NTLM_WB),
+    DS_CURL_FEATURE(HTTP2),
+    DS_CURL_FEATURE(GSSAPI),
+    DS_CURL_FEATURE(KERBEROS5),
+    DS_CURL_FEATURE(UNIX_SOCKETS),
+    DS_CURL_FEATURE(PSL),
+    DS_CURL_FEATURE(HTTPS_PROXY),
 };
+#undef DS_CURL_FEATURE
+
+const std::pair<int, const char*> s_versionAges[] = {
+    {0, "CURLVERSION_FIRST"}, {1, "CURLVERSION_SECOND"}, {2, "CURLVERSION_THIRD"},
+    {3, "CURLVERSION_FOURTH"}, {10, "CURLVERSION_LAST"}};
+
+const char* OrNone(const char* in_text)
+{
+    return (nullptr == in_text) ? "" : in_text;
+}
 
 const char* const DS_CURL_DEBUG_INFO_TYPENAME[] = {"CURLINFO_TEXT",        "CURLINFO_HEADER_IN",
                                                    "CURLINFO_HEADER_OUT",  "CURLINFO_DATA_IN",
@@ -83,6 +96,23 @@ void DSCURLInfoHelper::HideSensitiveHeaders(std::string& io_headers, const std::
     io_headers.swap(result);
 }
 
+void DSCURLInfoHelper::HideRequestQuery(std::string& io_headers)
+{
+    // The request line is the block's first line: METHOD SP target SP version.
+    const size_t lineEnd = std::min(io_headers.find('\n'), io_headers.size());
+    const size_t targetStart = io_headers.find(' ');
+    if (std::string::npos == targetStart || targetStart >= lineEnd)
+    {
+        return;
+    }
+    const size_t targetEnd = std::min(io_headers.find(' ', targetStart + 1), lineEnd);
+    const size_t query = io_headers.find('?', targetStart);
+    if (query < targetEnd)
+    {
+        io_headers.erase(query, targetEnd - query);
+    }
+}
+
 extern "C" int DSCURLDebugCallback(CURL* /* in_handle */, curl_infotype in_type, char* in_data, size_t in_size,
                                    void* in_debugData)
 {
@@ -112,30 +142,52 @@ extern "C" int DSCURLDebugCallback(CURL* /* in_handle */, curl_infotype in_type,
     {
         DSCURLInfoHelper::HideSensitiveHeaders(text, *debug->m_sensitiveHeaders);
     }
+    if ((CURLINFO_HEADER_OUT == in_type) && debug->m_hideRequestQuery)
+    {
+        DSCURLInfoHelper::HideRequestQuery(text);
+    }
     lines.Debug("Info data: \n%s", text.c_str());
     return 0;
 }
 
-void DSCURLInfoHelper::LogCURLVersionInfo(Support::ILogger& in_log)
+const char* DSCURLInfoHelper::GetVersionAgeName(int in_age)
 {
-    DSLogLines lines(&in_log, "DSCURLInfoHelper", "LogCURLVersionInfo");
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    if (nullptr == info || nullptr == info->version)
+    for (const auto& age : s_versionAges)
     {
-        lines.Info("cURL version info unavailable.");
-        return;
-    }
-    std::string features;
-    for (const auto& feature : s_curlFeatures)
-    {
-        if (0 != (info->features & feature.first))
+        if (age.first == in_age)
         {
-            features += features.empty() ? "" : " ";
-            features += feature.second;
+            return age.second;
         }
     }
-    lines.Info("cURL version: %s, SSL: %s, features: %s", info->version,
-               nullptr != info->ssl_version ? info->ssl_version : "none", features.c_str());
+    return "UNKNOWN";
+}
+
+void DSCURLInfoHelper::LogCURLVersionInfo(Support::ILogger& in_log)
+{
+    DSLogLines lines(&in_log, "DSCURLUtils", "LogCURLVersionInfo");
+    lines.Entrance();
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_TENTH);
+    if (nullptr == info)
+    {
+        lines.Debug("cURL version info unavailable.");
+        return;
+    }
+    lines.Debug("age: %s", GetVersionAgeName(static_cast<int>(info->age)));
+    lines.Debug("version: %s", OrNone(info->version));
+    lines.Debug("version_num: %u", info->version_num);
+    lines.Debug("host: %s", OrNone(info->host));
+    for (const auto& feature : s_curlFeatures)
+    {
+        lines.Debug("%s: %s", feature.second, (0 != (info->features & feature.first)) ? "ENABLED" : "DISABLED");
+    }
+    lines.Debug("ssl_version: %s", OrNone(info->ssl_version));
+    lines.Debug("ssl_version_num: %ld", info->ssl_version_num);
+    lines.Debug("libz_version: %s", OrNone(info->libz_version));
+    lines.Debug("ares: %s", OrNone(info->ares));
+    lines.Debug("ares_num: %d", info->ares_num);
+    lines.Debug("libidn: %s", OrNone(info->libidn));
+    lines.Debug("iconv_ver_num: %d", info->iconv_ver_num);
+    lines.Debug("libssh_version: %s", OrNone(info->libssh_version));
 }
 
 } // namespace DriverSupport

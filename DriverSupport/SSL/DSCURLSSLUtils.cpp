@@ -165,6 +165,12 @@ CURLcode SslCtx_Callback(CURL* /* in_curl */, void* in_sslContext, void* in_sslS
     SSL_CTX* context = static_cast<SSL_CTX*>(in_sslContext);
     DSSSLSettings* settings = static_cast<DSSSLSettings*>(in_sslSettings);
     SSL_CTX_set_options(context, DSCommonSSLUtils::GetSSslProtocolVersionRestrictionFlag(settings->m_minTls));
+    if (DSCommonSSLUtils::UsesSystemTrustStore(*settings))
+    {
+        // OpenSSL's own default store too (SSL_CERT_FILE, SSL_CERT_DIR):
+        // libcurl loads only the bundle it was built with.
+        SSL_CTX_set_default_verify_paths(context);
+    }
     SSL_CTX_set_app_data(context, settings);
     SSL_CTX_set_info_callback(context, AttachSettingsToSsl);
     int (*callback)(int, X509_STORE_CTX*) = SslDefaultVerifyCertCallback;

@@ -17,13 +17,21 @@ namespace DriverSupport {
 class DSCURLInfoHelper
 {
 public:
-    // The libcurl version and the names of its features, at info level;
-    // "cURL version info unavailable." when libcurl gives none.
+    // libcurl's version record at debug level, one line a field and one a
+    // feature (ENABLED or DISABLED); "cURL version info unavailable." when
+    // libcurl gives none.
     static void LogCURLVersionInfo(Support::ILogger& in_log);
 
     // Each line whose name before the first colon is in the set (compared
     // without regard to case) becomes the name followed by ": **********".
     static void HideSensitiveHeaders(std::string& io_headers, const std::set<std::string>& in_names);
+
+    // Drops the query string from the target of the request line ("GET
+    // /path?query HTTP/1.1") that opens a block of outgoing headers.
+    static void HideRequestQuery(std::string& io_headers);
+
+    // The name of a curl_version_info age: "UNKNOWN" for one not listed.
+    static const char* GetVersionAgeName(int in_age);
 };
 
 // What the transfer debug callback logs with. Bodies are always logged by
@@ -35,6 +43,9 @@ struct DSCURLDebugData
     // Header names whose values are masked; may be null.
     const std::set<std::string>* m_sensitiveHeaders;
     bool m_logDataSizeOnly;
+    // Outgoing request lines lose their query string (a pre-signed link
+    // carries its credentials there).
+    bool m_hideRequestQuery = false;
 };
 
 // libcurl's CURLOPT_DEBUGFUNCTION over a DSCURLDebugData (which may be

@@ -38,7 +38,8 @@ int SslAllowInvalidCaAndAllowSelfSignedCallback(int in_preverifyOk, X509_STORE_C
 
 // libcurl's SSL-context callback (CURLOPT_SSL_CTX_FUNCTION) for transfers
 // whose CURLOPT_SSL_CTX_DATA is their DSSSLSettings: forbids the protocol
-// versions below the settings' minimum, turns peer verification on with the
+// versions below the settings' minimum, adds OpenSSL's default trust store
+// when the settings use the system store, turns peer verification on with the
 // verification callback the allowances choose, and attaches the settings to
 // every SSL object of the context so that the callbacks can record errors.
 // The settings must outlive the transfer.

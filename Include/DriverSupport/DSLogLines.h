@@ -28,6 +28,8 @@ public:
     void Debug(const char* in_format, ...) __attribute__((format(printf, 2, 3)));
     void Warning(const char* in_format, ...) __attribute__((format(printf, 2, 3)));
     void Trace(const char* in_format, ...) __attribute__((format(printf, 2, 3)));
+    // Also traced as an error line.
+    void Error(const char* in_format, ...) __attribute__((format(printf, 2, 3)));
 
     // Under another class name (a helper's line).
     DSLogLines As(const char* in_class, const char* in_function) const

@@ -39,6 +39,21 @@ enum class TransportKind
     Https // HTTP over TLS with http.certificate
 };
 
+// Results as cloud result files, for requests that can download them
+// (canDownloadResult with canReadArrowResult): each page becomes Arrow IPC
+// stream files (one LZ4 frame each when the request can decompress) of at
+// most rowsPerFile rows, written into directory and linked as baseUrl +
+// file name + "?" + query, expiring lifetimeMs after they are written. Off
+// while baseUrl is empty.
+struct ResultLinkOptions
+{
+    std::string baseUrl;   // e.g. "https://127.0.0.1:8443/files/"
+    std::string directory; // where the file server finds the files
+    std::string query = "sig=ts";
+    int rowsPerFile = 1000;
+    std::int64_t lifetimeMs = 3600000;
+};
+
 struct ServerOptions
 {
     std::string host = "127.0.0.1";
@@ -67,6 +82,7 @@ struct ServerOptions
     // per inline batch, and TIMESTAMP as text or as time64 in microseconds.
     int arrowBatchRows = 1000;
     bool arrowTimestampAsString = true;
+    ResultLinkOptions resultLinks;
 };
 
 // The command line of ferrow-hs2-server.

@@ -28,6 +28,7 @@ DruneHS2AutoQueryExecutionContext::DruneHS2AutoQueryExecutionContext(
     const std::string* in_untranslatedQuery, const std::string* in_descSchemaName,
     const std::string* in_descTableName)
     : DruneQueryExecutionContext(in_statement, in_cancelFlag, in_isExecuteOnly, in_schema, in_untranslatedQuery),
+      m_stragglerManager(in_settings, in_log),
       m_operationHandle(m_executeResp.operationHandle, true, in_backendCxn, in_log),
       m_descSchemaName(in_descSchemaName),
       m_descTableName(in_descTableName),
@@ -53,6 +54,7 @@ DruneHS2AutoQueryExecutionContext::DruneHS2AutoQueryExecutionContext(
 
 DruneHS2AutoQueryExecutionContext::~DruneHS2AutoQueryExecutionContext()
 {
+    m_downloadContext.DropAll();
     if (nullptr != m_fetchHeartbeatHandler)
     {
         // The heartbeat manager owns the handler and deletes it.

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -267,6 +268,22 @@ public:
 
     // Further headers of the next replies, one "Name: value" a line.
     void ReplyHeaders(const std::string& in_lines) { WriteWholeFile(m_directory / "headers", in_lines); }
+
+    // A cloud result file served at Url("/files/" + in_name).
+    void ServeFile(const std::string& in_name, const std::string& in_bytes)
+    {
+        WriteWholeFile(FilesDirectory() + "/" + in_name, in_bytes);
+    }
+
+    // Where the files served under Url("/files/") lie.
+    std::string FilesDirectory() const
+    {
+        std::filesystem::create_directories(m_directory / "files");
+        return m_directory / "files";
+    }
+
+    // The paths of the result-file requests so far, one a line.
+    std::string FileRequests() const { return ReadWholeFile(m_directory / "file-requests"); }
 
     // The last request as the server saw it ("" when none arrived).
     std::string LastRequest() const { return ReadWholeFile(m_directory / "request"); }

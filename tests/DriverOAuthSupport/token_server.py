@@ -11,11 +11,22 @@ writes DIRECTORY/request: the method, the path, each header as "Name: value",
 an empty line and the body, then renames it into place so that the test never
 reads half a request. An optional DIRECTORY/headers holds further reply
 headers, one "Name: value" a line.
+
+GET /files/NAME?... serves DIRECTORY/files/NAME as a cloud result file
+instead, shaped by the query: expires=MS (epoch milliseconds; later requests
+get 403), status=N (that status and a short body), delay=MS (before the
+reply), stall=MS (after the first half of the body), extra=N (N more bytes
+than the file), short=N (N bytes fewer), redirect=PATH (302 to PATH). Other
+query fields (a signature) are ignored. Each such request appends its path to
+DIRECTORY/file-requests.
 """
 import http.server
 import os
 import ssl
 import sys
+import threading
+import time
+import urllib.parse
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -53,8 +64,52 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(reply)
 
+    def _serve_file(self):
+        directory = self.server.directory
+        parsed = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(parsed.query))
+        with self.server.requests_lock:
+            with open(os.path.join(directory, "file-requests"), "a", encoding="utf-8") as requests:
+                requests.write(self.path + "\n")
+        time.sleep(int(query.get("delay", "0")) / 1000.0)
+        if "redirect" in query:
+            self.send_response(302)
+            self.send_header("Location", query["redirect"])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        status = int(query.get("status", "200"))
+        if "expires" in query and time.time() * 1000 > int(query["expires"]):
+            status = 403
+        if status != 200:
+            body = b"refused"
+            self.send_response(status)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        name = os.path.basename(parsed.path)
+        with open(os.path.join(directory, "files", name), "rb") as served:
+            body = served.read()
+        body += b"\x5a" * int(query.get("extra", "0"))
+        body = body[: max(0, len(body) - int(query.get("short", "0")))]
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        half = len(body) // 2
+        self.wfile.write(body[:half])
+        self.wfile.flush()
+        time.sleep(int(query.get("stall", "0")) / 1000.0)
+        self.wfile.write(body[half:])
+
+    def do_GET(self):
+        if self.path.startswith("/files/"):
+            self._serve_file()
+        else:
+            self._serve()
+
     do_POST = _serve
-    do_GET = _serve
     do_PUT = _serve
     do_DELETE = _serve
 
@@ -67,6 +122,7 @@ def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.directory = directory
+    server.requests_lock = threading.Lock()
     if chain != "-":
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(chain, key)

@@ -1,6 +1,8 @@
 // The records of one execution: what the context's constructor sets, what it
 // owns and in which order its destructor releases it; the download record,
 // the Boolean column preparer and the backend client's base.
+#include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneHS2ColumnarResultColPreparer.h"
 #include "driver/HiveClient/DruneResultFilesDownloadContext.h"
 #include "driver/HiveClient/DruneTResultColPreparer.h"
@@ -52,12 +54,17 @@ private:
 };
 
 // Reads the first pending link while it is deleted: the links must still be
-// there (a freed link is a use after free under AddressSanitizer).
+// there (a freed link is a use after free under AddressSanitizer). A
+// synchronous download never run: its destruction does not wait.
 class RecordingHandler : public DruneResultFileDownloadHandler
 {
 public:
-    RecordingHandler(DestructionLog& io_log, const DruneResultFilesDownloadContext& in_context, int in_number)
-        : m_log(io_log), m_context(in_context), m_number(in_number)
+    RecordingHandler(DestructionLog& io_log, DruneHS2AutoQueryExecutionContext& in_execution,
+                     const DruneResultFilesDownloadContext& in_context, int in_number)
+        : DruneResultFileDownloadHandler(in_execution, in_context.m_resultLinks.front(), false),
+          m_log(io_log),
+          m_context(in_context),
+          m_number(in_number)
     {
     }
 
@@ -152,14 +159,19 @@ TEST(QueryExecutionContext, DestructionReleasesTheSchemaThenTheRetrieversInOrder
 TEST(ResultFilesDownloadContext, DownloadsInFlightGoOldestFirstBeforeThePendingLinks)
 {
     DestructionLog log;
+    Tavro::Support::CriticalSection lock;
+    DruneSettings settings(&lock, &lock, &lock);
+    FerrowTest::FakeLogger logger(Tavro::Support::LOG_OFF);
+    DruneHS2AutoQueryExecutionContext execution(nullptr, settings, "SELECT 1", WILL_NOT_CANCEL, logger, nullptr,
+                                                false, nullptr, nullptr);
     {
         DruneResultFilesDownloadContext downloads;
         EXPECT_TRUE(downloads.m_resultLinks.empty() && downloads.m_downloadHandlers.empty());
         hs2::TSparkArrowResultLink link;
         link.fileLink = "https://results.example.org/file-0001.arrow";
         downloads.m_resultLinks.push_back(link);
-        downloads.m_downloadHandlers.TakeOwnership(new RecordingHandler(log, downloads, 1));
-        downloads.m_downloadHandlers.TakeOwnership(new RecordingHandler(log, downloads, 2));
+        downloads.m_downloadHandlers.emplace_back(new RecordingHandler(log, execution, downloads, 1));
+        downloads.m_downloadHandlers.emplace_back(new RecordingHandler(log, execution, downloads, 2));
     }
     EXPECT_EQ((DestructionLog{"handler 1 with https://results.example.org/file-0001.arrow",
                               "handler 2 with https://results.example.org/file-0001.arrow"}),

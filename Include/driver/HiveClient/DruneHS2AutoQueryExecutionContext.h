@@ -9,6 +9,7 @@
 #include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/DruneResultFilesDownloadContext.h"
+#include "driver/HiveClient/DruneStragglerManager.h"
 
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
@@ -44,12 +45,15 @@ public:
                                       const std::string* in_descSchemaName = nullptr,
                                       const std::string* in_descTableName = nullptr);
 
-    // Stops the heartbeat, then closes the server operation unless it never
+    // Stops the downloads in flight (they use the fields below) and the
+    // heartbeat, then closes the server operation unless it never
     // ran, the client holds no connection, or direct results closed it.
     ~DruneHS2AutoQueryExecutionContext() override;
 
     const std::string& GetStatement() const override { return m_executeReq.statement; }
 
+    // Before the downloads, which consult it while they run.
+    DruneStragglerManager m_stragglerManager;
     DruneResultFilesDownloadContext m_downloadContext;
     apache::hive::service::cli::thrift::TExecuteStatementReq m_executeReq;
     apache::hive::service::cli::thrift::TExecuteStatementResp m_executeResp;
@@ -86,7 +90,9 @@ public:
     bool m_isUrlBasedResultSet = false;
     bool m_isLZ4ResultRequested;
     bool m_isLZ4Compressed = false;
-    bool m_isAsyncResultDownload;
+    // Cleared by a download's thread (the synchronous fallback) while the
+    // fetching thread reads it.
+    std::atomic<bool> m_isAsyncResultDownload;
     Support::CriticalSection m_criticalSection;
     DruneSettings& m_settings;
     Support::ILogger& m_log;
