@@ -350,25 +350,25 @@ TEST_F(ResultFileDownloadTest, TheVerificationCallbacksFollowTheAllowances)
     }
 }
 
-// Without a trust file the system store decides: the test CA is not in it,
-// unless SSL_CERT_FILE names it (run so in a process of its own).
+// Without a trust file the system store decides: the test CA is not in the
+// machine's store. With FERROW_TEST_CA_IN_SYSTEM_STORE set (a process of its
+// own) OpenSSL's default file is pointed at a copy of the test CA; the
+// machine's own store is never written.
 TEST_F(ResultFileDownloadTest, WithoutATrustFileTheSystemStoreDecides)
 {
-    const char* systemFile = std::getenv("SSL_CERT_FILE");
-    const bool caInSystemStore = nullptr != systemFile && '\0' != systemFile[0];
+    const bool caInSystemStore = nullptr != std::getenv("FERROW_TEST_CA_IN_SYSTEM_STORE");
+    FerrowTest::TempDirectory storeDirectory;
     if (caInSystemStore)
     {
-        FerrowTest::WriteWholeFile(systemFile, ReadWholeFile(s_servers->certificates.At("ca.pem")));
+        const std::string storeFile = storeDirectory / "system-ca.pem";
+        FerrowTest::WriteWholeFile(storeFile, ReadWholeFile(s_servers->certificates.At("ca.pem")));
+        setenv("SSL_CERT_FILE", storeFile.c_str(), 1);
     }
     m_execution.settings.m_trustedCerts.clear();
     s_servers->ip.ServeFile("system", "0123456789");
     DruneResultFileDownloadHandler handler(m_execution.Context(), Link(s_servers->ip, "system", 10), false);
     handler.Run();
     EXPECT_EQ(caInSystemStore, handler.IsFileDownloadedSuccessfully()) << handler.GetErrorMessage();
-    if (caInSystemStore)
-    {
-        std::remove(systemFile);
-    }
 }
 
 TEST_F(ResultFileDownloadTest, CancelAndDestructionStopATransferMidway)

@@ -16,10 +16,10 @@ foreach(value absent 0 many)
     "ResultFileManagerTest.TheConfiguredThreadMaximumIsReadOnce" "FERROW_TEST_MAX_THREADS=${value}")
 endforeach()
 # The system trust store when no trust file is set: OpenSSL's default file,
-# here the test's CA, which the test writes to that path and removes.
+# here a copy of the test's CA that the test writes and names itself.
 ferrow_test_in_env(drune_result_file_download_system_store drune_result_file_download_tests
   "ResultFileDownloadTest.WithoutATrustFileTheSystemStoreDecides"
-  "SSL_CERT_FILE=${CMAKE_CURRENT_BINARY_DIR}/result_file_download_system_ca.pem")
+  "FERROW_TEST_CA_IN_SYSTEM_STORE=1")
 # The test server's result links through the manager into the Arrow buffer,
 # the files served by the scripted HTTPS file server.
 ferrow_test(drune_result_links_end_to_end_tests THREADS ${CMAKE_CURRENT_LIST_DIR}/result_links_end_to_end_test.cpp
