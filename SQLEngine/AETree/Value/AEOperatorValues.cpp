@@ -5,12 +5,9 @@ namespace SQLEngine {
 
 AE_DEFINE_NODE_OPERATIONS(AESimpleWhenClause, AE_NT_VX_SIMPLEWHEN, VisitSimpleWhenClause)
 AE_DEFINE_NODE_OPERATIONS(AESearchedWhenClause, AE_NT_VX_SEARCHEDWHEN, VisitSearchedWhenClause)
-AE_DEFINE_NODE_OPERATIONS(AEValueSubQuery, AE_NT_VX_SUBQUERY, VisitValueSubQuery)
 AE_DEFINE_NODE_OPERATIONS(AECountStarAggrFunction, AE_NT_VX_COUNTSTAR, VisitCountStarAggrFunction)
 AE_DEFINE_NODE_OPERATIONS(AEAggrFunction, AE_NT_VX_AGGR_FN, VisitAggrFunction)
 AE_DEFINE_NODE_OPERATIONS(AECustomAggregateFn, AE_NT_VX_CUSTOM_AGGR_FN, VisitCustomAggregateFn)
-AE_DEFINE_NODE_OPERATIONS(AEBooleanValueExpr, AE_NT_VX_BOOLEAN, VisitBooleanValue)
-AE_DEFINE_NODE_OPERATIONS(AENativeValueExpr, AE_NT_VX_NATIVE, VisitNativeValueExpr)
 
 } // namespace SQLEngine
 } // namespace Tavro
