@@ -70,7 +70,9 @@ std::vector<AENamedRelationalExpr*>& AEStatement::GetReferencedNamedRelations()
         {
             continue;
         }
-        AERelationalExpr* relation = node->GetAsRelationalExpr();
+        // The kind is known: a plain cast spares a second virtual call per node
+        // on a pass made before every execution.
+        AERelationalExpr* relation = static_cast<AERelationalExpr*>(node);
         if (relation->IsNamed() && (0 != relation->GetReferencedColumnCount()))
         {
             m_referencedNamedRelations.push_back(static_cast<AENamedRelationalExpr*>(relation));
@@ -93,7 +95,7 @@ void AEStatement::Reset()
         AENode* node = walker.GetNext();
         if (node->IsValueExpr())
         {
-            node->GetAsValueExpr()->SetMaterializedExpr(nullptr);
+            static_cast<AEValueExpr*>(node)->SetMaterializedExpr(nullptr);
         }
     }
 }

@@ -307,3 +307,26 @@ TEST_F(BuilderTest, PassingDefinitionsGiveAValueATypeAndANameEach)
     EXPECT_EQ(SQL_INTERVAL_HOUR, types[3]->GetSqlType()) << "an interval type is that type";
     EXPECT_EQ(5u, types[3]->GetLengthOrIntervalPrecision());
 }
+
+// A name that is not an identifier, and a type that is neither a data type
+// nor absent, are parse trees the builder cannot use.
+TEST_F(BuilderTest, PassingDefinitionsOfAnotherShapeAreInvalidParseTrees)
+{
+    for (size_t position : {0u, 2u})
+    {
+        PSParseNode* passing =
+            Parse("SELECT {native 'f' passing (1 AS n, 2 : INTEGER) returning INTEGER} FROM t", PS_NT_PASSING_CLAUSE_LIST);
+        PSParseNode* definition = passing->GetChild(1);
+        // The nodes stay owned by the parse tree's root whatever their place.
+        definition->SetChild(position, passing->GetChild(0)->GetChild(1));
+        AEValueList values;
+        AutoVector<SqlTypeMetadata> types;
+        std::vector<tavro_wstring> names;
+        EXPECT_EQ(std::vector<std::string>{"AEBuilder/AEBuilderUtilities"},
+                  RaisedParameters<SEInvalidParseTreeException>([&] {
+                      AEBuilderUtilities::BuildNativePassingClause(*passing, m_scope, values, types, names);
+                  }))
+            << position;
+        EXPECT_EQ(1u, types.size()) << position;
+    }
+}
