@@ -156,7 +156,18 @@ TEST(NativeValueTest, ValidationInOrder)
     NativeParts withoutNative;
     withoutNative.m_native = SharedPtr<DSIExtNativeValueExpression>();
     AutoPtr<AENativeValueExpr> noNative = withoutNative.Make();
-    EXPECT_THROW(noNative->Validate(), AEInvalidAetException);
+    try
+    {
+        noNative->Validate();
+        ADD_FAILURE() << "validated without the driver's object";
+    }
+    catch (const AEInvalidAetException& e)
+    {
+        EXPECT_EQ("InvalidAET", e.GetMessageKeyOrText().GetAsUTF8());
+        EXPECT_EQ(Tavro::Support::DIAG_GENERAL_ERROR, e.GetStateKey());
+        EXPECT_EQ(-1, e.GetRowNumber());
+        EXPECT_EQ(-1, e.GetColumnNumber());
+    }
     EXPECT_EQ("GetNativeValue",
               RaisedParameters<SEInvalidOperationException>([&] { noNative->GetNativeValue(); }).at(0));
 
