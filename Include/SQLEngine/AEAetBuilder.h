@@ -14,9 +14,9 @@ class AEAetBuilder
 {
 public:
     // The algebraic tree of the parsed statement, owned by the caller; every
-    // dynamic parameter is registered with the engine's context. The builder
-    // is not written yet: every tree raises SE_ERR_OPT_FEAT_NOT_IMPL (no parse
-    // tree reaches it while the parser refuses every text).
+    // dynamic parameter is registered with the engine's context. Built by the
+    // statement builder, which refuses every tree with SE_ERR_OPT_FEAT_NOT_IMPL
+    // until the statement kinds are built.
     static Support::AutoPtr<AEStatement> Build(PSParseNode* in_root, DSIExtSqlDataEngine* in_dataEngine);
 };
 

@@ -97,6 +97,7 @@ SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_lin
 SEInvalidArgumentException MakeInvalidArgumentIn(const char* in_sourcePath, int in_line);
 SEInvalidOperationException MakeInvalidOperationIn(const char* in_function, const char* in_sourcePath, int in_line);
 SELogicErrorException MakeLogicErrorIn(const char* in_sourcePath, int in_line);
+SEInvalidParseTreeException MakeInvalidParseTreeIn(const char* in_sourcePath, int in_line);
 
 } // namespace Impl
 
@@ -125,3 +126,6 @@ SELogicErrorException MakeLogicErrorIn(const char* in_sourcePath, int in_line);
 // A broken rule of the engine's own logic ("LogicError").
 #define SETHROW_LOGIC_ERROR_IN(sourcePath) \
     TAVROTHROW(::Tavro::SQLEngine::Impl::MakeLogicErrorIn((sourcePath), __LINE__))
+
+#define SETHROW_INVALID_PT_IN(sourcePath) \
+    TAVROTHROW(::Tavro::SQLEngine::Impl::MakeInvalidParseTreeIn((sourcePath), __LINE__))

@@ -224,6 +224,8 @@ public:
     const_iterator begin() const { return m_elements.begin(); }
     const_iterator end() const { return m_elements.end(); }
     const VectorType& GetVector() const { return m_elements; }
+    // Exchanges the elements (and so their ownership) with another vector.
+    void swap(AutoVector& io_other) noexcept { m_elements.swap(io_other.m_elements); }
 
 private:
     void FreeFrom(size_t in_first)

@@ -1,17 +1,14 @@
 #include "SQLEngine/AEAetBuilder.h"
 
-#include "SQLEngine/SESqlEngineException.h"
+#include "SQLEngine/AEBuilder/Statement/AEStatementBuilder.h"
 
 namespace Tavro {
 namespace SQLEngine {
 
 Support::AutoPtr<AEStatement> AEAetBuilder::Build(PSParseNode* in_root, DSIExtSqlDataEngine* in_dataEngine)
 {
-    if ((nullptr == in_root) || (nullptr == in_dataEngine))
-    {
-        SETHROW_INVALID_ARG();
-    }
-    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+    AEStatementBuilder builder(in_dataEngine);
+    return builder.Build(in_root);
 }
 
 } // namespace SQLEngine

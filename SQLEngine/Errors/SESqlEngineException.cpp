@@ -133,6 +133,13 @@ SEInvalidParseTreeException MakeInvalidParseTree(const char* in_file, int in_lin
                                                              .GetParameters());
 }
 
+SEInvalidParseTreeException MakeInvalidParseTreeIn(const char* in_sourcePath, int in_line)
+{
+    return SEInvalidParseTreeException(
+        SE_EK_INVALID_PT,
+        LocalizableStringVecBuilder(2).AddParameter(in_sourcePath).AddParameter(std::to_string(in_line)).GetParameters());
+}
+
 } // namespace Impl
 
 } // namespace SQLEngine

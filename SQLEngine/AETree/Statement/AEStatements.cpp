@@ -18,7 +18,7 @@ AEStatement* AEStatements::GetStatement(size_t in_index) const
 {
     if (in_index >= m_statements.size())
     {
-        SETHROW_INVALID_ARG();
+        SETHROW_INVALID_ARG_IN("AETree/Statement/AEStatements");
     }
     return m_statements[in_index];
 }

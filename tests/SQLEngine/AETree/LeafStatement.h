@@ -21,6 +21,10 @@ public:
     }
     Tavro::SQLEngine::AENodeType GetNodeType() const override { return Tavro::SQLEngine::AE_NT_STMT_QUERY; }
     Tavro::Support::tavro_wstring GetLogString() const override { return m_logString; }
+    const Tavro::DSI::ExecutedSQLInfo& GetExecutedSQLInfo() const override
+    {
+        return Tavro::DSI::ExecutedSQLInfo::SELECT_CURSOR;
+    }
 
 private:
     Tavro::Support::tavro_wstring m_logString;

@@ -134,6 +134,35 @@ public:
 using BooleanLeaf = KindLeaf<AEBooleanExpr, AE_NT_BX_BOOLEANTRUE>;
 using RelationalLeaf = KindLeaf<AERelationalExpr, AE_NT_RX_DUMMYTABLE>;
 
+// A relation over value columns that it owns; a copy owns copies of them.
+class TypedRelation : public AETerminalExprT<AERelationalExpr>
+{
+public:
+    explicit TypedRelation(std::vector<SharedPtr<AEValueExpr>> in_columns) : m_columns(std::move(in_columns)) {}
+    TypedRelation(const TypedRelation& in_other) : AETerminalExprT<AERelationalExpr>(in_other)
+    {
+        for (const SharedPtr<AEValueExpr>& column : in_other.m_columns)
+        {
+            m_columns.push_back(SharedPtr<AEValueExpr>(CloneNode(*column).Detach()));
+        }
+    }
+
+    static AutoPtr<AERelationalExpr> Of(std::vector<SharedPtr<AEValueExpr>> in_columns)
+    {
+        return AutoPtr<AERelationalExpr>(new TypedRelation(std::move(in_columns)));
+    }
+
+    void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new TypedRelation(*this)); }
+    AENodeType GetNodeType() const override { return AE_NT_RX_DUMMYTABLE; }
+    tavro_wstring GetLogString() const override { return tavro_wstring("TypedRelation"); }
+    uint16_t GetColumnCount() const override { return static_cast<uint16_t>(m_columns.size()); }
+    Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns.at(in_index).Get(); }
+
+private:
+    std::vector<SharedPtr<AEValueExpr>> m_columns;
+};
+
 template <class Holder>
 using Unary = TestNode<AEUnaryExprT<AEValueExpr, AEValueExpr, Holder>>;
 template <class Holder>

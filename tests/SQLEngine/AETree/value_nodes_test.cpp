@@ -123,17 +123,22 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
          AE_NT_PIVOTCOLUMN, "AEPivotColumn: p", "VisitPivotColumn"},
         {[] { return AutoPtr<AENode>(new AEPivotColumnList()); }, AE_NT_PIVOTCOLUMNLIST, "AEPivotColumnList",
          "VisitPivotColumnList"},
-        {[] { return AutoPtr<AENode>(new AEQuery(AutoPtr<AEQueryOperation>(new RelationalLeaf()))); },
-         AE_NT_STMT_QUERY, "AEQuery", "VisitQuery"},
         {[] { return AutoPtr<AENode>(new AEAdd(&s_declining, Typed("a", 4), Typed("b", 4))); }, AE_NT_VX_ADD, "AEAdd",
          "VisitAdd"},
         {[] { return AutoPtr<AENode>(new AEDivide(&s_declining, Typed("a", 4), Typed("b", 4))); }, AE_NT_VX_DIVIDE,
          "AEDivide", "VisitDivide"},
-        {[] { return AutoPtr<AENode>(new AEValueSubQuery(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
+        {[] { return AutoPtr<AENode>(new AEValueSubQuery(TypedRelation::Of({Typed("c", 4)}), false)); },
          AE_NT_VX_SUBQUERY, "AEValueSubQuery", "VisitValueSubQuery"},
         {[] { return AutoPtr<AENode>(new AEBooleanValueExpr(AutoPtr<AEBooleanExpr>(new BooleanLeaf()))); },
          AE_NT_VX_BOOLEAN, "AEBooleanValueExpr", "VisitBooleanValue"},
-        {[] { return AutoPtr<AENode>(new AENativeValueExpr(ListOf({"p"}))); }, AE_NT_VX_NATIVE, "AENativeValueExpr",
+        {[] {
+             Tavro::Support::AutoVector<Tavro::Support::SqlTypeMetadata> types;
+             types.TakeOwnership(MakeType(4).Detach());
+             return AutoPtr<AENode>(new AENativeValueExpr(
+                 SharedPtr<DSIExtNativeValueExpression>(new DSIExtNativeValueExpression()), *MakeType(4),
+                 ListOf({"p"}), types, {tavro_wstring("p")}));
+         },
+         AE_NT_VX_NATIVE, "AENativeValueExpr",
          "VisitNativeValueExpr"},
         {[] { return AutoPtr<AENode>(new AECountStarAggrFunction()); }, AE_NT_VX_COUNTSTAR, "AECountStarAggrFunction",
          "VisitCountStarAggrFunction"},
@@ -152,7 +157,8 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
          "VisitCreateTable"},
         {[] {
              return AutoPtr<AENode>(new AEModifiedRows(AutoPtr<AEValueList>(new AEValueList()),
-                                                      AutoPtr<AERowCountStatement>(new AEDropTable())));
+                                                      AutoPtr<AERowCountStatement>(new AEInsertDefaults(
+                                                          AutoPtr<AETable>(new KindLeaf<AETable, AE_NT_RX_TABLE>())))));
          },
          AE_NT_STMT_MODIFIEDROWS, "AEModifiedRows", "VisitModifiedRows"},
         {[] { return AutoPtr<AENode>(new AECreateTableAsSelect(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
@@ -229,7 +235,7 @@ TEST(StatementNodesTest, RowCountStatementsAnswerTheirCastAndOthersRaise)
     EXPECT_EQ(&createIndex, createIndex.GetAsRowCountStatement());
     EXPECT_EQ(&createIndex, createIndex.GetAsStatement());
     AEQuery query(AutoPtr<AEQueryOperation>(new RelationalLeaf()));
-    EXPECT_EQ(std::vector<std::string>({"GetAsRowCountStatement", "AEStatement"}),
+    EXPECT_EQ(std::vector<std::string>({"GetAsRowCountStatement", "AETree/Statement/AEStatement"}),
               RaisedParameters<SEInvalidOperationException>([&] { query.GetAsRowCountStatement(); }));
 }
 

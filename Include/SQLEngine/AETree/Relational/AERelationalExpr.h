@@ -25,6 +25,8 @@ public:
     bool IsRelationalExpr() const override { return true; }
     AERelationalExpr* GetAsRelationalExpr() override { return this; }
     const AERelationalExpr* GetAsRelationalExpr() const override { return this; }
+    // Whether the relation has an exposed name (an AENamedRelationalExpr).
+    virtual bool IsNamed() const { return false; }
 
     void AddReferencedColumn(AEColumn* in_column);
     void RemoveReferencedColumn(AEColumn* in_column);
@@ -51,6 +53,8 @@ private:
 class AENamedRelationalExpr : public AERelationalExpr
 {
 public:
+    bool IsNamed() const override { return true; }
+
     // The correlation name when one was given, else the table's name.
     virtual void GetTableName(Support::tavro_wstring& out_name) const = 0;
     virtual void GetCatalogName(Support::tavro_wstring& out_name) const = 0;

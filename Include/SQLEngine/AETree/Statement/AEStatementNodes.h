@@ -7,9 +7,21 @@
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/AETernaryExprT.h"
 #include "SQLEngine/AETree/AEUnaryExprT.h"
+#include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AESetClause.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+
+// The kind of statement a class reports to the application.
+#define AE_STATEMENT_SQL_INFO(Info)                                        \
+    const DSI::ExecutedSQLInfo& GetExecutedSQLInfo() const override         \
+    {                                                                       \
+        return DSI::ExecutedSQLInfo::Info;                                  \
+    }
+
+// A statement class answering its own cast and its statement kind.
+#define AE_DECLARE_STATEMENT_NODE_CLASS(Class, Base, Downcast, Info) \
+    AE_DECLARE_OPERAND_NODE_CLASS_WITH(Class, Base, AE_STATEMENT_DOWNCAST_TO_SELF(Class, Downcast) AE_STATEMENT_SQL_INFO(Info))
 
 namespace Tavro {
 namespace SQLEngine {
@@ -23,29 +35,26 @@ using AERowCountOnTable = AEUnaryExprT<AERowCountStatement, AETable>;
 using AEProcedureCallBase = AEUnaryExprT<AEStatement, AEProcedure>;
 using AEInsertBase = AEBinaryExprT<AERowCountStatement, AETable, AERelationalExpr>;
 using AESearchedDeleteBase = AEBinaryExprT<AERowCountStatement, AETable, AEBooleanExpr>;
-using AEModifiedRowsBase = AEBinaryExprT<AEStatement, AEValueList, AERowCountStatement>;
 using AESearchedUpdateBase = AETernaryExprT<AERowCountStatement, AETable, AESetClauseList, AEBooleanExpr>;
 using AEMergeBase =
     AEQuinaryExprT<AERowCountStatement, AETable, AERelationalExpr, AEBooleanExpr, AESetClauseList, AEValueList>;
 
-AE_DECLARE_OPERAND_NODE_CLASS(AECreateIndex, AETerminalRowCountStatement)
-AE_DECLARE_OPERAND_NODE_CLASS(AECreateTable, AETerminalRowCountStatement)
-AE_DECLARE_OPERAND_NODE_CLASS(AEDropIndex, AETerminalRowCountStatement)
-AE_DECLARE_OPERAND_NODE_CLASS(AEDropTable, AETerminalRowCountStatement)
-AE_DECLARE_OPERAND_NODE_CLASS(AECreateTableAsSelect, AERowCountFromRelation)
-AE_DECLARE_OPERAND_NODE_CLASS(AEInsertDefaults, AERowCountOnTable)
-AE_DECLARE_OPERAND_NODE_CLASS(AEProcedureCall, AEProcedureCallBase)
+AE_DECLARE_STATEMENT_NODE_CLASS(AECreateIndex, AETerminalRowCountStatement, GetAsCreateIndex, CREATE_INDEX)
+AE_DECLARE_STATEMENT_NODE_CLASS(AECreateTable, AETerminalRowCountStatement, GetAsCreateTable, CREATE_TABLE)
+AE_DECLARE_STATEMENT_NODE_CLASS(AEDropIndex, AETerminalRowCountStatement, GetAsDropIndex, DROP_INDEX)
+AE_DECLARE_STATEMENT_NODE_CLASS(AEDropTable, AETerminalRowCountStatement, GetAsDropTable, DROP_TABLE)
+AE_DECLARE_STATEMENT_NODE_CLASS(AECreateTableAsSelect, AERowCountFromRelation, GetAsCreateTableAsSelect, CREATE_TABLE)
+AE_DECLARE_STATEMENT_NODE_CLASS(AEInsertDefaults, AERowCountOnTable, GetAsInsertDefaults, INSERT)
+AE_DECLARE_OPERAND_NODE_CLASS_WITH(AEProcedureCall, AEProcedureCallBase, AE_STATEMENT_SQL_INFO(CALL))
 // Table, then the rows inserted.
-AE_DECLARE_OPERAND_NODE_CLASS(AEInsert, AEInsertBase)
+AE_DECLARE_STATEMENT_NODE_CLASS(AEInsert, AEInsertBase, GetAsInsert, INSERT)
 // Table, then the condition.
-AE_DECLARE_OPERAND_NODE_CLASS(AESearchedDelete, AESearchedDeleteBase)
-// The columns returned, then the statement whose rows they come from.
-AE_DECLARE_OPERAND_NODE_CLASS(AEModifiedRows, AEModifiedRowsBase)
+AE_DECLARE_STATEMENT_NODE_CLASS(AESearchedDelete, AESearchedDeleteBase, GetAsSearchedDelete, DELETE_WHERE)
 // Table, set-clause list, condition.
-AE_DECLARE_OPERAND_NODE_CLASS(AESearchedUpdate, AESearchedUpdateBase)
-AE_DECLARE_OPERAND_NODE_CLASS(AESearchedUpsert, AESearchedUpdateBase)
+AE_DECLARE_STATEMENT_NODE_CLASS(AESearchedUpdate, AESearchedUpdateBase, GetAsSearchedUpdate, UPDATE_WHERE)
+AE_DECLARE_STATEMENT_NODE_CLASS(AESearchedUpsert, AESearchedUpdateBase, GetAsSearchedUpsert, UPSERT)
 // Table, relational expression, condition, set-clause list, value list.
-AE_DECLARE_OPERAND_NODE_CLASS(AEMerge, AEMergeBase)
+AE_DECLARE_STATEMENT_NODE_CLASS(AEMerge, AEMergeBase, GetAsMerge, UNKNOWN_STATEMENT)
 
 } // namespace SQLEngine
 } // namespace Tavro

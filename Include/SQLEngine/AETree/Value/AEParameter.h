@@ -8,6 +8,10 @@
 #include <cstdint>
 
 namespace Tavro {
+namespace Support {
+class SqlData;
+} // namespace Support
+
 namespace SQLEngine {
 
 // A dynamic parameter (a "?" of the text). The tree builder makes one per
@@ -28,7 +32,19 @@ public:
 
     uint16_t GetIndex() const { return m_index; }
     DSI::DSIParameterType GetParameterType() const { return m_parameterType; }
-    bool UseDefaultValue() const { return m_useDefaultValue; }
+    // While the value varies during execution (an execution tree is being
+    // built for reuse across parameter sets), the value and the default flag
+    // cannot be read: SE_ERR_CANNOT_QUERY_PARAMETER_VALUE_DURING_PASSDOWN.
+    bool UseDefaultValue() const;
+    void SetUseDefaultValue(bool in_useDefaultValue) { m_useDefaultValue = in_useDefaultValue; }
+    // The application's bytes for the current execution, borrowed (null for
+    // the SQL NULL), and their length.
+    const void* GetInputData(uint32_t& out_length) const;
+    void SetInputData(const void* in_data, uint32_t in_length);
+    // Where an output value is written; borrowed.
+    Support::SqlData* GetOutputData() const { return m_outputData; }
+    void SetOutputData(Support::SqlData* in_outputData) { m_outputData = in_outputData; }
+    void SetValueVariesDuringExecution(bool in_varies) { m_valueVariesDuringExecution = in_varies; }
     // Same position.
     bool IsEqual(const AENode* in_another) const override;
 
@@ -41,6 +57,10 @@ private:
     uint16_t m_index;
     bool m_useDefaultValue;
     DSI::DSIParameterType m_parameterType;
+    const void* m_inputData;
+    uint32_t m_inputDataLength;
+    Support::SqlData* m_outputData;
+    bool m_valueVariesDuringExecution;
 };
 
 } // namespace SQLEngine

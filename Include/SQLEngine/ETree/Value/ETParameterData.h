@@ -29,6 +29,8 @@ public:
     // no listener; anything else clears DEFAULT and tells each listener.
     void SetInputData(const void* in_data, uint32_t in_length);
 
+    // Whether the record holds no input (the SQL NULL).
+    bool IsNull() const { return m_isNull; }
     bool IsDefaultValue() const { return m_isDefault; }
     // A change tells the listeners.
     void SetIsDefaultValue(bool in_isDefault);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "Support/SharedObject.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+class AEQueryScope;
+
+// Builds one value expression in a query scope. So far it builds literals,
+// interval literals and parameter markers; every other parse node is refused
+// as an invalid parse tree until its value builder comes.
+class AEValueExprBuilder : public AEBuilderBaseT<AEValueExpr, Support::SharedPtr<AEValueExpr>>
+{
+public:
+    explicit AEValueExprBuilder(Support::SharedPtr<AEQueryScope> in_queryScope);
+    ~AEValueExprBuilder() override;
+
+protected:
+    void VisitLiteralParseNode(PSLiteralParseNode* in_node) override;
+    void VisitIntervalLiteralParseNode(PSIntervalLiteralParseNode* in_node) override;
+    // One AEParameter per marker, with the marker's index and DEFAULT flag,
+    // registered with the data-engine context.
+    void VisitParameterParseNode(PSParameterParseNode* in_node) override;
+
+private:
+    Support::SharedPtr<AEQueryScope> m_queryScope;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro
