@@ -125,7 +125,7 @@ protected:
             in_settings(settings);
         }
         Tavro::Drune::DruneHiveClientFactory& factory = *Connection().GetClientFactory();
-        m_managers = {&m_counter, &m_unique};
+        m_managers = {&m_quoted, &m_unique, &m_counter};
         m_client = std::make_unique<Tavro::Drune::DruneTCLIServiceClient>(
             m_log, settings, m_listener, nullptr, *factory.GetBackendCxnPool(), *factory.GetSessionManager(),
             m_managers);
@@ -184,6 +184,8 @@ protected:
     std::unique_ptr<FerrowTestServer::HS2Server> m_server;
     StepClock m_clock;
     CountingPropertyManager m_counter{m_log, m_settings, Tavro::Support::SharedPtr<Tavro::Support::IMessageSource>()};
+    Tavro::Drune::DruneQuotedIDManager m_quoted{m_log, m_settings,
+                                                Tavro::Support::SharedPtr<Tavro::Support::IMessageSource>()};
     Tavro::Drune::DruneUniqueColumnNameManager m_unique{m_log, m_settings,
                                                         Tavro::Support::SharedPtr<Tavro::Support::IMessageSource>()};
     std::vector<Tavro::Drune::DruneSSPropertyManager*> m_managers;

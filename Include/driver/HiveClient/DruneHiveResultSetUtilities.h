@@ -6,6 +6,7 @@
 // checks that belong to the same decisions. Stateless.
 #pragma once
 
+#include "DSI/DSIColumn.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ class SqlTypeMetadata;
 } // namespace Support
 
 namespace DSI {
-class DSIResultSetColumn;
 class DSIResultSetColumns;
 class IColumns;
 } // namespace DSI
