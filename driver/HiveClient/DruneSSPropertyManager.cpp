@@ -82,14 +82,20 @@ bool DruneSSPropertyManager::IsRefreshNeeded()
 
 std::optional<size_t> DruneSSPropertyManager::GetSSPValue(const std::string& in_text) const
 {
-    const std::string lower = GetLowerCaseSspKeyName();
-    std::string upper = lower;
-    Support::StrToUpper(upper);
     size_t at = SkipBlanks(in_text, 0);
     if (at >= in_text.size())
     {
         return std::nullopt;
     }
+    // The name in both cases, made once: the derived class is complete by
+    // the first statement.
+    std::call_once(m_keyNamesOnce, [this] {
+        m_keyLower = GetLowerCaseSspKeyName();
+        m_keyUpper = m_keyLower;
+        Support::StrToUpper(m_keyUpper);
+    });
+    const std::string& lower = m_keyLower;
+    const std::string& upper = m_keyUpper;
     if (!MatchWord(in_text, at, upper, lower))
     {
         if (!MatchWord(in_text, at, SET_KEYWORD_UCASE, SET_KEYWORD_LCASE))

@@ -28,7 +28,7 @@ protected:
     std::string Run(const std::string& in_statement)
     {
         auto context = Context(in_statement, true);
-        return Catch([&] { m_client->Execute(*context); }).m_key;
+        return CatchKeyAndState([&] { m_client->Execute(*context); }).m_key;
     }
 
     // The text the client sent for a description of the table.
@@ -38,7 +38,7 @@ protected:
             auto context = Context("DESC placeholder", false);
             context->m_descSchemaName = &in_schema;
             context->m_descTableName = &in_table;
-            Catch([&] { m_client->Execute(*context); });
+            CatchKeyAndState([&] { m_client->Execute(*context); });
         }
         const std::vector<std::string> calls = CallsSinceMark();
         m_mark = m_server->Calls().size();

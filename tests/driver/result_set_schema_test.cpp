@@ -259,7 +259,7 @@ TEST_F(ResultSetSchemaTest, TheMetadataOfANeverExecutedStatementIsRefused)
 {
     Start(ServerOptions(), Synchronous);
     auto context = Context("SELECT 1", false);
-    EXPECT_EQ("DruneQueryNotExecutedError", Catch([&] { m_client->GetHiveResultSetSchema(*context); }).m_key);
+    EXPECT_EQ("DruneQueryNotExecutedError", CatchKeyAndState([&] { m_client->GetHiveResultSetSchema(*context); }).m_key);
 }
 
 TEST_F(ResultSetSchemaTest, ACacheSlotIsFilledOnceAndServedAfterwards)
