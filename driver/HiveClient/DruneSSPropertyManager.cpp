@@ -143,12 +143,18 @@ void DruneSSPropertyManager::NotifyExecEnd(DruneHS2AutoQueryExecutionContext& in
         }
         if (in_context.m_isExecutionSucceeded)
         {
-            const std::string value = in_context.GetStatement().substr(*io_record.m_sspValue);
+            // The text that succeeded: a fallback may have replaced the one
+            // sent first, and only what ran sets the property.
+            const std::string& statement = in_context.GetStatement();
+            const std::optional<size_t> value = GetSSPValue(statement);
+            if (value)
             {
-                Support::CriticalSectionLock lock(m_criticalSection);
-                m_isRefreshNeeded = false;
+                {
+                    Support::CriticalSectionLock lock(m_criticalSection);
+                    m_isRefreshNeeded = false;
+                }
+                ApplySettingsFromSSPValue(statement.substr(*value));
             }
-            ApplySettingsFromSSPValue(value);
         }
     }
     catch (...)

@@ -108,6 +108,28 @@ TEST_F(PropertyManagersTest, AFailedAssignmentChangesNothing)
     EXPECT_TRUE(m_unique.IsUniqueColumnNameEnabled(*m_client));
 }
 
+TEST_F(PropertyManagersTest, OnlyTheTextThatRanSetsTheProperty)
+{
+    StartSynchronous();
+    const char REFUSED[] = "call=ExecuteStatement,kind=error,sqlState=HY000,errorCode=10001,message=cannot recognize";
+    EXPECT_EQ("", Run(std::string("SET ") + UNIQUE + "=true"));
+    const std::string translated = std::string("SET ") + UNIQUE + "=false";
+    // A query whose text holds "false" where the translation's value began.
+    std::string query = "SELECT 1 --";
+    query.resize(translated.size() - 5, ' ');
+    query += "false";
+    const std::pair<std::string, bool> cases[] = {{query, true}, {std::string("SET ") + UNIQUE + "=true", true}};
+    for (const auto& one : cases)
+    {
+        AddFault(REFUSED);
+        // The translation sets the property; the server refuses it and the
+        // application's own text runs instead.
+        auto context = Context(translated, true, &one.first);
+        EXPECT_EQ("", CatchKeyAndState([&] { m_client->Execute(*context); }).m_key);
+        EXPECT_EQ(one.second, m_unique.IsUniqueColumnNameEnabled(*m_client)) << one.first;
+    }
+}
+
 TEST_F(PropertyManagersTest, DescStatementsFollowTheQuotedIdentifierSetting)
 {
     StartSynchronous();
