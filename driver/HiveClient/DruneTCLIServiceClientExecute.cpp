@@ -245,8 +245,7 @@ void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionCont
     }
 }
 
-void DruneTCLIServiceClient::ExecuteWithFallback(DruneHS2AutoQueryExecutionContext& io_context,
-                                                 bool in_reuseOperation)
+void DruneTCLIServiceClient::ExecuteWithFallback(DruneHS2AutoQueryExecutionContext& io_context, bool in_reuseOperation)
 {
     ExecuteWithAsync(io_context, in_reuseOperation);
     const cli::TStatus& status = io_context.m_executeResp.status;
@@ -320,7 +319,8 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
     {
         reply = std::move(io_context.m_directResults->operationStatus);
         io_context.m_hasDirectOperationStatus = false;
-        const char* finished = cli::TOperationState::FINISHED_STATE == reply.operationState ? "Finished" : "Not finished";
+        const char* finished =
+            cli::TOperationState::FINISHED_STATE == reply.operationState ? "Finished" : "Not finished";
         TAVRO_TRACE(3, "DirectResults operationStatus: %s", finished);
         m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithAsync", "DirectResults operationStatus: %s",
                         finished);
@@ -368,8 +368,8 @@ void DruneTCLIServiceClient::PostRunAsyncProcessing(cli::TGetOperationStatusReq&
         }
         else
         {
-            io_status.__set_errorMessage(in_operationName + " finished with operation state: " +
-                                         StateName(in_reply.operationState));
+            io_status.__set_errorMessage(in_operationName +
+                                         " finished with operation state: " + StateName(in_reply.operationState));
             if (m_settings->m_isEnableAsyncQueryCancellation &&
                 cli::TOperationState::CANCELED_STATE == in_reply.operationState)
             {
@@ -438,12 +438,13 @@ void DruneTCLIServiceClient::CheckDirectResults(DruneHS2AutoQueryExecutionContex
                     flag(direct.__isset.resultSet), flag(direct.__isset.closeOperation));
 }
 
-template void DruneTCLIServiceClient::CheckDirectResults<cli::TExecuteStatementResp>(
-    DruneHS2AutoQueryExecutionContext&, cli::TExecuteStatementResp&);
-template void DruneTCLIServiceClient::CheckDirectResults<cli::TGetCrossReferenceResp>(
-    DruneHS2AutoQueryExecutionContext&, cli::TGetCrossReferenceResp&);
+template void DruneTCLIServiceClient::CheckDirectResults<cli::TExecuteStatementResp>(DruneHS2AutoQueryExecutionContext&,
+                                                                                     cli::TExecuteStatementResp&);
+template void
+DruneTCLIServiceClient::CheckDirectResults<cli::TGetCrossReferenceResp>(DruneHS2AutoQueryExecutionContext&,
+                                                                        cli::TGetCrossReferenceResp&);
 template void DruneTCLIServiceClient::CheckDirectResults<cli::TGetPrimaryKeysResp>(DruneHS2AutoQueryExecutionContext&,
-                                                                                  cli::TGetPrimaryKeysResp&);
+                                                                                   cli::TGetPrimaryKeysResp&);
 
 void DruneTCLIServiceClient::ReexecAfterReconnect(DruneHS2AutoQueryExecutionContext& io_context)
 {

@@ -94,8 +94,8 @@ TEST_F(ColumnTypingTest, TypeNamesBecomeColumnsAsTheSettingsSay)
         m_settings.m_useUnicodeSqlCharacterTypes = one.unicode;
         m_settings.m_odbcVersion = one.odbcVersion;
         m_settings.m_hiveVersionClass = one.hiveLevel;
-        auto column = DruneHiveResultSetUtilities::CreateSelectColumn("SPARK", "db", "t", "c", one.typeName, m_log,
-                                                                      m_settings);
+        auto column =
+            DruneHiveResultSetUtilities::CreateSelectColumn("SPARK", "db", "t", "c", one.typeName, m_log, m_settings);
         Tavro::Support::SqlTypeMetadata& type = *column->GetMetadata();
         const std::string what = std::string(one.typeName) + " level " + std::to_string(one.hiveLevel) + " odbc " +
                                  std::to_string(one.odbcVersion);
@@ -124,12 +124,12 @@ TEST_F(ColumnTypingTest, TypeNamesBecomeColumnsAsTheSettingsSay)
 TEST_F(ColumnTypingTest, IntervalsAndCharactersGetTheirSizes)
 {
     m_settings.m_hiveVersionClass = 4;
-    auto dayTime = DruneHiveResultSetUtilities::CreateSelectColumn("", "", "", "c", "interval_day_time", m_log,
-                                                                   m_settings);
+    auto dayTime =
+        DruneHiveResultSetUtilities::CreateSelectColumn("", "", "", "c", "interval_day_time", m_log, m_settings);
     EXPECT_EQ(25u, dayTime->GetMetadata()->GetStoredColumnSize());
     EXPECT_EQ(26u, dayTime->GetMetadata()->GetStoredDisplaySize());
-    auto yearMonth = DruneHiveResultSetUtilities::CreateSelectColumn("", "", "", "c", "interval_year_month", m_log,
-                                                                     m_settings);
+    auto yearMonth =
+        DruneHiveResultSetUtilities::CreateSelectColumn("", "", "", "c", "interval_year_month", m_log, m_settings);
     EXPECT_EQ(12u, yearMonth->GetMetadata()->GetStoredColumnSize());
     EXPECT_EQ(13u, yearMonth->GetMetadata()->GetStoredDisplaySize());
     auto text = DruneHiveResultSetUtilities::CreateSelectColumn("", "", "", "c", "varchar(64)", m_log, m_settings);
@@ -180,8 +180,10 @@ TEST_F(ColumnTypingTest, RowCountStatementsAreToldFromTheirFirstKeyword)
 
 TEST_F(ColumnTypingTest, TheLimitZeroAliasIsDroppedFromNames)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"limit_zero.col1", "col1"}, {"  LIMIT_ZERO.c", "c"}, {"limit_zero", "limit_zero"}, {"x.limit_zero.c", "x.limit_zero.c"}};
+    const std::pair<const char*, const char*> cases[] = {{"limit_zero.col1", "col1"},
+                                                         {"  LIMIT_ZERO.c", "c"},
+                                                         {"limit_zero", "limit_zero"},
+                                                         {"x.limit_zero.c", "x.limit_zero.c"}};
     for (const auto& one : cases)
     {
         std::string name = one.first;
@@ -230,7 +232,8 @@ TEST_F(ColumnTypingTest, DescStatementsDoubleQuotesInsideNamesAndRefuseBareOddNa
 
 TEST_F(ColumnTypingTest, TheLimitZeroFormAndTheSelectTest)
 {
-    EXPECT_EQ("SELECT * FROM (SELECT a FROM t) LIMIT_ZERO LIMIT 0", DruneSQLizer::GenerateLimitZeroQuery("SELECT a FROM t"));
+    EXPECT_EQ("SELECT * FROM (SELECT a FROM t) LIMIT_ZERO LIMIT 0",
+              DruneSQLizer::GenerateLimitZeroQuery("SELECT a FROM t"));
     EXPECT_TRUE(DruneSQLizer::IsQueryBeginsWithSelect(" \t\nsElEcT 1"));
     EXPECT_FALSE(DruneSQLizer::IsQueryBeginsWithSelect("WITH a AS (SELECT 1) SELECT 1"));
     EXPECT_FALSE(DruneSQLizer::IsQueryBeginsWithSelect(""));
@@ -240,14 +243,15 @@ TEST_F(ColumnTypingTest, EnginePreparedColumnsAreRebuiltWithWholeIntervals)
 {
     m_settings.m_hiveVersionClass = 4;
     Tavro::DSI::DSIResultSetColumns engine(true);
-    engine.AddColumn(DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "s", "t", "hours", SQL_INTERVAL_HOUR,
-                                                                             m_settings)
-                         .Detach());
-    engine.AddColumn(DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "s", "t", "years", SQL_INTERVAL_YEAR,
-                                                                             m_settings)
-                         .Detach());
     engine.AddColumn(
-        DruneHiveResultSetUtilities::CreateSelectColumn("", "s", "t", "name", "varchar(12)", m_log, m_settings).Detach());
+        DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "s", "t", "hours", SQL_INTERVAL_HOUR, m_settings)
+            .Detach());
+    engine.AddColumn(
+        DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "s", "t", "years", SQL_INTERVAL_YEAR, m_settings)
+            .Detach());
+    engine.AddColumn(
+        DruneHiveResultSetUtilities::CreateSelectColumn("", "s", "t", "name", "varchar(12)", m_log, m_settings)
+            .Detach());
     m_settings.m_updatableColumns = false;
     auto rebuilt = DruneHiveResultSetUtilities::CreateResultSetColumns(&engine, m_settings, m_log, true, nullptr);
     ASSERT_EQ(3, rebuilt->GetColumnCount());
