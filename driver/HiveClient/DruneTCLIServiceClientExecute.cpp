@@ -282,8 +282,14 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
             request.__set_canDownloadResult(m_settings->m_isEnableQueryResultDownload);
             request.__set_canDecompressLZ4Result(io_context.m_isLZ4ResultRequested);
         }
-        // Nothing of an earlier attempt stays in the reply.
-        io_context.m_executeResp = cli::TExecuteStatementResp();
+        // Nothing of an earlier attempt stays in the reply; a fresh one is
+        // left as it is.
+        const cli::TExecuteStatementResp& previous = io_context.m_executeResp;
+        if (previous.__isset.operationHandle || previous.__isset.directResults ||
+            cli::TStatusCode::SUCCESS_STATUS != previous.status.statusCode)
+        {
+            io_context.m_executeResp = cli::TExecuteStatementResp();
+        }
         io_context.m_directResults = nullptr;
         io_context.m_hasDirectOperationStatus = false;
         io_context.m_hasDirectResultSetMetadata = false;
@@ -349,7 +355,8 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
         LogStatusReply(reply, *m_log);
     }
     cli::TStatus& status = io_context.m_executeResp.status;
-    status = reply.status;
+    // The final state and error fields stay in the reply for the processing.
+    status = std::move(reply.status);
     PostRunAsyncProcessing(request, reply, status, io_context, EXECUTE_STATEMENT);
 }
 
