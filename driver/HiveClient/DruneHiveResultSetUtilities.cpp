@@ -270,20 +270,22 @@ void QualifyColumnName(const SQLEngine::AEValueList& in_list, size_t in_index, t
     {
         return;
     }
+    // The engine's downcasts raise for another kind of node: the node type
+    // decides first.
     Support::SharedPtr<SQLEngine::AEValueExpr> referenced;
-    if (const SQLEngine::AEProxyColumn* proxy = value->GetAsProxyColumn())
+    if (SQLEngine::AE_NT_VX_PROXYCOLUMN == value->GetNodeType())
     {
-        referenced = proxy->GetRefVal();
+        referenced = value->GetAsProxyColumn()->GetRefVal();
         if (!referenced.IsNull())
         {
             value = referenced.Get();
         }
     }
-    const SQLEngine::AEColumn* column = value->GetAsColumn();
-    if (nullptr == column)
+    if (SQLEngine::AE_NT_VX_COLUMN != value->GetNodeType())
     {
         return;
     }
+    const SQLEngine::AEColumn* column = value->GetAsColumn();
     tavro_wstring relationName("");
     if (const SQLEngine::AENamedRelationalExpr* relation = column->GetNamedRelationalExpr())
     {
