@@ -234,6 +234,8 @@ public:
     void AsyncCancelQuery(Tavro::Drune::DruneQueryExecutionContext&) override {}
     void Connect() override {}
     void Reconnect(apache::thrift::transport::TTransportException&, bool) override {}
+    Tavro::DSI::IColumns* GetResultSetSchema(Tavro::Drune::DruneQueryExecutionContext&) override { return nullptr; }
+    bool GetResultSetSchemaWithLimitZeroQuery(Tavro::Drune::DruneQueryExecutionContext&) override { return false; }
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
     void CheckFresh(Tavro::Support::ILogger* in_log, Tavro::Support::IWarningListener* in_listener,
