@@ -5,21 +5,11 @@
 // kind base so the visitor can route it; none can be made (they are abstract).
 // A class moves to its own header, in place, when it is built.
 
-#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 
 #define AE_DECLARED_NODE_CLASSES(X)                  \
-    X(AEAnd, AEBooleanExpr)                          \
-    X(AEBooleanTrue, AEBooleanExpr)                  \
-    X(AEComparison, AEBooleanExpr)                   \
-    X(AEExistsPredicate, AEBooleanExpr)              \
-    X(AEInPredicate, AEBooleanExpr)                  \
-    X(AELikePredicate, AEBooleanExpr)                \
-    X(AENot, AEBooleanExpr)                          \
-    X(AENullPredicate, AEBooleanExpr)                \
-    X(AEOr, AEBooleanExpr)                           \
-    X(AEQuantifiedComparison, AEBooleanExpr)         \
     X(AEAggregate, AERelationalExpr)                 \
     X(AECrossJoin, AERelationalExpr)                 \
     X(AEDistinct, AERelationalExpr)                  \

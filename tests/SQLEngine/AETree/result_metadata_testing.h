@@ -134,7 +134,7 @@ class ColumnsRelation : public AETerminalExprT<AERelationalExpr>
 {
 public:
     explicit ColumnsRelation(const std::vector<ColumnSpec>& in_columns, AENodeType in_type = AE_NT_RX_TABLE)
-        : m_type(in_type)
+        : m_specs(in_columns), m_type(in_type)
     {
         for (const ColumnSpec& spec : in_columns)
         {
@@ -144,11 +144,12 @@ public:
     uint16_t GetColumnCount() const override { return static_cast<uint16_t>(m_columns.size()); }
     Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns[in_index]; }
     void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
-    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(); }
+    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new ColumnsRelation(m_specs, m_type)); }
     AENodeType GetNodeType() const override { return m_type; }
     tavro_wstring GetLogString() const override { return tavro_wstring("ColumnsRelation"); }
 
 private:
+    std::vector<ColumnSpec> m_specs;
     AENodeType m_type;
     Tavro::Support::AutoVector<Tavro::DSI::IColumn> m_columns;
 };
