@@ -6,7 +6,8 @@
 // A class moves to its own header, in place, when it is built.
 
 #include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
-#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 
 #define AE_DECLARED_NODE_CLASSES(X)                  \
@@ -16,8 +17,6 @@
     X(AEExcept, AERelationalExpr)                    \
     X(AEIntersect, AERelationalExpr)                 \
     X(AEJoin, AERelationalExpr)                      \
-    X(AEProject, AERelationalExpr)                   \
-    X(AESelect, AERelationalExpr)                    \
     X(AETop, AERelationalExpr)                       \
     X(AETopNSort, AERelationalExpr)                  \
     X(AEUnion, AERelationalExpr)                     \

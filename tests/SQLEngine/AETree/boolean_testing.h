@@ -133,6 +133,7 @@ public:
 
     uint16_t GetColumnCount() const override { return GetOperand()->GetColumnCount(); }
     Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return GetOperand()->GetColumn(in_index); }
+    void SetDataNeeded(uint16_t in_column, bool in_isNeeded) override { GetOperand()->SetDataNeeded(in_column, in_isNeeded); }
     void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
     AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new SubQueryOver(*this)); }
     AENodeType GetNodeType() const override { return AE_NT_RX_SUBQUERY; }

@@ -143,6 +143,12 @@ public:
     }
     uint16_t GetColumnCount() const override { return static_cast<uint16_t>(m_columns.size()); }
     Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns[in_index]; }
+    // Records each call as "column:needed".
+    void SetDataNeeded(uint16_t in_column, bool in_isNeeded) override
+    {
+        m_dataNeeded.push_back(std::to_string(in_column) + (in_isNeeded ? ":needed" : ":unneeded"));
+    }
+    const std::vector<std::string>& GetDataNeededCalls() const { return m_dataNeeded; }
     void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
     AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new ColumnsRelation(m_specs, m_type)); }
     AENodeType GetNodeType() const override { return m_type; }
@@ -151,6 +157,7 @@ public:
 private:
     std::vector<ColumnSpec> m_specs;
     AENodeType m_type;
+    std::vector<std::string> m_dataNeeded;
     Tavro::Support::AutoVector<Tavro::DSI::IColumn> m_columns;
 };
 

@@ -1,0 +1,320 @@
+// The relational base, projection and selection: kind answers and downcasts,
+// flags, links and origins of copies, the column-reference registry, the
+// cache flag and execution links through relational children, columns,
+// children and the exchange of a selection's condition.
+#include "../AEBuilder/named_relation_testing.h"
+#include "engine_testing.h"
+#include "result_metadata_testing.h"
+
+#include "SQLEngine/AEBuilder/AEInvalidAetException.h"
+#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace AETreeTesting;
+using AEBuilderTesting::TestETRelation;
+using AEBuilderTesting::TestTable;
+
+namespace {
+
+using Relation = AutoPtr<AERelationalExpr>;
+
+Relation Columns(size_t in_count)
+{
+    std::vector<ColumnSpec> specs;
+    for (size_t i = 0; i < in_count; ++i)
+    {
+        specs.push_back({SQL_INTEGER, "t", "c" + std::to_string(i)});
+    }
+    return Relation(new ColumnsRelation(specs));
+}
+
+AutoPtr<AEValueList> Values(size_t in_count)
+{
+    AutoPtr<AEValueList> list(new AEValueList());
+    for (size_t i = 0; i < in_count; ++i)
+    {
+        list->AddNode(Typed("v" + std::to_string(i), SQL_INTEGER));
+    }
+    return list;
+}
+
+AutoPtr<AEBooleanExpr> True()
+{
+    return AutoPtr<AEBooleanExpr>(new AEBooleanTrue());
+}
+
+struct Downcast
+{
+    const char* m_name;
+    // Some kinds are declared only: the cast is compared by address.
+    std::function<const void*(AERelationalExpr&)> m_cast;
+    std::function<const void*(const AERelationalExpr&)> m_constCast;
+};
+
+// clang-format off
+#define FERROW_DOWNCAST(Class, Operation)                                                         \
+    Downcast{#Operation,                                                                          \
+             [](AERelationalExpr& in_node) -> const void* { return in_node.Operation(); },        \
+             [](const AERelationalExpr& in_node) -> const void* { return in_node.Operation(); }},
+// clang-format on
+
+class RelationalBaseTest : public FerrowTest::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        m_engine = Engine();
+        m_engine->CreateContext();
+        m_scope = AEQueryScope::CreateQueryScope(*m_engine);
+    }
+
+    AEColumnInfo Info(AENamedRelationalExpr* in_relation, uint16_t in_column)
+    {
+        AEColumnInfo info(in_relation, in_column);
+        info.SetQueryScopeResolved(m_scope.Get());
+        return info;
+    }
+
+    std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
+    SharedPtr<AEQueryScope> m_scope;
+};
+
+TEST_F(RelationalBaseTest, EveryClassAnswersOnlyItsOwnDowncasts)
+{
+    static const std::vector<Downcast> downcasts = {AE_RELATIONAL_EXPR_DOWNCASTS(FERROW_DOWNCAST)};
+    ASSERT_EQ(22u, downcasts.size());
+    struct Case
+    {
+        const char* m_name;
+        std::function<Relation()> m_make;
+        bool m_isUnary;
+        bool m_isNamed;
+        std::set<std::string> m_ownCasts;
+        std::string m_log;
+        AENodeType m_type;
+    };
+    const std::vector<Case> cases = {
+        {"project",
+         [] { return Relation(new AEProject(Columns(2), Values(1))); },
+         true,
+         false,
+         {"GetAsProject", "GetAsUnaryRelationalExpr"},
+         "AEProject",
+         AE_NT_RX_PROJECT},
+        {"select",
+         [] { return Relation(new AESelect(Columns(2), True())); },
+         true,
+         false,
+         {"GetAsSelect", "GetAsUnaryRelationalExpr"},
+         "AESelect",
+         AE_NT_RX_SELECT},
+        {"named",
+         [] { return Relation(new TestTable("T", {"a"})); },
+         false,
+         true,
+         {"GetAsNamedRelationalExpr"},
+         "TestTable T",
+         AE_NT_RX_TABLE},
+        {"plain", [] { return Columns(1); }, false, false, {}, "ColumnsRelation", AE_NT_RX_TABLE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        Relation node = c.m_make();
+        EXPECT_EQ(c.m_type, node->GetNodeType());
+        EXPECT_EQ(c.m_log, node->GetLogString().GetAsUTF8());
+        EXPECT_EQ(c.m_isUnary, node->IsUnaryRelationalExpr());
+        EXPECT_EQ(c.m_isNamed, node->IsNamed());
+        EXPECT_FALSE(node->IsBinaryRelationalExpr());
+        EXPECT_FALSE(node->CanUseCache());
+        EXPECT_FALSE(node->IsOuterJoinExpr());
+        EXPECT_EQ(nullptr, node->GetMaterializedExpr());
+        EXPECT_EQ(nullptr, node->GetOrigin());
+        EXPECT_TRUE(node->GetReferencedColumns().empty());
+        EXPECT_EQ(0u, node->GetIndexes().GetIndexCount());
+        for (const Downcast& cast : downcasts)
+        {
+            SCOPED_TRACE(cast.m_name);
+            const AERelationalExpr& constNode = *node;
+            if (c.m_ownCasts.count(cast.m_name))
+            {
+                EXPECT_EQ(static_cast<const void*>(node.Get()), cast.m_cast(*node));
+                EXPECT_EQ(static_cast<const void*>(node.Get()), cast.m_constCast(constNode));
+                continue;
+            }
+            const std::vector<std::string> raised = {cast.m_name, "AETree/Relational/AERelationalExpr"};
+            EXPECT_EQ(raised, RaisedParameters<SEInvalidOperationException>([&] { cast.m_cast(*node); }));
+            EXPECT_EQ(raised, RaisedParameters<SEInvalidOperationException>([&] { cast.m_constCast(constNode); }));
+        }
+    }
+}
+
+TEST_F(RelationalBaseTest, TheCacheFlagReachesRelationalChildrenOnly)
+{
+    auto* table = new ColumnsRelation({{SQL_INTEGER, "t", "a"}});
+    auto* inner = new ColumnsRelation({{SQL_INTEGER, "u", "b"}});
+    AutoPtr<AEBooleanExpr> exists(new AEExistsPredicate(Relation(inner)));
+    AEProject project(Relation(new AESelect(Relation(table), std::move(exists))), Values(1));
+    project.SetCanUseCache(true);
+    EXPECT_TRUE(project.CanUseCache());
+    EXPECT_TRUE(project.GetOperand()->CanUseCache());
+    EXPECT_TRUE(table->CanUseCache());
+    EXPECT_FALSE(inner->CanUseCache());
+    project.SetCanUseCache(false);
+    EXPECT_FALSE(table->CanUseCache());
+}
+
+TEST_F(RelationalBaseTest, ACopyKeepsTheFlagsPointsToItsOriginAndStartsUnlinked)
+{
+    TestTable* table = new TestTable("T", {"a"});
+    AESelect source(Relation(table), True());
+    AEColumn reference(Info(table, 0));
+    TestETRelation executed(static_cast<Tavro::SQLEngine::ETNodeType>(0), {});
+    source.SetIsOuterJoinExpr(true);
+    source.SetCanUseCache(true);
+    source.SetMaterializedExpr(&executed);
+    EXPECT_EQ(&executed, source.GetMaterializedExpr());
+
+    AutoPtr<AESelect> copy = CloneNode(source);
+    EXPECT_TRUE(copy->IsOuterJoinExpr());
+    EXPECT_TRUE(copy->CanUseCache());
+    EXPECT_EQ(nullptr, copy->GetMaterializedExpr());
+    EXPECT_EQ(&source, copy->GetOrigin());
+    EXPECT_EQ(table, copy->GetOperand()->GetOrigin());
+    EXPECT_EQ(1u, table->GetReferencedColumnCount());
+    EXPECT_TRUE(copy->GetOperand()->GetReferencedColumns().empty());
+    EXPECT_NE(source.GetSelectCond(), copy->GetSelectCond());
+    EXPECT_EQ(copy.Get(), copy->GetSelectCond()->GetParent());
+}
+
+TEST_F(RelationalBaseTest, TheRegistryKeepsRegistrationOrder)
+{
+    TestTable table("T", {"a"});
+    AEColumn first(Info(&table, 0));
+    AEColumn second(Info(&table, 0));
+    AEColumn third(Info(&table, 0));
+    ASSERT_EQ((std::vector<AEColumn*>{&first, &second, &third}), table.GetReferencedColumns());
+    TestTable other("U", {"a"});
+    AEColumn elsewhere(Info(&other, 0));
+    table.RemoveReferencedColumn(&elsewhere);
+    EXPECT_EQ(3u, table.GetReferencedColumnCount());
+    table.RemoveReferencedColumn(&second);
+    EXPECT_EQ((std::vector<AEColumn*>{&first, &third}), table.GetReferencedColumns());
+    // The column removed is registered again at the end.
+    table.AddReferencedColumn(&second);
+    EXPECT_EQ((std::vector<AEColumn*>{&first, &third, &second}), table.GetReferencedColumns());
+}
+
+TEST_F(RelationalBaseTest, ExecutionLinksReachTheColumnsOfRelationalChildren)
+{
+    TestTable* table = new TestTable("T", {"a"});
+    TestTable* inner = new TestTable("U", {"b"});
+    AEColumn outerReference(Info(table, 0));
+    AEColumn innerReference(Info(inner, 0));
+    AEProject project(
+        Relation(new AESelect(Relation(table), AutoPtr<AEBooleanExpr>(new AEExistsPredicate(Relation(inner))))),
+        Values(1));
+    TestETRelation executed(static_cast<Tavro::SQLEngine::ETNodeType>(0), {});
+    project.UpdateReferencedColumns(&executed);
+    EXPECT_EQ(&executed, outerReference.GetMaterializedRelationalExpr());
+    EXPECT_EQ(nullptr, innerReference.GetMaterializedRelationalExpr());
+}
+
+TEST_F(RelationalBaseTest, DataNeededPassesThroughWithTheSameColumnNumber)
+{
+    auto* table = new ColumnsRelation({{SQL_INTEGER, "t", "a"}, {SQL_INTEGER, "t", "b"}});
+    AEProject project(Relation(new AESelect(Relation(table), True())), Values(1));
+    project.SetDataNeeded(3, true);
+    project.SetDataNeeded(1, false);
+    EXPECT_EQ((std::vector<std::string>{"3:needed", "1:unneeded"}), table->GetDataNeededCalls());
+
+    AESelect select(Columns(1), True());
+    Relation operand = select.TakeOperand();
+    EXPECT_TRUE(FerrowTest::RaisesA<AEInvalidAetException>([&] { select.SetDataNeeded(0, true); }));
+    select.SetOperand(std::move(operand));
+}
+
+TEST_F(RelationalBaseTest, AProjectionHasItsListsColumnsOnly)
+{
+    AEProject project(Columns(5), Values(2));
+    ASSERT_EQ(2u, project.GetColumnCount());
+    EXPECT_EQ(project.GetProjectionList()->GetChild(1), project.GetColumn(1));
+    EXPECT_THROW(project.GetColumn(2), SEInvalidArgumentException);
+    ASSERT_EQ(2u, project.GetChildCount());
+    EXPECT_EQ(project.GetOperand(), project.GetChild(0));
+    EXPECT_EQ(project.GetProjectionList(), project.GetChild(1));
+    EXPECT_EQ(&project, project.GetProjectionList()->GetParent());
+    EXPECT_THROW(project.GetChild(2), SEInvalidArgumentException);
+    std::vector<AENode*> dependencies;
+    project.GetDirectDependencies(dependencies);
+    EXPECT_EQ(std::vector<AENode*>{project.GetProjectionList()}, dependencies);
+
+    AutoPtr<AEProject> copy = CloneNode(project);
+    EXPECT_NE(project.GetProjectionList(), copy->GetProjectionList());
+    EXPECT_EQ(copy.Get(), copy->GetProjectionList()->GetParent());
+    EXPECT_EQ(2u, copy->GetColumnCount());
+
+    AEProject empty(Columns(1), Values(0));
+    EXPECT_EQ(0u, empty.GetColumnCount());
+    EXPECT_THROW(empty.GetColumn(0), SEInvalidArgumentException);
+    EXPECT_THROW(AEProject(Columns(1), AutoPtr<AEValueList>()), SEInvalidArgumentException);
+    EXPECT_THROW(AEProject(Relation(), Values(1)), SEInvalidArgumentException);
+}
+
+TEST_F(RelationalBaseTest, AProjectionWiderThanAColumnCountIsRefused)
+{
+    EXPECT_EQ(std::vector<std::string>({"MaxColumnsInSelectExceeded", "65535"}),
+              RaisedSqlError([] { AEProject(Columns(1), Values(65536)); }));
+    AEProject widest(Columns(1), Values(65535));
+    EXPECT_EQ(65535u, widest.GetColumnCount());
+}
+
+TEST_F(RelationalBaseTest, ASelectionHasItsOperandsColumnsAndExchangesItsCondition)
+{
+    Relation operand = Columns(3);
+    AERelationalExpr* columns = operand.Get();
+    AESelect select(std::move(operand), True());
+    ASSERT_EQ(3u, select.GetColumnCount());
+    EXPECT_EQ(columns->GetColumn(2), select.GetColumn(2));
+    EXPECT_EQ(&select, select.GetSelectCond()->GetParent());
+    EXPECT_EQ(select.GetSelectCond(), select.GetChild(1));
+    std::vector<AENode*> dependencies;
+    select.GetDirectDependencies(dependencies);
+    EXPECT_EQ(std::vector<AENode*>{columns}, dependencies);
+
+    AutoPtr<AEBooleanExpr> taken = select.TakeSelectCond();
+    EXPECT_EQ(nullptr, select.GetSelectCond());
+    EXPECT_EQ(nullptr, select.GetChild(1));
+    EXPECT_EQ((std::vector<std::string>{"TakeSelectCond", "AETree/Relational/AESelect"}),
+              RaisedParameters<SEInvalidOperationException>([&] { select.TakeSelectCond(); }));
+    EXPECT_THROW(select.SetSelectCond(AutoPtr<AEBooleanExpr>()), SEInvalidArgumentException);
+    select.SetSelectCond(std::move(taken));
+    AEBooleanExpr* installed = select.GetSelectCond();
+    EXPECT_EQ((std::vector<std::string>{"SetSelectCond", "AETree/Relational/AESelect"}),
+              RaisedParameters<SEInvalidOperationException>([&] { select.SetSelectCond(True()); }));
+    EXPECT_EQ(installed, select.GetSelectCond());
+    // The null test comes first.
+    EXPECT_THROW(select.SetSelectCond(AutoPtr<AEBooleanExpr>()), SEInvalidArgumentException);
+
+    Relation out = select.TakeOperand();
+    EXPECT_TRUE(FerrowTest::RaisesA<AEInvalidAetException>([&] { select.GetColumnCount(); }));
+    EXPECT_TRUE(FerrowTest::RaisesA<AEInvalidAetException>([&] { select.GetColumn(0); }));
+    select.SetOperand(std::move(out));
+    EXPECT_THROW(AESelect(Columns(1), AutoPtr<AEBooleanExpr>()), SEInvalidArgumentException);
+    EXPECT_THROW(select.GetChild(2), SEInvalidArgumentException);
+}
+
+} // namespace
