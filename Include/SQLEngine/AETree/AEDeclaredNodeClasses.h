@@ -6,6 +6,7 @@
 // A class moves to its own header, in place, when it is built.
 
 #include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
@@ -13,7 +14,6 @@
 #define AE_DECLARED_NODE_CLASSES(X)                  \
     X(AEAggregate, AERelationalExpr)                 \
     X(AECrossJoin, AERelationalExpr)                 \
-    X(AEDistinct, AERelationalExpr)                  \
     X(AEExcept, AERelationalExpr)                    \
     X(AEIntersect, AERelationalExpr)                 \
     X(AEJoin, AERelationalExpr)                      \

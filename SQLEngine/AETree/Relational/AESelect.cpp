@@ -1,6 +1,5 @@
 #include "SQLEngine/AETree/Relational/AESelect.h"
 
-#include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/SESqlEngineException.h"
 
 namespace Tavro {
@@ -40,24 +39,14 @@ void AESelect::SetSelectCond(Support::AutoPtr<AEBooleanExpr> in_condition)
     AEOperandHolders::Set(m_condition, std::move(in_condition), this, "SetSelectCond", SELECT_SOURCE_PATH);
 }
 
-AERelationalExpr& AESelect::Operand() const
-{
-    AERelationalExpr* operand = GetOperand();
-    if (nullptr == operand)
-    {
-        AETHROW_INVALID_AET();
-    }
-    return *operand;
-}
-
 uint16_t AESelect::GetColumnCount() const
 {
-    return Operand().GetColumnCount();
+    return PresentOperand().GetColumnCount();
 }
 
 DSI::IColumn* AESelect::GetColumn(uint16_t in_index) const
 {
-    return Operand().GetColumn(in_index);
+    return PresentOperand().GetColumn(in_index);
 }
 
 const IIndexMetadataList& AESelect::GetIndexes() const

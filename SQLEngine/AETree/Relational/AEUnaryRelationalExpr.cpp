@@ -7,12 +7,17 @@ namespace SQLEngine {
 
 void AEUnaryRelationalExpr::SetDataNeeded(uint16_t in_column, bool in_isNeeded)
 {
+    PresentOperand().SetDataNeeded(in_column, in_isNeeded);
+}
+
+AERelationalExpr& AEUnaryRelationalExpr::PresentOperand() const
+{
     AERelationalExpr* operand = GetOperand();
     if (nullptr == operand)
     {
         AETHROW_INVALID_AET();
     }
-    operand->SetDataNeeded(in_column, in_isNeeded);
+    return *operand;
 }
 
 } // namespace SQLEngine

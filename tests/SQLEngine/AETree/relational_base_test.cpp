@@ -10,6 +10,7 @@
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 #include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -315,6 +316,26 @@ TEST_F(RelationalBaseTest, ASelectionHasItsOperandsColumnsAndExchangesItsConditi
     select.SetOperand(std::move(out));
     EXPECT_THROW(AESelect(Columns(1), AutoPtr<AEBooleanExpr>()), SEInvalidArgumentException);
     EXPECT_THROW(select.GetChild(2), SEInvalidArgumentException);
+}
+
+TEST_F(RelationalBaseTest, DistinctHasItsOperandsColumns)
+{
+    Relation operand = Columns(3);
+    AERelationalExpr* columns = operand.Get();
+    AEDistinct distinct(std::move(operand));
+    ASSERT_EQ(3u, distinct.GetColumnCount());
+    EXPECT_EQ(columns->GetColumn(1), distinct.GetColumn(1));
+    EXPECT_EQ(1u, distinct.GetChildCount());
+    AutoPtr<AEDistinct> copy = CloneNode(distinct);
+    EXPECT_EQ(3u, copy->GetColumnCount());
+    EXPECT_NE(columns, copy->GetOperand());
+    EXPECT_EQ(&distinct, copy->GetOrigin());
+
+    Relation out = distinct.TakeOperand();
+    EXPECT_TRUE(FerrowTest::RaisesA<AEInvalidAetException>([&] { distinct.GetColumnCount(); }));
+    EXPECT_TRUE(FerrowTest::RaisesA<AEInvalidAetException>([&] { distinct.GetColumn(0); }));
+    distinct.SetOperand(std::move(out));
+    EXPECT_THROW(AEDistinct{Relation()}, SEInvalidArgumentException);
 }
 
 } // namespace

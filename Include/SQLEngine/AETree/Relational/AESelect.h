@@ -37,8 +37,6 @@ public:
     const AENode* GetChild(size_t in_index) const override;
 
 private:
-    AERelationalExpr& Operand() const;
-
     Support::AutoPtr<AEBooleanExpr> m_condition;
 };
 

@@ -30,6 +30,9 @@ protected:
     {
     }
     AEUnaryRelationalExpr(const AEUnaryRelationalExpr&) = default;
+
+    // The operand; while it is taken out AEInvalidAetException.
+    AERelationalExpr& PresentOperand() const;
 };
 
 } // namespace SQLEngine
