@@ -6,6 +6,7 @@
 // A class moves to its own header, in place, when it is built.
 
 #include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
+#include "SQLEngine/AETree/AETopNSort.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
@@ -18,9 +19,7 @@
     X(AEIntersect, AERelationalExpr)                 \
     X(AEJoin, AERelationalExpr)                      \
     X(AETop, AERelationalExpr)                       \
-    X(AETopNSort, AERelationalExpr)                  \
     X(AEUnion, AERelationalExpr)                     \
-    X(AESort, AERelationalExpr)                      \
     X(AETableConstructor, AERelationalExpr)          \
     X(AEDummyTable, AENamedRelationalExpr)           \
     X(AEPivot, AENamedRelationalExpr)                \

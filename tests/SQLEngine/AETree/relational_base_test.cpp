@@ -8,18 +8,21 @@
 
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AETree/AETopNSort.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 #include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlext.h>
 
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +53,21 @@ AutoPtr<AEValueList> Values(size_t in_count)
         list->AddNode(Typed("v" + std::to_string(i), SQL_INTEGER));
     }
     return list;
+}
+
+AutoPtr<std::vector<SESortSpec>> Keys(std::initializer_list<uint16_t> in_columns)
+{
+    AutoPtr<std::vector<SESortSpec>> keys(new std::vector<SESortSpec>());
+    for (uint16_t column : in_columns)
+    {
+        keys->emplace_back(column, true);
+    }
+    return keys;
+}
+
+SharedPtr<AEValueExpr> Number(const char* in_text)
+{
+    return SharedPtr<AEValueExpr>(new AELiteral(PS_LT_UNSIGNED_INT, tavro_wstring(in_text), false, true));
 }
 
 AutoPtr<AEBooleanExpr> True()
@@ -336,6 +354,88 @@ TEST_F(RelationalBaseTest, DistinctHasItsOperandsColumns)
     EXPECT_TRUE(FerrowTest::RaisesA<AEInvalidAetException>([&] { distinct.GetColumn(0); }));
     distinct.SetOperand(std::move(out));
     EXPECT_THROW(AEDistinct{Relation()}, SEInvalidArgumentException);
+}
+
+TEST_F(RelationalBaseTest, ASortExposesItsRestrictedColumnsAndChecksItsKeys)
+{
+    AESort restricted(Relation(new AEProject(Columns(1), Values(3))), Keys({2, 0}), 2);
+    EXPECT_EQ(2u, restricted.GetColumnCount());
+    EXPECT_EQ(restricted.GetOperand()->GetColumn(1), restricted.GetColumn(1));
+    EXPECT_THROW(restricted.GetColumn(2), SEInvalidArgumentException);
+    EXPECT_EQ((std::vector<SESortSpec>{{2, true}, {0, true}}), restricted.GetSortSpecs());
+    EXPECT_EQ(&restricted, restricted.GetAsSort());
+    EXPECT_EQ("GetAsTopNSort",
+              RaisedParameters<SEInvalidOperationException>([&] { restricted.GetAsTopNSort(); }).front());
+
+    AESort whole(Columns(3), Keys({}), 0);
+    EXPECT_EQ(3u, whole.GetColumnCount());
+    EXPECT_TRUE(whole.GetSortSpecs().empty());
+    for (uint16_t restriction : {0, 2})
+    {
+        EXPECT_EQ(std::vector<std::string>{"OrderByPositionNumberOutOfRange"}, RaisedSqlError([&] {
+                      AESort(Columns(3), Keys({0, 3}), restriction);
+                  }));
+    }
+
+    Relation operand = whole.TakeOperand();
+    EXPECT_TRUE(FerrowTest::RaisesA<AEInvalidAetException>([&] { whole.GetColumnCount(); }));
+    EXPECT_TRUE(FerrowTest::RaisesA<AEInvalidAetException>([&] { whole.GetColumn(0); }));
+    whole.SetOperand(std::move(operand));
+
+    AutoPtr<AESort> copy = CloneNode(restricted);
+    EXPECT_EQ(restricted.GetSortSpecs(), copy->GetSortSpecs());
+    EXPECT_NE(&restricted.GetSortSpecs(), &copy->GetSortSpecs());
+    EXPECT_EQ(2u, copy->GetRestrictedColumnCount());
+
+    auto* table = new ColumnsRelation({{SQL_INTEGER, "t", "a"}});
+    AESort sorted(Relation(table), Keys({0}), 0);
+    sorted.SetDataNeeded(3, true);
+    EXPECT_EQ(std::vector<std::string>{"3:needed"}, table->GetDataNeededCalls());
+}
+
+TEST_F(RelationalBaseTest, ATopNSortHoldsItsValuesAsChildren)
+{
+    SharedPtr<AEValueExpr> ten = Number("10");
+    AETopNSort percent(Columns(2), ten, true, Keys({1}), 0);
+    EXPECT_TRUE(percent.IsPercent());
+    EXPECT_EQ(nullptr, percent.GetSkipValueExpr());
+    ASSERT_EQ(2u, percent.GetChildCount());
+    EXPECT_EQ(ten.Get(), percent.GetChild(1));
+    EXPECT_EQ(&percent, ten->GetParent());
+    EXPECT_THROW(percent.GetChild(2), SEInvalidArgumentException);
+    EXPECT_EQ(&percent, percent.GetAsTopNSort());
+    EXPECT_EQ(static_cast<AESort*>(&percent), percent.GetAsSort());
+    EXPECT_EQ("AETopNSort", percent.GetLogString().GetAsUTF8());
+    EXPECT_EQ(AE_NT_TOPNSORT, percent.GetNodeType());
+
+    SharedPtr<AEValueExpr> five = Number("5");
+    SharedPtr<AEValueExpr> top = Number("10");
+    AutoPtr<AETopNSort> limit(new AETopNSort(Columns(2), five, top, Keys({0}), 0));
+    EXPECT_FALSE(limit->IsPercent());
+    ASSERT_EQ(3u, limit->GetChildCount());
+    EXPECT_EQ(limit->GetOperand(), limit->GetChild(0));
+    EXPECT_EQ(top.Get(), limit->GetChild(1));
+    EXPECT_EQ(five.Get(), limit->GetChild(2));
+    EXPECT_EQ(top.Get(), limit->GetTopValueExprSharedPtr().Get());
+    EXPECT_THROW(limit->GetChild(3), SEInvalidArgumentException);
+    std::vector<AENode*> dependencies;
+    limit->GetDirectDependencies(dependencies);
+    EXPECT_EQ(std::vector<AENode*>{limit->GetOperand()}, dependencies);
+
+    AutoPtr<AETopNSort> copy = CloneNode(*limit);
+    EXPECT_NE(five.Get(), copy->GetSkipValueExpr());
+    EXPECT_NE(top.Get(), copy->GetTopValueExpr());
+    EXPECT_EQ(copy.Get(), copy->GetSkipValueExpr()->GetParent());
+    EXPECT_EQ(copy.Get(), copy->GetTopValueExpr()->GetParent());
+    EXPECT_EQ(limit->GetSortSpecs(), copy->GetSortSpecs());
+    // The values outlive the node in their other holders, detached from it.
+    limit = AutoPtr<AETopNSort>();
+    EXPECT_EQ(nullptr, five->GetParent());
+    EXPECT_EQ(nullptr, top->GetParent());
+    EXPECT_EQ("5", copy->GetSkipValueExpr()->GetAsLiteral()->GetLiteralValue().GetAsUTF8());
+
+    EXPECT_EQ(std::vector<std::string>{"OrderByPositionNumberOutOfRange"},
+              RaisedSqlError([&] { AETopNSort(Columns(1), Number("1"), false, Keys({1}), 0); }));
 }
 
 } // namespace
