@@ -7,13 +7,13 @@
 
 #include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
 #include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 
 #define AE_DECLARED_NODE_CLASSES(X)                  \
-    X(AEAggregate, AERelationalExpr)                 \
     X(AECrossJoin, AERelationalExpr)                 \
     X(AEExcept, AERelationalExpr)                    \
     X(AEIntersect, AERelationalExpr)                 \

@@ -73,6 +73,11 @@ public:
     // count, not the restricted one), else SE_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE
     // for the first that does not.
     static void ValidateSortNode(AESort* in_sort);
+
+    // An aggregation's list entries that are bare dynamic parameters have no
+    // type to infer: the first raises SE_ERR_DYN_PARAM_NOT_ALLOWED ("GROUP
+    // BY"). Parameters inside an entry, and other nodes, pass.
+    static void CanDynParamInferType(AENode* in_node);
 };
 
 } // namespace SQLEngine

@@ -11,11 +11,13 @@
 #include "SQLEngine/AETree/AETopNSort.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 #include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,20 @@ protected:
         AEColumnInfo info(in_relation, in_column);
         info.SetQueryScopeResolved(m_scope.Get());
         return info;
+    }
+
+    // The references the scope has.
+    size_t ScopeReferences()
+    {
+        m_scope->Retain();
+        return m_scope->Release();
+    }
+
+    AutoPtr<AEAggregate> Aggregate(AutoPtr<AEValueList> in_grouping, AutoPtr<AEValueList> in_entries,
+                                   size_t in_operandColumns = 3)
+    {
+        return AutoPtr<AEAggregate>(new AEAggregate(Columns(in_operandColumns), std::move(in_grouping), {{0, 2}},
+                                                    std::move(in_entries), m_scope.Get()));
     }
 
     std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
@@ -436,6 +452,80 @@ TEST_F(RelationalBaseTest, ATopNSortHoldsItsValuesAsChildren)
 
     EXPECT_EQ(std::vector<std::string>{"OrderByPositionNumberOutOfRange"},
               RaisedSqlError([&] { AETopNSort(Columns(1), Number("1"), false, Keys({1}), 0); }));
+}
+
+TEST_F(RelationalBaseTest, AnAggregationHasItsListsColumnsAndItsGroupingListLast)
+{
+    for (bool isEmpty : {true, false})
+    {
+        AutoPtr<AEAggregate> ungrouped = Aggregate(isEmpty ? Values(0) : AutoPtr<AEValueList>(), Values(2));
+        EXPECT_FALSE(ungrouped->HasGroupingList());
+        EXPECT_EQ(2u, ungrouped->GetChildCount());
+        EXPECT_THROW(ungrouped->GetChild(2), SEInvalidArgumentException);
+    }
+
+    AutoPtr<AEAggregate> grouped = Aggregate(Values(1), Values(2), 5);
+    ASSERT_TRUE(grouped->HasGroupingList());
+    ASSERT_EQ(3u, grouped->GetChildCount());
+    EXPECT_EQ(grouped->GetOperand(), grouped->GetChild(0));
+    EXPECT_EQ(grouped->GetAggregationList(), grouped->GetChild(1));
+    EXPECT_EQ(grouped->GetGroupingList(), grouped->GetChild(2));
+    EXPECT_EQ(grouped.Get(), grouped->GetGroupingList()->GetParent());
+    EXPECT_EQ(grouped.Get(), grouped->GetAggregationList()->GetParent());
+    EXPECT_THROW(grouped->GetChild(3), SEInvalidArgumentException);
+    std::vector<AENode*> dependencies;
+    grouped->GetDirectDependencies(dependencies);
+    EXPECT_EQ((std::vector<AENode*>{grouped->GetOperand(), grouped->GetAggregationList()}), dependencies);
+
+    EXPECT_EQ(2u, grouped->GetColumnCount());
+    EXPECT_EQ(grouped->GetAggregationList()->GetChild(1), grouped->GetColumn(1));
+    EXPECT_THROW(grouped->GetColumn(2), SEInvalidArgumentException);
+    EXPECT_EQ((AEAggregate::OrdinalReferenceMap{{0, 2}}), grouped->GetOrdinalReferences());
+    EXPECT_THROW(Aggregate(Values(1), AutoPtr<AEValueList>()), SEInvalidArgumentException);
+}
+
+TEST_F(RelationalBaseTest, CopiesOfAnAggregationShareItsScope)
+{
+    const size_t before = ScopeReferences();
+    AutoPtr<AEAggregate> source = Aggregate(Values(1), Values(2));
+    EXPECT_EQ(before + 1, ScopeReferences());
+    AutoPtr<AEAggregate> copy = CloneNode(*source);
+    EXPECT_EQ(before + 2, ScopeReferences());
+    EXPECT_EQ(m_scope.Get(), copy->GetQueryScope());
+    EXPECT_NE(source->GetAggregationList(), copy->GetAggregationList());
+    EXPECT_EQ(copy.Get(), copy->GetAggregationList()->GetParent());
+    EXPECT_EQ(copy.Get(), copy->GetGroupingList()->GetParent());
+    EXPECT_EQ(source->GetOrdinalReferences(), copy->GetOrdinalReferences());
+    EXPECT_EQ(source.Get(), copy->GetOrigin());
+    copy = AutoPtr<AEAggregate>();
+    EXPECT_EQ(before + 1, ScopeReferences());
+    source = AutoPtr<AEAggregate>();
+    EXPECT_EQ(before, ScopeReferences());
+}
+
+TEST_F(RelationalBaseTest, ABareParameterCannotBeAggregated)
+{
+    auto entries = [](SharedPtr<AEValueExpr> in_entry) {
+        AutoPtr<AEValueList> list = Values(1);
+        list->AddNode(in_entry);
+        return list;
+    };
+    const size_t before = ScopeReferences();
+    EXPECT_EQ((std::vector<std::string>{"DynParamNotAllowed", "GROUP BY"}), RaisedSqlError([&] {
+                  Aggregate(AutoPtr<AEValueList>(), entries(SharedPtr<AEValueExpr>(new AEParameter(1, false))));
+              }));
+    EXPECT_EQ(before, ScopeReferences());
+    // Only a bare parameter is refused.
+    SharedPtr<AEValueExpr> nested(
+        new Binary<SharedPtr<AEValueExpr>>(SharedPtr<AEValueExpr>(new AEParameter(1, false)), Typed("x", SQL_INTEGER)));
+    EXPECT_EQ(2u, Aggregate(AutoPtr<AEValueList>(), entries(nested))->GetColumnCount());
+}
+
+TEST_F(RelationalBaseTest, AnAggregationWiderThanAColumnCountIsRefused)
+{
+    EXPECT_EQ(std::vector<std::string>({"MaxColumnsInSelectExceeded", "65535"}),
+              RaisedSqlError([&] { Aggregate(AutoPtr<AEValueList>(), Values(65536)); }));
+    EXPECT_EQ(65535u, Aggregate(AutoPtr<AEValueList>(), Values(65535))->GetColumnCount());
 }
 
 } // namespace
