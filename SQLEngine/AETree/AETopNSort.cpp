@@ -19,44 +19,35 @@ AETopNSort::AETopNSort(Support::AutoPtr<AERelationalExpr> in_operand, SharedPtr<
                        bool in_isPercent, Support::AutoPtr<std::vector<SESortSpec>> in_sortSpecs,
                        uint16_t in_restrictedColumnCount)
     : AESort(std::move(in_operand), std::move(in_sortSpecs), in_restrictedColumnCount),
-      m_topValue(std::move(in_topValue)),
-      m_isPercent(in_isPercent)
+      m_limit(SharedPtr<AEValueExpr>(), std::move(in_topValue), in_isPercent)
 {
-    AEOperandHolders::Reparent(this, m_topValue);
+    m_limit.AttachTo(this);
 }
 
 AETopNSort::AETopNSort(Support::AutoPtr<AERelationalExpr> in_operand, SharedPtr<AEValueExpr> in_skipValue,
                        SharedPtr<AEValueExpr> in_topValue, Support::AutoPtr<std::vector<SESortSpec>> in_sortSpecs,
                        uint16_t in_restrictedColumnCount)
     : AESort(std::move(in_operand), std::move(in_sortSpecs), in_restrictedColumnCount),
-      m_skipValue(std::move(in_skipValue)),
-      m_topValue(std::move(in_topValue)),
-      m_isPercent(false)
+      m_limit(std::move(in_skipValue), std::move(in_topValue), false)
 {
-    AEOperandHolders::Reparent(this, m_skipValue, m_topValue);
+    m_limit.AttachTo(this);
 }
 
-AETopNSort::AETopNSort(const AETopNSort& in_other)
-    : AESort(in_other),
-      m_skipValue(AEOperandHolders::CloneInto(in_other.m_skipValue)),
-      m_topValue(AEOperandHolders::CloneInto(in_other.m_topValue)),
-      m_isPercent(in_other.m_isPercent)
+AETopNSort::AETopNSort(const AETopNSort& in_other) : AESort(in_other), m_limit(in_other.m_limit)
 {
-    AEOperandHolders::Reparent(this, m_skipValue, m_topValue);
+    m_limit.AttachTo(this);
 }
 
 AETopNSort::~AETopNSort()
 {
-    // The values may live on in their other holders.
-    AEOperandHolders::Release(m_topValue, this);
-    AEOperandHolders::Release(m_skipValue, this);
+    m_limit.ReleaseFrom(this);
 }
 
 AE_DEFINE_NODE_OPERATIONS(AETopNSort, AE_NT_TOPNSORT, VisitTopNSort)
 
 size_t AETopNSort::GetChildCount() const
 {
-    return m_skipValue.IsNull() ? SKIP_INDEX : (SKIP_INDEX + 1);
+    return (nullptr == m_limit.GetSkipValueExpr()) ? SKIP_INDEX : (SKIP_INDEX + 1);
 }
 
 AENode* AETopNSort::GetChild(size_t in_index)
@@ -68,15 +59,15 @@ const AENode* AETopNSort::GetChild(size_t in_index) const
 {
     if (TOP_INDEX == in_index)
     {
-        return m_topValue.Get();
+        return m_limit.GetTopValueExpr();
     }
     if (SKIP_INDEX == in_index)
     {
-        if (m_skipValue.IsNull())
+        if (nullptr == m_limit.GetSkipValueExpr())
         {
             SETHROW_INVALID_ARG_IN(TOP_N_SORT_SOURCE_PATH);
         }
-        return m_skipValue.Get();
+        return m_limit.GetSkipValueExpr();
     }
     if (0 != in_index)
     {

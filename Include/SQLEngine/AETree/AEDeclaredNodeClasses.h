@@ -11,6 +11,8 @@
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 
 #define AE_DECLARED_NODE_CLASSES(X)                  \
@@ -18,9 +20,7 @@
     X(AEExcept, AERelationalExpr)                    \
     X(AEIntersect, AERelationalExpr)                 \
     X(AEJoin, AERelationalExpr)                      \
-    X(AETop, AERelationalExpr)                       \
     X(AEUnion, AERelationalExpr)                     \
-    X(AETableConstructor, AERelationalExpr)          \
     X(AEDummyTable, AENamedRelationalExpr)           \
     X(AEPivot, AENamedRelationalExpr)                \
     X(AESubQuery, AENamedRelationalExpr)             \

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SQLEngine/AETree/AERowLimit.h"
 #include "SQLEngine/AETree/AESort.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 
@@ -29,20 +30,18 @@ public:
     AETopNSort* GetAsTopNSort() override { return this; }
     const AETopNSort* GetAsTopNSort() const override { return this; }
 
-    AEValueExpr* GetTopValueExpr() const { return m_topValue.Get(); }
-    AEValueExpr* GetSkipValueExpr() const { return m_skipValue.Get(); }
-    Support::SharedPtr<AEValueExpr> GetTopValueExprSharedPtr() const { return m_topValue; }
-    Support::SharedPtr<AEValueExpr> GetSkipValueExprSharedPtr() const { return m_skipValue; }
-    bool IsPercent() const { return m_isPercent; }
+    AEValueExpr* GetTopValueExpr() const { return m_limit.GetTopValueExpr(); }
+    AEValueExpr* GetSkipValueExpr() const { return m_limit.GetSkipValueExpr(); }
+    Support::SharedPtr<AEValueExpr> GetTopValueExprSharedPtr() const { return m_limit.GetTopValueExprSharedPtr(); }
+    Support::SharedPtr<AEValueExpr> GetSkipValueExprSharedPtr() const { return m_limit.GetSkipValueExprSharedPtr(); }
+    bool IsPercent() const { return m_limit.IsPercent(); }
 
     size_t GetChildCount() const override;
     AENode* GetChild(size_t in_index) override;
     const AENode* GetChild(size_t in_index) const override;
 
 private:
-    Support::SharedPtr<AEValueExpr> m_skipValue;
-    Support::SharedPtr<AEValueExpr> m_topValue;
-    bool m_isPercent;
+    AERowLimit m_limit;
 };
 
 } // namespace SQLEngine

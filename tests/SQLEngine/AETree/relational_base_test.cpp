@@ -15,6 +15,10 @@
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
@@ -526,6 +530,67 @@ TEST_F(RelationalBaseTest, AnAggregationWiderThanAColumnCountIsRefused)
     EXPECT_EQ(std::vector<std::string>({"MaxColumnsInSelectExceeded", "65535"}),
               RaisedSqlError([&] { Aggregate(AutoPtr<AEValueList>(), Values(65536)); }));
     EXPECT_EQ(65535u, Aggregate(AutoPtr<AEValueList>(), Values(65535))->GetColumnCount());
+}
+
+TEST_F(RelationalBaseTest, ATopHoldsItsValuesOutsideItsChildren)
+{
+    SharedPtr<AEValueExpr> ten = Number("10");
+    AETop percent(Columns(2), ten, true);
+    EXPECT_TRUE(percent.IsPercent());
+    EXPECT_EQ(ten.Get(), percent.GetTopValueExpr());
+    EXPECT_EQ(nullptr, percent.GetSkipValueExpr());
+    EXPECT_EQ(&percent, ten->GetParent());
+    EXPECT_EQ(1u, percent.GetChildCount());
+    EXPECT_EQ(2u, percent.GetColumnCount());
+    EXPECT_EQ(percent.GetOperand()->GetColumn(1), percent.GetColumn(1));
+
+    SharedPtr<AEValueExpr> five = Number("5");
+    SharedPtr<AEValueExpr> top = Number("10");
+    AETop limit(Relation(new AEProject(Columns(1), Values(1))), five, top);
+    EXPECT_FALSE(limit.IsPercent());
+    EXPECT_EQ(five.Get(), limit.GetSkipValueExpr());
+    EXPECT_EQ(top.Get(), limit.GetTopValueExpr());
+    std::vector<AENode*> walked;
+    for (AETreeWalker walker(&limit); walker.HasMore();)
+    {
+        walked.push_back(walker.GetNext());
+    }
+    const AEProject* project = limit.GetOperand()->GetAsProject();
+    EXPECT_EQ((std::vector<AENode*>{&limit, limit.GetOperand(), project->GetOperand(), project->GetProjectionList(),
+                                    project->GetProjectionList()->GetChild(0)}),
+              walked);
+
+    AutoPtr<AETop> copy = CloneNode(percent);
+    EXPECT_EQ(nullptr, copy->GetSkipValueExpr());
+    EXPECT_NE(ten.Get(), copy->GetTopValueExpr());
+    EXPECT_EQ(copy.Get(), copy->GetTopValueExpr()->GetParent());
+    EXPECT_TRUE(copy->IsPercent());
+}
+
+TEST_F(RelationalBaseTest, ARowOfValuesIsARelation)
+{
+    AutoPtr<AEValueList> row(new AEValueList());
+    row->AddNode(Number("1"));
+    row->AddNode(SharedPtr<AEValueExpr>(new AELiteral(PS_LT_CHAR_STR, tavro_wstring("a"), false, true)));
+    SharedPtr<AEValueExpr> null(new AENull());
+    row->AddNode(null);
+    AETableConstructor values(std::move(row));
+    ASSERT_EQ(3u, values.GetColumnCount());
+    EXPECT_EQ(null.Get(), values.GetColumn(2));
+    EXPECT_THROW(values.GetColumn(3), SEInvalidArgumentException);
+    EXPECT_EQ(1u, values.GetChildCount());
+    EXPECT_EQ(&values, values.GetOperand()->GetParent());
+    EXPECT_THROW(values.GetChild(1), SEInvalidArgumentException);
+    values.SetDataNeeded(0, false);
+    EXPECT_EQ(3u, values.GetColumnCount());
+    AutoPtr<AETableConstructor> copy = CloneNode(values);
+    EXPECT_NE(values.GetOperand(), copy->GetOperand());
+    EXPECT_EQ(3u, copy->GetColumnCount());
+
+    EXPECT_THROW(AETableConstructor{AutoPtr<AEValueList>()}, SEInvalidArgumentException);
+    EXPECT_EQ(std::vector<std::string>({"MaxColumnsInSelectExceeded", "65535"}),
+              RaisedSqlError([&] { AETableConstructor{Values(65536)}; }));
+    EXPECT_EQ(65535u, AETableConstructor(Values(65535)).GetColumnCount());
 }
 
 } // namespace
