@@ -4,8 +4,6 @@
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/SESqlEngineException.h"
 
-#include <limits>
-#include <string>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -13,7 +11,6 @@ namespace SQLEngine {
 namespace {
 
 const char* const AGGREGATE_SOURCE_PATH = "AETree/Relational/AEAggregate";
-constexpr size_t MAX_COLUMN_COUNT = std::numeric_limits<uint16_t>::max();
 constexpr size_t GROUPING_INDEX = 2;
 
 } // namespace
@@ -28,11 +25,7 @@ AEAggregate::AEAggregate(Support::AutoPtr<AERelationalExpr> in_operand, Support:
       m_scope(in_scope)
 {
     Initialize();
-    if (MAX_COLUMN_COUNT < m_aggregationList->GetChildCount())
-    {
-        // A column count is 16 bits: a longer list would misdescribe the result.
-        SETHROW(SE_ERR_MAX_COLUMNS_IN_SELECT_EXCEEDED, std::to_string(MAX_COLUMN_COUNT));
-    }
+    CheckColumnCount(m_aggregationList->GetChildCount());
     AESemantics::CanDynParamInferType(this);
 }
 

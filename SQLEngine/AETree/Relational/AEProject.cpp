@@ -2,8 +2,6 @@
 
 #include "SQLEngine/SESqlEngineException.h"
 
-#include <limits>
-#include <string>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -11,7 +9,6 @@ namespace SQLEngine {
 namespace {
 
 const char* const PROJECT_SOURCE_PATH = "AETree/Relational/AEProject";
-constexpr size_t MAX_COLUMN_COUNT = std::numeric_limits<uint16_t>::max();
 
 } // namespace
 
@@ -22,11 +19,7 @@ AEProject::AEProject(Support::AutoPtr<AERelationalExpr> in_operand, Support::Aut
     {
         SETHROW_INVALID_ARG_IN(PROJECT_SOURCE_PATH);
     }
-    if (MAX_COLUMN_COUNT < m_projectionList->GetChildCount())
-    {
-        // A column count is 16 bits: a longer list would misdescribe the result.
-        SETHROW(SE_ERR_MAX_COLUMNS_IN_SELECT_EXCEEDED, std::to_string(MAX_COLUMN_COUNT));
-    }
+    CheckColumnCount(m_projectionList->GetChildCount());
     m_projectionList->SetParent(this);
 }
 

@@ -7,6 +7,8 @@
 #include "Support/Tavro.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -70,6 +72,15 @@ AERelationalExpr::~AERelationalExpr()
     }
 AE_RELATIONAL_EXPR_DOWNCASTS(AE_DEFINE_RELATIONAL_DOWNCAST)
 #undef AE_DEFINE_RELATIONAL_DOWNCAST
+
+void AERelationalExpr::CheckColumnCount(size_t in_count)
+{
+    constexpr size_t MAX_COLUMN_COUNT = std::numeric_limits<uint16_t>::max();
+    if (MAX_COLUMN_COUNT < in_count)
+    {
+        SETHROW(SE_ERR_MAX_COLUMNS_IN_SELECT_EXCEEDED, std::to_string(MAX_COLUMN_COUNT));
+    }
+}
 
 void AERelationalExpr::SetIsOuterJoinExpr(bool in_isOuterJoinExpr)
 {

@@ -2,8 +2,6 @@
 
 #include "SQLEngine/SESqlEngineException.h"
 
-#include <limits>
-#include <string>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -11,17 +9,12 @@ namespace SQLEngine {
 namespace {
 
 const char* const TABLE_CONSTRUCTOR_SOURCE_PATH = "AETree/Relational/AETableConstructor";
-constexpr size_t MAX_COLUMN_COUNT = std::numeric_limits<uint16_t>::max();
 
 } // namespace
 
 AETableConstructor::AETableConstructor(Support::AutoPtr<AEValueList> in_row) : AETableConstructorRow(std::move(in_row))
 {
-    if (MAX_COLUMN_COUNT < GetOperand()->GetChildCount())
-    {
-        // A column count is 16 bits: a longer row would misdescribe the result.
-        SETHROW(SE_ERR_MAX_COLUMNS_IN_SELECT_EXCEEDED, std::to_string(MAX_COLUMN_COUNT));
-    }
+    CheckColumnCount(GetOperand()->GetChildCount());
 }
 
 AE_DEFINE_NODE_OPERATIONS(AETableConstructor, AE_NT_RX_TABLECONSTRUCTOR, VisitTableConstructor)

@@ -16,7 +16,7 @@ class AEBinaryBooleanExpr : public AEBinaryBooleanOperands
 {
 public:
     bool IsBinaryBooleanExpr() const override { return true; }
-    AE_BOOLEAN_DOWNCAST_TO_SELF(AEBinaryBooleanExpr, GetAsBinaryBooleanExpr)
+    AE_DOWNCAST_TO_SELF(AEBinaryBooleanExpr, GetAsBinaryBooleanExpr)
 
 protected:
     // Takes both conditions; a null one frees the other and raises the
@@ -42,5 +42,5 @@ protected:
         }                                                                                        \
         Class(const Class&) = default;                                                           \
         AE_DECLARE_NODE_OPERATIONS();                                                            \
-        AE_BOOLEAN_DOWNCAST_TO_SELF(Class, Downcast)                                             \
+        AE_DOWNCAST_TO_SELF(Class, Downcast)                                             \
     };

@@ -34,17 +34,6 @@ class ETBooleanExpr;
 AE_BOOLEAN_EXPR_DOWNCASTS(AE_DECLARE_BOOLEAN_CLASS)
 #undef AE_DECLARE_BOOLEAN_CLASS
 
-// In a boolean class: its own cast answers itself.
-#define AE_BOOLEAN_DOWNCAST_TO_SELF(Class, Operation) \
-    Class* Operation() override                       \
-    {                                                 \
-        return this;                                  \
-    }                                                 \
-    const Class* Operation() const override           \
-    {                                                 \
-        return this;                                  \
-    }
-
 // Base of conditions (WHERE, HAVING and ON conditions, searched WHEN, the
 // filters the optimizer moves). A predicate owns the type its operands are
 // compared in and the column attributes that go with it; the optimizer marks

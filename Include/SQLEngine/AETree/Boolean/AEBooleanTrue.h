@@ -17,7 +17,7 @@ public:
     AEBooleanTrue(const AEBooleanTrue&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_BOOLEAN_DOWNCAST_TO_SELF(AEBooleanTrue, GetAsBooleanTrue)
+    AE_DOWNCAST_TO_SELF(AEBooleanTrue, GetAsBooleanTrue)
 };
 
 } // namespace SQLEngine

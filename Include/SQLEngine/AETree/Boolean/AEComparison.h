@@ -29,7 +29,7 @@ public:
     AEComparison(const AEComparison&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_BOOLEAN_DOWNCAST_TO_SELF(AEComparison, GetAsComparison)
+    AE_DOWNCAST_TO_SELF(AEComparison, GetAsComparison)
     bool IsPredicate() const override { return true; }
 
     SEComparisonType GetComparisonOp() const { return m_operator; }

@@ -21,7 +21,7 @@ public:
     AEExistsPredicate(const AEExistsPredicate&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_BOOLEAN_DOWNCAST_TO_SELF(AEExistsPredicate, GetAsExistsPredicate)
+    AE_DOWNCAST_TO_SELF(AEExistsPredicate, GetAsExistsPredicate)
     bool IsPredicate() const override { return true; }
 };
 

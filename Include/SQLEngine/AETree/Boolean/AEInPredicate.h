@@ -30,7 +30,7 @@ public:
     AEInPredicate(const AEInPredicate&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_BOOLEAN_DOWNCAST_TO_SELF(AEInPredicate, GetAsInPredicate)
+    AE_DOWNCAST_TO_SELF(AEInPredicate, GetAsInPredicate)
     bool IsPredicate() const override { return true; }
 
     DSIExtDataEngineContext* GetDataEngineContext() const { return m_context; }

@@ -33,7 +33,7 @@ public:
     ~AELikePredicate() override;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_BOOLEAN_DOWNCAST_TO_SELF(AELikePredicate, GetAsLikePredicate)
+    AE_DOWNCAST_TO_SELF(AELikePredicate, GetAsLikePredicate)
     bool IsPredicate() const override { return true; }
 
     size_t GetChildCount() const override;

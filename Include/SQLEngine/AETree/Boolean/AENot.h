@@ -20,7 +20,7 @@ public:
     AENot(const AENot&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_BOOLEAN_DOWNCAST_TO_SELF(AENot, GetAsNot)
+    AE_DOWNCAST_TO_SELF(AENot, GetAsNot)
 };
 
 } // namespace SQLEngine

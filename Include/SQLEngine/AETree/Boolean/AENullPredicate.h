@@ -22,7 +22,7 @@ public:
     AENullPredicate(const AENullPredicate&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_BOOLEAN_DOWNCAST_TO_SELF(AENullPredicate, GetAsNullPredicate)
+    AE_DOWNCAST_TO_SELF(AENullPredicate, GetAsNullPredicate)
     bool IsPredicate() const override { return true; }
 
     // The metadata of the row value's first value, owned by that value; an

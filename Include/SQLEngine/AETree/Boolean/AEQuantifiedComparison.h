@@ -31,7 +31,7 @@ public:
     AEQuantifiedComparison(const AEQuantifiedComparison&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_BOOLEAN_DOWNCAST_TO_SELF(AEQuantifiedComparison, GetAsQuantifiedComparison)
+    AE_DOWNCAST_TO_SELF(AEQuantifiedComparison, GetAsQuantifiedComparison)
     bool IsPredicate() const override { return true; }
 
     SEComparisonType GetComparisonOp() const { return m_operator; }

@@ -34,7 +34,7 @@ public:
     ~AEAggregate() override;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_RELATIONAL_DOWNCAST_TO_SELF(AEAggregate, GetAsAggregate)
+    AE_DOWNCAST_TO_SELF(AEAggregate, GetAsAggregate)
 
     bool HasGroupingList() const;
     AEValueList* GetGroupingList() const { return m_groupingList.Get(); }

@@ -16,7 +16,7 @@ public:
     AEDistinct(const AEDistinct&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_RELATIONAL_DOWNCAST_TO_SELF(AEDistinct, GetAsDistinct)
+    AE_DOWNCAST_TO_SELF(AEDistinct, GetAsDistinct)
 
     // The operand's; without an operand AEInvalidAetException.
     uint16_t GetColumnCount() const override;

@@ -20,7 +20,7 @@ public:
     AEProject(const AEProject& in_other);
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_RELATIONAL_DOWNCAST_TO_SELF(AEProject, GetAsProject)
+    AE_DOWNCAST_TO_SELF(AEProject, GetAsProject)
 
     AEValueList* GetProjectionList() const { return m_projectionList.Get(); }
 

@@ -45,17 +45,6 @@ class ETRelationalExpr;
 AE_RELATIONAL_EXPR_DOWNCASTS(AE_DECLARE_RELATIONAL_CLASS)
 #undef AE_DECLARE_RELATIONAL_CLASS
 
-// In a relational class: its own cast answers itself.
-#define AE_RELATIONAL_DOWNCAST_TO_SELF(Class, Operation) \
-    Class* Operation() override                          \
-    {                                                    \
-        return this;                                     \
-    }                                                    \
-    const Class* Operation() const override              \
-    {                                                    \
-        return this;                                     \
-    }
-
 // Base of relations (tables, joins, selections, projections). A relation
 // knows the column references that point at it, so that it can tell them
 // when it is materialized and when it is destroyed; the references are not
@@ -134,6 +123,10 @@ public:
                              bool in_isQuotedCaseSensitive, AEColumnInfo& out_info);
 
 protected:
+    // A column count is 16 bits: a relation of more columns (65,535) would
+    // misdescribe its result, and raises SE_ERR_MAX_COLUMNS_IN_SELECT_EXCEEDED.
+    static void CheckColumnCount(size_t in_count);
+
     AERelationalExpr();
     // Keeps both flags, makes the source the origin, and starts unlinked with
     // no references and no indexes.
@@ -154,7 +147,7 @@ class AENamedRelationalExpr : public AERelationalExpr
 {
 public:
     bool IsNamed() const override { return true; }
-    AE_RELATIONAL_DOWNCAST_TO_SELF(AENamedRelationalExpr, GetAsNamedRelationalExpr)
+    AE_DOWNCAST_TO_SELF(AENamedRelationalExpr, GetAsNamedRelationalExpr)
 
     // The correlation name when one was given, else the table's name.
     virtual void GetTableName(Support::tavro_wstring& out_name) const = 0;

@@ -18,7 +18,7 @@ public:
     AESelect(const AESelect& in_other);
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_RELATIONAL_DOWNCAST_TO_SELF(AESelect, GetAsSelect)
+    AE_DOWNCAST_TO_SELF(AESelect, GetAsSelect)
 
     AEBooleanExpr* GetSelectCond() const { return m_condition.Get(); }
     // Without a condition raises the invalid-operation error.

@@ -21,7 +21,7 @@ public:
     AETableConstructor(const AETableConstructor&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_RELATIONAL_DOWNCAST_TO_SELF(AETableConstructor, GetAsTableConstructor)
+    AE_DOWNCAST_TO_SELF(AETableConstructor, GetAsTableConstructor)
 
     uint16_t GetColumnCount() const override;
     // An index at or beyond the count raises the invalid-argument error.

@@ -25,7 +25,7 @@ public:
     ~AETop() override;
 
     AE_DECLARE_NODE_OPERATIONS();
-    AE_RELATIONAL_DOWNCAST_TO_SELF(AETop, GetAsTop)
+    AE_DOWNCAST_TO_SELF(AETop, GetAsTop)
 
     AEValueExpr* GetTopValueExpr() const { return m_limit.GetTopValueExpr(); }
     AEValueExpr* GetSkipValueExpr() const { return m_limit.GetSkipValueExpr(); }

@@ -16,7 +16,7 @@ class AEUnaryRelationalExpr : public AEUnaryRelationalOperand
 {
 public:
     bool IsUnaryRelationalExpr() const override { return true; }
-    AE_RELATIONAL_DOWNCAST_TO_SELF(AEUnaryRelationalExpr, GetAsUnaryRelationalExpr)
+    AE_DOWNCAST_TO_SELF(AEUnaryRelationalExpr, GetAsUnaryRelationalExpr)
 
     // Passes the column number on to the operand unchanged, through
     // projections and aggregations too; without an operand raises
