@@ -66,6 +66,7 @@ public:
     }
     uint16_t GetColumnCount() const override { return static_cast<uint16_t>(m_columns.size()); }
     Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns[in_index]; }
+    void SetDataNeeded(uint16_t, bool) override {}
     void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
     AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(); }
     AENodeType GetNodeType() const override { return AE_NT_RX_TABLE; }

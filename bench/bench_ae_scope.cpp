@@ -71,6 +71,7 @@ public:
     tavro_wstring GetLogString() const override { return tavro_wstring(m_name); }
     uint16_t GetColumnCount() const override { return COLUMNS_PER_TABLE; }
     Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns[in_index].get(); }
+    void SetDataNeeded(uint16_t, bool) override {}
     void GetTableName(tavro_wstring& out_name) const override { out_name = tavro_wstring(m_name); }
     void GetCatalogName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }
     void GetSchemaName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }

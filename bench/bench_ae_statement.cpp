@@ -44,6 +44,7 @@ public:
     tavro_wstring GetLogString() const override { return tavro_wstring("BenchNode"); }
     uint16_t GetColumnCount() const override { return 0; }
     Tavro::DSI::IColumn* GetColumn(uint16_t) const override { return nullptr; }
+    void SetDataNeeded(uint16_t, bool) override {}
 };
 
 class BenchValue : public AETerminalExprT<AEValueExpr>
@@ -58,6 +59,7 @@ public:
 class BenchTable : public AETerminalExprT<AENamedRelationalExpr>
 {
 public:
+    void SetDataNeeded(uint16_t, bool) override {}
     void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
     AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new BenchTable(*this)); }
     AENodeType GetNodeType() const override { return AE_NT_RX_TABLE; }

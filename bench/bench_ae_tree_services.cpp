@@ -138,6 +138,7 @@ public:
     tavro_wstring GetLogString() const override { return tavro_wstring("WideRelation"); }
     uint16_t GetColumnCount() const override { return COLUMN_COUNT; }
     Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns[in_index].get(); }
+    void SetDataNeeded(uint16_t, bool) override {}
 
 private:
     std::vector<std::unique_ptr<Tavro::DSI::DSIResultSetColumn>> m_columns;

@@ -3,6 +3,8 @@
 #include "AETypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AETree/AENodeUtils.h"
+#include "SQLEngine/AETree/AESort.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
@@ -360,6 +362,37 @@ void AESemantics::ValidateSetOpSelLists(ISupportedConversions& in_conversions, A
         {
             SETHROW(SE_ERR_INCOMP_COL_TYPE_FOR_SET, in_name, GetSqlTypeUtilities().GetStringForSqlType(leftType),
                     GetSqlTypeUtilities().GetStringForSqlType(rightType));
+        }
+    }
+}
+
+void AESemantics::ValidateSortNode(AESort* in_sort)
+{
+    TAVRO_ASSERT(in_sort);
+    const uint16_t columnCount = in_sort->GetOperand()->GetColumnCount();
+    for (const SESortSpec& key : in_sort->GetSortSpecs())
+    {
+        if (key.m_column >= columnCount)
+        {
+            SETHROW(SE_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE);
+        }
+    }
+}
+
+void AESemantics::CanDynParamInferType(AENode* in_node)
+{
+    TAVRO_ASSERT(in_node);
+    if (AE_NT_RX_AGGREGATE != in_node->GetNodeType())
+    {
+        return;
+    }
+    const AEValueList& entries = *in_node->GetAsRelationalExpr()->GetAsAggregate()->GetAggregationList();
+    const size_t count = entries.GetChildCount();
+    for (size_t index = 0; index < count; ++index)
+    {
+        if (AE_NT_VX_PARAMETER == entries.GetChild(index)->GetNodeType())
+        {
+            SETHROW(SE_ERR_DYN_PARAM_NOT_ALLOWED, tavro_wstring("GROUP BY"));
         }
     }
 }

@@ -288,6 +288,7 @@ namespace AE = Tavro::SQLEngine;
 class NamedTable : public AE::AETerminalExprT<AE::AENamedRelationalExpr>
 {
 public:
+    void SetDataNeeded(uint16_t, bool) override {}
     NamedTable(const char* in_name, Tavro::DSI::IColumns& in_columns) : m_name(in_name), m_columns(in_columns) {}
 
     void AcceptVisitor(AE::AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
@@ -312,6 +313,7 @@ private:
 class Projection : public AE::AETerminalExprT<AE::AERelationalExpr>
 {
 public:
+    void SetDataNeeded(uint16_t, bool) override {}
     Projection(Tavro::Support::SharedPtr<AE::AEValueList> in_list, Tavro::DSI::IColumns& in_columns)
         : m_list(std::move(in_list)), m_columns(in_columns)
     {

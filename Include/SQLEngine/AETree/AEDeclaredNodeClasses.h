@@ -5,34 +5,22 @@
 // kind base so the visitor can route it; none can be made (they are abstract).
 // A class moves to its own header, in place, when it is built.
 
-#include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
-#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
+#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 
 #define AE_DECLARED_NODE_CLASSES(X)                  \
-    X(AEAnd, AEBooleanExpr)                          \
-    X(AEBooleanTrue, AEBooleanExpr)                  \
-    X(AEComparison, AEBooleanExpr)                   \
-    X(AEExistsPredicate, AEBooleanExpr)              \
-    X(AEInPredicate, AEBooleanExpr)                  \
-    X(AELikePredicate, AEBooleanExpr)                \
-    X(AENot, AEBooleanExpr)                          \
-    X(AENullPredicate, AEBooleanExpr)                \
-    X(AEOr, AEBooleanExpr)                           \
-    X(AEQuantifiedComparison, AEBooleanExpr)         \
-    X(AEAggregate, AERelationalExpr)                 \
     X(AECrossJoin, AERelationalExpr)                 \
-    X(AEDistinct, AERelationalExpr)                  \
     X(AEExcept, AERelationalExpr)                    \
     X(AEIntersect, AERelationalExpr)                 \
     X(AEJoin, AERelationalExpr)                      \
-    X(AEProject, AERelationalExpr)                   \
-    X(AESelect, AERelationalExpr)                    \
-    X(AETop, AERelationalExpr)                       \
-    X(AETopNSort, AERelationalExpr)                  \
     X(AEUnion, AERelationalExpr)                     \
-    X(AESort, AERelationalExpr)                      \
-    X(AETableConstructor, AERelationalExpr)          \
     X(AEDummyTable, AENamedRelationalExpr)           \
     X(AEPivot, AENamedRelationalExpr)                \
     X(AESubQuery, AENamedRelationalExpr)             \

@@ -95,6 +95,11 @@ private:
     AENode* m_parent;
 };
 
+// In a node class: its own kind cast answers itself.
+#define AE_DOWNCAST_TO_SELF(Class, Operation)    \
+    Class* Operation() override { return this; } \
+    const Class* Operation() const override { return this; }
+
 // A deep copy typed as the copied node's own class (or one of its bases).
 template <class T>
 Support::AutoPtr<T> CloneNode(const T& in_node)

@@ -13,6 +13,7 @@ class AEColumn;
 class AENode;
 class AEQueryScope;
 class AERelationalExpr;
+class AESort;
 class AEValueExpr;
 class AEValueList;
 class ISupportedConversions;
@@ -67,6 +68,16 @@ public:
     // columns, each left type convertible to the right one.
     static void ValidateSetOpSelLists(ISupportedConversions& in_conversions, AERelationalExpr& in_left,
                                       AERelationalExpr& in_right, const Support::tavro_wstring& in_name);
+
+    // Every key of the sort must name a column of its operand (the full
+    // count, not the restricted one), else SE_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE
+    // for the first that does not.
+    static void ValidateSortNode(AESort* in_sort);
+
+    // An aggregation's list entries that are bare dynamic parameters have no
+    // type to infer: the first raises SE_ERR_DYN_PARAM_NOT_ALLOWED ("GROUP
+    // BY"). Parameters inside an entry, and other nodes, pass.
+    static void CanDynParamInferType(AENode* in_node);
 };
 
 } // namespace SQLEngine

@@ -97,6 +97,10 @@ void AEStatement::Reset()
         {
             static_cast<AEValueExpr*>(node)->SetMaterializedExpr(nullptr);
         }
+        else if (node->IsRelationalExpr())
+        {
+            static_cast<AERelationalExpr*>(node)->SetMaterializedExpr(nullptr);
+        }
     }
 }
 

@@ -103,14 +103,27 @@ public:
     Tavro::DSI::IColumn* GetColumn(uint16_t) const override { return nullptr; }
 };
 
-// A named relation's leaf has no names.
-template <class KindBase, bool = std::is_base_of<AENamedRelationalExpr, KindBase>::value>
-class NamedLeafKindBase : public LeafKindBase<KindBase>
+// A relation's leaf delivers every column without being told.
+template <class KindBase, bool = std::is_base_of<AERelationalExpr, KindBase>::value>
+class RelationLeafKindBase : public LeafKindBase<KindBase>
 {
 };
 
 template <class KindBase>
-class NamedLeafKindBase<KindBase, true> : public LeafKindBase<KindBase>
+class RelationLeafKindBase<KindBase, true> : public LeafKindBase<KindBase>
+{
+public:
+    void SetDataNeeded(uint16_t, bool) override {}
+};
+
+// A named relation's leaf has no names.
+template <class KindBase, bool = std::is_base_of<AENamedRelationalExpr, KindBase>::value>
+class NamedLeafKindBase : public RelationLeafKindBase<KindBase>
+{
+};
+
+template <class KindBase>
+class NamedLeafKindBase<KindBase, true> : public RelationLeafKindBase<KindBase>
 {
 public:
     void GetTableName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }
@@ -138,6 +151,7 @@ using RelationalLeaf = KindLeaf<AERelationalExpr, AE_NT_RX_DUMMYTABLE>;
 class TypedRelation : public AETerminalExprT<AERelationalExpr>
 {
 public:
+    void SetDataNeeded(uint16_t, bool) override {}
     explicit TypedRelation(std::vector<SharedPtr<AEValueExpr>> in_columns) : m_columns(std::move(in_columns)) {}
     TypedRelation(const TypedRelation& in_other) : AETerminalExprT<AERelationalExpr>(in_other)
     {

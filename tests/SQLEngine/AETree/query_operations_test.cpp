@@ -100,6 +100,7 @@ public:
     tavro_wstring GetLogString() const override { return tavro_wstring("TestRelation"); }
     uint16_t GetColumnCount() const override { return static_cast<uint16_t>(m_columns.size()); }
     IColumn* GetColumn(uint16_t in_index) const override { return m_columns.at(in_index).get(); }
+    void SetDataNeeded(uint16_t, bool) override {}
 
     std::vector<std::shared_ptr<RecordingColumn>> m_columns;
 };

@@ -134,7 +134,7 @@ class ColumnsRelation : public AETerminalExprT<AERelationalExpr>
 {
 public:
     explicit ColumnsRelation(const std::vector<ColumnSpec>& in_columns, AENodeType in_type = AE_NT_RX_TABLE)
-        : m_type(in_type)
+        : m_specs(in_columns), m_type(in_type)
     {
         for (const ColumnSpec& spec : in_columns)
         {
@@ -143,13 +143,21 @@ public:
     }
     uint16_t GetColumnCount() const override { return static_cast<uint16_t>(m_columns.size()); }
     Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns[in_index]; }
+    // Records each call as "column:needed".
+    void SetDataNeeded(uint16_t in_column, bool in_isNeeded) override
+    {
+        m_dataNeeded.push_back(std::to_string(in_column) + (in_isNeeded ? ":needed" : ":unneeded"));
+    }
+    const std::vector<std::string>& GetDataNeededCalls() const { return m_dataNeeded; }
     void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
-    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(); }
+    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new ColumnsRelation(m_specs, m_type)); }
     AENodeType GetNodeType() const override { return m_type; }
     tavro_wstring GetLogString() const override { return tavro_wstring("ColumnsRelation"); }
 
 private:
+    std::vector<ColumnSpec> m_specs;
     AENodeType m_type;
+    std::vector<std::string> m_dataNeeded;
     Tavro::Support::AutoVector<Tavro::DSI::IColumn> m_columns;
 };
 

@@ -29,6 +29,7 @@ using TableLeaf = KindLeaf<AETable, AE_NT_RX_TABLE>;
 class Pair : public AEBinaryExprT<AERelationalExpr, AERelationalExpr, AERelationalExpr>
 {
 public:
+    void SetDataNeeded(uint16_t, bool) override {}
     Pair(AutoPtr<AERelationalExpr> in_left, AutoPtr<AERelationalExpr> in_right)
         : AEBinaryExprT(std::move(in_left), std::move(in_right))
     {
@@ -47,6 +48,7 @@ public:
 class Listing : public AEUnaryExprT<AERelationalExpr, AEValueList>
 {
 public:
+    void SetDataNeeded(uint16_t, bool) override {}
     explicit Listing(AutoPtr<AEValueList> in_items) : AEUnaryExprT(std::move(in_items)) {}
     Listing(const Listing&) = default;
 
@@ -227,7 +229,7 @@ TEST(StatementTest, OneParameterRecordPerNumber)
     EXPECT_EQ(std::vector<std::string>{"cached"}, destroyed);
 }
 
-TEST(StatementTest, ResetDropsTheCachesAndRecordsAndClearsEveryValueLink)
+TEST(StatementTest, ResetDropsTheCachesAndRecordsAndClearsEveryValueAndRelationLink)
 {
     std::vector<std::string> destroyed;
     Shared first = Typed("a", 4);
@@ -237,6 +239,11 @@ TEST(StatementTest, ResetDropsTheCachesAndRecordsAndClearsEveryValueLink)
     ETNull executed;
     first->SetMaterializedExpr(&executed);
     second->SetMaterializedExpr(&executed);
+    AERelationalExpr* top = query->GetOperand()->GetAsRelationalExpr();
+    AERelationalExpr* inner = top->GetChild(1)->GetAsRelationalExpr();
+    TestETRelation executedRelation(Tavro::SQLEngine::ET_NT_RX_PROJECT, {});
+    top->SetMaterializedExpr(&executedRelation);
+    inner->SetMaterializedExpr(&executedRelation);
     query->CacheBooleanExpr(AutoPtr<AEBooleanExpr>(new LoggedCondition(&destroyed)));
     query->CacheBooleanExpr(AutoPtr<AEBooleanExpr>());
     query->CacheValueExpr(MakeLeaf<Shared>("value", &destroyed));
@@ -248,6 +255,8 @@ TEST(StatementTest, ResetDropsTheCachesAndRecordsAndClearsEveryValueLink)
     EXPECT_TRUE(query->GetParameterDatas().empty());
     EXPECT_EQ(nullptr, first->GetMaterializedExpr());
     EXPECT_EQ(nullptr, second->GetMaterializedExpr());
+    EXPECT_EQ(nullptr, top->GetMaterializedExpr());
+    EXPECT_EQ(nullptr, inner->GetMaterializedExpr());
     // A statement never materialized: nothing to drop, the links still cleared.
     first->SetMaterializedExpr(&executed);
     query->Reset();
