@@ -2,14 +2,12 @@
 // value-class call the node makes, in a plain loop. Targets: DAY TO SECOND +
 // DAY TO SECOND at p = 6 within 3 times a loop calling Add; YEAR TO MONTH *
 // INTEGER within 3 times a loop calling operator*. No allocation per row.
+#include "bench_etree_nodes.h"
 #include "bench_reference.h"
 
-#include "ArrayColumnValue.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETIntervalArithmeticInstances.h"
-#include "Support/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
-#include "typed_data_singletons.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlext.h>
@@ -75,8 +73,7 @@ const std::vector<TDWDaySecondInterval>& Spans(size_t in_seed)
 const std::vector<TDWYearMonthInterval>& Terms()
 {
     static const auto column = Column([](size_t row) {
-        return TDWYearMonthInterval(static_cast<uint32_t>(row % 10000), static_cast<uint32_t>(row % 12),
-                                    0 == row % 4);
+        return TDWYearMonthInterval(static_cast<uint32_t>(row % 10000), static_cast<uint32_t>(row % 12), 0 == row % 4);
     });
     return column;
 }
@@ -87,40 +84,10 @@ const std::vector<int>& Factors()
     return column;
 }
 
-// Runs a node over every row of its columns, the platform and typed-data
-// singletons set up around it.
 template <class Build>
 void RunNode(benchmark::State& state, Build in_build)
 {
-    Tavro::Support::Platform::InitializePlatform();
-    {
-        FerrowTest::TypedDataSingletons singletons;
-        size_t row = 0;
-        AutoPtr<SqlTypeMetadata> resultType;
-        SharedPtr<ETValueExpr> node = in_build(row, resultType);
-        ETDataRequest result(resultType.Get(), true);
-        for (auto _ : state)
-        {
-            for (row = 0; row < ROWS; ++row)
-            {
-                result.GetSqlData()->SetNull(false);
-                node->RetrieveData(result);
-            }
-            benchmark::DoNotOptimize(result.GetSqlData()->GetBuffer());
-        }
-    }
-    Tavro::Support::Platform::UninitializePlatform();
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
-}
-
-template <class F, class L, class R>
-SharedPtr<ETValueExpr> MakeNode(SEArithmeticExprType in_operator, SqlTypeMetadata* in_leftType,
-                                const std::vector<L>& in_left, SqlTypeMetadata* in_rightType,
-                                const std::vector<R>& in_right, const size_t& in_row)
-{
-    return SharedPtr<ETValueExpr>(new ETBinaryArithmeticExprT<F>(
-        in_operator, in_leftType, SharedPtr<ETValueExpr>(new ArrayColumnValue<L>(in_left, in_row)), in_rightType,
-        SharedPtr<ETValueExpr>(new ArrayColumnValue<R>(in_right, in_row))));
+    FerrowBench::RunNodeOverRows(state, ROWS, in_build);
 }
 
 void BM_DayToSecondSumNode(benchmark::State& state)
@@ -128,8 +95,8 @@ void BM_DayToSecondSumNode(benchmark::State& state)
     using I = TDWDaySecondInterval;
     RunNode(state, [](const size_t& row, AutoPtr<SqlTypeMetadata>& out_resultType) {
         out_resultType = TypeOf(SQL_INTERVAL_DAY_TO_SECOND, FRACTION_PRECISION);
-        return MakeNode<ETAddIntervalSecondFunctorT<I, I, I>>(SE_ARITH_ADDITION, out_resultType.Get(), Spans(0),
-                                                              out_resultType.Get(), Spans(1), row);
+        return FerrowBench::MakeColumnNode<ETAddIntervalSecondFunctorT<I, I, I>>(
+            SE_ARITH_ADDITION, out_resultType.Get(), Spans(0), out_resultType.Get(), Spans(1), row);
     });
 }
 
@@ -154,8 +121,8 @@ void BM_YearToMonthTimesIntegerNode(benchmark::State& state)
     RunNode(state, [](const size_t& row, AutoPtr<SqlTypeMetadata>& out_resultType) {
         out_resultType = TypeOf(SQL_INTERVAL_YEAR_TO_MONTH);
         AutoPtr<SqlTypeMetadata> integer = TypeOf(SQL_INTEGER);
-        return MakeNode<ETMultiplyIntervalFunctorT<I, I, int>>(SE_ARITH_MULTIPLICATION, out_resultType.Get(),
-                                                               Terms(), integer.Get(), Factors(), row);
+        return FerrowBench::MakeColumnNode<ETMultiplyIntervalFunctorT<I, I, int>>(
+            SE_ARITH_MULTIPLICATION, out_resultType.Get(), Terms(), integer.Get(), Factors(), row);
     });
 }
 
@@ -176,8 +143,8 @@ void BM_PlainYearToMonthTimesInteger(benchmark::State& state)
 
 const auto g_sum = FerrowBench::RegisterWithReference("BM_DayToSecondSumNode", BM_DayToSecondSumNode, "Add loop",
                                                       BM_PlainDayToSecondAdd);
-const auto g_product = FerrowBench::RegisterWithReference("BM_YearToMonthTimesIntegerNode",
-                                                          BM_YearToMonthTimesIntegerNode, "operator* loop",
-                                                          BM_PlainYearToMonthTimesInteger);
+const auto g_product =
+    FerrowBench::RegisterWithReference("BM_YearToMonthTimesIntegerNode", BM_YearToMonthTimesIntegerNode,
+                                       "operator* loop", BM_PlainYearToMonthTimesInteger);
 
 } // namespace

@@ -88,8 +88,8 @@ struct HasSeconds<I, std::void_t<decltype(I::Fraction)>> : std::true_type
 template <class I>
 using SumOf = std::conditional_t<HasSeconds<I>::value, ETAddIntervalSecondFunctorT<I, I, I>, ETAddFunctorT<I, I, I>>;
 template <class I>
-using DifferenceOf = std::conditional_t<HasSeconds<I>::value, ETSubtractIntervalSecondFunctorT<I, I, I>,
-                                        ETSubtractFunctorT<I, I, I>>;
+using DifferenceOf =
+    std::conditional_t<HasSeconds<I>::value, ETSubtractIntervalSecondFunctorT<I, I, I>, ETSubtractFunctorT<I, I, I>>;
 template <class I, class N>
 using ProductOf = std::conditional_t<HasSeconds<I>::value, ETMultiplyIntervalSecondFunctorT<I, I, N>,
                                      ETMultiplyIntervalFunctorT<I, I, N>>;
@@ -155,11 +155,11 @@ std::string Sum(SEArithmeticExprType in_operator, int16_t in_sqlType, int16_t in
     AutoPtr<SqlTypeMetadata> type = IntervalType(in_sqlType, 9, in_fraction);
     if (SE_ARITH_ADDITION == in_operator)
     {
-        return Rows<I, SumOf<I>>(in_operator, *type, {TestCell::Of(in_left)}, *type, {TestCell::Of(in_right)},
-                                 *type, 1)[0];
+        return Rows<I, SumOf<I>>(in_operator, *type, {TestCell::Of(in_left)}, *type, {TestCell::Of(in_right)}, *type,
+                                 1)[0];
     }
-    return Rows<I, DifferenceOf<I>>(in_operator, *type, {TestCell::Of(in_left)}, *type, {TestCell::Of(in_right)},
-                                    *type, 1)[0];
+    return Rows<I, DifferenceOf<I>>(in_operator, *type, {TestCell::Of(in_left)}, *type, {TestCell::Of(in_right)}, *type,
+                                    1)[0];
 }
 
 // One row of interval times number, the result of the interval's type at the
@@ -171,13 +171,14 @@ std::string Product(int16_t in_sqlType, int16_t in_fraction, const I& in_interva
     AutoPtr<SqlTypeMetadata> intervalType = IntervalType(in_sqlType, 9, in_fraction);
     AutoPtr<SqlTypeMetadata> numberType = NumberType<N>();
     AutoPtr<SqlTypeMetadata> resultType = IntervalType(in_sqlType, in_resultLeading, in_fraction);
-    return Rows<I, ProductOf<I, N>>(SE_ARITH_MULTIPLICATION, *intervalType, {TestCell::Of(in_interval)},
-                                    *numberType, {TestCell::Of(in_number)}, *resultType, 1)[0];
+    return Rows<I, ProductOf<I, N>>(SE_ARITH_MULTIPLICATION, *intervalType, {TestCell::Of(in_interval)}, *numberType,
+                                    {TestCell::Of(in_number)}, *resultType, 1)[0];
 }
 
 // ---- What every arithmetic node does around its functor ---------------------------
 
-using YearMonthTimesInt = ETBinaryArithmeticExprT<ETMultiplyIntervalFunctorT<TDWYearMonthInterval, TDWYearMonthInterval, int>>;
+using YearMonthTimesInt =
+    ETBinaryArithmeticExprT<ETMultiplyIntervalFunctorT<TDWYearMonthInterval, TDWYearMonthInterval, int>>;
 using YearMonthNegation = ETUnaryArithmeticExprT<ETNegateFunctorT<TDWYearMonthInterval>>;
 
 const TDWYearMonthInterval ONE_YEAR(1, 0, false);
@@ -190,13 +191,10 @@ TEST(IntervalNodeTest, OperandsArePulledAndClearedEveryRowAndNullPassesThrough)
     ProbeValue* right = nullptr;
     // Rows: left NULL; both values, delivered without touching the NULL flag;
     // right NULL; values again.
-    YearMonthTimesInt node(SE_ARITH_MULTIPLICATION, interval.Get(),
-                           Script({TestCell::Null(), TestCell::Of(ONE_YEAR), TestCell::Of(ONE_YEAR),
-                                   TestCell::Of(ONE_YEAR)},
-                                  &left),
-                           integer.Get(),
-                           Script({TestCell::Int32(2), TestCell::Int32(3), TestCell::Null(), TestCell::Int32(4)},
-                                  &right));
+    YearMonthTimesInt node(
+        SE_ARITH_MULTIPLICATION, interval.Get(),
+        Script({TestCell::Null(), TestCell::Of(ONE_YEAR), TestCell::Of(ONE_YEAR), TestCell::Of(ONE_YEAR)}, &left),
+        integer.Get(), Script({TestCell::Int32(2), TestCell::Int32(3), TestCell::Null(), TestCell::Int32(4)}, &right));
     ETDataRequest result(interval.Get(), true);
     std::vector<std::string> texts;
     std::vector<size_t> pulls;
@@ -280,10 +278,9 @@ TEST(IntervalNodeTest, DestroyingANodeReleasesOneReferencePerOperandRightFirst)
                                 Script({TestCell::Int32(2)}, nullptr, "right of first", &destroyed));
         EXPECT_EQ(2U, ReferencesOf(*shared));
         {
-            SharedPtr<ETValueExpr> second(new YearMonthTimesInt(SE_ARITH_MULTIPLICATION, interval.Get(), shared,
-                                                                integer.Get(),
-                                                                Script({TestCell::Int32(3)}, nullptr, "right",
-                                                                       &destroyed)));
+            SharedPtr<ETValueExpr> second(
+                new YearMonthTimesInt(SE_ARITH_MULTIPLICATION, interval.Get(), shared, integer.Get(),
+                                      Script({TestCell::Int32(3)}, nullptr, "right", &destroyed)));
             EXPECT_EQ(3U, ReferencesOf(*shared));
         }
         EXPECT_EQ((std::vector<std::string>{"right"}), destroyed);
@@ -333,7 +330,8 @@ std::vector<std::string> Negations(int16_t in_sqlType, int16_t in_fraction, std:
 {
     AutoPtr<SqlTypeMetadata> type = IntervalType(in_sqlType, 9, in_fraction);
     const size_t rows = in_cells.size();
-    SharedPtr<ETValueExpr> node(new ETUnaryArithmeticExprT<ETNegateFunctorT<I>>(type.Get(), Script(std::move(in_cells))));
+    SharedPtr<ETValueExpr> node(
+        new ETUnaryArithmeticExprT<ETNegateFunctorT<I>>(type.Get(), Script(std::move(in_cells))));
     if (in_twice)
     {
         node = SharedPtr<ETValueExpr>(new ETUnaryArithmeticExprT<ETNegateFunctorT<I>>(type.Get(), node));
@@ -366,9 +364,9 @@ TEST(IntervalNegationTest, FlipsTheSignKeepsTheFieldsAndPassesNull)
               Negations<TDWHourSecondInterval>(SQL_INTERVAL_HOUR_TO_SECOND, 2,
                                                {TestCell::Of(TDWHourSecondInterval(10, 30, 15, 25, false))}, true));
     EXPECT_EQ((std::vector<std::string>{"-5 04", "0 00"}),
-              Negations<TDWDayHourInterval>(SQL_INTERVAL_DAY_TO_HOUR, -1,
-                                            {TestCell::Of(TDWDayHourInterval(5, 4, false)),
-                                             TestCell::Of(TDWDayHourInterval())}));
+              Negations<TDWDayHourInterval>(
+                  SQL_INTERVAL_DAY_TO_HOUR, -1,
+                  {TestCell::Of(TDWDayHourInterval(5, 4, false)), TestCell::Of(TDWDayHourInterval())}));
 }
 
 TEST(IntervalNegationTest, ANullRowLeavesTheResultStorageAndZeroStaysZero)
@@ -415,10 +413,14 @@ TEST(IntervalSumTest, SumsAndDifferencesOfEveryClass)
          },
          "1-09"},
         {"5 DAY - 7 DAY",
-         [] { return Sum(SUB, SQL_INTERVAL_DAY, -1, TDWSingleFieldInterval(5, false), TDWSingleFieldInterval(7, false)); },
+         [] {
+             return Sum(SUB, SQL_INTERVAL_DAY, -1, TDWSingleFieldInterval(5, false), TDWSingleFieldInterval(7, false));
+         },
          "-2"},
         {"-5 DAY + 7 DAY",
-         [] { return Sum(ADD, SQL_INTERVAL_DAY, -1, TDWSingleFieldInterval(5, true), TDWSingleFieldInterval(7, false)); },
+         [] {
+             return Sum(ADD, SQL_INTERVAL_DAY, -1, TDWSingleFieldInterval(5, true), TDWSingleFieldInterval(7, false));
+         },
          "2"},
         {"99 DAY + 1 DAY, no leading-precision check",
          [] {
@@ -480,7 +482,9 @@ TEST(IntervalSumTest, SumsAndDifferencesOfEveryClass)
          },
          "100000 00:00:00"},
         {"3 DAY - 3 DAY",
-         [] { return Sum(SUB, SQL_INTERVAL_DAY, -1, TDWSingleFieldInterval(3, false), TDWSingleFieldInterval(3, false)); },
+         [] {
+             return Sum(SUB, SQL_INTERVAL_DAY, -1, TDWSingleFieldInterval(3, false), TDWSingleFieldInterval(3, false));
+         },
          "0"},
         {"999,999,999 years 11 months + 1 month",
          [] {
@@ -510,12 +514,10 @@ TEST(IntervalSumTest, SecondsAddAtTheLeftPrecisionAndAnOverflowSparesTheNextRow)
     // second), not the right one's (p = 6).
     AutoPtr<SqlTypeMetadata> operand = IntervalType(SQL_INTERVAL_SECOND, 9, 1);
     AutoPtr<SqlTypeMetadata> result = IntervalType(SQL_INTERVAL_SECOND, 9, 1);
-    EXPECT_EQ((std::vector<std::string>{"1.1"}),
-              (Rows<TDWSecondInterval, SumOf<TDWSecondInterval>>(ADD, *operand,
-                                                                 {TestCell::Of(TDWSecondInterval(0, 5, false))},
-                                                                 *IntervalType(SQL_INTERVAL_SECOND, 9, 6),
-                                                                 {TestCell::Of(TDWSecondInterval(0, 6, false))},
-                                                                 *result, 1)));
+    EXPECT_EQ((std::vector<std::string>{"1.1"}), (Rows<TDWSecondInterval, SumOf<TDWSecondInterval>>(
+                                                     ADD, *operand, {TestCell::Of(TDWSecondInterval(0, 5, false))},
+                                                     *IntervalType(SQL_INTERVAL_SECOND, 9, 6),
+                                                     {TestCell::Of(TDWSecondInterval(0, 6, false))}, *result, 1)));
 
     EXPECT_EQ((std::vector<std::string>{"3|InvalidSecondIntervalValue|1000000000", "NULL", "1000000"}),
               (Rows<TDWSecondInterval, SumOf<TDWSecondInterval>>(
@@ -558,8 +560,7 @@ TEST(IntervalProductTest, IntervalsWithoutSecondsTimesEveryNumericKind)
         {"1-01 x -0.5", [] { return Product(YM, -1, TDWYearMonthInterval(1, 1, false), -0.5); }, "-0-06"},
         {"2-06 x -3", [] { return Product(YM, -1, TDWYearMonthInterval(2, 6, false), -3); }, "-7-06"},
         {"-1-06 x -2 (signed char)",
-         [] { return Product(YM, -1, TDWYearMonthInterval(1, 6, true), static_cast<signed char>(-2)); },
-         "3-00"},
+         [] { return Product(YM, -1, TDWYearMonthInterval(1, 6, true), static_cast<signed char>(-2)); }, "3-00"},
         {"99-11 x 2 at P 2",
          [] { return Product(YM, -1, TDWYearMonthInterval(99, 11, false), static_cast<unsigned char>(2), 2); },
          "4|LeadingPrecisionExceeded|199"},
@@ -574,29 +575,25 @@ TEST(IntervalProductTest, IntervalsWithoutSecondsTimesEveryNumericKind)
          "4|LeadingPrecisionExceeded|14"},
         {"10:30 x 0.1f", [] { return Product(HM, -1, TDWHourMinuteInterval(10, 30, false), 0.1f); }, "1:03"},
         {"0 05 x 2 at P 1",
-         [] { return Product(DH, -1, TDWDayHourInterval(0, 5, false), static_cast<unsigned int>(2), 1); },
-         "0 10"},
+         [] { return Product(DH, -1, TDWDayHourInterval(0, 5, false), static_cast<unsigned int>(2), 1); }, "0 10"},
         {"0 05 x 2 at P 0 (a leading 0 is one digit)",
          [] { return Product(DH, -1, TDWDayHourInterval(0, 5, false), static_cast<unsigned int>(2), 0); },
          "4|LeadingPrecisionExceeded|0"},
         {"100,000,000 days x 20: the operator's overflow, not the leading precision",
          [] { return Product(DH, -1, TDWDayHourInterval(100000000, 0, false), 20LL); }, OVERFLOW_ERROR},
         {"1 day x 0.5 exact",
-         [] { return Product(DM, -1, TDWDayMinuteInterval(1, 0, 0, false), TDWExactNumericType(5, 1)); },
-         "0 12:00"},
+         [] { return Product(DM, -1, TDWDayMinuteInterval(1, 0, 0, false), TDWExactNumericType(5, 1)); }, "0 12:00"},
         {"1 day x 0.0007 exact",
-         [] { return Product(DM, -1, TDWDayMinuteInterval(1, 0, 0, false), TDWExactNumericType(7, 4)); },
-         "0 00:01"},
-        {"500,000,000 DAY x 2",
-         [] { return Product(DAY, -1, TDWSingleFieldInterval(500000000, false), 2LL); }, OVERFLOW_ERROR},
+         [] { return Product(DM, -1, TDWDayMinuteInterval(1, 0, 0, false), TDWExactNumericType(7, 4)); }, "0 00:01"},
+        {"500,000,000 DAY x 2", [] { return Product(DAY, -1, TDWSingleFieldInterval(500000000, false), 2LL); },
+         OVERFLOW_ERROR},
         {"999,999,999 DAY x 1 at P 9",
          [] { return Product(DAY, -1, TDWSingleFieldInterval(999999999, false), 1ULL, 9); }, "999999999"},
         {"999,999,999 DAY x 1 at P 8",
          [] { return Product(DAY, -1, TDWSingleFieldInterval(999999999, false), 1ULL, 8); },
          "4|LeadingPrecisionExceeded|999999999"},
         {"2 MONTH x 2^63: formed in 128 bits, no wrap to zero",
-         [] { return Product(SQL_INTERVAL_MONTH, -1, TDWSingleFieldInterval(2, false), 1ULL << 63); },
-         OVERFLOW_ERROR},
+         [] { return Product(SQL_INTERVAL_MONTH, -1, TDWSingleFieldInterval(2, false), 1ULL << 63); }, OVERFLOW_ERROR},
         {"12 months (an invalid operand) x 1", [] { return Product(YM, -1, TwelveMonths(), 1); }, OVERFLOW_ERROR},
         {"1-00 x NaN", [] { return Product(YM, -1, ONE_YEAR, NOT_A_NUMBER); }, OVERFLOW_ERROR},
         {"1-00 x infinity", [] { return Product(YM, -1, ONE_YEAR, INFINITE); }, OVERFLOW_ERROR},
@@ -616,7 +613,8 @@ TEST(IntervalProductTest, ZeroProductsAreZero)
         Script({TestCell::Int32(0)}));
     ETDataRequest result(day.Get(), true);
     node.RetrieveData(result);
-    const TDWSingleFieldInterval& product = *static_cast<const TDWSingleFieldInterval*>(result.GetSqlData()->GetBuffer());
+    const TDWSingleFieldInterval& product =
+        *static_cast<const TDWSingleFieldInterval*>(result.GetSqlData()->GetBuffer());
     EXPECT_TRUE(TDWSingleFieldInterval(0, false) == product);
     EXPECT_FALSE(product.IsNegative);
 }
@@ -632,8 +630,8 @@ TEST(IntervalProductTest, IntervalsWithSecondsTimesEveryNumericKind)
     } cases[] = {
         {"1.5 s x 3 at p 1", [] { return Product(S, 1, TDWSecondInterval(1, 5, false), 3); }, "4.5"},
         {"33.3 s x 3 at P 2", [] { return Product(S, 1, TDWSecondInterval(33, 3, false), 3LL, 2); }, "99.9"},
-        {"33.3 s x 4 at P 2",
-         [] { return Product(S, 1, TDWSecondInterval(33, 3, false), 4LL, 2); }, "4|LeadingPrecisionExceeded|133"},
+        {"33.3 s x 4 at P 2", [] { return Product(S, 1, TDWSecondInterval(33, 3, false), 4LL, 2); },
+         "4|LeadingPrecisionExceeded|133"},
         {"0.4 s x 2 at P 1",
          [] { return Product(S, 1, TDWSecondInterval(0, 4, false), static_cast<unsigned char>(2), 1); }, "0.8"},
         {"0.4 s x 2 at P 0",
@@ -671,13 +669,10 @@ TEST(IntervalProductTest, IntervalsWithSecondsTimesEveryNumericKind)
          },
          "4|LeadingPrecisionExceeded|100"},
         {"MINUTE TO SECOND 0:01 x 2^40 (unsigned long long)",
-         [] {
-             return Product(SQL_INTERVAL_MINUTE_TO_SECOND, 0, TDWMinuteSecondInterval(0, 1, 0, false), 1ULL << 40);
-         },
+         [] { return Product(SQL_INTERVAL_MINUTE_TO_SECOND, 0, TDWMinuteSecondInterval(0, 1, 0, false), 1ULL << 40); },
          OVERFLOW_ERROR},
         {"SECOND x NaN", [] { return Product(S, 1, TDWSecondInterval(1, 0, false), NOT_A_NUMBER); }, OVERFLOW_ERROR},
-        {"SECOND x infinity", [] { return Product(S, 1, TDWSecondInterval(1, 0, false), -INFINITE); },
-         OVERFLOW_ERROR},
+        {"SECOND x infinity", [] { return Product(S, 1, TDWSecondInterval(1, 0, false), -INFINITE); }, OVERFLOW_ERROR},
     };
     for (const auto& c : cases)
     {
@@ -694,10 +689,9 @@ TEST(IntervalProductTest, NullNeverRaisesAndARefusedProductIsLeftInTheResult)
     AutoPtr<SqlTypeMetadata> result = IntervalType(SQL_INTERVAL_SECOND, 0, 1);
     using Functor = ETMultiplyIntervalSecondFunctorT<TDWSecondInterval, TDWSecondInterval, int>;
     EXPECT_EQ((std::vector<std::string>{"NULL", "NULL", "4|LeadingPrecisionExceeded|24"}),
-              (Rows<TDWSecondInterval, Functor>(SE_ARITH_MULTIPLICATION, *second,
-                                                {TestCell::Null(), TestCell::Of(TDWSecondInterval(12, 0, false))},
-                                                *integer, {TestCell::Int32(2), TestCell::Null(), TestCell::Int32(2)},
-                                                *result, 3)));
+              (Rows<TDWSecondInterval, Functor>(
+                  SE_ARITH_MULTIPLICATION, *second, {TestCell::Null(), TestCell::Of(TDWSecondInterval(12, 0, false))},
+                  *integer, {TestCell::Int32(2), TestCell::Null(), TestCell::Int32(2)}, *result, 3)));
 
     ETBinaryArithmeticExprT<Functor> node(SE_ARITH_MULTIPLICATION, second.Get(),
                                           Script({TestCell::Of(TDWSecondInterval(12, 0, false))}), integer.Get(),

@@ -98,9 +98,7 @@ template <bool IS_SUBTRACTION>
 class ETIntervalSecondSumOperationT
 {
 public:
-    ETIntervalSecondSumOperationT(const ETDataRequest& in_leftData, const ETDataRequest&) : m_leftData(in_leftData)
-    {
-    }
+    ETIntervalSecondSumOperationT(const ETDataRequest& in_leftData, const ETDataRequest&) : m_leftData(in_leftData) {}
 
     template <class I>
     void Apply(I& out_result, const I& in_left, const I& in_right) const

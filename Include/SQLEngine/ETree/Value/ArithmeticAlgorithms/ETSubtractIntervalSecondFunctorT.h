@@ -10,7 +10,8 @@ namespace Tavro {
 namespace SQLEngine {
 
 template <class R, class L, class Rt>
-class ETSubtractIntervalSecondFunctorT : public ETBinaryArithmeticFunctorT<R, L, Rt, ETIntervalSecondSumOperationT<true>>
+class ETSubtractIntervalSecondFunctorT
+    : public ETBinaryArithmeticFunctorT<R, L, Rt, ETIntervalSecondSumOperationT<true>>
 {
 public:
     ETSubtractIntervalSecondFunctorT(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
