@@ -498,6 +498,13 @@ TEST(IntervalSumTest, SumsAndDifferencesOfEveryClass)
         EXPECT_EQ(c.m_expected, c.m_row()) << c.m_what;
     }
 
+    // No leading-precision check: 99 + 1 at a leading precision of 2.
+    AutoPtr<SqlTypeMetadata> narrow = IntervalType(SQL_INTERVAL_DAY, 2);
+    EXPECT_EQ((std::vector<std::string>{"100"}),
+              (Rows<TDWSingleFieldInterval, SumOf<TDWSingleFieldInterval>>(
+                  ADD, *narrow, {TestCell::Of(TDWSingleFieldInterval(99, false))}, *narrow,
+                  {TestCell::Of(TDWSingleFieldInterval(1, false))}, *narrow, 1)));
+
     // A zero difference is not marked negative.
     AutoPtr<SqlTypeMetadata> day = IntervalType(SQL_INTERVAL_DAY);
     ETBinaryArithmeticExprT<ETAddFunctorT<TDWSingleFieldInterval, TDWSingleFieldInterval, TDWSingleFieldInterval>> node(
@@ -700,6 +707,18 @@ TEST(IntervalProductTest, NullNeverRaisesAndARefusedProductIsLeftInTheResult)
     EXPECT_NE("", FerrowTest::RaisedErrorText([&] { node.RetrieveData(request); }));
     EXPECT_FALSE(request.GetSqlData()->IsNull());
     EXPECT_EQ("24", TextOf<TDWSecondInterval>(*request.GetSqlData()));
+}
+
+TEST(IntervalProductDeathTest, ASecondBearingProductNeedsAnIntervalOnTheLeft)
+{
+    // A GUID holder is large enough for the value, but is no interval.
+    AutoPtr<SqlTypeMetadata> guid = MetadataOf(SQL_GUID);
+    AutoPtr<SqlTypeMetadata> integer = MetadataOf(SQL_INTEGER);
+    AutoPtr<SqlTypeMetadata> result = IntervalType(SQL_INTERVAL_SECOND, 9, 1);
+    EXPECT_DEATH((Rows<TDWSecondInterval, ETMultiplyIntervalSecondFunctorT<TDWSecondInterval, TDWSecondInterval, int>>(
+                     SE_ARITH_MULTIPLICATION, *guid, {TestCell::Of(TDWSecondInterval(1, 0, false))}, *integer,
+                     {TestCell::Int32(2)}, *result, 1)),
+                 "IsIntervalType");
 }
 
 } // namespace
