@@ -4,6 +4,7 @@
 // times the loop; DATE + INTERVAL DAY and TIMESTAMP + INTERVAL SECOND within
 // 2 times; 16 + 16 byte concatenation within 4 times two memcpy into a
 // reused buffer. No allocation per row besides the result's growth.
+#include "bench_etree_nodes.h"
 #include "bench_reference.h"
 
 #include "ArrayColumnValue.h"
@@ -79,40 +80,10 @@ const std::vector<TDWExactNumericType>& Quantities()
     return column;
 }
 
-// Runs a node over every row of its columns, the platform and typed-data
-// singletons set up around it.
 template <class Build>
 void RunNode(benchmark::State& state, Build in_build)
 {
-    Tavro::Support::Platform::InitializePlatform();
-    {
-        FerrowTest::TypedDataSingletons singletons;
-        size_t row = 0;
-        AutoPtr<SqlTypeMetadata> resultType;
-        SharedPtr<ETValueExpr> node = in_build(row, resultType);
-        ETDataRequest result(resultType.Get(), true);
-        for (auto _ : state)
-        {
-            for (row = 0; row < ROWS; ++row)
-            {
-                result.GetSqlData()->SetNull(false);
-                node->RetrieveData(result);
-            }
-            benchmark::DoNotOptimize(result.GetSqlData()->GetBuffer());
-        }
-    }
-    Tavro::Support::Platform::UninitializePlatform();
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
-}
-
-template <class F, class L, class R>
-SharedPtr<ETValueExpr> MakeNode(SEArithmeticExprType in_operator, SqlTypeMetadata* in_leftType,
-                                const std::vector<L>& in_left, SqlTypeMetadata* in_rightType,
-                                const std::vector<R>& in_right, const size_t& in_row)
-{
-    return SharedPtr<ETValueExpr>(new ETBinaryArithmeticExprT<F>(
-        in_operator, in_leftType, SharedPtr<ETValueExpr>(new ArrayColumnValue<L>(in_left, in_row)), in_rightType,
-        SharedPtr<ETValueExpr>(new ArrayColumnValue<R>(in_right, in_row))));
+    FerrowBench::RunNodeOverRows(state, ROWS, in_build);
 }
 
 template <class F>
@@ -121,7 +92,7 @@ void RunExact(benchmark::State& state, SEArithmeticExprType in_operator)
     RunNode(state, [&](const size_t& row, AutoPtr<SqlTypeMetadata>& out_resultType) {
         AutoPtr<SqlTypeMetadata> operand = TypeOf(SQL_NUMERIC, 18, 2);
         out_resultType = TypeOf(SQL_NUMERIC, 38, 2);
-        return MakeNode<F>(in_operator, operand.Get(), Prices(), operand.Get(), Quantities(), row);
+        return FerrowBench::MakeColumnNode<F>(in_operator, operand.Get(), Prices(), operand.Get(), Quantities(), row);
     });
 }
 
@@ -202,8 +173,8 @@ void BM_DatePlusIntervalDayNode(benchmark::State& state)
     RunNode(state, [](const size_t& row, AutoPtr<SqlTypeMetadata>& out_resultType) {
         out_resultType = TypeOf(SQL_TYPE_DATE);
         AutoPtr<SqlTypeMetadata> days = TypeOf(SQL_INTERVAL_DAY);
-        return MakeNode<ETIntervalFunctorAddDateAndIntervalDay>(SE_ARITH_ADDITION, out_resultType.Get(), Dates(),
-                                                                days.Get(), DayCounts(), row);
+        return FerrowBench::MakeColumnNode<ETIntervalFunctorAddDateAndIntervalDay>(
+            SE_ARITH_ADDITION, out_resultType.Get(), Dates(), days.Get(), DayCounts(), row);
     });
 }
 
@@ -228,7 +199,7 @@ void BM_TimestampPlusIntervalSecondNode(benchmark::State& state)
     RunNode(state, [](const size_t& row, AutoPtr<SqlTypeMetadata>& out_resultType) {
         out_resultType = TypeOf(SQL_TYPE_TIMESTAMP);
         AutoPtr<SqlTypeMetadata> seconds = TypeOf(SQL_INTERVAL_SECOND, 6);
-        return MakeNode<ETIntervalFunctorAddTimestampAndIntervalSecond>(
+        return FerrowBench::MakeColumnNode<ETIntervalFunctorAddTimestampAndIntervalSecond>(
             SE_ARITH_ADDITION, out_resultType.Get(), Timestamps(), seconds.Get(), SecondCounts(), row);
     });
 }

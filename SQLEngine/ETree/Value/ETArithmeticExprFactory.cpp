@@ -3,6 +3,7 @@
 #include "SQLEngine/ETree/ETValueTypeList.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETConcatenationFunctors.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETDateTimeArithmeticInstances.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETIntervalArithmeticInstances.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETNumericArithmeticInstances.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SESqlErrorList.h"
@@ -114,6 +115,105 @@ Support::tavro_wstring SqlTypeName(int16_t in_sqlType)
 {
     SETHROW(SE_ERR_INVALID_SQL_TYPE, SqlTypeName(in_sqlType), Support::Impl::SourceFileName(__FILE__),
             std::to_string(in_line));
+}
+
+// ---- Interval operations, chosen by the operator and the number's type ----------
+
+// Whether values of the type are held as the interval class T (the node
+// reads its interval operands as T).
+template <class T>
+struct IntervalClassTest
+{
+    bool m_isOfClass = false;
+    template <class U>
+    void Make()
+    {
+        m_isOfClass = std::is_same<U, T>::value;
+    }
+};
+
+template <class T>
+bool HoldsIntervalClass(const SqlTypeMetadata& in_type)
+{
+    IntervalClassTest<T> test;
+    return ETDispatchOnValueType(in_type.GetSqlType(), in_type.IsUnsigned(), test) && test.m_isOfClass;
+}
+
+// The product node of the interval class T by the number's kind, or null
+// when the type code has none.
+template <class T, template <class, class, class> class Multiply>
+Builder IntervalProductOf(Support::TDWType in_numberType)
+{
+    switch (in_numberType)
+    {
+#define ET_INTERVAL_PRODUCT_CASE(code, number) \
+    case code:                                 \
+        return &Binary<Multiply<T, T, number>, SE_ARITH_MULTIPLICATION>;
+        ET_INTERVAL_NUMBER_KINDS(ET_INTERVAL_PRODUCT_CASE)
+#undef ET_INTERVAL_PRODUCT_CASE
+    default:
+        return nullptr;
+    }
+}
+
+// Interval times number, or number times interval with the operands
+// exchanged so that the interval is the node's left operand; the refusal
+// names the interval's type first.
+template <class T, template <class, class, class> class Multiply>
+SharedPtr<ETValueExpr> IntervalProduct(const Operands& in_operands)
+{
+    const Operands chosen = in_operands.m_leftType->IsIntervalType() ? in_operands : in_operands.Exchanged();
+    const Builder builder = IntervalProductOf<T, Multiply>(chosen.m_rightType->GetTDWType());
+    if (!builder || !HoldsIntervalClass<T>(*chosen.m_leftType))
+    {
+        RefuseOperands(chosen, SE_ARITH_MULTIPLICATION);
+    }
+    return builder(chosen);
+}
+
+// The sum or difference of two intervals of the class T.
+template <class T, class F, SEArithmeticExprType OPERATOR>
+SharedPtr<ETValueExpr> IntervalSum(const Operands& in_operands)
+{
+    if (!HoldsIntervalClass<T>(*in_operands.m_leftType) || !HoldsIntervalClass<T>(*in_operands.m_rightType))
+    {
+        RefuseOperands(in_operands, OPERATOR);
+    }
+    return Binary<F, OPERATOR>(in_operands);
+}
+
+// The node of an interval operation over the class T with the family's
+// functors. Every check comes before the node is made, so a refusal takes no
+// operand reference. Division is refused until it is built; an operator
+// outside the enumeration raises the invalid-argument error while it is
+// named.
+template <class T, template <class, class, class> class Add, template <class, class, class> class Subtract,
+          template <class, class, class> class Multiply>
+SharedPtr<ETValueExpr> MakeIntervalNode(const Operands& in_operands)
+{
+    const bool isNegation = SE_ARITH_NEGATION == in_operands.m_arithType;
+    if (!in_operands.m_leftType || in_operands.m_left->IsNull() ||
+        (!isNegation && (!in_operands.m_rightType || in_operands.m_right->IsNull())))
+    {
+        SETHROW_INVALID_ARG();
+    }
+    switch (in_operands.m_arithType)
+    {
+    case SE_ARITH_ADDITION:
+        return IntervalSum<T, Add<T, T, T>, SE_ARITH_ADDITION>(in_operands);
+    case SE_ARITH_SUBTRACTION:
+        return IntervalSum<T, Subtract<T, T, T>, SE_ARITH_SUBTRACTION>(in_operands);
+    case SE_ARITH_MULTIPLICATION:
+        return IntervalProduct<T, Multiply>(in_operands);
+    case SE_ARITH_NEGATION:
+        if (!HoldsIntervalClass<T>(*in_operands.m_leftType))
+        {
+            RefuseOperands(in_operands, SE_ARITH_NEGATION);
+        }
+        return Negation<T>(in_operands);
+    default:
+        RefuseOperands(in_operands, in_operands.m_arithType);
+    }
 }
 
 // ---- Date-time operations, chosen by the other operand's type --------------------
@@ -502,40 +602,27 @@ SharedPtr<ETValueExpr> ETArithmeticExprFactory::MakeNewCustomUnaryExpr(IFunctorF
 
 // ---- The interval factories ------------------------------------------------------
 
-namespace {
-
-[[noreturn]] void RefuseIntervalOperation(Tavro::SQLEngine::SEArithmeticExprType in_arithType,
-                                          const Tavro::Support::SqlTypeMetadata* in_leftType,
-                                          const Tavro::Support::SqlTypeMetadata* in_rightType)
-{
-    using namespace Tavro::SQLEngine;
-    if (!in_leftType)
-    {
-        SETHROW_INVALID_ARG();
-    }
-    const Tavro::Support::SqlTypeMetadata* const right = in_rightType ? in_rightType : in_leftType;
-    SETHROW(SE_ERR_INVALID_BINARY_ARITH_TYPE, in_leftType->GetTypeName(), right->GetTypeName(),
-            SEGetStringForArithmeticFn(in_arithType));
-}
-
-} // namespace
-
 template <class T>
 Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> MakeNewIntervalExpression(
     Tavro::SQLEngine::SEArithmeticExprType in_arithType, Tavro::Support::SqlTypeMetadata* in_leftType,
-    Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr>, Tavro::Support::SqlTypeMetadata* in_rightType,
-    Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr>)
+    Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> in_left, Tavro::Support::SqlTypeMetadata* in_rightType,
+    Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> in_right)
 {
-    RefuseIntervalOperation(in_arithType, in_leftType, in_rightType);
+    using namespace Tavro::SQLEngine;
+    return MakeIntervalNode<T, ETAddFunctorT, ETSubtractFunctorT, ETMultiplyIntervalFunctorT>(
+        Operands{in_arithType, 0, in_leftType, &in_left, in_rightType, &in_right});
 }
 
 template <class T>
 Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> MakeNewIntervalSecondsExpression(
     Tavro::SQLEngine::SEArithmeticExprType in_arithType, Tavro::Support::SqlTypeMetadata* in_leftType,
-    Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr>, Tavro::Support::SqlTypeMetadata* in_rightType,
-    Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr>)
+    Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> in_left, Tavro::Support::SqlTypeMetadata* in_rightType,
+    Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> in_right)
 {
-    RefuseIntervalOperation(in_arithType, in_leftType, in_rightType);
+    using namespace Tavro::SQLEngine;
+    return MakeIntervalNode<T, ETAddIntervalSecondFunctorT, ETSubtractIntervalSecondFunctorT,
+                            ETMultiplyIntervalSecondFunctorT>(
+        Operands{in_arithType, 0, in_leftType, &in_left, in_rightType, &in_right});
 }
 
 #define ET_INTERVAL_FACTORY_INSTANCE(factory, type)                                                  \

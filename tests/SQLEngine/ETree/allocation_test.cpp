@@ -10,6 +10,7 @@
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETConcatenationFunctors.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETDateTimeArithmeticInstances.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETIntervalArithmeticInstances.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETNumericArithmeticInstances.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -207,4 +208,36 @@ TEST(ConditionAllocationTest, ExactDateTimeAndStringRowsAllocateNothing)
         SE_ARITH_ADDITION, varchar.Get(), Tavro::Support::SharedPtr<ETValueExpr>(new TextValue(texts, row)),
         varchar.Get(), Tavro::Support::SharedPtr<ETValueExpr>(new TextValue(texts, row))));
     EXPECT_EQ(0u, ValueAllocationsOfSecondPass(*joined, varchar.Get(), row, texts.size()));
+}
+
+TEST(ConditionAllocationTest, IntervalRowsAllocateNothing)
+{
+    using namespace Tavro::SQLEngine;
+    using Tavro::Support::TDWDaySecondInterval;
+    using Tavro::Support::TDWYearMonthInterval;
+    Tavro::Support::SqlTypeMetadataFactory* types =
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance();
+    size_t row = 0;
+
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> daySecond =
+        types->CreateNewSqlTypeMetadata(SQL_INTERVAL_DAY_TO_SECOND);
+    daySecond->SetLengthOrIntervalPrecision(9);
+    const std::vector<TDWDaySecondInterval> spans = {TDWDaySecondInterval(1, 2, 3, 4, 999999, false),
+                                                     TDWDaySecondInterval(0, 0, 0, 0, 2, true)};
+    Tavro::Support::SharedPtr<ETValueExpr> sum =
+        ColumnNode<ETAddIntervalSecondFunctorT<TDWDaySecondInterval, TDWDaySecondInterval, TDWDaySecondInterval>>(
+            daySecond.Get(), spans, daySecond.Get(), spans, row);
+    EXPECT_EQ(0u, ValueAllocationsOfSecondPass(*sum, daySecond.Get(), row, spans.size()));
+
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> yearMonth =
+        types->CreateNewSqlTypeMetadata(SQL_INTERVAL_YEAR_TO_MONTH);
+    yearMonth->SetLengthOrIntervalPrecision(9);
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> integer = types->CreateNewSqlTypeMetadata(SQL_INTEGER);
+    const std::vector<TDWYearMonthInterval> terms = {TDWYearMonthInterval(1, 11, false),
+                                                     TDWYearMonthInterval(20, 0, true)};
+    const std::vector<int> factors = {3, -7};
+    Tavro::Support::SharedPtr<ETValueExpr> product =
+        ColumnNode<ETMultiplyIntervalFunctorT<TDWYearMonthInterval, TDWYearMonthInterval, int>>(
+            yearMonth.Get(), terms, integer.Get(), factors, row);
+    EXPECT_EQ(0u, ValueAllocationsOfSecondPass(*product, yearMonth.Get(), row, terms.size()));
 }

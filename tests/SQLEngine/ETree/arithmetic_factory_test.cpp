@@ -4,6 +4,7 @@
 // evaluated through factory-made nodes.
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETConcatenationFunctors.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETDateTimeArithmeticInstances.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETIntervalArithmeticInstances.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETNumericArithmeticInstances.h"
 #include "SQLEngine/ETree/Value/ETArithmeticExprFactory.h"
 
@@ -25,8 +26,13 @@ using Tavro::Support::AutoPtr;
 using Tavro::Support::SharedPtr;
 using Tavro::Support::SqlTypeMetadata;
 using Tavro::Support::TDWDate;
+using Tavro::Support::TDWDaySecondInterval;
 using Tavro::Support::TDWExactNumericType;
+using Tavro::Support::TDWMinuteSecondInterval;
+using Tavro::Support::TDWSecondInterval;
+using Tavro::Support::TDWSingleFieldInterval;
 using Tavro::Support::TDWTimestamp;
+using Tavro::Support::TDWYearMonthInterval;
 
 namespace {
 
@@ -330,23 +336,19 @@ TEST(ArithmeticFactoryTest, ChoosesTheNodeForEveryRowAndColumn)
           BinaryNode<ETSubtractFunctorT<double, TDWDate, TDWDate>>(),
           "left",
           1}},
-        // A number times an interval reaches the interval factory, the number first.
+        // A number times an interval reaches the interval factory, the number
+        // first, and becomes the interval times the number.
         {"INTEGER * INTERVAL DAY",
          {MUL,
           {SQL_INTERVAL_DAY},
           INTEGER,
           {SQL_INTERVAL_DAY},
-          nullptr,
-          E2("INTEGER", "INTERVAL_DAY", "multiplication"),
-          -1}},
+          BinaryNode<ETMultiplyIntervalFunctorT<TDWSingleFieldInterval, TDWSingleFieldInterval, int>>(),
+          "right",
+          2}},
         {"INTERVAL DAY negated",
-         {NEG,
-          {SQL_INTERVAL_DAY},
-          {SQL_INTERVAL_DAY},
-          {SQL_INTERVAL_DAY},
-          nullptr,
-          E2("INTERVAL_DAY", "INTERVAL_DAY", "negation"),
-          -1}},
+         {NEG, {SQL_INTERVAL_DAY}, {SQL_INTERVAL_DAY}, {SQL_INTERVAL_DAY}, NegationNode<TDWSingleFieldInterval>(),
+          "left", -1}},
         {"INTEGER with an operator outside the enumeration",
          {static_cast<SEArithmeticExprType>(7), INTEGER, INTEGER, INTEGER, nullptr, "", -1}},
     };
@@ -354,6 +356,121 @@ TEST(ArithmeticFactoryTest, ChoosesTheNodeForEveryRowAndColumn)
     {
         Check(c.second, c.first);
     }
+}
+
+TEST(ArithmeticFactoryTest, IntervalFactoriesChooseTheNodeByOperatorAndNumber)
+{
+    using YM = TDWYearMonthInterval;
+    using MS = TDWMinuteSecondInterval;
+    const Type YEAR_MONTH{SQL_INTERVAL_YEAR_TO_MONTH};
+    const Type MINUTE_SECOND{SQL_INTERVAL_MINUTE_TO_SECOND};
+    const Type DAY_SECOND{SQL_INTERVAL_DAY_TO_SECOND};
+    const Type SECOND{SQL_INTERVAL_SECOND};
+    const Type INTEGER{SQL_INTEGER};
+    const std::string YM_NAME = "INTERVAL_YEAR_TO_MONTH";
+    const std::vector<std::pair<std::string, Case>> cases = {
+        {"YEAR TO MONTH + YEAR TO MONTH",
+         {ADD, YEAR_MONTH, YEAR_MONTH, YEAR_MONTH, BinaryNode<ETAddFunctorT<YM, YM, YM>>(), "left", 0}},
+        {"YEAR TO MONTH - YEAR TO MONTH",
+         {SUB, YEAR_MONTH, YEAR_MONTH, YEAR_MONTH, BinaryNode<ETSubtractFunctorT<YM, YM, YM>>(), "left", 1}},
+        {"SECOND + SECOND",
+         {ADD, SECOND, SECOND, SECOND,
+          BinaryNode<ETAddIntervalSecondFunctorT<TDWSecondInterval, TDWSecondInterval, TDWSecondInterval>>(), "left",
+          0}},
+        {"DAY TO SECOND - DAY TO SECOND",
+         {SUB, DAY_SECOND, DAY_SECOND, DAY_SECOND,
+          BinaryNode<ETSubtractIntervalSecondFunctorT<TDWDaySecondInterval, TDWDaySecondInterval,
+                                                      TDWDaySecondInterval>>(),
+          "left", 1}},
+        {"YEAR TO MONTH * INTEGER",
+         {MUL, YEAR_MONTH, YEAR_MONTH, INTEGER, BinaryNode<ETMultiplyIntervalFunctorT<YM, YM, int>>(), "left", 2}},
+        {"INTEGER * YEAR TO MONTH",
+         {MUL, YEAR_MONTH, INTEGER, YEAR_MONTH, BinaryNode<ETMultiplyIntervalFunctorT<YM, YM, int>>(), "right", 2}},
+        {"YEAR TO MONTH * BIT",
+         {MUL, YEAR_MONTH, YEAR_MONTH, {SQL_BIT},
+          BinaryNode<ETMultiplyIntervalFunctorT<YM, YM, unsigned char>>(), "left", 2}},
+        {"YEAR TO MONTH * unsigned TINYINT",
+         {MUL, YEAR_MONTH, YEAR_MONTH, {SQL_TINYINT, true},
+          BinaryNode<ETMultiplyIntervalFunctorT<YM, YM, unsigned char>>(), "left", 2}},
+        {"TINYINT * YEAR TO MONTH",
+         {MUL, YEAR_MONTH, {SQL_TINYINT}, YEAR_MONTH, BinaryNode<ETMultiplyIntervalFunctorT<YM, YM, signed char>>(),
+          "right", 2}},
+        {"YEAR TO MONTH * unsigned BIGINT",
+         {MUL, YEAR_MONTH, YEAR_MONTH, {SQL_BIGINT, true},
+          BinaryNode<ETMultiplyIntervalFunctorT<YM, YM, unsigned long long>>(), "left", 2}},
+        {"YEAR TO MONTH * FLOAT",
+         {MUL, YEAR_MONTH, YEAR_MONTH, {SQL_FLOAT}, BinaryNode<ETMultiplyIntervalFunctorT<YM, YM, double>>(), "left",
+          2}},
+        {"YEAR TO MONTH * DECIMAL",
+         {MUL, YEAR_MONTH, YEAR_MONTH, {SQL_DECIMAL},
+          BinaryNode<ETMultiplyIntervalFunctorT<YM, YM, TDWExactNumericType>>(), "left", 2}},
+        {"MINUTE TO SECOND * REAL",
+         {MUL, MINUTE_SECOND, MINUTE_SECOND, {SQL_REAL},
+          BinaryNode<ETMultiplyIntervalSecondFunctorT<MS, MS, float>>(), "left", 2}},
+        {"REAL * MINUTE TO SECOND",
+         {MUL, MINUTE_SECOND, {SQL_REAL}, MINUTE_SECOND,
+          BinaryNode<ETMultiplyIntervalSecondFunctorT<MS, MS, float>>(), "right", 2}},
+        {"unsigned SMALLINT * MINUTE TO SECOND",
+         {MUL, MINUTE_SECOND, {SQL_SMALLINT, true}, MINUTE_SECOND,
+          BinaryNode<ETMultiplyIntervalSecondFunctorT<MS, MS, unsigned short>>(), "right", 2}},
+        {"SECOND negated", {NEG, SECOND, SECOND, SECOND, NegationNode<TDWSecondInterval>(), "left", -1}},
+        {"YEAR TO MONTH * YEAR TO MONTH",
+         {MUL, YEAR_MONTH, YEAR_MONTH, YEAR_MONTH, nullptr, E2(YM_NAME, YM_NAME, "multiplication"), -1}},
+        {"YEAR TO MONTH * VARBINARY",
+         {MUL, YEAR_MONTH, YEAR_MONTH, {SQL_VARBINARY}, nullptr, E2(YM_NAME, "VARBINARY", "multiplication"), -1}},
+        {"VARCHAR * YEAR TO MONTH: the interval named first",
+         {MUL, YEAR_MONTH, {SQL_VARCHAR}, YEAR_MONTH, nullptr, E2(YM_NAME, "VARCHAR", "multiplication"), -1}},
+        {"DAY TO SECOND * DAY TO SECOND",
+         {MUL, DAY_SECOND, DAY_SECOND, DAY_SECOND, nullptr,
+          E2("INTERVAL_DAY_TO_SECOND", "INTERVAL_DAY_TO_SECOND", "multiplication"), -1}},
+        {"YEAR TO MONTH / INTEGER, not built yet",
+         {DIV, YEAR_MONTH, YEAR_MONTH, INTEGER, nullptr, E2(YM_NAME, "INTEGER", "division"), -1}},
+        // Operands held as another class would be read past their storage.
+        {"DAY TO SECOND + SECOND",
+         {ADD, DAY_SECOND, DAY_SECOND, SECOND, nullptr,
+          E2("INTERVAL_DAY_TO_SECOND", "INTERVAL_SECOND", "addition"), -1}},
+        {"INTEGER * SECOND with a DAY TO SECOND result",
+         {MUL, DAY_SECOND, INTEGER, SECOND, nullptr, E2("INTERVAL_SECOND", "INTEGER", "multiplication"), -1}},
+    };
+    for (const auto& c : cases)
+    {
+        Check(c.second, c.first);
+    }
+}
+
+TEST(ArithmeticFactoryTest, IntervalFactoriesTakeOneReferencePerOperandOnlyWhenTheyBuild)
+{
+    AutoPtr<SqlTypeMetadata> interval = MetadataOf(SQL_INTERVAL_DAY);
+    AutoPtr<SqlTypeMetadata> text = MetadataOf(SQL_VARCHAR);
+    SharedPtr<ETValueExpr> left = Leaf("left");
+    SharedPtr<ETValueExpr> right = Leaf("right");
+    const auto references = [](const SharedPtr<ETValueExpr>& in_node) {
+        in_node->Retain();
+        return in_node->Release();
+    };
+    {
+        SharedPtr<ETValueExpr> node =
+            MakeNewIntervalExpression<TDWSingleFieldInterval>(SUB, interval.Get(), left, interval.Get(), right);
+        EXPECT_EQ(2U, references(left));
+        EXPECT_EQ(2U, references(right));
+    }
+    EXPECT_EQ(1U, references(left));
+    EXPECT_NE("", FerrowTest::RaisedErrorText([&] {
+                  MakeNewIntervalExpression<TDWSingleFieldInterval>(MUL, interval.Get(), left, text.Get(), right);
+              }));
+    EXPECT_EQ(1U, references(left));
+    EXPECT_EQ(1U, references(right));
+    // Negation ignores the right arguments.
+    SharedPtr<ETValueExpr> negation =
+        MakeNewIntervalSecondsExpression<TDWSecondInterval>(NEG, MetadataOf(SQL_INTERVAL_SECOND).Get(), left, nullptr,
+                                                            SharedPtr<ETValueExpr>());
+    EXPECT_EQ(1U, negation->GetChildCount());
+    // An operator outside the enumeration is an invalid argument.
+    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "SEFunctionNames", [&] {
+        MakeNewIntervalExpression<TDWSingleFieldInterval>(static_cast<SEArithmeticExprType>(9), interval.Get(), left,
+                                                          interval.Get(), right);
+    }));
+    EXPECT_EQ(2U, references(left));
 }
 
 // A driver's functor factory that records what it is asked with and supplies

@@ -64,10 +64,14 @@ public:
 // TDWDayHourInterval, TDWDayMinuteInterval, TDWHourMinuteInterval),
 // MakeNewIntervalSecondsExpression for the four with seconds
 // (TDWSecondInterval, TDWDaySecondInterval, TDWHourSecondInterval,
-// TDWMinuteSecondInterval); instances exist for those classes only. The
-// interval nodes are not built yet: every combination is refused as
-// unsupported ("InvalidBinaryArithmeticOperandType" with both type names, the
-// left one twice for negation, and the operator's name).
+// TDWMinuteSecondInterval); instances exist for those classes only. They
+// build the negation of an interval, the sum and difference of two intervals
+// and the product of an interval by a number, the interval always the node's
+// left operand (a number times an interval arrives with the number on the
+// left and is exchanged). Interval operands must be held as T. Every other
+// combination, division included for now, is refused with
+// "InvalidBinaryArithmeticOperandType": both type names (the interval's first
+// for a product, the left one twice for negation) and the operator's name.
 template <class T>
 Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> MakeNewIntervalExpression(
     Tavro::SQLEngine::SEArithmeticExprType in_arithType, Tavro::Support::SqlTypeMetadata* in_leftType,

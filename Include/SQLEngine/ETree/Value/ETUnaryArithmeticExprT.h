@@ -7,8 +7,8 @@
 namespace Tavro {
 namespace SQLEngine {
 
-// A negation node over a compiled functor F: a NULL operand gives NULL, any
-// other value goes to F.
+// A negation node over a compiled functor F, which applies the NULL rule:
+// the operand is cleared and fetched, then F answers. More never remains.
 template <class F>
 class ETUnaryArithmeticExprT : public ETUnaryArithmeticExpr
 {
@@ -22,12 +22,8 @@ public:
     bool RetrieveData(ETDataRequest& io_data) override
     {
         FetchOperand();
-        if (m_operandRequest.GetSqlData()->IsNull())
-        {
-            io_data.GetSqlData()->SetNull(true);
-            return false;
-        }
-        return m_arithFunctor(io_data);
+        m_arithFunctor(io_data);
+        return false;
     }
 
 private:

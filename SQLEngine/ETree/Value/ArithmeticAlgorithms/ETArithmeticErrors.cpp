@@ -1,4 +1,5 @@
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETArithmeticOperations.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETIntervalArithmeticOperations.h"
 
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SESqlErrorList.h"
@@ -43,6 +44,11 @@ void ETThrowDivisionByZero()
 void ETThrowNegateMinSignedInteger()
 {
     SETHROW(SE_ERR_NEGATE_MIN_SIGNED_INTEGER_ERROR);
+}
+
+void ETThrowLeadingPrecisionExceeded(uint32_t in_leadingField)
+{
+    SETHROW(SE_ERR_LEADING_PRECISION_EXCEEDED, Support::NumberConverter::ConvertUInt32ToWString(in_leadingField));
 }
 
 } // namespace SQLEngine

@@ -7,6 +7,7 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace Tavro {
 namespace Support {
@@ -17,21 +18,41 @@ namespace SQLEngine {
 
 namespace Impl {
 // An operation that needs more than its operand values (the unit of an
-// interval's fraction) is made from the right operand's request; the plain
-// ones have nothing to make.
+// interval's fraction) is made from both operand requests, or from the right
+// one alone; the plain ones have nothing to make.
 template <class Op>
-Op ETMakeOperation(const ETDataRequest& in_rightData)
+Op ETMakeOperation(const ETDataRequest& in_leftData, const ETDataRequest& in_rightData)
 {
-    if constexpr (std::is_constructible<Op, const ETDataRequest&>::value)
+    if constexpr (std::is_constructible<Op, const ETDataRequest&, const ETDataRequest&>::value)
     {
+        return Op(in_leftData, in_rightData);
+    }
+    else if constexpr (std::is_constructible<Op, const ETDataRequest&>::value)
+    {
+        (void)in_leftData;
         return Op(in_rightData);
     }
     else
     {
+        (void)in_leftData;
         (void)in_rightData;
         return Op();
     }
 }
+
+// Whether an operation checks the value it stored against the result's type
+// (the leading precision of an interval product).
+template <class Op, class R, class = void>
+struct ETChecksResult : std::false_type
+{
+};
+template <class Op, class R>
+struct ETChecksResult<Op, R,
+                      std::void_t<decltype(std::declval<const Op&>().CheckResult(
+                          std::declval<const Support::SqlTypeMetadata&>(), std::declval<const R&>()))>>
+    : std::true_type
+{
+};
 } // namespace Impl
 
 // What the binary arithmetic functors over fixed-size values share: the two
@@ -39,8 +60,9 @@ Op ETMakeOperation(const ETDataRequest& in_rightData)
 // fixed-size value never moves in its holder), and the NULL rule: a NULL on
 // either side, the left looked at first, gives NULL before any computation or
 // check. Op is one of the operation overload sets, as a type; it may carry
-// what it learnt from the right operand's type. An exact numeric result is
-// then fitted to the result's precision and scale by Op's adjustment.
+// what it learnt from the operands' types, and may check the stored result.
+// An exact numeric result is then fitted to the result's precision and scale
+// by Op's adjustment.
 template <class R, class L, class Rt, class Op>
 class ETBinaryArithmeticFunctorT
 {
@@ -53,7 +75,7 @@ public:
           m_rightData(in_rightData),
           m_leftBuffer(static_cast<const L*>(in_leftData.GetSqlData()->GetBuffer())),
           m_rightBuffer(static_cast<const Rt*>(in_rightData.GetSqlData()->GetBuffer())),
-          m_operation(Impl::ETMakeOperation<Op>(in_rightData))
+          m_operation(Impl::ETMakeOperation<Op>(in_leftData, in_rightData))
     {
         TAVRO_ASSERT(m_leftBuffer);
         TAVRO_ASSERT(m_rightBuffer);
@@ -81,7 +103,13 @@ public:
         {
             R value;
             m_operation.Apply(value, *m_leftBuffer, *m_rightBuffer);
-            *static_cast<R*>(result->GetBuffer()) = value;
+            R& stored = *static_cast<R*>(result->GetBuffer());
+            stored = value;
+            if constexpr (Impl::ETChecksResult<Op, R>::value)
+            {
+                // After the store: a refused value is left in the result.
+                m_operation.CheckResult(*result->GetMetadata(), stored);
+            }
         }
         return false;
     }

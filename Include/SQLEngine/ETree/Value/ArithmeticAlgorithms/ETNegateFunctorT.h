@@ -10,11 +10,11 @@
 namespace Tavro {
 namespace SQLEngine {
 
-// Unary minus over the operand request it is bound to, asked only for a
-// value that is not NULL. Signed integers refuse their smallest value, which
-// has no negation in the type; floating-point values flip their sign bit
-// (0.0 gives -0.0, NaN stays NaN); other value types use their own negation,
-// in place in the operand's buffer.
+// Unary minus over the operand request it is bound to: a NULL operand gives
+// NULL. Signed integers refuse their smallest value, which has no negation in
+// the type; floating-point values flip their sign bit (0.0 gives -0.0, NaN
+// stays NaN); other value types (dates, timestamps, intervals) use their own
+// negation, in place in the operand's buffer, and the result is a copy.
 template <class T>
 class ETNegateFunctorT
 {
@@ -42,8 +42,14 @@ public:
         }
     }
 
+    // The result's NULL flag is only ever set: its owner clears it.
     bool operator()(ETDataRequest& io_data) const
     {
+        if (m_operandData.GetSqlData()->IsNull())
+        {
+            io_data.GetSqlData()->SetNull(true);
+            return false;
+        }
         T* const result = static_cast<T*>(io_data.GetSqlData()->GetBuffer());
         if constexpr (std::is_arithmetic<T>::value)
         {

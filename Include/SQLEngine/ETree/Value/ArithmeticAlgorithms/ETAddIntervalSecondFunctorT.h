@@ -1,0 +1,23 @@
+// The sum of two second-bearing intervals of one class (R, L and Rt are that
+// class), at the left operand's fractional-seconds precision; no check but
+// the class's own range.
+#pragma once
+
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETBinaryArithmeticFunctorT.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETIntervalArithmeticOperations.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+template <class R, class L, class Rt>
+class ETAddIntervalSecondFunctorT : public ETBinaryArithmeticFunctorT<R, L, Rt, ETIntervalSecondSumOperationT<false>>
+{
+public:
+    ETAddIntervalSecondFunctorT(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
+        : ETBinaryArithmeticFunctorT<R, L, Rt, ETIntervalSecondSumOperationT<false>>(in_leftData, in_rightData)
+    {
+    }
+};
+
+} // namespace SQLEngine
+} // namespace Tavro
