@@ -36,6 +36,8 @@ public:
     RecordingRetriever(DestructionLog& io_log, int in_column) : m_log(io_log), m_column(in_column) {}
     ~RecordingRetriever() override { m_log.push_back("retriever " + std::to_string(m_column)); }
 
+    bool RetrieveData(Tavro::Support::SqlData&, uint64_t, int64_t, int64_t) const override { return false; }
+
 private:
     DestructionLog& m_log;
     int m_column;
