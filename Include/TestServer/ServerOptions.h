@@ -18,7 +18,7 @@ namespace FerrowTestServer {
 struct ServerProfile
 {
     std::string key;              // what --profile takes
-    std::string name;             // "Spark SQL" for CLI_SERVER_NAME and CLI_DBMS_NAME
+    std::string name;             // "Spark SQL" for CLI_SERVER_NAME and CLI_DBMS_NAME ("Livy JDBC" for Livy)
     std::string version;          // CLI_DBMS_VER and the SQL function version()
     std::int32_t highestProtocol; // TProtocolVersion value
     bool supportsFetchPrior;      // FETCH_PRIOR, or HY106 for it
@@ -37,6 +37,18 @@ enum class TransportKind
     Binary,
     Http, // one POST per call
     Https // HTTP over TLS with http.certificate
+};
+
+// How fetches answer, for the client's fetch and resume paths.
+struct FetchOptions
+{
+    bool refuseFetchFirst = false; // FETCH_FIRST answered with HY106
+    // Added to the startRowOffset that FETCH_PRIOR pages report.
+    std::int64_t priorStartRowOffsetShift = 0;
+    // Each operation's first N fetches answer an empty page that says
+    // hasMoreRows; -1 for every fetch.
+    int emptyPages = 0;
+    bool smallIntInI32Val = false; // row-based SMALLINT cells travel in i32Val
 };
 
 struct ServerOptions
@@ -67,6 +79,7 @@ struct ServerOptions
     // per inline batch, and TIMESTAMP as text or as time64 in microseconds.
     int arrowBatchRows = 1000;
     bool arrowTimestampAsString = true;
+    FetchOptions fetch;
 };
 
 // The command line of ferrow-hs2-server.

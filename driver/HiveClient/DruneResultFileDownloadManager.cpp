@@ -2,6 +2,7 @@
 
 #include "driver/Core/DruneConstants.h"
 
+#include "Support/Exceptions/InternalErrors.h"
 #include "Support/ILogger.h"
 
 namespace Tavro {
@@ -14,6 +15,12 @@ DruneResultFileDownloadManager::DruneResultFileDownloadManager(Support::ILogger&
 }
 
 DruneResultFileDownloadManager::~DruneResultFileDownloadManager() = default;
+
+bool DruneResultFileDownloadManager::GetNextDownloadedFile(DruneHS2AutoQueryExecutionContext&, DruneRowSetBuffer&)
+{
+    // Downloading result files is built with the download handler.
+    TAVROTHROW_INVALID_OPR(Support::tavro_wstring(L"GetNextDownloadedFile"));
+}
 
 } // namespace Drune
 } // namespace Tavro

@@ -224,6 +224,12 @@ public:
     void AsyncCancelQuery(Tavro::Drune::DruneQueryExecutionContext&) override {}
     void Connect() override {}
     void Reconnect(apache::thrift::transport::TTransportException&, bool) override {}
+    bool FetchNext(Tavro::Drune::DruneRowSetBuffer&, Tavro::Drune::DruneQueryExecutionContext&) override
+    {
+        return false;
+    }
+    void ThrowOnFetchFailure(Tavro::Drune::DruneRowSetBuffer&) override {}
+    std::string GetServerSideProperty(const std::string&) override { return std::string(); }
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
     void CheckFresh(Tavro::Support::ILogger* in_log, Tavro::Support::IWarningListener* in_listener,

@@ -9,6 +9,9 @@ class ILogger;
 
 namespace Drune {
 
+class DruneHS2AutoQueryExecutionContext;
+class DruneRowSetBuffer;
+
 class DruneResultFileDownloadManager
 {
 public:
@@ -18,6 +21,12 @@ public:
 
     DruneResultFileDownloadManager(const DruneResultFileDownloadManager&) = delete;
     DruneResultFileDownloadManager& operator=(const DruneResultFileDownloadManager&) = delete;
+
+    // Stores the next downloaded file of the execution into io_buffer (or
+    // marks the end of the result); true when no file is at hand but the
+    // server has more rows: the caller fetches the next links and calls
+    // again.
+    bool GetNextDownloadedFile(DruneHS2AutoQueryExecutionContext& io_context, DruneRowSetBuffer& io_buffer);
 
 private:
     Support::ILogger& m_log;
