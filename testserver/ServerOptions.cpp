@@ -159,6 +159,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.runningPolls = ToInt(value(), argument);
         else if (argument == "--final-state")
             options.finalState = StateNamed(value());
+        else if (argument == "--no-direct-results")
+            options.directResults = false;
         else if (argument == "--arrow-batch-rows")
             options.arrowBatchRows = ToInt(value(), argument);
         else if (argument == "--arrow-timestamp-as-micros")
@@ -201,6 +203,7 @@ std::string Usage()
            "  --hive-server-1        serve HiveServer1 (execute, clean) instead of TCLIService\n"
            "  --running-polls N      asynchronous operations report RUNNING_STATE to N polls\n"
            "  --final-state STATE    and then this state (default FINISHED_STATE)\n"
+           "  --no-direct-results    answer no direct results, even when asked\n"
            "  --arrow-batch-rows N   rows per inline Arrow batch (default 1000), for requests\n"
            "                         that can read Arrow results\n"
            "  --arrow-timestamp-as-micros  TIMESTAMP in Arrow results as time64[us], not text\n"

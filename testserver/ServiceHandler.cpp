@@ -532,7 +532,7 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
         }
         resp.__set_operationHandle(HandleOf(*op));
     }
-    if (req.__isset.getDirectResults)
+    if (req.__isset.getDirectResults && options.directResults)
     {
         resp.__isset.directResults = true;
         FillDirectResults(m_state, op, req.getDirectResults, resp.directResults);

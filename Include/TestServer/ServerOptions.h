@@ -69,6 +69,9 @@ struct ServerOptions
     // the statement failed.
     int runningPolls = 0;
     std::int32_t finalState = 2;
+    // Off: requests that ask for direct results get none, as from a server
+    // that does not offer them.
+    bool directResults = true;
     std::vector<FaultRule> faults;
     HttpOptions http; // of the Http and Https transports
     // Serve HiveServer1's ThriftHive service (execute, clean) instead of

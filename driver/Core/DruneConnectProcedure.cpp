@@ -1098,6 +1098,7 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
                                     wdTimeout, values.establishTimeout);
                 }
                 io.m_connectionEstablishmentTimeout = values.establishTimeout;
+                io.m_defaultQueryTimeout = values.establishTimeout;
             }
             in.Text("WdHttpUserAgent", io.m_httpUserAgent);
             io.m_enableTempTable = false;

@@ -6,6 +6,7 @@
 #include "driver/HiveClient/DruneHiveClientFactory.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 
+#include "Support/AttributeData.h"
 #include "Support/DiagState.h"
 #include "Support/ILogger.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -54,6 +55,12 @@ Support::AutoPtr<DSI::IDataEngine> DruneStatement::CreateDataEngine()
     GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateDataEngine");
     return Support::AutoPtr<DSI::IDataEngine>(
         new DruneDataEngine(*this, m_settings, *m_connection.GetCurrentDatabaseManager()));
+}
+
+uint64_t DruneStatement::GetQueryTimeout() const
+{
+    // The property map is read only; DSIStatement offers no const reader.
+    return const_cast<DruneStatement*>(this)->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT)->GetUIntNativeValue();
 }
 
 void DruneStatement::SetProperty(DSI::DSIStmtPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value)

@@ -40,7 +40,15 @@ DruneHS2AutoQueryExecutionContext::DruneHS2AutoQueryExecutionContext(
     DruneTCLIServiceUtils::InitializeExecStmtReq(m_executeReq, in_query, in_settings, in_log);
     if (in_isExecuteOnly)
     {
-        m_isInsertStatement = DruneUtils::IsStringBeginsWith("INSERT", "insert", in_query);
+        // Any statement that changes data, not INSERT alone, must not run
+        // twice after a reconnect.
+        static const std::pair<const char*, const char*> DATA_CHANGES[] = {
+            {"INSERT", "insert"}, {"UPDATE", "update"}, {"DELETE", "delete"}, {"MERGE", "merge"}};
+        for (const auto& keyword : DATA_CHANGES)
+        {
+            m_isInsertStatement =
+                m_isInsertStatement || DruneUtils::IsStringBeginsWith(keyword.first, keyword.second, in_query);
+        }
     }
     m_fetchReq.orientation = cli::TFetchOrientation::FETCH_NEXT;
     m_fetchReq.maxRows = in_settings.m_rowsFetchedPerBlock;

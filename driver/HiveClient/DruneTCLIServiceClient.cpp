@@ -1,5 +1,6 @@
 #include "driver/HiveClient/DruneTCLIServiceClient.h"
 
+#include "DruneClientErrors.h"
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
@@ -30,46 +31,12 @@ const char CLASS_NAME[] = "FOTCLIServiceClient";
 // HIVE_CLI_SERVICE_PROTOCOL_V6 and later read row sets as columns.
 const int32_t LAST_ROW_BASED_PROTOCOL = cli::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5;
 
+using ClientErrors::RethrowAsClientError;
+using ClientErrors::ThrowHiveError;
+
 [[noreturn]] void ThrowClientError(Support::DiagState in_state, const char* in_key, const char* in_text)
 {
-    std::vector<tavro_wstring> parameters;
-    if (nullptr != in_text)
-    {
-        parameters.push_back(tavro_wstring(in_text));
-    }
-    TAVROTHROW(Support::ErrorException(in_state, DRUNE_ERROR, tavro_wstring(in_key), parameters));
-}
-
-[[noreturn]] void ThrowHiveError(const char* in_text)
-{
-    ThrowClientError(Support::DIAG_GENERAL_ERROR, "DruneHiveError", in_text);
-}
-
-// The failure mapping every client call shares: an ErrorException passes, a
-// lost transport is 08S01, another Thrift failure HY000 with its text, and
-// anything else HY000 with the operation's own key. Call inside a catch.
-[[noreturn]] void RethrowAsClientError(const char* in_unknownKey)
-{
-    try
-    {
-        throw;
-    }
-    catch (const Support::ErrorException&)
-    {
-        throw;
-    }
-    catch (const TTransportException& e)
-    {
-        ThrowClientError(Support::DIAG_COMM_LINK_FAILURE, "DruneConnFailedWithError", e.what());
-    }
-    catch (const apache::thrift::TException& e)
-    {
-        ThrowHiveError(e.what());
-    }
-    catch (...)
-    {
-        ThrowClientError(Support::DIAG_GENERAL_ERROR, in_unknownKey, nullptr);
-    }
+    ClientErrors::Throw(in_state, in_key, in_text);
 }
 
 void LogOperationStatus(const cli::TGetOperationStatusResp& in_reply, Support::ILogger& in_log)
@@ -97,6 +64,7 @@ DruneTCLIServiceClient::DruneTCLIServiceClient(Support::ILogger& in_log, DruneSe
                                                DruneHiveCxnPool& in_pool, DruneSessionManager& in_sessionManager,
                                                std::vector<DruneSSPropertyManager*>& in_serverSidePropertyManagers)
     : IDruneHiveClient(&in_log, &in_settings, &in_connectionListener, in_statementListener, &in_pool),
+      m_clock(&DruneExecutionClock::Real()),
       m_sessionManager(in_sessionManager),
       m_serverSidePropertyManagers(in_serverSidePropertyManagers),
       m_protocolVersion(in_sessionManager.GetProtocolVersion()),
@@ -128,40 +96,6 @@ DruneQueryExecutionContext* DruneTCLIServiceClient::CreateQueryExecutionContext(
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateQueryExecutionContext");
     return new DruneHS2AutoQueryExecutionContext(&m_backendCxn, *m_settings, in_query, in_cancelFlag, *m_log,
                                                  in_statement, in_isExecuteOnly, in_schema, in_untranslatedQuery);
-}
-
-void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
-{
-    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "Execute");
-    if (in_context.m_hasExecuted)
-    {
-        return;
-    }
-    DruneHS2AutoQueryExecutionContext& context = dynamic_cast<DruneHS2AutoQueryExecutionContext&>(in_context);
-    try
-    {
-        DruneTCLIServiceIf& cxn = GetBackendCxn();
-        context.m_executeReq.sessionHandle = m_sessionManager.GetSession(cxn);
-        cxn.ExecuteStatement(context.m_executeResp, context.m_executeReq);
-        if (context.m_executeResp.status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS &&
-            context.m_executeResp.__isset.operationHandle)
-        {
-            // A refused statement leaves nothing open on the server.
-            CloseOperationNoThrow(context.m_executeResp.operationHandle, cxn, *m_log);
-        }
-        DruneTCLIServiceUtils::ThrowOnNotSuccess(context.m_executeResp.status, "ExecuteStatement", *m_log,
-                                                 *m_settings);
-        if (context.m_executeResp.__isset.directResults)
-        {
-            context.m_directResults = &context.m_executeResp.directResults;
-        }
-    }
-    catch (...)
-    {
-        RethrowAsClientError("DruneExecuteStatementError");
-    }
-    context.m_hasExecuted = true;
-    context.m_isExecutionSucceeded = true;
 }
 
 std::string DruneTCLIServiceClient::GetInfo(cli::TGetInfoType::type in_type)

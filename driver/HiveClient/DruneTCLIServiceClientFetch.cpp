@@ -56,32 +56,6 @@ void SetFetchErrorStatus(cli::TStatus& io_status, const char* in_message)
     io_status.__set_sqlState("HY000");
 }
 
-// Whether the server no longer knows the session.
-bool IsInvalidSessionHandleError(const cli::TStatus& in_status, const DruneSettings& in_settings)
-{
-    if (!in_settings.m_invalidSessionAutoRecover)
-    {
-        return false;
-    }
-    if (cli::TStatusCode::INVALID_HANDLE_STATUS == in_status.statusCode)
-    {
-        return true;
-    }
-    if (!IsFailure(in_status))
-    {
-        return false;
-    }
-    if (42000 == std::strtoul(in_status.sqlState.c_str(), nullptr, 10))
-    {
-        return false;
-    }
-    if (in_status.errorCode >= 10000 && in_status.errorCode <= 49999)
-    {
-        return false;
-    }
-    return std::string::npos != in_status.errorMessage.find("Invalid SessionHandle");
-}
-
 // The rows of a columnar page: the values of its first column, from the
 // first of its value lists that is present. A page without columns has none.
 int64_t ColumnarRowCount(const cli::TRowSet& in_rows)
@@ -178,10 +152,21 @@ void DruneTCLIServiceClient::CreateColumnarResultColumnPreparers(DruneRowSetBuff
                                                                  DruneHS2AutoQueryExecutionContext& io_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateColumnarResultColumnPreparers");
-    static const cli::TGetResultSetMetadataResp NO_METADATA;
-    const cli::TGetResultSetMetadataResp& metadata =
-        io_context.m_resultSetMetadataResp.IsNull() ? NO_METADATA : *io_context.m_resultSetMetadataResp;
-    FillDruneColumnarPreparers(io_buffer, io_context, metadata);
+    FillDruneColumnarPreparers(io_buffer, io_context, *GetHiveResultSetSchema(io_context));
+}
+
+void DruneTCLIServiceClient::CreateColumnarDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateColumnarDataRetrievers");
+    FillDruneDataRetrievers(DRUNE_HS2_COLUMNAR, io_context, *GetHiveResultSetSchema(io_context),
+                            m_retrieverWarningListener);
+}
+
+void DruneTCLIServiceClient::CreateRowBasedDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateRowBasedDataRetrievers");
+    FillDruneDataRetrievers(DRUNE_HS2_ROW_BASED, io_context, *GetHiveResultSetSchema(io_context),
+                            m_retrieverWarningListener);
 }
 
 void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffer,
@@ -221,7 +206,7 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
         if (!io_context.m_hasFetchedRows)
         {
             const bool invalidSession =
-                IsInvalidSessionHandleError(io_buffer.m_fetchResultsResp.status, *m_settings);
+                DruneTCLIServiceUtils::IsInvalidSessionHandleError(io_buffer.m_fetchResultsResp.status, *m_settings);
             if (reexecute && !invalidSession)
             {
                 CloseOperationNoThrow(io_context.m_executeResp.operationHandle, GetBackendCxn(), *m_log);
@@ -290,8 +275,7 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
 
 void DruneTCLIServiceClient::ReexecuteForFetch(DruneHS2AutoQueryExecutionContext& io_context)
 {
-    // The schema and the retrievers stay: Execute runs only the statement.
-    Execute(io_context);
+    ExecuteWithConnRetry(io_context);
 }
 
 void DruneTCLIServiceClient::FetchNRowsInternal(DruneRowSetBuffer& io_buffer, cli::TFetchResultsReq& io_request,

@@ -160,6 +160,27 @@ bool DruneTCLIServiceUtils::IsSyntaxOrSemanticAnalysisError(const cli::TStatus& 
     return false;
 }
 
+bool DruneTCLIServiceUtils::IsInvalidSessionHandleError(const cli::TStatus& in_status,
+                                                        const DruneSettings& in_settings)
+{
+    if (!in_settings.m_invalidSessionAutoRecover)
+    {
+        return false;
+    }
+    if (cli::TStatusCode::INVALID_HANDLE_STATUS == in_status.statusCode)
+    {
+        return true;
+    }
+    if (in_status.statusCode < cli::TStatusCode::STILL_EXECUTING_STATUS ||
+        SYNTAX_ERROR_SQLSTATE_NUMBER == LeadingNumber(in_status.sqlState) ||
+        (in_status.errorCode >= 10000 && in_status.errorCode <= 49999))
+    {
+        // The server's own errors of the statement, not of the session.
+        return false;
+    }
+    return std::string::npos != in_status.errorMessage.find("Invalid SessionHandle");
+}
+
 void DruneTCLIServiceUtils::InitializeExecStmtReq(cli::TExecuteStatementReq& out_request,
                                                   const std::string& in_statement, const DruneSettings& in_settings,
                                                   Support::ILogger& in_log)

@@ -103,8 +103,12 @@ protected:
     {
         std::unique_ptr<DruneHS2AutoQueryExecutionContext> context(dynamic_cast<DruneHS2AutoQueryExecutionContext*>(
             in_client.CreateQueryExecutionContext("SELECT 1", m_cancel, false, nullptr, nullptr, nullptr)));
+        // Sent as it stands: Execute would wait for the operation's end.
         context->m_executeReq.__set_runAsync(true);
-        in_client.Execute(*context);
+        context->m_executeReq.sessionHandle =
+            Connection().GetClientFactory()->GetSessionManager()->GetSession(in_client.GetBackendCxn());
+        in_client.GetBackendCxn().ExecuteStatement(context->m_executeResp, context->m_executeReq);
+        context->m_hasExecuted = true;
         return context;
     }
 

@@ -230,6 +230,8 @@ public:
     }
     void ThrowOnFetchFailure(Tavro::Drune::DruneRowSetBuffer&) override {}
     std::string GetServerSideProperty(const std::string&) override { return std::string(); }
+    Tavro::DSI::IColumns* GetResultSetSchema(Tavro::Drune::DruneQueryExecutionContext&) override { return nullptr; }
+    bool GetResultSetSchemaWithLimitZeroQuery(Tavro::Drune::DruneQueryExecutionContext&) override { return false; }
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
     void CheckFresh(Tavro::Support::ILogger* in_log, Tavro::Support::IWarningListener* in_listener,

@@ -121,7 +121,7 @@ public:
     bool m_enableDirectResultsTesting = false;
     bool m_fetchPerformanceBaselineTest = false;
     DruneCloudFetchTestSettings m_cloudFetchTestSettings;
-    std::vector<std::string> m_nonRowcountQueryPrefixes;
+    std::vector<std::string> m_nonRowcountQueryPrefixes{"--", "/*"};
     std::set<uint16_t> m_resultFileUrlExpiryHttpCodes;
     Support::tavro_wstring m_isEnableCloudFetchResultFileSizeCheck;
     std::string m_host;
@@ -162,6 +162,9 @@ public:
     uint32_t m_tempTableTTL = 10;
     uint32_t m_errMsgMaxLen = 0;
     int32_t m_connectionEstablishmentTimeout = 0;
+    // Seconds, for statements without a query time-out of their own; 0 for
+    // none. Set at connect for Windows Azure HDInsight Service only.
+    int32_t m_defaultQueryTimeout = 0;
     int32_t m_zkSessionTimeoutMs = 60000;
     int32_t m_qlsdStatusRequestTimeoutMs = 60000;
     std::string m_hiveVersion;

@@ -27,6 +27,9 @@ public:
     // than the connection's default. Never cleared.
     bool IsQueryTimeoutSet() const { return m_isQueryTimeoutSet; }
 
+    // The query time-out attribute in seconds.
+    uint64_t GetQueryTimeout() const;
+
     void SetProperty(DSI::DSIStmtPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
 
     // The statement's backend client, asked of the connection's client

@@ -16,7 +16,7 @@
 #include <thrift-generated/TCLIService_types.h>
 
 #include <cstdint>
-#include <ctime>
+#include <chrono>
 #include <string>
 
 namespace Tavro {
@@ -64,8 +64,8 @@ public:
     bool m_hasDirectOperationStatus = false;
     bool m_hasDirectResultSetMetadata = false;
 
-    // When the time-out started; 0 for none.
-    std::time_t m_queryStartTime = 0;
+    // When the time-out started, on the client's monotonic clock.
+    std::chrono::steady_clock::time_point m_queryStartTime;
     // Inside m_executeResp; not owned.
     apache::hive::service::cli::thrift::TSparkDirectResults* m_directResults = nullptr;
     // The offset in the whole result of the next row the driver needs.
@@ -80,8 +80,9 @@ public:
     DriverSupport::DSHeartbeatHandler* m_fetchHeartbeatHandler = nullptr;
     bool m_isExecutionSucceeded = false;
     bool m_isQueryTimeoutEnabled = false;
-    // A row-count statement whose text starts with INSERT: never executed
-    // again after a reconnect unless the settings allow it.
+    // A row-count statement whose text starts with INSERT, UPDATE, DELETE or
+    // MERGE: never executed again after a reconnect unless the settings
+    // allow it.
     bool m_isInsertStatement = false;
     bool m_isUrlBasedResultSet = false;
     bool m_isLZ4ResultRequested;

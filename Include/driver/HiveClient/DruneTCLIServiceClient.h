@@ -14,6 +14,10 @@
 
 #include <thrift-generated/TCLIService_types.h>
 
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
 namespace Tavro {
 namespace Drune {
 
@@ -21,6 +25,36 @@ class DruneAutoCloseTOperationHandle;
 class DruneHS2AutoQueryExecutionContext;
 class DruneSSPropertyManager;
 class DruneSessionManager;
+
+// The clock and the pause of the polling loop: monotonic, so that a change
+// of the wall clock never cancels a query early or late. Tests give the
+// client one of their own.
+class DruneExecutionClock
+{
+public:
+    virtual ~DruneExecutionClock();
+    virtual std::chrono::steady_clock::time_point Now();
+    virtual void SleepMilliseconds(uint32_t in_milliseconds);
+
+    // The process-wide real clock.
+    static DruneExecutionClock& Real();
+};
+
+// The kinds of internal requests whose result-set metadata a client caches
+// once: one slot each.
+enum DruneSchemaCacheSlot
+{
+    DRUNE_SCHEMA_SLOT_DESC_TABLE = 1,
+    DRUNE_SCHEMA_SLOT_GET_COLUMNS = 2,
+    DRUNE_SCHEMA_SLOT_GET_CATALOGS_SCHEMAS = 3,
+    DRUNE_SCHEMA_SLOT_GET_TABLES = 4,
+    DRUNE_SCHEMA_SLOT_SERVER_PROPERTY = 5,
+    DRUNE_SCHEMA_SLOT_GET_FUNCTIONS = 6,
+    DRUNE_SCHEMA_SLOT_SCHEMA_NAMES_QUERY = 7,
+    DRUNE_SCHEMA_SLOT_TABLES_API = 8,
+    DRUNE_SCHEMA_SLOT_SHOW_TABLES = 9,
+    DRUNE_SCHEMA_SLOT_SYS_ENV_TABLE = 10
+};
 
 class DruneTCLIServiceClient : public IDruneHiveClient
 {
@@ -47,9 +81,53 @@ public:
                                                             _DruneResultSetSchema* in_schema,
                                                             const std::string* in_untranslatedQuery) override;
 
-    // Runs a statement synchronously; the context closes its operation when
-    // it ends.
+    // Runs the statement within the session: asynchronously with polling or
+    // with direct results, under the client's time-out, with one reconnect,
+    // one new session for an invalid one and one fallback to the
+    // untranslated text; then reads the schema. The context closes its
+    // operation when it ends.
     void Execute(DruneQueryExecutionContext& in_context) override;
+
+    DSI::IColumns* GetResultSetSchema(DruneQueryExecutionContext& io_context) override;
+    bool GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext& io_context) override;
+
+    // Builds the owned columns from the server's metadata and makes them
+    // current; nothing when the record has owned columns.
+    void GetResultSetSchemaInternal(DruneHS2AutoQueryExecutionContext& io_context);
+
+    // The execution's metadata reply, fetched once; owned by the context.
+    // "DruneQueryNotExecutedError" before execution.
+    apache::hive::service::cli::thrift::TGetResultSetMetadataResp*
+    GetHiveResultSetSchema(DruneHS2AutoQueryExecutionContext& io_context);
+
+    // From the direct results when they carry it, else from the server (one
+    // reconnect on a lost transport); true for a success status.
+    bool GetHiveResultSetSchemaWithProtocolShortCut(
+        apache::hive::service::cli::thrift::TGetResultSetMetadataReq& in_request,
+        apache::hive::service::cli::thrift::TGetResultSetMetadataResp& out_response,
+        apache::hive::service::cli::thrift::TSparkDirectResults* in_direct);
+
+    // The cached column descriptions of a kind of internal request, fetched
+    // on first use; empty when the server refused.
+    std::vector<apache::hive::service::cli::thrift::TColumnDesc>&
+    RetrieveAndCacheResultSetMetadata(const apache::hive::service::cli::thrift::TOperationHandle& in_handle,
+                                      DruneSchemaCacheSlot in_slot,
+                                      apache::hive::service::cli::thrift::TSparkDirectResults* in_direct);
+
+    // The columns of a metadata reply, at debug level.
+    void LogHiveResultSetSchema(const apache::hive::service::cli::thrift::TTableSchema& in_schema);
+
+    // Records what the direct results of a reply carry.
+    template <typename Resp>
+    void CheckDirectResults(DruneHS2AutoQueryExecutionContext& io_context, Resp& io_response);
+
+    // Raises the cancel of a cancelled statement, cancelling the operation
+    // first when the cancel is not sent apart. in_handle may be null.
+    void CheckCancel(const DruneHS2AutoQueryExecutionContext& in_context,
+                     const apache::hive::service::cli::thrift::TOperationHandle* in_handle);
+
+    // Replaces the polling loop's clock; not owned.
+    void SetExecutionClock(DruneExecutionClock& in_clock) { m_clock = &in_clock; }
 
     // GetInfo of CLI_SERVER_NAME and CLI_DBMS_VER (for Livy the version
     // query); empty when the server answers with an error status, 08S01
@@ -123,6 +201,11 @@ public:
     void CheckCloseOpDirectResult(apache::hive::service::cli::thrift::TSparkDirectResults& in_directResults,
                                   DruneAutoCloseTOperationHandle& io_handle);
 
+    // One value retriever per result column into the context's list, by
+    // the columnar or the row-based matrix.
+    void CreateColumnarDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context);
+    void CreateRowBasedDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context);
+
     // One preparer per result column into the buffer's list.
     void CreateColumnarResultColumnPreparers(DruneRowSetBuffer& io_buffer,
                                              DruneHS2AutoQueryExecutionContext& io_context);
@@ -158,6 +241,26 @@ private:
     std::string FirstCellOfQuery(const std::string& in_query, bool in_isVersionQuery);
 
     std::string GetInfo(apache::hive::service::cli::thrift::TGetInfoType::type in_type);
+
+    void ExecuteWithConnRetry(DruneHS2AutoQueryExecutionContext& io_context);
+    void ExecuteWithFallback(DruneHS2AutoQueryExecutionContext& io_context, bool in_reuseOperation);
+    void ExecuteWithAsync(DruneHS2AutoQueryExecutionContext& io_context, bool in_reuseOperation);
+    void PostRunAsyncProcessing(apache::hive::service::cli::thrift::TGetOperationStatusReq& in_request,
+                                const apache::hive::service::cli::thrift::TGetOperationStatusResp& in_reply,
+                                apache::hive::service::cli::thrift::TStatus& io_status,
+                                DruneHS2AutoQueryExecutionContext& io_context, const std::string& in_operationName);
+    void ReexecAfterReconnect(DruneHS2AutoQueryExecutionContext& io_context);
+    void SetQueryTimeout(DruneHS2AutoQueryExecutionContext& io_context);
+    void PollUntilFinal(DruneHS2AutoQueryExecutionContext& io_context);
+    // Closes the operation of a refused statement at once.
+    void CloseRefusedOperation(DruneHS2AutoQueryExecutionContext& io_context);
+    void RegisterFetchHeartbeat(DruneHS2AutoQueryExecutionContext& io_context,
+                                const apache::hive::service::cli::thrift::TOperationHandle& in_handle);
+
+    // The schema cache, one list per DruneSchemaCacheSlot (index 0 unused),
+    // under m_metadataCacheLock.
+    std::vector<apache::hive::service::cli::thrift::TColumnDesc> m_metadataCache[DRUNE_SCHEMA_SLOT_SYS_ENV_TABLE + 1];
+    DruneExecutionClock* m_clock;
 
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> m_backendCxn;
     Support::CriticalSection m_metadataCacheLock;

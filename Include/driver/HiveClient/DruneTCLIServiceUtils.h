@@ -40,6 +40,12 @@ public:
     // the untranslated query.
     static bool IsSyntaxOrSemanticAnalysisError(const apache::hive::service::cli::thrift::TStatus& in_status);
 
+    // The server no longer knows the session (InvalidSessionAutoRecover on):
+    // an invalid-handle status, or an error outside the server's statement
+    // errors (codes 10000-49999, SQLSTATE 42000) that names "Invalid SessionHandle".
+    static bool IsInvalidSessionHandleError(const apache::hive::service::cli::thrift::TStatus& in_status,
+                                            const DruneSettings& in_settings);
+
     // The request every execution sends: empty overlay, synchronous, no
     // server time-out (the client enforces it), direct results when the
     // session uses them.

@@ -45,6 +45,16 @@ public:
     std::string GetServerSideProperty(const std::string& in_name) override;
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
+    // The schema of HiveServer1 results is not read yet.
+    DSI::IColumns* GetResultSetSchema(DruneQueryExecutionContext&) override
+    {
+        TAVROTHROW_INVALID_OPR(::Tavro::Support::tavro_wstring("GetResultSetSchema"));
+    }
+    bool GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext&) override
+    {
+        TAVROTHROW_INVALID_OPR(::Tavro::Support::tavro_wstring("GetResultSetSchemaWithLimitZeroQuery"));
+    }
+
 private:
     Apache::Hadoop::Hive::ThriftHiveIf& GetBackendCxn();
 

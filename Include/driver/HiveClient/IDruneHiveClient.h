@@ -75,6 +75,15 @@ public:
     // Runs the context's statement on the server; nothing when it has run.
     virtual void Execute(DruneQueryExecutionContext& in_context) = 0;
 
+    // The columns the statement reports: from the server's metadata once
+    // executed, else from a LIMIT 0 probe, the prepared columns or an
+    // execution. Owned by the context's schema record; null when no source
+    // gave columns.
+    virtual DSI::IColumns* GetResultSetSchema(DruneQueryExecutionContext& io_context) = 0;
+
+    // True when a LIMIT 0 form of the statement gave its owned columns.
+    virtual bool GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext& io_context) = 0;
+
     // The DBMS name and version text the server reports.
     virtual std::string GetServerName() = 0;
     virtual std::string GetServerVersion() = 0;

@@ -1,0 +1,67 @@
+// The errors of the backend client's operations, shared by its source files:
+// every operation maps failures the same way.
+#pragma once
+
+#include "driver/Core/DruneConstants.h"
+
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+
+#include <thrift/Thrift.h>
+#include <thrift/transport/TTransportException.h>
+
+#include <vector>
+
+namespace Tavro {
+namespace Drune {
+namespace ClientErrors {
+
+// An error of the product's message file, with in_text as its one parameter
+// when given.
+[[noreturn]] inline void Throw(Support::DiagState in_state, const char* in_key, const char* in_text)
+{
+    std::vector<Support::tavro_wstring> parameters;
+    if (nullptr != in_text)
+    {
+        parameters.push_back(Support::tavro_wstring(in_text));
+    }
+    TAVROTHROW(Support::ErrorException(in_state, DRUNE_ERROR, Support::tavro_wstring(in_key), parameters));
+}
+
+[[noreturn]] inline void ThrowHiveError(const char* in_text)
+{
+    Throw(Support::DIAG_GENERAL_ERROR, "DruneHiveError", in_text);
+}
+
+// The failure mapping every client call shares: an ErrorException passes, a
+// lost transport is 08S01, another Thrift failure HY000 with its text, and
+// anything else HY000 with the operation's own key (and in_unknownText as
+// its parameter when given). Call inside a catch.
+[[noreturn]] inline void RethrowAsClientError(const char* in_unknownKey, const char* in_unknownText = nullptr)
+{
+    try
+    {
+        throw;
+    }
+    catch (const Support::ErrorException&)
+    {
+        throw;
+    }
+    catch (const apache::thrift::transport::TTransportException& e)
+    {
+        Throw(Support::DIAG_COMM_LINK_FAILURE, "DruneConnFailedWithError", e.what());
+    }
+    catch (const apache::thrift::TException& e)
+    {
+        ThrowHiveError(e.what());
+    }
+    catch (...)
+    {
+        Throw(Support::DIAG_GENERAL_ERROR, in_unknownKey, in_unknownText);
+    }
+}
+
+} // namespace ClientErrors
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,492 @@
+// Statement execution of the HiveServer2 client: the road of every query.
+#include "driver/HiveClient/DruneTCLIServiceClient.h"
+
+#include "DruneClientErrors.h"
+#include "DruneClientLog.h"
+#include "driver/Core/DruneDriver.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneFetchHeartbeatHandler.h"
+#include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
+#include "driver/HiveClient/DruneSSPropertyManager.h"
+#include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneTCLIServiceIf.h"
+#include "driver/HiveClient/DruneTCLIServiceUtils.h"
+#include "driver/Utils/DruneUtils.h"
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IColumn.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "DSI/OperationCanceledException.h"
+#include "DriverSupport/DSHeartbeatManager.h"
+#include "Tools/trace.h"
+
+#include <thread>
+
+namespace Tavro {
+namespace Drune {
+
+namespace cli = apache::hive::service::cli::thrift;
+using apache::thrift::transport::TTransportException;
+
+namespace {
+
+const char CLASS_NAME[] = "FOTCLIServiceClient";
+const char EXECUTE_STATEMENT[] = "ExecuteStatement";
+
+// The names of the operation states, by value; a state beyond them is
+// named "UNKNOWN".
+const char* const TOPERATION_STATE_NAMES[] = {"INITIALIZED_STATE", "RUNNING_STATE", "FINISHED_STATE",
+                                              "CANCELED_STATE",    "CLOSED_STATE",  "ERROR_STATE",
+                                              "UKNOWN_STATE",      "PENDING_STATE", "TIMEDOUT_STATE"};
+
+const char* StateName(int32_t in_state)
+{
+    const int32_t count = static_cast<int32_t>(sizeof(TOPERATION_STATE_NAMES) / sizeof(TOPERATION_STATE_NAMES[0]));
+    return 0 <= in_state && in_state < count ? TOPERATION_STATE_NAMES[in_state] : "UNKNOWN";
+}
+
+bool IsSuccess(const cli::TStatus& in_status)
+{
+    return in_status.statusCode < cli::TStatusCode::STILL_EXECUTING_STATUS;
+}
+
+bool IsStillRunning(cli::TOperationState::type in_state)
+{
+    return cli::TOperationState::INITIALIZED_STATE == in_state || cli::TOperationState::RUNNING_STATE == in_state ||
+           cli::TOperationState::PENDING_STATE == in_state;
+}
+
+void LogStatusReply(const cli::TGetOperationStatusResp& in_reply, Support::ILogger& in_log)
+{
+    if (!ClientLog::IsDebug(in_log))
+    {
+        return;
+    }
+    in_log.LogDebug("Tavro::FerrowODBC", "TETCLIServiceUtils", "LogTGetOperationStatusResp",
+                    "__isset.operationState: %d\n__isset.sqlState: %d\n__isset.errorCode: %d\n"
+                    "__isset.errorMessage: %d\nerrorCode: %d\nerrorMessage: %s\noperationState: %s\nsqlState: %s",
+                    in_reply.__isset.operationState, in_reply.__isset.sqlState, in_reply.__isset.errorCode,
+                    in_reply.__isset.errorMessage, in_reply.errorCode, in_reply.errorMessage.c_str(),
+                    StateName(in_reply.operationState), in_reply.sqlState.c_str());
+}
+
+// The session handle of the request: identifier, secret and protocol.
+void SetSessionHandle(cli::TExecuteStatementReq& io_request, const cli::TSessionHandle& in_session)
+{
+    io_request.sessionHandle = in_session;
+}
+
+} // namespace
+
+DruneExecutionClock::~DruneExecutionClock() = default;
+
+std::chrono::steady_clock::time_point DruneExecutionClock::Now()
+{
+    return std::chrono::steady_clock::now();
+}
+
+void DruneExecutionClock::SleepMilliseconds(uint32_t in_milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(in_milliseconds));
+}
+
+DruneExecutionClock& DruneExecutionClock::Real()
+{
+    static DruneExecutionClock clock;
+    return clock;
+}
+
+void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "Execute");
+    if (in_context.m_hasExecuted)
+    {
+        return;
+    }
+    DruneHS2AutoQueryExecutionContext& context = dynamic_cast<DruneHS2AutoQueryExecutionContext&>(in_context);
+    if (context.GetStatement().empty())
+    {
+        ClientErrors::Throw(Support::DIAG_GENERAL_ERROR, "DruneExecuteNullQueryError", nullptr);
+    }
+    try
+    {
+        ExecuteWithConnRetry(context);
+    }
+    catch (Support::ErrorException& e)
+    {
+        if (!context.m_isSysEnvTableQuery)
+        {
+            throw;
+        }
+        // The system table is optional: its rows only refine what the
+        // connection knows of the server.
+        const std::string text = e.GetMessageText(nullptr, "en-US").GetAsUTF8();
+        TAVRO_TRACE(2, "Error occured while executing query for system table: %s", text.c_str());
+        if (m_log->GetLogLevel() >= Support::LOG_WARNING)
+        {
+            m_log->LogWarning(DRUNE_LOG_NAMESPACE, "DruneHiveClientUtils", "ExecuteBase",
+                              "Error occured while executing query for system table: %s", text.c_str());
+        }
+    }
+    if (context.m_isExecuteOnly)
+    {
+        return;
+    }
+    _DruneResultSetSchema& schema = *context.m_resultSetSchema;
+    if (!context.m_isSysEnvTableQuery && !schema.m_isFromExecution)
+    {
+        schema.m_ownedColumns.Attach(nullptr);
+        schema.m_columns = schema.m_preparedColumns;
+        GetResultSetSchemaInternal(context);
+        schema.m_isFromExecution = true;
+    }
+    if (context.m_currentRowContext.IsNull())
+    {
+        context.m_currentRowContext.Attach(new DruneResultSetCurrentRowContext());
+    }
+    DruneResultSetCurrentRowContext& row = *context.m_currentRowContext;
+    if (!row.m_isPrepared)
+    {
+        DSI::IColumns* columns = schema.m_columns;
+        const uint16_t count = nullptr == columns ? 0 : columns->GetColumnCount();
+        row.m_columnCount = count;
+        row.m_cellInfos.resize(count);
+        row.m_columnSqlTypes.clear();
+        for (uint16_t i = 0; i < count; ++i)
+        {
+            row.m_columnSqlTypes.push_back(columns->GetColumn(i)->GetMetadata()->GetTDWType());
+        }
+        row.m_isPrepared = true;
+    }
+    if (context.m_dataRetrievers.empty())
+    {
+        if (m_isColumnarResult)
+        {
+            CreateColumnarDataRetrievers(context);
+        }
+        else
+        {
+            CreateRowBasedDataRetrievers(context);
+        }
+    }
+}
+
+void DruneTCLIServiceClient::SetQueryTimeout(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    const DruneStatement* statement = io_context.m_statement;
+    uint64_t timeout = nullptr != statement && statement->IsQueryTimeoutSet()
+                           ? statement->GetQueryTimeout()
+                           : static_cast<uint64_t>(std::max<int32_t>(0, m_settings->m_defaultQueryTimeout));
+    if (m_settings->m_isQueryTimeoutOverrideSet && m_settings->m_isConnectionEstablished)
+    {
+        m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithConnRetry",
+                        "Query timeout value: %u overrided with value: %u", static_cast<unsigned>(timeout),
+                        static_cast<unsigned>(m_settings->m_queryTimeoutOverride));
+        timeout = m_settings->m_queryTimeoutOverride;
+    }
+    io_context.m_queryTimeout = static_cast<unsigned>(timeout);
+    io_context.m_isQueryTimeoutEnabled = 0 != timeout;
+    if (io_context.m_isQueryTimeoutEnabled)
+    {
+        io_context.m_queryStartTime = m_clock->Now();
+    }
+}
+
+void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithConnRetry");
+    SetQueryTimeout(io_context);
+    DruneAutoExecutionEndNotify notify(io_context, m_serverSidePropertyManagers);
+    try
+    {
+        notify.Begin(*this);
+        try
+        {
+            SetSessionHandle(io_context.m_executeReq, m_sessionManager.GetSession(GetBackendCxn()));
+            ExecuteWithFallback(io_context, false);
+        }
+        catch (TTransportException& e)
+        {
+            TAVRO_TRACE(1, "TTransportException: %s", e.what());
+            m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithConnRetry", "TTransportException: %s",
+                            e.what());
+            Reconnect(e, true);
+            const bool isStarted = io_context.m_executeReq.runAsync && io_context.m_executeResp.__isset.operationHandle;
+            if (isStarted && m_settings->m_execWithSameOpHdlAfterReconnect)
+            {
+                ExecuteWithFallback(io_context, true);
+                if (!IsSuccess(io_context.m_executeResp.status))
+                {
+                    CloseRefusedOperation(io_context);
+                    ReexecAfterReconnect(io_context);
+                }
+            }
+            else
+            {
+                ReexecAfterReconnect(io_context);
+            }
+        }
+        if (DruneTCLIServiceUtils::IsInvalidSessionHandleError(io_context.m_executeResp.status, *m_settings))
+        {
+            CloseRefusedOperation(io_context);
+            m_sessionManager.OpenNewSession(io_context.m_executeReq.sessionHandle, GetBackendCxn());
+            ExecuteWithFallback(io_context, false);
+        }
+        if (!IsSuccess(io_context.m_executeResp.status))
+        {
+            CloseRefusedOperation(io_context);
+        }
+        DruneTCLIServiceUtils::ThrowOnNotSuccess(io_context.m_executeResp.status, EXECUTE_STATEMENT, *m_log,
+                                                 *m_settings);
+        const cli::TOperationHandle& handle = io_context.m_executeResp.operationHandle;
+        io_context.m_fetchReq.operationHandle = handle;
+        io_context.m_resultSetMetadataReq.operationHandle = handle;
+        io_context.m_hasExecuted = true;
+    }
+    catch (const DSI::OperationCanceledException&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        ClientErrors::RethrowAsClientError("DruneExecuteQueryError", io_context.GetStatement().c_str());
+    }
+}
+
+void DruneTCLIServiceClient::ExecuteWithFallback(DruneHS2AutoQueryExecutionContext& io_context,
+                                                 bool in_reuseOperation)
+{
+    ExecuteWithAsync(io_context, in_reuseOperation);
+    const cli::TStatus& status = io_context.m_executeResp.status;
+    if (m_settings->m_disableTranslatedToOriginalQueryFallback || io_context.m_untranslatedQuery.IsNull() ||
+        IsSuccess(status) || !DruneTCLIServiceUtils::IsSyntaxOrSemanticAnalysisError(status))
+    {
+        return;
+    }
+    const std::string& untranslated = *io_context.m_untranslatedQuery;
+    m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithFallback",
+                    "Server returned semantic analysis error ---%s--- while executing translated query ---%s---. "
+                    "Now execute the fall back query: %s",
+                    status.errorMessage.c_str(), io_context.GetStatement().c_str(), untranslated.c_str());
+    CloseRefusedOperation(io_context);
+    io_context.m_executeReq.statement = untranslated;
+    // Once: the outcome of the untranslated text stands.
+    ExecuteWithAsync(io_context, false);
+}
+
+void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext& io_context, bool in_reuseOperation)
+{
+    CheckCancel(io_context, nullptr);
+    DruneTCLIServiceIf& cxn = GetBackendCxn();
+    if (!in_reuseOperation || !io_context.m_executeResp.__isset.operationHandle)
+    {
+        cli::TExecuteStatementReq& request = io_context.m_executeReq;
+        if (m_settings->m_useAsyncExec)
+        {
+            request.__set_runAsync(true);
+        }
+        if (m_settings->m_enableArrow)
+        {
+            request.__set_canReadArrowResult(true);
+            request.__set_canDownloadResult(m_settings->m_isEnableQueryResultDownload);
+            request.__set_canDecompressLZ4Result(io_context.m_isLZ4ResultRequested);
+        }
+        // Nothing of an earlier attempt stays in the reply.
+        io_context.m_executeResp = cli::TExecuteStatementResp();
+        io_context.m_directResults = nullptr;
+        io_context.m_hasDirectOperationStatus = false;
+        io_context.m_hasDirectResultSetMetadata = false;
+        io_context.m_hasDirectResultSet = false;
+        io_context.m_hasDirectCloseOperation = false;
+        cxn.ExecuteStatement(io_context.m_executeResp, request);
+        if (m_settings->m_isDirectResultsRequested)
+        {
+            CheckDirectResults(io_context, io_context.m_executeResp);
+        }
+    }
+    if (io_context.m_executeReq.runAsync && IsSuccess(io_context.m_executeResp.status))
+    {
+        PollUntilFinal(io_context);
+    }
+    cli::TStatus& status = io_context.m_executeResp.status;
+    io_context.m_isExecutionSucceeded = IsSuccess(status);
+    if (status.__isset.errorMessage)
+    {
+        DruneUtils::RestrictErrMessageLen(status.errorMessage, *m_settings);
+    }
+}
+
+void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    DruneTCLIServiceIf& cxn = GetBackendCxn();
+    cli::TGetOperationStatusReq request;
+    request.operationHandle = io_context.m_executeResp.operationHandle;
+    cli::TGetOperationStatusResp reply;
+    reply.status.statusCode = cli::TStatusCode::SUCCESS_STATUS;
+    reply.operationState = cli::TOperationState::INITIALIZED_STATE;
+    if (io_context.m_hasDirectOperationStatus)
+    {
+        reply = std::move(io_context.m_directResults->operationStatus);
+        io_context.m_hasDirectOperationStatus = false;
+        const char* finished = cli::TOperationState::FINISHED_STATE == reply.operationState ? "Finished" : "Not finished";
+        TAVRO_TRACE(3, "DirectResults operationStatus: %s", finished);
+        m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithAsync", "DirectResults operationStatus: %s",
+                        finished);
+    }
+    const uint32_t pollInterval = static_cast<uint32_t>(std::max<int32_t>(0, m_settings->m_asyncExecPollInterval));
+    while (IsStillRunning(reply.operationState) && IsSuccess(reply.status))
+    {
+        CheckCancel(io_context, &request.operationHandle);
+        if (io_context.m_isQueryTimeoutEnabled)
+        {
+            // Whole seconds, truncated: a time-out of 5 trips at 6.
+            const auto elapsed =
+                std::chrono::duration_cast<std::chrono::seconds>(m_clock->Now() - io_context.m_queryStartTime);
+            if (elapsed.count() > static_cast<int64_t>(io_context.m_queryTimeout))
+            {
+                CancelOperation(request.operationHandle);
+                ClientErrors::Throw(Support::DIAG_TIMEOUT_EXPIRED, "DruneQueryExecTimeoutError", nullptr);
+            }
+        }
+        if (0 != pollInterval)
+        {
+            m_clock->SleepMilliseconds(pollInterval);
+        }
+        reply = cli::TGetOperationStatusResp();
+        cxn.GetOperationStatus(reply, request);
+        LogStatusReply(reply, *m_log);
+    }
+    cli::TStatus& status = io_context.m_executeResp.status;
+    status = reply.status;
+    PostRunAsyncProcessing(request, reply, status, io_context, EXECUTE_STATEMENT);
+}
+
+void DruneTCLIServiceClient::PostRunAsyncProcessing(cli::TGetOperationStatusReq& in_request,
+                                                    const cli::TGetOperationStatusResp& in_reply,
+                                                    cli::TStatus& io_status,
+                                                    DruneHS2AutoQueryExecutionContext& io_context,
+                                                    const std::string& in_operationName)
+{
+    if (cli::TOperationState::FINISHED_STATE != in_reply.operationState)
+    {
+        io_status.statusCode = cli::TStatusCode::ERROR_STATUS;
+        if (in_reply.__isset.errorMessage && !in_reply.errorMessage.empty())
+        {
+            io_status.__set_errorMessage(in_reply.errorMessage);
+        }
+        else
+        {
+            io_status.__set_errorMessage(in_operationName + " finished with operation state: " +
+                                         StateName(in_reply.operationState));
+            if (m_settings->m_isEnableAsyncQueryCancellation &&
+                cli::TOperationState::CANCELED_STATE == in_reply.operationState)
+            {
+                io_status.__set_sqlState("HY008");
+            }
+        }
+        io_status.__set_errorCode(in_reply.errorCode);
+        if (in_reply.__isset.sqlState)
+        {
+            io_status.__set_sqlState(in_reply.sqlState);
+        }
+        return;
+    }
+    if (m_settings->m_enableFetchHeartbeat)
+    {
+        RegisterFetchHeartbeat(io_context, in_request.operationHandle);
+    }
+}
+
+void DruneTCLIServiceClient::RegisterFetchHeartbeat(DruneHS2AutoQueryExecutionContext& io_context,
+                                                    const cli::TOperationHandle& in_handle)
+{
+    DruneDriver* driver = dynamic_cast<DruneDriver*>(DSI::DSIDriverSingleton::GetDSIDriver());
+    DriverSupport::DSHeartbeatManager* manager = nullptr == driver ? nullptr : driver->GetHeartbeatManager();
+    if (nullptr == manager)
+    {
+        ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "PostRunAsyncProcessing",
+                         "No heartbeat manager: the operation is kept alive by its reads only.");
+        return;
+    }
+    Support::AutoPtr<DriverSupport::DSHeartbeatHandler> handler(
+        new DruneFetchHeartbeatHandler(*this, m_settings->m_fetchHeartbeatInterval, in_handle, *m_log));
+    if (nullptr != io_context.m_fetchHeartbeatHandler)
+    {
+        io_context.m_fetchHeartbeatHandler->Stop();
+    }
+    io_context.m_fetchHeartbeatHandler = handler.Get();
+    manager->RegisterHeartbeatHandler(std::move(handler));
+}
+
+template <typename Resp>
+void DruneTCLIServiceClient::CheckDirectResults(DruneHS2AutoQueryExecutionContext& io_context, Resp& io_response)
+{
+    if (!io_response.__isset.directResults)
+    {
+        if (m_settings->m_enableDirectResultsTesting)
+        {
+            ClientErrors::Throw(Support::DIAG_GENERAL_ERROR, "DruneDirectResultRespError", nullptr);
+        }
+        return;
+    }
+    ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CheckDirectResults",
+                     "Received TSparkDirectResults from the server.");
+    cli::TSparkDirectResults& direct = io_response.directResults;
+    io_context.m_directResults = &direct;
+    io_context.m_hasDirectOperationStatus = direct.__isset.operationStatus;
+    io_context.m_hasDirectResultSetMetadata = direct.__isset.resultSetMetadata;
+    io_context.m_hasDirectResultSet = direct.__isset.resultSet;
+    io_context.m_hasDirectCloseOperation = direct.__isset.closeOperation;
+    // A closed operation is not closed again: the context's end reads the
+    // flag of the direct results.
+    auto flag = [](bool in_value) { return in_value ? "true" : "false"; };
+    m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CheckDirectResults",
+                    "Received: operationStatus=%s, resultSetMetadata=%s, resultSet=%s, closeOperation=%s",
+                    flag(direct.__isset.operationStatus), flag(direct.__isset.resultSetMetadata),
+                    flag(direct.__isset.resultSet), flag(direct.__isset.closeOperation));
+}
+
+template void DruneTCLIServiceClient::CheckDirectResults<cli::TExecuteStatementResp>(
+    DruneHS2AutoQueryExecutionContext&, cli::TExecuteStatementResp&);
+template void DruneTCLIServiceClient::CheckDirectResults<cli::TGetCrossReferenceResp>(
+    DruneHS2AutoQueryExecutionContext&, cli::TGetCrossReferenceResp&);
+template void DruneTCLIServiceClient::CheckDirectResults<cli::TGetPrimaryKeysResp>(DruneHS2AutoQueryExecutionContext&,
+                                                                                  cli::TGetPrimaryKeysResp&);
+
+void DruneTCLIServiceClient::ReexecAfterReconnect(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    if (io_context.m_isInsertStatement && !m_settings->m_reexecuteInsertAfterReconnect)
+    {
+        // The statement may already have changed the data.
+        ClientErrors::Throw(Support::DIAG_GENERAL_ERROR, "DruneInsertErrorCausingReconnect", nullptr);
+    }
+    SetSessionHandle(io_context.m_executeReq, m_sessionManager.GetSession(GetBackendCxn()));
+    ExecuteWithFallback(io_context, false);
+}
+
+void DruneTCLIServiceClient::CloseRefusedOperation(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    if (io_context.m_executeResp.__isset.operationHandle)
+    {
+        CloseOperationNoThrow(io_context.m_executeResp.operationHandle, GetBackendCxn(), *m_log);
+        io_context.m_executeResp.__isset.operationHandle = false;
+    }
+}
+
+void DruneTCLIServiceClient::CheckCancel(const DruneHS2AutoQueryExecutionContext& in_context,
+                                         const cli::TOperationHandle* in_handle)
+{
+    if (!in_context.m_cancelFlag->load())
+    {
+        return;
+    }
+    if (nullptr != in_handle && !DruneUtils::IsCancelQueryAsynchronously(*m_settings))
+    {
+        CancelOperation(*in_handle);
+    }
+    throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
+}
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,408 @@
+// The result-set schema of the HiveServer2 client: the server's metadata of
+// an executed operation, a LIMIT 0 probe at prepare time, the prepared
+// columns, or an execution; and the cache of the schemas of internal
+// requests.
+#include "driver/HiveClient/DruneTCLIServiceClient.h"
+
+#include "DruneClientErrors.h"
+#include "DruneClientLog.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
+#include "driver/HiveClient/DruneHiveResultSetUtilities.h"
+#include "driver/HiveClient/DruneTCLIServiceIf.h"
+#include "driver/HiveClient/DruneTCLIServiceUtils.h"
+#include "driver/SQLizer/DruneSQLizer.h"
+#include "driver/Utils/DruneUtils.h"
+
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIResultSetColumns.h"
+#include "Support/CriticalSectionLock.h"
+#include "Tools/trace.h"
+
+#include <thrift-generated/TCLIService_constants.h>
+
+#include <sqlext.h>
+
+namespace Tavro {
+namespace Drune {
+
+namespace cli = apache::hive::service::cli::thrift;
+using apache::thrift::transport::TTransportException;
+using Support::AutoPtr;
+
+namespace {
+
+const char CLASS_NAME[] = "FOTCLIServiceClient";
+const char RESULT_SET_SCHEMA_NAME[] = "ResultSetSchema";
+const char RESULT_SET_TABLE_NAME[] = "ResultSetTable";
+const char SYNTHETIC_CATALOG[] = "SPARK";
+
+// The i32 value of a type qualifier; in_default when the server gave none.
+int32_t Qualifier(const cli::TPrimitiveTypeEntry& in_entry, const char* in_name, int32_t in_default)
+{
+    const auto found = in_entry.typeQualifiers.qualifiers.find(in_name);
+    if (in_entry.typeQualifiers.qualifiers.end() == found || !found->second.__isset.i32Value)
+    {
+        return in_default;
+    }
+    return found->second.i32Value;
+}
+
+bool IsSuccessStatus(const cli::TStatus& in_status)
+{
+    return in_status.statusCode < cli::TStatusCode::STILL_EXECUTING_STATUS;
+}
+
+const char* Flag(bool in_value)
+{
+    return in_value ? "true" : "false";
+}
+
+// The column of one server column description.
+DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_description, const std::string& in_name,
+                                                 const DruneSettings& in_settings)
+{
+    using Utilities = DruneHiveResultSetUtilities;
+    const std::string catalog = in_settings.m_isServerSupportsCatalogs ? std::string() : SYNTHETIC_CATALOG;
+    const std::vector<cli::TTypeEntry>& types = in_description.typeDesc.types;
+    const bool hasPrimitive = !types.empty() && types.front().__isset.primitiveEntry;
+    const cli::TPrimitiveTypeEntry primitive = hasPrimitive ? types.front().primitiveEntry : cli::TPrimitiveTypeEntry();
+    int16_t sqlType = in_settings.m_useUnicodeSqlCharacterTypes ? int16_t(SQL_WVARCHAR) : int16_t(SQL_VARCHAR);
+    if (hasPrimitive)
+    {
+        const auto found = HIVE_TYPE_ID_TO_SQL_TYPE_MAP.find(primitive.type);
+        sqlType = HIVE_TYPE_ID_TO_SQL_TYPE_MAP.end() == found ? int16_t(SQL_VARCHAR) : found->second;
+        Utilities::RectifySqlTypeBaseOnOdbcVer(sqlType, in_settings);
+        Utilities::RectifySqlCharacterTypes(sqlType, in_settings);
+    }
+    // The qualifiers of a reply that lacks them default as the type names do.
+    switch (hasPrimitive ? primitive.type : cli::TTypeId::BOOLEAN_TYPE)
+    {
+    case cli::TTypeId::DECIMAL_TYPE:
+        if (4 <= in_settings.m_hiveVersionClass)
+        {
+            const int16_t precision = static_cast<int16_t>(
+                Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_PRECISION.c_str(), 38));
+            const int16_t scale = static_cast<int16_t>(Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_SCALE.c_str(),
+                                                                 in_settings.m_decimalColumnScale));
+            return Utilities::CreateResultSetDecimalColumn(catalog, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME,
+                                                           in_name, in_settings, precision, scale);
+        }
+        break;
+    case cli::TTypeId::CHAR_TYPE:
+        return Utilities::CreateResultSetCharColumn(
+            catalog, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME, in_name, in_settings,
+            Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH.c_str(), 255));
+    case cli::TTypeId::VARCHAR_TYPE:
+        return Utilities::CreateResultSetVarcharColumn(
+            catalog, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME, in_name, in_settings,
+            Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH.c_str(),
+                      in_settings.m_defaultStringColumnLength));
+    case cli::TTypeId::INTERVAL_YEAR_MONTH_TYPE:
+    case cli::TTypeId::INTERVAL_DAY_TIME_TYPE:
+        return Utilities::CreateResultSetIntervalColumn(catalog, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME,
+                                                        in_name, sqlType, in_settings);
+    default:
+        break;
+    }
+    return Utilities::CreateResultSetBasicColumn(catalog, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME, in_name,
+                                                 sqlType, in_settings);
+}
+
+// The prepare-time probe: the statement's LIMIT 0 form, then that of its
+// untranslated text; false when neither runs.
+template <typename Client>
+bool GetResultSetSchemaWithLimitZeroQueryBase(DruneQueryExecutionContext& io_context, Client& in_client,
+                                              const DruneSettings& in_settings)
+{
+    if (in_settings.m_disableLimitZero || io_context.m_isExecuteOnly)
+    {
+        return false;
+    }
+    const bool isHive14OrLater = in_settings.m_hiveMajorVersion > 0 || in_settings.m_hiveMinorVersion >= 14;
+    if (!DruneSQLizer::IsQueryBeginsWithSelect(io_context.GetStatement()) || !isHive14OrLater ||
+        io_context.m_skipLimitZeroQuery)
+    {
+        return false;
+    }
+    auto runProbe = [&](const std::string& in_text) {
+        AutoPtr<DruneQueryExecutionContext> probe(in_client.CreateQueryExecutionContext(
+            DruneSQLizer::GenerateLimitZeroQuery(in_text), *io_context.m_cancelFlag, false, io_context.m_statement,
+            nullptr, nullptr));
+        probe->m_resultSetSchema->m_preparedColumns = io_context.m_resultSetSchema->m_preparedColumns;
+        probe->m_isLimitZeroQuery = true;
+        in_client.Execute(*probe);
+        return probe;
+    };
+    AutoPtr<DruneQueryExecutionContext> probe;
+    try
+    {
+        probe = runProbe(io_context.GetStatement());
+    }
+    catch (...)
+    {
+        if (io_context.m_untranslatedQuery.IsNull())
+        {
+            return false;
+        }
+        try
+        {
+            probe = runProbe(*io_context.m_untranslatedQuery);
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
+    schema.m_ownedColumns.Attach(new DSI::DSIResultSetColumns(true));
+    DSI::DSIResultSetColumns* learned = probe->m_resultSetSchema->m_ownedColumns.Get();
+    while (nullptr != learned && 0 < learned->GetColumnCount())
+    {
+        schema.m_ownedColumns->AddColumn(learned->RemoveColumn(0));
+    }
+    return true;
+}
+
+} // namespace
+
+DSI::IColumns* DruneTCLIServiceClient::GetResultSetSchema(DruneQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetResultSetSchema");
+    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
+    if (io_context.m_isSysEnvTableQuery)
+    {
+        return schema.m_columns;
+    }
+    if (io_context.m_hasExecuted)
+    {
+        GetResultSetSchemaInternal(dynamic_cast<DruneHS2AutoQueryExecutionContext&>(io_context));
+        return schema.m_columns;
+    }
+    if (nullptr != schema.m_columns)
+    {
+        return schema.m_columns;
+    }
+    if (GetResultSetSchemaWithLimitZeroQuery(io_context))
+    {
+        schema.m_columns = schema.m_ownedColumns.Get();
+        return schema.m_columns;
+    }
+    if (nullptr != schema.m_preparedColumns)
+    {
+        schema.m_columns = schema.m_preparedColumns;
+        return schema.m_columns;
+    }
+    const std::string& text = io_context.GetStatement();
+    const bool describedEmpty =
+        m_settings->m_fastSQLPrepare &&
+        (m_settings->m_applyFastSQLPrepareToAllQueries ||
+         DruneHiveResultSetUtilities::HasRowCountResult(text, *m_settings) ||
+         DruneSQLizer::IsQueryBeginsWithSelect(text) || DruneUtils::IsStringBeginsWith("WITH", "with", text));
+    if (describedEmpty)
+    {
+        schema.m_ownedColumns.Attach(new DSI::DSIResultSetColumns(true));
+        schema.m_columns = schema.m_ownedColumns.Get();
+        return schema.m_columns;
+    }
+    // Nothing else describes it: the statement runs now.
+    Execute(io_context);
+    return schema.m_columns;
+}
+
+bool DruneTCLIServiceClient::GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetResultSetSchemaWithLimitZeroQuery");
+    return GetResultSetSchemaWithLimitZeroQueryBase(io_context, *this, *m_settings);
+}
+
+void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetResultSetSchemaInternal");
+    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
+    if (!schema.m_ownedColumns.IsNull())
+    {
+        return;
+    }
+    try
+    {
+        cli::TGetResultSetMetadataResp* reply = GetHiveResultSetSchema(io_context);
+        AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+        DSI::IColumns* prepared = schema.m_preparedColumns;
+        std::vector<cli::TColumnDesc>& descriptions = reply->schema.columns;
+        for (size_t i = 0; i < descriptions.size(); ++i)
+        {
+            std::string name;
+            if (nullptr != prepared)
+            {
+                // The prepared columns name the columns; the server types them.
+                if (i >= prepared->GetColumnCount())
+                {
+                    break;
+                }
+                Support::tavro_wstring preparedName;
+                prepared->GetColumn(static_cast<uint16_t>(i))->GetName(preparedName);
+                name = preparedName.GetAsUTF8();
+            }
+            else
+            {
+                if (io_context.m_isLimitZeroQuery)
+                {
+                    DruneHiveResultSetUtilities::RectifyLimitZeroResultSetColumnName(descriptions[i].columnName);
+                }
+                name = descriptions[i].columnName;
+            }
+            columns->AddColumn(TypeColumn(descriptions[i], name, *m_settings).Detach());
+        }
+        schema.m_ownedColumns = std::move(columns);
+    }
+    catch (...)
+    {
+        ClientErrors::RethrowAsClientError("DruneGetRSSchemaError");
+    }
+    schema.m_columns = schema.m_ownedColumns.Get();
+}
+
+cli::TGetResultSetMetadataResp* DruneTCLIServiceClient::GetHiveResultSetSchema(
+    DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHiveResultSetSchema");
+    if (!io_context.m_hasExecuted && !io_context.m_isSysEnvTableQuery)
+    {
+        ClientErrors::Throw(Support::DIAG_GENERAL_ERROR, "DruneQueryNotExecutedError", "GetHiveResultSetSchema");
+    }
+    if (!io_context.m_resultSetMetadataResp.IsNull())
+    {
+        return io_context.m_resultSetMetadataResp.Get();
+    }
+    io_context.m_resultSetMetadataResp.Attach(new cli::TGetResultSetMetadataResp());
+    cli::TGetResultSetMetadataResp& reply = *io_context.m_resultSetMetadataResp;
+    cli::TSparkDirectResults* direct = io_context.m_hasDirectResultSetMetadata ? io_context.m_directResults : nullptr;
+    if (io_context.m_isSysEnvTableQuery)
+    {
+        reply.__isset.schema = true;
+        reply.schema.columns = RetrieveAndCacheResultSetMetadata(io_context.m_executeResp.operationHandle,
+                                                                 DRUNE_SCHEMA_SLOT_SYS_ENV_TABLE, direct);
+        return nullptr;
+    }
+    io_context.m_hasDirectResultSetMetadata = false;
+    if (!GetHiveResultSetSchemaWithProtocolShortCut(io_context.m_resultSetMetadataReq, reply, direct) &&
+        !io_context.m_hasFetchedRows)
+    {
+        // The operation was lost on the server: run it again and ask once more.
+        ExecuteWithConnRetry(io_context);
+        reply = cli::TGetResultSetMetadataResp();
+        GetBackendCxn().GetResultSetMetadata(reply, io_context.m_resultSetMetadataReq);
+    }
+    DruneTCLIServiceUtils::ThrowOnNotSuccess(reply.status, "GetResultSetMetadata", *m_log, *m_settings);
+    if (reply.__isset.lz4Compressed)
+    {
+        io_context.m_isLZ4Compressed = reply.lz4Compressed;
+    }
+    return &reply;
+}
+
+bool DruneTCLIServiceClient::GetHiveResultSetSchemaWithProtocolShortCut(cli::TGetResultSetMetadataReq& in_request,
+                                                                       cli::TGetResultSetMetadataResp& out_response,
+                                                                       cli::TSparkDirectResults* in_direct)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHiveResultSetSchemaWithProtocolShortCut");
+    if (nullptr != in_direct && in_direct->__isset.resultSetMetadata)
+    {
+        TAVRO_TRACE(3, "Using ResultSetMetadataResp from TSparkDirectResults");
+        ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHiveResultSetSchema",
+                         "Using ResultSetMetadataResp from TSparkDirectResults");
+        using std::swap;
+        swap(in_direct->resultSetMetadata, out_response);
+    }
+    else
+    {
+        try
+        {
+            GetBackendCxn().GetResultSetMetadata(out_response, in_request);
+        }
+        catch (TTransportException& e)
+        {
+            TAVRO_TRACE(1, "TTransportException: %s", e.what());
+            m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHiveResultSetSchemaWithProtocolShortCut",
+                            "TTransportException: %s", e.what());
+            Reconnect(e, true);
+            try
+            {
+                out_response = cli::TGetResultSetMetadataResp();
+                GetBackendCxn().GetResultSetMetadata(out_response, in_request);
+            }
+            catch (const TTransportException& again)
+            {
+                ClientErrors::Throw(Support::DIAG_COMM_LINK_FAILURE, "DruneConnFailedWithError", again.what());
+            }
+        }
+    }
+    return IsSuccessStatus(out_response.status);
+}
+
+std::vector<cli::TColumnDesc>& DruneTCLIServiceClient::RetrieveAndCacheResultSetMetadata(
+    const cli::TOperationHandle& in_handle, DruneSchemaCacheSlot in_slot, cli::TSparkDirectResults* in_direct)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "RetrieveAndCacheResultSetMetadata");
+    std::vector<cli::TColumnDesc>& slot = m_metadataCache[in_slot];
+    bool isEmpty = false;
+    {
+        Support::CriticalSectionLock lock(m_metadataCacheLock);
+        isEmpty = slot.empty();
+    }
+    if (isEmpty)
+    {
+        // The server call runs without the lock; the first reply stored wins.
+        cli::TGetResultSetMetadataReq request;
+        request.operationHandle = in_handle;
+        cli::TGetResultSetMetadataResp reply;
+        if (GetHiveResultSetSchemaWithProtocolShortCut(request, reply, in_direct))
+        {
+            Support::CriticalSectionLock lock(m_metadataCacheLock);
+            if (slot.empty())
+            {
+                slot = reply.schema.columns;
+            }
+        }
+    }
+    return slot;
+}
+
+void DruneTCLIServiceClient::LogHiveResultSetSchema(const cli::TTableSchema& in_schema)
+{
+    if (!ClientLog::IsDebug(*m_log))
+    {
+        return;
+    }
+    auto line = [this](const char* in_function, const std::string& in_text) {
+        TAVRO_TRACE(3, "%s", in_text.c_str());
+        m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, "%s", in_text.c_str());
+    };
+    for (const cli::TColumnDesc& column : in_schema.columns)
+    {
+        line("LogHiveResultSetSchema", "TColumnDesc.columnName: " + column.columnName);
+        line("LogHiveResultSetSchema", "TColumnDesc.position: " + std::to_string(column.position));
+        line("LogHiveResultSetSchema", "TColumnDesc.comment: " + column.comment);
+        for (const cli::TTypeEntry& entry : column.typeDesc.types)
+        {
+            line("LogTTypeEntry", std::string("TTypeEntry.__isset.primitiveEntry: ") + Flag(entry.__isset.primitiveEntry));
+            line("LogTTypeEntry", std::string("TTypeEntry.__isset.arrayEntry: ") + Flag(entry.__isset.arrayEntry));
+            line("LogTTypeEntry", std::string("TTypeEntry.__isset.mapEntry: ") + Flag(entry.__isset.mapEntry));
+            line("LogTTypeEntry", std::string("TTypeEntry.__isset.structEntry: ") + Flag(entry.__isset.structEntry));
+            line("LogTTypeEntry", std::string("TTypeEntry.__isset.unionEntry: ") + Flag(entry.__isset.unionEntry));
+            line("LogTTypeEntry", std::string("TTypeEntry.__isset.userDefinedTypeEntry: ") +
+                                      Flag(entry.__isset.userDefinedTypeEntry));
+            if (entry.__isset.primitiveEntry)
+            {
+                const auto& names = cli::g_TCLIService_constants.TYPE_ID_NAMES;
+                const auto found = names.find(entry.primitiveEntry.type);
+                line("LogTTypeEntry", "TTypeEntry.primitiveEntry.type: " +
+                                          (names.end() == found ? std::string("UNKNOWN type") : found->second));
+            }
+        }
+    }
+}
+
+} // namespace Drune
+} // namespace Tavro

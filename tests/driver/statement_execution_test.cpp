@@ -1,0 +1,271 @@
+// The road of a statement through the HiveServer2 client, against the test
+// server: synchronous and asynchronous runs, direct results, the client's
+// time-out, final states other than finished, the fallback to the
+// untranslated text, lost connections before and after the operation
+// exists with the guard of statements that change data, an invalid
+// session, and the bracket of the property managers on every path.
+#include "statement_execution_testing.h"
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IColumns.h"
+#include "DSI/OperationCanceledException.h"
+
+#include <unistd.h>
+
+using namespace FerrowTest;
+using FerrowTestServer::ServerOptions;
+using Tavro::Drune::DruneSettings;
+
+namespace {
+
+::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
+::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedDataEnvironment());
+
+struct ExecutionCase
+{
+    const char* name;
+    std::function<void(ServerOptions&)> server;
+    std::function<void(DruneSettings&)> settings;
+    const char* statement;
+    const char* untranslated; // null: none
+    bool isExecuteOnly;
+    std::vector<std::string> faults; // occurrences counted from the case's first call on
+    const char* key;                 // "" for success
+    const char* state;
+    std::vector<std::string> calls;
+    int pauses;
+    const char* statusMessage = ""; // the final status's message, when not ""
+};
+
+void Synchronous(DruneSettings& io)
+{
+    io.m_useAsyncExec = false;
+    io.m_enableDirectResults = false;
+}
+void Asynchronous(DruneSettings& io)
+{
+    io.m_useAsyncExec = true;
+    io.m_enableDirectResults = false;
+}
+void AsynchronousDirect(DruneSettings& io)
+{
+    io.m_useAsyncExec = true;
+    io.m_enableDirectResults = true;
+}
+std::function<void(ServerOptions&)> Running(int in_polls, int in_finalState = 2)
+{
+    return [=](ServerOptions& io) {
+        io.runningPolls = in_polls;
+        io.finalState = in_finalState;
+    };
+}
+const std::function<void(ServerOptions&)> AsIs = [](ServerOptions&) {};
+
+const char INSERT[] = "INSERT INTO t VALUES (1)";
+const char UPDATE[] = "UPDATE t SET x = 2";
+const char REFUSED_TRANSLATION[] =
+    "call=ExecuteStatement,kind=error,sqlState=HY000,errorCode=10001,message=cannot recognize input";
+
+const std::vector<ExecutionCase>& Cases()
+{
+    static const std::vector<ExecutionCase> cases = {
+        {"Synchronous", AsIs, Synchronous, "SELECT 1", nullptr, false, {}, "", "",
+         {"ExecuteStatement SELECT 1", "GetResultSetMetadata"}, 0},
+        {"AsynchronousPausesBeforeEachPoll", Running(1), Asynchronous, "SELECT 1", nullptr, false, {}, "", "",
+         {"ExecuteStatement SELECT 1", "GetOperationStatus", "GetOperationStatus", "GetResultSetMetadata"}, 2},
+        {"AsynchronousPollsOnceAFinishedOperation", AsIs, Asynchronous, "SELECT 1", nullptr, false, {}, "", "",
+         {"ExecuteStatement SELECT 1", "GetOperationStatus", "GetResultSetMetadata"}, 1},
+        {"DirectResultsFinishedNeedOneCall", AsIs, AsynchronousDirect, "SELECT 1", nullptr, false, {}, "", "",
+         {"ExecuteStatement SELECT 1"}, 0},
+        {"DirectResultsRunningArePolled", Running(1), AsynchronousDirect, "SELECT 1", nullptr, false, {}, "", "",
+         {"ExecuteStatement SELECT 1", "GetOperationStatus", "GetOperationStatus", "GetResultSetMetadata"}, 2},
+        {"TimeOutCancelsAtSixWholeSecondsOfFive", Running(1000000),
+         [](DruneSettings& io) {
+             Asynchronous(io);
+             io.m_defaultQueryTimeout = 5;
+             io.m_asyncExecPollInterval = 1000;
+         },
+         "SELECT 1", nullptr, false, {}, "DruneQueryExecTimeoutError", "HYT00",
+         {"ExecuteStatement SELECT 1", "GetOperationStatus", "GetOperationStatus", "GetOperationStatus",
+          "GetOperationStatus", "GetOperationStatus", "GetOperationStatus", "CancelOperation"},
+         6},
+        {"CanceledStateIsHY008", Running(0, 3), Asynchronous, "SELECT 1", nullptr, false, {},
+         "DruneTCLIServiceClientStatusError", "HY008",
+         {"ExecuteStatement SELECT 1", "GetOperationStatus", "CloseOperation"}, 1,
+         "ExecuteStatement finished with operation state: CANCELED_STATE"},
+        {"TimedOutStateIsNamed", Running(0, 8), Asynchronous, "SELECT 1", nullptr, false, {},
+         "DruneTCLIServiceClientStatusError", "HY000",
+         {"ExecuteStatement SELECT 1", "GetOperationStatus", "CloseOperation"}, 1,
+         "ExecuteStatement finished with operation state: TIMEDOUT_STATE"},
+        {"RefusedTranslationFallsBackOnce", AsIs, Synchronous, "SELECT 1", "SELECT 2", false, {REFUSED_TRANSLATION},
+         "", "", {"ExecuteStatement SELECT 1", "ExecuteStatement SELECT 2", "GetResultSetMetadata"}, 0},
+        {"TheFallbacksOutcomeStands", AsIs, Synchronous, "SELECT 1", "SELECT 2", false,
+         {REFUSED_TRANSLATION, std::string("occurrence=2,") + REFUSED_TRANSLATION}, "DruneHQLSyntaxOrSemanticError", "HY000",
+         {"ExecuteStatement SELECT 1", "ExecuteStatement SELECT 2"}, 0},
+        {"NoFallbackWhenSwitchedOff", AsIs,
+         [](DruneSettings& io) {
+             Synchronous(io);
+             io.m_disableTranslatedToOriginalQueryFallback = true;
+         },
+         "SELECT 1", "SELECT 2", false, {REFUSED_TRANSLATION}, "DruneHQLSyntaxOrSemanticError", "HY000",
+         {"ExecuteStatement SELECT 1"}, 0},
+        {"DropBeforeTheHandleSendsAQueryAgain", AsIs, Synchronous, "SELECT 1", nullptr, false,
+         {"call=ExecuteStatement,kind=drop"}, "", "",
+         {"ExecuteStatement", "ExecuteStatement SELECT 1", "GetResultSetMetadata"}, 0},
+        {"DropBeforeTheHandleKeepsAnInsert", AsIs, Synchronous, INSERT, nullptr, true,
+         {"call=ExecuteStatement,kind=drop"}, "DruneInsertErrorCausingReconnect", "HY000", {"ExecuteStatement"}, 0},
+        {"DropBeforeTheHandleKeepsAnUpdate", AsIs, Synchronous, UPDATE, nullptr, true,
+         {"call=ExecuteStatement,kind=drop"}, "DruneInsertErrorCausingReconnect", "HY000", {"ExecuteStatement"}, 0},
+        {"DropBeforeTheHandleResendsAnUpdateWhenAllowed", AsIs,
+         [](DruneSettings& io) {
+             Synchronous(io);
+             io.m_reexecuteInsertAfterReconnect = true;
+         },
+         UPDATE, nullptr, true, {"call=ExecuteStatement,kind=drop"}, "", "",
+         {"ExecuteStatement", std::string("ExecuteStatement ") + UPDATE}, 0},
+        {"DropAfterTheHandleGoesOnPolling", Running(1), Asynchronous, INSERT, nullptr, true,
+         {"call=GetOperationStatus,kind=drop"}, "", "",
+         {std::string("ExecuteStatement ") + INSERT, "GetOperationStatus", "GetOperationStatus",
+          "GetOperationStatus"},
+         3},
+        {"DropAfterTheHandleThenAFailureKeepsAnUpdate", Running(1, 5), Asynchronous, UPDATE, nullptr, true,
+         {"call=GetOperationStatus,kind=drop"}, "DruneInsertErrorCausingReconnect", "HY000",
+         {std::string("ExecuteStatement ") + UPDATE, "GetOperationStatus", "GetOperationStatus", "GetOperationStatus",
+          "CloseOperation"},
+         3},
+        {"AnInvalidSessionGetsOneNewSession", AsIs, Synchronous, "SELECT 1", nullptr, false,
+         {"call=ExecuteStatement,kind=invalid-session"}, "", "",
+         {"ExecuteStatement SELECT 1", "CloseSession", "OpenSession", "ExecuteStatement SELECT 1",
+          "GetResultSetMetadata"},
+         0},
+    };
+    return cases;
+}
+
+class StatementExecutionTest : public ServerClientTest, public ::testing::WithParamInterface<ExecutionCase>
+{
+};
+
+TEST_P(StatementExecutionTest, RunsAsTheCaseSays)
+{
+    const ExecutionCase& one = GetParam();
+    ServerOptions options;
+    one.server(options);
+    Start(options, one.settings);
+    Prepare("CREATE TABLE t (x INT)");
+    for (const std::string& fault : one.faults)
+    {
+        AddFault(fault);
+    }
+    const std::string untranslated = one.untranslated ? one.untranslated : "";
+    auto context = Context(one.statement, one.isExecuteOnly, one.untranslated ? &untranslated : nullptr);
+    const Raised raised = Catch([&] { m_client->Execute(*context); });
+    EXPECT_EQ(one.key, raised.m_key);
+    EXPECT_EQ(one.state, raised.m_state);
+    EXPECT_EQ(one.calls, CallsSinceMark());
+    EXPECT_EQ(one.pauses, m_clock.m_pauses);
+    EXPECT_EQ(raised.m_key.empty(), context->m_hasExecuted);
+    if (0 != *one.statusMessage)
+    {
+        EXPECT_EQ(one.statusMessage, context->m_executeResp.status.errorMessage);
+    }
+    if (raised.m_key.empty() && !one.isExecuteOnly)
+    {
+        ASSERT_NE(nullptr, context->m_resultSetSchema->m_columns);
+        EXPECT_EQ(1, context->m_resultSetSchema->m_columns->GetColumnCount());
+        EXPECT_EQ(1u, context->m_currentRowContext->m_columnCount);
+        EXPECT_EQ(context->m_executeResp.operationHandle.operationId.guid,
+                  context->m_fetchReq.operationHandle.operationId.guid);
+    }
+    // The bracket closes on every path.
+    EXPECT_EQ(1, m_counter.m_ends - (m_counter.m_begins - 1));
+    EXPECT_EQ(m_counter.m_begins, m_counter.m_ends);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, StatementExecutionTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<ExecutionCase>& in_info) { return in_info.param.name; });
+
+TEST_F(ServerClientTest, ACancelledStatementCancelsItsOperationAndRaises)
+{
+    ServerOptions options;
+    options.runningPolls = 1000000;
+    Start(options, Asynchronous);
+    auto context = Context("SELECT 1", false);
+    // The flag rises while the first poll is on its way.
+    int polls = 0;
+    struct CancellingClock : StepClock
+    {
+        std::atomic<bool>* flag = nullptr;
+        int* polls = nullptr;
+        void SleepMilliseconds(uint32_t in_milliseconds) override
+        {
+            StepClock::SleepMilliseconds(in_milliseconds);
+            if (2 == ++*polls)
+            {
+                *flag = true;
+            }
+        }
+    } clock;
+    clock.flag = &m_cancel;
+    clock.polls = &polls;
+    m_client->SetExecutionClock(clock);
+    bool cancelled = false;
+    try
+    {
+        m_client->Execute(*context);
+    }
+    catch (const Tavro::DSI::OperationCanceledException& e)
+    {
+        cancelled = "DruneQueryCancelled" == e.GetMessageKeyOrText().GetAsUTF8();
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ((std::vector<std::string>{"ExecuteStatement SELECT 1", "GetOperationStatus", "GetOperationStatus",
+                                        "CancelOperation"}),
+              CallsSinceMark());
+    EXPECT_EQ(m_counter.m_begins, m_counter.m_ends);
+}
+
+TEST_F(ServerClientTest, AnEmptyStatementIsRefusedBeforeTheServer)
+{
+    Start(ServerOptions(), Synchronous);
+    auto context = Context("", false);
+    EXPECT_EQ("DruneExecuteNullQueryError", Catch([&] { m_client->Execute(*context); }).m_key);
+    EXPECT_TRUE(CallsSinceMark().empty());
+}
+
+// The driver's heartbeat manager keeps a polled, finished operation alive;
+// a synchronous run registers none.
+class HeartbeatTest : public ServerClientTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    HeartbeatTest() { Tavro::DSI::DSIDriverSingleton::SetInstance(&m_driver, static_cast<uint64_t>(getpid())); }
+    ~HeartbeatTest() override { Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0); }
+};
+
+TEST_P(HeartbeatTest, OnlyAFinishedPolledOperationGetsOne)
+{
+    const bool async = GetParam();
+    Start(ServerOptions(), async ? Asynchronous : Synchronous);
+    Settings().m_enableFetchHeartbeat = true;
+    auto context = Context("SELECT 1", false);
+    m_client->Execute(*context);
+    EXPECT_EQ(async, nullptr != context->m_fetchHeartbeatHandler);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, HeartbeatTest, ::testing::Bool());
+
+TEST_F(ServerClientTest, EveryRequestAsksForNoServerTimeOut)
+{
+    Start(ServerOptions(), [](DruneSettings& io) {
+        Asynchronous(io);
+        io.m_defaultQueryTimeout = 30;
+    });
+    auto context = Context("SELECT 1", false);
+    m_client->Execute(*context);
+    EXPECT_TRUE(context->m_executeReq.__isset.queryTimeout);
+    EXPECT_EQ(0, context->m_executeReq.queryTimeout);
+    EXPECT_TRUE(context->m_isQueryTimeoutEnabled);
+    EXPECT_EQ(30u, context->m_queryTimeout);
+}
+
+} // namespace
