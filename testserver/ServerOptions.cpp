@@ -169,8 +169,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.faults.push_back(ParseFaultRule(value()));
         else if (argument == "--refuse-fetch-first")
             options.fetch.refuseFetchFirst = true;
-        else if (argument == "--prior-offset-shift")
-            options.fetch.priorStartRowOffsetShift = ToInt(value(), argument);
+        else if (argument == "--offset-shift")
+            options.fetch.startRowOffsetShift = ToInt(value(), argument);
         else if (argument == "--empty-pages")
             options.fetch.emptyPages = ToInt(value(), argument);
         else if (argument == "--smallint-in-i32")
@@ -212,7 +212,7 @@ std::string Usage()
            "                         exception (type=N), delay (delay=MS), drop, drop-after, invalid-session;\n"
            "                         occurrence=0 applies to every such call\n"
            "  --refuse-fetch-first   answer FETCH_FIRST with HY106\n"
-           "  --prior-offset-shift N add N to the startRowOffset of FETCH_PRIOR pages\n"
+           "  --offset-shift N       add N to the startRowOffset every page reports\n"
            "  --empty-pages N        each operation's first N fetches give an empty page that\n"
            "                         says hasMoreRows (-1: every fetch)\n"
            "  --smallint-in-i32      row-based SMALLINT cells in i32Val\n"

@@ -284,10 +284,7 @@ void FetchPage(Operation& op, const ServerOptions& options, hive::TFetchOrientat
     const std::size_t end = std::min(rows, start + std::min(count, rows));
     hive::TRowSet set;
     set.startRowOffset = static_cast<std::int64_t>(start);
-    if (hive::TFetchOrientation::FETCH_PRIOR == orientation)
-    {
-        set.startRowOffset += options.fetch.priorStartRowOffsetShift;
-    }
+    set.startRowOffset += options.fetch.startRowOffsetShift;
     op.writer->Write(op.result, op.types, start, end, set);
     resp.__set_results(set);
     resp.__set_hasMoreRows(end < rows);

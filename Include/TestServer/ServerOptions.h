@@ -43,8 +43,9 @@ enum class TransportKind
 struct FetchOptions
 {
     bool refuseFetchFirst = false; // FETCH_FIRST answered with HY106
-    // Added to the startRowOffset that FETCH_PRIOR pages report.
-    std::int64_t priorStartRowOffsetShift = 0;
+    // Added to the startRowOffset every page reports (a server whose
+    // offsets cannot be trusted).
+    std::int64_t startRowOffsetShift = 0;
     // Each operation's first N fetches answer an empty page that says
     // hasMoreRows; -1 for every fetch.
     int emptyPages = 0;

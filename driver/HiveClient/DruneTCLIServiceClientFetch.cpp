@@ -77,6 +77,19 @@ int64_t ColumnarRowCount(const cli::TRowSet& in_rows)
                                        tavro_wstring(L"HS2ResultColNotSetError")));
 }
 
+// Sets the offset a resume step asks for, and clears it again.
+class ResumeOffsetScope
+{
+public:
+    ResumeOffsetScope(int64_t& io_offset, int64_t in_value) : m_offset(io_offset) { m_offset = in_value; }
+    ~ResumeOffsetScope() { m_offset = -1; }
+    ResumeOffsetScope(const ResumeOffsetScope&) = delete;
+    ResumeOffsetScope& operator=(const ResumeOffsetScope&) = delete;
+
+private:
+    int64_t& m_offset;
+};
+
 std::string EnUSMessage(Support::ErrorException& in_error)
 {
     return DriverSupport::DSLoggerFactory::GetErrorMessageEnUS(in_error).GetAsUTF8();
@@ -373,7 +386,8 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
         {
             if (nullptr != io_context)
             {
-                io_request.__set_startRowOffset(io_context->m_driverRowOffset);
+                io_request.__set_startRowOffset(m_resumeStartRowOffset >= 0 ? m_resumeStartRowOffset
+                                                                           : io_context->m_driverRowOffset);
             }
             GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request);
         }
@@ -581,6 +595,13 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
         }
         try
         {
+            // A FETCH_NEXT step asks for the page it expects: a server that
+            // honours the offset answers that page, a sequential one the
+            // next, which is the same.
+            ResumeOffsetScope scope(m_resumeStartRowOffset,
+                                    cli::TFetchOrientation::FETCH_NEXT == request.orientation && expectedKnown
+                                        ? expectedStart
+                                        : -1);
             FetchNRowsInternal(io_buffer, request, false, &io_context, nullptr, false);
         }
         catch (sasl::SaslExceedRecBufSizeException&)

@@ -19,6 +19,7 @@
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
+#include "retriever_testing.h"
 #include "typed_data_singletons.h"
 #include "warning_listener_testing.h"
 
@@ -122,34 +123,6 @@ hs2::TColumnValue MakeCell(DruneCType in_source, const CellValue& in_value)
     return cell;
 }
 
-// The value a holder keeps, as text.
-std::string StoredText(SqlData& in_data)
-{
-    void* buffer = in_data.GetBuffer();
-    std::ostringstream text;
-    switch (in_data.GetMetadata()->GetTDWType())
-    {
-    case Tavro::Support::TDW_SQL_BIT:
-    case Tavro::Support::TDW_SQL_UTINYINT: text << +*static_cast<unsigned char*>(buffer); break;
-    case Tavro::Support::TDW_SQL_STINYINT: text << +*static_cast<signed char*>(buffer); break;
-    case Tavro::Support::TDW_SQL_SSMALLINT: text << *static_cast<short*>(buffer); break;
-    case Tavro::Support::TDW_SQL_USMALLINT: text << *static_cast<unsigned short*>(buffer); break;
-    case Tavro::Support::TDW_SQL_SINTEGER: text << *static_cast<int*>(buffer); break;
-    case Tavro::Support::TDW_SQL_UINTEGER: text << *static_cast<unsigned int*>(buffer); break;
-    case Tavro::Support::TDW_SQL_SBIGINT: text << *static_cast<long long*>(buffer); break;
-    case Tavro::Support::TDW_SQL_UBIGINT: text << *static_cast<unsigned long long*>(buffer); break;
-    case Tavro::Support::TDW_SQL_REAL: text << *static_cast<float*>(buffer); break;
-    case Tavro::Support::TDW_SQL_DOUBLE: text << *static_cast<double*>(buffer); break;
-    case Tavro::Support::TDW_SQL_DECIMAL:
-        return static_cast<Tavro::Support::TDWExactNumericType*>(buffer)->ToString(true);
-    case Tavro::Support::TDW_SQL_TYPE_DATE: return static_cast<Tavro::Support::TDWDate*>(buffer)->ToString();
-    case Tavro::Support::TDW_SQL_TYPE_TIMESTAMP:
-        return static_cast<Tavro::Support::TDWTimestamp*>(buffer)->ToString(6, false);
-    default: return std::string(static_cast<const char*>(buffer), in_data.GetLength());
-    }
-    return text.str();
-}
-
 // One result column of a hand-built page, in either form, with its
 // retriever and (columnar) preparer.
 class OneColumnPage
@@ -223,7 +196,7 @@ public:
                                          in_maxSize);
     }
 
-    std::string Stored() { return StoredText(*m_data); }
+    std::string Stored() { return FerrowTest::StoredText(*m_data); }
 
     DruneHS2TResultType m_form;
     DruneCType m_source;

@@ -237,6 +237,10 @@ private:
     // True when the buffer holds the page with the next needed row.
     bool ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBuffer& io_buffer,
                                                DruneHS2AutoQueryExecutionContext& io_context);
+    // While a resume moves on with FETCH_NEXT: the offset of the page it
+    // expects, sent instead of the driver's next row; -1 otherwise.
+    int64_t m_resumeStartRowOffset = -1;
+
     // "select version()" or "SET name": the first cell of the result.
     std::string FirstCellOfQuery(const std::string& in_query, bool in_isVersionQuery);
 
