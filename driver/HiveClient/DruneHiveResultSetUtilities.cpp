@@ -92,16 +92,16 @@ AutoPtr<SqlTypeMetadata> NewTypeMetadata(int16_t in_sqlType)
         in_sqlType, false, Support::TDW_BUFFER_OWNED);
 }
 
-DSI::DSIColumnMetadata* CreateResultSetColumnBasicInfo(const std::string& in_catalog, const std::string& in_schema,
-                                                       const std::string& in_table, const std::string& in_columnName,
+DSI::DSIColumnMetadata* CreateResultSetColumnBasicInfo(const DruneColumnNames& in_names,
+                                                       const tavro_wstring& in_columnName,
                                                        const DruneSettings& in_settings)
 {
     DSI::DSIColumnMetadata* metadata = new DSI::DSIColumnMetadata();
-    metadata->m_name = tavro_wstring(in_columnName);
-    metadata->m_label = metadata->m_name;
-    metadata->m_tableName = tavro_wstring(in_table);
-    metadata->m_catalogName = tavro_wstring(in_catalog);
-    metadata->m_schemaName = tavro_wstring(in_schema);
+    metadata->m_name = in_columnName;
+    metadata->m_label = in_columnName;
+    metadata->m_tableName = in_names.m_table;
+    metadata->m_catalogName = in_names.m_catalog;
+    metadata->m_schemaName = in_names.m_schema;
     metadata->m_nullable = DSI::DSI_NULLABLE;
     metadata->m_searchable = DSI::DSI_PRED_BASIC;
     metadata->m_updatable = in_settings.m_updatableColumns ? DSI::DSI_WRITE : DSI::DSI_READ_ONLY;
@@ -343,9 +343,15 @@ DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResult
     const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
     const std::string& in_columnName, int16_t in_sqlType, const DruneSettings& in_settings)
 {
+    return CreateResultSetBasicColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName), in_sqlType, in_settings);
+}
+
+DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetBasicColumn(
+    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, int16_t in_sqlType, const DruneSettings& in_settings)
+{
     AutoPtr<SqlTypeMetadata> type = NewTypeMetadata(in_sqlType);
     DSI::DSIColumnMetadata* column =
-        CreateResultSetColumnBasicInfo(in_catalog, in_schema, in_table, in_columnName, in_settings);
+        CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
     if (type->IsAnyCharacterType())
     {
         type->SetUserDataType(0);
@@ -370,10 +376,16 @@ DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResult
     const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
     const std::string& in_columnName, const DruneSettings& in_settings, int32_t in_length)
 {
+    return CreateResultSetCharColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName), in_settings, in_length);
+}
+
+DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetCharColumn(
+    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, const DruneSettings& in_settings, int32_t in_length)
+{
     AutoPtr<SqlTypeMetadata> type =
         NewTypeMetadata(in_settings.m_useUnicodeSqlCharacterTypes ? int16_t(SQL_WCHAR) : int16_t(SQL_CHAR));
     DSI::DSIColumnMetadata* column =
-        CreateResultSetColumnBasicInfo(in_catalog, in_schema, in_table, in_columnName, in_settings);
+        CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
     SetCharacterMetadata(*type, *column, static_cast<uint64_t>(in_length));
     return FinishColumn(std::move(type), column, true);
 }
@@ -382,10 +394,16 @@ DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResult
     const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
     const std::string& in_columnName, const DruneSettings& in_settings, int32_t in_length)
 {
+    return CreateResultSetVarcharColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName), in_settings, in_length);
+}
+
+DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetVarcharColumn(
+    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, const DruneSettings& in_settings, int32_t in_length)
+{
     AutoPtr<SqlTypeMetadata> type =
         NewTypeMetadata(in_settings.m_useUnicodeSqlCharacterTypes ? int16_t(SQL_WVARCHAR) : int16_t(SQL_VARCHAR));
     DSI::DSIColumnMetadata* column =
-        CreateResultSetColumnBasicInfo(in_catalog, in_schema, in_table, in_columnName, in_settings);
+        CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
     // User data type 1 names the column "VARCHAR" rather than "STRING".
     type->SetUserDataType(1);
     SetCharacterMetadata(*type, *column, static_cast<uint64_t>(in_length));
@@ -396,9 +414,15 @@ DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResult
     const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
     const std::string& in_columnName, const DruneSettings& in_settings, int16_t in_precision, int16_t in_scale)
 {
+    return CreateResultSetDecimalColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName), in_settings, in_precision, in_scale);
+}
+
+DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetDecimalColumn(
+    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, const DruneSettings& in_settings, int16_t in_precision, int16_t in_scale)
+{
     AutoPtr<SqlTypeMetadata> type = NewTypeMetadata(SQL_DECIMAL);
     DSI::DSIColumnMetadata* column =
-        CreateResultSetColumnBasicInfo(in_catalog, in_schema, in_table, in_columnName, in_settings);
+        CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
     AutoPtr<DSI::DSIColumnMetadata> columnOwner(column);
     type->SetPrecision(in_precision);
     type->SetScale(in_scale);
@@ -411,10 +435,16 @@ DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResult
     const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
     const std::string& in_columnName, int16_t in_sqlType, const DruneSettings& in_settings)
 {
+    return CreateResultSetIntervalColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName), in_sqlType, in_settings);
+}
+
+DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetIntervalColumn(
+    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, int16_t in_sqlType, const DruneSettings& in_settings)
+{
     AutoPtr<SqlTypeMetadata> type = NewTypeMetadata(in_sqlType);
     SetIntervalMetadataExt(*type);
     return FinishColumn(std::move(type),
-                        CreateResultSetColumnBasicInfo(in_catalog, in_schema, in_table, in_columnName, in_settings),
+                        CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings),
                         true);
 }
 
@@ -478,56 +508,61 @@ Support::AutoPtr<DSI::DSIResultSetColumns> DruneHiveResultSetUtilities::CreateRe
 
 void DruneHiveResultSetUtilities::RectifyTypeName(SqlTypeMetadata& io_metadata)
 {
-    const char* name = "STRING";
+    // The names, converted once.
+    static const tavro_wstring STRING("STRING"), VARCHAR("VARCHAR"), CHAR("CHAR"), BOOLEAN("BOOLEAN"),
+        TINYINT("TINYINT"), BIGINT("BIGINT"), BINARY("BINARY"), DECIMAL("DECIMAL"), INT("INT"), SMALLINT("SMALLINT"),
+        FLOAT("FLOAT"), DOUBLE("DOUBLE"), DATE("DATE"), TIMESTAMP("TIMESTAMP"),
+        YEAR_MONTH("INTERVAL_YEAR_MONTH_TYPE"), DAY_TIME("INTERVAL_DAY_TIME_TYPE");
+    const tavro_wstring* name = &STRING;
     switch (io_metadata.GetSqlType())
     {
     case SQL_VARCHAR:
     case SQL_WVARCHAR:
-        name = 1 == io_metadata.GetUserDataType() ? "VARCHAR" : "STRING";
+        name = 1 == io_metadata.GetUserDataType() ? &VARCHAR : &STRING;
         break;
     case SQL_CHAR:
     case SQL_WCHAR:
-        name = "CHAR";
+        name = &CHAR;
         break;
     case SQL_BIT:
-        name = "BOOLEAN";
+        name = &BOOLEAN;
         break;
     case SQL_TINYINT:
-        name = "TINYINT";
+        name = &TINYINT;
         break;
     case SQL_BIGINT:
-        name = "BIGINT";
+        name = &BIGINT;
         break;
     case SQL_VARBINARY:
-        name = "BINARY";
+        name = &BINARY;
         break;
     case SQL_DECIMAL:
-        name = "DECIMAL";
+        name = &DECIMAL;
         break;
     case SQL_INTEGER:
-        name = "INT";
+        name = &INT;
         break;
     case SQL_SMALLINT:
-        name = "SMALLINT";
+        name = &SMALLINT;
         break;
     case SQL_REAL:
-        name = "FLOAT";
+        name = &FLOAT;
         break;
     case SQL_DOUBLE:
-        name = "DOUBLE";
+        name = &DOUBLE;
         break;
     case SQL_DATE:
     case SQL_TYPE_DATE:
-        name = "DATE";
+        name = &DATE;
         break;
     case SQL_TIMESTAMP:
     case SQL_TYPE_TIMESTAMP:
-        name = "TIMESTAMP";
+        name = &TIMESTAMP;
         break;
     case SQL_INTERVAL_YEAR:
     case SQL_INTERVAL_MONTH:
     case SQL_INTERVAL_YEAR_TO_MONTH:
-        name = "INTERVAL_YEAR_MONTH_TYPE";
+        name = &YEAR_MONTH;
         break;
     case SQL_INTERVAL_DAY:
     case SQL_INTERVAL_HOUR:
@@ -539,13 +574,13 @@ void DruneHiveResultSetUtilities::RectifyTypeName(SqlTypeMetadata& io_metadata)
     case SQL_INTERVAL_HOUR_TO_MINUTE:
     case SQL_INTERVAL_HOUR_TO_SECOND:
     case SQL_INTERVAL_MINUTE_TO_SECOND:
-        name = "INTERVAL_DAY_TIME_TYPE";
+        name = &DAY_TIME;
         break;
     default:
         break;
     }
-    io_metadata.SetTypeName(tavro_wstring(name));
-    io_metadata.SetLocalTypeName(tavro_wstring(name));
+    io_metadata.SetTypeName(*name);
+    io_metadata.SetLocalTypeName(*name);
 }
 
 void DruneHiveResultSetUtilities::RectifySqlCharacterTypes(int16_t& io_sqlType, const DruneSettings& in_settings)

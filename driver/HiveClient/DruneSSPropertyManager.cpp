@@ -82,14 +82,20 @@ bool DruneSSPropertyManager::IsRefreshNeeded()
 
 std::optional<size_t> DruneSSPropertyManager::GetSSPValue(const std::string& in_text) const
 {
-    const std::string lower = GetLowerCaseSspKeyName();
-    std::string upper = lower;
-    Support::StrToUpper(upper);
     size_t at = SkipBlanks(in_text, 0);
     if (at >= in_text.size())
     {
         return std::nullopt;
     }
+    // The name in both cases, made once: the derived class is complete by
+    // the first statement.
+    std::call_once(m_keyNamesOnce, [this] {
+        m_keyLower = GetLowerCaseSspKeyName();
+        m_keyUpper = m_keyLower;
+        Support::StrToUpper(m_keyUpper);
+    });
+    const std::string& lower = m_keyLower;
+    const std::string& upper = m_keyUpper;
     if (!MatchWord(in_text, at, upper, lower))
     {
         if (!MatchWord(in_text, at, SET_KEYWORD_UCASE, SET_KEYWORD_LCASE))
@@ -137,12 +143,18 @@ void DruneSSPropertyManager::NotifyExecEnd(DruneHS2AutoQueryExecutionContext& in
         }
         if (in_context.m_isExecutionSucceeded)
         {
-            const std::string value = in_context.GetStatement().substr(*io_record.m_sspValue);
+            // The text that succeeded: a fallback may have replaced the one
+            // sent first, and only what ran sets the property.
+            const std::string& statement = in_context.GetStatement();
+            const std::optional<size_t> value = GetSSPValue(statement);
+            if (value)
             {
-                Support::CriticalSectionLock lock(m_criticalSection);
-                m_isRefreshNeeded = false;
+                {
+                    Support::CriticalSectionLock lock(m_criticalSection);
+                    m_isRefreshNeeded = false;
+                }
+                ApplySettingsFromSSPValue(statement.substr(*value));
             }
-            ApplySettingsFromSSPValue(value);
         }
     }
     catch (...)

@@ -92,23 +92,6 @@ std::string Trimmed(std::string in_text)
     return Support::LTrim(Support::RTrim(in_text));
 }
 
-// Letters, digits and underscores only: a name that reads the same bare.
-bool IsPlainIdentifier(const std::string& in_name)
-{
-    if (in_name.empty())
-    {
-        return false;
-    }
-    for (const char character : in_name)
-    {
-        if (!std::isalnum(static_cast<unsigned char>(character)) && '_' != character)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string BackQuoted(std::string in_name)
 {
     DruneUtils::SurroundWithBackQuotes(in_name);
@@ -623,7 +606,7 @@ void DruneSessionManager::InitializeDatabase(DruneTCLIServiceIf& in_cxn, bool in
     }
     // Only a plain identifier goes out bare first: a backquote, blank or
     // semicolon in a bare name would change the statement.
-    const bool tryBare = IsPlainIdentifier(target);
+    const bool tryBare = DruneUtils::IsPlainIdentifier(target);
     std::string firstError;
     if (tryBare)
     {
@@ -741,7 +724,7 @@ void DruneSessionManager::InitializeHS1Session(Apache::Hadoop::Hive::ThriftHiveI
         }
     };
     Support::AutoPtr<std::string> firstError;
-    if (IsPlainIdentifier(database))
+    if (DruneUtils::IsPlainIdentifier(database))
     {
         firstError = run(DatabaseStatement(database));
         if (firstError.IsNull())

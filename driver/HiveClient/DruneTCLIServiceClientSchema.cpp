@@ -59,11 +59,11 @@ const char* Flag(bool in_value)
 }
 
 // The column of one server column description.
-DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_description, const std::string& in_name,
-                                                 const DruneSettings& in_settings)
+DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_description,
+                                                 const DruneColumnNames& in_names,
+                                                 const Support::tavro_wstring& in_name, const DruneSettings& in_settings)
 {
     using Utilities = DruneHiveResultSetUtilities;
-    const std::string catalog = in_settings.m_isServerSupportsCatalogs ? std::string() : SYNTHETIC_CATALOG;
     const std::vector<cli::TTypeEntry>& types = in_description.typeDesc.types;
     const bool hasPrimitive = !types.empty() && types.front().__isset.primitiveEntry;
     const cli::TPrimitiveTypeEntry primitive = hasPrimitive ? types.front().primitiveEntry : cli::TPrimitiveTypeEntry();
@@ -85,27 +85,25 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
                 Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_PRECISION.c_str(), 38));
             const int16_t scale = static_cast<int16_t>(Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_SCALE.c_str(),
                                                                  in_settings.m_decimalColumnScale));
-            return Utilities::CreateResultSetDecimalColumn(catalog, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME,
-                                                           in_name, in_settings, precision, scale);
+            return Utilities::CreateResultSetDecimalColumn(in_names, in_name, in_settings, precision, scale);
         }
         break;
     case cli::TTypeId::CHAR_TYPE:
         return Utilities::CreateResultSetCharColumn(
-            catalog, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME, in_name, in_settings,
+            in_names, in_name, in_settings,
             Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH.c_str(), 255));
     case cli::TTypeId::VARCHAR_TYPE:
         return Utilities::CreateResultSetVarcharColumn(
-            catalog, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME, in_name, in_settings,
+            in_names, in_name, in_settings,
             Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH.c_str(),
                       in_settings.m_defaultStringColumnLength));
     case cli::TTypeId::INTERVAL_YEAR_MONTH_TYPE:
     case cli::TTypeId::INTERVAL_DAY_TIME_TYPE:
-        return Utilities::CreateResultSetIntervalColumn(catalog, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME,
-                                                        in_name, sqlType, in_settings);
+        return Utilities::CreateResultSetIntervalColumn(in_names, in_name, sqlType, in_settings);
     default:
         break;
     }
-    return Utilities::CreateResultSetBasicColumn(catalog, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME, in_name,
+    return Utilities::CreateResultSetBasicColumn(in_names, in_name,
                                                  sqlType, in_settings);
 }
 
@@ -230,9 +228,11 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
         AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         DSI::IColumns* prepared = schema.m_preparedColumns;
         std::vector<cli::TColumnDesc>& descriptions = reply->schema.columns;
+        const DruneColumnNames names(m_settings->m_isServerSupportsCatalogs ? std::string() : SYNTHETIC_CATALOG,
+                                     RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME);
         for (size_t i = 0; i < descriptions.size(); ++i)
         {
-            std::string name;
+            Support::tavro_wstring name;
             if (nullptr != prepared)
             {
                 // The prepared columns name the columns; the server types them.
@@ -240,9 +240,7 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
                 {
                     break;
                 }
-                Support::tavro_wstring preparedName;
-                prepared->GetColumn(static_cast<uint16_t>(i))->GetName(preparedName);
-                name = preparedName.GetAsUTF8();
+                prepared->GetColumn(static_cast<uint16_t>(i))->GetName(name);
             }
             else
             {
@@ -250,9 +248,9 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
                 {
                     DruneHiveResultSetUtilities::RectifyLimitZeroResultSetColumnName(descriptions[i].columnName);
                 }
-                name = descriptions[i].columnName;
+                name = Support::tavro_wstring(descriptions[i].columnName);
             }
-            columns->AddColumn(TypeColumn(descriptions[i], name, *m_settings).Detach());
+            columns->AddColumn(TypeColumn(descriptions[i], names, name, *m_settings).Detach());
         }
         schema.m_ownedColumns = std::move(columns);
     }

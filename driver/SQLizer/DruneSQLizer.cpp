@@ -8,7 +8,6 @@
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/NarrowStringUtilities.h"
 
-#include <cctype>
 
 namespace Tavro {
 namespace Drune {
@@ -17,30 +16,13 @@ namespace {
 
 const char TEMP_SCHEMA[] = "#temp";
 
-// Letters, digits and underscores only: safe to send without quotes.
-bool IsPlainIdentifier(const std::string& in_name)
-{
-    if (in_name.empty())
-    {
-        return false;
-    }
-    for (const char c : in_name)
-    {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && '_' != c)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The name between quotes, each quote inside it doubled; bare only when it
 // needs no quoting.
 std::string QuoteName(const std::string& in_name, const std::string& in_quote)
 {
     if (in_quote.empty())
     {
-        if (!IsPlainIdentifier(in_name))
+        if (!DruneUtils::IsPlainIdentifier(in_name))
         {
             TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
                                                Support::tavro_wstring("DruneInvalidIdentifierForDesc"),

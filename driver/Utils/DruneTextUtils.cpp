@@ -8,6 +8,7 @@
 #include "driver/Core/DruneSettings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 
@@ -357,6 +358,22 @@ bool DruneUtils::IsEqual(const char* in_a, unsigned int in_aLength, const char* 
         return false;
     }
     return std::equal(in_a, in_a + in_aLength, in_b);
+}
+
+bool DruneUtils::IsPlainIdentifier(const std::string& in_name)
+{
+    if (in_name.empty())
+    {
+        return false;
+    }
+    for (const char character : in_name)
+    {
+        if (!std::isalnum(static_cast<unsigned char>(character)) && '_' != character)
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DruneUtils::IsStringBeginsWith(const std::string& in_upper, const std::string& in_lower,

@@ -17,6 +17,8 @@
 #include "FakeLogger.h"
 #include "QuietWarningListener.h"
 #include "Support/CriticalSection.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/SQLState.h"
 #include "Support/Security/KerberosInterfaces.h"
 
 #include <thrift-generated/ThriftHive.h>
@@ -24,6 +26,7 @@
 #include <thrift/transport/TTransportException.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -316,5 +319,27 @@ private:
     std::vector<Tavro::Drune::DruneSSPropertyManager*> m_propertyManagers;
     CxnLedger& m_ledger;
 };
+
+// The key and SQLSTATE of what a call raised; empty when nothing.
+struct RaisedKeyAndState
+{
+    std::string m_key;
+    std::string m_state;
+};
+
+inline RaisedKeyAndState CatchKeyAndState(const std::function<void()>& in_call)
+{
+    try
+    {
+        in_call();
+    }
+    catch (const Tavro::Support::ErrorException& e)
+    {
+        const std::string state = e.HasCustomState() ? e.GetCustomState().c_str()
+                                                     : Tavro::Support::SQLState(e.GetStateKey()).c_str();
+        return RaisedKeyAndState{e.GetMessageKeyOrText().GetAsUTF8(), state};
+    }
+    return RaisedKeyAndState();
+}
 
 } // namespace FerrowTest

@@ -79,6 +79,15 @@ const std::vector<ExecutionCase>& Cases()
          {"ExecuteStatement SELECT 1"}, 0},
         {"DirectResultsRunningArePolled", Running(1), AsynchronousDirect, "SELECT 1", nullptr, false, {}, "", "",
          {"ExecuteStatement SELECT 1", "GetOperationStatus", "GetOperationStatus", "GetResultSetMetadata"}, 2},
+        {"AServerWithoutDirectResultsIsPolled", [](ServerOptions& io) { io.directResults = false; },
+         AsynchronousDirect, "SELECT 1", nullptr, false, {}, "", "",
+         {"ExecuteStatement SELECT 1", "GetOperationStatus", "GetResultSetMetadata"}, 1},
+        {"TheDirectResultsTestHookRefusesAReplyWithout", [](ServerOptions& io) { io.directResults = false; },
+         [](DruneSettings& io) {
+             AsynchronousDirect(io);
+             io.m_enableDirectResultsTesting = true;
+         },
+         "SELECT 1", nullptr, false, {}, "DruneDirectResultRespError", "HY000", {"ExecuteStatement SELECT 1"}, 0},
         {"TimeOutCancelsAtSixWholeSecondsOfFive", Running(1000000),
          [](DruneSettings& io) {
              Asynchronous(io);
@@ -159,7 +168,7 @@ TEST_P(StatementExecutionTest, RunsAsTheCaseSays)
     }
     const std::string untranslated = one.untranslated ? one.untranslated : "";
     auto context = Context(one.statement, one.isExecuteOnly, one.untranslated ? &untranslated : nullptr);
-    const Raised raised = Catch([&] { m_client->Execute(*context); });
+    const RaisedKeyAndState raised = CatchKeyAndState([&] { m_client->Execute(*context); });
     EXPECT_EQ(one.key, raised.m_key);
     EXPECT_EQ(one.state, raised.m_state);
     EXPECT_EQ(one.calls, CallsSinceMark());
@@ -225,11 +234,24 @@ TEST_F(ServerClientTest, ACancelledStatementCancelsItsOperationAndRaises)
     EXPECT_EQ(m_counter.m_begins, m_counter.m_ends);
 }
 
+TEST_F(ServerClientTest, AFailingSystemTableQueryIsOnlyLogged)
+{
+    Start(ServerOptions(), Synchronous);
+    auto context = Context("SELECT * FROM no_such_system_table", false);
+    context->m_isSysEnvTableQuery = true;
+    const size_t before = m_log.Records().size();
+    EXPECT_EQ("", CatchKeyAndState([&] { m_client->Execute(*context); }).m_key);
+    EXPECT_FALSE(context->m_hasExecuted);
+    EXPECT_EQ(1u, CountLogLines(m_log, before, "LogWarning", "Error occured while executing query for system table"));
+    // Its schema is the system table's own: no metadata is asked for.
+    EXPECT_EQ((std::vector<std::string>{"ExecuteStatement SELECT * FROM no_such_system_table"}), CallsSinceMark());
+}
+
 TEST_F(ServerClientTest, AnEmptyStatementIsRefusedBeforeTheServer)
 {
     Start(ServerOptions(), Synchronous);
     auto context = Context("", false);
-    EXPECT_EQ("DruneExecuteNullQueryError", Catch([&] { m_client->Execute(*context); }).m_key);
+    EXPECT_EQ("DruneExecuteNullQueryError", CatchKeyAndState([&] { m_client->Execute(*context); }).m_key);
     EXPECT_TRUE(CallsSinceMark().empty());
 }
 

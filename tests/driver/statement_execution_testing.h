@@ -3,7 +3,7 @@
 // read the calls the server received after the session was open.
 #pragma once
 
-#include "hive_client_testing.h"
+#include "scripted_tcli_testing.h"
 #include "typed_data_singletons.h"
 
 #include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
@@ -79,26 +79,17 @@ protected:
     }
 };
 
-struct Raised
+// A flag of the settings set for a scope.
+class DruneSettingsOverride
 {
-    std::string m_key;
-    std::string m_state;
-};
+public:
+    DruneSettingsOverride(bool& io_flag, bool in_value) : m_flag(io_flag), m_saved(io_flag) { m_flag = in_value; }
+    ~DruneSettingsOverride() { m_flag = m_saved; }
 
-inline Raised Catch(const std::function<void()>& in_call)
-{
-    try
-    {
-        in_call();
-    }
-    catch (const Tavro::Support::ErrorException& e)
-    {
-        const std::string state = e.HasCustomState() ? e.GetCustomState().c_str()
-                                                     : Tavro::Support::SQLState(e.GetStateKey()).c_str();
-        return Raised{e.GetMessageKeyOrText().GetAsUTF8(), state};
-    }
-    return Raised();
-}
+private:
+    bool& m_flag;
+    bool m_saved;
+};
 
 class ServerClientTest : public ServerConnectionTest
 {
@@ -125,7 +116,7 @@ protected:
             in_settings(settings);
         }
         Tavro::Drune::DruneHiveClientFactory& factory = *Connection().GetClientFactory();
-        m_managers = {&m_counter, &m_unique};
+        m_managers = {&m_quoted, &m_unique, &m_counter};
         m_client = std::make_unique<Tavro::Drune::DruneTCLIServiceClient>(
             m_log, settings, m_listener, nullptr, *factory.GetBackendCxnPool(), *factory.GetSessionManager(),
             m_managers);
@@ -149,13 +140,13 @@ protected:
     // Runs a statement for its effect, before the calls the test reads.
     void Prepare(const std::string& in_statement)
     {
-        // Synchronous, so that the server's polling knobs do not reach it.
-        const bool async = Settings().m_useAsyncExec;
-        Settings().m_useAsyncExec = false;
+        // Synchronous and without the test hook, so that the server's knobs
+        // and the case's hook do not reach it.
+        DruneSettingsOverride async(Settings().m_useAsyncExec, false);
+        DruneSettingsOverride hook(Settings().m_enableDirectResultsTesting, false);
         auto context = Context(in_statement, true);
         m_client->Execute(*context);
         context.reset();
-        Settings().m_useAsyncExec = async;
         m_mark = m_server->Calls().size();
         m_clock.m_pauses = 0;
     }
@@ -184,6 +175,8 @@ protected:
     std::unique_ptr<FerrowTestServer::HS2Server> m_server;
     StepClock m_clock;
     CountingPropertyManager m_counter{m_log, m_settings, Tavro::Support::SharedPtr<Tavro::Support::IMessageSource>()};
+    Tavro::Drune::DruneQuotedIDManager m_quoted{m_log, m_settings,
+                                                Tavro::Support::SharedPtr<Tavro::Support::IMessageSource>()};
     Tavro::Drune::DruneUniqueColumnNameManager m_unique{m_log, m_settings,
                                                         Tavro::Support::SharedPtr<Tavro::Support::IMessageSource>()};
     std::vector<Tavro::Drune::DruneSSPropertyManager*> m_managers;

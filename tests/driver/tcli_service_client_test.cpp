@@ -25,27 +25,6 @@ namespace {
 
 ::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
 
-struct Raised
-{
-    std::string m_key;
-    std::string m_state;
-};
-
-Raised Catch(const std::function<void()>& in_call)
-{
-    try
-    {
-        in_call();
-    }
-    catch (const Tavro::Support::ErrorException& e)
-    {
-        const std::string state = e.HasCustomState() ? e.GetCustomState().c_str()
-                                                     : Tavro::Support::SQLState(e.GetStateKey()).c_str();
-        return Raised{e.GetMessageKeyOrText().GetAsUTF8(), state};
-    }
-    return Raised();
-}
-
 class TCLIServiceClientTest : public ServerConnectionTest
 {
 protected:
@@ -164,7 +143,7 @@ TEST_F(TCLIServiceClientTest, ARefusedStatementIsClosedAtOnceAndNotAgain)
     ScriptedCxn& cxn = HeldCxn(*client);
     cxn.m_refusedStatements["DROP TABLE nope"] = FailedStatus("Table or view not found", "42S02");
     auto context = Context(*client, "DROP TABLE nope", true);
-    EXPECT_EQ("DruneTCLIServiceClientStatusError", Catch([&] { client->Execute(*context); }).m_key);
+    EXPECT_EQ("DruneTCLIServiceClientStatusError", CatchKeyAndState([&] { client->Execute(*context); }).m_key);
     EXPECT_FALSE(context->m_hasExecuted);
     context.reset();
     EXPECT_EQ(1u, cxn.m_closedOperations.size());
@@ -224,7 +203,7 @@ TEST_F(TCLIServiceClientTest, ACancelGoesOverAConnectionOfItsOwnThatReturnsToThe
             own->m_transportFailures.insert("CancelOperation");
         }
         own->m_cancelledOperations.clear();
-        const Raised raised = Catch([&] { client->AsyncCancelQuery(*context); });
+        const RaisedKeyAndState raised = CatchKeyAndState([&] { client->AsyncCancelQuery(*context); });
         EXPECT_EQ(one.key, raised.m_key);
         EXPECT_EQ(one.state, raised.m_state);
         EXPECT_TRUE(held.m_cancelledOperations.empty());
@@ -331,7 +310,7 @@ TEST_F(TCLIServiceClientTest, AReconnectReplacesTheConnectionUnlessSwitchedOff)
         m_ledger.m_failures = one.failures;
         apache::thrift::transport::TTransportException cause(
             apache::thrift::transport::TTransportException::END_OF_FILE, "peer reset");
-        const Raised raised = Catch([&] { client->Reconnect(cause, false); });
+        const RaisedKeyAndState raised = CatchKeyAndState([&] { client->Reconnect(cause, false); });
         EXPECT_EQ(one.key, raised.m_key) << one.autoReconnect << one.suppress << one.failures;
         EXPECT_EQ(one.state, raised.m_state);
         if (one.replaced)
@@ -357,8 +336,8 @@ TEST_F(TCLIServiceClientTest, OperationsOfLaterWorkRaiseTheInvalidOperationError
 {
     auto client = NewClient();
     std::vector<std::string> catalogs;
-    EXPECT_EQ("InvalidOperation", Catch([&] { client->GetCatalogs(catalogs); }).m_key);
-    EXPECT_EQ("InvalidOperation", Catch([&] { client->GetFunctions(); }).m_key);
+    EXPECT_EQ("InvalidOperation", CatchKeyAndState([&] { client->GetCatalogs(catalogs); }).m_key);
+    EXPECT_EQ("InvalidOperation", CatchKeyAndState([&] { client->GetFunctions(); }).m_key);
 }
 
 } // namespace

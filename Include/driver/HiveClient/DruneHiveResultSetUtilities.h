@@ -6,7 +6,9 @@
 // checks that belong to the same decisions. Stateless.
 #pragma once
 
+#include "DSI/DSIColumn.h"
 #include "Support/AutoPtr.h"
+#include "Support/tavro_wstring.h"
 
 #include <cstdint>
 #include <map>
@@ -19,7 +21,6 @@ class SqlTypeMetadata;
 } // namespace Support
 
 namespace DSI {
-class DSIResultSetColumn;
 class DSIResultSetColumns;
 class IColumns;
 } // namespace DSI
@@ -45,10 +46,42 @@ extern const std::map<std::string, int16_t, DruneCaseInsensitiveLess> HIVE_TYPE_
 // are typed by the schema code.
 extern const std::map<int32_t, int16_t> HIVE_TYPE_ID_TO_SQL_TYPE_MAP;
 
+// The catalog, schema and table names of the columns of one result,
+// converted once for all of them.
+struct DruneColumnNames
+{
+    DruneColumnNames(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table)
+        : m_catalog(in_catalog), m_schema(in_schema), m_table(in_table)
+    {
+    }
+
+    Support::tavro_wstring m_catalog;
+    Support::tavro_wstring m_schema;
+    Support::tavro_wstring m_table;
+};
+
 class DruneHiveResultSetUtilities
 {
 public:
     using ColumnPtr = Support::AutoPtr<DSI::DSIResultSetColumn>;
+
+    // The builders below over names converted beforehand.
+    static ColumnPtr CreateResultSetBasicColumn(const DruneColumnNames& in_names,
+                                                const Support::tavro_wstring& in_columnName, int16_t in_sqlType,
+                                                const DruneSettings& in_settings);
+    static ColumnPtr CreateResultSetCharColumn(const DruneColumnNames& in_names,
+                                               const Support::tavro_wstring& in_columnName,
+                                               const DruneSettings& in_settings, int32_t in_length);
+    static ColumnPtr CreateResultSetVarcharColumn(const DruneColumnNames& in_names,
+                                                  const Support::tavro_wstring& in_columnName,
+                                                  const DruneSettings& in_settings, int32_t in_length);
+    static ColumnPtr CreateResultSetDecimalColumn(const DruneColumnNames& in_names,
+                                                  const Support::tavro_wstring& in_columnName,
+                                                  const DruneSettings& in_settings, int16_t in_precision,
+                                                  int16_t in_scale);
+    static ColumnPtr CreateResultSetIntervalColumn(const DruneColumnNames& in_names,
+                                                   const Support::tavro_wstring& in_columnName, int16_t in_sqlType,
+                                                   const DruneSettings& in_settings);
 
     // The column of a Hive type name such as "decimal(10,2)" or
     // "varchar(64)". A negative decimal precision raises the type

@@ -20,6 +20,7 @@
 #include "Support/SharedObject.h"
 
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,6 +98,12 @@ protected:
     Support::ILogger& m_log;
     Support::SharedPtr<Support::IMessageSource> m_messageSource;
     bool m_isRefreshNeeded;
+
+private:
+    // The property's name in lower and upper case, for the statement parser.
+    mutable std::once_flag m_keyNamesOnce;
+    mutable std::string m_keyLower;
+    mutable std::string m_keyUpper;
 };
 
 // "hive.support.quoted.identifiers": whether the DESC statements the driver

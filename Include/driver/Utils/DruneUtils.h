@@ -146,6 +146,8 @@ public:
     // After leading tab, line feed, vertical tab, form feed, carriage return
     // and blanks, in_text starts with the keyword, each character in its
     // upper (in_upper) or lower (in_lower) form; no word boundary is needed.
+    // Letters, digits and underscores only: a name that reads the same bare.
+    static bool IsPlainIdentifier(const std::string& in_name);
     static bool IsStringBeginsWith(const std::string& in_upper, const std::string& in_lower,
                                    const std::string& in_text);
     // Cuts a server error text to "ErrMsgMaxLen" bytes at a character
