@@ -336,7 +336,7 @@ TEST_P(FetchResumeTest, ResumesAtTheRightRowAfterADroppedConnection)
             AddFault(fault);
         }
         Rows rows;
-        const Raised raised = Catch([&]() { rows = ReadAll(*m_context); });
+        const RaisedKeyAndState raised = CatchKeyAndState([&]() { rows = ReadAll(*m_context); });
         EXPECT_EQ(c.key, raised.m_key);
         if ('\0' == *c.key)
         {
@@ -374,7 +374,7 @@ TEST_P(FetchDropsTest, ElevenDropsInOneResumeExceedTheRetryLimit)
         {
             AddFault("call=FetchResults,occurrence=" + std::to_string(2 + i) + ",kind=drop");
         }
-        const Raised raised = Catch([&]() { ReadAll(*m_context); });
+        const RaisedKeyAndState raised = CatchKeyAndState([&]() { ReadAll(*m_context); });
         const Rows& rows = m_read;
         if (10 == drops)
         {
@@ -410,7 +410,7 @@ TEST_F(FetchTest, InvalidSessionOnTheFirstFetchRunsTheStatementAgain)
     m_context = Context("SELECT n FROM nums ORDER BY n", false);
     m_client->Execute(*m_context);
     AddFault("call=FetchResults,occurrence=2,kind=invalid-session");
-    EXPECT_EQ("DruneTCLIServiceClientStatusError", Catch([&]() { ReadAll(*m_context); }).m_key);
+    EXPECT_EQ("DruneTCLIServiceClientStatusError", CatchKeyAndState([&]() { ReadAll(*m_context); }).m_key);
     EXPECT_EQ(Range(10), Numbers(m_read));
 }
 
@@ -446,7 +446,7 @@ TEST_F(FetchTest, ServerInformation)
     AddFault("call=GetInfo,occurrence=1,kind=error");
     EXPECT_EQ("", m_client->GetServerName());
     AddFault("call=GetInfo,occurrence=1,kind=drop");
-    const Raised dropped = Catch([&]() { m_client->GetServerName(); });
+    const RaisedKeyAndState dropped = CatchKeyAndState([&]() { m_client->GetServerName(); });
     EXPECT_EQ("DruneConnFailedWithError", dropped.m_key);
     EXPECT_EQ("08S01", dropped.m_state);
     // The SET reply has key and value: the first column of the first row.
