@@ -74,10 +74,12 @@ hs2::TColumn IntegerColumn()
     return column;
 }
 
-void IntegerThroughRetriever(benchmark::State& state)
+// Cells of the column, row after row, through the retriever.
+template <int16_t SqlType, DruneCType Source, hs2::TColumn (*MakeColumn)()>
+void ThroughRetriever(benchmark::State& state)
 {
     FerrowTest::TypedDataSingletons singletons;
-    OneColumn page(SQL_INTEGER, DRUNE_C_INT32, IntegerColumn());
+    OneColumn page(SqlType, Source, MakeColumn());
     int row = 0;
     for (auto _ : state)
     {
@@ -120,20 +122,6 @@ hs2::TColumn StringColumn()
     return column;
 }
 
-void StringThroughRetriever(benchmark::State& state)
-{
-    FerrowTest::TypedDataSingletons singletons;
-    OneColumn page(SQL_VARCHAR, DRUNE_C_STRING, StringColumn());
-    int row = 0;
-    for (auto _ : state)
-    {
-        page.MoveTo(row);
-        page.retriever->RetrieveData(*page.data, static_cast<uint64_t>(row), 0, -1);
-        benchmark::DoNotOptimize(page.data->GetBuffer());
-        row = (row + 1) % ROWS;
-    }
-}
-
 void StringMemcpy(benchmark::State& state)
 {
     const hs2::TColumn column = StringColumn();
@@ -149,9 +137,10 @@ void StringMemcpy(benchmark::State& state)
 }
 
 const int registered =
-    (FerrowBench::RegisterWithReference("HS2RetrieveInt32Cell", &IntegerThroughRetriever,
+    (FerrowBench::RegisterWithReference("HS2RetrieveInt32Cell", &ThroughRetriever<SQL_INTEGER, DRUNE_C_INT32, IntegerColumn>,
                                         "value and null bit from the TColumn", &IntegerFromTColumn),
-     FerrowBench::RegisterWithReference("HS2Retrieve1KStringCell", &StringThroughRetriever, "memcpy of the bytes",
+     FerrowBench::RegisterWithReference("HS2Retrieve1KStringCell", &ThroughRetriever<SQL_VARCHAR, DRUNE_C_STRING, StringColumn>,
+                                        "memcpy of the bytes",
                                         &StringMemcpy),
      0);
 

@@ -72,12 +72,12 @@ void RetrieveDecimalData(const char* in_text, uint64_t in_length, Support::SqlDa
     value.SetScale(in_metadata.GetScale());
 }
 
-void RetrieveDateData(const std::string& in_text, Support::SqlData& io_data)
+void RetrieveDateData(const std::string& in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&)
 {
     static_cast<Support::TDWDate*>(io_data.GetBuffer())->Set(in_text.data(), in_text.size(), true);
 }
 
-void RetrieveTimestampData(const std::string& in_text, Support::SqlData& io_data)
+void RetrieveTimestampData(const std::string& in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&)
 {
     static_cast<Support::TDWTimestamp*>(io_data.GetBuffer())->Set(in_text.data(), in_text.size(), true);
 }

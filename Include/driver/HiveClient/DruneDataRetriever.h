@@ -323,9 +323,10 @@ void RetrieveDecimalData(const char* in_text, uint64_t in_length, Support::SqlDa
                          uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
                          Support::IWarningListener* in_listener);
 
-// The date, time-stamp and interval values io_data holds, set from text.
-void RetrieveDateData(const std::string& in_text, Support::SqlData& io_data);
-void RetrieveTimestampData(const std::string& in_text, Support::SqlData& io_data);
+// The date, time-stamp and interval values io_data holds, set from text;
+// the metadata matters to intervals only.
+void RetrieveDateData(const std::string& in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&);
+void RetrieveTimestampData(const std::string& in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&);
 void RetrieveIntervalData(const std::string& in_text, Support::SqlData& io_data,
                           const Support::SqlTypeMetadata& in_metadata);
 
@@ -569,54 +570,40 @@ struct DruneDecimalDataRetriever
     }
 };
 
-template <class S, DruneCType C, class Accessor>
-struct DruneDateDataRetriever
-{
-    static_assert(DRUNE_C_STRING == C, "dates arrive as text");
-    static bool RetrieveData(const DruneResultSetCurrentRowContext& in_context, Support::SqlData& io_data, uint64_t,
-                             uint16_t in_column, int64_t, int64_t, const Support::SqlTypeMetadata&,
-                             Support::IWarningListener*)
-    {
-        RetrieveDateData(Accessor::GetValue(in_context, in_column), io_data);
-        return false;
-    }
-};
+// Dates, time stamps and intervals arrive as text: the value the column's
+// holder keeps is set from it by Setter.
+typedef void (*DruneTextValueSetter)(const std::string&, Support::SqlData&, const Support::SqlTypeMetadata&);
 
-template <class S, DruneCType C, class Accessor>
-struct DruneTimestampDataRetriever
+template <class S, DruneCType C, class Accessor, DruneTextValueSetter Setter>
+struct DruneTextValueDataRetriever
 {
-    static_assert(DRUNE_C_STRING == C, "time stamps arrive as text");
-    static bool RetrieveData(const DruneResultSetCurrentRowContext& in_context, Support::SqlData& io_data, uint64_t,
-                             uint16_t in_column, int64_t, int64_t, const Support::SqlTypeMetadata&,
-                             Support::IWarningListener*)
-    {
-        RetrieveTimestampData(Accessor::GetValue(in_context, in_column), io_data);
-        return false;
-    }
-};
-
-// Both interval strategies set the interval value the column's holder keeps
-// from the text.
-template <class S, DruneCType C, class Accessor>
-struct DruneIntervalDataRetrieverBase
-{
-    static_assert(DRUNE_C_STRING == C, "intervals arrive as text");
+    static_assert(DRUNE_C_STRING == C, "these values arrive as text");
     static bool RetrieveData(const DruneResultSetCurrentRowContext& in_context, Support::SqlData& io_data, uint64_t,
                              uint16_t in_column, int64_t, int64_t, const Support::SqlTypeMetadata& in_metadata,
                              Support::IWarningListener*)
     {
-        RetrieveIntervalData(Accessor::GetValue(in_context, in_column), io_data, in_metadata);
+        Setter(Accessor::GetValue(in_context, in_column), io_data, in_metadata);
         return false;
     }
 };
 
 template <class S, DruneCType C, class Accessor>
-struct DruneIntervalYearMonthDataRetriever : DruneIntervalDataRetrieverBase<S, C, Accessor>
+struct DruneDateDataRetriever : DruneTextValueDataRetriever<S, C, Accessor, &RetrieveDateData>
 {
 };
 
 template <class S, DruneCType C, class Accessor>
-struct DruneIntervalDaySecondDataRetriever : DruneIntervalDataRetrieverBase<S, C, Accessor>
+struct DruneTimestampDataRetriever : DruneTextValueDataRetriever<S, C, Accessor, &RetrieveTimestampData>
+{
+};
+
+template <class S, DruneCType C, class Accessor>
+struct DruneIntervalYearMonthDataRetriever : DruneTextValueDataRetriever<S, C, Accessor, &RetrieveIntervalData>
+{
+};
+
+template <class S, DruneCType C, class Accessor>
+struct DruneIntervalDaySecondDataRetriever : DruneTextValueDataRetriever<S, C, Accessor, &RetrieveIntervalData>
 {
 };
 
