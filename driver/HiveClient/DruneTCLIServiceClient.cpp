@@ -146,6 +146,7 @@ void DruneTCLIServiceClient::TestConnection()
     try
     {
         m_sessionManager.GetSession(GetBackendCxn());
+        RefreshProtocolVersion();
     }
     catch (const Support::ErrorException&)
     {

@@ -161,6 +161,7 @@ void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
     }
     if (context.m_dataRetrievers.empty())
     {
+        RefreshProtocolVersion();
         if (m_isColumnarResult)
         {
             CreateColumnarDataRetrievers(context);

@@ -11,6 +11,7 @@
 #include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneResultFileDownloadManager.h"
 #include "driver/HiveClient/DruneRetryExceptions.h"
+#include "driver/HiveClient/DruneSessionManager.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 #include "driver/HiveClient/DruneTCLIServiceUtils.h"
@@ -90,6 +91,13 @@ private:
     int64_t& m_offset;
 };
 
+// A result without columns needs neither retrievers nor its metadata (a
+// failed system-table query has none).
+bool HasNoColumns(const DruneQueryExecutionContext& in_context)
+{
+    return in_context.m_currentRowContext.IsNull() || in_context.m_currentRowContext->m_columnSqlTypes.empty();
+}
+
 std::string EnUSMessage(Support::ErrorException& in_error)
 {
     return DriverSupport::DSLoggerFactory::GetErrorMessageEnUS(in_error).GetAsUTF8();
@@ -168,9 +176,19 @@ void DruneTCLIServiceClient::CreateColumnarResultColumnPreparers(DruneRowSetBuff
     FillDruneColumnarPreparers(io_buffer, io_context, *GetHiveResultSetSchema(io_context));
 }
 
+void DruneTCLIServiceClient::RefreshProtocolVersion()
+{
+    m_protocolVersion = m_sessionManager.GetProtocolVersion();
+    m_isColumnarResult = m_protocolVersion > cli::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5;
+}
+
 void DruneTCLIServiceClient::CreateColumnarDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateColumnarDataRetrievers");
+    if (HasNoColumns(io_context))
+    {
+        return;
+    }
     FillDruneDataRetrievers(DRUNE_HS2_COLUMNAR, io_context, *GetHiveResultSetSchema(io_context),
                             m_retrieverWarningListener);
 }
@@ -178,6 +196,10 @@ void DruneTCLIServiceClient::CreateColumnarDataRetrievers(DruneHS2AutoQueryExecu
 void DruneTCLIServiceClient::CreateRowBasedDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateRowBasedDataRetrievers");
+    if (HasNoColumns(io_context))
+    {
+        return;
+    }
     FillDruneDataRetrievers(DRUNE_HS2_ROW_BASED, io_context, *GetHiveResultSetSchema(io_context),
                             m_retrieverWarningListener);
 }

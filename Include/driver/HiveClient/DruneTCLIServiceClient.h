@@ -241,6 +241,11 @@ private:
     // expects, sent instead of the driver's next row; -1 otherwise.
     int64_t m_resumeStartRowOffset = -1;
 
+    // The row-set form follows the session's protocol: a client made before
+    // the session opened (the connection's own) learns it once a statement
+    // ran.
+    void RefreshProtocolVersion();
+
     // "select version()" or "SET name": the first cell of the result.
     std::string FirstCellOfQuery(const std::string& in_query, bool in_isVersionQuery);
 
