@@ -86,14 +86,15 @@ cli::TExecuteStatementResp FinishedWithDirectResults()
 class MemoryCxn : public Tavro::Drune::DruneTCLIServiceIf
 {
 public:
-    explicit MemoryCxn(Tavro::Support::ILogger& in_log) : DruneTCLIServiceIf(in_log), m_reply(FinishedWithDirectResults())
+    explicit MemoryCxn(Tavro::Support::ILogger& in_log)
+        : DruneTCLIServiceIf(in_log), m_reply(FinishedWithDirectResults())
     {
     }
 
-#define DRUNE_TCLI_CALL(name, logsHandle)                                                          \
-    void name(cli::T##name##Resp& out_response, const cli::T##name##Req& in_request) override        \
-    {                                                                                               \
-        Answer(out_response, in_request);                                                           \
+#define DRUNE_TCLI_CALL(name, logsHandle)                                                     \
+    void name(cli::T##name##Resp& out_response, const cli::T##name##Req& in_request) override \
+    {                                                                                         \
+        Answer(out_response, in_request);                                                     \
     }
 #include "driver/HiveClient/DruneTCLIServiceCalls.def"
 #undef DRUNE_TCLI_CALL
@@ -112,7 +113,10 @@ private:
         out_response.__set_sessionHandle(cli::TSessionHandle());
         out_response.sessionHandle.sessionId.guid = std::string(16, '\x33');
     }
-    void Answer(cli::TExecuteStatementResp& out_response, const cli::TExecuteStatementReq&) { out_response = m_reply; }
+    void Answer(cli::TExecuteStatementResp& out_response, const cli::TExecuteStatementReq&)
+    {
+        out_response = m_reply;
+    }
 
     cli::TExecuteStatementResp m_reply;
 };
@@ -217,10 +221,9 @@ void BareExecuteStatement(benchmark::State& state)
 const int COLUMN_COUNT = 1000;
 
 // Types of every kind the metadata path distinguishes.
-const cli::TTypeId::type TYPE_CYCLE[] = {cli::TTypeId::INT_TYPE,     cli::TTypeId::STRING_TYPE,
-                                         cli::TTypeId::VARCHAR_TYPE, cli::TTypeId::DECIMAL_TYPE,
-                                         cli::TTypeId::DOUBLE_TYPE,  cli::TTypeId::TIMESTAMP_TYPE,
-                                         cli::TTypeId::CHAR_TYPE,    cli::TTypeId::BIGINT_TYPE};
+const cli::TTypeId::type TYPE_CYCLE[] = {
+    cli::TTypeId::INT_TYPE,    cli::TTypeId::STRING_TYPE,    cli::TTypeId::VARCHAR_TYPE, cli::TTypeId::DECIMAL_TYPE,
+    cli::TTypeId::DOUBLE_TYPE, cli::TTypeId::TIMESTAMP_TYPE, cli::TTypeId::CHAR_TYPE,    cli::TTypeId::BIGINT_TYPE};
 
 void TypeThousandColumns(benchmark::State& state)
 {
@@ -235,8 +238,8 @@ void TypeThousandColumns(benchmark::State& state)
     for (int i = 0; i < COLUMN_COUNT; ++i)
     {
         const cli::TTypeId::type type = TYPE_CYCLE[i % 8];
-        const bool qualified = cli::TTypeId::VARCHAR_TYPE == type || cli::TTypeId::DECIMAL_TYPE == type ||
-                               cli::TTypeId::CHAR_TYPE == type;
+        const bool qualified =
+            cli::TTypeId::VARCHAR_TYPE == type || cli::TTypeId::DECIMAL_TYPE == type || cli::TTypeId::CHAR_TYPE == type;
         context.m_resultSetMetadataResp->schema.columns.push_back(
             Column(("c" + std::to_string(i)).c_str(), type, qualified ? 8 : 0));
     }
@@ -253,8 +256,8 @@ void BuildThousandColumnsDirectly(benchmark::State& state)
     FerrowTest::TypedDataSingletons singletons;
     Tavro::Support::SqlTypeMetadataFactory& factory =
         *Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance();
-    const int16_t SQL_TYPES[] = {SQL_INTEGER, SQL_VARCHAR, SQL_VARCHAR, SQL_DECIMAL,
-                                 SQL_DOUBLE,  SQL_TYPE_TIMESTAMP, SQL_CHAR, SQL_BIGINT};
+    const int16_t SQL_TYPES[] = {SQL_INTEGER, SQL_VARCHAR,        SQL_VARCHAR, SQL_DECIMAL,
+                                 SQL_DOUBLE,  SQL_TYPE_TIMESTAMP, SQL_CHAR,    SQL_BIGINT};
     for (auto _ : state)
     {
         AutoPtr<Tavro::DSI::DSIResultSetColumns> columns(new Tavro::DSI::DSIResultSetColumns(true));
@@ -269,14 +272,13 @@ void BuildThousandColumnsDirectly(benchmark::State& state)
     }
 }
 
-const int registered = (FerrowBench::RegisterWithReference("HS2ExecuteWithDirectResults", &ExecuteWithDirectResults,
-                                                           "bare ExecuteStatement", &BareExecuteStatement),
-                        FerrowBench::RegisterWithReference("HS2ExecuteRowCountWithDirectResults",
-                                                           &ExecuteRowCountWithDirectResults, "bare ExecuteStatement",
-                                                           &BareExecuteStatement),
-                        FerrowBench::RegisterWithReference("HS2TypeThousandColumnSchema", &TypeThousandColumns,
-                                                           "DSI result columns built directly",
-                                                           &BuildThousandColumnsDirectly),
-                        0);
+const int registered =
+    (FerrowBench::RegisterWithReference("HS2ExecuteWithDirectResults", &ExecuteWithDirectResults,
+                                        "bare ExecuteStatement", &BareExecuteStatement),
+     FerrowBench::RegisterWithReference("HS2ExecuteRowCountWithDirectResults", &ExecuteRowCountWithDirectResults,
+                                        "bare ExecuteStatement", &BareExecuteStatement),
+     FerrowBench::RegisterWithReference("HS2TypeThousandColumnSchema", &TypeThousandColumns,
+                                        "DSI result columns built directly", &BuildThousandColumnsDirectly),
+     0);
 
 } // namespace

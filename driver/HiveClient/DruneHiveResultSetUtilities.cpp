@@ -143,8 +143,8 @@ void SetIntervalMetadataExt(SqlTypeMetadata& io_type)
 
 // The common tail of the builders: REAL and DOUBLE sizes, the type name, the
 // column over both metadata objects.
-DruneHiveResultSetUtilities::ColumnPtr FinishColumn(AutoPtr<SqlTypeMetadata> in_type,
-                                                    DSI::DSIColumnMetadata* in_column, bool in_setApproximateSizes)
+DruneHiveResultSetUtilities::ColumnPtr FinishColumn(AutoPtr<SqlTypeMetadata> in_type, DSI::DSIColumnMetadata* in_column,
+                                                    bool in_setApproximateSizes)
 {
     AutoPtr<DSI::DSIColumnMetadata> column(in_column);
     if (in_setApproximateSizes)
@@ -183,8 +183,8 @@ void ExtractCharVarcharColMaxLen(const std::string& in_typeName, int32_t& io_len
     }
     try
     {
-        io_length = Support::NumberConverter::ConvertStringToInt32(in_typeName.substr(open + 1, close - open - 1),
-                                                                    true);
+        io_length =
+            Support::NumberConverter::ConvertStringToInt32(in_typeName.substr(open + 1, close - open - 1), true);
     }
     catch (const Support::ErrorException&)
     {
@@ -205,8 +205,8 @@ void ExtractDecimalPrecisionScale(const std::string& in_typeName, int16_t& io_pr
     }
     try
     {
-        io_precision = Support::NumberConverter::ConvertStringToInt16(in_typeName.substr(open + 1, comma - open - 1),
-                                                                      true);
+        io_precision =
+            Support::NumberConverter::ConvertStringToInt16(in_typeName.substr(open + 1, comma - open - 1), true);
     }
     catch (const Support::ErrorException&)
     {
@@ -214,8 +214,8 @@ void ExtractDecimalPrecisionScale(const std::string& in_typeName, int16_t& io_pr
     }
     try
     {
-        io_scale = Support::NumberConverter::ConvertStringToInt16(in_typeName.substr(comma + 1, close - comma - 1),
-                                                                  true);
+        io_scale =
+            Support::NumberConverter::ConvertStringToInt16(in_typeName.substr(comma + 1, close - comma - 1), true);
     }
     catch (const Support::ErrorException&)
     {
@@ -270,20 +270,22 @@ void QualifyColumnName(const SQLEngine::AEValueList& in_list, size_t in_index, t
     {
         return;
     }
+    // The engine's downcasts raise for another kind of node: the node type
+    // decides first.
     Support::SharedPtr<SQLEngine::AEValueExpr> referenced;
-    if (const SQLEngine::AEProxyColumn* proxy = value->GetAsProxyColumn())
+    if (SQLEngine::AE_NT_VX_PROXYCOLUMN == value->GetNodeType())
     {
-        referenced = proxy->GetRefVal();
+        referenced = value->GetAsProxyColumn()->GetRefVal();
         if (!referenced.IsNull())
         {
             value = referenced.Get();
         }
     }
-    const SQLEngine::AEColumn* column = value->GetAsColumn();
-    if (nullptr == column)
+    if (SQLEngine::AE_NT_VX_COLUMN != value->GetNodeType())
     {
         return;
     }
+    const SQLEngine::AEColumn* column = value->GetAsColumn();
     tavro_wstring relationName("");
     if (const SQLEngine::AENamedRelationalExpr* relation = column->GetNamedRelationalExpr())
     {
@@ -298,12 +300,32 @@ bool BeginsWith(const std::string& in_upper, const std::string& in_lower, const 
     return DruneUtils::IsStringBeginsWith(in_upper, in_lower, in_text);
 }
 
+// A CHAR or, declared, a VARCHAR column of in_length characters.
+DruneHiveResultSetUtilities::ColumnPtr CreateCharacterColumn(const DruneColumnNames& in_names,
+                                                             const tavro_wstring& in_columnName,
+                                                             const DruneSettings& in_settings, int32_t in_length,
+                                                             bool in_isVarchar)
+{
+    const bool wide = in_settings.m_useUnicodeSqlCharacterTypes;
+    AutoPtr<SqlTypeMetadata> type = NewTypeMetadata(in_isVarchar ? (wide ? int16_t(SQL_WVARCHAR) : int16_t(SQL_VARCHAR))
+                                                                 : (wide ? int16_t(SQL_WCHAR) : int16_t(SQL_CHAR)));
+    DSI::DSIColumnMetadata* column = CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
+    if (in_isVarchar)
+    {
+        // User data type 1 names the column "VARCHAR" rather than "STRING".
+        type->SetUserDataType(1);
+    }
+    SetCharacterMetadata(*type, *column, static_cast<uint64_t>(in_length));
+    return FinishColumn(std::move(type), column, !in_isVarchar);
+}
+
 } // namespace
 
-DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateSelectColumn(
-    const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
-    const std::string& in_columnName, const std::string& in_typeName, Support::ILogger& in_log,
-    const DruneSettings& in_settings)
+DruneHiveResultSetUtilities::ColumnPtr
+DruneHiveResultSetUtilities::CreateSelectColumn(const std::string& in_catalog, const std::string& in_schema,
+                                                const std::string& in_table, const std::string& in_columnName,
+                                                const std::string& in_typeName, Support::ILogger& in_log,
+                                                const DruneSettings& in_settings)
 {
     ClientLog::Entrance(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateSelectColumn");
     const std::string prefix = TypePrefix(in_typeName);
@@ -333,25 +355,27 @@ DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateSelect
     int16_t sqlType = HIVE_TYPE_TO_SQL_TYPE_MAP.end() == entry ? int16_t(SQL_VARCHAR) : entry->second;
     RectifySqlTypeBaseOnOdbcVer(sqlType, in_settings);
     RectifySqlCharacterTypes(sqlType, in_settings);
-    return isInterval ? CreateResultSetIntervalColumn(in_catalog, in_schema, in_table, in_columnName, sqlType,
-                                                      in_settings)
-                      : CreateResultSetBasicColumn(in_catalog, in_schema, in_table, in_columnName, sqlType,
-                                                   in_settings);
+    return isInterval
+               ? CreateResultSetIntervalColumn(in_catalog, in_schema, in_table, in_columnName, sqlType, in_settings)
+               : CreateResultSetBasicColumn(in_catalog, in_schema, in_table, in_columnName, sqlType, in_settings);
 }
 
-DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetBasicColumn(
-    const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
-    const std::string& in_columnName, int16_t in_sqlType, const DruneSettings& in_settings)
+DruneHiveResultSetUtilities::ColumnPtr
+DruneHiveResultSetUtilities::CreateResultSetBasicColumn(const std::string& in_catalog, const std::string& in_schema,
+                                                        const std::string& in_table, const std::string& in_columnName,
+                                                        int16_t in_sqlType, const DruneSettings& in_settings)
 {
-    return CreateResultSetBasicColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName), in_sqlType, in_settings);
+    return CreateResultSetBasicColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName),
+                                      in_sqlType, in_settings);
 }
 
-DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetBasicColumn(
-    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, int16_t in_sqlType, const DruneSettings& in_settings)
+DruneHiveResultSetUtilities::ColumnPtr
+DruneHiveResultSetUtilities::CreateResultSetBasicColumn(const DruneColumnNames& in_names,
+                                                        const tavro_wstring& in_columnName, int16_t in_sqlType,
+                                                        const DruneSettings& in_settings)
 {
     AutoPtr<SqlTypeMetadata> type = NewTypeMetadata(in_sqlType);
-    DSI::DSIColumnMetadata* column =
-        CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
+    DSI::DSIColumnMetadata* column = CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
     if (type->IsAnyCharacterType())
     {
         type->SetUserDataType(0);
@@ -372,57 +396,54 @@ DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResult
     return FinishColumn(std::move(type), column, true);
 }
 
-DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetCharColumn(
-    const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
-    const std::string& in_columnName, const DruneSettings& in_settings, int32_t in_length)
+DruneHiveResultSetUtilities::ColumnPtr
+DruneHiveResultSetUtilities::CreateResultSetCharColumn(const std::string& in_catalog, const std::string& in_schema,
+                                                       const std::string& in_table, const std::string& in_columnName,
+                                                       const DruneSettings& in_settings, int32_t in_length)
 {
-    return CreateResultSetCharColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName), in_settings, in_length);
+    return CreateResultSetCharColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName),
+                                     in_settings, in_length);
 }
 
-DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetCharColumn(
-    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, const DruneSettings& in_settings, int32_t in_length)
+DruneHiveResultSetUtilities::ColumnPtr
+DruneHiveResultSetUtilities::CreateResultSetCharColumn(const DruneColumnNames& in_names,
+                                                       const tavro_wstring& in_columnName,
+                                                       const DruneSettings& in_settings, int32_t in_length)
 {
-    AutoPtr<SqlTypeMetadata> type =
-        NewTypeMetadata(in_settings.m_useUnicodeSqlCharacterTypes ? int16_t(SQL_WCHAR) : int16_t(SQL_CHAR));
-    DSI::DSIColumnMetadata* column =
-        CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
-    SetCharacterMetadata(*type, *column, static_cast<uint64_t>(in_length));
-    return FinishColumn(std::move(type), column, true);
+    return CreateCharacterColumn(in_names, in_columnName, in_settings, in_length, false);
 }
 
-DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetVarcharColumn(
-    const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
-    const std::string& in_columnName, const DruneSettings& in_settings, int32_t in_length)
+DruneHiveResultSetUtilities::ColumnPtr
+DruneHiveResultSetUtilities::CreateResultSetVarcharColumn(const std::string& in_catalog, const std::string& in_schema,
+                                                          const std::string& in_table, const std::string& in_columnName,
+                                                          const DruneSettings& in_settings, int32_t in_length)
 {
-    return CreateResultSetVarcharColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName), in_settings, in_length);
+    return CreateResultSetVarcharColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName),
+                                        in_settings, in_length);
 }
 
-DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetVarcharColumn(
-    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, const DruneSettings& in_settings, int32_t in_length)
+DruneHiveResultSetUtilities::ColumnPtr
+DruneHiveResultSetUtilities::CreateResultSetVarcharColumn(const DruneColumnNames& in_names,
+                                                          const tavro_wstring& in_columnName,
+                                                          const DruneSettings& in_settings, int32_t in_length)
 {
-    AutoPtr<SqlTypeMetadata> type =
-        NewTypeMetadata(in_settings.m_useUnicodeSqlCharacterTypes ? int16_t(SQL_WVARCHAR) : int16_t(SQL_VARCHAR));
-    DSI::DSIColumnMetadata* column =
-        CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
-    // User data type 1 names the column "VARCHAR" rather than "STRING".
-    type->SetUserDataType(1);
-    SetCharacterMetadata(*type, *column, static_cast<uint64_t>(in_length));
-    return FinishColumn(std::move(type), column, false);
+    return CreateCharacterColumn(in_names, in_columnName, in_settings, in_length, true);
 }
 
 DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetDecimalColumn(
     const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
     const std::string& in_columnName, const DruneSettings& in_settings, int16_t in_precision, int16_t in_scale)
 {
-    return CreateResultSetDecimalColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName), in_settings, in_precision, in_scale);
+    return CreateResultSetDecimalColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName),
+                                        in_settings, in_precision, in_scale);
 }
 
 DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetDecimalColumn(
-    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, const DruneSettings& in_settings, int16_t in_precision, int16_t in_scale)
+    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, const DruneSettings& in_settings,
+    int16_t in_precision, int16_t in_scale)
 {
     AutoPtr<SqlTypeMetadata> type = NewTypeMetadata(SQL_DECIMAL);
-    DSI::DSIColumnMetadata* column =
-        CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
+    DSI::DSIColumnMetadata* column = CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings);
     AutoPtr<DSI::DSIColumnMetadata> columnOwner(column);
     type->SetPrecision(in_precision);
     type->SetScale(in_scale);
@@ -435,22 +456,24 @@ DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResult
     const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
     const std::string& in_columnName, int16_t in_sqlType, const DruneSettings& in_settings)
 {
-    return CreateResultSetIntervalColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName), in_sqlType, in_settings);
+    return CreateResultSetIntervalColumn(DruneColumnNames(in_catalog, in_schema, in_table),
+                                         tavro_wstring(in_columnName), in_sqlType, in_settings);
 }
 
-DruneHiveResultSetUtilities::ColumnPtr DruneHiveResultSetUtilities::CreateResultSetIntervalColumn(
-    const DruneColumnNames& in_names, const tavro_wstring& in_columnName, int16_t in_sqlType, const DruneSettings& in_settings)
+DruneHiveResultSetUtilities::ColumnPtr
+DruneHiveResultSetUtilities::CreateResultSetIntervalColumn(const DruneColumnNames& in_names,
+                                                           const tavro_wstring& in_columnName, int16_t in_sqlType,
+                                                           const DruneSettings& in_settings)
 {
     AutoPtr<SqlTypeMetadata> type = NewTypeMetadata(in_sqlType);
     SetIntervalMetadataExt(*type);
-    return FinishColumn(std::move(type),
-                        CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings),
-                        true);
+    return FinishColumn(std::move(type), CreateResultSetColumnBasicInfo(in_names, in_columnName, in_settings), true);
 }
 
-Support::AutoPtr<DSI::DSIResultSetColumns> DruneHiveResultSetUtilities::CreateResultSetColumns(
-    DSI::IColumns* in_columns, const DruneSettings& in_settings, Support::ILogger& in_log, bool in_uniqueColumnNames,
-    const SQLEngine::AEQuery* in_query)
+Support::AutoPtr<DSI::DSIResultSetColumns>
+DruneHiveResultSetUtilities::CreateResultSetColumns(DSI::IColumns* in_columns, const DruneSettings& in_settings,
+                                                    Support::ILogger& in_log, bool in_uniqueColumnNames,
+                                                    const SQLEngine::AEQuery* in_query)
 {
     ClientLog::Entrance(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateResultSetColumns");
     AutoPtr<DSI::DSIResultSetColumns> result(new DSI::DSIResultSetColumns(true));
@@ -511,8 +534,8 @@ void DruneHiveResultSetUtilities::RectifyTypeName(SqlTypeMetadata& io_metadata)
     // The names, converted once.
     static const tavro_wstring STRING("STRING"), VARCHAR("VARCHAR"), CHAR("CHAR"), BOOLEAN("BOOLEAN"),
         TINYINT("TINYINT"), BIGINT("BIGINT"), BINARY("BINARY"), DECIMAL("DECIMAL"), INT("INT"), SMALLINT("SMALLINT"),
-        FLOAT("FLOAT"), DOUBLE("DOUBLE"), DATE("DATE"), TIMESTAMP("TIMESTAMP"),
-        YEAR_MONTH("INTERVAL_YEAR_MONTH_TYPE"), DAY_TIME("INTERVAL_DAY_TIME_TYPE");
+        FLOAT("FLOAT"), DOUBLE("DOUBLE"), DATE("DATE"), TIMESTAMP("TIMESTAMP"), YEAR_MONTH("INTERVAL_YEAR_MONTH_TYPE"),
+        DAY_TIME("INTERVAL_DAY_TIME_TYPE");
     const tavro_wstring* name = &STRING;
     switch (io_metadata.GetSqlType())
     {

@@ -116,8 +116,7 @@ std::optional<size_t> DruneSSPropertyManager::GetSSPValue(const std::string& in_
     return at + 1;
 }
 
-void DruneSSPropertyManager::NotifyExecBegin(DruneAutoExecutionEndNotify& io_notify,
-                                             DruneTCLIServiceClient& in_client)
+void DruneSSPropertyManager::NotifyExecBegin(DruneAutoExecutionEndNotify& io_notify, DruneTCLIServiceClient& in_client)
 {
     DruneSSPExecutionRecord& record = io_notify.RecordOf(*this);
     if (HandleExecBegin(io_notify.GetContext(), record, in_client))
@@ -256,9 +255,8 @@ bool DruneQuotedIDManager::HandleExecBegin(DruneHS2AutoQueryExecutionContext& in
     io_record.m_holdsExecLock = true;
     RefreshSSProperty(static_cast<IDruneHiveClient&>(in_client));
     const std::string quote = m_isQuotedIdentifiersNone ? std::string() : std::string(1, '`');
-    in_context.m_executeReq.statement =
-        DruneSQLizer::GenerateDescStatement(*in_context.m_descSchemaName, *in_context.m_descTableName, quote,
-                                            m_settings);
+    in_context.m_executeReq.statement = DruneSQLizer::GenerateDescStatement(
+        *in_context.m_descSchemaName, *in_context.m_descTableName, quote, m_settings);
     return true;
 }
 

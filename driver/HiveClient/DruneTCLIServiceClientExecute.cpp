@@ -255,8 +255,7 @@ void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionCont
     }
 }
 
-void DruneTCLIServiceClient::ExecuteWithFallback(DruneHS2AutoQueryExecutionContext& io_context,
-                                                 bool in_reuseOperation)
+void DruneTCLIServiceClient::ExecuteWithFallback(DruneHS2AutoQueryExecutionContext& io_context, bool in_reuseOperation)
 {
     ExecuteWithAsync(io_context, in_reuseOperation);
     const cli::TStatus& status = io_context.m_executeResp.status;
@@ -293,8 +292,14 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
             request.__set_canDownloadResult(m_settings->m_isEnableQueryResultDownload);
             request.__set_canDecompressLZ4Result(io_context.m_isLZ4ResultRequested);
         }
-        // Nothing of an earlier attempt stays in the reply.
-        io_context.m_executeResp = cli::TExecuteStatementResp();
+        // Nothing of an earlier attempt stays in the reply; a fresh one is
+        // left as it is.
+        const cli::TExecuteStatementResp& previous = io_context.m_executeResp;
+        if (previous.__isset.operationHandle || previous.__isset.directResults ||
+            cli::TStatusCode::SUCCESS_STATUS != previous.status.statusCode)
+        {
+            io_context.m_executeResp = cli::TExecuteStatementResp();
+        }
         io_context.m_directResults = nullptr;
         io_context.m_hasDirectOperationStatus = false;
         io_context.m_hasDirectResultSetMetadata = false;
@@ -330,7 +335,8 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
     {
         reply = std::move(io_context.m_directResults->operationStatus);
         io_context.m_hasDirectOperationStatus = false;
-        const char* finished = cli::TOperationState::FINISHED_STATE == reply.operationState ? "Finished" : "Not finished";
+        const char* finished =
+            cli::TOperationState::FINISHED_STATE == reply.operationState ? "Finished" : "Not finished";
         TAVRO_TRACE(3, "DirectResults operationStatus: %s", finished);
         m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithAsync", "DirectResults operationStatus: %s",
                         finished);
@@ -359,7 +365,8 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
         LogStatusReply(reply, *m_log);
     }
     cli::TStatus& status = io_context.m_executeResp.status;
-    status = reply.status;
+    // The final state and error fields stay in the reply for the processing.
+    status = std::move(reply.status);
     PostRunAsyncProcessing(request, reply, status, io_context, EXECUTE_STATEMENT);
 }
 
@@ -378,8 +385,8 @@ void DruneTCLIServiceClient::PostRunAsyncProcessing(cli::TGetOperationStatusReq&
         }
         else
         {
-            io_status.__set_errorMessage(in_operationName + " finished with operation state: " +
-                                         StateName(in_reply.operationState));
+            io_status.__set_errorMessage(in_operationName +
+                                         " finished with operation state: " + StateName(in_reply.operationState));
             if (m_settings->m_isEnableAsyncQueryCancellation &&
                 cli::TOperationState::CANCELED_STATE == in_reply.operationState)
             {
@@ -448,12 +455,13 @@ void DruneTCLIServiceClient::CheckDirectResults(DruneHS2AutoQueryExecutionContex
                     flag(direct.__isset.resultSet), flag(direct.__isset.closeOperation));
 }
 
-template void DruneTCLIServiceClient::CheckDirectResults<cli::TExecuteStatementResp>(
-    DruneHS2AutoQueryExecutionContext&, cli::TExecuteStatementResp&);
-template void DruneTCLIServiceClient::CheckDirectResults<cli::TGetCrossReferenceResp>(
-    DruneHS2AutoQueryExecutionContext&, cli::TGetCrossReferenceResp&);
+template void DruneTCLIServiceClient::CheckDirectResults<cli::TExecuteStatementResp>(DruneHS2AutoQueryExecutionContext&,
+                                                                                     cli::TExecuteStatementResp&);
+template void
+DruneTCLIServiceClient::CheckDirectResults<cli::TGetCrossReferenceResp>(DruneHS2AutoQueryExecutionContext&,
+                                                                        cli::TGetCrossReferenceResp&);
 template void DruneTCLIServiceClient::CheckDirectResults<cli::TGetPrimaryKeysResp>(DruneHS2AutoQueryExecutionContext&,
-                                                                                  cli::TGetPrimaryKeysResp&);
+                                                                                   cli::TGetPrimaryKeysResp&);
 
 void DruneTCLIServiceClient::ReexecAfterReconnect(DruneHS2AutoQueryExecutionContext& io_context)
 {

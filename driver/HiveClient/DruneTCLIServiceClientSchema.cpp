@@ -60,8 +60,9 @@ const char* Flag(bool in_value)
 
 // The column of one server column description.
 DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_description,
-                                                 const DruneColumnNames& in_names,
-                                                 const Support::tavro_wstring& in_name, const DruneSettings& in_settings)
+                                                  const DruneColumnNames& in_names,
+                                                  const Support::tavro_wstring& in_name,
+                                                  const DruneSettings& in_settings)
 {
     using Utilities = DruneHiveResultSetUtilities;
     const std::vector<cli::TTypeEntry>& types = in_description.typeDesc.types;
@@ -83,8 +84,8 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
         {
             const int16_t precision = static_cast<int16_t>(
                 Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_PRECISION.c_str(), 38));
-            const int16_t scale = static_cast<int16_t>(Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_SCALE.c_str(),
-                                                                 in_settings.m_decimalColumnScale));
+            const int16_t scale = static_cast<int16_t>(Qualifier(
+                primitive, cli::g_TCLIService_constants.QUALIFIER_SCALE.c_str(), in_settings.m_decimalColumnScale));
             return Utilities::CreateResultSetDecimalColumn(in_names, in_name, in_settings, precision, scale);
         }
         break;
@@ -103,8 +104,7 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
     default:
         break;
     }
-    return Utilities::CreateResultSetBasicColumn(in_names, in_name,
-                                                 sqlType, in_settings);
+    return Utilities::CreateResultSetBasicColumn(in_names, in_name, sqlType, in_settings);
 }
 
 // The prepare-time probe: the statement's LIMIT 0 form, then that of its
@@ -261,8 +261,8 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
     schema.m_columns = schema.m_ownedColumns.Get();
 }
 
-cli::TGetResultSetMetadataResp* DruneTCLIServiceClient::GetHiveResultSetSchema(
-    DruneHS2AutoQueryExecutionContext& io_context)
+cli::TGetResultSetMetadataResp*
+DruneTCLIServiceClient::GetHiveResultSetSchema(DruneHS2AutoQueryExecutionContext& io_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHiveResultSetSchema");
     if (!io_context.m_hasExecuted && !io_context.m_isSysEnvTableQuery)
@@ -301,8 +301,8 @@ cli::TGetResultSetMetadataResp* DruneTCLIServiceClient::GetHiveResultSetSchema(
 }
 
 bool DruneTCLIServiceClient::GetHiveResultSetSchemaWithProtocolShortCut(cli::TGetResultSetMetadataReq& in_request,
-                                                                       cli::TGetResultSetMetadataResp& out_response,
-                                                                       cli::TSparkDirectResults* in_direct)
+                                                                        cli::TGetResultSetMetadataResp& out_response,
+                                                                        cli::TSparkDirectResults* in_direct)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHiveResultSetSchemaWithProtocolShortCut");
     if (nullptr != in_direct && in_direct->__isset.resultSetMetadata)
@@ -384,13 +384,14 @@ void DruneTCLIServiceClient::LogHiveResultSetSchema(const cli::TTableSchema& in_
         line("LogHiveResultSetSchema", "TColumnDesc.comment: " + column.comment);
         for (const cli::TTypeEntry& entry : column.typeDesc.types)
         {
-            line("LogTTypeEntry", std::string("TTypeEntry.__isset.primitiveEntry: ") + Flag(entry.__isset.primitiveEntry));
+            line("LogTTypeEntry",
+                 std::string("TTypeEntry.__isset.primitiveEntry: ") + Flag(entry.__isset.primitiveEntry));
             line("LogTTypeEntry", std::string("TTypeEntry.__isset.arrayEntry: ") + Flag(entry.__isset.arrayEntry));
             line("LogTTypeEntry", std::string("TTypeEntry.__isset.mapEntry: ") + Flag(entry.__isset.mapEntry));
             line("LogTTypeEntry", std::string("TTypeEntry.__isset.structEntry: ") + Flag(entry.__isset.structEntry));
             line("LogTTypeEntry", std::string("TTypeEntry.__isset.unionEntry: ") + Flag(entry.__isset.unionEntry));
-            line("LogTTypeEntry", std::string("TTypeEntry.__isset.userDefinedTypeEntry: ") +
-                                      Flag(entry.__isset.userDefinedTypeEntry));
+            line("LogTTypeEntry",
+                 std::string("TTypeEntry.__isset.userDefinedTypeEntry: ") + Flag(entry.__isset.userDefinedTypeEntry));
             if (entry.__isset.primitiveEntry)
             {
                 const auto& names = cli::g_TCLIService_constants.TYPE_ID_NAMES;

@@ -38,8 +38,8 @@ protected:
         m_pool.reset(new Tavro::Drune::DruneHiveCxnPool(m_settings, m_log, m_credentials, CurrentDatabase(),
                                                         std::move(factory)));
         m_managers = {&m_unique};
-        m_sessions.reset(new Tavro::Drune::DruneSessionManager(m_log, m_settings, *m_pool, CurrentDatabase(),
-                                                               nullptr, m_managers));
+        m_sessions.reset(
+            new Tavro::Drune::DruneSessionManager(m_log, m_settings, *m_pool, CurrentDatabase(), nullptr, m_managers));
         m_settings.m_useAsyncExec = false;
     }
 

@@ -11,6 +11,8 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
+#include "SQLEngine/AETree/AENodeVisitor.h"
+#include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -28,6 +30,16 @@ using Tavro::Drune::DruneSettings;
 using Tavro::Drune::DruneSQLizer;
 
 namespace {
+
+size_t CountWarnings(const FakeLogger& in_log, const std::string& in_text)
+{
+    size_t count = 0;
+    for (const auto& record : in_log.Records())
+    {
+        count += "LogWarning" == record.operation && in_text == record.text ? 1 : 0;
+    }
+    return count;
+}
 
 class ColumnTypingTest : public ::testing::Test
 {
@@ -94,8 +106,8 @@ TEST_F(ColumnTypingTest, TypeNamesBecomeColumnsAsTheSettingsSay)
         m_settings.m_useUnicodeSqlCharacterTypes = one.unicode;
         m_settings.m_odbcVersion = one.odbcVersion;
         m_settings.m_hiveVersionClass = one.hiveLevel;
-        auto column = DruneHiveResultSetUtilities::CreateSelectColumn("SPARK", "db", "t", "c", one.typeName, m_log,
-                                                                      m_settings);
+        auto column =
+            DruneHiveResultSetUtilities::CreateSelectColumn("SPARK", "db", "t", "c", one.typeName, m_log, m_settings);
         Tavro::Support::SqlTypeMetadata& type = *column->GetMetadata();
         const std::string what = std::string(one.typeName) + " level " + std::to_string(one.hiveLevel) + " odbc " +
                                  std::to_string(one.odbcVersion);
@@ -124,12 +136,12 @@ TEST_F(ColumnTypingTest, TypeNamesBecomeColumnsAsTheSettingsSay)
 TEST_F(ColumnTypingTest, IntervalsAndCharactersGetTheirSizes)
 {
     m_settings.m_hiveVersionClass = 4;
-    auto dayTime = DruneHiveResultSetUtilities::CreateSelectColumn("", "", "", "c", "interval_day_time", m_log,
-                                                                   m_settings);
+    auto dayTime =
+        DruneHiveResultSetUtilities::CreateSelectColumn("", "", "", "c", "interval_day_time", m_log, m_settings);
     EXPECT_EQ(25u, dayTime->GetMetadata()->GetStoredColumnSize());
     EXPECT_EQ(26u, dayTime->GetMetadata()->GetStoredDisplaySize());
-    auto yearMonth = DruneHiveResultSetUtilities::CreateSelectColumn("", "", "", "c", "interval_year_month", m_log,
-                                                                     m_settings);
+    auto yearMonth =
+        DruneHiveResultSetUtilities::CreateSelectColumn("", "", "", "c", "interval_year_month", m_log, m_settings);
     EXPECT_EQ(12u, yearMonth->GetMetadata()->GetStoredColumnSize());
     EXPECT_EQ(13u, yearMonth->GetMetadata()->GetStoredDisplaySize());
     auto text = DruneHiveResultSetUtilities::CreateSelectColumn("", "", "", "c", "varchar(64)", m_log, m_settings);
@@ -180,8 +192,10 @@ TEST_F(ColumnTypingTest, RowCountStatementsAreToldFromTheirFirstKeyword)
 
 TEST_F(ColumnTypingTest, TheLimitZeroAliasIsDroppedFromNames)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"limit_zero.col1", "col1"}, {"  LIMIT_ZERO.c", "c"}, {"limit_zero", "limit_zero"}, {"x.limit_zero.c", "x.limit_zero.c"}};
+    const std::pair<const char*, const char*> cases[] = {{"limit_zero.col1", "col1"},
+                                                         {"  LIMIT_ZERO.c", "c"},
+                                                         {"limit_zero", "limit_zero"},
+                                                         {"x.limit_zero.c", "x.limit_zero.c"}};
     for (const auto& one : cases)
     {
         std::string name = one.first;
@@ -230,7 +244,8 @@ TEST_F(ColumnTypingTest, DescStatementsDoubleQuotesInsideNamesAndRefuseBareOddNa
 
 TEST_F(ColumnTypingTest, TheLimitZeroFormAndTheSelectTest)
 {
-    EXPECT_EQ("SELECT * FROM (SELECT a FROM t) LIMIT_ZERO LIMIT 0", DruneSQLizer::GenerateLimitZeroQuery("SELECT a FROM t"));
+    EXPECT_EQ("SELECT * FROM (SELECT a FROM t) LIMIT_ZERO LIMIT 0",
+              DruneSQLizer::GenerateLimitZeroQuery("SELECT a FROM t"));
     EXPECT_TRUE(DruneSQLizer::IsQueryBeginsWithSelect(" \t\nsElEcT 1"));
     EXPECT_FALSE(DruneSQLizer::IsQueryBeginsWithSelect("WITH a AS (SELECT 1) SELECT 1"));
     EXPECT_FALSE(DruneSQLizer::IsQueryBeginsWithSelect(""));
@@ -240,14 +255,15 @@ TEST_F(ColumnTypingTest, EnginePreparedColumnsAreRebuiltWithWholeIntervals)
 {
     m_settings.m_hiveVersionClass = 4;
     Tavro::DSI::DSIResultSetColumns engine(true);
-    engine.AddColumn(DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "s", "t", "hours", SQL_INTERVAL_HOUR,
-                                                                             m_settings)
-                         .Detach());
-    engine.AddColumn(DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "s", "t", "years", SQL_INTERVAL_YEAR,
-                                                                             m_settings)
-                         .Detach());
     engine.AddColumn(
-        DruneHiveResultSetUtilities::CreateSelectColumn("", "s", "t", "name", "varchar(12)", m_log, m_settings).Detach());
+        DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "s", "t", "hours", SQL_INTERVAL_HOUR, m_settings)
+            .Detach());
+    engine.AddColumn(
+        DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "s", "t", "years", SQL_INTERVAL_YEAR, m_settings)
+            .Detach());
+    engine.AddColumn(
+        DruneHiveResultSetUtilities::CreateSelectColumn("", "s", "t", "name", "varchar(12)", m_log, m_settings)
+            .Detach());
     m_settings.m_updatableColumns = false;
     auto rebuilt = DruneHiveResultSetUtilities::CreateResultSetColumns(&engine, m_settings, m_log, true, nullptr);
     ASSERT_EQ(3, rebuilt->GetColumnCount());
@@ -263,6 +279,104 @@ TEST_F(ColumnTypingTest, EnginePreparedColumnsAreRebuiltWithWholeIntervals)
     EXPECT_EQ("name", name.GetAsUTF8());
     // The engine's columns stay the engine's.
     EXPECT_EQ(3, engine.GetColumnCount());
+}
+
+
+namespace AE = Tavro::SQLEngine;
+
+// A table that the engine's columns name.
+class NamedTable : public AE::AETerminalExprT<AE::AENamedRelationalExpr>
+{
+public:
+    NamedTable(const char* in_name, Tavro::DSI::IColumns& in_columns) : m_name(in_name), m_columns(in_columns) {}
+
+    void AcceptVisitor(AE::AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+    Tavro::Support::AutoPtr<AE::AENode> Clone() const override
+    {
+        return Tavro::Support::AutoPtr<AE::AENode>(new NamedTable(*this));
+    }
+    AE::AENodeType GetNodeType() const override { return AE::AE_NT_RX_TABLE; }
+    Tavro::Support::tavro_wstring GetLogString() const override { return m_name; }
+    uint16_t GetColumnCount() const override { return m_columns.GetColumnCount(); }
+    Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns.GetColumn(in_index); }
+    void GetTableName(Tavro::Support::tavro_wstring& out_name) const override { out_name = m_name; }
+    void GetCatalogName(Tavro::Support::tavro_wstring& out_name) const override { out_name = ""; }
+    void GetSchemaName(Tavro::Support::tavro_wstring& out_name) const override { out_name = ""; }
+
+private:
+    Tavro::Support::tavro_wstring m_name;
+    Tavro::DSI::IColumns& m_columns;
+};
+
+// A projection over its select list, its only child.
+class Projection : public AE::AETerminalExprT<AE::AERelationalExpr>
+{
+public:
+    Projection(Tavro::Support::SharedPtr<AE::AEValueList> in_list, Tavro::DSI::IColumns& in_columns)
+        : m_list(std::move(in_list)), m_columns(in_columns)
+    {
+    }
+
+    void AcceptVisitor(AE::AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+    Tavro::Support::AutoPtr<AE::AENode> Clone() const override
+    {
+        return Tavro::Support::AutoPtr<AE::AENode>(new Projection(*this));
+    }
+    AE::AENodeType GetNodeType() const override { return AE::AE_NT_RX_PROJECT; }
+    Tavro::Support::tavro_wstring GetLogString() const override { return Tavro::Support::tavro_wstring("Project"); }
+    uint16_t GetColumnCount() const override { return m_columns.GetColumnCount(); }
+    Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns.GetColumn(in_index); }
+    size_t GetChildCount() const override { return 1; }
+    AE::AENode* GetChild(size_t) override { return m_list.Get(); }
+    const AE::AENode* GetChild(size_t) const override { return m_list.Get(); }
+
+private:
+    Tavro::Support::SharedPtr<AE::AEValueList> m_list;
+    Tavro::DSI::IColumns& m_columns;
+};
+
+std::vector<std::string> Names(Tavro::DSI::DSIResultSetColumns& in_columns)
+{
+    std::vector<std::string> names;
+    for (uint16_t i = 0; i < in_columns.GetColumnCount(); ++i)
+    {
+        Tavro::Support::tavro_wstring name;
+        in_columns.GetColumn(i)->GetName(name);
+        names.push_back(name.GetAsUTF8());
+    }
+    return names;
+}
+
+TEST_F(ColumnTypingTest, UniqueNamesQualifyTheProjectedColumnsByTheirTable)
+{
+    Tavro::DSI::DSIResultSetColumns engine(true);
+    for (const char* name : {"a", "b"})
+    {
+        engine.AddColumn(
+            DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "", "t", name, SQL_INTEGER, m_settings)
+                .Detach());
+    }
+    NamedTable table("t", engine);
+    {
+        Tavro::Support::SharedPtr<AE::AEValueList> list(new AE::AEValueList());
+        list->AddNode(Tavro::Support::SharedPtr<AE::AEValueExpr>(new AE::AEColumn(&table, 0)));
+        list->AddNode(Tavro::Support::SharedPtr<AE::AEValueExpr>(new AE::AEColumn(&table, 1)));
+        AE::AEQuery query(Tavro::Support::AutoPtr<AE::AEQueryOperation>(new Projection(list, engine)));
+        auto unique = DruneHiveResultSetUtilities::CreateResultSetColumns(&engine, m_settings, m_log, true, &query);
+        EXPECT_EQ((std::vector<std::string>{"t.a", "t.b"}), Names(*unique));
+        auto plain = DruneHiveResultSetUtilities::CreateResultSetColumns(&engine, m_settings, m_log, false, &query);
+        EXPECT_EQ((std::vector<std::string>{"a", "b"}), Names(*plain));
+
+        // A select list that does not match the columns names nothing.
+        Tavro::Support::SharedPtr<AE::AEValueList> shorter(new AE::AEValueList());
+        shorter->AddNode(Tavro::Support::SharedPtr<AE::AEValueExpr>(new AE::AEColumn(&table, 0)));
+        AE::AEQuery mismatched(Tavro::Support::AutoPtr<AE::AEQueryOperation>(new Projection(shorter, engine)));
+        FakeLogger log(Tavro::Support::LOG_DEBUG);
+        auto unchanged =
+            DruneHiveResultSetUtilities::CreateResultSetColumns(&engine, m_settings, log, true, &mismatched);
+        EXPECT_EQ((std::vector<std::string>{"a", "b"}), Names(*unchanged));
+        EXPECT_EQ(1u, CountWarnings(log, "Found an AEProject that does not match the column count: (1, 2)."));
+    }
 }
 
 } // namespace

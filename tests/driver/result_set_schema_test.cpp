@@ -203,31 +203,30 @@ const char SELECT_TWO[] = "SELECT c_int, c_bigint FROM all_types";
 
 INSTANTIATE_TEST_SUITE_P(
     Prepare, LimitZeroSkipTest,
-    ::testing::Values(
-        SkipCase{"Hive013RunsTheQuery",
-                 [](DruneSettings& io) {
-                     io.m_hiveMajorVersion = 0;
-                     io.m_hiveMinorVersion = 13;
-                 },
-                 SELECT_TWO, false, true, 2},
-        SkipCase{"Hive013WithFastPrepareReportsNone",
-                 [](DruneSettings& io) {
-                     io.m_hiveMajorVersion = 0;
-                     io.m_hiveMinorVersion = 13;
-                     io.m_fastSQLPrepare = true;
-                 },
-                 SELECT_TWO, false, false, 0},
-        SkipCase{"DisableLimitZeroRunsTheQuery", [](DruneSettings& io) { io.m_disableLimitZero = true; }, SELECT_TWO,
-                 false, true, 2},
-        SkipCase{"ParametersRunTheQuery", [](DruneSettings&) {}, SELECT_TWO, true, true, 2},
-        SkipCase{"ShowUnderFastPrepareRuns", [](DruneSettings& io) { io.m_fastSQLPrepare = true; }, "SHOW TABLES",
-                 false, true, 3},
-        SkipCase{"ShowUnderFastPrepareForAllReportsNone",
-                 [](DruneSettings& io) {
-                     io.m_fastSQLPrepare = true;
-                     io.m_applyFastSQLPrepareToAllQueries = true;
-                 },
-                 "SHOW TABLES", false, false, 0}),
+    ::testing::Values(SkipCase{"Hive013RunsTheQuery",
+                               [](DruneSettings& io) {
+                                   io.m_hiveMajorVersion = 0;
+                                   io.m_hiveMinorVersion = 13;
+                               },
+                               SELECT_TWO, false, true, 2},
+                      SkipCase{"Hive013WithFastPrepareReportsNone",
+                               [](DruneSettings& io) {
+                                   io.m_hiveMajorVersion = 0;
+                                   io.m_hiveMinorVersion = 13;
+                                   io.m_fastSQLPrepare = true;
+                               },
+                               SELECT_TWO, false, false, 0},
+                      SkipCase{"DisableLimitZeroRunsTheQuery", [](DruneSettings& io) { io.m_disableLimitZero = true; },
+                               SELECT_TWO, false, true, 2},
+                      SkipCase{"ParametersRunTheQuery", [](DruneSettings&) {}, SELECT_TWO, true, true, 2},
+                      SkipCase{"ShowUnderFastPrepareRuns", [](DruneSettings& io) { io.m_fastSQLPrepare = true; },
+                               "SHOW TABLES", false, true, 3},
+                      SkipCase{"ShowUnderFastPrepareForAllReportsNone",
+                               [](DruneSettings& io) {
+                                   io.m_fastSQLPrepare = true;
+                                   io.m_applyFastSQLPrepareToAllQueries = true;
+                               },
+                               "SHOW TABLES", false, false, 0}),
     [](const ::testing::TestParamInfo<SkipCase>& in_info) { return in_info.param.name; });
 
 TEST_F(ResultSetSchemaTest, PreparedColumnsNameTheServersColumnsUpToTheirCount)
@@ -236,13 +235,14 @@ TEST_F(ResultSetSchemaTest, PreparedColumnsNameTheServersColumnsUpToTheirCount)
     Tavro::DSI::DSIResultSetColumns prepared(true);
     for (const char* name : {"p1", "p2", "p3"})
     {
-        prepared.AddColumn(Tavro::Drune::DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "", "", name,
-                                                                                                 SQL_VARCHAR, Settings())
+        prepared.AddColumn(Tavro::Drune::DruneHiveResultSetUtilities::CreateResultSetBasicColumn(
+                               "", "", "", name, SQL_VARCHAR, Settings())
                                .Detach());
     }
     Tavro::Drune::_DruneResultSetSchema schema;
     schema.m_preparedColumns = &prepared;
-    auto context = Context("SELECT c_int, c_string, c_double, c_date, c_bigint FROM all_types", false, nullptr, &schema);
+    auto context =
+        Context("SELECT c_int, c_string, c_double, c_date, c_bigint FROM all_types", false, nullptr, &schema);
     m_client->Execute(*context);
     Tavro::DSI::IColumns& columns = *schema.m_columns;
     ASSERT_EQ(3, columns.GetColumnCount());
@@ -259,7 +259,8 @@ TEST_F(ResultSetSchemaTest, TheMetadataOfANeverExecutedStatementIsRefused)
 {
     Start(ServerOptions(), Synchronous);
     auto context = Context("SELECT 1", false);
-    EXPECT_EQ("DruneQueryNotExecutedError", CatchKeyAndState([&] { m_client->GetHiveResultSetSchema(*context); }).m_key);
+    EXPECT_EQ("DruneQueryNotExecutedError",
+              CatchKeyAndState([&] { m_client->GetHiveResultSetSchema(*context); }).m_key);
 }
 
 TEST_F(ResultSetSchemaTest, ACacheSlotIsFilledOnceAndServedAfterwards)
@@ -270,8 +271,8 @@ TEST_F(ResultSetSchemaTest, ACacheSlotIsFilledOnceAndServedAfterwards)
     const size_t before = m_server->CallCount("GetResultSetMetadata");
     auto& first = m_client->RetrieveAndCacheResultSetMetadata(context->m_executeResp.operationHandle,
                                                               Tavro::Drune::DRUNE_SCHEMA_SLOT_SERVER_PROPERTY, nullptr);
-    auto& second = m_client->RetrieveAndCacheResultSetMetadata(context->m_executeResp.operationHandle,
-                                                               Tavro::Drune::DRUNE_SCHEMA_SLOT_SERVER_PROPERTY, nullptr);
+    auto& second = m_client->RetrieveAndCacheResultSetMetadata(
+        context->m_executeResp.operationHandle, Tavro::Drune::DRUNE_SCHEMA_SLOT_SERVER_PROPERTY, nullptr);
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(2u, second.size());
     EXPECT_EQ(before + 1, m_server->CallCount("GetResultSetMetadata"));

@@ -117,9 +117,9 @@ protected:
         }
         Tavro::Drune::DruneHiveClientFactory& factory = *Connection().GetClientFactory();
         m_managers = {&m_quoted, &m_unique, &m_counter};
-        m_client = std::make_unique<Tavro::Drune::DruneTCLIServiceClient>(
-            m_log, settings, m_listener, nullptr, *factory.GetBackendCxnPool(), *factory.GetSessionManager(),
-            m_managers);
+        m_client = std::make_unique<Tavro::Drune::DruneTCLIServiceClient>(m_log, settings, m_listener, nullptr,
+                                                                          *factory.GetBackendCxnPool(),
+                                                                          *factory.GetSessionManager(), m_managers);
         m_client->SetExecutionClock(m_clock);
         m_client->TestConnection();
         m_mark = m_server->Calls().size();
@@ -127,10 +127,9 @@ protected:
 
     Tavro::Drune::DruneSettings& Settings() { return Connection().GetSettings(); }
 
-    std::unique_ptr<Tavro::Drune::DruneHS2AutoQueryExecutionContext> Context(const std::string& in_query,
-                                                                             bool in_isExecuteOnly,
-                                                                             const std::string* in_untranslated = nullptr,
-                                                                             Tavro::Drune::_DruneResultSetSchema* in_schema = nullptr)
+    std::unique_ptr<Tavro::Drune::DruneHS2AutoQueryExecutionContext>
+    Context(const std::string& in_query, bool in_isExecuteOnly, const std::string* in_untranslated = nullptr,
+            Tavro::Drune::_DruneResultSetSchema* in_schema = nullptr)
     {
         return std::unique_ptr<Tavro::Drune::DruneHS2AutoQueryExecutionContext>(
             dynamic_cast<Tavro::Drune::DruneHS2AutoQueryExecutionContext*>(m_client->CreateQueryExecutionContext(

@@ -112,11 +112,9 @@ public:
     // The result columns of a statement the SQL engine prepared, rebuilt
     // from the engine's; with unique names and a query, each column of a
     // table is named "table.column". in_query may be null.
-    static Support::AutoPtr<DSI::DSIResultSetColumns> CreateResultSetColumns(DSI::IColumns* in_columns,
-                                                                            const DruneSettings& in_settings,
-                                                                            Support::ILogger& in_log,
-                                                                            bool in_uniqueColumnNames,
-                                                                            const SQLEngine::AEQuery* in_query);
+    static Support::AutoPtr<DSI::DSIResultSetColumns>
+    CreateResultSetColumns(DSI::IColumns* in_columns, const DruneSettings& in_settings, Support::ILogger& in_log,
+                           bool in_uniqueColumnNames, const SQLEngine::AEQuery* in_query);
 
     // The type name and local type name of the metadata's SQL type.
     static void RectifyTypeName(Support::SqlTypeMetadata& io_metadata);
