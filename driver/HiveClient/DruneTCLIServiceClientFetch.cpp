@@ -15,6 +15,7 @@
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 #include "driver/HiveClient/DruneTCLIServiceUtils.h"
+#include "driver/Utils/DruneUtils.h"
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DriverSupport/DSLoggerFactory.h"
@@ -433,6 +434,20 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
         }
         GetRowSetInformation(io_buffer, io_context, io_directResults);
         SkipEmptyPages(io_buffer, io_request, io_context, io_directResults);
+    }
+    if (nullptr != io_context && m_settings->m_fetchPerformanceBaselineTest &&
+        DruneUtils::IsStringBeginsWith("SELECT ", "select ", io_context->GetStatement()))
+    {
+        // A test of the bare fetch speed: the whole result is read and
+        // dropped, page after page from where the server stands.
+        io_request.__isset.startRowOffset = false;
+        while (io_context->m_hasMoreRows)
+        {
+            GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request);
+            GetRowSetInformation(io_buffer, io_context, io_directResults);
+        }
+        io_buffer.m_hasRows = false;
+        io_buffer.m_rowCount = 0;
     }
     const cli::TRowSet& results = io_buffer.m_fetchResultsResp.results;
     const bool hasLinks = results.__isset.resultLinks && !results.resultLinks.empty();

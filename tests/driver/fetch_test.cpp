@@ -414,6 +414,17 @@ TEST_F(FetchTest, InvalidSessionOnTheFirstFetchRunsTheStatementAgain)
     EXPECT_EQ(Range(10), Numbers(m_read));
 }
 
+// The test hook of the bare fetch speed reads a SELECT's whole result and
+// delivers none of it.
+TEST_F(FetchTest, TheFetchBaselineHookReadsAndDropsTheResult)
+{
+    StartWith(ServerOptions(), 10, false);
+    MakeNumbers(45);
+    Settings().m_fetchPerformanceBaselineTest = true;
+    EXPECT_TRUE(Query("SELECT n FROM nums").empty());
+    EXPECT_EQ(5u, Count("FetchResults"));
+}
+
 // A server that answers empty pages saying more rows follow holds the fetch
 // only until the statement is cancelled.
 TEST_F(FetchTest, CancelEndsEndlessEmptyPages)
