@@ -1,6 +1,8 @@
 #include "FaultingProcessor.h"
 
 #include <thrift/TApplicationException.h>
+#include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/transport/TBufferTransports.h>
 
 namespace FerrowTestServer {
 
@@ -45,7 +47,16 @@ bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in, ap
         WriteMessage(out, name, apache::thrift::protocol::T_EXCEPTION, sequenceId, exception);
         return true;
     }
+    const bool dropAfterServing = fault && fault->kind == FaultKind::DropAfterServing;
     m_handler->Prepare(sequenceId, std::move(fault));
+    if (dropAfterServing)
+    {
+        // The call takes effect, its reply is lost with the connection.
+        auto discarded = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
+        apache::thrift::protocol::TBinaryProtocol sink(discarded);
+        hive::TCLIServiceProcessor::dispatchCall(in, &sink, name, sequenceId, context);
+        return false;
+    }
     if (name == "OpenSession")
     {
         ServeOpenSession(in, out, sequenceId);

@@ -87,6 +87,9 @@ private:
 class RowBasedWriter : public RowSetWriter
 {
 public:
+    // in_smallIntInI32Val: SMALLINT cells travel in i32Val, as some servers send them.
+    explicit RowBasedWriter(bool in_smallIntInI32Val) : m_smallIntInI32Val(in_smallIntInI32Val) {}
+
     hive::TSparkRowSetType::type Format() const override { return hive::TSparkRowSetType::ROW_BASED_SET; }
 
     void Write(const ResultTable& table, const std::vector<SparkType>& types, std::size_t begin, std::size_t end,
@@ -97,7 +100,7 @@ public:
             hive::TRow row;
             for (std::size_t c = 0; c < types.size(); ++c)
             {
-                row.colVals.push_back(WriteValue(table.rows[r][c], types[c]));
+                row.colVals.push_back(WriteValue(table.rows[r][c], types[c], m_smallIntInI32Val));
             }
             set.rows.push_back(std::move(row));
         }
@@ -116,10 +119,15 @@ private:
         return value;
     }
 
-    static hive::TColumnValue WriteValue(const Cell& cell, const SparkType& type)
+    static hive::TColumnValue WriteValue(const Cell& cell, const SparkType& type, bool smallIntInI32Val)
     {
         hive::TColumnValue value;
-        switch (MemberOf(type.id))
+        ValueMember member = MemberOf(type.id);
+        if (smallIntInI32Val && ValueMember::I16 == member)
+        {
+            member = ValueMember::I32;
+        }
+        switch (member)
         {
         case ValueMember::Bool:
             value.__set_boolVal(Fill<hive::TBoolValue>(cell, CellBool));
@@ -149,6 +157,8 @@ private:
         }
         return value;
     }
+
+    bool m_smallIntInI32Val;
 };
 
 } // namespace
@@ -171,12 +181,13 @@ std::shared_ptr<const RowSetWriter> ChooseRowSetWriter(std::int32_t protocol, co
         return std::make_shared<const ArrowRowSetWriter>(arrow);
     }
     static const auto columnar = std::make_shared<const ColumnarWriter>();
-    static const auto rowBased = std::make_shared<const RowBasedWriter>();
+    static const auto rowBased = std::make_shared<const RowBasedWriter>(false);
+    static const auto rowBasedSmallIntInI32 = std::make_shared<const RowBasedWriter>(true);
     if (protocol >= hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V6)
     {
         return columnar;
     }
-    return rowBased;
+    return options.fetch.smallIntInI32Val ? rowBasedSmallIntInI32 : rowBased;
 }
 
 } // namespace FerrowTestServer

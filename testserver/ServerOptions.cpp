@@ -17,6 +17,7 @@ const std::vector<ServerProfile>& Profiles()
         {"spark", "Spark SQL", "3.5.1", hive::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V6, true, true},
         {"spark2", "Spark SQL", "2.4.8", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V8, true, true},
         {"hive", "Apache Hive", "2.3.9", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V10, false, false},
+        {"livy", "Livy JDBC", "3.3.2", hive::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V6, true, true},
     };
     return profiles;
 }
@@ -53,6 +54,7 @@ FaultKind KindNamed(const std::string& name)
         {"exception", FaultKind::ApplicationException},
         {"delay", FaultKind::Delay},
         {"drop", FaultKind::DropConnection},
+        {"drop-after", FaultKind::DropAfterServing},
         {"invalid-session", FaultKind::InvalidSession},
     };
     for (const auto& kind : kinds)
@@ -165,6 +167,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.arrowTimestampAsString = false;
         else if (argument == "--fault")
             options.faults.push_back(ParseFaultRule(value()));
+        else if (argument == "--refuse-fetch-first")
+            options.fetch.refuseFetchFirst = true;
+        else if (argument == "--offset-shift")
+            options.fetch.startRowOffsetShift = ToInt(value(), argument);
+        else if (argument == "--empty-pages")
+            options.fetch.emptyPages = ToInt(value(), argument);
+        else if (argument == "--smallint-in-i32")
+            options.fetch.smallIntInI32Val = true;
         else
             throw std::invalid_argument("unknown argument '" + argument + "'");
     }
@@ -199,8 +209,13 @@ std::string Usage()
            "  --arrow-timestamp-as-micros  TIMESTAMP in Arrow results as time64[us], not text\n"
            "  --fault RULE           inject a fault, e.g. call=GetInfo,occurrence=1,kind=error,\n"
            "                         sqlState=HY000,errorCode=7,message=text; kinds: error,\n"
-           "                         exception (type=N), delay (delay=MS), drop, invalid-session;\n"
+           "                         exception (type=N), delay (delay=MS), drop, drop-after, invalid-session;\n"
            "                         occurrence=0 applies to every such call\n"
+           "  --refuse-fetch-first   answer FETCH_FIRST with HY106\n"
+           "  --offset-shift N       add N to the startRowOffset every page reports\n"
+           "  --empty-pages N        each operation's first N fetches give an empty page that\n"
+           "                         says hasMoreRows (-1: every fetch)\n"
+           "  --smallint-in-i32      row-based SMALLINT cells in i32Val\n"
            "  --help                 show this text\n";
 }
 

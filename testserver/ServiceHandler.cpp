@@ -220,16 +220,38 @@ std::shared_ptr<Operation> ServiceHandler::OperationOf(const char* call, hive::T
 
 namespace {
 
+// The knob of empty pages: an empty page that says more rows follow, in the
+// form of the operation's writer.
+bool ServeEmptyPage(Operation& op, const FetchOptions& fetch, hive::TFetchResultsResp& resp)
+{
+    if (0 == fetch.emptyPages || (fetch.emptyPages > 0 && op.emptyPagesServed >= fetch.emptyPages))
+    {
+        return false;
+    }
+    ++op.emptyPagesServed;
+    hive::TRowSet set;
+    set.startRowOffset = static_cast<std::int64_t>(op.nextRow);
+    op.writer->Write(op.result, op.types, op.nextRow, op.nextRow, set);
+    resp.__set_results(set);
+    resp.__set_hasMoreRows(true);
+    return true;
+}
+
 // A page of an operation's result into a fetch reply, from startRowOffset
 // when it is not negative; an error status when the operation cannot be
 // fetched from.
-void FetchPage(Operation& op, const ServerProfile& profile, hive::TFetchOrientation::type orientation,
+void FetchPage(Operation& op, const ServerOptions& options, hive::TFetchOrientation::type orientation,
                std::int64_t maxRows, std::int64_t startRowOffset, hive::TFetchResultsResp& resp)
 {
+    const ServerProfile& profile = options.profile;
     const TOperationState::type state = op.CurrentState();
     if (state != TOperationState::FINISHED_STATE)
     {
         resp.status = ErrorStatus("HY010", 0, "Expected state FINISHED, but found " + StateName(state));
+        return;
+    }
+    if (ServeEmptyPage(op, options.fetch, resp))
+    {
         return;
     }
     const std::size_t rows = op.result.rows.size();
@@ -241,6 +263,11 @@ void FetchPage(Operation& op, const ServerProfile& profile, hive::TFetchOrientat
         start = startRowOffset >= 0 ? std::min(static_cast<std::size_t>(startRowOffset), rows) : op.nextRow;
         break;
     case hive::TFetchOrientation::FETCH_FIRST:
+        if (options.fetch.refuseFetchFirst)
+        {
+            resp.status = ErrorStatus("HY106", 0, "Fetch orientation FETCH_FIRST is not supported");
+            return;
+        }
         start = 0;
         break;
     case hive::TFetchOrientation::FETCH_PRIOR:
@@ -257,6 +284,7 @@ void FetchPage(Operation& op, const ServerProfile& profile, hive::TFetchOrientat
     const std::size_t end = std::min(rows, start + std::min(count, rows));
     hive::TRowSet set;
     set.startRowOffset = static_cast<std::int64_t>(start);
+    set.startRowOffset += options.fetch.startRowOffsetShift;
     op.writer->Write(op.result, op.types, start, end, set);
     resp.__set_results(set);
     resp.__set_hasMoreRows(end < rows);
@@ -280,7 +308,7 @@ void FillDirectResults(ServiceState& state, const std::shared_ptr<Operation>& op
         direct.__isset.resultSetMetadata = true;
         MetadataOf(*op, direct.resultSetMetadata);
         direct.__isset.resultSet = true;
-        FetchPage(*op, state.Options().profile, hive::TFetchOrientation::FETCH_NEXT, request.maxRows, -1,
+        FetchPage(*op, state.Options(), hive::TFetchOrientation::FETCH_NEXT, request.maxRows, -1,
                   direct.resultSet);
         complete = !direct.resultSet.hasMoreRows;
     }
@@ -701,7 +729,7 @@ void ServiceHandler::FetchResults(hive::TFetchResultsResp& resp, const hive::TFe
         return;
     }
     const std::int64_t start = req.__isset.startRowOffset ? req.startRowOffset : -1;
-    FetchPage(*op, m_state.Options().profile, req.orientation, req.maxRows, start, resp);
+    FetchPage(*op, m_state.Options(), req.orientation, req.maxRows, start, resp);
 }
 
 void ServiceHandler::GetDelegationToken(hive::TGetDelegationTokenResp& resp, const hive::TGetDelegationTokenReq& req)

@@ -52,6 +52,7 @@ struct Operation
     std::string errorMessage;
     std::size_t nextRow = 0;
     std::size_t lastFetchStart = 0;
+    int emptyPagesServed = 0;
 
     // The state a poll sees now, before it moves on.
     hive::TOperationState::type CurrentState() const

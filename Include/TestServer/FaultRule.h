@@ -13,6 +13,7 @@ enum class FaultKind
     ApplicationException, // an exception reply of applicationExceptionType with message
     Delay,                // the call is served delayMilliseconds late
     DropConnection,       // the connection is closed without a reply
+    DropAfterServing,     // the call is served, then the connection is closed before the reply
     InvalidSession        // the session the call names is forgotten and the call answered as for an unknown session
 };
 
@@ -30,7 +31,7 @@ struct FaultRule
 
 // A rule from its text form, comma-separated key=value pairs:
 //   call=ExecuteStatement,occurrence=2,kind=error,sqlState=42000,errorCode=10001,message=...
-// kind is one of error, exception, delay, drop, invalid-session; message
+// kind is one of error, exception, delay, drop, drop-after, invalid-session; message
 // comes last and takes the rest of the text. std::invalid_argument when the
 // text is not such a rule.
 FaultRule ParseFaultRule(const std::string& text);

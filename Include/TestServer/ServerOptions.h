@@ -18,7 +18,7 @@ namespace FerrowTestServer {
 struct ServerProfile
 {
     std::string key;              // what --profile takes
-    std::string name;             // "Spark SQL" for CLI_SERVER_NAME and CLI_DBMS_NAME
+    std::string name;             // "Spark SQL" for CLI_SERVER_NAME and CLI_DBMS_NAME ("Livy JDBC" for Livy)
     std::string version;          // CLI_DBMS_VER and the SQL function version()
     std::int32_t highestProtocol; // TProtocolVersion value
     bool supportsFetchPrior;      // FETCH_PRIOR, or HY106 for it
@@ -54,6 +54,19 @@ struct ResultLinkOptions
     std::int64_t lifetimeMs = 3600000;
 };
 
+// How fetches answer, for the client's fetch and resume paths.
+struct FetchOptions
+{
+    bool refuseFetchFirst = false; // FETCH_FIRST answered with HY106
+    // Added to the startRowOffset every page reports (a server whose
+    // offsets cannot be trusted).
+    std::int64_t startRowOffsetShift = 0;
+    // Each operation's first N fetches answer an empty page that says
+    // hasMoreRows; -1 for every fetch.
+    int emptyPages = 0;
+    bool smallIntInI32Val = false; // row-based SMALLINT cells travel in i32Val
+};
+
 struct ServerOptions
 {
     std::string host = "127.0.0.1";
@@ -86,6 +99,7 @@ struct ServerOptions
     int arrowBatchRows = 1000;
     bool arrowTimestampAsString = true;
     ResultLinkOptions resultLinks;
+    FetchOptions fetch;
 };
 
 // The command line of ferrow-hs2-server.

@@ -1,6 +1,7 @@
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 
 #include "driver/HiveClient/DruneArrowRowSetBuffer.h"
+#include "driver/HiveClient/DruneDataRetrieverFactory.h"
 
 #include "Support/ILogger.h"
 #include "Tools/trace.h"
@@ -46,6 +47,12 @@ bool DruneRowSetBuffer::MoveToNextNonEmptySubPage()
         }
         m_nullsByteIdx = static_cast<uint64_t>(m_subPageStartRowIdx) / 8;
         m_nullsBitIdx = static_cast<uint8_t>(m_subPageStartRowIdx % 8);
+    }
+    else if (nullptr != m_colsMetadata)
+    {
+        // Row-based cells are read by column index: every row must hold one
+        // for each column.
+        CheckRowBasedCellCounts(*this, m_colsMetadata->size());
     }
     return true;
 }

@@ -111,8 +111,10 @@ std::string DruneTCLIServiceClient::GetInfo(cli::TGetInfoType::type in_type)
     }
     catch (const TTransportException& e)
     {
+        // An empty name would read as a server that is not Spark: a lost
+        // connection is reported as such.
         m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetInfo", "GetInfo failed: %s", e.what());
-        return std::string();
+        ThrowClientError(Support::DIAG_COMM_LINK_FAILURE, "DruneConnFailedWithError", e.what());
     }
     if (response.status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS)
     {
@@ -130,6 +132,10 @@ std::string DruneTCLIServiceClient::GetServerName()
 std::string DruneTCLIServiceClient::GetServerVersion()
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetServerVersion");
+    if (m_settings->m_isLivyServer)
+    {
+        return GetServerVersionViaVersionQuery();
+    }
     return GetInfo(cli::TGetInfoType::CLI_DBMS_VER);
 }
 
@@ -140,6 +146,7 @@ void DruneTCLIServiceClient::TestConnection()
     try
     {
         m_sessionManager.GetSession(GetBackendCxn());
+        RefreshProtocolVersion();
     }
     catch (const Support::ErrorException&)
     {

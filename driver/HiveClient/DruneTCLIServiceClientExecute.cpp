@@ -159,8 +159,18 @@ void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
         }
         row.m_isPrepared = true;
     }
-    // The value retrievers of the columns are made by the result path; the
-    // list stays empty until it does.
+    if (context.m_dataRetrievers.empty())
+    {
+        RefreshProtocolVersion();
+        if (m_isColumnarResult)
+        {
+            CreateColumnarDataRetrievers(context);
+        }
+        else
+        {
+            CreateRowBasedDataRetrievers(context);
+        }
+    }
 }
 
 void DruneTCLIServiceClient::SetQueryTimeout(DruneHS2AutoQueryExecutionContext& io_context)
@@ -436,8 +446,9 @@ void DruneTCLIServiceClient::CheckDirectResults(DruneHS2AutoQueryExecutionContex
     io_context.m_hasDirectResultSetMetadata = direct.__isset.resultSetMetadata;
     io_context.m_hasDirectResultSet = direct.__isset.resultSet;
     io_context.m_hasDirectCloseOperation = direct.__isset.closeOperation;
-    // A closed operation is not closed again: the context's end reads the
-    // flag of the direct results.
+    // A closed operation is not closed again; a failed close is only worth a
+    // warning.
+    CheckCloseOpDirectResult(direct, io_context.m_operationHandle);
     auto flag = [](bool in_value) { return in_value ? "true" : "false"; };
     m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CheckDirectResults",
                     "Received: operationStatus=%s, resultSetMetadata=%s, resultSet=%s, closeOperation=%s",

@@ -126,6 +126,21 @@ void DruneThriftHiveClient::AsyncCancelQuery(DruneQueryExecutionContext&)
     TAVROTHROW_INVALID_OPR(tavro_wstring("AsyncCancelQuery"));
 }
 
+bool DruneThriftHiveClient::FetchNext(DruneRowSetBuffer&, DruneQueryExecutionContext&)
+{
+    TAVROTHROW_INVALID_OPR(tavro_wstring("FetchNext"));
+}
+
+void DruneThriftHiveClient::ThrowOnFetchFailure(DruneRowSetBuffer&)
+{
+    TAVROTHROW_INVALID_OPR(tavro_wstring("ThrowOnFetchFailure"));
+}
+
+std::string DruneThriftHiveClient::GetServerSideProperty(const std::string&)
+{
+    TAVROTHROW_INVALID_OPR(tavro_wstring("GetServerSideProperty"));
+}
+
 void DruneThriftHiveClient::Connect()
 {
     GetBackendCxn();

@@ -128,9 +128,21 @@ public:
     {
         if (m_pid > 0)
         {
+            // Some servers (tinyproxy) note a SIGTERM and act on it only when
+            // their next connection arrives: after a grace period they are
+            // killed.
             kill(m_pid, SIGTERM);
             int status = 0;
-            waitpid(m_pid, &status, 0);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (0 == waitpid(m_pid, &status, WNOHANG) && std::chrono::steady_clock::now() < deadline)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (0 == waitpid(m_pid, &status, WNOHANG))
+            {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+            }
             m_pid = -1;
         }
         if (m_output >= 0)

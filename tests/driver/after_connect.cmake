@@ -3,7 +3,8 @@
 # order under threads.
 ferrow_test(drune_after_connect_tests ${CMAKE_CURRENT_SOURCE_DIR}/after_connect_test.cpp
   LIBS driver ferrow_testserver)
-target_include_directories(drune_after_connect_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/Support)
+target_include_directories(drune_after_connect_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/Support
+  ${PROJECT_SOURCE_DIR}/tests/DSI)
 target_compile_definitions(drune_after_connect_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
 ferrow_test(drune_after_connect_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/after_connect_threads_test.cpp

@@ -17,6 +17,7 @@
 #include "current_database_testing.h"
 #include "FakeLogger.h"
 #include "QuietWarningListener.h"
+#include "typed_data_singletons.h"
 
 #include <TestServer/HS2Server.h>
 
@@ -27,6 +28,7 @@
 #include <sqlext.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,18 @@ typedef std::vector<std::pair<std::string, std::string>> Rows;
 
 ::testing::Environment* const s_configuration =
     ::testing::AddGlobalTestEnvironment(new ProductConfiguration("LogLevel=DEBUG\n"));
+
+// A Livy server's version comes from a query, whose result is typed.
+class TypedData : public ::testing::Environment
+{
+public:
+    void SetUp() override { m_singletons = std::make_unique<TypedDataSingletons>(); }
+    void TearDown() override { m_singletons.reset(); }
+
+private:
+    std::unique_ptr<TypedDataSingletons> m_singletons;
+};
+::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedData());
 
 // A connection whose server configuration is the test's table of rows.
 class RowsConnection : public Drune::DruneConnection

@@ -38,6 +38,8 @@ public:
     RecordingRetriever(DestructionLog& io_log, int in_column) : m_log(io_log), m_column(in_column) {}
     ~RecordingRetriever() override { m_log.push_back("retriever " + std::to_string(m_column)); }
 
+    bool RetrieveData(Tavro::Support::SqlData&, uint64_t, int64_t, int64_t) const override { return false; }
+
 private:
     DestructionLog& m_log;
     int m_column;
@@ -234,6 +236,12 @@ public:
     void AsyncCancelQuery(Tavro::Drune::DruneQueryExecutionContext&) override {}
     void Connect() override {}
     void Reconnect(apache::thrift::transport::TTransportException&, bool) override {}
+    bool FetchNext(Tavro::Drune::DruneRowSetBuffer&, Tavro::Drune::DruneQueryExecutionContext&) override
+    {
+        return false;
+    }
+    void ThrowOnFetchFailure(Tavro::Drune::DruneRowSetBuffer&) override {}
+    std::string GetServerSideProperty(const std::string&) override { return std::string(); }
     Tavro::DSI::IColumns* GetResultSetSchema(Tavro::Drune::DruneQueryExecutionContext&) override { return nullptr; }
     bool GetResultSetSchemaWithLimitZeroQuery(Tavro::Drune::DruneQueryExecutionContext&) override { return false; }
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"

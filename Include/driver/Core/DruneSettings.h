@@ -147,6 +147,9 @@ public:
     std::string m_zkEmulatedSSL;
     std::string m_globalTempViewSchemaName = "global_temp";
     uint64_t m_fetchRetryLimit = 10;
+    // Resuming a fetch after a lost connection or an HTTP retry; no key turns
+    // it off.
+    bool m_isFetchResumeEnabled = true;
     uint64_t m_connectionUuidLength = 0;
     int64_t m_maxBytesPerFetchReq = 314572800;
     int32_t m_defaultStringColumnLength = 255;

@@ -35,6 +35,7 @@ public:
     void SetCloseOnDestruction(bool in_close) { m_closeOnDestruction = in_close; }
     bool IsCloseOnDestruction() const { return m_closeOnDestruction; }
     apache::hive::service::cli::thrift::TOperationHandle& Get() { return *m_handle; }
+    const apache::hive::service::cli::thrift::TOperationHandle& Get() const { return *m_handle; }
 
 private:
     apache::hive::service::cli::thrift::TOperationHandle* m_handle;

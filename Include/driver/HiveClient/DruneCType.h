@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Tavro {
 namespace Drune {
@@ -27,6 +28,10 @@ enum DruneCType : int32_t
     DRUNE_C_STRING_CELL_INFO = 13,
     DRUNE_C_BINARY = 14
 };
+
+// C_TYPENAME_MAP's name (DruneConstants.h), or the number for a value
+// outside the enumeration.
+std::string DruneCTypeName(int32_t in_type);
 
 } // namespace Drune
 } // namespace Tavro

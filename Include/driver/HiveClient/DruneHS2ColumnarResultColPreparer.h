@@ -1,6 +1,7 @@
 #pragma once
 
 #include "driver/HiveClient/DruneCType.h"
+#include "driver/HiveClient/DruneDataRetriever.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 
 #include <cstdint>
@@ -8,23 +9,48 @@
 namespace Tavro {
 namespace Drune {
 
+// The column of a page does not hold what its retriever reads: the member of
+// its source C type is absent, or it has fewer values than the sub-page has
+// rows. HY000 naming the column (1-based).
+[[noreturn]] void ThrowColumnMemberNotSet(uint16_t in_column, const char* in_member);
+[[noreturn]] void ThrowColumnTooShort(uint16_t in_column, uint64_t in_values, int64_t in_rows);
+
 // The preparer policy of a column of a columnar row set, by the C type in
 // which the server sends the column (which selects the TColumn member that
-// holds it) and the C type in which it is read. Only the supported pairs are
-// defined.
+// holds it) and the C type in which it is read. It records the length of the
+// member's null bitmap and, for text or bytes converted from another source,
+// sizes the scratch list of stringVal or binaryVal to one element. Before
+// that it checks that the member is there and holds a value for every row of
+// the sub-page, so that no retriever reads past its list.
 template <DruneCType Source, DruneCType Destination>
-struct DruneHS2ColumnarResultColPreparer;
-
-// A Boolean column read as Boolean: records the length of its null bitmap.
-// Nothing is checked here: the result code checks a page's columns against
-// the schema before they are prepared.
-template <>
-struct DruneHS2ColumnarResultColPreparer<DRUNE_C_BOOL, DRUNE_C_BOOL>
+struct DruneHS2ColumnarResultColPreparer
 {
     static void Prepare(DruneRowSetBuffer& io_buffer, uint16_t in_column)
     {
-        io_buffer.m_nullsLengths[in_column] =
-            io_buffer.m_fetchResultsResp.results.columns[in_column].boolVal.nulls.size();
+        std::vector<apache::hive::service::cli::thrift::TColumn>& columns = io_buffer.m_fetchResultsResp.results.columns;
+        if (in_column >= columns.size() || !DruneTColumnMember<Source>::IsSet(columns[in_column]))
+        {
+            ThrowColumnMemberNotSet(in_column, DruneTColumnMember<Source>::NAME);
+        }
+        apache::hive::service::cli::thrift::TColumn& column = columns[in_column];
+        const auto& member = DruneTColumnMember<Source>::Get(column);
+        if (static_cast<int64_t>(member.values.size()) < io_buffer.m_subPageEndRowIdx)
+        {
+            ThrowColumnTooShort(in_column, member.values.size(), io_buffer.m_subPageEndRowIdx);
+        }
+        io_buffer.m_nullsLengths[in_column] = member.nulls.size();
+        if constexpr (IsDruneTextCType(Destination) && !IsDruneTextCType(Source))
+        {
+            std::vector<std::string>& scratch = DruneTColumnMember<Destination>::Get(column).values;
+            if (scratch.empty())
+            {
+                scratch.emplace_back();
+            }
+            else if (scratch.size() > 1)
+            {
+                scratch.resize(1);
+            }
+        }
     }
 };
 

@@ -72,6 +72,10 @@ public:
     // The bytes of the result file the current page comes from, if any.
     std::unique_ptr<std::string> m_resultFile;
 
+    // The text of the error that ended the last fetch, with
+    // m_isFetchTransportError.
+    std::string m_fetchErrorMessage;
+
     // Rows of the current page: the reply's, or the result-file link's.
     int64_t m_rowCount = 0;
     int64_t m_subPageEndRowIdx = 0;
@@ -81,6 +85,16 @@ public:
 
     // False marks the end of the result.
     bool m_hasRows = true;
+
+    // How the last fetch failed: set by the fetch code, raised on the reading
+    // thread when it next needs rows. m_isFetchFailed only by the HiveServer1
+    // client.
+    bool m_isFetchFailed = false;
+    bool m_isSaslBufferSizeExceeded = false;
+    bool m_isUnknownFetchError = false;
+    bool m_isFetchTransportError = false;
+    bool m_isFetchRetried = false;
+    bool m_isOAuthTokenExpired = false;
 
     // The current page is a downloaded result file.
     bool m_isResultFileRowSet = false;

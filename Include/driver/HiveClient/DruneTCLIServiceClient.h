@@ -21,6 +21,7 @@
 namespace Tavro {
 namespace Drune {
 
+class DruneAutoCloseTOperationHandle;
 class DruneHS2AutoQueryExecutionContext;
 class DruneSSPropertyManager;
 class DruneSessionManager;
@@ -128,8 +129,9 @@ public:
     // Replaces the polling loop's clock; not owned.
     void SetExecutionClock(DruneExecutionClock& in_clock) { m_clock = &in_clock; }
 
-    // GetInfo of CLI_SERVER_NAME and CLI_DBMS_VER; empty when the server
-    // answers with an error status or the connection fails.
+    // GetInfo of CLI_SERVER_NAME and CLI_DBMS_VER (for Livy the version
+    // query); empty when the server answers with an error status, 08S01
+    // "DruneConnFailedWithError" when the connection fails.
     std::string GetServerName() override;
     std::string GetServerVersion() override;
 
@@ -156,9 +158,97 @@ public:
     }
     bool IsColumnarResult() const { return m_isColumnarResult; }
 
+    bool FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context) override;
+    void ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer) override;
+    std::string GetServerSideProperty(const std::string& in_name) override;
+
+    // A fetch request for another operation than a context's: a page of
+    // RowsFetchedPerBlock rows (and MaxBytesPerFetchRequest bytes with
+    // Arrow), FETCH_NEXT.
+    void InitializeFetchResultsReq(apache::hive::service::cli::thrift::TFetchResultsReq& out_request,
+                                   const apache::hive::service::cli::thrift::TOperationHandle& in_handle);
+
+    // One page from the server or from result files. io_context and
+    // io_directResults may be null (catalog and internal reads); with
+    // in_checkStatus a failure status throws.
+    void FetchNRowsInternal(DruneRowSetBuffer& io_buffer,
+                            apache::hive::service::cli::thrift::TFetchResultsReq& io_request, bool in_checkStatus,
+                            DruneHS2AutoQueryExecutionContext* io_context,
+                            apache::hive::service::cli::thrift::TSparkDirectResults* io_directResults,
+                            bool in_updateOffset);
+
+    // Every value of the requested columns of an operation's result, as
+    // text, appended in row order to the output lists; in_context and
+    // in_directResults may be null.
+    void FetchEntireStringColumns(const DruneAutoCloseTOperationHandle& in_operation,
+                                  const std::vector<unsigned>& in_columns, unsigned in_maxRows,
+                                  std::vector<std::vector<std::string>*>& io_outputs,
+                                  const std::vector<apache::hive::service::cli::thrift::TColumnDesc>* in_schema,
+                                  DruneHS2AutoQueryExecutionContext* in_context,
+                                  apache::hive::service::cli::thrift::TSparkDirectResults* in_directResults);
+    void FetchEntireStringColumn(const DruneAutoCloseTOperationHandle& in_operation, unsigned in_column,
+                                 unsigned in_maxRows, std::vector<std::string>& io_output,
+                                 const std::vector<apache::hive::service::cli::thrift::TColumnDesc>* in_schema,
+                                 DruneHS2AutoQueryExecutionContext* in_context,
+                                 apache::hive::service::cli::thrift::TSparkDirectResults* in_directResults);
+
+    // The version a Livy server reports through "select version()";
+    // "2.4.4" with a warning when the query fails.
+    std::string GetServerVersionViaVersionQuery();
+
+    // The server closed the operation with its direct results: the handle
+    // no longer closes it.
+    void CheckCloseOpDirectResult(apache::hive::service::cli::thrift::TSparkDirectResults& in_directResults,
+                                  DruneAutoCloseTOperationHandle& io_handle);
+
+    // One value retriever per result column into the context's list, by
+    // the columnar or the row-based matrix.
+    void CreateColumnarDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context);
+    void CreateRowBasedDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context);
+
+    // One preparer per result column into the buffer's list.
+    void CreateColumnarResultColumnPreparers(DruneRowSetBuffer& io_buffer,
+                                             DruneHS2AutoQueryExecutionContext& io_context);
+
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
 private:
+    // One page with recovery: failures go into the buffer.
+    void FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffer, DruneHS2AutoQueryExecutionContext& io_context);
+    // The statement again, when its first fetch found the connection or the
+    // session gone.
+    void ReexecuteForFetch(DruneHS2AutoQueryExecutionContext& io_context);
+    void FetchFromServer(DruneRowSetBuffer& io_buffer, apache::hive::service::cli::thrift::TFetchResultsReq& io_request,
+                         bool in_checkStatus, DruneHS2AutoQueryExecutionContext* io_context,
+                         apache::hive::service::cli::thrift::TSparkDirectResults* io_directResults);
+    // Spark protocols: empty pages that say more rows follow are fetched
+    // past, until the statement is cancelled.
+    void SkipEmptyPages(DruneRowSetBuffer& io_buffer, apache::hive::service::cli::thrift::TFetchResultsReq& io_request,
+                        DruneHS2AutoQueryExecutionContext* io_context,
+                        apache::hive::service::cli::thrift::TSparkDirectResults* io_directResults);
+    static int64_t LinkRowsOf(const DruneRowSetBuffer& in_buffer);
+    // The page's row count and whether the server has more rows.
+    void GetRowSetInformation(DruneRowSetBuffer& io_buffer, DruneHS2AutoQueryExecutionContext* io_context,
+                              apache::hive::service::cli::thrift::TSparkDirectResults* io_directResults);
+    // The orientation that resumes; true when none can be used (the
+    // buffer's status then says so).
+    bool SetFetchFirstOrFetchPrior(apache::hive::service::cli::thrift::TFetchResultsReq& io_request,
+                                   DruneRowSetBuffer& io_buffer, bool in_firstRowSetNotConsumed);
+    // True when the buffer holds the page with the next needed row.
+    bool ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBuffer& io_buffer,
+                                               DruneHS2AutoQueryExecutionContext& io_context);
+    // While a resume moves on with FETCH_NEXT: the offset of the page it
+    // expects, sent instead of the driver's next row; -1 otherwise.
+    int64_t m_resumeStartRowOffset = -1;
+
+    // The row-set form follows the session's protocol: a client made before
+    // the session opened (the connection's own) learns it once a statement
+    // ran.
+    void RefreshProtocolVersion();
+
+    // "select version()" or "SET name": the first cell of the result.
+    std::string FirstCellOfQuery(const std::string& in_query, bool in_isVersionQuery);
+
     std::string GetInfo(apache::hive::service::cli::thrift::TGetInfoType::type in_type);
 
     void ExecuteWithConnRetry(DruneHS2AutoQueryExecutionContext& io_context);

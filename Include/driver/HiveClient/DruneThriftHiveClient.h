@@ -40,6 +40,9 @@ public:
     void AsyncCancelQuery(DruneQueryExecutionContext& in_context) override;
     void Connect() override;
     void Reconnect(apache::thrift::transport::TTransportException& in_cause, bool in_forceDiscovery) override;
+    bool FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context) override;
+    void ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer) override;
+    std::string GetServerSideProperty(const std::string& in_name) override;
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
     // The schema of HiveServer1 results is not read yet.

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 namespace Tavro {
+namespace Support {
+class SqlData;
+} // namespace Support
+
 namespace Drune {
 
 // Reads the values of one result column; one per column, owned by the
@@ -9,6 +15,13 @@ class IDruneDataRetriever
 {
 public:
     virtual ~IDruneDataRetriever();
+
+    // The current row's cell into io_data, or its null flag. Character and
+    // binary values are copied from byte in_offset, at most in_maxSize bytes
+    // (-1: no limit); true while bytes of the cell remain. in_row only
+    // numbers a posted warning.
+    virtual bool RetrieveData(Support::SqlData& io_data, uint64_t in_row, int64_t in_offset,
+                              int64_t in_maxSize) const = 0;
 };
 
 } // namespace Drune

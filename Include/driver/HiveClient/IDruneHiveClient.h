@@ -96,6 +96,17 @@ public:
     // flag forces service discovery); the session is kept.
     virtual void Reconnect(apache::thrift::transport::TTransportException& in_cause, bool in_forceDiscovery) = 0;
 
+    // The next page of an executed statement's result into io_buffer. Server,
+    // transport and resume failures are recorded in the buffer, never
+    // thrown; m_hasRows false marks the end.
+    virtual bool FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context) = 0;
+
+    // Raises the failure the last fetch recorded in the buffer, if any.
+    virtual void ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer) = 0;
+
+    // The first cell of "SET name", as text; empty when it has no rows.
+    virtual std::string GetServerSideProperty(const std::string& in_name) = 0;
+
 #define DRUNE_CLIENT_OPERATION(returnType, name, parameters) virtual returnType name parameters = 0;
 #include "driver/HiveClient/DruneHiveClientPendingOperations.def"
 #undef DRUNE_CLIENT_OPERATION

@@ -1,0 +1,822 @@
+// Fetching row sets: the next page of an executed statement into a row-set
+// buffer, with the resume after a lost connection or an HTTP retry, and the
+// failures recorded in the buffer for the reading thread.
+#include "driver/HiveClient/DruneTCLIServiceClient.h"
+
+#include "DruneClientLog.h"
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneDriver.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneDataRetrieverFactory.h"
+#include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
+#include "driver/HiveClient/DruneResultFileDownloadManager.h"
+#include "driver/HiveClient/DruneRetryExceptions.h"
+#include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneRowSetBuffer.h"
+#include "driver/HiveClient/DruneTCLIServiceIf.h"
+#include "driver/HiveClient/DruneTCLIServiceUtils.h"
+#include "driver/Utils/DruneUtils.h"
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DriverSupport/DSLoggerFactory.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/InternalErrors.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/SQLState.h"
+#include "ThriftExtension/TEOAuthTokenExpiredException.h"
+#include "ThriftExtension/TSasl.h"
+
+#include <cinttypes>
+#include <cstdlib>
+
+namespace Tavro {
+namespace Drune {
+
+namespace cli = apache::hive::service::cli::thrift;
+using apache::thrift::transport::TTransportException;
+using Support::tavro_wstring;
+
+namespace {
+
+const char CLASS_NAME[] = "FOTCLIServiceClient";
+
+bool IsSparkProtocol(cli::TProtocolVersion::type in_version)
+{
+    return in_version >= cli::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1;
+}
+
+bool IsFailure(const cli::TStatus& in_status)
+{
+    return in_status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS;
+}
+
+void SetFetchErrorStatus(cli::TStatus& io_status, const char* in_message)
+{
+    io_status.statusCode = cli::TStatusCode::ERROR_STATUS;
+    io_status.__set_errorMessage(in_message);
+    io_status.__set_sqlState("HY000");
+}
+
+// The rows of a columnar page: the values of its first column, from the
+// first of its value lists that is present. A page without columns has none.
+int64_t ColumnarRowCount(const cli::TRowSet& in_rows)
+{
+    if (in_rows.columns.empty())
+    {
+        return 0;
+    }
+    const cli::TColumn& first = in_rows.columns.front();
+    if (first.__isset.binaryVal) return static_cast<int64_t>(first.binaryVal.values.size());
+    if (first.__isset.boolVal) return static_cast<int64_t>(first.boolVal.values.size());
+    if (first.__isset.byteVal) return static_cast<int64_t>(first.byteVal.values.size());
+    if (first.__isset.doubleVal) return static_cast<int64_t>(first.doubleVal.values.size());
+    if (first.__isset.i16Val) return static_cast<int64_t>(first.i16Val.values.size());
+    if (first.__isset.i32Val) return static_cast<int64_t>(first.i32Val.values.size());
+    if (first.__isset.i64Val) return static_cast<int64_t>(first.i64Val.values.size());
+    if (first.__isset.stringVal) return static_cast<int64_t>(first.stringVal.values.size());
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                       tavro_wstring(L"HS2ResultColNotSetError")));
+}
+
+// Sets the offset a resume step asks for, and clears it again.
+class ResumeOffsetScope
+{
+public:
+    ResumeOffsetScope(int64_t& io_offset, int64_t in_value) : m_offset(io_offset) { m_offset = in_value; }
+    ~ResumeOffsetScope() { m_offset = -1; }
+    ResumeOffsetScope(const ResumeOffsetScope&) = delete;
+    ResumeOffsetScope& operator=(const ResumeOffsetScope&) = delete;
+
+private:
+    int64_t& m_offset;
+};
+
+// A result without columns needs neither retrievers nor its metadata (a
+// failed system-table query has none).
+bool HasNoColumns(const DruneQueryExecutionContext& in_context)
+{
+    return in_context.m_currentRowContext.IsNull() || in_context.m_currentRowContext->m_columnSqlTypes.empty();
+}
+
+std::string EnUSMessage(Support::ErrorException& in_error)
+{
+    return DriverSupport::DSLoggerFactory::GetErrorMessageEnUS(in_error).GetAsUTF8();
+}
+
+} // namespace
+
+void DruneTCLIServiceClient::InitializeFetchResultsReq(cli::TFetchResultsReq& out_request,
+                                                       const cli::TOperationHandle& in_handle)
+{
+    out_request = cli::TFetchResultsReq();
+    out_request.operationHandle = in_handle;
+    out_request.orientation = cli::TFetchOrientation::FETCH_NEXT;
+    out_request.maxRows = m_settings->m_rowsFetchedPerBlock;
+    if (m_settings->m_enableArrow)
+    {
+        out_request.__set_maxBytes(m_settings->m_maxBytesPerFetchReq);
+    }
+}
+
+bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNext");
+    DruneHS2AutoQueryExecutionContext& context = dynamic_cast<DruneHS2AutoQueryExecutionContext&>(io_context);
+    if (!context.m_hasExecuted || context.m_cancelFlag->load())
+    {
+        io_buffer.m_hasRows = false;
+        return false;
+    }
+    if (!context.m_resultSetMetadataResp.IsNull())
+    {
+        io_buffer.SetHS2ResultSetColsMetadata(&context.m_resultSetMetadataResp->schema.columns);
+    }
+    FetchNRowsWithConnRetry(io_buffer, context);
+    const cli::TFetchResultsResp& reply = io_buffer.m_fetchResultsResp;
+    const bool failed = io_buffer.m_isSaslBufferSizeExceeded || io_buffer.m_isUnknownFetchError ||
+                        io_buffer.m_isFetchTransportError || io_buffer.m_isOAuthTokenExpired ||
+                        IsFailure(reply.status);
+    if (!io_buffer.m_hasRows || failed || !reply.__isset.results)
+    {
+        return io_buffer.m_hasRows;
+    }
+    if (context.m_isSysEnvTableQuery)
+    {
+        PrepareSysEnvResultBufferForDataRetrieval(io_buffer, context);
+    }
+    else if (m_isColumnarResult && !context.m_currentRowContext.IsNull())
+    {
+        if (io_buffer.m_colPreparers.empty())
+        {
+            CreateColumnarResultColumnPreparers(io_buffer, context);
+        }
+        if (io_buffer.m_nullsLengths.size() < context.m_currentRowContext->m_columnSqlTypes.size())
+        {
+            io_buffer.m_nullsLengths.resize(context.m_currentRowContext->m_columnSqlTypes.size(), 0);
+        }
+    }
+    const int64_t expected = context.m_driverRowOffset + io_buffer.m_rowSetBufferStartRowIdx;
+    if (!m_settings->IsServerReportsCorrectStartRowOffset() || expected != reply.results.startRowOffset)
+    {
+        m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNext",
+                        "Driver expects cursor index to be %lld, however server returned startRowOffset as %lld "
+                        "with m_rowSetBufferStartRowIdx as %lld.",
+                        static_cast<long long>(expected), static_cast<long long>(reply.results.startRowOffset),
+                        static_cast<long long>(io_buffer.m_rowSetBufferStartRowIdx));
+        m_settings->SetServerReportsIncorrectStartRowOffset(*m_log);
+    }
+    context.m_driverRowOffset += io_buffer.m_rowCount - io_buffer.m_rowSetBufferStartRowIdx;
+    return io_buffer.m_hasRows;
+}
+
+void DruneTCLIServiceClient::CreateColumnarResultColumnPreparers(DruneRowSetBuffer& io_buffer,
+                                                                 DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateColumnarResultColumnPreparers");
+    FillDruneColumnarPreparers(io_buffer, io_context, *GetHiveResultSetSchema(io_context));
+}
+
+void DruneTCLIServiceClient::RefreshProtocolVersion()
+{
+    m_protocolVersion = m_sessionManager.GetProtocolVersion();
+    m_isColumnarResult = m_protocolVersion > cli::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5;
+}
+
+void DruneTCLIServiceClient::CreateColumnarDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateColumnarDataRetrievers");
+    if (HasNoColumns(io_context))
+    {
+        return;
+    }
+    FillDruneDataRetrievers(DRUNE_HS2_COLUMNAR, io_context, *GetHiveResultSetSchema(io_context),
+                            m_retrieverWarningListener);
+}
+
+void DruneTCLIServiceClient::CreateRowBasedDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateRowBasedDataRetrievers");
+    if (HasNoColumns(io_context))
+    {
+        return;
+    }
+    FillDruneDataRetrievers(DRUNE_HS2_ROW_BASED, io_context, *GetHiveResultSetSchema(io_context),
+                            m_retrieverWarningListener);
+}
+
+void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffer,
+                                                     DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNRowsWithConnRetry");
+    if (!io_context.m_hasExecuted)
+    {
+        return;
+    }
+    try
+    {
+        bool reexecute = false;
+        try
+        {
+            FetchNRowsInternal(io_buffer, io_context.m_fetchReq, false, &io_context, nullptr, false);
+        }
+        catch (sasl::SaslExceedRecBufSizeException&)
+        {
+            throw; // a reconnect would not make the page smaller
+        }
+        catch (TTransportException& e)
+        {
+            Reconnect(e, true);
+            reexecute = !ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context);
+        }
+        if (io_buffer.m_isFetchRetried)
+        {
+            io_buffer.m_isFetchRetried = false;
+            const int64_t expected = io_context.m_driverRowOffset + io_buffer.m_rowSetBufferStartRowIdx;
+            if (!m_settings->IsServerReportsCorrectStartRowOffset() ||
+                expected != io_buffer.m_fetchResultsResp.results.startRowOffset)
+            {
+                reexecute = !ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context);
+            }
+        }
+        if (!io_context.m_hasFetchedRows)
+        {
+            const bool invalidSession =
+                DruneTCLIServiceUtils::IsInvalidSessionHandleError(io_buffer.m_fetchResultsResp.status, *m_settings);
+            if (reexecute && !invalidSession)
+            {
+                CloseOperationNoThrow(io_context.m_executeResp.operationHandle, GetBackendCxn(), *m_log);
+            }
+            if (reexecute || invalidSession)
+            {
+                // Nothing was delivered yet: the statement runs again and the
+                // fetch starts over.
+                io_context.m_hasExecuted = false;
+                io_context.m_hasFetchedRows = false;
+                ReexecuteForFetch(io_context);
+                io_buffer.m_fetchResultsResp = cli::TFetchResultsResp();
+                FetchNRowsInternal(io_buffer, io_context.m_fetchReq, false, &io_context, nullptr, false);
+            }
+        }
+        io_context.m_hasFetchedRows = true;
+    }
+    catch (sasl::SaslExceedRecBufSizeException&)
+    {
+        io_buffer.m_isSaslBufferSizeExceeded = true;
+    }
+    catch (ThriftExtension::TEOAuthTokenExpiredException& e)
+    {
+        io_buffer.m_isOAuthTokenExpired = true;
+        cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
+        status.statusCode = cli::TStatusCode::ERROR_STATUS;
+        status.__set_errorMessage(e.GetMessageKeyOrText().GetAsUTF8());
+        status.__set_sqlState(Support::SQLState(e.GetStateKey()).c_str());
+    }
+    catch (Support::ErrorException& e)
+    {
+        const std::string message = EnUSMessage(e);
+        if (Support::DIAG_COMM_LINK_FAILURE == e.GetStateKey())
+        {
+            io_buffer.m_isFetchTransportError = true;
+            io_buffer.m_fetchErrorMessage = message;
+        }
+        cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
+        if (cli::TStatusCode::ERROR_STATUS != status.statusCode)
+        {
+            status.statusCode = cli::TStatusCode::ERROR_STATUS;
+            status.__set_errorMessage(message);
+            status.__set_sqlState(e.HasCustomState() ? e.GetCustomState().c_str()
+                                                     : Support::SQLState(e.GetStateKey()).c_str());
+        }
+    }
+    catch (TTransportException& e)
+    {
+        io_buffer.m_isFetchTransportError = true;
+        io_buffer.m_fetchErrorMessage = e.what();
+    }
+    catch (apache::thrift::TException& e)
+    {
+        cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
+        if (!IsFailure(status) && !io_buffer.m_hasRows)
+        {
+            status.statusCode = cli::TStatusCode::ERROR_STATUS;
+            status.__set_errorMessage(e.what());
+        }
+    }
+    catch (...)
+    {
+        io_buffer.m_isUnknownFetchError = true;
+    }
+}
+
+void DruneTCLIServiceClient::ReexecuteForFetch(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ExecuteWithConnRetry(io_context);
+}
+
+void DruneTCLIServiceClient::FetchNRowsInternal(DruneRowSetBuffer& io_buffer, cli::TFetchResultsReq& io_request,
+                                                bool in_checkStatus, DruneHS2AutoQueryExecutionContext* io_context,
+                                                cli::TSparkDirectResults* io_directResults, bool in_updateOffset)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNRowsInternal");
+    io_buffer.m_isResultFileRowSet = false;
+    if (nullptr == io_context)
+    {
+        FetchFromServer(io_buffer, io_request, in_checkStatus, nullptr, io_directResults);
+        return;
+    }
+    if (!io_context->m_isUrlBasedResultSet)
+    {
+        FetchFromServer(io_buffer, io_request, in_checkStatus, io_context, io_directResults);
+    }
+    if (io_context->m_isUrlBasedResultSet)
+    {
+        DruneDriver* const driver = dynamic_cast<DruneDriver*>(DSI::DSIDriverSingleton::GetDSIDriver());
+        if (nullptr == driver)
+        {
+            TAVROTHROW_INVALID_OPR(tavro_wstring(L"FetchNRowsInternal"));
+        }
+        DruneResultFileDownloadManager* manager = driver->GetResultDownloadManager(*m_log);
+        while (manager->GetNextDownloadedFile(*io_context, io_buffer) && io_context->m_isUrlBasedResultSet)
+        {
+            FetchFromServer(io_buffer, io_request, in_checkStatus, io_context, io_directResults);
+            if (!io_context->m_isUrlBasedResultSet)
+            {
+                break;
+            }
+        }
+    }
+    if (in_updateOffset)
+    {
+        io_context->m_driverRowOffset += io_buffer.m_rowCount - io_buffer.m_rowSetBufferStartRowIdx;
+    }
+}
+
+void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::TFetchResultsReq& io_request,
+                                             bool in_checkStatus, DruneHS2AutoQueryExecutionContext* io_context,
+                                             cli::TSparkDirectResults* io_directResults)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchFromServer");
+    io_buffer.m_rowSetBufferStartRowIdx = 0;
+    bool fromServer = true;
+    if (nullptr != io_context)
+    {
+        io_context->m_downloadContext.m_resultLinks.clear();
+        io_context->m_stragglerManager.ResetStragglerMitigation();
+        if (io_context->m_hasDirectResultSet && nullptr != io_context->m_directResults)
+        {
+            m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchFromServer",
+                            "Using TFetchResultsResp from TSparkDirectResults");
+            io_buffer.m_fetchResultsResp = std::move(io_context->m_directResults->resultSet);
+            io_context->m_hasDirectResultSet = false;
+            fromServer = false;
+        }
+        else if (!io_context->m_hasMoreRows)
+        {
+            io_buffer.m_hasRows = false;
+            return;
+        }
+    }
+    else if (nullptr != io_directResults && io_directResults->__isset.resultSet)
+    {
+        cli::TFetchResultsResp& direct = io_directResults->resultSet;
+        if (direct.__isset.results)
+        {
+            m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchFromServer",
+                            "Using TFetchResultsResp from TSparkDirectResults");
+            io_buffer.m_fetchResultsResp = std::move(direct);
+            io_buffer.m_fetchResultsResp.__set_hasMoreRows(
+                !IsSparkProtocol(m_protocolVersion) || !io_buffer.m_fetchResultsResp.__isset.hasMoreRows ||
+                io_buffer.m_fetchResultsResp.hasMoreRows);
+            // Consumed: what stays tells only whether more rows follow.
+            direct = cli::TFetchResultsResp();
+            direct.__set_hasMoreRows(io_buffer.m_fetchResultsResp.hasMoreRows);
+            fromServer = false;
+        }
+        else if (!direct.hasMoreRows || io_directResults->__isset.closeOperation)
+        {
+            io_buffer.m_hasRows = false;
+            return;
+        }
+    }
+    else if (nullptr != io_directResults && io_directResults->__isset.closeOperation)
+    {
+        io_buffer.m_hasRows = false;
+        return;
+    }
+    try
+    {
+        if (fromServer)
+        {
+            if (nullptr != io_context)
+            {
+                io_request.__set_startRowOffset(m_resumeStartRowOffset >= 0 ? m_resumeStartRowOffset
+                                                                           : io_context->m_driverRowOffset);
+            }
+            GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request);
+        }
+        if (in_checkStatus)
+        {
+            DruneTCLIServiceUtils::ThrowOnNotSuccess(io_buffer.m_fetchResultsResp.status, "FetchResults", *m_log,
+                                                     *m_settings);
+        }
+        GetRowSetInformation(io_buffer, io_context, io_directResults);
+        SkipEmptyPages(io_buffer, io_request, io_context, io_directResults);
+    }
+    catch (DruneRetryOccuredException&)
+    {
+        // The wrapper repeated the call by itself: the reply is complete, but
+        // its rows may not be the ones asked for.
+        io_buffer.m_isFetchRetried = true;
+        if (in_checkStatus)
+        {
+            DruneTCLIServiceUtils::ThrowOnNotSuccess(io_buffer.m_fetchResultsResp.status, "FetchResults", *m_log,
+                                                     *m_settings);
+        }
+        GetRowSetInformation(io_buffer, io_context, io_directResults);
+        SkipEmptyPages(io_buffer, io_request, io_context, io_directResults);
+    }
+    if (nullptr != io_context && m_settings->m_fetchPerformanceBaselineTest &&
+        DruneUtils::IsStringBeginsWith("SELECT ", "select ", io_context->GetStatement()))
+    {
+        // A test of the bare fetch speed: the whole result is read and
+        // dropped, page after page from where the server stands.
+        io_request.__isset.startRowOffset = false;
+        while (io_context->m_hasMoreRows)
+        {
+            GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request);
+            GetRowSetInformation(io_buffer, io_context, io_directResults);
+        }
+        io_buffer.m_hasRows = false;
+        io_buffer.m_rowCount = 0;
+    }
+    const cli::TRowSet& results = io_buffer.m_fetchResultsResp.results;
+    const bool hasLinks = results.__isset.resultLinks && !results.resultLinks.empty();
+    if (nullptr != io_context && hasLinks)
+    {
+        const int64_t linkRows = LinkRowsOf(io_buffer);
+        io_context->m_downloadContext.m_totalRowsInLinks = (linkRows < 0) ? 0 : static_cast<uint64_t>(linkRows);
+        io_context->m_stragglerManager.SetNumUrlsInBatch(results.resultLinks.size());
+        io_context->m_downloadContext.m_resultLinks.swap(io_buffer.m_fetchResultsResp.results.resultLinks);
+    }
+    if (!hasLinks)
+    {
+        io_buffer.NewRowSetFetched();
+    }
+}
+
+void DruneTCLIServiceClient::SkipEmptyPages(DruneRowSetBuffer& io_buffer, cli::TFetchResultsReq& io_request,
+                                            DruneHS2AutoQueryExecutionContext* io_context,
+                                            cli::TSparkDirectResults* io_directResults)
+{
+    if (!IsSparkProtocol(m_protocolVersion))
+    {
+        return;
+    }
+    // A misbehaving server could answer empty pages without end: a cancel of
+    // the statement ends the wait.
+    while (0 == io_buffer.m_rowCount && 0 == LinkRowsOf(io_buffer) && io_buffer.m_fetchResultsResp.hasMoreRows &&
+           !IsFailure(io_buffer.m_fetchResultsResp.status))
+    {
+        if (nullptr != io_context && io_context->m_cancelFlag->load())
+        {
+            io_buffer.m_hasRows = false;
+            io_context->m_hasMoreRows = false;
+            return;
+        }
+        GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request);
+        GetRowSetInformation(io_buffer, io_context, io_directResults);
+    }
+}
+
+int64_t DruneTCLIServiceClient::LinkRowsOf(const DruneRowSetBuffer& in_buffer)
+{
+    int64_t rows = 0;
+    for (const cli::TSparkArrowResultLink& link : in_buffer.m_fetchResultsResp.results.resultLinks)
+    {
+        rows += link.rowCount;
+    }
+    return rows;
+}
+
+void DruneTCLIServiceClient::GetRowSetInformation(DruneRowSetBuffer& io_buffer,
+                                                  DruneHS2AutoQueryExecutionContext* io_context,
+                                                  cli::TSparkDirectResults* io_directResults)
+{
+    const cli::TFetchResultsResp& reply = io_buffer.m_fetchResultsResp;
+    if (nullptr != io_context)
+    {
+        io_context->m_isUrlBasedResultSet = false;
+        if (!io_context->m_resultSetMetadataResp.IsNull() && io_context->m_resultSetMetadataResp->__isset.lz4Compressed)
+        {
+            io_context->m_isLZ4Compressed = io_context->m_resultSetMetadataResp->lz4Compressed;
+        }
+    }
+    if (IsFailure(reply.status))
+    {
+        return;
+    }
+    const cli::TRowSet& results = reply.results;
+    if (results.__isset.arrowBatches)
+    {
+        int64_t rows = 0;
+        for (const cli::TSparkArrowBatch& batch : results.arrowBatches)
+        {
+            rows += batch.rowCount;
+        }
+        io_buffer.m_rowCount = rows;
+        // Without a context nothing tells that the batches are compressed.
+        io_buffer.m_isLZ4Compressed = nullptr != io_context && io_context->m_isLZ4Compressed;
+    }
+    else if (results.__isset.resultLinks && nullptr != io_context)
+    {
+        io_buffer.m_rowCount = 0;
+        io_context->m_isUrlBasedResultSet = true;
+    }
+    else if (m_isColumnarResult)
+    {
+        io_buffer.m_rowCount = ColumnarRowCount(results);
+    }
+    else
+    {
+        io_buffer.m_rowCount = static_cast<int64_t>(results.rows.size());
+    }
+    io_buffer.m_hasRows = 0 != io_buffer.m_rowCount;
+    // Older protocols' own flag is not trusted: a page with rows means more
+    // may follow, an empty one ends the result.
+    const bool serverHasMoreRows = IsSparkProtocol(m_protocolVersion) ? reply.hasMoreRows : io_buffer.m_hasRows;
+    if (nullptr != io_context)
+    {
+        io_context->m_hasMoreRows = serverHasMoreRows;
+    }
+    if (nullptr != io_directResults)
+    {
+        io_directResults->resultSet.__set_hasMoreRows(serverHasMoreRows);
+    }
+}
+
+bool DruneTCLIServiceClient::SetFetchFirstOrFetchPrior(cli::TFetchResultsReq& io_request,
+                                                       DruneRowSetBuffer& io_buffer, bool in_firstRowSetNotConsumed)
+{
+    const bool first = m_settings->IsServerSupportsFetchFirst();
+    const bool priorSafe =
+        m_settings->IsServerSupportsFetchPrior() && m_settings->IsServerReportsCorrectStartRowOffset();
+    if (in_firstRowSetNotConsumed)
+    {
+        m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetFetchFirstOrFetchPrior",
+                        "Reconnect occurred before the first RowSet has been consumed. Attempting to use             "
+                        "FETCH_FIRST to resume fetch.");
+        if (first)
+        {
+            io_request.orientation = cli::TFetchOrientation::FETCH_FIRST;
+            return false;
+        }
+        if (priorSafe)
+        {
+            m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetFetchFirstOrFetchPrior",
+                            "FETCH_FIRST is not supported. Attempting to use FETCH_PRIOR to resume fetch.");
+            io_request.orientation = cli::TFetchOrientation::FETCH_PRIOR;
+            return false;
+        }
+    }
+    else
+    {
+        m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetFetchFirstOrFetchPrior",
+                        "Reconnect occurred after the first RowSet has been consumed. Attempting to use             "
+                        "FETCH_PRIOR to resume fetch.");
+        if (priorSafe)
+        {
+            io_request.orientation = cli::TFetchOrientation::FETCH_PRIOR;
+            return false;
+        }
+        if (first)
+        {
+            m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetFetchFirstOrFetchPrior",
+                            "FETCH_PRIOR is either not supported or not safe to use because server does not        "
+                            "         return the correct start-row_offset for each RowSet. Attempting to use "
+                            "FETCH_FIRST                 to resume fetch.");
+            io_request.orientation = cli::TFetchOrientation::FETCH_FIRST;
+            return false;
+        }
+    }
+    SetFetchErrorStatus(io_buffer.m_fetchResultsResp.status,
+                        "Unable to continue fetch after reconnect because both FETCH_PRIOR and FETCH_FIRST are either "
+                        "not supported or not safe to use as server does not report the correct start-row-offset "
+                        "for each RowSet.");
+    return true;
+}
+
+bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBuffer& io_buffer,
+                                                                   DruneHS2AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ContinueFetchAfterReconnectOrAPIRetry");
+    cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
+    if (!m_settings->m_isFetchResumeEnabled)
+    {
+        SetFetchErrorStatus(status, "Unable to continue fetch after reconnect. Fetch retry feature has been disabled.");
+        return false;
+    }
+    cli::TFetchResultsReq request = io_context.m_fetchReq;
+    if (SetFetchFirstOrFetchPrior(request, io_buffer, io_context.m_driverRowOffset <= 0))
+    {
+        return false;
+    }
+    bool expectedKnown = false;
+    int64_t expectedStart = 0;
+    uint64_t reconnects = 0;
+    const uint64_t limit = m_settings->m_fetchRetryLimit;
+    for (;;)
+    {
+        if (0 != limit && reconnects >= limit)
+        {
+            m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ContinueFetchAfterReconnectOrAPIRetry",
+                            "Fetch retry limit \"%llu\" exceeded.", static_cast<unsigned long long>(limit));
+            SetFetchErrorStatus(status, "Unable to continue fetch after reconnect. Retry limit exceeded.");
+            return false;
+        }
+        try
+        {
+            // A FETCH_NEXT step asks for the page it expects: a server that
+            // honours the offset answers that page, a sequential one the
+            // next, which is the same.
+            ResumeOffsetScope scope(m_resumeStartRowOffset,
+                                    cli::TFetchOrientation::FETCH_NEXT == request.orientation && expectedKnown
+                                        ? expectedStart
+                                        : -1);
+            FetchNRowsInternal(io_buffer, request, false, &io_context, nullptr, false);
+        }
+        catch (sasl::SaslExceedRecBufSizeException&)
+        {
+            throw;
+        }
+        catch (TTransportException& e)
+        {
+            Reconnect(e, true);
+            ++reconnects;
+            if (SetFetchFirstOrFetchPrior(request, io_buffer, false))
+            {
+                return false;
+            }
+            expectedKnown = false;
+            continue;
+        }
+        if (IsFailure(status))
+        {
+            if ("HY106" != status.sqlState)
+            {
+                return false;
+            }
+            bool failed = true;
+            if (cli::TFetchOrientation::FETCH_FIRST == request.orientation)
+            {
+                m_settings->SetServerNotSupportsFetchFirst(*m_log);
+                failed = SetFetchFirstOrFetchPrior(request, io_buffer, false);
+            }
+            else if (cli::TFetchOrientation::FETCH_PRIOR == request.orientation)
+            {
+                m_settings->SetServerNotSupportsFetchPrior(*m_log);
+                failed = SetFetchFirstOrFetchPrior(request, io_buffer, true);
+            }
+            if (failed)
+            {
+                return false;
+            }
+            // The refusal is the orientation's, not the fetch's.
+            status = cli::TStatus();
+            continue;
+        }
+        if (0 == io_buffer.m_rowCount)
+        {
+            return true;
+        }
+        const int64_t replyStart = io_buffer.m_fetchResultsResp.results.startRowOffset;
+        // The page's start: 0 after FETCH_FIRST, else the one expected.
+        const bool isFirst = cli::TFetchOrientation::FETCH_FIRST == request.orientation;
+        bool startKnown = isFirst || expectedKnown;
+        int64_t start = isFirst ? 0 : expectedStart;
+        if (!startKnown)
+        {
+            if (!m_settings->IsServerReportsCorrectStartRowOffset())
+            {
+                m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ContinueFetchAfterReconnectOrAPIRetry",
+                                "The RowSet we just retrieved from the server is not safe to use for                "
+                                "             resuming fetch after reconnect or FetchResults API retry because    "
+                                "                         the server did not return the correct start-row-offset "
+                                "value for the                             RowSet. Attempting to use FETCH_FIRST to "
+                                "resume fetch from the of the                             beginning result set.");
+                if (SetFetchFirstOrFetchPrior(request, io_buffer, true))
+                {
+                    return false;
+                }
+                continue;
+            }
+            start = replyStart;
+        }
+        else if (start != replyStart)
+        {
+            m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ContinueFetchAfterReconnectOrAPIRetry",
+                            "Value %lld expected for StartRowOffset for fetch operation but server returned %lld",
+                            static_cast<long long>(start), static_cast<long long>(replyStart));
+            m_settings->SetServerReportsIncorrectStartRowOffset(*m_log);
+            if (cli::TFetchOrientation::FETCH_PRIOR == request.orientation)
+            {
+                m_log->LogTrace(
+                    DRUNE_LOG_NAMESPACE, CLASS_NAME, "ContinueFetchAfterReconnectOrAPIRetry",
+                    "The server does not report the correct start-row-offset so we can't                     "
+                    "        safely use FETCH_PRIOR to resume the fetch operation after reconnect               "
+                    "              or FetchResults API retry. Attempting to fall back to using FETCH_FIRST     "
+                    "                       continue fetch starting from the first rowset then a series of     "
+                    "                        FETCH_NEXT requests to 'move' to the correct RowSet.");
+                if (SetFetchFirstOrFetchPrior(request, io_buffer, true))
+                {
+                    return false;
+                }
+                expectedKnown = false;
+                continue;
+            }
+        }
+        const int64_t rows = io_buffer.m_rowCount;
+        const int64_t needed = io_context.m_driverRowOffset;
+        if (start <= needed && needed < start + rows)
+        {
+            io_buffer.m_rowSetBufferStartRowIdx = needed - start;
+            return true;
+        }
+        if (needed >= start + rows)
+        {
+            request.orientation = cli::TFetchOrientation::FETCH_NEXT;
+            expectedStart = start + rows;
+            expectedKnown = true;
+            continue;
+        }
+        if (SetFetchFirstOrFetchPrior(request, io_buffer, false))
+        {
+            return false;
+        }
+        if (cli::TFetchOrientation::FETCH_PRIOR == request.orientation)
+        {
+            expectedStart = start - request.maxRows > 0 ? start - request.maxRows : 0;
+            expectedKnown = true;
+        }
+        else
+        {
+            expectedKnown = false;
+        }
+    }
+}
+
+void DruneTCLIServiceClient::ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ThrowOnFetchFailure");
+    const cli::TStatus& status = in_buffer.m_fetchResultsResp.status;
+    if (in_buffer.m_isSaslBufferSizeExceeded)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                           tavro_wstring(L"DruneFetchSizeTooBig")));
+    }
+    if (in_buffer.m_isUnknownFetchError)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                           tavro_wstring(L"DruneGenericRSFetchError")));
+    }
+    if (in_buffer.m_isFetchTransportError)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_COMM_LINK_FAILURE, DRUNE_ERROR,
+                                           tavro_wstring(L"DruneConnFailedWithError"),
+                                           {tavro_wstring(in_buffer.m_fetchErrorMessage)}));
+    }
+    if (in_buffer.m_isOAuthTokenExpired)
+    {
+        TAVROTHROW(Support::ErrorException(Support::SQLState::FromString(status.sqlState), DRUNE_ERROR,
+                                           tavro_wstring(L"DruneFetchTokenError"),
+                                           {tavro_wstring(status.errorMessage)}));
+    }
+    if (IsFailure(status))
+    {
+        in_buffer.m_isUnknownFetchError = true;
+        DruneTCLIServiceUtils::ThrowOnNotSuccess(status, "FetchResults", *m_log, *m_settings);
+    }
+}
+
+void DruneTCLIServiceClient::CheckCloseOpDirectResult(cli::TSparkDirectResults& in_directResults,
+                                                      DruneAutoCloseTOperationHandle& io_handle)
+{
+    const bool closed = in_directResults.__isset.closeOperation;
+    m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CheckCloseOpDirectResult",
+                    "getDirectResults.__isset.closeOperation=%s", closed ? "true" : "false");
+    if (!closed)
+    {
+        return;
+    }
+    if (IsFailure(in_directResults.closeOperation.status))
+    {
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CheckCloseOpDirectResult",
+                          "Error occurred while closing operation: %s",
+                          in_directResults.closeOperation.status.errorMessage.c_str());
+    }
+    // The server closed it.
+    io_handle.SetCloseOnDestruction(false);
+}
+
+} // namespace Drune
+} // namespace Tavro
