@@ -215,16 +215,22 @@ namespace {
 
 // Updates of one group after a first group has run; answers the allocations.
 template <class Node, class T>
-long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType)
+long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType, int16_t in_resultType)
 {
     using namespace Tavro::SQLEngine;
-    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> type =
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
-            ->CreateNewSqlTypeMetadata(in_sqlType);
-    type->SetLengthOrIntervalPrecision(9);
+    Tavro::Support::SqlTypeMetadataFactory* types =
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance();
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> type = types->CreateNewSqlTypeMetadata(in_sqlType);
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> resultType =
+        types->CreateNewSqlTypeMetadata(in_resultType);
+    if (type->IsIntervalType())
+    {
+        type->SetLengthOrIntervalPrecision(9);
+        resultType->SetLengthOrIntervalPrecision(9);
+    }
     size_t row = 0;
     Node node(Tavro::Support::SharedPtr<ETValueExpr>(new ArrayColumnValue<T>(in_values, row)), type.Get());
-    ETDataRequest result(type.Get(), true);
+    ETDataRequest result(resultType.Get(), true);
     for (int group = 0; group < 2; ++group)
     {
         node.Reset();
@@ -257,12 +263,12 @@ TEST(AggregateAllocationTest, UpdatesOfSumAndAvgAllocateNothing)
         decimals.emplace_back(static_cast<long long>(value) * 125, 2);
         intervals.emplace_back(static_cast<uint32_t>(value), 23, 59, 59, 999999U, 0 == value % 2);
     }
-    EXPECT_EQ(0, (AllocationsOfUpdates<ETSumAggrFn<double, int32_t>>(integers, SQL_INTEGER)));
-    EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgAggrFn<double, int32_t>>(integers, SQL_INTEGER)));
-    EXPECT_EQ(0, (AllocationsOfUpdates<ETSumAggrFn<TDWExactNumericType, TDWExactNumericType>>(decimals, SQL_DECIMAL)));
-    EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgAggrFn<TDWExactNumericType, TDWExactNumericType>>(decimals, SQL_DECIMAL)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETSumAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETSumAggrFn<TDWExactNumericType, TDWExactNumericType>>(decimals, SQL_DECIMAL, SQL_DECIMAL)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgAggrFn<TDWExactNumericType, TDWExactNumericType>>(decimals, SQL_DECIMAL, SQL_DECIMAL)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETSumIntervalSecondAggrFn<TDWDaySecondInterval, TDWDaySecondInterval>>(
-                     intervals, SQL_INTERVAL_DAY_TO_SECOND)));
+                     intervals, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgIntervalSecondAggrFn<TDWDaySecondInterval, TDWDaySecondInterval>>(
-                     intervals, SQL_INTERVAL_DAY_TO_SECOND)));
+                     intervals, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND)));
 }
