@@ -18,6 +18,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,32 @@ const std::vector<TDWExactNumericType>& Prices()
     }
     return values;
 }
+
+// An in-memory column leaf: it finds the request's buffer once (a fixed-size
+// holder keeps its buffer in place) and then copies each row's value.
+template <class T>
+class InMemoryColumn : public LeafValue
+{
+public:
+    InMemoryColumn(const std::vector<T>& in_values, const size_t& in_row) : m_values(in_values), m_row(in_row) {}
+
+    bool RetrieveData(ETDataRequest& io_request) override
+    {
+        if (&io_request != m_request)
+        {
+            m_request = &io_request;
+            m_buffer = io_request.GetSqlData()->GetBuffer();
+        }
+        std::memcpy(m_buffer, &m_values[m_row], sizeof(T));
+        return false;
+    }
+
+private:
+    const std::vector<T>& m_values;
+    const size_t& m_row;
+    const ETDataRequest* m_request = nullptr;
+    void* m_buffer = nullptr;
+};
 
 // The process's driver with a budget that holds a million values, and an
 // executor context, for the whole of one benchmark.
@@ -116,7 +143,7 @@ void BM_IntegerNode(benchmark::State& state)
     const std::vector<int32_t>& values = Integers(ROWS);
     RunGroup(state, SQL_INTEGER, SQL_DOUBLE, ROWS, [&](const size_t& in_row, SqlTypeMetadata* in_type, ExecutorScope&) {
         return AutoPtr<ETAggregateFn>(
-            new Node<double, int32_t>(SharedPtr<ETValueExpr>(new ArrayColumnValue<int32_t>(values, in_row)), in_type));
+            new Node<double, int32_t>(SharedPtr<ETValueExpr>(new InMemoryColumn<int32_t>(values, in_row)), in_type));
     });
 }
 
@@ -140,7 +167,7 @@ void BM_SumDecimalNode(benchmark::State& state)
     const std::vector<TDWExactNumericType>& values = Prices();
     RunGroup(state, SQL_DECIMAL, SQL_DECIMAL, ROWS, [&](const size_t& in_row, SqlTypeMetadata* in_type, ExecutorScope&) {
         return AutoPtr<ETAggregateFn>(new ETSumAggrFn<TDWExactNumericType, TDWExactNumericType>(
-            SharedPtr<ETValueExpr>(new ArrayColumnValue<TDWExactNumericType>(values, in_row)), in_type));
+            SharedPtr<ETValueExpr>(new InMemoryColumn<TDWExactNumericType>(values, in_row)), in_type));
     });
 }
 
@@ -165,7 +192,7 @@ void BM_SumDistinctIntegerNode(benchmark::State& state)
     RunGroup(state, SQL_INTEGER, SQL_DOUBLE, DISTINCT_ROWS,
              [&](const size_t& in_row, SqlTypeMetadata* in_type, ExecutorScope& io_scope) {
                  return AutoPtr<ETAggregateFn>(new ETSumDistinctAggrFn<double, int32_t>(
-                     SharedPtr<ETValueExpr>(new ArrayColumnValue<int32_t>(values, in_row)), in_type, 4,
+                     SharedPtr<ETValueExpr>(new InMemoryColumn<int32_t>(values, in_row)), in_type, 4,
                      io_scope.Cancel(), io_scope.Context()));
              });
 }

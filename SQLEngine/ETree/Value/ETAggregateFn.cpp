@@ -35,7 +35,8 @@ ETAggregateFn::ETAggregateFn(Support::SharedPtr<ETValueExpr> in_operand, Support
     : ETUnaryValueExpr(std::move(in_operand)),
       m_operandRequest(Checked(in_metadata), true),
       m_aggregationType(in_aggregationType),
-      m_quantifierType(in_quantifierType)
+      m_quantifierType(in_quantifierType),
+      m_hasVariableLength(in_metadata->IsCharacterOrBinaryType())
 {
     m_operandRequest.SetMaxSize(OperandMaxSize(*in_metadata));
 }

@@ -49,7 +49,10 @@ protected:
     {
         Support::SqlData* data = m_operandRequest.GetSqlData();
         data->SetNull(false);
-        data->SetLength(0);
+        if (m_hasVariableLength)
+        {
+            data->SetLength(0);
+        }
         GetOperand()->RetrieveData(m_operandRequest);
         return !data->IsNull();
     }
@@ -64,6 +67,8 @@ protected:
 private:
     const SEAggrFunctionID m_aggregationType;
     const SESetQuantifier m_quantifierType;
+    // Character and binary holders take their length from each value.
+    const bool m_hasVariableLength;
 };
 
 } // namespace SQLEngine
