@@ -517,6 +517,17 @@ TEST_F(AggregateTest, SumAndAvgOverEveryFamily)
     }
 }
 
+TEST_F(AggregateTest, ASumPastTheLargestLeadingFieldIsAnIntervalFieldOverflow)
+{
+    using Single = Tavro::Support::TDWSingleFieldInterval;
+    AutoPtr<SqlTypeMetadata> day9 = TypeOf(SQL_INTERVAL_DAY, 9);
+    ETSumAggrFn<Single, Single> sum(
+        Probe({IntervalCell<Single>("999999999", 9), IntervalCell<Single>("999999999", 9)}), day9.Get());
+    const auto raised = FerrowTest::Raised([&] { DriveGroup(sum, 2, *day9); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(Tavro::Support::DIAG_INTERVAL_FIELD_OVERFLOW, raised->GetStateKey()) << "SQLSTATE 22015";
+}
+
 TEST_F(AggregateTest, GroupsDoNotShareValuesAndAFailedExactAdditionCountsNothing)
 {
     AutoPtr<SqlTypeMetadata> decimal = TypeOf(SQL_DECIMAL, -1, 5, 2);
