@@ -332,9 +332,11 @@ bool TemporaryTable::RetrieveLongData(uint16_t in_column, Support::SqlData* io_d
         io_data->SetNull(true);
         return false;
     }
-    if (stored < s_maxCachedLOBSize)
+    if (stored < s_maxCachedLOBSize || m_info->m_bookmarkData.IsNull())
     {
-        // The row holds the whole value: past its end there is nothing.
+        // The row holds the whole value, or, in a table without a long-data
+        // source, all of it that the table keeps: past its end there is
+        // nothing.
         const int64_t offset = in_offset < static_cast<int64_t>(stored) ? in_offset : static_cast<int64_t>(stored);
         return m_currentBlock->RetrieveData(m_currentRow, in_column, io_data, offset, in_maxSize);
     }

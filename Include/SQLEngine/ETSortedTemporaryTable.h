@@ -1,6 +1,8 @@
 #pragma once
 
 #include "SQLEngine/ETKeySet.h"
+#include "SQLEngine/ETMoveMode.h"
+#include "SQLEngine/ETRowComparator.h"
 #include "SQLEngine/ETTemporaryTable.h"
 #include "SQLEngine/SESortSpec.h"
 #include "Support/AutoPtr.h"
@@ -19,7 +21,9 @@ class DSIExtCustomBehaviorProvider;
 // appending. For now it orders the rows in memory (read back, sorted, written
 // back); the external merge over swap storage, and the forward scans that
 // release passed blocks or skip duplicates, take its place behind the same
-// interface.
+// interface. Once sorted it moves as its move mode says: any way (the
+// default), or forward only, every row or only the first of each run of
+// rows with equal keys (the distinct move).
 class ETSortedTemporaryTable : public ETTemporaryTable
 {
 public:
@@ -36,14 +40,34 @@ public:
     void Sort();
     bool IsSorted() const { return m_isSorted; }
 
-    // Drops the rows; the table is unsorted until the next Sort.
+    // Drops the rows; the table is unsorted until the next Sort, and the
+    // blocks above its minimum go back to the memory manager.
     void CloseCursor() override;
+
+    // A mode outside ET_MOVE_MIN to ET_MOVE_MAX is an internal assertion.
+    // The two forward modes start again at the first row.
+    void SetMoveMode(ETMoveMode in_mode);
+    ETMoveMode GetMoveMode() const { return m_moveMode; }
+
+    // In the forward modes only DSI_DIR_NEXT (the invalid-argument error
+    // otherwise) on a sorted table (the invalid-operation error otherwise);
+    // false at the end, and again after it.
+    bool Move(DSI::DSIDirection in_direction, int64_t in_offset) override;
 
 private:
     void PrepareRowComparator(const std::vector<SESortSpec>& in_sortSpecs, DSIExtCustomBehaviorProvider* in_provider,
                               unsigned int in_nullCollation);
+    bool MoveForward(bool in_skipEqualRows);
+    void ForgetForwardScan();
 
     Support::AutoPtr<ETKeySet> m_sortKeys;
+    ETRowComparator m_rowComparator;
+    // The block of the row before the current one in a forward scan; kept
+    // resident until the scan leaves it, so that the two rows compare.
+    DSI::RowBlock* m_prevBlock;
+    ETMoveMode m_moveMode;
+    // A forward scan has begun.
+    bool m_isMoved;
     const std::atomic<bool>& m_cancel;
     bool m_isSorted;
 };

@@ -6,6 +6,7 @@
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "SQLEngine/ETMSSwapAssistant.h"
 #include "SQLEngine/ETRowComparator.h"
+#include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SEUtilities.h"
 #include "Support/Tavro.h"
 
@@ -39,6 +40,9 @@ ETSortedTemporaryTable::ETSortedTemporaryTable(const DSI::IMemoryContext& in_mem
                                                bool in_compress)
     : ETTemporaryTable(in_memoryContext, std::move(in_info), in_blockSizeHint, MIN_OWNED_BLOCKS,
                        MakeSwapAssistant(in_blockCount), in_compress),
+      m_prevBlock(nullptr),
+      m_moveMode(ET_MOVE_ANY),
+      m_isMoved(false),
       m_cancel(in_cancel),
       m_isSorted(false)
 {
@@ -61,6 +65,7 @@ void ETSortedTemporaryTable::PrepareRowComparator(const std::vector<SESortSpec>&
             ETColumnKeyInfo{spec.m_column, column->GetMetadata(), column->GetCollation(), spec.m_isAscending});
     }
     m_sortKeys.Attach(new ETKeySet(keys, in_provider, in_nullCollation));
+    m_rowComparator.SetKeySet(*m_sortKeys);
 }
 
 void ETSortedTemporaryTable::Sort()
@@ -103,6 +108,7 @@ void ETSortedTemporaryTable::Sort()
     std::stable_sort(order.begin(), order.end(), comparator);
     CheckAndThrowIfCanceled(m_cancel);
 
+    ForgetForwardScan();
     m_swapManager->Reset();
     m_currentBlock = nullptr;
     m_currentRow = 0;
@@ -123,8 +129,81 @@ void ETSortedTemporaryTable::Sort()
 
 void ETSortedTemporaryTable::CloseCursor()
 {
+    ForgetForwardScan();
     m_isSorted = false;
     ETTemporaryTable::CloseCursor();
+}
+
+void ETSortedTemporaryTable::SetMoveMode(ETMoveMode in_mode)
+{
+    TAVRO_ASSERT(ET_MOVE_MIN <= in_mode);
+    TAVRO_ASSERT(ET_MOVE_MAX >= in_mode);
+    m_moveMode = in_mode;
+    if (ET_MOVE_ANY != in_mode)
+    {
+        ForgetForwardScan();
+    }
+}
+
+void ETSortedTemporaryTable::ForgetForwardScan()
+{
+    if (nullptr != m_prevBlock && m_prevBlock != m_currentBlock)
+    {
+        m_swapManager->MarkFinishRetrieving(m_prevBlock);
+    }
+    m_prevBlock = nullptr;
+    m_isMoved = false;
+}
+
+bool ETSortedTemporaryTable::Move(DSI::DSIDirection in_direction, int64_t in_offset)
+{
+    if (ET_MOVE_ANY == m_moveMode)
+    {
+        return ETTemporaryTable::Move(in_direction, in_offset);
+    }
+    if (DSI::DSI_DIR_NEXT != in_direction)
+    {
+        SETHROW_INVALID_ARG();
+    }
+    if (!m_isSorted)
+    {
+        SETHROW_INVALID_OPR("Move");
+    }
+    return MoveForward(ET_MOVE_DISTINCT == m_moveMode);
+}
+
+bool ETSortedTemporaryTable::MoveForward(bool in_skipEqualRows)
+{
+    if (!m_isMoved)
+    {
+        m_isMoved = true;
+        return ETTemporaryTable::Move(DSI::DSI_DIR_FIRST, 0);
+    }
+    while ((nullptr != m_currentBlock) && (m_currentRow + 1 < Size()))
+    {
+        if (m_currentBlock != m_prevBlock)
+        {
+            if (nullptr != m_prevBlock)
+            {
+                m_swapManager->MarkFinishRetrieving(m_prevBlock);
+            }
+            m_prevBlock = m_currentBlock;
+        }
+        const uint64_t previousRow = m_currentRow++;
+        // The block left behind stays resident: this scan releases it one
+        // step later, once the two rows have been compared.
+        m_swapManager->MoveToRow(m_currentBlock, m_currentRow, false);
+        if (!in_skipEqualRows)
+        {
+            return true;
+        }
+        m_rowComparator.SetData(m_prevBlock, m_currentBlock);
+        if (!m_rowComparator.AreEqual(previousRow, m_currentRow))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace SQLEngine

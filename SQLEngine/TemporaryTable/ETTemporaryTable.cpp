@@ -28,6 +28,25 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(DSI::IStatement&, const DSI::IMemoryC
     }
 }
 
+ETTemporaryTableInfo::ETTemporaryTableInfo(const DSI::IMemoryContext&, bool, DSI::IColumns* in_columns,
+                                           ETRelationalExpr* in_source, bool)
+    : TemporaryTableInfo(in_columns)
+{
+    TAVRO_ASSERT(nullptr != in_columns);
+    const uint16_t count = in_columns->GetColumnCount();
+    TAVRO_ASSERT(count > 0);
+    if (nullptr != in_source)
+    {
+        TAVROTHROW(DSI::DSIException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::tavro_wstring(L"FuncNotSupported")));
+    }
+    m_hasRelationSource = true;
+    m_longDataColumns.assign(count, 0);
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        m_longDataColumns[column] = in_columns->GetColumn(column)->GetMetadata()->IsLOBType() ? 1 : 0;
+    }
+}
+
 ETTemporaryTableInfo::~ETTemporaryTableInfo() = default;
 
 ETTemporaryTable::ETTemporaryTable(const DSI::IMemoryContext& in_memoryContext,

@@ -405,5 +405,87 @@ TEST_F(SortedResultTest, CancelStopsTheSort)
     EXPECT_FALSE(table.IsSorted());
 }
 
+// The forward moves of a sorted table over one INTEGER key: 1, 2, 1, NULL,
+// NULL appended, NULLs sorting first.
+class ForwardMoveTest : public SortedResultTest
+{
+protected:
+    void Fill(ETSortedTemporaryTable& io_table)
+    {
+        BytesData key(m_columns->GetColumn(0)->GetMetadata());
+        for (const Cell& cell : {Int(1), Int(2), Int(1), Cell(), Cell()})
+        {
+            io_table.AppendRow();
+            key.SetNull(!cell);
+            if (cell)
+            {
+                key.Set(*cell);
+            }
+            io_table.WriteData(0, &key, 0);
+        }
+    }
+
+    std::unique_ptr<ETSortedTemporaryTable> Table()
+    {
+        UseColumns({SQL_INTEGER});
+        AutoPtr<Tavro::DSI::TemporaryTableInfo> info(
+            new ETTemporaryTableInfo(m_context, false, m_columns.get(), nullptr, false));
+        auto table = std::make_unique<ETSortedTemporaryTable>(m_context, std::vector<SESortSpec>{{0, true}},
+                                                              std::move(info), 4096, 8, m_cancel, nullptr, 1, false);
+        Fill(*table);
+        return table;
+    }
+
+    std::atomic<bool> m_cancel{false};
+};
+
+TEST_F(ForwardMoveTest, TheDistinctMoveServesTheFirstOfEachRunOfEqualKeys)
+{
+    std::unique_ptr<ETSortedTemporaryTable> table = Table();
+    EXPECT_EQ(ET_MOVE_ANY, table->GetMoveMode());
+    table->SetMoveMode(ET_MOVE_DISTINCT);
+    EXPECT_EQ(INVALID_OPERATION, RaisedKey([&] { table->Move(Tavro::DSI::DSI_DIR_NEXT, 0); })) << "not sorted";
+    table->Sort();
+    EXPECT_EQ(INVALID_ARGUMENT, RaisedKey([&] { table->Move(Tavro::DSI::DSI_DIR_PRIOR, 0); }));
+    EXPECT_EQ((Rows{{Cell()}, {Int(1)}, {Int(2)}}), ReadAll(*table));
+    EXPECT_FALSE(table->Move(Tavro::DSI::DSI_DIR_NEXT, 0)) << "the end stays the end";
+    // Setting the mode again starts over, even in the middle of a scan.
+
+    // Every row, forward; a new mode starts again at the first row.
+    table->SetMoveMode(ET_MOVE_DISTINCT);
+    ASSERT_TRUE(table->Move(Tavro::DSI::DSI_DIR_NEXT, 0));
+    ASSERT_TRUE(table->Move(Tavro::DSI::DSI_DIR_NEXT, 0));
+    table->SetMoveMode(ET_MOVE_FORWARD);
+    EXPECT_EQ((Rows{{Cell()}, {Cell()}, {Int(1)}, {Int(1)}, {Int(2)}}), ReadAll(*table));
+
+    // Closing forgets the rows and the order; the table fills again.
+    table->CloseCursor();
+    EXPECT_EQ(INVALID_OPERATION, RaisedKey([&] { table->Move(Tavro::DSI::DSI_DIR_NEXT, 0); }));
+    table->SetMoveMode(ET_MOVE_DISTINCT);
+    Fill(*table);
+    table->Sort();
+    EXPECT_EQ((Rows{{Cell()}, {Int(1)}, {Int(2)}}), ReadAll(*table));
+}
+
+TEST_F(ForwardMoveTest, ALongValueOfATableWithoutSourceKeepsItsCachedPrefix)
+{
+    UseColumns({SQL_LONGVARCHAR});
+    AutoPtr<Tavro::DSI::TemporaryTableInfo> info(
+        new ETTemporaryTableInfo(m_context, false, m_columns.get(), nullptr, false));
+    ASSERT_EQ(1u, info->m_longDataColumns.size());
+    EXPECT_EQ(1, info->m_longDataColumns[0]);
+    ETSortedTemporaryTable table(m_context, {{0, true}}, std::move(info), 4096, 8, m_cancel, nullptr, 1, false);
+    BytesData value(m_columns->GetColumn(0)->GetMetadata());
+    for (const size_t length : {300u, 10u})
+    {
+        value.Set(std::string(length, 'a'));
+        table.AppendRow();
+        table.WriteData(0, &value, 0);
+    }
+    table.Sort();
+    table.SetMoveMode(ET_MOVE_FORWARD);
+    EXPECT_EQ((Rows{{Cell(std::string(10, 'a'))}, {Cell(std::string(256, 'a'))}}), ReadAll(table));
+}
+
 } // namespace
 } // namespace FerrowTest

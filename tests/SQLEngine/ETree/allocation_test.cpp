@@ -1,6 +1,6 @@
 // Evaluating a condition row after row touches the heap only when the tree
 // is built: every node reuses its request and holder (comparisons and IN
-// included).
+// included). The same holds for the updates of SUM and AVG.
 #include "ArithmeticCondition.h"
 #include "ArrayColumnValue.h"
 #include "DSI/DSIColumnMetadata.h"
@@ -8,6 +8,8 @@
 #include "RowColumnValue.h"
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETAvgAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETSumAggrFn.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETConcatenationFunctors.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETDateTimeArithmeticInstances.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETIntervalArithmeticInstances.h"
@@ -240,4 +242,66 @@ TEST(ConditionAllocationTest, IntervalRowsAllocateNothing)
         ColumnNode<ETMultiplyIntervalFunctorT<TDWYearMonthInterval, TDWYearMonthInterval, int>>(
             yearMonth.Get(), terms, integer.Get(), factors, row);
     EXPECT_EQ(0u, ValueAllocationsOfSecondPass(*product, yearMonth.Get(), row, terms.size()));
+}
+
+namespace {
+
+// Updates of one group after a first group has run; answers the allocations.
+template <class Node, class T>
+long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType, int16_t in_resultType)
+{
+    using namespace Tavro::SQLEngine;
+    Tavro::Support::SqlTypeMetadataFactory* types =
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance();
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> type = types->CreateNewSqlTypeMetadata(in_sqlType);
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> resultType =
+        types->CreateNewSqlTypeMetadata(in_resultType);
+    if (type->IsIntervalType())
+    {
+        type->SetLengthOrIntervalPrecision(9);
+        resultType->SetLengthOrIntervalPrecision(9);
+    }
+    size_t row = 0;
+    Node node(Tavro::Support::SharedPtr<ETValueExpr>(new ArrayColumnValue<T>(in_values, row)), type.Get());
+    ETDataRequest result(resultType.Get(), true);
+    for (int group = 0; group < 2; ++group)
+    {
+        node.Reset();
+        const FerrowTest::AllocationProbe probe;
+        for (row = 0; row < in_values.size(); ++row)
+        {
+            node.Update();
+        }
+        if (1 == group)
+        {
+            return probe.Count();
+        }
+        node.RetrieveData(result);
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(AggregateAllocationTest, UpdatesOfSumAndAvgAllocateNothing)
+{
+    using namespace Tavro::SQLEngine;
+    using Tavro::Support::TDWDaySecondInterval;
+    using Tavro::Support::TDWExactNumericType;
+    const std::vector<int32_t> integers = {5, 1, 9, 3, 7, 5, 2};
+    std::vector<TDWExactNumericType> decimals;
+    std::vector<TDWDaySecondInterval> intervals;
+    for (const int32_t value : integers)
+    {
+        decimals.emplace_back(static_cast<long long>(value) * 125, 2);
+        intervals.emplace_back(static_cast<uint32_t>(value), 23, 59, 59, 999999U, 0 == value % 2);
+    }
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETSumAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETSumAggrFn<TDWExactNumericType, TDWExactNumericType>>(decimals, SQL_DECIMAL, SQL_DECIMAL)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgAggrFn<TDWExactNumericType, TDWExactNumericType>>(decimals, SQL_DECIMAL, SQL_DECIMAL)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETSumIntervalSecondAggrFn<TDWDaySecondInterval, TDWDaySecondInterval>>(
+                     intervals, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgIntervalSecondAggrFn<TDWDaySecondInterval, TDWDaySecondInterval>>(
+                     intervals, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND)));
 }

@@ -1,0 +1,227 @@
+// SUM and AVG nodes over rows held in memory, each beside the plain loop it
+// replaces. Targets: SUM and AVG over 10 million INTEGER rows within 5 times
+// a loop summing the same vector into a double; SUM over DECIMAL(18,2)
+// within 1.5 times a loop of TDWExactNumericType::operator+=; SUM(DISTINCT)
+// over a million integers that fit in memory within 10 times std::sort,
+// std::unique and a sum over the same vector.
+#include "bench_reference.h"
+
+#include "ArrayColumnValue.h"
+#include "aggregate_testing.h"
+#include "swap_testing.h"
+
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETAvgAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETSumAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETSumDistinctAggrFn.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace ETreeTesting;
+using namespace Tavro::SQLEngine;
+using Tavro::Support::AutoPtr;
+using Tavro::Support::SharedPtr;
+using Tavro::Support::SqlTypeMetadata;
+using Tavro::Support::TDWExactNumericType;
+
+constexpr size_t ROWS = 10 * 1000 * 1000;
+constexpr size_t DISTINCT_ROWS = 1000 * 1000;
+
+const std::vector<int32_t>& Integers(size_t in_rows)
+{
+    static std::vector<int32_t> values;
+    if (values.size() != in_rows)
+    {
+        values.resize(in_rows);
+        for (size_t row = 0; row < in_rows; ++row)
+        {
+            values[row] = static_cast<int32_t>((row * 7919) % 1000003) - 500000;
+        }
+    }
+    return values;
+}
+
+const std::vector<TDWExactNumericType>& Prices()
+{
+    static std::vector<TDWExactNumericType> values;
+    if (values.empty())
+    {
+        values.reserve(ROWS);
+        for (size_t row = 0; row < ROWS; ++row)
+        {
+            values.emplace_back(static_cast<long long>((row * 7919) % 10000000 + 1), 2);
+        }
+    }
+    return values;
+}
+
+// An in-memory column leaf: it finds the request's buffer once (a fixed-size
+// holder keeps its buffer in place) and then copies each row's value.
+template <class T>
+class InMemoryColumn : public LeafValue
+{
+public:
+    InMemoryColumn(const std::vector<T>& in_values, const size_t& in_row) : m_values(in_values), m_row(in_row) {}
+
+    bool RetrieveData(ETDataRequest& io_request) override
+    {
+        if (&io_request != m_request)
+        {
+            m_request = &io_request;
+            m_buffer = io_request.GetSqlData()->GetBuffer();
+        }
+        std::memcpy(m_buffer, &m_values[m_row], sizeof(T));
+        return false;
+    }
+
+private:
+    const std::vector<T>& m_values;
+    const size_t& m_row;
+    const ETDataRequest* m_request = nullptr;
+    void* m_buffer = nullptr;
+};
+
+// The process's driver with a budget that holds a million values, and an
+// executor context, for the whole of one benchmark.
+class BenchScope
+{
+public:
+    BenchScope()
+    {
+        m_environment.SetUp();
+        FerrowTest::SwapEnvironment::Driver().SetProperty(
+            Tavro::DSI::DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT,
+            Tavro::Support::AttributeData::MakeNewUIntNativeAttributeData(256));
+        m_executor.reset(new ExecutorScope());
+    }
+    ~BenchScope()
+    {
+        m_executor.reset();
+        m_environment.TearDown();
+    }
+
+    FerrowTest::SwapEnvironment m_environment;
+    std::unique_ptr<ExecutorScope> m_executor;
+};
+
+// One group of every row through the node, read once.
+template <class Make>
+void RunGroup(benchmark::State& state, int16_t in_operandType, int16_t in_resultType, size_t in_rows, Make in_make)
+{
+    BenchScope scope;
+    {
+        size_t row = 0;
+        AutoPtr<SqlTypeMetadata> operandType = TypeOf(in_operandType, -1, 18, 2);
+        AutoPtr<SqlTypeMetadata> resultType = TypeOf(in_resultType, -1, 134, 2);
+        AutoPtr<ETAggregateFn> node = in_make(row, operandType.Get(), *scope.m_executor);
+        ETDataRequest result(resultType.Get(), true);
+        for (auto _ : state)
+        {
+            node->Reset();
+            for (row = 0; row < in_rows; ++row)
+            {
+                node->Update();
+            }
+            result.GetSqlData()->SetNull(false);
+            node->RetrieveData(result);
+            benchmark::DoNotOptimize(result.GetSqlData()->GetBuffer());
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_rows));
+}
+
+template <template <class, class> class Node>
+void BM_IntegerNode(benchmark::State& state)
+{
+    const std::vector<int32_t>& values = Integers(ROWS);
+    RunGroup(state, SQL_INTEGER, SQL_DOUBLE, ROWS, [&](const size_t& in_row, SqlTypeMetadata* in_type, ExecutorScope&) {
+        return AutoPtr<ETAggregateFn>(
+            new Node<double, int32_t>(SharedPtr<ETValueExpr>(new InMemoryColumn<int32_t>(values, in_row)), in_type));
+    });
+}
+
+void BM_PlainDoubleSum(benchmark::State& state)
+{
+    const std::vector<int32_t>& values = Integers(ROWS);
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (const int32_t value : values)
+        {
+            sum += static_cast<double>(value);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+}
+
+void BM_SumDecimalNode(benchmark::State& state)
+{
+    const std::vector<TDWExactNumericType>& values = Prices();
+    RunGroup(state, SQL_DECIMAL, SQL_DECIMAL, ROWS, [&](const size_t& in_row, SqlTypeMetadata* in_type, ExecutorScope&) {
+        return AutoPtr<ETAggregateFn>(new ETSumAggrFn<TDWExactNumericType, TDWExactNumericType>(
+            SharedPtr<ETValueExpr>(new InMemoryColumn<TDWExactNumericType>(values, in_row)), in_type));
+    });
+}
+
+void BM_PlainExactSum(benchmark::State& state)
+{
+    const std::vector<TDWExactNumericType>& values = Prices();
+    for (auto _ : state)
+    {
+        TDWExactNumericType sum;
+        for (const TDWExactNumericType& value : values)
+        {
+            sum += value;
+        }
+        benchmark::DoNotOptimize(&sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+}
+
+void BM_SumDistinctIntegerNode(benchmark::State& state)
+{
+    const std::vector<int32_t>& values = Integers(DISTINCT_ROWS);
+    RunGroup(state, SQL_INTEGER, SQL_DOUBLE, DISTINCT_ROWS,
+             [&](const size_t& in_row, SqlTypeMetadata* in_type, ExecutorScope& io_scope) {
+                 return AutoPtr<ETAggregateFn>(new ETSumDistinctAggrFn<double, int32_t>(
+                     SharedPtr<ETValueExpr>(new InMemoryColumn<int32_t>(values, in_row)), in_type, 4,
+                     io_scope.Cancel(), io_scope.Context()));
+             });
+}
+
+void BM_PlainSortUniqueSum(benchmark::State& state)
+{
+    const std::vector<int32_t>& values = Integers(DISTINCT_ROWS);
+    for (auto _ : state)
+    {
+        std::vector<int32_t> sorted(values);
+        std::sort(sorted.begin(), sorted.end());
+        const auto end = std::unique(sorted.begin(), sorted.end());
+        double sum = 0.0;
+        for (auto it = sorted.begin(); it != end; ++it)
+        {
+            sum += static_cast<double>(*it);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * DISTINCT_ROWS));
+}
+
+const auto g_sum = FerrowBench::RegisterWithReference("BM_SumIntegerNode", BM_IntegerNode<ETSumAggrFn>,
+                                                      "double sum loop", BM_PlainDoubleSum);
+const auto g_avg = FerrowBench::RegisterWithReference("BM_AvgIntegerNode", BM_IntegerNode<ETAvgAggrFn>,
+                                                      "double sum loop", BM_PlainDoubleSum);
+const auto g_decimal = FerrowBench::RegisterWithReference("BM_SumDecimalNode", BM_SumDecimalNode,
+                                                          "TDWExactNumericType += loop", BM_PlainExactSum);
+const auto g_distinct = FerrowBench::RegisterWithReference("BM_SumDistinctIntegerNode", BM_SumDistinctIntegerNode,
+                                                           "sort, unique and sum", BM_PlainSortUniqueSum);
+
+} // namespace
