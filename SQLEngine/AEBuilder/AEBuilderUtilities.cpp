@@ -4,12 +4,15 @@
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
+#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExtColumnFactory.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Parser/PSIntervalDataTypeParseNode.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
@@ -116,7 +119,52 @@ Support::AutoPtr<Support::SqlTypeMetadata> DeclaredPassingType(PSParseNode* in_t
     return NewType(in_context.GetSqlTypeForTypeName(typeName));
 }
 
+// PERCENT is a flag node; the null node stands for its absence.
+bool IsPercent(PSParseNode* in_flagNode)
+{
+    TAVRO_ASSERT(in_flagNode);
+    return !IsNull(in_flagNode) && (PS_FLAG_PERCENT == in_flagNode->GetFlagValue());
+}
+
+Support::SharedPtr<AEValueExpr> BuildCount(PSParseNode* in_countNode, Support::SharedPtr<AEQueryScope> in_queryScope)
+{
+    AEValueExprBuilder builder(std::move(in_queryScope));
+    return builder.Build(in_countNode);
+}
+
 } // namespace
+
+Support::AutoPtr<AETopNSort> AEBuilderUtilities::BuildTopNSortNode(PSNonTerminalParseNode* in_selLimitNode,
+                                                                   Support::AutoPtr<AERelationalExpr> in_relExpr,
+                                                                   Support::SharedPtr<AEQueryScope> in_queryScope)
+{
+    TAVRO_ASSERT(in_selLimitNode);
+    TAVRO_ASSERT(!in_relExpr.IsNull());
+    TAVRO_ASSERT(!in_queryScope.IsNull());
+    const PSNonTerminalType kind = in_selLimitNode->GetNonTerminalType();
+    if ((PS_NT_SELECT_LIMIT != kind) && (PS_NT_SELECT_LIMIT_SKIP != kind))
+    {
+        SETHROW_INVALID_PT_IN(SOURCE_PATH);
+    }
+    PSParseNode* first = in_selLimitNode->GetChild(0);
+    PSParseNode* second = in_selLimitNode->GetChild(1);
+    // The counts belong to no clause of the query specification.
+    in_queryScope->SetCurrentClause(AE_QS_NONE);
+
+    if (PS_NT_SELECT_LIMIT == kind)
+    {
+        Support::SharedPtr<AEValueExpr> top = BuildCount(first, in_queryScope);
+        const bool isPercent = IsPercent(second);
+        Support::AutoPtr<std::vector<SESortSpec>> sortSpecs = in_queryScope->TakeSortSpec();
+        return Support::AutoPtr<AETopNSort>(new AETopNSort(std::move(in_relExpr), top, isPercent, std::move(sortSpecs),
+                                                           in_queryScope->GetSelectItemCount()));
+    }
+    Support::SharedPtr<AEValueExpr> skip = BuildCount(first, in_queryScope);
+    Support::SharedPtr<AEValueExpr> top = BuildCount(second, in_queryScope);
+    Support::AutoPtr<std::vector<SESortSpec>> sortSpecs = in_queryScope->TakeSortSpec();
+    return Support::AutoPtr<AETopNSort>(
+        new AETopNSort(std::move(in_relExpr), skip, top, std::move(sortSpecs), in_queryScope->GetSelectItemCount()));
+}
 
 Support::AutoPtr<DSI::DSIResultSetColumn> AEBuilderUtilities::CreateColumn(PSParseNode* in_node,
                                                                            AEQueryScope& in_queryScope)

@@ -379,14 +379,10 @@ void AESemantics::ValidateSortNode(AESort* in_sort)
     }
 }
 
-void AESemantics::CanDynParamInferType(AENode* in_node)
+void AESemantics::CanDynParamInferType(const AEAggregate* in_aggregate)
 {
-    TAVRO_ASSERT(in_node);
-    if (AE_NT_RX_AGGREGATE != in_node->GetNodeType())
-    {
-        return;
-    }
-    const AEValueList& entries = *in_node->GetAsRelationalExpr()->GetAsAggregate()->GetAggregationList();
+    TAVRO_ASSERT(in_aggregate);
+    const AEValueList& entries = *in_aggregate->GetAggregationList();
     const size_t count = entries.GetChildCount();
     for (size_t index = 0; index < count; ++index)
     {

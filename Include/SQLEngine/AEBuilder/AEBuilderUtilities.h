@@ -15,13 +15,25 @@ class DSIResultSetColumn;
 namespace SQLEngine {
 
 class AEQueryScope;
+class AERelationalExpr;
+class AETopNSort;
 class AEValueList;
+class PSNonTerminalParseNode;
 class PSParseNode;
 
 // What the native relational and native value builders share.
 class AEBuilderUtilities
 {
 public:
+    // The top-N sort (owned by the caller) of a TOP n [PERCENT] or LIMIT n
+    // node, or of LIMIT skip, n, over the relation, with the sort keys taken
+    // out of the scope and its select-item count. The counts are built outside
+    // every clause: the scope's current clause is left at AE_QS_NONE. Another
+    // node kind is an invalid parse tree.
+    static Support::AutoPtr<AETopNSort> BuildTopNSortNode(PSNonTerminalParseNode* in_selLimitNode,
+                                                          Support::AutoPtr<AERelationalExpr> in_relExpr,
+                                                          Support::SharedPtr<AEQueryScope> in_queryScope);
+
     // The driver's column (made by its column factory, owned by the caller)
     // for a column definition or a RETURNING clause (which gives no name):
     // no catalog, schema or table, the type's name and parameters (an interval

@@ -9,6 +9,7 @@
 namespace Tavro {
 namespace SQLEngine {
 
+class AEAggregate;
 class AEColumn;
 class AENode;
 class AEQueryScope;
@@ -76,8 +77,8 @@ public:
 
     // An aggregation's list entries that are bare dynamic parameters have no
     // type to infer: the first raises SE_ERR_DYN_PARAM_NOT_ALLOWED ("GROUP
-    // BY"). Parameters inside an entry, and other nodes, pass.
-    static void CanDynParamInferType(AENode* in_node);
+    // BY"). Parameters inside an entry pass.
+    static void CanDynParamInferType(const AEAggregate* in_aggregate);
 };
 
 } // namespace SQLEngine

@@ -9,10 +9,13 @@
 #include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
+#include "SQLEngine/AETree/AETopNSort.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExtColumnFactory.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParser.h"
 #include "SQLEngine/Parser/PSTreeWalker.h"
 #include "engine_testing.h"
@@ -329,4 +332,70 @@ TEST_F(BuilderTest, PassingDefinitionsOfAnotherShapeAreInvalidParseTrees)
             << position;
         EXPECT_EQ(1u, types.size()) << position;
     }
+}
+
+namespace {
+
+std::string LiteralText(AEValueExpr* in_value)
+{
+    return (nullptr == in_value) ? "none" : in_value->GetAsLiteral()->GetLiteralValue().GetAsUTF8();
+}
+
+} // namespace
+
+// TOP and LIMIT with ORDER BY: the counts are built outside every clause and
+// the node takes the scope's sort keys and select-item count.
+TEST_F(BuilderTest, TopAndLimitOverASortBecomeTopNSorts)
+{
+    struct Case
+    {
+        const char* m_sql;
+        const char* m_top;
+        const char* m_skip;
+        bool m_isPercent;
+    };
+    for (const Case& c : {Case{"SELECT TOP 10 PERCENT a, b FROM t ORDER BY b", "10", "none", true},
+                          Case{"SELECT TOP 7 a, b FROM t ORDER BY b", "7", "none", false},
+                          Case{"SELECT a, b FROM t ORDER BY b LIMIT 3", "3", "none", false},
+                          Case{"SELECT a, b FROM t ORDER BY b LIMIT 5, 10", "10", "5", false}})
+    {
+        const PSNonTerminalType kind =
+            (0 == std::string(c.m_skip).compare("none")) ? PS_NT_SELECT_LIMIT : PS_NT_SELECT_LIMIT_SKIP;
+        auto* limit = static_cast<Tavro::SQLEngine::PSNonTerminalParseNode*>(Parse(c.m_sql, kind));
+        m_scope->SetCurrentClause(AE_QS_ORDER_BY);
+        m_scope->SetSortSpec(AutoPtr<std::vector<SESortSpec>>(new std::vector<SESortSpec>{{1, false}}));
+        m_scope->SetSelectItemCount(2);
+        auto* relation = new AEBuilderTesting::TestTable("t", {"a", "b", "c"});
+        AutoPtr<AETopNSort> sort =
+            AEBuilderUtilities::BuildTopNSortNode(limit, AutoPtr<AERelationalExpr>(relation), m_scope);
+        EXPECT_EQ(AE_QS_NONE, m_scope->GetCurrentClause()) << c.m_sql;
+        EXPECT_EQ(relation, sort->GetOperand()) << c.m_sql;
+        EXPECT_EQ(c.m_top, LiteralText(sort->GetTopValueExpr())) << c.m_sql;
+        EXPECT_EQ(c.m_skip, LiteralText(sort->GetSkipValueExpr())) << c.m_sql;
+        EXPECT_EQ(c.m_isPercent, sort->IsPercent()) << c.m_sql;
+        EXPECT_EQ((std::vector<SESortSpec>{{1, false}}), sort->GetSortSpecs()) << c.m_sql;
+        EXPECT_EQ(2u, sort->GetColumnCount()) << c.m_sql << ": the select items only";
+        EXPECT_EQ(sort.Get(), sort->GetTopValueExpr()->GetParent()) << c.m_sql;
+    }
+}
+
+TEST_F(BuilderTest, ATopNSortNeedsALimitNodeAndTheScopesSortKeys)
+{
+    auto relation = [] { return AutoPtr<AERelationalExpr>(new AEBuilderTesting::TestTable("t", {"a"})); };
+    auto* limit = static_cast<Tavro::SQLEngine::PSNonTerminalParseNode*>(
+        Parse("SELECT TOP ? a FROM t ORDER BY a", PS_NT_SELECT_LIMIT));
+    m_scope->SetCurrentClause(AE_QS_ORDER_BY);
+    EXPECT_EQ((std::vector<std::string>{"TakeSortSpec", "AEBuilder/AEQueryScope"}),
+              RaisedParameters<SEInvalidOperationException>(
+                  [&] { AEBuilderUtilities::BuildTopNSortNode(limit, relation(), m_scope); }));
+    EXPECT_EQ(AE_QS_NONE, m_scope->GetCurrentClause()) << "the counts were built outside every clause";
+
+    auto* list = static_cast<Tavro::SQLEngine::PSNonTerminalParseNode*>(
+        Parse("SELECT TOP 1 a FROM t ORDER BY a", PS_NT_SELECT_LIST));
+    m_scope->SetSortSpec(AutoPtr<std::vector<SESortSpec>>(new std::vector<SESortSpec>{{0, true}}));
+    m_scope->SetCurrentClause(AE_QS_ORDER_BY);
+    EXPECT_EQ(std::vector<std::string>{"AEBuilder/AEBuilderUtilities"},
+              RaisedParameters<SEInvalidParseTreeException>(
+                  [&] { AEBuilderUtilities::BuildTopNSortNode(list, relation(), m_scope); }));
+    EXPECT_EQ(AE_QS_ORDER_BY, m_scope->GetCurrentClause()) << "the kind is checked first";
 }

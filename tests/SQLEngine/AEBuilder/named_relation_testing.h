@@ -6,6 +6,7 @@
 #include "../AETree/ae_tree_testing.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/AEBuilder/AEQColumnName.h"
+#include "SQLEngine/AETree/AEBinaryExprT.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 
 #include <sqlext.h>
@@ -62,6 +63,26 @@ private:
     std::string m_name;
     std::string m_schema;
     std::string m_catalog;
+};
+
+// A relation over two relational operands that answers the left one's
+// columns, as a join or a projection stands over its operands.
+class Pair : public AEBinaryExprT<AERelationalExpr, AERelationalExpr, AERelationalExpr>
+{
+public:
+    void SetDataNeeded(uint16_t, bool) override {}
+    Pair(AutoPtr<AERelationalExpr> in_left, AutoPtr<AERelationalExpr> in_right)
+        : AEBinaryExprT(std::move(in_left), std::move(in_right))
+    {
+    }
+    Pair(const Pair&) = default;
+
+    void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
+    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new Pair(*this)); }
+    AENodeType GetNodeType() const override { return AE_NT_RX_CROSSJOIN; }
+    tavro_wstring GetLogString() const override { return tavro_wstring("Pair"); }
+    uint16_t GetColumnCount() const override { return GetLeftOperand()->GetColumnCount(); }
+    Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return GetLeftOperand()->GetColumn(in_index); }
 };
 
 // An execution relation of a given node type over the given columns.

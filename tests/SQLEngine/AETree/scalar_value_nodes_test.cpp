@@ -1,7 +1,10 @@
 // The boolean value, native value and value subquery nodes.
-#include "ae_tree_testing.h"
+#include "../AEBuilder/named_relation_testing.h"
 
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
 #include "SQLEngine/AETree/Value/AENativeValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
@@ -218,4 +221,66 @@ TEST(ValueSubQueryTest, TheValueIsTheFirstColumnOfTheSubquery)
     EXPECT_NE(subquery.GetChild(0), clone->GetChild(0));
     EXPECT_EQ(SQL_VARCHAR, clone->GetMetadata()->GetSqlType());
     EXPECT_FALSE(AEValueSubQuery(TypedRelation::Of({Typed("c", SQL_INTEGER)}), false).IsCorrelated());
+}
+
+namespace {
+
+// The relations of a subquery over two tables side by side, filtered by an
+// EXISTS over a third table: SELECT v FROM (t, u) WHERE EXISTS (SELECT * FROM w).
+struct SubQueryRelations
+{
+    AEBuilderTesting::TestTable* m_t = new AEBuilderTesting::TestTable("t", {"a"});
+    AEBuilderTesting::TestTable* m_u = new AEBuilderTesting::TestTable("u", {"b"});
+    AEBuilderTesting::TestTable* m_w = new AEBuilderTesting::TestTable("w", {"c"});
+    AEBuilderTesting::Pair* m_pair =
+        new AEBuilderTesting::Pair(AutoPtr<AERelationalExpr>(m_t), AutoPtr<AERelationalExpr>(m_u));
+    AESelect* m_select = new AESelect(AutoPtr<AERelationalExpr>(m_pair),
+                                      AutoPtr<AEBooleanExpr>(new AEExistsPredicate(AutoPtr<AERelationalExpr>(m_w))));
+    AEProject* m_project = new AEProject(AutoPtr<AERelationalExpr>(m_select), ProjectionList());
+
+    static AutoPtr<AEValueList> ProjectionList()
+    {
+        AutoPtr<AEValueList> list(new AEValueList());
+        list->AddNode(Typed("v", SQL_INTEGER));
+        return list;
+    }
+
+    // The cache flags of the projection, the selection, the pair and the
+    // tables t, u and w.
+    std::vector<bool> Marks() const
+    {
+        std::vector<bool> marks;
+        for (const AERelationalExpr* relation :
+             std::initializer_list<const AERelationalExpr*>{m_project, m_select, m_pair, m_t, m_u, m_w})
+        {
+            marks.push_back(relation->CanUseCache());
+        }
+        return marks;
+    }
+};
+
+} // namespace
+
+// An uncorrelated subquery gives the same rows every time: its relation and
+// the relations under it may cache theirs, but not a relation inside one of
+// its conditions, which keeps its own. A correlated one leaves only its
+// tables cacheable, wherever they stand.
+TEST(ValueSubQueryTest, CachingMarksFollowCorrelation)
+{
+    SubQueryRelations uncorrelated;
+    AEValueSubQuery constant(AutoPtr<AERelationalExpr>(uncorrelated.m_project), false);
+    EXPECT_EQ((std::vector<bool>{true, true, true, true, true, false}), uncorrelated.Marks());
+
+    SubQueryRelations correlated;
+    AEValueSubQuery perRow(AutoPtr<AERelationalExpr>(correlated.m_project), true);
+    EXPECT_EQ((std::vector<bool>{false, false, false, true, true, true}), correlated.Marks());
+
+    // A copy carries the marks its relation has and sets none of its own.
+    uncorrelated.m_pair->SetCanUseCache(false);
+    AutoPtr<AEValueSubQuery> copy = CloneNode(constant);
+    const AERelationalExpr* copiedProject = copy->GetOperand();
+    EXPECT_TRUE(copiedProject->CanUseCache());
+    const AENode* copiedPair = copiedProject->GetChild(0)->GetChild(0);
+    EXPECT_FALSE(copiedPair->GetAsRelationalExpr()->CanUseCache());
+    EXPECT_FALSE(copiedPair->GetChild(0)->GetAsRelationalExpr()->CanUseCache());
 }

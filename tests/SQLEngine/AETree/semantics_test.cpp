@@ -4,7 +4,9 @@
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AETree/AENodeUtils.h"
 #include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/AESort.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
@@ -256,6 +258,109 @@ TEST_F(SemanticsTest, SortKeysNameSortableEntries)
     EXPECT_EQ("LOBInOrderByOrGroupBy",
               RaisedSqlError([] { AESemantics::RejectLongVarBinInValExpr(Typed("k", SQL_LONGVARBINARY).Get()); }).at(0));
     EXPECT_NO_THROW(AESemantics::RejectLongVarBinInValExpr(Typed("k", SQL_LONGVARCHAR).Get()));
+}
+
+// A sort node's keys are zero-based positions into its operand's columns,
+// whatever the restricted count; the key types are the ORDER BY list's check.
+TEST_F(SemanticsTest, SortNodesKeepTheirKeysInsideTheOperand)
+{
+    struct Case
+    {
+        const char* m_label;
+        std::vector<uint16_t> m_keys;
+        uint16_t m_restriction;
+        bool m_isRaised;
+    };
+    auto twoColumns = [] {
+        return AutoPtr<AERelationalExpr>(new ColumnsRelation({{SQL_INTEGER, "t", "a"}, {SQL_LONGVARBINARY, "t", "b"}}));
+    };
+    const std::vector<Case> cases = {
+        {"ORDER BY 1", {0}, 0, false},
+        {"ORDER BY 2, 1", {1, 0}, 0, false},
+        {"ORDER BY 3", {2}, 0, true},
+        {"ORDER BY 1, 3", {0, 2}, 0, true},
+        {"a key past the restricted count", {1}, 1, false},
+        {"the last position of 16 bits", {65535}, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        AutoPtr<std::vector<SESortSpec>> keys(new std::vector<SESortSpec>());
+        for (uint16_t key : c.m_keys)
+        {
+            keys->emplace_back(key, true);
+        }
+        if (c.m_isRaised)
+        {
+            EXPECT_EQ(std::vector<std::string>{"OrderByPositionNumberOutOfRange"},
+                      RaisedSqlError([&] { AESort(twoColumns(), std::move(keys), c.m_restriction); }))
+                << c.m_label;
+            continue;
+        }
+        AESort sort(twoColumns(), std::move(keys), c.m_restriction);
+        EXPECT_NO_THROW(AESemantics::ValidateSortNode(&sort)) << c.m_label;
+    }
+
+    // The check reads the operand the node has now.
+    AESort sort(AutoPtr<AERelationalExpr>(
+                    new ColumnsRelation({{SQL_INTEGER, "t", "a"}, {SQL_INTEGER, "t", "b"}, {SQL_INTEGER, "t", "c"}})),
+                AutoPtr<std::vector<SESortSpec>>(new std::vector<SESortSpec>{{2, true}}), 0);
+    sort.TakeOperand();
+    sort.SetOperand(twoColumns());
+    EXPECT_EQ(std::vector<std::string>{"OrderByPositionNumberOutOfRange"},
+              RaisedSqlError([&] { AESemantics::ValidateSortNode(&sort); }));
+}
+
+// Only a bare parameter directly in the aggregation list has no type to take.
+TEST_F(SemanticsTest, AggregationsRefuseBareParameters)
+{
+    auto parameter = [] { return Value(new AEParameter(1, false)); };
+    struct Case
+    {
+        const char* m_label;
+        std::function<std::vector<Value>()> m_entries;
+        bool m_isRaised;
+    };
+    const std::vector<Case> cases = {
+        {"a column", [&] { return std::vector<Value>{Inner("a")}; }, false},
+        {"a bare parameter", [&] { return std::vector<Value>{parameter()}; }, true},
+        {"a parameter after a column",
+         [&] {
+             return std::vector<Value>{Inner("a"), parameter()};
+         },
+         true},
+        {"a parameter in an expression", [&] { return std::vector<Value>{Plus(parameter(), Inner("a"))}; }, false},
+        {"a parameter under an aggregate", [&] { return std::vector<Value>{Aggregate(parameter())}; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        AutoPtr<AEValueList> entries(new AEValueList());
+        for (const Value& entry : c.m_entries())
+        {
+            entries->AddNode(entry);
+        }
+        auto make = [&] {
+            return AutoPtr<AEAggregate>(new AEAggregate(
+                AutoPtr<AERelationalExpr>(new ColumnsRelation({{SQL_INTEGER, "t", "a"}})), AutoPtr<AEValueList>(),
+                AEAggregate::OrdinalReferenceMap(), std::move(entries), m_inner.Get()));
+        };
+        if (c.m_isRaised)
+        {
+            EXPECT_EQ((std::vector<std::string>{"DynParamNotAllowed", "GROUP BY"}), RaisedSqlError(make)) << c.m_label;
+            continue;
+        }
+        AutoPtr<AEAggregate> aggregate = make();
+        EXPECT_NO_THROW(AESemantics::CanDynParamInferType(aggregate.Get())) << c.m_label;
+    }
+
+    // The check reads the list the node has now.
+    AutoPtr<AEValueList> entries(new AEValueList());
+    entries->AddNode(Inner("a"));
+    AEAggregate aggregate(AutoPtr<AERelationalExpr>(new ColumnsRelation({{SQL_INTEGER, "t", "a"}})),
+                          AutoPtr<AEValueList>(), AEAggregate::OrdinalReferenceMap(), std::move(entries),
+                          m_inner.Get());
+    aggregate.GetAggregationList()->AddNode(parameter());
+    EXPECT_EQ((std::vector<std::string>{"DynParamNotAllowed", "GROUP BY"}),
+              RaisedSqlError([&] { AESemantics::CanDynParamInferType(&aggregate); }));
 }
 
 TEST_F(SemanticsTest, ListsRejectDynamicParameters)

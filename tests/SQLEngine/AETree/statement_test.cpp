@@ -3,6 +3,7 @@
 #include "../AEBuilder/named_relation_testing.h"
 
 #include "DSI/DSIResultSetColumns.h"
+#include "SQLEngine/AETree/Statement/AECloneValidator.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
@@ -23,26 +24,6 @@ namespace {
 
 using Shared = SharedPtr<AEValueExpr>;
 using TableLeaf = KindLeaf<AETable, AE_NT_RX_TABLE>;
-
-// A relation over two relational operands that answers the left one's
-// columns, as a join or a projection stands over its operands.
-class Pair : public AEBinaryExprT<AERelationalExpr, AERelationalExpr, AERelationalExpr>
-{
-public:
-    void SetDataNeeded(uint16_t, bool) override {}
-    Pair(AutoPtr<AERelationalExpr> in_left, AutoPtr<AERelationalExpr> in_right)
-        : AEBinaryExprT(std::move(in_left), std::move(in_right))
-    {
-    }
-    Pair(const Pair&) = default;
-
-    void AcceptVisitor(AENodeVisitor& in_visitor) override { in_visitor.DefaultVisit(this); }
-    AutoPtr<AENode> Clone() const override { return AutoPtr<AENode>(new Pair(*this)); }
-    AENodeType GetNodeType() const override { return AE_NT_RX_CROSSJOIN; }
-    tavro_wstring GetLogString() const override { return tavro_wstring("Pair"); }
-    uint16_t GetColumnCount() const override { return GetLeftOperand()->GetColumnCount(); }
-    Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return GetLeftOperand()->GetColumn(in_index); }
-};
 
 // A relation over a value list whose items are its columns.
 class Listing : public AEUnaryExprT<AERelationalExpr, AEValueList>
@@ -295,6 +276,27 @@ TEST(StatementTest, AQueryDescribesItsResultAndRefusesToCloneUnvalidated)
 
     // Clone validation has no node handling yet: every query clone refuses.
     EXPECT_EQ("DefaultVisit", RaisedParameters<SEInvalidOperationException>([&] { query->Clone(); }).at(0));
+}
+
+// The validator finds each copied relation through the source it was
+// copied from; only copies can be registered, and each source once.
+TEST(StatementTest, TheCloneValidatorMapsSourcesToTheirCopies)
+{
+    TestTable source("t", {"a"});
+    TestTable unregistered("u", {"b"});
+    AutoPtr<AERelationalExpr> copy = CloneNode(static_cast<AERelationalExpr&>(source));
+    AutoPtr<AERelationalExpr> copyOfCopy = CloneNode(*copy);
+    AECloneValidator validator;
+    validator.CacheClone(copy.Get());
+    validator.CacheClone(copyOfCopy.Get());
+    EXPECT_EQ(copy.Get(), validator.GetClone(&source));
+    EXPECT_EQ(copyOfCopy.Get(), validator.GetClone(copy.Get()));
+    EXPECT_EQ(std::vector<std::string>{"AETree/Statement/AECloneValidator"},
+              RaisedParameters<SELogicErrorException>([&] { validator.GetClone(&unregistered); }));
+    EXPECT_EQ(std::vector<std::string>{"AETree/Statement/AECloneValidator"},
+              RaisedParameters<SEInvalidArgumentException>([&] { validator.CacheClone(&unregistered); }));
+    EXPECT_EQ(copy.Get(), validator.GetClone(&source)) << "a refused relation changes nothing";
+    EXPECT_DEATH(validator.CacheClone(copy.Get()), "m_cloneMap.end\\(\\) == m_cloneMap.find\\(origin\\)");
 }
 
 TEST(StatementTest, ModifiedRowsTakeOnlyTheFiveModifyingStatements)

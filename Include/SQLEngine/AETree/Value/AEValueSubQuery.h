@@ -14,7 +14,10 @@ namespace SQLEngine {
 class AEValueSubQuery : public AEUnaryExprT<AEValueExpr, AERelationalExpr>
 {
 public:
-    // The relation must have a column (the builders always give one).
+    // The relation must have a column (the builders always give one). Marks
+    // what may cache its rows: for a correlated subquery every table of the
+    // relation's subtree, otherwise the relation and its relational children.
+    // A copy carries the marks of its copied relation and sets none.
     AEValueSubQuery(Support::AutoPtr<AERelationalExpr> in_operand, bool in_isCorrelated);
     AEValueSubQuery(const AEValueSubQuery&) = default;
 
