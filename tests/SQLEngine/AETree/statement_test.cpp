@@ -1,6 +1,7 @@
 // The statement base, the statement list, the query and the modified-rows
 // statement: casts, parameter records, caches, the referenced relations.
 #include "../AEBuilder/named_relation_testing.h"
+#include "table_relation_testing.h"
 
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
@@ -22,7 +23,6 @@ using namespace AEBuilderTesting;
 namespace {
 
 using Shared = SharedPtr<AEValueExpr>;
-using TableLeaf = KindLeaf<AETable, AE_NT_RX_TABLE>;
 
 // A relation over two relational operands that answers the left one's
 // columns, as a join or a projection stands over its operands.
@@ -107,7 +107,7 @@ AutoPtr<AEQuery> QueryOver(AutoPtr<AERelationalExpr> in_relation)
 
 AutoPtr<AEStatement> InsertDefaults()
 {
-    return AutoPtr<AEStatement>(new AEInsertDefaults(AutoPtr<AETable>(new TableLeaf())));
+    return AutoPtr<AEStatement>(new AEInsertDefaults(MakeTable("t", {"a"})));
 }
 
 struct CastCase
@@ -308,7 +308,7 @@ TEST(StatementTest, ModifiedRowsTakeOnlyTheFiveModifyingStatements)
     EXPECT_EQ((std::vector<AENode*>{accepted.GetChild(0), accepted.GetChild(1)}), dependencies);
 
     const std::vector<std::function<AERowCountStatement*()>> refused = {
-        [] { return new AEMerge(AutoPtr<AETable>(new TableLeaf()), AutoPtr<AERelationalExpr>(new RelationalLeaf()),
+        [] { return new AEMerge(MakeTable("t", {"a"}), AutoPtr<AERelationalExpr>(new RelationalLeaf()),
                                 AutoPtr<AEBooleanExpr>(new BooleanLeaf()), AutoPtr<AESetClauseList>(new AESetClauseList()),
                                 AutoPtr<AEValueList>(new AEValueList())); },
         [] { return new RowCountLeaf<AE_NT_STMT_QUERY>(); },
