@@ -7,6 +7,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/AETree/AEDeclaredNodeClasses.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 
@@ -738,6 +739,24 @@ TEST(ColumnRegistryTest, ConditionReferencesGoBeforeTheOperands)
     EXPECT_EQ(1u, join->GetRightOperand()->GetReferencedColumnCount());
     column = SharedPtr<AEColumn>();
     EXPECT_EQ(0u, join->GetRightOperand()->GetReferencedColumnCount());
+}
+
+TEST(ColumnRegistryTest, StatementListsReferencedRelationsInWalkOrder)
+{
+    AutoPtr<AETable> left = MakeTable("a", {"x"});
+    AETable* leftTable = left.Get();
+    AutoPtr<AESubQuery> derived(new AESubQuery(Relation(std::move(left)), tavro_wstring("d"), false, true));
+    AESubQuery* subquery = derived.Get();
+    AutoPtr<AETable> right = MakeTable("b", {"y"});
+    AETable* rightTable = right.Get();
+    AEQuery query(AutoPtr<AEQueryOperation>(new AEJoin(AE_INNER_JOIN, AutoPtr<AERelationalExpr>(derived.Detach()),
+                                                       Relation(std::move(right)), Condition())));
+    SharedPtr<AEColumn> onRight(new AEColumn(rightTable, 0));
+    SharedPtr<AEColumn> onDerived(new AEColumn(subquery, 0));
+    EXPECT_EQ((std::vector<AENamedRelationalExpr*>{subquery, rightTable}), query.GetReferencedNamedRelations());
+    SharedPtr<AEColumn> onLeft(new AEColumn(leftTable, 0));
+    EXPECT_EQ((std::vector<AENamedRelationalExpr*>{subquery, leftTable, rightTable}),
+              query.GetReferencedNamedRelations());
 }
 
 } // namespace
