@@ -70,7 +70,7 @@ public:
     AENodeType GetNodeType() const override { return AE_NT_RX_TABLE; }
     tavro_wstring GetLogString() const override { return tavro_wstring(m_name); }
     uint16_t GetColumnCount() const override { return COLUMNS_PER_TABLE; }
-    Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns[in_index].get(); }
+    Tavro::DSI::IColumn* GetBaseColumn(uint16_t in_index) const override { return m_columns[in_index].get(); }
     void SetDataNeeded(uint16_t, bool) override {}
     void GetTableName(tavro_wstring& out_name) const override { out_name = tavro_wstring(m_name); }
     void GetCatalogName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }

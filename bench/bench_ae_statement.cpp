@@ -65,7 +65,7 @@ public:
     AENodeType GetNodeType() const override { return AE_NT_RX_TABLE; }
     tavro_wstring GetLogString() const override { return tavro_wstring("BenchTable"); }
     uint16_t GetColumnCount() const override { return 0; }
-    Tavro::DSI::IColumn* GetColumn(uint16_t) const override { return nullptr; }
+    Tavro::DSI::IColumn* GetBaseColumn(uint16_t) const override { return nullptr; }
     void GetTableName(tavro_wstring& out_name) const override { out_name = tavro_wstring("t"); }
     void GetCatalogName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }
     void GetSchemaName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }

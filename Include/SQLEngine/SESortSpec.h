@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -20,6 +21,14 @@ struct SESortSpec
         return (m_column == in_other.m_column) && (m_isAscending == in_other.m_isAscending);
     }
     bool operator!=(const SESortSpec& in_other) const { return !(*this == in_other); }
+};
+
+// The order in which a driver delivers rows: the code its sort handler gave
+// (-1 when none) and the keys.
+struct SESortInfo
+{
+    int32_t m_sortCode = -1;
+    std::vector<SESortSpec> m_sortSpecs;
 };
 
 } // namespace SQLEngine

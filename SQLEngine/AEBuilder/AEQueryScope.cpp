@@ -2,6 +2,7 @@
 
 #include "SQLEngine/AEBuilder/AEQColumnName.h"
 #include "SQLEngine/AETree/AEDeclaredNodeClasses.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
@@ -133,11 +134,11 @@ bool AEQueryScope::FindColumnHelper(const AEQColumnName& in_name, AEColumnInfo& 
         bool found = false;
         if (AE_QS_FROM == scope->m_currentClause)
         {
-            // An ON condition sees only its join's operands.
+            // An ON condition sees only its join's operands, and a name both
+            // have is ambiguous there.
             found = (nullptr != scope->m_currentJoinExpr) &&
-                    static_cast<AERelationalExpr*>(scope->m_currentJoinExpr)
-                        ->FindQColumn(in_name, scope->m_isIdentifierCaseSensitive,
-                                      scope->m_isQuotedIdentifierCaseSensitive, io_info);
+                    scope->m_currentJoinExpr->FindQColumn(in_name, scope->m_isIdentifierCaseSensitive,
+                                                          scope->m_isQuotedIdentifierCaseSensitive, io_info);
         }
         else
         {

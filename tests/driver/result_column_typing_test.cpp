@@ -299,7 +299,7 @@ public:
     AE::AENodeType GetNodeType() const override { return AE::AE_NT_RX_TABLE; }
     Tavro::Support::tavro_wstring GetLogString() const override { return m_name; }
     uint16_t GetColumnCount() const override { return m_columns.GetColumnCount(); }
-    Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns.GetColumn(in_index); }
+    Tavro::DSI::IColumn* GetBaseColumn(uint16_t in_index) const override { return m_columns.GetColumn(in_index); }
     void GetTableName(Tavro::Support::tavro_wstring& out_name) const override { out_name = m_name; }
     void GetCatalogName(Tavro::Support::tavro_wstring& out_name) const override { out_name = ""; }
     void GetSchemaName(Tavro::Support::tavro_wstring& out_name) const override { out_name = ""; }

@@ -13,21 +13,21 @@
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
+#include "SQLEngine/AETree/Relational/AEDummyTable.h"
+#include "SQLEngine/AETree/Relational/AEInsertionTable.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
+#include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 
 #define AE_DECLARED_NODE_CLASSES(X)                  \
-    X(AECrossJoin, AERelationalExpr)                 \
     X(AEExcept, AERelationalExpr)                    \
     X(AEIntersect, AERelationalExpr)                 \
-    X(AEJoin, AERelationalExpr)                      \
     X(AEUnion, AERelationalExpr)                     \
-    X(AEDummyTable, AENamedRelationalExpr)           \
     X(AEPivot, AENamedRelationalExpr)                \
-    X(AESubQuery, AENamedRelationalExpr)             \
-    X(AETable, AENamedRelationalExpr)                \
-    X(AENativeRelationalExpr, AENamedRelationalExpr) \
     X(AEProcedure, AENamedRelationalExpr)            \
-    X(AEInsertionTable, AENamedRelationalExpr)       \
     X(AEUnpivot, AENamedRelationalExpr)              \
     X(AEAlterTable, AEStatement)                     \
     X(AECreateView, AEStatement)                     \

@@ -51,7 +51,7 @@ public:
     }
 
     uint16_t GetColumnCount() const override { return static_cast<uint16_t>(m_columns.size()); }
-    Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override { return m_columns.at(in_index).Get(); }
+    Tavro::DSI::IColumn* GetBaseColumn(uint16_t in_index) const override { return m_columns.at(in_index).Get(); }
     void GetTableName(tavro_wstring& out_name) const override { out_name = tavro_wstring(m_name); }
     void GetCatalogName(tavro_wstring& out_name) const override { out_name = tavro_wstring(m_catalog); }
     void GetSchemaName(tavro_wstring& out_name) const override { out_name = tavro_wstring(m_schema); }

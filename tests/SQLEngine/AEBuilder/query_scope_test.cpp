@@ -1,9 +1,11 @@
 // Name resolution in query scopes: case rules, errors, nesting and
 // correlation, ON conditions, the aggregation list and the block's facts.
 #include "named_relation_testing.h"
+#include "../AETree/table_relation_testing.h"
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/AEQuerySpecInfo.h"
+#include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
@@ -265,6 +267,39 @@ TEST_F(QueryScopeTest, FromSeesOnlyTheJoinOperandsOrNothing)
     EXPECT_EQ(&outerTable, info.GetNamedRelationalExpr());
     // An ON condition without a join in scope sees no table of its block.
     EXPECT_EQ("ColumnNotFound", Key(Raised([&] { block->ResolveColumn(Name("", "s"), info); })));
+}
+
+TEST_F(QueryScopeTest, OnConditionResolvesInItsJoinAndRefusesAmbiguousNames)
+{
+    TestTable outerTable("O", {"o"});
+    SharedPtr<AEQueryScope> outer = Scope();
+    outer->AddTableSymbol(&outerTable);
+    SharedPtr<AEQueryScope> block = Nested(outer, AE_QS_FROM);
+    AutoPtr<AETable> sibling = AETreeTesting::MakeTable("s", {"s"});
+    block->AddTableSymbol(sibling.Get());
+    AEJoin join(AE_LEFT_OUTER_JOIN, AutoPtr<AERelationalExpr>(AETreeTesting::MakeTable("a", {"x", "y"}).Detach()),
+                AutoPtr<AERelationalExpr>(AETreeTesting::MakeTable("b", {"x", "z"}).Detach()));
+    block->SetCurrentJoinExpr(&join);
+
+    AEColumnInfo info;
+    block->ResolveColumn(Name("", "z"), info);
+    EXPECT_EQ(join.GetRightOperand(), info.GetNamedRelationalExpr());
+    EXPECT_EQ(1, info.GetColumnNumberInNamedRelationalExpr());
+    EXPECT_EQ(block.Get(), info.GetQueryScopeResolved());
+    EXPECT_FALSE(info.IsOuterRef());
+    block->ResolveColumn(Name("a", "x"), info);
+    EXPECT_EQ(join.GetLeftOperand(), info.GetNamedRelationalExpr());
+    // A name both operands have is ambiguous, as the server finds it.
+    const auto ambiguous = Raised([&] { block->ResolveColumn(Name("", "x"), info); });
+    EXPECT_EQ("NonUniqueColRef", Key(ambiguous));
+    ASSERT_TRUE(ambiguous);
+    EXPECT_EQ("x", Parameters(*ambiguous));
+    // The other FROM items are not seen; the enclosing block is.
+    EXPECT_EQ("ColumnNotFound", Key(Raised([&] { block->ResolveColumn(Name("", "s"), info); })));
+    block->ResolveColumn(Name("", "o"), info);
+    EXPECT_EQ(&outerTable, info.GetNamedRelationalExpr());
+    EXPECT_TRUE(info.IsOuterRef());
+    EXPECT_TRUE(block->IsQueryCorrelated());
 }
 
 TEST_F(QueryScopeTest, ColumnIteratorsWalkTheRelationsInOrder)

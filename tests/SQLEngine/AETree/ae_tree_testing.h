@@ -129,6 +129,12 @@ public:
     void GetTableName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }
     void GetCatalogName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }
     void GetSchemaName(tavro_wstring& out_name) const override { out_name = tavro_wstring(""); }
+    Tavro::DSI::IColumn* GetBaseColumn(uint16_t) const override { return nullptr; }
+    // Through the alias columns, as every named relation answers.
+    Tavro::DSI::IColumn* GetColumn(uint16_t in_index) const override
+    {
+        return AENamedRelationalExpr::GetColumn(in_index);
+    }
 };
 
 // A leaf of a kind base without children.

@@ -1,6 +1,7 @@
 // The statement base, the statement list, the query and the modified-rows
 // statement: casts, parameter records, caches, the referenced relations.
 #include "../AEBuilder/named_relation_testing.h"
+#include "table_relation_testing.h"
 
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/Statement/AECloneValidator.h"
@@ -23,7 +24,6 @@ using namespace AEBuilderTesting;
 namespace {
 
 using Shared = SharedPtr<AEValueExpr>;
-using TableLeaf = KindLeaf<AETable, AE_NT_RX_TABLE>;
 
 // A relation over a value list whose items are its columns.
 class Listing : public AEUnaryExprT<AERelationalExpr, AEValueList>
@@ -88,7 +88,7 @@ AutoPtr<AEQuery> QueryOver(AutoPtr<AERelationalExpr> in_relation)
 
 AutoPtr<AEStatement> InsertDefaults()
 {
-    return AutoPtr<AEStatement>(new AEInsertDefaults(AutoPtr<AETable>(new TableLeaf())));
+    return AutoPtr<AEStatement>(new AEInsertDefaults(MakeTable("t", {"a"})));
 }
 
 struct CastCase
@@ -310,7 +310,7 @@ TEST(StatementTest, ModifiedRowsTakeOnlyTheFiveModifyingStatements)
     EXPECT_EQ((std::vector<AENode*>{accepted.GetChild(0), accepted.GetChild(1)}), dependencies);
 
     const std::vector<std::function<AERowCountStatement*()>> refused = {
-        [] { return new AEMerge(AutoPtr<AETable>(new TableLeaf()), AutoPtr<AERelationalExpr>(new RelationalLeaf()),
+        [] { return new AEMerge(MakeTable("t", {"a"}), AutoPtr<AERelationalExpr>(new RelationalLeaf()),
                                 AutoPtr<AEBooleanExpr>(new BooleanLeaf()), AutoPtr<AESetClauseList>(new AESetClauseList()),
                                 AutoPtr<AEValueList>(new AEValueList())); },
         [] { return new RowCountLeaf<AE_NT_STMT_QUERY>(); },

@@ -1,6 +1,7 @@
 // The value and statement nodes: kinds, log strings, names and lists.
 #include "ae_tree_testing.h"
 #include "value_function_testing.h"
+#include "table_relation_testing.h"
 
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
@@ -158,7 +159,7 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
         {[] {
              return AutoPtr<AENode>(new AEModifiedRows(AutoPtr<AEValueList>(new AEValueList()),
                                                       AutoPtr<AERowCountStatement>(new AEInsertDefaults(
-                                                          AutoPtr<AETable>(new KindLeaf<AETable, AE_NT_RX_TABLE>())))));
+                                                          MakeTable("t", {"a"})))));
          },
          AE_NT_STMT_MODIFIEDROWS, "AEModifiedRows", "VisitModifiedRows"},
         {[] { return AutoPtr<AENode>(new AECreateTableAsSelect(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },

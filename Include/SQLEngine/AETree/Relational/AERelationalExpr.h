@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SQLEngine/AETree/AEQueryOperation.h"
+#include "SQLEngine/AETree/Relational/AERenamedColumn.h"
 #include "SQLEngine/DSIExtIndexMetadataList.h"
 
 #include <cstdint>
@@ -142,10 +143,15 @@ private:
     bool m_isOuterJoinExpr;
 };
 
-// A relation with an exposed name that column references resolve to.
+// A relation with an exposed name that column references resolve to: a
+// correlation name (FROM t AS x) and, for a correlation spec (x(a, b)), one
+// alias column per column of the relation. The alias columns wrap the
+// relation's own columns, so a copy starts without them.
 class AENamedRelationalExpr : public AERelationalExpr
 {
 public:
+    ~AENamedRelationalExpr() override;
+
     bool IsNamed() const override { return true; }
     AE_DOWNCAST_TO_SELF(AENamedRelationalExpr, GetAsNamedRelationalExpr)
 
@@ -153,6 +159,20 @@ public:
     virtual void GetTableName(Support::tavro_wstring& out_name) const = 0;
     virtual void GetCatalogName(Support::tavro_wstring& out_name) const = 0;
     virtual void GetSchemaName(Support::tavro_wstring& out_name) const = 0;
+    // The relation's own column, before any renaming.
+    virtual DSI::IColumn* GetBaseColumn(uint16_t in_index) const = 0;
+
+    // The alias column when there are any (an index beyond them raises the
+    // invalid-argument error), else the base column.
+    DSI::IColumn* GetColumn(uint16_t in_index) const override;
+
+    void SetCorName(const Support::tavro_wstring& in_name) { m_corName = in_name; }
+    const Support::tavro_wstring& GetCorName() const { return m_corName; }
+    bool HasRenamedColumns() const { return !m_renamedColumns.empty(); }
+    // The alias names in column order; empty without a correlation spec.
+    void GetColumnNames(std::vector<Support::tavro_wstring>& out_names) const;
+    // The three names; the quoted flags are left as they are.
+    void GetQTableName(AEQTableName& out_name) const;
 
     // Whether a qualifier designates the relation: its table part (which must
     // not be empty) names the exposed name, and a schema or catalog part
@@ -165,6 +185,29 @@ public:
     // nothing. An empty column part raises the invalid-argument error.
     bool FindQColumn(const AEQColumnName& in_name, bool in_isIdentifierCaseSensitive, bool in_isQuotedCaseSensitive,
                      AEColumnInfo& out_info) override;
+
+    // One name per column, else SE_ERR_COR_SPEC_INVALID_NUM_COLUMNS (the
+    // correlation name, the column count, the name count) and nothing changes.
+    void OverrideColumnNames(const std::vector<Support::tavro_wstring>& in_names);
+    // Takes the other relation's non-empty correlation name and, when it has
+    // alias columns, their names: column i of this relation is named like the
+    // other's alias column in_columnMap[i]. A null relation, a map of another
+    // length than the column count, or an entry beyond the other's alias
+    // columns raises the invalid-argument error.
+    void OverrideCorrelationSpec(AENamedRelationalExpr* in_other, const std::vector<uint16_t>& in_columnMap);
+    // The same with the identity map.
+    void OverrideCorrelationSpec(AENamedRelationalExpr* in_other);
+
+protected:
+    AENamedRelationalExpr() = default;
+    // Keeps the correlation name, not the alias columns.
+    AENamedRelationalExpr(const AENamedRelationalExpr& in_other);
+
+private:
+    void AppendRenamedColumn(uint16_t in_index, const Support::tavro_wstring& in_name);
+
+    Support::tavro_wstring m_corName;
+    Support::AutoVector<AERenamedColumn> m_renamedColumns;
 };
 
 } // namespace SQLEngine

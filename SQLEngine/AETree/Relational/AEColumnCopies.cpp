@@ -1,0 +1,26 @@
+#include "AEColumnCopies.h"
+
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIColumnMetadata.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+namespace Tavro {
+namespace SQLEngine {
+namespace Impl {
+
+Support::AutoPtr<DSI::DSIResultSetColumns> CopyColumns(DSI::IColumns& in_source)
+{
+    Support::AutoPtr<DSI::DSIResultSetColumns> copy(new DSI::DSIResultSetColumns(true));
+    const uint16_t count = in_source.GetColumnCount();
+    for (uint16_t index = 0; index < count; ++index)
+    {
+        DSI::IColumn* column = in_source.GetColumn(index);
+        copy->AddColumn(Support::AutoPtr<DSI::IColumn>(
+            new DSI::DSIColumn(column->GetMetadata()->Clone(), column->GetColumnMetadata()->Clone())));
+    }
+    return copy;
+}
+
+} // namespace Impl
+} // namespace SQLEngine
+} // namespace Tavro
