@@ -1,5 +1,7 @@
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Statement/AEStatementNodes.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/Tavro.h"
@@ -32,6 +34,33 @@ AEModifiedRows::AEModifiedRows(Support::AutoPtr<AEValueList> in_columns,
 }
 
 AE_DEFINE_NODE_OPERATIONS(AEModifiedRows, AE_NT_STMT_MODIFIEDROWS, VisitModifiedRows)
+
+Support::SharedPtr<DSIExtResultSet> AEModifiedRows::GetTargetTable() const
+{
+    const AERowCountStatement* statement = GetRightOperand();
+    const AETable* target = nullptr;
+    switch (statement->GetNodeType())
+    {
+    case AE_NT_STMT_INSERT:
+        target = statement->GetAsInsert()->GetLeftOperand();
+        break;
+    case AE_NT_STMT_INSERTDEFAULTS:
+        target = statement->GetAsInsertDefaults()->GetOperand();
+        break;
+    case AE_NT_STMT_SEARCHEDDELETE:
+        target = statement->GetAsSearchedDelete()->GetLeftOperand();
+        break;
+    case AE_NT_STMT_SEARCHEDUPDATE:
+        target = statement->GetAsSearchedUpdate()->GetFirstOperand();
+        break;
+    case AE_NT_STMT_SEARCHEDUPSERT:
+        target = statement->GetAsSearchedUpsert()->GetFirstOperand();
+        break;
+    default:
+        SETHROW_INVALID_OPR_IN("GetTargetTable", "AETree/Statement/AEModifiedRows");
+    }
+    return target->GetTable();
+}
 
 const DSI::ExecutedSQLInfo& AEModifiedRows::GetExecutedSQLInfo() const
 {

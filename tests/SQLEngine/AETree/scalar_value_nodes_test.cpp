@@ -3,6 +3,7 @@
 
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Value/AEBooleanValueExpr.h"
@@ -232,8 +233,7 @@ struct SubQueryRelations
     AEBuilderTesting::TestTable* m_t = new AEBuilderTesting::TestTable("t", {"a"});
     AEBuilderTesting::TestTable* m_u = new AEBuilderTesting::TestTable("u", {"b"});
     AEBuilderTesting::TestTable* m_w = new AEBuilderTesting::TestTable("w", {"c"});
-    AEBuilderTesting::Pair* m_pair =
-        new AEBuilderTesting::Pair(AutoPtr<AERelationalExpr>(m_t), AutoPtr<AERelationalExpr>(m_u));
+    AECrossJoin* m_pair = new AECrossJoin(AutoPtr<AERelationalExpr>(m_t), AutoPtr<AERelationalExpr>(m_u));
     AESelect* m_select = new AESelect(AutoPtr<AERelationalExpr>(m_pair),
                                       AutoPtr<AEBooleanExpr>(new AEExistsPredicate(AutoPtr<AERelationalExpr>(m_w))));
     AEProject* m_project = new AEProject(AutoPtr<AERelationalExpr>(m_select), ProjectionList());
@@ -245,7 +245,7 @@ struct SubQueryRelations
         return list;
     }
 
-    // The cache flags of the projection, the selection, the pair and the
+    // The cache flags of the projection, the selection, the join and the
     // tables t, u and w.
     std::vector<bool> Marks() const
     {

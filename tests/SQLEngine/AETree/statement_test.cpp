@@ -333,6 +333,35 @@ TEST(StatementTest, ModifiedRowsTakeOnlyTheFiveModifyingStatements)
     }
 }
 
+TEST(StatementTest, ModifiedRowsNameTheTableTheirStatementChanges)
+{
+    const std::vector<std::function<AERowCountStatement*(AutoPtr<AETable>)>> statements = {
+        [](AutoPtr<AETable> in_table) {
+            return new AEInsert(std::move(in_table), AutoPtr<AERelationalExpr>(new RelationalLeaf()));
+        },
+        [](AutoPtr<AETable> in_table) { return new AEInsertDefaults(std::move(in_table)); },
+        [](AutoPtr<AETable> in_table) {
+            return new AESearchedDelete(std::move(in_table), AutoPtr<AEBooleanExpr>(new BooleanLeaf()));
+        },
+        [](AutoPtr<AETable> in_table) {
+            return new AESearchedUpdate(std::move(in_table), AutoPtr<AESetClauseList>(new AESetClauseList()),
+                                        AutoPtr<AEBooleanExpr>(new BooleanLeaf()));
+        },
+        [](AutoPtr<AETable> in_table) {
+            return new AESearchedUpsert(std::move(in_table), AutoPtr<AESetClauseList>(new AESetClauseList()),
+                                        AutoPtr<AEBooleanExpr>(new BooleanLeaf()));
+        },
+    };
+    for (const auto& make : statements)
+    {
+        AutoPtr<AETable> table = MakeTable("target", {"a"});
+        const SharedPtr<Tavro::SQLEngine::DSIExtResultSet> driverTable = table->GetTable();
+        AEModifiedRows modified(AutoPtr<AEValueList>(new AEValueList()),
+                                AutoPtr<AERowCountStatement>(make(std::move(table))));
+        EXPECT_EQ(driverTable.Get(), modified.GetTargetTable().Get()) << modified.GetChild(1)->GetNodeType();
+    }
+}
+
 TEST(StatementTest, ColumnsToIndicesInListOrderWithRepeats)
 {
     TestTable table("t", {"a", "b", "c"});

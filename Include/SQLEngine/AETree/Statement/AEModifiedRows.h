@@ -4,12 +4,15 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "Support/SharedObject.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
+
+class DSIExtResultSet;
 
 // The rows a DML statement modified: child 0 the columns of the target table
 // to return, child 1 the INSERT, INSERT DEFAULT VALUES, searched DELETE,
@@ -28,6 +31,10 @@ public:
     AE_STATEMENT_DOWNCAST_TO_SELF(AEModifiedRows, GetAsModifiedRows)
     // The unknown statement kind (code 0, no name).
     const DSI::ExecutedSQLInfo& GetExecutedSQLInfo() const override;
+
+    // The table the DML statement modifies: a new reference to its driver
+    // table.
+    Support::SharedPtr<DSIExtResultSet> GetTargetTable() const;
 
     // The column numbers of the columns (each an AEColumn) within their named
     // relation, in list order; the list holds 1 to 65534 columns.
