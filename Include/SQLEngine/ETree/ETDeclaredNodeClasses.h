@@ -65,15 +65,9 @@
     X(ETSetClause, ETValueExpr)                       \
     X(ETColumnRef, ETValueExpr)                       \
     X(ETConvert, ETValueExpr)                         \
-    X(ETSearchedCase, ETValueExpr)                    \
-    X(ETSearchedWhenClause, ETValueExpr)              \
     X(ETSimpleCase, ETValueExpr)                      \
-    X(ETSimpleWhenClause, ETValueExpr)                \
-    X(ETValueSubQuery, ETValueExpr)                   \
-    X(ETScalarFn, ETValueExpr)                        \
     X(ETAggregateFn, ETValueExpr)                     \
     X(ETCountStarAggrFn, ETValueExpr)                 \
-    X(ETNativeValueExpr, ETValueExpr)                 \
     X(ETBooleanValueExpr, ETValueExpr)                \
     X(ETLikePredicate, ETBooleanExpr)
 
