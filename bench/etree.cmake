@@ -20,3 +20,11 @@ target_include_directories(bench_etree_arithmetic PRIVATE ${PROJECT_SOURCE_DIR}/
 ferrow_bench(bench_etree_typed_arithmetic ${CMAKE_CURRENT_LIST_DIR}/bench_etree_typed_arithmetic.cpp LIBS SQLEngine)
 target_include_directories(bench_etree_typed_arithmetic PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
                            ${PROJECT_SOURCE_DIR}/tests/DSI)
+
+# Value nodes beside the plain copy they replace; run by hand:
+# build/<dir>/bench/bench_etree_values
+ferrow_bench(bench_etree_values ${CMAKE_CURRENT_LIST_DIR}/bench_etree_values.cpp
+  ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/TestCell.cpp ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/FakeRelation.cpp
+  LIBS SQLEngine)
+target_include_directories(bench_etree_values PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
+                           ${PROJECT_SOURCE_DIR}/tests/DSI)
