@@ -1,15 +1,14 @@
 // Value nodes row by row: an uncorrelated scalar subquery, whose value is
 // computed once at Open and then read for each of 10 million rows, beside
 // copying the same value into the consumer's holder (target within 2 times).
+#include "bench_etree_engine.h"
 #include "bench_reference.h"
 
 #include "FakeRelation.h"
 #include "SQLEngine/ETree/MemManager/MemScopeManager.h"
 #include "SQLEngine/ETree/Value/ETValueSubQuery.h"
-#include "Support/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
-#include "typed_data_singletons.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlext.h>
@@ -19,22 +18,12 @@
 namespace {
 
 using namespace ETreeTesting;
+using FerrowBench::WithEngine;
 using namespace Tavro::SQLEngine;
 using Tavro::Support::AutoPtr;
 
 constexpr size_t ROWS = 10 * 1000 * 1000;
 constexpr int32_t VALUE = 424242;
-
-template <class Work>
-void WithEngine(Work in_work)
-{
-    Tavro::Support::Platform::InitializePlatform();
-    {
-        FerrowTest::TypedDataSingletons singletons;
-        in_work();
-    }
-    Tavro::Support::Platform::UninitializePlatform();
-}
 
 void BM_UncorrelatedSubqueryReadPerRow(benchmark::State& state)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SQLEngine/ETree/ETValueExpr.h"
 #include "SQLEngine/ETree/Value/ETValueList.h"
+#include "SQLEngine/ETree/Value/ETValuePairT.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
 
@@ -15,7 +15,8 @@ class ETSearchedWhenClause;
 // CASE WHEN condition THEN result ... ELSE result END. Every MarkCell and
 // RetrieveData evaluates the conditions anew, in order; the first TRUE one
 // (FALSE and UNKNOWN do not select) chooses its result, none the ELSE.
-class ETSearchedCase : public ETValueExpr
+// Children: 0 the WHEN list, 1 the ELSE result.
+class ETSearchedCase : public ETValuePairT<Support::AutoPtr<ETValueList>>
 {
 public:
     // Takes the WHEN list over at once (its items must be searched WHEN
@@ -24,14 +25,6 @@ public:
     ~ETSearchedCase() override;
 
     ET_DECLARE_NODE_OPERATIONS();
-    // 0: the WHEN list, 1: the ELSE result.
-    size_t GetChildCount() const override { return 2; }
-    ETNode* GetChild(size_t in_index) override;
-
-    void Close() override;
-    bool IsOpen() override;
-    void Reset() override;
-    void Open() override;
     bool MarkCell() override;
     bool RetrieveData(ETDataRequest& io_request) override;
 
@@ -39,8 +32,6 @@ private:
     // The clause whose condition is TRUE now, else the ELSE result.
     ETValueExpr* Choose();
 
-    Support::SharedPtr<ETValueExpr> m_elseResult;
-    Support::AutoPtr<ETValueList> m_whenClauses;
     // The list's items as clauses, not owned.
     std::vector<ETSearchedWhenClause*> m_clauses;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SQLEngine/ETree/ETBooleanExpr.h"
-#include "SQLEngine/ETree/ETValueExpr.h"
+#include "SQLEngine/ETree/Value/ETValuePairT.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
 
@@ -9,8 +9,9 @@ namespace Tavro {
 namespace SQLEngine {
 
 // WHEN condition THEN result of a searched CASE: the CASE asks the condition,
-// and a clause it chooses hands cells to its result.
-class ETSearchedWhenClause : public ETValueExpr
+// and a clause it chooses hands cells to its result. Children: 0 the
+// condition, 1 the result.
+class ETSearchedWhenClause : public ETWhenClauseT<Support::AutoPtr<ETBooleanExpr>>
 {
 public:
     // Takes the condition over at once; both operands are required.
@@ -18,23 +19,9 @@ public:
     ~ETSearchedWhenClause() override;
 
     ET_DECLARE_NODE_OPERATIONS();
-    // 0: the condition, 1: the result.
-    size_t GetChildCount() const override { return 2; }
-    ETNode* GetChild(size_t in_index) override;
-
-    void Close() override;
-    bool IsOpen() override;
-    void Reset() override;
-    void Open() override;
-    bool MarkCell() override;
-    bool RetrieveData(ETDataRequest& io_request) override;
 
     // True only when the condition is TRUE.
-    bool EvaluateCondition() { return ET_TRUE == m_condition->Evaluate(); }
-
-private:
-    Support::AutoPtr<ETBooleanExpr> m_condition;
-    Support::SharedPtr<ETValueExpr> m_result;
+    bool EvaluateCondition() { return ET_TRUE == m_first->Evaluate(); }
 };
 
 } // namespace SQLEngine

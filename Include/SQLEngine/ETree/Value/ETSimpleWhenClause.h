@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SQLEngine/ETree/ETValueExpr.h"
+#include "SQLEngine/ETree/Value/ETValuePairT.h"
 #include "Support/SharedObject.h"
 
 namespace Tavro {
@@ -8,8 +8,8 @@ namespace SQLEngine {
 
 // WHEN value THEN result of a simple CASE. The CASE compares its operand
 // with the value through a condition of its own; a clause it chooses hands
-// cells to its result.
-class ETSimpleWhenClause : public ETValueExpr
+// cells to its result. Children: 0 the WHEN value, 1 the result.
+class ETSimpleWhenClause : public ETWhenClauseT<Support::SharedPtr<ETValueExpr>>
 {
 public:
     // Both operands are required.
@@ -17,22 +17,8 @@ public:
     ~ETSimpleWhenClause() override;
 
     ET_DECLARE_NODE_OPERATIONS();
-    // 0: the WHEN value, 1: the result.
-    size_t GetChildCount() const override { return 2; }
-    ETNode* GetChild(size_t in_index) override;
 
-    void Close() override;
-    bool IsOpen() override;
-    void Reset() override;
-    void Open() override;
-    bool MarkCell() override;
-    bool RetrieveData(ETDataRequest& io_request) override;
-
-    const Support::SharedPtr<ETValueExpr>& GetWhenOperand() const { return m_whenValue; }
-
-private:
-    Support::SharedPtr<ETValueExpr> m_whenValue;
-    Support::SharedPtr<ETValueExpr> m_result;
+    const Support::SharedPtr<ETValueExpr>& GetWhenOperand() const { return m_first; }
 };
 
 } // namespace SQLEngine
