@@ -64,8 +64,6 @@
     X(ETSearchedUpdateModifiedRows, ETStatement)      \
     X(ETSetClause, ETValueExpr)                       \
     X(ETColumnRef, ETValueExpr)                       \
-    X(ETConvert, ETValueExpr)                         \
-    X(ETSimpleCase, ETValueExpr)                      \
     X(ETAggregateFn, ETValueExpr)                     \
     X(ETCountStarAggrFn, ETValueExpr)                 \
     X(ETBooleanValueExpr, ETValueExpr)                \
