@@ -1,6 +1,7 @@
 #include "SQLEngine/DSIExtParameterValue.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/MemManager/MemScopeManager.h"
+#include "SQLEngine/ETree/Value/ETCachedValueExpr.h"
 #include "SQLEngine/ETree/Value/ETNativeValueExpr.h"
 #include "SQLEngine/ETree/Value/ETScalarFn.h"
 #include "SQLEngine/ETree/Value/ETSearchedCase.h"
@@ -491,4 +492,43 @@ TEST(ScalarFnTest, EveryFunctionIsTypeThirtyFourVisitedAsAScalarFunctionWithoutC
     upper.AcceptVisitor(&visitor);
     EXPECT_EQ(1, visitor.m_scalarFns);
     EXPECT_EQ(0, visitor.m_others);
+}
+
+TEST(CachedValueExprTest, ServesTheValueOnceComputedWholeOrInPiecesUntilCleared)
+{
+    ProbeValue* probe = new ProbeValue({TestCell::Text("abcdefghij")});
+    ETCachedValueExpr cache(Shared(probe));
+    AutoPtr<SqlTypeMetadata> type = MetadataOf(SQL_VARCHAR);
+    ETDataRequest request(type.Get(), true);
+    request.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
+    EXPECT_FALSE(cache.RetrieveData(request));
+    EXPECT_FALSE(cache.RetrieveData(request));
+    EXPECT_EQ("abcdefghij", TextOf(request));
+    EXPECT_EQ(1u, probe->m_retrieveCalls);
+
+    // A piece inside the whole value comes from the copy.
+    request.SetOffset(4);
+    request.SetMaxSize(4);
+    EXPECT_TRUE(cache.RetrieveData(request));
+    EXPECT_EQ("efgh", TextOf(request));
+    EXPECT_EQ(1u, probe->m_retrieveCalls);
+
+    cache.ClearCache();
+    request.SetOffset(0);
+    EXPECT_TRUE(cache.RetrieveData(request));
+    EXPECT_EQ("abcd", TextOf(request));
+    EXPECT_EQ(2u, probe->m_retrieveCalls);
+    // The copy holds only that piece: the next one is read again.
+    request.SetOffset(4);
+    EXPECT_TRUE(cache.RetrieveData(request));
+    EXPECT_EQ("efgh", TextOf(request));
+    EXPECT_EQ(3u, probe->m_retrieveCalls);
+
+    // Visitors see the wrapped node.
+    ScalarFnVisitor visitor;
+    cache.AcceptVisitor(&visitor);
+    EXPECT_EQ(1, visitor.m_others);
+    EXPECT_EQ(ET_NT_VX_CACHED_VALUE, cache.GetNodeType());
+    EXPECT_EQ(probe, cache.GetChild(0));
+    EXPECT_EQ("InvalidArgument", FerrowTest::RaisedKey([&] { cache.GetChild(1); }));
 }
