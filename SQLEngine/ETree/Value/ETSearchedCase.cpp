@@ -21,16 +21,7 @@ ETSearchedCase::ETSearchedCase(ETValueList* in_whenClauses, Support::SharedPtr<E
     {
         m_second = Support::SharedPtr<ETValueExpr>(new ETNull());
     }
-    m_clauses.reserve(m_first->GetChildCount());
-    for (size_t i = 0; i < m_first->GetChildCount(); ++i)
-    {
-        ETSearchedWhenClause* clause = dynamic_cast<ETSearchedWhenClause*>(m_first->GetNode(i));
-        if (nullptr == clause)
-        {
-            SETHROW_INVALID_ARG();
-        }
-        m_clauses.push_back(clause);
-    }
+    m_clauses = m_first->ItemsAs<ETSearchedWhenClause>();
 }
 
 ETSearchedCase::~ETSearchedCase() = default;

@@ -57,16 +57,7 @@ ETSimpleCase::ETSimpleCase(Support::SharedPtr<ETValueExpr> in_operand, ETValueLi
     }
     m_operandCache = new ETCachedValueExpr(std::move(in_operand));
     m_operand = Support::SharedPtr<ETValueExpr>(m_operandCache);
-    m_clauses.reserve(m_first->GetChildCount());
-    for (size_t i = 0; i < m_first->GetChildCount(); ++i)
-    {
-        ETSimpleWhenClause* clause = dynamic_cast<ETSimpleWhenClause*>(m_first->GetNode(i));
-        if (nullptr == clause)
-        {
-            SETHROW_INVALID_ARG();
-        }
-        m_clauses.push_back(clause);
-    }
+    m_clauses = m_first->ItemsAs<ETSimpleWhenClause>();
     InitializeConditions(in_materializer, in_operandType, in_whenTypes, in_whenColumnMetadata);
 }
 
