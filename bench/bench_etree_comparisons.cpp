@@ -4,6 +4,7 @@
 // beside trailing-blank trimming and memcmp (within 3 times), and INTEGER IN
 // over a 100-row subquery beside a linear search of the same values (within
 // 3 times).
+#include "bench_etree_engine.h"
 #include "bench_reference.h"
 
 #include "ArrayColumnValue.h"
@@ -11,10 +12,8 @@
 #include "FakeRelation.h"
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
-#include "Support/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
-#include "typed_data_singletons.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlext.h>
@@ -28,6 +27,7 @@
 namespace {
 
 using namespace ETreeTesting;
+using FerrowBench::WithEngine;
 using namespace Tavro::SQLEngine;
 using Tavro::Support::AutoPtr;
 using Tavro::Support::SharedPtr;
@@ -59,18 +59,6 @@ const Columns& TheColumns()
 {
     static const Columns columns;
     return columns;
-}
-
-// The platform and typed-data services around one benchmark's work.
-template <class Work>
-void WithEngine(Work in_work)
-{
-    Tavro::Support::Platform::InitializePlatform();
-    {
-        FerrowTest::TypedDataSingletons singletons;
-        in_work();
-    }
-    Tavro::Support::Platform::UninitializePlatform();
 }
 
 AutoPtr<Tavro::Support::SqlTypeMetadata> TypeOf(int16_t in_sqlType)

@@ -20,3 +20,21 @@ target_include_directories(bench_etree_arithmetic PRIVATE ${PROJECT_SOURCE_DIR}/
 ferrow_bench(bench_etree_typed_arithmetic ${CMAKE_CURRENT_LIST_DIR}/bench_etree_typed_arithmetic.cpp LIBS SQLEngine)
 target_include_directories(bench_etree_typed_arithmetic PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
                            ${PROJECT_SOURCE_DIR}/tests/DSI)
+
+# Value nodes beside the plain copy they replace; run by hand:
+# build/<dir>/bench/bench_etree_values
+ferrow_bench(bench_etree_values ${CMAKE_CURRENT_LIST_DIR}/bench_etree_values.cpp
+  ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/TestCell.cpp ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/FakeRelation.cpp
+  LIBS SQLEngine)
+target_include_directories(bench_etree_values PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
+                           ${PROJECT_SOURCE_DIR}/tests/DSI)
+
+# A simple CASE beside a plain switch; it needs the in-memory data engine of
+# the tests for its executor context. Run by hand: build/<dir>/bench/bench_etree_case
+if(TARGET sqlengine_memory_engine)
+  ferrow_bench(bench_etree_case ${CMAKE_CURRENT_LIST_DIR}/bench_etree_case.cpp
+    LIBS sqlengine_memory_engine dsi_test_driver SQLEngine)
+  target_include_directories(bench_etree_case PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
+                             ${PROJECT_SOURCE_DIR}/tests/SQLEngine ${PROJECT_SOURCE_DIR}/tests/DSI
+                             ${PROJECT_SOURCE_DIR}/tests/common)
+endif()

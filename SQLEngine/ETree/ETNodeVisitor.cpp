@@ -13,11 +13,20 @@
 #include "SQLEngine/ETree/ETDeclaredNodeClasses.h"
 #include "SQLEngine/ETree/Value/ETAggregateFn.h"
 #include "SQLEngine/ETree/Value/ETBinaryArithmeticExpr.h"
+#include "SQLEngine/ETree/Value/ETCachedValueExpr.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/ETree/Value/ETDefault.h"
 #include "SQLEngine/ETree/Value/ETLiteral.h"
+#include "SQLEngine/ETree/Value/ETNativeValueExpr.h"
 #include "SQLEngine/ETree/Value/ETNull.h"
 #include "SQLEngine/ETree/Value/ETParameter.h"
+#include "SQLEngine/ETree/Value/ETScalarFn.h"
+#include "SQLEngine/ETree/Value/ETSearchedCase.h"
+#include "SQLEngine/ETree/Value/ETSearchedWhenClause.h"
+#include "SQLEngine/ETree/Value/ETSimpleCase.h"
+#include "SQLEngine/ETree/Value/ETSimpleWhenClause.h"
 #include "SQLEngine/ETree/Value/ETUnaryArithmeticExpr.h"
+#include "SQLEngine/ETree/Value/ETValueSubQuery.h"
 
 namespace Tavro {
 namespace SQLEngine {

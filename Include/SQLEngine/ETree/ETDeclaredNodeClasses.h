@@ -64,15 +64,7 @@
     X(ETSearchedUpdateModifiedRows, ETStatement)      \
     X(ETSetClause, ETValueExpr)                       \
     X(ETColumnRef, ETValueExpr)                       \
-    X(ETConvert, ETValueExpr)                         \
-    X(ETSearchedCase, ETValueExpr)                    \
-    X(ETSearchedWhenClause, ETValueExpr)              \
-    X(ETSimpleCase, ETValueExpr)                      \
-    X(ETSimpleWhenClause, ETValueExpr)                \
-    X(ETValueSubQuery, ETValueExpr)                   \
-    X(ETScalarFn, ETValueExpr)                        \
     X(ETCountStarAggrFn, ETValueExpr)                 \
-    X(ETNativeValueExpr, ETValueExpr)                 \
     X(ETBooleanValueExpr, ETValueExpr)                \
     X(ETLikePredicate, ETBooleanExpr)
 

@@ -59,6 +59,7 @@ void FakeRelation::Reset()
 void FakeRelation::Open(const Context& in_context)
 {
     m_openedWith = in_context;
+    ++m_openCount;
     m_isOpen = true;
     m_position = 0;
 }

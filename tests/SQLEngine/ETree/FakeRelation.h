@@ -54,6 +54,7 @@ public:
     uint64_t m_failAtRow = UINT64_MAX;
     size_t m_moveCount = 0;
     size_t m_resetCount = 0;
+    size_t m_openCount = 0;
     Context m_openedWith;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -32,6 +33,25 @@ public:
     bool IsOpen(int16_t in_index);
     bool MarkCell(size_t in_index);
     bool RetrieveData(size_t in_index, ETDataRequest& io_request);
+
+    // The items as nodes of one class (the WHEN clauses of a CASE), not
+    // owned; an item of another class raises the invalid-argument error.
+    template <class Item>
+    std::vector<Item*> ItemsAs() const
+    {
+        std::vector<Item*> items;
+        items.reserve(m_nodes.size());
+        for (const Support::SharedPtr<ETValueExpr>& node : m_nodes)
+        {
+            Item* item = dynamic_cast<Item*>(node.Get());
+            if (nullptr == item)
+            {
+                SETHROW_INVALID_ARG();
+            }
+            items.push_back(item);
+        }
+        return items;
+    }
 };
 
 } // namespace SQLEngine
