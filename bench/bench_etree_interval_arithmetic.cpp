@@ -157,7 +157,7 @@ const std::vector<int>& Divisors()
 const std::vector<double>& RealDivisors()
 {
     static const auto column =
-        Column([](size_t row) { return (0 == row % 3 ? -0.5 : 0.5) + static_cast<double>(row % 97) * 0.25; });
+        Column([](size_t row) { return (0 == row % 3 ? -1.0 : 1.0) * (0.5 + static_cast<double>(row % 97) * 0.25); });
     return column;
 }
 
