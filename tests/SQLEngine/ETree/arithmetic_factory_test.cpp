@@ -720,11 +720,9 @@ TEST(ArithmeticFactoryTest, IntervalFactoriesRefuseAMisheldIntervalAndAnUnknownO
         bool references = false;
         const Built built =
             CallFactory<TDWDaySecondInterval>(c.m_operator, c.m_left, "left", c.m_right, "right", references);
-        EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETArithmeticExprFactory", [&] {
-            SharedPtr<ETValueExpr> left = Leaf("left");
-            IntervalFactoryOf<TDWDaySecondInterval>(c.m_operator, c.m_left, left, c.m_right,
-                                                    c.m_right ? Leaf("right") : SharedPtr<ETValueExpr>());
-        })) << c.m_what;
+        EXPECT_TRUE(std::regex_match(built.m_error,
+                                     std::regex("[0-9]+\\|InvalidArgument\\|ETArithmeticExprFactory\\|[0-9]+")))
+            << c.m_what << ": " << built.m_error;
         EXPECT_FALSE(built.m_class) << c.m_what;
         EXPECT_TRUE(references) << c.m_what;
     }
