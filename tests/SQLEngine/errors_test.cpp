@@ -173,6 +173,17 @@ TEST_F(EngineMessagesTest, AnIncompatibleOperandPairNamesBothTypesThenTheOperati
               Text(*incompatible));
 }
 
+// The arithmetic factories pass the two type names, then the operator.
+TEST_F(EngineMessagesTest, ARefusedArithmeticPairNamesTheOperatorAndBothTypes)
+{
+    const auto refused = Raised(
+        [] { SETHROW(SE_ERR_INVALID_BINARY_ARITH_TYPE, "INTERVAL DAY", "INTERVAL MONTH", "division"); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ("[Tavro][SQLEngine] (4062) The operator division cannot take operands of types INTERVAL DAY and "
+              "INTERVAL MONTH.",
+              Text(*refused));
+}
+
 TEST_F(EngineMessagesTest, RowAndColumnReachTheDiagnosticRecord)
 {
     Tavro::ODBC::DiagManager diagnostics(*m_source, tavro_wstring(L"server"), tavro_wstring(L"connection"));

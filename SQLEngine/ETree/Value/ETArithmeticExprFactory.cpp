@@ -11,6 +11,7 @@
 #include "Support/SingletonWrapperT.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Tools/trace.h"
 
 #include <sqlext.h>
 
@@ -139,82 +140,165 @@ bool HoldsIntervalClass(const SqlTypeMetadata& in_type)
     return ETDispatchOnValueType(in_type.GetSqlType(), in_type.IsUnsigned(), test) && test.m_isOfClass;
 }
 
-// The product node of the interval class T by the number's kind, or null
-// when the type code has none.
-template <class T, template <class, class, class> class Multiply>
-Builder IntervalProductOf(Support::TDWType in_numberType)
+// The functors of one interval factory by operator, and its name for the
+// trace of a refusal: the classes without seconds...
+struct IntervalFunctors
+{
+    static constexpr const char* FACTORY = "MakeNewIntervalExpression";
+    template <class T>
+    using Add = ETAddFunctorT<T, T, T>;
+    template <class T>
+    using Subtract = ETSubtractFunctorT<T, T, T>;
+    template <class T, class N>
+    using Multiply = ETMultiplyIntervalFunctorT<T, T, N>;
+    template <class T, class N>
+    using Divide = ETDivideFunctorT<T, T, N>;
+};
+
+// ...and those with seconds, computed at the left operand's precision.
+struct IntervalSecondsFunctors
+{
+    static constexpr const char* FACTORY = "MakeNewIntervalSecondsExpression";
+    template <class T>
+    using Add = ETAddIntervalSecondFunctorT<T, T, T>;
+    template <class T>
+    using Subtract = ETSubtractIntervalSecondFunctorT<T, T, T>;
+    template <class T, class N>
+    using Multiply = ETMultiplyIntervalSecondFunctorT<T, T, N>;
+    template <class T, class N>
+    using Divide = ETDivideIntervalSecondFunctorT<T, T, N>;
+};
+
+// Raises as TAVROTHROW does, but traced under the public factory's name
+// rather than this helper's.
+#define ET_INTERVAL_THROW(factory, ...)                                                     \
+    do                                                                                      \
+    {                                                                                       \
+        if (tavro_trace_on())                                                               \
+        {                                                                                   \
+            tavro_trace(1, (factory), __FILE__, __LINE__, "Throwing: %s", #__VA_ARGS__);    \
+            tavro_tstack(1, (factory), __FILE__, __LINE__);                                 \
+        }                                                                                   \
+        throw __VA_ARGS__;                                                                  \
+    } while (0)
+
+// A caller's mistake: an operator outside the enumeration, a missing
+// operand, an interval operand not held as the factory's class.
+template <class Functors>
+[[noreturn]] void RefuseIntervalArgument(int in_line)
+{
+    ET_INTERVAL_THROW(Functors::FACTORY, Impl::MakeInvalidArgument(__FILE__, in_line));
+}
+
+// No node for the combination: the two type names in the order given, and
+// the operator's name.
+template <class Functors>
+[[noreturn]] void RefuseIntervalOperands(const SqlTypeMetadata& in_first, const SqlTypeMetadata& in_second,
+                                         SEArithmeticExprType in_operator)
+{
+    ET_INTERVAL_THROW(Functors::FACTORY,
+                      Impl::MakeSqlError(SE_ERR_INVALID_BINARY_ARITH_TYPE, in_first.GetTypeName(),
+                                         in_second.GetTypeName(), SEGetStringForArithmeticFn(in_operator)));
+}
+
+// The node over F<T, N> for the number's kind, or null when the type code
+// has none.
+template <class T, template <class, class> class F, SEArithmeticExprType OPERATOR>
+Builder ByNumberKind(Support::TDWType in_numberType)
 {
     switch (in_numberType)
     {
-#define ET_INTERVAL_PRODUCT_CASE(code, number) \
-    case code:                                 \
-        return &Binary<Multiply<T, T, number>, SE_ARITH_MULTIPLICATION>;
-        ET_INTERVAL_NUMBER_KINDS(ET_INTERVAL_PRODUCT_CASE)
-#undef ET_INTERVAL_PRODUCT_CASE
+#define ET_INTERVAL_NUMBER_CASE(code, number) \
+    case code:                                \
+        return &Binary<F<T, number>, OPERATOR>;
+        ET_INTERVAL_NUMBER_KINDS(ET_INTERVAL_NUMBER_CASE)
+#undef ET_INTERVAL_NUMBER_CASE
     default:
         return nullptr;
     }
 }
 
-// Interval times number, or number times interval with the operands
-// exchanged so that the interval is the node's left operand; the refusal
-// names the interval's type first.
-template <class T, template <class, class, class> class Multiply>
-SharedPtr<ETValueExpr> IntervalProduct(const Operands& in_operands)
+// The interval (the chosen left operand) times or divided by the number (the
+// chosen right one); the refusal names them in that order.
+template <class T, class Functors, template <class, class> class F, SEArithmeticExprType OPERATOR>
+Builder IntervalByNumber(const Operands& in_chosen)
 {
-    const Operands chosen = in_operands.m_leftType->IsIntervalType() ? in_operands : in_operands.Exchanged();
-    const Builder builder = IntervalProductOf<T, Multiply>(chosen.m_rightType->GetTDWType());
-    if (!builder || !HoldsIntervalClass<T>(*chosen.m_leftType))
+    const Builder builder = ByNumberKind<T, F, OPERATOR>(in_chosen.m_rightType->GetTDWType());
+    if (!builder)
     {
-        RefuseOperands(chosen, SE_ARITH_MULTIPLICATION);
+        RefuseIntervalOperands<Functors>(*in_chosen.m_leftType, *in_chosen.m_rightType, OPERATOR);
     }
-    return builder(chosen);
+    return builder;
 }
 
-// The sum or difference of two intervals of the class T.
-template <class T, class F, SEArithmeticExprType OPERATOR>
-SharedPtr<ETValueExpr> IntervalSum(const Operands& in_operands)
+// The node's builder for the operation over the class T, and the operands
+// in the node's order. Every check comes before a node is made, so that a
+// refusal takes no operand reference: first the operator, then the
+// combination of types (42000), then the interval operands' class.
+template <class T, class Functors>
+Builder ChooseIntervalNode(Operands& io_operands)
 {
-    if (!HoldsIntervalClass<T>(*in_operands.m_leftType) || !HoldsIntervalClass<T>(*in_operands.m_rightType))
+    // Compared unsigned, so that a negative operator is outside too.
+    if (static_cast<uint32_t>(io_operands.m_arithType) > static_cast<uint32_t>(SE_ARITH_NEGATION))
     {
-        RefuseOperands(in_operands, OPERATOR);
+        RefuseIntervalArgument<Functors>(__LINE__);
     }
-    return Binary<F, OPERATOR>(in_operands);
-}
-
-// The node of an interval operation over the class T with the family's
-// functors. Every check comes before the node is made, so a refusal takes no
-// operand reference. Division is refused until it is built; an operator
-// outside the enumeration raises the invalid-argument error while it is
-// named.
-template <class T, template <class, class, class> class Add, template <class, class, class> class Subtract,
-          template <class, class, class> class Multiply>
-SharedPtr<ETValueExpr> MakeIntervalNode(const Operands& in_operands)
-{
-    const bool isNegation = SE_ARITH_NEGATION == in_operands.m_arithType;
-    if (!in_operands.m_leftType || in_operands.m_left->IsNull() ||
-        (!isNegation && (!in_operands.m_rightType || in_operands.m_right->IsNull())))
+    const bool isNegation = SE_ARITH_NEGATION == io_operands.m_arithType;
+    if (!io_operands.m_leftType || io_operands.m_left->IsNull() ||
+        (!isNegation && (!io_operands.m_rightType || io_operands.m_right->IsNull())))
     {
-        SETHROW_INVALID_ARG();
+        RefuseIntervalArgument<Functors>(__LINE__);
     }
-    switch (in_operands.m_arithType)
+    Builder builder = nullptr;
+    bool rightIsInterval = false;
+    switch (io_operands.m_arithType)
     {
     case SE_ARITH_ADDITION:
-        return IntervalSum<T, Add<T, T, T>, SE_ARITH_ADDITION>(in_operands);
+        builder = &Binary<typename Functors::template Add<T>, SE_ARITH_ADDITION>;
+        rightIsInterval = true;
+        break;
     case SE_ARITH_SUBTRACTION:
-        return IntervalSum<T, Subtract<T, T, T>, SE_ARITH_SUBTRACTION>(in_operands);
+        builder = &Binary<typename Functors::template Subtract<T>, SE_ARITH_SUBTRACTION>;
+        rightIsInterval = true;
+        break;
     case SE_ARITH_MULTIPLICATION:
-        return IntervalProduct<T, Multiply>(in_operands);
-    case SE_ARITH_NEGATION:
-        if (!HoldsIntervalClass<T>(*in_operands.m_leftType))
+        // A number times an interval becomes the interval times the number.
+        if (!io_operands.m_leftType->IsIntervalType())
         {
-            RefuseOperands(in_operands, SE_ARITH_NEGATION);
+            io_operands = io_operands.Exchanged();
         }
-        return Negation<T>(in_operands);
+        builder = IntervalByNumber<T, Functors, Functors::template Multiply, SE_ARITH_MULTIPLICATION>(io_operands);
+        break;
+    case SE_ARITH_DIVISION:
+        // A number is never divided by an interval.
+        if (!io_operands.m_leftType->IsIntervalType())
+        {
+            RefuseIntervalOperands<Functors>(*io_operands.m_leftType, *io_operands.m_rightType, SE_ARITH_DIVISION);
+        }
+        builder = IntervalByNumber<T, Functors, Functors::template Divide, SE_ARITH_DIVISION>(io_operands);
+        break;
     default:
-        RefuseOperands(in_operands, in_operands.m_arithType);
+        builder = &Negation<T>;
+        break;
     }
+    // The node reads its interval operands as T: another layout would be
+    // read on every row.
+    if (!HoldsIntervalClass<T>(*io_operands.m_leftType) ||
+        (rightIsInterval && !HoldsIntervalClass<T>(*io_operands.m_rightType)))
+    {
+        RefuseIntervalArgument<Functors>(__LINE__);
+    }
+    return builder;
 }
+
+template <class T, class Functors>
+SharedPtr<ETValueExpr> MakeIntervalNode(Operands in_operands)
+{
+    const Builder builder = ChooseIntervalNode<T, Functors>(in_operands);
+    return builder(in_operands);
+}
+
+#undef ET_INTERVAL_THROW
 
 // ---- Date-time operations, chosen by the other operand's type --------------------
 
@@ -609,7 +693,7 @@ Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> MakeNewIntervalExpressi
     Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> in_right)
 {
     using namespace Tavro::SQLEngine;
-    return MakeIntervalNode<T, ETAddFunctorT, ETSubtractFunctorT, ETMultiplyIntervalFunctorT>(
+    return MakeIntervalNode<T, IntervalFunctors>(
         Operands{in_arithType, 0, in_leftType, &in_left, in_rightType, &in_right});
 }
 
@@ -620,8 +704,7 @@ Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> MakeNewIntervalSecondsE
     Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> in_right)
 {
     using namespace Tavro::SQLEngine;
-    return MakeIntervalNode<T, ETAddIntervalSecondFunctorT, ETSubtractIntervalSecondFunctorT,
-                            ETMultiplyIntervalSecondFunctorT>(
+    return MakeIntervalNode<T, IntervalSecondsFunctors>(
         Operands{in_arithType, 0, in_leftType, &in_left, in_rightType, &in_right});
 }
 

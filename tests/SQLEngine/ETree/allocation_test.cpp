@@ -242,6 +242,17 @@ TEST(ConditionAllocationTest, IntervalRowsAllocateNothing)
         ColumnNode<ETMultiplyIntervalFunctorT<TDWYearMonthInterval, TDWYearMonthInterval, int>>(
             yearMonth.Get(), terms, integer.Get(), factors, row);
     EXPECT_EQ(0u, ValueAllocationsOfSecondPass(*product, yearMonth.Get(), row, terms.size()));
+
+    Tavro::Support::SharedPtr<ETValueExpr> quotient =
+        ColumnNode<ETDivideFunctorT<TDWYearMonthInterval, TDWYearMonthInterval, int>>(yearMonth.Get(), terms,
+                                                                                       integer.Get(), factors, row);
+    EXPECT_EQ(0u, ValueAllocationsOfSecondPass(*quotient, yearMonth.Get(), row, terms.size()));
+    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> real = types->CreateNewSqlTypeMetadata(SQL_DOUBLE);
+    const std::vector<double> divisors = {2.5, -0.75};
+    Tavro::Support::SharedPtr<ETValueExpr> secondsQuotient =
+        ColumnNode<ETDivideIntervalSecondFunctorT<TDWDaySecondInterval, TDWDaySecondInterval, double>>(
+            daySecond.Get(), spans, real.Get(), divisors, row);
+    EXPECT_EQ(0u, ValueAllocationsOfSecondPass(*secondsQuotient, daySecond.Get(), row, spans.size()));
 }
 
 namespace {

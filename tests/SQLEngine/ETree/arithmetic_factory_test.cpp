@@ -26,7 +26,11 @@ using Tavro::Support::AutoPtr;
 using Tavro::Support::SharedPtr;
 using Tavro::Support::SqlTypeMetadata;
 using Tavro::Support::TDWDate;
+using Tavro::Support::TDWDayHourInterval;
+using Tavro::Support::TDWDayMinuteInterval;
 using Tavro::Support::TDWDaySecondInterval;
+using Tavro::Support::TDWHourMinuteInterval;
+using Tavro::Support::TDWHourSecondInterval;
 using Tavro::Support::TDWExactNumericType;
 using Tavro::Support::TDWMinuteSecondInterval;
 using Tavro::Support::TDWSecondInterval;
@@ -423,14 +427,19 @@ TEST(ArithmeticFactoryTest, IntervalFactoriesChooseTheNodeByOperatorAndNumber)
         {"DAY TO SECOND * DAY TO SECOND",
          {MUL, DAY_SECOND, DAY_SECOND, DAY_SECOND, nullptr,
           E2("INTERVAL_DAY_TO_SECOND", "INTERVAL_DAY_TO_SECOND", "multiplication"), -1}},
-        {"YEAR TO MONTH / INTEGER, not built yet",
-         {DIV, YEAR_MONTH, YEAR_MONTH, INTEGER, nullptr, E2(YM_NAME, "INTEGER", "division"), -1}},
+        {"YEAR TO MONTH / INTEGER",
+         {DIV, YEAR_MONTH, YEAR_MONTH, INTEGER, BinaryNode<ETDivideFunctorT<YM, YM, int>>(), "left", 3}},
+        {"YEAR TO MONTH / 0: a node, the error comes per row",
+         {DIV, YEAR_MONTH, YEAR_MONTH, {SQL_BIGINT, true},
+          BinaryNode<ETDivideFunctorT<YM, YM, unsigned long long>>(), "left", 3}},
+        {"HOUR TO SECOND / DECIMAL",
+         {DIV, {SQL_INTERVAL_HOUR_TO_SECOND}, {SQL_INTERVAL_HOUR_TO_SECOND}, {SQL_DECIMAL},
+          BinaryNode<ETDivideIntervalSecondFunctorT<Tavro::Support::TDWHourSecondInterval,
+                                                    Tavro::Support::TDWHourSecondInterval, TDWExactNumericType>>(),
+          "left", 3}},
         // Operands held as another class would be read past their storage.
-        {"DAY TO SECOND + SECOND",
-         {ADD, DAY_SECOND, DAY_SECOND, SECOND, nullptr,
-          E2("INTERVAL_DAY_TO_SECOND", "INTERVAL_SECOND", "addition"), -1}},
-        {"INTEGER * SECOND with a DAY TO SECOND result",
-         {MUL, DAY_SECOND, INTEGER, SECOND, nullptr, E2("INTERVAL_SECOND", "INTEGER", "multiplication"), -1}},
+        {"DAY TO SECOND + SECOND", {ADD, DAY_SECOND, DAY_SECOND, SECOND, nullptr, "", -1}},
+        {"INTEGER * SECOND with a DAY TO SECOND result", {MUL, DAY_SECOND, INTEGER, SECOND, nullptr, "", -1}},
     };
     for (const auto& c : cases)
     {
@@ -466,11 +475,306 @@ TEST(ArithmeticFactoryTest, IntervalFactoriesTakeOneReferencePerOperandOnlyWhenT
                                                             SharedPtr<ETValueExpr>());
     EXPECT_EQ(1U, negation->GetChildCount());
     // An operator outside the enumeration is an invalid argument.
-    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "SEFunctionNames", [&] {
+    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETArithmeticExprFactory", [&] {
         MakeNewIntervalExpression<TDWSingleFieldInterval>(static_cast<SEArithmeticExprType>(9), interval.Get(), left,
                                                           interval.Get(), right);
     }));
     EXPECT_EQ(2U, references(left));
+}
+
+// ---- Every operator against every type code, for each interval class ------------
+
+template <class I, class = void>
+struct HasSeconds : std::false_type
+{
+};
+template <class I>
+struct HasSeconds<I, std::void_t<decltype(I::Fraction)>> : std::true_type
+{
+};
+
+// The node the Parts' tables give for the interval class T, the operator and
+// the other operand's type code (on the right; on the left for a number
+// times an interval), or null for a refusal.
+template <class T, class N>
+const std::type_info* ExpectedByNumber(SEArithmeticExprType in_operator)
+{
+    using namespace Tavro::Support;
+    if (SE_ARITH_MULTIPLICATION == in_operator)
+    {
+        return HasSeconds<T>::value ? BinaryNode<ETMultiplyIntervalSecondFunctorT<T, T, N>>()
+                                    : BinaryNode<ETMultiplyIntervalFunctorT<T, T, N>>();
+    }
+    return HasSeconds<T>::value ? BinaryNode<ETDivideIntervalSecondFunctorT<T, T, N>>()
+                                : BinaryNode<ETDivideFunctorT<T, T, N>>();
+}
+
+template <class T>
+const std::type_info* ExpectedForCode(SEArithmeticExprType in_operator, int in_code)
+{
+    switch (in_code)
+    {
+    case 45: // BIT
+    case 52: // UTINYINT
+        return ExpectedByNumber<T, unsigned char>(in_operator);
+    case 49: // NUMERIC
+    case 50: // DECIMAL
+        return ExpectedByNumber<T, TDWExactNumericType>(in_operator);
+    case 51:
+        return ExpectedByNumber<T, signed char>(in_operator);
+    case 53:
+        return ExpectedByNumber<T, short>(in_operator);
+    case 54:
+        return ExpectedByNumber<T, unsigned short>(in_operator);
+    case 55:
+        return ExpectedByNumber<T, int>(in_operator);
+    case 56:
+        return ExpectedByNumber<T, unsigned int>(in_operator);
+    case 57:
+        return ExpectedByNumber<T, long long>(in_operator);
+    case 58:
+        return ExpectedByNumber<T, unsigned long long>(in_operator);
+    case 59: // REAL
+        return ExpectedByNumber<T, float>(in_operator);
+    case 60: // FLOAT
+    case 61: // DOUBLE
+        return ExpectedByNumber<T, double>(in_operator);
+    default:
+        return nullptr;
+    }
+}
+
+template <class T>
+SharedPtr<ETValueExpr> IntervalFactoryOf(SEArithmeticExprType in_operator, SqlTypeMetadata* in_leftType,
+                                         SharedPtr<ETValueExpr> in_left, SqlTypeMetadata* in_rightType,
+                                         SharedPtr<ETValueExpr> in_right)
+{
+    if constexpr (HasSeconds<T>::value)
+    {
+        return MakeNewIntervalSecondsExpression<T>(in_operator, in_leftType, in_left, in_rightType, in_right);
+    }
+    else
+    {
+        return MakeNewIntervalExpression<T>(in_operator, in_leftType, in_left, in_rightType, in_right);
+    }
+}
+
+size_t ReferencesOf(const SharedPtr<ETValueExpr>& in_node)
+{
+    in_node->Retain();
+    return in_node->Release();
+}
+
+// One call: the node's class and first child, or the error, and whether the
+// operands gained exactly the references the node keeps.
+template <class T>
+Built CallFactory(SEArithmeticExprType in_operator, SqlTypeMetadata* in_leftType, const char* in_leftName,
+                  SqlTypeMetadata* in_rightType, const char* in_rightName, bool& out_referencesGained)
+{
+    SharedPtr<ETValueExpr> left = Leaf(in_leftName);
+    SharedPtr<ETValueExpr> right = in_rightType ? Leaf(in_rightName) : SharedPtr<ETValueExpr>();
+    Built built;
+    built.m_error = FerrowTest::RaisedErrorText([&] {
+        SharedPtr<ETValueExpr> node = IntervalFactoryOf<T>(in_operator, in_leftType, left, in_rightType, right);
+        ASSERT_FALSE(node.IsNull());
+        built = Describe(node);
+        out_referencesGained = (2U == ReferencesOf(left)) && (right.IsNull() || (2U == ReferencesOf(right)));
+    });
+    if (!built.m_error.empty())
+    {
+        out_referencesGained = (1U == ReferencesOf(left)) && (right.IsNull() || (1U == ReferencesOf(right)));
+    }
+    return built;
+}
+
+template <class T>
+void CheckEveryCode(int16_t in_sqlType, const std::string& in_name)
+{
+    AutoPtr<SqlTypeMetadata> interval = MetadataOf(in_sqlType);
+    const std::regex invalidArgument("[0-9]+\\|InvalidArgument\\|ETArithmeticExprFactory\\|[0-9]+");
+    for (int op = 0; op <= 4; ++op)
+    {
+        const auto oper = static_cast<SEArithmeticExprType>(op);
+        const std::string opName = SEGetStringForArithmeticFn(oper).GetAsUTF8();
+        for (int code = 0; code <= 90; ++code)
+        {
+            // A non-interval operand whose type code is the one looked at.
+            AutoPtr<SqlTypeMetadata> other = MetadataOf(SQL_VARCHAR);
+            other->SetTDWType(static_cast<Tavro::Support::TDWType>(code));
+            const std::string what = in_name + " " + opName + " code " + std::to_string(code);
+            bool references = false;
+            // The interval on the left.
+            Built built = CallFactory<T>(oper, interval.Get(), "interval", (4 == op) ? nullptr : other.Get(), "number",
+                                         references);
+            EXPECT_TRUE(references) << what;
+            if (SE_ARITH_NEGATION == oper)
+            {
+                EXPECT_TRUE(*NegationNode<T>() == *built.m_class) << what;
+            }
+            else if ((SE_ARITH_ADDITION == oper) || (SE_ARITH_SUBTRACTION == oper))
+            {
+                // A sum of an interval and another layout is the caller's mistake.
+                EXPECT_TRUE(std::regex_match(built.m_error, invalidArgument)) << what << ": " << built.m_error;
+            }
+            else if (const std::type_info* expected = ExpectedForCode<T>(oper, code))
+            {
+                ASSERT_TRUE(built.m_class) << what << ": " << built.m_error;
+                EXPECT_TRUE(*expected == *built.m_class) << what;
+                EXPECT_EQ("interval", built.m_first) << what;
+                EXPECT_EQ(op, built.m_operator) << what;
+            }
+            else
+            {
+                EXPECT_EQ(E2(in_name, "VARCHAR", opName), built.m_error) << what;
+            }
+            if ((SE_ARITH_MULTIPLICATION != oper) && (SE_ARITH_DIVISION != oper))
+            {
+                continue;
+            }
+            // The number on the left: exchanged for a product, refused for a
+            // quotient naming the number first.
+            built = CallFactory<T>(oper, other.Get(), "number", interval.Get(), "interval", references);
+            EXPECT_TRUE(references) << what << " number first";
+            const std::type_info* expected =
+                (SE_ARITH_MULTIPLICATION == oper) ? ExpectedForCode<T>(oper, code) : nullptr;
+            if (expected)
+            {
+                ASSERT_TRUE(built.m_class) << what << " number first: " << built.m_error;
+                EXPECT_TRUE(*expected == *built.m_class) << what << " number first";
+                EXPECT_EQ("interval", built.m_first) << what << " number first";
+                EXPECT_EQ(2, built.m_operator) << what << " number first";
+            }
+            else if (SE_ARITH_MULTIPLICATION == oper)
+            {
+                EXPECT_EQ(E2(in_name, "VARCHAR", opName), built.m_error) << what << " number first";
+            }
+            else
+            {
+                EXPECT_EQ(E2("VARCHAR", in_name, opName), built.m_error) << what << " number first";
+            }
+        }
+    }
+    // Sums of the class itself, in the written order.
+    for (SEArithmeticExprType oper : {ADD, SUB})
+    {
+        bool references = false;
+        const Built built = CallFactory<T>(oper, interval.Get(), "left", interval.Get(), "right", references);
+        EXPECT_TRUE(references) << in_name;
+        const std::type_info* expected =
+            (ADD == oper) ? (HasSeconds<T>::value ? BinaryNode<ETAddIntervalSecondFunctorT<T, T, T>>()
+                                                  : BinaryNode<ETAddFunctorT<T, T, T>>())
+                          : (HasSeconds<T>::value ? BinaryNode<ETSubtractIntervalSecondFunctorT<T, T, T>>()
+                                                  : BinaryNode<ETSubtractFunctorT<T, T, T>>());
+        ASSERT_TRUE(built.m_class) << in_name << ": " << built.m_error;
+        EXPECT_TRUE(*expected == *built.m_class) << in_name;
+        EXPECT_EQ("left", built.m_first) << in_name;
+        EXPECT_EQ(static_cast<int>(oper), built.m_operator) << in_name;
+    }
+    // An interval times or divided by an interval has no node.
+    for (SEArithmeticExprType oper : {MUL, DIV})
+    {
+        bool references = false;
+        const Built built = CallFactory<T>(oper, interval.Get(), "left", interval.Get(), "right", references);
+        EXPECT_TRUE(references) << in_name;
+        EXPECT_EQ(E2(in_name, in_name, SEGetStringForArithmeticFn(oper).GetAsUTF8()), built.m_error) << in_name;
+    }
+}
+
+TEST(ArithmeticFactoryTest, IntervalFactoriesOverEveryOperatorAndTypeCode)
+{
+    using namespace Tavro::Support;
+    CheckEveryCode<TDWSingleFieldInterval>(SQL_INTERVAL_MONTH, "INTERVAL_MONTH");
+    CheckEveryCode<TDWYearMonthInterval>(SQL_INTERVAL_YEAR_TO_MONTH, "INTERVAL_YEAR_TO_MONTH");
+    CheckEveryCode<TDWDayHourInterval>(SQL_INTERVAL_DAY_TO_HOUR, "INTERVAL_DAY_TO_HOUR");
+    CheckEveryCode<TDWDayMinuteInterval>(SQL_INTERVAL_DAY_TO_MINUTE, "INTERVAL_DAY_TO_MINUTE");
+    CheckEveryCode<TDWHourMinuteInterval>(SQL_INTERVAL_HOUR_TO_MINUTE, "INTERVAL_HOUR_TO_MINUTE");
+    CheckEveryCode<TDWSecondInterval>(SQL_INTERVAL_SECOND, "INTERVAL_SECOND");
+    CheckEveryCode<TDWMinuteSecondInterval>(SQL_INTERVAL_MINUTE_TO_SECOND, "INTERVAL_MINUTE_TO_SECOND");
+    CheckEveryCode<TDWHourSecondInterval>(SQL_INTERVAL_HOUR_TO_SECOND, "INTERVAL_HOUR_TO_SECOND");
+    CheckEveryCode<TDWDaySecondInterval>(SQL_INTERVAL_DAY_TO_SECOND, "INTERVAL_DAY_TO_SECOND");
+}
+
+TEST(ArithmeticFactoryTest, IntervalFactoriesRefuseAMisheldIntervalAndAnUnknownOperatorLeavingNothing)
+{
+    using namespace Tavro::Support;
+    AutoPtr<SqlTypeMetadata> second = MetadataOf(SQL_INTERVAL_SECOND);
+    AutoPtr<SqlTypeMetadata> daySecond = MetadataOf(SQL_INTERVAL_DAY_TO_SECOND);
+    AutoPtr<SqlTypeMetadata> integer = MetadataOf(SQL_INTEGER);
+    const struct
+    {
+        const char* m_what;
+        SEArithmeticExprType m_operator;
+        SqlTypeMetadata* m_left;
+        SqlTypeMetadata* m_right;
+    } cases[] = {
+        {"SECOND / INTEGER at DAY TO SECOND", DIV, second.Get(), integer.Get()},
+        {"SECOND * INTEGER at DAY TO SECOND", MUL, second.Get(), integer.Get()},
+        {"INTEGER * SECOND at DAY TO SECOND", MUL, integer.Get(), second.Get()},
+        {"- SECOND at DAY TO SECOND", NEG, second.Get(), nullptr},
+        {"DAY TO SECOND - SECOND", SUB, daySecond.Get(), second.Get()},
+        {"operator 5", static_cast<SEArithmeticExprType>(5), daySecond.Get(), integer.Get()},
+        {"operator -1", static_cast<SEArithmeticExprType>(-1), daySecond.Get(), integer.Get()},
+    };
+    for (const auto& c : cases)
+    {
+        bool references = false;
+        const Built built =
+            CallFactory<TDWDaySecondInterval>(c.m_operator, c.m_left, "left", c.m_right, "right", references);
+        EXPECT_TRUE(std::regex_match(built.m_error,
+                                     std::regex("[0-9]+\\|InvalidArgument\\|ETArithmeticExprFactory\\|[0-9]+")))
+            << c.m_what << ": " << built.m_error;
+        EXPECT_FALSE(built.m_class) << c.m_what;
+        EXPECT_TRUE(references) << c.m_what;
+    }
+}
+
+TEST(ArithmeticFactoryTest, IntervalQuotientsThroughTheFactoryRaisePerRow)
+{
+    using namespace Tavro::Support;
+    AutoPtr<SqlTypeMetadata> ym = MetadataOf(SQL_INTERVAL_YEAR_TO_MONTH);
+    AutoPtr<SqlTypeMetadata> ds = MetadataOf(SQL_INTERVAL_DAY_TO_SECOND);
+    AutoPtr<SqlTypeMetadata> integer = MetadataOf(SQL_INTEGER);
+    const struct
+    {
+        SqlTypeMetadata* m_interval;
+        TestCell m_value;
+        std::string m_expected[3]; // * 2, 2 *, / 0
+    } cases[] = {
+        {ym.Get(), TestCell::Of(TDWYearMonthInterval(1, 5, false)), {"2-10", "2-10", "4|DivisionByZero"}},
+        {ds.Get(), TestCell::Of(TDWDaySecondInterval(1, 0, 0, 1, 5, false)),
+         {"2 00:00:02.000010", "2 00:00:02.000010", "4|DivisionByZero"}},
+    };
+    for (const auto& c : cases)
+    {
+        const struct
+        {
+            SEArithmeticExprType m_operator;
+            bool m_numberFirst;
+            int m_number;
+        } forms[] = {{MUL, false, 2}, {MUL, true, 2}, {DIV, false, 0}};
+        for (size_t form = 0; form < 3; ++form)
+        {
+            SharedPtr<ETValueExpr> interval(new ProbeValue({c.m_value}, "interval"));
+            SharedPtr<ETValueExpr> number(new ProbeValue({TestCell::Int32(forms[form].m_number)}, "number"));
+            SharedPtr<ETValueExpr> node =
+                forms[form].m_numberFirst
+                    ? ETArithmeticExprFactory::MakeNewBinaryExpr(forms[form].m_operator, c.m_interval, integer.Get(),
+                                                                 number, c.m_interval, interval, nullptr)
+                    : ETArithmeticExprFactory::MakeNewBinaryExpr(forms[form].m_operator, c.m_interval, c.m_interval,
+                                                                 interval, integer.Get(), number, nullptr);
+            ASSERT_FALSE(node.IsNull());
+            ETDataRequest result(c.m_interval, true);
+            std::string text = FerrowTest::RaisedErrorText([&] { node->RetrieveData(result); });
+            if (text.empty())
+            {
+                text = (c.m_interval == ym.Get())
+                           ? static_cast<const TDWYearMonthInterval*>(result.GetSqlData()->GetBuffer())->ToString()
+                           : static_cast<const TDWDaySecondInterval*>(result.GetSqlData()->GetBuffer())
+                                 ->ToString(c.m_interval->GetPrecision());
+            }
+            EXPECT_EQ(c.m_expected[form], text) << c.m_interval->GetTypeName().GetAsUTF8() << " form " << form;
+        }
+    }
 }
 
 // A driver's functor factory that records what it is asked with and supplies

@@ -93,6 +93,9 @@ using DifferenceOf =
 template <class I, class N>
 using ProductOf = std::conditional_t<HasSeconds<I>::value, ETMultiplyIntervalSecondFunctorT<I, I, N>,
                                      ETMultiplyIntervalFunctorT<I, I, N>>;
+template <class I, class N>
+using QuotientOf =
+    std::conditional_t<HasSeconds<I>::value, ETDivideIntervalSecondFunctorT<I, I, N>, ETDivideFunctorT<I, I, N>>;
 
 // A result holder's value as the class writes it, or NULL.
 template <class I>
@@ -162,17 +165,33 @@ std::string Sum(SEArithmeticExprType in_operator, int16_t in_sqlType, int16_t in
                                     1)[0];
 }
 
-// One row of interval times number, the result of the interval's type at the
-// leading precision given.
-template <class I, class N>
-std::string Product(int16_t in_sqlType, int16_t in_fraction, const I& in_interval, const N& in_number,
-                    int in_resultLeading = 9)
+// One row of interval times or divided by a number, the result of the
+// interval's type at the leading precision given.
+template <class I, class F, class N>
+std::string ByNumber(SEArithmeticExprType in_operator, int16_t in_sqlType, int16_t in_fraction, const I& in_interval,
+                     const N& in_number, int in_resultLeading)
 {
     AutoPtr<SqlTypeMetadata> intervalType = IntervalType(in_sqlType, 9, in_fraction);
     AutoPtr<SqlTypeMetadata> numberType = NumberType<N>();
     AutoPtr<SqlTypeMetadata> resultType = IntervalType(in_sqlType, in_resultLeading, in_fraction);
-    return Rows<I, ProductOf<I, N>>(SE_ARITH_MULTIPLICATION, *intervalType, {TestCell::Of(in_interval)}, *numberType,
-                                    {TestCell::Of(in_number)}, *resultType, 1)[0];
+    return Rows<I, F>(in_operator, *intervalType, {TestCell::Of(in_interval)}, *numberType, {TestCell::Of(in_number)},
+                      *resultType, 1)[0];
+}
+
+template <class I, class N>
+std::string Product(int16_t in_sqlType, int16_t in_fraction, const I& in_interval, const N& in_number,
+                    int in_resultLeading = 9)
+{
+    return ByNumber<I, ProductOf<I, N>>(SE_ARITH_MULTIPLICATION, in_sqlType, in_fraction, in_interval, in_number,
+                                        in_resultLeading);
+}
+
+template <class I, class N>
+std::string Quotient(int16_t in_sqlType, int16_t in_fraction, const I& in_interval, const N& in_number,
+                     int in_resultLeading = 9)
+{
+    return ByNumber<I, QuotientOf<I, N>>(SE_ARITH_DIVISION, in_sqlType, in_fraction, in_interval, in_number,
+                                         in_resultLeading);
 }
 
 // ---- What every arithmetic node does around its functor ---------------------------
@@ -717,6 +736,180 @@ TEST(IntervalProductDeathTest, ASecondBearingProductNeedsAnIntervalOnTheLeft)
     AutoPtr<SqlTypeMetadata> result = IntervalType(SQL_INTERVAL_SECOND, 9, 1);
     EXPECT_DEATH((Rows<TDWSecondInterval, ETMultiplyIntervalSecondFunctorT<TDWSecondInterval, TDWSecondInterval, int>>(
                      SE_ARITH_MULTIPLICATION, *guid, {TestCell::Of(TDWSecondInterval(1, 0, false))}, *integer,
+                     {TestCell::Int32(2)}, *result, 1)),
+                 "IsIntervalType");
+}
+
+// ---- Division by a number ------------------------------------------------------
+
+const std::string ZERO_DIVISOR = "4|DivisionByZero";
+const std::string DIVISION_OVERFLOW = "3|IntervalArithOverflow|/";
+
+TEST(IntervalQuotientTest, EveryClassDividedByEveryNumericKind)
+{
+    constexpr int16_t YM = SQL_INTERVAL_YEAR_TO_MONTH;
+    constexpr int16_t S = SQL_INTERVAL_SECOND;
+    const TDWYearMonthInterval oneFive(1, 5, false);
+    const struct
+    {
+        const char* m_what;
+        std::function<std::string()> m_row;
+        std::string m_expected;
+    } cases[] = {
+        {"1-05 / 2", [&] { return Quotient(YM, -1, oneFive, 2); }, "0-08"},
+        {"1-05 / -2", [&] { return Quotient(YM, -1, oneFive, -2); }, "-0-08"},
+        {"1-05 / 2.5", [&] { return Quotient(YM, -1, oneFive, 2.5); }, "0-06"},
+        {"1-05 / -2.5 exact", [&] { return Quotient(YM, -1, oneFive, TDWExactNumericType(-25, 1)); }, "-0-06"},
+        {"-1-05 / -2 (signed char): positive",
+         [] { return Quotient(YM, -1, TDWYearMonthInterval(1, 5, true), static_cast<signed char>(-2)); }, "0-08"},
+        {"1 01:01 / 2 (unsigned short)",
+         [] {
+             return Quotient(SQL_INTERVAL_DAY_TO_MINUTE, -1, TDWDayMinuteInterval(1, 1, 1, false),
+                             static_cast<unsigned short>(2));
+         },
+         "0 12:30"},
+        {"10 / 3 (unsigned char)",
+         [] { return Quotient(SQL_INTERVAL_DAY, -1, TDWSingleFieldInterval(10, false), static_cast<unsigned char>(3)); },
+         "3"},
+        {"10:30 / 0.5f: larger than the dividend",
+         [] { return Quotient(SQL_INTERVAL_HOUR_TO_MINUTE, -1, TDWHourMinuteInterval(10, 30, false), 0.5f); },
+         "21:00"},
+        {"5 00 / -2 (long long)",
+         [] { return Quotient(SQL_INTERVAL_DAY_TO_HOUR, -1, TDWDayHourInterval(5, 0, false), -2LL); }, "-2 12"},
+        {"10-00 / 0.1 at P 2: the leading precision",
+         [] { return Quotient(YM, -1, TDWYearMonthInterval(10, 0, false), TDWExactNumericType(1, 1), 2); },
+         "4|LeadingPrecisionExceeded|100"},
+        {"500,000,000 DAY / 0.001: past the class's range, no wrap",
+         [] { return Quotient(SQL_INTERVAL_DAY, -1, TDWSingleFieldInterval(500000000, false), 0.001); },
+         OVERFLOW_ERROR},
+        {"1 00:00:01.5 / 2.0 at p 1",
+         [] {
+             return Quotient(SQL_INTERVAL_DAY_TO_SECOND, 1, TDWDaySecondInterval(1, 0, 0, 1, 5, false), 2.0);
+         },
+         "0 12:00:00.7"},
+        {"1 00:00:01.5 / -2.0 at p 1",
+         [] {
+             return Quotient(SQL_INTERVAL_DAY_TO_SECOND, 1, TDWDaySecondInterval(1, 0, 0, 1, 5, false), -2.0);
+         },
+         "-0 12:00:00.7"},
+        {"7 s / 0.5 exact at p 0", [] { return Quotient(S, 0, TDWSecondInterval(7, 0, false), TDWExactNumericType(5, 1)); },
+         "14"},
+        {"10.5 s / 4 (short) at p 1",
+         [] { return Quotient(S, 1, TDWSecondInterval(10, 5, false), static_cast<short>(4)); }, "2.6"},
+        {"7 s / -2 (signed char) at p 6",
+         [] { return Quotient(S, 6, TDWSecondInterval(7, 0, false), static_cast<signed char>(-2)); }, "-3.500000"},
+        {"25:00:00 / 3 (unsigned long long)",
+         [] { return Quotient(SQL_INTERVAL_HOUR_TO_SECOND, 0, TDWHourSecondInterval(25, 0, 0, 0, false), 3ULL); },
+         "8:20:00"},
+        {"10:00 / 7 (unsigned int) at p 3",
+         [] {
+             return Quotient(SQL_INTERVAL_MINUTE_TO_SECOND, 3, TDWMinuteSecondInterval(10, 0, 0, false),
+                             static_cast<unsigned int>(7));
+         },
+         "1:25.714"},
+        {"7 s / 2^63 (unsigned long long): a positive divisor",
+         [] { return Quotient(S, 0, TDWSecondInterval(7, 0, true), 1ULL << 63); }, "0"},
+        {"3:00 / 0.25f at P 1",
+         [] {
+             return Quotient(SQL_INTERVAL_MINUTE_TO_SECOND, 0, TDWMinuteSecondInterval(3, 0, 0, false), 0.25f, 1);
+         },
+         "4|LeadingPrecisionExceeded|12"},
+        {"999,999,999 s / 0.1 exact", [] {
+             return Quotient(S, 0, TDWSecondInterval(999999999, 0, false), TDWExactNumericType(1, 1));
+         },
+         OVERFLOW_ERROR},
+        // An invalid operand (12 months) raises instead of ending the process.
+        {"12 months / 2", [] { return Quotient(YM, -1, TwelveMonths(), 2); }, DIVISION_OVERFLOW},
+        {"12 months / 2.0", [] { return Quotient(YM, -1, TwelveMonths(), 2.0); }, DIVISION_OVERFLOW},
+        {"0:60.0 / 2 exact",
+         [] {
+             TDWMinuteSecondInterval sixtySeconds;
+             sixtySeconds.Second = 60;
+             return Quotient(SQL_INTERVAL_MINUTE_TO_SECOND, 1, sixtySeconds, TDWExactNumericType(2));
+         },
+         DIVISION_OVERFLOW},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.m_expected, c.m_row()) << c.m_what;
+    }
+}
+
+TEST(IntervalQuotientTest, OnlyAnExactZeroIsADivisionByZero)
+{
+    constexpr int16_t YM = SQL_INTERVAL_YEAR_TO_MONTH;
+    constexpr int16_t DS = SQL_INTERVAL_DAY_TO_SECOND;
+    const TDWYearMonthInterval ym(1, 5, false);
+    const TDWDaySecondInterval ds(1, 0, 0, 1, 5, false);
+    const struct
+    {
+        const char* m_what;
+        std::function<std::string()> m_row;
+        std::string m_expected;
+    } cases[] = {
+        {"exact 0", [&] { return Quotient(YM, -1, ym, TDWExactNumericType(0)); }, ZERO_DIVISOR},
+        {"exact 0.00", [&] { return Quotient(DS, 1, ds, TDWExactNumericType(0, 2)); }, ZERO_DIVISOR},
+        {"exact -0.000", [&] { return Quotient(YM, -1, ym, TDWExactNumericType(0ULL, 3, -1)); }, ZERO_DIVISOR},
+        {"float 0", [&] { return Quotient(DS, 1, ds, 0.0f); }, ZERO_DIVISOR},
+        {"float -0", [&] { return Quotient(YM, -1, ym, -0.0f); }, ZERO_DIVISOR},
+        {"double 0", [&] { return Quotient(YM, -1, ym, 0.0); }, ZERO_DIVISOR},
+        {"double -0", [&] { return Quotient(DS, 1, ds, -0.0); }, ZERO_DIVISOR},
+        {"unsigned long long", [&] { return Quotient(YM, -1, ym, 0ULL); }, ZERO_DIVISOR},
+        {"long long", [&] { return Quotient(DS, 1, ds, 0LL); }, ZERO_DIVISOR},
+        {"unsigned int", [&] { return Quotient(DS, 1, ds, 0U); }, ZERO_DIVISOR},
+        {"int", [&] { return Quotient(YM, -1, ym, 0); }, ZERO_DIVISOR},
+        {"unsigned short", [&] { return Quotient(YM, -1, ym, static_cast<unsigned short>(0)); }, ZERO_DIVISOR},
+        {"short", [&] { return Quotient(DS, 1, ds, static_cast<short>(0)); }, ZERO_DIVISOR},
+        {"signed char", [&] { return Quotient(YM, -1, ym, static_cast<signed char>(0)); }, ZERO_DIVISOR},
+        {"unsigned char", [&] { return Quotient(DS, 1, ds, static_cast<unsigned char>(0)); }, ZERO_DIVISOR},
+        // Not zero: the division itself refuses the quotient.
+        {"double NaN", [&] { return Quotient(YM, -1, ym, NOT_A_NUMBER); }, OVERFLOW_ERROR},
+        {"float NaN", [&] { return Quotient(DS, 1, ds, std::numeric_limits<float>::quiet_NaN()); }, OVERFLOW_ERROR},
+        {"smallest subnormal double",
+         [&] { return Quotient(YM, -1, ym, std::numeric_limits<double>::denorm_min()); }, OVERFLOW_ERROR},
+        {"smallest subnormal float",
+         [&] { return Quotient(DS, 1, ds, std::numeric_limits<float>::denorm_min()); }, OVERFLOW_ERROR},
+        {"1e-300 double on zero", [] { return Quotient(DS, 1, TDWDaySecondInterval(), 1e-300); }, "0 00:00:00"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.m_expected, c.m_row()) << c.m_what;
+    }
+}
+
+TEST(IntervalQuotientTest, NullComesFirstAndAZeroDivisorLeavesTheResultAsItWas)
+{
+    AutoPtr<SqlTypeMetadata> ym = IntervalType(SQL_INTERVAL_YEAR_TO_MONTH, 9);
+    AutoPtr<SqlTypeMetadata> integer = MetadataOf(SQL_INTEGER);
+    using Functor = ETDivideFunctorT<TDWYearMonthInterval, TDWYearMonthInterval, int>;
+    // NULL / 0, 1-05 / NULL, 1-05 / 0, then a good row.
+    EXPECT_EQ((std::vector<std::string>{"NULL", "NULL", ZERO_DIVISOR, "0-08"}),
+              (Rows<TDWYearMonthInterval, Functor>(
+                  SE_ARITH_DIVISION, *ym,
+                  {TestCell::Null(), TestCell::Of(TDWYearMonthInterval(1, 5, false)),
+                   TestCell::Of(TDWYearMonthInterval(1, 5, false)), TestCell::Of(TDWYearMonthInterval(1, 5, false))},
+                  *integer, {TestCell::Int32(0), TestCell::Null(), TestCell::Int32(0), TestCell::Int32(2)}, *ym, 4)));
+
+    AutoPtr<SqlTypeMetadata> second = IntervalType(SQL_INTERVAL_SECOND, 9, 1);
+    ETBinaryArithmeticExprT<ETDivideIntervalSecondFunctorT<TDWSecondInterval, TDWSecondInterval, int>> node(
+        SE_ARITH_DIVISION, second.Get(), Script({TestCell::Of(TDWSecondInterval(9, 0, false))}), integer.Get(),
+        Script({TestCell::Int32(0)}));
+    ETDataRequest result(second.Get(), true);
+    TDWSecondInterval& stored = *static_cast<TDWSecondInterval*>(result.GetSqlData()->GetBuffer());
+    stored = TDWSecondInterval(4, 2, true);
+    EXPECT_EQ(ZERO_DIVISOR, FerrowTest::RaisedErrorText([&] { node.RetrieveData(result); }));
+    EXPECT_FALSE(result.GetSqlData()->IsNull());
+    EXPECT_TRUE(TDWSecondInterval(4, 2, true) == stored);
+    EXPECT_EQ(24, node.GetNodeType());
+}
+
+TEST(IntervalQuotientDeathTest, ASecondBearingQuotientNeedsAnIntervalOnTheLeft)
+{
+    AutoPtr<SqlTypeMetadata> guid = MetadataOf(SQL_GUID);
+    AutoPtr<SqlTypeMetadata> integer = MetadataOf(SQL_INTEGER);
+    AutoPtr<SqlTypeMetadata> result = IntervalType(SQL_INTERVAL_SECOND, 9, 1);
+    EXPECT_DEATH((Rows<TDWSecondInterval, ETDivideIntervalSecondFunctorT<TDWSecondInterval, TDWSecondInterval, int>>(
+                     SE_ARITH_DIVISION, *guid, {TestCell::Of(TDWSecondInterval(1, 0, false))}, *integer,
                      {TestCell::Int32(2)}, *result, 1)),
                  "IsIntervalType");
 }

@@ -66,12 +66,16 @@ public:
 // (TDWSecondInterval, TDWDaySecondInterval, TDWHourSecondInterval,
 // TDWMinuteSecondInterval); instances exist for those classes only. They
 // build the negation of an interval, the sum and difference of two intervals
-// and the product of an interval by a number, the interval always the node's
-// left operand (a number times an interval arrives with the number on the
-// left and is exchanged). Interval operands must be held as T. Every other
-// combination, division included for now, is refused with
-// "InvalidBinaryArithmeticOperandType": both type names (the interval's first
-// for a product, the left one twice for negation) and the operator's name.
+// and the product and quotient of an interval by a number, the interval
+// always the node's left operand (a number times an interval arrives with
+// the number on the left and is exchanged; a number is never divided by an
+// interval). Combinations without a node are refused with
+// "InvalidBinaryArithmeticOperandType": both type names (the interval's
+// first for a product, the left one's for a quotient) and the operator's
+// name. A caller's mistake raises the invalid-argument error: an operator
+// outside the enumeration, a missing operand, or an interval operand not
+// held as T (its functor would read another layout on every row). Nothing
+// is made, and no operand reference taken, before every check has passed.
 template <class T>
 Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> MakeNewIntervalExpression(
     Tavro::SQLEngine::SEArithmeticExprType in_arithType, Tavro::Support::SqlTypeMetadata* in_leftType,

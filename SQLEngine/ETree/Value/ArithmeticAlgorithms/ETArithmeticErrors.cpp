@@ -3,6 +3,8 @@
 
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SESqlErrorList.h"
+#include "Support/Exceptions/SupportException.h"
+#include "Support/LocalizableStringVecBuilder.h"
 
 #include <algorithm>
 #include <string>
@@ -44,6 +46,12 @@ void ETThrowDivisionByZero()
 void ETThrowNegateMinSignedInteger()
 {
     SETHROW(SE_ERR_NEGATE_MIN_SIGNED_INTEGER_ERROR);
+}
+
+void ETThrowIntervalDivisionOverflow()
+{
+    TAVROTHROW(Support::SupportException(Support::SupportError(Support::QI_ERR_INTERVAL_ARITH_OVERFLOW),
+                                         Support::LocalizableStringVecBuilder(1).AddParameter("/").GetParameters()));
 }
 
 void ETThrowLeadingPrecisionExceeded(uint32_t in_leadingField)

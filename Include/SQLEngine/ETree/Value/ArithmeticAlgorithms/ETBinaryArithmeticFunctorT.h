@@ -2,6 +2,7 @@
 
 #include "SQLEngine/ETDataRequest.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETArithmeticOperations.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETIntervalArithmeticOperations.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETOperatorUtils.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -155,8 +156,24 @@ ET_ARITHMETIC_OPERATION(ETDivideOperation, ETDivide, &Support::TDWExactNumericTy
 ET_BINARY_ARITHMETIC_FUNCTOR(ETAddFunctorT, ETAddOperation)
 ET_BINARY_ARITHMETIC_FUNCTOR(ETSubtractFunctorT, ETSubtractOperation)
 ET_BINARY_ARITHMETIC_FUNCTOR(ETMultiplyFunctorT, ETMultiplyOperation)
-ET_BINARY_ARITHMETIC_FUNCTOR(ETDivideFunctorT, ETDivideOperation)
 #undef ET_BINARY_ARITHMETIC_FUNCTOR
+
+// Division: of numbers by their own type, or of an interval without seconds
+// (R and L) by a number (Rt), chosen by the result type so that the numeric
+// instances keep their operation.
+template <class R>
+using ETDivisionOf =
+    std::conditional_t<ETIsIntervalWithoutSeconds<R>::value, ETIntervalDivideOperation, ETDivideOperation>;
+
+template <class R, class L, class Rt>
+class ETDivideFunctorT : public ETBinaryArithmeticFunctorT<R, L, Rt, ETDivisionOf<R>>
+{
+public:
+    ETDivideFunctorT(ETDataRequest& in_leftData, ETDataRequest& in_rightData)
+        : ETBinaryArithmeticFunctorT<R, L, Rt, ETDivisionOf<R>>(in_leftData, in_rightData)
+    {
+    }
+};
 
 // The difference of two dates in whole days, the times of day ignored: the
 // left date's day number minus the right one's. Both sides are read as a

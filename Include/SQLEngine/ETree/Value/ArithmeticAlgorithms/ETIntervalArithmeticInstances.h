@@ -1,12 +1,13 @@
 // The interval arithmetic nodes: for each of the nine interval classes its
 // negation, the sum and the difference of two values of the class, and the
-// product by a number of each of the eleven numeric kinds (the interval
-// always the left operand). Declared here, made once in one translation unit
+// product and the quotient by a number of each of the eleven numeric kinds
+// (the interval always the left operand). Declared here, made once in one translation unit
 // per family (without and with seconds), from the lists below.
 #pragma once
 
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETAddIntervalSecondFunctorT.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETBinaryArithmeticFunctorT.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETDivideIntervalSecondFunctorT.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETMultiplyIntervalFunctorT.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETMultiplyIntervalSecondFunctorT.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETNegateFunctorT.h"
@@ -15,19 +16,6 @@
 #include "SQLEngine/ETree/Value/ETUnaryArithmeticExprT.h"
 
 // clang-format off
-#define ET_INTERVAL_FIELD_CLASSES(X)             \
-    X(::Tavro::Support::TDWYearMonthInterval)    \
-    X(::Tavro::Support::TDWHourMinuteInterval)   \
-    X(::Tavro::Support::TDWDayMinuteInterval)    \
-    X(::Tavro::Support::TDWDayHourInterval)      \
-    X(::Tavro::Support::TDWSingleFieldInterval)
-
-#define ET_INTERVAL_SECOND_CLASSES(X)            \
-    X(::Tavro::Support::TDWSecondInterval)       \
-    X(::Tavro::Support::TDWMinuteSecondInterval) \
-    X(::Tavro::Support::TDWHourSecondInterval)   \
-    X(::Tavro::Support::TDWDaySecondInterval)
-
 // The eleven numeric kinds an interval is multiplied (and divided) by, as
 // X(interval, number).
 #define ET_INTERVAL_NUMBERS(X, interval)                   \
@@ -81,10 +69,17 @@
     ET_INTERVAL_NODE_INSTANCE(prefix, ETAddIntervalSecondFunctorT, interval, interval)        \
     ET_INTERVAL_NODE_INSTANCE(prefix, ETSubtractIntervalSecondFunctorT, interval, interval)
 
-#define ET_DECLARE_INTERVAL_MULTIPLY(interval, number) \
-    ET_INTERVAL_NODE_INSTANCE(extern, ETMultiplyIntervalFunctorT, interval, number)
+// The product and the quotient by one number.
+#define ET_INTERVAL_FIELD_NUMBER_INSTANCES(prefix, interval, number)           \
+    ET_INTERVAL_NODE_INSTANCE(prefix, ETMultiplyIntervalFunctorT, interval, number) \
+    ET_INTERVAL_NODE_INSTANCE(prefix, ETDivideFunctorT, interval, number)
+#define ET_INTERVAL_SECOND_NUMBER_INSTANCES(prefix, interval, number)                \
+    ET_INTERVAL_NODE_INSTANCE(prefix, ETMultiplyIntervalSecondFunctorT, interval, number) \
+    ET_INTERVAL_NODE_INSTANCE(prefix, ETDivideIntervalSecondFunctorT, interval, number)
+
+#define ET_DECLARE_INTERVAL_MULTIPLY(interval, number) ET_INTERVAL_FIELD_NUMBER_INSTANCES(extern, interval, number)
 #define ET_DECLARE_INTERVAL_SECOND_MULTIPLY(interval, number) \
-    ET_INTERVAL_NODE_INSTANCE(extern, ETMultiplyIntervalSecondFunctorT, interval, number)
+    ET_INTERVAL_SECOND_NUMBER_INSTANCES(extern, interval, number)
 #define ET_DECLARE_INTERVAL_FIELD_CLASS(interval) \
     ET_INTERVAL_FIELD_INSTANCES(extern, interval) ET_INTERVAL_NUMBERS(ET_DECLARE_INTERVAL_MULTIPLY, interval)
 #define ET_DECLARE_INTERVAL_SECOND_CLASS(interval) \

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "SQLEngine/ETDataRequest.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETArithmeticOperations.h"
 #include "Support/NumberConverter.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -27,6 +28,24 @@
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 #include <cstdint>
+#include <type_traits>
+
+// The interval classes without and with a seconds field.
+// clang-format off
+#define ET_INTERVAL_FIELD_CLASSES(X)             \
+    X(::Tavro::Support::TDWYearMonthInterval)    \
+    X(::Tavro::Support::TDWHourMinuteInterval)   \
+    X(::Tavro::Support::TDWDayMinuteInterval)    \
+    X(::Tavro::Support::TDWDayHourInterval)      \
+    X(::Tavro::Support::TDWSingleFieldInterval)
+
+#define ET_INTERVAL_SECOND_CLASSES(X)            \
+    X(::Tavro::Support::TDWSecondInterval)       \
+    X(::Tavro::Support::TDWMinuteSecondInterval) \
+    X(::Tavro::Support::TDWHourSecondInterval)   \
+    X(::Tavro::Support::TDWDaySecondInterval)
+
+// clang-format on
 
 namespace Tavro {
 namespace SQLEngine {
@@ -150,6 +169,111 @@ public:
     static void CheckResult(const Support::SqlTypeMetadata& in_resultType, const I& in_product)
     {
         ETCheckLeadingPrecision(in_resultType, GetLeadingFieldSeconds(in_product));
+    }
+
+private:
+    const ETDataRequest& m_leftData;
+};
+
+// Whether R is an interval class without seconds: ETDivideFunctorT divides
+// these by a number (the interval operation below), everything else as
+// numbers.
+template <class R>
+struct ETIsIntervalWithoutSeconds : std::false_type
+{
+};
+#define ET_INTERVAL_WITHOUT_SECONDS_TRAIT(interval)                        \
+    template <>                                                            \
+    struct ETIsIntervalWithoutSeconds<interval> : std::true_type           \
+    {                                                                      \
+    };
+ET_INTERVAL_FIELD_CLASSES(ET_INTERVAL_WITHOUT_SECONDS_TRAIT)
+#undef ET_INTERVAL_WITHOUT_SECONDS_TRAIT
+
+// "IntervalArithOverflow" for the division: an operand that is not a valid
+// value (its fields would be read past their range).
+[[noreturn]] void ETThrowIntervalDivisionOverflow();
+
+// The exact zero test of a divisor by its type: every exact zero whatever
+// its scale or sign, +0.0 and -0.0 (not NaN, not a subnormal), integer 0.
+template <class N>
+inline bool ETIsZeroDivisor(const N& in_divisor)
+{
+    if constexpr (std::is_same<N, Support::TDWExactNumericType>::value)
+    {
+        return in_divisor.IsZero();
+    }
+    else
+    {
+        return 0 == in_divisor;
+    }
+}
+
+// A zero divisor is a division by zero.
+template <class N>
+inline void ETRefuseZeroDivisor(const N& in_divisor)
+{
+    if (ETIsZeroDivisor(in_divisor))
+    {
+        ETThrowDivisionByZero();
+    }
+}
+
+// An interval operand that is not a valid value overflows (the class's
+// division would assert a valid one).
+template <class I>
+inline void ETRefuseInvalidDividend(const I& in_interval)
+{
+    if (!in_interval.IsValid())
+    {
+        ETThrowIntervalDivisionOverflow();
+    }
+}
+
+// An interval without seconds divided by a number: the class's operator for
+// the number's type (which refuses a quotient past the class's range and a
+// NaN or infinite quotient), then the leading-precision check of what was
+// stored, as for a product.
+struct ETIntervalDivideOperation
+{
+    template <class I, class N>
+    static void Apply(I& out_result, const I& in_interval, const N& in_divisor)
+    {
+        ETRefuseZeroDivisor(in_divisor);
+        ETRefuseInvalidDividend(in_interval);
+        out_result = in_interval / in_divisor;
+    }
+
+    template <class I>
+    static void CheckResult(const Support::SqlTypeMetadata& in_resultType, const I& in_quotient)
+    {
+        ETCheckLeadingPrecision(in_resultType, GetLeadingField(in_quotient));
+    }
+};
+
+// A second-bearing interval divided by a number at the left operand's
+// fractional-seconds precision (the remainder of the seconds carried into
+// the fraction); the left operand must be an interval.
+class ETIntervalSecondDivideOperation
+{
+public:
+    ETIntervalSecondDivideOperation(const ETDataRequest& in_leftData, const ETDataRequest&) : m_leftData(in_leftData)
+    {
+    }
+
+    template <class I, class N>
+    void Apply(I& out_result, const I& in_interval, const N& in_divisor) const
+    {
+        ETRefuseZeroDivisor(in_divisor);
+        TAVRO_ASSERT(m_leftData.GetSqlData()->GetMetadata()->IsIntervalType());
+        ETRefuseInvalidDividend(in_interval);
+        out_result = in_interval.Divide(in_divisor, ETLeftFractionPrecision(m_leftData));
+    }
+
+    template <class I>
+    static void CheckResult(const Support::SqlTypeMetadata& in_resultType, const I& in_quotient)
+    {
+        ETCheckLeadingPrecision(in_resultType, GetLeadingFieldSeconds(in_quotient));
     }
 
 private:
