@@ -71,7 +71,6 @@
     X(ETSimpleWhenClause, ETValueExpr)                \
     X(ETValueSubQuery, ETValueExpr)                   \
     X(ETScalarFn, ETValueExpr)                        \
-    X(ETCountStarAggrFn, ETValueExpr)                 \
     X(ETNativeValueExpr, ETValueExpr)                 \
     X(ETBooleanValueExpr, ETValueExpr)                \
     X(ETLikePredicate, ETBooleanExpr)

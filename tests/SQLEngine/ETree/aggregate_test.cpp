@@ -38,24 +38,6 @@ using Tavro::Support::TDWExactNumericType;
 // few hundred thousand values overflow.
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new FerrowTest::SwapEnvironment());
 
-SharedPtr<ETValueExpr> Probe(std::vector<TestCell> in_cells)
-{
-    return Shared(new ProbeValue(std::move(in_cells)));
-}
-
-TestCell Decimal(const char* in_text)
-{
-    return TestCell::Of(TDWExactNumericType(in_text, std::strlen(in_text), true));
-}
-
-template <class Interval>
-TestCell IntervalCell(const char* in_text, uint32_t in_leading)
-{
-    Interval value;
-    value.Set(in_text, std::strlen(in_text), in_leading, true);
-    return TestCell::Of(value);
-}
-
 template <class Interval>
 TestCell SecondCell(const char* in_text, uint32_t in_leading, uint32_t in_fraction)
 {
