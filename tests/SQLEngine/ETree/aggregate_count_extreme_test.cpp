@@ -34,16 +34,6 @@ protected:
     ExecutorScope m_scope;
 };
 
-std::vector<TestCell> Ints(const std::vector<std::optional<int32_t>>& in_values)
-{
-    std::vector<TestCell> cells;
-    for (const auto& value : in_values)
-    {
-        cells.push_back(value ? TestCell::Int32(*value) : TestCell::Null());
-    }
-    return cells;
-}
-
 // COUNT(*) is no ETAggregateFn: the same group protocol by hand.
 int64_t CountStarOf(ETCountStarAggrFn& io_node, size_t in_rows)
 {

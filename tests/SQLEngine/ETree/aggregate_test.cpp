@@ -114,15 +114,6 @@ public:
     int64_t MaxSize() const { return m_operandRequest.GetMaxSize(); }
 };
 
-std::vector<TestCell> Ints(std::initializer_list<std::optional<int32_t>> in_values)
-{
-    std::vector<TestCell> cells;
-    for (const auto& value : in_values)
-    {
-        cells.push_back(value ? TestCell::Int32(*value) : TestCell::Null());
-    }
-    return cells;
-}
 
 class AggregateTest : public ::testing::Test
 {

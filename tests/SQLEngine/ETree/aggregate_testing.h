@@ -52,6 +52,17 @@ inline Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> Probe(std::vecto
     return Shared(new ProbeValue(std::move(in_cells)));
 }
 
+// INTEGER cells; none stands for NULL.
+inline std::vector<TestCell> Ints(const std::vector<std::optional<int32_t>>& in_values)
+{
+    std::vector<TestCell> cells;
+    for (const auto& value : in_values)
+    {
+        cells.push_back(value ? TestCell::Int32(*value) : TestCell::Null());
+    }
+    return cells;
+}
+
 inline TestCell Decimal(const char* in_text)
 {
     return TestCell::Of(Tavro::Support::TDWExactNumericType(in_text, std::strlen(in_text), true));

@@ -89,16 +89,6 @@ AutoPtr<ETAggregateFn> MakeExact(const Form& in_form, SharedPtr<ETValueExpr> in_
     return AutoPtr<ETAggregateFn>(new ETVarExactNumAggrFn(std::move(in_operand), in_type, pop));
 }
 
-std::vector<TestCell> Ints(const std::vector<int32_t>& in_values)
-{
-    std::vector<TestCell> cells;
-    for (int32_t value : in_values)
-    {
-        cells.push_back(TestCell::Int32(value));
-    }
-    return cells;
-}
-
 // The double result of the form over INTEGER cells; NaN stands for NULL.
 double OverIntegers(const Form& in_form, std::vector<TestCell> in_cells, ExecutorScope& io_scope)
 {
