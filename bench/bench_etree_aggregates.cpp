@@ -3,7 +3,9 @@
 // a loop summing the same vector into a double; SUM over DECIMAL(18,2)
 // within 1.5 times a loop of TDWExactNumericType::operator+=; SUM(DISTINCT)
 // over a million integers that fit in memory within 10 times std::sort,
-// std::unique and a sum over the same vector.
+// std::unique and a sum over the same vector; MAX over INTEGER within 5
+// times a plain maximum loop; VARIANCE over DOUBLE within 3 times a plain
+// Welford loop.
 #include "bench_reference.h"
 
 #include "ArrayColumnValue.h"
@@ -11,8 +13,10 @@
 #include "swap_testing.h"
 
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETAvgAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETExtremeAggrFn.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETSumAggrFn.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETSumDistinctAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETVarianceAggrFn.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlext.h>
@@ -215,6 +219,72 @@ void BM_PlainSortUniqueSum(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * DISTINCT_ROWS));
 }
 
+void BM_MaxIntegerNode(benchmark::State& state)
+{
+    const std::vector<int32_t>& values = Integers(ROWS);
+    RunGroup(state, SQL_INTEGER, SQL_INTEGER, ROWS, [&](const size_t& in_row, SqlTypeMetadata* in_type, ExecutorScope&) {
+        return AutoPtr<ETAggregateFn>(
+            new ETMaxAggrFn<int>(SharedPtr<ETValueExpr>(new InMemoryColumn<int32_t>(values, in_row)), in_type));
+    });
+}
+
+void BM_PlainMax(benchmark::State& state)
+{
+    const std::vector<int32_t>& values = Integers(ROWS);
+    for (auto _ : state)
+    {
+        int32_t max = values.front();
+        for (const int32_t value : values)
+        {
+            max = (max > value) ? max : value;
+        }
+        benchmark::DoNotOptimize(max);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+}
+
+const std::vector<double>& Doubles()
+{
+    static std::vector<double> values;
+    if (values.empty())
+    {
+        for (const int32_t value : Integers(ROWS))
+        {
+            values.push_back(static_cast<double>(value) / 8.0);
+        }
+    }
+    return values;
+}
+
+void BM_VarianceDoubleNode(benchmark::State& state)
+{
+    const std::vector<double>& values = Doubles();
+    RunGroup(state, SQL_DOUBLE, SQL_DOUBLE, ROWS, [&](const size_t& in_row, SqlTypeMetadata* in_type, ExecutorScope&) {
+        return AutoPtr<ETAggregateFn>(new ETVarAggrFn<double, double>(
+            SharedPtr<ETValueExpr>(new InMemoryColumn<double>(values, in_row)), in_type, false));
+    });
+}
+
+void BM_PlainWelford(benchmark::State& state)
+{
+    const std::vector<double>& values = Doubles();
+    for (auto _ : state)
+    {
+        double mean = 0.0;
+        double m2 = 0.0;
+        double count = 0.0;
+        for (const double value : values)
+        {
+            count += 1.0;
+            const double delta = value - mean;
+            mean += delta / count;
+            m2 += (value - mean) * delta;
+        }
+        benchmark::DoNotOptimize(m2 / (count - 1.0));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+}
+
 const auto g_sum = FerrowBench::RegisterWithReference("BM_SumIntegerNode", BM_IntegerNode<ETSumAggrFn>,
                                                       "double sum loop", BM_PlainDoubleSum);
 const auto g_avg = FerrowBench::RegisterWithReference("BM_AvgIntegerNode", BM_IntegerNode<ETAvgAggrFn>,
@@ -223,5 +293,9 @@ const auto g_decimal = FerrowBench::RegisterWithReference("BM_SumDecimalNode", B
                                                           "TDWExactNumericType += loop", BM_PlainExactSum);
 const auto g_distinct = FerrowBench::RegisterWithReference("BM_SumDistinctIntegerNode", BM_SumDistinctIntegerNode,
                                                            "sort, unique and sum", BM_PlainSortUniqueSum);
+const auto g_max = FerrowBench::RegisterWithReference("BM_MaxIntegerNode", BM_MaxIntegerNode, "maximum loop",
+                                                      BM_PlainMax);
+const auto g_variance = FerrowBench::RegisterWithReference("BM_VarianceDoubleNode", BM_VarianceDoubleNode,
+                                                           "Welford loop", BM_PlainWelford);
 
 } // namespace

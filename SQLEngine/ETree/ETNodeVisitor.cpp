@@ -11,6 +11,7 @@
 #include "SQLEngine/ETree/Boolean/ETOr.h"
 #include "SQLEngine/ETree/Boolean/ETQuantifiedComparison.h"
 #include "SQLEngine/ETree/ETDeclaredNodeClasses.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETCountStarAggrFn.h"
 #include "SQLEngine/ETree/Value/ETAggregateFn.h"
 #include "SQLEngine/ETree/Value/ETBinaryArithmeticExpr.h"
 #include "SQLEngine/ETree/Value/ETCachedValueExpr.h"

@@ -64,7 +64,6 @@
     X(ETSearchedUpdateModifiedRows, ETStatement)      \
     X(ETSetClause, ETValueExpr)                       \
     X(ETColumnRef, ETValueExpr)                       \
-    X(ETCountStarAggrFn, ETValueExpr)                 \
     X(ETBooleanValueExpr, ETValueExpr)                \
     X(ETLikePredicate, ETBooleanExpr)
 

@@ -38,24 +38,6 @@ using Tavro::Support::TDWExactNumericType;
 // few hundred thousand values overflow.
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new FerrowTest::SwapEnvironment());
 
-SharedPtr<ETValueExpr> Probe(std::vector<TestCell> in_cells)
-{
-    return Shared(new ProbeValue(std::move(in_cells)));
-}
-
-TestCell Decimal(const char* in_text)
-{
-    return TestCell::Of(TDWExactNumericType(in_text, std::strlen(in_text), true));
-}
-
-template <class Interval>
-TestCell IntervalCell(const char* in_text, uint32_t in_leading)
-{
-    Interval value;
-    value.Set(in_text, std::strlen(in_text), in_leading, true);
-    return TestCell::Of(value);
-}
-
 template <class Interval>
 TestCell SecondCell(const char* in_text, uint32_t in_leading, uint32_t in_fraction)
 {
@@ -132,15 +114,6 @@ public:
     int64_t MaxSize() const { return m_operandRequest.GetMaxSize(); }
 };
 
-std::vector<TestCell> Ints(std::initializer_list<std::optional<int32_t>> in_values)
-{
-    std::vector<TestCell> cells;
-    for (const auto& value : in_values)
-    {
-        cells.push_back(value ? TestCell::Int32(*value) : TestCell::Null());
-    }
-    return cells;
-}
 
 class AggregateTest : public ::testing::Test
 {

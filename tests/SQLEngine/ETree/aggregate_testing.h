@@ -11,9 +11,11 @@
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Value/ETAggregateFn.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,36 @@ public:
     FerrowTest::MemoryDataEngine m_engine;
     std::unique_ptr<Tavro::SQLEngine::DSIExtExecutorContext> m_context;
 };
+
+// An operand that delivers the cells, one per row.
+inline Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr> Probe(std::vector<TestCell> in_cells)
+{
+    return Shared(new ProbeValue(std::move(in_cells)));
+}
+
+// INTEGER cells; none stands for NULL.
+inline std::vector<TestCell> Ints(const std::vector<std::optional<int32_t>>& in_values)
+{
+    std::vector<TestCell> cells;
+    for (const auto& value : in_values)
+    {
+        cells.push_back(value ? TestCell::Int32(*value) : TestCell::Null());
+    }
+    return cells;
+}
+
+inline TestCell Decimal(const char* in_text)
+{
+    return TestCell::Of(Tavro::Support::TDWExactNumericType(in_text, std::strlen(in_text), true));
+}
+
+template <class Interval>
+TestCell IntervalCell(const char* in_text, uint32_t in_leading)
+{
+    Interval value;
+    value.Set(in_text, std::strlen(in_text), in_leading, true);
+    return TestCell::Of(value);
+}
 
 // Metadata of the SQL type with the precision, scale and leading precision
 // the test gives (-1: the type's default).
