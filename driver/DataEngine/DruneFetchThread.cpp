@@ -8,6 +8,8 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 
+#include <chrono>
+
 namespace Tavro {
 namespace Drune {
 
@@ -22,6 +24,25 @@ void LogEntrance(Support::ILogger& in_log, const char* in_function)
     {
         in_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
     }
+}
+
+// How long a waiting side polls before it sleeps. The other side's next step
+// is usually only microseconds away, and a sleeping thread takes tens of
+// microseconds to wake on a busy machine: two such wake-ups per row set
+// would undo the overlap of fetching and reading.
+constexpr std::chrono::microseconds POLL_BEFORE_SLEEP(50);
+
+void Await(const Support::Semaphore& in_semaphore)
+{
+    const auto end = std::chrono::steady_clock::now() + POLL_BEFORE_SLEEP;
+    do
+    {
+        if (in_semaphore.Down(0))
+        {
+            return;
+        }
+    } while (std::chrono::steady_clock::now() < end);
+    in_semaphore.Down();
 }
 
 } // namespace
@@ -51,7 +72,7 @@ void DruneFetchThread::DoExecute()
 {
     while (IsRunning())
     {
-        m_fetchPermit.Down();
+        Await(m_fetchPermit);
         if (!IsRunning())
         {
             return;
@@ -199,7 +220,8 @@ bool DruneFetchThread::TakeReadyAttempt()
     if (IsRunning())
     {
         // Every attempt of a running thread ends with "buffer ready".
-        return m_bufferReady.Down();
+        Await(m_bufferReady);
+        return true;
     }
     return m_bufferReady.Down(0);
 }

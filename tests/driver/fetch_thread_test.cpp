@@ -8,12 +8,11 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
-#include "driver/HiveClient/IDruneHiveClient.h"
 
 #include "Support/CriticalSection.h"
 #include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/InternalErrors.h"
 #include "execution_context_testing.h"
+#include "fetching_client_testing.h"
 
 #include "ExceptionTesting.h"
 #include "FakeLogger.h"
@@ -55,11 +54,11 @@ enum class Answer
 // Answers FetchNext from a script (End once it runs out) and stamps every
 // buffer it fills with the number of the call in m_rowCount. Records which
 // buffer each call filled.
-class ScriptedClient : public Tavro::Drune::IDruneHiveClient
+class ScriptedClient : public DriverTest::FetchingClient
 {
 public:
     ScriptedClient(Tavro::Support::ILogger* in_log, std::vector<Answer> in_script)
-        : IDruneHiveClient(in_log, nullptr, nullptr, nullptr, nullptr), m_script(std::move(in_script))
+        : FetchingClient(in_log), m_script(std::move(in_script))
     {
     }
 
@@ -140,25 +139,6 @@ public:
         }
         return text;
     }
-
-    void AsyncCancelQuery(DruneQueryExecutionContext&) override {}
-    void Connect() override {}
-    DruneQueryExecutionContext* CreateQueryExecutionContext(const std::string&, const std::atomic<bool>&, bool,
-                                                            const Tavro::Drune::DruneStatement*,
-                                                            Tavro::Drune::_DruneResultSetSchema*,
-                                                            const std::string*) override
-    {
-        return nullptr;
-    }
-    void Execute(DruneQueryExecutionContext&) override {}
-    Tavro::DSI::IColumns* GetResultSetSchema(DruneQueryExecutionContext&) override { return nullptr; }
-    bool GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext&) override { return false; }
-    std::string GetServerName() override { return std::string(); }
-    std::string GetServerVersion() override { return std::string(); }
-    void TestConnection() override {}
-    void Reconnect(apache::thrift::transport::TTransportException&, bool) override {}
-    std::string GetServerSideProperty(const std::string&) override { return std::string(); }
-#include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
 private:
     std::mutex m_mutex;
