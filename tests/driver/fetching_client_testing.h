@@ -12,12 +12,15 @@
 namespace DriverTest
 {
 
-// A subclass implements FetchNext and ThrowOnFetchFailure.
+// A subclass implements FetchNext and ThrowOnFetchFailure. No settings and
+// no connection pool.
 class FetchingClient : public Tavro::Drune::IDruneHiveClient
 {
 public:
-    explicit FetchingClient(Tavro::Support::ILogger* in_log)
-        : IDruneHiveClient(in_log, nullptr, nullptr, nullptr, nullptr)
+    explicit FetchingClient(Tavro::Support::ILogger* in_log,
+                            Tavro::Support::IWarningListener* in_listener = nullptr,
+                            Tavro::Support::IWarningListener* in_retrieverListener = nullptr)
+        : IDruneHiveClient(in_log, nullptr, in_listener, in_retrieverListener, nullptr)
     {
     }
 
