@@ -2,6 +2,7 @@
 
 #include "DriverSupport/DSHeartbeatClock.h"
 #include "Support/CriticalSection.h"
+#include "Support/CriticalSectionLock.h"
 
 #include <cstdint>
 #include <string>
@@ -71,6 +72,18 @@ protected:
 
     // The periodic work; may throw. Called under the handler's lock.
     virtual void HandleSendHeartbeat() = 0;
+
+    // Runs in_write(logger) under the handler's lock with the logger of the
+    // moment: the owner's until the handler is stopped, the manager's from
+    // then on. A subclass writes its own lines through it, its destructor's
+    // included, since the manager deletes a stopped handler when the owner's
+    // logger may be gone.
+    template <typename Write>
+    void WithCurrentLogger(Write in_write) const
+    {
+        Support::CriticalSectionLock lock(m_handlerLock);
+        in_write(*m_logger);
+    }
 
 private:
     // The logger of the moment; read only under m_handlerLock.

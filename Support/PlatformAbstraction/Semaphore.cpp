@@ -76,6 +76,18 @@ bool Semaphore::Down() const
 
 bool Semaphore::Down(unsigned int in_milliseconds) const
 {
+    if (0 == in_milliseconds)
+    {
+        // No clock read and no timed wait, which would enter the kernel:
+        // callers poll with it.
+        MutexHold hold(m_mutex);
+        if (0 == m_count)
+        {
+            return false;
+        }
+        --m_count;
+        return true;
+    }
     // The deadline is split into seconds and nanoseconds, so long time-outs
     // cannot overflow.
     const timespec deadline = MonotonicDeadline(in_milliseconds);

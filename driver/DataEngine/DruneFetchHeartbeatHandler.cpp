@@ -4,7 +4,6 @@
 #include "driver/HiveClient/DruneTCLIServiceClient.h"
 
 #include "Support/ILogger.h"
-#include "Tools/trace.h"
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -24,24 +23,31 @@ DruneFetchHeartbeatHandler::DruneFetchHeartbeatHandler(
       m_client(in_client),
       m_operationHandle(in_handle),
       m_interval(in_intervalSeconds),
-      m_isActive(true),
-      m_log(in_log)
+      m_isActive(true)
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "DruneFetchHeartbeatHandler");
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "DruneFetchHeartbeatHandler", "Creating heartbeat handler %s.",
-                   m_uniqueId.c_str());
+    in_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "DruneFetchHeartbeatHandler");
+    in_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "DruneFetchHeartbeatHandler", "Creating heartbeat handler %s.",
+                    m_uniqueId.c_str());
 }
 
 // The heartbeat manager deletes a stopped handler at its next due time, when
-// the owner's logger may be gone: the line goes to the trace channel only.
+// the owner's logger may be gone: the lines go to the logger of the moment.
 DruneFetchHeartbeatHandler::~DruneFetchHeartbeatHandler()
 {
-    TAVRO_TRACE(3, "Destroying heartbeat handler %s.", m_uniqueId.c_str());
+    WithCurrentLogger([this](Support::ILogger& in_log) {
+        in_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~DruneFetchHeartbeatHandler");
+        in_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~DruneFetchHeartbeatHandler",
+                        "Destroying heartbeat handler %s.", m_uniqueId.c_str());
+    });
 }
 
+// The base asks for the id on the manager's thread after the handler was
+// stopped, too.
 const std::string& DruneFetchHeartbeatHandler::GetUniqueId()
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetUniqueId");
+    WithCurrentLogger([](Support::ILogger& in_log) {
+        in_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetUniqueId");
+    });
     return m_uniqueId;
 }
 
@@ -52,9 +58,9 @@ uint64_t DruneFetchHeartbeatHandler::GetHeartbeatInterval() const
 
 void DruneFetchHeartbeatHandler::HandleSendHeartbeat()
 {
-    if (m_isActive)
+    if (m_isActive.load())
     {
-        m_isActive = m_client.SendFetchHeartbeat(m_operationHandle);
+        m_isActive.store(m_client.SendFetchHeartbeat(m_operationHandle));
     }
 }
 

@@ -2,7 +2,7 @@
 // several threads: first uses open one session, recording a database while
 // sessions open needs no lock order of its own, a cancel goes through over
 // binary and HTTP while another thread polls on the client's connection, a
-// heartbeat ends at a running operation, and a reconnect is refused when
+// heartbeat ends at a running or closed operation, and a reconnect is refused when
 // AutoReconnect is off.
 #include "hive_client_testing.h"
 
@@ -255,6 +255,32 @@ TEST_F(HiveClientServerThreadsTest, TheHeartbeatEndsAtARunningOperation)
     handler.SendHeartbeat();
     handler.SendHeartbeat();
     EXPECT_EQ(before + 1, m_server->CallCount("GetOperationStatus"));
+    handler.Stop();
+}
+
+TEST_F(HiveClientServerThreadsTest, AClosedOperationGetsOneHeartbeatAndNoMore)
+{
+    Start();
+    std::unique_ptr<DruneTCLIServiceClient> client = NewClient();
+    std::unique_ptr<DruneHS2AutoQueryExecutionContext> context = RunningContext(*client);
+    const cli::TOperationHandle handle = context->m_executeResp.operationHandle;
+    Tavro::Drune::DruneFetchHeartbeatHandler handler(*client, 1, handle, m_log);
+    const size_t before = m_server->CallCount("GetOperationStatus");
+    handler.SendHeartbeat();
+    EXPECT_TRUE(handler.IsActive()) << "the finished operation is alive";
+    cli::TCloseOperationReq request;
+    request.operationHandle = handle;
+    cli::TCloseOperationResp reply;
+    client->GetBackendCxn().CloseOperation(reply, request);
+    ASSERT_EQ(cli::TStatusCode::SUCCESS_STATUS, reply.status.statusCode);
+    // Closed here: the context must not close it again.
+    context->m_hasExecuted = false;
+    for (int send = 0; send < 3; ++send)
+    {
+        handler.SendHeartbeat();
+    }
+    EXPECT_FALSE(handler.IsActive());
+    EXPECT_EQ(before + 2, m_server->CallCount("GetOperationStatus"));
     handler.Stop();
 }
 

@@ -10,6 +10,7 @@
 
 #include "Support/Exceptions/InternalErrors.h"
 #include "execution_context_testing.h"
+#include "fetching_client_testing.h"
 
 #include "FakeLogger.h"
 #include "QuietWarningListener.h"
@@ -211,40 +212,21 @@ TEST(BooleanColumnPreparer, RecordsTheLengthOfItsColumnsNullBitmap)
     EXPECT_EQ((std::vector<uint64_t>{2, 1}), buffer.m_nullsLengths);
 }
 
-class TestHiveClient : public IDruneHiveClient
+// The base under test keeps data only; no call reaches a server.
+class TestHiveClient : public DriverTest::FetchingClient
 {
 public:
     TestHiveClient(Tavro::Support::ILogger* in_log, Tavro::Support::IWarningListener* in_listener,
                    Tavro::Support::IWarningListener* in_retrieverListener)
-        : IDruneHiveClient(in_log, nullptr, in_listener, in_retrieverListener, nullptr)
+        : FetchingClient(in_log, in_listener, in_retrieverListener)
     {
     }
 
-    // The base under test keeps data only; no call reaches a server.
-    Tavro::Drune::DruneQueryExecutionContext* CreateQueryExecutionContext(const std::string&,
-                                                                          const std::atomic<bool>&, bool,
-                                                                          const Tavro::Drune::DruneStatement*,
-                                                                          Tavro::Drune::_DruneResultSetSchema*,
-                                                                          const std::string*) override
-    {
-        return nullptr;
-    }
-    void Execute(Tavro::Drune::DruneQueryExecutionContext&) override {}
-    std::string GetServerName() override { return std::string(); }
-    std::string GetServerVersion() override { return std::string(); }
-    void TestConnection() override {}
-    void AsyncCancelQuery(Tavro::Drune::DruneQueryExecutionContext&) override {}
-    void Connect() override {}
-    void Reconnect(apache::thrift::transport::TTransportException&, bool) override {}
     bool FetchNext(Tavro::Drune::DruneRowSetBuffer&, Tavro::Drune::DruneQueryExecutionContext&) override
     {
         return false;
     }
     void ThrowOnFetchFailure(Tavro::Drune::DruneRowSetBuffer&) override {}
-    std::string GetServerSideProperty(const std::string&) override { return std::string(); }
-    Tavro::DSI::IColumns* GetResultSetSchema(Tavro::Drune::DruneQueryExecutionContext&) override { return nullptr; }
-    bool GetResultSetSchemaWithLimitZeroQuery(Tavro::Drune::DruneQueryExecutionContext&) override { return false; }
-#include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
     void CheckFresh(Tavro::Support::ILogger* in_log, Tavro::Support::IWarningListener* in_listener,
                     Tavro::Support::IWarningListener* in_retrieverListener) const

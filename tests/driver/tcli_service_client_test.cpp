@@ -284,6 +284,47 @@ TEST_F(TCLIServiceClientTest, TheHeartbeatHandlerStopsAfterTheFirstFailedHeartbe
     handler.Stop();
 }
 
+// Random version-4 UUIDs in the 36-character text form.
+TEST_F(TCLIServiceClientTest, TwoHeartbeatHandlersOfOneOperationHaveDifferentIds)
+{
+    auto client = NewClient();
+    cli::TOperationHandle handle;
+    handle.operationId.guid = "op";
+    Tavro::Drune::DruneFetchHeartbeatHandler first(*client, 30, handle, m_log);
+    Tavro::Drune::DruneFetchHeartbeatHandler second(*client, 30, handle, m_log);
+    EXPECT_NE(first.GetUniqueId(), second.GetUniqueId());
+    for (const std::string& id : {first.GetUniqueId(), second.GetUniqueId()})
+    {
+        ASSERT_EQ(36u, id.size()) << id;
+        EXPECT_EQ('4', id[14]) << id;
+        EXPECT_NE(std::string::npos, std::string("89ab").find(id[19])) << id;
+        EXPECT_EQ(1u, CountLogLines(m_log, 0, "LogDebug", ("Creating heartbeat handler " + id + ".").c_str()));
+    }
+    first.Stop();
+    second.Stop();
+}
+
+// The manager deletes a stopped handler at its next due time, when the
+// owner's logger may be gone: from the stop on, nothing reaches it.
+TEST_F(TCLIServiceClientTest, AStoppedHeartbeatHandlerLogsOnlyToTheManagersLogger)
+{
+    auto client = NewClient();
+    FakeLogger owner(Tavro::Support::LOG_TRACE);
+    FakeLogger manager(Tavro::Support::LOG_TRACE);
+    AutoPtr<Tavro::Drune::DruneFetchHeartbeatHandler> handler(
+        new Tavro::Drune::DruneFetchHeartbeatHandler(*client, 30, cli::TOperationHandle(), owner));
+    handler->SetHeartbeatManagerLogger(manager);
+    const std::string id = handler->GetUniqueId();
+    handler->Stop();
+    const size_t ownerLines = owner.Snapshot().size();
+    handler->SendHeartbeat();
+    handler->GetNextHeartbeatSendTime();
+    handler.Attach(nullptr);
+    EXPECT_EQ(ownerLines, owner.Snapshot().size());
+    EXPECT_EQ(1u, CountLogLines(manager, 0, "LogDebug", ("Destroying heartbeat handler " + id + ".").c_str()));
+    EXPECT_EQ(0, HeldCxn(*client).m_statusCalls.load());
+}
+
 TEST_F(TCLIServiceClientTest, AReconnectReplacesTheConnectionUnlessSwitchedOff)
 {
     struct Case

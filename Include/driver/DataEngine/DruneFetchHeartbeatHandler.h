@@ -8,6 +8,7 @@
 
 #include <thrift-generated/TCLIService_types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -19,8 +20,9 @@ class DruneTCLIServiceClient;
 class DruneFetchHeartbeatHandler : public DriverSupport::DSHeartbeatHandler
 {
 public:
-    // Copies the handle; the client must outlive the handler's last send
-    // (its owner stops it before the client ends).
+    // Copies the handle and makes a random (version 4) UUID as the handler's
+    // id. The client must outlive the handler's last send: the execution
+    // context stops it before the client ends.
     DruneFetchHeartbeatHandler(DruneTCLIServiceClient& in_client, uint32_t in_intervalSeconds,
                                const apache::hive::service::cli::thrift::TOperationHandle& in_handle,
                                Support::ILogger& in_log);
@@ -29,8 +31,9 @@ public:
     const std::string& GetUniqueId() override;
     uint64_t GetHeartbeatInterval() const override;
 
-    // False once a heartbeat failed: nothing more is sent.
-    bool IsActive() const { return m_isActive; }
+    // False once a heartbeat failed: nothing more is sent, though the handler
+    // stays registered until its owner stops it.
+    bool IsActive() const { return m_isActive.load(); }
 
 protected:
     void HandleSendHeartbeat() override;
@@ -40,8 +43,8 @@ private:
     DruneTCLIServiceClient& m_client;
     apache::hive::service::cli::thrift::TOperationHandle m_operationHandle;
     uint32_t m_interval;
-    bool m_isActive;
-    Support::ILogger& m_log;
+    // Written on the manager's thread; atomic for readers elsewhere.
+    std::atomic<bool> m_isActive;
 };
 
 } // namespace Drune

@@ -1,0 +1,104 @@
+// Fetches the rows of an open result in the background, so that the server
+// round trip for the next row set overlaps with the application reading the
+// current one.
+#pragma once
+
+#include "Support/AutoPtr.h"
+#include "Support/Semaphore.h"
+#include "Support/Thread.h"
+
+#include <cstdint>
+#include <exception>
+
+namespace Tavro {
+namespace Support {
+class ILogger;
+} // namespace Support
+
+namespace Drune {
+
+class DruneQueryExecutionContext;
+class DruneRowSetBuffer;
+class DruneSettings;
+class IDruneHiveClient;
+
+// Two row-set buffers, filled alternately by the thread with the client's
+// FetchNext and handed one after the other to the reader by GetNextBuffer.
+// Two counting semaphores carry the hand-over: the fetch permit lets the
+// thread fill one buffer, "buffer ready" tells the reader that an attempt
+// has ended. The thread is at most one buffer ahead of the reader and never
+// writes the buffer the reader holds.
+//
+// Threads: DoExecute runs on the fetch thread; GetNextBuffer, Start, Stop
+// and Join on the statement's thread, one call at a time. The indices and
+// buffers take no lock: the semaphores order every access to them.
+//
+// The owner calls Stop and Join before destroying the thread; the destructor
+// does neither.
+class DruneFetchThread : public Support::Thread
+{
+public:
+    // Creates both buffers and lets the thread fill the first one as soon as
+    // it starts. The context, client, logger and settings stay the caller's
+    // and must outlive the thread.
+    DruneFetchThread(DruneQueryExecutionContext& in_context, IDruneHiveClient* in_client, Support::ILogger* in_log,
+                     const DruneSettings& in_settings);
+
+    ~DruneFetchThread() override;
+
+    // Called with the reader's current buffer (null at first): on true it
+    // designates the next filled buffer; false means no more rows, or a
+    // refused retry. A reader that got a recoverable fetch error passes the
+    // failed buffer back in to have the row set fetched again. The failure
+    // that ended the thread, and a recorded fetch failure that was not
+    // retried, are raised again by every later call.
+    bool GetNextBuffer(DruneRowSetBuffer*& io_buffer);
+
+protected:
+    void DoExecute() override;
+
+    // Wakes a thread waiting for a permit, so that it sees it must end.
+    void DoStop() override;
+
+private:
+    // One attempt at the buffer whose turn it is; false ends the loop.
+    bool FillNextBuffer();
+
+    // Keeps the exception in flight for the reader and ends the thread.
+    void KeepFetchFailure();
+
+    // The retry path of GetNextBuffer: true when the thread may fetch again.
+    bool AcceptRetry(DruneRowSetBuffer& io_failedBuffer);
+
+    // Waits for the thread's next attempt while it runs; afterwards takes
+    // one that is already there. False when none is left.
+    bool TakeReadyAttempt();
+
+    // Raises the reader's buffer failure when the buffer reports one; the
+    // thread then waits for a retry.
+    void ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer);
+
+    static uint8_t Other(uint8_t in_index) { return static_cast<uint8_t>(1 - in_index); }
+
+    DruneQueryExecutionContext& m_context;
+    IDruneHiveClient* m_client;
+    Support::ILogger* m_log;
+    Support::AutoVector<DruneRowSetBuffer> m_buffers;
+
+    // The buffer the reader takes next, and the one the thread fills next.
+    uint8_t m_consumeIndex;
+    uint8_t m_fillIndex;
+
+    Support::Semaphore m_fetchPermit;
+    Support::Semaphore m_bufferReady;
+
+    // Set by the thread before its last "buffer ready" when FetchNext threw.
+    std::exception_ptr m_fetchFailure;
+
+    // Reader's side: the failure of the buffer it took last, while the
+    // thread waits for the permit that a retry gives.
+    std::exception_ptr m_pendingBufferFailure;
+};
+
+} // namespace Drune
+} // namespace Tavro

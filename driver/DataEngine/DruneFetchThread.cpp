@@ -1,0 +1,243 @@
+#include "driver/DataEngine/DruneFetchThread.h"
+
+#include "driver/Core/DruneConstants.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
+#include "driver/HiveClient/DruneRowSetBuffer.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
+
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/ILogger.h"
+
+#include <chrono>
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+const char CLASS_NAME[] = "FOFetchThread";
+
+// Per row set on the reader's side: one level test when tracing is off.
+void LogEntrance(Support::ILogger& in_log, const char* in_function)
+{
+    if (in_log.GetLogLevel() >= Support::LOG_TRACE)
+    {
+        in_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
+    }
+}
+
+// How long a waiting side polls before it sleeps. The other side's next step
+// is usually only microseconds away, and a sleeping thread takes tens of
+// microseconds to wake on a busy machine: two such wake-ups per row set
+// would undo the overlap of fetching and reading.
+constexpr std::chrono::microseconds POLL_BEFORE_SLEEP(50);
+
+void Await(const Support::Semaphore& in_semaphore)
+{
+    const auto end = std::chrono::steady_clock::now() + POLL_BEFORE_SLEEP;
+    do
+    {
+        if (in_semaphore.Down(0))
+        {
+            return;
+        }
+    } while (std::chrono::steady_clock::now() < end);
+    in_semaphore.Down();
+}
+
+} // namespace
+
+DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDruneHiveClient* in_client,
+                                   Support::ILogger* in_log, const DruneSettings& in_settings)
+    : Thread(nullptr),
+      m_context(in_context),
+      m_client(in_client),
+      m_log(in_log),
+      m_consumeIndex(0),
+      m_fillIndex(0)
+{
+    LogEntrance(*m_log, "FOFetchThread");
+    m_buffers.TakeOwnership(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &in_settings, true));
+    m_buffers.TakeOwnership(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &in_settings, true));
+    // The first buffer is filled as soon as the thread starts.
+    m_fetchPermit.Up();
+}
+
+DruneFetchThread::~DruneFetchThread()
+{
+    LogEntrance(*m_log, "~FOFetchThread");
+}
+
+void DruneFetchThread::DoExecute()
+{
+    while (IsRunning())
+    {
+        Await(m_fetchPermit);
+        if (!IsRunning())
+        {
+            return;
+        }
+        if (!FillNextBuffer())
+        {
+            Stop();
+        }
+        // Raised after every attempt, the last one included: the reader
+        // never waits for a thread that has ended.
+        m_bufferReady.Up();
+    }
+}
+
+bool DruneFetchThread::FillNextBuffer()
+{
+    DruneRowSetBuffer& buffer = *m_buffers[m_fillIndex];
+    if (m_context.m_cancelFlag->load())
+    {
+        // The result set reports the cancellation; no server call is made.
+        buffer.m_hasRows = false;
+        return false;
+    }
+    try
+    {
+        m_client->FetchNext(buffer, m_context);
+    }
+    catch (...)
+    {
+        // The buffer's contents are unknown now: it is never handed out.
+        KeepFetchFailure();
+        return false;
+    }
+    if (!buffer.m_hasRows)
+    {
+        return false;
+    }
+    m_fillIndex = Other(m_fillIndex);
+    return true;
+}
+
+void DruneFetchThread::KeepFetchFailure()
+{
+    try
+    {
+        Support::ErrorException::LogCurrentException(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "DoExecute");
+    }
+    catch (...)
+    {
+        // The failure itself still reaches the reader.
+    }
+    try
+    {
+        throw;
+    }
+    catch (Support::ErrorException&)
+    {
+        m_fetchFailure = std::current_exception();
+    }
+    catch (...)
+    {
+        try
+        {
+            m_fetchFailure =
+                std::make_exception_ptr(Support::ErrorException::GetCurrentExceptionAsErrorException(DRUNE_ERROR));
+        }
+        catch (...)
+        {
+            m_fetchFailure = std::current_exception();
+        }
+    }
+}
+
+void DruneFetchThread::DoStop()
+{
+    m_fetchPermit.Up();
+}
+
+bool DruneFetchThread::GetNextBuffer(DruneRowSetBuffer*& io_buffer)
+{
+    LogEntrance(*m_log, "GetNextBuffer");
+    const bool isRetry = (nullptr != io_buffer) && io_buffer->m_isOAuthTokenExpired;
+    if (isRetry && IsRunning())
+    {
+        if (!AcceptRetry(*io_buffer))
+        {
+            return false;
+        }
+    }
+    else if (m_pendingBufferFailure)
+    {
+        // The thread waits for a retry that will not come: waiting for it
+        // would never end, and reading on would skip the failed row set.
+        std::rethrow_exception(m_pendingBufferFailure);
+    }
+    const bool isAttemptTaken = TakeReadyAttempt();
+    if (m_fetchFailure)
+    {
+        std::rethrow_exception(m_fetchFailure);
+    }
+    if (!isAttemptTaken)
+    {
+        // The thread has ended and every buffer it filled was handed out.
+        return false;
+    }
+    DruneRowSetBuffer* const buffer = m_buffers[m_consumeIndex];
+    io_buffer = buffer;
+    if (!buffer->m_hasRows)
+    {
+        return false;
+    }
+    m_consumeIndex = Other(m_consumeIndex);
+    ThrowOnFetchFailure(*buffer);
+    if (m_consumeIndex == m_fillIndex)
+    {
+        // The thread may refill the buffer the reader has just left.
+        m_fetchPermit.Up();
+    }
+    return true;
+}
+
+bool DruneFetchThread::AcceptRetry(DruneRowSetBuffer& io_failedBuffer)
+{
+    // Only after a take that raised its failure does the thread wait for a
+    // permit with both indices on the buffer it fills next; at any other time
+    // it may be filling a buffer, and a second permit would let it write the
+    // one the reader is about to hold.
+    if (!m_pendingBufferFailure || (m_consumeIndex != m_fillIndex))
+    {
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetNextBuffer",
+                          "Attempted to retry after receiving a recoverable error, but buffer fetch and cache index "
+                          "do not match.");
+        return false;
+    }
+    m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetNextBuffer",
+                    "Clearing recoverable errors and signaling fetch thread to continue.");
+    io_failedBuffer.m_isOAuthTokenExpired = false;
+    m_pendingBufferFailure = nullptr;
+    m_fetchPermit.Up();
+    return true;
+}
+
+bool DruneFetchThread::TakeReadyAttempt()
+{
+    if (IsRunning())
+    {
+        // Every attempt of a running thread ends with "buffer ready".
+        Await(m_bufferReady);
+        return true;
+    }
+    return m_bufferReady.Down(0);
+}
+
+void DruneFetchThread::ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer)
+{
+    try
+    {
+        m_client->ThrowOnFetchFailure(in_buffer);
+    }
+    catch (...)
+    {
+        m_pendingBufferFailure = std::current_exception();
+        throw;
+    }
+}
+
+} // namespace Drune
+} // namespace Tavro
