@@ -517,6 +517,14 @@ void DruneTCLIServiceClient::GetRowSetInformation(DruneRowSetBuffer& io_buffer,
         return;
     }
     const cli::TRowSet& results = reply.results;
+    if ((results.__isset.arrowBatches || results.__isset.resultLinks) && !m_isColumnarResult)
+    {
+        // The retrievers of a row-based session read rows, which Arrow
+        // pages do not have.
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                           tavro_wstring(L"DruneArrowResultInRowBasedSession"),
+                                           {tavro_wstring(std::to_string(static_cast<int>(m_protocolVersion)))}));
+    }
     if (results.__isset.arrowBatches)
     {
         int64_t rows = 0;

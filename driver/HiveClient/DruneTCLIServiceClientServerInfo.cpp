@@ -13,6 +13,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Tools/trace.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Tavro {
@@ -23,6 +24,21 @@ namespace cli = apache::hive::service::cli::thrift;
 namespace {
 
 const char CLASS_NAME[] = "FOTCLIServiceClient";
+
+// Appends the entries of the current sub-page. An Arrow page is one sub-page
+// per record batch, and its value lists keep the entries of longer earlier
+// batches past the current one's end, so the whole list is not the page.
+template <typename T, typename Append>
+void AppendSubPage(const DruneRowSetBuffer& in_buffer, const std::vector<T>& in_values, Append in_append)
+{
+    const size_t begin = static_cast<size_t>(std::max<int64_t>(0, in_buffer.m_subPageStartRowIdx));
+    const size_t end =
+        std::min(in_values.size(), static_cast<size_t>(std::max<int64_t>(0, in_buffer.m_subPageEndRowIdx)));
+    for (size_t r = begin; r < end; ++r)
+    {
+        in_append(in_values[r]);
+    }
+}
 
 } // namespace
 
@@ -117,15 +133,15 @@ void DruneTCLIServiceClient::FetchEntireStringColumns(const DruneAutoCloseTOpera
                 // A column that is not text adds nothing.
                 if (column < rows.columns.size())
                 {
-                    const std::vector<std::string>& values = rows.columns[column].stringVal.values;
-                    output.insert(output.end(), values.begin(), values.end());
+                    AppendSubPage(*buffer, rows.columns[column].stringVal.values,
+                                  [&output](const std::string& in_value) { output.push_back(in_value); });
                 }
                 continue;
             }
-            for (const cli::TRow& row : rows.rows)
-            {
-                output.push_back(column < row.colVals.size() ? row.colVals[column].stringVal.value : std::string());
-            }
+            AppendSubPage(*buffer, rows.rows, [&output, column](const cli::TRow& in_row) {
+                output.push_back(column < in_row.colVals.size() ? in_row.colVals[column].stringVal.value
+                                                                : std::string());
+            });
         }
         if (!buffer->MoveToNextNonEmptySubPage())
         {

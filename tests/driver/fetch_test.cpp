@@ -2,7 +2,9 @@
 // columnar and row-based sessions: every Spark type over pages, empty pages,
 // the resume after connections dropped at chosen pages (the delivered rows
 // compared to the table), invalid sessions, a cancel during endless empty
-// pages, and the server information the client reads.
+// pages, and the server information the client reads. With Arrow on, the
+// same results travel as inline Arrow batches, plain or LZ4 frames, and are
+// read through the Arrow row-set buffer alike.
 #include "retriever_testing.h"
 #include "statement_execution_testing.h"
 
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 using namespace FerrowTest;
 using FerrowTestServer::ServerOptions;
@@ -39,6 +42,23 @@ const char NULL_TEXT[] = "<null>";
 ServerOptions RowBased(ServerOptions in_options = ServerOptions())
 {
     in_options.profile.highestProtocol = hs2::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5;
+    return in_options;
+}
+
+// How a statement's results travel: columnar, or as inline Arrow batches,
+// plain or as LZ4 frames.
+enum class Form
+{
+    COLUMNAR,
+    ARROW,
+    ARROW_LZ4
+};
+
+// A server answering Arrow batches of a few rows: a page of several
+// batches is several sub-pages.
+ServerOptions SmallArrowBatches(int in_rows, ServerOptions in_options = ServerOptions())
+{
+    in_options.arrowBatchRows = in_rows;
     return in_options;
 }
 
@@ -69,6 +89,37 @@ protected:
             io.m_enableArrow = false;
             io.m_enableDirectResults = in_directResults;
         });
+    }
+
+    // The form of the statements executed from now on; the session stays.
+    void UseForm(Form in_form)
+    {
+        Settings().m_enableArrow = Form::COLUMNAR != in_form;
+        Settings().m_isEnableQueryResultLZ4Compression = Form::ARROW_LZ4 == in_form;
+    }
+
+    // The form the server's metadata gave the last query's result.
+    Form FormOfLastResult() const
+    {
+        const hs2::TGetResultSetMetadataResp& metadata = *m_context->m_resultSetMetadataResp;
+        if (hs2::TSparkRowSetType::ARROW_BASED_SET != metadata.resultFormat)
+        {
+            return Form::COLUMNAR;
+        }
+        return metadata.__isset.lz4Compressed && metadata.lz4Compressed ? Form::ARROW_LZ4 : Form::ARROW;
+    }
+
+    // The query's rows in each form, which the server must answer in it.
+    std::vector<Rows> QueryInForms(const std::string& in_query, const std::vector<Form>& in_forms)
+    {
+        std::vector<Rows> results;
+        for (Form form : in_forms)
+        {
+            UseForm(form);
+            results.push_back(Query(in_query));
+            EXPECT_EQ(form, FormOfLastResult());
+        }
+        return results;
     }
 
     // A table "nums" of n and its text, 0 to in_rows - 1.
@@ -167,7 +218,7 @@ protected:
     }
 
     void CheckEverySparkType(bool in_columnar);
-    void CheckWholeColumns(bool in_columnar);
+    void CheckWholeColumns(bool in_columnar, Form in_form = Form::COLUMNAR);
 
     std::unique_ptr<DruneHS2AutoQueryExecutionContext> m_context;
     // The rows ReadAll delivered, also when it ended with an error.
@@ -312,19 +363,23 @@ const ResumeCase RESUME_CASES[] = {
          {true, true, true}},
 };
 
-class FetchResumeTest : public FetchTest, public ::testing::WithParamInterface<ResumeCase>
+// Each case over columnar pages and over pages of LZ4 Arrow batches of 3
+// rows.
+class FetchResumeTest : public FetchTest, public ::testing::WithParamInterface<std::tuple<ResumeCase, Form>>
 {
 };
 
 TEST_P(FetchResumeTest, ResumesAtTheRightRowAfterADroppedConnection)
 {
-    const ResumeCase& c = GetParam();
+    const ResumeCase& c = std::get<0>(GetParam());
+    const Form form = std::get<1>(GetParam());
     {
-        ServerOptions options;
+        ServerOptions options = SmallArrowBatches(3);
         c.server(options);
-        Start(options, [&c](DruneSettings& io) {
+        Start(options, [&c, form](DruneSettings& io) {
             io.m_rowsFetchedPerBlock = 10;
-            io.m_enableArrow = false;
+            io.m_enableArrow = Form::COLUMNAR != form;
+            io.m_isEnableQueryResultLZ4Compression = Form::ARROW_LZ4 == form;
             io.m_enableDirectResults = false;
             c.settings(io);
         });
@@ -352,9 +407,12 @@ TEST_P(FetchResumeTest, ResumesAtTheRightRowAfterADroppedConnection)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FetchResumeTest, ::testing::ValuesIn(RESUME_CASES),
-                         [](const ::testing::TestParamInfo<ResumeCase>& in_info) {
-                             return "case" + std::to_string(in_info.index);
+INSTANTIATE_TEST_SUITE_P(Cases, FetchResumeTest,
+                         ::testing::Combine(::testing::ValuesIn(RESUME_CASES),
+                                            ::testing::Values(Form::COLUMNAR, Form::ARROW_LZ4)),
+                         [](const ::testing::TestParamInfo<std::tuple<ResumeCase, Form>>& in_info) {
+                             return "case" + std::to_string(in_info.index / 2) +
+                                    (Form::COLUMNAR == std::get<1>(in_info.param) ? "Columnar" : "Lz4Arrow");
                          });
 
 class FetchDropsTest : public FetchTest, public ::testing::WithParamInterface<int>
@@ -496,9 +554,10 @@ TEST_F(FetchTest, LivyVersionComesFromItsQuery)
     }();
 }
 
-void FetchTest::CheckWholeColumns(bool in_columnar)
+void FetchTest::CheckWholeColumns(bool in_columnar, Form in_form)
 {
-    StartWith(in_columnar ? ServerOptions() : RowBased(), 3);
+    StartWith(in_columnar ? SmallArrowBatches(2) : RowBased(), 3);
+    UseForm(in_form);
     MakeNumbers(7);
     m_context = Context("SELECT s, n FROM nums ORDER BY n", false);
     m_client->Execute(*m_context);
@@ -524,6 +583,103 @@ TEST_F(FetchTest, WholeColumnsAreReadAcrossPagesInAColumnarSession)
 TEST_F(FetchTest, WholeColumnsAreReadAcrossPagesInARowBasedSession)
 {
     CheckWholeColumns(false);
+}
+
+// Pages of 3 rows in batches of 2: each batch's values, not the list its
+// longer predecessor left behind.
+TEST_F(FetchTest, WholeColumnsAreReadAcrossArrowBatches)
+{
+    CheckWholeColumns(true, Form::ARROW);
+}
+
+TEST_F(FetchTest, WholeColumnsAreReadAcrossLz4ArrowBatches)
+{
+    CheckWholeColumns(true, Form::ARROW_LZ4);
+}
+
+// Every Spark type that has an Arrow type: 20 rows, every second one all
+// NULL, in pages of 7 rows and batches of 3, so that sub-pages begin at
+// every bit of the validity bytes. The retrievers read the same cells in all
+// three forms.
+TEST_F(FetchTest, EveryArrowTypeReadsAlikeColumnarAndAsArrowBatches)
+{
+    StartWith(SmallArrowBatches(3), 7);
+    const std::string query =
+        "WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 9) SELECT c.x, t.c_boolean, "
+        "t.c_tinyint, t.c_smallint, t.c_int, t.c_bigint, t.c_float, t.c_double, t.c_decimal, t.c_string, "
+        "t.c_varchar, t.c_char, t.c_date, t.c_timestamp, t.c_binary, t.c_array, t.c_map, t.c_struct FROM c CROSS "
+        "JOIN all_types t ORDER BY c.x, t.c_int IS NULL";
+    const std::vector<Rows> results = QueryInForms(query, {Form::COLUMNAR, Form::ARROW, Form::ARROW_LZ4});
+    const Rows& columnar = results[0];
+    ASSERT_EQ(20u, columnar.size());
+    for (size_t r = 0; r < columnar.size(); ++r)
+    {
+        SCOPED_TRACE(testing::Message() << "row " << r);
+        EXPECT_EQ(std::to_string(r / 2), columnar[r][0]);
+        for (size_t c = 1; c < columnar[r].size(); ++c)
+        {
+            EXPECT_EQ(0 == r % 2, NULL_TEXT != columnar[r][c]) << "column " << c;
+        }
+    }
+    EXPECT_EQ("1.5", columnar[0][6]);
+    EXPECT_EQ("2024-02-29 12:34:56.123456", columnar[0][13]);
+    EXPECT_EQ(columnar, results[1]);
+    EXPECT_EQ(columnar, results[2]);
+}
+
+// TIMESTAMP as microseconds (time64) and DATE as days: the buffer writes
+// their text as the server's columnar text reads.
+TEST_F(FetchTest, ArrowTimestampsAsMicrosecondsReadAsTheirText)
+{
+    ServerOptions options = SmallArrowBatches(3);
+    options.arrowTimestampAsString = false;
+    StartWith(options, 7);
+    Settings().m_isArrowTimestampAsString = false;
+    const std::string query = "SELECT c_timestamp, c_date FROM all_types ORDER BY c_int IS NULL";
+    const std::vector<Rows> results = QueryInForms(query, {Form::COLUMNAR, Form::ARROW_LZ4});
+    EXPECT_EQ((Rows{{"2024-02-29 12:34:56.123456", "2024-02-29"}, {NULL_TEXT, NULL_TEXT}}), results[0]);
+    EXPECT_EQ(results[0], results[1]);
+}
+
+// Timestamps sent as text where microseconds are expected: the batch does
+// not decode, and nothing is read of it.
+TEST_F(FetchTest, ArrowTimestampsAsTextWhereMicrosecondsAreExpectedAreRefused)
+{
+    StartWith(SmallArrowBatches(3), 7);
+    Settings().m_isArrowTimestampAsString = false;
+    UseForm(Form::ARROW);
+    EXPECT_EQ("DruneArrowRecordDeserializationError",
+              CatchKeyAndState([&]() { Query("SELECT c_int, c_timestamp FROM all_types"); }).m_key);
+    EXPECT_TRUE(m_read.empty());
+}
+
+// A server that answers Arrow batches to a row-based session: the
+// row-based retrievers would find no rows to read. The fetch fails, and so
+// does a read of whole columns.
+TEST_F(FetchTest, ArrowBatchesInARowBasedSessionAreRefused)
+{
+    StartWith(RowBased(), 10);
+    UseForm(Form::ARROW);
+    m_context = Context("SELECT c_string FROM all_types", false);
+    m_client->Execute(*m_context);
+    std::unique_ptr<DruneRowSetBuffer> buffer(DruneRowSetBuffer::CreateRowSetBuffer(&m_log, &Settings(), true));
+    m_client->FetchNext(*buffer, *m_context);
+    // The failure is recorded for the reading thread (its text needs the
+    // driver's message files, which this test does not load).
+    EXPECT_EQ(hs2::TStatusCode::ERROR_STATUS, buffer->m_fetchResultsResp.status.statusCode);
+    EXPECT_EQ("HY000", buffer->m_fetchResultsResp.status.sqlState);
+    EXPECT_NE("", CatchKeyAndState([&]() { m_client->ThrowOnFetchFailure(*buffer); }).m_key);
+
+    m_context = Context("SELECT c_string FROM all_types", false);
+    m_client->Execute(*m_context);
+    std::vector<std::string> texts;
+    std::vector<std::vector<std::string>*> outputs = {&texts};
+    EXPECT_EQ("DruneArrowResultInRowBasedSession", CatchKeyAndState([&]() {
+                  m_client->FetchEntireStringColumns(m_context->m_operationHandle, {0}, 10, outputs,
+                                                     &m_context->m_resultSetMetadataResp->schema.columns,
+                                                     m_context.get(), nullptr);
+              }).m_key);
+    EXPECT_TRUE(texts.empty());
 }
 
 } // namespace
