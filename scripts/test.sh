@@ -48,7 +48,7 @@ tsan_build_and_test() {
         -DFERROW_TSAN=ON -DFERROW_BUILD_BENCHMARKS=OFF
   cmake --build "$dir" --parallel "$jobs" --target ferrow_thread_tests
   echo "=== tsan tests ==="
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1 ${TSAN_OPTIONS:-}" \
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1 suppressions=$root/tests/tsan.supp ${TSAN_OPTIONS:-}" \
     ctest --test-dir "$dir" --output-on-failure --parallel "$jobs" --timeout 600 \
           -L threads -E '[Dd]eath' "${ctest_args[@]}"
 }
