@@ -1,6 +1,6 @@
 // Evaluating a condition row after row touches the heap only when the tree
 // is built: every node reuses its request and holder (comparisons and IN
-// included). The same holds for the updates of SUM and AVG.
+// included). The same holds for the updates of the fixed-size aggregates.
 #include "ArithmeticCondition.h"
 #include "ArrayColumnValue.h"
 #include "DSI/DSIColumnMetadata.h"
@@ -9,7 +9,10 @@
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETAvgAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETCountAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETExtremeAggrFn.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETSumAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETVarianceAggrFn.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETConcatenationFunctors.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETDateTimeArithmeticInstances.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETIntervalArithmeticInstances.h"
@@ -258,8 +261,10 @@ TEST(ConditionAllocationTest, IntervalRowsAllocateNothing)
 namespace {
 
 // Updates of one group after a first group has run; answers the allocations.
-template <class Node, class T>
-long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType, int16_t in_resultType)
+// Arguments beyond the operand and its metadata follow the result type.
+template <class Node, class T, class... Extra>
+long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType, int16_t in_resultType,
+                          Extra... in_extra)
 {
     using namespace Tavro::SQLEngine;
     Tavro::Support::SqlTypeMetadataFactory* types =
@@ -273,7 +278,8 @@ long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType, i
         resultType->SetLengthOrIntervalPrecision(9);
     }
     size_t row = 0;
-    Node node(Tavro::Support::SharedPtr<ETValueExpr>(new ArrayColumnValue<T>(in_values, row)), type.Get());
+    Node node(Tavro::Support::SharedPtr<ETValueExpr>(new ArrayColumnValue<T>(in_values, row)), type.Get(),
+              in_extra...);
     ETDataRequest result(resultType.Get(), true);
     for (int group = 0; group < 2; ++group)
     {
@@ -315,4 +321,32 @@ TEST(AggregateAllocationTest, UpdatesOfSumAndAvgAllocateNothing)
                      intervals, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgIntervalSecondAggrFn<TDWDaySecondInterval, TDWDaySecondInterval>>(
                      intervals, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND)));
+}
+
+// COUNT, MIN and MAX over fixed-size values, and the statistics, keep their
+// running state in place: a row's update allocates nothing.
+TEST(AggregateAllocationTest, UpdatesOfCountExtremesAndStatisticsAllocateNothing)
+{
+    using namespace Tavro::SQLEngine;
+    using Tavro::Support::TDWDaySecondInterval;
+    using Tavro::Support::TDWExactNumericType;
+    const std::vector<int32_t> integers = {5, 1, 9, 3, 7, 5, 2};
+    std::vector<double> doubles;
+    std::vector<TDWExactNumericType> decimals;
+    std::vector<TDWDaySecondInterval> intervals;
+    for (const int32_t value : integers)
+    {
+        doubles.push_back(value * 0.5);
+        decimals.emplace_back(static_cast<long long>(value) * 125, 2);
+        intervals.emplace_back(static_cast<uint32_t>(value), 23, 59, 59, 999999U, 0 == value % 2);
+    }
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETCountAggrFn>(integers, SQL_INTEGER, SQL_BIGINT)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETMaxAggrFn<int32_t>>(integers, SQL_INTEGER, SQL_INTEGER)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETMinAggrFn<double>>(doubles, SQL_DOUBLE, SQL_DOUBLE)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETMaxAggrFn<TDWExactNumericType>>(decimals, SQL_DECIMAL, SQL_DECIMAL)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETMinAggrFn<TDWDaySecondInterval>>(intervals, SQL_INTERVAL_DAY_TO_SECOND,
+                                                                          SQL_INTERVAL_DAY_TO_SECOND)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETVarAggrFn<double, double>>(doubles, SQL_DOUBLE, SQL_DOUBLE, false)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETStdDevAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE, true)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETVarExactNumAggrFn>(decimals, SQL_DECIMAL, SQL_DECIMAL, false)));
 }
