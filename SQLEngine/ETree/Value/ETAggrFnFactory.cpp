@@ -117,10 +117,21 @@ struct SumDistinctFamily
 // AVG(DISTINCT) takes the result scale, except over intervals with seconds.
 struct AvgDistinctFamily
 {
+    // Only the chosen instance may be named: the other may not exist.
     template <class T>
-    static constexpr Maker MAKER = IS_SECOND_INTERVAL<T>
-                                       ? &Distinct<ETAvgDistinctIntervalSecondAggrFn<T, T>>
-                                       : &DistinctWithScale<ETAvgDistinctAggrFn<Accumulator<T>, T>>;
+    static constexpr Maker Choose()
+    {
+        if constexpr (IS_SECOND_INTERVAL<T>)
+        {
+            return &Distinct<ETAvgDistinctIntervalSecondAggrFn<T, T>>;
+        }
+        else
+        {
+            return &DistinctWithScale<ETAvgDistinctAggrFn<Accumulator<T>, T>>;
+        }
+    }
+    template <class T>
+    static constexpr Maker MAKER = Choose<T>();
 };
 
 template <template <class, class> class C, class Exact>
