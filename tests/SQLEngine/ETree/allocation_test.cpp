@@ -298,6 +298,25 @@ long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType, i
     return -1;
 }
 
+// One group's values in each of the types the fixed-size aggregates take.
+struct AggregateColumns
+{
+    AggregateColumns()
+    {
+        for (const int32_t value : m_integers)
+        {
+            m_doubles.push_back(value * 0.5);
+            m_decimals.emplace_back(static_cast<long long>(value) * 125, 2);
+            m_intervals.emplace_back(static_cast<uint32_t>(value), 23, 59, 59, 999999U, 0 == value % 2);
+        }
+    }
+
+    const std::vector<int32_t> m_integers = {5, 1, 9, 3, 7, 5, 2};
+    std::vector<double> m_doubles;
+    std::vector<Tavro::Support::TDWExactNumericType> m_decimals;
+    std::vector<Tavro::Support::TDWDaySecondInterval> m_intervals;
+};
+
 } // namespace
 
 TEST(AggregateAllocationTest, UpdatesOfSumAndAvgAllocateNothing)
@@ -305,14 +324,10 @@ TEST(AggregateAllocationTest, UpdatesOfSumAndAvgAllocateNothing)
     using namespace Tavro::SQLEngine;
     using Tavro::Support::TDWDaySecondInterval;
     using Tavro::Support::TDWExactNumericType;
-    const std::vector<int32_t> integers = {5, 1, 9, 3, 7, 5, 2};
-    std::vector<TDWExactNumericType> decimals;
-    std::vector<TDWDaySecondInterval> intervals;
-    for (const int32_t value : integers)
-    {
-        decimals.emplace_back(static_cast<long long>(value) * 125, 2);
-        intervals.emplace_back(static_cast<uint32_t>(value), 23, 59, 59, 999999U, 0 == value % 2);
-    }
+    const AggregateColumns columns;
+    const std::vector<int32_t>& integers = columns.m_integers;
+    const std::vector<TDWExactNumericType>& decimals = columns.m_decimals;
+    const std::vector<TDWDaySecondInterval>& intervals = columns.m_intervals;
     EXPECT_EQ(0, (AllocationsOfUpdates<ETSumAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETSumAggrFn<TDWExactNumericType, TDWExactNumericType>>(decimals, SQL_DECIMAL, SQL_DECIMAL)));
@@ -330,16 +345,11 @@ TEST(AggregateAllocationTest, UpdatesOfCountExtremesAndStatisticsAllocateNothing
     using namespace Tavro::SQLEngine;
     using Tavro::Support::TDWDaySecondInterval;
     using Tavro::Support::TDWExactNumericType;
-    const std::vector<int32_t> integers = {5, 1, 9, 3, 7, 5, 2};
-    std::vector<double> doubles;
-    std::vector<TDWExactNumericType> decimals;
-    std::vector<TDWDaySecondInterval> intervals;
-    for (const int32_t value : integers)
-    {
-        doubles.push_back(value * 0.5);
-        decimals.emplace_back(static_cast<long long>(value) * 125, 2);
-        intervals.emplace_back(static_cast<uint32_t>(value), 23, 59, 59, 999999U, 0 == value % 2);
-    }
+    const AggregateColumns columns;
+    const std::vector<int32_t>& integers = columns.m_integers;
+    const std::vector<double>& doubles = columns.m_doubles;
+    const std::vector<TDWExactNumericType>& decimals = columns.m_decimals;
+    const std::vector<TDWDaySecondInterval>& intervals = columns.m_intervals;
     EXPECT_EQ(0, (AllocationsOfUpdates<ETCountAggrFn>(integers, SQL_INTEGER, SQL_BIGINT)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETMaxAggrFn<int32_t>>(integers, SQL_INTEGER, SQL_INTEGER)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETMinAggrFn<double>>(doubles, SQL_DOUBLE, SQL_DOUBLE)));
