@@ -5,14 +5,19 @@
 // over a million integers that fit in memory within 10 times std::sort,
 // std::unique and a sum over the same vector; MAX over INTEGER within 5
 // times a plain maximum loop; VARIANCE over DOUBLE within 3 times a plain
-// Welford loop.
+// Welford loop; COUNT(*) within 5 times a loop counting the vector's rows;
+// MAX over VARCHAR(20) under the binary collation within 3 times a loop of
+// memcmp over the values without their trailing blanks.
 #include "bench_reference.h"
 
 #include "ArrayColumnValue.h"
 #include "aggregate_testing.h"
 #include "swap_testing.h"
 
+#include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETAvgAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETCountStarAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETExtremeCharAggrFn.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETExtremeAggrFn.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETSumAggrFn.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETSumDistinctAggrFn.h"
@@ -24,6 +29,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -124,7 +130,7 @@ void RunGroup(benchmark::State& state, int16_t in_operandType, int16_t in_result
         size_t row = 0;
         AutoPtr<SqlTypeMetadata> operandType = TypeOf(in_operandType, -1, 18, 2);
         AutoPtr<SqlTypeMetadata> resultType = TypeOf(in_resultType, -1, 134, 2);
-        AutoPtr<ETAggregateFn> node = in_make(row, operandType.Get(), *scope.m_executor);
+        auto node = in_make(row, operandType.Get(), *scope.m_executor);
         ETDataRequest result(resultType.Get(), true);
         for (auto _ : state)
         {
@@ -285,6 +291,108 @@ void BM_PlainWelford(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
 }
 
+void BM_CountStarNode(benchmark::State& state)
+{
+    RunGroup(state, SQL_INTEGER, SQL_BIGINT, ROWS, [&](const size_t&, SqlTypeMetadata*, ExecutorScope&) {
+        return AutoPtr<ETCountStarAggrFn>(new ETCountStarAggrFn());
+    });
+}
+
+void BM_PlainCount(benchmark::State& state)
+{
+    const std::vector<int32_t>& values = Integers(ROWS);
+    for (auto _ : state)
+    {
+        long long count = 0;
+        for (const int32_t& value : values)
+        {
+            benchmark::DoNotOptimize(value);
+            ++count;
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+}
+
+// Up to 20 characters, some with trailing blanks.
+const std::vector<std::string>& Names()
+{
+    static std::vector<std::string> values;
+    if (values.empty())
+    {
+        values.reserve(ROWS);
+        for (const int32_t value : Integers(ROWS))
+        {
+            std::string name = "name-" + std::to_string(value);
+            name.append(static_cast<size_t>(value & 3), ' ');
+            values.push_back(name);
+        }
+    }
+    return values;
+}
+
+// An in-memory character column: each row's bytes through the request.
+class InMemoryText : public LeafValue
+{
+public:
+    InMemoryText(const std::vector<std::string>& in_values, const size_t& in_row) : m_values(in_values), m_row(in_row)
+    {
+    }
+
+    bool RetrieveData(ETDataRequest& io_request) override
+    {
+        const std::string& value = m_values[m_row];
+        return io_request.SatisfyWith(value.data(), static_cast<uint32_t>(value.size()));
+    }
+
+private:
+    const std::vector<std::string>& m_values;
+    const size_t& m_row;
+};
+
+void BM_MaxVarcharNode(benchmark::State& state)
+{
+    const std::vector<std::string>& values = Names();
+    const Tavro::DSI::DSIColumnMetadata column(Tavro::DSI::DSIColumnMetadata::GetDefaultCollation());
+    RunGroup(state, SQL_VARCHAR, SQL_VARCHAR, ROWS, [&](const size_t& in_row, SqlTypeMetadata* in_type, ExecutorScope&) {
+        in_type->SetOctetLength(20);
+        return AutoPtr<ETAggregateFn>(new ETExtremeCharAggrFn<ETMaxCharFunctor>(
+            SharedPtr<ETValueExpr>(new InMemoryText(values, in_row)), in_type, column));
+    });
+}
+
+size_t TrimmedLength(const std::string& in_value)
+{
+    size_t length = in_value.size();
+    while ((0 < length) && (' ' == in_value[length - 1]))
+    {
+        --length;
+    }
+    return length;
+}
+
+void BM_PlainTrimmedMemcmpMax(benchmark::State& state)
+{
+    const std::vector<std::string>& values = Names();
+    for (auto _ : state)
+    {
+        const std::string* max = &values.front();
+        size_t maxLength = TrimmedLength(*max);
+        for (const std::string& value : values)
+        {
+            const size_t length = TrimmedLength(value);
+            const int order = std::memcmp(value.data(), max->data(), std::min(length, maxLength));
+            if ((0 < order) || ((0 == order) && (length > maxLength)))
+            {
+                max = &value;
+                maxLength = length;
+            }
+        }
+        benchmark::DoNotOptimize(max);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+}
+
 const auto g_sum = FerrowBench::RegisterWithReference("BM_SumIntegerNode", BM_IntegerNode<ETSumAggrFn>,
                                                       "double sum loop", BM_PlainDoubleSum);
 const auto g_avg = FerrowBench::RegisterWithReference("BM_AvgIntegerNode", BM_IntegerNode<ETAvgAggrFn>,
@@ -297,5 +405,9 @@ const auto g_max = FerrowBench::RegisterWithReference("BM_MaxIntegerNode", BM_Ma
                                                       BM_PlainMax);
 const auto g_variance = FerrowBench::RegisterWithReference("BM_VarianceDoubleNode", BM_VarianceDoubleNode,
                                                            "Welford loop", BM_PlainWelford);
+const auto g_countStar = FerrowBench::RegisterWithReference("BM_CountStarNode", BM_CountStarNode, "counting loop",
+                                                            BM_PlainCount);
+const auto g_maxVarchar = FerrowBench::RegisterWithReference("BM_MaxVarcharNode", BM_MaxVarcharNode,
+                                                             "trimmed memcmp loop", BM_PlainTrimmedMemcmpMax);
 
 } // namespace

@@ -1,6 +1,6 @@
 // Evaluating a condition row after row touches the heap only when the tree
 // is built: every node reuses its request and holder (comparisons and IN
-// included). The same holds for the updates of SUM and AVG.
+// included). The same holds for the updates of the fixed-size aggregates.
 #include "ArithmeticCondition.h"
 #include "ArrayColumnValue.h"
 #include "DSI/DSIColumnMetadata.h"
@@ -9,7 +9,10 @@
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETAvgAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETCountAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETExtremeAggrFn.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETSumAggrFn.h"
+#include "SQLEngine/ETree/Value/AggregateFunctions/ETVarianceAggrFn.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETConcatenationFunctors.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETDateTimeArithmeticInstances.h"
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETIntervalArithmeticInstances.h"
@@ -258,8 +261,10 @@ TEST(ConditionAllocationTest, IntervalRowsAllocateNothing)
 namespace {
 
 // Updates of one group after a first group has run; answers the allocations.
-template <class Node, class T>
-long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType, int16_t in_resultType)
+// Arguments beyond the operand and its metadata follow the result type.
+template <class Node, class T, class... Extra>
+long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType, int16_t in_resultType,
+                          Extra... in_extra)
 {
     using namespace Tavro::SQLEngine;
     Tavro::Support::SqlTypeMetadataFactory* types =
@@ -273,7 +278,8 @@ long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType, i
         resultType->SetLengthOrIntervalPrecision(9);
     }
     size_t row = 0;
-    Node node(Tavro::Support::SharedPtr<ETValueExpr>(new ArrayColumnValue<T>(in_values, row)), type.Get());
+    Node node(Tavro::Support::SharedPtr<ETValueExpr>(new ArrayColumnValue<T>(in_values, row)), type.Get(),
+              in_extra...);
     ETDataRequest result(resultType.Get(), true);
     for (int group = 0; group < 2; ++group)
     {
@@ -292,6 +298,25 @@ long AllocationsOfUpdates(const std::vector<T>& in_values, int16_t in_sqlType, i
     return -1;
 }
 
+// One group's values in each of the types the fixed-size aggregates take.
+struct AggregateColumns
+{
+    AggregateColumns()
+    {
+        for (const int32_t value : m_integers)
+        {
+            m_doubles.push_back(value * 0.5);
+            m_decimals.emplace_back(static_cast<long long>(value) * 125, 2);
+            m_intervals.emplace_back(static_cast<uint32_t>(value), 23, 59, 59, 999999U, 0 == value % 2);
+        }
+    }
+
+    const std::vector<int32_t> m_integers = {5, 1, 9, 3, 7, 5, 2};
+    std::vector<double> m_doubles;
+    std::vector<Tavro::Support::TDWExactNumericType> m_decimals;
+    std::vector<Tavro::Support::TDWDaySecondInterval> m_intervals;
+};
+
 } // namespace
 
 TEST(AggregateAllocationTest, UpdatesOfSumAndAvgAllocateNothing)
@@ -299,14 +324,10 @@ TEST(AggregateAllocationTest, UpdatesOfSumAndAvgAllocateNothing)
     using namespace Tavro::SQLEngine;
     using Tavro::Support::TDWDaySecondInterval;
     using Tavro::Support::TDWExactNumericType;
-    const std::vector<int32_t> integers = {5, 1, 9, 3, 7, 5, 2};
-    std::vector<TDWExactNumericType> decimals;
-    std::vector<TDWDaySecondInterval> intervals;
-    for (const int32_t value : integers)
-    {
-        decimals.emplace_back(static_cast<long long>(value) * 125, 2);
-        intervals.emplace_back(static_cast<uint32_t>(value), 23, 59, 59, 999999U, 0 == value % 2);
-    }
+    const AggregateColumns columns;
+    const std::vector<int32_t>& integers = columns.m_integers;
+    const std::vector<TDWExactNumericType>& decimals = columns.m_decimals;
+    const std::vector<TDWDaySecondInterval>& intervals = columns.m_intervals;
     EXPECT_EQ(0, (AllocationsOfUpdates<ETSumAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETSumAggrFn<TDWExactNumericType, TDWExactNumericType>>(decimals, SQL_DECIMAL, SQL_DECIMAL)));
@@ -315,4 +336,27 @@ TEST(AggregateAllocationTest, UpdatesOfSumAndAvgAllocateNothing)
                      intervals, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETAvgIntervalSecondAggrFn<TDWDaySecondInterval, TDWDaySecondInterval>>(
                      intervals, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND)));
+}
+
+// COUNT, MIN and MAX over fixed-size values, and the statistics, keep their
+// running state in place: a row's update allocates nothing.
+TEST(AggregateAllocationTest, UpdatesOfCountExtremesAndStatisticsAllocateNothing)
+{
+    using namespace Tavro::SQLEngine;
+    using Tavro::Support::TDWDaySecondInterval;
+    using Tavro::Support::TDWExactNumericType;
+    const AggregateColumns columns;
+    const std::vector<int32_t>& integers = columns.m_integers;
+    const std::vector<double>& doubles = columns.m_doubles;
+    const std::vector<TDWExactNumericType>& decimals = columns.m_decimals;
+    const std::vector<TDWDaySecondInterval>& intervals = columns.m_intervals;
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETCountAggrFn>(integers, SQL_INTEGER, SQL_BIGINT)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETMaxAggrFn<int32_t>>(integers, SQL_INTEGER, SQL_INTEGER)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETMinAggrFn<double>>(doubles, SQL_DOUBLE, SQL_DOUBLE)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETMaxAggrFn<TDWExactNumericType>>(decimals, SQL_DECIMAL, SQL_DECIMAL)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETMinAggrFn<TDWDaySecondInterval>>(intervals, SQL_INTERVAL_DAY_TO_SECOND,
+                                                                          SQL_INTERVAL_DAY_TO_SECOND)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETVarAggrFn<double, double>>(doubles, SQL_DOUBLE, SQL_DOUBLE, false)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETStdDevAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE, true)));
+    EXPECT_EQ(0, (AllocationsOfUpdates<ETVarExactNumAggrFn>(decimals, SQL_DECIMAL, SQL_DECIMAL, false)));
 }
