@@ -493,9 +493,9 @@ struct HasSeconds<I, std::void_t<decltype(I::Fraction)>> : std::true_type
 {
 };
 
-// The node the Parts' tables give for the interval class T, the operator and
-// the other operand's type code (on the right; on the left for a number
-// times an interval), or null for a refusal.
+// The node the interval dispatch tables give for the interval class T, the
+// operator and the other operand's type code (on the right; on the left for a
+// number times an interval), or null for a refusal.
 template <class T, class N>
 const std::type_info* ExpectedByNumber(SEArithmeticExprType in_operator)
 {
