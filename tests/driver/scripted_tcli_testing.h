@@ -58,6 +58,8 @@ public:
     // Called inside ExecuteStatement and GetOperationStatus, before the
     // reply: what another thread does meanwhile.
     std::function<void(const std::string&)> m_duringCall;
+    // Shapes each ExecuteStatement reply after it is filled in.
+    std::function<void(cli::TExecuteStatementResp&)> m_shapeExecuteReply;
 
     // Calls that fail with a lost transport.
     std::set<std::string> m_transportFailures;
@@ -106,6 +108,10 @@ public:
         }
         out_response.__set_operationHandle(cli::TOperationHandle());
         out_response.operationHandle.operationId.guid = "op" + std::to_string(m_statements.size());
+        if (m_shapeExecuteReply)
+        {
+            m_shapeExecuteReply(out_response);
+        }
     }
 
     void CloseOperation(cli::TCloseOperationResp& out_response, const cli::TCloseOperationReq& in_request) override

@@ -137,6 +137,38 @@ TEST_F(TCLIServiceClientTest, OnlyAnExecutedOperationTheServerKeptIsClosedAtTheC
     }
 }
 
+// A direct-results reply that closed the operation is taken at its word: the
+// operation is not closed again, and a failed close is only a warning.
+TEST_F(TCLIServiceClientTest, AnOperationTheDirectResultsClosedIsNotClosedAgain)
+{
+    m_settings.m_isDirectResultsRequested = true;
+    for (const bool closeFailed : {false, true})
+    {
+        auto client = NewClient();
+        ScriptedCxn& cxn = HeldCxn(*client);
+        cxn.m_closedOperations.clear();
+        cxn.m_shapeExecuteReply = [closeFailed](cli::TExecuteStatementResp& io_reply) {
+            io_reply.__set_directResults(cli::TSparkDirectResults());
+            cli::TGetOperationStatusResp status;
+            status.status.statusCode = cli::TStatusCode::SUCCESS_STATUS;
+            status.__set_operationState(cli::TOperationState::FINISHED_STATE);
+            io_reply.directResults.__set_operationStatus(status);
+            cli::TCloseOperationResp closed;
+            closed.status.statusCode =
+                closeFailed ? cli::TStatusCode::ERROR_STATUS : cli::TStatusCode::SUCCESS_STATUS;
+            closed.status.__set_errorMessage("close went wrong");
+            io_reply.directResults.__set_closeOperation(closed);
+        };
+        const size_t from = m_log.Records().size();
+        auto context = Context(*client, "CREATE TABLE t (x INT)", true);
+        client->Execute(*context);
+        EXPECT_EQ(closeFailed ? 1u : 0u, CountLogLines(m_log, from, "LogWarning", "close went wrong")) << closeFailed;
+        context.reset();
+        EXPECT_TRUE(cxn.m_closedOperations.empty()) << closeFailed;
+    }
+    m_settings.m_isDirectResultsRequested = false;
+}
+
 TEST_F(TCLIServiceClientTest, ARefusedStatementIsClosedAtOnceAndNotAgain)
 {
     auto client = NewClient();
