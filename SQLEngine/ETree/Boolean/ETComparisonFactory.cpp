@@ -1,6 +1,7 @@
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 
 #include "ETComparisonInstances.h"
+#include "ETQuantifiedComparisonInstances.h"
 #include "SQLEngine/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/Exceptions/InternalErrors.h"
@@ -275,6 +276,165 @@ ETComparisonFactory::CreateCharComparison(SEComparisonType in_comparisonType, Sq
         SETHROW_INVALID_ARG();
     }
     return node;
+}
+
+namespace {
+
+// Hands a dispatcher's choice (a relation or a value type) to a generic
+// lambda as a tag, so that each builder below is one lambda.
+template <class Chosen>
+struct Choice
+{
+    using Type = Chosen;
+};
+
+template <class Build>
+struct ChoiceMaker
+{
+    template <class Chosen>
+    void Make()
+    {
+        m_build(Choice<Chosen>());
+    }
+
+    Build& m_build;
+};
+
+template <class Build>
+bool DispatchOnComparisonType(SEComparisonType in_comparisonType, Build in_build)
+{
+    ChoiceMaker<Build> maker{in_build};
+    return ETDispatchOnComparisonType(in_comparisonType, maker);
+}
+
+// The node of the typed template Q over the relation's functor for T; an
+// operator outside 0 to 5 raises the invalid-argument error.
+template <class T, template <class> class Q>
+AutoPtr<ETBooleanExpr> CreateQuantifiedComparison(SEComparisonType in_comparisonType, SqlTypeMetadata* in_type,
+                                                  SharedPtr<ETValueExpr> in_left, AutoPtr<ETRelationalExpr> in_subquery)
+{
+    AutoPtr<ETBooleanExpr> node;
+    if (!DispatchOnComparisonType(in_comparisonType, [&](auto in_relation) {
+            using Relation = typename decltype(in_relation)::Type;
+            node.Attach(new Q<typename Relation::template Typed<T>>(in_type, in_left, std::move(in_subquery)));
+        }))
+    {
+        SETHROW_INVALID_ARG();
+    }
+    return node;
+}
+
+// The node of the character template Q over the relation's functor of the
+// empty-string choice B. Every node compares a NULL left value row by row
+// (the functor decides what it gives), so it is built to skip the early
+// answer.
+template <bool B, template <class> class Q>
+bool MakeCharQuantifiedComparison(SEComparisonType in_comparisonType, SqlTypeMetadata* in_type,
+                                  const SharedPtr<ETValueExpr>& in_left, AutoPtr<ETRelationalExpr>& io_subquery,
+                                  AutoPtr<DSI::ICollator>& io_collator, AutoPtr<ETBooleanExpr>& out_node)
+{
+    return DispatchOnComparisonType(in_comparisonType, [&](auto in_relation) {
+        using Relation = typename decltype(in_relation)::Type;
+        out_node.Attach(new Q<typename Relation::template Char<B>>(in_type, in_left, std::move(io_subquery),
+                                                                   std::move(io_collator), true));
+    });
+}
+
+// A null collator, then an operator outside 0 to 5, raise the
+// invalid-argument error.
+template <template <class> class Q>
+AutoPtr<ETBooleanExpr> CreateCharQuantifiedComparison(SEComparisonType in_comparisonType, SqlTypeMetadata* in_type,
+                                                      SharedPtr<ETValueExpr> in_left,
+                                                      AutoPtr<ETRelationalExpr> in_subquery,
+                                                      AutoPtr<DSI::ICollator> in_collator, bool in_isEmptyStringNull)
+{
+    if (in_collator.IsNull())
+    {
+        SETHROW_INVALID_ARG();
+    }
+    AutoPtr<ETBooleanExpr> node;
+    if (in_isEmptyStringNull)
+    {
+        if (!MakeCharQuantifiedComparison<true, Q>(in_comparisonType, in_type, in_left, in_subquery, in_collator, node))
+        {
+            SETHROW_INVALID_ARG();
+        }
+        return node;
+    }
+    if (!MakeCharQuantifiedComparison<false, Q>(in_comparisonType, in_type, in_left, in_subquery, in_collator, node))
+    {
+        SETHROW_INVALID_ARG();
+    }
+    return node;
+}
+
+// The node templates of each quantifier: quantifier 1 is ANY, every other
+// value ALL.
+struct AllFamily
+{
+    template <class F>
+    using Typed = ETAllQuantifiedComparisonT<F>;
+    template <class F>
+    using Char = ETAllCharQuantifiedComparisonT<F>;
+};
+
+struct AnyFamily
+{
+    template <class F>
+    using Typed = ETAnyQuantifiedComparisonT<F>;
+    template <class F>
+    using Char = ETAnyCharQuantifiedComparisonT<F>;
+};
+
+// The node of the family for the type code (and its unsigned flag), or the
+// refusal of a code without one.
+template <class Family>
+AutoPtr<ETBooleanExpr> CreateQuantifiedComparisonOf(SEComparisonType in_comparisonType, SqlTypeMetadata* in_type,
+                                                    const SharedPtr<DSI::ICollation>& in_dsiCollation,
+                                                    const SharedPtr<ETValueExpr>& in_left,
+                                                    AutoPtr<ETRelationalExpr>& io_subquery, bool in_isEmptyStringNull)
+{
+    const int16_t sqlType = in_type->GetSqlType();
+    AutoPtr<ETBooleanExpr> node;
+    auto build = [&](auto in_valueType) {
+        using T = typename decltype(in_valueType)::Type;
+        node = CreateQuantifiedComparison<T, Family::template Typed>(in_comparisonType, in_type, in_left,
+                                                                     std::move(io_subquery));
+    };
+    ChoiceMaker<decltype(build)> typedMaker{build};
+    if (ETDispatchOnValueType(sqlType, in_type->IsUnsigned(), typedMaker))
+    {
+        return node;
+    }
+    if (IsCharacterCode(sqlType))
+    {
+        return CreateCharQuantifiedComparison<Family::template Char>(
+            in_comparisonType, in_type, in_left, std::move(io_subquery), MakeCollator(in_dsiCollation, *in_type),
+            in_isEmptyStringNull);
+    }
+    RefuseType(sqlType, "MakeNewQuantifiedComparison", __LINE__);
+}
+
+} // namespace
+
+AutoPtr<ETBooleanExpr> ETComparisonFactory::MakeNewQuantifiedComparison(
+    SEQuantifierType in_quantifier, SEComparisonType in_comparisonType, SqlTypeMetadata* in_coercedMetadata,
+    const DSI::DSIColumnMetadata& in_column, SharedPtr<ETValueExpr> in_left, AutoPtr<ETRelationalExpr> in_subquery,
+    bool in_isEmptyStringNull)
+{
+    if (in_left.IsNull() || in_subquery.IsNull() || !in_coercedMetadata)
+    {
+        SETHROW_INVALID_ARG();
+    }
+    const SharedPtr<DSI::ICollation> dsiCollation = in_column.m_collation;
+    TAVRO_ASSERT(!dsiCollation.IsNull());
+    if (SE_QUANT_ANY == in_quantifier)
+    {
+        return CreateQuantifiedComparisonOf<AnyFamily>(in_comparisonType, in_coercedMetadata, dsiCollation, in_left,
+                                                       in_subquery, in_isEmptyStringNull);
+    }
+    return CreateQuantifiedComparisonOf<AllFamily>(in_comparisonType, in_coercedMetadata, dsiCollation, in_left,
+                                                   in_subquery, in_isEmptyStringNull);
 }
 
 } // namespace SQLEngine

@@ -11,7 +11,9 @@ namespace SQLEngine {
 ETQuantifiedComparison::ETQuantifiedComparison(SEQuantifierType in_quantifier, Support::SqlTypeMetadata* in_type,
                                                Support::SharedPtr<ETValueExpr> in_left,
                                                Support::AutoPtr<ETRelationalExpr> in_subquery)
-    : ETComplexBooleanExpr(in_type, std::move(in_left), std::move(in_subquery)), m_quantifier(in_quantifier)
+    : ETComplexBooleanExpr(in_type, std::move(in_left), std::move(in_subquery)),
+      m_quantifier(in_quantifier),
+      m_moveRequest(DSI::DSI_DIR_NEXT, 0)
 {
 }
 

@@ -24,7 +24,13 @@ FakeRelation::FakeRelation(const std::vector<int16_t>& in_columnTypes, std::vect
     }
 }
 
-FakeRelation::~FakeRelation() = default;
+FakeRelation::~FakeRelation()
+{
+    if (m_isDestroyed)
+    {
+        *m_isDestroyed = true;
+    }
+}
 
 void FakeRelation::AcceptVisitor(ETNodeVisitor* in_visitor)
 {
@@ -78,6 +84,7 @@ bool FakeRelation::GetRowCount(uint64_t& out_rowCount)
 bool FakeRelation::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
 {
     TAVRO_ASSERT(0 < m_position && m_position <= m_rows.size());
+    ++m_retrieveCount;
     return Deliver(m_rows[m_position - 1].at(in_column), io_request);
 }
 
@@ -85,6 +92,12 @@ bool FakeRelation::DoMove(const ETMoveRequest& in_request)
 {
     TAVRO_ASSERT(Tavro::DSI::DSI_DIR_NEXT == in_request.m_direction);
     ++m_moveCount;
+    m_lastMoveOffset = in_request.m_offset;
+    if (m_watched)
+    {
+        m_noticesBeforeMoves += m_watched->IsInvalidated() ? 1 : 0;
+        m_watched->SetInvalidated(false);
+    }
     if (m_position == m_failAtRow)
     {
         SETHROW(SE_ERR_DIVISION_BY_ZERO);
@@ -111,6 +124,21 @@ bool FakeRelation::GotoBookmark(const unsigned char* in_bookmark)
 void FakeRelation::AddChild(Tavro::Support::AutoPtr<ETNode> in_child)
 {
     m_children.push_back(std::move(in_child));
+}
+
+void FakeRelation::WatchNotices(ETCacheInvalidationListener& io_listener)
+{
+    RegisterCacheInvalidationListener(&io_listener);
+    io_listener.SetInvalidated(false);
+    m_watched = &io_listener;
+    m_noticesBeforeMoves = 0;
+}
+
+size_t FakeRelation::GetNoticeCount() const
+{
+    // Each move counted the notice of the one before it; the last one's
+    // shows in the flag.
+    return m_noticesBeforeMoves + ((m_watched && m_watched->IsInvalidated()) ? 1 : 0);
 }
 
 Tavro::Support::SqlTypeMetadata* FakeRelation::GetColumnType(uint16_t in_column) const

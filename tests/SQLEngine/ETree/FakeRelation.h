@@ -1,8 +1,12 @@
 // A relation for the execution-tree tests: typed rows in memory. It counts
-// its moves and resets, records the context it was opened with, can fail
-// when it moves onto a given row, and reports its row count or not.
+// its moves, resets and retrievals, records the context it was opened with
+// and its destruction, counts the notices a watched listener got between
+// its moves, can fail when it moves onto a given row, and reports its row
+// count or not. A NULL cell sets only the NULL flag: the holder keeps the
+// length of the value before it.
 #pragma once
 
+#include "SQLEngine/ETree/ETCacheInvalidationListener.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -48,6 +52,13 @@ public:
     // The column's type, for requests of the consumer.
     Tavro::Support::SqlTypeMetadata* GetColumnType(uint16_t in_column) const;
 
+    // Registers the listener and counts, from now on, each move after which
+    // it was told (its flag is cleared at every move).
+    void WatchNotices(Tavro::SQLEngine::ETCacheInvalidationListener& io_listener);
+    // The notices the watched listener got: one per move when every move
+    // was followed by one.
+    size_t GetNoticeCount() const;
+
     bool m_isRowCountKnown = true;
     // A move onto this row (0-based) raises the engine's division-by-zero
     // error; none by default.
@@ -55,7 +66,12 @@ public:
     size_t m_moveCount = 0;
     size_t m_resetCount = 0;
     size_t m_openCount = 0;
+    size_t m_retrieveCount = 0;
+    // The offset of the last move.
+    int64_t m_lastMoveOffset = -1;
     Context m_openedWith;
+    // Set when the relation is destroyed.
+    bool* m_isDestroyed = nullptr;
 
 private:
     std::vector<Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata>> m_columnTypes;
@@ -64,6 +80,8 @@ private:
     // Rows before the current one: 0 before the first move.
     uint64_t m_position = 0;
     bool m_isOpen = false;
+    Tavro::SQLEngine::ETCacheInvalidationListener* m_watched = nullptr;
+    size_t m_noticesBeforeMoves = 0;
 };
 
 } // namespace ETreeTesting

@@ -2,12 +2,14 @@
 // is built: every node reuses its request and holder (comparisons and IN
 // included). The same holds for the updates of the fixed-size aggregates.
 #include "ArithmeticCondition.h"
+#include "ArrayColumnRelation.h"
 #include "ArrayColumnValue.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "FakeRelation.h"
 #include "RowColumnValue.h"
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/ETCacheInvalidationListener.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETAvgAggrFn.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETCountAggrFn.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETExtremeAggrFn.h"
@@ -359,4 +361,40 @@ TEST(AggregateAllocationTest, UpdatesOfCountExtremesAndStatisticsAllocateNothing
     EXPECT_EQ(0, (AllocationsOfUpdates<ETVarAggrFn<double, double>>(doubles, SQL_DOUBLE, SQL_DOUBLE, false)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETStdDevAggrFn<double, int32_t>>(integers, SQL_INTEGER, SQL_DOUBLE, true)));
     EXPECT_EQ(0, (AllocationsOfUpdates<ETVarExactNumAggrFn>(decimals, SQL_DECIMAL, SQL_DECIMAL, false)));
+}
+
+// A quantified comparison walks its subquery, the listeners told at every
+// step, in the requests it made when it was built.
+TEST(ConditionAllocationTest, WalkingASubqueryAllocatesNothing)
+{
+    using namespace Tavro::SQLEngine;
+    using Tavro::Support::AutoPtr;
+    using Tavro::Support::SharedPtr;
+    Tavro::Support::SqlTypeMetadataFactory* types =
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance();
+    AutoPtr<Tavro::Support::SqlTypeMetadata> integer = types->CreateNewSqlTypeMetadata(SQL_INTEGER);
+    AutoPtr<Tavro::Support::SqlTypeMetadata> varchar = types->CreateNewSqlTypeMetadata(SQL_VARCHAR);
+    const Tavro::DSI::DSIColumnMetadata column;
+    const std::vector<int32_t> integers = {5, 1, 9, 3, 7, 5, 2};
+    const std::vector<int32_t> inner = {4, 3, 2, 1};
+    const std::vector<std::string> texts = {"a", "abc  ", "", "abcdefgh", "ab", "x"};
+    const std::vector<std::string> innerTexts = {"ab", "abcdefghijkl", "", "x  "};
+    size_t row = 0;
+    ETCacheInvalidationListener listener;
+
+    AutoPtr<ETRelationalExpr> integerRows(new ArrayColumnRelation<int32_t>(inner));
+    integerRows->RegisterCacheInvalidationListener(&listener);
+    AutoPtr<ETBooleanExpr> greaterThanAll = ETComparisonFactory::MakeNewQuantifiedComparison(
+        SE_QUANT_ALL, SE_COMP_GT, integer.Get(), column,
+        SharedPtr<ETValueExpr>(new ArrayColumnValue<int32_t>(integers, row)), std::move(integerRows), false);
+    greaterThanAll->Open();
+    EXPECT_EQ(0u, AllocationsOfSecondPass(*greaterThanAll, row, integers.size()));
+
+    AutoPtr<ETRelationalExpr> textRows(new ArrayColumnRelation<std::string>(innerTexts));
+    textRows->RegisterCacheInvalidationListener(&listener);
+    AutoPtr<ETBooleanExpr> equalToAny = ETComparisonFactory::MakeNewQuantifiedComparison(
+        SE_QUANT_ANY, SE_COMP_EQ, varchar.Get(), column, SharedPtr<ETValueExpr>(new TextValue(texts, row)),
+        std::move(textRows), true);
+    equalToAny->Open();
+    EXPECT_EQ(0u, AllocationsOfSecondPass(*equalToAny, row, texts.size()));
 }

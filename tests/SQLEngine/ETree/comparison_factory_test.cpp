@@ -1,7 +1,6 @@
 // The comparison and IN factories: the class chosen for every type code,
 // unsigned flag and operator, the driver's functors taking precedence, and
 // the refusals with their errors.
-#include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/ETree/Boolean/ComparisonAlgorithms/ETComparisonRelations.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
@@ -12,6 +11,7 @@
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
+#include "comparison_factory_testing.h"
 #include "etree_testing.h"
 
 #include <gtest/gtest.h>
@@ -31,21 +31,6 @@ using Tavro::Support::SharedPtr;
 using Tavro::Support::SqlTypeMetadata;
 
 namespace {
-
-// The binary collation, counting the collators it makes; it can be told to
-// make none.
-class CountingCollation : public Tavro::DSI::DSIBinaryCollation
-{
-public:
-    AutoPtr<Tavro::DSI::ICollator> CreateCollator(Tavro::Support::EncodingType in_encoding) const override
-    {
-        ++m_collators;
-        return m_makesNone ? AutoPtr<Tavro::DSI::ICollator>() : DSIBinaryCollation::CreateCollator(in_encoding);
-    }
-
-    mutable size_t m_collators = 0;
-    bool m_makesNone = false;
-};
 
 class NoDecision : public DSIExtBinaryBooleanFunctor
 {
@@ -68,22 +53,6 @@ public:
     std::vector<SEComparisonType> m_asked;
     bool m_suppliesAll = false;
 };
-
-// A metadata of the code and flag; codes the metadata factory does not know
-// are set on an INTEGER metadata (the factories read only the code).
-AutoPtr<SqlTypeMetadata> TypeOf(int16_t in_sqlType, bool in_isUnsigned)
-{
-    try
-    {
-        return MetadataOf(in_sqlType, in_isUnsigned);
-    }
-    catch (const Tavro::Support::ErrorException&)
-    {
-        AutoPtr<SqlTypeMetadata> type = MetadataOf(SQL_INTEGER, in_isUnsigned);
-        type->SetSqlType(in_sqlType);
-        return type;
-    }
-}
 
 struct FactoryFixture
 {
@@ -145,7 +114,7 @@ std::string Name(int16_t in_sqlType, bool in_isUnsigned)
 void ExpectFamily(FactoryFixture& io_fixture, int16_t in_sqlType, bool in_isUnsigned, bool in_isEmptyStringNull,
                   const Family& in_family)
 {
-    AutoPtr<SqlTypeMetadata> type = TypeOf(in_sqlType, in_isUnsigned);
+    AutoPtr<SqlTypeMetadata> type = TypeOfCode(in_sqlType, in_isUnsigned);
     for (int op = SE_COMP_EQ; op <= SE_COMP_LE; ++op)
     {
         AutoPtr<ETBooleanExpr> node =
@@ -242,7 +211,7 @@ TEST(ComparisonFactoryTest, TypesWithoutANodeAreRefusedWithTheirErrors)
     FactoryFixture fixture;
     for (int16_t code : {int16_t(SQL_BINARY), int16_t(SQL_VARBINARY), int16_t(SQL_LONGVARBINARY)})
     {
-        AutoPtr<SqlTypeMetadata> type = TypeOf(code, false);
+        AutoPtr<SqlTypeMetadata> type = TypeOfCode(code, false);
         EXPECT_TRUE(RaisesInternal("InvalidOperation", "MakeNewComparison", "ETComparisonFactory",
                                    [&] { fixture.Comparison(SE_COMP_EQ, type.Get()); }));
         // The type is refused before the operator.
@@ -253,7 +222,7 @@ TEST(ComparisonFactoryTest, TypesWithoutANodeAreRefusedWithTheirErrors)
     }
     for (int16_t code : {int16_t(0), int16_t(13), int16_t(94), int16_t(-12), int16_t(114)})
     {
-        AutoPtr<SqlTypeMetadata> type = TypeOf(code, false);
+        AutoPtr<SqlTypeMetadata> type = TypeOfCode(code, false);
         const std::string name = Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataTypeUtilities>::GetInstance()
                                      ->GetStringForSqlType(code)
                                      .GetAsUTF8();
@@ -273,8 +242,8 @@ TEST(ComparisonFactoryTest, AnUnknownOperatorOrAMissingCollatorIsAnInvalidArgume
 {
     FactoryFixture fixture;
     const SEComparisonType unknown = static_cast<SEComparisonType>(6);
-    AutoPtr<SqlTypeMetadata> integer = TypeOf(SQL_INTEGER, false);
-    AutoPtr<SqlTypeMetadata> varchar = TypeOf(SQL_VARCHAR, false);
+    AutoPtr<SqlTypeMetadata> integer = TypeOfCode(SQL_INTEGER, false);
+    AutoPtr<SqlTypeMetadata> varchar = TypeOfCode(SQL_VARCHAR, false);
     EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETComparisonFactory",
                                [&] { fixture.Comparison(unknown, integer.Get()); }));
     EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETComparisonFactory",
@@ -291,7 +260,7 @@ TEST(ComparisonFactoryTest, AnUnknownOperatorOrAMissingCollatorIsAnInvalidArgume
 TEST(ComparisonFactoryTest, MissingArgumentsAreRefusedBeforeTheDriverIsAsked)
 {
     FactoryFixture fixture;
-    AutoPtr<SqlTypeMetadata> integer = TypeOf(SQL_INTEGER, false);
+    AutoPtr<SqlTypeMetadata> integer = TypeOfCode(SQL_INTEGER, false);
     const auto value = [] { return Shared(new ProbeValue({TestCell::Null()})); };
     const auto subquery = [] { return AutoPtr<ETRelationalExpr>(new FakeRelation({SQL_INTEGER}, {})); };
     const SharedPtr<ETValueExpr> none;
@@ -336,7 +305,7 @@ TEST(ComparisonFactoryTest, ADriverThatSuppliesEveryFunctorTakesEveryComparison)
     for (int16_t code : {int16_t(SQL_INTEGER), int16_t(SQL_VARCHAR), int16_t(SQL_VARBINARY), int16_t(SQL_INTERVAL_DAY),
                          int16_t(SQL_GUID)})
     {
-        AutoPtr<SqlTypeMetadata> type = TypeOf(code, false);
+        AutoPtr<SqlTypeMetadata> type = TypeOfCode(code, false);
         for (int op = SE_COMP_EQ; op <= 6; ++op)
         {
             AutoPtr<ETBooleanExpr> node = fixture.Comparison(static_cast<SEComparisonType>(op), type.Get());

@@ -47,6 +47,20 @@ public:
                        Support::SharedPtr<ETValueExpr> in_left, Support::AutoPtr<ETRelationalExpr> in_subquery,
                        IFunctorFactory* in_functorFactory, bool in_isEmptyStringNull);
 
+    // left <op> ANY or ALL (subquery), with no driver functor: quantifier 1
+    // builds an ANY node, any other value an ALL node; the node owns the
+    // subquery and, for character types, a collator of the column's
+    // collation. Refused, in this order, each before anything is built: a
+    // null operand, subquery or type (invalid argument); binary types
+    // (invalid operation) and types without a node ("InvalidSqlDataType"
+    // with the type's name), whatever the operator; a collation that makes
+    // no collator, then an operator outside 0 to 5 (invalid argument).
+    static Support::AutoPtr<ETBooleanExpr>
+    MakeNewQuantifiedComparison(SEQuantifierType in_quantifier, SEComparisonType in_comparisonType,
+                                Support::SqlTypeMetadata* in_coercedMetadata, const DSI::DSIColumnMetadata& in_column,
+                                Support::SharedPtr<ETValueExpr> in_left, Support::AutoPtr<ETRelationalExpr> in_subquery,
+                                bool in_isEmptyStringNull);
+
 private:
     struct ComparisonArguments;
     struct TypedComparisonMaker;

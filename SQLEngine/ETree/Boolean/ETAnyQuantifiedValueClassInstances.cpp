@@ -1,0 +1,4 @@
+// The ANY nodes over the value classes.
+#include "ETQuantifiedComparisonInstances.h"
+
+ET_VALUE_CLASS_TYPES(ET_DEFINE_ANY_INSTANCES)
