@@ -4,6 +4,7 @@
 // the tests of the result sets and the query executor.
 #pragma once
 
+#include "client_connection_testing.h"
 #include "fetching_client_testing.h"
 #include "product_driver_testing.h"
 #include "typed_data_singletons.h"
@@ -11,7 +12,6 @@
 #include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneStatement.h"
-#include "driver/HiveClient/DruneHiveClientFactory.h"
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 #include "driver/HiveClient/IDruneDataRetriever.h"
@@ -257,47 +257,7 @@ private:
     ClientScript& m_script;
 };
 
-class ScriptedClientFactory : public Tavro::Drune::DruneHiveClientFactory
-{
-public:
-    ScriptedClientFactory(Tavro::Drune::DruneSettings& in_settings, Tavro::Support::ILogger& in_log,
-                          Tavro::Support::IWarningListener& in_listener, Tavro::Support::ICredentials& in_credentials,
-                          Tavro::Drune::DruneCurrentDatabaseManager& in_currentDatabaseManager, ClientScript& io_script)
-        : DruneHiveClientFactory(in_settings, in_log, in_listener, in_credentials, in_currentDatabaseManager, nullptr,
-                                 m_propertyManagers),
-          m_script(io_script)
-    {
-    }
-
-    Tavro::Support::AutoPtr<Tavro::Drune::IDruneHiveClient> CreateClient(Tavro::Support::IWarningListener*) override
-    {
-        return Tavro::Support::AutoPtr<Tavro::Drune::IDruneHiveClient>(new ScriptedClient(&m_log, m_script));
-    }
-
-private:
-    std::vector<Tavro::Drune::DruneSSPropertyManager*> m_propertyManagers;
-    ClientScript& m_script;
-};
-
-class ScriptedConnection : public Tavro::Drune::DruneConnection
-{
-public:
-    ScriptedConnection(Tavro::DSI::IEnvironment* in_environment, ClientScript& io_script)
-        : DruneConnection(in_environment, nullptr), m_script(io_script)
-    {
-    }
-
-protected:
-    Tavro::Drune::DruneHiveClientFactory* CreateClientFactory(Tavro::Support::IWarningListener& in_listener,
-                                                              Tavro::Support::ICredentials& in_credentials) override
-    {
-        return new ScriptedClientFactory(GetSettings(), *GetLog(), in_listener, in_credentials,
-                                         *GetCurrentDatabaseManager(), m_script);
-    }
-
-private:
-    ClientScript& m_script;
-};
+typedef ConnectionWithClient<ScriptedClient, ClientScript> ScriptedConnection;
 
 // A statement that logs into a logger the test reads.
 class LoggedStatement : public Tavro::Drune::DruneStatement
