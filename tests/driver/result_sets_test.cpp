@@ -29,16 +29,6 @@ namespace {
 
 ::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
 
-class TypedDataEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { m_singletons = std::make_unique<TypedDataSingletons>(); }
-    void TearDown() override { m_singletons.reset(); }
-
-private:
-    std::unique_ptr<TypedDataSingletons> m_singletons;
-};
-
 ::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedDataEnvironment());
 
 const char PREVIOUS_FETCH_FAILED[] = "Fetch attempted after previous fetch errored out. Throwing previous error.";
@@ -108,6 +98,11 @@ std::vector<MovementCase> MovementCases()
          {Rows(1), ScriptedPage{0, ScriptedPage::THROWS}},
          {"1.0@0.0", "!DruneGenericRSFetchError", "!DruneGenericRSFetchError"}},
     };
+}
+
+void PrintTo(const MovementCase& in_case, std::ostream* out_stream)
+{
+    *out_stream << in_case.name;
 }
 
 class RowMovementTest : public ResultSetTest, public ::testing::WithParamInterface<MovementCase>
@@ -281,6 +276,11 @@ std::vector<ExecuteCase> ExecuteCases()
         // The database manager runs it through a context of its own.
         {"DatabaseSetting", "USE sales", Run::FRESH, 1, 0, {"USE sales"}, ROW_COUNT},
     };
+}
+
+void PrintTo(const ExecuteCase& in_case, std::ostream* out_stream)
+{
+    *out_stream << in_case.name;
 }
 
 class ExecuteStatesTest : public QueryExecutorTest, public ::testing::WithParamInterface<ExecuteCase>

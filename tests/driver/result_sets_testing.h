@@ -7,7 +7,7 @@
 #include "client_connection_testing.h"
 #include "fetching_client_testing.h"
 #include "product_driver_testing.h"
-#include "typed_data_singletons.h"
+#include "typed_data_environment_testing.h"
 
 #include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneConstants.h"

@@ -19,16 +19,6 @@ namespace {
 
 ::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
 
-class TypedDataEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { m_singletons = std::make_unique<TypedDataSingletons>(); }
-    void TearDown() override { m_singletons.reset(); }
-
-private:
-    std::unique_ptr<TypedDataSingletons> m_singletons;
-};
-
 ::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedDataEnvironment());
 
 class CancelThreadsTest : public ScriptedStatementTest
