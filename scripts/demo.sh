@@ -8,9 +8,8 @@
 #   scripts/demo.sh              uses build/normal, building what is missing
 #   FERROW_BUILD_DIR=dir scripts/demo.sh
 #
-# Statement execution is not part of the driver yet: the demo connects and
-# reads the server's identity, keywords and the current catalog; it runs no
-# query.
+# The demo connects, reads the server's identity, keywords and the current
+# catalog, and runs one query as written (statements are not translated yet).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -99,6 +98,10 @@ print("DBMS version:    ", connection.getinfo(pyodbc.SQL_DBMS_VER))
 print("current catalog: ", connection.getinfo(pyodbc.SQL_DATABASE_NAME))
 keywords = connection.getinfo(pyodbc.SQL_KEYWORDS).split(",")
 print("keywords:        ", len(keywords), "such as", ", ".join(keywords[:6]))
+query = "SELECT c_int, c_string, c_date FROM all_types ORDER BY c_int IS NULL"
+print("query:           ", query)
+for row in connection.cursor().execute(query).fetchall():
+    print("  row:           ", tuple(row))
 connection.close()
 # The same server without a data source: the driver named in the string.
 port = open(os.environ["ODBCINI"]).read().split("Port=")[1].split()[0]

@@ -5,6 +5,7 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/Utils/DruneUtils.h"
 
@@ -69,9 +70,8 @@ void DruneConnection::SetProperty(DSI::DSIConnPropertyKey in_key, AutoPtr<Attrib
         // The manager records the catalog, and stores it through
         // SetCurrentCatalog, once the server has taken the statement.
         AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
-        const bool synchronous = false;
         GetCurrentDatabaseManager()->ExecuteDatabaseOrCatalogSettingStatement(UseCatalogStatement(name.GetAsUTF8()),
-                                                                              *client, synchronous);
+                                                                              *client, WILL_NOT_CANCEL);
         return;
     }
     if (DSI::DSI_CONN_LOGIN_TIMEOUT == in_key)

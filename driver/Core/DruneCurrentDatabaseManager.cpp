@@ -376,7 +376,7 @@ bool DruneCurrentDatabaseManager::ExecuteDatabaseOrCatalogSettingStatement(const
 
 bool DruneCurrentDatabaseManager::ExecuteDatabaseOrCatalogSettingStatement(const std::string& in_statement,
                                                                            IDruneHiveClient& in_client,
-                                                                           const bool& in_asyncFlag)
+                                                                           const std::atomic<bool>& in_cancelFlag)
 {
     LogEntrance("ExecuteDatabaseOrCatalogSettingStatement");
     std::string name;
@@ -385,9 +385,8 @@ bool DruneCurrentDatabaseManager::ExecuteDatabaseOrCatalogSettingStatement(const
     {
         return false;
     }
-    const std::atomic<bool> flag(in_asyncFlag);
     Support::AutoPtr<DruneQueryExecutionContext> context(
-        in_client.CreateQueryExecutionContext(in_statement, flag, true, nullptr, nullptr, nullptr));
+        in_client.CreateQueryExecutionContext(in_statement, in_cancelFlag, true, nullptr, nullptr, nullptr));
     in_client.Execute(*context);
     RecordStatement(name, isDatabase);
     return true;

@@ -1,12 +1,23 @@
 #include "driver/DataEngine/DruneQueryExecutor.h"
 
 #include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneResultSet.h"
+#include "driver/DataEngine/DruneRowCountResult.h"
+#include "driver/HiveClient/DruneHiveResultSetUtilities.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
+#include "driver/SQLizer/DruneSQLizer.h"
+#include "driver/Utils/DruneUtils.h"
 
-#include "Support/DiagState.h"
+#include "DSI/IParameterSetIter.h"
+#include "DSI/IParameterSetStatusSet.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
+#include "Support/CriticalSectionLock.h"
 #include "Support/ILogger.h"
-#include "Support/Exceptions/ErrorException.h"
-#include "Support/Exceptions/TavroThrow.h"
+#include "Tools/trace.h"
 
 namespace Tavro {
 namespace Drune {
@@ -17,61 +28,201 @@ const char CLASS_NAME[] = "FOQueryExecutor";
 
 } // namespace
 
-DruneQueryExecutor::DruneQueryExecutor(const std::string& in_sql, DruneStatement& in_statement,
+DruneQueryExecutor::DruneQueryExecutor(const std::string& in_statementText, DruneStatement& in_statement,
                                        DruneSettings& in_settings,
                                        DruneCurrentDatabaseManager& in_currentDatabaseManager)
-    : m_sql(in_sql),
+    : m_statementText(in_statementText),
       m_statement(in_statement),
+      m_isCancelled(false),
+      m_results(new DSI::DSIResults()),
       m_settings(in_settings),
       m_currentDatabaseManager(in_currentDatabaseManager),
-      m_isCanceled(false)
+      m_untranslatedQuery(nullptr),
+      m_client(in_statement.GetClient()),
+      m_numParams(0),
+      m_isNativeQuery(true),
+      m_hasRowCountResult(DruneHiveResultSetUtilities::HasRowCountResult(in_statementText, in_settings)),
+      m_resultSet(nullptr)
 {
     m_statement.GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOQueryExecutor");
+    if (m_hasRowCountResult)
+    {
+        m_results->AddResult(new DruneRowCountResult());
+        return;
+    }
+    m_queryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
+        m_statementText, m_isCancelled, false, &m_statement, &m_resultSetSchema, nullptr));
+    AddResultSet();
 }
 
 DruneQueryExecutor::~DruneQueryExecutor()
 {
     m_statement.GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOQueryExecutor");
+    // The results read the contexts: they go first.
+    m_aeStatements.Attach(nullptr);
+    m_sqlizer.Attach(nullptr);
+    m_resultColumns.Attach(nullptr);
+    m_dataEngineContext = Support::SharedPtr<SQLEngine::DSIExtDataEngineContext>();
+    m_results.Attach(nullptr);
+    m_paramSetContexts.DeleteClear();
+    m_queryExecutionContext.Attach(nullptr);
+}
+
+void DruneQueryExecutor::LogEntrance(const char* in_function) const
+{
+    m_statement.GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
 }
 
 void DruneQueryExecutor::CancelExecute()
 {
-    m_isCanceled = true;
+    LogEntrance("CancelExecute");
+    m_isCancelled = true;
+    if (!DruneUtils::IsCancelQueryAsynchronously(m_settings))
+    {
+        return;
+    }
+    // Held across the cancel calls: Execute must not delete a context the
+    // cancel is sent for.
+    Support::CriticalSectionLock lock(m_contextsLock);
+    if (!m_paramSetContexts.empty())
+    {
+        for (DruneQueryExecutionContext* context : m_paramSetContexts)
+        {
+            m_client->AsyncCancelQuery(*context);
+        }
+    }
+    else if (!m_queryExecutionContext.IsNull())
+    {
+        m_client->AsyncCancelQuery(*m_queryExecutionContext);
+    }
 }
 
 void DruneQueryExecutor::ClearCancel()
 {
-    m_isCanceled = false;
+    LogEntrance("ClearCancel");
+    m_isCancelled = false;
 }
 
 void DruneQueryExecutor::PopulateParameters(DSI::IParameterManager*)
 {
+    LogEntrance("PopulateParameters");
+    // A native statement registers nothing; translated statements register
+    // theirs with the generator that inlines them.
 }
 
 void DruneQueryExecutor::PushParamData(uint64_t, DSI::IParameterSource*)
 {
+    LogEntrance("PushParamData");
 }
 
 void DruneQueryExecutor::FinalizePushedParamData()
 {
+    LogEntrance("FinalizePushedParamData");
 }
 
-uint16_t DruneQueryExecutor::GetNumParams()
+void DruneQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetIter* in_inputSets,
+                                 DSI::IParameterSetIter*, DSI::IParameterSetStatusSet* in_statusSet)
 {
-    return 0;
+    LogEntrance("Execute");
+    // A native statement has no parameters: its parameter sets are not
+    // inlined, and the text goes out as written.
+    if (m_hasRowCountResult)
+    {
+        ExecuteRowCountStatement(m_statementText);
+    }
+    else
+    {
+        ExecuteResultSetStatement();
+    }
+    m_results->Reset();
+    if ((nullptr != in_inputSets) && (nullptr != in_statusSet))
+    {
+        const uint64_t count = in_inputSets->GetParameterSetCount();
+        for (uint64_t set = 1; set <= count; ++set)
+        {
+            in_statusSet->SetStatus(set, DSI::DSI_PARAMSET_SUCCESS);
+        }
+    }
 }
 
-void DruneQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetIter*, DSI::IParameterSetIter*,
-                                 DSI::IParameterSetStatusSet*)
+void DruneQueryExecutor::ExecuteResultSetStatement()
 {
-    m_statement.GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Execute");
-    TAVROTHROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, DRUNE_ERROR,
-                                       Support::tavro_wstring("DruneExecutionNotAvailable")));
+    DruneQueryExecutionContext& context = *m_queryExecutionContext;
+    // A result whose read has started is never handed back, also when no
+    // fetch succeeded (a failed or cancelled first fetch): it cannot be
+    // read on, and the statement would never run again.
+    const bool isRead = context.m_hasFetchedRows || m_resultSet->HasStartedReading();
+    if (context.m_hasExecuted && !isRead)
+    {
+        // The client ran it while describing the result at prepare: its
+        // operation is read as it stands.
+        return;
+    }
+    if (isRead)
+    {
+        // The old result set joins its fetch thread before the context it
+        // reads is reset for the new run.
+        m_resultSet = nullptr;
+        ReplaceResults(Support::AutoPtr<DSI::DSIResults>(new DSI::DSIResults()));
+        context.m_hasExecuted = false;
+        context.m_hasFetchedRows = false;
+        if (!context.m_currentRowContext.IsNull())
+        {
+            context.m_currentRowContext->m_rowSetBuffer = nullptr;
+            context.m_currentRowContext->m_currentRow = 0;
+        }
+        AddResultSet();
+    }
+    m_client->Execute(context);
+}
+
+void DruneQueryExecutor::AddResultSet()
+{
+    DruneResultSet* const resultSet = new DruneResultSet(*m_queryExecutionContext, m_statement, m_settings);
+    m_results->AddResult(resultSet);
+    m_resultSet = resultSet;
+}
+
+void DruneQueryExecutor::ReplaceResults(Support::AutoPtr<DSI::DSIResults> in_results)
+{
+    {
+        Support::CriticalSectionLock lock(m_contextsLock);
+        std::swap(m_results, in_results);
+    }
+}
+
+void DruneQueryExecutor::ExecuteRowCountStatement(const std::string& in_text)
+{
+    if (m_currentDatabaseManager.ExecuteDatabaseOrCatalogSettingStatement(in_text, *m_client, m_isCancelled))
+    {
+        return;
+    }
+    Support::AutoPtr<DruneQueryExecutionContext> context(
+        m_client->CreateQueryExecutionContext(in_text, m_isCancelled, true, &m_statement, nullptr, nullptr));
+    m_client->Execute(*context);
 }
 
 DSI::IResults* DruneQueryExecutor::GetResults()
 {
-    return &m_results;
+    LogEntrance("GetResults");
+    return m_results.Get();
+}
+
+uint16_t DruneQueryExecutor::GetNumParams()
+{
+    LogEntrance("GetNumParams");
+    return static_cast<uint16_t>(m_numParams & 0xFFFFU);
+}
+
+const std::string& DruneQueryExecutor::GetStatementString() const
+{
+    TAVRO_TRACE(4, "Entering function");
+    Support::ILogger* log = m_statement.GetLog();
+    if ((nullptr != log) && (log->GetLogLevel() > Support::LOG_DEBUG))
+    {
+        log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetStatementString");
+    }
+    return m_statementText;
 }
 
 } // namespace Drune

@@ -141,6 +141,11 @@ std::string DruneThriftHiveClient::GetServerSideProperty(const std::string&)
     TAVROTHROW_INVALID_OPR(tavro_wstring("GetServerSideProperty"));
 }
 
+void DruneThriftHiveClient::ParseCurrentRow(DruneQueryExecutionContext&)
+{
+    TAVROTHROW_INVALID_OPR(tavro_wstring("ParseCurrentRow"));
+}
+
 void DruneThriftHiveClient::Connect()
 {
     GetBackendCxn();

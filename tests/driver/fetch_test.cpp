@@ -8,7 +8,13 @@
 #include "retriever_testing.h"
 #include "statement_execution_testing.h"
 
+#include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneQueryExecutor.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
+
+#include "DSI/IResult.h"
+#include "DSI/IResults.h"
+#include "DSI/IStatement.h"
 
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
@@ -135,13 +141,7 @@ protected:
     // read, sub-pages, then row after row through the retrievers.
     Rows ReadAll(DruneHS2AutoQueryExecutionContext& io_context, size_t in_pageLimit = 1000000)
     {
-        std::vector<AutoPtr<SqlData>> holders;
-        Tavro::DSI::IColumns& columns = *io_context.m_resultSetSchema->m_columns;
-        for (uint16_t c = 0; c < columns.GetColumnCount(); ++c)
-        {
-            holders.push_back(Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataFactory>::GetInstance()
-                                  ->CreateNewSqlData(columns.GetColumn(c)->GetMetadata()));
-        }
+        std::vector<AutoPtr<SqlData>> holders = Holders(*io_context.m_resultSetSchema->m_columns);
         std::unique_ptr<DruneRowSetBuffer> buffer(
             DruneRowSetBuffer::CreateRowSetBuffer(&m_log, &Settings(), true));
         Tavro::Drune::DruneResultSetCurrentRowContext& row = *io_context.m_currentRowContext;
@@ -177,6 +177,45 @@ protected:
             }
         }
         return rows;
+    }
+
+    // One value holder per column.
+    static std::vector<AutoPtr<SqlData>> Holders(Tavro::DSI::IColumns& in_columns)
+    {
+        std::vector<AutoPtr<SqlData>> holders;
+        for (uint16_t c = 0; c < in_columns.GetColumnCount(); ++c)
+        {
+            holders.push_back(Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataFactory>::GetInstance()
+                                  ->CreateNewSqlData(in_columns.GetColumn(c)->GetMetadata()));
+        }
+        return holders;
+    }
+
+    // Every row as the ODBC layer reads a result: moves and cells.
+    static Rows ReadResult(Tavro::DSI::IResult& io_result)
+    {
+        std::vector<AutoPtr<SqlData>> holders = Holders(*io_result.GetSelectColumns());
+        Rows rows;
+        while (io_result.Move(Tavro::DSI::DSI_DIR_NEXT, 0))
+        {
+            std::vector<std::string> cells;
+            for (size_t c = 0; c < holders.size(); ++c)
+            {
+                io_result.RetrieveData(static_cast<uint16_t>(c), holders[c].Get(), 0, -1);
+                cells.push_back(holders[c]->IsNull() ? NULL_TEXT : StoredText(*holders[c]));
+            }
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+
+    // The statement's executor, over a statement of the connection whose
+    // client the connection's factory makes.
+    std::unique_ptr<Tavro::Drune::DruneQueryExecutor> Executor(const std::string& in_query)
+    {
+        m_statement = Connection().CreateStatement();
+        return std::make_unique<Tavro::Drune::DruneQueryExecutor>(
+            in_query, dynamic_cast<Tavro::Drune::DruneStatement&>(*m_statement), Settings(), CurrentDatabase());
     }
 
     Rows Query(const std::string& in_query)
@@ -221,6 +260,7 @@ protected:
     void CheckWholeColumns(bool in_columnar, Form in_form = Form::COLUMNAR);
 
     std::unique_ptr<DruneHS2AutoQueryExecutionContext> m_context;
+    AutoPtr<Tavro::DSI::IStatement> m_statement;
     // The rows ReadAll delivered, also when it ended with an error.
     Rows m_read;
 };
@@ -289,6 +329,34 @@ TEST_F(FetchTest, EverySparkTypeOverPagesInAColumnarSession)
 TEST_F(FetchTest, EverySparkTypeOverPagesInARowBasedSession)
 {
     CheckEverySparkType(false);
+}
+
+// The query executor's result set reads the same rows through its fetch
+// thread in every form: columnar pages, row-based pages, and Arrow batches
+// (ten sub-pages to a page). Described at prepare, the WITH statement runs
+// there (no LIMIT 0 probe is made for it), and only there.
+TEST_F(FetchTest, EverySparkTypeThroughTheExecutorsResultSetInEveryForm)
+{
+    const struct
+    {
+        const char* name;
+        bool rowBased;
+        Form form;
+    } forms[] = {{"columnar", false, Form::COLUMNAR}, {"row-based", true, Form::COLUMNAR}, {"arrow", false, Form::ARROW}};
+    for (const auto& f : forms)
+    {
+        SCOPED_TRACE(f.name);
+        m_statement.Attach(nullptr);
+        StartWith(f.rowBased ? RowBased(SmallArrowBatches(1000)) : SmallArrowBatches(1000));
+        UseForm(f.form);
+        const std::string query = AllTypesQuery();
+        std::unique_ptr<Tavro::Drune::DruneQueryExecutor> executor = Executor(query);
+        ASSERT_NE(nullptr, executor->GetPrepareMetadata());
+        executor->Execute(nullptr, nullptr, nullptr, nullptr);
+        CheckAllTypes(ReadResult(*executor->GetResults()->GetCurrentResult()), 25002, ALL_TYPES_ROW.size());
+        EXPECT_EQ(1u, Count("ExecuteStatement " + query));
+        executor.reset();
+    }
 }
 
 TEST_F(FetchTest, ColumnarIntervals)

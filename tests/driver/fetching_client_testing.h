@@ -42,6 +42,9 @@ public:
     void TestConnection() override {}
     void Reconnect(apache::thrift::transport::TTransportException&, bool) override {}
     std::string GetServerSideProperty(const std::string&) override { return std::string(); }
+    bool IsRowParsingRequired() override { return false; }
+    bool IsNullCellInfosRequired() override { return false; }
+    void ParseCurrentRow(Tavro::Drune::DruneQueryExecutionContext&) override {}
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 };
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "scripted_tcli_testing.h"
-#include "typed_data_singletons.h"
+#include "typed_data_environment_testing.h"
 
 #include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneSSPropertyManager.h"
@@ -25,17 +25,6 @@
 #include <vector>
 
 namespace FerrowTest {
-
-// The typed-data factories for the whole program.
-class TypedDataEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { m_singletons = std::make_unique<TypedDataSingletons>(); }
-    void TearDown() override { m_singletons.reset(); }
-
-private:
-    std::unique_ptr<TypedDataSingletons> m_singletons;
-};
 
 // Time that moves only when the client pauses.
 class StepClock : public Tavro::Drune::DruneExecutionClock

@@ -13,6 +13,9 @@
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 
+#include "DSI/IResult.h"
+#include "DSI/IResults.h"
+
 #include "ExceptionTesting.h"
 #include "QuietWarningListener.h"
 #include "oauth_testing.h"
@@ -448,8 +451,9 @@ TEST_F(TemporaryTablesTest, TheStatementsDataEngineSendsTheTextAsWritten)
     EXPECT_TRUE(query.IsCanceled());
     query.ClearCancel();
     EXPECT_FALSE(query.IsCanceled());
-    EXPECT_EQ("100|DruneExecutionNotAvailable",
-              RaisedErrorText([&] { query.Execute(&m_listener, nullptr, nullptr, nullptr); }));
+    // Nothing runs before Execute: the result set waits over its context.
+    ASSERT_EQ(1, query.GetResults()->GetResultsCount());
+    EXPECT_EQ(DSI::RESULT_SET, query.GetResults()->GetCurrentResult()->GetResultType());
     // A later change of the current database leaves this engine's copy.
     m_connection.GetCurrentDatabaseManager()->SetCurrentDatabase("other");
     EXPECT_EQ("sales", drune.GetCurrentDatabase());

@@ -8,6 +8,7 @@
 
 #include <thrift-generated/TCLIService_types.h>
 
+#include <atomic>
 #include <string>
 
 namespace Tavro {
@@ -65,9 +66,10 @@ public:
     bool ExecuteDatabaseOrCatalogSettingStatement(const std::string& in_statement, DruneTCLIServiceIf& in_service,
                                                   apache::hive::service::cli::thrift::TSessionHandle& in_session);
 
-    // Through a backend client.
+    // Through a backend client, whose execution reads the caller's cancel
+    // flag while it runs.
     bool ExecuteDatabaseOrCatalogSettingStatement(const std::string& in_statement, IDruneHiveClient& in_client,
-                                                  const bool& in_asyncFlag);
+                                                  const std::atomic<bool>& in_cancelFlag);
 
     // Whether this connection handles the statement: catalog statements
     // only on servers with catalogs, the property form only where the

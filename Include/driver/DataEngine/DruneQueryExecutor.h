@@ -1,55 +1,146 @@
-// The executor of one prepared statement: the text it sends to the server.
+// The executor of one prepared statement: runs its text on the server
+// through the statement's backend client and hands back its results.
 #pragma once
+
+#include "driver/HiveClient/DruneResultSetSchema.h"
 
 #include "DSI/DSIResults.h"
 #include "DSI/IQueryExecutor.h"
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
+#include "Support/SharedObject.h"
 
 #include <atomic>
 #include <string>
 
 namespace Tavro {
+namespace SQLEngine {
+class AEStatements;
+class DSIExtDataEngineContext;
+} // namespace SQLEngine
+
+namespace DSI {
+class DSIResultSetColumns;
+} // namespace DSI
+
 namespace Drune {
 
 class DruneCurrentDatabaseManager;
+class DruneQueryExecutionContext;
+class DruneResultSet;
+class DruneSQLizer;
 class DruneSettings;
 class DruneStatement;
+class IDruneHiveClient;
 
+// The results always exist and read the execution contexts, which outlive
+// them. SQLCancel reaches CancelExecute on another thread: the cancel flag is
+// atomic, and one lock guards the context list and the swaps of the current
+// context and results against it. The lock is never held across a server
+// call other than the cancel itself.
 class DruneQueryExecutor : public DSI::IQueryExecutor
 {
 public:
-    // The executor that sends in_sql to the server unchanged.
-    DruneQueryExecutor(const std::string& in_sql, DruneStatement& in_statement, DruneSettings& in_settings,
+    // A statement sent as written: no parameters, whatever markers it holds.
+    // A result-set statement gets its context and result set here; nothing
+    // is sent to the server.
+    DruneQueryExecutor(const std::string& in_statementText, DruneStatement& in_statement, DruneSettings& in_settings,
                        DruneCurrentDatabaseManager& in_currentDatabaseManager);
+
+    // A statement translated by the SQL engine, written again per parameter
+    // set by the generator; takes over both. Built with the server-dialect
+    // generator.
+    DruneQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> in_statements,
+                       Support::AutoPtr<DruneSQLizer> in_sqlizer, const std::string& in_statementText,
+                       DruneStatement& in_statement, SQLEngine::DSIExtDataEngineContext* in_dataEngineContext,
+                       DruneSettings& in_settings, DruneCurrentDatabaseManager& in_currentDatabaseManager,
+                       const std::string* in_untranslatedQuery);
+
     ~DruneQueryExecutor() override;
 
-    // Read by the execution of the statement; set from another thread.
+    // Sets the flag every context reads and, with asynchronous cancel over
+    // HTTP, cancels the server operations of the contexts there are.
     void CancelExecute() override;
     void ClearCancel() override;
 
-    // A statement sent as written has no parameters.
+    // Registers nothing for a native statement.
     void PopulateParameters(DSI::IParameterManager* in_parameterManager) override;
+
+    // Pushed data is never requested.
     void PushParamData(uint64_t in_parameterSet, DSI::IParameterSource* in_source) override;
     void FinalizePushedParamData() override;
-    uint16_t GetNumParams() override;
 
-    // The statement's execution on the server comes with the result sets;
-    // until then it is refused with HYC00.
+    // A result-set statement runs once unless it already ran at prepare;
+    // once its rows were read it runs again over the same context with a new
+    // result list. A row-count statement runs through a context of its own,
+    // or through the current-database manager for USE statements. Every
+    // input parameter set is marked as succeeded.
     void Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputSets,
                  DSI::IParameterSetIter* in_outputSets, DSI::IParameterSetStatusSet* in_statusSet) override;
+
+    // Still the executor's; replaced by an execution after a read.
     DSI::IResults* GetResults() override;
     using DSI::IQueryExecutor::GetResults;
 
+    // The low 16 bits of the count.
+    uint16_t GetNumParams() override;
+
     // The narrow (UTF-8) text that is sent to the server.
-    const std::string& GetStatementString() const { return m_sql; }
-    bool IsCanceled() const { return m_isCanceled; }
+    const std::string& GetStatementString() const;
+
+    bool IsCanceled() const { return m_isCancelled.load(); }
 
 private:
-    std::string m_sql;
+    // Runs the text for its effect and keeps no context.
+    void ExecuteRowCountStatement(const std::string& in_text);
+
+    // Runs the statement without parameter sets over its own context.
+    void ExecuteResultSetStatement();
+
+    // Built with the server-dialect generator, which writes the text of
+    // each parameter set (only a translated executor has parameters): the
+    // registration of the translated statement's parameters, and its run
+    // over the parameter sets, one result per set (one row-count result for
+    // all the rows of an INSERT ... VALUES).
+    void RegisterTranslatedParameters(DSI::IParameterManager& in_parameterManager);
+    void ExecuteParameterSets(DSI::IParameterSetIter& in_inputSets);
+
+    // A new result set over m_queryExecutionContext into m_results.
+    void AddResultSet();
+
+    // Puts in_results in place of the current list, under the lock; the
+    // old list is destroyed after the lock is left (its result sets join
+    // their fetch threads).
+    void ReplaceResults(Support::AutoPtr<DSI::DSIResults> in_results);
+
+    void LogEntrance(const char* in_function) const;
+
+    std::string m_statementText;
     DruneStatement& m_statement;
+    _DruneResultSetSchema m_resultSetSchema;
+    std::atomic<bool> m_isCancelled;
+    Support::AutoPtr<DruneQueryExecutionContext> m_queryExecutionContext;
+    Support::AutoVector<DruneQueryExecutionContext> m_paramSetContexts;
+    Support::AutoPtr<DSI::DSIResults> m_results;
+    Support::SharedPtr<SQLEngine::DSIExtDataEngineContext> m_dataEngineContext;
     DruneSettings& m_settings;
     DruneCurrentDatabaseManager& m_currentDatabaseManager;
-    DSI::DSIResults m_results;
-    std::atomic<bool> m_isCanceled;
+    Support::AutoPtr<DSI::DSIResultSetColumns> m_resultColumns;
+    Support::AutoPtr<DruneSQLizer> m_sqlizer;
+    Support::AutoPtr<SQLEngine::AEStatements> m_aeStatements;
+    const std::string* m_untranslatedQuery;
+    IDruneHiveClient* m_client;
+    uint64_t m_numParams;
+    bool m_isNativeQuery;
+    bool m_hasRowCountResult;
+
+    // The result set over m_queryExecutionContext in m_results; null for a
+    // row-count statement.
+    DruneResultSet* m_resultSet;
+
+    // Guards m_paramSetContexts, m_queryExecutionContext and m_results
+    // between Execute and CancelExecute.
+    Support::CriticalSection m_contextsLock;
 };
 
 } // namespace Drune

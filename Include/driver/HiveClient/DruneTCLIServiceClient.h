@@ -162,6 +162,14 @@ public:
     void ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer) override;
     std::string GetServerSideProperty(const std::string& in_name) override;
 
+    // Cells are read in place: no row is split, and columnar pages carry
+    // the null bitmaps whose cursor the result set moves.
+    bool IsRowParsingRequired() override { return false; }
+    bool IsNullCellInfosRequired() override { return m_isColumnarResult; }
+    // Nothing for a query's rows; the system table's split of "key=value"
+    // rows comes with that table and is refused until then.
+    void ParseCurrentRow(DruneQueryExecutionContext& io_context) override;
+
     // A fetch request for another operation than a context's: a page of
     // RowsFetchedPerBlock rows (and MaxBytesPerFetchRequest bytes with
     // Arrow), FETCH_NEXT.

@@ -43,6 +43,11 @@ public:
     bool FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context) override;
     void ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer) override;
     std::string GetServerSideProperty(const std::string& in_name) override;
+    // HiveServer1 rows arrive as text lines, split before they are read;
+    // the split comes with the rest of the client's fetch.
+    bool IsRowParsingRequired() override { return true; }
+    bool IsNullCellInfosRequired() override { return false; }
+    void ParseCurrentRow(DruneQueryExecutionContext& io_context) override;
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
     // The schema of HiveServer1 results is not read yet.

@@ -107,6 +107,16 @@ public:
     // The first cell of "SET name", as text; empty when it has no rows.
     virtual std::string GetServerSideProperty(const std::string& in_name) = 0;
 
+    // How the result sets read this client's pages: whether a row must be
+    // split before its cells are read (ParseCurrentRow), and whether the
+    // pages carry per-column null bitmaps whose cursor follows the row.
+    virtual bool IsRowParsingRequired() = 0;
+    virtual bool IsNullCellInfosRequired() = 0;
+
+    // Prepares the context's current row of a row-based page for its
+    // retrievers.
+    virtual void ParseCurrentRow(DruneQueryExecutionContext& io_context) = 0;
+
 #define DRUNE_CLIENT_OPERATION(returnType, name, parameters) virtual returnType name parameters = 0;
 #include "driver/HiveClient/DruneHiveClientPendingOperations.def"
 #undef DRUNE_CLIENT_OPERATION

@@ -1,0 +1,279 @@
+#include "driver/DataEngine/DruneResultSetBase.h"
+
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneFetchThread.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
+#include "driver/HiveClient/DruneRowSetBuffer.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
+
+#include "DSI/DSIResultSetColumns.h"
+#include "DSI/OperationCanceledException.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/ILogger.h"
+#include "Tools/trace.h"
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+const char CLASS_NAME[] = "FOResultSetBase";
+
+const char PREVIOUS_FETCH_FAILED[] = "Fetch attempted after previous fetch errored out. Throwing previous error.";
+
+// The columns of every row-count result: made once, never filled.
+DSI::DSIResultSetColumns& EmptySelectColumns()
+{
+    static DSI::DSIResultSetColumns s_emptySelectColumns(true);
+    return s_emptySelectColumns;
+}
+
+bool HasFailureMark(const DruneRowSetBuffer& in_buffer)
+{
+    return in_buffer.m_isFetchFailed || in_buffer.m_isSaslBufferSizeExceeded || in_buffer.m_isUnknownFetchError ||
+           in_buffer.m_isFetchTransportError || in_buffer.m_isOAuthTokenExpired;
+}
+
+[[noreturn]] void ThrowIllegalOperation()
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                       Support::tavro_wstring("DruneIllegalOperation")));
+}
+
+// Moves the null-bitmap cursor of a columnar page on by one row.
+inline void AdvanceNullsCursor(DruneRowSetBuffer& io_buffer)
+{
+    if (8 == ++io_buffer.m_nullsBitIdx)
+    {
+        io_buffer.m_nullsBitIdx = 0;
+        ++io_buffer.m_nullsByteIdx;
+    }
+}
+
+} // namespace
+
+DruneResultSetBase::DruneResultSetBase(DruneStatement& in_statement, DruneSettings& in_settings,
+                                       DruneQueryExecutionContext* in_context)
+    : m_statement(in_statement),
+      m_client(in_statement.GetClient()),
+      m_settings(in_settings),
+      m_queryExecutionContext(in_context),
+      m_log(in_statement.GetLog()),
+      m_warningListener(in_statement.GetWarningListener()),
+      m_isRowParsingRequired(m_client->IsRowParsingRequired()),
+      m_isNullCellInfosRequired(m_client->IsNullCellInfosRequired()),
+      m_isBufferReleased(false),
+      m_isAtEnd(false)
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOResultSetBase");
+}
+
+DruneResultSetBase::~DruneResultSetBase()
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOResultSetBase");
+    if (!m_fetchThread.IsNull())
+    {
+        m_fetchThread->Stop();
+        m_fetchThread->Join();
+        m_fetchThread.Attach(nullptr);
+    }
+}
+
+void DruneResultSetBase::LogEntrance(const char* in_function) const
+{
+    if (m_log->GetLogLevel() > Support::LOG_DEBUG)
+    {
+        m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
+    }
+}
+
+bool DruneResultSetBase::RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset,
+                                      int64_t in_maxSize)
+{
+    return m_queryExecutionContext->m_dataRetrievers[in_column]->RetrieveData(
+        *io_data, static_cast<uint64_t>(m_currentRow), in_offset, in_maxSize);
+}
+
+bool DruneResultSetBase::HasRowCount()
+{
+    LogEntrance("HasRowCount");
+    return false;
+}
+
+uint64_t DruneResultSetBase::GetRowCount()
+{
+    LogEntrance("GetRowCount");
+    return DSI::IResult::ROW_COUNT_UNKNOWN;
+}
+
+DSI::IColumns* DruneResultSetBase::GetSelectColumns()
+{
+    TAVRO_TRACE(4, "Entering function");
+    LogEntrance("GetSelectColumns");
+    if (DSI::ROW_COUNT == GetResultType())
+    {
+        return &EmptySelectColumns();
+    }
+    return m_client->GetResultSetSchema(*m_queryExecutionContext);
+}
+
+void DruneResultSetBase::GetCatalogName(Support::tavro_wstring&)
+{
+    ThrowIllegalOperation();
+}
+
+void DruneResultSetBase::GetSchemaName(Support::tavro_wstring&)
+{
+    ThrowIllegalOperation();
+}
+
+void DruneResultSetBase::GetTableName(Support::tavro_wstring&)
+{
+    ThrowIllegalOperation();
+}
+
+bool DruneResultSetBase::IsOffsetSupported()
+{
+    LogEntrance("IsOffsetSupported");
+    return false;
+}
+
+void DruneResultSetBase::DoCloseCursor()
+{
+    LogEntrance("DoCloseCursor");
+    if ((nullptr != m_queryExecutionContext) && !m_queryExecutionContext->m_currentRowContext.IsNull())
+    {
+        m_queryExecutionContext->m_currentRowContext->m_rowSetBuffer = nullptr;
+        // Reading on would start from a buffer that is no longer there.
+        m_isBufferReleased = !m_fetchThread.IsNull();
+    }
+}
+
+void DruneResultSetBase::MoveToBeforeFirstRow()
+{
+    LogEntrance("MoveToBeforeFirstRow");
+}
+
+bool DruneResultSetBase::MoveToNextRow()
+{
+    ThrowOnCancel();
+    // A released buffer, or a statement that never ran: no rows to read
+    // from, and answering "no rows" would hide that.
+    if (m_isBufferReleased || m_queryExecutionContext->m_currentRowContext.IsNull())
+    {
+        ThrowIllegalOperation();
+    }
+    if (m_isAtEnd)
+    {
+        return false;
+    }
+    DruneResultSetCurrentRowContext& row = *m_queryExecutionContext->m_currentRowContext;
+    DruneRowSetBuffer* const buffer = row.m_rowSetBuffer;
+    if (m_fetchThread.IsNull())
+    {
+        m_fetchThread.Attach(new DruneFetchThread(*m_queryExecutionContext, m_client, m_log, m_settings));
+        m_fetchThread->Start();
+    }
+    else if (nullptr != buffer)
+    {
+        // Within the sub-page: one increment, no call.
+        if (++row.m_currentRow < buffer->m_subPageEndRowIdx)
+        {
+            if (m_isNullCellInfosRequired)
+            {
+                AdvanceNullsCursor(*buffer);
+            }
+            return OnRowMade();
+        }
+        if (HasFailureMark(*buffer))
+        {
+            ThrowPreviousFetchFailure();
+        }
+        if (buffer->MoveToNextNonEmptySubPage())
+        {
+            row.m_currentRow = buffer->m_subPageStartRowIdx;
+            return OnRowMade();
+        }
+    }
+    // No buffer yet, or a failure that ended the thread before one was
+    // handed out: the fetch thread raises it again.
+    if (!TakeNextBuffer())
+    {
+        m_isAtEnd = true;
+        return false;
+    }
+    row.m_currentRow = row.m_rowSetBuffer->m_subPageStartRowIdx;
+    return OnRowMade();
+}
+
+void DruneResultSetBase::ThrowOnCancel() const
+{
+    if (m_queryExecutionContext->m_cancelFlag->load())
+    {
+        TAVROTHROW(DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled")));
+    }
+}
+
+bool DruneResultSetBase::OnRowMade()
+{
+    if (m_isRowParsingRequired)
+    {
+        m_client->ParseCurrentRow(*m_queryExecutionContext);
+    }
+    return true;
+}
+
+void DruneResultSetBase::ThrowPreviousFetchFailure()
+{
+    TAVRO_TRACE(2, "%s", PREVIOUS_FETCH_FAILED);
+    m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "MoveToNextRow", "%s", PREVIOUS_FETCH_FAILED);
+    m_client->ThrowOnFetchFailure(*m_queryExecutionContext->m_currentRowContext->m_rowSetBuffer);
+}
+
+bool DruneResultSetBase::TakeNextBuffer()
+{
+    DruneResultSetCurrentRowContext& row = *m_queryExecutionContext->m_currentRowContext;
+    // A page whose sub-pages are all empty is passed over like an empty
+    // sub-page, so the position never points into an empty window.
+    for (;;)
+    {
+        bool hasRows = false;
+        try
+        {
+            hasRows = m_fetchThread->GetNextBuffer(row.m_rowSetBuffer);
+            // Also the buffer that ends the rows may carry a failure.
+            if (nullptr != row.m_rowSetBuffer)
+            {
+                m_client->ThrowOnFetchFailure(*row.m_rowSetBuffer);
+            }
+        }
+        catch (...)
+        {
+            // Past the window of the failed buffer, so that the next move
+            // raises the failure again instead of reading a row of an
+            // earlier page that the buffer still describes.
+            if (nullptr != row.m_rowSetBuffer)
+            {
+                row.m_currentRow = row.m_rowSetBuffer->m_subPageEndRowIdx;
+            }
+            throw;
+        }
+        if (!hasRows)
+        {
+            // A cancel that came while the buffer was filled ends the
+            // thread without rows: it is reported, not taken for the end.
+            ThrowOnCancel();
+            return false;
+        }
+        if (row.m_rowSetBuffer->MoveToNextNonEmptySubPage())
+        {
+            return true;
+        }
+    }
+}
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,154 @@
+// Statements of an application through unixODBC and the product library
+// against the test server in this process: a prepared query described,
+// executed, read in full and executed again runs on the server twice and is
+// described alike each time; a row-count statement reports an unknown count;
+// a USE statement changes the current database.
+#include "unixodbc_testing.h"
+
+#include <TestServer/HS2Server.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+using namespace FerrowTest;
+using FerrowTestServer::HS2Server;
+
+namespace {
+
+class ProductStatementsTest : public UnixODBCTest
+{
+protected:
+    ProductStatementsTest() : m_server(new HS2Server()), m_port(m_server->Start()) { std::signal(SIGPIPE, SIG_IGN); }
+
+    std::vector<DriverUnderTest> Drivers() const override
+    {
+        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
+    }
+
+    std::string DataSources() const override
+    {
+        return "[ServerDSN]\nDriver=Ferrow Product\nHost=127.0.0.1\nPort=" + std::to_string(m_port) +
+               "\nAuthMech=0\nThriftTransport=0\n";
+    }
+
+    void SetUp() override
+    {
+        UnixODBCTest::SetUp();
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(m_connection, nullptr, Text("DSN=ServerDSN"), SQL_NTS, nullptr, 0,
+                                                   nullptr, SQL_DRIVER_NOPROMPT)))
+            << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+
+    // The name and SQL type of every column of the described result.
+    std::vector<std::string> Described()
+    {
+        SQLSMALLINT count = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &count));
+        std::vector<std::string> columns;
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
+        {
+            SQLCHAR name[128] = {};
+            SQLSMALLINT length = 0;
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, c, name, sizeof(name), &length, &type, &size, &digits,
+                                                  &nullable));
+            columns.push_back(std::string(reinterpret_cast<char*>(name)) + ":" + std::to_string(type));
+        }
+        return columns;
+    }
+
+    // Every row's cells as text ("NULL" for a null), to the end.
+    std::vector<std::string> Fetched()
+    {
+        SQLSMALLINT count = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &count));
+        std::vector<std::string> rows;
+        SQLRETURN fetched = SQL_SUCCESS;
+        while (SQL_SUCCESS == (fetched = SQLFetch(m_statement)))
+        {
+            std::string row;
+            for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
+            {
+                char cell[256] = {};
+                SQLLEN indicator = 0;
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(m_statement, c, SQL_C_CHAR, cell, sizeof(cell), &indicator)));
+                row += (c > 1 ? "|" : "") + (SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell));
+            }
+            rows.push_back(row);
+        }
+        EXPECT_EQ(SQL_NO_DATA, fetched) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        return rows;
+    }
+
+    void Run(const std::string& in_text)
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text(in_text), SQL_NTS)))
+            << in_text << ": " << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+
+    size_t ExecutionsOf(const std::string& in_text) const
+    {
+        size_t count = 0;
+        for (const FerrowTestServer::CallRecord& record : m_server->Calls())
+        {
+            count += ("ExecuteStatement" == record.call && in_text == record.statement) ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::unique_ptr<HS2Server> m_server;
+    int m_port;
+};
+
+TEST_F(ProductStatementsTest, APreparedQueryReadInFullRunsAgainAtItsNextExecute)
+{
+    Run("CREATE TABLE nums (n INT, s STRING)");
+    Run("INSERT INTO nums VALUES (1, 'one'), (2, NULL), (3, 'three')");
+    const std::string query = "SELECT n, s FROM nums ORDER BY n";
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, Text(query), SQL_NTS));
+    const std::vector<std::string> prepared = Described();
+    EXPECT_EQ((std::vector<std::string>{"n:4", "s:12"}), prepared);
+    const std::vector<std::string> rows{"1|one", "2|NULL", "3|three"};
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(prepared, Described());
+        EXPECT_EQ(rows, Fetched());
+        EXPECT_EQ(static_cast<size_t>(run), ExecutionsOf(query));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    }
+}
+
+TEST_F(ProductStatementsTest, ARowCountStatementReportsAnUnknownCount)
+{
+    Run("CREATE TABLE nums (n INT)");
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text("INSERT INTO nums VALUES (1), (2)"), SQL_NTS)));
+    SQLLEN count = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_statement, &count));
+    EXPECT_EQ(-1, count);
+    SQLSMALLINT columns = 7;
+    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+    EXPECT_EQ(0, columns);
+    EXPECT_EQ(1u, ExecutionsOf("INSERT INTO nums VALUES (1), (2)"));
+}
+
+TEST_F(ProductStatementsTest, AUseStatementChangesTheCurrentDatabase)
+{
+    Run("CREATE DATABASE sales");
+    Run("USE sales");
+    Run("CREATE TABLE here (n INT)");
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text("SHOW TABLES"), SQL_NTS)));
+    const std::vector<std::string> tables = Fetched();
+    ASSERT_EQ(1u, tables.size());
+    EXPECT_NE(std::string::npos, tables[0].find("here")) << tables[0];
+}
+
+} // namespace
