@@ -451,7 +451,7 @@ void AEParameter::InitializeInsertParameter(AEStatement& in_insert, const AEValu
     TAVRO_ASSERT((position < table.GetColumnCount()) && "col");
     DSI::IColumn& column = *table.GetColumn(static_cast<uint16_t>(position));
     m_nullable = column.GetColumnMetadata()->m_nullable;
-    const uint32_t size = column.GetColumnMetadata()->m_charOrBinaryLength;
+    const uint32_t size = column.GetColumnSize();
     Adopt(*column.GetMetadata(), true, size, size);
 }
 
