@@ -2,7 +2,7 @@
 // CASE's comparison types and WHEN-value type, re-typing by setters, and
 // copies typed anew.
 #include "ae_tree_testing.h"
-#include "marker_context.h"
+#include "MemoryEngineContext.h"
 #include "value_function_testing.h"
 
 #include "SQLEngine/AETree/AEMetadataUtils.h"
@@ -211,8 +211,8 @@ public:
 
 TEST(CaseNodesTest, TheWhenValueTypeFoldsTheWhenValuesButTheMarkers)
 {
-    MarkerContext markers;
-    CountingParameter* marker = new CountingParameter(markers.Get());
+    FerrowTest::MemoryEngineContext engine;
+    CountingParameter* marker = new CountingParameter(engine.Get());
     Shared sharedMarker(marker);
     AESimpleCase simple(Typed("o", SQL_INTEGER),
                         SimpleWhens({{Typed("a", SQL_SMALLINT), Typed("t", 4)},
@@ -236,7 +236,7 @@ TEST(CaseNodesTest, TheWhenValueTypeFoldsTheWhenValuesButTheMarkers)
                           &s_declining);
     EXPECT_EQ(SQL_BIGINT, withText.GetWhenClauseMetadata()->GetSqlType());
 
-    CountingParameter* only = new CountingParameter(markers.Get());
+    CountingParameter* only = new CountingParameter(engine.Get());
     AESimpleCase allMarkers(Typed("o", SQL_INTEGER), SimpleWhens({{Shared(only), Typed("t", 4)}}), Shared(),
                             &s_declining);
     only->m_asked = 0;

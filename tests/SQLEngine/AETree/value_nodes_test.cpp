@@ -1,6 +1,6 @@
 // The value and statement nodes: kinds, log strings, names and lists.
 #include "ae_tree_testing.h"
-#include "marker_context.h"
+#include "MemoryEngineContext.h"
 #include "value_function_testing.h"
 #include "table_relation_testing.h"
 
@@ -100,14 +100,14 @@ AutoPtr<AEValueList> ListOf(std::initializer_list<const char*> in_names)
 
 TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
 {
-    MarkerContext markers;
+    FerrowTest::MemoryEngineContext engine;
     const std::vector<NodeCase> cases = {
         {[] { return AutoPtr<AENode>(new AENull()); }, AE_NT_VX_NULL, "AENull", "VisitNull"},
         {[] { return AutoPtr<AENode>(new AELiteral(PS_LT_CHAR_STR, tavro_wstring("'x'"), false, true)); },
          AE_NT_VX_LITERAL, "AELiteral: x; Character String Literal", "VisitLiteral"},
         {[] { return AutoPtr<AENode>(new AEIntervalLiteral(PS_LT_INTERVAL_DAY, tavro_wstring("1"), 2, 0)); },
          AE_NT_VX_INTERVALLITERAL, "AEIntervalLiteral: 1; Day Interval", "VisitIntervalLiteral"},
-        {[&markers] { return AutoPtr<AENode>(new AEParameter(3, false, markers.Get())); }, AE_NT_VX_PARAMETER,
+        {[&engine] { return AutoPtr<AENode>(new AEParameter(3, false, engine.Get())); }, AE_NT_VX_PARAMETER,
          "AEParameter", "VisitParameter"},
         {[] { return AutoPtr<AENode>(new AERelationshipColumn(RelationshipName())); }, AE_NT_VX_RELATIONSHIPCOLUMN,
          "AERelationshipColumn: \"T\".\"c\"", "VisitRelationshipColumn"},
@@ -253,12 +253,12 @@ TEST(StatementNodesTest, RowCountStatementsAnswerTheirCastAndOthersRaise)
 
 TEST(ValueNodesTest, ValueCastsAndAttributes)
 {
-    MarkerContext markers;
-    AEParameter parameter(2, true, markers.Get());
+    FerrowTest::MemoryEngineContext engine;
+    AEParameter parameter(2, true, engine.Get());
     EXPECT_EQ(&parameter, parameter.GetAsParameter());
     EXPECT_EQ(Tavro::DSI::DSI_PARAM_INPUT, parameter.GetParameterType());
     EXPECT_TRUE(parameter.UseDefaultValue());
-    EXPECT_FALSE(parameter.IsEqual(&*CloneNode(AEParameter(3, true, markers.Get()))));
+    EXPECT_FALSE(parameter.IsEqual(&*CloneNode(AEParameter(3, true, engine.Get()))));
     EXPECT_EQ("GetAsLiteral", RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsLiteral(); }).at(0));
     EXPECT_EQ("GetAsColumn", RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsColumn(); }).at(0));
 
