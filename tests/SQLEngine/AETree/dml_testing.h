@@ -40,11 +40,14 @@ protected:
     }
 
     // A fresh engine and context: the widening switch and the maximum
-    // character literal length are read when a marker is made.
-    void MakeContext(bool in_widen, uint32_t in_maxCharLiteral)
+    // literal lengths are read when a marker is made.
+    void MakeContext(bool in_widen, uint32_t in_maxCharLiteral, uint32_t in_maxBinaryLiteral = 0)
     {
         m_setup.m_connection.SetProperty(Tavro::DSI::DSI_CONN_MAX_CHAR_LITERAL_LEN,
                                          Tavro::Support::AttributeData::MakeNewUInt32AttributeData(in_maxCharLiteral));
+        m_setup.m_connection.SetProperty(
+            Tavro::DSI::DSI_CONN_MAX_BINARY_LITERAL_LEN,
+            Tavro::Support::AttributeData::MakeNewUInt32AttributeData(in_maxBinaryLiteral));
         m_engine = std::make_unique<PredicateEngine>(&m_statement, m_catalog);
         if (!in_widen)
         {

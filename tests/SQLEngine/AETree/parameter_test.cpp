@@ -136,6 +136,7 @@ TEST_F(ParameterTest, MarkersTakeTheTypeOfWhereTheyStand)
         std::function<Placed()> m_place;
         std::function<Described()> m_expected;
     };
+    const Value binary = Typed("b", SQL_VARBINARY, -1, -1, 16);
     const auto compareWith = [this](uint16_t in_column) {
         SharedPtr<AEParameter> marker = Marker();
         return Placed{Root(Compare(List({TColumn(in_column)}), List({marker})).Detach()), marker.Get()};
@@ -176,6 +177,13 @@ TEST_F(ParameterTest, MarkersTakeTheTypeOfWhereTheyStand)
          [&] { return Like(TType(4), 4000, 8000); }},
         {"a DECIMAL sibling is taken as it is", true, 4000, [&] { return compareWith(1); },
          [&] { return Like(TType(1)); }},
+        {"a binary neighbour widened to the binary literal limit (the character one is 4000)", true, 4000,
+         [&] {
+             SharedPtr<AEParameter> marker = Marker();
+             // Binaries are not compared: a row of values beside one.
+             return Placed{Root(new AETableConstructor(List({binary, marker}))), marker.Get()};
+         },
+         [&] { return Like(*binary->GetMetadata(), 100, 100); }},
         {"? + ?", true, 0,
          [&] {
              SharedPtr<AEParameter> marker = Marker();
@@ -288,7 +296,7 @@ TEST_F(ParameterTest, MarkersTakeTheTypeOfWhereTheyStand)
     };
     for (const Case& c : cases)
     {
-        MakeContext(c.m_widen, c.m_maxCharLiteral);
+        MakeContext(c.m_widen, c.m_maxCharLiteral, 100);
         m_t.Attach(nullptr);
         Placed placed = c.m_place();
         EXPECT_EQ(c.m_expected(), Describe(*placed.m_marker)) << c.m_name;
