@@ -10,7 +10,9 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "DSI/IParameterMetadata.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/NumberCast.h"
 #include "Support/SingletonWrapperT.h"
@@ -384,7 +386,8 @@ bool AEParameter::InitializeFromArgumentList()
         InitializeFunctionArgument(*owner, *list->GetAsValueList());
         return true;
     case AE_NT_RX_PROCEDURE:
-        // A procedure node answers no declared parameters yet.
+        // The procedure node does not yet give its call's shape and expected
+        // types (TypeAsProcedureArgument takes them).
         AETHROW_INVALID_AET();
     case AE_NT_RX_TABLECONSTRUCTOR:
     case AE_NT_RX_INSERTIONTABLE:
@@ -428,6 +431,46 @@ void AEParameter::InitializeFunctionArgument(AENode& in_function, const AEValueL
         AETHROW_INVALID_AET();
     }
     Adopt(*expected, false, expected->GetLengthOrIntervalPrecision(), expected->GetOctetLength());
+}
+
+void AEParameter::TypeAsProcedureArgument(size_t in_position, bool in_isWrittenWithReturnValue,
+                                          DSIExtProcedure& in_procedure,
+                                          const std::vector<SqlTypeMetadata*>& in_expected)
+{
+    const bool isDeclaredWithReturnValue = in_procedure.HasReturnValue();
+    if (in_isWrittenWithReturnValue && (0 == in_position) && !isDeclaredWithReturnValue)
+    {
+        AdoptInteger(SQL_INTEGER, false);
+        m_parameterType = DSI::DSI_PARAM_OUTPUT;
+        return;
+    }
+    // The written return-value marker and the declared return value shift
+    // the position by one where only one of them is there.
+    size_t declared = in_position;
+    if (in_isWrittenWithReturnValue && !isDeclaredWithReturnValue)
+    {
+        declared = in_position - 1;
+    }
+    else if (!in_isWrittenWithReturnValue && isDeclaredWithReturnValue)
+    {
+        declared = in_position + 1;
+    }
+    const std::vector<DSI::IParameterMetadata*>* parameters = in_procedure.GetParameters();
+    if ((nullptr == parameters) || (declared >= parameters->size()) || (declared >= in_expected.size()) ||
+        (nullptr == in_expected[declared]))
+    {
+        AETHROW_INVALID_AET();
+    }
+    const SqlTypeMetadata& expected = *in_expected[declared];
+    Adopt(expected, false, expected.GetLengthOrIntervalPrecision(), expected.GetOctetLength());
+    DSI::IParameterMetadata& parameter = *(*parameters)[declared];
+    m_parameterType = parameter.GetParameterType();
+    if (!parameter.IsUnnamed())
+    {
+        DSI::DSIColumnMetadata& column = GetOwnColumnMetadata();
+        column.m_name = parameter.GetName();
+        column.m_unnamed = false;
+    }
 }
 
 void AEParameter::InitializeInsertParameter(AEStatement& in_insert, const AEValueList& in_row)

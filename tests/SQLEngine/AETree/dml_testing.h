@@ -1,6 +1,7 @@
 // Fixtures of the DML statement and parameter tests: the in-memory engine
 // (with a conversion table the tests can refuse pairs of) over three tables,
-// opened as AETable nodes, and shorthands for columns, literals and rows.
+// opened as AETable nodes, and two procedures; shorthands for columns,
+// literals and rows.
 #pragma once
 
 #include "boolean_testing.h"
@@ -36,6 +37,18 @@ protected:
         m_catalog->m_tables.push_back({L"SPARK", L"default", L"one", {L"x"}, {}, {{SQL_INTEGER}}});
         m_catalog->m_tables.push_back(
             {L"SPARK", L"default", L"cased", {L"c", L"C"}, {}, {{SQL_INTEGER}, {SQL_INTEGER}}});
+        // plain(a INTEGER, b VARCHAR); returning: a return value, then a VARCHAR.
+        using Tavro::DSI::DSI_PARAM_INPUT;
+        m_catalog->m_procedures.push_back(
+            {L"SPARK",
+             L"default",
+             L"plain",
+             {{L"a", SQL_INTEGER, DSI_PARAM_INPUT}, {L"b", SQL_VARCHAR, DSI_PARAM_INPUT}}});
+        m_catalog->m_procedures.push_back(
+            {L"SPARK",
+             L"default",
+             L"returning",
+             {{L"result", SQL_DOUBLE, Tavro::DSI::DSI_PARAM_RETURN_VALUE}, {L"a", SQL_VARCHAR, DSI_PARAM_INPUT}}});
         MakeContext(true, 0);
     }
 

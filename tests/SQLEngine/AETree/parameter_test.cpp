@@ -9,6 +9,8 @@
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Value/AEAdd.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
+#include "DSI/IParameterMetadata.h"
+#include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/SEFunctionNames.h"
 
 #include <gtest/gtest.h>
@@ -342,6 +344,65 @@ TEST_F(ParameterTest, AFunctionArgumentWithoutAnExpectedTypeIsRefused)
     AutoPtr<AEScalarFn> function = MakeScalarFn("UCASE", SE_FN_UCASE, AutoPtr<AEValueList>());
     function->SetArguments(List({marker}));
     EXPECT_TRUE(RaisesA<AEInvalidAetException>([&] { marker->GetMetadata(); }));
+}
+
+TEST_F(ParameterTest, AProcedureArgumentTakesTheDeclaredParameterItStandsFor)
+{
+    struct Case
+    {
+        const wchar_t* m_procedure;
+        bool m_isWrittenWithReturnValue;
+        size_t m_position;
+        int16_t m_sqlType;
+        Tavro::DSI::DSIParameterType m_parameterType;
+        std::string m_name;
+    };
+    using Tavro::DSI::DSI_PARAM_INPUT;
+    const std::vector<Case> cases = {
+        // {? = call plain(?, ?)}: the first marker is an output the procedure
+        // does not declare, the next one its first parameter.
+        {L"plain", true, 0, SQL_INTEGER, Tavro::DSI::DSI_PARAM_OUTPUT, ""},
+        {L"plain", true, 1, SQL_INTEGER, DSI_PARAM_INPUT, "a"},
+        {L"plain", true, 2, SQL_VARCHAR, DSI_PARAM_INPUT, "b"},
+        {L"plain", false, 1, SQL_VARCHAR, DSI_PARAM_INPUT, "b"},
+        {L"returning", true, 0, SQL_DOUBLE, Tavro::DSI::DSI_PARAM_RETURN_VALUE, "result"},
+        {L"returning", true, 1, SQL_VARCHAR, DSI_PARAM_INPUT, "a"},
+        // {call returning(?)}: the declared return value is passed over.
+        {L"returning", false, 0, SQL_VARCHAR, DSI_PARAM_INPUT, "a"},
+    };
+    for (const Case& c : cases)
+    {
+        SharedPtr<Tavro::SQLEngine::DSIExtProcedure> procedure =
+            m_engine->OpenProcedure(tavro_wstring(L"SPARK"), tavro_wstring(L"default"), tavro_wstring(c.m_procedure));
+        std::vector<SqlTypeMetadata*> expected;
+        for (Tavro::DSI::IParameterMetadata* parameter : *procedure->GetParameters())
+        {
+            expected.push_back(parameter->GetMetadata());
+        }
+        SharedPtr<AEParameter> marker = Marker();
+        marker->TypeAsProcedureArgument(c.m_position, c.m_isWrittenWithReturnValue, *procedure, expected);
+        const std::string label = tavro_wstring(c.m_procedure).GetAsUTF8() + " at " + std::to_string(c.m_position);
+        EXPECT_EQ(c.m_sqlType, marker->GetMetadata()->GetSqlType()) << label;
+        EXPECT_EQ(c.m_parameterType, marker->GetParameterType()) << label;
+        tavro_wstring name;
+        marker->GetName(name);
+        EXPECT_EQ(c.m_name, name.GetAsUTF8()) << label;
+        EXPECT_EQ(c.m_name.empty(), marker->IsUnnamed()) << label;
+    }
+
+    // A position without a declared parameter, or a shorter list of expected
+    // types, is refused.
+    SharedPtr<Tavro::SQLEngine::DSIExtProcedure> plain =
+        m_engine->OpenProcedure(tavro_wstring(L"SPARK"), tavro_wstring(L"default"), tavro_wstring(L"plain"));
+    std::vector<SqlTypeMetadata*> expected;
+    for (Tavro::DSI::IParameterMetadata* parameter : *plain->GetParameters())
+    {
+        expected.push_back(parameter->GetMetadata());
+    }
+    SharedPtr<AEParameter> marker = Marker();
+    EXPECT_TRUE(RaisesA<AEInvalidAetException>([&] { marker->TypeAsProcedureArgument(2, false, *plain, expected); }));
+    expected.pop_back();
+    EXPECT_TRUE(RaisesA<AEInvalidAetException>([&] { marker->TypeAsProcedureArgument(1, false, *plain, expected); }));
 }
 
 TEST_F(ParameterTest, ConstructionChecksTheIndexAndReadsTheContext)

@@ -6,7 +6,9 @@
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Tavro {
 namespace Support {
@@ -16,6 +18,7 @@ class SqlData;
 namespace SQLEngine {
 
 class DSIExtDataEngineContext;
+class DSIExtProcedure;
 
 // A dynamic parameter: a "?" of the text, a DEFAULT the parser turned into a
 // marker (a static default, index 65535) or an implicit argument of a
@@ -72,6 +75,16 @@ public:
     // and the old type stays) and sizes the column from its length, which
     // must fit 32 bits (else the number-cast error, the type already taken).
     void SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata);
+
+    // Types the marker that is argument in_position (0-based) of a call of
+    // in_procedure, written with a return-value marker or not, from the types
+    // the call expects of the procedure's declared parameters: a return-value
+    // marker the procedure does not declare is an INTEGER output; any other
+    // takes the declared parameter it stands for, its parameter type and its
+    // name. A position without a declared parameter or expected type raises
+    // AEInvalidAetException. The procedure node calls it for its arguments.
+    void TypeAsProcedureArgument(size_t in_position, bool in_isWrittenWithReturnValue, DSIExtProcedure& in_procedure,
+                                 const std::vector<Support::SqlTypeMetadata*>& in_expected);
 
 protected:
     // A marker takes no part in collation coercion.
