@@ -358,7 +358,7 @@ void AEParameter::InitializeMetadata()
     AENode* parent = GetParent();
     if (parent && (AE_NT_RX_TOP == parent->GetNodeType()))
     {
-        AdoptInteger(static_cast<AETop*>(parent)->IsPercent() ? SQL_DOUBLE : SQL_BIGINT, true);
+        AdoptNewType(static_cast<AETop*>(parent)->IsPercent() ? SQL_DOUBLE : SQL_BIGINT, true);
         return;
     }
     if (SqlTypeMetadata* sibling = SiblingMetadata(parent, this))
@@ -366,7 +366,7 @@ void AEParameter::InitializeMetadata()
         Adopt(*sibling, true, sibling->GetLengthOrIntervalPrecision(), sibling->GetOctetLength());
         return;
     }
-    AdoptInteger(SQL_INTEGER, false);
+    AdoptNewType(SQL_INTEGER, false);
 }
 
 // The marker is an argument of a function or a value of an INSERT row.
@@ -440,7 +440,7 @@ void AEParameter::TypeAsProcedureArgument(size_t in_position, bool in_isWrittenW
     const bool isDeclaredWithReturnValue = in_procedure.HasReturnValue();
     if (in_isWrittenWithReturnValue && (0 == in_position) && !isDeclaredWithReturnValue)
     {
-        AdoptInteger(SQL_INTEGER, false);
+        AdoptNewType(SQL_INTEGER, false);
         m_parameterType = DSI::DSI_PARAM_OUTPUT;
         return;
     }
@@ -538,7 +538,7 @@ void AEParameter::Adopt(const SqlTypeMetadata& in_source, bool in_widen, uint64_
     AEValueExpr::SetMetadata(std::move(adopted));
 }
 
-void AEParameter::AdoptInteger(int16_t in_sqlType, bool in_isUnsigned)
+void AEParameter::AdoptNewType(int16_t in_sqlType, bool in_isUnsigned)
 {
     AEValueExpr::SetMetadata(
         Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(

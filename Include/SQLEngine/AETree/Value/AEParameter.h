@@ -98,7 +98,7 @@ private:
     // The type of the source with its precision and scale; its length and
     // octet length widened toward the literal limits when in_widen.
     void Adopt(const Support::SqlTypeMetadata& in_source, bool in_widen, uint64_t in_length, uint64_t in_octetLength);
-    void AdoptInteger(int16_t in_sqlType, bool in_isUnsigned);
+    void AdoptNewType(int16_t in_sqlType, bool in_isUnsigned);
 
     DSI::DSIParameterType m_parameterType;
     const void* m_inputData;
