@@ -4,11 +4,9 @@
 // destroyed, beside their operand lists alone (target: within 3x).
 #include "bench_reference.h"
 
-#include "MemoryDataEngine.h"
-#include "catalog_testing.h"
+#include "MemoryEngineContext.h"
 #include "typed_data_singletons.h"
 
-#include "DSI/DSIDriverSingleton.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
@@ -39,26 +37,11 @@ const size_t COMPARISON_COUNT = 10000;
 class EngineContext
 {
 public:
-    EngineContext() : m_catalog(FerrowTest::MemoryCatalog::Sample())
-    {
-        for (const auto key : {Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE,
-                               Tavro::DSI::DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE,
-                               Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH})
-        {
-            m_setup.m_driver.SetInt32Property(key, 65532);
-        }
-        Tavro::DSI::DSIDriverSingleton::SetInstance(&m_setup.m_driver, 1);
-        m_engine = std::make_unique<FerrowTest::MemoryDataEngine>(&m_setup.m_statement, m_catalog);
-        m_engine->CreateContext();
-    }
-
-    DSIExtDataEngineContext* Get() { return m_engine->GetContext(); }
+    DSIExtDataEngineContext* Get() { return m_context.Get(); }
 
 private:
     FerrowTest::TypedDataSingletons m_types;
-    FerrowTest::CatalogSetup m_setup;
-    std::shared_ptr<FerrowTest::MemoryCatalog> m_catalog;
-    std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
+    FerrowTest::MemoryEngineContext m_context;
 };
 
 DSIExtDataEngineContext* Context()

@@ -167,9 +167,9 @@ TEST_F(ContextsTest, ParametersAreListedByWhetherTheyTakeTheirDefault)
 {
     auto engine = Engine();
     DSIExtDataEngineContext& context = ContextOf(*engine);
-    AEParameter first(1, false);
-    AEParameter second(2, true);
-    AEParameter third(3, false);
+    AEParameter first(1, false, &context);
+    AEParameter second(2, true, &context);
+    AEParameter third(3, false, &context);
     for (AEParameter* parameter : {&first, &second, &third})
     {
         context.AddParameter(parameter);

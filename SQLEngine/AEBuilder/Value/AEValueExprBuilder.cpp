@@ -36,9 +36,10 @@ void AEValueExprBuilder::VisitIntervalLiteralParseNode(PSIntervalLiteralParseNod
 
 void AEValueExprBuilder::VisitParameterParseNode(PSParameterParseNode* in_node)
 {
-    AEParameter* parameter = new AEParameter(in_node->GetIndex(), in_node->IsDefaultValue());
+    DSIExtDataEngineContext* context = m_queryScope->GetDataEngine().GetContext();
+    AEParameter* parameter = new AEParameter(in_node->GetIndex(), in_node->IsDefaultValue(), context);
     m_nodePtr = Support::SharedPtr<AEValueExpr>(parameter);
-    m_queryScope->GetDataEngine().GetContext()->AddParameter(parameter);
+    context->AddParameter(parameter);
 }
 
 } // namespace SQLEngine

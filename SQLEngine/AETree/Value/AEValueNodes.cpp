@@ -1,4 +1,3 @@
-#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -50,64 +49,6 @@ DSI::DSIColumnMetadata* AERename::GetColumnMetadata()
         m_operandSeen = operand.Clone();
     }
     return &GetOwnColumnMetadata();
-}
-
-AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSI::DSIParameterType in_parameterType)
-    : m_index(in_index),
-      m_useDefaultValue(in_useDefaultValue),
-      m_parameterType(in_parameterType),
-      m_inputData(nullptr),
-      m_inputDataLength(0),
-      m_outputData(nullptr),
-      m_valueVariesDuringExecution(false)
-{
-}
-
-bool AEParameter::UseDefaultValue() const
-{
-    if (m_valueVariesDuringExecution)
-    {
-        SETHROW(SE_ERR_CANNOT_QUERY_PARAMETER_VALUE_DURING_PASSDOWN);
-    }
-    return m_useDefaultValue;
-}
-
-const void* AEParameter::GetInputData(uint32_t& out_length) const
-{
-    if (m_valueVariesDuringExecution)
-    {
-        SETHROW(SE_ERR_CANNOT_QUERY_PARAMETER_VALUE_DURING_PASSDOWN);
-    }
-    out_length = m_inputDataLength;
-    return m_inputData;
-}
-
-void AEParameter::SetInputData(const void* in_data, uint32_t in_length)
-{
-    m_inputData = in_data;
-    m_inputDataLength = in_length;
-}
-
-AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AEParameter, AE_NT_VX_PARAMETER, VisitParameter)
-
-tavro_wstring AEParameter::GetLogString() const
-{
-    return tavro_wstring("AEParameter: ") + tavro_wstring(std::to_string(m_index));
-}
-
-bool AEParameter::IsEqual(const AENode* in_another) const
-{
-    return AENode::IsEqual(in_another) && (m_index == static_cast<const AEParameter*>(in_another)->m_index);
-}
-
-Support::SqlTypeMetadata* AEParameter::GetMetadata()
-{
-    Support::SqlTypeMetadata* metadata = GetOwnMetadata();
-    if (nullptr == metadata)
-    {
-        SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
-    }
-    return metadata;
 }
 
 AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AEPivotColumn, AE_NT_PIVOTCOLUMN, VisitPivotColumn)

@@ -2,6 +2,7 @@
 // CASE's comparison types and WHEN-value type, re-typing by setters, and
 // copies typed anew.
 #include "ae_tree_testing.h"
+#include "MemoryEngineContext.h"
 #include "value_function_testing.h"
 
 #include "SQLEngine/AETree/AEMetadataUtils.h"
@@ -196,7 +197,10 @@ TEST(CaseNodesTest, ACopyOfASimpleCaseHasComparisonTypesOfItsOwn)
 class CountingParameter : public AEParameter
 {
 public:
-    CountingParameter() : AEParameter(1, false) { SetMetadata(MakeType(SQL_DOUBLE)); }
+    explicit CountingParameter(DSIExtDataEngineContext* in_context) : AEParameter(1, false, in_context)
+    {
+        SetMetadata(MakeType(SQL_DOUBLE));
+    }
     SqlTypeMetadata* GetMetadata() override
     {
         ++m_asked;
@@ -207,7 +211,8 @@ public:
 
 TEST(CaseNodesTest, TheWhenValueTypeFoldsTheWhenValuesButTheMarkers)
 {
-    CountingParameter* marker = new CountingParameter();
+    FerrowTest::MemoryEngineContext engine;
+    CountingParameter* marker = new CountingParameter(engine.Get());
     Shared sharedMarker(marker);
     AESimpleCase simple(Typed("o", SQL_INTEGER),
                         SimpleWhens({{Typed("a", SQL_SMALLINT), Typed("t", 4)},
@@ -231,7 +236,7 @@ TEST(CaseNodesTest, TheWhenValueTypeFoldsTheWhenValuesButTheMarkers)
                           &s_declining);
     EXPECT_EQ(SQL_BIGINT, withText.GetWhenClauseMetadata()->GetSqlType());
 
-    CountingParameter* only = new CountingParameter();
+    CountingParameter* only = new CountingParameter(engine.Get());
     AESimpleCase allMarkers(Typed("o", SQL_INTEGER), SimpleWhens({{Shared(only), Typed("t", 4)}}), Shared(),
                             &s_declining);
     only->m_asked = 0;

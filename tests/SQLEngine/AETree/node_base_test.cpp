@@ -1,7 +1,9 @@
 // The node base: kind tests and casts, copies, equivalence, validation.
 #include "LeafStatement.h"
 #include "ae_tree_testing.h"
+#include "table_relation_testing.h"
 
+#include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 #include "SQLEngine/AETree/Value/AESetClause.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -50,31 +52,41 @@ struct KindCase
 using Shared = SharedPtr<AEValueExpr>;
 
 // A column of a relation that lives as long as the program.
-AEColumnInfo ResolvedInfo()
-{
-    static KindLeaf<AENamedRelationalExpr, AE_NT_RX_TABLE> table;
-    return AEColumnInfo(&table, 0);
-}
-
 std::vector<KindCase> KindCases()
 {
     return {
-        {"Boolean", [] { return AutoPtr<AENode>(new BooleanLeaf()); }, {"GetAsBooleanExpr"},
+        {"Boolean",
+         [] { return AutoPtr<AENode>(new BooleanLeaf()); },
+         {"GetAsBooleanExpr"},
          {true, false, false, false, false}},
-        {"Relational", [] { return AutoPtr<AENode>(new RelationalLeaf()); },
-         {"GetAsQueryOperation", "GetAsRelationalExpr"}, {false, true, true, false, false}},
-        {"Statement", [] { return AutoPtr<AENode>(new AETreeTesting::LeafStatement(tavro_wstring("s"))); },
-         {"GetAsStatement"}, {false, false, false, true, false}},
-        {"Value", [] { return AutoPtr<AENode>(new Leaf("v")); }, {"GetAsValueExpr"},
+        {"Relational",
+         [] { return AutoPtr<AENode>(new RelationalLeaf()); },
+         {"GetAsQueryOperation", "GetAsRelationalExpr"},
+         {false, true, true, false, false}},
+        {"Statement",
+         [] { return AutoPtr<AENode>(new AETreeTesting::LeafStatement(tavro_wstring("s"))); },
+         {"GetAsStatement"},
+         {false, false, false, true, false}},
+        {"Value",
+         [] { return AutoPtr<AENode>(new Leaf("v")); },
+         {"GetAsValueExpr"},
          {false, false, false, false, true}},
-        {"ValueList", [] { return AutoPtr<AENode>(new AEValueList()); }, {"GetAsValueList"},
+        {"ValueList",
+         [] { return AutoPtr<AENode>(new AEValueList()); },
+         {"GetAsValueList"},
          {false, false, false, false, false}},
         {"SetClause",
          [] {
-             return AutoPtr<AENode>(new AESetClause(SharedPtr<AEColumn>(new AEColumn(ResolvedInfo().GetNamedRelationalExpr(), 0)), MakeLeaf<Shared>("v")));
+             // A clause types its value from its column: one of a typed table.
+             static const AutoPtr<AETable> s_table = MakeTable("t", {"a"});
+             return AutoPtr<AENode>(
+                 new AESetClause(SharedPtr<AEColumn>(new AEColumn(s_table.Get(), 0)), Shared(new AENull())));
          },
-         {"GetAsSetClause"}, {false, false, false, false, false}},
-        {"SetClauseList", [] { return AutoPtr<AENode>(new AESetClauseList()); }, {"GetAsSetClauseList"},
+         {"GetAsSetClause"},
+         {false, false, false, false, false}},
+        {"SetClauseList",
+         [] { return AutoPtr<AENode>(new AESetClauseList()); },
+         {"GetAsSetClauseList"},
          {false, false, false, false, false}},
         {"PlainNode", [] { return AutoPtr<AENode>(new AEPivotColumnList()); }, {}, {false, false, false, false, false}},
     };

@@ -516,12 +516,13 @@ TEST_F(RelationalBaseTest, ABareParameterCannotBeAggregated)
     };
     const size_t before = ScopeReferences();
     EXPECT_EQ((std::vector<std::string>{"DynParamNotAllowed", "GROUP BY"}), RaisedSqlError([&] {
-                  Aggregate(AutoPtr<AEValueList>(), entries(SharedPtr<AEValueExpr>(new AEParameter(1, false))));
+                  Aggregate(AutoPtr<AEValueList>(),
+                            entries(SharedPtr<AEValueExpr>(new AEParameter(1, false, m_engine->GetContext()))));
               }));
     EXPECT_EQ(before, ScopeReferences());
     // Only a bare parameter is refused.
-    SharedPtr<AEValueExpr> nested(
-        new Binary<SharedPtr<AEValueExpr>>(SharedPtr<AEValueExpr>(new AEParameter(1, false)), Typed("x", SQL_INTEGER)));
+    SharedPtr<AEValueExpr> nested(new Binary<SharedPtr<AEValueExpr>>(
+        SharedPtr<AEValueExpr>(new AEParameter(1, false, m_engine->GetContext())), Typed("x", SQL_INTEGER)));
     EXPECT_EQ(2u, Aggregate(AutoPtr<AEValueList>(), entries(nested))->GetColumnCount());
 }
 

@@ -234,8 +234,11 @@ TEST_F(SemanticsTest, SortKeysNameSortableEntries)
         {"position 2", [] { return Number("2"); }, {"InvalidOrderByColumn", "t.b"}},
         {"a column", [&] { return Inner("z"); }, {}},
         {"an expression", [&] { return Plus(Inner("a"), Inner("z")); }, {}},
-        {"a parameter", [] { return Value(new AEParameter(1, false)); }, {"InvalidOrderByExpression"}},
-        {"an unsortable literal", [] {
+        {"a parameter",
+         [this] { return Value(new AEParameter(1, false, m_engine->GetContext())); },
+         {"InvalidOrderByExpression"}},
+        {"an unsortable literal",
+         [] {
              Value literal(new AELiteral(PS_LT_CHAR_STR, tavro_wstring("'x'"), false, false));
              literal->GetColumnMetadata()->m_sortable = false;
              return literal;
@@ -313,7 +316,7 @@ TEST_F(SemanticsTest, SortNodesKeepTheirKeysInsideTheOperand)
 // Only a bare parameter directly in the aggregation list has no type to take.
 TEST_F(SemanticsTest, AggregationsRefuseBareParameters)
 {
-    auto parameter = [] { return Value(new AEParameter(1, false)); };
+    auto parameter = [this] { return Value(new AEParameter(1, false, m_engine->GetContext())); };
     struct Case
     {
         const char* m_label;

@@ -1,6 +1,7 @@
 // The statement base, the statement list, the query and the modified-rows
 // statement: casts, parameter records, caches, the referenced relations.
 #include "../AEBuilder/named_relation_testing.h"
+#include "MemoryEngineContext.h"
 #include "table_relation_testing.h"
 
 #include "DSI/DSIResultSetColumns.h"
@@ -162,7 +163,8 @@ TEST(StatementTest, OneParameterRecordPerNumber)
     AutoPtr<AEQuery> query = QueryOver(TypedRelation::Of({Typed("a", 4)}));
     int32_t bound = 7;
     Tavro::Support::SqlData* output = reinterpret_cast<Tavro::Support::SqlData*>(&bound);
-    AEParameter parameter(2, false);
+    FerrowTest::MemoryEngineContext engine;
+    AEParameter parameter(2, false, engine.Get());
     parameter.SetInputData(&bound, sizeof(bound));
     parameter.SetOutputData(output);
     SharedPtr<ETParameterData> record = query->GetOrCreateParameterData(&parameter);
@@ -179,7 +181,7 @@ TEST(StatementTest, OneParameterRecordPerNumber)
 
     // A marker without input yet gets a record holding no input; one whose
     // value varies gets none, and is asked again next time.
-    AEParameter unbound(1, true);
+    AEParameter unbound(1, true, engine.Get());
     unbound.SetValueVariesDuringExecution(true);
     EXPECT_EQ((std::vector<std::string>{"CannotQueryParameterValueDuringPassdown"}),
               RaisedSqlError([&] { query->GetOrCreateParameterData(&unbound); }));
@@ -228,7 +230,8 @@ TEST(StatementTest, ResetDropsTheCachesAndRecordsAndClearsEveryValueAndRelationL
     query->CacheBooleanExpr(AutoPtr<AEBooleanExpr>(new LoggedCondition(&destroyed)));
     query->CacheBooleanExpr(AutoPtr<AEBooleanExpr>());
     query->CacheValueExpr(MakeLeaf<Shared>("value", &destroyed));
-    AEParameter parameter(1, false);
+    FerrowTest::MemoryEngineContext engine;
+    AEParameter parameter(1, false, engine.Get());
     query->GetOrCreateParameterData(&parameter);
 
     query->Reset();
@@ -336,9 +339,6 @@ TEST(StatementTest, ModifiedRowsTakeOnlyTheFiveModifyingStatements)
 TEST(StatementTest, ModifiedRowsNameTheTableTheirStatementChanges)
 {
     const std::vector<std::function<AERowCountStatement*(AutoPtr<AETable>)>> statements = {
-        [](AutoPtr<AETable> in_table) {
-            return new AEInsert(std::move(in_table), AutoPtr<AERelationalExpr>(new RelationalLeaf()));
-        },
         [](AutoPtr<AETable> in_table) { return new AEInsertDefaults(std::move(in_table)); },
         [](AutoPtr<AETable> in_table) {
             return new AESearchedDelete(std::move(in_table), AutoPtr<AEBooleanExpr>(new BooleanLeaf()));

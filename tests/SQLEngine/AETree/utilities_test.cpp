@@ -262,11 +262,12 @@ TEST(UtilitiesNamesTest, NamesMustBeUnique)
     EXPECT_EQ("NonUniqueColRef", Key(Raised([&] { AEUtils::CheckNameUniqueness(true, twice, tavro_wstring()); })));
 }
 
-TEST(UtilitiesTreesTest, DynamicParametersAndNodeSearches)
+TEST_F(UtilitiesTest, DynamicParametersAndNodeSearches)
 {
-    const SharedPtr<AEValueExpr> parameter(new AEParameter(1, false));
+    DSIExtDataEngineContext& context = FreshContext();
+    const SharedPtr<AEValueExpr> parameter(new AEParameter(1, false, &context));
     AENegate negated(parameter);
-    AENegate twice(SharedPtr<AEValueExpr>(new AENegate(SharedPtr<AEValueExpr>(new AEParameter(2, false)))));
+    AENegate twice(SharedPtr<AEValueExpr>(new AENegate(SharedPtr<AEValueExpr>(new AEParameter(2, false, &context)))));
     EXPECT_TRUE(AEUtils::IsDynamicParameter(parameter.Get()));
     EXPECT_TRUE(AEUtils::IsDynamicParameter(&negated));
     EXPECT_FALSE(AEUtils::IsDynamicParameter(&twice));

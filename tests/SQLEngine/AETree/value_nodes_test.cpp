@@ -1,5 +1,6 @@
 // The value and statement nodes: kinds, log strings, names and lists.
 #include "ae_tree_testing.h"
+#include "MemoryEngineContext.h"
 #include "value_function_testing.h"
 #include "table_relation_testing.h"
 
@@ -99,28 +100,34 @@ AutoPtr<AEValueList> ListOf(std::initializer_list<const char*> in_names)
 
 TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
 {
+    FerrowTest::MemoryEngineContext engine;
     const std::vector<NodeCase> cases = {
         {[] { return AutoPtr<AENode>(new AENull()); }, AE_NT_VX_NULL, "AENull", "VisitNull"},
         {[] { return AutoPtr<AENode>(new AELiteral(PS_LT_CHAR_STR, tavro_wstring("'x'"), false, true)); },
          AE_NT_VX_LITERAL, "AELiteral: x; Character String Literal", "VisitLiteral"},
         {[] { return AutoPtr<AENode>(new AEIntervalLiteral(PS_LT_INTERVAL_DAY, tavro_wstring("1"), 2, 0)); },
          AE_NT_VX_INTERVALLITERAL, "AEIntervalLiteral: 1; Day Interval", "VisitIntervalLiteral"},
-        {[] { return AutoPtr<AENode>(new AEParameter(3, false)); }, AE_NT_VX_PARAMETER, "AEParameter: 3",
-         "VisitParameter"},
+        {[&engine] { return AutoPtr<AENode>(new AEParameter(3, false, engine.Get())); }, AE_NT_VX_PARAMETER,
+         "AEParameter", "VisitParameter"},
         {[] { return AutoPtr<AENode>(new AERelationshipColumn(RelationshipName())); }, AE_NT_VX_RELATIONSHIPCOLUMN,
          "AERelationshipColumn: \"T\".\"c\"", "VisitRelationshipColumn"},
         {[] { return AutoPtr<AENode>(new AENegate(MakeLeaf<Shared>("a"))); }, AE_NT_VX_NEGATE, "AENegate",
          "VisitNegate"},
-        {[] { return AutoPtr<AENode>(new AERename(MakeLeaf<Shared>("a"), tavro_wstring("alias"))); },
-         AE_NT_VX_RENAME, "AERename: alias", "VisitRename"},
+        {[] { return AutoPtr<AENode>(new AERename(MakeLeaf<Shared>("a"), tavro_wstring("alias"))); }, AE_NT_VX_RENAME,
+         "AERename: alias", "VisitRename"},
         {[] { return AutoPtr<AENode>(new AEValueList()); }, AE_NT_VALUELIST, "AEValueList", "VisitValueList"},
         {[] { return AutoPtr<AENode>(MakeScalarFn("ABS", SE_FN_ABS, ListOf({"a"})).Detach()); }, AE_NT_VX_SCALAR_FN,
          "AEScalarFn: ABS", "VisitScalarFn"},
-        {[] { return AutoPtr<AENode>(MakeCastFn(ListOf({"a"})).Detach()); }, AE_NT_VX_CAST_FN, "AECastFn: ",
-         "VisitCastFn"},
-        {[] { return AutoPtr<AENode>(new AECustomScalarFn(EchoFunction(), ListOf({"a", "b"}))); },
+        {[] { return AutoPtr<AENode>(MakeCastFn(ListOf({"a"})).Detach()); }, AE_NT_VX_CAST_FN,
+         "AECastFn: ", "VisitCastFn"},
+        {[] {
+             return AutoPtr<AENode>(new AECustomScalarFn(EchoFunction(), ListOf({"a", "b"})));
+         },
          AE_NT_VX_CUSTOM_SCALAR_FN, "AECustomScalarFn: ECHO", "VisitCustomScalarFn"},
-        {[] { return AutoPtr<AENode>(new AEPivotColumn(SharedPtr<AEValueList>(ListOf({"a"}).Detach()), tavro_wstring("p"))); },
+        {[] {
+             return AutoPtr<AENode>(
+                 new AEPivotColumn(SharedPtr<AEValueList>(ListOf({"a"}).Detach()), tavro_wstring("p")));
+         },
          AE_NT_PIVOTCOLUMN, "AEPivotColumn: p", "VisitPivotColumn"},
         {[] { return AutoPtr<AENode>(new AEPivotColumnList()); }, AE_NT_PIVOTCOLUMNLIST, "AEPivotColumnList",
          "VisitPivotColumnList"},
@@ -139,15 +146,19 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
                  SharedPtr<DSIExtNativeValueExpression>(new DSIExtNativeValueExpression()), *MakeType(4),
                  ListOf({"p"}), types, {tavro_wstring("p")}));
          },
-         AE_NT_VX_NATIVE, "AENativeValueExpr",
-         "VisitNativeValueExpr"},
+         AE_NT_VX_NATIVE, "AENativeValueExpr", "VisitNativeValueExpr"},
         {[] { return AutoPtr<AENode>(new AECountStarAggrFunction()); }, AE_NT_VX_COUNTSTAR, "AECountStarAggrFunction",
          "VisitCountStarAggrFunction"},
-        {[] { return AutoPtr<AENode>(new AEAggrFunction(SE_FUNCT_SUM, SE_SET_QUANTIFIER_ALL, Typed("a", 4), &s_declining)); },
+        {[] {
+             return AutoPtr<AENode>(
+                 new AEAggrFunction(SE_FUNCT_SUM, SE_SET_QUANTIFIER_ALL, Typed("a", 4), &s_declining));
+         },
          AE_NT_VX_AGGR_FN, "AEAggrFunction: SUM ALL", "VisitAggrFunction"},
         {[] { return AutoPtr<AENode>(new AECustomAggregateFn(FirstValueFunction(), Typed("a", 4))); },
          AE_NT_VX_CUSTOM_AGGR_FN, "AECustomAggregateFn: FIRST_VALUE ALL", "VisitCustomAggregateFn"},
-        {[] { return AutoPtr<AENode>(new AESearchedCase(SearchedWhens({Typed("t", 4)}), Typed("e", 4), &s_declining)); },
+        {[] {
+             return AutoPtr<AENode>(new AESearchedCase(SearchedWhens({Typed("t", 4)}), Typed("e", 4), &s_declining));
+         },
          AE_NT_VX_SEARCHEDCASE, "AESearchedCase", "VisitSearchedCase"},
         {[] {
              return AutoPtr<AENode>(new AESimpleCase(Typed("o", 4), SimpleWhens({{Typed("w", 4), Typed("t", 4)}}),
@@ -242,11 +253,12 @@ TEST(StatementNodesTest, RowCountStatementsAnswerTheirCastAndOthersRaise)
 
 TEST(ValueNodesTest, ValueCastsAndAttributes)
 {
-    AEParameter parameter(2, true, Tavro::DSI::DSI_PARAM_OUTPUT);
+    FerrowTest::MemoryEngineContext engine;
+    AEParameter parameter(2, true, engine.Get());
     EXPECT_EQ(&parameter, parameter.GetAsParameter());
-    EXPECT_EQ(Tavro::DSI::DSI_PARAM_OUTPUT, parameter.GetParameterType());
+    EXPECT_EQ(Tavro::DSI::DSI_PARAM_INPUT, parameter.GetParameterType());
     EXPECT_TRUE(parameter.UseDefaultValue());
-    EXPECT_FALSE(parameter.IsEqual(&*CloneNode(AEParameter(3, true))));
+    EXPECT_FALSE(parameter.IsEqual(&*CloneNode(AEParameter(3, true, engine.Get()))));
     EXPECT_EQ("GetAsLiteral", RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsLiteral(); }).at(0));
     EXPECT_EQ("GetAsColumn", RaisedParameters<SEInvalidOperationException>([&] { parameter.GetAsColumn(); }).at(0));
 
@@ -350,9 +362,10 @@ TEST(UnpivotGroupDefinitionTest, OneOrTwoChildren)
 
 TEST(SetClauseTest, AClauseAndItsListAnswerTheirCasts)
 {
-    NamedLeaf table;
+    AutoPtr<AETable> table = MakeTable("t", {"a"});
     AESetClauseList list;
-    list.AddNode(SharedPtr<AESetClause>(new AESetClause(SharedPtr<AEColumn>(new AEColumn(&table, 0)), MakeLeaf<Shared>("1"))));
+    list.AddNode(SharedPtr<AESetClause>(
+        new AESetClause(SharedPtr<AEColumn>(new AEColumn(table.Get(), 0)), Shared(new AENull()))));
     EXPECT_EQ(&list, list.GetAsSetClauseList());
     AENode* clause = list.GetChild(0);
     EXPECT_EQ(clause, clause->GetAsSetClause());

@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/AETernaryExprT.h"
 #include "SQLEngine/AETree/AEUnaryExprT.h"
+#include "SQLEngine/AETree/Statement/AEDmlStatements.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AESetClause.h"
@@ -26,16 +27,13 @@
 namespace Tavro {
 namespace SQLEngine {
 
-// The DDL, DML and procedure-call statements over their operands, in the
+// The DDL, MERGE and procedure-call statements over their operands, in the
 // order the node templates give them; what they carry beyond (names, column
 // definitions) comes with the statement rules.
 using AETerminalRowCountStatement = AETerminalExprT<AERowCountStatement>;
 using AERowCountFromRelation = AEUnaryExprT<AERowCountStatement, AERelationalExpr>;
 using AERowCountOnTable = AEUnaryExprT<AERowCountStatement, AETable>;
 using AEProcedureCallBase = AEUnaryExprT<AEStatement, AEProcedure>;
-using AEInsertBase = AEBinaryExprT<AERowCountStatement, AETable, AERelationalExpr>;
-using AESearchedDeleteBase = AEBinaryExprT<AERowCountStatement, AETable, AEBooleanExpr>;
-using AESearchedUpdateBase = AETernaryExprT<AERowCountStatement, AETable, AESetClauseList, AEBooleanExpr>;
 using AEMergeBase =
     AEQuinaryExprT<AERowCountStatement, AETable, AERelationalExpr, AEBooleanExpr, AESetClauseList, AEValueList>;
 
@@ -46,13 +44,6 @@ AE_DECLARE_STATEMENT_NODE_CLASS(AEDropTable, AETerminalRowCountStatement, GetAsD
 AE_DECLARE_STATEMENT_NODE_CLASS(AECreateTableAsSelect, AERowCountFromRelation, GetAsCreateTableAsSelect, CREATE_TABLE)
 AE_DECLARE_STATEMENT_NODE_CLASS(AEInsertDefaults, AERowCountOnTable, GetAsInsertDefaults, INSERT)
 AE_DECLARE_OPERAND_NODE_CLASS_WITH(AEProcedureCall, AEProcedureCallBase, AE_STATEMENT_SQL_INFO(CALL))
-// Table, then the rows inserted.
-AE_DECLARE_STATEMENT_NODE_CLASS(AEInsert, AEInsertBase, GetAsInsert, INSERT)
-// Table, then the condition.
-AE_DECLARE_STATEMENT_NODE_CLASS(AESearchedDelete, AESearchedDeleteBase, GetAsSearchedDelete, DELETE_WHERE)
-// Table, set-clause list, condition.
-AE_DECLARE_STATEMENT_NODE_CLASS(AESearchedUpdate, AESearchedUpdateBase, GetAsSearchedUpdate, UPDATE_WHERE)
-AE_DECLARE_STATEMENT_NODE_CLASS(AESearchedUpsert, AESearchedUpdateBase, GetAsSearchedUpsert, UPSERT)
 // Table, relational expression, condition, set-clause list, value list.
 AE_DECLARE_STATEMENT_NODE_CLASS(AEMerge, AEMergeBase, GetAsMerge, UNKNOWN_STATEMENT)
 

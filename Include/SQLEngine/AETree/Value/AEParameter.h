@@ -1,11 +1,14 @@
 #pragma once
 
+#include "DSI/DSIColumnTypes.h"
 #include "DSI/DSIParameterType.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Tavro {
 namespace Support {
@@ -14,16 +17,26 @@ class SqlData;
 
 namespace SQLEngine {
 
-// A dynamic parameter (a "?" of the text). The tree builder makes one per
-// marker, in order of appearance, and registers it with the data-engine
-// context.
+class DSIExtDataEngineContext;
+class DSIExtProcedure;
+
+// A dynamic parameter: a "?" of the text, a DEFAULT the parser turned into a
+// marker (a static default, index 65535) or an implicit argument of a
+// procedure call. The tree builder makes one per marker, in order of
+// appearance, and registers it with the data-engine context. Until the
+// application binds a type, the first GetMetadata infers one from where the
+// marker stands; SetMetadata replaces it with the bound type.
 class AEParameter : public AETerminalExprT<AEValueExpr>
 {
 public:
-    // The 1-based position of the marker; whether the application bound it to
-    // use the procedure's default.
-    AEParameter(uint16_t in_index, bool in_useDefaultValue,
-                DSI::DSIParameterType in_parameterType = DSI::DSI_PARAM_INPUT);
+    static constexpr uint16_t STATIC_DEFAULT_INDEX = 0xFFFF;
+
+    // The 1-based position of the marker and whether the procedure's default
+    // is used. Index 0, and 65535 without the default, raise the
+    // invalid-argument error. The context (never null) gives the connection's
+    // literal length limits and the engine's widening switch.
+    AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataEngineContext* in_context);
+    // Shares the input and output buffers.
     AEParameter(const AEParameter&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
@@ -31,7 +44,12 @@ public:
     AE_VALUE_DOWNCAST_TO_SELF(AEParameter, GetAsParameter)
 
     uint16_t GetIndex() const { return m_index; }
+    bool IsStaticDefault() const { return STATIC_DEFAULT_INDEX == m_index; }
     DSI::DSIParameterType GetParameterType() const { return m_parameterType; }
+    // Nullable, unless the marker stands for a column of an INSERT.
+    DSI::DSINullable GetNullable() const { return m_nullable; }
+    // The procedure parameter the marker feeds declares a default.
+    bool HasDefaultValue() const { return m_hasDefaultValue; }
     // While the value varies during execution (an execution tree is being
     // built for reuse across parameter sets), the value and the default flag
     // cannot be read: SE_ERR_CANNOT_QUERY_PARAMETER_VALUE_DURING_PASSDOWN.
@@ -45,22 +63,55 @@ public:
     Support::SqlData* GetOutputData() const { return m_outputData; }
     void SetOutputData(Support::SqlData* in_outputData) { m_outputData = in_outputData; }
     void SetValueVariesDuringExecution(bool in_varies) { m_valueVariesDuringExecution = in_varies; }
-    // Same position.
+    // Another parameter of the same index and parameter type, whatever the
+    // types.
     bool IsEqual(const AENode* in_another) const override;
 
-    // The parameter's type, kept once known. Inferring it from the parameter's
-    // place in the tree belongs to the tree builder; a parameter whose type
-    // nobody set yet raises SE_ERR_OPT_FEAT_NOT_IMPL.
+    // The bound type, or the one inferred on the first call. An inference
+    // that meets a parent kind it cannot read raises AEInvalidAetException
+    // and is tried again on the next call.
     Support::SqlTypeMetadata* GetMetadata() override;
+    // Takes the bound type over (a null one raises the invalid-argument error
+    // and the old type stays) and sizes the column from its length, which
+    // must fit 32 bits (else the number-cast error, the type already taken).
+    void SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata);
+
+    // Types the marker that is argument in_position (0-based) of a call of
+    // in_procedure, written with a return-value marker or not, from the types
+    // the call expects of the procedure's declared parameters: a return-value
+    // marker the procedure does not declare is an INTEGER output; any other
+    // takes the declared parameter it stands for, its parameter type and its
+    // name. A position without a declared parameter or expected type raises
+    // AEInvalidAetException. The procedure node calls it for its arguments.
+    void TypeAsProcedureArgument(size_t in_position, bool in_isWrittenWithReturnValue, DSIExtProcedure& in_procedure,
+                                 const std::vector<Support::SqlTypeMetadata*>& in_expected);
+
+protected:
+    // A marker takes no part in collation coercion.
+    void InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata) override;
 
 private:
-    uint16_t m_index;
-    bool m_useDefaultValue;
+    void InitializeMetadata();
+    bool InitializeFromArgumentList();
+    void InitializeFunctionArgument(AENode& in_function, const AEValueList& in_arguments);
+    void InitializeInsertParameter(AEStatement& in_insert, const AEValueList& in_row);
+    // The type of the source with its precision and scale; its length and
+    // octet length widened toward the literal limits when in_widen.
+    void Adopt(const Support::SqlTypeMetadata& in_source, bool in_widen, uint64_t in_length, uint64_t in_octetLength);
+    void AdoptNewType(int16_t in_sqlType, bool in_isUnsigned);
+
     DSI::DSIParameterType m_parameterType;
     const void* m_inputData;
-    uint32_t m_inputDataLength;
     Support::SqlData* m_outputData;
+    uint16_t m_index;
+    uint32_t m_inputDataLength;
+    uint32_t m_maxCharLiteralLength;
+    uint32_t m_maxBinaryLiteralLength;
+    DSI::DSINullable m_nullable;
+    bool m_hasDefaultValue;
+    bool m_useDefaultValue;
     bool m_valueVariesDuringExecution;
+    bool m_isWideningOn;
 };
 
 } // namespace SQLEngine

@@ -8,17 +8,17 @@
 namespace Tavro {
 namespace SQLEngine {
 
-// column = value of an UPDATE or a MERGE; both operands shared. Held by
-// reference in its list.
+// column = value of an UPDATE, an UPSERT or a MERGE: child 0 the column,
+// child 1 the value, both shared and required. Held by reference in its list
+// (a copy starts without references). Made, a numeric literal assigned to a
+// column of another numeric type has the column's type (exact numerics) or
+// the comparison type of the pair.
 class AESetClause
     : public AEBinaryExprT<AENode, AEColumn, AEValueExpr, Support::SharedPtr<AEColumn>, Support::SharedPtr<AEValueExpr>>,
       public Support::UnsafeSharedObject
 {
 public:
-    AESetClause(Support::SharedPtr<AEColumn> in_column, Support::SharedPtr<AEValueExpr> in_value)
-        : AEBinaryExprT(std::move(in_column), std::move(in_value))
-    {
-    }
+    AESetClause(Support::SharedPtr<AEColumn> in_column, Support::SharedPtr<AEValueExpr> in_value);
     AESetClause(const AESetClause&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
@@ -27,6 +27,7 @@ public:
     const AESetClause* GetAsSetClause() const override { return this; }
 };
 
+// The SET clauses of one statement, in statement order.
 class AESetClauseList : public AENodeListT<AENode, AESetClause>
 {
 public:
@@ -37,6 +38,10 @@ public:
 
     AESetClauseList* GetAsSetClauseList() override { return this; }
     const AESetClauseList* GetAsSetClauseList() const override { return this; }
+
+    // A column assigned twice (names compared exactly, letter case included)
+    // raises SE_ERR_DUPLICATED_UPDATE_COL_NAME; then the clauses validate.
+    void Validate() override;
 };
 
 } // namespace SQLEngine

@@ -1,0 +1,231 @@
+#include "AEAssignedValueTyping.h"
+#include "AEValidatedCopy.h"
+#include "SQLEngine/AETree/Statement/AEDmlStatements.h"
+
+#include "../AETypeUtilities.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExtSupportedConversions.h"
+#include "SQLEngine/SESqlEngineException.h"
+
+#include <string>
+
+namespace Tavro {
+namespace SQLEngine {
+
+namespace {
+
+constexpr const char* INSERT_SOURCE_PATH = "AETree/Statement/AEInsert";
+
+Support::AutoPtr<AEValueList> RequireList(Support::AutoPtr<AEValueList> in_list)
+{
+    if (in_list.IsNull())
+    {
+        SETHROW_INVALID_ARG_IN(INSERT_SOURCE_PATH);
+    }
+    return in_list;
+}
+
+Support::AutoPtr<AEValueList> CloneList(const AEValueList& in_list)
+{
+    Support::AutoPtr<AENode> copy = in_list.Clone();
+    return Support::AutoPtr<AEValueList>(copy.Detach()->GetAsValueList());
+}
+
+} // namespace
+
+AEInsert::AEInsert(Support::AutoPtr<AETable> in_table, Support::AutoPtr<AEValueList> in_insertColumns,
+                   Support::AutoPtr<AERelationalExpr> in_source, DSIExtDataEngineContext* in_context)
+    : AEInsertBase(std::move(in_table), std::move(in_source)),
+      m_insertColumns(RequireList(std::move(in_insertColumns))),
+      m_dataEngineContext(in_context),
+      m_isRecursiveComputed(false),
+      m_isRecursive(false),
+      m_isValidated(false)
+{
+    if (nullptr == in_context)
+    {
+        SETHROW_INVALID_ARG_IN(INSERT_SOURCE_PATH);
+    }
+    m_insertColumns->SetParent(this);
+    UpdateDefaultAndLiteralMetadata();
+    Validate();
+}
+
+AEInsert::AEInsert(const AEInsert& in_other)
+    : AEInsertBase(in_other),
+      m_insertColumns(CloneList(*in_other.m_insertColumns)),
+      m_dataEngineContext(in_other.m_dataEngineContext),
+      m_isRecursiveComputed(in_other.m_isRecursiveComputed),
+      m_isRecursive(in_other.m_isRecursive),
+      m_isValidated(in_other.m_isValidated)
+{
+    m_insertColumns->SetParent(this);
+}
+
+AE_DEFINE_VALIDATED_STATEMENT_OPERATIONS(AEInsert, AE_NT_STMT_INSERT, VisitInsert)
+
+const DSI::ExecutedSQLInfo& AEInsert::GetExecutedSQLInfo() const
+{
+    return DSI::ExecutedSQLInfo::INSERT;
+}
+
+size_t AEInsert::GetChildCount() const
+{
+    return HasColumnList() ? 3 : 2;
+}
+
+AENode* AEInsert::GetChild(size_t in_index)
+{
+    return const_cast<AENode*>(static_cast<const AEInsert*>(this)->GetChild(in_index));
+}
+
+const AENode* AEInsert::GetChild(size_t in_index) const
+{
+    if (in_index < 2)
+    {
+        return AEInsertBase::GetChild(in_index);
+    }
+    if ((2 == in_index) && HasColumnList())
+    {
+        return m_insertColumns.Get();
+    }
+    SETHROW_INVALID_ARG_IN(INSERT_SOURCE_PATH);
+}
+
+bool AEInsert::IsRecursive()
+{
+    if (!m_isRecursiveComputed)
+    {
+        AETreeWalker walker(GetRightOperand());
+        while (walker.HasMore() && !m_isRecursive)
+        {
+            m_isRecursive = GetLeftOperand()->IsEqual(walker.GetNext());
+        }
+        m_isRecursiveComputed = true;
+    }
+    return m_isRecursive;
+}
+
+uint16_t AEInsert::GetTargetCount() const
+{
+    return HasColumnList() ? static_cast<uint16_t>(m_insertColumns->GetChildCount())
+                           : GetLeftOperand()->GetColumnCount();
+}
+
+AEColumn* AEInsert::GetListedColumn(size_t in_index) const
+{
+    AEValueExpr* entry = m_insertColumns->GetChild(in_index);
+    TAVRO_ASSERT(AE_NT_VX_COLUMN == entry->GetNodeType());
+    return entry->GetAsColumn();
+}
+
+void AEInsert::ValidateNumberColumns()
+{
+    const uint16_t sourceCount = GetRightOperand()->GetColumnCount();
+    // The listed count is compared unnarrowed: a list longer than a column
+    // count holds never matches.
+    const size_t targetCount =
+        HasColumnList() ? m_insertColumns->GetChildCount() : size_t(GetLeftOperand()->GetColumnCount());
+    if (targetCount != sourceCount)
+    {
+        SETHROW(SE_ERR_INVALID_NUM_INSERT_VALUES, std::to_string(sourceCount), std::to_string(targetCount));
+    }
+}
+
+std::vector<Support::SqlTypeMetadata*> AEInsert::GetTargetMetadata() const
+{
+    std::vector<Support::SqlTypeMetadata*> targets;
+    const uint16_t count = GetTargetCount();
+    targets.reserve(count);
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        targets.push_back(HasColumnList() ? GetListedColumn(i)->GetMetadata()
+                                          : GetLeftOperand()->GetColumn(i)->GetMetadata());
+    }
+    return targets;
+}
+
+void AEInsert::TypeRow(AEValueList& io_row, const std::vector<Support::SqlTypeMetadata*>& in_targets) const
+{
+    TAVRO_ASSERT(io_row.GetChildCount() == in_targets.size());
+    for (size_t i = 0; i < in_targets.size(); ++i)
+    {
+        AEValueExpr& value = *io_row.GetChild(i);
+        if (AE_NT_VX_DEFAULT == value.GetNodeType())
+        {
+            value.GetAsDefault()->SetMetadata(in_targets[i]);
+        }
+        else
+        {
+            RetypeLiteralForColumn(*in_targets[i], value);
+        }
+    }
+}
+
+void AEInsert::UpdateDefaultAndLiteralMetadata()
+{
+    ValidateNumberColumns();
+    const std::vector<Support::SqlTypeMetadata*> targets = GetTargetMetadata();
+    AETreeWalker walker(GetRightOperand());
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        if (AE_NT_RX_TABLECONSTRUCTOR == node->GetNodeType())
+        {
+            AEValueList* row = static_cast<AETableConstructor*>(node)->GetOperand();
+            TAVRO_ASSERT(row);
+            TypeRow(*row, targets);
+        }
+    }
+}
+
+void AEInsert::CheckConversion(Support::SqlTypeMetadata* in_target, uint16_t in_sourceColumn) const
+{
+    const int16_t sourceType = GetRightOperand()->GetColumn(in_sourceColumn)->GetMetadata()->GetSqlType();
+    ISupportedConversions* conversions = m_dataEngineContext->GetCustomBehaviorProvider()->GetSupportedConversions();
+    if (!conversions->IsSupportedConversion(sourceType, in_target->GetSqlType()))
+    {
+        const Support::SqlDataTypeUtilities& utilities = GetSqlTypeUtilities();
+        SETHROW(SE_ERR_INCOMP_TYPE_FOR_INSERT, utilities.GetStringForSqlType(in_target->GetSqlType()),
+                utilities.GetStringForSqlType(sourceType));
+    }
+}
+
+void AEInsert::Validate()
+{
+    if (!m_isValidated)
+    {
+        ValidateNumberColumns();
+    }
+    const uint16_t count = GetTargetCount();
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        if (!HasColumnList())
+        {
+            CheckConversion(GetLeftOperand()->GetColumn(i)->GetMetadata(), i);
+            continue;
+        }
+        AEColumn* column = GetListedColumn(i);
+        CheckConversion(column->GetMetadata(), i);
+        for (uint16_t j = i + 1; !m_isValidated && (j < count); ++j)
+        {
+            if (column->IsEquivalent(GetListedColumn(j)))
+            {
+                Support::tavro_wstring name;
+                column->GetName(name);
+                SETHROW(SE_ERR_DUPLICATE_INSERT_COLUMN, name);
+            }
+        }
+    }
+    AENode::Validate();
+    m_isValidated = true;
+}
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,549 @@
+#include "SQLEngine/AETree/Value/AEParameter.h"
+
+#include "../AETypeUtilities.h"
+#include "SQLEngine/AEBuilder/AEInvalidAetException.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/Statement/AEDmlStatements.h"
+#include "SQLEngine/AETree/Value/AECaseValues.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "DSI/IParameterMetadata.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExtProcedure.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/NumberCast.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace Tavro {
+namespace SQLEngine {
+
+using Support::SqlTypeMetadata;
+
+namespace {
+
+constexpr const char* PARAMETER_SOURCE_PATH = "AETree/Value/AEParameter";
+
+uint32_t ConnectionLength(DSIExtDataEngineContext& in_context, DSI::DSIConnPropertyKey in_key)
+{
+    const Support::AttributeData* value = in_context.GetProperty(in_key);
+    return value ? value->GetUInt32Value() : 0;
+}
+
+bool IsSwitchOn(DSIExtDataEngineContext& in_context, DSIExtDataEnginePropertyKey in_key)
+{
+    const Support::tavro_wstring* value = in_context.GetProperty(in_key)->GetWStringValue();
+    return value && (*value == Support::tavro_wstring("Y"));
+}
+
+// The position of the node among the children of the parent, by identity.
+bool FindChild(const AENode& in_parent, const AENode* in_node, size_t& out_position)
+{
+    for (size_t i = 0; i < in_parent.GetChildCount(); ++i)
+    {
+        if (in_parent.GetChild(i) == in_node)
+        {
+            out_position = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+SqlTypeMetadata* MetadataOf(AENode* in_node)
+{
+    return in_node->GetAsValueExpr()->GetMetadata();
+}
+
+// The first THEN value that is no marker, else the ELSE value unless it is
+// one: a rule that never asks a marker, so that markers looking at each other
+// cannot recurse.
+template <class Case>
+SqlTypeMetadata* FirstNonParameterMetadata(const Case& in_case)
+{
+    const AEValueList& clauses = *in_case.GetWhenClauseList();
+    for (size_t i = 0; i < clauses.GetChildCount(); ++i)
+    {
+        AENode* then = const_cast<AEValueExpr*>(clauses.GetChild(i))->GetChild(1);
+        if (!AEUtils::IsDynamicParameter(then))
+        {
+            return MetadataOf(then);
+        }
+    }
+    if (in_case.HasElseClause() && !AEUtils::IsDynamicParameter(in_case.GetElseClause()))
+    {
+        return in_case.GetElseClause()->GetMetadata();
+    }
+    return nullptr;
+}
+
+SqlTypeMetadata* FirstNonParameterOfCase(AENode* in_case)
+{
+    AEValueExpr& value = *in_case->GetAsValueExpr();
+    return (AE_NT_VX_SEARCHEDCASE == in_case->GetNodeType()) ? FirstNonParameterMetadata(*value.GetAsSearchedCase())
+                                                             : FirstNonParameterMetadata(*value.GetAsSimpleCase());
+}
+
+// The CASE a WHEN clause belongs to: its list's parent.
+AENode* OwningCase(AENode* in_clause)
+{
+    AENode* list = in_clause->GetParent();
+    return list ? list->GetParent() : nullptr;
+}
+
+SqlTypeMetadata* SiblingMetadata(AENode* in_current, AENode* in_previous);
+
+SqlTypeMetadata* OtherOperand(AENode* in_current, AENode* in_previous)
+{
+    AENode* other = in_current->GetChild(0);
+    TAVRO_ASSERT(other);
+    if (other == in_previous)
+    {
+        other = in_current->GetChild(1);
+        TAVRO_ASSERT(other);
+    }
+    if (AEUtils::IsDynamicParameter(other))
+    {
+        return nullptr;
+    }
+    if (AE_NT_VALUELIST == other->GetNodeType())
+    {
+        return SiblingMetadata(other, in_current);
+    }
+    return MetadataOf(other);
+}
+
+SqlTypeMetadata* NoSibling(AENode*, AENode*)
+{
+    return nullptr;
+}
+
+SqlTypeMetadata* SearchParent(AENode* in_current, AENode*)
+{
+    return SiblingMetadata(in_current->GetParent(), in_current);
+}
+
+SqlTypeMetadata* SearchedCaseRule(AENode* in_current, AENode*)
+{
+    return FirstNonParameterOfCase(in_current);
+}
+
+SqlTypeMetadata* SearchedWhenRule(AENode* in_current, AENode*)
+{
+    AENode* owner = OwningCase(in_current);
+    return owner ? FirstNonParameterOfCase(owner) : nullptr;
+}
+
+SqlTypeMetadata* SimpleCaseRule(AENode* in_current, AENode* in_previous)
+{
+    AESimpleCase& simpleCase = *in_current->GetAsValueExpr()->GetAsSimpleCase();
+    if ((3 == simpleCase.GetChildCount()) && (simpleCase.GetElseClause() == in_previous))
+    {
+        return SiblingMetadata(simpleCase.GetWhenClauseList(), in_previous);
+    }
+    return simpleCase.GetWhenClauseMetadata();
+}
+
+SqlTypeMetadata* SimpleWhenRule(AENode* in_current, AENode* in_previous)
+{
+    AENode* owner = OwningCase(in_current);
+    if (nullptr == owner)
+    {
+        return nullptr;
+    }
+    if (in_current->GetChild(0) == in_previous)
+    {
+        return owner->GetAsValueExpr()->GetAsSimpleCase()->GetCaseOperand()->GetMetadata();
+    }
+    return FirstNonParameterOfCase(owner);
+}
+
+SqlTypeMetadata* ValueListRule(AENode* in_current, AENode* in_previous)
+{
+    AENode* parent = in_current->GetParent();
+    const AENodeType parentType = parent ? parent->GetNodeType() : AE_NT_VALUELIST;
+    const bool isResultList = parent && ((AE_NT_RX_AGGREGATE == parentType) || (AE_NT_RX_PROJECT == parentType) ||
+                                         (AE_NT_RX_SELECT == parentType));
+    if (!isResultList)
+    {
+        for (size_t i = 0; i < in_current->GetChildCount(); ++i)
+        {
+            AENode* child = in_current->GetChild(i);
+            if ((child != in_previous) && !AEUtils::IsDynamicParameter(child))
+            {
+                return MetadataOf(child);
+            }
+        }
+    }
+    if ((nullptr == parent) || (parent == in_previous))
+    {
+        return nullptr;
+    }
+    if ((AE_NT_BX_COMPARISON == parentType) || (AE_NT_BX_IN == parentType))
+    {
+        return SiblingMetadata(parent, in_current);
+    }
+    return nullptr;
+}
+
+SqlTypeMetadata* SetClauseRule(AENode* in_current, AENode*)
+{
+    return MetadataOf(in_current->GetChild(0));
+}
+
+using SiblingRule = SqlTypeMetadata* (*)(AENode* in_current, AENode* in_previous);
+
+struct SiblingRuleEntry
+{
+    AENodeType m_nodeType;
+    SiblingRule m_rule;
+};
+
+// Where a marker's type comes from, by the kind of node the search stands on.
+constexpr SiblingRuleEntry SIBLING_RULES[] = {
+    {AE_NT_BX_COMPARISON, OtherOperand},
+    {AE_NT_BX_IN, OtherOperand},
+    {AE_NT_BX_LIKE, OtherOperand},
+    {AE_NT_VX_ADD, OtherOperand},
+    {AE_NT_VX_DIVIDE, OtherOperand},
+    {AE_NT_VX_MULTIPLY, OtherOperand},
+    {AE_NT_VX_SUBTRACT, OtherOperand},
+    {AE_NT_RX_SUBQUERY, NoSibling},
+    {AE_NT_RX_TOP, NoSibling},
+    {AE_NT_VX_AGGR_FN, NoSibling},
+    {AE_NT_VX_CUSTOM_AGGR_FN, NoSibling},
+    {AE_NT_TOPNSORT, NoSibling},
+    {AE_NT_VX_NEGATE, SearchParent},
+    {AE_NT_VX_RENAME, SearchParent},
+    {AE_NT_VX_SEARCHEDCASE, SearchedCaseRule},
+    {AE_NT_VX_SEARCHEDWHEN, SearchedWhenRule},
+    {AE_NT_VX_SIMPLECASE, SimpleCaseRule},
+    {AE_NT_VX_SIMPLEWHEN, SimpleWhenRule},
+    {AE_NT_VALUELIST, ValueListRule},
+    {AE_NT_SETCLAUSE, SetClauseRule},
+};
+
+// A node without parent has no sibling: a marker can be asked for its type
+// before it is put into any list (a PASSING value written without a type).
+SqlTypeMetadata* SiblingMetadata(AENode* in_current, AENode* in_previous)
+{
+    TAVRO_ASSERT(in_previous);
+    if (nullptr == in_current)
+    {
+        return nullptr;
+    }
+    const AENodeType type = in_current->GetNodeType();
+    const SiblingRuleEntry* entry = std::find_if(std::begin(SIBLING_RULES), std::end(SIBLING_RULES),
+                                                 [type](const SiblingRuleEntry& e) { return e.m_nodeType == type; });
+    if (std::end(SIBLING_RULES) == entry)
+    {
+        AETHROW_INVALID_AET();
+    }
+    return entry->m_rule(in_current, in_previous);
+}
+
+} // namespace
+
+AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataEngineContext* in_context)
+    : m_parameterType(DSI::DSI_PARAM_INPUT),
+      m_inputData(nullptr),
+      m_outputData(nullptr),
+      m_index(in_index),
+      m_inputDataLength(0),
+      m_maxCharLiteralLength(0),
+      m_maxBinaryLiteralLength(0),
+      m_nullable(DSI::DSI_NULLABLE),
+      m_hasDefaultValue(false),
+      m_useDefaultValue(in_useDefaultValue),
+      m_valueVariesDuringExecution(false),
+      m_isWideningOn(true)
+{
+    TAVRO_ASSERT(in_context && "in_deContext");
+    if ((0 == in_index) || (IsStaticDefault() && !in_useDefaultValue))
+    {
+        SETHROW_INVALID_ARG_IN(PARAMETER_SOURCE_PATH);
+    }
+    SetHasDynamicParameter(true);
+    m_maxBinaryLiteralLength = ConnectionLength(*in_context, DSI::DSI_CONN_MAX_BINARY_LITERAL_LEN);
+    m_maxCharLiteralLength = ConnectionLength(*in_context, DSI::DSI_CONN_MAX_CHAR_LITERAL_LEN);
+    m_isWideningOn = IsSwitchOn(*in_context, DSIEXT_ENGINE_PARAM_LENGTH_FROM_LITERAL_LIMITS);
+}
+
+AE_DEFINE_NODE_OPERATIONS(AEParameter, AE_NT_VX_PARAMETER, VisitParameter)
+
+void AEParameter::InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata)
+{
+    io_columnMetadata.m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
+}
+
+bool AEParameter::UseDefaultValue() const
+{
+    if (m_valueVariesDuringExecution)
+    {
+        SETHROW(SE_ERR_CANNOT_QUERY_PARAMETER_VALUE_DURING_PASSDOWN);
+    }
+    return m_useDefaultValue;
+}
+
+const void* AEParameter::GetInputData(uint32_t& out_length) const
+{
+    if (m_valueVariesDuringExecution)
+    {
+        SETHROW(SE_ERR_CANNOT_QUERY_PARAMETER_VALUE_DURING_PASSDOWN);
+    }
+    out_length = m_inputDataLength;
+    return m_inputData;
+}
+
+void AEParameter::SetInputData(const void* in_data, uint32_t in_length)
+{
+    m_inputData = in_data;
+    m_inputDataLength = in_length;
+}
+
+bool AEParameter::IsEqual(const AENode* in_another) const
+{
+    TAVRO_ASSERT(in_another && "in_another");
+    if (AE_NT_VX_PARAMETER != in_another->GetNodeType())
+    {
+        return false;
+    }
+    const AEParameter& other = static_cast<const AEParameter&>(*in_another);
+    return (m_index == other.m_index) && (m_parameterType == other.m_parameterType);
+}
+
+SqlTypeMetadata* AEParameter::GetMetadata()
+{
+    if (nullptr == GetOwnMetadata())
+    {
+        InitializeMetadata();
+    }
+    return GetOwnMetadata();
+}
+
+void AEParameter::SetMetadata(Support::AutoPtr<SqlTypeMetadata> in_metadata)
+{
+    if (in_metadata.IsNull())
+    {
+        SETHROW_INVALID_ARG_IN(PARAMETER_SOURCE_PATH);
+    }
+    const uint64_t length = in_metadata->GetLengthOrIntervalPrecision();
+    if (in_metadata.Get() != GetOwnMetadata())
+    {
+        AEValueExpr::SetMetadata(std::move(in_metadata));
+    }
+    else
+    {
+        in_metadata.Detach();
+    }
+    GetOwnColumnMetadata().m_charOrBinaryLength =
+        Support::tavro_number_cast_throw<uint32_t>(length, __func__, PARAMETER_SOURCE_PATH, __LINE__);
+}
+
+void AEParameter::InitializeMetadata()
+{
+    TAVRO_ASSERT(nullptr == GetOwnMetadata() && "m_typeMetadata.IsNull()");
+    if (InitializeFromArgumentList())
+    {
+        return;
+    }
+    AENode* parent = GetParent();
+    if (parent && (AE_NT_RX_TOP == parent->GetNodeType()))
+    {
+        AdoptNewType(static_cast<AETop*>(parent)->IsPercent() ? SQL_DOUBLE : SQL_BIGINT, true);
+        return;
+    }
+    if (SqlTypeMetadata* sibling = SiblingMetadata(parent, this))
+    {
+        Adopt(*sibling, true, sibling->GetLengthOrIntervalPrecision(), sibling->GetOctetLength());
+        return;
+    }
+    AdoptNewType(SQL_INTEGER, false);
+}
+
+// The marker is an argument of a function or a value of an INSERT row.
+bool AEParameter::InitializeFromArgumentList()
+{
+    AENode* list = GetParent();
+    AENode* owner = (list && (AE_NT_VALUELIST == list->GetNodeType())) ? list->GetParent() : nullptr;
+    if (nullptr == owner)
+    {
+        return false;
+    }
+    switch (owner->GetNodeType())
+    {
+    case AE_NT_VX_CAST_FN:
+    case AE_NT_VX_CUSTOM_SCALAR_FN:
+    case AE_NT_VX_SCALAR_FN:
+        InitializeFunctionArgument(*owner, *list->GetAsValueList());
+        return true;
+    case AE_NT_RX_PROCEDURE:
+        // The procedure node does not yet give its call's shape and expected
+        // types (TypeAsProcedureArgument takes them).
+        AETHROW_INVALID_AET();
+    case AE_NT_RX_TABLECONSTRUCTOR:
+    case AE_NT_RX_INSERTIONTABLE:
+    {
+        AENode* statement = owner->GetParent();
+        if (statement && (AE_NT_STMT_INSERT == statement->GetNodeType()))
+        {
+            InitializeInsertParameter(*statement->GetAsStatement(), *list->GetAsValueList());
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void AEParameter::InitializeFunctionArgument(AENode& in_function, const AEValueList& in_arguments)
+{
+    size_t position = 0;
+    if (!in_arguments.FindNode(this, 0, in_arguments.GetChildCount(), position))
+    {
+        SETHROW_LOGIC_ERROR_IN(PARAMETER_SOURCE_PATH);
+    }
+    AEValueExpr& function = *in_function.GetAsValueExpr();
+    const SqlTypeMetadata* expected = nullptr;
+    if (AE_NT_VX_CUSTOM_SCALAR_FN == in_function.GetNodeType())
+    {
+        const std::vector<SqlTypeMetadata*>& types = function.GetAsCustomScalarFn()->GetExpectedArgMetadata();
+        expected = (position < types.size()) ? types[position] : nullptr;
+    }
+    else
+    {
+        const Support::AutoVector<SqlTypeMetadata>& types = function.GetAsScalarFn()->GetExpectedArgMetadata();
+        expected = (position < types.size()) ? types[position] : nullptr;
+    }
+    // An argument the function declares no type for: the argument-count
+    // checks should have refused the call.
+    if (nullptr == expected)
+    {
+        AETHROW_INVALID_AET();
+    }
+    Adopt(*expected, false, expected->GetLengthOrIntervalPrecision(), expected->GetOctetLength());
+}
+
+void AEParameter::TypeAsProcedureArgument(size_t in_position, bool in_isWrittenWithReturnValue,
+                                          DSIExtProcedure& in_procedure,
+                                          const std::vector<SqlTypeMetadata*>& in_expected)
+{
+    const bool isDeclaredWithReturnValue = in_procedure.HasReturnValue();
+    if (in_isWrittenWithReturnValue && (0 == in_position) && !isDeclaredWithReturnValue)
+    {
+        AdoptNewType(SQL_INTEGER, false);
+        m_parameterType = DSI::DSI_PARAM_OUTPUT;
+        return;
+    }
+    // The written return-value marker and the declared return value shift
+    // the position by one where only one of them is there.
+    size_t declared = in_position;
+    if (in_isWrittenWithReturnValue && !isDeclaredWithReturnValue)
+    {
+        declared = in_position - 1;
+    }
+    else if (!in_isWrittenWithReturnValue && isDeclaredWithReturnValue)
+    {
+        declared = in_position + 1;
+    }
+    const std::vector<DSI::IParameterMetadata*>* parameters = in_procedure.GetParameters();
+    if ((nullptr == parameters) || (declared >= parameters->size()) || (declared >= in_expected.size()) ||
+        (nullptr == in_expected[declared]))
+    {
+        AETHROW_INVALID_AET();
+    }
+    const SqlTypeMetadata& expected = *in_expected[declared];
+    Adopt(expected, false, expected.GetLengthOrIntervalPrecision(), expected.GetOctetLength());
+    DSI::IParameterMetadata& parameter = *(*parameters)[declared];
+    m_parameterType = parameter.GetParameterType();
+    if (!parameter.IsUnnamed())
+    {
+        DSI::DSIColumnMetadata& column = GetOwnColumnMetadata();
+        column.m_name = parameter.GetName();
+        column.m_unnamed = false;
+    }
+}
+
+void AEParameter::InitializeInsertParameter(AEStatement& in_insert, const AEValueList& in_row)
+{
+    AEInsert& insert = *in_insert.GetAsInsert();
+    size_t position = 0;
+    const bool isFound = FindChild(in_row, this, position);
+    TAVRO_ASSERT(isFound);
+    static_cast<void>(isFound);
+    AEValueList& listed = *insert.GetInsertColumns();
+    if (0 != listed.GetChildCount())
+    {
+        TAVRO_ASSERT((position < listed.GetChildCount()) && "col");
+        AEColumn& column = *listed.GetChild(position)->GetAsColumn();
+        const uint32_t size = column.GetColumnSize();
+        m_nullable = column.GetColumnMetadata()->m_nullable;
+        Adopt(*column.GetMetadata(), true, size, size);
+        return;
+    }
+    AETable& table = *insert.GetLeftOperand();
+    TAVRO_ASSERT((position < table.GetColumnCount()) && "col");
+    DSI::IColumn& column = *table.GetColumn(static_cast<uint16_t>(position));
+    m_nullable = column.GetColumnMetadata()->m_nullable;
+    const uint32_t size = column.GetColumnSize();
+    Adopt(*column.GetMetadata(), true, size, size);
+}
+
+void AEParameter::Adopt(const SqlTypeMetadata& in_source, bool in_widen, uint64_t in_length, uint64_t in_octetLength)
+{
+    Support::AutoPtr<SqlTypeMetadata> adopted =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            in_source.GetSqlType(), in_source.IsUnsigned(), Support::TDW_BUFFER_OWNED);
+    adopted->SetPrecision(in_source.GetPrecision());
+    adopted->SetScale(in_source.GetScale());
+    uint64_t length = in_length;
+    uint64_t octetLength = in_octetLength;
+    if (in_widen)
+    {
+        const Support::SqlDataTypeUtilities& utilities = GetSqlTypeUtilities();
+        const int16_t type = in_source.GetSqlType();
+        const bool isBinary = utilities.IsBinaryType(type);
+        if (utilities.IsWideCharacterType(type))
+        {
+            length = m_isWideningOn ? std::max<uint64_t>(length, m_maxCharLiteralLength) : length;
+            octetLength = length * Support::EncodingInfo::GetNumBytesInCodeUnit(adopted->GetEncoding());
+        }
+        else if ((utilities.IsCharacterType(type) || isBinary) && m_isWideningOn)
+        {
+            const uint32_t limit = isBinary ? m_maxBinaryLiteralLength : m_maxCharLiteralLength;
+            length = std::max<uint64_t>(length, limit);
+            octetLength = std::max<uint64_t>(octetLength, limit);
+        }
+        else if (utilities.IsIntervalType(type))
+        {
+            length = in_source.GetLengthOrIntervalPrecision();
+        }
+    }
+    else
+    {
+        length = in_source.GetLengthOrIntervalPrecision();
+        octetLength = in_source.GetOctetLength();
+    }
+    adopted->SetLengthOrIntervalPrecision(length);
+    adopted->SetOctetLength(octetLength);
+    AEValueExpr::SetMetadata(std::move(adopted));
+}
+
+void AEParameter::AdoptNewType(int16_t in_sqlType, bool in_isUnsigned)
+{
+    AEValueExpr::SetMetadata(
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            in_sqlType, in_isUnsigned, Support::TDW_BUFFER_OWNED));
+}
+
+} // namespace SQLEngine
+} // namespace Tavro
