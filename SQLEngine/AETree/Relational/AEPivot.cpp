@@ -10,6 +10,7 @@
 #include "Support/Tavro.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace Tavro {
@@ -224,7 +225,9 @@ void AEPivot::InitializeColumns(const std::vector<PSParseNode*>& in_entryNodes)
     const size_t passedThrough = static_cast<size_t>(std::count(isUsed.begin(), isUsed.end(), false));
     CheckColumnCount(m_aggregates->GetChildCount() * m_pivotColumns->GetChildCount() + passedThrough);
 
-    std::set<tavro_wstring> names;
+    std::set<tavro_wstring> seen;
+    std::vector<tavro_wstring> names;
+    names.reserve(m_aggregates->GetChildCount() * m_pivotColumns->GetChildCount());
     size_t unaliasedCount = 0;
     const size_t aggregateCount = m_aggregates->GetChildCount();
     for (size_t i = 0; i < aggregateCount; ++i)
@@ -234,14 +237,14 @@ void AEPivot::InitializeColumns(const std::vector<PSParseNode*>& in_entryNodes)
         {
             SETHROW(SE_ERR_AGGR_FN_ALIAS_IN_PIVOT);
         }
-        GenerateResultColumns(aggregate, in_entryNodes, names);
+        GenerateResultColumns(aggregate, in_entryNodes, seen, names);
     }
-    CheckNamesAgainstOperand();
+    CheckNamesAgainstOperand(names);
     CreateGroupbyColumns();
 }
 
 void AEPivot::GenerateResultColumns(AEValueExpr& in_aggregate, const std::vector<PSParseNode*>& in_entryNodes,
-                                    std::set<tavro_wstring>& io_names)
+                                    std::set<tavro_wstring>& io_seen, std::vector<tavro_wstring>& io_names)
 {
     const tavro_wstring alias = AliasOf(in_aggregate);
     const AEValueExpr& aggregate = Unaliased(in_aggregate);
@@ -251,28 +254,55 @@ void AEPivot::GenerateResultColumns(AEValueExpr& in_aggregate, const std::vector
         std::vector<PSParseNode*> values = ValueNodesOf(*in_entryNodes[i]);
         const tavro_wstring name = m_generator.GenerateColumnName(alias, *m_pivotColumns->GetChild(i), values);
         // Names the generator makes alike in all but case are distinct here.
-        if (!io_names.insert(name).second)
+        if (!io_seen.insert(name).second)
         {
             SETHROW(SE_ERR_DUPLICATED_COL_NAME, name, GetCorName());
         }
         AddMeasureColumn(aggregate, name);
+        io_names.push_back(name);
     }
 }
 
-void AEPivot::CheckNamesAgainstOperand() const
+void AEPivot::CheckNamesAgainstOperand(const std::vector<tavro_wstring>& in_names) const
 {
+    // The operand's names once, in any case, each with the name of its second
+    // column when two columns have it: a generated name is looked up as
+    // FindColumn would, without reading every operand column again.
+    struct Match
+    {
+        size_t m_count = 0;
+        tavro_wstring m_second;
+    };
+    std::map<tavro_wstring, Match, tavro_wstring::CaseInsensitiveComparator> operandNames;
     const AERelationalExpr& operand = PresentOperand();
     tavro_wstring name;
-    uint16_t index = 0;
-    const uint16_t count = m_pivotMeasureColumns.GetColumnCount();
-    for (uint16_t i = 0; i < count; ++i)
+    const uint16_t operandCount = operand.GetColumnCount();
+    for (uint16_t i = 0; i < operandCount; ++i)
     {
-        m_pivotMeasureColumns.GetColumn(i)->GetName(name);
-        if (operand.FindColumn(name, index, false))
+        operand.GetColumn(i)->GetName(name);
+        Match& match = operandNames[name];
+        if (1 == ++match.m_count)
         {
-            SETHROW(SE_ERR_DUPLICATED_COL_NAME, name,
-                    GetCorName().IsEmpty() ? tavro_wstring("PIVOT Clause") : GetCorName());
+            continue;
         }
+        if (2 == match.m_count)
+        {
+            match.m_second = name;
+        }
+    }
+    for (const tavro_wstring& generated : in_names)
+    {
+        const auto found = operandNames.find(generated);
+        if (operandNames.end() == found)
+        {
+            continue;
+        }
+        if (found->second.m_count > 1)
+        {
+            SETHROW(SE_ERR_NON_UNIQUE_COL_REF, found->second.m_second);
+        }
+        SETHROW(SE_ERR_DUPLICATED_COL_NAME, generated,
+                GetCorName().IsEmpty() ? tavro_wstring("PIVOT Clause") : GetCorName());
     }
 }
 

@@ -459,4 +459,18 @@ TEST_F(UnpivotTest, NullNamesGiveNoCandidateUnlessAllAreNull)
     EXPECT_EQ(3u, mixed->GetColumn(2)->GetColumnMetadata()->m_charOrBinaryLength);
 }
 
+TEST_F(UnpivotTest, AnUnpivotWiderThanAColumnCountIsRefused)
+{
+    // 65,534 columns passed through, the measure and the name: 65,536.
+    std::vector<TestColumnSpec> columns(65535);
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        columns[i].m_name = "c" + std::to_string(i);
+    }
+    Over(columns);
+    EXPECT_EQ((std::vector<std::string>{"MaxColumnsInSelectExceeded", "65535"}),
+              RaisedSqlError([&] { Make({"v"}, {"k"}, {Group({0})}); }));
+    EXPECT_TRUE(m_handler.GetCalls().empty());
+}
+
 } // namespace

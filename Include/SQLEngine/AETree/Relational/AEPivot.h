@@ -73,9 +73,11 @@ public:
 
 private:
     void InitializeColumns(const std::vector<PSParseNode*>& in_entryNodes);
+    // Appends the aggregate's generated names to io_names (in order) and
+    // io_seen, which hold those generated before.
     void GenerateResultColumns(AEValueExpr& in_aggregate, const std::vector<PSParseNode*>& in_entryNodes,
-                               std::set<Support::tavro_wstring>& io_names);
-    void CheckNamesAgainstOperand() const;
+                               std::set<Support::tavro_wstring>& io_seen, std::vector<Support::tavro_wstring>& io_names);
+    void CheckNamesAgainstOperand(const std::vector<Support::tavro_wstring>& in_names) const;
     void ReInitializeColumns();
     void AddMeasureColumn(const AEValueExpr& in_aggregate, const Support::tavro_wstring& in_name);
     // Whether the reference is to the operand; in a copy, whose references
