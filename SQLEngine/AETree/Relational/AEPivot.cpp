@@ -1,6 +1,5 @@
 #include "SQLEngine/AETree/Relational/AEPivot.h"
 
-#include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
@@ -26,10 +25,8 @@ const char* const PIVOT_SOURCE_PATH = "AETree/Relational/AEPivot";
 
 enum PivotChild : size_t
 {
-    PIVOT_OPERAND = 0,
     PIVOT_AGGREGATES = 1,
     PIVOT_FOR_COLUMNS = 2,
-    PIVOT_PIVOT_COLUMNS = 3,
     PIVOT_CHILD_COUNT = 4
 };
 
@@ -84,7 +81,7 @@ AEPivot::AEPivot(IPivotColumnGenerator& in_generator, AutoPtr<AERelationalExpr> 
                  AutoPtr<AEValueList> in_aggregates, AutoPtr<AEValueList> in_forColumns,
                  AutoPtr<AEPivotColumnList> in_pivotColumns, const std::vector<PSParseNode*>& in_entryNodes,
                  const tavro_wstring& in_corName)
-    : AEUnaryExprT(std::move(in_operand)),
+    : AENamedUnaryRelationalExpr(std::move(in_operand)),
       m_generator(in_generator),
       m_aggregates(std::move(in_aggregates)),
       m_forColumns(std::move(in_forColumns)),
@@ -104,7 +101,7 @@ AEPivot::AEPivot(IPivotColumnGenerator& in_generator, AutoPtr<AERelationalExpr> 
 }
 
 AEPivot::AEPivot(const AEPivot& in_other)
-    : AEUnaryExprT(in_other),
+    : AENamedUnaryRelationalExpr(in_other),
       m_generator(in_other.m_generator),
       m_aggregates(CloneNode(*in_other.m_aggregates)),
       m_forColumns(CloneNode(*in_other.m_forColumns)),
@@ -132,38 +129,21 @@ tavro_wstring AEPivot::GetLogString() const
     return tavro_wstring("AEPivot: ") + GetCorName();
 }
 
-size_t AEPivot::GetChildCount() const
+size_t AEPivot::GetListCount() const
 {
-    return PIVOT_CHILD_COUNT;
+    return PIVOT_CHILD_COUNT - 1;
 }
 
-AENode* AEPivot::GetChild(size_t in_index)
+AENode* AEPivot::GetList(size_t in_index) const
 {
-    return const_cast<AENode*>(static_cast<const AEPivot*>(this)->GetChild(in_index));
-}
-
-const AENode* AEPivot::GetChild(size_t in_index) const
-{
-    switch (in_index)
+    switch (in_index + 1)
     {
-    case PIVOT_OPERAND:
-        return GetOperand();
     case PIVOT_AGGREGATES:
         return m_aggregates.Get();
     case PIVOT_FOR_COLUMNS:
         return m_forColumns.Get();
-    case PIVOT_PIVOT_COLUMNS:
-        return m_pivotColumns.Get();
     default:
-        SETHROW_INVALID_ARG_IN(PIVOT_SOURCE_PATH);
-    }
-}
-
-void AEPivot::GetDirectDependencies(std::vector<AENode*>& out_dependencies)
-{
-    for (size_t i = 0; i < PIVOT_CHILD_COUNT; ++i)
-    {
-        out_dependencies.push_back(GetChild(i));
+        return m_pivotColumns.Get();
     }
 }
 
@@ -184,37 +164,10 @@ DSI::IColumn* AEPivot::GetBaseColumn(uint16_t in_index) const
     return m_pivotMeasureColumns.GetColumn(static_cast<uint16_t>(in_index - groupByCount));
 }
 
-void AEPivot::GetCatalogName(tavro_wstring& out_name) const
-{
-    out_name.Clear();
-}
-
-void AEPivot::GetSchemaName(tavro_wstring& out_name) const
-{
-    out_name.Clear();
-}
-
-void AEPivot::GetTableName(tavro_wstring& out_name) const
-{
-    out_name = GetCorName();
-}
-
-void AEPivot::SetDataNeeded(uint16_t, bool) {}
-
 void AEPivot::SetOperand(AutoPtr<AERelationalExpr> in_operand)
 {
-    AEUnaryExprT::SetOperand(std::move(in_operand));
+    AENamedUnaryRelationalExpr::SetOperand(std::move(in_operand));
     ReInitializeColumns();
-}
-
-AERelationalExpr& AEPivot::PresentOperand() const
-{
-    AERelationalExpr* operand = GetOperand();
-    if (nullptr == operand)
-    {
-        AETHROW_INVALID_AET();
-    }
-    return *operand;
 }
 
 void AEPivot::InitializeColumns(const std::vector<PSParseNode*>& in_entryNodes)

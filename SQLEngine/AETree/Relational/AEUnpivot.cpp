@@ -3,7 +3,6 @@
 #include "AEColumnCopies.h"
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/SESqlEngineException.h"
@@ -25,13 +24,6 @@ using Support::tavro_wstring;
 namespace {
 
 const char* const UNPIVOT_SOURCE_PATH = "AETree/Relational/AEUnpivot";
-
-enum UnpivotChild : size_t
-{
-    UNPIVOT_OPERAND = 0,
-    UNPIVOT_GROUPS = 1,
-    UNPIVOT_CHILD_COUNT = 2
-};
 
 enum GroupChild : size_t
 {
@@ -69,7 +61,7 @@ AEUnpivot::AEUnpivot(AutoPtr<AERelationalExpr> in_operand, const std::vector<tav
                      const std::vector<tavro_wstring>& in_unpivotNames,
                      AutoPtr<AEUnpivotGroupDefinitionList> in_groups, ICoercionHandler& in_handler,
                      bool in_includeNulls, const tavro_wstring& in_corName)
-    : AEUnaryExprT(std::move(in_operand)),
+    : AENamedUnaryRelationalExpr(std::move(in_operand)),
       m_measureNames(in_measureNames),
       m_unpivotNames(in_unpivotNames),
       m_groups(std::move(in_groups)),
@@ -90,7 +82,7 @@ AEUnpivot::AEUnpivot(AutoPtr<AERelationalExpr> in_operand, const std::vector<tav
 }
 
 AEUnpivot::AEUnpivot(const AEUnpivot& in_other)
-    : AEUnaryExprT(in_other),
+    : AENamedUnaryRelationalExpr(in_other),
       m_measureNames(in_other.m_measureNames),
       m_unpivotNames(in_other.m_unpivotNames),
       m_groups(CloneNode(*in_other.m_groups)),
@@ -128,33 +120,14 @@ void AEUnpivot::AddColumnNamesToLogString(tavro_wstring& io_text, const std::vec
     io_text += tavro_wstring("}");
 }
 
-size_t AEUnpivot::GetChildCount() const
+size_t AEUnpivot::GetListCount() const
 {
-    return UNPIVOT_CHILD_COUNT;
+    return 1;
 }
 
-AENode* AEUnpivot::GetChild(size_t in_index)
+AENode* AEUnpivot::GetList(size_t) const
 {
-    return const_cast<AENode*>(static_cast<const AEUnpivot*>(this)->GetChild(in_index));
-}
-
-const AENode* AEUnpivot::GetChild(size_t in_index) const
-{
-    switch (in_index)
-    {
-    case UNPIVOT_OPERAND:
-        return GetOperand();
-    case UNPIVOT_GROUPS:
-        return m_groups.Get();
-    default:
-        SETHROW_INVALID_ARG_IN(UNPIVOT_SOURCE_PATH);
-    }
-}
-
-void AEUnpivot::GetDirectDependencies(std::vector<AENode*>& out_dependencies)
-{
-    out_dependencies.push_back(GetOperand());
-    out_dependencies.push_back(m_groups.Get());
+    return m_groups.Get();
 }
 
 uint16_t AEUnpivot::GetColumnCount() const
@@ -168,23 +141,6 @@ DSI::IColumn* AEUnpivot::GetBaseColumn(uint16_t in_index) const
     return m_columns->GetColumn(in_index);
 }
 
-void AEUnpivot::GetCatalogName(tavro_wstring& out_name) const
-{
-    out_name.Clear();
-}
-
-void AEUnpivot::GetSchemaName(tavro_wstring& out_name) const
-{
-    out_name.Clear();
-}
-
-void AEUnpivot::GetTableName(tavro_wstring& out_name) const
-{
-    out_name = GetCorName();
-}
-
-void AEUnpivot::SetDataNeeded(uint16_t, bool) {}
-
 AEValueList& AEUnpivot::GroupList(size_t in_group, size_t in_child) const
 {
     return *m_groups->GetChild(in_group)->GetChild(in_child)->GetAsValueList();
@@ -192,11 +148,7 @@ AEValueList& AEUnpivot::GroupList(size_t in_group, size_t in_child) const
 
 void AEUnpivot::FindUnreferencedColumns()
 {
-    AERelationalExpr* operand = GetOperand();
-    if (nullptr == operand)
-    {
-        AETHROW_INVALID_AET();
-    }
+    AERelationalExpr& operand = PresentOperand();
     std::set<uint16_t> referenced;
     for (size_t group = 0; group < m_groups->GetChildCount(); ++group)
     {
@@ -206,12 +158,12 @@ void AEUnpivot::FindUnreferencedColumns()
             referenced.insert(columns.GetChild(i)->GetAsColumn()->GetColumnNum());
         }
     }
-    const uint16_t count = operand->GetColumnCount();
+    const uint16_t count = operand.GetColumnCount();
     for (uint16_t i = 0; i < count; ++i)
     {
         if (0 == referenced.count(i))
         {
-            m_columns->AddColumn(Impl::CopyColumn(*operand->GetColumn(i)));
+            m_columns->AddColumn(Impl::CopyColumn(*operand.GetColumn(i)));
             m_unreferencedIndexes.push_back(i);
         }
     }

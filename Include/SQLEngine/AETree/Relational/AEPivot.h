@@ -2,8 +2,7 @@
 
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AEUnaryExprT.h"
-#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AENamedUnaryRelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEPivotColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 
@@ -23,7 +22,7 @@ class PSParseNode;
 // aggregate and IN entry, aggregate-major, each a rename of a copy of the
 // aggregate under the name the pivot column generator gives it. The names
 // are generated once: a copy, and a pivot given a new operand, keep them.
-class AEPivot : public AEUnaryExprT<AENamedRelationalExpr, AERelationalExpr>
+class AEPivot : public AENamedUnaryRelationalExpr
 {
 public:
     // in_entryNodes holds the parse node of each IN entry, in order (its
@@ -45,19 +44,8 @@ public:
     AE_DECLARE_NODE_OPERATIONS();
     AE_DOWNCAST_TO_SELF(AEPivot, GetAsPivot)
 
-    // The operand, the aggregates, the FOR columns and the IN entries.
-    size_t GetChildCount() const override;
-    AENode* GetChild(size_t in_index) override;
-    const AENode* GetChild(size_t in_index) const override;
-    void GetDirectDependencies(std::vector<AENode*>& out_dependencies) override;
-
     uint16_t GetColumnCount() const override;
     DSI::IColumn* GetBaseColumn(uint16_t in_index) const override;
-    void GetCatalogName(Support::tavro_wstring& out_name) const override;
-    void GetSchemaName(Support::tavro_wstring& out_name) const override;
-    void GetTableName(Support::tavro_wstring& out_name) const override;
-    // The pivot delivers every column it has.
-    void SetDataNeeded(uint16_t in_column, bool in_isNeeded) override;
 
     // Takes the new operand and builds the columns again under the names
     // generated before.
@@ -72,6 +60,8 @@ public:
     IPivotColumnGenerator& GetPivotColumnGenerator() const { return m_generator; }
 
 private:
+    size_t GetListCount() const override;
+    AENode* GetList(size_t in_index) const override;
     void InitializeColumns(const std::vector<PSParseNode*>& in_entryNodes);
     // Appends the aggregate's generated names to io_names (in order) and
     // io_seen, which hold those generated before.
@@ -89,7 +79,6 @@ private:
     std::vector<bool> MarkUsedColumns();
     // The operand columns no aggregate and no FOR column uses, in order.
     void CreateGroupbyColumns();
-    AERelationalExpr& PresentOperand() const;
 
     IPivotColumnGenerator& m_generator;
     Support::AutoPtr<AEValueList> m_aggregates;

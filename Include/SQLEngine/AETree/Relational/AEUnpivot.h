@@ -2,8 +2,7 @@
 
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
-#include "SQLEngine/AETree/AEUnaryExprT.h"
-#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AENamedUnaryRelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEUnpivotGroupDefinition.h"
 
 #include <cstdint>
@@ -21,7 +20,7 @@ class ICoercionHandler;
 // per name column, typed as the union of the groups' name literals (a group
 // without literals is named by its columns' names). They are worked out once,
 // when the node is made.
-class AEUnpivot : public AEUnaryExprT<AENamedRelationalExpr, AERelationalExpr>
+class AEUnpivot : public AENamedUnaryRelationalExpr
 {
 public:
     // A missing operand or group list raises the invalid-argument error;
@@ -38,19 +37,8 @@ public:
     AE_DECLARE_NODE_OPERATIONS();
     AE_DOWNCAST_TO_SELF(AEUnpivot, GetAsUnpivot)
 
-    // The operand, then the groups.
-    size_t GetChildCount() const override;
-    AENode* GetChild(size_t in_index) override;
-    const AENode* GetChild(size_t in_index) const override;
-    void GetDirectDependencies(std::vector<AENode*>& out_dependencies) override;
-
     uint16_t GetColumnCount() const override;
     DSI::IColumn* GetBaseColumn(uint16_t in_index) const override;
-    void GetCatalogName(Support::tavro_wstring& out_name) const override;
-    void GetSchemaName(Support::tavro_wstring& out_name) const override;
-    void GetTableName(Support::tavro_wstring& out_name) const override;
-    // The unpivot delivers every column it has.
-    void SetDataNeeded(uint16_t in_column, bool in_isNeeded) override;
 
     const std::vector<Support::tavro_wstring>& GetMeasureColumnNames() const { return m_measureNames; }
     const std::vector<Support::tavro_wstring>& GetUnpivotColumnNames() const { return m_unpivotNames; }
@@ -61,6 +49,8 @@ public:
     ICoercionHandler& GetCoercionHandler() const { return m_handler; }
 
 private:
+    size_t GetListCount() const override;
+    AENode* GetList(size_t in_index) const override;
     void FindUnreferencedColumns();
     void AddMeasureColumns();
     void AddUnpivotColumns();
