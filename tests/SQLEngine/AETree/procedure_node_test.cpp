@@ -152,6 +152,8 @@ TEST(ProcedureTest, CallsCheckedAgainstTheDeclaredParameters)
         {"three inputs", {IN0, IN1, IN2}, "???", 1, {}},
         {"an argument missing", {IN0, IN1, IN2}, "??", 1, {"InvalidNumberProcedureParameters", "p", "3", "2"}},
         {"listed out of number order", {IN1, IN0}, "??", 1, {}},
+        // Arguments go with the descriptions by list position, not number.
+        {"output listed second as number 0", {IN1, {DSI_PARAM_OUTPUT, 0}}, "?L", 1, {"InvalidOutputParameter", "1"}},
         // Offset 0: the marker stands for the return value.
         {"marker and return value", {RV0, OUT1, IN2}, "moL", 1, {}},
         {"marker and return value, literal output", {RV0, OUT1, IN2}, "mL?", 1, {"InvalidOutputParameter", "1"}},
