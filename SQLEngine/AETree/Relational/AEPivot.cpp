@@ -77,6 +77,24 @@ List& Required(const AutoPtr<List>& in_list)
 
 } // namespace
 
+// The names generated so far, in order and for lookup; the room for all of
+// them is taken at once, so that the lookup's pointers stay valid.
+struct AEPivot::GeneratedNames
+{
+    struct Less
+    {
+        bool operator()(const tavro_wstring* in_left, const tavro_wstring* in_right) const
+        {
+            return *in_left < *in_right;
+        }
+    };
+
+    explicit GeneratedNames(size_t in_count) { m_inOrder.reserve(in_count); }
+
+    std::vector<tavro_wstring> m_inOrder;
+    std::set<const tavro_wstring*, Less> m_seen;
+};
+
 AEPivot::AEPivot(IPivotColumnGenerator& in_generator, AutoPtr<AERelationalExpr> in_operand,
                  AutoPtr<AEValueList> in_aggregates, AutoPtr<AEValueList> in_forColumns,
                  AutoPtr<AEPivotColumnList> in_pivotColumns, const std::vector<PSParseNode*>& in_entryNodes,
@@ -178,9 +196,14 @@ void AEPivot::InitializeColumns(const std::vector<PSParseNode*>& in_entryNodes)
     const size_t passedThrough = static_cast<size_t>(std::count(isUsed.begin(), isUsed.end(), false));
     CheckColumnCount(m_aggregates->GetChildCount() * m_pivotColumns->GetChildCount() + passedThrough);
 
-    std::set<tavro_wstring> seen;
-    std::vector<tavro_wstring> names;
-    names.reserve(m_aggregates->GetChildCount() * m_pivotColumns->GetChildCount());
+    // The value nodes of each entry, gathered once for all aggregates.
+    std::vector<std::vector<PSParseNode*>> entryValues;
+    entryValues.reserve(in_entryNodes.size());
+    for (PSParseNode* entry : in_entryNodes)
+    {
+        entryValues.push_back(ValueNodesOf(*entry));
+    }
+    GeneratedNames names(m_aggregates->GetChildCount() * m_pivotColumns->GetChildCount());
     size_t unaliasedCount = 0;
     const size_t aggregateCount = m_aggregates->GetChildCount();
     for (size_t i = 0; i < aggregateCount; ++i)
@@ -190,29 +213,29 @@ void AEPivot::InitializeColumns(const std::vector<PSParseNode*>& in_entryNodes)
         {
             SETHROW(SE_ERR_AGGR_FN_ALIAS_IN_PIVOT);
         }
-        GenerateResultColumns(aggregate, in_entryNodes, seen, names);
+        GenerateResultColumns(aggregate, entryValues, names);
     }
-    CheckNamesAgainstOperand(names);
+    CheckNamesAgainstOperand(names.m_inOrder);
     CreateGroupbyColumns();
 }
 
-void AEPivot::GenerateResultColumns(AEValueExpr& in_aggregate, const std::vector<PSParseNode*>& in_entryNodes,
-                                    std::set<tavro_wstring>& io_seen, std::vector<tavro_wstring>& io_names)
+void AEPivot::GenerateResultColumns(AEValueExpr& in_aggregate, std::vector<std::vector<PSParseNode*>>& io_entryValues,
+                                    GeneratedNames& io_names)
 {
     const tavro_wstring alias = AliasOf(in_aggregate);
     const AEValueExpr& aggregate = Unaliased(in_aggregate);
     const size_t count = m_pivotColumns->GetChildCount();
     for (size_t i = 0; i < count; ++i)
     {
-        std::vector<PSParseNode*> values = ValueNodesOf(*in_entryNodes[i]);
-        const tavro_wstring name = m_generator.GenerateColumnName(alias, *m_pivotColumns->GetChild(i), values);
+        io_names.m_inOrder.push_back(
+            m_generator.GenerateColumnName(alias, *m_pivotColumns->GetChild(i), io_entryValues[i]));
+        const tavro_wstring& name = io_names.m_inOrder.back();
         // Names the generator makes alike in all but case are distinct here.
-        if (!io_seen.insert(name).second)
+        if (!io_names.m_seen.insert(&name).second)
         {
             SETHROW(SE_ERR_DUPLICATED_COL_NAME, name, GetCorName());
         }
         AddMeasureColumn(aggregate, name);
-        io_names.push_back(name);
     }
 }
 

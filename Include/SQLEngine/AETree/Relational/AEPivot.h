@@ -63,10 +63,11 @@ private:
     size_t GetListCount() const override;
     AENode* GetList(size_t in_index) const override;
     void InitializeColumns(const std::vector<PSParseNode*>& in_entryNodes);
-    // Appends the aggregate's generated names to io_names (in order) and
-    // io_seen, which hold those generated before.
-    void GenerateResultColumns(AEValueExpr& in_aggregate, const std::vector<PSParseNode*>& in_entryNodes,
-                               std::set<Support::tavro_wstring>& io_seen, std::vector<Support::tavro_wstring>& io_names);
+    struct GeneratedNames;
+    // Generates the aggregate's columns from the value nodes of each entry,
+    // adding their names to those generated before.
+    void GenerateResultColumns(AEValueExpr& in_aggregate, std::vector<std::vector<PSParseNode*>>& io_entryValues,
+                               GeneratedNames& io_names);
     void CheckNamesAgainstOperand(const std::vector<Support::tavro_wstring>& in_names) const;
     void ReInitializeColumns();
     void AddMeasureColumn(const AEValueExpr& in_aggregate, const Support::tavro_wstring& in_name);
