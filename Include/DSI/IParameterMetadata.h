@@ -38,6 +38,9 @@ public:
     virtual bool IsUnnamed() = 0;
     // Stays owned by the parameter.
     virtual Support::SqlTypeMetadata* GetMetadata() const = 0;
+    // Whether a procedure's parameter has a default value that a call may
+    // ask for; a description that does not say has none.
+    virtual bool HasDefaultValue() { return false; }
 };
 
 } // namespace DSI

@@ -18,17 +18,15 @@
 #include "SQLEngine/AETree/Relational/AEInsertionTable.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AENativeRelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AEPivot.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
+#include "SQLEngine/AETree/Relational/AESetOperation.h"
+#include "SQLEngine/AETree/Relational/AEUnpivot.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 
 #define AE_DECLARED_NODE_CLASSES(X)                  \
-    X(AEExcept, AERelationalExpr)                    \
-    X(AEIntersect, AERelationalExpr)                 \
-    X(AEUnion, AERelationalExpr)                     \
-    X(AEPivot, AENamedRelationalExpr)                \
-    X(AEProcedure, AENamedRelationalExpr)            \
-    X(AEUnpivot, AENamedRelationalExpr)              \
     X(AEAlterTable, AEStatement)                     \
     X(AECreateView, AEStatement)                     \
     X(AEDropView, AEStatement)                       \

@@ -14,11 +14,15 @@ Support::AutoPtr<DSI::DSIResultSetColumns> CopyColumns(DSI::IColumns& in_source)
     const uint16_t count = in_source.GetColumnCount();
     for (uint16_t index = 0; index < count; ++index)
     {
-        DSI::IColumn* column = in_source.GetColumn(index);
-        copy->AddColumn(Support::AutoPtr<DSI::IColumn>(
-            new DSI::DSIColumn(column->GetMetadata()->Clone(), column->GetColumnMetadata()->Clone())));
+        copy->AddColumn(CopyColumn(*in_source.GetColumn(index)));
     }
     return copy;
+}
+
+Support::AutoPtr<DSI::IColumn> CopyColumn(DSI::IColumn& in_source)
+{
+    return Support::AutoPtr<DSI::IColumn>(
+        new DSI::DSIColumn(in_source.GetMetadata()->Clone(), in_source.GetColumnMetadata()->Clone()));
 }
 
 } // namespace Impl

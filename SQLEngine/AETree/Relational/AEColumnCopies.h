@@ -11,6 +11,8 @@ namespace Impl {
 // of the source column's SQL type and column metadata: a copy of a node
 // that must not depend on the node it was copied from.
 Support::AutoPtr<DSI::DSIResultSetColumns> CopyColumns(DSI::IColumns& in_source);
+// One such column.
+Support::AutoPtr<DSI::IColumn> CopyColumn(DSI::IColumn& in_source);
 
 } // namespace Impl
 } // namespace SQLEngine
