@@ -59,6 +59,13 @@ void AddParameter(AEParameter* in_parameter, const DependencySets& io_sets)
     io_sets.m_etParams->insert(etParam);
 }
 
+// A relation no one excluded (a column whose named relation is gone has
+// none) is never skipped.
+bool IsExcluded(const AERelationalExpr* in_relation, const AERelationalExpr* in_excludedRelation)
+{
+    return (nullptr != in_excludedRelation) && (in_relation == in_excludedRelation);
+}
+
 void CollectDependencies(AENode* in_node, AERelationalExpr* in_excludedRelation, const DependencySets& io_sets)
 {
     std::set<AEParameter*>* const out_aeParameters = io_sets.m_aeParameters;
@@ -77,7 +84,7 @@ void CollectDependencies(AENode* in_node, AERelationalExpr* in_excludedRelation,
         {
             AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
             AERelationalExpr* relation = column->GetNamedRelationalExpr();
-            if (relation != in_excludedRelation)
+            if (!IsExcluded(relation, in_excludedRelation))
             {
                 AddRelation(relation, column->GetMaterializedRelationalExpr(), io_sets);
             }
@@ -87,7 +94,7 @@ void CollectDependencies(AENode* in_node, AERelationalExpr* in_excludedRelation,
         {
             AEProxyColumn* proxy = node->GetAsValueExpr()->GetAsProxyColumn();
             AERelationalExpr* relation = proxy->GetRelationalExpr();
-            if (relation != in_excludedRelation)
+            if (!IsExcluded(relation, in_excludedRelation))
             {
                 AddRelation(relation, proxy->GetMaterializedRelationalExpr(), io_sets);
             }

@@ -2,6 +2,7 @@
 // tables, columns, proxies, parameters and literals whose relations and
 // parameters are materialized as execution nodes of the tests.
 #include "AETree/table_relation_testing.h"
+#include "AllocationCounting.h"
 #include "DSI/DSIBinaryCollation.h"
 #include "DSI/ILikeMatcher.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
@@ -235,6 +236,15 @@ TEST_F(LikeTest, DependenciesAreTheRelationsOfColumnsAndProxiesAndTheParameters)
     EXPECT_FALSE(joined.IsInvalidated());
     join.Move(NEXT);
     EXPECT_TRUE(joined.IsInvalidated());
+
+    // So is a proxy that names no computing relation, whatever is excluded.
+    AEValue unbound(new AEProxyColumn(Text("y"), m_scope.Get(), nullptr, 0));
+    static_cast<AEProxyColumn*>(unbound.Get())->SetMaterializedRelationalExpr(&join);
+    ETCacheInvalidationListener computed;
+    computed.RegisterDependencies(unbound.Get(), nullptr);
+    computed.SetInvalidated(false);
+    join.Move(NEXT);
+    EXPECT_TRUE(computed.IsInvalidated());
 }
 
 TEST_F(LikeTest, NullEmptyEscapeAndMatchingRules)
@@ -437,4 +447,32 @@ TEST_F(LikeTest, OperandsOpenAndCloseInOrderAndTheEscapeIsNoChild)
     EXPECT_EQ("InvalidArgument", FerrowTest::RaisedKey([&] {
                   Predicate(*like, SharedPtr<ETValueExpr>(), Cells({TestCell::Text("a")}));
               }));
+}
+
+TEST_F(LikeTest, RowsUnderALiteralPatternAllocateNothing)
+{
+    std::vector<FakeRelation::Row> rows;
+    for (int i = 0; i < 1000; ++i)
+    {
+        rows.push_back(TextRow({(i % 2) ? "abc   " : "xabc"}));
+    }
+    Tavro::SQLEngine::AETable* t = Table("t", 1, rows);
+    AutoPtr<AELikePredicate> like = Like(Column(t, 0), Text("abc%"));
+    std::unique_ptr<ETLikePredicate> predicate =
+        Predicate(*like, Shared(new ETColumnRef(&RelationOf(0), 0, false)), Cells({TestCell::Text("abc%")}));
+    size_t passes[2] = {0, 0};
+    long allocations = -1;
+    for (size_t& matched : passes)
+    {
+        RelationOf(0).Reset();
+        const FerrowTest::AllocationProbe probe;
+        while (RelationOf(0).Move(NEXT))
+        {
+            matched += (ET_TRUE == predicate->Evaluate()) ? 1 : 0;
+        }
+        allocations = probe.Count();
+    }
+    EXPECT_EQ(0, allocations);
+    EXPECT_EQ(500u, passes[0]);
+    EXPECT_EQ(500u, passes[1]);
 }
