@@ -2,13 +2,12 @@
 // beside a plain loop making the same prefix test with memcmp after the
 // trailing blanks are cut (target within 4 times). The pattern is compiled
 // once (the compilations counter).
-#include "bench_etree_engine.h"
+#include "bench_etree_memory_engine.h"
 #include "bench_reference.h"
 
-#include "DSI/DSIBinaryCollation.h"
+#include "CountingCollation.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIDriverSingleton.h"
-#include "DSI/ILikeMatcher.h"
 #include "FakeRelation.h"
 #include "MemoryDataEngine.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
@@ -61,21 +60,6 @@ const std::vector<std::string>& TheKeys()
     return keys;
 }
 
-// The binary collation, counting compilations.
-class CountingCollation : public Tavro::DSI::DSIBinaryCollation
-{
-public:
-    AutoPtr<Tavro::DSI::ILikeMatcher> CreateLikeMatcher(const unsigned char* in_pattern, uint32_t in_patternLength,
-                                                        const unsigned char* in_escape, uint32_t in_escapeLength,
-                                                        Tavro::Support::EncodingType in_encoding) const override
-    {
-        ++m_compilations;
-        return DSIBinaryCollation::CreateLikeMatcher(in_pattern, in_patternLength, in_escape, in_escapeLength,
-                                                     in_encoding);
-    }
-    mutable size_t m_compilations = 0;
-};
-
 AutoPtr<Tavro::Support::SqlTypeMetadata> Varchar16()
 {
     AutoPtr<Tavro::Support::SqlTypeMetadata> type =
@@ -87,21 +71,8 @@ AutoPtr<Tavro::Support::SqlTypeMetadata> Varchar16()
 
 void BM_LikePrefixOverRows(benchmark::State& state)
 {
-    WithEngine([&] {
-        FerrowTest::CatalogSetup setup;
-        // The statement's memory context reads the settings of the process's driver.
-        for (const auto key : {Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE,
-                               Tavro::DSI::DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE,
-                               Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH})
+    FerrowBench::WithMemoryEngine([&](FerrowTest::MemoryDataEngine& engine) {
         {
-            setup.m_driver.SetInt32Property(key, 65532);
-        }
-        Tavro::DSI::DSIDriverSingleton::SetInstance(&setup.m_driver, 1);
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::SetInstance(
-            new Tavro::Support::SqlConverterFactory());
-        {
-            FerrowTest::MemoryDataEngine engine(&setup.m_statement, FerrowTest::MemoryCatalog::Sample(), true);
-            engine.CreateContext();
             std::vector<FakeRelation::Row> rows;
             for (const std::string& key : TheKeys())
             {
@@ -147,8 +118,6 @@ void BM_LikePrefixOverRows(benchmark::State& state)
             state.counters["compilations"] = static_cast<double>(collation->m_compilations);
             predicate.Close();
         }
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
-        Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
 }

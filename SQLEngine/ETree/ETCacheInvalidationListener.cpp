@@ -25,9 +25,16 @@ struct DependencySets
 };
 
 // The relation R a column or proxy belongs to, or in execution-tree mode
-// the relation it was materialized against, else R's materialized one.
-void AddRelation(AERelationalExpr* in_relation, ETRelationalExpr* in_materialized, const DependencySets& io_sets)
+// the relation it was materialized against, else R's materialized one. A
+// relation no one excluded (a column whose named relation is gone has none)
+// is never skipped.
+void AddRelation(AERelationalExpr* in_relation, ETRelationalExpr* in_materialized,
+                 const AERelationalExpr* in_excludedRelation, const DependencySets& io_sets)
 {
+    if ((nullptr != in_excludedRelation) && (in_relation == in_excludedRelation))
+    {
+        return;
+    }
     if (nullptr != io_sets.m_aeRelations)
     {
         if (nullptr != in_relation)
@@ -59,13 +66,6 @@ void AddParameter(AEParameter* in_parameter, const DependencySets& io_sets)
     io_sets.m_etParams->insert(etParam);
 }
 
-// A relation no one excluded (a column whose named relation is gone has
-// none) is never skipped.
-bool IsExcluded(const AERelationalExpr* in_relation, const AERelationalExpr* in_excludedRelation)
-{
-    return (nullptr != in_excludedRelation) && (in_relation == in_excludedRelation);
-}
-
 void CollectDependencies(AENode* in_node, AERelationalExpr* in_excludedRelation, const DependencySets& io_sets)
 {
     std::set<AEParameter*>* const out_aeParameters = io_sets.m_aeParameters;
@@ -83,21 +83,14 @@ void CollectDependencies(AENode* in_node, AERelationalExpr* in_excludedRelation,
         case AE_NT_VX_COLUMN:
         {
             AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
-            AERelationalExpr* relation = column->GetNamedRelationalExpr();
-            if (!IsExcluded(relation, in_excludedRelation))
-            {
-                AddRelation(relation, column->GetMaterializedRelationalExpr(), io_sets);
-            }
+            AddRelation(column->GetNamedRelationalExpr(), column->GetMaterializedRelationalExpr(), in_excludedRelation,
+                        io_sets);
             break;
         }
         case AE_NT_VX_PROXYCOLUMN:
         {
             AEProxyColumn* proxy = node->GetAsValueExpr()->GetAsProxyColumn();
-            AERelationalExpr* relation = proxy->GetRelationalExpr();
-            if (!IsExcluded(relation, in_excludedRelation))
-            {
-                AddRelation(relation, proxy->GetMaterializedRelationalExpr(), io_sets);
-            }
+            AddRelation(proxy->GetRelationalExpr(), proxy->GetMaterializedRelationalExpr(), in_excludedRelation, io_sets);
             break;
         }
         case AE_NT_VX_PARAMETER:

@@ -3,8 +3,7 @@
 // parameters are materialized as execution nodes of the tests.
 #include "AETree/table_relation_testing.h"
 #include "AllocationCounting.h"
-#include "DSI/DSIBinaryCollation.h"
-#include "DSI/ILikeMatcher.h"
+#include "CountingCollation.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -37,46 +36,6 @@ using Tavro::Support::SharedPtr;
 using Tavro::Support::tavro_wstring;
 
 namespace {
-
-// A compiled pattern that counts the values it is asked to match.
-class CountingMatcher : public Tavro::DSI::ILikeMatcher
-{
-public:
-    CountingMatcher(AutoPtr<Tavro::DSI::ILikeMatcher> in_matcher, size_t& io_matches)
-        : m_matcher(std::move(in_matcher)), m_matches(io_matches)
-    {
-    }
-    bool Match(const void* in_value, uint32_t in_length) const override
-    {
-        ++m_matches;
-        return m_matcher->Match(in_value, in_length);
-    }
-
-private:
-    AutoPtr<Tavro::DSI::ILikeMatcher> m_matcher;
-    size_t& m_matches;
-};
-
-// The binary collation, counting compilations and matches.
-class RecordingCollation : public Tavro::DSI::DSIBinaryCollation
-{
-public:
-    AutoPtr<Tavro::DSI::ILikeMatcher> CreateLikeMatcher(const unsigned char* in_pattern, uint32_t in_patternLength,
-                                                        const unsigned char* in_escape, uint32_t in_escapeLength,
-                                                        Tavro::Support::EncodingType in_encoding) const override
-    {
-        ++m_compilations;
-        m_patterns.push_back(std::string(reinterpret_cast<const char*>(in_pattern), in_patternLength));
-        return AutoPtr<Tavro::DSI::ILikeMatcher>(new CountingMatcher(
-            DSIBinaryCollation::CreateLikeMatcher(in_pattern, in_patternLength, in_escape, in_escapeLength,
-                                                  in_encoding),
-            m_matches));
-    }
-
-    mutable size_t m_compilations = 0;
-    mutable size_t m_matches = 0;
-    mutable std::vector<std::string> m_patterns;
-};
 
 using AEValue = SharedPtr<AEValueExpr>;
 
@@ -151,7 +110,7 @@ protected:
     std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
     DSIExtDataEngineContext* m_context = nullptr;
     SharedPtr<AEQueryScope> m_scope;
-    SharedPtr<RecordingCollation> m_collation{new RecordingCollation()};
+    SharedPtr<CountingCollation> m_collation{new CountingCollation()};
     std::vector<std::unique_ptr<FakeRelation>> m_relations;
     std::vector<AutoPtr<Tavro::SQLEngine::AETable>> m_tables;
     std::vector<SharedPtr<ETParameter>> m_parameters;
