@@ -60,6 +60,37 @@ const std::vector<std::string>& TheKeys()
     return keys;
 }
 
+// The keys as rows held in memory: each move steps to the next, each read
+// copies the current key into the consumer's holder.
+class KeyRows : public FakeRelation
+{
+public:
+    explicit KeyRows(const std::vector<std::string>& in_keys) : FakeRelation({SQL_VARCHAR}, {}), m_keys(in_keys) {}
+
+    void Reset() override { m_row = 0; }
+    bool DoMove(const ETMoveRequest&) override
+    {
+        if (m_row == m_keys.size())
+        {
+            return false;
+        }
+        ++m_row;
+        return true;
+    }
+    bool RetrieveData(uint16_t, ETDataRequest& io_request) override
+    {
+        const std::string& key = m_keys[m_row - 1];
+        Tavro::Support::SqlData* data = io_request.GetSqlData();
+        data->SetLength(static_cast<uint32_t>(key.size()));
+        std::memcpy(data->GetBuffer(), key.data(), key.size());
+        return false;
+    }
+
+private:
+    const std::vector<std::string>& m_keys;
+    size_t m_row = 0;
+};
+
 AutoPtr<Tavro::Support::SqlTypeMetadata> Varchar16()
 {
     AutoPtr<Tavro::Support::SqlTypeMetadata> type =
@@ -73,12 +104,7 @@ void BM_LikePrefixOverRows(benchmark::State& state)
 {
     FerrowBench::WithMemoryEngine([&](FerrowTest::MemoryDataEngine& engine) {
         {
-            std::vector<FakeRelation::Row> rows;
-            for (const std::string& key : TheKeys())
-            {
-                rows.push_back({TestCell::Text(key)});
-            }
-            FakeRelation relation({SQL_VARCHAR}, rows);
+            KeyRows relation(TheKeys());
 
             // The key as a value computed by the relation, the pattern a literal.
             SharedPtr<AEQueryScope> scope = AEQueryScope::CreateQueryScope(engine);
