@@ -1,7 +1,7 @@
 // A simple CASE with five WHEN values over 10 million INTEGER rows, beside a
 // plain switch over the same values (target within 8 times); the operand is
 // read once per row (the reads_per_row counter).
-#include "bench_etree_engine.h"
+#include "bench_etree_memory_engine.h"
 #include "bench_reference.h"
 
 #include "ArrayColumnValue.h"
@@ -69,21 +69,8 @@ AutoPtr<Tavro::Support::SqlTypeMetadata> IntegerType()
 
 void BM_SimpleCaseOverRows(benchmark::State& state)
 {
-    WithEngine([&] {
-        FerrowTest::CatalogSetup setup;
-        // The statement's memory context reads the settings of the process's driver.
-        for (const auto key : {Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE,
-                               Tavro::DSI::DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE,
-                               Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH})
+    FerrowBench::WithMemoryEngine([&](FerrowTest::MemoryDataEngine& engine) {
         {
-            setup.m_driver.SetInt32Property(key, 65532);
-        }
-        Tavro::DSI::DSIDriverSingleton::SetInstance(&setup.m_driver, 1);
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::SetInstance(
-            new Tavro::Support::SqlConverterFactory());
-        {
-            FerrowTest::MemoryDataEngine engine(&setup.m_statement, FerrowTest::MemoryCatalog::Sample(), true);
-            engine.CreateContext();
             DSIExtExecutorContext context(engine.GetSharedContext(), reinterpret_cast<DSIExtQueryExecutor*>(&engine));
             FerrowTest::QuietWarningListener listener;
             context.SetWarningListener(&listener);
@@ -129,8 +116,6 @@ void BM_SimpleCaseOverRows(benchmark::State& state)
                 static_cast<double>(operand->m_reads) / static_cast<double>(state.iterations() * ROWS);
             node.Close();
         }
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
-        Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
 }

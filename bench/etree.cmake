@@ -38,3 +38,23 @@ if(TARGET sqlengine_memory_engine)
                              ${PROJECT_SOURCE_DIR}/tests/SQLEngine ${PROJECT_SOURCE_DIR}/tests/DSI
                              ${PROJECT_SOURCE_DIR}/tests/common)
 endif()
+
+# Column references and conversions beside the plain reads and casts they
+# stand for; run by hand: build/<dir>/bench/bench_etree_column_convert
+ferrow_bench(bench_etree_column_convert ${CMAKE_CURRENT_LIST_DIR}/bench_etree_column_convert.cpp
+  ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/TestCell.cpp ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/FakeRelation.cpp
+  LIBS SQLEngine)
+target_include_directories(bench_etree_column_convert PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
+                           ${PROJECT_SOURCE_DIR}/tests/DSI ${PROJECT_SOURCE_DIR}/tests/common)
+
+# LIKE over moving rows beside a memcmp prefix test; it needs the in-memory
+# data engine of the tests for its algebraic predicate. Run by hand:
+# build/<dir>/bench/bench_etree_like
+if(TARGET sqlengine_memory_engine)
+  ferrow_bench(bench_etree_like ${CMAKE_CURRENT_LIST_DIR}/bench_etree_like.cpp
+    ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/TestCell.cpp ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/FakeRelation.cpp
+    LIBS sqlengine_memory_engine dsi_test_driver SQLEngine)
+  target_include_directories(bench_etree_like PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
+                             ${PROJECT_SOURCE_DIR}/tests/SQLEngine ${PROJECT_SOURCE_DIR}/tests/DSI
+                             ${PROJECT_SOURCE_DIR}/tests/common)
+endif()

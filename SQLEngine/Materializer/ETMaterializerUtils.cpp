@@ -1,5 +1,7 @@
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 
+#include "SQLEngine/ETree/ETNode.h"
+#include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Tavro {
@@ -33,6 +35,17 @@ bool ETMaterializerUtils::IsMetadataEqual(const Support::SqlTypeMetadata& in_fir
         return sameLength && samePrecision;
     }
     return sameLength && sameScale && samePrecision && (in_first.IsUnsigned() == in_second.IsUnsigned());
+}
+
+bool ETMaterializerUtils::HasDirectLiteralChild(ETNode* in_operand)
+{
+    TAVRO_ASSERT(in_operand);
+    if (ET_NT_VX_LITERAL == in_operand->GetNodeType())
+    {
+        return true;
+    }
+    return (ET_NT_VX_NEGATE == in_operand->GetNodeType()) && (0 < in_operand->GetChildCount()) &&
+           (ET_NT_VX_LITERAL == in_operand->GetChild(0)->GetNodeType());
 }
 
 } // namespace SQLEngine

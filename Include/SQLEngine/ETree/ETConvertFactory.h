@@ -3,6 +3,8 @@
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
 
+#include <vector>
+
 namespace Tavro {
 namespace Support {
 class IWarningListener;
@@ -11,17 +13,31 @@ class SqlTypeMetadata;
 
 namespace SQLEngine {
 
+class ETRelationalExpr;
 class ETValueExpr;
 
-// The one way conversion nodes are made where two types meet.
+// The one way conversion nodes are made where two types meet. The operand is
+// handed over to the new node; when that fails it is let go.
 class ETConvertFactory
 {
 public:
     // A conversion over the operand, which delivers values of in_type; the
-    // node converts each into the type of the request it fills.
+    // node converts each into the type of the request it fills, posting
+    // conversion warnings to the listener.
     static Support::SharedPtr<ETValueExpr> MakeNewConvertNode(Support::SqlTypeMetadata* in_type,
                                                               Support::SharedPtr<ETValueExpr> in_operand,
                                                               Support::IWarningListener* in_warningListener);
+
+    // The relational conversion of a one-column operand into in_type.
+    static Support::AutoPtr<ETRelationalExpr> MakeNewRelationalConvertNode(
+        Support::SqlTypeMetadata* in_type, Support::AutoPtr<ETRelationalExpr> in_operand,
+        Support::IWarningListener* in_warningListener);
+    // The relational conversion of the operand's columns, one type per column.
+    // The relational conversion node comes with the relational operators:
+    // until then both makers refuse with SE_ERR_OPT_FEAT_NOT_IMPL.
+    static Support::AutoPtr<ETRelationalExpr> MakeNewRelationalConvertNode(
+        const std::vector<Support::SqlTypeMetadata*>& in_types, Support::AutoPtr<ETRelationalExpr> in_operand,
+        Support::IWarningListener* in_warningListener);
 };
 
 } // namespace SQLEngine

@@ -62,10 +62,7 @@
     X(ETSearchedDeleteModifiedRows, ETStatement)      \
     X(ETSearchedUpdate, ETStatement)                  \
     X(ETSearchedUpdateModifiedRows, ETStatement)      \
-    X(ETSetClause, ETValueExpr)                       \
-    X(ETColumnRef, ETValueExpr)                       \
-    X(ETBooleanValueExpr, ETValueExpr)                \
-    X(ETLikePredicate, ETBooleanExpr)
+    X(ETSetClause, ETValueExpr)
 
 namespace Tavro {
 namespace SQLEngine {

@@ -7,6 +7,8 @@ class SqlTypeMetadata;
 
 namespace SQLEngine {
 
+class ETNode;
+
 // The materializer's type rules, shared with the execution tree.
 class ETMaterializerUtils
 {
@@ -17,6 +19,11 @@ public:
     // lengths of a driver's own character types, always count.
     static bool IsMetadataEqual(const Support::SqlTypeMetadata& in_first, const Support::SqlTypeMetadata& in_second,
                                 bool in_compareCharacterLengths);
+
+    // Whether the node is a literal, or a negation whose operand is one (how
+    // a negative constant arrives): its value is the same on every row. The
+    // node must not be null (an internal assertion).
+    static bool HasDirectLiteralChild(ETNode* in_operand);
 };
 
 } // namespace SQLEngine

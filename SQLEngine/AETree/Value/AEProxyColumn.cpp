@@ -19,7 +19,7 @@ const char PROXY_PATH[] = "AETree/Value/AEProxyColumn";
 
 AEProxyColumn::AEProxyColumn(Support::SharedPtr<AEValueExpr> in_refVal, AEQueryScope* in_queryScope,
                              AERelationalExpr* in_relExpr, uint16_t in_colNum)
-    : m_refVal(std::move(in_refVal)), m_relExpr(in_relExpr), m_colNum(in_colNum)
+    : m_refVal(std::move(in_refVal)), m_relExpr(in_relExpr), m_colNum(in_colNum), m_materializedRelationalExpr(nullptr)
 {
     TAVRO_ASSERT(in_queryScope);
     if (m_refVal.IsNull())
@@ -37,7 +37,8 @@ AEProxyColumn::AEProxyColumn(const AEProxyColumn& in_other)
     : AETerminalExprT<AEValueExpr>(in_other),
       m_queryScopeResolved(in_other.m_queryScopeResolved),
       m_relExpr(in_other.m_relExpr),
-      m_colNum(in_other.m_colNum)
+      m_colNum(in_other.m_colNum),
+      m_materializedRelationalExpr(nullptr)
 {
     // Without the relational node the copy would have nothing to answer from.
     if (nullptr == m_relExpr)

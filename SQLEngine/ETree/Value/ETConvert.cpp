@@ -1,21 +1,35 @@
 #include "SQLEngine/ETree/Value/ETConvert.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
+#include "Support/ICU/IWStreamConverterFactory.h"
+#include "Support/NumberCast.h"
+#include "Support/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/ISqlToSqlConverter.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
+#include "Support/tavro_memcpy.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Tavro {
 namespace SQLEngine {
 
+using Support::AutoPtr;
+using Support::ConversionResult;
+using Support::SqlData;
+
 namespace {
 
+// An expression's value belongs to no one row or column of a result.
 const short NO_COLUMN_NUMBER = -1;
 const long long NO_ROW_NUMBER = -1;
+
+// Converted text before a restart's offset is dropped in pieces of this size.
+const size_t SKIP_PIECE_BYTES = 4096;
 
 Support::SqlTypeMetadata* Required(Support::SqlTypeMetadata* in_metadata)
 {
@@ -23,15 +37,95 @@ Support::SqlTypeMetadata* Required(Support::SqlTypeMetadata* in_metadata)
     return in_metadata;
 }
 
+Support::IWarningListener* RequiredListener(Support::IWarningListener* in_warningListener)
+{
+    TAVRO_ASSERT(in_warningListener);
+    return in_warningListener;
+}
+
+void CheckResult(Support::IWarningListener* in_warningListener, AutoPtr<ConversionResult> in_result)
+{
+    if (!in_result.IsNull())
+    {
+        Support::ConversionUtilities::CheckConversionResult(in_warningListener, in_result.Detach(), NO_COLUMN_NUMBER,
+                                                            NO_ROW_NUMBER);
+    }
+}
+
+Support::EncodingType EncodingOf(const SqlData& in_value)
+{
+    return in_value.GetMetadata()->GetEncoding();
+}
+
+bool IsCharacterOrBinary(const SqlData& in_value)
+{
+    return in_value.GetMetadata()->IsCharacterOrBinaryType();
+}
+
 } // namespace
+
+ETConvertCacheInfo::ETConvertCacheInfo(Support::IWarningListener* in_warningListener)
+    : m_length(0),
+      m_warningListener(in_warningListener),
+      m_isNull(true),
+      m_hasBeenEvaluated(false),
+      m_moreData(false)
+{
+    TAVRO_ASSERT(m_warningListener);
+}
+
+ETConvertCacheInfo::~ETConvertCacheInfo() = default;
+
+void ETConvertCacheInfo::Set(bool in_moreData, AutoPtr<ConversionResult> in_result, SqlData* in_value)
+{
+    m_hasBeenEvaluated = true;
+    if (!in_result.IsNull())
+    {
+        // Kept, so that every later read posts the warning or raises the
+        // error again.
+        m_result = std::move(in_result);
+        Support::ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, m_result.Get(),
+                                                                  NO_COLUMN_NUMBER, NO_ROW_NUMBER);
+    }
+    m_moreData = in_moreData;
+    m_isNull = in_value->IsNull();
+    if (!m_isNull)
+    {
+        m_length = in_value->GetLength();
+        m_bytes.Resize(m_length);
+        Support::tavro_memcpy(m_bytes.Get(), m_length, in_value->GetBuffer(), m_length);
+    }
+}
+
+bool ETConvertCacheInfo::Retrieve(ETDataRequest& io_request) const
+{
+    TAVRO_ASSERT(m_hasBeenEvaluated);
+    if (!m_result.IsNull())
+    {
+        Support::ConversionUtilities::CheckConversionResultUnsafe(m_warningListener, m_result.Get(),
+                                                                  NO_COLUMN_NUMBER, NO_ROW_NUMBER);
+    }
+    SqlData* value = io_request.GetSqlData();
+    if (m_isNull)
+    {
+        value->SetNull(true);
+        return false;
+    }
+    value->SetNull(false);
+    value->SetLength(m_length);
+    Support::tavro_memcpy(value->GetBuffer(), m_length, m_bytes.Get(), m_length);
+    return m_moreData;
+}
 
 ETConvert::ETConvert(Support::SqlTypeMetadata* in_operandType, Support::SharedPtr<ETValueExpr> in_operand,
                      Support::IWarningListener* in_warningListener)
     : ETUnaryValueExpr(std::move(in_operand)),
       m_operandRequest(Required(in_operandType), true),
-      m_warningListener(in_warningListener)
+      m_warningListener(RequiredListener(in_warningListener)),
+      m_cache(in_warningListener),
+      m_hasDirectLiteralChild(ETMaterializerUtils::HasDirectLiteralChild(m_operand.Get())),
+      m_streamOffset(0)
 {
-    TAVRO_ASSERT(in_warningListener);
     m_operandRequest.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
 }
 
@@ -39,32 +133,176 @@ ETConvert::~ETConvert() = default;
 
 ET_DEFINE_NODE_OPERATIONS(ETConvert, ET_NT_VX_CONVERT, VisitConvert)
 
+bool ETConvert::CheckConvertBetweenCharBinary(const SqlData* in_sourceSqlData, const SqlData* in_targetSqlData)
+{
+    const Support::SqlTypeMetadata* source = in_sourceSqlData->GetMetadata();
+    const Support::SqlTypeMetadata* target = in_targetSqlData->GetMetadata();
+    return (source->IsBinaryType() && target->IsAnyCharacterType()) ||
+           (source->IsAnyCharacterType() && target->IsBinaryType());
+}
+
 bool ETConvert::RetrieveData(ETDataRequest& io_request)
 {
-    Support::SqlData* source = m_operandRequest.GetSqlData();
-    Support::SqlData* target = io_request.GetSqlData();
+    if (m_hasDirectLiteralChild && m_cache.HasBeenEvaluated())
+    {
+        return m_cache.Retrieve(io_request);
+    }
+    if (IsStreamed(io_request))
+    {
+        return RetrievePiece(io_request);
+    }
+    return RetrievePlain(io_request);
+}
+
+bool ETConvert::IsStreamed(const ETDataRequest& in_request) const
+{
+    return !m_hasDirectLiteralChild && (ETDataRequest::RETRIEVE_ALL_DATA != in_request.GetMaxSize()) &&
+           IsCharacterOrBinary(*m_operandRequest.GetSqlData()) && IsCharacterOrBinary(*in_request.GetSqlData());
+}
+
+Support::ISqlToSqlConverter& ETConvert::ConverterFor(SqlData& in_source, SqlData& in_target)
+{
+    if (m_converter.IsNull())
+    {
+        m_converter = Support::SingletonWrapperT<Support::SqlConverterFactory>::GetInstance()
+                          ->CreateNewSqlToSqlConverter(in_source, in_target, m_warningListener);
+    }
+    return *m_converter;
+}
+
+bool ETConvert::RetrievePlain(ETDataRequest& io_request)
+{
+    SqlData* source = m_operandRequest.GetSqlData();
+    SqlData* target = io_request.GetSqlData();
     source->SetNull(false);
     source->SetLength(0);
     m_operandRequest.SetOffset(io_request.GetOffset());
     const bool hasMore = m_operand->RetrieveData(m_operandRequest);
-    if (source->IsNull())
+    AutoPtr<ConversionResult> result = ConverterFor(*source, *target).Convert(*source, *target);
+    if (m_hasDirectLiteralChild && !m_cache.HasBeenEvaluated())
     {
-        target->SetNull(true);
+        m_cache.Set(hasMore, std::move(result), target);
+    }
+    else
+    {
+        CheckResult(m_warningListener, std::move(result));
+    }
+    m_streamOffset += target->GetLength();
+    return hasMore;
+}
+
+bool ETConvert::RetrievePiece(ETDataRequest& io_request)
+{
+    SqlData* target = io_request.GetSqlData();
+    const int64_t offset = io_request.GetOffset();
+    // A piece at another offset than the one that follows, or after the
+    // value was used up, starts from the beginning of the operand's value:
+    // where the converted text changes width, a target offset is no source
+    // offset.
+    if ((offset != m_streamOffset) || m_streamConverter.IsNull() || !m_streamConverter->HasTargetDataLeft())
+    {
+        if (!LoadStreamSource(*target))
+        {
+            target->SetNull(true);
+            return false;
+        }
+        SkipConvertedTo(offset);
+    }
+    target->SetNull(false);
+    if (m_streamOffset < offset)
+    {
+        // The converted value ends before the offset asked for.
+        target->SetLength(0);
+        target->SetConvertedLength(0);
         return false;
     }
-    if (m_converter.IsNull())
+    const uint32_t room =
+        Support::tavro_number_cast_throw<uint32_t>(io_request.GetMaxSize(), __func__, __FILE__, __LINE__);
+    target->SetLength(room);
+    int32_t written = 0;
+    if ((0 < room) && m_streamConverter->HasTargetDataLeft())
     {
-        m_converter = Support::SingletonWrapperT<Support::SqlConverterFactory>::GetInstance()
-                          ->CreateNewSqlToSqlConverter(*source, *target, m_warningListener);
+        m_streamConverter->SetTarget(static_cast<uint8_t*>(target->GetBuffer()), room);
+        written = m_streamConverter->Convert(true);
     }
-    Support::AutoPtr<Support::ConversionResult> result = m_converter->Convert(*source, *target);
-    if (!result.IsNull())
+    target->SetLength(static_cast<uint32_t>(written));
+    target->SetConvertedLength(static_cast<uint64_t>(written));
+    m_streamOffset += written;
+    return m_streamConverter->HasTargetDataLeft();
+}
+
+bool ETConvert::LoadStreamSource(SqlData& io_target)
+{
+    if (!m_streamConverter.IsNull())
     {
-        // An expression's value belongs to no one row or column of a result.
-        Support::ConversionUtilities::CheckConversionResult(m_warningListener, result.Detach(), NO_COLUMN_NUMBER,
-                                                            NO_ROW_NUMBER);
+        m_streamConverter->ReInitialize();
     }
-    return hasMore;
+    m_streamOffset = 0;
+    SqlData* source = m_operandRequest.GetSqlData();
+    source->SetNull(false);
+    source->SetLength(0);
+    m_operandRequest.SetOffset(0);
+    m_operand->RetrieveData(m_operandRequest);
+    if (source->IsNull())
+    {
+        return false;
+    }
+    SqlData* streamed = source;
+    if (CheckConvertBetweenCharBinary(source, &io_target))
+    {
+        ConvertBetweenCharBinary(*source, io_target);
+        streamed = m_charBinaryData->GetSqlData();
+    }
+    PrepareStreamConverter(EncodingOf(*streamed), EncodingOf(io_target));
+    m_streamConverter->SetSource(static_cast<const uint8_t*>(streamed->GetBuffer()),
+                                 streamed->GetLength());
+    return true;
+}
+
+void ETConvert::PrepareStreamConverter(Support::EncodingType in_source, Support::EncodingType in_target)
+{
+    if (m_streamConverter.IsNull() || !m_streamConverter->CanConvert(in_source, in_target))
+    {
+        Support::Platform* platform = Support::Platform::s_platform;
+        TAVRO_ASSERT(platform);
+        m_streamConverter = platform->GetWStreamConverterFactory()->MakeNewWStreamConverter(in_source, in_target, false);
+    }
+}
+
+void ETConvert::SkipConvertedTo(int64_t in_offset)
+{
+    if (m_skipBuffer.empty() && (m_streamOffset < in_offset))
+    {
+        m_skipBuffer.resize(SKIP_PIECE_BYTES);
+    }
+    while ((m_streamOffset < in_offset) && m_streamConverter->HasTargetDataLeft())
+    {
+        const int64_t room = std::min<int64_t>(static_cast<int64_t>(m_skipBuffer.size()), in_offset - m_streamOffset);
+        m_streamConverter->SetTarget(m_skipBuffer.data(), room);
+        const int32_t written = m_streamConverter->Convert(true);
+        if (written <= 0)
+        {
+            break;
+        }
+        m_streamOffset += written;
+    }
+}
+
+void ETConvert::ConvertBetweenCharBinary(SqlData& in_sourceSqlData, SqlData& in_targetSqlData)
+{
+    TAVRO_ASSERT(CheckConvertBetweenCharBinary(&in_sourceSqlData, &in_targetSqlData));
+    Support::SqlTypeMetadata* type = in_targetSqlData.GetMetadata();
+    if (m_charBinaryData.IsNull() || (m_charBinaryData->GetMetadata()->GetSqlType() != type->GetSqlType()) ||
+        (m_charBinaryData->GetMetadata()->GetEncoding() != type->GetEncoding()))
+    {
+        m_charBinaryData = AutoPtr<ETDataRequest>(new ETDataRequest(type, true));
+    }
+    // The whole value is converted once, so that its outcome is checked once
+    // and no piece-sized target cuts it; the stream then copies its bytes.
+    SqlData* converted = m_charBinaryData->GetSqlData();
+    converted->SetNull(false);
+    converted->SetLength(0);
+    CheckResult(m_warningListener, ConverterFor(in_sourceSqlData, *converted).Convert(in_sourceSqlData, *converted));
 }
 
 } // namespace SQLEngine

@@ -30,7 +30,7 @@ void ProbeValue::AcceptVisitor(ETNodeVisitor* in_visitor)
 
 ETNodeType ProbeValue::GetNodeType() const
 {
-    return ET_NT_VX_LITERAL;
+    return m_nodeType;
 }
 
 Tavro::Support::tavro_wstring ProbeValue::GetLogString() const

@@ -26,6 +26,8 @@ public:
     void Open() override;
     bool RetrieveData(Tavro::SQLEngine::ETDataRequest& io_request) override;
 
+    // A literal unless told otherwise.
+    Tavro::SQLEngine::ETNodeType m_nodeType = Tavro::SQLEngine::ET_NT_VX_LITERAL;
     size_t m_retrieveCalls = 0;
     size_t m_isOpenCalls = 0;
     // "Open", "Close" in the order they came, prefixed by the name.

@@ -13,6 +13,7 @@ namespace Tavro {
 namespace SQLEngine {
 
 class AERelationalExpr;
+class ETRelationalExpr;
 
 // A value another relational node of the same block computes (an aggregate
 // or a grouping expression of the block's aggregation), by its column number
@@ -48,12 +49,17 @@ public:
     // Binds the proxy; the number is not checked here.
     void SetRelationalExpr(AERelationalExpr* in_relExpr);
     DSI::IColumn* GetColumn() const;
+    // The execution relation the proxy was materialized against, not owned;
+    // null until then and in a copy.
+    ETRelationalExpr* GetMaterializedRelationalExpr() const { return m_materializedRelationalExpr; }
+    void SetMaterializedRelationalExpr(ETRelationalExpr* in_relation) { m_materializedRelationalExpr = in_relation; }
 
 private:
     Support::SharedPtr<AEQueryScope> m_queryScopeResolved;
     Support::SharedPtr<AEValueExpr> m_refVal;
     AERelationalExpr* m_relExpr;
     uint16_t m_colNum;
+    ETRelationalExpr* m_materializedRelationalExpr;
 };
 
 } // namespace SQLEngine
