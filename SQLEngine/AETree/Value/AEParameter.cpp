@@ -3,6 +3,7 @@
 #include "../AETypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Statement/AEDmlStatements.h"
@@ -386,9 +387,17 @@ bool AEParameter::InitializeFromArgumentList()
         InitializeFunctionArgument(*owner, *list->GetAsValueList());
         return true;
     case AE_NT_RX_PROCEDURE:
-        // The procedure node does not yet give its call's shape and expected
-        // types (TypeAsProcedureArgument takes them).
-        AETHROW_INVALID_AET();
+    {
+        const AEProcedure& procedure = static_cast<const AEProcedure&>(*owner->GetAsRelationalExpr());
+        size_t position = 0;
+        if (!FindChild(*list->GetAsValueList(), this, position) || (nullptr == procedure.GetProcedure()))
+        {
+            AETHROW_INVALID_AET();
+        }
+        TypeAsProcedureArgument(position, procedure.HasReturnValue(), *procedure.GetProcedure(),
+                                procedure.GetExpectedArgMetadata());
+        return true;
+    }
     case AE_NT_RX_TABLECONSTRUCTOR:
     case AE_NT_RX_INSERTIONTABLE:
     {

@@ -3,6 +3,8 @@
 // refuses.
 #include "table_relation_testing.h"
 
+#include "MemoryEngineContext.h"
+
 #include "DSI/DSIResults.h"
 #include "DSI/IParameterMetadata.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
@@ -100,9 +102,16 @@ private:
     std::vector<Tavro::DSI::IParameterMetadata*> m_parameters;
 };
 
-// The arguments written as letters: 'm' the return-value marker, '?' an input
-// parameter marker, 'd' one bound to the default, 'o' an output parameter
-// marker, 'L' a literal.
+// The arguments written as letters: 'm' the return-value marker, '?' a
+// parameter marker, 'd' one bound to the default, 'o' a marker where the
+// procedure declares an output, 'L' a literal. Markers are input markers
+// until typed from the declared parameters.
+Tavro::SQLEngine::DSIExtDataEngineContext* EngineContext()
+{
+    static FerrowTest::MemoryEngineContext s_engine;
+    return s_engine.Get();
+}
+
 AutoPtr<AEValueList> Arguments(const std::string& in_arguments)
 {
     AutoPtr<AEValueList> list(new AEValueList());
@@ -114,9 +123,7 @@ AutoPtr<AEValueList> Arguments(const std::string& in_arguments)
             list->AddNode(SharedPtr<AEValueExpr>(new AELiteral(PS_LT_UNSIGNED_INT, tavro_wstring("7"), false, true)));
             continue;
         }
-        const DSIParameterType type = ('o' == argument) ? DSI_PARAM_OUTPUT : ('m' == argument) ? DSI_PARAM_RETURN_VALUE
-                                                                                                 : DSI_PARAM_INPUT;
-        list->AddNode(SharedPtr<AEValueExpr>(new AEParameter(index++, 'd' == argument, type)));
+        list->AddNode(SharedPtr<AEValueExpr>(new AEParameter(index++, 'd' == argument, EngineContext())));
     }
     return list;
 }
@@ -244,6 +251,22 @@ TEST(ProcedureTest, ColumnsChildrenAndCopies)
     AutoPtr<AEProcedure> counted = Call({IN0}, "?", -1);
     EXPECT_THROW(counted->GetColumnCount(), AEInvalidAetException);
     EXPECT_THROW(counted->GetColumn(0), AEInvalidAetException);
+}
+
+// A marker among the arguments takes the kind and type of the declared
+// parameter it stands for, the written return-value marker the declared
+// return value.
+TEST(ProcedureTest, MarkersTakeTheDeclaredParameters)
+{
+    AutoPtr<AEProcedure> call = Call({RV0, OUT1, {DSI_PARAM_INPUT, 2, false, SQL_VARCHAR}}, "m??");
+    const DSIParameterType kinds[] = {DSI_PARAM_RETURN_VALUE, DSI_PARAM_OUTPUT, DSI_PARAM_INPUT};
+    const int16_t types[] = {SQL_INTEGER, SQL_INTEGER, SQL_VARCHAR};
+    for (uint16_t i = 0; i < 3; ++i)
+    {
+        AEParameter& marker = *call->GetArguments()->GetChild(i)->GetAsParameter();
+        EXPECT_EQ(types[i], marker.GetMetadata()->GetSqlType()) << i;
+        EXPECT_EQ(kinds[i], marker.GetParameterType()) << i;
+    }
 }
 
 } // namespace

@@ -80,7 +80,7 @@ protected:
     // A VARCHAR parameter materialized over a value of its own.
     AEValue Parameter(uint16_t in_index, const char* in_value)
     {
-        SharedPtr<AEParameter> parameter(new AEParameter(in_index, false));
+        SharedPtr<AEParameter> parameter(new AEParameter(in_index, false, m_context));
         parameter->SetMetadata(MetadataOf(SQL_VARCHAR));
         SharedPtr<ETParameterData> data(
             new ETParameterData(in_value, static_cast<uint32_t>(std::strlen(in_value)), false, nullptr));
