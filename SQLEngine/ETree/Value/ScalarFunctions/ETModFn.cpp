@@ -22,7 +22,12 @@ T Remainder(const T& in_dividend, const T& in_divisor)
     }
     else
     {
-        AEScalarFnMetadataFactory::ValidateModArgs(static_cast<double>(in_divisor));
+        // The builder's check raises only for zero: called out of line only
+        // then, it stays off the row path.
+        if (0 == in_divisor)
+        {
+            AEScalarFnMetadataFactory::ValidateModArgs(static_cast<double>(in_divisor));
+        }
         if constexpr (std::is_same_v<T, double>)
         {
             return in_dividend - std::floor(in_dividend / in_divisor) * in_divisor;
