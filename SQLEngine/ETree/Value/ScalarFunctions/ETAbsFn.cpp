@@ -51,7 +51,7 @@ bool ETAbsFn<T>::RetrieveData(ETDataRequest& io_request)
 }
 
 #define ET_INSTANTIATE_ABS(T) template class ETAbsFn<T>;
-ET_SCALAR_NUMERIC_TYPES(ET_INSTANTIATE_ABS)
+ET_NUMERIC_TYPES(ET_INSTANTIATE_ABS)
 #undef ET_INSTANTIATE_ABS
 
 } // namespace SQLEngine

@@ -17,7 +17,7 @@ bool ETCeilingFn<T>::RetrieveData(ETDataRequest& io_request)
 }
 
 #define ET_INSTANTIATE_CEILING(T) template class ETCeilingFn<T>;
-ET_SCALAR_NUMERIC_TYPES(ET_INSTANTIATE_CEILING)
+ET_NUMERIC_TYPES(ET_INSTANTIATE_CEILING)
 #undef ET_INSTANTIATE_CEILING
 
 } // namespace SQLEngine

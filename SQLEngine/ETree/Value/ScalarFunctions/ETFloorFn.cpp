@@ -17,7 +17,7 @@ bool ETFloorFn<T>::RetrieveData(ETDataRequest& io_request)
 }
 
 #define ET_INSTANTIATE_FLOOR(T) template class ETFloorFn<T>;
-ET_SCALAR_NUMERIC_TYPES(ET_INSTANTIATE_FLOOR)
+ET_NUMERIC_TYPES(ET_INSTANTIATE_FLOOR)
 #undef ET_INSTANTIATE_FLOOR
 
 } // namespace SQLEngine

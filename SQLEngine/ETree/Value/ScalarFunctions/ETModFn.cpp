@@ -68,7 +68,7 @@ bool ETModFn<T>::RetrieveData(ETDataRequest& io_request)
 }
 
 #define ET_INSTANTIATE_MOD(T) template class ETModFn<T>;
-ET_SCALAR_NUMERIC_TYPES(ET_INSTANTIATE_MOD)
+ET_NUMERIC_TYPES(ET_INSTANTIATE_MOD)
 #undef ET_INSTANTIATE_MOD
 
 } // namespace SQLEngine

@@ -79,7 +79,7 @@ bool ETRoundFn<T>::RetrieveData(ETDataRequest& io_request)
 }
 
 #define ET_INSTANTIATE_ROUND(T) template class ETRoundFn<T>;
-ET_SCALAR_NUMERIC_TYPES(ET_INSTANTIATE_ROUND)
+ET_NUMERIC_TYPES(ET_INSTANTIATE_ROUND)
 #undef ET_INSTANTIATE_ROUND
 
 } // namespace SQLEngine

@@ -21,7 +21,7 @@ bool ETSignFn<T>::RetrieveData(ETDataRequest& io_request)
 }
 
 #define ET_INSTANTIATE_SIGN(T) template class ETSignFn<T>;
-ET_SCALAR_SIGNED_NUMERIC_TYPES(ET_INSTANTIATE_SIGN)
+ET_SIGNED_NUMERIC_TYPES(ET_INSTANTIATE_SIGN)
 #undef ET_INSTANTIATE_SIGN
 
 } // namespace SQLEngine

@@ -10,21 +10,25 @@
 namespace Tavro {
 namespace SQLEngine {
 
-namespace {
-
-// The property's text, or the null text when the connection has none.
-Support::tavro_wstring ReadStringProperty(DSIExtDataEngineContext* in_context, DSI::DSIConnPropertyKey in_key)
+ETConnectionStringFn::ETConnectionStringFn(DSIExtDataEngineContext* in_context, DSI::DSIConnPropertyKey in_key)
 {
     TAVRO_ASSERT(in_context);
     const Support::AttributeData* const value = in_context->GetProperty(in_key);
     const Support::tavro_wstring* const text = value ? value->GetWStringValue() : nullptr;
-    return text ? *text : Support::tavro_wstring();
+    // No string at all stays the null text, which delivers NULL.
+    if (text)
+    {
+        m_value = *text;
+    }
 }
 
-} // namespace
+bool ETConnectionStringFn::RetrieveData(ETDataRequest& io_request)
+{
+    return io_request.SatisfyWith(m_value);
+}
 
 ETDatabaseFn::ETDatabaseFn(DSIExtDataEngineContext* in_context)
-    : m_database(ReadStringProperty(in_context, DSI::DSI_CONN_CURRENT_CATALOG))
+    : ETConnectionStringFn(in_context, DSI::DSI_CONN_CURRENT_CATALOG)
 {
 }
 
@@ -33,24 +37,11 @@ Support::tavro_wstring ETDatabaseFn::GetLogString() const
     return Support::tavro_wstring(L"ETDatabaseFn");
 }
 
-bool ETDatabaseFn::RetrieveData(ETDataRequest& io_request)
-{
-    return io_request.SatisfyWith(m_database);
-}
-
-ETUserFn::ETUserFn(DSIExtDataEngineContext* in_context)
-    : m_user(ReadStringProperty(in_context, DSI::DSI_CONN_USER_NAME))
-{
-}
+ETUserFn::ETUserFn(DSIExtDataEngineContext* in_context) : ETConnectionStringFn(in_context, DSI::DSI_CONN_USER_NAME) {}
 
 Support::tavro_wstring ETUserFn::GetLogString() const
 {
     return Support::tavro_wstring(L"ETUserFn");
-}
-
-bool ETUserFn::RetrieveData(ETDataRequest& io_request)
-{
-    return io_request.SatisfyWith(m_user);
 }
 
 Support::tavro_wstring ETNullFn::GetLogString() const

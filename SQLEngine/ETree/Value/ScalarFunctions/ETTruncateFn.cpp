@@ -55,7 +55,7 @@ bool ETTruncateFn<T>::RetrieveData(ETDataRequest& io_request)
 }
 
 #define ET_INSTANTIATE_TRUNCATE(T) template class ETTruncateFn<T>;
-ET_SCALAR_NUMERIC_TYPES(ET_INSTANTIATE_TRUNCATE)
+ET_NUMERIC_TYPES(ET_INSTANTIATE_TRUNCATE)
 #undef ET_INSTANTIATE_TRUNCATE
 
 } // namespace SQLEngine

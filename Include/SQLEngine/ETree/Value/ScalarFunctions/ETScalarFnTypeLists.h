@@ -4,6 +4,7 @@
 // lists: X(type) or X(type, type ...). Instances of the function templates
 // and of the holders are made from these lists, never by hand.
 
+#include "SQLEngine/ETree/Value/ETNumericTypeLists.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 #include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
@@ -17,15 +18,15 @@
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
 // A list's entry F(X, T) hands the type to the consumer X in the shape F
-// gives it: alone, paired with int, paired with itself, or as the source of
+// gives it: paired with int, paired with itself, or as the source of
 // EXTRACT.
-#define ET_TYPE_ALONE(X, T) X(T)
 #define ET_TYPE_WITH_INT(X, T) X(T, int)
 #define ET_TYPE_WITH_ITSELF(X, T) X(T, T)
 #define ET_TYPE_EXTRACTED(X, T) X(unsigned char, T)
 
 // The eight numeric types of ROUND, TRUNCATE and MOD whose holders are not
-// shared with other functions ((int, int), (double, ...), (unsigned char, ...)).
+// shared with other functions ((int, int), (double, ...), (unsigned char, ...)):
+// the numeric types but int, double and unsigned char.
 #define ET_SCALAR_OTHER_NUMERIC_TYPES_AS(X, F) \
     F(X, signed char)                          \
     F(X, short)                                \
@@ -35,23 +36,6 @@
     F(X, unsigned long long)                   \
     F(X, float)                                \
     F(X, ::Tavro::Support::TDWExactNumericType)
-
-// The eleven numeric types of ABS, CEILING, FLOOR, MOD, ROUND and TRUNCATE.
-#define ET_SCALAR_NUMERIC_TYPES(X) \
-    X(unsigned char)               \
-    X(int)                         \
-    X(double)                      \
-    ET_SCALAR_OTHER_NUMERIC_TYPES_AS(X, ET_TYPE_ALONE)
-
-// SIGN has no unsigned forms.
-#define ET_SCALAR_SIGNED_NUMERIC_TYPES(X) \
-    X(signed char)                        \
-    X(short)                              \
-    X(int)                                \
-    X(long long)                          \
-    X(float)                              \
-    X(double)                             \
-    X(::Tavro::Support::TDWExactNumericType)
 
 #define ET_SCALAR_EXTRACT_SOURCE_TYPES_AS(X, F)      \
     F(X, ::Tavro::Support::TDWYearMonthInterval)    \
@@ -65,9 +49,10 @@
     F(X, ::Tavro::Support::TDWSingleFieldInterval)  \
     F(X, ::Tavro::Support::TDWTimestamp)
 
-// The 49 argument holders: 12 unary, 31 binary, 5 ternary, 1 quaternary.
+// The 49 argument holders (the numeric types of the unary ones are those of
+// ET_NUMERIC_TYPES): 12 unary, 31 binary, 5 ternary, 1 quaternary.
 #define ET_UNARY_HOLDER_TYPES(X) \
-    ET_SCALAR_NUMERIC_TYPES(X)   \
+    ET_NUMERIC_TYPES(X)          \
     X(::Tavro::Support::TDWTimestamp)
 
 #define ET_BINARY_HOLDER_TYPES(X)                               \

@@ -17,31 +17,34 @@ class DSIExtDataEngineContext;
 // node is built, and deliver it piece by piece from the request's offset. A
 // connection without a string for it gives NULL, an empty string an empty
 // value. The context is required.
+class ETConnectionStringFn : public ETNullaryFn
+{
+public:
+    bool RetrieveData(ETDataRequest& io_request) override;
+
+protected:
+    ETConnectionStringFn(DSIExtDataEngineContext* in_context, DSI::DSIConnPropertyKey in_key);
+
+private:
+    Support::tavro_wstring m_value;
+};
 
 // DATABASE(): the connection's current catalog.
-class ETDatabaseFn final : public ETNullaryFn
+class ETDatabaseFn final : public ETConnectionStringFn
 {
 public:
     explicit ETDatabaseFn(DSIExtDataEngineContext* in_context);
 
     Support::tavro_wstring GetLogString() const override;
-    bool RetrieveData(ETDataRequest& io_request) override;
-
-private:
-    Support::tavro_wstring m_database;
 };
 
 // USER(): the connection's user name.
-class ETUserFn final : public ETNullaryFn
+class ETUserFn final : public ETConnectionStringFn
 {
 public:
     explicit ETUserFn(DSIExtDataEngineContext* in_context);
 
     Support::tavro_wstring GetLogString() const override;
-    bool RetrieveData(ETDataRequest& io_request) override;
-
-private:
-    Support::tavro_wstring m_user;
 };
 
 // NULL(): NULL on every row.
