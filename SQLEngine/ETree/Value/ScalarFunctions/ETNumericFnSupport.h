@@ -40,7 +40,9 @@ bool Deliver(bool in_hasArguments, ETDataRequest& io_request, Compute in_compute
     {
         return SetNullResult(io_request);
     }
-    ResultOf<R>(io_request) = in_compute();
+    // The slot first: the computation's latency then overlaps the call.
+    R& result = ResultOf<R>(io_request);
+    result = in_compute();
     return false;
 }
 

@@ -102,22 +102,6 @@ void ETScalarFnArgumentsT<Ts...>::Open()
     }
 }
 
-template <class... Ts>
-bool ETScalarFnArgumentsT<Ts...>::FetchArguments()
-{
-    bool hasNull = false;
-    for (size_t index = 0; index < ARITY; ++index)
-    {
-        m_argumentData[index].GetSqlData()->SetNull(false);
-        m_argumentNodes[index]->RetrieveData(m_argumentData[index]);
-    }
-    for (const ETDataRequest& request : m_argumentData)
-    {
-        hasNull = hasNull || request.GetSqlData()->IsNull();
-    }
-    return !hasNull;
-}
-
 #define ET_INSTANTIATE_ARGUMENTS(...) template class ETScalarFnArgumentsT<__VA_ARGS__>;
 
 } // namespace SQLEngine

@@ -4,6 +4,7 @@
 #include "SQLEngine/ETree/Value/ETScalarFn.h"
 #include "SQLEngine/ETree/Value/ETValueList.h"
 #include "Support/AutoPtr.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <array>
@@ -48,8 +49,22 @@ protected:
                          Support::AutoPtr<ETValueList> in_arguments);
 
     // Clears each argument's NULL flag and fetches every argument in order,
-    // then answers whether none of them is NULL.
-    bool FetchArguments();
+    // then answers whether none of them is NULL. Inline: it is the row path
+    // of every function.
+    bool FetchArguments()
+    {
+        for (size_t index = 0; index < ARITY; ++index)
+        {
+            m_argumentData[index].GetSqlData()->SetNull(false);
+            m_argumentNodes[index]->RetrieveData(m_argumentData[index]);
+        }
+        bool hasNull = false;
+        for (const ETDataRequest& request : m_argumentData)
+        {
+            hasNull = hasNull || request.GetSqlData()->IsNull();
+        }
+        return !hasNull;
+    }
 
     Support::AutoPtr<ETValueList> m_arguments;
     // Null while the node is closed.
