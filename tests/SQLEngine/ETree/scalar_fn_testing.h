@@ -27,12 +27,12 @@ namespace ETreeTesting {
 // The SQL type whose holder keeps a value of T.
 template <class T>
 struct SqlTypeFor;
-#define ET_TEST_SQL_TYPE(T, code, isUnsigned)                 \
-    template <>                                               \
-    struct SqlTypeFor<T>                                      \
-    {                                                         \
-        static constexpr int16_t CODE = code;                 \
-        static constexpr bool IS_UNSIGNED = isUnsigned;       \
+#define ET_TEST_SQL_TYPE(T, code, isUnsigned)           \
+    template <>                                         \
+    struct SqlTypeFor<T>                                \
+    {                                                   \
+        static constexpr int16_t CODE = code;           \
+        static constexpr bool IS_UNSIGNED = isUnsigned; \
     };
 ET_TEST_SQL_TYPE(unsigned char, SQL_TINYINT, true)
 ET_TEST_SQL_TYPE(signed char, SQL_TINYINT, false)

@@ -28,7 +28,10 @@ public:
     {
     }
 
-    Tavro::Support::tavro_wstring GetLogString() const override { return Tavro::Support::tavro_wstring("LengthPlusFn"); }
+    Tavro::Support::tavro_wstring GetLogString() const override
+    {
+        return Tavro::Support::tavro_wstring("LengthPlusFn");
+    }
 
     bool RetrieveData(ETDataRequest& io_request) override
     {
@@ -114,8 +117,8 @@ TEST(ScalarFnHolderTest, FetchesEveryArgumentBeforeTestingForNull)
     EXPECT_EQ(2u, number->m_retrieveCalls) << "a NULL first argument does not cut the fetch short";
     // The flags are cleared before each fetch: the NULL of the last row is
     // not carried into this one.
-    FnCall<LengthPlusFn> again(TextAndInt(), {new ProbeValue({TestCell::Null(), TestCell::Text("ab")}),
-                                              new ProbeValue({TestCell::Int32(5)})});
+    FnCall<LengthPlusFn> again(
+        TextAndInt(), {new ProbeValue({TestCell::Null(), TestCell::Text("ab")}), new ProbeValue({TestCell::Int32(5)})});
     again->Open();
     EXPECT_FALSE(Read(*again));
     EXPECT_EQ(7, Read(*again));
@@ -157,8 +160,8 @@ TEST(ScalarFnHolderTest, AHolderNeverOpenedReleasesItsArguments)
 {
     std::vector<std::string> destroyed;
     {
-        FnCall<LengthPlusFn> call(TextAndInt(), {new ProbeValue({}, "text", &destroyed),
-                                                 new ProbeValue({}, "number", &destroyed)});
+        FnCall<LengthPlusFn> call(TextAndInt(),
+                                  {new ProbeValue({}, "text", &destroyed), new ProbeValue({}, "number", &destroyed)});
     }
     std::sort(destroyed.begin(), destroyed.end());
     EXPECT_EQ((std::vector<std::string>{"number", "text"}), destroyed);

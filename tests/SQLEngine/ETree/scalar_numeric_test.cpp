@@ -203,8 +203,7 @@ TEST(NumericFnTest, RoundIntegerIsExactAndNeverLeavesTheType)
     EXPECT_EQ(0u, *(Evaluate<ETRoundFn<unsigned long long>, unsigned long long>(ULLONG_MAX_VALUE, -20)));
 
     const std::string range = "ScalarFnRangeError|ROUND";
-    EXPECT_EQ(range,
-              ErrorOf([] { Evaluate<ETRoundFn<signed char>, signed char>(static_cast<signed char>(127), -1); }));
+    EXPECT_EQ(range, ErrorOf([] { Evaluate<ETRoundFn<signed char>, signed char>(static_cast<signed char>(127), -1); }));
     EXPECT_EQ(range,
               ErrorOf([] { Evaluate<ETRoundFn<signed char>, signed char>(static_cast<signed char>(-128), -1); }));
     EXPECT_EQ(range,
@@ -229,8 +228,7 @@ TEST(NumericFnTest, RoundExactHalvesGoAwayFromZeroAtTheResultScale)
     EXPECT_EQ("ArithmeticOverflowError|4|2|5", ErrorOf([] {
                   EvaluateExact<ETRoundFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 4, 2), Exact("99.95"), 1);
               }));
-    EXPECT_EQ("100.00",
-              EvaluateExact<ETRoundFn<TDWExactNumericType>>(ExactType(SQL_DECIMAL, 4, 2), Exact("99.95"), 1));
+    EXPECT_EQ("100.00", EvaluateExact<ETRoundFn<TDWExactNumericType>>(ExactType(SQL_DECIMAL, 4, 2), Exact("99.95"), 1));
 }
 
 TEST(NumericFnTest, TruncateCutsTowardZero)
@@ -249,7 +247,8 @@ TEST(NumericFnTest, TruncateCutsTowardZero)
     EXPECT_EQ(-9223372036854775800LL, *(Evaluate<ETTruncateFn<long long>, long long>(LLONG_MIN_VALUE, -1)));
     EXPECT_EQ(0, *(Evaluate<ETTruncateFn<int>, int>(5, INT_MIN_VALUE)));
 
-    EXPECT_EQ("1.99", EvaluateExact<ETTruncateFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 2), Exact("1.99"), 5));
+    EXPECT_EQ("1.99",
+              EvaluateExact<ETTruncateFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 2), Exact("1.99"), 5));
     EXPECT_EQ("1.9", EvaluateExact<ETTruncateFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 2), Exact("1.99"), 1));
     EXPECT_EQ("-120",
               EvaluateExact<ETTruncateFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 2), Exact("-129.99"), -1));
@@ -260,19 +259,19 @@ TEST(NumericFnTest, ModFollowsTheDividendForExactTypesAndTheDivisorForFloatingOn
     EXPECT_EQ(-1, *(Evaluate<ETModFn<int>, int>(-7, 3)));
     EXPECT_EQ(1, *(Evaluate<ETModFn<int>, int>(7, -3)));
     EXPECT_EQ(4, *(Evaluate<ETModFn<unsigned char>, unsigned char>(static_cast<unsigned char>(200),
-                                                                    static_cast<unsigned char>(7))));
+                                                                   static_cast<unsigned char>(7))));
     // Dividing the minimum by -1 traps; every value is a multiple of -1.
     EXPECT_EQ(0, *(Evaluate<ETModFn<int>, int>(INT_MIN_VALUE, -1)));
     EXPECT_EQ(0, *(Evaluate<ETModFn<long long>, long long>(LLONG_MIN_VALUE, -1LL)));
     EXPECT_EQ(0, *(Evaluate<ETModFn<signed char>, signed char>(std::numeric_limits<signed char>::min(),
-                                                                static_cast<signed char>(-1))));
+                                                               static_cast<signed char>(-1))));
     EXPECT_EQ(2.0, *(Evaluate<ETModFn<double>, double>(-7.0, 3.0)));
     EXPECT_EQ(-2.0, *(Evaluate<ETModFn<double>, double>(7.0, -3.0)));
     EXPECT_EQ(2.0f, *(Evaluate<ETModFn<float>, float>(-7.0f, 3.0f)));
-    EXPECT_EQ("-1.5", EvaluateExact<ETModFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 1), Exact("-7.5"),
-                                                                 Exact("2")));
-    EXPECT_EQ("-1", EvaluateExact<ETModFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 0), Exact("-7"),
-                                                               Exact("3")));
+    EXPECT_EQ("-1.5",
+              EvaluateExact<ETModFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 1), Exact("-7.5"), Exact("2")));
+    EXPECT_EQ("-1",
+              EvaluateExact<ETModFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 0), Exact("-7"), Exact("3")));
 
     const std::string byZero = "DivisionByZero";
     EXPECT_EQ(byZero, ErrorOf([] { Evaluate<ETModFn<int>, int>(5, 0); }));
@@ -369,7 +368,8 @@ TEST(NumericFnTest, PiIsTheDoubleNearestToPi)
 TEST(NumericFnTest, LogStringsAreTheClassNamesWithoutTemplateArguments)
 {
     FnCall<ETAbsFn<int>> abs(TypesOf<int>(), {new ProbeValue({})});
-    FnCall<ETRoundFn<TDWExactNumericType>> round(TypesOf<TDWExactNumericType, int>(), {new ProbeValue({}), new ProbeValue({})});
+    FnCall<ETRoundFn<TDWExactNumericType>> round(TypesOf<TDWExactNumericType, int>(),
+                                                 {new ProbeValue({}), new ProbeValue({})});
     FnCall<ETModFn<unsigned char>> mod(TypesOf<unsigned char, unsigned char>(),
                                        {new ProbeValue({}), new ProbeValue({})});
     FnCall<ETPowerFn<int>> power(TypesOf<double, int>(), {new ProbeValue({}), new ProbeValue({})});

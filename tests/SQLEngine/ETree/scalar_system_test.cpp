@@ -218,7 +218,8 @@ TEST(ScalarUtilsTest, MatchesTheProlepticCalendarOnEveryDay)
             {
                 --month;
             }
-            const unsigned dayOfMonth = static_cast<unsigned>(newYear + day - DaysFromCivil(astronomical, month, 1) + 1);
+            const unsigned dayOfMonth =
+                static_cast<unsigned>(newYear + day - DaysFromCivil(astronomical, month, 1) + 1);
             const auto y = static_cast<int16_t>(year);
             const auto m = static_cast<uint16_t>(month);
             const auto d = static_cast<uint16_t>(dayOfMonth);
@@ -243,11 +244,11 @@ TEST(ScalarUtilsTest, AMonthOutsideTheYearIsRefused)
 {
     for (const uint16_t month : {0, 13, 65535})
     {
-        EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETree/Value/ScalarFunctions/ETScalarUtils",
-                                   [&] { ETScalarUtils::CalculateDayOfYear(2024, month, 1); }))
-            << month;
-        EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETree/Value/ScalarFunctions/ETScalarUtils",
-                                   [&] { ETScalarUtils::CalculateDayOfWeek(2024, month, 1); }))
-            << month;
+        EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETree/Value/ScalarFunctions/ETScalarUtils", [&] {
+            ETScalarUtils::CalculateDayOfYear(2024, month, 1);
+        })) << month;
+        EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETree/Value/ScalarFunctions/ETScalarUtils", [&] {
+            ETScalarUtils::CalculateDayOfWeek(2024, month, 1);
+        })) << month;
     }
 }

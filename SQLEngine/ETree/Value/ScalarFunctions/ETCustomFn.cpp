@@ -7,8 +7,7 @@
 namespace Tavro {
 namespace SQLEngine {
 
-ETCustomFn::ETCustomFn(Support::SharedPtr<DSIExtScalarFunction> in_scalarFn,
-                       Support::AutoPtr<ETValueList> in_arguments)
+ETCustomFn::ETCustomFn(Support::SharedPtr<DSIExtScalarFunction> in_scalarFn, Support::AutoPtr<ETValueList> in_arguments)
     : m_scalarFn(std::move(in_scalarFn)), m_arguments(std::move(in_arguments))
 {
     TAVRO_ASSERT(!m_scalarFn.IsNull() && !m_arguments.IsNull());

@@ -18,19 +18,19 @@ void NoCheck(double) {}
 } // namespace
 
 // X(operation, log string, check, value)
-#define ET_DOUBLE_OPERATIONS(X)                                                                    \
-    X(ETACosOperation, "ETACosFn", AEScalarFnMetadataFactory::ValidateACosArgs, std::acos(x))      \
-    X(ETASinOperation, "ETASinFn", AEScalarFnMetadataFactory::ValidateASinArgs, std::asin(x))      \
-    X(ETATanOperation, "ETATanFn", NoCheck, std::atan(x))                                          \
-    X(ETCosOperation, "ETCosFn", NoCheck, std::cos(x))                                             \
-    X(ETCotOperation, "ETCotFn", AEScalarFnMetadataFactory::ValidateCotArgs, 1.0 / std::tan(x))    \
-    X(ETDegreesOperation, "ETDegreesFn", NoCheck, x * SE_RADIANS_TO_DEGREES)                        \
-    X(ETExpOperation, "ETExpFn", NoCheck, std::exp(x))                                             \
-    X(ETLogOperation, "ETLogFn", AEScalarFnMetadataFactory::ValidateLogArgs, std::log(x))          \
-    X(ETLog10Operation, "ETLog10Fn", AEScalarFnMetadataFactory::ValidateLog10Args, std::log10(x))  \
-    X(ETRadiansOperation, "ETRadiansFn", NoCheck, x * SE_DEGREES_TO_RADIANS)                        \
-    X(ETSinOperation, "ETSinFn", NoCheck, std::sin(x))                                             \
-    X(ETSqrtOperation, "ETSqrtFn", AEScalarFnMetadataFactory::ValidateSqrtArgs, std::sqrt(x))      \
+#define ET_DOUBLE_OPERATIONS(X)                                                                   \
+    X(ETACosOperation, "ETACosFn", AEScalarFnMetadataFactory::ValidateACosArgs, std::acos(x))     \
+    X(ETASinOperation, "ETASinFn", AEScalarFnMetadataFactory::ValidateASinArgs, std::asin(x))     \
+    X(ETATanOperation, "ETATanFn", NoCheck, std::atan(x))                                         \
+    X(ETCosOperation, "ETCosFn", NoCheck, std::cos(x))                                            \
+    X(ETCotOperation, "ETCotFn", AEScalarFnMetadataFactory::ValidateCotArgs, 1.0 / std::tan(x))   \
+    X(ETDegreesOperation, "ETDegreesFn", NoCheck, x* SE_RADIANS_TO_DEGREES)                       \
+    X(ETExpOperation, "ETExpFn", NoCheck, std::exp(x))                                            \
+    X(ETLogOperation, "ETLogFn", AEScalarFnMetadataFactory::ValidateLogArgs, std::log(x))         \
+    X(ETLog10Operation, "ETLog10Fn", AEScalarFnMetadataFactory::ValidateLog10Args, std::log10(x)) \
+    X(ETRadiansOperation, "ETRadiansFn", NoCheck, x* SE_DEGREES_TO_RADIANS)                       \
+    X(ETSinOperation, "ETSinFn", NoCheck, std::sin(x))                                            \
+    X(ETSqrtOperation, "ETSqrtFn", AEScalarFnMetadataFactory::ValidateSqrtArgs, std::sqrt(x))     \
     X(ETTanOperation, "ETTanFn", NoCheck, std::tan(x))
 
 #define ET_DEFINE_DOUBLE_OPERATION(operation, logName, check, value) \

@@ -50,7 +50,7 @@ template <class T>
 inline constexpr bool IS_EXACT = std::is_same_v<T, TDWExactNumericType>;
 
 template <class T>
-inline constexpr bool IS_SIGNED_INTEGER = std::is_integral_v<T> && std::is_signed_v<T>;
+inline constexpr bool IS_SIGNED_INTEGER = std::is_integral_v<T>&& std::is_signed_v<T>;
 
 // CEILING (UP) or FLOOR: integers unchanged, floating values by the
 // platform, exact values moved by one toward the bound when they have a
@@ -96,17 +96,17 @@ inline short ExactPlaces(int in_places)
 } // namespace Tavro
 
 // The constructor of a function class template over its holder.
-#define ET_DEFINE_SCALAR_FN_TEMPLATE_CONSTRUCTOR(cls, ...)                                                     \
-    template <class T>                                                                                         \
+#define ET_DEFINE_SCALAR_FN_TEMPLATE_CONSTRUCTOR(cls, ...)                                                       \
+    template <class T>                                                                                           \
     cls<T>::cls(std::vector<Support::SqlTypeMetadata*>& in_metadata, Support::AutoPtr<ETValueList> in_arguments) \
-        : __VA_ARGS__(in_metadata, std::move(in_arguments))                                                       \
-    {                                                                                                          \
+        : __VA_ARGS__(in_metadata, std::move(in_arguments))                                                      \
+    {                                                                                                            \
     }
 
 // The log string of a function class template: its name without arguments.
-#define ET_DEFINE_SCALAR_FN_TEMPLATE_LOG_STRING(cls) \
-    template <class T>                              \
+#define ET_DEFINE_SCALAR_FN_TEMPLATE_LOG_STRING(cls)    \
+    template <class T>                                  \
     Support::tavro_wstring cls<T>::GetLogString() const \
-    {                                               \
-        return Support::tavro_wstring(L"" #cls);    \
+    {                                                   \
+        return Support::tavro_wstring(L"" #cls);        \
     }

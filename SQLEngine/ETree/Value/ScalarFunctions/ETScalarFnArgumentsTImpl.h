@@ -14,8 +14,8 @@ namespace ScalarFnHolderImpl {
 // the checks that it has one item per argument and that every argument has
 // its expected type.
 inline Support::AutoPtr<ETValueList> TakeArguments(Support::AutoPtr<ETValueList>& io_arguments,
-                                                  const std::vector<Support::SqlTypeMetadata*>& in_metadata,
-                                                  size_t in_arity)
+                                                   const std::vector<Support::SqlTypeMetadata*>& in_metadata,
+                                                   size_t in_arity)
 {
     Support::AutoPtr<ETValueList> arguments(std::move(io_arguments));
     TAVRO_ASSERT(!arguments.IsNull() && (in_arity == arguments->GetChildCount()));

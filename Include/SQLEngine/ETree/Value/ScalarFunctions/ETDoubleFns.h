@@ -35,8 +35,8 @@ class ETDoubleFnT final : public ETUnaryFnT<double>
     ET_DECLARE_SCALAR_FN_MEMBERS(ETDoubleFnT);
 };
 
-#define ET_DECLARE_DOUBLE_FN(cls, operation) \
-    struct operation;                        \
+#define ET_DECLARE_DOUBLE_FN(cls, operation)      \
+    struct operation;                             \
     extern template class ETDoubleFnT<operation>; \
     using cls = ETDoubleFnT<operation>;
 ET_DOUBLE_FN_LIST(ET_DECLARE_DOUBLE_FN)

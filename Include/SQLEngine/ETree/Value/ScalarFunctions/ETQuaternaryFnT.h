@@ -10,8 +10,7 @@ template <class T1, class T2, class T3, class T4>
 class ETQuaternaryFnT : public ETScalarFnArgumentsT<T1, T2, T3, T4>
 {
 protected:
-    ETQuaternaryFnT(std::vector<Support::SqlTypeMetadata*>& in_metadata,
-                    Support::AutoPtr<ETValueList> in_arguments)
+    ETQuaternaryFnT(std::vector<Support::SqlTypeMetadata*>& in_metadata, Support::AutoPtr<ETValueList> in_arguments)
         : ETScalarFnArgumentsT<T1, T2, T3, T4>(in_metadata, std::move(in_arguments)),
           m_firstArgument(this->m_argumentNodes[0]),
           m_secondArgument(this->m_argumentNodes[1]),

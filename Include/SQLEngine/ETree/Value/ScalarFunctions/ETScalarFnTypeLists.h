@@ -37,7 +37,7 @@
     F(X, float)                                \
     F(X, ::Tavro::Support::TDWExactNumericType)
 
-#define ET_SCALAR_EXTRACT_SOURCE_TYPES_AS(X, F)      \
+#define ET_SCALAR_EXTRACT_SOURCE_TYPES_AS(X, F)     \
     F(X, ::Tavro::Support::TDWYearMonthInterval)    \
     F(X, ::Tavro::Support::TDWSecondInterval)       \
     F(X, ::Tavro::Support::TDWMinuteSecondInterval) \
@@ -55,21 +55,21 @@
     ET_NUMERIC_TYPES(X)          \
     X(::Tavro::Support::TDWTimestamp)
 
-#define ET_BINARY_HOLDER_TYPES(X)                               \
-    X(int, int)                                                 \
-    X(double, int)                                              \
-    X(unsigned char, int)                                       \
-    X(double, double)                                           \
-    X(unsigned char, unsigned char)                             \
-    ET_SCALAR_OTHER_NUMERIC_TYPES_AS(X, ET_TYPE_WITH_INT)       \
-    ET_SCALAR_OTHER_NUMERIC_TYPES_AS(X, ET_TYPE_WITH_ITSELF)    \
+#define ET_BINARY_HOLDER_TYPES(X)                            \
+    X(int, int)                                              \
+    X(double, int)                                           \
+    X(unsigned char, int)                                    \
+    X(double, double)                                        \
+    X(unsigned char, unsigned char)                          \
+    ET_SCALAR_OTHER_NUMERIC_TYPES_AS(X, ET_TYPE_WITH_INT)    \
+    ET_SCALAR_OTHER_NUMERIC_TYPES_AS(X, ET_TYPE_WITH_ITSELF) \
     ET_SCALAR_EXTRACT_SOURCE_TYPES_AS(X, ET_TYPE_EXTRACTED)
 
-#define ET_TERNARY_HOLDER_TYPES(X)                                                   \
-    X(unsigned char, int, int)                                                       \
-    X(unsigned char, unsigned char, int)                                             \
-    X(unsigned char, unsigned char, unsigned char)                                   \
-    X(unsigned char, long long, ::Tavro::Support::TDWTimestamp)                      \
+#define ET_TERNARY_HOLDER_TYPES(X)                              \
+    X(unsigned char, int, int)                                  \
+    X(unsigned char, unsigned char, int)                        \
+    X(unsigned char, unsigned char, unsigned char)              \
+    X(unsigned char, long long, ::Tavro::Support::TDWTimestamp) \
     X(unsigned char, ::Tavro::Support::TDWTimestamp, ::Tavro::Support::TDWTimestamp)
 
 #define ET_QUATERNARY_HOLDER_TYPES(X) X(unsigned char, int, int, unsigned char)
