@@ -222,7 +222,8 @@ TEST(NumericFnTest, RoundExactHalvesGoAwayFromZeroAtTheResultScale)
     EXPECT_EQ("1200.00",
               EvaluateExact<ETRoundFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 2), Exact("1249.99"), -2));
     // Places at or past the result scale leave the value as it is.
-    EXPECT_EQ("1.234", EvaluateExact<ETRoundFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 3), Exact("1.234"), 5));
+    EXPECT_EQ("1.2345",
+              EvaluateExact<ETRoundFn<TDWExactNumericType>>(ExactType(SQL_NUMERIC, 10, 2), Exact("1.2345"), 2));
 
     // 100.00 needs five digits: NUMERIC(4,2) refuses, DECIMAL takes it.
     EXPECT_EQ("ArithmeticOverflowError|4|2|5", ErrorOf([] {

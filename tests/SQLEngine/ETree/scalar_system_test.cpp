@@ -50,6 +50,13 @@ TEST(IfNullFnTest, ChoosesTheFirstNonNullArgument)
     EXPECT_EQ((std::vector<std::pair<int64_t, int64_t>>{{0, 0}, {0, -1}}), first->m_requests);
     EXPECT_EQ("ETIfNullFn", call->GetLogString().GetAsUTF8());
 
+    // The value is the second evaluation's: a first argument that changes
+    // between them (RAND()) shows it.
+    FnCall<ETIfNullFn> changing(TwoTexts(), {new ProbeValue({TestCell::Text("first"), TestCell::Text("second")}),
+                                             new ProbeValue({TestCell::Text("x")})});
+    changing->Open();
+    EXPECT_EQ("second", ReadVarChar(*changing));
+
     // Both NULL: the alternative's NULL.
     FnCall<ETIfNullFn> nulls(TwoTexts(), {new ProbeValue({TestCell::Null()}), new ProbeValue({TestCell::Null()})});
     nulls->Open();
