@@ -72,32 +72,6 @@ const std::vector<TDWExactNumericType>& Prices()
     return values;
 }
 
-// An in-memory column leaf: it finds the request's buffer once (a fixed-size
-// holder keeps its buffer in place) and then copies each row's value.
-template <class T>
-class InMemoryColumn : public LeafValue
-{
-public:
-    InMemoryColumn(const std::vector<T>& in_values, const size_t& in_row) : m_values(in_values), m_row(in_row) {}
-
-    bool RetrieveData(ETDataRequest& io_request) override
-    {
-        if (&io_request != m_request)
-        {
-            m_request = &io_request;
-            m_buffer = io_request.GetSqlData()->GetBuffer();
-        }
-        std::memcpy(m_buffer, &m_values[m_row], sizeof(T));
-        return false;
-    }
-
-private:
-    const std::vector<T>& m_values;
-    const size_t& m_row;
-    const ETDataRequest* m_request = nullptr;
-    void* m_buffer = nullptr;
-};
-
 // The process's driver with a budget that holds a million values, and an
 // executor context, for the whole of one benchmark.
 class BenchScope

@@ -48,6 +48,33 @@ private:
     const size_t& m_row;
 };
 
+// The same as ArrayColumnValue for a consumer that reads into one request:
+// the request's buffer is found once (a fixed-size holder keeps it in
+// place), then each row's value is copied, as the benchmarks' leaves do.
+template <class T>
+class InMemoryColumn : public LeafValue
+{
+public:
+    InMemoryColumn(const std::vector<T>& in_values, const size_t& in_row) : m_values(in_values), m_row(in_row) {}
+
+    bool RetrieveData(Tavro::SQLEngine::ETDataRequest& io_request) override
+    {
+        if (&io_request != m_request)
+        {
+            m_request = &io_request;
+            m_buffer = io_request.GetSqlData()->GetBuffer();
+        }
+        std::memcpy(m_buffer, &m_values[m_row], sizeof(T));
+        return false;
+    }
+
+private:
+    const std::vector<T>& m_values;
+    const size_t& m_row;
+    const Tavro::SQLEngine::ETDataRequest* m_request = nullptr;
+    void* m_buffer = nullptr;
+};
+
 // The same value at every retrieval, as a parameter delivers it.
 template <class T>
 class ConstantValue : public LeafValue

@@ -71,6 +71,10 @@ bool ProbeValue::RetrieveData(ETDataRequest& io_request)
 {
     const size_t index = std::min(m_retrieveCalls, m_script.size() - 1);
     ++m_retrieveCalls;
+    if (m_recordRequests)
+    {
+        m_requests.emplace_back(io_request.GetOffset(), io_request.GetMaxSize());
+    }
     return Deliver(m_script.at(index), io_request);
 }
 

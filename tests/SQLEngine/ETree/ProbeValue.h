@@ -6,7 +6,9 @@
 #include "SQLEngine/ETree/ETValueExpr.h"
 #include "TestCell.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ETreeTesting {
@@ -29,6 +31,9 @@ public:
     // A literal unless told otherwise.
     Tavro::SQLEngine::ETNodeType m_nodeType = Tavro::SQLEngine::ET_NT_VX_LITERAL;
     size_t m_retrieveCalls = 0;
+    // The offset and maximum size of every retrieval, in order, when asked.
+    bool m_recordRequests = false;
+    std::vector<std::pair<int64_t, int64_t>> m_requests;
     size_t m_isOpenCalls = 0;
     // "Open", "Close" in the order they came, prefixed by the name.
     std::vector<std::string>* m_calls = nullptr;

@@ -8,25 +8,9 @@
 #include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETNegateFunctorT.h"
 #include "SQLEngine/ETree/Value/ETBinaryArithmeticExprT.h"
 #include "SQLEngine/ETree/Value/ETUnaryArithmeticExprT.h"
+#include "SQLEngine/ETree/Value/ETNumericTypeLists.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
 
-// clang-format off
-#define ET_SIGNED_NUMERIC_TYPES(X) \
-    X(signed char)                 \
-    X(short)                       \
-    X(int)                         \
-    X(long long)                   \
-    X(float)                       \
-    X(double)                      \
-    X(::Tavro::Support::TDWExactNumericType)
-
-#define ET_NUMERIC_TYPES(X)        \
-    ET_SIGNED_NUMERIC_TYPES(X)     \
-    X(unsigned char)               \
-    X(unsigned short)              \
-    X(unsigned int)                \
-    X(unsigned long long)
-// clang-format on
 
 #define ET_BINARY_ARITHMETIC_INSTANCES(prefix, type)                   \
     prefix template class ::Tavro::SQLEngine::ETBinaryArithmeticExprT< \
