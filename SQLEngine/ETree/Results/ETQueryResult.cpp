@@ -24,7 +24,10 @@ ETQueryResult::Result::Result(Support::AutoPtr<ETResultSet> in_resultSet, uint64
 {
 }
 
-ETQueryResult::ETQueryResult(bool in_coalesceResultSets) : m_current(0), m_coalesce(in_coalesceResultSets) {}
+ETQueryResult::ETQueryResult(bool in_coalesceResultSets)
+    : m_current(0), m_currentResultSet(nullptr), m_coalesce(in_coalesceResultSets)
+{
+}
 
 ETQueryResult::~ETQueryResult() = default;
 
@@ -43,6 +46,7 @@ void ETQueryResult::AddResult(Support::AutoPtr<ETResultSet> in_resultSet, uint64
         CheckColumnsMatchFirst(*in_resultSet);
     }
     m_results.emplace_back(std::move(in_resultSet), in_parameterSet);
+    SetCurrent(m_current);
 }
 
 void ETQueryResult::CheckColumnsMatchFirst(ETResultSet& in_resultSet)
@@ -69,10 +73,16 @@ const ETQueryResult::Result* ETQueryResult::ResultAt(size_t in_index) const
     return (in_index < m_results.size()) ? &m_results[in_index] : nullptr;
 }
 
+void ETQueryResult::SetCurrent(size_t in_index)
+{
+    m_current = in_index;
+    m_currentResultSet = (in_index < m_results.size()) ? m_results[in_index].m_resultSet.Get() : nullptr;
+}
+
 ETResultSet& ETQueryResult::CurrentResultSet()
 {
-    TAVRO_ASSERT(m_current < m_results.size());
-    return *m_results[m_current].m_resultSet;
+    TAVRO_ASSERT(m_currentResultSet);
+    return *m_currentResultSet;
 }
 
 DSI::IResult* ETQueryResult::GetCurrentResult()
@@ -119,14 +129,14 @@ bool ETQueryResult::Next()
     const size_t count = GetResultsCount();
     if (m_current < count)
     {
-        ++m_current;
+        SetCurrent(m_current + 1);
     }
     return m_current < count;
 }
 
 void ETQueryResult::Reset()
 {
-    m_current = 0;
+    SetCurrent(0);
 }
 
 uint64_t ETQueryResult::BulkFetch(uint64_t, const std::vector<DSI::IBulkProcessor*>&)
@@ -164,8 +174,12 @@ bool ETQueryResult::GetDataNeeded(uint16_t in_column)
 
 bool ETQueryResult::RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize)
 {
-    TAVRO_ASSERT(m_coalesce);
-    return CurrentResultSet().RetrieveData(in_column, io_data, in_offset, in_maxSize);
+    // Past the last result there is nothing to read.
+    if (nullptr == m_currentResultSet)
+    {
+        SETHROW_INVALID_OPR_IN("RetrieveData", SOURCE);
+    }
+    return m_currentResultSet->RetrieveData(in_column, io_data, in_offset, in_maxSize);
 }
 
 void ETQueryResult::MarkCell(uint16_t in_column)
@@ -241,18 +255,18 @@ void ETQueryResult::SetFetchRowsetSize(uint64_t in_rowsetSize)
 bool ETQueryResult::Move(DSI::DSIDirection in_direction, int64_t in_offset)
 {
     TAVRO_ASSERT(m_coalesce && (DSI::DSI_DIR_NEXT == in_direction));
-    while (m_current < m_results.size())
+    while (nullptr != m_currentResultSet)
     {
-        ETResultSet& resultSet = CurrentResultSet();
+        ETResultSet& resultSet = *m_currentResultSet;
         if (resultSet.Move(DSI::DSI_DIR_NEXT, in_offset))
         {
             return true;
         }
         resultSet.CloseCursor();
-        ++m_current;
-        if (m_current < m_results.size())
+        SetCurrent(m_current + 1);
+        if (nullptr != m_currentResultSet)
         {
-            CurrentResultSet().SetCursorType(DSI::DSI_FORWARD_ONLY);
+            m_currentResultSet->SetCursorType(DSI::DSI_FORWARD_ONLY);
         }
     }
     return false;

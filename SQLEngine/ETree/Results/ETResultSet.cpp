@@ -4,7 +4,6 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/ExecutedSQLInfo.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
-#include "SQLEngine/ETDataRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
@@ -103,12 +102,6 @@ bool ETResultSet::Move(DSI::DSIDirection in_direction, int64_t in_offset)
     }
     // The relation's Move tells its cache-invalidation listeners.
     return m_relationalExpr->Move(ETMoveRequest(in_direction, in_offset));
-}
-
-bool ETResultSet::RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize)
-{
-    ETDataRequest request(io_data, in_offset, in_maxSize);
-    return m_relationalExpr->RetrieveData(in_column, request);
 }
 
 void ETResultSet::MarkCell(uint16_t in_column)

@@ -146,6 +146,16 @@ TEST_F(ResultSetTest, RetrieveDataPassesTheHolderOffsetAndMaximumSize)
     int32_t value = 0;
     std::memcpy(&value, cell->GetBuffer(), sizeof(value));
     EXPECT_EQ(70, value);
+    // Each read goes to the holder it names, the same again or another one.
+    AutoPtr<Tavro::Support::SqlData> other = IntegerCell();
+    resultSet->RetrieveData(0, other.Get(), 0, -1);
+    EXPECT_EQ(other.Get(), relation->m_lastHolder);
+    EXPECT_EQ(0, relation->m_lastOffset);
+    EXPECT_EQ(-1, relation->m_lastMaxSize);
+    resultSet->RetrieveData(0, cell.Get(), 5, 9);
+    EXPECT_EQ(cell.Get(), relation->m_lastHolder);
+    EXPECT_EQ(5, relation->m_lastOffset);
+    EXPECT_EQ(9, relation->m_lastMaxSize);
     resultSet->CloseCursor();
 }
 
@@ -264,6 +274,8 @@ TEST_F(QueryResultTest, ACoalescedResultReadsTheSetsInTurnWithOneCursorOpenAtATi
               openWhileReading);
     EXPECT_EQ(std::vector<bool>({false, false, false}), OpenStates());
     EXPECT_FALSE(result->Move(DSI_DIR_NEXT, 0));
+    EXPECT_TRUE(RaisesInternal("InvalidOperation", "RetrieveData", "ETree/Results/ETQueryResult",
+                               [&] { result->RetrieveData(0, cell.Get(), 0, -1); }));
     result->CloseCursor();
     for (ScriptedRelation* relation : m_relations)
     {

@@ -75,11 +75,16 @@ private:
     };
 
     const Result* ResultAt(size_t in_index) const;
+    // Makes the result at the index current (past the end: none).
+    void SetCurrent(size_t in_index);
     ETResultSet& CurrentResultSet();
     void CheckColumnsMatchFirst(ETResultSet& in_resultSet);
 
     std::vector<Result> m_results;
     size_t m_current;
+    // The result set at m_current, null past the end: every cell read of a
+    // coalesced result goes to it.
+    ETResultSet* m_currentResultSet;
     const bool m_coalesce;
 };
 

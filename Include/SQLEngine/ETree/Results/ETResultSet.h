@@ -1,8 +1,12 @@
 #pragma once
 
+#include "SQLEngine/ETDataRequest.h"
+#include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/Results/ETResult.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
+
+#include <optional>
 
 namespace Tavro {
 namespace DSI {
@@ -13,11 +17,10 @@ namespace SQLEngine {
 
 class AEQuery;
 class ETQuery;
-class ETRelationalExpr;
 
 // The rows of one executed query: a forward-only cursor over the root of the
 // query's execution tree, whose memory is reserved while the cursor is open.
-class ETResultSet : public ETResult
+class ETResultSet final : public ETResult
 {
 public:
     // Both must be present (the invalid-argument error otherwise). An owned
@@ -40,7 +43,22 @@ public:
     // Closed: the invalid-operation error ("Move"); a direction other than
     // next: "ResultSetTraverseDirNotSupported" with the direction's number.
     bool Move(DSI::DSIDirection in_direction, int64_t in_offset) override;
-    bool RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize) override;
+    // Inline: every cell of every row comes this way, also through the
+    // coalesced query result.
+    bool RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize) override
+    {
+        if (m_request && (io_data == m_request->GetSqlData()))
+        {
+            m_request->SetOffset(in_offset);
+            m_request->SetMaxSize(in_maxSize);
+            m_request->SetIsDefault(false);
+        }
+        else
+        {
+            m_request.emplace(io_data, in_offset, in_maxSize);
+        }
+        return m_relationalExpr->RetrieveData(in_column, *m_request);
+    }
     void MarkCell(uint16_t in_column) override;
     DSI::DSIResultType GetResultType() override;
     bool HasRowCount() override;
@@ -60,6 +78,9 @@ private:
     ETRelationalExpr* m_relationalExpr;
     Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
     bool m_isOpen;
+    // The request of the last read, kept while the caller reads into the
+    // same holder, so that a row's cells cost no request each.
+    std::optional<ETDataRequest> m_request;
 };
 
 } // namespace SQLEngine
