@@ -9,6 +9,8 @@
 #include "SQLEngine/AETree/AEDeclaredNodeClasses.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
@@ -304,6 +306,17 @@ TEST_F(ResultFactoryTest, AQueryDirectlyOverATableNeedsEveryColumnOfIt)
     EXPECT_EQ((std::vector<std::pair<uint16_t, bool>>{{0, true}, {1, true}, {2, true}}),
               AETreeTesting::Recorder(m_table).m_needed);
     EXPECT_DEATH(factory.SetDataNeededAll(nullptr), "Assertion Failed: in_statement");
+}
+
+TEST_F(ResultFactoryTest, AQueryOverAProjectionNeedsTheColumnsItReferences)
+{
+    SharedPtr<DSIExtResultSet> driverTable = AETreeTesting::TestResultSet::Named("u", {"a", "b", "c"});
+    AETable* table = new AETable(driverTable);
+    AutoPtr<AEValueList> items(new AEValueList());
+    items->AddNode(SharedPtr<AEValueExpr>(new AEColumn(table, 1)));
+    AEQuery query(AutoPtr<AEQueryOperation>(new AEProject(AutoPtr<AERelationalExpr>(table), std::move(items))));
+    BareFactory(Context(), false, false).SetDataNeededAll(&query);
+    EXPECT_EQ((std::vector<std::pair<uint16_t, bool>>{{1, true}}), AETreeTesting::Recorder(driverTable).m_needed);
 }
 
 TEST_F(ResultFactoryTest, ParametersAreCountedAndTheirVariabilitySet)
