@@ -14,7 +14,6 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
-#include "SQLEngine/ETree/Relational/ETProcedure.h"
 #include "SQLEngine/ETree/Results/ETQueryResult.h"
 #include "SQLEngine/ETree/Statement/ETProcedureCall.h"
 #include "SQLEngine/ETree/Statement/ETResultSetFactory.h"
@@ -83,27 +82,6 @@ public:
     {
         return AutoPtr<Tavro::DSI::IResults>();
     }
-};
-
-// A procedure node without a procedure behind it.
-class EmptyProcedure : public ETProcedure
-{
-public:
-    size_t GetChildCount() const override { return 0; }
-    ETNode* GetChild(size_t) override { return nullptr; }
-    void Close() override {}
-    bool IsOpen() override { return false; }
-    void Reset() override {}
-    void Open(const Context&) override {}
-    uint16_t GetColumnCount() override { return 0; }
-    bool GetRowCount(uint64_t&) override { return false; }
-    bool IsOffsetSupported() override { return false; }
-    bool RetrieveData(uint16_t, ETDataRequest&) override { return false; }
-    bool MarkCell(uint16_t) override { return false; }
-    bool DoMove(const ETMoveRequest&) override { return false; }
-    uint32_t GetBookmarkSize() override { return 0; }
-    void GetBookmark(unsigned char*) override {}
-    bool GotoBookmark(const unsigned char*) override { return false; }
 };
 
 // A condition cached in a statement: its destruction shows that the

@@ -1,8 +1,9 @@
 // The fixtures of the engine's statement nodes, results and result
 // factories: relations that fail on opening or closing and record what they
 // were asked, query trees over them with a memory budget of their own, the
-// algebraic queries whose columns the result sets describe, and an executor
-// whose materializer hands out trees the test prepared.
+// algebraic queries whose columns the result sets describe, a procedure
+// node without rows, and an executor whose materializer hands out trees the
+// test prepared.
 #pragma once
 
 #include "../AETree/table_relation_testing.h"
@@ -17,6 +18,7 @@
 #include "SQLEngine/DSIExtQueryExecutor.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/MemManager/MemScopeManager.h"
+#include "SQLEngine/ETree/Relational/ETProcedure.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -95,6 +97,27 @@ private:
         }
         return rows;
     }
+};
+
+// A procedure node without a procedure behind it: no rows.
+class EmptyProcedure : public ETProcedure
+{
+public:
+    size_t GetChildCount() const override { return 0; }
+    ETNode* GetChild(size_t) override { return nullptr; }
+    void Close() override {}
+    bool IsOpen() override { return false; }
+    void Reset() override {}
+    void Open(const Context&) override {}
+    uint16_t GetColumnCount() override { return 0; }
+    bool GetRowCount(uint64_t&) override { return false; }
+    bool IsOffsetSupported() override { return false; }
+    bool RetrieveData(uint16_t, ETDataRequest&) override { return false; }
+    bool MarkCell(uint16_t) override { return false; }
+    bool DoMove(const ETMoveRequest&) override { return false; }
+    uint32_t GetBookmarkSize() override { return 0; }
+    void GetBookmark(unsigned char*) override {}
+    bool GotoBookmark(const unsigned char*) override { return false; }
 };
 
 // What the executor's materializers hand out and what they were given.

@@ -4,7 +4,6 @@
 #include "results_testing.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
-#include "SQLEngine/ETree/Relational/ETProcedure.h"
 #include "SQLEngine/ETree/Statement/ETProcedureCall.h"
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
@@ -24,27 +23,6 @@ using ETreeTesting::RaisesInternal;
 namespace {
 
 const char* const STATEMENT_SOURCE = "ETree/Statement/ETStatement";
-
-// A procedure node without a procedure behind it: no rows.
-class EmptyProcedure : public ETProcedure
-{
-public:
-    size_t GetChildCount() const override { return 0; }
-    ETNode* GetChild(size_t) override { return nullptr; }
-    void Close() override {}
-    bool IsOpen() override { return false; }
-    void Reset() override {}
-    void Open(const Context&) override {}
-    uint16_t GetColumnCount() override { return 0; }
-    bool GetRowCount(uint64_t&) override { return false; }
-    bool IsOffsetSupported() override { return false; }
-    bool RetrieveData(uint16_t, ETDataRequest&) override { return false; }
-    bool MarkCell(uint16_t) override { return false; }
-    bool DoMove(const ETMoveRequest&) override { return false; }
-    uint32_t GetBookmarkSize() override { return 0; }
-    void GetBookmark(unsigned char*) override {}
-    bool GotoBookmark(const unsigned char*) override { return false; }
-};
 
 // Records the visit operation a node calls.
 class NamingVisitor : public ETNodeVisitor
