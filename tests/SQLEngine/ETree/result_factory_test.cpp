@@ -89,11 +89,11 @@ public:
 class ResetMarker : public AETreeTesting::BooleanLeaf
 {
 public:
-    explicit ResetMarker(bool* out_destroyed) : m_destroyed(out_destroyed) {}
+    explicit ResetMarker(std::shared_ptr<bool> in_destroyed) : m_destroyed(std::move(in_destroyed)) {}
     ~ResetMarker() override { *m_destroyed = true; }
 
 private:
-    bool* m_destroyed;
+    std::shared_ptr<bool> m_destroyed;
 };
 
 // A query whose copies count themselves. The engine's clone validator does
@@ -159,7 +159,7 @@ protected:
     std::shared_ptr<bool> MarkQuery()
     {
         auto destroyed = std::make_shared<bool>(false);
-        m_query->CacheBooleanExpr(AutoPtr<AEBooleanExpr>(new ResetMarker(destroyed.get())));
+        m_query->CacheBooleanExpr(AutoPtr<AEBooleanExpr>(new ResetMarker(destroyed)));
         return destroyed;
     }
 
