@@ -47,11 +47,12 @@ ETResultSet::ETResultSet(AEQuery* in_aeQuery, bool in_ownsAEQuery, Support::Shar
 
 ETResultSet::~ETResultSet()
 {
+    // The columns refer to the algebraic query's tree: they go first.
+    m_columns.Attach(nullptr);
     if (m_ownsAEQuery)
     {
         delete m_aeQuery;
     }
-    m_columns.Attach(nullptr);
     m_query = nullptr;
 }
 
