@@ -106,6 +106,27 @@ TEST_F(ResultSetTest, TheBudgetIsHeldWhileOpenAndGivenBackOnAFailedOpenOrAFailed
                                [&] { resultSet.Move(DSI_DIR_NEXT, 0); }));
 }
 
+TEST_F(ResultSetTest, DestroyingAnOpenResultSetLeavesTheCursorToTheTreeWhoseBudgetGoesFirst)
+{
+    ScriptedRelation* relation = new ScriptedRelation(1, {{1}});
+    SharedPtr<ETQuery> tree = TreeOver(relation);
+    const void* token = tree->GetMemoryManager()->GetToken();
+    {
+        ETResultSet resultSet(AEQueryOf({SQL_INTEGER}).Detach(), true, tree);
+        resultSet.SetCursorType(DSI_FORWARD_ONLY);
+    }
+    EXPECT_EQ(0u, relation->m_closeCount);
+    EXPECT_LT(0u, Reserved(*tree));
+    // The query's budget gives its token back before the operator tree goes.
+    bool tokenHeldAtRelationEnd = true;
+    relation->m_onDestroy = [&] {
+        Tavro::DSI::MemoryManager::MemoryUsage usage{};
+        tokenHeldAtRelationEnd = m_memory.GetTokenUsage(token, usage);
+    };
+    tree = SharedPtr<ETQuery>();
+    EXPECT_FALSE(tokenHeldAtRelationEnd);
+}
+
 TEST_F(ResultSetTest, MoveIsForOpenCursorsAndTheNextDirectionAndTellsTheListenersEachTime)
 {
     ScriptedRelation* relation = nullptr;

@@ -75,8 +75,17 @@ public:
         return FakeRelation::RetrieveData(in_column, io_request);
     }
 
+    ~ScriptedRelation() override
+    {
+        if (m_onDestroy)
+        {
+            m_onDestroy();
+        }
+    }
+
     bool m_failOpen = false;
     bool m_failClose = false;
+    std::function<void()> m_onDestroy;
     size_t m_closeCount = 0;
     Tavro::Support::SqlData* m_lastHolder = nullptr;
     int64_t m_lastOffset = 0;
