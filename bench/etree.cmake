@@ -58,3 +58,13 @@ if(TARGET sqlengine_memory_engine)
                              ${PROJECT_SOURCE_DIR}/tests/SQLEngine ${PROJECT_SOURCE_DIR}/tests/DSI
                              ${PROJECT_SOURCE_DIR}/tests/common)
 endif()
+
+# The engine's result sets and coalesced query results beside reading the
+# relation directly; the executor context comes from the tests' in-memory
+# data engine. Run by hand: build/<dir>/bench/bench_etree_results
+if(TARGET sqlengine_memory_engine)
+  ferrow_bench(bench_etree_results ${CMAKE_CURRENT_LIST_DIR}/bench_etree_results.cpp
+    LIBS sqlengine_memory_engine dsi_test_driver SQLEngine)
+  target_include_directories(bench_etree_results PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine
+                             ${PROJECT_SOURCE_DIR}/tests/DSI ${PROJECT_SOURCE_DIR}/tests/common)
+endif()

@@ -3,6 +3,8 @@
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/Statement/ETStatement.h"
+#include "SQLEngine/SESqlEngineException.h"
 #include "Support/Tavro.h"
 
 namespace Tavro {
@@ -24,6 +26,11 @@ ETMaterializer::ETMaterializer(DSIExtExecutorContext* in_executorContext)
 }
 
 ETMaterializer::~ETMaterializer() = default;
+
+Support::SharedPtr<ETStatement> ETMaterializer::Materialize(AEStatement*)
+{
+    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+}
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -9,11 +9,10 @@
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueExpr.h"
+#include "SQLEngine/ETree/Statement/ETStatement.h"
 #include "Support/SharedObject.h"
 
-#define ET_DECLARED_KIND_BASES(X)                        \
-    X(ETStatement, Support::UnsafeSharedObjectT<ETNode>) \
-    X(ETBookmarkSource, ETNode)
+#define ET_DECLARED_KIND_BASES(X) X(ETBookmarkSource, ETNode)
 
 #define ET_DECLARED_NODE_CLASSES(X)                   \
     X(ETBookmarkSourceIntersection, ETBookmarkSource) \
@@ -43,10 +42,8 @@
     X(ETDistinctMove, ETRelationalExpr)               \
     X(ETDummyTable, ETRelationalExpr)                 \
     X(ETNativeRelationalExpr, ETRelationalExpr)       \
-    X(ETProcedure, ETRelationalExpr)                  \
     X(ETConditionedJoin, ETRelationalExpr)            \
     X(ETSeekConditionGenerator, ETNode)               \
-    X(ETSetClauseList, ETNode)                        \
     X(ETCreateIndexStatement, ETStatement)            \
     X(ETCreateTableStatement, ETStatement)            \
     X(ETCreateTableAsSelectStatement, ETStatement)    \
@@ -56,13 +53,10 @@
     X(ETInsertModifiedRows, ETStatement)              \
     X(ETInsertDefaults, ETStatement)                  \
     X(ETInsertDefaultsModifiedRows, ETStatement)      \
-    X(ETProcedureCall, ETStatement)                   \
-    X(ETQuery, ETStatement)                           \
     X(ETSearchedDelete, ETStatement)                  \
     X(ETSearchedDeleteModifiedRows, ETStatement)      \
     X(ETSearchedUpdate, ETStatement)                  \
-    X(ETSearchedUpdateModifiedRows, ETStatement)      \
-    X(ETSetClause, ETValueExpr)
+    X(ETSearchedUpdateModifiedRows, ETStatement)
 
 namespace Tavro {
 namespace SQLEngine {
