@@ -101,6 +101,16 @@ Piece ReadPiece(ETValueExpr& io_node, SqlTypeMetadata& in_type, int64_t in_offse
     return Piece{std::string(bytes, request.GetSqlData()->GetLength()), hasMore};
 }
 
+std::string Repeated(const std::string& in_text, size_t in_count)
+{
+    std::string text;
+    for (size_t copy = 0; copy < in_count; ++copy)
+    {
+        text += in_text;
+    }
+    return text;
+}
+
 // A declared result length that no test reaches.
 constexpr uint64_t LONG_RESULT = 1u << 30;
 
@@ -257,6 +267,7 @@ TEST(ScalarStringTest, CaseMappingIsFullUnicodeInBothForms)
                                 "e")},
                           "STRASSE", "'ß' upper-cases to two letters"),
         Same<std::string>({Text("abc 1")}, "ABC 1"),
+        Same<std::string>({Text(Repeated("\xC3\x9F", 40))}, std::string(80, 'S'), "twice as long as the text"),
         Same<std::string>({Text("i")}, "I", "not Turkish: the locale is pinned"),
         Same<std::string>({Text("")}, ""),
     });

@@ -50,12 +50,20 @@ template <class T>
 class ETLCaseFn final : public ETUnaryFnT<unsigned char>
 {
     ET_DECLARE_SCALAR_FN_MEMBERS(ETLCaseFn);
+
+private:
+    // The mapped text, its buffer reused from row to row.
+    Support::tavro_wstring m_mapped;
 };
 
 template <class T>
 class ETUCaseFn final : public ETUnaryFnT<unsigned char>
 {
     ET_DECLARE_SCALAR_FN_MEMBERS(ETUCaseFn);
+
+private:
+    // The mapped text, its buffer reused from row to row.
+    Support::tavro_wstring m_mapped;
 };
 
 // LENGTH(text): the length without trailing blanks (narrow: 0x20 only; wide:
