@@ -96,33 +96,50 @@ const std::vector<std::string>& WideValues()
     return values;
 }
 
-void BM_NarrowSubstringNode(benchmark::State& state)
+// A node of class Fn over a column cycling through the values (in the form's
+// text) and constant integer arguments, read row after row into one request
+// of the form's text type.
+template <class Fn>
+void RunTextNode(benchmark::State& state, TextForm in_form, const std::vector<std::string>& in_values, size_t in_rows,
+                 const std::vector<int>& in_integers)
 {
     Environment();
-    const std::vector<std::string>& values = NarrowValues();
     size_t distinct = 0;
-    CallArguments arguments({Text(""), Int(0), Int(0)}, TextForm::NARROW);
+    std::vector<Arg> args{Text("")};
+    for (const int integer : in_integers)
+    {
+        args.push_back(Int(integer));
+    }
+    // The types of the arguments, over the leaves of the benchmark.
+    CallArguments arguments(args, in_form);
     arguments.m_list.Attach(new ETValueList());
-    arguments.m_list->AppendNode(Shared(new TextValue(values, distinct)));
-    arguments.m_list->AppendNode(Shared(new ConstantValue<int>(10)));
-    arguments.m_list->AppendNode(Shared(new ConstantValue<int>(50)));
-    AutoPtr<ETSubstring3Fn<std::string>> node = MakeFn<ETSubstring3Fn<std::string>>(arguments);
-    AutoPtr<SqlTypeMetadata> type = TextType(TextForm::NARROW);
+    arguments.m_list->AppendNode(Shared(new TextValue(in_values, distinct)));
+    for (const int integer : in_integers)
+    {
+        arguments.m_list->AppendNode(Shared(new ConstantValue<int>(integer)));
+    }
+    AutoPtr<Fn> node = MakeFn<Fn>(arguments);
+    AutoPtr<SqlTypeMetadata> type = TextType(in_form);
     ETDataRequest request(type.Get(), false);
     request.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
     for (auto _ : state)
     {
         uint64_t sum = 0;
-        for (size_t row = 0; row < SUBSTRING_ROWS; ++row)
+        for (size_t row = 0; row < in_rows; ++row)
         {
             distinct = row % DISTINCT_VALUES;
             request.GetSqlData()->SetNull(false);
             node->RetrieveData(request);
-            sum += static_cast<const unsigned char*>(request.GetSqlData()->GetBuffer())[0];
+            sum += request.GetSqlData()->GetLength();
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * SUBSTRING_ROWS));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_rows));
+}
+
+void BM_NarrowSubstringNode(benchmark::State& state)
+{
+    RunTextNode<ETSubstring3Fn<std::string>>(state, TextForm::NARROW, NarrowValues(), SUBSTRING_ROWS, {10, 50});
 }
 
 void BM_PlainSubstringMemcpy(benchmark::State& state)
@@ -145,30 +162,7 @@ void BM_PlainSubstringMemcpy(benchmark::State& state)
 
 void BM_WideUCaseNode(benchmark::State& state)
 {
-    Environment();
-    const std::vector<std::string>& values = WideValues();
-    size_t distinct = 0;
-    CallArguments arguments({Text("")}, TextForm::WIDE);
-    arguments.m_list.Attach(new ETValueList());
-    arguments.m_list->AppendNode(Shared(new TextValue(values, distinct)));
-    AutoPtr<ETUCaseFn<Tavro::Support::tavro_wstring>> node =
-        MakeFn<ETUCaseFn<Tavro::Support::tavro_wstring>>(arguments);
-    AutoPtr<SqlTypeMetadata> type = TextType(TextForm::WIDE);
-    ETDataRequest request(type.Get(), false);
-    request.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
-    for (auto _ : state)
-    {
-        uint64_t sum = 0;
-        for (size_t row = 0; row < UCASE_ROWS; ++row)
-        {
-            distinct = row % DISTINCT_VALUES;
-            request.GetSqlData()->SetNull(false);
-            node->RetrieveData(request);
-            sum += request.GetSqlData()->GetLength();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * UCASE_ROWS));
+    RunTextNode<ETUCaseFn<Tavro::Support::tavro_wstring>>(state, TextForm::WIDE, WideValues(), UCASE_ROWS, {});
 }
 
 void BM_IcuStrToUpper(benchmark::State& state)

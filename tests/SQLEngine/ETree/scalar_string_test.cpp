@@ -114,6 +114,21 @@ std::string Repeated(const std::string& in_text, size_t in_count)
 // A declared result length that no test reaches.
 constexpr uint64_t LONG_RESULT = 1u << 30;
 
+// Rows of a function on raw bytes, over arguments of both forms: the bytes
+// of the form's encoding come back as they went in.
+template <class Fn>
+void ExpectByteRows(const std::vector<std::pair<std::vector<Arg>, std::optional<std::string>>>& in_rows)
+{
+    for (const TextForm form : {TextForm::NARROW, TextForm::WIDE})
+    {
+        for (const auto& row : in_rows)
+        {
+            ByteCall<Fn, uint64_t, EncodingType> call(row.first, form, LONG_RESULT, TextType(form)->GetEncoding());
+            EXPECT_EQ(row.second, ReadResult(*call.m_node, form)) << NameOf(form) << " " << Describe(row.first);
+        }
+    }
+}
+
 } // namespace
 
 TEST(ScalarStringTest, AsciiGivesTheFirstCodeAndNullForEmptyText)
@@ -181,15 +196,7 @@ TEST(ScalarStringTest, ConcatJoinsTheBytesOfBothArguments)
         {{Text("ab").AsNull(), Text("cd")}, NULL_RESULT},
         {{Text("ab"), Text("").AsNull()}, NULL_RESULT},
     };
-    for (const TextForm form : {TextForm::NARROW, TextForm::WIDE})
-    {
-        for (const auto& row : rows)
-        {
-            ByteCall<ETConcatFn, uint64_t, EncodingType> call(row.first, form, LONG_RESULT,
-                                                              TextType(form)->GetEncoding());
-            EXPECT_EQ(row.second, ReadResult(*call.m_node, form)) << NameOf(form) << " CONCAT" << Describe(row.first);
-        }
-    }
+    ExpectByteRows<ETConcatFn>(rows);
 }
 
 TEST(ScalarStringTest, ConcatDeliversTheRequestedPartOnly)
@@ -392,15 +399,7 @@ TEST(ScalarStringTest, RepeatRepeatsTheBytesCountTimes)
         {{Text("ab").AsNull(), Int(2)}, NULL_RESULT},
         {{Text("ab"), Int(2).AsNull()}, NULL_RESULT},
     };
-    for (const TextForm form : {TextForm::NARROW, TextForm::WIDE})
-    {
-        for (const auto& row : rows)
-        {
-            ByteCall<ETRepeatFn, uint64_t, EncodingType> call(row.first, form, LONG_RESULT,
-                                                              TextType(form)->GetEncoding());
-            EXPECT_EQ(row.second, ReadResult(*call.m_node, form)) << NameOf(form) << " REPEAT" << Describe(row.first);
-        }
-    }
+    ExpectByteRows<ETRepeatFn>(rows);
 }
 
 TEST(ScalarStringTest, RepeatDeliversTheRequestedPartOnly)
