@@ -488,6 +488,27 @@ TEST(ScalarStringTest, ReplaceReplacesEveryOccurrenceWithoutOverlap)
     ExpectNullForEachNullArgument<ETReplaceFn, std::string>({Text("abc"), Text("b"), Text("x")});
 }
 
+TEST(ScalarStringTest, ReplaceRefusesAResultBeyondWhatAValueHolds)
+{
+    // 2^16 occurrences replaced by 2^15 units each make 2^31 units: counted
+    // before anything is built, and refused rather than wrapped.
+    const std::vector<Arg> args = {Text(std::string(1 << 16, 'a')), Text("a"), Text(std::string(1 << 15, 'x'))};
+    for (const TextForm form : {TextForm::NARROW, TextForm::WIDE})
+    {
+        EXPECT_TRUE(RaisesSqlError("RightDataTruncation", Tavro::Support::DIAG_STR_RIGHT_TRUNC_ERR, [&] {
+            CallArguments arguments(args, form);
+            if (TextForm::NARROW == form)
+            {
+                ReadResult(*MakeFn<ETReplaceFn<std::string>>(arguments), form);
+            }
+            else
+            {
+                ReadResult(*MakeFn<ETReplaceFn<Tavro::Support::tavro_wstring>>(arguments), form);
+            }
+        })) << NameOf(form);
+    }
+}
+
 TEST(ScalarStringTest, SoundExCodesTheLetters)
 {
     // Four single-byte characters, in both forms.
