@@ -4,6 +4,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/tavro_wstring.h"
 #include "driver/DataEngine/DruneTableDescription.h"
+#include "driver/Utils/DruneUtils.h"
 
 #include <map>
 #include <set>
@@ -24,8 +25,9 @@ public:
     // Owns its columns; never null.
     Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
 
-    // By column name; a missing or null remark means the column has none.
-    std::map<Support::tavro_wstring, Support::tavro_wstring> m_columnRemarks;
+    // By column name, each remark owned; a missing or null remark means the
+    // column has none. Filled by DruneUtils::RetrieveColumnRemarks.
+    DruneColumnRemarks m_columnRemarks;
 };
 
 // The tables of one schema. Once m_isFetched is set the table list is
