@@ -4,6 +4,8 @@
 
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
+#include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneMetadataCache.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
@@ -125,15 +127,22 @@ bool DruneConnection::IsValidCatalog(const tavro_wstring& in_catalog)
     {
         return false;
     }
-    if (m_settings.m_isValidateCatalogAgainstServer)
+    if (!m_settings.m_isValidateCatalogAgainstServer)
     {
-        // The server's catalog list comes with the data engine's metadata
-        // cache; until then a name is taken as the application gives it.
-        m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "IsValidCatalog",
-                        "Catalog %s is not checked against the server's catalogs by this build.",
-                        in_catalog.GetAsUTF8().c_str());
+        return true;
     }
-    return true;
+    return IsCatalogListedByServer(in_catalog);
+}
+
+bool DruneConnection::IsCatalogListedByServer(const tavro_wstring& in_catalog)
+{
+    // A statement of its own, with its own client and a cache that lives
+    // only for this question.
+    AutoPtr<DSI::IStatement> statement = CreateStatement();
+    DruneStatement& drune = static_cast<DruneStatement&>(*statement);
+    DruneMetadataCache cache(*drune.GetClient(), m_settings, *m_log, GetCurrentDatabaseManager()->GetCurrentCatalog());
+    // Exact: letter case counts.
+    return 0 != cache.GetCatalogs().count(in_catalog.GetAsUTF8());
 }
 
 void DruneConnection::SetCurrentCatalog(const std::string& in_name)

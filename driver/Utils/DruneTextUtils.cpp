@@ -213,17 +213,22 @@ void DruneUtils::AddColumnRemark(const std::string& in_catalog, const std::strin
                                  const std::string& in_table, const std::string& in_column,
                                  const std::string& in_remark, DruneColumnRemarkMap* io_map)
 {
-    AddColumnRemark(tavro_wstring(in_catalog), tavro_wstring(in_schema), tavro_wstring(in_table),
-                    tavro_wstring(in_column), tavro_wstring(in_remark), io_map);
+    AddColumnRemark(FromUTF8(in_catalog), FromUTF8(in_schema), FromUTF8(in_table), FromUTF8(in_column),
+                    FromUTF8(in_remark), io_map);
+}
+
+tavro_wstring DruneUtils::FromUTF8(const std::string& in_text)
+{
+    return tavro_wstring(in_text.c_str(), -1, Support::ENC_UTF_8);
 }
 
 void DruneUtils::RetrieveColumnRemarks(DruneColumnRemarkMap& io_map, const std::string& in_catalog,
                                        const std::string& in_schema, const std::string& in_table,
                                        DruneColumnRemarks& out_remarks)
 {
-    DruneSchemaRemarks* schemas = Find(io_map, tavro_wstring(in_catalog));
-    DruneTableRemarks* tables = (nullptr == schemas) ? nullptr : Find(*schemas, tavro_wstring(in_schema));
-    const tavro_wstring table(in_table);
+    DruneSchemaRemarks* schemas = Find(io_map, FromUTF8(in_catalog));
+    DruneTableRemarks* tables = (nullptr == schemas) ? nullptr : Find(*schemas, FromUTF8(in_schema));
+    const tavro_wstring table(FromUTF8(in_table));
     DruneColumnRemarks* columns = (nullptr == tables) ? nullptr : Find(*tables, table);
     if (nullptr == columns)
     {

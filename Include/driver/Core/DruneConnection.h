@@ -97,7 +97,8 @@ public:
     // model -1 reloads the OAuth settings from the stored connection string.
     void SetProperty(DSI::DSIConnPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
     // "SPARK" on servers without catalogs; on servers with them, by the
-    // synthetic-catalog and empty-name rules.
+    // synthetic-catalog and empty-name rules and, when
+    // "ValidateCatalogAgainstServer" asks for it, the server's catalog list.
     bool IsValidCatalog(const Support::tavro_wstring& in_catalog) override;
     // Stores a catalog the current-database manager has already set on the
     // server, without running a statement.
@@ -164,6 +165,8 @@ protected:
     virtual std::vector<std::pair<std::string, std::string>> ReadSysEnvRows();
 
 private:
+    bool IsCatalogListedByServer(const Support::tavro_wstring& in_catalog);
+
     // Connect steps after the session is open, up to the snapshot and the
     // settings log.
     void DeriveServerCapabilities(const SettingsMap& in_settings,

@@ -105,15 +105,20 @@ public:
     static void RectifyCatalogName(const Support::tavro_wstring& in_catalog, const std::string& in_fallbackCatalog,
                                    std::string& out_catalog, DruneSettings& in_settings, Support::ILogger& in_log);
 
+    // Names the server and the caches hold are UTF-8, whatever the
+    // application's encoding.
+    static Support::tavro_wstring FromUTF8(const std::string& in_text);
+
     // A later remark of the same column replaces the earlier; a null map
-    // takes nothing.
+    // takes nothing. The narrow form's texts are UTF-8.
     static void AddColumnRemark(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
                                 const Support::tavro_wstring& in_table, const Support::tavro_wstring& in_column,
                                 const Support::tavro_wstring& in_remark, DruneColumnRemarkMap* io_map);
     static void AddColumnRemark(const std::string& in_catalog, const std::string& in_schema,
                                 const std::string& in_table, const std::string& in_column, const std::string& in_remark,
                                 DruneColumnRemarkMap* io_map);
-    // Moves the table's remarks into out_remarks and forgets the table.
+    // Moves the table's remarks into out_remarks and forgets the table; the
+    // names are UTF-8.
     static void RetrieveColumnRemarks(DruneColumnRemarkMap& io_map, const std::string& in_catalog,
                                       const std::string& in_schema, const std::string& in_table,
                                       DruneColumnRemarks& out_remarks);

@@ -1,0 +1,388 @@
+// The statement's metadata cache over a client with canned answers: the
+// catalog model with and without server catalogs, the temporary and
+// system-environment schemas, how often the server is asked, bulk loads,
+// table types, columns and remarks.
+#include "metadata_cache_testing.h"
+#include "product_driver_testing.h"
+
+#include "FakeLogger.h"
+#include "ExceptionTesting.h"
+#include "scoped_app_encoding.h"
+#include "typed_data_singletons.h"
+
+#include "DSI/IColumn.h"
+#include "Support/CriticalSection.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/DataEngine/DruneMetadataCache.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Tavro;
+using DriverTest::CannedColumn;
+using DriverTest::CatalogClient;
+using Drune::DruneMetadataCache;
+using Drune::DruneTableDescription;
+using Support::tavro_wstring;
+
+namespace {
+
+::testing::Environment* const s_configuration =
+    ::testing::AddGlobalTestEnvironment(new FerrowTest::ProductConfiguration());
+
+using Names = std::set<std::string>;
+
+// Exposes the tree so a test can tell whether a call left it unchanged.
+class InspectedCache : public DruneMetadataCache
+{
+public:
+    using DruneMetadataCache::DruneMetadataCache;
+    size_t CatalogNodeCount() const { return m_catalogCache.m_schemasByCatalog.size(); }
+};
+
+class MetadataCacheTest : public FerrowTest::ProductDriverTest
+{
+protected:
+    MetadataCacheTest() : m_settings(&m_locks[0], &m_locks[1], &m_locks[2]), m_logger(Support::LOG_TRACE), m_client(&m_logger)
+    {
+        m_settings.m_isServerSupportsCatalogs = true;
+        m_settings.m_isSyntheticCatalogValidServerSideCurrentCatalog = false;
+        m_settings.m_isEnableCurrentCatalogCheckOnMetadataQuery = false;
+        m_settings.m_showSystemTable = false;
+    }
+
+    InspectedCache& Cache(const std::string& in_currentCatalog = "cat")
+    {
+        m_cache.reset(new InspectedCache(m_client, m_settings, m_logger, in_currentCatalog));
+        return *m_cache;
+    }
+
+    static Names TableNames(const std::set<DruneTableDescription>& in_tables)
+    {
+        Names names;
+        for (const DruneTableDescription& table : in_tables)
+        {
+            names.insert(table.m_tableName);
+        }
+        return names;
+    }
+
+    static std::vector<std::string> Texts(const std::vector<tavro_wstring>& in_names)
+    {
+        std::vector<std::string> texts;
+        for (const tavro_wstring& name : in_names)
+        {
+            texts.push_back(name.GetAsUTF8());
+        }
+        return texts;
+    }
+
+    static std::vector<std::string> ColumnNames(DSI::DSIResultSetColumns& in_columns)
+    {
+        std::vector<std::string> names;
+        for (uint16_t index = 0; index < in_columns.GetColumnCount(); ++index)
+        {
+            tavro_wstring name;
+            in_columns.GetColumn(index)->GetName(name);
+            names.push_back(name.GetAsUTF8());
+        }
+        return names;
+    }
+
+    FerrowTest::TypedDataSingletons m_singletons;
+    Support::CriticalSection m_locks[3];
+    Drune::DruneSettings m_settings;
+    FerrowTest::FakeLogger m_logger;
+    CatalogClient m_client;
+    std::unique_ptr<InspectedCache> m_cache;
+};
+
+TEST_F(MetadataCacheTest, CatalogListsWithServerCatalogs)
+{
+    m_client.catalogs = {"cat", "other"};
+    for (const bool show : {false, true})
+    {
+        m_settings.m_showSystemTable = show;
+        m_client.calls.clear();
+        DruneMetadataCache& cache = Cache();
+        const Names expected = show ? Names{"", "SPARK", "cat", "other"} : Names{"", "cat", "other"};
+        EXPECT_EQ(expected, cache.GetCatalogs()) << show;
+        EXPECT_EQ(expected, cache.GetCatalogs());
+        const std::vector<std::string> list =
+            show ? std::vector<std::string>{"SPARK", "cat", "other"} : std::vector<std::string>{"cat", "other"};
+        EXPECT_EQ(list, Texts(cache.GetCatalogsForSQLTablesCatalogOnly()));
+        EXPECT_EQ(1u, m_client.CountCalls("GetCatalogs"));
+
+        // The empty catalog holds the temporary schemas only; the server is
+        // not asked.
+        EXPECT_EQ((Names{"#temp", "global_temp"}), cache.GetSchemas(""));
+        EXPECT_EQ(0u, m_client.CountCalls("GetSchemaNames"));
+    }
+}
+
+TEST_F(MetadataCacheTest, SyntheticSystemCatalogBesideServerCatalogs)
+{
+    m_settings.m_showSystemTable = true;
+    m_settings.m_globalTempViewSchemaName = "gt";
+    DruneMetadataCache& cache = Cache();
+    // Ready before anything is asked: no server call at all.
+    EXPECT_EQ(Names{"spark_system"}, cache.GetSchemas("SPARK"));
+    EXPECT_EQ(Names{"spark_system"}, TableNames(cache.GetSortedTableList("SPARK", "spark_system")));
+    EXPECT_EQ("TABLE", cache.GetTableType(tavro_wstring("SPARK"), tavro_wstring("spark_system"),
+                                          tavro_wstring("spark_system")));
+    EXPECT_EQ((Names{"#temp", "gt"}), cache.GetSchemas(""));
+    EXPECT_TRUE(m_client.calls.empty()) << m_client.calls.front();
+
+    // Valid on the server too: the system schema is merged after the
+    // server's own list.
+    m_settings.m_isSyntheticCatalogValidServerSideCurrentCatalog = true;
+    m_client.schemas["SPARK"] = {"db"};
+    EXPECT_EQ((Names{"db", "spark_system"}), Cache().GetSchemas("SPARK"));
+    EXPECT_EQ(1u, m_client.CountCalls("GetSchemaNames"));
+}
+
+TEST_F(MetadataCacheTest, SyntheticCatalogWithoutServerCatalogs)
+{
+    m_settings.m_isServerSupportsCatalogs = false;
+    m_client.schemas["SPARK"] = {"db"};
+    for (const bool show : {false, true})
+    {
+        m_settings.m_showSystemTable = show;
+        m_client.calls.clear();
+        InspectedCache& cache = Cache("SPARK");
+        EXPECT_EQ(Names{"SPARK"}, cache.GetCatalogs());
+        EXPECT_EQ(0u, m_client.CountCalls("GetCatalogs"));
+
+        EXPECT_EQ("200|TEMetadataForNonSyntheticCatalogError|hive",
+                  FerrowTest::RaisedErrorText([&] { cache.GetSchemas("hive"); }));
+        EXPECT_EQ(0u, cache.CatalogNodeCount());
+
+        const Names expected = show ? Names{"#temp", "db", "global_temp", "spark_system"}
+                                    : Names{"#temp", "db", "global_temp"};
+        EXPECT_EQ(expected, cache.GetSchemas("SPARK")) << show;
+        EXPECT_EQ(expected, cache.GetSchemas("SPARK"));
+        // Any case of the synthetic name is accepted.
+        EXPECT_EQ("", FerrowTest::RaisedKey([&] { cache.GetSchemas("spark"); }));
+        EXPECT_EQ((std::vector<std::string>{"GetSchemaNames(SPARK,SPARK)", "GetSchemaNames(spark,SPARK)"}),
+                  m_client.calls);
+    }
+}
+
+// Schema lists of other catalogs are not asked for when metadata comes from
+// queries limited to the current catalog.
+TEST_F(MetadataCacheTest, SchemaListSkippedOnlyWhenEveryConditionHolds)
+{
+    struct Case
+    {
+        bool check;
+        bool byQuery;
+        const char* catalog;
+        bool currentOnly;
+        size_t calls;
+    } cases[] = {
+        {true, true, "other", true, 0},  {false, true, "other", true, 1}, {true, false, "other", true, 1},
+        {true, true, "CAT", true, 1},    {true, true, "other", false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        m_settings.m_isEnableCurrentCatalogCheckOnMetadataQuery = c.check;
+        m_settings.m_getSchemasWithQuery = false;
+        m_settings.m_getTablesWithQuery = c.byQuery;
+        m_settings.m_isGetColumnsWithQuery = false;
+        m_settings.m_isGetMetadataWithQueryFromCurrentCatalogOnly = c.currentOnly;
+        m_client.calls.clear();
+        m_client.schemas[c.catalog] = {"db"};
+        const Names& schemas = Cache("cat").GetSchemas(c.catalog);
+        EXPECT_EQ(c.calls, m_client.CountCalls("GetSchemaNames")) << c.check << c.byQuery << c.catalog;
+        EXPECT_EQ(c.calls, schemas.size());
+    }
+}
+
+TEST_F(MetadataCacheTest, SchemasOnlyListOfTheCurrentCatalog)
+{
+    struct Case
+    {
+        bool hasCatalogs;
+        bool local;
+        bool global;
+        bool notInCatalog;
+        const char* current;
+        std::vector<std::string> serverSchemas;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {true, false, false, false, "cat", {"#temp", "db", "global_temp"}, {"db"}},
+        {true, true, false, false, "cat", {"#TEMP", "db"}, {"#TEMP", "db"}},
+        {true, true, false, false, "cat", {"db"}, {"db", "#temp"}},
+        {true, false, true, false, "cat", {"#temp", "db", "GLOBAL_TEMP"}, {"GLOBAL_TEMP", "db"}},
+        {true, false, false, true, "", {}, {"#temp", "global_temp"}},
+        {true, false, false, true, "cat", {"#temp", "db"}, {"db"}},
+        {false, false, false, false, "SPARK", {"db"}, {"#temp", "db", "global_temp"}},
+    };
+    for (const Case& c : cases)
+    {
+        m_settings.m_isServerSupportsCatalogs = c.hasCatalogs;
+        m_settings.m_isShowLocalTempSchemasInSQLTablesSchemasOnly = c.local;
+        m_settings.m_isShowGlobalTempSchemasInSQLTablesSchemasOnly = c.global;
+        m_settings.m_isTempTableAndViewsNotInCatalog = c.notInCatalog;
+        m_client.schemas[c.current] = c.serverSchemas;
+        EXPECT_EQ(c.expected, Texts(*Cache(c.current).GetSchemasForSQLTablesSchemaOnly()))
+            << c.hasCatalogs << c.local << c.global << c.notInCatalog << c.current;
+    }
+}
+
+TEST_F(MetadataCacheTest, OneTableRequestAnswersTheSchemaAndBothTemporaryLists)
+{
+    m_client.tableLists[{"cat", "#TEMP"}] = {{{"t", "TABLE"}, {"t", "VIEW"}, {"u", "VIEW"}},
+                                             {{"tmp", "LOCAL TEMPORARY"}},
+                                             {{"g", "GLOBAL TEMPORARY"}}};
+    m_client.tableLists[{"cat", "db"}] = {{{"x", "TABLE"}}, {}, {}};
+    DruneMetadataCache& cache = Cache("cat");
+
+    // "#temp" in any case answers from the temporary node, the current
+    // catalog standing in for the empty one; the main list lands under
+    // "default".
+    EXPECT_EQ(Names{"tmp"}, TableNames(cache.GetSortedTableList("", "#TEMP")));
+    EXPECT_EQ(std::vector<std::string>{"GetTables(cat,cat,#TEMP)"}, m_client.calls);
+    EXPECT_EQ((Names{"t", "u"}), TableNames(cache.GetSortedTableList("cat", "default")));
+    // Same name, other type: the first description stays.
+    EXPECT_EQ("TABLE", cache.GetTableType(tavro_wstring("cat"), tavro_wstring("default"), tavro_wstring("t")));
+    EXPECT_EQ("VIEW", cache.GetTableType(tavro_wstring("cat"), tavro_wstring("default"), tavro_wstring("u")));
+    EXPECT_EQ("TABLE", cache.GetTableType(tavro_wstring("cat"), tavro_wstring("default"), tavro_wstring("none")));
+    EXPECT_EQ(Names{"g"}, TableNames(cache.GetSortedTableList("", "global_temp")));
+    EXPECT_EQ(1u, m_client.CountCalls("GetTables"));
+
+    std::set<DruneTableDescription> copy;
+    cache.GetTables("cat", "db", copy);
+    EXPECT_EQ(Names{"x"}, TableNames(copy));
+    cache.AddTable("cat", "db", DruneTableDescription("x", "VIEW"));
+    cache.AddTable("cat", "db", DruneTableDescription("y", "TABLE"));
+    EXPECT_EQ((Names{"x", "y"}), TableNames(cache.GetSortedTableList("cat", "db")));
+    EXPECT_EQ("TABLE", cache.GetTableType(tavro_wstring("cat"), tavro_wstring("db"), tavro_wstring("x")));
+    EXPECT_EQ(2u, m_client.CountCalls("GetTables"));
+}
+
+TEST_F(MetadataCacheTest, FailedFetchesAreAskedAgain)
+{
+    m_client.catalogs = {"cat"};
+    m_client.schemas["cat"] = {"db"};
+    m_client.tableLists[{"cat", "db"}] = {{{"t", "TABLE"}}, {}, {}};
+    m_client.columns = {{"cat", "db", "t", "a", ""}};
+    DruneMetadataCache& cache = Cache("cat");
+    m_client.failing = {"GetCatalogs", "GetSchemaNames", "GetTables", "GetTableSchema"};
+    EXPECT_EQ("ServerRefused", FerrowTest::RaisedKey([&] { cache.GetCatalogs(); }));
+    EXPECT_EQ("ServerRefused", FerrowTest::RaisedKey([&] { cache.GetSchemas("cat"); }));
+    EXPECT_EQ("ServerRefused", FerrowTest::RaisedKey([&] { cache.GetSortedTableList("cat", "db"); }));
+    EXPECT_EQ("ServerRefused", FerrowTest::RaisedKey([&] { cache.GetTableColumns("cat", "db", "t"); }));
+
+    m_client.failing.clear();
+    EXPECT_EQ((Names{"", "cat"}), cache.GetCatalogs());
+    EXPECT_EQ(Names{"db"}, cache.GetSchemas("cat"));
+    EXPECT_EQ(Names{"t"}, TableNames(cache.GetSortedTableList("cat", "db")));
+    EXPECT_EQ(std::vector<std::string>{"a"}, ColumnNames(*cache.GetTableColumns("cat", "db", "t")));
+    EXPECT_EQ(8u, m_client.calls.size());
+}
+
+TEST_F(MetadataCacheTest, ColumnsAndRemarksAreReadOncePerTable)
+{
+    m_client.columns = {{"cat", "db", "t", "a", "first"}, {"cat", "db", "t", "b", ""}, {"cat", "db", "u", "c", ""}};
+    DruneMetadataCache& cache = Cache("cur");
+    DSI::DSIResultSetColumns* columns = cache.GetTableColumns("cat", "db", "t");
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), ColumnNames(*columns));
+    EXPECT_EQ(columns, cache.GetTableColumns("cat", "db", "t"));
+    EXPECT_EQ(std::vector<std::string>{"GetTableSchema(cat,cur,db,t)"}, m_client.calls);
+
+    const tavro_wstring cat("cat"), db("db"), t("t");
+    EXPECT_EQ(tavro_wstring("first"), cache.GetColumnRemarks(cat, db, t, tavro_wstring("a"), 7));
+    EXPECT_TRUE(cache.GetColumnRemarks(cat, db, t, tavro_wstring("b"), 1).IsNull());
+    EXPECT_TRUE(cache.GetColumnRemarks(cat, db, tavro_wstring("u"), tavro_wstring("c"), 0).IsNull());
+    EXPECT_TRUE(cache.GetTableRemarks(cat, db, t).IsNull());
+}
+
+// Names and remarks are UTF-8 in the cache whatever the application's
+// encoding: a Latin-1 application finds the remark of a non-ASCII column of
+// a non-ASCII table.
+TEST_F(MetadataCacheTest, RemarksOfNonAsciiNamesUnderALatin1Application)
+{
+    FerrowTest::ScopedAppEncoding latin1(Support::ENC_LATIN1);
+    m_client.columns = {{"cat", "db", "t\xC3\xA4" "ble", "gr\xC3\xB6\xC3\x9F" "e", "R\xC3\xA9sum\xC3\xA9"}};
+    DruneMetadataCache& cache = Cache("cat");
+    cache.GetTableColumns("cat", "db", "t\xC3\xA4" "ble");
+    const tavro_wstring remark =
+        cache.GetColumnRemarks(tavro_wstring("cat"), tavro_wstring("db"), tavro_wstring(L"t\u00E4ble"),
+                               tavro_wstring(L"gr\u00F6\u00DFe"), 0);
+    EXPECT_EQ(tavro_wstring(L"R\u00E9sum\u00E9"), remark);
+}
+
+TEST_F(MetadataCacheTest, TablePrefetchCompletesTheTree)
+{
+    m_client.tableLists[{"cat", "db"}] = {{{"t", "TABLE"}}, {}, {}};
+    m_client.tableLists[{"other", "s"}] = {{{"v", "VIEW"}}, {}, {}};
+    DruneMetadataCache& cache = Cache("cat");
+
+    m_client.failing = {"GetBulkTables"};
+    EXPECT_FALSE(cache.PrefetchTablesMetadata(tavro_wstring(""), tavro_wstring("%"), tavro_wstring("%"), true));
+    m_client.failing.clear();
+    EXPECT_TRUE(cache.PrefetchTablesMetadata(tavro_wstring(""), tavro_wstring("%"), tavro_wstring("%"), true));
+    // An empty catalog becomes the current one; a null one stays null.
+    EXPECT_TRUE(cache.PrefetchTablesMetadata(tavro_wstring(), tavro_wstring("d%"), tavro_wstring("t"), true));
+    EXPECT_EQ((std::vector<std::string>{"GetBulkTables(cat,%,%)", "GetBulkTables(cat,%,%)",
+                                        "GetBulkTables(<null>,d%,t)"}),
+              m_client.calls);
+
+    m_client.calls.clear();
+    EXPECT_EQ((Names{"", "cat", "other"}), cache.GetCatalogs());
+    EXPECT_EQ(Names{"s"}, cache.GetSchemas("other"));
+    EXPECT_EQ(Names{"t"}, TableNames(cache.GetSortedTableList("cat", "db")));
+    EXPECT_EQ("VIEW", cache.GetTableType(tavro_wstring("other"), tavro_wstring("s"), tavro_wstring("v")));
+    EXPECT_TRUE(cache.GetSortedTableList("", "#temp").empty());
+    EXPECT_TRUE(cache.GetSortedTableList("", "global_temp").empty());
+    EXPECT_TRUE(m_client.calls.empty()) << m_client.calls.front();
+}
+
+TEST_F(MetadataCacheTest, ColumnPrefetchKeepsServerOrderAndAddsNoDuplicates)
+{
+    m_settings.m_isServerSupportsCatalogs = false;
+    m_client.columns = {{"SPARK", "db", "t", "a", "ra"},
+                        {"SPARK", "db", "u", "x", ""},
+                        {"SPARK", "db", "t", "b", "rb"}};
+    DruneMetadataCache& cache = Cache("SPARK");
+    EXPECT_TRUE(cache.PrefetchColumnsMetadata(tavro_wstring("SPARK"), tavro_wstring("#Temp"), tavro_wstring("%"),
+                                              tavro_wstring("%"), true));
+    EXPECT_EQ(std::vector<std::string>{"GetColumns(SPARK,default,%,%)"}, m_client.calls);
+    EXPECT_TRUE(cache.PrefetchColumnsMetadata(tavro_wstring("SPARK"), tavro_wstring("db"), tavro_wstring("t"),
+                                              tavro_wstring("%"), true));
+
+    m_client.calls.clear();
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), ColumnNames(*cache.GetTableColumns("SPARK", "db", "t")));
+    EXPECT_EQ(std::vector<std::string>{"x"}, ColumnNames(*cache.GetTableColumns("SPARK", "db", "u")));
+    EXPECT_EQ((Names{"t", "u"}), TableNames(cache.GetSortedTableList("SPARK", "db")));
+    EXPECT_EQ(tavro_wstring("rb"), cache.GetColumnRemarks(tavro_wstring("SPARK"), tavro_wstring("db"),
+                                                          tavro_wstring("t"), tavro_wstring("b"), 1));
+    // The prefetch completes the schema lists with what the server reported.
+    EXPECT_EQ(Names{"db"}, cache.GetSchemas("SPARK"));
+    EXPECT_TRUE(m_client.calls.empty()) << m_client.calls.front();
+
+    // Without a fetch only the completion runs; a refused request leaves
+    // the tree as it was.
+    m_client.failing = {"GetColumns"};
+    EXPECT_FALSE(cache.PrefetchColumnsMetadata(tavro_wstring("SPARK"), tavro_wstring("db"), tavro_wstring("%"),
+                                               tavro_wstring("%"), true));
+    EXPECT_TRUE(cache.PrefetchColumnsMetadata(tavro_wstring("SPARK"), tavro_wstring("db"), tavro_wstring("%"),
+                                              tavro_wstring("%"), false));
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), ColumnNames(*cache.GetTableColumns("SPARK", "db", "t")));
+}
+
+TEST_F(MetadataCacheTest, ProceduresMatchExactly)
+{
+    m_client.functions = {"abs", "concat", "upper"};
+    DruneMetadataCache& cache = Cache();
+    EXPECT_TRUE(cache.HasProcedure("concat"));
+    EXPECT_FALSE(cache.HasProcedure("CONCAT"));
+    EXPECT_FALSE(cache.HasProcedure("conc"));
+    EXPECT_EQ(m_client.functions, cache.GetFunctions());
+}
+
+} // namespace
