@@ -1,5 +1,7 @@
 #pragma once
 
+#include "driver/Utils/DruneUtils.h"
+
 #include <atomic>
 #include <map>
 #include <string>
@@ -36,12 +38,6 @@ class DruneSettings;
 class DruneStatement;
 class DruneTableDescription;
 struct _DruneResultSetSchema;
-
-// Column remarks by catalog, schema, table and column.
-using DruneRemarksMap = std::map<
-    Support::tavro_wstring,
-    std::map<Support::tavro_wstring,
-             std::map<Support::tavro_wstring, std::map<Support::tavro_wstring, Support::tavro_wstring>>>>;
 
 // The backend client of one statement or connection, through which the data
 // engine and the result sets reach the server; one implementation per server
