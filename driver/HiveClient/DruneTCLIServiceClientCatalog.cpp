@@ -229,9 +229,7 @@ const std::vector<std::string>& DruneTCLIServiceClient::GetFunctions()
         DruneHS2AutoQueryExecutionContext& context = dynamic_cast<DruneHS2AutoQueryExecutionContext&>(*owned);
         ExecuteWithConnRetry(context);
         DruneTCLIServiceUtils::ThrowOnNotSuccess(context.m_executeResp.status, "GetFunctions", *m_log, *m_settings);
-        const std::vector<cli::TColumnDesc>& schema = RetrieveAndCacheResultSetMetadata(
-            context.m_executeResp.operationHandle, DRUNE_SCHEMA_SLOT_GET_FUNCTIONS,
-            context.m_hasDirectResultSetMetadata ? context.m_directResults : nullptr);
+        const std::vector<cli::TColumnDesc>& schema = QueryResultSchema(context);
         std::vector<std::string> names;
         FetchEntireStringColumn(context.m_operationHandle, 0, static_cast<unsigned>(m_settings->m_rowsFetchedPerBlock),
                                 names, &schema, &context, nullptr);
@@ -244,6 +242,12 @@ const std::vector<std::string>& DruneTCLIServiceClient::GetFunctions()
     {
         ClientErrors::RethrowAsClientError("DruneGetFunctionNamesError");
     }
+}
+
+const std::vector<cli::TColumnDesc>& DruneTCLIServiceClient::QueryResultSchema(
+    DruneHS2AutoQueryExecutionContext& io_context)
+{
+    return GetHiveResultSetSchema(io_context)->schema.columns;
 }
 
 void DruneTCLIServiceClient::ThrowIfSyntheticCatalog(const std::string& in_catalog, const std::string& in_operation,

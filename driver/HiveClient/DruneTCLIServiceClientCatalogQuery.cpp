@@ -195,9 +195,7 @@ void DruneTCLIServiceClient::GetSchemaNamesWithQuery(const std::string& in_catal
     io_status = context.m_executeResp.status;
     if (CatalogRequests::IsSuccess(io_status))
     {
-        const std::vector<cli::TColumnDesc>& schema = RetrieveAndCacheResultSetMetadata(
-            context.m_executeResp.operationHandle, DRUNE_SCHEMA_SLOT_SCHEMA_NAMES_QUERY,
-            context.m_hasDirectResultSetMetadata ? context.m_directResults : nullptr);
+        const std::vector<cli::TColumnDesc>& schema = QueryResultSchema(context);
         FetchEntireStringColumn(context.m_operationHandle, 0, SHOW_RESULT_MAX_ROWS, out_schemas, &schema, &context,
                                 nullptr);
     }
@@ -273,10 +271,7 @@ void DruneTCLIServiceClient::FetchShowTablesOrViewsResults(const cli::TOperation
     InitializeFetchResultsReq(request, in_operation);
     request.maxRows = in_maxRows;
     std::unique_ptr<DruneRowSetBuffer> buffer(DruneRowSetBuffer::CreateRowSetBuffer(m_log, m_settings, true));
-    const std::vector<cli::TColumnDesc>& schema = RetrieveAndCacheResultSetMetadata(
-        in_operation, in_isTables ? DRUNE_SCHEMA_SLOT_SHOW_TABLES : DRUNE_SCHEMA_SLOT_SHOW_VIEWS,
-        io_context.m_hasDirectResultSetMetadata ? io_context.m_directResults : nullptr);
-    buffer->SetHS2ResultSetColsMetadata(&schema);
+    buffer->SetHS2ResultSetColsMetadata(&QueryResultSchema(io_context));
     FetchNRowsInternal(*buffer, request, true, &io_context, nullptr, true);
     if (!buffer->m_hasRows || !buffer->MoveToNextNonEmptySubPage())
     {
@@ -357,9 +352,7 @@ void DruneTCLIServiceClient::GetTableSchemaWithDescQuery(const std::string& in_c
     DruneHS2AutoQueryExecutionContext context(&m_backendCxn, *m_settings, query, WILL_NOT_CANCEL, *m_log, nullptr,
                                               false, nullptr, nullptr, &in_schema, &in_table);
     ExecuteWithConnRetry(context);
-    const std::vector<cli::TColumnDesc>& schema = RetrieveAndCacheResultSetMetadata(
-        context.m_executeResp.operationHandle, DRUNE_SCHEMA_SLOT_DESC_TABLE,
-        context.m_hasDirectResultSetMetadata ? context.m_directResults : nullptr);
+    const std::vector<cli::TColumnDesc>& schema = QueryResultSchema(context);
     std::vector<std::string> names;
     std::vector<std::string> types;
     std::vector<std::string> comments;

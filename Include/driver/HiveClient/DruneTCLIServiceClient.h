@@ -59,7 +59,6 @@ enum DruneSchemaCacheSlot
     DRUNE_SCHEMA_SLOT_TABLES_API = 8,
     DRUNE_SCHEMA_SLOT_SHOW_TABLES = 9,
     DRUNE_SCHEMA_SLOT_SYS_ENV_TABLE = 10,
-    DRUNE_SCHEMA_SLOT_SHOW_VIEWS = 11,
     DRUNE_SCHEMA_SLOT_COUNT
 };
 
@@ -212,6 +211,12 @@ public:
     // columns; nothing when it is prepared already.
     void PrepareExecutionContextAfterExection(DruneHS2AutoQueryExecutionContext& io_context);
 
+    // The metadata reply the preparers and retrievers are built from, also
+    // for the system environment query, whose reply GetHiveResultSetSchema
+    // fills without returning it.
+    apache::hive::service::cli::thrift::TGetResultSetMetadataResp&
+    ReadableResultSetSchema(DruneHS2AutoQueryExecutionContext& io_context);
+
     // One value retriever per result column into the context's list, by
     // the columnar or the row-based matrix.
     void CreateColumnarDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context);
@@ -301,6 +306,12 @@ public:
     void ThrowIfNotCurrentCatalogForMetadataQuery(const std::string& in_catalog, const std::string& in_currentCatalog);
 
 private:
+    // The column descriptions of an internal query's result, from its own
+    // metadata reply: that reply also says whether the pages come
+    // LZ4-compressed, which a cached column list would not tell.
+    const std::vector<apache::hive::service::cli::thrift::TColumnDesc>&
+    QueryResultSchema(DruneHS2AutoQueryExecutionContext& io_context);
+
     // The recovery every catalog request shares: one reconnect for a lost
     // transport, one new session for a forgotten one, then the status of the
     // last attempt judged under in_operation; failures mapped with
