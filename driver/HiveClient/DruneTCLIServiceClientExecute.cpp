@@ -292,7 +292,9 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
         {
             request.__set_runAsync(true);
         }
-        if (m_settings->m_enableArrow)
+        // The system environment rows are shaped and split as text cells
+        // of plain row sets.
+        if (m_settings->m_enableArrow && !io_context.m_isSysEnvTableQuery)
         {
             request.__set_canReadArrowResult(true);
             request.__set_canDownloadResult(m_settings->m_isEnableQueryResultDownload);

@@ -6,3 +6,7 @@ ferrow_test(drune_hive_client_catalog_tests ${CMAKE_CURRENT_LIST_DIR}/hive_clien
 target_compile_definitions(drune_hive_client_catalog_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
 target_include_directories(drune_hive_client_catalog_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI)
+ferrow_test(drune_sys_env_rows_tests ${CMAKE_CURRENT_LIST_DIR}/sys_env_rows_test.cpp LIBS driver ferrow_testserver)
+target_compile_definitions(drune_sys_env_rows_tests PRIVATE
+  FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+target_include_directories(drune_sys_env_rows_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI)
