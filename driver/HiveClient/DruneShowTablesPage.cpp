@@ -127,5 +127,15 @@ void DruneShowTablesPage::SplitSubPage(const DruneRowSetBuffer& in_buffer, bool 
     }
 }
 
+void DruneShowTablesPage::AppendDescriptions(std::vector<std::string>& io_names, const char* in_type,
+                                             std::vector<DruneTableDescription>& io_tables)
+{
+    io_tables.reserve(io_tables.size() + io_names.size());
+    for (std::string& name : io_names)
+    {
+        io_tables.emplace_back(std::move(name), in_type);
+    }
+}
+
 } // namespace Drune
 } // namespace Tavro

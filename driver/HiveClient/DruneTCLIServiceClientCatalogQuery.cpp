@@ -56,15 +56,6 @@ void RemoveSortedNames(std::vector<std::string>& io_names, const std::vector<std
     io_names.swap(kept);
 }
 
-void AppendDescriptions(const std::vector<std::string>& in_names, const char* in_type,
-                        std::vector<DruneTableDescription>& io_tables)
-{
-    for (const std::string& name : in_names)
-    {
-        io_tables.emplace_back(name, in_type);
-    }
-}
-
 std::string NarrowOf(const Support::tavro_wstring& in_text)
 {
     return in_text.IsNull() ? std::string() : in_text.GetAsUTF8();
@@ -252,11 +243,11 @@ void DruneTCLIServiceClient::GetTablesWithQuery(const std::string& in_catalog, c
     // SHOW TABLES lists the views too.
     RemoveSortedNames(tableNames, viewNames);
     RemoveSortedNames(tempTableNames, tempViewNames);
-    AppendDescriptions(tableNames, DRUNE_TABLE_TYPE_TABLE, out_tables);
-    AppendDescriptions(viewNames, DRUNE_TABLE_TYPE_VIEW, out_tables);
-    AppendDescriptions(tempTableNames, DRUNE_TABLE_TYPE_TABLE, out_localTemporaryTables);
-    AppendDescriptions(tempViewNames, DRUNE_TABLE_TYPE_VIEW, out_localTemporaryTables);
-    AppendDescriptions(globalNames, DRUNE_TABLE_TYPE_VIEW, out_globalTemporaryTables);
+    DruneShowTablesPage::AppendDescriptions(tableNames, DRUNE_TABLE_TYPE_TABLE, out_tables);
+    DruneShowTablesPage::AppendDescriptions(viewNames, DRUNE_TABLE_TYPE_VIEW, out_tables);
+    DruneShowTablesPage::AppendDescriptions(tempTableNames, DRUNE_TABLE_TYPE_TABLE, out_localTemporaryTables);
+    DruneShowTablesPage::AppendDescriptions(tempViewNames, DRUNE_TABLE_TYPE_VIEW, out_localTemporaryTables);
+    DruneShowTablesPage::AppendDescriptions(globalNames, DRUNE_TABLE_TYPE_VIEW, out_globalTemporaryTables);
 }
 
 void DruneTCLIServiceClient::FetchShowTablesOrViewsResults(const cli::TOperationHandle& in_operation,

@@ -3,6 +3,8 @@
 // settings ShowTablesTableNameColIdx and ShowTablesIsTempTableColIdx name.
 #pragma once
 
+#include "driver/DataEngine/DruneTableDescription.h"
+
 #include <string>
 #include <vector>
 
@@ -41,6 +43,11 @@ public:
                              const DruneShowTablesLayout& in_layout, const std::string& in_globalTempSchema,
                              bool in_isTables, std::vector<std::string>& out_regular,
                              std::vector<std::string>& out_temporary, std::vector<std::string>& out_globalTemporary);
+
+    // One table record of that type per name, in order; the names are
+    // moved into the records.
+    static void AppendDescriptions(std::vector<std::string>& io_names, const char* in_type,
+                                   std::vector<DruneTableDescription>& io_tables);
 };
 
 } // namespace Drune
