@@ -25,6 +25,39 @@ void ShapeTablesResult(ResultTable& io_tables, const CatalogKnobs& knobs, const 
     }
 }
 
+void ShapeColumnsResult(ResultTable& io_columns, const CatalogKnobs& knobs, const CatalogScope& scope,
+                        const TableFilter& filter, const Pattern& column)
+{
+    for (const TemporaryView& view : knobs.temporaryViews)
+    {
+        if (!view.schema.empty() || !scope.Admits(filter.catalog) || !MatchesPattern(filter.table, view.name))
+        {
+            continue;
+        }
+        std::int64_t position = 0;
+        for (const std::string& name : view.columns)
+        {
+            ++position;
+            if (!MatchesPattern(column, name))
+            {
+                continue;
+            }
+            std::vector<Cell> row(io_columns.columns.size());
+            row[0] = Cell::Text(scope.CatalogColumn());
+            row[2] = Cell::Text(view.name);
+            row[3] = Cell::Text(name);
+            row[4] = Cell::Integer(12);
+            row[5] = Cell::Text("STRING");
+            row[10] = Cell::Integer(1);
+            row[11] = Cell::Text("");
+            row[16] = Cell::Integer(position);
+            row[17] = Cell::Text("YES");
+            row[22] = Cell::Text("NO");
+            io_columns.rows.push_back(std::move(row));
+        }
+    }
+}
+
 bool IsTemporaryViewSchema(const CatalogKnobs& knobs, const std::string& schema)
 {
     for (const TemporaryView& view : knobs.temporaryViews)

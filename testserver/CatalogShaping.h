@@ -12,6 +12,10 @@ namespace FerrowTestServer {
 void ShapeTablesResult(ResultTable& io_tables, const CatalogKnobs& knobs, const CatalogScope& scope,
                        const TableFilter& filter);
 
+// GetColumns: the columns of local temporary views, their schema null.
+void ShapeColumnsResult(ResultTable& io_columns, const CatalogKnobs& knobs, const CatalogScope& scope,
+                        const TableFilter& filter, const Pattern& column);
+
 // SHOW TABLES or SHOW VIEWS IN schema from its rows (namespace, name,
 // isTemporary), with the knobs' local temporary views and the global ones
 // of that schema added, in the knobs' column layout.

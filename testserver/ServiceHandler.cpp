@@ -623,7 +623,9 @@ void ServiceHandler::GetColumns(hive::TGetColumnsResp& resp, const hive::TGetCol
                              Optional(req.__isset.tableName, req.tableName)};
     const Pattern column = Optional(req.__isset.columnName, req.columnName);
     ServeCatalog("GetColumns", resp, req, hive::TOperationType::GET_COLUMNS, [&](Session& session) {
-        return ColumnsResult(session.scope, *session.db, m_state.Schemas(), filter, column);
+        ResultTable columns = ColumnsResult(session.scope, *session.db, m_state.Schemas(), filter, column);
+        ShapeColumnsResult(columns, m_state.Options().catalog, session.scope, filter, column);
+        return columns;
     });
 }
 

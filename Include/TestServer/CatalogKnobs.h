@@ -16,6 +16,9 @@ struct TemporaryView
 {
     std::string schema;
     std::string name;
+    // STRING columns; GetColumns lists those of local views with a null
+    // TABLE_SCHEM.
+    std::vector<std::string> columns;
 };
 
 struct CatalogKnobs

@@ -218,7 +218,7 @@ TEST_F(CatalogClientTest, TempSchemaIsSentAsTheDefaultDatabase)
 TEST_F(CatalogClientTest, GetTablesRowsSplitIntoTablesLocalAndGlobalTemporaryViews)
 {
     StartServer(false, [](ServerOptions& io) {
-        io.catalog.temporaryViews = {{"", "local_view"}, {"global_temp", "shared_view"}};
+        io.catalog.temporaryViews = {{"", "local_view", {}}, {"global_temp", "shared_view", {}}};
     });
     m_client->GetTables(m_tables, m_local, m_global, "SPARK", "", "default");
     EXPECT_EQ(Names({"all_types:TABLE"}), NamesOf(m_tables));
@@ -662,7 +662,7 @@ TEST_P(ShowLayouts, SplitTablesViewsAndTemporaryOnes)
         false,
         [&](ServerOptions& io) {
             io.catalog.showTablesColumns = c.serverColumns;
-            io.catalog.temporaryViews = {{"", "local_view"}, {"global_temp", "shared_view"}};
+            io.catalog.temporaryViews = {{"", "local_view", {}}, {"global_temp", "shared_view", {}}};
         },
         [&](DruneSettings& io) {
             io.m_getTablesWithQuery = true;
@@ -781,9 +781,38 @@ TEST_F(CatalogClientTest, NamesHoldingBackquotesCannotLeaveTheirQuoting)
 
 // Bulk load.
 
-TEST_F(CatalogClientTest, BulkLoadSendsPatternsForAllAndMarksTheCacheComplete)
+// Both row-set forms: columnar from HIVE_CLI_SERVICE_PROTOCOL_V6 on,
+// row-based before.
+class RowSetForms : public CatalogClientTest, public ::testing::WithParamInterface<bool>
 {
-    StartServer(false, [](ServerOptions& io) { io.catalog.temporaryViews = {{"", "local_view"}}; });
+protected:
+    void StartInForm(const std::function<void(ServerOptions&)>& in_server,
+                     const std::function<void(DruneSettings&)>& in_settings = nullptr)
+    {
+        StartServer(
+            false,
+            [&](ServerOptions& io) {
+                if (!GetParam())
+                {
+                    io.profile.highestProtocol = cli::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5;
+                }
+                in_server(io);
+            },
+            [&](DruneSettings& io) {
+                // Servers of row-based protocols have no Arrow results.
+                io.m_enableArrow = GetParam();
+                if (in_settings)
+                {
+                    in_settings(io);
+                }
+            });
+        ASSERT_EQ(GetParam(), m_client->IsColumnarResult());
+    }
+};
+
+TEST_P(RowSetForms, BulkLoadSendsPatternsForAllAndMarksTheCacheComplete)
+{
+    StartInForm([](ServerOptions& io) { io.catalog.temporaryViews = {{"", "local_view", {}}}; });
     Prepare("CREATE DATABASE sales");
     Prepare("CREATE TABLE sales.orders (id INT)");
     Tavro::Drune::DruneCatalogMetadataCache cache;
@@ -815,5 +844,38 @@ TEST_F(CatalogClientTest, BulkLoadSendsPatternsForAllAndMarksTheCacheComplete)
     EXPECT_FALSE(m_client->GetTables(tavro_wstring(), tavro_wstring(), tavro_wstring(), none));
     EXPECT_TRUE(CallsSinceMark().empty());
 }
+
+TEST_P(RowSetForms, ColumnsWithoutASchemaAreInTheTempSchema)
+{
+    StartInForm([](ServerOptions& io) { io.catalog.temporaryViews = {{"", "local_view", {"a", "b"}}}; },
+                [](DruneSettings& io) { io.m_isGetColumnsWithQuery = false; });
+    Tavro::DSI::DSIResultSetColumns columns;
+    ASSERT_TRUE(m_client->GetColumns(columns, tavro_wstring(), tavro_wstring(), tavro_wstring("local_view"),
+                                     tavro_wstring(), nullptr));
+    EXPECT_EQ(Names({"a", "b"}), ColumnNames(columns));
+    for (uint16_t i = 0; i < columns.GetColumnCount(); ++i)
+    {
+        EXPECT_EQ("#temp", SchemaOf(*columns.GetColumn(i)));
+    }
+}
+
+TEST_P(RowSetForms, ShowTablesSplitsTemporaryTables)
+{
+    StartInForm([](ServerOptions& io) { io.catalog.temporaryViews = {{"", "local_view", {}}}; },
+                [](DruneSettings& io) {
+                    io.m_getTablesWithQuery = true;
+                    io.m_showTablesTableNameColIdx = 1;
+                    io.m_showTablesIsTempTableColIdx = 2;
+                });
+    m_client->GetTables(m_tables, m_local, m_global, "SPARK", "", "default");
+    EXPECT_EQ(Names({"all_types:TABLE"}), NamesOf(m_tables));
+    // Before SPARK_CLI_SERVICE_PROTOCOL_V2 no SHOW VIEWS tells views apart.
+    EXPECT_EQ(Names({GetParam() ? "local_view:VIEW" : "local_view:TABLE"}), NamesOf(m_local));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RowSetForms, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& in_info) {
+                             return in_info.param ? "Columnar" : "RowBased";
+                         });
 
 } // namespace
