@@ -653,12 +653,13 @@ template <class Resp>
 void ServiceHandler::RunLikeAStatement(bool async, const Resp& resp)
 {
     // A key call asked to run asynchronously answers RUNNING_STATE to as
-    // many polls as a statement does.
+    // many polls as a statement does, then the same final state.
     std::shared_ptr<Operation> op = resp.__isset.operationHandle ? m_state.FindOperation(resp.operationHandle) : nullptr;
     if (async && op)
     {
         std::lock_guard<std::mutex> lock(op->mutex);
         op->pollsLeft = m_state.Options().runningPolls;
+        op->state = static_cast<TOperationState::type>(m_state.Options().finalState);
     }
 }
 

@@ -602,6 +602,27 @@ INSTANTIATE_TEST_SUITE_P(Waits, KeysAsyncWait,
                                            AsyncWaitCase{"NoPause", false, 2, 0, 3, 0}),
                          [](const ::testing::TestParamInfo<AsyncWaitCase>& in_info) { return in_info.param.name; });
 
+TEST_F(KeysClientTest, AFailedWaitIsRaisedWithTheCallsNameAndClosesTheOperation)
+{
+    StartServer(
+        false,
+        [](ServerOptions& io) {
+            io.runningPolls = 1;
+            io.finalState = cli::TOperationState::ERROR_STATE;
+        },
+        [](DruneSettings& io) { io.m_enableDirectResults = false; });
+    Settings().m_useAsyncExec = true;
+    const std::vector<Tavro::Support::Variant> restrictions = {tavro_wstring(), tavro_wstring("default"),
+                                                               tavro_wstring("all_types")};
+    const RaisedError raised = Raised([&] { m_client->GetPrimaryKeys(restrictions, OutputColumns(PK_COLUMNS)); });
+    EXPECT_EQ("DruneTCLIServiceClientStatusError", raised.key);
+    ASSERT_FALSE(raised.parameters.empty());
+    EXPECT_EQ("GetPrimaryKeys finished with operation state: ERROR_STATE", raised.parameters.back());
+    EXPECT_EQ(2u, CountSinceMark("GetOperationStatus"));
+    EXPECT_EQ(1u, CountSinceMark("CloseOperation"));
+    EXPECT_TRUE(m_server->OpenOperations().empty());
+}
+
 TEST_F(KeysClientTest, CrossReferenceWithOnlyTheForeignTableName)
 {
     StartServer(false);
