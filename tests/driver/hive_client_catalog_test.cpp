@@ -345,6 +345,45 @@ TEST_F(CatalogClientTest, OneDroppedConnectionPerRequestIsRepairedASecondIsRepor
     EXPECT_EQ("08S01", raised.state);
 }
 
+TEST_F(CatalogClientTest, EveryCatalogRequestReportsASecondDropAsALostConnection)
+{
+    StartServer(false, nullptr, [](DruneSettings& io) { io.m_isGetColumnsWithQuery = false; });
+    Tavro::DSI::DSIResultSetColumns columns;
+    Tavro::Drune::DruneCatalogMetadataCache cache;
+    Tavro::DSI::DSIResultSetColumns keyColumns;
+    keyColumns.AddColumn(Tavro::Support::AutoPtr<Tavro::DSI::IColumn>(
+        Tavro::Drune::DruneHiveResultSetUtilities::CreateResultSetBasicColumn("", "", "", "TABLE_CAT", SQL_VARCHAR,
+                                                                              Settings())
+            .Detach()));
+    const std::vector<Tavro::Support::Variant> restrictions = {tavro_wstring(), tavro_wstring("default"),
+                                                               tavro_wstring("all_types")};
+    const std::vector<std::pair<const char*, std::function<void()>>> requests = {
+        {"GetColumns",
+         [&] {
+             m_client->GetColumns(columns, tavro_wstring(), tavro_wstring("default"), tavro_wstring("all_types"),
+                                  tavro_wstring(), nullptr);
+         }},
+        {"GetTables", [&] { m_client->GetTables(tavro_wstring(), tavro_wstring(), tavro_wstring(), cache); }},
+        {"GetPrimaryKeys", [&] { delete m_client->GetPrimaryKeys(restrictions, keyColumns); }},
+    };
+    for (const auto& request : requests)
+    {
+        SCOPED_TRACE(request.first);
+        // One drop is repaired.
+        AddFault(std::string("call=") + request.first + ",kind=drop");
+        EXPECT_EQ("", Raised(request.second).key);
+        AddFault(std::string("call=") + request.first + ",kind=drop");
+        AddFault(std::string("call=") + request.first + ",occurrence=2,kind=drop");
+        const RaisedError raised = Raised(request.second);
+        EXPECT_EQ("DruneConnFailedWithError", raised.key);
+        EXPECT_EQ("08S01", raised.state);
+        // The next request repairs the connection the drop left broken.
+        Names schemas;
+        m_client->GetSchemaNames("SPARK", "", schemas);
+        EXPECT_EQ(Names({"default"}), schemas);
+    }
+}
+
 // Columns.
 
 TEST_F(CatalogClientTest, ColumnsRouteFollowsGetColumnsWithQueryAndTheHiveVersion)
