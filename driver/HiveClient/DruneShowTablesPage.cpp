@@ -89,6 +89,14 @@ void DruneShowTablesPage::SplitSubPage(const DruneRowSetBuffer& in_buffer, bool 
     const bool readsGlobal = !in_isTables && in_layout.m_hasDatabaseColumn;
     if (in_isColumnar)
     {
+        // Later pages are not checked again: a page short of columns adds
+        // nothing.
+        const size_t needed = std::max(in_layout.m_tableNameColumn,
+                                       in_layout.m_hasIsTemporaryColumn ? in_layout.m_isTemporaryColumn : 0u);
+        if (rows.columns.size() <= needed)
+        {
+            return;
+        }
         const std::vector<std::string>& names = rows.columns[in_layout.m_tableNameColumn].stringVal.values;
         const std::pair<size_t, size_t> range = SubPageRows(in_buffer, names.size());
         if (!in_layout.m_hasIsTemporaryColumn)

@@ -10,3 +10,4 @@ ferrow_test(drune_sys_env_rows_tests ${CMAKE_CURRENT_LIST_DIR}/sys_env_rows_test
 target_compile_definitions(drune_sys_env_rows_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
 target_include_directories(drune_sys_env_rows_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI)
+ferrow_test(drune_show_tables_page_tests ${CMAKE_CURRENT_LIST_DIR}/show_tables_page_test.cpp LIBS driver)
