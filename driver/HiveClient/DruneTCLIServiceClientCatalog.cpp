@@ -72,6 +72,16 @@ std::string EscapePattern(const std::string& in_name)
 
 } // namespace CatalogRequests
 
+void DruneTCLIServiceClient::ReconnectAfterLostTransport(TTransportException& in_cause, const char* in_function)
+{
+    TAVRO_TRACE(1, "TTransportException: %s", in_cause.what());
+    if (m_log->GetLogLevel() >= Support::LOG_ERROR)
+    {
+        m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function, "TTransportException: %s", in_cause.what());
+    }
+    Reconnect(in_cause, true);
+}
+
 void DruneTCLIServiceClient::RunCatalogRequest(const char* in_logFunction, const char* in_operation,
                                                const char* in_unknownKey, const char* in_unknownText,
                                                const std::function<void(cli::TStatus&)>& in_attempt)
@@ -86,12 +96,7 @@ void DruneTCLIServiceClient::RunCatalogRequest(const char* in_logFunction, const
         }
         catch (TTransportException& e)
         {
-            TAVRO_TRACE(1, "TTransportException: %s", e.what());
-            if (m_log->GetLogLevel() >= Support::LOG_ERROR)
-            {
-                m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_logFunction, "TTransportException: %s", e.what());
-            }
-            Reconnect(e, true);
+            ReconnectAfterLostTransport(e, in_logFunction);
             status = cli::TStatus();
             in_attempt(status);
         }
@@ -130,16 +135,22 @@ void DruneTCLIServiceClient::GetCatalogsInternal(cli::TStatus& io_status, std::v
                                 "GetCatalogs");
     cli::TGetCatalogsResp reply;
     GetBackendCxn().GetCatalogs(reply, request);
-    io_status = reply.status;
-    if (!CatalogRequests::IsSuccess(reply.status))
+    ReadNameList(reply, io_status, out_catalogs);
+}
+
+template <typename Resp>
+void DruneTCLIServiceClient::ReadNameList(Resp& io_reply, cli::TStatus& io_status, std::vector<std::string>& out_names)
+{
+    io_status = io_reply.status;
+    if (!CatalogRequests::IsSuccess(io_reply.status))
     {
         return;
     }
-    DruneAutoCloseTOperationHandle operation(reply.operationHandle, true, &m_backendCxn, *m_log);
-    cli::TSparkDirectResults* direct = CatalogRequests::DirectResultsOf(reply, *this, operation);
+    DruneAutoCloseTOperationHandle operation(io_reply.operationHandle, true, &m_backendCxn, *m_log);
+    cli::TSparkDirectResults* direct = CatalogRequests::DirectResultsOf(io_reply, *this, operation);
     const std::vector<cli::TColumnDesc>& schema =
-        RetrieveAndCacheResultSetMetadata(reply.operationHandle, DRUNE_SCHEMA_SLOT_GET_CATALOGS_SCHEMAS, direct);
-    FetchEntireStringColumn(operation, 0, NAME_LIST_MAX_ROWS, out_catalogs, &schema, nullptr, direct);
+        RetrieveAndCacheResultSetMetadata(io_reply.operationHandle, DRUNE_SCHEMA_SLOT_GET_CATALOGS_SCHEMAS, direct);
+    FetchEntireStringColumn(operation, 0, NAME_LIST_MAX_ROWS, out_names, &schema, nullptr, direct);
 }
 
 void DruneTCLIServiceClient::GetSchemaNamesWithAPI(const std::string& in_catalog, cli::TStatus& io_status,
@@ -156,16 +167,7 @@ void DruneTCLIServiceClient::GetSchemaNamesWithAPI(const std::string& in_catalog
                                 "GetSchemaNamesWithAPI");
     cli::TGetSchemasResp reply;
     GetBackendCxn().GetSchemas(reply, request);
-    io_status = reply.status;
-    if (!CatalogRequests::IsSuccess(reply.status))
-    {
-        return;
-    }
-    DruneAutoCloseTOperationHandle operation(reply.operationHandle, true, &m_backendCxn, *m_log);
-    cli::TSparkDirectResults* direct = CatalogRequests::DirectResultsOf(reply, *this, operation);
-    const std::vector<cli::TColumnDesc>& schema =
-        RetrieveAndCacheResultSetMetadata(reply.operationHandle, DRUNE_SCHEMA_SLOT_GET_CATALOGS_SCHEMAS, direct);
-    FetchEntireStringColumn(operation, 0, NAME_LIST_MAX_ROWS, out_schemas, &schema, nullptr, direct);
+    ReadNameList(reply, io_status, out_schemas);
 }
 
 void DruneTCLIServiceClient::GetTablesWithGetTablesAPICall(const std::string& in_catalog, const std::string& in_schema,

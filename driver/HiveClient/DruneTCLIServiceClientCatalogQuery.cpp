@@ -23,7 +23,6 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "Support/NarrowStringUtilities.h"
-#include "Tools/trace.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -399,9 +398,7 @@ bool DruneTCLIServiceClient::GetTables(const Support::tavro_wstring& in_catalog,
         }
         catch (TTransportException& e)
         {
-            TAVRO_TRACE(1, "TTransportException: %s", e.what());
-            m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetTables", "TTransportException: %s", e.what());
-            Reconnect(e, true);
+            ReconnectAfterLostTransport(e, "GetTables");
             reply = cli::TGetTablesResp();
             request.sessionHandle = m_sessionManager.GetSession(GetBackendCxn());
             GetBackendCxn().GetTables(reply, request);

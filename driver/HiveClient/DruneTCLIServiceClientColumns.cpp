@@ -18,7 +18,6 @@
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "Support/NumberCast.h"
-#include "Tools/trace.h"
 
 #include <algorithm>
 #include <memory>
@@ -164,10 +163,7 @@ void DruneTCLIServiceClient::GetTableSchemaWithGetColumnsAPICall(const Support::
     }
     catch (TTransportException& e)
     {
-        TAVRO_TRACE(1, "TTransportException: %s", e.what());
-        m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetTableSchemaWithGetColumnsAPICall",
-                        "TTransportException: %s", e.what());
-        Reconnect(e, true);
+        ReconnectAfterLostTransport(e, "GetTableSchemaWithGetColumnsAPICall");
         request.sessionHandle = m_sessionManager.GetSession(GetBackendCxn());
         reply = cli::TGetColumnsResp();
         try

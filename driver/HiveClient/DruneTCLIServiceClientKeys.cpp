@@ -94,9 +94,7 @@ void DruneTCLIServiceClient::SendKeyRequest(Req& io_request, DruneHS2AutoQueryEx
     }
     catch (TTransportException& e)
     {
-        TAVRO_TRACE(1, "TTransportException: %s", e.what());
-        m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_apiName, "TTransportException: %s", e.what());
-        Reconnect(e, true);
+        ReconnectAfterLostTransport(e, in_apiName);
         io_context.m_catalogResp = Resp();
         in_send(GetBackendCxn(), io_context.m_catalogResp, io_request);
     }

@@ -312,6 +312,11 @@ private:
     const std::vector<apache::hive::service::cli::thrift::TColumnDesc>&
     QueryResultSchema(DruneHS2AutoQueryExecutionContext& io_context);
 
+    // Logs the lost transport of a catalog request and replaces the
+    // connection (reconnect flag set).
+    void ReconnectAfterLostTransport(apache::thrift::transport::TTransportException& in_cause,
+                                     const char* in_function);
+
     // The recovery every catalog request shares: one reconnect for a lost
     // transport, one new session for a forgotten one, then the status of the
     // last attempt judged under in_operation; failures mapped with
@@ -319,6 +324,12 @@ private:
     void RunCatalogRequest(const char* in_logFunction, const char* in_operation, const char* in_unknownKey,
                            const char* in_unknownText,
                            const std::function<void(apache::hive::service::cli::thrift::TStatus&)>& in_attempt);
+
+    // The status of a GetCatalogs or GetSchemas reply, and on success the
+    // names of its first column; the operation is closed at the end.
+    template <typename Resp>
+    void ReadNameList(Resp& io_reply, apache::hive::service::cli::thrift::TStatus& io_status,
+                      std::vector<std::string>& out_names);
 
     // Sends a key request with its recovery into the context's reply.
     template <typename Req, typename Resp, typename Send>
