@@ -22,13 +22,12 @@ inline bool IsSuccess(const apache::hive::service::cli::thrift::TStatus& in_stat
     return in_status.statusCode < apache::hive::service::cli::thrift::TStatusCode::STILL_EXECUTING_STATUS;
 }
 
-// The session handle, and direct results of a page of RowsFetchedPerBlock
-// rows when the session uses them.
+// Direct results of a page of RowsFetchedPerBlock rows when the session
+// uses them.
 template <typename Req>
-void Initialize(Req& io_request, const apache::hive::service::cli::thrift::TSessionHandle& in_session,
-                const DruneSettings& in_settings, Support::ILogger& in_log, const char* in_function)
+void SetDirectResults(Req& io_request, const DruneSettings& in_settings, Support::ILogger& in_log,
+                      const char* in_function)
 {
-    io_request.sessionHandle = in_session;
     if (in_settings.m_isDirectResultsRequested)
     {
         apache::hive::service::cli::thrift::TSparkGetDirectResults direct;
@@ -37,6 +36,15 @@ void Initialize(Req& io_request, const apache::hive::service::cli::thrift::TSess
         ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, "FOTCLIServiceClient", in_function,
                          "Setting the getDirectResults field in the request");
     }
+}
+
+// The session handle, and the direct results.
+template <typename Req>
+void Initialize(Req& io_request, const apache::hive::service::cli::thrift::TSessionHandle& in_session,
+                const DruneSettings& in_settings, Support::ILogger& in_log, const char* in_function)
+{
+    io_request.sessionHandle = in_session;
+    SetDirectResults(io_request, in_settings, in_log, in_function);
 }
 
 // The reply's direct results, or null; an operation the server closed with

@@ -71,14 +71,7 @@ void InitializeKeyRequest(Req& io_request, const DruneSettings& in_settings, Sup
     {
         io_request.__set_runAsync(true);
     }
-    if (in_settings.m_isDirectResultsRequested)
-    {
-        cli::TSparkGetDirectResults direct;
-        direct.maxRows = in_settings.m_rowsFetchedPerBlock;
-        io_request.__set_getDirectResults(direct);
-        ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function,
-                         "Setting the getDirectResults field in the request");
-    }
+    CatalogRequests::SetDirectResults(io_request, in_settings, in_log, in_function);
 }
 
 } // namespace
