@@ -18,6 +18,8 @@ const std::vector<ServerProfile>& Profiles()
         {"spark2", "Spark SQL", "2.4.8", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V8, true, true},
         {"hive", "Apache Hive", "2.3.9", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V10, false, false},
         {"livy", "Livy JDBC", "3.3.2", hive::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V6, true, true},
+        // SET answers key and value columns, before the Spark protocols.
+        {"spark1.5", "Spark SQL", "1.5.2", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V8, true, true},
     };
     return profiles;
 }

@@ -1,5 +1,7 @@
 #include "ServiceHandler.h"
 
+#include "CatalogShaping.h"
+
 #include "StatementCommands.h"
 #include "TextAffinity.h"
 
@@ -494,6 +496,7 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
         {
             std::lock_guard<std::mutex> lock(session->mutex);
             SessionContext context{*session->db, m_state.Schemas(), session->conf, options.profile, session->scope};
+            context.knobs = &options.catalog;
             std::optional<ResultTable> command = RunCommand(req.statement, context);
             result = command ? std::move(*command) : session->db->Run(KeepTextAffinity(req.statement));
             TypeEmptyExpressions(*session->db, req.statement, result);
@@ -601,7 +604,9 @@ void ServiceHandler::GetTables(hive::TGetTablesResp& resp, const hive::TGetTable
                              Optional(req.__isset.tableName, req.tableName)};
     const auto types = req.__isset.tableTypes ? std::optional<std::vector<std::string>>(req.tableTypes) : std::nullopt;
     ServeCatalog("GetTables", resp, req, hive::TOperationType::GET_TABLES, [&](Session& session) {
-        return TablesResult(session.scope, *session.db, m_state.Schemas(), filter, types);
+        ResultTable tables = TablesResult(session.scope, *session.db, m_state.Schemas(), filter, types);
+        ShapeTablesResult(tables, m_state.Options().catalog, session.scope, filter);
+        return tables;
     });
 }
 
@@ -618,7 +623,9 @@ void ServiceHandler::GetColumns(hive::TGetColumnsResp& resp, const hive::TGetCol
                              Optional(req.__isset.tableName, req.tableName)};
     const Pattern column = Optional(req.__isset.columnName, req.columnName);
     ServeCatalog("GetColumns", resp, req, hive::TOperationType::GET_COLUMNS, [&](Session& session) {
-        return ColumnsResult(session.scope, *session.db, m_state.Schemas(), filter, column);
+        ResultTable columns = ColumnsResult(session.scope, *session.db, m_state.Schemas(), filter, column);
+        ShapeColumnsResult(columns, m_state.Options().catalog, session.scope, filter, column);
+        return columns;
     });
 }
 
@@ -639,6 +646,21 @@ void ServiceHandler::GetPrimaryKeys(hive::TGetPrimaryKeysResp& resp, const hive:
     ServeCatalog("GetPrimaryKeys", resp, req, hive::TOperationType::UNKNOWN, [&](Session& session) {
         return PrimaryKeysResult(session.scope, *session.db, m_state.Schemas(), table);
     });
+    RunLikeAStatement(req.__isset.runAsync && req.runAsync, resp);
+}
+
+template <class Resp>
+void ServiceHandler::RunLikeAStatement(bool async, const Resp& resp)
+{
+    // A key call asked to run asynchronously answers RUNNING_STATE to as
+    // many polls as a statement does, then the same final state.
+    std::shared_ptr<Operation> op = resp.__isset.operationHandle ? m_state.FindOperation(resp.operationHandle) : nullptr;
+    if (async && op)
+    {
+        std::lock_guard<std::mutex> lock(op->mutex);
+        op->pollsLeft = m_state.Options().runningPolls;
+        op->state = static_cast<TOperationState::type>(m_state.Options().finalState);
+    }
 }
 
 void ServiceHandler::GetCrossReference(hive::TGetCrossReferenceResp& resp, const hive::TGetCrossReferenceReq& req)
@@ -652,6 +674,7 @@ void ServiceHandler::GetCrossReference(hive::TGetCrossReferenceResp& resp, const
     ServeCatalog("GetCrossReference", resp, req, hive::TOperationType::UNKNOWN, [&](Session& session) {
         return CrossReferenceResult(session.scope, *session.db, m_state.Schemas(), parent, foreign);
     });
+    RunLikeAStatement(req.__isset.runAsync && req.runAsync, resp);
 }
 
 void ServiceHandler::GetOperationStatus(hive::TGetOperationStatusResp& resp, const hive::TGetOperationStatusReq& req)

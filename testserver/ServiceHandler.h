@@ -62,6 +62,8 @@ private:
                                            const hive::TOperationHandle& handle);
     template <class Resp, class Req, class Produce>
     void ServeCatalog(const char* call, Resp& resp, const Req& req, hive::TOperationType::type type, Produce produce);
+    template <class Resp>
+    void RunLikeAStatement(bool async, const Resp& resp);
 
     ServiceState& m_state;
     std::int32_t m_sequenceId = 0;

@@ -1,5 +1,7 @@
 #include "StatementCommands.h"
 
+#include "CatalogShaping.h"
+
 #include "SparkTypes.h"
 #include "TextUtilities.h"
 
@@ -252,21 +254,25 @@ ResultTable RunShow(const std::vector<std::string>& words, SessionContext& conte
             schema = at + 1 < words.size() ? QualifiedName(words[at + 1] + ".x", context).first : "";
             at += 2;
         }
-        if (!context.schemas.Has(schema))
+        static const CatalogKnobs noKnobs;
+        const CatalogKnobs& knobs = context.knobs ? *context.knobs : noKnobs;
+        const bool isTemporaryOnly = !context.schemas.Has(schema) && IsTemporaryViewSchema(knobs, schema);
+        if (!context.schemas.Has(schema) && !isTemporaryOnly)
         {
             throw SqlError("Database '" + schema + "' not found", SQLITE_ERROR);
         }
-        ResultTable table = Columns(
-            {{"namespace", "STRING"}, {views ? "viewName" : "tableName", "STRING"}, {"isTemporary", "BOOLEAN"}});
-        for (const auto& entry : TablesOf(context.db, SchemaRegistry::Normalize(schema)))
+        std::vector<std::vector<Cell>> rows;
+        const auto tables = isTemporaryOnly ? std::vector<std::pair<std::string, std::string>>()
+                                            : TablesOf(context.db, SchemaRegistry::Normalize(schema));
+        for (const auto& entry : tables)
         {
             if ((!views || entry.second == "VIEW") && ShowLike(words, at, entry.first))
             {
-                table.rows.push_back(
+                rows.push_back(
                     {Cell::Text(SchemaRegistry::Normalize(schema)), Cell::Text(entry.first), Cell::Integer(0)});
             }
         }
-        return table;
+        return ShowTablesResult(std::move(rows), knobs, views, schema);
     }
     if (Is(words, 1, "FUNCTIONS"))
     {
@@ -312,6 +318,10 @@ ResultTable RunDescribe(const std::vector<std::string>& words, SessionContext& c
         std::transform(type.begin(), type.end(), type.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         table.rows.push_back({Cell::Text(column.first), Cell::Text(type), Cell::Null()});
+    }
+    for (const auto& extra : context.knobs ? context.knobs->descExtraRows : std::vector<std::array<std::string, 3>>())
+    {
+        table.rows.push_back({Cell::Text(extra[0]), Cell::Text(extra[1]), Cell::Text(extra[2])});
     }
     return table;
 }

@@ -5,6 +5,7 @@
 
 #include "CatalogResults.h"
 
+#include <TestServer/CatalogKnobs.h>
 #include <TestServer/ServerOptions.h>
 
 #include <map>
@@ -20,6 +21,7 @@ struct SessionContext
     std::map<std::string, std::string>& conf; // the session's SET keys
     const ServerProfile& profile;
     CatalogScope scope;
+    const CatalogKnobs* knobs = nullptr; // the server's catalog knobs; none when null
 };
 
 // The result of such a statement, or nothing when the text is SQL for the

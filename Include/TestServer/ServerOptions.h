@@ -3,6 +3,7 @@
 // progress, and the faults it injects.
 #pragma once
 
+#include <TestServer/CatalogKnobs.h>
 #include <TestServer/FaultRule.h>
 #include <TestServer/HttpOptions.h>
 #include <TestServer/SaslOptions.h>
@@ -100,6 +101,7 @@ struct ServerOptions
     bool arrowTimestampAsString = true;
     ResultLinkOptions resultLinks;
     FetchOptions fetch;
+    CatalogKnobs catalog; // temporary views and catalog result layouts
 };
 
 // The command line of ferrow-hs2-server.

@@ -36,9 +36,10 @@ namespace ClientErrors {
 
 // The failure mapping every client call shares: an ErrorException passes, a
 // lost transport is 08S01, another Thrift failure HY000 with its text, and
-// anything else HY000 with the operation's own key (and in_unknownText as
-// its parameter when given). Call inside a catch.
-[[noreturn]] inline void RethrowAsClientError(const char* in_unknownKey, const char* in_unknownText = nullptr)
+// anything else HY000 with the operation's own key and its parameters. Call
+// inside a catch.
+[[noreturn]] inline void RethrowAsClientError(const char* in_unknownKey,
+                                             const std::vector<Support::tavro_wstring>& in_unknownParameters)
 {
     try
     {
@@ -58,8 +59,20 @@ namespace ClientErrors {
     }
     catch (...)
     {
-        Throw(Support::DIAG_GENERAL_ERROR, in_unknownKey, in_unknownText);
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                           Support::tavro_wstring(in_unknownKey), in_unknownParameters));
     }
+}
+
+// The same with in_unknownText as the key's one parameter when given.
+[[noreturn]] inline void RethrowAsClientError(const char* in_unknownKey, const char* in_unknownText = nullptr)
+{
+    std::vector<Support::tavro_wstring> parameters;
+    if (nullptr != in_unknownText)
+    {
+        parameters.push_back(Support::tavro_wstring(in_unknownText));
+    }
+    RethrowAsClientError(in_unknownKey, parameters);
 }
 
 } // namespace ClientErrors

@@ -141,24 +141,7 @@ void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
         GetResultSetSchemaInternal(context);
         schema.m_isFromExecution = true;
     }
-    if (context.m_currentRowContext.IsNull())
-    {
-        context.m_currentRowContext.Attach(new DruneResultSetCurrentRowContext());
-    }
-    DruneResultSetCurrentRowContext& row = *context.m_currentRowContext;
-    if (!row.m_isPrepared)
-    {
-        DSI::IColumns* columns = schema.m_columns;
-        const uint16_t count = nullptr == columns ? 0 : columns->GetColumnCount();
-        row.m_columnCount = count;
-        row.m_cellInfos.resize(count);
-        row.m_columnSqlTypes.clear();
-        for (uint16_t i = 0; i < count; ++i)
-        {
-            row.m_columnSqlTypes.push_back(columns->GetColumn(i)->GetMetadata()->GetTDWType());
-        }
-        row.m_isPrepared = true;
-    }
+    PrepareExecutionContextAfterExection(context);
     if (context.m_dataRetrievers.empty())
     {
         RefreshProtocolVersion();
@@ -171,6 +154,29 @@ void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
             CreateRowBasedDataRetrievers(context);
         }
     }
+}
+
+void DruneTCLIServiceClient::PrepareExecutionContextAfterExection(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    if (io_context.m_currentRowContext.IsNull())
+    {
+        io_context.m_currentRowContext.Attach(new DruneResultSetCurrentRowContext());
+    }
+    DruneResultSetCurrentRowContext& row = *io_context.m_currentRowContext;
+    if (row.m_isPrepared)
+    {
+        return;
+    }
+    DSI::IColumns* columns = io_context.m_resultSetSchema->m_columns;
+    const uint16_t count = nullptr == columns ? 0 : columns->GetColumnCount();
+    row.m_columnCount = count;
+    row.m_cellInfos.resize(count);
+    row.m_columnSqlTypes.clear();
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        row.m_columnSqlTypes.push_back(columns->GetColumn(i)->GetMetadata()->GetTDWType());
+    }
+    row.m_isPrepared = true;
 }
 
 void DruneTCLIServiceClient::SetQueryTimeout(DruneHS2AutoQueryExecutionContext& io_context)
@@ -286,7 +292,9 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
         {
             request.__set_runAsync(true);
         }
-        if (m_settings->m_enableArrow)
+        // The system environment rows are shaped and split as text cells
+        // of plain row sets.
+        if (m_settings->m_enableArrow && !io_context.m_isSysEnvTableQuery)
         {
             request.__set_canReadArrowResult(true);
             request.__set_canDownloadResult(m_settings->m_isEnableQueryResultDownload);

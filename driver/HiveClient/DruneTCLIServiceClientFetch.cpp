@@ -170,11 +170,19 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
     return io_buffer.m_hasRows;
 }
 
+cli::TGetResultSetMetadataResp& DruneTCLIServiceClient::ReadableResultSetSchema(
+    DruneHS2AutoQueryExecutionContext& io_context)
+{
+    cli::TGetResultSetMetadataResp* reply = GetHiveResultSetSchema(io_context);
+    // The system environment query's reply is filled but not returned.
+    return nullptr != reply ? *reply : *io_context.m_resultSetMetadataResp;
+}
+
 void DruneTCLIServiceClient::CreateColumnarResultColumnPreparers(DruneRowSetBuffer& io_buffer,
                                                                  DruneHS2AutoQueryExecutionContext& io_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateColumnarResultColumnPreparers");
-    FillDruneColumnarPreparers(io_buffer, io_context, *GetHiveResultSetSchema(io_context));
+    FillDruneColumnarPreparers(io_buffer, io_context, ReadableResultSetSchema(io_context));
 }
 
 void DruneTCLIServiceClient::RefreshProtocolVersion()
@@ -190,7 +198,7 @@ void DruneTCLIServiceClient::CreateColumnarDataRetrievers(DruneHS2AutoQueryExecu
     {
         return;
     }
-    FillDruneDataRetrievers(DRUNE_HS2_COLUMNAR, io_context, *GetHiveResultSetSchema(io_context),
+    FillDruneDataRetrievers(DRUNE_HS2_COLUMNAR, io_context, ReadableResultSetSchema(io_context),
                             m_retrieverWarningListener);
 }
 
@@ -201,7 +209,7 @@ void DruneTCLIServiceClient::CreateRowBasedDataRetrievers(DruneHS2AutoQueryExecu
     {
         return;
     }
-    FillDruneDataRetrievers(DRUNE_HS2_ROW_BASED, io_context, *GetHiveResultSetSchema(io_context),
+    FillDruneDataRetrievers(DRUNE_HS2_ROW_BASED, io_context, ReadableResultSetSchema(io_context),
                             m_retrieverWarningListener);
 }
 

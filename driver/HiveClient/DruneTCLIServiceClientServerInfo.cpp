@@ -47,14 +47,6 @@ std::string DruneTCLIServiceClient::GetServerSideProperty(const std::string& in_
     return FirstCellOfQuery("SET " + in_name, false);
 }
 
-void DruneTCLIServiceClient::ParseCurrentRow(DruneQueryExecutionContext& io_context)
-{
-    if (io_context.m_isSysEnvTableQuery)
-    {
-        TAVROTHROW_INVALID_OPR(Support::tavro_wstring("ParseCurrentRow"));
-    }
-}
-
 std::string DruneTCLIServiceClient::GetServerVersionViaVersionQuery()
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetServerVersionViaVersionQuery");

@@ -405,12 +405,4 @@ TEST_F(TCLIServiceClientTest, AReconnectReplacesTheConnectionUnlessSwitchedOff)
     m_settings.m_errorEmulationSettings.m_suppressReconnect = false;
 }
 
-TEST_F(TCLIServiceClientTest, OperationsOfLaterWorkRaiseTheInvalidOperationError)
-{
-    auto client = NewClient();
-    std::vector<std::string> catalogs;
-    EXPECT_EQ("InvalidOperation", CatchKeyAndState([&] { client->GetCatalogs(catalogs); }).m_key);
-    EXPECT_EQ("InvalidOperation", CatchKeyAndState([&] { client->GetFunctions(); }).m_key);
-}
-
 } // namespace

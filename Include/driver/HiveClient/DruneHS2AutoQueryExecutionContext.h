@@ -101,10 +101,20 @@ public:
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>* m_backendCxn;
 };
 
+// The reply of a key call, held in a base of its context so that it is
+// destroyed after the context proper: the context's end reads its direct
+// results to decide whether the server closed the operation.
+template <typename Resp>
+struct DruneCatalogReplyHolder
+{
+    Resp m_catalogResp;
+};
+
 // The context of a primary- or foreign-key call, which keeps the catalog
 // call's reply.
 template <typename Resp>
-class DruneHS2AutoQueryExecutionContextPKFK : public DruneHS2AutoQueryExecutionContext
+class DruneHS2AutoQueryExecutionContextPKFK : public DruneCatalogReplyHolder<Resp>,
+                                              public DruneHS2AutoQueryExecutionContext
 {
 public:
     DruneHS2AutoQueryExecutionContextPKFK(Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>* in_backendCxn,
@@ -115,7 +125,7 @@ public:
     {
     }
 
-    Resp m_catalogResp;
+    using DruneCatalogReplyHolder<Resp>::m_catalogResp;
 };
 
 using DruneHS2AutoQueryExecutionContextPK =

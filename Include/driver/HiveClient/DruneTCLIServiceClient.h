@@ -8,6 +8,8 @@
 
 #include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
+#include "driver/DataEngine/DruneCatalogMetadataCache.h"
+#include "driver/DataEngine/DruneTableDescription.h"
 
 #include "Support/CriticalSection.h"
 #include "Support/Exceptions/InternalErrors.h"
@@ -15,6 +17,7 @@
 #include <thrift-generated/TCLIService_types.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +26,8 @@ namespace Drune {
 
 class DruneAutoCloseTOperationHandle;
 class DruneHS2AutoQueryExecutionContext;
+template <typename Resp>
+class DruneHS2AutoQueryExecutionContextPKFK;
 class DruneSSPropertyManager;
 class DruneSessionManager;
 
@@ -53,7 +58,8 @@ enum DruneSchemaCacheSlot
     DRUNE_SCHEMA_SLOT_SCHEMA_NAMES_QUERY = 7,
     DRUNE_SCHEMA_SLOT_TABLES_API = 8,
     DRUNE_SCHEMA_SLOT_SHOW_TABLES = 9,
-    DRUNE_SCHEMA_SLOT_SYS_ENV_TABLE = 10
+    DRUNE_SCHEMA_SLOT_SYS_ENV_TABLE = 10,
+    DRUNE_SCHEMA_SLOT_COUNT
 };
 
 class DruneTCLIServiceClient : public IDruneHiveClient
@@ -209,6 +215,16 @@ public:
     void CheckCloseOpDirectResult(apache::hive::service::cli::thrift::TSparkDirectResults& in_directResults,
                                   DruneAutoCloseTOperationHandle& io_handle);
 
+    // The current-row record of an executed context, typed by its reported
+    // columns; nothing when it is prepared already.
+    void PrepareExecutionContextAfterExection(DruneHS2AutoQueryExecutionContext& io_context);
+
+    // The metadata reply the preparers and retrievers are built from, also
+    // for the system environment query, whose reply GetHiveResultSetSchema
+    // fills without returning it.
+    apache::hive::service::cli::thrift::TGetResultSetMetadataResp&
+    ReadableResultSetSchema(DruneHS2AutoQueryExecutionContext& io_context);
+
     // One value retriever per result column into the context's list, by
     // the columnar or the row-based matrix.
     void CreateColumnarDataRetrievers(DruneHS2AutoQueryExecutionContext& io_context);
@@ -218,9 +234,116 @@ public:
     void CreateColumnarResultColumnPreparers(DruneRowSetBuffer& io_buffer,
                                              DruneHS2AutoQueryExecutionContext& io_context);
 
-#include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
+    // The catalog, column, key and system-environment operations of the
+    // interface.
+#define DRUNE_CLIENT_OPERATION(returnType, name, parameters) returnType name parameters override;
+#include "driver/HiveClient/DruneHiveClientPendingOperations.def"
+#undef DRUNE_CLIENT_OPERATION
+
+    // One attempt of each catalog request form; the status of the call goes
+    // into io_status, which the front end judges after its recovery.
+    void GetCatalogsInternal(apache::hive::service::cli::thrift::TStatus& io_status,
+                             std::vector<std::string>& out_catalogs);
+    void GetSchemaNamesWithAPI(const std::string& in_catalog, apache::hive::service::cli::thrift::TStatus& io_status,
+                               std::vector<std::string>& out_schemas);
+    void GetTablesWithGetTablesAPICall(const std::string& in_catalog, const std::string& in_schema,
+                                       apache::hive::service::cli::thrift::TStatus& io_status,
+                                       std::vector<DruneTableDescription>& out_tables,
+                                       std::vector<DruneTableDescription>& out_localTemporaryTables,
+                                       std::vector<DruneTableDescription>& out_globalTemporaryTables);
+    void GetSchemaNamesInternal(const std::string& in_catalog, const std::string& in_currentCatalog,
+                                apache::hive::service::cli::thrift::TStatus& io_status,
+                                std::vector<std::string>& out_schemas);
+    void GetTablesInternal(const std::string& in_catalog, const std::string& in_currentCatalog,
+                           const std::string& in_schema, apache::hive::service::cli::thrift::TStatus& io_status,
+                           std::vector<DruneTableDescription>& out_tables,
+                           std::vector<DruneTableDescription>& out_localTemporaryTables,
+                           std::vector<DruneTableDescription>& out_globalTemporaryTables);
+    void GetSchemaNamesWithQuery(const std::string& in_catalog, const std::string& in_currentCatalog,
+                                 apache::hive::service::cli::thrift::TStatus& io_status,
+                                 std::vector<std::string>& out_schemas);
+    void GetTablesWithQuery(const std::string& in_catalog, const std::string& in_currentCatalog,
+                            const std::string& in_schema, apache::hive::service::cli::thrift::TStatus& io_status,
+                            std::vector<DruneTableDescription>& out_tables,
+                            std::vector<DruneTableDescription>& out_localTemporaryTables,
+                            std::vector<DruneTableDescription>& out_globalTemporaryTables);
+
+    // The names of a SHOW TABLES or SHOW VIEWS result, split by the
+    // ShowTablesTableNameColIdx and ShowTablesIsTempTableColIdx columns.
+    void FetchShowTablesOrViewsResults(const apache::hive::service::cli::thrift::TOperationHandle& in_operation,
+                                       unsigned in_maxRows, std::vector<std::string>& out_regular,
+                                       std::vector<std::string>& out_temporary,
+                                       std::vector<std::string>& out_globalTemporary,
+                                       DruneHS2AutoQueryExecutionContext& io_context, bool in_isTables);
+
+    void GetTableSchemaWithDescQuery(const std::string& in_catalog, const std::string& in_currentCatalog,
+                                     const std::string& in_schema, const std::string& in_table,
+                                     DSI::DSIResultSetColumns& out_columns, DruneColumnRemarkMap* io_remarks);
+    void GetTableSchemaWithGetColumnsAPICall(const Support::tavro_wstring& in_catalog,
+                                             const Support::tavro_wstring& in_schema,
+                                             const Support::tavro_wstring& in_table,
+                                             const Support::tavro_wstring& in_column,
+                                             DSI::DSIResultSetColumns& out_columns, DruneColumnRemarkMap* io_remarks);
+    void FetchTableSchemaResult(const std::string& in_catalog,
+                                apache::hive::service::cli::thrift::TGetColumnsResp& io_reply,
+                                DSI::DSIResultSetColumns& out_columns, DruneColumnRemarkMap* io_remarks);
+
+    // The rows of the current sub-page of a GetTables result into the
+    // cache, by the client's result layout.
+    void CacheTablesMetadata(const std::string& in_catalog, const DruneRowSetBuffer& in_buffer,
+                             DruneCatalogMetadataCache& io_cache);
+    void CacheColumnarTablesMetadata(const std::string& in_catalog, const DruneRowSetBuffer& in_buffer,
+                                     DruneCatalogMetadataCache& io_cache);
+    void CacheRowBasedTablesMetadata(const std::string& in_catalog, const DruneRowSetBuffer& in_buffer,
+                                     DruneCatalogMetadataCache& io_cache);
+
+    // A key request's reply made into a context ready for fetching, after
+    // the wait for an asynchronous operation.
+    template <typename Resp>
+    void InitializeExecutionContextForPrimaryKeysForeignKeys(DruneHS2AutoQueryExecutionContextPKFK<Resp>& io_context,
+                                                             DSI::IColumns& in_outputColumns,
+                                                             const std::string& in_apiName, bool in_runAsync);
+
+    // The synthetic catalog "SPARK" on a server with catalogs of its own:
+    // "TEServerSupportsCatalogButSyntheticCatalogUsedError".
+    void ThrowIfSyntheticCatalog(const std::string& in_catalog, const std::string& in_operation,
+                                 const std::string& in_kind);
+    void ThrowIfSyntheticCatalogUsedWithApiCall(const std::string& in_catalog, const std::string& in_apiName);
+    void ThrowIfMetadataExpectedFromSyntheticCatalogForMetadataQuery(const std::string& in_catalog,
+                                                                     const std::string& in_queryText);
+    void ThrowIfNotCurrentCatalogForMetadataQuery(const std::string& in_catalog, const std::string& in_currentCatalog);
 
 private:
+    // The column descriptions of an internal query's result, from its own
+    // metadata reply: that reply also says whether the pages come
+    // LZ4-compressed, which a cached column list would not tell.
+    const std::vector<apache::hive::service::cli::thrift::TColumnDesc>&
+    QueryResultSchema(DruneHS2AutoQueryExecutionContext& io_context);
+
+    // Logs the lost transport of a catalog request and replaces the
+    // connection (reconnect flag set).
+    void ReconnectAfterLostTransport(apache::thrift::transport::TTransportException& in_cause,
+                                     const char* in_function);
+
+    // The recovery every catalog request shares: one reconnect for a lost
+    // transport, one new session for a forgotten one, then the status of the
+    // last attempt judged under in_operation; failures mapped with
+    // in_unknownKey (and in_unknownText when given).
+    void RunCatalogRequest(const char* in_logFunction, const char* in_operation, const char* in_unknownKey,
+                           const char* in_unknownText,
+                           const std::function<void(apache::hive::service::cli::thrift::TStatus&)>& in_attempt);
+
+    // The status of a GetCatalogs or GetSchemas reply, and on success the
+    // names of its first column; the operation is closed at the end.
+    template <typename Resp>
+    void ReadNameList(Resp& io_reply, apache::hive::service::cli::thrift::TStatus& io_status,
+                      std::vector<std::string>& out_names);
+
+    // Sends a key request with its recovery into the context's reply.
+    template <typename Req, typename Resp, typename Send>
+    void SendKeyRequest(Req& io_request, DruneHS2AutoQueryExecutionContextPKFK<Resp>& io_context,
+                        const char* in_apiName, Send in_send);
+
     // One page with recovery: failures go into the buffer.
     void FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffer, DruneHS2AutoQueryExecutionContext& io_context);
     // The statement again, when its first fetch found the connection or the
@@ -276,7 +399,7 @@ private:
 
     // The schema cache, one list per DruneSchemaCacheSlot (index 0 unused),
     // under m_metadataCacheLock.
-    std::vector<apache::hive::service::cli::thrift::TColumnDesc> m_metadataCache[DRUNE_SCHEMA_SLOT_SYS_ENV_TABLE + 1];
+    std::vector<apache::hive::service::cli::thrift::TColumnDesc> m_metadataCache[DRUNE_SCHEMA_SLOT_COUNT];
     DruneExecutionClock* m_clock;
 
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> m_backendCxn;
