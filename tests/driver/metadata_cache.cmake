@@ -7,3 +7,9 @@ target_compile_definitions(drune_metadata_cache_tests PRIVATE FERROW_ERROR_MESSA
 ferrow_test(drune_metadata_helper_tests ${CMAKE_CURRENT_SOURCE_DIR}/metadata_helper_test.cpp LIBS driver)
 target_include_directories(drune_metadata_helper_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI)
 target_compile_definitions(drune_metadata_helper_tests PRIVATE FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+
+ferrow_test(drune_metadata_cache_server_tests ${CMAKE_CURRENT_SOURCE_DIR}/metadata_cache_server_test.cpp
+  LIBS driver ferrow_testserver)
+target_compile_definitions(drune_metadata_cache_server_tests PRIVATE
+  FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+target_include_directories(drune_metadata_cache_server_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI)
