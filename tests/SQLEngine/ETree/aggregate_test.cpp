@@ -381,8 +381,9 @@ std::string Outcome(const FamilyCase& in_case, ExecutorScope& io_scope)
     AutoPtr<ETAggregateFn> node = in_case.m_make(Probe(in_case.m_cells), operandType.Get(), io_scope);
     std::string outcome;
     const std::string raised = FerrowTest::RaisedErrorText([&] {
-        const auto value = DriveGroup(*node, in_case.m_cells.size(), *resultType);
-        outcome = value ? Text(*value, *resultType) : "NULL";
+        const auto reads = DriveGroupTwice(*node, in_case.m_cells.size(), *resultType);
+        outcome = reads[0] ? Text(*reads[0], *resultType) : "NULL";
+        EXPECT_EQ(outcome, reads[1] ? Text(*reads[1], *resultType) : "NULL") << "a second read differs";
     });
     return raised.empty() ? outcome : "raises " + raised.substr(raised.find('|') + 1);
 }

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <memory>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,18 +99,20 @@ inline Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> TypeOf(int16_t i
     return type;
 }
 
+using GroupRead = std::optional<std::vector<unsigned char>>;
+
 // One group as the aggregation operator drives it: Reset, one Update per
-// row, then the row read twice. Answers the value's bytes, or none for NULL;
-// both reads must agree.
-inline std::optional<std::vector<unsigned char>> DriveGroup(Tavro::SQLEngine::ETAggregateFn& io_node,
-                                                            size_t in_rows, Tavro::Support::SqlTypeMetadata& in_result)
+// row, then the row read twice. Answers the value's bytes of both reads, or
+// none for NULL.
+inline std::array<GroupRead, 2> DriveGroupTwice(Tavro::SQLEngine::ETAggregateFn& io_node, size_t in_rows,
+                                                Tavro::Support::SqlTypeMetadata& in_result)
 {
     io_node.Reset();
     for (size_t row = 0; row < in_rows; ++row)
     {
         io_node.Update();
     }
-    std::optional<std::vector<unsigned char>> reads[2];
+    std::array<GroupRead, 2> reads;
     for (auto& read : reads)
     {
         Tavro::SQLEngine::ETDataRequest request(&in_result, false);
@@ -121,6 +124,16 @@ inline std::optional<std::vector<unsigned char>> DriveGroup(Tavro::SQLEngine::ET
             read = std::vector<unsigned char>(bytes, bytes + request.GetSqlData()->GetLength());
         }
     }
+    return reads;
+}
+
+// The same for values without padding bytes: both reads must agree byte by
+// byte. (An interval's padding may differ between reads; compare those by
+// value.)
+inline GroupRead DriveGroup(Tavro::SQLEngine::ETAggregateFn& io_node, size_t in_rows,
+                            Tavro::Support::SqlTypeMetadata& in_result)
+{
+    const std::array<GroupRead, 2> reads = DriveGroupTwice(io_node, in_rows, in_result);
     EXPECT_EQ(reads[0], reads[1]) << "a second read differs";
     return reads[0];
 }
