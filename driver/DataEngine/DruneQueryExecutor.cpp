@@ -150,8 +150,15 @@ void DruneQueryExecutor::ExecuteResultSetStatement()
     DruneQueryExecutionContext& context = *m_queryExecutionContext;
     // A result whose read has started is never handed back, also when no
     // fetch succeeded (a failed or cancelled first fetch): it cannot be
-    // read on, and the statement would never run again.
-    const bool isRead = context.m_hasFetchedRows || m_resultSet->HasStartedReading();
+    // read on, and the statement would never run again. Its fetch thread
+    // may still be writing the context, so it is joined (with the old
+    // result set) before the context is read.
+    const bool hasStartedReading = m_resultSet->HasStartedReading();
+    if (hasStartedReading)
+    {
+        DropResultSet();
+    }
+    const bool isRead = hasStartedReading || context.m_hasFetchedRows;
     if (context.m_hasExecuted && !isRead)
     {
         // The client ran it while describing the result at prepare: its
@@ -160,10 +167,10 @@ void DruneQueryExecutor::ExecuteResultSetStatement()
     }
     if (isRead)
     {
-        // The old result set joins its fetch thread before the context it
-        // reads is reset for the new run.
-        m_resultSet = nullptr;
-        ReplaceResults(Support::AutoPtr<DSI::DSIResults>(new DSI::DSIResults()));
+        if (!hasStartedReading)
+        {
+            DropResultSet();
+        }
         context.m_hasExecuted = false;
         context.m_hasFetchedRows = false;
         if (!context.m_currentRowContext.IsNull())
@@ -181,6 +188,12 @@ void DruneQueryExecutor::AddResultSet()
     DruneResultSet* const resultSet = new DruneResultSet(*m_queryExecutionContext, m_statement, m_settings);
     m_results->AddResult(resultSet);
     m_resultSet = resultSet;
+}
+
+void DruneQueryExecutor::DropResultSet()
+{
+    m_resultSet = nullptr;
+    ReplaceResults(Support::AutoPtr<DSI::DSIResults>(new DSI::DSIResults()));
 }
 
 void DruneQueryExecutor::ReplaceResults(Support::AutoPtr<DSI::DSIResults> in_results)

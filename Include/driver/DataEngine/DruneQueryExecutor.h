@@ -111,6 +111,9 @@ private:
     // Puts in_results in place of the current list, under the lock; the
     // old list is destroyed after the lock is left (its result sets join
     // their fetch threads).
+    // Destroys the current result set, which joins its fetch thread, and
+    // leaves an empty result list.
+    void DropResultSet();
     void ReplaceResults(Support::AutoPtr<DSI::DSIResults> in_results);
 
     void LogEntrance(const char* in_function) const;
