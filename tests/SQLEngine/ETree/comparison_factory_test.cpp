@@ -150,38 +150,11 @@ TEST(ComparisonFactoryTest, TheTypeCodeAndFlagChooseTheValueTypeAndTheOperatorTh
         Family m_signed;
         Family m_unsigned;
     };
-    const Case cases[] = {
-        {SQL_GUID, Typed<TDWGuid>(), Typed<TDWGuid>()},
-        {SQL_BIT, Typed<unsigned char>(), Typed<unsigned char>()},
-        {SQL_TINYINT, Typed<signed char>(), Typed<unsigned char>()},
-        {SQL_SMALLINT, Typed<short>(), Typed<unsigned short>()},
-        {SQL_INTEGER, Typed<int>(), Typed<unsigned int>()},
-        {SQL_BIGINT, Typed<long long>(), Typed<unsigned long long>()},
-        {SQL_NUMERIC, Typed<TDWExactNumericType>(), Typed<TDWExactNumericType>()},
-        {SQL_DECIMAL, Typed<TDWExactNumericType>(), Typed<TDWExactNumericType>()},
-        {SQL_FLOAT, Typed<double>(), Typed<double>()},
-        {SQL_REAL, Typed<float>(), Typed<float>()},
-        {SQL_DOUBLE, Typed<double>(), Typed<double>()},
-        {SQL_DATE, Typed<TDWDate>(), Typed<TDWDate>()},
-        {SQL_TIME, Typed<TDWTime>(), Typed<TDWTime>()},
-        {SQL_TIMESTAMP, Typed<TDWTimestamp>(), Typed<TDWTimestamp>()},
-        {SQL_TYPE_DATE, Typed<TDWDate>(), Typed<TDWDate>()},
-        {SQL_TYPE_TIME, Typed<TDWTime>(), Typed<TDWTime>()},
-        {SQL_TYPE_TIMESTAMP, Typed<TDWTimestamp>(), Typed<TDWTimestamp>()},
-        {SQL_INTERVAL_YEAR, Typed<TDWSingleFieldInterval>(), Typed<TDWSingleFieldInterval>()},
-        {SQL_INTERVAL_MONTH, Typed<TDWSingleFieldInterval>(), Typed<TDWSingleFieldInterval>()},
-        {SQL_INTERVAL_DAY, Typed<TDWSingleFieldInterval>(), Typed<TDWSingleFieldInterval>()},
-        {SQL_INTERVAL_HOUR, Typed<TDWSingleFieldInterval>(), Typed<TDWSingleFieldInterval>()},
-        {SQL_INTERVAL_MINUTE, Typed<TDWSingleFieldInterval>(), Typed<TDWSingleFieldInterval>()},
-        {SQL_INTERVAL_SECOND, Typed<TDWSecondInterval>(), Typed<TDWSecondInterval>()},
-        {SQL_INTERVAL_YEAR_TO_MONTH, Typed<TDWYearMonthInterval>(), Typed<TDWYearMonthInterval>()},
-        {SQL_INTERVAL_DAY_TO_HOUR, Typed<TDWDayHourInterval>(), Typed<TDWDayHourInterval>()},
-        {SQL_INTERVAL_DAY_TO_MINUTE, Typed<TDWDayMinuteInterval>(), Typed<TDWDayMinuteInterval>()},
-        {SQL_INTERVAL_DAY_TO_SECOND, Typed<TDWDaySecondInterval>(), Typed<TDWDaySecondInterval>()},
-        {SQL_INTERVAL_HOUR_TO_MINUTE, Typed<TDWHourMinuteInterval>(), Typed<TDWHourMinuteInterval>()},
-        {SQL_INTERVAL_HOUR_TO_SECOND, Typed<TDWHourSecondInterval>(), Typed<TDWHourSecondInterval>()},
-        {SQL_INTERVAL_MINUTE_TO_SECOND, Typed<TDWMinuteSecondInterval>(), Typed<TDWMinuteSecondInterval>()},
-    };
+    std::vector<Case> cases;
+    ForEachTypedCode([&](int16_t in_code, auto in_signed, auto in_unsigned) {
+        cases.push_back({in_code, Typed<typename decltype(in_signed)::type>(),
+                         Typed<typename decltype(in_unsigned)::type>()});
+    });
     FactoryFixture fixture;
     for (const Case& c : cases)
     {
