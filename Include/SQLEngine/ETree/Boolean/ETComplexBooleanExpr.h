@@ -3,6 +3,7 @@
 #include "SQLEngine/ETDataRequest.h"
 #include "SQLEngine/ETree/ETBinaryExprT.h"
 #include "SQLEngine/ETree/ETBooleanExpr.h"
+#include "SQLEngine/ETree/ETMoveRequest.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueExpr.h"
 #include "Support/AutoPtr.h"
@@ -49,6 +50,34 @@ protected:
     {
         m_rightData.GetSqlData()->SetNull(false);
         m_rightOperand->RetrieveData(0, m_rightData);
+    }
+
+    // Row after row of the subquery (each step told to its listeners), the
+    // first column into the right request, then in_rowTest: Decisive at the
+    // first row that gives it (no further row is read); else UNKNOWN when
+    // some row gave UNKNOWN, else in_exhausted.
+    template <ETBoolean Decisive, bool IsFixedSize, class RowTest>
+    ETBoolean ScanRows(const ETMoveRequest& in_next, ETBoolean in_exhausted, const RowTest& in_rowTest)
+    {
+        bool isUnknownSeen = false;
+        while (m_rightOperand->Move(in_next))
+        {
+            if (IsFixedSize)
+            {
+                FillFixedSizeRightData();
+            }
+            else
+            {
+                FillRightData();
+            }
+            const ETBoolean rowResult = in_rowTest();
+            if (Decisive == rowResult)
+            {
+                return Decisive;
+            }
+            isUnknownSeen = isUnknownSeen || (ET_UNKNOWN == rowResult);
+        }
+        return isUnknownSeen ? ET_UNKNOWN : in_exhausted;
     }
 
     ETDataRequest m_leftData;

@@ -42,25 +42,7 @@ protected:
     template <bool IsFixedSize, class RowTest>
     ETBoolean ScanForMatch(const RowTest& in_rowTest)
     {
-        bool isUnknownSeen = false;
-        while (MoveToNextRow())
-        {
-            if (IsFixedSize)
-            {
-                FillFixedSizeRightData();
-            }
-            else
-            {
-                FillRightData();
-            }
-            const ETBoolean rowResult = in_rowTest();
-            if (ET_TRUE == rowResult)
-            {
-                return ET_TRUE;
-            }
-            isUnknownSeen = isUnknownSeen || (ET_UNKNOWN == rowResult);
-        }
-        return isUnknownSeen ? ET_UNKNOWN : ET_FALSE;
+        return ScanRows<ET_TRUE, IsFixedSize>(m_moveRequest, ET_FALSE, in_rowTest);
     }
 
     ETMoveRequest m_moveRequest;

@@ -51,25 +51,7 @@ protected:
         {
             return MoveToNextRow() ? ET_UNKNOWN : exhausted;
         }
-        bool isUnknownSeen = false;
-        while (MoveToNextRow())
-        {
-            if (IsFixedSize)
-            {
-                FillFixedSizeRightData();
-            }
-            else
-            {
-                FillRightData();
-            }
-            const ETBoolean rowResult = in_rowTest();
-            if (Decisive == rowResult)
-            {
-                return Decisive;
-            }
-            isUnknownSeen = isUnknownSeen || (ET_UNKNOWN == rowResult);
-        }
-        return isUnknownSeen ? ET_UNKNOWN : exhausted;
+        return ScanRows<Decisive, IsFixedSize>(m_moveRequest, exhausted, in_rowTest);
     }
 
     // The row test of the typed nodes: UNKNOWN for a NULL row value, else
