@@ -136,23 +136,29 @@ void ETCreateTableAsSelectStatement::FillTable(DSI::ITableTemplate& io_table)
 
 void ETCreateTableAsSelectStatement::Insert(DSI::ITableTemplate& io_table)
 {
-    TAVRO_ASSERT(m_query->IsOpen());
-    TAVRO_ASSERT(m_dataRequests.size() == m_query->GetColumnCount());
+    ETRelationalExpr& query = *m_query;
+    TAVRO_ASSERT(query.IsOpen());
+    const uint16_t columnCount = query.GetColumnCount();
+    TAVRO_ASSERT(m_dataRequests.size() == columnCount);
     const ETMoveRequest next(DSI::DSI_DIR_NEXT, 1);
     m_rowCount = 0;
     for (;;)
     {
-        CheckAndThrowIfCanceled(m_isCanceled);
-        if (!m_query->Move(next))
+        // Read here, so that the common case costs no call per row.
+        if (m_isCanceled.load(std::memory_order_relaxed))
+        {
+            CheckAndThrowIfCanceled(true);
+        }
+        if (!query.Move(next))
         {
             return;
         }
         io_table.AppendRow();
-        for (uint16_t column = 0; column < m_dataRequests.size(); ++column)
+        for (uint16_t column = 0; column < columnCount; ++column)
         {
             CopyValueInPieces(
                 m_dataRequests[column],
-                [&](ETDataRequest& io_request) { return m_query->RetrieveData(column, io_request); },
+                [&](ETDataRequest& io_request) { return query.RetrieveData(column, io_request); },
                 [&](Support::SqlData* in_data, int64_t in_offset, bool in_isDefault) {
                     return io_table.WriteData(column, in_data, in_offset, in_isDefault);
                 },
