@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSI/DSIDataEngine.h"
+#include "DSI/ITableTemplate.h"
 #include "SQLEngine/DSIExtDataEnginePropertyKey.h"
 #include "SQLEngine/SESortSpec.h"
 #include "Support/AttributeData.h"
@@ -117,8 +118,11 @@ public:
     virtual void OnBeginExecution(DSI::IExecutionContext& in_context);
     virtual void OnExecutionComplete();
 
-    // DDL: "FuncNotSupported" by default.
-    virtual void BeginCreateTable(Support::SharedPtr<TableSpecification> in_specification);
+    // DDL: "FuncNotSupported" by default. BeginCreateTable gives the
+    // template that CREATE TABLE AS SELECT fills, or none when the table
+    // cannot be created.
+    virtual Support::AutoPtr<DSI::ITableTemplate>
+    BeginCreateTable(Support::SharedPtr<TableSpecification> in_specification);
     virtual void CreateTable(Support::SharedPtr<TableSpecification> in_specification);
     // Whether OpenTable finds the table (opened read-only and released).
     virtual bool DoesTableExist(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,

@@ -149,7 +149,7 @@ void DSIExtSqlDataEngine::OnBeginExecution(DSI::IExecutionContext&) {}
 
 void DSIExtSqlDataEngine::OnExecutionComplete() {}
 
-void DSIExtSqlDataEngine::BeginCreateTable(SharedPtr<TableSpecification>)
+AutoPtr<DSI::ITableTemplate> DSIExtSqlDataEngine::BeginCreateTable(SharedPtr<TableSpecification>)
 {
     ThrowFuncNotSupported();
 }

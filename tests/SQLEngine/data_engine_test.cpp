@@ -198,9 +198,10 @@ TEST_F(DataEngineTest, HooksDeclineOrRefuse)
     auto engine = Engine();
     const tavro_wstring none;
     const SharedPtr<TableSpecification> table;
-    ExpectFuncNotSupported([&] { engine->CreateTable(table); });
-    ExpectFuncNotSupported([&] { engine->BeginCreateTable(table); });
-    ExpectFuncNotSupported([&] { engine->DropTable(none, none, tavro_wstring(L"people"), TABLE_DROP_UNSPECIFIED); });
+    ExpectFuncNotSupported([&] { engine->DSIExtSqlDataEngine::CreateTable(table); });
+    ExpectFuncNotSupported([&] { engine->DSIExtSqlDataEngine::BeginCreateTable(table); });
+    ExpectFuncNotSupported(
+        [&] { engine->DSIExtSqlDataEngine::DropTable(none, none, tavro_wstring(L"people"), TABLE_DROP_UNSPECIFIED); });
     ExpectFuncNotSupported([&] { engine->CreateNativeResultSet(tavro_wstring(L"x"), {}); });
     ExpectFuncNotSupported([&] { engine->CreateNativeValueExpression(tavro_wstring(L"x"), {}); });
 

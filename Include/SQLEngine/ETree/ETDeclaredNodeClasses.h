@@ -44,11 +44,6 @@
     X(ETNativeRelationalExpr, ETRelationalExpr)       \
     X(ETConditionedJoin, ETRelationalExpr)            \
     X(ETSeekConditionGenerator, ETNode)               \
-    X(ETCreateIndexStatement, ETStatement)            \
-    X(ETCreateTableStatement, ETStatement)            \
-    X(ETCreateTableAsSelectStatement, ETStatement)    \
-    X(ETDropIndexStatement, ETStatement)              \
-    X(ETDropTableStatement, ETStatement)              \
     X(ETInsert, ETStatement)                          \
     X(ETInsertModifiedRows, ETStatement)              \
     X(ETInsertDefaults, ETStatement)                  \

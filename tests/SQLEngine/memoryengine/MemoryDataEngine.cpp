@@ -18,6 +18,7 @@
 #include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/DSIExtTypeInfoMetadataSource.h"
 #include "SQLEngine/IIndexMetadata.h"
+#include "SQLEngine/TableSpecification.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
@@ -211,8 +212,13 @@ protected:
 
 } // namespace
 
-MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTableData& in_data)
-    : m_data(in_data), m_columns(new Tavro::DSI::DSIResultSetColumns()), m_position(0), m_isStarted(false)
+MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTableData& in_data,
+                         MemoryCatalog* io_ddlLog)
+    : m_data(in_data),
+      m_ddlLog(io_ddlLog),
+      m_columns(new Tavro::DSI::DSIResultSetColumns()),
+      m_position(0),
+      m_isStarted(false)
 {
     auto* columns = static_cast<Tavro::DSI::DSIResultSetColumns*>(m_columns.Get());
     for (size_t position = 0; position < in_data.m_columns.size(); ++position)
@@ -331,6 +337,100 @@ bool MemoryTable::GotoBookmark(const unsigned char* in_bookmark)
     return m_position < m_data.m_rows.size();
 }
 
+void MemoryTable::CreateIndex(const tavro_wstring& in_name,
+                              std::vector<Tavro::SQLEngine::DSIExtIndexColumn>& io_columns,
+                              const tavro_wstring& in_options, bool in_isUnique)
+{
+    if (!m_ddlLog)
+    {
+        DSIExtSimpleResultSet::CreateIndex(in_name, io_columns, in_options, in_isUnique);
+        return;
+    }
+    std::string columns;
+    for (Tavro::SQLEngine::DSIExtIndexColumn& column : io_columns)
+    {
+        tavro_wstring name;
+        column.GetName(name);
+        columns += (columns.empty() ? "" : ",") + name.GetAsUTF8() + ":" + std::to_string(column.GetSortOrder());
+    }
+    m_ddlLog->m_ddlCalls.push_back("CreateIndex " + tavro_wstring(m_data.m_name).GetAsUTF8() + "." +
+                                   in_name.GetAsUTF8() + "(" + columns + ") " + in_options.GetAsUTF8() +
+                                   (in_isUnique ? " unique" : ""));
+}
+
+void MemoryTable::DropIndex(const Tavro::SQLEngine::IIndexMetadata* in_index)
+{
+    if (!m_ddlLog)
+    {
+        DSIExtSimpleResultSet::DropIndex(in_index);
+        return;
+    }
+    m_ddlLog->m_droppedIndex = in_index;
+    m_ddlLog->m_ddlCalls.push_back("DropIndex " + tavro_wstring(m_data.m_name).GetAsUTF8() + "." +
+                                   in_index->GetName().GetAsUTF8());
+}
+
+namespace {
+
+std::wstring TableKey(const tavro_wstring& in_catalog, const tavro_wstring& in_schema, const tavro_wstring& in_table)
+{
+    return (in_catalog.IsNull() ? L"" : in_catalog.GetAsPlatformWString()) + L'\x1f' +
+           in_schema.GetAsPlatformWString() + L'\x1f' + in_table.GetAsPlatformWString();
+}
+
+std::string QualifiedName(const tavro_wstring& in_catalog, const tavro_wstring& in_schema,
+                          const tavro_wstring& in_table)
+{
+    return in_catalog.GetAsUTF8() + "." + in_schema.GetAsUTF8() + "." + in_table.GetAsUTF8();
+}
+
+} // namespace
+
+void MemoryDataEngine::CreateTable(SharedPtr<Tavro::SQLEngine::TableSpecification> in_specification)
+{
+    MemoryTableData table{in_specification->GetCatalog().GetAsPlatformWString(),
+                          in_specification->GetSchema().GetAsPlatformWString(),
+                          in_specification->GetName().GetAsPlatformWString(),
+                          {},
+                          {}};
+    std::string columns;
+    Tavro::DSI::IColumns* const specified = in_specification->GetColumns();
+    for (uint16_t column = 0; column < specified->GetColumnCount(); ++column)
+    {
+        tavro_wstring name;
+        specified->GetColumn(column)->GetName(name);
+        const Tavro::Support::SqlTypeMetadata* type = specified->GetColumn(column)->GetMetadata();
+        table.m_columns.push_back(name.GetAsPlatformWString());
+        table.m_columnTypes.push_back({type->GetSqlType(), type->GetLengthOrIntervalPrecision()});
+        columns += (columns.empty() ? "" : ",") + name.GetAsUTF8() + ":" + std::to_string(type->GetSqlType());
+    }
+    m_catalog->m_ddlCalls.push_back(
+        "CreateTable " +
+        QualifiedName(in_specification->GetCatalog(), in_specification->GetSchema(), in_specification->GetName()) +
+        "(" + columns + ")");
+    m_catalog->m_droppedTables.erase(
+        TableKey(in_specification->GetCatalog(), in_specification->GetSchema(), in_specification->GetName()));
+    m_catalog->m_createdTables.push_back(std::move(table));
+}
+
+AutoPtr<Tavro::DSI::ITableTemplate>
+MemoryDataEngine::BeginCreateTable(SharedPtr<Tavro::SQLEngine::TableSpecification> in_specification)
+{
+    m_catalog->m_ddlCalls.push_back("BeginCreateTable " + QualifiedName(in_specification->GetCatalog(),
+                                                                        in_specification->GetSchema(),
+                                                                        in_specification->GetName()));
+    return m_catalog->m_tableTemplates ? m_catalog->m_tableTemplates(*in_specification)
+                                       : AutoPtr<Tavro::DSI::ITableTemplate>();
+}
+
+void MemoryDataEngine::DropTable(const tavro_wstring& in_catalog, const tavro_wstring& in_schema,
+                                 const tavro_wstring& in_table, Tavro::SQLEngine::DSIExtTableDropOption in_option)
+{
+    m_catalog->m_ddlCalls.push_back("DropTable " + QualifiedName(in_catalog, in_schema, in_table) + " " +
+                                    std::to_string(in_option));
+    m_catalog->m_droppedTables.insert(TableKey(in_catalog, in_schema, in_table));
+}
+
 MemoryDataEngine::MemoryDataEngine(Tavro::DSI::IStatement* in_statement, std::shared_ptr<MemoryCatalog> in_catalog,
                                    bool in_setDefaults)
     : DSIExtSqlDataEngine(in_statement, in_setDefaults), m_catalog(std::move(in_catalog))
@@ -386,24 +486,38 @@ SharedPtr<Tavro::SQLEngine::DSIExtResultSet> MemoryDataEngine::OpenTable(const t
     {
         throw Tavro::Support::ErrorException(failure->second, 4, tavro_wstring(L"TableOrViewNotFound"), {in_table});
     }
+    const std::wstring wanted = TableKey(in_catalog, in_schema, in_table);
+    if (0 != m_catalog->m_droppedTables.count(wanted))
+    {
+        return SharedPtr<Tavro::SQLEngine::DSIExtResultSet>();
+    }
     // Indexed on first need: a catalog call opens every table it lists.
-    const auto key = [](const std::wstring& in_catalogName, const std::wstring& in_schemaName,
-                        const std::wstring& in_tableName) {
-        return in_catalogName + L'\x1f' + in_schemaName + L'\x1f' + in_tableName;
-    };
     if (m_tablesByName.empty())
     {
         for (const MemoryTableData& table : m_catalog->m_tables)
         {
-            m_tablesByName.emplace(key(table.m_catalog, table.m_schema, table.m_name), &table);
+            m_tablesByName.emplace(
+                TableKey(tavro_wstring(table.m_catalog), tavro_wstring(table.m_schema), tavro_wstring(table.m_name)),
+                &table);
         }
     }
-    const auto found = m_tablesByName.find(key(in_catalog.IsNull() ? L"" : in_catalog.GetAsPlatformWString(),
-                                               in_schema.GetAsPlatformWString(), in_table.GetAsPlatformWString()));
-    return (m_tablesByName.end() == found)
-               ? SharedPtr<Tavro::SQLEngine::DSIExtResultSet>()
-               : SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(
-                     new MemoryTable(*m_statement->GetParentConnection(), *found->second));
+    const MemoryTableData* found = nullptr;
+    const auto listed = m_tablesByName.find(wanted);
+    if (m_tablesByName.end() != listed)
+    {
+        found = listed->second;
+    }
+    for (const MemoryTableData& created : m_catalog->m_createdTables)
+    {
+        if (TableKey(tavro_wstring(created.m_catalog), tavro_wstring(created.m_schema),
+                     tavro_wstring(created.m_name)) == wanted)
+        {
+            found = &created;
+        }
+    }
+    return found ? SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(
+                       new MemoryTable(*m_statement->GetParentConnection(), *found, m_catalog.get()))
+                 : SharedPtr<Tavro::SQLEngine::DSIExtResultSet>();
 }
 
 SharedPtr<Tavro::SQLEngine::DSIExtProcedure> MemoryDataEngine::OpenProcedure(const tavro_wstring& in_catalog,

@@ -10,14 +10,18 @@
 #include "SQLEngine/DSIExtIndexColumn.h"
 #include "SQLEngine/DSIExtSimpleResultSet.h"
 #include "DSI/DSIColumnTypes.h"
+#include "DSI/ITableTemplate.h"
 #include "DSI/DSIParameterType.h"
 #include "DSI/DSIMetadataTableID.h"
 #include "Support/DiagState.h"
 #include "Support/EncodingInfo.h"
 
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +101,23 @@ struct MemoryCatalog
     // of that state.
     std::map<std::wstring, Tavro::Support::DiagState> m_openFailures;
 
+    // The table definitions that reached the engine and its tables, one
+    // line per call in order: "CreateTable c.s.t(a:4,b:12)",
+    // "BeginCreateTable c.s.t", "DropTable c.s.t 2",
+    // "CreateIndex t.ix(a:0,b:1) type unique", "DropIndex t.ix" (column
+    // number and sort order in an index, SQL type in a table).
+    std::vector<std::string> m_ddlCalls;
+    // The index DropIndex was last given.
+    const Tavro::SQLEngine::IIndexMetadata* m_droppedIndex = nullptr;
+    // The template BeginCreateTable hands out; without one it gives none.
+    std::function<Tavro::Support::AutoPtr<Tavro::DSI::ITableTemplate>(const Tavro::SQLEngine::TableSpecification&)>
+        m_tableTemplates;
+    // The tables CreateTable made, without rows (a list: open tables keep
+    // referring to them), and the names DropTable took away, which OpenTable
+    // no longer finds.
+    std::list<MemoryTableData> m_createdTables;
+    std::set<std::wstring> m_droppedTables;
+
     // A few standard types and two tables of the catalog "SPARK".
     static std::shared_ptr<MemoryCatalog> Sample();
 };
@@ -106,7 +127,10 @@ struct MemoryCatalog
 class MemoryTable : public Tavro::SQLEngine::DSIExtSimpleResultSet
 {
 public:
-    MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTableData& in_data);
+    // With a call log, CreateIndex and DropIndex are recorded there (and
+    // change nothing); without one they refuse as the base does.
+    MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTableData& in_data,
+                MemoryCatalog* io_ddlLog = nullptr);
     ~MemoryTable() override;
 
     bool RetrieveData(uint16_t in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
@@ -121,6 +145,10 @@ public:
     uint32_t GetBookmarkSize() override;
     void GetBookmark(unsigned char* out_bookmark) override;
     bool GotoBookmark(const unsigned char* in_bookmark) override;
+    void CreateIndex(const Tavro::Support::tavro_wstring& in_name,
+                     std::vector<Tavro::SQLEngine::DSIExtIndexColumn>& io_columns,
+                     const Tavro::Support::tavro_wstring& in_options, bool in_isUnique) override;
+    void DropIndex(const Tavro::SQLEngine::IIndexMetadata* in_index) override;
 
 protected:
     void DoCloseCursor() override;
@@ -129,6 +157,7 @@ protected:
 
 private:
     const MemoryTableData& m_data;
+    MemoryCatalog* m_ddlLog;
     Tavro::Support::AutoPtr<Tavro::DSI::IColumns> m_columns;
     uint64_t m_position;
     // False before the first move and after CloseCursor.
@@ -154,6 +183,16 @@ public:
     OpenTable(const Tavro::Support::tavro_wstring& in_catalog, const Tavro::Support::tavro_wstring& in_schema,
               const Tavro::Support::tavro_wstring& in_table,
               Tavro::SQLEngine::DSIExtTableOpenType in_openType) override;
+
+    // Table definitions, recorded in the catalog's call log: CreateTable
+    // makes an empty table of the specification, DropTable takes the table
+    // away, BeginCreateTable hands out the catalog's template.
+    void CreateTable(Tavro::Support::SharedPtr<Tavro::SQLEngine::TableSpecification> in_specification) override;
+    Tavro::Support::AutoPtr<Tavro::DSI::ITableTemplate>
+    BeginCreateTable(Tavro::Support::SharedPtr<Tavro::SQLEngine::TableSpecification> in_specification) override;
+    void DropTable(const Tavro::Support::tavro_wstring& in_catalog, const Tavro::Support::tavro_wstring& in_schema,
+                   const Tavro::Support::tavro_wstring& in_table,
+                   Tavro::SQLEngine::DSIExtTableDropOption in_option) override;
 
     Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtProcedure>
     OpenProcedure(const Tavro::Support::tavro_wstring& in_catalog, const Tavro::Support::tavro_wstring& in_schema,

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "SQLEngine/ETree/Statement/DDL/ETDDLStatement.h"
+#include "Support/SharedObject.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+// CREATE TABLE: the data engine creates the table of the specification
+// unless it already has one of that name. The test and the creation are two
+// calls, with nothing held between them.
+class ETCreateTableStatement : public ETDDLStatement
+{
+public:
+    // A null specification raises the invalid-argument error.
+    ETCreateTableStatement(DSIExtDataEngineContext* in_context,
+                           Support::SharedPtr<TableSpecification> in_specification);
+    ~ETCreateTableStatement() override;
+
+    ET_DECLARE_NODE_OPERATIONS();
+
+protected:
+    void DoExecuteCurrentParamSet() override;
+
+private:
+    Support::SharedPtr<TableSpecification> m_specification;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro
