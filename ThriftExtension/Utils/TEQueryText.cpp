@@ -123,6 +123,27 @@ std::vector<Segment> SplitQuery(const std::string& in_query)
     return segments;
 }
 
+// Runs the rewrite over each stretch of code of the query; literals and
+// comments stay as written.
+template <class Rewrite>
+void RewriteCode(std::string& io_query, Rewrite in_rewrite)
+{
+    if (io_query.empty())
+    {
+        return;
+    }
+    std::string rewritten;
+    for (Segment& segment : SplitQuery(io_query))
+    {
+        if (segment.m_isCode)
+        {
+            in_rewrite(segment.m_text);
+        }
+        rewritten += segment.m_text;
+    }
+    io_query = rewritten;
+}
+
 } // namespace
 
 void TEUtils::RegexReplace(const std::string& in_pattern, const std::string& in_replacement, std::string& io_text,
@@ -146,21 +167,21 @@ void TEUtils::RemoveCatalogOrTempSchemaFromQueryString(const std::string& in_nam
     }
     const std::string& n = in_namePattern;
     const std::string qualifier = "(?:`" + n + "`|\"" + n + "\"|\\[" + n + "\\]|" + n + ")\\.";
-    std::string rewritten;
-    for (Segment& segment : SplitQuery(io_query))
-    {
-        if (segment.m_isCode)
+    RewriteCode(io_query, [&](std::string& io_code) {
+        if (in_removeAfterDot)
         {
-            if (in_removeAfterDot)
-            {
-                RegexReplace("\\." + qualifier, ".", segment.m_text, in_logger);
-            }
-            RegexReplace("\\s" + qualifier, " ", segment.m_text, in_logger);
-            RegexReplace("\\(" + qualifier, " (", segment.m_text, in_logger);
+            RegexReplace("\\." + qualifier, ".", io_code, in_logger);
         }
-        rewritten += segment.m_text;
-    }
-    io_query = rewritten;
+        RegexReplace("\\s" + qualifier, " ", io_code, in_logger);
+        RegexReplace("\\(" + qualifier, " (", io_code, in_logger);
+    });
+}
+
+void TEUtils::RegexReplaceOutsideLiterals(const std::string& in_pattern, const std::string& in_replacement,
+                                          std::string& io_query, Support::ILogger* in_logger)
+{
+    TELogLines(in_logger, "TEUtils", "RegexReplaceOutsideLiterals").Entrance();
+    RewriteCode(io_query, [&](std::string& io_code) { RegexReplace(in_pattern, in_replacement, io_code, in_logger); });
 }
 
 } // namespace ThriftExtension
