@@ -106,22 +106,22 @@ void AppendBackquoted(const DruneToken& in_token, std::string& io_query)
 
 // Doubled parentheses, or a join group right after FROM or JOIN that the
 // FROM clause's end or a join keyword follows.
-bool IsRedundantGroup(const DruneToken* in_before, const DruneToken* in_after)
+bool IsRedundantGroup(const DruneToken* in_before, const DruneToken* in_close)
 {
+    const DruneToken* after = in_close->m_next;
     if (nullptr == in_before)
     {
         return false;
     }
     if (DruneToken::OPEN_PAREN == in_before->m_type)
     {
-        return nullptr != in_after && DruneToken::CLOSE_PAREN == in_after->m_type;
+        return nullptr != after && DruneToken::CLOSE_PAREN == after->m_type;
     }
     if (!IsKeyword(in_before, FROM_UCASE, FROM_LCASE) && !IsKeyword(in_before, JOIN_UCASE, JOIN_LCASE))
     {
         return false;
     }
-    return nullptr == in_after || IsAnyKeyword(in_after, JOIN_GROUP_FOLLOWERS) ||
-           IsAnyKeyword(in_after, FROM_CLAUSE_ENDS);
+    return IsEndOfFromClause(in_close) || IsAnyKeyword(after, JOIN_GROUP_FOLLOWERS);
 }
 
 } // namespace
@@ -238,9 +238,7 @@ void GenerateToClosingParen(DruneTokenIter& io_current, DruneTokenIter in_end, c
         io_query += group;
         return;
     }
-    const DruneToken* before = io_openParens.back()->m_previous;
-    const DruneToken* after = (*io_current)->m_next;
-    if (IsRedundantGroup(before, after))
+    if (IsRedundantGroup(io_openParens.back()->m_previous, *io_current))
     {
         group += ' ';
     }
