@@ -123,8 +123,15 @@ std::vector<Segment> SplitQuery(const std::string& in_query)
     return segments;
 }
 
-// Runs the rewrite over each stretch of code of the query; literals and
-// comments stay as written.
+// Stands for a literal or comment while the code around it is rewritten; no
+// rewrite pattern matches it.
+const char LITERAL_MARK = '\x01';
+
+// Runs the rewrite over the code of the query; literals and comments stay as
+// written. The rewrite runs once over the code with each literal replaced by
+// a mark (a match cannot span one), so that its cost does not grow with the
+// number of literals; a text holding the mark itself is rewritten piece by
+// piece.
 template <class Rewrite>
 void RewriteCode(std::string& io_query, Rewrite in_rewrite)
 {
@@ -132,14 +139,43 @@ void RewriteCode(std::string& io_query, Rewrite in_rewrite)
     {
         return;
     }
+    std::vector<Segment> segments = SplitQuery(io_query);
     std::string rewritten;
-    for (Segment& segment : SplitQuery(io_query))
+    if (std::string::npos != io_query.find(LITERAL_MARK))
     {
-        if (segment.m_isCode)
+        for (Segment& segment : segments)
         {
-            in_rewrite(segment.m_text);
+            if (segment.m_isCode)
+            {
+                in_rewrite(segment.m_text);
+            }
+            rewritten += segment.m_text;
         }
-        rewritten += segment.m_text;
+        io_query = rewritten;
+        return;
+    }
+    std::string code;
+    code.reserve(io_query.size());
+    for (const Segment& segment : segments)
+    {
+        code += segment.m_isCode ? segment.m_text : std::string(1, LITERAL_MARK);
+    }
+    in_rewrite(code);
+    rewritten.reserve(io_query.size());
+    std::vector<Segment>::const_iterator literal = segments.begin();
+    for (const char c : code)
+    {
+        if (LITERAL_MARK != c)
+        {
+            rewritten += c;
+            continue;
+        }
+        while (literal->m_isCode)
+        {
+            ++literal;
+        }
+        rewritten += literal->m_text;
+        ++literal;
     }
     io_query = rewritten;
 }

@@ -221,8 +221,12 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
                              tavro_wstring(L"DruneEmptyStatementString"));
     }
     const char* const label = m_settings.m_useNativeQuery ? "Incoming HiveQL" : "Incoming SQL";
-    m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s: %s", label,
-                   in_sqlQuery.GetAsPlatformString().c_str());
+    // The conversion of a long text is paid for only when the line is kept.
+    if (m_log->GetLogLevel() >= Support::LOG_INFO)
+    {
+        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s: %s", label,
+                       in_sqlQuery.GetAsPlatformString().c_str());
+    }
     m_insertClause.clear();
     std::string text = RemoveTrailingSemicolons(in_sqlQuery);
     ThrowIfTempSchemaStatement(text);

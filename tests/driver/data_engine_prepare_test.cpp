@@ -69,7 +69,11 @@ class PrepareTest : public ScriptedStatementTest
 protected:
     // The engine's statement context reaches the memory manager, which
     // reads the driver's settings.
-    PrepareTest() { Tavro::DSI::DSIDriverSingleton::SetInstance(&m_driver, static_cast<uint64_t>(getpid())); }
+    PrepareTest()
+    {
+        m_log.SetLogLevel(Tavro::Support::LOG_INFO);
+        Tavro::DSI::DSIDriverSingleton::SetInstance(&m_driver, static_cast<uint64_t>(getpid()));
+    }
 
     ~PrepareTest() override
     {
