@@ -80,11 +80,6 @@ const char* const NO_FALLBACK_KEYS[] = {
     "DruneUnsupportedTimestampInterval",
 };
 
-bool IsWhiteSpace(char in_char)
-{
-    return ' ' == in_char || ('\t' <= in_char && in_char <= '\r');
-}
-
 tavro_wstring FromUTF8(const std::string& in_text)
 {
     return tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Support::ENC_UTF_8);
@@ -266,14 +261,14 @@ std::string DruneDataEngine::RemoveTrailingSemicolons(const tavro_wstring& in_sq
 {
     std::string text = in_sqlQuery.GetAsUTF8();
     bool isReplaced = false;
-    for (size_t i = text.size() - 1; i > 0; --i)
+    for (size_t i = text.empty() ? 0 : text.size() - 1; i > 0; --i)
     {
         if (';' == text[i])
         {
             text[i] = ' ';
             isReplaced = true;
         }
-        else if (!IsWhiteSpace(text[i]))
+        else if (!IsQueryWhiteSpace(text[i]))
         {
             break;
         }

@@ -39,14 +39,9 @@ bool IsAnyKeyword(const DruneToken* in_token, const Keyword (&in_keywords)[N])
     return false;
 }
 
-bool IsWhiteSpace(char in_char)
-{
-    return ' ' == in_char || ('\t' <= in_char && in_char <= '\r');
-}
-
 bool EndsWord(char in_char)
 {
-    return IsWhiteSpace(in_char) || '"' == in_char || '\'' == in_char || '(' == in_char || ')' == in_char ||
+    return IsQueryWhiteSpace(in_char) || '"' == in_char || '\'' == in_char || '(' == in_char || ')' == in_char ||
            '[' == in_char || '`' == in_char;
 }
 
@@ -133,7 +128,7 @@ void Tokenize(const char* in_first, const char* in_last, DruneTokens& io_tokens)
     const char* position = in_first;
     while (position < end)
     {
-        if (IsWhiteSpace(*position))
+        if (IsQueryWhiteSpace(*position))
         {
             ++position;
             continue;
@@ -206,7 +201,7 @@ bool AddTokenToQuery(DruneTokenIter& io_current, const char* in_last, std::strin
         io_query.append(token.m_text, token.m_length);
     }
     const char* after = token.m_text + token.m_length;
-    if (after <= in_last && IsWhiteSpace(*after))
+    if (after <= in_last && IsQueryWhiteSpace(*after))
     {
         io_query += ' ';
     }

@@ -37,6 +37,12 @@ struct DruneToken
 typedef Support::AutoVector<DruneToken> DruneTokens;
 typedef DruneTokens::iterator DruneTokenIter;
 
+// Tab, line feed, vertical tab, form feed, carriage return or blank.
+inline bool IsQueryWhiteSpace(char in_char)
+{
+    return ' ' == in_char || ('\t' <= in_char && in_char <= '\r');
+}
+
 // Appends the tokens of [in_first, in_last] (in_last inclusive) in text
 // order, linked both ways.
 void Tokenize(const char* in_first, const char* in_last, DruneTokens& io_tokens);
