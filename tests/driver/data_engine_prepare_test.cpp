@@ -8,6 +8,7 @@
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/DataEngine/DruneDataEngine.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
+#include "driver/DataEngine/TemporaryTable/DruneTempTableMetadataCache.h"
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/IQueryExecutor.h"
@@ -391,6 +392,13 @@ TEST_F(PrepareTest, TheRemarksColumnIsAsLongAsMaxCommentLen)
     EXPECT_EQ(2000, Engine().GetCatalogFunctionHelper().GetColumnSize(DSI_REMARKS_COLUMN_TAG, DSI_TABLE_METADATA));
     EXPECT_EQ(base.GetColumnSize(DSI_TABLE_NAME_COLUMN_TAG, DSI_TABLE_METADATA),
               m_engine->GetCatalogFunctionHelper().GetColumnSize(DSI_TABLE_NAME_COLUMN_TAG, DSI_TABLE_METADATA));
+}
+
+TEST_F(PrepareTest, TemporaryTablesGetTheirOwnMetadataCache)
+{
+    EXPECT_EQ(nullptr, dynamic_cast<Tavro::Drune::DruneTempTableMetadataCache*>(&Engine().GetMetadataCache()));
+    ScriptedStatementTest::Settings().m_enableTempTable = true;
+    EXPECT_NE(nullptr, dynamic_cast<Tavro::Drune::DruneTempTableMetadataCache*>(&Engine().GetMetadataCache()));
 }
 
 TEST_F(PrepareTest, NativeSqlIsTheTextTheEngineWouldSend)
