@@ -193,7 +193,7 @@ DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in
 
 DruneDataEngine::~DruneDataEngine()
 {
-    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, "~FODataEngine", "~FODataEngine");
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FODataEngine");
 }
 
 bool DruneDataEngine::IsTranslationAvailable()
