@@ -89,6 +89,10 @@ public:
     // single-quoted literals and comments. N is a pattern fragment.
     static void RemoveCatalogOrTempSchemaFromQueryString(const std::string& in_namePattern, std::string& io_query,
                                                          bool in_removeAfterDot, Support::ILogger* in_logger);
+    // RegexReplace over the code of the query only: single-quoted literals
+    // and comments stay as written.
+    static void RegexReplaceOutsideLiterals(const std::string& in_pattern, const std::string& in_replacement,
+                                            std::string& io_query, Support::ILogger* in_logger);
 
     // ---- Tokens, OpenSSL, Kerberos ---------------------------------------
 

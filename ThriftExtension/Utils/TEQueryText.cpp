@@ -123,6 +123,63 @@ std::vector<Segment> SplitQuery(const std::string& in_query)
     return segments;
 }
 
+// Stands for a literal or comment while the code around it is rewritten; no
+// rewrite pattern matches it.
+const char LITERAL_MARK = '\x01';
+
+// Runs the rewrite over the code of the query; literals and comments stay as
+// written. The rewrite runs once over the code with each literal replaced by
+// a mark (a match cannot span one), so that its cost does not grow with the
+// number of literals; a text holding the mark itself is rewritten piece by
+// piece.
+template <class Rewrite>
+void RewriteCode(std::string& io_query, Rewrite in_rewrite)
+{
+    if (io_query.empty())
+    {
+        return;
+    }
+    std::vector<Segment> segments = SplitQuery(io_query);
+    std::string rewritten;
+    if (std::string::npos != io_query.find(LITERAL_MARK))
+    {
+        for (Segment& segment : segments)
+        {
+            if (segment.m_isCode)
+            {
+                in_rewrite(segment.m_text);
+            }
+            rewritten += segment.m_text;
+        }
+        io_query = rewritten;
+        return;
+    }
+    std::string code;
+    code.reserve(io_query.size());
+    for (const Segment& segment : segments)
+    {
+        code += segment.m_isCode ? segment.m_text : std::string(1, LITERAL_MARK);
+    }
+    in_rewrite(code);
+    rewritten.reserve(io_query.size());
+    std::vector<Segment>::const_iterator literal = segments.begin();
+    for (const char c : code)
+    {
+        if (LITERAL_MARK != c)
+        {
+            rewritten += c;
+            continue;
+        }
+        while (literal->m_isCode)
+        {
+            ++literal;
+        }
+        rewritten += literal->m_text;
+        ++literal;
+    }
+    io_query = rewritten;
+}
+
 } // namespace
 
 void TEUtils::RegexReplace(const std::string& in_pattern, const std::string& in_replacement, std::string& io_text,
@@ -146,21 +203,21 @@ void TEUtils::RemoveCatalogOrTempSchemaFromQueryString(const std::string& in_nam
     }
     const std::string& n = in_namePattern;
     const std::string qualifier = "(?:`" + n + "`|\"" + n + "\"|\\[" + n + "\\]|" + n + ")\\.";
-    std::string rewritten;
-    for (Segment& segment : SplitQuery(io_query))
-    {
-        if (segment.m_isCode)
+    RewriteCode(io_query, [&](std::string& io_code) {
+        if (in_removeAfterDot)
         {
-            if (in_removeAfterDot)
-            {
-                RegexReplace("\\." + qualifier, ".", segment.m_text, in_logger);
-            }
-            RegexReplace("\\s" + qualifier, " ", segment.m_text, in_logger);
-            RegexReplace("\\(" + qualifier, " (", segment.m_text, in_logger);
+            RegexReplace("\\." + qualifier, ".", io_code, in_logger);
         }
-        rewritten += segment.m_text;
-    }
-    io_query = rewritten;
+        RegexReplace("\\s" + qualifier, " ", io_code, in_logger);
+        RegexReplace("\\(" + qualifier, " (", io_code, in_logger);
+    });
+}
+
+void TEUtils::RegexReplaceOutsideLiterals(const std::string& in_pattern, const std::string& in_replacement,
+                                          std::string& io_query, Support::ILogger* in_logger)
+{
+    TELogLines(in_logger, "TEUtils", "RegexReplaceOutsideLiterals").Entrance();
+    RewriteCode(io_query, [&](std::string& io_code) { RegexReplace(in_pattern, in_replacement, io_code, in_logger); });
 }
 
 } // namespace ThriftExtension

@@ -6,12 +6,15 @@
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneMetadataCache.h"
+#include "driver/DataEngine/DruneQueryExecutor.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/Utils/DruneUtils.h"
 
 #include "DSI/DSIConnPropertyKey.h"
+#include "DSI/IDataEngine.h"
+#include "DSI/IQueryExecutor.h"
 #include "DriverSupport/DSConnectionSettingProperties.h"
 #include "DriverSupport/DSLogger.h"
 #include "Support/ConnectionSettingParser.h"
@@ -155,6 +158,17 @@ void DruneConnection::SetCurrentCatalog(const std::string& in_name)
 void DruneConnection::SetCustomProperty(int32_t, AutoPtr<AttributeData>)
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetCustomProperty");
+}
+
+void DruneConnection::ToNativeSQL(const tavro_wstring& in_sql, tavro_wstring& out_nativeSql)
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ToNativeSQL");
+    // Destroyed in reverse: the executor, the engine, then the statement.
+    DruneStatement statement(*this, m_settings);
+    AutoPtr<DSI::IDataEngine> engine = statement.CreateDataEngine();
+    AutoPtr<DSI::IQueryExecutor> executor = engine->Prepare(in_sql);
+    const std::string& text = dynamic_cast<DruneQueryExecutor&>(*executor).GetStatementString();
+    out_nativeSql = tavro_wstring(text.data(), static_cast<int32_t>(text.size()), Support::ENC_UTF_8);
 }
 
 void DruneConnection::RefreshOAuthParams(const tavro_wstring& in_connectionString)

@@ -1,22 +1,170 @@
 #include "driver/DataEngine/DruneDataEngine.h"
 
+#include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
+#include "driver/Core/DruneSettings.h"
 #include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneMetadataCache.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
+#include "driver/DataEngine/DruneQueryTokens.h"
+#include "driver/DataEngine/TemporaryTable/DruneTempTableMetadataCache.h"
+#include "driver/Utils/DruneUtils.h"
 
-#include "SQLEngine/DSIExtResultSet.h"
 #include "DSI/DSIMetadataSource.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/DSIExtResultSet.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/IMessageSource.h"
+#include "Support/NarrowStringUtilities.h"
+#include "ThriftExtension/TEComponentId.h"
+#include "ThriftExtension/TEUtils.h"
+
+#include <boost/regex.hpp>
+
+#include <atomic>
+#include <exception>
+#include <new>
+#include <vector>
 
 namespace Tavro {
 namespace Drune {
 
+using Support::AutoPtr;
+using Support::ErrorException;
+using Support::tavro_wstring;
+using ThriftExtension::TEUtils;
+
 namespace {
 
 const char CLASS_NAME[] = "FODataEngine";
+const char MESSAGE_LOCALE[] = "en-US";
+
+// Off until the server-dialect generator is built; see
+// IsTranslationAvailable.
+std::atomic<bool> s_isTranslationAvailable{false};
+
+// A name optionally quoted with a backquote, a double quote or brackets.
+const std::string OPEN_QUOTE = "[`\"\\[]?";
+const std::string CLOSE_QUOTE = "[`\"\\]]?";
+const std::string TEMP_NAME = "#[Tt][Ee][Mm][Pp]";
+const std::string SPARK_NAME = "[Ss][Pp][Aa][Rr][Kk]";
+const std::string TEMP_QUALIFIER = OPEN_QUOTE + TEMP_NAME + CLOSE_QUOTE + "\\.";
+const std::string SPARK_QUALIFIER = OPEN_QUOTE + SPARK_NAME + CLOSE_QUOTE + "\\.";
+
+// The errors an application must see although the native road might run
+// the text: by state, and by message key (compared ignoring case).
+const Support::DiagState NO_FALLBACK_STATES[] = {
+    Support::DIAG_COMM_LINK_FAILURE,
+    Support::DIAG_TABLE_OR_VIEW_NOT_FOUND,
+    Support::DIAG_TABLE_OR_VIEW_ALREADY_EXISTS,
+    Support::DIAG_OPER_CANCELED,
+};
+const char* const NO_FALLBACK_KEYS[] = {
+    "DruneRESTErr",
+    "TempTableNotExistError",
+    "TempTableAlreadyExistsError",
+    "DruneUnknownHttpRequestType",
+    "JSONParseError",
+    "DruneTempTableNoLongerExistError",
+    "InsertNotSupportedError",
+    "LoadDataIntoTempTableError",
+    "InvalidVarcharColLenError",
+    "ScalarFnDomainError",
+    "DruneReconnectFailed",
+    "DruneQueryCancelled",
+    "DruneUnsupportedTimestampInterval",
+};
+
+tavro_wstring FromUTF8(const std::string& in_text)
+{
+    return tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Support::ENC_UTF_8);
+}
+
+const boost::regex& TempSchemaQualifierPattern()
+{
+    static const boost::regex s_pattern(TEMP_QUALIFIER, boost::regex::perl);
+    return s_pattern;
+}
+
+const boost::regex& TempSchemaPattern()
+{
+    static const boost::regex s_pattern(OPEN_QUOTE + TEMP_NAME + CLOSE_QUOTE, boost::regex::perl);
+    return s_pattern;
+}
+
+// The CREATE TABLE ... AS SELECT for the native road: quoted identifiers
+// between backquotes and the redundant parentheses of a join group right
+// after the FROM dropped. False when the text is no such statement.
+bool RewriteCreateTableAsSelect(const std::string& in_text, std::string& out_text)
+{
+    if (in_text.empty())
+    {
+        return false;
+    }
+    const char* const last = in_text.data() + in_text.size() - 1;
+    DruneTokens tokens;
+    Tokenize(in_text.data(), last, tokens);
+    DruneTokenIter current = tokens.begin();
+    const DruneTokenIter end = tokens.end();
+    if (current == end || !IsKeyword(*current, CREATE_UCASE, CREATE_LCASE) ||
+        !AddTokenToQuery(current, last, out_text, end) || !IsKeyword(*current, TABLE_UCASE, TABLE_LCASE))
+    {
+        return false;
+    }
+    AddTokenToQuery(current, last, out_text, end);
+    bool isSelectReached = false;
+    while (!isSelectReached && current != end)
+    {
+        const bool isAs = IsKeyword(*current, AS_UCASE, AS_LCASE);
+        if (AddTokenToQuery(current, last, out_text, end) && isAs && IsKeyword(*current, SELECT_UCASE, SELECT_LCASE))
+        {
+            AddTokenToQuery(current, last, out_text, end);
+            isSelectReached = true;
+        }
+    }
+    if (!isSelectReached)
+    {
+        return false;
+    }
+    bool isFromAdded = false;
+    while (!isFromAdded && current != end)
+    {
+        isFromAdded = IsKeyword(*current, FROM_UCASE, FROM_LCASE);
+        AddTokenToQuery(current, last, out_text, end);
+    }
+    if (current != end && DruneToken::OPEN_PAREN == (*current)->m_type)
+    {
+        std::vector<DruneToken*> openParens;
+        GenerateToClosingParen(current, end, last, out_text, openParens);
+    }
+    while (current != end)
+    {
+        AddTokenToQuery(current, last, out_text, end);
+    }
+    return true;
+}
 
 } // namespace
+
+DruneCatalogFunctionHelper::DruneCatalogFunctionHelper(DruneSettings& in_settings, DSI::IConnection& in_connection)
+    : CatalogFunctionHelper(in_connection), m_settings(in_settings)
+{
+}
+
+uint16_t DruneCatalogFunctionHelper::GetColumnSize(DSI::DSIOutputMetadataColumnTag in_tag,
+                                                   DSI::DSIMetadataTableID in_tableId) const
+{
+    if (DSI::DSI_REMARKS_COLUMN_TAG == in_tag)
+    {
+        return m_settings.m_maxCommentLen;
+    }
+    return CatalogFunctionHelper::GetColumnSize(in_tag, in_tableId);
+}
 
 DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in_settings,
                                  DruneCurrentDatabaseManager& in_currentDatabaseManager)
@@ -24,12 +172,23 @@ DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in
       m_statement(in_statement),
       m_settings(in_settings),
       m_currentDatabaseManager(in_currentDatabaseManager),
+      m_catalogFunctionHelper(in_settings, *in_statement.GetParentConnection()),
       m_currentCatalog(in_currentDatabaseManager.GetCurrentCatalog()),
       m_currentDatabase(in_currentDatabaseManager.GetCurrentDatabase()),
       m_log(in_statement.GetLog()),
       m_isPreparing(false)
 {
-    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FODataEngine");
+    LogEntrance("FODataEngine");
+    IDruneHiveClient& client = *in_statement.GetClient();
+    if (in_settings.m_enableTempTable)
+    {
+        m_metadataCache.Attach(new DruneTempTableMetadataCache(client, *in_statement.GetTemporaryTableManager(),
+                                                               in_settings, *m_log, m_currentCatalog));
+    }
+    else
+    {
+        m_metadataCache.Attach(new DruneMetadataCache(client, in_settings, *m_log, m_currentCatalog));
+    }
 }
 
 DruneDataEngine::~DruneDataEngine()
@@ -37,30 +196,319 @@ DruneDataEngine::~DruneDataEngine()
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FODataEngine");
 }
 
-Support::AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const Support::tavro_wstring& in_sqlQuery)
+bool DruneDataEngine::IsTranslationAvailable()
 {
-    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare");
+    return s_isTranslationAvailable.load();
+}
+
+void DruneDataEngine::SetTranslationAvailable(bool in_isAvailable)
+{
+    s_isTranslationAvailable.store(in_isAvailable);
+}
+
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sqlQuery)
+{
+    LogEntrance("Prepare");
     m_isPreparing = true;
-    return Support::AutoPtr<DSI::IQueryExecutor>(
-        new DruneQueryExecutor(in_sqlQuery.GetAsUTF8(), m_statement, m_settings, m_currentDatabaseManager));
+    if (0 == in_sqlQuery.GetLength())
+    {
+        throw ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, DRUNE_ERROR,
+                             tavro_wstring(L"DruneEmptyStatementString"));
+    }
+    const char* const label = m_settings.m_useNativeQuery ? "Incoming HiveQL" : "Incoming SQL";
+    // The conversion of a long text is paid for only when the line is kept.
+    if (m_log->GetLogLevel() >= Support::LOG_INFO)
+    {
+        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s: %s", label,
+                       in_sqlQuery.GetAsPlatformString().c_str());
+    }
+    m_insertClause.clear();
+    std::string text = RemoveTrailingSemicolons(in_sqlQuery);
+    ThrowIfTempSchemaStatement(text);
+    RemoveSyntheticIdentifiers(text);
+    if (m_settings.m_useNativeQuery)
+    {
+        return NativeExecutor(text);
+    }
+    m_nativeQuery = text;
+    // The engine reads #temp as a name only when it is quoted.
+    ReplaceInEngineQuery(TEMP_NAME + "\\.", "`#temp`.");
+    m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
+                   m_nativeQuery.c_str());
+    if (IsTranslationAvailable())
+    {
+        AutoPtr<DSI::IQueryExecutor> executor = PrepareTranslated(label);
+        if (!executor.IsNull())
+        {
+            return executor;
+        }
+    }
+    else if (m_statement.GetDruneConnection().TakeUntranslatedStatementsNotice())
+    {
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s",
+                          "The SQL engine cannot translate statements yet: they are sent to the server as "
+                          "written.");
+    }
+    std::string createTableAsSelect;
+    if (RewriteCreateTableAsSelect(m_nativeQuery, createTableAsSelect))
+    {
+        return NativeExecutor(createTableAsSelect);
+    }
+    return NativeExecutor(m_nativeQuery);
 }
 
-Support::AutoPtr<DSI::DSIMetadataSource> DruneDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID,
-                                                                               DSI::DSIMetadataRestrictions&,
-                                                                               const Support::tavro_wstring&,
-                                                                               const Support::tavro_wstring&, bool)
+std::string DruneDataEngine::RemoveTrailingSemicolons(const tavro_wstring& in_sqlQuery)
 {
-    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "MakeNewMetadataTable");
-    return Support::AutoPtr<DSI::DSIMetadataSource>();
+    std::string text = in_sqlQuery.GetAsUTF8();
+    bool isReplaced = false;
+    for (size_t i = text.empty() ? 0 : text.size() - 1; i > 0; --i)
+    {
+        if (';' == text[i])
+        {
+            text[i] = ' ';
+            isReplaced = true;
+        }
+        else if (!IsQueryWhiteSpace(text[i]))
+        {
+            break;
+        }
+    }
+    // Without a semicolon the engine reads the exact wide text.
+    m_engineQuery = isReplaced ? FromUTF8(text) : in_sqlQuery;
+    return text;
 }
 
-Support::SharedPtr<SQLEngine::DSIExtResultSet> DruneDataEngine::OpenTable(const Support::tavro_wstring&,
-                                                                          const Support::tavro_wstring&,
-                                                                          const Support::tavro_wstring&,
+void DruneDataEngine::ThrowIfTempSchemaStatement(const std::string& in_text) const
+{
+    const boost::regex* pattern = nullptr;
+    if (DruneUtils::IsStringBeginsWith(CREATE_UCASE, CREATE_LCASE, in_text) ||
+        DruneUtils::IsStringBeginsWith(ALTER_UCASE, ALTER_LCASE, in_text))
+    {
+        pattern = &TempSchemaQualifierPattern();
+    }
+    else if (DruneUtils::IsStringBeginsWith(USE_UCASE, USE_LCASE, in_text))
+    {
+        pattern = &TempSchemaPattern();
+    }
+    if (pattern && boost::regex_search(in_text, *pattern))
+    {
+        throw ErrorException(Support::DIAG_INVALID_SCHEMA_NAME, DRUNE_ERROR,
+                             tavro_wstring(L"InvalidSparkTempTableOperation"),
+                             std::vector<tavro_wstring>{FromUTF8("SQL String is: " + in_text)});
+    }
+}
+
+void DruneDataEngine::RemoveSyntheticIdentifiers(std::string& io_text) const
+{
+    const bool isLegacy = m_settings.m_useLegacyCatalogAndTempSchemaRemovalLogic;
+    if (isLegacy)
+    {
+        TEUtils::RegexReplace(TEMP_QUALIFIER, "", io_text, m_log);
+    }
+    else
+    {
+        TEUtils::RemoveCatalogOrTempSchemaFromQueryString(TEMP_NAME, io_text, true, m_log);
+    }
+    Support::LTrim(io_text);
+    // SET statements name configuration keys, which may begin with spark.
+    if (Support::DoesStringBeginWithCI(io_text, "set "))
+    {
+        return;
+    }
+    if (isLegacy)
+    {
+        TEUtils::RegexReplace("[\\s]" + SPARK_QUALIFIER, " ", io_text, m_log);
+        TEUtils::RegexReplace("\\(" + SPARK_QUALIFIER, " (", io_text, m_log);
+    }
+    else
+    {
+        TEUtils::RemoveCatalogOrTempSchemaFromQueryString(SPARK_NAME, io_text, false, m_log);
+    }
+}
+
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::PrepareTranslated(const char* in_label)
+{
+    AutoPtr<DSI::IQueryExecutor> executor = TryEngine(RejectionLog::PARSE);
+    if (executor.IsNull() && m_settings.m_fixUnquotedDefaultSchemaName)
+    {
+        ReplaceInEngineQuery(SPARK_QUALIFIER + "[Dd][Ee][Ff][Aa][Uu][Ll][Tt]\\.", "`default`.");
+        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (quoted default schema): %s", in_label,
+                       m_engineQuery.GetAsPlatformString().c_str());
+        executor = TryEngine(RejectionLog::PARSE);
+    }
+    if (executor.IsNull() && SplitInsertSelect())
+    {
+        executor = TryEngine(RejectionLog::SUB_QUERY);
+    }
+    return executor;
+}
+
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::TryEngine(RejectionLog in_rejectionLog)
+{
+    try
+    {
+        return DSIExtSqlDataEngine::Prepare(m_engineQuery);
+    }
+    catch (ErrorException& e)
+    {
+        ThrowIfCantFallback(e);
+        LogRejection(in_rejectionLog, e.GetMessageText(m_statement.GetMessageSource(), MESSAGE_LOCALE).GetAsUTF8());
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw ErrorException(Support::DIAG_MEM_ALLOC_ERR, Support::SQL_ENGINE_ERROR, tavro_wstring(L"MemAllocErr"));
+    }
+    // Whatever else the engine raises is a rejection of the text too: the
+    // next road may still run it.
+    catch (const std::exception& e)
+    {
+        LogRejection(in_rejectionLog, e.what());
+    }
+    catch (...)
+    {
+        LogRejection(in_rejectionLog, "unknown exception");
+    }
+    return AutoPtr<DSI::IQueryExecutor>();
+}
+
+void DruneDataEngine::LogRejection(RejectionLog in_rejectionLog, const std::string& in_message)
+{
+    if (RejectionLog::PARSE == in_rejectionLog)
+    {
+        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Exception caught while parsing statement: %s",
+                       in_message.c_str());
+    }
+    else
+    {
+        m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare",
+                        "Failed to parse SELECT sub-query of INSERT INTO SELECT statement. %s", in_message.c_str());
+    }
+}
+
+bool DruneDataEngine::SplitInsertSelect()
+{
+    const std::string query = m_engineQuery.GetAsUTF8();
+    if (query.empty())
+    {
+        return false;
+    }
+    DruneTokens tokens;
+    Tokenize(query.data(), query.data() + query.size() - 1, tokens);
+    DruneTokenIter current = tokens.begin();
+    const DruneTokenIter end = tokens.end();
+    std::string clause;
+    if (!IsKeyword(*current, INSERT_UCASE, INSERT_LCASE) || ++current == end)
+    {
+        return false;
+    }
+    clause = "INSERT ";
+    if (IsKeyword(*current, INTO_UCASE, INTO_LCASE))
+    {
+        clause += "INTO ";
+    }
+    else if (IsKeyword(*current, OVERWRITE_UCASE, OVERWRITE_LCASE))
+    {
+        clause += "OVERWRITE ";
+    }
+    else
+    {
+        return false;
+    }
+    if (++current == end || IsKeyword(*current, SELECT_UCASE, SELECT_LCASE))
+    {
+        return false;
+    }
+    clause += "TABLE ";
+    if (DruneToken::QUOTED_IDENTIFIER != (*current)->m_type && IsKeyword(*current, TABLE_UCASE, TABLE_LCASE))
+    {
+        ++current;
+    }
+    for (; current != end; ++current)
+    {
+        const DruneToken& token = **current;
+        if (IsKeyword(&token, SELECT_UCASE, SELECT_LCASE))
+        {
+            m_insertClause = clause + " ";
+            const std::string select = query.substr(static_cast<size_t>(token.m_text - query.data()));
+            m_engineQuery = FromUTF8(select);
+            m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "INSERT INTO/OVERWRITE clause: %s",
+                           m_insertClause.c_str());
+            m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "SELECT sub-query: %s", select.c_str());
+            return true;
+        }
+        clause.append(token.m_text, token.m_length);
+        clause += ' ';
+    }
+    return false;
+}
+
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::NativeExecutor(const std::string& in_text)
+{
+    return AutoPtr<DSI::IQueryExecutor>(
+        new DruneQueryExecutor(in_text, m_statement, m_settings, m_currentDatabaseManager));
+}
+
+void DruneDataEngine::ReplaceInEngineQuery(const std::string& in_pattern, const std::string& in_replacement)
+{
+    const std::string before = m_engineQuery.GetAsUTF8();
+    std::string after = before;
+    TEUtils::RegexReplaceOutsideLiterals(in_pattern, in_replacement, after, m_log);
+    if (after != before)
+    {
+        m_engineQuery = FromUTF8(after);
+    }
+}
+
+void DruneDataEngine::ThrowIfCantFallback(const ErrorException& in_error)
+{
+    for (Support::DiagState state : NO_FALLBACK_STATES)
+    {
+        if (state == in_error.GetStateKey())
+        {
+            throw ErrorException(in_error);
+        }
+    }
+    const std::string key = in_error.GetMessageKeyOrText().GetAsUTF8();
+    for (const char* noFallbackKey : NO_FALLBACK_KEYS)
+    {
+        if (Support::IsEqualCI(key, noFallbackKey))
+        {
+            throw ErrorException(in_error);
+        }
+    }
+}
+
+AutoPtr<DSI::DSIMetadataSource> DruneDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID,
+                                                                      DSI::DSIMetadataRestrictions&,
+                                                                      const tavro_wstring&, const tavro_wstring&, bool)
+{
+    LogEntrance("MakeNewMetadataTable");
+    return AutoPtr<DSI::DSIMetadataSource>();
+}
+
+const DruneDataEngine::CatalogFunctionHelper& DruneDataEngine::GetCatalogFunctionHelper() const
+{
+    LogEntrance("GetCatalogFunctionHelper");
+    return m_catalogFunctionHelper;
+}
+
+Support::SharedPtr<SQLEngine::DSIExtResultSet> DruneDataEngine::OpenTable(const tavro_wstring&, const tavro_wstring&,
+                                                                          const tavro_wstring&,
                                                                           SQLEngine::DSIExtTableOpenType)
 {
-    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "OpenTable");
+    LogEntrance("OpenTable");
     return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
+}
+
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::CreateQueryExecutor(AutoPtr<SQLEngine::AEStatements>)
+{
+    LogEntrance("CreateQueryExecutor");
+    SETHROW(SQLEngine::SE_ERR_OPT_FEAT_NOT_IMPL);
+}
+
+void DruneDataEngine::LogEntrance(const char* in_function) const
+{
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
 }
 
 } // namespace Drune

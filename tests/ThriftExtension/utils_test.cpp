@@ -260,6 +260,13 @@ TEST(TEUtilsQueryTest, RegexReplaceReplacesEveryMatch)
     EXPECT_TRUE(Caught([&] { TEUtils::RegexReplace("(", "x", text, nullptr); }).raised);
 }
 
+TEST(TEUtilsQueryTest, ReplacementsOutsideLiteralsLeaveLiteralsAndCommentsAsWritten)
+{
+    std::string query = "select '#temp.a', #temp.b /* #temp.c */ from #temp.t -- #temp.d\nwhere x = '#temp.''e'";
+    TEUtils::RegexReplaceOutsideLiterals("#[Tt][Ee][Mm][Pp]\\.", "`#temp`.", query, nullptr);
+    EXPECT_EQ("select '#temp.a', `#temp`.b /* #temp.c */ from `#temp`.t -- #temp.d\nwhere x = '#temp.''e'", query);
+}
+
 TEST(TEUtilsQueryTest, CatalogQualifiersAreRemovedOutsideLiteralsAndComments)
 {
     const std::string spark = "[Ss][Pp][Aa][Rr][Kk]";
@@ -284,6 +291,10 @@ TEST(TEUtilsQueryTest, CatalogQualifiersAreRemovedOutsideLiteralsAndComments)
          "SELECT 1 -- it's\nFROM db.t WHERE c = 'spark.x'"},
         {"SELECT /* don't spark.db */ x FROM spark.db.t", false, "SELECT /* don't spark.db */ x FROM db.t"},
         {"SELECT `it's` FROM spark.db.t", false, "SELECT `it's` FROM db.t"},
+        // A qualifier right after a literal has no blank before it.
+        {"SELECT 'a'spark.db.t, 'b' spark.db.u", false, "SELECT 'a'spark.db.t, 'b' db.u"},
+        // A text holding the character that stands for literals meanwhile.
+        {"SELECT '\x01' \x01 spark.db.t, 'spark.x'", false, "SELECT '\x01' \x01 db.t, 'spark.x'"},
         {"", false, ""},
     };
     for (const Case& c : cases)

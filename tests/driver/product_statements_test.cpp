@@ -2,7 +2,8 @@
 // against the test server in this process: a prepared query described,
 // executed, read in full and executed again runs on the server twice and is
 // described alike each time; a row-count statement reports an unknown count;
-// a USE statement changes the current database.
+// a USE statement changes the current database; the text the server
+// receives on the native and the default road, and SQLNativeSql.
 #include "unixodbc_testing.h"
 
 #include <TestServer/HS2Server.h>
@@ -29,7 +30,8 @@ protected:
     std::string DataSources() const override
     {
         return "[ServerDSN]\nDriver=Ferrow Product\nHost=127.0.0.1\nPort=" + std::to_string(m_port) +
-               "\nAuthMech=0\nThriftTransport=0\n";
+               "\nAuthMech=0\nThriftTransport=0\n[NativeDSN]\nDriver=Ferrow Product\nHost=127.0.0.1\nPort=" +
+               std::to_string(m_port) + "\nAuthMech=0\nThriftTransport=0\nUseNativeQuery=1\n";
     }
 
     void SetUp() override
@@ -149,6 +151,45 @@ TEST_F(ProductStatementsTest, AUseStatementChangesTheCurrentDatabase)
     const std::vector<std::string> tables = Fetched();
     ASSERT_EQ(1u, tables.size());
     EXPECT_NE(std::string::npos, tables[0].find("here")) << tables[0];
+}
+
+// The text the server receives, on both roads: trailing semicolons blanked
+// and the synthetic catalog removed outside literals.
+TEST_F(ProductStatementsTest, DirectExecutionSendsTheCleanedTextOnBothRoads)
+{
+    Run("CREATE TABLE nums (n INT, s STRING)");
+    Run("INSERT INTO nums VALUES (1, 'SPARK.x')");
+    Run("select n from SPARK.nums where s = 'SPARK.x';");
+    EXPECT_EQ(1u, ExecutionsOf("select n from nums where s = 'SPARK.x' "));
+    SQLHDBC native = SQL_NULL_HDBC;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &native));
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLDriverConnect(native, nullptr, Text("DSN=NativeDSN"), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+        << DiagnosticOf(SQL_HANDLE_DBC, native).m_message;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, native, &statement));
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(statement, Text("select s from SPARK.nums;;"), SQL_NTS)))
+        << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+    EXPECT_EQ(SQL_SUCCESS, SQLFetch(statement));
+    EXPECT_EQ("SPARK.x", ColumnText(statement, 1));
+    EXPECT_EQ(1u, ExecutionsOf("select s from nums  "));
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    SQLDisconnect(native);
+    SQLFreeHandle(SQL_HANDLE_DBC, native);
+}
+
+TEST_F(ProductStatementsTest, NativeSqlIsTheTextTheServerWouldReceive)
+{
+    SQLCHAR text[128] = {};
+    SQLINTEGER length = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLNativeSql(m_connection, Text("select * from SPARK.db.t;"), SQL_NTS, text, sizeof(text),
+                                        &length))
+        << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+    EXPECT_EQ("select * from db.t ", std::string(reinterpret_cast<char*>(text), static_cast<size_t>(length)));
+    EXPECT_EQ(SQL_ERROR, SQLNativeSql(m_connection, Text("CREATE TABLE #temp.t (a INT)"), SQL_NTS, text,
+                                      sizeof(text), &length));
+    EXPECT_EQ("3F000", DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_state);
+    EXPECT_EQ(0u, ExecutionsOf("select * from db.t "));
 }
 
 } // namespace

@@ -9,10 +9,12 @@
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneDataEngine.h"
+#include "driver/DataEngine/DruneMetadataCache.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 
+#include "DSI/DSIResultSetColumns.h"
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
 
@@ -290,6 +292,29 @@ TEST_F(TemporaryTablesTest, GeneratedNamesAreRecognisedByPrefixAndGuidLength)
     EXPECT_TRUE(DruneTemporaryTableManager::IsOdbcTempTableName(std::string("#")));
     EXPECT_FALSE(DruneTemporaryTableManager::IsOdbcTempTableName(std::string("a#b")));
     EXPECT_TRUE(DruneTemporaryTableManager::IsOdbcTempTableName(Support::tavro_wstring("#t")));
+}
+
+TEST_F(TemporaryTablesTest, TheRegistryKnowsNoTableUntilTablesAreEmulated)
+{
+    DruneTemporaryTableManager& manager = *m_connection.GetTemporaryTableManager();
+    AutoPtr<DSI::IStatement> statement = m_connection.CreateStatement();
+    Drune::DruneStatement& drune = dynamic_cast<Drune::DruneStatement&>(*statement);
+    AutoPtr<DSI::IDataEngine> engine = statement->CreateDataEngine();
+    Drune::DruneMetadataCache& cache = dynamic_cast<Drune::DruneDataEngine&>(*engine).GetMetadataCache();
+    DSI::DSIResultSetColumns columns(true);
+    EXPECT_FALSE(manager.HasTempTable("default", "#t"));
+    manager.DropTable("default", "#t", *drune.GetClient());
+    try
+    {
+        manager.CreateTable("default", "#t", columns, cache, *drune.GetClient());
+        ADD_FAILURE() << "created";
+    }
+    catch (const Support::ErrorException& e)
+    {
+        EXPECT_EQ(Support::DIAG_OPTL_FEAT_NOT_IMPLD, e.GetStateKey());
+        EXPECT_EQ("DruneTempTableCreateNotSupported", e.GetMessageKeyOrText().GetAsUTF8());
+    }
+    EXPECT_FALSE(manager.HasTempTable("default", "#t"));
 }
 
 // What the sweep at the manager's destruction leaves, on the name node's

@@ -11,6 +11,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -106,6 +107,12 @@ public:
     // Accepted and ignored: the product has no custom properties to set.
     void SetCustomProperty(int32_t in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
     void RefreshOAuthParams(const Support::tavro_wstring& in_connectionString);
+    // The text the data engine would send for in_sql, from a statement of
+    // its own; nothing reaches the server.
+    void ToNativeSQL(const Support::tavro_wstring& in_sql, Support::tavro_wstring& out_nativeSql) override;
+    // True for the first caller only: the data engine says once per
+    // connection that its statements go untranslated.
+    bool TakeUntranslatedStatementsNotice() { return !m_isUntranslatedStatementsNoticed.exchange(true); }
 
     // Connects on the calling thread.
     virtual void Establish();
@@ -211,6 +218,7 @@ private:
     // The keyword list of the last connect.
     std::string m_keywords;
     Support::ICredentials* m_credentials;
+    std::atomic<bool> m_isUntranslatedStatementsNoticed{false};
 };
 
 } // namespace Drune

@@ -1,30 +1,58 @@
 // The product's data engine: one per prepare or catalog-function call of a
 // statement. Every SQL text the application prepares or executes enters the
-// product here and leaves as a query executor.
+// product here and leaves as a query executor: sent to the server as written
+// after light clean-up (the native road), or first through the SQL engine,
+// falling back to the native road when the engine rejects it.
 #pragma once
 
+#include "DSI/CatalogFunctionHelper.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "Support/AutoPtr.h"
+#include "Support/tavro_wstring.h"
 
 #include <string>
 
 namespace Tavro {
+namespace Support {
+class ErrorException;
+class ILogger;
+} // namespace Support
+
 namespace Drune {
 
 class DruneCurrentDatabaseManager;
+class DruneMetadataCache;
+class DruneQueryExecutor;
 class DruneSettings;
 class DruneStatement;
+
+// The sizes of catalog-function columns: the remarks column is as long as
+// "MaxCommentLen" says.
+class DruneCatalogFunctionHelper : public DSI::DSIDataEngine::CatalogFunctionHelper
+{
+public:
+    DruneCatalogFunctionHelper(DruneSettings& in_settings, DSI::IConnection& in_connection);
+
+    uint16_t GetColumnSize(DSI::DSIOutputMetadataColumnTag in_tag, DSI::DSIMetadataTableID in_tableId) const override;
+
+private:
+    DruneSettings& m_settings;
+};
 
 class DruneDataEngine : public SQLEngine::DSIExtSqlDataEngine
 {
 public:
     // Copies the current catalog and database of the manager: they stay
-    // fixed for this engine's life.
+    // fixed for this engine's life. The metadata cache is made here, over
+    // the statement's client.
     DruneDataEngine(DruneStatement& in_statement, DruneSettings& in_settings,
                     DruneCurrentDatabaseManager& in_currentDatabaseManager);
     ~DruneDataEngine() override;
 
-    // A new executor (a DruneQueryExecutor) over the statement text as UTF-8:
-    // the text goes to the server as written.
+    // Cleans the text (trailing semicolons, the synthetic #temp schema and
+    // SPARK catalog), refuses DDL and USE on #temp, then runs the SQL
+    // engine's attempts while translation is available and ends on the
+    // native road: a CREATE TABLE ... AS SELECT rewritten, or the text.
     Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::tavro_wstring& in_sqlQuery) override;
     using SQLEngine::DSIExtSqlDataEngine::Prepare;
 
@@ -36,22 +64,71 @@ public:
                                                                   const Support::tavro_wstring& in_escapeChar,
                                                                   const Support::tavro_wstring& in_identifierQuoteChar,
                                                                   bool in_isMetadataId) override;
+    const CatalogFunctionHelper& GetCatalogFunctionHelper() const override;
     Support::SharedPtr<SQLEngine::DSIExtResultSet> OpenTable(const Support::tavro_wstring& in_catalog,
                                                              const Support::tavro_wstring& in_schema,
                                                              const Support::tavro_wstring& in_table,
                                                              SQLEngine::DSIExtTableOpenType in_openType) override;
 
+    // Regenerating the server's dialect comes with its generator: until
+    // then SE_ERR_OPT_FEAT_NOT_IMPL, which lets Prepare fall back.
+    Support::AutoPtr<DSI::IQueryExecutor>
+    CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> in_statements) override;
+
+    // Rethrows a copy of the engine's error when it must reach the
+    // application (lost connection, missing or existing table, cancel, and
+    // the errors of temporary tables, reconnects and a few conversions);
+    // returns when the next road may be tried.
+    static void ThrowIfCantFallback(const Support::ErrorException& in_error);
+
+    // Whether the SQL engine can translate statements: parser, builder and
+    // server-dialect generator all built. Until then the default road skips
+    // the engine's attempts and sends the text as written. Tests turn it on
+    // to drive those attempts.
+    static bool IsTranslationAvailable();
+    static void SetTranslationAvailable(bool in_isAvailable);
+
     const std::string& GetCurrentCatalog() const { return m_currentCatalog; }
     const std::string& GetCurrentDatabase() const { return m_currentDatabase; }
     // Set by the first Prepare and never cleared.
     bool IsPreparing() const { return m_isPreparing; }
+    // The prefix the INSERT split found for the generator; empty otherwise.
+    const std::string& GetInsertClause() const { return m_insertClause; }
+    DruneMetadataCache& GetMetadataCache() { return *m_metadataCache; }
 
 private:
+    // How an engine attempt's rejection is logged.
+    enum class RejectionLog
+    {
+        PARSE,
+        SUB_QUERY
+    };
+
+    // Step by step, in the order Prepare takes them.
+    std::string RemoveTrailingSemicolons(const Support::tavro_wstring& in_sqlQuery);
+    void ThrowIfTempSchemaStatement(const std::string& in_text) const;
+    void RemoveSyntheticIdentifiers(std::string& io_text) const;
+    Support::AutoPtr<DSI::IQueryExecutor> PrepareTranslated(const char* in_label);
+    Support::AutoPtr<DSI::IQueryExecutor> TryEngine(RejectionLog in_rejectionLog);
+    bool SplitInsertSelect();
+    Support::AutoPtr<DSI::IQueryExecutor> NativeExecutor(const std::string& in_text);
+
+    // A replacement in the engine query outside its literals and comments;
+    // the wide text is kept when nothing changes.
+    void ReplaceInEngineQuery(const std::string& in_pattern, const std::string& in_replacement);
+    void LogRejection(RejectionLog in_rejectionLog, const std::string& in_message);
+    void LogEntrance(const char* in_function) const;
+
+    Support::AutoPtr<DruneMetadataCache> m_metadataCache;
     DruneStatement& m_statement;
     DruneSettings& m_settings;
     DruneCurrentDatabaseManager& m_currentDatabaseManager;
+    DruneCatalogFunctionHelper m_catalogFunctionHelper;
     std::string m_currentCatalog;
     std::string m_currentDatabase;
+    Support::tavro_wstring m_engineQuery;
+    std::string m_insertClause;
+    std::string m_nativeQuery;
     Support::ILogger* m_log;
     bool m_isPreparing;
 };

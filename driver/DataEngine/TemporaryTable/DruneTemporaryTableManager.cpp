@@ -6,6 +6,8 @@
 #include "driver/Utils/DruneUtils.h"
 
 #include "Support/CriticalSectionLock.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 
 #include <algorithm>
@@ -85,6 +87,22 @@ DruneTemporaryTableManager::~DruneTemporaryTableManager()
 bool DruneTemporaryTableManager::IsOdbcTempTableName(const std::string& in_name)
 {
     return !in_name.empty() && '#' == in_name[0];
+}
+
+bool DruneTemporaryTableManager::HasTempTable(const std::string&, const std::string&) const
+{
+    return false;
+}
+
+void DruneTemporaryTableManager::CreateTable(const std::string&, const std::string&, DSI::IColumns&,
+                                             DruneMetadataCache&, IDruneHiveClient&)
+{
+    throw Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, DRUNE_ERROR,
+                                  Support::tavro_wstring(L"DruneTempTableCreateNotSupported"));
+}
+
+void DruneTemporaryTableManager::DropTable(const std::string&, const std::string&, IDruneHiveClient&)
+{
 }
 
 bool DruneTemporaryTableManager::IsOdbcTempTableName(const Support::tavro_wstring& in_name)

@@ -12,6 +12,10 @@
 #include <string>
 
 namespace Tavro {
+namespace DSI {
+class IColumns;
+} // namespace DSI
+
 namespace Support {
 class ILogger;
 } // namespace Support
@@ -19,6 +23,8 @@ class ILogger;
 namespace Drune {
 
 class DruneHiveClientFactory;
+class DruneMetadataCache;
+class IDruneHiveClient;
 class DruneSettings;
 class HDFSFileManager;
 struct HDFSFileStatus;
@@ -40,6 +46,14 @@ public:
     // True when the name is not empty and begins with '#'.
     static bool IsOdbcTempTableName(const std::string& in_name);
     static bool IsOdbcTempTableName(const Support::tavro_wstring& in_name);
+
+    // The registry of this connection's tables: empty until the tables are
+    // emulated, so no table is known, creating one is refused with HYC00
+    // ("DruneTempTableCreateNotSupported") and dropping one does nothing.
+    bool HasTempTable(const std::string& in_schema, const std::string& in_table) const;
+    void CreateTable(const std::string& in_schema, const std::string& in_table, DSI::IColumns& in_columns,
+                     DruneMetadataCache& in_metadataCache, IDruneHiveClient& in_client);
+    void DropTable(const std::string& in_schema, const std::string& in_table, IDruneHiveClient& in_client);
 
     // Whether in_name has the form of a generated name: the prefix, a GUID
     // as long as this connection's, and what follows; out_guid and
