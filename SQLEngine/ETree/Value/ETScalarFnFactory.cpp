@@ -216,12 +216,13 @@ Node ByNumericType(Call& io_call, int32_t in_tdwType)
 }
 
 // SIGN, by the result's SQL type whatever its signedness.
-constexpr std::array<Form<int32_t>, 8> SIGN_FORMS = {{{SQL_TINYINT, &OnHolder<ETSignFn<signed char>>},
+constexpr std::array<Form<int32_t>, 9> SIGN_FORMS = {{{SQL_TINYINT, &OnHolder<ETSignFn<signed char>>},
                                                       {SQL_BIGINT, &OnHolder<ETSignFn<long long>>},
                                                       {SQL_NUMERIC, &OnHolder<ETSignFn<TDWExactNumericType>>},
                                                       {SQL_DECIMAL, &OnHolder<ETSignFn<TDWExactNumericType>>},
                                                       {SQL_INTEGER, &OnHolder<ETSignFn<int>>},
                                                       {SQL_SMALLINT, &OnHolder<ETSignFn<short>>},
+                                                      {SQL_REAL, &OnHolder<ETSignFn<float>>},
                                                       {SQL_FLOAT, &OnHolder<ETSignFn<double>>},
                                                       {SQL_DOUBLE, &OnHolder<ETSignFn<double>>}}};
 
@@ -294,15 +295,13 @@ constexpr std::array<ExtractForm, 15> EXTRACT_FORMS = {{
     {SQL_INTERVAL_HOUR, &ExtractOn<TDWSingleFieldInterval>, Fields({SE_EXTRACT_HOUR})},
     {SQL_INTERVAL_MINUTE, &ExtractOn<TDWSingleFieldInterval>, Fields({SE_EXTRACT_MINUTE})},
     {SQL_INTERVAL_SECOND, &ExtractOn<TDWSecondInterval>, Fields({SE_EXTRACT_SECOND})},
-    {SQL_INTERVAL_YEAR_TO_MONTH, &ExtractOn<TDWYearMonthInterval>,
-     Fields({SE_EXTRACT_YEAR, SE_EXTRACT_MONTH})},
+    {SQL_INTERVAL_YEAR_TO_MONTH, &ExtractOn<TDWYearMonthInterval>, Fields({SE_EXTRACT_YEAR, SE_EXTRACT_MONTH})},
     {SQL_INTERVAL_DAY_TO_HOUR, &ExtractOn<TDWDayHourInterval>, Fields({SE_EXTRACT_DAY, SE_EXTRACT_HOUR})},
     {SQL_INTERVAL_DAY_TO_MINUTE, &ExtractOn<TDWDayMinuteInterval>,
      Fields({SE_EXTRACT_DAY, SE_EXTRACT_HOUR, SE_EXTRACT_MINUTE})},
     {SQL_INTERVAL_DAY_TO_SECOND, &ExtractOn<TDWDaySecondInterval>,
      Fields({SE_EXTRACT_DAY, SE_EXTRACT_HOUR, SE_EXTRACT_MINUTE, SE_EXTRACT_SECOND})},
-    {SQL_INTERVAL_HOUR_TO_MINUTE, &ExtractOn<TDWHourMinuteInterval>,
-     Fields({SE_EXTRACT_HOUR, SE_EXTRACT_MINUTE})},
+    {SQL_INTERVAL_HOUR_TO_MINUTE, &ExtractOn<TDWHourMinuteInterval>, Fields({SE_EXTRACT_HOUR, SE_EXTRACT_MINUTE})},
     {SQL_INTERVAL_HOUR_TO_SECOND, &ExtractOn<TDWHourSecondInterval>,
      Fields({SE_EXTRACT_HOUR, SE_EXTRACT_MINUTE, SE_EXTRACT_SECOND})},
     {SQL_INTERVAL_MINUTE_TO_SECOND, &ExtractOn<TDWMinuteSecondInterval>,
@@ -312,7 +311,8 @@ constexpr std::array<ExtractForm, 15> EXTRACT_FORMS = {{
 Node MakeExtract(Call& io_call, int32_t in_sqlType)
 {
     // The literal first: a field word that is not one fails before the type.
-    const tavro_wstring word = io_call.m_node->GetArguments()->GetChild(0)->GetAsValueExpr()->GetAsLiteral()->GetLiteralValue();
+    const tavro_wstring word =
+        io_call.m_node->GetArguments()->GetChild(0)->GetAsValueExpr()->GetAsLiteral()->GetLiteralValue();
     const SEExtractType field = SEGetExtractTypeFromString(word);
     const ExtractForm* form = nullptr;
     for (const ExtractForm& candidate : EXTRACT_FORMS)
@@ -438,20 +438,20 @@ int32_t DecidingValue(const Call& in_call, Decider in_decider)
 {
     switch (in_decider)
     {
-        case Decider::NONE:
-            return 0;
-        case Decider::RESULT:
-            return in_call.m_node->GetMetadata()->GetSqlType();
-        case Decider::RESULT_TDW_TYPE:
-            return in_call.m_node->GetMetadata()->GetTDWType();
-        case Decider::RESULT_IS_NARROW:
-            return in_call.m_node->GetMetadata()->IsCharacterType();
-        case Decider::ARG0:
-            return in_call.m_metadata.at(0)->GetSqlType();
-        case Decider::ARG1:
-            return in_call.m_metadata.at(1)->GetSqlType();
-        case Decider::ARGUMENT_IS_NARROW:
-            return in_call.m_node->GetArguments()->GetChild(0)->GetAsValueExpr()->GetMetadata()->IsCharacterType();
+    case Decider::NONE:
+        return 0;
+    case Decider::RESULT:
+        return in_call.m_node->GetMetadata()->GetSqlType();
+    case Decider::RESULT_TDW_TYPE:
+        return in_call.m_node->GetMetadata()->GetTDWType();
+    case Decider::RESULT_IS_NARROW:
+        return in_call.m_node->GetMetadata()->IsCharacterType();
+    case Decider::ARG0:
+        return in_call.m_metadata.at(0)->GetSqlType();
+    case Decider::ARG1:
+        return in_call.m_metadata.at(1)->GetSqlType();
+    case Decider::ARGUMENT_IS_NARROW:
+        return in_call.m_node->GetArguments()->GetChild(0)->GetAsValueExpr()->GetMetadata()->IsCharacterType();
     }
     return 0;
 }

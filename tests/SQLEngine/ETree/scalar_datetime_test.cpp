@@ -89,9 +89,9 @@ const std::vector<CalendarDay>& CalendarDays()
             {
                 break;
             }
-            day.m_value = Stamp(static_cast<short>(day.m_time.tm_year + 1900),
-                                static_cast<unsigned short>(day.m_time.tm_mon + 1),
-                                static_cast<unsigned short>(day.m_time.tm_mday), 13, 14, 15);
+            day.m_value =
+                Stamp(static_cast<short>(day.m_time.tm_year + 1900), static_cast<unsigned short>(day.m_time.tm_mon + 1),
+                      static_cast<unsigned short>(day.m_time.tm_mday), 13, 14, 15);
             all.push_back(day);
         }
         return all;
@@ -258,10 +258,12 @@ TEST(ScalarDateTimeTest, TimestampAddRefusesKeywordsAndYearsOutOfRange)
     EXPECT_EQ("ScalarFnYearRangeError|10000", Raised([] { Add({"SQL_TSI_WEEK", 1LL << 62, Stamp(2000, 1, 1)}); }));
     EXPECT_EQ("ScalarFnYearRangeError|10000", Raised([&] { Add({"SQL_TSI_DAY", most, Stamp(2000, 1, 1)}); }));
     EXPECT_EQ("ScalarFnYearRangeError|-10000", Raised([&] { Add({"SQL_TSI_DAY", least, Stamp(2000, 1, 1)}); }));
-    EXPECT_EQ("ScalarFnYearRangeError|9223372036854777807",
-              Raised([&] { Add({"SQL_TSI_YEAR", most, Stamp(2000, 1, 1)}); }));
-    EXPECT_EQ("ScalarFnYearRangeError|2305843009213695951",
-              Raised([&] { Add({"SQL_TSI_QUARTER", most, Stamp(2000, 1, 1)}); }));
+    EXPECT_EQ("ScalarFnYearRangeError|9223372036854777807", Raised([&] {
+                  Add({"SQL_TSI_YEAR", most, Stamp(2000, 1, 1)});
+              }));
+    EXPECT_EQ("ScalarFnYearRangeError|2305843009213695951", Raised([&] {
+                  Add({"SQL_TSI_QUARTER", most, Stamp(2000, 1, 1)});
+              }));
     EXPECT_EQ("ScalarFnYearRangeError|10000", Raised([&] { Add({"SQL_TSI_HOUR", most, Stamp(2000, 1, 1)}); }));
 }
 
@@ -305,8 +307,7 @@ TEST(ScalarDateTimeTest, TimestampDiffCountsWholeUnits)
         EXPECT_EQ(row.m_expected, Diff(row.m_keyword, row.m_start, row.m_end))
             << row.m_keyword << " " << row.m_start.ToString(9, false) << " " << row.m_end.ToString(9, false);
     }
-    EXPECT_EQ("InvalidFirstArgForTSDiffFn",
-              Raised([] { Diff("SQL_TSI_DAY ", Stamp(2000, 1, 1), Stamp(2000, 1, 2)); }));
+    EXPECT_EQ("InvalidFirstArgForTSDiffFn", Raised([] { Diff("SQL_TSI_DAY ", Stamp(2000, 1, 1), Stamp(2000, 1, 2)); }));
     // About 292 years of nanoseconds fill 64 bits.
     EXPECT_EQ(9151574400000000000LL, Diff("SQL_TSI_FRAC_SECOND", Stamp(1800, 1, 1), Stamp(2090, 1, 1)));
     EXPECT_EQ("ScalarFnRangeError|TIMESTAMPDIFF",
@@ -350,7 +351,7 @@ TEST(ScalarDateTimeTest, ExtractGivesFieldsAndExactSeconds)
     EXPECT_EQ(Exact("56.789"), *seconds);
     EXPECT_EQ(3, seconds->GetScale());
     EXPECT_EQ(34, (Extract<TDWTimestamp, int32_t>(SE_EXTRACT_MINUTE, moment, MetadataOf(SQL_TYPE_TIMESTAMP),
-                                                   MetadataOf(SQL_INTEGER))));
+                                                  MetadataOf(SQL_INTEGER))));
 
     Tavro::Support::TDWDayHourInterval dayHour;
     dayHour.Day = 1;
@@ -382,8 +383,8 @@ TEST(ScalarDateTimeTest, ExtractRefusesFieldsTheSourceHasNot)
                                                  MetadataOf(SQL_INTEGER));
               }));
     EXPECT_EQ("InvalidExtractType|SQL_TYPE_TIMESTAMP|", Raised([] {
-                  Extract<TDWTimestamp, int32_t>(SE_EXTRACT_WEEK, Stamp(2000, 1, 1),
-                                                 MetadataOf(SQL_TYPE_TIMESTAMP), MetadataOf(SQL_INTEGER));
+                  Extract<TDWTimestamp, int32_t>(SE_EXTRACT_WEEK, Stamp(2000, 1, 1), MetadataOf(SQL_TYPE_TIMESTAMP),
+                                                 MetadataOf(SQL_INTEGER));
               }));
     EXPECT_EQ("InvalidExtractType|SQL_INTERVAL_HOUR_TO_MINUTE|SECOND", Raised([] {
                   Extract<Tavro::Support::TDWHourMinuteInterval, int32_t>(
@@ -392,8 +393,8 @@ TEST(ScalarDateTimeTest, ExtractRefusesFieldsTheSourceHasNot)
               }));
     EXPECT_EQ("InvalidExtractType|SQL_INTERVAL_YEAR_TO_MONTH|DAY", Raised([] {
                   Extract<Tavro::Support::TDWYearMonthInterval, int32_t>(
-                      SE_EXTRACT_DAY, Tavro::Support::TDWYearMonthInterval(),
-                      MetadataOf(SQL_INTERVAL_YEAR_TO_MONTH), MetadataOf(SQL_INTEGER));
+                      SE_EXTRACT_DAY, Tavro::Support::TDWYearMonthInterval(), MetadataOf(SQL_INTERVAL_YEAR_TO_MONTH),
+                      MetadataOf(SQL_INTEGER));
               }));
 }
 
@@ -411,10 +412,9 @@ time_t SecondsOf(const TDWTimestamp& in_value)
 
 TEST(ScalarDateTimeTest, ClockIsReadOncePerOpenAndCutToThePrecision)
 {
-    FnCall<ETCurTimestamp1Fn> call(MakeTypes({SQL_INTEGER}), {new ProbeValue(
-                                                                  {TestCell::Int32(3), TestCell::Int32(3),
-                                                                   TestCell::Int32(-2), TestCell::Int32(12),
-                                                                   TestCell::Null()})});
+    FnCall<ETCurTimestamp1Fn> call(MakeTypes({SQL_INTEGER}),
+                                   {new ProbeValue({TestCell::Int32(3), TestCell::Int32(3), TestCell::Int32(-2),
+                                                    TestCell::Int32(12), TestCell::Null()})});
     AutoPtr<SqlTypeMetadata> result = MetadataOf(SQL_TYPE_TIMESTAMP);
     const time_t before = time(nullptr);
     call->Open();

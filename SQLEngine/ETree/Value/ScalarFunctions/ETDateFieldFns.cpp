@@ -92,19 +92,18 @@ bool DeliverName(const char* in_format, const struct tm& in_time, char* io_buffe
 #define ET_FIELD_VALUE_ETMinuteFn(v) static_cast<int32_t>((v).Minute)
 #define ET_FIELD_VALUE_ETSecondFn(v) static_cast<int32_t>((v).Second)
 
-#define ET_DEFINE_DATE_FIELD_FN(cls)                                                                           \
-    cls::cls(std::vector<Support::SqlTypeMetadata*>& in_metadata, Support::AutoPtr<ETValueList> in_arguments) \
-        : ETUnaryFnT<TDWTimestamp>(in_metadata, std::move(in_arguments))                                     \
-    {                                                                                                          \
-    }                                                                                                          \
-    Support::tavro_wstring cls::GetLogString() const                                                          \
-    {                                                                                                          \
-        return Support::tavro_wstring(L"" #cls);                                                              \
-    }                                                                                                          \
-    bool cls::RetrieveData(ETDataRequest& io_request)                                                          \
-    {                                                                                                          \
-        return Deliver<int32_t>(FetchArguments(), io_request,                                                 \
-                                [this] { return ET_FIELD_VALUE_##cls(*m_value); });                           \
+#define ET_DEFINE_DATE_FIELD_FN(cls)                                                                              \
+    cls::cls(std::vector<Support::SqlTypeMetadata*>& in_metadata, Support::AutoPtr<ETValueList> in_arguments)     \
+        : ETUnaryFnT<TDWTimestamp>(in_metadata, std::move(in_arguments))                                          \
+    {                                                                                                             \
+    }                                                                                                             \
+    Support::tavro_wstring cls::GetLogString() const                                                              \
+    {                                                                                                             \
+        return Support::tavro_wstring(L"" #cls);                                                                  \
+    }                                                                                                             \
+    bool cls::RetrieveData(ETDataRequest& io_request)                                                             \
+    {                                                                                                             \
+        return Deliver<int32_t>(FetchArguments(), io_request, [this] { return ET_FIELD_VALUE_##cls(*m_value); }); \
     }
 ET_DATE_FIELD_FN_LIST(ET_DEFINE_DATE_FIELD_FN)
 #undef ET_DEFINE_DATE_FIELD_FN

@@ -21,9 +21,9 @@ using namespace Support;
 namespace {
 
 constexpr const SENameConstant* FIELD_WORDS[] = {
-    &SE_SCALAR_EXTRACT_YEAR_STRING,   &SE_SCALAR_EXTRACT_MONTH_STRING,   &SE_SCALAR_EXTRACT_DAY_STRING,
-    &SE_SCALAR_EXTRACT_HOUR_STRING,   &SE_SCALAR_EXTRACT_MINUTE_STRING,  &SE_SCALAR_EXTRACT_SECOND_STRING,
-    &SE_SCALAR_EXTRACT_WEEK_STRING,   &SE_SCALAR_EXTRACT_QUARTER_STRING, &SE_SCALAR_EXTRACT_DAYOFWEEK_STRING};
+    &SE_SCALAR_EXTRACT_YEAR_STRING, &SE_SCALAR_EXTRACT_MONTH_STRING,   &SE_SCALAR_EXTRACT_DAY_STRING,
+    &SE_SCALAR_EXTRACT_HOUR_STRING, &SE_SCALAR_EXTRACT_MINUTE_STRING,  &SE_SCALAR_EXTRACT_SECOND_STRING,
+    &SE_SCALAR_EXTRACT_WEEK_STRING, &SE_SCALAR_EXTRACT_QUARTER_STRING, &SE_SCALAR_EXTRACT_DAYOFWEEK_STRING};
 
 // The field word of YEAR to SECOND; empty for every other field.
 tavro_wstring GetExtractTypeFromEnum(SEExtractType in_type)
@@ -46,8 +46,8 @@ using FieldsOf = std::array<uint32_t T::*, 5>;
 template <>
 struct IntervalFields<TDWYearMonthInterval>
 {
-    static constexpr FieldsOf<TDWYearMonthInterval> FIELDS = {&TDWYearMonthInterval::Year,
-                                                              &TDWYearMonthInterval::Month, nullptr, nullptr, nullptr};
+    static constexpr FieldsOf<TDWYearMonthInterval> FIELDS = {&TDWYearMonthInterval::Year, &TDWYearMonthInterval::Month,
+                                                              nullptr, nullptr, nullptr};
     static constexpr bool HAS_SECOND = false;
 };
 template <>
@@ -60,32 +60,28 @@ struct IntervalFields<TDWDayHourInterval>
 template <>
 struct IntervalFields<TDWDayMinuteInterval>
 {
-    static constexpr FieldsOf<TDWDayMinuteInterval> FIELDS = {nullptr, nullptr, &TDWDayMinuteInterval::Day,
-                                                              &TDWDayMinuteInterval::Hour,
-                                                              &TDWDayMinuteInterval::Minute};
+    static constexpr FieldsOf<TDWDayMinuteInterval> FIELDS = {
+        nullptr, nullptr, &TDWDayMinuteInterval::Day, &TDWDayMinuteInterval::Hour, &TDWDayMinuteInterval::Minute};
     static constexpr bool HAS_SECOND = false;
 };
 template <>
 struct IntervalFields<TDWDaySecondInterval>
 {
-    static constexpr FieldsOf<TDWDaySecondInterval> FIELDS = {nullptr, nullptr, &TDWDaySecondInterval::Day,
-                                                              &TDWDaySecondInterval::Hour,
-                                                              &TDWDaySecondInterval::Minute};
+    static constexpr FieldsOf<TDWDaySecondInterval> FIELDS = {
+        nullptr, nullptr, &TDWDaySecondInterval::Day, &TDWDaySecondInterval::Hour, &TDWDaySecondInterval::Minute};
     static constexpr bool HAS_SECOND = true;
 };
 template <>
 struct IntervalFields<TDWHourMinuteInterval>
 {
-    static constexpr FieldsOf<TDWHourMinuteInterval> FIELDS = {nullptr, nullptr, nullptr,
-                                                               &TDWHourMinuteInterval::Hour,
+    static constexpr FieldsOf<TDWHourMinuteInterval> FIELDS = {nullptr, nullptr, nullptr, &TDWHourMinuteInterval::Hour,
                                                                &TDWHourMinuteInterval::Minute};
     static constexpr bool HAS_SECOND = false;
 };
 template <>
 struct IntervalFields<TDWHourSecondInterval>
 {
-    static constexpr FieldsOf<TDWHourSecondInterval> FIELDS = {nullptr, nullptr, nullptr,
-                                                               &TDWHourSecondInterval::Hour,
+    static constexpr FieldsOf<TDWHourSecondInterval> FIELDS = {nullptr, nullptr, nullptr, &TDWHourSecondInterval::Hour,
                                                                &TDWHourSecondInterval::Minute};
     static constexpr bool HAS_SECOND = true;
 };
@@ -137,25 +133,25 @@ bool ExtractFrom(const TDWTimestamp& in_value, SEExtractType in_type, const SqlT
 {
     switch (in_type)
     {
-        case SE_EXTRACT_YEAR:
-            ResultOf<int32_t>(io_request) = in_value.Year;
-            return false;
-        case SE_EXTRACT_MONTH:
-            return DeliverInteger(io_request, in_value.Month, false);
-        case SE_EXTRACT_DAY:
-            return DeliverInteger(io_request, in_value.Day, false);
-        case SE_EXTRACT_HOUR:
-            return DeliverInteger(io_request, in_value.Hour, false);
-        case SE_EXTRACT_MINUTE:
-            return DeliverInteger(io_request, in_value.Minute, false);
-        case SE_EXTRACT_SECOND:
-        {
-            const short scale = in_source.GetPrecision();
-            return DeliverSeconds(io_request, in_value.Second, in_value.Fraction, 9,
-                                  static_cast<unsigned short>(scale + 2), scale, false);
-        }
-        default:
-            break;
+    case SE_EXTRACT_YEAR:
+        ResultOf<int32_t>(io_request) = in_value.Year;
+        return false;
+    case SE_EXTRACT_MONTH:
+        return DeliverInteger(io_request, in_value.Month, false);
+    case SE_EXTRACT_DAY:
+        return DeliverInteger(io_request, in_value.Day, false);
+    case SE_EXTRACT_HOUR:
+        return DeliverInteger(io_request, in_value.Hour, false);
+    case SE_EXTRACT_MINUTE:
+        return DeliverInteger(io_request, in_value.Minute, false);
+    case SE_EXTRACT_SECOND:
+    {
+        const short scale = in_source.GetPrecision();
+        return DeliverSeconds(io_request, in_value.Second, in_value.Fraction, 9, static_cast<unsigned short>(scale + 2),
+                              scale, false);
+    }
+    default:
+        break;
     }
     // Both timestamp codes name the typed one here.
     ThrowInvalidField(SQL_TYPE_TIMESTAMP, in_type);
@@ -168,8 +164,7 @@ bool ExtractFrom(const TDWSingleFieldInterval& in_value, SEExtractType, const Sq
 }
 
 template <class T>
-bool ExtractFrom(const T& in_value, SEExtractType in_type, const SqlTypeMetadata& in_source,
-                 ETDataRequest& io_request)
+bool ExtractFrom(const T& in_value, SEExtractType in_type, const SqlTypeMetadata& in_source, ETDataRequest& io_request)
 {
     using Traits = IntervalFields<T>;
     if ((in_type >= SE_EXTRACT_YEAR) && (in_type < SE_EXTRACT_SECOND) && Traits::FIELDS[in_type])

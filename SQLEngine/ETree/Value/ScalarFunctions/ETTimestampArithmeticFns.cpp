@@ -35,9 +35,9 @@ enum class Unit
 };
 
 constexpr const SENameConstant* UNIT_KEYWORDS[] = {
-    &SE_SCALAR_INTERVAL_DAY,    &SE_SCALAR_INTERVAL_HOUR,   &SE_SCALAR_INTERVAL_MINUTE,
-    &SE_SCALAR_INTERVAL_YEAR,   &SE_SCALAR_INTERVAL_MONTH,  &SE_SCALAR_INTERVAL_SECOND,
-    &SE_SCALAR_INTERVAL_WEEK,   &SE_SCALAR_INTERVAL_QUARTER, &SE_SCALAR_INTERVAL_FRACTION};
+    &SE_SCALAR_INTERVAL_DAY,  &SE_SCALAR_INTERVAL_HOUR,    &SE_SCALAR_INTERVAL_MINUTE,
+    &SE_SCALAR_INTERVAL_YEAR, &SE_SCALAR_INTERVAL_MONTH,   &SE_SCALAR_INTERVAL_SECOND,
+    &SE_SCALAR_INTERVAL_WEEK, &SE_SCALAR_INTERVAL_QUARTER, &SE_SCALAR_INTERVAL_FRACTION};
 
 // The keyword argument's unit, compared without case and as a whole.
 Unit UnitOf(const ETDataRequest& in_keyword)
@@ -185,50 +185,49 @@ long long Difference(Unit in_unit, const TDWTimestamp& in_start, const TDWTimest
                               (static_cast<long long>(in_end.Second) - in_start.Second);
     switch (in_unit)
     {
-        case Unit::DAY:
-        case Unit::WEEK:
+    case Unit::DAY:
+    case Unit::WEEK:
+    {
+        const int comparison = CompareTuples(TimeOfDay(in_start), TimeOfDay(in_end));
+        long long whole = days;
+        if ((whole > 0) && (comparison > 0))
         {
-            const int comparison = CompareTuples(TimeOfDay(in_start), TimeOfDay(in_end));
-            long long whole = days;
-            if ((whole > 0) && (comparison > 0))
-            {
-                --whole;
-            }
-            else if ((whole < 0) && (comparison < 0))
-            {
-                ++whole;
-            }
-            return (Unit::DAY == in_unit) ? whole : (whole / 7);
+            --whole;
         }
-        case Unit::HOUR:
-            return seconds / 3600;
-        case Unit::MINUTE:
-            return seconds / 60;
-        case Unit::SECOND:
-            return seconds;
-        case Unit::FRAC_SECOND:
+        else if ((whole < 0) && (comparison < 0))
         {
-            long long nanoseconds = 0;
-            if (__builtin_mul_overflow(seconds, 1000000000LL, &nanoseconds) ||
-                __builtin_add_overflow(nanoseconds,
-                                       static_cast<long long>(in_end.Fraction) - in_start.Fraction, &nanoseconds))
-            {
-                SETHROW(SE_ERR_SCALAR_FN_RANGE_ERROR, SE_TIMESTAMPDIFF_STR.Get());
-            }
-            return nanoseconds;
+            ++whole;
         }
-        case Unit::YEAR:
-            return CompleteUnits(YearDifference(in_start, in_end),
-                                 CompareTuples(FromMonth(in_start), FromMonth(in_end)));
-        case Unit::MONTH:
-        case Unit::QUARTER:
+        return (Unit::DAY == in_unit) ? whole : (whole / 7);
+    }
+    case Unit::HOUR:
+        return seconds / 3600;
+    case Unit::MINUTE:
+        return seconds / 60;
+    case Unit::SECOND:
+        return seconds;
+    case Unit::FRAC_SECOND:
+    {
+        long long nanoseconds = 0;
+        if (__builtin_mul_overflow(seconds, 1000000000LL, &nanoseconds) ||
+            __builtin_add_overflow(nanoseconds, static_cast<long long>(in_end.Fraction) - in_start.Fraction,
+                                   &nanoseconds))
         {
-            long long months = 0;
-            calculateDiffInMonths(in_start, in_end, months);
-            return (Unit::MONTH == in_unit) ? months : (months / 3);
+            SETHROW(SE_ERR_SCALAR_FN_RANGE_ERROR, SE_TIMESTAMPDIFF_STR.Get());
         }
-        case Unit::NONE:
-            break;
+        return nanoseconds;
+    }
+    case Unit::YEAR:
+        return CompleteUnits(YearDifference(in_start, in_end), CompareTuples(FromMonth(in_start), FromMonth(in_end)));
+    case Unit::MONTH:
+    case Unit::QUARTER:
+    {
+        long long months = 0;
+        calculateDiffInMonths(in_start, in_end, months);
+        return (Unit::MONTH == in_unit) ? months : (months / 3);
+    }
+    case Unit::NONE:
+        break;
     }
     SETHROW(SE_ERR_INVALID_FIRST_ARG_FOR_TSDIFF);
 }
@@ -263,35 +262,35 @@ bool ETTimestampAddFn::RetrieveData(ETDataRequest& io_request)
     const Count count = *m_secondValue;
     switch (unit)
     {
-        case Unit::FRAC_SECOND:
-            AdjustFraction(result, count);
-            break;
-        case Unit::SECOND:
-            AdjustSecond(result, count);
-            break;
-        case Unit::MINUTE:
-            AdjustMinute(result, count);
-            break;
-        case Unit::HOUR:
-            AdjustHour(result, count);
-            break;
-        case Unit::DAY:
-            AdjustDay(result, count);
-            break;
-        case Unit::WEEK:
-            AdjustDay(result, count * 7);
-            break;
-        case Unit::MONTH:
-            AdjustMonth(result, count);
-            break;
-        case Unit::QUARTER:
-            AdjustMonth(result, count * 3);
-            break;
-        case Unit::YEAR:
-            AdjustYear(result, count);
-            break;
-        case Unit::NONE:
-            break;
+    case Unit::FRAC_SECOND:
+        AdjustFraction(result, count);
+        break;
+    case Unit::SECOND:
+        AdjustSecond(result, count);
+        break;
+    case Unit::MINUTE:
+        AdjustMinute(result, count);
+        break;
+    case Unit::HOUR:
+        AdjustHour(result, count);
+        break;
+    case Unit::DAY:
+        AdjustDay(result, count);
+        break;
+    case Unit::WEEK:
+        AdjustDay(result, count * 7);
+        break;
+    case Unit::MONTH:
+        AdjustMonth(result, count);
+        break;
+    case Unit::QUARTER:
+        AdjustMonth(result, count * 3);
+        break;
+    case Unit::YEAR:
+        AdjustYear(result, count);
+        break;
+    case Unit::NONE:
+        break;
     }
     return false;
 }

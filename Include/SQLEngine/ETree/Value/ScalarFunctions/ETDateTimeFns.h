@@ -105,10 +105,10 @@ class ETCurTimestamp1Fn final : public ETPrecisionClockFn
     X(ETMinuteFn)                \
     X(ETSecondFn)
 
-#define ET_DECLARE_DATE_FIELD_FN(cls)                         \
+#define ET_DECLARE_DATE_FIELD_FN(cls)                          \
     class cls final : public ETUnaryFnT<Support::TDWTimestamp> \
-    {                                                         \
-        ET_DECLARE_SCALAR_FN_MEMBERS(cls);                    \
+    {                                                          \
+        ET_DECLARE_SCALAR_FN_MEMBERS(cls);                     \
     };
 ET_DATE_FIELD_FN_LIST(ET_DECLARE_DATE_FIELD_FN)
 #undef ET_DECLARE_DATE_FIELD_FN
@@ -161,8 +161,7 @@ private:
 // TIMESTAMPDIFF(keyword, start, end): the whole units from start to end,
 // positive when end is later, as a signed 64-bit integer; a count that does
 // not fit raises the range error of TIMESTAMPDIFF.
-class ETTimestampDiffFn final
-    : public ETTernaryFnT<unsigned char, Support::TDWTimestamp, Support::TDWTimestamp>
+class ETTimestampDiffFn final : public ETTernaryFnT<unsigned char, Support::TDWTimestamp, Support::TDWTimestamp>
 {
     ET_DECLARE_SCALAR_FN_MEMBERS(ETTimestampDiffFn);
 };
