@@ -200,10 +200,24 @@ struct Addition
     TDWTimestamp m_value;
 };
 
-std::optional<TDWTimestamp> Add(const Addition& in_addition)
+// Wide keywords as UTF-16 code units.
+TestCell WideText(const char* in_text)
 {
-    FnCall<ETTimestampAddFn> call(MakeTypes({SQL_VARCHAR, SQL_BIGINT, SQL_TYPE_TIMESTAMP}),
-                                  {new ProbeValue({TestCell::Text(in_addition.m_keyword)}),
+    std::string bytes;
+    for (const char* next = in_text; *next; ++next)
+    {
+        bytes.push_back(*next);
+        bytes.push_back('\0');
+    }
+    return TestCell::Text(bytes);
+}
+
+std::optional<TDWTimestamp> Add(const Addition& in_addition, bool in_isWide = false)
+{
+    FnCall<ETTimestampAddFn> call(MakeTypes({in_isWide ? int16_t(SQL_WVARCHAR) : int16_t(SQL_VARCHAR), SQL_BIGINT,
+                                             SQL_TYPE_TIMESTAMP}),
+                                  {new ProbeValue({in_isWide ? WideText(in_addition.m_keyword)
+                                                             : TestCell::Text(in_addition.m_keyword)}),
                                    new ProbeValue({TestCell::Of(in_addition.m_count)}),
                                    new ProbeValue({TestCell::Of(in_addition.m_value)})});
     call->Open();
@@ -249,6 +263,9 @@ TEST(ScalarDateTimeTest, TimestampAddRefusesKeywordsAndYearsOutOfRange)
 {
     EXPECT_EQ("InvalidFirstArgForTSAddFn", Raised([] { Add({"SQL_TSI_DAY ", 1, Stamp(2000, 1, 1)}); }));
     EXPECT_EQ("InvalidFirstArgForTSAddFn", Raised([] { Add({"SQL_TSI_DAYS", 1, Stamp(2000, 1, 1)}); }));
+    EXPECT_EQ("InvalidFirstArgForTSAddFn", Raised([] { Add({"SQL_TSI_DA", 1, Stamp(2000, 1, 1)}); }));
+    EXPECT_EQ("InvalidFirstArgForTSAddFn", Raised([] { Add({"SQL_TSI_DAY ", 1, Stamp(2000, 1, 1)}, true); }));
+    EXPECT_EQ(Stamp(2000, 1, 2), Add({"Sql_Tsi_Day", 1, Stamp(2000, 1, 1)}, true));
     EXPECT_EQ("ScalarFnYearRangeError|10000", Raised([] { Add({"SQL_TSI_YEAR", 1, Stamp(9999, 1, 1)}); }));
     EXPECT_EQ("ScalarFnYearRangeError|-10000", Raised([] { Add({"SQL_TSI_YEAR", -1, Stamp(-9999, 1, 1)}); }));
     // Counts whose products or sums leave 64 bits end at the year range, with

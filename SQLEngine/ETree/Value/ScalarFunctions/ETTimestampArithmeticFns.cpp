@@ -2,6 +2,7 @@
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETDateTimeFns.h"
 #include "SQLEngine/SENameConstants.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "Support/EncodingInfo.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 
@@ -15,6 +16,7 @@ namespace SQLEngine {
 
 using namespace ScalarFnImpl;
 using Support::TDWTimestamp;
+using Support::tavro_wstring;
 using Count = ETTimestampAddFn::Count;
 
 namespace {
@@ -39,13 +41,43 @@ constexpr const SENameConstant* UNIT_KEYWORDS[] = {
     &SE_SCALAR_INTERVAL_YEAR, &SE_SCALAR_INTERVAL_MONTH,   &SE_SCALAR_INTERVAL_SECOND,
     &SE_SCALAR_INTERVAL_WEEK, &SE_SCALAR_INTERVAL_QUARTER, &SE_SCALAR_INTERVAL_FRACTION};
 
-// The keyword argument's unit, compared without case and as a whole.
+// Whether the bytes spell the ASCII keyword, letters in any case.
+bool IsKeyword(const char* in_bytes, size_t in_length, const tavro_wstring& in_keyword)
+{
+    if (static_cast<int64_t>(in_length) != in_keyword.GetLength())
+    {
+        return false;
+    }
+    const auto* const units = in_keyword.GetConstBuffer();
+    for (size_t index = 0; index < in_length; ++index)
+    {
+        // ASCII case only, whatever the process's locale.
+        const unsigned char byte = static_cast<unsigned char>(in_bytes[index]);
+        const unsigned int upper = ((byte >= 'a') && (byte <= 'z')) ? (byte - ('a' - 'A')) : byte;
+        if (upper != units[index])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The keyword argument's unit, compared without case and as a whole. The
+// keywords are upper-case ASCII: text of one-byte code units is compared as
+// it stands, without decoding (the row path allocates nothing); other text is
+// decoded first.
 Unit UnitOf(const ETDataRequest& in_keyword)
 {
-    const Support::tavro_wstring keyword(*in_keyword.GetSqlData());
+    Support::SqlData* const data = in_keyword.GetSqlData();
+    const bool isBytes = in_keyword.GetMetadata()->IsCharacterType() &&
+                         (1 == Support::EncodingInfo::GetNumBytesInCodeUnit(in_keyword.GetMetadata()->GetEncoding()));
+    const tavro_wstring decoded = isBytes ? tavro_wstring() : tavro_wstring(*data);
     for (size_t index = 0; index < std::size(UNIT_KEYWORDS); ++index)
     {
-        if (keyword.IsEqual(UNIT_KEYWORDS[index]->Get(), false))
+        const tavro_wstring& keyword = UNIT_KEYWORDS[index]->Get();
+        const bool matches = isBytes ? IsKeyword(static_cast<const char*>(data->GetBuffer()), data->GetLength(), keyword)
+                                     : decoded.IsEqual(keyword, false);
+        if (matches)
         {
             return static_cast<Unit>(index);
         }
