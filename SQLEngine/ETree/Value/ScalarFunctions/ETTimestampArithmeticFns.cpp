@@ -7,6 +7,9 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -15,8 +18,8 @@ namespace Tavro {
 namespace SQLEngine {
 
 using namespace ScalarFnImpl;
-using Support::TDWTimestamp;
 using Support::tavro_wstring;
+using Support::TDWTimestamp;
 using Count = ETTimestampAddFn::Count;
 
 namespace {
@@ -41,20 +44,35 @@ constexpr const SENameConstant* UNIT_KEYWORDS[] = {
     &SE_SCALAR_INTERVAL_YEAR, &SE_SCALAR_INTERVAL_MONTH,   &SE_SCALAR_INTERVAL_SECOND,
     &SE_SCALAR_INTERVAL_WEEK, &SE_SCALAR_INTERVAL_QUARTER, &SE_SCALAR_INTERVAL_FRACTION};
 
-// Whether the bytes spell the ASCII keyword, letters in any case.
-bool IsKeyword(const char* in_bytes, size_t in_length, const tavro_wstring& in_keyword)
+// The keywords as narrow text, made once from the engine's constants (all
+// upper-case ASCII).
+const std::array<std::string, std::size(UNIT_KEYWORDS)>& NarrowKeywords()
 {
-    if (static_cast<int64_t>(in_length) != in_keyword.GetLength())
+    static const std::array<std::string, std::size(UNIT_KEYWORDS)> keywords = [] {
+        std::array<std::string, std::size(UNIT_KEYWORDS)> texts;
+        for (size_t index = 0; index < texts.size(); ++index)
+        {
+            texts[index] = UNIT_KEYWORDS[index]->Get().GetAsUTF8();
+        }
+        return texts;
+    }();
+    return keywords;
+}
+
+// Whether the bytes spell the keyword, letters in any case (ASCII case
+// only, whatever the process's locale).
+bool IsKeyword(std::string_view in_bytes, const std::string& in_keyword)
+{
+    if (in_bytes.size() != in_keyword.size())
     {
         return false;
     }
-    const auto* const units = in_keyword.GetConstBuffer();
-    for (size_t index = 0; index < in_length; ++index)
+    for (size_t index = 0; index < in_bytes.size(); ++index)
     {
-        // ASCII case only, whatever the process's locale.
         const unsigned char byte = static_cast<unsigned char>(in_bytes[index]);
-        const unsigned int upper = ((byte >= 'a') && (byte <= 'z')) ? (byte - ('a' - 'A')) : byte;
-        if (upper != units[index])
+        const unsigned char upper =
+            ((byte >= 'a') && (byte <= 'z')) ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+        if (upper != static_cast<unsigned char>(in_keyword[index]))
         {
             return false;
         }
@@ -62,22 +80,30 @@ bool IsKeyword(const char* in_bytes, size_t in_length, const tavro_wstring& in_k
     return true;
 }
 
-// The keyword argument's unit, compared without case and as a whole. The
-// keywords are upper-case ASCII: text of one-byte code units is compared as
-// it stands, without decoding (the row path allocates nothing); other text is
-// decoded first.
+// The keyword argument's unit, compared without case and as a whole. Text
+// of one-byte code units is compared as it stands, without decoding (the row
+// path allocates nothing); other text is decoded first.
 Unit UnitOf(const ETDataRequest& in_keyword)
 {
     Support::SqlData* const data = in_keyword.GetSqlData();
-    const bool isBytes = in_keyword.GetMetadata()->IsCharacterType() &&
-                         (1 == Support::EncodingInfo::GetNumBytesInCodeUnit(in_keyword.GetMetadata()->GetEncoding()));
-    const tavro_wstring decoded = isBytes ? tavro_wstring() : tavro_wstring(*data);
+    const Support::SqlTypeMetadata* const type = in_keyword.GetMetadata();
+    if (type->IsCharacterType() && (1 == Support::EncodingInfo::GetNumBytesInCodeUnit(type->GetEncoding())))
+    {
+        const std::string_view bytes(static_cast<const char*>(data->GetBuffer()), data->GetLength());
+        const auto& keywords = NarrowKeywords();
+        for (size_t index = 0; index < keywords.size(); ++index)
+        {
+            if (IsKeyword(bytes, keywords[index]))
+            {
+                return static_cast<Unit>(index);
+            }
+        }
+        return Unit::NONE;
+    }
+    const tavro_wstring decoded(*data);
     for (size_t index = 0; index < std::size(UNIT_KEYWORDS); ++index)
     {
-        const tavro_wstring& keyword = UNIT_KEYWORDS[index]->Get();
-        const bool matches = isBytes ? IsKeyword(static_cast<const char*>(data->GetBuffer()), data->GetLength(), keyword)
-                                     : decoded.IsEqual(keyword, false);
-        if (matches)
+        if (decoded.IsEqual(UNIT_KEYWORDS[index]->Get(), false))
         {
             return static_cast<Unit>(index);
         }
@@ -354,9 +380,9 @@ void ETTimestampAddFn::AdjustDay(TDWTimestamp& io_value, Count in_count)
     Count day = io_value.Day + in_count;
     if (day >= 1)
     {
-        while (day > DaysOfMonth(io_value))
+        for (unsigned short length = DaysOfMonth(io_value); day > length; length = DaysOfMonth(io_value))
         {
-            day -= DaysOfMonth(io_value);
+            day -= length;
             AdjustMonth(io_value, 1);
         }
     }
@@ -374,10 +400,15 @@ void ETTimestampAddFn::AdjustDay(TDWTimestamp& io_value, Count in_count)
 void ETTimestampAddFn::AdjustMonth(TDWTimestamp& io_value, Count in_count)
 {
     const Count month = io_value.Month + in_count;
-    const Count years = FloorDivide(month - 1, 12);
-    io_value.Month = static_cast<unsigned short>(month - 1 - 12 * years + 1);
-    if (0 != years)
+    // Within the year no division is needed (128-bit division is slow).
+    if ((month >= 1) && (month <= 12))
     {
+        io_value.Month = static_cast<unsigned short>(month);
+    }
+    else
+    {
+        const Count years = FloorDivide(month - 1, 12);
+        io_value.Month = static_cast<unsigned short>(month - 1 - 12 * years + 1);
         AdjustYear(io_value, years);
     }
     TruncateDay(io_value);

@@ -1,0 +1,7 @@
+# DAYOFWEEK and TIMESTAMPADD nodes beside plain loops; run by hand:
+# build/<dir>/bench/bench_etree_datetime_functions
+ferrow_bench(bench_etree_datetime_functions ${CMAKE_CURRENT_LIST_DIR}/bench_etree_datetime_functions.cpp
+  ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/TestCell.cpp ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree/ProbeValue.cpp
+  LIBS SQLEngine GTest::gtest)
+target_include_directories(bench_etree_datetime_functions PRIVATE ${PROJECT_SOURCE_DIR}/tests/SQLEngine/ETree
+  ${PROJECT_SOURCE_DIR}/tests/DSI ${PROJECT_SOURCE_DIR}/tests/common)
