@@ -66,10 +66,16 @@ public:
     {
     }
 
-    Rows ReadSysEnvRows() override
+    void ReadSysEnvRows(Drune::DruneSysEnvRowRules& io_rules) override
     {
         ++m_reads;
-        return m_rows;
+        for (const auto& row : m_rows)
+        {
+            if (!io_rules.Apply(row.first, row.second))
+            {
+                break;
+            }
+        }
     }
 
     int m_reads = 0;
