@@ -127,7 +127,7 @@ TEST_F(ServerTableTest, NothingRunsBeforeTheFirstMoveAndEveryRowIsRead)
     EXPECT_EQ(0, m_script.m_resultSetExecutions.load());
     EXPECT_EQ(0, m_script.m_fetches.load());
     std::unique_ptr<DruneTable> table = Open("SPARK", "s", "t");
-    EXPECT_EQ((Steps{"1.0@0.0", "1.1@0.1", "3.0@0.0", "-", "-"}), ReadAll(*table));
+    EXPECT_EQ((Steps{"1.0@0.0", "1.1@0.1", "3.0@0.0", "-", "-"}), ReadThroughEnd(*table));
     EXPECT_EQ(1, m_script.m_resultSetExecutions.load());
 }
 
@@ -429,7 +429,7 @@ TEST_F(SysEnvTableTest, WithoutServerRowsTheDriverRowsFollowInOrder)
     EXPECT_EQ(1, m_script.m_resultSetExecutions.load());
     EXPECT_EQ(Steps{"set -v"}, m_script.contextTexts);
     EXPECT_EQ(1, m_script.sysEnvBufferPreparations);
-    EXPECT_EQ(Joined(DriverRows(), {"-", "-"}), ReadAll(*table, true));
+    EXPECT_EQ(Joined(DriverRows(), {"-", "-"}), ReadThroughEnd(*table, 2));
     // Each driver row was parsed, as the setting says rows need.
     EXPECT_EQ(2, m_script.parsedRows);
 }
@@ -454,7 +454,7 @@ TEST_F(SysEnvTableTest, ServerRowsComeFirstAndAFailureEndsThemQuietly)
         m_script.m_pages = c.pages;
         const size_t logged = m_log.Snapshot().size();
         std::unique_ptr<DruneSysEnvTable> table = Open();
-        Steps steps = ReadAll(*table);
+        Steps steps = ReadThroughEnd(*table);
         // The server cells without their bitmap position.
         for (std::string& step : steps)
         {
@@ -477,9 +477,9 @@ TEST_F(SysEnvTableTest, ASharkServerStopsAfterTheLimitWithoutTheDriverRows)
     m_script.m_pages = {Rows(5)};
     Settings().m_sysTblRowLimit = 2;
     Settings().m_serverType = Tavro::Drune::DRUNE_SHARK_SERVER;
-    EXPECT_EQ((Steps{"1.0@0.0", "1.1@0.1", "1.2@0.2", "-", "-"}), ReadAll(*Open()));
+    EXPECT_EQ((Steps{"1.0@0.0", "1.1@0.1", "1.2@0.2", "-", "-"}), ReadThroughEnd(*Open()));
     Settings().m_serverType = Tavro::Drune::DRUNE_SHARK_SERVER2;
-    const Steps all = ReadAll(*Open());
+    const Steps all = ReadThroughEnd(*Open());
     EXPECT_EQ(5u + 2u + 2u, all.size());
 }
 
@@ -490,7 +490,7 @@ TEST_F(SysEnvTableTest, TheSetCommandAndTheRowShape)
     std::unique_ptr<DruneSysEnvTable> table = Open();
     EXPECT_EQ(Steps{"set"}, m_script.contextTexts);
     EXPECT_EQ("set", table->GetTableDataRetrievalStatment());
-    EXPECT_EQ(Joined(DriverRows(), {"-", "-"}), ReadAll(*table, true));
+    EXPECT_EQ(Joined(DriverRows(), {"-", "-"}), ReadThroughEnd(*table, 2));
     EXPECT_EQ(0, m_script.parsedRows);
     // Writes are refused as for any server table.
     EXPECT_EQ("InsertNotSupportedError", RaisedKey([&] { table->AppendRow(); }));

@@ -167,24 +167,9 @@ private:
     TableScript& m_script;
 };
 
-typedef ConnectionWithClient<TableClient, TableScript> TableConnection;
-
-class TableStatementTest : public ProductDriverTest
+class TableStatementTest : public ScriptedStatementTestT<TableClient, TableScript>
 {
 protected:
-    TableStatementTest()
-        : m_log(Tavro::Support::LOG_WARNING),
-          m_connection(m_environment.Get(), m_script),
-          m_statement(m_connection, m_log)
-    {
-        m_connection.RegisterWarningListener(&m_listener);
-        m_metadata = Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
-                         ->CreateNewSqlTypeMetadata(SQL_VARCHAR);
-        m_cell = Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(
-            m_metadata.Get());
-    }
-
-    Tavro::Drune::DruneSettings& Settings() { return m_connection.GetSettings(); }
     Tavro::Drune::IDruneHiveClient& Client() { return *m_statement.GetClient(); }
 
     // A cache of the statement's client for the current catalog "cur".
@@ -197,54 +182,15 @@ protected:
         return *m_cache;
     }
 
-    // One move and, on a row, its first cell (and its second after "="
-    // when asked); "-" at the end, "!key" on an error.
-    std::string Step(Tavro::DSI::IResult& io_result, bool in_bothCells)
+    // The steps up to the end or an error, and one more move after it.
+    std::vector<std::string> ReadThroughEnd(Tavro::DSI::IResult& io_result, uint16_t in_cells = 1)
     {
-        bool moved = false;
-        const std::string key = RaisedKey([&] { moved = io_result.Move(Tavro::DSI::DSI_DIR_NEXT, 0); });
-        if (!key.empty())
-        {
-            return "!" + key;
-        }
-        if (!moved)
-        {
-            return "-";
-        }
-        io_result.RetrieveData(0, m_cell.Get(), 0, -1);
-        std::string cells = m_script.m_lastCell;
-        if (in_bothCells)
-        {
-            io_result.RetrieveData(1, m_cell.Get(), 0, -1);
-            cells += "=" + m_script.m_lastCell;
-        }
-        return cells;
-    }
-
-    // Steps up to the end or an error, and one more move after it.
-    std::vector<std::string> ReadAll(Tavro::DSI::IResult& io_result, bool in_bothCells = false)
-    {
-        std::vector<std::string> steps;
-        for (size_t i = 0; i < 1000; ++i)
-        {
-            steps.push_back(Step(io_result, in_bothCells));
-            if (('-' == steps.back()[0]) || ('!' == steps.back()[0]))
-            {
-                break;
-            }
-        }
-        steps.push_back(Step(io_result, in_bothCells));
+        std::vector<std::string> steps = ReadAll(io_result, 1000, in_cells);
+        steps.push_back(Step(io_result, in_cells));
         return steps;
     }
 
-    TableScript m_script;
-    FakeLogger m_log;
-    QuietWarningListener m_listener;
-    TableConnection m_connection;
-    LoggedStatement m_statement;
     Tavro::Support::AutoPtr<Tavro::Drune::DruneMetadataCache> m_cache;
-    Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> m_metadata;
-    Tavro::Support::AutoPtr<Tavro::Support::SqlData> m_cell;
 };
 
 } // namespace FerrowTest
