@@ -331,6 +331,8 @@ TEST_F(AfterConnectTest, TheServersSystemEnvironmentTableNamesHiveAndTheVendor)
     m_readsServerTable = true;
     const Rows rows = {{"SSP_spark.jars", "/opt/hive-1.2/exec.jar:/opt/hive-2.3/metastore.jar"},
                        {"SSP_build.info", "built by ClouDera"}};
+    Rows wide = rows;
+    wide.emplace_back("UseUnicodeSqlCharacterTypes", "1");
     FerrowTestServer::ServerOptions oneText = Posing("2.4.8", HIVE_V8);
     oneText.profile.keyValueSetRows = false;
     FerrowTestServer::ServerOptions rowBased = Posing("2.4.8", cli::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5);
@@ -350,6 +352,7 @@ TEST_F(AfterConnectTest, TheServersSystemEnvironmentTableNamesHiveAndTheVendor)
         {"key=value texts", oneText, rows, "", "2.3", "CLOUDERA", "set -v"},
         {"row-based pages", rowBased, rows, "", "2.3", "CLOUDERA", "set -v"},
         {"Spark 1.5 answers set", Posing("1.5.2", HIVE_V8), rows, "", "2.3", "CLOUDERA", "set"},
+        {"wide character columns", Posing("2.4.8", HIVE_V8), wide, "", "2.3", "CLOUDERA", "set -v"},
         // A server that is not Spark by name, protocol or table.
         {"not Spark", hive, {}, "DruneConnectSparkDriverToNonSparkServerError", "", "UNKNOWN", "set -v"},
         {"Spark by its table", hive, {{"SSP_spark.sql.hive.version", "2.3.9"}}, "", "2.3.9", "UNKNOWN", "set -v"},
