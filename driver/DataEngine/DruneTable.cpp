@@ -142,8 +142,7 @@ DruneTable::DruneTable(DruneStatement& in_statement, DruneSettings& in_settings,
     {
         // The table's own statement: a subclass is not built yet.
         m_ownedQueryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
-            DruneTable::GetTableDataRetrievalStatment(), WILL_NOT_CANCEL, false, nullptr, &m_resultSetSchema,
-            nullptr));
+            DruneTable::GetTableDataRetrievalStatment(), WILL_NOT_CANCEL, false, nullptr, &m_resultSetSchema, nullptr));
         m_queryExecutionContext = m_ownedQueryExecutionContext.Get();
     }
 }
@@ -296,7 +295,7 @@ void DruneTable::DropTable(const tavro_wstring& in_catalog, const std::string& i
     LogTableEntrance(in_log, "DropTable");
     const std::string catalog = in_catalog.IsNull() ? std::string() : in_catalog.GetAsUTF8();
     ExecuteForEffect(in_client, DruneSQLizer::GenerateDropTableStatement(in_catalog.IsNull() ? nullptr : &catalog,
-                                                                        in_schema, in_table, in_settings));
+                                                                         in_schema, in_table, in_settings));
 }
 
 } // namespace Drune

@@ -69,8 +69,9 @@ constexpr ServerType SERVER_TYPES[] = {
 
 const ServerType* FindServerType(int16_t in_sqlType)
 {
-    const auto found = std::find_if(std::begin(SERVER_TYPES), std::end(SERVER_TYPES),
-                                    [in_sqlType](const ServerType& in_type) { return in_type.m_sqlType == in_sqlType; });
+    const auto found =
+        std::find_if(std::begin(SERVER_TYPES), std::end(SERVER_TYPES),
+                     [in_sqlType](const ServerType& in_type) { return in_type.m_sqlType == in_sqlType; });
     return std::end(SERVER_TYPES) == found ? nullptr : found;
 }
 
@@ -115,20 +116,19 @@ int32_t DruneTypeInfoMetadataSource::PrepareType(SQLEngine::SqlTypeInfo& io_type
 {
     m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "PrepareType");
     const ServerType* type = FindServerType(io_typeInfo.m_dataType);
-    if ((nullptr == type) ||
-        !IsOffered(*type, m_settings.m_hiveVersionClass, m_settings.m_useUnicodeSqlCharacterTypes))
+    if ((nullptr == type) || !IsOffered(*type, m_settings.m_hiveVersionClass, m_settings.m_useUnicodeSqlCharacterTypes))
     {
         return 0;
     }
     switch (type->m_size)
     {
     case ColumnSize::BINARY_COLUMN_LENGTH:
-        io_typeInfo.m_columnSize = Support::tavro_number_cast_throw<uint32_t>(m_settings.m_binaryColumnLength,
-                                                                              __func__, __FILE__, __LINE__);
+        io_typeInfo.m_columnSize =
+            Support::tavro_number_cast_throw<uint32_t>(m_settings.m_binaryColumnLength, __func__, __FILE__, __LINE__);
         break;
     case ColumnSize::DEFAULT_STRING_COLUMN_LENGTH:
-        io_typeInfo.m_columnSize = Support::tavro_number_cast_throw<uint32_t>(
-            m_settings.m_defaultStringColumnLength, __func__, __FILE__, __LINE__);
+        io_typeInfo.m_columnSize = Support::tavro_number_cast_throw<uint32_t>(m_settings.m_defaultStringColumnLength,
+                                                                              __func__, __FILE__, __LINE__);
         // The string rows keep the base's nullable column.
         if (m_isVarcharRowPending)
         {

@@ -10,6 +10,7 @@
 #include "driver/Core/DruneServerIdentity.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneMetadataCache.h"
+#include "driver/DataEngine/DruneSysEnvTable.h"
 #include "driver/DataEngine/DruneTable.h"
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/DruneSessionManager.h"
@@ -414,6 +415,41 @@ TEST_F(AfterConnectTest, AServerTableIsReadWholeAndDroppedOnTheServer)
     Drune::DruneMetadataCache fresh(client, Settings(), *m_connection->GetLog(), "SPARK");
     Drune::DruneTable gone(statement, Settings(), fresh, "SPARK", "SPARK", "default", "numbers", true);
     EXPECT_NE("", RaisedKey([&] { gone.GetSelectColumns(); }));
+}
+
+TEST_F(AfterConnectTest, TheSystemEnvironmentTableEndsWithTheDriverRows)
+{
+    for (const int32_t protocol : {HIVE_V8, static_cast<int32_t>(cli::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5)})
+    {
+        SCOPED_TRACE(protocol);
+        ASSERT_EQ("", Connect(Posing("2.4.8", protocol), Rows(), {{"SSP_some.key", "a=b"}}));
+        Drune::DruneStatement statement(*m_connection, Settings());
+        Drune::DruneMetadataCache cache(*statement.GetClient(), Settings(), *m_connection->GetLog(), "SPARK");
+        Drune::DruneSysEnvTable table(statement, Settings(), cache, "SPARK", "SPARK", "spark_system", "spark_system");
+        Support::SqlDataFactory& factory = *Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
+        std::vector<Support::AutoPtr<Support::SqlData>> cells;
+        for (uint16_t column = 0; column < 2; ++column)
+        {
+            cells.push_back(factory.CreateNewSqlData(table.GetSelectColumns()->GetColumn(column)->GetMetadata()));
+        }
+        Rows read;
+        while (table.Move(DSI::DSI_DIR_NEXT, 0))
+        {
+            std::pair<std::string, std::string> row;
+            for (uint16_t column = 0; column < 2; ++column)
+            {
+                table.RetrieveData(column, cells[column].Get(), 0, -1);
+                (0 == column ? row.first : row.second)
+                    .assign(static_cast<const char*>(cells[column]->GetBuffer()), cells[column]->GetLength());
+            }
+            read.push_back(row);
+        }
+        EXPECT_FALSE(table.Move(DSI::DSI_DIR_NEXT, 0));
+        ASSERT_LE(3u, read.size());
+        EXPECT_EQ(1, std::count(read.begin(), read.end(), std::make_pair(std::string("some.key"), std::string("a=b"))));
+        EXPECT_EQ((Rows{{"sys.env.server.version", "2.4.8"}, {"sys.env.distribution.vendor", "UNKNOWN"}}),
+                  Rows(read.end() - 2, read.end()));
+    }
 }
 
 TEST_F(AfterConnectTest, ResetReturnsToTheConnectedState)

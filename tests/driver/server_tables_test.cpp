@@ -49,8 +49,8 @@ TEST_F(ServerTableTest, NamesAreCheckedBeforeAnythingIsAsked)
         const char* table;
         bool isValid;
     } cases[] = {
-        {false, "", "s", "t", false}, {true, "", "s", "t", true},  {false, "SPARK", "", "t", false},
-        {true, "c", "", "t", false},  {false, "SPARK", "s", "", false}, {true, "c", "s", "", false},
+        {false, "", "s", "t", false},     {true, "", "s", "t", true},       {false, "SPARK", "", "t", false},
+        {true, "c", "", "t", false},      {false, "SPARK", "s", "", false}, {true, "c", "s", "", false},
         {false, "SPARK", "s", "t", true},
     };
     for (const auto& c : cases)

@@ -75,14 +75,16 @@ private:
 class TableClient : public ScriptedClient
 {
 public:
-    TableClient(Tavro::Support::ILogger* in_log, TableScript& io_script) : ScriptedClient(in_log, io_script), m_script(io_script)
+    TableClient(Tavro::Support::ILogger* in_log, TableScript& io_script)
+        : ScriptedClient(in_log, io_script), m_script(io_script)
     {
     }
 
-    Tavro::Drune::DruneQueryExecutionContext* CreateQueryExecutionContext(
-        const std::string& in_query, const std::atomic<bool>& in_cancelFlag, bool in_isExecuteOnly,
-        const Tavro::Drune::DruneStatement* in_statement, Tavro::Drune::_DruneResultSetSchema* in_schema,
-        const std::string* in_untranslated) override
+    Tavro::Drune::DruneQueryExecutionContext*
+    CreateQueryExecutionContext(const std::string& in_query, const std::atomic<bool>& in_cancelFlag,
+                                bool in_isExecuteOnly, const Tavro::Drune::DruneStatement* in_statement,
+                                Tavro::Drune::_DruneResultSetSchema* in_schema,
+                                const std::string* in_untranslated) override
     {
         m_script.contextTexts.push_back(in_query);
         return ScriptedClient::CreateQueryExecutionContext(in_query, in_cancelFlag, in_isExecuteOnly, in_statement,
@@ -98,7 +100,8 @@ public:
             throw Tavro::Support::ErrorException(Tavro::Support::DIAG_GENERAL_ERROR, Tavro::Drune::DRUNE_ERROR,
                                                  Tavro::Support::tavro_wstring(L"DruneHQLSyntaxOrSemanticError"));
         }
-        Tavro::DSI::IColumns* columns = io_context.m_resultSetSchema ? io_context.m_resultSetSchema->m_columns : nullptr;
+        Tavro::DSI::IColumns* columns =
+            io_context.m_resultSetSchema ? io_context.m_resultSetSchema->m_columns : nullptr;
         const bool isFirstRun = !io_context.m_hasExecuted && !io_context.m_isExecuteOnly;
         ScriptedClient::Execute(io_context);
         if (!isFirstRun)

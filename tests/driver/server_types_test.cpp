@@ -60,10 +60,10 @@ public:
 
     std::string Text() const
     {
-        return tavro_wstring(static_cast<const char*>(m_data->GetBuffer()),
-                             Tavro::Support::tavro_number_cast_throw<int32_t>(m_data->GetLength(), __func__, __FILE__,
-                                                                              __LINE__),
-                             m_metadata->GetEncoding())
+        return tavro_wstring(
+                   static_cast<const char*>(m_data->GetBuffer()),
+                   Tavro::Support::tavro_number_cast_throw<int32_t>(m_data->GetLength(), __func__, __FILE__, __LINE__),
+                   m_metadata->GetEncoding())
             .GetAsUTF8();
     }
 
@@ -131,20 +131,26 @@ TEST_F(TypeInfoTest, RowsByHiveLevelAndUnicode)
         {0, true, {BIGINT, BOOLEAN, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, "STRING -9 99 0"}},
         {1, false, {BIGINT, BOOLEAN, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, TIMESTAMP, BINARY, "STRING 12 99 0"}},
         {1, true, {BIGINT, BOOLEAN, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, TIMESTAMP, BINARY, "STRING -9 99 0"}},
-        {2, false,
+        {2,
+         false,
          {BIGINT, BOOLEAN, DECIMAL, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, TIMESTAMP, BINARY, "STRING 12 99 0"}},
-        {2, true,
+        {2,
+         true,
          {BIGINT, BOOLEAN, DECIMAL, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, TIMESTAMP, BINARY, "STRING -9 99 0"}},
-        {3, false,
-         {BIGINT, BOOLEAN, DECIMAL, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, DATE, TIMESTAMP, BINARY,
-          "VARCHAR 12 99 1", "STRING 12 99 0"}},
-        {3, true,
-         {BIGINT, BOOLEAN, DECIMAL, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, DATE, TIMESTAMP, BINARY,
-          "VARCHAR -9 99 1", "STRING -9 99 0"}},
-        {4, false,
+        {3,
+         false,
+         {BIGINT, BOOLEAN, DECIMAL, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, DATE, TIMESTAMP, BINARY, "VARCHAR 12 99 1",
+          "STRING 12 99 0"}},
+        {3,
+         true,
+         {BIGINT, BOOLEAN, DECIMAL, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, DATE, TIMESTAMP, BINARY, "VARCHAR -9 99 1",
+          "STRING -9 99 0"}},
+        {4,
+         false,
          {"CHAR 1 255 0", BIGINT, BOOLEAN, DECIMAL, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, DATE, TIMESTAMP, BINARY,
           "VARCHAR 12 99 1", "STRING 12 99 0"}},
-        {4, true,
+        {4,
+         true,
          {BIGINT, BOOLEAN, DECIMAL, DOUBLE, INT, FLOAT, SMALLINT, TINYINT, DATE, TIMESTAMP, BINARY, "CHAR -8 255 0",
           "VARCHAR -9 99 1", "STRING -9 99 0"}},
     };
@@ -162,18 +168,31 @@ TEST_F(TypeInfoTest, RowsByHiveLevelAndUnicode)
 TEST(SupportedConversionsTest, ATimestampConvertsToWhatTheServerCasts)
 {
     Tavro::Drune::DruneSupportedConversions conversions;
-    const std::vector<int16_t> supported = {SQL_CHAR,    SQL_NUMERIC,  SQL_DECIMAL,   SQL_INTEGER,
-                                            SQL_SMALLINT, SQL_REAL,    SQL_DOUBLE,    SQL_VARCHAR,
-                                            SQL_VARBINARY, SQL_BIT,    SQL_TINYINT,   SQL_BIGINT,
-                                            SQL_DATE,     SQL_TYPE_DATE, SQL_TIMESTAMP, SQL_TYPE_TIMESTAMP,
-                                            SQL_WCHAR,    SQL_WVARCHAR};
-    const std::vector<int16_t> refused = {
-        SQL_FLOAT,          SQL_LONGVARCHAR,         SQL_BINARY,                 SQL_LONGVARBINARY,
-        SQL_TIME,           SQL_TYPE_TIME,           SQL_WLONGVARCHAR,           SQL_GUID,
-        SQL_INTERVAL_YEAR,  SQL_INTERVAL_MONTH,      SQL_INTERVAL_YEAR_TO_MONTH, SQL_INTERVAL_DAY,
-        SQL_INTERVAL_HOUR,  SQL_INTERVAL_MINUTE,     SQL_INTERVAL_SECOND,        SQL_INTERVAL_DAY_TO_HOUR,
-        SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_HOUR_TO_MINUTE,
-        SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_MINUTE_TO_SECOND};
+    const std::vector<int16_t> supported = {SQL_CHAR,           SQL_NUMERIC, SQL_DECIMAL, SQL_INTEGER,   SQL_SMALLINT,
+                                            SQL_REAL,           SQL_DOUBLE,  SQL_VARCHAR, SQL_VARBINARY, SQL_BIT,
+                                            SQL_TINYINT,        SQL_BIGINT,  SQL_DATE,    SQL_TYPE_DATE, SQL_TIMESTAMP,
+                                            SQL_TYPE_TIMESTAMP, SQL_WCHAR,   SQL_WVARCHAR};
+    const std::vector<int16_t> refused = {SQL_FLOAT,
+                                          SQL_LONGVARCHAR,
+                                          SQL_BINARY,
+                                          SQL_LONGVARBINARY,
+                                          SQL_TIME,
+                                          SQL_TYPE_TIME,
+                                          SQL_WLONGVARCHAR,
+                                          SQL_GUID,
+                                          SQL_INTERVAL_YEAR,
+                                          SQL_INTERVAL_MONTH,
+                                          SQL_INTERVAL_YEAR_TO_MONTH,
+                                          SQL_INTERVAL_DAY,
+                                          SQL_INTERVAL_HOUR,
+                                          SQL_INTERVAL_MINUTE,
+                                          SQL_INTERVAL_SECOND,
+                                          SQL_INTERVAL_DAY_TO_HOUR,
+                                          SQL_INTERVAL_DAY_TO_MINUTE,
+                                          SQL_INTERVAL_DAY_TO_SECOND,
+                                          SQL_INTERVAL_HOUR_TO_MINUTE,
+                                          SQL_INTERVAL_HOUR_TO_SECOND,
+                                          SQL_INTERVAL_MINUTE_TO_SECOND};
     for (const int16_t source : {SQL_TIMESTAMP, SQL_TYPE_TIMESTAMP})
     {
         for (const int16_t target : supported)
@@ -197,7 +216,8 @@ TEST(SupportedConversionsTest, ATimestampConvertsToWhatTheServerCasts)
         {
             bool drune = false;
             bool expected = false;
-            const std::string druneError = RaisedKey([&] { drune = conversions.IsSupportedConversion(source, target); });
+            const std::string druneError =
+                RaisedKey([&] { drune = conversions.IsSupportedConversion(source, target); });
             const std::string engineError = RaisedKey([&] { expected = engine.IsSupportedConversion(source, target); });
             EXPECT_EQ(engineError, druneError) << source << " to " << target;
             EXPECT_EQ(expected, drune) << source << " to " << target;

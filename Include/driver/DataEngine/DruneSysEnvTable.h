@@ -20,8 +20,8 @@ public:
     // Runs the server command at once; its errors, and those of the cache's
     // columns, propagate.
     DruneSysEnvTable(DruneStatement& in_statement, DruneSettings& in_settings, DruneMetadataCache& in_metadataCache,
-                     const std::string& in_catalog, const std::string& in_currentCatalog,
-                     const std::string& in_schema, const std::string& in_table);
+                     const std::string& in_catalog, const std::string& in_currentCatalog, const std::string& in_schema,
+                     const std::string& in_table);
     ~DruneSysEnvTable() override;
 
     // "set" with m_useSetCommandForSystemTable, else "set -v"; chosen once.
