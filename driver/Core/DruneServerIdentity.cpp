@@ -5,18 +5,29 @@
 
 #include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneEnums.h"
+#include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneMetadataCache.h"
+#include "driver/DataEngine/DruneSysEnvTable.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
 #include "driver/HiveClient/DruneSessionManager.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 
 #include "DSI/DSIConnPropertyKey.h"
+#include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
 #include "DriverSupport/DSConnectionSettingProperties.h"
 #include "DriverSupport/DSConnectionUtils.h"
 #include "DriverSupport/DSLogger.h"
 #include "Support/DiagState.h"
 #include "Support/ILogger.h"
 #include "Support/NarrowStringUtilities.h"
+#include "Support/NumberCast.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 
@@ -31,6 +42,7 @@ namespace Drune {
 
 namespace cli = apache::hive::service::cli::thrift;
 using Support::AttributeData;
+using Support::AutoPtr;
 using Support::tavro_wstring;
 
 namespace {
@@ -72,6 +84,25 @@ const boost::regex& SharkServerPattern()
 {
     static const boost::regex pattern("([sS][hH][aA][rR][kK][sS][eE][rR][vV][eE][rR])", boost::regex::perl);
     return pattern;
+}
+
+// The whole cell of the current row as UTF-8, whatever the encoding of the
+// column (wide with "UseUnicodeSqlCharacterTypes"); a NULL reads as empty.
+void RetrieveAllDataFromSysEnvTable(DruneSysEnvTable& in_table, Support::SqlData& io_cell, uint16_t in_column,
+                                    std::string& out_text)
+{
+    const int64_t wholeCell = -1;
+    in_table.RetrieveData(in_column, &io_cell, 0, wholeCell);
+    if (io_cell.IsNull())
+    {
+        out_text.clear();
+        return;
+    }
+    out_text = tavro_wstring(static_cast<const char*>(io_cell.GetBuffer()),
+                             Support::tavro_number_cast_throw<int32_t>(io_cell.GetLength(), __func__, __FILE__,
+                                                                       __LINE__),
+                             io_cell.GetMetadata()->GetEncoding())
+                   .GetAsUTF8();
 }
 
 // M.N (at least M.N) of a parsed version; a major of 0 is below every one.
@@ -247,24 +278,35 @@ void DruneConnection::SetConnectionPropertiesUsingSysEnvTable(bool& io_isSpark, 
         TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
                                            tavro_wstring("DruneSetDashVUsedError")));
     }
-    for (const auto& row : ReadSysEnvRows())
+    ReadSysEnvRows(rules);
+    out_hiveVersionFromTable = rules.IsHiveVersionFound();
+}
+
+void DruneConnection::ReadSysEnvRows(DruneSysEnvRowRules& io_rules)
+{
+    // A statement, client and cache of their own, released when the scan
+    // ends or fails; the table goes first.
+    DruneStatement statement(*this, m_settings);
+    const std::string currentCatalog = GetCurrentDatabaseManager()->GetCurrentCatalog();
+    DruneMetadataCache cache(*statement.GetClient(), m_settings, *m_log, currentCatalog);
+    DruneSysEnvTable table(statement, m_settings, cache, DRUNE_CATALOG, currentCatalog, SYS_ENV_SCHEMA,
+                           SYS_ENV_TABLE);
+    DSI::IColumns& columns = *table.GetSelectColumns();
+    Support::SqlDataFactory& factory = *Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
+    AutoPtr<Support::SqlData> keyCell = factory.CreateNewSqlData(columns.GetColumn(0)->GetMetadata());
+    AutoPtr<Support::SqlData> valueCell = factory.CreateNewSqlData(columns.GetColumn(1)->GetMetadata());
+    std::string key;
+    std::string value;
+    while (table.Move(DSI::DSI_DIR_NEXT, 0))
     {
-        if (!rules.Apply(row.first, row.second))
+        RetrieveAllDataFromSysEnvTable(table, *keyCell, 0, key);
+        RetrieveAllDataFromSysEnvTable(table, *valueCell, 1, value);
+        if (!io_rules.Apply(key, value))
         {
             break;
         }
     }
-    out_hiveVersionFromTable = rules.IsHiveVersionFound();
-}
-
-std::vector<std::pair<std::string, std::string>> DruneConnection::ReadSysEnvRows()
-{
-    // The system environment table comes with the data engine's catalog
-    // objects; until then the connection reads no rows, so the Hive version
-    // is derived from the Spark version and the server's name decides.
-    m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable",
-                    "The system environment table is not read by this build.");
-    return {};
+    table.CloseCursor();
 }
 
 void DruneConnection::ParseHiveVersion()

@@ -74,6 +74,11 @@ DruneResultSetBase::DruneResultSetBase(DruneStatement& in_statement, DruneSettin
 DruneResultSetBase::~DruneResultSetBase()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOResultSetBase");
+    StopFetchThread();
+}
+
+void DruneResultSetBase::StopFetchThread()
+{
     if (!m_fetchThread.IsNull())
     {
         m_fetchThread->Stop();

@@ -60,12 +60,6 @@ std::string NarrowOf(const Support::tavro_wstring& in_text)
     return in_text.IsNull() ? std::string() : in_text.GetAsUTF8();
 }
 
-bool IsSysEnvTable(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table)
-{
-    return Support::IsEqualCI(in_catalog, DRUNE_CATALOG) && Support::IsEqualCI(in_schema, SYS_ENV_SCHEMA) &&
-           Support::IsEqualCI(in_table, SYS_ENV_TABLE);
-}
-
 // The tables node of a catalog and schema, created when missing; a new
 // tables node of a bulk load is complete by construction.
 DruneTablesMetadataCache& TablesNodeOf(DruneCatalogMetadataCache& io_cache, const std::string& in_catalog,
@@ -292,7 +286,7 @@ void DruneTCLIServiceClient::GetTableSchema(DSI::DSIResultSetColumns& out_column
     const std::string table = NarrowOf(in_table);
     try
     {
-        if (IsSysEnvTable(catalog, schema, table))
+        if (DruneUtils::IsSystemEnvironmentTable(catalog, schema, table))
         {
             const int16_t type = m_settings->m_useUnicodeSqlCharacterTypes ? SQL_WVARCHAR : SQL_VARCHAR;
             for (const char* name : {SYS_ENV_KEY_COLUMN_NAME, SYS_ENV_VALUE_COLUMN_NAME})

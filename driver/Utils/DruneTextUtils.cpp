@@ -7,6 +7,8 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 
+#include "Support/NarrowStringUtilities.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -195,6 +197,13 @@ void DruneUtils::RectifyCatalogName(const tavro_wstring& in_catalog, const std::
     {
         out_catalog = IsSyntheticCatalog(in_catalog) ? in_catalog.GetAsUTF8() : std::string(DRUNE_CATALOG);
     }
+}
+
+bool DruneUtils::IsSystemEnvironmentTable(const std::string& in_catalog, const std::string& in_schema,
+                                          const std::string& in_table)
+{
+    return Support::IsEqualCI(in_catalog, DRUNE_CATALOG) && Support::IsEqualCI(in_schema, SYS_ENV_SCHEMA) &&
+           Support::IsEqualCI(in_table, SYS_ENV_TABLE);
 }
 
 void DruneUtils::AddColumnRemark(const tavro_wstring& in_catalog, const tavro_wstring& in_schema,

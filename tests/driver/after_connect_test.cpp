@@ -1,16 +1,28 @@
 // After the session is open: the server's identity and the capabilities the
-// connection derives from it, the rows of the server's configuration, the
-// current catalog and database, and the connection attributes, against the
-// test server in this process posing as one Spark version or another.
+// connection derives from it, the rows of the server's configuration (its
+// system environment table), the current catalog and database, and the
+// connection attributes, against the test server in this process posing as
+// one Spark version or another; and a server table read and dropped.
 #include "product_driver_testing.h"
 
 #include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneServerIdentity.h"
+#include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneMetadataCache.h"
+#include "driver/DataEngine/DruneSysEnvTable.h"
+#include "driver/DataEngine/DruneTable.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
 
 #include "DSI/DSIConnPropertyKey.h"
 #include "DriverSupport/DSLogger.h"
+#include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/Variant.h"
 
 #include "ExceptionTesting.h"
@@ -27,6 +39,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,13 +79,26 @@ public:
     {
     }
 
-    Rows ReadSysEnvRows() override
+    void ReadSysEnvRows(Drune::DruneSysEnvRowRules& io_rules) override
     {
         ++m_reads;
-        return m_rows;
+        if (m_readsServerTable)
+        {
+            DruneConnection::ReadSysEnvRows(io_rules);
+            return;
+        }
+        for (const auto& row : m_rows)
+        {
+            if (!io_rules.Apply(row.first, row.second))
+            {
+                break;
+            }
+        }
     }
 
     int m_reads = 0;
+    // Read the server's own system environment table instead of the rows.
+    bool m_readsServerTable = false;
 
 private:
     Rows m_rows;
@@ -102,6 +128,7 @@ protected:
         m_server.reset(new FerrowTestServer::HS2Server(in_options));
         const int port = m_server->Start();
         m_connection.reset(new RowsConnection(m_environment.Get(), std::move(in_rows)));
+        m_connection->m_readsServerTable = m_readsServerTable;
         m_connection->RegisterWarningListener(&m_listener);
         DSI::DSIConnSettingRequestMap map;
         const Rows base = {{"Host", "127.0.0.1"}, {"Port", std::to_string(port)}, {"AuthMech", "0"},
@@ -127,6 +154,21 @@ protected:
         return m_connection->GetProperty(in_key)->GetWStringValue()->GetAsUTF8();
     }
 
+    // The statements the server ran.
+    std::vector<std::string> Statements() const
+    {
+        std::vector<std::string> statements;
+        for (const FerrowTestServer::CallRecord& record : m_server->Calls())
+        {
+            if (!record.statement.empty())
+            {
+                statements.push_back(record.statement);
+            }
+        }
+        return statements;
+    }
+
+    bool m_readsServerTable = false;
     QuietWarningListener m_listener;
     std::unique_ptr<FerrowTestServer::HS2Server> m_server;
     std::unique_ptr<RowsConnection> m_connection;
@@ -283,6 +325,131 @@ TEST_F(AfterConnectTest, ServersThatAreNotSparkAreRefused)
     EXPECT_EQ("Spark SQL", Settings().m_serverName);
     EXPECT_TRUE(Settings().m_isLivyServer);
     EXPECT_EQ(0, m_connection->m_reads);
+}
+
+TEST_F(AfterConnectTest, TheServersSystemEnvironmentTableNamesHiveAndTheVendor)
+{
+    m_readsServerTable = true;
+    const Rows rows = {{"SSP_spark.jars", "/opt/hive-1.2/exec.jar:/opt/hive-2.3/metastore.jar"},
+                       {"SSP_build.info", "built by ClouDera"}};
+    Rows wide = rows;
+    wide.emplace_back("UseUnicodeSqlCharacterTypes", "1");
+    FerrowTestServer::ServerOptions oneText = Posing("2.4.8", HIVE_V8);
+    oneText.profile.keyValueSetRows = false;
+    FerrowTestServer::ServerOptions rowBased = Posing("2.4.8", cli::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5);
+    FerrowTestServer::ServerOptions hive = Posing("2.3.9", HIVE_V8, "Apache Hive");
+    hive.profile.keyValueSetRows = false;
+    const struct
+    {
+        const char* name;
+        FerrowTestServer::ServerOptions options;
+        Rows keys;
+        const char* error;
+        const char* hiveVersion;
+        const char* vendor;
+        const char* command;
+    } cases[] = {
+        {"key and value columns", Posing("2.4.8", HIVE_V8), rows, "", "2.3", "CLOUDERA", "set -v"},
+        {"key=value texts", oneText, rows, "", "2.3", "CLOUDERA", "set -v"},
+        {"row-based pages", rowBased, rows, "", "2.3", "CLOUDERA", "set -v"},
+        {"Spark 1.5 answers set", Posing("1.5.2", HIVE_V8), rows, "", "2.3", "CLOUDERA", "set"},
+        {"wide character columns", Posing("2.4.8", HIVE_V8), wide, "", "2.3", "CLOUDERA", "set -v"},
+        // A server that is not Spark by name, protocol or table.
+        {"not Spark", hive, {}, "DruneConnectSparkDriverToNonSparkServerError", "", "UNKNOWN", "set -v"},
+        {"Spark by its table", hive, {{"SSP_spark.sql.hive.version", "2.3.9"}}, "", "2.3.9", "UNKNOWN", "set -v"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.error, Connect(c.options, Rows(), c.keys));
+        EXPECT_EQ(c.hiveVersion, Settings().m_hiveVersion.substr(0, std::string(c.hiveVersion).size()));
+        EXPECT_EQ(c.vendor, Settings().m_distributionVendor);
+        const std::vector<std::string> statements = Statements();
+        EXPECT_EQ(1, std::count(statements.begin(), statements.end(), c.command));
+        if ('\0' == *c.error)
+        {
+            EXPECT_EQ(c.hiveVersion, Settings().m_hiveVersion);
+        }
+    }
+    // A Spark protocol names the Hive version without the table.
+    ASSERT_EQ("", Connect(Posing("3.5.1", SPARK_V4), Rows(), rows));
+    const std::vector<std::string> statements = Statements();
+    EXPECT_EQ(0, std::count(statements.begin(), statements.end(), "set -v"));
+    EXPECT_EQ("UNKNOWN", Settings().m_distributionVendor);
+}
+
+TEST_F(AfterConnectTest, AServerTableIsReadWholeAndDroppedOnTheServer)
+{
+    ASSERT_EQ("", Connect(Posing("3.5.1", SPARK_V4)));
+    Settings().m_rowsFetchedPerBlock = 2;
+    Drune::DruneStatement statement(*m_connection, Settings());
+    Drune::IDruneHiveClient& client = *statement.GetClient();
+    for (const char* text : {"CREATE TABLE `default`.`numbers` (n INT)",
+                             "INSERT INTO `default`.`numbers` VALUES (1), (2), (3), (4), (5)"})
+    {
+        Support::AutoPtr<Drune::DruneQueryExecutionContext> context(
+            client.CreateQueryExecutionContext(text, Drune::WILL_NOT_CANCEL, true, nullptr, nullptr, nullptr));
+        client.Execute(*context);
+    }
+    Drune::DruneMetadataCache cache(client, Settings(), *m_connection->GetLog(), "SPARK");
+    std::vector<int32_t> values;
+    {
+        Drune::DruneTable table(statement, Settings(), cache, "SPARK", "SPARK", "default", "numbers", true);
+        ASSERT_EQ(1, table.GetSelectColumns()->GetColumnCount());
+        Support::AutoPtr<Support::SqlData> cell =
+            Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(
+                table.GetSelectColumns()->GetColumn(0)->GetMetadata());
+        while (table.Move(DSI::DSI_DIR_NEXT, 0))
+        {
+            table.RetrieveData(0, cell.Get(), 0, -1);
+            values.push_back(*static_cast<const int32_t*>(cell->GetBuffer()));
+        }
+    }
+    EXPECT_EQ((std::vector<int32_t>{1, 2, 3, 4, 5}), values);
+    Drune::DruneTable::DropTable(tavro_wstring("SPARK"), "default", "numbers", client, Settings(),
+                                 *m_connection->GetLog());
+    const std::vector<std::string> statements = Statements();
+    EXPECT_EQ(1, std::count(statements.begin(), statements.end(), "SELECT * FROM `default`.`numbers`"));
+    EXPECT_EQ("DROP TABLE IF EXISTS `default`.`numbers`", statements.back());
+    // The server has no such table any more.
+    Drune::DruneMetadataCache fresh(client, Settings(), *m_connection->GetLog(), "SPARK");
+    Drune::DruneTable gone(statement, Settings(), fresh, "SPARK", "SPARK", "default", "numbers", true);
+    EXPECT_NE("", RaisedKey([&] { gone.GetSelectColumns(); }));
+}
+
+TEST_F(AfterConnectTest, TheSystemEnvironmentTableEndsWithTheDriverRows)
+{
+    for (const int32_t protocol : {HIVE_V8, static_cast<int32_t>(cli::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5)})
+    {
+        SCOPED_TRACE(protocol);
+        ASSERT_EQ("", Connect(Posing("2.4.8", protocol), Rows(), {{"SSP_some.key", "a=b"}}));
+        Drune::DruneStatement statement(*m_connection, Settings());
+        Drune::DruneMetadataCache cache(*statement.GetClient(), Settings(), *m_connection->GetLog(), "SPARK");
+        Drune::DruneSysEnvTable table(statement, Settings(), cache, "SPARK", "SPARK", "spark_system", "spark_system");
+        Support::SqlDataFactory& factory = *Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
+        std::vector<Support::AutoPtr<Support::SqlData>> cells;
+        for (uint16_t column = 0; column < 2; ++column)
+        {
+            cells.push_back(factory.CreateNewSqlData(table.GetSelectColumns()->GetColumn(column)->GetMetadata()));
+        }
+        Rows read;
+        while (table.Move(DSI::DSI_DIR_NEXT, 0))
+        {
+            std::pair<std::string, std::string> row;
+            for (uint16_t column = 0; column < 2; ++column)
+            {
+                table.RetrieveData(column, cells[column].Get(), 0, -1);
+                (0 == column ? row.first : row.second)
+                    .assign(static_cast<const char*>(cells[column]->GetBuffer()), cells[column]->GetLength());
+            }
+            read.push_back(row);
+        }
+        EXPECT_FALSE(table.Move(DSI::DSI_DIR_NEXT, 0));
+        ASSERT_LE(3u, read.size());
+        EXPECT_EQ(1, std::count(read.begin(), read.end(), std::make_pair(std::string("some.key"), std::string("a=b"))));
+        EXPECT_EQ((Rows{{"sys.env.server.version", "2.4.8"}, {"sys.env.distribution.vendor", "UNKNOWN"}}),
+                  Rows(read.end() - 2, read.end()));
+    }
 }
 
 TEST_F(AfterConnectTest, ResetReturnsToTheConnectedState)

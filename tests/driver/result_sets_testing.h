@@ -274,10 +274,12 @@ private:
     Tavro::Support::ILogger& m_log;
 };
 
-class ScriptedStatementTest : public ProductDriverTest
+// Client is made with the connection's logger and the test's Script.
+template <class Client, class Script>
+class ScriptedStatementTestT : public ProductDriverTest
 {
 protected:
-    ScriptedStatementTest()
+    ScriptedStatementTestT()
         : m_log(Tavro::Support::LOG_WARNING),
           m_connection(m_environment.Get(), m_script),
           m_statement(m_connection, m_log)
@@ -291,8 +293,9 @@ protected:
 
     Tavro::Drune::DruneSettings& Settings() { return m_connection.GetSettings(); }
 
-    // One move and, on a row, its cell; "-" at the end, "!key" on an error.
-    std::string Step(Tavro::DSI::IResult& io_result)
+    // One move and, on a row, its first in_cells cells joined with "=";
+    // "-" at the end, "!key" on an error.
+    std::string Step(Tavro::DSI::IResult& io_result, uint16_t in_cells = 1)
     {
         bool moved = false;
         const std::string key = RaisedKey([&] { moved = io_result.Move(Tavro::DSI::DSI_DIR_NEXT, 0); });
@@ -304,17 +307,22 @@ protected:
         {
             return "-";
         }
-        io_result.RetrieveData(0, m_cell.Get(), 0, -1);
-        return m_script.m_lastCell;
+        std::string cells;
+        for (uint16_t column = 0; column < in_cells; ++column)
+        {
+            io_result.RetrieveData(column, m_cell.Get(), 0, -1);
+            cells += (0 == column ? "" : "=") + m_script.m_lastCell;
+        }
+        return cells;
     }
 
     // Steps up to the end or an error, which ends the list.
-    std::vector<std::string> ReadAll(Tavro::DSI::IResult& io_result, size_t in_limit = 100000)
+    std::vector<std::string> ReadAll(Tavro::DSI::IResult& io_result, size_t in_limit = 100000, uint16_t in_cells = 1)
     {
         std::vector<std::string> steps;
         for (size_t i = 0; i < in_limit; ++i)
         {
-            steps.push_back(Step(io_result));
+            steps.push_back(Step(io_result, in_cells));
             if (('-' == steps.back()[0]) || ('!' == steps.back()[0]))
             {
                 break;
@@ -333,13 +341,15 @@ protected:
         return count;
     }
 
-    ClientScript m_script;
+    Script m_script;
     FakeLogger m_log;
     QuietWarningListener m_listener;
-    ScriptedConnection m_connection;
+    ConnectionWithClient<Client, Script> m_connection;
     LoggedStatement m_statement;
     Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata> m_metadata;
     Tavro::Support::AutoPtr<Tavro::Support::SqlData> m_cell;
 };
+
+typedef ScriptedStatementTestT<ScriptedClient, ClientScript> ScriptedStatementTest;
 
 } // namespace FerrowTest

@@ -32,6 +32,7 @@ class DruneHiveClientFactory;
 class DruneQuotedIDManager;
 class DruneSessionManager;
 class DruneSSPropertyManager;
+class DruneSysEnvRowRules;
 class DruneTemporaryTableManager;
 class DruneUniqueColumnNameManager;
 class HDFSFileManager;
@@ -168,8 +169,9 @@ protected:
     virtual DruneHiveClientFactory* CreateClientFactory(Support::IWarningListener& in_warningListener,
                                                         Support::ICredentials& in_credentials);
 
-    // The rows of the server's configuration, in the server's order.
-    virtual std::vector<std::pair<std::string, std::string>> ReadSysEnvRows();
+    // Hands the rows of the server's configuration (its system environment
+    // table), in the server's order, to the rules until they end the scan.
+    virtual void ReadSysEnvRows(DruneSysEnvRowRules& io_rules);
 
 private:
     bool IsCatalogListedByServer(const Support::tavro_wstring& in_catalog);

@@ -72,6 +72,10 @@ protected:
     // The first move starts the fetch thread; false at the end of the rows.
     bool MoveToNextRow() override;
 
+    // Stops and joins the fetch thread, if one runs: for a subclass whose
+    // destructor releases what the thread may still read.
+    void StopFetchThread();
+
     // Set by subclasses that make their own context; deleted last.
     Support::AutoPtr<DruneQueryExecutionContext> m_ownedQueryExecutionContext;
 

@@ -105,6 +105,11 @@ public:
     static void RectifyCatalogName(const Support::tavro_wstring& in_catalog, const std::string& in_fallbackCatalog,
                                    std::string& out_catalog, DruneSettings& in_settings, Support::ILogger& in_log);
 
+    // "SPARK"."spark_system"."spark_system", each part in any letter case:
+    // the driver's system environment table.
+    static bool IsSystemEnvironmentTable(const std::string& in_catalog, const std::string& in_schema,
+                                         const std::string& in_table);
+
     // Names the server and the caches hold are UTF-8, whatever the
     // application's encoding.
     static Support::tavro_wstring FromUTF8(const std::string& in_text);

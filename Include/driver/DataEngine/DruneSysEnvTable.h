@@ -1,0 +1,48 @@
+// The server's configuration as the two-column table
+// "SPARK"."spark_system"."spark_system" (envkey, envvalue): the rows of the
+// server command "set -v" (or "set"), then two rows of the driver's own, the
+// server version and the distribution vendor. A failure while the server
+// rows are read ends them, and the driver rows follow.
+#pragma once
+
+#include "driver/DataEngine/DruneTable.h"
+
+#include "Support/AutoPtr.h"
+
+namespace Tavro {
+namespace Drune {
+
+class DruneRowSetBuffer;
+
+class DruneSysEnvTable : public DruneTable
+{
+public:
+    // Runs the server command at once; its errors, and those of the cache's
+    // columns, propagate.
+    DruneSysEnvTable(DruneStatement& in_statement, DruneSettings& in_settings, DruneMetadataCache& in_metadataCache,
+                     const std::string& in_catalog, const std::string& in_currentCatalog, const std::string& in_schema,
+                     const std::string& in_table);
+    ~DruneSysEnvTable() override;
+
+    // "set" with m_useSetCommandForSystemTable, else "set -v"; chosen once.
+    const std::string& GetTableDataRetrievalStatment() override;
+
+protected:
+    // The server rows, then the driver rows; a SharkServer's table ends after
+    // "SysTblRowLimit" + 1 server rows, without the driver rows.
+    bool MoveToNextRow() override;
+
+private:
+    // The server version and the vendor, in the server's row shape.
+    void AddDriverRows();
+    // Points the current row before the first driver row.
+    void SwitchToDriverRows();
+    bool MoveToNextDriverRow();
+
+    Support::AutoPtr<DruneRowSetBuffer> m_driverRowBuffer;
+    // Set once reading has switched from the server rows.
+    bool m_isReadingDriverRows;
+};
+
+} // namespace Drune
+} // namespace Tavro
