@@ -44,6 +44,15 @@ AEQColumnName RelationshipName()
 // The engine's own coercion handler, which declines every question.
 DSIExtCoercionHandler s_declining;
 
+// The definition of a table without columns or constraints.
+SharedPtr<TableSpecification> EmptySpecification()
+{
+    Tavro::Support::AutoVector<TableConstraint> constraints;
+    return SharedPtr<TableSpecification>(new TableSpecification(
+        tavro_wstring("c"), tavro_wstring("s"), tavro_wstring("t"), constraints,
+        AutoPtr<Tavro::DSI::IColumns>(new Tavro::DSI::DSIResultSetColumns())));
+}
+
 struct NodeCase
 {
     std::function<AutoPtr<AENode>()> make;
@@ -165,7 +174,8 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
                                                      Typed("e", 4), &s_declining));
          },
          AE_NT_VX_SIMPLECASE, "AESimpleCase", "VisitSimpleCase"},
-        {[] { return AutoPtr<AENode>(new AECreateTable()); }, AE_NT_STMT_CREATETABLE, "AECreateTable",
+        {[] { return AutoPtr<AENode>(new AECreateTable(EmptySpecification())); }, AE_NT_STMT_CREATETABLE,
+         "AECreateTable",
          "VisitCreateTable"},
         {[] {
              return AutoPtr<AENode>(new AEModifiedRows(AutoPtr<AEValueList>(new AEValueList()),
@@ -173,7 +183,11 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
                                                           MakeTable("t", {"a"})))));
          },
          AE_NT_STMT_MODIFIEDROWS, "AEModifiedRows", "VisitModifiedRows"},
-        {[] { return AutoPtr<AENode>(new AECreateTableAsSelect(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
+        {[] {
+             return AutoPtr<AENode>(new AECreateTableAsSelect(tavro_wstring("s"), tavro_wstring("c"),
+                                                              tavro_wstring("copy"), {},
+                                                              AutoPtr<AERelationalExpr>(MakeTable("t", {"a"}).Detach())));
+         },
          AE_NT_STMT_CREATETABLEASSELECT, "AECreateTableAsSelect", "VisitCreateTableAsSelect"},
     };
     for (const NodeCase& nodeCase : cases)
@@ -243,7 +257,7 @@ TEST(CaseNodesDeathTest, ASearchedCaseEndsTheProcessPastItsChildren)
 
 TEST(StatementNodesTest, RowCountStatementsAnswerTheirCastAndOthersRaise)
 {
-    AECreateIndex createIndex;
+    AECreateIndex createIndex(tavro_wstring("i"), {}, tavro_wstring(), false, TestResultSet::Named("t", {"a"}));
     EXPECT_EQ(&createIndex, createIndex.GetAsRowCountStatement());
     EXPECT_EQ(&createIndex, createIndex.GetAsStatement());
     AEQuery query(AutoPtr<AEQueryOperation>(new RelationalLeaf()));
