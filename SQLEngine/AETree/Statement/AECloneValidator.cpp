@@ -75,6 +75,10 @@ AERelationalExpr* AECloneValidator::FindClone(const AERelationalExpr* in_source)
 
 AERelationalExpr* AECloneValidator::GetTarget(const AERelationalExpr* in_relation) const
 {
+    if (nullptr == in_relation)
+    {
+        AETHROW_INVALID_AET();
+    }
     if (AERelationalExpr* copy = FindClone(in_relation))
     {
         return copy;
@@ -139,12 +143,7 @@ void AECloneValidator::WalkChildren(AENode& in_node, Children in_children)
 void AECloneValidator::VisitColumn(AEColumn* in_node)
 {
     TAVRO_ASSERT(in_node);
-    const AENamedRelationalExpr* source = in_node->GetNamedRelationalExpr();
-    if (nullptr == source)
-    {
-        AETHROW_INVALID_AET();
-    }
-    AERelationalExpr* newRef = GetTarget(source);
+    AERelationalExpr* newRef = GetTarget(in_node->GetNamedRelationalExpr());
     TAVRO_ASSERT(newRef);
     TAVRO_ASSERT(newRef->IsNamed());
     in_node->SetNamedRelationalExpr(newRef->GetAsNamedRelationalExpr());
@@ -153,12 +152,7 @@ void AECloneValidator::VisitColumn(AEColumn* in_node)
 void AECloneValidator::VisitProxyColumn(AEProxyColumn* in_node)
 {
     TAVRO_ASSERT(in_node);
-    const AERelationalExpr* source = in_node->GetRelationalExpr();
-    if (nullptr == source)
-    {
-        AETHROW_INVALID_AET();
-    }
-    AERelationalExpr* newRef = GetTarget(source);
+    AERelationalExpr* newRef = GetTarget(in_node->GetRelationalExpr());
     TAVRO_ASSERT(newRef);
     in_node->SetRelationalExpr(newRef);
 }

@@ -147,6 +147,15 @@ protected:
 
     ICoercionHandler* Handler() { return m_context->GetCustomBehaviorProvider()->GetCoercionHandler(); }
 
+    // SELECT x FROM one WHERE x = outer.i, correlated to the outer table.
+    AutoPtr<AERelationalExpr> CorrelatedSelectFromOne(AETable& in_outer)
+    {
+        AutoPtr<AETable> one = Table(L"one");
+        AutoPtr<AEBooleanExpr> inner = Equals(ColumnOf(*one, 0), ColumnOf(in_outer, 0));
+        Value x = ColumnOf(*one, 0);
+        return Project(AutoPtr<AERelationalExpr>(new AESelect(Relation(std::move(one)), std::move(inner))), List({x}));
+    }
+
     SharedPtr<AEQueryScope> m_scope;
 };
 
@@ -184,13 +193,7 @@ TEST_F(CloneValidationTest, QueriesOfEveryHandledKindCloneOntoTheirOwnRelations)
         {"correlated EXISTS: SELECT i FROM t WHERE EXISTS (SELECT x FROM one WHERE x = t.i)",
          [&] {
              AutoPtr<AETable> t = Table(L"t");
-             AutoPtr<AETable> one = Table(L"one");
-             AutoPtr<AEBooleanExpr> inner = Equals(ColumnOf(*one, 0), ColumnOf(*t, 0));
-             Value x = ColumnOf(*one, 0);
-             AutoPtr<AERelationalExpr> subquery(new AESubQuery(
-                 Project(AutoPtr<AERelationalExpr>(new AESelect(Relation(std::move(one)), std::move(inner))),
-                         List({x})),
-                 tavro_wstring(), true, false));
+             AutoPtr<AERelationalExpr> subquery(new AESubQuery(CorrelatedSelectFromOne(*t), tavro_wstring(), true, false));
              Value i = ColumnOf(*t, 0);
              AutoPtr<AEBooleanExpr> exists(new AEExistsPredicate(std::move(subquery)));
              return Query(Project(AutoPtr<AERelationalExpr>(new AESelect(Relation(std::move(t)), std::move(exists))),
@@ -253,13 +256,7 @@ TEST_F(CloneValidationTest, QueriesOfEveryHandledKindCloneOntoTheirOwnRelations)
         {"a scalar subquery of the outer table",
          [&] {
              AutoPtr<AETable> t = Table(L"t");
-             AutoPtr<AETable> one = Table(L"one");
-             AutoPtr<AEBooleanExpr> inner = Equals(ColumnOf(*one, 0), ColumnOf(*t, 0));
-             Value x = ColumnOf(*one, 0);
-             Value scalar(new AEValueSubQuery(
-                 Project(AutoPtr<AERelationalExpr>(new AESelect(Relation(std::move(one)), std::move(inner))),
-                         List({x})),
-                 true));
+             Value scalar(new AEValueSubQuery(CorrelatedSelectFromOne(*t), true));
              return Query(Project(Relation(std::move(t)), List({scalar})));
          }},
     };

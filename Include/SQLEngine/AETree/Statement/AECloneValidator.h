@@ -149,8 +149,8 @@ private:
     // The copy a reference met in the walk must read: the one registered for
     // the relation it reads, or that relation itself when it is a registered
     // copy already (a statement whose own clone was validated, as the one
-    // below the rows it modified). Any other relation raises
-    // SELogicErrorException.
+    // below the rows it modified). No relation raises AEInvalidAetException,
+    // any other relation SELogicErrorException.
     AERelationalExpr* GetTarget(const AERelationalExpr* in_relation) const;
     // Null when the source is not registered.
     AERelationalExpr* FindClone(const AERelationalExpr* in_source) const;
