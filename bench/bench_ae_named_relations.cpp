@@ -2,23 +2,14 @@
 // of 100 columns each, beside resolving the same names on one table of 1,000
 // columns: asking both operands of every join (to find ambiguous names) must
 // stay linear in the columns, within 2x of the single table.
+#include "bench_ae_tables.h"
 #include "bench_reference.h"
 
-#include "DSI/DSIColumn.h"
-#include "DSI/DSIColumnMetadata.h"
-#include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AEBuilder/AEQColumnName.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
-#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
-#include "SQLEngine/DSIExtSimpleResultSet.h"
-#include "Support/SingletonWrapperT.h"
-#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sqlext.h>
 
 #include <string>
 #include <vector>
@@ -33,55 +24,9 @@ using Tavro::Support::tavro_wstring;
 const int TABLE_COUNT = 10;
 const int COLUMNS_PER_TABLE = 100;
 
-tavro_wstring ColumnName(int in_column)
-{
-    return tavro_wstring("column_" + std::to_string(in_column));
-}
-
-// A driver table of INTEGER columns column_<first> ... column_<first+count-1>.
-class BenchResultSet : public DSIExtSimpleResultSet
-{
-public:
-    BenchResultSet(int in_first, int in_count) : m_name("t" + std::to_string(in_first))
-    {
-        Tavro::Support::SqlTypeMetadataFactory factory;
-        for (int index = in_first; index < in_first + in_count; ++index)
-        {
-            AutoPtr<Tavro::DSI::DSIColumnMetadata> metadata(
-                new Tavro::DSI::DSIColumnMetadata(Tavro::DSI::DSIColumnMetadata::GetDefaultCollation()));
-            metadata->m_name = ColumnName(index);
-            m_columns.AddColumn(AutoPtr<Tavro::DSI::IColumn>(
-                new Tavro::DSI::DSIColumn(factory.CreateNewSqlTypeMetadata(SQL_INTEGER), std::move(metadata))));
-        }
-    }
-
-    bool RetrieveData(uint16_t, Tavro::Support::SqlData*, int64_t, int64_t) override { return false; }
-    bool HasRowCount() override { return false; }
-    uint64_t GetRowCount() override { return 0; }
-    Tavro::DSI::IColumns* GetSelectColumns() override { return &m_columns; }
-    void GetCatalogName(tavro_wstring& out_name) override { out_name.Clear(); }
-    void GetSchemaName(tavro_wstring& out_name) override { out_name.Clear(); }
-    void GetTableName(tavro_wstring& out_name) override { out_name = m_name; }
-
-protected:
-    void DoCloseCursor() override {}
-    void MoveToBeforeFirstRow() override {}
-    bool MoveToNextRow() override { return false; }
-
-private:
-    tavro_wstring m_name;
-    Tavro::DSI::DSIResultSetColumns m_columns;
-};
-
 AutoPtr<AERelationalExpr> Table(int in_first, int in_count)
 {
-    if (!Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataTypeUtilities>::HasInstance())
-    {
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataTypeUtilities>::SetInstance(
-            new Tavro::Support::SqlDataTypeUtilities());
-    }
-    return AutoPtr<AERelationalExpr>(
-        new AETable(SharedPtr<DSIExtResultSet>(new BenchResultSet(in_first, in_count))));
+    return AutoPtr<AERelationalExpr>(FerrowBench::BenchTable(in_first, in_count).Detach());
 }
 
 std::vector<AEQColumnName> EveryName()
@@ -90,7 +35,7 @@ std::vector<AEQColumnName> EveryName()
     for (int column = 0; column < TABLE_COUNT * COLUMNS_PER_TABLE; ++column)
     {
         AEQColumnName name;
-        name.m_columnName = ColumnName(column);
+        name.m_columnName = FerrowBench::BenchColumnName(column);
         names.push_back(name);
     }
     return names;

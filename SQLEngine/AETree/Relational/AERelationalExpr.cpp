@@ -117,12 +117,16 @@ void AERelationalExpr::AddReferencedColumn(AEColumn* in_column)
     m_referencedColumns.push_back(in_column);
 }
 
+// A column is listed once. The search starts from the newest entry: columns
+// mostly leave in the reverse order of their arrival (a tree is destroyed
+// from its last child), and a clone's columns, re-pointed to the copied
+// relations, are the newest on the source's list.
 void AERelationalExpr::RemoveReferencedColumn(AEColumn* in_column)
 {
-    auto found = std::find(m_referencedColumns.begin(), m_referencedColumns.end(), in_column);
-    if (found != m_referencedColumns.end())
+    const auto found = std::find(m_referencedColumns.rbegin(), m_referencedColumns.rend(), in_column);
+    if (found != m_referencedColumns.rend())
     {
-        m_referencedColumns.erase(found);
+        m_referencedColumns.erase(std::next(found).base());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "AEValidatedCopy.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 
 #include "SQLEngine/AETree/Relational/AETable.h"
@@ -33,7 +34,7 @@ AEModifiedRows::AEModifiedRows(Support::AutoPtr<AEValueList> in_columns,
     }
 }
 
-AE_DEFINE_NODE_OPERATIONS(AEModifiedRows, AE_NT_STMT_MODIFIEDROWS, VisitModifiedRows)
+AE_DEFINE_VALIDATED_STATEMENT_OPERATIONS(AEModifiedRows, AE_NT_STMT_MODIFIEDROWS, VisitModifiedRows)
 
 Support::SharedPtr<DSIExtResultSet> AEModifiedRows::GetTargetTable() const
 {

@@ -1,7 +1,7 @@
+#include "AEValidatedCopy.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 
 #include "DSI/DSIResultSetColumns.h"
-#include "SQLEngine/AETree/Statement/AECloneValidator.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -13,10 +13,7 @@ void AEQuery::AcceptVisitor(AENodeVisitor& in_visitor)
 
 Support::AutoPtr<AENode> AEQuery::Clone() const
 {
-    Support::AutoPtr<AENode> copy(new AEQuery(*this));
-    AECloneValidator validator;
-    validator.Validate(copy.Get());
-    return copy;
+    return ValidatedCopy(*this);
 }
 
 AENodeType AEQuery::GetNodeType() const

@@ -66,7 +66,7 @@ AESearchedUpsert::AESearchedUpsert(Support::AutoPtr<AETable> in_table, Support::
     TypeAssignedDefaults(*GetSecondOperand());
 }
 
-AE_DEFINE_NODE_OPERATIONS(AESearchedUpsert, AE_NT_STMT_SEARCHEDUPSERT, VisitSearchedUpsert)
+AE_DEFINE_VALIDATED_STATEMENT_OPERATIONS(AESearchedUpsert, AE_NT_STMT_SEARCHEDUPSERT, VisitSearchedUpsert)
 
 const DSI::ExecutedSQLInfo& AESearchedUpsert::GetExecutedSQLInfo() const
 {

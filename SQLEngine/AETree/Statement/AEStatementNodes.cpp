@@ -1,16 +1,10 @@
+#include "AEValidatedCopy.h"
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
 
 namespace Tavro {
 namespace SQLEngine {
 
-AE_DEFINE_NODE_OPERATIONS(AECreateIndex, AE_NT_STMT_CREATEINDEX, VisitCreateIndex)
-AE_DEFINE_NODE_OPERATIONS(AECreateTable, AE_NT_STMT_CREATETABLE, VisitCreateTable)
-AE_DEFINE_NODE_OPERATIONS(AEDropIndex, AE_NT_STMT_DROPINDEX, VisitDropIndex)
-AE_DEFINE_NODE_OPERATIONS(AEDropTable, AE_NT_STMT_DROPTABLE, VisitDropTable)
-AE_DEFINE_NODE_OPERATIONS(AECreateTableAsSelect, AE_NT_STMT_CREATETABLEASSELECT, VisitCreateTableAsSelect)
-AE_DEFINE_NODE_OPERATIONS(AEInsertDefaults, AE_NT_STMT_INSERTDEFAULTS, VisitInsertDefaults)
-AE_DEFINE_NODE_OPERATIONS(AEProcedureCall, AE_NT_STMT_PROCEDURECALL, VisitProcedureCall)
-AE_DEFINE_NODE_OPERATIONS(AEMerge, AE_NT_STMT_MERGE, VisitMerge)
+AE_DEFINE_VALIDATED_STATEMENT_OPERATIONS(AEInsertDefaults, AE_NT_STMT_INSERTDEFAULTS, VisitInsertDefaults)
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -53,9 +53,29 @@ DSI::DSIColumnMetadata* AERename::GetColumnMetadata()
 
 AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AEPivotColumn, AE_NT_PIVOTCOLUMN, VisitPivotColumn)
 
+AEPivotColumn::AEPivotColumn(Support::SharedPtr<AEValueList> in_values) : UnsafeSharedObjectT(std::move(in_values)) {}
+
+AEPivotColumn::AEPivotColumn(Support::SharedPtr<AEValueList> in_values, const tavro_wstring& in_name)
+    : UnsafeSharedObjectT(std::move(in_values))
+{
+    if (!in_name.IsEmpty())
+    {
+        SetName(in_name);
+    }
+}
+
 tavro_wstring AEPivotColumn::GetLogString() const
 {
-    return tavro_wstring("AEPivotColumn: ") + m_name;
+    return m_name.IsEmpty() ? tavro_wstring("AEPivotColumn") : (tavro_wstring("AEPivotColumn: ") + m_name);
+}
+
+void AEPivotColumn::SetName(const tavro_wstring& in_name)
+{
+    if (in_name.IsEmpty())
+    {
+        SETHROW_INVALID_ARG_IN("AETree/Value/AEPivotColumn");
+    }
+    m_name = in_name;
 }
 
 AE_DEFINE_NODE_OPERATIONS(AEPivotColumnList, AE_NT_PIVOTCOLUMNLIST, VisitPivotColumnList)

@@ -270,28 +270,25 @@ TEST_F(DmlStatementsTest, AnUpdateAssigningAColumnTwiceIsRefusedButLetterCaseCou
     EXPECT_TRUE(RaisesA<SEInvalidArgumentException>([&] { list.AddNode(SharedPtr<AESetClause>()); }));
 }
 
-TEST_F(DmlStatementsTest, ClonesOfInsertDeleteAndUpdateAreValidatedTheOthersAreNot)
+TEST_F(DmlStatementsTest, ClonesOfEveryDmlStatementAreValidated)
 {
-    // Clone validation has no node handling yet: a validated copy is refused
-    // and destroyed.
-    AutoPtr<AEInsert> insert = Insert(Table(L"one"), NoColumns(), Row({Number("1")}));
-    AESearchedDelete deletion(Table(L"one"), Always());
+    // Each copy's assigned column reads the copy's own table (child 0).
     AutoPtr<AETable> table = Table(L"one");
     SharedPtr<AEColumn> column = ColumnOf(*table, 0);
     AESearchedUpdate update(std::move(table), Clauses({Assign(column, Number("1"))}), Always());
-    for (const AENode* statement : std::vector<const AENode*>{insert.Get(), &deletion, &update})
-    {
-        EXPECT_EQ("DefaultVisit", RaisedParameters<SEInvalidOperationException>([&] { statement->Clone(); }).at(0))
-            << statement->GetNodeType();
-    }
-
     AutoPtr<AETable> upsertTable = Table(L"one");
     SharedPtr<AEColumn> upsertColumn = ColumnOf(*upsertTable, 0);
     AESearchedUpsert upsert(std::move(upsertTable), Clauses({Assign(upsertColumn, Number("1"))}), Always());
-    AutoPtr<AENode> copy = upsert.Clone();
-    EXPECT_EQ(AE_NT_STMT_SEARCHEDUPSERT, copy->GetNodeType());
-    EXPECT_NE(upsert.GetChild(1)->GetChild(0), copy->GetChild(1)->GetChild(0)) << "the clauses are copied";
-    EXPECT_EQ(copy.Get(), copy->GetChild(1)->GetParent());
+    for (const AENode* statement : std::vector<const AENode*>{&update, &upsert})
+    {
+        AutoPtr<AENode> copy = statement->Clone();
+        EXPECT_EQ(statement->GetNodeType(), copy->GetNodeType());
+        EXPECT_NE(statement->GetChild(1)->GetChild(0), copy->GetChild(1)->GetChild(0)) << "the clauses are copied";
+        EXPECT_EQ(copy.Get(), copy->GetChild(1)->GetParent());
+        const AEColumn* copiedColumn = copy->GetChild(1)->GetChild(0)->GetChild(0)->GetAsValueExpr()->GetAsColumn();
+        EXPECT_EQ(copy->GetChild(0), static_cast<const AENode*>(copiedColumn->GetNamedRelationalExpr()))
+            << statement->GetNodeType();
+    }
 }
 
 TEST_F(DmlStatementsTest, EachStatementAnswersItsKindCastAndStatementInfo)

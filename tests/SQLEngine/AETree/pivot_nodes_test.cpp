@@ -9,6 +9,7 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/AETree/Relational/AEPivot.h"
 #include "SQLEngine/AETree/Relational/AEUnpivot.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
@@ -288,6 +289,14 @@ TEST_F(PivotTest, ANewOperandKeepsTheGeneratedNames)
     EXPECT_EQ(next->GetColumn(0), pivot->GetColumn(0));
 }
 
+// A query over a PIVOT cannot be cloned: clone validation has no handling for
+// it.
+TEST_F(PivotTest, AQueryOverAPivotRefusesItsClone)
+{
+    AEQuery query(AutoPtr<AEQueryOperation>(MakePivot({{SE_FUNCT_SUM, "s"}}, {1}, "'a'").Detach()));
+    EXPECT_EQ("DefaultVisit", RaisedParameters<SEInvalidOperationException>([&] { query.Clone(); }).at(0));
+}
+
 TEST_F(PivotTest, APivotWiderThanAColumnCountIsRefusedBeforeNaming)
 {
     // Two aggregates over 32,768 entries and the grouping column k: 65,537.
@@ -406,6 +415,13 @@ TEST_F(UnpivotTest, OneMeasureNamedByItsColumns)
     EXPECT_FALSE(unpivot->IsIncludeNulls());
     EXPECT_EQ((std::vector<std::string>{"Union", "UnionColumnMetadata", "Union", "UnionColumnMetadata"}),
               m_handler.GetCalls());
+}
+
+TEST_F(UnpivotTest, AQueryOverAnUnpivotRefusesItsClone)
+{
+    Over({{"k"}, {"a"}, {"b"}});
+    AEQuery query(AutoPtr<AEQueryOperation>(Make({"v"}, {"k"}, {Group({1}), Group({2})}).Detach()));
+    EXPECT_EQ("DefaultVisit", RaisedParameters<SEInvalidOperationException>([&] { query.Clone(); }).at(0));
 }
 
 TEST_F(UnpivotTest, AGroupWithoutLiteralsIsAsLongAsItsColumnNames)

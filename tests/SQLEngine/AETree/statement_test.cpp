@@ -10,7 +10,9 @@
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/DSIExtSupportedConversions.h"
 #include "SQLEngine/ETree/Value/ETNull.h"
 #include "SQLEngine/ETree/Value/ETParameterData.h"
 
@@ -25,6 +27,8 @@ using namespace AEBuilderTesting;
 namespace {
 
 using Shared = SharedPtr<AEValueExpr>;
+
+DSIExtSupportedConversions s_conversions;
 
 // A relation over a value list whose items are its columns.
 class Listing : public AEUnaryExprT<AERelationalExpr, AEValueList>
@@ -148,7 +152,7 @@ TEST(StatementTest, EachStatementAnswersOnlyItsOwnCasts)
     AEModifiedRows modified(AutoPtr<AEValueList>(new AEValueList()),
                             AutoPtr<AERowCountStatement>(insertDefaults.Detach()->GetAsRowCountStatement()));
     EXPECT_EQ(std::vector<std::string>{"GetAsModifiedRows"}, AnsweredCasts(modified));
-    AEDropTable dropTable;
+    AEDropTable dropTable(tavro_wstring("c"), tavro_wstring("s"), tavro_wstring("t"));
     EXPECT_EQ((std::vector<std::string>{"GetAsDropTable", "GetAsRowCountStatement"}), AnsweredCasts(dropTable));
 
     EXPECT_EQ(Tavro::DSI::ExecutedSQLInfo::SELECT_CURSOR.GetCode(), query->GetExecutedSQLInfo().GetCode());
@@ -277,7 +281,7 @@ TEST(StatementTest, AQueryDescribesItsResultAndRefusesToCloneUnvalidated)
     EXPECT_EQ(12, columns->GetColumn(1)->GetMetadata()->GetSqlType());
     EXPECT_EQ(2u, again->GetColumnCount());
 
-    // Clone validation has no node handling yet: every query clone refuses.
+    // The test relation is of no kind clone validation handles.
     EXPECT_EQ("DefaultVisit", RaisedParameters<SEInvalidOperationException>([&] { query->Clone(); }).at(0));
 }
 
@@ -313,12 +317,18 @@ TEST(StatementTest, ModifiedRowsTakeOnlyTheFiveModifyingStatements)
     EXPECT_EQ((std::vector<AENode*>{accepted.GetChild(0), accepted.GetChild(1)}), dependencies);
 
     const std::vector<std::function<AERowCountStatement*()>> refused = {
-        [] { return new AEMerge(MakeTable("t", {"a"}), AutoPtr<AERelationalExpr>(new RelationalLeaf()),
-                                AutoPtr<AEBooleanExpr>(new BooleanLeaf()), AutoPtr<AESetClauseList>(new AESetClauseList()),
-                                AutoPtr<AEValueList>(new AEValueList())); },
+        [] {
+            AutoPtr<AEValueList> values(new AEValueList());
+            values->AddNode(SharedPtr<AEValueExpr>(new AENull()));
+            return new AEMerge(MakeTable("t", {"a"}), AutoPtr<AERelationalExpr>(new RelationalLeaf()),
+                               AutoPtr<AEBooleanExpr>(new BooleanLeaf()), AutoPtr<AESetClauseList>(new AESetClauseList()),
+                               AutoPtr<AEValueList>(new AEValueList()), std::move(values), s_conversions);
+        },
         [] { return new RowCountLeaf<AE_NT_STMT_QUERY>(); },
-        [] { return new AEDropTable(); },
-        [] { return new AECreateIndex(); },
+        [] { return new AEDropTable(tavro_wstring("c"), tavro_wstring("s"), tavro_wstring("t")); },
+        [] {
+            return new AECreateIndex(tavro_wstring("i"), {}, tavro_wstring(), false, TestResultSet::Named("t", {"a"}));
+        },
     };
     for (const auto& make : refused)
     {
@@ -383,7 +393,7 @@ TEST(StatementTest, TheStatementListOwnsItsStatementsInOrder)
     AEStatement* firstNode = first.Get();
     statements.AddStatement(std::move(first));
     EXPECT_TRUE(first.IsNull());
-    AutoPtr<AEStatement> second(new AEDropTable());
+    AutoPtr<AEStatement> second(new AEDropTable(tavro_wstring("c"), tavro_wstring("s"), tavro_wstring("t")));
     AEStatement* secondNode = second.Get();
     statements.AddStatement(std::move(second));
     ASSERT_EQ(2u, statements.GetCount());

@@ -44,6 +44,15 @@ AEQColumnName RelationshipName()
 // The engine's own coercion handler, which declines every question.
 DSIExtCoercionHandler s_declining;
 
+// The definition of a table without columns or constraints.
+SharedPtr<TableSpecification> EmptySpecification()
+{
+    Tavro::Support::AutoVector<TableConstraint> constraints;
+    return SharedPtr<TableSpecification>(new TableSpecification(
+        tavro_wstring("c"), tavro_wstring("s"), tavro_wstring("t"), constraints,
+        AutoPtr<Tavro::DSI::IColumns>(new Tavro::DSI::DSIResultSetColumns())));
+}
+
 struct NodeCase
 {
     std::function<AutoPtr<AENode>()> make;
@@ -165,7 +174,8 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
                                                      Typed("e", 4), &s_declining));
          },
          AE_NT_VX_SIMPLECASE, "AESimpleCase", "VisitSimpleCase"},
-        {[] { return AutoPtr<AENode>(new AECreateTable()); }, AE_NT_STMT_CREATETABLE, "AECreateTable",
+        {[] { return AutoPtr<AENode>(new AECreateTable(EmptySpecification())); }, AE_NT_STMT_CREATETABLE,
+         "AECreateTable",
          "VisitCreateTable"},
         {[] {
              return AutoPtr<AENode>(new AEModifiedRows(AutoPtr<AEValueList>(new AEValueList()),
@@ -173,7 +183,11 @@ TEST(ValueNodesTest, EachClassAnswersItsKindVisitLogStringAndAnIndependentClone)
                                                           MakeTable("t", {"a"})))));
          },
          AE_NT_STMT_MODIFIEDROWS, "AEModifiedRows", "VisitModifiedRows"},
-        {[] { return AutoPtr<AENode>(new AECreateTableAsSelect(AutoPtr<AERelationalExpr>(new RelationalLeaf()))); },
+        {[] {
+             return AutoPtr<AENode>(new AECreateTableAsSelect(tavro_wstring("s"), tavro_wstring("c"),
+                                                              tavro_wstring("copy"), {},
+                                                              AutoPtr<AERelationalExpr>(MakeTable("t", {"a"}).Detach())));
+         },
          AE_NT_STMT_CREATETABLEASSELECT, "AECreateTableAsSelect", "VisitCreateTableAsSelect"},
     };
     for (const NodeCase& nodeCase : cases)
@@ -243,7 +257,7 @@ TEST(CaseNodesDeathTest, ASearchedCaseEndsTheProcessPastItsChildren)
 
 TEST(StatementNodesTest, RowCountStatementsAnswerTheirCastAndOthersRaise)
 {
-    AECreateIndex createIndex;
+    AECreateIndex createIndex(tavro_wstring("i"), {}, tavro_wstring(), false, TestResultSet::Named("t", {"a"}));
     EXPECT_EQ(&createIndex, createIndex.GetAsRowCountStatement());
     EXPECT_EQ(&createIndex, createIndex.GetAsStatement());
     AEQuery query(AutoPtr<AEQueryOperation>(new RelationalLeaf()));
@@ -343,6 +357,10 @@ TEST(UnpivotGroupDefinitionTest, OneOrTwoChildren)
     EXPECT_EQ(1u, columnsOnly.GetChildCount());
     EXPECT_EQ(&columnsOnly, columnsOnly.GetChild(0)->GetParent());
     EXPECT_THROW(columnsOnly.GetChild(1), SEInvalidArgumentException);
+    AutoPtr<AENode> columnsCopy = columnsOnly.Clone();
+    EXPECT_EQ(1u, columnsCopy->GetChildCount()) << "a copy has no alias list either";
+    EXPECT_THROW(columnsCopy->GetChild(1), SEInvalidArgumentException);
+    EXPECT_EQ("AEUnpivotGroupDefinition", columnsCopy->GetLogString().GetAsUTF8());
 
     AEUnpivotGroupDefinition named(ListOf({"a", "b"}), ListOf({"'g'"}));
     ASSERT_EQ(2u, named.GetChildCount());
@@ -352,12 +370,90 @@ TEST(UnpivotGroupDefinitionTest, OneOrTwoChildren)
     AutoPtr<AENode> copy = named.Clone();
     EXPECT_TRUE(copy->IsEquivalent(&named));
     EXPECT_EQ(copy.Get(), copy->GetChild(1)->GetParent());
+    EXPECT_NE(named.GetChild(1), copy->GetChild(1));
 
     EXPECT_THROW(AEUnpivotGroupDefinition(AutoPtr<AEValueList>(), ListOf({"x"})), SEInvalidArgumentException);
+}
 
-    AEUnpivotGroupDefinitionList list;
-    list.AddNode(SharedPtr<AEUnpivotGroupDefinition>(new AEUnpivotGroupDefinition(ListOf({"a"}), AutoPtr<AEValueList>())));
-    EXPECT_EQ(1u, CloneNode(list)->GetChildCount());
+// The lists' copies hold a copy of each element, in order, attached to the
+// copy.
+TEST(PivotValueListsTest, CopiesKeepCountAndOrder)
+{
+    AEUnpivotGroupDefinitionList groups;
+    for (const char* name : {"a", "b", "c"})
+    {
+        groups.AddNode(SharedPtr<AEUnpivotGroupDefinition>(new AEUnpivotGroupDefinition(ListOf({name}), AutoPtr<AEValueList>())));
+    }
+    AEPivotColumnList columns;
+    for (const char* name : {"x", "y", "z"})
+    {
+        columns.AddNode(SharedPtr<AEPivotColumn>(new AEPivotColumn(SharedPtr<AEValueList>(ListOf({"v"}).Detach()), tavro_wstring(name))));
+    }
+    EXPECT_EQ(&groups, groups.GetAsUnpivotGroupDefinitionList());
+    EXPECT_EQ(&columns, columns.GetAsPivotColumnList());
+    const std::vector<std::pair<AENode*, std::vector<std::string>>> lists = {
+        {&groups, {"a", "b", "c"}}, {&columns, {"AEPivotColumn: x", "AEPivotColumn: y", "AEPivotColumn: z"}}};
+    for (const auto& list : lists)
+    {
+        AutoPtr<AENode> copy = list.first->Clone();
+        ASSERT_EQ(3u, copy->GetChildCount());
+        for (size_t index = 0; index < 3; ++index)
+        {
+            AENode* element = copy->GetChild(index);
+            EXPECT_NE(list.first->GetChild(index), element);
+            EXPECT_EQ(copy.Get(), element->GetParent());
+            const std::string shown = (AE_NT_UNPIVOTGROUPDEF == element->GetNodeType())
+                                          ? element->GetChild(0)->GetChild(0)->GetLogString().GetAsUTF8()
+                                          : element->GetLogString().GetAsUTF8();
+            EXPECT_EQ(list.second[index], shown);
+        }
+    }
+}
+
+TEST(PivotColumnTest, NameLogStringAndIndependentCopies)
+{
+    AEPivotColumn column(SharedPtr<AEValueList>(ListOf({"v"}).Detach()));
+    EXPECT_TRUE(column.GetName().IsNull());
+    EXPECT_EQ("AEPivotColumn", column.GetLogString().GetAsUTF8());
+    EXPECT_EQ(std::vector<std::string>{"AETree/Value/AEPivotColumn"},
+              RaisedParameters<SEInvalidArgumentException>([&] { column.SetName(tavro_wstring("")); }));
+    EXPECT_EQ("AEPivotColumn", column.GetLogString().GetAsUTF8());
+    column.SetName(tavro_wstring("first"));
+    EXPECT_EQ("AEPivotColumn: first", column.GetLogString().GetAsUTF8());
+    EXPECT_EQ("AEPivotColumn", AEPivotColumn(SharedPtr<AEValueList>(new AEValueList()), tavro_wstring("")).GetLogString().GetAsUTF8());
+
+    AutoPtr<AENode> copy = column.Clone();
+    AEPivotColumn& copied = static_cast<AEPivotColumn&>(*copy);
+    EXPECT_EQ("first", copied.GetName().GetAsUTF8());
+    ASSERT_NE(column.GetOperand(), copied.GetOperand());
+    EXPECT_EQ(&copied, copied.GetOperand()->GetParent());
+    copied.GetOperand()->AddNode(MakeLeaf<Shared>("w"));
+    EXPECT_EQ(1u, column.GetOperand()->GetChildCount()) << "the source's values are untouched";
+    copy = AutoPtr<AENode>();
+    EXPECT_EQ(&column, column.GetOperand()->GetParent());
+
+    EXPECT_THROW(AEPivotColumn(SharedPtr<AEValueList>()), SEInvalidArgumentException);
+    EXPECT_EQ("SetOperand", RaisedParameters<SEInvalidOperationException>(
+                                [&] { column.SetOperand(SharedPtr<AEValueList>(new AEValueList())); })
+                                .at(0));
+    EXPECT_THROW(column.GetChild(1), SEInvalidArgumentException);
+}
+
+// Misused counts of the shared pivot and unpivot entries end the process.
+TEST(PivotColumnDeathTest, ReferenceCountMisuseEndsTheProcess)
+{
+    EXPECT_DEATH(
+        {
+            AEPivotColumn column(SharedPtr<AEValueList>(new AEValueList()));
+            column.Release();
+        },
+        "m_refCount > 0");
+    EXPECT_DEATH(
+        {
+            AEUnpivotGroupDefinition group(ListOf({"a"}), AutoPtr<AEValueList>());
+            group.Retain();
+        },
+        "!m_refCount");
 }
 
 TEST(SetClauseTest, AClauseAndItsListAnswerTheirCasts)

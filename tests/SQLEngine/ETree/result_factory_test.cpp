@@ -96,9 +96,8 @@ private:
     std::shared_ptr<bool> m_destroyed;
 };
 
-// A query whose copies count themselves. The engine's clone validator does
-// not repair trees yet (it refuses every node), so the copies are left
-// unvalidated: this table query has no column reference to re-point.
+// A query whose copies count themselves; each copy is the query's own
+// validated clone.
 class CountedQuery : public AEQuery
 {
 public:
@@ -110,7 +109,7 @@ public:
     AutoPtr<AENode> Clone() const override
     {
         ++*m_clones;
-        return AutoPtr<AENode>(new CountedQuery(*this));
+        return AEQuery::Clone();
     }
 
 private:

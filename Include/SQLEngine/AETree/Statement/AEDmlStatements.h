@@ -111,8 +111,8 @@ public:
     void UpdateDefaultMetadata();
 };
 
-// The searched UPSERT, of the same parts as UPDATE. Its copy is not
-// validated.
+// The searched UPSERT, of the same parts as UPDATE; its SET clauses may
+// assign relationship columns, which read no relation. The copy is validated.
 class AESearchedUpsert : public AESearchedUpdateBase
 {
 public:

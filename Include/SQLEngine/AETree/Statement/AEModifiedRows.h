@@ -25,7 +25,8 @@ public:
     AEModifiedRows(Support::AutoPtr<AEValueList> in_columns, Support::AutoPtr<AERowCountStatement> in_statement);
     AEModifiedRows(const AEModifiedRows&) = default;
 
-    // The copy is not validated.
+    // The copy is validated, the statement before the columns it returns; a
+    // copy that fails is destroyed and the error raised.
     AE_DECLARE_NODE_OPERATIONS();
 
     AE_STATEMENT_DOWNCAST_TO_SELF(AEModifiedRows, GetAsModifiedRows)

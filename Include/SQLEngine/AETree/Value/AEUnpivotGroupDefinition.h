@@ -4,20 +4,23 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEOptionalLastExprT.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "Support/SharedObject.h"
 
 namespace Tavro {
 namespace SQLEngine {
 
+using AEUnpivotGroupDefinitionBase =
+    AEOptionalLastExprT<AENode, Support::AutoPtr<AEValueList>, Support::AutoPtr<AEValueList>>;
+
 // One IN entry of an UNPIVOT: child 0 the column references, child 1, only
-// when written, the literals naming the group. Held by reference in its list.
-class AEUnpivotGroupDefinition
-    : public AEOptionalLastExprT<AENode, Support::AutoPtr<AEValueList>, Support::AutoPtr<AEValueList>>,
-      public Support::UnsafeSharedObject
+// when written, the values naming the group; one child without them, also in
+// a copy. Held by reference in its list.
+class AEUnpivotGroupDefinition : public Support::UnsafeSharedObjectT<AEUnpivotGroupDefinitionBase>
 {
 public:
     // A null column list raises the invalid-argument error; the names may be null.
     AEUnpivotGroupDefinition(Support::AutoPtr<AEValueList> in_columns, Support::AutoPtr<AEValueList> in_names)
-        : AEOptionalLastExprT(std::move(in_columns), std::move(in_names))
+        : UnsafeSharedObjectT(std::move(in_columns), std::move(in_names))
     {
     }
     AEUnpivotGroupDefinition(const AEUnpivotGroupDefinition&) = default;
@@ -25,6 +28,7 @@ public:
     AE_DECLARE_NODE_OPERATIONS();
 };
 
+// The IN list of an UNPIVOT; its copy holds a copy of each group, in order.
 class AEUnpivotGroupDefinitionList : public AENodeListT<AENode, AEUnpivotGroupDefinition>
 {
 public:
@@ -32,6 +36,8 @@ public:
     AEUnpivotGroupDefinitionList(const AEUnpivotGroupDefinitionList&) = default;
 
     AE_DECLARE_NODE_OPERATIONS();
+    virtual AEUnpivotGroupDefinitionList* GetAsUnpivotGroupDefinitionList() { return this; }
+    virtual const AEUnpivotGroupDefinitionList* GetAsUnpivotGroupDefinitionList() const { return this; }
 };
 
 } // namespace SQLEngine
