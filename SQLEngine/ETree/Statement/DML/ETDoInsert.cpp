@@ -135,17 +135,11 @@ void ETDoInsert::DoBeginExecution(uint64_t in_numParamSets)
 
 Support::AutoPtr<DSI::IResult> ETDoInsert::DoExecuteCurrentParamSet()
 {
-    Support::AutoPtr<DSI::IResult> result;
-    m_memoryManager->Allocate();
-    RunThenCleanUp(
-        [&] {
-            result = m_batch.RunParamSet(*m_table, DSIExtResultSet::DSIEXT_DML_INSERT, GetAnnouncedRowCount(1), [&] {
-                m_source->Open(ETRelationalExpr::Context());
-                RunThenCleanUp([&] { Insert(); }, [&] { m_source->Close(); });
-            });
-        },
-        [&] { m_memoryManager->Free(); });
-    return result;
+    return m_batch.RunBudgetedParamSet(*m_memoryManager, *m_table, DSIExtResultSet::DSIEXT_DML_INSERT,
+                                       GetAnnouncedRowCount(1), [&] {
+                                           m_source->Open(ETRelationalExpr::Context());
+                                           RunThenCleanUp([&] { Insert(); }, [&] { m_source->Close(); });
+                                       });
 }
 
 void ETDoInsert::Insert()
@@ -192,18 +186,7 @@ void ETDoInsert::Insert()
 
 Support::AutoPtr<DSI::IResult> ETDoInsert::DoEndExecution()
 {
-    Support::AutoPtr<DSI::IResult> result;
-    RunThenCleanUp(
-        [&] {
-            const bool wasExecuting = m_isExecuting;
-            m_isExecuting = false;
-            result = m_batch.FinishExecution(*m_table, wasExecuting);
-        },
-        [&] {
-            CloseInsertColumns();
-            m_table->Close();
-        });
-    return result;
+    return m_batch.EndExecution(*m_table, m_isExecuting, [&] { CloseInsertColumns(); });
 }
 
 } // namespace SQLEngine

@@ -65,9 +65,10 @@ Support::AutoPtr<DSI::IResult> ETDoInsertDefaults::DoExecuteCurrentParamSet()
 
 Support::AutoPtr<DSI::IResult> ETDoInsertDefaults::DoEndExecution()
 {
-    Support::AutoPtr<DSI::IResult> result;
-    RunThenCleanUp([&] { result = m_batch.FinishExecution(*m_table, true); }, [&] { m_table->Close(); });
-    return result;
+    // Without an executing flag of its own: a coalesced batch is always open
+    // here.
+    bool isExecuting = true;
+    return m_batch.EndExecution(*m_table, isExecuting);
 }
 
 } // namespace SQLEngine

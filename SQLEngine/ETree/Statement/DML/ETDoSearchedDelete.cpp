@@ -61,30 +61,16 @@ Support::AutoPtr<DSI::IResult> ETDoSearchedDelete::DoExecuteCurrentParamSet()
 {
     ETUpdatableRelationalExpr& target = *m_target;
     target.Reset();
-    Support::AutoPtr<DSI::IResult> result;
-    m_memoryManager->Allocate();
-    RunThenCleanUp(
-        [&] {
-            result = m_batch.RunParamSet(target, DSIExtResultSet::DSIEXT_DML_DELETE, ET_UNKNOWN_ROW_COUNT, [&] {
-                m_rowCount = 0;
-                m_rowCount = ForEachMatchingRow(target, *m_condition, m_isFiltering, [&] { target.DeleteRow(); });
-            });
-        },
-        [&] { m_memoryManager->Free(); });
-    return result;
+    return m_batch.RunBudgetedParamSet(
+        *m_memoryManager, target, DSIExtResultSet::DSIEXT_DML_DELETE, ET_UNKNOWN_ROW_COUNT, [&] {
+            m_rowCount = 0;
+            m_rowCount = ForEachMatchingRow(target, *m_condition, m_isFiltering, [&] { target.DeleteRow(); });
+        });
 }
 
 Support::AutoPtr<DSI::IResult> ETDoSearchedDelete::DoEndExecution()
 {
-    Support::AutoPtr<DSI::IResult> result;
-    RunThenCleanUp(
-        [&] {
-            const bool wasExecuting = m_isExecuting;
-            m_isExecuting = false;
-            result = m_batch.FinishExecution(*m_target, wasExecuting);
-        },
-        [&] { m_target->Close(); });
-    return result;
+    return m_batch.EndExecution(*m_target, m_isExecuting);
 }
 
 } // namespace SQLEngine

@@ -101,17 +101,10 @@ Support::AutoPtr<DSI::IResult> ETDoSearchedUpdate::DoExecuteCurrentParamSet()
 {
     m_rowCount = 0;
     m_target->Reset();
-    Support::AutoPtr<DSI::IResult> result;
-    m_memoryManager->Allocate();
-    RunThenCleanUp(
-        [&] {
-            result = m_batch.RunParamSet(*m_target, GetDMLType(), ET_UNKNOWN_ROW_COUNT, [&] {
-                m_setClauses->Open();
-                RunThenCleanUp([&] { UpdateMatchingRows(); }, [&] { m_setClauses->Close(); });
-            });
-        },
-        [&] { m_memoryManager->Free(); });
-    return result;
+    return m_batch.RunBudgetedParamSet(*m_memoryManager, *m_target, GetDMLType(), ET_UNKNOWN_ROW_COUNT, [&] {
+        m_setClauses->Open();
+        RunThenCleanUp([&] { UpdateMatchingRows(); }, [&] { m_setClauses->Close(); });
+    });
 }
 
 void ETDoSearchedUpdate::UpdateMatchingRows()
@@ -154,15 +147,7 @@ void ETDoSearchedUpdate::UpdateCurrentRow()
 
 Support::AutoPtr<DSI::IResult> ETDoSearchedUpdate::DoEndExecution()
 {
-    Support::AutoPtr<DSI::IResult> result;
-    RunThenCleanUp(
-        [&] {
-            const bool wasExecuting = m_isExecuting;
-            m_isExecuting = false;
-            result = m_batch.FinishExecution(*m_target, wasExecuting);
-        },
-        [&] { m_target->Close(); });
-    return result;
+    return m_batch.EndExecution(*m_target, m_isExecuting);
 }
 
 } // namespace SQLEngine

@@ -2,6 +2,8 @@
 
 #include "DSI/IResult.h"
 #include "SQLEngine/DSIExtResultSet.h"
+#include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
+#include "SQLEngine/ETree/Relational/ETUpdatableRelationalExpr.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
@@ -9,8 +11,6 @@
 
 namespace Tavro {
 namespace SQLEngine {
-
-class ETUpdatableRelationalExpr;
 
 // The announced size of a batch whose rows are not known beforehand.
 constexpr uint64_t ET_UNKNOWN_ROW_COUNT = UINT64_MAX;
@@ -66,9 +66,31 @@ public:
     // Opens the target and, when coalesced, starts the execution's batch;
     // the target is closed again when that fails.
     void BeginExecution(ETUpdatableRelationalExpr& io_target, DSIExtResultSet::DMLType in_type, uint64_t in_rowCount);
-    // The target must be open. Finishes a coalesced batch when in_isExecuting
-    // and returns its result; the caller closes the target.
-    Support::AutoPtr<DSI::IResult> FinishExecution(ETUpdatableRelationalExpr& io_target, bool in_isExecuting);
+    // The target must be open. Finishes a coalesced batch when the execution
+    // is under way (which it no longer is after) and returns its result; then
+    // in_closeOthers runs and the target is closed, also when finishing
+    // fails.
+    template <class CloseOthers>
+    Support::AutoPtr<DSI::IResult> EndExecution(ETUpdatableRelationalExpr& io_target, bool& io_isExecuting,
+                                                CloseOthers&& in_closeOthers)
+    {
+        Support::AutoPtr<DSI::IResult> result;
+        RunThenCleanUp(
+            [&] {
+                const bool wasExecuting = io_isExecuting;
+                io_isExecuting = false;
+                result = FinishExecution(io_target, wasExecuting);
+            },
+            [&] {
+                in_closeOthers();
+                io_target.Close();
+            });
+        return result;
+    }
+    Support::AutoPtr<DSI::IResult> EndExecution(ETUpdatableRelationalExpr& io_target, bool& io_isExecuting)
+    {
+        return EndExecution(io_target, io_isExecuting, [] {});
+    }
 
     // Runs one parameter set's work, inside a batch of its own when not
     // coalesced, and returns that batch's result. When the work fails, its
@@ -88,7 +110,22 @@ public:
         return Finish(io_target);
     }
 
+    // RunParamSet under the memory budget's blocks, allocated for the set and
+    // freed after it, also when it fails.
+    template <class Work>
+    Support::AutoPtr<DSI::IResult> RunBudgetedParamSet(ETMemoryManager& io_budget, ETUpdatableRelationalExpr& io_target,
+                                                       DSIExtResultSet::DMLType in_type, uint64_t in_rowCount,
+                                                       Work&& in_work)
+    {
+        Support::AutoPtr<DSI::IResult> result;
+        io_budget.Allocate();
+        RunThenCleanUp([&] { result = RunParamSet(io_target, in_type, in_rowCount, in_work); },
+                       [&] { io_budget.Free(); });
+        return result;
+    }
+
 private:
+    Support::AutoPtr<DSI::IResult> FinishExecution(ETUpdatableRelationalExpr& io_target, bool in_isExecuting);
     void Start(ETUpdatableRelationalExpr& io_target, DSIExtResultSet::DMLType in_type, uint64_t in_rowCount);
     Support::AutoPtr<DSI::IResult> Finish(ETUpdatableRelationalExpr& io_target);
 
