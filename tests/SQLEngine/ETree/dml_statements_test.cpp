@@ -5,12 +5,15 @@
 // identities.
 #include "dml_testing.h"
 
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Statement/DML/ETDMLStatements.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
+#include "../AEBuilder/named_relation_testing.h"
 #include "ProbeValue.h"
 #include "etree_testing.h"
 
@@ -576,10 +579,10 @@ TEST_F(DMLStatementTest, DestroyingAStatementMidExecutionFinishesTheBatchAndClos
 class NamingVisitor : public ETNodeVisitor
 {
 public:
-#define ET_NAME_VISIT(cls, wrapper, operation, nodeType, visit) \
-    void visit(cls*) override                                   \
-    {                                                           \
-        m_visit = #visit;                                       \
+#define ET_NAME_VISIT(cls, wrapper, operation, nodeType, visit, parts) \
+    void visit(cls*) override                                          \
+    {                                                                  \
+        m_visit = #visit;                                              \
     }
     ET_DML_STATEMENT_LIST(ET_NAME_VISIT)
 #undef ET_NAME_VISIT
@@ -645,6 +648,52 @@ TEST_F(DMLStatementTest, EveryStatementNamesItsNodeTypeLogStringAndVisit)
     NamingVisitor visitor;
     table->AcceptVisitor(&visitor);
     EXPECT_EQ("VisitTable", visitor.m_visit);
+}
+
+// The statements made from their parts: a modified-rows statement requests
+// the table indices of its returned-column list, in list order, and
+// coalesces as asked; a row-count statement always coalesces.
+TEST_F(DMLStatementTest, StatementsMadeFromTheirPartsTakeTheReturnedColumnsFromTheList)
+{
+    AEBuilderTesting::TestTable target("T", {"a", "b"});
+    Tavro::SQLEngine::AEValueList returned;
+    for (const uint16_t column : {1, 0})
+    {
+        returned.AddNode(SharedPtr<Tavro::SQLEngine::AEValueExpr>(new Tavro::SQLEngine::AEColumn(&target, column)));
+    }
+    {
+        ETDoInsert::Params params =
+            Insert(TWO_INTEGERS, AutoPtr<QueryRelation>(new QueryRelation(TWO_INTEGERS, IntegerRows({{1, 2}}))));
+        ETInsertModifiedRows insert(std::move(params.m_table), std::move(params.m_tableColumns),
+                                    std::move(params.m_insertColumns), std::move(params.m_source),
+                                    std::move(params.m_memoryManager), m_isCanceled, returned, true);
+        EXPECT_EQ((std::vector<uint16_t>{1, 0}), insert.GetReturnedColumns());
+        EXPECT_TRUE(insert.IsCoalescingParameterSets());
+        EXPECT_EQ((std::vector<int>{0, 0, 1}), Run(insert, 2));
+    }
+    EXPECT_EQ("Open|Start(0,2,[1,0])|", Joined(m_log).substr(0, 22));
+
+    m_log.clear();
+    {
+        ETDoSearchedUpdate::Params params = Update(0, AutoPtr<ETBooleanExpr>(new ETBooleanTrue()), {{1, 4}}, false);
+        ETSearchedUpdate upsert(std::move(params.m_target), std::move(params.m_tableColumns),
+                                std::move(params.m_setClauses), std::move(params.m_condition),
+                                std::move(params.m_memoryManager), true);
+        Run(upsert, 1);
+    }
+    EXPECT_EQ(
+        "Open|Start(3,?,[])|Reset|Append|W1@0=4|W0=DEFAULT|W2=DEFAULT|W3=DEFAULT|FinishRow|Finish|Close|destroyed",
+        Joined(m_log));
+
+    m_log.clear();
+    {
+        ETDoSearchedDelete::Params params = Delete(1, AutoPtr<ETBooleanExpr>(new ETBooleanTrue()));
+        ETSearchedDeleteModifiedRows remove(std::move(params.m_target), std::move(params.m_condition),
+                                            std::move(params.m_memoryManager), returned, false);
+        EXPECT_EQ((std::vector<int>{1, 0}), Run(remove, 1));
+        ETInsertDefaultsModifiedRows defaults(Table(TWO_INTEGERS), returned, false);
+        EXPECT_EQ((std::vector<int>{1, 0}), Run(defaults, 1));
+    }
 }
 
 TEST_F(DMLStatementTest, MissingPartsAndRequestedColumnsBeyondTheTableAreRefused)
