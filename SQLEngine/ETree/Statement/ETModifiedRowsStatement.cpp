@@ -1,6 +1,5 @@
 #include "SQLEngine/ETree/Statement/ETModifiedRowsStatement.h"
 
-#include "SQLEngine/SESqlEngineException.h"
 #include "Support/Tavro.h"
 
 namespace Tavro {
@@ -13,7 +12,7 @@ const char* const SOURCE = "ETree/Statement/ETModifiedRowsStatement";
 } // namespace
 
 ETModifiedRowsStatement::ETModifiedRowsStatement(bool in_coalesceParameterSets)
-    : m_coalesceParameterSets(in_coalesceParameterSets), m_isExecuting(0), m_remainingParamSets(0)
+    : m_coalesceParameterSets(in_coalesceParameterSets)
 {
 }
 
@@ -21,30 +20,15 @@ ETModifiedRowsStatement::~ETModifiedRowsStatement() = default;
 
 void ETModifiedRowsStatement::BeginExecution(uint64_t in_numParamSets)
 {
-    if (0 == in_numParamSets)
-    {
-        SETHROW_INVALID_ARG_IN(SOURCE);
-    }
-    m_failedBegin = nullptr;
-    m_remainingParamSets = in_numParamSets;
+    m_execution.Announce(in_numParamSets, SOURCE);
     Support::AutoPtr<DSI::IResult> dropped = EndExecution();
     DoBeginExecution(in_numParamSets);
-    m_isExecuting = 1;
+    m_execution.SetExecuting(true);
 }
 
 Support::AutoPtr<DSI::IResult> ETModifiedRowsStatement::ExecuteCurrentParamSet()
 {
-    if (m_failedBegin && (0 < m_remainingParamSets))
-    {
-        const std::exception_ptr failure = m_failedBegin;
-        m_failedBegin = nullptr;
-        RecoverFromFailedSet();
-        std::rethrow_exception(failure);
-    }
-    if (!IsExecuting() || (0 == m_remainingParamSets))
-    {
-        SETHROW_INVALID_OPR_IN("ExecuteCurrentParamSet", SOURCE);
-    }
+    m_execution.CheckCanExecute([&] { RecoverFromFailedSet(); }, SOURCE);
     Support::AutoPtr<DSI::IResult> result;
     try
     {
@@ -56,7 +40,7 @@ Support::AutoPtr<DSI::IResult> ETModifiedRowsStatement::ExecuteCurrentParamSet()
         throw;
     }
     TAVRO_ASSERT(result.IsNull() == m_coalesceParameterSets);
-    --m_remainingParamSets;
+    m_execution.ConsumeSet();
     return result;
 }
 
@@ -66,7 +50,7 @@ Support::AutoPtr<DSI::IResult> ETModifiedRowsStatement::EndExecution()
     {
         return Support::AutoPtr<DSI::IResult>();
     }
-    m_isExecuting = 0;
+    m_execution.SetExecuting(false);
     Support::AutoPtr<DSI::IResult> result = DoEndExecution();
     TAVRO_ASSERT(result.IsNull() != m_coalesceParameterSets);
     return result;
@@ -74,22 +58,8 @@ Support::AutoPtr<DSI::IResult> ETModifiedRowsStatement::EndExecution()
 
 void ETModifiedRowsStatement::RecoverFromFailedSet()
 {
-    const uint64_t remaining = m_remainingParamSets - 1;
-    try
-    {
-        Support::AutoPtr<DSI::IResult> dropped = EndExecution();
-        m_remainingParamSets = remaining;
-        if (0 < remaining)
-        {
-            BeginExecution(remaining);
-        }
-    }
-    catch (...)
-    {
-        // The set's own error is the one its caller must see.
-        m_remainingParamSets = remaining;
-        m_failedBegin = std::current_exception();
-    }
+    m_execution.RecoverFromFailedSet([&] { Support::AutoPtr<DSI::IResult> dropped = EndExecution(); },
+                                     [&](uint64_t in_remaining) { BeginExecution(in_remaining); });
 }
 
 } // namespace SQLEngine

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "DSI/IResult.h"
+#include "SQLEngine/ETree/Statement/ETParamSetExecution.h"
 #include "SQLEngine/ETree/Statement/ETStatement.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
-#include <exception>
 #include <vector>
 
 namespace Tavro {
@@ -39,8 +39,8 @@ public:
     Support::AutoPtr<DSI::IResult> EndExecution();
 
     bool IsCoalescingParameterSets() const { return m_coalesceParameterSets; }
-    bool IsExecuting() const { return 0 != m_isExecuting; }
-    uint64_t GetRemainingParamSets() const { return m_remainingParamSets; }
+    bool IsExecuting() const { return m_execution.IsExecuting(); }
+    uint64_t GetRemainingParamSets() const { return m_execution.GetRemainingParamSets(); }
 
 protected:
     explicit ETModifiedRowsStatement(bool in_coalesceParameterSets);
@@ -54,10 +54,7 @@ private:
     void RecoverFromFailedSet();
 
     const bool m_coalesceParameterSets;
-    uint32_t m_isExecuting;
-    uint64_t m_remainingParamSets;
-    // The failure of the last re-begin, owed to the next set.
-    std::exception_ptr m_failedBegin;
+    ETParamSetExecution m_execution;
 };
 
 } // namespace SQLEngine
