@@ -28,14 +28,15 @@ class IUseableIndexMetadata;
 class DSIExtResultSet : public Support::UnsafeSharedObject, public DSI::IResult, public DSI::IBookmarkable
 {
 public:
-    // The kind of data modification a DML batch performs; the engine's
-    // one-row insert of default values announces DSIEXT_DML_INSERT_DEFAULTS.
+    // The kind of data modification a DML batch performs, as the engine's
+    // row-modifying statements announce it (an insert of default values is
+    // an insert); an upsert is an update that inserts when no row matched.
     enum DMLType : int32_t
     {
-        DSIEXT_DML_INSERT_DEFAULTS = 0,
-        DSIEXT_DML_INSERT = 1,
-        DSIEXT_DML_UPDATE = 2,
-        DSIEXT_DML_DELETE = 3
+        DSIEXT_DML_INSERT = 0,
+        DSIEXT_DML_UPDATE = 1,
+        DSIEXT_DML_DELETE = 2,
+        DSIEXT_DML_UPSERT = 3
     };
 
     ~DSIExtResultSet() override;

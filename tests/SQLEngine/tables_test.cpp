@@ -237,9 +237,9 @@ TEST(SimpleResultSetTest, BookmarkSourcesNeedBookmarks)
 TEST(SimpleResultSetTest, DMLBatchForms)
 {
     FixtureTable table(0, false);
-    table.OnStartDMLBatch(DSIExtResultSet::DSIEXT_DML_INSERT_DEFAULTS, 1, std::vector<uint16_t>());
+    table.OnStartDMLBatch(DSIExtResultSet::DSIEXT_DML_INSERT, 1, std::vector<uint16_t>());
     ASSERT_EQ(1u, table.m_batches.size());
-    EXPECT_EQ(DSIExtResultSet::DSIEXT_DML_INSERT_DEFAULTS, table.m_batches[0].first);
+    EXPECT_EQ(DSIExtResultSet::DSIEXT_DML_INSERT, table.m_batches[0].first);
     EXPECT_EQ(1u, table.m_batches[0].second);
     EXPECT_EQ(INVALID_OPERATION, RaisedKey([&] {
                   table.OnStartDMLBatch(DSIExtResultSet::DSIEXT_DML_UPDATE, 3, {0, 2});

@@ -30,7 +30,6 @@
     X(ETIndexedTable, ETRelationalExpr)               \
     X(ETSort, ETRelationalExpr)                       \
     X(ETCachedTable, ETRelationalExpr)                \
-    X(ETTable, ETRelationalExpr)                      \
     X(ETTableConstructor, ETRelationalExpr)           \
     X(ETTop, ETRelationalExpr)                        \
     X(ETUnionAll, ETRelationalExpr)                   \
@@ -43,15 +42,7 @@
     X(ETDummyTable, ETRelationalExpr)                 \
     X(ETNativeRelationalExpr, ETRelationalExpr)       \
     X(ETConditionedJoin, ETRelationalExpr)            \
-    X(ETSeekConditionGenerator, ETNode)               \
-    X(ETInsert, ETStatement)                          \
-    X(ETInsertModifiedRows, ETStatement)              \
-    X(ETInsertDefaults, ETStatement)                  \
-    X(ETInsertDefaultsModifiedRows, ETStatement)      \
-    X(ETSearchedDelete, ETStatement)                  \
-    X(ETSearchedDeleteModifiedRows, ETStatement)      \
-    X(ETSearchedUpdate, ETStatement)                  \
-    X(ETSearchedUpdateModifiedRows, ETStatement)
+    X(ETSeekConditionGenerator, ETNode)
 
 namespace Tavro {
 namespace SQLEngine {

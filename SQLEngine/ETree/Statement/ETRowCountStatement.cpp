@@ -1,7 +1,5 @@
 #include "SQLEngine/ETree/Statement/ETRowCountStatement.h"
 
-#include "SQLEngine/SESqlEngineException.h"
-
 namespace Tavro {
 namespace SQLEngine {
 
@@ -11,40 +9,21 @@ const char* const SOURCE = "ETree/Statement/ETRowCountStatement";
 
 } // namespace
 
-ETRowCountStatement::ETRowCountStatement() : m_isExecuting(0), m_remainingParamSets(0) {}
+ETRowCountStatement::ETRowCountStatement() = default;
 
 ETRowCountStatement::~ETRowCountStatement() = default;
 
 void ETRowCountStatement::BeginExecution(uint64_t in_numParamSets)
 {
-    if (0 == in_numParamSets)
-    {
-        SETHROW_INVALID_ARG_IN(SOURCE);
-    }
-    m_failedBegin = nullptr;
-    m_remainingParamSets = in_numParamSets;
+    m_execution.Announce(in_numParamSets, SOURCE);
     EndExecution();
     DoBeginExecution(in_numParamSets);
-    m_isExecuting = 1;
+    m_execution.SetExecuting(true);
 }
 
 void ETRowCountStatement::ExecuteCurrentParamSet()
 {
-    if (m_failedBegin && (0 < m_remainingParamSets))
-    {
-        const std::exception_ptr failure = m_failedBegin;
-        m_failedBegin = nullptr;
-        RecoverFromFailedSet();
-        std::rethrow_exception(failure);
-    }
-    if (!IsExecuting())
-    {
-        SETHROW_INVALID_OPR_IN("ExecuteCurrentParamSet", SOURCE);
-    }
-    if (0 == m_remainingParamSets)
-    {
-        SETHROW_INVALID_OPR_IN("ExecuteCurrentParamSet", SOURCE);
-    }
+    m_execution.CheckCanExecute([&] { RecoverFromFailedSet(); }, SOURCE);
     try
     {
         DoExecuteCurrentParamSet();
@@ -54,36 +33,22 @@ void ETRowCountStatement::ExecuteCurrentParamSet()
         RecoverFromFailedSet();
         throw;
     }
-    --m_remainingParamSets;
+    m_execution.ConsumeSet();
 }
 
 void ETRowCountStatement::EndExecution()
 {
     if (IsExecuting())
     {
-        m_isExecuting = 0;
+        m_execution.SetExecuting(false);
         DoEndExecution();
     }
 }
 
 void ETRowCountStatement::RecoverFromFailedSet()
 {
-    const uint64_t remaining = m_remainingParamSets - 1;
-    try
-    {
-        EndExecution();
-        m_remainingParamSets = remaining;
-        if (0 < remaining)
-        {
-            BeginExecution(remaining);
-        }
-    }
-    catch (...)
-    {
-        // The set's own error is the one its caller must see.
-        m_remainingParamSets = remaining;
-        m_failedBegin = std::current_exception();
-    }
+    m_execution.RecoverFromFailedSet([&] { EndExecution(); },
+                                     [&](uint64_t in_remaining) { BeginExecution(in_remaining); });
 }
 
 } // namespace SQLEngine

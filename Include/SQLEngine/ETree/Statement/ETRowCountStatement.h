@@ -1,9 +1,9 @@
 #pragma once
 
+#include "SQLEngine/ETree/Statement/ETParamSetExecution.h"
 #include "SQLEngine/ETree/Statement/ETStatement.h"
 
 #include <cstdint>
-#include <exception>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -33,8 +33,8 @@ public:
     // Ends an execution under way; otherwise nothing.
     void EndExecution();
 
-    bool IsExecuting() const { return 0 != m_isExecuting; }
-    uint64_t GetRemainingParamSets() const { return m_remainingParamSets; }
+    bool IsExecuting() const { return m_execution.IsExecuting(); }
+    uint64_t GetRemainingParamSets() const { return m_execution.GetRemainingParamSets(); }
 
 protected:
     ETRowCountStatement();
@@ -47,10 +47,7 @@ private:
     // The set is consumed; the statement is begun again when sets remain.
     void RecoverFromFailedSet();
 
-    uint32_t m_isExecuting;
-    uint64_t m_remainingParamSets;
-    // The failure of the last re-begin, owed to the next set.
-    std::exception_ptr m_failedBegin;
+    ETParamSetExecution m_execution;
 };
 
 } // namespace SQLEngine
