@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DSI/IResult.h"
-#include "SQLEngine/SESortSpec.h"
+#include "SQLEngine/SESortKeys.h"
 #include "Support/AutoPtr.h"
 
 #include <atomic>

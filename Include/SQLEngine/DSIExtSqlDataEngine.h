@@ -3,7 +3,7 @@
 #include "DSI/DSIDataEngine.h"
 #include "DSI/ITableTemplate.h"
 #include "SQLEngine/DSIExtDataEnginePropertyKey.h"
-#include "SQLEngine/SESortSpec.h"
+#include "SQLEngine/SESortKeys.h"
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"

@@ -4,7 +4,7 @@
 #include "SQLEngine/ETMoveMode.h"
 #include "SQLEngine/ETRowComparator.h"
 #include "SQLEngine/ETTemporaryTable.h"
-#include "SQLEngine/SESortSpec.h"
+#include "SQLEngine/SESortKeys.h"
 #include "Support/AutoPtr.h"
 
 #include <atomic>

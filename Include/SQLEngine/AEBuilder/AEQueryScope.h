@@ -4,7 +4,7 @@
 #include "SQLEngine/AEBuilder/AEQuerySpecInfo.h"
 #include "SQLEngine/AEBuilder/AETableSymbols.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
-#include "SQLEngine/SESortSpec.h"
+#include "SQLEngine/SESortKeys.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
 

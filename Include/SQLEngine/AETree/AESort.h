@@ -2,7 +2,7 @@
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Relational/AEUnaryRelationalExpr.h"
-#include "SQLEngine/SESortSpec.h"
+#include "SQLEngine/SESortKeys.h"
 #include "Support/AutoPtr.h"
 
 #include <vector>

@@ -14,7 +14,7 @@
 #include "SQLEngine/ETree/Statement/DDL/ETCreateTableStatement.h"
 #include "SQLEngine/ETree/Statement/DDL/ETDropIndexStatement.h"
 #include "SQLEngine/ETree/Statement/DDL/ETDropTableStatement.h"
-#include "SQLEngine/ETree/Statement/ETPiecewiseCopy.h"
+#include "SQLEngine/ETree/Statement/ETChunkedValueCopy.h"
 #include "SQLEngine/IIndexMetadata.h"
 #include "etree_testing.h"
 

@@ -185,7 +185,7 @@ public:
               Tavro::SQLEngine::DSIExtTableOpenType in_openType) override;
 
     // Table definitions, recorded in the catalog's call log: CreateTable
-    // makes an empty table of the specification, DropTable takes the table
+    // makes an empty table of the described columns, DropTable takes the table
     // away, BeginCreateTable hands out the catalog's template.
     void CreateTable(Tavro::Support::SharedPtr<Tavro::SQLEngine::TableSpecification> in_specification) override;
     Tavro::Support::AutoPtr<Tavro::DSI::ITableTemplate>

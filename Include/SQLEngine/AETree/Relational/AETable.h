@@ -5,7 +5,7 @@
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/DSIExtResultSet.h"
-#include "SQLEngine/SESortSpec.h"
+#include "SQLEngine/SESortKeys.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SQLEngine/SESortSpec.h"
+#include "SQLEngine/SESortKeys.h"
 #include "Support/AutoPtr.h"
 
 #include <atomic>

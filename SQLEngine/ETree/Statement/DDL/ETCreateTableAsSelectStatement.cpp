@@ -9,7 +9,7 @@
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
-#include "SQLEngine/ETree/Statement/ETPiecewiseCopy.h"
+#include "SQLEngine/ETree/Statement/ETChunkedValueCopy.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/SEFunctionNames.h"
 #include "SQLEngine/SESqlEngineException.h"

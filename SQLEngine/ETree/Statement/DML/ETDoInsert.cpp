@@ -4,7 +4,7 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
-#include "SQLEngine/ETree/Statement/ETPiecewiseCopy.h"
+#include "SQLEngine/ETree/Statement/ETChunkedValueCopy.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/ETree/Value/ETValueList.h"
 #include "SQLEngine/SESqlEngineException.h"

@@ -1,7 +1,7 @@
 #include "SQLEngine/ETree/Statement/DML/ETDoInsertDefaults.h"
 
 #include "SQLEngine/ETree/Relational/ETTable.h"
-#include "SQLEngine/ETree/Statement/ETPiecewiseCopy.h"
+#include "SQLEngine/ETree/Statement/ETChunkedValueCopy.h"
 #include "SQLEngine/SESqlEngineException.h"
 
 #include <utility>

@@ -5,7 +5,7 @@
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Relational/ETUpdatableRelationalExpr.h"
 #include "SQLEngine/ETree/Statement/DML/ETSearchedRows.h"
-#include "SQLEngine/ETree/Statement/ETPiecewiseCopy.h"
+#include "SQLEngine/ETree/Statement/ETChunkedValueCopy.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/Tavro.h"

@@ -6,13 +6,13 @@
 namespace Tavro {
 namespace SQLEngine {
 
-// CREATE TABLE: the data engine creates the table of the specification
-// unless it already has one of that name. The test and the creation are two
+// CREATE TABLE: the data engine creates the table the statement describes
+// (its name, columns and options) unless it already has one of that name. The test and the creation are two
 // calls, with nothing held between them.
 class ETCreateTableStatement : public ETDDLStatement
 {
 public:
-    // A null specification raises the invalid-argument error.
+    // A null table description raises the invalid-argument error.
     ETCreateTableStatement(DSIExtDataEngineContext* in_context,
                            Support::SharedPtr<TableSpecification> in_specification);
     ~ETCreateTableStatement() override;

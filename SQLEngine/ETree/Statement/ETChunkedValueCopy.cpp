@@ -1,4 +1,4 @@
-#include "SQLEngine/ETree/Statement/ETPiecewiseCopy.h"
+#include "SQLEngine/ETree/Statement/ETChunkedValueCopy.h"
 
 #include "DSI/DSIDriverSingleton.h"
 #include "SQLEngine/SESqlEngineException.h"
