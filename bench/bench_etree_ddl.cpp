@@ -3,6 +3,7 @@
 // a plain loop that reads the same relation and makes the same AppendRow and
 // WriteData calls with the same values (target within 1.5 times).
 #include "bench_etree_engine.h"
+#include "bench_etree_row_copy.h"
 #include "bench_reference.h"
 
 #include "DSI/ITableTemplate.h"
@@ -31,25 +32,12 @@ namespace {
 using namespace Tavro::SQLEngine;
 using DDLTesting::ColumnSpec;
 using DDLTesting::QueryRelation;
-using ETreeTesting::FakeRelation;
-using ETreeTesting::TestCell;
 using Tavro::Support::AutoPtr;
 using Tavro::Support::SharedPtr;
 
-constexpr size_t ROWS = 1000 * 1000;
-const std::vector<ColumnSpec> COLUMNS = {{"i", SQL_INTEGER}, {"d", SQL_DOUBLE}, {"v", SQL_VARCHAR, 32}};
-
-std::vector<FakeRelation::Row> Rows()
-{
-    std::vector<FakeRelation::Row> rows;
-    rows.reserve(ROWS);
-    for (size_t row = 0; row < ROWS; ++row)
-    {
-        rows.push_back({TestCell::Int32(static_cast<int32_t>(row)), TestCell::Of(row * 0.5),
-                        TestCell::Text("value " + std::to_string(row))});
-    }
-    return rows;
-}
+using FerrowBench::COLUMNS;
+using FerrowBench::ROWS;
+using FerrowBench::Rows;
 
 // Adds up the lengths and offsets it is given, so that no call is left out.
 class SummingTemplate : public Tavro::DSI::ITableTemplate
@@ -105,13 +93,7 @@ void BM_PlainCopyLoop(benchmark::State& state)
 {
     FerrowBench::WithEngine([&] {
         QueryRelation relation(COLUMNS, Rows());
-        std::vector<ETDataRequest> requests;
-        requests.reserve(COLUMNS.size());
-        for (uint16_t column = 0; column < COLUMNS.size(); ++column)
-        {
-            requests.emplace_back(relation.GetColumn(column)->GetMetadata(), false);
-            requests.back().SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
-        }
+        std::vector<ETDataRequest> requests = FerrowBench::WholeValueRequests(relation);
         uint64_t sum = 0;
         const ETMoveRequest next(Tavro::DSI::DSI_DIR_NEXT, 1);
         for (auto _ : state)
