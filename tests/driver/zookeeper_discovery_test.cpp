@@ -58,6 +58,10 @@ private:
 bool AnswersSrvr(int in_port)
 {
     const int socketFd = socket(AF_INET, SOCK_STREAM, 0);
+    // A server still starting may take the connection and never answer: the
+    // probe gives up and the caller asks again.
+    const timeval patience = {2, 0};
+    setsockopt(socketFd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
