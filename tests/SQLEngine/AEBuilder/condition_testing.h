@@ -113,21 +113,22 @@ protected:
     }
 
     // The condition of the statement's clause node (WHERE or HAVING), built
-    // in the scope under the clause after its FROM list.
-    AutoPtr<AEBooleanExpr> BuildClause(const std::string& in_sql, PSNonTerminalType in_clauseKind,
-                                       AEQSClauseType in_clause, SharedPtr<AEQueryScope> in_scope)
+    // in the scope under the clause.
+    AutoPtr<AEBooleanExpr> Condition(const std::string& in_sql, PSNonTerminalType in_clauseKind,
+                                     AEQSClauseType in_clause, const SharedPtr<AEQueryScope>& in_scope)
     {
-        BuildFrom(in_sql, in_scope);
         PSParseNode* clause = Parse(in_sql, in_clauseKind);
         in_scope->SetCurrentClause(in_clause);
         return AEBooleanExprBuilder(in_scope).Build(clause->GetChild(0));
     }
 
-    // The WHERE condition of the statement in a fresh topmost scope.
+    // The WHERE condition of the statement in a fresh topmost scope, after
+    // its FROM list.
     AutoPtr<AEBooleanExpr> Where(const std::string& in_sql)
     {
         m_scope = AEQueryScope::CreateQueryScope(*m_engine);
-        return BuildClause(in_sql, PS_NT_WHERE_CLAUSE, AE_QS_WHERE, m_scope);
+        BuildFrom(in_sql, m_scope);
+        return Condition(in_sql, PS_NT_WHERE_CLAUSE, AE_QS_WHERE, m_scope);
     }
 
     std::string Outline(AENode* in_root) { return m_log.Outline(in_root); }
