@@ -4,7 +4,14 @@
 #include "condition_testing.h"
 #include "../AETree/LeafStatement.h"
 
+#include "SQLEngine/AEBuilder/Boolean/AEBooleanExprProcessors.h"
 #include "SQLEngine/AEBuilder/Boolean/AEPredicateBuilders.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Statement/AECloneValidator.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
@@ -267,4 +274,78 @@ TEST_F(SearchConditionTest, BetweenKeepsTwoSeparateListsOverEqualNodes)
         EXPECT_TRUE(tested[0]->IsEqual(tested[1])) << sql;
         EXPECT_EQ(tested[1], tested[1]->GetChild(0)->GetParent()) << sql;
     }
+}
+
+TEST_F(SearchConditionTest, ChainsAtTheParsersDepthLimitBuildAndPassBothProcessors)
+{
+    for (const char* connective : {" AND ", " OR "})
+    {
+        // The longest chain the parser still accepts.
+        size_t terms = PSNonTerminalParseNode::MAX_TREE_HEIGHT;
+        std::string sql;
+        for (;; --terms)
+        {
+            sql = "SELECT a FROM t WHERE 1 = 1";
+            for (size_t term = 1; term < terms; ++term)
+            {
+                sql += connective + std::string("2 = 2");
+            }
+            if (!Raised([&] { PSParser::Parse(&m_connection, ParserTesting::Utf8(sql), true); }).has_value())
+            {
+                break;
+            }
+        }
+        ASSERT_GT(terms, PSNonTerminalParseNode::MAX_TREE_HEIGHT - 10) << connective;
+        AutoPtr<AEBooleanExpr> condition = Where(sql);
+        AEBooleanExprProcessor::Process(*condition, m_scope);
+        AEBooleanExprOuterRefProcessor::Process(*condition, m_scope);
+        // One level per connective: OR chains nest to the left, AND chains
+        // (regrouped) to the right.
+        const bool isAnd = (" AND " == std::string(connective));
+        EXPECT_EQ(isAnd, !condition->GetAsBinaryBooleanExpr()->GetLeftOperand()->IsBinaryBooleanExpr());
+        size_t levels = 0;
+        for (AEBooleanExpr* node = condition.Get(); node->IsBinaryBooleanExpr(); ++levels)
+        {
+            AEBinaryBooleanExpr* both = node->GetAsBinaryBooleanExpr();
+            node = both->GetLeftOperand()->IsBinaryBooleanExpr() ? both->GetLeftOperand() : both->GetRightOperand();
+        }
+        EXPECT_EQ(terms - 1, levels) << connective;
+    }
+}
+
+TEST_F(SearchConditionTest, TheCloneValidatorCanLeaveReferencesOutsideTheCopy)
+{
+    // A value list holding a subquery over u that also reads the enclosing
+    // query's table t, as the tested value of a BETWEEN may.
+    BuildFrom("SELECT a FROM t", m_scope);
+    AENamedRelationalExpr* outer = m_relations.back()->GetAsNamedRelationalExpr();
+    DSIExtDataEngineContext* context = m_engine->GetContext();
+    AETable* inner = new AETable(
+        m_engine->OpenTable(tavro_wstring(), tavro_wstring(), tavro_wstring(L"u"), m_scope->GetTableOpenType()));
+    AutoPtr<AEValueList> left(new AEValueList());
+    left->AddNode(SharedPtr<AEValueExpr>(new AEColumn(inner, 0)));
+    AutoPtr<AEValueList> right(new AEValueList());
+    right->AddNode(SharedPtr<AEValueExpr>(new AEColumn(outer, 0)));
+    AutoPtr<AEBooleanExpr> condition(new AEComparison(context, SE_COMP_EQ, std::move(left), std::move(right)));
+    AutoPtr<AERelationalExpr> select(new AESelect(AutoPtr<AERelationalExpr>(inner), std::move(condition)));
+    AutoPtr<AEValueList> projection(new AEValueList());
+    projection->AddNode(SharedPtr<AEValueExpr>(new AEColumn(inner, 1)));
+    AEValueList tested;
+    tested.AddNode(SharedPtr<AEValueExpr>(new AEValueSubQuery(
+        AutoPtr<AERelationalExpr>(new AEProject(std::move(select), std::move(projection))), true)));
+
+    // A statement's copy must hold every relation it reads.
+    AutoPtr<AEValueList> strict = CloneNode(tested);
+    EXPECT_TRUE(FerrowTest::RaisesA<SELogicErrorException>([&] { AECloneValidator().Validate(strict.Get()); }));
+
+    AutoPtr<AEValueList> copy = CloneNode(tested);
+    AECloneValidator(AECloneValidator::LEAVE_OUTER_REFERENCES).Validate(copy.Get());
+    AENode* copiedProject = copy->GetChild(0)->GetChild(0);
+    AENode* copiedSelect = copiedProject->GetChild(0);
+    AENode* copiedInner = copiedSelect->GetChild(0);
+    ASSERT_NE(inner, copiedInner);
+    AEComparison* copiedCondition = copiedSelect->GetChild(1)->GetAsBooleanExpr()->GetAsComparison();
+    EXPECT_EQ(copiedInner, copiedCondition->GetLeftOperand()->GetChild(0)->GetAsColumn()->GetNamedRelationalExpr());
+    EXPECT_EQ(outer, copiedCondition->GetRightOperand()->GetChild(0)->GetAsColumn()->GetNamedRelationalExpr());
+    EXPECT_EQ(copiedInner, copiedProject->GetChild(1)->GetChild(0)->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr());
 }
