@@ -34,6 +34,21 @@ inline bool IsOfKind(PSParseNode* in_node, PSNonTerminalType in_kind)
     return (PS_DT_PARENT == in_node->GetDataType()) && (in_kind == in_node->GetNonTerminalType());
 }
 
+// The entry of a table whose entries are keyed by a parse kind (m_kind),
+// or null.
+template <class Entry, size_t N>
+const Entry* FindByKind(const Entry (&in_table)[N], PSNonTerminalType in_kind)
+{
+    for (const Entry& entry : in_table)
+    {
+        if (in_kind == entry.m_kind)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace SQLEngine
 } // namespace Tavro
 

@@ -54,16 +54,12 @@ AEBooleanExprBuilder::~AEBooleanExprBuilder() = default;
 void AEBooleanExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)
 {
     TAVRO_ASSERT(in_node);
-    const PSNonTerminalType kind = in_node->GetNonTerminalType();
-    for (const Dispatch& entry : DISPATCH)
+    const Dispatch* entry = FindByKind(DISPATCH, in_node->GetNonTerminalType());
+    if (nullptr == entry)
     {
-        if (kind == entry.m_kind)
-        {
-            (this->*entry.m_build)(in_node);
-            return;
-        }
+        SETHROW_INVALID_PT_IN(SOURCE_PATH);
     }
-    SETHROW_INVALID_PT_IN(SOURCE_PATH);
+    (this->*entry->m_build)(in_node);
 }
 
 template <class PredicateBuilder>

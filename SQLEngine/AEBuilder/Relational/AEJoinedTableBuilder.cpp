@@ -28,18 +28,6 @@ const JoinKind JOIN_KINDS[] = {
     {PS_NT_FULL_OUTER_JOIN, AE_FULL_OUTER_JOIN},
 };
 
-const JoinKind* FindJoinKind(PSNonTerminalType in_kind)
-{
-    for (const JoinKind& join : JOIN_KINDS)
-    {
-        if (in_kind == join.m_kind)
-        {
-            return &join;
-        }
-    }
-    return nullptr;
-}
-
 // Sets the scope's current join for the time its ON condition is built and
 // clears it on every way out, a failure included.
 class CurrentJoinExpr
@@ -58,7 +46,7 @@ private:
 
 AEJoinType TranslateJoinType(PSNonTerminalType in_kind)
 {
-    const JoinKind* join = FindJoinKind(in_kind);
+    const JoinKind* join = FindByKind(JOIN_KINDS, in_kind);
     if (nullptr == join)
     {
         SETHROW_INVALID_ARG_IN(SOURCE_PATH);
@@ -82,7 +70,7 @@ void AEJoinedTableBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_
     {
         BuildCrossJoin(in_node);
     }
-    else if (nullptr != FindJoinKind(kind))
+    else if (nullptr != FindByKind(JOIN_KINDS, kind))
     {
         BuildJoin(kind, in_node);
     }

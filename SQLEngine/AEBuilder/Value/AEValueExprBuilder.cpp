@@ -37,18 +37,6 @@ const AggregateKind AGGREGATE_KINDS[] = {
     {PS_NT_SUM, SE_FUNCT_SUM},           {PS_NT_VAR, SE_FUNCT_VARIANCE}, {PS_NT_VAR_POP, SE_FUNCT_VARIANCE_POP},
 };
 
-const AggregateKind* FindAggregate(PSNonTerminalType in_kind)
-{
-    for (const AggregateKind& aggregate : AGGREGATE_KINDS)
-    {
-        if (in_kind == aggregate.m_kind)
-        {
-            return &aggregate;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 AEValueExprBuilder::AEValueExprBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
@@ -89,7 +77,7 @@ void AEValueExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_no
         m_nodePtr = AEColumnBuilder(m_queryScope).Build(in_node);
         return;
     }
-    if (const AggregateKind* aggregate = FindAggregate(kind))
+    if (const AggregateKind* aggregate = FindByKind(AGGREGATE_KINDS, kind))
     {
         BuildAggrFunction(aggregate->m_function, in_node);
         return;

@@ -48,6 +48,15 @@ protected:
         return condition;
     }
 
+    // The WHERE condition of the statement built in a new scope nested in
+    // the fixture's, before the outer-reference pass.
+    AutoPtr<AEBooleanExpr> NestedWhere(const std::string& in_sql, SharedPtr<AEQueryScope>& out_nested)
+    {
+        out_nested = AEQueryScope::CreateQueryScope(m_scope);
+        BuildFrom(in_sql, out_nested);
+        return Condition(in_sql, PS_NT_WHERE_CLAUSE, AE_QS_WHERE, out_nested);
+    }
+
     static AEProxyColumn* Proxy(AENode* in_node)
     {
         EXPECT_EQ(AE_NT_VX_PROXYCOLUMN, in_node->GetNodeType()) << in_node->GetLogString().GetAsUTF8();
@@ -150,10 +159,8 @@ TEST_F(OperandPassTest, AnOuterColumnBecomesTheEnclosingBlocksGroupingProxy)
     BuildFromAndGroups(outerSql, m_scope);
     m_scope->SetCurrentClause(AE_QS_HAVING);
 
-    SharedPtr<AEQueryScope> nested = AEQueryScope::CreateQueryScope(m_scope);
-    const std::string sql = "SELECT a FROM t WHERE t.a = w.g AND w.g IN (1, t.b)";
-    BuildFrom(sql, nested);
-    AutoPtr<AEBooleanExpr> condition = Condition(sql, PS_NT_WHERE_CLAUSE, AE_QS_WHERE, nested);
+    SharedPtr<AEQueryScope> nested;
+    AutoPtr<AEBooleanExpr> condition = NestedWhere("SELECT a FROM t WHERE t.a = w.g AND w.g IN (1, t.b)", nested);
     AEBooleanExprOuterRefProcessor::Process(*condition, nested);
     // AEAnd(t.a = w.g, w.g IN (1, t.b))
     AEComparison* equals = condition->GetAsBinaryBooleanExpr()->GetLeftOperand()->GetAsComparison();
@@ -166,10 +173,8 @@ TEST_F(OperandPassTest, AnOuterColumnBecomesTheEnclosingBlocksGroupingProxy)
     EXPECT_EQ(AE_NT_VX_COLUMN, in->GetRightOperand()->GetChild(1)->GetNodeType());
 
     // An ungrouped column of the enclosing block is refused there.
-    SharedPtr<AEQueryScope> other = AEQueryScope::CreateQueryScope(m_scope);
-    const std::string ungrouped = "SELECT a FROM t WHERE t.a = w.a";
-    BuildFrom(ungrouped, other);
-    AutoPtr<AEBooleanExpr> refused = Condition(ungrouped, PS_NT_WHERE_CLAUSE, AE_QS_WHERE, other);
+    SharedPtr<AEQueryScope> other;
+    AutoPtr<AEBooleanExpr> refused = NestedWhere("SELECT a FROM t WHERE t.a = w.a", other);
     const auto raised = Raised([&] { AEBooleanExprOuterRefProcessor::Process(*refused, other); });
     ASSERT_TRUE(raised.has_value());
     EXPECT_EQ("NonGroupingColInSelList", Key(*raised));
@@ -179,10 +184,8 @@ TEST_F(OperandPassTest, AnOuterColumnOfAnUngroupedSelectListIsRegisteredThere)
 {
     BuildFrom("SELECT g FROM w", m_scope);
     m_scope->SetCurrentClause(AE_QS_SELECT_LIST);
-    SharedPtr<AEQueryScope> nested = AEQueryScope::CreateQueryScope(m_scope);
-    const std::string sql = "SELECT a FROM t WHERE t.a = w.g";
-    BuildFrom(sql, nested);
-    AutoPtr<AEBooleanExpr> condition = Condition(sql, PS_NT_WHERE_CLAUSE, AE_QS_WHERE, nested);
+    SharedPtr<AEQueryScope> nested;
+    AutoPtr<AEBooleanExpr> condition = NestedWhere("SELECT a FROM t WHERE t.a = w.g", nested);
     AEBooleanExprOuterRefProcessor::Process(*condition, nested);
     AENode* outer = condition->GetAsComparison()->GetRightOperand()->GetChild(0);
     ASSERT_EQ(AE_NT_VX_COLUMN, outer->GetNodeType());
