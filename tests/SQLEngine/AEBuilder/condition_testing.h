@@ -13,6 +13,8 @@
 #include "SQLEngine/AEBuilder/Relational/AETableRefBuilder.h"
 #include "SQLEngine/AETree/AETreeLog.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParser.h"
 #include "SQLEngine/Parser/PSRootParseNode.h"
@@ -22,6 +24,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -82,7 +85,33 @@ protected:
     }
 
     void SetUp() override { m_log.Open(); }
-    void TearDown() override { m_log.Close(); }
+    // The aggregation lists of grouped scopes are taken, as the query
+    // specification builder takes them into its aggregation node: their
+    // entries keep their scope alive.
+    void TearDown() override
+    {
+        for (const SharedPtr<AEQueryScope>& scope : m_groupedScopes)
+        {
+            scope->TakeAggrList();
+        }
+        m_log.Close();
+    }
+
+    // Registers a grouping expression of the scope (clause GROUP BY).
+    void Group(const SharedPtr<AEQueryScope>& in_scope, SharedPtr<AEValueExpr> in_expression)
+    {
+        in_scope->SetCurrentClause(AE_QS_GROUP_BY);
+        in_scope->AddGroupingExpr(std::move(in_expression));
+        m_groupedScopes.push_back(in_scope);
+    }
+
+    // The scope's aggregation list, taken by the test instead of the fixture.
+    AutoPtr<AEValueList> TakeAggregation(const SharedPtr<AEQueryScope>& in_scope)
+    {
+        m_groupedScopes.erase(std::remove(m_groupedScopes.begin(), m_groupedScopes.end(), in_scope),
+                              m_groupedScopes.end());
+        return in_scope->TakeAggrList();
+    }
 
     // The parse tree of the statement; the first node of the kind in it.
     PSParseNode* Parse(const std::string& in_sql, PSNonTerminalType in_kind)
@@ -139,6 +168,7 @@ protected:
     SharedPtr<AEQueryScope> m_scope;
     std::vector<AutoPtr<PSRootParseNode>> m_trees;
     std::vector<AutoPtr<AERelationalExpr>> m_relations;
+    std::vector<SharedPtr<AEQueryScope>> m_groupedScopes;
 };
 
 // The lines joined, each ended by a newline.

@@ -139,7 +139,7 @@ TEST_F(JoinedTableTest, TheOuterReferencePassRunsOnAnOnConditionOfANestedScopeOn
     grouped.m_columnName = tavro_wstring(L"g");
     AEColumnInfo info;
     m_scope->ResolveColumn(grouped, info);
-    m_scope->AddGroupingExpr(SharedPtr<AEValueExpr>(new AEColumn(info)));
+    Group(m_scope, SharedPtr<AEValueExpr>(new AEColumn(info)));
     m_scope->SetCurrentClause(AE_QS_HAVING);
 
     SharedPtr<AEQueryScope> nested = AEQueryScope::CreateQueryScope(m_scope);

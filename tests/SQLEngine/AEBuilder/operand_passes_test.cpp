@@ -32,10 +32,10 @@ protected:
     {
         BuildFrom(in_sql, in_scope);
         PSParseNode* groups = Parse(in_sql, PS_NT_GROUPBY_EXPRESSION_LIST);
-        in_scope->SetCurrentClause(AE_QS_GROUP_BY);
         for (size_t index = 0; index < groups->GetChildCount(); ++index)
         {
-            in_scope->AddGroupingExpr(AEValueExprBuilder(in_scope).Build(groups->GetChild(index)));
+            in_scope->SetCurrentClause(AE_QS_GROUP_BY);
+            Group(in_scope, AEValueExprBuilder(in_scope).Build(groups->GetChild(index)));
         }
     }
 
@@ -90,7 +90,8 @@ TEST_F(OperandPassTest, AnAggregateInHavingBecomesAProxyAndALiteralStaysTheSameN
     ASSERT_NE(nullptr, group);
     EXPECT_EQ(AE_NT_VX_COLUMN, group->GetRefVal()->GetNodeType());
     // The grouping expression a and the one aggregate.
-    EXPECT_EQ(2u, m_scope->TakeAggrList()->GetChildCount());
+    AutoPtr<AEValueList> aggregation = TakeAggregation(m_scope);
+    EXPECT_EQ(2u, aggregation->GetChildCount());
 }
 
 TEST_F(OperandPassTest, AnUngroupedColumnInHavingIsRefused)
