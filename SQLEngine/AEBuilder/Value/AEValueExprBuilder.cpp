@@ -1,17 +1,43 @@
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
 
+#include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEBuilder/Value/AEColumnBuilder.h"
+#include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Value/AEAggrFunction.h"
 #include "SQLEngine/AETree/Value/AEIntervalLiteral.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSIntervalLiteralParseNode.h"
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 
 namespace Tavro {
 namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_PATH = "AEBuilder/Value/AEValueExprBuilder";
+
+// The engine's aggregates by the kind of their parse node.
+struct AggregateKind
+{
+    PSNonTerminalType m_kind;
+    SEAggrFunctionID m_function;
+};
+
+const AggregateKind AGGREGATE_KINDS[] = {
+    {PS_NT_AVG, SE_FUNCT_AVG},           {PS_NT_COUNT, SE_FUNCT_COUNT},   {PS_NT_MAX, SE_FUNCT_MAX},
+    {PS_NT_MIN, SE_FUNCT_MIN},           {PS_NT_STDDEV, SE_FUNCT_STDDEV}, {PS_NT_STDDEV_POP, SE_FUNCT_STDDEV_POP},
+    {PS_NT_SUM, SE_FUNCT_SUM},           {PS_NT_VAR, SE_FUNCT_VARIANCE}, {PS_NT_VAR_POP, SE_FUNCT_VARIANCE_POP},
+};
+
+} // namespace
 
 AEValueExprBuilder::AEValueExprBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
     : m_queryScope(std::move(in_queryScope))
@@ -40,6 +66,45 @@ void AEValueExprBuilder::VisitParameterParseNode(PSParameterParseNode* in_node)
     AEParameter* parameter = new AEParameter(in_node->GetIndex(), in_node->IsDefaultValue(), context);
     m_nodePtr = Support::SharedPtr<AEValueExpr>(parameter);
     context->AddParameter(parameter);
+}
+
+void AEValueExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)
+{
+    TAVRO_ASSERT(in_node);
+    const PSNonTerminalType kind = in_node->GetNonTerminalType();
+    if (PS_NT_COLUMN_REFERENCE == kind)
+    {
+        m_nodePtr = AEColumnBuilder(m_queryScope).Build(in_node);
+        return;
+    }
+    if (const AggregateKind* aggregate = FindByKind(AGGREGATE_KINDS, kind))
+    {
+        BuildAggrFunction(aggregate->m_function, in_node);
+        return;
+    }
+    AEParseTreeVisitor::VisitNonTerminalParseNode(in_node);
+}
+
+void AEValueExprBuilder::BuildAggrFunction(SEAggrFunctionID in_function, PSNonTerminalParseNode* in_node)
+{
+    if ((SE_FUNCT_COUNT == in_function) && (1 == in_node->GetChildCount()))
+    {
+        Support::SharedPtr<AEValueExpr> countStar(new AECountStarAggrFunction());
+        AESemantics::CheckAggrFnColRefs(countStar.Get(), m_queryScope.Get());
+        m_nodePtr = countStar;
+        return;
+    }
+    AE_REQUIRE_SHAPE(in_node, 2, 0, SOURCE_PATH);
+    Support::SharedPtr<AEValueExpr> operand = AEValueExprBuilder(m_queryScope).Build(in_node->GetChild(1));
+    if (AESemantics::FindSetFnsAndSubQueries(operand.Get()))
+    {
+        SETHROW(SE_ERR_NESTED_AGGR_FN_NOT_ALLOWED);
+    }
+    AESemantics::CheckAggrFnColRefs(operand.Get(), m_queryScope.Get());
+    DSIExtCustomBehaviorProvider* behaviours = m_queryScope->GetDataEngine().GetContext()->GetCustomBehaviorProvider();
+    m_nodePtr = Support::SharedPtr<AEValueExpr>(
+        new AEAggrFunction(in_function, AEUtils::GetSetQuantifier(in_node, 0), operand,
+                           (nullptr == behaviours) ? nullptr : behaviours->GetCoercionHandler()));
 }
 
 } // namespace SQLEngine

@@ -90,6 +90,11 @@ AERelationalExpr* AECloneValidator::GetTarget(const AERelationalExpr* in_relatio
             return entry.second;
         }
     }
+    if (LEAVE_OUTER_REFERENCES == m_mode)
+    {
+        // A relation outside the copy: the copy reads it as the source did.
+        return const_cast<AERelationalExpr*>(in_relation);
+    }
     SETHROW_LOGIC_ERROR_IN(CLONE_VALIDATOR_SOURCE_PATH);
 }
 

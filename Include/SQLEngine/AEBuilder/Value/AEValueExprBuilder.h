@@ -2,6 +2,7 @@
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/SEFunctionNames.h"
 #include "Support/SharedObject.h"
 
 namespace Tavro {
@@ -10,8 +11,9 @@ namespace SQLEngine {
 class AEQueryScope;
 
 // Builds one value expression in a query scope. So far it builds literals,
-// interval literals and parameter markers; every other parse node is refused
-// as an invalid parse tree until its value builder comes.
+// interval literals, parameter markers, column references and the engine's
+// aggregate functions; every other parse node is refused as an invalid parse
+// tree until its value builder comes.
 class AEValueExprBuilder : public AEBuilderBaseT<AEValueExpr, Support::SharedPtr<AEValueExpr>>
 {
 public:
@@ -24,6 +26,12 @@ protected:
     // One AEParameter per marker, with the marker's index and DEFAULT flag,
     // registered with the data-engine context.
     void VisitParameterParseNode(PSParameterParseNode* in_node) override;
+    void VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node) override;
+
+    // COUNT(*) from a COUNT node of one child; otherwise the operand of child
+    // 1 (which may hold neither an aggregate nor a subquery) under the set
+    // quantifier of child 0, checked against the clause being built.
+    void BuildAggrFunction(SEAggrFunctionID in_function, PSNonTerminalParseNode* in_node);
 
 private:
     Support::SharedPtr<AEQueryScope> m_queryScope;

@@ -98,7 +98,17 @@ class AERelationalExpr;
 class AECloneValidator : public AENodeVisitor
 {
 public:
-    AECloneValidator() = default;
+    // STRICT: every reference must read a relation of the copied tree, as a
+    // whole statement's copy does. LEAVE_OUTER_REFERENCES: references to
+    // relations outside the copied subtree (the enclosing query of a copied
+    // operand) keep reading them.
+    enum Mode
+    {
+        STRICT,
+        LEAVE_OUTER_REFERENCES
+    };
+
+    explicit AECloneValidator(Mode in_mode = STRICT) : m_mode(in_mode) {}
     ~AECloneValidator() override;
 
     AECloneValidator(const AECloneValidator&) = delete;
@@ -156,6 +166,7 @@ private:
     AERelationalExpr* FindClone(const AERelationalExpr* in_source) const;
     void WalkChildren(AENode& in_node, Children in_children);
 
+    Mode m_mode;
     // Source to copy; neither side is owned.
     std::map<const AERelationalExpr*, AERelationalExpr*> m_cloneMap;
 };

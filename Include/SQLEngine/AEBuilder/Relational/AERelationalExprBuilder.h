@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "Support/SharedObject.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+class AEQueryScope;
+
+// Builds a query expression; with in_isSubQuery set, in a new scope nested in
+// the given one. Query expressions are not built yet: Build raises
+// SE_ERR_OPT_FEAT_NOT_IMPL until the query-specification builder exists.
+class AERelationalExprBuilder : public AEBuilderBaseT<AERelationalExpr>
+{
+public:
+    AERelationalExprBuilder(Support::SharedPtr<AEQueryScope> in_queryScope, bool in_isSubQuery);
+    ~AERelationalExprBuilder() override;
+
+    Support::AutoPtr<AERelationalExpr> Build(PSParseNode* in_node);
+
+    // Whether the query built referred to an enclosing scope.
+    bool IsQueryCorrelated() const { return m_isQueryCorrelated; }
+
+private:
+    Support::SharedPtr<AEQueryScope> m_queryScope;
+    bool m_isSubQuery;
+    bool m_isQueryCorrelated;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,195 @@
+// The passes over built conditions: composing HAVING operands against the
+// grouping (aggregates and grouping expressions become proxies, other
+// columns are refused) and processing outer references of a nested scope.
+#include "condition_testing.h"
+
+#include "SQLEngine/AEBuilder/Boolean/AEBooleanExprProcessors.h"
+#include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace ConditionTesting;
+using FerrowTest::Parameters;
+using FerrowTest::Raised;
+
+namespace {
+
+class OperandPassTest : public ConditionTest
+{
+protected:
+    // The FROM list and the GROUP BY items of the statement, registered in
+    // the scope as the query-specification builder registers them.
+    void BuildFromAndGroups(const std::string& in_sql, const SharedPtr<AEQueryScope>& in_scope)
+    {
+        BuildFrom(in_sql, in_scope);
+        PSParseNode* groups = Parse(in_sql, PS_NT_GROUPBY_EXPRESSION_LIST);
+        for (size_t index = 0; index < groups->GetChildCount(); ++index)
+        {
+            in_scope->SetCurrentClause(AE_QS_GROUP_BY);
+            Group(in_scope, AEValueExprBuilder(in_scope).Build(groups->GetChild(index)));
+        }
+    }
+
+    // The HAVING condition of a grouped statement, built and composed.
+    AutoPtr<AEBooleanExpr> ComposedHaving(const std::string& in_sql)
+    {
+        BuildFromAndGroups(in_sql, m_scope);
+        AutoPtr<AEBooleanExpr> condition = Condition(in_sql, PS_NT_HAVING, AE_QS_HAVING, m_scope);
+        AEBooleanExprProcessor::Process(*condition, m_scope);
+        return condition;
+    }
+
+    // The WHERE condition of the statement built in a new scope nested in
+    // the fixture's, before the outer-reference pass.
+    AutoPtr<AEBooleanExpr> NestedWhere(const std::string& in_sql, SharedPtr<AEQueryScope>& out_nested)
+    {
+        out_nested = AEQueryScope::CreateQueryScope(m_scope);
+        BuildFrom(in_sql, out_nested);
+        return Condition(in_sql, PS_NT_WHERE_CLAUSE, AE_QS_WHERE, out_nested);
+    }
+
+    static AEProxyColumn* Proxy(AENode* in_node)
+    {
+        EXPECT_EQ(AE_NT_VX_PROXYCOLUMN, in_node->GetNodeType()) << in_node->GetLogString().GetAsUTF8();
+        return (AE_NT_VX_PROXYCOLUMN == in_node->GetNodeType()) ? in_node->GetAsValueExpr()->GetAsProxyColumn()
+                                                               : nullptr;
+    }
+
+    static std::string Key(const Tavro::Support::ErrorException& in_error)
+    {
+        return in_error.GetMessageKeyOrText().GetAsUTF8();
+    }
+};
+
+} // namespace
+
+TEST_F(OperandPassTest, AnAggregateInHavingBecomesAProxyAndALiteralStaysTheSameNode)
+{
+    const std::string sql = "SELECT a FROM t GROUP BY a HAVING SUM(x) > 10 AND a < 3";
+    BuildFromAndGroups(sql, m_scope);
+    AutoPtr<AEBooleanExpr> condition = Condition(sql, PS_NT_HAVING, AE_QS_HAVING, m_scope);
+    // AEAnd(SUM(x) > 10, a < 3)
+    AEComparison* sum = condition->GetAsBinaryBooleanExpr()->GetLeftOperand()->GetAsComparison();
+    AEComparison* grouped = condition->GetAsBinaryBooleanExpr()->GetRightOperand()->GetAsComparison();
+    AENode* ten = sum->GetRightOperand()->GetChild(0);
+    AEBooleanExprProcessor::Process(*condition, m_scope);
+    AEProxyColumn* aggregate = Proxy(sum->GetLeftOperand()->GetChild(0));
+    ASSERT_NE(nullptr, aggregate);
+    EXPECT_EQ(AE_NT_VX_AGGR_FN, aggregate->GetRefVal()->GetNodeType());
+    EXPECT_EQ(ten, sum->GetRightOperand()->GetChild(0));
+    AEProxyColumn* group = Proxy(grouped->GetLeftOperand()->GetChild(0));
+    ASSERT_NE(nullptr, group);
+    EXPECT_EQ(AE_NT_VX_COLUMN, group->GetRefVal()->GetNodeType());
+    // The grouping expression a and the one aggregate.
+    AutoPtr<AEValueList> aggregation = TakeAggregation(m_scope);
+    EXPECT_EQ(2u, aggregation->GetChildCount());
+}
+
+TEST_F(OperandPassTest, AnUngroupedColumnInHavingIsRefused)
+{
+    for (const char* having : {"y > 1", "NOT (a = 1 AND y IS NULL)", "a IN (1, y)"})
+    {
+        m_scope = AEQueryScope::CreateQueryScope(*m_engine);
+        const auto raised = Raised([&] { ComposedHaving(std::string("SELECT a FROM t GROUP BY a HAVING ") + having); });
+        ASSERT_TRUE(raised.has_value()) << having;
+        EXPECT_EQ("NonGroupingColInSelList", Key(*raised)) << having;
+        EXPECT_NE(std::string::npos, Parameters(*raised).find("y")) << having;
+    }
+}
+
+TEST_F(OperandPassTest, LikeOperandsAreReplacedInOrderAndASubqueryIsLeftAlone)
+{
+    AutoPtr<AEBooleanExpr> like = ComposedHaving("SELECT a FROM t GROUP BY a HAVING MAX(s) LIKE MIN(p) ESCAPE MAX(e)");
+    AELikePredicate* predicate = like->GetAsLikePredicate();
+    std::vector<uint16_t> positions;
+    for (size_t child = 0; child < 3; ++child)
+    {
+        AEProxyColumn* proxy = Proxy(predicate->GetChild(child));
+        ASSERT_NE(nullptr, proxy);
+        positions.push_back(proxy->GetColumnNum());
+    }
+    EXPECT_LT(positions[0], positions[1]);
+    EXPECT_LT(positions[1], positions[2]);
+
+    // An IN over a subquery: the left list is composed, the subquery is not
+    // entered (the composing pass would refuse its nodes).
+    m_scope = AEQueryScope::CreateQueryScope(*m_engine);
+    const std::string sql = "SELECT a FROM t GROUP BY a HAVING MAX(x) IN (1)";
+    BuildFromAndGroups(sql, m_scope);
+    AutoPtr<AEBooleanExpr> in = Condition(sql, PS_NT_HAVING, AE_QS_HAVING, m_scope);
+    AEInPredicate* inPredicate = in->GetAsInPredicate();
+    inPredicate->TakeRightOperand();
+    AESubQuery* subquery = new AESubQuery(
+        AutoPtr<AERelationalExpr>(new AETable(m_engine->OpenTable(tavro_wstring(), tavro_wstring(), tavro_wstring(L"u"),
+                                                                  m_scope->GetTableOpenType()))),
+        tavro_wstring(), false, false);
+    inPredicate->SetRightOperand(AutoPtr<AENode>(subquery));
+    AEBooleanExprProcessor::Process(*in, m_scope);
+    EXPECT_NE(nullptr, Proxy(inPredicate->GetLeftOperand()->GetChild(0)));
+    EXPECT_EQ(subquery, inPredicate->GetRightOperand());
+    AEBooleanExprOuterRefProcessor::Process(*in, m_scope);
+    EXPECT_EQ(subquery, inPredicate->GetRightOperand());
+}
+
+TEST_F(OperandPassTest, ANodeWithoutARuleIsRefusedByEachPass)
+{
+    AEBooleanTrue always;
+    const auto composing = Raised([&] { AEBooleanExprProcessor::Process(always, m_scope); });
+    ASSERT_TRUE(composing.has_value());
+    EXPECT_EQ("InvalidOperation", Key(*composing));
+    EXPECT_EQ("DefaultVisit|AEBuilder/Boolean/AEBooleanExprProcessor", Parameters(*composing).substr(0, 53));
+    const auto outer = Raised([&] { AEBooleanExprOuterRefProcessor::Process(always, m_scope); });
+    ASSERT_TRUE(outer.has_value());
+    EXPECT_EQ("NonGroupingColInSelList", Key(*outer));
+    EXPECT_EQ(always.GetLogString().GetAsUTF8(), Parameters(*outer));
+}
+
+TEST_F(OperandPassTest, AnOuterColumnBecomesTheEnclosingBlocksGroupingProxy)
+{
+    // The enclosing block is grouped by w.g and builds its HAVING clause.
+    const std::string outerSql = "SELECT g FROM w GROUP BY g";
+    BuildFromAndGroups(outerSql, m_scope);
+    m_scope->SetCurrentClause(AE_QS_HAVING);
+
+    SharedPtr<AEQueryScope> nested;
+    AutoPtr<AEBooleanExpr> condition = NestedWhere("SELECT a FROM t WHERE t.a = w.g AND w.g IN (1, t.b)", nested);
+    AEBooleanExprOuterRefProcessor::Process(*condition, nested);
+    // AEAnd(t.a = w.g, w.g IN (1, t.b))
+    AEComparison* equals = condition->GetAsBinaryBooleanExpr()->GetLeftOperand()->GetAsComparison();
+    AEInPredicate* in = condition->GetAsBinaryBooleanExpr()->GetRightOperand()->GetAsInPredicate();
+    EXPECT_EQ(AE_NT_VX_COLUMN, equals->GetLeftOperand()->GetChild(0)->GetNodeType());
+    AEProxyColumn* proxy = Proxy(equals->GetRightOperand()->GetChild(0));
+    ASSERT_NE(nullptr, proxy);
+    EXPECT_EQ(m_scope.Get(), proxy->GetQueryScopeResolved());
+    EXPECT_NE(nullptr, Proxy(in->GetLeftOperand()->GetChild(0)));
+    EXPECT_EQ(AE_NT_VX_COLUMN, in->GetRightOperand()->GetChild(1)->GetNodeType());
+
+    // An ungrouped column of the enclosing block is refused there.
+    SharedPtr<AEQueryScope> other;
+    AutoPtr<AEBooleanExpr> refused = NestedWhere("SELECT a FROM t WHERE t.a = w.a", other);
+    const auto raised = Raised([&] { AEBooleanExprOuterRefProcessor::Process(*refused, other); });
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ("NonGroupingColInSelList", Key(*raised));
+}
+
+TEST_F(OperandPassTest, AnOuterColumnOfAnUngroupedSelectListIsRegisteredThere)
+{
+    BuildFrom("SELECT g FROM w", m_scope);
+    m_scope->SetCurrentClause(AE_QS_SELECT_LIST);
+    SharedPtr<AEQueryScope> nested;
+    AutoPtr<AEBooleanExpr> condition = NestedWhere("SELECT a FROM t WHERE t.a = w.g", nested);
+    AEBooleanExprOuterRefProcessor::Process(*condition, nested);
+    AENode* outer = condition->GetAsComparison()->GetRightOperand()->GetChild(0);
+    ASSERT_EQ(AE_NT_VX_COLUMN, outer->GetNodeType());
+    EXPECT_EQ(std::vector<AEColumn*>{outer->GetAsValueExpr()->GetAsColumn()}, m_scope->GetSelListSubQueryColRefs());
+    EXPECT_TRUE(nested->GetSelListSubQueryColRefs().empty());
+}
