@@ -9,23 +9,15 @@
 #include "bench_reference.h"
 
 #include "AllocationCounting.h"
+#include "RelationalTrees.h"
 #include "SqliteOracle.h"
 #include "catalog_testing.h"
 
-#include "DSI/DSIColumnMetadata.h"
-#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/ETDataRequest.h"
-#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
-#include "SQLEngine/ETree/Relational/ETProject.h"
 #include "SQLEngine/ETree/Relational/ETSelect.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
-#include "SQLEngine/ETree/Value/ETColumnRef.h"
-#include "SQLEngine/ETree/Value/ETLiteralFactory.h"
-#include "SQLEngine/Parser/PSTypes.h"
-#include "Support/SingletonWrapperT.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlext.h>
@@ -70,30 +62,16 @@ void BM_ProjectSelectTableRows(benchmark::State& state)
         const FerrowTest::MemoryTableData data = FerrowTest::MakeGeneratedTable(L"t", COLUMNS, TheRows());
         ETTable* const table =
             new ETTable(SharedPtr<DSIExtResultSet>(new FerrowTest::MemoryTable(setup.m_connection, data)), false);
-        AutoPtr<Tavro::Support::SqlTypeMetadata> integer =
-            Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
-                ->CreateNewSqlTypeMetadata(SQL_INTEGER);
         DSIExtFunctorFactory functors;
-        const Tavro::DSI::DSIColumnMetadata column;
-        AutoPtr<ETBooleanExpr> condition = ETComparisonFactory::MakeNewComparison(
-            SE_COMP_LT, integer.Get(), column, SharedPtr<ETValueExpr>(new ETColumnRef(table, 2, false)),
-            SharedPtr<ETValueExpr>(
-                ETLiteralFactory::MakeNewLiteral(Tavro::Support::tavro_wstring(std::to_string(THRESHOLD)), integer.Get())
-                    .Get()),
-            &functors, false);
-        AutoPtr<ETValueList> list(new ETValueList());
+        AutoPtr<ETBooleanExpr> condition =
+            FerrowTest::CompareColumn(table, 2, SQL_INTEGER, SE_COMP_LT, std::to_string(THRESHOLD), functors);
         AEValueList described;
-        for (const uint16_t projected : {0, 1})
-        {
-            list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(table, projected, false)));
-            described.AddNode(SharedPtr<AEValueExpr>(
-                new AELiteral(PS_LT_CHAR_STR, Tavro::Support::tavro_wstring("'x'"), false, true)));
-        }
-        ETProject project(AutoPtr<ETRelationalExpr>(new ETSelect(AutoPtr<ETRelationalExpr>(table), std::move(condition))),
-                          std::move(list), &described);
+        AutoPtr<ETRelationalExpr> project = FerrowTest::ProjectColumns(
+            AutoPtr<ETRelationalExpr>(new ETSelect(AutoPtr<ETRelationalExpr>(table), std::move(condition))), table,
+            {0, 1}, described);
         ETDataRequest a(SQL_INTEGER, false);
         ETDataRequest b(SQL_INTEGER, false);
-        ETRelationalExpr& root = project;
+        ETRelationalExpr& root = *project;
         root.Open(ETRelationalExpr::Context());
         long allocations = 0;
         for (auto _ : state)

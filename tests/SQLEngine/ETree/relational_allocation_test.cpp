@@ -6,12 +6,9 @@
 #include "AllocationCounting.h"
 #include "QuietWarningListener.h"
 
-#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
-#include "SQLEngine/ETree/Relational/ETProject.h"
 #include "SQLEngine/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/ETree/Relational/ETSelect.h"
-#include "SQLEngine/Parser/PSTypes.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
@@ -49,19 +46,11 @@ TEST_F(RelationalAllocationTest, ASecondPassOverTheRowsAllocatesNothing)
     AutoPtr<ETTable> table = TableOver(
         FerrowTest::MakeGeneratedTable(L"t", COLUMNS, FerrowTest::RandomRowGenerator().Generate(COLUMNS, 1000)));
     ETTable* const scanned = table.Get();
-    AutoPtr<ETValueList> list(new ETValueList());
-    AEValueList described;
-    for (const uint16_t column : {0, 1})
-    {
-        list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(scanned, column, false)));
-        described.AddNode(SharedPtr<AEValueExpr>(
-            new AELiteral(PS_LT_CHAR_STR, Tavro::Support::tavro_wstring("'x'"), false, true)));
-    }
     AutoPtr<ETBooleanExpr> condition = Compare(scanned, 2, SQL_INTEGER, SE_COMP_LT, "0");
-    AutoPtr<ETRelationalExpr> project(
-        new ETProject(AutoPtr<ETRelationalExpr>(new ETSelect(AutoPtr<ETRelationalExpr>(table.Detach()),
-                                                             std::move(condition))),
-                      std::move(list), &described));
+    AEValueList described;
+    AutoPtr<ETRelationalExpr> project = FerrowTest::ProjectColumns(
+        AutoPtr<ETRelationalExpr>(new ETSelect(AutoPtr<ETRelationalExpr>(table.Detach()), std::move(condition))),
+        scanned, {0, 1}, described);
     // The INTEGER column arrives as BIGINT through the conversion.
     AutoPtr<SqlTypeMetadata> integer = TypeOf(SQL_INTEGER);
     FerrowTest::QuietWarningListener warnings;

@@ -3,13 +3,10 @@
 // ... OFFSET and UNION ALL over the same rows.
 #include "relational_testing.h"
 
-#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
-#include "SQLEngine/ETree/Relational/ETProject.h"
 #include "SQLEngine/ETree/Relational/ETSelect.h"
 #include "SQLEngine/ETree/Relational/ETTop.h"
 #include "SQLEngine/ETree/Relational/ETUnionAll.h"
-#include "SQLEngine/Parser/PSTypes.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
@@ -89,19 +86,12 @@ TEST_F(RelationalSqliteTest, AProjectionOverAFilterGivesTheSelectList)
 {
     AutoPtr<ETTable> table = Scan();
     ETTable* const scanned = table.Get();
-    AutoPtr<ETValueList> list(new ETValueList());
-    AEValueList described;
-    for (const uint16_t column : {3, 1, 0})
-    {
-        list->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(scanned, column, false)));
-        described.AddNode(SharedPtr<AEValueExpr>(
-            new AELiteral(PS_LT_CHAR_STR, Tavro::Support::tavro_wstring("'x'"), false, true)));
-    }
     AutoPtr<ETBooleanExpr> condition = Compare(scanned, 2, SQL_DOUBLE, SE_COMP_LT, "2.5");
-    ETProject project(AutoPtr<ETRelationalExpr>(new ETSelect(AutoPtr<ETRelationalExpr>(table.Detach()),
-                                                             std::move(condition))),
-                      std::move(list), &described);
-    EXPECT_EQ("", FerrowTest::DescribeDifference(Run(project, {SQL_BIGINT, SQL_VARCHAR, SQL_INTEGER}),
+    AEValueList described;
+    AutoPtr<ETRelationalExpr> project = FerrowTest::ProjectColumns(
+        AutoPtr<ETRelationalExpr>(new ETSelect(AutoPtr<ETRelationalExpr>(table.Detach()), std::move(condition))),
+        scanned, {3, 1, 0}, described);
+    EXPECT_EQ("", FerrowTest::DescribeDifference(Run(*project, {SQL_BIGINT, SQL_VARCHAR, SQL_INTEGER}),
                                                  m_sqlite.Query("SELECT d, b, a FROM t WHERE c < 2.5")));
 }
 

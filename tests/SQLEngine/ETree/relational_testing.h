@@ -6,6 +6,7 @@
 
 #include "FakeRelation.h"
 #include "ProbeValue.h"
+#include "RelationalTrees.h"
 #include "SqliteOracle.h"
 #include "engine_testing.h"
 #include "etree_testing.h"
@@ -14,10 +15,8 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/DSIExtFunctorFactory.h"
-#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
-#include "SQLEngine/ETree/Value/ETLiteralFactory.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -110,21 +109,14 @@ protected:
         return AutoPtr<ETTable>(new ETTable(SharedPtr<DSIExtResultSet>(table), in_isOuterJoinExpr));
     }
 
-    // column <comparison> literal over the relation's current row, as the
-    // comparison factory builds it for the SQL type.
+    // column <comparison> literal over the relation's current row.
     AutoPtr<ETBooleanExpr> Compare(ETRelationalExpr* in_relation, uint16_t in_column, int16_t in_sqlType,
                                    SEComparisonType in_comparison, const std::string& in_literal)
     {
-        AutoPtr<SqlTypeMetadata> type = TypeOf(in_sqlType);
-        SharedPtr<ETValueExpr> column(new ETColumnRef(in_relation, in_column, false));
-        SharedPtr<ETValueExpr> literal(
-            ETLiteralFactory::MakeNewLiteral(Tavro::Support::tavro_wstring(in_literal), type.Get()).Get());
-        return ETComparisonFactory::MakeNewComparison(in_comparison, type.Get(), m_column, column, literal,
-                                                      &m_functors, false);
+        return FerrowTest::CompareColumn(in_relation, in_column, in_sqlType, in_comparison, in_literal, m_functors);
     }
 
     DSIExtFunctorFactory m_functors;
-    const Tavro::DSI::DSIColumnMetadata m_column;
     std::list<MemoryTableData> m_tables;
 };
 
