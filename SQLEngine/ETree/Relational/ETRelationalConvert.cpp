@@ -29,6 +29,8 @@ ETRelationalConvert::ETRelationalConvert(const std::vector<Support::SqlTypeMetad
     : ETUnaryRelationalExpr(std::move(in_input)), m_warningListener(in_warningListener)
 {
     TAVRO_ASSERT(!in_metadata.empty());
+    // A relation's columns are numbered in 16 bits.
+    TAVRO_ASSERT(in_metadata.size() <= UINT16_MAX);
     m_dataRequests.reserve(in_metadata.size());
     for (Support::SqlTypeMetadata* const type : in_metadata)
     {
