@@ -5,6 +5,9 @@
 namespace Tavro {
 namespace DSI {
 
+// The bookmark size of a result without bookmarks.
+constexpr uint32_t BOOKMARK_NOT_SUPPORTED = 0;
+
 // A result that hands out bookmarks of its rows and returns to them.
 class IBookmarkable
 {

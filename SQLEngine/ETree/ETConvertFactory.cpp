@@ -1,6 +1,7 @@
 #include "SQLEngine/ETree/ETConvertFactory.h"
 
 #include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/SESqlEngineException.h"
 
@@ -25,12 +26,11 @@ Support::AutoPtr<ETRelationalExpr> ETConvertFactory::MakeNewRelationalConvertNod
 }
 
 Support::AutoPtr<ETRelationalExpr> ETConvertFactory::MakeNewRelationalConvertNode(
-    const std::vector<Support::SqlTypeMetadata*>&, Support::AutoPtr<ETRelationalExpr> in_operand,
-    Support::IWarningListener*)
+    const std::vector<Support::SqlTypeMetadata*>& in_types, Support::AutoPtr<ETRelationalExpr> in_operand,
+    Support::IWarningListener* in_warningListener)
 {
-    // The operand goes with its holder as the refusal leaves.
-    static_cast<void>(in_operand);
-    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+    return Support::AutoPtr<ETRelationalExpr>(
+        new ETRelationalConvert(in_types, std::move(in_operand), in_warningListener));
 }
 
 } // namespace SQLEngine

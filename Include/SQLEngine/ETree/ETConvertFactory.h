@@ -28,13 +28,14 @@ public:
                                                               Support::SharedPtr<ETValueExpr> in_operand,
                                                               Support::IWarningListener* in_warningListener);
 
-    // The relational conversion of a one-column operand into in_type.
+    // The relational conversion of a one-column operand that delivers
+    // in_type.
     static Support::AutoPtr<ETRelationalExpr> MakeNewRelationalConvertNode(
         Support::SqlTypeMetadata* in_type, Support::AutoPtr<ETRelationalExpr> in_operand,
         Support::IWarningListener* in_warningListener);
-    // The relational conversion of the operand's columns, one type per column.
-    // The relational conversion node comes with the relational operators:
-    // until then both makers refuse with SE_ERR_OPT_FEAT_NOT_IMPL.
+    // The relational conversion of the operand's columns: one entry per
+    // column, the type in which the operand delivers it, or null for a
+    // column passed through.
     static Support::AutoPtr<ETRelationalExpr> MakeNewRelationalConvertNode(
         const std::vector<Support::SqlTypeMetadata*>& in_types, Support::AutoPtr<ETRelationalExpr> in_operand,
         Support::IWarningListener* in_warningListener);

@@ -20,10 +20,7 @@
     X(ETIndexBookmarkSource, ETBookmarkSource)        \
     X(ETSortedBookmarkSource, ETBookmarkSource)       \
     X(ETCachedBookmarkSource, ETBookmarkSource)       \
-    X(ETProject, ETRelationalExpr)                    \
-    X(ETSelect, ETRelationalExpr)                     \
     X(ETRelationalCache, ETRelationalExpr)            \
-    X(ETRelationalConvert, ETRelationalExpr)          \
     X(ETAggregation, ETRelationalExpr)                \
     X(ETCrossJoin, ETRelationalExpr)                  \
     X(ETIndex, ETRelationalExpr)                      \
@@ -31,8 +28,6 @@
     X(ETSort, ETRelationalExpr)                       \
     X(ETCachedTable, ETRelationalExpr)                \
     X(ETTableConstructor, ETRelationalExpr)           \
-    X(ETTop, ETRelationalExpr)                        \
-    X(ETUnionAll, ETRelationalExpr)                   \
     X(ETFullOuterJoin, ETRelationalExpr)              \
     X(ETLeftOuterJoin, ETRelationalExpr)              \
     X(ETRightOuterJoin, ETRelationalExpr)             \

@@ -19,6 +19,9 @@ namespace SQLEngine {
 
 class ETCacheInvalidationListener;
 class ETDataRequest;
+class ETJoin;
+class ETTable;
+class ETUpdatableRelationalExpr;
 
 // The node types of the execution tree's joins (conditioned, cross, full,
 // left and right outer joins among them): a column reference resolved to a
@@ -85,6 +88,10 @@ public:
     virtual void Open(const Context& in_context) = 0;
     virtual bool IsJoinExpr() const;
     virtual bool IsUpdatableRelationalExpr() const;
+    // The node as its class; the base raises the invalid-operation error.
+    virtual ETTable* GetAsTable();
+    virtual ETUpdatableRelationalExpr* GetAsUpdatableRelationalExpr();
+    virtual ETJoin* GetAsJoin();
     // The base raises the invalid-operation error for both.
     virtual DSI::IColumn* GetColumn(uint16_t in_column);
     virtual DSI::IColumns* GetColumns();

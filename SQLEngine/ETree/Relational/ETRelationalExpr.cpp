@@ -10,6 +10,12 @@
 namespace Tavro {
 namespace SQLEngine {
 
+namespace {
+
+const char* const SOURCE = "ETree/Relational/ETRelationalExpr.cpp";
+
+} // namespace
+
 ETRelationalExpr::Closer::Closer(ETRelationalExpr& in_relationalExpr) : m_relationalExpr(in_relationalExpr)
 {
     TAVRO_ASSERT(in_relationalExpr.IsOpen());
@@ -58,14 +64,29 @@ bool ETRelationalExpr::IsUpdatableRelationalExpr() const
     return false;
 }
 
+ETTable* ETRelationalExpr::GetAsTable()
+{
+    SETHROW_INVALID_OPR_IN(__func__, SOURCE);
+}
+
+ETUpdatableRelationalExpr* ETRelationalExpr::GetAsUpdatableRelationalExpr()
+{
+    SETHROW_INVALID_OPR_IN(__func__, SOURCE);
+}
+
+ETJoin* ETRelationalExpr::GetAsJoin()
+{
+    SETHROW_INVALID_OPR_IN(__func__, SOURCE);
+}
+
 DSI::IColumn* ETRelationalExpr::GetColumn(uint16_t)
 {
-    SETHROW_INVALID_OPR(__func__);
+    SETHROW_INVALID_OPR_IN(__func__, SOURCE);
 }
 
 DSI::IColumns* ETRelationalExpr::GetColumns()
 {
-    SETHROW_INVALID_OPR(__func__);
+    SETHROW_INVALID_OPR_IN(__func__, SOURCE);
 }
 
 bool ETRelationalExpr::GetDataNeeded(uint16_t)
@@ -103,7 +124,7 @@ void ETRelationalExpr::RegisterCacheInvalidationListener(ETCacheInvalidationList
 {
     if (nullptr == in_listener)
     {
-        SETHROW_INVALID_ARG();
+        SETHROW_INVALID_ARG_IN(SOURCE);
     }
     if (m_cacheInvalidationListeners.end() ==
         std::find(m_cacheInvalidationListeners.begin(), m_cacheInvalidationListeners.end(), in_listener))

@@ -8,6 +8,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace ETreeTesting {
@@ -77,8 +78,8 @@ uint16_t FakeRelation::GetColumnCount()
 
 bool FakeRelation::GetRowCount(uint64_t& out_rowCount)
 {
-    out_rowCount = m_rows.size();
-    return m_isRowCountKnown;
+    out_rowCount = (UINT64_MAX == m_reportedRowCount) ? m_rows.size() : m_reportedRowCount;
+    return m_isRowCountKnown && (m_isOpen || !m_isRowCountKnownOnlyOpen);
 }
 
 bool FakeRelation::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
@@ -90,14 +91,35 @@ bool FakeRelation::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
 
 bool FakeRelation::DoMove(const ETMoveRequest& in_request)
 {
-    TAVRO_ASSERT(Tavro::DSI::DSI_DIR_NEXT == in_request.m_direction);
     ++m_moveCount;
+    if (m_moveCount > m_moveBound)
+    {
+        throw std::logic_error("moved past the bound");
+    }
     m_lastMoveOffset = in_request.m_offset;
+    m_lastMoveDirection = in_request.m_direction;
     if (m_watched)
     {
         m_noticesBeforeMoves += m_watched->IsInvalidated() ? 1 : 0;
         m_watched->SetInvalidated(false);
     }
+    const auto position = static_cast<int64_t>(m_position);
+    switch (in_request.m_direction)
+    {
+        case Tavro::DSI::DSI_DIR_FIRST:
+            return MoveTo(1);
+        case Tavro::DSI::DSI_DIR_LAST:
+            return MoveTo(static_cast<int64_t>(m_rows.size()));
+        case Tavro::DSI::DSI_DIR_PRIOR:
+            return MoveTo(position - 1);
+        case Tavro::DSI::DSI_DIR_ABSOLUTE:
+            return MoveTo(in_request.m_offset);
+        case Tavro::DSI::DSI_DIR_RELATIVE:
+            return MoveTo(position + in_request.m_offset);
+        default:
+            break;
+    }
+    TAVRO_ASSERT(Tavro::DSI::DSI_DIR_NEXT == in_request.m_direction);
     if (m_position == m_failAtRow)
     {
         SETHROW(SE_ERR_DIVISION_BY_ZERO);
@@ -110,8 +132,21 @@ bool FakeRelation::DoMove(const ETMoveRequest& in_request)
     return true;
 }
 
+bool FakeRelation::MoveTo(int64_t in_row)
+{
+    if ((in_row < 1) || (static_cast<uint64_t>(in_row) > m_rows.size()))
+    {
+        m_position = (in_row < 1) ? 0 : m_rows.size();
+        return false;
+    }
+    m_position = static_cast<uint64_t>(in_row);
+    return true;
+}
+
 void FakeRelation::GetBookmark(unsigned char* out_bookmark)
 {
+    TAVRO_ASSERT(sizeof(m_position) <= m_bookmarkSize);
+    std::memset(out_bookmark, 0, m_bookmarkSize);
     std::memcpy(out_bookmark, &m_position, sizeof(m_position));
 }
 

@@ -12,6 +12,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "TestCell.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,8 +42,9 @@ public:
     bool MarkCell(uint16_t) override { return false; }
     bool DoMove(const Tavro::SQLEngine::ETMoveRequest& in_request) override;
 
-    // The row number as bookmark.
-    uint32_t GetBookmarkSize() override { return sizeof(uint64_t); }
+    // The row number as bookmark, in the first 8 bytes of m_bookmarkSize
+    // (the rest zero).
+    uint32_t GetBookmarkSize() override { return m_bookmarkSize; }
     void GetBookmark(unsigned char* out_bookmark) override;
     bool GotoBookmark(const unsigned char* in_bookmark) override;
 
@@ -60,20 +62,33 @@ public:
     size_t GetNoticeCount() const;
 
     bool m_isRowCountKnown = true;
+    // The count is known only while the relation is open, as a sort's is.
+    bool m_isRowCountKnownOnlyOpen = false;
+    // The count reported instead of the number of rows.
+    uint64_t m_reportedRowCount = UINT64_MAX;
+    uint32_t m_bookmarkSize = sizeof(uint64_t);
     // A move onto this row (0-based) raises the engine's division-by-zero
     // error; none by default.
     uint64_t m_failAtRow = UINT64_MAX;
+    // A move beyond this many raises std::logic_error ("moved past the
+    // bound"); none by default.
+    size_t m_moveBound = SIZE_MAX;
     size_t m_moveCount = 0;
     size_t m_resetCount = 0;
     size_t m_openCount = 0;
     size_t m_retrieveCount = 0;
-    // The offset of the last move.
+    // The offset and direction of the last move.
     int64_t m_lastMoveOffset = -1;
+    Tavro::DSI::DSIDirection m_lastMoveDirection = Tavro::DSI::DSI_DIR_NEXT;
     Context m_openedWith;
     // Set when the relation is destroyed.
     bool* m_isDestroyed = nullptr;
 
 private:
+    // Stands on the row (1-based) when it exists; otherwise before the first
+    // row or after the last.
+    bool MoveTo(int64_t in_row);
+
     std::vector<Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata>> m_columnTypes;
     std::vector<Row> m_rows;
     std::vector<Tavro::Support::AutoPtr<Tavro::SQLEngine::ETNode>> m_children;

@@ -647,7 +647,7 @@ TEST_F(ConvertTest, OnlyALiteralOrTheNegationOfOneIsADirectLiteral)
     EXPECT_FALSE(ETMaterializerUtils::HasDirectLiteralChild(Convert(SQL_INTEGER, {TestCell::Int32(1)}).Get()));
 }
 
-TEST_F(ConvertTest, TheFactoryMakesValueConversionsAndRefusesRelationalOnesForNow)
+TEST_F(ConvertTest, TheFactoryMakesValueAndRelationalConversions)
 {
     ProbeValue* probe = nullptr;
     SharedPtr<ETValueExpr> node = Convert(SQL_INTEGER, {TestCell::Int32(1)}, &probe);
@@ -658,16 +658,14 @@ TEST_F(ConvertTest, TheFactoryMakesValueConversionsAndRefusesRelationalOnesForNo
     node->AcceptVisitor(&visitor);
     EXPECT_EQ(1, visitor.m_converts);
 
-    std::vector<std::string> destroyed;
     FakeRelation* relation = new FakeRelation({SQL_INTEGER}, {});
-    relation->AddChild(AutoPtr<ETNode>(new FixedCondition(ET_TRUE, "child", &destroyed)));
-    EXPECT_EQ("FeatureNotSupported", FerrowTest::RaisedKey([&] {
-                  ETConvertFactory::MakeNewRelationalConvertNode(Type(SQL_BIGINT), AutoPtr<ETRelationalExpr>(relation),
-                                                                 &m_warnings);
-              }));
-    // The operand went with the refusal.
-    EXPECT_EQ(std::vector<std::string>{"child destroyed"}, destroyed);
-    EXPECT_EQ("FeatureNotSupported", FerrowTest::RaisedKey([&] {
+    AutoPtr<ETRelationalExpr> converted = ETConvertFactory::MakeNewRelationalConvertNode(
+        Type(SQL_BIGINT), AutoPtr<ETRelationalExpr>(relation), &m_warnings);
+    EXPECT_EQ(ET_NT_RX_CONVERT, converted->GetNodeType());
+    EXPECT_EQ(relation, converted->GetChild(0));
+    EXPECT_EQ(1u, converted->GetColumnCount());
+
+    EXPECT_EQ("InvalidArgument", FerrowTest::RaisedKey([&] {
                   ETConvertFactory::MakeNewRelationalConvertNode(std::vector<SqlTypeMetadata*>{Type(SQL_BIGINT)},
                                                                  AutoPtr<ETRelationalExpr>(), &m_warnings);
               }));

@@ -85,7 +85,7 @@ TEST(RelationalTest, EveryMoveSetsTheFlagOfEveryRegisteredListener)
     relation.NotifyCacheInvalidationListeners();
     EXPECT_TRUE(allSet());
 
-    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETRelationalExpr",
+    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETree/Relational/ETRelationalExpr.cpp",
                                [&] { relation.RegisterCacheInvalidationListener(nullptr); }));
 }
 
@@ -140,8 +140,8 @@ TEST(RelationalTest, TheReopenMarkReachesEveryRelationBelowOnce)
     EXPECT_TRUE(root.GetDataNeeded(0));
     EXPECT_FALSE(root.IsJoinExpr());
     EXPECT_FALSE(root.IsUpdatableRelationalExpr());
-    EXPECT_TRUE(RaisesInternal("InvalidOperation", "GetColumn", "ETRelationalExpr", [&] { root.GetColumn(0); }));
-    EXPECT_TRUE(RaisesInternal("InvalidOperation", "GetColumns", "ETRelationalExpr", [&] { root.GetColumns(); }));
+    EXPECT_TRUE(RaisesInternal("InvalidOperation", "GetColumn", "ETree/Relational/ETRelationalExpr.cpp", [&] { root.GetColumn(0); }));
+    EXPECT_TRUE(RaisesInternal("InvalidOperation", "GetColumns", "ETree/Relational/ETRelationalExpr.cpp", [&] { root.GetColumns(); }));
 }
 
 TEST(RelationalTest, CancellationRaisesOperationCanceledOnceTheFlagIsSet)

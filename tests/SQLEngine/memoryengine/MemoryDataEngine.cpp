@@ -21,10 +21,13 @@
 #include "SQLEngine/TableSpecification.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
 #include <sqlext.h>
 
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace FerrowTest {
 
@@ -223,8 +226,12 @@ MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTab
     auto* columns = static_cast<Tavro::DSI::DSIResultSetColumns*>(m_columns.Get());
     for (size_t position = 0; position < in_data.m_columns.size(); ++position)
     {
-        const MemoryColumnType type =
+        MemoryColumnType type =
             (position < in_data.m_columnTypes.size()) ? in_data.m_columnTypes[position] : MemoryColumnType{SQL_WVARCHAR};
+        if (in_data.m_typedRows)
+        {
+            type.m_sqlType = in_data.m_typedRows->m_columns.at(position).m_sqlType;
+        }
         AutoPtr<Tavro::DSI::DSIColumnMetadata> metadata(new Tavro::DSI::DSIColumnMetadata());
         metadata->m_catalogName = tavro_wstring(in_data.m_catalog);
         metadata->m_schemaName = tavro_wstring(in_data.m_schema);
@@ -250,6 +257,79 @@ MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTab
     {
         AddIndex(AutoPtr<Tavro::SQLEngine::IIndexMetadata>(new MemoryIndex(index, *m_columns)));
     }
+    for (const uint16_t column : in_data.m_neededColumns)
+    {
+        SetDataNeeded(column, true);
+    }
+}
+
+void MemoryTypedColumn::Append(const void* in_bytes, size_t in_length, bool in_isNull)
+{
+    m_isNull.push_back(in_isNull);
+    if (IsCharacter())
+    {
+        if (!in_isNull)
+        {
+            const auto* bytes = static_cast<const unsigned char*>(in_bytes);
+            m_bytes.insert(m_bytes.end(), bytes, bytes + in_length);
+        }
+        m_ends.push_back(m_bytes.size());
+        return;
+    }
+    const size_t start = m_bytes.size();
+    m_bytes.resize(start + m_width);
+    if (!in_isNull)
+    {
+        std::memcpy(m_bytes.data() + start, in_bytes, m_width);
+    }
+}
+
+namespace {
+
+// An integer value as its decimal digits, any other as its bytes.
+std::string WrittenText(Tavro::Support::SqlData& in_value)
+{
+    const int16_t type = in_value.GetMetadata()->GetSqlType();
+    if (SQL_INTEGER == type)
+    {
+        int32_t number = 0;
+        std::memcpy(&number, in_value.GetBuffer(), sizeof(number));
+        return std::to_string(number);
+    }
+    if (SQL_BIGINT == type)
+    {
+        int64_t number = 0;
+        std::memcpy(&number, in_value.GetBuffer(), sizeof(number));
+        return std::to_string(number);
+    }
+    return std::string(static_cast<const char*>(in_value.GetBuffer()), in_value.GetLength());
+}
+
+} // namespace
+
+uint64_t MemoryTable::RowCount() const
+{
+    return m_data.m_typedRows ? m_data.m_typedRows->m_rowCount : m_data.m_rows.size();
+}
+
+bool MemoryTable::RetrieveTyped(const MemoryTypedColumn& in_column, Tavro::Support::SqlData* io_data,
+                                int64_t in_offset, int64_t in_maxSize) const
+{
+    if (in_column.m_isNull[m_position])
+    {
+        io_data->SetNull(true);
+        return false;
+    }
+    if (!in_column.IsCharacter())
+    {
+        std::memcpy(io_data->GetBuffer(), in_column.m_bytes.data() + m_position * in_column.m_width,
+                    in_column.m_width);
+        return false;
+    }
+    const uint64_t start = (0 == m_position) ? 0 : in_column.m_ends[m_position - 1];
+    return Tavro::DSI::DSITypeUtilities::OutputVarBinaryData(in_column.m_bytes.data() + start,
+                                                              in_column.m_ends[m_position] - start, io_data,
+                                                              in_offset, in_maxSize);
 }
 
 MemoryTable::~MemoryTable() = default;
@@ -271,16 +351,25 @@ bool MemoryTable::MoveToNextRow()
         m_isStarted = true;
         m_position = 0;
     }
-    else if (m_position < m_data.m_rows.size())
+    else if (m_position < RowCount())
     {
         ++m_position;
     }
-    return m_position < m_data.m_rows.size();
+    return m_position < RowCount();
 }
 
 bool MemoryTable::RetrieveData(uint16_t in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
                                int64_t in_maxSize)
 {
+    ++m_retrieveCount;
+    if (m_position >= RowCount())
+    {
+        throw std::out_of_range("no current row");
+    }
+    if (m_data.m_typedRows)
+    {
+        return RetrieveTyped(m_data.m_typedRows->m_columns.at(in_column), io_data, in_offset, in_maxSize);
+    }
     const tavro_wstring& cell = m_data.m_rows.at(m_position).at(in_column);
     if (cell.IsNull())
     {
@@ -297,7 +386,7 @@ bool MemoryTable::HasRowCount()
 
 uint64_t MemoryTable::GetRowCount()
 {
-    return m_data.m_isRowCountKnown ? m_data.m_rows.size() : Tavro::DSI::IResult::ROW_COUNT_UNKNOWN;
+    return m_data.m_isRowCountKnown ? RowCount() : Tavro::DSI::IResult::ROW_COUNT_UNKNOWN;
 }
 
 Tavro::DSI::IColumns* MemoryTable::GetSelectColumns()
@@ -322,7 +411,7 @@ void MemoryTable::GetTableName(tavro_wstring& out_name)
 
 uint32_t MemoryTable::GetBookmarkSize()
 {
-    return sizeof(m_position);
+    return m_data.m_bookmarkSize;
 }
 
 void MemoryTable::GetBookmark(unsigned char* out_bookmark)
@@ -334,7 +423,62 @@ bool MemoryTable::GotoBookmark(const unsigned char* in_bookmark)
 {
     std::memcpy(&m_position, in_bookmark, sizeof(m_position));
     m_isStarted = true;
-    return m_position < m_data.m_rows.size();
+    return m_position < RowCount();
+}
+
+void MemoryTable::AppendRow()
+{
+    m_dmlCalls.push_back("Append");
+}
+
+void MemoryTable::DeleteRow()
+{
+    m_dmlCalls.push_back("Delete");
+}
+
+void MemoryTable::OnStartDMLBatch(DMLType in_type, uint64_t in_rowCount, const std::vector<uint16_t>& in_columns)
+{
+    std::string columns;
+    for (const uint16_t column : in_columns)
+    {
+        columns += (columns.empty() ? "" : ",") + std::to_string(column);
+    }
+    m_dmlCalls.push_back("Start(" + std::to_string(in_type) + "," + std::to_string(in_rowCount) + ",[" + columns +
+                         "])");
+}
+
+void MemoryTable::OnFinishDMLBatch(AutoPtr<Tavro::DSI::IResult>&)
+{
+    m_dmlCalls.push_back("Finish");
+}
+
+void MemoryTable::OnStartRowUpdate()
+{
+    m_dmlCalls.push_back("StartRow");
+}
+
+void MemoryTable::OnFinishRowUpdate()
+{
+    m_dmlCalls.push_back("FinishRow");
+}
+
+bool MemoryTable::WriteData(uint16_t in_column, Tavro::Support::SqlData* in_value, int64_t in_offset,
+                            bool in_isDefault)
+{
+    const std::string column = "W" + std::to_string(in_column);
+    if (in_isDefault)
+    {
+        m_dmlCalls.push_back(column + "=DEFAULT");
+    }
+    else if (in_value->IsNull())
+    {
+        m_dmlCalls.push_back(column + "=NULL");
+    }
+    else
+    {
+        m_dmlCalls.push_back(column + "@" + std::to_string(in_offset) + "=" + WrittenText(*in_value));
+    }
+    return false;
 }
 
 void MemoryTable::CreateIndex(const tavro_wstring& in_name,

@@ -47,8 +47,36 @@ struct MemoryIndexData
     int16_t m_type = 3;
 };
 
+// One column of typed cells in row order. Fixed-width values (INTEGER,
+// BIGINT, DOUBLE and the like) lie m_width bytes apart in m_bytes in host
+// order; character values (narrow text, delivered byte for byte) lie back to
+// back, each ending where m_ends says. A NULL cell takes no bytes of a
+// character column and m_width zero bytes of a fixed-width one.
+struct MemoryTypedColumn
+{
+    int16_t m_sqlType;
+    uint32_t m_width;
+    std::vector<unsigned char> m_bytes;
+    std::vector<uint64_t> m_ends;
+    std::vector<bool> m_isNull;
+
+    bool IsCharacter() const { return 0 == m_width; }
+    // Appends one cell; in_bytes is ignored for NULL.
+    void Append(const void* in_bytes, size_t in_length, bool in_isNull);
+};
+
+// Rows held as typed cells, column by column: tables of many rows (the
+// random rows of the relational tests, the benchmarks) without a text per
+// cell.
+struct MemoryTypedRows
+{
+    std::vector<MemoryTypedColumn> m_columns;
+    uint64_t m_rowCount = 0;
+};
+
 // One table: its qualified name, column names and rows of text (a null text
-// is a NULL cell). Columns without an entry in m_columnTypes are wide text.
+// is a NULL cell), or typed rows. Columns without an entry in m_columnTypes
+// are wide text.
 struct MemoryTableData
 {
     std::wstring m_catalog;
@@ -59,6 +87,14 @@ struct MemoryTableData
     std::vector<MemoryColumnType> m_columnTypes = {};
     std::vector<MemoryIndexData> m_indexes = {};
     bool m_isRowCountKnown = true;
+    // When set, the rows (m_rows is then not read) and the column types
+    // (m_columnTypes then gives only lengths and nullability).
+    std::shared_ptr<const MemoryTypedRows> m_typedRows = {};
+    // 8: the row's 0-based position, in host order; 0: no bookmarks.
+    uint32_t m_bookmarkSize = 8;
+    // Columns whose data the table says are needed from the start; the
+    // others are not until the engine sets them needed.
+    std::vector<uint16_t> m_neededColumns = {};
 };
 
 // One procedure: its name and its parameters' names, SQL types and kinds.
@@ -122,8 +158,13 @@ struct MemoryCatalog
     static std::shared_ptr<MemoryCatalog> Sample();
 };
 
-// A table of the catalog as the engine reads it: forward only, every column
-// wide text.
+// A table of the catalog as the engine reads it: forward only; text rows
+// read as wide text, typed rows in their types. It records the data changes
+// the engine makes on it in m_dmlCalls, one line per call:
+// "Start(<type>,<rows>,[<cols>])", "Finish", "Append", "Delete", "StartRow",
+// "FinishRow", "W<column>@<offset>=<value bytes>", "W<column>=NULL" and
+// "W<column>=DEFAULT". Reading without a current row raises
+// std::out_of_range.
 class MemoryTable : public Tavro::SQLEngine::DSIExtSimpleResultSet
 {
 public:
@@ -150,12 +191,31 @@ public:
                      const Tavro::Support::tavro_wstring& in_options, bool in_isUnique) override;
     void DropIndex(const Tavro::SQLEngine::IIndexMetadata* in_index) override;
 
+    using DSIExtSimpleResultSet::OnFinishDMLBatch;
+    using DSIExtSimpleResultSet::OnStartDMLBatch;
+    void AppendRow() override;
+    void DeleteRow() override;
+    void OnStartDMLBatch(DMLType in_type, uint64_t in_rowCount, const std::vector<uint16_t>& in_columns) override;
+    void OnFinishDMLBatch(Tavro::Support::AutoPtr<Tavro::DSI::IResult>& io_result) override;
+    void OnStartRowUpdate() override;
+    void OnFinishRowUpdate() override;
+    bool WriteData(uint16_t in_column, Tavro::Support::SqlData* in_value, int64_t in_offset,
+                   bool in_isDefault) override;
+
+    std::vector<std::string> m_dmlCalls;
+    // Calls of RetrieveData, also those that fail for want of a current row.
+    size_t m_retrieveCount = 0;
+
 protected:
     void DoCloseCursor() override;
     void MoveToBeforeFirstRow() override;
     bool MoveToNextRow() override;
 
 private:
+    uint64_t RowCount() const;
+    bool RetrieveTyped(const MemoryTypedColumn& in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
+                       int64_t in_maxSize) const;
+
     const MemoryTableData& m_data;
     MemoryCatalog* m_ddlLog;
     Tavro::Support::AutoPtr<Tavro::DSI::IColumns> m_columns;

@@ -22,6 +22,7 @@ public:
     // The invalid-operation error: a table has no children.
     ETNode* GetChild(size_t in_index) override;
 
+    ETTable* GetAsTable() override { return this; }
     void Open(const Context& in_context) override;
     void Close() override;
     bool IsOpen() override { return m_isOpen; }

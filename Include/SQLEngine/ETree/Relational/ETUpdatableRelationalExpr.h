@@ -23,6 +23,7 @@ public:
     ~ETUpdatableRelationalExpr() override;
 
     bool IsUpdatableRelationalExpr() const override;
+    ETUpdatableRelationalExpr* GetAsUpdatableRelationalExpr() override { return this; }
 
     virtual void AppendRow() = 0;
     virtual void DeleteRow() = 0;
