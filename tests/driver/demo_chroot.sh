@@ -70,7 +70,7 @@ mount -t proc proc "$root/proc"
 mounted+=("$root/proc")
 ccache_dir=$(ccache -k cache_dir 2> /dev/null || true)
 chroot_env=(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8
-            TERM=dumb FERROW_JOBS="$(nproc)")
+            TERM=dumb FERROW_JOBS="${FERROW_JOBS:-$(nproc)}")
 if [ -n "$ccache_dir" ] && [ -d "$ccache_dir" ]; then
   bind "$ccache_dir" /var/cache/ferrow-ccache
   chroot_env+=(CCACHE_DIR=/var/cache/ferrow-ccache)
