@@ -96,7 +96,7 @@ export ODBCSYSINI=$work ODBCINI=$work/odbc.ini TAVROFERROWINI=$work/tavro.ferrow
 
 query="SELECT c_int, c_string, c_date FROM all_types ORDER BY c_int IS NULL"
 echo "=== isql -v FerrowDemo: $query ==="
-echo "$query" | isql -v -b FerrowDemo
+echo "$query" | isql -v -b -m20 FerrowDemo
 echo
 
 echo "=== what the driver learned of the server (pyodbc) ==="
