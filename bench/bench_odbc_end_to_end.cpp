@@ -7,12 +7,9 @@
 // of the plain client's rows per second, wall clock (the driver reads ahead
 // on a thread of its own).
 #include <TestServer/HS2Server.h>
-#include <thrift-generated/TCLIService.h>
-#include <thrift/protocol/TBinaryProtocol.h>
-#include <thrift/transport/TBufferTransports.h>
-#include <thrift/transport/TSocket.h>
 
 #include "TempDirectory.h"
+#include "bench_plain_client.h"
 #include "bench_reference.h"
 
 #include <sql.h>
@@ -38,47 +35,7 @@ const int DOUBLES = 2;
 const int TEXTS = 4;
 const SQLLEN TEXT_BUFFER = 32; // 20 bytes and the terminator, rounded up
 
-// The generated client on its own session.
-struct PlainClient
-{
-    explicit PlainClient(int in_port)
-        : transport(std::make_shared<apache::thrift::transport::TBufferedTransport>(
-              std::make_shared<apache::thrift::transport::TSocket>("127.0.0.1", in_port))),
-          client(std::make_shared<apache::thrift::protocol::TBinaryProtocol>(transport))
-    {
-        transport->open();
-        cli::TOpenSessionReq request;
-        cli::TOpenSessionResp reply;
-        client.OpenSession(reply, request);
-        session = reply.sessionHandle;
-    }
-
-    cli::TOperationHandle Run(const std::string& in_statement)
-    {
-        cli::TExecuteStatementReq request;
-        request.sessionHandle = session;
-        request.statement = in_statement;
-        cli::TExecuteStatementResp reply;
-        client.ExecuteStatement(reply, request);
-        if (cli::TStatusCode::SUCCESS_STATUS != reply.status.statusCode)
-        {
-            throw std::runtime_error(reply.status.errorMessage);
-        }
-        return reply.operationHandle;
-    }
-
-    void Close(const cli::TOperationHandle& in_operation)
-    {
-        cli::TCloseOperationReq request;
-        request.operationHandle = in_operation;
-        cli::TCloseOperationResp reply;
-        client.CloseOperation(reply, request);
-    }
-
-    std::shared_ptr<apache::thrift::transport::TTransport> transport;
-    cli::TCLIServiceClient client;
-    cli::TSessionHandle session;
-};
+using FerrowBench::PlainClient;
 
 // The test server with the table, once for the whole run; odbcinst.ini and
 // the driver's configuration in a temporary directory.

@@ -50,19 +50,7 @@ if ! isql ProductDSN -v -b < /dev/null > "$work/connect.out" 2>&1; then
     status=1
 fi
 
-# compare NAME EXPECTED: the client's output against the expected one, and
-# the one line it writes to standard error for the bad query.
-compare() {
-    if ! diff -u "$2" "$work/$1.out" >&2; then
-        echo "$1 printed other output" >&2
-        status=1
-    fi
-    if [ "$(cat "$work/$1.err")" != "[ISQL]ERROR: Could not SQLPrepare" ]; then
-        echo "$1 reported other errors:" >&2
-        cat "$work/$1.err" >&2
-        status=1
-    fi
-}
+. "$here/../../ODBC/real_clients/compare_output.sh"
 # isql is an ODBC 2 application: the server's 42000 reaches it as 37000.
 # Columns are cut to 20 characters to keep the lines short.
 isql ProductDSN -v -b -m20 < "$here/session.sql" > "$work/isql.out" 2> "$work/isql.err" || true
