@@ -28,11 +28,12 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/ferrow-demo-chroot.XXXXXX")
 root=$work/root
-mounted=()
+# Every mount under the work directory, this script's and any debootstrap
+# left when it was stopped, deepest first.
 cleanup() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount "${mounted[$i]}" 2> /dev/null || umount -l "${mounted[$i]}" || true
+  local point
+  for point in $(awk -v under="$work/" 'index($2, under) == 1 { print $2 }' /proc/mounts | sort -r); do
+    umount "$point" 2> /dev/null || umount -l "$point" || true
   done
   # Never follows a mount that survived into the host's files.
   rm -rf --one-file-system "$work"
@@ -43,7 +44,6 @@ trap 'exit 130' INT TERM
 bind() { # bind HOST_DIR CHROOT_DIR
   mkdir -p "$root$2"
   mount --bind "$1" "$root$2"
-  mounted+=("$root$2")
 }
 
 mkdir -p "$cache"
@@ -67,7 +67,6 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 mount -t proc proc "$root/proc"
-mounted+=("$root/proc")
 ccache_dir=$(ccache -k cache_dir 2> /dev/null || true)
 chroot_env=(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LC_ALL=C.UTF-8
             TERM=dumb FERROW_JOBS="${FERROW_JOBS:-$(nproc)}")
