@@ -269,7 +269,7 @@ void FetchThroughTheGeneratedClient(benchmark::State& state)
 }
 
 const int registered = []() {
-    const char* const reference = "generated client decoding pages of 1,000 rows";
+    const char* const reference = "generated client decoding pages of 1000 rows";
     for (const bool arrow : {false, true})
     {
         const auto both = FerrowBench::RegisterWithReference(
