@@ -28,10 +28,22 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/ferrow-demo-chroot.XXXXXX")
 root=$work/root
-# Every mount under the work directory, this script's and any debootstrap
-# left when it was stopped, deepest first.
+# The processes whose root is the chroot: started inside it by this script.
+left_running() {
+  local entry
+  for entry in /proc/[0-9]*; do
+    [ "$(readlink "$entry/root" 2> /dev/null)" = "$root" ] && echo "${entry#/proc/}"
+  done
+  return 0
+}
+# What still runs inside is stopped, then every mount under the work
+# directory, this script's and any debootstrap left when it was stopped,
+# deepest first, is unmounted.
 cleanup() {
-  local point
+  local point pid
+  for pid in $(left_running); do
+    kill -KILL "$pid" 2> /dev/null || true
+  done
   for point in $(awk -v under="$work/" 'index($2, under) == 1 { print $2 }' /proc/mounts | sort -r); do
     umount "$point" 2> /dev/null || umount -l "$point" || true
   done
@@ -79,3 +91,10 @@ git clone --quiet --no-hardlinks "$source_dir" "$root/root/ferrow"
 echo "=== scripts/demo.sh in the chroot, from a clone of $(git -C "$root/root/ferrow" log -1 --format=%h) ==="
 chroot "$root" /usr/bin/env -i "${chroot_env[@]}" /bin/sh /root/ferrow/tests/driver/demo_check.sh \
   /root/ferrow/scripts/demo.sh /root/ferrow/build/demo
+# The demo stops the server it started: nothing may be left running inside.
+left=$(left_running)
+if [ -n "$left" ]; then
+  echo "still running in the chroot after the demo:"
+  for pid in $left; do tr '\0' ' ' < "/proc/$pid/cmdline"; echo; done
+  exit 1
+fi
