@@ -20,13 +20,10 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 #include <TestServer/HS2Server.h>
-#include <thrift-generated/TCLIService.h>
-#include <thrift/protocol/TBinaryProtocol.h>
-#include <thrift/transport/TBufferTransports.h>
-#include <thrift/transport/TSocket.h>
 
 #include "QuietWarningListener.h"
 #include "bench_no_credentials.h"
+#include "bench_plain_client.h"
 #include "bench_reference.h"
 #include "typed_data_singletons.h"
 
@@ -51,35 +48,7 @@ struct Server
     int port;
 };
 
-// The generated client on its own session.
-struct PlainClient
-{
-    explicit PlainClient(int in_port)
-        : transport(std::make_shared<apache::thrift::transport::TBufferedTransport>(
-              std::make_shared<apache::thrift::transport::TSocket>("127.0.0.1", in_port))),
-          client(std::make_shared<apache::thrift::protocol::TBinaryProtocol>(transport))
-    {
-        transport->open();
-        cli::TOpenSessionReq request;
-        cli::TOpenSessionResp reply;
-        client.OpenSession(reply, request);
-        session = reply.sessionHandle;
-    }
-
-    cli::TOperationHandle Run(const std::string& in_statement)
-    {
-        cli::TExecuteStatementReq request;
-        request.sessionHandle = session;
-        request.statement = in_statement;
-        cli::TExecuteStatementResp reply;
-        client.ExecuteStatement(reply, request);
-        return reply.operationHandle;
-    }
-
-    std::shared_ptr<apache::thrift::transport::TTransport> transport;
-    cli::TCLIServiceClient client;
-    cli::TSessionHandle session;
-};
+using FerrowBench::PlainClient;
 
 void MakeTable(int in_port)
 {
@@ -229,10 +198,7 @@ void FetchThroughTheGeneratedClient(benchmark::State& state)
                 break;
             }
         }
-        cli::TCloseOperationReq close;
-        close.operationHandle = request.operationHandle;
-        cli::TCloseOperationResp closed;
-        plain.client.CloseOperation(closed, close);
+        plain.Close(request.operationHandle);
         benchmark::DoNotOptimize(sum);
     }
 }

@@ -1,40 +1,52 @@
 #!/usr/bin/env bash
-# The driver end to end in one command: starts the project's test server
-# (ferrow-hs2-server, posing as Spark SQL) on a free loopback port, writes a
-# throw-away odbcinst.ini and odbc.ini that point unixODBC at the built
-# libferrowodbc64.so, connects with isql, asks the driver what it learned of
-# the server through pyodbc, and stops the server.
+# The driver end to end in one command: installs the Debian packages it
+# needs when some are missing, builds the driver and the project's test
+# server (ferrow-hs2-server, posing as Spark SQL), starts the server on a free
+# loopback port, writes a throw-away odbcinst.ini and odbc.ini that point
+# unixODBC at the built libferrowodbc64.so, runs a query through isql, asks
+# the driver what it learned of the server through pyodbc, and stops the
+# server.
 #
-#   scripts/demo.sh              uses build/normal, building what is missing
+#   scripts/demo.sh              uses build/normal when it is configured,
+#                                otherwise build/demo (driver and server only)
 #   FERROW_BUILD_DIR=dir scripts/demo.sh
+#   FERROW_JOBS=N                compile jobs (default: every core)
 #
-# The demo connects, reads the server's identity, keywords and the current
-# catalog, and runs one query as written (statements are not translated yet).
+# The demo runs one query through isql, then reads the server's identity,
+# keywords and the current catalog and runs the query again through pyodbc
+# (statements are sent as written: they are not translated yet).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${FERROW_BUILD_DIR:-$root/build/normal}
+if [ -n "${FERROW_BUILD_DIR:-}" ]; then
+  build=$FERROW_BUILD_DIR
+elif [ -f "$root/build/normal/CMakeCache.txt" ]; then
+  build=$root/build/normal
+else
+  build=$root/build/demo
+fi
 driver=$build/driver/libferrowodbc64.so
 server=$build/testserver/ferrow-hs2-server
 
-need() {
-  command -v "$1" > /dev/null 2>&1 && return 0
-  echo "demo: '$1' is missing; run scripts/install-deps.sh (as root) first." >&2
-  exit 1
-}
-need isql
+# What building the driver and the server and running the clients take: a
+# part of scripts/install-deps.sh's list (no test frameworks or test
+# services). apt-get runs only when one is missing.
+"$root/scripts/install-deps.sh" \
+  build-essential cmake ninja-build pkg-config ccache \
+  libicu-dev libboost-dev libboost-regex-dev libexpat1-dev unixodbc-dev unixodbc odbcinst python3-pyodbc \
+  libkrb5-dev libssl-dev libcurl4-openssl-dev rapidjson-dev thrift-compiler libthrift-dev libsqlite3-dev \
+  libsasl2-dev libsasl2-modules bison flex libzookeeper-mt-dev liblz4-dev libflatbuffers-dev flatbuffers-compiler
 # Debian's own interpreter: python3-pyodbc is installed for it, not for one
 # that PATH may name first.
 python=/usr/bin/python3
-"$python" -c 'import pyodbc' 2> /dev/null || { echo "demo: python3-pyodbc is missing; run scripts/install-deps.sh (as root) first." >&2; exit 1; }
 
 if [ ! -x "$server" ] || [ ! -f "$driver" ]; then
-  need cmake
-  need ninja
   echo "=== building the driver and the test server in $build ==="
   if [ ! -f "$build/CMakeCache.txt" ]; then
+    # A build of its own needs neither the tests nor the benchmarks.
     cmake -S "$root" -B "$build" -G Ninja -DFERROW_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+          -DFERROW_BUILD_TESTS=OFF -DFERROW_BUILD_BENCHMARKS=OFF
   fi
   cmake --build "$build" --parallel "${FERROW_JOBS:-$(nproc)}" --target ferrowodbc64 ferrow-hs2-server
 fi
@@ -82,8 +94,9 @@ ERRORMESSAGESPATH=$root/ErrorMessages/
 INI
 export ODBCSYSINI=$work ODBCINI=$work/odbc.ini TAVROFERROWINI=$work/tavro.ferrowodbc.ini
 
-echo "=== isql -v FerrowDemo ==="
-isql -v FerrowDemo < /dev/null
+query="SELECT c_int, c_string, c_date FROM all_types ORDER BY c_int IS NULL"
+echo "=== isql -v FerrowDemo: $query ==="
+echo "$query" | isql -v -b -m20 FerrowDemo
 echo
 
 echo "=== what the driver learned of the server (pyodbc) ==="

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need. Safe to run
 # again: packages already present are skipped, and apt-get runs only when
-# something is missing.
+# something is missing. Package names as arguments install only those (for
+# scripts that need a part of the list).
 set -euo pipefail
 
 packages=(
@@ -32,9 +33,11 @@ packages=(
   liblz4-dev  # LZ4 frames of Arrow results
   libflatbuffers-dev flatbuffers-compiler  # the Arrow IPC reader's message headers, generated at build time
   nodejs  # tests: streams written by an independent Arrow implementation (npm package, pinned in tests/ArrowIPC)
+  debootstrap  # tests: a fresh minimal Debian in which the demo script runs from a clean clone
 )
 # npm comes with some builds of nodejs and as its own package with Debian's.
 if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
+if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do

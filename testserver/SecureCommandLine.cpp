@@ -54,9 +54,33 @@ bool ParseSecureArgument(const std::string& argument, const std::function<const 
         options.sasl.maxSsf = ToUnsigned(value(), argument);
     else if (argument == "--sasl-max-buffer")
         options.sasl.maxBuffer = ToUnsigned(value(), argument);
+    else if (argument == "--http" || argument == "--https")
+    {
+        options.transport = argument == "--http" ? TransportKind::Http : TransportKind::Https;
+        options.http.path = value();
+    }
+    else if (argument == "--http-user")
+    {
+        options.http.auth = HttpAuthKind::Basic;
+        options.http.user = value();
+    }
+    else if (argument == "--http-password")
+        options.http.password = value();
     else
         return false;
     return true;
+}
+
+void FinishSecureOptions(ServerOptions& options)
+{
+    // HTTPS serves the TLS certificate from its own options: the binary
+    // transport's TLS stays off.
+    if (options.transport == TransportKind::Https)
+    {
+        options.http.certificate = options.tls.certificateFile;
+        options.http.privateKey = options.tls.keyFile;
+        options.tls = TlsOptions();
+    }
 }
 
 std::string SecureUsage()
@@ -71,7 +95,11 @@ std::string SecureUsage()
            "  --sasl-host NAME       principal service/host (default localhost); KRB5_KTNAME\n"
            "                         names the keytab\n"
            "  --sasl-max-ssf N       the strongest security layer offered (default 0: none)\n"
-           "  --sasl-max-buffer N    the largest wrapped packet taken (default 65536)\n";
+           "  --sasl-max-buffer N    the largest wrapped packet taken (default 65536)\n"
+           "  --http PATH            serve HTTP, one POST per call, at this path\n"
+           "  --https PATH           serve HTTPS at this path, with --tls-cert and --tls-key\n"
+           "  --http-user NAME       HTTP(S): the one user accepted by Basic authentication\n"
+           "  --http-password TEXT   HTTP(S): and its password (a test password: it shows in ps)\n";
 }
 
 } // namespace FerrowTestServer

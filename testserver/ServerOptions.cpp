@@ -180,6 +180,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         else
             throw std::invalid_argument("unknown argument '" + argument + "'");
     }
+    FinishSecureOptions(options);
     return line;
 }
 

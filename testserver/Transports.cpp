@@ -12,6 +12,27 @@ namespace FerrowTestServer {
 
 using namespace apache::thrift::transport;
 
+namespace {
+
+// Buffered binary connections with a write buffer that holds a page of
+// results: Thrift's own factory writes through 512 bytes at a time, one send
+// per two dozen short strings, which made the server, not the client under
+// test, the cost of every large fetch.
+class PageBufferedTransportFactory : public TTransportFactory
+{
+public:
+    std::shared_ptr<TTransport> getTransport(std::shared_ptr<TTransport> transport) override
+    {
+        return std::make_shared<TBufferedTransport>(transport, READ_BUFFER_BYTES, WRITE_BUFFER_BYTES);
+    }
+
+private:
+    static constexpr uint32_t READ_BUFFER_BYTES = 512;
+    static constexpr uint32_t WRITE_BUFFER_BYTES = 256 * 1024;
+};
+
+} // namespace
+
 std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& options,
                                                       const std::shared_ptr<HttpExchanges>& http)
 {
@@ -45,7 +66,7 @@ std::shared_ptr<TTransportFactory> MakeTransportFactory(const ServerOptions& opt
     {
         return std::make_shared<SaslServerTransportFactory>(options.sasl);
     }
-    return std::make_shared<TBufferedTransportFactory>();
+    return std::make_shared<PageBufferedTransportFactory>();
 }
 
 int BoundPort(TServerTransport& transport)

@@ -15,17 +15,11 @@
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
+#include <new>
+
 namespace Tavro {
 namespace Support {
 namespace {
-
-// Zero for the native numbers, the default value of a value class (the
-// dates and timestamps start at 1900-01-01).
-template <class T>
-T InitialValue()
-{
-    return T();
-}
 
 } // namespace
 
@@ -36,8 +30,11 @@ SqlFixedLengthTypeBase::SqlFixedLengthTypeBase(uint32_t in_size, SqlTypeMetadata
 
 template <class T>
 SqlFixedLengthType<T>::SqlFixedLengthType(SqlTypeMetadata* in_metadata)
-    : SqlFixedLengthTypeBase(sizeof(T), in_metadata), m_value(InitialValue<T>())
+    : SqlFixedLengthTypeBase(sizeof(T), in_metadata)
 {
+    // Zero for the native numbers, the default value of a value class (the
+    // dates and timestamps start at 1900-01-01), which sets only its fields.
+    new (&m_storage.value) T();
 }
 
 template class SqlFixedLengthType<signed char>;

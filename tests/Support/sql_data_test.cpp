@@ -28,7 +28,10 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -169,6 +172,22 @@ TEST_F(SqlDataTest, FixedHoldersKeepTheSizeOfTheirValue)
     EXPECT_EQ(TDWTimestamp(1900, 1, 1, 0, 0, 0, 0), moment.GetValue());
     AutoPtr<SqlTypeMetadata> date = Make(SQL_TYPE_DATE);
     EXPECT_EQ(TDWDate(1900, 1, 1), SqlFixedLengthType<TDWDate>(date.Get()).GetValue());
+}
+
+// A value read as SQL_C_BINARY is the holder's bytes: the padding after an
+// interval's sign byte must be zero, not what the memory held before.
+TEST_F(SqlDataTest, FixedHoldersStartWithZeroedPaddingOverReusedMemory)
+{
+    AutoPtr<SqlTypeMetadata> interval = Make(SQL_INTERVAL_YEAR_TO_MONTH);
+    typedef SqlFixedLengthType<TDWYearMonthInterval> Holder;
+    alignas(Holder) unsigned char memory[sizeof(Holder)];
+    std::fill(memory, memory + sizeof(memory), static_cast<unsigned char>(0xA5));
+    Holder* holder = new (memory) Holder(interval.Get());
+    holder->GetValue().Set("-1-2", 4, true);
+    unsigned char expected[sizeof(TDWYearMonthInterval)] = {1, 0, 0, 0, 2, 0, 0, 0, 1};
+    ASSERT_EQ(12u, holder->GetLength());
+    EXPECT_EQ(0, std::memcmp(expected, holder->GetBuffer(), sizeof(expected)));
+    holder->~Holder();
 }
 
 namespace {

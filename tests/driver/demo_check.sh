@@ -1,12 +1,13 @@
 #!/bin/sh
 # The README's first command, as CI runs it: scripts/demo.sh against the
-# build under test must connect, report what the driver learned of the
-# test server and read the rows of a query.
+# build under test must print the rows of its query through isql, report
+# what the driver learned of the test server and read the rows again through
+# pyodbc.
 set -eu
 demo=$1
 output=$(FERROW_BUILD_DIR=$2 "$demo" 2>&1) || { echo "$output"; echo "demo.sh failed"; exit 1; }
 echo "$output"
-for expected in "Connected!" "DBMS name: *Spark SQL" "DBMS version: *3\.5\.1" "current catalog: *SPARK" \
+for expected in "| 2147483647 | Spark text  *| 2024-02-29|" "2 rows fetched" "DBMS name: *Spark SQL" "DBMS version: *3\.5\.1" "current catalog: *SPARK" \
                 "keywords: *[1-9][0-9]* such as" "row: *(2147483647, 'Spark text', datetime.date(2024, 2, 29))" \
                 "row: *(None, None, None)" "by DRIVER=: *Spark SQL 3\.5\.1" \
                 "the server is stopped"; do

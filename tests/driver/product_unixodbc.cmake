@@ -22,6 +22,18 @@ if(FERROW_DEMO_ISQL AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
   add_test(NAME drune_demo_script
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/demo_check.sh ${PROJECT_SOURCE_DIR}/scripts/demo.sh ${CMAKE_BINARY_DIR})
 endif()
+# The same script as a newcomer runs it: as root in a fresh minimal Debian 12
+# chroot, from a clean clone of this tree's committed HEAD. The plain build
+# only (once per CI run); it skips (77) unless run as root with debootstrap.
+# Label "demo_chroot" runs it alone: ctest -L demo_chroot.
+if(NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_demo_chroot COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/demo_chroot.sh ${PROJECT_SOURCE_DIR})
+  # It compiles with every core: CTest keeps half of them for it.
+  cmake_host_system_information(RESULT FERROW_DEMO_CORES QUERY NUMBER_OF_LOGICAL_CORES)
+  math(EXPR FERROW_DEMO_CORES "(${FERROW_DEMO_CORES} + 1) / 2")
+  set_tests_properties(drune_demo_chroot PROPERTIES LABELS demo_chroot SKIP_RETURN_CODE 77 TIMEOUT 2700
+                       PROCESSORS ${FERROW_DEMO_CORES})
+endif()
 # The product end to end over the transports, through unixODBC.
 if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(drune_product_end_to_end_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_end_to_end_test.cpp)
@@ -51,4 +63,12 @@ if(FERROW_ISQL AND FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERRO
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/product_isql/product_isql.sh $<TARGET_FILE:ferrow-hs2-server>
                    $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_isql PROPERTIES TIMEOUT 120)
+endif()
+# pyodbc over each transport, on both roads, against ferrow-hs2-server run
+# as children (pyodbc is not built with the sanitizers: the plain build only).
+if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_product_pyodbc
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/product_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_product_pyodbc PROPERTIES TIMEOUT 300)
 endif()

@@ -276,4 +276,24 @@ TEST(SecureServerOptions, TheCommandLineTakesTlsAndSasl)
     EXPECT_THROW(FerrowTestServer::ParseCommandLine({"--tls-cert"}), std::invalid_argument);
 }
 
+TEST(SecureServerOptions, TheCommandLineTakesHttpAndHttpsWithBasicCredentials)
+{
+    const ServerOptions http =
+        FerrowTestServer::ParseCommandLine({"--http", "/gateway", "--http-user", "u", "--http-password", "p"})
+            .options;
+    EXPECT_TRUE(FerrowTestServer::TransportKind::Http == http.transport);
+    EXPECT_EQ("/gateway", http.http.path);
+    EXPECT_TRUE(FerrowTestServer::HttpAuthKind::Basic == http.http.auth);
+    EXPECT_EQ("u", http.http.user);
+    EXPECT_EQ("p", http.http.password);
+    // HTTPS takes the certificate for itself: no TLS below the HTTP layer.
+    const ServerOptions https =
+        FerrowTestServer::ParseCommandLine({"--tls-cert", "c.pem", "--https", "/s", "--tls-key", "k.pem"}).options;
+    EXPECT_TRUE(FerrowTestServer::TransportKind::Https == https.transport);
+    EXPECT_TRUE(FerrowTestServer::HttpAuthKind::None == https.http.auth);
+    EXPECT_EQ("c.pem", https.http.certificate);
+    EXPECT_EQ("k.pem", https.http.privateKey);
+    EXPECT_FALSE(https.tls.Enabled());
+}
+
 } // namespace

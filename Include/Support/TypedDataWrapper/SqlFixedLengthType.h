@@ -26,12 +26,22 @@ class SqlFixedLengthType : public SqlFixedLengthTypeBase
 public:
     explicit SqlFixedLengthType(SqlTypeMetadata* in_metadata);
 
-    void* GetBuffer() override { return &m_value; }
+    void* GetBuffer() override { return &m_storage.value; }
 
-    T& GetValue() { return m_value; }
+    T& GetValue() { return m_storage.value; }
 
 private:
-    T m_value;
+    // The buffer's bytes start zeroed, the padding between a value class's
+    // fields included: a value read as SQL_C_BINARY is its stored bytes,
+    // never stale memory.
+    union Storage
+    {
+        Storage() : bytes() {}
+        ~Storage() { value.~T(); }
+        unsigned char bytes[sizeof(T)];
+        T value;
+    };
+    Storage m_storage;
 };
 
 } // namespace Support

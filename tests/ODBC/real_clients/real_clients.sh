@@ -21,25 +21,13 @@ LC_ALL=C.UTF-8
 export ODBCSYSINI ODBCINI TAVROINI LC_ALL
 
 status=0
-# compare NAME: the client's output against the expected one, and the one
-# line it writes to standard error for the bad query.
-compare() {
-    if ! diff -u "$here/$1.expected" "$work/$1.out" >&2; then
-        echo "$1 printed other output" >&2
-        status=1
-    fi
-    if [ "$(cat "$work/$1.err")" != "[ISQL]ERROR: Could not SQLPrepare" ]; then
-        echo "$1 reported other errors:" >&2
-        cat "$work/$1.err" >&2
-        status=1
-    fi
-}
+. "$here/compare_output.sh"
 
 # isql is an ODBC 2 application: the bad query's 42000 reaches it as 37000,
 # and the catalog's columns carry their ODBC 2 names. Columns are cut to 20
 # characters to keep the lines short.
 isql FerrowDSN -v -b -m20 < "$here/session.sql" > "$work/isql.out" 2> "$work/isql.err" || true
-compare isql
+compare isql "$here/isql.expected"
 # With -3 it is an ODBC 3 application, which reads the SQLSTATE as raised.
 error=$(echo 'SELEKT 1' | isql FerrowDSN -v -b -3 2> /dev/null || true)
 if [ "$error" != "[42000][Tavro][DSI] (2400) Syntax error or unsupported statement: SELEKT 1" ]; then
@@ -52,7 +40,7 @@ fi
 # UTF-8 bytes it was, "Ã¼". It prints no SQLSTATE.
 iusql FerrowDSN -v -b -m20 < "$here/session.sql" 2> "$work/iusql.err" |
     iconv -f ISO-8859-1 -t UTF-8 > "$work/iusql.out" || true
-compare iusql
+compare iusql "$here/iusql.expected"
 
 # Debian's interpreter: its pyodbc is the packaged one.
 /usr/bin/python3 "$here/pyodbc_client.py" FerrowDSN || status=1
