@@ -12,10 +12,7 @@
 #include "DSI/DSIOutputMetadataColumn.h"
 #include "DSI/DSIOutputMetadataColumnFactory.h"
 #include "DSI/DSITypeUtilities.h"
-#include "DSI/IConnection.h"
 #include "Support/TypedDataWrapper/SqlData.h"
-#include "Support/TypedDataWrapper/SqlDataFactory.h"
-#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/ILogger.h"
 
 namespace Tavro {
@@ -71,12 +68,6 @@ DrunePrimaryKeysForeignKeysResult::DrunePrimaryKeysForeignKeysResult(
     DSI::DSIOutputMetadataColumnFactory::PopulateDSIOutputMetadataColumnList(
         &in_statement, in_tableId, false, in_settings.m_odbcVersion > 2, m_outputColumns.m_columns, nullptr);
     m_metadataColumns.Attach(new DSI::DSIMetadataColumns(m_outputColumns.m_columns, EmptyCustomMetaColumns()));
-    Support::SqlDataFactory& dataFactory = *in_statement.GetParentConnection()->GetSqlDataFactory();
-    for (size_t i = 0; i < m_filters.size(); ++i)
-    {
-        Support::SqlTypeMetadata* type = m_metadataColumns->GetColumn(FilteredColumn(in_tableId, i))->GetMetadata();
-        m_filteredCells.TakeOwnership(dataFactory.CreateNewSqlData(type).Detach());
-    }
     if (m_isEmpty)
     {
         return;
@@ -146,23 +137,12 @@ bool DrunePrimaryKeysForeignKeysResult::CheckRow()
     for (size_t i = 0; i < m_filters.size(); ++i)
     {
         DSI::DSIMetadataFilter& filter = *m_filters[i];
+        Support::SqlData& cell = *filter.GetSqlData();
         const uint16_t column = FilteredColumn(m_tableId, i);
-        Support::SqlData& cell = *m_filteredCells[i];
         DruneResultSetBase::RetrieveData(column, &cell, 0, -1);
-        Support::SqlData& filterCell = *filter.GetSqlData();
         if (IsBlankSyntheticCatalog(column, cell))
         {
-            DSI::DSITypeUtilities::OutputWVarCharStringData(Support::tavro_wstring(DRUNE_CATALOG), &filterCell, 0, -1);
-        }
-        else if (cell.IsNull())
-        {
-            filterCell.SetNull(true);
-        }
-        else
-        {
-            filterCell.SetNull(false);
-            DSI::DSITypeUtilities::OutputConvertedStringData(cell.GetBuffer(), cell.GetLength(),
-                                                             cell.GetMetadata()->GetEncoding(), &filterCell, 0, -1);
+            DSI::DSITypeUtilities::OutputWVarCharStringData(Support::tavro_wstring(DRUNE_CATALOG), &cell, 0, -1);
         }
         if (!filter.Filter())
         {

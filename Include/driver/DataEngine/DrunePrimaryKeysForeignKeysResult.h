@@ -45,11 +45,10 @@ public:
     // i, and for foreign keys from the fourth filter on column i + 1, so
     // that the filters meet the primary-key table's catalog, schema and
     // name, then the foreign-key table's, past PKCOLUMN_NAME. The cell is
-    // read in the column's own type and handed to the filter in the
-    // encoding of the filter's holder, which the server's retrievers do
-    // not know. A server without catalogs leaves the key tables' catalog
-    // blank: its tables are in the synthetic catalog "SPARK", and a
-    // catalog filter (the current catalog when none is given) sees that.
+    // read into the filter's own holder. A server without catalogs leaves
+    // the key tables' catalog blank: its tables are in the synthetic
+    // catalog "SPARK", and a catalog filter (the current catalog when none
+    // is given) sees that.
     bool CheckRow();
 
 protected:
@@ -74,8 +73,6 @@ private:
     OutputColumns m_outputColumns;
     Support::AutoPtr<DSI::DSIMetadataColumns> m_metadataColumns;
     Support::AutoVector<DSI::DSIMetadataFilter> m_filters;
-    // One holder per filter, of its column's type.
-    Support::AutoVector<Support::SqlData> m_filteredCells;
     const bool m_isUnfiltered;
     const bool m_isEmpty;
 };
