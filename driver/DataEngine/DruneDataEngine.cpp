@@ -176,7 +176,10 @@ DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in
       m_currentCatalog(in_currentDatabaseManager.GetCurrentCatalog()),
       m_currentDatabase(in_currentDatabaseManager.GetCurrentDatabase()),
       m_log(in_statement.GetLog()),
-      m_isPreparing(false)
+      m_isMetadataId(false),
+      m_isCatalogAsIdentifier(false),
+      m_isPreparing(false),
+      m_isMetadata(false)
 {
     LogEntrance("FODataEngine");
     IDruneHiveClient& client = *in_statement.GetClient();
@@ -478,26 +481,10 @@ void DruneDataEngine::ThrowIfCantFallback(const ErrorException& in_error)
     }
 }
 
-AutoPtr<DSI::DSIMetadataSource> DruneDataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID,
-                                                                      DSI::DSIMetadataRestrictions&,
-                                                                      const tavro_wstring&, const tavro_wstring&, bool)
-{
-    LogEntrance("MakeNewMetadataTable");
-    return AutoPtr<DSI::DSIMetadataSource>();
-}
-
 const DruneDataEngine::CatalogFunctionHelper& DruneDataEngine::GetCatalogFunctionHelper() const
 {
     LogEntrance("GetCatalogFunctionHelper");
     return m_catalogFunctionHelper;
-}
-
-Support::SharedPtr<SQLEngine::DSIExtResultSet> DruneDataEngine::OpenTable(const tavro_wstring&, const tavro_wstring&,
-                                                                          const tavro_wstring&,
-                                                                          SQLEngine::DSIExtTableOpenType)
-{
-    LogEntrance("OpenTable");
-    return Support::SharedPtr<SQLEngine::DSIExtResultSet>();
 }
 
 AutoPtr<DSI::IQueryExecutor> DruneDataEngine::CreateQueryExecutor(AutoPtr<SQLEngine::AEStatements>)

@@ -36,7 +36,10 @@ struct CannedColumn
     std::string remark; // "" means no remark recorded
 };
 
-class CatalogClient : public FetchingClient
+// Over any client base whose constructor takes the logger first: the
+// catalog calls here, the fetch and the rest the base's.
+template <class Base>
+class CatalogClientT : public Base
 {
 public:
     using Descriptions = std::vector<Tavro::Drune::DruneTableDescription>;
@@ -48,7 +51,10 @@ public:
     };
 
     // The driver's type factory must exist (a driver object made).
-    explicit CatalogClient(Tavro::Support::ILogger* in_log) : FetchingClient(in_log) {}
+    template <class... Arguments>
+    explicit CatalogClientT(Arguments&&... in_arguments) : Base(std::forward<Arguments>(in_arguments)...)
+    {
+    }
 
     std::vector<std::string> catalogs;
     std::map<std::string, std::vector<std::string>> schemas;
@@ -163,12 +169,6 @@ public:
         return true;
     }
 
-    bool FetchNext(Tavro::Drune::DruneRowSetBuffer&, Tavro::Drune::DruneQueryExecutionContext&) override
-    {
-        return false;
-    }
-    void ThrowOnFetchFailure(Tavro::Drune::DruneRowSetBuffer&) override {}
-
     const std::vector<std::string>& GetFunctions() override
     {
         Record("GetFunctions", "");
@@ -215,5 +215,20 @@ private:
         }
     }
 };
+
+// Fetches nothing.
+class NoFetchClient : public FetchingClient
+{
+public:
+    using FetchingClient::FetchingClient;
+
+    bool FetchNext(Tavro::Drune::DruneRowSetBuffer&, Tavro::Drune::DruneQueryExecutionContext&) override
+    {
+        return false;
+    }
+    void ThrowOnFetchFailure(Tavro::Drune::DruneRowSetBuffer&) override {}
+};
+
+typedef CatalogClientT<NoFetchClient> CatalogClient;
 
 } // namespace DriverTest

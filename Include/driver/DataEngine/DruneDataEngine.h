@@ -8,15 +8,21 @@
 #include "DSI/CatalogFunctionHelper.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "Support/AutoPtr.h"
+#include "Support/Variant.h"
 #include "Support/tavro_wstring.h"
 
 #include <string>
+#include <vector>
 
 namespace Tavro {
 namespace Support {
 class ErrorException;
 class ILogger;
 } // namespace Support
+
+namespace DSI {
+class DSIMetadataFilter;
+} // namespace DSI
 
 namespace Drune {
 
@@ -56,8 +62,36 @@ public:
     Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::tavro_wstring& in_sqlQuery) override;
     using SQLEngine::DSIExtSqlDataEngine::Prepare;
 
-    // No catalog source and no table of the product's own yet: the engine's
-    // defaults answer.
+    // The catalog functions: keys from the server's key calls (or empty when
+    // "EnablePKFK" is off); every other one through the base's pipeline
+    // over this engine's sources, with the synthetic catalog "SPARK", the
+    // current catalog and, unless "MixedCaseIdentifier" is on, the server's
+    // lower-case names applied to the arguments first.
+    Support::AutoPtr<DSI::IResult> MakeNewMetadataResult(DSI::DSIMetadataTableID in_tableId,
+                                                         const std::vector<Support::Variant>& in_restrictions,
+                                                         const Support::tavro_wstring& in_escapeChar,
+                                                         const Support::tavro_wstring& in_identifierQuoteChar,
+                                                         bool in_isMetadataId) override;
+    // The base data engine's own result for these arguments, unfolded: the
+    // inner result of the case-insensitive one.
+    Support::AutoPtr<DSI::IResult> MakeNewCaseInsensitiveMetadataResult(
+        DSI::DSIMetadataTableID in_tableId, const std::vector<Support::Variant>& in_restrictions,
+        const Support::tavro_wstring& in_escapeChar, const Support::tavro_wstring& in_identifierQuoteChar,
+        bool in_isMetadataId);
+    // The server's key rows with the normalised key-table arguments; a
+    // server without the key calls gives a warning and an empty result.
+    Support::AutoPtr<DSI::IResult> MakeNewMetadataResultForPrimaryandForeignKeys(
+        DSI::DSIMetadataTableID in_tableId, const std::vector<Support::Variant>& in_restrictions,
+        const Support::tavro_wstring& in_escapeChar, const Support::tavro_wstring& in_identifierQuoteChar,
+        bool in_isMetadataId);
+    // Foreign keys naming only the primary-key table:
+    // "DruneRestrictionsOnPkFkNotSupported".
+    void CheckUnsupportedRestrictionsForPrimaryandForeignKeys(DSI::DSIMetadataTableID in_tableId) const;
+
+    // The sources of tables and columns (after one server request for the
+    // whole call), of the catalog-only and schema-only lists and of the
+    // type information; none for the others, which the engine's defaults
+    // answer over the metadata helper and OpenTable.
     using SQLEngine::DSIExtSqlDataEngine::MakeNewMetadataTable;
     Support::AutoPtr<DSI::DSIMetadataSource> MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
                                                                   DSI::DSIMetadataRestrictions& in_restrictions,
@@ -65,10 +99,27 @@ public:
                                                                   const Support::tavro_wstring& in_identifierQuoteChar,
                                                                   bool in_isMetadataId) override;
     const CatalogFunctionHelper& GetCatalogFunctionHelper() const override;
+    // A walk over the metadata cache with this call's catalog and schema
+    // filters.
+    Support::AutoPtr<SQLEngine::DSIExtMetadataHelper> CreateMetadataHelper() override;
+    // The server table, the system environment table or an ODBC temporary
+    // table; empty when there is no such table or the server cannot read it.
     Support::SharedPtr<SQLEngine::DSIExtResultSet> OpenTable(const Support::tavro_wstring& in_catalog,
                                                              const Support::tavro_wstring& in_schema,
                                                              const Support::tavro_wstring& in_table,
                                                              SQLEngine::DSIExtTableOpenType in_openType) override;
+    // A server function, only in the current catalog with an empty schema.
+    Support::SharedPtr<SQLEngine::DSIExtProcedure> OpenProcedure(const Support::tavro_wstring& in_catalog,
+                                                                 const Support::tavro_wstring& in_schema,
+                                                                 const Support::tavro_wstring& in_procedure) override;
+    // CREATE TABLE and DROP TABLE on the server, or on the temporary-table
+    // manager for "#" names; names are lower-cased, the schema defaults to
+    // the current database. The drop option is not used.
+    void CreateTable(Support::SharedPtr<SQLEngine::TableSpecification> in_specification) override;
+    void DropTable(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
+                   const Support::tavro_wstring& in_table, SQLEngine::DSIExtTableDropOption in_option) override;
+    // The product's column factory and supported conversions.
+    Support::AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider() override;
 
     // Regenerating the server's dialect comes with its generator: until
     // then SE_ERR_OPT_FEAT_NOT_IMPL, which lets Prepare fall back.
@@ -95,6 +146,11 @@ public:
     // The prefix the INSERT split found for the generator; empty otherwise.
     const std::string& GetInsertClause() const { return m_insertClause; }
     DruneMetadataCache& GetMetadataCache() { return *m_metadataCache; }
+    DruneSettings& GetSettings() { return m_settings; }
+    // The arguments the last catalog function handed on.
+    const std::vector<Support::Variant>& GetMetadataRestrictions() const { return m_metadataRestrictions; }
+    // Set by the first catalog function and never cleared.
+    bool IsMetadata() const { return m_isMetadata; }
 
 private:
     // How an engine attempt's rejection is logged.
@@ -119,6 +175,23 @@ private:
     void LogRejection(RejectionLog in_rejectionLog, const std::string& in_message);
     void LogEntrance(const char* in_function) const;
 
+    // Steps of the catalog calls.
+    void CaptureCatalogFilter(DSI::DSIMetadataTableID in_tableId);
+    void ApplyCatalogRules(DSI::DSIMetadataTableID in_tableId, const Support::tavro_wstring& in_escapeChar,
+                           bool in_isMetadataId);
+    void CaptureNameFilters(DSI::DSIMetadataTableID in_tableId);
+    // The catalog argument of a tables or columns prefetch, and whether the
+    // catalog filter can match anything on this server.
+    Support::tavro_wstring PrefetchCatalog(const Support::tavro_wstring& in_escapeChar, bool in_isMetadataId,
+                                           bool& out_isMatching);
+    Support::AutoPtr<DSI::IResult> MakeKeysResult(DSI::DSIMetadataTableID in_tableId,
+                                                  const std::vector<Support::Variant>& in_restrictions,
+                                                  std::vector<DSI::DSIMetadataFilter*>& io_filters,
+                                                  bool in_isUnfiltered, bool in_isEmpty);
+    // The escape string as a C string, null when the call gave none.
+    const char* EscapeOrNull() const;
+
+    std::vector<Support::Variant> m_metadataRestrictions;
     Support::AutoPtr<DruneMetadataCache> m_metadataCache;
     DruneStatement& m_statement;
     DruneSettings& m_settings;
@@ -129,8 +202,17 @@ private:
     Support::tavro_wstring m_engineQuery;
     std::string m_insertClause;
     std::string m_nativeQuery;
+    // Captured by the catalog functions.
+    Support::tavro_wstring m_catalogFilter;
+    Support::tavro_wstring m_schemaFilter;
+    Support::tavro_wstring m_tableFilter;
+    Support::tavro_wstring m_columnFilter;
+    Support::AutoPtr<std::string> m_escapeString;
     Support::ILogger* m_log;
+    bool m_isMetadataId;
+    bool m_isCatalogAsIdentifier;
     bool m_isPreparing;
+    bool m_isMetadata;
 };
 
 } // namespace Drune

@@ -1,0 +1,76 @@
+#!/bin/sh
+# catalog_functions.sh SERVER LIBRARY MESSAGES_DIR: the catalog functions of
+# the product library through unixODBC, against ferrow-hs2-server run here
+# as a child on 127.0.0.1 at a free port, once without server catalogs and
+# once with them: pyodbc runs catalog_functions.py, and isql (ODBC 3) lists
+# the tables and a table's columns, which must print what
+# catalog_isql.expected holds.
+set -eu
+server=$1
+library=$2
+messages=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pid=
+stop_server() {
+    if [ -n "$pid" ]; then
+        kill -TERM "$pid" 2> /dev/null || true
+        wait "$pid" 2> /dev/null || true
+        pid=
+    fi
+}
+trap 'stop_server; rm -rf "$work"' EXIT
+
+# start_server ARGUMENTS...: a new server; its port in $port.
+start_server() {
+    # Gone before the child opens it, so that the wait sees only this port.
+    rm -f "$work/server.out"
+    "$server" --port 0 "$@" > "$work/server.out" 2> "$work/server.err" &
+    pid=$!
+    tries=0
+    while [ ! -s "$work/server.out" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 300 ] || ! kill -0 "$pid" 2> /dev/null; then
+            echo "the server printed no port" >&2
+            cat "$work/server.err" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    port=$(head -n 1 "$work/server.out")
+}
+
+# write_dsn EXTRA: the data source over the running server.
+write_dsn() {
+    printf '[CatalogDSN]\nDriver=Ferrow Product\nHost=127.0.0.1\nPort=%s\nAuthMech=0\nThriftTransport=0\n%s' \
+        "$port" "$1" > "$work/odbc.ini"
+}
+
+printf '[Ferrow Product]\nDriver=%s\n' "$library" > "$work/odbcinst.ini"
+printf '[Driver]\nERRORMESSAGESPATH=%s\nLogPath=%s/\n' "$messages" "$work" > "$work/tavro.ferrowodbc.ini"
+ODBCSYSINI=$work ODBCINI=$work/odbc.ini TAVROFERROWINI=$work/tavro.ferrowodbc.ini LC_ALL=C.UTF-8
+export ODBCSYSINI ODBCINI TAVROFERROWINI LC_ALL
+
+status=0
+for mode in off on; do
+    if [ "$mode" = on ]; then
+        start_server --server-catalogs
+    else
+        start_server
+    fi
+    # Keys are answered only with "EnablePKFK" on.
+    write_dsn 'EnablePKFK=1
+'
+    /usr/bin/python3 "$here/catalog_functions.py" CatalogDSN "$mode" || status=1
+    if [ "$mode" = off ]; then
+        # isql's own listings, after the tables pyodbc made: "help" is
+        # SQLTables, "help TABLE" SQLColumns.
+        printf 'help\nhelp parent\n' | isql CatalogDSN -v -b -3 -m20 > "$work/isql.out" 2>&1 || status=1
+        if ! diff -u "$here/catalog_isql.expected" "$work/isql.out" >&2; then
+            echo "isql printed other catalog listings" >&2
+            status=1
+        fi
+    fi
+    stop_server
+done
+exit $status
