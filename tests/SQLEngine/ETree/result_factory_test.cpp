@@ -14,7 +14,9 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
+#include "SQLEngine/ETree/Results/ETModifiedRowsResultFactory.h"
 #include "SQLEngine/ETree/Results/ETQueryResult.h"
+#include "SQLEngine/ETree/Results/ETRowCountResultFactory.h"
 #include "SQLEngine/ETree/Statement/ETProcedureCall.h"
 #include "SQLEngine/ETree/Statement/ETResultSetFactory.h"
 #include "etree_testing.h"
@@ -182,19 +184,16 @@ TEST_F(ResultFactoryTest, AQueryGetsAResultSetFactoryThatDescribesItsColumnsAtPr
     EXPECT_TRUE(BareFactory(Context(), false, false).GetMetadataForPrepare().IsNull());
 }
 
-TEST_F(ResultFactoryTest, StatementsOfOtherKindsAreRefusedOrWaitForTheirFactories)
+TEST_F(ResultFactoryTest, StatementsOfOtherKindsGetTheirFactoriesOrAreRefused)
 {
-    // DML, DDL and modified rows: their factories come with their results.
+    // DML and DDL count rows; DML returning its rows hands them over.
     AutoPtr<AEStatement> insert(new AEInsertDefaults(AETreeTesting::MakeTable("t", {"a"})));
-    EXPECT_EQ(
-        "FeatureNotSupported",
-        FerrowTest::Raised([&] { ETResultFactory::Create(*insert, Context()); })->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_NE(nullptr, dynamic_cast<ETRowCountResultFactory*>(ETResultFactory::Create(*insert, Context()).Get()));
     AutoPtr<AEValueList> returned(new AEValueList());
     AEModifiedRows modified(std::move(returned),
                             AutoPtr<AERowCountStatement>(new AEInsertDefaults(AETreeTesting::MakeTable("t", {"a"}))));
-    EXPECT_EQ(
-        "FeatureNotSupported",
-        FerrowTest::Raised([&] { ETResultFactory::Create(modified, Context()); })->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_NE(nullptr,
+              dynamic_cast<ETModifiedRowsResultFactory*>(ETResultFactory::Create(modified, Context()).Get()));
 
     // No builder makes the refused kinds or procedure calls yet: their visits
     // are called directly, with a stand-in that is only checked for null.
@@ -316,11 +315,10 @@ TEST_F(ResultFactoryTest, ParametersAreCountedAndTheirVariabilitySet)
     EXPECT_FALSE(marker.UseDefaultValue());
     EXPECT_TRUE(byDefault.UseDefaultValue());
 
-    // Binding parameter values comes with its own work.
-    EXPECT_EQ("FeatureNotSupported",
-              FerrowTest::Raised([&] { factory.UpdateParameters({}, {}, nullptr, true, false, m_query.Get()); })
-                  ->GetMessageKeyOrText()
-                  .GetAsUTF8());
+    // A parameter the set binds no source for is the caller's fault.
+    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", FACTORY_SOURCE, [&] {
+        factory.UpdateParameters({}, {}, nullptr, true, false, m_query.Get());
+    }));
 }
 
 TEST_F(ResultFactoryTest, ADirectlyExecutedQueryIsResetAndReusedForEverySet)
