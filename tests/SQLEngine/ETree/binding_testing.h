@@ -341,6 +341,15 @@ protected:
         return marker.Get();
     }
 
+    // A fresh statement: its own engine and context, with no markers.
+    void NewStatement()
+    {
+        m_markers.clear();
+        m_procedure = SharedPtr<Tavro::SQLEngine::DSIExtProcedure>();
+        m_context.reset();
+        m_engine = Engine();
+    }
+
     SharedPtr<AEParameter> PlainMarker(uint16_t in_index)
     {
         m_markers.emplace_back(new AEParameter(in_index, false, Context().GetDataEngineContext()));

@@ -67,15 +67,6 @@ public:
 class ParameterBindingTest : public BindingTest
 {
 protected:
-    // A fresh statement: its own context with no markers.
-    void NewStatement()
-    {
-        m_markers.clear();
-        m_procedure = SharedPtr<Tavro::SQLEngine::DSIExtProcedure>();
-        m_context.reset();
-        m_engine = Engine();
-    }
-
     // The markers under one list, as a statement's tree holds them.
     AutoPtr<AEValueList> TreeOf(const std::vector<AEParameter*>& in_markers)
     {
