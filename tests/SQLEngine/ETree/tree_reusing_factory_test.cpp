@@ -384,3 +384,250 @@ TEST(RowCountResultTest, RecordingEndsAtFreezeAndReadingBeginsThere)
     EXPECT_EQ(nullptr, result.GetSelectColumns());
     EXPECT_EQ(&result, result.GetAsRowCountResult());
 }
+
+namespace {
+
+// A modified-rows statement handing out a result per set, or one at the
+// end when coalescing; the results are row-count results standing for the
+// rows.
+class ReturningStatement : public Tavro::SQLEngine::ETModifiedRowsStatement
+{
+public:
+    ReturningStatement(bool in_coalesce, std::vector<Tavro::DSI::IResult*>& io_made)
+        : ETModifiedRowsStatement(in_coalesce), m_made(io_made)
+    {
+    }
+
+    void AcceptVisitor(Tavro::SQLEngine::ETNodeVisitor* in_visitor) override { in_visitor->DefaultVisit(this); }
+    Tavro::SQLEngine::ETNodeType GetNodeType() const override { return Tavro::SQLEngine::ET_NT_STMT_INSERT; }
+    size_t GetChildCount() const override { return 0; }
+    Tavro::SQLEngine::ETNode* GetChild(size_t) override { return nullptr; }
+    tavro_wstring GetLogString() const override { return tavro_wstring("ReturningStatement"); }
+    const std::vector<uint16_t>& GetReturnedColumns() const override { return m_columns; }
+
+protected:
+    void DoBeginExecution(uint64_t) override {}
+    AutoPtr<Tavro::DSI::IResult> DoExecuteCurrentParamSet() override
+    {
+        return IsCoalescingParameterSets() ? AutoPtr<Tavro::DSI::IResult>() : Made();
+    }
+    AutoPtr<Tavro::DSI::IResult> DoEndExecution() override
+    {
+        return IsCoalescingParameterSets() ? Made() : AutoPtr<Tavro::DSI::IResult>();
+    }
+
+private:
+    AutoPtr<Tavro::DSI::IResult> Made()
+    {
+        AutoPtr<Tavro::DSI::IResult> result(
+            new Tavro::SQLEngine::ETRowCountResult(1, false, Tavro::DSI::ExecutedSQLInfo::INSERT));
+        m_made.push_back(result.Get());
+        return result;
+    }
+
+    std::vector<uint16_t> m_columns = {2, 0};
+    std::vector<Tavro::DSI::IResult*>& m_made;
+};
+
+class ModifiedRowsTest : public TreeReusingTest
+{
+protected:
+    // Returning columns c and a of t(a, b, c) from an INSERT DEFAULT VALUES.
+    AutoPtr<ETResultFactory> ModifiedRowsFactory()
+    {
+        AutoPtr<Tavro::SQLEngine::AETable> table = AETreeTesting::MakeTable("t", {"a", "b", "c"});
+        AutoPtr<AEValueList> returned(new AEValueList());
+        returned->AddNode(SharedPtr<AEValueExpr>(new Tavro::SQLEngine::AEColumn(table.Get(), 2)));
+        returned->AddNode(SharedPtr<AEValueExpr>(new Tavro::SQLEngine::AEColumn(table.Get(), 0)));
+        m_modified.Attach(new Tavro::SQLEngine::AEModifiedRows(
+            std::move(returned),
+            AutoPtr<AERowCountStatement>(new Tavro::SQLEngine::AEInsertDefaults(std::move(table)))));
+        const bool coalesce = 2 == Context().GetDataEngineContext()
+                                       ->GetProperty(Tavro::DSI::DSI_CONN_PARAM_ARRAY_SELECTS)
+                                       ->GetUInt32Value();
+        m_executor.m_script.m_make = [this, coalesce](AEStatement*) {
+            return SharedPtr<ETStatement>(new ReturningStatement(coalesce, m_made));
+        };
+        AutoPtr<ETResultFactory> factory = ETResultFactory::Create(*m_modified, Context());
+        EXPECT_NE(nullptr, dynamic_cast<Tavro::SQLEngine::ETModifiedRowsResultFactory*>(factory.Get()));
+        return factory;
+    }
+
+    AutoPtr<Tavro::DSI::IResults> RunWithSecondFailed(ETResultFactory& io_factory)
+    {
+        AutoPtr<ETResultFactory::Execution> execution = io_factory.Execute(3, false, UnusedExecutionContext());
+        for (uint64_t set = 1; set <= 3; ++set)
+        {
+            execution->ExecuteCurrentParameterSet(set, {}, {}, nullptr);
+        }
+        Statuses statuses(3);
+        statuses.SetStatus(2, Tavro::DSI::DSI_PARAMSET_ERROR);
+        return io_factory.GetResults(std::move(execution), statuses);
+    }
+
+    void SelectsAsOneResult()
+    {
+        m_setup.m_connection.SetProperty(Tavro::DSI::DSI_CONN_PARAM_ARRAY_SELECTS,
+                                         AttributeData::MakeNewUInt32AttributeData(2));
+    }
+
+    std::vector<Tavro::DSI::IResult*> m_made;
+    AutoPtr<Tavro::SQLEngine::AEModifiedRows> m_modified;
+};
+
+} // namespace
+
+TEST_F(ModifiedRowsTest, EachSuccessfulSetGivesItsRowsAndThePrepareMetadataListsTheReturnedColumns)
+{
+    m_setup.m_connection.SetProperty(Tavro::DSI::DSI_CONN_PARAM_ARRAY_SELECTS,
+                                     AttributeData::MakeNewUInt32AttributeData(1));
+    AutoPtr<ETResultFactory> factory = ModifiedRowsFactory();
+    AutoPtr<Tavro::DSI::IColumns> columns = factory->GetMetadataForPrepare();
+    ASSERT_EQ(2u, columns->GetColumnCount());
+    tavro_wstring name;
+    columns->GetColumn(0)->GetName(name);
+    EXPECT_EQ("c", name.GetAsUTF8());
+    columns->GetColumn(1)->GetName(name);
+    EXPECT_EQ("a", name.GetAsUTF8());
+
+    AutoPtr<Tavro::DSI::IResults> results = RunWithSecondFailed(*factory);
+    ASSERT_EQ(3u, m_made.size());
+    ASSERT_EQ(2u, results->GetResultsCount());
+    uint64_t set = 0;
+    EXPECT_EQ(m_made[0], results->GetCurrentResult());
+    EXPECT_TRUE(results->GetSourceParameterSet(set));
+    EXPECT_EQ(1u, set);
+    EXPECT_TRUE(results->Next());
+    EXPECT_EQ(m_made[2], results->GetCurrentResult());
+    EXPECT_TRUE(results->GetSourceParameterSet(set));
+    EXPECT_EQ(3u, set);
+}
+
+TEST_F(ModifiedRowsTest, OneResultForTheArrayComesFromTheEndOfTheExecution)
+{
+    SelectsAsOneResult();
+    AutoPtr<ETResultFactory> factory = ModifiedRowsFactory();
+    EXPECT_TRUE(factory->IsOneResultForAllParamSets());
+    AutoPtr<Tavro::DSI::IResults> results = RunWithSecondFailed(*factory);
+    ASSERT_EQ(1u, m_made.size());
+    ASSERT_EQ(1u, results->GetResultsCount());
+    EXPECT_EQ(m_made[0], results->GetCurrentResult());
+    uint64_t set = 7;
+    EXPECT_FALSE(results->GetSourceParameterSet(set));
+}
+
+namespace {
+
+// A relation of one row whose only column is the value of an execution
+// parameter, read in the type of its algebraic marker and handed on as a
+// 32-bit integer.
+class ParameterRow : public FakeRelation
+{
+public:
+    ParameterRow(const SharedPtr<Tavro::SQLEngine::ETParameter>& in_parameter, SqlTypeMetadata* in_type)
+        : FakeRelation({SQL_INTEGER}, {{ETreeTesting::TestCell::Int32(0)}}),
+          m_parameter(in_parameter),
+          m_request(in_type, true)
+    {
+    }
+
+    bool RetrieveData(uint16_t, Tavro::SQLEngine::ETDataRequest& io_request) override
+    {
+        m_parameter->RetrieveData(m_request);
+        int64_t value = 0;
+        std::memcpy(&value, m_request.GetSqlData()->GetBuffer(), m_request.GetSqlData()->GetLength());
+        const int32_t narrow = static_cast<int32_t>(value);
+        io_request.SatisfyWith(&narrow, sizeof(narrow));
+        return false;
+    }
+
+private:
+    SharedPtr<Tavro::SQLEngine::ETParameter> m_parameter;
+    Tavro::SQLEngine::ETDataRequest m_request;
+};
+
+class QueryParameterTest : public TreeReusingTest
+{
+protected:
+    // SELECT ? FROM t, the marker inferred INTEGER; every tree reads it.
+    AutoPtr<Tavro::SQLEngine::ETResultSetFactory> QueryFactory()
+    {
+        AutoPtr<AEValueList> items(new AEValueList());
+        m_marker = InputMarker(1);
+        items->AddNode(SharedPtr<AEValueExpr>(m_marker));
+        AutoPtr<Tavro::SQLEngine::AERelationalExpr> table(
+            AETreeTesting::MakeTable("t", {"a"}).Detach());
+        m_query.Attach(new Tavro::SQLEngine::AEQuery(AutoPtr<Tavro::SQLEngine::AEQueryOperation>(
+            new Tavro::SQLEngine::AEProject(std::move(table), std::move(items)))));
+        m_executor.m_script.m_make = [this](AEStatement* in_statement) {
+            AEParameter& marker = *in_statement->GetChild(0)->GetChild(1)->GetChild(0)->GetAsValueExpr()->GetAsParameter();
+            SharedPtr<Tavro::SQLEngine::ETParameter> parameter(
+                new Tavro::SQLEngine::ETParameter(in_statement->GetOrCreateParameterData(&marker)));
+            m_trees.push_back(TreeOver(new ParameterRow(parameter, marker.GetMetadata())));
+            return SharedPtr<ETStatement>(m_trees.back().Get());
+        };
+        AutoPtr<ETResultFactory> factory = ETResultFactory::Create(*m_query, Context());
+        return AutoPtr<Tavro::SQLEngine::ETResultSetFactory>(
+            static_cast<Tavro::SQLEngine::ETResultSetFactory*>(factory.Detach()));
+    }
+
+    // The values each set's result reads, for sources of one type.
+    template <class T>
+    std::vector<int32_t> Read(ETResultFactory& io_factory, int16_t in_sqlType, std::vector<T> in_values,
+                              bool in_haveBindingsChanged)
+    {
+        AutoPtr<ETResultFactory::Execution> execution =
+            io_factory.Execute(in_values.size(), in_haveBindingsChanged, UnusedExecutionContext());
+        for (uint64_t set = 1; set <= in_values.size(); ++set)
+        {
+            m_sources.emplace_back(1, DSI_PARAM_INPUT, in_sqlType);
+            m_sources.back().Value(in_values[set - 1]);
+            m_sources.back().m_hasBindingChanged = in_haveBindingsChanged;
+            execution->ExecuteCurrentParameterSet(set, {&m_sources.back()}, {}, nullptr);
+        }
+        Statuses statuses(in_values.size());
+        AutoPtr<Tavro::DSI::IResults> results = io_factory.GetResults(std::move(execution), statuses);
+        std::vector<int32_t> values;
+        for (Tavro::DSI::IResult* result = results->GetCurrentResult(); nullptr != result;
+             result = results->Next() ? results->GetCurrentResult() : nullptr)
+        {
+            result->SetCursorType(Tavro::DSI::DSI_FORWARD_ONLY);
+            for (int32_t value : ReadAll(*result))
+            {
+                values.push_back(value);
+            }
+            result->CloseCursor();
+        }
+        return values;
+    }
+
+    AEParameter* m_marker = nullptr;
+    AutoPtr<Tavro::SQLEngine::AEQuery> m_query;
+    std::vector<SharedPtr<Tavro::SQLEngine::ETQuery>> m_trees;
+};
+
+} // namespace
+
+TEST_F(QueryParameterTest, EachSetReadsItsOwnValueAndARebindingIsValidatedAgain)
+{
+    AutoPtr<Tavro::SQLEngine::ETResultSetFactory> factory = QueryFactory();
+    EXPECT_EQ((std::vector<int32_t>{5, 6}), Read<int16_t>(*factory, SQL_SMALLINT, {5, 6}, true));
+    EXPECT_EQ(SQL_SMALLINT, m_marker->GetMetadata()->GetSqlType());
+    // Each set ran on a clone of its own.
+    ASSERT_EQ(2u, m_executor.m_script.m_statements.size());
+    EXPECT_NE(m_query.Get(), m_executor.m_script.m_statements[0]);
+    EXPECT_NE(m_executor.m_script.m_statements[0], m_executor.m_script.m_statements[1]);
+
+    // Rebound as BIGINT: the marker takes the new type and the tree reads
+    // the 8-byte values in it.
+    EXPECT_EQ((std::vector<int32_t>{7}), Read<int64_t>(*factory, SQL_BIGINT, {7}, true));
+    EXPECT_EQ(SQL_BIGINT, m_marker->GetMetadata()->GetSqlType());
+}
+
+TEST_F(QueryParameterTest, ADirectExecutionRunsThePreparedQuery)
+{
+    m_engine->SetDirectExecute();
+    AutoPtr<Tavro::SQLEngine::ETResultSetFactory> factory = QueryFactory();
+    EXPECT_EQ((std::vector<int32_t>{3, 4}), Read<int32_t>(*factory, SQL_INTEGER, {3, 4}, false));
+    EXPECT_EQ((std::vector<AEStatement*>{m_query.Get(), m_query.Get()}), m_executor.m_script.m_statements);
+}
