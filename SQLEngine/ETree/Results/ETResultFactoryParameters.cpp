@@ -20,7 +20,7 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <cstdint>
 #include <utility>
 
 namespace Tavro {
@@ -110,12 +110,12 @@ public:
         while (walker.HasMore())
         {
             AENode* node = walker.GetNext();
-            m_positions.emplace(node, static_cast<uint32_t>(m_nodes.size()));
             m_nodes.push_back(node);
             m_firstDependency.push_back(m_dependencies.size());
             node->GetDirectDependencies(m_dependencies);
         }
         m_firstDependency.push_back(m_dependencies.size());
+        IndexPositions();
         m_marks.assign(m_nodes.size(), UNVISITED);
         m_order.reserve(m_nodes.size());
         for (uint32_t node = 0; node < m_nodes.size(); ++node)
@@ -161,24 +161,67 @@ private:
                 continue;
             }
             // A dependency outside the tree is not ordered.
-            std::unordered_map<AENode*, uint32_t>::const_iterator found = m_positions.find(dependency);
-            if (m_positions.end() == found)
+            const uint32_t position = PositionOf(dependency);
+            if (NOT_IN_TREE == position)
             {
                 continue;
             }
-            if (VISITING == m_marks[found->second])
+            if (VISITING == m_marks[position])
             {
                 AETHROW_INVALID_AET();
             }
-            if (UNVISITED == m_marks[found->second])
+            if (UNVISITED == m_marks[position])
             {
-                m_marks[found->second] = VISITING;
-                stack.emplace_back(found->second, m_firstDependency[found->second]);
+                m_marks[position] = VISITING;
+                stack.emplace_back(position, m_firstDependency[position]);
             }
         }
     }
 
-    std::unordered_map<AENode*, uint32_t> m_positions;
+    // The walk position of every node, in an open-addressing table of at
+    // least twice as many slots as nodes: binding runs it for every
+    // materialization, and a node-based map would allocate per node.
+    static constexpr uint32_t NOT_IN_TREE = UINT32_MAX;
+
+    static size_t Hash(const AENode* in_node)
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(in_node) >> 4) * 0x9E3779B97F4A7C15ULL);
+    }
+
+    void IndexPositions()
+    {
+        size_t slots = 16;
+        while (slots < 2 * m_nodes.size())
+        {
+            slots *= 2;
+        }
+        m_mask = slots - 1;
+        m_positions.assign(slots, std::make_pair(static_cast<AENode*>(nullptr), NOT_IN_TREE));
+        for (uint32_t position = 0; position < m_nodes.size(); ++position)
+        {
+            size_t slot = Hash(m_nodes[position]) & m_mask;
+            while (nullptr != m_positions[slot].first)
+            {
+                slot = (slot + 1) & m_mask;
+            }
+            m_positions[slot] = std::make_pair(m_nodes[position], position);
+        }
+    }
+
+    uint32_t PositionOf(const AENode* in_node) const
+    {
+        for (size_t slot = Hash(in_node) & m_mask; nullptr != m_positions[slot].first; slot = (slot + 1) & m_mask)
+        {
+            if (in_node == m_positions[slot].first)
+            {
+                return m_positions[slot].second;
+            }
+        }
+        return NOT_IN_TREE;
+    }
+
+    std::vector<std::pair<AENode*, uint32_t>> m_positions;
+    size_t m_mask = 0;
     std::vector<AENode*> m_nodes;
     std::vector<size_t> m_firstDependency;
     std::vector<AENode*> m_dependencies;
