@@ -2,6 +2,7 @@
 // parameter-array options, the one-execution guard, the marking of needed
 // columns, the execution-tree log, and the result-set factory's executions
 // over a materializer that hands out trees the test prepared.
+#include "binding_testing.h"
 #include "results_testing.h"
 
 #include "ETResultFactoryHelper.h"
@@ -457,6 +458,7 @@ public:
     void TestBody() override {}
     using ResultFactoryTest::Context;
     using ResultFactoryTest::m_engine;
+    using ResultFactoryTest::m_executor;
 };
 
 class ETreeLogTest : public LogTesting::ScratchLogTest
@@ -496,4 +498,37 @@ TEST_F(ETreeLogTest, OnlyAnUpperCaseYWritesTheHeadingAndTheTree)
         << lines[0];
     EXPECT_EQ(0u, lines[1].find("ETBooleanTrue (Node="));
     EXPECT_TRUE(std::regex_match(lines[2], std::regex(".*" + heading)));
+}
+
+TEST_F(ETreeLogTest, AReusedTreeIsLoggedOncePerMaterialization)
+{
+    TreeLogEngine engine;
+    engine.m_engine->SetProperty(DSIEXT_ENGINE_LOG_EXECUTION_TREE,
+                                 AttributeData::MakeNewWStringAttributeData(tavro_wstring("Y")).Detach());
+    BindingTesting::ReadLog log;
+    engine.m_executor.m_script.m_make = [&log](AEStatement* in_statement) {
+        return SharedPtr<ETStatement>(new BindingTesting::ReadingStatement(*in_statement, log));
+    };
+    size_t clones = 0;
+    BindingTesting::ValuesStatement statement(&clones);
+    AutoPtr<ETResultFactory> factory = ETResultFactory::Create(statement, engine.Context());
+    for (uint64_t sets : {3, 3, 2})
+    {
+        AutoPtr<ETResultFactory::Execution> execution =
+            factory->Execute(sets, false, BindingTesting::UnusedExecutionContext());
+        for (uint64_t set = 1; set <= sets; ++set)
+        {
+            execution->ExecuteCurrentParameterSet(set, {}, {}, nullptr);
+        }
+        BindingTesting::Statuses statuses(sets);
+        factory->GetResults(std::move(execution), statuses);
+    }
+    EXPECT_EQ(8u, log.m_sets.size());
+    // Built for three sets, kept for the next three, built again for two.
+    size_t headings = 0;
+    for (const std::string& line : LogTesting::SplitLines(LogTesting::ReadText(Path("ETree.log"))))
+    {
+        headings += (std::string::npos != line.find("ETree ====")) ? 1 : 0;
+    }
+    EXPECT_EQ(2u, headings);
 }
