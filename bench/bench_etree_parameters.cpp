@@ -6,6 +6,7 @@
 // 10,000 nodes beside one walk over them (target within 5 times, growing
 // linearly).
 #include "bench_etree_engine.h"
+#include "bench_etree_row_copy.h"
 #include "bench_reference.h"
 
 #include "DSI/IParameterSetStatusSet.h"
@@ -30,6 +31,7 @@
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "ddl_relation_testing.h"
 #include "parameter_sources_testing.h"
+#include "stub_executor_testing.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlext.h>
@@ -43,6 +45,7 @@
 namespace {
 
 using namespace Tavro::SQLEngine;
+using BindingTesting::BindingFactory;
 using BindingTesting::ScriptedSource;
 using BindingTesting::TypeOf;
 using BindingTesting::ValuesStatement;
@@ -53,40 +56,6 @@ using Tavro::Support::SharedPtr;
 
 constexpr uint64_t SETS = 10000;
 const std::vector<ColumnSpec> TWO_INTEGERS = {{"a", SQL_INTEGER}, {"b", SQL_INTEGER}};
-
-// Adds up what it is given, so that no call is left out.
-class SummingTable : public DSIExtSimpleResultSet
-{
-public:
-    explicit SummingTable(uint64_t& io_sum) : m_sum(io_sum), m_columns(DDLTesting::ColumnsOf(TWO_INTEGERS)) {}
-
-    bool RetrieveData(uint16_t, Tavro::Support::SqlData*, int64_t, int64_t) override { return false; }
-    bool HasRowCount() override { return false; }
-    Tavro::DSI::IColumns* GetSelectColumns() override { return m_columns.Get(); }
-    void GetCatalogName(Tavro::Support::tavro_wstring&) override {}
-    void GetSchemaName(Tavro::Support::tavro_wstring&) override {}
-    void GetTableName(Tavro::Support::tavro_wstring&) override {}
-    void AppendRow() override { ++m_sum; }
-    void OnFinishRowUpdate() override { ++m_sum; }
-    void OnStartDMLBatch(DMLType, uint64_t, const std::vector<uint16_t>&) override {}
-    void OnFinishDMLBatch(AutoPtr<Tavro::DSI::IResult>&) override {}
-    bool WriteData(uint16_t, Tavro::Support::SqlData* in_data, int64_t, bool) override
-    {
-        int32_t value = 0;
-        std::memcpy(&value, in_data->GetBuffer(), sizeof(value));
-        m_sum += static_cast<uint64_t>(value);
-        return false;
-    }
-
-protected:
-    void DoCloseCursor() override {}
-    void MoveToBeforeFirstRow() override {}
-    bool MoveToNextRow() override { return false; }
-
-private:
-    uint64_t& m_sum;
-    AutoPtr<Tavro::DSI::IColumns> m_columns;
-};
 
 // The VALUES row of the INSERT: one row of the parameters' values.
 class ParameterRow : public QueryRelation
@@ -120,7 +89,7 @@ public:
     {
         Tavro::Support::AutoVector<MemScopeManager> noChildren;
         ETDoInsert::Params params;
-        params.m_table.Attach(new ETTable(SharedPtr<DSIExtResultSet>(new SummingTable(m_sum)), false));
+        params.m_table.Attach(new ETTable(SharedPtr<DSIExtResultSet>(new FerrowBench::SummingTable(m_sum, TWO_INTEGERS)), false));
         params.m_tableColumns = DDLTesting::ColumnsOf(TWO_INTEGERS);
         params.m_source.Attach(new ParameterRow(std::move(in_parameters)));
         params.m_memoryManager.Attach(
@@ -164,22 +133,9 @@ private:
 };
 
 // The maker is set once the context it needs exists.
-class InsertExecutor : public DSIExtQueryExecutor
+class InsertExecutor : public ResultsTesting::StubExecutor
 {
 public:
-
-    void CancelExecute() override {}
-    void ClearCancel() override {}
-    void PopulateParameters(Tavro::DSI::IParameterManager*) override {}
-    void PushParamData(uint64_t, Tavro::DSI::IParameterSource*) override {}
-    void FinalizePushedParamData() override {}
-    void Execute(Tavro::Support::IWarningListener*, Tavro::DSI::IParameterSetIter*, Tavro::DSI::IParameterSetIter*,
-                 Tavro::DSI::IParameterSetStatusSet*) override
-    {
-    }
-    Tavro::DSI::IResults* GetResults() override { return nullptr; }
-    using DSIExtQueryExecutor::GetResults;
-    uint16_t GetNumParams() override { return 2; }
     AutoPtr<ETMaterializer> CreateMaterializer() override
     {
         return AutoPtr<ETMaterializer>(new InsertMaterializer(m_context, *m_maker, m_made));
@@ -317,20 +273,6 @@ void BM_DirectParameterSets(benchmark::State& state)
     });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * SETS));
 }
-
-// A factory of no kind: binding is the base's.
-class BindingFactory : public ETResultFactory
-{
-public:
-    using ETResultFactory::ETResultFactory;
-
-    Tavro::Support::tavro_wstring GetETreeLog() override { return Tavro::Support::tavro_wstring(); }
-    AutoPtr<Execution> Execute(uint64_t, bool, DSIExtExecutionContext&) override { return AutoPtr<Execution>(); }
-    AutoPtr<Tavro::DSI::IResults> GetResults(AutoPtr<Execution>, Tavro::DSI::IParameterSetStatusSet&) override
-    {
-        return AutoPtr<Tavro::DSI::IResults>();
-    }
-};
 
 // A list of (? + ?) sums: three nodes each, under one list.
 AutoPtr<AEValueList> SumsOf(size_t in_nodes, FerrowTest::MemoryEngineContext& io_engine)

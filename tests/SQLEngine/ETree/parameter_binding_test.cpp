@@ -26,23 +26,6 @@ using Tavro::DSI::IParameterSource;
 
 namespace {
 
-// A factory of no kind: the binding operations are the base's.
-class BindingFactory : public ETResultFactory
-{
-public:
-    using ETResultFactory::ETResultFactory;
-
-    tavro_wstring GetETreeLog() override { return tavro_wstring(); }
-    AutoPtr<Execution> Execute(uint64_t, bool, Tavro::SQLEngine::DSIExtExecutionContext&) override
-    {
-        return AutoPtr<Execution>();
-    }
-    AutoPtr<Tavro::DSI::IResults> GetResults(AutoPtr<Execution>, Tavro::DSI::IParameterSetStatusSet&) override
-    {
-        return AutoPtr<Tavro::DSI::IResults>();
-    }
-};
-
 // A literal that counts its metadata updates and may depend on another
 // node, which can close a cycle.
 class ProbeLiteral : public Tavro::SQLEngine::AELiteral

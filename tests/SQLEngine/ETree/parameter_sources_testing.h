@@ -1,5 +1,6 @@
-// Parameter sources a test or benchmark sets up, and an algebraic
-// row-count statement of a list of values that counts its copies.
+// Parameter sources a test or benchmark sets up, an algebraic row-count
+// statement of a list of values that counts its copies, and a factory of no
+// kind whose binding operations are the base's.
 #pragma once
 
 #include "DSI/ExecutedSQLInfo.h"
@@ -8,6 +9,8 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/ETree/Results/ETResultFactory.h"
+#include "DSI/IResults.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
 #include "Support/SingletonWrapperT.h"
@@ -136,6 +139,23 @@ public:
 
 private:
     size_t* m_clones;
+};
+
+// A factory of no kind: the binding operations are the base's.
+class BindingFactory : public Tavro::SQLEngine::ETResultFactory
+{
+public:
+    using Tavro::SQLEngine::ETResultFactory::ETResultFactory;
+
+    tavro_wstring GetETreeLog() override { return tavro_wstring(); }
+    AutoPtr<Execution> Execute(uint64_t, bool, Tavro::SQLEngine::DSIExtExecutionContext&) override
+    {
+        return AutoPtr<Execution>();
+    }
+    AutoPtr<Tavro::DSI::IResults> GetResults(AutoPtr<Execution>, Tavro::DSI::IParameterSetStatusSet&) override
+    {
+        return AutoPtr<Tavro::DSI::IResults>();
+    }
 };
 
 } // namespace BindingTesting
