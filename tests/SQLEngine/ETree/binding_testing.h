@@ -57,6 +57,8 @@ struct ReadLog
     std::vector<uint64_t> m_counts = {1};
     // Ends raise the engine's division-by-zero error.
     bool m_failEnd = false;
+    // The markers of this number are not read by the trees.
+    uint16_t m_unread = 0;
 };
 
 // The execution statement made of an algebraic one: an execution parameter
@@ -76,6 +78,10 @@ public:
                 continue;
             }
             AEParameter& marker = *node->GetAsValueExpr()->GetAsParameter();
+            if (marker.GetIndex() == m_log.m_unread)
+            {
+                continue;
+            }
             SharedPtr<Tavro::SQLEngine::ETParameter> parameter(
                 new Tavro::SQLEngine::ETParameter(io_statement.GetOrCreateParameterData(&marker)));
             marker.SetMaterializedExpr(parameter.Get());

@@ -220,6 +220,16 @@ TEST_F(TreeReusingTest, LaterSetsPushDefaultsAndValuesIntoTheSharedDataAndPassOv
     factory->GetResults(std::move(execution), statuses);
 }
 
+TEST_F(TreeReusingTest, ANumberTheTreeDoesNotReadIsPassedOver)
+{
+    m_log.m_unread = 1;
+    AutoPtr<ETRowCountResultFactory> factory = Factory(2);
+    Run(*factory, 2, 2);
+    ASSERT_EQ(2u, factory->GetETParameterDatas().size());
+    EXPECT_EQ(nullptr, factory->GetETParameterDatas()[0]);
+    EXPECT_EQ((std::vector<std::string>{"2=12", "2=22"}), m_log.m_sets);
+}
+
 TEST_F(TreeReusingTest, AFailedMaterializationIsTriedAgainAtTheNextSet)
 {
     AutoPtr<ETRowCountResultFactory> factory = Factory(1);
