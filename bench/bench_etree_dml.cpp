@@ -41,38 +41,6 @@ using FerrowBench::COLUMNS;
 using FerrowBench::ROWS;
 using FerrowBench::Rows;
 
-// Adds up the lengths and offsets it is given, so that no call is left out.
-class SummingTable : public DSIExtSimpleResultSet
-{
-public:
-    explicit SummingTable(uint64_t& io_sum) : m_sum(io_sum), m_columns(DDLTesting::ColumnsOf(COLUMNS)) {}
-
-    bool RetrieveData(uint16_t, Tavro::Support::SqlData*, int64_t, int64_t) override { return false; }
-    bool HasRowCount() override { return false; }
-    Tavro::DSI::IColumns* GetSelectColumns() override { return m_columns.Get(); }
-    void GetCatalogName(Tavro::Support::tavro_wstring&) override {}
-    void GetSchemaName(Tavro::Support::tavro_wstring&) override {}
-    void GetTableName(Tavro::Support::tavro_wstring&) override {}
-    void AppendRow() override { ++m_sum; }
-    void OnFinishRowUpdate() override { ++m_sum; }
-    void OnStartDMLBatch(DMLType, uint64_t, const std::vector<uint16_t>&) override {}
-    void OnFinishDMLBatch(AutoPtr<Tavro::DSI::IResult>&) override {}
-    bool WriteData(uint16_t in_column, Tavro::Support::SqlData* in_data, int64_t in_offset, bool) override
-    {
-        m_sum += in_column + in_data->GetLength() + static_cast<uint64_t>(in_offset);
-        return false;
-    }
-
-protected:
-    void DoCloseCursor() override {}
-    void MoveToBeforeFirstRow() override {}
-    bool MoveToNextRow() override { return false; }
-
-private:
-    uint64_t& m_sum;
-    AutoPtr<Tavro::DSI::IColumns> m_columns;
-};
-
 void BM_InsertSelect(benchmark::State& state)
 {
     FerrowBench::WithEngine([&] {
@@ -86,7 +54,7 @@ void BM_InsertSelect(benchmark::State& state)
         Tavro::Support::AutoVector<MemScopeManager> noChildren;
         std::atomic<bool> isCanceled{false};
         ETDoInsert::Params params;
-        params.m_table.Attach(new ETTable(SharedPtr<DSIExtResultSet>(new SummingTable(sum)), false));
+        params.m_table.Attach(new ETTable(SharedPtr<DSIExtResultSet>(new FerrowBench::SummingTable(sum)), false));
         params.m_tableColumns = DDLTesting::ColumnsOf(COLUMNS);
         params.m_source.Attach(new QueryRelation(COLUMNS, Rows()));
         params.m_memoryManager.Attach(
@@ -110,7 +78,7 @@ void BM_PlainInsertLoop(benchmark::State& state)
         QueryRelation relation(COLUMNS, Rows());
         std::vector<ETDataRequest> requests = FerrowBench::WholeValueRequests(relation);
         uint64_t sum = 0;
-        SharedPtr<SummingTable> table(new SummingTable(sum));
+        SharedPtr<FerrowBench::SummingTable> table(new FerrowBench::SummingTable(sum));
         const ETMoveRequest next(Tavro::DSI::DSI_DIR_NEXT, 1);
         for (auto _ : state)
         {

@@ -474,6 +474,7 @@ void AEParameter::TypeAsProcedureArgument(size_t in_position, bool in_isWrittenW
     Adopt(expected, false, expected.GetLengthOrIntervalPrecision(), expected.GetOctetLength());
     DSI::IParameterMetadata& parameter = *(*parameters)[declared];
     m_parameterType = parameter.GetParameterType();
+    m_hasDefaultValue = parameter.HasDefaultValue();
     if (!parameter.IsUnnamed())
     {
         DSI::DSIColumnMetadata& column = GetOwnColumnMetadata();

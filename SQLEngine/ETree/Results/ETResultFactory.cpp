@@ -159,16 +159,5 @@ void ETResultFactory::LogETree(ETNode* in_root) const
     log.DumpToLog(in_root);
 }
 
-void ETResultFactory::UpdateParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
-                                       const std::vector<DSI::IParameterSource*>& in_outputs,
-                                       PushedParamDataMap* in_pushedData, bool, bool, AEStatement*)
-{
-    if (!in_inputs.empty() || !in_outputs.empty() || (nullptr != in_pushedData) ||
-        !m_executorContext.GetDataEngineContext()->GetParameters().empty())
-    {
-        SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
-    }
-}
-
 } // namespace SQLEngine
 } // namespace Tavro

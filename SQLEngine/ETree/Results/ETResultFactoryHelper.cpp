@@ -4,6 +4,8 @@
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
+#include "SQLEngine/ETree/Results/ETModifiedRowsResultFactory.h"
+#include "SQLEngine/ETree/Results/ETRowCountResultFactory.h"
 #include "SQLEngine/ETree/Statement/ETResultSetFactory.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/Tavro.h"
@@ -40,14 +42,15 @@ void ETResultFactoryHelper::VisitQuery(AEQuery* in_node)
         new ETResultSetFactory(*in_node, m_executorContext, m_cumulativeRowCounts, m_oneResultForAllParamSets));
 }
 
-// The factories of these kinds come with their results.
 void ETResultFactoryHelper::VisitModifiedRows(AEModifiedRows* in_node)
 {
     TAVRO_ASSERT(in_node);
     ReplaceFactory(nullptr);
-    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+    ReplaceFactory(new ETModifiedRowsResultFactory(*in_node, m_executorContext, m_cumulativeRowCounts,
+                                                   m_oneResultForAllParamSets));
 }
 
+// The procedure factory comes with procedure results.
 void ETResultFactoryHelper::VisitProcedureCall(AEProcedureCall* in_node)
 {
     TAVRO_ASSERT(in_node);
@@ -59,8 +62,9 @@ void ETResultFactoryHelper::DefaultVisit(AENode* in_node)
 {
     TAVRO_ASSERT(in_node);
     ReplaceFactory(nullptr);
-    in_node->GetAsStatement()->GetAsRowCountStatement();
-    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+    AERowCountStatement* statement = in_node->GetAsStatement()->GetAsRowCountStatement();
+    ReplaceFactory(
+        new ETRowCountResultFactory(*statement, m_executorContext, m_cumulativeRowCounts, m_oneResultForAllParamSets));
 }
 
 // Statements the engine does not execute.

@@ -49,7 +49,8 @@ Support::tavro_wstring ETResultSetFactory::GetETreeLog()
     return ETTreeLog::DumpToString(m_currentTree.Get());
 }
 
-Support::AutoPtr<ETResultFactory::Execution> ETResultSetFactory::Execute(uint64_t in_numParamSets, bool,
+Support::AutoPtr<ETResultFactory::Execution> ETResultSetFactory::Execute(uint64_t in_numParamSets,
+                                                                         bool in_haveBindingsChanged,
                                                                          DSIExtExecutionContext&)
 {
     if (0 == in_numParamSets)
@@ -57,7 +58,7 @@ Support::AutoPtr<ETResultFactory::Execution> ETResultSetFactory::Execute(uint64_
         SETHROW_INVALID_ARG_IN(SOURCE);
     }
     SetNumParamSets(in_numParamSets);
-    return Support::AutoPtr<ETResultFactory::Execution>(new Execution(*this, in_numParamSets));
+    return Support::AutoPtr<ETResultFactory::Execution>(new Execution(*this, in_numParamSets, in_haveBindingsChanged));
 }
 
 Support::AutoPtr<DSI::IResults>
@@ -100,11 +101,13 @@ void ETResultSetFactory::Materialize(AEQuery& io_query, ETMaterializer& in_mater
     LogETree(m_currentTree.Get());
 }
 
-ETResultSetFactory::Execution::Execution(ETResultSetFactory& in_factory, uint64_t in_numParamSets)
+ETResultSetFactory::Execution::Execution(ETResultSetFactory& in_factory, uint64_t in_numParamSets,
+                                         bool in_haveBindingsChanged)
     : ETResultFactory::Execution(in_factory, in_numParamSets),
       m_resultSetFactory(in_factory),
       m_materializer(in_factory.GetExecutorContext().GetExecutor()->CreateMaterializer()),
-      m_queryResult(new ETQueryResult(in_factory.IsOneResultForAllParamSets()))
+      m_queryResult(new ETQueryResult(in_factory.IsOneResultForAllParamSets())),
+      m_haveBindingsChanged(in_haveBindingsChanged)
 {
 }
 
@@ -117,8 +120,12 @@ void ETResultSetFactory::Execution::ExecuteCurrentParameterSet(uint64_t in_param
 {
     TAVRO_ASSERT(0 != in_paramSet);
     ETResultSetFactory& factory = m_resultSetFactory;
-    factory.UpdateParameters(in_inputs, in_outputs, in_pushedData, !factory.HasExecutedBefore(),
-                             factory.HasExecutedBefore(), &factory.m_query);
+    // A binding changed since the last execution (from SMALLINT to BIGINT,
+    // say) must re-type its parameter, or the tree would read the new bytes
+    // in the old type.
+    const bool validate = !factory.HasExecutedBefore() || m_haveBindingsChanged;
+    factory.UpdateParameters(in_inputs, in_outputs, in_pushedData, validate, factory.HasExecutedBefore(),
+                             &factory.m_query);
     Support::AutoPtr<AEQuery> clone;
     AEQuery* query = factory.ChooseQuery(clone, GetNumParamSets());
     factory.Materialize(*query, *m_materializer);

@@ -2,6 +2,7 @@
 // parameter-array options, the one-execution guard, the marking of needed
 // columns, the execution-tree log, and the result-set factory's executions
 // over a materializer that hands out trees the test prepared.
+#include "binding_testing.h"
 #include "results_testing.h"
 
 #include "ETResultFactoryHelper.h"
@@ -14,7 +15,9 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/ETree/ETTreeLog.h"
+#include "SQLEngine/ETree/Results/ETModifiedRowsResultFactory.h"
 #include "SQLEngine/ETree/Results/ETQueryResult.h"
+#include "SQLEngine/ETree/Results/ETRowCountResultFactory.h"
 #include "SQLEngine/ETree/Statement/ETProcedureCall.h"
 #include "SQLEngine/ETree/Statement/ETResultSetFactory.h"
 #include "etree_testing.h"
@@ -182,19 +185,16 @@ TEST_F(ResultFactoryTest, AQueryGetsAResultSetFactoryThatDescribesItsColumnsAtPr
     EXPECT_TRUE(BareFactory(Context(), false, false).GetMetadataForPrepare().IsNull());
 }
 
-TEST_F(ResultFactoryTest, StatementsOfOtherKindsAreRefusedOrWaitForTheirFactories)
+TEST_F(ResultFactoryTest, StatementsOfOtherKindsGetTheirFactoriesOrAreRefused)
 {
-    // DML, DDL and modified rows: their factories come with their results.
+    // DML and DDL count rows; DML returning its rows hands them over.
     AutoPtr<AEStatement> insert(new AEInsertDefaults(AETreeTesting::MakeTable("t", {"a"})));
-    EXPECT_EQ(
-        "FeatureNotSupported",
-        FerrowTest::Raised([&] { ETResultFactory::Create(*insert, Context()); })->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_NE(nullptr, dynamic_cast<ETRowCountResultFactory*>(ETResultFactory::Create(*insert, Context()).Get()));
     AutoPtr<AEValueList> returned(new AEValueList());
     AEModifiedRows modified(std::move(returned),
                             AutoPtr<AERowCountStatement>(new AEInsertDefaults(AETreeTesting::MakeTable("t", {"a"}))));
-    EXPECT_EQ(
-        "FeatureNotSupported",
-        FerrowTest::Raised([&] { ETResultFactory::Create(modified, Context()); })->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_NE(nullptr,
+              dynamic_cast<ETModifiedRowsResultFactory*>(ETResultFactory::Create(modified, Context()).Get()));
 
     // No builder makes the refused kinds or procedure calls yet: their visits
     // are called directly, with a stand-in that is only checked for null.
@@ -316,11 +316,10 @@ TEST_F(ResultFactoryTest, ParametersAreCountedAndTheirVariabilitySet)
     EXPECT_FALSE(marker.UseDefaultValue());
     EXPECT_TRUE(byDefault.UseDefaultValue());
 
-    // Binding parameter values comes with its own work.
-    EXPECT_EQ("FeatureNotSupported",
-              FerrowTest::Raised([&] { factory.UpdateParameters({}, {}, nullptr, true, false, m_query.Get()); })
-                  ->GetMessageKeyOrText()
-                  .GetAsUTF8());
+    // A parameter the set binds no source for is the caller's fault.
+    EXPECT_TRUE(RaisesInternal("InvalidArgument", "", FACTORY_SOURCE, [&] {
+        factory.UpdateParameters({}, {}, nullptr, true, false, m_query.Get());
+    }));
 }
 
 TEST_F(ResultFactoryTest, ADirectlyExecutedQueryIsResetAndReusedForEverySet)
@@ -459,6 +458,7 @@ public:
     void TestBody() override {}
     using ResultFactoryTest::Context;
     using ResultFactoryTest::m_engine;
+    using ResultFactoryTest::m_executor;
 };
 
 class ETreeLogTest : public LogTesting::ScratchLogTest
@@ -498,4 +498,37 @@ TEST_F(ETreeLogTest, OnlyAnUpperCaseYWritesTheHeadingAndTheTree)
         << lines[0];
     EXPECT_EQ(0u, lines[1].find("ETBooleanTrue (Node="));
     EXPECT_TRUE(std::regex_match(lines[2], std::regex(".*" + heading)));
+}
+
+TEST_F(ETreeLogTest, AReusedTreeIsLoggedOncePerMaterialization)
+{
+    TreeLogEngine engine;
+    engine.m_engine->SetProperty(DSIEXT_ENGINE_LOG_EXECUTION_TREE,
+                                 AttributeData::MakeNewWStringAttributeData(tavro_wstring("Y")).Detach());
+    BindingTesting::ReadLog log;
+    engine.m_executor.m_script.m_make = [&log](AEStatement* in_statement) {
+        return SharedPtr<ETStatement>(new BindingTesting::ReadingStatement(*in_statement, log));
+    };
+    size_t clones = 0;
+    BindingTesting::ValuesStatement statement(&clones);
+    AutoPtr<ETResultFactory> factory = ETResultFactory::Create(statement, engine.Context());
+    for (uint64_t sets : {3, 3, 2})
+    {
+        AutoPtr<ETResultFactory::Execution> execution =
+            factory->Execute(sets, false, BindingTesting::UnusedExecutionContext());
+        for (uint64_t set = 1; set <= sets; ++set)
+        {
+            execution->ExecuteCurrentParameterSet(set, {}, {}, nullptr);
+        }
+        BindingTesting::Statuses statuses(sets);
+        factory->GetResults(std::move(execution), statuses);
+    }
+    EXPECT_EQ(8u, log.m_sets.size());
+    // Built for three sets, kept for the next three, built again for two.
+    size_t headings = 0;
+    for (const std::string& line : LogTesting::SplitLines(LogTesting::ReadText(Path("ETree.log"))))
+    {
+        headings += (std::string::npos != line.find("ETree ====")) ? 1 : 0;
+    }
+    EXPECT_EQ(2u, headings);
 }

@@ -9,6 +9,7 @@
 #include "../AETree/table_relation_testing.h"
 #include "FakeRelation.h"
 #include "TestConsumer.h"
+#include "stub_executor_testing.h"
 #include "engine_testing.h"
 
 #include "DSI/MemoryManager.h"
@@ -164,22 +165,9 @@ private:
 };
 
 // The executor as far as the result factories use it.
-class ScriptedExecutor : public DSIExtQueryExecutor
+class ScriptedExecutor : public StubExecutor
 {
 public:
-    void CancelExecute() override {}
-    void ClearCancel() override {}
-    void PopulateParameters(Tavro::DSI::IParameterManager*) override {}
-    void PushParamData(uint64_t, Tavro::DSI::IParameterSource*) override {}
-    void FinalizePushedParamData() override {}
-    void Execute(Tavro::Support::IWarningListener*, Tavro::DSI::IParameterSetIter*, Tavro::DSI::IParameterSetIter*,
-                 Tavro::DSI::IParameterSetStatusSet*) override
-    {
-    }
-    Tavro::DSI::IResults* GetResults() override { return nullptr; }
-    using DSIExtQueryExecutor::GetResults;
-    uint16_t GetNumParams() override { return 0; }
-
     AutoPtr<ETMaterializer> CreateMaterializer() override
     {
         return AutoPtr<ETMaterializer>(new ScriptedMaterializer(m_context, m_script));

@@ -156,6 +156,7 @@ public:
     bool IsCaseSensitive() override { return false; }
     bool IsUnnamed() override { return false; }
     Tavro::Support::SqlTypeMetadata* GetMetadata() const override { return m_metadata.Get(); }
+    bool HasDefaultValue() override { return m_data.m_hasDefault; }
 
 private:
     const MemoryProcedureData::Parameter& m_data;

@@ -105,6 +105,7 @@ struct MemoryProcedureData
         std::wstring m_name;
         int16_t m_sqlType;
         Tavro::DSI::DSIParameterType m_type;
+        bool m_hasDefault = false;
     };
 
     std::wstring m_catalog;

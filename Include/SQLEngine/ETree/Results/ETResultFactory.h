@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SQLEngine/PushedParamData.h"
 #include "Support/AutoPtr.h"
 #include "Support/tavro_wstring.h"
 
@@ -17,13 +18,12 @@ class IResults;
 
 namespace SQLEngine {
 
+class AENode;
 class AEParameter;
 class AEStatement;
 class DSIExtExecutionContext;
 class DSIExtExecutorContext;
 class ETNode;
-struct PushedParamData;
-
 // The data pushed at execution time for the parameters of one set, by
 // parameter number.
 using PushedParamDataMap = std::map<uint16_t, std::vector<PushedParamData>>;
@@ -64,11 +64,11 @@ public:
     };
 
     // The factory of the statement's kind, owned by the caller. Queries get
-    // a result-set factory; ALTER TABLE, CREATE VIEW, DROP VIEW, GRANT,
-    // REVOKE, SET CATALOG and SET SCHEMA are refused with the
-    // invalid-operation error naming their visit; DML, DDL, modified rows
-    // and procedure calls raise SE_ERR_OPT_FEAT_NOT_IMPL until their
-    // factories are built.
+    // a result-set factory, DML and DDL a row-count factory, DML returning
+    // its rows a modified-rows factory; ALTER TABLE, CREATE VIEW, DROP VIEW,
+    // GRANT, REVOKE, SET CATALOG and SET SCHEMA are refused with the
+    // invalid-operation error naming their visit; procedure calls raise
+    // SE_ERR_OPT_FEAT_NOT_IMPL until their factory is built.
     static Support::AutoPtr<ETResultFactory> Create(AEStatement& in_statement,
                                                     DSIExtExecutorContext& in_executorContext);
 
@@ -104,13 +104,48 @@ public:
     // switch is "Y" exactly.
     void LogETree(ETNode* in_root) const;
 
-    // Passes the parameter values of the current set into the algebraic
-    // tree. Binding comes with the parameter-binding work: until then a
-    // statement without parameters is accepted and one with parameters
-    // raises SE_ERR_OPT_FEAT_NOT_IMPL.
+    // Passes the bound values and types of the current parameter set into
+    // the algebraic tree under in_root. Validating checks every source
+    // against the prepared parameter, re-types the inputs (all of them
+    // before the first execution, afterwards those whose binding changed)
+    // and recomputes the metadata that depends on parameters; otherwise only
+    // the default marks and the values are taken. Every marker node of a
+    // number under in_root gets what its registered parameter got.
     void UpdateParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
                           const std::vector<DSI::IParameterSource*>& in_outputs, PushedParamDataMap* in_pushedData,
-                          bool in_isFirst, bool in_isExecutedOnce, AEStatement* in_statement);
+                          bool in_validate, bool in_executedBefore, AENode* in_root);
+    // Every source's number must name a non-default parameter
+    // ("InvalidNumberParameters" with their count).
+    void ValidateParameterTypes(const std::vector<DSI::IParameterSource*>& in_inputs,
+                                const std::vector<DSI::IParameterSource*>& in_outputs);
+    // The bound kind must be the prepared one or input-output
+    // ("IncompatibleParameterTypes", HY105); an output or input-output
+    // parameter's SQL type must be the prepared one or of its character,
+    // wide-character or binary family ("IncompatibleParameterSqlTypes").
+    void ValidateParameterType(DSI::IParameterSource* in_source, AEParameter* in_parameter);
+    void CheckAndResetDefaultParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+                                        const std::vector<DSI::IParameterSource*>& in_outputs,
+                                        const std::vector<AEParameter*>& in_parameters);
+    // Sets whether the parameter (and its execution node) takes its
+    // default: an input-output parameter that took it keeps it. A default
+    // asked of an output parameter raises "InvalidDefaultParam", of a
+    // parameter without one "DefaultSpecForNonDefaultParam", both with the
+    // parameter's index minus 1.
+    void CheckAndResetDefaultParameter(DSI::IParameterSource* in_source, AEParameter* in_parameter);
+    // The input values (the first pushed piece where data was pushed) and
+    // output holders of every non-default parameter; in_retyped, when
+    // given, is told the numbers whose type was replaced.
+    void UpdateAEParameters(const std::vector<DSI::IParameterSource*>& in_inputs,
+                            const std::vector<DSI::IParameterSource*>& in_outputs, PushedParamDataMap* in_pushedData,
+                            bool in_validate, bool in_executedBefore, std::vector<uint16_t>* in_retyped = nullptr);
+    // The parameter takes a copy of the source's bound type.
+    void UpdateParameterMetadata(DSI::IParameterSource* in_source, AEParameter* in_parameter);
+    // The first source of the number; none raises the invalid-argument error.
+    DSI::IParameterSource* GetParameterSource(const std::vector<DSI::IParameterSource*>& in_sources,
+                                              uint16_t in_number);
+    // Recomputes, in dependency order, the metadata of every node from the
+    // first parameter on; a dependency cycle raises "InvalidAET".
+    void UpdateAETrees(AENode* in_root);
 
     DSIExtExecutorContext& GetExecutorContext() const { return m_executorContext; }
     uint64_t GetNumParamSets() const { return m_numParamSets; }
@@ -124,6 +159,11 @@ protected:
     void SetExecutedBefore() { m_executedBefore = true; }
 
 private:
+    // The marker nodes of a number other than its registered parameter take
+    // its value, output holder, default mark and, when in_retyped lists the
+    // number, a copy of its type.
+    void UpdateMarkerCopies(AENode& in_root, const std::vector<uint16_t>& in_retyped);
+
     DSIExtExecutorContext& m_executorContext;
     uint64_t m_numParamSets;
     bool m_cumulativeRowCounts;

@@ -14,8 +14,9 @@ class ETQueryResult;
 
 // The result factory of a SELECT: every parameter set passes its values into
 // the algebraic query, which is optimized and materialized anew, and the
-// execution tree is read through a result set. The factory keeps only the
-// newest tree.
+// execution tree is read through a result set. The bindings are validated
+// and the parameters re-typed before the first execution and in every
+// execution whose bindings changed. The factory keeps only the newest tree.
 class ETResultSetFactory : public ETResultFactory
 {
 public:
@@ -43,7 +44,7 @@ private:
     class Execution : public ETResultFactory::Execution
     {
     public:
-        Execution(ETResultSetFactory& in_factory, uint64_t in_numParamSets);
+        Execution(ETResultSetFactory& in_factory, uint64_t in_numParamSets, bool in_haveBindingsChanged);
         ~Execution() override;
 
         void ExecuteCurrentParameterSet(uint64_t in_paramSet, const std::vector<DSI::IParameterSource*>& in_inputs,
@@ -56,6 +57,7 @@ private:
         ETResultSetFactory& m_resultSetFactory;
         Support::AutoPtr<ETMaterializer> m_materializer;
         Support::AutoPtr<ETQueryResult> m_queryResult;
+        const bool m_haveBindingsChanged;
     };
 
     // The query to materialize for this set: the factory's own after a
