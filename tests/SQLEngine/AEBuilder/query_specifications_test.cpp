@@ -6,6 +6,7 @@
 
 #include "SQLEngine/AEBuilder/Relational/AEQuerySpecBuilder.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
@@ -334,6 +335,32 @@ TEST_F(QuerySpecificationTest, PredicatesOverQueriesBuildTheirSubqueriesInNested
                      "                    AEValueList", "                        AEColumn: \"u\".\"k\"",
                      "    AEValueList", "        AEColumn: \"t\".\"a\""}),
               QueryOutline("SELECT a FROM t WHERE EXISTS (SELECT k FROM u WHERE u.a = t.a)"));
+}
+
+TEST_F(QuerySpecificationTest, NestedBlocksProcessTheirOuterReferences)
+{
+    // An outer column read while the outer block builds HAVING is its
+    // grouping proxy, bound to its aggregation.
+    AutoPtr<AERelationalExpr> grouped =
+        Query("SELECT g FROM t GROUP BY g HAVING EXISTS (SELECT k FROM u WHERE u.k = t.g)");
+    AENode* subquery = NodesOfType(grouped.Get(), AE_NT_RX_SUBQUERY).at(0);
+    const std::vector<AENode*> proxies = NodesOfType(subquery, AE_NT_VX_PROXYCOLUMN);
+    ASSERT_EQ(1u, proxies.size());
+    EXPECT_EQ(m_scope.Get(), proxies[0]->GetAsValueExpr()->GetAsProxyColumn()->GetQueryScopeResolved());
+    ExpectProxiesBound(grouped.Get(), "HAVING");
+    EXPECT_EQ("NonGroupingColInSelList",
+              QueryRaises("SELECT g FROM t GROUP BY g HAVING EXISTS (SELECT k FROM u WHERE u.k = t.a)")
+                  .GetMessageKeyOrText()
+                  .GetAsUTF8());
+
+    // Read from a select-list subquery of a block without aggregation, it is
+    // registered with that block; read from WHERE, it is not.
+    // (The registry's columns live in the tree.)
+    AutoPtr<AERelationalExpr> plain = Query("SELECT a, (SELECT k FROM u WHERE u.x = t.x) AS v FROM t");
+    ASSERT_EQ(1u, m_scope->GetSelListSubQueryColRefs().size());
+    EXPECT_EQ("t.x", AEUtils::GetQColString(m_scope->GetSelListSubQueryColRefs()[0]).GetAsUTF8());
+    AutoPtr<AERelationalExpr> filtered = Query("SELECT a FROM t WHERE EXISTS (SELECT k FROM u WHERE u.x = t.x)");
+    EXPECT_TRUE(m_scope->GetSelListSubQueryColRefs().empty());
 }
 
 TEST_F(QuerySpecificationTest, SubqueriesOverGroupedColumnsCompareByTheirUnboundProxies)
