@@ -1,5 +1,6 @@
 #include "SQLEngine/AEBuilder/AESortSpecListBuilder.h"
 
+#include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQColumnName.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
@@ -12,8 +13,6 @@
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/SEColumnNumbers.h"
 #include "SQLEngine/SESqlEngineException.h"
-#include "Support/Exceptions/ProductException.h"
-#include "Support/NumberConverter.h"
 
 #include <string>
 
@@ -132,21 +131,7 @@ uint16_t AESortSpecListBuilder::DecodeColumnNumber(const AELiteral* in_literal)
     {
         SETHROW(SE_ERR_INVALID_ORDER_BY_EXPR);
     }
-    uint16_t position = 0;
-    try
-    {
-        position = Support::NumberConverter::ConvertWStringToUInt16(in_literal->GetLiteralValue(), true);
-    }
-    catch (const Support::NumberConversionException&)
-    {
-        // Beyond 16 bits no select item can be meant.
-        SETHROW(SE_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE);
-    }
-    if (0 == position)
-    {
-        SETHROW(SE_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE);
-    }
-    return static_cast<uint16_t>(position - 1);
+    return AEBuilderUtilities::DecodeListPosition(in_literal->GetLiteralValue(), SE_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE);
 }
 
 bool AESortSpecListBuilder::IsOrderSpecAscending(PSParseNode* in_direction)

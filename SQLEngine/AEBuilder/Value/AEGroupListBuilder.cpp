@@ -1,5 +1,6 @@
 #include "SQLEngine/AEBuilder/Value/AEGroupListBuilder.h"
 
+#include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
@@ -10,8 +11,6 @@
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/SEColumnNumbers.h"
 #include "SQLEngine/SESqlEngineException.h"
-#include "Support/Exceptions/ProductException.h"
-#include "Support/NumberConverter.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -61,20 +60,8 @@ bool AEGroupListBuilder::ProcessColumnNumber(AEValueExpr* in_value, uint16_t& ou
     {
         return false;
     }
-    uint16_t position = 0;
-    try
-    {
-        position = Support::NumberConverter::ConvertWStringToUInt16(in_value->GetAsLiteral()->GetLiteralValue(), true);
-    }
-    catch (const Support::NumberConversionException&)
-    {
-        SETHROW(SE_ERR_GROUP_BY_POS_NUM_OUT_OF_RANGE);
-    }
-    if (0 == position)
-    {
-        SETHROW(SE_ERR_GROUP_BY_POS_NUM_OUT_OF_RANGE);
-    }
-    out_position = static_cast<uint16_t>(position - 1);
+    out_position = AEBuilderUtilities::DecodeListPosition(in_value->GetAsLiteral()->GetLiteralValue(),
+                                                          SE_ERR_GROUP_BY_POS_NUM_OUT_OF_RANGE);
     return true;
 }
 

@@ -17,13 +17,6 @@ namespace {
 
 const char* const SOURCE_PATH = "AEBuilder/Value/AESelectListBuilder";
 
-// One written part of a star's qualifier and whether it was quoted.
-void ReadQualifierPart(PSParseNode* in_node, Support::tavro_wstring& out_part, bool& out_isQuoted)
-{
-    GetIdentifier(in_node, out_part);
-    out_isQuoted = !IsNull(in_node) && in_node->IsQuoted();
-}
-
 } // namespace
 
 AESelectListBuilder::AESelectListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
@@ -74,9 +67,9 @@ void AESelectListBuilder::BuildStarColumns(PSParseNode* in_node)
         return;
     }
     AEQTableName name;
-    ReadQualifierPart(in_node->GetChild(0), name.m_catalogName, name.m_isCatalogNameQuoted);
-    ReadQualifierPart(in_node->GetChild(1), name.m_schemaName, name.m_isSchemaNameQuoted);
-    ReadQualifierPart(in_node->GetChild(2), name.m_tableName, name.m_isTableNameQuoted);
+    ReadNamePart(in_node->GetChild(0), name.m_catalogName, name.m_isCatalogNameQuoted);
+    ReadNamePart(in_node->GetChild(1), name.m_schemaName, name.m_isSchemaNameQuoted);
+    ReadNamePart(in_node->GetChild(2), name.m_tableName, name.m_isTableNameQuoted);
     AEUtils::AdjustCatalogAndSchema(m_queryScope->GetDataEngine().GetContext(), name.m_catalogName,
                                     name.m_schemaName, false);
     ConstructColumns(m_queryScope->GetColumns(name));
