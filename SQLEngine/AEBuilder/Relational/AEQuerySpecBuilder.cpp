@@ -287,7 +287,7 @@ void AEQuerySpecBuilder::UpdateProxyColumns(AERelationalExpr* in_aggregate)
     for (AEProxyColumn* proxyCol : m_queryScope->GetProxyColumns())
     {
         TAVRO_ASSERT(proxyCol->GetQueryScopeResolved() == this->m_queryScope.Get());
-        TAVRO_ASSERT(NULL == proxyCol->GetRelationalExpr());
+        TAVRO_ASSERT(nullptr == proxyCol->GetRelationalExpr());
         TAVRO_ASSERT(SE_INVALID_COLUMN_NUMBER != proxyCol->GetColumnNum());
         proxyCol->SetRelationalExpr(in_aggregate);
     }
