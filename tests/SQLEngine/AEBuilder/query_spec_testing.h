@@ -55,13 +55,20 @@ protected:
     // scope (m_scope) after the statement-level facts are set.
     AutoPtr<AERelationalExpr> Query(const std::string& in_sql, const StatementFacts& in_facts = {})
     {
+        Parse(in_sql, PS_NT_SELECT_STATEMENT);
+        return BuildQuery(*m_trees.back(), in_facts);
+    }
+
+    // The same for a parse tree already made.
+    AutoPtr<AERelationalExpr> BuildQuery(PSRootParseNode& in_tree, const StatementFacts& in_facts = {})
+    {
         m_scope = AEQueryScope::CreateQueryScope(*m_engine);
-        PSParseNode* select = Parse(in_sql, PS_NT_SELECT_STATEMENT);
-        PSParseNode* root = m_trees.back()->GetRootNode();
-        if (IsOfKind(root, PS_NT_TOP_LEVEL_SELECT_STATEMENT))
+        PSParseNode* select = in_tree.GetRootNode();
+        if (IsOfKind(select, PS_NT_TOP_LEVEL_SELECT_STATEMENT))
         {
             m_scope->SetHasOrderBy(true);
-            m_scope->SetPtSortSpecList(root->GetChild(1)->GetChild(0));
+            m_scope->SetPtSortSpecList(select->GetChild(1)->GetChild(0));
+            select = select->GetChild(0);
         }
         m_scope->SetHasSetOperation(in_facts.m_hasSetOperation);
         m_scope->SetUnnamedExprsAllowedInQuerySpec(in_facts.m_unnamedAllowed);

@@ -16,8 +16,11 @@
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/SEColumnNumbers.h"
 
+#include "SQLEngine/Parser/PSNullParseNode.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,21 @@ using FerrowTest::Raised;
 using Tavro::Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION;
 
 namespace {
+
+// The first non-terminal of the kind in the tree, in pre-order.
+PSParseNode* FirstOfKind(PSParseNode* in_root, PSNonTerminalType in_kind)
+{
+    for (PSTreeWalker walker(in_root); walker.HasMore();)
+    {
+        PSParseNode* node = walker.GetNext();
+        if (IsOfKind(node, in_kind))
+        {
+            return node;
+        }
+    }
+    ADD_FAILURE() << "no such node";
+    return in_root;
+}
 
 // The nodes of the tree of one kind, in pre-order.
 std::vector<AENode*> NodesOfType(AENode* in_root, AENodeType in_type)
@@ -410,5 +428,47 @@ TEST_F(QuerySpecificationTest, AFailedBuildLeavesNoScopeAlive)
         scope->Retain();
         m_scope = SharedPtr<AEQueryScope>();
         EXPECT_EQ(0u, scope->Release()) << sql;
+    }
+}
+
+TEST_F(QuerySpecificationTest, MalformedBlocksAreInvalidParseTrees)
+{
+    EXPECT_TRUE(FerrowTest::RaisesA<SEInvalidArgumentException>(
+        [] { AEQuerySpecBuilder builder{SharedPtr<AEQueryScope>()}; }));
+
+    AutoPtr<PSParseNode> absent(new PSNullParseNode());
+    // Each case replaces one part of a block's parse tree by a node of the
+    // same tree, or by the null parse node when none is named.
+    const struct
+    {
+        std::string m_sql;
+        PSNonTerminalType m_parentKind;
+        size_t m_child;
+        std::optional<PSNonTerminalType> m_replacementKind;
+        std::string m_source;
+    } cases[] = {
+        {"SELECT a FROM t", PS_NT_SELECT_STATEMENT, 2, std::nullopt, "AEBuilder/Relational/AEQuerySpecBuilder"},
+        {"SELECT a FROM t WHERE a = 1", PS_NT_SELECT_STATEMENT, 4, PS_NT_EQUALS_OP,
+         "AEBuilder/Relational/AEQuerySpecBuilder"},
+        {"SELECT a FROM t WHERE a = 1 GROUP BY a", PS_NT_SELECT_STATEMENT, 5, PS_NT_WHERE_CLAUSE,
+         "AEBuilder/Relational/AEQuerySpecBuilder"},
+        {"SELECT a FROM t GROUP BY a HAVING a = 1", PS_NT_HAVING, 0, std::nullopt,
+         "AEBuilder/Relational/AEQuerySpecBuilder"},
+        {"SELECT TOP 1 a FROM t WHERE a = 1", PS_NT_SELECT_STATEMENT, 1, PS_NT_WHERE_CLAUSE,
+         "AEBuilder/Relational/AEQuerySpecBuilder"},
+        {"SELECT a FROM t WHERE a = 1 ORDER BY a", PS_NT_SORT_SPECIFICATION, 1, PS_NT_WHERE_CLAUSE,
+         "AEBuilder/AESortSpecListBuilder"},
+    };
+    for (const auto& testCase : cases)
+    {
+        Parse(testCase.m_sql, PS_NT_SELECT_STATEMENT);
+        PSParseNode* replacement =
+            testCase.m_replacementKind ? FirstOfKind(m_trees.back()->GetRootNode(), *testCase.m_replacementKind)
+                                       : absent.Get();
+        FirstOfKind(m_trees.back()->GetRootNode(), testCase.m_parentKind)->SetChild(testCase.m_child, replacement);
+        const auto raised = Raised([&] { BuildQuery(*m_trees.back()); });
+        ASSERT_TRUE(raised.has_value()) << testCase.m_sql;
+        EXPECT_EQ("InvalidParseTree", raised->GetMessageKeyOrText().GetAsUTF8()) << testCase.m_sql;
+        EXPECT_EQ(testCase.m_source, Parameters(*raised).substr(0, testCase.m_source.size())) << testCase.m_sql;
     }
 }
