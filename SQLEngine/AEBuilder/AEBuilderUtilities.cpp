@@ -14,6 +14,9 @@
 #include "SQLEngine/Parser/PSIntervalDataTypeParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParseNode.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/Exceptions/ProductException.h"
+#include "Support/NumberConverter.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -223,6 +226,25 @@ void AEBuilderUtilities::BuildNativePassingClause(PSParseNode& in_passingClauseN
         out_types.TakeOwnership(DeclaredPassingType(definition->GetChild(2), *value, context).Detach());
         out_values.AddNode(value);
     }
+}
+
+uint16_t AEBuilderUtilities::DecodeListPosition(const tavro_wstring& in_text, SESqlErrorType in_error)
+{
+    uint16_t position = 0;
+    try
+    {
+        position = Support::NumberConverter::ConvertWStringToUInt16(in_text, true);
+    }
+    catch (const Support::NumberConversionException&)
+    {
+        // Beyond 16 bits no list entry can be meant.
+        SETHROW(in_error);
+    }
+    if (0 == position)
+    {
+        SETHROW(in_error);
+    }
+    return static_cast<uint16_t>(position - 1);
 }
 
 } // namespace SQLEngine

@@ -102,6 +102,7 @@ bool AEQuerySpecInfo::FindInAggrList(AEValueExpr* in_valExpr, size_t in_startPos
 {
     TAVRO_ASSERT(in_valExpr);
     AEValueList& list = List();
+    TAVRO_ASSERT(in_endPos <= list.GetChildCount());
     size_t found = 0;
     if (!list.FindNode(in_valExpr, in_startPos, in_endPos, found))
     {

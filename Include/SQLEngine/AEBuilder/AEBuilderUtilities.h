@@ -1,10 +1,12 @@
 #pragma once
 
+#include "SQLEngine/SESqlError.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/tavro_wstring.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Tavro {
@@ -43,6 +45,10 @@ public:
     // Appends one entry per PASSING definition to each output: the value, its
     // type (the declared one, else a copy of the value's own) and its name
     // (empty when none was written).
+    // The 0-based list position a 1-based ORDER BY or GROUP BY position
+    // names; 0, or text that is no number of 16 bits, raises in_error.
+    static uint16_t DecodeListPosition(const Support::tavro_wstring& in_text, SESqlErrorType in_error);
+
     static void BuildNativePassingClause(PSParseNode& in_passingClauseNode,
                                          Support::SharedPtr<AEQueryScope> in_queryScope, AEValueList& out_values,
                                          Support::AutoVector<Support::SqlTypeMetadata>& out_types,

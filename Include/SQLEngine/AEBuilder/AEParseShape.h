@@ -34,6 +34,14 @@ inline bool IsOfKind(PSParseNode* in_node, PSNonTerminalType in_kind)
     return (PS_DT_PARENT == in_node->GetDataType()) && (in_kind == in_node->GetNonTerminalType());
 }
 
+// One written part of a qualified name and whether it was quoted; a part
+// left out leaves the text as it was and is not quoted.
+inline void ReadNamePart(PSParseNode* in_node, Support::tavro_wstring& io_part, bool& out_isQuoted)
+{
+    GetIdentifier(in_node, io_part);
+    out_isQuoted = !IsNull(in_node) && in_node->IsQuoted();
+}
+
 // The entry of a table whose entries are keyed by a parse kind (m_kind),
 // or null.
 template <class Entry, size_t N>

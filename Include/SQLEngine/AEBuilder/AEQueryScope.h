@@ -82,6 +82,8 @@ public:
     const std::vector<AEProxyColumn*>& GetProxyColumns() const { return m_proxyColumns; }
     bool HasAggregation() const;
     Support::AutoPtr<AEValueList> TakeAggrList() { return m_querySpecInfo.TakeAggrList(); }
+    // Whether the aggregation list is still here (not taken).
+    bool HoldsAggrList() const { return nullptr != m_querySpecInfo.GetAggrList(); }
     void RegisterSelListSubQueryColRef(AEColumn* in_column);
     const std::vector<AEColumn*>& GetSelListSubQueryColRefs() const { return m_selListSubQueryColRefs; }
 

@@ -1,6 +1,9 @@
 #include "SQLEngine/AEBuilder/Relational/AERelationalExprBuilder.h"
 
+#include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEBuilder/Relational/AEQuerySpecBuilder.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/SESqlEngineException.h"
 
 namespace Tavro {
@@ -26,8 +29,21 @@ Support::AutoPtr<AERelationalExpr> AERelationalExprBuilder::Build(PSParseNode* i
     {
         SETHROW_INVALID_ARG_IN(SOURCE_PATH);
     }
-    static_cast<void>(m_isSubQuery);
+    if (IsOfKind(in_node, PS_NT_SELECT_STATEMENT))
+    {
+        return BuildSelectStatement(static_cast<PSNonTerminalParseNode*>(in_node));
+    }
     SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+}
+
+Support::AutoPtr<AERelationalExpr> AERelationalExprBuilder::BuildSelectStatement(PSNonTerminalParseNode* in_node)
+{
+    TAVRO_ASSERT(in_node && (PS_NT_SELECT_STATEMENT == in_node->GetNonTerminalType()));
+    Support::SharedPtr<AEQueryScope> scope =
+        m_isSubQuery ? AEQueryScope::CreateQueryScope(m_queryScope) : m_queryScope;
+    Support::AutoPtr<AERelationalExpr> query = AEQuerySpecBuilder(scope).Build(in_node);
+    m_isQueryCorrelated = scope->IsQueryCorrelated();
+    return query;
 }
 
 } // namespace SQLEngine

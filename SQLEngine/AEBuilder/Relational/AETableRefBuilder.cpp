@@ -4,6 +4,7 @@
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Relational/AEJoinedTableBuilder.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/DSIExtResultSet.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
@@ -15,9 +16,37 @@ namespace SQLEngine {
 namespace {
 
 const char* const TABLE_REF_SOURCE_PATH = "AEBuilder/Relational/AETableRefBuilder";
+const char* const TABLE_REF_LIST_SOURCE_PATH = "AEBuilder/Relational/AETableRefListBuilder";
 const char* const TABLE_NAME_SOURCE_PATH = "AEBuilder/Relational/AETableNameBuilder";
 
 } // namespace
+
+AETableRefListBuilder::AETableRefListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
+    : m_queryScope(std::move(in_queryScope))
+{
+    TAVRO_ASSERT(!m_queryScope.IsNull());
+}
+
+AETableRefListBuilder::~AETableRefListBuilder() = default;
+
+void AETableRefListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)
+{
+    TAVRO_ASSERT(in_node);
+    TAVRO_ASSERT(PS_NT_TABLE_REFERENCE_LIST == in_node->GetNonTerminalType());
+    const size_t count = in_node->GetChildCount();
+    if (0 == count)
+    {
+        SETHROW_INVALID_PT_IN(TABLE_REF_LIST_SOURCE_PATH);
+    }
+    AETableRefBuilder references(m_queryScope);
+    Support::AutoPtr<AERelationalExpr> result = references.Build(in_node->GetChild(0));
+    for (size_t index = 1; index < count; ++index)
+    {
+        result = Support::AutoPtr<AERelationalExpr>(
+            new AECrossJoin(std::move(result), references.Build(in_node->GetChild(index))));
+    }
+    m_nodePtr = std::move(result);
+}
 
 AETableRefBuilder::AETableRefBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
     : m_queryScope(std::move(in_queryScope))

@@ -13,13 +13,6 @@ namespace {
 
 const char* const SOURCE_PATH = "AEBuilder/Value/AEColumnBuilder";
 
-// One written part of a name and whether it was quoted.
-void ReadPart(PSParseNode* in_node, Support::tavro_wstring& out_part, bool& out_isQuoted)
-{
-    GetIdentifier(in_node, out_part);
-    out_isQuoted = !IsNull(in_node) && in_node->IsQuoted();
-}
-
 } // namespace
 
 AEColumnBuilder::AEColumnBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
@@ -38,10 +31,10 @@ void AEColumnBuilder::GetQualifiedColumnName(DSIExtDataEngineContext* /*in_conte
     {
         SETHROW_INVALID_PT_IN(SOURCE_PATH);
     }
-    ReadPart(in_node->GetChild(0), out_name.m_catalogName, out_name.m_isCatalogNameQuoted);
-    ReadPart(in_node->GetChild(1), out_name.m_schemaName, out_name.m_isSchemaNameQuoted);
-    ReadPart(in_node->GetChild(2), out_name.m_tableName, out_name.m_isTableNameQuoted);
-    ReadPart(in_node->GetChild(3), out_name.m_columnName, out_name.m_isColumnNameQuoted);
+    ReadNamePart(in_node->GetChild(0), out_name.m_catalogName, out_name.m_isCatalogNameQuoted);
+    ReadNamePart(in_node->GetChild(1), out_name.m_schemaName, out_name.m_isSchemaNameQuoted);
+    ReadNamePart(in_node->GetChild(2), out_name.m_tableName, out_name.m_isTableNameQuoted);
+    ReadNamePart(in_node->GetChild(3), out_name.m_columnName, out_name.m_isColumnNameQuoted);
 }
 
 void AEColumnBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)

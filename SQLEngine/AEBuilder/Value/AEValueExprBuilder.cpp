@@ -2,10 +2,14 @@
 
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEBuilder/Boolean/AEBooleanExprBuilder.h"
+#include "SQLEngine/AEBuilder/Relational/AERelationalExprBuilder.h"
 #include "SQLEngine/AEBuilder/Value/AEColumnBuilder.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AEAggrFunction.h"
+#include "SQLEngine/AETree/Value/AECaseValues.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/AETree/Value/AEIntervalLiteral.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
@@ -82,7 +86,63 @@ void AEValueExprBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_no
         BuildAggrFunction(aggregate->m_function, in_node);
         return;
     }
+    if (PS_NT_SELECT_STATEMENT == kind)
+    {
+        BuildSubQuery(in_node);
+        return;
+    }
+    if (PS_NT_SEARCHED_CASE == kind)
+    {
+        BuildSearchedCase(in_node);
+        return;
+    }
     AEParseTreeVisitor::VisitNonTerminalParseNode(in_node);
+}
+
+void AEValueExprBuilder::BuildSubQuery(PSNonTerminalParseNode* in_node)
+{
+    AERelationalExprBuilder queries(m_queryScope, true);
+    Support::AutoPtr<AERelationalExpr> query = queries.Build(in_node);
+    Support::SharedPtr<AEValueExpr> subquery(new AEValueSubQuery(std::move(query), queries.IsQueryCorrelated()));
+    AESemantics::RejectSQWithMultiExprs(subquery.Get());
+    m_nodePtr = subquery;
+}
+
+void AEValueExprBuilder::BuildSearchedCase(PSNonTerminalParseNode* in_node)
+{
+    AE_REQUIRE_SHAPE(in_node, 2, 1, SOURCE_PATH);
+    PSParseNode* clauses = in_node->GetChild(0);
+    if (!IsOfKind(clauses, PS_NT_SEARCHED_WHEN_CLAUSE_LIST) || (0 == clauses->GetChildCount()))
+    {
+        SETHROW_INVALID_PT_IN(SOURCE_PATH);
+    }
+    Support::AutoPtr<AEValueList> whenClauses(new AEValueList());
+    for (size_t index = 0; index < clauses->GetChildCount(); ++index)
+    {
+        PSParseNode* clause = clauses->GetChild(index);
+        if (!IsOfKind(clause, PS_NT_SEARCHED_WHEN_CLAUSE))
+        {
+            SETHROW_INVALID_PT_IN(SOURCE_PATH);
+        }
+        AE_REQUIRE_SHAPE(clause, 2, 2, SOURCE_PATH);
+        Support::AutoPtr<AEBooleanExpr> condition = AEBooleanExprBuilder(m_queryScope).Build(clause->GetChild(0));
+        Support::SharedPtr<AEValueExpr> then = AEValueExprBuilder(m_queryScope).Build(clause->GetChild(1));
+        whenClauses->AddNode(Support::SharedPtr<AEValueExpr>(new AESearchedWhenClause(std::move(condition), then)));
+    }
+    Support::SharedPtr<AEValueExpr> elseValue;
+    PSParseNode* elseClause = in_node->GetChild(1);
+    if (!IsNull(elseClause))
+    {
+        if (!IsOfKind(elseClause, PS_NT_ELSE_CLAUSE))
+        {
+            SETHROW_INVALID_PT_IN(SOURCE_PATH);
+        }
+        AE_REQUIRE_SHAPE(elseClause, 1, 1, SOURCE_PATH);
+        elseValue = AEValueExprBuilder(m_queryScope).Build(elseClause->GetChild(0));
+    }
+    DSIExtCustomBehaviorProvider* behaviours = m_queryScope->GetDataEngine().GetContext()->GetCustomBehaviorProvider();
+    m_nodePtr = Support::SharedPtr<AEValueExpr>(new AESearchedCase(
+        std::move(whenClauses), elseValue, (nullptr == behaviours) ? nullptr : behaviours->GetCoercionHandler()));
 }
 
 void AEValueExprBuilder::BuildAggrFunction(SEAggrFunctionID in_function, PSNonTerminalParseNode* in_node)

@@ -2,6 +2,7 @@
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "AEValueListPass.h"
+#include "SQLEngine/AEBuilder/Boolean/AEBooleanExprProcessors.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
@@ -44,6 +45,9 @@ Support::SharedPtr<AEValueExpr> AEValueExprComposer::Compose(AEValueExpr& in_val
             SETHROW(SE_ERR_NON_GROUPING_COL, AEUtils::GetQColString(column));
         }
     }
+    ReplaceOperands(
+        in_value, [&in_queryScope](AEValueExpr& in_operand) { return Compose(in_operand, in_queryScope); },
+        [&in_queryScope](AEBooleanExpr& in_condition) { AEBooleanExprProcessor::Process(in_condition, in_queryScope); });
     return Support::SharedPtr<AEValueExpr>(&in_value);
 }
 

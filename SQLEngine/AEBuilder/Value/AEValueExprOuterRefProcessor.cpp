@@ -2,6 +2,7 @@
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "AEValueListPass.h"
+#include "SQLEngine/AEBuilder/Boolean/AEBooleanExprProcessors.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
@@ -24,6 +25,11 @@ Support::SharedPtr<AEValueExpr> AEValueExprOuterRefProcessor::Process(AEValueExp
     Support::SharedPtr<AEValueExpr> value(&in_value);
     if (AE_NT_VX_COLUMN != in_value.GetNodeType())
     {
+        ReplaceOperands(
+            in_value, [&in_queryScope](AEValueExpr& in_operand) { return Process(in_operand, in_queryScope); },
+            [&in_queryScope](AEBooleanExpr& in_condition) {
+                AEBooleanExprOuterRefProcessor::Process(in_condition, in_queryScope);
+            });
         return value;
     }
     AEColumn* column = in_value.GetAsColumn();

@@ -157,29 +157,31 @@ bool AEValueExpr::MatchName(const AEQColumnName& in_name, bool in_isUnquotedCase
                             bool in_isQuotedCaseSensitive)
 {
     TAVRO_ASSERT(!in_name.m_columnName.IsNull() && !in_name.m_columnName.IsEmpty());
-    tavro_wstring column;
-    tavro_wstring table;
-    tavro_wstring schema;
-    tavro_wstring catalog;
-    GetName(column);
-    GetTableName(table);
-    GetSchemaName(schema);
-    GetCatalogName(catalog);
     auto sensitivity = [&](bool in_isQuoted) {
         return in_isQuoted ? in_isQuotedCaseSensitive : in_isUnquotedCaseSensitive;
     };
-    // A qualifier part not written matches any.
-    auto partMatches = [&](const tavro_wstring& in_part, bool in_isQuoted, const tavro_wstring& in_own) {
-        return in_part.IsNull() || in_part.IsEmpty() || in_own.IsEqual(in_part, sensitivity(in_isQuoted));
-    };
+    tavro_wstring column;
+    GetName(column);
     if (column.IsNull() || column.IsEmpty() ||
         !column.IsEqual(in_name.m_columnName, sensitivity(in_name.m_isColumnNameQuoted)))
     {
         return false;
     }
-    return partMatches(in_name.m_tableName, in_name.m_isTableNameQuoted, table) &&
-           partMatches(in_name.m_schemaName, in_name.m_isSchemaNameQuoted, schema) &&
-           partMatches(in_name.m_catalogName, in_name.m_isCatalogNameQuoted, catalog);
+    // A qualifier part not written matches any; the item's own part is read
+    // only when one is written (a key is matched against every select item).
+    using Getter = void (AEValueExpr::*)(tavro_wstring&);
+    auto partMatches = [&](const tavro_wstring& in_part, bool in_isQuoted, Getter in_getOwn) {
+        if (in_part.IsNull() || in_part.IsEmpty())
+        {
+            return true;
+        }
+        tavro_wstring own;
+        (this->*in_getOwn)(own);
+        return own.IsEqual(in_part, sensitivity(in_isQuoted));
+    };
+    return partMatches(in_name.m_tableName, in_name.m_isTableNameQuoted, &AEValueExpr::GetTableName) &&
+           partMatches(in_name.m_schemaName, in_name.m_isSchemaNameQuoted, &AEValueExpr::GetSchemaName) &&
+           partMatches(in_name.m_catalogName, in_name.m_isCatalogNameQuoted, &AEValueExpr::GetCatalogName);
 }
 
 } // namespace SQLEngine

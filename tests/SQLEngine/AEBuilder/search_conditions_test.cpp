@@ -196,12 +196,6 @@ TEST_F(SearchConditionTest, FaultyConditionsAreRefused)
         EXPECT_EQ(Tavro::Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, inWhere.GetStateKey());
     }
 
-    // Predicates over a query wait for the query builder.
-    for (const char* subquery : {"EXISTS (SELECT a FROM u)", "a IN (SELECT a FROM u)", "a > ANY (SELECT a FROM u)"})
-    {
-        EXPECT_EQ("FeatureNotSupported", Key(WhereRaises(std::string("SELECT a FROM t WHERE ") + subquery))) << subquery;
-    }
-
     m_scope = AEQueryScope::CreateQueryScope(*m_engine);
     const auto inOn = Raised([&] { BuildFrom("SELECT a FROM t JOIN u ON SUM(t.a) = u.a", m_scope); });
     ASSERT_TRUE(inOn.has_value());

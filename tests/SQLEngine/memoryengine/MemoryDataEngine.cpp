@@ -239,7 +239,9 @@ MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTab
         metadata->m_tableName = tavro_wstring(in_data.m_name);
         metadata->m_name = tavro_wstring(in_data.m_columns[position]);
         metadata->m_label = metadata->m_name;
+        metadata->m_unnamed = in_data.m_columns[position].empty();
         metadata->m_nullable = type.m_nullable;
+        metadata->m_sortable = type.m_isSortable;
         AutoPtr<Tavro::Support::SqlTypeMetadata> sqlType =
             in_connection.GetSqlTypeMetadataFactory()->CreateNewSqlTypeMetadata(type.m_sqlType);
         if (0 != type.m_length)

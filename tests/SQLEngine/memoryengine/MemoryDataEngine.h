@@ -35,6 +35,7 @@ struct MemoryColumnType
     uint64_t m_length = 0;
     Tavro::Support::EncodingType m_encoding = Tavro::Support::ENC_INVALID;
     Tavro::DSI::DSINullable m_nullable = Tavro::DSI::DSI_NULLABLE;
+    bool m_isSortable = true;
 };
 
 // One index over columns of the table, by column position.

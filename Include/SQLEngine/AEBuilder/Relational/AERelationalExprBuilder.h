@@ -10,8 +10,8 @@ namespace SQLEngine {
 class AEQueryScope;
 
 // Builds a query expression; with in_isSubQuery set, in a new scope nested in
-// the given one. Query expressions are not built yet: Build raises
-// SE_ERR_OPT_FEAT_NOT_IMPL until the query-specification builder exists.
+// the given one. So far it builds a SELECT block; set operations and the
+// other query forms raise SE_ERR_OPT_FEAT_NOT_IMPL until their builders exist.
 class AERelationalExprBuilder : public AEBuilderBaseT<AERelationalExpr>
 {
 public:
@@ -22,6 +22,10 @@ public:
 
     // Whether the query built referred to an enclosing scope.
     bool IsQueryCorrelated() const { return m_isQueryCorrelated; }
+
+    // A SELECT block, in a new child scope when the builder is for a
+    // subquery, else in the builder's own scope.
+    Support::AutoPtr<AERelationalExpr> BuildSelectStatement(PSNonTerminalParseNode* in_node);
 
 private:
     Support::SharedPtr<AEQueryScope> m_queryScope;

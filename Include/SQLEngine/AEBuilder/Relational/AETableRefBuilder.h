@@ -28,6 +28,21 @@ private:
     Support::SharedPtr<AEQueryScope> m_queryScope;
 };
 
+// Builds a FROM list: its table references in order, joined left-deep by
+// cross joins.
+class AETableRefListBuilder : public AEBuilderBaseT<AERelationalExpr>
+{
+public:
+    explicit AETableRefListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope);
+    ~AETableRefListBuilder() override;
+
+protected:
+    void VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node) override;
+
+private:
+    Support::SharedPtr<AEQueryScope> m_queryScope;
+};
+
 // Builds a named table: opens the data engine's table, which must exist, in
 // the scope's open type. The table-reference builder registers it.
 class AETableNameBuilder : public AEBuilderBaseT<AERelationalExpr>

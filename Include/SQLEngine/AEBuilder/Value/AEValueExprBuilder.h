@@ -11,9 +11,10 @@ namespace SQLEngine {
 class AEQueryScope;
 
 // Builds one value expression in a query scope. So far it builds literals,
-// interval literals, parameter markers, column references and the engine's
-// aggregate functions; every other parse node is refused as an invalid parse
-// tree until its value builder comes.
+// interval literals, parameter markers, column references, the engine's
+// aggregate functions, scalar subqueries (one column) and searched CASE
+// expressions; every other parse node is refused as an invalid parse tree
+// until its value builder comes.
 class AEValueExprBuilder : public AEBuilderBaseT<AEValueExpr, Support::SharedPtr<AEValueExpr>>
 {
 public:
@@ -32,6 +33,10 @@ protected:
     // 1 (which may hold neither an aggregate nor a subquery) under the set
     // quantifier of child 0, checked against the clause being built.
     void BuildAggrFunction(SEAggrFunctionID in_function, PSNonTerminalParseNode* in_node);
+    // A query in a new nested scope, which must yield one column.
+    void BuildSubQuery(PSNonTerminalParseNode* in_node);
+    // CASE WHEN condition THEN value ... [ELSE value] END.
+    void BuildSearchedCase(PSNonTerminalParseNode* in_node);
 
 private:
     Support::SharedPtr<AEQueryScope> m_queryScope;

@@ -13,8 +13,10 @@ class AEValueList;
 // aggregate becomes a proxy column of the block's aggregation, an expression
 // equal to a grouping expression becomes that expression's proxy, an outer
 // reference stays, and any other column of the block raises
-// SE_ERR_NON_GROUPING_COL with its qualified name. So far other expressions
-// are kept as they are, without composing their operands.
+// SE_ERR_NON_GROUPING_COL with its qualified name. An alias and a searched
+// CASE are composed operand by operand (a WHEN condition through the boolean
+// composing pass); so far other expressions are kept as they are, without
+// composing their operands.
 class AEValueExprComposer
 {
 public:

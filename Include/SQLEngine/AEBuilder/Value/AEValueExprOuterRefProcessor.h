@@ -13,8 +13,9 @@ class AEValueList;
 // enclosing block becomes that block's grouping proxy while the block builds
 // HAVING, or its select list with aggregation (SE_ERR_NON_GROUPING_COL when it
 // is not grouped), and is registered with the block while it builds its
-// select list without aggregation; otherwise it stays. So far only a column
-// standing as the whole operand is processed.
+// select list without aggregation; otherwise it stays. So far only columns,
+// aliases and searched CASE expressions (with their WHEN conditions) are
+// walked; other expressions are kept without processing their operands.
 class AEValueExprOuterRefProcessor
 {
 public:

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/SESortKeys.h"
+#include "Support/AutoPtr.h"
+#include "Support/SharedObject.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tavro {
+namespace SQLEngine {
+
+class AELiteral;
+class AEQueryScope;
+
+// Builds the ORDER BY list of a query block against its select list as built
+// so far: one sort expression and one sort specification per key, in key
+// order. A key that is a column name naming a select item, or a positive
+// integer literal, gets that item's position; any other key is left at
+// SE_INVALID_COLUMN_NUMBER for the query-specification builder.
+class AESortSpecListBuilder : public AEBuilderBaseT<AEValueList>
+{
+public:
+    // The select list is not owned and must outlive the builder.
+    AESortSpecListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope, AEValueList& in_selectList);
+    ~AESortSpecListBuilder() override;
+
+    // The sort specifications of the last build; none raises the
+    // invalid-operation error.
+    Support::AutoPtr<std::vector<SESortSpec>> TakeSortSpecs();
+
+protected:
+    void VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node) override;
+
+    // The first select item the column key names (0-based), or false. An
+    // unsortable item raises SE_ERR_INVALID_ORDER_BY_COLUMN; two different
+    // items SE_ERR_NON_UNIQUE_COL_REF.
+    bool FindColumnInSelList(PSParseNode* in_key, uint16_t& out_column);
+    // The 0-based position an unsigned integer literal names; another literal
+    // raises SE_ERR_INVALID_ORDER_BY_EXPR, 0 or a number beyond 16 bits
+    // SE_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE.
+    static uint16_t DecodeColumnNumber(const AELiteral* in_literal);
+    // No direction, or ASC.
+    static bool IsOrderSpecAscending(PSParseNode* in_direction);
+
+private:
+    Support::SharedPtr<AEQueryScope> m_queryScope;
+    AEValueList& m_selectList;
+    Support::AutoPtr<std::vector<SESortSpec>> m_sortSpecs;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

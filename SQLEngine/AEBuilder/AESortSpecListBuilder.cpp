@@ -1,0 +1,152 @@
+#include "SQLEngine/AEBuilder/AESortSpecListBuilder.h"
+
+#include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
+#include "SQLEngine/AEBuilder/AEParseShape.h"
+#include "SQLEngine/AEBuilder/AEQColumnName.h"
+#include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEBuilder/Value/AEColumnBuilder.h"
+#include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
+#include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/SEColumnNumbers.h"
+#include "SQLEngine/SESqlEngineException.h"
+
+#include <string>
+
+namespace Tavro {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE_PATH = "AEBuilder/AESortSpecListBuilder";
+
+} // namespace
+
+AESortSpecListBuilder::AESortSpecListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope,
+                                             AEValueList& in_selectList)
+    : m_queryScope(std::move(in_queryScope)), m_selectList(in_selectList)
+{
+    TAVRO_ASSERT(!m_queryScope.IsNull());
+}
+
+AESortSpecListBuilder::~AESortSpecListBuilder() = default;
+
+Support::AutoPtr<std::vector<SESortSpec>> AESortSpecListBuilder::TakeSortSpecs()
+{
+    if (m_sortSpecs.IsNull())
+    {
+        SETHROW_INVALID_OPR_IN("TakeSortSpecs", SOURCE_PATH);
+    }
+    return std::move(m_sortSpecs);
+}
+
+void AESortSpecListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)
+{
+    TAVRO_ASSERT(in_node);
+    TAVRO_ASSERT(0 != in_node->GetChildCount());
+    TAVRO_ASSERT(m_sortSpecs.IsNull());
+    if (PS_NT_SORT_SPECIFICATION_LIST != in_node->GetNonTerminalType())
+    {
+        SETHROW_INVALID_PT_IN(SOURCE_PATH);
+    }
+    AESemantics::RejectDynParamsInList(in_node, Support::tavro_wstring("ORDER BY"));
+    const size_t count = in_node->GetChildCount();
+    Support::AutoPtr<std::vector<SESortSpec>> sortSpecs(new std::vector<SESortSpec>());
+    sortSpecs->reserve(count);
+    Support::AutoPtr<AEValueList> sortExprs(new AEValueList());
+    AEValueExprBuilder values(m_queryScope);
+    for (size_t index = 0; index < count; ++index)
+    {
+        PSParseNode* sortSpec = in_node->GetChild(index);
+        TAVRO_ASSERT(2 == sortSpec->GetChildCount());
+        PSParseNode* key = sortSpec->GetChild(0);
+        uint16_t column = SE_INVALID_COLUMN_NUMBER;
+        Support::SharedPtr<AEValueExpr> sortExpr;
+        if (IsOfKind(key, PS_NT_COLUMN_REFERENCE) && FindColumnInSelList(key, column))
+        {
+            // The key stands for the select item it names, by position.
+            sortExpr = Support::SharedPtr<AEValueExpr>(new AELiteral(
+                PS_LT_UNSIGNED_INT, Support::tavro_wstring(std::to_string(column + 1)), false, true));
+        }
+        else
+        {
+            sortExpr = values.Build(key);
+            if (AE_NT_VX_LITERAL == sortExpr->GetNodeType())
+            {
+                column = DecodeColumnNumber(sortExpr->GetAsLiteral());
+            }
+        }
+        AESemantics::CheckSortKey(&m_selectList, sortExpr);
+        AESemantics::RejectLongVarBinInValExpr(sortExpr.Get());
+        sortSpecs->push_back(SESortSpec(column, IsOrderSpecAscending(sortSpec->GetChild(1))));
+        sortExprs->AddNode(sortExpr);
+    }
+    m_sortSpecs = std::move(sortSpecs);
+    m_nodePtr = std::move(sortExprs);
+}
+
+bool AESortSpecListBuilder::FindColumnInSelList(PSParseNode* in_key, uint16_t& out_column)
+{
+    TAVRO_ASSERT(IsOfKind(in_key, PS_NT_COLUMN_REFERENCE));
+    AEQColumnName name;
+    AEColumnBuilder::GetQualifiedColumnName(m_queryScope->GetDataEngine().GetContext(), in_key, name);
+    const bool isCaseSensitive = m_queryScope->IsIdentifierCaseSensitive();
+    const bool isQuotedCaseSensitive = m_queryScope->IsQuotedIdentifierCaseSensitive();
+    bool isFound = false;
+    const size_t count = m_selectList.GetChildCount();
+    TAVRO_ASSERT(count <= SE_MAX_COLUMN_NUMBER);
+    for (uint16_t index = 0; index < count; ++index)
+    {
+        AEValueExpr* item = m_selectList.GetChild(index);
+        if (!item->MatchName(name, isCaseSensitive, isQuotedCaseSensitive))
+        {
+            continue;
+        }
+        if (!item->IsSortable())
+        {
+            AEQColumnName itemName;
+            item->GetQColName(itemName);
+            SETHROW(SE_ERR_INVALID_ORDER_BY_COLUMN, AEUtils::GetQColString(itemName));
+        }
+        if (!isFound)
+        {
+            out_column = index;
+            isFound = true;
+        }
+        else if (!item->IsEquivalent(m_selectList.GetChild(out_column)))
+        {
+            SETHROW(SE_ERR_NON_UNIQUE_COL_REF, AEUtils::GetQColString(name));
+        }
+    }
+    return isFound;
+}
+
+uint16_t AESortSpecListBuilder::DecodeColumnNumber(const AELiteral* in_literal)
+{
+    TAVRO_ASSERT(in_literal);
+    if (PS_LT_UNSIGNED_INT != in_literal->GetLiteralType())
+    {
+        SETHROW(SE_ERR_INVALID_ORDER_BY_EXPR);
+    }
+    return AEBuilderUtilities::DecodeListPosition(in_literal->GetLiteralValue(), SE_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE);
+}
+
+bool AESortSpecListBuilder::IsOrderSpecAscending(PSParseNode* in_direction)
+{
+    TAVRO_ASSERT(in_direction);
+    if (IsNull(in_direction))
+    {
+        return true;
+    }
+    if (PS_DT_FLAG != in_direction->GetDataType())
+    {
+        SETHROW_INVALID_PT_IN(SOURCE_PATH);
+    }
+    return PS_FLAG_ASC == in_direction->GetFlagValue();
+}
+
+} // namespace SQLEngine
+} // namespace Tavro
