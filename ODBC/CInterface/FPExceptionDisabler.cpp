@@ -14,27 +14,27 @@
 namespace {
 
 #if FERROW_FP_REGISTERS
-// The exception flags of the x87 status word and the trap masks of its
-// control word; the trap masks of MXCSR.
-constexpr uint16_t X87_FLAGS = FE_ALL_EXCEPT;
-constexpr uint16_t X87_ALL_MASKED = FE_ALL_EXCEPT;
-constexpr uint32_t SSE_ALL_MASKED = static_cast<uint32_t>(FE_ALL_EXCEPT) << 7;
+// The six exceptions of the x87 unit (FE_ALL_EXCEPT and the denormal
+// operand): its status word's flags and its control word's trap masks, in
+// the low bits of both. MXCSR holds the same six masks from bit 7.
+constexpr uint16_t X87_EXCEPTIONS = 0x3F;
+constexpr uint32_t SSE_MASKS = static_cast<uint32_t>(X87_EXCEPTIONS) << 7;
 
 FPExceptionDisabler::Registers ReadRegisters() noexcept
 {
     FPExceptionDisabler::Registers registers{};
     uint16_t status = 0;
     __asm__ volatile("fnstcw %0" : "=m"(registers.m_x87Control));
-    __asm__ volatile("fnstsw %0" : "=m"(status));
-    registers.m_x87Flags = static_cast<uint16_t>(status & X87_FLAGS);
+    __asm__ volatile("fnstsw %0" : "=a"(status));
+    registers.m_x87Flags = static_cast<uint16_t>(status & X87_EXCEPTIONS);
     registers.m_sseControlAndStatus = _mm_getcsr();
     return registers;
 }
 
 bool AreTrapsOff(const FPExceptionDisabler::Registers& in_registers) noexcept
 {
-    return (X87_ALL_MASKED == (in_registers.m_x87Control & X87_ALL_MASKED)) &&
-           (SSE_ALL_MASKED == (in_registers.m_sseControlAndStatus & SSE_ALL_MASKED));
+    return (X87_EXCEPTIONS == (in_registers.m_x87Control & X87_EXCEPTIONS)) &&
+           (SSE_MASKS == (in_registers.m_sseControlAndStatus & SSE_MASKS));
 }
 #endif
 
@@ -94,7 +94,7 @@ void FPExceptionDisabler::RestoreRegisters() noexcept
     }
     environment.__control_word = m_savedRegisters.m_x87Control;
     environment.__status_word =
-        static_cast<unsigned short>((environment.__status_word & ~X87_FLAGS) | m_savedRegisters.m_x87Flags);
+        static_cast<unsigned short>((environment.__status_word & ~X87_EXCEPTIONS) | m_savedRegisters.m_x87Flags);
     environment.__mxcsr = m_savedRegisters.m_sseControlAndStatus;
     errno = 0;
     if (0 != fesetenv(&environment))
