@@ -83,7 +83,11 @@ bool TestResult::Move(Tavro::DSI::DSIDirection in_direction, int64_t)
     }
     const int64_t rowCount = static_cast<int64_t>(m_rows.size());
     m_currentRow = std::min(m_currentRow + 1, rowCount);
-    std::fill(m_readsOnRow.begin(), m_readsOnRow.end(), 0);
+    // Reads are counted only against scripted piece sizes.
+    if (!m_script.m_pieceSizes.empty())
+    {
+        std::fill(m_readsOnRow.begin(), m_readsOnRow.end(), 0);
+    }
     return m_currentRow < rowCount;
 }
 
