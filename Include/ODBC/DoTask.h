@@ -133,6 +133,12 @@ bool AdmitCall(typename T::HandleObject& io_object, typename T::TaskParameters& 
         {
             return false;
         }
+        if (!io_object.IsOperationExecutingSynchronously())
+        {
+            break;
+        }
+        // Counted, the flag is looked at again: the call may have ended
+        // before it saw this waiter.
         ODBCTaskContainer::CountedWaiter waiter(io_object);
         if (!io_object.IsOperationExecutingSynchronously())
         {
