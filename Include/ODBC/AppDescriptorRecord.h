@@ -82,6 +82,8 @@ public:
     int64_t* GetIndicatorEntry() const;
 
 private:
+    /// Tells the descriptor's binding version of a write.
+    void NoteWrite();
     void CountChange();
     void Unbind();
     void SetDataPtr(void* in_data);
