@@ -253,7 +253,10 @@ int16_t ForwardOnlyCursor::DoFetchRowset(uint16_t in_orientation, int64_t in_off
     // Entries the row limit cut off are no rows, not the last rowset's.
     const uint64_t requested = in_rowsetSize;
     int16_t code = SQL_SUCCESS;
-    if (FetchBulk(*in_ard, rowsetSize, out_rowStatuses, out_rowsFetched, code))
+    // A rowset of one row goes row by row, unless the last one went in bulk
+    // (whose end the bulk check notes).
+    const bool mayFetchInBulk = (2 <= rowsetSize) || m_bulkFetchSupported;
+    if (mayFetchInBulk && FetchBulk(*in_ard, rowsetSize, out_rowStatuses, out_rowsFetched, code))
     {
         FillStatuses(out_rowStatuses, rowsetSize, requested, SQL_ROW_NOROW);
         return code;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 using Tavro::Support::AbstractColumnSegment;
@@ -91,13 +92,35 @@ bool TestResult::Move(Tavro::DSI::DSIDirection in_direction, int64_t)
     return m_currentRow < rowCount;
 }
 
+namespace {
+
+// The refusals of a cell read, out of the way of every read that succeeds.
+[[noreturn]] __attribute__((noinline, cold)) void RaiseNoCurrentRow()
+{
+    throw Tavro::DSI::DSIException(Tavro::Support::DIAG_GENERAL_ERROR, tavro_wstring("CannotAccessDataWithCursor"));
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void RaiseNoSuchColumn(const std::vector<TestCell>& in_row,
+                                                                     uint16_t in_column)
+{
+    in_row.at(in_column);
+    throw std::out_of_range("no such column");
+}
+
+} // namespace
+
 const TestCell& TestResult::CurrentCell(uint16_t in_column) const
 {
     if (m_currentRow < 0 || m_currentRow >= static_cast<int64_t>(m_rows.size()))
     {
-        throw Tavro::DSI::DSIException(Tavro::Support::DIAG_GENERAL_ERROR, tavro_wstring("CannotAccessDataWithCursor"));
+        RaiseNoCurrentRow();
     }
-    return m_rows[static_cast<size_t>(m_currentRow)].at(in_column);
+    const std::vector<TestCell>& row = m_rows[static_cast<size_t>(m_currentRow)];
+    if (in_column >= row.size())
+    {
+        RaiseNoSuchColumn(row, in_column);
+    }
+    return row[in_column];
 }
 
 int64_t TestResult::NextPieceLimit(uint16_t in_column)
