@@ -237,6 +237,7 @@ void AppDescriptor::SetDescField(uint16_t in_record, int16_t in_field, void* in_
 
 void AppDescriptor::DropRecord(uint16_t in_record)
 {
+    CriticalSectionLock lock(GetCriticalSection());
     NoteBindingChange();
     DropRecordOf(m_records, in_record);
 }
