@@ -470,23 +470,5 @@ void AppDescriptorRecord::SetOffset(uint64_t in_bindType, int64_t in_bindOffset,
     m_bindOffset = in_bindOffset;
 }
 
-int64_t* AppDescriptorRecord::GetOctetLengthEntry() const
-{
-    if (nullptr == m_octetLengthPtr)
-    {
-        return nullptr;
-    }
-    return reinterpret_cast<int64_t*>(reinterpret_cast<char*>(m_octetLengthPtr) + m_lengthIndicatorOffset);
-}
-
-int64_t* AppDescriptorRecord::GetIndicatorEntry() const
-{
-    if (nullptr == m_indicatorPtr)
-    {
-        return nullptr;
-    }
-    return reinterpret_cast<int64_t*>(reinterpret_cast<char*>(m_indicatorPtr) + m_lengthIndicatorOffset);
-}
-
 } // namespace ODBC
 } // namespace Tavro
