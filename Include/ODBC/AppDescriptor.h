@@ -79,6 +79,13 @@ public:
     uint64_t GetChangeCounter(uint16_t in_record) const;
     const Identity& GetIdentity() const { return m_identity; }
 
+    /// Counts every change that can alter what a fetch reads of the
+    /// bindings: a record created, dropped or written, the records resized
+    /// or copied. A cursor that saw the same identity and version has
+    /// nothing to look at again. Changed and read under the lock.
+    void NoteBindingChange() { ++m_bindingVersion; }
+    uint64_t GetBindingVersion() const { return m_bindingVersion; }
+
     /// The value read through SQL_DESC_BIND_OFFSET_PTR before a fetch or an
     /// execution (0 when it is null).
     int64_t GetCurrentBindOffset() const { return m_currentBindOffset; }
@@ -100,6 +107,7 @@ private:
     int64_t m_currentBindOffset;
     Identity m_identity;
     std::vector<uint64_t> m_changeCounters;
+    uint64_t m_bindingVersion;
 };
 
 } // namespace ODBC

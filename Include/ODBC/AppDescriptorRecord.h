@@ -77,11 +77,20 @@ public:
     uint16_t GetRecordNumber() const { return m_recordNumber; }
 
     /// The length and indicator entries of the row SetOffset chose; null
-    /// when the pointer is null.
-    int64_t* GetOctetLengthEntry() const;
-    int64_t* GetIndicatorEntry() const;
+    /// when the pointer is null. Inline: every bound cell asks for both.
+    int64_t* GetOctetLengthEntry() const { return EntryOf(m_octetLengthPtr); }
+    int64_t* GetIndicatorEntry() const { return EntryOf(m_indicatorPtr); }
 
 private:
+    int64_t* EntryOf(int64_t* in_pointer) const
+    {
+        return (nullptr == in_pointer)
+                   ? nullptr
+                   : reinterpret_cast<int64_t*>(reinterpret_cast<char*>(in_pointer) + m_lengthIndicatorOffset);
+    }
+
+    /// Tells the descriptor's binding version of a write.
+    void NoteWrite();
     void CountChange();
     void Unbind();
     void SetDataPtr(void* in_data);

@@ -147,12 +147,15 @@ protected:
     virtual void FlushTruncationWarnings() = 0;
 
     /// Compares the ARD's bindings with the last ones seen; true when some
-    /// column's converter must be rebuilt. 07006 naming the column when a
-    /// newly bound C type cannot take the column's SQL type.
+    /// column's binding changed since the last look. 07006 naming the column
+    /// when a newly bound C type cannot take the column's SQL type. An ARD
+    /// of the same identity and binding version as at the last look is not
+    /// walked again.
     bool CheckBoundColumns(AppDescriptor& in_ard);
 
-    /// Builds the converters of the columns whose binding changed.
-    void CreateConverters();
+    /// Builds the converters of the columns whose binding changed, when any
+    /// did.
+    void CreateChangedConverters();
 
     /// Converts the bound columns of the current row into row in_rowInRowset
     /// (from 1) of the buffers; the row's status (SQL_ROW_SUCCESS,
@@ -178,12 +181,22 @@ protected:
     DSI::IConnection* m_connection;
     Support::SqlCDataPool* m_cDataPool;
     AppDescriptor::Identity m_lastArdId;
+    /// The ARD's binding version at the last complete look; valid with
+    /// m_bindingsChecked.
+    uint64_t m_checkedBindingVersion;
+    bool m_bindingsChecked;
+    /// Some column's binding changed since the converters were last built.
+    bool m_convertersStale;
     uint16_t m_lastGetDataColumn;
     bool m_lastGetDataSucceeded;
     bool m_getDataInProgress;
     std::vector<unsigned char> m_getDataAllowed;
 
 private:
+    /// The columns SQLGetData may read, from the highest bound column;
+    /// under strict rules the result is told which columns are needed.
+    void AllowGetData(uint16_t in_highestBound);
+
     /// The converters of one bound column for its current binding.
     void CreateConverter(uint16_t in_column, RecordCache& io_entry);
 

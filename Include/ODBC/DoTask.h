@@ -81,43 +81,19 @@ Pending CheckAttachedTask(TObject& io_container, uint16_t in_functionId, SQLRETU
     return Pending::COLLECTED;
 }
 
-/// Clears the synchronous-call flag and wakes the waiters, on every way out
-/// of the call; the object's lock is taken again for it.
+/// Ends the synchronous call marked by the dispatch, on every way out of
+/// it: the flag is cleared and the waiters woken.
 class SynchronousCall
 {
 public:
-    explicit SynchronousCall(ODBCTaskContainer& io_container) : m_container(io_container)
-    {
-        m_container.SetOperationExecutingSynchronously(true);
-    }
-
-    ~SynchronousCall()
-    {
-        Support::ConditionVariable& objectLock = m_container.GetConditionVariable();
-        Support::CriticalSectionLock lock(objectLock);
-        m_container.SetOperationExecutingSynchronously(false);
-        objectLock.NotifyAll();
-    }
+    explicit SynchronousCall(ODBCTaskContainer& io_container) : m_container(io_container) {}
+    ~SynchronousCall() { m_container.EndSynchronousOperation(); }
 
     SynchronousCall(const SynchronousCall&) = delete;
     SynchronousCall& operator=(const SynchronousCall&) = delete;
 
 private:
     ODBCTaskContainer& m_container;
-};
-
-/// Gives the object's lock up for the length of the work.
-class Unlock
-{
-public:
-    explicit Unlock(Support::CriticalSection& io_lock) : m_lock(io_lock) { m_lock.Leave(); }
-    ~Unlock() { m_lock.Enter(); }
-
-    Unlock(const Unlock&) = delete;
-    Unlock& operator=(const Unlock&) = delete;
-
-private:
-    Support::CriticalSection& m_lock;
 };
 
 template <class T>
@@ -140,8 +116,12 @@ SQLRETURN StartTask(typename T::HandleObject& io_object, const typename T::TaskP
     return SQL_STILL_EXECUTING;
 }
 
+/// Under the object's lock: collects or refuses an attached task, waits
+/// while a synchronous call runs, starts the call as a task where it may run
+/// asynchronously. True when the call is to run synchronously, marked as
+/// such; false with out_result set otherwise.
 template <class T>
-SQLRETURN Dispatch(typename T::HandleObject& io_object, typename T::TaskParameters& io_parameters)
+bool AdmitCall(typename T::HandleObject& io_object, typename T::TaskParameters& io_parameters, SQLRETURN& out_result)
 {
     Support::ConditionVariable& objectLock = io_object.GetConditionVariable();
     Support::CriticalSectionLock lock(objectLock);
@@ -149,11 +129,17 @@ SQLRETURN Dispatch(typename T::HandleObject& io_object, typename T::TaskParamete
     {
         // Looked at again after every wait: another waiter may have attached
         // a task meanwhile, which must neither be replaced nor run beside.
-        SQLRETURN result = SQL_ERROR;
-        if (Pending::NONE != CheckAttachedTask(io_object, T::FUNCTION_ID, result))
+        if (Pending::NONE != CheckAttachedTask(io_object, T::FUNCTION_ID, out_result))
         {
-            return result;
+            return false;
         }
+        if (!io_object.IsOperationExecutingSynchronously())
+        {
+            break;
+        }
+        // Counted, the flag is looked at again: the call may have ended
+        // before it saw this waiter.
+        ODBCTaskContainer::CountedWaiter waiter(io_object);
         if (!io_object.IsOperationExecutingSynchronously())
         {
             break;
@@ -167,11 +153,25 @@ SQLRETURN Dispatch(typename T::HandleObject& io_object, typename T::TaskParamete
     {
         if (AsyncConfig::MayRunAsynchronously(T::ASYNC_SLOT) && io_object.IsAsyncEnabled())
         {
-            return StartTask<T>(io_object, io_parameters);
+            out_result = StartTask<T>(io_object, io_parameters);
+            return false;
         }
     }
+    io_object.SetOperationExecutingSynchronously(true);
+    return true;
+}
+
+/// The call admitted, then run on the calling thread without the object's
+/// lock (other calls on the object wait for it, SQLCancel does not).
+template <class T>
+SQLRETURN Dispatch(typename T::HandleObject& io_object, typename T::TaskParameters& io_parameters)
+{
+    SQLRETURN result = SQL_ERROR;
+    if (!AdmitCall<T>(io_object, io_parameters, result))
+    {
+        return result;
+    }
     SynchronousCall call(io_object);
-    Unlock unlocked(objectLock);
     return T::DoSynchronously(io_object, io_parameters);
 }
 

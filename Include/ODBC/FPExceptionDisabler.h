@@ -2,9 +2,17 @@
 // exported call: traps are off while the driver works (a division by zero in
 // a conversion must not raise SIGFPE in the application), and whatever flags
 // the work raised are dropped before the caller's environment comes back.
+//
+// Every call pays for the guard, so it costs little when nothing needs
+// doing: with every trap already off (the usual case) it only reads the
+// control and status registers on the way in and again on the way out, and
+// puts the caller's values back only when the call changed them. Saving and
+// restoring the whole environment is left to callers that have traps on.
 #pragma once
 
 #include <fenv.h>
+
+#include <cstdint>
 
 class FPExceptionDisabler
 {
@@ -15,7 +23,40 @@ public:
     FPExceptionDisabler(const FPExceptionDisabler&) = delete;
     FPExceptionDisabler& operator=(const FPExceptionDisabler&) = delete;
 
+    /// The control and status registers of the x87 unit and of SSE: all of
+    /// the environment that a call can change and an application can see.
+    struct Registers
+    {
+        uint32_t m_sseControlAndStatus;
+        uint16_t m_x87Control;
+        // The exception flags only: the rest of the status word (stack top,
+        // condition codes) is working state, not environment.
+        uint16_t m_x87Flags;
+
+        bool operator==(const Registers& in_other) const
+        {
+            return (m_sseControlAndStatus == in_other.m_sseControlAndStatus) &&
+                   (m_x87Control == in_other.m_x87Control) && (m_x87Flags == in_other.m_x87Flags);
+        }
+        bool operator!=(const Registers& in_other) const { return !(*this == in_other); }
+    };
+
 private:
+    enum class Hold : uint8_t
+    {
+        // feholdexcept failed: nothing to give back.
+        NONE,
+        // Traps were off: the registers read on entry are given back if the
+        // call changed them.
+        REGISTERS,
+        // Traps were on: the whole environment was saved and turned off.
+        ENVIRONMENT
+    };
+
+    void RestoreRegisters() noexcept;
+    void RestoreEnvironment() noexcept;
+
+    Registers m_savedRegisters;
     fenv_t m_savedEnvironment;
-    bool m_isHeld;
+    Hold m_hold;
 };

@@ -2,10 +2,14 @@
 // lock (with the condition on which calls wait while a synchronous one runs),
 // the slot of the one asynchronous call pending on the object, the
 // application's asynchronous switch and the flag of a synchronous call in
-// progress. Every field is read and written under the object's lock.
+// progress. Every field is read and written under the object's lock, except
+// that a synchronous call ends without it (EndSynchronousOperation).
 #pragma once
 
 #include "Support/ConditionVariable.h"
+
+#include <atomic>
+#include <cstdint>
 
 namespace Tavro {
 namespace ODBC {
@@ -49,14 +53,42 @@ public:
     bool IsAsyncEnabled() const { return m_isAsyncEnabled; }
     void SetAsyncEnabled(bool in_isEnabled) { m_isAsyncEnabled = in_isEnabled; }
 
-    bool IsOperationExecutingSynchronously() const { return m_operationExecutingSynchronously; }
-    void SetOperationExecutingSynchronously(bool in_isExecuting) { m_operationExecutingSynchronously = in_isExecuting; }
+    bool IsOperationExecutingSynchronously() const { return m_operationExecutingSynchronously.load(); }
+    void SetOperationExecutingSynchronously(bool in_isExecuting) { m_operationExecutingSynchronously.store(in_isExecuting); }
+
+    /// Clears the flag of the synchronous call, without the object's lock,
+    /// and wakes the calls waiting for it; the lock is taken only when one
+    /// is counted. Every call pays for this, and a waiter is rare.
+    void EndSynchronousOperation();
+
+    /// A call waiting for a synchronous one to end, counted while it looks
+    /// at the flag and waits (under the object's lock). Counted before it
+    /// looks: either the ending call sees it counted and wakes it, or it sees
+    /// the flag cleared and does not wait.
+    class CountedWaiter
+    {
+    public:
+        explicit CountedWaiter(ODBCTaskContainer& io_container) : m_container(io_container)
+        {
+            m_container.m_waiterCount.fetch_add(1);
+        }
+        ~CountedWaiter() { m_container.m_waiterCount.fetch_sub(1); }
+
+        CountedWaiter(const CountedWaiter&) = delete;
+        CountedWaiter& operator=(const CountedWaiter&) = delete;
+
+    private:
+        ODBCTaskContainer& m_container;
+    };
 
 private:
     mutable Support::ConditionVariable m_objectLock;
     IODBCTask* m_task;
     bool m_isAsyncEnabled;
-    bool m_operationExecutingSynchronously;
+    // Sequentially consistent, as the waiter count: the two make the
+    // hand-over of EndSynchronousOperation and CountedWaiter.
+    std::atomic<bool> m_operationExecutingSynchronously;
+    std::atomic<uint32_t> m_waiterCount;
 };
 
 } // namespace ODBC

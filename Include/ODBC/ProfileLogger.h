@@ -27,6 +27,9 @@ public:
 private:
     const char* m_functionName;
     Support::ILogger* m_log;
+    // Decided once per call: a call whose entrance was logged logs its exit,
+    // and an off log costs the call one comparison.
+    bool m_isLogged;
 };
 
 } // namespace ODBC

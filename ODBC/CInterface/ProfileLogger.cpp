@@ -22,12 +22,15 @@ Support::ILogger* ExistingDriverLog() noexcept
 } // namespace
 
 ProfileLogger::ProfileLogger(const char* in_functionName) noexcept
-    : m_functionName(in_functionName), m_log(ExistingDriverLog())
+    : m_functionName(in_functionName),
+      m_log(ExistingDriverLog()),
+      m_isLogged(false)
 {
     try
     {
         TAVRO_TRACE(4, "Entering function");
-        if ((nullptr != m_log) && (m_log->GetLogLevel() >= Support::LOG_TRACE))
+        m_isLogged = (nullptr != m_log) && (m_log->GetLogLevel() >= Support::LOG_TRACE);
+        if (m_isLogged)
         {
             m_log->LogFunctionEntrance("", ENTRY_CLASS, m_functionName);
         }
@@ -40,7 +43,7 @@ ProfileLogger::~ProfileLogger()
     try
     {
         TAVRO_TRACE(4, "%s", EXIT_TEXT);
-        if ((nullptr != m_log) && (m_log->GetLogLevel() >= Support::LOG_TRACE))
+        if (m_isLogged)
         {
             m_log->LogTrace("", ENTRY_CLASS, m_functionName, "%s", EXIT_TEXT);
         }

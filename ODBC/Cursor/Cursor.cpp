@@ -95,6 +95,9 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
       m_connection(in_statement.GetParentConnection()->GetDSIConnection()),
       m_cDataPool(m_connection->GetSqlCDataPool()),
       m_lastArdId{},
+      m_checkedBindingVersion(0),
+      m_bindingsChecked(false),
+      m_convertersStale(false),
       m_lastGetDataColumn(0),
       m_lastGetDataSucceeded(true),
       m_getDataInProgress(false)
@@ -187,6 +190,17 @@ int16_t Cursor::FetchRowset(uint16_t in_orientation, int64_t in_offset, uint64_t
 
 bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
 {
+    if (m_bindingsChecked && (in_ard.GetBindingVersion() == m_checkedBindingVersion) &&
+        (in_ard.GetIdentity() == m_lastArdId))
+    {
+        // A rowset of several rows forgot which columns SQLGetData may read.
+        if (m_getDataAllowed.empty())
+        {
+            AllowGetData(m_highestBoundRecord);
+        }
+        return false;
+    }
+    m_bindingsChecked = false;
     const bool descriptorChanged = (in_ard.GetIdentity() != m_lastArdId);
     bool rebuild = false;
     uint16_t highest = 0;
@@ -225,16 +239,25 @@ bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
         }
     }
     m_highestBoundRecord = highest;
+    m_convertersStale = m_convertersStale || rebuild;
+    AllowGetData(highest);
+    m_lastArdId = in_ard.GetIdentity();
+    m_checkedBindingVersion = in_ard.GetBindingVersion();
+    m_bindingsChecked = true;
+    return rebuild;
+}
 
+void Cursor::AllowGetData(uint16_t in_highestBound)
+{
     m_getDataAllowed.resize(static_cast<size_t>(m_columnCount) + 1, m_restrictGetData ? 0 : 1);
     if (m_restrictGetData)
     {
         // Strict ODBC: only unbound columns after the last bound one.
-        if (m_useBookmarks && (0 == highest))
+        if (m_useBookmarks && (0 == in_highestBound))
         {
             m_getDataAllowed[0] = 1;
         }
-        for (size_t i = static_cast<size_t>(highest) + 1; i <= m_columnCount; ++i)
+        for (size_t i = static_cast<size_t>(in_highestBound) + 1; i <= m_columnCount; ++i)
         {
             m_getDataAllowed[i] = 1;
         }
@@ -248,8 +271,6 @@ bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
     {
         m_getDataAllowed[0] = 0;
     }
-    m_lastArdId = in_ard.GetIdentity();
-    return rebuild;
 }
 
 void Cursor::CheckForIllegalConversion(int16_t in_sqlType, int16_t in_cType, uint16_t in_column) const
@@ -261,8 +282,12 @@ void Cursor::CheckForIllegalConversion(int16_t in_sqlType, int16_t in_cType, uin
     }
 }
 
-void Cursor::CreateConverters()
+void Cursor::CreateChangedConverters()
 {
+    if (!m_convertersStale)
+    {
+        return;
+    }
     for (uint16_t i = 1; i <= m_columnCount; ++i)
     {
         RecordCache& entry = m_recordCache[i];
@@ -270,10 +295,12 @@ void Cursor::CreateConverters()
         {
             entry.m_multipartConverter.Attach(nullptr);
             entry.m_fixedConverter.Attach(nullptr);
+            entry.m_changed = false;
             continue;
         }
         CreateConverter(i, entry);
     }
+    m_convertersStale = false;
 }
 
 void Cursor::CreateConverter(uint16_t in_column, RecordCache& io_entry)

@@ -214,8 +214,7 @@ int16_t ForwardOnlyCursor::DoFetchRowset(uint16_t in_orientation, int64_t in_off
         FillStatuses(out_rowStatuses, 0, in_rowsetSize, SQL_ROW_NOROW);
         return SQL_NO_DATA;
     }
-    const bool rebuild = CheckBoundColumns(*in_ard);
-    if (rebuild)
+    if (CheckBoundColumns(*in_ard))
     {
         m_reevaluateBulkFetch = true;
     }
@@ -250,20 +249,20 @@ int16_t ForwardOnlyCursor::DoFetchRowset(uint16_t in_orientation, int64_t in_off
     in_ard->UpdateCurrentBindOffset();
     const int64_t bindOffset = in_ard->GetCurrentBindOffset();
     const uint64_t bindType = in_ard->GetHeader().GetBindType();
-    PositionBoundRecords(bindType, bindOffset);
 
     // Entries the row limit cut off are no rows, not the last rowset's.
     const uint64_t requested = in_rowsetSize;
     int16_t code = SQL_SUCCESS;
-    if (FetchBulk(*in_ard, rowsetSize, out_rowStatuses, out_rowsFetched, code))
+    // A rowset of one row goes row by row, unless the last one went in bulk
+    // (whose end the bulk check notes).
+    const bool mayFetchInBulk = (2 <= rowsetSize) || m_bulkFetchSupported;
+    if (mayFetchInBulk && FetchBulk(*in_ard, rowsetSize, out_rowStatuses, out_rowsFetched, code))
     {
         FillStatuses(out_rowStatuses, rowsetSize, requested, SQL_ROW_NOROW);
         return code;
     }
-    if (rebuild)
-    {
-        CreateConverters();
-    }
+    // Row by row each record is positioned on its row before its cell.
+    CreateChangedConverters();
     m_truncatedCells.clear();
 
     uint64_t errors = 0;
@@ -419,6 +418,7 @@ bool ForwardOnlyCursor::FetchBulk(AppDescriptor& in_ard, uint64_t in_rowsetSize,
     {
         return false;
     }
+    PositionBoundRecords(in_ard.GetHeader().GetBindType(), in_ard.GetCurrentBindOffset());
     uint64_t fetched = 0;
     uint64_t delivered = 0;
     do

@@ -64,7 +64,8 @@ bool OutputDataCopyStrategy<N>::Convert(int64_t* out_length, int64_t* out_indica
 
     // One code unit stays free for the terminator.
     int64_t capacity = room - N;
-    int64_t delivered = CopyLeftover(dest, capacity);
+    // Most values arrive whole: nothing is left over from a piece before.
+    int64_t delivered = (0 == m_leftover) ? 0 : CopyLeftover(dest, capacity);
     capacity -= delivered;
     while (0 < capacity && m_sourceHasMore)
     {

@@ -69,7 +69,8 @@ AppDescriptor::AppDescriptor(void* in_handle, Support::SharedPtr<Support::IMessa
       m_hasBookmark(in_hasBookmark),
       m_currentBindOffset(0),
       m_identity(NewIdentity()),
-      m_changeCounters(1, 1)
+      m_changeCounters(1, 1),
+      m_bindingVersion(0)
 {
     m_records.DeleteResize(1, nullptr);
 }
@@ -132,6 +133,7 @@ const AppDescriptorRecord* AppDescriptor::GetRecordOrDefault(uint16_t in_record)
 
 AppDescriptorRecord* AppDescriptor::FindOrCreateRecord(uint16_t in_record)
 {
+    NoteBindingChange();
     if (in_record >= m_records.size())
     {
         m_records.DeleteResize(static_cast<size_t>(in_record) + 1, nullptr);
@@ -155,6 +157,7 @@ AppDescriptorRecord* AppDescriptor::FindOrCreateRecord(uint16_t in_record)
 
 void AppDescriptor::ResizeRecords(uint16_t in_count)
 {
+    NoteBindingChange();
     m_records.DeleteResize(static_cast<size_t>(in_count) + 1, nullptr);
 }
 
@@ -234,6 +237,8 @@ void AppDescriptor::SetDescField(uint16_t in_record, int16_t in_field, void* in_
 
 void AppDescriptor::DropRecord(uint16_t in_record)
 {
+    CriticalSectionLock lock(GetCriticalSection());
+    NoteBindingChange();
     DropRecordOf(m_records, in_record);
 }
 
@@ -335,6 +340,7 @@ void AppDescriptor::CopyPointerFields(const Descriptor* in_source, uint16_t in_r
 void AppDescriptor::CopyDesc(const Descriptor* in_source)
 {
     CriticalSectionLock lock(GetCriticalSection());
+    NoteBindingChange();
     CopyCommonHeaderFields(in_source);
     try
     {

@@ -135,6 +135,15 @@ void* AppDescriptorRecord::GetDataPtr() const
     return m_value->GetData();
 }
 
+void AppDescriptorRecord::NoteWrite()
+{
+    // The default record has no parent and is never written.
+    if (nullptr != m_parent)
+    {
+        m_parent->NoteBindingChange();
+    }
+}
+
 void AppDescriptorRecord::CountChange()
 {
     TAVRO_ASSERT(m_parent);
@@ -159,6 +168,7 @@ void AppDescriptorRecord::SetDataPtr(void* in_data)
 void AppDescriptorRecord::SetField(Support::IWarningListener* /* in_listener */, int16_t in_field, void* in_value,
                                    int32_t /* in_length */)
 {
+    NoteWrite();
     SqlCTypeMetadata& metadata = *GetMetadata();
     const bool isInterval = (SQL_INTERVAL == GetVerboseType());
     switch (in_field)
@@ -393,6 +403,7 @@ void AppDescriptorRecord::GetField(Support::IWarningListener* /* in_listener */,
 void AppDescriptorRecord::SetCustomField(Support::IWarningListener* /* in_listener */, int16_t in_field, void* in_value,
                                          int32_t in_length)
 {
+    NoteWrite();
     SqlCTypeMetadata& metadata = *GetMetadata();
     const Support::AttributeType type = GetCUtilities().GetCustomMetadataFieldType(in_field);
     Support::AutoPtr<Support::AttributeData> value = Attributes::MakeNewAttrData(in_value, type, in_length);
@@ -423,6 +434,7 @@ void AppDescriptorRecord::OverrideEncodingIfNeeded(const Support::SqlTypeMetadat
     {
         return;
     }
+    NoteWrite();
     const int16_t defaultType = Support::TypeConversionInfo::GetSqlTypeForTDWType(
         Support::TypeConversionInfo::GetCDefaultType(in_sqlType.GetTDWType()));
     if (SQL_WCHAR == defaultType)
@@ -456,24 +468,6 @@ void AppDescriptorRecord::SetOffset(uint64_t in_bindType, int64_t in_bindOffset,
         m_value->SetOffset(static_cast<uint64_t>(in_bindOffset + static_cast<int64_t>(index * m_dataStride)));
     }
     m_bindOffset = in_bindOffset;
-}
-
-int64_t* AppDescriptorRecord::GetOctetLengthEntry() const
-{
-    if (nullptr == m_octetLengthPtr)
-    {
-        return nullptr;
-    }
-    return reinterpret_cast<int64_t*>(reinterpret_cast<char*>(m_octetLengthPtr) + m_lengthIndicatorOffset);
-}
-
-int64_t* AppDescriptorRecord::GetIndicatorEntry() const
-{
-    if (nullptr == m_indicatorPtr)
-    {
-        return nullptr;
-    }
-    return reinterpret_cast<int64_t*>(reinterpret_cast<char*>(m_indicatorPtr) + m_lengthIndicatorOffset);
 }
 
 } // namespace ODBC

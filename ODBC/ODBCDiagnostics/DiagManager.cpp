@@ -38,8 +38,11 @@ const tavro_wstring TRUNCATION_WARNING_KEY(L"StrRightTruncWarn");
 
 namespace {
 
-// Set on a thread while it runs an asynchronous call (TaskRecording).
-thread_local bool t_isRecordingTask = false;
+// Set on a thread while it runs an asynchronous call (TaskRecording). Read
+// several times by every call: the initial-exec model reads it at a fixed
+// offset from the thread pointer instead of asking the dynamic linker each
+// time (one byte of the static TLS space kept for loaded libraries).
+thread_local bool t_isRecordingTask __attribute__((tls_model("initial-exec"))) = false;
 
 // Records posted with an explicit SQLSTATE are ranked under these.
 constexpr DiagState PLACEHOLDER_WARNING = Support::DIAG_GENERAL_WARNING;
@@ -544,6 +547,13 @@ void DiagManager::SetLocale(const std::string& in_locale)
 
 void DiagManager::Clear()
 {
+    // Every call starts here: an area with no records (the usual case) is
+    // left without taking the lock. A record another thread posts meanwhile
+    // is as if posted just after the clearing.
+    if (!HasError() && !HasWarning())
+    {
+        return;
+    }
     CriticalSectionLock lock(m_criticalSection);
     ClearArea(CurrentArea());
 }

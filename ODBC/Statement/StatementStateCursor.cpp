@@ -351,6 +351,18 @@ StatementState* StatementStateCursor::CloseCursorState()
     return new StatementState1(m_statement);
 }
 
+namespace {
+
+/// The ARD's lock for a fetch, or null: the statement's own descriptors
+/// share its lock, which the statement's frame holds around every state call.
+Support::CriticalSection* ArdLockToTake(AppDescriptor& in_ard, Statement& in_statement)
+{
+    Support::CriticalSection& lock = in_ard.GetCriticalSection();
+    return (&lock == &in_statement.GetCriticalSection()) ? nullptr : &lock;
+}
+
+} // namespace
+
 int16_t StatementStateCursor::DoFetchScroll(int16_t in_orientation, int64_t in_offset)
 {
     m_canGetData = false;
@@ -360,7 +372,7 @@ int16_t StatementStateCursor::DoFetchScroll(int16_t in_orientation, int64_t in_o
     const DescriptorHeader& ird = m_statement->GetIRD()->GetHeader();
     int16_t code = SQL_SUCCESS;
     {
-        CriticalSectionLock lock(ard.GetCriticalSection());
+        Support::OptionalCriticalSectionLock lock(ArdLockToTake(ard, *m_statement));
         code = queryManager->FetchRowset(in_orientation, in_offset, ard.GetHeader().GetArraySize(),
                                          static_cast<uint16_t*>(ird.GetArrayStatusPtr()),
                                          static_cast<uint64_t*>(ird.GetRowsProcessedPtr()));
@@ -380,7 +392,7 @@ int16_t StatementStateCursor::DoExtendedFetch(uint16_t in_orientation, int64_t i
     uint64_t rowsFetched = 0;
     int16_t code = SQL_SUCCESS;
     {
-        CriticalSectionLock lock(ard.GetCriticalSection());
+        Support::OptionalCriticalSectionLock lock(ArdLockToTake(ard, *m_statement));
         code = queryManager.FetchRowset(static_cast<int16_t>(in_orientation), in_offset, rowsetSize, out_rowStatus,
                                         &rowsFetched);
     }

@@ -9,7 +9,7 @@ namespace Tavro {
 namespace ODBC {
 
 ODBCTaskContainer::ODBCTaskContainer()
-    : m_task(nullptr), m_isAsyncEnabled(false), m_operationExecutingSynchronously(false)
+    : m_task(nullptr), m_isAsyncEnabled(false), m_operationExecutingSynchronously(false), m_waiterCount(0)
 {
 }
 
@@ -47,6 +47,19 @@ IODBCTask* ODBCTaskContainer::SetTask(IODBCTask* in_task)
     Support::AutoPtr<IODBCTask> previous(m_task);
     m_task = incoming.Detach();
     return m_task;
+}
+
+void ODBCTaskContainer::EndSynchronousOperation()
+{
+    m_operationExecutingSynchronously.store(false);
+    if (0 == m_waiterCount.load())
+    {
+        return;
+    }
+    // A counted waiter holds the lock from before it looked at the flag
+    // until its wait gives the lock up: the wake-up cannot come between.
+    Support::CriticalSectionLock lock(m_objectLock);
+    m_objectLock.NotifyAll();
 }
 
 bool ODBCTaskContainer::HasRunningTask() const

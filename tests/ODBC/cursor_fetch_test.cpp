@@ -8,6 +8,8 @@
 #include "Support/TypedDataWrapper/TDWGuid.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 using namespace Tavro::ODBC;
 using namespace Tavro::Support;
@@ -321,6 +323,104 @@ TEST_F(CursorTest, ConvertersAreRebuiltOnlyWhenTheBindingChanges)
     Bind(1, SQL_C_SLONG, &value, 0, &length, &length);
     ASSERT_EQ(SQL_SUCCESS, Fetch(1));
     EXPECT_EQ(40, value) << "the refused fetch moved no row";
+}
+
+// A result of rows of an INTEGER (10 times the row number) and a VARCHAR
+// ("r" and the row number).
+TestResultScript NumbersAndNames(int in_rows)
+{
+    TestResultScript script;
+    script.m_columns = {{SQL_INTEGER}, {SQL_VARCHAR, 100}};
+    for (int row = 1; row <= in_rows; ++row)
+    {
+        script.m_rows.push_back({TestCell::Of<int32_t>(10 * row), TestCell::Bytes("r" + std::to_string(row))});
+    }
+    return script;
+}
+
+void* AsPointer(intptr_t in_value)
+{
+    return reinterpret_cast<void*>(in_value);
+}
+
+// The cursor looks at the bindings again only when the ARD changed since its
+// last fetch: each way of changing them between two fetches must be seen by
+// the second.
+TEST_F(CursorTest, EveryChangeOfTheBindingsBetweenFetchesIsSeen)
+{
+    struct Buffers
+    {
+        int32_t m_number = -1;
+        char m_text[8] = {};
+        int64_t m_lengths[2] = {};
+    };
+    struct ChangeCase
+    {
+        const char* m_name;
+        std::function<void(AppDescriptor&, Buffers&)> m_change;
+        // The buffers after the second fetch.
+        int32_t m_number;
+        const char* m_text;
+    };
+    const ChangeCase cases[] = {
+        {"binding another column",
+         [](AppDescriptor& io_ard, Buffers& io_buffers) {
+             io_ard.SqlBindCol(2, SQL_C_CHAR, sizeof(io_buffers.m_text), io_buffers.m_text, &io_buffers.m_lengths[1],
+                               &io_buffers.m_lengths[1]);
+         },
+         20, "r2"},
+        {"unbinding the column",
+         [](AppDescriptor& io_ard, Buffers&) { io_ard.DropRecord(1); }, 10, ""},
+        {"unbinding every column through the record count",
+         [](AppDescriptor& io_ard, Buffers&) {
+             int16_t none = 0;
+             io_ard.SetField(0, SQL_DESC_COUNT, &none, SQL_IS_SMALLINT);
+         },
+         10, ""},
+        {"a null data pointer set on the descriptor",
+         [](AppDescriptor& io_ard, Buffers&) { io_ard.SetDescField(1, SQL_DESC_DATA_PTR, nullptr, SQL_IS_POINTER); },
+         10, ""},
+        {"the record retyped field by field on the descriptor",
+         [](AppDescriptor& io_ard, Buffers& io_buffers) {
+             io_ard.SetDescField(1, SQL_DESC_CONCISE_TYPE, AsPointer(SQL_C_CHAR), SQL_IS_SMALLINT);
+             io_ard.SetDescField(1, SQL_DESC_OCTET_LENGTH, AsPointer(sizeof(io_buffers.m_text)), SQL_IS_INTEGER);
+             io_ard.SetDescField(1, SQL_DESC_DATA_PTR, io_buffers.m_text, SQL_IS_POINTER);
+         },
+         10, "20"},
+    };
+    for (const ChangeCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        int16_t none = 0;
+        ARD().SetField(0, SQL_DESC_COUNT, &none, SQL_IS_SMALLINT);
+        Open(NumbersAndNames(3));
+        Buffers buffers;
+        Bind(1, SQL_C_SLONG, &buffers.m_number, 0, &buffers.m_lengths[0], &buffers.m_lengths[0]);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        ASSERT_EQ(10, buffers.m_number);
+        c.m_change(ARD(), buffers);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        EXPECT_EQ(c.m_number, buffers.m_number);
+        EXPECT_STREQ(c.m_text, buffers.m_text);
+    }
+}
+
+TEST_F(CursorTest, SQLGetDataAfterARowsetOfSeveralRowsTakesTheColumnsAgain)
+{
+    Open(NumbersAndNames(4));
+    int32_t numbers[2] = {};
+    int64_t lengths[2] = {};
+    Bind(1, SQL_C_SLONG, numbers, 0, lengths, lengths);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+    EXPECT_EQ(20, numbers[1]);
+    // The same bindings, one row: the unbound column may be read again.
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(30, numbers[0]);
+    char text[8] = {};
+    int64_t length = 0;
+    const GetDataOutcome outcome = GetData(2, SQL_C_CHAR, text, sizeof(text), &length);
+    EXPECT_EQ(SQL_SUCCESS, outcome.m_rc) << outcome.m_key;
+    EXPECT_STREQ("r3", text);
 }
 
 TEST_F(CursorTest, TruncationsArePostedInBatchesOfAHundredCells)

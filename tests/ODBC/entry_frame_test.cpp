@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+#include <fpu_control.h>
+#include <xmmintrin.h>
+
 using namespace Tavro::ODBC;
 using namespace Tavro::Support;
 using FerrowTest::CountingMessageSource;
@@ -230,6 +233,108 @@ TEST(FPExceptionDisablerTest, TrapsAreOffDuringTheCallAndTheCallersStateComesBac
     EXPECT_EQ(0, divisionRaised);
     EXPECT_NE(0, inexactKept);
     EXPECT_EQ(FE_UPWARD, rounding);
+}
+
+// What an application sees of its floating-point environment: the x87
+// control word, MXCSR (SSE flags, traps, rounding, flush-to-zero) and the
+// flags as the C library reports them.
+struct CallerEnvironment
+{
+    fpu_control_t m_x87Control;
+    unsigned int m_sseControlAndStatus;
+    int m_flags;
+    int m_traps;
+    int m_rounding;
+
+    static CallerEnvironment Read()
+    {
+        CallerEnvironment environment{};
+        _FPU_GETCW(environment.m_x87Control);
+        environment.m_sseControlAndStatus = _mm_getcsr();
+        environment.m_flags = std::fetestexcept(FE_ALL_EXCEPT);
+        environment.m_traps = fegetexcept();
+        environment.m_rounding = std::fegetround();
+        return environment;
+    }
+
+    bool operator==(const CallerEnvironment& in_other) const
+    {
+        return (m_x87Control == in_other.m_x87Control) && (m_sseControlAndStatus == in_other.m_sseControlAndStatus) &&
+               (m_flags == in_other.m_flags) && (m_traps == in_other.m_traps) && (m_rounding == in_other.m_rounding);
+    }
+};
+
+// MXCSR's flush-to-zero and denormals-are-zero bits.
+constexpr unsigned int FLUSH_AND_DENORMALS_TO_ZERO = 0x8040u;
+
+// What a call may do to the environment: a different rounding, flags of its
+// own, a trap turned on, flush-to-zero and denormals-are-zero, single
+// precision on the x87 unit.
+void ChangeEverything()
+{
+    std::fesetround(FE_DOWNWARD);
+    std::feraiseexcept(FE_OVERFLOW);
+    feenableexcept(FE_UNDERFLOW);
+    _mm_setcsr(_mm_getcsr() | FLUSH_AND_DENORMALS_TO_ZERO);
+    fpu_control_t control = 0;
+    _FPU_GETCW(control);
+    control = static_cast<fpu_control_t>(control & ~_FPU_EXTENDED);
+    _FPU_SETCW(control);
+}
+
+TEST(FPExceptionDisablerTest, TheCallersEnvironmentComesBackWhateverTheCallChanged)
+{
+    struct Case
+    {
+        const char* m_name;
+        // The caller's traps: none (the usual case) or some.
+        int m_callerTraps;
+        bool m_callChangesTheEnvironment;
+    };
+    const Case cases[] = {
+        {"traps off, call changes nothing", 0, false},
+        {"traps off, call changes everything", 0, true},
+        {"traps on, call changes nothing", FE_DIVBYZERO | FE_INVALID, false},
+        {"traps on, call changes everything", FE_DIVBYZERO | FE_INVALID, true},
+    };
+    const CallerEnvironment plain = CallerEnvironment::Read();
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_name);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        feenableexcept(test.m_callerTraps);
+        std::feraiseexcept(FE_INEXACT);
+        std::fesetround(FE_UPWARD);
+        const CallerEnvironment caller = CallerEnvironment::Read();
+
+        CallerEnvironment during{};
+        {
+            FPExceptionDisabler guard;
+            if (test.m_callChangesTheEnvironment)
+            {
+                ChangeEverything();
+            }
+            during = CallerEnvironment::Read();
+        }
+        const CallerEnvironment after = CallerEnvironment::Read();
+        fedisableexcept(FE_ALL_EXCEPT);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::fesetround(FE_TONEAREST);
+        _mm_setcsr(plain.m_sseControlAndStatus);
+        _FPU_SETCW(plain.m_x87Control);
+
+        // The change took hold while the call ran.
+        EXPECT_EQ(test.m_callChangesTheEnvironment, FE_DOWNWARD == during.m_rounding);
+        EXPECT_EQ(test.m_callChangesTheEnvironment, FLUSH_AND_DENORMALS_TO_ZERO ==
+                                                        (during.m_sseControlAndStatus & FLUSH_AND_DENORMALS_TO_ZERO));
+        EXPECT_EQ(test.m_callChangesTheEnvironment, 0 == (during.m_x87Control & _FPU_EXTENDED));
+        EXPECT_TRUE(after == caller);
+        EXPECT_EQ(caller.m_x87Control, after.m_x87Control);
+        EXPECT_EQ(caller.m_sseControlAndStatus, after.m_sseControlAndStatus);
+        EXPECT_EQ(FE_INEXACT, after.m_flags);
+        EXPECT_EQ(test.m_callerTraps, after.m_traps);
+        EXPECT_EQ(FE_UPWARD, after.m_rounding);
+    }
 }
 
 // The driver for as long as it lives, as an application's first environment

@@ -218,7 +218,8 @@ TestResultEntry SampleQueryExecutor::SelectTable(const SampleTable& in_table)
     }
     else
     {
-        script.m_rows = SampleFixedRows(in_table);
+        // Made once and kept to the end of the process.
+        script.m_sharedRows = &SampleFixedRows(in_table);
     }
     return TestResultEntry::ResultSet(std::move(script));
 }

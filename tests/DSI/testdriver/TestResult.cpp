@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 using Tavro::Support::AbstractColumnSegment;
@@ -23,6 +24,7 @@ namespace FerrowTest {
 
 TestResult::TestResult(Tavro::DSI::IConnection& in_connection, TestResultScript in_script)
     : m_script(std::move(in_script)),
+      m_rows((nullptr == m_script.m_sharedRows) ? m_script.m_rows : *m_script.m_sharedRows),
       m_columns(true),
       m_currentRow(-1),
       m_readsOnRow(m_script.m_columns.size(), 0),
@@ -80,19 +82,45 @@ bool TestResult::Move(Tavro::DSI::DSIDirection in_direction, int64_t)
         throw Tavro::DSI::DSIException(Tavro::Support::DIAG_GENERAL_ERROR, tavro_wstring("ResultSetTraverseDirNotSupported"),
                                        std::vector<tavro_wstring>{tavro_wstring(std::to_string(in_direction))});
     }
-    const int64_t rowCount = static_cast<int64_t>(m_script.m_rows.size());
+    const int64_t rowCount = static_cast<int64_t>(m_rows.size());
     m_currentRow = std::min(m_currentRow + 1, rowCount);
-    std::fill(m_readsOnRow.begin(), m_readsOnRow.end(), 0);
+    // Reads are counted only against scripted piece sizes.
+    if (!m_script.m_pieceSizes.empty())
+    {
+        std::fill(m_readsOnRow.begin(), m_readsOnRow.end(), 0);
+    }
     return m_currentRow < rowCount;
 }
 
+namespace {
+
+// The refusals of a cell read, out of the way of every read that succeeds.
+[[noreturn]] __attribute__((noinline, cold)) void RaiseNoCurrentRow()
+{
+    throw Tavro::DSI::DSIException(Tavro::Support::DIAG_GENERAL_ERROR, tavro_wstring("CannotAccessDataWithCursor"));
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void RaiseNoSuchColumn(const std::vector<TestCell>& in_row,
+                                                                     uint16_t in_column)
+{
+    in_row.at(in_column);
+    throw std::out_of_range("no such column");
+}
+
+} // namespace
+
 const TestCell& TestResult::CurrentCell(uint16_t in_column) const
 {
-    if (m_currentRow < 0 || m_currentRow >= static_cast<int64_t>(m_script.m_rows.size()))
+    if (m_currentRow < 0 || m_currentRow >= static_cast<int64_t>(m_rows.size()))
     {
-        throw Tavro::DSI::DSIException(Tavro::Support::DIAG_GENERAL_ERROR, tavro_wstring("CannotAccessDataWithCursor"));
+        RaiseNoCurrentRow();
     }
-    return m_script.m_rows[static_cast<size_t>(m_currentRow)].at(in_column);
+    const std::vector<TestCell>& row = m_rows[static_cast<size_t>(m_currentRow)];
+    if (in_column >= row.size())
+    {
+        RaiseNoSuchColumn(row, in_column);
+    }
+    return row[in_column];
 }
 
 int64_t TestResult::NextPieceLimit(uint16_t in_column)
@@ -144,7 +172,7 @@ bool TestResult::IsBulkFetchSupported(std::set<uint32_t>&)
 uint64_t TestResult::BulkFetch(uint64_t in_rowsetSize,
                                const std::vector<Tavro::DSI::IBulkProcessor*>& in_bulkProcessors)
 {
-    const uint64_t rowCount = m_script.m_rows.size();
+    const uint64_t rowCount = m_rows.size();
     const uint64_t first = static_cast<uint64_t>(m_currentRow + 1);
     const uint64_t rows = (first < rowCount) ? std::min(in_rowsetSize, rowCount - first) : 0;
     std::vector<AbstractColumnSegment::ValuePair> pairs;
@@ -156,7 +184,7 @@ uint64_t TestResult::BulkFetch(uint64_t in_rowsetSize,
             pairs.clear();
             for (uint64_t row = first + start; row < first + start + count; ++row)
             {
-                const TestCell& cell = m_script.m_rows[row].at(processor->GetColumnIndex());
+                const TestCell& cell = m_rows[row].at(processor->GetColumnIndex());
                 pairs.push_back({cell.m_bytes.data(), cell.m_isNull ? AbstractColumnSegment::NULL_LENGTH
                                                                     : static_cast<int64_t>(cell.m_bytes.size())});
             }

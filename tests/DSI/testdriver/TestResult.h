@@ -68,10 +68,15 @@ struct TestColumnScript
     Tavro::DSI::DSINullable m_nullable = Tavro::DSI::DSI_NULLABLE_UNKNOWN;
 };
 
+using TestRows = std::vector<std::vector<TestCell>>;
+
 struct TestResultScript
 {
     std::vector<TestColumnScript> m_columns;
-    std::vector<std::vector<TestCell>> m_rows;
+    TestRows m_rows;
+    // Rows that outlive every result of the script, read in place instead of
+    // m_rows: a result over them copies no cell.
+    const TestRows* m_sharedRows = nullptr;
     // The most bytes the i-th read of a cell on the current row delivers,
     // whatever it asks for: entry min(i, last); empty means no limit. An entry
     // of 0 delivers an empty piece that claims more while bytes remain.
@@ -123,6 +128,8 @@ private:
     int64_t NextPieceLimit(uint16_t in_column);
 
     TestResultScript m_script;
+    // The script's own rows or its shared ones.
+    const TestRows& m_rows;
     Tavro::DSI::DSIResultSetColumns m_columns;
     // -1 before the first row, the row count once past the last.
     int64_t m_currentRow;
