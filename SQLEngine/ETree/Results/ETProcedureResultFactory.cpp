@@ -44,8 +44,7 @@ ETProcedureResultFactory::~ETProcedureResultFactory() = default;
 bool ETProcedureResultFactory::AnswersRowCount() const
 {
     DSI::IResult* result = m_statement.GetOperand()->GetCurrentResult();
-    TAVRO_ASSERT(result);
-    return DSI::ROW_COUNT == result->GetResultType();
+    return (nullptr != result) && (DSI::ROW_COUNT == result->GetResultType());
 }
 
 Support::AutoPtr<DSI::IColumns> ETProcedureResultFactory::GetMetadataForPrepare()

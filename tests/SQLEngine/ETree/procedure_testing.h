@@ -183,8 +183,15 @@ public:
             values.push_back(Read(*argument.GetValueExpression()));
             arguments += std::to_string(values.back());
         }
-        m_arguments.push_back(arguments);
+        if (!m_keepOnlyNewestAnswer)
+        {
+            m_arguments.push_back(arguments);
+        }
         AddAnswer(m_answer, values);
+        while (m_keepOnlyNewestAnswer && (m_answers.size() > 1))
+        {
+            m_answers.pop_front();
+        }
     }
     std::vector<Tavro::DSI::IParameterMetadata*>* GetParameters() override
     {
@@ -198,6 +205,8 @@ public:
     size_t m_executions = 0;
     // This execution (from 1) raises the division-by-zero error.
     size_t m_failingExecution = 0;
+    // When set, only the newest answer is kept (its readers must be gone).
+    bool m_keepOnlyNewestAnswer = false;
     ResultLog m_log;
 
 protected:
@@ -234,11 +243,28 @@ private:
     std::deque<Tavro::DSI::DSIResults> m_answers;
 };
 
+// A call's tree that counts the trees alive.
+class CountedProcedureCall : public Tavro::SQLEngine::ETProcedureCall
+{
+public:
+    CountedProcedureCall(AutoPtr<Tavro::SQLEngine::ETRelationalExpr> in_procedure, size_t& io_live)
+        : ETProcedureCall(std::move(in_procedure)), m_live(io_live)
+    {
+        ++m_live;
+    }
+    ~CountedProcedureCall() override { --m_live; }
+
+private:
+    size_t& m_live;
+};
+
 // The tree of a call: a procedure node over an execution parameter per
 // marker argument, sharing the statement's parameter data; the procedure is
-// told the SQL type each marker has at materialization.
+// told the SQL type each marker has at materialization. With a count, the
+// trees alive are counted in it.
 inline SharedPtr<Tavro::SQLEngine::ETStatement> MaterializeCall(Tavro::SQLEngine::AEStatement* in_statement,
-                                                                 ScriptedProcedure& io_procedure)
+                                                                 ScriptedProcedure& io_procedure,
+                                                                 size_t* io_liveTrees = nullptr)
 {
     using namespace Tavro::SQLEngine;
     AEProcedure& procedure = *static_cast<AEProcedureCall*>(in_statement)->GetOperand();
@@ -250,12 +276,17 @@ inline SharedPtr<Tavro::SQLEngine::ETStatement> MaterializeCall(Tavro::SQLEngine
         {
             AEParameter& marker = *list.GetChild(i)->GetAsValueExpr()->GetAsParameter();
             SharedPtr<ETValueExpr> parameter(new ETParameter(in_statement->GetOrCreateParameterData(&marker)));
+            // A node's address may be reused by a later tree's node.
             io_procedure.m_argumentTypes[parameter.Get()] = marker.GetMetadata()->GetSqlType();
             arguments->AppendNode(parameter);
         }
     }
     AutoPtr<ETRelationalExpr> node(new ETProcedure(procedure.GetProcedure(), procedure.GetExpectedArgMetadata(),
                                                    std::move(arguments), procedure.HasReturnValue()));
+    if (nullptr != io_liveTrees)
+    {
+        return SharedPtr<ETStatement>(new CountedProcedureCall(std::move(node), *io_liveTrees));
+    }
     return SharedPtr<ETStatement>(new ETProcedureCall(std::move(node)));
 }
 
