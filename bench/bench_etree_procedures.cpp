@@ -84,15 +84,6 @@ public:
     TreeCount m_count;
 };
 
-class AllSucceeded : public Tavro::DSI::IParameterSetStatusSet
-{
-public:
-    Tavro::DSI::DSIParamSetStatus GetStatus(uint64_t) override { return Tavro::DSI::DSI_PARAMSET_SUCCESS; }
-    void SetStatus(uint64_t, Tavro::DSI::DSIParamSetStatus) override {}
-    uint64_t GetStatusSetCount() const override { return SETS; }
-    bool IsEmpty() override { return false; }
-};
-
 // The engine's context, {call s.p(?, ?, ?)} of a row-count procedure and
 // the sources of every set.
 class CallSetup
@@ -137,12 +128,6 @@ public:
     std::vector<std::vector<Tavro::DSI::IParameterSource*>> m_inputs;
 };
 
-DSIExtExecutionContext& UnusedExecutionContext()
-{
-    static int placeholder = 0;
-    return *reinterpret_cast<DSIExtExecutionContext*>(&placeholder);
-}
-
 void Report(benchmark::State& state, const CallSetup& in_setup)
 {
     state.counters["max_live_trees"] = static_cast<double>(in_setup.m_executor.m_count.m_maxLive);
@@ -154,10 +139,11 @@ void BM_ProcedureCallSets(benchmark::State& state)
     FerrowBench::WithEngine([&] {
         CallSetup setup;
         ETProcedureResultFactory factory(*setup.m_call, setup.m_context, false, false);
-        AllSucceeded statuses;
+        ResultsTesting::AllSetsSucceeded statuses(SETS);
         for (auto _ : state)
         {
-            AutoPtr<ETResultFactory::Execution> execution = factory.Execute(SETS, false, UnusedExecutionContext());
+            AutoPtr<ETResultFactory::Execution> execution =
+                factory.Execute(SETS, false, ResultsTesting::NoExecutionContext());
             for (uint64_t set = 1; set <= SETS; ++set)
             {
                 execution->ExecuteCurrentParameterSet(set, setup.m_inputs[set - 1], {}, nullptr);
@@ -205,7 +191,7 @@ void BM_ProcedureSetsByHand(benchmark::State& state)
     });
 }
 
-const auto registered = FerrowBench::RegisterWithReference("BM_ProcedureCallSets", BM_ProcedureCallSets,
-                                                           "sets by hand", BM_ProcedureSetsByHand);
+const auto registered = FerrowBench::RegisterWithReference("BM_ProcedureCallSets", BM_ProcedureCallSets, "sets by hand",
+                                                           BM_ProcedureSetsByHand);
 
 } // namespace

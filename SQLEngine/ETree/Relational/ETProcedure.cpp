@@ -25,12 +25,12 @@ bool IsDefaultArgument(ETValueExpr& in_argument)
 {
     switch (in_argument.GetNodeType())
     {
-        case ET_NT_VX_DEFAULT:
-            return true;
-        case ET_NT_VX_PARAMETER:
-            return static_cast<ETParameter&>(in_argument).IsDefaultValue();
-        default:
-            return false;
+    case ET_NT_VX_DEFAULT:
+        return true;
+    case ET_NT_VX_PARAMETER:
+        return static_cast<ETParameter&>(in_argument).IsDefaultValue();
+    default:
+        return false;
     }
 }
 

@@ -53,8 +53,7 @@ protected:
         // whether it has a default.
         for (size_t position = 0; position < in_arguments; ++position)
         {
-            m_markers[position]->TypeAsProcedureArgument(position, false, *m_scripted,
-                                                         node->GetExpectedArgMetadata());
+            m_markers[position]->TypeAsProcedureArgument(position, false, *m_scripted, node->GetExpectedArgMetadata());
         }
         m_call.Attach(new AEProcedureCall(std::move(node)));
         m_executor.m_script.m_make = [this](AEStatement* in_statement) {
@@ -78,8 +77,8 @@ protected:
             io_factory.Execute(in_sets.size(), in_haveBindingsChanged, UnusedExecutionContext());
         for (uint64_t set = 1; set <= in_sets.size(); ++set)
         {
-            std::vector<Tavro::DSI::IParameterSource*> inputs = Sources<T>(in_sets[set - 1], in_sqlType,
-                                                                           in_haveBindingsChanged);
+            std::vector<Tavro::DSI::IParameterSource*> inputs =
+                Sources<T>(in_sets[set - 1], in_sqlType, in_haveBindingsChanged);
             try
             {
                 execution->ExecuteCurrentParameterSet(set, inputs, {}, nullptr);
@@ -294,7 +293,8 @@ TEST_F(ProcedureResultsTest, AProcedureWithoutACurrentResultRaisesTheLogicError)
     AutoPtr<ETProcedureResultFactory> factory = Factory();
     AutoPtr<Tavro::DSI::IResults> results = Run(*factory, {{}});
     ASSERT_EQ(1u, m_failures.size());
-    EXPECT_TRUE(std::regex_match(m_failures[0], std::regex("1: [0-9]+\\|LogicError\\|ETree/Relational/ETProcedure\\|[0-9]+")))
+    EXPECT_TRUE(
+        std::regex_match(m_failures[0], std::regex("1: [0-9]+\\|LogicError\\|ETree/Relational/ETProcedure\\|[0-9]+")))
         << m_failures[0];
     EXPECT_EQ(nullptr, results->GetCurrentResult());
 
@@ -305,8 +305,8 @@ TEST_F(ProcedureResultsTest, AProcedureWithoutACurrentResultRaisesTheLogicError)
     uint64_t count = 0;
     EXPECT_TRUE(RaisesInternal("LogicError", "", PROCEDURE_SOURCE, [&] { procedure.GetRowCount(count); }));
     Tavro::SQLEngine::ETDataRequest request(SQL_INTEGER, false);
-    EXPECT_TRUE(
-        RaisesInternal("InvalidOperation", "RetrieveData", PROCEDURE_SOURCE, [&] { procedure.RetrieveData(0, request); }));
+    EXPECT_TRUE(RaisesInternal("InvalidOperation", "RetrieveData", PROCEDURE_SOURCE,
+                               [&] { procedure.RetrieveData(0, request); }));
     EXPECT_TRUE(RaisesInternal("InvalidOperation", "DoMove", PROCEDURE_SOURCE,
                                [&] { procedure.Move(ETMoveRequest(Tavro::DSI::DSI_DIR_NEXT, 1)); }));
 }

@@ -100,7 +100,10 @@ public:
         ++m_log.m_closes;
         m_position = -1;
     }
-    void SetDataNeeded(uint16_t in_column, bool in_needed) override { m_log.m_needed.emplace_back(in_column, in_needed); }
+    void SetDataNeeded(uint16_t in_column, bool in_needed) override
+    {
+        m_log.m_needed.emplace_back(in_column, in_needed);
+    }
     bool GetDataNeeded(uint16_t in_column) override { return 0 == in_column; }
     bool RetrieveData(uint16_t, Tavro::Support::SqlData* io_data, int64_t, int64_t) override
     {
@@ -125,10 +128,7 @@ public:
         m_position = -1;
     }
     void SetFetchRowsetSize(uint64_t) override {}
-    bool Move(Tavro::DSI::DSIDirection, int64_t) override
-    {
-        return ++m_position < static_cast<int64_t>(m_rows.size());
-    }
+    bool Move(Tavro::DSI::DSIDirection, int64_t) override { return ++m_position < static_cast<int64_t>(m_rows.size()); }
 
 private:
     std::vector<int32_t> m_rows;
@@ -263,8 +263,8 @@ private:
 // told the SQL type each marker has at materialization. With a count, the
 // trees alive are counted in it.
 inline SharedPtr<Tavro::SQLEngine::ETStatement> MaterializeCall(Tavro::SQLEngine::AEStatement* in_statement,
-                                                                 ScriptedProcedure& io_procedure,
-                                                                 size_t* io_liveTrees = nullptr)
+                                                                ScriptedProcedure& io_procedure,
+                                                                size_t* io_liveTrees = nullptr)
 {
     using namespace Tavro::SQLEngine;
     AEProcedure& procedure = *static_cast<AEProcedureCall*>(in_statement)->GetOperand();
