@@ -146,15 +146,6 @@ public:
     size_t m_made = 0;
 };
 
-class AllSucceeded : public Tavro::DSI::IParameterSetStatusSet
-{
-public:
-    Tavro::DSI::DSIParamSetStatus GetStatus(uint64_t) override { return Tavro::DSI::DSI_PARAMSET_SUCCESS; }
-    void SetStatus(uint64_t, Tavro::DSI::DSIParamSetStatus) override {}
-    uint64_t GetStatusSetCount() const override { return SETS; }
-    bool IsEmpty() override { return false; }
-};
-
 // The value of parameter n (1 or 2) in set k (from 0).
 int32_t ValueOf(uint64_t in_set, uint16_t in_number)
 {
@@ -206,23 +197,16 @@ public:
     std::vector<std::vector<Tavro::DSI::IParameterSource*>> m_inputs;
 };
 
-// The factories do not use the execution context; its class comes with the
-// executor.
-DSIExtExecutionContext& UnusedExecutionContext()
-{
-    static int placeholder = 0;
-    return *reinterpret_cast<DSIExtExecutionContext*>(&placeholder);
-}
-
 void BM_ReusedTreeInsert(benchmark::State& state)
 {
     FerrowBench::WithEngine([&] {
         InsertSetup setup;
         ETRowCountResultFactory factory(setup.m_statement, setup.m_context, false, false);
-        AllSucceeded statuses;
+        ResultsTesting::AllSetsSucceeded statuses(SETS);
         for (auto _ : state)
         {
-            AutoPtr<ETResultFactory::Execution> execution = factory.Execute(SETS, false, UnusedExecutionContext());
+            AutoPtr<ETResultFactory::Execution> execution =
+                factory.Execute(SETS, false, ResultsTesting::NoExecutionContext());
             for (uint64_t set = 1; set <= SETS; ++set)
             {
                 execution->ExecuteCurrentParameterSet(set, setup.m_inputs[set - 1], {}, nullptr);

@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
 #include "SQLEngine/ETree/Results/ETModifiedRowsResultFactory.h"
+#include "SQLEngine/ETree/Results/ETProcedureResultFactory.h"
 #include "SQLEngine/ETree/Results/ETRowCountResultFactory.h"
 #include "SQLEngine/ETree/Statement/ETResultSetFactory.h"
 #include "SQLEngine/SESqlEngineException.h"
@@ -50,12 +51,12 @@ void ETResultFactoryHelper::VisitModifiedRows(AEModifiedRows* in_node)
                                                    m_oneResultForAllParamSets));
 }
 
-// The procedure factory comes with procedure results.
 void ETResultFactoryHelper::VisitProcedureCall(AEProcedureCall* in_node)
 {
     TAVRO_ASSERT(in_node);
     ReplaceFactory(nullptr);
-    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+    ReplaceFactory(new ETProcedureResultFactory(*in_node, m_executorContext, m_cumulativeRowCounts,
+                                                m_oneResultForAllParamSets));
 }
 
 void ETResultFactoryHelper::DefaultVisit(AENode* in_node)

@@ -196,8 +196,8 @@ TEST_F(ResultFactoryTest, StatementsOfOtherKindsGetTheirFactoriesOrAreRefused)
     EXPECT_NE(nullptr,
               dynamic_cast<ETModifiedRowsResultFactory*>(ETResultFactory::Create(modified, Context()).Get()));
 
-    // No builder makes the refused kinds or procedure calls yet: their visits
-    // are called directly, with a stand-in that is only checked for null.
+    // No builder makes the refused kinds yet: their visits are called
+    // directly, with a stand-in that is only checked for null.
     ETResultFactoryHelper helper(Context(), false, false);
     void* standIn = m_query.Get();
     const std::vector<std::pair<std::string, std::function<void()>>> refused = {
@@ -216,10 +216,6 @@ TEST_F(ResultFactoryTest, StatementsOfOtherKindsGetTheirFactoriesOrAreRefused)
         EXPECT_TRUE(RaisesInternal("InvalidOperation", visit.first, FACTORY_SOURCE, visit.second)) << visit.first;
         EXPECT_TRUE(helper.TakeFactory().IsNull()) << visit.first;
     }
-    EXPECT_EQ("FeatureNotSupported",
-              FerrowTest::Raised([&] { helper.VisitProcedureCall(static_cast<AEProcedureCall*>(standIn)); })
-                  ->GetMessageKeyOrText()
-                  .GetAsUTF8());
     // A node that is not a statement is refused by its own cast.
     AutoPtr<AETable> table = AETreeTesting::MakeTable("t", {"a"});
     EXPECT_TRUE(FerrowTest::RaisesA<SEInvalidOperationException>([&] { helper.DefaultVisit(table.Get()); }));

@@ -2,8 +2,8 @@
 // factories: relations that fail on opening or closing and record what they
 // were asked, query trees over them with a memory budget of their own, the
 // algebraic queries whose columns the result sets describe, a procedure
-// node without rows, and an executor whose materializer hands out trees the
-// test prepared.
+// node over a procedure without results, and an executor whose materializer
+// hands out trees the test prepared.
 #pragma once
 
 #include "../AETree/table_relation_testing.h"
@@ -19,7 +19,9 @@
 #include "SQLEngine/DSIExtQueryExecutor.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/MemManager/MemScopeManager.h"
+#include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
+#include "SQLEngine/ETree/Value/ETValueList.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -109,25 +111,38 @@ private:
     }
 };
 
-// A procedure node without a procedure behind it: no rows.
+// A procedure node over a procedure "none" of no arguments whose driver
+// gives no results.
 class EmptyProcedure : public ETProcedure
 {
 public:
-    size_t GetChildCount() const override { return 0; }
-    ETNode* GetChild(size_t) override { return nullptr; }
-    void Close() override {}
-    bool IsOpen() override { return false; }
-    void Reset() override {}
-    void Open(const Context&) override {}
-    uint16_t GetColumnCount() override { return 0; }
-    bool GetRowCount(uint64_t&) override { return false; }
-    bool IsOffsetSupported() override { return false; }
-    bool RetrieveData(uint16_t, ETDataRequest&) override { return false; }
-    bool MarkCell(uint16_t) override { return false; }
-    bool DoMove(const ETMoveRequest&) override { return false; }
-    uint32_t GetBookmarkSize() override { return 0; }
-    void GetBookmark(unsigned char*) override {}
-    bool GotoBookmark(const unsigned char*) override { return false; }
+    EmptyProcedure() : ETProcedure(&Procedure(), NoMetadata(), AutoPtr<ETValueList>(new ETValueList()), false) {}
+
+private:
+    class NoResults : public DSIExtProcedure
+    {
+    public:
+        NoResults() : DSIExtProcedure(Tavro::Support::tavro_wstring(), Tavro::Support::tavro_wstring(),
+                                      Tavro::Support::tavro_wstring("none"))
+        {
+        }
+        void Execute(std::vector<DSIExtParameterValue>*) override {}
+        std::vector<Tavro::DSI::IParameterMetadata*>* GetParameters() override { return nullptr; }
+
+    protected:
+        Tavro::DSI::IResults* DoGetResults() override { return nullptr; }
+    };
+
+    static DSIExtProcedure& Procedure()
+    {
+        static NoResults s_procedure;
+        return s_procedure;
+    }
+    static const std::vector<Tavro::Support::SqlTypeMetadata*>& NoMetadata()
+    {
+        static const std::vector<Tavro::Support::SqlTypeMetadata*> s_none;
+        return s_none;
+    }
 };
 
 // What the executor's materializers hand out and what they were given.

@@ -156,7 +156,7 @@ TEST_F(StatementNodesTest, AProcedureCallTakesOnlyAProcedureNode)
     EXPECT_EQ(procedure, call.GetChild(0));
     EXPECT_TRUE(RaisesInternal("InvalidArgument", "", "ETree/Statement/ETProcedureCall", [&] { call.GetChild(1); }));
     EXPECT_EQ(ET_NT_RX_PROCEDURE, procedure->GetNodeType());
-    EXPECT_EQ("ETProcedure", procedure->GetLogString().GetAsUTF8());
+    EXPECT_EQ("ETProcedure: none", procedure->GetLogString().GetAsUTF8());
     NamingVisitor visitor;
     call.AcceptVisitor(&visitor);
     procedure->AcceptVisitor(&visitor);

@@ -1,8 +1,17 @@
 // The engine's query executor as far as the result factories use it: every
-// operation but CreateMaterializer does nothing.
+// operation but CreateMaterializer does nothing. And what the benchmarks of
+// the factories hand them besides: the statuses of sets that all succeeded
+// and an execution context.
 #pragma once
 
+#include "DSI/IParameterSetStatusSet.h"
 #include "SQLEngine/DSIExtQueryExecutor.h"
+
+namespace Tavro {
+namespace SQLEngine {
+class DSIExtExecutionContext;
+} // namespace SQLEngine
+} // namespace Tavro
 
 namespace ResultsTesting {
 
@@ -22,5 +31,28 @@ public:
     using DSIExtQueryExecutor::GetResults;
     uint16_t GetNumParams() override { return 0; }
 };
+
+// Every one of the sets succeeded.
+class AllSetsSucceeded : public Tavro::DSI::IParameterSetStatusSet
+{
+public:
+    explicit AllSetsSucceeded(uint64_t in_count) : m_count(in_count) {}
+
+    Tavro::DSI::DSIParamSetStatus GetStatus(uint64_t) override { return Tavro::DSI::DSI_PARAMSET_SUCCESS; }
+    void SetStatus(uint64_t, Tavro::DSI::DSIParamSetStatus) override {}
+    uint64_t GetStatusSetCount() const override { return m_count; }
+    bool IsEmpty() override { return 0 == m_count; }
+
+private:
+    uint64_t m_count;
+};
+
+// The factories do not use the execution context; its class comes with the
+// executor, so they are handed a reference that is never used.
+inline Tavro::SQLEngine::DSIExtExecutionContext& NoExecutionContext()
+{
+    static int placeholder = 0;
+    return *reinterpret_cast<Tavro::SQLEngine::DSIExtExecutionContext*>(&placeholder);
+}
 
 } // namespace ResultsTesting

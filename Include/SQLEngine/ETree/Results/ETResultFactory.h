@@ -65,10 +65,10 @@ public:
 
     // The factory of the statement's kind, owned by the caller. Queries get
     // a result-set factory, DML and DDL a row-count factory, DML returning
-    // its rows a modified-rows factory; ALTER TABLE, CREATE VIEW, DROP VIEW,
-    // GRANT, REVOKE, SET CATALOG and SET SCHEMA are refused with the
-    // invalid-operation error naming their visit; procedure calls raise
-    // SE_ERR_OPT_FEAT_NOT_IMPL until their factory is built.
+    // its rows a modified-rows factory, procedure calls a procedure factory;
+    // ALTER TABLE, CREATE VIEW, DROP VIEW, GRANT, REVOKE, SET CATALOG and
+    // SET SCHEMA are refused with the invalid-operation error naming their
+    // visit.
     static Support::AutoPtr<ETResultFactory> Create(AEStatement& in_statement,
                                                     DSIExtExecutorContext& in_executorContext);
 
