@@ -197,60 +197,29 @@ Support::AutoPtr<ETStatement> ETMaterializer::MaterializeDdlStatement(AERowCount
     return ETDdlMaterializer(this).Materialize(in_node);
 }
 
-Support::AutoPtr<ETStatement> ETMaterializer::MaterializeInsert(AEInsert* in_node)
-{
-    return MaterializeRowCountStatement(in_node);
-}
-
-Support::AutoPtr<ETStatement> ETMaterializer::MaterializeInsertDefaults(AEInsertDefaults* in_node)
-{
-    return MaterializeRowCountStatement(in_node);
-}
-
-Support::AutoPtr<ETStatement> ETMaterializer::MaterializeSearchedDelete(AESearchedDelete* in_node)
-{
-    return MaterializeRowCountStatement(in_node);
-}
-
-Support::AutoPtr<ETStatement> ETMaterializer::MaterializeSearchedUpdate(AESearchedUpdate* in_node)
-{
-    return MaterializeRowCountStatement(in_node);
-}
-
-Support::AutoPtr<ETStatement> ETMaterializer::MaterializeSearchedUpsert(AESearchedUpsert* in_node)
-{
-    return MaterializeRowCountStatement(in_node);
-}
+// The DML statements go to the DML materializer, the DDL ones to the DDL
+// materializer, each as the row-count statement it is.
+#define ET_DELEGATED_STATEMENT(Class, Operation, Delegate)                      \
+    Support::AutoPtr<ETStatement> ETMaterializer::Operation(Class* in_node) \
+    {                                                                       \
+        return Delegate(in_node);                                           \
+    }
+ET_DELEGATED_STATEMENT(AEInsert, MaterializeInsert, MaterializeRowCountStatement)
+ET_DELEGATED_STATEMENT(AEInsertDefaults, MaterializeInsertDefaults, MaterializeRowCountStatement)
+ET_DELEGATED_STATEMENT(AESearchedDelete, MaterializeSearchedDelete, MaterializeRowCountStatement)
+ET_DELEGATED_STATEMENT(AESearchedUpdate, MaterializeSearchedUpdate, MaterializeRowCountStatement)
+ET_DELEGATED_STATEMENT(AESearchedUpsert, MaterializeSearchedUpsert, MaterializeRowCountStatement)
+ET_DELEGATED_STATEMENT(AECreateIndex, MaterializeCreateIndex, MaterializeDdlStatement)
+ET_DELEGATED_STATEMENT(AECreateTable, MaterializeCreateTable, MaterializeDdlStatement)
+ET_DELEGATED_STATEMENT(AECreateTableAsSelect, MaterializeCreateTableAsSelect, MaterializeDdlStatement)
+ET_DELEGATED_STATEMENT(AEDropIndex, MaterializeDropIndex, MaterializeDdlStatement)
+ET_DELEGATED_STATEMENT(AEDropTable, MaterializeDropTable, MaterializeDdlStatement)
+#undef ET_DELEGATED_STATEMENT
 
 Support::AutoPtr<ETStatement> ETMaterializer::MaterializeModifiedRows(AEModifiedRows* in_node)
 {
     TAVRO_ASSERT(in_node);
     return ETDmlMaterializer(this).Materialize(in_node);
-}
-
-Support::AutoPtr<ETStatement> ETMaterializer::MaterializeCreateIndex(AECreateIndex* in_node)
-{
-    return MaterializeDdlStatement(in_node);
-}
-
-Support::AutoPtr<ETStatement> ETMaterializer::MaterializeCreateTable(AECreateTable* in_node)
-{
-    return MaterializeDdlStatement(in_node);
-}
-
-Support::AutoPtr<ETStatement> ETMaterializer::MaterializeCreateTableAsSelect(AECreateTableAsSelect* in_node)
-{
-    return MaterializeDdlStatement(in_node);
-}
-
-Support::AutoPtr<ETStatement> ETMaterializer::MaterializeDropIndex(AEDropIndex* in_node)
-{
-    return MaterializeDdlStatement(in_node);
-}
-
-Support::AutoPtr<ETStatement> ETMaterializer::MaterializeDropTable(AEDropTable* in_node)
-{
-    return MaterializeDdlStatement(in_node);
 }
 
 } // namespace SQLEngine

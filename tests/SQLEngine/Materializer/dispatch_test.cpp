@@ -122,9 +122,9 @@ TEST_F(DispatchTest, EachVisitReachesTheOperationOfItsKindWithTheParentsContaine
         EXPECT_EQ(route.m_takesContainer ? &parent : nullptr, call.m_container) << route.m_operation;
     }
 
-    // What no visitor of the kind takes reaches DefaultVisit.
-    AutoPtr<AETable> table = AETreeTesting::MakeTable("t", {"a"});
-    AENode* node = table.Get();
+    // What no visitor of the kind takes reaches DefaultVisit, which reads
+    // nothing of the node either.
+    void* node = &standIn;
     const std::vector<std::function<void()>> defaults = {
         [&] { relational.VisitPivot(static_cast<AEPivot*>(node)); },
         [&] { relational.VisitUnpivot(static_cast<AEUnpivot*>(node)); },
