@@ -327,3 +327,62 @@ TEST_F(DispatchTest, NullsAndKindsWithoutAVisitAreRefused)
               RaisedWithParameters([&] { ETValueExprMaterializer(&recording).Materialize(nullptr); }));
     EXPECT_EQ("InvalidArgument", RaisedKey([&] { recording.MaterializeBooleanExpr(nullptr); }));
 }
+
+namespace {
+
+// The comparisons of a condition in walk order.
+std::vector<AEBooleanExpr*> Comparisons(AENode* in_root)
+{
+    std::vector<AEBooleanExpr*> found;
+    for (AETreeWalker walker(in_root); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (AE_NT_BX_COMPARISON == node->GetNodeType())
+        {
+            found.push_back(node->GetAsBooleanExpr());
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Only the conjuncts nobody took are built, as a right-deep AND in their
+// order in the condition; none kept is TRUE. ANDs are not linked.
+TEST_F(DispatchTest, OnlyTheKeptConjunctsOfAConditionAreBuilt)
+{
+    AutoPtr<AEBooleanExpr> condition = Where("SELECT a FROM t WHERE a = 1 AND b = 2 AND c = 3");
+    const std::vector<AEBooleanExpr*> conjuncts = Comparisons(condition.Get());
+    ASSERT_EQ(3u, conjuncts.size());
+    RecordingMaterializer recording(m_context.get(), false);
+
+    AutoPtr<ETBooleanExpr> two = recording.MaterializeBooleanExpr(condition.Get(), {conjuncts[0], conjuncts[2]});
+    ASSERT_EQ(ET_NT_BX_AND, two->GetNodeType());
+    ASSERT_EQ(2u, recording.m_calls.size());
+    EXPECT_EQ(conjuncts[0], recording.m_calls[1].m_node);
+    EXPECT_EQ(conjuncts[2], recording.m_calls[0].m_node);
+    EXPECT_EQ(recording.m_calls[1].m_result, two->GetChild(0));
+    EXPECT_EQ(recording.m_calls[0].m_result, two->GetChild(1));
+    EXPECT_EQ(two->GetChild(0), conjuncts[0]->GetMaterializedExpr());
+    EXPECT_EQ(nullptr, condition->GetMaterializedExpr());
+    EXPECT_EQ(nullptr, conjuncts[1]->GetMaterializedExpr());
+
+    recording.m_calls.clear();
+    AutoPtr<ETBooleanExpr> all =
+        recording.MaterializeBooleanExpr(condition.Get(), {conjuncts[0], conjuncts[1], conjuncts[2]});
+    ASSERT_EQ(ET_NT_BX_AND, all->GetNodeType());
+    EXPECT_EQ(recording.m_calls[2].m_result, all->GetChild(0));
+    ASSERT_EQ(ET_NT_BX_AND, all->GetChild(1)->GetNodeType());
+    EXPECT_EQ(recording.m_calls[1].m_result, all->GetChild(1)->GetChild(0));
+    EXPECT_EQ(recording.m_calls[0].m_result, all->GetChild(1)->GetChild(1));
+
+    recording.m_calls.clear();
+    AutoPtr<ETBooleanExpr> none = recording.MaterializeBooleanExpr(condition.Get(), {});
+    EXPECT_EQ(ET_NT_BX_BOOLEANTRUE, none->GetNodeType());
+    EXPECT_TRUE(recording.m_calls.empty());
+
+    // A root that is no AND is built when kept, else TRUE.
+    AutoPtr<ETBooleanExpr> root = recording.MaterializeBooleanExpr(conjuncts[1], {conjuncts[1]});
+    EXPECT_EQ(recording.m_calls.back().m_result, root.Get());
+    EXPECT_EQ(ET_NT_BX_BOOLEANTRUE, recording.MaterializeBooleanExpr(conjuncts[1], {conjuncts[0]})->GetNodeType());
+}
