@@ -8,7 +8,10 @@
 #include "../AETree/ae_tree_testing.h"
 #include "../AETree/table_relation_testing.h"
 #include "../ETree/TestConsumer.h"
+#include "DSI/DSIResults.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/DSIExtProcedure.h"
+#include "SQLEngine/ETree/Statement/ETProcedureCall.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/MemManager/MemScopeManager.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
@@ -77,6 +80,26 @@ protected:
 };
 
 const char* const STATEMENT_SOURCE = "Materializer/ETStatementMaterializer";
+
+// A driver procedure "p" without parameters returning one table.
+class TableProcedure : public DSIExtProcedure
+{
+public:
+    TableProcedure()
+        : DSIExtProcedure(Tavro::Support::tavro_wstring(""), Tavro::Support::tavro_wstring(""),
+                          Tavro::Support::tavro_wstring("p"))
+    {
+        m_results.AddResult(new AETreeTesting::TestResultSet("r", {{"first"}}));
+    }
+    void Execute(std::vector<DSIExtParameterValue>*) override {}
+    std::vector<Tavro::DSI::IParameterMetadata*>* GetParameters() override { return nullptr; }
+
+protected:
+    Tavro::DSI::IResults* DoGetResults() override { return &m_results; }
+
+private:
+    Tavro::DSI::DSIResults m_results;
+};
 
 } // namespace
 
@@ -178,6 +201,23 @@ TEST_F(StatementTest, TheKindsTheEngineCannotRunAreRefusedNamingTheirVisit)
     EXPECT_EQ("FeatureNotSupported|ETDmlMaterializer::Materialize",
               RaisedWithParameters([&] { recording.Materialize(&insert); }));
     EXPECT_EQ(nullptr, m_context->GetCurrentlyMaterializingStatement());
+}
+
+TEST_F(StatementTest, AProcedureCallIsBuiltOverItsProcedure)
+{
+    AEProcedureCall call(AutoPtr<AEProcedure>(
+        new AEProcedure(SharedPtr<DSIExtProcedure>(new TableProcedure()), AutoPtr<AEValueList>(), false)));
+    RecordingMaterializer recording(m_context.get());
+    AEStatement* named = nullptr;
+    recording.m_hook = [&](const std::string&, AENode*) { named = m_context->GetCurrentlyMaterializingStatement(); };
+    SharedPtr<ETStatement> statement = recording.Materialize(&call);
+    EXPECT_EQ(&call, named);
+    EXPECT_EQ(nullptr, m_context->GetCurrentlyMaterializingStatement());
+    ASSERT_EQ(std::vector<std::string>{"MaterializeProcedure"}, recording.Operations());
+    EXPECT_EQ(call.GetOperand(), recording.m_calls.front().m_node);
+    EXPECT_EQ(nullptr, recording.m_calls.front().m_container);
+    EXPECT_EQ(ET_NT_STMT_PROCEDURE_CALL, statement->GetNodeType());
+    EXPECT_EQ(recording.m_calls.front().m_result, statement->GetChild(0));
 }
 
 // The result factories materialize a prepared statement again on the same
