@@ -13,7 +13,7 @@
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Value/ETSimpleCase.h"
 #include "SQLEngine/ETree/Value/ETSimpleWhenClause.h"
-#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETTavroMaterializer.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -74,7 +74,7 @@ void BM_SimpleCaseOverRows(benchmark::State& state)
             DSIExtExecutorContext context(engine.GetSharedContext(), reinterpret_cast<DSIExtQueryExecutor*>(&engine));
             FerrowTest::QuietWarningListener listener;
             context.SetWarningListener(&listener);
-            ETMaterializer materializer(&context);
+            ETTavroMaterializer materializer(&context);
 
             size_t row = 0;
             CountingColumn* operand = new CountingColumn(TheValues(), row);

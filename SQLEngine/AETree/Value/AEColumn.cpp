@@ -220,6 +220,12 @@ void AEColumn::SetMaterializedRelationalExpr(ETRelationalExpr* in_relation)
     m_colInfo.SetMaterializedRelationalExpr(in_relation);
 }
 
+void AEColumn::ClearMaterialization()
+{
+    m_colInfo.SetMaterializedRelationalExpr(nullptr);
+    m_colInfo.SetColumnNumberInMaterializedRelationalExpr(SE_INVALID_COLUMN_NUMBER);
+}
+
 uint16_t AEColumn::GetColumnNum() const
 {
     return (nullptr != m_colInfo.GetMaterializedRelationalExpr())

@@ -3,7 +3,7 @@
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
-#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETTavroMaterializer.h"
 #include "TestConsumer.h"
 #include "engine_testing.h"
 #include "etree_testing.h"
@@ -107,7 +107,7 @@ TEST_F(MemoryBudgetTest, AMinimumBeyondTheBudgetRaisesAndAssignsNothing)
 
 TEST_F(MemoryBudgetTest, TheMaterializerTakesTheDriversFunctorFactoryFromItsContext)
 {
-    ETMaterializer materializer(m_context.get());
+    ETTavroMaterializer materializer(m_context.get());
     EXPECT_EQ(m_context.get(), materializer.GetExecutorContext());
     EXPECT_EQ(m_engine->GetContext()->GetCustomBehaviorProvider()->GetFunctorFactory(),
               materializer.GetFunctorFactory());

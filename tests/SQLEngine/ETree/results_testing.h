@@ -23,7 +23,7 @@
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
 #include "SQLEngine/ETree/Value/ETValueList.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
-#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETTavroMaterializer.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 #include <sqlext.h>
@@ -155,11 +155,11 @@ struct MaterializerScript
     size_t m_destroyed = 0;
 };
 
-class ScriptedMaterializer : public ETMaterializer
+class ScriptedMaterializer : public ETTavroMaterializer
 {
 public:
     ScriptedMaterializer(DSIExtExecutorContext* in_context, MaterializerScript& io_script)
-        : ETMaterializer(in_context), m_script(io_script)
+        : ETTavroMaterializer(in_context), m_script(io_script)
     {
         ++m_script.m_made;
     }
@@ -170,7 +170,7 @@ public:
         m_script.m_statements.push_back(in_statement);
         if (!m_script.m_make)
         {
-            return ETMaterializer::Materialize(in_statement);
+            return ETTavroMaterializer::Materialize(in_statement);
         }
         return m_script.m_make(in_statement);
     }

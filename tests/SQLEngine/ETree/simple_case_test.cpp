@@ -4,7 +4,7 @@
 #include "SQLEngine/ETree/Value/ETNull.h"
 #include "SQLEngine/ETree/Value/ETSimpleCase.h"
 #include "SQLEngine/ETree/Value/ETSimpleWhenClause.h"
-#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETTavroMaterializer.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "engine_testing.h"
@@ -36,7 +36,7 @@ protected:
         m_context = std::make_unique<DSIExtExecutorContext>(
             m_engine->GetSharedContext(), reinterpret_cast<DSIExtQueryExecutor*>(m_engine.get()));
         m_context->SetWarningListener(&m_listener);
-        m_materializer = std::make_unique<ETMaterializer>(m_context.get());
+        m_materializer = std::make_unique<ETTavroMaterializer>(m_context.get());
         // Conversion nodes take their converters from the process's factory,
         // which start-up installs.
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::SetInstance(

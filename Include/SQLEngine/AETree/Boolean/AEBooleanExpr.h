@@ -77,6 +77,11 @@ public:
     {
         return m_materializedExpr;
     }
+    // Forgets the execution node of an earlier materialization.
+    void ClearMaterializedExpr()
+    {
+        m_materializedExpr = nullptr;
+    }
 
 protected:
     AEBooleanExpr();

@@ -90,6 +90,9 @@ public:
     bool IsOuterRef() const { return m_colInfo.IsOuterRef(); }
     ETRelationalExpr* GetMaterializedRelationalExpr() const { return m_colInfo.GetMaterializedRelationalExpr(); }
     void SetMaterializedRelationalExpr(ETRelationalExpr* in_relation);
+    // Forgets the execution relation and column number of an earlier
+    // materialization, whose tree may be gone.
+    void ClearMaterialization();
     bool HasNamedRelation() const { return m_hasNamedRelation; }
 
     // The materialized number once a materialized relation is set, else the
