@@ -318,8 +318,7 @@ bool TemporaryTable::RetrieveData(uint16_t in_column, Support::SqlData* io_data,
 
 bool TemporaryTable::HoldsCurrentRow() const
 {
-    return m_currentRow >= m_currentBlock->GetStartRowNum() &&
-           m_currentRow - m_currentBlock->GetStartRowNum() < m_currentBlock->GetNumRows();
+    return m_currentBlock->HasRow(m_currentRow);
 }
 
 bool TemporaryTable::RetrieveLongData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset,

@@ -2,8 +2,10 @@
 
 #include "Support/Slick/Slick.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace Tavro {
@@ -96,6 +98,19 @@ public:
     void SetProperties(const RowBlockProperties& in_properties);
     uint64_t GetStartRowNum() const { return m_startRowNum; }
     uint32_t GetNumRows() const { return m_numRows; }
+    // Whether the table-wide row lies in the block.
+    bool HasRow(uint64_t in_row) const { return in_row >= m_startRowNum && in_row - m_startRowNum < m_numRows; }
+
+    // The block's row numbers (start row + i) in the comparator's order, by
+    // an unstable sort over a copy of it: rows that compare equal come out
+    // in any order. The rows themselves never move.
+    template <typename Comparator>
+    void SortRows(Comparator in_comparator, std::vector<uint64_t>& out_order) const
+    {
+        out_order.resize(m_numRows);
+        std::iota(out_order.begin(), out_order.end(), m_startRowNum);
+        std::sort(out_order.begin(), out_order.end(), in_comparator);
+    }
     uint32_t GetWritableRows() const { return m_writableRows; }
 
 private:
