@@ -36,7 +36,7 @@ ETSortedTemporaryTable::ETSortedTemporaryTable(const DSI::IMemoryContext& in_mem
                                                const std::atomic<bool>& in_cancel,
                                                DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation,
                                                bool in_compress)
-    : ETTemporaryTable(in_memoryContext, std::move(in_info), in_blockSizeHint, MIN_OWNED_BLOCKS,
+    : ETTemporaryTable(in_memoryContext, std::move(in_info), nullptr, in_blockSizeHint, MIN_OWNED_BLOCKS,
                        MakeSwapAssistant(in_blockCount), in_compress),
       m_prevBlock(nullptr),
       m_blockCount(in_blockCount),

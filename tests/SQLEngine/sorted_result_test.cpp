@@ -276,17 +276,16 @@ TEST_F(SortedResultTest, RefusalsOfTheSortedResult)
               RaisedKey([&] { sorted->SetCursorType(static_cast<Tavro::DSI::DSICursorType>(1)); }));
     EXPECT_EQ(Tavro::DSI::RESULT_SET, sorted->GetResultType());
 
-    // Long data waits for the tables that cache it.
+}
+
+TEST_F(SortedResultTest, LongValuesComeBackWholeThroughTheCacheTable)
+{
     UseColumns({SQL_INTEGER, SQL_LONGVARCHAR});
-    try
-    {
-        Sorted({{Int(1), Cell("long")}}, {{0, true}});
-        ADD_FAILURE() << "accepted long data";
-    }
-    catch (const Tavro::DSI::DSIException& e)
-    {
-        EXPECT_EQ(Tavro::Support::DIAG_OPTL_FEAT_NOT_IMPLD, e.GetStateKey());
-    }
+    const std::string first(700, 'a');
+    const std::string second(1000, 'b');
+    std::unique_ptr<DSIExtSortedResultSet> sorted =
+        Sorted({{Int(2), Cell(second)}, {Int(3), Cell()}, {Int(1), Cell(first)}}, {{0, true}});
+    EXPECT_EQ((Rows{{Int(1), Cell(first)}, {Int(2), Cell(second)}, {Int(3), Cell()}}), ReadAll(*sorted));
 }
 
 // A sorted table that tells whether it needed the swap device.
