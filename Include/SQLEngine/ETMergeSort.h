@@ -22,18 +22,25 @@ namespace SQLEngine {
 struct ETChunk
 {
     ETChunk(uint64_t in_curRow, uint64_t in_endRow)
-        : m_curRow(in_curRow), m_endRow(in_endRow), m_curBlock(nullptr), m_isBlockSorted(false)
+        : m_curRow(in_curRow), m_endRow(in_endRow), m_curBlock(nullptr), m_isBlockSorted(false), m_offeredRow(0)
     {
     }
 
-    // The row the chunk offers to the merge.
-    uint64_t GetOfferedRow() const;
+    // The row the chunk offers to the merge: the entry of m_sortedRows for
+    // m_curRow when the block was sorted, else m_curRow.
+    uint64_t GetOfferedRow() const { return m_offeredRow; }
+    // Recomputes the offered row after m_curRow or the block changed.
+    void UpdateOfferedRow();
 
     uint64_t m_curRow;
     uint64_t m_endRow;
     DSI::RowBlock* m_curBlock;
     bool m_isBlockSorted;
     std::vector<uint64_t> m_sortedRows;
+
+private:
+    // Kept, not computed, because the heap compares it many times per row.
+    uint64_t m_offeredRow;
 };
 
 // The description of one merge step.
@@ -104,6 +111,8 @@ private:
     void MakeChunks(ETMergeInfo& io_info, uint64_t in_firstRun, uint64_t in_startRow);
     void MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info);
     uint64_t MergeChunks(ETMergeInfo& io_info);
+    // Restores the heap after its top chunk moved to its next row.
+    void ReplaceTop();
     // After a failure: the chunks' blocks may leave memory again and the
     // source keeps its first minimum, so that its rows can still be read.
     void ReleaseChunks();

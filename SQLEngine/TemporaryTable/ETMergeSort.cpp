@@ -78,9 +78,21 @@ void LogManager(const char* in_function, const char* in_what, const DSI::SwapMan
 
 } // namespace
 
-uint64_t ETChunk::GetOfferedRow() const
+void ETChunk::UpdateOfferedRow()
 {
-    return m_isBlockSorted ? m_sortedRows[m_curRow - m_curBlock->GetStartRowNum()] : m_curRow;
+    if (!m_isBlockSorted)
+    {
+        m_offeredRow = m_curRow;
+        return;
+    }
+    const uint64_t position = m_curRow - m_curBlock->GetStartRowNum();
+    m_offeredRow = m_sortedRows[position];
+    // The rows of a sorted block are read out of order: the next one is
+    // loaded while the merge works on others.
+    if (position + 1 < m_sortedRows.size())
+    {
+        m_curBlock->PrefetchRow(m_sortedRows[position + 1]);
+    }
 }
 
 bool ETChunkComparator::operator()(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const
@@ -286,6 +298,12 @@ void ETMergeSort::MakeChunks(ETMergeInfo& io_info, uint64_t in_firstRun, uint64_
 
 void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
 {
+    if ((nullptr != io_chunk.m_curBlock) && io_chunk.m_curBlock->HasRow(io_chunk.m_curRow))
+    {
+        // Most rows of a run lie in the block of the row before.
+        io_chunk.UpdateOfferedRow();
+        return;
+    }
     const bool loaded = m_srcSwapMgr->MoveToRow(io_chunk.m_curBlock, io_chunk.m_curRow, true);
     TAVRO_ASSERT(NULL != io_chunk.m_curBlock);
     if (loaded && in_info.m_sortBlocks)
@@ -294,6 +312,7 @@ void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
         io_chunk.m_curBlock->SortRows(m_rowComparator, io_chunk.m_sortedRows);
         io_chunk.m_isBlockSorted = true;
     }
+    io_chunk.UpdateOfferedRow();
 }
 
 uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
@@ -304,8 +323,7 @@ uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
     DSI::RowBlock* output = nullptr;
     while (!m_mergeChunkHeap.empty())
     {
-        std::pop_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
-        ETChunk* chunk = m_mergeChunkHeap.back();
+        ETChunk* chunk = m_mergeChunkHeap.front();
         output = m_dstSwapMgr->AppendRow();
         output->WriteRow(*chunk->m_curBlock, chunk->GetOfferedRow());
         ++written;
@@ -313,13 +331,14 @@ uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
         if (chunk->m_curRow > chunk->m_endRow)
         {
             m_srcSwapMgr->MarkFinishRetrieving(chunk->m_curBlock);
+            std::pop_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
             m_mergeChunkHeap.pop_back();
             delete chunk;
         }
         else
         {
             MoveToRow(*chunk, io_info);
-            std::push_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
+            ReplaceTop();
         }
         CheckAndThrowIfCanceled(*io_info.m_cancel);
     }
@@ -328,6 +347,44 @@ uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
         m_dstSwapMgr->CloseBlockForWrite(output);
     }
     return written;
+}
+
+void ETMergeSort::ReplaceTop()
+{
+    // The top chunk offers its next row: one sift instead of a pop and a
+    // push. Down to a leaf by the better child, then up to the chunk's place
+    // (fewer comparisons than sifting down with a comparison at each level).
+    const ETChunkComparator& isBelow = *m_chunkComparator;
+    std::vector<ETChunk*>& heap = m_mergeChunkHeap;
+    const size_t size = heap.size();
+    ETChunk* const top = heap.front();
+    size_t hole = 0;
+    size_t child = 2;
+    for (; child < size; child = 2 * hole + 2)
+    {
+        if (isBelow(heap[child], heap[child - 1]))
+        {
+            --child;
+        }
+        heap[hole] = heap[child];
+        hole = child;
+    }
+    if (child == size)
+    {
+        heap[hole] = heap[child - 1];
+        hole = child - 1;
+    }
+    while (hole > 0)
+    {
+        const size_t parent = (hole - 1) / 2;
+        if (!isBelow(heap[parent], top))
+        {
+            break;
+        }
+        heap[hole] = heap[parent];
+        hole = parent;
+    }
+    heap[hole] = top;
 }
 
 void ETMergeSort::ReleaseChunks()
