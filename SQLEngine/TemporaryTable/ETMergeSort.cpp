@@ -193,8 +193,10 @@ void ETMergeSort::SortOneBlock()
 
 void ETMergeSort::SortSeveralBlocks(const std::atomic<bool>& in_cancel)
 {
-    TAVRO_ASSERT(LEAST_OWNED_BLOCKS <= m_srcSwapMgr->GetOwnedBlockCount());
-    TAVRO_ASSERT(LEAST_OWNED_BLOCKS <= m_initialMinimum);
+    // The texts of these assertions name the least owned blocks as 3.
+    const size_t initialMinimum = m_initialMinimum;
+    TAVRO_ASSERT(3 <= m_srcSwapMgr->GetOwnedBlockCount());
+    TAVRO_ASSERT(3 <= initialMinimum);
     LogLine("Sort", "Set min blocks for src swap manager to two.");
     m_srcSwapMgr->SetMinBlockCount(2);
     LogLine("Sort", "Set min blocks for dest swap manager to one.");
@@ -203,7 +205,7 @@ void ETMergeSort::SortSeveralBlocks(const std::atomic<bool>& in_cancel)
     // Passes stopped by the flag leave runs unmerged: never sorted in name.
     CheckAndThrowIfCanceled(in_cancel);
     m_dstSwapMgr.Attach(nullptr);
-    TAVRO_ASSERT(LEAST_OWNED_BLOCKS <= m_srcSwapMgr->GetOwnedBlockCount());
+    TAVRO_ASSERT(3 <= m_srcSwapMgr->GetOwnedBlockCount());
     LogLine("Sort", "Set min blocks for src to initial minimum %zu.", m_initialMinimum);
     m_srcSwapMgr->SetMinBlockCount(m_initialMinimum);
     // Fewer blocks than the minimum serve the reads as well.

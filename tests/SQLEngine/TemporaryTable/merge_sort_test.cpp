@@ -238,9 +238,24 @@ TEST_F(MergeSortTest, AnEmptyManagerComesBackUnchanged)
     EXPECT_EQ(0u, sort.GetPassCount());
 }
 
+TEST_F(MergeSortTest, SeveralBlocksWithAMinimumBelowThreeEndTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            AutoPtr<SwapManager> manager = Fill(2, 5, 2);
+            UseKeys({{0, true}}, 0);
+            ETMergeSort sort(FAN_IN, m_comparator);
+            sort.Sort(manager, m_cancel);
+        },
+        "Assertion Failed: 3 <= (m_srcSwapMgr->GetOwnedBlockCount\\(\\)|initialMinimum)");
+}
+
 TEST_F(MergeSortTest, ACancelInThePassGivesEveryRowBack)
 {
-    AutoPtr<SwapManager> manager = Fill(20, 11, FAN_IN + 1);
+    // The sorted tables' minimum: the chunks held every block the source
+    // owns when the cancel came, and reading needs them back.
+    AutoPtr<SwapManager> manager = Fill(20, 11, 3);
     UseKeys({{1, true}, {2, false}}, 2);
     // Well inside the first pass: its chunks' blocks are looked up once
     // each, and the merge reads on.
