@@ -26,8 +26,8 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
+#include "bench_memory_settings.h"
 #include "bench_reference.h"
-#include "dsi_test_doubles.h"
 #include "typed_data_singletons.h"
 
 #include <sqlext.h>
@@ -106,20 +106,7 @@ struct Fixture
         Support::TavroSettingReader::InitializeInstance(Support::tavro_wstring("bench.ini"),
                                                         Support::tavro_wstring("FERROW_BENCH_MERGE_SORT_INI"),
                                                         Support::tavro_wstring("Driver"));
-        for (const auto key :
-             {DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE, DSI::DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE,
-              DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH})
-        {
-            m_driver.SetInt32Property(key, 65532);
-        }
-        m_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_STRATEGY,
-                             Support::AttributeData::MakeNewUInt16AttributeData(2));
-        m_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT,
-                             Support::AttributeData::MakeNewUIntNativeAttributeData(2048));
-        m_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT,
-                             Support::AttributeData::MakeNewUInt16AttributeData(80));
-        m_driver.SetProperty(DSI::DSI_DRIVER_ENCRYPT_SWAP_FILE, Support::AttributeData::MakeNewUInt32AttributeData(0));
-        DSI::DSIDriverSingleton::SetInstance(&m_driver, 1);
+        FerrowBench::UseDefaultMemorySettings(m_driver);
         m_typedData.reset(new FerrowTest::TypedDataSingletons());
         m_columns.reset(new DSI::DSIResultSetColumns(true));
         for (const auto& shape : {std::make_pair(SQL_BIGINT, 0), std::make_pair(SQL_VARCHAR, 20)})
