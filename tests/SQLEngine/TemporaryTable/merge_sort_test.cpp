@@ -86,20 +86,22 @@ protected:
 
     // The budget grants reserved blocks only: the minimum decides how many
     // blocks a merge step can read at once.
-    AutoPtr<SwapManager> NewManager(size_t in_minBlocks)
+    AutoPtr<SwapManager> NewManager(size_t in_minBlocks, bool in_compress = false)
     {
         return AutoPtr<SwapManager>(new SwapManager(m_context, BLOCK_SIZE_HINT, m_columns.get(), nullptr, 256,
                                                     in_minBlocks,
                                                     AutoPtr<Tavro::DSI::ISwapAssistant>(new WatchingSwapAssistant(m_record)),
-                                                    false));
+                                                    in_compress));
     }
 
     // A manager holding in_blocks full blocks of generated rows, loaded into
     // the oracle too.
-    AutoPtr<SwapManager> Fill(uint64_t in_blocks, uint32_t in_seed, size_t in_minBlocks)
+    AutoPtr<SwapManager> Fill(uint64_t in_blocks, uint32_t in_seed, size_t in_minBlocks, bool in_compress = false)
     {
-        AutoPtr<SwapManager> manager = NewManager(in_minBlocks);
-        const uint64_t rows = in_blocks * manager->GetBlockProperties().GetRowsPerBlock();
+        AutoPtr<SwapManager> manager = NewManager(in_minBlocks, in_compress);
+        // As many rows as in_blocks plain blocks hold.
+        const Tavro::DSI::RowBlockProperties plain(m_columns.get(), nullptr, 256, BLOCK_SIZE_HINT, false);
+        const uint64_t rows = in_blocks * plain.GetRowsPerBlock();
         m_rows = RandomRowGenerator(in_seed).Generate(SortColumnSpecs(), rows);
         AppendGeneratedRows(*manager, *m_rows);
         m_oracle.reset(new SqliteOracle());
@@ -224,6 +226,20 @@ TEST_F(MergeSortTest, TenBlocksAtFanInEightTakeTwoPasses)
     sort.Sort(manager, m_cancel);
     EXPECT_EQ(2u, sort.GetPassCount());
     EXPECT_EQ("", CompareWithOracle(*manager, {{2, true}}, 1));
+}
+
+TEST_F(MergeSortTest, CompressedBlocksSortLikeSqlite)
+{
+    // A compressed block takes as many rows as its encoder fits: the count
+    // of blocks follows from the data.
+    AutoPtr<SwapManager> manager = Fill(12, 17, 3, true);
+    ASSERT_LT(1u, manager->GetBlockCount());
+    UseKeys({{1, false}, {2, true}}, 4);
+    ETMergeSort sort(FAN_IN, m_comparator);
+    sort.Sort(manager, m_cancel);
+    EXPECT_LE(1u, sort.GetPassCount());
+    EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
+    EXPECT_EQ("", CompareWithOracle(*manager, {{1, false}, {2, true}}, 4));
 }
 
 TEST_F(MergeSortTest, AnEmptyManagerComesBackUnchanged)
