@@ -76,17 +76,6 @@ std::vector<Key> MakeKeys(size_t in_count)
     return keys;
 }
 
-class MemoryContext : public DSI::IMemoryContext
-{
-public:
-    const std::atomic<bool>& IsCanceled() const override { return m_canceled; }
-    const void* GetQuerySpecificID() const override { return this; }
-    uint32_t GetQueryTimeOut() const override { return 0; }
-
-private:
-    std::atomic<bool> m_canceled{false};
-};
-
 // The process's driver with a 2048 MB budget, swap files in a directory of
 // their own, the typed-data factories, the two columns and their key set.
 struct Fixture
@@ -157,7 +146,7 @@ struct Fixture
     std::unique_ptr<FerrowTest::TypedDataSingletons> m_typedData;
     std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
     std::unique_ptr<SQLEngine::ETKeySet> m_keySet;
-    MemoryContext m_context;
+    FerrowBench::MemoryContext m_context;
 };
 
 Fixture& GetFixture()

@@ -131,17 +131,6 @@ std::vector<CatalogRow> MakeRows()
     return rows;
 }
 
-class MemoryContext : public DSI::IMemoryContext
-{
-public:
-    const std::atomic<bool>& IsCanceled() const override { return m_canceled; }
-    const void* GetQuerySpecificID() const override { return this; }
-    uint32_t GetQueryTimeOut() const override { return 0; }
-
-private:
-    std::atomic<bool> m_canceled{false};
-};
-
 // The rows as a forward-only driver table.
 class RowsTable : public SQLEngine::DSIExtSimpleResultSet
 {
@@ -212,7 +201,7 @@ struct Fixture
     std::unique_ptr<FerrowTest::TypedDataSingletons> m_typedData;
     std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
     std::vector<CatalogRow> m_rows;
-    MemoryContext m_context;
+    FerrowBench::MemoryContext m_context;
     FerrowTest::PropertyConnection m_connection;
     FerrowTest::ChildStatement m_statement{m_connection};
 };
