@@ -28,7 +28,7 @@
 #include "SQLEngine/ETree/Results/ETRowCountResultFactory.h"
 #include "SQLEngine/ETree/Statement/DML/ETDMLStatements.h"
 #include "SQLEngine/ETree/Value/ETParameter.h"
-#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETTavroMaterializer.h"
 #include "ddl_relation_testing.h"
 #include "parameter_sources_testing.h"
 #include "stub_executor_testing.h"
@@ -107,11 +107,11 @@ private:
 
 // Materializes an algebraic statement into the INSERT over its markers'
 // shared data, counting its materializations.
-class InsertMaterializer : public ETMaterializer
+class InsertMaterializer : public ETTavroMaterializer
 {
 public:
     InsertMaterializer(DSIExtExecutorContext* in_context, InsertMaker& io_maker, size_t& io_made)
-        : ETMaterializer(in_context), m_maker(io_maker), m_made(io_made)
+        : ETTavroMaterializer(in_context), m_maker(io_maker), m_made(io_made)
     {
     }
 

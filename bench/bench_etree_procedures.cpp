@@ -22,7 +22,7 @@
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
 #include "SQLEngine/ETree/Results/ETProcedureResultFactory.h"
 #include "SQLEngine/ETree/Statement/ETProcedureCall.h"
-#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETTavroMaterializer.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlext.h>
@@ -51,11 +51,11 @@ struct TreeCount
     size_t m_maxLive = 0;
 };
 
-class CallMaterializer : public ETMaterializer
+class CallMaterializer : public ETTavroMaterializer
 {
 public:
     CallMaterializer(DSIExtExecutorContext* in_context, ScriptedProcedure& io_procedure, TreeCount& io_count)
-        : ETMaterializer(in_context), m_procedure(io_procedure), m_count(io_count)
+        : ETTavroMaterializer(in_context), m_procedure(io_procedure), m_count(io_count)
     {
     }
 

@@ -20,6 +20,7 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include "bench_memory_settings.h"
 #include "bench_reference.h"
 #include "metadata_test_doubles.h"
 #include "typed_data_singletons.h"
@@ -130,17 +131,6 @@ std::vector<CatalogRow> MakeRows()
     return rows;
 }
 
-class MemoryContext : public DSI::IMemoryContext
-{
-public:
-    const std::atomic<bool>& IsCanceled() const override { return m_canceled; }
-    const void* GetQuerySpecificID() const override { return this; }
-    uint32_t GetQueryTimeOut() const override { return 0; }
-
-private:
-    std::atomic<bool> m_canceled{false};
-};
-
 // The rows as a forward-only driver table.
 class RowsTable : public SQLEngine::DSIExtSimpleResultSet
 {
@@ -190,20 +180,7 @@ struct Fixture
     Fixture()
     {
         Support::Platform::InitializePlatform(false);
-        for (const auto key :
-             {DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE, DSI::DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE,
-              DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH})
-        {
-            m_driver.SetInt32Property(key, 65532);
-        }
-        m_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_STRATEGY,
-                             Support::AttributeData::MakeNewUInt16AttributeData(2));
-        m_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT,
-                             Support::AttributeData::MakeNewUIntNativeAttributeData(2048));
-        m_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT,
-                             Support::AttributeData::MakeNewUInt16AttributeData(80));
-        m_driver.SetProperty(DSI::DSI_DRIVER_ENCRYPT_SWAP_FILE, Support::AttributeData::MakeNewUInt32AttributeData(0));
-        DSI::DSIDriverSingleton::SetInstance(&m_driver, 1);
+        FerrowBench::UseDefaultMemorySettings(m_driver);
         m_typedData.reset(new FerrowTest::TypedDataSingletons());
         m_columns.reset(new DSI::DSIResultSetColumns(true));
         for (const ColumnShape& shape : SHAPE)
@@ -224,7 +201,7 @@ struct Fixture
     std::unique_ptr<FerrowTest::TypedDataSingletons> m_typedData;
     std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
     std::vector<CatalogRow> m_rows;
-    MemoryContext m_context;
+    FerrowBench::MemoryContext m_context;
     FerrowTest::PropertyConnection m_connection;
     FerrowTest::ChildStatement m_statement{m_connection};
 };

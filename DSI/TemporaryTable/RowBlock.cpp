@@ -108,11 +108,6 @@ void RowBlock::SetProperties(const RowBlockProperties& in_properties)
     }
 }
 
-bool RowBlock::IsCompressed() const
-{
-    return m_properties->UsesCompression();
-}
-
 bool RowBlock::IsReadable() const
 {
     return !IsCompressed() || nullptr != m_deslick;
@@ -430,32 +425,19 @@ void RowBlock::PrepareRead()
     Support::deslick_map(m_deslick.get(), m_slickDataMap.data());
 }
 
-const unsigned char* RowBlock::GetCellBuffer(uint32_t& out_length, uint16_t in_column, uint64_t in_row) const
+const unsigned char* RowBlock::GetCompressedCellBuffer(uint32_t& out_length, uint16_t in_column,
+                                                       uint64_t in_row) const
 {
     TAVRO_ASSERT(in_row >= m_startRowNum && in_row - m_startRowNum < m_numRows);
-    const uint64_t row = in_row - m_startRowNum;
-    if (IsCompressed())
+    TAVRO_ASSERT(nullptr != m_deslick);
+    const Support::val_s& cell = m_slickDataMap[static_cast<size_t>(in_column) * m_numRows + (in_row - m_startRowNum)];
+    if (cell.leng < 0)
     {
-        TAVRO_ASSERT(nullptr != m_deslick);
-        const Support::val_s& cell = m_slickDataMap[static_cast<size_t>(in_column) * m_numRows + row];
-        if (cell.leng < 0)
-        {
-            out_length = 0;
-            return nullptr;
-        }
-        out_length = static_cast<uint32_t>(cell.leng);
-        return 0 == cell.leng ? &g_emptyCell : static_cast<const unsigned char*>(cell.data);
+        out_length = 0;
+        return nullptr;
     }
-    TAVRO_ASSERT(nullptr != m_dataBlock);
-    // Reading the columns of one row computes its offset once. The read
-    // offset is kept apart from the row being written, so that reading
-    // between the cells of a row never redirects the next write.
-    if (static_cast<int64_t>(row) != m_cachedRowIndex)
-    {
-        m_cachedRowOffset = row * m_properties->GetMaxRowSize();
-        m_cachedRowIndex = static_cast<int64_t>(row);
-    }
-    return m_properties->RetrieveData(in_column, m_dataBlock.get() + m_cachedRowOffset, out_length);
+    out_length = static_cast<uint32_t>(cell.leng);
+    return 0 == cell.leng ? &g_emptyCell : static_cast<const unsigned char*>(cell.data);
 }
 
 bool RowBlock::RetrieveData(uint64_t in_row,

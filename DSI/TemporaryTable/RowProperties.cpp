@@ -33,10 +33,10 @@ const tavro_wstring g_period(L".");
 const tavro_wstring g_doubleQuote(L"\"");
 const tavro_wstring g_doubleDoubleQuote(L"\"\"");
 
-constexpr size_t NullIndicatorOffset = 0;
-constexpr size_t LengthOffset = 4;
-constexpr uint32_t FixedHeader = 4;
-constexpr uint32_t VariableHeader = 8;
+constexpr size_t NullIndicatorOffset = RowProperties::NULL_INDICATOR_OFFSET;
+constexpr size_t LengthOffset = RowProperties::LENGTH_OFFSET;
+constexpr uint32_t FixedHeader = RowProperties::FIXED_HEADER;
+constexpr uint32_t VariableHeader = RowProperties::VARIABLE_HEADER;
 constexpr uint64_t CellAlignment = 8;
 
 // ODBC SQL type codes the widths depend on.
@@ -227,12 +227,9 @@ Support::AutoPtr<DSIResultSetColumn> RowProperties::CopyIColumn(IColumn* in_colu
         new DSIResultSetColumn(std::move(metadata), std::move(columnMetadata)));
 }
 
-void RowProperties::CheckColumn(uint16_t in_column) const
+void RowProperties::ThrowInvalidColumn()
 {
-    if (in_column >= m_columnCount)
-    {
-        TAVROTHROW(DSIException(Support::DIAG_GENERAL_ERROR, SWP_INVALID_COL_NUM));
-    }
+    TAVROTHROW(DSIException(Support::DIAG_GENERAL_ERROR, SWP_INVALID_COL_NUM));
 }
 
 void RowProperties::WriteData(uint16_t in_column, const void* in_value, uint32_t in_length, unsigned char* io_row) const
@@ -264,27 +261,6 @@ void RowProperties::WriteData(uint16_t in_column, const void* in_value, uint32_t
         return;
     }
     std::memcpy(cell + FixedHeader, in_value, in_length);
-}
-
-const unsigned char* RowProperties::RetrieveData(uint16_t in_column,
-                                                 const unsigned char* in_row,
-                                                 uint32_t& out_length) const
-{
-    CheckColumn(in_column);
-    const ColumnProperties& column = m_colProperties[in_column];
-    const unsigned char* cell = in_row + column.m_offset;
-    if (0 == cell[NullIndicatorOffset])
-    {
-        out_length = 0;
-        return nullptr;
-    }
-    if (column.m_isVarLength)
-    {
-        std::memcpy(&out_length, cell + LengthOffset, sizeof out_length);
-        return cell + VariableHeader;
-    }
-    out_length = column.m_width - FixedHeader;
-    return cell + FixedHeader;
 }
 
 bool RowProperties::WriteSqlData(uint16_t in_column,

@@ -46,12 +46,6 @@ MemoryManager& Memory()
     return *MemoryManager::GetInstance();
 }
 
-bool HoldsRow(const RowBlock& in_block, uint64_t in_rowNumber)
-{
-    return in_rowNumber >= in_block.GetStartRowNum() &&
-           in_rowNumber - in_block.GetStartRowNum() < in_block.GetNumRows();
-}
-
 uint32_t BlockCountOf(size_t in_count)
 {
     return Support::tavro_number_cast_throw<uint32_t>(in_count, __func__, __FILE__, __LINE__);
@@ -502,7 +496,7 @@ bool SwapManager::MoveToRow(RowBlock*& io_block, uint64_t in_rowNumber, bool in_
     }
     // Reading ends the appending phase.
     FinishAppendingBlock();
-    if (nullptr != io_block && HoldsRow(*io_block, in_rowNumber))
+    if (nullptr != io_block && io_block->HasRow(in_rowNumber))
     {
         PrepareForRead(*io_block);
         m_readBlock = io_block;
@@ -513,7 +507,7 @@ bool SwapManager::MoveToRow(RowBlock*& io_block, uint64_t in_rowNumber, bool in_
         m_swapAssistant->OnFinishRetrieving(io_block);
     }
     io_block = GetBlockForRead(in_rowNumber);
-    TAVRO_ASSERT(HoldsRow(*io_block, in_rowNumber));
+    TAVRO_ASSERT(io_block->HasRow(in_rowNumber));
     m_readBlock = io_block;
     return true;
 }

@@ -12,6 +12,7 @@
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "Support/Exceptions/InternalErrors.h"
+#include "Support/NumberCast.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -76,26 +77,37 @@ void TemporaryTableInfo::UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTab
     {
         flags[column] = m_columns->GetColumn(column)->GetMetadata()->IsLOBType() ? 1 : 0;
     }
-    const uint32_t size = in_table->GetBookmarkSize();
+    m_longDataColumns.swap(flags);
+    UseBookmarkColumn(Support::tavro_number_cast_throw<uint16_t>(in_table->GetBookmarkSize(), __func__, __FILE__,
+                                                                 __LINE__));
+    m_longDataCacheTable = std::move(in_table);
+}
+
+void TemporaryTableInfo::UseBookmarkColumn(uint16_t in_size, Support::SqlTypeMetadataFactory* in_typeFactory,
+                                           Support::SqlDataFactory* in_dataFactory)
+{
+    TAVRO_ASSERT(nullptr != m_columns);
+    Support::SqlTypeMetadataFactory* typeFactory =
+        nullptr != in_typeFactory ? in_typeFactory
+                                  : Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance();
+    Support::SqlDataFactory* dataFactory =
+        nullptr != in_dataFactory ? in_dataFactory : Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
     Support::AutoPtr<Support::SqlTypeMetadata> type =
-        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
-            SQL_BINARY_TYPE, false, Support::TDW_BUFFER_OWNED);
-    type->SetLengthOrIntervalPrecision(size);
+        typeFactory->CreateNewSqlTypeMetadata(SQL_BINARY_TYPE, false, Support::TDW_BUFFER_OWNED);
+    type->SetLengthOrIntervalPrecision(in_size);
     Support::AutoPtr<DSIColumnMetadata> columnMetadata(new DSIColumnMetadata());
     columnMetadata->m_name = Support::tavro_wstring(L"bookmark");
-    columnMetadata->m_charOrBinaryLength = size;
+    columnMetadata->m_charOrBinaryLength = in_size;
     Support::SqlTypeMetadata* bookmarkType = type.Get();
     Support::AutoPtr<IColumn> column(new DSIResultSetColumn(std::move(type), std::move(columnMetadata)));
-    Support::AutoPtr<Support::SqlData> holder =
-        Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(bookmarkType);
+    Support::AutoPtr<Support::SqlData> holder = dataFactory->CreateNewSqlData(bookmarkType);
+    holder->SetLength(in_size);
 
-    m_longDataColumns.swap(flags);
-    m_bookmarkSize = static_cast<uint16_t>(size);
-    m_bookmarkColumnIndex = count;
+    m_bookmarkSize = in_size;
+    m_bookmarkColumnIndex = m_columns->GetColumnCount();
     m_bookmarkData.Attach(nullptr);
     m_bookmarkColumn = std::move(column);
     m_bookmarkData = std::move(holder);
-    m_longDataCacheTable = std::move(in_table);
 }
 
 // Construction ---------------------------------------------------------------------------------------
@@ -318,8 +330,7 @@ bool TemporaryTable::RetrieveData(uint16_t in_column, Support::SqlData* io_data,
 
 bool TemporaryTable::HoldsCurrentRow() const
 {
-    return m_currentRow >= m_currentBlock->GetStartRowNum() &&
-           m_currentRow - m_currentBlock->GetStartRowNum() < m_currentBlock->GetNumRows();
+    return m_currentBlock->HasRow(m_currentRow);
 }
 
 bool TemporaryTable::RetrieveLongData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset,

@@ -143,7 +143,9 @@ private:
         return false;
     }
 
-    const unsigned char* GetCellData(uint32_t& out_length, uint16_t in_column, uint64_t in_row, bool in_isLeft) const
+    // Inlined: sorts and merges call it twice per comparison.
+    __attribute__((always_inline)) const unsigned char* GetCellData(uint32_t& out_length, uint16_t in_column,
+                                                                   uint64_t in_row, bool in_isLeft) const
     {
         if (m_isBlockData)
         {

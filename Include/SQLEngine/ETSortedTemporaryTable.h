@@ -17,11 +17,9 @@ class DSIExtCustomBehaviorProvider;
 
 // Collects rows appended by its owner, sorts them once by the sort
 // specifications, then serves them in that order through any cursor
-// movement. The sort is stable: rows with equal keys keep their order of
-// appending. For now it orders the rows in memory (read back, sorted, written
-// back); the external merge over swap storage, and the forward scans that
-// release passed blocks or skip duplicates, take its place behind the same
-// interface. Once sorted it moves as its move mode says: any way (the
+// movement. The rows are sorted by an external merge sort within the blocks
+// the table may own, spilling to swap storage under the memory budget; rows
+// with equal keys come out in any order. Once sorted it moves as its move mode says: any way (the
 // default), or forward only, every row or only the first of each run of
 // rows with equal keys (the distinct move).
 class ETSortedTemporaryTable : public ETTemporaryTable
@@ -65,6 +63,8 @@ private:
     // The block of the row before the current one in a forward scan; kept
     // resident until the scan leaves it, so that the two rows compare.
     DSI::RowBlock* m_prevBlock;
+    // The most runs one merge step takes.
+    const unsigned long m_blockCount;
     ETMoveMode m_moveMode;
     // A forward scan has begun.
     bool m_isMoved;

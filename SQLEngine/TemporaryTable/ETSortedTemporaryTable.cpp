@@ -5,6 +5,7 @@
 #include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "SQLEngine/ETMSSwapAssistant.h"
+#include "SQLEngine/ETMergeSort.h"
 #include "SQLEngine/ETRowComparator.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SEUtilities.h"
@@ -19,9 +20,6 @@ namespace {
 
 // The merge sort needs two input blocks and one output block.
 const unsigned long MIN_OWNED_BLOCKS = 3;
-
-// Rows between two looks at the cancel flag.
-const uint64_t CANCEL_POLL_ROWS = 4096;
 
 Support::AutoPtr<DSI::ISwapAssistant> MakeSwapAssistant(unsigned long in_blockCount)
 {
@@ -38,9 +36,10 @@ ETSortedTemporaryTable::ETSortedTemporaryTable(const DSI::IMemoryContext& in_mem
                                                const std::atomic<bool>& in_cancel,
                                                DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation,
                                                bool in_compress)
-    : ETTemporaryTable(in_memoryContext, std::move(in_info), in_blockSizeHint, MIN_OWNED_BLOCKS,
+    : ETTemporaryTable(in_memoryContext, std::move(in_info), nullptr, in_blockSizeHint, MIN_OWNED_BLOCKS,
                        MakeSwapAssistant(in_blockCount), in_compress),
       m_prevBlock(nullptr),
+      m_blockCount(in_blockCount),
       m_moveMode(ET_MOVE_ANY),
       m_isMoved(false),
       m_cancel(in_cancel),
@@ -70,61 +69,19 @@ void ETSortedTemporaryTable::PrepareRowComparator(const std::vector<SESortSpec>&
 
 void ETSortedTemporaryTable::Sort()
 {
-    // Every row is read back into plain rows of the table's layout, ordered
-    // there, and appended again in that order.
-    const DSI::RowProperties layout(m_info->m_columns, nullptr, GetMaxCachedLOBSize(), false);
-    const uint16_t columnCount = layout.GetColumnCount();
-    const uint64_t rowCount = m_swapManager->GetRowCount();
-    const uint64_t rowSize = layout.GetMaxRowSize();
-    std::vector<unsigned char> rows(rowCount * rowSize);
-    DSI::RowBlock* block = nullptr;
-    for (uint64_t row = 0; row < rowCount; ++row)
-    {
-        if (0 == row % CANCEL_POLL_ROWS)
-        {
-            CheckAndThrowIfCanceled(m_cancel);
-        }
-        m_swapManager->MoveToRow(block, row, true);
-        unsigned char* rowBuffer = rows.data() + row * rowSize;
-        for (uint16_t column = 0; column < columnCount; ++column)
-        {
-            uint32_t length = 0;
-            const unsigned char* cell = block->GetCellBuffer(length, column, row);
-            layout.WriteData(column, cell, length, rowBuffer);
-        }
-    }
-    if (nullptr != block)
-    {
-        m_swapManager->MarkFinishRetrieving(block);
-    }
-
-    std::vector<const unsigned char*> order(rowCount);
-    for (uint64_t row = 0; row < rowCount; ++row)
-    {
-        order[row] = rows.data() + row * rowSize;
-    }
-    ETRowComparator comparator(layout);
-    comparator.SetKeySet(*m_sortKeys);
-    std::stable_sort(order.begin(), order.end(), comparator);
-    CheckAndThrowIfCanceled(m_cancel);
-
     ForgetForwardScan();
-    m_swapManager->Reset();
+    m_isSorted = false;
+    // The cursor's block belongs to the manager that the sort may replace.
     m_currentBlock = nullptr;
     m_currentRow = 0;
     m_isCursorStarted = false;
-    for (const unsigned char* rowBuffer : order)
-    {
-        AppendRow();
-        for (uint16_t column = 0; column < columnCount; ++column)
-        {
-            uint32_t length = 0;
-            const unsigned char* cell = layout.RetrieveData(column, rowBuffer, length);
-            m_currentBlock->WriteData(column, cell, length);
-        }
-    }
+    // A cancel before the sort, or one that stopped it between passes, is
+    // never reported as a sorted table.
+    CheckAndThrowIfCanceled(m_cancel);
+    ETMergeSort mergeSort(m_blockCount, m_rowComparator);
+    mergeSort.Sort(m_swapManager, m_cancel);
+    CheckAndThrowIfCanceled(m_cancel);
     m_isSorted = true;
-    m_currentBlock = nullptr;
 }
 
 void ETSortedTemporaryTable::CloseCursor()

@@ -166,6 +166,9 @@ public:
     // The process's driver, whose properties a test may change and restore.
     static PropertyDriver& Driver() { return s_driver; }
 
+    // The directory the swap files go to (empty before SetUp).
+    static const std::string& SwapDirectory() { return s_swapPath; }
+
     static bool Encrypts()
     {
         const char* value = std::getenv("FERROW_TEST_ENCRYPT_SWAP");
@@ -179,6 +182,7 @@ public:
         Tavro::Support::Platform::InitializePlatform(false);
         m_settingsDir.reset(new TempDirectory("swap-settings-"));
         m_swapDir.reset(new TempDirectory("swap-files-"));
+        s_swapPath = m_swapDir->Path();
         const std::string path = *m_settingsDir / "swap.ini";
         FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(nullptr, file);
@@ -219,6 +223,7 @@ public:
 
 private:
     static inline PropertyDriver s_driver;
+    static inline std::string s_swapPath;
     std::unique_ptr<TypedDataSingletons> m_typedData;
     std::unique_ptr<TempDirectory> m_settingsDir;
     std::unique_ptr<TempDirectory> m_swapDir;

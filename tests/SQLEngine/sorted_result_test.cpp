@@ -1,5 +1,5 @@
 // The sorted temporary table and the sorted result set over it: the order of
-// catalog results, NULL keys under each null collation, stability, and rows
+// catalog results, NULL keys under each null collation, and rows
 // that spill to swap storage under the small memory budget.
 #include "table_testing.h"
 
@@ -12,6 +12,7 @@
 #include "SQLEngine/ETSortedTemporaryTable.h"
 #include "SQLEngine/ETTemporaryTableInfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -275,17 +276,16 @@ TEST_F(SortedResultTest, RefusalsOfTheSortedResult)
               RaisedKey([&] { sorted->SetCursorType(static_cast<Tavro::DSI::DSICursorType>(1)); }));
     EXPECT_EQ(Tavro::DSI::RESULT_SET, sorted->GetResultType());
 
-    // Long data waits for the tables that cache it.
+}
+
+TEST_F(SortedResultTest, LongValuesComeBackWholeThroughTheCacheTable)
+{
     UseColumns({SQL_INTEGER, SQL_LONGVARCHAR});
-    try
-    {
-        Sorted({{Int(1), Cell("long")}}, {{0, true}});
-        ADD_FAILURE() << "accepted long data";
-    }
-    catch (const Tavro::DSI::DSIException& e)
-    {
-        EXPECT_EQ(Tavro::Support::DIAG_OPTL_FEAT_NOT_IMPLD, e.GetStateKey());
-    }
+    const std::string first(700, 'a');
+    const std::string second(1000, 'b');
+    std::unique_ptr<DSIExtSortedResultSet> sorted =
+        Sorted({{Int(2), Cell(second)}, {Int(3), Cell()}, {Int(1), Cell(first)}}, {{0, true}});
+    EXPECT_EQ((Rows{{Int(1), Cell(first)}, {Int(2), Cell(second)}, {Int(3), Cell()}}), ReadAll(*sorted));
 }
 
 // A sorted table that tells whether it needed the swap device.
@@ -298,7 +298,7 @@ public:
 };
 
 // Catalog-shaped rows in a scrambled order: 176 bytes each of plain rows, more
-// than the budget holds. Equal keys (every 101st row) tell stability.
+// than the budget holds, with equal keys (every 101st row).
 Rows ScrambledCatalogRows(int32_t in_count)
 {
     Rows rows;
@@ -312,9 +312,9 @@ Rows ScrambledCatalogRows(int32_t in_count)
     return rows;
 }
 
-// Whether the rows are in (schema, table, ordinal) order, and rows of equal
-// keys in their order of arrival (the row number in the column name).
-::testing::AssertionResult IsSortedAndStable(const Rows& in_rows)
+// Whether the rows are in (schema, table, ordinal) order; rows of equal keys
+// come in any order.
+::testing::AssertionResult IsSorted(const Rows& in_rows)
 {
     for (size_t row = 1; row < in_rows.size(); ++row)
     {
@@ -327,16 +327,12 @@ Rows ScrambledCatalogRows(int32_t in_count)
         {
             return ::testing::AssertionFailure() << "out of order at " << row;
         }
-        if ((keyOf(row) == keyOf(row - 1)) && (std::stoi(*in_rows[row][3]) < std::stoi(*in_rows[row - 1][3])))
-        {
-            return ::testing::AssertionFailure() << "unstable at " << row;
-        }
     }
     return ::testing::AssertionSuccess();
 }
 
 
-TEST_F(SortedResultTest, RowsThatSpillComeBackSortedAndStable)
+TEST_F(SortedResultTest, RowsThatSpillComeBackSorted)
 {
     UseCatalogColumns();
     const int32_t rowCount = 80000;
@@ -374,7 +370,12 @@ TEST_F(SortedResultTest, RowsThatSpillComeBackSortedAndStable)
         }
         read = ReadAll(table);
         EXPECT_EQ(rows.size(), read.size());
-        EXPECT_TRUE(IsSortedAndStable(read));
+        EXPECT_TRUE(IsSorted(read));
+        Rows expected = rows;
+        Rows got = read;
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_TRUE(expected == got) << "the rows differ";
 
         // Closing drops the rows and the order.
         table.CloseCursor();

@@ -141,5 +141,20 @@ TEST_F(SwapAssistantTest, IteratesInRowOrder)
     EXPECT_EQ(INVALID_OPERATION, RaisedKey([&] { blocks->Next(); }));
 }
 
+TEST_F(SwapAssistantTest, ARowAlreadyResidentIsRefused)
+{
+    ETMSSwapAssistant assistant(0);
+    assistant.AddBlock(&Block(0, 1024));
+    // The same start row, and a start row inside the resident block.
+    for (RowBlock* block : {&Block(0, 10), &Block(500, 10)})
+    {
+        const std::string error = RaisedErrorText([&] { assistant.AddBlock(block); });
+        EXPECT_NE(std::string::npos, error.find(INVALID_OPERATION)) << error;
+        EXPECT_NE(std::string::npos, error.find("AddBlock")) << error;
+    }
+    assistant.AddBlock(&Block(1024, 10));
+    EXPECT_EQ(2u, assistant.GetResidentBlockCount());
+}
+
 } // namespace
 } // namespace FerrowTest

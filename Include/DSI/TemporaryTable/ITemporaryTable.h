@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSI/DSIResultTypes.h"
 #include "DSI/IResult.h"
 
 #include <cstdint>
@@ -25,6 +26,12 @@ public:
 
     // Whether the last appended row filled its block.
     virtual bool LastAppendFilledBlock() = 0;
+
+    // The cursor arithmetic of a table of in_rowCount rows: moves io_row
+    // (all ones: no row) as the direction and offset say and answers whether
+    // it stands on a row. A move past either end stays on the last (or
+    // first) row and answers false; an unknown direction changes nothing.
+    static bool MoveRow(DSIDirection in_direction, int64_t in_offset, uint64_t in_rowCount, uint64_t& io_row);
 };
 
 } // namespace DSI

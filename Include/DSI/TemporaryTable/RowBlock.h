@@ -1,9 +1,12 @@
 #pragma once
 
+#include "DSI/TemporaryTable/RowProperties.h"
 #include "Support/Slick/Slick.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace Tavro {
@@ -82,10 +85,36 @@ public:
                       int64_t in_offset,
                       int64_t in_maxSize);
     // The cell's value (null for NULL, length 0); the row must lie in the
-    // block.
-    const unsigned char* GetCellBuffer(uint32_t& out_length, uint16_t in_column, uint64_t in_row) const;
+    // block. Inline in plain mode: sorts and merges read cells many times per
+    // row.
+    const unsigned char* GetCellBuffer(uint32_t& out_length, uint16_t in_column, uint64_t in_row) const
+    {
+        if (IsCompressed())
+        {
+            return GetCompressedCellBuffer(out_length, in_column, in_row);
+        }
+        const uint64_t row = in_row - m_startRowNum;
+        // Reading the columns of one row computes its offset once. The read
+        // offset is kept apart from the row being written, so that reading
+        // between the cells of a row never redirects the next write.
+        if (static_cast<int64_t>(row) != m_cachedRowIndex)
+        {
+            m_cachedRowOffset = row * m_properties->GetMaxRowSize();
+            m_cachedRowIndex = static_cast<int64_t>(row);
+        }
+        return m_properties->RetrieveData(in_column, m_dataBlock.get() + m_cachedRowOffset, out_length);
+    }
     // "SwapInvalidColumnNum" for a column outside the layout.
     void CheckColumn(uint16_t in_column) const;
+    // Asks the processor to load the row (plain mode; nothing otherwise), for
+    // a reader that knows which row it reads next.
+    void PrefetchRow(uint64_t in_row) const
+    {
+        if (!IsCompressed() && HasRow(in_row))
+        {
+            __builtin_prefetch(m_dataBlock.get() + (in_row - m_startRowNum) * m_properties->GetMaxRowSize());
+        }
+    }
     // Empties the block for reuse (a compressed block must have passed its
     // encoder on).
     void Reset();
@@ -96,10 +125,24 @@ public:
     void SetProperties(const RowBlockProperties& in_properties);
     uint64_t GetStartRowNum() const { return m_startRowNum; }
     uint32_t GetNumRows() const { return m_numRows; }
+    // Whether the table-wide row lies in the block.
+    bool HasRow(uint64_t in_row) const { return in_row >= m_startRowNum && in_row - m_startRowNum < m_numRows; }
+
+    // The block's row numbers (start row + i) in the comparator's order, by
+    // an unstable sort over a copy of it: rows that compare equal come out
+    // in any order. The rows themselves never move.
+    template <typename Comparator>
+    void SortRows(Comparator in_comparator, std::vector<uint64_t>& out_order) const
+    {
+        out_order.resize(m_numRows);
+        std::iota(out_order.begin(), out_order.end(), m_startRowNum);
+        std::sort(out_order.begin(), out_order.end(), in_comparator);
+    }
     uint32_t GetWritableRows() const { return m_writableRows; }
 
 private:
-    bool IsCompressed() const;
+    bool IsCompressed() const { return m_properties->UsesCompression(); }
+    const unsigned char* GetCompressedCellBuffer(uint32_t& out_length, uint16_t in_column, uint64_t in_row) const;
     void InitSlickColTypes();
     void PutNullsForUnwrittenColumns();
     void AllocateDataBlock();

@@ -5,6 +5,7 @@
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Tavro {
@@ -56,8 +57,26 @@ public:
     // was.
     void WriteData(uint16_t in_column, const void* in_value, uint32_t in_length, unsigned char* io_row) const;
 
-    // The cell's value inside the row, or null (length 0) for NULL.
-    const unsigned char* RetrieveData(uint16_t in_column, const unsigned char* in_row, uint32_t& out_length) const;
+    // The cell's value inside the row, or null (length 0) for NULL. Inline:
+    // sorts and merges read cells many times per row.
+    const unsigned char* RetrieveData(uint16_t in_column, const unsigned char* in_row, uint32_t& out_length) const
+    {
+        CheckColumn(in_column);
+        const ColumnProperties& column = m_colProperties[in_column];
+        const unsigned char* cell = in_row + column.m_offset;
+        if (0 == cell[NULL_INDICATOR_OFFSET])
+        {
+            out_length = 0;
+            return nullptr;
+        }
+        if (column.m_isVarLength)
+        {
+            std::memcpy(&out_length, cell + LENGTH_OFFSET, sizeof out_length);
+            return cell + VARIABLE_HEADER;
+        }
+        out_length = column.m_width - FIXED_HEADER;
+        return cell + FIXED_HEADER;
+    }
 
     // Copies (or, for a holder on attached buffers, attaches) the stored
     // value from in_offset, at most in_maxSize bytes (-1: all), into the
@@ -88,9 +107,23 @@ public:
     bool HasExtraColumn() const { return m_hasExtraColumn; }
 
     // Raises "SwapInvalidColumnNum" for a column outside the layout.
-    void CheckColumn(uint16_t in_column) const;
+    void CheckColumn(uint16_t in_column) const
+    {
+        if (in_column >= m_columnCount)
+        {
+            ThrowInvalidColumn();
+        }
+    }
+
+    // The plain cell's header: the null indicator, then for variable-length
+    // cells the length, then the value.
+    static constexpr size_t NULL_INDICATOR_OFFSET = 0;
+    static constexpr size_t LENGTH_OFFSET = 4;
+    static constexpr uint32_t FIXED_HEADER = 4;
+    static constexpr uint32_t VARIABLE_HEADER = 8;
 
 protected:
+    [[noreturn]] static void ThrowInvalidColumn();
     void FillOwnedMetadata(IColumns* in_columns, IColumn* in_extraColumn);
     void PrepareRowInfo(uint32_t in_longDataWidth);
     void PrepareColumnInfo(uint16_t in_column, uint32_t in_longDataWidth);

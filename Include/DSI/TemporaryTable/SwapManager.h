@@ -85,6 +85,9 @@ public:
     uint64_t GetBlockCount() const { return m_blockCount; }
     size_t GetOwnedBlockCount() const { return m_blocksInService.size() + m_blockPool.size(); }
     size_t GetMinBlockCount() const { return m_minBlockCount; }
+    // Owned blocks are neither transferred nor freed below the minimum; a
+    // raised minimum is reached by the next allocation to it.
+    void SetMinBlockCount(size_t in_minBlockCount) { m_minBlockCount = in_minBlockCount; }
     const RowBlockProperties& GetBlockProperties() const { return m_blockProperties; }
     // Whether a swap device was ever needed.
     bool HasSwapDevice() const { return !m_swapDevice.IsNull(); }
@@ -139,7 +142,7 @@ private:
     const bool m_useCompression;
     BlockList m_blocksInService;
     BlockList m_blockPool;
-    const size_t m_minBlockCount;
+    size_t m_minBlockCount;
     std::unique_ptr<RowBlock> m_cacheDS;
     const IMemoryContext& m_memoryContext;
     const void* m_memoryToken;

@@ -11,6 +11,8 @@
 namespace Tavro {
 namespace Support {
 class SqlData;
+class SqlDataFactory;
+class SqlTypeMetadataFactory;
 } // namespace Support
 
 namespace DSI {
@@ -39,6 +41,12 @@ public:
     // the bookmark of its cache row, in an extra binary column after the
     // described ones.
     void UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTable> in_table);
+
+    // The hidden BINARY column of in_size bytes after the described columns
+    // that keeps each row's bookmark, and the holder a bookmark is read into,
+    // made by the given factories (the process's when null).
+    void UseBookmarkColumn(uint16_t in_size, Support::SqlTypeMetadataFactory* in_typeFactory = nullptr,
+                           Support::SqlDataFactory* in_dataFactory = nullptr);
 
     uint16_t m_bookmarkSize;
     uint16_t m_bookmarkColumnIndex;

@@ -9,6 +9,7 @@
 #include "../AETree/table_relation_testing.h"
 #include "FakeRelation.h"
 #include "TestConsumer.h"
+#include "empty_procedure_testing.h"
 #include "stub_executor_testing.h"
 #include "engine_testing.h"
 
@@ -108,40 +109,6 @@ private:
             rows.push_back(row);
         }
         return rows;
-    }
-};
-
-// A procedure node over a procedure "none" of no arguments whose driver
-// gives no results.
-class EmptyProcedure : public ETProcedure
-{
-public:
-    EmptyProcedure() : ETProcedure(&Procedure(), NoMetadata(), AutoPtr<ETValueList>(new ETValueList()), false) {}
-
-private:
-    class NoResults : public DSIExtProcedure
-    {
-    public:
-        NoResults() : DSIExtProcedure(Tavro::Support::tavro_wstring(), Tavro::Support::tavro_wstring(),
-                                      Tavro::Support::tavro_wstring("none"))
-        {
-        }
-        void Execute(std::vector<DSIExtParameterValue>*) override {}
-        std::vector<Tavro::DSI::IParameterMetadata*>* GetParameters() override { return nullptr; }
-
-    protected:
-        Tavro::DSI::IResults* DoGetResults() override { return nullptr; }
-    };
-
-    static DSIExtProcedure& Procedure()
-    {
-        static NoResults s_procedure;
-        return s_procedure;
-    }
-    static const std::vector<Tavro::Support::SqlTypeMetadata*>& NoMetadata()
-    {
-        static const std::vector<Tavro::Support::SqlTypeMetadata*> s_none;
-        return s_none;
     }
 };
 

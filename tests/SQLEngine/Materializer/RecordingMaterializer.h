@@ -5,6 +5,7 @@
 // conditions), and a hook runs at every call.
 #pragma once
 
+#include "ETree/empty_procedure_testing.h"
 #include "SQLEngine/AETree/AENode.h"
 #include "SQLEngine/AETree/AESort.h"
 #include "SQLEngine/AETree/AETopNSort.h"
@@ -139,10 +140,6 @@ private:
     ETNodeType m_type;
 };
 
-class MarkerProcedure : public MarkerRelationT<ETProcedure>
-{
-};
-
 // One call of a per-kind operation.
 struct Call
 {
@@ -202,7 +199,7 @@ public:
 #define REC_MARKER_RELATIONAL(index) Keep<ETRelationalExpr>(new MarkerRelation(), index)
 #define REC_MARKER_BOOLEAN(index) Keep<ETBooleanExpr>(new ETBooleanTrue(), index)
 #define REC_MARKER_VALUE(index) Share<ETValueExpr>(new ETNull(), index)
-#define REC_MARKER_PROCEDURE(index) Keep<ETProcedure>(new MarkerProcedure(), index)
+#define REC_MARKER_PROCEDURE(index) Keep<ETProcedure>(new ResultsTesting::EmptyProcedure(), index)
 #define REC_MARKER_SET_CLAUSE(index) Share<ETSetClause>(new ETSetClause(0, SharedPtr<ETValueExpr>(new ETNull())), index)
 #define REC_OPERATION(Kind, Class, Visit, Operation)                                       \
     ET_MATERIALIZER_SIGNATURE(Kind, Class, Operation) override                             \

@@ -9,7 +9,36 @@
 #include "DSI/DSIConnPropertyKey.h"
 #include "Support/AttributeData.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 namespace {
+
+// With "FERROW_TEST_WIDE_CATALOG_COLUMNS" set to N, N more columns in 200
+// column tables "w00000", "w00001" ... listed in a scrambled order, so that
+// SQLColumns has many rows to sort.
+void AddWideTables(FerrowTest::MemoryCatalog& io_catalog)
+{
+    const char* value = std::getenv("FERROW_TEST_WIDE_CATALOG_COLUMNS");
+    const long columns = nullptr == value ? 0 : std::atol(value);
+    const long perTable = 200;
+    const long tables = (columns + perTable - 1) / perTable;
+    for (long at = 0; at < tables; ++at)
+    {
+        // A permutation of the tables while their count is prime to 37.
+        const long table = (at * 37) % tables;
+        FerrowTest::MemoryTableData data{L"SPARK", L"default", L"w", {}, {}};
+        const std::wstring number = std::to_wstring(100000 + table).substr(1);
+        data.m_name += number;
+        const long count = std::min(perTable, columns - table * perTable);
+        for (long column = count; column > 0; --column)
+        {
+            data.m_columns.push_back(L"c" + std::to_wstring(column));
+        }
+        io_catalog.m_tables.push_back(data);
+    }
+}
 
 class MemoryEngineConnection : public FerrowTest::TestConnection
 {
@@ -37,6 +66,7 @@ struct MemoryEngineHook
     {
         std::shared_ptr<FerrowTest::MemoryCatalog> catalog = FerrowTest::MemoryCatalog::Sample();
         catalog->m_isServedByEngine = true;
+        AddWideTables(*catalog);
         FerrowTest::TestDriverScript::s_createDataEngine = [catalog](Tavro::DSI::IStatement* in_statement) {
             return Tavro::Support::AutoPtr<Tavro::DSI::IDataEngine>(
                 new FerrowTest::MemoryDataEngine(in_statement, catalog));

@@ -1,0 +1,423 @@
+// The external merge sort of a swap manager's rows.
+#include "SQLEngine/ETMergeSort.h"
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/DSIException.h"
+#include "DSI/IDriver.h"
+#include "DSI/TemporaryTable/RowBlock.h"
+#include "DSI/TemporaryTable/SwapManager.h"
+#include "SQLEngine/SEUtilities.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/ILogger.h"
+#include "Support/Tavro.h"
+#include "Tools/trace.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+namespace Tavro {
+namespace SQLEngine {
+
+namespace {
+
+const Support::tavro_wstring MEM_ALLOC_ERROR(L"DSIMemAllocErr");
+
+// Two input blocks and one output block.
+const size_t LEAST_OWNED_BLOCKS = 3;
+
+Support::ILogger* DriverLog()
+{
+    DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDSIDriver();
+    return nullptr == driver ? nullptr : driver->GetDriverLog();
+}
+
+// One progress line to the trace channel (level 3) and, at debug level, the
+// driver log; a failing logger costs the line only.
+void LogLine(const char* in_function, const char* in_format, ...) __attribute__((format(printf, 2, 3)));
+
+void LogLine(const char* in_function, const char* in_format, ...)
+{
+    try
+    {
+        Support::ILogger* log = DriverLog();
+        const bool toLog = (nullptr != log) && (log->GetLogLevel() >= Support::LOG_DEBUG);
+        if (!tavro_trace_on() && !toLog)
+        {
+            return;
+        }
+        char line[512];
+        va_list args;
+        va_start(args, in_format);
+        std::vsnprintf(line, sizeof(line), in_format, args);
+        va_end(args);
+        TAVRO_TRACE(3, "%s: %s", in_function, line);
+        if (toLog)
+        {
+            log->LogDebug("Tavro", "ETMergeSort", in_function, "%s", line);
+        }
+    }
+    catch (...)
+    {
+    }
+}
+
+void LogManager(const char* in_function, const char* in_what, const DSI::SwapManager& in_manager)
+{
+    LogLine(in_function, "%s %p, blocks %llu, owned blocks %llu, min blocks %zu.", in_what,
+            static_cast<const void*>(&in_manager), static_cast<unsigned long long>(in_manager.GetBlockCount()),
+            static_cast<unsigned long long>(in_manager.GetOwnedBlockCount()), in_manager.GetMinBlockCount());
+}
+
+[[noreturn]] void ThrowPassMemoryError()
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_MEM_MGMT_ERR, Support::DSI_ERROR, MEM_ALLOC_ERROR));
+}
+
+} // namespace
+
+void ETChunk::UpdateOfferedRow()
+{
+    if (!m_isBlockSorted)
+    {
+        m_offeredRow = m_curRow;
+        return;
+    }
+    const uint64_t position = m_curRow - m_curBlock->GetStartRowNum();
+    m_offeredRow = m_sortedRows[position];
+    // The rows of a sorted block are read out of order: the next one is
+    // loaded while the merge works on others.
+    if (position + 1 < m_sortedRows.size())
+    {
+        m_curBlock->PrefetchRow(m_sortedRows[position + 1]);
+    }
+}
+
+bool ETChunkComparator::operator()(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const
+{
+    TAVRO_ASSERT(in_chunk1 && in_chunk2);
+    m_rowComparator->SetData(in_chunk2->m_curBlock, in_chunk1->m_curBlock);
+    return (*m_rowComparator)(in_chunk2->GetOfferedRow(), in_chunk1->GetOfferedRow());
+}
+
+ETMergeSort::ETMergeSort(unsigned long in_maxFanIn, ETRowComparator& in_rowComparator)
+    : m_maxFanIn(in_maxFanIn),
+      m_rowComparator(in_rowComparator),
+      m_chunkComparator(new ETChunkComparator(&in_rowComparator)),
+      m_initialMinimum(0),
+      m_passCount(0)
+{
+}
+
+ETMergeSort::~ETMergeSort()
+{
+    ClearHeap();
+}
+
+void ETMergeSort::ClearHeap()
+{
+    for (ETChunk* chunk : m_mergeChunkHeap)
+    {
+        delete chunk;
+    }
+    m_mergeChunkHeap.clear();
+}
+
+void ETMergeSort::Sort(Support::AutoPtr<DSI::SwapManager>& io_swapManager, const std::atomic<bool>& in_cancel)
+{
+    TAVRO_ASSERT(!io_swapManager.IsNull());
+    m_srcSwapMgr = std::move(io_swapManager);
+    m_passCount = 0;
+    m_initialMinimum = m_srcSwapMgr->GetMinBlockCount();
+    LogLine("Sort", "Src Swap Manager %p, Block count %llu, Owned block count %llu. Min owned block count %zu.",
+            static_cast<void*>(m_srcSwapMgr.Get()), static_cast<unsigned long long>(m_srcSwapMgr->GetBlockCount()),
+            static_cast<unsigned long long>(m_srcSwapMgr->GetOwnedBlockCount()), m_initialMinimum);
+    try
+    {
+        if (!m_srcSwapMgr->AllocateToMinimumNumberOfOwnedBlocks())
+        {
+            TAVROTHROW(DSI::DSIException(Support::DIAG_GENERAL_ERROR, MEM_ALLOC_ERROR));
+        }
+        m_srcSwapMgr->MarkFinishAppending();
+        m_srcSwapMgr->MarkFinishRetrieving(nullptr);
+        if (0 == m_srcSwapMgr->GetBlockCount())
+        {
+            LogLine("Sort", "Nothing to sort, swap manager %p not changed.", static_cast<void*>(m_srcSwapMgr.Get()));
+            io_swapManager = std::move(m_srcSwapMgr);
+            return;
+        }
+        if (1 == m_srcSwapMgr->GetBlockCount())
+        {
+            SortOneBlock();
+            io_swapManager = std::move(m_dstSwapMgr);
+            return;
+        }
+        SortSeveralBlocks(in_cancel);
+        LogLine("Sort", "Reset io swap manager to src - %p.", static_cast<void*>(m_srcSwapMgr.Get()));
+        io_swapManager = std::move(m_srcSwapMgr);
+    }
+    catch (...)
+    {
+        LogLine("Sort", "Exception, reset io swap manager to src - %p.", static_cast<void*>(m_srcSwapMgr.Get()));
+        ReleaseChunks();
+        io_swapManager = std::move(m_srcSwapMgr);
+        throw;
+    }
+}
+
+void ETMergeSort::SortOneBlock()
+{
+    LogLine("Sort", "One block, create dest swap manager with min one block.");
+    m_dstSwapMgr.Attach(new DSI::SwapManager(*m_srcSwapMgr, 1));
+    DSI::RowBlock* block = nullptr;
+    m_srcSwapMgr->MoveToRow(block, 0, false);
+    m_rowComparator.SetData(block);
+    std::vector<uint64_t> order;
+    block->SortRows(m_rowComparator, order);
+    for (uint64_t row : order)
+    {
+        m_dstSwapMgr->AppendRow()->WriteRow(*block, row);
+    }
+    m_srcSwapMgr->MarkFinishRetrieving(block);
+    LogLine("Sort", "Dest swap manager %p is the new io swap manager.", static_cast<void*>(m_dstSwapMgr.Get()));
+    m_srcSwapMgr->SetMinBlockCount(0);
+    m_dstSwapMgr->SetMinBlockCount(LEAST_OWNED_BLOCKS);
+    const bool bBlocksTransferred =
+        m_srcSwapMgr->TransferBlocksUntilDestinationReachesNumber(*m_dstSwapMgr, LEAST_OWNED_BLOCKS);
+    TAVRO_ASSERT(bBlocksTransferred);
+    // The sorted rows are the only ones now: the old manager goes.
+    m_srcSwapMgr.Attach(nullptr);
+}
+
+void ETMergeSort::SortSeveralBlocks(const std::atomic<bool>& in_cancel)
+{
+    // The texts of these assertions name the least owned blocks as 3.
+    const size_t initialMinimum = m_initialMinimum;
+    TAVRO_ASSERT(3 <= m_srcSwapMgr->GetOwnedBlockCount());
+    TAVRO_ASSERT(3 <= initialMinimum);
+    LogLine("Sort", "Set min blocks for src swap manager to two.");
+    m_srcSwapMgr->SetMinBlockCount(2);
+    LogLine("Sort", "Set min blocks for dest swap manager to one.");
+    m_dstSwapMgr.Attach(new DSI::SwapManager(*m_srcSwapMgr, 1));
+    MergeBlocks(in_cancel);
+    // Passes stopped by the flag leave runs unmerged: never sorted in name.
+    CheckAndThrowIfCanceled(in_cancel);
+    m_dstSwapMgr.Attach(nullptr);
+    TAVRO_ASSERT(3 <= m_srcSwapMgr->GetOwnedBlockCount());
+    LogLine("Sort", "Set min blocks for src to initial minimum %zu.", m_initialMinimum);
+    m_srcSwapMgr->SetMinBlockCount(m_initialMinimum);
+    // Fewer blocks than the minimum serve the reads as well.
+    const bool allocated = m_srcSwapMgr->AllocateToMinimumNumberOfOwnedBlocks();
+    LogLine("Sort", "Allocated min blocks - %s.", allocated ? "Y" : "N");
+    m_srcSwapMgr->MarkFinishAppending();
+    m_srcSwapMgr->MarkFinishRetrieving(nullptr);
+}
+
+void ETMergeSort::MergeBlocks(const std::atomic<bool>& in_cancel)
+{
+    uint64_t runs = m_srcSwapMgr->GetBlockCount();
+    LogLine("MergeBlocks", "Block count %llu.", static_cast<unsigned long long>(runs));
+    ETMergeInfo info(in_cancel);
+    while (!in_cancel.load() && runs >= 2)
+    {
+        runs = MergePass(info, runs);
+        ++m_passCount;
+    }
+    LogLine("MergeBlocks", "Set dest manager min blocks to zero.");
+    m_dstSwapMgr->SetMinBlockCount(0);
+    m_dstSwapMgr->TransferBlocksUntilDestinationReachesNumber(*m_srcSwapMgr, LEAST_OWNED_BLOCKS);
+    LogManager("MergeBlocks", "Final src manager", *m_srcSwapMgr);
+    LogManager("MergeBlocks", "Final dest manager", *m_dstSwapMgr);
+}
+
+uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
+{
+    m_srcSwapMgr->SetMinBlockCount(2);
+    m_dstSwapMgr->SetMinBlockCount(1);
+    LogLine("MergeBlocks", "Set min owned block for src-2 and dest-1.");
+    uint64_t mergeFanIn = std::min<uint64_t>(
+        {m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount() + m_dstSwapMgr->GetOwnedBlockCount() - 1, in_runCount});
+    m_dstSwapMgr->Reset();
+    LogLine("MergeBlocks", "Reset dest swap manager.");
+    TAVRO_ASSERT((3 <= m_srcSwapMgr->GetOwnedBlockCount() + m_dstSwapMgr->GetOwnedBlockCount()) &&
+                 (2 <= mergeFanIn));
+    m_dstSwapMgr->TransferBlocksUntilDestinationReachesNumber(*m_srcSwapMgr, mergeFanIn);
+    if (!m_srcSwapMgr->AllocateToMinimumNumberOfOwnedBlocks())
+    {
+        ThrowPassMemoryError();
+    }
+    mergeFanIn = std::min<uint64_t>(m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount());
+
+    std::vector<std::pair<uint64_t, uint64_t>> newRuns;
+    uint64_t openFirst = 0;
+    for (uint64_t firstRun = 0; firstRun < in_runCount && !io_info.m_cancel->load(); firstRun += mergeFanIn)
+    {
+        io_info.m_chunkCount = std::min(mergeFanIn, in_runCount - firstRun);
+        MakeChunks(io_info, firstRun, openFirst);
+        const uint64_t written = MergeChunks(io_info);
+        newRuns.emplace_back(openFirst, openFirst + written - 1);
+        openFirst += written;
+    }
+    // A pass cut short holds only some rows: the source keeps them all.
+    CheckAndThrowIfCanceled(*io_info.m_cancel);
+    io_info.m_ranges.swap(newRuns);
+    io_info.m_hasRanges = true;
+    io_info.m_sortBlocks = false;
+
+    m_dstSwapMgr->MarkFinishAppending();
+    m_dstSwapMgr->MarkFinishedWriting(true);
+    LogLine("MergeBlocks", "Swap the destination and source.");
+    std::swap(m_srcSwapMgr, m_dstSwapMgr);
+    LogManager("MergeBlocks", "New src manager", *m_srcSwapMgr);
+    return io_info.m_ranges.size();
+}
+
+void ETMergeSort::MakeChunks(ETMergeInfo& io_info, uint64_t in_firstRun, uint64_t in_startRow)
+{
+    CheckAndThrowIfCanceled(*io_info.m_cancel);
+    for (uint64_t i = 0; i < io_info.m_chunkCount; ++i)
+    {
+        Support::AutoPtr<ETChunk> chunk(io_info.m_hasRanges
+                                            ? new ETChunk(io_info.m_ranges[in_firstRun + i].first,
+                                                          io_info.m_ranges[in_firstRun + i].second)
+                                            : new ETChunk(in_startRow, in_startRow));
+        MoveToRow(*chunk, io_info);
+        TAVRO_ASSERT(chunk->m_curBlock);
+        TAVRO_ASSERT(chunk->m_curRow == chunk->m_curBlock->GetStartRowNum());
+        if (!io_info.m_hasRanges)
+        {
+            chunk->m_endRow = in_startRow + chunk->m_curBlock->GetNumRows() - 1;
+            in_startRow += chunk->m_curBlock->GetNumRows();
+        }
+        m_mergeChunkHeap.reserve(m_mergeChunkHeap.size() + 1);
+        m_mergeChunkHeap.push_back(chunk.Detach());
+        std::push_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
+        CheckAndThrowIfCanceled(*io_info.m_cancel);
+    }
+}
+
+void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
+{
+    if ((nullptr != io_chunk.m_curBlock) && io_chunk.m_curBlock->HasRow(io_chunk.m_curRow))
+    {
+        // Most rows of a run lie in the block of the row before.
+        io_chunk.UpdateOfferedRow();
+        return;
+    }
+    const bool loaded = m_srcSwapMgr->MoveToRow(io_chunk.m_curBlock, io_chunk.m_curRow, true);
+    TAVRO_ASSERT(NULL != io_chunk.m_curBlock);
+    if (loaded && in_info.m_sortBlocks)
+    {
+        m_rowComparator.SetData(io_chunk.m_curBlock);
+        io_chunk.m_curBlock->SortRows(m_rowComparator, io_chunk.m_sortedRows);
+        io_chunk.m_isBlockSorted = true;
+    }
+    io_chunk.UpdateOfferedRow();
+}
+
+uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
+{
+    TAVRO_ASSERT(!m_mergeChunkHeap.empty());
+    CheckAndThrowIfCanceled(*io_info.m_cancel);
+    uint64_t written = 0;
+    DSI::RowBlock* output = nullptr;
+    while (!m_mergeChunkHeap.empty())
+    {
+        ETChunk* chunk = m_mergeChunkHeap.front();
+        output = m_dstSwapMgr->AppendRow();
+        output->WriteRow(*chunk->m_curBlock, chunk->GetOfferedRow());
+        ++written;
+        ++chunk->m_curRow;
+        if (chunk->m_curRow > chunk->m_endRow)
+        {
+            m_srcSwapMgr->MarkFinishRetrieving(chunk->m_curBlock);
+            std::pop_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
+            m_mergeChunkHeap.pop_back();
+            delete chunk;
+        }
+        else
+        {
+            MoveToRow(*chunk, io_info);
+            ReplaceTop();
+        }
+        CheckAndThrowIfCanceled(*io_info.m_cancel);
+    }
+    if (nullptr != output)
+    {
+        m_dstSwapMgr->CloseBlockForWrite(output);
+    }
+    return written;
+}
+
+void ETMergeSort::ReplaceTop()
+{
+    // The top chunk offers its next row: one sift instead of a pop and a
+    // push. Down to a leaf by the better child, then up to the chunk's place
+    // (fewer comparisons than sifting down with a comparison at each level).
+    const ETChunkComparator& isBelow = *m_chunkComparator;
+    std::vector<ETChunk*>& heap = m_mergeChunkHeap;
+    const size_t size = heap.size();
+    ETChunk* const top = heap.front();
+    size_t hole = 0;
+    size_t child = 2;
+    for (; child < size; child = 2 * hole + 2)
+    {
+        if (isBelow(heap[child], heap[child - 1]))
+        {
+            --child;
+        }
+        heap[hole] = heap[child];
+        hole = child;
+    }
+    if (child == size)
+    {
+        heap[hole] = heap[child - 1];
+        hole = child - 1;
+    }
+    while (hole > 0)
+    {
+        const size_t parent = (hole - 1) / 2;
+        if (!isBelow(heap[parent], top))
+        {
+            break;
+        }
+        heap[hole] = heap[parent];
+        hole = parent;
+    }
+    heap[hole] = top;
+}
+
+void ETMergeSort::ReleaseChunks()
+{
+    if (m_srcSwapMgr.IsNull())
+    {
+        ClearHeap();
+        return;
+    }
+    for (ETChunk* chunk : m_mergeChunkHeap)
+    {
+        if (nullptr != chunk->m_curBlock)
+        {
+            m_srcSwapMgr->MarkFinishRetrieving(chunk->m_curBlock);
+        }
+    }
+    ClearHeap();
+    m_srcSwapMgr->SetMinBlockCount(m_initialMinimum);
+    if (!m_dstSwapMgr.IsNull())
+    {
+        try
+        {
+            m_dstSwapMgr->SetMinBlockCount(0);
+            m_dstSwapMgr->TransferBlocksUntilDestinationReachesNumber(*m_srcSwapMgr, m_initialMinimum);
+        }
+        catch (...)
+        {
+            // Blocks the source lacks come from the budget when it reads.
+        }
+    }
+}
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,291 @@
+// The external merge sort over generated rows, compared with SQLite's ORDER
+// BY on the same rows, at block counts from one to a hundred under the small
+// memory budget: the order, the rows, the number of passes, residency and
+// the memory booked, cancellation, and the empty and one-block managers.
+#include "temporary_table_testing.h"
+
+#include "ExceptionTesting.h"
+
+#include "SQLEngine/ETKeySet.h"
+#include "SQLEngine/ETMergeSort.h"
+#include "SQLEngine/ETRowComparator.h"
+
+#include <cmath>
+
+namespace FerrowTest {
+namespace {
+
+using namespace Tavro::SQLEngine;
+using Tavro::DSI::SwapManager;
+using Tavro::Support::AutoPtr;
+
+const std::vector<int16_t> TYPES = {SQL_BIGINT, SQL_VARCHAR, SQL_INTEGER};
+const uint64_t BLOCK_SIZE_HINT = 16384;
+const unsigned long FAN_IN = 8;
+
+struct SortKey
+{
+    uint16_t m_column;
+    bool m_isAscending;
+};
+
+// Where NULLs go for a null collation: 0 high, 1 low, 2 first, 4 last.
+bool IsNullFirst(unsigned int in_nullCollation, bool in_isAscending)
+{
+    switch (in_nullCollation)
+    {
+        case 0:
+            return !in_isAscending;
+        case 1:
+            return in_isAscending;
+        case 2:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string OrderBy(const std::vector<SortKey>& in_keys, unsigned int in_nullCollation)
+{
+    const char* const names[] = {"big", "name", "payload"};
+    std::string clause;
+    for (const SortKey& key : in_keys)
+    {
+        clause += std::string(clause.empty() ? "" : ", ") + names[key.m_column] +
+                  (key.m_isAscending ? " ASC" : " DESC") +
+                  (IsNullFirst(in_nullCollation, key.m_isAscending) ? " NULLS FIRST" : " NULLS LAST");
+    }
+    return clause;
+}
+
+uint64_t ExpectedPasses(uint64_t in_blocks, uint64_t in_fanIn)
+{
+    uint64_t passes = 0;
+    for (uint64_t runs = in_blocks; runs > 1; runs = (runs + in_fanIn - 1) / in_fanIn)
+    {
+        ++passes;
+    }
+    return passes;
+}
+
+class MergeSortTest : public ::testing::Test
+{
+protected:
+    MergeSortTest() : m_columns(SortColumns(m_maker)), m_record(std::make_shared<ResidencyRecord>())
+    {
+        m_record->m_cap = Tavro::DSI::MemoryManager::GetInstance()->ChooseBlockCount(16);
+        m_record->m_cancel = &m_cancel;
+    }
+
+    ~MergeSortTest() override
+    {
+        EXPECT_EQ(0u, Tavro::DSI::MemoryManager::GetInstance()->GetAllocatedMemorySize())
+            << "memory stays booked";
+        EXPECT_TRUE(IsSwapDirectoryEmpty()) << "a swap file stays";
+    }
+
+    // The budget grants reserved blocks only: the minimum decides how many
+    // blocks a merge step can read at once.
+    AutoPtr<SwapManager> NewManager(size_t in_minBlocks, bool in_compress = false)
+    {
+        return AutoPtr<SwapManager>(new SwapManager(m_context, BLOCK_SIZE_HINT, m_columns.get(), nullptr, 256,
+                                                    in_minBlocks,
+                                                    AutoPtr<Tavro::DSI::ISwapAssistant>(new WatchingSwapAssistant(m_record)),
+                                                    in_compress));
+    }
+
+    // A manager holding in_blocks full blocks of generated rows, loaded into
+    // the oracle too.
+    AutoPtr<SwapManager> Fill(uint64_t in_blocks, uint32_t in_seed, size_t in_minBlocks, bool in_compress = false)
+    {
+        AutoPtr<SwapManager> manager = NewManager(in_minBlocks, in_compress);
+        // As many rows as in_blocks plain blocks hold.
+        const Tavro::DSI::RowBlockProperties plain(m_columns.get(), nullptr, 256, BLOCK_SIZE_HINT, false);
+        const uint64_t rows = in_blocks * plain.GetRowsPerBlock();
+        m_rows = RandomRowGenerator(in_seed).Generate(SortColumnSpecs(), rows);
+        AppendGeneratedRows(*manager, *m_rows);
+        m_oracle.reset(new SqliteOracle());
+        m_oracle->Load("t", SortColumnSpecs(), *m_rows);
+        return manager;
+    }
+
+    void UseKeys(const std::vector<SortKey>& in_keys, unsigned int in_nullCollation)
+    {
+        std::vector<ETColumnKeyInfo> infos;
+        for (const SortKey& key : in_keys)
+        {
+            Tavro::DSI::IColumn* column = m_columns->GetColumn(key.m_column);
+            infos.push_back(ETColumnKeyInfo{key.m_column, column->GetMetadata(), column->GetCollation(),
+                                            key.m_isAscending});
+        }
+        m_keySet.reset(new ETKeySet(infos, nullptr, in_nullCollation));
+        m_comparator.SetKeySet(*m_keySet);
+    }
+
+    // "" when the manager's rows are SQLite's rows, their keys in SQLite's order.
+    std::string CompareWithOracle(SwapManager& io_manager, const std::vector<SortKey>& in_keys,
+                                  unsigned int in_nullCollation)
+    {
+        const OracleRows sorted = ReadManagerRows(io_manager, TYPES);
+        const OracleRows expected =
+            m_oracle->Query("SELECT big, name, payload FROM t ORDER BY " + OrderBy(in_keys, in_nullCollation));
+        // Rows of equal keys come in any order: the key columns are
+        // projected to the front for the ordered comparison.
+        auto keysFirst = [&](const OracleRows& in_rows) {
+            OracleRows projected;
+            for (const OracleRow& row : in_rows)
+            {
+                OracleRow key;
+                for (const SortKey& sortKey : in_keys)
+                {
+                    key.push_back(row[sortKey.m_column]);
+                }
+                projected.push_back(key);
+            }
+            return KeysOf(projected, in_keys.size());
+        };
+        std::string difference = DescribeDifference(keysFirst(sorted), keysFirst(expected), true);
+        if (difference.empty())
+        {
+            difference = DescribeDifference(sorted, expected, false);
+        }
+        return difference;
+    }
+
+    RowBlockTesting::ColumnMaker m_maker;
+    std::unique_ptr<Tavro::DSI::DSIResultSetColumns> m_columns;
+    TestMemoryContext m_context;
+    std::shared_ptr<ResidencyRecord> m_record;
+    std::atomic<bool> m_cancel{false};
+    std::shared_ptr<MemoryTypedRows> m_rows;
+    std::unique_ptr<SqliteOracle> m_oracle;
+    std::unique_ptr<ETKeySet> m_keySet;
+    ETRowComparator m_comparator;
+};
+
+struct SortCase
+{
+    uint64_t m_blocks;
+    // 3 as in the sorted tables: a fan-in of 3 at the least, more where
+    // the budget grants more blocks; FAN_IN + 1: the fan-in is FAN_IN.
+    size_t m_minBlocks;
+    std::vector<SortKey> m_keys;
+    unsigned int m_nullCollation;
+};
+
+TEST_F(MergeSortTest, SortsLikeSqliteAtEveryBlockCount)
+{
+    const std::vector<SortCase> cases = {
+        {1, 3, {{0, true}}, 0},
+        {2, 3, {{1, false}, {0, true}}, 1},
+        {3, 9, {{0, false}, {1, true}}, 2},
+        {8, 9, {{1, true}}, 4},
+        {9, 9, {{0, true}, {1, false}, {2, true}}, 0},
+        {100, 9, {{1, true}, {0, false}}, 1},
+        {100, 3, {{0, true}, {2, false}}, 2},
+    };
+    for (const SortCase& sortCase : cases)
+    {
+        SCOPED_TRACE("blocks " + std::to_string(sortCase.m_blocks));
+        AutoPtr<SwapManager> manager =
+            Fill(sortCase.m_blocks, 7 + static_cast<uint32_t>(sortCase.m_blocks), sortCase.m_minBlocks);
+        ASSERT_EQ(sortCase.m_blocks, manager->GetBlockCount());
+        SwapManager* const before = manager.Get();
+        UseKeys(sortCase.m_keys, sortCase.m_nullCollation);
+        ETMergeSort sort(FAN_IN, m_comparator);
+        sort.Sort(manager, m_cancel);
+        ASSERT_FALSE(manager.IsNull());
+        EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
+        if (FAN_IN < sortCase.m_minBlocks)
+        {
+            EXPECT_EQ(ExpectedPasses(sortCase.m_blocks, FAN_IN), sort.GetPassCount());
+        }
+        else
+        {
+            EXPECT_LE(ExpectedPasses(sortCase.m_blocks, FAN_IN), sort.GetPassCount());
+            EXPECT_GE(ExpectedPasses(sortCase.m_blocks, sortCase.m_minBlocks), sort.GetPassCount());
+        }
+        if (1 == sortCase.m_blocks)
+        {
+            EXPECT_NE(before, manager.Get()) << "one block is sorted into a new manager";
+        }
+        EXPECT_EQ("", CompareWithOracle(*manager, sortCase.m_keys, sortCase.m_nullCollation));
+        if (0 != m_record->m_cap)
+        {
+            EXPECT_LE(m_record->m_mostResident, m_record->m_cap);
+        }
+        EXPECT_LE(m_record->m_mostAllocated, Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize());
+    }
+}
+
+TEST_F(MergeSortTest, TenBlocksAtFanInEightTakeTwoPasses)
+{
+    AutoPtr<SwapManager> manager = Fill(10, 3, FAN_IN + 1);
+    UseKeys({{2, true}}, 1);
+    ETMergeSort sort(FAN_IN, m_comparator);
+    sort.Sort(manager, m_cancel);
+    EXPECT_EQ(2u, sort.GetPassCount());
+    EXPECT_EQ("", CompareWithOracle(*manager, {{2, true}}, 1));
+}
+
+TEST_F(MergeSortTest, CompressedBlocksSortLikeSqlite)
+{
+    // A compressed block takes as many rows as its encoder fits: the count
+    // of blocks follows from the data.
+    AutoPtr<SwapManager> manager = Fill(12, 17, 3, true);
+    ASSERT_LT(1u, manager->GetBlockCount());
+    UseKeys({{1, false}, {2, true}}, 4);
+    ETMergeSort sort(FAN_IN, m_comparator);
+    sort.Sort(manager, m_cancel);
+    EXPECT_LE(1u, sort.GetPassCount());
+    EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
+    EXPECT_EQ("", CompareWithOracle(*manager, {{1, false}, {2, true}}, 4));
+}
+
+TEST_F(MergeSortTest, AnEmptyManagerComesBackUnchanged)
+{
+    AutoPtr<SwapManager> manager = NewManager(3);
+    SwapManager* const before = manager.Get();
+    UseKeys({{0, true}}, 0);
+    ETMergeSort sort(FAN_IN, m_comparator);
+    sort.Sort(manager, m_cancel);
+    EXPECT_EQ(before, manager.Get());
+    EXPECT_EQ(0u, manager->GetRowCount());
+    EXPECT_EQ(0u, sort.GetPassCount());
+}
+
+TEST_F(MergeSortTest, SeveralBlocksWithAMinimumBelowThreeEndTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            AutoPtr<SwapManager> manager = Fill(2, 5, 2);
+            UseKeys({{0, true}}, 0);
+            ETMergeSort sort(FAN_IN, m_comparator);
+            sort.Sort(manager, m_cancel);
+        },
+        "Assertion Failed: 3 <= (m_srcSwapMgr->GetOwnedBlockCount\\(\\)|initialMinimum)");
+}
+
+TEST_F(MergeSortTest, ACancelInThePassGivesEveryRowBack)
+{
+    // The sorted tables' minimum: the chunks held every block the source
+    // owns when the cancel came, and reading needs them back.
+    AutoPtr<SwapManager> manager = Fill(20, 11, 3);
+    UseKeys({{1, true}, {2, false}}, 2);
+    // Well inside the first pass: its chunks' blocks are looked up once
+    // each, and the merge reads on.
+    m_record->m_lookupsBeforeCancel = 12;
+    {
+        ETMergeSort sort(FAN_IN, m_comparator);
+        EXPECT_EQ("OperationCanceled", RaisedKey([&] { sort.Sort(manager, m_cancel); }));
+    }
+    EXPECT_TRUE(m_cancel.load());
+    ASSERT_FALSE(manager.IsNull());
+    EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
+    const OracleRows held = ReadManagerRows(*manager, TYPES);
+    EXPECT_EQ("", DescribeDifference(held, m_oracle->Query("SELECT big, name, payload FROM t")));
+}
+
+} // namespace
+} // namespace FerrowTest
