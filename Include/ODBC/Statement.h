@@ -24,6 +24,7 @@
 #include "Support/Variant.h"
 #include "Support/tavro_wstring.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -194,8 +195,9 @@ public:
     /// begins or ends.
     void TransitionState(StatementState* in_nextState);
 
-    /// Read without a lock; asked from inside SQLCancel.
-    bool IsInCancelableFunction() const { return m_isInCancelableFunction; }
+    /// Read without a lock; asked from inside SQLCancel, where it stays
+    /// fixed for the whole call.
+    bool IsInCancelableFunction() const { return 0 != (m_cancelMarks.load() & MARK_RUNNING); }
 
     /// Raises HY008 "OperationCanceled" when a cancel arrived during the
     /// running cancelable function; the mark stays until the next entry.
@@ -251,6 +253,33 @@ private:
     void EnterCancelableFunction();
     void LeaveCancelableFunction();
 
+    /// The cancel marks: a cancelable function runs, a cancel arrived; above
+    /// them, how many sections that read or change the marks hold the cancel
+    /// lock. A cancelable function's entry and exit change the marks without
+    /// the lock only while no such section is open, so the marks a section
+    /// reads stay as it read them until it ends.
+    static constexpr uint32_t MARK_RUNNING = 1;
+    static constexpr uint32_t MARK_CANCELED = 2;
+    static constexpr uint32_t MARKS_SECTION = 4;
+
+    /// The cancel lock, counted as a section that reads or changes the marks.
+    class CancelMarksSection
+    {
+    public:
+        explicit CancelMarksSection(Statement& in_statement);
+        ~CancelMarksSection();
+
+        CancelMarksSection(const CancelMarksSection&) = delete;
+        CancelMarksSection& operator=(const CancelMarksSection&) = delete;
+
+        uint32_t Marks() const { return m_statement.m_cancelMarks.load(); }
+        void Set(uint32_t in_marks) { m_statement.m_cancelMarks.fetch_or(in_marks); }
+        void Clear(uint32_t in_marks) { m_statement.m_cancelMarks.fetch_and(~in_marks); }
+
+    private:
+        Statement& m_statement;
+    };
+
     /// Writes the attribute or field line of SQLGetStmtAttr, SQLSetStmtAttr
     /// and SQLColAttribute.
     template <class TValue>
@@ -277,8 +306,7 @@ private:
     AppDescriptor* m_APD;
     Support::CriticalSection m_criticalSection;
     Support::CriticalSection m_cancelCriticalSection;
-    bool m_isCanceled;
-    bool m_isInCancelableFunction;
+    std::atomic<uint32_t> m_cancelMarks;
     Support::tavro_wstring m_cursorName;
     bool m_isPreparedBySQLPrepare;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
@@ -298,7 +326,7 @@ public:
     NonCancelableStatementSection& operator=(const NonCancelableStatementSection&) = delete;
 
 private:
-    Statement& m_statement;
+    Statement::CancelMarksSection m_section;
 };
 
 } // namespace ODBC

@@ -142,8 +142,7 @@ Statement::Statement(void* in_handle, Connection* in_connection)
       m_log(in_connection->GetDSIConnection()->GetLog()),
       m_ARD(nullptr),
       m_APD(nullptr),
-      m_isCanceled(false),
-      m_isInCancelableFunction(false),
+      m_cancelMarks(0),
       m_isPreparedBySQLPrepare(false)
 {
     try
@@ -403,22 +402,46 @@ void Statement::SetAsyncExecution(bool in_isEnabled)
 
 // The entry frame.
 
+Statement::CancelMarksSection::CancelMarksSection(Statement& in_statement) : m_statement(in_statement)
+{
+    m_statement.m_cancelCriticalSection.Enter();
+    m_statement.m_cancelMarks.fetch_add(MARKS_SECTION);
+}
+
+Statement::CancelMarksSection::~CancelMarksSection()
+{
+    m_statement.m_cancelMarks.fetch_sub(MARKS_SECTION);
+    m_statement.m_cancelCriticalSection.Leave();
+}
+
 void Statement::EnterCancelableFunction()
 {
-    CriticalSectionLock lock(m_cancelCriticalSection);
-    if (m_isCanceled)
+    // Nothing pending and no section open: the mark alone changes.
+    uint32_t idle = 0;
+    if (m_cancelMarks.compare_exchange_strong(idle, MARK_RUNNING))
+    {
+        return;
+    }
+    CancelMarksSection section(*this);
+    if (0 != (section.Marks() & MARK_CANCELED))
     {
         // A failure here leaves the frame unreported, locks released.
         m_dsiStatement->ClearCancel();
-        m_isCanceled = false;
+        section.Clear(MARK_CANCELED);
     }
-    m_isInCancelableFunction = true;
+    section.Set(MARK_RUNNING);
 }
 
 void Statement::LeaveCancelableFunction()
 {
-    CriticalSectionLock lock(m_cancelCriticalSection);
-    m_isInCancelableFunction = false;
+    uint32_t running = MARK_RUNNING;
+    if (m_cancelMarks.compare_exchange_strong(running, 0))
+    {
+        return;
+    }
+    // A cancel that arrived meanwhile stays marked until the next entry.
+    CancelMarksSection section(*this);
+    section.Clear(MARK_RUNNING);
 }
 
 namespace {
@@ -628,7 +651,8 @@ void Statement::TransitionState(StatementState* in_nextState)
 void Statement::CheckAndThrowCanceledOperation()
 {
     CriticalSectionLock lock(m_cancelCriticalSection);
-    if (m_isInCancelableFunction && m_isCanceled)
+    const uint32_t both = MARK_RUNNING | MARK_CANCELED;
+    if (both == (m_cancelMarks.load() & both))
     {
         TAVROTHROW(DSI::OperationCanceledException(Support::ODBC_ERROR, tavro_wstring(L"OperationCanceled")));
     }
@@ -636,8 +660,8 @@ void Statement::CheckAndThrowCanceledOperation()
 
 int16_t Statement::SQLCancel()
 {
-    CriticalSectionLock lock(m_cancelCriticalSection);
-    const bool isFunctionRunning = m_isInCancelableFunction;
+    CancelMarksSection section(*this);
+    const bool isFunctionRunning = 0 != (section.Marks() & MARK_RUNNING);
     try
     {
         if (!isFunctionRunning)
@@ -652,7 +676,7 @@ int16_t Statement::SQLCancel()
                 m_diagMgr.Clear();
             }
         }
-        m_isCanceled = true;
+        section.Set(MARK_CANCELED);
         ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "SQLCancel");
         AutoPtr<StatementState> next = m_state->SQLCancel();
         if (!isFunctionRunning)
@@ -694,32 +718,27 @@ int16_t Statement::SQLCancel()
     }
 }
 
-NonCancelableStatementSection::NonCancelableStatementSection(Statement& in_statement) : m_statement(in_statement)
+NonCancelableStatementSection::NonCancelableStatementSection(Statement& in_statement) : m_section(in_statement)
 {
-    m_statement.m_cancelCriticalSection.Enter();
     try
     {
-        if (m_statement.m_isCanceled)
+        if (0 != (m_section.Marks() & Statement::MARK_CANCELED))
         {
-            m_statement.m_dsiStatement->ClearCancel();
-            m_statement.m_isCanceled = false;
+            in_statement.m_dsiStatement->ClearCancel();
+            m_section.Clear(Statement::MARK_CANCELED);
         }
     }
     catch (...)
     {
-        Support::Impl::LogAndSwallowCurrentException(m_statement.m_log, LOG_NAMESPACE, "NonCancelableStatementSection",
+        Support::Impl::LogAndSwallowCurrentException(in_statement.m_log, LOG_NAMESPACE, "NonCancelableStatementSection",
                                                      "NonCancelableStatementSection", __FILE__, __LINE__);
-        m_statement.m_cancelCriticalSection.Leave();
         TAVRO_TRACE(1, "Rethrowing current exception");
         throw;
     }
-    m_statement.m_isInCancelableFunction = false;
+    m_section.Clear(Statement::MARK_RUNNING);
 }
 
-NonCancelableStatementSection::~NonCancelableStatementSection()
-{
-    m_statement.m_cancelCriticalSection.Leave();
-}
+NonCancelableStatementSection::~NonCancelableStatementSection() = default;
 
 void Statement::OnTaskStarted()
 {

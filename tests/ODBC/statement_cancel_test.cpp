@@ -1,7 +1,8 @@
 // SQLCancel from another thread: it reaches a cancelable function while it
 // runs, which then fails at its cancel check with its own records kept; it
-// waits for a non-cancelable function; a cancel on an idle statement does
-// not cancel the next call.
+// waits for a non-cancelable function; a cancelable function that ends
+// while SQLCancel runs stays running for SQLCancel's whole call; a cancel on
+// an idle statement does not cancel the next call.
 #include "ODBC/Connection.h"
 #include "ODBC/Statement.h"
 #include "ODBC/StatementState1.h"
@@ -141,6 +142,43 @@ TEST_F(StatementCancelTest, ANonCancelableFunctionIsWaitedFor)
     EXPECT_EQ(SQL_SUCCESS, result);
     EXPECT_EQ(SQL_SUCCESS, cancelResult);
     EXPECT_EQ((std::vector<std::string>{"function runs", "function returns", "state cancels"}), events);
+}
+
+// The function's exit changes its mark without the cancel lock only while
+// no SQLCancel runs: one that ends meanwhile waits for SQLCancel to finish.
+TEST_F(StatementCancelTest, AFunctionEndingWhileTheCancelRunsStaysRunningForTheWholeCancel)
+{
+    Latch entered(1);
+    Latch mayReturn(1);
+    Latch returned(1);
+    m_state->m_cancelable = [&](Statement&) {
+        entered.CountDown();
+        ASSERT_TRUE(mayReturn.Wait());
+    };
+    bool runningAtStart = false;
+    bool returnedMeanwhile = true;
+    bool runningAtEnd = false;
+    m_state->m_onCancel = [&] {
+        runningAtStart = m_statement.IsInCancelableFunction();
+        mayReturn.CountDown();
+        returnedMeanwhile = returned.Wait(ThreadsTest::MUST_NOT_HAPPEN);
+        runningAtEnd = m_statement.IsInCancelableFunction();
+    };
+
+    int16_t result = SQL_ERROR;
+    std::thread running([&] {
+        result = m_statement.SQLMoreResults();
+        returned.CountDown();
+    });
+    ASSERT_TRUE(entered.Wait());
+    EXPECT_EQ(SQL_SUCCESS, m_statement.SQLCancel());
+    running.join();
+
+    EXPECT_TRUE(runningAtStart);
+    EXPECT_FALSE(returnedMeanwhile);
+    EXPECT_TRUE(runningAtEnd);
+    EXPECT_EQ(SQL_SUCCESS, result);
+    EXPECT_FALSE(m_statement.IsInCancelableFunction());
 }
 
 TEST_F(StatementCancelTest, ACancelOnAnIdleStatementDoesNotCancelTheNextCall)

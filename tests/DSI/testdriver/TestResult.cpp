@@ -109,9 +109,11 @@ namespace {
 
 } // namespace
 
-const TestCell& TestResult::CurrentCell(uint16_t in_column) const
+// Inline in the read: what it checks is known on every call but raised only
+// when a caller reads off the rows.
+inline __attribute__((always_inline)) const TestCell& TestResult::CurrentCell(uint16_t in_column) const
 {
-    if (m_currentRow < 0 || m_currentRow >= static_cast<int64_t>(m_rows.size()))
+    if (static_cast<uint64_t>(m_currentRow) >= m_rows.size())
     {
         RaiseNoCurrentRow();
     }
@@ -126,20 +128,38 @@ const TestCell& TestResult::CurrentCell(uint16_t in_column) const
 int64_t TestResult::NextPieceLimit(uint16_t in_column)
 {
     const std::vector<int64_t>& sizes = m_script.m_pieceSizes;
-    if (sizes.empty())
-    {
-        return -1;
-    }
     const size_t read = m_readsOnRow.at(in_column)++;
     return sizes[std::min(read, sizes.size() - 1)];
 }
+
+namespace {
+
+// A fixed-size value of the common widths copies in one move.
+void CopyFixed(void* out_buffer, const std::string& in_bytes)
+{
+    switch (in_bytes.size())
+    {
+    case sizeof(int32_t):
+        std::memcpy(out_buffer, in_bytes.data(), sizeof(int32_t));
+        break;
+    case sizeof(int64_t):
+        std::memcpy(out_buffer, in_bytes.data(), sizeof(int64_t));
+        break;
+    default:
+        std::memcpy(out_buffer, in_bytes.data(), in_bytes.size());
+        break;
+    }
+}
+
+} // namespace
 
 bool TestResult::RetrieveData(uint16_t in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
                               int64_t in_maxSize)
 {
     ++m_retrieveCount;
     const TestCell& cell = CurrentCell(in_column);
-    const int64_t limit = NextPieceLimit(in_column);
+    // Only scripted piece sizes count reads and limit them.
+    const int64_t limit = m_script.m_pieceSizes.empty() ? -1 : NextPieceLimit(in_column);
     if (cell.m_isNull)
     {
         io_data->SetNull(true);
@@ -160,7 +180,7 @@ bool TestResult::RetrieveData(uint16_t in_column, Tavro::Support::SqlData* io_da
         return offset + size < total;
     }
     // A fixed-size value comes whole with every read.
-    std::memcpy(io_data->GetBuffer(), cell.m_bytes.data(), cell.m_bytes.size());
+    CopyFixed(io_data->GetBuffer(), cell.m_bytes);
     return false;
 }
 
