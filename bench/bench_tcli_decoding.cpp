@@ -2,7 +2,11 @@
 // and 4 text columns (about 20 bytes each), with some NULLs, as a server
 // sends one page. Target: 300 MB/s or more of reply bytes. The reference
 // beside it is memcpy of the same bytes, the least that taking the page
-// costs.
+// costs. The same reply read by the driver's reply protocol, whose checks of
+// lengths and type codes cost at most 5%, is measured beside Thrift's
+// unchecked binary protocol.
+#include "ThriftExtension/TEBoundedBinaryProtocol.h"
+
 #include <thrift-generated/TCLIService_types.h>
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
@@ -106,6 +110,22 @@ void BM_DecodeFetchReply(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
+void BM_DecodeFetchReplyChecked(benchmark::State& state)
+{
+    std::string bytes = Reply();
+    for (auto _ : state)
+    {
+        auto buffer = std::make_shared<TMemoryBuffer>(reinterpret_cast<uint8_t*>(&bytes[0]),
+                                                      static_cast<uint32_t>(bytes.size()), TMemoryBuffer::OBSERVE);
+        std::shared_ptr<apache::thrift::protocol::TProtocol> protocol =
+            apache::thrift::protocol::TECreateReplyProtocol(buffer);
+        hs2::TFetchResultsResp reply;
+        reply.read(protocol.get());
+        benchmark::DoNotOptimize(reply.results.columns.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
 void BM_MemcpyFetchReply(benchmark::State& state)
 {
     const std::string& bytes = Reply();
@@ -121,6 +141,8 @@ void BM_MemcpyFetchReply(benchmark::State& state)
 
 const bool g_registered = [] {
     FerrowBench::RegisterWithReference("BM_DecodeFetchReply", BM_DecodeFetchReply, "memcpy", BM_MemcpyFetchReply);
+    FerrowBench::RegisterWithReference("BM_DecodeFetchReplyChecked", BM_DecodeFetchReplyChecked, "unchecked",
+                                       BM_DecodeFetchReply);
     return true;
 }();
 

@@ -156,3 +156,25 @@ function(ferrow_driver_library name)
                         LINK_DEPENDS ${script_file})
   target_link_options(${name} PRIVATE -Wl,--version-script=${script_file} -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)
 endfunction()
+
+# ferrow_fuzz_target(NAME SOURCES... [LIBS libs...] [CORPUS dir]): a fuzz
+# entry point (LLVMFuzzerTestOneInput over tests/common/FuzzCorpus.h). By
+# default an ordinary program CTest runs over its built-in corpus (under the
+# sanitizers in their build); with FERROW_LIBFUZZER (clang) a libFuzzer
+# target, to be run over its committed CORPUS directory.
+function(ferrow_fuzz_target name)
+  cmake_parse_arguments(F "" "CORPUS" "LIBS" ${ARGN})
+  add_executable(${name} ${F_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${F_LIBS} ferrow_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+  if(F_CORPUS)
+    target_compile_definitions(${name} PRIVATE FERROW_FUZZ_CORPUS="${F_CORPUS}")
+  endif()
+  if(FERROW_LIBFUZZER)
+    target_compile_definitions(${name} PRIVATE FERROW_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_test(NAME ${name}_corpus COMMAND ${name})
+  endif()
+endfunction()

@@ -4,6 +4,8 @@
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
 
+#include <random>
+
 namespace FerrowTestServer {
 
 using apache::thrift::TApplicationException;
@@ -21,7 +23,140 @@ void WriteMessage(apache::thrift::protocol::TProtocol* out, const std::string& n
     out->getTransport()->flush();
 }
 
+bool IsWireFault(FaultKind kind)
+{
+    switch (kind)
+    {
+    case FaultKind::TruncatedReply:
+    case FaultKind::GarbageReply:
+    case FaultKind::HugeLength:
+    case FaultKind::OtherCallReply:
+    case FaultKind::UnequalColumns:
+    case FaultKind::ShortNulls:
+    case FaultKind::TruncatedArrow: return true;
+    default: return false;
+    }
+}
+
+// Calls f on every value list of the column that is set.
+template <class F>
+void ForEachMember(hive::TColumn& column, F f)
+{
+    if (column.__isset.boolVal) f(column.boolVal);
+    if (column.__isset.byteVal) f(column.byteVal);
+    if (column.__isset.i16Val) f(column.i16Val);
+    if (column.__isset.i32Val) f(column.i32Val);
+    if (column.__isset.i64Val) f(column.i64Val);
+    if (column.__isset.doubleVal) f(column.doubleVal);
+    if (column.__isset.stringVal) f(column.stringVal);
+    if (column.__isset.binaryVal) f(column.binaryVal);
+}
+
+void ManglePage(hive::TRowSet& set, FaultKind kind)
+{
+    if (kind == FaultKind::UnequalColumns && !set.columns.empty())
+    {
+        ForEachMember(set.columns.size() > 1 ? set.columns[1] : set.columns[0], [](auto& member) {
+            if (!member.values.empty())
+            {
+                member.values.pop_back();
+            }
+        });
+    }
+    for (hive::TColumn& column : set.columns)
+    {
+        if (kind == FaultKind::ShortNulls)
+        {
+            ForEachMember(column, [](auto& member) { member.nulls.resize(member.nulls.size() / 2); });
+        }
+    }
+    for (hive::TSparkArrowBatch& batch : set.arrowBatches)
+    {
+        if (kind == FaultKind::TruncatedArrow)
+        {
+            batch.batch.resize(batch.batch.size() / 2);
+        }
+    }
+}
+
+// A FetchResults reply with its page mangled; any other reply as it is.
+std::string MangledPageReply(const std::string& reply, const std::string& name, std::int32_t sequenceId, FaultKind kind)
+{
+    if (name != "FetchResults")
+    {
+        return reply;
+    }
+    auto read = std::make_shared<apache::thrift::transport::TMemoryBuffer>(
+        reinterpret_cast<std::uint8_t*>(const_cast<char*>(reply.data())), static_cast<std::uint32_t>(reply.size()));
+    apache::thrift::protocol::TBinaryProtocol in(read);
+    std::string readName;
+    apache::thrift::protocol::TMessageType type;
+    std::int32_t readSequence = 0;
+    in.readMessageBegin(readName, type, readSequence);
+    hive::TCLIService_FetchResults_result result;
+    result.read(&in);
+    ManglePage(result.success.results, kind);
+    auto written = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
+    apache::thrift::protocol::TBinaryProtocol out(written);
+    out.writeMessageBegin(name, type, sequenceId);
+    result.write(&out);
+    out.writeMessageEnd();
+    return written->getBufferAsString();
+}
+
+std::string BigEndian(std::uint32_t value)
+{
+    const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    return std::string(bytes, 4);
+}
+
+// The reply the wire fault makes of a served reply (a versioned message:
+// version word, name length, name, sequence id, result).
+std::string MangledReply(const std::string& reply, const std::string& name, std::int32_t sequenceId, FaultKind kind)
+{
+    const std::size_t nameEnd = 8 + name.size();
+    switch (kind)
+    {
+    case FaultKind::TruncatedReply: return reply.substr(0, reply.size() / 2);
+    case FaultKind::GarbageReply:
+    {
+        std::mt19937 random(static_cast<std::uint32_t>(sequenceId));
+        std::string bytes(64, '\0');
+        for (char& byte : bytes)
+        {
+            byte = static_cast<char>(random());
+        }
+        return bytes;
+    }
+    case FaultKind::HugeLength: return reply.substr(0, 4) + BigEndian(0x7FFFFFFFu) + name;
+    case FaultKind::OtherCallReply:
+    {
+        const std::string other = name == "GetInfo" ? "CloseSession" : "GetInfo";
+        return reply.substr(0, 4) + BigEndian(static_cast<std::uint32_t>(other.size())) + other +
+               reply.substr(std::min(nameEnd, reply.size()));
+    }
+    default: return MangledPageReply(reply, name, sequenceId, kind);
+    }
+}
+
 } // namespace
+
+// The call is served into memory, and what the fault makes of its reply
+// written in its place; false when the connection is to close after it.
+bool FaultingProcessor::ServeMangled(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
+                                     const std::string& name, std::int32_t sequenceId, void* context, FaultKind kind)
+{
+    auto served = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
+    apache::thrift::protocol::TBinaryProtocol sink(served);
+    hive::TCLIServiceProcessor::dispatchCall(in, &sink, name, sequenceId, context);
+    const std::string bytes = MangledReply(served->getBufferAsString(), name, sequenceId, kind);
+    out->getTransport()->write(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                               static_cast<std::uint32_t>(bytes.size()));
+    out->getTransport()->writeEnd();
+    out->getTransport()->flush();
+    return kind != FaultKind::TruncatedReply && kind != FaultKind::GarbageReply && kind != FaultKind::HugeLength;
+}
 
 bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
                                      const std::string& name, std::int32_t sequenceId, void* context)
@@ -46,6 +181,13 @@ bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in, ap
             fault->message);
         WriteMessage(out, name, apache::thrift::protocol::T_EXCEPTION, sequenceId, exception);
         return true;
+    }
+    if (fault && IsWireFault(fault->kind))
+    {
+        // The handler records the call as faulted and serves it as usual.
+        const FaultKind kind = fault->kind;
+        m_handler->Prepare(sequenceId, std::move(fault));
+        return ServeMangled(in, out, name, sequenceId, context, kind);
     }
     const bool dropAfterServing = fault && fault->kind == FaultKind::DropAfterServing;
     m_handler->Prepare(sequenceId, std::move(fault));

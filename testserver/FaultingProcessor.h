@@ -7,8 +7,8 @@
 namespace FerrowTestServer {
 
 // The generated processor with the fault rules: a delay before the call, an
-// exception reply or a dropped connection in its place; the rules that
-// answer with a status go to the handler.
+// exception reply or a dropped connection in its place, or its reply mangled
+// on the wire; the rules that answer with a status go to the handler.
 class FaultingProcessor : public hive::TCLIServiceProcessor
 {
 public:
@@ -22,6 +22,8 @@ protected:
                       const std::string& name, std::int32_t sequenceId, void* context) override;
 
 private:
+    bool ServeMangled(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
+                      const std::string& name, std::int32_t sequenceId, void* context, FaultKind kind);
     void ServeOpenSession(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
                           std::int32_t sequenceId);
 

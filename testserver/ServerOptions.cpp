@@ -58,6 +58,13 @@ FaultKind KindNamed(const std::string& name)
         {"drop", FaultKind::DropConnection},
         {"drop-after", FaultKind::DropAfterServing},
         {"invalid-session", FaultKind::InvalidSession},
+        {"truncate", FaultKind::TruncatedReply},
+        {"garbage", FaultKind::GarbageReply},
+        {"huge-length", FaultKind::HugeLength},
+        {"wrong-call", FaultKind::OtherCallReply},
+        {"unequal-columns", FaultKind::UnequalColumns},
+        {"short-nulls", FaultKind::ShortNulls},
+        {"arrow-truncated", FaultKind::TruncatedArrow},
     };
     for (const auto& kind : kinds)
     {
@@ -212,7 +219,9 @@ std::string Usage()
            "  --arrow-timestamp-as-micros  TIMESTAMP in Arrow results as time64[us], not text\n"
            "  --fault RULE           inject a fault, e.g. call=GetInfo,occurrence=1,kind=error,\n"
            "                         sqlState=HY000,errorCode=7,message=text; kinds: error,\n"
-           "                         exception (type=N), delay (delay=MS), drop, drop-after, invalid-session;\n"
+           "                         exception (type=N), delay (delay=MS), drop, drop-after, invalid-session,\n"
+           "                         truncate, garbage, huge-length, wrong-call (the reply mangled on the\n"
+           "                         wire), unequal-columns, short-nulls, arrow-truncated (a fetched page);\n"
            "                         occurrence=0 applies to every such call\n"
            "  --refuse-fetch-first   answer FETCH_FIRST with HY106\n"
            "  --offset-shift N       add N to the startRowOffset every page reports\n"

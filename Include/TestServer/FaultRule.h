@@ -14,7 +14,16 @@ enum class FaultKind
     Delay,                // the call is served delayMilliseconds late
     DropConnection,       // the connection is closed without a reply
     DropAfterServing,     // the call is served, then the connection is closed before the reply
-    InvalidSession        // the session the call names is forgotten and the call answered as for an unknown session
+    InvalidSession,       // the session the call names is forgotten and the call answered as for an unknown session
+    // The call is served and its reply mangled on the wire:
+    TruncatedReply,  // the first half of the reply, then the connection closes
+    GarbageReply,    // 64 random bytes instead of the reply, then the connection closes
+    HugeLength,      // the reply's name claims 2 GiB - 1 bytes, then the connection closes
+    OtherCallReply,  // the reply, under the name of another call
+    // A FetchResults reply's page mangled:
+    UnequalColumns,  // the second column one value short
+    ShortNulls,      // every null bitmap cut to half its bytes
+    TruncatedArrow   // every Arrow batch cut to half its bytes, its buffers running past it
 };
 
 struct FaultRule
@@ -31,7 +40,8 @@ struct FaultRule
 
 // A rule from its text form, comma-separated key=value pairs:
 //   call=ExecuteStatement,occurrence=2,kind=error,sqlState=42000,errorCode=10001,message=...
-// kind is one of error, exception, delay, drop, drop-after, invalid-session; message
+// kind is one of error, exception, delay, drop, drop-after, invalid-session, truncate,
+// garbage, huge-length, wrong-call, unequal-columns, short-nulls, arrow-truncated; message
 // comes last and takes the rest of the text. std::invalid_argument when the
 // text is not such a rule.
 FaultRule ParseFaultRule(const std::string& text);

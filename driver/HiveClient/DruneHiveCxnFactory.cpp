@@ -20,6 +20,7 @@
 #include "Support/ILogger.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "ThriftExtension/TEBoundedBinaryProtocol.h"
 #include "ThriftExtension/TEHttpProxySslSocket.h"
 #include "ThriftExtension/TETCLIServiceWebBasedAuthClient.h"
 #include "ThriftExtension/TETHttpClient.h"
@@ -28,7 +29,6 @@
 
 #include <thrift-generated/TCLIService.h>
 #include <thrift-generated/ThriftHive.h>
-#include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
 
 #include <climits>
@@ -105,7 +105,7 @@ std::shared_ptr<TProtocol> CreateNonHttpTProtocol(DruneHiveCxnFactory& in_factor
         transport = std::make_shared<apache::thrift::transport::TBufferedTransport>(socket, BUFFERED_TRANSPORT_SIZE,
                                                                                     BUFFERED_TRANSPORT_SIZE);
     }
-    return std::make_shared<apache::thrift::protocol::TBinaryProtocol>(transport);
+    return apache::thrift::protocol::TECreateReplyProtocol(transport);
 }
 
 // The HTTP transport the choice names.
@@ -256,7 +256,7 @@ ThriftExtension::TETCLIServiceWebBasedAuthClient* DruneHiveCxnFactory::CreateNon
     std::shared_ptr<apache::thrift::transport::TETHttpClient> transport =
         CreateHttpTransport(m_settings, m_log, choice, socket, tokens);
     transport->SetAnswerRecord(io_answerRecord);
-    std::shared_ptr<TProtocol> protocol = std::make_shared<apache::thrift::protocol::TBinaryProtocol>(transport);
+    std::shared_ptr<TProtocol> protocol = apache::thrift::protocol::TECreateReplyProtocol(transport);
     AutoPtr<ThriftExtension::TETCLIServiceWebBasedAuthClient> client =
         CreateHttpDecorator(m_settings, m_log, choice, protocol);
     client->SetAnswerRecord(io_answerRecord);

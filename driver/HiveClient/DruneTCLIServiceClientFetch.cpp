@@ -58,27 +58,6 @@ void SetFetchErrorStatus(cli::TStatus& io_status, const char* in_message)
     io_status.__set_sqlState("HY000");
 }
 
-// The rows of a columnar page: the values of its first column, from the
-// first of its value lists that is present. A page without columns has none.
-int64_t ColumnarRowCount(const cli::TRowSet& in_rows)
-{
-    if (in_rows.columns.empty())
-    {
-        return 0;
-    }
-    const cli::TColumn& first = in_rows.columns.front();
-    if (first.__isset.binaryVal) return static_cast<int64_t>(first.binaryVal.values.size());
-    if (first.__isset.boolVal) return static_cast<int64_t>(first.boolVal.values.size());
-    if (first.__isset.byteVal) return static_cast<int64_t>(first.byteVal.values.size());
-    if (first.__isset.doubleVal) return static_cast<int64_t>(first.doubleVal.values.size());
-    if (first.__isset.i16Val) return static_cast<int64_t>(first.i16Val.values.size());
-    if (first.__isset.i32Val) return static_cast<int64_t>(first.i32Val.values.size());
-    if (first.__isset.i64Val) return static_cast<int64_t>(first.i64Val.values.size());
-    if (first.__isset.stringVal) return static_cast<int64_t>(first.stringVal.values.size());
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
-                                       tavro_wstring(L"HS2ResultColNotSetError")));
-}
-
 // Sets the offset a resume step asks for, and clears it again.
 class ResumeOffsetScope
 {
@@ -551,7 +530,7 @@ void DruneTCLIServiceClient::GetRowSetInformation(DruneRowSetBuffer& io_buffer,
     }
     else if (m_isColumnarResult)
     {
-        io_buffer.m_rowCount = ColumnarRowCount(results);
+        io_buffer.m_rowCount = DruneColumnarRowCount(results);
     }
     else
     {

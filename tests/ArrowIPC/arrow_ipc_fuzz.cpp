@@ -5,7 +5,7 @@
 // Built as an ordinary program (the default), it runs the files named on its
 // command line, or, without arguments, a built-in corpus: the streams the
 // apache-arrow writer makes (FERROW_ARROW_WRITER) and seeded random
-// mutations of them (overwritten, inserted and removed runs of bytes, cuts).
+// mutations of them (tests/common/FuzzCorpus.h).
 // CTest runs it that way, under AddressSanitizer in the sanitizer build. With
 // -DFERROW_LIBFUZZER (clang and -fsanitize=fuzzer) libFuzzer supplies main.
 #include "ArrowIPC/ArrowMessage.h"
@@ -64,53 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 }
 
 #ifndef FERROW_LIBFUZZER
-namespace {
+#include "FuzzCorpus.h"
 
-void Run(const std::string& in_bytes)
-{
-    // An exact heap copy, so that a read past the input is caught.
-    std::vector<uint8_t> copy(in_bytes.begin(), in_bytes.end());
-    LLVMFuzzerTestOneInput(copy.data(), copy.size());
-}
-
-std::string Mutated(const std::string& in_bytes, std::mt19937& io_random)
-{
-    std::string bytes = in_bytes;
-    const int steps = 1 + static_cast<int>(io_random() % 4);
-    for (int step = 0; step < steps && !bytes.empty(); ++step)
-    {
-        const size_t at = io_random() % bytes.size();
-        const size_t run = 1 + io_random() % 8;
-        switch (io_random() % 4)
-        {
-        case 0:
-            for (size_t i = at; i < bytes.size() && i < at + run; ++i)
-            {
-                bytes[i] = static_cast<char>(io_random());
-            }
-            break;
-        case 1:
-            bytes.insert(at, run, static_cast<char>(io_random()));
-            break;
-        case 2:
-            bytes.erase(at, run);
-            break;
-        default:
-            bytes.resize(at);
-            break;
-        }
-    }
-    return bytes;
-}
-
-} // namespace
+using FerrowFuzz::Mutated;
+using FerrowFuzz::RunExact;
 
 int main(int argc, char** argv)
 {
     size_t runs = 0;
     for (int i = 1; i < argc; ++i)
     {
-        Run(ArrowTesting::ReadFile(argv[i]));
+        RunExact(ArrowTesting::ReadFile(argv[i]));
         ++runs;
     }
     if (1 == argc)
@@ -118,10 +82,10 @@ int main(int argc, char** argv)
         std::mt19937 random(20261219);
         for (const auto& stream : ArrowTesting::WrittenStreams())
         {
-            Run(stream.second);
+            RunExact(stream.second);
             for (int i = 0; i < 3000; ++i)
             {
-                Run(Mutated(stream.second, random));
+                RunExact(Mutated(stream.second, random));
             }
             runs += 3001;
         }

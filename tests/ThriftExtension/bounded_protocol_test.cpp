@@ -1,3 +1,162 @@
+// The driver's reply protocol: replies decode as with Thrift's binary
+// protocol, and a length or count from the wire that the bytes received
+// cannot hold ends the decoding in a transport error with the process's
+// memory unchanged (Thrift's own protocol allocates what the prefix claims).
+#include "ThriftExtension/TEBoundedBinaryProtocol.h"
+#include "ThriftExtension/TETSocket.h"
+
+#include <thrift-generated/TCLIService_types.h>
+#include <thrift/transport/TBufferTransports.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <string>
+
+namespace hs2 = apache::hive::service::cli::thrift;
+using apache::thrift::protocol::TECreateReplyProtocol;
+using apache::thrift::transport::TMemoryBuffer;
+using apache::thrift::transport::TTransportException;
+
+namespace {
+
+long PeakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::shared_ptr<apache::thrift::protocol::TProtocol> ProtocolOver(const std::string& in_bytes)
+{
+    auto buffer = std::make_shared<TMemoryBuffer>(static_cast<uint32_t>(in_bytes.size()),
+                                                  apache::thrift::transport::TEGetTransportConfiguration());
+    buffer->write(reinterpret_cast<const uint8_t*>(in_bytes.data()), static_cast<uint32_t>(in_bytes.size()));
+    return TECreateReplyProtocol(buffer);
+}
+
+template <class Record>
+std::string Encoded(const Record& in_record)
+{
+    auto buffer = std::make_shared<TMemoryBuffer>();
+    apache::thrift::protocol::TBinaryProtocol protocol(buffer);
+    in_record.write(&protocol);
+    return buffer->getBufferAsString();
+}
+
+struct HostileCase
+{
+    const char* name;
+    std::string bytes;
+    // Read as a TColumn, a TTypeDesc, a bare string or a message header.
+    enum
+    {
+        COLUMN,
+        TYPE_DESC,
+        STRING,
+        MESSAGE
+    } what;
+};
+
+std::string Bytes(std::initializer_list<int> in_bytes)
+{
+    std::string bytes;
+    for (int byte : in_bytes)
+    {
+        bytes.push_back(static_cast<char>(byte));
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(BoundedProtocol, RepliesDecodeAsWithThriftsProtocol)
+{
+    hs2::TFetchResultsResp reply;
+    reply.status.statusCode = hs2::TStatusCode::SUCCESS_STATUS;
+    reply.__set_hasMoreRows(true);
+    hs2::TColumn text;
+    text.__set_stringVal(hs2::TStringColumn());
+    text.stringVal.values = {"", "a", std::string(100000, 'x')};
+    text.stringVal.nulls = std::string(1, '\x01');
+    hs2::TColumn numbers;
+    numbers.__set_i64Val(hs2::TI64Column());
+    numbers.i64Val.values.assign(70000, 7);
+    reply.results.__set_columns({text, numbers});
+    reply.results.rows.resize(2);
+    reply.results.__set_columnCount(2);
+
+    hs2::TFetchResultsResp decoded;
+    auto protocol = ProtocolOver(Encoded(reply) + Encoded(reply));
+    decoded.read(protocol.get());
+    EXPECT_EQ(reply, decoded);
+    // The second copy comes from what the first one left read ahead.
+    hs2::TFetchResultsResp again;
+    again.read(protocol.get());
+    EXPECT_EQ(reply, again);
+}
+
+// Each claims about 2 GiB or more from a reply of a few bytes: Thrift's
+// binary protocol allocates that much before it finds the bytes missing
+// (for a count whose byte size passes 2^32 its own check overflows).
+TEST(BoundedProtocol, LengthsBeyondTheReplyAllocateNothing)
+{
+    const HostileCase cases[] = {
+        {"string of 2 GiB", Bytes({0x7F, 0xFF, 0xFF, 0xF0, 'a', 'b', 'c'}), HostileCase::STRING},
+        // TColumn.i64Val (field 4, a struct) whose values list claims 2^28 - 1.
+        {"i64 list of 2 GiB", Bytes({0x0C, 0, 4, 0x0F, 0, 1, 0x0A, 0x0F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 1}),
+         HostileCase::COLUMN},
+        // TColumn.i32Val (field 3): 2^30 + 1 values, 4 bytes each overflow to 4.
+        {"i32 list of 4 GiB", Bytes({0x0C, 0, 3, 0x0F, 0, 1, 0x08, 0x40, 0x00, 0x00, 0x01, 0, 0, 0, 1}),
+         HostileCase::COLUMN},
+        // TColumn.stringVal (field 7): 2^29 strings.
+        {"string list of 2^29", Bytes({0x0C, 0, 7, 0x0F, 0, 1, 0x0B, 0x20, 0x00, 0x00, 0x00, 0, 0, 0, 1, 'x'}),
+         HostileCase::COLUMN},
+        // TTypeDesc.types: 2^31 - 1 entries, structs Thrift counts as 0 bytes.
+        {"type entry list of 2^31 - 1", Bytes({0x0F, 0, 1, 0x0C, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0}), HostileCase::TYPE_DESC},
+        // An old-style message header: the name's length first.
+        {"message name of 2 GiB", Bytes({0x7F, 0xFF, 0xFF, 0xFF, 'O', 'p', 'e', 'n'}), HostileCase::MESSAGE},
+        {"versioned message name of 2 GiB", Bytes({0x80, 0x01, 0x00, 0x02, 0x7F, 0xFF, 0xFF, 0xF0, 'O', 'p'}),
+         HostileCase::MESSAGE},
+    };
+    for (const HostileCase& hostile : cases)
+    {
+        const long before = PeakResidentKiB();
+        auto protocol = ProtocolOver(hostile.bytes);
+        try
+        {
+            if (HostileCase::COLUMN == hostile.what)
+            {
+                hs2::TColumn column;
+                column.read(protocol.get());
+            }
+            else if (HostileCase::TYPE_DESC == hostile.what)
+            {
+                hs2::TTypeDesc type;
+                type.read(protocol.get());
+            }
+            else if (HostileCase::STRING == hostile.what)
+            {
+                std::string text;
+                protocol->readString(text);
+            }
+            else
+            {
+                std::string name;
+                apache::thrift::protocol::TMessageType type;
+                int32_t sequence = 0;
+                protocol->readMessageBegin(name, type, sequence);
+            }
+            ADD_FAILURE() << hostile.name << " decoded";
+        }
+        catch (const TTransportException& e)
+        {
+            EXPECT_EQ(TTransportException::END_OF_FILE, e.getType()) << hostile.name;
+        }
+        EXPECT_LT(PeakResidentKiB() - before, 256 * 1024) << hostile.name;
+    }
+}
 
 // Thrift stores a type byte into its type enumeration as it stands; a byte
 // that names no type is refused before it is.

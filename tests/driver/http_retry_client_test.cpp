@@ -16,6 +16,7 @@
 #include "driver/HiveClient/TETHttpTestClient.h"
 
 #include "ExceptionTesting.h"
+#include "ThriftExtension/TEBoundedBinaryProtocol.h"
 #include "ThriftExtension/TEEnums.h"
 #include "ThriftExtension/TEOAuthTokenExpiredException.h"
 #include "ThriftExtension/TETCLIServiceWebBasedAuthClient.h"
@@ -498,7 +499,11 @@ TEST_F(HttpRetryClientTest, TheEmulationClientsTheChoiceNamesCarryTheCalls)
             Tavro::Support::AutoPtr<TETCLIServiceWebBasedAuthClient> client(
                 m_factory->CreateNonThreadSafeHS2HttpCxn(socket, answers));
             EXPECT_TRUE(one.isDecorator(client.Get()));
-            apache::thrift::transport::TTransport* const transport = client->getInputProtocol()->getTransport().get();
+            // The reply protocol reads through its read-ahead buffer.
+            auto* const readAhead = dynamic_cast<apache::thrift::transport::TEReadAheadTransport*>(
+                client->getInputProtocol()->getTransport().get());
+            ASSERT_NE(nullptr, readAhead);
+            apache::thrift::transport::TTransport* const transport = readAhead->GetInner().get();
             EXPECT_EQ(one.emulationTransport, nullptr != dynamic_cast<Tavro::Drune::TETHttpTestClient*>(transport));
             EXPECT_EQ(!one.emulationTransport, nullptr != dynamic_cast<Tavro::Drune::DruneTETHttpClient*>(transport));
             cli::TOpenSessionReq request;

@@ -97,6 +97,11 @@ void FillDruneDataRetrievers(DruneHS2TResultType in_form, DruneQueryExecutionCon
 void FillDruneColumnarPreparers(DruneRowSetBuffer& io_buffer, const DruneQueryExecutionContext& in_context,
                                 const apache::hive::service::cli::thrift::TGetResultSetMetadataResp& in_metadata);
 
+// The rows of a columnar page: the values of its first column, from the
+// first of its value lists that is present; HY000 "HS2ResultColNotSetError"
+// when none is. A page without columns has none.
+int64_t DruneColumnarRowCount(const apache::hive::service::cli::thrift::TRowSet& in_rows);
+
 // A row-based page's rows each hold a cell for every column; HY000 naming
 // the first row that does not.
 void CheckRowBasedCellCounts(const DruneRowSetBuffer& in_buffer, size_t in_columnCount);

@@ -1,0 +1,103 @@
+// The binary protocol the driver reads replies with: Thrift's own, except that
+// no length or count from the wire makes it allocate more than the bytes that
+// have really arrived, and that a type code outside Thrift's types is refused
+// (Thrift stores any byte into its type enumeration). Thrift sizes a string or a list from its length prefix
+// before reading it, so a broken or hostile server could make one reply of a
+// few bytes claim gigabytes; here the claimed bytes are read ahead first (a
+// short reply then ends in an END_OF_FILE or the socket's time-out, with
+// nothing but what arrived held in memory).
+#pragma once
+
+#include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/protocol/TVirtualProtocol.h>
+#include <thrift/transport/TVirtualTransport.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace apache {
+namespace thrift {
+namespace transport {
+
+// A read buffer over the transport of a connection that can be asked to hold
+// the next N bytes; writes and the rest pass through.
+class TEReadAheadTransport : public TVirtualTransport<TEReadAheadTransport>
+{
+public:
+    explicit TEReadAheadTransport(std::shared_ptr<TTransport> in_inner);
+
+    bool isOpen() const override { return m_inner->isOpen(); }
+    bool peek() override { return (m_end > m_position) || m_inner->peek(); }
+    void open() override;
+    void close() override;
+
+    uint32_t read(uint8_t* out_buffer, uint32_t in_length);
+    uint32_t readAll(uint8_t* out_buffer, uint32_t in_length);
+    uint32_t readEnd() override { return m_inner->readEnd(); }
+    void write(const uint8_t* in_buffer, uint32_t in_length) { m_inner->write(in_buffer, in_length); }
+    uint32_t writeEnd() override { return m_inner->writeEnd(); }
+    void flush() override { m_inner->flush(); }
+    const std::string getOrigin() const override { return m_inner->getOrigin(); }
+
+    const uint8_t* borrow(uint8_t* in_buffer, uint32_t* io_length);
+    void consume(uint32_t in_length);
+
+    // Reads from the inner transport until in_length bytes are buffered.
+    // TTransportException END_OF_FILE when the peer ends first, or when
+    // in_length passes the configured maximum message size.
+    void Ensure(uint64_t in_length);
+
+    std::shared_ptr<TTransport> GetInner() const { return m_inner; }
+    bool IsEmpty() const { return m_end == m_position; }
+
+private:
+    uint32_t Buffered() const { return static_cast<uint32_t>(m_end - m_position); }
+    void Compact();
+
+    std::shared_ptr<TTransport> m_inner;
+    std::vector<uint8_t> m_buffer;
+    size_t m_position = 0;
+    size_t m_end = 0;
+};
+
+} // namespace transport
+
+namespace protocol {
+
+class TEBoundedBinaryProtocol
+    : public TVirtualProtocol<TEBoundedBinaryProtocol, TBinaryProtocolT<transport::TTransport>>
+{
+public:
+    explicit TEBoundedBinaryProtocol(std::shared_ptr<transport::TEReadAheadTransport> in_transport);
+
+    uint32_t readMessageBegin(std::string& out_name, TMessageType& out_type, int32_t& out_sequenceId);
+    uint32_t readString(std::string& out_text);
+    uint32_t readBinary(std::string& out_bytes);
+    uint32_t readFieldBegin(std::string& out_name, TType& out_type, int16_t& out_id);
+    uint32_t readListBegin(TType& out_type, uint32_t& out_size);
+    uint32_t readSetBegin(TType& out_type, uint32_t& out_size);
+    uint32_t readMapBegin(TType& out_keyType, TType& out_valueType, uint32_t& out_size);
+
+private:
+    // The 4 bytes in_offset bytes ahead as a big-endian i32, left unread.
+    int32_t PeekI32(uint32_t in_offset);
+    TType ReadType(bool in_stopAllowed);
+    uint32_t ReadCount(uint64_t in_elementBytes);
+    void Route();
+    void Ensure(uint64_t in_length);
+    uint64_t ElementBytes(TType in_type);
+    void EnsureElements(uint32_t in_count, uint64_t in_elementBytes);
+
+    transport::TEReadAheadTransport& m_readAhead;
+    transport::TTransport* m_inner;
+};
+
+// The driver's protocol over a connection's transport: the bounded binary
+// protocol over a read-ahead buffer on in_transport.
+std::shared_ptr<TProtocol> TECreateReplyProtocol(std::shared_ptr<transport::TTransport> in_transport);
+
+} // namespace protocol
+} // namespace thrift
+} // namespace apache

@@ -1,0 +1,339 @@
+#include "ThriftExtension/TEBoundedBinaryProtocol.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace apache {
+namespace thrift {
+namespace transport {
+
+namespace {
+
+// The buffer's first size, and the largest kept between replies: a larger
+// one, grown for one big reply, is given back once empty.
+const size_t REFILL_SIZE = 64u * 1024u;
+const size_t KEPT_CAPACITY = 4u * 1024u * 1024u;
+
+} // namespace
+
+TEReadAheadTransport::TEReadAheadTransport(std::shared_ptr<TTransport> in_inner)
+    : TVirtualTransport<TEReadAheadTransport>(in_inner->getConfiguration()), m_inner(std::move(in_inner)),
+      m_buffer(REFILL_SIZE)
+{
+}
+
+void TEReadAheadTransport::open()
+{
+    m_position = m_end = 0;
+    m_inner->open();
+}
+
+void TEReadAheadTransport::close()
+{
+    m_position = m_end = 0;
+    m_inner->close();
+}
+
+void TEReadAheadTransport::Compact()
+{
+    if (0 == m_position)
+    {
+        return;
+    }
+    if (m_end == m_position && m_buffer.size() > KEPT_CAPACITY)
+    {
+        std::vector<uint8_t>(REFILL_SIZE).swap(m_buffer);
+    }
+    else if (m_end > m_position)
+    {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_position, m_end - m_position);
+    }
+    m_end -= m_position;
+    m_position = 0;
+}
+
+// Nothing is read ahead here: the inner transport is asked for no more than
+// the caller wants, so that it never waits for bytes past a reply.
+uint32_t TEReadAheadTransport::read(uint8_t* out_buffer, uint32_t in_length)
+{
+    if (m_end == m_position)
+    {
+        return m_inner->read(out_buffer, in_length);
+    }
+    const uint32_t handed = std::min(in_length, Buffered());
+    std::memcpy(out_buffer, m_buffer.data() + m_position, handed);
+    m_position += handed;
+    if (m_end == m_position)
+    {
+        Compact();
+    }
+    return handed;
+}
+
+uint32_t TEReadAheadTransport::readAll(uint8_t* out_buffer, uint32_t in_length)
+{
+    if (m_end == m_position)
+    {
+        return m_inner->readAll(out_buffer, in_length);
+    }
+    return apache::thrift::transport::readAll(*this, out_buffer, in_length);
+}
+
+// With nothing of its own held, the inner transport's buffer is lent.
+const uint8_t* TEReadAheadTransport::borrow(uint8_t* in_buffer, uint32_t* io_length)
+{
+    if (m_end == m_position)
+    {
+        return m_inner->borrow(in_buffer, io_length);
+    }
+    if (Buffered() >= *io_length)
+    {
+        *io_length = Buffered();
+        return m_buffer.data() + m_position;
+    }
+    return nullptr;
+}
+
+void TEReadAheadTransport::consume(uint32_t in_length)
+{
+    if (m_end == m_position)
+    {
+        m_inner->consume(in_length);
+        return;
+    }
+    if (in_length > Buffered())
+    {
+        throw TTransportException(TTransportException::BAD_ARGS, "consume did not follow a borrow.");
+    }
+    m_position += in_length;
+}
+
+void TEReadAheadTransport::Ensure(uint64_t in_length)
+{
+    if (Buffered() >= in_length)
+    {
+        return;
+    }
+    if (in_length > static_cast<uint64_t>(getConfiguration()->getMaxMessageSize()))
+    {
+        throw TTransportException(TTransportException::END_OF_FILE, "MaxMessageSize reached");
+    }
+    // Bytes the inner transport's own buffer holds need no copy.
+    uint32_t lent = static_cast<uint32_t>(in_length);
+    if ((m_end == m_position) && (nullptr != m_inner->borrow(nullptr, &lent)))
+    {
+        return;
+    }
+    Compact();
+    // Grown as the bytes arrive, never ahead of them by more than its size;
+    // the inner transport is asked for the missing bytes only.
+    while (m_end < in_length)
+    {
+        if (m_buffer.size() == m_end)
+        {
+            m_buffer.resize(std::min<size_t>(m_buffer.size() * 2, std::max<size_t>(in_length, REFILL_SIZE)));
+        }
+        const size_t room = std::min<size_t>(m_buffer.size() - m_end, in_length - m_end);
+        const uint32_t got = m_inner->read(m_buffer.data() + m_end, static_cast<uint32_t>(room));
+        if (0 == got)
+        {
+            throw TTransportException(TTransportException::END_OF_FILE, "No more data to read.");
+        }
+        m_end += got;
+    }
+}
+
+} // namespace transport
+
+namespace protocol {
+
+TEBoundedBinaryProtocol::TEBoundedBinaryProtocol(std::shared_ptr<transport::TEReadAheadTransport> in_transport)
+    : TVirtualProtocol<TEBoundedBinaryProtocol, TBinaryProtocolT<transport::TTransport>>(in_transport),
+      m_readAhead(*in_transport), m_inner(in_transport->GetInner().get())
+{
+    Route();
+}
+
+// Thrift's reading goes straight to the inner transport while the read-ahead
+// holds nothing, through the read-ahead while it does: the checks then cost
+// no call on the common path.
+void TEBoundedBinaryProtocol::Route()
+{
+    trans_ = m_readAhead.IsEmpty() ? m_inner : static_cast<transport::TTransport*>(&m_readAhead);
+}
+
+int32_t TEBoundedBinaryProtocol::PeekI32(uint32_t in_offset)
+{
+    Ensure(in_offset + 4u);
+    uint32_t length = in_offset + 4u;
+    const uint8_t* bytes = m_readAhead.borrow(nullptr, &length) + in_offset;
+    return static_cast<int32_t>((static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+                                (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]));
+}
+
+// Every element takes a byte at least: Thrift counts none for a struct
+// (whose field stop is a byte), and the generated readers read the element
+// type they expect, whatever type the list names.
+uint64_t TEBoundedBinaryProtocol::ElementBytes(TType in_type)
+{
+    return static_cast<uint64_t>(std::max(getMinSerializedSize(in_type), 1));
+}
+
+void TEBoundedBinaryProtocol::Ensure(uint64_t in_length)
+{
+    m_readAhead.Ensure(in_length);
+    Route();
+}
+
+void TEBoundedBinaryProtocol::EnsureElements(uint32_t in_count, uint64_t in_elementBytes)
+{
+    Ensure(static_cast<uint64_t>(in_count) * in_elementBytes);
+}
+
+uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessageType& out_type,
+                                                   int32_t& out_sequenceId)
+{
+    Route();
+    // A versioned header has the name's length after the version word, an
+    // old-style one starts with it.
+    const int32_t first = PeekI32(0);
+    const int32_t nameLength = first < 0 ? PeekI32(4) : first;
+    if (nameLength > 0)
+    {
+        Ensure((first < 0 ? 8u : 4u) + static_cast<uint64_t>(nameLength));
+    }
+    // The message type, checked before Thrift stores it into its enumeration:
+    // the version word's low byte, or the byte after an old-style name.
+    int type = first & 0xFF;
+    if (first >= 0)
+    {
+        const uint32_t at = 4u + static_cast<uint32_t>(first);
+        Ensure(static_cast<uint64_t>(at) + 1u);
+        uint32_t length = at + 1u;
+        type = m_readAhead.borrow(nullptr, &length)[at];
+    }
+    if ((type < T_CALL) || (type > T_ONEWAY))
+    {
+        throw TProtocolException(TProtocolException::INVALID_DATA, "invalid message type " + std::to_string(type));
+    }
+    return TBinaryProtocolT<transport::TTransport>::readMessageBegin(out_name, out_type, out_sequenceId);
+}
+
+uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
+{
+    Route();
+    // Most strings lie whole in the buffer of the transport read from.
+    uint32_t available = 4;
+    if (const uint8_t* bytes = trans_->borrow(nullptr, &available))
+    {
+        const int32_t length = static_cast<int32_t>(
+            (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+            (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]));
+        if ((length >= 0) && (static_cast<uint64_t>(length) + 4u <= available))
+        {
+            out_text.assign(reinterpret_cast<const char*>(bytes) + 4, static_cast<size_t>(length));
+            trans_->consume(4u + static_cast<uint32_t>(length));
+            return 4u + static_cast<uint32_t>(length);
+        }
+    }
+    const int32_t length = PeekI32(0);
+    if (length > 0)
+    {
+        Ensure(4 + static_cast<uint64_t>(length));
+    }
+    return TBinaryProtocolT<transport::TTransport>::readString(out_text);
+}
+
+uint32_t TEBoundedBinaryProtocol::readBinary(std::string& out_bytes)
+{
+    return readString(out_bytes);
+}
+
+// A type code from the wire, refused unless it names a type a field or an
+// element can have: stored into TType as it stands, another byte would be a
+// value outside the enumeration.
+TType TEBoundedBinaryProtocol::ReadType(bool in_stopAllowed)
+{
+    int8_t code = 0;
+    TBinaryProtocolT<transport::TTransport>::readByte(code);
+    switch (code)
+    {
+    case T_STOP:
+        if (!in_stopAllowed)
+        {
+            break;
+        }
+        return T_STOP;
+    case T_BOOL:
+    case T_BYTE:
+    case T_DOUBLE:
+    case T_I16:
+    case T_I32:
+    case T_I64:
+    case T_STRING:
+    case T_STRUCT:
+    case T_MAP:
+    case T_SET:
+    case T_LIST: return static_cast<TType>(code);
+    default: break;
+    }
+    throw TProtocolException(TProtocolException::INVALID_DATA, "invalid type code " + std::to_string(code));
+}
+
+// A count from the wire: not negative, and its elements' bytes there.
+uint32_t TEBoundedBinaryProtocol::ReadCount(uint64_t in_elementBytes)
+{
+    int32_t count = 0;
+    TBinaryProtocolT<transport::TTransport>::readI32(count);
+    if (count < 0)
+    {
+        throw TProtocolException(TProtocolException::NEGATIVE_SIZE);
+    }
+    const uint32_t size = static_cast<uint32_t>(count);
+    EnsureElements(size, in_elementBytes);
+    return size;
+}
+
+uint32_t TEBoundedBinaryProtocol::readFieldBegin(std::string&, TType& out_type, int16_t& out_id)
+{
+    Route();
+    out_type = ReadType(true);
+    if (T_STOP == out_type)
+    {
+        out_id = 0;
+        return 1;
+    }
+    return 1 + TBinaryProtocolT<transport::TTransport>::readI16(out_id);
+}
+
+uint32_t TEBoundedBinaryProtocol::readListBegin(TType& out_type, uint32_t& out_size)
+{
+    out_type = ReadType(false);
+    out_size = ReadCount(ElementBytes(out_type));
+    return 5;
+}
+
+uint32_t TEBoundedBinaryProtocol::readSetBegin(TType& out_type, uint32_t& out_size)
+{
+    out_type = ReadType(false);
+    out_size = ReadCount(ElementBytes(out_type));
+    return 5;
+}
+
+uint32_t TEBoundedBinaryProtocol::readMapBegin(TType& out_keyType, TType& out_valueType, uint32_t& out_size)
+{
+    out_keyType = ReadType(false);
+    out_valueType = ReadType(false);
+    out_size = ReadCount(ElementBytes(out_keyType) + ElementBytes(out_valueType));
+    return 6;
+}
+
+std::shared_ptr<TProtocol> TECreateReplyProtocol(std::shared_ptr<transport::TTransport> in_transport)
+{
+    return std::make_shared<TEBoundedBinaryProtocol>(
+        std::make_shared<transport::TEReadAheadTransport>(std::move(in_transport)));
+}
+
+} // namespace protocol
+} // namespace thrift
+} // namespace apache
