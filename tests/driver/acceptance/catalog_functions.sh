@@ -11,34 +11,8 @@ library=$2
 messages=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-pid=
-stop_server() {
-    if [ -n "$pid" ]; then
-        kill -TERM "$pid" 2> /dev/null || true
-        wait "$pid" 2> /dev/null || true
-        pid=
-    fi
-}
+. "$here/../test_server.sh"
 trap 'stop_server; rm -rf "$work"' EXIT
-
-# start_server ARGUMENTS...: a new server; its port in $port.
-start_server() {
-    # Gone before the child opens it, so that the wait sees only this port.
-    rm -f "$work/server.out"
-    "$server" --port 0 "$@" > "$work/server.out" 2> "$work/server.err" &
-    pid=$!
-    tries=0
-    while [ ! -s "$work/server.out" ]; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 300 ] || ! kill -0 "$pid" 2> /dev/null; then
-            echo "the server printed no port" >&2
-            cat "$work/server.err" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
-    port=$(head -n 1 "$work/server.out")
-}
 
 # write_dsn EXTRA: the data source over the running server.
 write_dsn() {

@@ -12,29 +12,10 @@ library=$2
 messages=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill -TERM "$pid" 2> /dev/null || true
-        wait "$pid" 2> /dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/../test_server.sh"
+trap 'stop_server; rm -rf "$work"' EXIT
 
-"$server" --port 0 --print-calls > "$work/server.out" 2> "$work/server.err" &
-pid=$!
-tries=0
-while [ ! -s "$work/server.out" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 300 ] || ! kill -0 "$pid" 2> /dev/null; then
-        echo "the server printed no port" >&2
-        cat "$work/server.err" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-port=$(head -n 1 "$work/server.out")
+start_server --print-calls
 
 printf '[Ferrow Product]\nDriver=%s\n' "$library" > "$work/odbcinst.ini"
 printf '[ProductDSN]\nDriver=Ferrow Product\nHost=127.0.0.1\nPort=%s\nAuthMech=0\nThriftTransport=0\n' "$port" \
