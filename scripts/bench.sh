@@ -39,7 +39,7 @@ for program in "$build"/bench/bench_*; do
   # Columns: name, iterations, real_time, cpu_time, time_unit,
   # bytes_per_second, items_per_second, label, error_occurred, error_message.
   awk -F, '
-    function strip(s) { gsub(/"/, "", s); return s }
+    function strip(s) { gsub(/"/, "", s); gsub(/\034/, ",", s); return s }
     function figure(i) {
       if (bps[i] != "") return sprintf("%8.2f GB/s", bps[i] / 1e9)
       if (ips[i] != "") return sprintf("%8.2f M/s", ips[i] / 1e6)
@@ -52,6 +52,18 @@ for program in "$build"/bench/bench_*; do
       if (ips[i] != "" && ips[r] != "" && ips[r] > 0) return ips[i] / ips[r]
       if (cpu[i] > 0) return cpu[r] / cpu[i]
       return 0
+    }
+    # A quoted field (a label such as "1,000 columns") may hold commas: they
+    # are hidden from the split and given back by strip.
+    {
+      line = $0; hidden = ""; quoted = 0
+      for (i = 1; i <= length(line); ++i) {
+        c = substr(line, i, 1)
+        if (c == "\"") quoted = !quoted
+        else if (c == "," && quoted) c = "\034"
+        hidden = hidden c
+      }
+      $0 = hidden
     }
     /^name,/ { started = 1; next }
     !started { next }
