@@ -286,6 +286,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_text;
     }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text.clear();
+    }
 
 private:
     std::mutex m_mutex;
