@@ -260,6 +260,11 @@ void DSIExtQueryExecutor::FinalizePushedParamData()
 void DSIExtQueryExecutor::Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputSets,
                                   DSI::IParameterSetIter* in_outputSets, DSI::IParameterSetStatusSet* in_statusSet)
 {
+    if (m_resultFactory.IsNull())
+    {
+        // PrepareResults has not run.
+        SETHROW_INVALID_OPR("Execute");
+    }
     std::optional<DSIExtParameterCacheManager::ParameterCacheReference> reference;
     if (1 == m_pushedParamMode)
     {

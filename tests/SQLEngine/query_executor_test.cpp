@@ -263,6 +263,26 @@ TEST_F(QueryExecutorTest, DuringTheExecutionTheParametersOfASetAreRequestedFromT
     EXPECT_FALSE(executor->GetResults(kind).IsNull());
 }
 
+TEST_F(QueryExecutorTest, AFailedSetThatWaitedForItsDataIsNotRunAgainWhenTheWalkGoesOn)
+{
+    SetSwitch(DSIEXT_ENGINE_PUSH_PARAMS_DURING_EXECUTE, "Y");
+    SetSwitch(Tavro::SQLEngine::DSIEXT_ENGINE_CONTINUE_AFTER_PARAM_SET_ERROR, "Y");
+    auto executor = MakeExecutor();
+    executor->GetFactory()->m_script = {{1, SetOutcome::FAIL}};
+    auto first = Source(1, true);
+    Sets(2, {first.get()});
+    Execute(*executor);
+    EXPECT_EQ("1,1", Requested(*executor));
+    Push(*executor, 1, *first, "ab");
+    // Set 1 fails once; the walk moves on to set 2 instead of repeating it.
+    EXPECT_EQ("2,1", Requested(*executor));
+    Push(*executor, 2, *first, "cd");
+    EXPECT_EQ("none", Requested(*executor));
+    EXPECT_EQ("begin|execute 2|exec 1 1=ab|exec 2 1=cd|results|complete", m_journal.Text());
+    EXPECT_EQ("ES", m_statuses->Letters());
+    EXPECT_EQ("1:SetFailed:63", m_warnings.Text());
+}
+
 TEST_F(QueryExecutorTest, AStreamingCancelOnlyMarksTheStatementAndTheExecutingThreadGoesOn)
 {
     SetSwitch(DSIEXT_ENGINE_PUSH_PARAMS_DURING_EXECUTE, "Y");
