@@ -19,7 +19,6 @@
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/AttributeData.h"
 #include "Support/CriticalSectionLock.h"
-#include "Support/NumberCast.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
