@@ -168,8 +168,8 @@ public:
     virtual Support::SharedPtr<DSIExtNativeValueExpression>
     CreateNativeValueExpression(const Support::tavro_wstring& in_text,
                                 const std::vector<Support::tavro_wstring>& in_arguments);
-    // The executor of the prepared statements. The engine's own executor is
-    // not built yet: the default raises SE_ERR_OPT_FEAT_NOT_IMPL.
+    // The executor of the prepared statements: by default the engine's own,
+    // with its result factory prepared.
     virtual Support::AutoPtr<DSI::IQueryExecutor> CreateQueryExecutor(Support::AutoPtr<AEStatements> in_statements);
 
     // Makes the statement's context unless there is one.

@@ -3,6 +3,8 @@
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -16,6 +18,10 @@ struct PushedParamData
     uint32_t m_length = 0;
     Support::AutoArrayPtr<unsigned char> m_data;
 };
+
+// The data pushed at execution time for the parameters of one set, by
+// parameter number.
+using PushedParamDataMap = std::map<uint16_t, std::vector<PushedParamData>>;
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -1,5 +1,7 @@
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 
+#include "SQLEngine/DSIExtQueryExecutor.h"
+
 #include "DSI/DSIException.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
@@ -240,9 +242,12 @@ DSIExtSqlDataEngine::CreateNativeValueExpression(const tavro_wstring&, const std
     ThrowFuncNotSupported();
 }
 
-AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::CreateQueryExecutor(AutoPtr<AEStatements>)
+AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::CreateQueryExecutor(AutoPtr<AEStatements> in_statements)
 {
-    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+    CreateContext();
+    AutoPtr<DSIExtQueryExecutor> executor(new DSIExtQueryExecutor(std::move(in_statements), m_context, GetLog()));
+    executor->PrepareResults();
+    return AutoPtr<DSI::IQueryExecutor>(executor.Detach());
 }
 
 void DSIExtSqlDataEngine::CreateContext()

@@ -216,9 +216,9 @@ TEST_F(DataEngineTest, HooksDeclineOrRefuse)
     EXPECT_TRUE(passdown->CanHandlePassdown(static_cast<AEBooleanExpr*>(nullptr)));
     EXPECT_TRUE(passdown->CanHandlePassdown(static_cast<AERelationalExpr*>(nullptr)));
 
-    const auto executor = Raised([&] { engine->CreateQueryExecutor(AutoPtr<AEStatements>(new AEStatements())); });
-    ASSERT_TRUE(executor);
-    EXPECT_EQ("FeatureNotSupported", executor->GetMessageKeyOrText().GetAsUTF8());
+    // The engine's own executor needs a statement to run.
+    EXPECT_TRUE(FerrowTest::RaisesA<SEInvalidArgumentException>(
+        [&] { engine->CreateQueryExecutor(AutoPtr<AEStatements>(new AEStatements())); }));
 }
 
 TEST_F(DataEngineTest, DoesTableExistAsksOpenTable)

@@ -24,9 +24,6 @@ class AEStatement;
 class DSIExtExecutionContext;
 class DSIExtExecutorContext;
 class ETNode;
-// The data pushed at execution time for the parameters of one set, by
-// parameter number.
-using PushedParamDataMap = std::map<uint16_t, std::vector<PushedParamData>>;
 
 // How one kind of statement that the engine runs itself is executed for
 // every parameter set of an execution and how its outcome is handed over as
