@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Tavro {
@@ -78,6 +79,17 @@ public:
     void IncrementChangeCounter(uint16_t in_record);
     uint64_t GetChangeCounter(uint16_t in_record) const;
     const Identity& GetIdentity() const { return m_identity; }
+
+    /// Whether the identity is this descriptor's. Every fetch asks: compared
+    /// as two words inline, not through a library call.
+    bool HasIdentity(const Identity& in_identity) const
+    {
+        uint64_t own[2];
+        uint64_t other[2];
+        std::memcpy(own, m_identity.data(), sizeof(own));
+        std::memcpy(other, in_identity.data(), sizeof(other));
+        return (own[0] == other[0]) && (own[1] == other[1]);
+    }
 
     /// Counts every change that can alter what a fetch reads of the
     /// bindings: a record created, dropped or written, the records resized

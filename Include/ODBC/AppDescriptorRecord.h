@@ -73,7 +73,10 @@ public:
     int64_t GetBindOffset() const { return m_bindOffset; }
     int64_t GetLengthIndicatorOffset() const { return m_lengthIndicatorOffset; }
     uint64_t GetLengthIndicatorStride() const { return m_lengthIndicatorStride; }
-    uint64_t GetDataStride() const { return m_dataStride; }
+    /// The distance between two rows' values under the last binding type
+    /// SetOffset was given: the row size row-wise, the C type's octet
+    /// length column-wise.
+    uint64_t GetDataStride() const;
     uint16_t GetRecordNumber() const { return m_recordNumber; }
 
     /// The length and indicator entries of the row SetOffset chose; null
@@ -101,7 +104,7 @@ private:
     int64_t m_bindOffset;
     int64_t m_lengthIndicatorOffset;
     uint64_t m_lengthIndicatorStride;
-    uint64_t m_dataStride;
+    uint64_t m_bindType;
     AppDescriptor* m_parent;
     uint16_t m_recordNumber;
 };

@@ -139,6 +139,14 @@ public:
     bool HasError() const { return CurrentArea().m_hasError.load(std::memory_order_acquire); }
     bool HasWarning() const { return CurrentArea().m_hasWarning.load(std::memory_order_acquire); }
 
+    /// An error or a warning was posted since the last clear. Every call asks
+    /// twice (clearing, then choosing its code): the area is found once.
+    bool HasErrorOrWarning() const
+    {
+        const Area& area = CurrentArea();
+        return area.m_hasError.load(std::memory_order_acquire) || area.m_hasWarning.load(std::memory_order_acquire);
+    }
+
     /// While it lives, the calling thread runs an asynchronous call: what it
     /// clears, posts and reads on any manager goes to that manager's task
     /// area, apart from the area the application reads and its own calls

@@ -79,6 +79,12 @@ private:
     void PositionBoundRecords(uint64_t in_bindType, int64_t in_bindOffset);
 
     Support::AutoVector<DSI::IBulkProcessor> m_bulkProcessors;
+    // Kept from one bulk rowset to the next, so that a fetch allocates
+    // nothing once the first has sized them: the statuses of a rowset whose
+    // application keeps none, the processors as wrappers, the truncated cells.
+    std::vector<uint16_t> m_bulkStatuses;
+    std::vector<SqlToCBulkConverterWrapper*> m_bulkWrappers;
+    std::vector<DiagManager::CellCoordinate> m_bulkTruncations;
     uint64_t m_rowsetStartRow;
     uint64_t m_maxRows;
     uint64_t m_rowsetRowCount;

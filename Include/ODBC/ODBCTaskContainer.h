@@ -54,7 +54,16 @@ public:
     void SetAsyncEnabled(bool in_isEnabled) { m_isAsyncEnabled = in_isEnabled; }
 
     bool IsOperationExecutingSynchronously() const { return m_operationExecutingSynchronously.load(); }
-    void SetOperationExecutingSynchronously(bool in_isExecuting) { m_operationExecutingSynchronously.store(in_isExecuting); }
+
+    /// Under the object's lock. Raising the flag takes part in no hand-over
+    /// (every call that looks at it holds the lock), so it is a plain store,
+    /// not the locked exchange a sequentially consistent one costs each call;
+    /// only its clearing, in EndSynchronousOperation, pairs with the waiter
+    /// count.
+    void SetOperationExecutingSynchronously(bool in_isExecuting)
+    {
+        m_operationExecutingSynchronously.store(in_isExecuting, std::memory_order_release);
+    }
 
     /// Clears the flag of the synchronous call, without the object's lock,
     /// and wakes the calls waiting for it; the lock is taken only when one
@@ -85,8 +94,8 @@ private:
     mutable Support::ConditionVariable m_objectLock;
     IODBCTask* m_task;
     bool m_isAsyncEnabled;
-    // Sequentially consistent, as the waiter count: the two make the
-    // hand-over of EndSynchronousOperation and CountedWaiter.
+    // Cleared and read sequentially consistent, as the waiter count: the two
+    // make the hand-over of EndSynchronousOperation and CountedWaiter.
     std::atomic<bool> m_operationExecutingSynchronously;
     std::atomic<uint32_t> m_waiterCount;
 };

@@ -191,7 +191,7 @@ int16_t Cursor::FetchRowset(uint16_t in_orientation, int64_t in_offset, uint64_t
 bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
 {
     if (m_bindingsChecked && (in_ard.GetBindingVersion() == m_checkedBindingVersion) &&
-        (in_ard.GetIdentity() == m_lastArdId))
+        in_ard.HasIdentity(m_lastArdId))
     {
         // A rowset of several rows forgot which columns SQLGetData may read.
         if (m_getDataAllowed.empty())
@@ -201,7 +201,7 @@ bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
         return false;
     }
     m_bindingsChecked = false;
-    const bool descriptorChanged = (in_ard.GetIdentity() != m_lastArdId);
+    const bool descriptorChanged = !in_ard.HasIdentity(m_lastArdId);
     bool rebuild = false;
     uint16_t highest = 0;
     for (uint16_t i = 1; i <= m_columnCount; ++i)

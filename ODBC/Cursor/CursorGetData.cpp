@@ -120,7 +120,7 @@ bool Cursor::PrepareGetDataTarget(AppDescriptor* in_ard, uint16_t in_column, int
     // explicit type while it is the same.
     const bool sameRecord = (io_entry.m_descRecord == record) &&
                             ((nullptr == record) ||
-                             ((in_ard->GetIdentity() == m_lastArdId) && (io_entry.m_recordVersion == version)));
+                             (in_ard->HasIdentity(m_lastArdId) && (io_entry.m_recordVersion == version)));
     const bool unchanged = !io_entry.m_cData.IsNull() && (io_entry.m_lastCType == cType) && sameRecord;
     if (!unchanged)
     {

@@ -457,25 +457,23 @@ bool ForwardOnlyCursor::FetchBulk(AppDescriptor& in_ard, uint64_t in_rowsetSize,
 
 int16_t ForwardOnlyCursor::FinishBulkRowset(uint64_t in_fetched, uint16_t* io_rowStatuses)
 {
-    std::vector<uint16_t> scratch;
     uint16_t* statuses = io_rowStatuses;
     if (nullptr == statuses)
     {
-        scratch.resize(in_fetched);
-        statuses = scratch.data();
+        m_bulkStatuses.resize(in_fetched);
+        statuses = m_bulkStatuses.data();
     }
     std::fill(statuses, statuses + in_fetched, static_cast<uint16_t>(SQL_ROW_SUCCESS));
-    std::vector<SqlToCBulkConverterWrapper*> wrappers;
-    wrappers.reserve(m_bulkProcessors.size());
+    m_bulkWrappers.clear();
     for (DSI::IBulkProcessor* processor : m_bulkProcessors)
     {
-        wrappers.push_back(static_cast<SqlToCBulkConverterWrapper*>(processor));
+        m_bulkWrappers.push_back(static_cast<SqlToCBulkConverterWrapper*>(processor));
     }
-    std::vector<DiagManager::CellCoordinate> truncations;
-    const BulkRowOutcome outcome = SettleBulkRowStatuses(wrappers, statuses, in_fetched, truncations);
-    if (!truncations.empty())
+    m_bulkTruncations.clear();
+    const BulkRowOutcome outcome = SettleBulkRowStatuses(m_bulkWrappers, statuses, in_fetched, m_bulkTruncations);
+    if (!m_bulkTruncations.empty())
     {
-        m_diagMgr->PostTruncationWarnings(truncations.data(), truncations.size());
+        m_diagMgr->PostTruncationWarnings(m_bulkTruncations.data(), m_bulkTruncations.size());
     }
     if (outcome.m_errorRows == in_fetched)
     {

@@ -65,7 +65,7 @@ AppDescriptorRecord::AppDescriptorRecord(DSI::IConnection* in_connection, AppDes
       m_bindOffset(0),
       m_lengthIndicatorOffset(0),
       m_lengthIndicatorStride(0),
-      m_dataStride(0),
+      m_bindType(SQL_BIND_BY_COLUMN),
       m_parent(in_parent),
       m_recordNumber(in_recordNumber)
 {
@@ -451,23 +451,36 @@ void AppDescriptorRecord::SetOffset(uint64_t in_bindType, int64_t in_bindOffset,
 {
     TAVRO_ASSERT(in_row > 0);
     const uint64_t index = in_row - 1;
+    m_bindType = in_bindType;
     if (SQL_BIND_BY_COLUMN != in_bindType)
     {
         m_lengthIndicatorStride = in_bindType;
-        m_dataStride = in_bindType;
         const int64_t offset = static_cast<int64_t>(index * in_bindType) + in_bindOffset;
         m_lengthIndicatorOffset = offset;
         m_value->SetOffset(static_cast<uint64_t>(offset));
     }
     else
     {
-        const SqlCTypeMetadata& metadata = *GetMetadata();
         m_lengthIndicatorStride = sizeof(int64_t);
-        m_dataStride = metadata.IsFixedLength() ? metadata.GetFixedOctetLength() : metadata.GetOctetLength();
         m_lengthIndicatorOffset = in_bindOffset + static_cast<int64_t>(index * m_lengthIndicatorStride);
-        m_value->SetOffset(static_cast<uint64_t>(in_bindOffset + static_cast<int64_t>(index * m_dataStride)));
+        // The first row's value sits at the bind offset whatever its length:
+        // a rowset of one row, positioned for every cell, leaves the C type
+        // alone.
+        const int64_t dataOffset =
+            (0 == index) ? in_bindOffset : in_bindOffset + static_cast<int64_t>(index * GetDataStride());
+        m_value->SetOffset(static_cast<uint64_t>(dataOffset));
     }
     m_bindOffset = in_bindOffset;
+}
+
+uint64_t AppDescriptorRecord::GetDataStride() const
+{
+    if (SQL_BIND_BY_COLUMN != m_bindType)
+    {
+        return m_bindType;
+    }
+    const SqlCTypeMetadata& metadata = *GetMetadata();
+    return metadata.IsFixedLength() ? metadata.GetFixedOctetLength() : metadata.GetOctetLength();
 }
 
 } // namespace ODBC

@@ -550,7 +550,7 @@ void DiagManager::Clear()
     // Every call starts here: an area with no records (the usual case) is
     // left without taking the lock. A record another thread posts meanwhile
     // is as if posted just after the clearing.
-    if (!HasError() && !HasWarning())
+    if (!HasErrorOrWarning())
     {
         return;
     }

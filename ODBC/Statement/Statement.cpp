@@ -533,7 +533,7 @@ int16_t Statement::RunGuarded(const FrameSpec& in_frame, Call& in_call) noexcept
         // An error of one part that did not fail the call (a refused set of
         // a parameter array) still leaves a record: SQL_SUCCESS would tell
         // the application, and the driver manager, that there is none.
-        return (m_diagMgr.HasWarning() || m_diagMgr.HasError()) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+        return m_diagMgr.HasErrorOrWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
     }
     catch (...)
     {

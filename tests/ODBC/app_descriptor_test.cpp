@@ -337,6 +337,11 @@ TEST_F(AppDescriptorTest, RowsAreAddressedColumnWiseOrRowWise)
     EXPECT_EQ(21u, record.GetDataStride());
     EXPECT_EQ(8u, record.GetLengthIndicatorStride());
     EXPECT_EQ(&m_lengths[0] + 4, record.GetOctetLengthEntry());
+    // The first row sits at the bind offset, the stride unchanged.
+    record.SetOffset(0, 16, 1);
+    EXPECT_EQ(16u, record.GetValueHolder()->GetOffset());
+    EXPECT_EQ(16, record.GetLengthIndicatorOffset());
+    EXPECT_EQ(21u, record.GetDataStride());
 
     record.SetOffset(64, 16, 3);
     EXPECT_EQ(144u, record.GetValueHolder()->GetOffset());

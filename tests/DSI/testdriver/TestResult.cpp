@@ -195,7 +195,7 @@ uint64_t TestResult::BulkFetch(uint64_t in_rowsetSize,
     const uint64_t rowCount = m_rows.size();
     const uint64_t first = static_cast<uint64_t>(m_currentRow + 1);
     const uint64_t rows = (first < rowCount) ? std::min(in_rowsetSize, rowCount - first) : 0;
-    std::vector<AbstractColumnSegment::ValuePair> pairs;
+    std::vector<AbstractColumnSegment::ValuePair>& pairs = m_bulkPairs;
     for (uint64_t start = 0; start < rows; start += m_script.m_segmentRows)
     {
         const uint64_t count = std::min(m_script.m_segmentRows, rows - start);

@@ -9,6 +9,7 @@
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IResult.h"
 #include "Support/EncodingInfo.h"
+#include "Support/TypedDataWrapper/AbstractColumnSegment.h"
 
 #include <cstdint>
 #include <set>
@@ -138,6 +139,9 @@ private:
     uint64_t m_fetchRowsetSize;
     int m_closeCount;
     int m_retrieveCount;
+    // The value pairs of one segment, kept between bulk fetches so that a
+    // fetch allocates nothing once the first has sized them.
+    std::vector<Tavro::Support::AbstractColumnSegment::ValuePair> m_bulkPairs;
 };
 
 } // namespace FerrowTest
