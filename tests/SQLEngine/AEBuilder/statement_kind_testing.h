@@ -16,7 +16,8 @@ namespace StatementKindTesting {
 using namespace ConditionTesting;
 using FerrowTest::MemoryProcedureData;
 
-// The tables of the search-condition tests, and procedures whose one result
+// The tables of the search-condition tests, v (i INTEGER, d DOUBLE, s
+// WVARCHAR(20)), and procedures whose one result
 // is the rows of u: p2 (two INTEGER inputs a and b with defaults), rv (a
 // return value, then inputs a and b with defaults), only_rv (a return value
 // only), none (no parameters), nodefault (one input without default) and
@@ -24,6 +25,8 @@ using FerrowTest::MemoryProcedureData;
 inline std::shared_ptr<FerrowTest::MemoryCatalog> StatementKindCatalog()
 {
     auto catalog = ConditionCatalog();
+    catalog->m_tables.push_back(
+        {L"", L"", L"v", {L"i", L"d", L"s"}, {}, {{SQL_INTEGER}, {SQL_DOUBLE}, {SQL_WVARCHAR, 20}}});
     size_t u = 0;
     while (L"u" != catalog->m_tables.at(u).m_name)
     {
