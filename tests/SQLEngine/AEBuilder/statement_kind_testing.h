@@ -17,7 +17,8 @@ using namespace ConditionTesting;
 using FerrowTest::MemoryProcedureData;
 
 // The tables of the search-condition tests, v (i INTEGER, d DOUBLE, s
-// WVARCHAR(20)), and procedures whose one result
+// WVARCHAR(20)), sales (region, quarter WVARCHAR(20); amount, units, a
+// INTEGER), quarters (id, q1, q2, q3, q4 INTEGER), and procedures whose one result
 // is the rows of u: p2 (two INTEGER inputs a and b with defaults), rv (a
 // return value, then inputs a and b with defaults), only_rv (a return value
 // only), none (no parameters), nodefault (one input without default) and
@@ -27,6 +28,12 @@ inline std::shared_ptr<FerrowTest::MemoryCatalog> StatementKindCatalog()
     auto catalog = ConditionCatalog();
     catalog->m_tables.push_back(
         {L"", L"", L"v", {L"i", L"d", L"s"}, {}, {{SQL_INTEGER}, {SQL_DOUBLE}, {SQL_WVARCHAR, 20}}});
+    const FerrowTest::MemoryColumnType integer{SQL_INTEGER};
+    const FerrowTest::MemoryColumnType text{SQL_WVARCHAR, 20};
+    catalog->m_tables.push_back({L"", L"", L"sales", {L"region", L"quarter", L"amount", L"units", L"a"}, {},
+                                 {text, text, integer, integer, integer}});
+    catalog->m_tables.push_back({L"", L"", L"quarters", {L"id", L"q1", L"q2", L"q3", L"q4"}, {},
+                                 {integer, integer, integer, integer, integer}});
     size_t u = 0;
     while (L"u" != catalog->m_tables.at(u).m_name)
     {
