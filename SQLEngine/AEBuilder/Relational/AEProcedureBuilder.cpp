@@ -60,8 +60,8 @@ void AEProcedureBuilder::BuildProcedureCall(PSNonTerminalParseNode* in_node)
         SETHROW_INVALID_PT_IN(SOURCE_PATH);
     }
     AEProcCallInfo info = BuildProcInfo(in_node);
-    m_nodePtr = AutoPtr<AEProcedure>(
-        new AEProcedure(info.m_procedure, std::move(info.m_arguments), info.m_hasReturnValue));
+    m_nodePtr =
+        AutoPtr<AEProcedure>(new AEProcedure(info.m_procedure, std::move(info.m_arguments), info.m_hasReturnValue));
 }
 
 AEProcCallInfo AEProcedureBuilder::BuildProcInfo(PSParseNode* in_node)
@@ -94,8 +94,7 @@ AEProcCallInfo AEProcedureBuilder::BuildProcInfo(PSParseNode* in_node)
     if (info.m_procedure.IsNull())
     {
         SETHROW(SE_ERR_STORED_PROCEDURE_NOT_FOUND,
-                GetSchemaQualifiedNameForEntity(!schema.IsEmpty(), catalog, schema, name,
-                                                CatalogSeparator(*context)));
+                GetSchemaQualifiedNameForEntity(!schema.IsEmpty(), catalog, schema, name, CatalogSeparator(*context)));
     }
     BuildParamsList(in_node, info);
     return info;

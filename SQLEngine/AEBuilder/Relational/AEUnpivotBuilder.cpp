@@ -130,11 +130,14 @@ void AEUnpivotBuilder::ProcessUnpivotGroupDefinitionList(PSParseNode* in_unpivot
 }
 
 SharedPtr<AEUnpivotGroupDefinition> AEUnpivotBuilder::BuildUnpivotGroupDefinition(PSParseNode* in_node,
-                                                                                   AERelationalExpr& in_operand)
+                                                                                  AERelationalExpr& in_operand)
 {
     PSParseNode* colRefList = in_node->GetChild(0);
     TAVRO_ASSERT(PS_NT_COLUMN_REFERENCE_LIST == colRefList->GetNonTerminalType());
-    AENamedRelationalExpr* operand = in_operand.GetAsNamedRelationalExpr();
+    // The node reads a group column's number as a column of the operand, so
+    // only a named operand has group columns: the columns of a joined
+    // operand are its tables', refused here rather than misread.
+    AENamedRelationalExpr* operand = in_operand.IsNamed() ? in_operand.GetAsNamedRelationalExpr() : nullptr;
     AutoPtr<AEValueList> columns(new AEValueList());
     AEColumnBuilder columnBuilder(m_newQueryScope);
     for (size_t index = 0; index < colRefList->GetChildCount(); ++index)
@@ -150,7 +153,8 @@ SharedPtr<AEUnpivotGroupDefinition> AEUnpivotBuilder::BuildUnpivotGroupDefinitio
     }
     if (1 == in_node->GetChildCount())
     {
-        return SharedPtr<AEUnpivotGroupDefinition>(new AEUnpivotGroupDefinition(std::move(columns), AutoPtr<AEValueList>()));
+        return SharedPtr<AEUnpivotGroupDefinition>(
+            new AEUnpivotGroupDefinition(std::move(columns), AutoPtr<AEValueList>()));
     }
     if (2 != in_node->GetChildCount())
     {

@@ -62,10 +62,11 @@ TEST_F(InsertionTableBuilderTest, RowsOfTheTargetsLengthBecomeTheTablesChildren)
 {
     AutoPtr<AEInsertionTable> rows = Rows("INSERT INTO v VALUES (1, 2.5, 'x'), (?, ?, ?)");
     EXPECT_EQ(3u, rows->GetColumnCount());
-    EXPECT_EQ(Lines({"AEInsertionTable", "    AEValueList", "        AELiteral: 1; Unsigned Integer Literal",
-                     "        AELiteral: 2.5; Decimal Numeric Literal", "        AELiteral: x; Character String Literal",
-                     "    AEValueList", "        AEParameter", "        AEParameter", "        AEParameter"}),
-              Outline(rows.Get()));
+    EXPECT_EQ(
+        Lines({"AEInsertionTable", "    AEValueList", "        AELiteral: 1; Unsigned Integer Literal",
+               "        AELiteral: 2.5; Decimal Numeric Literal", "        AELiteral: x; Character String Literal",
+               "    AEValueList", "        AEParameter", "        AEParameter", "        AEParameter"}),
+        Outline(rows.Get()));
     EXPECT_EQ(3u, m_engine->GetContext()->GetParameters().size());
 }
 
@@ -91,7 +92,8 @@ TEST_F(InsertionTableBuilderTest, MarkersInTheRowsAreTypedFromTheTargetColumnsBy
 {
     AutoPtr<AEInsertionTable> rows = Rows("INSERT INTO v VALUES (1, ?, 'x'), (?, 2, ?)");
     std::vector<AEParameter*> markers = m_engine->GetContext()->GetParameters();
-    AutoPtr<AEInsert> insert(new AEInsert(AutoPtr<AETable>(new AETable(Target())), AutoPtr<AEValueList>(new AEValueList()),
+    AutoPtr<AEInsert> insert(new AEInsert(AutoPtr<AETable>(new AETable(Target())),
+                                          AutoPtr<AEValueList>(new AEValueList()),
                                           AutoPtr<AERelationalExpr>(rows.Detach()), m_engine->GetContext()));
     ASSERT_EQ(3u, markers.size());
     std::vector<int16_t> types;

@@ -247,6 +247,13 @@ TEST_F(PivotBuildersTest, AGroupColumnOfAnotherTableIsRefused)
     EXPECT_EQ("ColumnNotReferToUnpivotOperand", raised->GetMessageKeyOrText().GetAsUTF8());
     EXPECT_EQ(Tavro::Support::DIAG_COLUMN_NOT_FOUND, raised->GetStateKey());
     EXPECT_EQ("g", Parameters(*raised));
+    // A joined operand's columns are those of its tables, which the node
+    // cannot read as its operand's.
+    const auto joined = Raised(
+        [&] { From("SELECT * FROM quarters JOIN u ON quarters.id = u.a UNPIVOT (m FOR x IN (q1, q2)) AS v"); });
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_EQ("ColumnNotReferToUnpivotOperand", joined->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_EQ("q1", Parameters(*joined));
     // Nothing is registered under the failed clause's name.
     EXPECT_EQ("MultiPartColNameNotBound", Key([&] { Resolved("v", "m"); }));
 }

@@ -30,9 +30,17 @@ inline std::shared_ptr<FerrowTest::MemoryCatalog> StatementKindCatalog()
         {L"", L"", L"v", {L"i", L"d", L"s"}, {}, {{SQL_INTEGER}, {SQL_DOUBLE}, {SQL_WVARCHAR, 20}}});
     const FerrowTest::MemoryColumnType integer{SQL_INTEGER};
     const FerrowTest::MemoryColumnType text{SQL_WVARCHAR, 20};
-    catalog->m_tables.push_back({L"", L"", L"sales", {L"region", L"quarter", L"amount", L"units", L"a"}, {},
+    catalog->m_tables.push_back({L"",
+                                 L"",
+                                 L"sales",
+                                 {L"region", L"quarter", L"amount", L"units", L"a"},
+                                 {},
                                  {text, text, integer, integer, integer}});
-    catalog->m_tables.push_back({L"", L"", L"quarters", {L"id", L"q1", L"q2", L"q3", L"q4"}, {},
+    catalog->m_tables.push_back({L"",
+                                 L"",
+                                 L"quarters",
+                                 {L"id", L"q1", L"q2", L"q3", L"q4"},
+                                 {},
                                  {integer, integer, integer, integer, integer}});
     size_t u = 0;
     while (L"u" != catalog->m_tables.at(u).m_name)
@@ -44,9 +52,8 @@ inline std::shared_ptr<FerrowTest::MemoryCatalog> StatementKindCatalog()
     const MemoryProcedureData::Parameter result{L"r", SQL_INTEGER, Tavro::DSI::DSI_PARAM_RETURN_VALUE, false};
     const MemoryProcedureData::Parameter plain{L"c", SQL_INTEGER, Tavro::DSI::DSI_PARAM_INPUT, false};
     catalog->m_procedures = {
-        {L"", L"", L"p2", {a, b}, {u}},           {L"", L"", L"rv", {result, a, b}, {u}},
-        {L"", L"", L"only_rv", {result}, {u}},    {L"", L"", L"none", {}, {u}},
-        {L"", L"", L"nodefault", {plain}, {u}},   {L"SPARK", L"s", L"sp", {a}, {u}},
+        {L"", L"", L"p2", {a, b}, {u}}, {L"", L"", L"rv", {result, a, b}, {u}}, {L"", L"", L"only_rv", {result}, {u}},
+        {L"", L"", L"none", {}, {u}},   {L"", L"", L"nodefault", {plain}, {u}}, {L"SPARK", L"s", L"sp", {a}, {u}},
     };
     return catalog;
 }
