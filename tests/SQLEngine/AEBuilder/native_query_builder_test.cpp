@@ -173,6 +173,8 @@ TEST_F(NativeQueryBuilderTest, AnEngineWithoutNativeQueriesRefusesThem)
 
 TEST_F(NativeQueryBuilderTest, NativeQueryNodesOfAnotherShapeAreRefused)
 {
+    // Parse-node kinds are known once the parser has run.
+    Parse("{native 'select 1' columns (a int)}", PS_NT_NATIVE_QUERY);
     AutoPtr<PSParseNode> noColumns(new PSNonTerminalParseNode(PS_NT_COLUMN_DEFINITION_LIST));
     AutoPtr<PSParseNode> values(new PSNonTerminalParseNode(PS_NT_VALUE_LIST));
     struct Case
