@@ -2,6 +2,7 @@
 
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "SQLEngine/AEBuilder/Relational/AENativeRelationExprBuilder.h"
 #include "SQLEngine/AEBuilder/Relational/AEQuerySpecBuilder.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/SESqlEngineException.h"
@@ -32,6 +33,10 @@ Support::AutoPtr<AERelationalExpr> AERelationalExprBuilder::Build(PSParseNode* i
     if (IsOfKind(in_node, PS_NT_SELECT_STATEMENT))
     {
         return BuildSelectStatement(static_cast<PSNonTerminalParseNode*>(in_node));
+    }
+    if (IsOfKind(in_node, PS_NT_NATIVE_QUERY))
+    {
+        return AENativeRelationExprBuilder(AEQueryScope::CreateQueryScope(m_queryScope)).Build(in_node);
     }
     SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
 }

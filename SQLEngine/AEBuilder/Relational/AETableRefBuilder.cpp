@@ -3,6 +3,8 @@
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Relational/AEJoinedTableBuilder.h"
+#include "SQLEngine/AEBuilder/Relational/AEPivotBuilder.h"
+#include "SQLEngine/AEBuilder/Relational/AEUnpivotBuilder.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AECrossJoin.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
@@ -64,9 +66,13 @@ void AETableRefBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_nod
     case PS_NT_TABLE_REFERENCE:
         BuildTableReference(in_node);
         return;
+    // Each registers its result in this scope itself.
     case PS_NT_PIVOT_CLAUSE:
+        m_nodePtr = AEPivotBuilder(m_queryScope).Build(in_node);
+        return;
     case PS_NT_UNPIVOT_CLAUSE:
-        SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+        m_nodePtr = AEUnpivotBuilder(m_queryScope).Build(in_node);
+        return;
     default:
         m_nodePtr = AEJoinedTableBuilder(m_queryScope).Build(in_node);
         return;

@@ -4,6 +4,7 @@
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIColumnMetadata.h"
+#include "DSI/DSIPropertyUtilities.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IConnection.h"
@@ -15,11 +16,13 @@
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtMetadataHelper.h"
+#include "SQLEngine/DSIExtNativeResultSet.h"
 #include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/DSIExtTypeInfoMetadataSource.h"
 #include "SQLEngine/IIndexMetadata.h"
 #include "SQLEngine/TableSpecification.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -698,6 +701,54 @@ AutoPtr<Tavro::SQLEngine::DSIExtMetadataHelper> MemoryDataEngine::CreateMetadata
 
 namespace {
 
+// Describes the columns and parameters of a native query from the catalog's
+// native data.
+class MemoryNativeResultSet : public Tavro::SQLEngine::DSIExtNativeResultSet
+{
+public:
+    explicit MemoryNativeResultSet(std::shared_ptr<MemoryNativeData> in_data) : m_data(std::move(in_data)) {}
+
+    AutoPtr<Tavro::DSI::IColumns> DescribeResultColumns(Tavro::SQLEngine::AEValueList*) override
+    {
+        AutoPtr<Tavro::DSI::DSIResultSetColumns> columns(new Tavro::DSI::DSIResultSetColumns(true));
+        for (const std::wstring& name : m_data->m_columns)
+        {
+            AutoPtr<Tavro::DSI::DSIColumnMetadata> metadata(new Tavro::DSI::DSIColumnMetadata());
+            metadata->m_name = tavro_wstring(name);
+            metadata->m_label = tavro_wstring(name);
+            columns->AddColumn(AutoPtr<Tavro::DSI::IColumn>(new Tavro::DSI::DSIColumn(
+                Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+                    ->CreateNewSqlTypeMetadata(SQL_INTEGER),
+                std::move(metadata))));
+        }
+        return AutoPtr<Tavro::DSI::IColumns>(columns.Detach());
+    }
+
+    void DescribeParameters(Tavro::Support::AutoVector<Tavro::Support::SqlTypeMetadata>& io_parameterMetadata,
+                            bool) override
+    {
+        for (size_t index = 0; (index < io_parameterMetadata.size()) && (index < m_data->m_parameterTypes.size());
+             ++index)
+        {
+            const int16_t type = m_data->m_parameterTypes[index];
+            if (MemoryNativeData::NO_TYPE == type)
+            {
+                io_parameterMetadata.Reset(index, nullptr);
+            }
+            else if (0 != type)
+            {
+                io_parameterMetadata.Reset(
+                    index, Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+                               ->CreateNewSqlTypeMetadata(type)
+                               .Detach());
+            }
+        }
+    }
+
+private:
+    std::shared_ptr<MemoryNativeData> m_data;
+};
+
 class MemoryBehaviorProvider : public Tavro::SQLEngine::DSIExtCustomBehaviorProvider
 {
 public:
@@ -714,6 +765,33 @@ AutoPtr<Tavro::SQLEngine::DSIExtCustomBehaviorProvider> MemoryDataEngine::Create
 MemoryCoercionHandler* MemoryDataEngine::GetMemoryCoercionHandler()
 {
     return dynamic_cast<MemoryCoercionHandler*>(GetContext()->GetCustomBehaviorProvider()->GetCoercionHandler());
+}
+
+SharedPtr<Tavro::SQLEngine::DSIExtNativeResultSet>
+MemoryDataEngine::CreateNativeResultSet(const tavro_wstring& in_text, const std::vector<tavro_wstring>& in_arguments)
+{
+    if (!m_catalog->m_native)
+    {
+        return DSIExtSqlDataEngine::CreateNativeResultSet(in_text, in_arguments);
+    }
+    std::string call = in_text.GetAsUTF8() + "|";
+    for (size_t index = 0; index < in_arguments.size(); ++index)
+    {
+        call += (0 == index ? "" : ",") + in_arguments[index].GetAsUTF8();
+    }
+    m_catalog->m_native->m_calls.push_back(call);
+    return SharedPtr<Tavro::SQLEngine::DSIExtNativeResultSet>(new MemoryNativeResultSet(m_catalog->m_native));
+}
+
+void MemoryDataEngine::SetNameSupport(Tavro::DSI::IConnection& io_connection, bool in_catalogs, bool in_schemas,
+                                      const std::wstring& in_separator, const std::wstring& in_currentCatalog)
+{
+    Tavro::DSI::DSIPropertyUtilities::SetCatalogSupport(&io_connection, in_catalogs);
+    Tavro::DSI::DSIPropertyUtilities::SetSchemaSupport(&io_connection, in_schemas);
+    io_connection.SetProperty(Tavro::DSI::DSI_CONN_CATALOG_NAME_SEPARATOR,
+                              Tavro::Support::AttributeData::MakeNewWStringAttributeData(tavro_wstring(in_separator)));
+    io_connection.SetProperty(Tavro::DSI::DSI_CONN_CURRENT_CATALOG, Tavro::Support::AttributeData::MakeNewWStringAttributeData(
+                                                                        tavro_wstring(in_currentCatalog)));
 }
 
 int MemoryDataEngine::CatalogCalls(DSIMetadataTableID in_tableId) const

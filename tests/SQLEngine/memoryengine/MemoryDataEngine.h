@@ -117,6 +117,20 @@ struct MemoryProcedureData
     std::vector<size_t> m_resultTables = {};
 };
 
+// What the engine's native result sets describe: INTEGER columns of these
+// names, and for each PASSING parameter the SQL type it reports (0 keeps
+// the metadata the engine gave, NO_TYPE leaves the parameter without any,
+// as a driver that cannot type it does). It records the texts and parameter
+// names it was given, one "text|name,name" line per native query.
+struct MemoryNativeData
+{
+    static constexpr int16_t NO_TYPE = -32768;
+
+    std::vector<std::wstring> m_columns;
+    std::vector<int16_t> m_parameterTypes;
+    std::vector<std::string> m_calls;
+};
+
 // What the engine knows: its type information in the order SQLGetTypeInfo
 // gives it, and its tables.
 struct MemoryCatalog
@@ -130,6 +144,9 @@ struct MemoryCatalog
     std::vector<TypeRow> m_types;
     std::vector<MemoryTableData> m_tables;
     std::vector<MemoryProcedureData> m_procedures;
+    // Without it native queries are refused as the engine's base refuses
+    // them ("FuncNotSupported").
+    std::shared_ptr<MemoryNativeData> m_native;
     // The catalog functions go to the engine's own sources (its metadata
     // helper over m_tables and its type information) instead of the
     // engine's fixed rows.
@@ -274,7 +291,19 @@ public:
     // installs another.
     MemoryCoercionHandler* GetMemoryCoercionHandler();
 
+    // A native result set over the catalog's native data, or the base's
+    // refusal when it has none.
+    Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtNativeResultSet>
+    CreateNativeResultSet(const Tavro::Support::tavro_wstring& in_text,
+                          const std::vector<Tavro::Support::tavro_wstring>& in_arguments) override;
+
     int CatalogCalls(Tavro::DSI::DSIMetadataTableID in_tableId) const;
+
+    // Sets what the connection says of catalogs and schemas in names: whether
+    // each is supported, the separator of a qualified name and the current
+    // catalog. Contexts made afterwards read them.
+    static void SetNameSupport(Tavro::DSI::IConnection& io_connection, bool in_catalogs, bool in_schemas,
+                               const std::wstring& in_separator, const std::wstring& in_currentCatalog);
 
 private:
     std::shared_ptr<MemoryCatalog> m_catalog;

@@ -10,8 +10,9 @@ namespace SQLEngine {
 class AEQueryScope;
 
 // Builds a query expression; with in_isSubQuery set, in a new scope nested in
-// the given one. So far it builds a SELECT block; set operations and the
-// other query forms raise SE_ERR_OPT_FEAT_NOT_IMPL until their builders exist.
+// the given one. So far it builds a SELECT block and a native query (in a new
+// scope nested in the given one); set operations and the other query forms
+// raise SE_ERR_OPT_FEAT_NOT_IMPL until their builders exist.
 class AERelationalExprBuilder : public AEBuilderBaseT<AERelationalExpr>
 {
 public:

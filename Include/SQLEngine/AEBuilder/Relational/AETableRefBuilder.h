@@ -11,8 +11,8 @@ class AEQueryScope;
 
 // Builds one table reference of a FROM list in the scope and registers the
 // named tables it opens there. So far it builds named tables without a
-// correlation name and joins; a correlation name, a derived table, PIVOT and
-// UNPIVOT raise SE_ERR_OPT_FEAT_NOT_IMPL until their builders exist.
+// correlation name, joins, PIVOT and UNPIVOT; a correlation name and a
+// derived table raise SE_ERR_OPT_FEAT_NOT_IMPL until their builders exist.
 class AETableRefBuilder : public AEBuilderBaseT<AERelationalExpr>
 {
 public:
