@@ -49,6 +49,7 @@ DruneSysEnvTable::DruneSysEnvTable(DruneStatement& in_statement, DruneSettings& 
                                    const std::string& in_table)
     : DruneTable(in_statement, in_settings, in_metadataCache, in_catalog, in_currentCatalog, in_schema, in_table,
                  false),
+      m_cachedColumns(nullptr),
       m_valueColumnLength(std::max({VALUE_COLUMN_MIN_LENGTH, in_settings.m_sysEnvLongestValueLength,
                                     static_cast<uint64_t>(DbmsVersionOf(in_statement).size()),
                                     static_cast<uint64_t>(in_settings.m_distributionVendor.size())})),
@@ -71,6 +72,15 @@ DruneSysEnvTable::DruneSysEnvTable(DruneStatement& in_statement, DruneSettings& 
 DruneSysEnvTable::~DruneSysEnvTable()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOSysEnvTable");
+    // The base and the execution context outlive the copy.
+    if (!m_ownedColumns.IsNull())
+    {
+        if (m_resultSetSchema.m_columns == m_ownedColumns.Get())
+        {
+            m_resultSetSchema.m_columns = m_cachedColumns;
+        }
+        m_resultSetSchema.m_preparedColumns = m_cachedColumns;
+    }
 }
 
 const std::string& DruneSysEnvTable::GetTableDataRetrievalStatment()
@@ -96,6 +106,7 @@ DSI::IColumns* DruneSysEnvTable::GetSelectColumns()
         return cached;
     }
     // A copy: the cache's columns serve other statements.
+    m_cachedColumns = cached;
     m_ownedColumns.Attach(new DSI::DSIResultSetColumns(true));
     for (uint16_t column = 0; column < cached->GetColumnCount(); ++column)
     {

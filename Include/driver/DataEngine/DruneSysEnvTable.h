@@ -51,6 +51,8 @@ private:
     bool MoveToNextDriverRow();
 
     Support::AutoPtr<DruneRowSetBuffer> m_driverRowBuffer;
+    // The cache's columns, given back to the schema before the copy goes.
+    DSI::IColumns* m_cachedColumns;
     Support::AutoPtr<DSI::DSIResultSetColumns> m_ownedColumns;
     uint64_t m_valueColumnLength;
     // Set once reading has switched from the server rows.

@@ -118,34 +118,40 @@ TEST_F(ETSortTest, ABookmarkLeadsBackToItsRow)
 
 TEST_F(ETSortTest, EveryResetRewindsAndAMovedDependencySortsAgain)
 {
-    auto* operand = new FakeRelation({SQL_INTEGER}, IntRows({{2}, {3}, {1}}));
-    AutoPtr<ETSort> sort = Sort(operand, {{0, true}});
-    FakeRelation outer({SQL_INTEGER}, IntRows({{1}, {2}}));
-    outer.RegisterCacheInvalidationListener(sort.Get());
-    outer.Open(ETRelationalExpr::Context());
-    sort->Open(ETRelationalExpr::Context());
-    const std::vector<std::string> sorted = {"1", "2", "3"};
-    EXPECT_EQ(sorted, Column(ReadAllRows(*sort, {SQL_INTEGER}), 0));
-    const size_t movesAfterSort = operand->m_moveCount;
+    for (const bool isCounted : {true, false})
+    {
+        SCOPED_TRACE(isCounted ? "the heap table" : "the sorted table");
+        auto* operand = new FakeRelation({SQL_INTEGER}, IntRows({{2}, {3}, {1}}));
+        operand->m_isRowCountKnown = isCounted;
+        AutoPtr<ETSort> sort = Sort(operand, {{0, true}});
+        FakeRelation outer({SQL_INTEGER}, IntRows({{1}, {2}}));
+        outer.RegisterCacheInvalidationListener(sort.Get());
+        outer.Open(ETRelationalExpr::Context());
+        sort->Open(ETRelationalExpr::Context());
+        EXPECT_EQ(isCounted, sort->GetTable().UsesHeapTable());
+        const std::vector<std::string> sorted = {"1", "2", "3"};
+        EXPECT_EQ(sorted, Column(ReadAllRows(*sort, {SQL_INTEGER}), 0));
+        const size_t movesAfterSort = operand->m_moveCount;
 
-    // Nothing moved: the rows stay, and the rescan sees them all again.
-    sort->Reset();
-    EXPECT_EQ(sorted, Column(ReadAllRows(*sort, {SQL_INTEGER}), 0));
-    ASSERT_TRUE(sort->Move(ETMoveRequest(Tavro::DSI::DSI_DIR_FIRST, 0)));
-    sort->Reset();
-    EXPECT_EQ(sorted, Column(ReadAllRows(*sort, {SQL_INTEGER}), 0)) << "from the first row, not the second";
-    EXPECT_EQ(movesAfterSort, operand->m_moveCount) << "nothing read again";
-    EXPECT_EQ(0u, operand->m_resetCount);
+        // Nothing moved: the rows stay, and the rescan sees them all again.
+        sort->Reset();
+        EXPECT_EQ(sorted, Column(ReadAllRows(*sort, {SQL_INTEGER}), 0));
+        ASSERT_TRUE(sort->Move(ETMoveRequest(Tavro::DSI::DSI_DIR_FIRST, 0)));
+        sort->Reset();
+        EXPECT_EQ(sorted, Column(ReadAllRows(*sort, {SQL_INTEGER}), 0)) << "from the first row, not the second";
+        EXPECT_EQ(movesAfterSort, operand->m_moveCount) << "nothing read again";
+        EXPECT_EQ(0u, operand->m_resetCount);
 
-    // The outer relation moved: the operand is reset and read again.
-    ASSERT_TRUE(outer.Move(ETMoveRequest(Tavro::DSI::DSI_DIR_NEXT, 1)));
-    EXPECT_TRUE(sort->IsInvalidated());
-    sort->Reset();
-    EXPECT_FALSE(sort->IsInvalidated());
-    EXPECT_EQ(1u, operand->m_resetCount);
-    EXPECT_EQ(2 * movesAfterSort, operand->m_moveCount);
-    EXPECT_EQ(sorted, Column(ReadAllRows(*sort, {SQL_INTEGER}), 0));
-    sort->Close();
+        // The outer relation moved: the operand is reset and read again.
+        ASSERT_TRUE(outer.Move(ETMoveRequest(Tavro::DSI::DSI_DIR_NEXT, 1)));
+        EXPECT_TRUE(sort->IsInvalidated());
+        sort->Reset();
+        EXPECT_FALSE(sort->IsInvalidated());
+        EXPECT_EQ(1u, operand->m_resetCount);
+        EXPECT_EQ(2 * movesAfterSort, operand->m_moveCount);
+        EXPECT_EQ(sorted, Column(ReadAllRows(*sort, {SQL_INTEGER}), 0));
+        sort->Close();
+    }
 }
 
 TEST_F(ETSortTest, AnExistsOverASortHoldsForEveryOuterRow)
