@@ -225,7 +225,7 @@ bool Spills(Fixture& io_fixture)
     std::atomic<bool> cancel(false);
     AutoPtr<DSI::TemporaryTableInfo> info(new SQLEngine::ETTemporaryTableInfo(
         io_fixture.m_statement, io_fixture.m_context, false, *io_fixture.m_columns, source));
-    SpyTable table(io_fixture.m_context, SPECS, std::move(info), 1048576, 8, cancel, nullptr, 1, false);
+    SpyTable table(io_fixture.m_context, SPECS, std::move(info), nullptr, 1048576, 8, cancel, nullptr, 1, false);
     std::vector<AutoPtr<Support::SqlData>> holders;
     for (uint16_t column = 0; column < io_fixture.m_columns->GetColumnCount(); ++column)
     {

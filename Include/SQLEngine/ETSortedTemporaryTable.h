@@ -27,10 +27,19 @@ class ETSortedTemporaryTable : public ETTemporaryTable
 public:
     // At least one sort specification (an internal assertion). The swap
     // assistant keeps ChooseBlockCount(in_blockCount) blocks resident; the
-    // table owns at least 3. The cancel flag is polled while sorting.
+    // table owns at least 3. The cancel flag is polled while sorting. The
+    // source (not owned; may be null) is the relation the rows are copied
+    // from, through whose bookmarks long values are read again.
     ETSortedTemporaryTable(const DSI::IMemoryContext& in_memoryContext, const std::vector<SESortSpec>& in_sortSpecs,
-                           Support::AutoPtr<DSI::TemporaryTableInfo> in_info, unsigned long in_blockSizeHint,
+                           Support::AutoPtr<DSI::TemporaryTableInfo> in_info, ETRelationalExpr* in_source,
+                           unsigned long in_blockSizeHint,
                            unsigned long in_blockCount, const std::atomic<bool>& in_cancel,
+                           DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation, bool in_compress);
+    // The same with the caller's residency policy in place of the engine's.
+    ETSortedTemporaryTable(const DSI::IMemoryContext& in_memoryContext, const std::vector<SESortSpec>& in_sortSpecs,
+                           Support::AutoPtr<DSI::TemporaryTableInfo> in_info, ETRelationalExpr* in_source,
+                           unsigned long in_blockSizeHint, unsigned long in_blockCount,
+                           Support::AutoPtr<DSI::ISwapAssistant> in_swapAssistant, const std::atomic<bool>& in_cancel,
                            DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation, bool in_compress);
     ~ETSortedTemporaryTable() override;
 
@@ -51,6 +60,10 @@ public:
     // otherwise) on a sorted table (the invalid-operation error otherwise);
     // false at the end, and again after it.
     bool Move(DSI::DSIDirection in_direction, int64_t in_offset) override;
+
+    // Puts the cursor before the first sorted row again, keeping the rows:
+    // the next move of any mode starts at the first row.
+    void Rewind();
 
 private:
     void PrepareRowComparator(const std::vector<SESortSpec>& in_sortSpecs, DSIExtCustomBehaviorProvider* in_provider,

@@ -16,6 +16,7 @@
 #include "SQLEngine/ETree/Relational/ETProject.h"
 #include "SQLEngine/ETree/Relational/ETRelationalConvert.h"
 #include "SQLEngine/ETree/Relational/ETSelect.h"
+#include "SQLEngine/ETree/Relational/ETSort.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Relational/ETTop.h"
 #include "SQLEngine/ETree/Relational/ETUnionAll.h"

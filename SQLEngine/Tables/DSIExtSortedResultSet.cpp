@@ -54,7 +54,7 @@ void DSIExtSortedResultSet::InitializeData(const std::vector<SESortSpec>& in_sor
     Support::AutoPtr<DSI::TemporaryTableInfo> info(
         new ETTemporaryTableInfo(*m_statement, *m_memoryContext, in_compress, *columns, *m_source));
     m_sortedTable.Attach(nullptr);
-    m_sortedTable.Attach(new ETSortedTemporaryTable(*m_memoryContext, in_sortSpecs, std::move(info),
+    m_sortedTable.Attach(new ETSortedTemporaryTable(*m_memoryContext, in_sortSpecs, std::move(info), nullptr,
                                                     SORTED_BLOCK_SIZE_HINT, SORTED_BLOCK_COUNT, m_isCanceled,
                                                     in_provider, in_nullCollation, in_compress));
 

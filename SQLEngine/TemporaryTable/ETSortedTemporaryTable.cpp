@@ -32,12 +32,27 @@ Support::AutoPtr<DSI::ISwapAssistant> MakeSwapAssistant(unsigned long in_blockCo
 ETSortedTemporaryTable::ETSortedTemporaryTable(const DSI::IMemoryContext& in_memoryContext,
                                                const std::vector<SESortSpec>& in_sortSpecs,
                                                Support::AutoPtr<DSI::TemporaryTableInfo> in_info,
-                                               unsigned long in_blockSizeHint, unsigned long in_blockCount,
+                                               ETRelationalExpr* in_source, unsigned long in_blockSizeHint,
+                                               unsigned long in_blockCount, const std::atomic<bool>& in_cancel,
+                                               DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation,
+                                               bool in_compress)
+    : ETSortedTemporaryTable(in_memoryContext, in_sortSpecs, std::move(in_info), in_source, in_blockSizeHint,
+                             in_blockCount, MakeSwapAssistant(in_blockCount), in_cancel, in_provider,
+                             in_nullCollation, in_compress)
+{
+}
+
+ETSortedTemporaryTable::ETSortedTemporaryTable(const DSI::IMemoryContext& in_memoryContext,
+                                               const std::vector<SESortSpec>& in_sortSpecs,
+                                               Support::AutoPtr<DSI::TemporaryTableInfo> in_info,
+                                               ETRelationalExpr* in_source, unsigned long in_blockSizeHint,
+                                               unsigned long in_blockCount,
+                                               Support::AutoPtr<DSI::ISwapAssistant> in_swapAssistant,
                                                const std::atomic<bool>& in_cancel,
                                                DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation,
                                                bool in_compress)
-    : ETTemporaryTable(in_memoryContext, std::move(in_info), nullptr, in_blockSizeHint, MIN_OWNED_BLOCKS,
-                       MakeSwapAssistant(in_blockCount), in_compress),
+    : ETTemporaryTable(in_memoryContext, std::move(in_info), in_source, in_blockSizeHint, MIN_OWNED_BLOCKS,
+                       std::move(in_swapAssistant), in_compress),
       m_prevBlock(nullptr),
       m_blockCount(in_blockCount),
       m_moveMode(ET_MOVE_ANY),
@@ -100,6 +115,13 @@ void ETSortedTemporaryTable::SetMoveMode(ETMoveMode in_mode)
     {
         ForgetForwardScan();
     }
+}
+
+void ETSortedTemporaryTable::Rewind()
+{
+    ForgetForwardScan();
+    m_isCursorStarted = false;
+    m_currentRow = 0;
 }
 
 void ETSortedTemporaryTable::ForgetForwardScan()

@@ -33,6 +33,7 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sqlext.h>
@@ -301,6 +302,8 @@ void DruneConnection::ReadSysEnvRows(DruneSysEnvRowRules& io_rules)
     {
         RetrieveAllDataFromSysEnvTable(table, *keyCell, 0, key);
         RetrieveAllDataFromSysEnvTable(table, *valueCell, 1, value);
+        m_settings.m_sysEnvLongestValueLength =
+            std::max<uint64_t>(m_settings.m_sysEnvLongestValueLength, value.size());
         if (!io_rules.Apply(key, value))
         {
             break;

@@ -8,12 +8,18 @@
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIConnPropertyKey.h"
+#include "DSI/TemporaryTable/RowProperties.h"
 #include "DriverSupport/DSLoggerFactory.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Tools/trace.h"
+
+#include <algorithm>
 
 namespace Tavro {
 namespace Drune {
@@ -24,6 +30,7 @@ const char CLASS_NAME[] = "FOSysEnvTable";
 const char SET_COMMAND[] = "set";
 const char SET_VERBOSE_COMMAND[] = "set -v";
 const int64_t DRIVER_ROW_COUNT = 2;
+const uint16_t VALUE_COLUMN = 1;
 
 // The connection's DBMS version in the application's encoding.
 std::string DbmsVersionOf(DruneStatement& in_statement)
@@ -42,6 +49,10 @@ DruneSysEnvTable::DruneSysEnvTable(DruneStatement& in_statement, DruneSettings& 
                                    const std::string& in_table)
     : DruneTable(in_statement, in_settings, in_metadataCache, in_catalog, in_currentCatalog, in_schema, in_table,
                  false),
+      m_cachedColumns(nullptr),
+      m_valueColumnLength(std::max({VALUE_COLUMN_MIN_LENGTH, in_settings.m_sysEnvLongestValueLength,
+                                    static_cast<uint64_t>(DbmsVersionOf(in_statement).size()),
+                                    static_cast<uint64_t>(in_settings.m_distributionVendor.size())})),
       m_isReadingDriverRows(false)
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOSysEnvTable");
@@ -61,6 +72,15 @@ DruneSysEnvTable::DruneSysEnvTable(DruneStatement& in_statement, DruneSettings& 
 DruneSysEnvTable::~DruneSysEnvTable()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOSysEnvTable");
+    // The base and the execution context outlive the copy.
+    if (!m_ownedColumns.IsNull())
+    {
+        if (m_resultSetSchema.m_columns == m_ownedColumns.Get())
+        {
+            m_resultSetSchema.m_columns = m_cachedColumns;
+        }
+        m_resultSetSchema.m_preparedColumns = m_cachedColumns;
+    }
 }
 
 const std::string& DruneSysEnvTable::GetTableDataRetrievalStatment()
@@ -71,6 +91,40 @@ const std::string& DruneSysEnvTable::GetTableDataRetrievalStatment()
         m_retrievalStatement = m_settings.m_useSetCommandForSystemTable ? SET_COMMAND : SET_VERBOSE_COMMAND;
     }
     return m_retrievalStatement;
+}
+
+DSI::IColumns* DruneSysEnvTable::GetSelectColumns()
+{
+    if (!m_ownedColumns.IsNull())
+    {
+        return m_ownedColumns.Get();
+    }
+    DSI::IColumns* cached = DruneTable::GetSelectColumns();
+    if (cached->GetColumnCount() <= VALUE_COLUMN ||
+        cached->GetColumn(VALUE_COLUMN)->GetColumnSize() >= m_valueColumnLength)
+    {
+        return cached;
+    }
+    // A copy: the cache's columns serve other statements.
+    m_cachedColumns = cached;
+    m_ownedColumns.Attach(new DSI::DSIResultSetColumns(true));
+    for (uint16_t column = 0; column < cached->GetColumnCount(); ++column)
+    {
+        Support::AutoPtr<DSI::DSIResultSetColumn> copy = DSI::RowProperties::CopyIColumn(cached->GetColumn(column));
+        if (VALUE_COLUMN == column)
+        {
+            copy->GetMetadata()->SetLengthOrIntervalPrecision(m_valueColumnLength);
+            copy->GetMetadata()->SetOctetLength(m_valueColumnLength);
+            copy->GetColumnMetadata()->m_charOrBinaryLength = static_cast<uint32_t>(m_valueColumnLength);
+        }
+        m_ownedColumns->AddColumn(Support::AutoPtr<DSI::IColumn>(copy.Detach()));
+    }
+    if (m_resultSetSchema.m_columns == cached)
+    {
+        m_resultSetSchema.m_columns = m_ownedColumns.Get();
+    }
+    m_resultSetSchema.m_preparedColumns = m_ownedColumns.Get();
+    return m_ownedColumns.Get();
 }
 
 void DruneSysEnvTable::AddDriverRows()

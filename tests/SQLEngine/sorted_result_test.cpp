@@ -347,7 +347,7 @@ TEST_F(SortedResultTest, RowsThatSpillComeBackSorted)
         CellRowsTable source(*m_columns, {}, closed);
         AutoPtr<Tavro::DSI::TemporaryTableInfo> info(
             new ETTemporaryTableInfo(m_setup.m_statement, m_context, false, *m_columns, source));
-        SpyTable table(m_context, specs, std::move(info), 1048576, 8, cancel, nullptr, 1, false);
+        SpyTable table(m_context, specs, std::move(info), nullptr, 1048576, 8, cancel, nullptr, 1, false);
         std::vector<std::unique_ptr<BytesData>> cells;
         for (uint16_t column = 0; column < m_columns->GetColumnCount(); ++column)
         {
@@ -396,7 +396,7 @@ TEST_F(SortedResultTest, CancelStopsTheSort)
     CellRowsTable source(*m_columns, {}, closed);
     AutoPtr<Tavro::DSI::TemporaryTableInfo> info(
         new ETTemporaryTableInfo(m_setup.m_statement, m_context, false, *m_columns, source));
-    ETSortedTemporaryTable table(m_context, {{0, true}}, std::move(info), 4096, 8, cancel, nullptr, 0, false);
+    ETSortedTemporaryTable table(m_context, {{0, true}}, std::move(info), nullptr, 4096, 8, cancel, nullptr, 0, false);
     BytesData key(m_columns->GetColumn(0)->GetMetadata());
     key.Set(BytesOf(int32_t{1}));
     table.AppendRow();
@@ -432,7 +432,7 @@ protected:
         AutoPtr<Tavro::DSI::TemporaryTableInfo> info(
             new ETTemporaryTableInfo(m_context, false, m_columns.get(), nullptr, false));
         auto table = std::make_unique<ETSortedTemporaryTable>(m_context, std::vector<SESortSpec>{{0, true}},
-                                                              std::move(info), 4096, 8, m_cancel, nullptr, 1, false);
+                                                              std::move(info), nullptr, 4096, 8, m_cancel, nullptr, 1, false);
         Fill(*table);
         return table;
     }
@@ -475,7 +475,7 @@ TEST_F(ForwardMoveTest, ALongValueOfATableWithoutSourceKeepsItsCachedPrefix)
         new ETTemporaryTableInfo(m_context, false, m_columns.get(), nullptr, false));
     ASSERT_EQ(1u, info->m_longDataColumns.size());
     EXPECT_EQ(1, info->m_longDataColumns[0]);
-    ETSortedTemporaryTable table(m_context, {{0, true}}, std::move(info), 4096, 8, m_cancel, nullptr, 1, false);
+    ETSortedTemporaryTable table(m_context, {{0, true}}, std::move(info), nullptr, 4096, 8, m_cancel, nullptr, 1, false);
     BytesData value(m_columns->GetColumn(0)->GetMetadata());
     for (const size_t length : {300u, 10u})
     {

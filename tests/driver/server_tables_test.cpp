@@ -11,10 +11,21 @@
 #include "driver/SQLizer/DruneSQLizer.h"
 
 #include "DSI/DSIResultSetColumns.h"
+#include "DSI/DSIConnPropertyKey.h"
+#include "DSI/DSIDriverSingleton.h"
+#include "SQLEngine/DSIExtSortedResultSet.h"
+#include "SQLEngine/ETMoveMode.h"
+#include "SQLEngine/ETSortedTemporaryTable.h"
+#include "SQLEngine/ETTemporaryTableInfo.h"
+#include "Support/AttributeData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "memory_context_testing.h"
 
 #include <sqlext.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace FerrowTest;
 using Tavro::Drune::DruneSysEnvTable;
@@ -494,6 +505,85 @@ TEST_F(SysEnvTableTest, TheSetCommandAndTheRowShape)
     EXPECT_EQ(0, m_script.parsedRows);
     // Writes are refused as for any server table.
     EXPECT_EQ("InsertNotSupportedError", RaisedKey([&] { table->AppendRow(); }));
+}
+
+
+// The server's values can be longer than the declared 255 characters: the
+// value column is sized to the longest known value, so a sort or a grouping
+// over the rows keeps a 4000-character value whole.
+TEST_F(SysEnvTableTest, AValueLongerThanTheDefaultColumnIsSortedAndGroupedWhole)
+{
+    // The temporary tables' memory manager reads the driver's settings.
+    struct DriverScope
+    {
+        explicit DriverScope(Tavro::DSI::DSIDriver& in_driver)
+        {
+            Tavro::DSI::DSIDriverSingleton::SetInstance(&in_driver, static_cast<uint64_t>(getpid()));
+        }
+        ~DriverScope() { Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0); }
+    } driverScope(m_driver);
+    const std::string longValue(4000, 'v');
+    Settings().m_distributionVendor = longValue;
+    // The connection read the same value once before.
+    Settings().m_sysEnvLongestValueLength = longValue.size();
+    m_script.m_pages = {Rows(2)};
+    std::unique_ptr<DruneSysEnvTable> table = Open();
+    Tavro::DSI::IColumns& columns = *table->GetSelectColumns();
+    EXPECT_EQ(4000u, columns.GetColumn(1)->GetColumnSize());
+    EXPECT_EQ(&columns, table->GetSelectColumns()) << "made once";
+
+    const std::vector<std::string> sortedValues = {"0.8.1", "1.0@0.0", "1.1@0.1", longValue};
+    FerrowTest::TestMemoryContext memory;
+    {
+        std::unique_ptr<DruneSysEnvTable> source = Open();
+        Tavro::SQLEngine::DSIExtSortedResultSet sorted(m_statement, memory,
+                                                        Tavro::Support::AutoPtr<Tavro::DSI::IResult>(source.release()),
+                                                        {{1, true}}, nullptr, 0, false);
+        std::vector<std::string> values;
+        Tavro::Support::AutoPtr<Tavro::Support::SqlData> cell =
+            Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(
+                sorted.GetSelectColumns()->GetColumn(1)->GetMetadata());
+        while (sorted.Move(Tavro::DSI::DSI_DIR_NEXT, 1))
+        {
+            sorted.RetrieveData(1, cell.Get(), 0, -1);
+            values.emplace_back(static_cast<const char*>(cell->GetBuffer()), cell->GetLength());
+        }
+        EXPECT_EQ(sortedValues, values);
+    }
+
+    // GROUP BY envvalue: one row per value, the rows copied into a sorted
+    // table and read with the distinct move.
+    std::unique_ptr<DruneSysEnvTable> source = Open();
+    std::atomic<bool> cancel{false};
+    Tavro::Support::AutoPtr<Tavro::DSI::TemporaryTableInfo> info(new Tavro::SQLEngine::ETTemporaryTableInfo(
+        m_statement, memory, false, *source->GetSelectColumns(), *source));
+    Tavro::SQLEngine::ETSortedTemporaryTable grouped(memory, {{1, true}}, std::move(info), nullptr, 65536, 8, cancel,
+                                                     nullptr, 0, false);
+    Tavro::Support::AutoPtr<Tavro::Support::SqlData> cell =
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(
+            source->GetSelectColumns()->GetColumn(1)->GetMetadata());
+    for (int copy = 0; copy < 2; ++copy)
+    {
+        std::unique_ptr<DruneSysEnvTable> rows = Open();
+        while (rows->Move(Tavro::DSI::DSI_DIR_NEXT, 1))
+        {
+            grouped.AppendRow();
+            for (uint16_t column = 0; column < 2; ++column)
+            {
+                rows->RetrieveData(column, cell.Get(), 0, -1);
+                grouped.WriteData(column, cell.Get(), 0);
+            }
+        }
+    }
+    grouped.Sort();
+    grouped.SetMoveMode(Tavro::SQLEngine::ET_MOVE_DISTINCT);
+    std::vector<std::string> groups;
+    while (grouped.Move(Tavro::DSI::DSI_DIR_NEXT, 1))
+    {
+        grouped.RetrieveData(1, cell.Get(), 0, -1);
+        groups.emplace_back(static_cast<const char*>(cell->GetBuffer()), cell->GetLength());
+    }
+    EXPECT_EQ(sortedValues, groups) << "each value once, though every row came twice";
 }
 
 } // namespace

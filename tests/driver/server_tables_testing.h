@@ -18,6 +18,7 @@
 
 #include <thrift-generated/TCLIService_types.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -50,7 +51,21 @@ public:
     {
     }
 
-    bool RetrieveData(Tavro::Support::SqlData&, uint64_t, int64_t, int64_t) const override
+    // The cell's text also goes into a character holder, from offset 0.
+    bool RetrieveData(Tavro::Support::SqlData& io_data, uint64_t, int64_t in_offset, int64_t) const override
+    {
+        Deliver();
+        if (0 == in_offset && io_data.GetMetadata()->IsCharacterType())
+        {
+            io_data.SetNull(false);
+            io_data.SetLength(static_cast<uint32_t>(m_script.m_lastCell.size()));
+            std::memcpy(io_data.GetBuffer(), m_script.m_lastCell.data(), m_script.m_lastCell.size());
+        }
+        return false;
+    }
+
+private:
+    void Deliver() const
     {
         const Tavro::Drune::DruneResultSetCurrentRowContext& row = *m_context.m_currentRowContext;
         const Tavro::Drune::DruneRowSetBuffer& buffer = *row.m_rowSetBuffer;
@@ -58,15 +73,13 @@ public:
         if (!rows.empty())
         {
             m_script.m_lastCell = rows.at(static_cast<size_t>(row.m_currentRow)).colVals.at(m_column).stringVal.value;
-            return false;
+            return;
         }
         m_script.m_lastCell = std::to_string(buffer.m_fetchResultsResp.results.startRowOffset) + "." +
                               std::to_string(row.m_currentRow) + "@" + std::to_string(buffer.m_nullsByteIdx) + "." +
                               std::to_string(buffer.m_nullsBitIdx);
-        return false;
     }
 
-private:
     const Tavro::Drune::DruneQueryExecutionContext& m_context;
     uint16_t m_column;
     ClientScript& m_script;
@@ -131,6 +144,8 @@ public:
         {
             Tavro::Support::AutoPtr<Tavro::DSI::DSIColumnMetadata> metadata(new Tavro::DSI::DSIColumnMetadata());
             metadata->m_name = Tavro::Support::tavro_wstring(column);
+            // VARCHAR(255), as the client declares a server's string columns.
+            metadata->m_charOrBinaryLength = 255;
             out_columns.AddColumn(Tavro::Support::AutoPtr<Tavro::DSI::IColumn>(new Tavro::DSI::DSIResultSetColumn(
                 Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
                     ->CreateNewSqlTypeMetadata(SQL_VARCHAR),

@@ -25,7 +25,6 @@
     X(ETCrossJoin, ETRelationalExpr)                  \
     X(ETIndex, ETRelationalExpr)                      \
     X(ETIndexedTable, ETRelationalExpr)               \
-    X(ETSort, ETRelationalExpr)                       \
     X(ETCachedTable, ETRelationalExpr)                \
     X(ETTableConstructor, ETRelationalExpr)           \
     X(ETFullOuterJoin, ETRelationalExpr)              \

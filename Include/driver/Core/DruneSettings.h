@@ -158,6 +158,10 @@ public:
     int32_t m_socketTimeout = 60;
     int32_t m_odbcVersion = 3;
     uint32_t m_sysTblRowLimit = 2048;
+    // Bytes of the longest value read from the system environment table; its
+    // value column is made at least this wide, so that sorting or grouping
+    // the rows keeps every value whole.
+    uint64_t m_sysEnvLongestValueLength = 0;
     int32_t m_asyncExecPollInterval = 100;
     uint32_t m_tempTableTTL = 10;
     uint32_t m_errMsgMaxLen = 0;

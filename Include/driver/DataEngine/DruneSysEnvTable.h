@@ -7,7 +7,10 @@
 
 #include "driver/DataEngine/DruneTable.h"
 
+#include "DSI/DSIResultSetColumns.h"
 #include "Support/AutoPtr.h"
+
+#include <cstdint>
 
 namespace Tavro {
 namespace Drune {
@@ -27,6 +30,14 @@ public:
     // "set" with m_useSetCommandForSystemTable, else "set -v"; chosen once.
     const std::string& GetTableDataRetrievalStatment() override;
 
+    // The cache's columns, the value column widened to the longest value
+    // known when the table is filled (the connection's and the driver's own
+    // rows), and at least VALUE_COLUMN_MIN_LENGTH: the engine's temporary
+    // tables keep no more of a value than its column declares.
+    DSI::IColumns* GetSelectColumns() override;
+
+    static constexpr uint64_t VALUE_COLUMN_MIN_LENGTH = 255;
+
 protected:
     // The server rows, then the driver rows; a SharkServer's table ends after
     // "SysTblRowLimit" + 1 server rows, without the driver rows.
@@ -40,6 +51,10 @@ private:
     bool MoveToNextDriverRow();
 
     Support::AutoPtr<DruneRowSetBuffer> m_driverRowBuffer;
+    // The cache's columns, given back to the schema before the copy goes.
+    DSI::IColumns* m_cachedColumns;
+    Support::AutoPtr<DSI::DSIResultSetColumns> m_ownedColumns;
+    uint64_t m_valueColumnLength;
     // Set once reading has switched from the server rows.
     bool m_isReadingDriverRows;
 };

@@ -51,7 +51,7 @@ ETDistinctValueStore::ETDistinctValueStore(Support::SqlTypeMetadata* in_metadata
     const DSI::IMemoryContext& memoryContext = *in_context->GetMemoryContext();
     Support::AutoPtr<DSI::TemporaryTableInfo> info(
         new ETTemporaryTableInfo(memoryContext, compress, m_columns.Get(), nullptr, false));
-    m_valuesTable.Attach(new ETSortedTemporaryTable(memoryContext, m_sortSpecs, std::move(info), in_blockSizeHint,
+    m_valuesTable.Attach(new ETSortedTemporaryTable(memoryContext, m_sortSpecs, std::move(info), nullptr, in_blockSizeHint,
                                                     in_blockCount, m_isCanceled,
                                                     engineContext.GetCustomBehaviorProvider(), nullCollation,
                                                     compress));

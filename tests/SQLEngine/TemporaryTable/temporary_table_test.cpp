@@ -11,6 +11,7 @@
 #include "SQLEngine/ETMSSwapAssistant.h"
 #include "SQLEngine/ETTemporaryTable.h"
 #include "SQLEngine/ETTemporaryTableInfo.h"
+#include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <limits>
@@ -249,6 +250,31 @@ TEST_F(ETTemporaryTableTest, CacheBlockCopiesOneBlockAtATime)
     BytesData value(m_columns->GetColumn(1)->GetMetadata());
     table->RetrieveData(1, &value, 0, -1);
     EXPECT_EQ("v2", value.Bytes());
+    source.Close();
+}
+
+TEST_F(ETTemporaryTableTest, TheRetrieversUnsortedTableUsesTheSourcesBookmarksOnlyWhenAllowed)
+{
+    UseColumns({SQL_INTEGER, SQL_LONGVARCHAR});
+    const std::string text = LongText(5000, 4);
+    BookmarkedRelation source(m_types, {{TestCell::Int32(1), TestCell::Text(text)}});
+    source.Open(ETRelationalExpr::Context());
+    for (const bool allowBookmarks : {true, false})
+    {
+        SCOPED_TRACE(allowBookmarks ? "bookmarks allowed" : "a cache table");
+        AutoPtr<ETTemporaryTable> table =
+            ETRelationalRetriever::CreateTable(m_context, m_columns.get(), &source, false, 8192, 16, 3, allowBookmarks);
+        for (uint16_t column = 0; column < m_columns->GetColumnCount(); ++column)
+        {
+            table->SetMappedIndex(column, column);
+        }
+        source.Reset();
+        const size_t bookmarksBefore = source.m_bookmarksTaken;
+        EXPECT_FALSE(table->CacheBlock());
+        EXPECT_EQ(allowBookmarks ? 1u : 0u, source.m_bookmarksTaken - bookmarksBefore);
+        ASSERT_TRUE(table->Move(Tavro::DSI::DSI_DIR_NEXT, 1));
+        EXPECT_EQ(text, ReadWhole(*table, 1, 700));
+    }
     source.Close();
 }
 
