@@ -3,7 +3,6 @@
 #include "SQLEngine/SESqlEngineException.h"
 
 #include <algorithm>
-#include <iterator>
 #include <numeric>
 #include <string>
 
@@ -11,6 +10,11 @@ namespace Tavro {
 namespace SQLEngine {
 
 using Support::tavro_wstring;
+
+void AEColumnNameIndex::Reserve(size_t in_count)
+{
+    m_asciiColumns.reserve(in_count);
+}
 
 void AEColumnNameIndex::Add(const tavro_wstring& in_name)
 {
@@ -22,7 +26,8 @@ void AEColumnNameIndex::Add(const tavro_wstring& in_name)
     size_t hash = 0;
     if (HashAscii(in_name, hash))
     {
-        m_asciiColumns[hash].push_back(m_count);
+        m_isSorted = m_isSorted && (m_asciiColumns.empty() || (m_asciiColumns.back().first <= hash));
+        m_asciiColumns.emplace_back(hash, m_count);
     }
     else
     {
@@ -54,6 +59,23 @@ bool AEColumnNameIndex::HashAscii(const tavro_wstring& in_name, size_t& out_hash
     return true;
 }
 
+namespace {
+
+// Orders an entry of the ASCII names against a hash, either way round.
+struct HashOrder
+{
+    bool operator()(const std::pair<size_t, uint16_t>& in_entry, size_t in_hash) const
+    {
+        return in_entry.first < in_hash;
+    }
+    bool operator()(size_t in_hash, const std::pair<size_t, uint16_t>& in_entry) const
+    {
+        return in_hash < in_entry.first;
+    }
+};
+
+} // namespace
+
 std::vector<uint16_t> AEColumnNameIndex::Candidates(const tavro_wstring& in_name) const
 {
     size_t hash = 0;
@@ -63,19 +85,24 @@ std::vector<uint16_t> AEColumnNameIndex::Candidates(const tavro_wstring& in_name
         std::iota(every.begin(), every.end(), static_cast<uint16_t>(0));
         return every;
     }
-    const auto found = m_asciiColumns.find(hash);
-    if (m_asciiColumns.end() == found)
+    if (!m_isSorted)
     {
-        return m_otherColumns;
+        std::sort(m_asciiColumns.begin(), m_asciiColumns.end());
+        m_isSorted = true;
     }
-    if (m_otherColumns.empty())
-    {
-        return found->second;
-    }
+    const auto named = std::equal_range(m_asciiColumns.begin(), m_asciiColumns.end(), hash, HashOrder());
     std::vector<uint16_t> candidates;
-    candidates.reserve(found->second.size() + m_otherColumns.size());
-    std::merge(found->second.begin(), found->second.end(), m_otherColumns.begin(), m_otherColumns.end(),
-               std::back_inserter(candidates));
+    candidates.reserve(static_cast<size_t>(named.second - named.first) + m_otherColumns.size());
+    auto other = m_otherColumns.begin();
+    for (auto entry = named.first; entry != named.second; ++entry)
+    {
+        for (; (other != m_otherColumns.end()) && (*other < entry->second); ++other)
+        {
+            candidates.push_back(*other);
+        }
+        candidates.push_back(entry->second);
+    }
+    candidates.insert(candidates.end(), other, m_otherColumns.end());
     return candidates;
 }
 

@@ -134,6 +134,7 @@ std::vector<uint16_t> AESortSpecListBuilder::ItemsNamed(const Support::tavro_wst
         const size_t count = m_selectList.GetChildCount();
         TAVRO_ASSERT(count <= SE_MAX_COLUMN_NUMBER);
         Support::tavro_wstring itemName;
+        m_itemNames.Reserve(count);
         for (size_t index = 0; index < count; ++index)
         {
             m_selectList.GetChild(index)->GetName(itemName);

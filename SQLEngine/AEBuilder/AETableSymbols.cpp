@@ -74,6 +74,7 @@ void AETableSymbols::AddTable(AENamedRelationalExpr* in_relation)
     AEColumnNameIndex columnNames;
     tavro_wstring name;
     const uint16_t count = in_relation->GetColumnCount();
+    columnNames.Reserve(count);
     for (uint16_t column = 0; column < count; ++column)
     {
         in_relation->GetColumn(column)->GetName(name);

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Tavro {
@@ -26,6 +26,8 @@ class AEColumnNameIndex
 public:
     AEColumnNameIndex() = default;
 
+    // Room for this many names.
+    void Reserve(size_t in_count);
     // Adds the name of the next column (numbered from 0).
     void Add(const Support::tavro_wstring& in_name);
     uint16_t GetCount() const { return m_count; }
@@ -38,7 +40,11 @@ private:
     static bool HashAscii(const Support::tavro_wstring& in_name, size_t& out_hash);
 
     uint16_t m_count = 0;
-    std::unordered_map<size_t, std::vector<uint16_t>> m_asciiColumns;
+    // The ASCII names' hashes with their columns, in one block: a wide list
+    // costs one allocation instead of one per name. Sorted on the first
+    // lookup after an addition, so by column within one hash.
+    mutable std::vector<std::pair<size_t, uint16_t>> m_asciiColumns;
+    mutable bool m_isSorted = true;
     std::vector<uint16_t> m_otherColumns;
 };
 
