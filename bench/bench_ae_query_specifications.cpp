@@ -58,9 +58,12 @@ class QueryBench
 public:
     QueryBench() : m_context(Catalog()) {}
 
-    AutoPtr<PSRootParseNode> Parse(const std::string& in_sql)
+    // The statement's text as the driver hands it to the parser.
+    static Tavro::Support::tavro_wstring Text(const std::string& in_sql) { return ParserTesting::Utf8(in_sql); }
+
+    AutoPtr<PSRootParseNode> Parse(const Tavro::Support::tavro_wstring& in_sql)
     {
-        return PSParser::Parse(&m_connection, ParserTesting::Utf8(in_sql), true);
+        return PSParser::Parse(&m_connection, in_sql, true);
     }
 
     // The block of the parsed statement, with its ORDER BY when it has one.
@@ -116,7 +119,7 @@ std::string Grouped()
 void BuildRounds(benchmark::State& state, const std::string& in_sql)
 {
     QueryBench bench;
-    AutoPtr<PSRootParseNode> tree = bench.Parse(in_sql);
+    AutoPtr<PSRootParseNode> tree = bench.Parse(QueryBench::Text(in_sql));
     // The first build opens (describes) the table; the rounds reuse it.
     bench.Build(*tree);
     for (auto _ : state)
@@ -128,9 +131,12 @@ void BuildRounds(benchmark::State& state, const std::string& in_sql)
 void ParseRounds(benchmark::State& state, const std::string& in_sql)
 {
     QueryBench bench;
+    // Converted once, as the build's rounds get their tree made once: the
+    // rounds measure the parse alone.
+    const Tavro::Support::tavro_wstring text = QueryBench::Text(in_sql);
     for (auto _ : state)
     {
-        AutoPtr<PSRootParseNode> tree = bench.Parse(in_sql);
+        AutoPtr<PSRootParseNode> tree = bench.Parse(text);
         benchmark::DoNotOptimize(tree.Get());
     }
 }
