@@ -99,6 +99,11 @@ void DSIResultSetColumns::AddColumn(AutoPtr<IColumn> in_newColumn)
     Insert(in_newColumn.Detach(), m_columns.size());
 }
 
+void DSIResultSetColumns::Reserve(uint16_t in_count)
+{
+    m_columns.reserve(in_count);
+}
+
 void DSIResultSetColumns::InsertColumn(IColumn* in_newColumn, uint16_t in_index)
 {
     TAVRO_ASSERT(in_newColumn);

@@ -40,6 +40,8 @@ public:
     void AddColumn(IColumn* in_newColumn);
     // Owning lists only.
     void AddColumn(Support::AutoPtr<IColumn> in_newColumn);
+    // Room for this many columns in all, for a caller that knows the count.
+    void Reserve(uint16_t in_count);
     // Before position in_index; at or past the end it appends.
     void InsertColumn(IColumn* in_newColumn, uint16_t in_index);
     // The caller owns the removed column, whatever kind of list this is.

@@ -53,6 +53,9 @@ void AESortSpecListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in
         SETHROW_INVALID_PT_IN(SOURCE_PATH);
     }
     AESemantics::RejectDynParamsInList(in_node, Support::tavro_wstring("ORDER BY"));
+    // Each build indexes the select list as it then stands.
+    m_itemNames = AEColumnNameIndex();
+    m_isItemNamesIndexed = false;
     const size_t count = in_node->GetChildCount();
     Support::AutoPtr<std::vector<SESortSpec>> sortSpecs(new std::vector<SESortSpec>());
     sortSpecs->reserve(count);
@@ -96,9 +99,7 @@ bool AESortSpecListBuilder::FindColumnInSelList(PSParseNode* in_key, uint16_t& o
     const bool isCaseSensitive = m_queryScope->IsIdentifierCaseSensitive();
     const bool isQuotedCaseSensitive = m_queryScope->IsQuotedIdentifierCaseSensitive();
     bool isFound = false;
-    const size_t count = m_selectList.GetChildCount();
-    TAVRO_ASSERT(count <= SE_MAX_COLUMN_NUMBER);
-    for (uint16_t index = 0; index < count; ++index)
+    for (const uint16_t index : ItemsNamed(name.m_columnName))
     {
         AEValueExpr* item = m_selectList.GetChild(index);
         if (!item->MatchName(name, isCaseSensitive, isQuotedCaseSensitive))
@@ -122,6 +123,26 @@ bool AESortSpecListBuilder::FindColumnInSelList(PSParseNode* in_key, uint16_t& o
         }
     }
     return isFound;
+}
+
+std::vector<uint16_t> AESortSpecListBuilder::ItemsNamed(const Support::tavro_wstring& in_name)
+{
+    // The list does not change while the keys of one build are resolved.
+    TAVRO_ASSERT(!m_isItemNamesIndexed || (m_itemNames.GetCount() == m_selectList.GetChildCount()));
+    if (!m_isItemNamesIndexed)
+    {
+        const size_t count = m_selectList.GetChildCount();
+        TAVRO_ASSERT(count <= SE_MAX_COLUMN_NUMBER);
+        Support::tavro_wstring itemName;
+        m_itemNames.Reserve(count);
+        for (size_t index = 0; index < count; ++index)
+        {
+            m_selectList.GetChild(index)->GetName(itemName);
+            m_itemNames.Add(itemName);
+        }
+        m_isItemNamesIndexed = true;
+    }
+    return m_itemNames.Candidates(in_name);
 }
 
 uint16_t AESortSpecListBuilder::DecodeColumnNumber(const AELiteral* in_literal)

@@ -71,16 +71,21 @@ void AETableSymbols::AddTable(AENamedRelationalExpr* in_relation)
     {
         SETHROW(SE_ERR_TABLE_OR_COR_NAME_NOT_UNIQUE, exposedName);
     }
+    AEColumnNameIndex columnNames;
+    tavro_wstring name;
     const uint16_t count = in_relation->GetColumnCount();
+    columnNames.Reserve(count);
     for (uint16_t column = 0; column < count; ++column)
     {
-        tavro_wstring name;
         in_relation->GetColumn(column)->GetName(name);
         if (name.IsEmpty())
         {
             SETHROW(SE_ERR_NO_COL_NAME_SPECIFIED, std::to_string(column + 1), exposedName);
         }
+        columnNames.Add(name);
     }
+    m_tables.reserve(m_tables.size() + 1);
+    m_columnNames.push_back(std::move(columnNames));
     m_tables.push_back(in_relation);
 }
 
@@ -106,15 +111,17 @@ bool AETableSymbols::FindUniqueColumn(const AEQColumnName& in_name, AEColumnInfo
     const bool isColumnCaseSensitive =
         in_name.m_isColumnNameQuoted ? m_isQuotedIdentifierCaseSensitive : m_isIdentifierCaseSensitive;
     size_t matches = 0;
-    for (AENamedRelationalExpr* relation : m_tables)
+    for (size_t position = 0; position < m_tables.size(); ++position)
     {
+        AENamedRelationalExpr* relation = m_tables[position];
         TAVRO_ASSERT(relation);
         if (isQualified && !relation->MatchName(in_name, m_isIdentifierCaseSensitive, m_isQuotedIdentifierCaseSensitive))
         {
             continue;
         }
         uint16_t column = 0;
-        if (relation->FindColumn(in_name.m_columnName, column, isColumnCaseSensitive))
+        if (relation->FindColumn(m_columnNames[position].Candidates(in_name.m_columnName), in_name.m_columnName, column,
+                                 isColumnCaseSensitive))
         {
             out_info.SetNamedRelationalExpr(relation);
             out_info.SetColumnNumberInNamedRelationalExpr(column);

@@ -30,7 +30,13 @@ const AETopNSort* AEQueryOperation::GetAsTopNSort() const
     SETHROW_INVALID_OPR("GetAsTopNSort");
 }
 
-bool AEQueryOperation::FindColumn(const tavro_wstring& in_name, uint16_t& out_index, bool in_caseSensitive) const
+namespace {
+
+// Compares the name with each column in the order given; the first match is
+// the answer, a second raises SE_ERR_NON_UNIQUE_COL_REF with its name.
+template <class Columns>
+bool FindColumnAmong(const AEQueryOperation& in_operation, const Columns& in_columns, const tavro_wstring& in_name,
+                     uint16_t& out_index, bool in_caseSensitive)
 {
     if (in_name.IsEmpty())
     {
@@ -38,10 +44,9 @@ bool AEQueryOperation::FindColumn(const tavro_wstring& in_name, uint16_t& out_in
     }
     bool found = false;
     tavro_wstring name;
-    const uint16_t count = GetColumnCount();
-    for (uint16_t index = 0; index < count; ++index)
+    for (const uint16_t index : in_columns)
     {
-        GetColumn(index)->GetName(name);
+        in_operation.GetColumn(index)->GetName(name);
         if (!name.IsEqual(in_name, in_caseSensitive))
         {
             continue;
@@ -54,6 +59,47 @@ bool AEQueryOperation::FindColumn(const tavro_wstring& in_name, uint16_t& out_in
         found = true;
     }
     return found;
+}
+
+// The numbers 0 to count - 1 as a range.
+class ColumnNumbers
+{
+public:
+    class Iterator
+    {
+    public:
+        explicit Iterator(uint16_t in_index) : m_index(in_index) {}
+        uint16_t operator*() const { return m_index; }
+        Iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator!=(const Iterator& in_other) const { return m_index != in_other.m_index; }
+
+    private:
+        uint16_t m_index;
+    };
+
+    explicit ColumnNumbers(uint16_t in_count) : m_count(in_count) {}
+    Iterator begin() const { return Iterator(0); }
+    Iterator end() const { return Iterator(m_count); }
+
+private:
+    uint16_t m_count;
+};
+
+} // namespace
+
+bool AEQueryOperation::FindColumn(const tavro_wstring& in_name, uint16_t& out_index, bool in_caseSensitive) const
+{
+    return FindColumnAmong(*this, ColumnNumbers(GetColumnCount()), in_name, out_index, in_caseSensitive);
+}
+
+bool AEQueryOperation::FindColumn(const std::vector<uint16_t>& in_candidates, const tavro_wstring& in_name,
+                                  uint16_t& out_index, bool in_caseSensitive) const
+{
+    return FindColumnAmong(*this, in_candidates, in_name, out_index, in_caseSensitive);
 }
 
 AutoPtr<DSI::DSIResultSetColumns> AEQueryOperation::CreateResultSetColumns() const

@@ -307,11 +307,21 @@ tavro_wstring::~tavro_wstring() = default;
 
 tavro_wstring& tavro_wstring::operator=(const tavro_wstring& in_other)
 {
-    if (this != &in_other)
+    if (this == &in_other)
     {
-        tavro_wstring copy(in_other);
-        Swap(copy);
+        return *this;
     }
+    if (m_string && in_other.m_string)
+    {
+        // Into the ICU string already held: text that fits its buffer is
+        // copied without an allocation (names read into one string in a
+        // loop). ICU makes the string bogus where it cannot allocate, as it
+        // makes a copy made anew.
+        *m_string = *in_other.m_string;
+        return *this;
+    }
+    tavro_wstring copy(in_other);
+    Swap(copy);
     return *this;
 }
 

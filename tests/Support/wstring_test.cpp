@@ -685,6 +685,27 @@ TEST(WStringConcat, CopyMoveAndSwap)
     EXPECT_EQ(S(L"impl"), other);
 }
 
+// Copy assignment reuses the string the target holds; every pairing of null,
+// empty, short and long (beyond ICU's inline buffer) text must give an equal,
+// independent copy.
+TEST(WStringConcat, CopyAssignmentBetweenAnyValues)
+{
+    const S values[] = {S(), S(L""), S(L"id"), S(std::wstring(100, L'x')), S(L"\u00DF\u212A")};
+    for (const S& target : values)
+    {
+        for (const S& source : values)
+        {
+            S assigned(target);
+            S from(source);
+            assigned = from;
+            EXPECT_EQ(source.IsNull(), assigned.IsNull());
+            EXPECT_TRUE(source.IsEqual(assigned)) << source.GetAsUTF8() << " into " << target.GetAsUTF8();
+            from += S(L"!");
+            EXPECT_TRUE(source.IsEqual(assigned)) << "the copy is independent of its source";
+        }
+    }
+}
+
 // Conversions -----------------------------------------------------------------
 
 TEST(WStringConvert, RoundTripsThroughEncodings)

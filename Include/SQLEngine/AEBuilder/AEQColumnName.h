@@ -10,7 +10,12 @@ namespace SQLEngine {
 class AEQTableName
 {
 public:
-    AEQTableName() : m_catalogName(L""), m_schemaName(L""), m_tableName(L"") {}
+    // Copies of the shared empty string: a name is made for every column
+    // reference, and decoding empty wide text would cost a conversion each.
+    AEQTableName()
+        : m_catalogName(Support::EMPTY_WSTR), m_schemaName(Support::EMPTY_WSTR), m_tableName(Support::EMPTY_WSTR)
+    {
+    }
 
     Support::tavro_wstring m_catalogName;
     bool m_isCatalogNameQuoted = false;
@@ -25,7 +30,7 @@ public:
 class AEQColumnName : public AEQTableName
 {
 public:
-    AEQColumnName() : m_columnName(L"") {}
+    AEQColumnName() : m_columnName(Support::EMPTY_WSTR) {}
 
     Support::tavro_wstring m_columnName;
     bool m_isColumnNameQuoted = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEBuilderBaseT.h"
+#include "SQLEngine/AEBuilder/AEColumnNameIndex.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/SESortKeys.h"
 #include "Support/AutoPtr.h"
@@ -46,8 +47,14 @@ protected:
     static bool IsOrderSpecAscending(PSParseNode* in_direction);
 
 private:
+    // The select items a key's column name can name, ascending; the names
+    // are indexed on the first key that needs them.
+    std::vector<uint16_t> ItemsNamed(const Support::tavro_wstring& in_name);
+
     Support::SharedPtr<AEQueryScope> m_queryScope;
     AEValueList& m_selectList;
+    AEColumnNameIndex m_itemNames;
+    bool m_isItemNamesIndexed = false;
     Support::AutoPtr<std::vector<SESortSpec>> m_sortSpecs;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SQLEngine/AEBuilder/AEColumnNameIndex.h"
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
@@ -36,7 +37,9 @@ private:
 
 // The table references of one query block, in registration order, with the
 // block's case rules. Exposed names are unique within the block and lookups
-// are linear scans: a block has few relations.
+// are linear scans over the relations (a block has few), while a column name
+// is looked up through an index of each relation's columns (a relation can
+// have thousands). A relation keeps its column names once registered.
 class AETableSymbols
 {
 public:
@@ -58,6 +61,8 @@ public:
 
 private:
     std::vector<AENamedRelationalExpr*> m_tables;
+    // The column names of m_tables[i].
+    std::vector<AEColumnNameIndex> m_columnNames;
     bool m_isIdentifierCaseSensitive;
     bool m_isQuotedIdentifierCaseSensitive;
 };

@@ -39,6 +39,10 @@ public:
     // the invalid-argument error); every column is compared, so a second
     // match raises SE_ERR_NON_UNIQUE_COL_REF with that column's name.
     bool FindColumn(const Support::tavro_wstring& in_name, uint16_t& out_index, bool in_caseSensitive) const;
+    // The same among the listed columns only, ascending and each below the
+    // count: the candidates a name index leaves.
+    bool FindColumn(const std::vector<uint16_t>& in_candidates, const Support::tavro_wstring& in_name,
+                    uint16_t& out_index, bool in_caseSensitive) const;
 
     // A new list, owned by the caller, of holders standing for the result
     // columns in column order, or for the listed indexes in list order (an

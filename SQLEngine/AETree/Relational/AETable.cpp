@@ -72,6 +72,7 @@ void AETable::InitializeColumns()
         AETHROW_INVALID_AET();
     }
     const uint16_t count = columns->GetColumnCount();
+    m_columns->Reserve(count);
     for (uint16_t index = 0; index < count; ++index)
     {
         m_columns->AddColumn(Support::AutoPtr<DSI::IColumn>(new AEColumnHolder(columns->GetColumn(index))));

@@ -214,6 +214,77 @@ TEST_F(QueryScopeTest, ResolutionErrorsWithTheirStates)
     EXPECT_EQ(&local, info.GetNamedRelationalExpr());
 }
 
+// A relation's columns are found through an index of their names; the answers
+// and errors must be those of comparing every name, under full case folding
+// too (the Kelvin sign folds to k, sharp s to ss).
+TEST_F(QueryScopeTest, WideRelationsResolveAsAComparisonOfEveryNameWould)
+{
+    std::vector<std::string> columns;
+    for (int index = 0; index < 300; ++index)
+    {
+        columns.push_back("c" + std::to_string(index));
+    }
+    const std::vector<std::string> special = {"Name", "NAME", "\u212Aey", "stra\u00DFe", "x\u00E9", "Id", "Strasse"};
+    columns.insert(columns.end(), special.begin(), special.end());
+    struct Case
+    {
+        uint16_t m_identifiers;
+        std::string m_name;
+        std::string m_result;
+    };
+    // The result: the column number found, "-" for none, or the error key and
+    // its parameters.
+    const std::vector<Case> cases = {
+        {SQL_IC_MIXED, "c17", "17"},
+        {SQL_IC_MIXED, "C17", "17"},
+        {SQL_IC_MIXED, "c300", "-"},
+        {SQL_IC_MIXED, "name", "NonUniqueColRef NAME"},
+        {SQL_IC_MIXED, "KEY", "302"},
+        {SQL_IC_MIXED, "\u212AEY", "302"},
+        {SQL_IC_MIXED, "STRASSE", "NonUniqueColRef Strasse"},
+        {SQL_IC_MIXED, "STRA\u00DFE", "NonUniqueColRef Strasse"},
+        {SQL_IC_MIXED, "X\u00C9", "304"},
+        {SQL_IC_MIXED, "iD", "305"},
+        {SQL_IC_SENSITIVE, "C17", "-"},
+        {SQL_IC_SENSITIVE, "c17", "17"},
+        {SQL_IC_SENSITIVE, "NAME", "301"},
+        {SQL_IC_SENSITIVE, "key", "-"},
+        {SQL_IC_SENSITIVE, "\u212Aey", "302"},
+        {SQL_IC_SENSITIVE, "x\u00E9", "304"},
+        {SQL_IC_SENSITIVE, "Strasse", "306"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        MakeEngine(c.m_identifiers, c.m_identifiers);
+        TestTable table("T", columns);
+        SharedPtr<AEQueryScope> scope = Scope();
+        scope->AddTableSymbol(&table);
+        AEColumnInfo info;
+        std::string result = "-";
+        const auto raised = Raised([&] { scope->ResolveColumn(Name("", c.m_name), info); });
+        if (raised && ("ColumnNotFound" != Key(raised)))
+        {
+            result = Key(raised) + " " + Parameters(*raised);
+        }
+        else if (!raised)
+        {
+            result = std::to_string(info.GetColumnNumberInNamedRelationalExpr());
+        }
+        EXPECT_EQ(c.m_result, result);
+        // The scan over every column agrees.
+        uint16_t scanned = 0;
+        std::string scan = "-";
+        const auto scanRaised = Raised([&] {
+            if (table.FindColumn(Name("", c.m_name).m_columnName, scanned, SQL_IC_SENSITIVE == c.m_identifiers))
+            {
+                scan = std::to_string(scanned);
+            }
+        });
+        EXPECT_EQ(result, scanRaised ? Key(scanRaised) + " " + Parameters(*scanRaised) : scan);
+    }
+}
+
 TEST_F(QueryScopeTest, OuterReferencesMarkTheScopesTheyCross)
 {
     TestTable outerTable("O", {"o", "shared"});

@@ -205,6 +205,9 @@ TEST_F(QuerySpecificationTest, OrderByKeysResolveToSelectListPositions)
         // An aggregate first met in ORDER BY enters the aggregation behind
         // the select list's.
         {"SELECT COUNT(*) FROM t ORDER BY SUM(b)", {{1, true}}, 2},
+        // Names compare under full case folding (sharp s folds to ss, the
+        // Kelvin sign to k).
+        {"SELECT a AS \"Stra\u00DFe\", b AS \"\u212A\" FROM t ORDER BY k, STRASSE", {{1, true}, {0, true}}, 2},
     };
     for (const auto& testCase : cases)
     {
@@ -240,6 +243,8 @@ TEST_F(QuerySpecificationTest, FaultyBlocksRaiseTheirErrors)
         std::string m_parameters;
     } cases[] = {
         {"SELECT a, COUNT(*) FROM t", {}, "NonGroupingColInSelList", "t.a"},
+        // Two different items of one name under full case folding.
+        {"SELECT a AS \"Stra\u00DFe\", c AS strasse FROM t ORDER BY STRASSE", {}, "NonUniqueColRef", "STRASSE"},
         // A column of the block read inside a select-list subquery of a block
         // that becomes one group.
         {"SELECT COUNT(*), (SELECT t.a FROM u) FROM t", {}, "NonGroupingColInSelList", "t.a"},

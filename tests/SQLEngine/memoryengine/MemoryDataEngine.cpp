@@ -665,9 +665,22 @@ SharedPtr<Tavro::SQLEngine::DSIExtResultSet> MemoryDataEngine::OpenTable(const t
             found = &created;
         }
     }
-    return found ? SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(
-                       new MemoryTable(*m_statement->GetParentConnection(), *found, m_catalog.get()))
-                 : SharedPtr<Tavro::SQLEngine::DSIExtResultSet>();
+    if (nullptr == found)
+    {
+        return SharedPtr<Tavro::SQLEngine::DSIExtResultSet>();
+    }
+    if (m_catalog->m_isReusingOpenTables)
+    {
+        SharedPtr<Tavro::SQLEngine::DSIExtResultSet>& kept = m_openTables[found];
+        if (kept.IsNull())
+        {
+            kept = SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(
+                new MemoryTable(*m_statement->GetParentConnection(), *found, m_catalog.get()));
+        }
+        return kept;
+    }
+    return SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(
+        new MemoryTable(*m_statement->GetParentConnection(), *found, m_catalog.get()));
 }
 
 SharedPtr<Tavro::SQLEngine::DSIExtProcedure> MemoryDataEngine::OpenProcedure(const tavro_wstring& in_catalog,

@@ -155,6 +155,11 @@ struct MemoryCatalog
     // OpenTable and OpenProcedure of these objects (by name) raise an error
     // of that state.
     std::map<std::wstring, Tavro::Support::DiagState> m_openFailures;
+    // OpenTable hands out again the table it opened before for the name, as
+    // an engine keeping its tables' descriptions does, instead of describing
+    // the columns anew: the builders' benchmarks then measure the build, not
+    // the engine's making of a wide table.
+    bool m_isReusingOpenTables = false;
 
     // The table definitions that reached the engine and its tables, one
     // line per call in order: "CreateTable c.s.t(a:4,b:12)",
@@ -309,6 +314,8 @@ private:
     std::shared_ptr<MemoryCatalog> m_catalog;
     std::map<Tavro::DSI::DSIMetadataTableID, int> m_catalogCalls;
     std::map<std::wstring, const MemoryTableData*> m_tablesByName;
+    // The tables opened, by their data, when the catalog asks for reuse.
+    std::map<const MemoryTableData*, Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtResultSet>> m_openTables;
 };
 
 } // namespace FerrowTest

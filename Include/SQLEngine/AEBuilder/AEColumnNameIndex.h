@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Support/tavro_wstring.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Tavro {
+namespace SQLEngine {
+
+// The names of a list of columns (a relation's result columns, a select
+// list), for lookups that would otherwise compare every name of the list: a
+// block of thousands of columns resolves each reference against all of them.
+// The index only narrows the columns a name can equal, under either case
+// rule; the caller still compares each candidate as it always does, so the
+// answers and errors stay the same. A name of ASCII text is narrowed to the
+// names of the same letters ignoring ASCII case, plus the names holding
+// non-ASCII text (full case folding can make those equal to ASCII text); a
+// name holding non-ASCII text can equal any name.
+//
+// The names must stay as they were when indexed.
+class AEColumnNameIndex
+{
+public:
+    AEColumnNameIndex() = default;
+
+    // Room for this many names.
+    void Reserve(size_t in_count);
+    // Adds the name of the next column (numbered from 0).
+    void Add(const Support::tavro_wstring& in_name);
+    uint16_t GetCount() const { return m_count; }
+
+    // The columns whose names can equal the name, ascending.
+    std::vector<uint16_t> Candidates(const Support::tavro_wstring& in_name) const;
+
+private:
+    // Whether the text is all ASCII; its hash ignoring ASCII case when it is.
+    static bool HashAscii(const Support::tavro_wstring& in_name, size_t& out_hash);
+
+    uint16_t m_count = 0;
+    // The ASCII names' hashes with their columns, in one block: a wide list
+    // costs one allocation instead of one per name. Sorted on the first
+    // lookup after an addition, so by column within one hash.
+    mutable std::vector<std::pair<size_t, uint16_t>> m_asciiColumns;
+    mutable bool m_isSorted = true;
+    std::vector<uint16_t> m_otherColumns;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro
