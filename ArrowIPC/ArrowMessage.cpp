@@ -324,11 +324,13 @@ ArrowStatus DecodeArrowSchema(const ArrowMessage& in_message, ArrowSchema& out_s
         {
             return ArrowStatus::NotImplemented("Dictionary-encoded column '" + decoded.m_name + "' is not supported");
         }
-        ARROW_IPC_RETURN_IF_FAILED(TypeOf(*field, decoded.m_type));
+        // Before the type is read: a field may name a type kind and leave out
+        // its description, which TypeOf reads.
         if (nullptr == field->type())
         {
             return ArrowStatus::Invalid("Column '" + decoded.m_name + "' has no type description");
         }
+        ARROW_IPC_RETURN_IF_FAILED(TypeOf(*field, decoded.m_type));
         out_schema.m_fields.push_back(std::move(decoded));
     }
     return ArrowStatus::OK();
