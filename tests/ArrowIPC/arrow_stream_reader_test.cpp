@@ -268,6 +268,38 @@ TEST(ArrowStreamReaderTest, RefusesAFieldWithoutItsTypeDescription)
     }
 }
 
+// The first failure of reading a whole stream, "OK" when it reads to its end.
+std::string FirstFailure(const std::string& in_stream)
+{
+    ArrowStreamReader reader;
+    ArrowStatus status = reader.Open(Bytes(in_stream), in_stream.size());
+    for (bool end = false; status.IsOK() && !end;)
+    {
+        ArrowRecordBatch batch;
+        status = reader.ReadNext(batch, end);
+        if (status.IsOK() && !end)
+        {
+            TouchAll(batch);
+        }
+    }
+    return status.GetCode();
+}
+
+// Inputs the fuzzer found, read under the sanitizers in their build: a field
+// naming Int without its description (a null dereference), and a record
+// batch whose field nodes lie 4 bytes off their alignment (read in place,
+// undefined behaviour).
+TEST(ArrowStreamReaderTest, FuzzerFindingsFailCleanly)
+{
+    for (const char* name : {"int-field-without-type.arrows", "misaligned-field-nodes.arrows"})
+    {
+        SCOPED_TRACE(name);
+        const std::string stream = ReadFile(std::string(FERROW_ARROW_REGRESSIONS) + "/" + name);
+        ASSERT_FALSE(stream.empty());
+        EXPECT_NE("OK", FirstFailure(stream));
+    }
+}
+
 TEST(ArrowRecordBatchMessageTest, DecodesOneMessageAgainstAGivenSchema)
 {
     const std::string& stream = Stream("batches.arrows");
