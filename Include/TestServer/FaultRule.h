@@ -43,9 +43,8 @@ struct FaultRule
 //   call=ExecuteStatement,occurrence=2,kind=error,sqlState=42000,errorCode=10001,message=...
 // kind is one of error, exception, delay, drop, drop-after, invalid-session, truncate,
 // garbage, huge-length, wrong-call, unequal-columns, short-nulls, arrow-truncated,
-// garbage-file; message
-// comes last and takes the rest of the text. std::invalid_argument when the
-// text is not such a rule.
+// garbage-file; message comes last and takes the rest of the text.
+// std::invalid_argument when the text is not such a rule.
 FaultRule ParseFaultRule(const std::string& text);
 
 } // namespace FerrowTestServer
