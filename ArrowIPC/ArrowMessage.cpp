@@ -40,6 +40,18 @@ ArrowMessageKind KindOf(FerrowArrow::MessageHeader in_header)
     }
 }
 
+// A struct element of a vector, copied out: the verifier checks the vector's
+// place only to 4 bytes, so a crafted buffer can leave an 8-byte struct
+// misaligned, and reading it in place would be undefined.
+template <class Struct>
+Struct StructAt(const flatbuffers::Vector<const Struct*>& in_vector, uint32_t in_index)
+{
+    Struct element;
+    std::memcpy(static_cast<void*>(&element), in_vector.Data() + static_cast<size_t>(in_index) * sizeof(Struct),
+                sizeof(Struct));
+    return element;
+}
+
 // The metadata of a message, verified by ReadArrowMessage.
 const FerrowArrow::Message* MetadataOf(const ArrowMessage& in_message)
 {
@@ -175,7 +187,7 @@ ArrowStatus CheckOffsets(const ArrowArray& in_array, const ArrowField& in_field)
     return ArrowStatus::OK();
 }
 
-ArrowStatus DecodeArray(const ArrowMessage& in_message, const ArrowField& in_field, const FerrowArrow::FieldNode& in_node,
+ArrowStatus DecodeArray(const ArrowMessage& in_message, const ArrowField& in_field, FerrowArrow::FieldNode in_node,
                         const flatbuffers::Vector<const FerrowArrow::Buffer*>& in_buffers, uint32_t& io_buffer,
                         int64_t in_batchLength, ArrowArray& out_array)
 {
@@ -199,7 +211,7 @@ ArrowStatus DecodeArray(const ArrowMessage& in_message, const ArrowField& in_fie
 
     const uint8_t* validity = nullptr;
     int64_t validityLength = 0;
-    ARROW_IPC_RETURN_IF_FAILED(BufferAt(in_message, *in_buffers.Get(io_buffer++), validity, validityLength));
+    ARROW_IPC_RETURN_IF_FAILED(BufferAt(in_message, StructAt(in_buffers, io_buffer++), validity, validityLength));
     if (0 < nullCount)
     {
         ARROW_IPC_RETURN_IF_FAILED(CheckBufferSize(validityLength, bitmapLength, "Validity", in_field));
@@ -207,12 +219,13 @@ ArrowStatus DecodeArray(const ArrowMessage& in_message, const ArrowField& in_fie
     }
 
     int64_t valuesLength = 0;
-    ARROW_IPC_RETURN_IF_FAILED(BufferAt(in_message, *in_buffers.Get(io_buffer++), out_array.m_values, valuesLength));
+    ARROW_IPC_RETURN_IF_FAILED(
+        BufferAt(in_message, StructAt(in_buffers, io_buffer++), out_array.m_values, valuesLength));
     if (ArrowIsVariableWidth(in_field.m_type))
     {
         ARROW_IPC_RETURN_IF_FAILED(CheckBufferSize(valuesLength, 0 == length ? 0 : (length + 1) * 4, "Offsets", in_field));
         ARROW_IPC_RETURN_IF_FAILED(
-            BufferAt(in_message, *in_buffers.Get(io_buffer++), out_array.m_data, out_array.m_dataLength));
+            BufferAt(in_message, StructAt(in_buffers, io_buffer++), out_array.m_data, out_array.m_dataLength));
         return CheckOffsets(out_array, in_field);
     }
     const size_t width = ArrowFixedWidth(in_field.m_type);
@@ -324,11 +337,13 @@ ArrowStatus DecodeArrowSchema(const ArrowMessage& in_message, ArrowSchema& out_s
         {
             return ArrowStatus::NotImplemented("Dictionary-encoded column '" + decoded.m_name + "' is not supported");
         }
-        ARROW_IPC_RETURN_IF_FAILED(TypeOf(*field, decoded.m_type));
+        // Before the type is read: a field may name a type kind and leave out
+        // its description, which TypeOf reads.
         if (nullptr == field->type())
         {
             return ArrowStatus::Invalid("Column '" + decoded.m_name + "' has no type description");
         }
+        ARROW_IPC_RETURN_IF_FAILED(TypeOf(*field, decoded.m_type));
         out_schema.m_fields.push_back(std::move(decoded));
     }
     return ArrowStatus::OK();
@@ -386,7 +401,7 @@ ArrowStatus DecodeArrowRecordBatch(const ArrowMessage& in_message, const ArrowSc
     for (size_t i = 0; i < fieldCount; ++i)
     {
         ARROW_IPC_RETURN_IF_FAILED(DecodeArray(in_message, in_schema.m_fields[i],
-                                               *batch->nodes()->Get(static_cast<uint32_t>(i)), *batch->buffers(),
+                                               StructAt(*batch->nodes(), static_cast<uint32_t>(i)), *batch->buffers(),
                                                buffer, length, out_batch.m_columns[i]));
     }
     out_batch.m_length = length;

@@ -4,6 +4,7 @@
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
 
+#include <fstream>
 #include <random>
 
 namespace FerrowTestServer {
@@ -33,7 +34,8 @@ bool IsWireFault(FaultKind kind)
     case FaultKind::OtherCallReply:
     case FaultKind::UnequalColumns:
     case FaultKind::ShortNulls:
-    case FaultKind::TruncatedArrow: return true;
+    case FaultKind::TruncatedArrow:
+    case FaultKind::GarbageResultFile: return true;
     default: return false;
     }
 }
@@ -52,8 +54,36 @@ void ForEachMember(hive::TColumn& column, F f)
     if (column.__isset.binaryVal) f(column.binaryVal);
 }
 
-void ManglePage(hive::TRowSet& set, FaultKind kind)
+// The linked result file overwritten with as many random bytes as it held.
+void GarbleResultFile(const hive::TSparkArrowResultLink& link, const ResultLinkOptions& links)
 {
+    if (links.baseUrl.empty() || link.fileLink.compare(0, links.baseUrl.size(), links.baseUrl) != 0)
+    {
+        return;
+    }
+    const std::string name = link.fileLink.substr(links.baseUrl.size(), link.fileLink.find('?') - links.baseUrl.size());
+    const std::string path = links.directory + "/" + name;
+    std::ifstream original(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = original ? static_cast<std::streamoff>(original.tellg()) : 0;
+    original.close();
+    std::mt19937 random(static_cast<std::uint32_t>(size));
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    for (char& byte : bytes)
+    {
+        byte = static_cast<char>(random());
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void ManglePage(hive::TRowSet& set, FaultKind kind, const ResultLinkOptions& links)
+{
+    for (const hive::TSparkArrowResultLink& link : set.resultLinks)
+    {
+        if (kind == FaultKind::GarbageResultFile)
+        {
+            GarbleResultFile(link, links);
+        }
+    }
     if (kind == FaultKind::UnequalColumns && !set.columns.empty())
     {
         ForEachMember(set.columns.size() > 1 ? set.columns[1] : set.columns[0], [](auto& member) {
@@ -80,7 +110,8 @@ void ManglePage(hive::TRowSet& set, FaultKind kind)
 }
 
 // A FetchResults reply with its page mangled; any other reply as it is.
-std::string MangledPageReply(const std::string& reply, const std::string& name, std::int32_t sequenceId, FaultKind kind)
+std::string MangledPageReply(const std::string& reply, const std::string& name, std::int32_t sequenceId, FaultKind kind,
+                             const ResultLinkOptions& links)
 {
     if (name != "FetchResults")
     {
@@ -95,7 +126,7 @@ std::string MangledPageReply(const std::string& reply, const std::string& name, 
     in.readMessageBegin(readName, type, readSequence);
     hive::TCLIService_FetchResults_result result;
     result.read(&in);
-    ManglePage(result.success.results, kind);
+    ManglePage(result.success.results, kind, links);
     auto written = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
     apache::thrift::protocol::TBinaryProtocol out(written);
     out.writeMessageBegin(name, type, sequenceId);
@@ -113,7 +144,8 @@ std::string BigEndian(std::uint32_t value)
 
 // The reply the wire fault makes of a served reply (a versioned message:
 // version word, name length, name, sequence id, result).
-std::string MangledReply(const std::string& reply, const std::string& name, std::int32_t sequenceId, FaultKind kind)
+std::string MangledReply(const std::string& reply, const std::string& name, std::int32_t sequenceId, FaultKind kind,
+                         const ResultLinkOptions& links)
 {
     const std::size_t nameEnd = 8 + name.size();
     switch (kind)
@@ -136,7 +168,7 @@ std::string MangledReply(const std::string& reply, const std::string& name, std:
         return reply.substr(0, 4) + BigEndian(static_cast<std::uint32_t>(other.size())) + other +
                reply.substr(std::min(nameEnd, reply.size()));
     }
-    default: return MangledPageReply(reply, name, sequenceId, kind);
+    default: return MangledPageReply(reply, name, sequenceId, kind, links);
     }
 }
 
@@ -150,7 +182,7 @@ bool FaultingProcessor::ServeMangled(apache::thrift::protocol::TProtocol* in, ap
     auto served = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
     apache::thrift::protocol::TBinaryProtocol sink(served);
     hive::TCLIServiceProcessor::dispatchCall(in, &sink, name, sequenceId, context);
-    const std::string bytes = MangledReply(served->getBufferAsString(), name, sequenceId, kind);
+    const std::string bytes = MangledReply(served->getBufferAsString(), name, sequenceId, kind, m_state.Options().resultLinks);
     out->getTransport()->write(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                static_cast<std::uint32_t>(bytes.size()));
     out->getTransport()->writeEnd();

@@ -65,6 +65,7 @@ FaultKind KindNamed(const std::string& name)
         {"unequal-columns", FaultKind::UnequalColumns},
         {"short-nulls", FaultKind::ShortNulls},
         {"arrow-truncated", FaultKind::TruncatedArrow},
+        {"garbage-file", FaultKind::GarbageResultFile},
     };
     for (const auto& kind : kinds)
     {
@@ -184,6 +185,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.fetch.emptyPages = ToInt(value(), argument);
         else if (argument == "--smallint-in-i32")
             options.fetch.smallIntInI32Val = true;
+        else if (argument == "--result-links")
+        {
+            options.resultLinks.baseUrl = value();
+            options.resultLinks.directory = value();
+        }
         else
             throw std::invalid_argument("unknown argument '" + argument + "'");
     }
@@ -221,13 +227,16 @@ std::string Usage()
            "                         sqlState=HY000,errorCode=7,message=text; kinds: error,\n"
            "                         exception (type=N), delay (delay=MS), drop, drop-after, invalid-session,\n"
            "                         truncate, garbage, huge-length, wrong-call (the reply mangled on the\n"
-           "                         wire), unequal-columns, short-nulls, arrow-truncated (a fetched page);\n"
+           "                         wire), unequal-columns, short-nulls, arrow-truncated (a fetched page),\n"
+           "                         garbage-file (the result files a fetched page links to);\n"
            "                         occurrence=0 applies to every such call\n"
            "  --refuse-fetch-first   answer FETCH_FIRST with HY106\n"
            "  --offset-shift N       add N to the startRowOffset every page reports\n"
            "  --empty-pages N        each operation's first N fetches give an empty page that\n"
            "                         says hasMoreRows (-1: every fetch)\n"
            "  --smallint-in-i32      row-based SMALLINT cells in i32Val\n"
+           "  --result-links URL DIR  answer fetches that can download results with links to Arrow\n"
+           "                         files written into DIR, served by another server at URL\n"
            "  --help                 show this text\n";
 }
 

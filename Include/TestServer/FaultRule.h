@@ -23,7 +23,8 @@ enum class FaultKind
     // A FetchResults reply's page mangled:
     UnequalColumns,  // the second column one value short
     ShortNulls,      // every null bitmap cut to half its bytes
-    TruncatedArrow   // every Arrow batch cut to half its bytes, its buffers running past it
+    TruncatedArrow,  // every Arrow batch cut to half its bytes, its buffers running past it
+    GarbageResultFile // every result file the page links to overwritten with as many random bytes
 };
 
 struct FaultRule
@@ -41,9 +42,9 @@ struct FaultRule
 // A rule from its text form, comma-separated key=value pairs:
 //   call=ExecuteStatement,occurrence=2,kind=error,sqlState=42000,errorCode=10001,message=...
 // kind is one of error, exception, delay, drop, drop-after, invalid-session, truncate,
-// garbage, huge-length, wrong-call, unequal-columns, short-nulls, arrow-truncated; message
-// comes last and takes the rest of the text. std::invalid_argument when the
-// text is not such a rule.
+// garbage, huge-length, wrong-call, unequal-columns, short-nulls, arrow-truncated,
+// garbage-file; message comes last and takes the rest of the text.
+// std::invalid_argument when the text is not such a rule.
 FaultRule ParseFaultRule(const std::string& text);
 
 } // namespace FerrowTestServer

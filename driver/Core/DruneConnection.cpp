@@ -30,7 +30,9 @@
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/Security/KerberosInterfaces.h"
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace Tavro {
 namespace Drune {
@@ -497,10 +499,59 @@ void DruneConnection::HandleDoReset()
 void DruneConnection::Establish()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Establish");
+    if (m_settings.m_isLoginTimeoutSet && 0 != m_settings.m_loginTimeout)
+    {
+        EstablishWithinLoginTimeout();
+        return;
+    }
+    TestConnectionOnce();
+}
+
+void DruneConnection::TestConnectionOnce()
+{
     // A short-lived client: opening its connection and the session is the
     // test; the session manager keeps the session.
     AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
     client->TestConnection();
+}
+
+void DruneConnection::EstablishWithinLoginTimeout()
+{
+    const uint32_t seconds = m_settings.m_loginTimeout;
+    m_settings.m_loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    m_settings.m_isLoginDeadlineSet = true;
+    try
+    {
+        TestConnectionOnce();
+    }
+    catch (Support::ErrorException& e)
+    {
+        m_settings.m_isLoginDeadlineSet = false;
+        // Refused credentials stay what they are; any other failure once the
+        // time-out ran out is the time-out's doing, since every wait ended
+        // at it.
+        if (std::chrono::steady_clock::now() < m_settings.m_loginDeadline ||
+            Support::DIAG_INVALID_AUTH_SPEC == e.GetStateKey())
+        {
+            throw;
+        }
+        m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Establish",
+                        "The login time-out of %u s ended the connect: %s", static_cast<unsigned>(seconds),
+                        e.GetMessageText(nullptr, "en-US").GetAsUTF8().c_str());
+        // A reply the time-out cut off leaves its connection out of step.
+        GetClientFactory()->GetBackendCxnPool()->CloseIdleConnections();
+        TAVROTHROW(Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, DRUNE_ERROR,
+                                           tavro_wstring("DruneLoginTimeoutError"),
+                                           std::vector<tavro_wstring>{tavro_wstring(std::to_string(seconds))}));
+    }
+    catch (...)
+    {
+        m_settings.m_isLoginDeadlineSet = false;
+        throw;
+    }
+    m_settings.m_isLoginDeadlineSet = false;
+    // The connections opened meanwhile wait by the socket time-out alone.
+    GetClientFactory()->UpdateHS2BackendCxnsSocketTimeout();
 }
 
 void DruneConnection::EstablishInternal(int in_seconds)

@@ -9,6 +9,7 @@
 #include "driver/HiveClient/DruneTCLIServiceHTTPClient.h"
 #include "driver/HiveClient/DruneTETHttpClient.h"
 #include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneSocketDeadline.h"
 #include "driver/HiveClient/DruneTCLIServiceThreadSafeClient.h"
 #include "driver/HiveClient/DruneThriftHiveThreadSafeClient.h"
 #include "driver/HiveClient/TCLIHTTPServiceTestClient.h"
@@ -31,6 +32,7 @@
 #include <thrift-generated/ThriftHive.h>
 #include <thrift/transport/TBufferTransports.h>
 
+#include <chrono>
 #include <climits>
 #include <string>
 
@@ -309,12 +311,23 @@ DruneKerberosTokenFactory* DruneHiveCxnFactory::GetKerberosTokenFactory()
     return m_kerberosTokenFactory.Get();
 }
 
+int DruneHiveCxnFactory::SocketTimeoutMilliseconds(const DruneSettings& in_settings)
+{
+    // A value too large for Thrift's int means none rather than a wrapped,
+    // shorter one.
+    const int64_t milliseconds = static_cast<int64_t>(in_settings.m_socketTimeout) * 1000;
+    return (milliseconds < 0 || milliseconds > INT_MAX) ? 0 : static_cast<int>(milliseconds);
+}
+
 void DruneHiveCxnFactory::ApplySocketTimeout(TSocket& io_socket, const DruneSettings& in_settings)
 {
-    // Thrift takes 0 as no time-out; a value too large for its int means
-    // none either rather than a wrapped, shorter one.
-    const int64_t milliseconds = static_cast<int64_t>(in_settings.m_socketTimeout) * 1000;
-    const int timeout = (milliseconds < 0 || milliseconds > INT_MAX) ? 0 : static_cast<int>(milliseconds);
+    int timeout = SocketTimeoutMilliseconds(in_settings);
+    if (in_settings.m_isLoginDeadlineSet)
+    {
+        timeout = DruneSocketDeadline::BoundedWait(timeout,
+                                                   in_settings.m_loginDeadline - std::chrono::steady_clock::now());
+        io_socket.setConnTimeout(timeout);
+    }
     io_socket.setRecvTimeout(timeout);
     io_socket.setSendTimeout(timeout);
 }

@@ -180,6 +180,15 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::Reconnect(AutoPtr<HS2
     return CreateHS2Cxn(in_forceDiscovery);
 }
 
+void DruneHiveCxnPool::Discard(AutoPtr<HS2CxnWrapper> in_old)
+{
+    CriticalSectionLock lock(m_lock);
+    if (!in_old.IsNull() && nullptr != in_old->GetCxn())
+    {
+        DestroyHS2Cxn(in_old->Detach());
+    }
+}
+
 AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> DruneHiveCxnPool::Reconnect(AutoPtr<HS1CxnWrapper> in_old)
 {
     CriticalSectionLock lock(m_lock);

@@ -6,6 +6,7 @@
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneSocketDeadline.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 #include "driver/HiveClient/DruneTCLIServiceUtils.h"
 
@@ -257,6 +258,48 @@ bool DruneTCLIServiceClient::SendFetchHeartbeat(cli::TOperationHandle& in_handle
                           "An unknown error occurred while attempting to send a fetch heartbeat.");
     }
     return false;
+}
+
+void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context,
+                                                    bool in_sinceQueryStart, const std::function<void()>& in_call)
+{
+    if (nullptr == in_context || !in_context->m_isQueryTimeoutEnabled)
+    {
+        in_call();
+        return;
+    }
+    const std::chrono::seconds limit(in_context->m_queryTimeout);
+    const auto remaining =
+        in_sinceQueryStart ? in_context->m_queryStartTime + limit + std::chrono::seconds(1) - m_clock->Now()
+                           : std::chrono::steady_clock::duration(limit);
+    bool isExpired = false;
+    {
+        DruneSocketDeadline deadline(GetBackendCxn().GetTSocketPtrRef(), *m_settings,
+                                     DruneSocketDeadline::Clock::now() + remaining);
+        try
+        {
+            in_call();
+        }
+        catch (const TTransportException& e)
+        {
+            if (TTransportException::TIMED_OUT != e.getType() || !deadline.HasPassed())
+            {
+                throw;
+            }
+            m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CallWithinQueryTimeout",
+                            "The query time-out of %u s ended the wait for a reply: %s", in_context->m_queryTimeout,
+                            e.what());
+            isExpired = true;
+        }
+    }
+    if (isExpired)
+    {
+        {
+            Support::CriticalSectionLock lock(m_reconnectLock);
+            m_cxnPool->Discard(std::move(m_backendCxn));
+        }
+        ThrowClientError(Support::DIAG_TIMEOUT_EXPIRED, "DruneQueryReplyTimeoutError", nullptr);
+    }
 }
 
 void DruneTCLIServiceClient::Reconnect(TTransportException& in_cause, bool in_forceDiscovery)

@@ -284,7 +284,6 @@ void DruneTCLIServiceClient::ExecuteWithFallback(DruneHS2AutoQueryExecutionConte
 void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext& io_context, bool in_reuseOperation)
 {
     CheckCancel(io_context, nullptr);
-    DruneTCLIServiceIf& cxn = GetBackendCxn();
     if (!in_reuseOperation || !io_context.m_executeResp.__isset.operationHandle)
     {
         cli::TExecuteStatementReq& request = io_context.m_executeReq;
@@ -313,7 +312,8 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
         io_context.m_hasDirectResultSetMetadata = false;
         io_context.m_hasDirectResultSet = false;
         io_context.m_hasDirectCloseOperation = false;
-        cxn.ExecuteStatement(io_context.m_executeResp, request);
+        CallWithinQueryTimeout(&io_context, true,
+                               [&] { GetBackendCxn().ExecuteStatement(io_context.m_executeResp, request); });
         if (m_settings->m_isDirectResultsRequested)
         {
             CheckDirectResults(io_context, io_context.m_executeResp);
@@ -333,7 +333,6 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
 
 void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& io_context)
 {
-    DruneTCLIServiceIf& cxn = GetBackendCxn();
     cli::TGetOperationStatusReq request;
     request.operationHandle = io_context.m_executeResp.operationHandle;
     cli::TGetOperationStatusResp reply;
@@ -369,7 +368,7 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
             m_clock->SleepMilliseconds(pollInterval);
         }
         reply = cli::TGetOperationStatusResp();
-        cxn.GetOperationStatus(reply, request);
+        CallWithinQueryTimeout(&io_context, true, [&] { GetBackendCxn().GetOperationStatus(reply, request); });
         LogStatusReply(reply, *m_log);
     }
     cli::TStatus& status = io_context.m_executeResp.status;

@@ -400,7 +400,8 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
                 io_request.__set_startRowOffset(m_resumeStartRowOffset >= 0 ? m_resumeStartRowOffset
                                                                            : io_context->m_driverRowOffset);
             }
-            GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request);
+            CallWithinQueryTimeout(io_context, false,
+                                   [&] { GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request); });
         }
         if (in_checkStatus)
         {
@@ -471,7 +472,8 @@ void DruneTCLIServiceClient::SkipEmptyPages(DruneRowSetBuffer& io_buffer, cli::T
             io_context->m_hasMoreRows = false;
             return;
         }
-        GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request);
+        CallWithinQueryTimeout(io_context, false,
+                               [&] { GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request); });
         GetRowSetInformation(io_buffer, io_context, io_directResults);
     }
 }

@@ -1,7 +1,7 @@
 // The Arrow IPC reader against streams written by the apache-arrow package:
 // every supported type with and without nulls, in the current and the older
 // message form, several and empty batches, the end of the stream, and the
-// refusal of dictionaries and compressed bodies.
+// refusal of dictionaries, compressed bodies and fields without a type.
 #include "ArrowIPC/ArrowMessage.h"
 #include "ArrowIPC/ArrowStreamReader.h"
 
@@ -231,6 +231,73 @@ TEST(ArrowStreamReaderTest, RefusesCompressedBodies)
         ReadArrowRecordBatchMessage(Bytes(compressed), compressed.size(), reader.GetSchema(), batch);
     EXPECT_EQ("NotImplemented", status.GetCode());
     EXPECT_NE(std::string::npos, status.GetMessage().find("Compressed")) << status.GetMessage();
+}
+
+// A schema message of one field that names in_type and leaves out the
+// table describing it (a union value may be absent in a valid buffer).
+std::string SchemaWithoutTypeDescription(FerrowArrow::Type in_type)
+{
+    flatbuffers::FlatBufferBuilder builder;
+    const auto field = FerrowArrow::CreateField(builder, builder.CreateString("c"), true, in_type);
+    const std::vector<flatbuffers::Offset<FerrowArrow::Field>> fields{field};
+    const auto schema =
+        FerrowArrow::CreateSchema(builder, FerrowArrow::Endianness_Little, builder.CreateVector(fields));
+    builder.Finish(FerrowArrow::CreateMessage(builder, FerrowArrow::MetadataVersion_V5,
+                                              FerrowArrow::MessageHeader_Schema, schema.Union(), 0));
+    std::string metadata(reinterpret_cast<const char*>(builder.GetBufferPointer()), builder.GetSize());
+    metadata.resize((metadata.size() + 7) / 8 * 8, '\0');
+    std::string result("\xff\xff\xff\xff", 4);
+    const uint32_t length = static_cast<uint32_t>(metadata.size());
+    result.append(reinterpret_cast<const char*>(&length), 4);
+    return result + metadata;
+}
+
+// Found by the fuzzer: the type's description was read before its absence
+// was checked, a null dereference.
+TEST(ArrowStreamReaderTest, RefusesAFieldWithoutItsTypeDescription)
+{
+    for (const FerrowArrow::Type type : {FerrowArrow::Type_Int, FerrowArrow::Type_FloatingPoint,
+                                         FerrowArrow::Type_Date, FerrowArrow::Type_Time, FerrowArrow::Type_Utf8})
+    {
+        SCOPED_TRACE(FerrowArrow::EnumNameType(type));
+        const std::string stream = SchemaWithoutTypeDescription(type);
+        ArrowStreamReader reader;
+        const ArrowStatus opened = reader.Open(Bytes(stream), stream.size());
+        EXPECT_EQ("Invalid", opened.GetCode());
+        EXPECT_NE(std::string::npos, opened.GetMessage().find("no type description")) << opened.GetMessage();
+    }
+}
+
+// The first failure of reading a whole stream, "OK" when it reads to its end.
+std::string FirstFailure(const std::string& in_stream)
+{
+    ArrowStreamReader reader;
+    ArrowStatus status = reader.Open(Bytes(in_stream), in_stream.size());
+    for (bool end = false; status.IsOK() && !end;)
+    {
+        ArrowRecordBatch batch;
+        status = reader.ReadNext(batch, end);
+        if (status.IsOK() && !end)
+        {
+            TouchAll(batch);
+        }
+    }
+    return status.GetCode();
+}
+
+// Inputs the fuzzer found, read under the sanitizers in their build: a field
+// naming Int without its description (a null dereference), and a record
+// batch whose field nodes lie 4 bytes off their alignment (read in place,
+// undefined behaviour).
+TEST(ArrowStreamReaderTest, FuzzerFindingsFailCleanly)
+{
+    for (const char* name : {"int-field-without-type.arrows", "misaligned-field-nodes.arrows"})
+    {
+        SCOPED_TRACE(name);
+        const std::string stream = ReadFile(std::string(FERROW_ARROW_REGRESSIONS) + "/" + name);
+        ASSERT_FALSE(stream.empty());
+        EXPECT_NE("OK", FirstFailure(stream));
+    }
 }
 
 TEST(ArrowRecordBatchMessageTest, DecodesOneMessageAgainstAGivenSchema)

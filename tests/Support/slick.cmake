@@ -21,4 +21,6 @@ if(FERROW_LIBFUZZER)
   target_link_options(support_slick_fuzz PRIVATE -fsanitize=fuzzer)
 else()
   add_test(NAME SlickFuzzCorpus COMMAND support_slick_fuzz)
+  # The inputs of libFuzzer runs that added coverage.
+  add_test(NAME SlickFuzzCommittedCorpus COMMAND support_slick_fuzz ${CMAKE_CURRENT_LIST_DIR}/corpus/slick)
 endif()

@@ -9,6 +9,7 @@
 
 #include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneSocketDeadline.h"
 #include "driver/HiveClient/DruneTCLIServiceClient.h"
 #include "driver/HiveClient/DruneThriftHiveClient.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <chrono>
 #include <csignal>
 #include <sys/time.h>
 
@@ -264,6 +266,70 @@ TEST_F(CxnFactoryServerTest, SocketsGetTheSocketTimeoutInMilliseconds)
         EXPECT_EQ(seconds, timeout.tv_sec);
         ASSERT_EQ(0, getsockopt(socket->getSocketFD(), SOL_SOCKET, SO_SNDTIMEO, &timeout, &length));
         EXPECT_EQ(seconds, timeout.tv_sec);
+    }
+}
+
+TEST_F(CxnFactoryServerTest, ALoginDeadlineBoundsTheSocketTimeout)
+{
+    Start();
+    struct Case
+    {
+        int32_t socketSeconds;
+        int deadlineSeconds;
+        long leastSeconds; // SO_RCVTIMEO's whole seconds, from least to most
+        long mostSeconds;
+    };
+    // The deadline is rounded up to the millisecond: 3 s ahead reads as 3 s
+    // or a little less, never more.
+    const Case cases[] = {{7, 3, 2, 3}, {0, 3, 2, 3}, {1, 3, 1, 1}};
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.socketSeconds);
+        m_settings.m_socketTimeout = one.socketSeconds;
+        m_settings.m_isLoginDeadlineSet = true;
+        m_settings.m_loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(one.deadlineSeconds);
+        Tavro::Drune::DruneHiveCxnFactory factory(m_settings, m_log, m_credentials, CurrentDatabase());
+        apache::thrift::transport::TSocket* socket = nullptr;
+        std::unique_ptr<apache::hive::service::cli::thrift::TCLIServiceIf> cxn(
+            factory.CreateNonThreadSafeHS2NonHttpCxn(socket));
+        ASSERT_NE(nullptr, socket);
+        timeval timeout{};
+        socklen_t length = sizeof(timeout);
+        ASSERT_EQ(0, getsockopt(socket->getSocketFD(), SOL_SOCKET, SO_RCVTIMEO, &timeout, &length));
+        EXPECT_LE(one.leastSeconds, static_cast<long>(timeout.tv_sec));
+        EXPECT_GE(one.mostSeconds, static_cast<long>(timeout.tv_sec));
+        EXPECT_TRUE(3 != timeout.tv_sec || 0 == timeout.tv_usec);
+        // Once the connect is done the socket time-out alone counts again.
+        m_settings.m_isLoginDeadlineSet = false;
+        Tavro::Drune::DruneHiveCxnFactory::ApplySocketTimeout(*socket, m_settings);
+        ASSERT_EQ(0, getsockopt(socket->getSocketFD(), SOL_SOCKET, SO_RCVTIMEO, &timeout, &length));
+        EXPECT_EQ(one.socketSeconds, timeout.tv_sec);
+    }
+}
+
+TEST(SocketDeadline, BoundedWait)
+{
+    using Tavro::Drune::DruneSocketDeadline;
+    using std::chrono::milliseconds;
+    struct Case
+    {
+        int socketMilliseconds;
+        DruneSocketDeadline::Clock::duration remaining;
+        int expected;
+    };
+    const Case cases[] = {
+        {5000, milliseconds(2000), 2000},  // the deadline comes first
+        {1000, milliseconds(2000), 1000},  // the socket time-out bounds one wait
+        {0, milliseconds(2000), 2000},     // no socket time-out: the deadline alone
+        {0, std::chrono::microseconds(1500), 2}, // rounded up, never ending early
+        {5000, milliseconds(0), 1},        // passed: the shortest wait, never Thrift's "none"
+        {5000, milliseconds(-300), 1},
+        {0, std::chrono::hours(24 * 365 * 100), 2147483647}, // held at Thrift's int
+    };
+    for (const Case& one : cases)
+    {
+        EXPECT_EQ(one.expected, DruneSocketDeadline::BoundedWait(one.socketMilliseconds, one.remaining))
+            << one.socketMilliseconds << " ms, " << std::chrono::duration_cast<milliseconds>(one.remaining).count();
     }
 }
 

@@ -32,6 +32,7 @@ struct PoolStep
         RELEASE,       // the slot's wrapper dies
         MARK_SESSION,  // the slot's connection becomes the session-opening one
         RECONNECT,     // the slot's wrapper goes through Reconnect, which may fail
+        DISCARD,       // the slot's wrapper goes through Discard
         CLOSE_IDLE,    // CloseIdleConnections
         FAIL_NEXT,     // the next connection the factory makes fails
         SOCKET_TIMEOUT // SocketTimeout becomes value, then UpdateHS2BackendCxnsSocketTimeout
@@ -98,6 +99,16 @@ const PoolCase POOL_CASES[] = {
      {1},
      0,
      1,
+     0,
+     {}},
+    {"a discarded connection is destroyed, never idle, and nothing is opened for it",
+     5,
+     {Get('a'), Get('b'), {PoolStep::MARK_SESSION, 'a', 0}, {PoolStep::DISCARD, 'a', 0}, Release('b'), Get('c'),
+      Get('d')},
+     {{'a', 0}, {'c', 2}, {'d', 3}},
+     {1},
+     0,
+     2,
      0,
      {}},
     {"a failed reconnect leaves no connection",
@@ -192,6 +203,9 @@ protected:
             break;
         case PoolStep::MARK_SESSION:
             io_pool.SetSessionOpeningCxn(*slot->GetCxn());
+            break;
+        case PoolStep::DISCARD:
+            io_pool.Discard(std::move(slot));
             break;
         case PoolStep::RECONNECT:
             try

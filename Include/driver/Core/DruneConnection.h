@@ -115,7 +115,9 @@ public:
     // connection that its statements go untranslated.
     bool TakeUntranslatedStatementsNotice() { return !m_isUntranslatedStatementsNoticed.exchange(true); }
 
-    // Connects on the calling thread.
+    // Connects on the calling thread, within the login time-out when one is
+    // set: no wait of a socket opened meanwhile outlasts it, and a connect it
+    // ended fails with HYT00.
     virtual void Establish();
 
     // Connects within in_seconds on a worker thread; below 1, on the calling
@@ -174,6 +176,10 @@ protected:
     virtual void ReadSysEnvRows(DruneSysEnvRowRules& io_rules);
 
 private:
+    // Opens a short-lived client's connection and the session.
+    void TestConnectionOnce();
+    void EstablishWithinLoginTimeout();
+
     bool IsCatalogListedByServer(const Support::tavro_wstring& in_catalog);
 
     // Connect steps after the session is open, up to the snapshot and the

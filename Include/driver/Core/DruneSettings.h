@@ -15,6 +15,7 @@
 #include "DriverSupport/DSSSLSettings.h"
 #include "ThriftExtension/TESettings.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -156,6 +157,10 @@ public:
     int32_t m_binaryColumnLength = 32767;
     int32_t m_rowsFetchedPerBlock = 10000;
     int32_t m_socketTimeout = 60;
+    // While a connect runs under a login time-out: the moment it ends, which
+    // bounds every wait of the sockets opened meanwhile. Not a key.
+    bool m_isLoginDeadlineSet = false;
+    std::chrono::steady_clock::time_point m_loginDeadline;
     int32_t m_odbcVersion = 3;
     uint32_t m_sysTblRowLimit = 2048;
     // Bytes of the longest value read from the system environment table; its

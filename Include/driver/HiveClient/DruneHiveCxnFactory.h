@@ -86,8 +86,13 @@ public:
     DruneKerberosTokenFactory* GetKerberosTokenFactory();
 
     // The settings' SocketTimeout as the socket's receive and send time-outs;
-    // 0 means none.
+    // 0 means none. While a login deadline is set, no wait (connect
+    // included) lasts past it.
     static void ApplySocketTimeout(apache::thrift::transport::TSocket& io_socket, const DruneSettings& in_settings);
+
+    // The settings' SocketTimeout in milliseconds as Thrift takes it: 0 for
+    // none, also for a value too large for its int.
+    static int SocketTimeoutMilliseconds(const DruneSettings& in_settings);
 
 protected:
     DruneSettings& GetSettings() { return m_settings; }

@@ -105,6 +105,11 @@ public:
     Support::AutoPtr<HS2CxnWrapper> Reconnect(Support::AutoPtr<HS2CxnWrapper> in_old, bool in_forceDiscovery);
     Support::AutoPtr<HS1CxnWrapper> Reconnect(Support::AutoPtr<HS1CxnWrapper> in_old);
 
+    // Destroys the wrapper's connection without opening another: one whose
+    // stream is out of step (a reply cut off half read) never goes back to
+    // the idle list. A null wrapper does nothing.
+    void Discard(Support::AutoPtr<HS2CxnWrapper> in_old);
+
     // Called by the wrappers. Null does nothing.
     void ReleaseBackendCxn(DruneTCLIServiceIf* in_cxn);
     void ReleaseBackendCxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);

@@ -392,6 +392,14 @@ private:
     void ReexecAfterReconnect(DruneHS2AutoQueryExecutionContext& io_context);
     void SetQueryTimeout(DruneHS2AutoQueryExecutionContext& io_context);
     void PollUntilFinal(DruneHS2AutoQueryExecutionContext& io_context);
+    // Runs in_call, one call on the connection, so that none of its waits
+    // outlasts the context's query time-out when one is on: counted from the
+    // start of the query for its execution (with the polling loop's whole
+    // seconds: a time-out of 5 ends at 6), from now for a page. A reply the
+    // time-out cut off leaves the stream out of step, so the connection is
+    // discarded and HYT00 raised; null or no time-out just calls.
+    void CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context, bool in_sinceQueryStart,
+                                const std::function<void()>& in_call);
     // Closes the operation of a refused statement at once.
     void CloseRefusedOperation(DruneHS2AutoQueryExecutionContext& io_context);
     void RegisterFetchHeartbeat(DruneHS2AutoQueryExecutionContext& io_context,

@@ -3,17 +3,24 @@ knob of ferrow-hs2-server, the statement fails with a Python exception that
 carries an SQLSTATE, the process lives on, a new connection to the same
 server works, and the resident memory of the process grows by less than
 64 MiB over the whole table. Then a server that takes the connection and
-never answers: the connection time-out ends the wait with HYT01; and one
-whose statement never finishes: the query time-out ends it with HYT00.
+never answers: the connection time-out ends the wait with HYT01, the login
+time-out with HYT00; one whose statement never finishes: the query time-out
+ends it with HYT00; and one that holds back the reply to a call of a
+statement: the query time-out ends the blocked read with HYT00 long before
+the socket time-out would, and the connection runs the next statement.
 
 hostile_server.py SERVER LIBRARY MESSAGES_DIR
 """
+import functools
+import http.server
 import os
 import socket
+import ssl
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 SERVER, LIBRARY, MESSAGES = sys.argv[1:4]
 WORK = tempfile.mkdtemp()
@@ -30,9 +37,43 @@ import pyodbc  # noqa: E402  (after the environment the driver manager reads)
 # The seeded table's columns that pyodbc reads (it has no interval types).
 ROWS = "SELECT c_boolean, c_tinyint, c_int, c_bigint, c_double, c_decimal, c_string, c_date, c_timestamp, " \
        "c_binary FROM all_types"
-# (knob, the call it mangles, the statement that meets it[, settings]):
-# pages are Arrow batches unless EnableArrow=0.
+# (knob, the call it mangles, the statement that meets it[, settings[, server
+# arguments]]): pages are Arrow batches unless EnableArrow=0; with LINKS
+# they are links to result files, over TLS like the HTTPS file server.
 PLAIN = {"EnableArrow": "0"}
+CERTIFICATE = os.path.join(WORK, "ip.pem")
+KEY = os.path.join(WORK, "ip.key")
+FILES = os.path.join(WORK, "files")
+os.mkdir(FILES)
+subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", KEY, "-out", CERTIFICATE],
+               check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+class QuietFiles(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+
+
+def https_file_server():
+    """Serves FILES over HTTPS with the test certificate, on a free port."""
+    handler = functools.partial(QuietFiles, directory=FILES)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(CERTIFICATE, KEY)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+FILE_SERVER = https_file_server()
+# A garbled file counts as a failed download, which the driver retries with
+# the page fetched again: the table allows none, so that the garbage itself
+# must end in an SQLSTATE; run_garbage_file_retried meets the retry.
+RETRIED_LINKS = {"SSL": "1", "TrustedCerts": CERTIFICATE, "EnableQueryResultDownload": "1"}
+LINKS = dict(RETRIED_LINKS, MaxConsecutiveResultFileDownloadRetries="-1")
+LINK_SERVER = ["--tls-cert", CERTIFICATE, "--tls-key", KEY, "--result-links",
+               "https://127.0.0.1:%d/" % FILE_SERVER.server_address[1], FILES]
 KNOBS = [
     ("truncate", "ExecuteStatement", "SELECT 1"),
     ("garbage", "ExecuteStatement", "SELECT 1"),
@@ -46,6 +87,7 @@ KNOBS = [
     ("short-nulls", "FetchResults", ROWS, PLAIN),
     ("arrow-truncated", "FetchResults", ROWS),
     ("truncate", "FetchResults", ROWS, PLAIN),
+    ("garbage-file", "FetchResults", ROWS, LINKS, LINK_SERVER),
 ]
 
 
@@ -69,7 +111,8 @@ class Server:
 
 
 def connect(port, **options):
-    text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0;SocketTimeout=10;AutoReconnect=0" % port
+    options.setdefault("SocketTimeout", 10)
+    text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0;AutoReconnect=0" % port
     return pyodbc.connect(text + "".join(";%s=%s" % item for item in options.items()), autocommit=True, timeout=30)
 
 
@@ -87,10 +130,10 @@ def check(condition, text):
         print("FAIL:", text)
 
 
-def run_knob(knob, call, statement, settings=None):
+def run_knob(knob, call, statement, settings=None, arguments=()):
     # Without direct results every call of a statement goes on the wire.
-    server = Server("--no-direct-results", "--fault", "call=%s,occurrence=1,kind=%s" % (call, knob))
-    name = "%s on %s%s" % (knob, call, " (plain pages)" if settings else "")
+    server = Server("--no-direct-results", "--fault", "call=%s,occurrence=1,kind=%s" % (call, knob), *arguments)
+    name = "%s on %s%s" % (knob, call, " (plain pages)" if settings is PLAIN else "")
     try:
         connection = connect(server.port, **(settings or {}))
         try:
@@ -104,9 +147,33 @@ def run_knob(knob, call, statement, settings=None):
                 connection.close()
             except pyodbc.Error:
                 pass
-        again = connect(server.port)
+        again = connect(server.port, **(settings or {}))
         check(again.cursor().execute("SELECT 41 + 1").fetchone()[0] == 42, "%s: a new connection fails" % name)
+        if settings is LINKS:
+            # The same statement again, its files intact this time.
+            rows = again.cursor().execute(statement).fetchall()
+            check(len(rows) > 0, "%s: the rows of a second run are missing" % name)
         again.close()
+    finally:
+        server.stop()
+
+
+def run_garbage_file_retried():
+    """With retries the page is fetched again, its new files intact: the rows come right."""
+    clean = Server(*LINK_SERVER)
+    try:
+        connection = connect(clean.port, **RETRIED_LINKS)
+        expected = connection.cursor().execute(ROWS).fetchall()
+        connection.close()
+    finally:
+        clean.stop()
+    server = Server("--no-direct-results", "--fault", "call=FetchResults,occurrence=1,kind=garbage-file", *LINK_SERVER)
+    try:
+        connection = connect(server.port, **RETRIED_LINKS)
+        rows = connection.cursor().execute(ROWS).fetchall()
+        print("%-36s %d rows" % ("garbage-file, retried", len(rows)))
+        check(len(expected) > 0 and rows == expected, "a retried garbled file gave %r, not %r" % (rows, expected))
+        connection.close()
     finally:
         server.stop()
 
@@ -129,7 +196,55 @@ def silent_listener():
     return listener, held
 
 
+def expect_timeout(name, state, action):
+    """action must fail with state well within the socket time-out."""
+    started = time.monotonic()
+    try:
+        action()
+        check(False, "%s: no error" % name)
+    except pyodbc.Error as error:
+        took = time.monotonic() - started
+        print("%-36s %s  %.1f s  %s" % (name, state_of(error), took, str(error)[:90]))
+        check(state_of(error) == state, "%s gave %r" % (name, error))
+        check(took < SOCKET_TIMEOUT / 2, "%s took %.1f s" % (name, took))
+
+
+SOCKET_TIMEOUT = 20
+# (call whose reply is held back, the statement that meets it)
+HELD_REPLIES = [("ExecuteStatement", "SELECT 1"), ("GetOperationStatus", "SELECT 1"), ("FetchResults", ROWS)]
+
+
+def run_held_reply(call, statement):
+    server = Server("--no-direct-results", "--fault", "call=%s,occurrence=1,kind=delay,delay=600000" % call)
+    try:
+        connection = connect(server.port, SocketTimeout=SOCKET_TIMEOUT)
+        connection.timeout = 2
+        expect_timeout("query time-out, %s held" % call, "HYT00",
+                       lambda: connection.cursor().execute(statement).fetchall())
+        connection.timeout = 0
+        check(connection.cursor().execute("SELECT 41 + 1").fetchone()[0] == 42,
+              "after a held %s the connection fails" % call)
+        connection.close()
+    finally:
+        server.stop()
+
+
+def run_login_timeout():
+    listener, held = silent_listener()
+    try:
+        expect_timeout("login time-out", "HYT00", lambda: pyodbc.connect(
+            "DRIVER={Ferrow Product};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0;SocketTimeout=%d"
+            % (listener.getsockname()[1], SOCKET_TIMEOUT), timeout=2))
+    finally:
+        listener.close()
+        for connection in held:
+            connection.close()
+
+
 def run_timeouts():
+    run_login_timeout()
+    for held_reply in HELD_REPLIES:
+        run_held_reply(*held_reply)
     listener, held = silent_listener()
     try:
         pyodbc.connect("DRIVER={Ferrow Product};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0;"
@@ -167,6 +282,8 @@ for knob in KNOBS:
 grown = resident_kib() - before
 print("resident memory grew by %d KiB over the table" % grown)
 check(grown < 64 * 1024, "resident memory grew by %d KiB" % grown)
+run_garbage_file_retried()
 run_timeouts()
+FILE_SERVER.shutdown()
 subprocess.call(["rm", "-rf", WORK])
 sys.exit(1 if failures else 0)

@@ -89,11 +89,13 @@ ET_INTERVAL_LAYOUT(TDWDaySecondInterval, 5, ET_RADICES(0, 60, 60, 24), &Support:
 #undef ET_RADICES
 #undef ET_INTERVAL_LAYOUT
 
+// inline: an explicit specialization of a variable template is not inline by
+// itself, and each file that includes this would define it again.
 template <class T>
-constexpr bool ET_IS_INTERVAL = false;
+inline constexpr bool ET_IS_INTERVAL = false;
 #define ET_MARK_INTERVAL(R, T) \
     template <>                \
-    constexpr bool ET_IS_INTERVAL<T> = true;
+    inline constexpr bool ET_IS_INTERVAL<T> = true;
 ET_AGGR_UNIT_INTERVAL_PAIRS(ET_MARK_INTERVAL)
 ET_AGGR_SECOND_INTERVAL_PAIRS(ET_MARK_INTERVAL)
 #undef ET_MARK_INTERVAL

@@ -1,0 +1,55 @@
+// A deadline over the waits of one server connection's socket. The socket
+// time-out bounds one wait; a query or login time-out bounds the whole call,
+// so while a deadline is on, every connect, send and receive of the socket
+// ends at the deadline at the latest. A reply the deadline cut off leaves the
+// stream out of step: the caller must not use the connection again.
+#pragma once
+
+#include <chrono>
+
+namespace apache {
+namespace thrift {
+namespace transport {
+class TSocket;
+} // namespace transport
+} // namespace thrift
+} // namespace apache
+
+namespace Tavro {
+namespace Drune {
+
+class DruneSettings;
+
+class DruneSocketDeadline
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Bounds the socket's waits by in_deadline; a null socket (a transport
+    // without one) is left as it is.
+    DruneSocketDeadline(apache::thrift::transport::TSocket* io_socket, const DruneSettings& in_settings,
+                        Clock::time_point in_deadline);
+
+    // The socket time-outs of the settings again.
+    ~DruneSocketDeadline();
+
+    DruneSocketDeadline(const DruneSocketDeadline&) = delete;
+    DruneSocketDeadline& operator=(const DruneSocketDeadline&) = delete;
+
+    // True once the deadline has come: a wait that timed out now was ended
+    // by it, not by the socket time-out.
+    bool HasPassed() const { return Clock::now() >= m_deadline; }
+
+    // The wait in milliseconds for a socket time-out of in_socketMilliseconds
+    // (0 for none) with in_remaining left before the deadline: the shorter of
+    // the two, at least 1 ms, since Thrift reads 0 as no time-out at all.
+    static int BoundedWait(int in_socketMilliseconds, Clock::duration in_remaining);
+
+private:
+    apache::thrift::transport::TSocket* m_socket;
+    const DruneSettings& m_settings;
+    Clock::time_point m_deadline;
+};
+
+} // namespace Drune
+} // namespace Tavro
