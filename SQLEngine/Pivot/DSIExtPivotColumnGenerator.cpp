@@ -36,6 +36,13 @@ tavro_wstring TextOfValue(PSParseNode& in_value)
     return TextOfTerminal(in_value);
 }
 
+// Made once: each generated name would otherwise decode it again.
+const tavro_wstring& Separator()
+{
+    static const tavro_wstring s_separator(L"_");
+    return s_separator;
+}
+
 } // namespace
 
 tavro_wstring DSIExtPivotColumnGenerator::GenerateColumnName(const tavro_wstring& in_aggregateName,
@@ -50,14 +57,14 @@ tavro_wstring DSIExtPivotColumnGenerator::GenerateColumnName(const tavro_wstring
         {
             if (i > 0)
             {
-                name += tavro_wstring(L"_");
+                name += Separator();
             }
             name += TextOfValue(*in_valueNodes[i]);
         }
     }
     if (!in_aggregateName.IsEmpty())
     {
-        name += tavro_wstring(L"_");
+        name += Separator();
         name += in_aggregateName;
     }
     return name;

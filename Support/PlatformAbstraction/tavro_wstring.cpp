@@ -118,6 +118,12 @@ StringPtr DecodeThroughPlatform(
 
 StringPtr Decode(const char* in_bytes, int32_t in_byteLength, EncodingType in_encoding)
 {
+    // No bytes decode to the empty text in every encoding: the many empty
+    // initial values (L"") skip the converter and its intermediate string.
+    if (in_bytes && (0 == in_byteLength))
+    {
+        return Adopt(icu::UnicodeString());
+    }
     if (const Platform* platform = Platform::s_platform)
     {
         return DecodeThroughPlatform(*platform->GetWStringConverter(), in_bytes, in_byteLength, in_encoding);

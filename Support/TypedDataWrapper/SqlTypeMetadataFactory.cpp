@@ -54,11 +54,12 @@ const tavro_wstring& StoredTypeName(const tavro_wstring* in_name)
 
 void ApplyTexts(const Defaults& in_row, SqlTypeMetadata& io_metadata)
 {
-    io_metadata.SetTypeName(StoredTypeName(in_row.m_typeName));
-    io_metadata.SetLocalTypeName(Text(in_row.m_localTypeName));
-    io_metadata.SetCreateParams(Text(in_row.m_createParams));
-    io_metadata.SetLiteralPrefix(Text(in_row.m_literalPrefix));
-    io_metadata.SetLiteralSuffix(Text(in_row.m_literalSuffix));
+    // The table's texts live as long as the program: referred to, not copied.
+    io_metadata.ShareTypeName(StoredTypeName(in_row.m_typeName));
+    io_metadata.ShareLocalTypeName(Text(in_row.m_localTypeName));
+    io_metadata.ShareCreateParams(Text(in_row.m_createParams));
+    io_metadata.ShareLiteralPrefix(Text(in_row.m_literalPrefix));
+    io_metadata.ShareLiteralSuffix(Text(in_row.m_literalSuffix));
 }
 
 void ApplySizes(const Defaults& in_row, SqlTypeMetadata& io_metadata)
@@ -220,24 +221,24 @@ void SqlTypeMetadataFactory::SetStandardTypeSign(SqlTypeMetadata& io_metadata, b
     case SQL_INTEGER_CODE:
         io_metadata.SetTDWType(in_isUnsigned ? TDW_SQL_UINTEGER : TDW_SQL_SINTEGER);
         io_metadata.SetDisplaySize(in_isUnsigned ? 10 : 11);
-        io_metadata.SetLocalTypeName(in_isUnsigned ? LTN_UINTEGER : LTN_SINTEGER);
+        io_metadata.ShareLocalTypeName(in_isUnsigned ? LTN_UINTEGER : LTN_SINTEGER);
         break;
     case SQL_SMALLINT_CODE:
         io_metadata.SetTDWType(in_isUnsigned ? TDW_SQL_USMALLINT : TDW_SQL_SSMALLINT);
         io_metadata.SetDisplaySize(in_isUnsigned ? 5 : 6);
-        io_metadata.SetLocalTypeName(in_isUnsigned ? LTN_USMALLINT : LTN_SSMALLINT);
+        io_metadata.ShareLocalTypeName(in_isUnsigned ? LTN_USMALLINT : LTN_SSMALLINT);
         break;
     case SQL_TINYINT_CODE:
         io_metadata.SetTDWType(in_isUnsigned ? TDW_SQL_UTINYINT : TDW_SQL_STINYINT);
         io_metadata.SetDisplaySize(in_isUnsigned ? 3 : 4);
-        io_metadata.SetLocalTypeName(in_isUnsigned ? LTN_UTINYINT : LTN_STINYINT);
+        io_metadata.ShareLocalTypeName(in_isUnsigned ? LTN_UTINYINT : LTN_STINYINT);
         break;
     case SQL_BIGINT_CODE:
         // The display size of 20 holds the sign or the twentieth digit.
         io_metadata.SetTDWType(in_isUnsigned ? TDW_SQL_UBIGINT : TDW_SQL_SBIGINT);
         io_metadata.SetColumnSize(in_isUnsigned ? 20 : 19);
         io_metadata.SetPrecision(in_isUnsigned ? 20 : 19);
-        io_metadata.SetLocalTypeName(in_isUnsigned ? LTN_UBIGINT : LTN_SBIGINT);
+        io_metadata.ShareLocalTypeName(in_isUnsigned ? LTN_UBIGINT : LTN_SBIGINT);
         break;
     default:
         break;

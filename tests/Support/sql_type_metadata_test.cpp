@@ -510,6 +510,35 @@ TEST_F(SqlTypeMetadataTest, AssignmentKeepsTheFactoryAndCloneCopiesIt)
     EXPECT_EQ(source->GetTypeName(), clone->GetTypeName());
 }
 
+// The standard texts are shared between metadata rather than copied: setting
+// one metadata's text leaves the others and the later ones untouched.
+TEST_F(SqlTypeMetadataTest, SettingATextChangesOnlyThatMetadata)
+{
+    AutoPtr<SqlTypeMetadata> first = Make(SQL_VARCHAR);
+    AutoPtr<SqlTypeMetadata> copy = first->Clone();
+    AutoPtr<SqlTypeMetadata> later;
+    first->SetTypeName(tavro_wstring("STRING"));
+    first->SetLiteralPrefix(tavro_wstring("q'"));
+    first->SetLocalTypeName(tavro_wstring("TEXT"));
+    EXPECT_EQ("STRING", first->GetTypeName().GetAsUTF8());
+    EXPECT_EQ("q'", first->GetLiteralPrefix().GetAsUTF8());
+    EXPECT_EQ("TEXT", first->GetLocalTypeName().GetAsUTF8());
+    later = Make(SQL_VARCHAR);
+    for (const SqlTypeMetadata* other : {copy.Get(), later.Get()})
+    {
+        EXPECT_EQ("VARCHAR", other->GetTypeName().GetAsUTF8());
+        EXPECT_EQ("'", other->GetLiteralPrefix().GetAsUTF8());
+        EXPECT_EQ("VARCHAR", other->GetLocalTypeName().GetAsUTF8());
+    }
+
+    // A signedness change after a set text puts the standard name back.
+    AutoPtr<SqlTypeMetadata> integer = Make(SQL_INTEGER);
+    integer->SetLocalTypeName(tavro_wstring("INT4"));
+    integer->SetIsUnsigned(true);
+    EXPECT_EQ(LTN_UINTEGER, integer->GetLocalTypeName());
+    EXPECT_EQ(LTN_SINTEGER, Make(SQL_INTEGER)->GetLocalTypeName());
+}
+
 TEST_F(SqlTypeMetadataTest, StandardMetadataHasNoCustomFields)
 {
     AutoPtr<SqlTypeMetadata> metadata = Make(SQL_INTEGER);

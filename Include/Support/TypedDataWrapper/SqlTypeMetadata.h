@@ -6,6 +6,7 @@
 // which also carries out every change of signedness.
 #pragma once
 
+#include "Support/TypedDataWrapper/SqlTypeText.h"
 #include "Support/TypedDataWrapper/TypeMetadata.h"
 #include "Support/tavro_wstring.h"
 
@@ -86,16 +87,23 @@ public:
     int16_t GetScale() const { return m_scale; }
     int16_t GetPrecision() const { return m_precision; }
 
-    const tavro_wstring& GetCreateParams() const { return m_createParams; }
-    void SetCreateParams(const tavro_wstring& in_text) { m_createParams = in_text; }
-    const tavro_wstring& GetLiteralPrefix() const { return m_literalPrefix; }
-    void SetLiteralPrefix(const tavro_wstring& in_text) { m_literalPrefix = in_text; }
-    const tavro_wstring& GetLiteralSuffix() const { return m_literalSuffix; }
-    void SetLiteralSuffix(const tavro_wstring& in_text) { m_literalSuffix = in_text; }
-    const tavro_wstring& GetLocalTypeName() const { return m_localTypeName; }
-    void SetLocalTypeName(const tavro_wstring& in_text) { m_localTypeName = in_text; }
-    const tavro_wstring& GetTypeName() const { return m_typeName; }
-    void SetTypeName(const tavro_wstring& in_text) { m_typeName = in_text; }
+    // The Share forms refer to a text that outlives this metadata (the standard
+    // type table's) instead of copying it.
+    const tavro_wstring& GetCreateParams() const { return m_createParams.Get(); }
+    void SetCreateParams(const tavro_wstring& in_text) { m_createParams.Set(in_text); }
+    void ShareCreateParams(const tavro_wstring& in_constant) { m_createParams.Share(in_constant); }
+    const tavro_wstring& GetLiteralPrefix() const { return m_literalPrefix.Get(); }
+    void SetLiteralPrefix(const tavro_wstring& in_text) { m_literalPrefix.Set(in_text); }
+    void ShareLiteralPrefix(const tavro_wstring& in_constant) { m_literalPrefix.Share(in_constant); }
+    const tavro_wstring& GetLiteralSuffix() const { return m_literalSuffix.Get(); }
+    void SetLiteralSuffix(const tavro_wstring& in_text) { m_literalSuffix.Set(in_text); }
+    void ShareLiteralSuffix(const tavro_wstring& in_constant) { m_literalSuffix.Share(in_constant); }
+    const tavro_wstring& GetLocalTypeName() const { return m_localTypeName.Get(); }
+    void SetLocalTypeName(const tavro_wstring& in_text) { m_localTypeName.Set(in_text); }
+    void ShareLocalTypeName(const tavro_wstring& in_constant) { m_localTypeName.Share(in_constant); }
+    const tavro_wstring& GetTypeName() const { return m_typeName.Get(); }
+    void SetTypeName(const tavro_wstring& in_text) { m_typeName.Set(in_text); }
+    void ShareTypeName(const tavro_wstring& in_constant) { m_typeName.Share(in_constant); }
 
     TDWBufferOwnership GetBufferOwnership() const { return m_bufferOwnership; }
     void SetBufferOwnership(TDWBufferOwnership in_ownership) { m_bufferOwnership = in_ownership; }
@@ -137,11 +145,11 @@ private:
     uint64_t m_lengthOrIntervalPrecision;
     int16_t m_scale;
     int16_t m_precision;
-    tavro_wstring m_createParams;
-    tavro_wstring m_literalPrefix;
-    tavro_wstring m_literalSuffix;
-    tavro_wstring m_localTypeName;
-    tavro_wstring m_typeName;
+    SqlTypeText m_createParams;
+    SqlTypeText m_literalPrefix;
+    SqlTypeText m_literalSuffix;
+    SqlTypeText m_localTypeName;
+    SqlTypeText m_typeName;
     TDWBufferOwnership m_bufferOwnership;
     bool m_isFixedPrecScale;
     bool m_isUnsigned;
