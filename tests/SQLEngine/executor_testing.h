@@ -277,24 +277,14 @@ public:
     using FerrowTest::QuietWarningListener::PostWarning;
     void PostWarning(ErrorException& in_exception, Tavro::Support::DiagState in_state) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_text += (m_text.empty() ? "" : "|") + std::to_string(in_exception.GetRowNumber()) + ":" +
-                  in_exception.GetMessageKeyOrText().GetAsUTF8() + ":" + std::to_string(in_state);
+        m_posted.Add(std::to_string(in_exception.GetRowNumber()) + ":" +
+                     in_exception.GetMessageKeyOrText().GetAsUTF8() + ":" + std::to_string(in_state));
     }
-    std::string Text()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_text;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_text.clear();
-    }
+    std::string Text() { return m_posted.Text(); }
+    void Clear() { m_posted.Clear(); }
 
 private:
-    std::mutex m_mutex;
-    std::string m_text;
+    Journal m_posted;
 };
 
 class RecordingListener : public Tavro::DSI::IExecutionContext::Listener

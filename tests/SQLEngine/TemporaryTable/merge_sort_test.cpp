@@ -29,22 +29,6 @@ struct SortKey
     bool m_isAscending;
 };
 
-// Where NULLs go for a null collation: 0 high, 1 low, 2 first, 4 last.
-bool IsNullFirst(unsigned int in_nullCollation, bool in_isAscending)
-{
-    switch (in_nullCollation)
-    {
-        case 0:
-            return !in_isAscending;
-        case 1:
-            return in_isAscending;
-        case 2:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string OrderBy(const std::vector<SortKey>& in_keys, unsigned int in_nullCollation)
 {
     const char* const names[] = {"big", "name", "payload"};

@@ -25,21 +25,6 @@ using namespace RelationalTesting;
 const std::vector<int16_t> TYPES = {SQL_BIGINT, SQL_VARCHAR, SQL_INTEGER};
 const char* const NAMES[] = {"big", "name", "payload"};
 
-bool IsNullFirst(uint32_t in_collation, bool in_isAscending)
-{
-    switch (in_collation)
-    {
-        case 0:
-            return !in_isAscending;
-        case 1:
-            return in_isAscending;
-        case 2:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string OrderBy(const std::vector<SESortSpec>& in_keys, uint32_t in_collation)
 {
     std::string text;

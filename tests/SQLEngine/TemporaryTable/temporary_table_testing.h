@@ -79,6 +79,23 @@ inline std::vector<RandomColumnSpec> SortColumnSpecs()
     return {{"big", SQL_BIGINT, 0.1, 40}, {"name", SQL_VARCHAR, 0.1, 30}, {"payload", SQL_INTEGER, 0.05, 1000}};
 }
 
+// Where the oracle's ORDER BY puts NULLs to match a null collation: 0 high,
+// 1 low, 2 first, 4 last.
+inline bool IsNullFirst(uint32_t in_nullCollation, bool in_isAscending)
+{
+    switch (in_nullCollation)
+    {
+        case 0:
+            return !in_isAscending;
+        case 1:
+            return in_isAscending;
+        case 2:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Cell in_row of a generated column: its bytes, or null for NULL.
 inline const unsigned char* GeneratedCell(const MemoryTypedColumn& in_column, uint64_t in_row, uint32_t& out_length)
 {
