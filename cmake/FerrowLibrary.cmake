@@ -33,7 +33,11 @@ function(ferrow_static_layers out)
       list(APPEND result ${lib})
     endif()
   endforeach()
+  # A static layer must follow every layer that uses it, so of a layer named
+  # twice the last place is kept.
+  list(REVERSE result)
   list(REMOVE_DUPLICATES result)
+  list(REVERSE result)
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
