@@ -22,13 +22,20 @@ namespace SQLEngine {
 struct ETChunk
 {
     ETChunk(uint64_t in_curRow, uint64_t in_endRow)
-        : m_curRow(in_curRow), m_endRow(in_endRow), m_curBlock(nullptr), m_isBlockSorted(false), m_offeredRow(0)
+        : m_curRow(in_curRow),
+          m_endRow(in_endRow),
+          m_curBlock(nullptr),
+          m_isBlockSorted(false),
+          m_offeredRow(0),
+          m_offeredRowData(nullptr)
     {
     }
 
     // The row the chunk offers to the merge: the entry of m_sortedRows for
     // m_curRow when the block was sorted, else m_curRow.
     uint64_t GetOfferedRow() const { return m_offeredRow; }
+    // The offered row's bytes in a plain block, else null.
+    const unsigned char* GetOfferedRowData() const { return m_offeredRowData; }
     // Recomputes the offered row after m_curRow or the block changed.
     void UpdateOfferedRow();
 
@@ -41,6 +48,7 @@ struct ETChunk
 private:
     // Kept, not computed, because the heap compares it many times per row.
     uint64_t m_offeredRow;
+    const unsigned char* m_offeredRowData;
 };
 
 // The description of one merge step.
@@ -67,13 +75,30 @@ struct ETMergeInfo
 class ETChunkComparator
 {
 public:
-    explicit ETChunkComparator(ETRowComparator* in_rowComparator) : m_rowComparator(in_rowComparator) {}
+    explicit ETChunkComparator(ETRowComparator* in_rowComparator)
+        : m_rowComparator(in_rowComparator), m_arePlainRows(false)
+    {
+    }
+
+    // Whether the chunks' offered rows are compared as plain rows of the
+    // row comparator's bound layout (every chunk's block of that layout).
+    void SetPlainRows(bool in_arePlainRows) { m_arePlainRows = in_arePlainRows; }
 
     // Whether chunk2's row sorts strictly before chunk1's.
-    bool operator()(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const;
+    bool operator()(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const
+    {
+        if (m_arePlainRows)
+        {
+            return m_rowComparator->IsLessPlain(in_chunk2->GetOfferedRowData(), in_chunk1->GetOfferedRowData());
+        }
+        return IsLessThroughBlocks(in_chunk1, in_chunk2);
+    }
 
 private:
+    bool IsLessThroughBlocks(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const;
+
     ETRowComparator* m_rowComparator;
+    bool m_arePlainRows;
 };
 
 // Sorts every row of a swap manager within the blocks it may own: each block

@@ -83,10 +83,12 @@ void ETChunk::UpdateOfferedRow()
     if (!m_isBlockSorted)
     {
         m_offeredRow = m_curRow;
+        m_offeredRowData = m_curBlock->GetPlainRow(m_offeredRow);
         return;
     }
     const uint64_t position = m_curRow - m_curBlock->GetStartRowNum();
     m_offeredRow = m_sortedRows[position];
+    m_offeredRowData = m_curBlock->GetPlainRow(m_offeredRow);
     // The rows of a sorted block are read out of order: the next one is
     // loaded while the merge works on others.
     if (position + 1 < m_sortedRows.size())
@@ -95,7 +97,7 @@ void ETChunk::UpdateOfferedRow()
     }
 }
 
-bool ETChunkComparator::operator()(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const
+bool ETChunkComparator::IsLessThroughBlocks(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const
 {
     TAVRO_ASSERT(in_chunk1 && in_chunk2);
     m_rowComparator->SetData(in_chunk2->m_curBlock, in_chunk1->m_curBlock);
@@ -250,6 +252,9 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
     }
     mergeFanIn = std::min<uint64_t>(m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount());
 
+    // The pass's blocks share the source's layout: the heap then compares
+    // the offered rows' bytes without going through their blocks.
+    m_chunkComparator->SetPlainRows(m_rowComparator.BindPlainLayout(m_srcSwapMgr->GetBlockProperties()));
     std::vector<std::pair<uint64_t, uint64_t>> newRuns;
     uint64_t openFirst = 0;
     for (uint64_t firstRun = 0; firstRun < in_runCount && !io_info.m_cancel->load(); firstRun += mergeFanIn)
@@ -313,6 +318,11 @@ void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
         m_rowComparator.SetData(io_chunk.m_curBlock);
         io_chunk.m_curBlock->SortRows(m_rowComparator, io_chunk.m_sortedRows);
         io_chunk.m_isBlockSorted = true;
+    }
+    if (&io_chunk.m_curBlock->GetProperties() != &m_srcSwapMgr->GetBlockProperties())
+    {
+        // Not expected of the source's blocks, but then no plain rows.
+        m_chunkComparator->SetPlainRows(false);
     }
     io_chunk.UpdateOfferedRow();
 }
