@@ -27,7 +27,8 @@ struct ETChunk
           m_curBlock(nullptr),
           m_isBlockSorted(false),
           m_offeredRow(0),
-          m_offeredRowData(nullptr)
+          m_offeredRowData(nullptr),
+          m_offeredPrefix{0, 0}
     {
     }
 
@@ -36,6 +37,9 @@ struct ETChunk
     uint64_t GetOfferedRow() const { return m_offeredRow; }
     // The offered row's bytes in a plain block, else null.
     const unsigned char* GetOfferedRowData() const { return m_offeredRowData; }
+    // The offered plain row's first key, when the merge compares by it.
+    const ETRowComparator::Prefix& GetOfferedPrefix() const { return m_offeredPrefix; }
+    void SetOfferedPrefix(const ETRowComparator::Prefix& in_prefix) { m_offeredPrefix = in_prefix; }
     // Recomputes the offered row after m_curRow or the block changed.
     void UpdateOfferedRow();
 
@@ -49,6 +53,7 @@ private:
     // Kept, not computed, because the heap compares it many times per row.
     uint64_t m_offeredRow;
     const unsigned char* m_offeredRowData;
+    ETRowComparator::Prefix m_offeredPrefix;
 };
 
 // The description of one merge step.
@@ -76,17 +81,28 @@ class ETChunkComparator
 {
 public:
     explicit ETChunkComparator(ETRowComparator* in_rowComparator)
-        : m_rowComparator(in_rowComparator), m_arePlainRows(false)
+        : m_rowComparator(in_rowComparator), m_arePlainRows(false), m_arePrefixesUsed(false)
     {
     }
 
     // Whether the chunks' offered rows are compared as plain rows of the
-    // row comparator's bound layout (every chunk's block of that layout).
-    void SetPlainRows(bool in_arePlainRows) { m_arePlainRows = in_arePlainRows; }
+    // row comparator's bound layout (every chunk's block of that layout),
+    // and then first by the prefixes the chunks keep.
+    void SetPlainRows(bool in_arePlainRows, bool in_arePrefixesUsed)
+    {
+        m_arePlainRows = in_arePlainRows;
+        m_arePrefixesUsed = in_arePlainRows && in_arePrefixesUsed;
+    }
+    bool ArePrefixesUsed() const { return m_arePrefixesUsed; }
 
     // Whether chunk2's row sorts strictly before chunk1's.
     bool operator()(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const
     {
+        if (m_arePrefixesUsed)
+        {
+            return m_rowComparator->IsLessPlain(in_chunk2->GetOfferedPrefix(), in_chunk2->GetOfferedRowData(),
+                                                in_chunk1->GetOfferedPrefix(), in_chunk1->GetOfferedRowData());
+        }
         if (m_arePlainRows)
         {
             return m_rowComparator->IsLessPlain(in_chunk2->GetOfferedRowData(), in_chunk1->GetOfferedRowData());
@@ -99,6 +115,7 @@ private:
 
     ETRowComparator* m_rowComparator;
     bool m_arePlainRows;
+    bool m_arePrefixesUsed;
 };
 
 // Sorts every row of a swap manager within the blocks it may own: each block
@@ -135,6 +152,8 @@ private:
     uint64_t MergePass(ETMergeInfo& io_info, uint64_t in_runCount);
     void MakeChunks(ETMergeInfo& io_info, uint64_t in_firstRun, uint64_t in_startRow);
     void MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info);
+    // The chunk's prefix of its offered row, when the heap compares by it.
+    void UpdateOfferedPrefix(ETChunk& io_chunk) const;
     uint64_t MergeChunks(ETMergeInfo& io_info);
     // Restores the heap after its top chunk moved to its next row.
     void ReplaceTop();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace Tavro {
@@ -86,6 +87,51 @@ public:
     bool BindPlainLayout(const DSI::RowProperties& in_layout);
     // The layout plain rows are compared in, or null.
     const DSI::RowProperties* GetPlainLayout() const { return m_plainLayout; }
+
+    // The first key of a plain row as a pair that orders rows as that key
+    // does: by rank (NULLs that sort first, values, NULLs that sort last),
+    // then by value. Rows of equal pairs are left to IsLessPlain.
+    struct Prefix
+    {
+        uint64_t m_value;
+        uint8_t m_rank;
+    };
+
+    // Whether the bound layout's first key is an integer key, which has a
+    // prefix.
+    bool HasPlainPrefix() const
+    {
+        return (nullptr != m_plainLayout) && (0 < m_plainKeyCount) && (PlainKind::GENERIC != m_plainKeys[0].m_kind);
+    }
+
+    Prefix GetPlainPrefix(const unsigned char* in_row) const
+    {
+        TAVRO_ASSERT(HasPlainPrefix());
+        const PlainKey& key = m_plainKeys[0];
+        const unsigned char* cell = in_row + key.m_offset;
+        if (0 == cell[DSI::RowProperties::NULL_INDICATOR_OFFSET])
+        {
+            return Prefix{0, static_cast<uint8_t>(key.m_isNullFirst ? 0 : 2)};
+        }
+        const uint64_t ordered = OrderedBitsOf(key.m_kind, cell + DSI::RowProperties::FIXED_HEADER);
+        return Prefix{key.m_isAscending ? ordered : ~ordered, 1};
+    }
+
+    // Whether the plain row in_left, of prefix in_leftPrefix, sorts strictly
+    // before in_right.
+    bool IsLessPlain(const Prefix& in_leftPrefix, const unsigned char* in_left, const Prefix& in_rightPrefix,
+                     const unsigned char* in_right) const
+    {
+        if (in_leftPrefix.m_rank != in_rightPrefix.m_rank)
+        {
+            return in_leftPrefix.m_rank < in_rightPrefix.m_rank;
+        }
+        if (in_leftPrefix.m_value != in_rightPrefix.m_value)
+        {
+            return in_leftPrefix.m_value < in_rightPrefix.m_value;
+        }
+        return IsLessPlain(in_left, in_right);
+    }
 
     // Whether the plain row in_left (of the bound layout) sorts strictly
     // before in_right.
@@ -218,6 +264,47 @@ private:
         std::memcpy(&left, in_left + DSI::RowProperties::FIXED_HEADER, sizeof left);
         std::memcpy(&right, in_right + DSI::RowProperties::FIXED_HEADER, sizeof right);
         return static_cast<int32_t>(right < left) - static_cast<int32_t>(left < right);
+    }
+
+    template <typename T>
+    static uint64_t OrderedBitsOf(const unsigned char* in_value)
+    {
+        T value;
+        std::memcpy(&value, in_value, sizeof value);
+        if (std::is_signed<T>::value)
+        {
+            // Flipping the sign bit orders signed values as unsigned ones.
+            return static_cast<uint64_t>(static_cast<int64_t>(value)) ^ (uint64_t{1} << 63);
+        }
+        return static_cast<uint64_t>(value);
+    }
+
+    // An integer cell's value as bits whose unsigned order is the value's.
+    static uint64_t OrderedBitsOf(PlainKind in_kind, const unsigned char* in_value)
+    {
+        switch (in_kind)
+        {
+        case PlainKind::INT8:
+            return OrderedBitsOf<signed char>(in_value);
+        case PlainKind::UINT8:
+            return OrderedBitsOf<unsigned char>(in_value);
+        case PlainKind::INT16:
+            return OrderedBitsOf<short>(in_value);
+        case PlainKind::UINT16:
+            return OrderedBitsOf<unsigned short>(in_value);
+        case PlainKind::INT32:
+            return OrderedBitsOf<int>(in_value);
+        case PlainKind::UINT32:
+            return OrderedBitsOf<unsigned int>(in_value);
+        case PlainKind::INT64:
+            return OrderedBitsOf<long long>(in_value);
+        case PlainKind::UINT64:
+            return OrderedBitsOf<unsigned long long>(in_value);
+        case PlainKind::GENERIC:
+            break;
+        }
+        TAVRO_ASSERT(false);
+        return 0;
     }
 
     // Two non-NULL cells of the key, as its cell comparator orders them.

@@ -254,7 +254,8 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
 
     // The pass's blocks share the source's layout: the heap then compares
     // the offered rows' bytes without going through their blocks.
-    m_chunkComparator->SetPlainRows(m_rowComparator.BindPlainLayout(m_srcSwapMgr->GetBlockProperties()));
+    const bool arePlainRows = m_rowComparator.BindPlainLayout(m_srcSwapMgr->GetBlockProperties());
+    m_chunkComparator->SetPlainRows(arePlainRows, arePlainRows && m_rowComparator.HasPlainPrefix());
     std::vector<std::pair<uint64_t, uint64_t>> newRuns;
     uint64_t openFirst = 0;
     for (uint64_t firstRun = 0; firstRun < in_runCount && !io_info.m_cancel->load(); firstRun += mergeFanIn)
@@ -309,6 +310,7 @@ void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
     {
         // Most rows of a run lie in the block of the row before.
         io_chunk.UpdateOfferedRow();
+        UpdateOfferedPrefix(io_chunk);
         return;
     }
     const bool loaded = m_srcSwapMgr->MoveToRow(io_chunk.m_curBlock, io_chunk.m_curRow, true);
@@ -322,9 +324,20 @@ void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
     if (&io_chunk.m_curBlock->GetProperties() != &m_srcSwapMgr->GetBlockProperties())
     {
         // Not expected of the source's blocks, but then no plain rows.
-        m_chunkComparator->SetPlainRows(false);
+        m_chunkComparator->SetPlainRows(false, false);
     }
     io_chunk.UpdateOfferedRow();
+    UpdateOfferedPrefix(io_chunk);
+}
+
+void ETMergeSort::UpdateOfferedPrefix(ETChunk& io_chunk) const
+{
+    if (m_chunkComparator->ArePrefixesUsed())
+    {
+        // Read once per row here, the first key then decides most of the
+        // heap's comparisons without loading the rows.
+        io_chunk.SetOfferedPrefix(m_rowComparator.GetPlainPrefix(io_chunk.GetOfferedRowData()));
+    }
 }
 
 uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
