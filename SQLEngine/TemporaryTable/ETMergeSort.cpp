@@ -25,6 +25,11 @@ namespace {
 
 const Support::tavro_wstring MEM_ALLOC_ERROR(L"DSIMemAllocErr");
 
+// How many rows ahead a chunk of a sorted block asks for its rows: its
+// rows are read out of order, and one row ahead is too late to hide the
+// load (measured: 8 is on the plateau).
+const uint64_t PREFETCH_DISTANCE = 8;
+
 // Two input blocks and one output block.
 const size_t LEAST_OWNED_BLOCKS = 3;
 
@@ -91,9 +96,9 @@ void ETChunk::UpdateOfferedRow()
     m_offeredRowData = m_curBlock->GetPlainRow(m_offeredRow);
     // The rows of a sorted block are read out of order: the next one is
     // loaded while the merge works on others.
-    if (position + 1 < m_sortedRows.size())
+    if (position + PREFETCH_DISTANCE < m_sortedRows.size())
     {
-        m_curBlock->PrefetchRow(m_sortedRows[position + 1]);
+        m_curBlock->PrefetchRow(m_sortedRows[position + PREFETCH_DISTANCE]);
     }
 }
 
