@@ -152,6 +152,8 @@ private:
     uint64_t MergePass(ETMergeInfo& io_info, uint64_t in_runCount);
     void MakeChunks(ETMergeInfo& io_info, uint64_t in_firstRun, uint64_t in_startRow);
     void MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info);
+    // The block's row numbers in the comparator's order.
+    void SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>& out_order);
     // The chunk's prefix of its offered row, when the heap compares by it.
     void UpdateOfferedPrefix(ETChunk& io_chunk) const;
     uint64_t MergeChunks(ETMergeInfo& io_info);
@@ -168,6 +170,14 @@ private:
     ETRowComparator& m_rowComparator;
     std::vector<ETChunk*> m_mergeChunkHeap;
     Support::AutoPtr<ETChunkComparator> m_chunkComparator;
+    // A block's rows with their prefixes while the block is sorted; kept to
+    // spare an allocation per block.
+    struct PrefixedRow
+    {
+        ETRowComparator::Prefix m_prefix;
+        uint32_t m_index;
+    };
+    std::vector<PrefixedRow> m_prefixedRows;
     size_t m_initialMinimum;
     uint64_t m_passCount;
 };

@@ -85,6 +85,8 @@ public:
     // False (and nothing bound) for a compressed layout, too many keys or no
     // key set. Binding costs a few loads per key.
     bool BindPlainLayout(const DSI::RowProperties& in_layout);
+    // Whether the blocks last set are of the bound plain layout.
+    bool AreBlocksPlain() const { return m_areBlocksPlain; }
     // The layout plain rows are compared in, or null.
     const DSI::RowProperties* GetPlainLayout() const { return m_plainLayout; }
 

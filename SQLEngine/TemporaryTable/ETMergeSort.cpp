@@ -180,9 +180,8 @@ void ETMergeSort::SortOneBlock()
     m_dstSwapMgr.Attach(new DSI::SwapManager(*m_srcSwapMgr, 1));
     DSI::RowBlock* block = nullptr;
     m_srcSwapMgr->MoveToRow(block, 0, false);
-    m_rowComparator.SetData(block);
     std::vector<uint64_t> order;
-    block->SortRows(m_rowComparator, order);
+    SortBlock(*block, order);
     for (uint64_t row : order)
     {
         m_dstSwapMgr->AppendRow()->WriteRow(*block, row);
@@ -322,8 +321,7 @@ void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
     TAVRO_ASSERT(NULL != io_chunk.m_curBlock);
     if (loaded && in_info.m_sortBlocks)
     {
-        m_rowComparator.SetData(io_chunk.m_curBlock);
-        io_chunk.m_curBlock->SortRows(m_rowComparator, io_chunk.m_sortedRows);
+        SortBlock(*io_chunk.m_curBlock, io_chunk.m_sortedRows);
         io_chunk.m_isBlockSorted = true;
     }
     if (&io_chunk.m_curBlock->GetProperties() != &m_srcSwapMgr->GetBlockProperties())
@@ -333,6 +331,38 @@ void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
     }
     io_chunk.UpdateOfferedRow();
     UpdateOfferedPrefix(io_chunk);
+}
+
+void ETMergeSort::SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>& out_order)
+{
+    m_rowComparator.SetData(&in_block);
+    if (!m_rowComparator.AreBlocksPlain() || !m_rowComparator.HasPlainPrefix())
+    {
+        in_block.SortRows(m_rowComparator, out_order);
+        return;
+    }
+    // Sorting the rows with their first key beside them spares most
+    // comparisons the loads of the rows.
+    const uint32_t rowCount = in_block.GetNumRows();
+    const uint64_t firstRow = in_block.GetStartRowNum();
+    const uint64_t rowSize = in_block.GetProperties().GetMaxRowSize();
+    const unsigned char* const rows = (0 == rowCount) ? nullptr : in_block.GetPlainRow(firstRow);
+    m_prefixedRows.resize(rowCount);
+    for (uint32_t index = 0; index < rowCount; ++index)
+    {
+        m_prefixedRows[index] = PrefixedRow{m_rowComparator.GetPlainPrefix(rows + index * rowSize), index};
+    }
+    const ETRowComparator& comparator = m_rowComparator;
+    std::sort(m_prefixedRows.begin(), m_prefixedRows.end(),
+              [&comparator, rows, rowSize](const PrefixedRow& in_left, const PrefixedRow& in_right) {
+                  return comparator.IsLessPlain(in_left.m_prefix, rows + in_left.m_index * rowSize, in_right.m_prefix,
+                                                rows + in_right.m_index * rowSize);
+              });
+    out_order.resize(rowCount);
+    for (uint32_t position = 0; position < rowCount; ++position)
+    {
+        out_order[position] = firstRow + m_prefixedRows[position].m_index;
+    }
 }
 
 void ETMergeSort::UpdateOfferedPrefix(ETChunk& io_chunk) const
