@@ -48,6 +48,8 @@ struct ETChunk
     DSI::RowBlock* m_curBlock;
     bool m_isBlockSorted;
     std::vector<uint64_t> m_sortedRows;
+    // When the merge compares by prefixes: those of m_sortedRows' rows.
+    std::vector<ETRowComparator::Prefix> m_sortedPrefixes;
 
 private:
     // Kept, not computed, because the heap compares it many times per row.
@@ -153,7 +155,10 @@ private:
     void MakeChunks(ETMergeInfo& io_info, uint64_t in_firstRun, uint64_t in_startRow);
     void MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info);
     // The block's row numbers in the comparator's order.
-    void SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>& out_order);
+    // With out_prefixes, also the prefixes of those rows when the
+    // comparator has them (else it is emptied).
+    void SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>& out_order,
+                   std::vector<ETRowComparator::Prefix>* out_prefixes);
     // The chunk's prefix of its offered row, when the heap compares by it.
     void UpdateOfferedPrefix(ETChunk& io_chunk) const;
     uint64_t MergeChunks(ETMergeInfo& io_info);

@@ -181,7 +181,7 @@ void ETMergeSort::SortOneBlock()
     DSI::RowBlock* block = nullptr;
     m_srcSwapMgr->MoveToRow(block, 0, false);
     std::vector<uint64_t> order;
-    SortBlock(*block, order);
+    SortBlock(*block, order, nullptr);
     for (uint64_t row : order)
     {
         m_dstSwapMgr->AppendRow()->WriteRow(*block, row);
@@ -321,7 +321,8 @@ void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
     TAVRO_ASSERT(NULL != io_chunk.m_curBlock);
     if (loaded && in_info.m_sortBlocks)
     {
-        SortBlock(*io_chunk.m_curBlock, io_chunk.m_sortedRows);
+        SortBlock(*io_chunk.m_curBlock, io_chunk.m_sortedRows,
+                  m_chunkComparator->ArePrefixesUsed() ? &io_chunk.m_sortedPrefixes : nullptr);
         io_chunk.m_isBlockSorted = true;
     }
     if (&io_chunk.m_curBlock->GetProperties() != &m_srcSwapMgr->GetBlockProperties())
@@ -333,12 +334,17 @@ void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
     UpdateOfferedPrefix(io_chunk);
 }
 
-void ETMergeSort::SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>& out_order)
+void ETMergeSort::SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>& out_order,
+                            std::vector<ETRowComparator::Prefix>* out_prefixes)
 {
     m_rowComparator.SetData(&in_block);
     if (!m_rowComparator.AreBlocksPlain() || !m_rowComparator.HasPlainPrefix())
     {
         in_block.SortRows(m_rowComparator, out_order);
+        if (nullptr != out_prefixes)
+        {
+            out_prefixes->clear();
+        }
         return;
     }
     // Sorting the rows with their first key beside them spares most
@@ -363,12 +369,28 @@ void ETMergeSort::SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>
     {
         out_order[position] = firstRow + m_prefixedRows[position].m_index;
     }
+    if (nullptr != out_prefixes)
+    {
+        // The merge then takes each offered row's prefix from here instead
+        // of loading the row.
+        out_prefixes->resize(rowCount);
+        for (uint32_t position = 0; position < rowCount; ++position)
+        {
+            (*out_prefixes)[position] = m_prefixedRows[position].m_prefix;
+        }
+    }
 }
 
 void ETMergeSort::UpdateOfferedPrefix(ETChunk& io_chunk) const
 {
     if (m_chunkComparator->ArePrefixesUsed())
     {
+        if (io_chunk.m_isBlockSorted && !io_chunk.m_sortedPrefixes.empty())
+        {
+            io_chunk.SetOfferedPrefix(
+                io_chunk.m_sortedPrefixes[io_chunk.m_curRow - io_chunk.m_curBlock->GetStartRowNum()]);
+            return;
+        }
         // Read once per row here, the first key then decides most of the
         // heap's comparisons without loading the rows.
         io_chunk.SetOfferedPrefix(m_rowComparator.GetPlainPrefix(io_chunk.GetOfferedRowData()));
