@@ -22,13 +22,24 @@ namespace SQLEngine {
 struct ETChunk
 {
     ETChunk(uint64_t in_curRow, uint64_t in_endRow)
-        : m_curRow(in_curRow), m_endRow(in_endRow), m_curBlock(nullptr), m_isBlockSorted(false), m_offeredRow(0)
+        : m_curRow(in_curRow),
+          m_endRow(in_endRow),
+          m_curBlock(nullptr),
+          m_isBlockSorted(false),
+          m_offeredRow(0),
+          m_offeredRowData(nullptr),
+          m_offeredPrefix{0, 0}
     {
     }
 
     // The row the chunk offers to the merge: the entry of m_sortedRows for
     // m_curRow when the block was sorted, else m_curRow.
     uint64_t GetOfferedRow() const { return m_offeredRow; }
+    // The offered row's bytes in a plain block, else null.
+    const unsigned char* GetOfferedRowData() const { return m_offeredRowData; }
+    // The offered plain row's first key, when the merge compares by it.
+    const ETRowComparator::Prefix& GetOfferedPrefix() const { return m_offeredPrefix; }
+    void SetOfferedPrefix(const ETRowComparator::Prefix& in_prefix) { m_offeredPrefix = in_prefix; }
     // Recomputes the offered row after m_curRow or the block changed.
     void UpdateOfferedRow();
 
@@ -37,10 +48,14 @@ struct ETChunk
     DSI::RowBlock* m_curBlock;
     bool m_isBlockSorted;
     std::vector<uint64_t> m_sortedRows;
+    // When the merge compares by prefixes: those of m_sortedRows' rows.
+    std::vector<ETRowComparator::Prefix> m_sortedPrefixes;
 
 private:
     // Kept, not computed, because the heap compares it many times per row.
     uint64_t m_offeredRow;
+    const unsigned char* m_offeredRowData;
+    ETRowComparator::Prefix m_offeredPrefix;
 };
 
 // The description of one merge step.
@@ -67,13 +82,42 @@ struct ETMergeInfo
 class ETChunkComparator
 {
 public:
-    explicit ETChunkComparator(ETRowComparator* in_rowComparator) : m_rowComparator(in_rowComparator) {}
+    explicit ETChunkComparator(ETRowComparator* in_rowComparator)
+        : m_rowComparator(in_rowComparator), m_arePlainRows(false), m_arePrefixesUsed(false)
+    {
+    }
+
+    // Whether the chunks' offered rows are compared as plain rows of the
+    // row comparator's bound layout (every chunk's block of that layout),
+    // and then first by the prefixes the chunks keep.
+    void SetPlainRows(bool in_arePlainRows, bool in_arePrefixesUsed)
+    {
+        m_arePlainRows = in_arePlainRows;
+        m_arePrefixesUsed = in_arePlainRows && in_arePrefixesUsed;
+    }
+    bool ArePrefixesUsed() const { return m_arePrefixesUsed; }
 
     // Whether chunk2's row sorts strictly before chunk1's.
-    bool operator()(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const;
+    bool operator()(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const
+    {
+        if (m_arePrefixesUsed)
+        {
+            return m_rowComparator->IsLessPlain(in_chunk2->GetOfferedPrefix(), in_chunk2->GetOfferedRowData(),
+                                                in_chunk1->GetOfferedPrefix(), in_chunk1->GetOfferedRowData());
+        }
+        if (m_arePlainRows)
+        {
+            return m_rowComparator->IsLessPlain(in_chunk2->GetOfferedRowData(), in_chunk1->GetOfferedRowData());
+        }
+        return IsLessThroughBlocks(in_chunk1, in_chunk2);
+    }
 
 private:
+    bool IsLessThroughBlocks(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const;
+
     ETRowComparator* m_rowComparator;
+    bool m_arePlainRows;
+    bool m_arePrefixesUsed;
 };
 
 // Sorts every row of a swap manager within the blocks it may own: each block
@@ -110,6 +154,13 @@ private:
     uint64_t MergePass(ETMergeInfo& io_info, uint64_t in_runCount);
     void MakeChunks(ETMergeInfo& io_info, uint64_t in_firstRun, uint64_t in_startRow);
     void MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info);
+    // The block's row numbers in the comparator's order.
+    // With out_prefixes, also the prefixes of those rows when the
+    // comparator has them (else it is emptied).
+    void SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>& out_order,
+                   std::vector<ETRowComparator::Prefix>* out_prefixes);
+    // The chunk's prefix of its offered row, when the heap compares by it.
+    void UpdateOfferedPrefix(ETChunk& io_chunk) const;
     uint64_t MergeChunks(ETMergeInfo& io_info);
     // Restores the heap after its top chunk moved to its next row.
     void ReplaceTop();
@@ -124,6 +175,14 @@ private:
     ETRowComparator& m_rowComparator;
     std::vector<ETChunk*> m_mergeChunkHeap;
     Support::AutoPtr<ETChunkComparator> m_chunkComparator;
+    // A block's rows with their prefixes while the block is sorted; kept to
+    // spare an allocation per block.
+    struct PrefixedRow
+    {
+        ETRowComparator::Prefix m_prefix;
+        uint32_t m_index;
+    };
+    std::vector<PrefixedRow> m_prefixedRows;
     size_t m_initialMinimum;
     uint64_t m_passCount;
 };

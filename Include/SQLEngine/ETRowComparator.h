@@ -7,6 +7,8 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace Tavro {
@@ -26,7 +28,11 @@ public:
           m_rowData1(nullptr),
           m_keySet(nullptr),
           m_rowProperties(nullptr),
-          m_isBlockData(false)
+          m_isBlockData(false),
+          m_plainLayout(nullptr),
+          m_plainKeyCount(0),
+          m_areBlocksPlain(false),
+          m_plainKeys()
     {
     }
 
@@ -37,7 +43,15 @@ public:
 
     explicit ETRowComparator(const ETKeySet& in_keySet) : ETRowComparator() { SetKeySet(in_keySet); }
 
-    void SetKeySet(const ETKeySet& in_keySet) { m_keySet = &in_keySet.GetKeySet(); }
+    void SetKeySet(const ETKeySet& in_keySet)
+    {
+        m_keySet = &in_keySet.GetKeySet();
+        PrepareKeyKinds();
+        if (nullptr != m_rowProperties)
+        {
+            BindPlainLayout(*m_rowProperties);
+        }
+    }
     bool IsKeySetSet() const { return nullptr != m_keySet; }
 
     // Block mode: the left row lies in the first block, the right in the second.
@@ -48,6 +62,10 @@ public:
         m_rowData0 = nullptr;
         m_rowData1 = nullptr;
         m_isBlockData = true;
+        // Blocks of one plain layout compare their rows' bytes directly.
+        m_areBlocksPlain = (nullptr != in_left) && (nullptr != in_right) &&
+                           (&in_left->GetProperties() == &in_right->GetProperties()) &&
+                           BindPlainLayout(in_left->GetProperties());
     }
     void SetData(const DSI::RowBlock* in_block) { SetData(in_block, in_block); }
 
@@ -59,11 +77,103 @@ public:
         m_data0 = nullptr;
         m_data1 = nullptr;
         m_isBlockData = false;
+        m_areBlocksPlain = false;
+    }
+
+    // Works out, for rows of the layout, where each key's cell lies and how
+    // it compares, so that plain rows compare without the layout's lookups.
+    // False (and nothing bound) for a compressed layout, too many keys or no
+    // key set. Binding costs a few loads per key.
+    bool BindPlainLayout(const DSI::RowProperties& in_layout);
+    // Whether the blocks last set are of the bound plain layout.
+    bool AreBlocksPlain() const { return m_areBlocksPlain; }
+    // The layout plain rows are compared in, or null.
+    const DSI::RowProperties* GetPlainLayout() const { return m_plainLayout; }
+
+    // The first key of a plain row as a pair that orders rows as that key
+    // does: by rank (NULLs that sort first, values, NULLs that sort last),
+    // then by value. Rows of equal pairs are left to IsLessPlain.
+    struct Prefix
+    {
+        uint64_t m_value;
+        uint8_t m_rank;
+    };
+
+    // Whether the bound layout's first key is an integer key, which has a
+    // prefix.
+    bool HasPlainPrefix() const
+    {
+        return (nullptr != m_plainLayout) && (0 < m_plainKeyCount) && (PlainKind::GENERIC != m_plainKeys[0].m_kind);
+    }
+
+    Prefix GetPlainPrefix(const unsigned char* in_row) const
+    {
+        TAVRO_ASSERT(HasPlainPrefix());
+        const PlainKey& key = m_plainKeys[0];
+        const unsigned char* cell = in_row + key.m_offset;
+        if (0 == cell[DSI::RowProperties::NULL_INDICATOR_OFFSET])
+        {
+            return Prefix{0, static_cast<uint8_t>(key.m_isNullFirst ? 0 : 2)};
+        }
+        const uint64_t ordered = OrderedBitsOf(key.m_kind, cell + DSI::RowProperties::FIXED_HEADER);
+        return Prefix{key.m_isAscending ? ordered : ~ordered, 1};
+    }
+
+    // Whether the plain row in_left, of prefix in_leftPrefix, sorts strictly
+    // before in_right.
+    bool IsLessPlain(const Prefix& in_leftPrefix, const unsigned char* in_left, const Prefix& in_rightPrefix,
+                     const unsigned char* in_right) const
+    {
+        if (in_leftPrefix.m_rank != in_rightPrefix.m_rank)
+        {
+            return in_leftPrefix.m_rank < in_rightPrefix.m_rank;
+        }
+        if (in_leftPrefix.m_value != in_rightPrefix.m_value)
+        {
+            return in_leftPrefix.m_value < in_rightPrefix.m_value;
+        }
+        return IsLessPlain(in_left, in_right);
+    }
+
+    // Whether the plain row in_left (of the bound layout) sorts strictly
+    // before in_right.
+    bool IsLessPlain(const unsigned char* in_left, const unsigned char* in_right) const
+    {
+        TAVRO_ASSERT(nullptr != m_plainLayout);
+        for (uint32_t i = 0; i < m_plainKeyCount; ++i)
+        {
+            const PlainKey& key = m_plainKeys[i];
+            const unsigned char* left = in_left + key.m_offset;
+            const unsigned char* right = in_right + key.m_offset;
+            const bool isLeftNull = (0 == left[DSI::RowProperties::NULL_INDICATOR_OFFSET]);
+            if (0 == right[DSI::RowProperties::NULL_INDICATOR_OFFSET])
+            {
+                if (isLeftNull)
+                {
+                    continue;
+                }
+                return !key.m_isNullFirst;
+            }
+            if (isLeftNull)
+            {
+                return key.m_isNullFirst;
+            }
+            const int32_t result = ComparePlainCells(key, left, right);
+            if (0 != result)
+            {
+                return key.m_isAscending ? (result < 0) : (result > 0);
+            }
+        }
+        return false;
     }
 
     // Whether row0 (left data) sorts strictly before row1 (right data).
     bool operator()(uint64_t in_row0, uint64_t in_row1) const
     {
+        if (m_areBlocksPlain)
+        {
+            return IsLessPlain(m_data0->GetPlainRow(in_row0), m_data1->GetPlainRow(in_row1));
+        }
         return IsLess(
             [this, in_row0](uint16_t in_column, uint32_t& out_length) {
                 return GetCellData(out_length, in_column, in_row0, true);
@@ -79,6 +189,10 @@ public:
         TAVRO_ASSERT(in_rowBuffer1);
         TAVRO_ASSERT(in_rowBuffer2);
         TAVRO_ASSERT(m_rowProperties);
+        if (m_plainLayout == m_rowProperties)
+        {
+            return IsLessPlain(in_rowBuffer1, in_rowBuffer2);
+        }
         return IsLess(
             [this, in_rowBuffer1](uint16_t in_column, uint32_t& out_length) {
                 return m_rowProperties->RetrieveData(in_column, in_rowBuffer1, out_length);
@@ -111,6 +225,138 @@ public:
     }
 
 private:
+    // How a key's cells compare: the common fixed-width integer types
+    // inline, every other type through its cell comparator.
+    enum class PlainKind : uint8_t
+    {
+        GENERIC,
+        INT8,
+        UINT8,
+        INT16,
+        UINT16,
+        INT32,
+        UINT32,
+        INT64,
+        UINT64
+    };
+
+    // One key's cell in a plain row of the bound layout.
+    struct PlainKey
+    {
+        uint64_t m_offset;
+        uint32_t m_fixedLength;
+        uint16_t m_column;
+        bool m_isVarLength;
+        // How the cells compare in the bound layout, and by the key alone.
+        PlainKind m_kind;
+        PlainKind m_comparatorKind;
+        bool m_isAscending;
+        bool m_isNullFirst;
+        const ICellComparator* m_cellComparator;
+    };
+
+    // Keys beyond this many compare through the general path.
+    static constexpr uint32_t MAX_PLAIN_KEYS = 8;
+
+    template <typename T>
+    static int32_t CompareIntegers(const unsigned char* in_left, const unsigned char* in_right)
+    {
+        T left;
+        T right;
+        std::memcpy(&left, in_left + DSI::RowProperties::FIXED_HEADER, sizeof left);
+        std::memcpy(&right, in_right + DSI::RowProperties::FIXED_HEADER, sizeof right);
+        return static_cast<int32_t>(right < left) - static_cast<int32_t>(left < right);
+    }
+
+    template <typename T>
+    static uint64_t OrderedBitsOf(const unsigned char* in_value)
+    {
+        T value;
+        std::memcpy(&value, in_value, sizeof value);
+        if (std::is_signed<T>::value)
+        {
+            // Flipping the sign bit orders signed values as unsigned ones.
+            return static_cast<uint64_t>(static_cast<int64_t>(value)) ^ (uint64_t{1} << 63);
+        }
+        return static_cast<uint64_t>(value);
+    }
+
+    // An integer cell's value as bits whose unsigned order is the value's.
+    static uint64_t OrderedBitsOf(PlainKind in_kind, const unsigned char* in_value)
+    {
+        switch (in_kind)
+        {
+        case PlainKind::INT8:
+            return OrderedBitsOf<signed char>(in_value);
+        case PlainKind::UINT8:
+            return OrderedBitsOf<unsigned char>(in_value);
+        case PlainKind::INT16:
+            return OrderedBitsOf<short>(in_value);
+        case PlainKind::UINT16:
+            return OrderedBitsOf<unsigned short>(in_value);
+        case PlainKind::INT32:
+            return OrderedBitsOf<int>(in_value);
+        case PlainKind::UINT32:
+            return OrderedBitsOf<unsigned int>(in_value);
+        case PlainKind::INT64:
+            return OrderedBitsOf<long long>(in_value);
+        case PlainKind::UINT64:
+            return OrderedBitsOf<unsigned long long>(in_value);
+        case PlainKind::GENERIC:
+            break;
+        }
+        TAVRO_ASSERT(false);
+        return 0;
+    }
+
+    // Two non-NULL cells of the key, as its cell comparator orders them.
+    static int32_t ComparePlainCells(const PlainKey& in_key, const unsigned char* in_left,
+                                     const unsigned char* in_right)
+    {
+        switch (in_key.m_kind)
+        {
+        case PlainKind::INT8:
+            return CompareIntegers<signed char>(in_left, in_right);
+        case PlainKind::UINT8:
+            return CompareIntegers<unsigned char>(in_left, in_right);
+        case PlainKind::INT16:
+            return CompareIntegers<short>(in_left, in_right);
+        case PlainKind::UINT16:
+            return CompareIntegers<unsigned short>(in_left, in_right);
+        case PlainKind::INT32:
+            return CompareIntegers<int>(in_left, in_right);
+        case PlainKind::UINT32:
+            return CompareIntegers<unsigned int>(in_left, in_right);
+        case PlainKind::INT64:
+            return CompareIntegers<long long>(in_left, in_right);
+        case PlainKind::UINT64:
+            return CompareIntegers<unsigned long long>(in_left, in_right);
+        case PlainKind::GENERIC:
+            break;
+        }
+        return CompareGenericCells(in_key, in_left, in_right);
+    }
+
+    static int32_t CompareGenericCells(const PlainKey& in_key, const unsigned char* in_left,
+                                       const unsigned char* in_right)
+    {
+        if (in_key.m_isVarLength)
+        {
+            uint32_t leftLength = 0;
+            uint32_t rightLength = 0;
+            std::memcpy(&leftLength, in_left + DSI::RowProperties::LENGTH_OFFSET, sizeof leftLength);
+            std::memcpy(&rightLength, in_right + DSI::RowProperties::LENGTH_OFFSET, sizeof rightLength);
+            return in_key.m_cellComparator->Compare(in_left + DSI::RowProperties::VARIABLE_HEADER, leftLength,
+                                                    in_right + DSI::RowProperties::VARIABLE_HEADER, rightLength);
+        }
+        return in_key.m_cellComparator->Compare(in_left + DSI::RowProperties::FIXED_HEADER, in_key.m_fixedLength,
+                                                in_right + DSI::RowProperties::FIXED_HEADER, in_key.m_fixedLength);
+    }
+
+    static PlainKind KindOf(const ICellComparator& in_comparator);
+    // The key set's part of the plain keys, kept until the next key set.
+    void PrepareKeyKinds();
+
     template <typename LeftCells, typename RightCells>
     bool IsLess(const LeftCells& in_left, const RightCells& in_right) const
     {
@@ -175,6 +421,10 @@ private:
     const std::vector<ETColumnKey>* m_keySet;
     const DSI::RowProperties* m_rowProperties;
     bool m_isBlockData;
+    const DSI::RowProperties* m_plainLayout;
+    uint32_t m_plainKeyCount;
+    bool m_areBlocksPlain;
+    PlainKey m_plainKeys[MAX_PLAIN_KEYS];
 };
 
 } // namespace SQLEngine

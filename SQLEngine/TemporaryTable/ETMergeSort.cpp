@@ -25,6 +25,11 @@ namespace {
 
 const Support::tavro_wstring MEM_ALLOC_ERROR(L"DSIMemAllocErr");
 
+// How many rows ahead a chunk of a sorted block asks for its rows: its
+// rows are read out of order, and one row ahead is too late to hide the
+// load (measured: 8 is on the plateau).
+const uint64_t PREFETCH_DISTANCE = 8;
+
 // Two input blocks and one output block.
 const size_t LEAST_OWNED_BLOCKS = 3;
 
@@ -83,19 +88,21 @@ void ETChunk::UpdateOfferedRow()
     if (!m_isBlockSorted)
     {
         m_offeredRow = m_curRow;
+        m_offeredRowData = m_curBlock->GetPlainRow(m_offeredRow);
         return;
     }
     const uint64_t position = m_curRow - m_curBlock->GetStartRowNum();
     m_offeredRow = m_sortedRows[position];
+    m_offeredRowData = m_curBlock->GetPlainRow(m_offeredRow);
     // The rows of a sorted block are read out of order: the next one is
     // loaded while the merge works on others.
-    if (position + 1 < m_sortedRows.size())
+    if (position + PREFETCH_DISTANCE < m_sortedRows.size())
     {
-        m_curBlock->PrefetchRow(m_sortedRows[position + 1]);
+        m_curBlock->PrefetchRow(m_sortedRows[position + PREFETCH_DISTANCE]);
     }
 }
 
-bool ETChunkComparator::operator()(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const
+bool ETChunkComparator::IsLessThroughBlocks(const ETChunk* in_chunk1, const ETChunk* in_chunk2) const
 {
     TAVRO_ASSERT(in_chunk1 && in_chunk2);
     m_rowComparator->SetData(in_chunk2->m_curBlock, in_chunk1->m_curBlock);
@@ -173,9 +180,8 @@ void ETMergeSort::SortOneBlock()
     m_dstSwapMgr.Attach(new DSI::SwapManager(*m_srcSwapMgr, 1));
     DSI::RowBlock* block = nullptr;
     m_srcSwapMgr->MoveToRow(block, 0, false);
-    m_rowComparator.SetData(block);
     std::vector<uint64_t> order;
-    block->SortRows(m_rowComparator, order);
+    SortBlock(*block, order, nullptr);
     for (uint64_t row : order)
     {
         m_dstSwapMgr->AppendRow()->WriteRow(*block, row);
@@ -250,6 +256,10 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
     }
     mergeFanIn = std::min<uint64_t>(m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount());
 
+    // The pass's blocks share the source's layout: the heap then compares
+    // the offered rows' bytes without going through their blocks.
+    const bool arePlainRows = m_rowComparator.BindPlainLayout(m_srcSwapMgr->GetBlockProperties());
+    m_chunkComparator->SetPlainRows(arePlainRows, arePlainRows && m_rowComparator.HasPlainPrefix());
     std::vector<std::pair<uint64_t, uint64_t>> newRuns;
     uint64_t openFirst = 0;
     for (uint64_t firstRun = 0; firstRun < in_runCount && !io_info.m_cancel->load(); firstRun += mergeFanIn)
@@ -304,17 +314,87 @@ void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
     {
         // Most rows of a run lie in the block of the row before.
         io_chunk.UpdateOfferedRow();
+        UpdateOfferedPrefix(io_chunk);
         return;
     }
     const bool loaded = m_srcSwapMgr->MoveToRow(io_chunk.m_curBlock, io_chunk.m_curRow, true);
     TAVRO_ASSERT(NULL != io_chunk.m_curBlock);
     if (loaded && in_info.m_sortBlocks)
     {
-        m_rowComparator.SetData(io_chunk.m_curBlock);
-        io_chunk.m_curBlock->SortRows(m_rowComparator, io_chunk.m_sortedRows);
+        SortBlock(*io_chunk.m_curBlock, io_chunk.m_sortedRows,
+                  m_chunkComparator->ArePrefixesUsed() ? &io_chunk.m_sortedPrefixes : nullptr);
         io_chunk.m_isBlockSorted = true;
     }
+    if (&io_chunk.m_curBlock->GetProperties() != &m_srcSwapMgr->GetBlockProperties())
+    {
+        // Not expected of the source's blocks, but then no plain rows.
+        m_chunkComparator->SetPlainRows(false, false);
+    }
     io_chunk.UpdateOfferedRow();
+    UpdateOfferedPrefix(io_chunk);
+}
+
+void ETMergeSort::SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>& out_order,
+                            std::vector<ETRowComparator::Prefix>* out_prefixes)
+{
+    m_rowComparator.SetData(&in_block);
+    if (!m_rowComparator.AreBlocksPlain() || !m_rowComparator.HasPlainPrefix())
+    {
+        in_block.SortRows(m_rowComparator, out_order);
+        if (nullptr != out_prefixes)
+        {
+            out_prefixes->clear();
+        }
+        return;
+    }
+    // Sorting the rows with their first key beside them spares most
+    // comparisons the loads of the rows.
+    const uint32_t rowCount = in_block.GetNumRows();
+    const uint64_t firstRow = in_block.GetStartRowNum();
+    const uint64_t rowSize = in_block.GetProperties().GetMaxRowSize();
+    const unsigned char* const rows = (0 == rowCount) ? nullptr : in_block.GetPlainRow(firstRow);
+    m_prefixedRows.resize(rowCount);
+    for (uint32_t index = 0; index < rowCount; ++index)
+    {
+        m_prefixedRows[index] = PrefixedRow{m_rowComparator.GetPlainPrefix(rows + index * rowSize), index};
+    }
+    const ETRowComparator& comparator = m_rowComparator;
+    std::sort(m_prefixedRows.begin(), m_prefixedRows.end(),
+              [&comparator, rows, rowSize](const PrefixedRow& in_left, const PrefixedRow& in_right) {
+                  return comparator.IsLessPlain(in_left.m_prefix, rows + in_left.m_index * rowSize, in_right.m_prefix,
+                                                rows + in_right.m_index * rowSize);
+              });
+    out_order.resize(rowCount);
+    for (uint32_t position = 0; position < rowCount; ++position)
+    {
+        out_order[position] = firstRow + m_prefixedRows[position].m_index;
+    }
+    if (nullptr != out_prefixes)
+    {
+        // The merge then takes each offered row's prefix from here instead
+        // of loading the row.
+        out_prefixes->resize(rowCount);
+        for (uint32_t position = 0; position < rowCount; ++position)
+        {
+            (*out_prefixes)[position] = m_prefixedRows[position].m_prefix;
+        }
+    }
+}
+
+void ETMergeSort::UpdateOfferedPrefix(ETChunk& io_chunk) const
+{
+    if (m_chunkComparator->ArePrefixesUsed())
+    {
+        if (io_chunk.m_isBlockSorted && !io_chunk.m_sortedPrefixes.empty())
+        {
+            io_chunk.SetOfferedPrefix(
+                io_chunk.m_sortedPrefixes[io_chunk.m_curRow - io_chunk.m_curBlock->GetStartRowNum()]);
+            return;
+        }
+        // Read once per row here, the first key then decides most of the
+        // heap's comparisons without loading the rows.
+        io_chunk.SetOfferedPrefix(m_rowComparator.GetPlainPrefix(io_chunk.GetOfferedRowData()));
+    }
 }
 
 uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)

@@ -104,6 +104,17 @@ public:
         }
         return m_properties->RetrieveData(in_column, m_dataBlock.get() + m_cachedRowOffset, out_length);
     }
+    // Plain mode: the row's bytes in the layout of the properties; null in
+    // compressed mode. The row must lie in the block.
+    const unsigned char* GetPlainRow(uint64_t in_row) const
+    {
+        if (IsCompressed())
+        {
+            return nullptr;
+        }
+        TAVRO_ASSERT(HasRow(in_row));
+        return m_dataBlock.get() + (in_row - m_startRowNum) * m_properties->GetMaxRowSize();
+    }
     // "SwapInvalidColumnNum" for a column outside the layout.
     void CheckColumn(uint16_t in_column) const;
     // Asks the processor to load the row (plain mode; nothing otherwise), for

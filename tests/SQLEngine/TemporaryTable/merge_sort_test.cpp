@@ -10,7 +10,10 @@
 #include "SQLEngine/ETMergeSort.h"
 #include "SQLEngine/ETRowComparator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace FerrowTest {
 namespace {
@@ -136,6 +139,18 @@ protected:
         return difference;
     }
 
+public:
+    // A manager of plain blocks over other columns, with the fixture's
+    // budget and assistant and a minimum of 3 blocks.
+    AutoPtr<SwapManager> NewManagerOver(Tavro::DSI::IColumns& io_columns, size_t in_blockSize)
+    {
+        return AutoPtr<SwapManager>(new SwapManager(
+            m_context, in_blockSize, &io_columns, nullptr, 256, 3,
+            AutoPtr<Tavro::DSI::ISwapAssistant>(new WatchingSwapAssistant(m_record)), false));
+    }
+    const std::atomic<bool>& Cancel() const { return m_cancel; }
+
+protected:
     RowBlockTesting::ColumnMaker m_maker;
     std::unique_ptr<Tavro::DSI::DSIResultSetColumns> m_columns;
     TestMemoryContext m_context;
@@ -199,6 +214,107 @@ TEST_F(MergeSortTest, SortsLikeSqliteAtEveryBlockCount)
             EXPECT_LE(m_record->m_mostResident, m_record->m_cap);
         }
         EXPECT_LE(m_record->m_mostAllocated, Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize());
+    }
+}
+
+// Integer keys of every width and signedness order by their value, NULLs
+// where the collation puts them, over several blocks and passes: the merge
+// compares such keys by their bits instead of through the key's comparator.
+template <typename T>
+std::vector<std::string> SortedIntegers(MergeSortTest& io_test, int16_t in_sqlType, bool in_isUnsigned,
+                                        bool in_isAscending, unsigned int in_nullCollation)
+{
+    RowBlockTesting::ColumnMaker maker;
+    std::unique_ptr<Tavro::DSI::DSIResultSetColumns> columns(new Tavro::DSI::DSIResultSetColumns(true));
+    columns->AddColumn(maker.Make(in_sqlType, 0, L"c", in_isUnsigned));
+    // Small blocks: the rows span many, merged 3 at a time.
+    AutoPtr<SwapManager> manager = io_test.NewManagerOver(*columns, 4096);
+    std::vector<std::string> expected;
+    std::vector<T> values;
+    const uint64_t rows = 3000;
+    uint64_t nulls = 0;
+    for (uint64_t row = 0; row < rows; ++row)
+    {
+        Tavro::DSI::RowBlock* block = manager->AppendRow();
+        if (0 == row % 7)
+        {
+            block->WriteData(0, nullptr, 0);
+            ++nulls;
+            continue;
+        }
+        // Spread over the whole range, the extremes and both signs among them.
+        const T value = (1 == row) ? std::numeric_limits<T>::min()
+                        : (2 == row) ? std::numeric_limits<T>::max()
+                                     : static_cast<T>(row * 0x9E3779B97F4A7C15ULL);
+        block->WriteData(0, &value, sizeof value);
+        values.push_back(value);
+    }
+    std::sort(values.begin(), values.end());
+    if (!in_isAscending)
+    {
+        std::reverse(values.begin(), values.end());
+    }
+    const std::vector<std::string> nullTexts(nulls, "NULL");
+    const bool isNullFirst = IsNullFirst(in_nullCollation, in_isAscending);
+    if (isNullFirst)
+    {
+        expected = nullTexts;
+    }
+    for (const T value : values)
+    {
+        expected.push_back(std::to_string(value));
+    }
+    if (!isNullFirst)
+    {
+        expected.insert(expected.end(), nullTexts.begin(), nullTexts.end());
+    }
+
+    Tavro::DSI::IColumn* column = columns->GetColumn(0);
+    ETKeySet keys({ETColumnKeyInfo{0, column->GetMetadata(), column->GetCollation(), in_isAscending}}, nullptr,
+                  in_nullCollation);
+    ETRowComparator comparator(keys);
+    ETMergeSort sort(3, comparator);
+    sort.Sort(manager, io_test.Cancel());
+    EXPECT_LE(2u, sort.GetPassCount());
+    std::vector<std::string> sorted;
+    Tavro::DSI::RowBlock* block = nullptr;
+    for (uint64_t row = 0; row < manager->GetRowCount(); ++row)
+    {
+        manager->MoveToRow(block, row, true);
+        uint32_t length = 0;
+        const unsigned char* cell = block->GetCellBuffer(length, 0, row);
+        T value = 0;
+        if (nullptr != cell)
+        {
+            std::memcpy(&value, cell, sizeof value);
+        }
+        sorted.push_back(nullptr == cell ? "NULL" : std::to_string(value));
+    }
+    if (nullptr != block)
+    {
+        manager->MarkFinishRetrieving(block);
+    }
+    EXPECT_EQ(expected.size(), sorted.size());
+    return sorted == expected ? std::vector<std::string>() : sorted;
+}
+
+TEST_F(MergeSortTest, IntegerKeysOfEveryWidthSortByValue)
+{
+    for (const bool ascending : {true, false})
+    {
+        for (const unsigned int collation : {0u, 1u, 2u, 4u})
+        {
+            SCOPED_TRACE(std::string(ascending ? "ASC" : "DESC") + ", null collation " + std::to_string(collation));
+            EXPECT_EQ(0u, (SortedIntegers<signed char>(*this, SQL_TINYINT, false, ascending, collation).size()));
+            EXPECT_EQ(0u, (SortedIntegers<unsigned char>(*this, SQL_TINYINT, true, ascending, collation).size()));
+            EXPECT_EQ(0u, (SortedIntegers<short>(*this, SQL_SMALLINT, false, ascending, collation).size()));
+            EXPECT_EQ(0u, (SortedIntegers<unsigned short>(*this, SQL_SMALLINT, true, ascending, collation).size()));
+            EXPECT_EQ(0u, (SortedIntegers<int>(*this, SQL_INTEGER, false, ascending, collation).size()));
+            EXPECT_EQ(0u, (SortedIntegers<unsigned int>(*this, SQL_INTEGER, true, ascending, collation).size()));
+            EXPECT_EQ(0u, (SortedIntegers<long long>(*this, SQL_BIGINT, false, ascending, collation).size()));
+            EXPECT_EQ(0u,
+                      (SortedIntegers<unsigned long long>(*this, SQL_BIGINT, true, ascending, collation).size()));
+        }
     }
 }
 
