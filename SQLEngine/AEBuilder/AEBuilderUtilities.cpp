@@ -151,7 +151,7 @@ Support::AutoPtr<AETopNSort> AEBuilderUtilities::BuildTopNSortNode(PSNonTerminal
     }
     PSParseNode* first = in_selLimitNode->GetChild(0);
     PSParseNode* second = in_selLimitNode->GetChild(1);
-    // The counts belong to no clause of the query specification.
+    // The counts belong to no clause of the SELECT block.
     in_queryScope->SetCurrentClause(AE_QS_NONE);
 
     if (PS_NT_SELECT_LIMIT == kind)

@@ -57,12 +57,12 @@ SharedPtr<AEQueryScope> AEQueryScope::CreateQueryScope(SharedPtr<AEQueryScope> i
     AEQueryScope& parent = *in_parent;
     return SharedPtr<AEQueryScope>(new AEQueryScope(
         parent.m_dataEngine, parent.m_isIdentifierCaseSensitive, parent.m_isQuotedIdentifierCaseSensitive, in_parent,
-        parent.m_coalesceGroupByExprs, parent.m_unnamedExprsAllowedInQuerySpec));
+        parent.m_coalesceGroupByExprs, parent.m_unnamedExprsAllowedInSelectBlock));
 }
 
 AEQueryScope::AEQueryScope(DSIExtSqlDataEngine* in_dataEngine, bool in_isIdentifierCaseSensitive,
                            bool in_isQuotedIdentifierCaseSensitive, SharedPtr<AEQueryScope> in_parent,
-                           bool in_coalesceGroupByExprs, bool in_unnamedExprsAllowedInQuerySpec)
+                           bool in_coalesceGroupByExprs, bool in_unnamedExprsAllowedInSelectBlock)
     : m_isIdentifierCaseSensitive(in_isIdentifierCaseSensitive),
       m_isQuotedIdentifierCaseSensitive(in_isQuotedIdentifierCaseSensitive),
       m_dataEngine(in_dataEngine),
@@ -76,7 +76,7 @@ AEQueryScope::AEQueryScope(DSIExtSqlDataEngine* in_dataEngine, bool in_isIdentif
       m_nextExprColumnNumber(1),
       m_isCorrelated(false),
       m_coalesceGroupByExprs(in_coalesceGroupByExprs),
-      m_unnamedExprsAllowedInQuerySpec(in_unnamedExprsAllowedInQuerySpec),
+      m_unnamedExprsAllowedInSelectBlock(in_unnamedExprsAllowedInSelectBlock),
       m_isUpsertStmt(false)
 {
 }
@@ -183,7 +183,7 @@ SharedPtr<AEProxyColumn> AEQueryScope::AddAggrFunction(SharedPtr<AEValueExpr> in
     TAVRO_ASSERT(!in_aggrFn.IsNull());
     TAVRO_ASSERT(AE_QS_GROUP_BY != m_currentClause);
     SharedPtr<AEValueExpr> entry;
-    const uint16_t position = m_querySpecInfo.AddAggrFunctionIfNotFound(in_aggrFn, m_currentClause, entry);
+    const uint16_t position = m_selectBlockInfo.AddAggrFunctionIfNotFound(in_aggrFn, m_currentClause, entry);
     return MakeProxy(entry, position);
 }
 
@@ -193,11 +193,11 @@ SharedPtr<AEProxyColumn> AEQueryScope::AddGroupingExpr(SharedPtr<AEValueExpr> in
     TAVRO_ASSERT(AE_QS_GROUP_BY == m_currentClause);
     uint16_t position = 0;
     SharedPtr<AEValueExpr> entry;
-    if (m_coalesceGroupByExprs && m_querySpecInfo.FindGroupingExpr(in_grpExpr.Get(), position, entry))
+    if (m_coalesceGroupByExprs && m_selectBlockInfo.FindGroupingExpr(in_grpExpr.Get(), position, entry))
     {
         return SharedPtr<AEProxyColumn>();
     }
-    position = m_querySpecInfo.AddGroupingExpr(in_grpExpr);
+    position = m_selectBlockInfo.AddGroupingExpr(in_grpExpr);
     return MakeProxy(in_grpExpr, position);
 }
 
@@ -206,7 +206,7 @@ SharedPtr<AEProxyColumn> AEQueryScope::ProxyGroupingExpr(AEValueExpr* in_valExpr
     TAVRO_ASSERT(in_valExpr);
     uint16_t position = 0;
     SharedPtr<AEValueExpr> entry;
-    if (!m_querySpecInfo.FindGroupingExpr(in_valExpr, position, entry))
+    if (!m_selectBlockInfo.FindGroupingExpr(in_valExpr, position, entry))
     {
         return SharedPtr<AEProxyColumn>();
     }
@@ -221,7 +221,7 @@ void AEQueryScope::RegisterProxyColumn(AEProxyColumn* in_proxy)
 
 bool AEQueryScope::HasAggregation() const
 {
-    const AEValueList* list = m_querySpecInfo.GetAggrList();
+    const AEValueList* list = m_selectBlockInfo.GetAggrList();
     return (nullptr != list) && (0 != list->GetChildCount());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SQLEngine/AEBuilder/AEQSClauseType.h"
-#include "SQLEngine/AEBuilder/AEQuerySpecInfo.h"
+#include "SQLEngine/AEBuilder/AESelectBlockInfo.h"
 #include "SQLEngine/AEBuilder/AETableSymbols.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/SESortKeys.h"
@@ -81,24 +81,24 @@ public:
     void RegisterProxyColumn(AEProxyColumn* in_proxy);
     const std::vector<AEProxyColumn*>& GetProxyColumns() const { return m_proxyColumns; }
     bool HasAggregation() const;
-    Support::AutoPtr<AEValueList> TakeAggrList() { return m_querySpecInfo.TakeAggrList(); }
+    Support::AutoPtr<AEValueList> TakeAggrList() { return m_selectBlockInfo.TakeAggrList(); }
     // Whether the aggregation list is still here (not taken).
-    bool HoldsAggrList() const { return nullptr != m_querySpecInfo.GetAggrList(); }
+    bool HoldsAggrList() const { return nullptr != m_selectBlockInfo.GetAggrList(); }
     void RegisterSelListSubQueryColRef(AEColumn* in_column);
     const std::vector<AEColumn*>& GetSelListSubQueryColRefs() const { return m_selListSubQueryColRefs; }
 
-    uint16_t GetSelectItemCount() const { return m_querySpecInfo.GetSelectItemCount(); }
-    void SetSelectItemCount(uint16_t in_count) { m_querySpecInfo.SetSelectItemCount(in_count); }
-    void SetHasDistinct(bool in_hasDistinct) { m_querySpecInfo.SetHasDistinct(in_hasDistinct); }
-    bool HasDistinct() const { return m_querySpecInfo.HasDistinct(); }
-    void SetHasOrderBy(bool in_hasOrderBy) { m_querySpecInfo.SetHasOrderBy(in_hasOrderBy); }
-    bool HasOrderBy() const { return m_querySpecInfo.HasOrderBy(); }
-    bool IsProjectionNeeded() const { return m_querySpecInfo.IsProjectionNeeded(); }
-    void SetProjectionNeeded() { m_querySpecInfo.SetProjectionNeeded(); }
+    uint16_t GetSelectItemCount() const { return m_selectBlockInfo.GetSelectItemCount(); }
+    void SetSelectItemCount(uint16_t in_count) { m_selectBlockInfo.SetSelectItemCount(in_count); }
+    void SetHasDistinct(bool in_hasDistinct) { m_selectBlockInfo.SetHasDistinct(in_hasDistinct); }
+    bool HasDistinct() const { return m_selectBlockInfo.HasDistinct(); }
+    void SetHasOrderBy(bool in_hasOrderBy) { m_selectBlockInfo.SetHasOrderBy(in_hasOrderBy); }
+    bool HasOrderBy() const { return m_selectBlockInfo.HasOrderBy(); }
+    bool IsProjectionNeeded() const { return m_selectBlockInfo.IsProjectionNeeded(); }
+    void SetProjectionNeeded() { m_selectBlockInfo.SetProjectionNeeded(); }
     void SetHasSetOperation(bool in_hasSetOperation) { m_hasSetOperation = in_hasSetOperation; }
     bool HasSetOperation() const { return m_hasSetOperation; }
-    void SetUnnamedExprsAllowedInQuerySpec(bool in_allowed) { m_unnamedExprsAllowedInQuerySpec = in_allowed; }
-    bool GetUnnamedExprsAllowedInQuerySpec() const { return m_unnamedExprsAllowedInQuerySpec; }
+    void SetUnnamedExprsAllowedInSelectBlock(bool in_allowed) { m_unnamedExprsAllowedInSelectBlock = in_allowed; }
+    bool GetUnnamedExprsAllowedInSelectBlock() const { return m_unnamedExprsAllowedInSelectBlock; }
     void SetTableOpenType(DSIExtTableOpenType in_openType) { m_tableOpenType = in_openType; }
     DSIExtTableOpenType GetTableOpenType() const { return m_tableOpenType; }
     void SetIsUpsertStmt(bool in_isUpsert) { m_isUpsertStmt = in_isUpsert; }
@@ -119,7 +119,7 @@ public:
 private:
     AEQueryScope(DSIExtSqlDataEngine* in_dataEngine, bool in_isIdentifierCaseSensitive,
                  bool in_isQuotedIdentifierCaseSensitive, Support::SharedPtr<AEQueryScope> in_parent,
-                 bool in_coalesceGroupByExprs, bool in_unnamedExprsAllowedInQuerySpec);
+                 bool in_coalesceGroupByExprs, bool in_unnamedExprsAllowedInSelectBlock);
 
     bool FindColumnHelper(const AEQColumnName& in_name, AEColumnInfo& io_info);
     bool ShouldSearchParent() const;
@@ -133,7 +133,7 @@ private:
     AEJoin* m_currentJoinExpr;
     AEQSClauseType m_currentClause;
     AETableSymbols m_symbols;
-    AEQuerySpecInfo m_querySpecInfo;
+    AESelectBlockInfo m_selectBlockInfo;
     PSParseNode* m_ptSortSpecList;
     Support::AutoPtr<std::vector<SESortSpec>> m_sortSpecs;
     bool m_hasSetOperation;
@@ -142,7 +142,7 @@ private:
     uint16_t m_nextExprColumnNumber;
     bool m_isCorrelated;
     bool m_coalesceGroupByExprs;
-    bool m_unnamedExprsAllowedInQuerySpec;
+    bool m_unnamedExprsAllowedInSelectBlock;
     bool m_isUpsertStmt;
 };
 

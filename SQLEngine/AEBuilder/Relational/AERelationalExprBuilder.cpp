@@ -3,7 +3,7 @@
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Relational/AENativeRelationExprBuilder.h"
-#include "SQLEngine/AEBuilder/Relational/AEQuerySpecBuilder.h"
+#include "SQLEngine/AEBuilder/Relational/AESelectBlockBuilder.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/SESqlEngineException.h"
 
@@ -46,7 +46,7 @@ Support::AutoPtr<AERelationalExpr> AERelationalExprBuilder::BuildSelectStatement
     TAVRO_ASSERT(in_node && (PS_NT_SELECT_STATEMENT == in_node->GetNonTerminalType()));
     Support::SharedPtr<AEQueryScope> scope =
         m_isSubQuery ? AEQueryScope::CreateQueryScope(m_queryScope) : m_queryScope;
-    Support::AutoPtr<AERelationalExpr> query = AEQuerySpecBuilder(scope).Build(in_node);
+    Support::AutoPtr<AERelationalExpr> query = AESelectBlockBuilder(scope).Build(in_node);
     m_isQueryCorrelated = scope->IsQueryCorrelated();
     return query;
 }

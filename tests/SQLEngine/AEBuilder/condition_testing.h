@@ -1,5 +1,5 @@
 // Search conditions built from parsed statements over a scope prepared as
-// the query-specification builder prepares it (the FROM tables built and
+// the SELECT block builder prepares it (the FROM tables built and
 // registered, the clause set), and the outline of the built tree as the
 // algebraic tree's outline log writes it.
 #pragma once

@@ -27,7 +27,7 @@ class OperandPassTest : public ConditionTest
 {
 protected:
     // The FROM list and the GROUP BY items of the statement, registered in
-    // the scope as the query-specification builder registers them.
+    // the scope as the SELECT block builder registers them.
     void BuildFromAndGroups(const std::string& in_sql, const SharedPtr<AEQueryScope>& in_scope)
     {
         BuildFrom(in_sql, in_scope);

@@ -4,7 +4,7 @@
 #include "../AETree/table_relation_testing.h"
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AEBuilder/AEQuerySpecInfo.h"
+#include "SQLEngine/AEBuilder/AESelectBlockInfo.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
@@ -453,9 +453,9 @@ TEST_F(QueryScopeTest, TheAggregationListFollowsClauseOrder)
     EXPECT_FALSE(scope->HasAggregation());
 }
 
-TEST(QuerySpecInfoTest, RegistrationsOutOfOrderAreLogicErrors)
+TEST(SelectBlockInfoTest, RegistrationsOutOfOrderAreLogicErrors)
 {
-    AEQuerySpecInfo info;
+    AESelectBlockInfo info;
     SharedPtr<AEValueExpr> entry;
     EXPECT_TRUE(RaisesA<SELogicErrorException>(
         [&] { info.AddAggrFunctionIfNotFound(Aggregate("SUM(x)"), AE_QS_GROUP_BY, entry); }));
@@ -476,9 +476,9 @@ TEST_F(QueryScopeTest, BlockFactsAndSortSpecifications)
     EXPECT_EQ("EXPR_1", nested->GetNextExprColumnName().GetAsUTF8());
     EXPECT_EQ("EXPR_3", scope->GetNextExprColumnName().GetAsUTF8());
 
-    scope->SetUnnamedExprsAllowedInQuerySpec(false);
-    EXPECT_FALSE(Nested(scope)->GetUnnamedExprsAllowedInQuerySpec());
-    EXPECT_TRUE(nested->GetUnnamedExprsAllowedInQuerySpec());
+    scope->SetUnnamedExprsAllowedInSelectBlock(false);
+    EXPECT_FALSE(Nested(scope)->GetUnnamedExprsAllowedInSelectBlock());
+    EXPECT_TRUE(nested->GetUnnamedExprsAllowedInSelectBlock());
     EXPECT_EQ(TABLE_OPEN_READ_ONLY, scope->GetTableOpenType());
     scope->SetHasDistinct(true);
     scope->SetHasOrderBy(true);

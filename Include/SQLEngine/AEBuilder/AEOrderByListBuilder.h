@@ -20,13 +20,13 @@ class AEQueryScope;
 // so far: one sort expression and one sort specification per key, in key
 // order. A key that is a column name naming a select item, or a positive
 // integer literal, gets that item's position; any other key is left at
-// SE_INVALID_COLUMN_NUMBER for the query-specification builder.
-class AESortSpecListBuilder : public AEBuilderBaseT<AEValueList>
+// SE_INVALID_COLUMN_NUMBER for the SELECT block builder.
+class AEOrderByListBuilder : public AEBuilderBaseT<AEValueList>
 {
 public:
     // The select list is not owned and must outlive the builder.
-    AESortSpecListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope, AEValueList& in_selectList);
-    ~AESortSpecListBuilder() override;
+    AEOrderByListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope, AEValueList& in_selectList);
+    ~AEOrderByListBuilder() override;
 
     // The sort specifications of the last build; none raises the
     // invalid-operation error.

@@ -1,8 +1,8 @@
-#include "SQLEngine/AEBuilder/Relational/AEQuerySpecBuilder.h"
+#include "SQLEngine/AEBuilder/Relational/AESelectBlockBuilder.h"
 
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
-#include "SQLEngine/AEBuilder/AESortSpecListBuilder.h"
+#include "SQLEngine/AEBuilder/AEOrderByListBuilder.h"
 #include "SQLEngine/AEBuilder/Boolean/AEBooleanExprBuilder.h"
 #include "SQLEngine/AEBuilder/Boolean/AEBooleanExprProcessors.h"
 #include "SQLEngine/AEBuilder/Relational/AETableRefBuilder.h"
@@ -32,7 +32,7 @@ namespace SQLEngine {
 
 namespace {
 
-const char* const SOURCE_PATH = "AEBuilder/Relational/AEQuerySpecBuilder";
+const char* const SOURCE_PATH = "AEBuilder/Relational/AESelectBlockBuilder";
 
 // The value a select item computes: the operand of an alias.
 AEValueExpr* Unrenamed(AEValueExpr* in_item)
@@ -42,7 +42,7 @@ AEValueExpr* Unrenamed(AEValueExpr* in_item)
 
 } // namespace
 
-AEQuerySpecBuilder::AEQuerySpecBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
+AESelectBlockBuilder::AESelectBlockBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
     : m_queryScope(std::move(in_queryScope))
 {
     if (m_queryScope.IsNull())
@@ -51,7 +51,7 @@ AEQuerySpecBuilder::AEQuerySpecBuilder(Support::SharedPtr<AEQueryScope> in_query
     }
 }
 
-AEQuerySpecBuilder::~AEQuerySpecBuilder()
+AESelectBlockBuilder::~AESelectBlockBuilder()
 {
     // A build that failed before the aggregation node took the list leaves it
     // in the scope, whose entries hold the scope: drop it so that both go.
@@ -61,7 +61,7 @@ AEQuerySpecBuilder::~AEQuerySpecBuilder()
     }
 }
 
-void AEQuerySpecBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)
+void AESelectBlockBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)
 {
     TAVRO_ASSERT(in_node);
     TAVRO_ASSERT(!m_queryScope.IsNull());
@@ -110,7 +110,7 @@ void AEQuerySpecBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_no
     }
 }
 
-void AEQuerySpecBuilder::ProcessWhere(PSParseNode* in_where)
+void AESelectBlockBuilder::ProcessWhere(PSParseNode* in_where)
 {
     TAVRO_ASSERT(in_where && !IsNull(in_where));
     if (!IsOfKind(in_where, PS_NT_WHERE_CLAUSE))
@@ -126,7 +126,7 @@ void AEQuerySpecBuilder::ProcessWhere(PSParseNode* in_where)
     m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AESelect(std::move(m_nodePtr), std::move(condition)));
 }
 
-void AEQuerySpecBuilder::ProcessGroupBy(PSParseNode* in_groupBy, PSParseNode* in_selectList)
+void AESelectBlockBuilder::ProcessGroupBy(PSParseNode* in_groupBy, PSParseNode* in_selectList)
 {
     TAVRO_ASSERT(in_groupBy && in_selectList);
     TAVRO_ASSERT(m_groupingList.IsNull());
@@ -143,7 +143,7 @@ void AEQuerySpecBuilder::ProcessGroupBy(PSParseNode* in_groupBy, PSParseNode* in
     m_groupingListOrdinalReferenceMap = groups.GetGroupingListOrdinalReferenceMap();
 }
 
-void AEQuerySpecBuilder::ProcessHaving(PSParseNode* in_having)
+void AESelectBlockBuilder::ProcessHaving(PSParseNode* in_having)
 {
     TAVRO_ASSERT(in_having);
     if (!IsOfKind(in_having, PS_NT_HAVING))
@@ -165,7 +165,7 @@ void AEQuerySpecBuilder::ProcessHaving(PSParseNode* in_having)
     AEBooleanExprProcessor::Process(*m_havingCond, m_queryScope);
 }
 
-void AEQuerySpecBuilder::ProcessSelectList(PSParseNode* in_selectList)
+void AESelectBlockBuilder::ProcessSelectList(PSParseNode* in_selectList)
 {
     TAVRO_ASSERT(in_selectList);
     if (IsNull(in_selectList))
@@ -207,7 +207,7 @@ void AEQuerySpecBuilder::ProcessSelectList(PSParseNode* in_selectList)
     AEValueExprComposer::Compose(*m_selectList, m_queryScope);
 }
 
-void AEQuerySpecBuilder::ProcessOrderBy(PSParseNode* in_sortSpecList)
+void AESelectBlockBuilder::ProcessOrderBy(PSParseNode* in_sortSpecList)
 {
     TAVRO_ASSERT(in_sortSpecList);
     if (!IsOfKind(in_sortSpecList, PS_NT_SORT_SPECIFICATION_LIST))
@@ -215,7 +215,7 @@ void AEQuerySpecBuilder::ProcessOrderBy(PSParseNode* in_sortSpecList)
         SETHROW_INVALID_PT_IN(SOURCE_PATH);
     }
     m_queryScope->SetCurrentClause(AE_QS_ORDER_BY);
-    AESortSpecListBuilder sortKeys(m_queryScope, *m_selectList);
+    AEOrderByListBuilder sortKeys(m_queryScope, *m_selectList);
     Support::AutoPtr<AEValueList> sortExprList = sortKeys.Build(in_sortSpecList);
     Support::AutoPtr<std::vector<SESortSpec>> sortSpecs = sortKeys.TakeSortSpecs();
     TAVRO_ASSERT(!sortSpecs.IsNull());
@@ -232,7 +232,7 @@ void AEQuerySpecBuilder::ProcessOrderBy(PSParseNode* in_sortSpecList)
     m_queryScope->SetSortSpec(std::move(sortSpecs));
 }
 
-void AEQuerySpecBuilder::ResolveSortSpec(SESortSpec& io_sortSpec, Support::SharedPtr<AEValueExpr> in_sortExpr)
+void AESelectBlockBuilder::ResolveSortSpec(SESortSpec& io_sortSpec, Support::SharedPtr<AEValueExpr> in_sortExpr)
 {
     TAVRO_ASSERT(SE_INVALID_COLUMN_NUMBER == io_sortSpec.m_column);
     const size_t count = m_selectList->GetChildCount();
@@ -259,7 +259,7 @@ void AEQuerySpecBuilder::ResolveSortSpec(SESortSpec& io_sortSpec, Support::Share
     io_sortSpec.m_column = static_cast<uint16_t>(colIndex);
 }
 
-void AEQuerySpecBuilder::ConstructNodesInMiddle()
+void AESelectBlockBuilder::ConstructNodesInMiddle()
 {
     if (m_queryScope->HasAggregation())
     {
@@ -281,7 +281,7 @@ void AEQuerySpecBuilder::ConstructNodesInMiddle()
     }
 }
 
-void AEQuerySpecBuilder::UpdateProxyColumns(AERelationalExpr* in_aggregate)
+void AESelectBlockBuilder::UpdateProxyColumns(AERelationalExpr* in_aggregate)
 {
     TAVRO_ASSERT(in_aggregate);
     for (AEProxyColumn* proxyCol : m_queryScope->GetProxyColumns())
@@ -293,7 +293,7 @@ void AEQuerySpecBuilder::UpdateProxyColumns(AERelationalExpr* in_aggregate)
     }
 }
 
-void AEQuerySpecBuilder::NameUnnamedExpressions()
+void AESelectBlockBuilder::NameUnnamedExpressions()
 {
     if (AE_NT_RX_PROJECT != m_nodePtr->GetNodeType())
     {
@@ -307,7 +307,7 @@ void AEQuerySpecBuilder::NameUnnamedExpressions()
         {
             continue;
         }
-        if (!m_queryScope->GetUnnamedExprsAllowedInQuerySpec())
+        if (!m_queryScope->GetUnnamedExprsAllowedInSelectBlock())
         {
             SETHROW(SE_ERR_NO_COL_NAME_SPECIFIED_RELATION_NAME_UNKNOWN,
                     Support::tavro_wstring(std::to_string(index + 1)));
@@ -318,7 +318,7 @@ void AEQuerySpecBuilder::NameUnnamedExpressions()
     }
 }
 
-void AEQuerySpecBuilder::ProcessSelectLimit(PSParseNode* in_selectLimit)
+void AESelectBlockBuilder::ProcessSelectLimit(PSParseNode* in_selectLimit)
 {
     TAVRO_ASSERT(in_selectLimit);
     const bool isTop = IsOfKind(in_selectLimit, PS_NT_SELECT_LIMIT);

@@ -1,4 +1,4 @@
-#include "SQLEngine/AEBuilder/AESortSpecListBuilder.h"
+#include "SQLEngine/AEBuilder/AEOrderByListBuilder.h"
 
 #include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AEParseShape.h"
@@ -21,20 +21,20 @@ namespace SQLEngine {
 
 namespace {
 
-const char* const SOURCE_PATH = "AEBuilder/AESortSpecListBuilder";
+const char* const SOURCE_PATH = "AEBuilder/AEOrderByListBuilder";
 
 } // namespace
 
-AESortSpecListBuilder::AESortSpecListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope,
+AEOrderByListBuilder::AEOrderByListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope,
                                              AEValueList& in_selectList)
     : m_queryScope(std::move(in_queryScope)), m_selectList(in_selectList)
 {
     TAVRO_ASSERT(!m_queryScope.IsNull());
 }
 
-AESortSpecListBuilder::~AESortSpecListBuilder() = default;
+AEOrderByListBuilder::~AEOrderByListBuilder() = default;
 
-Support::AutoPtr<std::vector<SESortSpec>> AESortSpecListBuilder::TakeSortSpecs()
+Support::AutoPtr<std::vector<SESortSpec>> AEOrderByListBuilder::TakeSortSpecs()
 {
     if (m_sortSpecs.IsNull())
     {
@@ -43,7 +43,7 @@ Support::AutoPtr<std::vector<SESortSpec>> AESortSpecListBuilder::TakeSortSpecs()
     return std::move(m_sortSpecs);
 }
 
-void AESortSpecListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)
+void AEOrderByListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)
 {
     TAVRO_ASSERT(in_node);
     TAVRO_ASSERT(0 != in_node->GetChildCount());
@@ -91,7 +91,7 @@ void AESortSpecListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in
     m_nodePtr = std::move(sortExprs);
 }
 
-bool AESortSpecListBuilder::FindColumnInSelList(PSParseNode* in_key, uint16_t& out_column)
+bool AEOrderByListBuilder::FindColumnInSelList(PSParseNode* in_key, uint16_t& out_column)
 {
     TAVRO_ASSERT(IsOfKind(in_key, PS_NT_COLUMN_REFERENCE));
     AEQColumnName name;
@@ -125,7 +125,7 @@ bool AESortSpecListBuilder::FindColumnInSelList(PSParseNode* in_key, uint16_t& o
     return isFound;
 }
 
-std::vector<uint16_t> AESortSpecListBuilder::ItemsNamed(const Support::tavro_wstring& in_name)
+std::vector<uint16_t> AEOrderByListBuilder::ItemsNamed(const Support::tavro_wstring& in_name)
 {
     // The list does not change while the keys of one build are resolved.
     TAVRO_ASSERT(!m_isItemNamesIndexed || (m_itemNames.GetCount() == m_selectList.GetChildCount()));
@@ -145,7 +145,7 @@ std::vector<uint16_t> AESortSpecListBuilder::ItemsNamed(const Support::tavro_wst
     return m_itemNames.Candidates(in_name);
 }
 
-uint16_t AESortSpecListBuilder::DecodeColumnNumber(const AELiteral* in_literal)
+uint16_t AEOrderByListBuilder::DecodeColumnNumber(const AELiteral* in_literal)
 {
     TAVRO_ASSERT(in_literal);
     if (PS_LT_UNSIGNED_INT != in_literal->GetLiteralType())
@@ -155,7 +155,7 @@ uint16_t AESortSpecListBuilder::DecodeColumnNumber(const AELiteral* in_literal)
     return AEBuilderUtilities::DecodeListPosition(in_literal->GetLiteralValue(), SE_ERR_ORDER_BY_POS_NUM_OUT_OF_RANGE);
 }
 
-bool AESortSpecListBuilder::IsOrderSpecAscending(PSParseNode* in_direction)
+bool AEOrderByListBuilder::IsOrderSpecAscending(PSParseNode* in_direction)
 {
     TAVRO_ASSERT(in_direction);
     if (IsNull(in_direction))

@@ -1,4 +1,4 @@
-#include "SQLEngine/AEBuilder/AEQuerySpecInfo.h"
+#include "SQLEngine/AEBuilder/AESelectBlockInfo.h"
 
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/SEColumnNumbers.h"
@@ -12,7 +12,7 @@ using Support::SharedPtr;
 
 namespace {
 
-const char SPEC_INFO_PATH[] = "AEBuilder/AEQuerySpecInfo";
+const char SPEC_INFO_PATH[] = "AEBuilder/AESelectBlockInfo";
 
 bool IsAggregateFunction(const AEValueExpr& in_value)
 {
@@ -28,7 +28,7 @@ uint16_t CheckedPosition(size_t in_position)
 
 } // namespace
 
-AEQuerySpecInfo::AEQuerySpecInfo()
+AESelectBlockInfo::AESelectBlockInfo()
     : m_aggrList(new AEValueList()),
       m_lastAggrClause(AE_QS_GROUP_BY),
       m_groupingExprCount(0),
@@ -39,9 +39,9 @@ AEQuerySpecInfo::AEQuerySpecInfo()
 {
 }
 
-AEQuerySpecInfo::~AEQuerySpecInfo() = default;
+AESelectBlockInfo::~AESelectBlockInfo() = default;
 
-AEValueList& AEQuerySpecInfo::List() const
+AEValueList& AESelectBlockInfo::List() const
 {
     if (m_aggrList.IsNull())
     {
@@ -50,7 +50,7 @@ AEValueList& AEQuerySpecInfo::List() const
     return *m_aggrList;
 }
 
-uint16_t AEQuerySpecInfo::AddAggrFunctionIfNotFound(SharedPtr<AEValueExpr> in_aggrFn, AEQSClauseType in_clause,
+uint16_t AESelectBlockInfo::AddAggrFunctionIfNotFound(SharedPtr<AEValueExpr> in_aggrFn, AEQSClauseType in_clause,
                                                     SharedPtr<AEValueExpr>& io_entry)
 {
     TAVRO_ASSERT(!in_aggrFn.IsNull());
@@ -79,7 +79,7 @@ uint16_t AEQuerySpecInfo::AddAggrFunctionIfNotFound(SharedPtr<AEValueExpr> in_ag
     return position;
 }
 
-uint16_t AEQuerySpecInfo::AddGroupingExpr(SharedPtr<AEValueExpr> in_grpExpr)
+uint16_t AESelectBlockInfo::AddGroupingExpr(SharedPtr<AEValueExpr> in_grpExpr)
 {
     TAVRO_ASSERT(!in_grpExpr.IsNull());
     if (AE_QS_GROUP_BY != m_lastAggrClause)
@@ -91,13 +91,13 @@ uint16_t AEQuerySpecInfo::AddGroupingExpr(SharedPtr<AEValueExpr> in_grpExpr)
     return position;
 }
 
-bool AEQuerySpecInfo::FindGroupingExpr(AEValueExpr* in_valExpr, uint16_t& out_position,
+bool AESelectBlockInfo::FindGroupingExpr(AEValueExpr* in_valExpr, uint16_t& out_position,
                                        SharedPtr<AEValueExpr>& out_entry)
 {
     return (0 != m_groupingExprCount) && FindInAggrList(in_valExpr, 0, m_groupingExprCount, out_position, out_entry);
 }
 
-bool AEQuerySpecInfo::FindInAggrList(AEValueExpr* in_valExpr, size_t in_startPos, size_t in_endPos,
+bool AESelectBlockInfo::FindInAggrList(AEValueExpr* in_valExpr, size_t in_startPos, size_t in_endPos,
                                      uint16_t& out_position, SharedPtr<AEValueExpr>& out_entry)
 {
     TAVRO_ASSERT(in_valExpr);
@@ -113,7 +113,7 @@ bool AEQuerySpecInfo::FindInAggrList(AEValueExpr* in_valExpr, size_t in_startPos
     return true;
 }
 
-Support::AutoPtr<AEValueList> AEQuerySpecInfo::TakeAggrList()
+Support::AutoPtr<AEValueList> AESelectBlockInfo::TakeAggrList()
 {
     if (m_aggrList.IsNull())
     {
@@ -122,13 +122,13 @@ Support::AutoPtr<AEValueList> AEQuerySpecInfo::TakeAggrList()
     return std::move(m_aggrList);
 }
 
-void AEQuerySpecInfo::SetHasDistinct(bool in_hasDistinct)
+void AESelectBlockInfo::SetHasDistinct(bool in_hasDistinct)
 {
     TAVRO_ASSERT(!m_hasDistinct);
     m_hasDistinct = in_hasDistinct;
 }
 
-void AEQuerySpecInfo::SetHasOrderBy(bool in_hasOrderBy)
+void AESelectBlockInfo::SetHasOrderBy(bool in_hasOrderBy)
 {
     TAVRO_ASSERT(!m_hasOrderBy);
     m_hasOrderBy = in_hasOrderBy;

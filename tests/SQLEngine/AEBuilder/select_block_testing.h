@@ -1,7 +1,7 @@
 // SELECT blocks built from parsed statements as the statement level builds
 // them: the statement-level facts (ORDER BY node and flag, set operation,
 // the permission for unnamed items) set on a topmost scope, then the
-// relational builder over the outermost query specification.
+// relational builder over the outermost SELECT block.
 #pragma once
 
 #include "condition_testing.h"
@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace QuerySpecTesting {
+namespace SelectBlockTesting {
 
 using namespace ConditionTesting;
 
@@ -40,10 +40,10 @@ struct StatementFacts
     bool m_unnamedAllowed = true;
 };
 
-class QuerySpecTest : public ConditionTest
+class SelectBlockBuildTest : public ConditionTest
 {
 protected:
-    QuerySpecTest()
+    SelectBlockBuildTest()
     {
         m_scope = SharedPtr<AEQueryScope>();
         m_catalog = QueryCatalog();
@@ -71,7 +71,7 @@ protected:
             select = select->GetChild(0);
         }
         m_scope->SetHasSetOperation(in_facts.m_hasSetOperation);
-        m_scope->SetUnnamedExprsAllowedInQuerySpec(in_facts.m_unnamedAllowed);
+        m_scope->SetUnnamedExprsAllowedInSelectBlock(in_facts.m_unnamedAllowed);
         return AERelationalExprBuilder(m_scope, false).Build(select);
     }
 
@@ -82,4 +82,4 @@ protected:
     }
 };
 
-} // namespace QuerySpecTesting
+} // namespace SelectBlockTesting

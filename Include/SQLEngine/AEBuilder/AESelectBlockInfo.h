@@ -17,14 +17,14 @@ namespace SQLEngine {
 // one position), the number of visible select items and the DISTINCT, ORDER
 // BY and projection flags. Position k of the list is column k of the block's
 // aggregation node.
-class AEQuerySpecInfo
+class AESelectBlockInfo
 {
 public:
-    AEQuerySpecInfo();
-    ~AEQuerySpecInfo();
+    AESelectBlockInfo();
+    ~AESelectBlockInfo();
 
-    AEQuerySpecInfo(const AEQuerySpecInfo&) = delete;
-    AEQuerySpecInfo& operator=(const AEQuerySpecInfo&) = delete;
+    AESelectBlockInfo(const AESelectBlockInfo&) = delete;
+    AESelectBlockInfo& operator=(const AESelectBlockInfo&) = delete;
 
     // The position of the aggregate, or of an equivalent one registered
     // before, whose entry io_entry receives. Aggregates come in

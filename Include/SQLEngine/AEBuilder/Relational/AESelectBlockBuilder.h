@@ -22,12 +22,12 @@ class AEQueryScope;
 // DISTINCT and TOP. The ORDER BY keys are resolved to select-list positions
 // and left in the scope for the statement level, which builds the sort and
 // the TOP or LIMIT that goes with it.
-class AEQuerySpecBuilder : public AEBuilderBaseT<AERelationalExpr>
+class AESelectBlockBuilder : public AEBuilderBaseT<AERelationalExpr>
 {
 public:
     // A null scope raises the invalid-argument error.
-    explicit AEQuerySpecBuilder(Support::SharedPtr<AEQueryScope> in_queryScope);
-    ~AEQuerySpecBuilder() override;
+    explicit AESelectBlockBuilder(Support::SharedPtr<AEQueryScope> in_queryScope);
+    ~AESelectBlockBuilder() override;
 
 protected:
     void VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node) override;

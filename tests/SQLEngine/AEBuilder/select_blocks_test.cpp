@@ -2,9 +2,9 @@
 // the proxies bound to the aggregation, the ORDER BY keys resolved against
 // the select list, TOP and LIMIT, subqueries in predicates and the errors of
 // faulty blocks.
-#include "query_spec_testing.h"
+#include "select_block_testing.h"
 
-#include "SQLEngine/AEBuilder/Relational/AEQuerySpecBuilder.h"
+#include "SQLEngine/AEBuilder/Relational/AESelectBlockBuilder.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-using namespace QuerySpecTesting;
+using namespace SelectBlockTesting;
 using FerrowTest::Parameters;
 using FerrowTest::Raised;
 using Tavro::Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION;
@@ -80,7 +80,7 @@ std::string Text(AEValueExpr* in_literal)
     return in_literal->GetAsLiteral()->GetLiteralValue().GetAsUTF8();
 }
 
-class QuerySpecificationTest : public QuerySpecTest
+class SelectBlockTest : public SelectBlockBuildTest
 {
 protected:
     // The sort keys the block left in its scope, as (column, ascending).
@@ -106,7 +106,7 @@ protected:
 
 } // namespace
 
-TEST_F(QuerySpecificationTest, BlocksNestTheirClausesFromTheInsideOut)
+TEST_F(SelectBlockTest, BlocksNestTheirClausesFromTheInsideOut)
 {
     const struct
     {
@@ -186,7 +186,7 @@ TEST_F(QuerySpecificationTest, BlocksNestTheirClausesFromTheInsideOut)
     }
 }
 
-TEST_F(QuerySpecificationTest, OrderByKeysResolveToSelectListPositions)
+TEST_F(SelectBlockTest, OrderByKeysResolveToSelectListPositions)
 {
     const struct
     {
@@ -229,7 +229,7 @@ TEST_F(QuerySpecificationTest, OrderByKeysResolveToSelectListPositions)
               Outline(aggregate->GetAggregationList()));
 }
 
-TEST_F(QuerySpecificationTest, FaultyBlocksRaiseTheirErrors)
+TEST_F(SelectBlockTest, FaultyBlocksRaiseTheirErrors)
 {
     StatementFacts setOperation;
     setOperation.m_hasSetOperation = true;
@@ -282,7 +282,7 @@ TEST_F(QuerySpecificationTest, FaultyBlocksRaiseTheirErrors)
     }
 }
 
-TEST_F(QuerySpecificationTest, TopAndLimitAreBuiltHereOnlyWithoutOrderBy)
+TEST_F(SelectBlockTest, TopAndLimitAreBuiltHereOnlyWithoutOrderBy)
 {
     AutoPtr<AERelationalExpr> top = Query("SELECT TOP 5 PERCENT a FROM t");
     ASSERT_EQ(AE_NT_RX_TOP, top->GetNodeType());
@@ -314,13 +314,13 @@ TEST_F(QuerySpecificationTest, TopAndLimitAreBuiltHereOnlyWithoutOrderBy)
         nested->SetHasOrderBy(true);
         nested->SetHasSetOperation(hasSetOperation);
         nested->SetPtSortSpecList(Parse("SELECT TOP 3 a FROM t ORDER BY a", PS_NT_SORT_SPECIFICATION_LIST));
-        AutoPtr<AERelationalExpr> query = AEQuerySpecBuilder(nested).Build(select);
+        AutoPtr<AERelationalExpr> query = AESelectBlockBuilder(nested).Build(select);
         EXPECT_EQ(AE_NT_RX_PROJECT, query->GetNodeType()) << hasSetOperation;
         EXPECT_EQ((std::vector<SESortSpec>{SESortSpec(0, true)}), *nested->TakeSortSpec());
     }
 }
 
-TEST_F(QuerySpecificationTest, PredicatesOverQueriesBuildTheirSubqueriesInNestedScopes)
+TEST_F(SelectBlockTest, PredicatesOverQueriesBuildTheirSubqueriesInNestedScopes)
 {
     const struct
     {
@@ -360,7 +360,7 @@ TEST_F(QuerySpecificationTest, PredicatesOverQueriesBuildTheirSubqueriesInNested
               QueryOutline("SELECT a FROM t WHERE EXISTS (SELECT k FROM u WHERE u.a = t.a)"));
 }
 
-TEST_F(QuerySpecificationTest, NestedBlocksProcessTheirOuterReferences)
+TEST_F(SelectBlockTest, NestedBlocksProcessTheirOuterReferences)
 {
     // An outer column read while the outer block builds HAVING is its
     // grouping proxy, bound to its aggregation.
@@ -386,7 +386,7 @@ TEST_F(QuerySpecificationTest, NestedBlocksProcessTheirOuterReferences)
     EXPECT_TRUE(m_scope->GetSelListSubQueryColRefs().empty());
 }
 
-TEST_F(QuerySpecificationTest, SubqueriesOverGroupedColumnsCompareByTheirUnboundProxies)
+TEST_F(SelectBlockTest, SubqueriesOverGroupedColumnsCompareByTheirUnboundProxies)
 {
     // The subquery's reference to the grouped t.g is the outer block's proxy,
     // still unbound while the ORDER BY keys are compared with the select
@@ -411,7 +411,7 @@ TEST_F(QuerySpecificationTest, SubqueriesOverGroupedColumnsCompareByTheirUnbound
     ExpectProxiesBound(twice.Get(), "twice");
 }
 
-TEST_F(QuerySpecificationTest, GroupByPositionsNameSelectListExpressions)
+TEST_F(SelectBlockTest, GroupByPositionsNameSelectListExpressions)
 {
     AutoPtr<AERelationalExpr> query = Query("SELECT a, b, SUM(c) FROM t GROUP BY a, 2");
     AEAggregate* aggregate = NodesOfType(query.Get(), AE_NT_RX_AGGREGATE).at(0)->GetAsRelationalExpr()->GetAsAggregate();
@@ -421,7 +421,7 @@ TEST_F(QuerySpecificationTest, GroupByPositionsNameSelectListExpressions)
               Outline(aggregate->GetAggregationList()));
 }
 
-TEST_F(QuerySpecificationTest, AFailedBuildLeavesNoScopeAlive)
+TEST_F(SelectBlockTest, AFailedBuildLeavesNoScopeAlive)
 {
     // The aggregation list's columns hold their scope; a block that fails
     // after GROUP BY must not keep it.
@@ -436,10 +436,10 @@ TEST_F(QuerySpecificationTest, AFailedBuildLeavesNoScopeAlive)
     }
 }
 
-TEST_F(QuerySpecificationTest, MalformedBlocksAreInvalidParseTrees)
+TEST_F(SelectBlockTest, MalformedBlocksAreInvalidParseTrees)
 {
     EXPECT_TRUE(FerrowTest::RaisesA<SEInvalidArgumentException>(
-        [] { AEQuerySpecBuilder builder{SharedPtr<AEQueryScope>()}; }));
+        [] { AESelectBlockBuilder builder{SharedPtr<AEQueryScope>()}; }));
 
     AutoPtr<PSParseNode> absent(new PSNullParseNode());
     // Each case replaces one part of a block's parse tree by a node of the
@@ -452,17 +452,17 @@ TEST_F(QuerySpecificationTest, MalformedBlocksAreInvalidParseTrees)
         std::optional<PSNonTerminalType> m_replacementKind;
         std::string m_source;
     } cases[] = {
-        {"SELECT a FROM t", PS_NT_SELECT_STATEMENT, 2, std::nullopt, "AEBuilder/Relational/AEQuerySpecBuilder"},
+        {"SELECT a FROM t", PS_NT_SELECT_STATEMENT, 2, std::nullopt, "AEBuilder/Relational/AESelectBlockBuilder"},
         {"SELECT a FROM t WHERE a = 1", PS_NT_SELECT_STATEMENT, 4, PS_NT_EQUALS_OP,
-         "AEBuilder/Relational/AEQuerySpecBuilder"},
+         "AEBuilder/Relational/AESelectBlockBuilder"},
         {"SELECT a FROM t WHERE a = 1 GROUP BY a", PS_NT_SELECT_STATEMENT, 5, PS_NT_WHERE_CLAUSE,
-         "AEBuilder/Relational/AEQuerySpecBuilder"},
+         "AEBuilder/Relational/AESelectBlockBuilder"},
         {"SELECT a FROM t GROUP BY a HAVING a = 1", PS_NT_HAVING, 0, std::nullopt,
-         "AEBuilder/Relational/AEQuerySpecBuilder"},
+         "AEBuilder/Relational/AESelectBlockBuilder"},
         {"SELECT TOP 1 a FROM t WHERE a = 1", PS_NT_SELECT_STATEMENT, 1, PS_NT_WHERE_CLAUSE,
-         "AEBuilder/Relational/AEQuerySpecBuilder"},
+         "AEBuilder/Relational/AESelectBlockBuilder"},
         {"SELECT a FROM t WHERE a = 1 ORDER BY a", PS_NT_SORT_SPECIFICATION, 1, PS_NT_WHERE_CLAUSE,
-         "AEBuilder/AESortSpecListBuilder"},
+         "AEBuilder/AEOrderByListBuilder"},
     };
     for (const auto& testCase : cases)
     {
