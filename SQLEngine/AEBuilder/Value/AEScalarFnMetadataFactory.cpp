@@ -331,10 +331,16 @@ const AELiteral& RequiredLiteral(AEValueExpr* in_argument)
     return *in_argument->GetAsLiteral();
 }
 
+const tavro_wstring& DecimalPoint()
+{
+    static const tavro_wstring point(L".");
+    return point;
+}
+
 // The characters after the first (or last) "." of the text, 0 without one.
 uint64_t DigitsAfterPoint(const tavro_wstring& in_text, bool in_isLastPoint)
 {
-    static const tavro_wstring point(L".");
+    const tavro_wstring& point = DecimalPoint();
     const int32_t position = in_isLastPoint ? in_text.FindLast(point) : in_text.Find(point);
     return (position < 0) ? 0 : uint64_t(in_text.GetLength() - position - 1);
 }
@@ -1183,7 +1189,7 @@ void AEScalarFnMetadataFactory::MakeNewMetadataTimestampAdd(AEValueList* in_argu
         {
             GetTimestampLiteralValue(timestamp);
             const tavro_wstring& text = DirectLiteral(timestamp)->GetLiteralValue();
-            if (text.Find(tavro_wstring(L".")) >= 0)
+            if (text.Find(DecimalPoint()) >= 0)
             {
                 digits = FractionDigits(DigitsAfterPoint(text, true));
             }
