@@ -376,6 +376,34 @@ TEST_F(ScalarFnMetadataTest, DatabaseIsAsLongAsACatalogName)
     EXPECT_EQ("WVARCHAR(40,0,0) | | fresh 40", Make(SE_FN_DATABASE, "DATABASE", "none"));
 }
 
+// The driver's coercion of two operands decides the type of CONCAT, INSERT,
+// LOCATE, REPLACE and MOD; the lengths stay the engine's.
+TEST_F(ScalarFnMetadataTest, TheDriversCoercionDecidesTheOperandsType)
+{
+    Context();
+    FerrowTest::MemoryCoercionHandler* handler = m_engine->GetMemoryCoercionHandler();
+    ASSERT_NE(nullptr, handler);
+    handler->AnswerOther(SQL_WLONGVARCHAR);
+    struct Case
+    {
+        SEScalarFnID m_id;
+        const char* m_arguments;
+        const char* m_expected;
+    };
+    for (const Case& test :
+         {Case{SE_FN_CONCAT, "v10, v30", "WVARCHAR(40,0,0) | WVARCHAR(10,0,0) WVARCHAR(30,0,0) | coerced 40"},
+          Case{SE_FN_INSERT, "c5, 1, 2, v97",
+               "WVARCHAR(102,0,0) | WVARCHAR(5,0,0) INTEGER(10,10,0) INTEGER(10,10,0) WVARCHAR(97,0,0) | coerced 102"},
+          Case{SE_FN_LOCATE2, "v10, v30", "INTEGER(10,10,0) | WVARCHAR(10,0,0) WVARCHAR(30,0,0) | none"},
+          Case{SE_FN_REPLACE, "v10, v30, c5",
+               "WVARCHAR(4096,0,0) | WVARCHAR(10,0,0) WVARCHAR(30,0,0) WVARCHAR(5,0,0) | coerced 4096"}})
+    {
+        EXPECT_EQ(test.m_expected, Make(test.m_id, "F", test.m_arguments)) << test.m_arguments;
+    }
+    handler->AnswerOther(SQL_BIGINT);
+    EXPECT_EQ("BIGINT(19,19,0) | BIGINT(19,19,0) BIGINT(19,19,0) | none", Make(SE_FN_MOD, "MOD", "i, d"));
+}
+
 // A numeric CAST of a number literal retypes the literal to the target.
 TEST_F(ScalarFnMetadataTest, NumericCastRetypesItsLiteral)
 {
