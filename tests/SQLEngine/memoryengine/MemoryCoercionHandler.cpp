@@ -58,4 +58,16 @@ FERROW_MEMORY_COERCION_OPERATOR(Multiply)
 FERROW_MEMORY_COERCION_OPERATOR(Plus)
 #undef FERROW_MEMORY_COERCION_OPERATOR
 
+MemoryCoercionHandler::TypeResult MemoryCoercionHandler::CoerceOtherType(SqlTypeMetadata* in_leftType,
+                                                                         SqlTypeMetadata* in_rightType,
+                                                                         uint32_t in_leftSize, uint32_t in_rightSize)
+{
+    if (0 == m_otherType)
+    {
+        return DSIExtCoercionHandler::CoerceOtherType(in_leftType, in_rightType, in_leftSize, in_rightSize);
+    }
+    return Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+        ->CreateNewSqlTypeMetadata(m_otherType);
+}
+
 } // namespace FerrowTest

@@ -20,6 +20,9 @@ public:
     void AnswerArithmetic(int16_t in_sqlType, const std::string& in_label);
     // Back to declining.
     void Decline();
+    // Every CoerceOtherType question (the operands of scalar functions) is
+    // answered with a new type of this SQL type; 0 declines, as by default.
+    void AnswerOther(int16_t in_sqlType) { m_otherType = in_sqlType; }
 
     // The arithmetic operations asked, in order ("Plus", "PlusColumnMetadata", ...).
     const std::vector<std::string>& GetCalls() const { return m_calls; }
@@ -35,6 +38,9 @@ public:
     FERROW_MEMORY_COERCION_OPERATOR(Multiply)
     FERROW_MEMORY_COERCION_OPERATOR(Plus)
 #undef FERROW_MEMORY_COERCION_OPERATOR
+    TypeResult CoerceOtherType(Tavro::Support::SqlTypeMetadata* in_leftType,
+                               Tavro::Support::SqlTypeMetadata* in_rightType, uint32_t in_leftSize,
+                               uint32_t in_rightSize) override;
 
 private:
     TypeResult Answer(const char* in_operation);
@@ -42,6 +48,7 @@ private:
 
     int16_t m_sqlType = 0;
     std::string m_label;
+    int16_t m_otherType = 0;
     std::vector<std::string> m_calls;
 };
 

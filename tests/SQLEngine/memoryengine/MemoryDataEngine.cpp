@@ -256,6 +256,14 @@ MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTab
         {
             sqlType->SetEncoding(type.m_encoding);
         }
+        if (type.m_precision >= 0)
+        {
+            sqlType->SetPrecision(type.m_precision);
+        }
+        if (type.m_scale >= 0)
+        {
+            sqlType->SetScale(type.m_scale);
+        }
         columns->AddColumn(
             AutoPtr<Tavro::DSI::IColumn>(new Tavro::DSI::DSIResultSetColumn(std::move(sqlType), std::move(metadata))));
     }

@@ -36,6 +36,9 @@ struct MemoryColumnType
     Tavro::Support::EncodingType m_encoding = Tavro::Support::ENC_INVALID;
     Tavro::DSI::DSINullable m_nullable = Tavro::DSI::DSI_NULLABLE;
     bool m_isSortable = true;
+    // Negative: the type's default.
+    int16_t m_precision = -1;
+    int16_t m_scale = -1;
 };
 
 // One index over columns of the table, by column position.

@@ -5,25 +5,80 @@
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/tavro_wstring.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
 
+class AEValueExpr;
 class AEValueList;
 class DSIExtDataEngineContext;
+class ICoercionHandler;
+struct AEScalarFnRule;
+
+// The argument-count checks of the built-in functions: an absent list counts
+// as empty; a count outside the bound raises SE_ERR_INVALID_SCALAR_FN_ARG_COUNT
+// with in_name.
+void CheckNumArgs(const AEValueList* in_arguments, unsigned long in_count, const Support::tavro_wstring& in_name);
+void CheckMinNumArgs(const AEValueList* in_arguments, unsigned long in_count, const Support::tavro_wstring& in_name);
+void CheckMaxNumArgs(const AEValueList* in_arguments, unsigned long in_count, const Support::tavro_wstring& in_name);
+
+// Whether the text is one of the nine interval keywords of TIMESTAMPADD and
+// TIMESTAMPDIFF ("SQL_TSI_FRAC_SECOND" ... "SQL_TSI_YEAR"), in any letter case.
+bool ValidateIntervalType(const Support::tavro_wstring& in_text);
+
+// The metadata of an operand, looked through a unary minus; not owned.
+Support::SqlTypeMetadata* GetOperandMetadata(AEValueExpr* in_operand);
+DSI::DSIColumnMetadata* GetOperandColumnMetadata(AEValueExpr* in_operand);
+// A literal, or a unary minus over a literal.
+bool HasDirectLiteralChild(AEValueExpr* in_operand);
+// The SQL type and length of an operand's metadata (through a unary minus);
+// a dynamic parameter counts as CHAR(255), since it is bound as text.
+void GetTypeAndLength(AEValueExpr* in_operand, int16_t& out_sqlType, uint64_t& out_length);
+
+// The value of a literal operand (under a unary minus, the negated value of
+// its child), read strictly. A text that is no number raises
+// SE_ERR_SCALAR_FN_LITERAL_ERROR (double) or
+// SE_ERR_SCALAR_FN_INTEGER_LITERAL_ERROR (integer) with the literal's text,
+// without the sign under a unary minus.
+double GetDoubleLiteralValue(AEValueExpr* in_operand);
+int32_t GetIntegerLiteralValue(AEValueExpr* in_operand);
+// The timestamp of a literal operand; the timestamp parse errors pass
+// through, and under a unary minus an invalid value raises
+// QI_ERR_INVALID_TIMESTAMP_FORMAT with "-" and the child's text.
+Support::TDWTimestamp GetTimestampLiteralValue(AEValueExpr* in_operand);
+
+// New string metadata for a value of in_length characters: VARCHAR or
+// LONGVARCHAR for a narrow character type, WVARCHAR or WLONGVARCHAR
+// otherwise (a type that is no character type gets 256 characters); the long
+// form from 4098 characters on.
+Support::AutoPtr<Support::SqlTypeMetadata> CreateStringMetadata(int16_t in_sqlType, uint64_t in_length);
+// A numeric operand's own type (cloned), DOUBLE for a dynamic parameter or
+// any other type.
+Support::AutoPtr<Support::SqlTypeMetadata> CreateNumericMetadata(AEValueExpr* in_operand);
+
+// CAST and CONVERT to in_sqlType: the result, its column metadata for
+// character results, and the expected value and type-name arguments.
+void MakeConversionMetadata(int16_t in_sqlType, AEValueList* in_arguments,
+                            Support::AutoPtr<Support::SqlTypeMetadata>& out_resultType,
+                            Support::AutoPtr<DSI::DSIColumnMetadata>& out_columnMetadata,
+                            std::vector<Support::SqlTypeMetadata*>& out_expectedArgMetadata);
 
 // The metadata rules of the engine's scalar functions: the result type, the
 // result's column metadata and the type expected of each argument, and the
-// checks of a call's argument count and types. Until the function metadata
-// rules are written, both operations raise SE_ERR_OPT_FEAT_NOT_IMPL.
+// checks of a call's argument count and types. Until the argument checks are
+// written, ValidateMetadata raises SE_ERR_OPT_FEAT_NOT_IMPL.
 class AEScalarFnMetadataFactory
 {
 public:
-    // The three outputs must be empty on entry. A name the engine does not
-    // know raises SE_ERR_INVALID_SCALAR_FN_NAME with the name.
+    // The three outputs must be empty on entry; the caller owns what they
+    // receive. An id outside the built-in functions raises
+    // SE_ERR_INVALID_SCALAR_FN_NAME with the written name, which also names
+    // LCASE, LOWER, UCASE and UPPER in their argument-count error.
     static void MakeNewMetadata(DSIExtDataEngineContext* in_context, const Support::tavro_wstring& in_name,
                                 SEScalarFnID in_functionId, AEValueList* in_arguments,
                                 Support::AutoPtr<Support::SqlTypeMetadata>& out_resultType,
@@ -54,6 +109,53 @@ public:
     static void ValidatePowerArgs(double in_base, Exponent in_exponent);
     static void ValidateModArgs(double in_divisor);
     static void ValidateModArgs(const Support::TDWExactNumericType& in_divisor);
+
+private:
+    explicit AEScalarFnMetadataFactory(DSIExtDataEngineContext* in_context) : m_context(in_context) {}
+
+    using TypeHolder = Support::AutoPtr<Support::SqlTypeMetadata>;
+    using ColumnHolder = Support::AutoPtr<DSI::DSIColumnMetadata>;
+    using ExpectedTypes = std::vector<Support::SqlTypeMetadata*>;
+
+    void MakeNewMetadata(const Support::tavro_wstring& in_name, SEScalarFnID in_functionId, AEValueList* in_arguments,
+                         TypeHolder& out_resultType, ColumnHolder& out_columnMetadata,
+                         ExpectedTypes& out_expectedArgMetadata);
+    // The functions whose three outputs follow from their table row alone.
+    void MakeNewMetadataFromRule(const AEScalarFnRule& in_rule, AEValueList* in_arguments, TypeHolder& out_resultType,
+                                 ColumnHolder& out_columnMetadata, ExpectedTypes& out_expectedArgMetadata);
+    TypeHolder MakeRuleResult(const AEScalarFnRule& in_rule, AEValueList* in_arguments);
+    TypeHolder MakeRuleArgument(const AEScalarFnRule& in_rule, size_t in_position, AEValueList* in_arguments);
+
+    void MakeNewMetadataConcat(AEValueList* in_arguments, TypeHolder& out_resultType, ColumnHolder& out_columnMetadata,
+                               ExpectedTypes& out_expectedArgMetadata);
+    void MakeNewMetadataInsert(AEValueList* in_arguments, TypeHolder& out_resultType, ColumnHolder& out_columnMetadata,
+                               ExpectedTypes& out_expectedArgMetadata);
+    void MakeNewMetadataLocate(AEValueList* in_arguments, TypeHolder& out_resultType,
+                               ExpectedTypes& out_expectedArgMetadata);
+    void MakeNewMetadataReplace(AEValueList* in_arguments, TypeHolder& out_resultType, ColumnHolder& out_columnMetadata,
+                                ExpectedTypes& out_expectedArgMetadata);
+    void MakeNewMetadataExtract(AEValueList* in_arguments, TypeHolder& out_resultType,
+                                ExpectedTypes& out_expectedArgMetadata);
+    void MakeNewMetadataTimestampAdd(AEValueList* in_arguments, TypeHolder& out_resultType,
+                                     ExpectedTypes& out_expectedArgMetadata);
+    void MakeNewMetadataTimestampDiff(AEValueList* in_arguments, TypeHolder& out_resultType,
+                                      ExpectedTypes& out_expectedArgMetadata);
+    void MakeNewMetadataMod(AEValueList* in_arguments, TypeHolder& out_resultType,
+                            ExpectedTypes& out_expectedArgMetadata);
+    void MakeNewMetadataIfNull(AEValueList* in_arguments, TypeHolder& out_resultType,
+                               ExpectedTypes& out_expectedArgMetadata);
+    void MakeNewMetadataCast(SEScalarFnID in_functionId, AEValueList* in_arguments, TypeHolder& out_resultType,
+                             ColumnHolder& out_columnMetadata, ExpectedTypes& out_expectedArgMetadata);
+
+    // The driver's coercion of two string operands, or the engine's table
+    // of boolean-expression types (lookup code 4) when the driver has none.
+    int16_t CoerceStringOperands(AEValueExpr* in_left, AEValueExpr* in_right);
+    // The driver's coercion handler; null when the context offers none.
+    ICoercionHandler* GetCoercionHandler() const;
+    uint64_t GetCatalogNameLength() const;
+    bool IsPowerExponentDouble() const;
+
+    DSIExtDataEngineContext* m_context;
 };
 
 } // namespace SQLEngine
