@@ -20,12 +20,10 @@
     X(ETIndexBookmarkSource, ETBookmarkSource)        \
     X(ETSortedBookmarkSource, ETBookmarkSource)       \
     X(ETCachedBookmarkSource, ETBookmarkSource)       \
-    X(ETRelationalCache, ETRelationalExpr)            \
     X(ETAggregation, ETRelationalExpr)                \
     X(ETCrossJoin, ETRelationalExpr)                  \
     X(ETIndex, ETRelationalExpr)                      \
     X(ETIndexedTable, ETRelationalExpr)               \
-    X(ETCachedTable, ETRelationalExpr)                \
     X(ETTableConstructor, ETRelationalExpr)           \
     X(ETFullOuterJoin, ETRelationalExpr)              \
     X(ETLeftOuterJoin, ETRelationalExpr)              \
