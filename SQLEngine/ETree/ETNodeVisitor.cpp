@@ -1,5 +1,6 @@
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 
+#include "SQLEngine/ETSeekConditionGenerator.h"
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/ETree/Boolean/ETComparison.h"
@@ -13,6 +14,8 @@
 #include "SQLEngine/ETree/Boolean/ETQuantifiedComparison.h"
 #include "SQLEngine/ETree/ETDeclaredNodeClasses.h"
 #include "SQLEngine/ETree/Relational/ETCachedTable.h"
+#include "SQLEngine/ETree/Relational/ETIndex.h"
+#include "SQLEngine/ETree/Relational/ETIndexedTable.h"
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
 #include "SQLEngine/ETree/Relational/ETProject.h"
 #include "SQLEngine/ETree/Relational/ETRelationalCache.h"

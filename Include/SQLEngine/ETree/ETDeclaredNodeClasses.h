@@ -1,18 +1,16 @@
 #pragma once
 
-// The node classes (and the statement and bookmark-source bases) whose
-// behaviour comes with later work, declared with their kind base so that the
-// visitor can route them. None can be made. A class moves to its own header,
+// The node classes whose behaviour comes with later work, declared with
+// their kind base so that the visitor can route them. None can be made. A class moves to its own header,
 // in place of its line here, when it is built.
 
+#include "SQLEngine/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETBooleanExpr.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueExpr.h"
 #include "SQLEngine/ETree/Statement/ETStatement.h"
 #include "Support/SharedObject.h"
-
-#define ET_DECLARED_KIND_BASES(X) X(ETBookmarkSource, ETNode)
 
 #define ET_DECLARED_NODE_CLASSES(X)                   \
     X(ETBookmarkSourceIntersection, ETBookmarkSource) \
@@ -22,8 +20,6 @@
     X(ETCachedBookmarkSource, ETBookmarkSource)       \
     X(ETAggregation, ETRelationalExpr)                \
     X(ETCrossJoin, ETRelationalExpr)                  \
-    X(ETIndex, ETRelationalExpr)                      \
-    X(ETIndexedTable, ETRelationalExpr)               \
     X(ETTableConstructor, ETRelationalExpr)           \
     X(ETFullOuterJoin, ETRelationalExpr)              \
     X(ETLeftOuterJoin, ETRelationalExpr)              \
@@ -33,8 +29,7 @@
     X(ETDistinctMove, ETRelationalExpr)               \
     X(ETDummyTable, ETRelationalExpr)                 \
     X(ETNativeRelationalExpr, ETRelationalExpr)       \
-    X(ETConditionedJoin, ETRelationalExpr)            \
-    X(ETSeekConditionGenerator, ETNode)
+    X(ETConditionedJoin, ETRelationalExpr)
 
 namespace Tavro {
 namespace SQLEngine {
@@ -45,7 +40,6 @@ namespace SQLEngine {
     protected:                                  \
         cls() = default;                        \
     };
-ET_DECLARED_KIND_BASES(ET_DECLARE_PENDING_CLASS)
 ET_DECLARED_NODE_CLASSES(ET_DECLARE_PENDING_CLASS)
 #undef ET_DECLARE_PENDING_CLASS
 
