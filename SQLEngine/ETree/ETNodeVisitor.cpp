@@ -16,6 +16,7 @@
 #include "SQLEngine/ETree/Relational/ETCachedTable.h"
 #include "SQLEngine/ETree/Relational/ETIndex.h"
 #include "SQLEngine/ETree/Relational/ETIndexedTable.h"
+#include "SQLEngine/ETree/Relational/ETNativeRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
 #include "SQLEngine/ETree/Relational/ETProject.h"
 #include "SQLEngine/ETree/Relational/ETRelationalCache.h"

@@ -28,7 +28,6 @@
     X(ETSubQuery, ETRelationalExpr)                   \
     X(ETDistinctMove, ETRelationalExpr)               \
     X(ETDummyTable, ETRelationalExpr)                 \
-    X(ETNativeRelationalExpr, ETRelationalExpr)       \
     X(ETConditionedJoin, ETRelationalExpr)
 
 namespace Tavro {
