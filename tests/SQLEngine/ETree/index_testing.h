@@ -95,7 +95,11 @@ public:
         }
         std::stable_sort(m_sorted.begin(), m_sorted.end(),
                          [this](uint64_t in_left, uint64_t in_right) { return Keys(in_left) < Keys(in_right); });
-        m_range = m_sorted;
+        for (const uint64_t row : m_sorted)
+        {
+            m_sortedKeys.push_back(Keys(row));
+        }
+        m_end = m_sorted.size();
     }
 
     const Tavro::SQLEngine::IUseableIndexMetadata& GetIndexMetadata() const override { return *m_metadata; }
@@ -113,13 +117,11 @@ public:
     void Seek(const Tavro::SQLEngine::DSIExtSeekCondition* in_condition) override
     {
         ++m_seekCount;
-        m_range.clear();
-        for (const uint64_t row : m_sorted)
+        m_begin = 0;
+        m_end = m_sorted.size();
+        if (nullptr != in_condition)
         {
-            if (nullptr == in_condition || Matches(row, *in_condition))
-            {
-                m_range.push_back(row);
-            }
+            SeekRange(in_condition->GetSegments());
         }
         Rewind();
     }
@@ -133,12 +135,12 @@ public:
     bool MoveToNextRow() override
     {
         ++m_stepCount;
-        if (m_next >= m_range.size())
+        if (m_next >= m_end)
         {
             m_tableBookmark = nullptr;
             return false;
         }
-        m_current = m_range[m_next++];
+        m_current = m_sorted[m_next++];
         m_tableBookmark = reinterpret_cast<const unsigned char*>(&m_current);
         return true;
     }
@@ -187,8 +189,37 @@ public:
 private:
     void Rewind()
     {
-        m_next = 0;
+        m_next = m_begin;
         m_tableBookmark = nullptr;
+    }
+
+    // The entries whose leading keys equal the segments, found by halving.
+    void SeekRange(const std::vector<Tavro::SQLEngine::DSIExtKeySegment>& in_segments)
+    {
+        std::vector<std::optional<int32_t>> wanted;
+        for (const Tavro::SQLEngine::DSIExtKeySegment& segment : in_segments)
+        {
+            int32_t value = 0;
+            if (!segment.IsNull())
+            {
+                std::memcpy(&value, segment.m_data, sizeof(value));
+            }
+            wanted.push_back(segment.IsNull() ? std::nullopt : std::optional<int32_t>(value));
+        }
+        const auto prefixBefore = [&wanted](const std::vector<std::optional<int32_t>>& in_keys,
+                                            const std::vector<std::optional<int32_t>>&) {
+            return std::lexicographical_compare(in_keys.begin(), in_keys.begin() + wanted.size(), wanted.begin(),
+                                                wanted.end());
+        };
+        const auto prefixAfter = [&wanted](const std::vector<std::optional<int32_t>>&,
+                                           const std::vector<std::optional<int32_t>>& in_keys) {
+            return std::lexicographical_compare(wanted.begin(), wanted.end(), in_keys.begin(),
+                                                in_keys.begin() + wanted.size());
+        };
+        m_begin = static_cast<size_t>(
+            std::lower_bound(m_sortedKeys.begin(), m_sortedKeys.end(), wanted, prefixBefore) - m_sortedKeys.begin());
+        m_end = static_cast<size_t>(
+            std::upper_bound(m_sortedKeys.begin(), m_sortedKeys.end(), wanted, prefixAfter) - m_sortedKeys.begin());
     }
 
     // INTEGER cell of the row's table column; none for NULL.
@@ -214,31 +245,15 @@ private:
         return keys;
     }
 
-    bool Matches(uint64_t in_row, const Tavro::SQLEngine::DSIExtSeekCondition& in_condition) const
-    {
-        const std::vector<Tavro::SQLEngine::DSIExtKeySegment>& segments = in_condition.GetSegments();
-        for (size_t key = 0; key < segments.size(); ++key)
-        {
-            const std::optional<int32_t> cell = Cell(in_row, m_keyColumns.at(key));
-            if (segments[key].IsNull() != !cell)
-            {
-                return false;
-            }
-            int32_t wanted = 0;
-            if (cell && (std::memcpy(&wanted, segments[key].m_data, sizeof(wanted)), wanted != *cell))
-            {
-                return false;
-            }
-        }
-        return true;
-    }
-
     const FerrowTest::MemoryTypedRows& m_rows;
     std::vector<uint16_t> m_keyColumns;
     std::vector<uint16_t> m_entryColumns;
     std::unique_ptr<FakeIndexMetadata> m_metadata;
     std::vector<uint64_t> m_sorted;
-    std::vector<uint64_t> m_range;
+    std::vector<std::vector<std::optional<int32_t>>> m_sortedKeys;
+    // The entries of the current seek, [m_begin, m_end) of m_sorted.
+    size_t m_begin = 0;
+    size_t m_end = 0;
     size_t m_next = 0;
     uint64_t m_current = 0;
 };
@@ -296,6 +311,13 @@ public:
     }
 
     void NextOuterRow() { ++m_outerRow; }
+    // Back to the first outer row, as if nothing had been generated.
+    void Restart()
+    {
+        m_outerRow = 0;
+        m_lastKey.reset();
+        m_condition.reset();
+    }
 
     std::optional<Tavro::SQLEngine::ETSeekConditionStatus> m_status;
     size_t m_generations = 0;
