@@ -18,6 +18,7 @@ class IResult;
 namespace SQLEngine {
 
 class DSIExtSeekCondition;
+class IUseableIndexMetadata;
 
 // An open index of a driver table, which the engine positions with seek
 // conditions and from which it reads the bookmark of the table row under the
@@ -33,7 +34,11 @@ public:
     // The invalid-operation error while the index is on no entry.
     const unsigned char* GetTableBookmark() const;
 
+    // Before the first seek of a pass over the index.
+    virtual void Open() = 0;
     virtual void Close() = 0;
+    // The description the index was opened with.
+    virtual const IUseableIndexMetadata& GetIndexMetadata() const = 0;
     virtual void DeleteRow() = 0;
     // The next entry satisfying the current seek; false at the end.
     virtual bool MoveToNextRow() = 0;

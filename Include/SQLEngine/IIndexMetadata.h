@@ -4,6 +4,7 @@
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace Tavro {
@@ -59,6 +60,9 @@ public:
     virtual bool CanSeekOnKeyPrefix() const = 0;
     // Whether the key column at the 0-based position takes the condition.
     virtual bool SupportsColumnCondition(DSIExtColumnConditionType in_type, uint16_t in_keyColumn) const = 0;
+    // The table columns an index entry holds, each with its column in the
+    // entry; none for an index read only for its table bookmarks.
+    virtual const std::map<uint16_t, uint16_t>& GetColumnMap() const;
 };
 
 } // namespace SQLEngine

@@ -397,7 +397,9 @@ TEST(IndexListTest, IndexColumnsAnswerAsTheirTableColumn)
 class FixtureIndex : public DSIExtIndex
 {
 public:
+    void Open() override {}
     void Close() override {}
+    const Tavro::SQLEngine::IUseableIndexMetadata& GetIndexMetadata() const override { return m_metadata; }
     void DeleteRow() override {}
     bool MoveToNextRow() override
     {
@@ -414,6 +416,7 @@ public:
     void Seek(const DSIExtSeekCondition*) override {}
 
     unsigned char m_bookmark[8] = {1};
+    TestUseableIndex m_metadata{{}, false, 0};
 };
 
 TEST(IndexListTest, TableBookmarkOnlyOnAnEntry)

@@ -1,10 +1,10 @@
 #pragma once
 
-// The node classes (and the statement and bookmark-source bases) whose
-// behaviour comes with later work, declared with their kind base so that the
-// visitor can route them. None can be made. A class moves to its own header,
+// The node classes whose behaviour comes with later work, declared with
+// their kind base so that the visitor can route them. None can be made. A class moves to its own header,
 // in place of its line here, when it is built.
 
+#include "SQLEngine/ETBookmarkSource.h"
 #include "SQLEngine/ETree/ETBooleanExpr.h"
 #include "SQLEngine/ETree/ETNode.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
@@ -12,20 +12,14 @@
 #include "SQLEngine/ETree/Statement/ETStatement.h"
 #include "Support/SharedObject.h"
 
-#define ET_DECLARED_KIND_BASES(X) X(ETBookmarkSource, ETNode)
-
 #define ET_DECLARED_NODE_CLASSES(X)                   \
     X(ETBookmarkSourceIntersection, ETBookmarkSource) \
     X(ETBookmarkSourceUnion, ETBookmarkSource)        \
     X(ETIndexBookmarkSource, ETBookmarkSource)        \
     X(ETSortedBookmarkSource, ETBookmarkSource)       \
     X(ETCachedBookmarkSource, ETBookmarkSource)       \
-    X(ETRelationalCache, ETRelationalExpr)            \
     X(ETAggregation, ETRelationalExpr)                \
     X(ETCrossJoin, ETRelationalExpr)                  \
-    X(ETIndex, ETRelationalExpr)                      \
-    X(ETIndexedTable, ETRelationalExpr)               \
-    X(ETCachedTable, ETRelationalExpr)                \
     X(ETTableConstructor, ETRelationalExpr)           \
     X(ETFullOuterJoin, ETRelationalExpr)              \
     X(ETLeftOuterJoin, ETRelationalExpr)              \
@@ -34,9 +28,7 @@
     X(ETSubQuery, ETRelationalExpr)                   \
     X(ETDistinctMove, ETRelationalExpr)               \
     X(ETDummyTable, ETRelationalExpr)                 \
-    X(ETNativeRelationalExpr, ETRelationalExpr)       \
-    X(ETConditionedJoin, ETRelationalExpr)            \
-    X(ETSeekConditionGenerator, ETNode)
+    X(ETConditionedJoin, ETRelationalExpr)
 
 namespace Tavro {
 namespace SQLEngine {
@@ -47,7 +39,6 @@ namespace SQLEngine {
     protected:                                  \
         cls() = default;                        \
     };
-ET_DECLARED_KIND_BASES(ET_DECLARE_PENDING_CLASS)
 ET_DECLARED_NODE_CLASSES(ET_DECLARE_PENDING_CLASS)
 #undef ET_DECLARE_PENDING_CLASS
 

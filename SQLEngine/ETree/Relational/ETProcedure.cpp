@@ -11,6 +11,7 @@
 #include "SQLEngine/ETree/Value/ETValueList.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -128,33 +129,85 @@ void ETProcedure::Open(const Context& in_context)
     m_arguments->Open();
     Execute();
     SetCursorTypeOfResultSets(in_context.m_cursorType);
-    TakeFirstResult();
+    m_currentResult = nullptr;
+    MoveToNextResult();
     m_isExecuted = true;
+}
+
+bool ETProcedure::MoveToNextResult()
+{
+    TAVRO_ASSERT(NULL != m_procedure);
+    DSI::IResults* results = m_procedure->GetResults();
+    TAVRO_ASSERT(NULL != results);
+    if (nullptr != m_currentResult)
+    {
+        results->Next();
+    }
+    m_currentResult = results->GetCurrentResult();
+    return nullptr != m_currentResult;
+}
+
+int64_t ETProcedure::ArgumentOffset()
+{
+    const bool procedureReturns = m_procedure->HasReturnValue();
+    if (procedureReturns && !m_hasReturnValue)
+    {
+        // The return value is produced but not delivered: parameter 0 has
+        // no argument.
+        return -1;
+    }
+    // A placeholder the procedure does not fill stands before the arguments
+    // of the parameters.
+    return (m_hasReturnValue && !procedureReturns) ? 1 : 0;
 }
 
 void ETProcedure::Execute()
 {
     TAVRO_ASSERT(!m_arguments.IsNull());
     TAVRO_ASSERT(m_procedure);
-    // A return value the call does not take, or a placeholder the procedure
-    // does not fill, shifts arguments against parameters; such calls are not
-    // run yet.
-    if (m_procedure->HasReturnValue() != m_hasReturnValue)
+    const int64_t offset = ArgumentOffset();
+    if (1 == offset)
     {
-        SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+        ClearPlaceholderOutput();
     }
-    if (m_expectedArgMetadata.size() != m_arguments->GetChildCount())
-    {
-        SETHROW_LOGIC_ERROR_IN(SOURCE);
-    }
+    const size_t argumentCount = m_arguments->GetChildCount();
     std::vector<DSIExtParameterValue> values;
     values.reserve(m_expectedArgMetadata.size());
     for (size_t i = 0; i < m_expectedArgMetadata.size(); ++i)
     {
-        ETValueExpr* argument = m_arguments->GetNode(i);
+        const int64_t position = static_cast<int64_t>(i) + offset;
+        if (position < 0)
+        {
+            values.emplace_back(m_expectedArgMetadata[i], nullptr, true);
+            continue;
+        }
+        if (static_cast<size_t>(position) >= argumentCount)
+        {
+            // The arguments do not cover the parameters.
+            SETHROW_LOGIC_ERROR_IN(SOURCE);
+        }
+        ETValueExpr* argument = m_arguments->GetNode(static_cast<size_t>(position));
         values.emplace_back(m_expectedArgMetadata[i], argument, IsDefaultArgument(*argument));
     }
     m_procedure->Execute(&values);
+}
+
+void ETProcedure::ClearPlaceholderOutput()
+{
+    if (0 == m_arguments->GetChildCount())
+    {
+        return;
+    }
+    ETValueExpr* placeholder = m_arguments->GetNode(0);
+    if (ET_NT_VX_PARAMETER != placeholder->GetNodeType())
+    {
+        return;
+    }
+    Support::SqlData* output = static_cast<ETParameter*>(placeholder)->GetOutputData();
+    if (nullptr != output)
+    {
+        output->SetNull(true);
+    }
 }
 
 void ETProcedure::SetCursorTypeOfResultSets(DSI::DSICursorType in_cursorType)
@@ -170,6 +223,7 @@ void ETProcedure::SetCursorTypeOfResultSets(DSI::DSICursorType in_cursorType)
             result->SetCursorType(in_cursorType);
         }
     }
+    results->Reset();
 }
 
 void ETProcedure::TakeFirstResult()

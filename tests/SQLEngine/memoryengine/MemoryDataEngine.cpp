@@ -350,16 +350,19 @@ MemoryTable::~MemoryTable() = default;
 
 void MemoryTable::DoCloseCursor()
 {
+    ++m_closeCount;
     m_isStarted = false;
 }
 
 void MemoryTable::MoveToBeforeFirstRow()
 {
+    ++m_rewindCount;
     m_isStarted = false;
 }
 
 bool MemoryTable::MoveToNextRow()
 {
+    ++m_stepCount;
     if (!m_isStarted)
     {
         m_isStarted = true;

@@ -232,6 +232,10 @@ public:
     std::vector<std::string> m_dmlCalls;
     // Calls of RetrieveData, also those that fail for want of a current row.
     size_t m_retrieveCount = 0;
+    // Steps to a next row, rewinds before the first row and closed cursors.
+    size_t m_stepCount = 0;
+    size_t m_rewindCount = 0;
+    size_t m_closeCount = 0;
 
 protected:
     void DoCloseCursor() override;

@@ -3,6 +3,7 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "Support/AutoPtr.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Tavro {
@@ -53,6 +54,9 @@ public:
 
     // The result reads refer to; without one the logic error.
     DSI::IResult* GetCurrentResult();
+    // Steps to the procedure's next result (takes its first when none is
+    // current); whether there is one.
+    bool MoveToNextResult();
 
     // Those of the current result; without one the logic error.
     uint16_t GetColumnCount() override;
@@ -72,8 +76,13 @@ public:
     DSIExtProcedure* GetProcedure() const { return m_procedure; }
 
 private:
-    // Runs the driver's procedure with one value per parameter.
+    // Runs the driver's procedure with one value per parameter, the call's
+    // return-value placeholder matched with the procedure's return value.
     void Execute();
+    // Where the argument of parameter i stands: at i plus the offset.
+    int64_t ArgumentOffset();
+    // The placeholder of a procedure without a return value receives NULL.
+    void ClearPlaceholderOutput();
     // The current result for the named operation, raising the
     // invalid-operation error naming it when there is none.
     DSI::IResult& CurrentResultFor(const char* in_operation) const;

@@ -50,8 +50,11 @@ public:
     void OnStartRowUpdate() override;
     bool WriteData(uint16_t in_column, Support::SqlData* in_sqlData, int64_t in_offset, bool in_isDefault) override;
 
-private:
+protected:
+    // The scans over a driver table that keep or steer its rows (the cached
+    // and the indexed table) reach the table and the row state.
     DSIExtResultSet& Table() const;
+    const Support::SharedPtr<DSIExtResultSet>& SharedTable() const { return m_deiTable; }
 
     Support::SharedPtr<DSIExtResultSet> m_deiTable;
     bool m_isOuterJoinExpr;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SQLEngine/DSIExtBookmarkSource.h"
+#include "SQLEngine/ETree/ETNode.h"
+
+namespace Tavro {
+namespace SQLEngine {
+
+class IBookmarkComparator;
+
+// The node base of the engine's bookmark sources: a tree of sources (index
+// seeks, their intersections, sorted or cached bookmark streams) that a
+// driver table follows as its bookmark source. Reset goes back before the
+// first bookmark, MoveNext advances to the next one (false at the end), and
+// GetBookmark gives the current one.
+class ETBookmarkSource : public ETNode, public DSIExtBookmarkSource
+{
+public:
+    ~ETBookmarkSource() override;
+
+    // Before the first Reset or MoveNext of a pass; Close ends the pass.
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+
+protected:
+    // The comparator orders the bookmarks; it is required and not owned.
+    explicit ETBookmarkSource(const IBookmarkComparator* in_comparator);
+};
+
+} // namespace SQLEngine
+} // namespace Tavro
