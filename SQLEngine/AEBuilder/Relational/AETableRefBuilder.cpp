@@ -1,5 +1,6 @@
 #include "SQLEngine/AEBuilder/Relational/AETableRefBuilder.h"
 
+#include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Relational/AEJoinedTableBuilder.h"
@@ -24,13 +25,6 @@ namespace {
 const char* const TABLE_REF_SOURCE_PATH = "AEBuilder/Relational/AETableRefBuilder";
 const char* const TABLE_REF_LIST_SOURCE_PATH = "AEBuilder/Relational/AETableRefListBuilder";
 const char* const TABLE_NAME_SOURCE_PATH = "AEBuilder/Relational/AETableNameBuilder";
-
-Support::tavro_wstring CatalogSeparator(DSIExtDataEngineContext& in_context)
-{
-    const Support::AttributeData* value = in_context.GetProperty(DSI::DSI_CONN_CATALOG_NAME_SEPARATOR);
-    const Support::tavro_wstring* text = value ? value->GetWStringValue() : nullptr;
-    return text ? *text : Support::tavro_wstring(L"");
-}
 
 } // namespace
 
@@ -208,7 +202,7 @@ void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_no
     if (opened.IsNull())
     {
         SETHROW(SE_ERR_TABLE_OR_VIEW_NOT_FOUND,
-                GetSchemaQualifiedNameForEntity(isQualified, catalog, schema, table, CatalogSeparator(*m_context)));
+                GetSchemaQualifiedNameForEntity(isQualified, catalog, schema, table, AEBuilderUtilities::GetCatalogSeparator(*m_context)));
     }
     m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AETable(opened));
     if (!m_hasCorrName)
