@@ -99,7 +99,7 @@ PSParseNode* PassingIntervalType(PSParseNode* in_typeNode)
 // The declared type of a PASSING definition. An interval type has no name to
 // look up: it stands for its own SQL type and carries its two precisions.
 Support::AutoPtr<Support::SqlTypeMetadata> DeclaredPassingType(PSParseNode* in_typeNode, AEValueExpr& in_value,
-                                                                DSIExtDataEngineContext& in_context)
+                                                               DSIExtDataEngineContext& in_context)
 {
     if (IsNull(in_typeNode))
     {
@@ -136,6 +136,13 @@ Support::SharedPtr<AEValueExpr> BuildCount(PSParseNode* in_countNode, Support::S
 }
 
 } // namespace
+
+Support::tavro_wstring AEBuilderUtilities::GetCatalogSeparator(DSIExtDataEngineContext& in_context)
+{
+    const Support::AttributeData* value = in_context.GetProperty(DSI::DSI_CONN_CATALOG_NAME_SEPARATOR);
+    const Support::tavro_wstring* text = value ? value->GetWStringValue() : nullptr;
+    return text ? *text : Support::tavro_wstring(L"");
+}
 
 Support::AutoPtr<AETopNSort> AEBuilderUtilities::BuildTopNSortNode(PSNonTerminalParseNode* in_selLimitNode,
                                                                    Support::AutoPtr<AERelationalExpr> in_relExpr,
@@ -195,8 +202,7 @@ Support::AutoPtr<DSI::DSIResultSetColumn> AEBuilderUtilities::CreateColumn(PSPar
     IColumnFactory* columnFactory = context.GetCustomBehaviorProvider()->GetColumnFactory();
     TAVRO_ASSERT(columnFactory);
     const tavro_wstring none("");
-    return columnFactory->CreateColumn(none, none, none, columnName, typeName, parameters,
-                                       DSI::DSI_NULLABLE_UNKNOWN);
+    return columnFactory->CreateColumn(none, none, none, columnName, typeName, parameters, DSI::DSI_NULLABLE_UNKNOWN);
 }
 
 void AEBuilderUtilities::BuildNativePassingClause(PSParseNode& in_passingClauseNode,

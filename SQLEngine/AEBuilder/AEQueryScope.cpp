@@ -81,6 +81,31 @@ AEQueryScope::AEQueryScope(DSIExtSqlDataEngine* in_dataEngine, bool in_isIdentif
 {
 }
 
+AEQueryScope::AEQueryScope(const AEQueryScope& in_other)
+    : Support::UnsafeSharedObject(in_other),
+      m_isIdentifierCaseSensitive(in_other.m_isIdentifierCaseSensitive),
+      m_isQuotedIdentifierCaseSensitive(in_other.m_isQuotedIdentifierCaseSensitive),
+      m_dataEngine(in_other.m_dataEngine),
+      m_parent(in_other.m_parent),
+      m_tableOpenType(in_other.m_tableOpenType),
+      m_currentJoinExpr(in_other.m_currentJoinExpr),
+      m_currentClause(in_other.m_currentClause),
+      m_symbols(in_other.m_symbols),
+      // The owned parts cannot be shared: the copy takes them over.
+      m_selectBlockInfo(std::move(const_cast<AEQueryScope&>(in_other).m_selectBlockInfo)),
+      m_ptSortSpecList(in_other.m_ptSortSpecList),
+      m_sortSpecs(std::move(const_cast<AEQueryScope&>(in_other).m_sortSpecs)),
+      m_hasSetOperation(in_other.m_hasSetOperation),
+      m_proxyColumns(in_other.m_proxyColumns),
+      m_selListSubQueryColRefs(in_other.m_selListSubQueryColRefs),
+      m_nextExprColumnNumber(in_other.m_nextExprColumnNumber),
+      m_isCorrelated(in_other.m_isCorrelated),
+      m_coalesceGroupByExprs(in_other.m_coalesceGroupByExprs),
+      m_unnamedExprsAllowedInSelectBlock(in_other.m_unnamedExprsAllowedInSelectBlock),
+      m_isUpsertStmt(in_other.m_isUpsertStmt)
+{
+}
+
 AEQueryScope::~AEQueryScope()
 {
     // The aggregation list and the sort specifications go before the parent.

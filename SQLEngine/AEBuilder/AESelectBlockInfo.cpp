@@ -39,6 +39,17 @@ AESelectBlockInfo::AESelectBlockInfo()
 {
 }
 
+AESelectBlockInfo::AESelectBlockInfo(AESelectBlockInfo&& io_source)
+    : m_aggrList(std::move(io_source.m_aggrList)),
+      m_lastAggrClause(io_source.m_lastAggrClause),
+      m_groupingExprCount(io_source.m_groupingExprCount),
+      m_selectItemCount(io_source.m_selectItemCount),
+      m_hasDistinct(io_source.m_hasDistinct),
+      m_hasOrderBy(io_source.m_hasOrderBy),
+      m_isProjectionNeeded(io_source.m_isProjectionNeeded)
+{
+}
+
 AESelectBlockInfo::~AESelectBlockInfo() = default;
 
 AEValueList& AESelectBlockInfo::List() const

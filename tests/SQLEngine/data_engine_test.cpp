@@ -179,14 +179,14 @@ TEST_F(DataEngineTest, PrepareWritesTheParseTreeLogWhenAsked)
     ParseTreeLogScratch scratch;
     scratch.Start();
     auto engine = Engine();
-    // The tree builder comes after the log and refuses every tree so far.
+    // The log is written before the tree is built, whatever the later steps
+    // make of the statement.
     const auto quiet = Raised([&] { engine->Prepare(tavro_wstring(L"SELECT 1"), false); });
-    ASSERT_TRUE(quiet);
-    EXPECT_EQ("FeatureNotSupported", quiet->GetMessageKeyOrText().GetAsUTF8());
+    EXPECT_FALSE(quiet) << quiet->GetMessageKeyOrText().GetAsUTF8();
     EXPECT_FALSE(scratch.HasLog());
 
     SetSwitch(*engine, DSIEXT_ENGINE_LOG_PARSE_TREE, "Y");
-    EXPECT_TRUE(Raised([&] { engine->Prepare(tavro_wstring(L"SELECT 1"), false); }));
+    EXPECT_FALSE(Raised([&] { engine->Prepare(tavro_wstring(L"SELECT 1"), false); }));
     const std::string log = scratch.Log();
     EXPECT_NE(std::string::npos, log.find("PS_NT_SELECT_STATEMENT\n    PS_DT_NULL\n    PS_DT_NULL\n")) << log;
     EXPECT_NE(std::string::npos, log.find("PS_DT_LITERAL: 1\n")) << log;

@@ -234,22 +234,25 @@ TEST_F(PrepareTest, TheUntranslatedRoadIsNoticedOncePerConnection)
     EXPECT_EQ(2u, WarningsLogged(UNTRANSLATED_NOTICE));
 }
 
+// The engine builds SELECT statements now: the sub-queries here are refused
+// by it for a column of no table, an error after which the next road runs (a
+// table it cannot find would end the attempts).
 TEST_F(PrepareTest, AttemptsRunInOrderAndTheInsertClauseIsSplitOff)
 {
-    EXPECT_EQ("insert into db.t (a, b) select a, b from s",
-              Sent("insert into SPARK.db.t (a, b) select a, b from s", Road{false, false, true}));
+    EXPECT_EQ("insert into db.t (a, b) select a, b",
+              Sent("insert into SPARK.db.t (a, b) select a, b", Road{false, false, true}));
     EXPECT_EQ("INSERT INTO TABLE SPARK.db.t ( a, b )  ", m_engine->GetInsertClause());
     const std::vector<std::string> lines = EngineLines();
     ASSERT_EQ(8u, lines.size()) << ::testing::PrintToString(lines);
-    EXPECT_EQ("LogInfo Incoming SQL: insert into SPARK.db.t (a, b) select a, b from s", lines[0]);
-    EXPECT_EQ("LogInfo Incoming SQL (synthetic identifiers removed): insert into db.t (a, b) select a, b from s",
+    EXPECT_EQ("LogInfo Incoming SQL: insert into SPARK.db.t (a, b) select a, b", lines[0]);
+    EXPECT_EQ("LogInfo Incoming SQL (synthetic identifiers removed): insert into db.t (a, b) select a, b",
               lines[1]);
     EXPECT_EQ(0u, lines[2].find("LogInfo Exception caught while parsing statement: ")) << lines[2];
-    EXPECT_EQ("LogInfo Incoming SQL (quoted default schema): insert into SPARK.db.t (a, b) select a, b from s",
+    EXPECT_EQ("LogInfo Incoming SQL (quoted default schema): insert into SPARK.db.t (a, b) select a, b",
               lines[3]);
     EXPECT_EQ(0u, lines[4].find("LogInfo Exception caught while parsing statement: ")) << lines[4];
     EXPECT_EQ("LogInfo INSERT INTO/OVERWRITE clause: INSERT INTO TABLE SPARK.db.t ( a, b )  ", lines[5]);
-    EXPECT_EQ("LogInfo SELECT sub-query: select a, b from s", lines[6]);
+    EXPECT_EQ("LogInfo SELECT sub-query: select a, b", lines[6]);
     EXPECT_EQ(0u, lines[7].find("LogDebug Failed to parse SELECT sub-query of INSERT INTO SELECT statement. "))
         << lines[7];
     EXPECT_EQ(0u, WarningsLogged(UNTRANSLATED_NOTICE));
@@ -259,7 +262,7 @@ TEST_F(PrepareTest, InsertClauses)
 {
     const Road translating{false, false, true};
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"INSERT OVERWRITE TABLE t SELECT * FROM s", "INSERT OVERWRITE TABLE t  "},
+        {"INSERT OVERWRITE TABLE t SELECT a", "INSERT OVERWRITE TABLE t  "},
         {"insert into `TABLE` select 1", "INSERT INTO TABLE `TABLE`  "},
         {"INSERT INTO t VALUES (1)", ""},
         {"INSERT INTO SELECT 1", ""},
@@ -273,7 +276,7 @@ TEST_F(PrepareTest, InsertClauses)
         EXPECT_EQ(insert.second, m_engine->GetInsertClause()) << insert.first;
     }
     // Without translation nothing is split.
-    Sent("INSERT OVERWRITE TABLE t SELECT * FROM s");
+    Sent("INSERT OVERWRITE TABLE t SELECT a");
     EXPECT_EQ("", m_engine->GetInsertClause());
 }
 

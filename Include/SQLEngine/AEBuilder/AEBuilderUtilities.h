@@ -17,6 +17,7 @@ class DSIResultSetColumn;
 namespace SQLEngine {
 
 class AEQueryScope;
+class DSIExtDataEngineContext;
 class AERelationalExpr;
 class AETopNSort;
 class AEValueList;
@@ -48,6 +49,10 @@ public:
     // The 0-based list position a 1-based ORDER BY or GROUP BY position
     // names; 0, or text that is no number of 16 bits, raises in_error.
     static uint16_t DecodeListPosition(const Support::tavro_wstring& in_text, SESqlErrorType in_error);
+
+    // The connection's catalog separator ("" when it gives none), which joins
+    // the parts of the names that "not found" errors show.
+    static Support::tavro_wstring GetCatalogSeparator(DSIExtDataEngineContext& in_context);
 
     static void BuildNativePassingClause(PSParseNode& in_passingClauseNode,
                                          Support::SharedPtr<AEQueryScope> in_queryScope, AEValueList& out_values,

@@ -43,7 +43,10 @@ public:
 
     ~AEQueryScope() override;
 
-    AEQueryScope(const AEQueryScope&) = delete;
+    // A scope with the source's parent, tables, facts and counters; the
+    // aggregation list and the built sort keys move to the copy, the source
+    // is left without them. The copy starts without references.
+    AEQueryScope(const AEQueryScope& in_other);
     AEQueryScope& operator=(const AEQueryScope&) = delete;
 
     // Unquoted and quoted identifiers compare case-sensitively when the

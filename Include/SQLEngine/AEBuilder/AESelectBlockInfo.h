@@ -23,8 +23,12 @@ public:
     AESelectBlockInfo();
     ~AESelectBlockInfo();
 
+    // The facts of the source with its aggregation list, which the source
+    // no longer holds.
+    AESelectBlockInfo(AESelectBlockInfo&& io_source);
     AESelectBlockInfo(const AESelectBlockInfo&) = delete;
     AESelectBlockInfo& operator=(const AESelectBlockInfo&) = delete;
+    AESelectBlockInfo& operator=(AESelectBlockInfo&&) = delete;
 
     // The position of the aggregate, or of an equivalent one registered
     // before, whose entry io_entry receives. Aggregates come in

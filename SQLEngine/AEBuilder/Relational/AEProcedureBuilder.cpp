@@ -1,6 +1,7 @@
 #include "SQLEngine/AEBuilder/Relational/AEProcedureBuilder.h"
 
 #include "DSI/IParameterMetadata.h"
+#include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
@@ -27,13 +28,6 @@ const char* const SOURCE_PATH = "AEBuilder/Relational/AEProcedureBuilder";
 bool IsReturnValue(DSI::IParameterMetadata* in_description)
 {
     return DSI::DSI_PARAM_RETURN_VALUE == in_description->GetParameterType();
-}
-
-tavro_wstring CatalogSeparator(DSIExtDataEngineContext& in_context)
-{
-    const Support::AttributeData* value = in_context.GetProperty(DSI::DSI_CONN_CATALOG_NAME_SEPARATOR);
-    const tavro_wstring* text = value ? value->GetWStringValue() : nullptr;
-    return text ? *text : tavro_wstring(L"");
 }
 
 } // namespace
@@ -94,7 +88,7 @@ AEProcCallInfo AEProcedureBuilder::BuildProcInfo(PSParseNode* in_node)
     if (info.m_procedure.IsNull())
     {
         SETHROW(SE_ERR_STORED_PROCEDURE_NOT_FOUND,
-                GetSchemaQualifiedNameForEntity(!schema.IsEmpty(), catalog, schema, name, CatalogSeparator(*context)));
+                GetSchemaQualifiedNameForEntity(!schema.IsEmpty(), catalog, schema, name, AEBuilderUtilities::GetCatalogSeparator(*context)));
     }
     BuildParamsList(in_node, info);
     return info;

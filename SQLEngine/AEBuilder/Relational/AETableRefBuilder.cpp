@@ -1,16 +1,21 @@
 #include "SQLEngine/AEBuilder/Relational/AETableRefBuilder.h"
 
+#include "SQLEngine/AEBuilder/AEBuilderUtilities.h"
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Relational/AEJoinedTableBuilder.h"
 #include "SQLEngine/AEBuilder/Relational/AEPivotBuilder.h"
+#include "SQLEngine/AEBuilder/Relational/AERelationalExprBuilder.h"
 #include "SQLEngine/AEBuilder/Relational/AEUnpivotBuilder.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AECrossJoin.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtResultSet.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "SQLEngine/SEFunctionNames.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -26,7 +31,10 @@ const char* const TABLE_NAME_SOURCE_PATH = "AEBuilder/Relational/AETableNameBuil
 AETableRefListBuilder::AETableRefListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
     : m_queryScope(std::move(in_queryScope))
 {
-    TAVRO_ASSERT(!m_queryScope.IsNull());
+    if (m_queryScope.IsNull())
+    {
+        SETHROW_INVALID_ARG_IN(TABLE_REF_LIST_SOURCE_PATH);
+    }
 }
 
 AETableRefListBuilder::~AETableRefListBuilder() = default;
@@ -47,13 +55,17 @@ void AETableRefListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in
         result = Support::AutoPtr<AERelationalExpr>(
             new AECrossJoin(std::move(result), references.Build(in_node->GetChild(index))));
     }
+    TAVRO_ASSERT(!result.IsNull());
     m_nodePtr = std::move(result);
 }
 
 AETableRefBuilder::AETableRefBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
     : m_queryScope(std::move(in_queryScope))
 {
-    TAVRO_ASSERT(!m_queryScope.IsNull());
+    if (m_queryScope.IsNull())
+    {
+        SETHROW_INVALID_ARG_IN(TABLE_REF_SOURCE_PATH);
+    }
 }
 
 AETableRefBuilder::~AETableRefBuilder() = default;
@@ -81,46 +93,123 @@ void AETableRefBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_nod
 
 void AETableRefBuilder::BuildTableReference(PSNonTerminalParseNode* in_node)
 {
-    AE_REQUIRE_SHAPE(in_node, 3, 1, TABLE_REF_SOURCE_PATH);
-    PSParseNode* table = in_node->GetChild(0);
-    if (!IsOfKind(table, PS_NT_TABLE_NAME) || !IsNull(in_node->GetChild(1)) || !IsNull(in_node->GetChild(2)))
+    if (3 != in_node->GetChildCount())
     {
-        SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+        SETHROW_INVALID_PT_IN(TABLE_REF_SOURCE_PATH);
     }
-    Support::AutoPtr<AERelationalExpr> relation = AETableNameBuilder(m_queryScope).Build(table);
-    m_queryScope->AddTableSymbol(relation->GetAsNamedRelationalExpr());
-    m_nodePtr = std::move(relation);
+    PSParseNode* corrName = in_node->GetChild(1);
+    PSParseNode* aliases = in_node->GetChild(2);
+    TAVRO_ASSERT(corrName && aliases);
+    BuildTablePrimary(in_node->GetChild(0), corrName);
+    if (IsNull(corrName))
+    {
+        // Column names without a correlation name have no relation to rename.
+        if (!IsNull(aliases))
+        {
+            SETHROW_INVALID_PT_IN(TABLE_REF_SOURCE_PATH);
+        }
+        // A table registered itself; a derived table goes in under its
+        // generated name, so that its columns resolve unqualified.
+        if (AE_NT_RX_SUBQUERY == m_nodePtr->GetNodeType())
+        {
+            m_queryScope->AddTableSymbol(m_nodePtr->GetAsNamedRelationalExpr());
+        }
+        return;
+    }
+    if (!IsNull(aliases))
+    {
+        // Named first, so that a count mismatch names the correlation.
+        AENamedRelationalExpr* named = m_nodePtr->GetAsNamedRelationalExpr();
+        named->SetCorName(corrName->ToString());
+        named->OverrideColumnNames(GetRenamedColumnNames(aliases));
+    }
+    AddCorrName(corrName);
 }
 
-AETableNameBuilder::AETableNameBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
-    : m_queryScope(std::move(in_queryScope))
+void AETableRefBuilder::BuildTablePrimary(PSParseNode* in_primary, PSParseNode* in_corrName)
 {
-    TAVRO_ASSERT(!m_queryScope.IsNull());
+    const bool hasCorrName = !IsNull(in_corrName);
+    if (IsOfKind(in_primary, PS_NT_TABLE_NAME))
+    {
+        m_nodePtr = AETableNameBuilder(m_queryScope, hasCorrName).Build(in_primary);
+        return;
+    }
+    AERelationalExprBuilder query(m_queryScope, true);
+    Support::AutoPtr<AERelationalExpr> relation = query.Build(in_primary);
+    const Support::tavro_wstring name =
+        hasCorrName ? in_corrName->ToString() : DSIExtDataEngineContext::CreateUniqueIdentifier();
+    m_nodePtr = Support::AutoPtr<AERelationalExpr>(
+        new AESubQuery(std::move(relation), name, query.IsQueryCorrelated(), m_queryScope->GetCurrentClause()));
+}
+
+void AETableRefBuilder::AddCorrName(PSParseNode* in_node)
+{
+    TAVRO_ASSERT(in_node);
+    TAVRO_ASSERT(!m_nodePtr.IsNull());
+    const Support::tavro_wstring name = in_node->ToString();
+    if (m_nodePtr->IsNamed())
+    {
+        m_nodePtr->GetAsNamedRelationalExpr()->SetCorName(name);
+    }
+    else
+    {
+        m_nodePtr = Support::AutoPtr<AERelationalExpr>(
+            new AESubQuery(std::move(m_nodePtr), name, false, m_queryScope->GetCurrentClause()));
+    }
+    m_queryScope->AddTableSymbol(m_nodePtr->GetAsNamedRelationalExpr());
+}
+
+AETableNameBuilder::AETableNameBuilder(Support::SharedPtr<AEQueryScope> in_queryScope, bool in_hasCorrName)
+    : m_queryScope(std::move(in_queryScope)), m_context(nullptr), m_hasCorrName(in_hasCorrName)
+{
+    if (m_queryScope.IsNull())
+    {
+        SETHROW_INVALID_ARG_IN(TABLE_NAME_SOURCE_PATH);
+    }
+    m_context = m_queryScope->GetDataEngine().GetContext();
+    TAVRO_ASSERT(m_context);
 }
 
 AETableNameBuilder::~AETableNameBuilder() = default;
 
 void AETableNameBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)
 {
-    if (!IsOfKind(in_node, PS_NT_TABLE_NAME) || !HasShape(in_node, 2, 2) ||
-        !HasShape(in_node->GetChild(0), 2, 0))
+    TAVRO_ASSERT(in_node);
+    if (2 != in_node->GetChildCount())
     {
         SETHROW_INVALID_PT_IN(TABLE_NAME_SOURCE_PATH);
     }
-    PSParseNode* schemaName = in_node->GetChild(0);
+    PSParseNode* qualifier = in_node->GetChild(0);
+    const Support::tavro_wstring table = in_node->GetChild(1)->ToString();
     Support::tavro_wstring catalog;
     Support::tavro_wstring schema;
-    Support::tavro_wstring table;
-    GetIdentifier(schemaName->GetChild(0), catalog);
-    GetIdentifier(schemaName->GetChild(1), schema);
-    GetIdentifier(in_node->GetChild(1), table);
+    bool isQualified = false;
+    if (!IsNull(qualifier))
+    {
+        if (2 != qualifier->GetChildCount())
+        {
+            SETHROW_INVALID_PT_IN(TABLE_NAME_SOURCE_PATH);
+        }
+        GetIdentifier(qualifier->GetChild(0), catalog);
+        GetIdentifier(qualifier->GetChild(1), schema);
+        // The parser gives every name a qualifier node: only a written part
+        // makes the name qualified.
+        isQualified = !IsNull(qualifier->GetChild(0)) || !IsNull(qualifier->GetChild(1));
+    }
+    AEUtils::AdjustCatalogAndSchema(m_context, catalog, schema, true);
     Support::SharedPtr<DSIExtResultSet> opened =
         m_queryScope->GetDataEngine().OpenTable(catalog, schema, table, m_queryScope->GetTableOpenType());
     if (opened.IsNull())
     {
-        SETHROW(SE_ERR_TABLE_OR_VIEW_NOT_FOUND, table);
+        SETHROW(SE_ERR_TABLE_OR_VIEW_NOT_FOUND,
+                GetSchemaQualifiedNameForEntity(isQualified, catalog, schema, table, AEBuilderUtilities::GetCatalogSeparator(*m_context)));
     }
     m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AETable(opened));
+    if (!m_hasCorrName)
+    {
+        TAVRO_ASSERT(m_nodePtr->IsNamed());
+        m_queryScope->AddTableSymbol(m_nodePtr->GetAsNamedRelationalExpr());
+    }
 }
 
 } // namespace SQLEngine

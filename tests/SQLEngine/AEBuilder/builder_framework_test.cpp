@@ -247,11 +247,11 @@ TEST_F(BuilderTest, MarkersBecomeRegisteredParameters)
     EXPECT_EQ(1u, parameters.size());
 }
 
-// The engine's entry refuses every statement until the statement builders
-// come, so that the statement goes to the server as written.
-TEST_F(BuilderTest, TheEntryRefusesEveryStatementForNow)
+// The engine's entry refuses data changes until their builders come, so
+// that the statement goes to the server as written.
+TEST_F(BuilderTest, TheEntryRefusesDataChangesForNow)
 {
-    PSParseNode* root = Parse("SELECT a FROM t", PS_NT_SELECT_STATEMENT);
+    PSParseNode* root = Parse("DELETE FROM t", PS_NT_DELETE_STATEMENT_SEARCHED);
     EXPECT_EQ((std::vector<std::string>{"FeatureNotSupported"}),
               RaisedSqlError([&] { AEAetBuilder::Build(root, m_engine.get()); }));
     EXPECT_THROW(AEAetBuilder::Build(nullptr, m_engine.get()), SEInvalidArgumentException);

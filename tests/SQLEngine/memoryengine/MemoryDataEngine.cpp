@@ -640,8 +640,10 @@ AutoPtr<DSIMetadataSource> MemoryDataEngine::MakeNewMetadataTable(DSIMetadataTab
 SharedPtr<Tavro::SQLEngine::DSIExtResultSet> MemoryDataEngine::OpenTable(const tavro_wstring& in_catalog,
                                                                          const tavro_wstring& in_schema,
                                                                          const tavro_wstring& in_table,
-                                                                         Tavro::SQLEngine::DSIExtTableOpenType)
+                                                                         Tavro::SQLEngine::DSIExtTableOpenType in_openType)
 {
+    m_catalog->m_openRequests.push_back(in_catalog.GetAsUTF8() + "." + in_schema.GetAsUTF8() + "." +
+                                        in_table.GetAsUTF8() + " " + std::to_string(in_openType));
     const auto failure = m_catalog->m_openFailures.find(in_table.GetAsPlatformWString());
     if (m_catalog->m_openFailures.end() != failure)
     {

@@ -170,6 +170,9 @@ struct MemoryCatalog
     // "CreateIndex t.ix(a:0,b:1) type unique", "DropIndex t.ix" (column
     // number and sort order in an index, SQL type in a table).
     std::vector<std::string> m_ddlCalls;
+    // The names and open types OpenTable was asked for, one line per call
+    // in order: "c.s.t 0" (TABLE_OPEN_READ_ONLY) or "c.s.t 1".
+    std::vector<std::string> m_openRequests;
     // The index DropIndex was last given.
     const Tavro::SQLEngine::IIndexMetadata* m_droppedIndex = nullptr;
     // The template BeginCreateTable hands out; without one it gives none.

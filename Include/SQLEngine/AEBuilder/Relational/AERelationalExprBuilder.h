@@ -9,28 +9,35 @@ namespace SQLEngine {
 
 class AEQueryScope;
 
-// Builds a query expression; with in_isSubQuery set, in a new scope nested in
-// the given one. So far it builds a SELECT block and a native query (in a new
-// scope nested in the given one); set operations and the other query forms
-// raise SE_ERR_OPT_FEAT_NOT_IMPL until their builders exist.
+// Builds a query expression: a SELECT block, a subquery with ORDER BY (which
+// needs TOP or LIMIT), a set operation, a VALUES list or a native query. With
+// the new-scope flag each SELECT block and native query gets a new scope
+// nested in the given one; without it the first is built in the given scope
+// itself, where the statement level stored its ORDER BY.
 class AERelationalExprBuilder : public AEBuilderBaseT<AERelationalExpr>
 {
 public:
-    AERelationalExprBuilder(Support::SharedPtr<AEQueryScope> in_queryScope, bool in_isSubQuery);
+    // A null scope raises the invalid-argument error.
+    AERelationalExprBuilder(Support::SharedPtr<AEQueryScope> in_queryScope, bool in_isNewScope);
     ~AERelationalExprBuilder() override;
-
-    Support::AutoPtr<AERelationalExpr> Build(PSParseNode* in_node);
 
     // Whether the query built referred to an enclosing scope.
     bool IsQueryCorrelated() const { return m_isQueryCorrelated; }
 
-    // A SELECT block, in a new child scope when the builder is for a
-    // subquery, else in the builder's own scope.
-    Support::AutoPtr<AERelationalExpr> BuildSelectStatement(PSNonTerminalParseNode* in_node);
+    void VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node) override;
+
+    void BuildSelectStatement(PSNonTerminalParseNode* in_node);
+    void BuildSortedSelectStatement(PSNonTerminalParseNode* in_node);
+    void BuildNativeQuery(PSNonTerminalParseNode* in_node);
 
 private:
+    void BuildSetOperation(PSNonTerminalParseNode* in_node);
+    void BuildTableValueList(PSNonTerminalParseNode* in_node);
+    // The scope a SELECT block or a native query is built in.
+    Support::SharedPtr<AEQueryScope> ScopeForQuery() const;
+
     Support::SharedPtr<AEQueryScope> m_queryScope;
-    bool m_isSubQuery;
+    bool m_isNewScope;
     bool m_isQueryCorrelated;
 };
 
