@@ -123,8 +123,15 @@ SQLRETURN StartTask(typename T::HandleObject& io_object, const typename T::TaskP
 template <class T>
 bool AdmitCall(typename T::HandleObject& io_object, typename T::TaskParameters& io_parameters, SQLRETURN& out_result)
 {
+    // The usual call: nothing held, running or waiting, no asynchronous
+    // switch. The lock would find the same and mark the call the same way.
+    if (io_object.TryAdmitAlone())
+    {
+        return true;
+    }
     Support::ConditionVariable& objectLock = io_object.GetConditionVariable();
     Support::CriticalSectionLock lock(objectLock);
+    ODBCTaskContainer::AdmittingCall admitting(io_object);
     for (;;)
     {
         // Looked at again after every wait: another waiter may have attached
@@ -133,13 +140,6 @@ bool AdmitCall(typename T::HandleObject& io_object, typename T::TaskParameters& 
         {
             return false;
         }
-        if (!io_object.IsOperationExecutingSynchronously())
-        {
-            break;
-        }
-        // Counted, the flag is looked at again: the call may have ended
-        // before it saw this waiter.
-        ODBCTaskContainer::CountedWaiter waiter(io_object);
         if (!io_object.IsOperationExecutingSynchronously())
         {
             break;
@@ -157,7 +157,7 @@ bool AdmitCall(typename T::HandleObject& io_object, typename T::TaskParameters& 
             return false;
         }
     }
-    io_object.SetOperationExecutingSynchronously(true);
+    admitting.Admit();
     return true;
 }
 

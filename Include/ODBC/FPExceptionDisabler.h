@@ -5,9 +5,10 @@
 //
 // Every call pays for the guard, so it costs little when nothing needs
 // doing: with every trap already off (the usual case) it only reads the
-// control and status registers on the way in and again on the way out, and
-// puts the caller's values back only when the call changed them. Saving and
-// restoring the whole environment is left to callers that have traps on.
+// control and status registers on the way in; on the way out it writes the
+// caller's MXCSR back (cheaper than reading it) and reads the x87 registers,
+// putting the x87 unit's values back only when the call changed them. Saving
+// and restoring the whole environment is left to callers that have traps on.
 #pragma once
 
 #include <fenv.h>
@@ -32,13 +33,6 @@ public:
         // The exception flags only: the rest of the status word (stack top,
         // condition codes) is working state, not environment.
         uint16_t m_x87Flags;
-
-        bool operator==(const Registers& in_other) const
-        {
-            return (m_sseControlAndStatus == in_other.m_sseControlAndStatus) &&
-                   (m_x87Control == in_other.m_x87Control) && (m_x87Flags == in_other.m_x87Flags);
-        }
-        bool operator!=(const Registers& in_other) const { return !(*this == in_other); }
     };
 
 private:

@@ -2,8 +2,14 @@
 // lock (with the condition on which calls wait while a synchronous one runs),
 // the slot of the one asynchronous call pending on the object, the
 // application's asynchronous switch and the flag of a synchronous call in
-// progress. Every field is read and written under the object's lock, except
-// that a synchronous call ends without it (EndSynchronousOperation).
+// progress. Every field is written under the object's lock, except that a
+// call finding the object idle is admitted without it (TryAdmitAlone) and a
+// synchronous call ends without it (EndSynchronousOperation).
+//
+// The admission word holds, beside the flag, whether a task is held,
+// whether the switch is on and how many calls are being admitted under the
+// lock: one atomic exchange on it admits a call on an idle object, and one
+// ends it, where the lock would cost two.
 #pragma once
 
 #include "Support/ConditionVariable.h"
@@ -50,54 +56,76 @@ public:
     /// The object's lock; calls wait on it while a synchronous call runs.
     Support::ConditionVariable& GetConditionVariable() const { return m_objectLock; }
 
-    bool IsAsyncEnabled() const { return m_isAsyncEnabled; }
-    void SetAsyncEnabled(bool in_isEnabled) { m_isAsyncEnabled = in_isEnabled; }
+    bool IsAsyncEnabled() const { return 0 != (m_admission.load() & ASYNC_ENABLED); }
 
-    bool IsOperationExecutingSynchronously() const { return m_operationExecutingSynchronously.load(); }
+    /// Under the object's lock.
+    void SetAsyncEnabled(bool in_isEnabled) { SetFlag(ASYNC_ENABLED, in_isEnabled); }
 
-    /// Under the object's lock. Raising the flag takes part in no hand-over
-    /// (every call that looks at it holds the lock), so it is a plain store,
-    /// not the locked exchange a sequentially consistent one costs each call;
-    /// only its clearing, in EndSynchronousOperation, pairs with the waiter
-    /// count.
-    void SetOperationExecutingSynchronously(bool in_isExecuting)
+    bool IsOperationExecutingSynchronously() const { return 0 != (m_admission.load() & RUNNING_SYNCHRONOUSLY); }
+
+    /// Without the object's lock: marks a synchronous call running when no
+    /// task is held, the switch is off, no call runs and none is being
+    /// admitted, which is what a call admitted under the lock would find.
+    /// False, with nothing changed, otherwise.
+    bool TryAdmitAlone()
     {
-        m_operationExecutingSynchronously.store(in_isExecuting, std::memory_order_release);
+        uint32_t idle = 0;
+        return m_admission.compare_exchange_strong(idle, RUNNING_SYNCHRONOUSLY);
     }
 
     /// Clears the flag of the synchronous call, without the object's lock,
-    /// and wakes the calls waiting for it; the lock is taken only when one
-    /// is counted. Every call pays for this, and a waiter is rare.
+    /// and wakes the calls waiting for it; the lock is taken only when a call
+    /// being admitted is counted. Every call pays for this, and a waiter is
+    /// rare.
     void EndSynchronousOperation();
 
-    /// A call waiting for a synchronous one to end, counted while it looks
-    /// at the flag and waits (under the object's lock). Counted before it
-    /// looks: either the ending call sees it counted and wakes it, or it sees
-    /// the flag cleared and does not wait.
-    class CountedWaiter
+    /// A call being admitted under the object's lock, counted from before it
+    /// looks at the flag until it is admitted or turned away: no call is
+    /// admitted alone meanwhile, and either the ending call sees it counted
+    /// and wakes it, or it sees the flag cleared and does not wait.
+    class AdmittingCall
     {
     public:
-        explicit CountedWaiter(ODBCTaskContainer& io_container) : m_container(io_container)
+        explicit AdmittingCall(ODBCTaskContainer& io_container) : m_container(io_container), m_isAdmitted(false)
         {
-            m_container.m_waiterCount.fetch_add(1);
+            m_container.m_admission.fetch_add(ONE_ADMITTING);
         }
-        ~CountedWaiter() { m_container.m_waiterCount.fetch_sub(1); }
 
-        CountedWaiter(const CountedWaiter&) = delete;
-        CountedWaiter& operator=(const CountedWaiter&) = delete;
+        ~AdmittingCall()
+        {
+            if (!m_isAdmitted)
+            {
+                m_container.m_admission.fetch_sub(ONE_ADMITTING);
+            }
+        }
+
+        /// Marks the synchronous call running and stops counting it, in one
+        /// step; the flag is clear (no other call sets it while this one is
+        /// counted and holds the lock).
+        void Admit();
+
+        AdmittingCall(const AdmittingCall&) = delete;
+        AdmittingCall& operator=(const AdmittingCall&) = delete;
 
     private:
         ODBCTaskContainer& m_container;
+        bool m_isAdmitted;
     };
 
 private:
+    static constexpr uint32_t RUNNING_SYNCHRONOUSLY = 1u;
+    static constexpr uint32_t TASK_HELD = 2u;
+    static constexpr uint32_t ASYNC_ENABLED = 4u;
+    // The calls being admitted are counted from this bit up.
+    static constexpr uint32_t ONE_ADMITTING = 8u;
+
+    void SetFlag(uint32_t in_flag, bool in_isSet);
+
     mutable Support::ConditionVariable m_objectLock;
     IODBCTask* m_task;
-    bool m_isAsyncEnabled;
-    // Cleared and read sequentially consistent, as the waiter count: the two
-    // make the hand-over of EndSynchronousOperation and CountedWaiter.
-    std::atomic<bool> m_operationExecutingSynchronously;
-    std::atomic<uint32_t> m_waiterCount;
+    // Sequentially consistent throughout: admitting alone, ending and
+    // counting are the hand-over between a call and the next.
+    std::atomic<uint32_t> m_admission;
 };
 
 } // namespace ODBC

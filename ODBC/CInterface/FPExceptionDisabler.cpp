@@ -20,13 +20,34 @@ namespace {
 constexpr uint16_t X87_EXCEPTIONS = 0x3F;
 constexpr uint32_t SSE_MASKS = static_cast<uint32_t>(X87_EXCEPTIONS) << 7;
 
+// The x87 half of the registers: its control word and exception flags.
+struct X87Registers
+{
+    uint16_t m_control;
+    uint16_t m_flags;
+
+    bool operator==(const X87Registers& in_other) const
+    {
+        return (m_control == in_other.m_control) && (m_flags == in_other.m_flags);
+    }
+};
+
+X87Registers ReadX87Registers() noexcept
+{
+    X87Registers registers{};
+    uint16_t status = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(registers.m_control));
+    __asm__ volatile("fnstsw %0" : "=a"(status));
+    registers.m_flags = static_cast<uint16_t>(status & X87_EXCEPTIONS);
+    return registers;
+}
+
 FPExceptionDisabler::Registers ReadRegisters() noexcept
 {
+    const X87Registers x87 = ReadX87Registers();
     FPExceptionDisabler::Registers registers{};
-    uint16_t status = 0;
-    __asm__ volatile("fnstcw %0" : "=m"(registers.m_x87Control));
-    __asm__ volatile("fnstsw %0" : "=a"(status));
-    registers.m_x87Flags = static_cast<uint16_t>(status & X87_EXCEPTIONS);
+    registers.m_x87Control = x87.m_control;
+    registers.m_x87Flags = x87.m_flags;
     registers.m_sseControlAndStatus = _mm_getcsr();
     return registers;
 }
@@ -79,8 +100,13 @@ FPExceptionDisabler::~FPExceptionDisabler()
 void FPExceptionDisabler::RestoreRegisters() noexcept
 {
 #if FERROW_FP_REGISTERS
-    if (ReadRegisters() == m_savedRegisters)
+    // MXCSR is written back without being read: writing the value it holds
+    // changes nothing and costs far less than reading it, and a call that
+    // changed it gets the caller's value either way. The x87 unit has no
+    // such cheap write of its flags, so it is compared first.
+    if (ReadX87Registers() == X87Registers{m_savedRegisters.m_x87Control, m_savedRegisters.m_x87Flags})
     {
+        _mm_setcsr(m_savedRegisters.m_sseControlAndStatus);
         return;
     }
     // The rest of the x87 environment (instruction and operand pointers,

@@ -8,10 +8,7 @@
 namespace Tavro {
 namespace ODBC {
 
-ODBCTaskContainer::ODBCTaskContainer()
-    : m_task(nullptr), m_isAsyncEnabled(false), m_operationExecutingSynchronously(false), m_waiterCount(0)
-{
-}
+ODBCTaskContainer::ODBCTaskContainer() : m_task(nullptr), m_admission(0) {}
 
 ODBCTaskContainer::~ODBCTaskContainer()
 {
@@ -28,7 +25,7 @@ void ODBCTaskContainer::OnTaskFinished()
 
 IODBCTask* ODBCTaskContainer::SetTask(IODBCTask* in_task)
 {
-    TAVRO_ASSERT(!m_operationExecutingSynchronously);
+    TAVRO_ASSERT(!IsOperationExecutingSynchronously());
     if (in_task == m_task)
     {
         // Installing the task already held keeps it: deleting the old one
@@ -46,13 +43,34 @@ IODBCTask* ODBCTaskContainer::SetTask(IODBCTask* in_task)
     }
     Support::AutoPtr<IODBCTask> previous(m_task);
     m_task = incoming.Detach();
+    SetFlag(TASK_HELD, nullptr != m_task);
     return m_task;
+}
+
+void ODBCTaskContainer::SetFlag(uint32_t in_flag, bool in_isSet)
+{
+    if (in_isSet)
+    {
+        m_admission.fetch_or(in_flag);
+    }
+    else
+    {
+        m_admission.fetch_and(~in_flag);
+    }
+}
+
+void ODBCTaskContainer::AdmittingCall::Admit()
+{
+    TAVRO_ASSERT(!m_isAdmitted);
+    const uint32_t before = m_container.m_admission.fetch_sub(ONE_ADMITTING - RUNNING_SYNCHRONOUSLY);
+    TAVRO_ASSERT(0 == (before & RUNNING_SYNCHRONOUSLY));
+    static_cast<void>(before);
+    m_isAdmitted = true;
 }
 
 void ODBCTaskContainer::EndSynchronousOperation()
 {
-    m_operationExecutingSynchronously.store(false);
-    if (0 == m_waiterCount.load())
+    if (m_admission.fetch_and(~RUNNING_SYNCHRONOUSLY) < ONE_ADMITTING)
     {
         return;
     }

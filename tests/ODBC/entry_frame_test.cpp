@@ -282,6 +282,53 @@ void ChangeEverything()
     _FPU_SETCW(control);
 }
 
+// A change of one unit alone: the guard looks at each unit its own way on
+// the way out.
+void ChangeTheSseUnitOnly()
+{
+    constexpr unsigned int OVERFLOW_FLAG = 0x0008u;
+    constexpr unsigned int ROUND_DOWN = 0x2000u;
+    _mm_setcsr(_mm_getcsr() | FLUSH_AND_DENORMALS_TO_ZERO | OVERFLOW_FLAG | ROUND_DOWN);
+}
+
+void ChangeTheX87UnitOnly()
+{
+    fpu_control_t control = 0;
+    _FPU_GETCW(control);
+    control = static_cast<fpu_control_t>(control & ~_FPU_EXTENDED);
+    _FPU_SETCW(control);
+    // A division by zero on the x87 unit raises its flag and not MXCSR's.
+    volatile long double zero = 0.0L;
+    volatile long double quotient = 1.0L / zero;
+    static_cast<void>(quotient);
+}
+
+enum Change
+{
+    NOTHING,
+    EVERYTHING,
+    SSE_ONLY,
+    X87_ONLY
+};
+
+void Make(Change in_change)
+{
+    switch (in_change)
+    {
+    case NOTHING:
+        break;
+    case EVERYTHING:
+        ChangeEverything();
+        break;
+    case SSE_ONLY:
+        ChangeTheSseUnitOnly();
+        break;
+    case X87_ONLY:
+        ChangeTheX87UnitOnly();
+        break;
+    }
+}
+
 TEST(FPExceptionDisablerTest, TheCallersEnvironmentComesBackWhateverTheCallChanged)
 {
     struct Case
@@ -289,13 +336,17 @@ TEST(FPExceptionDisablerTest, TheCallersEnvironmentComesBackWhateverTheCallChang
         const char* m_name;
         // The caller's traps: none (the usual case) or some.
         int m_callerTraps;
-        bool m_callChangesTheEnvironment;
+        Change m_change;
     };
     const Case cases[] = {
-        {"traps off, call changes nothing", 0, false},
-        {"traps off, call changes everything", 0, true},
-        {"traps on, call changes nothing", FE_DIVBYZERO | FE_INVALID, false},
-        {"traps on, call changes everything", FE_DIVBYZERO | FE_INVALID, true},
+        {"traps off, call changes nothing", 0, NOTHING},
+        {"traps off, call changes everything", 0, EVERYTHING},
+        {"traps off, call changes the SSE unit only", 0, SSE_ONLY},
+        {"traps off, call changes the x87 unit only", 0, X87_ONLY},
+        {"traps on, call changes nothing", FE_DIVBYZERO | FE_INVALID, NOTHING},
+        {"traps on, call changes everything", FE_DIVBYZERO | FE_INVALID, EVERYTHING},
+        {"traps on, call changes the SSE unit only", FE_DIVBYZERO | FE_INVALID, SSE_ONLY},
+        {"traps on, call changes the x87 unit only", FE_DIVBYZERO | FE_INVALID, X87_ONLY},
     };
     const CallerEnvironment plain = CallerEnvironment::Read();
     for (const Case& test : cases)
@@ -310,10 +361,7 @@ TEST(FPExceptionDisablerTest, TheCallersEnvironmentComesBackWhateverTheCallChang
         CallerEnvironment during{};
         {
             FPExceptionDisabler guard;
-            if (test.m_callChangesTheEnvironment)
-            {
-                ChangeEverything();
-            }
+            Make(test.m_change);
             during = CallerEnvironment::Read();
         }
         const CallerEnvironment after = CallerEnvironment::Read();
@@ -324,10 +372,19 @@ TEST(FPExceptionDisablerTest, TheCallersEnvironmentComesBackWhateverTheCallChang
         _FPU_SETCW(plain.m_x87Control);
 
         // The change took hold while the call ran.
-        EXPECT_EQ(test.m_callChangesTheEnvironment, FE_DOWNWARD == during.m_rounding);
-        EXPECT_EQ(test.m_callChangesTheEnvironment, FLUSH_AND_DENORMALS_TO_ZERO ==
-                                                        (during.m_sseControlAndStatus & FLUSH_AND_DENORMALS_TO_ZERO));
-        EXPECT_EQ(test.m_callChangesTheEnvironment, 0 == (during.m_x87Control & _FPU_EXTENDED));
+        const bool sseChanged = (EVERYTHING == test.m_change) || (SSE_ONLY == test.m_change);
+        const bool x87Changed = (EVERYTHING == test.m_change) || (X87_ONLY == test.m_change);
+        EXPECT_EQ(sseChanged,
+                  FLUSH_AND_DENORMALS_TO_ZERO == (during.m_sseControlAndStatus & FLUSH_AND_DENORMALS_TO_ZERO));
+        EXPECT_EQ(x87Changed, 0 == (during.m_x87Control & _FPU_EXTENDED));
+        if (EVERYTHING == test.m_change)
+        {
+            EXPECT_EQ(FE_DOWNWARD, during.m_rounding);
+        }
+        if (X87_ONLY == test.m_change)
+        {
+            EXPECT_NE(0, during.m_flags & FE_DIVBYZERO);
+        }
         EXPECT_TRUE(after == caller);
         EXPECT_EQ(caller.m_x87Control, after.m_x87Control);
         EXPECT_EQ(caller.m_sseControlAndStatus, after.m_sseControlAndStatus);

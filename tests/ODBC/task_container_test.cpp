@@ -14,6 +14,7 @@
 #include "ODBC/ConnectionTask.h"
 #include "ODBC/StatementTask.h"
 #include "Support/AutoPtr.h"
+#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -260,6 +261,57 @@ TEST(TaskContainerTest, AHookThatThrowsDeletesTheNewTaskAndKeepsTheSlot)
     object.m_refuseFinish = false;
     object.SetTask(nullptr);
     EXPECT_EQ(2, deletions);
+}
+
+// A call is admitted without the lock only where the lock would have let it
+// run at once: nothing held, switched on, running or being admitted.
+TEST(TaskContainerTest, OnlyAnIdleObjectAdmitsACallWithoutItsLock)
+{
+    int deletions = 0;
+    struct Case
+    {
+        const char* m_name;
+        std::function<void(TaskObject&)> m_make;
+        std::function<void(TaskObject&)> m_undo;
+    };
+    const Case cases[] = {
+        {"a task held",
+         [&](TaskObject& io_object) { io_object.SetTask(new ScriptedTask(io_object, Succeed, &deletions)); },
+         [](TaskObject& io_object) { io_object.SetTask(nullptr); }},
+        {"the asynchronous switch on", [](TaskObject& io_object) { io_object.SetAsyncEnabled(true); },
+         [](TaskObject& io_object) { io_object.SetAsyncEnabled(false); }},
+        {"a synchronous call running", [](TaskObject& io_object) { EXPECT_TRUE(io_object.TryAdmitAlone()); },
+         [](TaskObject& io_object) { io_object.EndSynchronousOperation(); }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_name);
+        TaskObject object;
+        test.m_make(object);
+        EXPECT_FALSE(object.TryAdmitAlone());
+        test.m_undo(object);
+        ASSERT_TRUE(object.TryAdmitAlone());
+        EXPECT_TRUE(object.IsOperationExecutingSynchronously());
+        object.EndSynchronousOperation();
+        EXPECT_FALSE(object.IsOperationExecutingSynchronously());
+    }
+
+    TaskObject object;
+    {
+        CriticalSectionLock lock(object.GetConditionVariable());
+        ODBCTaskContainer::AdmittingCall admitting(object);
+        EXPECT_FALSE(object.TryAdmitAlone());
+    }
+    {
+        CriticalSectionLock lock(object.GetConditionVariable());
+        ODBCTaskContainer::AdmittingCall admitting(object);
+        admitting.Admit();
+        EXPECT_TRUE(object.IsOperationExecutingSynchronously());
+        EXPECT_FALSE(object.TryAdmitAlone());
+    }
+    object.EndSynchronousOperation();
+    EXPECT_TRUE(object.TryAdmitAlone());
+    object.EndSynchronousOperation();
 }
 
 TEST_F(TaskRunTest, APollBeforeAndDuringTheRunSeesStillExecutingThenTheStoredCode)
