@@ -35,6 +35,8 @@ const unsigned char EMPTY_CELL = 0;
 // costs little per row, few enough bytes to stay in the cache.
 const uint64_t BLOCK_ROWS = 1024;
 const uint64_t BLOCK_BYTES = 64 * 1024;
+// How many values ahead the scan of a column's values asks for memory.
+const uint64_t PREFETCH_DISTANCE = 512;
 
 uint64_t BlockRowCountOf(uint64_t in_rowLength)
 {
@@ -208,13 +210,23 @@ private:
         };
         if (IsDenseWithoutNulls(in_segment, sizeof(T), width))
         {
-            // The common run of plain values: a loop the compiler can
-            // vectorize.
+            // The common run of plain values: one comparison a value,
+            // without branches.
+            if (takesAllValues || !takesSomeValues)
+            {
+                std::memset(isCandidate, takesAllValues ? 1 : 0, in_segment.m_rowCount);
+                return;
+            }
             const auto* values = static_cast<const unsigned char*>(in_segment.m_strided.m_values);
             for (uint64_t row = 0; row < in_segment.m_rowCount; ++row)
             {
+                // Asked ahead of the hardware's own fetching, which falls
+                // behind when other cores load the memory too; past the
+                // segment's end it is only a hint, never a read.
+                __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(values) +
+                                                                 (row + PREFETCH_DISTANCE) * sizeof(T)));
                 const uint64_t prefix = ETRowComparator::GetOrderedBits<T>(values + row * sizeof(T)) ^ mask;
-                isCandidate[row] = (takesAllValues || (takesSomeValues && prefix <= limit)) ? 1 : 0;
+                isCandidate[row] = static_cast<unsigned char>(prefix <= limit);
             }
             return;
         }
