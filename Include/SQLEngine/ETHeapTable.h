@@ -111,7 +111,14 @@ private:
     {
         return m_rowComparator(in_left, in_right);
     }
-    unsigned char* RowBuffer(uint64_t in_index) { return m_rowBuffers.get() + in_index * m_rowLength; }
+    // The buffer holds the block's row pointers, then the rows, then the
+    // block's candidate flags.
+    unsigned char** BlockRows() { return reinterpret_cast<unsigned char**>(m_rowBuffers.get()); }
+    unsigned char* RowBuffer(uint64_t in_index)
+    {
+        return m_rowBuffers.get() + m_blockRowCount * sizeof(unsigned char*) + in_index * m_rowLength;
+    }
+    unsigned char* IsCandidate() { return RowBuffer(m_heapSize + m_blockRowCount); }
 
     const uint64_t m_heapSize;
     uint64_t m_size;
@@ -127,10 +134,6 @@ private:
     const uint64_t m_bufferSize;
     std::unique_ptr<unsigned char[]> m_rowBuffers;
     std::vector<unsigned char*> m_rows;
-    // The rows the source is read into, and for each whether it may still
-    // enter the heap.
-    std::vector<unsigned char*> m_blockRows;
-    std::vector<unsigned char> m_isCandidate;
     // Whether the kept rows were ordered as a heap: more rows came than it
     // holds.
     bool m_isHeapFormed;

@@ -43,13 +43,18 @@ uint64_t BlockRowCountOf(uint64_t in_rowLength)
     return std::max<uint64_t>(1, std::min<uint64_t>(BLOCK_ROWS, BLOCK_BYTES / std::max<uint64_t>(in_rowLength, 1)));
 }
 
+// The heap's rows and the block's, and for each block row a pointer and a
+// candidate flag: the rows the source is read into, and whether each may
+// still enter the heap.
 uint64_t BufferSizeOf(uint64_t in_heapSize, uint64_t in_blockRowCount, uint64_t in_rowLength)
 {
-    if (in_heapSize >= std::numeric_limits<uint64_t>::max() / std::max<uint64_t>(in_rowLength, 1) - in_blockRowCount)
+    const uint64_t blockExtra = in_blockRowCount * (sizeof(unsigned char*) + 1);
+    if (in_heapSize >=
+        (std::numeric_limits<uint64_t>::max() - blockExtra) / std::max<uint64_t>(in_rowLength, 1) - in_blockRowCount)
     {
         SETHROW_INVALID_ARG_IN(SOURCE);
     }
-    return (in_heapSize + in_blockRowCount) * in_rowLength;
+    return (in_heapSize + in_blockRowCount) * in_rowLength + blockExtra;
 }
 
 // Calls in_action(row, value, length) for every row of a strided or pair
@@ -122,12 +127,13 @@ class BlockCellWriter : public DSI::IBulkProcessor
 {
 public:
     BlockCellWriter(uint16_t in_column, const DSI::RowProperties& in_layout, const ETRowComparator& in_comparator,
-                    std::vector<unsigned char*>& io_rows, std::vector<unsigned char>& io_isCandidate)
+                    unsigned char* const* in_rows, unsigned char* io_isCandidate, uint64_t in_rowCount)
         : m_column(in_column),
           m_layout(in_layout),
           m_comparator(in_comparator),
-          m_rows(io_rows),
+          m_rows(in_rows),
           m_isCandidate(io_isCandidate),
+          m_rowCount(in_rowCount),
           m_capacity(CapacityOf(in_layout.GetColumnProperties(in_column))),
           m_next(0),
           m_hasBound(false),
@@ -148,7 +154,7 @@ public:
     uint64_t Process(const Support::AbstractColumnSegment& in_segment) override
     {
         // More rows than the fetch asked for would not fit the block.
-        if (in_segment.m_rowCount > m_rows.size() - m_next)
+        if (in_segment.m_rowCount > m_rowCount - m_next)
         {
             SETHROW_INVALID_OPR_IN("Process", SOURCE);
         }
@@ -177,7 +183,7 @@ private:
         m_comparator.WithPlainPrefixType([this, &in_segment](auto in_type) {
             MarkCandidates<decltype(in_type)>(in_segment);
         });
-        ForEachCandidate(m_isCandidate.data() + m_next, in_segment.m_rowCount, [this, &in_segment](uint64_t in_row) {
+        ForEachCandidate(m_isCandidate + m_next, in_segment.m_rowCount, [this, &in_segment](uint64_t in_row) {
             WriteCell(m_next + in_row, in_segment.GetValue(in_row), in_segment.GetLength(in_row));
         });
     }
@@ -195,7 +201,7 @@ private:
         const bool takesSomeValues = 1 == m_bound.m_rank;
         const unsigned char takesNull =
             ETRowComparator::IsPrefixAfter(m_comparator.GetPlainPrefixOfValue(nullptr), m_bound) ? 0 : 1;
-        unsigned char* const isCandidate = m_isCandidate.data() + m_next;
+        unsigned char* const isCandidate = m_isCandidate + m_next;
         const auto mark = [=](uint64_t in_row, const void* in_value, int64_t in_length) {
             if (Support::AbstractColumnSegment::NULL_LENGTH == in_length)
             {
@@ -293,8 +299,9 @@ private:
     const uint16_t m_column;
     const DSI::RowProperties& m_layout;
     const ETRowComparator& m_comparator;
-    std::vector<unsigned char*>& m_rows;
-    std::vector<unsigned char>& m_isCandidate;
+    unsigned char* const* const m_rows;
+    unsigned char* const m_isCandidate;
+    const uint64_t m_rowCount;
     const int64_t m_capacity;
     uint64_t m_next;
     bool m_hasBound;
@@ -321,8 +328,6 @@ ETHeapTable::ETHeapTable(DSI::IColumns& in_columns, DSIExtCustomBehaviorProvider
       // The only allocation of rows: a row evicted from the heap lends its
       // buffer to the block.
       m_rowBuffers(new unsigned char[m_bufferSize]),
-      m_blockRows(m_blockRowCount, nullptr),
-      m_isCandidate(m_blockRowCount, 1),
       m_isHeapFormed(false),
       m_isPositioned(false),
       m_currentRow(0)
@@ -395,7 +400,7 @@ void ETHeapTable::RetrieveAndSort()
     // The kept rows took block buffers and left theirs at the last read.
     for (uint64_t row = 0; row < m_blockRowCount; ++row)
     {
-        m_blockRows[row] = RowBuffer(m_heapSize + row);
+        BlockRows()[row] = RowBuffer(m_heapSize + row);
     }
     if (!ReadSourceInBlocks())
     {
@@ -436,8 +441,8 @@ void ETHeapTable::ReadSourceByRows()
     {
         // Refused before the row is read.
         RefuseRowBeyondExactSize();
-        ReadSourceRow(requests, m_blockRows[0]);
-        OfferRow(m_blockRows[0]);
+        ReadSourceRow(requests, BlockRows()[0]);
+        OfferRow(BlockRows()[0]);
     }
 }
 
@@ -462,7 +467,7 @@ bool ETHeapTable::ReadSourceInBlocks()
     processors.reserve(columnCount);
     for (uint16_t column = 0; column < columnCount; ++column)
     {
-        writers.emplace_back(column, m_rowProperties, m_rowComparator, m_blockRows, m_isCandidate);
+        writers.emplace_back(column, m_rowProperties, m_rowComparator, BlockRows(), IsCandidate(), m_blockRowCount);
     }
     // The bounded writer first: sources deliver in the processors' order,
     // and the writers after it copy only the rows it kept.
@@ -482,7 +487,7 @@ bool ETHeapTable::ReadSourceInBlocks()
             // At most one row beyond the exact size, as a move finds it.
             rowCount = std::min(rowCount, m_heapSize + 1 - m_rows.size());
         }
-        std::fill(m_isCandidate.begin(), m_isCandidate.begin() + static_cast<ptrdiff_t>(rowCount), 1);
+        std::memset(IsCandidate(), 1, rowCount);
         const ETRowComparator::Prefix bound =
             (hasBound && m_isHeapFormed) ? m_rowComparator.GetPlainPrefix(m_rows.front()) : ETRowComparator::Prefix{0, 0};
         for (BlockCellWriter& writer : writers)
@@ -494,9 +499,9 @@ bool ETHeapTable::ReadSourceInBlocks()
         {
             return true;
         }
-        ForEachCandidate(m_isCandidate.data(), delivered, [this](uint64_t in_row) {
+        ForEachCandidate(IsCandidate(), delivered, [this](uint64_t in_row) {
             RefuseRowBeyondExactSize();
-            OfferRow(m_blockRows[in_row]);
+            OfferRow(BlockRows()[in_row]);
         });
     }
 }
