@@ -121,8 +121,9 @@ void ForEachCandidate(const unsigned char* in_isCandidate, uint64_t in_count, co
 // Takes one column's cells of a bulk fetch into the block's rows. The
 // writer of the first key may also be given a bound, the first-key prefix
 // of the heap's last row: a row whose prefix sorts after it can never
-// enter the heap (its last row only moves forward), so it is marked and
-// neither this column's cell nor those of the writers after it are copied.
+// enter the heap (the last row is only ever replaced by one that sorts no
+// later), so it is marked and neither this column's cell nor those of the
+// writers after it are copied.
 class BlockCellWriter : public DSI::IBulkProcessor
 {
 public:
