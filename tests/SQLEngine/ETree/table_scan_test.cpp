@@ -105,6 +105,7 @@ TEST_F(TableScanTest, ABulkFetchHandsOverTypedRowsAndMovesAsMovesDo)
     ASSERT_TRUE(table->IsBulkFetchSupported(columns));
     CellCollector numbers(0, false);
     CellCollector texts(1, true);
+    EXPECT_EQ(0u, table->BulkFetch(0, {&numbers, &texts})) << "nothing asked, the cursor kept";
     EXPECT_EQ(2u, table->BulkFetch(2, {&numbers, &texts}));
     EXPECT_EQ((std::vector<std::string>{"1", "NULL"}), numbers.m_cells);
     EXPECT_EQ((std::vector<std::string>{"a", "bb"}), texts.m_cells);
@@ -116,6 +117,10 @@ TEST_F(TableScanTest, ABulkFetchHandsOverTypedRowsAndMovesAsMovesDo)
     EXPECT_EQ("bb", std::string(static_cast<const char*>(text.GetSqlData()->GetBuffer()),
                                 text.GetSqlData()->GetLength()));
     ASSERT_TRUE(table->Move(Next()));
+    EXPECT_EQ(0u, table->BulkFetch(0, {&numbers}));
+    ETDataRequest number(SQL_BIGINT, false);
+    table->RetrieveData(0, number);
+    EXPECT_FALSE(number.GetSqlData()->IsNull()) << "still on the third row";
     EXPECT_EQ(0u, table->BulkFetch(5, {&numbers})) << "past the end";
     text.GetSqlData()->SetNull(false);
     table->RetrieveData(1, text);

@@ -410,6 +410,10 @@ uint64_t MemoryTable::BulkFetch(uint64_t in_rowsetSize, const std::vector<Tavro:
     {
         throw std::logic_error("no bulk fetch here");
     }
+    if (0 == in_rowsetSize)
+    {
+        return 0;
+    }
     const uint64_t rowCount = RowCount();
     const uint64_t first = !m_isStarted ? 0 : std::min(m_position + 1, rowCount);
     const uint64_t rows = std::min(in_rowsetSize, rowCount - first);
