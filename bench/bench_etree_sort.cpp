@@ -7,8 +7,9 @@
 // - TOP 100 ORDER BY a over 10,000,000 rows through the heap table beside
 //   std::partial_sort of the same keys: target within 5x. "allocs" counts the
 //   heap allocations of one sort (the row buffers are one of them); it does
-//   not grow with the rows. The scan of the same rows without a sort is
-//   measured too: it is most of the heap's time.
+//   not grow with the rows. The heap reads the table in bulk; the scan of
+//   the same rows one move and one read at a time, without a sort, is
+//   measured too, for the cost of the row-by-row path.
 //
 // Generating the rows is outside the timing. Swap files go to a temporary
 // directory removed at exit.
@@ -236,8 +237,8 @@ void BM_TopThroughHeapTable(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * TOP_ROWS));
 }
 
-// The scan under the heap alone: the same rows read through the table
-// without a sort, so that the heap's own share of the time shows.
+// The same rows read through the table without a sort, one move and one
+// read per cell: the path of a source that cannot fetch in bulk.
 void BM_ScanTableRows(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
@@ -282,7 +283,7 @@ const bool g_registered = [] {
         pair.first->Unit(benchmark::kMillisecond)->Iterations(3);
         pair.second->Unit(benchmark::kMillisecond)->Iterations(3);
     }
-    benchmark::RegisterBenchmark("BM_ScanTableRows/10000000 [the scan under the heap]", BM_ScanTableRows)
+    benchmark::RegisterBenchmark("BM_ScanTableRows/10000000 [row by row, no sort]", BM_ScanTableRows)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     return true;

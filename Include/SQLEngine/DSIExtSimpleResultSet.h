@@ -53,6 +53,9 @@ protected:
 
     // Takes an index of the table (never null) into its list.
     void AddIndex(Support::AutoPtr<IIndexMetadata> in_index);
+    // Whether moves follow a bookmark source: a derived table's own bulk
+    // fetch, which would pass it by, must refuse then.
+    bool HasBookmarkSource() const { return nullptr != m_bookmarkSource; }
 
     // Counted from 0; -1 before the first row. Kept for derived classes.
     int64_t m_currentRow;

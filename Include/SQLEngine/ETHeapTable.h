@@ -25,11 +25,14 @@ class ETRelationalExpr;
 
 // The first rows of a relation in sort order, when only a bounded number of
 // them is wanted (TOP n over ORDER BY) or the relation's row count is known
-// and small. The rows live in one buffer of heap size + 1 rows of the row
-// layout, allocated once: while the source is read the kept rows form a
-// max-heap, and a row that sorts before the heap's last one (or ties with
-// it: later rows win) takes its place, its buffer becoming the spare one.
-// Never spills; served through any cursor movement afterwards.
+// and small. The rows live in one buffer of the row layout, allocated once:
+// heap size rows, and a block of rows the source's rows are read into. While
+// the source is read the kept rows form a max-heap, and a row that sorts
+// before the heap's last one (or ties with it: later rows win) takes its
+// place, its buffer going to the block instead. A source that fetches in
+// bulk fills the whole block at once, and a row whose first integer key
+// already sorts after the heap's last row is not copied at all. Never
+// spills; served through any cursor movement afterwards.
 class ETHeapTable : public DSI::ITemporaryTable
 {
 public:
@@ -93,10 +96,29 @@ private:
                          unsigned int in_nullCollation);
     bool IsSourceKnownEmpty();
     bool MoveSource();
+    void ReadSourceByRows();
     void ReadSourceRow(std::vector<ETDataRequest>& io_requests, unsigned char* out_row);
-    void SelectFirstRows(std::vector<ETDataRequest>& io_requests, unsigned char* io_spare);
+    // False, reading nothing, when the source cannot fetch every column in
+    // bulk.
+    bool ReadSourceInBlocks();
+    // Keeps the row while the heap fills, then when it sorts no later than
+    // the heap's last row; a kept row's buffer is swapped for the evicted
+    // one.
+    void OfferRow(unsigned char*& io_row);
+    void RefuseRowBeyondExactSize();
     void WarnOfMissingRows(uint64_t in_rowsRead);
-    unsigned char* RowBuffer(uint64_t in_index) { return m_rowBuffers.get() + in_index * m_rowLength; }
+    bool SortsBefore(const unsigned char* in_left, const unsigned char* in_right) const
+    {
+        return m_rowComparator(in_left, in_right);
+    }
+    // The buffer holds the block's row pointers, then the rows, then the
+    // block's candidate flags.
+    unsigned char** BlockRows() { return reinterpret_cast<unsigned char**>(m_rowBuffers.get()); }
+    unsigned char* RowBuffer(uint64_t in_index)
+    {
+        return m_rowBuffers.get() + m_blockRowCount * sizeof(unsigned char*) + in_index * m_rowLength;
+    }
+    unsigned char* IsCandidate() { return RowBuffer(m_heapSize + m_blockRowCount); }
 
     const uint64_t m_heapSize;
     uint64_t m_size;
@@ -108,9 +130,13 @@ private:
     Support::AutoPtr<ETKeySet> m_sortKeys;
     ETRowComparator m_rowComparator;
     const uint64_t m_rowLength;
+    const uint64_t m_blockRowCount;
     const uint64_t m_bufferSize;
     std::unique_ptr<unsigned char[]> m_rowBuffers;
     std::vector<unsigned char*> m_rows;
+    // Whether the kept rows were ordered as a heap: more rows came than it
+    // holds.
+    bool m_isHeapFormed;
     bool m_isPositioned;
     uint64_t m_currentRow;
 };

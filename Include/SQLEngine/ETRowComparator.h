@@ -109,14 +109,88 @@ public:
     Prefix GetPlainPrefix(const unsigned char* in_row) const
     {
         TAVRO_ASSERT(HasPlainPrefix());
+        const unsigned char* cell = in_row + m_plainKeys[0].m_offset;
+        return GetPlainPrefixOfValue(
+            (0 == cell[DSI::RowProperties::NULL_INDICATOR_OFFSET]) ? nullptr : cell + DSI::RowProperties::FIXED_HEADER);
+    }
+
+    // The prefix of a plain row whose first key holds the value (null for
+    // NULL): its bytes as the row's cell holds them, GetPlainPrefixWidth of
+    // them.
+    Prefix GetPlainPrefixOfValue(const unsigned char* in_value) const
+    {
+        TAVRO_ASSERT(HasPlainPrefix());
         const PlainKey& key = m_plainKeys[0];
-        const unsigned char* cell = in_row + key.m_offset;
-        if (0 == cell[DSI::RowProperties::NULL_INDICATOR_OFFSET])
+        if (nullptr == in_value)
         {
             return Prefix{0, static_cast<uint8_t>(key.m_isNullFirst ? 0 : 2)};
         }
-        const uint64_t ordered = OrderedBitsOf(key.m_kind, cell + DSI::RowProperties::FIXED_HEADER);
+        const uint64_t ordered = OrderedBitsOf(key.m_kind, in_value);
         return Prefix{key.m_isAscending ? ordered : ~ordered, 1};
+    }
+
+    // The prefix value of a non-NULL value of T, the first key's integer
+    // type as WithPlainPrefixType names it, is its ordered bits XOR this
+    // mask: a loop over many values keeps the mask at hand.
+    uint64_t GetPlainPrefixMask() const
+    {
+        TAVRO_ASSERT(HasPlainPrefix());
+        return m_plainKeys[0].m_isAscending ? 0 : ~uint64_t{0};
+    }
+    template <typename T>
+    static uint64_t GetOrderedBits(const unsigned char* in_value)
+    {
+        return OrderedBitsOf<T>(in_value);
+    }
+
+    // Calls in_action with a zero of the first key's integer type, so that
+    // a loop over many values picks the type once, not per value.
+    template <typename Action>
+    void WithPlainPrefixType(const Action& in_action) const
+    {
+        TAVRO_ASSERT(HasPlainPrefix());
+        switch (m_plainKeys[0].m_kind)
+        {
+        case PlainKind::INT8:
+            return in_action(static_cast<signed char>(0));
+        case PlainKind::UINT8:
+            return in_action(static_cast<unsigned char>(0));
+        case PlainKind::INT16:
+            return in_action(static_cast<short>(0));
+        case PlainKind::UINT16:
+            return in_action(static_cast<unsigned short>(0));
+        case PlainKind::INT32:
+            return in_action(0);
+        case PlainKind::UINT32:
+            return in_action(0u);
+        case PlainKind::INT64:
+            return in_action(0LL);
+        case PlainKind::UINT64:
+            return in_action(0ULL);
+        case PlainKind::GENERIC:
+            break;
+        }
+        TAVRO_ASSERT(false);
+    }
+
+    // The first key's column and the bytes of its value, where a prefix is had.
+    uint16_t GetPlainPrefixColumn() const
+    {
+        TAVRO_ASSERT(HasPlainPrefix());
+        return m_plainKeys[0].m_column;
+    }
+    uint32_t GetPlainPrefixWidth() const
+    {
+        TAVRO_ASSERT(HasPlainPrefix());
+        return m_plainKeys[0].m_fixedLength;
+    }
+
+    // Whether a row of prefix in_left sorts strictly after every row of
+    // prefix in_right, whatever their other keys.
+    static bool IsPrefixAfter(const Prefix& in_left, const Prefix& in_right)
+    {
+        return (in_left.m_rank != in_right.m_rank) ? (in_left.m_rank > in_right.m_rank)
+                                                   : (in_left.m_value > in_right.m_value);
     }
 
     // Whether the plain row in_left, of prefix in_leftPrefix, sorts strictly

@@ -7,10 +7,12 @@
 #include "SQLEngine/SESqlEngineException.h"
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace Tavro {
 namespace DSI {
+class IBulkProcessor;
 class IColumn;
 class IColumns;
 } // namespace DSI
@@ -114,6 +116,18 @@ public:
     // DoMove, then the listeners are told, whatever the move gave. Callers
     // move nodes only this way.
     bool Move(const ETMoveRequest& in_request);
+
+    // Whether BulkFetch can hand over the cells of these columns (0-based)
+    // of the open node. The base: no.
+    virtual bool IsBulkFetchSupported(std::set<uint32_t>& io_columns);
+    // Moves forward over up to in_rowCount rows and hands their cells to
+    // the processors column by column, instead of a move per row and a read
+    // per cell; the node then stands on the last row delivered. The rows
+    // delivered, 0 once past the end. Only where IsBulkFetchSupported
+    // answered true: the base raises the invalid-operation error.
+    virtual uint64_t DoBulkFetch(uint64_t in_rowCount, const std::vector<DSI::IBulkProcessor*>& in_processors);
+    // DoBulkFetch, then the listeners are told, as Move tells them.
+    uint64_t BulkFetch(uint64_t in_rowCount, const std::vector<DSI::IBulkProcessor*>& in_processors);
 
     bool CanReopenAfterClose() const { return m_canReopenAfterClose; }
 

@@ -120,6 +120,26 @@ bool ETRelationalExpr::Move(const ETMoveRequest& in_request)
     return onRow;
 }
 
+bool ETRelationalExpr::IsBulkFetchSupported(std::set<uint32_t>&)
+{
+    return false;
+}
+
+uint64_t ETRelationalExpr::DoBulkFetch(uint64_t, const std::vector<DSI::IBulkProcessor*>&)
+{
+    SETHROW_INVALID_OPR_IN("BulkFetch", SOURCE);
+}
+
+uint64_t ETRelationalExpr::BulkFetch(uint64_t in_rowCount, const std::vector<DSI::IBulkProcessor*>& in_processors)
+{
+    const uint64_t delivered = DoBulkFetch(in_rowCount, in_processors);
+    if (!m_cacheInvalidationListeners.empty())
+    {
+        NotifyCacheInvalidationListeners();
+    }
+    return delivered;
+}
+
 void ETRelationalExpr::RegisterCacheInvalidationListener(ETCacheInvalidationListener* in_listener)
 {
     if (nullptr == in_listener)

@@ -100,6 +100,24 @@ bool ETTable::DoMove(const ETMoveRequest& in_request)
     return m_hasRow;
 }
 
+bool ETTable::IsBulkFetchSupported(std::set<uint32_t>& io_columns)
+{
+    return Table().IsBulkFetchSupported(io_columns);
+}
+
+uint64_t ETTable::DoBulkFetch(uint64_t in_rowCount, const std::vector<DSI::IBulkProcessor*>& in_processors)
+{
+    if (0 == in_rowCount)
+    {
+        // Nothing asked: the table stays where it stands.
+        return 0;
+    }
+    const uint64_t delivered = Table().BulkFetch(in_rowCount, in_processors);
+    // Stands on the last row delivered, or past the end.
+    m_hasRow = 0 < delivered;
+    return delivered;
+}
+
 DSI::IColumn* ETTable::GetColumn(uint16_t in_column)
 {
     return GetColumns()->GetColumn(in_column);

@@ -7,6 +7,10 @@
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
+#include "DSI/IBulkProcessor.h"
+#include "Support/TypedDataWrapper/AbstractColumnSegment.h"
+
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -98,11 +102,7 @@ bool FakeRelation::DoMove(const ETMoveRequest& in_request)
     }
     m_lastMoveOffset = in_request.m_offset;
     m_lastMoveDirection = in_request.m_direction;
-    if (m_watched)
-    {
-        m_noticesBeforeMoves += m_watched->IsInvalidated() ? 1 : 0;
-        m_watched->SetInvalidated(false);
-    }
+    CountNotice();
     const auto position = static_cast<int64_t>(m_position);
     switch (in_request.m_direction)
     {
@@ -130,6 +130,62 @@ bool FakeRelation::DoMove(const ETMoveRequest& in_request)
     }
     ++m_position;
     return true;
+}
+
+void FakeRelation::CountNotice()
+{
+    if (m_watched)
+    {
+        m_noticesBeforeMoves += m_watched->IsInvalidated() ? 1 : 0;
+        m_watched->SetInvalidated(false);
+    }
+}
+
+bool FakeRelation::IsBulkFetchSupported(std::set<uint32_t>& io_columns)
+{
+    return (0 != m_bulkSegmentRows) && (io_columns.empty() || *io_columns.rbegin() < m_columnTypes.size());
+}
+
+uint64_t FakeRelation::DoBulkFetch(uint64_t in_rowCount, const std::vector<Tavro::DSI::IBulkProcessor*>& in_processors)
+{
+    using Tavro::Support::AbstractColumnSegment;
+    TAVRO_ASSERT(0 != m_bulkSegmentRows);
+    ++m_bulkFetchCount;
+    ++m_moveCount;
+    CountNotice();
+    std::vector<Tavro::DSI::IBulkProcessor*> processors(in_processors);
+    if (m_isBulkOrderReversed)
+    {
+        std::reverse(processors.begin(), processors.end());
+    }
+    const uint64_t rows = std::min<uint64_t>(in_rowCount, m_rows.size() - m_position);
+    std::vector<AbstractColumnSegment::ValuePair> pairs;
+    for (uint64_t first = m_position; first < m_position + rows; first += m_bulkSegmentRows)
+    {
+        const uint64_t count = std::min(m_bulkSegmentRows, m_position + rows - first);
+        for (Tavro::DSI::IBulkProcessor* processor : processors)
+        {
+            pairs.clear();
+            for (uint64_t row = first; row < first + count; ++row)
+            {
+                const TestCell& cell = m_rows[row].at(processor->GetColumnIndex());
+                if (TestCell::FAILURE == cell.m_kind)
+                {
+                    SETHROW(SE_ERR_DIVISION_BY_ZERO);
+                }
+                pairs.push_back({cell.m_bytes.data(), TestCell::NULL_VALUE == cell.m_kind
+                                                          ? AbstractColumnSegment::NULL_LENGTH
+                                                          : static_cast<int64_t>(cell.m_bytes.size())});
+            }
+            AbstractColumnSegment segment{};
+            segment.m_kind = AbstractColumnSegment::PAIR;
+            segment.m_rowCount = count;
+            segment.m_pairs = pairs.data();
+            processor->Process(segment);
+        }
+    }
+    m_position += rows;
+    return rows;
 }
 
 bool FakeRelation::MoveTo(int64_t in_row)

@@ -3,7 +3,9 @@
 // and its destruction, counts the notices a watched listener got between
 // its moves, can fail when it moves onto a given row, and reports its row
 // count or not. A NULL cell sets only the NULL flag: the holder keeps the
-// length of the value before it.
+// length of the value before it. It can also fetch in bulk, in segments of
+// a given number of rows, calling the processors in their order or in the
+// reverse one.
 #pragma once
 
 #include "SQLEngine/ETree/ETCacheInvalidationListener.h"
@@ -41,6 +43,12 @@ public:
     bool RetrieveData(uint16_t in_column, Tavro::SQLEngine::ETDataRequest& io_request) override;
     bool MarkCell(uint16_t) override { return false; }
     bool DoMove(const Tavro::SQLEngine::ETMoveRequest& in_request) override;
+    // Supported while m_bulkSegmentRows is not 0.
+    bool IsBulkFetchSupported(std::set<uint32_t>& io_columns) override;
+    // Value cells as their bytes, NULL cells by the NULL length; a failure
+    // raises as reading it does. Counts as one move.
+    uint64_t DoBulkFetch(uint64_t in_rowCount,
+                         const std::vector<Tavro::DSI::IBulkProcessor*>& in_processors) override;
 
     // The row number as bookmark, in the first 8 bytes of m_bookmarkSize
     // (the rest zero).
@@ -61,6 +69,9 @@ public:
     // was followed by one.
     size_t GetNoticeCount() const;
 
+    uint64_t m_bulkSegmentRows = 0;
+    bool m_isBulkOrderReversed = false;
+    size_t m_bulkFetchCount = 0;
     bool m_isRowCountKnown = true;
     // The count is known only while the relation is open, as a sort's is.
     bool m_isRowCountKnownOnlyOpen = false;
@@ -88,6 +99,7 @@ private:
     // Stands on the row (1-based) when it exists; otherwise before the first
     // row or after the last.
     bool MoveTo(int64_t in_row);
+    void CountNotice();
 
     std::vector<Tavro::Support::AutoPtr<Tavro::Support::SqlTypeMetadata>> m_columnTypes;
     std::vector<Row> m_rows;

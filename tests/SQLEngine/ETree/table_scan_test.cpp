@@ -2,11 +2,17 @@
 // row, what passes to the driver's table, the log string.
 #include "relational_testing.h"
 
+#include "DSI/IBulkProcessor.h"
+#include "Support/TypedDataWrapper/AbstractColumnSegment.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +34,112 @@ std::string TextOf(ETDataRequest& in_request)
 }
 
 using TableScanTest = RelationalOperatorTest;
+
+// Keeps the cells of one column handed over in bulk: a BIGINT's value or a
+// text, "NULL" for NULL.
+class CellCollector : public Tavro::DSI::IBulkProcessor
+{
+public:
+    CellCollector(uint16_t in_column, bool in_isText) : m_column(in_column), m_isText(in_isText) {}
+
+    uint16_t GetColumnIndex() const override { return m_column; }
+    uint64_t Process(const Tavro::Support::AbstractColumnSegment& in_segment) override
+    {
+        for (uint64_t row = 0; row < in_segment.m_rowCount; ++row)
+        {
+            const int64_t length = in_segment.GetLength(row);
+            const auto* value = static_cast<const char*>(in_segment.GetValue(row));
+            if (Tavro::Support::AbstractColumnSegment::NULL_LENGTH == length)
+            {
+                m_cells.push_back("NULL");
+                continue;
+            }
+            int64_t number = 0;
+            if (!m_isText)
+            {
+                std::memcpy(&number, value, sizeof number);
+            }
+            m_cells.push_back(m_isText ? std::string(value, static_cast<size_t>(length)) : std::to_string(number));
+        }
+        return in_segment.m_rowCount;
+    }
+
+    std::vector<std::string> m_cells;
+
+private:
+    uint16_t m_column;
+    bool m_isText;
+};
+
+// Typed rows of (BIGINT, VARCHAR): 1 "a", NULL "bb", 3 NULL, and then
+// in_more rows of n "" for n from 4 on.
+MemoryTableData TypedRows(int64_t in_more = 0)
+{
+    auto rows = std::make_shared<FerrowTest::MemoryTypedRows>();
+    rows->m_columns = {{SQL_BIGINT, 8, {}, {}, {}}, {SQL_VARCHAR, 0, {}, {}, {}}};
+    const auto append = [&rows](std::optional<int64_t> in_number, std::optional<std::string> in_text) {
+        const int64_t number = in_number.value_or(0);
+        rows->m_columns[0].Append(&number, sizeof number, !in_number);
+        const std::string text = in_text.value_or("");
+        rows->m_columns[1].Append(text.data(), text.size(), !in_text);
+        ++rows->m_rowCount;
+    };
+    append(1, "a");
+    append(std::nullopt, "bb");
+    append(3, std::nullopt);
+    for (int64_t number = 4; number < 4 + in_more; ++number)
+    {
+        append(number, "");
+    }
+    MemoryTableData data{L"SPARK", L"default", L"t", {L"n", L"s"}, {}};
+    data.m_columnTypes = {{SQL_BIGINT}, {SQL_VARCHAR, 20}};
+    data.m_typedRows = rows;
+    return data;
+}
+
+TEST_F(TableScanTest, ABulkFetchHandsOverTypedRowsAndMovesAsMovesDo)
+{
+    AutoPtr<ETTable> table = TableOver(TypedRows(), true);
+    table->Open(ETRelationalExpr::Context());
+    std::set<uint32_t> columns = {0, 1};
+    ASSERT_TRUE(table->IsBulkFetchSupported(columns));
+    CellCollector numbers(0, false);
+    CellCollector texts(1, true);
+    EXPECT_EQ(0u, table->BulkFetch(0, {&numbers, &texts})) << "nothing asked, the cursor kept";
+    EXPECT_EQ(2u, table->BulkFetch(2, {&numbers, &texts}));
+    EXPECT_EQ((std::vector<std::string>{"1", "NULL"}), numbers.m_cells);
+    EXPECT_EQ((std::vector<std::string>{"a", "bb"}), texts.m_cells);
+
+    // On the last row delivered; a move goes on from there.
+    ETDataRequest text(SQL_VARCHAR, false);
+    text.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
+    table->RetrieveData(1, text);
+    EXPECT_EQ("bb", std::string(static_cast<const char*>(text.GetSqlData()->GetBuffer()),
+                                text.GetSqlData()->GetLength()));
+    ASSERT_TRUE(table->Move(Next()));
+    EXPECT_EQ(0u, table->BulkFetch(0, {&numbers}));
+    ETDataRequest number(SQL_BIGINT, false);
+    table->RetrieveData(0, number);
+    EXPECT_FALSE(number.GetSqlData()->IsNull()) << "still on the third row";
+    EXPECT_EQ(0u, table->BulkFetch(5, {&numbers})) << "past the end";
+    text.GetSqlData()->SetNull(false);
+    table->RetrieveData(1, text);
+    EXPECT_TRUE(text.GetSqlData()->IsNull()) << "the outer join's NULL row after the end";
+
+    // From the start again, in segments of the table's size.
+    AutoPtr<ETTable> longer = TableOver(TypedRows(2 * MemoryTable::BULK_SEGMENT_ROWS));
+    longer->Open(ETRelationalExpr::Context());
+    CellCollector all(0, false);
+    EXPECT_EQ(3u + 2 * MemoryTable::BULK_SEGMENT_ROWS, longer->BulkFetch(UINT64_MAX, {&all}));
+    ASSERT_EQ(3u + 2 * MemoryTable::BULK_SEGMENT_ROWS, all.m_cells.size());
+    EXPECT_EQ(std::to_string(3 + 2 * MemoryTable::BULK_SEGMENT_ROWS), all.m_cells.back());
+    EXPECT_FALSE(longer->Move(Next()));
+
+    // Rows of text are read one by one only.
+    AutoPtr<ETTable> textRows = TableOver(TwoRows());
+    textRows->Open(ETRelationalExpr::Context());
+    EXPECT_FALSE(textRows->IsBulkFetchSupported(columns));
+}
 
 TEST_F(TableScanTest, AnOuterJoinTableWithoutARowReadsNullWithoutAskingTheDriver)
 {

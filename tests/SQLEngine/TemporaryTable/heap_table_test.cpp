@@ -32,13 +32,34 @@ class HeapTableTest : public SortTest
 protected:
     // A heap table over the relation of INTEGER columns, sorted ascending by
     // column 0.
-    AutoPtr<ETHeapTable> Heap(FakeRelation& io_source, uint64_t in_size, bool in_isExact = false)
+    AutoPtr<ETHeapTable> Heap(FakeRelation& io_source, uint64_t in_size, bool in_isExact = false,
+                              const std::vector<SESortSpec>& in_keys = {{0, true}})
     {
         m_columns = Columns(std::vector<int16_t>(io_source.GetColumnCount(), SQL_INTEGER));
         m_layout = std::make_unique<RowProperties>(m_columns.get(), nullptr,
                                                    Tavro::DSI::TemporaryTable::GetMaxCachedLOBSize(), false);
-        return ETRelationalRetriever::CreateHeapTable({{0, true}}, *m_columns, io_source, in_size, in_isExact,
+        return ETRelationalRetriever::CreateHeapTable(in_keys, *m_columns, io_source, in_size, in_isExact,
                                                       *m_layout, Context());
+    }
+
+    // Every row the heap serves, each as its cells joined by commas, or
+    // the key of the error its sort raised.
+    std::vector<std::string> Kept(FakeRelation& io_source, uint64_t in_size, bool in_isExact,
+                                  const std::vector<SESortSpec>& in_keys)
+    {
+        io_source.Open(ETRelationalExpr::Context());
+        AutoPtr<ETHeapTable> heap = Heap(io_source, in_size, in_isExact, in_keys);
+        const std::string raised = RaisedKey([&] { heap->RetrieveAndSort(); });
+        if (!raised.empty())
+        {
+            return {raised};
+        }
+        std::vector<std::string> rows;
+        while (heap->Move(Tavro::DSI::DSI_DIR_NEXT, 1))
+        {
+            rows.push_back(IntCell(*heap, 0) + "," + IntCell(*heap, 1) + "," + IntCell(*heap, 2));
+        }
+        return rows;
     }
 
     std::unique_ptr<Tavro::DSI::DSIResultSetColumns> m_columns;
@@ -134,6 +155,79 @@ TEST_F(HeapTableTest, TheFirstMoveCountsFromBeforeTheFirstRow)
     EXPECT_EQ("5", IntCell(*heap, 0));
     ASSERT_TRUE(heap->Move(Tavro::DSI::DSI_DIR_PRIOR, 1));
     EXPECT_EQ("4", IntCell(*heap, 0));
+}
+
+TEST_F(HeapTableTest, ASourceFetchedInBulkKeepsTheRowsReadRowByRow)
+{
+    // Keys of few values, NULLs among them, so that ties are many and the
+    // later of tied rows must win as it does row by row; the third column
+    // numbers the rows. More rows than a block holds, so that later blocks
+    // are read with the heap full.
+    std::vector<std::vector<int32_t>> values;
+    uint32_t state = 12345;
+    for (int32_t row = 0; row < 3000; ++row)
+    {
+        state = state * 1103515245u + 12345u;
+        const auto draw = static_cast<int32_t>((state >> 8) % 60);
+        values.push_back({50 <= draw ? NUL : draw - 25, static_cast<int32_t>((state >> 20) % 4), row});
+    }
+    struct Case
+    {
+        uint64_t m_size;
+        bool m_isExact;
+        std::vector<SESortSpec> m_keys;
+    };
+    const std::vector<Case> cases = {
+        {1, false, {{0, true}}},     {100, false, {{0, true}}},        {100, false, {{0, false}, {1, true}}},
+        {10, false, {{1, true}, {0, false}}}, {2999, false, {{0, true}}}, {4000, false, {{0, false}}},
+        {3000, true, {{0, true}}},   {2999, true, {{0, true}}},        {3001, true, {{0, true}}}};
+    const std::vector<std::pair<uint64_t, bool>> bulkForms = {{1, false}, {7, false}, {7, true}, {5000, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("size " + std::to_string(c.m_size) + (c.m_isExact ? " exact" : "") + ", first key " +
+                     std::to_string(c.m_keys[0].m_column));
+        FakeRelation byRows({SQL_INTEGER, SQL_INTEGER, SQL_INTEGER}, IntRows(values));
+        const std::vector<std::string> expected = Kept(byRows, c.m_size, c.m_isExact, c.m_keys);
+        ASSERT_FALSE(expected.empty());
+        for (const auto& [segmentRows, isReversed] : bulkForms)
+        {
+            SCOPED_TRACE("segments of " + std::to_string(segmentRows) + (isReversed ? ", reversed" : ""));
+            FakeRelation inBulk({SQL_INTEGER, SQL_INTEGER, SQL_INTEGER}, IntRows(values));
+            inBulk.m_bulkSegmentRows = segmentRows;
+            inBulk.m_isBulkOrderReversed = isReversed;
+            Tavro::SQLEngine::ETCacheInvalidationListener listener;
+            inBulk.WatchNotices(listener);
+            EXPECT_EQ(expected, Kept(inBulk, c.m_size, c.m_isExact, c.m_keys));
+            EXPECT_LT(0u, inBulk.m_bulkFetchCount);
+            EXPECT_EQ(0u, inBulk.m_retrieveCount) << "no cell read one by one";
+            EXPECT_EQ(inBulk.m_moveCount, inBulk.GetNoticeCount()) << "the listeners told at every fetch";
+        }
+    }
+}
+
+TEST_F(HeapTableTest, AValueTooLongForItsCellRaisesInBulkAsRowByRow)
+{
+    // The long text comes in a row that sorts after the full heap's last
+    // row, in a later block than the first: its cells need not be copied,
+    // but the row still raises.
+    for (const uint64_t segmentRows : {0, 1, 64})
+    {
+        SCOPED_TRACE("segments of " + std::to_string(segmentRows));
+        std::vector<FakeRelation::Row> rows;
+        for (int32_t row = 0; row < 3000; ++row)
+        {
+            rows.push_back({TestCell::Int32(row), TestCell::Text(2500 == row ? std::string(21, 'x') : "x")});
+        }
+        FakeRelation source({SQL_INTEGER, SQL_VARCHAR}, rows);
+        source.m_bulkSegmentRows = segmentRows;
+        source.Open(ETRelationalExpr::Context());
+        m_columns = Columns({SQL_INTEGER, SQL_VARCHAR}, 20);
+        m_layout = std::make_unique<RowProperties>(m_columns.get(), nullptr,
+                                                   Tavro::DSI::TemporaryTable::GetMaxCachedLOBSize(), false);
+        AutoPtr<ETHeapTable> heap =
+            ETRelationalRetriever::CreateHeapTable({{0, true}}, *m_columns, source, 2, false, *m_layout, Context());
+        EXPECT_EQ("TempTableCellOverflow", RaisedKey([&] { heap->RetrieveAndSort(); }));
+    }
 }
 
 TEST_F(HeapTableTest, RowsComeOnlyFromTheSource)

@@ -7,6 +7,7 @@
 #include "DSI/DSIPropertyUtilities.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/DSITypeUtilities.h"
+#include "DSI/IBulkProcessor.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
 #include "DSI/DSIResults.h"
@@ -28,6 +29,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -280,6 +282,7 @@ MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTab
 void MemoryTypedColumn::Append(const void* in_bytes, size_t in_length, bool in_isNull)
 {
     m_isNull.push_back(in_isNull);
+    m_nullCount += in_isNull ? 1 : 0;
     if (IsCharacter())
     {
         if (!in_isNull)
@@ -320,11 +323,6 @@ std::string WrittenText(Tavro::Support::SqlData& in_value)
 }
 
 } // namespace
-
-uint64_t MemoryTable::RowCount() const
-{
-    return m_data.m_typedRows ? m_data.m_typedRows->m_rowCount : m_data.m_rows.size();
-}
 
 bool MemoryTable::RetrieveTyped(const MemoryTypedColumn& in_column, Tavro::Support::SqlData* io_data,
                                 int64_t in_offset, int64_t in_maxSize) const
@@ -404,6 +402,82 @@ bool MemoryTable::HasRowCount()
 uint64_t MemoryTable::GetRowCount()
 {
     return m_data.m_isRowCountKnown ? RowCount() : Tavro::DSI::IResult::ROW_COUNT_UNKNOWN;
+}
+
+bool MemoryTable::IsBulkFetchSupported(std::set<uint32_t>& io_columns)
+{
+    if (!m_data.m_typedRows || HasBookmarkSource())
+    {
+        return false;
+    }
+    const size_t columnCount = m_data.m_typedRows->m_columns.size();
+    return std::all_of(io_columns.begin(), io_columns.end(),
+                       [columnCount](uint32_t in_column) { return in_column < columnCount; });
+}
+
+uint64_t MemoryTable::BulkFetch(uint64_t in_rowsetSize, const std::vector<Tavro::DSI::IBulkProcessor*>& in_processors)
+{
+    if (!m_data.m_typedRows || HasBookmarkSource())
+    {
+        throw std::logic_error("no bulk fetch here");
+    }
+    if (0 == in_rowsetSize)
+    {
+        return 0;
+    }
+    const uint64_t rowCount = RowCount();
+    const uint64_t first = !m_isStarted ? 0 : std::min(m_position + 1, rowCount);
+    const uint64_t rows = std::min(in_rowsetSize, rowCount - first);
+    for (uint64_t start = first; start < first + rows; start += BULK_SEGMENT_ROWS)
+    {
+        const uint64_t count = std::min(BULK_SEGMENT_ROWS, first + rows - start);
+        for (Tavro::DSI::IBulkProcessor* processor : in_processors)
+        {
+            DeliverSegment(m_data.m_typedRows->m_columns.at(processor->GetColumnIndex()), start, count, *processor);
+        }
+    }
+    // On the last row delivered, or past the end as a move there leaves it.
+    m_isStarted = true;
+    m_position = (0 == rows) ? rowCount : first + rows - 1;
+    m_currentRow += static_cast<int64_t>(rows);
+    return rows;
+}
+
+void MemoryTable::DeliverSegment(const MemoryTypedColumn& in_column, uint64_t in_first, uint64_t in_count,
+                                 Tavro::DSI::IBulkProcessor& io_processor)
+{
+    using Tavro::Support::AbstractColumnSegment;
+    AbstractColumnSegment segment{};
+    segment.m_rowCount = in_count;
+    if (!in_column.IsCharacter())
+    {
+        // Without NULLs every length is the width: one length for all rows.
+        const bool hasNulls = 0 != in_column.m_nullCount;
+        m_segmentLengths.assign(hasNulls ? in_count : 1, in_column.m_width);
+        for (uint64_t row = 0; hasNulls && row < in_count; ++row)
+        {
+            if (in_column.m_isNull[in_first + row])
+            {
+                m_segmentLengths[row] = AbstractColumnSegment::NULL_LENGTH;
+            }
+        }
+        segment.m_kind = AbstractColumnSegment::STRIDED;
+        segment.m_strided = {in_column.m_bytes.data() + in_first * in_column.m_width, in_column.m_width,
+                             m_segmentLengths.data(), hasNulls ? static_cast<int64_t>(sizeof(int64_t)) : 0};
+        io_processor.Process(segment);
+        return;
+    }
+    m_segmentPairs.clear();
+    for (uint64_t row = in_first; row < in_first + in_count; ++row)
+    {
+        const uint64_t start = (0 == row) ? 0 : in_column.m_ends[row - 1];
+        m_segmentPairs.push_back({in_column.m_bytes.data() + start,
+                                  in_column.m_isNull[row] ? AbstractColumnSegment::NULL_LENGTH
+                                                          : static_cast<int64_t>(in_column.m_ends[row] - start)});
+    }
+    segment.m_kind = AbstractColumnSegment::PAIR;
+    segment.m_pairs = m_segmentPairs.data();
+    io_processor.Process(segment);
 }
 
 Tavro::DSI::IColumns* MemoryTable::GetSelectColumns()

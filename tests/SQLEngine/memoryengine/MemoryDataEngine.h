@@ -14,6 +14,7 @@
 #include "DSI/DSIParameterType.h"
 #include "DSI/DSIMetadataTableID.h"
 #include "Support/DiagState.h"
+#include "Support/TypedDataWrapper/AbstractColumnSegment.h"
 #include "Support/EncodingInfo.h"
 
 #include <cstdint>
@@ -63,6 +64,7 @@ struct MemoryTypedColumn
     std::vector<unsigned char> m_bytes;
     std::vector<uint64_t> m_ends;
     std::vector<bool> m_isNull;
+    uint64_t m_nullCount = 0;
 
     bool IsCharacter() const { return 0 == m_width; }
     // Appends one cell; in_bytes is ignored for NULL.
@@ -193,7 +195,9 @@ struct MemoryCatalog
 // the engine makes on it in m_dmlCalls, one line per call:
 // "Start(<type>,<rows>,[<cols>])", "Finish", "Append", "Delete", "StartRow",
 // "FinishRow", "W<column>@<offset>=<value bytes>", "W<column>=NULL" and
-// "W<column>=DEFAULT". Reading without a current row raises
+// "W<column>=DEFAULT". Typed rows also come in bulk, in segments of at most
+// BULK_SEGMENT_ROWS rows, unless moves follow a bookmark source. Reading
+// without a current row raises
 // std::out_of_range.
 class MemoryTable : public Tavro::SQLEngine::DSIExtSimpleResultSet
 {
@@ -209,6 +213,9 @@ public:
     bool HasRowCount() override;
     uint64_t GetRowCount() override;
     Tavro::DSI::IColumns* GetSelectColumns() override;
+    bool IsBulkFetchSupported(std::set<uint32_t>& io_columns) override;
+    uint64_t BulkFetch(uint64_t in_rowsetSize,
+                       const std::vector<Tavro::DSI::IBulkProcessor*>& in_processors) override;
     void GetCatalogName(Tavro::Support::tavro_wstring& out_name) override;
     void GetSchemaName(Tavro::Support::tavro_wstring& out_name) override;
     void GetTableName(Tavro::Support::tavro_wstring& out_name) override;
@@ -232,6 +239,8 @@ public:
     bool WriteData(uint16_t in_column, Tavro::Support::SqlData* in_value, int64_t in_offset,
                    bool in_isDefault) override;
 
+    static constexpr uint64_t BULK_SEGMENT_ROWS = 1024;
+
     std::vector<std::string> m_dmlCalls;
     // Calls of RetrieveData, also those that fail for want of a current row.
     size_t m_retrieveCount = 0;
@@ -246,7 +255,13 @@ protected:
     bool MoveToNextRow() override;
 
 private:
-    uint64_t RowCount() const;
+    uint64_t RowCount() const
+    {
+        return m_data.m_typedRows ? m_data.m_typedRows->m_rowCount : m_data.m_rows.size();
+    }
+    // Rows from in_first on of one typed column, to the processor.
+    void DeliverSegment(const MemoryTypedColumn& in_column, uint64_t in_first, uint64_t in_count,
+                        Tavro::DSI::IBulkProcessor& io_processor);
     bool RetrieveTyped(const MemoryTypedColumn& in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
                        int64_t in_maxSize) const;
 
@@ -256,6 +271,9 @@ private:
     uint64_t m_position;
     // False before the first move and after CloseCursor.
     bool m_isStarted;
+    // The lengths and value pairs of the segment being delivered.
+    std::vector<int64_t> m_segmentLengths;
+    std::vector<Tavro::Support::AbstractColumnSegment::ValuePair> m_segmentPairs;
 };
 
 // The data engine. It counts the catalog calls that reach its source, by

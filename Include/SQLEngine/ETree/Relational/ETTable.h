@@ -36,6 +36,9 @@ public:
     bool IsOffsetSupported() override;
     bool RetrieveData(uint16_t in_column, ETDataRequest& io_request) override;
     bool MarkCell(uint16_t in_column) override;
+    // Whatever the table answers; its bulk fetch moves it as its moves do.
+    bool IsBulkFetchSupported(std::set<uint32_t>& io_columns) override;
+    uint64_t DoBulkFetch(uint64_t in_rowCount, const std::vector<DSI::IBulkProcessor*>& in_processors) override;
 
     uint32_t GetBookmarkSize() override;
     void GetBookmark(unsigned char* out_bookmark) override;
