@@ -211,35 +211,25 @@ struct AEKindTargets
     size_t m_count;
 };
 
-constexpr int16_t CHARACTER_TARGETS[] = {SQL_CHAR,  SQL_VARCHAR,  SQL_LONGVARCHAR,
-                                         SQL_WCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR};
+// clang-format off
+constexpr int16_t CHARACTER_TARGETS[] = {SQL_CHAR, SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WCHAR, SQL_WVARCHAR,
+                                         SQL_WLONGVARCHAR};
 constexpr int16_t EXACT_TARGETS[] = {SQL_NUMERIC, SQL_DECIMAL};
 constexpr int16_t APPROXIMATE_TARGETS[] = {SQL_FLOAT, SQL_REAL};
 constexpr int16_t INTEGER_TARGETS[] = {SQL_INTEGER, SQL_TINYINT, SQL_SMALLINT, SQL_BIGINT};
-constexpr int16_t DATE_TARGETS[] = {SQL_TYPE_DATE, SQL_TYPE_TIMESTAMP, SQL_DATE,  SQL_TIMESTAMP,
-                                    SQL_CHAR,      SQL_VARCHAR,        SQL_WCHAR, SQL_WVARCHAR};
-constexpr int16_t TIME_TARGETS[] = {SQL_TYPE_TIME, SQL_TYPE_TIMESTAMP, SQL_TIME,  SQL_TIMESTAMP,
-                                    SQL_CHAR,      SQL_VARCHAR,        SQL_WCHAR, SQL_WVARCHAR};
+constexpr int16_t DATE_TARGETS[] = {SQL_TYPE_DATE, SQL_TYPE_TIMESTAMP, SQL_DATE, SQL_TIMESTAMP,
+                                    SQL_CHAR, SQL_VARCHAR, SQL_WCHAR, SQL_WVARCHAR};
+constexpr int16_t TIME_TARGETS[] = {SQL_TYPE_TIME, SQL_TYPE_TIMESTAMP, SQL_TIME, SQL_TIMESTAMP,
+                                    SQL_CHAR, SQL_VARCHAR, SQL_WCHAR, SQL_WVARCHAR};
 constexpr int16_t DATETIME_TARGETS[] = {SQL_TYPE_TIMESTAMP, SQL_TYPE_TIME, SQL_TYPE_DATE, SQL_TIMESTAMP, SQL_TIME,
-                                        SQL_DATE,           SQL_CHAR,      SQL_VARCHAR,   SQL_WCHAR,     SQL_WVARCHAR};
-constexpr int16_t INTERVAL_TARGETS[] = {SQL_INTERVAL_DAY,
-                                        SQL_INTERVAL_DAY_TO_HOUR,
-                                        SQL_INTERVAL_DAY_TO_MINUTE,
-                                        SQL_INTERVAL_DAY_TO_SECOND,
-                                        SQL_INTERVAL_HOUR,
-                                        SQL_INTERVAL_HOUR_TO_MINUTE,
-                                        SQL_INTERVAL_HOUR_TO_SECOND,
-                                        SQL_INTERVAL_MINUTE,
-                                        SQL_INTERVAL_MINUTE_TO_SECOND,
-                                        SQL_INTERVAL_MONTH,
-                                        SQL_INTERVAL_SECOND,
-                                        SQL_INTERVAL_YEAR,
-                                        SQL_INTERVAL_YEAR_TO_MONTH,
-                                        SQL_CHAR,
-                                        SQL_VARCHAR,
-                                        SQL_WCHAR,
-                                        SQL_WVARCHAR};
+                                        SQL_DATE, SQL_CHAR, SQL_VARCHAR, SQL_WCHAR, SQL_WVARCHAR};
+constexpr int16_t INTERVAL_TARGETS[] = {
+    SQL_INTERVAL_DAY, SQL_INTERVAL_DAY_TO_HOUR, SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_SECOND,
+    SQL_INTERVAL_HOUR, SQL_INTERVAL_HOUR_TO_MINUTE, SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_MINUTE,
+    SQL_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_MONTH, SQL_INTERVAL_SECOND, SQL_INTERVAL_YEAR,
+    SQL_INTERVAL_YEAR_TO_MONTH, SQL_CHAR, SQL_VARCHAR, SQL_WCHAR, SQL_WVARCHAR};
 constexpr int16_t POSITION_TARGETS[] = {SQL_NUMERIC, SQL_TINYINT, SQL_SMALLINT, SQL_INTEGER};
+// clang-format on
 
 template <size_t N>
 constexpr AEKindTargets Targets(const int16_t (&in_types)[N])
