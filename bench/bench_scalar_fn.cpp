@@ -258,6 +258,12 @@ void PowerDouble(double in_value)
     AEScalarFnMetadataFactory::ValidatePowerArgs<double>(in_value, in_value);
 }
 
+// A negative base takes the fractional-part test of an integral exponent.
+void PowerDoubleNegativeBase(double in_value)
+{
+    AEScalarFnMetadataFactory::ValidatePowerArgs<double>(-in_value, 2.0 + in_value * 0.0);
+}
+
 void PowerInteger(double in_value)
 {
     AEScalarFnMetadataFactory::ValidatePowerArgs<int>(in_value, -2);
@@ -286,6 +292,7 @@ const DomainCheck DOMAIN_CHECKS[] = {
     {"BM_DomainCheckModDouble", CheckAndSumValues<&ModDouble>},
     {"BM_DomainCheckPowerInteger", CheckAndSumValues<&PowerInteger>},
     {"BM_DomainCheckPowerDouble", CheckAndSumValues<&PowerDouble>},
+    {"BM_DomainCheckPowerDoubleNegativeBase", CheckAndSumValues<&PowerDoubleNegativeBase>},
 };
 
 const bool s_registered = [] {

@@ -176,13 +176,9 @@ public:
         {
             ThrowDomainError(SE_FN_POWER);
         }
-        if (in_base < 0.0)
+        if ((in_base < 0.0) && HasFractionalPart(exponent))
         {
-            double integral = 0.0;
-            if (0.0 != std::modf(exponent, &integral))
-            {
-                ThrowDomainError(SE_FN_POWER);
-            }
+            ThrowDomainError(SE_FN_POWER);
         }
     }
     static void ValidateModArgs(double in_divisor)
@@ -257,6 +253,19 @@ private:
     // CAST's target from driver, SQL-92 or ODBC names; CONVERT's from ODBC
     // names only.
     int16_t GetConversionTargetType(SEScalarFnID in_functionId, const Support::tavro_wstring& in_typeName) const;
+
+    // Whether the fractional part std::modf would split off is not 0 (NaN for
+    // a NaN), without modf's library call: from 2^52 on every double is
+    // integral, an infinity too.
+    static bool HasFractionalPart(double in_value)
+    {
+        const double magnitude = std::fabs(in_value);
+        if (!(magnitude < 4503599627370496.0))
+        {
+            return magnitude != magnitude;
+        }
+        return in_value != static_cast<double>(static_cast<int64_t>(in_value));
+    }
 
     // Out of line, so that the inline checks stay small.
     [[noreturn]] static void ThrowDomainError(SEScalarFnID in_functionId);
