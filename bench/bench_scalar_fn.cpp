@@ -1,7 +1,10 @@
 // The result metadata of built-in scalar functions: a mix of 20 calls
 // (string, numeric, date-time functions and CASTs) over typed columns and
 // literals, beside creating as many SqlTypeMetadata through the type factory
-// as the 20 calls hand out: within 4x.
+// as the 20 calls hand out: within 4x. And the domain checks the engine runs
+// per computed value, each over 1M passing doubles beside a loop that sums
+// the same values: at most 2 ns more per value, without allocation; the
+// exact-numeric MOD check over 1M exact values, beside the same sum.
 #include "bench_reference.h"
 
 #include "typed_data_singletons.h"
@@ -18,6 +21,7 @@
 
 #include <sqlext.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -172,9 +176,135 @@ void BM_TypeFactoryMetadata(benchmark::State& state)
     }
 }
 
+constexpr size_t DOMAIN_VALUES = 1000000;
+
+// Values in (0, 1) that pass every domain check (POWER's base and exponent alike).
+const std::vector<double>& DomainValues()
+{
+    static const std::vector<double> values = [] {
+        std::vector<double> made(DOMAIN_VALUES);
+        for (size_t index = 0; index < made.size(); ++index)
+        {
+            made[index] = double(index % 997 + 1) / 1000.0;
+        }
+        return made;
+    }();
+    return values;
+}
+
+void SumValues(benchmark::State& state)
+{
+    const std::vector<double>& values = DomainValues();
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (const double value : values)
+        {
+            sum += value;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+
+// The check is a template argument, so that it is inlined into the loop as
+// the execution tree's calls are.
+template <void (*Check)(double)>
+void CheckAndSumValues(benchmark::State& state)
+{
+    const std::vector<double>& values = DomainValues();
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (const double value : values)
+        {
+            Check(value);
+            sum += value;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+
+void BM_ModExactCheck(benchmark::State& state)
+{
+    std::vector<Tavro::Support::TDWExactNumericType> values;
+    values.reserve(DOMAIN_VALUES);
+    for (size_t index = 0; index < DOMAIN_VALUES; ++index)
+    {
+        values.emplace_back(int64_t(index % 997 + 1), 3);
+    }
+    for (auto _ : state)
+    {
+        double sum = 0.0;
+        for (const Tavro::Support::TDWExactNumericType& value : values)
+        {
+            AEScalarFnMetadataFactory::ValidateModArgs(value);
+            sum += 1.0;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+
+struct DomainCheck
+{
+    const char* m_name;
+    void (*m_benchmark)(benchmark::State&);
+};
+
+void PowerDouble(double in_value)
+{
+    AEScalarFnMetadataFactory::ValidatePowerArgs<double>(in_value, in_value);
+}
+
+// A negative base takes the fractional-part test of an integral exponent.
+void PowerDoubleNegativeBase(double in_value)
+{
+    AEScalarFnMetadataFactory::ValidatePowerArgs<double>(-in_value, 2.0 + in_value * 0.0);
+}
+
+void PowerInteger(double in_value)
+{
+    AEScalarFnMetadataFactory::ValidatePowerArgs<int>(in_value, -2);
+}
+
+void ATan2(double in_value)
+{
+    AEScalarFnMetadataFactory::ValidateATan2Args(in_value, in_value);
+}
+
+void ModDouble(double in_value)
+{
+    AEScalarFnMetadataFactory::ValidateModArgs(in_value);
+}
+
+using Factory = AEScalarFnMetadataFactory;
+
+const DomainCheck DOMAIN_CHECKS[] = {
+    {"BM_DomainCheckACos", CheckAndSumValues<&Factory::ValidateACosArgs>},
+    {"BM_DomainCheckASin", CheckAndSumValues<&Factory::ValidateASinArgs>},
+    {"BM_DomainCheckATan2", CheckAndSumValues<&ATan2>},
+    {"BM_DomainCheckCot", CheckAndSumValues<&Factory::ValidateCotArgs>},
+    {"BM_DomainCheckLog", CheckAndSumValues<&Factory::ValidateLogArgs>},
+    {"BM_DomainCheckLog10", CheckAndSumValues<&Factory::ValidateLog10Args>},
+    {"BM_DomainCheckSqrt", CheckAndSumValues<&Factory::ValidateSqrtArgs>},
+    {"BM_DomainCheckModDouble", CheckAndSumValues<&ModDouble>},
+    {"BM_DomainCheckPowerInteger", CheckAndSumValues<&PowerInteger>},
+    {"BM_DomainCheckPowerDouble", CheckAndSumValues<&PowerDouble>},
+    {"BM_DomainCheckPowerDoubleNegativeBase", CheckAndSumValues<&PowerDoubleNegativeBase>},
+};
+
 const bool s_registered = [] {
     FerrowBench::RegisterWithReference("BM_ScalarFnMetadataOf20Calls", BM_ScalarFnMetadataOf20Calls,
                                        "as many types from the factory", BM_TypeFactoryMetadata);
+    for (const DomainCheck& check : DOMAIN_CHECKS)
+    {
+        FerrowBench::RegisterWithReference(check.m_name, check.m_benchmark, "the sum of the same 1M doubles",
+                                           SumValues);
+    }
+    FerrowBench::RegisterWithReference("BM_DomainCheckModExact", BM_ModExactCheck, "the sum of the same 1M doubles",
+                                       SumValues);
     return true;
 }();
 

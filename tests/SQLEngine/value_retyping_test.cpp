@@ -33,14 +33,27 @@ protected:
     DSIExtCoercionHandler m_declining;
 };
 
-TEST_F(ValueRetypingTest, AScalarFunctionKeepsItsTypesWhileTheRulesCannotAnswer)
+TEST_F(ValueRetypingTest, AScalarFunctionKeepsItsTypesWhenItsArgumentsAreRefused)
 {
     AutoPtr<AEScalarFn> function = MakeScalarFn("ABS", SE_FN_ABS, TypedList({"a"}));
     SqlTypeMetadata* type = function->GetMetadata();
     SqlTypeMetadata* expected = function->GetExpectedArgMetadata()[0];
-    EXPECT_EQ("FeatureNotSupported", RaisedSqlError([&] { function->UpdateMetadata(Context()); }).at(0));
+    m_engine->GetMemorySupportedConversions()->RefuseAll(SQL_INTEGER);
+    EXPECT_EQ((std::vector<std::string>{"IncompatibleArgTypeForScalarFn", "SQL_INTEGER", "1", "ABS"}),
+              RaisedSqlError([&] { function->UpdateMetadata(Context()); }));
     EXPECT_EQ(type, function->GetMetadata());
     EXPECT_EQ(expected, function->GetExpectedArgMetadata()[0]);
+}
+
+// Arguments the conversion table takes pass; an unchanged result type keeps
+// the node's types.
+TEST_F(ValueRetypingTest, AScalarFunctionWhoseArgumentsPassKeepsAnUnchangedType)
+{
+    AutoPtr<AEScalarFn> function = MakeScalarFn("ABS", SE_FN_ABS, TypedList({"a"}));
+    SqlTypeMetadata* type = function->GetMetadata();
+    function->UpdateMetadata(Context());
+    EXPECT_EQ(type, function->GetMetadata());
+    EXPECT_EQ(SQL_INTEGER, function->GetMetadata()->GetSqlType());
 }
 
 TEST_F(ValueRetypingTest, ADriverFunctionFollowsTheTypeItsFunctionTakes)

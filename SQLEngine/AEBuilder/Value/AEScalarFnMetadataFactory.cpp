@@ -1275,40 +1275,37 @@ void AEScalarFnMetadataFactory::MakeNewMetadataCast(SEScalarFnID in_functionId, 
                                                     TypeHolder& out_resultType, ColumnHolder& out_columnMetadata,
                                                     ExpectedTypes& out_expectedArgMetadata)
 {
-    const tavro_wstring& typeName = LiteralText(in_arguments, 1);
-    int16_t sqlType = 0;
+    const int16_t sqlType = GetConversionTargetType(in_functionId, LiteralText(in_arguments, 1));
+    MakeConversionMetadata(sqlType, in_arguments, out_resultType, out_columnMetadata, out_expectedArgMetadata);
+}
+
+int16_t AEScalarFnMetadataFactory::GetConversionTargetType(SEScalarFnID in_functionId,
+                                                           const tavro_wstring& in_typeName) const
+{
     if (SE_FN_CONVERT == in_functionId)
     {
         // CONVERT names its target by the ODBC names alone.
-        sqlType = SETypeNameMaps::TypeNameToSQLType(typeName);
+        const int16_t sqlType = SETypeNameMaps::TypeNameToSQLType(in_typeName);
         if (0 == sqlType)
         {
             SETHROW(SE_ERR_INVALID_SECOND_ARG_FOR_CONVERT);
         }
+        return sqlType;
     }
-    else
+    int16_t sqlType = m_context ? m_context->GetSqlTypeForTypeName(in_typeName) : int16_t(0);
+    if (0 == sqlType)
     {
-        sqlType = m_context ? m_context->GetSqlTypeForTypeName(typeName) : int16_t(0);
-        if (0 == sqlType)
-        {
-            sqlType = SETypeNameMaps::SQL92TypeNameToSQLType(typeName);
-        }
-        if (0 == sqlType)
-        {
-            sqlType = SETypeNameMaps::TypeNameToSQLType(typeName);
-        }
-        if (0 == sqlType)
-        {
-            SETHROW(SE_ERR_INVALID_SQL_TYPE_SPECIFIED, typeName);
-        }
+        sqlType = SETypeNameMaps::SQL92TypeNameToSQLType(in_typeName);
     }
-    MakeConversionMetadata(sqlType, in_arguments, out_resultType, out_columnMetadata, out_expectedArgMetadata);
-}
-
-void AEScalarFnMetadataFactory::ValidateMetadata(DSIExtDataEngineContext*, const tavro_wstring&, SEScalarFnID,
-                                                 AEValueList*)
-{
-    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+    if (0 == sqlType)
+    {
+        sqlType = SETypeNameMaps::TypeNameToSQLType(in_typeName);
+    }
+    if (0 == sqlType)
+    {
+        SETHROW(SE_ERR_INVALID_SQL_TYPE_SPECIFIED, in_typeName);
+    }
+    return sqlType;
 }
 
 } // namespace SQLEngine

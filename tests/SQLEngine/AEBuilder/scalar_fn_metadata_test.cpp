@@ -1,7 +1,9 @@
 // The result types, result columns and expected argument types of the
 // built-in scalar functions, over arguments built from SQL text, against
 // their golden file; with the argument-count and interval-keyword checks,
-// string metadata and the literal readers the argument checks share.
+// string metadata and the literal readers the argument checks share; and the
+// argument checks themselves over conversion tables that refuse chosen pairs,
+// with the domain checks the engine runs per value.
 #include "../Parser/parser_testing.h"
 #include "engine_testing.h"
 
@@ -26,7 +28,10 @@
 
 #include <sqlext.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -553,6 +558,370 @@ TEST_F(ScalarFnMetadataTest, LiteralTimestampsPassTheirParseErrors)
         const auto error = FerrowTest::Raised([&] { GetTimestampLiteralValue(operand.Get()); });
         ASSERT_TRUE(error) << test.m_item;
         EXPECT_EQ(test.m_expected, Describe(*error)) << test.m_item;
+    }
+}
+
+// Any target of the source.
+constexpr int16_t ALL_TARGETS = 0;
+
+struct Refusal
+{
+    int16_t m_source;
+    int16_t m_target;
+};
+
+struct ValidationCase
+{
+    int32_t m_id;
+    const char* m_name;
+    const char* m_arguments;
+    std::vector<Refusal> m_refused;
+    const char* m_expected;
+};
+
+class ScalarFnValidationTest : public ScalarFnMetadataTest
+{
+protected:
+    // "ok", or the error raised by the validation of the call.
+    std::string Validate(const ValidationCase& in_case)
+    {
+        m_engine.reset();
+        Context();
+        AutoPtr<AEValueList> arguments = Arguments(in_case.m_arguments);
+        FerrowTest::MemorySupportedConversions* conversions = m_engine->GetMemorySupportedConversions();
+        EXPECT_NE(nullptr, conversions);
+        for (const Refusal& refusal : in_case.m_refused)
+        {
+            if (ALL_TARGETS == refusal.m_target)
+            {
+                conversions->RefuseAll(refusal.m_source);
+            }
+            else
+            {
+                conversions->Refuse(refusal.m_source, refusal.m_target);
+            }
+        }
+        const auto error = FerrowTest::Raised([&] {
+            AEScalarFnMetadataFactory::ValidateMetadata(Context(), ParserTesting::Utf8(in_case.m_name),
+                                                        SEScalarFnID(in_case.m_id), arguments.Get());
+        });
+        return error ? Describe(*error) : "ok";
+    }
+
+    void ExpectAll(const std::vector<ValidationCase>& in_cases)
+    {
+        for (const ValidationCase& test : in_cases)
+        {
+            EXPECT_EQ(test.m_expected, Validate(test)) << test.m_name << "(" << test.m_arguments << ")";
+        }
+    }
+};
+
+const std::vector<Refusal> NUMBER_TARGETS_OF_VARCHAR = {
+    {SQL_VARCHAR, SQL_NUMERIC}, {SQL_VARCHAR, SQL_TINYINT}, {SQL_VARCHAR, SQL_SMALLINT}, {SQL_VARCHAR, SQL_INTEGER}};
+
+// The first failing check wins: count, kinds in position order, literal
+// reads in position order, then the domain.
+TEST_F(ScalarFnValidationTest, TheFirstFailingCheckWins)
+{
+    ExpectAll({
+        {SE_FN_CURDATE, "CURDATE", "1", {}, "error InvalidScalarFnArgCount(CURDATE)"},
+        {SE_FN_PI, "PI", "none", {}, "ok"},
+        {SE_FN_NOW, "NOW", "()", {}, "ok"},
+        {SE_FN_ABS, "ABS", "none", {}, "error InvalidScalarFnArgCount(ABS)"},
+        {SE_FN_NOT_BUILT_IN, "FOO", "1", {}, "error InvalidScalarFnName(FOO)"},
+        {-1, "BAR", "1", {}, "error InvalidScalarFnName(BAR)"},
+        {SE_FN_CAST, "CAST", "i, #INTEGER, 1, 2, 3", {}, "error InvalidScalarFnArgCount(CAST)"},
+        {SE_FN_CONVERT, "CONVERT", "i", {}, "error InvalidScalarFnArgCount(CONVERT)"},
+        // The count before the kinds.
+        {SE_FN_LOCATE3, "LOCATE", "v10, v10, v10, v10", NUMBER_TARGETS_OF_VARCHAR,
+         "error InvalidScalarFnArgCount(LOCATE)"},
+        // The kinds in position order.
+        {SE_FN_CONCAT,
+         "CONCAT",
+         "i, lv",
+         {{SQL_INTEGER, ALL_TARGETS}, {SQL_LONGVARCHAR, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_INTEGER|1|CONCAT)"},
+        {SE_FN_CONCAT,
+         "CONCAT",
+         "v10, lv",
+         {{SQL_INTEGER, ALL_TARGETS}, {SQL_LONGVARCHAR, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_LONGVARCHAR|2|CONCAT)"},
+        // The kinds before the literals, the literals before the domain.
+        {SE_FN_ACOS, "ACOS", "'abc'", {}, "error ScalarFnLiteralConvError(abc)"},
+        {SE_FN_ACOS,
+         "ACOS",
+         "'abc'",
+         {{SQL_VARCHAR, ALL_TARGETS}, {SQL_CHAR, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_CHAR|1|ACOS)"},
+        {SE_FN_MOD, "MOD", "'x', 0", {}, "error ScalarFnLiteralConvError(x)"},
+        {SE_FN_MOD, "MOD", "i, 0", {}, "error DivisionByZero()"},
+        // Literals in position order.
+        {SE_FN_ROUND, "ROUND", "'x', 2.5", {}, "error ScalarFnLiteralConvError(x)"},
+        {SE_FN_ROUND, "ROUND", "d, 2.5", {}, "error ScalarFnIntegerLiteralConvError(2.5)"},
+        {SE_FN_ROUND, "ROUND", "d, -2", {}, "ok"},
+        // A kind passes on any one target the table converts to.
+        {SE_FN_ABS, "ABS", "v10", {{SQL_VARCHAR, SQL_NUMERIC}}, "ok"},
+        {SE_FN_ABS,
+         "ABS",
+         "v10",
+         {{SQL_VARCHAR, SQL_NUMERIC}, {SQL_VARCHAR, SQL_DECIMAL}},
+         "error IncompatibleArgTypeForScalarFn(SQL_VARCHAR|1|ABS)"},
+        // The type of a negated argument is its operand's.
+        {SE_FN_ABS,
+         "ABS",
+         "-i",
+         {{SQL_INTEGER, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_INTEGER|1|ABS)"},
+        {SE_FN_ABS, "ABS", "?", {}, "ok"},
+    });
+}
+
+// Kind errors name the function as SEGetStringForScalarFn does, count errors
+// as the count check is told.
+TEST_F(ScalarFnValidationTest, ErrorsNameTheFunctionAndPosition)
+{
+    ExpectAll({
+        {SE_FN_LOWER,
+         "lower",
+         "v10",
+         {{SQL_VARCHAR, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_VARCHAR|1|LCASE)"},
+        {SE_FN_LOWER, "lower", "v10, v10", {}, "error InvalidScalarFnArgCount(lower)"},
+        {SE_FN_UPPER,
+         "Upper",
+         "i",
+         {{SQL_INTEGER, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_INTEGER|1|UCASE)"},
+        {SE_FN_LOCATE3, "LOCATE", "v10, v10, v10", NUMBER_TARGETS_OF_VARCHAR,
+         "error IncompatibleArgTypeForScalarFn(SQL_VARCHAR|3|LOCATE3)"},
+        {SE_FN_LOCATE2, "LOCATE", "v10, v10", NUMBER_TARGETS_OF_VARCHAR, "ok"},
+        {SE_FN_SUBSTRING2, "SUBSTRING", "v10, v10", NUMBER_TARGETS_OF_VARCHAR,
+         "error IncompatibleArgTypeForScalarFn(SQL_VARCHAR|2|SUBSTRING2)"},
+        {SE_FN_SUBSTRING3, "SUBSTRING", "v10, 1, v10", NUMBER_TARGETS_OF_VARCHAR,
+         "error IncompatibleArgTypeForScalarFn(SQL_VARCHAR|3|SUBSTRING3)"},
+        {SE_FN_INSERT,
+         "INSERT",
+         "v10, i, 2, i",
+         {{SQL_INTEGER, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_INTEGER|2|INSERT)"},
+        {SE_FN_INSERT,
+         "INSERT",
+         "v10, 1, 2, i",
+         {{SQL_INTEGER, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_INTEGER|4|INSERT)"},
+        {SE_FN_RAND1,
+         "RAND",
+         "v10",
+         {{SQL_VARCHAR, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_VARCHAR|1|RAND1)"},
+        {SE_FN_CURRENT_TIME1, "CURRENT_TIME", "'x'", {}, "error ScalarFnIntegerLiteralConvError(x)"},
+    });
+}
+
+TEST_F(ScalarFnValidationTest, DateTimeArgumentsAndIntervalKeywords)
+{
+    ExpectAll({
+        // MONTH, MONTHNAME, QUARTER and YEAR read no literal.
+        {SE_FN_YEAR, "YEAR", "'not a date'", {}, "ok"},
+        // The typed data's timestamp errors pass through.
+        {SE_FN_DAYOFMONTH, "DAYOFMONTH", "'not a date'", {}, "error InvalidTimestampFormat(not a date)"},
+        {SE_FN_HOUR,
+         "HOUR",
+         "ts3",
+         {{SQL_TYPE_TIMESTAMP, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_TYPE_TIMESTAMP|1|HOUR)"},
+        {SE_FN_TIMESTAMPADD, "TIMESTAMPADD", "#sql_tsi_day, 1, ts3", {}, "ok"},
+        {SE_FN_TIMESTAMPADD, "TIMESTAMPADD", "#SQL_TSI_DAYS, 1, ts3", {}, "error InvalidFirstArgForTSAddFn()"},
+        {SE_FN_TIMESTAMPDIFF, "TIMESTAMPDIFF", "#SQL_TSI_DAYS, ts3, ts3", {}, "error InvalidFirstArgForTSDiffFn()"},
+        {SE_FN_TIMESTAMPADD,
+         "TIMESTAMPADD",
+         "v10, 1, ts3",
+         {},
+         "error InvalidArgument(AEBuilder/Value/AEScalarFnArgValidators)"},
+        {SE_FN_TIMESTAMPADD, "TIMESTAMPADD", "#SQL_TSI_DAY, 'x', 'y'", {}, "error ScalarFnIntegerLiteralConvError(x)"},
+        {SE_FN_TIMESTAMPDIFF, "TIMESTAMPDIFF", "#SQL_TSI_DAY, ts3, 'y'", {}, "error InvalidTimestampFormat(y)"},
+        {SE_FN_TIMESTAMPDIFF,
+         "TIMESTAMPDIFF",
+         "#SQL_TSI_DAY, i, ts3",
+         {{SQL_INTEGER, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_INTEGER|2|TIMESTAMPDIFF)"},
+        // An interval source is not checked further.
+        {SE_FN_EXTRACT, "EXTRACT", "#SECOND, isec", {{SQL_INTERVAL_SECOND, ALL_TARGETS}}, "ok"},
+        {SE_FN_EXTRACT, "EXTRACT", "#YEAR, 'not a date'", {}, "error InvalidTimestampFormat(not a date)"},
+        // A long string the table cannot take as a date-time names EXTRACT
+        // and its source's position.
+        {SE_FN_EXTRACT,
+         "EXTRACT",
+         "#YEAR, lv",
+         {{SQL_LONGVARCHAR, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_LONGVARCHAR|2|EXTRACT)"},
+        {SE_FN_EXTRACT,
+         "EXTRACT",
+         "#YEAR, lw",
+         {{SQL_WLONGVARCHAR, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_WLONGVARCHAR|2|EXTRACT)"},
+        {SE_FN_EXTRACT, "EXTRACT", "#YEAR, lv", {}, "ok"},
+    });
+}
+
+TEST_F(ScalarFnValidationTest, IfNullCastAndConvertAskTheConversionTable)
+{
+    ExpectAll({
+        {SE_FN_IFNULL, "IFNULL", "i, v10", {}, "ok"},
+        {SE_FN_IFNULL,
+         "IFNULL",
+         "i, v10",
+         {{SQL_INTEGER, SQL_VARCHAR}},
+         "error IncompatibleArgTypeForScalarFn(SQL_VARCHAR|2|IFNULL)"},
+        {SE_FN_IFNULL, "IFNULL", "v10, i", {{SQL_INTEGER, SQL_VARCHAR}}, "ok"},
+        {SE_FN_CAST, "CAST", "i, #INTEGER", {}, "ok"},
+        {SE_FN_CAST,
+         "CAST",
+         "v10, #INTEGER",
+         {{SQL_VARCHAR, SQL_INTEGER}},
+         "error CastConversionNotSupported(VARCHAR|INTEGER)"},
+        {SE_FN_CAST,
+         "CAST",
+         "-d, #Integer",
+         {{SQL_DECIMAL, SQL_INTEGER}},
+         "error CastConversionNotSupported(DECIMAL|Integer)"},
+        {SE_FN_CAST, "CAST", "v10, #NOT_A_TYPE", {}, "error InvalidSqlDataTypeSpecified(NOT_A_TYPE)"},
+        {SE_FN_CAST, "CAST", "v10, v10", {}, "error InvalidArgument(AEBuilder/Value/AEScalarFnArgValidators)"},
+        {SE_FN_CONVERT, "CONVERT", "v10, #SQL_INTEGER", {}, "ok"},
+        {SE_FN_CONVERT,
+         "CONVERT",
+         "v10, #SQL_INTEGER",
+         {{SQL_VARCHAR, SQL_INTEGER}},
+         "error ConvertConversionNotSupported(VARCHAR|SQL_INTEGER)"},
+        {SE_FN_CONVERT, "CONVERT", "v10, #INTEGER", {}, "error InvalidSecondArgForConvertFn()"},
+    });
+}
+
+TEST_F(ScalarFnValidationTest, LiteralArgumentsMeetTheDomainChecks)
+{
+    ExpectAll({
+        {SE_FN_ACOS, "ACOS", "1.0", {}, "ok"},
+        {SE_FN_ACOS, "ACOS", "-1", {}, "ok"},
+        {SE_FN_ACOS, "ACOS", "1.0000001", {}, "error ScalarFnDomainError(ACOS)"},
+        {SE_FN_ASIN, "ASIN", "-1.5", {}, "error ScalarFnDomainError(ASIN)"},
+        {SE_FN_LOG, "LOG", "0", {}, "error ScalarFnDomainError(LOG)"},
+        {SE_FN_LOG, "LOG", "-0.0", {}, "error ScalarFnDomainError(LOG)"},
+        {SE_FN_LOG10, "LOG10", "1e-300", {}, "ok"},
+        {SE_FN_LOG10, "LOG10", "-2", {}, "error ScalarFnDomainError(LOG10)"},
+        {SE_FN_SQRT, "SQRT", "0", {}, "ok"},
+        {SE_FN_SQRT, "SQRT", "-1", {}, "error ScalarFnDomainError(SQRT)"},
+        {SE_FN_SQRT, "SQRT", "-(1)", {}, "error ScalarFnDomainError(SQRT)"},
+        {SE_FN_SQRT, "SQRT", "-r", {}, "ok"},
+        {SE_FN_COT, "COT", "0", {}, "error ScalarFnDomainError(COT)"},
+        {SE_FN_ATAN2, "ATAN2", "0, 0", {}, "error ScalarFnDomainError(ATAN2)"},
+        {SE_FN_ATAN2, "ATAN2", "0, 1", {}, "ok"},
+        // Only both literals are read.
+        {SE_FN_ATAN2, "ATAN2", "0, r", {}, "ok"},
+        {SE_FN_ATAN2, "ATAN2", "'x', r", {}, "ok"},
+        {SE_FN_MOD, "MOD", "i, 0.0", {}, "error DivisionByZero()"},
+        {SE_FN_MOD, "MOD", "0, i", {}, "ok"},
+        {SE_FN_POWER, "POWER", "0, -1", {}, "error ScalarFnDomainError(POWER)"},
+        {SE_FN_POWER, "POWER", "-8, 2", {}, "ok"},
+        {SE_FN_POWER, "POWER", "2, 0.5", {}, "error ScalarFnIntegerLiteralConvError(0.5)"},
+        {SE_FN_POWER, "POWER", "i, -1", {}, "ok"},
+        {SE_FN_POWER,
+         "POWER",
+         "d, r",
+         {{SQL_DOUBLE, ALL_TARGETS}},
+         "error IncompatibleArgTypeForScalarFn(SQL_DOUBLE|2|POWER)"},
+    });
+}
+
+// With property 17 "Y" POWER's exponent is a double literal.
+TEST_F(ScalarFnValidationTest, PowerWithDoubleExponents)
+{
+    const std::vector<ValidationCase> cases = {
+        {SE_FN_POWER, "POWER", "-8, 0.5", {}, "error ScalarFnDomainError(POWER)"},
+        {SE_FN_POWER, "POWER", "-8, 2.0", {}, "ok"},
+        {SE_FN_POWER, "POWER", "2, 0.5", {}, "ok"},
+        {SE_FN_POWER, "POWER", "0, -0.5", {}, "error ScalarFnDomainError(POWER)"},
+        {SE_FN_POWER, "POWER", "2, 'x'", {}, "error ScalarFnLiteralConvError(x)"},
+    };
+    for (const ValidationCase& test : cases)
+    {
+        // Each case makes its engine again, with the property.
+        m_engineProperties.clear();
+        SetEngineProperty(DSIEXT_ENGINE_POWER_DOUBLE_EXPONENT, "Y");
+        EXPECT_EQ(test.m_expected, Validate(test)) << test.m_arguments;
+    }
+}
+
+// The domain checks as the engine calls them per value.
+TEST(ScalarFnDomainChecks, ExactComparisonsAndNaN)
+{
+    using Factory = AEScalarFnMetadataFactory;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* m_label;
+        std::function<void()> m_check;
+        const char* m_expected;
+    };
+    const std::vector<Case> cases = {
+        {"ACOS(1)", [] { Factory::ValidateACosArgs(1.0); }, "ok"},
+        {"ACOS(-1)", [] { Factory::ValidateACosArgs(-1.0); }, "ok"},
+        {"ACOS(1.0000001)", [] { Factory::ValidateACosArgs(1.0000001); }, "ScalarFnDomainError(ACOS)"},
+        {"ACOS(next above 1)", [] { Factory::ValidateACosArgs(std::nextafter(1.0, 2.0)); },
+         "ScalarFnDomainError(ACOS)"},
+        {"ACOS(NaN)", [nan] { Factory::ValidateACosArgs(nan); }, "ok"},
+        {"ASIN(-1.0000001)", [] { Factory::ValidateASinArgs(-1.0000001); }, "ScalarFnDomainError(ASIN)"},
+        {"ASIN(NaN)", [nan] { Factory::ValidateASinArgs(nan); }, "ok"},
+        {"ATAN2(0, 0)", [] { Factory::ValidateATan2Args(0.0, 0.0); }, "ScalarFnDomainError(ATAN2)"},
+        {"ATAN2(-0, 0)", [] { Factory::ValidateATan2Args(-0.0, 0.0); }, "ScalarFnDomainError(ATAN2)"},
+        {"ATAN2(0, 1)", [] { Factory::ValidateATan2Args(0.0, 1.0); }, "ok"},
+        {"ATAN2(NaN, NaN)", [nan] { Factory::ValidateATan2Args(nan, nan); }, "ok"},
+        {"COT(0)", [] { Factory::ValidateCotArgs(0.0); }, "ScalarFnDomainError(COT)"},
+        {"COT(-0)", [] { Factory::ValidateCotArgs(-0.0); }, "ScalarFnDomainError(COT)"},
+        {"COT(NaN)", [nan] { Factory::ValidateCotArgs(nan); }, "ok"},
+        {"LOG(0)", [] { Factory::ValidateLogArgs(0.0); }, "ScalarFnDomainError(LOG)"},
+        {"LOG(-0)", [] { Factory::ValidateLogArgs(-0.0); }, "ScalarFnDomainError(LOG)"},
+        {"LOG(denormal)", [] { Factory::ValidateLogArgs(std::numeric_limits<double>::denorm_min()); }, "ok"},
+        {"LOG(NaN)", [nan] { Factory::ValidateLogArgs(nan); }, "ok"},
+        {"LOG10(-1)", [] { Factory::ValidateLog10Args(-1.0); }, "ScalarFnDomainError(LOG10)"},
+        {"LOG10(1e-300)", [] { Factory::ValidateLog10Args(1e-300); }, "ok"},
+        {"SQRT(-0)", [] { Factory::ValidateSqrtArgs(-0.0); }, "ok"},
+        {"SQRT(-1e-300)", [] { Factory::ValidateSqrtArgs(-1e-300); }, "ScalarFnDomainError(SQRT)"},
+        {"SQRT(NaN)", [nan] { Factory::ValidateSqrtArgs(nan); }, "ok"},
+        {"MOD(x, 0)", [] { Factory::ValidateModArgs(0.0); }, "DivisionByZero()"},
+        {"MOD(x, -0)", [] { Factory::ValidateModArgs(-0.0); }, "DivisionByZero()"},
+        {"MOD(x, NaN)", [nan] { Factory::ValidateModArgs(nan); }, "ok"},
+        {"MOD(x, 0.00 exact)",
+         [] { Factory::ValidateModArgs(Tavro::Support::TDWExactNumericType(tavro_wstring("0.00"), true)); },
+         "DivisionByZero()"},
+        {"MOD(x, -0.01 exact)",
+         [] { Factory::ValidateModArgs(Tavro::Support::TDWExactNumericType(tavro_wstring("-0.01"), true)); }, "ok"},
+        {"POWER(0, -1)", [] { Factory::ValidatePowerArgs<int>(0.0, -1); }, "ScalarFnDomainError(POWER)"},
+        {"POWER(0, 0)", [] { Factory::ValidatePowerArgs<int>(0.0, 0); }, "ok"},
+        {"POWER(-8, 3)", [] { Factory::ValidatePowerArgs<int>(-8.0, 3); }, "ok"},
+        {"POWER(-0, -1.0)", [] { Factory::ValidatePowerArgs<double>(-0.0, -1.0); }, "ScalarFnDomainError(POWER)"},
+        {"POWER(-8, 0.5)", [] { Factory::ValidatePowerArgs<double>(-8.0, 0.5); }, "ScalarFnDomainError(POWER)"},
+        {"POWER(-8, 2.0)", [] { Factory::ValidatePowerArgs<double>(-8.0, 2.0); }, "ok"},
+        {"POWER(-8, inf)", [infinity] { Factory::ValidatePowerArgs<double>(-8.0, infinity); }, "ok"},
+        {"POWER(-8, -inf)", [infinity] { Factory::ValidatePowerArgs<double>(-8.0, -infinity); }, "ok"},
+        {"POWER(-8, -0.5)", [] { Factory::ValidatePowerArgs<double>(-8.0, -0.5); }, "ScalarFnDomainError(POWER)"},
+        {"POWER(-8, 2^52 - 0.5)", [] { Factory::ValidatePowerArgs<double>(-8.0, 4503599627370495.5); },
+         "ScalarFnDomainError(POWER)"},
+        {"POWER(-8, 2^52)", [] { Factory::ValidatePowerArgs<double>(-8.0, 4503599627370496.0); }, "ok"},
+        {"POWER(-8, 1e300)", [] { Factory::ValidatePowerArgs<double>(-8.0, 1e300); }, "ok"},
+        {"POWER(-8, -1e-300)", [] { Factory::ValidatePowerArgs<double>(-8.0, -1e-300); }, "ScalarFnDomainError(POWER)"},
+        {"POWER(-8, INT_MIN)", [] { Factory::ValidatePowerArgs<int>(-8.0, std::numeric_limits<int>::min()); }, "ok"},
+        {"POWER(-8, NaN)", [nan] { Factory::ValidatePowerArgs<double>(-8.0, nan); }, "ScalarFnDomainError(POWER)"},
+        {"POWER(8, NaN)", [nan] { Factory::ValidatePowerArgs<double>(8.0, nan); }, "ok"},
+        {"POWER(NaN, -1)", [nan] { Factory::ValidatePowerArgs<double>(nan, -1.0); }, "ok"},
+        {"POWER(0, NaN)", [nan] { Factory::ValidatePowerArgs<double>(0.0, nan); }, "ok"},
+    };
+    for (const Case& test : cases)
+    {
+        const auto error = FerrowTest::Raised(test.m_check);
+        const std::string described = error ? Describe(*error).substr(6) : "ok";
+        EXPECT_EQ(test.m_expected, described) << test.m_label;
     }
 }
 

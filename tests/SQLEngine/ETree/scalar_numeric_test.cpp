@@ -292,10 +292,10 @@ TEST(NumericFnTest, PowerChecksItsDomainAndAnOverflowUpward)
     EXPECT_EQ(0.5, *(Evaluate<ETPowerFn<double>, double>(2.0, -1.0)));
     EXPECT_EQ(-std::numeric_limits<double>::infinity(), *(Evaluate<ETPowerFn<int>, double>(-10.0, 309)));
     EXPECT_TRUE(std::isnan(*(Evaluate<ETPowerFn<double>, double>(NOT_A_NUMBER, 2.0))));
-    // A NaN exponent passes the checks, as NaN passes every check.
-    EXPECT_TRUE(std::isnan(*(Evaluate<ETPowerFn<double>, double>(-8.0, NOT_A_NUMBER))));
 
     const std::string domain = "ScalarFnDomainError|POWER";
+    // A NaN exponent has no integral value, which a negative base needs.
+    EXPECT_EQ(domain, ErrorOf([] { Evaluate<ETPowerFn<double>, double>(-8.0, NOT_A_NUMBER); }));
     EXPECT_EQ(domain, ErrorOf([] { Evaluate<ETPowerFn<int>, double>(0.0, -1); }));
     EXPECT_EQ(domain, ErrorOf([] { Evaluate<ETPowerFn<double>, double>(-8.0, 0.5); }));
     EXPECT_EQ("ScalarFnRangeError|POWER", ErrorOf([] { Evaluate<ETPowerFn<int>, double>(10.0, 400); }));

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "SQLEngine/DSIExtCoercionHandler.h"
+#include "SQLEngine/DSIExtSupportedConversions.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,25 @@ private:
     std::string m_label;
     int16_t m_otherType = 0;
     std::vector<std::string> m_calls;
+};
+
+// The engine's conversion table, less the pairs a test refuses.
+class MemorySupportedConversions : public Tavro::SQLEngine::DSIExtSupportedConversions
+{
+public:
+    void Refuse(int16_t in_sourceType, int16_t in_targetType) { m_refused.insert({in_sourceType, in_targetType}); }
+    // Refuses every target for the source.
+    void RefuseAll(int16_t in_sourceType) { m_refusedSources.insert(in_sourceType); }
+    bool IsSupportedConversion(int16_t in_sourceType, int16_t in_targetType) override
+    {
+        return (0 == m_refusedSources.count(in_sourceType)) &&
+               (0 == m_refused.count({in_sourceType, in_targetType})) &&
+               DSIExtSupportedConversions::IsSupportedConversion(in_sourceType, in_targetType);
+    }
+
+private:
+    std::set<std::pair<int16_t, int16_t>> m_refused;
+    std::set<int16_t> m_refusedSources;
 };
 
 } // namespace FerrowTest

@@ -853,6 +853,7 @@ class MemoryBehaviorProvider : public Tavro::SQLEngine::DSIExtCustomBehaviorProv
 {
 public:
     void InitializeCoercionHandler() override { m_coercionHandler.Attach(new MemoryCoercionHandler()); }
+    void InitializeSupportedConversions() override { m_supportedConversions.Attach(new MemorySupportedConversions()); }
 };
 
 } // namespace
@@ -865,6 +866,11 @@ AutoPtr<Tavro::SQLEngine::DSIExtCustomBehaviorProvider> MemoryDataEngine::Create
 MemoryCoercionHandler* MemoryDataEngine::GetMemoryCoercionHandler()
 {
     return dynamic_cast<MemoryCoercionHandler*>(GetContext()->GetCustomBehaviorProvider()->GetCoercionHandler());
+}
+
+MemorySupportedConversions* MemoryDataEngine::GetMemorySupportedConversions()
+{
+    return dynamic_cast<MemorySupportedConversions*>(GetContext()->GetCustomBehaviorProvider()->GetSupportedConversions());
 }
 
 SharedPtr<Tavro::SQLEngine::DSIExtNativeResultSet>

@@ -318,11 +318,15 @@ public:
     Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtAggregateFunction>
     OpenAggregateFunction(const Tavro::Support::tavro_wstring& in_name,
                           Tavro::SQLEngine::SESetQuantifier in_setQuantifier, uint32_t in_argumentCount) override;
-    // The engine's behaviours with a MemoryCoercionHandler.
+    // The engine's behaviours with a MemoryCoercionHandler and a
+    // MemorySupportedConversions that refuses nothing until a test says so.
     Tavro::Support::AutoPtr<Tavro::SQLEngine::DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider() override;
     // The handler of the engine's behaviours; null when a derived engine
     // installs another.
     MemoryCoercionHandler* GetMemoryCoercionHandler();
+    // The conversion table of the engine's behaviours; null when a derived
+    // engine installs another.
+    MemorySupportedConversions* GetMemorySupportedConversions();
 
     // A native result set over the catalog's native data, or the base's
     // refusal when it has none.

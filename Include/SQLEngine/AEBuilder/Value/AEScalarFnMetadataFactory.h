@@ -8,6 +8,7 @@
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/tavro_wstring.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,25 @@ class AEValueExpr;
 class AEValueList;
 class DSIExtDataEngineContext;
 class ICoercionHandler;
+struct AEScalarFnCheck;
 struct AEScalarFnRule;
+
+// The argument kinds of the built-in functions: each names target SQL types,
+// and an argument is of the kind when the driver's supported-conversion table
+// converts its type to one of them.
+enum SEFnArgType : uint8_t
+{
+    SE_FN_ARG_CHARACTER_STRING = 0,
+    SE_FN_ARG_EXACT_NUMERIC = 1,
+    SE_FN_ARG_APPROXIMATE_NUMERIC = 2,
+    SE_FN_ARG_INTEGER = 3,
+    SE_FN_ARG_DATE = 4,
+    SE_FN_ARG_TIME = 5,
+    SE_FN_ARG_DATETIME = 6,
+    SE_FN_ARG_INTERVAL = 7,
+    SE_FN_ARG_COUNT_OR_POSITION = 8,
+    SE_FN_ARG_ANY = 9
+};
 
 // The argument-count checks of the built-in functions: an absent list counts
 // as empty; a count outside the bound raises SE_ERR_INVALID_SCALAR_FN_ARG_COUNT
@@ -70,8 +89,7 @@ void MakeConversionMetadata(int16_t in_sqlType, AEValueList* in_arguments,
 
 // The metadata rules of the engine's scalar functions: the result type, the
 // result's column metadata and the type expected of each argument, and the
-// checks of a call's argument count and types. Until the argument checks are
-// written, ValidateMetadata raises SE_ERR_OPT_FEAT_NOT_IMPL.
+// checks of a call's argument count, argument kinds and literal arguments.
 class AEScalarFnMetadataFactory
 {
 public:
@@ -86,29 +104,97 @@ public:
                                 std::vector<Support::SqlTypeMetadata*>& out_expectedArgMetadata);
 
     // Raises the engine error of the first violation of the call's argument
-    // count or types.
+    // count, then argument kinds in position order (tried through the
+    // driver's supported-conversion table), then literal arguments in
+    // position order, then the function's domain check.
     static void ValidateMetadata(DSIExtDataEngineContext* in_context, const Support::tavro_wstring& in_name,
                                  SEScalarFnID in_functionId, AEValueList* in_arguments);
 
     // The argument checks of the numeric functions, applied to literal
     // arguments when the tree is built and to every row's values when the
-    // engine evaluates the function. Each raises SE_ERR_SCALAR_FN_DOMAIN_ERROR
-    // with the function's name (MOD: SE_ERR_DIVISION_BY_ZERO) and returns
-    // otherwise; a NaN passes every check.
-    static void ValidateACosArgs(double in_value);
-    static void ValidateASinArgs(double in_value);
-    static void ValidateATan2Args(double in_y, double in_x);
-    static void ValidateCotArgs(double in_value);
-    static void ValidateLogArgs(double in_value);
-    static void ValidateLog10Args(double in_value);
-    // Negative zero is not below zero.
-    static void ValidateSqrtArgs(double in_value);
-    // A zero base with a negative exponent, or a negative base with a
-    // fractional exponent.
+    // engine evaluates the function; inline and allocation-free because they
+    // run per value. Each raises SE_ERR_SCALAR_FN_DOMAIN_ERROR with the
+    // function's name (MOD: SE_ERR_DIVISION_BY_ZERO) and returns otherwise.
+    // The comparisons are exact, -0.0 counts as 0, and a NaN fails no
+    // comparison, so it passes every check but POWER's fractional exponent.
+    static void ValidateACosArgs(double in_value)
+    {
+        if ((in_value < -1.0) || (in_value > 1.0))
+        {
+            ThrowDomainError(SE_FN_ACOS);
+        }
+    }
+    static void ValidateASinArgs(double in_value)
+    {
+        if ((in_value < -1.0) || (in_value > 1.0))
+        {
+            ThrowDomainError(SE_FN_ASIN);
+        }
+    }
+    static void ValidateATan2Args(double in_y, double in_x)
+    {
+        if ((0.0 == in_y) && (0.0 == in_x))
+        {
+            ThrowDomainError(SE_FN_ATAN2);
+        }
+    }
+    static void ValidateCotArgs(double in_value)
+    {
+        if (0.0 == in_value)
+        {
+            ThrowDomainError(SE_FN_COT);
+        }
+    }
+    static void ValidateLogArgs(double in_value)
+    {
+        if (in_value <= 0.0)
+        {
+            ThrowDomainError(SE_FN_LOG);
+        }
+    }
+    static void ValidateLog10Args(double in_value)
+    {
+        if (in_value <= 0.0)
+        {
+            ThrowDomainError(SE_FN_LOG10);
+        }
+    }
+    static void ValidateSqrtArgs(double in_value)
+    {
+        if (in_value < 0.0)
+        {
+            ThrowDomainError(SE_FN_SQRT);
+        }
+    }
+    // A zero base with a negative exponent, or a negative base with an
+    // exponent whose fractional part is not 0 (a NaN exponent's is NaN).
     template <class Exponent>
-    static void ValidatePowerArgs(double in_base, Exponent in_exponent);
-    static void ValidateModArgs(double in_divisor);
-    static void ValidateModArgs(const Support::TDWExactNumericType& in_divisor);
+    static void ValidatePowerArgs(double in_base, Exponent in_exponent)
+    {
+        const double exponent = static_cast<double>(in_exponent);
+        if ((0.0 == in_base) && (exponent < 0.0))
+        {
+            ThrowDomainError(SE_FN_POWER);
+        }
+        if ((in_base < 0.0) && HasFractionalPart(exponent))
+        {
+            ThrowDomainError(SE_FN_POWER);
+        }
+    }
+    static void ValidateModArgs(double in_divisor)
+    {
+        if (0.0 == in_divisor)
+        {
+            ThrowDivisionByZero();
+        }
+    }
+    static void ValidateModArgs(const Support::TDWExactNumericType& in_divisor)
+    {
+        if (in_divisor.IsZero())
+        {
+            ThrowDivisionByZero();
+        }
+    }
 
 private:
     explicit AEScalarFnMetadataFactory(DSIExtDataEngineContext* in_context) : m_context(in_context) {}
@@ -149,6 +235,42 @@ private:
 
     // The driver's coercion of two string operands, or the engine's table
     // of boolean-expression types (lookup code 4) when the driver has none.
+    // The argument checks. A validator is either the check table's row or a
+    // function's own form.
+    void ValidateMetadata(const Support::tavro_wstring& in_name, SEScalarFnID in_functionId, AEValueList* in_arguments);
+    void ValidateFromCheck(const AEScalarFnCheck& in_check, AEValueList* in_arguments);
+    void ValidateKinds(const AEScalarFnCheck& in_check, AEValueList* in_arguments);
+    void ValidateExtract(AEValueList* in_arguments);
+    void ValidatePower(AEValueList* in_arguments);
+    void ValidateIfNull(AEValueList* in_arguments);
+    void ValidateCast(SEScalarFnID in_functionId, AEValueList* in_arguments);
+    // Raises SE_ERR_INCOMP_ARG_TYPE_FOR_SCALAR_FN with the type's name, the
+    // position and the function's name when the table converts in_sqlType to
+    // none of the kind's targets.
+    void ValidateArgumentType(SEScalarFnID in_functionId, int16_t in_sqlType, SEFnArgType in_kind,
+                              uint16_t in_position);
+    bool IsSupportedConversion(int16_t in_sourceType, int16_t in_targetType) const;
+    // CAST's target from driver, SQL-92 or ODBC names; CONVERT's from ODBC
+    // names only.
+    int16_t GetConversionTargetType(SEScalarFnID in_functionId, const Support::tavro_wstring& in_typeName) const;
+
+    // Whether the fractional part std::modf would split off is not 0 (NaN for
+    // a NaN), without modf's library call: from 2^52 on every double is
+    // integral, an infinity too.
+    static bool HasFractionalPart(double in_value)
+    {
+        const double magnitude = std::fabs(in_value);
+        if (!(magnitude < 4503599627370496.0))
+        {
+            return magnitude != magnitude;
+        }
+        return in_value != static_cast<double>(static_cast<int64_t>(in_value));
+    }
+
+    // Out of line, so that the inline checks stay small.
+    [[noreturn]] static void ThrowDomainError(SEScalarFnID in_functionId);
+    [[noreturn]] static void ThrowDivisionByZero();
+
     int16_t CoerceStringOperands(AEValueExpr* in_left, AEValueExpr* in_right);
     // The driver's coercion handler; null when the context offers none.
     ICoercionHandler* GetCoercionHandler() const;
