@@ -295,7 +295,9 @@ DSIExtSqlDataEngine& AEQueryScope::GetDataEngine() const
 
 tavro_wstring AEQueryScope::GetNextExprColumnName()
 {
-    return tavro_wstring("EXPR_") + tavro_wstring(std::to_string(m_nextExprColumnNumber++));
+    // One conversion of the whole name: each wide piece and their sum would
+    // cost a conversion and allocations of its own, once per unnamed column.
+    return tavro_wstring("EXPR_" + std::to_string(m_nextExprColumnNumber++));
 }
 
 } // namespace SQLEngine
