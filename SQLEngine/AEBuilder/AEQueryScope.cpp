@@ -14,6 +14,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 namespace Tavro {
@@ -295,7 +297,21 @@ DSIExtSqlDataEngine& AEQueryScope::GetDataEngine() const
 
 tavro_wstring AEQueryScope::GetNextExprColumnName()
 {
-    return tavro_wstring("EXPR_") + tavro_wstring(std::to_string(m_nextExprColumnNumber++));
+    // The name is ASCII, so its characters are its code units: they are
+    // written straight into the string instead of through the text converter,
+    // which would cost far more than the name itself for every unnamed column
+    // (a VALUES list names each column of each of its unions).
+    const std::string name = "EXPR_" + std::to_string(m_nextExprColumnNumber++);
+    const int32_t byteCount = 2 * static_cast<int32_t>(name.size());
+    tavro_wstring result;
+    UChar* units = result.GetWritableBuffer(byteCount);
+    if (nullptr == units)
+    {
+        throw std::bad_alloc();
+    }
+    std::copy(name.begin(), name.end(), units);
+    result.ReleaseWritableBuffer(byteCount);
+    return result;
 }
 
 } // namespace SQLEngine

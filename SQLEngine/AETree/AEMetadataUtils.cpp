@@ -598,6 +598,7 @@ AutoPtr<DSI::DSIResultSetColumns> AEMetadataUtils::GetMetadataColsForSetOperatio
     AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
     const SEOperatorID op = AESqlTypesLookupTable::LUTCodeToOperatorID(in_code);
     const uint16_t count = in_left.GetColumnCount();
+    columns->Reserve(count);
     for (uint16_t i = 0; i < count; ++i)
     {
         DSI::IColumn* left = in_left.GetColumn(i);

@@ -475,6 +475,12 @@ TEST_F(QueryScopeTest, BlockFactsAndSortSpecifications)
     SharedPtr<AEQueryScope> nested = Nested(scope);
     EXPECT_EQ("EXPR_1", nested->GetNextExprColumnName().GetAsUTF8());
     EXPECT_EQ("EXPR_3", scope->GetNextExprColumnName().GetAsUTF8());
+    // Past one digit the whole number is written, and nothing beyond it.
+    for (int number = 4; number < 10; ++number)
+    {
+        scope->GetNextExprColumnName();
+    }
+    EXPECT_EQ(tavro_wstring(L"EXPR_10"), scope->GetNextExprColumnName());
 
     scope->SetUnnamedExprsAllowedInSelectBlock(false);
     EXPECT_FALSE(Nested(scope)->GetUnnamedExprsAllowedInSelectBlock());
