@@ -15,6 +15,7 @@
 // Generating the rows is outside the timing. Swap files go to a temporary
 // directory removed at exit.
 #include "bench_memory_settings.h"
+#include "bench_etree_rows.h"
 #include "bench_reference.h"
 
 #include "MemoryDataEngine.h"
@@ -107,20 +108,10 @@ private:
 // executor context over an in-memory engine's context.
 struct Fixture
 {
+    FerrowBench::SwapDirectory m_swap{"FERROW_BENCH_CACHES_INI"};
+
     Fixture()
     {
-        char pattern[] = "/tmp/ferrow-bench-caches-XXXXXX";
-        m_directory = mkdtemp(pattern);
-        const std::string ini = m_directory + "/bench.ini";
-        const std::string swap = m_directory + "/swap";
-        std::filesystem::create_directory(swap);
-        FILE* file = std::fopen(ini.c_str(), "w");
-        std::fprintf(file, "[Driver]\nSWAPFILEPATH=%s\n", swap.c_str());
-        std::fclose(file);
-        setenv("FERROW_BENCH_CACHES_INI", ini.c_str(), 1);
-        Support::TavroSettingReader::InitializeInstance(Support::tavro_wstring("bench.ini"),
-                                                        Support::tavro_wstring("FERROW_BENCH_CACHES_INI"),
-                                                        Support::tavro_wstring("Driver"));
         UseMemorySettings(m_setup.m_driver);
         m_typedData.reset(new FerrowTest::TypedDataSingletons());
         Support::SingletonWrapperT<Support::SqlConverterFactory>::SetInstance(new Support::SqlConverterFactory());
@@ -138,29 +129,10 @@ struct Fixture
         m_engine.reset();
         Support::SingletonWrapperT<Support::SqlConverterFactory>::DeleteInstance();
         m_typedData.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_directory, ignored);
-    }
-
-    // Columns of the generated ones, VARCHAR(20).
-    static AutoPtr<DSI::IColumns> ColumnsOf(const std::vector<FerrowTest::RandomColumnSpec>& in_specs)
-    {
-        AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
-        for (const FerrowTest::RandomColumnSpec& spec : in_specs)
-        {
-            AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
-            metadata->m_charOrBinaryLength = SQL_VARCHAR == spec.m_sqlType ? 20 : 0;
-            columns->AddColumn(AutoPtr<DSI::IColumn>(new DSI::DSIResultSetColumn(
-                Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
-                    spec.m_sqlType),
-                std::move(metadata))));
-        }
-        return AutoPtr<DSI::IColumns>(columns.Detach());
     }
 
     FerrowTest::CatalogSetup m_setup;
     BenchStatement m_statement{m_setup.m_connection};
-    std::string m_directory;
     std::unique_ptr<FerrowTest::TypedDataSingletons> m_typedData;
     std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
     std::unique_ptr<DSIExtExecutorContext> m_context;
@@ -188,34 +160,18 @@ std::vector<ETDataRequest> CacheRequests(ETRelationalExpr& in_relation)
     return requests;
 }
 
-// Reads every row's columns; the bytes delivered, so that nothing is skipped.
-uint64_t DrainRows(ETRelationalExpr& io_relation, std::vector<ETDataRequest>& io_requests)
-{
-    uint64_t bytes = 0;
-    while (io_relation.Move(ETMoveRequest(DSI::DSI_DIR_NEXT, 1)))
-    {
-        for (uint16_t column = 0; column < io_requests.size(); ++column)
-        {
-            io_requests[column].GetSqlData()->SetNull(false);
-            io_relation.RetrieveData(column, io_requests[column]);
-            bytes += io_requests[column].GetSqlData()->GetLength();
-        }
-    }
-    return bytes;
-}
-
 void BM_RelationalCacheReplay(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
     AutoPtr<ETRelationalExpr> table(new ETTable(
         SharedPtr<DSIExtResultSet>(new FerrowTest::MemoryTable(fixture.m_setup.m_connection, CacheTable())), false));
-    ETRelationalCache cache(std::move(table), Fixture::ColumnsOf(COLUMNS), *fixture.m_context, false);
+    ETRelationalCache cache(std::move(table), FerrowBench::GeneratedColumns(COLUMNS), *fixture.m_context, false);
     cache.Open(ETRelationalExpr::Context());
     std::vector<ETDataRequest> requests = CacheRequests(cache);
     for (auto _ : state)
     {
         cache.Reset();
-        benchmark::DoNotOptimize(DrainRows(cache, requests));
+        benchmark::DoNotOptimize(FerrowBench::DrainRows(cache, requests));
     }
     cache.Close();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * CACHE_ROWS));
@@ -231,7 +187,7 @@ void BM_MemoryTableScan(benchmark::State& state)
     for (auto _ : state)
     {
         table.Reset();
-        benchmark::DoNotOptimize(DrainRows(table, requests));
+        benchmark::DoNotOptimize(FerrowBench::DrainRows(table, requests));
     }
     table.Close();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * CACHE_ROWS));

@@ -14,6 +14,7 @@
 // Generating the rows is outside the timing. Swap files go to a temporary
 // directory removed at exit.
 #include "bench_memory_settings.h"
+#include "bench_etree_rows.h"
 #include "bench_reference.h"
 
 #include "AllocationCounting.h"
@@ -69,20 +70,10 @@ const std::vector<FerrowTest::RandomColumnSpec> TOP_COLUMNS = {{"a", SQL_BIGINT,
 // in-memory engine's context.
 struct Fixture
 {
+    FerrowBench::SwapDirectory m_swap{"FERROW_BENCH_SORT_INI"};
+
     Fixture()
     {
-        char pattern[] = "/tmp/ferrow-bench-sort-XXXXXX";
-        m_directory = mkdtemp(pattern);
-        const std::string ini = m_directory + "/bench.ini";
-        const std::string swap = m_directory + "/swap";
-        std::filesystem::create_directory(swap);
-        FILE* file = std::fopen(ini.c_str(), "w");
-        std::fprintf(file, "[Driver]\nSWAPFILEPATH=%s\n", swap.c_str());
-        std::fclose(file);
-        setenv("FERROW_BENCH_SORT_INI", ini.c_str(), 1);
-        Support::TavroSettingReader::InitializeInstance(Support::tavro_wstring("bench.ini"),
-                                                        Support::tavro_wstring("FERROW_BENCH_SORT_INI"),
-                                                        Support::tavro_wstring("Driver"));
         FerrowBench::UseDefaultMemorySettings(m_setup.m_driver);
         m_typedData.reset(new FerrowTest::TypedDataSingletons());
         Support::SingletonWrapperT<Support::SqlConverterFactory>::SetInstance(new Support::SqlConverterFactory());
@@ -96,24 +87,6 @@ struct Fixture
         m_engine.reset();
         Support::SingletonWrapperT<Support::SqlConverterFactory>::DeleteInstance();
         m_typedData.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_directory, ignored);
-    }
-
-    // Columns of the generated ones, VARCHAR(20).
-    static AutoPtr<DSI::IColumns> ColumnsOf(const std::vector<FerrowTest::RandomColumnSpec>& in_specs)
-    {
-        AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
-        for (const FerrowTest::RandomColumnSpec& spec : in_specs)
-        {
-            AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
-            metadata->m_charOrBinaryLength = SQL_VARCHAR == spec.m_sqlType ? 20 : 0;
-            columns->AddColumn(AutoPtr<DSI::IColumn>(new DSI::DSIResultSetColumn(
-                Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
-                    spec.m_sqlType),
-                std::move(metadata))));
-        }
-        return AutoPtr<DSI::IColumns>(columns.Detach());
     }
 
     // A sort by the keys over a scan of the rows.
@@ -124,12 +97,11 @@ struct Fixture
         m_data.reset(new FerrowTest::MemoryTableData(FerrowTest::MakeGeneratedTable(L"t", in_specs, in_rows)));
         AutoPtr<ETRelationalExpr> table(new ETTable(
             SharedPtr<DSIExtResultSet>(new FerrowTest::MemoryTable(m_setup.m_connection, *m_data)), false));
-        return AutoPtr<ETSort>(new ETSort(m_memory, std::move(table), ColumnsOf(in_specs), in_keys, 0, m_cancel,
+        return AutoPtr<ETSort>(new ETSort(m_memory, std::move(table), FerrowBench::GeneratedColumns(in_specs), in_keys, 0, m_cancel,
                                           m_engine->GetContext()));
     }
 
     FerrowTest::CatalogSetup m_setup;
-    std::string m_directory;
     std::unique_ptr<FerrowTest::TypedDataSingletons> m_typedData;
     std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
     std::unique_ptr<FerrowTest::MemoryTableData> m_data;
@@ -157,22 +129,6 @@ const std::shared_ptr<FerrowTest::MemoryTypedRows>& TopRows()
     return rows;
 }
 
-// Reads every row's columns; the bytes delivered, so that nothing is skipped.
-uint64_t DrainRows(ETRelationalExpr& io_sort, std::vector<ETDataRequest>& io_requests)
-{
-    uint64_t bytes = 0;
-    while (io_sort.Move(ETMoveRequest(DSI::DSI_DIR_NEXT, 1)))
-    {
-        for (uint16_t column = 0; column < io_requests.size(); ++column)
-        {
-            io_requests[column].GetSqlData()->SetNull(false);
-            io_sort.RetrieveData(column, io_requests[column]);
-            bytes += io_requests[column].GetSqlData()->GetLength();
-        }
-    }
-    return bytes;
-}
-
 void BM_SortTableRows(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
@@ -185,7 +141,7 @@ void BM_SortTableRows(benchmark::State& state)
     for (auto _ : state)
     {
         sort->Open(ETRelationalExpr::Context());
-        benchmark::DoNotOptimize(DrainRows(*sort, requests));
+        benchmark::DoNotOptimize(FerrowBench::DrainRows(*sort, requests));
         usedHeap = sort->GetTable().UsesHeapTable();
         sort->Close();
     }
@@ -227,7 +183,7 @@ void BM_TopThroughHeapTable(benchmark::State& state)
         const FerrowTest::AllocationProbe probe;
         sort->Open(ETRelationalExpr::Context(DSI::DSI_FORWARD_ONLY, TOP_COUNT, true));
         allocations += probe.Count();
-        benchmark::DoNotOptimize(DrainRows(*sort, requests));
+        benchmark::DoNotOptimize(FerrowBench::DrainRows(*sort, requests));
         usedHeap = sort->GetTable().UsesHeapTable();
         sort->Close();
     }
@@ -252,7 +208,7 @@ void BM_ScanTableRows(benchmark::State& state)
     for (auto _ : state)
     {
         table.Open(ETRelationalExpr::Context());
-        benchmark::DoNotOptimize(DrainRows(table, requests));
+        benchmark::DoNotOptimize(FerrowBench::DrainRows(table, requests));
         table.Close();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * TOP_ROWS));

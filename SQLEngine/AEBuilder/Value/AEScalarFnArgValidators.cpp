@@ -1,6 +1,7 @@
 #include "SQLEngine/AEBuilder/Value/AEScalarFnMetadataFactory.h"
 
 #include "../../AETree/AETypeUtilities.h"
+#include "AEScalarFnTables.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
@@ -184,25 +185,7 @@ constexpr AEScalarFnCheck FUNCTION_CHECKS[] = {
 constexpr size_t CHECK_COUNT = sizeof(FUNCTION_CHECKS) / sizeof(FUNCTION_CHECKS[0]);
 static_assert(CHECK_COUNT == size_t(SE_FN_NOT_BUILT_IN), "one check per built-in function");
 
-constexpr bool AreChecksInIdOrder()
-{
-    for (size_t index = 0; index < CHECK_COUNT; ++index)
-    {
-        if (size_t(FUNCTION_CHECKS[index].m_id) != index)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(AreChecksInIdOrder(), "the checks are indexed by function id");
-
-// The SQL names of the functions by id, for their argument-count errors.
-#define AE_SCALAR_FN_NAME(value, enumerator, constant, count) constant,
-#define AE_SCALAR_FN_NO_NAME(value, enumerator) SE_EXTRACT_STR,
-const SENameConstant FUNCTION_NAMES[] = {SE_SCALAR_FN_LIST(AE_SCALAR_FN_NAME, AE_SCALAR_FN_NO_NAME)};
-#undef AE_SCALAR_FN_NO_NAME
-#undef AE_SCALAR_FN_NAME
+static_assert(IsIndexedByFunctionId(FUNCTION_CHECKS), "the checks are indexed by function id");
 
 // The target SQL types of each kind, in the order they are tried.
 struct AEKindTargets
@@ -271,7 +254,7 @@ const tavro_wstring& RequiredLiteralText(AEValueExpr* in_argument)
 
 const tavro_wstring& CountName(const AEScalarFnCheck& in_check, const tavro_wstring& in_name)
 {
-    return (AE_CHECK_ROW_NAMED_AS_WRITTEN == in_check.m_form) ? in_name : FUNCTION_NAMES[in_check.m_id].Get();
+    return (AE_CHECK_ROW_NAMED_AS_WRITTEN == in_check.m_form) ? in_name : GetScalarFnSqlName(in_check.m_id);
 }
 
 tavro_wstring PositionText(uint16_t in_position)

@@ -1,6 +1,7 @@
 #include "SQLEngine/AEBuilder/Value/AEScalarFnMetadataFactory.h"
 
 #include "../../AETree/AETypeUtilities.h"
+#include "AEScalarFnTables.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/AETree/AEUtils.h"
@@ -233,24 +234,6 @@ constexpr AEScalarFnRule FUNCTION_RULES[] = {
 constexpr size_t RULE_COUNT = sizeof(FUNCTION_RULES) / sizeof(FUNCTION_RULES[0]);
 static_assert(RULE_COUNT == size_t(SE_FN_NOT_BUILT_IN), "one rule per built-in function");
 
-constexpr bool AreRulesInIdOrder()
-{
-    for (size_t index = 0; index < RULE_COUNT; ++index)
-    {
-        if (size_t(FUNCTION_RULES[index].m_id) != index)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The SQL names of the functions by id, for their argument-count errors.
-#define AE_SCALAR_FN_NAME(value, enumerator, constant, count) constant,
-#define AE_SCALAR_FN_NO_NAME(value, enumerator) SE_EXTRACT_STR,
-const SENameConstant FUNCTION_NAMES[] = {SE_SCALAR_FN_LIST(AE_SCALAR_FN_NAME, AE_SCALAR_FN_NO_NAME)};
-#undef AE_SCALAR_FN_NO_NAME
-#undef AE_SCALAR_FN_NAME
 
 const SENameConstant INTERVAL_KEYWORDS[] = {
     SE_SCALAR_INTERVAL_FRACTION, SE_SCALAR_INTERVAL_SECOND,  SE_SCALAR_INTERVAL_MINUTE,
@@ -738,18 +721,29 @@ void AEScalarFnMetadataFactory::MakeNewMetadata(DSIExtDataEngineContext* in_cont
                          out_expectedArgMetadata);
 }
 
+const tavro_wstring& GetScalarFnSqlName(SEScalarFnID in_functionId)
+{
+    // The SQL names of the functions by id, for their argument-count errors.
+#define AE_SCALAR_FN_NAME(value, enumerator, constant, count) constant,
+#define AE_SCALAR_FN_NO_NAME(value, enumerator) SE_EXTRACT_STR,
+    static const SENameConstant FUNCTION_NAMES[] = {SE_SCALAR_FN_LIST(AE_SCALAR_FN_NAME, AE_SCALAR_FN_NO_NAME)};
+#undef AE_SCALAR_FN_NO_NAME
+#undef AE_SCALAR_FN_NAME
+    return FUNCTION_NAMES[in_functionId].Get();
+}
+
 void AEScalarFnMetadataFactory::MakeNewMetadata(const tavro_wstring& in_name, SEScalarFnID in_functionId,
                                                 AEValueList* in_arguments, TypeHolder& out_resultType,
                                                 ColumnHolder& out_columnMetadata,
                                                 ExpectedTypes& out_expectedArgMetadata)
 {
-    static_assert(AreRulesInIdOrder(), "the rules are indexed by function id");
+    static_assert(IsIndexedByFunctionId(FUNCTION_RULES), "the rules are indexed by function id");
     if ((in_functionId < 0) || (size_t(in_functionId) >= RULE_COUNT))
     {
         SETHROW(SE_ERR_INVALID_SCALAR_FN_NAME, in_name);
     }
     const AEScalarFnRule& rule = FUNCTION_RULES[in_functionId];
-    const tavro_wstring& countName = rule.m_isNamedAsWritten ? in_name : FUNCTION_NAMES[in_functionId].Get();
+    const tavro_wstring& countName = rule.m_isNamedAsWritten ? in_name : GetScalarFnSqlName(in_functionId);
     if (AE_COUNT_EXACT == rule.m_countRule)
     {
         CheckNumArgs(in_arguments, rule.m_count, countName);
