@@ -369,8 +369,9 @@ tavro_wstring& tavro_wstring::operator+=(const tavro_wstring& in_other)
     {
         return *this;
     }
-    if (!m_string)
+    if (!m_string || m_string.get()->isEmpty())
     {
+        // Null or empty takes a share of the right side's text.
         return *this = in_other;
     }
     m_string->append(*in_other.m_string);
@@ -499,7 +500,7 @@ std::string tavro_wstring::GetAsPlatformString() const
 std::wstring tavro_wstring::GetAsPlatformWString() const
 {
     std::wstring result;
-    if (!m_string || m_string->isEmpty())
+    if (!m_string || m_string.get()->isEmpty())
     {
         return result;
     }
