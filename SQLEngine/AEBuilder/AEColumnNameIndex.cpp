@@ -64,7 +64,13 @@ void AEColumnNameIndex::ResizeSlots(size_t in_count)
 {
     // Entries go back in in the order they were added, which keeps each
     // hash's entries in column order along its probe.
-    m_slots.assign(SlotCountFor(in_count), 0);
+    const size_t count = SlotCountFor(in_count);
+    m_slots.assign(count, 0);
+    m_slotShift = 64;
+    for (size_t size = count; size > 1; size /= 2)
+    {
+        --m_slotShift;
+    }
     for (size_t entry = 1; entry <= m_asciiColumns.size(); ++entry)
     {
         InsertSlot(static_cast<uint32_t>(entry));
@@ -74,7 +80,7 @@ void AEColumnNameIndex::ResizeSlots(size_t in_count)
 void AEColumnNameIndex::InsertSlot(uint32_t in_entry)
 {
     const size_t mask = m_slots.size() - 1;
-    size_t slot = m_asciiColumns[in_entry - 1].first & mask;
+    size_t slot = HomeSlot(m_asciiColumns[in_entry - 1].first);
     while (0 != m_slots[slot])
     {
         slot = (slot + 1) & mask;
@@ -119,7 +125,7 @@ std::vector<uint16_t> AEColumnNameIndex::Candidates(const tavro_wstring& in_name
     if (!m_slots.empty())
     {
         const size_t mask = m_slots.size() - 1;
-        for (size_t slot = hash & mask; 0 != m_slots[slot]; slot = (slot + 1) & mask)
+        for (size_t slot = HomeSlot(hash); 0 != m_slots[slot]; slot = (slot + 1) & mask)
         {
             const std::pair<size_t, uint16_t>& entry = m_asciiColumns[m_slots[slot] - 1];
             if (entry.first != hash)
