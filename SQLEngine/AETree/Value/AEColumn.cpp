@@ -9,8 +9,6 @@
 
 #include <sqlext.h>
 
-#include <new>
-
 namespace Tavro {
 namespace SQLEngine {
 
@@ -21,83 +19,6 @@ namespace {
 const char COLUMN_INFO_PATH[] = "../../../Include/SQLEngine/AETree/AEColumnInfo";
 const char COLUMN_PATH[] = "AETree/Value/AEColumn";
 const char RELATIONSHIP_COLUMN_PATH[] = "AETree/Value/AERelationshipColumn";
-
-#if defined(__SANITIZE_ADDRESS__)
-// Kept blocks would hide a use after free from the address sanitizer.
-constexpr size_t MAX_KEPT_COLUMN_BLOCKS = 0;
-#else
-// About half a megabyte per thread at most.
-constexpr size_t MAX_KEPT_COLUMN_BLOCKS = 4096;
-#endif
-
-// The freed blocks of column references one thread keeps. A block freed on
-// another thread than it was taken on joins that thread's blocks: all are
-// blocks of the general heap of one size.
-class ColumnBlocks
-{
-public:
-    ColumnBlocks() = default;
-    ColumnBlocks(const ColumnBlocks&) = delete;
-    ColumnBlocks& operator=(const ColumnBlocks&) = delete;
-
-    ~ColumnBlocks()
-    {
-        s_isGone = true;
-        while (nullptr != m_head)
-        {
-            Block* const next = m_head->m_next;
-            ::operator delete(m_head);
-            m_head = next;
-        }
-    }
-
-    // Null when none is kept.
-    void* Take() noexcept
-    {
-        Block* const block = m_head;
-        if (nullptr != block)
-        {
-            m_head = block->m_next;
-            --m_count;
-        }
-        return block;
-    }
-
-    // False when the thread keeps enough.
-    bool Keep(void* in_block) noexcept
-    {
-        if (m_count >= MAX_KEPT_COLUMN_BLOCKS)
-        {
-            return false;
-        }
-        Block* const block = static_cast<Block*>(in_block);
-        block->m_next = m_head;
-        m_head = block;
-        ++m_count;
-        return true;
-    }
-
-    // Set once the thread's blocks are gone: a column freed later by the
-    // destructor of another thread-local or static object goes to the heap.
-    static thread_local bool s_isGone;
-
-private:
-    struct Block
-    {
-        Block* m_next;
-    };
-
-    Block* m_head = nullptr;
-    size_t m_count = 0;
-};
-
-thread_local bool ColumnBlocks::s_isGone = false;
-
-ColumnBlocks& KeptColumnBlocks()
-{
-    static thread_local ColumnBlocks s_blocks;
-    return s_blocks;
-}
 
 tavro_wstring Quoted(const tavro_wstring& in_name)
 {
@@ -192,28 +113,6 @@ AEColumn::AEColumn(const AEColumn& in_other)
 {
     TAVRO_ASSERT(m_colInfo.GetNamedRelationalExpr());
     Register();
-}
-
-void* AEColumn::operator new(size_t in_size)
-{
-    if ((sizeof(AEColumn) == in_size) && !ColumnBlocks::s_isGone)
-    {
-        if (void* const block = KeptColumnBlocks().Take())
-        {
-            return block;
-        }
-    }
-    return ::operator new(in_size);
-}
-
-void AEColumn::operator delete(void* in_block, size_t in_size) noexcept
-{
-    if ((nullptr == in_block) ||
-        ((sizeof(AEColumn) == in_size) && !ColumnBlocks::s_isGone && KeptColumnBlocks().Keep(in_block)))
-    {
-        return;
-    }
-    ::operator delete(in_block);
 }
 
 AEColumn::~AEColumn()

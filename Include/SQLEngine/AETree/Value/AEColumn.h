@@ -71,12 +71,6 @@ public:
     AEColumn(const AEColumn& in_other);
     ~AEColumn() override;
 
-    // Column references come by the thousand in a wide star expansion and go
-    // with their tree: each thread keeps a bounded number of freed blocks for
-    // the next ones instead of returning every one to the general heap.
-    static void* operator new(size_t in_size);
-    static void operator delete(void* in_block, size_t in_size) noexcept;
-
     AE_DECLARE_NODE_OPERATIONS();
     AE_VALUE_DOWNCAST_TO_SELF(AEColumn, GetAsColumn)
 
