@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Support/EncodingInfo.h"
+#include "Support/SharedUnicodeString.h"
 
 #include <unicode/uversion.h>
 #include <unicode/umachine.h>
@@ -149,8 +150,10 @@ public:
     void Swap(tavro_wstring& io_other) noexcept;
     /// Takes ownership of in_impl (null makes the string null).
     void SetImpl(icu::UnicodeString* in_impl);
+    /// Takes over the text (a bogus string makes the string null).
+    void SetImpl(icu::UnicodeString&& in_text);
     /// The ICU string, or null for the null string.
-    const icu::UnicodeString* GetImpl() const { return m_string.get(); }
+    const icu::UnicodeString* GetImpl() const;
     /// Makes the string null.
     void Clear();
 
@@ -312,6 +315,8 @@ public:
     static void SetDatabaseCharEncoding(EncodingType in_encoding);
 
 private:
+    friend struct TavroWStringAccess;
+
     int32_t DoCaseInsensitiveCompare(const tavro_wstring& in_other, CaseInsensitiveBehaviour in_behaviour) const;
 
     // Size arithmetic for Join and Repeat; each raises on overflow (a count
@@ -321,7 +326,8 @@ private:
     /// Byte size of in_units code units, checked against the string limit.
     static int32_t CheckedByteCount(size_t in_units);
 
-    std::unique_ptr<icu::UnicodeString> m_string;
+    // Shared by copies until one of them writes.
+    SharedUnicodeString m_string;
 };
 
 /// The shared empty (not null) string.

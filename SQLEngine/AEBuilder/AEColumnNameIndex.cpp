@@ -2,7 +2,6 @@
 
 #include "SQLEngine/SESqlEngineException.h"
 
-#include <algorithm>
 #include <numeric>
 #include <string>
 
@@ -11,9 +10,30 @@ namespace SQLEngine {
 
 using Support::tavro_wstring;
 
+namespace {
+
+// The smallest table, and the load above which it doubles.
+constexpr size_t MIN_SLOTS = 8;
+
+size_t SlotCountFor(size_t in_count)
+{
+    size_t slots = MIN_SLOTS;
+    while (slots < 2 * in_count)
+    {
+        slots *= 2;
+    }
+    return slots;
+}
+
+} // namespace
+
 void AEColumnNameIndex::Reserve(size_t in_count)
 {
     m_asciiColumns.reserve(in_count);
+    if (m_slots.size() < SlotCountFor(in_count))
+    {
+        ResizeSlots(in_count);
+    }
 }
 
 void AEColumnNameIndex::Add(const tavro_wstring& in_name)
@@ -26,14 +46,46 @@ void AEColumnNameIndex::Add(const tavro_wstring& in_name)
     size_t hash = 0;
     if (HashAscii(in_name, hash))
     {
-        m_isSorted = m_isSorted && (m_asciiColumns.empty() || (m_asciiColumns.back().first <= hash));
+        if (m_slots.size() < 2 * (m_asciiColumns.size() + 1))
+        {
+            ResizeSlots(m_asciiColumns.size() + 1);
+        }
         m_asciiColumns.emplace_back(hash, m_count);
+        InsertSlot(static_cast<uint32_t>(m_asciiColumns.size()));
     }
     else
     {
         m_otherColumns.push_back(m_count);
     }
     ++m_count;
+}
+
+void AEColumnNameIndex::ResizeSlots(size_t in_count)
+{
+    // Entries go back in in the order they were added, which keeps each
+    // hash's entries in column order along its probe.
+    const size_t count = SlotCountFor(in_count);
+    m_slots.assign(count, 0);
+    m_slotShift = 64;
+    for (size_t size = count; size > 1; size /= 2)
+    {
+        --m_slotShift;
+    }
+    for (size_t entry = 1; entry <= m_asciiColumns.size(); ++entry)
+    {
+        InsertSlot(static_cast<uint32_t>(entry));
+    }
+}
+
+void AEColumnNameIndex::InsertSlot(uint32_t in_entry)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = HomeSlot(m_asciiColumns[in_entry - 1].first);
+    while (0 != m_slots[slot])
+    {
+        slot = (slot + 1) & mask;
+    }
+    m_slots[slot] = in_entry;
 }
 
 bool AEColumnNameIndex::HashAscii(const tavro_wstring& in_name, size_t& out_hash)
@@ -59,23 +111,6 @@ bool AEColumnNameIndex::HashAscii(const tavro_wstring& in_name, size_t& out_hash
     return true;
 }
 
-namespace {
-
-// Orders an entry of the ASCII names against a hash, either way round.
-struct HashOrder
-{
-    bool operator()(const std::pair<size_t, uint16_t>& in_entry, size_t in_hash) const
-    {
-        return in_entry.first < in_hash;
-    }
-    bool operator()(size_t in_hash, const std::pair<size_t, uint16_t>& in_entry) const
-    {
-        return in_hash < in_entry.first;
-    }
-};
-
-} // namespace
-
 std::vector<uint16_t> AEColumnNameIndex::Candidates(const tavro_wstring& in_name) const
 {
     size_t hash = 0;
@@ -85,22 +120,24 @@ std::vector<uint16_t> AEColumnNameIndex::Candidates(const tavro_wstring& in_name
         std::iota(every.begin(), every.end(), static_cast<uint16_t>(0));
         return every;
     }
-    if (!m_isSorted)
-    {
-        std::sort(m_asciiColumns.begin(), m_asciiColumns.end());
-        m_isSorted = true;
-    }
-    const auto named = std::equal_range(m_asciiColumns.begin(), m_asciiColumns.end(), hash, HashOrder());
     std::vector<uint16_t> candidates;
-    candidates.reserve(static_cast<size_t>(named.second - named.first) + m_otherColumns.size());
     auto other = m_otherColumns.begin();
-    for (auto entry = named.first; entry != named.second; ++entry)
+    if (!m_slots.empty())
     {
-        for (; (other != m_otherColumns.end()) && (*other < entry->second); ++other)
+        const size_t mask = m_slots.size() - 1;
+        for (size_t slot = HomeSlot(hash); 0 != m_slots[slot]; slot = (slot + 1) & mask)
         {
-            candidates.push_back(*other);
+            const std::pair<size_t, uint16_t>& entry = m_asciiColumns[m_slots[slot] - 1];
+            if (entry.first != hash)
+            {
+                continue;
+            }
+            for (; (other != m_otherColumns.end()) && (*other < entry.second); ++other)
+            {
+                candidates.push_back(*other);
+            }
+            candidates.push_back(entry.second);
         }
-        candidates.push_back(entry->second);
     }
     candidates.insert(candidates.end(), other, m_otherColumns.end());
     return candidates;

@@ -71,10 +71,8 @@ void AETableSymbols::AddTable(AENamedRelationalExpr* in_relation)
     {
         SETHROW(SE_ERR_TABLE_OR_COR_NAME_NOT_UNIQUE, exposedName);
     }
-    AEColumnNameIndex columnNames;
     tavro_wstring name;
     const uint16_t count = in_relation->GetColumnCount();
-    columnNames.Reserve(count);
     for (uint16_t column = 0; column < count; ++column)
     {
         in_relation->GetColumn(column)->GetName(name);
@@ -82,11 +80,30 @@ void AETableSymbols::AddTable(AENamedRelationalExpr* in_relation)
         {
             SETHROW(SE_ERR_NO_COL_NAME_SPECIFIED, std::to_string(column + 1), exposedName);
         }
-        columnNames.Add(name);
     }
     m_tables.reserve(m_tables.size() + 1);
-    m_columnNames.push_back(std::move(columnNames));
+    m_columnNames.emplace_back();
     m_tables.push_back(in_relation);
+}
+
+const AEColumnNameIndex& AETableSymbols::ColumnNamesOf(size_t in_position) const
+{
+    AEColumnNameIndex& names = m_columnNames[in_position];
+    AENamedRelationalExpr& relation = *m_tables[in_position];
+    const uint16_t count = relation.GetColumnCount();
+    if (names.GetCount() == count)
+    {
+        return names;
+    }
+    TAVRO_ASSERT(0 == names.GetCount());
+    tavro_wstring name;
+    names.Reserve(count);
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        relation.GetColumn(column)->GetName(name);
+        names.Add(name);
+    }
+    return names;
 }
 
 bool AETableSymbols::HasSymbol(const tavro_wstring& in_name, bool in_isCaseSensitive) const
@@ -120,7 +137,7 @@ bool AETableSymbols::FindUniqueColumn(const AEQColumnName& in_name, AEColumnInfo
             continue;
         }
         uint16_t column = 0;
-        if (relation->FindColumn(m_columnNames[position].Candidates(in_name.m_columnName), in_name.m_columnName, column,
+        if (relation->FindColumn(ColumnNamesOf(position).Candidates(in_name.m_columnName), in_name.m_columnName, column,
                                  isColumnCaseSensitive))
         {
             out_info.SetNamedRelationalExpr(relation);

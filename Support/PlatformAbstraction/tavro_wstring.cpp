@@ -10,6 +10,7 @@
 #include "Support/Platform.h"
 #include "Support/Tavro.h"
 #include "ICU/ConverterErrors.h"
+#include "SharedUnicodeStringInline.h"
 #include "Tools/trace.h"
 
 #include <unicode/ucnv.h>
@@ -33,10 +34,16 @@ std::atomic<EncodingType> tavro_wstring::s_databaseCharEncoding{ENC_UTF_8};
 
 const tavro_wstring EMPTY_WSTR(' ', 0);
 
+// The text of a string, for the conversions below.
+struct TavroWStringAccess
+{
+    static SharedUnicodeString& Text(tavro_wstring& io_string) { return io_string.m_string; }
+};
+
 namespace
 {
 
-using StringPtr = std::unique_ptr<icu::UnicodeString>;
+using StringPtr = SharedUnicodeString;
 
 static_assert(sizeof(wchar_t) == 4, "wchar_t text is UTF-32 on this platform");
 static_assert(!U_IS_BIG_ENDIAN, "wchar_t text is taken as UTF-32LE");
@@ -66,9 +73,9 @@ StringPtr Adopt(icu::UnicodeString&& in_value)
 {
     if (in_value.isBogus())
     {
-        return nullptr;
+        return StringPtr();
     }
-    return StringPtr(new icu::UnicodeString(std::move(in_value)));
+    return StringPtr::Make(std::move(in_value));
 }
 
 // The single seam between bytes and UTF-16. Once the platform object exists,
@@ -82,7 +89,7 @@ StringPtr DecodeDirectly(const char* in_bytes, int32_t in_byteLength, EncodingTy
 {
     if (0 == in_byteLength)
     {
-        return Adopt(icu::UnicodeString());
+        return StringPtr::Empty();
     }
     if (ENC_UTF_8 == in_encoding)
     {
@@ -112,8 +119,10 @@ StringPtr DecodeThroughPlatform(
 {
     tavro_wstring decoded;
     in_converter.ConvertToWString(reinterpret_cast<const uint8_t*>(in_bytes), in_byteLength, in_encoding, decoded);
-    // The local string's text moves over; only its holder is left behind.
-    return Adopt(std::move(*const_cast<icu::UnicodeString*>(decoded.GetImpl())));
+    // The local string's text moves over, shared or not.
+    StringPtr text;
+    text.swap(TavroWStringAccess::Text(decoded));
+    return text;
 }
 
 StringPtr Decode(const char* in_bytes, int32_t in_byteLength, EncodingType in_encoding)
@@ -122,7 +131,7 @@ StringPtr Decode(const char* in_bytes, int32_t in_byteLength, EncodingType in_en
     // initial values (L"") skip the converter and its intermediate string.
     if (in_bytes && (0 == in_byteLength))
     {
-        return Adopt(icu::UnicodeString());
+        return StringPtr::Empty();
     }
     if (const Platform* platform = Platform::s_platform)
     {
@@ -221,13 +230,7 @@ int32_t WideByteLength(size_t in_count)
 
 tavro_wstring::tavro_wstring() = default;
 
-tavro_wstring::tavro_wstring(const tavro_wstring& in_other)
-{
-    if (in_other.m_string)
-    {
-        m_string.reset(new icu::UnicodeString(*in_other.m_string));
-    }
-}
+tavro_wstring::tavro_wstring(const tavro_wstring& in_other) : m_string(in_other.m_string) {}
 
 tavro_wstring::tavro_wstring(tavro_wstring&& in_other) noexcept
 {
@@ -300,11 +303,7 @@ tavro_wstring::tavro_wstring(char in_char, int32_t in_count)
 {
     // Bytes of 0x80 and above are taken as the Latin-1 character of that value.
     const UChar unit = static_cast<UChar>(static_cast<unsigned char>(in_char));
-    m_string.reset(new icu::UnicodeString(std::max(in_count, 0), unit, std::max(in_count, 0)));
-    if (m_string && m_string->isBogus())
-    {
-        m_string.reset();
-    }
+    m_string = Adopt(icu::UnicodeString(std::max(in_count, 0), unit, std::max(in_count, 0)));
 }
 
 tavro_wstring::~tavro_wstring() = default;
@@ -317,17 +316,9 @@ tavro_wstring& tavro_wstring::operator=(const tavro_wstring& in_other)
     {
         return *this;
     }
-    if (m_string && in_other.m_string)
-    {
-        // Into the ICU string already held: text that fits its buffer is
-        // copied without an allocation (names read into one string in a
-        // loop). ICU makes the string bogus where it cannot allocate, as it
-        // makes a copy made anew.
-        *m_string = *in_other.m_string;
-        return *this;
-    }
-    tavro_wstring copy(in_other);
-    Swap(copy);
+    // A share of the same text: names read into one string in a loop cost
+    // no allocation and no copy of their units.
+    m_string = in_other.m_string;
     return *this;
 }
 
@@ -378,8 +369,9 @@ tavro_wstring& tavro_wstring::operator+=(const tavro_wstring& in_other)
     {
         return *this;
     }
-    if (!m_string)
+    if (!m_string || m_string.get()->isEmpty())
     {
+        // Null or empty takes a share of the right side's text.
         return *this = in_other;
     }
     m_string->append(*in_other.m_string);
@@ -420,11 +412,7 @@ UChar* tavro_wstring::GetWritableBuffer(int32_t in_byteCount)
     {
         // ICU answers a failed allocation with a null object or a bogus
         // string; either way the string stays null and there is no buffer.
-        m_string.reset(new icu::UnicodeString((byteCount / 2) + (byteCount % 2), 0, 0));
-        if (m_string && m_string->isBogus())
-        {
-            m_string.reset();
-        }
+        m_string = Adopt(icu::UnicodeString((byteCount / 2) + (byteCount % 2), 0, 0));
         if (!m_string)
         {
             return nullptr;
@@ -462,6 +450,11 @@ UChar32 tavro_wstring::Char32At(int32_t in_index) const
     return m_string->char32At(in_index);
 }
 
+const icu::UnicodeString* tavro_wstring::GetImpl() const
+{
+    return m_string.get();
+}
+
 void tavro_wstring::Swap(tavro_wstring& io_other) noexcept
 {
     m_string.swap(io_other.m_string);
@@ -470,6 +463,11 @@ void tavro_wstring::Swap(tavro_wstring& io_other) noexcept
 void tavro_wstring::SetImpl(icu::UnicodeString* in_impl)
 {
     m_string.reset(in_impl);
+}
+
+void tavro_wstring::SetImpl(icu::UnicodeString&& in_text)
+{
+    m_string = Adopt(std::move(in_text));
 }
 
 void tavro_wstring::Clear()
@@ -502,7 +500,7 @@ std::string tavro_wstring::GetAsPlatformString() const
 std::wstring tavro_wstring::GetAsPlatformWString() const
 {
     std::wstring result;
-    if (!m_string || m_string->isEmpty())
+    if (!m_string || m_string.get()->isEmpty())
     {
         return result;
     }

@@ -1,6 +1,7 @@
 // tavro_wstring: comparison (case-sensitive and the two case-insensitive
 // rules) and search.
 #include "Support/tavro_wstring.h"
+#include "SharedUnicodeStringInline.h"
 
 #include "Support/Tavro.h"
 

@@ -1,6 +1,7 @@
 // tavro_wstring: editing in place, new strings (substrings, repeats, tokens)
 // and regular expressions.
 #include "Support/tavro_wstring.h"
+#include "SharedUnicodeStringInline.h"
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"

@@ -1,6 +1,7 @@
 // The string of a character SQL value. Apart from the other constructors so
 // that code which never reads SQL values does not need the typed data model.
 #include "Support/tavro_wstring.h"
+#include "SharedUnicodeStringInline.h"
 
 #include "Support/NumberCast.h"
 #include "Support/Exceptions/ErrorException.h"

@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <map>
 #include <cstdlib>
@@ -703,6 +704,53 @@ TEST(WStringConcat, CopyAssignmentBetweenAnyValues)
             from += S(L"!");
             EXPECT_TRUE(source.IsEqual(assigned)) << "the copy is independent of its source";
         }
+    }
+}
+
+// Copies share their text until one of them writes: every edit in place
+// changes the edited string only, whether its text is short or long (beyond
+// ICU's inline buffer), and a string made empty from an empty initial value
+// (one text shared by all of them) leaves the other empty strings empty.
+TEST(WStringConcat, EditsInPlaceLeaveTheCopiesAlone)
+{
+    const UChar units[] = {u'z', u'z'};
+    const auto writeUnits = [&units](S& io_text) {
+        std::memcpy(io_text.GetWritableBuffer(sizeof(units)), units, sizeof(units));
+        io_text.ReleaseWritableBuffer(sizeof(units));
+    };
+    const std::vector<std::pair<const char*, std::function<void(S&)>>> edits = {
+        {"append", [](S& io_text) { io_text += S(L"!"); }},
+        {"trim", [](S& io_text) { io_text.Trim(); }},
+        {"ltrim", [](S& io_text) { io_text.LTrim(); }},
+        {"rtrim", [](S& io_text) { io_text.RTrim(); }},
+        {"replace", [](S& io_text) { io_text.Replace(S(L"a"), S(L"b")); }},
+        {"upper", [](S& io_text) { io_text.ToUpper(); }},
+        {"regex", [](S& io_text) { io_text.RegexReplace(S(L"^"), S(L"#")); }},
+        {"shrink", [](S& io_text) { io_text.ShrinkToNullChar(); }},
+        {"buffer", writeUnits},
+    };
+    const std::wstring longText = L" a" + std::wstring(100, L'a') + std::wstring(1, L'\0') + L"a ";
+    const S values[] = {S(L" a\0a ", 5), S(longText.c_str(), static_cast<int32_t>(longText.size()))};
+    for (const auto& edit : edits)
+    {
+        for (const S& value : values)
+        {
+            const S original(value);
+            S edited(original);
+            edit.second(edited);
+            EXPECT_FALSE(original.IsEqual(edited)) << edit.first << " on " << original.GetLength() << " units";
+            EXPECT_TRUE(original.IsEqual(value)) << edit.first << " on " << original.GetLength() << " units";
+        }
+    }
+    for (const auto& edit : {edits.front().second, std::function<void(S&)>(writeUnits)})
+    {
+        S edited(L"");
+        const S alsoEmpty(L"");
+        edit(edited);
+        EXPECT_FALSE(edited.IsEmpty());
+        EXPECT_TRUE(alsoEmpty.IsEqual(EMPTY));
+        EXPECT_TRUE(S(L"").IsEqual(EMPTY));
+        EXPECT_TRUE(S("").IsEqual(EMPTY));
     }
 }
 

@@ -38,13 +38,24 @@ public:
 private:
     // Whether the text is all ASCII; its hash ignoring ASCII case when it is.
     static bool HashAscii(const Support::tavro_wstring& in_name, size_t& out_hash);
+    // Room in the table for this many ASCII names at half load.
+    void ResizeSlots(size_t in_count);
+    void InsertSlot(uint32_t in_entry);
+    // Where a hash's probe starts: its bits spread over the table, since
+    // names alike but for a digit differ in few bits of their hashes.
+    size_t HomeSlot(size_t in_hash) const { return (in_hash * 0x9E3779B97F4A7C15ULL) >> m_slotShift; }
 
     uint16_t m_count = 0;
-    // The ASCII names' hashes with their columns, in one block: a wide list
-    // costs one allocation instead of one per name. Sorted on the first
-    // lookup after an addition, so by column within one hash.
-    mutable std::vector<std::pair<size_t, uint16_t>> m_asciiColumns;
-    mutable bool m_isSorted = true;
+    // The ASCII names' hashes with their columns, in column order, in one
+    // block: a wide list costs one allocation instead of one per name.
+    std::vector<std::pair<size_t, uint16_t>> m_asciiColumns;
+    // An open-addressing table over m_asciiColumns: entry number + 1, 0 for
+    // a free slot, probed linearly. Entries of one hash are met along the
+    // probe in the order they were added, so by column: a lookup needs no
+    // sort, and an addition no ordering of all the names.
+    std::vector<uint32_t> m_slots;
+    // 64 less the bits of the table's size.
+    unsigned m_slotShift = 64;
     std::vector<uint16_t> m_otherColumns;
 };
 

@@ -61,8 +61,12 @@ public:
 
 private:
     std::vector<AENamedRelationalExpr*> m_tables;
-    // The column names of m_tables[i].
-    std::vector<AEColumnNameIndex> m_columnNames;
+    // The column names of m_tables[i], indexed on the first lookup in that
+    // relation: a block that only expands its relations (SELECT *) pays for
+    // no index.
+    const AEColumnNameIndex& ColumnNamesOf(size_t in_position) const;
+
+    mutable std::vector<AEColumnNameIndex> m_columnNames;
     bool m_isIdentifierCaseSensitive;
     bool m_isQuotedIdentifierCaseSensitive;
 };

@@ -9,7 +9,10 @@
 #include "Support/Tavro.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace Tavro {
@@ -77,22 +80,35 @@ List& Required(const AutoPtr<List>& in_list)
 
 } // namespace
 
-// The names generated so far, in order and for lookup; the room for all of
-// them is taken at once, so that the lookup's pointers stay valid.
+// The names generated so far, in order and for lookup by their exact text;
+// the room for all of them is taken at once, so that the lookup's pointers
+// stay valid.
 struct AEPivot::GeneratedNames
 {
-    struct Less
+    struct TextHash
+    {
+        size_t operator()(const tavro_wstring* in_name) const
+        {
+            return std::hash<std::u16string_view>()(
+                std::u16string_view(in_name->GetConstBuffer(), static_cast<size_t>(in_name->GetLength())));
+        }
+    };
+    struct TextEqual
     {
         bool operator()(const tavro_wstring* in_left, const tavro_wstring* in_right) const
         {
-            return *in_left < *in_right;
+            return *in_left == *in_right;
         }
     };
 
-    explicit GeneratedNames(size_t in_count) { m_inOrder.reserve(in_count); }
+    explicit GeneratedNames(size_t in_count)
+    {
+        m_inOrder.reserve(in_count);
+        m_seen.reserve(in_count);
+    }
 
     std::vector<tavro_wstring> m_inOrder;
-    std::set<const tavro_wstring*, Less> m_seen;
+    std::unordered_set<const tavro_wstring*, TextHash, TextEqual> m_seen;
 };
 
 AEPivot::AEPivot(IPivotColumnGenerator& in_generator, AutoPtr<AERelationalExpr> in_operand,

@@ -65,17 +65,19 @@ void AETable::InitializeColumns()
     {
         SETHROW_INVALID_ARG_IN(SOURCE_PATH);
     }
-    m_columns.Attach(new DSI::DSIResultSetColumns(true));
     DSI::IColumns* columns = m_table->GetSelectColumns();
     if (nullptr == columns)
     {
         AETHROW_INVALID_AET();
     }
     const uint16_t count = columns->GetColumnCount();
-    m_columns->Reserve(count);
+    // All the holders in one block, reserved in full so that none moves: a
+    // wide table costs one allocation, not one per column.
+    m_columns.clear();
+    m_columns.reserve(count);
     for (uint16_t index = 0; index < count; ++index)
     {
-        m_columns->AddColumn(Support::AutoPtr<DSI::IColumn>(new AEColumnHolder(columns->GetColumn(index))));
+        m_columns.emplace_back(columns->GetColumn(index));
     }
 }
 
@@ -95,7 +97,7 @@ void AETable::SetTable(SharedPtr<DSIExtResultSet> in_table)
     const uint16_t count = GetColumnCount();
     for (uint16_t index = 0; index < count; ++index)
     {
-        static_cast<AEColumnHolder*>(m_columns->GetColumn(index))->Reset(columns->GetColumn(index));
+        m_columns[index].Reset(columns->GetColumn(index));
     }
 }
 
@@ -113,13 +115,17 @@ tavro_wstring AETable::GetLogString() const
 
 uint16_t AETable::GetColumnCount() const
 {
-    return m_columns->GetColumnCount();
+    // At most the 16-bit count of the result set's columns.
+    return static_cast<uint16_t>(m_columns.size());
 }
 
 DSI::IColumn* AETable::GetBaseColumn(uint16_t in_index) const
 {
-    TAVRO_ASSERT(!m_columns.IsNull());
-    return m_columns->GetColumn(in_index);
+    if (in_index >= m_columns.size())
+    {
+        SETHROW_INVALID_ARG_IN(SOURCE_PATH);
+    }
+    return const_cast<AEColumnHolder*>(&m_columns[in_index]);
 }
 
 void AETable::GetCatalogName(tavro_wstring& out_name) const

@@ -20,7 +20,7 @@ AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AERename, AE_NT_VX_RENAME, VisitRename)
 
 tavro_wstring AERename::GetLogString() const
 {
-    return tavro_wstring("AERename: ") + const_cast<AERename*>(this)->GetOwnColumnMetadata().m_name;
+    return tavro_wstring("AERename: ") + m_name;
 }
 
 // The name is also the label of the column the value produces.
@@ -30,22 +30,44 @@ void AERename::SetName(const tavro_wstring& in_name)
     {
         SETHROW_INVALID_ARG_IN("AETree/Value/AERename");
     }
-    DSI::DSIColumnMetadata& own = GetOwnColumnMetadata();
-    own.m_name = in_name;
-    own.m_label = in_name;
-    own.m_unnamed = false;
+    m_name = in_name;
+    if (HasOwnColumnMetadata())
+    {
+        InitializeColumnMetadata(GetOwnColumnMetadata());
+    }
 }
 
-AERename::AERename(const AERename& in_other) : AEUnaryValueExpr(in_other) {}
+void AERename::InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata)
+{
+    io_columnMetadata.m_name = m_name;
+    io_columnMetadata.m_label = m_name;
+    io_columnMetadata.m_unnamed = false;
+}
+
+void AERename::GetName(tavro_wstring& out_name)
+{
+    out_name = m_name;
+}
+
+void AERename::GetLabel(tavro_wstring& out_label)
+{
+    out_label = m_name;
+}
+
+bool AERename::IsUnnamed()
+{
+    return false;
+}
+
+AERename::AERename(const AERename& in_other) : AEUnaryValueExpr(in_other), m_name(in_other.m_name) {}
 
 DSI::DSIColumnMetadata* AERename::GetColumnMetadata()
 {
     DSI::DSIColumnMetadata& operand = *AEUnaryValueExpr::GetColumnMetadata();
     if (m_operandSeen.IsNull() || (*m_operandSeen != operand))
     {
-        const tavro_wstring name = GetOwnColumnMetadata().m_name;
         SetColumnMetadata(operand.Clone());
-        SetName(name);
+        InitializeColumnMetadata(GetOwnColumnMetadata());
         m_operandSeen = operand.Clone();
     }
     return &GetOwnColumnMetadata();

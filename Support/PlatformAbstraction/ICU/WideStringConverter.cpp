@@ -299,7 +299,7 @@ void WideStringConverter::ConvertToWString(
     {
         throw std::bad_alloc();
     }
-    out_string.SetImpl(new icu::UnicodeString(std::move(text)));
+    out_string.SetImpl(std::move(text));
 }
 
 void WideStringConverter::DecodeDirectly(

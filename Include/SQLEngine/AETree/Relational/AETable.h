@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSI/DSIResultSetColumns.h"
+#include "SQLEngine/AETree/AEColumnHolder.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -79,7 +81,8 @@ private:
     void InitializeColumns();
 
     Support::SharedPtr<DSIExtResultSet> m_table;
-    Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
+    // Sized once per result set: the holders never move.
+    std::vector<AEColumnHolder> m_columns;
     std::set<uint16_t> m_updatedColumns;
     DmlKind m_dmlKind;
     SESortInfo m_sortInfo;

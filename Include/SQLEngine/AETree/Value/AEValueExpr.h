@@ -136,6 +136,7 @@ protected:
     // operand a derived class answers from.
     Support::SqlTypeMetadata* GetOwnMetadata() const { return m_typeMetadata.Get(); }
     DSI::DSIColumnMetadata& GetOwnColumnMetadata();
+    bool HasOwnColumnMetadata() const { return !m_columnMetadata.IsNull(); }
     // Adjusts the defaults of the column metadata as it is made.
     virtual void InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata);
 
