@@ -3,10 +3,13 @@
 // the outline of the built tree or the error raised.
 #include "statement_builder_testing.h"
 
+#include "SQLEngine/AEBuilder/Value/AERowValueListBuilder.h"
+#include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AEAggregate.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 
@@ -305,6 +308,21 @@ TEST_F(ValueBuilderTest, UserIsAWideStringOf128)
     ASSERT_NE(nullptr, user);
     EXPECT_EQ(SQL_WVARCHAR, user->GetMetadata()->GetSqlType());
     EXPECT_EQ(128u, user->GetMetadata()->GetLengthOrIntervalPrecision());
+}
+
+// A row value builds its items in order, DEFAULT among them; a bare
+// identifier reached as a value is the character string it spells.
+TEST_F(ValueBuilderTest, RowValuesAndIdentifiersAsValues)
+{
+    AutoPtr<AEValueList> row =
+        AERowValueListBuilder(m_scope).Build(Parse("INSERT INTO u VALUES (DEFAULT, 1, NULL)", PS_NT_ROW_VALUE_LIST));
+    EXPECT_EQ(Lines({"AEValueList", "    AEDefault", "    AELiteral: 1; Unsigned Integer Literal", "    AENull"}),
+              TreeText(row.Get()));
+    PSParseNode* alias = Parse("SELECT a AS n FROM u", PS_NT_DERIVED_COLUMN)->GetChild(1);
+    SharedPtr<AEValueExpr> text = AEValueExprBuilder(m_scope).Build(alias);
+    ASSERT_EQ(AE_NT_VX_LITERAL, text->GetNodeType());
+    EXPECT_EQ(PS_LT_CHAR_STR, text->GetAsLiteral()->GetLiteralType());
+    EXPECT_EQ("n", text->GetAsLiteral()->GetLiteralValue().GetAsUTF8());
 }
 
 } // namespace
