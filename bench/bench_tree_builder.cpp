@@ -3,7 +3,11 @@
 // tables with correlation names (target: within 3x of its parse), and VALUES
 // statements of 100 and of 1,000 rows, whose per-row build time (items per
 // second) must stay within 1.5x from the shorter to the longer list, the
-// rows nesting one union each. The engine describes each table once, before
+// rows nesting one union each; a BI-style select list of 30 aliased
+// aggregates and arithmetic over 5 tables (target: within 3x of its parse),
+// and select lists of 200 and of 2,000 aliased items with a star now and
+// then, whose per-item build time must stay within 1.5x from the shorter to
+// the longer list. The engine describes each table once, before
 // the rounds, as an engine keeping its tables' descriptions does.
 #include "bench_reference.h"
 
@@ -99,6 +103,71 @@ std::string Values(size_t in_rows)
     return sql;
 }
 
+const size_t BI_TABLES = 5;
+const size_t BI_ITEMS = 30;
+
+// The table alias and column of the item's n-th operand.
+std::string Operand(size_t in_item, size_t in_operand, size_t in_tables)
+{
+    return "a" + std::to_string((in_item + in_operand) % in_tables) + ".c" +
+           std::to_string((in_item + 2 * in_operand) % TABLE_COLUMNS);
+}
+
+std::string FromTables(size_t in_tables)
+{
+    std::string from = " FROM ";
+    for (size_t table = 0; table < in_tables; ++table)
+    {
+        from += (0 == table ? "t" : ", t") + std::to_string(table) + " a" + std::to_string(table);
+    }
+    return from;
+}
+
+// SELECT SUM(a0.c0 * 1) AS m0, AVG(a1.c1 + a2.c3) / 2 AS m1,
+// COUNT(DISTINCT a2.c2) AS m2, ... FROM t0 a0, ... t4 a4
+std::string BiSelect()
+{
+    std::string sql = "SELECT ";
+    for (size_t item = 0; item < BI_ITEMS; ++item)
+    {
+        const std::string first = Operand(item, 0, BI_TABLES);
+        const std::string second = Operand(item, 1, BI_TABLES);
+        std::string value;
+        switch (item % 4)
+        {
+        case 0:
+            value = "SUM(" + first + " * " + std::to_string(item + 1) + ")";
+            break;
+        case 1:
+            value = "AVG(" + first + " + " + second + ") / 2";
+            break;
+        case 2:
+            value = "COUNT(DISTINCT " + first + ")";
+            break;
+        default:
+            value = "MAX(" + first + " - " + second + ") + MIN(" + second + ")";
+            break;
+        }
+        sql += (0 == item ? "" : ", ") + value + " AS m" + std::to_string(item);
+    }
+    return sql + FromTables(BI_TABLES);
+}
+
+// SELECT a0.c0 AS x0, a0.c1 * 1 AS x1, ..., a0.*, ... FROM t0 a0: every
+// 50th item a star over the table, counted as one item.
+std::string LongSelect(size_t in_items)
+{
+    std::string sql = "SELECT ";
+    for (size_t item = 0; item < in_items; ++item)
+    {
+        const std::string column = Operand(item, 0, 1);
+        std::string value = (0 == item % 2) ? column : column + " * " + std::to_string(item);
+        value = (49 == item % 50) ? "a0.*" : value + " AS x" + std::to_string(item);
+        sql += (0 == item ? "" : ", ") + value;
+    }
+    return sql + FromTables(1);
+}
+
 void BuildRounds(benchmark::State& state, const std::string& in_sql, size_t in_items)
 {
     StatementBench bench;
@@ -155,11 +224,44 @@ void BM_ParseValues1000(benchmark::State& state)
     ParseRounds(state, Values(1000), 1000);
 }
 
+void BM_BuildBiSelect(benchmark::State& state)
+{
+    BuildRounds(state, BiSelect(), BI_ITEMS);
+}
+
+void BM_ParseBiSelect(benchmark::State& state)
+{
+    ParseRounds(state, BiSelect(), BI_ITEMS);
+}
+
+void BM_BuildSelect200(benchmark::State& state)
+{
+    BuildRounds(state, LongSelect(200), 200);
+}
+
+void BM_ParseSelect200(benchmark::State& state)
+{
+    ParseRounds(state, LongSelect(200), 200);
+}
+
+void BM_BuildSelect2000(benchmark::State& state)
+{
+    BuildRounds(state, LongSelect(2000), 2000);
+}
+
+void BM_ParseSelect2000(benchmark::State& state)
+{
+    ParseRounds(state, LongSelect(2000), 2000);
+}
+
 const bool s_registered = [] {
     for (const auto& registered :
          {FerrowBench::RegisterWithReference("BM_BuildFromList", BM_BuildFromList, "parse", BM_ParseFromList),
           FerrowBench::RegisterWithReference("BM_BuildValues100", BM_BuildValues100, "parse", BM_ParseValues100),
-          FerrowBench::RegisterWithReference("BM_BuildValues1000", BM_BuildValues1000, "parse", BM_ParseValues1000)})
+          FerrowBench::RegisterWithReference("BM_BuildValues1000", BM_BuildValues1000, "parse", BM_ParseValues1000),
+          FerrowBench::RegisterWithReference("BM_BuildBiSelect", BM_BuildBiSelect, "parse", BM_ParseBiSelect),
+          FerrowBench::RegisterWithReference("BM_BuildSelect200", BM_BuildSelect200, "parse", BM_ParseSelect200),
+          FerrowBench::RegisterWithReference("BM_BuildSelect2000", BM_BuildSelect2000, "parse", BM_ParseSelect2000)})
     {
         registered.first->Unit(benchmark::kMicrosecond);
         registered.second->Unit(benchmark::kMicrosecond);

@@ -62,6 +62,24 @@ DSIExtDataEngineContext* ContextOf(const Scope& in_scope)
     return in_scope->GetDataEngine().GetContext();
 }
 
+// A predicate's operand: a parenthesised row value, or the one value written
+// alone. An empty row has no value to compare and is refused.
+OwnedList BuildOperand(const Scope& in_scope, PSParseNode* in_node, const char* in_sourcePath)
+{
+    TAVRO_ASSERT(in_node);
+    if (!IsOfKind(in_node, PS_NT_ROW_VALUE_LIST))
+    {
+        OwnedList single(new AEValueList());
+        single->AddNode(AEValueExprBuilder(in_scope).Build(in_node));
+        return single;
+    }
+    if (0 == in_node->GetChildCount())
+    {
+        SETHROW_INVALID_PT_IN(in_sourcePath);
+    }
+    return AERowValueListBuilder(in_scope).Build(in_node);
+}
+
 // A predicate's query expression, built in a scope nested in the current one.
 Support::AutoPtr<AERelationalExpr> BuildSubQuery(const Scope& in_scope, PSParseNode* in_node)
 {
@@ -99,13 +117,13 @@ void AEBetweenPredicateBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode
 {
     RequireKind(in_node, PS_NT_BETWEEN, BETWEEN_SOURCE_PATH);
     AE_REQUIRE_SHAPE(in_node, 3, 3, BETWEEN_SOURCE_PATH);
-    OwnedList tested = AERowValueListBuilder(m_queryScope).Build(in_node->GetChild(0));
+    OwnedList tested = BuildOperand(m_queryScope, in_node->GetChild(0), BETWEEN_SOURCE_PATH);
     OwnedList testedCopy = CopyTestedValue(*tested);
     PSParseNode* bounds = in_node->GetChild(2);
     TAVRO_ASSERT(PS_NT_AND == bounds->GetNonTerminalType());
     AE_REQUIRE_SHAPE(bounds, 2, 2, BETWEEN_SOURCE_PATH);
-    OwnedList lower = AERowValueListBuilder(m_queryScope).Build(bounds->GetChild(0));
-    OwnedList upper = AERowValueListBuilder(m_queryScope).Build(bounds->GetChild(1));
+    OwnedList lower = BuildOperand(m_queryScope, bounds->GetChild(0), BETWEEN_SOURCE_PATH);
+    OwnedList upper = BuildOperand(m_queryScope, bounds->GetChild(1), BETWEEN_SOURCE_PATH);
     if (IsNegated(in_node->GetChild(1)))
     {
         DoDeMorgansTranslation(std::move(tested), std::move(testedCopy), std::move(lower), std::move(upper));
@@ -137,8 +155,8 @@ void AEComparisonPredicateBuilder::VisitNonTerminalParseNode(PSNonTerminalParseN
     TAVRO_ASSERT(PS_NT_ROW_VALUE_LIST == in_node->GetChild(0)->GetNonTerminalType());
     TAVRO_ASSERT(PS_NT_ROW_VALUE_LIST == in_node->GetChild(1)->GetNonTerminalType());
     const SEComparisonType comparison = AEUtils::TranslatePTComparisonType(in_node->GetNonTerminalType());
-    OwnedList left = AERowValueListBuilder(m_queryScope).Build(in_node->GetChild(0));
-    OwnedList right = AERowValueListBuilder(m_queryScope).Build(in_node->GetChild(1));
+    OwnedList left = BuildOperand(m_queryScope, in_node->GetChild(0), COMPARISON_SOURCE_PATH);
+    OwnedList right = BuildOperand(m_queryScope, in_node->GetChild(1), COMPARISON_SOURCE_PATH);
     m_nodePtr = Support::AutoPtr<AEComparison>(
         new AEComparison(ContextOf(m_queryScope), comparison, std::move(left), std::move(right)));
 }
@@ -155,7 +173,7 @@ void AEInPredicateBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_
 {
     RequireKind(in_node, PS_NT_IN, IN_SOURCE_PATH);
     AE_REQUIRE_SHAPE(in_node, 3, 3, IN_SOURCE_PATH);
-    OwnedList left = AERowValueListBuilder(m_queryScope).Build(in_node->GetChild(0));
+    OwnedList left = BuildOperand(m_queryScope, in_node->GetChild(0), IN_SOURCE_PATH);
     PSParseNode* source = in_node->GetChild(2);
     Support::AutoPtr<AENode> right;
     if (IsOfKind(source, PS_NT_VALUE_LIST))
@@ -198,7 +216,7 @@ void AENullPredicateBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* i
 {
     TAVRO_ASSERT(in_node);
     AE_REQUIRE_SHAPE(in_node, 2, 2, NULL_SOURCE_PATH);
-    OwnedList tested = AERowValueListBuilder(m_queryScope).Build(in_node->GetChild(0));
+    OwnedList tested = BuildOperand(m_queryScope, in_node->GetChild(0), NULL_SOURCE_PATH);
     Owned predicate(new AENullPredicate(std::move(tested)));
     m_nodePtr = NegatedIf(IsNegated(in_node->GetChild(1)), std::move(predicate));
 }
@@ -216,7 +234,7 @@ void AEQuantifiedComparisonPredicateBuilder::VisitNonTerminalParseNode(PSNonTerm
     }
     PSParseNode* quantifier = in_node->GetChild(1);
     TAVRO_ASSERT(PS_NT_QUANTIFIER == quantifier->GetNonTerminalType());
-    OwnedList left = AERowValueListBuilder(m_queryScope).Build(comparison->GetChild(0));
+    OwnedList left = BuildOperand(m_queryScope, comparison->GetChild(0), QUANTIFIED_SOURCE_PATH);
     Support::AutoPtr<AERelationalExpr> subquery = BuildSubQuery(m_queryScope, comparison->GetChild(1));
     AESemantics::RejectSQWithMultiExprs(subquery.Get());
     m_nodePtr = Support::AutoPtr<AEQuantifiedComparison>(new AEQuantifiedComparison(

@@ -3,15 +3,10 @@
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 
 namespace Tavro {
 namespace SQLEngine {
-
-namespace {
-
-const char* const SOURCE_PATH = "AEBuilder/Value/AERowValueListBuilder";
-
-} // namespace
 
 AERowValueListBuilder::AERowValueListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope)
     : m_queryScope(std::move(in_queryScope))
@@ -21,29 +16,16 @@ AERowValueListBuilder::AERowValueListBuilder(Support::SharedPtr<AEQueryScope> in
 
 AERowValueListBuilder::~AERowValueListBuilder() = default;
 
-Support::AutoPtr<AEValueList> AERowValueListBuilder::Build(PSParseNode* in_node)
+void AERowValueListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node)
 {
-    if (nullptr == in_node)
-    {
-        SETHROW_INVALID_ARG_IN(SOURCE_PATH);
-    }
+    TAVRO_ASSERT(in_node && (PS_NT_ROW_VALUE_LIST == in_node->GetNonTerminalType()));
     Support::AutoPtr<AEValueList> row(new AEValueList());
     AEValueExprBuilder values(m_queryScope);
-    if (!IsOfKind(in_node, PS_NT_ROW_VALUE_LIST))
-    {
-        row->AddNode(values.Build(in_node));
-        return row;
-    }
-    const size_t count = in_node->GetChildCount();
-    if (0 == count)
-    {
-        SETHROW_INVALID_PT_IN(SOURCE_PATH);
-    }
-    for (size_t index = 0; index < count; ++index)
+    for (size_t index = 0; index < in_node->GetChildCount(); ++index)
     {
         row->AddNode(values.Build(in_node->GetChild(index)));
     }
-    return row;
+    m_nodePtr = std::move(row);
 }
 
 } // namespace SQLEngine

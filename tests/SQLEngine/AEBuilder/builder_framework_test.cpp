@@ -188,7 +188,7 @@ TEST_F(BuilderTest, BuildRefusesANullNodeAndAnUnhandledKind)
               RaisedParameters<SEInvalidParseTreeException>([&] { builder.Build(literal); }));
     AEValueExprBuilder values(m_scope);
     PSParseNode* list = Parse("SELECT a FROM t", PS_NT_SELECT_LIST);
-    EXPECT_EQ(std::vector<std::string>{"AEBuilder/AEParseTreeVisitor"},
+    EXPECT_EQ(std::vector<std::string>{"AEBuilder/Value/AEValueExprBuilder"},
               RaisedParameters<SEInvalidParseTreeException>([&] { values.Build(list); }));
 }
 

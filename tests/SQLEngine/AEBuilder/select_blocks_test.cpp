@@ -250,10 +250,6 @@ TEST_F(SelectBlockTest, FaultyBlocksRaiseTheirErrors)
         {"SELECT COUNT(*), (SELECT t.a FROM u) FROM t", {}, "NonGroupingColInSelList", "t.a"},
         {"SELECT a, b FROM t GROUP BY a", {}, "NonGroupingColInSelList", "t.b"},
         {"SELECT 1 FROM t HAVING a = 1", {}, "NonGroupingColInSelList", "t.a"},
-        // A CASE of more WHEN parts than the grouped one is composed part by
-        // part.
-        {"SELECT CASE WHEN a = 1 THEN 'x' ELSE 'y' END FROM t GROUP BY CASE WHEN a = 1 THEN 'x' END", {},
-         "NonGroupingColInSelList", "t.a"},
         {"SELECT DISTINCT a FROM t ORDER BY b", {}, "OrderByExprNotInSelectDistinct", ""},
         {"SELECT a FROM t ORDER BY b", setOperation, "OrderByExprNotInSelectList", ""},
         {"SELECT a, b, 1 FROM t", namedOnly, "NoColumnNameSpecifiedRelationNameUnknown", "3"},

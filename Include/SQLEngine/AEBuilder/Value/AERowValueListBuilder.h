@@ -9,17 +9,17 @@ namespace SQLEngine {
 
 class AEQueryScope;
 
-// Builds one row value into a new value list: each child of a row-value-list
-// node is one value expression, in written order; any other node is a row of
-// the one value it is.
+// Builds a row value constructor into a new value list: each child of the
+// row-value-list node is one value expression, in written order. The count
+// is the caller's to check.
 class AERowValueListBuilder : public AEBuilderBaseT<AEValueList>
 {
 public:
     explicit AERowValueListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope);
     ~AERowValueListBuilder() override;
 
-    // The node's values, built in order.
-    Support::AutoPtr<AEValueList> Build(PSParseNode* in_node);
+protected:
+    void VisitNonTerminalParseNode(PSNonTerminalParseNode* in_node) override;
 
 private:
     Support::SharedPtr<AEQueryScope> m_queryScope;
