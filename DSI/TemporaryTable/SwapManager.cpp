@@ -488,7 +488,7 @@ void SwapManager::PrepareForRead(RowBlock& io_block)
     io_block.PrepareRead();
 }
 
-bool SwapManager::MoveToRow(RowBlock*& io_block, uint64_t in_rowNumber, bool in_releaseOldBlock)
+bool SwapManager::PositionOnRow(RowBlock*& io_block, uint64_t in_rowNumber, bool in_releaseOldBlock)
 {
     if (in_rowNumber >= m_rowCount)
     {

@@ -125,9 +125,11 @@ TemporaryTable::TemporaryTable(const IMemoryContext& in_memoryContext,
       m_lastBookmarkedRow(-1),
       m_lastAppendFilledBlock(false),
       m_isCursorStarted(false),
-      m_isAppending(false)
+      m_isAppending(false),
+      m_columnCount(0)
 {
     TAVRO_ASSERT(!m_info.IsNull());
+    m_columnCount = m_info->m_columns->GetColumnCount();
     m_swapManager.Attach(new SwapManager(in_memoryContext, in_hintBlockSize, m_info->m_columns,
                                          m_info->m_bookmarkColumn.Get(), in_columnWidthLimit, in_minBlockCount,
                                          std::move(in_swapAssistant), in_useCompression));
@@ -243,17 +245,9 @@ bool TemporaryTable::LastAppendFilledBlock()
     return m_lastAppendFilledBlock;
 }
 
-void TemporaryTable::CheckColumn(uint16_t in_column)
+void TemporaryTable::ThrowInvalidColumn()
 {
-    if (in_column >= m_info->m_columns->GetColumnCount())
-    {
-        TAVROTHROW_INVALID_ARG();
-    }
-}
-
-bool TemporaryTable::IsCachedLongDataColumn(uint16_t in_column) const
-{
-    return in_column < m_info->m_longDataColumns.size() && 0 != m_info->m_longDataColumns[in_column];
+    TAVROTHROW_INVALID_ARG();
 }
 
 bool TemporaryTable::WriteData(uint16_t in_column, Support::SqlData* in_sqlData, uint64_t in_offset)

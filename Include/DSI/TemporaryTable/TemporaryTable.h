@@ -139,7 +139,10 @@ protected:
     bool MoveNext(int64_t in_steps);
     bool MovePrior(int64_t in_steps);
 
-    bool IsCachedLongDataColumn(uint16_t in_column) const;
+    bool IsCachedLongDataColumn(uint16_t in_column) const
+    {
+        return in_column < m_info->m_longDataColumns.size() && 0 != m_info->m_longDataColumns[in_column];
+    }
 
     Support::AutoPtr<TemporaryTableInfo> m_info;
     Support::AutoPtr<SwapManager> m_swapManager;
@@ -161,13 +164,24 @@ private:
     // Positions the swap manager on the current row; false (and no current
     // block) when the table has no rows.
     bool Position();
-    void CheckColumn(uint16_t in_column);
+    // The invalid-argument error for a column past the described ones.
+    void CheckColumn(uint16_t in_column) const
+    {
+        if (in_column >= m_columnCount)
+        {
+            ThrowInvalidColumn();
+        }
+    }
+    [[noreturn]] static void ThrowInvalidColumn();
     bool HoldsCurrentRow() const;
     bool RetrieveLongData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize);
     bool RetrieveLongPart(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize);
 
     // Set by AppendRow, cleared by moving: only the row just appended takes values.
     bool m_isAppending;
+    // The described columns, fixed with the layout at construction; read
+    // on every cell.
+    uint16_t m_columnCount;
 };
 
 } // namespace DSI
