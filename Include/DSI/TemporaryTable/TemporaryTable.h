@@ -2,6 +2,8 @@
 
 #include "DSI/TemporaryTable/ISwapAssistant.h"
 #include "DSI/TemporaryTable/ITemporaryTable.h"
+#include "DSI/TemporaryTable/RowBlock.h"
+#include "DSI/TemporaryTable/SwapManager.h"
 #include "Support/AutoPtr.h"
 
 #include <cstddef>
@@ -21,8 +23,6 @@ class IColumn;
 class IColumns;
 class IMemoryContext;
 class LongDataCacheTable;
-class RowBlock;
-class SwapManager;
 
 // The description of a temporary table: its columns (not owned), and for
 // long values the bookmark stored with each row and the cache table the
@@ -125,7 +125,7 @@ public:
     bool LastAppendFilledBlock() override;
 
     uint64_t GetCurrentRow() const { return m_currentRow; }
-    uint64_t Size() const;
+    uint64_t Size() const { return m_swapManager->GetRowCount(); }
 
 protected:
     // Hooks of derived tables over a long-data source: the remainder of a long
@@ -173,7 +173,7 @@ private:
         }
     }
     [[noreturn]] static void ThrowInvalidColumn();
-    bool HoldsCurrentRow() const;
+    bool HoldsCurrentRow() const { return m_currentBlock->HasRow(m_currentRow); }
     bool RetrieveLongData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize);
     bool RetrieveLongPart(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize);
 
