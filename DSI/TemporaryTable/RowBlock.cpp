@@ -356,11 +356,7 @@ void RowBlock::Validate() const
         return;
     }
     TAVRO_ASSERT(nullptr != m_dataBlock);
-    const uint64_t rowSize = m_properties->GetMaxRowSize();
-    for (uint32_t row = 0; row < m_numRows; ++row)
-    {
-        m_properties->Validate(m_dataBlock.get() + row * rowSize);
-    }
+    m_properties->ValidateRows(m_dataBlock.get(), m_numRows);
 }
 
 void RowBlock::Decode()
