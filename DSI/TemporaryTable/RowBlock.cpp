@@ -108,11 +108,6 @@ void RowBlock::SetProperties(const RowBlockProperties& in_properties)
     }
 }
 
-bool RowBlock::IsReadable() const
-{
-    return !IsCompressed() || nullptr != m_deslick;
-}
-
 bool RowBlock::IsWritable() const
 {
     return !IsCompressed() || nullptr != m_enslick;
@@ -361,11 +356,7 @@ void RowBlock::Validate() const
         return;
     }
     TAVRO_ASSERT(nullptr != m_dataBlock);
-    const uint64_t rowSize = m_properties->GetMaxRowSize();
-    for (uint32_t row = 0; row < m_numRows; ++row)
-    {
-        m_properties->Validate(m_dataBlock.get() + row * rowSize);
-    }
+    m_properties->ValidateRows(m_dataBlock.get(), m_numRows);
 }
 
 void RowBlock::Decode()
@@ -440,26 +431,9 @@ const unsigned char* RowBlock::GetCompressedCellBuffer(uint32_t& out_length, uin
     return 0 == cell.leng ? &g_emptyCell : static_cast<const unsigned char*>(cell.data);
 }
 
-bool RowBlock::RetrieveData(uint64_t in_row,
-                            uint16_t in_column,
-                            Support::SqlData* io_data,
-                            int64_t in_offset,
-                            int64_t in_maxSize)
+void RowBlock::ThrowInvalidArgument()
 {
-    if (nullptr == io_data || in_row < m_startRowNum || in_row >= m_startRowNum + m_numRows)
-    {
-        TAVROTHROW_INVALID_ARG();
-    }
-    // Before the cell table is indexed with it.
-    CheckColumn(in_column);
-    uint32_t length = 0;
-    const unsigned char* value = GetCellBuffer(length, in_column, in_row);
-    return m_properties->WriteSqlData(in_column, value, length, io_data, in_offset, in_maxSize);
-}
-
-void RowBlock::CheckColumn(uint16_t in_column) const
-{
-    m_properties->CheckColumn(in_column);
+    TAVROTHROW_INVALID_ARG();
 }
 
 void RowBlock::Reset()

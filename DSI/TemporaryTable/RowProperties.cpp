@@ -390,5 +390,35 @@ void RowBlockProperties::Validate(const unsigned char* in_row) const
     }
 }
 
+void RowBlockProperties::ValidateRows(const unsigned char* in_rows, uint32_t in_rowCount) const
+{
+    bool valid = true;
+    for (uint32_t row = 0; row < in_rowCount; ++row)
+    {
+        const unsigned char* cells = in_rows + row * m_maxRowSize;
+        for (const ColumnProperties& column : m_colProperties)
+        {
+            const unsigned char* cell = cells + column.m_offset;
+            valid &= cell[NullIndicatorOffset] <= 1;
+            if (column.m_isVarLength)
+            {
+                uint32_t length = 0;
+                std::memcpy(&length, cell + LengthOffset, sizeof length);
+                valid &= length <= Capacity(column);
+            }
+        }
+    }
+    if (valid)
+    {
+        return;
+    }
+    for (uint32_t row = 0; row < in_rowCount; ++row)
+    {
+        Validate(in_rows + row * m_maxRowSize);
+    }
+    // Unreachable: the rows' own check found what this pass found.
+    TAVROTHROW(DSIException(Support::DIAG_GENERAL_ERROR, tavro_wstring(L"InvalidTemporaryTableData")));
+}
+
 } // namespace DSI
 } // namespace Tavro

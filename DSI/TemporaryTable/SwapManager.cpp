@@ -488,7 +488,7 @@ void SwapManager::PrepareForRead(RowBlock& io_block)
     io_block.PrepareRead();
 }
 
-bool SwapManager::MoveToRow(RowBlock*& io_block, uint64_t in_rowNumber, bool in_releaseOldBlock)
+bool SwapManager::PositionOnRow(RowBlock*& io_block, uint64_t in_rowNumber, bool in_releaseOldBlock)
 {
     if (in_rowNumber >= m_rowCount)
     {
@@ -532,8 +532,9 @@ RowBlock* SwapManager::ReadBlockBack(uint64_t in_rowNumber)
         uint64_t startRow = 0;
         uint32_t rowCount = 0;
         m_swapDevice->ReadBlock(in_rowNumber, *block, startRow, rowCount);
+        // Validates the rows read (plain ones; compressed ones are checked
+        // when decoded).
         block->Update(startRow, rowCount);
-        block->Validate();
         // Its rows stay on the device: giving it up again costs nothing.
         block->SetFlushed(true);
         block->PrepareRead();

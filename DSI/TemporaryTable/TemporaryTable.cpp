@@ -30,6 +30,8 @@ namespace {
 const uint32_t s_maxCachedLOBSize = 256;
 const uint64_t NO_ROW = std::numeric_limits<uint64_t>::max();
 const int16_t SQL_BINARY_TYPE = -2;
+// How far ahead of a forward scan rows are fetched into the processor's cache.
+const uint64_t ROWS_PREFETCHED_AHEAD = 4;
 
 [[noreturn]] void ThrowNoCursorRow()
 {
@@ -125,9 +127,11 @@ TemporaryTable::TemporaryTable(const IMemoryContext& in_memoryContext,
       m_lastBookmarkedRow(-1),
       m_lastAppendFilledBlock(false),
       m_isCursorStarted(false),
-      m_isAppending(false)
+      m_isAppending(false),
+      m_columnCount(0)
 {
     TAVRO_ASSERT(!m_info.IsNull());
+    m_columnCount = m_info->m_columns->GetColumnCount();
     m_swapManager.Attach(new SwapManager(in_memoryContext, in_hintBlockSize, m_info->m_columns,
                                          m_info->m_bookmarkColumn.Get(), in_columnWidthLimit, in_minBlockCount,
                                          std::move(in_swapAssistant), in_useCompression));
@@ -206,11 +210,6 @@ bool TemporaryTable::GetRowCount(uint64_t& out_rowCount)
     return true;
 }
 
-uint64_t TemporaryTable::Size() const
-{
-    return m_swapManager->GetRowCount();
-}
-
 IColumns* TemporaryTable::GetSelectColumns()
 {
     return m_info->m_columns;
@@ -243,17 +242,9 @@ bool TemporaryTable::LastAppendFilledBlock()
     return m_lastAppendFilledBlock;
 }
 
-void TemporaryTable::CheckColumn(uint16_t in_column)
+void TemporaryTable::ThrowInvalidColumn()
 {
-    if (in_column >= m_info->m_columns->GetColumnCount())
-    {
-        TAVROTHROW_INVALID_ARG();
-    }
-}
-
-bool TemporaryTable::IsCachedLongDataColumn(uint16_t in_column) const
-{
-    return in_column < m_info->m_longDataColumns.size() && 0 != m_info->m_longDataColumns[in_column];
+    TAVROTHROW_INVALID_ARG();
 }
 
 bool TemporaryTable::WriteData(uint16_t in_column, Support::SqlData* in_sqlData, uint64_t in_offset)
@@ -328,11 +319,6 @@ bool TemporaryTable::RetrieveData(uint16_t in_column, Support::SqlData* io_data,
     return RetrieveLongData(in_column, io_data, in_offset, in_maxSize);
 }
 
-bool TemporaryTable::HoldsCurrentRow() const
-{
-    return m_currentBlock->HasRow(m_currentRow);
-}
-
 bool TemporaryTable::RetrieveLongData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset,
                                       int64_t in_maxSize)
 {
@@ -388,7 +374,8 @@ bool TemporaryTable::RetrieveLongPart(uint16_t in_column, Support::SqlData* io_d
 
 // Moving ---------------------------------------------------------------------------------------------
 
-bool TemporaryTable::Position()
+// Inline, as the next step below: a scan takes both on every row.
+inline bool TemporaryTable::Position()
 {
     if (0 == Size())
     {
@@ -470,7 +457,7 @@ bool TemporaryTable::MoveLast()
     return Position();
 }
 
-bool TemporaryTable::MoveNextRow()
+inline bool TemporaryTable::MoveNextRow()
 {
     if (NO_ROW == m_currentRow)
     {
@@ -479,7 +466,11 @@ bool TemporaryTable::MoveNextRow()
     if (m_currentRow + 1 < Size())
     {
         ++m_currentRow;
-        return Position();
+        Position();
+        // A scan reads the rows ahead next: their cells are on their way
+        // while this one is read.
+        m_currentBlock->PrefetchRow(m_currentRow + ROWS_PREFETCHED_AHEAD);
+        return true;
     }
     // Past the end: the last row, or none on an empty table.
     m_currentRow = Size() - 1;

@@ -287,6 +287,45 @@ TEST_F(RowLayoutTest, ValidateChecksIndicatorsAndLengths)
     EXPECT_EQ(RaisedKey([&] { layout->Validate(badLength.data()); }), "InvalidTemporaryTableData");
 }
 
+TEST_F(RowLayoutTest, ValidateRowsFindsADamagedCellInAnyRowOfTheRun)
+{
+    std::vector<AutoPtr<IColumn>> columns;
+    columns.push_back(m_columns.Make(SQL_INTEGER));
+    columns.push_back(m_columns.Make(SQL_VARCHAR, 10));
+    auto layout = Layout(std::move(columns));
+    const uint32_t rows = 5;
+    const uint64_t rowSize = layout->GetMaxRowSize();
+    std::vector<unsigned char> block(rows * rowSize, 0);
+    for (uint32_t row = 0; row < rows; ++row)
+    {
+        // The longest value the cell takes is still valid.
+        layout->WriteData(1, "0123456789", 10, block.data() + row * rowSize);
+    }
+    EXPECT_EQ(RaisedKey([&] { layout->ValidateRows(block.data(), rows); }), "");
+    const size_t lengthByte = layout->GetColumnProperties(1).m_offset + RowProperties::LENGTH_OFFSET;
+    const struct
+    {
+        uint32_t row;
+        size_t byte;
+        unsigned char value;
+    } damages[] = {
+        {0, 0, 2},
+        {rows - 1, 0, 7},
+        {2, layout->GetColumnProperties(1).m_offset, 2},
+        {3, lengthByte, 11},
+        {rows - 1, lengthByte, 255},
+    };
+    for (const auto& damage : damages)
+    {
+        std::vector<unsigned char> damaged = block;
+        damaged[damage.row * rowSize + damage.byte] = damage.value;
+        EXPECT_EQ(RaisedKey([&] { layout->ValidateRows(damaged.data(), rows); }), "InvalidTemporaryTableData")
+            << damage.row << " " << damage.byte;
+        // A run that stops before the damaged row is whole.
+        EXPECT_EQ(RaisedKey([&] { layout->ValidateRows(damaged.data(), damage.row); }), "") << damage.row;
+    }
+}
+
 TEST_F(RowLayoutTest, ExtraColumnAndCopies)
 {
     m_list = m_columns.List(One(SQL_INTEGER));

@@ -41,7 +41,8 @@ public:
     RowBlock(const RowBlock&) = delete;
     RowBlock& operator=(const RowBlock&) = delete;
 
-    bool IsReadable() const;
+    // Inline: asked on every cell read.
+    bool IsReadable() const { return !IsCompressed() || nullptr != m_deslick; }
     bool IsWritable() const;
     bool IsFlushed() const { return m_isFlushed; }
     // The owner marks a block whose bytes are safely on the swap device: its
@@ -79,11 +80,23 @@ public:
 
     void PrepareRead();
     // Copies (or attaches) one cell into the holder; true when cut short.
+    // Inline: a scan reads every cell through it.
     bool RetrieveData(uint64_t in_row,
                       uint16_t in_column,
                       Support::SqlData* io_data,
                       int64_t in_offset,
-                      int64_t in_maxSize);
+                      int64_t in_maxSize)
+    {
+        if (nullptr == io_data || !HasRow(in_row))
+        {
+            ThrowInvalidArgument();
+        }
+        // Before the cell table is indexed with it.
+        CheckColumn(in_column);
+        uint32_t length = 0;
+        const unsigned char* value = GetCellBuffer(length, in_column, in_row);
+        return m_properties->WriteSqlData(in_column, value, length, io_data, in_offset, in_maxSize);
+    }
     // The cell's value (null for NULL, length 0); the row must lie in the
     // block. Inline in plain mode: sorts and merges read cells many times per
     // row.
@@ -116,7 +129,7 @@ public:
         return m_dataBlock.get() + (in_row - m_startRowNum) * m_properties->GetMaxRowSize();
     }
     // "SwapInvalidColumnNum" for a column outside the layout.
-    void CheckColumn(uint16_t in_column) const;
+    void CheckColumn(uint16_t in_column) const { m_properties->CheckColumn(in_column); }
     // Asks the processor to load the row (plain mode; nothing otherwise), for
     // a reader that knows which row it reads next.
     void PrefetchRow(uint64_t in_row) const
@@ -153,6 +166,7 @@ public:
 
 private:
     bool IsCompressed() const { return m_properties->UsesCompression(); }
+    [[noreturn]] static void ThrowInvalidArgument();
     const unsigned char* GetCompressedCellBuffer(uint32_t& out_length, uint16_t in_column, uint64_t in_row) const;
     void InitSlickColTypes();
     void PutNullsForUnwrittenColumns();

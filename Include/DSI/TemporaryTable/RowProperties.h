@@ -153,6 +153,10 @@ public:
     // 0 or 1, every stored length within its cell. "InvalidTemporaryTableData"
     // otherwise.
     void Validate(const unsigned char* in_row) const;
+    // The same for in_rowCount consecutive rows: every block read back is
+    // checked whole, so one pass over its cells decides, and only a damaged
+    // block is gone through again row by row to name the faulty cell.
+    void ValidateRows(const unsigned char* in_rows, uint32_t in_rowCount) const;
 
     uint64_t GetMaxBlockSize() const { return m_maxBlockSize; }
     uint64_t GetBlockMemory() const { return m_blockMemory; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSI/TemporaryTable/ISwapAssistant.h"
+#include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "DSI/TemporaryTable/SwapDevice.h"
 #include "Support/AutoPtr.h"
@@ -16,7 +17,6 @@ namespace DSI {
 class IColumn;
 class IColumns;
 class IMemoryContext;
-class RowBlock;
 
 // The row blocks of one temporary row store. Rows are appended into the most
 // recently started block; a full block is followed by one from the pool of
@@ -76,7 +76,16 @@ public:
 
     // Makes io_block the readable block that holds the row; true when it was
     // replaced. "SwapInvalidRowNum" for a row not below the row count.
-    bool MoveToRow(RowBlock*& io_block, uint64_t in_rowNumber, bool in_releaseOldBlock);
+    bool MoveToRow(RowBlock*& io_block, uint64_t in_rowNumber, bool in_releaseOldBlock)
+    {
+        // A scan's step within the block it reads: that block is readable
+        // and holds only counted rows, and no appending is to be finished.
+        if (nullptr != io_block && io_block == m_readBlock && nullptr == m_mraBlock && io_block->HasRow(in_rowNumber))
+        {
+            return false;
+        }
+        return PositionOnRow(io_block, in_rowNumber, in_releaseOldBlock);
+    }
 
     // The reader left the block (null: the block last positioned).
     void MarkFinishRetrieving(RowBlock* in_block);
@@ -124,6 +133,7 @@ private:
     RowBlock* GetFreeBlock();
     RowBlock* GetBlockBySwapping();
     void PrepareForRead(RowBlock& io_block);
+    bool PositionOnRow(RowBlock*& io_block, uint64_t in_rowNumber, bool in_releaseOldBlock);
     RowBlock* GetBlockForRead(uint64_t in_rowNumber);
     RowBlock* ReadBlockBack(uint64_t in_rowNumber);
     void InitializeSwapDevice();

@@ -2,6 +2,8 @@
 
 #include "DSI/TemporaryTable/ISwapAssistant.h"
 #include "DSI/TemporaryTable/ITemporaryTable.h"
+#include "DSI/TemporaryTable/RowBlock.h"
+#include "DSI/TemporaryTable/SwapManager.h"
 #include "Support/AutoPtr.h"
 
 #include <cstddef>
@@ -21,8 +23,6 @@ class IColumn;
 class IColumns;
 class IMemoryContext;
 class LongDataCacheTable;
-class RowBlock;
-class SwapManager;
 
 // The description of a temporary table: its columns (not owned), and for
 // long values the bookmark stored with each row and the cache table the
@@ -125,7 +125,7 @@ public:
     bool LastAppendFilledBlock() override;
 
     uint64_t GetCurrentRow() const { return m_currentRow; }
-    uint64_t Size() const;
+    uint64_t Size() const { return m_swapManager->GetRowCount(); }
 
 protected:
     // Hooks of derived tables over a long-data source: the remainder of a long
@@ -139,7 +139,10 @@ protected:
     bool MoveNext(int64_t in_steps);
     bool MovePrior(int64_t in_steps);
 
-    bool IsCachedLongDataColumn(uint16_t in_column) const;
+    bool IsCachedLongDataColumn(uint16_t in_column) const
+    {
+        return in_column < m_info->m_longDataColumns.size() && 0 != m_info->m_longDataColumns[in_column];
+    }
 
     Support::AutoPtr<TemporaryTableInfo> m_info;
     Support::AutoPtr<SwapManager> m_swapManager;
@@ -161,13 +164,24 @@ private:
     // Positions the swap manager on the current row; false (and no current
     // block) when the table has no rows.
     bool Position();
-    void CheckColumn(uint16_t in_column);
-    bool HoldsCurrentRow() const;
+    // The invalid-argument error for a column past the described ones.
+    void CheckColumn(uint16_t in_column) const
+    {
+        if (in_column >= m_columnCount)
+        {
+            ThrowInvalidColumn();
+        }
+    }
+    [[noreturn]] static void ThrowInvalidColumn();
+    bool HoldsCurrentRow() const { return m_currentBlock->HasRow(m_currentRow); }
     bool RetrieveLongData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize);
     bool RetrieveLongPart(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize);
 
     // Set by AppendRow, cleared by moving: only the row just appended takes values.
     bool m_isAppending;
+    // The described columns, fixed with the layout at construction; read
+    // on every cell.
+    uint16_t m_columnCount;
 };
 
 } // namespace DSI

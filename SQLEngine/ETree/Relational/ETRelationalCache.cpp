@@ -37,6 +37,7 @@ ETRelationalCache::ETRelationalCache(Support::AutoPtr<ETRelationalExpr> in_opera
     : ETUnaryRelationalExpr(std::move(in_operand)),
       m_columns(std::move(in_columns)),
       m_context(in_context),
+      m_isCanceled(in_context.IsCanceled()),
       m_isFilled(false),
       m_rewindPending(true)
 {
@@ -76,7 +77,7 @@ void ETRelationalCache::Open(const Context& in_context)
     if (!m_isFilled)
     {
         m_operand->Open(Context());
-        ETRelationalRetriever::RetrieveAll(m_columns.Get(), m_operand.Get(), m_cache.Get(), m_context.IsCanceled());
+        ETRelationalRetriever::RetrieveAll(m_columns.Get(), m_operand.Get(), m_cache.Get(), m_isCanceled);
         m_isFilled = true;
     }
     m_operand->Reset();
@@ -114,13 +115,9 @@ bool ETRelationalCache::IsOffsetSupported()
     return m_operand->IsOffsetSupported();
 }
 
-ETTemporaryTable& ETRelationalCache::FilledCache(const char* in_operation) const
+void ETRelationalCache::ThrowNotFilled(const char* in_operation)
 {
-    if (!m_isFilled || m_cache.IsNull())
-    {
-        SETHROW_INVALID_OPR_IN(in_operation, SOURCE);
-    }
-    return *m_cache;
+    SETHROW_INVALID_OPR_IN(in_operation, SOURCE);
 }
 
 bool ETRelationalCache::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
@@ -131,7 +128,10 @@ bool ETRelationalCache::RetrieveData(uint16_t in_column, ETDataRequest& io_reque
 
 bool ETRelationalCache::DoMove(const ETMoveRequest& in_request)
 {
-    CheckAndThrowIfCanceled(m_context.IsCanceled());
+    if (m_isCanceled.load(std::memory_order_relaxed))
+    {
+        CheckAndThrowIfCanceled(true);
+    }
     ETTemporaryTable& cache = FilledCache("Move");
     if (m_rewindPending)
     {

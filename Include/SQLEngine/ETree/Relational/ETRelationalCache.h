@@ -3,6 +3,7 @@
 #include "SQLEngine/ETree/Relational/ETUnaryRelationalExpr.h"
 #include "Support/AutoPtr.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Tavro {
@@ -53,12 +54,22 @@ public:
 
 private:
     // The copy for the named operation; the invalid-operation error naming
-    // it before the operand is copied.
-    ETTemporaryTable& FilledCache(const char* in_operation) const;
+    // it before the operand is copied. Inline: every move and read asks.
+    ETTemporaryTable& FilledCache(const char* in_operation) const
+    {
+        if (!m_isFilled)
+        {
+            ThrowNotFilled(in_operation);
+        }
+        return *m_cache;
+    }
+    [[noreturn]] static void ThrowNotFilled(const char* in_operation);
 
     Support::AutoPtr<ETTemporaryTable> m_cache;
     Support::AutoPtr<DSI::IColumns> m_columns;
     const DSIExtExecutorContext& m_context;
+    // The statement's cancel flag, polled on every move.
+    const std::atomic<bool>& m_isCanceled;
     bool m_isFilled;
     bool m_rewindPending;
 };
