@@ -79,9 +79,11 @@ inline SharedUnicodeString SharedUnicodeString::Make(icu::UnicodeString&& in_tex
 
 inline SharedUnicodeString SharedUnicodeString::Empty() noexcept
 {
-    // Made once and kept to the end of the process: strings destroyed by
-    // other static objects' destructors may still hold it.
-    static Rep* const s_empty = new Rep(icu::UnicodeString(), true);
+    // Made once and never destroyed: strings destroyed by other static
+    // objects' destructors may still hold it. It lives in static storage, not
+    // on the heap, so that unloading the library leaves nothing behind.
+    alignas(Rep) static unsigned char s_storage[sizeof(Rep)];
+    static Rep* const s_empty = new (s_storage) Rep(icu::UnicodeString(), true);
     return SharedUnicodeString(s_empty);
 }
 

@@ -298,11 +298,19 @@ TEST_F(StatementBuilderTest, ACopiedScopeTakesTheOwnedPartsAndIsFreedOnItsOwn)
 }
 
 // Runs the call on a thread of a small stack, as an application may give.
+// The small stack of an application's worker thread. The sanitizers'
+// unoptimized frames are many times larger, so they get proportionally more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t SMALL_STACK_SIZE = 32 * 256 * 1024;
+#else
+constexpr size_t SMALL_STACK_SIZE = 256 * 1024;
+#endif
+
 void OnSmallStack(const std::function<void()>& in_call)
 {
     pthread_attr_t attributes;
     ASSERT_EQ(0, pthread_attr_init(&attributes));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 256 * 1024));
+    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, SMALL_STACK_SIZE));
     pthread_t thread;
     std::function<void()> call = in_call;
     ASSERT_EQ(0, pthread_create(

@@ -68,7 +68,8 @@ public:
         }
         m_tables.push_back(Table(m_rows.empty() ? values : m_rows));
         m_lastTable = new FerrowTest::MemoryTable(m_connection, m_tables.back());
-        return SharedPtr<Tavro::SQLEngine::DSIExtResultSet>(m_lastTable);
+        m_results.emplace_back(m_lastTable);
+        return m_results.back();
     }
 
     uint16_t GetBookmarkSize() override { return m_announcedBookmarkSize; }
@@ -106,7 +107,8 @@ public:
     std::vector<std::string> m_calls;
     size_t m_executions = 0;
     std::vector<int16_t> m_columnTypesSeen;
-    // The table the last execution gave (the node shares it).
+    // The table the last execution gave; every one is kept until the fake
+    // goes, so that a test can look at a table the node has let go of.
     FerrowTest::MemoryTable* m_lastTable = nullptr;
 
 private:
@@ -138,6 +140,8 @@ private:
 
     Tavro::DSI::IConnection& m_connection;
     std::list<FerrowTest::MemoryTableData> m_tables;
+    // After the tables their rows come from, so that they go first.
+    std::vector<SharedPtr<Tavro::SQLEngine::DSIExtResultSet>> m_results;
 };
 
 } // namespace NativeTesting
