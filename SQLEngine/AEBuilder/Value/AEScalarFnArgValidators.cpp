@@ -227,20 +227,6 @@ constexpr AEKindTargets KIND_TARGETS[] = {
     Targets(DATETIME_TARGETS),  Targets(INTERVAL_TARGETS), Targets(POSITION_TARGETS)};
 static_assert(sizeof(KIND_TARGETS) / sizeof(KIND_TARGETS[0]) == size_t(SE_FN_ARG_ANY), "targets of every kind");
 
-size_t CountArgs(const AEValueList* in_arguments)
-{
-    return (nullptr == in_arguments) ? 0 : in_arguments->GetChildCount();
-}
-
-// Argument in_position (from 0), which the count check has made sure of.
-AEValueExpr* Argument(AEValueList* in_arguments, size_t in_position)
-{
-    TAVRO_ASSERT(in_position < CountArgs(in_arguments));
-    AEValueExpr* argument = in_arguments->GetChild(in_position);
-    TAVRO_ASSERT(argument);
-    return argument;
-}
-
 // The literal an argument of the literal positions (a keyword, a type name)
 // must be.
 const tavro_wstring& RequiredLiteralText(AEValueExpr* in_argument)

@@ -257,20 +257,6 @@ AutoPtr<SqlTypeMetadata> NewTypeWithPrecision(int16_t in_sqlType, int16_t in_pre
     return type;
 }
 
-size_t CountArgs(const AEValueList* in_arguments)
-{
-    return (nullptr == in_arguments) ? 0 : in_arguments->GetChildCount();
-}
-
-// Argument in_position (from 0), which the count check has made sure of.
-AEValueExpr* Argument(AEValueList* in_arguments, size_t in_position)
-{
-    TAVRO_ASSERT(in_position < CountArgs(in_arguments));
-    AEValueExpr* argument = in_arguments->GetChild(in_position);
-    TAVRO_ASSERT(argument);
-    return argument;
-}
-
 // The argument's own metadata, which every argument has.
 SqlTypeMetadata* OwnMetadata(AEValueExpr* in_argument)
 {

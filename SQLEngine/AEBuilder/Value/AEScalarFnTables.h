@@ -1,8 +1,11 @@
 // What the result-metadata rules and the argument checks of the built-in
-// scalar functions share: both are tables indexed by function id.
+// scalar functions share: both are tables indexed by function id over the
+// same argument lists.
 #pragma once
 
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/SEFunctionNames.h"
+#include "Support/Tavro.h"
 #include "Support/tavro_wstring.h"
 
 #include <cstddef>
@@ -26,6 +29,21 @@ constexpr bool IsIndexedByFunctionId(const Row (&in_rows)[Count])
         }
     }
     return true;
+}
+
+/// The arguments of a call; an absent list holds none.
+inline size_t CountArgs(const AEValueList* in_arguments)
+{
+    return (nullptr == in_arguments) ? 0 : in_arguments->GetChildCount();
+}
+
+/// Argument in_position (from 0), which the count check has made sure of.
+inline AEValueExpr* Argument(AEValueList* in_arguments, size_t in_position)
+{
+    TAVRO_ASSERT(in_position < CountArgs(in_arguments));
+    AEValueExpr* argument = in_arguments->GetChild(in_position);
+    TAVRO_ASSERT(argument);
+    return argument;
 }
 
 } // namespace SQLEngine

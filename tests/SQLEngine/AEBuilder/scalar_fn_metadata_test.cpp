@@ -649,11 +649,8 @@ TEST_F(ScalarFnValidationTest, TheFirstFailingCheckWins)
          "error IncompatibleArgTypeForScalarFn(SQL_LONGVARCHAR|2|CONCAT)"},
         // The kinds before the literals, the literals before the domain.
         {SE_FN_ACOS, "ACOS", "'abc'", {}, "error ScalarFnLiteralConvError(abc)"},
-        {SE_FN_ACOS,
-         "ACOS",
-         "'abc'",
-         {{SQL_VARCHAR, ALL_TARGETS}, {SQL_CHAR, ALL_TARGETS}},
-         "error IncompatibleArgTypeForScalarFn(SQL_CHAR|1|ACOS)"},
+        // A character literal is wide, as the test engine's driver asks.
+        {SE_FN_ACOS, "ACOS", "'abc'", {{SQL_WCHAR, ALL_TARGETS}}, "error IncompatibleArgTypeForScalarFn(SQL_WCHAR|1|ACOS)"},
         {SE_FN_MOD, "MOD", "'x', 0", {}, "error ScalarFnLiteralConvError(x)"},
         {SE_FN_MOD, "MOD", "i, 0", {}, "error DivisionByZero()"},
         // Literals in position order.
