@@ -194,75 +194,27 @@ void ParseRounds(benchmark::State& state, const std::string& in_sql, size_t in_i
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_items));
 }
 
-void BM_BuildFromList(benchmark::State& state)
+// Each statement's build beside its parse, per item of the statement.
+struct TreeBuilderCase
 {
-    BuildRounds(state, FromList(), FROM_TABLES);
-}
-
-void BM_ParseFromList(benchmark::State& state)
-{
-    ParseRounds(state, FromList(), FROM_TABLES);
-}
-
-void BM_BuildValues100(benchmark::State& state)
-{
-    BuildRounds(state, Values(100), 100);
-}
-
-void BM_ParseValues100(benchmark::State& state)
-{
-    ParseRounds(state, Values(100), 100);
-}
-
-void BM_BuildValues1000(benchmark::State& state)
-{
-    BuildRounds(state, Values(1000), 1000);
-}
-
-void BM_ParseValues1000(benchmark::State& state)
-{
-    ParseRounds(state, Values(1000), 1000);
-}
-
-void BM_BuildBiSelect(benchmark::State& state)
-{
-    BuildRounds(state, BiSelect(), BI_ITEMS);
-}
-
-void BM_ParseBiSelect(benchmark::State& state)
-{
-    ParseRounds(state, BiSelect(), BI_ITEMS);
-}
-
-void BM_BuildSelect200(benchmark::State& state)
-{
-    BuildRounds(state, LongSelect(200), 200);
-}
-
-void BM_ParseSelect200(benchmark::State& state)
-{
-    ParseRounds(state, LongSelect(200), 200);
-}
-
-void BM_BuildSelect2000(benchmark::State& state)
-{
-    BuildRounds(state, LongSelect(2000), 2000);
-}
-
-void BM_ParseSelect2000(benchmark::State& state)
-{
-    ParseRounds(state, LongSelect(2000), 2000);
-}
+    const char* m_name;
+    std::string m_sql;
+    size_t m_items;
+};
 
 const bool s_registered = [] {
-    for (const auto& registered :
-         {FerrowBench::RegisterWithReference("BM_BuildFromList", BM_BuildFromList, "parse", BM_ParseFromList),
-          FerrowBench::RegisterWithReference("BM_BuildValues100", BM_BuildValues100, "parse", BM_ParseValues100),
-          FerrowBench::RegisterWithReference("BM_BuildValues1000", BM_BuildValues1000, "parse", BM_ParseValues1000),
-          FerrowBench::RegisterWithReference("BM_BuildBiSelect", BM_BuildBiSelect, "parse", BM_ParseBiSelect),
-          FerrowBench::RegisterWithReference("BM_BuildSelect200", BM_BuildSelect200, "parse", BM_ParseSelect200),
-          FerrowBench::RegisterWithReference("BM_BuildSelect2000", BM_BuildSelect2000, "parse", BM_ParseSelect2000)})
+    const std::vector<TreeBuilderCase> cases = {{"FromList", FromList(), FROM_TABLES},
+                                                {"Values100", Values(100), 100},
+                                                {"Values1000", Values(1000), 1000},
+                                                {"BiSelect", BiSelect(), BI_ITEMS},
+                                                {"Select200", LongSelect(200), 200},
+                                                {"Select2000", LongSelect(2000), 2000}};
+    for (const TreeBuilderCase& test : cases)
     {
+        const auto registered = FerrowBench::RegisterWithReference(
+            std::string("BM_Build") + test.m_name,
+            [test](benchmark::State& state) { BuildRounds(state, test.m_sql, test.m_items); }, "parse",
+            [test](benchmark::State& state) { ParseRounds(state, test.m_sql, test.m_items); });
         registered.first->Unit(benchmark::kMicrosecond);
         registered.second->Unit(benchmark::kMicrosecond);
     }
