@@ -317,14 +317,17 @@ TEST_F(RelationCacheTest, AReopenableCopySurvivesCloseAndOtherwiseTheTableIsRead
     EXPECT_EQ(Counting(0, 4), NextInts(*cached));
     EXPECT_EQ(steps, table->m_stepCount);
 
+    // More rows than one block of the copy holds, so that the copy is left
+    // half filled when it is dropped.
+    const int32_t rowsBeyondABlock = 50000;
     MemoryTable* other = nullptr;
-    AutoPtr<ETCachedTable> once = CachedTable(TableData(4, {0}), &other);
+    AutoPtr<ETCachedTable> once = CachedTable(TableData(rowsBeyondABlock, {0}), &other);
     once->Open(ETRelationalExpr::Context());
     EXPECT_EQ(Counting(0, 2), NextInts(*once, 2));
     once->Close();
     EXPECT_EQ(1u, other->m_closeCount) << "a dropped copy rewinds the table";
     once->Open(ETRelationalExpr::Context());
-    EXPECT_EQ(Counting(0, 4), NextInts(*once));
+    EXPECT_EQ(Counting(0, rowsBeyondABlock), NextInts(*once));
 }
 
 TEST_F(RelationCacheTest, DisablingTheCacheMakesAPlainScan)
