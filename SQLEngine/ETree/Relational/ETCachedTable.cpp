@@ -87,11 +87,13 @@ void ETCachedTable::InitializeCache()
 {
     DSI::IColumns& columns = *Table().GetSelectColumns();
     std::vector<uint16_t> needed;
-    for (uint16_t column = 0, count = columns.GetColumnCount(); column < count; ++column)
+    const uint16_t count = columns.GetColumnCount();
+    m_columnMap.assign(count, NOT_IN_COPY);
+    for (uint16_t column = 0; column < count; ++column)
     {
         if (Table().GetDataNeeded(column))
         {
-            m_columnMap[column] = static_cast<uint16_t>(needed.size());
+            m_columnMap[column] = static_cast<int32_t>(needed.size());
             needed.push_back(column);
         }
     }
@@ -105,9 +107,9 @@ void ETCachedTable::InitializeCache()
     m_cache = ETRelationalRetriever::CreateTable(*m_context.GetMemoryContext(), m_neededColumns.Get(),
                                                  m_fillTable.Get(), m_shouldCompress, CacheBlockSize(),
                                                  CACHE_BLOCK_COUNT, CACHE_MIN_OWNED_BLOCKS, false);
-    for (const auto& mapping : m_columnMap)
+    for (uint16_t copyColumn = 0; copyColumn < needed.size(); ++copyColumn)
     {
-        m_cache->SetMappedIndex(mapping.second, mapping.first);
+        m_cache->SetMappedIndex(copyColumn, needed[copyColumn]);
     }
 }
 
@@ -196,14 +198,13 @@ bool ETCachedTable::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
         // Only rows are counted: no column was said to be needed.
         SETHROW_INVALID_OPR_IN("RetrieveData", SOURCE);
     }
-    const auto mapped = m_columnMap.find(in_column);
-    if (m_columnMap.end() == mapped)
+    if ((in_column >= m_columnMap.size()) || (NOT_IN_COPY == m_columnMap[in_column]))
     {
         // The copy holds only the needed columns; another would read as the
         // wrong column.
         SETHROW_INVALID_ARG_IN(SOURCE);
     }
-    return m_cache->RetrieveData(mapped->second, io_request.GetSqlData(), io_request.GetOffset(),
+    return m_cache->RetrieveData(static_cast<uint16_t>(m_columnMap[in_column]), io_request.GetSqlData(), io_request.GetOffset(),
                                  io_request.GetMaxSize());
 }
 

@@ -4,7 +4,7 @@
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
-#include <map>
+#include <vector>
 
 namespace Tavro {
 namespace DSI {
@@ -67,8 +67,10 @@ private:
     // A second scan over the same table from which the copy is filled.
     Support::AutoPtr<ETTable> m_fillTable;
     Support::AutoPtr<DSI::DSIColumnsView> m_neededColumns;
-    // Table column to column of the copy.
-    std::map<uint16_t, uint16_t> m_columnMap;
+    // Column of the copy by table column, NOT_IN_COPY for a column the copy
+    // does not hold; read per cell, so indexed rather than searched.
+    static constexpr int32_t NOT_IN_COPY = -1;
+    std::vector<int32_t> m_columnMap;
     int64_t m_currRowNum;
     uint64_t m_rowCount;
     bool m_noNeededColumns;
