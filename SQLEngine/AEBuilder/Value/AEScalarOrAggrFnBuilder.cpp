@@ -76,7 +76,8 @@ const std::unordered_map<NameKey, FunctionName>& FunctionNames()
 {
     static const std::unordered_map<NameKey, FunctionName> NAMES = [] {
         std::unordered_map<NameKey, FunctionName> names;
-#define AE_ADD_FUNCTION_NAME(value, enumerator, constant, count) AddFunctionName(names, constant.Get(), enumerator, count);
+#define AE_ADD_FUNCTION_NAME(value, enumerator, constant, count) \
+    AddFunctionName(names, constant.Get(), enumerator, count);
 #define AE_ADD_UNNAMED_FUNCTION(value, enumerator) AddFunctionName(names, SE_EXTRACT_STR.Get(), enumerator, -1);
         SE_SCALAR_FN_LIST(AE_ADD_FUNCTION_NAME, AE_ADD_UNNAMED_FUNCTION)
 #undef AE_ADD_UNNAMED_FUNCTION
@@ -196,7 +197,8 @@ void AEScalarOrAggrFnBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* 
     const tavro_wstring& name = nameNode->ToString();
     const size_t count = CountListed(arguments);
     DSIExtSqlDataEngine& engine = m_queryScope->GetDataEngine();
-    SharedPtr<DSIExtScalarFunction> scalar = engine.OpenScalarFunction(name, Support::tavro_number_cast_throw<uint32_t>(count, __func__, __FILE__, __LINE__));
+    SharedPtr<DSIExtScalarFunction> scalar = engine.OpenScalarFunction(
+        name, Support::tavro_number_cast_throw<uint32_t>(count, __func__, __FILE__, __LINE__));
     if (!scalar.IsNull())
     {
         BuildCustomScalarFn(scalar, arguments);

@@ -47,8 +47,7 @@ public:
     }
 
     SharedPtr<DSIExtAggregateFunction> OpenAggregateFunction(const tavro_wstring& in_name,
-                                                             SESetQuantifier in_quantifier,
-                                                             uint32_t in_count) override
+                                                             SESetQuantifier in_quantifier, uint32_t in_count) override
     {
         const bool isDistinct = (SE_SET_QUANTIFIER_DISTINCT == in_quantifier);
         m_asked.push_back("aggregate " + in_name.GetAsUTF8() + (isDistinct ? " DISTINCT/" : " ALL/") +
@@ -57,8 +56,8 @@ public:
         {
             return SharedPtr<DSIExtAggregateFunction>();
         }
-        m_aggregate = SharedPtr<MemoryAggregateFunction>(
-            new MemoryAggregateFunction("MEDIAN", in_quantifier, SQL_DOUBLE, 0));
+        m_aggregate =
+            SharedPtr<MemoryAggregateFunction>(new MemoryAggregateFunction("MEDIAN", in_quantifier, SQL_DOUBLE, 0));
         return SharedPtr<DSIExtAggregateFunction>(m_aggregate.Get());
     }
 
@@ -125,10 +124,9 @@ protected:
             const size_t depth = line.find_first_not_of(' ');
             if (std::string::npos == callDepth)
             {
-                const bool isCall = (0 == line.compare(depth, 8, "AECustom")) ||
-                                    (0 == line.compare(depth, 10, "AEScalarFn")) ||
-                                    (0 == line.compare(depth, 8, "AECastFn")) ||
-                                    (0 == line.compare(depth, 17, "AENativeValueExpr"));
+                const bool isCall =
+                    (0 == line.compare(depth, 8, "AECustom")) || (0 == line.compare(depth, 10, "AEScalarFn")) ||
+                    (0 == line.compare(depth, 8, "AECastFn")) || (0 == line.compare(depth, 17, "AENativeValueExpr"));
                 callDepth = isCall ? depth : callDepth;
             }
             else if (depth <= callDepth)
@@ -173,15 +171,11 @@ TEST_F(FunctionCallTest, TheDriverIsOfferedACallAsScalarThenAsAggregateBeforeThe
 {
     ExpectAll({
         // The driver's ABS hides the built-in one, in any letter case.
-        {"SELECT {fn abs(d)} FROM v",
-         {"AECustomScalarFn: ABS",
-          "    AEValueList", "        AEColumn: \"v\".\"d\""}},
+        {"SELECT {fn abs(d)} FROM v", {"AECustomScalarFn: ABS", "    AEValueList", "        AEColumn: \"v\".\"d\""}},
         // Of two arguments the driver has none: the built-in ABS counts them.
         {"SELECT ABS(d, i) FROM v", {"error: InvalidScalarFnArgCount|ABS"}},
-        {"SELECT MEDIAN(i) FROM v",
-         {"AECustomAggregateFn: MEDIAN ALL", "    AEColumn: \"v\".\"i\""}},
-        {"SELECT MEDIAN(DISTINCT i) FROM v",
-         {"AECustomAggregateFn: MEDIAN DISTINCT", "    AEColumn: \"v\".\"i\""}},
+        {"SELECT MEDIAN(i) FROM v", {"AECustomAggregateFn: MEDIAN ALL", "    AEColumn: \"v\".\"i\""}},
+        {"SELECT MEDIAN(DISTINCT i) FROM v", {"AECustomAggregateFn: MEDIAN DISTINCT", "    AEColumn: \"v\".\"i\""}},
         // An aggregate has one argument: of two, MEDIAN is looked for among
         // the built-ins.
         {"SELECT MEDIAN(i, d) FROM v", {"error: InvalidScalarFnName|MEDIAN"}},
@@ -190,9 +184,7 @@ TEST_F(FunctionCallTest, TheDriverIsOfferedACallAsScalarThenAsAggregateBeforeThe
         // The driver's aggregate is placed like a built-in one.
         {"SELECT i FROM v WHERE MEDIAN(i) > 1", {"error: AggrFunctionInWhere"}},
         // Built-ins resolve when the driver has nothing of the name.
-        {"SELECT {fn UCASE(s)} FROM v",
-         {"AEScalarFn: UCASE",
-          "    AEValueList", "        AEColumn: \"v\".\"s\""}},
+        {"SELECT {fn UCASE(s)} FROM v", {"AEScalarFn: UCASE", "    AEValueList", "        AEColumn: \"v\".\"s\""}},
     });
 }
 
@@ -230,6 +222,7 @@ TEST_F(FunctionCallTest, AQuantifiedAggregateIsOnlyTheDriversAndAnUnknownNameCom
 TEST_F(FunctionCallTest, NamesFindTheirBuiltInInAnyLetterCaseAndCountsPickTheVariants)
 {
     // The built-in functions by id, with the count each id is asked for.
+    // clang-format off
     const std::vector<std::pair<std::string, unsigned long>> byId = {
         {"ascii", 1}, {"char", 1}, {"concat", 2}, {"insert", 4}, {"lcase", 1}, {"left", 2}, {"length", 1},
         {"locate", 2}, {"locate", 3}, {"ltrim", 1}, {"repeat", 2}, {"replace", 3}, {"right", 2}, {"rtrim", 1},
@@ -244,18 +237,25 @@ TEST_F(FunctionCallTest, NamesFindTheirBuiltInInAnyLetterCaseAndCountsPickTheVar
         {"truncate", 2}, {"database", 0}, {"ifnull", 2}, {"null", 0}, {"user", 0}, {"convert", 2}, {"cast", 2},
         {"lower", 1}, {"upper", 1},
     };
+    // clang-format on
     ASSERT_EQ(size_t(SE_FN_NOT_BUILT_IN), byId.size());
     for (size_t id = 0; id < byId.size(); ++id)
     {
-        EXPECT_EQ(SEScalarFnID(id), AEScalarOrAggrFnBuilder::GetScalarFnID(ParserTesting::Utf8(byId[id].first),
-                                                                           byId[id].second))
+        EXPECT_EQ(SEScalarFnID(id),
+                  AEScalarOrAggrFnBuilder::GetScalarFnID(ParserTesting::Utf8(byId[id].first), byId[id].second))
             << byId[id].first;
     }
     const std::vector<std::pair<std::string, SEScalarFnID>> written = {
-        {"ABS", SE_FN_ABS}, {"Abs", SE_FN_ABS}, {"aBs", SE_FN_ABS}, {"absolute", SE_FN_NOT_BUILT_IN},
-        {"AB", SE_FN_NOT_BUILT_IN}, {"ABS ", SE_FN_NOT_BUILT_IN}, {"", SE_FN_NOT_BUILT_IN},
+        {"ABS", SE_FN_ABS},
+        {"Abs", SE_FN_ABS},
+        {"aBs", SE_FN_ABS},
+        {"absolute", SE_FN_NOT_BUILT_IN},
+        {"AB", SE_FN_NOT_BUILT_IN},
+        {"ABS ", SE_FN_NOT_BUILT_IN},
+        {"", SE_FN_NOT_BUILT_IN},
         // Names of other functions than the built-in scalar ones.
-        {"MEDIAN", SE_FN_NOT_BUILT_IN}, {"COUNT", SE_FN_NOT_BUILT_IN},
+        {"MEDIAN", SE_FN_NOT_BUILT_IN},
+        {"COUNT", SE_FN_NOT_BUILT_IN},
     };
     for (const auto& name : written)
     {
@@ -264,9 +264,12 @@ TEST_F(FunctionCallTest, NamesFindTheirBuiltInInAnyLetterCaseAndCountsPickTheVar
     }
     // The other functions' counts are for their own checks.
     EXPECT_EQ(SE_FN_ABS, AEScalarOrAggrFnBuilder::GetScalarFnID(tavro_wstring("abs"), 7));
-    for (const auto& wrong : std::vector<std::pair<std::string, unsigned long>>{
-             {"LOCATE", 1}, {"LOCATE", 4}, {"SUBSTRING", 0}, {"CURRENT_TIME", 2}, {"current_timestamp", 2},
-             {"Rand", 2}})
+    for (const auto& wrong : std::vector<std::pair<std::string, unsigned long>>{{"LOCATE", 1},
+                                                                                {"LOCATE", 4},
+                                                                                {"SUBSTRING", 0},
+                                                                                {"CURRENT_TIME", 2},
+                                                                                {"current_timestamp", 2},
+                                                                                {"Rand", 2}})
     {
         std::string upper = wrong.first;
         for (char& letter : upper)
@@ -275,7 +278,8 @@ TEST_F(FunctionCallTest, NamesFindTheirBuiltInInAnyLetterCaseAndCountsPickTheVar
         }
         EXPECT_EQ("error: InvalidScalarFnArgCount|" + upper + "\n", ErrorOf([&] {
                       AEScalarOrAggrFnBuilder::GetScalarFnID(ParserTesting::Utf8(wrong.first), wrong.second);
-                  })) << wrong.first << "/" << wrong.second;
+                  }))
+            << wrong.first << "/" << wrong.second;
     }
 }
 
@@ -284,28 +288,22 @@ TEST_F(FunctionCallTest, CastAndConvertTakeTheirTypeAsALiteralAndCheckItsParamet
     UsePlainEngine();
     ExpectAll({
         {"SELECT CAST(d AS VARCHAR(10)) FROM v",
-         {"AECastFn: ",
-          "    AEValueList", "        AEColumn: \"v\".\"d\"",
-          "        AELiteral: VARCHAR", "        AELiteral: 10"}},
+         {"AECastFn: ", "    AEValueList", "        AEColumn: \"v\".\"d\"", "        AELiteral: VARCHAR",
+          "        AELiteral: 10"}},
         {"SELECT CAST(d AS DECIMAL(10, 2)) FROM v",
-         {"AECastFn: ",
-          "    AEValueList", "        AEColumn: \"v\".\"d\"",
-          "        AELiteral: DECIMAL", "        AELiteral: 10",
-          "        AELiteral: 2"}},
+         {"AECastFn: ", "    AEValueList", "        AEColumn: \"v\".\"d\"", "        AELiteral: DECIMAL",
+          "        AELiteral: 10", "        AELiteral: 2"}},
         // A length of 0 passes the builder's check.
         {"SELECT CAST(s AS VARCHAR(0)) FROM v",
-         {"AECastFn: ",
-          "    AEValueList", "        AEColumn: \"v\".\"s\"",
-          "        AELiteral: VARCHAR", "        AELiteral: 0"}},
+         {"AECastFn: ", "    AEValueList", "        AEColumn: \"v\".\"s\"", "        AELiteral: VARCHAR",
+          "        AELiteral: 0"}},
         // The FORMAT text is the node's, unquoted, and no argument.
         {"SELECT CAST(dt AS VARCHAR(10) FORMAT 'yyyy-MM-dd') FROM dd",
-         {"AECastFn: FORMAT: \"yyyy-MM-dd\"", "    AEValueList",
-          "        AEColumn: \"dd\".\"dt\"", "        AELiteral: VARCHAR",
-          "        AELiteral: 10"}},
+         {"AECastFn: FORMAT: \"yyyy-MM-dd\"", "    AEValueList", "        AEColumn: \"dd\".\"dt\"",
+          "        AELiteral: VARCHAR", "        AELiteral: 10"}},
         // CONVERT is a scalar function like any other.
         {"SELECT {fn CONVERT(i, SQL_WVARCHAR)} FROM v",
-         {"AEScalarFn: CONVERT",
-          "    AEValueList", "        AEColumn: \"v\".\"i\"",
+         {"AEScalarFn: CONVERT", "    AEValueList", "        AEColumn: \"v\".\"i\"",
           "        AELiteral: SQL_WVARCHAR"}},
         // The type parameters are checked before the value is built.
         // The parser hands the minus sign on as a parameter of its own.
@@ -349,13 +347,12 @@ TEST_F(FunctionCallTest, CastAndConvertTakeAColumnInTypePositionAsItsNameAndRefu
             return AEAetBuilder::Build(root, m_engine.get());
         }));
     };
-    EXPECT_EQ(Lines({"AEScalarFn: CONVERT", "    AEValueList",
-                     "        AEColumn: \"v\".\"i\"", "        AELiteral: SQL_DOUBLE"}),
+    EXPECT_EQ(Lines({"AEScalarFn: CONVERT", "    AEValueList", "        AEColumn: \"v\".\"i\"",
+                     "        AELiteral: SQL_DOUBLE"}),
               withTypeArgument("SELECT {fn CONVERT(i, SQL_VARCHAR)} FROM v", "SELECT x.SQL_DOUBLE FROM v",
                                PS_NT_COLUMN_REFERENCE));
-    EXPECT_EQ("error: InvalidSecondArgForConvertFn\n",
-              withTypeArgument("SELECT {fn CONVERT(i, SQL_VARCHAR)} FROM v", "SELECT i + 1 FROM v",
-                               PS_NT_BINARY_PLUS_SIGN));
+    EXPECT_EQ("error: InvalidSecondArgForConvertFn\n", withTypeArgument("SELECT {fn CONVERT(i, SQL_VARCHAR)} FROM v",
+                                                                        "SELECT i + 1 FROM v", PS_NT_BINARY_PLUS_SIGN));
     EXPECT_EQ("error: InvalidSecondArgForCastFn\n",
               withTypeArgument("SELECT CAST(i AS VARCHAR) FROM v", "SELECT i + 1 FROM v", PS_NT_BINARY_PLUS_SIGN));
 }
@@ -383,12 +380,9 @@ TEST_F(FunctionCallTest, NativeValuesAreTheDriversOrRefused)
     UseFunctionEngine();
     m_functions->m_hasNativeValues = true;
     ExpectAll({
-        {"SELECT {native 'now()' RETURNING TIMESTAMP} FROM v",
-         {"AENativeValueExpr",
-          "    AEValueList"}},
+        {"SELECT {native 'now()' RETURNING TIMESTAMP} FROM v", {"AENativeValueExpr", "    AEValueList"}},
         {"SELECT {native 'f(:a)' PASSING (i AS a) RETURNING INTEGER} FROM v",
-         {"AENativeValueExpr",
-          "    AEValueList", "        AEColumn: \"v\".\"i\""}},
+         {"AENativeValueExpr", "    AEValueList", "        AEColumn: \"v\".\"i\""}},
     });
     EXPECT_EQ((std::vector<std::string>{"native now()", "native f(:a) a"}), m_functions->m_asked);
 }
