@@ -247,20 +247,22 @@ void AEScalarOrAggrFnBuilder::BuildScalarFn(PSNonTerminalParseNode* in_node)
         SETHROW(SE_ERR_INVALID_SCALAR_FN_ARG_COUNT, ((SE_FN_CAST == functionId) ? SE_CAST_STR : SE_CONVERT_STR).Get());
     }
 
-    // The FORMAT text of a CAST is the node's own, never an argument.
+    // The FORMAT text of a CAST is the node's own, never an argument. It is
+    // left out rather than taken out of the parse tree, so that a tree built
+    // again (or a part of it built twice) keeps it.
     tavro_wstring format;
-    const size_t count = CountListed(arguments);
+    size_t count = CountListed(arguments);
     if ((SE_FN_CAST == functionId) && (count > 0))
     {
         PSParseNode* last = arguments->GetChild(count - 1);
         if ((PS_DT_LITERAL == last->GetDataType()) && (PS_LT_FORMAT_TEMPLATE == last->GetLiteralType()))
         {
             format = AEUtils::StripCharFromEnds(last->ToString(), tavro_wstring("'"));
-            arguments->TakeChild(count - 1);
+            --count;
         }
     }
 
-    AutoPtr<AEValueList> values = BuildArguments(arguments, functionId);
+    AutoPtr<AEValueList> values = BuildLeadingArguments(arguments, count, functionId);
     DSIExtDataEngineContext* context = m_queryScope->GetDataEngine().GetContext();
     AutoPtr<Support::SqlTypeMetadata> resultType;
     AutoPtr<DSI::DSIColumnMetadata> columnMetadata;
@@ -279,11 +281,18 @@ void AEScalarOrAggrFnBuilder::BuildScalarFn(PSNonTerminalParseNode* in_node)
 AutoPtr<AEValueList> AEScalarOrAggrFnBuilder::BuildArguments(PSParseNode* in_arguments, SEScalarFnID in_functionId)
 {
     TAVRO_ASSERT(in_arguments);
+    return BuildLeadingArguments(in_arguments, CountListed(in_arguments), in_functionId);
+}
+
+AutoPtr<AEValueList> AEScalarOrAggrFnBuilder::BuildLeadingArguments(PSParseNode* in_arguments, size_t in_count,
+                                                                    SEScalarFnID in_functionId)
+{
+    TAVRO_ASSERT(in_arguments && (in_count <= CountListed(in_arguments)));
     if (IsNull(in_arguments))
     {
         return AutoPtr<AEValueList>();
     }
-    const size_t count = in_arguments->GetChildCount();
+    const size_t count = in_count;
     const bool isConversion = IsConversion(in_functionId);
     if (isConversion && (count > 2))
     {

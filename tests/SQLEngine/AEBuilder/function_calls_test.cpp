@@ -357,6 +357,21 @@ TEST_F(FunctionCallTest, CastAndConvertTakeAColumnInTypePositionAsItsNameAndRefu
               withTypeArgument("SELECT CAST(i AS VARCHAR) FROM v", "SELECT i + 1 FROM v", PS_NT_BINARY_PLUS_SIGN));
 }
 
+TEST_F(FunctionCallTest, ACastBuiltTwiceFromOneParseTreeKeepsItsFormat)
+{
+    UsePlainEngine();
+    m_trees.push_back(PSParser::Parse(
+        &m_connection, ParserTesting::Utf8("SELECT CAST(dt AS VARCHAR(10) FORMAT 'yyyy') FROM dd"), true));
+    PSParseNode* root = m_trees.back()->GetRootNode();
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(Lines({"AECastFn: FORMAT: \"yyyy\"", "    AEValueList", "        AEColumn: \"dd\".\"dt\"",
+                         "        AELiteral: VARCHAR", "        AELiteral: 10"}),
+                  ItemOf(Outcome([&] { return AEAetBuilder::Build(root, m_engine.get()); })))
+            << "round " << round;
+    }
+}
+
 TEST_F(FunctionCallTest, CastIsACastNodeAndConvertAScalarFunctionOfItsOwnId)
 {
     UsePlainEngine();

@@ -39,8 +39,8 @@ protected:
 
     // A call of a built-in function: CAST becomes an AECastFn, every other
     // function (CONVERT included) an AEScalarFn, typed and then checked by
-    // the function metadata rules. The FORMAT literal of a CAST is taken out
-    // of the parse tree's argument list.
+    // the function metadata rules. The FORMAT literal of a CAST is the
+    // node's format, not an argument; the parse tree is left as it is.
     void BuildScalarFn(PSNonTerminalParseNode* in_node);
     // The arguments of the list node (owned by the caller), none for the
     // null parse node. The type arguments of CAST and CONVERT are checked
@@ -53,6 +53,9 @@ protected:
     void BuildCustomAggregateFn(Support::SharedPtr<DSIExtAggregateFunction> in_aggregate, PSParseNode* in_arguments);
 
 private:
+    // The first in_count arguments of the list node.
+    Support::AutoPtr<AEValueList> BuildLeadingArguments(PSParseNode* in_arguments, size_t in_count,
+                                                        SEScalarFnID in_functionId);
     // An aggregate written with a set quantifier, which only the driver has.
     void BuildQuantifiedAggregate(PSNonTerminalParseNode* in_function);
     // Argument 1 of CAST or CONVERT as the type name it holds.
