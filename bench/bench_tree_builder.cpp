@@ -4,7 +4,8 @@
 // statements of 100 and of 1,000 rows, whose per-row build time (items per
 // second) must stay within 1.5x from the shorter to the longer list, the
 // rows nesting one union each; a BI-style select list of 30 aliased
-// aggregates and arithmetic over 5 tables (target: within 3x of its parse),
+// aggregates and arithmetic over 5 tables, and the same led by 20 {fn} calls
+// and 2 CASTs (targets: within 3x of their parse),
 // and select lists of 200 and of 2,000 aliased items with a star now and
 // then, whose per-item build time must stay within 1.5x from the shorter to
 // the longer list. The engine describes each table once, before
@@ -153,6 +154,35 @@ std::string BiSelect()
     return sql + FromTables(BI_TABLES);
 }
 
+const size_t BI_CALLS = 20;
+const size_t BI_CASTS = 2;
+
+// The BI select list led by 20 {fn} calls over its columns and 2 CASTs, each
+// under a MAX as the list is aggregated:
+// SELECT MAX({fn ABS(a0.c0)}) AS f0, MAX({fn MOD(a1.c2, 7)}) AS f1, ...,
+// MAX(CAST(a1.c2 AS VARCHAR(10))) AS k0, ..., SUM(...
+std::string BiSelectWithCalls()
+{
+    static const char* const CALLS[] = {
+        "ABS(%)",     "MOD(%, 7)",   "SIGN(%)",        "ROUND(%, 2)", "FLOOR(%)",
+        "CEILING(%)", "POWER(%, 2)", "TRUNCATE(%, 1)", "SQRT(%)",     "CONVERT(%, SQL_VARCHAR)"};
+    static const char* const CASTS[] = {"VARCHAR(10)", "DECIMAL(10, 2)"};
+    std::string sql = "SELECT ";
+    for (size_t item = 0; item < BI_CALLS; ++item)
+    {
+        std::string call = CALLS[item % (sizeof(CALLS) / sizeof(CALLS[0]))];
+        call.replace(call.find('%'), 1, Operand(item, 0, BI_TABLES));
+        sql += "MAX({fn " + call + "}) AS f" + std::to_string(item) + ", ";
+    }
+    for (size_t item = 0; item < BI_CASTS; ++item)
+    {
+        sql +=
+            "MAX(CAST(" + Operand(item, 1, BI_TABLES) + " AS " + CASTS[item] + ")) AS k" + std::to_string(item) + ", ";
+    }
+    // The BI list's own items follow its "SELECT ".
+    return sql + BiSelect().substr(7);
+}
+
 // SELECT a0.c0 AS x0, a0.c1 * 1 AS x1, ..., a0.*, ... FROM t0 a0: every
 // 50th item a star over the table, counted as one item.
 std::string LongSelect(size_t in_items)
@@ -207,6 +237,7 @@ const bool s_registered = [] {
                                                 {"Values100", Values(100), 100},
                                                 {"Values1000", Values(1000), 1000},
                                                 {"BiSelect", BiSelect(), BI_ITEMS},
+                                                {"BiSelectCalls", BiSelectWithCalls(), BI_ITEMS + BI_CALLS + BI_CASTS},
                                                 {"Select200", LongSelect(200), 200},
                                                 {"Select2000", LongSelect(2000), 2000}};
     for (const TreeBuilderCase& test : cases)

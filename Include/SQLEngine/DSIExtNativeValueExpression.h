@@ -29,6 +29,13 @@ public:
     virtual Support::AutoPtr<DSIExtNativeValueEvaluation>
     Evaluate(std::vector<DSIExtNamedInputParameterValue>& in_arguments);
 
+    // The declared types of the PASSING values (owned by the list, an entry
+    // null where none was declared), in order; in_isAtBuild is true when the
+    // tree builder calls. The driver may fill the entries left null: the
+    // engine requires every one set afterwards. This one leaves them alone.
+    virtual void NotifyParameterMetadata(Support::AutoVector<Support::SqlTypeMetadata>& io_parameterTypes,
+                                         bool in_isAtBuild);
+
     // May fill io_expected with the type the driver delivers in place of
     // io_returningType; answers whether it did. This one leaves both alone.
     virtual bool UpdateReturningMetadata(Support::SqlTypeMetadata& io_returningType,

@@ -12,6 +12,10 @@ DSIExtNativeValueExpression::Evaluate(std::vector<DSIExtNamedInputParameterValue
     SETHROW_INVALID_OPR("Evaluate");
 }
 
+void DSIExtNativeValueExpression::NotifyParameterMetadata(Support::AutoVector<Support::SqlTypeMetadata>&, bool)
+{
+}
+
 bool DSIExtNativeValueExpression::UpdateReturningMetadata(Support::SqlTypeMetadata&,
                                                           Support::AutoPtr<Support::SqlTypeMetadata>&)
 {

@@ -6,6 +6,8 @@
 #include "SQLEngine/AEBuilder/Boolean/AEBooleanExprBuilder.h"
 #include "SQLEngine/AEBuilder/Relational/AERelationalExprBuilder.h"
 #include "SQLEngine/AEBuilder/Value/AEColumnBuilder.h"
+#include "SQLEngine/AEBuilder/Value/AENativeValueExprBuilder.h"
+#include "SQLEngine/AEBuilder/Value/AEScalarOrAggrFnBuilder.h"
 #include "SQLEngine/AEBuilder/Value/AEScalarFnMetadataFactory.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AEUtils.h"
@@ -77,6 +79,12 @@ const AEValueExprBuilder::ValueKind* AEValueExprBuilder::FindValueKind(PSNonTerm
     };
     const auto column = [](Builder& io_builder, Node in_node, int32_t) { io_builder.BuildColumn(in_node); };
     const auto subquery = [](Builder& io_builder, Node in_node, int32_t) { io_builder.BuildSubQuery(in_node); };
+    const auto call = [](Builder& io_builder, Node in_node, int32_t) {
+        io_builder.m_nodePtr = AEScalarOrAggrFnBuilder(io_builder.m_queryScope).Build(in_node);
+    };
+    const auto native = [](Builder& io_builder, Node in_node, int32_t) {
+        io_builder.m_nodePtr = AENativeValueExprBuilder(io_builder.m_queryScope).Build(in_node);
+    };
     // Their builders are not here yet: the driver gets the statement as written.
     const auto notYet = [](Builder&, Node, int32_t) { SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL); };
 
@@ -122,8 +130,8 @@ const AEValueExprBuilder::ValueKind* AEValueExprBuilder::FindValueKind(PSNonTerm
         {PS_NT_NULLIF, notYet, 0},
         {PS_NT_COALESCE, notYet, 0},
         {PS_NT_IF, notYet, 0},
-        {PS_NT_SCALAR_OR_AGGR_FN, notYet, 0},
-        {PS_NT_NATIVE_VALUE, notYet, 0},
+        {PS_NT_SCALAR_OR_AGGR_FN, call, 0},
+        {PS_NT_NATIVE_VALUE, native, 0},
         {PS_NT_SELECT_STATEMENT, subquery, 0},
         {PS_NT_SORTED_SELECT_STATEMENT, subquery, 0},
         {PS_NT_UNION, subquery, 0},
