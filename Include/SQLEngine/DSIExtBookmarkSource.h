@@ -27,8 +27,9 @@ public:
     // Advances to the next bookmark; false at the end.
     virtual bool MoveNext() = 0;
     virtual bool MustRespectOrder() const = 0;
-    // Back before the first bookmark.
-    virtual void Reset() = 0;
+    // Back before the first bookmark; whether the bookmarks of the next pass
+    // may differ from those of the last (copies of them must be refilled).
+    virtual bool Reset() = 0;
 
 protected:
     const unsigned char* m_bookmark;

@@ -13,10 +13,16 @@
 #include "SQLEngine/ETBookmarkSource.h"
 #include "SQLEngine/ETSeekConditionGenerator.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/ETree/Value/ETFixedLiteral.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionDataSource.h"
 #include "SQLEngine/IBookmarkComparator.h"
 #include "SQLEngine/IIndexMetadata.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <sqlext.h>
 
 #include <algorithm>
 #include <cstring>
@@ -268,7 +274,10 @@ class ScriptedGenerator : public Tavro::SQLEngine::ETSeekConditionGenerator
 public:
     ScriptedGenerator(const Tavro::SQLEngine::IUseableIndexMetadata& in_index,
                       std::vector<std::optional<int32_t>> in_keys)
-        : m_index(in_index), m_keys(std::move(in_keys))
+        : ETSeekConditionGenerator(in_index, UnusedSources(),
+                                   AutoPtr<Tavro::SQLEngine::DSIExtColumnCondition>()),
+          m_index(in_index),
+          m_keys(std::move(in_keys))
     {
     }
 
@@ -326,6 +335,22 @@ public:
     size_t m_resetCount = 0;
 
 private:
+    // The script stands in for the data sources: the base gets one of the
+    // first key's type, which it never refreshes, as a seek condition needs
+    // a key column. Each generator empties the list it takes them from.
+    static Tavro::Support::AutoVector<Tavro::SQLEngine::ETSeekConditionDataSource>& UnusedSources()
+    {
+        thread_local Tavro::Support::AutoVector<Tavro::SQLEngine::ETSeekConditionDataSource> sources;
+        const AutoPtr<Tavro::Support::SqlTypeMetadata> type =
+            Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+                ->CreateNewSqlTypeMetadata(SQL_INTEGER);
+        sources.TakeOwnership(new Tavro::SQLEngine::ETConversionlessSeekConditionDataSource(
+            Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr>(
+                new Tavro::SQLEngine::ETFixedLiteral<int32_t>(Tavro::Support::tavro_wstring("0"))),
+            type.Get(), false));
+        return sources;
+    }
+
     const Tavro::SQLEngine::IUseableIndexMetadata& m_index;
     std::vector<std::optional<int32_t>> m_keys;
     size_t m_outerRow = 0;
@@ -346,6 +371,7 @@ public:
         std::memcpy(&right, in_right, sizeof(right));
         return left < right ? -1 : (left > right ? 1 : 0);
     }
+    uint16_t GetBookmarkSize() const override { return sizeof(uint64_t); }
 };
 
 // Hands out the listed row positions as bookmarks, in list order; counts
@@ -370,12 +396,14 @@ public:
     void Open() override { ++m_openCount; }
     void Close() override { ++m_closeCount; }
     bool IsInBookmarkComparatorOrder() const override { return false; }
+    bool IsSorted() const override { return false; }
     bool MustRespectOrder() const override { return true; }
-    void Reset() override
+    bool Reset() override
     {
         ++m_resetCount;
         m_next = 0;
         m_bookmark = nullptr;
+        return false;
     }
     bool MoveNext() override
     {
