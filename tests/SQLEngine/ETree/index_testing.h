@@ -60,6 +60,9 @@ public:
         return in_key < m_conditionsPerKey.size() && 0 != (m_conditionsPerKey[in_key] & in_type);
     }
     const std::map<uint16_t, uint16_t>& GetColumnMap() const override { return m_columnMap; }
+    bool IsInBookmarkOrder() const override { return m_isInBookmarkOrder; }
+
+    bool m_isInBookmarkOrder = true;
 
 private:
     std::vector<Tavro::DSI::IColumn*> m_keyColumns;
@@ -110,6 +113,12 @@ public:
 
     const Tavro::SQLEngine::IUseableIndexMetadata& GetIndexMetadata() const override { return *m_metadata; }
     const FakeIndexMetadata& GetFakeMetadata() const { return *m_metadata; }
+    FakeIndexMetadata& GetFakeMetadata() { return *m_metadata; }
+
+    // Row positions, in row order within one key.
+    const Tavro::SQLEngine::IBookmarkComparator* GetBookmarkComparator() const override;
+    bool CanReturnBookmarks() const override { return m_canReturnBookmarks; }
+    bool IsInBookmarkOrder() const override { return m_isInBookmarkOrder; }
 
     void Open() override { ++m_openCount; }
     void Close() override
@@ -184,6 +193,8 @@ public:
         return false;
     }
 
+    bool m_canReturnBookmarks = true;
+    bool m_isInBookmarkOrder = true;
     size_t m_seekCount = 0;
     size_t m_resetCount = 0;
     size_t m_stepCount = 0;
@@ -373,6 +384,12 @@ public:
     }
     uint16_t GetBookmarkSize() const override { return sizeof(uint64_t); }
 };
+
+inline const Tavro::SQLEngine::IBookmarkComparator* FakeIndex::GetBookmarkComparator() const
+{
+    static const RowPositionComparator comparator;
+    return &comparator;
+}
 
 // Hands out the listed row positions as bookmarks, in list order; counts
 // its opens, closes and resets.
