@@ -19,8 +19,15 @@ public:
     DSIExtBookmarkSource& operator=(const DSIExtBookmarkSource&) = delete;
 
     // The bookmark of the current row; the invalid-operation error before the
-    // first row.
-    const unsigned char* GetBookmark() const;
+    // first row. Inline: merges ask for it at every step.
+    const unsigned char* GetBookmark() const
+    {
+        if (nullptr == m_bookmark)
+        {
+            ThrowNoBookmark();
+        }
+        return m_bookmark;
+    }
     const IBookmarkComparator* GetBookmarkComparator() const { return m_comparator; }
 
     virtual bool IsInBookmarkComparatorOrder() const = 0;
@@ -35,6 +42,8 @@ protected:
     const unsigned char* m_bookmark;
 
 private:
+    [[noreturn]] static void ThrowNoBookmark();
+
     const IBookmarkComparator* m_comparator;
 };
 

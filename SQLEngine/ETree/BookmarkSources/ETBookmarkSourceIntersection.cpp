@@ -44,7 +44,10 @@ ETBookmarkSourceSetOperation::ETBookmarkSourceSetOperation(Support::AutoPtr<ETBo
     : ETBookmarkSource(ComparatorOfFirst(in_first, in_second)),
       m_firstHasBookmark(false),
       m_secondHasBookmark(false),
-      m_lastReturned(LBR_NONE)
+      m_lastReturned(LBR_NONE),
+      m_firstBookmark(nullptr),
+      m_secondBookmark(nullptr),
+      m_comparator(GetBookmarkComparator())
 {
     if (in_first->GetBookmarkComparator()->GetBookmarkSize() !=
         GetBookmarkComparatorHelper(in_second.Get())->GetBookmarkSize())
@@ -97,23 +100,9 @@ bool ETBookmarkSourceSetOperation::Reset()
     return firstChanged || secondChanged;
 }
 
-void ETBookmarkSourceSetOperation::SetReturnedBookmark(LastBookmarkReturned in_which)
+void ETBookmarkSourceSetOperation::ThrowInvalidChoice()
 {
-    switch (in_which)
-    {
-    case LBR_FIRST:
-        m_bookmark = m_first->GetBookmark();
-        break;
-    case LBR_SECOND:
-        m_bookmark = m_second->GetBookmark();
-        break;
-    case LBR_NONE:
-        m_bookmark = nullptr;
-        break;
-    default:
-        SETHROW_INVALID_ARG_IN(SOURCE);
-    }
-    m_lastReturned = in_which;
+    SETHROW_INVALID_ARG_IN(SOURCE);
 }
 
 ET_DEFINE_NODE_OPERATIONS(ETBookmarkSourceIntersection, ET_NT_BMS_INTERSECTION, VisitBookmarkSourceIntersection)
@@ -136,10 +125,9 @@ bool ETBookmarkSourceIntersection::MoveNext()
         MoveFirst();
         MoveSecond();
     }
-    const IBookmarkComparator& comparator = *GetBookmarkComparator();
     while (m_firstHasBookmark && m_secondHasBookmark)
     {
-        const int32_t order = comparator.Compare(m_first->GetBookmark(), 0, m_second->GetBookmark(), 0);
+        const int32_t order = m_comparator->Compare(m_firstBookmark, 0, m_secondBookmark, 0);
         if (order < 0)
         {
             MoveFirst();

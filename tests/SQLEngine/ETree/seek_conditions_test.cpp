@@ -370,14 +370,35 @@ TEST_F(SeekConditionTest, TheInListInstallsItsExactValuesSortedWithoutRepeats)
     EXPECT_EQ(2u, generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments().size());
 }
 
+TEST_F(SeekConditionTest, CharacterKeysAreOrderedByTheirComparator)
+{
+    Sources equality = ListOf(Plain({TestCell::Int32(1)}), Plain({TestCell::Int32(2)}, 1));
+    Sources in = ListOf(Plain({TestCell::Text("pear")}, 2), Plain({TestCell::Text("apple")}, 2),
+                        Plain({TestCell::Text("pear")}, 2), Plain({TestCell::Null()}, 2));
+    ETInSCG generator(*m_index, equality, 2, in, &m_provider);
+    ASSERT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());
+    const std::vector<DSIExtKeySegment>& keys =
+        generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments();
+    ASSERT_EQ(2u, keys.size());
+    EXPECT_EQ("apple", TextOf(keys[0]));
+    EXPECT_EQ("pear", TextOf(keys[1]));
+}
+
 TEST_F(SeekConditionTest, AnInListAfterEqualityKeysChangesWithThem)
 {
     ProbeValue* key = nullptr;
     Sources equality = ListOf(Plain({TestCell::Int32(9), TestCell::Int32(10)}, 0, false, &key));
     ETSeekConditionDataSource* keySource = equality[0];
-    Sources in = ListOf(Plain({TestCell::Int32(4)}, 1), Plain({TestCell::Int32(2)}, 1));
+    Sources in = ListOf(Plain({TestCell::Int32(4)}, 1), Plain({TestCell::Int32(-2)}, 1),
+                        Plain({TestCell::Int32(-7)}, 1));
     ETInSCG generator(*m_index, equality, 1, in, &m_provider);
     EXPECT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());
+    const std::vector<DSIExtKeySegment>& keys =
+        generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments();
+    ASSERT_EQ(3u, keys.size());
+    EXPECT_EQ(-7, IntOf(keys[0]));
+    EXPECT_EQ(-2, IntOf(keys[1]));
+    EXPECT_EQ(4, IntOf(keys[2]));
     EXPECT_EQ(ET_SEEK_CONDITION_UNCHANGED, generator.GenerateSeekCondition());
     keySource->SetInvalidated(true);
     EXPECT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());

@@ -38,6 +38,9 @@ public:
     // Whether either child's bookmarks may have changed.
     bool Reset() override;
 
+private:
+    [[noreturn]] static void ThrowInvalidChoice();
+
 protected:
     // Both sources are required, their bookmarks of one size (else the
     // invalid-argument error); in_compress is for the sorted wrappers.
@@ -46,16 +49,47 @@ protected:
                                  const DSIExtExecutorContext& in_context, bool in_compress);
 
     // The current bookmark becomes that of the child named (none: no
-    // bookmark); another value raises the invalid-argument error.
-    void SetReturnedBookmark(LastBookmarkReturned in_which);
-    void MoveFirst() { m_firstHasBookmark = m_first->MoveNext(); }
-    void MoveSecond() { m_secondHasBookmark = m_second->MoveNext(); }
+    // bookmark); another value raises the invalid-argument error. Inline:
+    // the merge calls it at every match.
+    void SetReturnedBookmark(LastBookmarkReturned in_which)
+    {
+        switch (in_which)
+        {
+        case LBR_FIRST:
+            m_bookmark = m_firstBookmark;
+            break;
+        case LBR_SECOND:
+            m_bookmark = m_secondBookmark;
+            break;
+        case LBR_NONE:
+            m_bookmark = nullptr;
+            break;
+        default:
+            ThrowInvalidChoice();
+        }
+        m_lastReturned = in_which;
+    }
+    // Each child's bookmark is kept while it stands on one, so that a merge
+    // step asks the children for nothing but their moves.
+    void MoveFirst()
+    {
+        m_firstHasBookmark = m_first->MoveNext();
+        m_firstBookmark = m_firstHasBookmark ? m_first->GetBookmark() : nullptr;
+    }
+    void MoveSecond()
+    {
+        m_secondHasBookmark = m_second->MoveNext();
+        m_secondBookmark = m_secondHasBookmark ? m_second->GetBookmark() : nullptr;
+    }
 
     Support::AutoPtr<ETBookmarkSource> m_first;
     bool m_firstHasBookmark;
     Support::AutoPtr<ETBookmarkSource> m_second;
     bool m_secondHasBookmark;
     LastBookmarkReturned m_lastReturned;
+    const unsigned char* m_firstBookmark;
+    const unsigned char* m_secondBookmark;
+    const IBookmarkComparator* m_comparator;
 };
 
 // The bookmarks present in both sources (the AND of two index conditions),

@@ -4,6 +4,7 @@
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Tavro {
@@ -26,6 +27,11 @@ public:
             DSIExtCustomBehaviorProvider* in_provider);
     ~ETInSCG() override;
 
+    // A key with a number of the same order, for sorting keys of an integer
+    // type.
+    using OrderedKey = std::pair<uint64_t, DSIExtKeySegment>;
+    using OrderedKeys = std::vector<OrderedKey>;
+
     // No match when no value can equal a key (all NULL or inexact);
     // unchanged when no value was refreshed, the set installed before
     // staying.
@@ -34,8 +40,12 @@ public:
 private:
     Support::AutoVector<ETSeekConditionDataSource> m_inSources;
     Support::AutoPtr<ICellComparator> m_comparator;
+    // Sorts the keys by the comparator and drops repeats; chosen once.
+    void (*m_sortKeys)(std::vector<DSIExtKeySegment>& io_keys, OrderedKeys& io_ordered,
+                       const ICellComparator& in_comparator);
     // Kept from seek to seek, so that a seek allocates nothing.
     std::vector<DSIExtKeySegment> m_keys;
+    OrderedKeys m_orderedKeys;
 };
 
 } // namespace SQLEngine
