@@ -105,6 +105,8 @@ void ETCachedBookmarkSource::Open()
 {
     m_uncachedBookmarkSource->Open();
     RetrieveAndCache();
+    m_isBeforeFirst = true;
+    m_bookmark = nullptr;
 }
 
 void ETCachedBookmarkSource::RetrieveAndCache()
