@@ -79,8 +79,7 @@ void ETSortedBookmarkSource::LogStatistics() const
         Support::ILogger* log = DriverLog();
         if ((nullptr != log) && (log->GetLogLevel() > Support::LOG_INFO))
         {
-            log->LogDebug("Tavro", "ETSortedBookmarkSource", "Sort", STATISTICS_FORMAT, blocks, ownedBlocks,
-                          minBlocks);
+            log->LogDebug("Tavro", "ETSortedBookmarkSource", "Sort", STATISTICS_FORMAT, blocks, ownedBlocks, minBlocks);
         }
     }
     catch (...)

@@ -22,7 +22,8 @@ Support::AutoPtr<ETBookmarkSource> Sorted(Support::AutoPtr<ETBookmarkSource> in_
     {
         return in_source;
     }
-    return Support::AutoPtr<ETBookmarkSource>(new ETSortedBookmarkSource(in_context, std::move(in_source), in_compress));
+    return Support::AutoPtr<ETBookmarkSource>(
+        new ETSortedBookmarkSource(in_context, std::move(in_source), in_compress));
 }
 
 const IBookmarkComparator* ComparatorOfFirst(const Support::AutoPtr<ETBookmarkSource>& in_first,
@@ -39,8 +40,7 @@ const IBookmarkComparator* ComparatorOfFirst(const Support::AutoPtr<ETBookmarkSo
 
 ETBookmarkSourceSetOperation::ETBookmarkSourceSetOperation(Support::AutoPtr<ETBookmarkSource> in_first,
                                                            Support::AutoPtr<ETBookmarkSource> in_second,
-                                                           const DSIExtExecutorContext& in_context,
-                                                           bool in_compress)
+                                                           const DSIExtExecutorContext& in_context, bool in_compress)
     : ETBookmarkSource(ComparatorOfFirst(in_first, in_second)),
       m_firstHasBookmark(false),
       m_secondHasBookmark(false),
@@ -109,8 +109,7 @@ ET_DEFINE_NODE_OPERATIONS(ETBookmarkSourceIntersection, ET_NT_BMS_INTERSECTION, 
 
 ETBookmarkSourceIntersection::ETBookmarkSourceIntersection(Support::AutoPtr<ETBookmarkSource> in_first,
                                                            Support::AutoPtr<ETBookmarkSource> in_second,
-                                                           const DSIExtExecutorContext& in_context,
-                                                           bool in_compress)
+                                                           const DSIExtExecutorContext& in_context, bool in_compress)
     : ETBookmarkSourceSetOperation(std::move(in_first), std::move(in_second), in_context, in_compress)
 {
 }

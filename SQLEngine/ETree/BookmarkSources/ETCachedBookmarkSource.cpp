@@ -44,8 +44,8 @@ Support::AutoPtr<DSI::IColumns> BookmarkColumns(uint16_t in_bookmarkSize)
     Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata());
     columnMetadata->m_charOrBinaryLength = in_bookmarkSize;
     Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
-    columns->AddColumn(Support::AutoPtr<DSI::IColumn>(
-        new DSI::DSIResultSetColumn(std::move(type), std::move(columnMetadata))));
+    columns->AddColumn(
+        Support::AutoPtr<DSI::IColumn>(new DSI::DSIResultSetColumn(std::move(type), std::move(columnMetadata))));
     return Support::AutoPtr<DSI::IColumns>(columns.Detach());
 }
 
@@ -66,9 +66,8 @@ ETCachedBookmarkSource::ETCachedBookmarkSource(const DSIExtExecutorContext& in_c
     m_columns = BookmarkColumns(m_bookmarkSize);
     Support::AutoPtr<DSI::ISwapAssistant> assistant(
         new ETMSSwapAssistant(DSI::MemoryManager::GetInstance()->ChooseBlockCount(RESIDENT_BLOCKS)));
-    m_swapManager.Attach(new DSI::SwapManager(*in_context.GetMemoryContext(), BLOCK_SIZE_HINT, m_columns.Get(),
-                                              nullptr, MAX_COLUMN_WIDTH, MIN_BLOCK_COUNT, std::move(assistant),
-                                              in_compress));
+    m_swapManager.Attach(new DSI::SwapManager(*in_context.GetMemoryContext(), BLOCK_SIZE_HINT, m_columns.Get(), nullptr,
+                                              MAX_COLUMN_WIDTH, MIN_BLOCK_COUNT, std::move(assistant), in_compress));
 }
 
 ETCachedBookmarkSource::~ETCachedBookmarkSource()

@@ -52,10 +52,11 @@ const unsigned char* BytesOf(const DSIExtKeySegment& in_key)
 void SortByComparator(std::vector<DSIExtKeySegment>& io_keys, ETInSCG::OrderedKeys&,
                       const ICellComparator& in_comparator)
 {
-    std::sort(io_keys.begin(), io_keys.end(), [&in_comparator](const DSIExtKeySegment& in_left,
-                                                               const DSIExtKeySegment& in_right) {
-        return in_comparator.Compare(BytesOf(in_left), in_left.m_length, BytesOf(in_right), in_right.m_length) < 0;
-    });
+    std::sort(io_keys.begin(), io_keys.end(),
+              [&in_comparator](const DSIExtKeySegment& in_left, const DSIExtKeySegment& in_right) {
+                  return in_comparator.Compare(BytesOf(in_left), in_left.m_length, BytesOf(in_right),
+                                               in_right.m_length) < 0;
+              });
     io_keys.erase(std::unique(io_keys.begin(), io_keys.end(),
                               [&in_comparator](const DSIExtKeySegment& in_left, const DSIExtKeySegment& in_right) {
                                   return 0 == in_comparator.Compare(BytesOf(in_left), in_left.m_length,

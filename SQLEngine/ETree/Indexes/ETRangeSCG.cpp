@@ -37,9 +37,9 @@ Support::AutoPtr<DSIExtColumnCondition> AsCondition(Support::AutoPtr<DSIExtColum
 } // namespace
 
 Support::AutoPtr<DSIExtColumnRangeCondition> ETRangeSCG::CreateRangeCondition(const IUseableIndexMetadata& in_index,
-                                                                            uint16_t in_column,
-                                                                            DSIExtRangeEndpointType in_minimumType,
-                                                                            DSIExtRangeEndpointType in_maximumType)
+                                                                              uint16_t in_column,
+                                                                              DSIExtRangeEndpointType in_minimumType,
+                                                                              DSIExtRangeEndpointType in_maximumType)
 {
     if (!in_index.SupportsColumnCondition(DSIEXT_COND_RANGE, in_column))
     {
@@ -103,8 +103,8 @@ void ETRangeSCG::TakeBackCondition()
     }
 }
 
-bool ETRangeSCG::UpdateMinimum(DSIExtRangeEndpointType in_type, ETSeekConditionDataSource* in_source,
-                               Bound& out_bound, bool& out_isChanged)
+bool ETRangeSCG::UpdateMinimum(DSIExtRangeEndpointType in_type, ETSeekConditionDataSource* in_source, Bound& out_bound,
+                               bool& out_isChanged)
 {
     out_bound = Bound{false, DSIEXT_ENDPOINT_OPEN, DSIExtKeySegment()};
     if (DSIEXT_ENDPOINT_OPEN == in_type)
@@ -139,8 +139,8 @@ bool ETRangeSCG::UpdateMinimum(DSIExtRangeEndpointType in_type, ETSeekConditionD
     }
 }
 
-bool ETRangeSCG::UpdateMaximum(DSIExtRangeEndpointType in_type, ETSeekConditionDataSource* in_source,
-                               Bound& out_bound, bool& out_isChanged)
+bool ETRangeSCG::UpdateMaximum(DSIExtRangeEndpointType in_type, ETSeekConditionDataSource* in_source, Bound& out_bound,
+                               bool& out_isChanged)
 {
     out_bound = Bound{false, DSIEXT_ENDPOINT_OPEN, DSIExtKeySegment()};
     if (DSIEXT_ENDPOINT_OPEN == in_type)

@@ -75,8 +75,8 @@ bool IsOverflow(Support::ConversionState in_state)
 
 } // namespace
 
-ETSeekConditionDataSource::ETSeekConditionDataSource(Support::SharedPtr<ETValueExpr> in_value,
-                                                     SqlTypeMetadata* in_type, bool in_emptyStringIsNull)
+ETSeekConditionDataSource::ETSeekConditionDataSource(Support::SharedPtr<ETValueExpr> in_value, SqlTypeMetadata* in_type,
+                                                     bool in_emptyStringIsNull)
     : m_value(std::move(in_value)),
       m_valueRequest(RequiredType(in_type), true),
       m_status(ET_SEEK_DATA_EXACT),
@@ -151,7 +151,8 @@ void ETSeekConditionDataSource::RetrieveValue()
 
 ETConversionlessSeekConditionDataSource::ETConversionlessSeekConditionDataSource(
     Support::SharedPtr<ETValueExpr> in_value, SqlTypeMetadata* in_keyType, bool in_emptyStringIsNull)
-    : ETSeekConditionDataSource(std::move(in_value), in_keyType, KeepsEmptyStringIsNull(in_keyType, in_emptyStringIsNull))
+    : ETSeekConditionDataSource(std::move(in_value), in_keyType,
+                                KeepsEmptyStringIsNull(in_keyType, in_emptyStringIsNull))
 {
 }
 

@@ -79,10 +79,9 @@ TEST(BookmarkSortCancelTest, ACancelFromAnotherThreadStopsTheSort)
     {
         BookmarkTesting::ExecutorContextFixture fixture;
         CountingComparator comparator;
-        ETSortedBookmarkSource sorted(fixture.Context(),
-                                      AutoPtr<ETBookmarkSource>(new ScriptedBookmarkSource(
-                                          comparator, Scrambled(BOOKMARKS), false)),
-                                      false);
+        ETSortedBookmarkSource sorted(
+            fixture.Context(),
+            AutoPtr<ETBookmarkSource>(new ScriptedBookmarkSource(comparator, Scrambled(BOOKMARKS), false)), false);
         sorted.Open();
         fullSort = comparator.m_comparisons;
     }
@@ -90,10 +89,9 @@ TEST(BookmarkSortCancelTest, ACancelFromAnotherThreadStopsTheSort)
 
     BookmarkTesting::ExecutorContextFixture fixture;
     PausingComparator comparator(fullSort / 2, fixture.Context().IsCanceled());
-    ETSortedBookmarkSource sorted(fixture.Context(),
-                                  AutoPtr<ETBookmarkSource>(
-                                      new ScriptedBookmarkSource(comparator, Scrambled(BOOKMARKS), false)),
-                                  false);
+    ETSortedBookmarkSource sorted(
+        fixture.Context(),
+        AutoPtr<ETBookmarkSource>(new ScriptedBookmarkSource(comparator, Scrambled(BOOKMARKS), false)), false);
     std::thread canceler([&] {
         while (!comparator.m_isPaused.load())
         {

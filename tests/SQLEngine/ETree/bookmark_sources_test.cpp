@@ -411,8 +411,8 @@ TEST_F(IndexBookmarkSourceTest, AnIndexWithoutBookmarksOrNoIndexIsRefused)
 {
     m_index = new IndexTesting::FakeIndex(m_data, *m_table->GetSelectColumns(), {0}, {0});
     m_index->m_canReturnBookmarks = false;
-    AutoPtr<ETIndex> node(new ETIndex(m_sharedTable, AutoPtr<DSIExtIndex>(m_index),
-                                      AutoPtr<ETSeekConditionGenerator>(), false));
+    AutoPtr<ETIndex> node(
+        new ETIndex(m_sharedTable, AutoPtr<DSIExtIndex>(m_index), AutoPtr<ETSeekConditionGenerator>(), false));
     EXPECT_TRUE(RaisesA<SEInvalidArgumentException>(
         [&] { ETIndexBookmarkSource(std::move(node), AutoPtr<ETScreeningPredicate>(), false); }));
     EXPECT_TRUE(RaisesA<SEInvalidArgumentException>(

@@ -84,7 +84,10 @@ struct ConverterFactoryScope
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::SetInstance(
             new Tavro::Support::SqlConverterFactory());
     }
-    ~ConverterFactoryScope() { Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance(); }
+    ~ConverterFactoryScope()
+    {
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
+    }
     ConverterFactoryScope(const ConverterFactoryScope&) = delete;
     ConverterFactoryScope& operator=(const ConverterFactoryScope&) = delete;
 };
@@ -233,8 +236,8 @@ TEST_F(SeekConditionTest, PlainSourcesRefuseMissingPartsAndBuffersTheyDoNotOwn)
     EXPECT_TRUE(RaisesA<SEInvalidArgumentException>(
         [&] { ETConversionlessSeekConditionDataSource(SharedPtr<ETValueExpr>(), KeyType(0), false); }));
     EXPECT_TRUE(RaisesA<SEInvalidArgumentException>([&] {
-        ETConversionlessSeekConditionDataSource(SharedPtr<ETValueExpr>(new ProbeValue({TestCell::Int32(1)})),
-                                                nullptr, false);
+        ETConversionlessSeekConditionDataSource(SharedPtr<ETValueExpr>(new ProbeValue({TestCell::Int32(1)})), nullptr,
+                                                false);
     }));
     AutoPtr<Tavro::Support::SqlTypeMetadata> attached =
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
@@ -257,9 +260,9 @@ TEST_F(SeekConditionTest, OneTrailingNulCodeUnitIsDroppedFromACharacterKey)
         std::string m_value;
         std::string m_expected;
     };
-    for (const Case& c : {Case{2, std::string("ab\0", 3), "ab"}, Case{2, std::string("ab\0\0", 4), std::string("ab\0", 3)},
-                          Case{2, "ab", "ab"}, Case{3, wideA + wideNul, wideA},
-                          Case{3, wideA + wideNul + wideNul, wideA + wideNul}})
+    for (const Case& c :
+         {Case{2, std::string("ab\0", 3), "ab"}, Case{2, std::string("ab\0\0", 4), std::string("ab\0", 3)},
+          Case{2, "ab", "ab"}, Case{3, wideA + wideNul, wideA}, Case{3, wideA + wideNul + wideNul, wideA + wideNul}})
     {
         AutoPtr<ETSeekConditionDataSource> source = Plain({TestCell::Text(c.m_value)}, c.m_key);
         ETSeekConditionDataConversionStatus status = ET_SEEK_DATA_ROUNDED_UP;
@@ -283,8 +286,8 @@ TEST_F(SeekConditionTest, ANullEqualityValueMatchesNoRowWithoutAnError)
 
 TEST_F(SeekConditionTest, WithEmptyStringsAsNullANullCharacterValueSeeksTheEmptyString)
 {
-    Sources sources = ListOf(Plain({TestCell::Int32(4)}), Plain({TestCell::Int32(5)}, 1),
-                              Plain({TestCell::Null()}, 2, true));
+    Sources sources =
+        ListOf(Plain({TestCell::Int32(4)}), Plain({TestCell::Int32(5)}, 1), Plain({TestCell::Null()}, 2, true));
     ETSeekConditionGenerator generator(*m_index, sources, AutoPtr<DSIExtColumnCondition>());
     ASSERT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());
     const std::vector<DSIExtKeySegment>& segments = generator.GetGeneratedSeekCondition().GetSegments();
@@ -331,8 +334,8 @@ TEST_F(SeekConditionTest, TheGeneratorShowsAndDrivesTheValuesAsItsChildren)
     std::vector<std::string> calls;
     ProbeValue* first = nullptr;
     ProbeValue* second = nullptr;
-    Sources sources = ListOf(Plain({TestCell::Int32(1)}, 0, false, &first), Plain({TestCell::Int32(2)}, 1, false,
-                                                                                    &second));
+    Sources sources =
+        ListOf(Plain({TestCell::Int32(1)}, 0, false, &first), Plain({TestCell::Int32(2)}, 1, false, &second));
     first->m_calls = &calls;
     second->m_calls = &calls;
     ETSeekConditionGenerator generator(*m_index, sources, AutoPtr<DSIExtColumnCondition>());
@@ -354,8 +357,8 @@ TEST_F(SeekConditionTest, TheGeneratorShowsAndDrivesTheValuesAsItsChildren)
 TEST_F(SeekConditionTest, TheInListInstallsItsExactValuesSortedWithoutRepeats)
 {
     Sources equality;
-    Sources in = ListOf(FromDouble({3.0}), FromDouble({1.0}), FromDouble({3.0}), FromDouble({std::nullopt}),
-                         FromDouble({2.5}));
+    Sources in =
+        ListOf(FromDouble({3.0}), FromDouble({1.0}), FromDouble({3.0}), FromDouble({std::nullopt}), FromDouble({2.5}));
     ETInSCG generator(*m_index, equality, 0, in, &m_provider);
     EXPECT_EQ(5u, generator.GetChildCount());
     ASSERT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());
@@ -367,7 +370,8 @@ TEST_F(SeekConditionTest, TheInListInstallsItsExactValuesSortedWithoutRepeats)
     EXPECT_EQ(3, IntOf(keys[1]));
     // Nothing refreshed: the set stays.
     EXPECT_EQ(ET_SEEK_CONDITION_UNCHANGED, generator.GenerateSeekCondition());
-    EXPECT_EQ(2u, generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments().size());
+    EXPECT_EQ(
+        2u, generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments().size());
 }
 
 TEST_F(SeekConditionTest, CharacterKeysAreOrderedByTheirComparator)
@@ -389,8 +393,8 @@ TEST_F(SeekConditionTest, AnInListAfterEqualityKeysChangesWithThem)
     ProbeValue* key = nullptr;
     Sources equality = ListOf(Plain({TestCell::Int32(9), TestCell::Int32(10)}, 0, false, &key));
     ETSeekConditionDataSource* keySource = equality[0];
-    Sources in = ListOf(Plain({TestCell::Int32(4)}, 1), Plain({TestCell::Int32(-2)}, 1),
-                        Plain({TestCell::Int32(-7)}, 1));
+    Sources in =
+        ListOf(Plain({TestCell::Int32(4)}, 1), Plain({TestCell::Int32(-2)}, 1), Plain({TestCell::Int32(-7)}, 1));
     ETInSCG generator(*m_index, equality, 1, in, &m_provider);
     EXPECT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());
     const std::vector<DSIExtKeySegment>& keys =
@@ -528,8 +532,8 @@ TEST_F(SeekConditionTest, TheRangeSwitchesBetweenNotNullAndARangeAsItsBoundsChan
     ProbeValue* value = nullptr;
     Sources equality;
     AutoPtr<ETSeekConditionDataSource> minimum(new ETConvertingSeekConditionDataSource(
-        SharedPtr<ETValueExpr>(value = new ProbeValue({TestCell::Of(-1e30), TestCell::Of(3.0), TestCell::Of(1e30),
-                                                       TestCell::Of(-1e30)})),
+        SharedPtr<ETValueExpr>(
+            value = new ProbeValue({TestCell::Of(-1e30), TestCell::Of(3.0), TestCell::Of(1e30), TestCell::Of(-1e30)})),
         m_doubleColumn.get(), KeyType(0), &m_listener, false));
     ETSeekConditionDataSource* source = minimum.Get();
     ETRangeSCG generator(*m_index, equality, DSIEXT_ENDPOINT_INCLUSIVE, std::move(minimum), DSIEXT_ENDPOINT_OPEN,
@@ -544,7 +548,9 @@ TEST_F(SeekConditionTest, TheRangeSwitchesBetweenNotNullAndARangeAsItsBoundsChan
     source->SetInvalidated(true);
     EXPECT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());
     EXPECT_EQ(DSIEXT_COND_RANGE, installed());
-    EXPECT_EQ(3, IntOf(generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnRange().GetMinimumSegment()));
+    EXPECT_EQ(
+        3,
+        IntOf(generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnRange().GetMinimumSegment()));
     // No match keeps the condition with the generator; the next update
     // installs it again.
     source->SetInvalidated(true);

@@ -45,8 +45,8 @@ protected:
     // Both sources are required, their bookmarks of one size (else the
     // invalid-argument error); in_compress is for the sorted wrappers.
     ETBookmarkSourceSetOperation(Support::AutoPtr<ETBookmarkSource> in_first,
-                                 Support::AutoPtr<ETBookmarkSource> in_second,
-                                 const DSIExtExecutorContext& in_context, bool in_compress);
+                                 Support::AutoPtr<ETBookmarkSource> in_second, const DSIExtExecutorContext& in_context,
+                                 bool in_compress);
 
     // The current bookmark becomes that of the child named (none: no
     // bookmark); another value raises the invalid-argument error. Inline:
@@ -100,8 +100,8 @@ class ETBookmarkSourceIntersection : public ETBookmarkSourceSetOperation
 {
 public:
     ETBookmarkSourceIntersection(Support::AutoPtr<ETBookmarkSource> in_first,
-                                 Support::AutoPtr<ETBookmarkSource> in_second,
-                                 const DSIExtExecutorContext& in_context, bool in_compress);
+                                 Support::AutoPtr<ETBookmarkSource> in_second, const DSIExtExecutorContext& in_context,
+                                 bool in_compress);
     ~ETBookmarkSourceIntersection() override;
 
     ET_DECLARE_NODE_OPERATIONS();

@@ -18,7 +18,8 @@ class ETRangeSCG : public ETSeekConditionGenerator
 public:
     // A bound's source is present exactly when its type is not open (else
     // the invalid-argument error).
-    ETRangeSCG(const IUseableIndexMetadata& in_index, Support::AutoVector<ETSeekConditionDataSource>& io_equalitySources,
+    ETRangeSCG(const IUseableIndexMetadata& in_index,
+               Support::AutoVector<ETSeekConditionDataSource>& io_equalitySources,
                DSIExtRangeEndpointType in_minimumType, Support::AutoPtr<ETSeekConditionDataSource> in_minimumSource,
                DSIExtRangeEndpointType in_maximumType, Support::AutoPtr<ETSeekConditionDataSource> in_maximumSource);
     ~ETRangeSCG() override;
@@ -26,9 +27,9 @@ public:
     // The range condition of the index column; the invalid-argument error
     // when the index takes no range there or has no such column.
     static Support::AutoPtr<DSIExtColumnRangeCondition> CreateRangeCondition(const IUseableIndexMetadata& in_index,
-                                                                           uint16_t in_column,
-                                                                           DSIExtRangeEndpointType in_minimumType,
-                                                                           DSIExtRangeEndpointType in_maximumType);
+                                                                             uint16_t in_column,
+                                                                             DSIExtRangeEndpointType in_minimumType,
+                                                                             DSIExtRangeEndpointType in_maximumType);
 
     // Errors name "UpdateRangeData".
     ETSeekConditionStatus UpdateLastColumnConditionData() override;
