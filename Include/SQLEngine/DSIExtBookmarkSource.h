@@ -19,21 +19,31 @@ public:
     DSIExtBookmarkSource& operator=(const DSIExtBookmarkSource&) = delete;
 
     // The bookmark of the current row; the invalid-operation error before the
-    // first row.
-    const unsigned char* GetBookmark() const;
+    // first row. Inline: merges ask for it at every step.
+    const unsigned char* GetBookmark() const
+    {
+        if (nullptr == m_bookmark)
+        {
+            ThrowNoBookmark();
+        }
+        return m_bookmark;
+    }
     const IBookmarkComparator* GetBookmarkComparator() const { return m_comparator; }
 
     virtual bool IsInBookmarkComparatorOrder() const = 0;
     // Advances to the next bookmark; false at the end.
     virtual bool MoveNext() = 0;
     virtual bool MustRespectOrder() const = 0;
-    // Back before the first bookmark.
-    virtual void Reset() = 0;
+    // Back before the first bookmark; whether the bookmarks of the next pass
+    // may differ from those of the last (copies of them must be refilled).
+    virtual bool Reset() = 0;
 
 protected:
     const unsigned char* m_bookmark;
 
 private:
+    [[noreturn]] static void ThrowNoBookmark();
+
     const IBookmarkComparator* m_comparator;
 };
 

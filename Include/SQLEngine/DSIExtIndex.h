@@ -18,6 +18,7 @@ class IResult;
 namespace SQLEngine {
 
 class DSIExtSeekCondition;
+class IBookmarkComparator;
 class IUseableIndexMetadata;
 
 // An open index of a driver table, which the engine positions with seek
@@ -53,6 +54,15 @@ public:
     virtual void ResetSeek() = 0;
     // Null takes all entries in index order.
     virtual void Seek(const DSIExtSeekCondition* in_condition) = 0;
+
+    // The comparator of the table's bookmarks (not owned); none for an index
+    // that hands out no table bookmarks.
+    virtual const IBookmarkComparator* GetBookmarkComparator() const { return nullptr; }
+    // Whether the index hands out table bookmarks, so that the engine may
+    // read the table by them.
+    virtual bool CanReturnBookmarks() const { return false; }
+    // Whether the entries of a seek come in the bookmark comparator's order.
+    virtual bool IsInBookmarkOrder() const { return false; }
 
 protected:
     DSIExtIndex() : m_tableBookmark(nullptr) {}

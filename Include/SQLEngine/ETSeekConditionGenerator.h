@@ -1,13 +1,19 @@
 #pragma once
 
+#include "SQLEngine/DSIExtColumnCondition.h"
+#include "SQLEngine/DSIExtSeekCondition.h"
 #include "SQLEngine/ETree/ETNode.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionDataSource.h"
+#include "Support/AutoPtr.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
 
-class DSIExtSeekCondition;
+class ETValueExpr;
+class IUseableIndexMetadata;
 
 // What a generation says of the seek condition against the previous one.
 enum ETSeekConditionStatus
@@ -22,33 +28,54 @@ enum ETSeekConditionStatus
 
 // Keeps the seek condition of an index operator up to date from the current
 // values of the expressions it is built from (the outer row of a join,
-// parameters, literals), and says before each seek whether the condition
-// changed. The generators of the index push-down derive from it.
+// parameters, literals), one data source per leading key column, and says
+// before each seek whether the condition changed. The generators of an IN
+// list or a range on the next key column derive from it and maintain that
+// column's condition.
 class ETSeekConditionGenerator : public ETNode
 {
 public:
+    // Takes the data sources over (the caller's list is left empty); the
+    // condition on the column after them may be none.
+    ETSeekConditionGenerator(const IUseableIndexMetadata& in_index,
+                             Support::AutoVector<ETSeekConditionDataSource>& io_dataSources,
+                             Support::AutoPtr<DSIExtColumnCondition> in_lastColumnCondition);
     ~ETSeekConditionGenerator() override;
 
     ET_DECLARE_NODE_OPERATIONS();
-    // The value expressions the condition is built from; none here.
-    size_t GetChildCount() const override;
+    // The value expressions the condition is built from.
+    size_t GetChildCount() const override { return m_children.size(); }
     // An index past the children raises the invalid-argument error.
     ETNode* GetChild(size_t in_index) override;
 
-    // Pass to the value expressions.
-    virtual void Open() = 0;
-    virtual void Close() = 0;
-    // A new outer row: the values are read again at the next generation.
-    virtual void Reset() = 0;
+    // Pass to the value expressions. Virtual so that an index can be driven
+    // by a scripted generator.
+    virtual void Open();
+    virtual void Close();
+    virtual void Reset();
 
-    // Refreshes the condition from the current values.
-    virtual ETSeekConditionStatus GenerateSeekCondition() = 0;
+    // Refreshes the condition from the current values: a NULL or inexact
+    // equality value matches no row.
+    virtual ETSeekConditionStatus GenerateSeekCondition();
     // The condition of the last generation; the invalid-operation error
-    // ("GetGeneratedSeekCondition") when it built none.
-    virtual const DSIExtSeekCondition& GetGeneratedSeekCondition() const = 0;
+    // ("GetGeneratedSeekCondition") when it ended in no match.
+    virtual const DSIExtSeekCondition& GetGeneratedSeekCondition() const;
+
+    size_t GetDataSourceCount() const { return m_dataSources.size(); }
+
+    // The condition on the column after the equality keys; none here.
+    virtual ETSeekConditionStatus UpdateLastColumnConditionData();
 
 protected:
-    ETSeekConditionGenerator() = default;
+    // Shown and opened after the equality sources' expressions.
+    void AppendChild(ETValueExpr* in_child) { m_children.push_back(in_child); }
+
+    DSIExtSeekCondition m_seekCondition;
+
+private:
+    Support::AutoVector<ETSeekConditionDataSource> m_dataSources;
+    std::vector<ETValueExpr*> m_children;
+    bool m_isGenerated;
 };
 
 } // namespace SQLEngine

@@ -63,6 +63,9 @@ public:
     // The table columns an index entry holds, each with its column in the
     // entry; none for an index read only for its table bookmarks.
     virtual const std::map<uint16_t, uint16_t>& GetColumnMap() const;
+    // Whether entries of equal keys are kept in the order of their table
+    // bookmarks.
+    virtual bool IsInBookmarkOrder() const { return false; }
 };
 
 } // namespace SQLEngine

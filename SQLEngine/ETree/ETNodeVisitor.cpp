@@ -1,6 +1,10 @@
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 
 #include "SQLEngine/ETSeekConditionGenerator.h"
+#include "SQLEngine/ETSortedBookmarkSource.h"
+#include "SQLEngine/ETree/BookmarkSources/ETBookmarkSourceIntersection.h"
+#include "SQLEngine/ETree/BookmarkSources/ETCachedBookmarkSource.h"
+#include "SQLEngine/ETree/BookmarkSources/ETIndexBookmarkSource.h"
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/ETree/Boolean/ETComparison.h"

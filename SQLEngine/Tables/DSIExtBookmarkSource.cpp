@@ -1,7 +1,6 @@
 #include "SQLEngine/DSIExtBookmarkSource.h"
 
 #include "SQLEngine/SESqlEngineException.h"
-#include "SQLEngine/SEUtilities.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -17,9 +16,9 @@ DSIExtBookmarkSource::DSIExtBookmarkSource(const IBookmarkComparator* in_compara
 
 DSIExtBookmarkSource::~DSIExtBookmarkSource() = default;
 
-const unsigned char* DSIExtBookmarkSource::GetBookmark() const
+void DSIExtBookmarkSource::ThrowNoBookmark()
 {
-    return RequireBookmark(m_bookmark, "GetBookmark");
+    SETHROW_INVALID_OPR("GetBookmark");
 }
 
 } // namespace SQLEngine

@@ -342,6 +342,7 @@ public:
     {
         return static_cast<int32_t>(in_left[0]) - static_cast<int32_t>(in_right[0]);
     }
+    uint16_t GetBookmarkSize() const override { return 1; }
 };
 
 TEST_F(RowComparatorTest, BookmarkKeySetsPutNullFirst)

@@ -86,6 +86,7 @@ public:
     {
         return std::memcmp(in_left, in_right, sizeof(uint64_t));
     }
+    uint16_t GetBookmarkSize() const override { return sizeof(uint64_t); }
 };
 
 // Hands out the listed row numbers as bookmarks.
@@ -109,11 +110,12 @@ public:
         return true;
     }
     bool MustRespectOrder() const override { return false; }
-    void Reset() override
+    bool Reset() override
     {
         ++m_resets;
         m_next = 0;
         m_bookmark = nullptr;
+        return false;
     }
 
     int m_resets = 0;

@@ -13,11 +13,7 @@
 #include "Support/SharedObject.h"
 
 #define ET_DECLARED_NODE_CLASSES(X)                   \
-    X(ETBookmarkSourceIntersection, ETBookmarkSource) \
     X(ETBookmarkSourceUnion, ETBookmarkSource)        \
-    X(ETIndexBookmarkSource, ETBookmarkSource)        \
-    X(ETSortedBookmarkSource, ETBookmarkSource)       \
-    X(ETCachedBookmarkSource, ETBookmarkSource)       \
     X(ETAggregation, ETRelationalExpr)                \
     X(ETCrossJoin, ETRelationalExpr)                  \
     X(ETTableConstructor, ETRelationalExpr)           \

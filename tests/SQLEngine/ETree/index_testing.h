@@ -13,10 +13,16 @@
 #include "SQLEngine/ETBookmarkSource.h"
 #include "SQLEngine/ETSeekConditionGenerator.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/ETree/Value/ETFixedLiteral.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionDataSource.h"
 #include "SQLEngine/IBookmarkComparator.h"
 #include "SQLEngine/IIndexMetadata.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <sqlext.h>
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +60,9 @@ public:
         return in_key < m_conditionsPerKey.size() && 0 != (m_conditionsPerKey[in_key] & in_type);
     }
     const std::map<uint16_t, uint16_t>& GetColumnMap() const override { return m_columnMap; }
+    bool IsInBookmarkOrder() const override { return m_isInBookmarkOrder; }
+
+    bool m_isInBookmarkOrder = true;
 
 private:
     std::vector<Tavro::DSI::IColumn*> m_keyColumns;
@@ -104,6 +113,12 @@ public:
 
     const Tavro::SQLEngine::IUseableIndexMetadata& GetIndexMetadata() const override { return *m_metadata; }
     const FakeIndexMetadata& GetFakeMetadata() const { return *m_metadata; }
+    FakeIndexMetadata& GetFakeMetadata() { return *m_metadata; }
+
+    // Row positions, in row order within one key.
+    const Tavro::SQLEngine::IBookmarkComparator* GetBookmarkComparator() const override;
+    bool CanReturnBookmarks() const override { return m_canReturnBookmarks; }
+    bool IsInBookmarkOrder() const override { return m_isInBookmarkOrder; }
 
     void Open() override { ++m_openCount; }
     void Close() override
@@ -178,6 +193,8 @@ public:
         return false;
     }
 
+    bool m_canReturnBookmarks = true;
+    bool m_isInBookmarkOrder = true;
     size_t m_seekCount = 0;
     size_t m_resetCount = 0;
     size_t m_stepCount = 0;
@@ -268,7 +285,10 @@ class ScriptedGenerator : public Tavro::SQLEngine::ETSeekConditionGenerator
 public:
     ScriptedGenerator(const Tavro::SQLEngine::IUseableIndexMetadata& in_index,
                       std::vector<std::optional<int32_t>> in_keys)
-        : m_index(in_index), m_keys(std::move(in_keys))
+        : ETSeekConditionGenerator(in_index, UnusedSources(),
+                                   AutoPtr<Tavro::SQLEngine::DSIExtColumnCondition>()),
+          m_index(in_index),
+          m_keys(std::move(in_keys))
     {
     }
 
@@ -326,6 +346,22 @@ public:
     size_t m_resetCount = 0;
 
 private:
+    // The script stands in for the data sources: the base gets one of the
+    // first key's type, which it never refreshes, as a seek condition needs
+    // a key column. Each generator empties the list it takes them from.
+    static Tavro::Support::AutoVector<Tavro::SQLEngine::ETSeekConditionDataSource>& UnusedSources()
+    {
+        thread_local Tavro::Support::AutoVector<Tavro::SQLEngine::ETSeekConditionDataSource> sources;
+        const AutoPtr<Tavro::Support::SqlTypeMetadata> type =
+            Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+                ->CreateNewSqlTypeMetadata(SQL_INTEGER);
+        sources.TakeOwnership(new Tavro::SQLEngine::ETConversionlessSeekConditionDataSource(
+            Tavro::Support::SharedPtr<Tavro::SQLEngine::ETValueExpr>(
+                new Tavro::SQLEngine::ETFixedLiteral<int32_t>(Tavro::Support::tavro_wstring("0"))),
+            type.Get(), false));
+        return sources;
+    }
+
     const Tavro::SQLEngine::IUseableIndexMetadata& m_index;
     std::vector<std::optional<int32_t>> m_keys;
     size_t m_outerRow = 0;
@@ -346,7 +382,14 @@ public:
         std::memcpy(&right, in_right, sizeof(right));
         return left < right ? -1 : (left > right ? 1 : 0);
     }
+    uint16_t GetBookmarkSize() const override { return sizeof(uint64_t); }
 };
+
+inline const Tavro::SQLEngine::IBookmarkComparator* FakeIndex::GetBookmarkComparator() const
+{
+    static const RowPositionComparator comparator;
+    return &comparator;
+}
 
 // Hands out the listed row positions as bookmarks, in list order; counts
 // its opens, closes and resets.
@@ -370,12 +413,14 @@ public:
     void Open() override { ++m_openCount; }
     void Close() override { ++m_closeCount; }
     bool IsInBookmarkComparatorOrder() const override { return false; }
+    bool IsSorted() const override { return false; }
     bool MustRespectOrder() const override { return true; }
-    void Reset() override
+    bool Reset() override
     {
         ++m_resetCount;
         m_next = 0;
         m_bookmark = nullptr;
+        return false;
     }
     bool MoveNext() override
     {
