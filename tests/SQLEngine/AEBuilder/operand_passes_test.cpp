@@ -133,10 +133,12 @@ TEST_F(OperandPassTest, LikeOperandsAreReplacedInOrderAndASubqueryIsLeftAlone)
                                                                   m_scope->GetTableOpenType()))),
         tavro_wstring(), false, false);
     inPredicate->SetRightOperand(AutoPtr<AENode>(subquery));
+    // In the builders' order: outer references first, then the grouping (the
+    // outer-reference pass refuses the proxies the grouping makes).
+    AEBooleanExprOuterRefProcessor::Process(*in, m_scope);
+    EXPECT_EQ(subquery, inPredicate->GetRightOperand());
     AEBooleanExprProcessor::Process(*in, m_scope);
     EXPECT_NE(nullptr, Proxy(inPredicate->GetLeftOperand()->GetChild(0)));
-    EXPECT_EQ(subquery, inPredicate->GetRightOperand());
-    AEBooleanExprOuterRefProcessor::Process(*in, m_scope);
     EXPECT_EQ(subquery, inPredicate->GetRightOperand());
 }
 
