@@ -270,14 +270,11 @@ TEST_F(ValueBuilderTest, ScalarSubqueriesYieldOneColumn)
     });
 }
 
-// Until their builders come, function calls and the CASE forms are refused
-// as a feature not implemented, so that the statement goes to the driver as
-// written.
-TEST_F(ValueBuilderTest, FunctionCallsAndCaseFormsAreNotBuiltHere)
+// Until their builder comes, function calls are refused as a feature not
+// implemented, so that the statement goes to the driver as written.
+TEST_F(ValueBuilderTest, FunctionCallsAreNotBuiltHere)
 {
-    for (const char* sql : {"SELECT UCASE(s) FROM t", "SELECT CASE a WHEN 1 THEN 2 END FROM t",
-                            "SELECT CASE WHEN a = 1 THEN 'x' ELSE 'y' END FROM t GROUP BY CASE WHEN a = 1 THEN 'x' END",
-                            "SELECT NULLIF(a, 1) FROM t", "SELECT COALESCE(a, 1) FROM t"})
+    for (const char* sql : {"SELECT UCASE(s) FROM t", "SELECT CASE a WHEN 1 THEN UCASE(s) END FROM t"})
     {
         EXPECT_EQ("error: FeatureNotSupported\n", Outcome(sql)) << sql;
     }

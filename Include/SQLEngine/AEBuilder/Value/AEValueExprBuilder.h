@@ -15,9 +15,10 @@ class ICoercionHandler;
 
 // Builds one value expression in a query scope: literals (signed only under
 // a sign), parameter markers, NULL, DEFAULT, USER, arithmetic, aggregates,
-// column references, scalar subqueries and predicates used as values.
-// Function calls, native values and the CASE forms are refused as a feature
-// not implemented, so that the statement can go to the driver as written.
+// column references, scalar subqueries and predicates used as values; the
+// CASE forms (NULLIF, COALESCE and IF among them) go to AECaseExprBuilder.
+// Function calls and native values are refused as a feature not implemented,
+// so that the statement can go to the driver as written.
 class AEValueExprBuilder : public AEBuilderBaseT<AEValueExpr, Support::SharedPtr<AEValueExpr>>
 {
 public:
