@@ -28,6 +28,11 @@ AEQueryScope* AEUniqueScopeCache::FindOrRaise(AEValueExpr* in_expression)
 
 AEUniqueScopeCache::Answer AEUniqueScopeCache::Lookup(AENode* in_node)
 {
+    // A leaf is answered at once: keeping it would cost more than asking.
+    if (0 == in_node->GetChildCount())
+    {
+        return Compute(in_node);
+    }
     const auto known = m_answers.find(in_node);
     if (m_answers.end() != known)
     {
