@@ -8,8 +8,11 @@
 // and 2 CASTs (targets: within 3x of their parse),
 // and select lists of 200 and of 2,000 aliased items with a star now and
 // then, whose per-item build time must stay within 1.5x from the shorter to
-// the longer list. The engine describes each table once, before
-// the rounds, as an engine keeping its tables' descriptions does.
+// the longer list; a query grouped by 50 expressions whose select list
+// holds them and a CASE of 200 WHEN clauses (target: within 3x of the same
+// query without GROUP BY), and the same with 400 WHEN clauses (target: at
+// most 2.3x the time of the 200). The engine describes each table once,
+// before the rounds, as an engine keeping its tables' descriptions does.
 #include "bench_reference.h"
 
 #include "MemoryEngineContext.h"
@@ -27,6 +30,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -198,6 +202,35 @@ std::string LongSelect(size_t in_items)
     return sql + FromTables(1);
 }
 
+const size_t GROUPING_EXPRESSIONS = 50;
+
+// a0.c0 ... a0.c4, then a0.c0 + 5, a0.c1 + 6 ...: all distinct.
+std::string GroupingExpression(size_t in_index)
+{
+    const std::string column = Operand(in_index, 0, 1);
+    return (in_index < TABLE_COLUMNS) ? column : column + " + " + std::to_string(in_index);
+}
+
+// SELECT <the grouping expressions>, CASE WHEN a0.c0 = 0 THEN a0.c1 * 0
+// WHEN a0.c0 = 1 THEN a0.c1 * 1 ... END FROM t0 a0 [GROUP BY <them>]: with
+// GROUP BY every column of the CASE becomes a grouping proxy.
+std::string CaseQuery(size_t in_whens, bool in_isGrouped)
+{
+    std::string expressions;
+    for (size_t index = 0; index < GROUPING_EXPRESSIONS; ++index)
+    {
+        expressions += (0 == index ? "" : ", ") + GroupingExpression(index);
+    }
+    std::string sql = "SELECT " + expressions + ", CASE";
+    for (size_t when = 0; when < in_whens; ++when)
+    {
+        const std::string number = std::to_string(when);
+        sql += " WHEN a0.c0 = " + number + " THEN a0.c1 * " + number;
+    }
+    sql += " END" + FromTables(1);
+    return in_isGrouped ? sql + " GROUP BY " + expressions : sql;
+}
+
 void BuildRounds(benchmark::State& state, const std::string& in_sql, size_t in_items)
 {
     StatementBench bench;
@@ -224,12 +257,19 @@ void ParseRounds(benchmark::State& state, const std::string& in_sql, size_t in_i
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_items));
 }
 
-// Each statement's build beside its parse, per item of the statement.
+// Each statement's build beside its parse, per item of the statement, or
+// beside the build of the reference statement when one is given.
 struct TreeBuilderCase
 {
+    TreeBuilderCase(const char* in_name, std::string in_sql, size_t in_items, std::string in_referenceSql = "")
+        : m_name(in_name), m_sql(std::move(in_sql)), m_items(in_items), m_referenceSql(std::move(in_referenceSql))
+    {
+    }
+
     const char* m_name;
     std::string m_sql;
     size_t m_items;
+    std::string m_referenceSql;
 };
 
 const bool s_registered = [] {
@@ -239,13 +279,24 @@ const bool s_registered = [] {
                                                 {"BiSelect", BiSelect(), BI_ITEMS},
                                                 {"BiSelectCalls", BiSelectWithCalls(), BI_ITEMS + BI_CALLS + BI_CASTS},
                                                 {"Select200", LongSelect(200), 200},
-                                                {"Select2000", LongSelect(2000), 2000}};
+                                                {"Select2000", LongSelect(2000), 2000},
+                                                {"GroupedCase200", CaseQuery(200, true), 200, CaseQuery(200, false)},
+                                                {"GroupedCase400", CaseQuery(400, true), 400, CaseQuery(400, false)}};
     for (const TreeBuilderCase& test : cases)
     {
+        const bool isBuildReference = !test.m_referenceSql.empty();
         const auto registered = FerrowBench::RegisterWithReference(
             std::string("BM_Build") + test.m_name,
-            [test](benchmark::State& state) { BuildRounds(state, test.m_sql, test.m_items); }, "parse",
-            [test](benchmark::State& state) { ParseRounds(state, test.m_sql, test.m_items); });
+            [test](benchmark::State& state) { BuildRounds(state, test.m_sql, test.m_items); },
+            isBuildReference ? "build without GROUP BY" : "parse",
+            [test, isBuildReference](benchmark::State& state) {
+                if (isBuildReference)
+                {
+                    BuildRounds(state, test.m_referenceSql, test.m_items);
+                    return;
+                }
+                ParseRounds(state, test.m_sql, test.m_items);
+            });
         registered.first->Unit(benchmark::kMicrosecond);
         registered.second->Unit(benchmark::kMicrosecond);
     }

@@ -187,18 +187,17 @@ void AESelectBlockBuilder::ProcessSelectList(PSParseNode* in_selectList)
     {
         AEValueExprOuterRefProcessor::Process(*m_selectList, m_queryScope);
     }
-    if (m_queryScope->HasAggregation())
+    if (!m_queryScope->HasAggregation())
     {
-        AEValueExprComposer::Compose(*m_selectList, m_queryScope);
-        return;
+        AEColumn* column = nullptr;
+        if (1 != AESemantics::DetermineExprType(m_selectList.Get(), m_queryScope.Get(), column))
+        {
+            return;
+        }
     }
-    AEColumn* column = nullptr;
-    if (1 != AESemantics::DetermineExprType(m_selectList.Get(), m_queryScope.Get(), column))
-    {
-        return;
-    }
-    // The block becomes one group: a column of it read inside a select-list
-    // subquery is not grouped.
+    // A column of the block read inside a select-list subquery before the
+    // block aggregated (an aggregate of the block in a later subquery, or in
+    // the list itself, makes it one group) is not grouped.
     const std::vector<AEColumn*>& subQueryRefs = m_queryScope->GetSelListSubQueryColRefs();
     if (!subQueryRefs.empty())
     {

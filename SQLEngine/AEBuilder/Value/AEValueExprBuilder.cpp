@@ -5,6 +5,7 @@
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Boolean/AEBooleanExprBuilder.h"
 #include "SQLEngine/AEBuilder/Relational/AERelationalExprBuilder.h"
+#include "SQLEngine/AEBuilder/Value/AECaseExprBuilder.h"
 #include "SQLEngine/AEBuilder/Value/AEColumnBuilder.h"
 #include "SQLEngine/AEBuilder/Value/AENativeValueExprBuilder.h"
 #include "SQLEngine/AEBuilder/Value/AEScalarOrAggrFnBuilder.h"
@@ -85,8 +86,9 @@ const AEValueExprBuilder::ValueKind* AEValueExprBuilder::FindValueKind(PSNonTerm
     const auto native = [](Builder& io_builder, Node in_node, int32_t) {
         io_builder.m_nodePtr = AENativeValueExprBuilder(io_builder.m_queryScope).Build(in_node);
     };
-    // Their builders are not here yet: the driver gets the statement as written.
-    const auto notYet = [](Builder&, Node, int32_t) { SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL); };
+    const auto caseForm = [](Builder& io_builder, Node in_node, int32_t) {
+        io_builder.m_nodePtr = AECaseExprBuilder(io_builder.m_queryScope).Build(in_node);
+    };
 
     static const ValueKind VALUE_KINDS[] = {
         {PS_NT_AND, booleanValue, 0},
@@ -125,11 +127,11 @@ const AEValueExprBuilder::ValueKind* AEValueExprBuilder::FindValueKind(PSNonTerm
         {PS_NT_TIMESTAMP_LITERAL, literal, PS_LT_TIMESTAMP},
         {PS_NT_GUID_LITERAL, literal, PS_LT_GUID},
         {PS_NT_COLUMN_REFERENCE, column, 0},
-        {PS_NT_SEARCHED_CASE, notYet, 0},
-        {PS_NT_SIMPLE_CASE, notYet, 0},
-        {PS_NT_NULLIF, notYet, 0},
-        {PS_NT_COALESCE, notYet, 0},
-        {PS_NT_IF, notYet, 0},
+        {PS_NT_SEARCHED_CASE, caseForm, 0},
+        {PS_NT_SIMPLE_CASE, caseForm, 0},
+        {PS_NT_NULLIF, caseForm, 0},
+        {PS_NT_COALESCE, caseForm, 0},
+        {PS_NT_IF, caseForm, 0},
         {PS_NT_SCALAR_OR_AGGR_FN, call, 0},
         {PS_NT_NATIVE_VALUE, native, 0},
         {PS_NT_SELECT_STATEMENT, subquery, 0},

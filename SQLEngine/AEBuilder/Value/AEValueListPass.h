@@ -1,15 +1,20 @@
 #pragma once
 
 #include "SQLEngine/AETree/Value/AECaseValues.h"
-#include "SQLEngine/AETree/Value/AEUnaryValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/SESqlEngineException.h"
 
 namespace Tavro {
 namespace SQLEngine {
 
-// Replaces every item of a non-empty list by what the pass makes of it, in
-// order; an empty list raises the invalid-argument error.
+// The operand replacements the value passes (the composer and the
+// outer-reference processor) share. Each takes an operand out of its slot,
+// hands it to the pass and sets what the pass returns in its place, which
+// makes the node the new operand's parent; the taken operand is held until
+// the pass has returned.
+
+// Every item of a non-empty list, in order; an empty list raises the
+// invalid-argument error.
 template <class Pass>
 void ReplaceEachItem(AEValueList& io_list, const char* in_sourcePath, Pass in_pass)
 {
@@ -24,48 +29,54 @@ void ReplaceEachItem(AEValueList& io_list, const char* in_sourcePath, Pass in_pa
     }
 }
 
-// The operands the value passes walk into, each replaced in place by what
-// in_valuePass makes of it: an alias's operand, a searched CASE's WHEN
-// clauses and ELSE value, a WHEN clause's THEN value; a WHEN clause's
-// condition goes to in_conditionPass. False for a node of another kind,
-// which is left alone.
-template <class ValuePass, class ConditionPass>
-bool ReplaceOperands(AEValueExpr& io_node, ValuePass in_valuePass, ConditionPass in_conditionPass)
+template <class Node, class Pass>
+void ReplaceLeftOperand(Node& io_node, Pass in_pass)
 {
-    switch (io_node.GetNodeType())
+    Support::SharedPtr<AEValueExpr> left = io_node.TakeLeftOperand();
+    io_node.SetLeftOperand(in_pass(*left));
+}
+
+template <class Node, class Pass>
+void ReplaceRightOperand(Node& io_node, Pass in_pass)
+{
+    Support::SharedPtr<AEValueExpr> right = io_node.TakeRightOperand();
+    io_node.SetRightOperand(in_pass(*right));
+}
+
+// The one operand of a unary value.
+template <class Node, class Pass>
+void ReplaceOperand(Node& io_node, Pass in_pass)
+{
+    Support::SharedPtr<AEValueExpr> operand = io_node.TakeOperand();
+    io_node.SetOperand(in_pass(*operand));
+}
+
+template <class Case, class Pass>
+void ReplaceElseClause(Case& io_case, Pass in_pass)
+{
+    if (io_case.HasElseClause())
     {
-    case AE_NT_VX_RENAME:
-    {
-        AEUnaryValueExpr* rename = io_node.GetAsUnaryValueExpr();
-        Support::SharedPtr<AEValueExpr> operand = rename->TakeOperand();
-        rename->SetOperand(in_valuePass(*operand));
-        return true;
+        Support::SharedPtr<AEValueExpr> elseValue = io_case.TakeElseClause();
+        io_case.SetElseClause(in_pass(*elseValue));
     }
-    case AE_NT_VX_SEARCHEDCASE:
+}
+
+template <class Pass>
+void ReplaceCaseOperand(AESimpleCase& io_case, Pass in_pass)
+{
+    Support::SharedPtr<AEValueExpr> operand = io_case.TakeCaseOperand();
+    io_case.SetCaseOperand(in_pass(*operand));
+}
+
+// The values of a list a node may hold (arguments, passed values): a missing
+// or empty list leaves nothing to do, since a call of no arguments reads no
+// column.
+template <class ListPass>
+void PassValuesOf(AEValueList* io_list, ListPass in_listPass)
+{
+    if ((nullptr != io_list) && (0 != io_list->GetChildCount()))
     {
-        AESearchedCase* searchedCase = io_node.GetAsSearchedCase();
-        AEValueList* clauses = searchedCase->GetWhenClauseList();
-        for (size_t index = 0; index < clauses->GetChildCount(); ++index)
-        {
-            clauses->ReplaceNode(index, in_valuePass(*clauses->GetChild(index)));
-        }
-        if (searchedCase->HasElseClause())
-        {
-            Support::SharedPtr<AEValueExpr> elseValue = searchedCase->TakeElseClause();
-            searchedCase->SetElseClause(in_valuePass(*elseValue));
-        }
-        return true;
-    }
-    case AE_NT_VX_SEARCHEDWHEN:
-    {
-        AESearchedWhenClause* clause = io_node.GetAsSearchedWhenClause();
-        in_conditionPass(*clause->GetLeftOperand());
-        Support::SharedPtr<AEValueExpr> then = clause->TakeRightOperand();
-        clause->SetRightOperand(in_valuePass(*then));
-        return true;
-    }
-    default:
-        return false;
+        in_listPass(*io_list);
     }
 }
 

@@ -4,11 +4,15 @@
 #include "condition_testing.h"
 
 #include "SQLEngine/AEBuilder/Boolean/AEBooleanExprProcessors.h"
+#include "SQLEngine/AEBuilder/Value/AERowValueListBuilder.h"
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
+#include "SQLEngine/AEBuilder/Value/AEValueExprComposer.h"
+#include "SQLEngine/AEBuilder/Value/AEValueExprOuterRefProcessor.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 
@@ -61,7 +65,7 @@ protected:
     {
         EXPECT_EQ(AE_NT_VX_PROXYCOLUMN, in_node->GetNodeType()) << in_node->GetLogString().GetAsUTF8();
         return (AE_NT_VX_PROXYCOLUMN == in_node->GetNodeType()) ? in_node->GetAsValueExpr()->GetAsProxyColumn()
-                                                               : nullptr;
+                                                                : nullptr;
     }
 
     static std::string Key(const Tavro::Support::ErrorException& in_error)
@@ -128,15 +132,17 @@ TEST_F(OperandPassTest, LikeOperandsAreReplacedInOrderAndASubqueryIsLeftAlone)
     AutoPtr<AEBooleanExpr> in = Condition(sql, PS_NT_HAVING, AE_QS_HAVING, m_scope);
     AEInPredicate* inPredicate = in->GetAsInPredicate();
     inPredicate->TakeRightOperand();
-    AESubQuery* subquery = new AESubQuery(
-        AutoPtr<AERelationalExpr>(new AETable(m_engine->OpenTable(tavro_wstring(), tavro_wstring(), tavro_wstring(L"u"),
-                                                                  m_scope->GetTableOpenType()))),
-        tavro_wstring(), false, false);
+    AESubQuery* subquery =
+        new AESubQuery(AutoPtr<AERelationalExpr>(new AETable(m_engine->OpenTable(
+                           tavro_wstring(), tavro_wstring(), tavro_wstring(L"u"), m_scope->GetTableOpenType()))),
+                       tavro_wstring(), false, false);
     inPredicate->SetRightOperand(AutoPtr<AENode>(subquery));
+    // In the builders' order: outer references first, then the grouping (the
+    // outer-reference pass refuses the proxies the grouping makes).
+    AEBooleanExprOuterRefProcessor::Process(*in, m_scope);
+    EXPECT_EQ(subquery, inPredicate->GetRightOperand());
     AEBooleanExprProcessor::Process(*in, m_scope);
     EXPECT_NE(nullptr, Proxy(inPredicate->GetLeftOperand()->GetChild(0)));
-    EXPECT_EQ(subquery, inPredicate->GetRightOperand());
-    AEBooleanExprOuterRefProcessor::Process(*in, m_scope);
     EXPECT_EQ(subquery, inPredicate->GetRightOperand());
 }
 
@@ -192,4 +198,78 @@ TEST_F(OperandPassTest, AnOuterColumnOfAnUngroupedSelectListIsRegisteredThere)
     ASSERT_EQ(AE_NT_VX_COLUMN, outer->GetNodeType());
     EXPECT_EQ(std::vector<AEColumn*>{outer->GetAsValueExpr()->GetAsColumn()}, m_scope->GetSelListSubQueryColRefs());
     EXPECT_TRUE(nested->GetSelListSubQueryColRefs().empty());
+}
+
+namespace {
+
+class ValuePassTest : public OperandPassTest
+{
+protected:
+    // The first row of values of the statement, built in the scope as select
+    // items.
+    AutoPtr<AEValueList> Items(const std::string& in_sql, const SharedPtr<AEQueryScope>& in_scope)
+    {
+        PSParseNode* row = Parse(in_sql, PS_NT_ROW_VALUE_LIST);
+        in_scope->SetCurrentClause(AE_QS_SELECT_LIST);
+        return AERowValueListBuilder(in_scope).Build(row);
+    }
+
+    static std::string KeyOf(const std::function<void()>& in_call)
+    {
+        const auto raised = Raised(in_call);
+        return raised ? Key(*raised) + "|" + Parameters(*raised) : std::string();
+    }
+};
+
+} // namespace
+
+// The list is rewritten in place as the walk goes: an item that fails leaves
+// the items before it replaced (the caller drops the statement).
+TEST_F(ValuePassTest, ComposingStopsAtAnUngroupedItemWithTheItemsBeforeReplaced)
+{
+    const std::string sql = "SELECT a FROM t GROUP BY a HAVING (a, b, SUM(x)) = (1, 2, 3)";
+    BuildFromAndGroups(sql, m_scope);
+    AutoPtr<AEValueList> items = Items(sql, m_scope);
+    EXPECT_EQ("NonGroupingColInSelList|t.b", KeyOf([&] { AEValueExprComposer::Compose(*items, m_scope); }));
+    EXPECT_NE(nullptr, Proxy(items->GetChild(0)));
+    EXPECT_EQ(AE_NT_VX_COLUMN, items->GetChild(1)->GetNodeType());
+    EXPECT_EQ(AE_NT_VX_AGGR_FN, items->GetChild(2)->GetNodeType());
+}
+
+TEST_F(ValuePassTest, ADefaultAndAnEmptyListAreRefused)
+{
+    BuildFromAndGroups("SELECT a FROM t GROUP BY a", m_scope);
+    AEValueList list;
+    list.AddNode(SharedPtr<AEValueExpr>(new AEDefault()));
+    EXPECT_EQ("NonGroupingColInSelList|AEDefault", KeyOf([&] { AEValueExprComposer::Compose(list, m_scope); }));
+    EXPECT_EQ("NonGroupingColInSelList|AEDefault",
+              KeyOf([&] { AEValueExprOuterRefProcessor::Process(list, m_scope); }));
+    AEValueList empty;
+    EXPECT_EQ("InvalidArgument", Key(*Raised([&] { AEValueExprComposer::Compose(empty, m_scope); })));
+    EXPECT_EQ("InvalidArgument", Key(*Raised([&] { AEValueExprOuterRefProcessor::Process(empty, m_scope); })));
+}
+
+// An aggregate over the enclosing block's columns belongs to that block: the
+// outer-reference pass hands it there before the nested block composes, so
+// the composer meeting one is an internal fault.
+TEST_F(ValuePassTest, AnOuterAggregateIsHandedToItsBlockNotComposed)
+{
+    BuildFrom("SELECT g FROM w", m_scope);
+    m_scope->SetCurrentClause(AE_QS_SELECT_LIST);
+    SharedPtr<AEQueryScope> nested = AEQueryScope::CreateQueryScope(m_scope);
+    const std::string sql = "SELECT a FROM t HAVING (SUM(w.g), COUNT(*)) = (1, 2)";
+    BuildFrom(sql, nested);
+    AutoPtr<AEValueList> items = Items(sql, nested);
+    SharedPtr<AEValueExpr> outerSum = items->GetChild(0);
+    EXPECT_EQ("LogicError", Key(*Raised([&] { AEValueExprComposer::Compose(*outerSum, nested); })));
+
+    AEValueExprOuterRefProcessor::Process(*items, nested);
+    AEProxyColumn* proxy = Proxy(items->GetChild(0));
+    ASSERT_NE(nullptr, proxy);
+    EXPECT_EQ(m_scope.Get(), proxy->GetQueryScopeResolved());
+    EXPECT_EQ(outerSum.Get(), proxy->GetRefVal().Get());
+    // COUNT(*) counts the nested block's rows.
+    EXPECT_EQ(AE_NT_VX_COUNTSTAR, items->GetChild(1)->GetNodeType());
+    // The enclosing block's aggregation list now holds the aggregate.
+    m_groupedScopes.push_back(m_scope);
 }

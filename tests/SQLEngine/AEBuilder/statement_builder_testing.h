@@ -16,6 +16,7 @@
 
 #include <sqlext.h>
 
+#include <set>
 #include <string>
 
 namespace StatementBuilderTesting {
@@ -69,15 +70,21 @@ inline std::string Facts(AENode& in_node)
 }
 
 // The tree, a line per node in pre-order: the node's log text and its facts,
-// four blanks per level.
+// four blanks per level. A node reached twice (one node in two places, as a
+// rewrite sharing an operand would leave it) fails the test.
 inline std::string TreeText(AENode* in_root)
 {
     std::string text;
+    std::set<const AENode*> reached;
     for (AETreeWalker walker(in_root); walker.HasMore();)
     {
         const size_t level = walker.GetNextLevel();
         AENode& node = *walker.GetNext();
         text += std::string(4 * level, ' ') + node.GetLogString().GetAsUTF8() + Facts(node) + "\n";
+        if (!reached.insert(&node).second)
+        {
+            ADD_FAILURE() << "node reached twice: " << node.GetLogString().GetAsUTF8();
+        }
     }
     return text;
 }

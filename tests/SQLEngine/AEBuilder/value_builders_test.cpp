@@ -270,18 +270,6 @@ TEST_F(ValueBuilderTest, ScalarSubqueriesYieldOneColumn)
     });
 }
 
-// Until their builders come, the CASE forms are refused as a feature not
-// implemented, so that the statement goes to the driver as written.
-TEST_F(ValueBuilderTest, CaseFormsAreNotBuiltHere)
-{
-    for (const char* sql : {"SELECT CASE a WHEN 1 THEN 2 END FROM t",
-                            "SELECT CASE WHEN a = 1 THEN 'x' ELSE 'y' END FROM t GROUP BY CASE WHEN a = 1 THEN 'x' END",
-                            "SELECT NULLIF(a, 1) FROM t", "SELECT COALESCE(a, 1) FROM t"})
-    {
-        EXPECT_EQ("error: FeatureNotSupported\n", Outcome(sql)) << sql;
-    }
-}
-
 TEST_F(ValueBuilderTest, MarkersAreNumberedAndRegisteredInBuildOrder)
 {
     AutoPtr<AEStatement> statement = Statement("SELECT a + ? FROM u WHERE a = ? AND f > ?");

@@ -70,4 +70,16 @@ MemoryCoercionHandler::TypeResult MemoryCoercionHandler::CoerceOtherType(SqlType
         ->CreateNewSqlTypeMetadata(m_otherType);
 }
 
+MemoryCoercionHandler::TypeResult MemoryCoercionHandler::CoerceUnionType(SqlTypeMetadata* in_leftType,
+                                                                         SqlTypeMetadata* in_rightType,
+                                                                         uint32_t in_leftSize, uint32_t in_rightSize)
+{
+    if (0 == m_unionType)
+    {
+        return DSIExtCoercionHandler::CoerceUnionType(in_leftType, in_rightType, in_leftSize, in_rightSize);
+    }
+    return Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+        ->CreateNewSqlTypeMetadata(m_unionType);
+}
+
 } // namespace FerrowTest

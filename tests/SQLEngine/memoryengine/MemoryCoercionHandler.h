@@ -25,6 +25,9 @@ public:
     // Every CoerceOtherType question (the operands of scalar functions) is
     // answered with a new type of this SQL type; 0 declines, as by default.
     void AnswerOther(int16_t in_sqlType) { m_otherType = in_sqlType; }
+    // Every CoerceUnionType question (set operations, the results of a
+    // CASE) is answered with a new type of this SQL type; 0 declines.
+    void AnswerUnion(int16_t in_sqlType) { m_unionType = in_sqlType; }
 
     // The arithmetic operations asked, in order ("Plus", "PlusColumnMetadata", ...).
     const std::vector<std::string>& GetCalls() const { return m_calls; }
@@ -43,6 +46,9 @@ public:
     TypeResult CoerceOtherType(Tavro::Support::SqlTypeMetadata* in_leftType,
                                Tavro::Support::SqlTypeMetadata* in_rightType, uint32_t in_leftSize,
                                uint32_t in_rightSize) override;
+    TypeResult CoerceUnionType(Tavro::Support::SqlTypeMetadata* in_leftType,
+                               Tavro::Support::SqlTypeMetadata* in_rightType, uint32_t in_leftSize,
+                               uint32_t in_rightSize) override;
 
 private:
     TypeResult Answer(const char* in_operation);
@@ -51,6 +57,7 @@ private:
     int16_t m_sqlType = 0;
     std::string m_label;
     int16_t m_otherType = 0;
+    int16_t m_unionType = 0;
     std::vector<std::string> m_calls;
 };
 

@@ -15,10 +15,9 @@ class ICoercionHandler;
 
 // Builds one value expression in a query scope: literals (signed only under
 // a sign), parameter markers, NULL, DEFAULT, USER, arithmetic, aggregates,
-// column references, scalar subqueries, predicates used as values, function
-// calls and native values (each by its own builder). The CASE forms are
-// refused as a feature not implemented, so that the statement can go to the
-// driver as written.
+// column references, scalar subqueries, predicates used as values, the CASE
+// forms (NULLIF, COALESCE and IF among them), function calls and native
+// values (each by its own builder).
 class AEValueExprBuilder : public AEBuilderBaseT<AEValueExpr, Support::SharedPtr<AEValueExpr>>
 {
 public:
