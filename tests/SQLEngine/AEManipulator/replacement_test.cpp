@@ -12,6 +12,9 @@
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Statement/AEDmlStatements.h"
+#include "SQLEngine/AETree/Statement/AEMerge.h"
+#include "SQLEngine/DSIExtCustomBehaviorProvider.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/AETree/Value/AECaseValues.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AESetClause.h"
@@ -144,6 +147,24 @@ protected:
                  self.m_nodes.emplace_back(new AESearchedUpsert(std::move(parts.m_table),
                                                                 AutoPtr<AESetClauseList>(new AESetClauseList()),
                                                                 std::move(parts.m_condition)));
+                 return BooleanSite{self.m_nodes.back().Get(), condition};
+             }},
+            {"MERGE",
+             [](ReplacementTest& test) {
+                 BooleanSlotTest& self = Self(test);
+                 DetachedParts target = self.Parts();
+                 DetachedParts source = self.Parts();
+                 AEBooleanExpr* condition = target.m_condition.Get();
+                 AutoPtr<AESetClauseList> clauses(new AESetClauseList());
+                 clauses->AddNode(SharedPtr<AESetClause>(
+                     new AESetClause(SharedPtr<AEColumn>(new AEColumn(target.m_table.Get(), 0)),
+                                     SharedPtr<AEValueExpr>(self.Seven().Detach()))));
+                 ISupportedConversions& conversions =
+                     *self.m_engine->GetContext()->GetCustomBehaviorProvider()->GetSupportedConversions();
+                 self.m_nodes.emplace_back(new AEMerge(
+                     std::move(target.m_table), AutoPtr<AERelationalExpr>(source.m_table.Detach()),
+                     std::move(target.m_condition), std::move(clauses), AutoPtr<AEValueList>(new AEValueList()),
+                     AutoPtr<AEValueList>(new AEValueList()), conversions));
                  return BooleanSite{self.m_nodes.back().Get(), condition};
              }},
         };

@@ -2,6 +2,7 @@
 // the relations of a subtree and the references to them.
 #include "manipulator_testing.h"
 
+#include "SQLEngine/AETree/AENodeUtils.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 
@@ -106,4 +107,44 @@ TEST_F(SearcherTest, AnyRelationOfASetReferenced)
     EXPECT_FALSE(AETreeSearcher::AreRelationsReferencedInSubTree({w}, onCondition));
     EXPECT_TRUE(AETreeSearcher::AreRelationsReferencedInSubTree({w, u}, onCondition));
     EXPECT_TRUE(AETreeSearcher::AreRelationsReferencedInSubTree(AETreeSearcher::GetAllRelationsInSubtree(root), *root));
+}
+
+TEST_F(SearcherTest, NodePredicatesOverRelationKinds)
+{
+    AENode* root = Tree("SELECT t.a FROM t LEFT JOIN u ON t.a = u.a, (SELECT a FROM w) AS d WHERE t.b = 1 ORDER BY t.a");
+    AENode* inner = Nth(Tree("SELECT t.a FROM t JOIN u ON t.a = u.a"), AE_NT_RX_JOIN);
+    const struct
+    {
+        AENode* m_node;
+        bool m_isJoin;
+        bool m_isOuterJoin;
+        bool m_isNamed;
+        bool m_isUnary;
+        bool m_isBinary;
+    } rows[] = {
+        {Nth(root, AE_NT_RX_JOIN), true, true, false, false, true},
+        {inner, true, false, false, false, true},
+        {Nth(root, AE_NT_RX_CROSSJOIN), true, false, false, false, true},
+        {Nth(root, AE_NT_RX_TABLE), false, false, true, false, false},
+        {Nth(root, AE_NT_RX_SUBQUERY), false, false, true, false, false},
+        {Nth(root, AE_NT_RX_SELECT), false, false, false, true, false},
+        {Nth(root, AE_NT_SORT), false, false, false, true, false},
+        {Nth(root, AE_NT_BX_COMPARISON), false, false, false, false, false},
+        {root, false, false, false, false, false},
+    };
+    for (const auto& row : rows)
+    {
+        ASSERT_NE(nullptr, row.m_node);
+        const std::string name = row.m_node->GetLogString().GetAsUTF8();
+        EXPECT_EQ(row.m_isJoin, IsJoin(row.m_node)) << name;
+        EXPECT_EQ(row.m_isOuterJoin, IsOuterJoin(row.m_node)) << name;
+        EXPECT_EQ(row.m_isNamed, IsNamedRelationalExpr(row.m_node)) << name;
+        EXPECT_EQ(row.m_isUnary, IsUnaryRelationalExpr(row.m_node)) << name;
+        EXPECT_EQ(row.m_isBinary, IsBinaryRelationalExpr(row.m_node)) << name;
+    }
+    for (const char* type : {"RIGHT", "FULL"})
+    {
+        AENode* join = Nth(Tree(std::string("SELECT t.a FROM t ") + type + " JOIN u ON t.a = u.a"), AE_NT_RX_JOIN);
+        EXPECT_TRUE(IsOuterJoin(join)) << type;
+    }
 }
