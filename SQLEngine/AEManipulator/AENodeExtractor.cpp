@@ -64,6 +64,8 @@ AutoPtr<AEBooleanExpr> AENodeExtractor::ExtractFilterFromBooleanExpr(AEBooleanEx
         SETHROW_INVALID_OPR_IN("ExtractAnd", EXTRACTOR_SOURCE_PATH);
     }
     const bool isLeft = (andNode->GetLeftOperand() == in_filterToExtract);
+    // Taking out an operand that is not the filter would lose a predicate.
+    TAVRO_ASSERT(isLeft || (andNode->GetRightOperand() == in_filterToExtract));
     AutoPtr<AEBooleanExpr> filter = isLeft ? andNode->TakeLeftOperand() : andNode->TakeRightOperand();
     ExtractAnd(andNode, isLeft);
     return Detached(std::move(filter));

@@ -23,7 +23,8 @@ class DSIExtPassdownInformation;
 // as a plain pointer is either without parent (the caller hands it over), a
 // direct operand of an AND, or the whole condition of a select or join.
 // Failures raise; a failure half-way is not rolled back (the statement
-// fails). Null arguments are the caller's error: the process ends.
+// fails). Null arguments are the caller's error (the process ends), except
+// for the join conversions, which raise the invalid-argument error.
 class AETreeManipulator
 {
 public:

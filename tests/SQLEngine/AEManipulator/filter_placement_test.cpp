@@ -443,3 +443,20 @@ TEST_F(FilterPlacementTest, AJoinBecomesACrossJoinOnlyWithATrueCondition)
                      "        AEValueList", "            " + TA}),
               Checked(root));
 }
+
+TEST_F(FilterPlacementTest, AConvertedRightOperandLeavesALeftJoinWithATrueConditionAlone)
+{
+    AENode* root = Tree("SELECT t.a FROM t LEFT JOIN u ON t.a = u.a, w JOIN v ON w.a = v.i");
+    AERelationalExpr* outer = Relation(root, AE_NT_RX_JOIN, 0);
+    AERelationalExpr* inner = Relation(root, AE_NT_RX_JOIN, 1);
+    ASSERT_EQ(AE_INNER_JOIN, inner->GetAsJoin()->GetJoinType());
+    AutoPtr<AEBooleanExpr> outerCondition = AETreeManipulator::ProcessFilter(outer->GetAsJoin()->GetJoinCond());
+    AutoPtr<AEBooleanExpr> innerCondition = AETreeManipulator::ProcessFilter(inner->GetAsJoin()->GetJoinCond());
+    AETreeManipulator::ConvertJoinToCrossJoin(inner);
+    Checked(root);
+    AEBinaryRelationalExpr* from = Relation(root, AE_NT_RX_CROSSJOIN, 0)->GetAsBinaryRelationalExpr();
+    EXPECT_EQ(outer, from->GetLeftOperand());
+    ASSERT_EQ(AE_NT_RX_CROSSJOIN, from->GetRightOperand()->GetNodeType());
+    EXPECT_EQ("AETable: w", from->GetRightOperand()->GetChild(0)->GetLogString().GetAsUTF8());
+    EXPECT_EQ(1u, NodesOfType(root, AE_NT_RX_JOIN).size());
+}
