@@ -168,8 +168,8 @@ void BM_IsRelationReferenced(benchmark::State& state)
 void BM_FilterPush(benchmark::State& state)
 {
     TreeBench bench;
-    AutoPtr<AEStatement> statement = bench.Build(
-        "SELECT t0.c0 FROM t0 WHERE t0.c0 = 1 AND t0.c1 = 2 GROUP BY t0.c0 HAVING SUM(t0.c1) > 2");
+    AutoPtr<AEStatement> statement =
+        bench.Build("SELECT t0.c0 FROM t0 WHERE t0.c0 = 1 AND t0.c1 = 2 GROUP BY t0.c0 HAVING SUM(t0.c1) > 2");
     std::vector<AESelect*> selects;
     for (AETreeWalker walker(statement.Get()); walker.HasMore();)
     {

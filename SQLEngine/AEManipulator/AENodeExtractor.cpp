@@ -48,15 +48,15 @@ AutoPtr<AEBooleanExpr> AENodeExtractor::ExtractFilterFromBooleanExpr(AEBooleanEx
     TAVRO_ASSERT(in_nodeToExtractFrom && in_filterToExtract);
     switch (in_nodeToExtractFrom->GetNodeType())
     {
-        case AE_NT_BX_OR:
-        case AE_NT_BX_NOT:
-            // The filter is only part of what must hold; taking it out would
-            // change the condition.
-            return AutoPtr<AEBooleanExpr>();
-        case AE_NT_BX_AND:
-            break;
-        default:
-            SETHROW_INVALID_ARG_IN(EXTRACTOR_SOURCE_PATH);
+    case AE_NT_BX_OR:
+    case AE_NT_BX_NOT:
+        // The filter is only part of what must hold; taking it out would
+        // change the condition.
+        return AutoPtr<AEBooleanExpr>();
+    case AE_NT_BX_AND:
+        break;
+    default:
+        SETHROW_INVALID_ARG_IN(EXTRACTOR_SOURCE_PATH);
     }
     AEAnd* andNode = in_nodeToExtractFrom->GetAsAnd();
     if (!CanReplaceAnd(andNode->GetParent()))
@@ -84,36 +84,36 @@ void AENodeExtractor::ExtractAnd(AEAnd* in_andNode, bool in_isLeftTaken)
     AutoPtr<AEBooleanExpr> formerAnd;
     switch (parent->GetNodeType())
     {
-        case AE_NT_RX_SELECT:
+    case AE_NT_RX_SELECT:
+    {
+        AESelect* select = parent->GetAsRelationalExpr()->GetAsSelect();
+        formerAnd = select->TakeSelectCond();
+        select->SetSelectCond(std::move(remaining));
+        break;
+    }
+    case AE_NT_RX_JOIN:
+    {
+        AEJoin* join = parent->GetAsRelationalExpr()->GetAsJoin();
+        formerAnd = join->TakeJoinCond();
+        join->SetJoinCond(std::move(remaining));
+        break;
+    }
+    default:
+    {
+        AEAnd* andNode = parent->GetAsBooleanExpr()->GetAsAnd();
+        if (andNode->GetLeftOperand() == in_andNode)
         {
-            AESelect* select = parent->GetAsRelationalExpr()->GetAsSelect();
-            formerAnd = select->TakeSelectCond();
-            select->SetSelectCond(std::move(remaining));
-            break;
+            formerAnd = andNode->TakeLeftOperand();
+            andNode->SetLeftOperand(std::move(remaining));
         }
-        case AE_NT_RX_JOIN:
+        else
         {
-            AEJoin* join = parent->GetAsRelationalExpr()->GetAsJoin();
-            formerAnd = join->TakeJoinCond();
-            join->SetJoinCond(std::move(remaining));
-            break;
+            TAVRO_ASSERT(andNode->GetRightOperand() == in_andNode);
+            formerAnd = andNode->TakeRightOperand();
+            andNode->SetRightOperand(std::move(remaining));
         }
-        default:
-        {
-            AEAnd* andNode = parent->GetAsBooleanExpr()->GetAsAnd();
-            if (andNode->GetLeftOperand() == in_andNode)
-            {
-                formerAnd = andNode->TakeLeftOperand();
-                andNode->SetLeftOperand(std::move(remaining));
-            }
-            else
-            {
-                TAVRO_ASSERT(andNode->GetRightOperand() == in_andNode);
-                formerAnd = andNode->TakeRightOperand();
-                andNode->SetRightOperand(std::move(remaining));
-            }
-            break;
-        }
+        break;
+    }
     }
 }
 
@@ -123,22 +123,22 @@ AutoPtr<AEBooleanExpr> AENodeExtractor::ExtractFilterFromRelationalExpr(AERelati
     AutoPtr<AEBooleanExpr> condition;
     switch (in_nodeToExtractFrom->GetNodeType())
     {
-        case AE_NT_RX_JOIN:
-        {
-            AEJoin* join = in_nodeToExtractFrom->GetAsJoin();
-            condition = join->TakeJoinCond();
-            join->SetJoinCond(OptimizedTrue());
-            break;
-        }
-        case AE_NT_RX_SELECT:
-        {
-            AESelect* select = in_nodeToExtractFrom->GetAsSelect();
-            condition = select->TakeSelectCond();
-            select->SetSelectCond(OptimizedTrue());
-            break;
-        }
-        default:
-            SETHROW_INVALID_ARG_IN(EXTRACTOR_SOURCE_PATH);
+    case AE_NT_RX_JOIN:
+    {
+        AEJoin* join = in_nodeToExtractFrom->GetAsJoin();
+        condition = join->TakeJoinCond();
+        join->SetJoinCond(OptimizedTrue());
+        break;
+    }
+    case AE_NT_RX_SELECT:
+    {
+        AESelect* select = in_nodeToExtractFrom->GetAsSelect();
+        condition = select->TakeSelectCond();
+        select->SetSelectCond(OptimizedTrue());
+        break;
+    }
+    default:
+        SETHROW_INVALID_ARG_IN(EXTRACTOR_SOURCE_PATH);
     }
     return Detached(std::move(condition));
 }

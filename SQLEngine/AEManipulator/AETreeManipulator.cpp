@@ -41,8 +41,7 @@ AERelationalExpr& Target(AERelationalExpr* in_target, AENodeType in_type, const 
 
 // The parent kinds above which a select is put directly over its unary
 // operand when a filter lands beside a cross join, a table or a derived table.
-const std::initializer_list<AENodeType> UNARY_PUSH_PARENTS = {AE_NT_RX_AGGREGATE, AE_NT_RX_DISTINCT,
-                                                              AE_NT_RX_PROJECT};
+const std::initializer_list<AENodeType> UNARY_PUSH_PARENTS = {AE_NT_RX_AGGREGATE, AE_NT_RX_DISTINCT, AE_NT_RX_PROJECT};
 const std::initializer_list<AENodeType> JOIN_PARENTS = {AE_NT_RX_CROSSJOIN, AE_NT_RX_JOIN};
 
 AutoPtr<AEBooleanExpr> MakeAnd(AutoPtr<AEBooleanExpr> in_left, AutoPtr<AEBooleanExpr> in_right)
@@ -80,25 +79,25 @@ void AETreeManipulator::PushDownFilter(DSIExtPassdownInformation* in_pdInfo, AEB
     TAVRO_ASSERT(in_filter && in_position);
     switch (in_position->GetNodeType())
     {
-        case AE_NT_RX_CROSSJOIN:
-            PushToCrossJoin(in_filter, in_position);
-            break;
-        case AE_NT_RX_JOIN:
-            PushToJoin(in_filter, in_position);
-            break;
-        case AE_NT_RX_SELECT:
-            PushToSelect(ProcessFilter(in_filter), in_position);
-            break;
-        case AE_NT_RX_SUBQUERY:
-            PushToSubQuery(in_filter, in_position);
-            break;
-        case AE_NT_RX_TABLE:
-            PushToTable(in_pdInfo, in_filter, in_position);
-            break;
-        default:
-            // Nothing is known of how such a node would hold the filter.
-            in_filter->SetHasBeenOptimized(true);
-            break;
+    case AE_NT_RX_CROSSJOIN:
+        PushToCrossJoin(in_filter, in_position);
+        break;
+    case AE_NT_RX_JOIN:
+        PushToJoin(in_filter, in_position);
+        break;
+    case AE_NT_RX_SELECT:
+        PushToSelect(ProcessFilter(in_filter), in_position);
+        break;
+    case AE_NT_RX_SUBQUERY:
+        PushToSubQuery(in_filter, in_position);
+        break;
+    case AE_NT_RX_TABLE:
+        PushToTable(in_pdInfo, in_filter, in_position);
+        break;
+    default:
+        // Nothing is known of how such a node would hold the filter.
+        in_filter->SetHasBeenOptimized(true);
+        break;
     }
 }
 
@@ -138,7 +137,7 @@ void AETreeManipulator::PushToJoin(AEBooleanExpr* in_filter, AERelationalExpr* i
     AutoPtr<AEBooleanExpr> filter = ProcessFilter(in_filter);
     AutoPtr<AEBooleanExpr> former = join->TakeJoinCond();
     join->SetJoinCond((AE_NT_BX_BOOLEANTRUE == former->GetNodeType()) ? std::move(filter)
-                                                                       : MakeAnd(std::move(filter), std::move(former)));
+                                                                      : MakeAnd(std::move(filter), std::move(former)));
 }
 
 void AETreeManipulator::PushToCrossJoin(AEBooleanExpr* in_filter, AERelationalExpr* in_crossJoin)
@@ -148,7 +147,8 @@ void AETreeManipulator::PushToCrossJoin(AEBooleanExpr* in_filter, AERelationalEx
     AENode* crossJoinParent = crossJoin.GetParent();
     TAVRO_ASSERT(crossJoinParent);
     const bool isUnderSelect = (AE_NT_RX_SELECT == crossJoinParent->GetNodeType());
-    if (isUnderSelect && in_filter->IsEquivalent(crossJoinParent->GetAsRelationalExpr()->GetAsSelect()->GetSelectCond()))
+    if (isUnderSelect &&
+        in_filter->IsEquivalent(crossJoinParent->GetAsRelationalExpr()->GetAsSelect()->GetSelectCond()))
     {
         in_filter->SetHasBeenOptimized(true);
         return;
@@ -253,8 +253,8 @@ AutoPtr<AEBooleanExpr> AETreeManipulator::ProcessFilter(AEBooleanExpr* in_filter
 {
     TAVRO_ASSERT(in_filter);
     AENode* parent = in_filter->GetParent();
-    AutoPtr<AEBooleanExpr> filter = (nullptr == parent) ? AutoPtr<AEBooleanExpr>(in_filter)
-                                                        : CleanUpAtFilterRemoval(parent, in_filter);
+    AutoPtr<AEBooleanExpr> filter =
+        (nullptr == parent) ? AutoPtr<AEBooleanExpr>(in_filter) : CleanUpAtFilterRemoval(parent, in_filter);
     if (!filter.IsNull())
     {
         filter->SetHasBeenOptimized(true);
@@ -327,8 +327,8 @@ void AETreeManipulator::RemoveSelectNode(AERelationalExpr* in_selectRef)
     TAVRO_ASSERT(parent);
     TAVRO_ASSERT(select->GetOperand());
     // Checked before the child leaves, so that a refusal changes nothing.
-    const bool isInBinary = IsOneOf(*parent, {AE_NT_RX_CROSSJOIN, AE_NT_RX_EXCEPT, AE_NT_RX_INTERSECT, AE_NT_RX_JOIN,
-                                              AE_NT_RX_UNION});
+    const bool isInBinary =
+        IsOneOf(*parent, {AE_NT_RX_CROSSJOIN, AE_NT_RX_EXCEPT, AE_NT_RX_INTERSECT, AE_NT_RX_JOIN, AE_NT_RX_UNION});
     const bool isInUnary = IsOneOf(*parent, {AE_NT_RX_AGGREGATE, AE_NT_RX_DISTINCT, AE_NT_RX_PROJECT, AE_NT_RX_SELECT});
     if (!(isInBinary || isInUnary))
     {

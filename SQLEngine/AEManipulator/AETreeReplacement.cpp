@@ -318,35 +318,34 @@ const ValueSlot VALUE_SLOTS[] = {
 
 // Subquery slots.
 
-AutoPtr<AERelationalExpr> ReplaceSubQueryOperand(AEBooleanExpr& in_predicate,
-                                                 AutoPtr<AERelationalExpr> in_replacement)
+AutoPtr<AERelationalExpr> ReplaceSubQueryOperand(AEBooleanExpr& in_predicate, AutoPtr<AERelationalExpr> in_replacement)
 {
     AutoPtr<AERelationalExpr> subquery;
     switch (in_predicate.GetNodeType())
     {
-        case AE_NT_BX_EXISTS:
-        {
-            AEExistsPredicate& exists = *in_predicate.GetAsExistsPredicate();
-            subquery = exists.TakeOperand();
-            exists.SetOperand(std::move(in_replacement));
-            break;
-        }
-        case AE_NT_BX_IN:
-        {
-            AEInPredicate& in = *in_predicate.GetAsInPredicate();
-            AutoPtr<AENode> right = in.TakeRightOperand();
-            TAVRO_ASSERT(right->IsRelationalExpr());
-            subquery.Attach(right.Detach()->GetAsRelationalExpr());
-            in.SetRightOperand(AutoPtr<AENode>(in_replacement.Detach()));
-            break;
-        }
-        default:
-        {
-            AEQuantifiedComparison& comparison = *in_predicate.GetAsQuantifiedComparison();
-            subquery = comparison.TakeRightOperand();
-            comparison.SetRightOperand(std::move(in_replacement));
-            break;
-        }
+    case AE_NT_BX_EXISTS:
+    {
+        AEExistsPredicate& exists = *in_predicate.GetAsExistsPredicate();
+        subquery = exists.TakeOperand();
+        exists.SetOperand(std::move(in_replacement));
+        break;
+    }
+    case AE_NT_BX_IN:
+    {
+        AEInPredicate& in = *in_predicate.GetAsInPredicate();
+        AutoPtr<AENode> right = in.TakeRightOperand();
+        TAVRO_ASSERT(right->IsRelationalExpr());
+        subquery.Attach(right.Detach()->GetAsRelationalExpr());
+        in.SetRightOperand(AutoPtr<AENode>(in_replacement.Detach()));
+        break;
+    }
+    default:
+    {
+        AEQuantifiedComparison& comparison = *in_predicate.GetAsQuantifiedComparison();
+        subquery = comparison.TakeRightOperand();
+        comparison.SetRightOperand(std::move(in_replacement));
+        break;
+    }
     }
     return subquery;
 }
@@ -383,9 +382,8 @@ void AETreeManipulator::AddNotAbove(AEBooleanExpr* in_toNegate)
     {
         SETHROW_INVALID_ARG_IN(MANIPULATOR_SOURCE_PATH);
     }
-    refill(*parent, in_toNegate, [](AutoPtr<AEBooleanExpr> in_former) {
-        return AutoPtr<AEBooleanExpr>(new AENot(std::move(in_former)));
-    });
+    refill(*parent, in_toNegate,
+           [](AutoPtr<AEBooleanExpr> in_former) { return AutoPtr<AEBooleanExpr>(new AENot(std::move(in_former))); });
 }
 
 SharedPtr<AEValueExpr> AETreeManipulator::ReplaceValueExpr(AEValueExpr* in_toReplace,

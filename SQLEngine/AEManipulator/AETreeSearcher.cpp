@@ -31,12 +31,12 @@ const AERelationalExpr* ReferencedRelation(const AENode& in_node)
 {
     switch (in_node.GetNodeType())
     {
-        case AE_NT_VX_COLUMN:
-            return in_node.GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr();
-        case AE_NT_VX_PROXYCOLUMN:
-            return in_node.GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr();
-        default:
-            return nullptr;
+    case AE_NT_VX_COLUMN:
+        return in_node.GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr();
+    case AE_NT_VX_PROXYCOLUMN:
+        return in_node.GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr();
+    default:
+        return nullptr;
     }
 }
 

@@ -353,9 +353,8 @@ TEST_F(FilterPlacementTest, WrongTargetKindsAndParentsRaise)
     AESelect* select = Relation(root, AE_NT_RX_SELECT)->GetAsSelect();
     AutoPtr<AETable> t(select->TakeOperand().Detach()->GetAsTable());
     AESearchedDelete deletion(std::move(t), select->TakeSelectCond());
-    EXPECT_EQ("LogicError", Key([&] {
-                  AETreeManipulator::CleanUpAtFilterRemoval(&deletion, deletion.GetRightOperand());
-              }));
+    EXPECT_EQ("LogicError",
+              Key([&] { AETreeManipulator::CleanUpAtFilterRemoval(&deletion, deletion.GetRightOperand()); }));
     EXPECT_EQ("", TreeConsistency::TreeFaults(&deletion));
     select->SetOperand(AutoPtr<AERelationalExpr>(deletion.TakeLeftOperand().Detach()));
     select->SetSelectCond(deletion.TakeRightOperand());
@@ -394,13 +393,14 @@ TEST_F(FilterPlacementTest, SelectRemovalIsRefusedUnderQuerySortTopAndDerivedTab
         AutoPtr<AEBooleanExpr> detached = AETreeManipulator::ProcessFilter(filter);
         if (holder->IsStatement())
         {
-            AETreeManipulator::InsertSelectInQueryStatement(holder->GetAsStatement()->GetAsQuery(), std::move(detached));
+            AETreeManipulator::InsertSelectInQueryStatement(holder->GetAsStatement()->GetAsQuery(),
+                                                            std::move(detached));
         }
         else if (AE_NT_RX_SUBQUERY == holder->GetNodeType())
         {
             AERelationalExpr* sub = holder->GetAsRelationalExpr();
-            sub->GetAsSubQuery()->SetOperand(AutoPtr<AERelationalExpr>(
-                new AESelect(sub->GetAsSubQuery()->TakeOperand(), std::move(detached))));
+            sub->GetAsSubQuery()->SetOperand(
+                AutoPtr<AERelationalExpr>(new AESelect(sub->GetAsSubQuery()->TakeOperand(), std::move(detached))));
         }
         else
         {

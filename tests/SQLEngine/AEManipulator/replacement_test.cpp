@@ -104,12 +104,17 @@ protected:
     std::vector<BooleanRow> Rows()
     {
         return {
-            {"AND left", [](ReplacementTest& test) { return Self(test).FromSql("SELECT a FROM t WHERE a = 1 AND b = 2", 0); }},
-            {"AND right", [](ReplacementTest& test) { return Self(test).FromSql("SELECT a FROM t WHERE a = 1 AND b = 2", 1); }},
-            {"OR left", [](ReplacementTest& test) { return Self(test).FromSql("SELECT a FROM t WHERE a = 1 OR b = 2", 0); }},
-            {"OR right", [](ReplacementTest& test) { return Self(test).FromSql("SELECT a FROM t WHERE a = 1 OR b = 2", 1); }},
+            {"AND left",
+             [](ReplacementTest& test) { return Self(test).FromSql("SELECT a FROM t WHERE a = 1 AND b = 2", 0); }},
+            {"AND right",
+             [](ReplacementTest& test) { return Self(test).FromSql("SELECT a FROM t WHERE a = 1 AND b = 2", 1); }},
+            {"OR left",
+             [](ReplacementTest& test) { return Self(test).FromSql("SELECT a FROM t WHERE a = 1 OR b = 2", 0); }},
+            {"OR right",
+             [](ReplacementTest& test) { return Self(test).FromSql("SELECT a FROM t WHERE a = 1 OR b = 2", 1); }},
             {"NOT", [](ReplacementTest& test) { return Self(test).FromSql("SELECT a FROM t WHERE NOT a = 1", 0); }},
-            {"join", [](ReplacementTest& test) { return Self(test).FromSql("SELECT t.a FROM t JOIN u ON t.a = u.a", 0); }},
+            {"join",
+             [](ReplacementTest& test) { return Self(test).FromSql("SELECT t.a FROM t JOIN u ON t.a = u.a", 0); }},
             {"select", [](ReplacementTest& test) { return Self(test).FromSql("SELECT a FROM t WHERE a = 1", 0); }},
             {"searched WHEN",
              [](ReplacementTest& test) {
@@ -126,7 +131,8 @@ protected:
                  BooleanSlotTest& self = Self(test);
                  DetachedParts parts = self.Parts();
                  AEBooleanExpr* condition = parts.m_condition.Get();
-                 self.m_nodes.emplace_back(new AESearchedDelete(std::move(parts.m_table), std::move(parts.m_condition)));
+                 self.m_nodes.emplace_back(
+                     new AESearchedDelete(std::move(parts.m_table), std::move(parts.m_condition)));
                  return BooleanSite{self.m_nodes.back().Get(), condition};
              }},
             {"UPDATE",
@@ -156,9 +162,9 @@ protected:
                  DetachedParts source = self.Parts();
                  AEBooleanExpr* condition = target.m_condition.Get();
                  AutoPtr<AESetClauseList> clauses(new AESetClauseList());
-                 clauses->AddNode(SharedPtr<AESetClause>(
-                     new AESetClause(SharedPtr<AEColumn>(new AEColumn(target.m_table.Get(), 0)),
-                                     SharedPtr<AEValueExpr>(self.Seven().Detach()))));
+                 clauses->AddNode(
+                     SharedPtr<AESetClause>(new AESetClause(SharedPtr<AEColumn>(new AEColumn(target.m_table.Get(), 0)),
+                                                            SharedPtr<AEValueExpr>(self.Seven().Detach()))));
                  ISupportedConversions& conversions =
                      *self.m_engine->GetContext()->GetCustomBehaviorProvider()->GetSupportedConversions();
                  self.m_nodes.emplace_back(new AEMerge(

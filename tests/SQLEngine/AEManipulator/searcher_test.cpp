@@ -111,7 +111,8 @@ TEST_F(SearcherTest, AnyRelationOfASetReferenced)
 
 TEST_F(SearcherTest, NodePredicatesOverRelationKinds)
 {
-    AENode* root = Tree("SELECT t.a FROM t LEFT JOIN u ON t.a = u.a, (SELECT a FROM w) AS d WHERE t.b = 1 ORDER BY t.a");
+    AENode* root =
+        Tree("SELECT t.a FROM t LEFT JOIN u ON t.a = u.a, (SELECT a FROM w) AS d WHERE t.b = 1 ORDER BY t.a");
     AENode* inner = Nth(Tree("SELECT t.a FROM t JOIN u ON t.a = u.a"), AE_NT_RX_JOIN);
     const struct
     {
