@@ -33,6 +33,16 @@ public:
         AEOperandHolders::Release(m_skipValue, in_holderNode);
     }
 
+    // Stores the new value, attached to the holder node, and answers the
+    // former one, whose parent link is left as it was.
+    Support::SharedPtr<AEValueExpr> ReplaceTopValue(Support::SharedPtr<AEValueExpr> in_value, AENode* in_holderNode)
+    {
+        return Replace(m_topValue, std::move(in_value), in_holderNode);
+    }
+    Support::SharedPtr<AEValueExpr> ReplaceSkipValue(Support::SharedPtr<AEValueExpr> in_value, AENode* in_holderNode)
+    {
+        return Replace(m_skipValue, std::move(in_value), in_holderNode);
+    }
     AEValueExpr* GetTopValueExpr() const { return m_topValue.Get(); }
     AEValueExpr* GetSkipValueExpr() const { return m_skipValue.Get(); }
     Support::SharedPtr<AEValueExpr> GetTopValueExprSharedPtr() const { return m_topValue; }
@@ -40,6 +50,15 @@ public:
     bool IsPercent() const { return m_isPercent; }
 
 private:
+    static Support::SharedPtr<AEValueExpr> Replace(Support::SharedPtr<AEValueExpr>& io_slot,
+                                                   Support::SharedPtr<AEValueExpr> in_value, AENode* in_holderNode)
+    {
+        Support::SharedPtr<AEValueExpr> former = std::move(io_slot);
+        io_slot = std::move(in_value);
+        io_slot->SetParent(in_holderNode);
+        return former;
+    }
+
     Support::SharedPtr<AEValueExpr> m_skipValue;
     Support::SharedPtr<AEValueExpr> m_topValue;
     bool m_isPercent;

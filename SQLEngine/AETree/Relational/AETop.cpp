@@ -1,9 +1,17 @@
 #include "SQLEngine/AETree/Relational/AETop.h"
 
+#include "SQLEngine/SESqlEngineException.h"
+
 namespace Tavro {
 namespace SQLEngine {
 
 using Support::SharedPtr;
+
+namespace {
+
+const char* const TOP_SOURCE_PATH = "AETree/Relational/AETop";
+
+} // namespace
 
 AETop::AETop(Support::AutoPtr<AERelationalExpr> in_operand, SharedPtr<AEValueExpr> in_topValue, bool in_isPercent)
     : AEUnaryRelationalExpr(std::move(in_operand)),
@@ -30,6 +38,24 @@ AETop::~AETop()
 }
 
 AE_DEFINE_NODE_OPERATIONS(AETop, AE_NT_RX_TOP, VisitTop)
+
+SharedPtr<AEValueExpr> AETop::ReplaceTopValueExpr(SharedPtr<AEValueExpr> in_topValue)
+{
+    if (in_topValue.IsNull())
+    {
+        SETHROW_INVALID_ARG_IN(TOP_SOURCE_PATH);
+    }
+    return m_limit.ReplaceTopValue(std::move(in_topValue), this);
+}
+
+SharedPtr<AEValueExpr> AETop::ReplaceSkipValueExpr(SharedPtr<AEValueExpr> in_skipValue)
+{
+    if (in_skipValue.IsNull())
+    {
+        SETHROW_INVALID_ARG_IN(TOP_SOURCE_PATH);
+    }
+    return m_limit.ReplaceSkipValue(std::move(in_skipValue), this);
+}
 
 uint16_t AETop::GetColumnCount() const
 {

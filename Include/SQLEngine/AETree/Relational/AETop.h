@@ -31,6 +31,12 @@ public:
     AEValueExpr* GetSkipValueExpr() const { return m_limit.GetSkipValueExpr(); }
     bool IsPercent() const { return m_limit.IsPercent(); }
 
+    // Each stores the new value (attached to this node) and answers the
+    // former one, whose parent link is left as it was; a null value raises the
+    // invalid-argument error and changes nothing.
+    Support::SharedPtr<AEValueExpr> ReplaceTopValueExpr(Support::SharedPtr<AEValueExpr> in_topValue);
+    Support::SharedPtr<AEValueExpr> ReplaceSkipValueExpr(Support::SharedPtr<AEValueExpr> in_skipValue);
+
     // The operand's.
     uint16_t GetColumnCount() const override;
     DSI::IColumn* GetColumn(uint16_t in_index) const override;

@@ -1,0 +1,225 @@
+// The tree searcher's walks over a tree of about 100,000 nodes, each beside a
+// plain AETreeWalker walk of the same tree, and a filter push (detach, insert,
+// AND) beside building one AND node. The trees come from SQL text through the
+// parser and the tree builder.
+#include "bench_reference.h"
+
+#include "MemoryEngineContext.h"
+#include "Parser/parser_testing.h"
+#include "typed_data_singletons.h"
+
+#include "SQLEngine/AEAetBuilder.h"
+#include "SQLEngine/AEManipulator/AETreeManipulator.h"
+#include "SQLEngine/AEManipulator/AETreeSearcher.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/DSIExtPassdownInformation.h"
+#include "SQLEngine/Parser/PSParser.h"
+#include "SQLEngine/Parser/PSRootParseNode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sqlext.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Tavro::SQLEngine;
+using Tavro::Support::AutoPtr;
+
+// Select items of four nodes each and IN-list values of one: about 100,000
+// nodes with the rest of the tree.
+const size_t SELECT_ITEMS = 20000;
+const size_t IN_VALUES = 20000;
+
+// Tables t0, t1, t2 of two INTEGER columns c0, c1.
+class TreeBench
+{
+public:
+    TreeBench() : m_context(Catalog()) {}
+
+    AutoPtr<AEStatement> Build(const std::string& in_sql)
+    {
+        m_trees.push_back(PSParser::Parse(&m_connection, ParserTesting::Utf8(in_sql), true));
+        return AEAetBuilder::Build(m_trees.back()->GetRootNode(), &m_context.GetEngine());
+    }
+
+private:
+    static std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
+    {
+        auto catalog = FerrowTest::MemoryCatalog::Sample();
+        const std::vector<FerrowTest::MemoryColumnType> types(2, FerrowTest::MemoryColumnType{SQL_INTEGER});
+        for (const wchar_t* name : {L"t0", L"t1", L"t2"})
+        {
+            catalog->m_tables.push_back({L"", L"", name, {L"c0", L"c1"}, {}, types});
+        }
+        return catalog;
+    }
+
+    FerrowTest::TypedDataSingletons m_types;
+    FerrowTest::MemoryEngineContext m_context;
+    ParserTesting::LimitConnection m_connection;
+    std::vector<AutoPtr<PSRootParseNode>> m_trees;
+};
+
+// SELECT a0.c0 + a1.c1 AS x0, ... FROM t0 a0, t1 a1, t2 a2 WHERE a0.c0 IN (0, 1, ...):
+// a2 is referenced nowhere, so a search for references to it walks the whole tree.
+std::string LargeQuery()
+{
+    std::string sql = "SELECT ";
+    for (size_t item = 0; item < SELECT_ITEMS; ++item)
+    {
+        sql += (0 == item ? "" : ", ") + std::string("a0.c0 + a1.c1 AS x") + std::to_string(item);
+    }
+    sql += " FROM t0 a0, t1 a1, t2 a2 WHERE a0.c0 IN (";
+    for (size_t value = 0; value < IN_VALUES; ++value)
+    {
+        sql += (0 == value ? "" : ", ") + std::to_string(value);
+    }
+    return sql + ")";
+}
+
+struct LargeTree
+{
+    LargeTree() : m_statement(m_bench.Build(LargeQuery()))
+    {
+        for (AETreeWalker walker(m_statement.Get()); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            m_last = node;
+            ++m_nodes;
+            if ((AE_NT_RX_TABLE == node->GetNodeType()) && (nullptr == m_unreferenced))
+            {
+                ++m_tables;
+                m_unreferenced = (3 == m_tables) ? node->GetAsRelationalExpr() : nullptr;
+            }
+        }
+    }
+
+    TreeBench m_bench;
+    AutoPtr<AEStatement> m_statement;
+    AENode* m_last = nullptr;
+    AERelationalExpr* m_unreferenced = nullptr;
+    size_t m_nodes = 0;
+    size_t m_tables = 0;
+};
+
+LargeTree& Large()
+{
+    static LargeTree tree;
+    return tree;
+}
+
+template <class Search>
+void SearchRounds(benchmark::State& state, const Search& in_search)
+{
+    LargeTree& tree = Large();
+    for (auto _ : state)
+    {
+        in_search(tree);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * tree.m_nodes));
+    state.counters["nodes"] = static_cast<double>(tree.m_nodes);
+}
+
+void BM_Walk(benchmark::State& state)
+{
+    SearchRounds(state, [](LargeTree& in_tree) {
+        for (AETreeWalker walker(in_tree.m_statement.Get()); walker.HasMore();)
+        {
+            benchmark::DoNotOptimize(walker.GetNext());
+        }
+    });
+}
+
+void BM_FindSubtree(benchmark::State& state)
+{
+    SearchRounds(state, [](LargeTree& in_tree) {
+        benchmark::DoNotOptimize(AETreeSearcher::FindSubtree(in_tree.m_statement.Get(), in_tree.m_last));
+    });
+}
+
+void BM_GetAllRelations(benchmark::State& state)
+{
+    SearchRounds(state, [](LargeTree& in_tree) {
+        AETreeSearcher::RelationSet relations = AETreeSearcher::GetAllRelationsInSubtree(in_tree.m_statement.Get());
+        benchmark::DoNotOptimize(relations.size());
+    });
+}
+
+void BM_IsRelationReferenced(benchmark::State& state)
+{
+    SearchRounds(state, [](LargeTree& in_tree) {
+        benchmark::DoNotOptimize(
+            AETreeSearcher::IsRelationReferencedInSubTree(in_tree.m_unreferenced, in_tree.m_statement.Get()));
+    });
+}
+
+// A filter moved out of the WHERE select's AND into the HAVING select's
+// condition and back: each push detaches the filter (its AND gives way to the
+// other operand) and AND-s it on the left of the target's condition, so each
+// destroys one AND and builds one. Two pushes per round.
+void BM_FilterPush(benchmark::State& state)
+{
+    TreeBench bench;
+    AutoPtr<AEStatement> statement =
+        bench.Build("SELECT t0.c0 FROM t0 WHERE t0.c0 = 1 AND t0.c1 = 2 GROUP BY t0.c0 HAVING SUM(t0.c1) > 2");
+    std::vector<AESelect*> selects;
+    for (AETreeWalker walker(statement.Get()); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (AE_NT_RX_SELECT == node->GetNodeType())
+        {
+            selects.push_back(node->GetAsRelationalExpr()->GetAsSelect());
+        }
+    }
+    AESelect* having = selects.at(0);
+    AESelect* where = selects.at(1);
+    AEBooleanExpr* filter = where->GetSelectCond()->GetAsAnd()->GetLeftOperand();
+    DSIExtPassdownInformation passdown;
+    for (auto _ : state)
+    {
+        AETreeManipulator::PushDownFilter(&passdown, filter, having);
+        AETreeManipulator::PushDownFilter(&passdown, filter, where);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(2 * state.iterations()));
+}
+
+// One AND made over two operands, which are taken back out before it goes.
+void BM_BuildAnd(benchmark::State& state)
+{
+    AutoPtr<AEBooleanExpr> left(new AEBooleanTrue());
+    AutoPtr<AEBooleanExpr> right(new AEBooleanTrue());
+    for (auto _ : state)
+    {
+        AutoPtr<AEAnd> node(new AEAnd(std::move(left), std::move(right)));
+        benchmark::DoNotOptimize(node.Get());
+        left = node->TakeLeftOperand();
+        right = node->TakeRightOperand();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+const int REGISTERED = [] {
+    const struct
+    {
+        const char* m_name;
+        void (*m_search)(benchmark::State&);
+    } searches[] = {{"FindSubtree/100k", BM_FindSubtree},
+                    {"GetAllRelationsInSubtree/100k", BM_GetAllRelations},
+                    {"IsRelationReferencedInSubTree/100k", BM_IsRelationReferenced}};
+    for (const auto& search : searches)
+    {
+        FerrowBench::RegisterWithReference(search.m_name, search.m_search, "AETreeWalker walk", BM_Walk);
+    }
+    FerrowBench::RegisterWithReference("FilterPush", BM_FilterPush, "building one AEAnd", BM_BuildAnd);
+    return 0;
+}();
+
+} // namespace
