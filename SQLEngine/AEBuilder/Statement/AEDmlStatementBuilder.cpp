@@ -70,15 +70,19 @@ struct DmlKind
 
 const DmlKind DML_KINDS[] = {
     {PS_NT_DELETE_STATEMENT_SEARCHED,
-     [](AEDmlStatementBuilder& io_builder, PSNonTerminalParseNode& in_node) { io_builder.BuildDelete(in_node, nullptr); }},
-    {PS_NT_INSERT_STATEMENT,
-     [](AEDmlStatementBuilder& io_builder, PSNonTerminalParseNode& in_node) { io_builder.BuildInsert(in_node, nullptr); }},
+     [](AEDmlStatementBuilder& io_builder, PSNonTerminalParseNode& in_node) {
+         io_builder.BuildDelete(in_node, nullptr);
+     }},
+    {PS_NT_INSERT_STATEMENT, [](AEDmlStatementBuilder& io_builder,
+                                PSNonTerminalParseNode& in_node) { io_builder.BuildInsert(in_node, nullptr); }},
     {PS_NT_MERGE_STATEMENT,
      [](AEDmlStatementBuilder& io_builder, PSNonTerminalParseNode& in_node) { io_builder.BuildMerge(in_node); }},
     {PS_NT_RETURN_ESCAPE,
      [](AEDmlStatementBuilder& io_builder, PSNonTerminalParseNode& in_node) { io_builder.BuildModifiedRows(in_node); }},
     {PS_NT_UPDATE_STATEMENT_SEARCHED,
-     [](AEDmlStatementBuilder& io_builder, PSNonTerminalParseNode& in_node) { io_builder.BuildUpdate(in_node, nullptr); }},
+     [](AEDmlStatementBuilder& io_builder, PSNonTerminalParseNode& in_node) {
+         io_builder.BuildUpdate(in_node, nullptr);
+     }},
     {PS_NT_UPSERT_STATEMENT_SEARCHED,
      [](AEDmlStatementBuilder& io_builder, PSNonTerminalParseNode& in_node) { io_builder.BuildUpsert(&in_node); }},
 };
@@ -218,12 +222,12 @@ NameSet GetBestRowID(DSIExtSqlDataEngine& in_dataEngine, const AETable& in_table
     in_table.GetCatalogName(catalog);
     in_table.GetSchemaName(schema);
     in_table.GetTableName(table);
-    const std::vector<Support::Variant> restrictions = {
-        Support::Variant(BEST_ROWID), Support::Variant(catalog),      Support::Variant(schema),
-        Support::Variant(table),      Support::Variant(SCOPE_CURROW), Support::Variant(NULLABLE)};
-    Support::AutoPtr<DSI::IResult> result =
-        in_dataEngine.MakeNewMetadataResult(DSI::DSI_SPECIAL_COLUMNS_METADATA, restrictions,
-                                            Support::tavro_wstring(ESCAPE_CHAR), Support::tavro_wstring(QUOTE_CHAR), true);
+    const std::vector<Support::Variant> restrictions = {Support::Variant(BEST_ROWID),   Support::Variant(catalog),
+                                                        Support::Variant(schema),       Support::Variant(table),
+                                                        Support::Variant(SCOPE_CURROW), Support::Variant(NULLABLE)};
+    Support::AutoPtr<DSI::IResult> result = in_dataEngine.MakeNewMetadataResult(
+        DSI::DSI_SPECIAL_COLUMNS_METADATA, restrictions, Support::tavro_wstring(ESCAPE_CHAR),
+        Support::tavro_wstring(QUOTE_CHAR), true);
     TAVRO_ASSERT(!result.IsNull());
     DSI::IColumns* columns = result->GetSelectColumns();
     TAVRO_ASSERT(columns && (columns->GetColumnCount() > COLUMN_NAME_COLUMN));
@@ -239,7 +243,8 @@ NameSet GetBestRowID(DSIExtSqlDataEngine& in_dataEngine, const AETable& in_table
     NameSet names;
     while (result->Move(DSI::DSI_DIR_NEXT, 0))
     {
-        const bool isPartial = result->RetrieveData(COLUMN_NAME_COLUMN, name.Get(), 0, ETDataRequest::RETRIEVE_ALL_DATA);
+        const bool isPartial =
+            result->RetrieveData(COLUMN_NAME_COLUMN, name.Get(), 0, ETDataRequest::RETRIEVE_ALL_DATA);
         TAVRO_ASSERT(!isPartial);
         names.insert(Support::tavro_wstring(*name));
     }
@@ -255,14 +260,14 @@ void CheckColumnsInBestRowID(const NameSet& in_requested, const NameSet& in_best
                         std::back_inserter(rejected));
     if (!rejected.empty())
     {
-        SETHROW(SE_ERR_REC_INVALID_COLUMNS, Support::tavro_wstring::Join(rejected.begin(), rejected.end(), Support::tavro_wstring(L", ")));
+        SETHROW(SE_ERR_REC_INVALID_COLUMNS,
+                Support::tavro_wstring::Join(rejected.begin(), rejected.end(), Support::tavro_wstring(L", ")));
     }
 }
 
 } // namespace
 
-AEDmlStatementBuilder::AEDmlStatementBuilder(DSIExtSqlDataEngine* in_dataEngine)
-    : AEStatementBuilderBase(in_dataEngine)
+AEDmlStatementBuilder::AEDmlStatementBuilder(DSIExtSqlDataEngine* in_dataEngine) : AEStatementBuilderBase(in_dataEngine)
 {
 }
 
@@ -294,14 +299,15 @@ Support::SharedPtr<AEQueryScope> AEDmlStatementBuilder::CreateTargetScope() cons
 }
 
 Support::AutoPtr<AETable> AEDmlStatementBuilder::BuildTable(PSParseNode* in_name,
-                                                           Support::SharedPtr<AEQueryScope> in_scope,
-                                                           bool in_hasCorrName) const
+                                                            Support::SharedPtr<AEQueryScope> in_scope,
+                                                            bool in_hasCorrName) const
 {
     if (!IsOfKind(in_name, PS_NT_TABLE_NAME))
     {
         SETHROW_INVALID_PT_IN(SOURCE_PATH);
     }
-    Support::AutoPtr<AERelationalExpr> relation = AETableNameBuilder(std::move(in_scope), in_hasCorrName).Build(in_name);
+    Support::AutoPtr<AERelationalExpr> relation =
+        AETableNameBuilder(std::move(in_scope), in_hasCorrName).Build(in_name);
     if (AE_NT_RX_TABLE != relation->GetNodeType())
     {
         AETHROW_INVALID_AET();
@@ -434,8 +440,8 @@ AEDmlStatementBuilder::BuildSetClauseList(PSParseNode& in_node, Support::SharedP
             AETHROW_INVALID_AET();
         }
         Support::SharedPtr<AEValueExpr> value = valueBuilder.Build(assignment->GetChild(1));
-        setClauses->AddNode(
-            Support::SharedPtr<AESetClause>(new AESetClause(Support::SharedPtr<AEColumn>(target->GetAsColumn()), value)));
+        setClauses->AddNode(Support::SharedPtr<AESetClause>(
+            new AESetClause(Support::SharedPtr<AEColumn>(target->GetAsColumn()), value)));
     }
     setClauses->Validate();
     return setClauses;
@@ -484,13 +490,13 @@ void AEDmlStatementBuilder::BuildMerge(PSNonTerminalParseNode& in_node)
                               insertValues);
     DSIExtCustomBehaviorProvider* behaviors = GetDataEngine()->GetContext()->GetCustomBehaviorProvider();
     TAVRO_ASSERT(behaviors && behaviors->GetSupportedConversions());
-    m_nodePtr = Support::AutoPtr<AEStatement>(new AEMerge(std::move(target), std::move(source), std::move(condition),
-                                                          std::move(setClauses), std::move(insertColumns),
-                                                          std::move(insertValues), *behaviors->GetSupportedConversions()));
+    m_nodePtr = Support::AutoPtr<AEStatement>(
+        new AEMerge(std::move(target), std::move(source), std::move(condition), std::move(setClauses),
+                    std::move(insertColumns), std::move(insertValues), *behaviors->GetSupportedConversions()));
 }
 
 Support::AutoPtr<AETable> AEDmlStatementBuilder::BuildTargetTable(PSNonTerminalParseNode& in_mergeNode,
-                                                                 Support::SharedPtr<AEQueryScope> in_scope)
+                                                                  Support::SharedPtr<AEQueryScope> in_scope)
 {
     PSParseNode* corrName = in_mergeNode.GetChild(1);
     const bool hasCorrName = !IsNull(corrName);

@@ -202,7 +202,7 @@ TEST_F(DmlBuilderTest, ReadOnlyConnectionsRefuseEveryChangeBeforeLookingAtIt)
     // Only the exact "Y" or the read-only access mode make the source
     // read-only; a property without text leaves it to the mode.
     const AccessRow accesses[] = {
-        {"Y", SQL_MODE_READ_WRITE, true}, {"Y", SQL_MODE_READ_ONLY, true},    {"y", SQL_MODE_READ_WRITE, false},
+        {"Y", SQL_MODE_READ_WRITE, true}, {"Y", SQL_MODE_READ_ONLY, true},       {"y", SQL_MODE_READ_WRITE, false},
         {"y", SQL_MODE_READ_ONLY, true},  {nullptr, SQL_MODE_READ_WRITE, false}, {nullptr, SQL_MODE_READ_ONLY, true},
     };
     for (const Kind& kind : kinds)
@@ -219,8 +219,7 @@ TEST_F(DmlBuilderTest, ReadOnlyConnectionsRefuseEveryChangeBeforeLookingAtIt)
             const std::string refused = "error: InvalidOpDriverReadOnly|" + kind.m_name + "\n";
             EXPECT_EQ(access.m_isReadOnly ? refused : "error: TableOrViewNotFound|nosuch\n",
                       DmlOutcome(named("nosuch")));
-            EXPECT_EQ(access.m_isReadOnly ? refused : INVALID_TREE,
-                      BuildOutcome(Emptied(named("u"), kind.m_kind, 0)));
+            EXPECT_EQ(access.m_isReadOnly ? refused : INVALID_TREE, BuildOutcome(Emptied(named("u"), kind.m_kind, 0)));
             const bool builds = DmlOutcome(named("u")).find("error") == std::string::npos;
             EXPECT_EQ(!access.m_isReadOnly, builds);
         }
@@ -236,12 +235,14 @@ TEST_F(DmlBuilderTest, InsertStatements)
         // of VALUES rows keep theirs until the rows are inserted.
         {"INSERT INTO v VALUES (?, 2, ?)",
          {"AEInsert", "    AETable: v", "    AEInsertionTable", "        AEValueList",
-          "            AEParameter #1 SQL_INTEGER", "            AELiteral: 2; Unsigned Integer Literal as SQL_SMALLINT",
+          "            AEParameter #1 SQL_INTEGER",
+          "            AELiteral: 2; Unsigned Integer Literal as SQL_SMALLINT",
           "            AEParameter #2 SQL_WVARCHAR"}},
         // A column list keeps its own order, in every row.
         {"INSERT INTO v (s, d, i) VALUES (?, 1, ?), ('x', ?, 3)",
          {"AEInsert", "    AETable: v", "    AEInsertionTable", "        AEValueList",
-          "            AEParameter #1 SQL_WVARCHAR", "            AELiteral: 1; Unsigned Integer Literal as SQL_SMALLINT",
+          "            AEParameter #1 SQL_WVARCHAR",
+          "            AELiteral: 1; Unsigned Integer Literal as SQL_SMALLINT",
           "            AEParameter #2 SQL_INTEGER", "        AEValueList",
           "            AELiteral: x; Character String Literal as SQL_WCHAR", "            AEParameter #3 SQL_DOUBLE",
           "            AELiteral: 3; Unsigned Integer Literal as SQL_SMALLINT", "    AEValueList",
@@ -331,12 +332,26 @@ TEST_F(DmlBuilderTest, MergeStatements)
         // every column.
         {"MERGE INTO u USING w ON u.a = w.a WHEN MATCHED THEN UPDATE SET f = u.f + w.g "
          "WHEN NOT MATCHED THEN INSERT (f, a) VALUES (w.g, ?)",
-         {"AEMerge", "    AETable: u update [0,1]", "    AETable: w", "    AEComparison: EQ", "        AEValueList",
-          "            AEColumn: \"u\".\"a\"", "        AEValueList", "            AEColumn: \"w\".\"a\"",
-          "    AESetClauseList", "        AESetClause", "            AEColumn: \"u\".\"f\"", "            AEAdd",
-          "                AEColumn: \"u\".\"f\"", "                AEColumn: \"w\".\"g\"", "    AEValueList",
-          "        AEColumn: \"u\".\"f\"", "        AEColumn: \"u\".\"a\"", "    AEValueList",
-          "        AEColumn: \"w\".\"g\"", "        AEParameter #1 SQL_INTEGER"}},
+         {"AEMerge",
+          "    AETable: u update [0,1]",
+          "    AETable: w",
+          "    AEComparison: EQ",
+          "        AEValueList",
+          "            AEColumn: \"u\".\"a\"",
+          "        AEValueList",
+          "            AEColumn: \"w\".\"a\"",
+          "    AESetClauseList",
+          "        AESetClause",
+          "            AEColumn: \"u\".\"f\"",
+          "            AEAdd",
+          "                AEColumn: \"u\".\"f\"",
+          "                AEColumn: \"w\".\"g\"",
+          "    AEValueList",
+          "        AEColumn: \"u\".\"f\"",
+          "        AEColumn: \"u\".\"a\"",
+          "    AEValueList",
+          "        AEColumn: \"w\".\"g\"",
+          "        AEParameter #1 SQL_INTEGER"}},
         // The correlation name is the target's only name from then on.
         {"MERGE INTO u AS x USING w ON x.a = w.a WHEN MATCHED THEN UPDATE SET f = x.f",
          {"AEMerge", "    AETable: x as x update [0,1]", "    AETable: w", "    AEComparison: EQ",
@@ -347,8 +362,7 @@ TEST_F(DmlBuilderTest, MergeStatements)
          {"error: MultiPartColNameNotBound|u.a"}},
         // SET targets and insert columns see only the target.
         {"MERGE INTO u USING w ON u.a = w.a WHEN MATCHED THEN UPDATE SET g = 1", {"error: ColumnNotFound|g"}},
-        {"MERGE INTO u USING w ON u.a = w.a WHEN NOT MATCHED THEN INSERT (g) VALUES (1)",
-         {"error: ColumnNotFound|g"}},
+        {"MERGE INTO u USING w ON u.a = w.a WHEN NOT MATCHED THEN INSERT (g) VALUES (1)", {"error: ColumnNotFound|g"}},
         // An unmatched row has no target row: a bare target column is
         // unknown there, though not inside an expression.
         {"MERGE INTO u USING w ON u.a = w.a WHEN NOT MATCHED THEN INSERT VALUES (w.a, u.f)",
@@ -392,8 +406,8 @@ TEST_F(DmlBuilderTest, UpsertStatements)
         {"UPSERT u SET f = 1 WHERE a = 2",
          {"AESearchedUpsert", "    AETable: u upsert [1]", "    AESetClauseList", "        AESetClause",
           "            AEColumn: \"u\".\"f\"", "            AELiteral: 1; Unsigned Integer Literal as SQL_INTEGER",
-          "    AEComparison: EQ", "        AEValueList", "            AEColumn: \"u\".\"a\"",
-          "        AEValueList", "            AELiteral: 2; Unsigned Integer Literal as SQL_SMALLINT"}},
+          "    AEComparison: EQ", "        AEValueList", "            AEColumn: \"u\".\"a\"", "        AEValueList",
+          "            AELiteral: 2; Unsigned Integer Literal as SQL_SMALLINT"}},
         {"UPSERT u SET zz = 1 WHERE a = 2", {"error: ColumnNotFound|zz"}},
         {"UPSERT u SET f = 1, f = 2 WHERE zz = 2", {"error: DuplicatedUpdateColumnName|f"}},
     });
@@ -405,8 +419,7 @@ TEST_F(DmlBuilderTest, ReturnedColumnsMustBelongToTheBestRowIdentifier)
     EXPECT_EQ(Lines({"AEModifiedRows", "    AEValueList", "        AEColumn: \"t\".\"c\"",
                      "        AEColumn: \"t\".\"a\"", "    AESearchedUpdate", "        AETable: t update [1]",
                      "        AESetClauseList", "            AESetClause", "                AEColumn: \"t\".\"b\"",
-                     "                AELiteral: 1; Unsigned Integer Literal as SQL_INTEGER",
-                     "        AEBooleanTrue"}),
+                     "                AELiteral: 1; Unsigned Integer Literal as SQL_INTEGER", "        AEBooleanTrue"}),
               DmlOutcome("{RETURN c, a FROM 'UPDATE t SET b = 1'}"));
     EXPECT_EQ(std::vector<std::string>({"#1,,,t,#0,#1|\\|\"|1"}), m_special->m_calls);
     // Every rejected column, sorted.
@@ -443,9 +456,9 @@ TEST_F(DmlBuilderTest, TheBestRowIdentifierIsAskedOnlyWhenTheDriverCannotReturnA
         SCOPED_TRACE(row.m_sql + " " + std::to_string(row.m_capabilities));
         ReturnEscape(row.m_capabilities, {L"a"});
         const std::string outcome = DmlOutcome(row.m_sql);
-        EXPECT_EQ(row.m_isChecked ? "error: RECInvalidColumns|f\n"
-                                  : "AEModifiedRows\n    AEValueList\n        AEColumn: \"u\".\"f\"\n    " +
-                                        row.m_statement + "\n",
+        EXPECT_EQ(row.m_isChecked
+                      ? "error: RECInvalidColumns|f\n"
+                      : "AEModifiedRows\n    AEValueList\n        AEColumn: \"u\".\"f\"\n    " + row.m_statement + "\n",
                   row.m_isChecked ? outcome : outcome.substr(0, outcome.find('\n', outcome.find(row.m_statement)) + 1));
         EXPECT_EQ(row.m_isChecked ? 1u : 0u, m_special->m_calls.size());
     }
@@ -455,7 +468,8 @@ TEST_F(DmlBuilderTest, TheDmlBuilderTakesOnlyDataChanges)
 {
     EXPECT_EQ("InvalidArgument", Key([] { AEDmlStatementBuilder builder(nullptr); }));
     AEDmlStatementBuilder builder(m_engine.get());
-    EXPECT_EQ(INVALID_TREE, DmlOutcome([&] { return builder.Build(Parse("SELECT a FROM u", PS_NT_SELECT_STATEMENT)); }));
+    EXPECT_EQ(INVALID_TREE,
+              DmlOutcome([&] { return builder.Build(Parse("SELECT a FROM u", PS_NT_SELECT_STATEMENT)); }));
     EXPECT_EQ(Lines({"AESearchedDelete", "    AETable: u delete", "    AEBooleanTrue"}),
               DmlOutcome([&] { return builder.Build(Parse("DELETE FROM u", PS_NT_DELETE_STATEMENT_SEARCHED)); }));
     // Shapes the parser does not give.
@@ -479,18 +493,18 @@ TEST_F(DmlBuilderTest, AFailedBuildKeepsTheHeldStatementAndTheScopeUserGetsTheTa
     EXPECT_EQ(Tavro::SQLEngine::TABLE_OPEN_READ_WRITE, user.m_scopes[0]->GetTableOpenType());
     EXPECT_EQ(AE_QS_NONE, user.m_scopes[0]->GetCurrentClause());
 
-    PSNonTerminalParseNode& failing = *Parse("UPDATE u SET zz = 1", PS_NT_UPDATE_STATEMENT_SEARCHED)->GetAsNonTerminalParseNode();
+    PSNonTerminalParseNode& failing =
+        *Parse("UPDATE u SET zz = 1", PS_NT_UPDATE_STATEMENT_SEARCHED)->GetAsNonTerminalParseNode();
     EXPECT_EQ("ColumnNotFound", Key([&] { builder.BuildUpdate(failing, &user); }));
     EXPECT_EQ(held, builder.Held());
     EXPECT_EQ(1u, user.m_scopes.size());
 
     // A failure in the user leaves the new statement held.
     user.m_fails = true;
-    PSNonTerminalParseNode& update = *Parse("UPDATE u SET f = 1 WHERE a = 2", PS_NT_UPDATE_STATEMENT_SEARCHED)->GetAsNonTerminalParseNode();
+    PSNonTerminalParseNode& update =
+        *Parse("UPDATE u SET f = 1 WHERE a = 2", PS_NT_UPDATE_STATEMENT_SEARCHED)->GetAsNonTerminalParseNode();
     EXPECT_EQ("ColumnNotFound", Key([&] { builder.BuildUpdate(update, &user); }));
     ASSERT_NE(nullptr, builder.Held());
     EXPECT_EQ(AE_NT_STMT_SEARCHEDUPDATE, builder.Held()->GetNodeType());
     EXPECT_EQ(AE_QS_WHERE, user.m_scopes.back()->GetCurrentClause());
 }
-
-

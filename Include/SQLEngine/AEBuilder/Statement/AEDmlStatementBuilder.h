@@ -83,7 +83,8 @@ private:
     Support::AutoPtr<AETable> BuildTable(PSParseNode* in_name, Support::SharedPtr<AEQueryScope> in_scope,
                                          bool in_hasCorrName) const;
     // The WHERE condition, or TRUE without one.
-    Support::AutoPtr<AEBooleanExpr> BuildCondition(PSParseNode* in_where, Support::SharedPtr<AEQueryScope> in_scope) const;
+    Support::AutoPtr<AEBooleanExpr> BuildCondition(PSParseNode* in_where,
+                                                   Support::SharedPtr<AEQueryScope> in_scope) const;
     void CheckReadOnly(const Support::tavro_wstring& in_kind) const;
 };
 
