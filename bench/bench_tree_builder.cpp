@@ -11,8 +11,13 @@
 // the longer list; a query grouped by 50 expressions whose select list
 // holds them and a CASE of 200 WHEN clauses (target: within 3x of the same
 // query without GROUP BY), and the same with 400 WHEN clauses (target: at
-// most 2.3x the time of the 200). The engine describes each table once,
-// before the rounds, as an engine keeping its tables' descriptions does.
+// most 2.3x the time of the 200); INSERT ... VALUES of 100 and of 1,000
+// rows of 10 columns, of literals and separately of parameter markers
+// (target: within 3x of its parse, the per-row build time within 1.5x from
+// the shorter to the longer list), and an UPDATE of 50 SET clauses with markers (target:
+// within 3x of its parse). The engine describes each table once, before
+// the rounds, as an engine keeping its tables' descriptions does; its
+// connection allows changes.
 #include "bench_reference.h"
 
 #include "MemoryEngineContext.h"
@@ -23,6 +28,9 @@
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Parser/PSParser.h"
 #include "SQLEngine/Parser/PSRootParseNode.h"
+#include "DSI/IConnection.h"
+#include "DSI/IStatement.h"
+#include "Support/AttributeData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,12 +48,20 @@ using Tavro::Support::AutoPtr;
 
 const size_t FROM_TABLES = 20;
 const size_t TABLE_COLUMNS = 5;
+const size_t INSERT_COLUMNS = 10;
+const size_t SET_CLAUSES = 50;
 
-// Tables t0 ... t19 of five INTEGER columns c0 ... c4.
+// Tables t0 ... t19 of five INTEGER columns c0 ... c4, and the targets of
+// the data changes: w10 and w50 of 10 and 50 INTEGER columns c0 ....
 class StatementBench
 {
 public:
-    StatementBench() : m_context(Catalog()) {}
+    StatementBench() : m_context(Catalog())
+    {
+        m_context.GetEngine().GetStatement()->GetParentConnection()->SetProperty(
+            Tavro::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
+            Tavro::Support::AttributeData::MakeNewWStringAttributeData(Tavro::Support::tavro_wstring(L"N")));
+    }
 
     // The statement's text as the driver hands it to the parser.
     static Tavro::Support::tavro_wstring Text(const std::string& in_sql) { return ParserTesting::Utf8(in_sql); }
@@ -65,19 +81,26 @@ private:
     static std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
     {
         auto catalog = FerrowTest::MemoryCatalog::Sample();
+        for (size_t table = 0; table < FROM_TABLES; ++table)
+        {
+            catalog->m_tables.push_back(IntegerTable(L"t" + std::to_wstring(table), TABLE_COLUMNS));
+        }
+        catalog->m_tables.push_back(IntegerTable(L"w10", INSERT_COLUMNS));
+        catalog->m_tables.push_back(IntegerTable(L"w50", SET_CLAUSES));
+        catalog->m_isReusingOpenTables = true;
+        return catalog;
+    }
+
+    static FerrowTest::MemoryTableData IntegerTable(const std::wstring& in_name, size_t in_columns)
+    {
         std::vector<std::wstring> names;
         std::vector<FerrowTest::MemoryColumnType> types;
-        for (size_t column = 0; column < TABLE_COLUMNS; ++column)
+        for (size_t column = 0; column < in_columns; ++column)
         {
             names.push_back(L"c" + std::to_wstring(column));
             types.push_back(FerrowTest::MemoryColumnType{SQL_INTEGER});
         }
-        for (size_t table = 0; table < FROM_TABLES; ++table)
-        {
-            catalog->m_tables.push_back({L"", L"", L"t" + std::to_wstring(table), names, {}, types});
-        }
-        catalog->m_isReusingOpenTables = true;
-        return catalog;
+        return {L"", L"", in_name, names, {}, types};
     }
 
     FerrowTest::TypedDataSingletons m_types;
@@ -106,6 +129,34 @@ std::string Values(size_t in_rows)
         sql += (0 == row ? "(" : ", (") + number + ", 'r" + number + "', " + number + ".5)";
     }
     return sql;
+}
+
+// INSERT INTO w10 VALUES (0, 1, ... 9), (10, ... 19) ..., or with a marker
+// for every value.
+std::string InsertValues(size_t in_rows, bool in_isParameters)
+{
+    std::string sql = "INSERT INTO w10 VALUES ";
+    for (size_t row = 0; row < in_rows; ++row)
+    {
+        for (size_t column = 0; column < INSERT_COLUMNS; ++column)
+        {
+            sql += (0 == column ? (0 == row ? "(" : ", (") : ", ");
+            sql += in_isParameters ? "?" : std::to_string(row * INSERT_COLUMNS + column);
+        }
+        sql += ")";
+    }
+    return sql;
+}
+
+// UPDATE w50 SET c0 = ?, c1 = ?, ... c49 = ? WHERE c0 = ?
+std::string UpdateWithMarkers()
+{
+    std::string sql = "UPDATE w50 SET ";
+    for (size_t column = 0; column < SET_CLAUSES; ++column)
+    {
+        sql += (0 == column ? "c" : ", c") + std::to_string(column) + " = ?";
+    }
+    return sql + " WHERE c0 = ?";
 }
 
 const size_t BI_TABLES = 5;
@@ -281,7 +332,12 @@ const bool s_registered = [] {
                                                 {"Select200", LongSelect(200), 200},
                                                 {"Select2000", LongSelect(2000), 2000},
                                                 {"GroupedCase200", CaseQuery(200, true), 200, CaseQuery(200, false)},
-                                                {"GroupedCase400", CaseQuery(400, true), 400, CaseQuery(400, false)}};
+                                                {"GroupedCase400", CaseQuery(400, true), 400, CaseQuery(400, false)},
+                                                {"InsertLiterals100", InsertValues(100, false), 100},
+                                                {"InsertLiterals1000", InsertValues(1000, false), 1000},
+                                                {"InsertMarkers100", InsertValues(100, true), 100},
+                                                {"InsertMarkers1000", InsertValues(1000, true), 1000},
+                                                {"Update50Markers", UpdateWithMarkers(), SET_CLAUSES}};
     for (const TreeBuilderCase& test : cases)
     {
         const bool isBuildReference = !test.m_referenceSql.empty();

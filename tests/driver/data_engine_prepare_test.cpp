@@ -258,22 +258,32 @@ TEST_F(PrepareTest, AttemptsRunInOrderAndTheInsertClauseIsSplitOff)
     EXPECT_EQ(0u, WarningsLogged(UNTRANSLATED_NOTICE));
 }
 
+// The engine builds INSERT statements: one whose target it cannot find ends
+// the attempts there, as a query over such a table does, and is not split.
 TEST_F(PrepareTest, InsertClauses)
 {
     const Road translating{false, false, true};
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"INSERT OVERWRITE TABLE t SELECT a", "INSERT OVERWRITE TABLE t  "},
-        {"insert into `TABLE` select 1", "INSERT INTO TABLE `TABLE`  "},
-        {"INSERT INTO t VALUES (1)", ""},
-        {"INSERT INTO SELECT 1", ""},
-        {"INSERT INTO", ""},
-        {"INSERT t SELECT 1", ""},
-        {"select 1", ""},
-    };
-    for (const auto& insert : cases)
+    struct Case
     {
-        EXPECT_EQ(insert.first, Sent(insert.first, translating));
-        EXPECT_EQ(insert.second, m_engine->GetInsertClause()) << insert.first;
+        std::string m_text;
+        std::string m_sent;
+        std::string m_clause;
+    };
+    const std::vector<Case> cases = {
+        {"INSERT OVERWRITE TABLE t SELECT a", "INSERT OVERWRITE TABLE t SELECT a", "INSERT OVERWRITE TABLE t  "},
+        {"insert into `TABLE` select 1", "!57|4|TableOrViewNotFound|TABLE", ""},
+        // A statement the engine cannot parse is split, its quoted name kept.
+        {"insert into `TABLE` select 1 2", "insert into `TABLE` select 1 2", "INSERT INTO TABLE `TABLE`  "},
+        {"INSERT INTO t VALUES (1)", "!57|4|TableOrViewNotFound|t", ""},
+        {"INSERT INTO SELECT 1", "INSERT INTO SELECT 1", ""},
+        {"INSERT INTO", "INSERT INTO", ""},
+        {"INSERT t SELECT 1", "INSERT t SELECT 1", ""},
+        {"select 1", "select 1", ""},
+    };
+    for (const Case& insert : cases)
+    {
+        EXPECT_EQ(insert.m_sent, Sent(insert.m_text, translating));
+        EXPECT_EQ(insert.m_clause, m_engine->GetInsertClause()) << insert.m_text;
     }
     // Without translation nothing is split.
     Sent("INSERT OVERWRITE TABLE t SELECT a");

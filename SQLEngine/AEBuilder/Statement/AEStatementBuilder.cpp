@@ -3,6 +3,7 @@
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Relational/AEProcedureBuilder.h"
+#include "SQLEngine/AEBuilder/Statement/AEDmlStatementBuilder.h"
 #include "SQLEngine/AEBuilder/Statement/AEQueryBuilder.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Relational/AESetOperation.h"
@@ -147,7 +148,7 @@ void AEStatementBuilder::BuildDdl(PSNonTerminalParseNode* in_node)
 void AEStatementBuilder::BuildDml(PSNonTerminalParseNode* in_node)
 {
     TAVRO_ASSERT(in_node);
-    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+    m_nodePtr = AEDmlStatementBuilder(GetDataEngine()).Build(in_node);
 }
 
 } // namespace SQLEngine

@@ -247,12 +247,12 @@ TEST_F(BuilderTest, MarkersBecomeRegisteredParameters)
     EXPECT_EQ(1u, parameters.size());
 }
 
-// The engine's entry refuses data changes until their builders come, so
-// that the statement goes to the server as written.
-TEST_F(BuilderTest, TheEntryRefusesDataChangesForNow)
+// The engine's entry hands data changes to their builder, which refuses
+// them on the fixture's connection: it reports a read-only data source.
+TEST_F(BuilderTest, TheEntryHandsDataChangesToTheirBuilder)
 {
     PSParseNode* root = Parse("DELETE FROM t", PS_NT_DELETE_STATEMENT_SEARCHED);
-    EXPECT_EQ((std::vector<std::string>{"FeatureNotSupported"}),
+    EXPECT_EQ((std::vector<std::string>{"InvalidOpDriverReadOnly", "DELETE"}),
               RaisedSqlError([&] { AEAetBuilder::Build(root, m_engine.get()); }));
     EXPECT_THROW(AEAetBuilder::Build(nullptr, m_engine.get()), SEInvalidArgumentException);
     EXPECT_THROW(AEAetBuilder::Build(root, nullptr), SEInvalidArgumentException);

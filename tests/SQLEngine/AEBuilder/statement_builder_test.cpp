@@ -161,12 +161,14 @@ TEST_F(StatementBuilderTest, StatementKindsAreDispatchedOrRefused)
         {"DROP VIEW v2 CASCADE", {refused}},
         {"GRANT SELECT ON t TO x", {refused}},
         {"REVOKE SELECT ON t FROM x RESTRICT", {refused}},
-        // DDL and DML go to the server as written until they are built.
+        // DDL goes to the server as written until it is built.
         {"CREATE TABLE z (a INTEGER)", {later}},
         {"DROP TABLE u", {later}},
-        {"DELETE FROM t", {later}},
-        {"INSERT INTO u VALUES (1, 2)", {later}},
-        {"UPDATE u SET a = 1", {later}},
+        // DML reaches its builder, which refuses it on the fixture's
+        // read-only connection.
+        {"DELETE FROM t", {"error: InvalidOpDriverReadOnly|DELETE"}},
+        {"INSERT INTO u VALUES (1, 2)", {"error: InvalidOpDriverReadOnly|INSERT"}},
+        {"UPDATE u SET a = 1", {"error: InvalidOpDriverReadOnly|UPDATE"}},
         {"{call p2(1, 2)}",
          {"AEProcedureCall", "    AEProcedure: ", "        AEValueList",
           "            AELiteral: 1; Unsigned Integer Literal", "            AELiteral: 2; Unsigned Integer Literal"}},

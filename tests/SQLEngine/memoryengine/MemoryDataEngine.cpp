@@ -711,6 +711,35 @@ AutoPtr<DSIMetadataSource> MemoryDataEngine::MakeNewMetadataTable(DSIMetadataTab
     return AutoPtr<DSIMetadataSource>(new RowsSource(in_restrictions, std::move(rows)));
 }
 
+AutoPtr<Tavro::DSI::IResult> MemoryDataEngine::MakeNewMetadataResult(
+    DSIMetadataTableID in_tableId, const std::vector<Tavro::Support::Variant>& in_restrictions,
+    const tavro_wstring& in_escapeChar, const tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId)
+{
+    if ((Tavro::DSI::DSI_SPECIAL_COLUMNS_METADATA != in_tableId) || !m_catalog->m_specialColumns)
+    {
+        return DSIExtSqlDataEngine::MakeNewMetadataResult(in_tableId, in_restrictions, in_escapeChar,
+                                                          in_identifierQuoteChar, in_isMetadataId);
+    }
+    MemorySpecialColumns& script = *m_catalog->m_specialColumns;
+    std::string call;
+    for (const Tavro::Support::Variant& restriction : in_restrictions)
+    {
+        const bool isNumber = (Tavro::Support::Variant::TYPE_UINT16 == restriction.GetValueType()) ||
+                              (Tavro::Support::Variant::TYPE_INT16 == restriction.GetValueType());
+        call += std::string(call.empty() ? "" : ",") + (isNumber ? "#" : "") +
+                (restriction.GetWStringValue().IsNull() ? std::string("null") : restriction.GetStringValue());
+    }
+    script.m_calls.push_back(call + "|" + in_escapeChar.GetAsUTF8() + "|" + in_identifierQuoteChar.GetAsUTF8() + "|" +
+                             (in_isMetadataId ? "1" : "0"));
+    MemoryTableData rows{L"", L"", L"SPECIALCOLUMNS", {L"SCOPE", L"COLUMN_NAME", L"DATA_TYPE"}, {}};
+    for (const std::wstring& name : script.m_bestRowID)
+    {
+        rows.m_rows.push_back({tavro_wstring(L"1"), tavro_wstring(name), tavro_wstring(L"4")});
+    }
+    script.m_results.push_back(std::move(rows));
+    return AutoPtr<Tavro::DSI::IResult>(new MemoryTable(*m_statement->GetParentConnection(), script.m_results.back()));
+}
+
 SharedPtr<Tavro::SQLEngine::DSIExtResultSet> MemoryDataEngine::OpenTable(const tavro_wstring& in_catalog,
                                                                          const tavro_wstring& in_schema,
                                                                          const tavro_wstring& in_table,

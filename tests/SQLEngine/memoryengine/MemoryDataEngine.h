@@ -16,6 +16,8 @@
 #include "Support/DiagState.h"
 #include "Support/TypedDataWrapper/AbstractColumnSegment.h"
 #include "Support/EncodingInfo.h"
+#include "Support/Variant.h"
+#include "DSI/IResult.h"
 
 #include <cstdint>
 #include <functional>
@@ -136,6 +138,20 @@ struct MemoryNativeData
     std::vector<std::string> m_calls;
 };
 
+// What the engine answers to SQLSpecialColumns once a test scripts it:
+// these column names as the best row identifier of whatever table is asked
+// for, in rows of text (SCOPE, COLUMN_NAME, DATA_TYPE). It records the
+// arguments of every call, one "<restrictions>|<escape>|<quote>|<flag>" line
+// each, the restrictions comma-separated, numbers marked "#" and a null text
+// written "null".
+struct MemorySpecialColumns
+{
+    std::vector<std::wstring> m_bestRowID;
+    std::vector<std::string> m_calls;
+    // The rows of the results handed out, which read them in place.
+    std::list<MemoryTableData> m_results;
+};
+
 // What the engine knows: its type information in the order SQLGetTypeInfo
 // gives it, and its tables.
 struct MemoryCatalog
@@ -157,6 +173,8 @@ struct MemoryCatalog
     // engine's fixed rows.
     bool m_isServedByEngine = false;
     bool m_hasMetadataHelper = true;
+    // Without it SQLSpecialColumns goes to the engine's base.
+    std::shared_ptr<MemorySpecialColumns> m_specialColumns;
     // OpenTable and OpenProcedure of these objects (by name) raise an error
     // of that state.
     std::map<std::wstring, Tavro::Support::DiagState> m_openFailures;
@@ -290,6 +308,14 @@ public:
                          Tavro::DSI::DSIMetadataRestrictions& in_restrictions,
                          const Tavro::Support::tavro_wstring& in_escapeChar,
                          const Tavro::Support::tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId) override;
+
+    // The catalog's scripted special columns, when it has them; any other
+    // catalog function goes to the base.
+    Tavro::Support::AutoPtr<Tavro::DSI::IResult>
+    MakeNewMetadataResult(Tavro::DSI::DSIMetadataTableID in_tableId,
+                          const std::vector<Tavro::Support::Variant>& in_restrictions,
+                          const Tavro::Support::tavro_wstring& in_escapeChar,
+                          const Tavro::Support::tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId) override;
 
     Tavro::Support::SharedPtr<Tavro::SQLEngine::DSIExtResultSet>
     OpenTable(const Tavro::Support::tavro_wstring& in_catalog, const Tavro::Support::tavro_wstring& in_schema,

@@ -44,7 +44,9 @@ public:
     // Not built yet: SE_ERR_OPT_FEAT_NOT_IMPL, so that the statement goes to
     // the server as written.
     [[noreturn]] void BuildDdl(PSNonTerminalParseNode* in_node);
-    [[noreturn]] void BuildDml(PSNonTerminalParseNode* in_node);
+    // INSERT, UPDATE, DELETE, MERGE, UPSERT and the return escape, by the
+    // DML statement builder.
+    void BuildDml(PSNonTerminalParseNode* in_node);
 };
 
 } // namespace SQLEngine
