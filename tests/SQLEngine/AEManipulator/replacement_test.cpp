@@ -299,6 +299,8 @@ protected:
 TEST_F(ValueSlotTest, ReplaceValueExprHandsBackTheOldValueFromEveryHolder)
 {
     const std::string like = "SELECT a FROM t WHERE s LIKE 'x%' ESCAPE '!'";
+    const std::string searched = "SELECT CASE WHEN a = 1 THEN 2 ELSE 3 END FROM t";
+    const std::string simple = "SELECT CASE a WHEN 1 THEN 2 ELSE 3 END FROM t";
     const struct
     {
         const char* m_name;
@@ -315,6 +317,12 @@ TEST_F(ValueSlotTest, ReplaceValueExprHandsBackTheOldValueFromEveryHolder)
         {"LIKE value", [&] { return FromSql(like, AE_NT_VX_COLUMN, 0); }},
         {"LIKE pattern", [&] { return FromSql(like, AE_NT_VX_LITERAL, 0); }},
         {"LIKE escape", [&] { return FromSql(like, AE_NT_VX_LITERAL, 1); }},
+        {"searched CASE ELSE", [&] { return FromSql(searched, AE_NT_VX_LITERAL, 2); }},
+        {"searched WHEN THEN", [&] { return FromSql(searched, AE_NT_VX_LITERAL, 1); }},
+        {"simple CASE operand", [&] { return FromSql(simple, AE_NT_VX_COLUMN, 0); }},
+        {"simple WHEN value", [&] { return FromSql(simple, AE_NT_VX_LITERAL, 0); }},
+        {"simple WHEN THEN", [&] { return FromSql(simple, AE_NT_VX_LITERAL, 1); }},
+        {"simple CASE ELSE", [&] { return FromSql(simple, AE_NT_VX_LITERAL, 2); }},
         {"WHEN THEN",
          [&] {
              DetachedParts parts = Parts();
