@@ -3,7 +3,7 @@
 #include "driver/SQLizer/SQLizerBase.h"
 #include "driver/SQLizer/SQLizerQueryScopeManager.h"
 
-#include "SQLizerNodeClasses.h"
+#include "driver/SQLizer/SQLizerNodeClasses.h"
 
 #include <array>
 

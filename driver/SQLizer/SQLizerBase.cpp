@@ -7,7 +7,7 @@
 #include "driver/SQLizer/SQLizerQueryScopeManager.h"
 #include "driver/SQLizer/SQLizerStateManager.h"
 
-#include "SQLizerNodeClasses.h"
+#include "driver/SQLizer/SQLizerNodeClasses.h"
 
 #include "SQLEngine/SESqlEngineException.h"
 

@@ -1,5 +1,5 @@
-// Every node class the generator's handlers take, complete, for the sources
-// that turn a node into the class of its handler.
+// Every node class the generator's handlers take, complete: for the code
+// that turns a node into the class of its handler, and for the handlers.
 #pragma once
 
 #include "SQLEngine/AETree/AEDeclaredNodeClasses.h"
