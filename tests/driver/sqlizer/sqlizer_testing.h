@@ -294,6 +294,21 @@ protected:
         return nullptr;
     }
 
+    // The first node of the generator's statement with the label.
+    AENode* Labelled(const std::string& in_label)
+    {
+        for (AETreeWalker walker(m_statements.back().Get()); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if (in_label == Label(node))
+            {
+                return node;
+            }
+        }
+        ADD_FAILURE() << "no node " << in_label;
+        return nullptr;
+    }
+
     std::vector<AutoPtr<AEStatement>> m_statements;
     std::vector<AutoPtr<RecordingSQLizer>> m_generators;
 };
