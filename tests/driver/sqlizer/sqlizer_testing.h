@@ -165,6 +165,8 @@ public:
     AENode* m_failing = nullptr;
 
 private:
+    // Its frame is part of every level of the recursion: what needs locals
+    // of its own is written by the helpers below, off that path.
     void Write(AENode* in_node, std::string& io_out)
     {
         m_calls.push_back({in_node, GetQueryScopeManager().GetCurrentQueryScope()});
@@ -172,48 +174,62 @@ private:
         {
             DefaultHandle(in_node, io_out);
         }
+        if (WriteLeaf(in_node, io_out))
+        {
+            return;
+        }
+        AppendClassName(in_node, io_out);
+        io_out += "(";
+        const AENodeType type = in_node->GetNodeType();
+        for (size_t index = 0; index < in_node->GetChildCount(); ++index)
+        {
+            AENode* child = in_node->GetChild(index);
+            if (nullptr == child)
+            {
+                continue;
+            }
+            io_out += (0 == index ? "" : ",");
+            const bool isClause = (AE_NT_RX_PROJECT == type) || (AE_NT_RX_SELECT == type);
+            if (isClause)
+            {
+                GetStateManager().EnterState((0 == index)                  ? SQLIZER_STATE_FROM
+                                             : (AE_NT_RX_PROJECT == type) ? SQLIZER_STATE_SELECT_LIST
+                                                                          : SQLIZER_STATE_WHERE);
+            }
+            child->AcceptVisitor(GetTreeVisitor());
+            io_out += GetTreeVisitor().GetQueryString();
+            if (isClause)
+            {
+                GetStateManager().LeaveCurrentState();
+            }
+        }
+        io_out += ")";
+    }
+
+    // A literal's value, a column's name.
+    [[gnu::noinline]] static bool WriteLeaf(AENode* in_node, std::string& io_out)
+    {
         const AENodeType type = in_node->GetNodeType();
         if (AE_NT_VX_LITERAL == type)
         {
             io_out += in_node->GetAsValueExpr()->GetAsLiteral()->GetLiteralValue().GetAsUTF8();
-            return;
+            return true;
         }
         if (AE_NT_VX_COLUMN == type)
         {
             Tavro::Support::tavro_wstring name;
             in_node->GetAsValueExpr()->GetName(name);
             io_out += name.GetAsUTF8();
-            return;
+            return true;
         }
-        std::string label = Label(in_node);
-        io_out += label.substr(2, label.find(':') - 2) + "(";
-        for (size_t index = 0; index < in_node->GetChildCount(); ++index)
-        {
-            if (AENode* child = in_node->GetChild(index))
-            {
-                io_out += (0 == index ? "" : ",");
-                WriteChild(in_node, index, *child, io_out);
-            }
-        }
-        io_out += ")";
+        return false;
     }
 
-    void WriteChild(AENode* in_node, size_t in_index, AENode& in_child, std::string& io_out)
+    // The class name without "AE" and without the details of the log text.
+    [[gnu::noinline]] static void AppendClassName(AENode* in_node, std::string& io_out)
     {
-        const AENodeType type = in_node->GetNodeType();
-        const bool isClause = (AE_NT_RX_PROJECT == type) || (AE_NT_RX_SELECT == type);
-        if (isClause)
-        {
-            GetStateManager().EnterState((0 == in_index) ? SQLIZER_STATE_FROM
-                                         : (AE_NT_RX_PROJECT == type) ? SQLIZER_STATE_SELECT_LIST
-                                                                      : SQLIZER_STATE_WHERE);
-        }
-        in_child.AcceptVisitor(GetTreeVisitor());
-        io_out += GetTreeVisitor().GetQueryString();
-        if (isClause)
-        {
-            GetStateManager().LeaveCurrentState();
-        }
+        const std::string label = Label(in_node);
+        io_out += label.substr(2, label.find(':') - 2);
     }
 };
 
@@ -307,6 +323,20 @@ protected:
         }
         ADD_FAILURE() << "no node " << in_label;
         return nullptr;
+    }
+
+    // The node that opens the scope, or "root".
+    std::string Opener(const RecordingSQLizer& in_generator, const SQLizerQueryScope* in_scope)
+    {
+        for (AETreeWalker walker(m_statements.back().Get()); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if (in_generator.GetQueryScopeManager().GetDefinedQueryScope(node) == in_scope)
+            {
+                return Label(node);
+            }
+        }
+        return "root";
     }
 
     std::vector<AutoPtr<AEStatement>> m_statements;
