@@ -42,10 +42,10 @@ Support::tavro_wstring ExportedName(AEValueExpr& in_column)
 } // namespace
 
 SQLizerQueryScope::SQLizerQueryScope(SQLizerQueryScopeManager* in_manager, SQLizerQueryScope* in_parent)
-    : m_syntheticSelectList(SQLizerPreOrderLess(&in_manager->GetNodeIndex())),
-      m_joinsWithConditionInWhere(SQLizerPreOrderLess(&in_manager->GetNodeIndex())),
-      m_tableReferences(SQLizerPreOrderLess(&in_manager->GetNodeIndex())),
-      m_derivedColumns(SQLizerPreOrderLess(&in_manager->GetNodeIndex())),
+    : m_syntheticSelectList(&in_manager->GetNodeIndex()),
+      m_joinsWithConditionInWhere(&in_manager->GetNodeIndex()),
+      m_tableReferences(&in_manager->GetNodeIndex()),
+      m_derivedColumns(&in_manager->GetNodeIndex()),
       m_manager(in_manager),
       m_parent(in_parent),
       m_firstNodeVisited(nullptr),

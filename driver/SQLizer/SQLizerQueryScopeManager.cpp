@@ -109,7 +109,7 @@ SQLizerQueryScopeManager::SQLizerQueryScopeManager(AENode* in_root, SQLizerState
       m_currentScope(nullptr),
       m_nameManager(nullptr),
       m_analyzer(in_analyzer),
-      m_referencedJoinTableColumns(SQLizerPreOrderLess(&m_nodeIndex))
+      m_referencedJoinTableColumns(&m_nodeIndex)
 {
     if ((nullptr == in_stateManager) || (nullptr == in_analyzer))
     {

@@ -5,10 +5,14 @@
 // and process.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
-#include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -51,23 +55,96 @@ private:
     std::unordered_map<const SQLEngine::AENode*, Entry> m_entries;
 };
 
-// Orders nodes by their pre-order number in one index.
-class SQLizerPreOrderLess
+// A set of nodes in the order of their pre-order numbers in one index.
+// Nodes are mostly added in pre-order, so an addition is mostly an append;
+// a membership test is one number lookup and a binary search.
+template <class Node>
+class SQLizerNodeSet
 {
-public:
-    explicit SQLizerPreOrderLess(const SQLizerNodeIndex* in_index = nullptr) : m_index(in_index) {}
+    using Entry = std::pair<uint32_t, Node*>;
 
-    bool operator()(const SQLEngine::AENode* in_left, const SQLEngine::AENode* in_right) const
+public:
+    class const_iterator
     {
-        return (in_left != in_right) && (m_index->GetPreOrder(in_left) < m_index->GetPreOrder(in_right));
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Node*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Node* const*;
+        using reference = Node* const&;
+
+        explicit const_iterator(typename std::vector<Entry>::const_iterator in_at) : m_at(in_at) {}
+        reference operator*() const { return m_at->second; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        bool operator==(const const_iterator& in_other) const { return m_at == in_other.m_at; }
+        bool operator!=(const const_iterator& in_other) const { return m_at != in_other.m_at; }
+
+    private:
+        typename std::vector<Entry>::const_iterator m_at;
+    };
+
+    explicit SQLizerNodeSet(const SQLizerNodeIndex* in_index) : m_index(in_index) {}
+
+    // False when the node is a member already.
+    bool insert(Node* in_node)
+    {
+        const uint32_t number = m_index->GetPreOrder(in_node);
+        if (m_entries.empty() || (m_entries.back().first < number))
+        {
+            m_entries.emplace_back(number, in_node);
+            return true;
+        }
+        auto at = LowerBound(number);
+        for (auto same = at; (m_entries.end() != same) && (number == same->first); ++same)
+        {
+            if (in_node == same->second)
+            {
+                return false;
+            }
+        }
+        m_entries.emplace(at, number, in_node);
+        return true;
     }
 
+    size_t count(const SQLEngine::AENode* in_node) const
+    {
+        const uint32_t number = m_index->GetPreOrder(in_node);
+        for (auto same = LowerBound(number); (m_entries.end() != same) && (number == same->first); ++same)
+        {
+            if (in_node == same->second)
+            {
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    void clear() { m_entries.clear(); }
+    const_iterator begin() const { return const_iterator(m_entries.begin()); }
+    const_iterator end() const { return const_iterator(m_entries.end()); }
+
 private:
+    typename std::vector<Entry>::const_iterator LowerBound(uint32_t in_number) const
+    {
+        return std::lower_bound(m_entries.begin(), m_entries.end(), in_number,
+                                [](const Entry& in_entry, uint32_t in_key) { return in_entry.first < in_key; });
+    }
+
+    typename std::vector<Entry>::iterator LowerBound(uint32_t in_number)
+    {
+        return std::lower_bound(m_entries.begin(), m_entries.end(), in_number,
+                                [](const Entry& in_entry, uint32_t in_key) { return in_entry.first < in_key; });
+    }
+
+    std::vector<Entry> m_entries;
     const SQLizerNodeIndex* m_index;
 };
-
-template <class Node>
-using SQLizerNodeSet = std::set<Node*, SQLizerPreOrderLess>;
 
 } // namespace SQLizer
 } // namespace Tavro
