@@ -5,6 +5,8 @@
 
 #include "driver/SQLizer/SQLizerNodeClasses.h"
 
+#include "SQLEngine/SESqlEngineException.h"
+
 #include <array>
 
 namespace Tavro {
@@ -15,6 +17,8 @@ using namespace SQLEngine;
 namespace {
 
 using Dispatch = void (*)(SQLizerBase&, AENode*, std::string&);
+
+const char* const NODE_VISITOR_SOURCE_PATH = "AETree/AENodeVisitor";
 
 // The node-type numbers run from 0 to the last statement type.
 constexpr size_t NODE_TYPE_COUNT = AE_NT_STMT_SETSCHEMA + 1;
@@ -75,9 +79,9 @@ void SQLizerAETreeVisitor::HandleInFull(AENode* in_node, std::string& io_out)
     const Dispatch handler = (type < DISPATCH_TABLE.size()) ? DISPATCH_TABLE[type] : nullptr;
     if (nullptr == handler)
     {
-        // Raises the invalid-operation error.
-        AENodeVisitor::DefaultVisit(in_node);
-        return;
+        // The refusal of the visitor base's DefaultVisit, named by the
+        // base's source as the generator's callers know it.
+        SETHROW_INVALID_OPR_IN("DefaultVisit", NODE_VISITOR_SOURCE_PATH);
     }
     handler(*m_generator, in_node, io_out);
     if (m_generator->IsGeneratingDerivedColumn(in_node))

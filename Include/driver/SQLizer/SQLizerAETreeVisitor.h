@@ -29,9 +29,10 @@ public:
     const std::string& GetQueryString() const { return m_queryString; }
 
     // Every Visit operation of the base ends here; the node's type, not the
-    // operation called, decides its handler. A type without one raises the
-    // base's invalid-operation error. After a failed visit the query string
-    // keeps the text of the last node completed.
+    // operation called, decides its handler. A type without one (BETWEEN,
+    // PIVOT, MERGE, native expressions ...) raises the invalid-operation
+    // error "DefaultVisit", "AETree/AENodeVisitor". After a failed visit the
+    // query string keeps the text of the last node completed.
     void DefaultVisit(SQLEngine::AENode* in_node) override;
 
 private:

@@ -82,7 +82,7 @@ TEST_F(SQLizerTest, NodeTypesWithoutAHandlerAreRefused)
 {
     RecordingSQLizer& generator = Generator("SELECT * FROM sales PIVOT (SUM(amount) FOR quarter IN ('x')) AS p");
     std::string text = "untouched";
-    EXPECT_EQ("error: InvalidOperation|DefaultVisit|AENodeVisitor\n", ErrorOf([&] { generator.Generate(text); }));
+    EXPECT_EQ("error: InvalidOperation|DefaultVisit|AETree/AENodeVisitor\n", ErrorOf([&] { generator.Generate(text); }));
     EXPECT_EQ("untouched", text);
     // The generic generator refuses a node it has no text for.
     SQLizerBase plain(nullptr, First(AE_NT_VX_LITERAL), AutoPtr<SQLizerAETreeAnalyzer>(new SQLizerAETreeAnalyzer()),
