@@ -255,4 +255,34 @@ TEST_F(SQLizerTest, AWrappedUnionIsASyntheticScopeAndOtherTypesAreNotRegistered)
               Scopes(generator));
 }
 
+TEST_F(SQLizerTest, ARebuildForgetsTheScopesOfTheLastOneAndTheWalkKeepsItsScope)
+{
+    bool isUnionWrapped = true;
+    RecordingSQLizer& generator =
+        Generator("SELECT a FROM t UNION SELECT a FROM u", AutoPtr<SQLizerAETreeAnalyzer>(new RegisteringAnalyzer(
+                                                              [&](AENode* in_node) {
+                                                                  return isUnionWrapped &&
+                                                                         (AE_NT_RX_UNION == in_node->GetNodeType());
+                                                              })));
+    Scopes(generator);
+    SQLizerQueryScopeManager& scopes = generator.GetQueryScopeManager();
+    AENode* setOperation = First(AE_NT_RX_UNION);
+    ASSERT_NE(nullptr, scopes.GetDefinedQueryScope(setOperation));
+    EXPECT_TRUE(scopes.GetDefinedQueryScope(setOperation)->IsSyntheticQueryScope());
+    // A node that opens no scope any more answers none, not the scope the
+    // last construction destroyed.
+    isUnionWrapped = false;
+    const std::string rebuilt = Scopes(generator);
+    EXPECT_EQ(nullptr, scopes.GetDefinedQueryScope(setOperation));
+    EXPECT_EQ(std::string::npos, rebuilt.find("synthetic"));
+    // Only the first node visited in a scope ends it.
+    SQLizerQueryScope* outer = scopes.GetQueryScope(setOperation);
+    scopes.StartVisit(setOperation);
+    EXPECT_EQ(outer, scopes.GetCurrentQueryScope());
+    scopes.EndVisit(First(AE_NT_RX_PROJECT));
+    EXPECT_EQ(outer, scopes.GetCurrentQueryScope());
+    scopes.EndVisit(setOperation);
+    EXPECT_EQ(scopes.GetRootQueryScope(), scopes.GetCurrentQueryScope());
+}
+
 } // namespace
