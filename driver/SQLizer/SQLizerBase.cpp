@@ -55,10 +55,10 @@ void SQLizerBase::Generate(std::string& out_text)
     out_text = m_visitor->GetQueryString();
 }
 
-#define SQLIZER_DEFINE_HANDLER(Type, Class, Handler)                   \
+#define SQLIZER_DEFINE_HANDLER(Type, Class, Handler)                          \
     void SQLizerBase::Handler(SQLEngine::Class* in_node, std::string& io_out) \
-    {                                                                  \
-        DefaultHandle(in_node, io_out);                                \
+    {                                                                         \
+        DefaultHandle(in_node, io_out);                                       \
     }
 SQLIZER_HANDLER_LIST(SQLIZER_DEFINE_HANDLER)
 #undef SQLIZER_DEFINE_HANDLER
@@ -130,8 +130,8 @@ void SQLizerBase::GenerateDerivedColumnAlias(AENode* in_node, std::string& io_ou
     const bool isRename = AE_NT_VX_RENAME == in_node->GetNodeType();
     std::string alias;
     const bool isNamed = m_nameManager->GetCurrentScopeCorrName(in_node, alias);
-    if (!(isNamed && ((SQLIZER_STATE_SYNTHETIC_SELECT_LIST == m_stateManager->GetCurrentState()) || isRename ||
-                      isSelectListItem)))
+    if (!(isNamed &&
+          ((SQLIZER_STATE_SYNTHETIC_SELECT_LIST == m_stateManager->GetCurrentState()) || isRename || isSelectListItem)))
     {
         alias.clear();
         if (!isRename)
@@ -148,8 +148,8 @@ void SQLizerBase::GenerateDerivedColumnAlias(AENode* in_node, std::string& io_ou
 
 bool SQLizerBase::IsGeneratingTableReference(AENode* in_node) const
 {
-    return (SQLIZER_STATE_FROM == m_stateManager->GetCurrentState()) && m_queryScopeManager->IsTableReference(in_node) &&
-           m_queryScopeManager->IsInCurrentQueryScope(in_node);
+    return (SQLIZER_STATE_FROM == m_stateManager->GetCurrentState()) &&
+           m_queryScopeManager->IsTableReference(in_node) && m_queryScopeManager->IsInCurrentQueryScope(in_node);
 }
 
 void SQLizerBase::GenerateTableReferenceCorrName(AENode* in_node, std::string& io_out)

@@ -91,7 +91,8 @@ void SQLizerNameManager::GenerateTableReferenceCorrName(AENode* in_reference)
     else if (AE_NT_RX_TABLE == in_reference->GetNodeType())
     {
         AETable* table = in_reference->GetAsRelationalExpr()->GetAsTable();
-        if (!GenerateCorrName(table, name) && m_propertyManager->IsPropertyApplied(SQLIZER_PROP_ALIAS_ALL_TABLE_REFERENCES))
+        if (!GenerateCorrName(table, name) &&
+            m_propertyManager->IsPropertyApplied(SQLIZER_PROP_ALIAS_ALL_TABLE_REFERENCES))
         {
             GenerateSyntheticCorrName(table, name);
         }
@@ -122,7 +123,8 @@ void SQLizerNameManager::GenerateDerivedColumnCorrName(AEValueExpr* in_column)
     }
     if (m_propertyManager->IsPropertyApplied(SQLIZER_PROP_SHARED_SET_OPERATION_ALIASES))
     {
-        const SQLizerQueryScopeManager::DerivedColumnSet* linked = m_queryScopeManager->GetLinkedDerivedColumns(in_column);
+        const SQLizerQueryScopeManager::DerivedColumnSet* linked =
+            m_queryScopeManager->GetLinkedDerivedColumns(in_column);
         linked = (nullptr == linked) ? m_queryScopeManager->GetLinkedDerivedColumns(value) : linked;
         if (nullptr != linked)
         {

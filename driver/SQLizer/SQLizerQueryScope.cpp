@@ -25,17 +25,17 @@ Support::tavro_wstring ExportedName(AEValueExpr& in_column)
     Support::tavro_wstring name;
     switch (in_column.GetNodeType())
     {
-        case AE_NT_VX_RENAME:
-            in_column.GetName(name);
-            return name;
-        case AE_NT_VX_COLUMN:
-        {
-            AEQColumnName qualified;
-            in_column.GetQColName(qualified);
-            return qualified.m_columnName;
-        }
-        default:
-            return in_column.GetColumnMetadata()->m_name;
+    case AE_NT_VX_RENAME:
+        in_column.GetName(name);
+        return name;
+    case AE_NT_VX_COLUMN:
+    {
+        AEQColumnName qualified;
+        in_column.GetQColName(qualified);
+        return qualified.m_columnName;
+    }
+    default:
+        return in_column.GetColumnMetadata()->m_name;
     }
 }
 

@@ -28,7 +28,7 @@ const AENodeType QUERY_SCOPE_DEFINITION_TYPES[] = {AE_NT_RX_SUBQUERY, AE_NT_VX_S
                                                    AE_NT_STMT_QUERY};
 
 // The only node types an analyzer may register as synthetic scopes.
-const AENodeType SYNTHETIC_DEFINITION_TYPES[] = {AE_NT_RX_DISTINCT, AE_NT_RX_EXCEPT, AE_NT_RX_INTERSECT,
+const AENodeType SYNTHETIC_DEFINITION_TYPES[] = {AE_NT_RX_DISTINCT, AE_NT_RX_EXCEPT,  AE_NT_RX_INTERSECT,
                                                  AE_NT_RX_JOIN,     AE_NT_RX_PROJECT, AE_NT_RX_TOP,
                                                  AE_NT_RX_UNION,    AE_NT_SORT,       AE_NT_TOPNSORT};
 
@@ -316,55 +316,55 @@ void SQLizerQueryScopeManager::DiscoverComponents(AENode* in_node, SQLizerQueryS
 {
     switch (in_node->GetNodeType())
     {
-        case AE_NT_RX_AGGREGATE:
+    case AE_NT_RX_AGGREGATE:
+    {
+        const AEValueList* grouping = in_node->GetAsRelationalExpr()->GetAsAggregate()->GetGroupingList();
+        if ((nullptr != grouping) && (0 != grouping->GetChildCount()))
         {
-            const AEValueList* grouping = in_node->GetAsRelationalExpr()->GetAsAggregate()->GetGroupingList();
-            if ((nullptr != grouping) && (0 != grouping->GetChildCount()))
-            {
-                io_scope.FoundGroupByClause();
-            }
-            break;
+            io_scope.FoundGroupByClause();
         }
-        case AE_NT_RX_DISTINCT:
-            io_scope.FoundDistinctClause();
-            break;
-        case AE_NT_RX_EXCEPT:
-        case AE_NT_RX_INTERSECT:
-        case AE_NT_RX_UNION:
-            if ((nullptr == in_node->GetParent()) || !IsSetOperation(in_node->GetParent()))
+        break;
+    }
+    case AE_NT_RX_DISTINCT:
+        io_scope.FoundDistinctClause();
+        break;
+    case AE_NT_RX_EXCEPT:
+    case AE_NT_RX_INTERSECT:
+    case AE_NT_RX_UNION:
+        if ((nullptr == in_node->GetParent()) || !IsSetOperation(in_node->GetParent()))
+        {
+            CreateLinkedDerivedColumnSets(in_node);
+        }
+        break;
+    case AE_NT_RX_PROJECT:
+        io_scope.FoundProjection();
+        break;
+    case AE_NT_RX_SELECT:
+        if (nullptr != in_node->GetAsRelationalExpr()->GetAsSelect()->GetSelectCond())
+        {
+            const AENode* operand = in_node->GetChild(0);
+            if ((nullptr != operand) && (AE_NT_RX_AGGREGATE == operand->GetNodeType()))
             {
-                CreateLinkedDerivedColumnSets(in_node);
+                io_scope.FoundHavingClause();
             }
-            break;
-        case AE_NT_RX_PROJECT:
-            io_scope.FoundProjection();
-            break;
-        case AE_NT_RX_SELECT:
-            if (nullptr != in_node->GetAsRelationalExpr()->GetAsSelect()->GetSelectCond())
+            else
             {
-                const AENode* operand = in_node->GetChild(0);
-                if ((nullptr != operand) && (AE_NT_RX_AGGREGATE == operand->GetNodeType()))
-                {
-                    io_scope.FoundHavingClause();
-                }
-                else
-                {
-                    io_scope.FoundWhereClause();
-                }
+                io_scope.FoundWhereClause();
             }
-            break;
-        case AE_NT_RX_TOP:
-            io_scope.FoundTopClause();
-            break;
-        case AE_NT_TOPNSORT:
-            io_scope.FoundTopClause();
-            io_scope.FoundOrderByClause();
-            break;
-        case AE_NT_SORT:
-            io_scope.FoundOrderByClause();
-            break;
-        default:
-            break;
+        }
+        break;
+    case AE_NT_RX_TOP:
+        io_scope.FoundTopClause();
+        break;
+    case AE_NT_TOPNSORT:
+        io_scope.FoundTopClause();
+        io_scope.FoundOrderByClause();
+        break;
+    case AE_NT_SORT:
+        io_scope.FoundOrderByClause();
+        break;
+    default:
+        break;
     }
 }
 
@@ -417,16 +417,16 @@ bool SQLizerQueryScopeManager::AddIfTableReference(AENode* in_node, SQLizerQuery
     {
         switch (ancestor->GetNodeType())
         {
-            case AE_NT_RX_CROSSJOIN:
-            case AE_NT_RX_JOIN:
-                continue;
-            case AE_NT_RX_AGGREGATE:
-            case AE_NT_RX_PROJECT:
-            case AE_NT_RX_SELECT:
-                io_scope.AddTableReference(in_node);
-                return true;
-            default:
-                return false;
+        case AE_NT_RX_CROSSJOIN:
+        case AE_NT_RX_JOIN:
+            continue;
+        case AE_NT_RX_AGGREGATE:
+        case AE_NT_RX_PROJECT:
+        case AE_NT_RX_SELECT:
+            io_scope.AddTableReference(in_node);
+            return true;
+        default:
+            return false;
         }
     }
     return false;

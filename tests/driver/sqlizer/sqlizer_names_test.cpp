@@ -31,8 +31,8 @@ TEST_F(SQLizerTest, UniqueNamesAreHexEncodedUntilTheyCollide)
         names.GenerateUniqueCorrName(base, made.back());
     }
     // The counter is shared by all bases and moves only on a collision.
-    EXPECT_EQ(std::vector<std::string>({"C_43", "C_0", "C_53", "C_1", "C_6f7264657273", "orders_2", "C_612062", "a b_3",
-                                        "S_4"}),
+    EXPECT_EQ(std::vector<std::string>(
+                  {"C_43", "C_0", "C_53", "C_1", "C_6f7264657273", "orders_2", "C_612062", "a b_3", "S_4"}),
               made);
     names.Initialize();
     std::string again;
@@ -88,13 +88,14 @@ TEST_F(SQLizerTest, TheBranchesOfASetOperationShareOneAliasPerColumn)
     generator.GetPropertyManager().SetGlobalProperty(SQLIZER_PROP_SHARED_SET_OPERATION_ALIASES);
     // The first branch's own alias x is replaced by the shared one; the
     // names replaced stay taken (C_78, C_0), so the counter has moved.
-    EXPECT_EQ(Lines({"scope (root)", "  holds AEQuery", "    scope of AEQuery: projection",
-                     "      holds AEUnion, AEUnion, AEProject, AETable: t, AEProject, AETable: u, AEProject, AETable: w",
-                     "      table AETable: t = C_74", "      table AETable: u = C_75", "      table AETable: w = C_77",
-                     "      derived AERename: x = C_43", "      derived AEColumn: \"t\".\"b\" = C_1",
-                     "      derived AEColumn: \"u\".\"a\" = C_43", "      derived AEColumn: \"u\".\"f\" = C_1",
-                     "      derived AEColumn: \"w\".\"a\" = C_43", "      derived AEColumn: \"w\".\"g\" = C_1"}),
-              Scopes(generator));
+    EXPECT_EQ(
+        Lines({"scope (root)", "  holds AEQuery", "    scope of AEQuery: projection",
+               "      holds AEUnion, AEUnion, AEProject, AETable: t, AEProject, AETable: u, AEProject, AETable: w",
+               "      table AETable: t = C_74", "      table AETable: u = C_75", "      table AETable: w = C_77",
+               "      derived AERename: x = C_43", "      derived AEColumn: \"t\".\"b\" = C_1",
+               "      derived AEColumn: \"u\".\"a\" = C_43", "      derived AEColumn: \"u\".\"f\" = C_1",
+               "      derived AEColumn: \"w\".\"a\" = C_43", "      derived AEColumn: \"w\".\"g\" = C_1"}),
+        Scopes(generator));
     std::string name;
     generator.GetNameManager().GenerateUniqueCorrName("C", name);
     EXPECT_EQ("C_6", name);

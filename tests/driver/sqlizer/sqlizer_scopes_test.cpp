@@ -74,11 +74,8 @@ TEST_F(SQLizerPropertyManagerTest, ScopePropertiesAddToTheGlobalOnesOfTheCurrent
 
 TEST_F(SQLizerTest, OneColumnFromOneTable)
 {
-    EXPECT_EQ(Lines({"scope (root)",
-                     "  holds AEQuery",
-                     "    scope of AEQuery: projection",
-                     "      holds AEProject, AETable: u",
-                     "      table AETable: u = C_75",
+    EXPECT_EQ(Lines({"scope (root)", "  holds AEQuery", "    scope of AEQuery: projection",
+                     "      holds AEProject, AETable: u", "      table AETable: u = C_75",
                      "      derived AEColumn: \"u\".\"a\" = -"}),
               Scopes("SELECT a FROM u"));
 }
@@ -100,8 +97,9 @@ TEST_F(SQLizerTest, DerivedTablesAndClausesOfOneTable)
           "      derived AEProxyColumn: t.b = -", "      derived AERename: EXPR_1 = C_455850525f31"}},
         // An empty grouping list is no GROUP BY.
         {"SELECT COUNT(*) FROM t",
-         {"scope (root)", "  holds AEQuery", "    scope of AEQuery: projection", "      holds AEProject, AEAggregate, AETable: t",
-          "      table AETable: t = C_74", "      derived AERename: EXPR_1 = C_455850525f31"}},
+         {"scope (root)", "  holds AEQuery", "    scope of AEQuery: projection",
+          "      holds AEProject, AEAggregate, AETable: t", "      table AETable: t = C_74",
+          "      derived AERename: EXPR_1 = C_455850525f31"}},
         {"SELECT a FROM t WHERE a = 1 ORDER BY a",
          {"scope (root)", "  holds AEQuery", "    scope of AEQuery: order by, where, projection",
           "      holds AESort, AEProject, AESelect, AETable: t, AEComparison: EQ", "      table AETable: t = C_74",
@@ -131,11 +129,11 @@ TEST_F(SQLizerTest, TheTargetTableOfAnInsertIsNoTableReference)
     m_statements.push_back(Statement("SELECT a FROM u"));
     AutoPtr<AETable> target = CloneNode(*First(AE_NT_RX_TABLE)->GetAsRelationalExpr()->GetAsTable());
     AETable* targetNode = target.Get();
-    m_statements.push_back(AutoPtr<AEStatement>(new AEInsert(std::move(target), AutoPtr<AEValueList>(new AEValueList()),
-                                                            CloneNode(*project->GetAsRelationalExpr()),
-                                                            m_engine->GetContext())));
-    m_generators.emplace_back(new RecordingSQLizer(m_statements.back().Get(),
-                                                   AutoPtr<SQLizerAETreeAnalyzer>(new SQLizerAETreeAnalyzer())));
+    m_statements.push_back(
+        AutoPtr<AEStatement>(new AEInsert(std::move(target), AutoPtr<AEValueList>(new AEValueList()),
+                                          CloneNode(*project->GetAsRelationalExpr()), m_engine->GetContext())));
+    m_generators.emplace_back(
+        new RecordingSQLizer(m_statements.back().Get(), AutoPtr<SQLizerAETreeAnalyzer>(new SQLizerAETreeAnalyzer())));
     // The target belongs to the scope the statement opens, without a name.
     EXPECT_EQ(Lines({"scope (root)", "  holds AEInsert", "    scope of AEInsert: projection",
                      "      holds AETable: u, AEProject, AETable: t", "      table AETable: t = C_74",
@@ -167,13 +165,13 @@ TEST_F(SQLizerTest, OnlyTheOutermostSetOperationLinksTheColumnsOfAllItsBranches)
         }
     }
     EXPECT_EQ(2u, sets.size());
-    EXPECT_EQ(std::vector<std::string>({
-                  "AEColumn: \"t\".\"a\": AEColumn: \"t\".\"a\" AEColumn: \"u\".\"a\" AEColumn: \"w\".\"a\"",
-                  "AEColumn: \"t\".\"b\": AEColumn: \"t\".\"b\" AEColumn: \"u\".\"f\" AEColumn: \"w\".\"g\"",
-                  "AEColumn: \"u\".\"a\": AEColumn: \"t\".\"a\" AEColumn: \"u\".\"a\" AEColumn: \"w\".\"a\"",
-                  "AEColumn: \"u\".\"f\": AEColumn: \"t\".\"b\" AEColumn: \"u\".\"f\" AEColumn: \"w\".\"g\"",
-                  "AEColumn: \"w\".\"a\": AEColumn: \"t\".\"a\" AEColumn: \"u\".\"a\" AEColumn: \"w\".\"a\"",
-                  "AEColumn: \"w\".\"g\": AEColumn: \"t\".\"b\" AEColumn: \"u\".\"f\" AEColumn: \"w\".\"g\""}),
+    EXPECT_EQ(std::vector<std::string>(
+                  {"AEColumn: \"t\".\"a\": AEColumn: \"t\".\"a\" AEColumn: \"u\".\"a\" AEColumn: \"w\".\"a\"",
+                   "AEColumn: \"t\".\"b\": AEColumn: \"t\".\"b\" AEColumn: \"u\".\"f\" AEColumn: \"w\".\"g\"",
+                   "AEColumn: \"u\".\"a\": AEColumn: \"t\".\"a\" AEColumn: \"u\".\"a\" AEColumn: \"w\".\"a\"",
+                   "AEColumn: \"u\".\"f\": AEColumn: \"t\".\"b\" AEColumn: \"u\".\"f\" AEColumn: \"w\".\"g\"",
+                   "AEColumn: \"w\".\"a\": AEColumn: \"t\".\"a\" AEColumn: \"u\".\"a\" AEColumn: \"w\".\"a\"",
+                   "AEColumn: \"w\".\"g\": AEColumn: \"t\".\"b\" AEColumn: \"u\".\"f\" AEColumn: \"w\".\"g\""}),
               linked);
 }
 
@@ -246,24 +244,23 @@ TEST_F(SQLizerTest, AWrappedUnionIsASyntheticScopeAndOtherTypesAreNotRegistered)
     };
     RecordingSQLizer& generator = Generator("SELECT a FROM t UNION SELECT a FROM u WHERE a = 1",
                                             AutoPtr<SQLizerAETreeAnalyzer>(new RegisteringAnalyzer(isRegistered)));
-    EXPECT_EQ(Lines({"scope (root)", "  holds AEQuery", "    scope of AEQuery", "      holds ",
-                     "      derived AEColumn: \"t\".\"a\" = -", "      derived AEColumn: \"u\".\"a\" = -",
-                     "        synthetic C_53 (paren tables) of AEUnion: where, projection",
-                     "          holds AEUnion, AEProject, AETable: t, AEProject, AESelect, AETable: u, AEComparison: EQ",
-                     "          table AETable: t = C_74", "          table AETable: u = C_75",
-                     "          derived AEColumn: \"t\".\"a\" = -", "          derived AEColumn: \"u\".\"a\" = -"}),
-              Scopes(generator));
+    EXPECT_EQ(
+        Lines({"scope (root)", "  holds AEQuery", "    scope of AEQuery", "      holds ",
+               "      derived AEColumn: \"t\".\"a\" = -", "      derived AEColumn: \"u\".\"a\" = -",
+               "        synthetic C_53 (paren tables) of AEUnion: where, projection",
+               "          holds AEUnion, AEProject, AETable: t, AEProject, AESelect, AETable: u, AEComparison: EQ",
+               "          table AETable: t = C_74", "          table AETable: u = C_75",
+               "          derived AEColumn: \"t\".\"a\" = -", "          derived AEColumn: \"u\".\"a\" = -"}),
+        Scopes(generator));
 }
 
 TEST_F(SQLizerTest, ARebuildForgetsTheScopesOfTheLastOneAndTheWalkKeepsItsScope)
 {
     bool isUnionWrapped = true;
     RecordingSQLizer& generator =
-        Generator("SELECT a FROM t UNION SELECT a FROM u", AutoPtr<SQLizerAETreeAnalyzer>(new RegisteringAnalyzer(
-                                                              [&](AENode* in_node) {
-                                                                  return isUnionWrapped &&
-                                                                         (AE_NT_RX_UNION == in_node->GetNodeType());
-                                                              })));
+        Generator("SELECT a FROM t UNION SELECT a FROM u",
+                  AutoPtr<SQLizerAETreeAnalyzer>(new RegisteringAnalyzer(
+                      [&](AENode* in_node) { return isUnionWrapped && (AE_NT_RX_UNION == in_node->GetNodeType()); })));
     Scopes(generator);
     SQLizerQueryScopeManager& scopes = generator.GetQueryScopeManager();
     AENode* setOperation = First(AE_NT_RX_UNION);

@@ -110,9 +110,9 @@ private:
     static std::string Flags(const SQLizerQueryScope& in_scope)
     {
         const std::vector<std::pair<bool, const char*>> flags = {
-            {in_scope.HasTopClause(), "top"},         {in_scope.HasDistinctClause(), "distinct"},
+            {in_scope.HasTopClause(), "top"},          {in_scope.HasDistinctClause(), "distinct"},
             {in_scope.HasOrderByClause(), "order by"}, {in_scope.HasGroupByClause(), "group by"},
-            {in_scope.HasHavingClause(), "having"},   {in_scope.HasWhereClause(), "where"},
+            {in_scope.HasHavingClause(), "having"},    {in_scope.HasWhereClause(), "where"},
             {in_scope.HasProjection(), "projection"}};
         std::string text;
         for (const auto& flag : flags)
@@ -152,10 +152,10 @@ public:
         SQLizerQueryScope* m_scope;
     };
 
-#define SQLIZER_RECORD_HANDLER(Type, Class, Handler)              \
+#define SQLIZER_RECORD_HANDLER(Type, Class, Handler)           \
     void Handler(Class* in_node, std::string& io_out) override \
-    {                                                           \
-        Write(in_node, io_out);                                 \
+    {                                                          \
+        Write(in_node, io_out);                                \
     }
     SQLIZER_HANDLER_LIST(SQLIZER_RECORD_HANDLER)
 #undef SQLIZER_RECORD_HANDLER
@@ -192,7 +192,7 @@ private:
             const bool isClause = (AE_NT_RX_PROJECT == type) || (AE_NT_RX_SELECT == type);
             if (isClause)
             {
-                GetStateManager().EnterState((0 == index)                  ? SQLIZER_STATE_FROM
+                GetStateManager().EnterState((0 == index)                 ? SQLIZER_STATE_FROM
                                              : (AE_NT_RX_PROJECT == type) ? SQLIZER_STATE_SELECT_LIST
                                                                           : SQLIZER_STATE_WHERE);
             }

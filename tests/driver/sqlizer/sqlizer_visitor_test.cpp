@@ -58,22 +58,14 @@ TEST_F(SQLizerTest, ANodeWrittenAsItsCorrelationNameIsNotVisited)
     }
     // The scope is entered at its first node and stays current while the
     // column is written by its name.
-    EXPECT_EQ(std::vector<std::string>({"AEQuery in root",
-                                        "AEProject in AEQuery",
-                                        "AESelect in AEQuery",
-                                        "AESubQuery: s in AEQuery",
-                                        "AEProject in AESubQuery: s",
-                                        "AETable: t in AESubQuery: s",
-                                        "AEValueList in AESubQuery: s",
-                                        "AEColumn: \"t\".\"a\" in AESubQuery: s",
-                                        "AEComparison: EQ in AEQuery",
-                                        "AEValueList in AEQuery",
-                                        "AEValueList in AEQuery",
-                                        "AELiteral: 2; Unsigned Integer Literal in AEQuery",
-                                        "AEValueList in AEQuery",
-                                        "AERename: EXPR_1 in AEQuery",
-                                        "AELiteral: 1; Unsigned Integer Literal in AEQuery"}),
-              calls);
+    EXPECT_EQ(
+        std::vector<std::string>(
+            {"AEQuery in root", "AEProject in AEQuery", "AESelect in AEQuery", "AESubQuery: s in AEQuery",
+             "AEProject in AESubQuery: s", "AETable: t in AESubQuery: s", "AEValueList in AESubQuery: s",
+             "AEColumn: \"t\".\"a\" in AESubQuery: s", "AEComparison: EQ in AEQuery", "AEValueList in AEQuery",
+             "AEValueList in AEQuery", "AELiteral: 2; Unsigned Integer Literal in AEQuery", "AEValueList in AEQuery",
+             "AERename: EXPR_1 in AEQuery", "AELiteral: 1; Unsigned Integer Literal in AEQuery"}),
+        calls);
     EXPECT_EQ(generator.m_calls[8].m_scope, generator.m_calls[11].m_scope);
     EXPECT_NE(generator.m_calls[7].m_scope, generator.m_calls[8].m_scope);
 }
@@ -82,7 +74,8 @@ TEST_F(SQLizerTest, NodeTypesWithoutAHandlerAreRefused)
 {
     RecordingSQLizer& generator = Generator("SELECT * FROM sales PIVOT (SUM(amount) FOR quarter IN ('x')) AS p");
     std::string text = "untouched";
-    EXPECT_EQ("error: InvalidOperation|DefaultVisit|AETree/AENodeVisitor\n", ErrorOf([&] { generator.Generate(text); }));
+    EXPECT_EQ("error: InvalidOperation|DefaultVisit|AETree/AENodeVisitor\n",
+              ErrorOf([&] { generator.Generate(text); }));
     EXPECT_EQ("untouched", text);
     // The generic generator refuses a node it has no text for.
     SQLizerBase plain(nullptr, First(AE_NT_VX_LITERAL), AutoPtr<SQLizerAETreeAnalyzer>(new SQLizerAETreeAnalyzer()),
@@ -131,7 +124,8 @@ void OnSmallStack(const std::function<void()>& in_call)
 
 // The longest statement of the form the parser still takes: the first part
 // and as many repeated parts as the depth limit allows.
-std::string Longest(const std::string& in_first, const std::string& in_repeated, ParserTesting::LimitConnection& io_connection)
+std::string Longest(const std::string& in_first, const std::string& in_repeated,
+                    ParserTesting::LimitConnection& io_connection)
 {
     for (size_t count = PSNonTerminalParseNode::MAX_TREE_HEIGHT;; --count)
     {
