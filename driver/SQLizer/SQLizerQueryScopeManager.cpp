@@ -253,8 +253,6 @@ void SQLizerQueryScopeManager::EnterNode(Frame& io_frame, uint32_t& io_preOrder)
         m_rootScope = m_scopes.back().Get();
         m_currentScope = m_rootScope;
     }
-    // Numbered first, so that whatever the analyzer records of it is ordered.
-    m_nodeIndex.Record(node, io_preOrder++, m_currentScope);
     m_analyzer->AnalyzeBeforeQueryScopeConstruction(node);
     SQLizerQueryScope* nodeScope = m_currentScope;
     if (IsSyntheticDefinition(node))
@@ -268,7 +266,7 @@ void SQLizerQueryScopeManager::EnterNode(Frame& io_frame, uint32_t& io_preOrder)
         io_frame.m_saved = m_currentScope;
         io_frame.m_opened = OpenDefinedScope(node);
     }
-    m_nodeIndex.SetScope(node, nodeScope);
+    m_nodeIndex.Record(node, io_preOrder++, nodeScope);
     m_analyzer->AnalyzeDuringQueryScopeConstruction(node, *nodeScope);
     DiscoverComponents(node, *nodeScope);
     if (!AddIfTableReference(node, *nodeScope) && node->IsValueExpr())

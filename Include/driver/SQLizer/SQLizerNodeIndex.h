@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,13 +45,22 @@ public:
     SQLizerQueryScope* GetScope(const SQLEngine::AENode* in_node) const;
 
 private:
-    struct Entry
+    // An open-addressing table: the records of a tree of thousands of nodes
+    // lie in one array, read once per node of every construction. Nodes are
+    // never removed, so probing needs no markers of removal.
+    struct Slot
     {
+        const SQLEngine::AENode* m_node;
         uint32_t m_preOrder;
         SQLizerQueryScope* m_scope;
     };
 
-    std::unordered_map<const SQLEngine::AENode*, Entry> m_entries;
+    // The node's slot, or the empty slot where it would go.
+    size_t Find(const SQLEngine::AENode* in_node) const;
+    void Grow();
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
 };
 
 // A set of nodes in the order of their pre-order numbers in one index.
