@@ -67,13 +67,17 @@ AENode* RowLimitValue(AENode* in_node, int in_which)
 // small thread stack too.
 struct SQLizerQueryScopeManager::Frame
 {
-    explicit Frame(AENode* in_node) : m_node(in_node) {}
+    explicit Frame(AENode* in_node) : m_node(in_node)
+    {
+        const AENodeType type = in_node->GetNodeType();
+        m_nextRowLimitValue = ((AE_NT_RX_TOP == type) || (AE_NT_TOPNSORT == type)) ? 0 : 2;
+    }
 
     AENode* m_node;
     size_t m_nextChild = 0;
     // The row-limit values still to visit after the children: 0 both, 1 the
-    // skip value, 2 none.
-    int m_nextRowLimitValue = 0;
+    // skip value, 2 none (and none for any other node).
+    int m_nextRowLimitValue;
     SQLizerQueryScope* m_opened = nullptr;
     SQLizerQueryScope* m_saved = nullptr;
 
@@ -254,6 +258,7 @@ void SQLizerQueryScopeManager::EnterNode(Frame& io_frame, uint32_t& io_preOrder)
         m_currentScope = m_rootScope;
     }
     m_analyzer->AnalyzeBeforeQueryScopeConstruction(node);
+    const AENodeType type = node->GetNodeType();
     SQLizerQueryScope* nodeScope = m_currentScope;
     if (IsSyntheticDefinition(node))
     {
@@ -261,15 +266,15 @@ void SQLizerQueryScopeManager::EnterNode(Frame& io_frame, uint32_t& io_preOrder)
         io_frame.m_opened = OpenSyntheticScope(node);
         nodeScope = io_frame.m_opened;
     }
-    else if (0 != m_definitionTypes.count(node->GetNodeType()))
+    else if (0 != m_definitionTypes.count(type))
     {
         io_frame.m_saved = m_currentScope;
         io_frame.m_opened = OpenDefinedScope(node);
     }
     m_nodeIndex.Record(node, io_preOrder++, nodeScope);
     m_analyzer->AnalyzeDuringQueryScopeConstruction(node, *nodeScope);
-    DiscoverComponents(node, *nodeScope);
-    if (!AddIfTableReference(node, *nodeScope) && node->IsValueExpr())
+    DiscoverComponents(node, type, *nodeScope);
+    if (!AddIfTableReference(node, type, *nodeScope) && node->IsValueExpr())
     {
         const AENode* list = node->GetParent();
         const AENode* owner = (nullptr == list) ? nullptr : list->GetParent();
@@ -279,7 +284,7 @@ void SQLizerQueryScopeManager::EnterNode(Frame& io_frame, uint32_t& io_preOrder)
             nodeScope->AddDerivedColumn(node->GetAsValueExpr());
         }
     }
-    if (m_analyzer->IsJoinTableColumnReference(node))
+    if ((AE_NT_VX_COLUMN == type) && m_analyzer->IsJoinTableColumnReference(node))
     {
         m_referencedJoinTableColumns.insert(node);
     }
@@ -310,9 +315,9 @@ SQLizerQueryScope* SQLizerQueryScopeManager::OpenDefinedScope(AENode* in_node)
     return scope;
 }
 
-void SQLizerQueryScopeManager::DiscoverComponents(AENode* in_node, SQLizerQueryScope& io_scope)
+void SQLizerQueryScopeManager::DiscoverComponents(AENode* in_node, AENodeType in_type, SQLizerQueryScope& io_scope)
 {
-    switch (in_node->GetNodeType())
+    switch (in_type)
     {
     case AE_NT_RX_AGGREGATE:
     {
@@ -404,10 +409,9 @@ void SQLizerQueryScopeManager::CreateLinkedDerivedColumnSets(AENode* in_setOpera
     }
 }
 
-bool SQLizerQueryScopeManager::AddIfTableReference(AENode* in_node, SQLizerQueryScope& io_scope)
+bool SQLizerQueryScopeManager::AddIfTableReference(AENode* in_node, AENodeType in_type, SQLizerQueryScope& io_scope)
 {
-    const AENodeType type = in_node->GetNodeType();
-    if ((AE_NT_RX_SUBQUERY != type) && (AE_NT_RX_TABLE != type))
+    if ((AE_NT_RX_SUBQUERY != in_type) && (AE_NT_RX_TABLE != in_type))
     {
         return false;
     }

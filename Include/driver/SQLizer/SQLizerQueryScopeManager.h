@@ -84,9 +84,9 @@ private:
     void EnterNode(Frame& io_frame, uint32_t& io_preOrder);
     SQLizerQueryScope* OpenSyntheticScope(SQLEngine::AENode* in_node);
     SQLizerQueryScope* OpenDefinedScope(SQLEngine::AENode* in_node);
-    void DiscoverComponents(SQLEngine::AENode* in_node, SQLizerQueryScope& io_scope);
+    void DiscoverComponents(SQLEngine::AENode* in_node, SQLEngine::AENodeType in_type, SQLizerQueryScope& io_scope);
     void CreateLinkedDerivedColumnSets(SQLEngine::AENode* in_setOperation);
-    bool AddIfTableReference(SQLEngine::AENode* in_node, SQLizerQueryScope& io_scope);
+    bool AddIfTableReference(SQLEngine::AENode* in_node, SQLEngine::AENodeType in_type, SQLizerQueryScope& io_scope);
     void CompleteScope(SQLizerQueryScope& io_scope);
     void AddReferencedJoinTblColsToQueryScopes();
     bool IsSyntheticDefinition(const SQLEngine::AENode* in_node) const;
