@@ -120,6 +120,17 @@ TEST_F(SQLizerTest, DerivedTablesAndClausesOfOneTable)
     }
 }
 
+TEST_F(SQLizerTest, TheRowLimitValuesBelongToTheScopeOfTheirTop)
+{
+    RecordingSQLizer& generator = Generator("SELECT TOP 3 a FROM t");
+    Scopes(generator);
+    AETop* top = First(AE_NT_RX_TOP)->GetAsRelationalExpr()->GetAsTop();
+    const SQLizerQueryScopeManager& scopes = generator.GetQueryScopeManager();
+    ASSERT_NE(nullptr, top->GetTopValueExpr());
+    EXPECT_EQ(scopes.GetQueryScope(top), scopes.GetQueryScope(top->GetTopValueExpr()));
+    EXPECT_NE(nullptr, scopes.GetQueryScope(top));
+}
+
 TEST_F(SQLizerTest, TheTargetTableOfAnInsertIsNoTableReference)
 {
     // The builder does not make INSERT statements yet: the node is put

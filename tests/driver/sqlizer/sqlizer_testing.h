@@ -160,6 +160,15 @@ public:
     SQLIZER_HANDLER_LIST(SQLIZER_RECORD_HANDLER)
 #undef SQLIZER_RECORD_HANDLER
 
+    // The wrapped subtree in parentheses, written from inside its scope.
+    void HandleSyntheticQueryScopeDefinition(AENode* in_node, std::string& io_out) override
+    {
+        m_calls.push_back({in_node, GetQueryScopeManager().GetCurrentQueryScope()});
+        GetQueryScopeManager().EnterSyntheticQueryScope(in_node);
+        in_node->AcceptVisitor(GetTreeVisitor());
+        io_out += "Synthetic(" + GetTreeVisitor().GetQueryString() + ")";
+    }
+
     std::vector<Call> m_calls;
     // A node whose handler raises, as a refused node would.
     AENode* m_failing = nullptr;

@@ -70,6 +70,35 @@ TEST_F(SQLizerTest, ANodeWrittenAsItsCorrelationNameIsNotVisited)
     EXPECT_NE(generator.m_calls[7].m_scope, generator.m_calls[8].m_scope);
 }
 
+TEST_F(SQLizerTest, ASyntheticScopeIsEnteredFromItsParentAndWrittenFromInside)
+{
+    RecordingSQLizer& generator = Generator("SELECT a FROM t UNION SELECT a FROM u",
+                                            AutoPtr<SQLizerAETreeAnalyzer>(new RegisteringAnalyzer([](AENode* in_node) {
+                                                return AE_NT_RX_UNION == in_node->GetNodeType();
+                                            })));
+    std::string text;
+    generator.Generate(text);
+    EXPECT_EQ("Query(Synthetic(Union(Project(Table()  AS \"C_74\",ValueList(a)),Project(Table()  AS "
+              "\"C_75\",ValueList(a)))))",
+              text);
+    // The query's scope is stepped into on the way, the union handled in its
+    // own scope, and the walk ends where it began.
+    std::vector<std::string> calls;
+    for (const RecordingSQLizer::Call& call : generator.m_calls)
+    {
+        calls.push_back(Label(call.m_node) + " in " + Opener(generator, call.m_scope));
+    }
+    EXPECT_EQ(
+        std::vector<std::string>({"AEQuery in root", "AEUnion in AEQuery", "AEUnion in AEUnion", "AEProject in AEUnion",
+                                  "AETable: t in AEUnion", "AEValueList in AEUnion", "AEColumn: \"t\".\"a\" in AEUnion",
+                                  "AEProject in AEUnion", "AETable: u in AEUnion", "AEValueList in AEUnion",
+                                  "AEColumn: \"u\".\"a\" in AEUnion"}),
+        calls);
+    EXPECT_EQ(generator.GetQueryScopeManager().GetRootQueryScope(),
+              generator.GetQueryScopeManager().GetCurrentQueryScope());
+    EXPECT_EQ(SQLIZER_STATE_SCOPE_START, generator.GetStateManager().GetCurrentState());
+}
+
 TEST_F(SQLizerTest, NodeTypesWithoutAHandlerAreRefused)
 {
     RecordingSQLizer& generator = Generator("SELECT * FROM sales PIVOT (SUM(amount) FOR quarter IN ('x')) AS p");
