@@ -1,0 +1,98 @@
+#include "driver/SQLizer/SQLizerAETreeVisitor.h"
+
+#include "driver/SQLizer/SQLizerBase.h"
+#include "driver/SQLizer/SQLizerQueryScopeManager.h"
+
+#include "driver/SQLizer/SQLizerNodeClasses.h"
+
+#include "SQLEngine/SESqlEngineException.h"
+
+#include <array>
+
+namespace Tavro {
+namespace SQLizer {
+
+using namespace SQLEngine;
+
+namespace {
+
+using Dispatch = void (*)(SQLizerBase&, AENode*, std::string&);
+
+const char* const NODE_VISITOR_SOURCE_PATH = "AETree/AENodeVisitor";
+
+// The node-type numbers run from 0 to the last statement type.
+constexpr size_t NODE_TYPE_COUNT = AE_NT_STMT_SETSCHEMA + 1;
+
+template <class Node, void (SQLizerBase::*Handler)(Node*, std::string&)>
+void CallHandler(SQLizerBase& in_generator, AENode* in_node, std::string& io_out)
+{
+    (in_generator.*Handler)(static_cast<Node*>(in_node), io_out);
+}
+
+// A null entry is a type the generator has no handler for.
+std::array<Dispatch, NODE_TYPE_COUNT> MakeDispatchTable()
+{
+    std::array<Dispatch, NODE_TYPE_COUNT> table{};
+#define SQLIZER_DISPATCH_ENTRY(Type, Class, Handler) table[Type] = &CallHandler<Class, &SQLizerBase::Handler>;
+    SQLIZER_HANDLER_LIST(SQLIZER_DISPATCH_ENTRY)
+    SQLIZER_DISPATCH_ENTRY(AE_NT_VX_CAST_FN, AEScalarFn, HandleScalarFn)
+#undef SQLIZER_DISPATCH_ENTRY
+    return table;
+}
+
+const std::array<Dispatch, NODE_TYPE_COUNT> DISPATCH_TABLE = MakeDispatchTable();
+
+} // namespace
+
+SQLizerAETreeVisitor::SQLizerAETreeVisitor(SQLizerBase* in_generator, SQLizerQueryScopeManager* in_queryScopeManager,
+                                           SQLizerPropertyManager* in_propertyManager)
+    : m_generator(in_generator), m_queryScopeManager(in_queryScopeManager), m_propertyManager(in_propertyManager)
+{
+}
+
+void SQLizerAETreeVisitor::DefaultVisit(AENode* in_node)
+{
+    std::string output;
+    if (m_queryScopeManager->IsEnteringSyntheticQueryScope(in_node))
+    {
+        // The handler writes the whole sub-query, visiting the node again
+        // from inside its scope.
+        m_queryScopeManager->EnterParentOfSyntheticQueryScope(in_node);
+        m_generator->HandleSyntheticQueryScopeDefinition(in_node, output);
+        m_queryString.swap(output);
+        return;
+    }
+    if (m_generator->GenerateCorrName(in_node, output))
+    {
+        m_queryString.swap(output);
+        return;
+    }
+    m_queryScopeManager->StartVisit(in_node);
+    HandleInFull(in_node, output);
+    m_queryString.swap(output);
+    m_queryScopeManager->EndVisit(in_node);
+}
+
+void SQLizerAETreeVisitor::HandleInFull(AENode* in_node, std::string& io_out)
+{
+    const size_t type = static_cast<size_t>(in_node->GetNodeType());
+    const Dispatch handler = (type < DISPATCH_TABLE.size()) ? DISPATCH_TABLE[type] : nullptr;
+    if (nullptr == handler)
+    {
+        // The refusal of the visitor base's DefaultVisit, named by the
+        // base's source as the generator's callers know it.
+        SETHROW_INVALID_OPR_IN("DefaultVisit", NODE_VISITOR_SOURCE_PATH);
+    }
+    handler(*m_generator, in_node, io_out);
+    if (m_generator->IsGeneratingDerivedColumn(in_node))
+    {
+        m_generator->GenerateDerivedColumnAlias(in_node, io_out);
+    }
+    else if (m_generator->IsGeneratingTableReference(in_node))
+    {
+        m_generator->GenerateTableReferenceCorrName(in_node, io_out);
+    }
+}
+
+} // namespace SQLizer
+} // namespace Tavro
