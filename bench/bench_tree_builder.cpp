@@ -7,15 +7,21 @@
 // aggregates and arithmetic over 5 tables (target: within 3x of its parse),
 // and select lists of 200 and of 2,000 aliased items with a star now and
 // then, whose per-item build time must stay within 1.5x from the shorter to
-// the longer list. The engine describes each table once, before
+// the longer list; CREATE TABLE of 1,000 columns (target: within 3x of its
+// parse), whose duplicate-name check must not compare each column with every
+// earlier one. The engine describes each table once, before
 // the rounds, as an engine keeping its tables' descriptions does.
 #include "bench_reference.h"
 
-#include "MemoryEngineContext.h"
+#include "MemoryDataEngine.h"
+#include "QuietWarningListener.h"
+#include "catalog_testing.h"
 #include "Parser/parser_testing.h"
 #include "typed_data_singletons.h"
 
+#include "DSI/DSIDriverSingleton.h"
 #include "SQLEngine/AEAetBuilder.h"
+#include "Support/AttributeData.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Parser/PSParser.h"
 #include "SQLEngine/Parser/PSRootParseNode.h"
@@ -34,13 +40,70 @@ using namespace Tavro::SQLEngine;
 using Tavro::Support::AutoPtr;
 
 const size_t FROM_TABLES = 20;
+
+// The in-memory engine over a statement as the ODBC layer's are: with a
+// warning listener and a query time-out (none), which the engine's type
+// information (CREATE TABLE resolves its type names through it) needs.
+class EngineContext
+{
+    class EngineStatement : public FerrowTest::LoggedStatement
+    {
+    public:
+        using LoggedStatement::LoggedStatement;
+
+        Tavro::Support::IWarningListener* GetWarningListener() override { return &m_listener; }
+        Tavro::Support::AttributeData* GetProperty(Tavro::DSI::DSIStmtPropertyKey in_key) override
+        {
+            return (Tavro::DSI::DSI_STMT_QUERY_TIMEOUT == in_key) ? m_queryTimeout.Get() : nullptr;
+        }
+
+    private:
+        FerrowTest::QuietWarningListener m_listener;
+        AutoPtr<Tavro::Support::AttributeData> m_queryTimeout{
+            Tavro::Support::AttributeData::MakeNewUIntNativeAttributeData(0)};
+    };
+
+public:
+    explicit EngineContext(std::shared_ptr<FerrowTest::MemoryCatalog> in_catalog)
+    {
+        for (const auto key : {Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE,
+                               Tavro::DSI::DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE,
+                               Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH})
+        {
+            m_setup.m_driver.SetInt32Property(key, 65532);
+        }
+        Tavro::DSI::DSIDriverSingleton::SetInstance(&m_setup.m_driver, 1);
+        m_engine = std::make_unique<FerrowTest::MemoryDataEngine>(&m_statement, std::move(in_catalog));
+        m_engine->CreateContext();
+    }
+    ~EngineContext()
+    {
+        m_engine.reset();
+        Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
+    }
+    EngineContext(const EngineContext&) = delete;
+    EngineContext& operator=(const EngineContext&) = delete;
+
+    FerrowTest::CatalogSetup m_setup;
+    EngineStatement m_statement{m_setup.m_connection};
+    std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
+};
 const size_t TABLE_COLUMNS = 5;
 
 // Tables t0 ... t19 of five INTEGER columns c0 ... c4.
 class StatementBench
 {
 public:
-    StatementBench() : m_context(Catalog()) {}
+    StatementBench() : m_context(Catalog())
+    {
+        // A writable data source that takes CREATE TABLE.
+        m_context.m_setup.m_connection.SetProperty(
+            Tavro::DSI::DSI_CONN_CREATE_TABLE,
+            Tavro::Support::AttributeData::MakeNewUInt32AttributeData(SQL_CT_CREATE_TABLE));
+        m_context.m_setup.m_connection.SetProperty(
+            Tavro::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
+            Tavro::Support::AttributeData::MakeNewWStringAttributeData(Tavro::Support::tavro_wstring(L"N")));
+    }
 
     // The statement's text as the driver hands it to the parser.
     static Tavro::Support::tavro_wstring Text(const std::string& in_sql) { return ParserTesting::Utf8(in_sql); }
@@ -52,7 +115,7 @@ public:
 
     void Build(PSRootParseNode& in_tree)
     {
-        AutoPtr<AEStatement> statement = AEAetBuilder::Build(in_tree.GetRootNode(), &m_context.GetEngine());
+        AutoPtr<AEStatement> statement = AEAetBuilder::Build(in_tree.GetRootNode(), m_context.m_engine.get());
         benchmark::DoNotOptimize(statement.Get());
     }
 
@@ -76,7 +139,7 @@ private:
     }
 
     FerrowTest::TypedDataSingletons m_types;
-    FerrowTest::MemoryEngineContext m_context;
+    EngineContext m_context;
     ParserTesting::LimitConnection m_connection;
 };
 
@@ -168,6 +231,21 @@ std::string LongSelect(size_t in_items)
     return sql + FromTables(1);
 }
 
+const size_t CREATE_COLUMNS = 1000;
+
+// CREATE TABLE n (k0 INTEGER NOT NULL, k1 VARCHAR(20), k2 DECIMAL(10, 2)
+// NULL, k3 DOUBLE, ...)
+std::string CreateTable(size_t in_columns)
+{
+    static const char* const definitions[] = {" INTEGER NOT NULL", " VARCHAR(20)", " DECIMAL(10, 2) NULL", " DOUBLE"};
+    std::string sql = "CREATE TABLE n (";
+    for (size_t column = 0; column < in_columns; ++column)
+    {
+        sql += (0 == column ? "k" : ", k") + std::to_string(column) + definitions[column % 4];
+    }
+    return sql + ")";
+}
+
 void BuildRounds(benchmark::State& state, const std::string& in_sql, size_t in_items)
 {
     StatementBench bench;
@@ -208,7 +286,8 @@ const bool s_registered = [] {
                                                 {"Values1000", Values(1000), 1000},
                                                 {"BiSelect", BiSelect(), BI_ITEMS},
                                                 {"Select200", LongSelect(200), 200},
-                                                {"Select2000", LongSelect(2000), 2000}};
+                                                {"Select2000", LongSelect(2000), 2000},
+                                                {"CreateTable1000", CreateTable(CREATE_COLUMNS), CREATE_COLUMNS}};
     for (const TreeBuilderCase& test : cases)
     {
         const auto registered = FerrowBench::RegisterWithReference(

@@ -161,9 +161,11 @@ TEST_F(StatementBuilderTest, StatementKindsAreDispatchedOrRefused)
         {"DROP VIEW v2 CASCADE", {refused}},
         {"GRANT SELECT ON t TO x", {refused}},
         {"REVOKE SELECT ON t FROM x RESTRICT", {refused}},
-        // DDL and DML go to the server as written until they are built.
-        {"CREATE TABLE z (a INTEGER)", {later}},
-        {"DROP TABLE u", {later}},
+        // DDL reaches its own builder, which refuses it on a connection
+        // without DDL capabilities.
+        {"CREATE TABLE z (a INTEGER)", {"error: CreateTableNotSupported"}},
+        {"DROP TABLE u", {"error: DropTableNotSupported"}},
+        // DML goes to the server as written until it is built.
         {"DELETE FROM t", {later}},
         {"INSERT INTO u VALUES (1, 2)", {later}},
         {"UPDATE u SET a = 1", {later}},
