@@ -63,6 +63,9 @@ public:
         {
             connection.SetProperty(key, AttributeData::MakeNewUInt32AttributeData(capabilities));
         }
+        // The engine's records of one input are of no use to the next.
+        m_catalog->m_openRequests.clear();
+        m_catalog->m_columnFactoryCalls.clear();
         Reengine();
     }
 
