@@ -14,7 +14,9 @@
 // most 2.3x the time of the 200); INSERT ... VALUES of 100 and of 1,000
 // rows of 10 columns, of literals and separately of parameter markers
 // (target: within 3x of its parse, the per-row build time within 1.5x from
-// the shorter to the longer list), and an UPDATE of 50 SET clauses with markers (target:
+// the shorter to the longer list), CREATE TABLE of 1,000 columns (target:
+// within 3x of its parse), whose duplicate-name check must not compare each
+// column with every earlier one, and an UPDATE of 50 SET clauses with markers (target:
 // within 3x of its parse). The engine describes each table once, before
 // the rounds, as an engine keeping its tables' descriptions does; its
 // connection allows changes.
@@ -58,7 +60,11 @@ class StatementBench
 public:
     StatementBench() : m_context(Catalog())
     {
-        m_context.GetEngine().GetStatement()->GetParentConnection()->SetProperty(
+        Tavro::DSI::IConnection* connection = m_context.GetEngine().GetStatement()->GetParentConnection();
+        // A writable data source that takes CREATE TABLE.
+        connection->SetProperty(Tavro::DSI::DSI_CONN_CREATE_TABLE,
+                                Tavro::Support::AttributeData::MakeNewUInt32AttributeData(SQL_CT_CREATE_TABLE));
+        connection->SetProperty(
             Tavro::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
             Tavro::Support::AttributeData::MakeNewWStringAttributeData(Tavro::Support::tavro_wstring(L"N")));
     }
@@ -282,6 +288,21 @@ std::string CaseQuery(size_t in_whens, bool in_isGrouped)
     return in_isGrouped ? sql + " GROUP BY " + expressions : sql;
 }
 
+const size_t CREATE_COLUMNS = 1000;
+
+// CREATE TABLE n (k0 INTEGER NOT NULL, k1 VARCHAR(20), k2 DECIMAL(10, 2)
+// NULL, k3 DOUBLE, ...)
+std::string CreateTable(size_t in_columns)
+{
+    static const char* const definitions[] = {" INTEGER NOT NULL", " VARCHAR(20)", " DECIMAL(10, 2) NULL", " DOUBLE"};
+    std::string sql = "CREATE TABLE n (";
+    for (size_t column = 0; column < in_columns; ++column)
+    {
+        sql += (0 == column ? "k" : ", k") + std::to_string(column) + definitions[column % 4];
+    }
+    return sql + ")";
+}
+
 void BuildRounds(benchmark::State& state, const std::string& in_sql, size_t in_items)
 {
     StatementBench bench;
@@ -337,7 +358,8 @@ const bool s_registered = [] {
                                                 {"InsertLiterals1000", InsertValues(1000, false), 1000},
                                                 {"InsertMarkers100", InsertValues(100, true), 100},
                                                 {"InsertMarkers1000", InsertValues(1000, true), 1000},
-                                                {"Update50Markers", UpdateWithMarkers(), SET_CLAUSES}};
+                                                {"Update50Markers", UpdateWithMarkers(), SET_CLAUSES},
+                                                {"CreateTable1000", CreateTable(CREATE_COLUMNS), CREATE_COLUMNS}};
     for (const TreeBuilderCase& test : cases)
     {
         const bool isBuildReference = !test.m_referenceSql.empty();

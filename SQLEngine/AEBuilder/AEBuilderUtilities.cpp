@@ -47,34 +47,6 @@ PSIntervalDataTypeParseNode& AsIntervalDataType(PSParseNode* in_node)
     return static_cast<PSIntervalDataTypeParseNode&>(*in_node);
 }
 
-// The type name and parameters of a data-type node.
-void ReadDataType(PSParseNode* in_dataType, DSIExtDataEngineContext& in_context, tavro_wstring& out_typeName,
-                  std::vector<tavro_wstring>& out_parameters)
-{
-    PSParseNode* nameNode = in_dataType->GetChild(0);
-    if (IsIntervalDataType(nameNode))
-    {
-        PSIntervalDataTypeParseNode& interval = AsIntervalDataType(nameNode);
-        out_parameters.push_back(tavro_wstring(std::to_string(interval.GetLeadingFieldPrecision())));
-        out_parameters.push_back(tavro_wstring(std::to_string(interval.GetFractionalSecondsPrecision())));
-        out_typeName = in_context.GetSqlDataTypeUtilities()->GetStringForSqlType(interval.GetSqlType());
-        return;
-    }
-    GetIdentifier(nameNode, out_typeName);
-    PSParseNode* attributes = in_dataType->GetChild(1);
-    TAVRO_ASSERT(attributes);
-    if (IsNull(attributes))
-    {
-        return;
-    }
-    for (size_t i = 0; i < attributes->GetChildCount(); ++i)
-    {
-        tavro_wstring parameter;
-        GetIdentifier(attributes->GetChild(i), parameter);
-        out_parameters.push_back(parameter);
-    }
-}
-
 Support::AutoPtr<Support::SqlTypeMetadata> NewType(int16_t in_sqlType)
 {
     return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
@@ -136,6 +108,37 @@ Support::SharedPtr<AEValueExpr> BuildCount(PSParseNode* in_countNode, Support::S
 }
 
 } // namespace
+
+void AEBuilderUtilities::ReadDataType(PSParseNode* in_dataType, DSIExtDataEngineContext& in_context,
+                                      tavro_wstring& out_typeName, std::vector<tavro_wstring>& out_parameters)
+{
+    TAVRO_ASSERT(in_dataType);
+    if (!IsNonTerminalOf(in_dataType, PS_NT_DATA_TYPE) || (2 != in_dataType->GetChildCount()))
+    {
+        SETHROW_INVALID_PT_IN(SOURCE_PATH);
+    }
+    PSParseNode* nameNode = in_dataType->GetChild(0);
+    if (IsIntervalDataType(nameNode))
+    {
+        PSIntervalDataTypeParseNode& interval = AsIntervalDataType(nameNode);
+        out_parameters.push_back(tavro_wstring(std::to_string(interval.GetLeadingFieldPrecision())));
+        out_parameters.push_back(tavro_wstring(std::to_string(interval.GetFractionalSecondsPrecision())));
+        out_typeName = in_context.GetSqlDataTypeUtilities()->GetStringForSqlType(interval.GetSqlType());
+        return;
+    }
+    GetIdentifier(nameNode, out_typeName);
+    PSParseNode* attributes = in_dataType->GetChild(1);
+    if (IsNull(attributes))
+    {
+        return;
+    }
+    for (size_t i = 0; i < attributes->GetChildCount(); ++i)
+    {
+        tavro_wstring parameter;
+        GetIdentifier(attributes->GetChild(i), parameter);
+        out_parameters.push_back(parameter);
+    }
+}
 
 Support::tavro_wstring AEBuilderUtilities::GetCatalogSeparator(DSIExtDataEngineContext& in_context)
 {

@@ -179,8 +179,15 @@ std::vector<PrepareCase> PrepareCases()
         {"SetLegacyKeepsSparkQualifiers", "set spark.sql.x=1", nativeLegacy, "set spark.sql.x=1"},
         {"DefaultRoadSendsTheCleanedText", "select * from SPARK.db.t;", Road(), "select * from db.t "},
         {"TranslatedAttemptsFallBack", "select a from SPARK.db.t", translating, "select a from db.t"},
-        {"CreateTableAsSelectRewritten", "CREATE TABLE t AS SELECT * FROM (a JOIN b ON a.k = b.k) WHERE a.x > 1",
-         translating, "CREATE TABLE t AS SELECT * FROM a JOIN b ON a.k = b.k WHERE a.x > 1"},
+        // A statement the engine cannot read falls back to the server,
+        // rewritten.
+        {"CreateTableAsSelectRewritten",
+         "CREATE TABLE t USING parquet AS SELECT * FROM (a JOIN b ON a.k = b.k) WHERE a.x > 1", translating,
+         "CREATE TABLE t USING parquet AS SELECT * FROM a JOIN b ON a.k = b.k WHERE a.x > 1"},
+        // The engine builds the statement it reads, and finds its tables
+        // missing before anything reaches the server.
+        {"CreateTableAsSelectOfMissingTables", "CREATE TABLE t AS SELECT * FROM (a JOIN b ON a.k = b.k) WHERE a.x > 1",
+         translating, Error(Tavro::Support::DIAG_TABLE_OR_VIEW_NOT_FOUND, "4|TableOrViewNotFound|a")},
         {"CreateTableAsSelectOnTheDefaultRoad", "create table \"t\" as select * from ([s])", Road(),
          "create table `t` as select * from `s` "},
         {"CreateTableWithoutSelectUnchanged", "create table \"t\" (a int)", Road(), "create table \"t\" (a int)"},

@@ -37,6 +37,13 @@ public:
                                                           Support::AutoPtr<AERelationalExpr> in_relExpr,
                                                           Support::SharedPtr<AEQueryScope> in_queryScope);
 
+    // The type name and parameter texts of a PS_NT_DATA_TYPE node (another
+    // node is an invalid parse tree): an interval type is named by its SQL
+    // type, its parameters the leading and fractional-seconds precisions;
+    // any other keeps its name and the texts of its attributes as written.
+    static void ReadDataType(PSParseNode* in_dataType, DSIExtDataEngineContext& in_context,
+                             Support::tavro_wstring& out_typeName, std::vector<Support::tavro_wstring>& out_parameters);
+
     // The driver's column (made by its column factory, owned by the caller)
     // for a column definition or a RETURNING clause (which gives no name):
     // no catalog, schema or table, the type's name and parameters (an interval

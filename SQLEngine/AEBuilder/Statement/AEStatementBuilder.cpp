@@ -3,6 +3,7 @@
 #include "SQLEngine/AEBuilder/AEParseShape.h"
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Relational/AEProcedureBuilder.h"
+#include "SQLEngine/AEBuilder/Statement/AEDdlStatementBuilder.h"
 #include "SQLEngine/AEBuilder/Statement/AEDmlStatementBuilder.h"
 #include "SQLEngine/AEBuilder/Statement/AEQueryBuilder.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
@@ -142,7 +143,7 @@ void AEStatementBuilder::BuildProcedure(PSNonTerminalParseNode* in_node)
 void AEStatementBuilder::BuildDdl(PSNonTerminalParseNode* in_node)
 {
     TAVRO_ASSERT(in_node);
-    SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL);
+    m_nodePtr = AEDdlStatementBuilder(GetDataEngine()).Build(in_node);
 }
 
 void AEStatementBuilder::BuildDml(PSNonTerminalParseNode* in_node)

@@ -154,16 +154,16 @@ TEST_F(StatementBuilderTest, StatementKindsAreDispatchedOrRefused)
 {
     const std::string refused =
         "error: InvalidOperation|VisitNonTerminalParseNode|AEBuilder/Statement/AEStatementBuilder";
-    const std::string later = "error: FeatureNotSupported";
     ExpectAll({
         {"ALTER TABLE t ADD COLUMN q INTEGER", {refused}},
         {"CREATE VIEW v2 AS SELECT a FROM u", {refused}},
         {"DROP VIEW v2 CASCADE", {refused}},
         {"GRANT SELECT ON t TO x", {refused}},
         {"REVOKE SELECT ON t FROM x RESTRICT", {refused}},
-        // DDL goes to the server as written until it is built.
-        {"CREATE TABLE z (a INTEGER)", {later}},
-        {"DROP TABLE u", {later}},
+        // DDL reaches its own builder, which refuses it on a connection
+        // without DDL capabilities.
+        {"CREATE TABLE z (a INTEGER)", {"error: CreateTableNotSupported"}},
+        {"DROP TABLE u", {"error: DropTableNotSupported"}},
         // DML reaches its builder, which refuses it on the fixture's
         // read-only connection.
         {"DELETE FROM t", {"error: InvalidOpDriverReadOnly|DELETE"}},

@@ -14,6 +14,7 @@
 #include "DSI/IParameterMetadata.h"
 
 #include <sqlext.h>
+#include "SQLEngine/DSIExtColumnFactory.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtMetadataHelper.h"
@@ -878,18 +879,60 @@ private:
     std::shared_ptr<MemoryNativeData> m_data;
 };
 
+// The engine's column factory, recording each call in the catalog first.
+class RecordingColumnFactory : public Tavro::SQLEngine::DSIExtColumnFactory
+{
+public:
+    RecordingColumnFactory(Tavro::SQLEngine::DSIExtSqlDataEngine* in_dataEngine, MemoryCatalog& io_catalog)
+        : DSIExtColumnFactory(in_dataEngine), m_catalog(io_catalog)
+    {
+    }
+
+    AutoPtr<Tavro::DSI::DSIResultSetColumn> CreateColumn(const tavro_wstring& in_catalog,
+                                                         const tavro_wstring& in_schema,
+                                                         const tavro_wstring& in_table,
+                                                         const tavro_wstring& in_column,
+                                                         const tavro_wstring& in_typeName,
+                                                         const std::vector<tavro_wstring>& in_typeParameters,
+                                                         Tavro::DSI::DSINullable in_nullable) override
+    {
+        std::string call = in_catalog.GetAsUTF8() + "." + in_schema.GetAsUTF8() + "." + in_table.GetAsUTF8() + "." +
+                           in_column.GetAsUTF8() + " " + in_typeName.GetAsUTF8();
+        for (size_t index = 0; index < in_typeParameters.size(); ++index)
+        {
+            call += (0 == index ? "(" : ",") + in_typeParameters[index].GetAsUTF8();
+        }
+        call += (in_typeParameters.empty() ? " " : ") ") + std::to_string(in_nullable);
+        m_catalog.m_columnFactoryCalls.push_back(call);
+        return DSIExtColumnFactory::CreateColumn(in_catalog, in_schema, in_table, in_column, in_typeName,
+                                                 in_typeParameters, in_nullable);
+    }
+
+private:
+    MemoryCatalog& m_catalog;
+};
+
 class MemoryBehaviorProvider : public Tavro::SQLEngine::DSIExtCustomBehaviorProvider
 {
 public:
+    explicit MemoryBehaviorProvider(MemoryCatalog& io_catalog) : m_catalog(io_catalog) {}
+
     void InitializeCoercionHandler() override { m_coercionHandler.Attach(new MemoryCoercionHandler()); }
     void InitializeSupportedConversions() override { m_supportedConversions.Attach(new MemorySupportedConversions()); }
+    void InitializeColumnFactory(Tavro::SQLEngine::DSIExtSqlDataEngine* in_dataEngine) override
+    {
+        m_columnFactory.Attach(new RecordingColumnFactory(in_dataEngine, m_catalog));
+    }
+
+private:
+    MemoryCatalog& m_catalog;
 };
 
 } // namespace
 
 AutoPtr<Tavro::SQLEngine::DSIExtCustomBehaviorProvider> MemoryDataEngine::CreateCustomBehaviorProvider()
 {
-    return AutoPtr<Tavro::SQLEngine::DSIExtCustomBehaviorProvider>(new MemoryBehaviorProvider());
+    return AutoPtr<Tavro::SQLEngine::DSIExtCustomBehaviorProvider>(new MemoryBehaviorProvider(*m_catalog));
 }
 
 MemoryCoercionHandler* MemoryDataEngine::GetMemoryCoercionHandler()

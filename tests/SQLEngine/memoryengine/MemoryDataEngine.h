@@ -203,6 +203,11 @@ struct MemoryCatalog
     // no longer finds.
     std::list<MemoryTableData> m_createdTables;
     std::set<std::wstring> m_droppedTables;
+    // The column definitions the engine's column factory was given, one line
+    // per call in order: "c.s.t.col TYPE(p1,p2) N" (no parentheses without
+    // parameters; N the nullability, 0, 1 or 2). The engine's own factory
+    // then makes the column.
+    std::vector<std::string> m_columnFactoryCalls;
 
     // A few standard types and two tables of the catalog "SPARK".
     static std::shared_ptr<MemoryCatalog> Sample();

@@ -41,9 +41,9 @@ public:
     // EXPR_2 ... in pre-order, one count for the whole statement.
     void BuildTableValueListQuery(PSNonTerminalParseNode* in_node);
     void BuildProcedure(PSNonTerminalParseNode* in_node);
-    // Not built yet: SE_ERR_OPT_FEAT_NOT_IMPL, so that the statement goes to
-    // the server as written.
-    [[noreturn]] void BuildDdl(PSNonTerminalParseNode* in_node);
+    // CREATE and DROP TABLE, CREATE TABLE AS SELECT, CREATE and DROP INDEX,
+    // by the DDL statement builder.
+    void BuildDdl(PSNonTerminalParseNode* in_node);
     // INSERT, UPDATE, DELETE, MERGE, UPSERT and the return escape, by the
     // DML statement builder.
     void BuildDml(PSNonTerminalParseNode* in_node);
