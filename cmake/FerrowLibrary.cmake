@@ -4,6 +4,13 @@
 # own instrumented copy of the layers (over 150 MB each, some 12 GB a build):
 # there the layer is shared, and NAME_static, an archive of the same objects,
 # serves what must stay self-contained (the driver library).
+#
+# A static layer's functions are never interposed: whatever links the
+# archive holds their only definitions, and the driver library binds its
+# calls to its own (-Bsymbolic). -fno-semantic-interposition tells GCC so;
+# with -fPIC it otherwise inlines no call to a global function, not even one
+# of the same unit (on the fetch path, the entry frame's small members). The
+# shared layers of the sanitizer build keep the default.
 function(ferrow_layer_library name)
   if(FERROW_SANITIZE)
     add_library(${name} SHARED ${ARGN})
@@ -11,6 +18,7 @@ function(ferrow_layer_library name)
     target_include_directories(${name}_static PUBLIC ${PROJECT_SOURCE_DIR}/Include)
   else()
     add_library(${name} STATIC ${ARGN})
+    target_compile_options(${name} PRIVATE -fno-semantic-interposition)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Include)
   target_link_libraries(${name} PRIVATE ferrow_warnings)

@@ -37,7 +37,6 @@
 #include <sqlext.h>
 
 #include <new>
-#include <optional>
 
 namespace Tavro {
 namespace ODBC {
@@ -491,26 +490,20 @@ int16_t Statement::RunInFrame(const FrameSpec& in_frame, Call&& in_call)
     ConnectionLockScope connectionLock(m_parentConnection, in_frame.m_takesConnectionLock);
     SendStep(in_frame.m_getLockStep);
     CriticalSectionLock statementLock(m_criticalSection);
-    std::optional<NonCancelableStatementSection> nonCancelable;
+    // The two kinds of frame on branches of their own: the non-cancelable
+    // section is a plain local, not an optional every call sets up and tests.
     if (in_frame.m_isCancelable)
     {
         EnterCancelableFunction();
         SendStep(in_frame.m_cancelableStep);
+        const int16_t result = RunGuarded(in_frame, in_call);
+        SendStep(in_frame.m_freeLockStep);
+        LeaveCancelableFunction();
+        return result;
     }
-    else
-    {
-        nonCancelable.emplace(*this);
-    }
+    NonCancelableStatementSection nonCancelable(*this);
     const int16_t result = RunGuarded(in_frame, in_call);
     SendStep(in_frame.m_freeLockStep);
-    if (in_frame.m_isCancelable)
-    {
-        LeaveCancelableFunction();
-    }
-    else
-    {
-        nonCancelable.reset();
-    }
     return result;
 }
 

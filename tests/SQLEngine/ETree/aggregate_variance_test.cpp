@@ -107,8 +107,14 @@ std::string OverDecimals(const Form& in_form, std::vector<TestCell> in_cells, Ex
     AutoPtr<SqlTypeMetadata> result = TypeOf(SQL_DECIMAL, -1, 38, 12);
     const size_t rows = in_cells.size();
     AutoPtr<ETAggregateFn> node = MakeExact(in_form, Probe(std::move(in_cells)), numeric.Get(), 12, io_scope);
-    const auto value = DriveGroup(*node, rows, *result);
-    return value ? ValueOf<TDWExactNumericType>(*value).ToString(true) : "NULL";
+    // An exact numeric has padding bytes (after its magnitude's word count),
+    // which two reads need not fill alike: the reads are compared by value.
+    const auto text = [](const GroupRead& in_read) {
+        return in_read ? ValueOf<TDWExactNumericType>(*in_read).ToString(true) : std::string("NULL");
+    };
+    const std::array<GroupRead, 2> reads = DriveGroupTwice(*node, rows, *result);
+    EXPECT_EQ(text(reads[0]), text(reads[1])) << "a second read differs";
+    return text(reads[0]);
 }
 
 TEST_F(VarianceTest, TheFormsOverOneToFourAndOverNoValues)
