@@ -5,6 +5,8 @@
 #include "SQLEngine/IBookmarkComparator.h"
 #include "SQLEngine/SESqlEngineException.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace Tavro {
@@ -35,6 +37,38 @@ const IBookmarkComparator* ComparatorOfFirst(const Support::AutoPtr<ETBookmarkSo
     }
     return ETBookmarkSource::GetBookmarkComparatorHelper(in_first.Get());
 }
+
+// Orders bookmarks holding an integer of T in the platform's byte order.
+template <typename T>
+struct IntegerOrder
+{
+    int32_t operator()(const unsigned char* in_left, const unsigned char* in_right) const
+    {
+        T left;
+        T right;
+        std::memcpy(&left, in_left, sizeof left);
+        std::memcpy(&right, in_right, sizeof right);
+        return static_cast<int32_t>(right < left) - static_cast<int32_t>(left < right);
+    }
+};
+
+struct ByteOrder
+{
+    int32_t operator()(const unsigned char* in_left, const unsigned char* in_right) const
+    {
+        return std::memcmp(in_left, in_right, m_size);
+    }
+    size_t m_size;
+};
+
+struct ComparatorOrder
+{
+    int32_t operator()(const unsigned char* in_left, const unsigned char* in_right) const
+    {
+        return m_comparator->Compare(in_left, 0, in_right, 0);
+    }
+    const IBookmarkComparator* m_comparator;
+};
 
 } // namespace
 
@@ -110,11 +144,41 @@ ET_DEFINE_NODE_OPERATIONS(ETBookmarkSourceIntersection, ET_NT_BMS_INTERSECTION, 
 ETBookmarkSourceIntersection::ETBookmarkSourceIntersection(Support::AutoPtr<ETBookmarkSource> in_first,
                                                            Support::AutoPtr<ETBookmarkSource> in_second,
                                                            const DSIExtExecutorContext& in_context, bool in_compress)
-    : ETBookmarkSourceSetOperation(std::move(in_first), std::move(in_second), in_context, in_compress)
+    : ETBookmarkSourceSetOperation(std::move(in_first), std::move(in_second), in_context, in_compress),
+      m_plainOrder(PlainOrderOf(*m_comparator)),
+      m_bookmarkSize(m_comparator->GetBookmarkSize())
 {
 }
 
 ETBookmarkSourceIntersection::~ETBookmarkSourceIntersection() = default;
+
+ETBookmarkSourceIntersection::PlainOrder
+ETBookmarkSourceIntersection::PlainOrderOf(const IBookmarkComparator& in_comparator)
+{
+    const IBookmarkComparator::BookmarkOrder order = in_comparator.GetBookmarkOrder();
+    if (IBookmarkComparator::BO_BYTES == order)
+    {
+        return PO_BYTES;
+    }
+    if ((IBookmarkComparator::BO_SIGNED_INTEGER != order) && (IBookmarkComparator::BO_UNSIGNED_INTEGER != order))
+    {
+        return PO_COMPARATOR;
+    }
+    const bool isSigned = (IBookmarkComparator::BO_SIGNED_INTEGER == order);
+    switch (in_comparator.GetBookmarkSize())
+    {
+    case 1:
+        return isSigned ? PO_INT8 : PO_UINT8;
+    case 2:
+        return isSigned ? PO_INT16 : PO_UINT16;
+    case 4:
+        return isSigned ? PO_INT32 : PO_UINT32;
+    case 8:
+        return isSigned ? PO_INT64 : PO_UINT64;
+    default:
+        return PO_COMPARATOR;
+    }
+}
 
 bool ETBookmarkSourceIntersection::MoveNext()
 {
@@ -124,9 +188,38 @@ bool ETBookmarkSourceIntersection::MoveNext()
         MoveFirst();
         MoveSecond();
     }
+    switch (m_plainOrder)
+    {
+    case PO_BYTES:
+        return MoveToMatch(ByteOrder{m_bookmarkSize});
+    case PO_UINT8:
+        return MoveToMatch(IntegerOrder<uint8_t>());
+    case PO_UINT16:
+        return MoveToMatch(IntegerOrder<uint16_t>());
+    case PO_UINT32:
+        return MoveToMatch(IntegerOrder<uint32_t>());
+    case PO_UINT64:
+        return MoveToMatch(IntegerOrder<uint64_t>());
+    case PO_INT8:
+        return MoveToMatch(IntegerOrder<int8_t>());
+    case PO_INT16:
+        return MoveToMatch(IntegerOrder<int16_t>());
+    case PO_INT32:
+        return MoveToMatch(IntegerOrder<int32_t>());
+    case PO_INT64:
+        return MoveToMatch(IntegerOrder<int64_t>());
+    case PO_COMPARATOR:
+        break;
+    }
+    return MoveToMatch(ComparatorOrder{m_comparator});
+}
+
+template <typename Order>
+bool ETBookmarkSourceIntersection::MoveToMatch(const Order& in_order)
+{
     while (m_firstHasBookmark && m_secondHasBookmark)
     {
-        const int32_t order = m_comparator->Compare(m_firstBookmark, 0, m_secondBookmark, 0);
+        const int32_t order = in_order(m_firstBookmark, m_secondBookmark);
         if (order < 0)
         {
             MoveFirst();

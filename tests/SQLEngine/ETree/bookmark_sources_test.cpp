@@ -5,6 +5,7 @@
 #include "bookmark_testing.h"
 #include "etree_testing.h"
 #include "index_testing.h"
+#include "swap_testing.h"
 
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "SQLEngine/ETSortedBookmarkSource.h"
@@ -18,6 +19,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -249,6 +251,132 @@ TEST_F(BookmarkSourceTest, TheSortedSourceSortsWithinTheBudgetWhenItSpills)
     sorted.Open();
     EXPECT_TRUE(sorted.HasSpilled());
     EXPECT_EQ(expected, Drain(sorted));
+}
+
+// Declared orders ------------------------------------------------------------------------------------
+
+// Bookmarks as signed integers, sorted or not by a comparator's order.
+Bookmarks Signed(std::vector<int64_t> in_values)
+{
+    return Bookmarks(in_values.begin(), in_values.end());
+}
+
+Bookmarks SortedBy(Bookmarks in_bookmarks, const CountingComparator& in_comparator)
+{
+    std::sort(in_bookmarks.begin(), in_bookmarks.end(),
+              [&in_comparator](const uint64_t& in_left, const uint64_t& in_right) {
+                  return 0 > in_comparator.Compare(reinterpret_cast<const unsigned char*>(&in_left), 0,
+                                                   reinterpret_cast<const unsigned char*>(&in_right), 0);
+              });
+    in_comparator.m_comparisons = 0;
+    return in_bookmarks;
+}
+
+struct DeclaredOrderCase
+{
+    const char* m_name;
+    IBookmarkComparator::BookmarkOrder m_order;
+    // The sorted source sorts these integers as one array.
+    bool m_isSortedInArray;
+};
+
+const DeclaredOrderCase DECLARED_ORDERS[] = {
+    {"unsigned", IBookmarkComparator::BO_UNSIGNED_INTEGER, true},
+    {"signed", IBookmarkComparator::BO_SIGNED_INTEGER, true},
+    {"bytes", IBookmarkComparator::BO_BYTES, false},
+};
+
+TEST_F(BookmarkSourceTest, ADeclaredOrderIntersectsAsTheComparatorWouldWithoutCallingIt)
+{
+    // Values apart in each order: a sign bit, low and high bytes, repeats.
+    const Bookmarks first = Signed({-5, -1, -1, 0, 3, 256, 1, 1LL << 40, -(1LL << 40)});
+    const Bookmarks second = Signed({-1, -1, -1, 3, 2, 256, 1LL << 40, 7, -(1LL << 40)});
+    for (const DeclaredOrderCase& c : DECLARED_ORDERS)
+    {
+        SCOPED_TRACE(c.m_name);
+        const CountingComparator declared(sizeof(uint64_t), c.m_order);
+        const CountingComparator custom(sizeof(uint64_t));
+        const Bookmarks sortedFirst = SortedBy(first, declared);
+        const Bookmarks sortedSecond = SortedBy(second, declared);
+        Bookmarks expected;
+        std::set_intersection(sortedFirst.begin(), sortedFirst.end(), sortedSecond.begin(), sortedSecond.end(),
+                              std::back_inserter(expected),
+                              [&declared](const uint64_t& in_left, const uint64_t& in_right) {
+                                  return 0 > declared.Compare(reinterpret_cast<const unsigned char*>(&in_left), 0,
+                                                              reinterpret_cast<const unsigned char*>(&in_right), 0);
+                              });
+        declared.m_comparisons = 0;
+        ASSERT_EQ(6u, expected.size());
+
+        ETBookmarkSourceIntersection both(Source(sortedFirst, true, nullptr, &declared),
+                                          Source(sortedSecond, true, nullptr, &declared), m_fixture.Context(), false);
+        both.Open();
+        EXPECT_EQ(expected, Drain(both));
+        EXPECT_FALSE(both.MoveNext());
+        EXPECT_FALSE(both.Reset());
+        EXPECT_EQ(expected, Drain(both));
+        EXPECT_EQ(0u, declared.m_comparisons);
+        both.Close();
+    }
+}
+
+TEST_F(BookmarkSourceTest, ADeclaredIntegerOrderSortsAsTheComparatorWould)
+{
+    const Bookmarks bookmarks = Signed({9, -5, 2, 1LL << 40, -1, 2, 0, -(1LL << 40), 256});
+    for (const DeclaredOrderCase& c : DECLARED_ORDERS)
+    {
+        SCOPED_TRACE(c.m_name);
+        const CountingComparator declared(sizeof(uint64_t), c.m_order);
+        ScriptedBookmarkSource* source = nullptr;
+        ETSortedBookmarkSource sorted(m_fixture.Context(), Source(bookmarks, false, &source, &declared), false);
+        sorted.Open();
+        EXPECT_EQ(SortedBy(bookmarks, declared), Drain(sorted));
+
+        source->m_bookmarks = Signed({3, -3, 1});
+        source->m_resetAnswer = true;
+        EXPECT_TRUE(sorted.Reset());
+        EXPECT_EQ(SortedBy(source->m_bookmarks, declared), Drain(sorted));
+        EXPECT_FALSE(sorted.MoveNext());
+        sorted.Close();
+    }
+}
+
+TEST_F(BookmarkSourceTest, ADeclaredIntegerOrderSortsAsOneArrayOnlyWithinTheBudget)
+{
+    // The memory-only run has room for the array; the swap configuration's
+    // 2 % threshold refuses it, and the merge sort asks the comparator.
+    const bool isMemoryOnly = (1 == FerrowTest::SwapEnvironment::Strategy());
+    const CountingComparator declared(sizeof(uint64_t), IBookmarkComparator::BO_UNSIGNED_INTEGER);
+    ETSortedBookmarkSource sorted(m_fixture.Context(), Source({5, 2, 9, 2, 1}, false, nullptr, &declared), false);
+    sorted.Open();
+    EXPECT_EQ(Bookmarks({1, 2, 2, 5, 9}), Drain(sorted));
+    EXPECT_EQ(isMemoryOnly, 0u == declared.m_comparisons);
+    sorted.Close();
+}
+
+TEST_F(BookmarkSourceTest, TheSortedSourceOfADeclaredOrderMergesWhenItSpills)
+{
+    const CountingComparator declared(sizeof(uint64_t), IBookmarkComparator::BO_UNSIGNED_INTEGER);
+    const Bookmarks bookmarks = Shuffled(300000);
+    Bookmarks expected = bookmarks;
+    std::sort(expected.begin(), expected.end());
+    Exposed<ETSortedBookmarkSource> sorted(m_fixture.Context(), Source(bookmarks, false, nullptr, &declared), false);
+    sorted.Open();
+    EXPECT_TRUE(sorted.HasSpilled());
+    EXPECT_LT(0u, declared.m_comparisons);
+    EXPECT_EQ(expected, Drain(sorted));
+}
+
+TEST_F(BookmarkSourceTest, ADeclaredIntegerOrderOfAnotherSizeIsSortedByTheComparator)
+{
+    // An integer order of 3-byte bookmarks is no integer type: the
+    // comparator decides.
+    const CountingComparator odd(3, IBookmarkComparator::BO_UNSIGNED_INTEGER);
+    ETSortedBookmarkSource sorted(m_fixture.Context(), Source({0x30201, 0x10203, 0x20301}, false, nullptr, &odd),
+                                  false);
+    sorted.Open();
+    EXPECT_EQ(Bookmarks({0x10203, 0x20301, 0x30201}), Drain(sorted));
+    EXPECT_LT(0u, odd.m_comparisons);
 }
 
 TEST_F(BookmarkSourceTest, EachSourceNamesItsKind)

@@ -108,6 +108,33 @@ public:
 
     // False once either source is exhausted, until Reset or Open.
     bool MoveNext() override;
+
+private:
+    // How the merge compares two bookmarks: inline where the comparator
+    // declares a plain order of the bookmarks' size, else through it.
+    enum PlainOrder
+    {
+        PO_COMPARATOR,
+        PO_BYTES,
+        PO_UINT8,
+        PO_UINT16,
+        PO_UINT32,
+        PO_UINT64,
+        PO_INT8,
+        PO_INT16,
+        PO_INT32,
+        PO_INT64
+    };
+
+    static PlainOrder PlainOrderOf(const IBookmarkComparator& in_comparator);
+
+    // Advances the children to their next common bookmark, comparing by
+    // in_order; whether there is one.
+    template <typename Order>
+    bool MoveToMatch(const Order& in_order);
+
+    const PlainOrder m_plainOrder;
+    const uint16_t m_bookmarkSize;
 };
 
 } // namespace SQLEngine
