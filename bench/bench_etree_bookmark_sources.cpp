@@ -208,6 +208,18 @@ public:
         m_bookmark = reinterpret_cast<const unsigned char*>(&m_bookmarks[m_next++]);
         return true;
     }
+    // The array's further bookmarks are a run.
+    bool HoldsBookmarksInRuns() const override { return true; }
+    size_t GetBookmarksAhead(size_t& out_stride) const override
+    {
+        out_stride = sizeof(uint64_t);
+        return (nullptr == m_bookmark) ? 0 : m_bookmarks.size() - m_next;
+    }
+    void SkipAhead(size_t in_count) override
+    {
+        m_next += in_count;
+        m_bookmark = reinterpret_cast<const unsigned char*>(&m_bookmarks[m_next - 1]);
+    }
 
 private:
     const std::vector<uint64_t>& m_bookmarks;

@@ -48,7 +48,12 @@ struct IntegerOrder
         T right;
         std::memcpy(&left, in_left, sizeof left);
         std::memcpy(&right, in_right, sizeof right);
-        return static_cast<int32_t>(right < left) - static_cast<int32_t>(left < right);
+        // Branches rather than arithmetic: the merge branches on the sign.
+        if (left < right)
+        {
+            return -1;
+        }
+        return (right < left) ? 1 : 0;
     }
 };
 
@@ -90,6 +95,8 @@ ETBookmarkSourceSetOperation::ETBookmarkSourceSetOperation(Support::AutoPtr<ETBo
     }
     m_first = Sorted(std::move(in_first), in_context, in_compress);
     m_second = Sorted(std::move(in_second), in_context, in_compress);
+    m_firstRun.m_isOffered = m_first->HoldsBookmarksInRuns();
+    m_secondRun.m_isOffered = m_second->HoldsBookmarksInRuns();
 }
 
 ETBookmarkSourceSetOperation::~ETBookmarkSourceSetOperation() = default;
@@ -107,8 +114,23 @@ ETNode* ETBookmarkSourceSetOperation::GetChild(size_t in_index)
     }
 }
 
+void ETBookmarkSourceSetOperation::MoveChild(ETBookmarkSource& io_child, Run& io_run, bool& out_hasBookmark,
+                                             const unsigned char*& out_bookmark)
+{
+    if (0 != io_run.m_taken)
+    {
+        io_child.SkipAhead(io_run.m_taken);
+        io_run.m_taken = 0;
+    }
+    out_hasBookmark = io_child.MoveNext();
+    out_bookmark = out_hasBookmark ? io_child.GetBookmark() : nullptr;
+    io_run.m_ahead = (out_hasBookmark && io_run.m_isOffered) ? io_child.GetBookmarksAhead(io_run.m_stride) : 0;
+}
+
 void ETBookmarkSourceSetOperation::Open()
 {
+    m_firstRun.Clear();
+    m_secondRun.Clear();
     m_first->Open();
     MoveFirst();
     m_second->Open();
@@ -117,6 +139,8 @@ void ETBookmarkSourceSetOperation::Open()
 
 void ETBookmarkSourceSetOperation::Close()
 {
+    m_firstRun.Clear();
+    m_secondRun.Clear();
     m_first->Close();
     m_second->Close();
     m_bookmark = nullptr;
@@ -125,6 +149,9 @@ void ETBookmarkSourceSetOperation::Close()
 
 bool ETBookmarkSourceSetOperation::Reset()
 {
+    // The children go back to their starts: steps of the old runs are void.
+    m_firstRun.Clear();
+    m_secondRun.Clear();
     const bool firstChanged = m_first->Reset();
     MoveFirst();
     const bool secondChanged = m_second->Reset();
@@ -219,19 +246,57 @@ bool ETBookmarkSourceIntersection::MoveToMatch(const Order& in_order)
 {
     while (m_firstHasBookmark && m_secondHasBookmark)
     {
-        const int32_t order = in_order(m_firstBookmark, m_secondBookmark);
+        // Steps within the children's runs use locals only; a child is
+        // called when its run ends.
+        const unsigned char* first = m_firstBookmark;
+        const unsigned char* second = m_secondBookmark;
+        size_t firstAhead = m_firstRun.m_ahead;
+        size_t secondAhead = m_secondRun.m_ahead;
+        int32_t order = 0;
+        for (;;)
+        {
+            order = in_order(first, second);
+            if (order < 0)
+            {
+                if (0 == firstAhead)
+                {
+                    break;
+                }
+                first += m_firstRun.m_stride;
+                --firstAhead;
+            }
+            else if (order > 0)
+            {
+                if (0 == secondAhead)
+                {
+                    break;
+                }
+                second += m_secondRun.m_stride;
+                --secondAhead;
+            }
+            else
+            {
+                break;
+            }
+        }
+        m_firstRun.m_taken += m_firstRun.m_ahead - firstAhead;
+        m_firstRun.m_ahead = firstAhead;
+        m_firstBookmark = first;
+        m_secondRun.m_taken += m_secondRun.m_ahead - secondAhead;
+        m_secondRun.m_ahead = secondAhead;
+        m_secondBookmark = second;
+        if (0 == order)
+        {
+            SetReturnedBookmark(LBR_FIRST);
+            return true;
+        }
         if (order < 0)
         {
             MoveFirst();
         }
-        else if (order > 0)
-        {
-            MoveSecond();
-        }
         else
         {
-            SetReturnedBookmark(LBR_FIRST);
-            return true;
+            MoveSecond();
         }
     }
     SetReturnedBookmark(LBR_NONE);

@@ -147,6 +147,82 @@ TEST_F(BookmarkSourceTest, AnUnsortedInputIsWrappedInASortedSource)
     EXPECT_EQ(Bookmarks({3, 5, 7}), Drain(*both));
 }
 
+TEST_F(BookmarkSourceTest, TheIntersectionOfCachedSourcesStepsThroughTheirBlocksAsItWouldBookmarkByBookmark)
+{
+    // Many blocks of bookmarks with repeats, plain and compressed (which
+    // holds no runs), in memory and spilled under the budget.
+    Bookmarks first;
+    Bookmarks second;
+    for (uint64_t i = 0; i < 120000; ++i)
+    {
+        first.push_back(i / 2 * 2);
+        second.push_back(i / 3 * 3);
+    }
+    Bookmarks expected;
+    std::set_intersection(first.begin(), first.end(), second.begin(), second.end(), std::back_inserter(expected));
+    for (const bool compress : {false, true})
+    {
+        SCOPED_TRACE(compress ? "compressed" : "plain");
+        ScriptedBookmarkSource* firstSource = nullptr;
+        ScriptedBookmarkSource* secondSource = nullptr;
+        AutoPtr<ETBookmarkSource> firstCache(
+            new ETCachedBookmarkSource(m_fixture.Context(), Source(first, true, &firstSource), compress));
+        AutoPtr<ETBookmarkSource> secondCache(
+            new ETCachedBookmarkSource(m_fixture.Context(), Source(second, true, &secondSource), compress));
+        EXPECT_TRUE(firstCache->HoldsBookmarksInRuns());
+        ETBookmarkSourceIntersection both(std::move(firstCache), std::move(secondCache), m_fixture.Context(), false);
+        both.Open();
+        EXPECT_EQ(expected, Drain(both));
+        EXPECT_FALSE(both.MoveNext());
+
+        // A pass cut short, then whole passes again.
+        EXPECT_FALSE(both.Reset());
+        for (size_t i = 0; i < 1000; ++i)
+        {
+            ASSERT_TRUE(both.MoveNext());
+        }
+        EXPECT_FALSE(both.Reset());
+        EXPECT_EQ(expected, Drain(both));
+        firstSource->m_bookmarks = {4, 6, 8};
+        firstSource->m_resetAnswer = true;
+        EXPECT_TRUE(both.Reset());
+        EXPECT_EQ(Bookmarks({6}), Drain(both));
+        both.Close();
+    }
+}
+
+TEST_F(BookmarkSourceTest, ACachedSourceSkipsAheadWithinItsBlockAsMoveNextWould)
+{
+    const Bookmarks bookmarks = Shuffled(50000);
+    ETCachedBookmarkSource cache(m_fixture.Context(), Source(bookmarks, false, nullptr), false);
+    cache.Open();
+    size_t stride = 0;
+    EXPECT_EQ(0u, cache.GetBookmarksAhead(stride));
+    size_t position = 0;
+    Bookmarks seen;
+    while (cache.MoveNext())
+    {
+        ++position;
+        const size_t ahead = cache.GetBookmarksAhead(stride);
+        ASSERT_LE(position + ahead, bookmarks.size());
+        // Every bookmark of the run lies where it says.
+        for (size_t i = 1; i <= ahead; ++i)
+        {
+            uint64_t value = 0;
+            std::memcpy(&value, cache.GetBookmark() + i * stride, sizeof(value));
+            ASSERT_EQ(bookmarks[position - 1 + i], value);
+        }
+        cache.SkipAhead(ahead / 2);
+        position += ahead / 2;
+        uint64_t current = 0;
+        std::memcpy(&current, cache.GetBookmark(), sizeof(current));
+        ASSERT_EQ(bookmarks[position - 1], current);
+        seen.push_back(current);
+    }
+    EXPECT_EQ(bookmarks.size(), position);
+    EXPECT_LT(2u, seen.size());
+}
+
 TEST_F(BookmarkSourceTest, InputsOfDifferentSizesOrAMissingInputAreRefused)
 {
     const CountingComparator narrow(4);
