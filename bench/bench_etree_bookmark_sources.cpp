@@ -142,10 +142,14 @@ Fixture& GetFixture()
     return fixture;
 }
 
-// Orders bookmarks holding a uint64_t.
+// Orders bookmarks holding a uint64_t, declaring that order or not: the
+// measured runs are of a driver whose bookmarks are row numbers, the
+// "[custom order]" runs of one that declares nothing.
 class IntegerBookmarks : public IBookmarkComparator
 {
 public:
+    explicit IntegerBookmarks(BookmarkOrder in_order) : m_order(in_order) {}
+
     int32_t Compare(const unsigned char* in_left, uint32_t, const unsigned char* in_right, uint32_t) const override
     {
         uint64_t left = 0;
@@ -155,17 +159,23 @@ public:
         return left < right ? -1 : (left > right ? 1 : 0);
     }
     uint16_t GetBookmarkSize() const override { return sizeof(uint64_t); }
+    BookmarkOrder GetBookmarkOrder() const override { return m_order; }
+
+private:
+    const BookmarkOrder m_order;
 };
 
-const IntegerBookmarks g_comparator;
+const IntegerBookmarks g_comparator(IBookmarkComparator::BO_UNSIGNED_INTEGER);
+const IntegerBookmarks g_customComparator(IBookmarkComparator::BO_CUSTOM);
 
 // Hands out an array's bookmarks in array order; each Reset reports a change
 // when told to.
 class ArrayBookmarkSource : public ETBookmarkSource
 {
 public:
-    ArrayBookmarkSource(const std::vector<uint64_t>& in_bookmarks, bool in_isSorted, bool in_resetChanges)
-        : ETBookmarkSource(&g_comparator),
+    ArrayBookmarkSource(const std::vector<uint64_t>& in_bookmarks, bool in_isSorted, bool in_resetChanges,
+                        const IBookmarkComparator* in_comparator)
+        : ETBookmarkSource(in_comparator),
           m_bookmarks(in_bookmarks),
           m_isSorted(in_isSorted),
           m_resetChanges(in_resetChanges)
@@ -197,6 +207,18 @@ public:
         }
         m_bookmark = reinterpret_cast<const unsigned char*>(&m_bookmarks[m_next++]);
         return true;
+    }
+    // The array's further bookmarks are a run.
+    bool HoldsBookmarksInRuns() const override { return true; }
+    size_t GetBookmarksAhead(size_t& out_stride) const override
+    {
+        out_stride = sizeof(uint64_t);
+        return (nullptr == m_bookmark) ? 0 : m_bookmarks.size() - m_next;
+    }
+    void SkipAhead(size_t in_count) override
+    {
+        m_next += in_count;
+        m_bookmark = reinterpret_cast<const unsigned char*>(&m_bookmarks[m_next - 1]);
     }
 
 private:
@@ -256,12 +278,13 @@ uint64_t DrainSum(DSIExtBookmarkSource& io_source, uint64_t& out_count, bool& ou
     return sum;
 }
 
-void BM_BookmarkIntersection(benchmark::State& state)
+void BookmarkIntersection(benchmark::State& state, const IBookmarkComparator* in_comparator)
 {
     Fixture& fixture = GetFixture();
-    ETBookmarkSourceIntersection both(AutoPtr<ETBookmarkSource>(new ArrayBookmarkSource(Multiples(2), true, false)),
-                                      AutoPtr<ETBookmarkSource>(new ArrayBookmarkSource(Multiples(3), true, false)),
-                                      *fixture.m_context, false);
+    ETBookmarkSourceIntersection both(
+        AutoPtr<ETBookmarkSource>(new ArrayBookmarkSource(Multiples(2), true, false, in_comparator)),
+        AutoPtr<ETBookmarkSource>(new ArrayBookmarkSource(Multiples(3), true, false, in_comparator)),
+        *fixture.m_context, false);
     both.Open();
     uint64_t count = 0;
     bool isSorted = true;
@@ -272,6 +295,16 @@ void BM_BookmarkIntersection(benchmark::State& state)
     }
     both.Close();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 2 * BOOKMARKS));
+}
+
+void BM_BookmarkIntersection(benchmark::State& state)
+{
+    BookmarkIntersection(state, &g_comparator);
+}
+
+void BM_BookmarkIntersectionCustomOrder(benchmark::State& state)
+{
+    BookmarkIntersection(state, &g_customComparator);
 }
 
 void BM_StdSetIntersection(benchmark::State& state)
@@ -293,11 +326,12 @@ void BM_StdSetIntersection(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 2 * BOOKMARKS));
 }
 
-void BM_SortedBookmarkSource(benchmark::State& state)
+void SortedBookmarkSource(benchmark::State& state, const IBookmarkComparator* in_comparator)
 {
     Fixture& fixture = GetFixture();
-    ETSortedBookmarkSource sorted(*fixture.m_context,
-                                  AutoPtr<ETBookmarkSource>(new ArrayBookmarkSource(Unsorted(), false, true)), false);
+    ETSortedBookmarkSource sorted(
+        *fixture.m_context, AutoPtr<ETBookmarkSource>(new ArrayBookmarkSource(Unsorted(), false, true, in_comparator)),
+        false);
     sorted.Open();
     uint64_t count = 0;
     bool isSorted = true;
@@ -313,6 +347,16 @@ void BM_SortedBookmarkSource(benchmark::State& state)
     }
     sorted.Close();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * BOOKMARKS));
+}
+
+void BM_SortedBookmarkSource(benchmark::State& state)
+{
+    SortedBookmarkSource(state, &g_comparator);
+}
+
+void BM_SortedBookmarkSourceCustomOrder(benchmark::State& state)
+{
+    SortedBookmarkSource(state, &g_customComparator);
 }
 
 void BM_StdSort(benchmark::State& state)
@@ -410,10 +454,15 @@ const bool g_registered = [] {
     auto sorted = FerrowBench::RegisterWithReference(sort, BM_SortedBookmarkSource, "std::sort", BM_StdSort);
     sorted.first->Unit(benchmark::kMillisecond)->Iterations(5);
     sorted.second->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark((sort + " [custom order]").c_str(), BM_SortedBookmarkSourceCustomOrder)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     auto both = FerrowBench::RegisterWithReference("BM_BookmarkIntersection/1000000", BM_BookmarkIntersection,
                                                    "std::set_intersection", BM_StdSetIntersection);
     both.first->Unit(benchmark::kMillisecond);
     both.second->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BookmarkIntersection/1000000 [custom order]", BM_BookmarkIntersectionCustomOrder)
+        ->Unit(benchmark::kMillisecond);
 #if !FERROW_BENCH_SPILLED
     auto in = FerrowBench::RegisterWithReference("BM_InGenerator/1000", BM_InGenerator, "std::sort and std::unique",
                                                  BM_StdSortUnique);

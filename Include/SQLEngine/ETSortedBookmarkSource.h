@@ -4,6 +4,8 @@
 #include "SQLEngine/ETree/BookmarkSources/ETCachedBookmarkSource.h"
 #include "Support/AutoPtr.h"
 
+#include <atomic>
+
 namespace Tavro {
 namespace SQLEngine {
 
@@ -32,6 +34,9 @@ public:
 
 private:
     void Sort();
+    // Sorts the cache as one array of integers where the comparator declares
+    // an integer order and the array fits in memory; whether it did.
+    bool SortInArray(const std::atomic<bool>& in_isCanceled);
     void LogStatistics() const;
 
     const DSIExtExecutorContext& m_context;

@@ -139,6 +139,45 @@ bool ETCachedBookmarkSource::MoveNext()
     return true;
 }
 
+size_t ETCachedBookmarkSource::GetBookmarksAhead(size_t& out_stride) const
+{
+    out_stride = 0;
+    // A compressed block has no plain rows.
+    if ((nullptr == m_bookmark) || (nullptr == m_currentBlock) ||
+        (nullptr == m_currentBlock->GetPlainRow(m_currentRow)))
+    {
+        return 0;
+    }
+    const uint64_t lastRow = m_currentBlock->GetStartRowNum() + m_currentBlock->GetNumRows() - 1;
+    if (lastRow <= m_currentRow)
+    {
+        return 0;
+    }
+    // Plain rows lie one row size apart, each bookmark at the same place in
+    // its row; the block's last bookmark tells that this one's cells do.
+    const size_t stride = m_currentBlock->GetProperties().GetMaxRowSize();
+    const size_t ahead = lastRow - m_currentRow;
+    uint32_t length = 0;
+    if (m_currentBlock->GetCellBuffer(length, m_bookmarkColumn, lastRow) != m_bookmark + ahead * stride)
+    {
+        return 0;
+    }
+    out_stride = stride;
+    return ahead;
+}
+
+void ETCachedBookmarkSource::SkipAhead(size_t in_count)
+{
+    if (0 == in_count)
+    {
+        return;
+    }
+    TAVRO_ASSERT(m_currentBlock && m_currentBlock->HasRow(m_currentRow + in_count));
+    m_currentRow += in_count;
+    uint32_t length = 0;
+    m_bookmark = m_currentBlock->GetCellBuffer(length, m_bookmarkColumn, m_currentRow);
+}
+
 void ETCachedBookmarkSource::ReleaseBlock()
 {
     if (nullptr != m_currentBlock)

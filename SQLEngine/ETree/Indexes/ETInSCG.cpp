@@ -9,6 +9,7 @@
 #include "SQLEngine/SESqlEngineException.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <typeinfo>
@@ -49,57 +50,92 @@ const unsigned char* BytesOf(const DSIExtKeySegment& in_key)
 }
 
 // Ascending by the comparator, the first of each run of equal keys kept.
-void SortByComparator(std::vector<DSIExtKeySegment>& io_keys, ETInSCG::OrderedKeys&,
-                      const ICellComparator& in_comparator)
+void SortByComparator(const std::vector<DSIExtKeySegment>& in_keys, std::vector<DSIExtKeySegment>& out_sorted,
+                      ETInSCG::SortScratch&, const ICellComparator& in_comparator)
 {
-    std::sort(io_keys.begin(), io_keys.end(),
+    out_sorted.assign(in_keys.begin(), in_keys.end());
+    std::sort(out_sorted.begin(), out_sorted.end(),
               [&in_comparator](const DSIExtKeySegment& in_left, const DSIExtKeySegment& in_right) {
                   return in_comparator.Compare(BytesOf(in_left), in_left.m_length, BytesOf(in_right),
                                                in_right.m_length) < 0;
               });
-    io_keys.erase(std::unique(io_keys.begin(), io_keys.end(),
-                              [&in_comparator](const DSIExtKeySegment& in_left, const DSIExtKeySegment& in_right) {
-                                  return 0 == in_comparator.Compare(BytesOf(in_left), in_left.m_length,
-                                                                    BytesOf(in_right), in_right.m_length);
-                              }),
-                  io_keys.end());
+    out_sorted.erase(std::unique(out_sorted.begin(), out_sorted.end(),
+                                 [&in_comparator](const DSIExtKeySegment& in_left, const DSIExtKeySegment& in_right) {
+                                     return 0 == in_comparator.Compare(BytesOf(in_left), in_left.m_length,
+                                                                       BytesOf(in_right), in_right.m_length);
+                                 }),
+                     out_sorted.end());
 }
 
-// The key's integer as an unsigned number of the same order.
+// The key's integer as an unsigned number of the same order and of T's
+// width.
 template <typename T>
-uint64_t OrderOf(const DSIExtKeySegment& in_key)
+typename std::make_unsigned<T>::type OrderOf(const DSIExtKeySegment& in_key)
 {
+    using Unsigned = typename std::make_unsigned<T>::type;
     T value;
     std::memcpy(&value, in_key.m_data, sizeof(value));
+    const Unsigned bits = static_cast<Unsigned>(value);
     if (std::is_signed<T>::value)
     {
-        return static_cast<uint64_t>(static_cast<int64_t>(value)) ^ (uint64_t(1) << 63);
+        // Flipping the sign bit orders signed values as unsigned ones.
+        return static_cast<Unsigned>(bits ^ (Unsigned(1) << (8 * sizeof(T) - 1)));
     }
-    return static_cast<uint64_t>(value);
+    return bits;
 }
 
-// The same order for keys the engine's comparator of an integer type
-// compares: that order is the type's less-than, so the keys are sorted as
-// plain numbers kept beside them, without a call or a load per comparison.
+// Keys the engine's comparator of an integer type compares: that order is
+// the type's less-than, so the keys sort as plain numbers, without a call
+// or a load per comparison. Of up to 32 bits, the number and the key's
+// position share one word, the number above.
 template <typename T>
-void SortIntegers(std::vector<DSIExtKeySegment>& io_keys, ETInSCG::OrderedKeys& io_ordered, const ICellComparator&)
+void SortNarrowIntegers(const std::vector<DSIExtKeySegment>& in_keys, std::vector<DSIExtKeySegment>& out_sorted,
+                        ETInSCG::SortScratch& io_scratch, const ICellComparator& in_comparator)
 {
-    io_ordered.clear();
-    for (const DSIExtKeySegment& key : io_keys)
+    static_assert(sizeof(T) <= sizeof(uint32_t), "the number and the position share 64 bits");
+    if (in_keys.size() > UINT32_MAX)
     {
-        io_ordered.emplace_back(OrderOf<T>(key), key);
+        return SortByComparator(in_keys, out_sorted, io_scratch, in_comparator);
     }
-    // Equal keys hold the same bytes: whichever is kept seeks the same.
-    std::sort(io_ordered.begin(), io_ordered.end(),
-              [](const ETInSCG::OrderedKey& in_left, const ETInSCG::OrderedKey& in_right) {
-                  return in_left.first < in_right.first;
-              });
-    io_keys.clear();
-    for (size_t i = 0; i < io_ordered.size(); ++i)
+    std::vector<uint64_t>& packed = io_scratch.m_packed;
+    packed.clear();
+    for (size_t position = 0; position < in_keys.size(); ++position)
     {
-        if ((0 == i) || (io_ordered[i - 1].first != io_ordered[i].first))
+        packed.push_back((static_cast<uint64_t>(OrderOf<T>(in_keys[position])) << 32) | position);
+    }
+    std::sort(packed.begin(), packed.end());
+    // Equal keys hold the same bytes: whichever is kept seeks the same.
+    out_sorted.clear();
+    for (size_t i = 0; i < packed.size(); ++i)
+    {
+        if ((0 == i) || ((packed[i - 1] >> 32) != (packed[i] >> 32)))
         {
-            io_keys.push_back(io_ordered[i].second);
+            out_sorted.push_back(in_keys[static_cast<uint32_t>(packed[i])]);
+        }
+    }
+}
+
+template <typename T>
+void SortWideIntegers(const std::vector<DSIExtKeySegment>& in_keys, std::vector<DSIExtKeySegment>& out_sorted,
+                      ETInSCG::SortScratch& io_scratch, const ICellComparator& in_comparator)
+{
+    if (in_keys.size() > UINT32_MAX)
+    {
+        return SortByComparator(in_keys, out_sorted, io_scratch, in_comparator);
+    }
+    std::vector<std::pair<uint64_t, uint32_t>>& ordered = io_scratch.m_wide;
+    ordered.clear();
+    for (size_t position = 0; position < in_keys.size(); ++position)
+    {
+        ordered.emplace_back(OrderOf<T>(in_keys[position]), static_cast<uint32_t>(position));
+    }
+    std::sort(ordered.begin(), ordered.end());
+    out_sorted.clear();
+    for (size_t i = 0; i < ordered.size(); ++i)
+    {
+        if ((0 == i) || (ordered[i - 1].first != ordered[i].first))
+        {
+            out_sorted.push_back(in_keys[ordered[i].second]);
         }
     }
 }
@@ -112,41 +148,42 @@ bool IsEngineComparatorOf(const ICellComparator& in_comparator)
     return typeid(in_comparator) == typeid(ETCellComparatorT<T>);
 }
 
-using KeySorter = void (*)(std::vector<DSIExtKeySegment>&, ETInSCG::OrderedKeys&, const ICellComparator&);
+using KeySorter = void (*)(const std::vector<DSIExtKeySegment>&, std::vector<DSIExtKeySegment>&, ETInSCG::SortScratch&,
+                           const ICellComparator&);
 
 KeySorter SorterFor(const ICellComparator& in_comparator)
 {
     if (IsEngineComparatorOf<int>(in_comparator))
     {
-        return SortIntegers<int>;
+        return SortNarrowIntegers<int>;
     }
     if (IsEngineComparatorOf<long long>(in_comparator))
     {
-        return SortIntegers<long long>;
+        return SortWideIntegers<long long>;
     }
     if (IsEngineComparatorOf<short>(in_comparator))
     {
-        return SortIntegers<short>;
+        return SortNarrowIntegers<short>;
     }
     if (IsEngineComparatorOf<signed char>(in_comparator))
     {
-        return SortIntegers<signed char>;
+        return SortNarrowIntegers<signed char>;
     }
     if (IsEngineComparatorOf<unsigned int>(in_comparator))
     {
-        return SortIntegers<unsigned int>;
+        return SortNarrowIntegers<unsigned int>;
     }
     if (IsEngineComparatorOf<unsigned long long>(in_comparator))
     {
-        return SortIntegers<unsigned long long>;
+        return SortWideIntegers<unsigned long long>;
     }
     if (IsEngineComparatorOf<unsigned short>(in_comparator))
     {
-        return SortIntegers<unsigned short>;
+        return SortNarrowIntegers<unsigned short>;
     }
     if (IsEngineComparatorOf<unsigned char>(in_comparator))
     {
-        return SortIntegers<unsigned char>;
+        return SortNarrowIntegers<unsigned char>;
     }
     return SortByComparator;
 }
@@ -168,6 +205,7 @@ ETInSCG::ETInSCG(const IUseableIndexMetadata& in_index,
         ETIndexComparator::CreateCellComparator(*column.GetMetadata(), *column.GetColumnMetadata(), in_provider);
     m_sortKeys = SorterFor(*m_comparator);
     m_keys.reserve(m_inSources.size());
+    m_sortedKeys.reserve(m_inSources.size());
     for (size_t i = 0; i < m_inSources.size(); ++i)
     {
         AppendChild(m_inSources[i]->GetValueExpr());
@@ -199,8 +237,8 @@ ETSeekConditionStatus ETInSCG::UpdateLastColumnConditionData()
     {
         return ET_SEEK_CONDITION_UNCHANGED;
     }
-    m_sortKeys(m_keys, m_orderedKeys, *m_comparator);
-    m_seekCondition.GetLastColumnCondition().GetAsColumnInSet().SetKeyData(m_keys, false);
+    m_sortKeys(m_keys, m_sortedKeys, m_scratch, *m_comparator);
+    m_seekCondition.GetLastColumnCondition().GetAsColumnInSet().SetKeyData(m_sortedKeys, false);
     return ET_SEEK_CONDITION_CHANGED;
 }
 

@@ -5,6 +5,7 @@
 #include "bookmark_testing.h"
 #include "etree_testing.h"
 #include "index_testing.h"
+#include "swap_testing.h"
 
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "SQLEngine/ETSortedBookmarkSource.h"
@@ -18,6 +19,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -145,6 +147,82 @@ TEST_F(BookmarkSourceTest, AnUnsortedInputIsWrappedInASortedSource)
     EXPECT_EQ(Bookmarks({3, 5, 7}), Drain(*both));
 }
 
+TEST_F(BookmarkSourceTest, TheIntersectionOfCachedSourcesStepsThroughTheirBlocksAsItWouldBookmarkByBookmark)
+{
+    // Many blocks of bookmarks with repeats, plain and compressed (which
+    // holds no runs), in memory and spilled under the budget.
+    Bookmarks first;
+    Bookmarks second;
+    for (uint64_t i = 0; i < 120000; ++i)
+    {
+        first.push_back(i / 2 * 2);
+        second.push_back(i / 3 * 3);
+    }
+    Bookmarks expected;
+    std::set_intersection(first.begin(), first.end(), second.begin(), second.end(), std::back_inserter(expected));
+    for (const bool compress : {false, true})
+    {
+        SCOPED_TRACE(compress ? "compressed" : "plain");
+        ScriptedBookmarkSource* firstSource = nullptr;
+        ScriptedBookmarkSource* secondSource = nullptr;
+        AutoPtr<ETBookmarkSource> firstCache(
+            new ETCachedBookmarkSource(m_fixture.Context(), Source(first, true, &firstSource), compress));
+        AutoPtr<ETBookmarkSource> secondCache(
+            new ETCachedBookmarkSource(m_fixture.Context(), Source(second, true, &secondSource), compress));
+        EXPECT_TRUE(firstCache->HoldsBookmarksInRuns());
+        ETBookmarkSourceIntersection both(std::move(firstCache), std::move(secondCache), m_fixture.Context(), false);
+        both.Open();
+        EXPECT_EQ(expected, Drain(both));
+        EXPECT_FALSE(both.MoveNext());
+
+        // A pass cut short, then whole passes again.
+        EXPECT_FALSE(both.Reset());
+        for (size_t i = 0; i < 1000; ++i)
+        {
+            ASSERT_TRUE(both.MoveNext());
+        }
+        EXPECT_FALSE(both.Reset());
+        EXPECT_EQ(expected, Drain(both));
+        firstSource->m_bookmarks = {4, 6, 8};
+        firstSource->m_resetAnswer = true;
+        EXPECT_TRUE(both.Reset());
+        EXPECT_EQ(Bookmarks({6}), Drain(both));
+        both.Close();
+    }
+}
+
+TEST_F(BookmarkSourceTest, ACachedSourceSkipsAheadWithinItsBlockAsMoveNextWould)
+{
+    const Bookmarks bookmarks = Shuffled(50000);
+    ETCachedBookmarkSource cache(m_fixture.Context(), Source(bookmarks, false, nullptr), false);
+    cache.Open();
+    size_t stride = 0;
+    EXPECT_EQ(0u, cache.GetBookmarksAhead(stride));
+    size_t position = 0;
+    Bookmarks seen;
+    while (cache.MoveNext())
+    {
+        ++position;
+        const size_t ahead = cache.GetBookmarksAhead(stride);
+        ASSERT_LE(position + ahead, bookmarks.size());
+        // Every bookmark of the run lies where it says.
+        for (size_t i = 1; i <= ahead; ++i)
+        {
+            uint64_t value = 0;
+            std::memcpy(&value, cache.GetBookmark() + i * stride, sizeof(value));
+            ASSERT_EQ(bookmarks[position - 1 + i], value);
+        }
+        cache.SkipAhead(ahead / 2);
+        position += ahead / 2;
+        uint64_t current = 0;
+        std::memcpy(&current, cache.GetBookmark(), sizeof(current));
+        ASSERT_EQ(bookmarks[position - 1], current);
+        seen.push_back(current);
+    }
+    EXPECT_EQ(bookmarks.size(), position);
+    EXPECT_LT(2u, seen.size());
+}
+
 TEST_F(BookmarkSourceTest, InputsOfDifferentSizesOrAMissingInputAreRefused)
 {
     const CountingComparator narrow(4);
@@ -249,6 +327,132 @@ TEST_F(BookmarkSourceTest, TheSortedSourceSortsWithinTheBudgetWhenItSpills)
     sorted.Open();
     EXPECT_TRUE(sorted.HasSpilled());
     EXPECT_EQ(expected, Drain(sorted));
+}
+
+// Declared orders ------------------------------------------------------------------------------------
+
+// Bookmarks as signed integers, sorted or not by a comparator's order.
+Bookmarks Signed(std::vector<int64_t> in_values)
+{
+    return Bookmarks(in_values.begin(), in_values.end());
+}
+
+Bookmarks SortedBy(Bookmarks in_bookmarks, const CountingComparator& in_comparator)
+{
+    std::sort(in_bookmarks.begin(), in_bookmarks.end(),
+              [&in_comparator](const uint64_t& in_left, const uint64_t& in_right) {
+                  return 0 > in_comparator.Compare(reinterpret_cast<const unsigned char*>(&in_left), 0,
+                                                   reinterpret_cast<const unsigned char*>(&in_right), 0);
+              });
+    in_comparator.m_comparisons = 0;
+    return in_bookmarks;
+}
+
+struct DeclaredOrderCase
+{
+    const char* m_name;
+    IBookmarkComparator::BookmarkOrder m_order;
+    // The sorted source sorts these integers as one array.
+    bool m_isSortedInArray;
+};
+
+const DeclaredOrderCase DECLARED_ORDERS[] = {
+    {"unsigned", IBookmarkComparator::BO_UNSIGNED_INTEGER, true},
+    {"signed", IBookmarkComparator::BO_SIGNED_INTEGER, true},
+    {"bytes", IBookmarkComparator::BO_BYTES, false},
+};
+
+TEST_F(BookmarkSourceTest, ADeclaredOrderIntersectsAsTheComparatorWouldWithoutCallingIt)
+{
+    // Values apart in each order: a sign bit, low and high bytes, repeats.
+    const Bookmarks first = Signed({-5, -1, -1, 0, 3, 256, 1, 1LL << 40, -(1LL << 40)});
+    const Bookmarks second = Signed({-1, -1, -1, 3, 2, 256, 1LL << 40, 7, -(1LL << 40)});
+    for (const DeclaredOrderCase& c : DECLARED_ORDERS)
+    {
+        SCOPED_TRACE(c.m_name);
+        const CountingComparator declared(sizeof(uint64_t), c.m_order);
+        const CountingComparator custom(sizeof(uint64_t));
+        const Bookmarks sortedFirst = SortedBy(first, declared);
+        const Bookmarks sortedSecond = SortedBy(second, declared);
+        Bookmarks expected;
+        std::set_intersection(sortedFirst.begin(), sortedFirst.end(), sortedSecond.begin(), sortedSecond.end(),
+                              std::back_inserter(expected),
+                              [&declared](const uint64_t& in_left, const uint64_t& in_right) {
+                                  return 0 > declared.Compare(reinterpret_cast<const unsigned char*>(&in_left), 0,
+                                                              reinterpret_cast<const unsigned char*>(&in_right), 0);
+                              });
+        declared.m_comparisons = 0;
+        ASSERT_EQ(6u, expected.size());
+
+        ETBookmarkSourceIntersection both(Source(sortedFirst, true, nullptr, &declared),
+                                          Source(sortedSecond, true, nullptr, &declared), m_fixture.Context(), false);
+        both.Open();
+        EXPECT_EQ(expected, Drain(both));
+        EXPECT_FALSE(both.MoveNext());
+        EXPECT_FALSE(both.Reset());
+        EXPECT_EQ(expected, Drain(both));
+        EXPECT_EQ(0u, declared.m_comparisons);
+        both.Close();
+    }
+}
+
+TEST_F(BookmarkSourceTest, ADeclaredIntegerOrderSortsAsTheComparatorWould)
+{
+    const Bookmarks bookmarks = Signed({9, -5, 2, 1LL << 40, -1, 2, 0, -(1LL << 40), 256});
+    for (const DeclaredOrderCase& c : DECLARED_ORDERS)
+    {
+        SCOPED_TRACE(c.m_name);
+        const CountingComparator declared(sizeof(uint64_t), c.m_order);
+        ScriptedBookmarkSource* source = nullptr;
+        ETSortedBookmarkSource sorted(m_fixture.Context(), Source(bookmarks, false, &source, &declared), false);
+        sorted.Open();
+        EXPECT_EQ(SortedBy(bookmarks, declared), Drain(sorted));
+
+        source->m_bookmarks = Signed({3, -3, 1});
+        source->m_resetAnswer = true;
+        EXPECT_TRUE(sorted.Reset());
+        EXPECT_EQ(SortedBy(source->m_bookmarks, declared), Drain(sorted));
+        EXPECT_FALSE(sorted.MoveNext());
+        sorted.Close();
+    }
+}
+
+TEST_F(BookmarkSourceTest, ADeclaredIntegerOrderSortsAsOneArrayOnlyWithinTheBudget)
+{
+    // The memory-only run has room for the array; the swap configuration's
+    // 2 % threshold refuses it, and the merge sort asks the comparator.
+    const bool isMemoryOnly = (1 == FerrowTest::SwapEnvironment::Strategy());
+    const CountingComparator declared(sizeof(uint64_t), IBookmarkComparator::BO_UNSIGNED_INTEGER);
+    ETSortedBookmarkSource sorted(m_fixture.Context(), Source({5, 2, 9, 2, 1}, false, nullptr, &declared), false);
+    sorted.Open();
+    EXPECT_EQ(Bookmarks({1, 2, 2, 5, 9}), Drain(sorted));
+    EXPECT_EQ(isMemoryOnly, 0u == declared.m_comparisons);
+    sorted.Close();
+}
+
+TEST_F(BookmarkSourceTest, TheSortedSourceOfADeclaredOrderMergesWhenItSpills)
+{
+    const CountingComparator declared(sizeof(uint64_t), IBookmarkComparator::BO_UNSIGNED_INTEGER);
+    const Bookmarks bookmarks = Shuffled(300000);
+    Bookmarks expected = bookmarks;
+    std::sort(expected.begin(), expected.end());
+    Exposed<ETSortedBookmarkSource> sorted(m_fixture.Context(), Source(bookmarks, false, nullptr, &declared), false);
+    sorted.Open();
+    EXPECT_TRUE(sorted.HasSpilled());
+    EXPECT_LT(0u, declared.m_comparisons);
+    EXPECT_EQ(expected, Drain(sorted));
+}
+
+TEST_F(BookmarkSourceTest, ADeclaredIntegerOrderOfAnotherSizeIsSortedByTheComparator)
+{
+    // An integer order of 3-byte bookmarks is no integer type: the
+    // comparator decides.
+    const CountingComparator odd(3, IBookmarkComparator::BO_UNSIGNED_INTEGER);
+    ETSortedBookmarkSource sorted(m_fixture.Context(), Source({0x30201, 0x10203, 0x20301}, false, nullptr, &odd),
+                                  false);
+    sorted.Open();
+    EXPECT_EQ(Bookmarks({0x10203, 0x20301, 0x30201}), Drain(sorted));
+    EXPECT_LT(0u, odd.m_comparisons);
 }
 
 TEST_F(BookmarkSourceTest, EachSourceNamesItsKind)

@@ -21,27 +21,51 @@
 
 namespace BookmarkTesting {
 
-// Orders bookmarks holding a uint64_t in their first 8 bytes.
+// Orders bookmarks holding a uint64_t in their first 8 bytes (the low bytes
+// of it, when narrower), or as the order it is told to declare says (signed
+// integers, bytes).
 class CountingComparator : public Tavro::SQLEngine::IBookmarkComparator
 {
 public:
-    explicit CountingComparator(uint16_t in_size = sizeof(uint64_t)) : m_size(in_size) {}
+    explicit CountingComparator(uint16_t in_size = sizeof(uint64_t), BookmarkOrder in_order = BO_CUSTOM)
+        : m_size(in_size), m_order(in_order)
+    {
+    }
 
     int32_t Compare(const unsigned char* in_left, uint32_t, const unsigned char* in_right, uint32_t) const override
     {
         ++m_comparisons;
-        uint64_t left = 0;
-        uint64_t right = 0;
-        std::memcpy(&left, in_left, sizeof(left));
-        std::memcpy(&right, in_right, sizeof(right));
-        return left < right ? -1 : (left > right ? 1 : 0);
+        if (BO_BYTES == m_order)
+        {
+            const int result = std::memcmp(in_left, in_right, m_size);
+            return (0 < result) - (result < 0);
+        }
+        if (BO_SIGNED_INTEGER == m_order)
+        {
+            return Order<int64_t>(in_left, in_right, m_size);
+        }
+        return Order<uint64_t>(in_left, in_right, m_size);
     }
     uint16_t GetBookmarkSize() const override { return m_size; }
+    BookmarkOrder GetBookmarkOrder() const override { return m_order; }
 
     mutable uint64_t m_comparisons = 0;
 
 private:
+    template <typename T>
+    static int32_t Order(const unsigned char* in_left, const unsigned char* in_right, uint16_t in_size)
+    {
+        // A narrower bookmark holds the value's low bytes.
+        const size_t width = in_size < sizeof(T) ? in_size : sizeof(T);
+        T left = 0;
+        T right = 0;
+        std::memcpy(&left, in_left, width);
+        std::memcpy(&right, in_right, width);
+        return left < right ? -1 : (left > right ? 1 : 0);
+    }
+
     uint16_t m_size;
+    BookmarkOrder m_order;
 };
 
 // Plays the listed bookmarks in list order, as sorted as it is told. Reset

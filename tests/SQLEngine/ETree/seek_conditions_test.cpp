@@ -20,7 +20,10 @@
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -372,6 +375,37 @@ TEST_F(SeekConditionTest, TheInListInstallsItsExactValuesSortedWithoutRepeats)
     EXPECT_EQ(ET_SEEK_CONDITION_UNCHANGED, generator.GenerateSeekCondition());
     EXPECT_EQ(
         2u, generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments().size());
+}
+
+TEST_F(SeekConditionTest, ALongInListIsInstalledAsSortingAndDroppingRepeatsWould)
+{
+    // Repeats, negatives and numbers that differ in every byte, and the
+    // type's extremes.
+    std::vector<int32_t> values = {INT32_MAX, INT32_MIN, 0, -1, 1, INT32_MIN, 256, -256, 65536, -65536};
+    std::mt19937 random(147);
+    for (size_t i = 0; i < 3000; ++i)
+    {
+        values.push_back(static_cast<int32_t>(random() % 140001) - 70000);
+        values.push_back(static_cast<int32_t>(random()));
+    }
+    Sources equality;
+    Sources in;
+    for (const int32_t value : values)
+    {
+        in.TakeOwnership(Plain({TestCell::Int32(value)}).Detach());
+    }
+    ETInSCG generator(*m_index, equality, 0, in, &m_provider);
+    ASSERT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());
+    const std::vector<DSIExtKeySegment>& keys =
+        generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments();
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    std::vector<int32_t> installed;
+    for (const DSIExtKeySegment& key : keys)
+    {
+        installed.push_back(IntOf(key));
+    }
+    EXPECT_EQ(values, installed);
 }
 
 TEST_F(SeekConditionTest, CharacterKeysAreOrderedByTheirComparator)

@@ -70,17 +70,58 @@ protected:
         m_lastReturned = in_which;
     }
     // Each child's bookmark is kept while it stands on one, so that a merge
-    // step asks the children for nothing but their moves.
+    // step asks the children for nothing but their moves; within a run a
+    // child holds in memory, a step asks nothing at all.
     void MoveFirst()
     {
-        m_firstHasBookmark = m_first->MoveNext();
-        m_firstBookmark = m_firstHasBookmark ? m_first->GetBookmark() : nullptr;
+        if (0 != m_firstRun.m_ahead)
+        {
+            m_firstRun.Step(m_firstBookmark);
+            return;
+        }
+        MoveChild(*m_first, m_firstRun, m_firstHasBookmark, m_firstBookmark);
     }
     void MoveSecond()
     {
-        m_secondHasBookmark = m_second->MoveNext();
-        m_secondBookmark = m_secondHasBookmark ? m_second->GetBookmark() : nullptr;
+        if (0 != m_secondRun.m_ahead)
+        {
+            m_secondRun.Step(m_secondBookmark);
+            return;
+        }
+        MoveChild(*m_second, m_secondRun, m_secondHasBookmark, m_secondBookmark);
     }
+
+    // Where a merge stands in the run of bookmarks a child holds ahead of
+    // the child's own position.
+    struct Run
+    {
+        bool m_isOffered = false;
+        size_t m_ahead = 0;
+        size_t m_stride = 0;
+        // Steps taken within the run that the child has not been told of.
+        size_t m_taken = 0;
+
+        void Step(const unsigned char*& io_bookmark)
+        {
+            io_bookmark += m_stride;
+            --m_ahead;
+            ++m_taken;
+        }
+        // The child starts anew: nothing taken, nothing ahead.
+        void Clear()
+        {
+            m_ahead = 0;
+            m_taken = 0;
+        }
+    };
+
+    // The child catches up with the steps taken in its run, moves on and
+    // offers its next run.
+    static void MoveChild(ETBookmarkSource& io_child, Run& io_run, bool& out_hasBookmark,
+                          const unsigned char*& out_bookmark);
+
+    Run m_firstRun;
+    Run m_secondRun;
 
     Support::AutoPtr<ETBookmarkSource> m_first;
     bool m_firstHasBookmark;
@@ -108,6 +149,33 @@ public:
 
     // False once either source is exhausted, until Reset or Open.
     bool MoveNext() override;
+
+private:
+    // How the merge compares two bookmarks: inline where the comparator
+    // declares a plain order of the bookmarks' size, else through it.
+    enum PlainOrder
+    {
+        PO_COMPARATOR,
+        PO_BYTES,
+        PO_UINT8,
+        PO_UINT16,
+        PO_UINT32,
+        PO_UINT64,
+        PO_INT8,
+        PO_INT16,
+        PO_INT32,
+        PO_INT64
+    };
+
+    static PlainOrder PlainOrderOf(const IBookmarkComparator& in_comparator);
+
+    // Advances the children to their next common bookmark, comparing by
+    // in_order; whether there is one.
+    template <typename Order>
+    bool MoveToMatch(const Order& in_order);
+
+    const PlainOrder m_plainOrder;
+    const uint16_t m_bookmarkSize;
 };
 
 } // namespace SQLEngine

@@ -42,6 +42,10 @@ public:
     void Open() override;
     void Close() override;
     bool MoveNext() override;
+    // The rows after the current one in its block.
+    bool HoldsBookmarksInRuns() const override { return true; }
+    size_t GetBookmarksAhead(size_t& out_stride) const override;
+    void SkipAhead(size_t in_count) override;
     // Reads the bookmarks again only when the cached source reports a
     // change; its answer.
     bool Reset() override;

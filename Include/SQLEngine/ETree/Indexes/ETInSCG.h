@@ -27,10 +27,14 @@ public:
             DSIExtCustomBehaviorProvider* in_provider);
     ~ETInSCG() override;
 
-    // A key with a number of the same order, for sorting keys of an integer
-    // type.
-    using OrderedKey = std::pair<uint64_t, DSIExtKeySegment>;
-    using OrderedKeys = std::vector<OrderedKey>;
+    // Room the key sorts reuse from seek to seek: keys of an integer type
+    // sort as numbers of the same order with the key's position, packed in
+    // one word for types of up to 32 bits, beside it for wider ones.
+    struct SortScratch
+    {
+        std::vector<uint64_t> m_packed;
+        std::vector<std::pair<uint64_t, uint32_t>> m_wide;
+    };
 
     // No match when no value can equal a key (all NULL or inexact);
     // unchanged when no value was refreshed, the set installed before
@@ -40,12 +44,13 @@ public:
 private:
     Support::AutoVector<ETSeekConditionDataSource> m_inSources;
     Support::AutoPtr<ICellComparator> m_comparator;
-    // Sorts the keys by the comparator and drops repeats; chosen once.
-    void (*m_sortKeys)(std::vector<DSIExtKeySegment>& io_keys, OrderedKeys& io_ordered,
-                       const ICellComparator& in_comparator);
+    // The keys sorted by the comparator without repeats; chosen once.
+    void (*m_sortKeys)(const std::vector<DSIExtKeySegment>& in_keys, std::vector<DSIExtKeySegment>& out_sorted,
+                       SortScratch& io_scratch, const ICellComparator& in_comparator);
     // Kept from seek to seek, so that a seek allocates nothing.
     std::vector<DSIExtKeySegment> m_keys;
-    OrderedKeys m_orderedKeys;
+    std::vector<DSIExtKeySegment> m_sortedKeys;
+    SortScratch m_scratch;
 };
 
 } // namespace SQLEngine
