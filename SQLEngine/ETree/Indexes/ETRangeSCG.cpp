@@ -103,44 +103,33 @@ void ETRangeSCG::TakeBackCondition()
     }
 }
 
-bool ETRangeSCG::UpdateMinimum(DSIExtRangeEndpointType in_type, ETSeekConditionDataSource* in_source, Bound& out_bound,
-                               bool& out_isChanged)
+namespace {
+
+// A maximum meets the statuses of a minimum mirrored: a value below every key
+// of the type is for a maximum what a value above every key is for a
+// minimum, and a value rounded down moves a maximum's key in as a value
+// rounded up moves a minimum's.
+ETSeekConditionDataConversionStatus Mirrored(ETSeekConditionDataConversionStatus in_status)
 {
-    out_bound = Bound{false, DSIEXT_ENDPOINT_OPEN, DSIExtKeySegment()};
-    if (DSIEXT_ENDPOINT_OPEN == in_type)
+    switch (in_status)
     {
-        return true;
-    }
-    ETSeekConditionDataConversionStatus status = ET_SEEK_DATA_EXACT;
-    out_isChanged = in_source->UpdateData(status);
-    switch (status)
-    {
-    case ET_SEEK_DATA_EXACT:
-        if (in_source->GetData().IsNull())
-        {
-            return false;
-        }
-        out_bound = Bound{true, in_type, in_source->GetData()};
-        return true;
     case ET_SEEK_DATA_BELOW_RANGE:
-        // Every key of the type lies above it.
-        return true;
+        return ET_SEEK_DATA_ABOVE_RANGE;
     case ET_SEEK_DATA_ABOVE_RANGE:
-        return false;
+        return ET_SEEK_DATA_BELOW_RANGE;
     case ET_SEEK_DATA_ROUNDED_DOWN:
-        // The value lies above the key: the key itself is out.
-        out_bound = Bound{true, DSIEXT_ENDPOINT_EXCLUSIVE, in_source->GetData()};
-        return true;
+        return ET_SEEK_DATA_ROUNDED_UP;
     case ET_SEEK_DATA_ROUNDED_UP:
-        out_bound = Bound{true, DSIEXT_ENDPOINT_INCLUSIVE, in_source->GetData()};
-        return true;
+        return ET_SEEK_DATA_ROUNDED_DOWN;
     default:
-        SETHROW_INVALID_OPR_IN(UPDATE_RANGE_DATA, SOURCE);
+        return in_status;
     }
 }
 
-bool ETRangeSCG::UpdateMaximum(DSIExtRangeEndpointType in_type, ETSeekConditionDataSource* in_source, Bound& out_bound,
-                               bool& out_isChanged)
+} // namespace
+
+bool ETRangeSCG::UpdateBound(DSIExtRangeEndpointType in_type, ETSeekConditionDataSource* in_source, bool in_isMinimum,
+                             Bound& out_bound, bool& out_isChanged)
 {
     out_bound = Bound{false, DSIEXT_ENDPOINT_OPEN, DSIExtKeySegment()};
     if (DSIEXT_ENDPOINT_OPEN == in_type)
@@ -149,7 +138,8 @@ bool ETRangeSCG::UpdateMaximum(DSIExtRangeEndpointType in_type, ETSeekConditionD
     }
     ETSeekConditionDataConversionStatus status = ET_SEEK_DATA_EXACT;
     out_isChanged = in_source->UpdateData(status);
-    switch (status)
+    // Decided as for a minimum.
+    switch (in_isMinimum ? status : Mirrored(status))
     {
     case ET_SEEK_DATA_EXACT:
         if (in_source->GetData().IsNull())
@@ -159,16 +149,16 @@ bool ETRangeSCG::UpdateMaximum(DSIExtRangeEndpointType in_type, ETSeekConditionD
         out_bound = Bound{true, in_type, in_source->GetData()};
         return true;
     case ET_SEEK_DATA_BELOW_RANGE:
-        return false;
-    case ET_SEEK_DATA_ABOVE_RANGE:
-        // Every key of the type lies below it.
+        // Every key of the type lies beyond the bound.
         return true;
+    case ET_SEEK_DATA_ABOVE_RANGE:
+        return false;
     case ET_SEEK_DATA_ROUNDED_DOWN:
-        out_bound = Bound{true, DSIEXT_ENDPOINT_INCLUSIVE, in_source->GetData()};
+        // The value lies past the key: the key itself is out.
+        out_bound = Bound{true, DSIEXT_ENDPOINT_EXCLUSIVE, in_source->GetData()};
         return true;
     case ET_SEEK_DATA_ROUNDED_UP:
-        // The value lies below the key: the key itself is out.
-        out_bound = Bound{true, DSIEXT_ENDPOINT_EXCLUSIVE, in_source->GetData()};
+        out_bound = Bound{true, DSIEXT_ENDPOINT_INCLUSIVE, in_source->GetData()};
         return true;
     default:
         SETHROW_INVALID_OPR_IN(UPDATE_RANGE_DATA, SOURCE);
@@ -208,8 +198,8 @@ ETSeekConditionStatus ETRangeSCG::UpdateLastColumnConditionData()
     Bound maximum{};
     bool isMinimumChanged = false;
     bool isMaximumChanged = false;
-    if (!UpdateMinimum(m_minimumType, m_minimumDataSource.Get(), minimum, isMinimumChanged) ||
-        !UpdateMaximum(m_maximumType, m_maximumDataSource.Get(), maximum, isMaximumChanged))
+    if (!UpdateBound(m_minimumType, m_minimumDataSource.Get(), true, minimum, isMinimumChanged) ||
+        !UpdateBound(m_maximumType, m_maximumDataSource.Get(), false, maximum, isMaximumChanged))
     {
         return ET_SEEK_CONDITION_NO_MATCH;
     }

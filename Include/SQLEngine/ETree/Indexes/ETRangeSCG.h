@@ -47,10 +47,8 @@ private:
     void TakeBackCondition();
     // Refreshes the minimum or maximum; false for no match. out_isChanged
     // says whether the source fetched a new value.
-    static bool UpdateMinimum(DSIExtRangeEndpointType in_type, ETSeekConditionDataSource* in_source, Bound& out_bound,
-                              bool& out_isChanged);
-    static bool UpdateMaximum(DSIExtRangeEndpointType in_type, ETSeekConditionDataSource* in_source, Bound& out_bound,
-                              bool& out_isChanged);
+    static bool UpdateBound(DSIExtRangeEndpointType in_type, ETSeekConditionDataSource* in_source, bool in_isMinimum,
+                            Bound& out_bound, bool& out_isChanged);
     void InstallRange(const Bound& in_minimum, const Bound& in_maximum);
 
     const DSIExtRangeEndpointType m_minimumType;
