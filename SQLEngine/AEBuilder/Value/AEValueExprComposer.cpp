@@ -76,6 +76,17 @@ SharedPtr<AEValueExpr> AEValueExprComposer::ComposeOperand(AEValueExpr& in_opera
     return AEValueExprComposer(m_queryScope, *m_scopes).Compose(&in_operand);
 }
 
+// A call: kept whole when it is grouped, else its arguments one by one.
+void AEValueExprComposer::ComposeCall(AEValueExpr* in_node, AEValueList* in_arguments)
+{
+    if (CreateEquivalent(in_node))
+    {
+        return;
+    }
+    PassValuesOf(in_arguments, [this](AEValueList& io_list) { ComposeItems(io_list); });
+    KeepAsIs(in_node);
+}
+
 void AEValueExprComposer::ComposeItems(AEValueList& io_list)
 {
     ReplaceEachItem(io_list, SOURCE_PATH, [this](AEValueExpr& in_item) { return ComposeOperand(in_item); });
@@ -158,13 +169,7 @@ void AEValueExprComposer::VisitBooleanValue(AEBooleanValueExpr* in_node)
 
 void AEValueExprComposer::VisitNativeValueExpr(AENativeValueExpr* in_node)
 {
-    if (CreateEquivalent(in_node))
-    {
-        return;
-    }
-    PassValuesOf(in_node->HasParamsList() ? in_node->GetParamList() : nullptr,
-                 [this](AEValueList& io_list) { ComposeItems(io_list); });
-    KeepAsIs(in_node);
+    ComposeCall(in_node, in_node->HasParamsList() ? in_node->GetParamList() : nullptr);
 }
 
 void AEValueExprComposer::VisitAdd(AEAdd* in_node)
@@ -204,13 +209,7 @@ void AEValueExprComposer::VisitCustomAggregateFn(AECustomAggregateFn* in_node)
 
 void AEValueExprComposer::VisitCustomScalarFn(AECustomScalarFn* in_node)
 {
-    if (CreateEquivalent(in_node))
-    {
-        return;
-    }
-    PassValuesOf(in_node->HasArguments() ? in_node->GetArguments() : nullptr,
-                 [this](AEValueList& io_list) { ComposeItems(io_list); });
-    KeepAsIs(in_node);
+    ComposeCall(in_node, in_node->HasArguments() ? in_node->GetArguments() : nullptr);
 }
 
 void AEValueExprComposer::VisitDivide(AEDivide* in_node)
@@ -262,13 +261,7 @@ void AEValueExprComposer::VisitRename(AERename* in_node)
 
 void AEValueExprComposer::VisitScalarFn(AEScalarFn* in_node)
 {
-    if (CreateEquivalent(in_node))
-    {
-        return;
-    }
-    PassValuesOf(in_node->HasArguments() ? in_node->GetArguments() : nullptr,
-                 [this](AEValueList& io_list) { ComposeItems(io_list); });
-    KeepAsIs(in_node);
+    ComposeCall(in_node, in_node->HasArguments() ? in_node->GetArguments() : nullptr);
 }
 
 void AEValueExprComposer::VisitSearchedCase(AESearchedCase* in_node)

@@ -86,6 +86,17 @@ SharedPtr<AEValueExpr> AEValueExprOuterRefProcessor::ProcessOperand(AEValueExpr&
     return AEValueExprOuterRefProcessor(m_queryScope, *m_scopes).Process(&in_operand);
 }
 
+// A call: kept whole when it is grouped, else its arguments one by one.
+void AEValueExprOuterRefProcessor::ProcessCall(AEValueExpr* in_node, AEValueList* in_arguments)
+{
+    if (CreateEquivalent(in_node))
+    {
+        return;
+    }
+    PassValuesOf(in_arguments, [this](AEValueList& io_list) { ProcessItems(io_list); });
+    KeepAsIs(in_node);
+}
+
 void AEValueExprOuterRefProcessor::ProcessItems(AEValueList& io_list)
 {
     ReplaceEachItem(io_list, SOURCE_PATH, [this](AEValueExpr& in_item) { return ProcessOperand(in_item); });
@@ -169,13 +180,7 @@ void AEValueExprOuterRefProcessor::VisitBooleanValue(AEBooleanValueExpr* in_node
 
 void AEValueExprOuterRefProcessor::VisitNativeValueExpr(AENativeValueExpr* in_node)
 {
-    if (CreateEquivalent(in_node))
-    {
-        return;
-    }
-    PassValuesOf(in_node->HasParamsList() ? in_node->GetParamList() : nullptr,
-                 [this](AEValueList& io_list) { ProcessItems(io_list); });
-    KeepAsIs(in_node);
+    ProcessCall(in_node, in_node->HasParamsList() ? in_node->GetParamList() : nullptr);
 }
 
 void AEValueExprOuterRefProcessor::VisitAdd(AEAdd* in_node)
@@ -230,13 +235,7 @@ void AEValueExprOuterRefProcessor::VisitCustomAggregateFn(AECustomAggregateFn* i
 
 void AEValueExprOuterRefProcessor::VisitCustomScalarFn(AECustomScalarFn* in_node)
 {
-    if (CreateEquivalent(in_node))
-    {
-        return;
-    }
-    PassValuesOf(in_node->HasArguments() ? in_node->GetArguments() : nullptr,
-                 [this](AEValueList& io_list) { ProcessItems(io_list); });
-    KeepAsIs(in_node);
+    ProcessCall(in_node, in_node->HasArguments() ? in_node->GetArguments() : nullptr);
 }
 
 void AEValueExprOuterRefProcessor::VisitDivide(AEDivide* in_node)
@@ -283,13 +282,7 @@ void AEValueExprOuterRefProcessor::VisitRename(AERename* in_node)
 
 void AEValueExprOuterRefProcessor::VisitScalarFn(AEScalarFn* in_node)
 {
-    if (CreateEquivalent(in_node))
-    {
-        return;
-    }
-    PassValuesOf(in_node->HasArguments() ? in_node->GetArguments() : nullptr,
-                 [this](AEValueList& io_list) { ProcessItems(io_list); });
-    KeepAsIs(in_node);
+    ProcessCall(in_node, in_node->HasArguments() ? in_node->GetArguments() : nullptr);
 }
 
 void AEValueExprOuterRefProcessor::VisitSearchedCase(AESearchedCase* in_node)

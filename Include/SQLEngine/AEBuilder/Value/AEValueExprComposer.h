@@ -83,6 +83,8 @@ private:
 
     Support::SharedPtr<AEValueExpr> ComposeOperand(AEValueExpr& in_operand);
     void ComposeItems(AEValueList& io_list);
+    // A function call or native value over its argument list (may be null).
+    void ComposeCall(AEValueExpr* in_node, AEValueList* in_arguments);
     void ComposeAggregate(AEValueExpr* in_aggregate);
     void SetResult(Support::SharedPtr<AEValueExpr> in_result);
     void KeepAsIs(AEValueExpr* in_node);

@@ -84,6 +84,8 @@ private:
 
     Support::SharedPtr<AEValueExpr> ProcessOperand(AEValueExpr& in_operand);
     void ProcessItems(AEValueList& io_list);
+    // A function call or native value over its argument list (may be null).
+    void ProcessCall(AEValueExpr* in_node, AEValueList* in_arguments);
     void ProcessAggregate(AEUnaryValueExpr* in_aggregate);
     void SetResult(Support::SharedPtr<AEValueExpr> in_result);
     void KeepAsIs(AEValueExpr* in_node);
