@@ -11,6 +11,30 @@ namespace Impl {
 
 namespace {
 
+// A copy of a size known at compile time for the common widths, so that it
+// is a move of a register rather than a call.
+void CopyFixedValue(unsigned char* out_slot, const void* in_value, uint32_t in_size)
+{
+    switch (in_size)
+    {
+    case 1:
+        std::memcpy(out_slot, in_value, 1);
+        break;
+    case 2:
+        std::memcpy(out_slot, in_value, 2);
+        break;
+    case 4:
+        std::memcpy(out_slot, in_value, 4);
+        break;
+    case 8:
+        std::memcpy(out_slot, in_value, 8);
+        break;
+    default:
+        std::memcpy(out_slot, in_value, in_size);
+        break;
+    }
+}
+
 bool NeedsNewBuffer(const DSIExtKeyBuffer* in_buffer, bool in_copy)
 {
     return (nullptr == in_buffer) || (in_copy && !in_buffer->IsOwning());
@@ -156,7 +180,7 @@ void DSIExtColumnInSetCondition::SetFixedKeyData(const std::vector<DSIExtKeySegm
     m_segments.reserve(in_values.size());
     for (const DSIExtKeySegment& value : in_values)
     {
-        std::memcpy(slot, value.m_data, m_fixedSize);
+        Impl::CopyFixedValue(slot, value.m_data, m_fixedSize);
         m_segments.emplace_back(slot, m_fixedSize);
         slot += m_fixedStride;
     }
