@@ -5,6 +5,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/tavro_wstring.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -95,9 +96,17 @@ public:
     Support::AutoPtr<DSIExtColumnCondition> Clone() const override;
 
 private:
+    // Fixed-length values copied side by side, each at its type's alignment.
+    void SetFixedKeyData(const std::vector<DSIExtKeySegment>& in_values);
+
     const Support::SqlTypeMetadata* m_type;
     Support::AutoVector<DSIExtKeyBuffer> m_buffers;
     std::vector<DSIExtKeySegment> m_segments;
+    // A type of fixed-length values keeps them all in one block instead of
+    // a buffer each (0: the type has none).
+    uint32_t m_fixedSize;
+    uint32_t m_fixedStride;
+    std::vector<std::max_align_t> m_fixedValues;
 };
 
 // The key column, a character column, starts with the prefix.

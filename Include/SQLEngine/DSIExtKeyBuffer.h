@@ -40,6 +40,9 @@ public:
     // for character, binary and driver-defined types, a fixed-length one
     // otherwise. An unsupported type raises "SQLTypeNotSupported".
     static Support::AutoPtr<DSIExtKeyBuffer> CreateBuffer(const Support::SqlTypeMetadata& in_type, bool in_owning);
+    // The size and alignment of the value a fixed-length buffer of the type
+    // holds; false when CreateBuffer makes another kind (or refuses the type).
+    static bool GetFixedLayout(const Support::SqlTypeMetadata& in_type, uint32_t& out_size, uint32_t& out_alignment);
 
 protected:
     explicit DSIExtKeyBuffer(bool in_isOwning) : m_data(nullptr), m_length(0), m_isOwning(in_isOwning) {}

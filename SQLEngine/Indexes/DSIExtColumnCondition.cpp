@@ -2,12 +2,38 @@
 
 #include "SQLEngine/SESqlEngineException.h"
 
+#include <cstring>
+
 namespace Tavro {
 namespace SQLEngine {
 
 namespace Impl {
 
 namespace {
+
+// A copy of a size known at compile time for the common widths, so that it
+// is a move of a register rather than a call.
+void CopyFixedValue(unsigned char* out_slot, const void* in_value, uint32_t in_size)
+{
+    switch (in_size)
+    {
+    case 1:
+        std::memcpy(out_slot, in_value, 1);
+        break;
+    case 2:
+        std::memcpy(out_slot, in_value, 2);
+        break;
+    case 4:
+        std::memcpy(out_slot, in_value, 4);
+        break;
+    case 8:
+        std::memcpy(out_slot, in_value, 8);
+        break;
+    default:
+        std::memcpy(out_slot, in_value, in_size);
+        break;
+    }
+}
 
 bool NeedsNewBuffer(const DSIExtKeyBuffer* in_buffer, bool in_copy)
 {
@@ -92,8 +118,13 @@ Support::AutoPtr<DSIExtColumnCondition> DSIExtSimpleColumnCondition::Clone() con
 // In set ------------------------------------------------------------------------------------------------
 
 DSIExtColumnInSetCondition::DSIExtColumnInSetCondition(const Support::SqlTypeMetadata& in_type)
-    : DSIExtColumnCondition(DSIEXT_COND_IN_SET), m_type(&in_type)
+    : DSIExtColumnCondition(DSIEXT_COND_IN_SET), m_type(&in_type), m_fixedSize(0), m_fixedStride(0)
 {
+    uint32_t alignment = 1;
+    if (DSIExtKeyBuffer::GetFixedLayout(in_type, m_fixedSize, alignment))
+    {
+        m_fixedStride = ((m_fixedSize + alignment - 1) / alignment) * alignment;
+    }
 }
 
 void DSIExtColumnInSetCondition::SetKeyData(const std::vector<DSIExtKeySegment>& in_values, bool in_copy)
@@ -101,6 +132,10 @@ void DSIExtColumnInSetCondition::SetKeyData(const std::vector<DSIExtKeySegment>&
     if (in_values.empty())
     {
         SETHROW_INVALID_ARG();
+    }
+    if (0 != m_fixedSize)
+    {
+        return SetFixedKeyData(in_values);
     }
     if (in_values.size() < m_buffers.size())
     {
@@ -121,6 +156,33 @@ void DSIExtColumnInSetCondition::SetKeyData(const std::vector<DSIExtKeySegment>&
         DSIExtKeyBuffer& buffer = Impl::PrepareKeyBuffer(m_buffers, position, *m_type, in_copy);
         buffer.SetValue(value);
         m_segments.push_back(buffer.GetSegment());
+    }
+}
+
+void DSIExtColumnInSetCondition::SetFixedKeyData(const std::vector<DSIExtKeySegment>& in_values)
+{
+    // Refused as a buffer of the type refuses, before anything is replaced.
+    for (const DSIExtKeySegment& value : in_values)
+    {
+        if (value.IsNull())
+        {
+            SETHROW_INVALID_ARG();
+        }
+        if (value.m_length < m_fixedSize)
+        {
+            Impl::ThrowShortKeySegment();
+        }
+    }
+    const size_t bytes = in_values.size() * m_fixedStride;
+    m_fixedValues.resize((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    unsigned char* slot = reinterpret_cast<unsigned char*>(m_fixedValues.data());
+    m_segments.clear();
+    m_segments.reserve(in_values.size());
+    for (const DSIExtKeySegment& value : in_values)
+    {
+        Impl::CopyFixedValue(slot, value.m_data, m_fixedSize);
+        m_segments.emplace_back(slot, m_fixedSize);
+        slot += m_fixedStride;
     }
 }
 

@@ -38,6 +38,14 @@ Support::AutoPtr<DSIExtKeyBuffer> MakeFixedBuffer()
 const BufferMaker FIXED_BUFFER_MAKERS[] = {SE_FIXED_VALUE_TYPES(DSIEXT_FIXED_KEY_MAKER)};
 #undef DSIEXT_FIXED_KEY_MAKER
 
+// Indexed by SEValueKind, as the makers.
+#define DSIEXT_FIXED_KEY_SIZE(T) static_cast<uint32_t>(sizeof(T)),
+const uint32_t FIXED_KEY_SIZES[] = {SE_FIXED_VALUE_TYPES(DSIEXT_FIXED_KEY_SIZE)};
+#undef DSIEXT_FIXED_KEY_SIZE
+#define DSIEXT_FIXED_KEY_ALIGNMENT(T) static_cast<uint32_t>(alignof(T)),
+const uint32_t FIXED_KEY_ALIGNMENTS[] = {SE_FIXED_VALUE_TYPES(DSIEXT_FIXED_KEY_ALIGNMENT)};
+#undef DSIEXT_FIXED_KEY_ALIGNMENT
+
 Support::AutoPtr<DSIExtKeyBuffer> MakeVariableBuffer(bool in_owning)
 {
     if (in_owning)
@@ -69,6 +77,19 @@ Support::AutoPtr<DSIExtKeyBuffer> DSIExtKeyBuffer::CreateBuffer(const Support::S
         return MakeVariableBuffer(in_owning);
     }
     return FIXED_BUFFER_MAKERS[kind]();
+}
+
+bool DSIExtKeyBuffer::GetFixedLayout(const Support::SqlTypeMetadata& in_type, uint32_t& out_size,
+                                     uint32_t& out_alignment)
+{
+    SEValueKind kind = SE_VALUE_CHARACTER;
+    if ((0 != in_type.GetUserDataType()) || !FindValueKind(in_type, kind) || (kind >= SE_VALUE_FIXED_COUNT))
+    {
+        return false;
+    }
+    out_size = FIXED_KEY_SIZES[kind];
+    out_alignment = FIXED_KEY_ALIGNMENTS[kind];
+    return true;
 }
 
 // Attached --------------------------------------------------------------------------------------------

@@ -224,9 +224,16 @@ ETSeekConditionStatus ETInSCG::UpdateLastColumnConditionData()
         ETSeekConditionDataConversionStatus status = ET_SEEK_DATA_EXACT;
         isChanged = source.UpdateData(status) || isChanged;
         // A NULL, or a value the key type cannot hold exactly, equals no key.
-        if ((ET_SEEK_DATA_EXACT == status) && !source.GetData().IsNull())
+        if (ET_SEEK_DATA_EXACT != status)
         {
-            m_keys.push_back(source.GetData());
+            continue;
+        }
+        const DSIExtKeySegment& key = source.GetData();
+        if (!key.IsNull())
+        {
+            // Field by field: the source has just stored them one by one, and
+            // reading both as one wide load would stall on those stores.
+            m_keys.emplace_back(key.m_data, key.m_length);
         }
     }
     if (m_keys.empty())

@@ -80,7 +80,8 @@ ETSeekConditionDataSource::ETSeekConditionDataSource(Support::SharedPtr<ETValueE
     : m_value(std::move(in_value)),
       m_valueRequest(RequiredType(in_type), true),
       m_status(ET_SEEK_DATA_EXACT),
-      m_emptyStringIsNull(in_emptyStringIsNull)
+      m_emptyStringIsNull(in_emptyStringIsNull),
+      m_isCharacterValue(m_valueRequest.GetMetadata()->IsAnyCharacterType())
 {
     if (m_value.IsNull())
     {
@@ -146,7 +147,10 @@ void ETSeekConditionDataSource::RetrieveValue()
     value->SetLength(0);
     m_valueRequest.SetOffset(0);
     m_value->RetrieveData(m_valueRequest);
-    RemoveNullTerminator(*value);
+    if (m_isCharacterValue)
+    {
+        RemoveNullTerminator(*value);
+    }
 }
 
 ETConversionlessSeekConditionDataSource::ETConversionlessSeekConditionDataSource(

@@ -79,6 +79,9 @@ protected:
     ETSeekConditionDataConversionStatus m_status;
     DSIExtKeySegment m_key;
     const bool m_emptyStringIsNull;
+    // Whether the value may end in a terminator: the type is fixed, so it is
+    // asked once and not at every refresh.
+    const bool m_isCharacterValue;
 };
 
 // A value already of the key column's type: its bytes are the key.
