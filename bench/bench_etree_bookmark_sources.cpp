@@ -67,23 +67,6 @@ using Support::SharedPtr;
 const uint64_t BOOKMARKS = 1000000;
 const size_t IN_VALUES = 1000;
 
-// The default budget without a cap on resident blocks, or the swap tests'
-// 1 MiB budget (2 % low-memory threshold) with the block cap of strategy 2.
-void UseMemorySettings(FerrowTest::PropertyDriver& io_driver)
-{
-    FerrowBench::UseDefaultMemorySettings(io_driver);
-    const bool spilled = 0 != FERROW_BENCH_SPILLED;
-    io_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_STRATEGY,
-                          Support::AttributeData::MakeNewUInt16AttributeData(spilled ? 2 : 3));
-    if (spilled)
-    {
-        io_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT,
-                              Support::AttributeData::MakeNewUIntNativeAttributeData(1));
-        io_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT,
-                              Support::AttributeData::MakeNewUInt16AttributeData(2));
-    }
-}
-
 // A statement whose memory context the caches reserve under: no query
 // time-out.
 class BenchStatement : public FerrowTest::LoggedStatement
@@ -109,7 +92,7 @@ struct Fixture
 
     Fixture()
     {
-        UseMemorySettings(m_setup.m_driver);
+        FerrowBench::UseSpillingOrDefaultMemorySettings(m_setup.m_driver, 0 != FERROW_BENCH_SPILLED);
         m_typedData.reset(new FerrowTest::TypedDataSingletons());
         Support::SingletonWrapperT<Support::SqlConverterFactory>::SetInstance(new Support::SqlConverterFactory());
         m_engine.reset(new FerrowTest::MemoryDataEngine(&m_statement, FerrowTest::MemoryCatalog::Sample(), true));

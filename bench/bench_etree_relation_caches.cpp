@@ -70,23 +70,6 @@ const size_t SEEKS = 100000;
 const std::vector<FerrowTest::RandomColumnSpec> COLUMNS = {{"a", SQL_BIGINT, 0.02, 500000},
                                                            {"b", SQL_VARCHAR, 0.02, 200000}};
 
-// The swap tests' 1 MiB budget (2 % low-memory threshold) with the block
-// cap of strategy 2, or the default budget without a cap on resident blocks.
-void UseMemorySettings(FerrowTest::PropertyDriver& io_driver)
-{
-    FerrowBench::UseDefaultMemorySettings(io_driver);
-    const bool spilled = 0 != FERROW_BENCH_SPILLED;
-    io_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_STRATEGY,
-                          Support::AttributeData::MakeNewUInt16AttributeData(spilled ? 2 : 3));
-    if (spilled)
-    {
-        io_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT,
-                              Support::AttributeData::MakeNewUIntNativeAttributeData(1));
-        io_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT,
-                              Support::AttributeData::MakeNewUInt16AttributeData(2));
-    }
-}
-
 // A statement whose memory context the copies reserve under: no query
 // time-out.
 class BenchStatement : public FerrowTest::LoggedStatement
@@ -112,7 +95,7 @@ struct Fixture
 
     Fixture()
     {
-        UseMemorySettings(m_setup.m_driver);
+        FerrowBench::UseSpillingOrDefaultMemorySettings(m_setup.m_driver, 0 != FERROW_BENCH_SPILLED);
         m_typedData.reset(new FerrowTest::TypedDataSingletons());
         Support::SingletonWrapperT<Support::SqlConverterFactory>::SetInstance(new Support::SqlConverterFactory());
         m_engine.reset(new FerrowTest::MemoryDataEngine(&m_statement, FerrowTest::MemoryCatalog::Sample(),

@@ -33,6 +33,24 @@ inline void UseDefaultMemorySettings(FerrowTest::PropertyDriver& io_driver)
     DSI::DSIDriverSingleton::SetInstance(&io_driver, 1);
 }
 
+// The swap tests' 1 MiB budget (2 % low-memory threshold) with the block cap
+// of strategy 2 when the run spills, else the default budget without a cap on
+// resident blocks (strategy 3).
+inline void UseSpillingOrDefaultMemorySettings(FerrowTest::PropertyDriver& io_driver, bool in_isSpilled)
+{
+    using namespace Tavro;
+    UseDefaultMemorySettings(io_driver);
+    io_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_STRATEGY,
+                          Support::AttributeData::MakeNewUInt16AttributeData(in_isSpilled ? 2 : 3));
+    if (in_isSpilled)
+    {
+        io_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT,
+                              Support::AttributeData::MakeNewUIntNativeAttributeData(1));
+        io_driver.SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT,
+                              Support::AttributeData::MakeNewUInt16AttributeData(2));
+    }
+}
+
 class MemoryContext : public Tavro::DSI::IMemoryContext
 {
 public:
