@@ -60,7 +60,8 @@ void SQLizerBase::Generate(std::string& out_text)
     {                                                                         \
         DefaultHandle(in_node, io_out);                                       \
     }
-SQLIZER_HANDLER_LIST(SQLIZER_DEFINE_HANDLER)
+SQLIZER_EXPRESSION_HANDLER_LIST(SQLIZER_DEFINE_HANDLER)
+SQLIZER_RELATIONAL_HANDLER_LIST(SQLIZER_DEFINE_HANDLER)
 #undef SQLIZER_DEFINE_HANDLER
 
 void SQLizerBase::HandleSyntheticQueryScopeDefinition(AENode* in_node, std::string& io_out)
