@@ -27,8 +27,7 @@ AEInPredicate* Checked(AEInPredicate* in_in)
 
 } // namespace
 
-AEInIndexablePredicate::AEInIndexablePredicate(AEInPredicate* in_in, AERelationalExpr* in_relation,
-                                               uint16_t in_column)
+AEInIndexablePredicate::AEInIndexablePredicate(AEInPredicate* in_in, AERelationalExpr* in_relation, uint16_t in_column)
     : AEIndexablePredicate(INDEXABLE_PRED_IN, Checked(in_in), in_relation, in_column)
 {
     AEValueList& list = ValueListOf(in_in);

@@ -21,8 +21,8 @@ AEIndexablePredicate::AEIndexablePredicate(IndexablePredicateType in_type, AEBoo
 }
 
 AEIndexablePredicate::AEIndexablePredicate(IndexablePredicateType in_type,
-                                           const std::vector<AEBooleanExpr*>& in_parents,
-                                           AERelationalExpr* in_relation, uint16_t in_column)
+                                           const std::vector<AEBooleanExpr*>& in_parents, AERelationalExpr* in_relation,
+                                           uint16_t in_column)
     : m_type(in_type), m_parents(in_parents), m_relation(in_relation), m_column(in_column)
 {
     CheckIndexedColumn();
@@ -42,7 +42,10 @@ void AEIndexablePredicate::CheckIndexedColumn() const
     }
 }
 
-bool AEIndexablePredicate::IsLessSelectiveThanParentBoolExprs() const { return false; }
+bool AEIndexablePredicate::IsLessSelectiveThanParentBoolExprs() const
+{
+    return false;
+}
 
 const AEEqualityPredicate* AEIndexablePredicate::GetAsEqualityPredicate() const
 {

@@ -15,8 +15,7 @@ Support::AutoPtr<RangePredicateEndpoint> CopyOf(const RangePredicateEndpoint* in
 
 } // namespace
 
-RangePredicateEndpoint::RangePredicateEndpoint(AEBooleanExpr* in_comparison, AEValueExpr* in_value,
-                                               bool in_isInclusive)
+RangePredicateEndpoint::RangePredicateEndpoint(AEBooleanExpr* in_comparison, AEValueExpr* in_value, bool in_isInclusive)
     : m_comparison(in_comparison), m_value(in_value), m_isInclusive(in_isInclusive)
 {
     if (nullptr == m_value)
