@@ -106,9 +106,12 @@ private:
         m_predicates.TakeOwnership(predicate.Detach());
     }
 
+    // A number the relation does not have (a proxy column bound beyond its
+    // columns) names no column to index.
     uint16_t ColumnOf(AEValueExpr* in_value) const
     {
-        return AEIndexUtilities::ExtractColumnReferenceIndex(m_relation, in_value);
+        const uint16_t column = AEIndexUtilities::ExtractColumnReferenceIndex(m_relation, in_value);
+        return (column < m_relation->GetColumnCount()) ? column : SE_INVALID_COLUMN_NUMBER;
     }
 
     // A leaf answers for itself; only an expression needs the walk.
@@ -116,7 +119,7 @@ private:
     {
         if (0 == in_value->GetChildCount())
         {
-            return SE_INVALID_COLUMN_NUMBER != ColumnOf(in_value);
+            return SE_INVALID_COLUMN_NUMBER != AEIndexUtilities::ExtractColumnReferenceIndex(m_relation, in_value);
         }
         return AETreeSearcher::IsRelationReferencedInSubTree(m_relation, in_value);
     }
