@@ -17,6 +17,8 @@
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/DSIExtPassdownInformation.h"
+#include "SQLEngine/Indexes/AEIndexUtilities.h"
+#include "SQLEngine/Indexes/AEIndexablePredicate.h"
 #include "SQLEngine/Parser/PSParser.h"
 #include "SQLEngine/Parser/PSRootParseNode.h"
 
@@ -24,6 +26,7 @@
 
 #include <sqlext.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +222,164 @@ const int REGISTERED = [] {
         FerrowBench::RegisterWithReference(search.m_name, search.m_search, "AETreeWalker walk", BM_Walk);
     }
     FerrowBench::RegisterWithReference("FilterPush", BM_FilterPush, "building one AEAnd", BM_BuildAnd);
+    return 0;
+}();
+
+} // namespace
+
+// Index-predicate extraction over one table's filter of mixed conjuncts
+// (equalities, range bounds that pair up, IN lists, LIKE prefixes, null
+// tests), beside the walk that gathers the same conjuncts out of their ANDs
+// (an AETreeWalker pass that skips below each conjunct).
+namespace {
+
+const size_t INDEXED_COLUMNS = 20;
+
+// Table ix: c0 ... c19 INTEGER and s WVARCHAR(40).
+class IndexedTableBench
+{
+public:
+    IndexedTableBench() : m_context(Catalog()) {}
+
+    AutoPtr<AEStatement> Build(const std::string& in_sql)
+    {
+        m_trees.push_back(PSParser::Parse(&m_connection, ParserTesting::Utf8(in_sql), true));
+        return AEAetBuilder::Build(m_trees.back()->GetRootNode(), &m_context.GetEngine());
+    }
+
+private:
+    static std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
+    {
+        auto catalog = FerrowTest::MemoryCatalog::Sample();
+        std::vector<std::wstring> names;
+        std::vector<FerrowTest::MemoryColumnType> types(INDEXED_COLUMNS, FerrowTest::MemoryColumnType{SQL_INTEGER});
+        for (size_t column = 0; column < INDEXED_COLUMNS; ++column)
+        {
+            names.push_back(L"c" + std::to_wstring(column));
+        }
+        names.push_back(L"s");
+        types.push_back({SQL_WVARCHAR, 40});
+        catalog->m_tables.push_back({L"", L"", L"ix", names, {}, types});
+        return catalog;
+    }
+
+    FerrowTest::TypedDataSingletons m_types;
+    FerrowTest::MemoryEngineContext m_context;
+    ParserTesting::LimitConnection m_connection;
+    std::vector<AutoPtr<PSRootParseNode>> m_trees;
+};
+
+std::string MixedConjunct(size_t in_index)
+{
+    const std::string column = "c" + std::to_string(in_index % INDEXED_COLUMNS);
+    const std::string value = std::to_string(in_index);
+    switch (in_index % 6)
+    {
+    case 0:
+        return column + " = " + value;
+    case 1:
+        return column + " > " + value;
+    case 2:
+        return column + " <= " + value + "0";
+    case 3:
+        return column + " IN (" + value + ", " + value + "1, " + value + "2)";
+    case 4:
+        return "s LIKE 'p" + value + "%'";
+    default:
+        return column + " IS NULL";
+    }
+}
+
+// Every conjunct of the condition: the operands of nested ANDs.
+void GatherConjuncts(AEBooleanExpr* in_condition, std::vector<AEBooleanExpr*>& io_conjuncts)
+{
+    io_conjuncts.clear();
+    for (AETreeWalker walker(in_condition); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (AE_NT_BX_AND != node->GetNodeType())
+        {
+            io_conjuncts.push_back(node->GetAsBooleanExpr());
+            walker.SkipCurSubTree();
+        }
+    }
+}
+
+struct MixedFilter
+{
+    explicit MixedFilter(size_t in_conjuncts)
+    {
+        std::string sql = "SELECT 1 FROM ix WHERE ";
+        for (size_t index = 0; index < in_conjuncts; ++index)
+        {
+            sql += (0 == index ? "" : " AND ") + MixedConjunct(index);
+        }
+        m_statement = m_bench.Build(sql);
+        for (AETreeWalker walker(m_statement.Get()); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if (AE_NT_RX_SELECT == node->GetNodeType())
+            {
+                m_condition = node->GetAsRelationalExpr()->GetAsSelect()->GetSelectCond();
+            }
+            if (AE_NT_RX_TABLE == node->GetNodeType())
+            {
+                m_table = node->GetAsRelationalExpr();
+            }
+        }
+        GatherConjuncts(m_condition, m_conjuncts);
+    }
+
+    IndexedTableBench m_bench;
+    AutoPtr<AEStatement> m_statement;
+    AEBooleanExpr* m_condition = nullptr;
+    AERelationalExpr* m_table = nullptr;
+    std::vector<AEBooleanExpr*> m_conjuncts;
+};
+
+MixedFilter& Filter(size_t in_conjuncts)
+{
+    static std::map<size_t, std::unique_ptr<MixedFilter>> filters;
+    std::unique_ptr<MixedFilter>& filter = filters[in_conjuncts];
+    if (!filter)
+    {
+        filter = std::make_unique<MixedFilter>(in_conjuncts);
+    }
+    return *filter;
+}
+
+void BM_ExtractIndexablePredicates(benchmark::State& state)
+{
+    MixedFilter& filter = Filter(static_cast<size_t>(state.range(0)));
+    Tavro::Support::AutoVector<AEIndexablePredicate> predicates;
+    for (auto _ : state)
+    {
+        AEIndexUtilities::ExtractIndexablePredicates(filter.m_table, filter.m_conjuncts, predicates);
+        benchmark::DoNotOptimize(predicates.size());
+        predicates.DeleteClear();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * filter.m_conjuncts.size()));
+}
+
+void BM_GatherConjuncts(benchmark::State& state)
+{
+    MixedFilter& filter = Filter(static_cast<size_t>(state.range(0)));
+    std::vector<AEBooleanExpr*> conjuncts;
+    for (auto _ : state)
+    {
+        GatherConjuncts(filter.m_condition, conjuncts);
+        benchmark::DoNotOptimize(conjuncts.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * filter.m_conjuncts.size()));
+}
+
+const int INDEX_PREDICATES_REGISTERED = [] {
+    const auto registered = FerrowBench::RegisterWithReference(
+        "ExtractIndexablePredicates", BM_ExtractIndexablePredicates, "conjunct walk", BM_GatherConjuncts);
+    for (benchmark::internal::Benchmark* benchmark : {registered.first, registered.second})
+    {
+        benchmark->Arg(125)->Arg(500);
+    }
     return 0;
 }();
 

@@ -2,7 +2,7 @@
 
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
-#include "SQLEngine/AEOptimizer/AEIndexUtilities.h"
+#include "SQLEngine/Indexes/AEIndexUtilities.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/EncodingInfo.h"
 #include "Support/SingletonWrapperT.h"

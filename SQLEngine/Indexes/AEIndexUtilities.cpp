@@ -1,5 +1,9 @@
-#include "SQLEngine/AEOptimizer/AEIndexUtilities.h"
+#include "SQLEngine/Indexes/AEIndexUtilities.h"
 
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/SEColumnNumbers.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <sqlext.h>
@@ -89,6 +93,25 @@ bool AEIndexUtilities::IsSupportedConversionForIndexing(const Support::SqlTypeMe
         return IsIntervalConversionSupported(valueType, columnType);
     }
     return true;
+}
+
+uint16_t AEIndexUtilities::ExtractColumnReferenceIndex(const AERelationalExpr* in_relation, AEValueExpr* in_value)
+{
+    switch (in_value->GetNodeType())
+    {
+    case AE_NT_VX_COLUMN:
+    {
+        const AEColumn* column = in_value->GetAsColumn();
+        return (in_relation == column->GetNamedRelationalExpr()) ? column->GetColumnNum() : SE_INVALID_COLUMN_NUMBER;
+    }
+    case AE_NT_VX_PROXYCOLUMN:
+    {
+        const AEProxyColumn* proxy = in_value->GetAsProxyColumn();
+        return (in_relation == proxy->GetRelationalExpr()) ? proxy->GetColumnNum() : SE_INVALID_COLUMN_NUMBER;
+    }
+    default:
+        return SE_INVALID_COLUMN_NUMBER;
+    }
 }
 
 } // namespace SQLEngine
