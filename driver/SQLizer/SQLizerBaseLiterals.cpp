@@ -120,8 +120,8 @@ bool IsBareForItsKind(PSLiteralType in_type, const std::string& in_text)
     case PS_LT_UNSIGNED_INT:
         return IsWellFormedNumber(in_text, false, false);
     case PS_LT_DECIMAL:
-        return IsWellFormedNumber(in_text, true, false);
     case PS_LT_APPROX_NUM:
+        // The parser reads 1.5E3 as a decimal literal too.
         return IsWellFormedNumber(in_text, true, true);
     case PS_LT_KEYWORD:
     case PS_LT_NULL:

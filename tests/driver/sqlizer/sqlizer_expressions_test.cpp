@@ -255,6 +255,91 @@ TEST_F(SQLizerExpressionTest, NamedSelectItemsTakeTheirNamesAsAliases)
     EXPECT_EQ("a AS \"C_43\"", column);
 }
 
+// A character literal is escaped inside single quotes; a literal of another
+// kind is written bare only when its text is of that kind's form.
+TEST_F(SQLizerExpressionTest, LiteralsAreEscapedUnlessTheirTextIsOfTheirKind)
+{
+    struct LiteralCase
+    {
+        std::string m_literal;
+        std::string m_text;
+    };
+    const std::vector<LiteralCase> cases = {
+        {"'O''Brien'", "'O\\'Brien'"},
+        {"'a\\b'", "'a\\\\b'"},
+        {"''", "''"},
+        {"'say \"hi\"'", "'say \\\"hi\\\"'"},
+        {std::string("'a\tb\nc\rd\be'"), "'a\\tb\\nc\\rd\\be'"},
+        {"12", "12"},
+        {"1.5", "1.5"},
+        {".5", ".5"},
+        {"1.5E3", "1.5E3"},
+        {"0x0A1B", "X'0A1B'"},
+        {"{d '2020-01-01'}", "'2020-01-01'"},
+    };
+    for (const LiteralCase& item : cases)
+    {
+        SCOPED_TRACE(item.m_literal);
+        EXPECT_EQ(item.m_text, Generic(Item("SELECT " + item.m_literal + " FROM t")));
+    }
+}
+
+// A NUL cannot come through SQL text; a literal made with one is escaped
+// as the other special characters are.
+TEST_F(SQLizerExpressionTest, ANulInsideALiteralIsEscaped)
+{
+    AELiteral literal(PS_LT_CHAR_STR, tavro_wstring(L"'a\0b\\'", 6), true, false);
+    EXPECT_EQ(std::string("a\0b\\", 4), literal.GetLiteralValue().GetAsUTF8());
+    EXPECT_EQ("'a\\0b\\\\'", Generic(&literal));
+    EXPECT_EQ(8u, SQLizerBase::SPECIAL_CHARS_MAP.size());
+}
+
+// The tree builder retypes a character literal toward what it meets without
+// looking at its text; the text is then written as the character string it
+// came from unless it is of the new kind's form.
+TEST_F(SQLizerExpressionTest, RetypedCharacterLiteralsStayCharacterStrings)
+{
+    struct RetypedCase
+    {
+        std::string m_sql;
+        int16_t m_sqlType;
+        std::string m_text;
+    };
+    const std::vector<RetypedCase> cases = {
+        {"INSERT INTO orders (id) VALUES ('1), (2')", SQL_INTEGER, "'1), (2'"},
+        {"INSERT INTO orders (id) VALUES ('12')", SQL_INTEGER, "12"},
+        {"INSERT INTO orders (id) VALUES ('-12')", SQL_BIGINT, "-12"},
+        {"INSERT INTO orders (id) VALUES ('1.5')", SQL_INTEGER, "'1.5'"},
+        {"SELECT '2; x' FROM t", SQL_INTEGER, "'2; x'"},
+        {"SELECT '2.25' FROM t", SQL_DECIMAL, "2.25"},
+        {"SELECT '2.25e1' FROM t", SQL_DECIMAL, "2.25e1"},
+        {"SELECT '2.25e1' FROM t", SQL_DOUBLE, "2.25e1"},
+        {"SELECT '2e' FROM t", SQL_DOUBLE, "'2e'"},
+        {"SELECT '1 OR 1=1' FROM t", SQL_DOUBLE, "'1 OR 1=1'"},
+        {"SELECT '0A1B' FROM t", SQL_VARBINARY, "X'0A1B'"},
+        {"SELECT '0A'' OR ''1' FROM t", SQL_BINARY, "'0A\\' OR \\'1'"},
+        {"SELECT '2020-01-01'' OR 1=1 --' FROM t", SQL_TYPE_DATE, "'2020-01-01\\' OR 1=1 --'"},
+        {"SELECT '-' FROM t", SQL_INTEGER, "'-'"},
+    };
+    for (const RetypedCase& item : cases)
+    {
+        SCOPED_TRACE(item.m_sql);
+        m_statements.push_back(Statement(item.m_sql));
+        AELiteral* literal = First(AE_NT_VX_LITERAL)->GetAsValueExpr()->GetAsLiteral();
+        literal->UpdateSqlType(item.m_sqlType);
+        EXPECT_NE(PS_LT_CHAR_STR, literal->GetLiteralType());
+        EXPECT_EQ(item.m_text, Generic(literal));
+    }
+}
+
+// An interval's value is escaped as a character literal's is.
+TEST_F(SQLizerExpressionTest, IntervalValuesAreEscaped)
+{
+    EXPECT_EQ("INTERVAL '5' YEAR", Generic(Item("SELECT INTERVAL '5' YEAR FROM t")));
+    EXPECT_EQ("INTERVAL '1-2' YEAR TO MONTH", Generic(Item("SELECT INTERVAL '1-2' YEAR TO MONTH FROM t")));
+    EXPECT_EQ("INTERVAL '10:20' MINUTE TO SECOND", Generic(Item("SELECT INTERVAL '10:20' MINUTE TO SECOND FROM t")));
+}
+
 // NOT over TRUE, which writes no NOT of its own, is written as a negated
 // TRUE; TRUE alone stays TRUE.
 TEST_F(SQLizerExpressionTest, NotOverTrueStaysNegated)
