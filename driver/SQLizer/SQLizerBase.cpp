@@ -178,9 +178,7 @@ void SQLizerBase::QuoteIdentifier(std::string& io_text)
     QuoteDoublingInner(io_text);
 }
 
-void SQLizerBase::RectifyBaseTableName(std::string&, std::string&)
-{
-}
+void SQLizerBase::RectifyBaseTableName(std::string&, std::string&) {}
 
 void SQLizerBase::SurroundWithParen(std::string& io_text)
 {

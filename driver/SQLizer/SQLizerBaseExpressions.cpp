@@ -56,8 +56,8 @@ void AppendThrough(SQLizerAETreeVisitor& in_visitor, AENode* in_node, std::strin
 }
 
 // CASE [operand] when-list [ELSE value] END.
-void GenerateCaseClause(std::string& out_text, SQLizerAETreeVisitor& in_visitor, AENode* in_whenList,
-                        AENode* in_else, AENode* in_operand)
+void GenerateCaseClause(std::string& out_text, SQLizerAETreeVisitor& in_visitor, AENode* in_whenList, AENode* in_else,
+                        AENode* in_operand)
 {
     const SQLizerKeywordTexts& keywords = SQLizerKeywords();
     out_text = keywords.PS_CASE_STR;
@@ -316,8 +316,9 @@ void SQLizerBase::HandleExtract(AEScalarFn* in_node, std::string& io_out)
     io_out = Narrow(in_node->GetScalarFnName());
     std::string field = TextOf(ArgumentAt(in_node, 0, "SQLizerBase::HandleExtract"));
     field.erase(std::remove(field.begin(), field.end(), '\''), field.end());
-    std::transform(field.begin(), field.end(), field.begin(),
-                   [](char in_character) { return static_cast<char>(std::toupper(static_cast<unsigned char>(in_character))); });
+    std::transform(field.begin(), field.end(), field.begin(), [](char in_character) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(in_character)));
+    });
     const std::string source = TextOf(ArgumentAt(in_node, 1, "SQLizerBase::HandleExtract"));
     io_out += '(';
     io_out += field;

@@ -19,9 +19,9 @@ namespace SQLizer {
 
 using namespace SQLEngine;
 
-const std::map<char, std::string> SQLizerBase::SPECIAL_CHARS_MAP = {
-    {'\0', "\\0"}, {'\b', "\\b"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"},
-    {'"', "\\\""}, {'\'', "\\'"}, {'\\', "\\\\"}};
+const std::map<char, std::string> SQLizerBase::SPECIAL_CHARS_MAP = {{'\0', "\\0"}, {'\b', "\\b"}, {'\t', "\\t"},
+                                                                    {'\n', "\\n"}, {'\r', "\\r"}, {'"', "\\\""},
+                                                                    {'\'', "\\'"}, {'\\', "\\\\"}};
 
 const std::map<char, std::string>::const_iterator SQLizerBase::SPECIAL_CHARS_MAP_END =
     SQLizerBase::SPECIAL_CHARS_MAP.end();

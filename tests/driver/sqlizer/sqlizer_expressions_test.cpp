@@ -53,8 +53,9 @@ class SQLizerExpressionTest : public SQLizerTest
 protected:
     SQLizerExpressionTest()
     {
-        m_setup.m_connection.SetProperty(Tavro::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
-                                         Tavro::Support::AttributeData::MakeNewWStringAttributeData(tavro_wstring("N")));
+        m_setup.m_connection.SetProperty(
+            Tavro::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
+            Tavro::Support::AttributeData::MakeNewWStringAttributeData(tavro_wstring("N")));
         Reengine();
     }
 
@@ -190,9 +191,11 @@ TEST_F(SQLizerExpressionTest, HelpersKeepTheirBlanksAndQuotes)
         std::string m_after;
     };
     const std::vector<HelperCase> cases = {
-        {"binary", "x ", [&](std::string& io) { generator.GenerateBinaryExpr(add->GetChild(0), add->GetChild(1), "+", io); },
+        {"binary", "x ",
+         [&](std::string& io) { generator.GenerateBinaryExpr(add->GetChild(0), add->GetChild(1), "+", io); },
          "x a + 1"},
-        {"unary prefix", "x", [&](std::string& io) { generator.GenerateUnaryExpr(add->GetChild(1), "-", true, io); }, "- 1"},
+        {"unary prefix", "x", [&](std::string& io) { generator.GenerateUnaryExpr(add->GetChild(1), "-", true, io); },
+         "- 1"},
         {"unary postfix keeps the operator's blank", "x",
          [&](std::string& io) { generator.GenerateUnaryExpr(add->GetChild(0), "IS NULL ", false, io); }, "a IS NULL "},
         {"parentheses", "a, b", [](std::string& io) { SQLizerBase::SurroundWithParen(io); }, "(a, b)"},
@@ -211,7 +214,8 @@ TEST_F(SQLizerExpressionTest, HelpersKeepTheirBlanksAndQuotes)
          [&](std::string& io) { generator.GenerateDerivedColumnAlias(rename, io); }, "b AS \"y\""},
         {"column without a name gets none", "a",
          [&](std::string& io) { generator.GenerateDerivedColumnAlias(bareColumn, io); }, "a"},
-        {"base table name kept", "t", [&](std::string& io) {
+        {"base table name kept", "t",
+         [&](std::string& io) {
              std::string schema = "s";
              generator.RectifyBaseTableName(schema, io);
              io += "." + schema;
