@@ -1,5 +1,7 @@
 #include "driver/SQLizer/DruneAETreeXmlGenerator.h"
 
+#include "SQLizerNarrowText.h"
+
 #include "driver/SQLizer/SQLizerNodeClasses.h"
 
 #include "SQLEngine/AETree/AESort.h"
@@ -81,11 +83,6 @@ const char* NameAt(const char* const (&in_names)[N], Value in_value)
         return UNKNOWN_NAME;
     }
     return in_names[index];
-}
-
-std::string Narrow(const Support::tavro_wstring& in_text)
-{
-    return in_text.GetAsAnsiString(Support::tavro_wstring::s_appCharEncoding.load());
 }
 
 const char* Flag(bool in_value)
@@ -184,7 +181,7 @@ void DruneAETreeXmlGenerator::AddEscapedAttribute(const char* in_name, const Sup
     *m_output += ' ';
     *m_output += in_name;
     *m_output += "=\"";
-    GenerateEscapedString(Narrow(in_value));
+    GenerateEscapedString(SQLizer::NarrowText(in_value));
     *m_output += '"';
 }
 
