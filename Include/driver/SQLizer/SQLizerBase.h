@@ -83,6 +83,10 @@ public:
     // error "SQLizerBase::DefaultHandle".
     virtual void DefaultHandle(SQLEngine::AENode* in_node, std::string& io_out);
 
+    // Whether a synthetic sub-query lists its columns one by one, each with
+    // its alias: when every derived column gets an explicit alias.
+    virtual bool IsExpandSyntheticQueryScopeSelectList(SQLEngine::AENode* in_node);
+
     // Appends the left text, a blank, the operator, a blank and the right
     // text; what io_out held stays in front.
     virtual void GenerateBinaryExpr(SQLEngine::AENode* in_left, SQLEngine::AENode* in_right,
