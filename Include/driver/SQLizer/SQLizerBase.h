@@ -71,9 +71,11 @@ public:
     virtual void HandleSyntheticQueryScopeDefinition(SQLEngine::AENode* in_node, std::string& io_out);
 
     // The scalar functions a dialect writes in a form of their own; the
-    // generic HandleScalarFn never calls them. Each appends to io_out.
+    // generic HandleScalarFn never calls them. ATAN2, LEFT, RIGHT and CHAR
+    // append to io_out, between blanks.
     virtual void HandleAtan2(SQLEngine::AEScalarFn* in_node, std::string& io_out);
-    // The field (argument 0) unquoted and upper-cased, FROM, the source.
+    // Sets io_out to the name and (field FROM source), the field (argument
+    // 0) unquoted and upper-cased.
     virtual void HandleExtract(SQLEngine::AEScalarFn* in_node, std::string& io_out);
     virtual void HandleLeft(SQLEngine::AEScalarFn* in_node, std::string& io_out);
     virtual void HandleRight(SQLEngine::AEScalarFn* in_node, std::string& io_out);
