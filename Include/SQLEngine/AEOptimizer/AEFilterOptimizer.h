@@ -1,0 +1,71 @@
+#pragma once
+
+#include "SQLEngine/AEOptimizer/AEOptimizer.h"
+#include "SQLEngine/DSIExtPassdownInformation.h"
+#include "Support/tavro_wstring.h"
+
+#include <set>
+
+namespace Tavro {
+namespace SQLEngine {
+
+class AEBooleanExpr;
+class AENode;
+class AERelationalExpr;
+class DSIExtDataEngineContext;
+
+// Moves every filter of a query (selection and join conditions, clause by
+// clause) as far down the tree as the relations its columns name allow,
+// never into a join input whose rows an outer join must keep, then tidies
+// the tree: selects left with TRUE go, joins left with TRUE become cross
+// joins, and a select over a cross join becomes an inner join. A filter that
+// cannot be placed stays where it is.
+class AEFilterOptimizer : public AEOptimizer
+{
+public:
+    // Without pass-down information the driver is taken to accept every
+    // filter on its tables.
+    AEFilterOptimizer(DSIExtDataEngineContext* in_context, DSIExtPassdownInformation* in_passdownInfo);
+    ~AEFilterOptimizer() override;
+
+    // A null statement is the caller's error (the process ends).
+    void Optimize(AEStatement* io_node) override;
+
+private:
+    using NameSet = std::set<Support::tavro_wstring>;
+
+    // Where a filter may go at one join.
+    struct PushdownInfo
+    {
+        AERelationalExpr* m_joinNode;
+        // The filter names a relation of the left input, of the right input.
+        bool m_leftHit;
+        bool m_rightHit;
+        bool m_pushLeft;
+        // The filter is the join's own (outer-join) condition.
+        bool m_isOuterJoinCond;
+        // The qualified names not found yet.
+        NameSet m_names;
+    };
+
+    void DoOptimize(AENode* in_node);
+    void OptimizeSubQuery(AENode* in_subQuery);
+    void PushDownFilter(AEBooleanExpr* in_filter, bool in_isOuterJoinCond);
+    void DoPushDownFilter(AEBooleanExpr* in_filter, bool in_isOuterJoinCond);
+    AENode* FilterScope(AEBooleanExpr* in_filter) const;
+    static bool ProcessJoinNode(PushdownInfo& io_info);
+    static bool FindRelationalExprsOfInterestInTree(AENode* in_input, NameSet& io_names);
+    static NameSet ExtractRelExprsFromExpr(AEBooleanExpr* in_filter);
+    static void SetFilterOptimized(AEBooleanExpr* in_filter);
+    static void PostProcessAET(AEStatement* io_statement);
+    static bool PostProcessNode(AENode* in_node);
+
+    DSIExtDataEngineContext* m_context;
+    DSIExtPassdownInformation* m_passdownInfo;
+    DSIExtPassdownInformation m_acceptingPassdownInfo;
+    // The statement, or while a subquery's filters are placed, that subquery.
+    AENode* m_subRoot;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro
