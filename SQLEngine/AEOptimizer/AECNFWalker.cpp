@@ -63,6 +63,8 @@ AutoPtr<AEBooleanExpr> AECNFWalker::RemoveCurClause()
     const bool isLeft = (holder->GetLeftOperand() == clause);
     AutoPtr<AEBooleanExpr> taken = isLeft ? holder->TakeLeftOperand() : holder->TakeRightOperand();
     AutoPtr<AEBooleanExpr> other = isLeft ? holder->TakeRightOperand() : holder->TakeLeftOperand();
+    // Its AND is destroyed below: the clause leaves with no parent.
+    taken->SetParent(nullptr);
     if (holder == m_root.Get())
     {
         AENode* rootParent = holder->GetParent();
