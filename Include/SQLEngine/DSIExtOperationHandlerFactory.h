@@ -28,8 +28,8 @@ public:
     // not read.
     virtual bool SetParameterSetCount(uint64_t in_count) = 0;
 
-    virtual Support::AutoPtr<IAggregationHandler> CreateAggregationHandler(
-        Support::SharedPtr<DSIExtResultSet> in_table) = 0;
+    virtual Support::AutoPtr<IAggregationHandler>
+    CreateAggregationHandler(Support::SharedPtr<DSIExtResultSet> in_table) = 0;
     virtual Support::AutoPtr<IBooleanExprHandler> CreateFilterHandler(Support::SharedPtr<DSIExtResultSet> in_table) = 0;
     // A cross join is offered as an inner join on TRUE.
     virtual Support::AutoPtr<IBooleanExprHandler> CreateJoinHandler(Support::SharedPtr<DSIExtResultSet> in_left,

@@ -43,7 +43,7 @@ bool IsBooleanTrue(const AEBooleanExpr* in_expr)
     return AE_NT_BX_BOOLEANTRUE == in_expr->GetNodeType();
 }
 
-tavro_wstring QualifiedName(const AENamedRelationalExpr& in_relation)
+tavro_wstring MakeQualifiedName(const AENamedRelationalExpr& in_relation)
 {
     AEQTableName name;
     in_relation.GetQTableName(name);
@@ -83,6 +83,18 @@ AEFilterOptimizer::AEFilterOptimizer(DSIExtDataEngineContext* in_context, DSIExt
 
 AEFilterOptimizer::~AEFilterOptimizer() = default;
 
+const tavro_wstring& AEFilterOptimizer::QualifiedName(const AENamedRelationalExpr* in_relation)
+{
+    // A relation keeps its names through the pass; the searches ask for them
+    // at every join of every filter.
+    auto found = m_qualifiedNames.find(in_relation);
+    if (m_qualifiedNames.end() == found)
+    {
+        found = m_qualifiedNames.emplace(in_relation, MakeQualifiedName(*in_relation)).first;
+    }
+    return found->second;
+}
+
 void AEFilterOptimizer::Optimize(AEStatement* io_node)
 {
     TAVRO_ASSERT(io_node);
@@ -90,6 +102,7 @@ void AEFilterOptimizer::Optimize(AEStatement* io_node)
     DoOptimize(io_node);
     PostProcessAET(io_node);
     m_subRoot = nullptr;
+    m_qualifiedNames.clear();
 }
 
 void AEFilterOptimizer::DoOptimize(AENode* in_node)
@@ -195,13 +208,14 @@ void AEFilterOptimizer::PushDownFilter(AEBooleanExpr* in_filter, bool in_isOuter
     case AE_NT_BX_AND:
     {
         AEAnd* conjunction = in_filter->GetAsAnd();
-        AEBooleanExpr* left = conjunction->GetLeftOperand();
-        AEBooleanExpr* right = conjunction->GetRightOperand();
-        if (left->HasBeenOptimized() && right->HasBeenOptimized())
+        // Marks, bottom-up, every AND below whose operands are all placed,
+        // so that a chain of placed filters costs one walk, not one per AND.
+        if (MarkPlacedConjunction(conjunction))
         {
-            conjunction->SetHasBeenOptimized(true);
             break;
         }
+        AEBooleanExpr* left = conjunction->GetLeftOperand();
+        AEBooleanExpr* right = conjunction->GetRightOperand();
         // Moving the left operand may dissolve the AND; the right one lives on.
         PushDownFilter(left, in_isOuterJoinCond);
         PushDownFilter(right, in_isOuterJoinCond);
@@ -309,7 +323,7 @@ bool AEFilterOptimizer::ProcessJoinNode(PushdownInfo& io_info)
     }
     AEBinaryRelationalExpr* join = node->GetAsBinaryRelationalExpr();
     const AEJoinType joinType = (AE_NT_RX_JOIN == type) ? node->GetAsJoin()->GetJoinType() : AE_INNER_JOIN;
-    const auto holdsAll = [&io_info](AERelationalExpr* in_input, bool& out_hit) {
+    const auto holdsAll = [this, &io_info](AERelationalExpr* in_input, bool& out_hit) {
         out_hit = FindRelationalExprsOfInterestInTree(in_input, io_info.m_names);
         return out_hit && io_info.m_names.empty();
     };
@@ -358,7 +372,7 @@ bool AEFilterOptimizer::FindRelationalExprsOfInterestInTree(AENode* in_input, Na
         }
         if (node->GetAsRelationalExpr()->IsNamed())
         {
-            isFound = (0 != io_names.erase(QualifiedName(*node->GetAsRelationalExpr()->GetAsNamedRelationalExpr()))) ||
+            isFound = (0 != io_names.erase(QualifiedName(node->GetAsRelationalExpr()->GetAsNamedRelationalExpr()))) ||
                       isFound;
             if (io_names.empty())
             {
@@ -384,11 +398,38 @@ AEFilterOptimizer::NameSet AEFilterOptimizer::ExtractRelExprsFromExpr(AEBooleanE
             AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
             if (column->HasNamedRelation())
             {
-                names.insert(QualifiedName(*column->GetNamedRelationalExpr()));
+                names.insert(QualifiedName(column->GetNamedRelationalExpr()));
             }
         }
     }
     return names;
+}
+
+bool AEFilterOptimizer::MarkPlacedConjunction(AEBooleanExpr* in_expr)
+{
+    if (in_expr->HasBeenOptimized())
+    {
+        return true;
+    }
+    if (AE_NT_BX_AND != in_expr->GetNodeType())
+    {
+        return false;
+    }
+    AEAnd* conjunction = in_expr->GetAsAnd();
+    AEBooleanExpr* left = conjunction->GetLeftOperand();
+    AEBooleanExpr* right = conjunction->GetRightOperand();
+    // A clause not placed answers at once, before the chain beside it is
+    // walked: a long chain is asked at each of its ANDs.
+    const auto isUnplacedClause = [](const AEBooleanExpr* in_operand) {
+        return (AE_NT_BX_AND != in_operand->GetNodeType()) && !in_operand->HasBeenOptimized();
+    };
+    if (isUnplacedClause(left) || isUnplacedClause(right) || !MarkPlacedConjunction(left) ||
+        !MarkPlacedConjunction(right))
+    {
+        return false;
+    }
+    conjunction->SetHasBeenOptimized(true);
+    return true;
 }
 
 void AEFilterOptimizer::SetFilterOptimized(AEBooleanExpr* in_filter)

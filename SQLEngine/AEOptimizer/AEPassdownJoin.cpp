@@ -163,8 +163,7 @@ AutoPtr<AERelationalExpr> AEPassdownJoin::PassdownJoinCond(AEJoin* in_join, Auto
     {
         return AutoPtr<AERelationalExpr>(in_table.Detach());
     }
-    return AutoPtr<AERelationalExpr>(
-        new AESelect(AutoPtr<AERelationalExpr>(in_table.Detach()), std::move(condition)));
+    return AutoPtr<AERelationalExpr>(new AESelect(AutoPtr<AERelationalExpr>(in_table.Detach()), std::move(condition)));
 }
 
 AutoPtr<AETable> AEPassdownJoin::ReplaceJoin(AEBinaryRelationalExpr* in_join, SharedPtr<DSIExtResultSet> in_result)
@@ -175,8 +174,7 @@ AutoPtr<AETable> AEPassdownJoin::ReplaceJoin(AEBinaryRelationalExpr* in_join, Sh
     return table;
 }
 
-AutoPtr<AETable> AEPassdownJoin::CreateJoinTable(AEBinaryRelationalExpr* in_join,
-                                                 SharedPtr<DSIExtResultSet> in_result)
+AutoPtr<AETable> AEPassdownJoin::CreateJoinTable(AEBinaryRelationalExpr* in_join, SharedPtr<DSIExtResultSet> in_result)
 {
     TAVRO_ASSERT(in_join);
     AutoPtr<AETable> table(new AETable(std::move(in_result)));

@@ -229,8 +229,7 @@ public:
     }
 
     AutoPtr<IBooleanExprHandler> CreateJoinHandler(SharedPtr<DSIExtResultSet> in_left,
-                                                   SharedPtr<DSIExtResultSet> in_right,
-                                                   AEJoinType in_joinType) override
+                                                   SharedPtr<DSIExtResultSet> in_right, AEJoinType in_joinType) override
     {
         m_joinTables.emplace_back(in_left.Get(), in_right.Get());
         return Boolean("join " + GetJoinTypeLogString(in_joinType).GetAsUTF8(), m_join);
@@ -258,14 +257,20 @@ public:
     {
         return Relational<AEPivot>("pivot", m_pivot);
     }
-    AutoPtr<IDistinctHandler> CreateDistinctHandler() override { return Relational<AEDistinct>("distinct", m_distinct); }
+    AutoPtr<IDistinctHandler> CreateDistinctHandler() override
+    {
+        return Relational<AEDistinct>("distinct", m_distinct);
+    }
     AutoPtr<INativeRelationalExprHandler> CreateNativeRelationalExprHandler() override
     {
         Created("native", m_native.has_value());
         return m_native ? AutoPtr<INativeRelationalExprHandler>(new ScriptedNativeHandler(*m_native, m_calls))
                         : AutoPtr<INativeRelationalExprHandler>();
     }
-    AutoPtr<ITopHandler> CreateTopHandler(SharedPtr<DSIExtResultSet>) override { return Relational<AETop>("top", m_top); }
+    AutoPtr<ITopHandler> CreateTopHandler(SharedPtr<DSIExtResultSet>) override
+    {
+        return Relational<AETop>("top", m_top);
+    }
     AutoPtr<ISortHandler> CreateSortHandler(SharedPtr<DSIExtResultSet>) override
     {
         Created("sort", m_sort.has_value());

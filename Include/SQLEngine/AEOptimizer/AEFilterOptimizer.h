@@ -5,11 +5,13 @@
 #include "Support/tavro_wstring.h"
 
 #include <set>
+#include <unordered_map>
 
 namespace Tavro {
 namespace SQLEngine {
 
 class AEBooleanExpr;
+class AENamedRelationalExpr;
 class AENode;
 class AERelationalExpr;
 class DSIExtDataEngineContext;
@@ -53,9 +55,14 @@ private:
     void PushDownFilter(AEBooleanExpr* in_filter, bool in_isOuterJoinCond);
     void DoPushDownFilter(AEBooleanExpr* in_filter, bool in_isOuterJoinCond);
     AENode* FilterScope(AEBooleanExpr* in_filter) const;
-    static bool ProcessJoinNode(PushdownInfo& io_info);
-    static bool FindRelationalExprsOfInterestInTree(AENode* in_input, NameSet& io_names);
-    static NameSet ExtractRelExprsFromExpr(AEBooleanExpr* in_filter);
+    bool ProcessJoinNode(PushdownInfo& io_info);
+    bool FindRelationalExprsOfInterestInTree(AENode* in_input, NameSet& io_names);
+    NameSet ExtractRelExprsFromExpr(AEBooleanExpr* in_filter);
+    // Catalog, schema and table name joined by the name separator.
+    const Support::tavro_wstring& QualifiedName(const AENamedRelationalExpr* in_relation);
+    // Whether every clause of the conjunction is placed; each AND found so
+    // is marked.
+    static bool MarkPlacedConjunction(AEBooleanExpr* in_expr);
     static void SetFilterOptimized(AEBooleanExpr* in_filter);
     static void PostProcessAET(AEStatement* io_statement);
     static bool PostProcessNode(AENode* in_node);
@@ -65,6 +72,7 @@ private:
     DSIExtPassdownInformation m_acceptingPassdownInfo;
     // The statement, or while a subquery's filters are placed, that subquery.
     AENode* m_subRoot;
+    std::unordered_map<const AENamedRelationalExpr*, Support::tavro_wstring> m_qualifiedNames;
 };
 
 } // namespace SQLEngine

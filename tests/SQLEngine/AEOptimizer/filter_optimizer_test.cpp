@@ -51,8 +51,7 @@ TEST_F(FilterOptimizerTest, FiltersGoAsLowAsTheirRelationsAllow)
     const std::vector<PlacementCase> cases = {
         // One relation's filter goes onto it; a two-relation filter onto the
         // cross join of both, which becomes an inner join; c gets nothing.
-        {"SELECT a.x FROM a, b, c WHERE a.x = b.y AND a.z = 1",
-         "AEProject(select[a.x=b.y AND a.z=1](((a x b) x c)))",
+        {"SELECT a.x FROM a, b, c WHERE a.x = b.y AND a.z = 1", "AEProject(select[a.x=b.y AND a.z=1](((a x b) x c)))",
          "AEProject(((select[a.z=1](a) JOIN[a.x=b.y] b) x c))"},
         // Relations on both sides of the top cross join: it becomes the join.
         {"SELECT a.x FROM a, b, c WHERE a.x = c.x", "AEProject(select[a.x=c.x](((a x b) x c)))",
@@ -122,7 +121,8 @@ TEST_F(FilterOptimizerTest, SubqueriesAreOptimizedOnTheirOwn)
 
 TEST_F(FilterOptimizerTest, ACorrelatedSubqueryKeepsTheFilterOnTheOuterRelation)
 {
-    AENode* root = OptimizedTree("SELECT a.x FROM a WHERE a.y = (SELECT MAX(b.x) FROM b, c WHERE b.y = c.y AND c.z = a.z)");
+    AENode* root =
+        OptimizedTree("SELECT a.x FROM a WHERE a.y = (SELECT MAX(b.x) FROM b, c WHERE b.y = c.y AND c.z = a.z)");
     EXPECT_EQ("AEProject(select[a.y=AEValueSubQuery](a))", CheckedShape(root));
     AENode* subquery = Nth(root, AE_NT_VX_SUBQUERY);
     // The clause naming the outer a finds no relation of the subquery to go

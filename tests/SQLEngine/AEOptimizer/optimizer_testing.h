@@ -78,15 +78,14 @@ inline std::string Shape(AENode* in_node);
 // their subquery, other kinds by class.
 inline std::string ConditionText(AENode* in_condition)
 {
-    static const std::map<std::string, std::string> SIGNS = {{"EQ", "="}, {"NE", "<>"}, {"GT", ">"},
-                                                             {"GE", ">="}, {"LT", "<"}, {"LE", "<="}};
+    static const std::map<std::string, std::string> SIGNS = {{"EQ", "="},  {"NE", "<>"}, {"GT", ">"},
+                                                             {"GE", ">="}, {"LT", "<"},  {"LE", "<="}};
     switch (in_condition->GetNodeType())
     {
     case AE_NT_BX_AND:
         return ConditionText(in_condition->GetChild(0)) + " AND " + ConditionText(in_condition->GetChild(1));
     case AE_NT_BX_OR:
-        return "(" + ConditionText(in_condition->GetChild(0)) + " OR " + ConditionText(in_condition->GetChild(1)) +
-               ")";
+        return "(" + ConditionText(in_condition->GetChild(0)) + " OR " + ConditionText(in_condition->GetChild(1)) + ")";
     case AE_NT_BX_NOT:
         return "NOT(" + ConditionText(in_condition->GetChild(0)) + ")";
     case AE_NT_BX_BOOLEANTRUE:
@@ -115,9 +114,10 @@ inline std::string ConditionText(AENode* in_condition)
 // and other relations by class over their relational children.
 inline std::string Shape(AENode* in_node)
 {
-    static const std::map<AEJoinType, std::string> JOINS = {
-        {AE_INNER_JOIN, "JOIN"}, {AE_LEFT_OUTER_JOIN, "LEFT"}, {AE_RIGHT_OUTER_JOIN, "RIGHT"},
-        {AE_FULL_OUTER_JOIN, "FULL"}};
+    static const std::map<AEJoinType, std::string> JOINS = {{AE_INNER_JOIN, "JOIN"},
+                                                            {AE_LEFT_OUTER_JOIN, "LEFT"},
+                                                            {AE_RIGHT_OUTER_JOIN, "RIGHT"},
+                                                            {AE_FULL_OUTER_JOIN, "FULL"}};
     switch (in_node->GetNodeType())
     {
     case AE_NT_STMT_QUERY:

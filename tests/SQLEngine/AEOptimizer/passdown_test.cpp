@@ -105,9 +105,9 @@ TEST_F(PassdownTest, ADecliningHandlerIsOfferedEveryClauseAndLeavesTheCondition)
     EXPECT_TRUE(AEPassdownFilter(handler.Get()).Passdown(condition).IsNull());
     EXPECT_EQ(before, Text(condition));
     const std::vector<std::string> clauses = Clauses(condition);
-    EXPECT_EQ((Calls{"create filter", "offer " + before + " declined", "offer " + clauses[0] + " declined",
-                     "more? yes", "offer " + clauses[1] + " declined", "more? yes",
-                     "offer " + clauses[2] + " declined", "more? yes", "result none"}),
+    EXPECT_EQ((Calls{"create filter", "offer " + before + " declined", "offer " + clauses[0] + " declined", "more? yes",
+                     "offer " + clauses[1] + " declined", "more? yes", "offer " + clauses[2] + " declined", "more? yes",
+                     "result none"}),
               m_factory.m_calls);
 }
 
@@ -121,8 +121,8 @@ TEST_F(PassdownTest, TakenClausesLeaveOnlyWhenATableComesBack)
         const std::string before = Text(condition);
         SharedPtr<DSIExtResultSet> driverResult(DriverTable(L"a", {L"x", L"y", L"z"}).Get());
         // Offer 0 is the whole condition; 1 and 3 the first and third clauses.
-        m_factory.m_filter = BooleanScript{{1, 3}, std::numeric_limits<size_t>::max(),
-                                           hasResult ? driverResult : SharedPtr<DSIExtResultSet>()};
+        m_factory.m_filter = BooleanScript{
+            {1, 3}, std::numeric_limits<size_t>::max(), hasResult ? driverResult : SharedPtr<DSIExtResultSet>()};
         AutoPtr<IBooleanExprHandler> handler = m_factory.CreateFilterHandler(driverResult);
         SharedPtr<DSIExtResultSet> result = AEPassdownFilter(handler.Get()).Passdown(condition);
         if (hasResult)
@@ -302,8 +302,8 @@ TEST_F(PassdownTest, AnOuterJoinIsOfferedWholeOnce)
         const std::string before = TreeText(root);
         AEJoin* join = Relation(root, AE_NT_RX_JOIN)->GetAsJoin();
         const std::string condition = ConditionText(join->GetJoinCond());
-        m_factory.m_join = BooleanScript{{1, 2}, std::numeric_limits<size_t>::max(),
-                                         SharedPtr<DSIExtResultSet>(JoinTable(join).Get())};
+        m_factory.m_join = BooleanScript{
+            {1, 2}, std::numeric_limits<size_t>::max(), SharedPtr<DSIExtResultSet>(JoinTable(join).Get())};
         EXPECT_TRUE(AEPassdownJoin(&m_factory).Passdown(join).IsNull());
         EXPECT_EQ((Calls{"create join AE_LEFT_OUTER_JOIN", "offer " + condition + " declined"}), m_factory.m_calls);
         EXPECT_EQ(before, Checked(root));
@@ -313,9 +313,10 @@ TEST_F(PassdownTest, AnOuterJoinIsOfferedWholeOnce)
         AENode* root = Tree(sql);
         const std::string before = TreeText(root);
         AEJoin* join = Relation(root, AE_NT_RX_JOIN)->GetAsJoin();
-        m_factory.m_join = BooleanScript{{0}, std::numeric_limits<size_t>::max(),
-                                         hasResult ? SharedPtr<DSIExtResultSet>(JoinTable(join).Get())
-                                                   : SharedPtr<DSIExtResultSet>()};
+        m_factory.m_join =
+            BooleanScript{{0},
+                          std::numeric_limits<size_t>::max(),
+                          hasResult ? SharedPtr<DSIExtResultSet>(JoinTable(join).Get()) : SharedPtr<DSIExtResultSet>()};
         AutoPtr<AERelationalExpr> replacement = AEPassdownJoin(&m_factory).Passdown(join);
         if (!hasResult)
         {
@@ -348,7 +349,8 @@ TEST_F(PassdownTest, TheJoinTableTakesExplicitColumnNamesCompletedFromTheOtherSi
     {
         AENode* root = Tree(c.m_sql);
         AECrossJoin* crossJoin = Relation(root, AE_NT_RX_CROSSJOIN)->GetAsCrossJoin();
-        AutoPtr<AETable> table = AEPassdownJoin::CreateJoinTable(crossJoin, SharedPtr<DSIExtResultSet>(JoinTable(crossJoin).Get()));
+        AutoPtr<AETable> table =
+            AEPassdownJoin::CreateJoinTable(crossJoin, SharedPtr<DSIExtResultSet>(JoinTable(crossJoin).Get()));
         std::vector<std::string> names;
         for (uint16_t index = 0; index < table->GetColumnCount(); ++index)
         {

@@ -50,8 +50,9 @@ TEST_F(ReordererTest, ConnectedRelationsComeTogetherLargestGroupFirst)
 
 TEST_F(ReordererTest, FewerThanThreeCrossJoinedRelationsAreLeftAlone)
 {
-    for (const char* sql : {"SELECT a.x FROM a, b WHERE b.x = a.x", "SELECT a.x FROM a JOIN b ON a.x = b.x, c WHERE c.x = a.x",
-                            "SELECT a.x FROM a WHERE a.x = 1"})
+    for (const char* sql :
+         {"SELECT a.x FROM a, b WHERE b.x = a.x", "SELECT a.x FROM a JOIN b ON a.x = b.x, c WHERE c.x = a.x",
+          "SELECT a.x FROM a WHERE a.x = 1"})
     {
         const std::string before = Shape(Tree(sql));
         EXPECT_EQ(before, Reordered(sql)) << sql;
