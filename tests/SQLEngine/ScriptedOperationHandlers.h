@@ -81,8 +81,6 @@ struct SortScript
     SharedPtr<DSIExtResultSet> m_result;
 };
 
-class ScriptedOperationHandlerFactory;
-
 // Renders an offered condition for the record; the test supplies it.
 using ConditionRenderer = std::function<std::string(AENode*)>;
 
