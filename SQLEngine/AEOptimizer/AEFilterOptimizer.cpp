@@ -257,42 +257,11 @@ void AEFilterOptimizer::DoPushDownFilter(AEBooleanExpr* in_filter, bool in_isOut
     const NameSet names = ExtractRelExprsFromExpr(in_filter);
     AERelationalExpr* target = nullptr;
     bool isOwnJoinCond = in_isOuterJoinCond;
-    AENode* scope = FilterScope(in_filter);
-    while (nullptr != scope)
+    for (AENode* scope = FilterScope(in_filter); nullptr != scope;)
     {
-        AENode* descendInto = nullptr;
-        for (AETreeWalker walker(scope); walker.HasMore();)
-        {
-            AENode* node = walker.GetNext();
-            if (IsSubQuery(node) || !CanHoldJoins(node))
-            {
-                walker.SkipCurSubTree();
-                continue;
-            }
-            if (!IsJoin(node))
-            {
-                continue;
-            }
-            AERelationalExpr* join = node->GetAsRelationalExpr();
-            PushdownInfo info{join, false, false, true, isOwnJoinCond, names};
-            if (!ProcessJoinNode(info))
-            {
-                walker.SkipCurSubTree();
-                continue;
-            }
-            if (info.m_leftHit && !info.m_pushLeft)
-            {
-                target = join;
-                continue;
-            }
-            AEBinaryRelationalExpr* binary = join->GetAsBinaryRelationalExpr();
-            target = info.m_pushLeft ? binary->GetLeftOperand() : binary->GetRightOperand();
-            descendInto = target;
-            break;
-        }
+        scope = FindTarget(scope, names, isOwnJoinCond, target);
         // Below a join's input the filter is an ordinary one.
         isOwnJoinCond = false;
-        scope = descendInto;
     }
     if (nullptr == target)
     {
@@ -300,6 +269,46 @@ void AEFilterOptimizer::DoPushDownFilter(AEBooleanExpr* in_filter, bool in_isOut
         return;
     }
     AETreeManipulator::PushDownFilter(m_passdownInfo, in_filter, target);
+}
+
+AERelationalExpr* AEFilterOptimizer::FindTarget(AENode* in_node, const NameSet& in_names, bool in_isOwnJoinCond,
+                                                AERelationalExpr*& io_target)
+{
+    if (IsSubQuery(in_node) || !CanHoldJoins(in_node))
+    {
+        return nullptr;
+    }
+    if (IsJoin(in_node))
+    {
+        AERelationalExpr* join = in_node->GetAsRelationalExpr();
+        PushdownInfo info{join, false, false, true, in_isOwnJoinCond, in_names};
+        if (!ProcessJoinNode(info))
+        {
+            return nullptr;
+        }
+        if (!info.m_leftHit || info.m_pushLeft)
+        {
+            // Into one input: the search goes on there alone.
+            AEBinaryRelationalExpr* binary = join->GetAsBinaryRelationalExpr();
+            io_target = info.m_pushLeft ? binary->GetLeftOperand() : binary->GetRightOperand();
+            return io_target;
+        }
+        // Both inputs named: the join itself, unless a join below holds all.
+        io_target = join;
+    }
+    for (size_t index = 0; index < in_node->GetChildCount(); ++index)
+    {
+        AENode* child = in_node->GetChild(index);
+        if (nullptr == child)
+        {
+            continue;
+        }
+        if (AERelationalExpr* input = FindTarget(child, in_names, in_isOwnJoinCond, io_target))
+        {
+            return input;
+        }
+    }
+    return nullptr;
 }
 
 AENode* AEFilterOptimizer::FilterScope(AEBooleanExpr* in_filter) const
@@ -362,29 +371,37 @@ bool AEFilterOptimizer::FindRelationalExprsOfInterestInTree(AENode* in_input, Na
 {
     TAVRO_ASSERT(in_input);
     bool isFound = false;
-    for (AETreeWalker walker(in_input); walker.HasMore();)
+    return FindNamesIn(in_input, io_names, isFound) || isFound;
+}
+
+bool AEFilterOptimizer::FindNamesIn(AENode* in_node, NameSet& io_names, bool& io_isFound)
+{
+    if (!CanHoldJoins(in_node))
     {
-        AENode* node = walker.GetNext();
-        if (!CanHoldJoins(node))
+        return false;
+    }
+    AERelationalExpr* relation = in_node->GetAsRelationalExpr();
+    if (relation->IsNamed())
+    {
+        io_isFound = (0 != io_names.erase(&QualifiedName(relation->GetAsNamedRelationalExpr()))) || io_isFound;
+        if (io_names.empty())
         {
-            walker.SkipCurSubTree();
-            continue;
-        }
-        if (node->GetAsRelationalExpr()->IsNamed())
-        {
-            isFound = (0 != io_names.erase(QualifiedName(node->GetAsRelationalExpr()->GetAsNamedRelationalExpr()))) ||
-                      isFound;
-            if (io_names.empty())
-            {
-                return true;
-            }
-        }
-        if (IsSubQuery(node))
-        {
-            walker.SkipCurSubTree();
+            return true;
         }
     }
-    return isFound;
+    if (IsSubQuery(in_node))
+    {
+        return false;
+    }
+    for (size_t index = 0; index < in_node->GetChildCount(); ++index)
+    {
+        AENode* child = in_node->GetChild(index);
+        if ((nullptr != child) && FindNamesIn(child, io_names, io_isFound))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 AEFilterOptimizer::NameSet AEFilterOptimizer::ExtractRelExprsFromExpr(AEBooleanExpr* in_filter)
@@ -398,7 +415,7 @@ AEFilterOptimizer::NameSet AEFilterOptimizer::ExtractRelExprsFromExpr(AEBooleanE
             AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
             if (column->HasNamedRelation())
             {
-                names.insert(QualifiedName(column->GetNamedRelationalExpr()));
+                names.insert(&QualifiedName(column->GetNamedRelationalExpr()));
             }
         }
     }

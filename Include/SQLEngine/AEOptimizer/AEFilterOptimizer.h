@@ -34,7 +34,16 @@ public:
     void Optimize(AEStatement* io_node) override;
 
 private:
-    using NameSet = std::set<Support::tavro_wstring>;
+    // The qualified names, ordered by their text, point into the pass's
+    // cache of names, so that a set is copied at every join cheaply.
+    struct NameLess
+    {
+        bool operator()(const Support::tavro_wstring* in_left, const Support::tavro_wstring* in_right) const
+        {
+            return *in_left < *in_right;
+        }
+    };
+    using NameSet = std::set<const Support::tavro_wstring*, NameLess>;
 
     // Where a filter may go at one join.
     struct PushdownInfo
@@ -56,7 +65,14 @@ private:
     void DoPushDownFilter(AEBooleanExpr* in_filter, bool in_isOuterJoinCond);
     AENode* FilterScope(AEBooleanExpr* in_filter) const;
     bool ProcessJoinNode(PushdownInfo& io_info);
+    // The input the filter goes into next (the search goes on there), or
+    // null; io_target is the place found so far.
+    AERelationalExpr* FindTarget(AENode* in_node, const NameSet& in_names, bool in_isOwnJoinCond,
+                                 AERelationalExpr*& io_target);
     bool FindRelationalExprsOfInterestInTree(AENode* in_input, NameSet& io_names);
+    // True once the set is empty at a named relation; io_isFound tells
+    // whether any name was found.
+    bool FindNamesIn(AENode* in_node, NameSet& io_names, bool& io_isFound);
     NameSet ExtractRelExprsFromExpr(AEBooleanExpr* in_filter);
     // Catalog, schema and table name joined by the name separator.
     const Support::tavro_wstring& QualifiedName(const AENamedRelationalExpr* in_relation);
