@@ -5,6 +5,11 @@
 #include "optimizer_testing.h"
 
 #include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
+#include "SQLEngine/AEOptimizer/AEReorderer.h"
+
+#include <algorithm>
+#include <random>
+#include <set>
 
 using namespace OptimizerTesting;
 
@@ -172,6 +177,192 @@ TEST_F(FilterOptimizerTest, ASecondRunChangesNothing)
     EXPECT_EQ("AEProject(((select[a.z=1](a) JOIN[a.x=b.y] b) x select[c.x=3](c)))", once);
     AEFilterOptimizer(Context(), &m_passdown).Optimize(root->GetAsStatement());
     EXPECT_EQ(once, CheckedShape(root));
+}
+
+} // namespace
+
+namespace {
+
+// Random FROM lists over a to f (cross joins, inner, left, right and full
+// joins) and WHERE conditions of distinct comparisons, through the
+// reorderer and the filter optimizer. What must hold of every comparison
+// afterwards, wherever it went: it is still in the tree, it stands above
+// every relation it names, it entered no input an outer join null-extends
+// unless it stood there or in that join's ON before, and an outer join's ON
+// clause left neither the join nor its null-extended input.
+class PlacementRules : public FilterOptimizerTest
+{
+protected:
+    // The statement's text for one seed.
+    static std::string RandomStatement(std::mt19937& io_random)
+    {
+        std::vector<std::string> tables = {"a", "b", "c", "d", "e", "f"};
+        std::shuffle(tables.begin(), tables.end(), io_random);
+        tables.resize(3 + io_random() % 3);
+        const auto number = [&io_random] { return std::to_string(io_random() % 9); };
+        std::string sql = "SELECT " + tables[0] + ".x FROM " + tables[0];
+        for (size_t index = 1; index < tables.size(); ++index)
+        {
+            const std::string& previous = tables[index - 1];
+            const std::string& table = tables[index];
+            const std::string on = " ON " + previous + ".x = " + table + ".x";
+            switch (io_random() % 6)
+            {
+            case 2:
+                sql += " JOIN " + table + on + " AND " + previous + ".y = " + number();
+                break;
+            case 3:
+                sql += " LEFT JOIN " + table + on + " AND " + table + ".y = " + number();
+                break;
+            case 4:
+                sql += " RIGHT JOIN " + table + on + " AND " + previous + ".z = " + number();
+                break;
+            case 5:
+                sql += " FULL OUTER JOIN " + table + on + " AND " + table + ".z = " + number();
+                break;
+            default:
+                sql += ", " + table;
+                break;
+            }
+        }
+        std::set<std::string> conjuncts;
+        const size_t count = 2 + io_random() % 5;
+        while (conjuncts.size() < count)
+        {
+            const std::string& r = tables[io_random() % tables.size()];
+            const std::string& s = tables[io_random() % tables.size()];
+            switch (io_random() % 4)
+            {
+            case 0:
+                conjuncts.insert(r + ".y = " + number());
+                break;
+            case 1:
+                conjuncts.insert(r + ".z > " + s + ".y");
+                break;
+            case 2:
+                conjuncts.insert("? = " + number());
+                break;
+            default:
+                conjuncts.insert("(" + r + ".y = " + number() + " OR " + s + ".z = " + number() + ")");
+                break;
+            }
+        }
+        std::string where;
+        for (const std::string& conjunct : conjuncts)
+        {
+            where += (where.empty() ? " WHERE " : " AND ") + conjunct;
+        }
+        return sql + where;
+    }
+
+    // The nearest relation above the node.
+    static AENode* Holder(AENode* in_node)
+    {
+        AENode* node = in_node->GetParent();
+        while ((nullptr != node) && !node->IsRelationalExpr())
+        {
+            node = node->GetParent();
+        }
+        return node;
+    }
+
+    static bool IsIn(AENode* in_root, AENode* in_node)
+    {
+        return (nullptr != in_root) && (nullptr != AETreeSearcher::FindSubtree(in_root, in_node));
+    }
+
+    // The inputs an outer join fills with nulls.
+    static std::vector<AENode*> NullExtended(AEJoin* in_join)
+    {
+        switch (in_join->GetJoinType())
+        {
+        case AE_LEFT_OUTER_JOIN:
+            return {in_join->GetRightOperand()};
+        case AE_RIGHT_OUTER_JOIN:
+            return {in_join->GetLeftOperand()};
+        default:
+            return {in_join->GetLeftOperand(), in_join->GetRightOperand()};
+        }
+    }
+};
+
+TEST_F(PlacementRules, HoldForRandomStatements)
+{
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 300; ++round)
+    {
+        const std::string sql = RandomStatement(random);
+        AENode* root = Tree(sql);
+        std::vector<AEJoin*> outerJoins;
+        for (AENode* node : NodesOfType(root, AE_NT_RX_JOIN))
+        {
+            if (AE_INNER_JOIN != node->GetAsRelationalExpr()->GetAsJoin()->GetJoinType())
+            {
+                outerJoins.push_back(node->GetAsRelationalExpr()->GetAsJoin());
+            }
+        }
+        struct Facts
+        {
+            AENode* m_comparison;
+            std::vector<AERelationalExpr*> m_relations;
+            // Per outer join: in its ON; in each null-extended input.
+            std::vector<bool> m_inCondition;
+            std::vector<std::vector<bool>> m_inNullExtended;
+        };
+        std::vector<Facts> facts;
+        for (AENode* comparison : NodesOfType(root, AE_NT_BX_COMPARISON))
+        {
+            Facts fact{comparison, {}, {}, {}};
+            for (AENode* column : NodesOfType(comparison, AE_NT_VX_COLUMN))
+            {
+                fact.m_relations.push_back(column->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr());
+            }
+            for (AEJoin* join : outerJoins)
+            {
+                fact.m_inCondition.push_back(IsIn(join->GetJoinCond(), comparison));
+                std::vector<bool> inInputs;
+                for (AENode* input : NullExtended(join))
+                {
+                    inInputs.push_back(IsIn(input, comparison));
+                }
+                fact.m_inNullExtended.push_back(inInputs);
+            }
+            facts.push_back(fact);
+        }
+        const std::string before = Shape(root);
+        AEReorderer(Context()).Optimize(root->GetAsStatement());
+        AEFilterOptimizer(Context(), &m_passdown).Optimize(root->GetAsStatement());
+        const std::string after = CheckedShape(root);
+        const std::string trace = sql + "\n  " + before + "\n  " + after;
+        for (const Facts& fact : facts)
+        {
+            ASSERT_TRUE(IsIn(root, fact.m_comparison)) << trace;
+            AENode* holder = Holder(fact.m_comparison);
+            const std::string what = ConditionText(fact.m_comparison) + " in " + trace;
+            for (AERelationalExpr* relation : fact.m_relations)
+            {
+                EXPECT_TRUE(IsIn(holder, relation)) << what;
+            }
+            for (size_t join = 0; join < outerJoins.size(); ++join)
+            {
+                const std::vector<AENode*> inputs = NullExtended(outerJoins[join]);
+                bool isInNullExtended = false;
+                for (size_t input = 0; input < inputs.size(); ++input)
+                {
+                    const bool isInInput = IsIn(inputs[input], fact.m_comparison);
+                    isInNullExtended = isInNullExtended || isInInput;
+                    const bool wasThere =
+                        fact.m_inNullExtended[join][input] ||
+                        (fact.m_inCondition[join] && (AE_FULL_OUTER_JOIN != outerJoins[join]->GetJoinType()));
+                    EXPECT_TRUE(!isInInput || wasThere) << what;
+                }
+                if (fact.m_inCondition[join])
+                {
+                    EXPECT_TRUE((holder == outerJoins[join]) || isInNullExtended) << what;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
