@@ -1,7 +1,9 @@
 // The tree searcher's walks over a tree of about 100,000 nodes, each beside a
 // plain AETreeWalker walk of the same tree, and a filter push (detach, insert,
-// AND) beside building one AND node. The trees come from SQL text through the
-// parser and the tree builder.
+// AND) beside building one AND node, and the filter optimizer and the join
+// reorderer over a 500-conjunct WHERE on six cross-joined tables beside the
+// build of that statement. The trees come from SQL text through the parser
+// and the tree builder.
 #include "bench_reference.h"
 
 #include "MemoryEngineContext.h"
@@ -11,6 +13,8 @@
 #include "SQLEngine/AEAetBuilder.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
+#include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
+#include "SQLEngine/AEOptimizer/AEReorderer.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Boolean/AEAnd.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
@@ -41,7 +45,7 @@ using Tavro::Support::AutoPtr;
 const size_t SELECT_ITEMS = 20000;
 const size_t IN_VALUES = 20000;
 
-// Tables t0, t1, t2 of two INTEGER columns c0, c1.
+// Tables t0 to t5 of two INTEGER columns c0, c1.
 class TreeBench
 {
 public:
@@ -50,15 +54,23 @@ public:
     AutoPtr<AEStatement> Build(const std::string& in_sql)
     {
         m_trees.push_back(PSParser::Parse(&m_connection, ParserTesting::Utf8(in_sql), true));
+        return BuildLast();
+    }
+
+    // The tree of the statement parsed last, built again.
+    AutoPtr<AEStatement> BuildLast()
+    {
         return AEAetBuilder::Build(m_trees.back()->GetRootNode(), &m_context.GetEngine());
     }
+
+    DSIExtDataEngineContext* Context() const { return m_context.Get(); }
 
 private:
     static std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
     {
         auto catalog = FerrowTest::MemoryCatalog::Sample();
         const std::vector<FerrowTest::MemoryColumnType> types(2, FerrowTest::MemoryColumnType{SQL_INTEGER});
-        for (const wchar_t* name : {L"t0", L"t1", L"t2"})
+        for (const wchar_t* name : {L"t0", L"t1", L"t2", L"t3", L"t4", L"t5"})
         {
             catalog->m_tables.push_back({L"", L"", name, {L"c0", L"c1"}, {}, types});
         }
@@ -209,6 +221,81 @@ void BM_BuildAnd(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// SELECT a0.c0 FROM t0 a0, ..., t5 a5 WHERE <500 conjuncts>: every third a
+// comparison of two neighbouring relations, the others of one relation's
+// column with a literal, spread over the six relations.
+const size_t CONJUNCTS = 500;
+const size_t RELATIONS = 6;
+
+std::string ManyConjunctsQuery()
+{
+    std::string sql = "SELECT a0.c0 FROM ";
+    for (size_t relation = 0; relation < RELATIONS; ++relation)
+    {
+        sql +=
+            (0 == relation ? "" : ", ") + std::string("t") + std::to_string(relation) + " a" + std::to_string(relation);
+    }
+    sql += " WHERE ";
+    for (size_t conjunct = 0; conjunct < CONJUNCTS; ++conjunct)
+    {
+        const std::string relation = "a" + std::to_string(conjunct % RELATIONS);
+        sql += (0 == conjunct ? "" : " AND ") + relation;
+        sql += (0 == conjunct % 3) ? ".c0 = a" + std::to_string((conjunct + 1) % RELATIONS) + ".c1"
+                                   : ".c1 = " + std::to_string(conjunct);
+    }
+    return sql;
+}
+
+// The pass over a fresh tree each round; the build is not timed.
+template <class Pass>
+void PassRounds(benchmark::State& state, const Pass& in_pass)
+{
+    TreeBench bench;
+    AutoPtr<AEStatement> statement = bench.Build(ManyConjunctsQuery());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        statement = bench.BuildLast();
+        state.ResumeTiming();
+        in_pass(bench, statement.Get());
+        state.PauseTiming();
+        statement = AutoPtr<AEStatement>();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * CONJUNCTS));
+}
+
+void BM_FilterOptimizer(benchmark::State& state)
+{
+    DSIExtPassdownInformation passdown;
+    PassRounds(state, [&passdown](TreeBench& in_bench, AEStatement* io_statement) {
+        AEFilterOptimizer(in_bench.Context(), &passdown).Optimize(io_statement);
+    });
+}
+
+void BM_Reorderer(benchmark::State& state)
+{
+    PassRounds(state, [](TreeBench& in_bench, AEStatement* io_statement) {
+        AEReorderer(in_bench.Context()).Optimize(io_statement);
+    });
+}
+
+// The tree builder's build of the same statement from its parse tree.
+void BM_BuildManyConjuncts(benchmark::State& state)
+{
+    TreeBench bench;
+    AutoPtr<AEStatement> statement = bench.Build(ManyConjunctsQuery());
+    for (auto _ : state)
+    {
+        statement = bench.BuildLast();
+        benchmark::DoNotOptimize(statement.Get());
+        state.PauseTiming();
+        statement = AutoPtr<AEStatement>();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * CONJUNCTS));
+}
+
 const int REGISTERED = [] {
     const struct
     {
@@ -222,6 +309,10 @@ const int REGISTERED = [] {
         FerrowBench::RegisterWithReference(search.m_name, search.m_search, "AETreeWalker walk", BM_Walk);
     }
     FerrowBench::RegisterWithReference("FilterPush", BM_FilterPush, "building one AEAnd", BM_BuildAnd);
+    FerrowBench::RegisterWithReference("FilterOptimizer/500x6", BM_FilterOptimizer, "building the statement",
+                                       BM_BuildManyConjuncts);
+    FerrowBench::RegisterWithReference("Reorderer/500x6", BM_Reorderer, "building the statement",
+                                       BM_BuildManyConjuncts);
     return 0;
 }();
 

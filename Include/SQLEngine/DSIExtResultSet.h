@@ -74,7 +74,10 @@ public:
     virtual void OnStartDMLBatch(DMLType in_type, uint64_t in_rowCount, const std::vector<uint16_t>& in_columns);
     virtual void OnStartRowUpdate();
     virtual void Reset() = 0;
-    virtual void ResolveColumn(Support::SharedPtr<DSIExtResultSet> in_table, uint16_t in_column);
+    // The number of this table's column that stands for column in_column of
+    // in_table (an input of the join this table computes), or
+    // SE_INVALID_COLUMN_NUMBER; a driver that takes joins provides it.
+    virtual uint16_t ResolveColumn(Support::SharedPtr<DSIExtResultSet> in_table, uint16_t in_column);
     virtual void SetBookmarkSource(DSIExtBookmarkSource* in_source) = 0;
     virtual bool WriteData(uint16_t in_column, Support::SqlData* in_value, int64_t in_offset, bool in_isDefault);
 };

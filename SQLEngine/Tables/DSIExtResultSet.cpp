@@ -92,7 +92,7 @@ void DSIExtResultSet::OnStartDMLBatch(DMLType in_type, uint64_t in_rowCount, con
 
 void DSIExtResultSet::OnStartRowUpdate() {}
 
-void DSIExtResultSet::ResolveColumn(Support::SharedPtr<DSIExtResultSet>, uint16_t)
+uint16_t DSIExtResultSet::ResolveColumn(Support::SharedPtr<DSIExtResultSet>, uint16_t)
 {
     SETHROW_INVALID_OPR("ResolveColumn");
 }
