@@ -44,9 +44,43 @@ AERelationalExpr& Target(AERelationalExpr* in_target, AENodeType in_type, const 
 const std::initializer_list<AENodeType> UNARY_PUSH_PARENTS = {AE_NT_RX_AGGREGATE, AE_NT_RX_DISTINCT, AE_NT_RX_PROJECT};
 const std::initializer_list<AENodeType> JOIN_PARENTS = {AE_NT_RX_CROSSJOIN, AE_NT_RX_JOIN};
 
-AutoPtr<AEBooleanExpr> MakeAnd(AutoPtr<AEBooleanExpr> in_left, AutoPtr<AEBooleanExpr> in_right)
+inline AutoPtr<AEBooleanExpr> MakeAnd(AutoPtr<AEBooleanExpr> in_left, AutoPtr<AEBooleanExpr> in_right)
 {
     return AutoPtr<AEBooleanExpr>(new AEAnd(std::move(in_left), std::move(in_right)));
+}
+
+// Filters are only moved out of conditions and relations; a statement's
+// or value's condition is not the optimizer's to move.
+[[noreturn]] void RaiseFilterHolderRefused()
+{
+    SETHROW_LOGIC_ERROR_IN(MANIPULATOR_SOURCE_PATH);
+}
+
+// CleanUpAtFilterRemoval's work, shared with ProcessFilter so that a push
+// does not pay a call for it.
+inline AutoPtr<AEBooleanExpr> ExtractFromHolder(AENode& in_extractPos, AEBooleanExpr* in_filter)
+{
+    if (in_extractPos.IsBooleanExpr())
+    {
+        // Cast statically, the kind being known: a push pays every call here.
+        return AENodeExtractor::ExtractFilterFromBooleanExpr(static_cast<AEBooleanExpr*>(&in_extractPos), in_filter);
+    }
+    if (in_extractPos.IsRelationalExpr())
+    {
+        return AENodeExtractor::ExtractFilterFromRelationalExpr(in_extractPos.GetAsRelationalExpr());
+    }
+    RaiseFilterHolderRefused();
+}
+
+// The filter AND-ed into the select's condition on the left; a TRUE
+// condition gives way to it.
+inline void AndIntoSelect(AutoPtr<AEBooleanExpr> in_filter, AESelect* in_select)
+{
+    TAVRO_ASSERT(!in_filter.IsNull());
+    AutoPtr<AEBooleanExpr> former = in_select->TakeSelectCond();
+    in_select->SetSelectCond((AE_NT_BX_BOOLEANTRUE == former->GetNodeType())
+                                 ? std::move(in_filter)
+                                 : MakeAnd(std::move(in_filter), std::move(former)));
 }
 
 AutoPtr<AERelationalExpr> MakeSelect(AutoPtr<AERelationalExpr> in_operand, AutoPtr<AEBooleanExpr> in_filter)
@@ -86,7 +120,9 @@ void AETreeManipulator::PushDownFilter(DSIExtPassdownInformation* in_pdInfo, AEB
         PushToJoin(in_filter, in_position);
         break;
     case AE_NT_RX_SELECT:
-        PushToSelect(ProcessFilter(in_filter), in_position);
+        // The kind is known: PushToSelect's own check and the virtual cast
+        // are spared.
+        AndIntoSelect(ProcessFilter(in_filter), static_cast<AESelect*>(in_position));
         break;
     case AE_NT_RX_SUBQUERY:
         PushToSubQuery(in_filter, in_position);
@@ -219,11 +255,7 @@ void AETreeManipulator::PushToTable(DSIExtPassdownInformation* in_pdInfo, AEBool
 void AETreeManipulator::PushToSelect(AutoPtr<AEBooleanExpr> in_filter, AERelationalExpr* in_select)
 {
     TAVRO_ASSERT(!in_filter.IsNull());
-    AESelect* select = Target(in_select, AE_NT_RX_SELECT, "PushToSelect").GetAsSelect();
-    AutoPtr<AEBooleanExpr> former = select->TakeSelectCond();
-    select->SetSelectCond((AE_NT_BX_BOOLEANTRUE == former->GetNodeType())
-                              ? std::move(in_filter)
-                              : MakeAnd(std::move(in_filter), std::move(former)));
+    AndIntoSelect(std::move(in_filter), Target(in_select, AE_NT_RX_SELECT, "PushToSelect").GetAsSelect());
 }
 
 void AETreeManipulator::PushToSubQuery(AEBooleanExpr* in_filter, AERelationalExpr* in_sub)
@@ -254,7 +286,7 @@ AutoPtr<AEBooleanExpr> AETreeManipulator::ProcessFilter(AEBooleanExpr* in_filter
     TAVRO_ASSERT(in_filter);
     AENode* parent = in_filter->GetParent();
     AutoPtr<AEBooleanExpr> filter =
-        (nullptr == parent) ? AutoPtr<AEBooleanExpr>(in_filter) : CleanUpAtFilterRemoval(parent, in_filter);
+        (nullptr == parent) ? AutoPtr<AEBooleanExpr>(in_filter) : ExtractFromHolder(*parent, in_filter);
     if (!filter.IsNull())
     {
         filter->SetHasBeenOptimized(true);
@@ -265,17 +297,7 @@ AutoPtr<AEBooleanExpr> AETreeManipulator::ProcessFilter(AEBooleanExpr* in_filter
 AutoPtr<AEBooleanExpr> AETreeManipulator::CleanUpAtFilterRemoval(AENode* in_extractPos, AEBooleanExpr* in_filter)
 {
     TAVRO_ASSERT(in_extractPos && in_filter);
-    if (in_extractPos->IsBooleanExpr())
-    {
-        return AENodeExtractor::ExtractFilterFromBooleanExpr(in_extractPos->GetAsBooleanExpr(), in_filter);
-    }
-    if (in_extractPos->IsRelationalExpr())
-    {
-        return AENodeExtractor::ExtractFilterFromRelationalExpr(in_extractPos->GetAsRelationalExpr());
-    }
-    // Filters are only moved out of conditions and relations; a statement's
-    // or value's condition is not the optimizer's to move.
-    SETHROW_LOGIC_ERROR_IN(MANIPULATOR_SOURCE_PATH);
+    return ExtractFromHolder(*in_extractPos, in_filter);
 }
 
 void AETreeManipulator::InsertSelectInUnaryRelExpr(AEUnaryRelationalExpr* in_node, AutoPtr<AEBooleanExpr> in_filter)
