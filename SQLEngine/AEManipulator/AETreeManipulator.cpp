@@ -72,6 +72,19 @@ inline AutoPtr<AEBooleanExpr> ExtractFromHolder(AENode& in_extractPos, AEBoolean
     RaiseFilterHolderRefused();
 }
 
+// ProcessFilter's work, shared with the dispatch of a push into a select.
+inline AutoPtr<AEBooleanExpr> TakeOutFilter(AEBooleanExpr& io_filter)
+{
+    AENode* parent = io_filter.GetParent();
+    AutoPtr<AEBooleanExpr> filter =
+        (nullptr == parent) ? AutoPtr<AEBooleanExpr>(&io_filter) : ExtractFromHolder(*parent, &io_filter);
+    if (!filter.IsNull())
+    {
+        filter->SetHasBeenOptimized(true);
+    }
+    return filter;
+}
+
 // The filter AND-ed into the select's condition on the left; a TRUE
 // condition gives way to it.
 inline void AndIntoSelect(AutoPtr<AEBooleanExpr> in_filter, AESelect* in_select)
@@ -122,7 +135,7 @@ void AETreeManipulator::PushDownFilter(DSIExtPassdownInformation* in_pdInfo, AEB
     case AE_NT_RX_SELECT:
         // The kind is known: PushToSelect's own check and the virtual cast
         // are spared.
-        AndIntoSelect(ProcessFilter(in_filter), static_cast<AESelect*>(in_position));
+        AndIntoSelect(TakeOutFilter(*in_filter), static_cast<AESelect*>(in_position));
         break;
     case AE_NT_RX_SUBQUERY:
         PushToSubQuery(in_filter, in_position);
@@ -284,14 +297,7 @@ void AETreeManipulator::PushToSubQuery(AEBooleanExpr* in_filter, AERelationalExp
 AutoPtr<AEBooleanExpr> AETreeManipulator::ProcessFilter(AEBooleanExpr* in_filter)
 {
     TAVRO_ASSERT(in_filter);
-    AENode* parent = in_filter->GetParent();
-    AutoPtr<AEBooleanExpr> filter =
-        (nullptr == parent) ? AutoPtr<AEBooleanExpr>(in_filter) : ExtractFromHolder(*parent, in_filter);
-    if (!filter.IsNull())
-    {
-        filter->SetHasBeenOptimized(true);
-    }
-    return filter;
+    return TakeOutFilter(*in_filter);
 }
 
 AutoPtr<AEBooleanExpr> AETreeManipulator::CleanUpAtFilterRemoval(AENode* in_extractPos, AEBooleanExpr* in_filter)
