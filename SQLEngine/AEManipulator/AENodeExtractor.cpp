@@ -17,7 +17,7 @@ const char* const EXTRACTOR_SOURCE_PATH = "AEManipulator/AENodeExtractor";
 
 // Whether the AND has a parent that can take one of the AND's operands in
 // the AND's place; out_type gets the parent's kind.
-inline bool CanReplaceAnd(const AENode* in_andParent, AENodeType& out_type)
+bool CanReplaceAnd(const AENode* in_andParent, AENodeType& out_type)
 {
     if (nullptr == in_andParent)
     {
@@ -31,8 +31,8 @@ inline bool CanReplaceAnd(const AENode* in_andParent, AENodeType& out_type)
 // given) in one step; the AND, handed back by the slot, is destroyed here.
 // The kind is known, so the parent is cast statically: the virtual kind
 // casts would double the calls of an extraction, which a filter push pays.
-inline void ReplaceAndByOperand(AEAnd* in_andNode, AENode* in_parent, AENodeType in_parentType,
-                                AutoPtr<AEBooleanExpr> in_remaining)
+void ReplaceAndByOperand(AEAnd* in_andNode, AENode* in_parent, AENodeType in_parentType,
+                         AutoPtr<AEBooleanExpr> in_remaining)
 {
     switch (in_parentType)
     {

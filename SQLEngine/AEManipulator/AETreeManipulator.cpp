@@ -44,7 +44,7 @@ AERelationalExpr& Target(AERelationalExpr* in_target, AENodeType in_type, const 
 const std::initializer_list<AENodeType> UNARY_PUSH_PARENTS = {AE_NT_RX_AGGREGATE, AE_NT_RX_DISTINCT, AE_NT_RX_PROJECT};
 const std::initializer_list<AENodeType> JOIN_PARENTS = {AE_NT_RX_CROSSJOIN, AE_NT_RX_JOIN};
 
-inline AutoPtr<AEBooleanExpr> MakeAnd(AutoPtr<AEBooleanExpr> in_left, AutoPtr<AEBooleanExpr> in_right)
+AutoPtr<AEBooleanExpr> MakeAnd(AutoPtr<AEBooleanExpr> in_left, AutoPtr<AEBooleanExpr> in_right)
 {
     return AutoPtr<AEBooleanExpr>(new AEAnd(std::move(in_left), std::move(in_right)));
 }
@@ -87,13 +87,16 @@ inline AutoPtr<AEBooleanExpr> TakeOutFilter(AEBooleanExpr& io_filter)
 
 // The filter AND-ed into the select's condition on the left; a TRUE
 // condition gives way to it.
-inline void AndIntoSelect(AutoPtr<AEBooleanExpr> in_filter, AESelect* in_select)
+void AndIntoSelect(AutoPtr<AEBooleanExpr> in_filter, AESelect* in_select)
 {
     TAVRO_ASSERT(!in_filter.IsNull());
+    if (AE_NT_BX_BOOLEANTRUE == in_select->GetSelectCond()->GetNodeType())
+    {
+        in_select->ReplaceSelectCond(std::move(in_filter));
+        return;
+    }
     AutoPtr<AEBooleanExpr> former = in_select->TakeSelectCond();
-    in_select->SetSelectCond((AE_NT_BX_BOOLEANTRUE == former->GetNodeType())
-                                 ? std::move(in_filter)
-                                 : MakeAnd(std::move(in_filter), std::move(former)));
+    in_select->SetSelectCond(AutoPtr<AEBooleanExpr>(new AEAnd(std::move(in_filter), std::move(former))));
 }
 
 AutoPtr<AERelationalExpr> MakeSelect(AutoPtr<AERelationalExpr> in_operand, AutoPtr<AEBooleanExpr> in_filter)
