@@ -90,7 +90,9 @@ inline AutoPtr<AEBooleanExpr> TakeOutFilter(AEBooleanExpr& io_filter)
 void AndIntoSelect(AutoPtr<AEBooleanExpr> in_filter, AESelect* in_select)
 {
     TAVRO_ASSERT(!in_filter.IsNull());
-    if (AE_NT_BX_BOOLEANTRUE == in_select->GetSelectCond()->GetNodeType())
+    // A select without a condition goes on to the take, which refuses it.
+    const AEBooleanExpr* condition = in_select->GetSelectCond();
+    if ((nullptr != condition) && (AE_NT_BX_BOOLEANTRUE == condition->GetNodeType()))
     {
         in_select->ReplaceSelectCond(std::move(in_filter));
         return;
