@@ -102,8 +102,7 @@ AutoPtr<AEBooleanExpr> AENodeExtractor::ExtractFilterFromBooleanExpr(AEBooleanEx
     // Taking out an operand that is not the filter would lose a predicate.
     TAVRO_ASSERT(isLeft || (andNode->GetRightOperand() == in_filterToExtract));
     AutoPtr<AEBooleanExpr> filter = isLeft ? andNode->TakeLeftOperand() : andNode->TakeRightOperand();
-    ReplaceAndByOperand(andNode, parent, parentType,
-                        isLeft ? andNode->TakeRightOperand() : andNode->TakeLeftOperand());
+    ReplaceAndByOperand(andNode, parent, parentType, isLeft ? andNode->TakeRightOperand() : andNode->TakeLeftOperand());
     return Detached(std::move(filter));
 }
 

@@ -99,8 +99,8 @@ protected:
     }
 
     template <size_t I>
-    std::tuple_element_t<I, std::tuple<Holders...>> ReplaceSlot(std::tuple_element_t<I, std::tuple<Holders...>> in_operand,
-                                                                const char* in_operation)
+    std::tuple_element_t<I, std::tuple<Holders...>>
+    ReplaceSlot(std::tuple_element_t<I, std::tuple<Holders...>> in_operand, const char* in_operation)
     {
         return AEOperandHolders::Replace(Slot<I>(), std::move(in_operand), this, in_operation, SOURCE_PATH);
     }

@@ -353,9 +353,8 @@ TEST_F(FilterPlacementTest, WrongTargetKindsAndParentsRaise)
     // filter rather than reading the missing condition.
     AESelect* where = Relation(root, AE_NT_RX_SELECT)->GetAsSelect();
     AutoPtr<AEBooleanExpr> held = where->TakeSelectCond();
-    EXPECT_EQ("InvalidOperation", Key([&] {
-                  AETreeManipulator::PushToSelect(AutoPtr<AEBooleanExpr>(new AEBooleanTrue()), where);
-              }));
+    EXPECT_EQ("InvalidOperation",
+              Key([&] { AETreeManipulator::PushToSelect(AutoPtr<AEBooleanExpr>(new AEBooleanTrue()), where); }));
     EXPECT_EQ(nullptr, where->GetSelectCond());
     where->SetSelectCond(std::move(held));
     EXPECT_EQ(before, Checked(root));

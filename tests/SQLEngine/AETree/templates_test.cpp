@@ -61,7 +61,10 @@ struct BinaryForm : FormTraits<Binary, H, 2>
     static constexpr const char* REPLACE = "ReplaceLeftOperand";
     static H TakeFirst(Binary<H>& io_node) { return io_node.TakeLeftOperand(); }
     static void SetFirst(Binary<H>& io_node, H in_operand) { io_node.SetLeftOperand(std::move(in_operand)); }
-    static H ReplaceFirst(Binary<H>& io_node, H in_operand) { return io_node.ReplaceLeftOperand(std::move(in_operand)); }
+    static H ReplaceFirst(Binary<H>& io_node, H in_operand)
+    {
+        return io_node.ReplaceLeftOperand(std::move(in_operand));
+    }
 };
 
 template <class H>
@@ -72,7 +75,10 @@ struct TernaryForm : FormTraits<Ternary, H, 3>
     static constexpr const char* REPLACE = "ReplaceFirstOperand";
     static H TakeFirst(Ternary<H>& io_node) { return io_node.TakeFirstOperand(); }
     static void SetFirst(Ternary<H>& io_node, H in_operand) { io_node.SetFirstOperand(std::move(in_operand)); }
-    static H ReplaceFirst(Ternary<H>& io_node, H in_operand) { return io_node.ReplaceFirstOperand(std::move(in_operand)); }
+    static H ReplaceFirst(Ternary<H>& io_node, H in_operand)
+    {
+        return io_node.ReplaceFirstOperand(std::move(in_operand));
+    }
 };
 
 template <class H>
@@ -83,7 +89,10 @@ struct QuinaryForm : FormTraits<Quinary, H, 5>
     static constexpr const char* REPLACE = "ReplaceFirstOperand";
     static H TakeFirst(Quinary<H>& io_node) { return io_node.TakeFirstOperand(); }
     static void SetFirst(Quinary<H>& io_node, H in_operand) { io_node.SetFirstOperand(std::move(in_operand)); }
-    static H ReplaceFirst(Quinary<H>& io_node, H in_operand) { return io_node.ReplaceFirstOperand(std::move(in_operand)); }
+    static H ReplaceFirst(Quinary<H>& io_node, H in_operand)
+    {
+        return io_node.ReplaceFirstOperand(std::move(in_operand));
+    }
 };
 
 using Owned = AutoPtr<AEValueExpr>;
