@@ -15,15 +15,48 @@ namespace {
 
 const char* const EXTRACTOR_SOURCE_PATH = "AEManipulator/AENodeExtractor";
 
-// Whether an AND can be replaced by one of its operands where it stands.
-bool CanReplaceAnd(const AENode* in_andParent)
+// Whether the AND has a parent that can take one of the AND's operands in
+// the AND's place; out_type gets the parent's kind.
+bool CanReplaceAnd(const AENode* in_andParent, AENodeType& out_type)
 {
     if (nullptr == in_andParent)
     {
         return false;
     }
-    const AENodeType type = in_andParent->GetNodeType();
-    return (AE_NT_RX_SELECT == type) || (AE_NT_RX_JOIN == type) || (AE_NT_BX_AND == type);
+    out_type = in_andParent->GetNodeType();
+    return (AE_NT_RX_SELECT == out_type) || (AE_NT_RX_JOIN == out_type) || (AE_NT_BX_AND == out_type);
+}
+
+// Puts the remaining operand into the slot of the AND's parent (of the kind
+// given) in one step; the AND, handed back by the slot, is destroyed here.
+// The kind is known, so the parent is cast statically: the virtual kind
+// casts would double the calls of an extraction, which a filter push pays.
+void ReplaceAndByOperand(AEAnd* in_andNode, AENode* in_parent, AENodeType in_parentType,
+                         AutoPtr<AEBooleanExpr> in_remaining)
+{
+    switch (in_parentType)
+    {
+    case AE_NT_RX_SELECT:
+        static_cast<AESelect*>(in_parent)->ReplaceSelectCond(std::move(in_remaining));
+        break;
+    case AE_NT_RX_JOIN:
+        static_cast<AEJoin*>(in_parent)->ReplaceJoinCond(std::move(in_remaining));
+        break;
+    default:
+    {
+        AEAnd* andNode = static_cast<AEAnd*>(in_parent);
+        if (andNode->GetLeftOperand() == in_andNode)
+        {
+            andNode->ReplaceLeftOperand(std::move(in_remaining));
+        }
+        else
+        {
+            TAVRO_ASSERT(andNode->GetRightOperand() == in_andNode);
+            andNode->ReplaceRightOperand(std::move(in_remaining));
+        }
+        break;
+    }
+    }
 }
 
 // A filter out of the tree names no parent.
@@ -58,8 +91,10 @@ AutoPtr<AEBooleanExpr> AENodeExtractor::ExtractFilterFromBooleanExpr(AEBooleanEx
     default:
         SETHROW_INVALID_ARG_IN(EXTRACTOR_SOURCE_PATH);
     }
-    AEAnd* andNode = in_nodeToExtractFrom->GetAsAnd();
-    if (!CanReplaceAnd(andNode->GetParent()))
+    AEAnd* andNode = static_cast<AEAnd*>(in_nodeToExtractFrom);
+    AENode* parent = andNode->GetParent();
+    AENodeType parentType;
+    if (!CanReplaceAnd(parent, parentType))
     {
         SETHROW_INVALID_OPR_IN("ExtractAnd", EXTRACTOR_SOURCE_PATH);
     }
@@ -67,7 +102,7 @@ AutoPtr<AEBooleanExpr> AENodeExtractor::ExtractFilterFromBooleanExpr(AEBooleanEx
     // Taking out an operand that is not the filter would lose a predicate.
     TAVRO_ASSERT(isLeft || (andNode->GetRightOperand() == in_filterToExtract));
     AutoPtr<AEBooleanExpr> filter = isLeft ? andNode->TakeLeftOperand() : andNode->TakeRightOperand();
-    ExtractAnd(andNode, isLeft);
+    ReplaceAndByOperand(andNode, parent, parentType, isLeft ? andNode->TakeRightOperand() : andNode->TakeLeftOperand());
     return Detached(std::move(filter));
 }
 
@@ -75,46 +110,13 @@ void AENodeExtractor::ExtractAnd(AEAnd* in_andNode, bool in_isLeftTaken)
 {
     TAVRO_ASSERT(in_andNode);
     AENode* parent = in_andNode->GetParent();
-    if (!CanReplaceAnd(parent))
+    AENodeType parentType;
+    if (!CanReplaceAnd(parent, parentType))
     {
         SETHROW_INVALID_OPR_IN("ExtractAnd", EXTRACTOR_SOURCE_PATH);
     }
-    AutoPtr<AEBooleanExpr> remaining = in_isLeftTaken ? in_andNode->TakeRightOperand() : in_andNode->TakeLeftOperand();
-    // The AND leaves its slot into this holder and is destroyed with it.
-    AutoPtr<AEBooleanExpr> formerAnd;
-    switch (parent->GetNodeType())
-    {
-    case AE_NT_RX_SELECT:
-    {
-        AESelect* select = parent->GetAsRelationalExpr()->GetAsSelect();
-        formerAnd = select->TakeSelectCond();
-        select->SetSelectCond(std::move(remaining));
-        break;
-    }
-    case AE_NT_RX_JOIN:
-    {
-        AEJoin* join = parent->GetAsRelationalExpr()->GetAsJoin();
-        formerAnd = join->TakeJoinCond();
-        join->SetJoinCond(std::move(remaining));
-        break;
-    }
-    default:
-    {
-        AEAnd* andNode = parent->GetAsBooleanExpr()->GetAsAnd();
-        if (andNode->GetLeftOperand() == in_andNode)
-        {
-            formerAnd = andNode->TakeLeftOperand();
-            andNode->SetLeftOperand(std::move(remaining));
-        }
-        else
-        {
-            TAVRO_ASSERT(andNode->GetRightOperand() == in_andNode);
-            formerAnd = andNode->TakeRightOperand();
-            andNode->SetRightOperand(std::move(remaining));
-        }
-        break;
-    }
-    }
+    ReplaceAndByOperand(in_andNode, parent, parentType,
+                        in_isLeftTaken ? in_andNode->TakeRightOperand() : in_andNode->TakeLeftOperand());
 }
 
 AutoPtr<AEBooleanExpr> AENodeExtractor::ExtractFilterFromRelationalExpr(AERelationalExpr* in_nodeToExtractFrom)
@@ -125,16 +127,12 @@ AutoPtr<AEBooleanExpr> AENodeExtractor::ExtractFilterFromRelationalExpr(AERelati
     {
     case AE_NT_RX_JOIN:
     {
-        AEJoin* join = in_nodeToExtractFrom->GetAsJoin();
-        condition = join->TakeJoinCond();
-        join->SetJoinCond(OptimizedTrue());
+        condition = in_nodeToExtractFrom->GetAsJoin()->ReplaceJoinCond(OptimizedTrue());
         break;
     }
     case AE_NT_RX_SELECT:
     {
-        AESelect* select = in_nodeToExtractFrom->GetAsSelect();
-        condition = select->TakeSelectCond();
-        select->SetSelectCond(OptimizedTrue());
+        condition = in_nodeToExtractFrom->GetAsSelect()->ReplaceSelectCond(OptimizedTrue());
         break;
     }
     default:

@@ -49,6 +49,58 @@ AutoPtr<AEBooleanExpr> MakeAnd(AutoPtr<AEBooleanExpr> in_left, AutoPtr<AEBoolean
     return AutoPtr<AEBooleanExpr>(new AEAnd(std::move(in_left), std::move(in_right)));
 }
 
+// Filters are only moved out of conditions and relations; a statement's
+// or value's condition is not the optimizer's to move.
+[[noreturn]] void RaiseFilterHolderRefused()
+{
+    SETHROW_LOGIC_ERROR_IN(MANIPULATOR_SOURCE_PATH);
+}
+
+// CleanUpAtFilterRemoval's work, shared with ProcessFilter so that a push
+// does not pay a call for it.
+inline AutoPtr<AEBooleanExpr> ExtractFromHolder(AENode& in_extractPos, AEBooleanExpr* in_filter)
+{
+    if (in_extractPos.IsBooleanExpr())
+    {
+        // Cast statically, the kind being known: a push pays every call here.
+        return AENodeExtractor::ExtractFilterFromBooleanExpr(static_cast<AEBooleanExpr*>(&in_extractPos), in_filter);
+    }
+    if (in_extractPos.IsRelationalExpr())
+    {
+        return AENodeExtractor::ExtractFilterFromRelationalExpr(in_extractPos.GetAsRelationalExpr());
+    }
+    RaiseFilterHolderRefused();
+}
+
+// ProcessFilter's work, shared with the dispatch of a push into a select.
+inline AutoPtr<AEBooleanExpr> TakeOutFilter(AEBooleanExpr& io_filter)
+{
+    AENode* parent = io_filter.GetParent();
+    AutoPtr<AEBooleanExpr> filter =
+        (nullptr == parent) ? AutoPtr<AEBooleanExpr>(&io_filter) : ExtractFromHolder(*parent, &io_filter);
+    if (!filter.IsNull())
+    {
+        filter->SetHasBeenOptimized(true);
+    }
+    return filter;
+}
+
+// The filter AND-ed into the select's condition on the left; a TRUE
+// condition gives way to it.
+void AndIntoSelect(AutoPtr<AEBooleanExpr> in_filter, AESelect* in_select)
+{
+    TAVRO_ASSERT(!in_filter.IsNull());
+    // A select without a condition goes on to the take, which refuses it.
+    const AEBooleanExpr* condition = in_select->GetSelectCond();
+    if ((nullptr != condition) && (AE_NT_BX_BOOLEANTRUE == condition->GetNodeType()))
+    {
+        in_select->ReplaceSelectCond(std::move(in_filter));
+        return;
+    }
+    AutoPtr<AEBooleanExpr> former = in_select->TakeSelectCond();
+    in_select->SetSelectCond(AutoPtr<AEBooleanExpr>(new AEAnd(std::move(in_filter), std::move(former))));
+}
+
 AutoPtr<AERelationalExpr> MakeSelect(AutoPtr<AERelationalExpr> in_operand, AutoPtr<AEBooleanExpr> in_filter)
 {
     return AutoPtr<AERelationalExpr>(new AESelect(std::move(in_operand), std::move(in_filter)));
@@ -86,7 +138,9 @@ void AETreeManipulator::PushDownFilter(DSIExtPassdownInformation* in_pdInfo, AEB
         PushToJoin(in_filter, in_position);
         break;
     case AE_NT_RX_SELECT:
-        PushToSelect(ProcessFilter(in_filter), in_position);
+        // The kind is known: PushToSelect's own check and the virtual cast
+        // are spared.
+        AndIntoSelect(TakeOutFilter(*in_filter), static_cast<AESelect*>(in_position));
         break;
     case AE_NT_RX_SUBQUERY:
         PushToSubQuery(in_filter, in_position);
@@ -219,11 +273,7 @@ void AETreeManipulator::PushToTable(DSIExtPassdownInformation* in_pdInfo, AEBool
 void AETreeManipulator::PushToSelect(AutoPtr<AEBooleanExpr> in_filter, AERelationalExpr* in_select)
 {
     TAVRO_ASSERT(!in_filter.IsNull());
-    AESelect* select = Target(in_select, AE_NT_RX_SELECT, "PushToSelect").GetAsSelect();
-    AutoPtr<AEBooleanExpr> former = select->TakeSelectCond();
-    select->SetSelectCond((AE_NT_BX_BOOLEANTRUE == former->GetNodeType())
-                              ? std::move(in_filter)
-                              : MakeAnd(std::move(in_filter), std::move(former)));
+    AndIntoSelect(std::move(in_filter), Target(in_select, AE_NT_RX_SELECT, "PushToSelect").GetAsSelect());
 }
 
 void AETreeManipulator::PushToSubQuery(AEBooleanExpr* in_filter, AERelationalExpr* in_sub)
@@ -252,30 +302,13 @@ void AETreeManipulator::PushToSubQuery(AEBooleanExpr* in_filter, AERelationalExp
 AutoPtr<AEBooleanExpr> AETreeManipulator::ProcessFilter(AEBooleanExpr* in_filter)
 {
     TAVRO_ASSERT(in_filter);
-    AENode* parent = in_filter->GetParent();
-    AutoPtr<AEBooleanExpr> filter =
-        (nullptr == parent) ? AutoPtr<AEBooleanExpr>(in_filter) : CleanUpAtFilterRemoval(parent, in_filter);
-    if (!filter.IsNull())
-    {
-        filter->SetHasBeenOptimized(true);
-    }
-    return filter;
+    return TakeOutFilter(*in_filter);
 }
 
 AutoPtr<AEBooleanExpr> AETreeManipulator::CleanUpAtFilterRemoval(AENode* in_extractPos, AEBooleanExpr* in_filter)
 {
     TAVRO_ASSERT(in_extractPos && in_filter);
-    if (in_extractPos->IsBooleanExpr())
-    {
-        return AENodeExtractor::ExtractFilterFromBooleanExpr(in_extractPos->GetAsBooleanExpr(), in_filter);
-    }
-    if (in_extractPos->IsRelationalExpr())
-    {
-        return AENodeExtractor::ExtractFilterFromRelationalExpr(in_extractPos->GetAsRelationalExpr());
-    }
-    // Filters are only moved out of conditions and relations; a statement's
-    // or value's condition is not the optimizer's to move.
-    SETHROW_LOGIC_ERROR_IN(MANIPULATOR_SOURCE_PATH);
+    return ExtractFromHolder(*in_extractPos, in_filter);
 }
 
 void AETreeManipulator::InsertSelectInUnaryRelExpr(AEUnaryRelationalExpr* in_node, AutoPtr<AEBooleanExpr> in_filter)

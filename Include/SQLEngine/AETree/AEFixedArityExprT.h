@@ -98,6 +98,13 @@ protected:
         AEOperandHolders::Set(Slot<I>(), std::move(in_operand), this, in_operation, SOURCE_PATH);
     }
 
+    template <size_t I>
+    std::tuple_element_t<I, std::tuple<Holders...>>
+    ReplaceSlot(std::tuple_element_t<I, std::tuple<Holders...>> in_operand, const char* in_operation)
+    {
+        return AEOperandHolders::Replace(Slot<I>(), std::move(in_operand), this, in_operation, SOURCE_PATH);
+    }
+
 private:
     template <size_t... I>
     void RequireAllBefore(std::index_sequence<I...>) const
@@ -144,13 +151,18 @@ private:
 } // namespace SQLEngine
 } // namespace Tavro
 
-// The typed accessor, take and set of one operand position, named after it
-// (GetLeftOperand, TakeLeftOperand, SetLeftOperand; an empty name gives
-// GetOperand, TakeOperand, SetOperand).
+// The typed accessor, take, set and replace (a take and a set in one step,
+// answering the former operand) of one operand position, named after it
+// (GetLeftOperand, TakeLeftOperand, SetLeftOperand, ReplaceLeftOperand; an
+// empty name gives GetOperand, TakeOperand, SetOperand, ReplaceOperand).
 #define AE_OPERAND_POSITION(Name, Index, OperandType, HolderType) \
     OperandType* Get##Name##Operand() const { return this->template Slot<Index>().Get(); }                 \
     HolderType Take##Name##Operand() { return this->template TakeSlot<Index>("Take" #Name "Operand"); }   \
     void Set##Name##Operand(HolderType in_operand)                                                         \
     {                                                                                                  \
         this->template SetSlot<Index>(std::move(in_operand), "Set" #Name "Operand");                  \
+    }                                                                                                  \
+    HolderType Replace##Name##Operand(HolderType in_operand)                                               \
+    {                                                                                                  \
+        return this->template ReplaceSlot<Index>(std::move(in_operand), "Replace" #Name "Operand");   \
     }

@@ -27,34 +27,61 @@ Support::SharedPtr<T> CloneInto(const Support::SharedPtr<T>& in_source)
     return in_source.IsNull() ? Support::SharedPtr<T>() : Support::SharedPtr<T>(CloneNode(*in_source).Detach());
 }
 
+// The errors of the slot operations, raised out of line: the checks that
+// guard them then stay small enough to be inlined where operands move, as
+// the optimizer does many times per statement. in_sourcePath names the node
+// template in the errors.
+[[noreturn]] void RaiseNullOperand(const char* in_sourcePath);
+[[noreturn]] void RaiseSlotState(const char* in_operation, const char* in_sourcePath);
+
 // Hands the operand to the caller and leaves the slot empty; an empty slot
-// raises with the operation's name. in_sourcePath names the node template in
-// the errors.
+// raises with the operation's name.
 template <class Holder>
-Holder Take(Holder& io_slot, const char* in_operation, const char* in_sourcePath)
+inline Holder Take(Holder& io_slot, const char* in_operation, const char* in_sourcePath)
 {
     if (io_slot.IsNull())
     {
-        SETHROW_INVALID_OPR_IN(in_operation, in_sourcePath);
+        RaiseSlotState(in_operation, in_sourcePath);
     }
     return std::move(io_slot);
 }
 
 // Fills an empty slot and attaches the operand to its new holder node.
 template <class Holder>
-void Set(Holder& io_slot, Holder in_operand, AENode* in_holderNode, const char* in_operation,
-         const char* in_sourcePath)
+inline void Set(Holder& io_slot, Holder in_operand, AENode* in_holderNode, const char* in_operation,
+                const char* in_sourcePath)
 {
     if (in_operand.IsNull())
     {
-        SETHROW_INVALID_ARG_IN(in_sourcePath);
+        RaiseNullOperand(in_sourcePath);
     }
     if (!io_slot.IsNull())
     {
-        SETHROW_INVALID_OPR_IN(in_operation, in_sourcePath);
+        RaiseSlotState(in_operation, in_sourcePath);
     }
     io_slot = std::move(in_operand);
     io_slot->SetParent(in_holderNode);
+}
+
+// A take and a set in one step: puts the operand into the filled slot,
+// attached to the holder node, and hands back the one the slot held, whose
+// parent link is left as it was. A null operand or an empty slot raises as
+// Set and Take do, before anything changes.
+template <class Holder>
+inline Holder Replace(Holder& io_slot, Holder in_operand, AENode* in_holderNode, const char* in_operation,
+                      const char* in_sourcePath)
+{
+    if (in_operand.IsNull())
+    {
+        RaiseNullOperand(in_sourcePath);
+    }
+    if (io_slot.IsNull())
+    {
+        RaiseSlotState(in_operation, in_sourcePath);
+    }
+    in_operand->SetParent(in_holderNode);
+    std::swap(io_slot, in_operand);
+    return in_operand;
 }
 
 // After a constructor took every operand: a null one frees them all (the
@@ -64,7 +91,7 @@ void AttachAll(const char* in_sourcePath, AENode* in_holderNode, Holders&... io_
 {
     if ((io_slots.IsNull() || ...))
     {
-        SETHROW_INVALID_ARG_IN(in_sourcePath);
+        RaiseNullOperand(in_sourcePath);
     }
     (io_slots->SetParent(in_holderNode), ...);
 }

@@ -3,6 +3,8 @@
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "Support/Tavro.h"
 
+#include <utility>
+
 namespace Tavro {
 namespace SQLEngine {
 
@@ -100,6 +102,22 @@ AutoPtr<AEBooleanExpr> AEJoin::TakeJoinCond()
     }
     m_joinCond->SetParent(nullptr);
     return std::move(m_joinCond);
+}
+
+AutoPtr<AEBooleanExpr> AEJoin::ReplaceJoinCond(AutoPtr<AEBooleanExpr> in_condition)
+{
+    if (in_condition.IsNull())
+    {
+        SETHROW_INVALID_ARG();
+    }
+    if (m_joinCond.IsNull())
+    {
+        SETHROW_INVALID_OPR("ReplaceJoinCond");
+    }
+    in_condition->SetParent(this);
+    m_joinCond->SetParent(nullptr);
+    std::swap(m_joinCond, in_condition);
+    return in_condition;
 }
 
 uint16_t AEJoin::GetColumnCount() const

@@ -5,12 +5,6 @@
 namespace Tavro {
 namespace SQLEngine {
 
-namespace {
-
-const char* const SELECT_SOURCE_PATH = "AETree/Relational/AESelect";
-
-} // namespace
-
 AESelect::AESelect(Support::AutoPtr<AERelationalExpr> in_operand, Support::AutoPtr<AEBooleanExpr> in_condition)
     : AEUnaryRelationalExpr(std::move(in_operand)), m_condition(std::move(in_condition))
 {
@@ -28,16 +22,6 @@ AESelect::AESelect(const AESelect& in_other)
 }
 
 AE_DEFINE_NODE_OPERATIONS(AESelect, AE_NT_RX_SELECT, VisitSelect)
-
-Support::AutoPtr<AEBooleanExpr> AESelect::TakeSelectCond()
-{
-    return AEOperandHolders::Take(m_condition, "TakeSelectCond", SELECT_SOURCE_PATH);
-}
-
-void AESelect::SetSelectCond(Support::AutoPtr<AEBooleanExpr> in_condition)
-{
-    AEOperandHolders::Set(m_condition, std::move(in_condition), this, "SetSelectCond", SELECT_SOURCE_PATH);
-}
 
 uint16_t AESelect::GetColumnCount() const
 {

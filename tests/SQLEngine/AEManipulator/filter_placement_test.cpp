@@ -349,6 +349,16 @@ TEST_F(FilterPlacementTest, WrongTargetKindsAndParentsRaise)
               Key([&] { AETreeManipulator::PushToTable(&m_basePassdown, filter, Relation(root, AE_NT_RX_SELECT)); }));
     EXPECT_EQ(before, Checked(root));
 
+    // A select whose condition is out, between a take and a set, refuses a
+    // filter rather than reading the missing condition.
+    AESelect* where = Relation(root, AE_NT_RX_SELECT)->GetAsSelect();
+    AutoPtr<AEBooleanExpr> held = where->TakeSelectCond();
+    EXPECT_EQ("InvalidOperation",
+              Key([&] { AETreeManipulator::PushToSelect(AutoPtr<AEBooleanExpr>(new AEBooleanTrue()), where); }));
+    EXPECT_EQ(nullptr, where->GetSelectCond());
+    where->SetSelectCond(std::move(held));
+    EXPECT_EQ(before, Checked(root));
+
     // A condition held by a statement is not the optimizer's to move.
     AESelect* select = Relation(root, AE_NT_RX_SELECT)->GetAsSelect();
     AutoPtr<AETable> t(select->TakeOperand().Detach()->GetAsTable());

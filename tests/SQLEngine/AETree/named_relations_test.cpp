@@ -236,6 +236,23 @@ TEST(JoinTest, ConditionIsTakenBeforeItIsSetAgain)
     join->SetJoinCond(std::move(taken));
     EXPECT_EQ(first, join->GetJoinCond());
     EXPECT_THROW(join->GetChild(3), SEInvalidArgumentException);
+
+    // A replace is both in one step; the former condition comes back
+    // detached, as a take leaves it.
+    AutoPtr<AEBooleanExpr> replacement = Condition();
+    AEBooleanExpr* second = replacement.Get();
+    AutoPtr<AEBooleanExpr> former = join->ReplaceJoinCond(std::move(replacement));
+    EXPECT_EQ(first, former.Get());
+    EXPECT_EQ(nullptr, first->GetParent());
+    EXPECT_EQ(second, join->GetJoinCond());
+    EXPECT_EQ(join.Get(), second->GetParent());
+    EXPECT_THROW(join->ReplaceJoinCond(AutoPtr<AEBooleanExpr>()), SEInvalidArgumentException);
+    EXPECT_EQ(second, join->GetJoinCond());
+    taken = join->TakeJoinCond();
+    EXPECT_EQ("ReplaceJoinCond",
+              RaisedParameters<SEInvalidOperationException>([&] { join->ReplaceJoinCond(Condition()); }).front());
+    EXPECT_EQ(nullptr, join->GetJoinCond());
+    join->SetJoinCond(std::move(taken));
 }
 
 TEST(JoinTest, TypesLogAndAreChecked)

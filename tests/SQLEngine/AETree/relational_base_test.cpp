@@ -348,6 +348,21 @@ TEST_F(RelationalBaseTest, ASelectionHasItsOperandsColumnsAndExchangesItsConditi
     // The null test comes first.
     EXPECT_THROW(select.SetSelectCond(AutoPtr<AEBooleanExpr>()), SEInvalidArgumentException);
 
+    // A replace is both in one step and hands back the former condition.
+    AutoPtr<AEBooleanExpr> replacement = True();
+    AEBooleanExpr* replacementNode = replacement.Get();
+    AutoPtr<AEBooleanExpr> former = select.ReplaceSelectCond(std::move(replacement));
+    EXPECT_EQ(installed, former.Get());
+    EXPECT_EQ(replacementNode, select.GetSelectCond());
+    EXPECT_EQ(&select, replacementNode->GetParent());
+    EXPECT_THROW(select.ReplaceSelectCond(AutoPtr<AEBooleanExpr>()), SEInvalidArgumentException);
+    EXPECT_EQ(replacementNode, select.GetSelectCond());
+    taken = select.TakeSelectCond();
+    EXPECT_EQ((std::vector<std::string>{"ReplaceSelectCond", "AETree/Relational/AESelect"}),
+              RaisedParameters<SEInvalidOperationException>([&] { select.ReplaceSelectCond(True()); }));
+    EXPECT_EQ(nullptr, select.GetSelectCond());
+    select.SetSelectCond(std::move(taken));
+
     Relation out = select.TakeOperand();
     EXPECT_TRUE(FerrowTest::RaisesA<AEInvalidAetException>([&] { select.GetColumnCount(); }));
     EXPECT_TRUE(FerrowTest::RaisesA<AEInvalidAetException>([&] { select.GetColumn(0); }));

@@ -14,7 +14,7 @@ using namespace AETreeTesting;
 namespace {
 
 // What differs between the forms: the arity, the constructor and the names of
-// the first slot's take and set.
+// the first slot's take, set and replace.
 template <template <class> class Form, class H, size_t N>
 struct FormTraits
 {
@@ -47,8 +47,10 @@ struct UnaryForm : FormTraits<Unary, H, 1>
 {
     static constexpr const char* TAKE = "TakeOperand";
     static constexpr const char* SET = "SetOperand";
+    static constexpr const char* REPLACE = "ReplaceOperand";
     static H TakeFirst(Unary<H>& io_node) { return io_node.TakeOperand(); }
     static void SetFirst(Unary<H>& io_node, H in_operand) { io_node.SetOperand(std::move(in_operand)); }
+    static H ReplaceFirst(Unary<H>& io_node, H in_operand) { return io_node.ReplaceOperand(std::move(in_operand)); }
 };
 
 template <class H>
@@ -56,8 +58,13 @@ struct BinaryForm : FormTraits<Binary, H, 2>
 {
     static constexpr const char* TAKE = "TakeLeftOperand";
     static constexpr const char* SET = "SetLeftOperand";
+    static constexpr const char* REPLACE = "ReplaceLeftOperand";
     static H TakeFirst(Binary<H>& io_node) { return io_node.TakeLeftOperand(); }
     static void SetFirst(Binary<H>& io_node, H in_operand) { io_node.SetLeftOperand(std::move(in_operand)); }
+    static H ReplaceFirst(Binary<H>& io_node, H in_operand)
+    {
+        return io_node.ReplaceLeftOperand(std::move(in_operand));
+    }
 };
 
 template <class H>
@@ -65,8 +72,13 @@ struct TernaryForm : FormTraits<Ternary, H, 3>
 {
     static constexpr const char* TAKE = "TakeFirstOperand";
     static constexpr const char* SET = "SetFirstOperand";
+    static constexpr const char* REPLACE = "ReplaceFirstOperand";
     static H TakeFirst(Ternary<H>& io_node) { return io_node.TakeFirstOperand(); }
     static void SetFirst(Ternary<H>& io_node, H in_operand) { io_node.SetFirstOperand(std::move(in_operand)); }
+    static H ReplaceFirst(Ternary<H>& io_node, H in_operand)
+    {
+        return io_node.ReplaceFirstOperand(std::move(in_operand));
+    }
 };
 
 template <class H>
@@ -74,8 +86,13 @@ struct QuinaryForm : FormTraits<Quinary, H, 5>
 {
     static constexpr const char* TAKE = "TakeFirstOperand";
     static constexpr const char* SET = "SetFirstOperand";
+    static constexpr const char* REPLACE = "ReplaceFirstOperand";
     static H TakeFirst(Quinary<H>& io_node) { return io_node.TakeFirstOperand(); }
     static void SetFirst(Quinary<H>& io_node, H in_operand) { io_node.SetFirstOperand(std::move(in_operand)); }
+    static H ReplaceFirst(Quinary<H>& io_node, H in_operand)
+    {
+        return io_node.ReplaceFirstOperand(std::move(in_operand));
+    }
 };
 
 using Owned = AutoPtr<AEValueExpr>;
@@ -181,6 +198,34 @@ TYPED_TEST(TemplatesTest, TakeAndSetExchangeAnOperandInPlace)
     // A null operand is an argument error even on a full slot.
     EXPECT_THROW(TypeParam::SetFirst(*node, Holder()), SEInvalidArgumentException);
     EXPECT_EQ(replacementNode, node->GetChild(0));
+}
+
+TYPED_TEST(TemplatesTest, ReplaceExchangesAnOperandInOneStep)
+{
+    using Holder = typename TypeParam::Holder;
+    AutoPtr<typename TypeParam::Node> node = this->Make();
+    AENode* first = node->GetChild(0);
+    Holder replacement = MakeLeaf<Holder>("new", &this->m_destroyed);
+    AEValueExpr* replacementNode = replacement.Get();
+    Holder former = TypeParam::ReplaceFirst(*node, std::move(replacement));
+    EXPECT_EQ(first, former.Get());
+    EXPECT_EQ(node.Get(), former->GetParent()) << "the former operand keeps its parent link";
+    EXPECT_EQ(replacementNode, node->GetChild(0));
+    EXPECT_EQ(node.Get(), replacementNode->GetParent());
+    EXPECT_TRUE(this->m_destroyed.empty());
+
+    // Neither refusal changes the slot.
+    EXPECT_THROW(TypeParam::ReplaceFirst(*node, Holder()), SEInvalidArgumentException);
+    EXPECT_EQ(replacementNode, node->GetChild(0));
+    Holder taken = TypeParam::TakeFirst(*node);
+    const std::vector<std::string> empty = RaisedParameters<SEInvalidOperationException>(
+        [&] { TypeParam::ReplaceFirst(*node, MakeLeaf<Holder>("extra", &this->m_destroyed)); });
+    ASSERT_EQ(2u, empty.size());
+    EXPECT_EQ(TypeParam::REPLACE, empty.front());
+    EXPECT_EQ(nullptr, node->GetChild(0));
+    // A null operand is an argument error even on an empty slot.
+    EXPECT_THROW(TypeParam::ReplaceFirst(*node, Holder()), SEInvalidArgumentException);
+    TypeParam::SetFirst(*node, std::move(taken));
 }
 
 TYPED_TEST(TemplatesTest, ClonesAreDistinctAndParentedToTheClone)

@@ -50,6 +50,10 @@ public:
     void SetJoinCond(Support::AutoPtr<AEBooleanExpr> in_condition);
     // A join without one raises the invalid-operation error.
     Support::AutoPtr<AEBooleanExpr> TakeJoinCond();
+    // Both in one step: puts the new condition in and answers the former one,
+    // detached as TakeJoinCond leaves it. Raises as the two do, before
+    // anything changes.
+    Support::AutoPtr<AEBooleanExpr> ReplaceJoinCond(Support::AutoPtr<AEBooleanExpr> in_condition);
 
     // The left operand's columns, then the right's; a detached operand
     // raises AEInvalidAetException.
