@@ -133,12 +133,11 @@ std::vector<uint16_t> AEOrderByListBuilder::ItemsNamed(const Support::tavro_wstr
     {
         const size_t count = m_selectList.GetChildCount();
         TAVRO_ASSERT(count <= SE_MAX_COLUMN_NUMBER);
-        Support::tavro_wstring itemName;
+        Support::tavro_wstring scratch;
         m_itemNames.Reserve(count);
         for (size_t index = 0; index < count; ++index)
         {
-            m_selectList.GetChild(index)->GetName(itemName);
-            m_itemNames.Add(itemName);
+            m_itemNames.Add(m_selectList.GetChild(index)->ReadName(scratch));
         }
         m_isItemNamesIndexed = true;
     }

@@ -3,6 +3,7 @@
 #include "SQLEngine/AEBuilder/AEColumnNameIndex.h"
 #include "Support/tavro_wstring.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,12 @@ public:
     // The next column's relation and number; past the end, the
     // invalid-operation error.
     AEColumnInfo Next();
+    // The columns of the current relation not yet given, all at once: the
+    // relation, the first one's number and their count. A star's columns are
+    // then made relation by relation rather than asked for one by one.
+    AENamedRelationalExpr* NextRun(uint16_t& out_firstColumn, uint16_t& out_count);
+    // The columns not yet given.
+    size_t GetRemainingCount() const;
 
 private:
     Position m_current;
