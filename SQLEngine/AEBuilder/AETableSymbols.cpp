@@ -115,7 +115,7 @@ const AEColumnNameIndex& AETableSymbols::ColumnNamesOf(size_t in_position) const
     AEColumnNameIndex& names = m_columnNames[in_position];
     AENamedRelationalExpr& relation = *m_tables[in_position];
     const uint16_t count = relation.GetColumnCount();
-    if (names.GetCount() == count)
+    if (IsIndexed(in_position))
     {
         return names;
     }
@@ -127,6 +127,35 @@ const AEColumnNameIndex& AETableSymbols::ColumnNamesOf(size_t in_position) const
         names.Add(relation.GetColumn(column)->ReadName(scratch));
     }
     return names;
+}
+
+bool AETableSymbols::IsIndexed(size_t in_position) const
+{
+    return m_columnNames[in_position].GetCount() == m_tables[in_position]->GetColumnCount();
+}
+
+bool AETableSymbols::HasIndexedColumnNames() const
+{
+    for (size_t position = 0; position < m_tables.size(); ++position)
+    {
+        if (IsIndexed(position))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+const AEColumnNameIndex* AETableSymbols::FindColumnNames(const AENamedRelationalExpr* in_relation) const
+{
+    for (size_t position = 0; position < m_tables.size(); ++position)
+    {
+        if (m_tables[position] == in_relation)
+        {
+            return IsIndexed(position) ? &m_columnNames[position] : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 bool AETableSymbols::HasSymbol(const tavro_wstring& in_name, bool in_isCaseSensitive) const

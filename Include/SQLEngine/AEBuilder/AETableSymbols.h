@@ -65,6 +65,13 @@ public:
     AEColumnIterator GetColumns(const AEQTableName& in_name) const;
 
     const std::vector<AENamedRelationalExpr*>& GetTables() const { return m_tables; }
+    // Whether a lookup has indexed the column names of a relation of the
+    // block.
+    bool HasIndexedColumnNames() const;
+    // The name index of a relation of the block once a lookup has made it,
+    // for lists holding all its columns in order; null before, and for a
+    // relation of another block.
+    const AEColumnNameIndex* FindColumnNames(const AENamedRelationalExpr* in_relation) const;
 
 private:
     std::vector<AENamedRelationalExpr*> m_tables;
@@ -72,6 +79,7 @@ private:
     // relation: a block that only expands its relations (SELECT *) pays for
     // no index.
     const AEColumnNameIndex& ColumnNamesOf(size_t in_position) const;
+    bool IsIndexed(size_t in_position) const;
 
     mutable std::vector<AEColumnNameIndex> m_columnNames;
     bool m_isIdentifierCaseSensitive;
