@@ -69,6 +69,11 @@ void DSIColumn::GetName(tavro_wstring& out_name)
     out_name = m_dsiColumnMetadata->m_name;
 }
 
+const tavro_wstring* DSIColumn::PeekName()
+{
+    return &m_dsiColumnMetadata->m_name;
+}
+
 tavro_wstring DSIColumn::GetBaseTableName()
 {
     const tavro_wstring& baseTableName = m_dsiColumnMetadata->m_baseTableName;

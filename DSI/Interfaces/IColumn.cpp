@@ -12,6 +12,11 @@ Support::tavro_wstring IColumn::GetBaseName()
     return name;
 }
 
+const Support::tavro_wstring* IColumn::PeekName()
+{
+    return nullptr;
+}
+
 Support::tavro_wstring IColumn::GetBaseTableName()
 {
     Support::tavro_wstring tableName;

@@ -32,6 +32,7 @@ public:
     // The base name, or the name when no base name was set.
     Support::tavro_wstring GetBaseName() override;
     void GetName(Support::tavro_wstring& out_name) override;
+    const Support::tavro_wstring* PeekName() override;
     // The base table name, or the table name when none was set.
     Support::tavro_wstring GetBaseTableName() override;
     void GetTableName(Support::tavro_wstring& out_tableName) override;

@@ -32,6 +32,20 @@ public:
     // Default: the column name.
     virtual Support::tavro_wstring GetBaseName();
     virtual void GetName(Support::tavro_wstring& out_name) = 0;
+    // The name as the column holds it, read without a copy (a wide list reads
+    // thousands of names per statement); null for a column that makes its
+    // name when asked. Valid while the column stays unchanged. Default: null.
+    virtual const Support::tavro_wstring* PeekName();
+    // The held name, else the name copied into the scratch string.
+    const Support::tavro_wstring& ReadName(Support::tavro_wstring& io_scratch)
+    {
+        if (const Support::tavro_wstring* held = PeekName())
+        {
+            return *held;
+        }
+        GetName(io_scratch);
+        return io_scratch;
+    }
     // Default: the table name.
     virtual Support::tavro_wstring GetBaseTableName();
     virtual void GetTableName(Support::tavro_wstring& out_tableName) = 0;

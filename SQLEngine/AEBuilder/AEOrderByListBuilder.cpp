@@ -8,12 +8,15 @@
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/SEColumnNumbers.h"
 #include "SQLEngine/SESqlEngineException.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Tavro {
@@ -22,6 +25,52 @@ namespace SQLEngine {
 namespace {
 
 const char* const SOURCE_PATH = "AEBuilder/AEOrderByListBuilder";
+
+// The relation whose column names the item, read from that relation while
+// it exists, and the column's number there; null for an item of another
+// kind.
+AENamedRelationalExpr* NamingRelation(AEValueExpr* in_item, uint16_t& out_column)
+{
+    if (AE_NT_VX_COLUMN != in_item->GetNodeType())
+    {
+        return nullptr;
+    }
+    AEColumn* column = in_item->GetAsColumn();
+    if (!column->HasNamedRelation() || (nullptr != column->GetMaterializedRelationalExpr()))
+    {
+        return nullptr;
+    }
+    out_column = column->GetColumnNum();
+    return column->GetNamedRelationalExpr();
+}
+
+// The name index of the relation whose columns, all of them in order, are
+// the items from the first on, when a lookup has made it; their count.
+const AEColumnNameIndex* IndexedRelationRun(AEQueryScope& in_scope, AEValueList& in_list, size_t in_first,
+                                            size_t& out_count)
+{
+    uint16_t number = 0;
+    AENamedRelationalExpr* relation = NamingRelation(in_list.GetChild(in_first), number);
+    if ((nullptr == relation) || (0 != number))
+    {
+        return nullptr;
+    }
+    const AEColumnNameIndex* names = in_scope.FindColumnNames(relation);
+    const size_t columnCount = relation->GetColumnCount();
+    if ((nullptr == names) || (in_first + columnCount > in_list.GetChildCount()))
+    {
+        return nullptr;
+    }
+    for (size_t column = 1; column < columnCount; ++column)
+    {
+        if ((NamingRelation(in_list.GetChild(in_first + column), number) != relation) || (column != number))
+        {
+            return nullptr;
+        }
+    }
+    out_count = columnCount;
+    return names;
+}
 
 } // namespace
 
@@ -54,7 +103,9 @@ void AEOrderByListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_
     }
     AESemantics::RejectDynParamsInList(in_node, Support::tavro_wstring("ORDER BY"));
     // Each build indexes the select list as it then stands.
+    m_relationRuns.clear();
     m_itemNames = AEColumnNameIndex();
+    m_otherItems.clear();
     m_isItemNamesIndexed = false;
     const size_t count = in_node->GetChildCount();
     Support::AutoPtr<std::vector<SESortSpec>> sortSpecs(new std::vector<SESortSpec>());
@@ -127,22 +178,66 @@ bool AEOrderByListBuilder::FindColumnInSelList(PSParseNode* in_key, uint16_t& ou
 
 std::vector<uint16_t> AEOrderByListBuilder::ItemsNamed(const Support::tavro_wstring& in_name)
 {
-    // The list does not change while the keys of one build are resolved.
-    TAVRO_ASSERT(!m_isItemNamesIndexed || (m_itemNames.GetCount() == m_selectList.GetChildCount()));
     if (!m_isItemNamesIndexed)
     {
-        const size_t count = m_selectList.GetChildCount();
-        TAVRO_ASSERT(count <= SE_MAX_COLUMN_NUMBER);
-        Support::tavro_wstring itemName;
-        m_itemNames.Reserve(count);
-        for (size_t index = 0; index < count; ++index)
-        {
-            m_selectList.GetChild(index)->GetName(itemName);
-            m_itemNames.Add(itemName);
-        }
+        IndexItemNames();
         m_isItemNamesIndexed = true;
     }
-    return m_itemNames.Candidates(in_name);
+    if (m_relationRuns.empty() && m_otherItems.empty())
+    {
+        return m_itemNames.Candidates(in_name);
+    }
+    std::vector<uint16_t> items;
+    for (const std::pair<uint16_t, const AEColumnNameIndex*>& run : m_relationRuns)
+    {
+        for (const uint16_t column : run.second->Candidates(in_name))
+        {
+            items.push_back(static_cast<uint16_t>(run.first + column));
+        }
+    }
+    for (const uint16_t entry : m_itemNames.Candidates(in_name))
+    {
+        items.push_back(m_otherItems[entry]);
+    }
+    if (!m_otherItems.empty() && !m_relationRuns.empty())
+    {
+        std::sort(items.begin(), items.end());
+    }
+    return items;
+}
+
+void AEOrderByListBuilder::IndexItemNames()
+{
+    const size_t count = m_selectList.GetChildCount();
+    TAVRO_ASSERT(count <= SE_MAX_COLUMN_NUMBER);
+    // Indexing a relation costs what indexing its run of items does: only
+    // an index a lookup made already is worth looking for.
+    Support::tavro_wstring scratch;
+    if (!m_queryScope->HasIndexedColumnNames())
+    {
+        // Every item in m_itemNames, each entry its item.
+        m_itemNames.Reserve(count);
+        for (size_t item = 0; item < count; ++item)
+        {
+            m_itemNames.Add(m_selectList.GetChild(item)->ReadName(scratch));
+        }
+        return;
+    }
+    size_t item = 0;
+    while (item < count)
+    {
+        size_t runLength = 0;
+        const AEColumnNameIndex* names = IndexedRelationRun(*m_queryScope, m_selectList, item, runLength);
+        if (nullptr != names)
+        {
+            m_relationRuns.emplace_back(static_cast<uint16_t>(item), names);
+            item += runLength;
+            continue;
+        }
+        m_otherItems.push_back(static_cast<uint16_t>(item));
+        m_itemNames.Add(m_selectList.GetChild(item)->ReadName(scratch));
+        ++item;
+    }
 }
 
 uint16_t AEOrderByListBuilder::DecodeColumnNumber(const AELiteral* in_literal)

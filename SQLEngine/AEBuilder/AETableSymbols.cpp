@@ -54,6 +54,31 @@ AEColumnInfo AEColumnIterator::Next()
     return info;
 }
 
+AENamedRelationalExpr* AEColumnIterator::NextRun(uint16_t& out_firstColumn, uint16_t& out_count)
+{
+    if (m_current == m_end)
+    {
+        SETHROW_INVALID_OPR_IN("NextRun", SYMBOLS_PATH);
+    }
+    AENamedRelationalExpr* namedExpr = *m_current;
+    TAVRO_ASSERT(m_curColIndex < namedExpr->GetColumnCount());
+    out_firstColumn = m_curColIndex;
+    out_count = static_cast<uint16_t>(namedExpr->GetColumnCount() - m_curColIndex);
+    ++m_current;
+    m_curColIndex = 0;
+    return namedExpr;
+}
+
+size_t AEColumnIterator::GetRemainingCount() const
+{
+    size_t count = 0;
+    for (Position relation = m_current; relation != m_end; ++relation)
+    {
+        count += (*relation)->GetColumnCount();
+    }
+    return count - m_curColIndex;
+}
+
 AETableSymbols::AETableSymbols(bool in_isIdentifierCaseSensitive, bool in_isQuotedIdentifierCaseSensitive)
     : m_isIdentifierCaseSensitive(in_isIdentifierCaseSensitive),
       m_isQuotedIdentifierCaseSensitive(in_isQuotedIdentifierCaseSensitive)
@@ -71,12 +96,11 @@ void AETableSymbols::AddTable(AENamedRelationalExpr* in_relation)
     {
         SETHROW(SE_ERR_TABLE_OR_COR_NAME_NOT_UNIQUE, exposedName);
     }
-    tavro_wstring name;
+    tavro_wstring scratch;
     const uint16_t count = in_relation->GetColumnCount();
     for (uint16_t column = 0; column < count; ++column)
     {
-        in_relation->GetColumn(column)->GetName(name);
-        if (name.IsEmpty())
+        if (in_relation->GetColumn(column)->ReadName(scratch).IsEmpty())
         {
             SETHROW(SE_ERR_NO_COL_NAME_SPECIFIED, std::to_string(column + 1), exposedName);
         }
@@ -91,19 +115,47 @@ const AEColumnNameIndex& AETableSymbols::ColumnNamesOf(size_t in_position) const
     AEColumnNameIndex& names = m_columnNames[in_position];
     AENamedRelationalExpr& relation = *m_tables[in_position];
     const uint16_t count = relation.GetColumnCount();
-    if (names.GetCount() == count)
+    if (IsIndexed(in_position))
     {
         return names;
     }
     TAVRO_ASSERT(0 == names.GetCount());
-    tavro_wstring name;
+    tavro_wstring scratch;
     names.Reserve(count);
     for (uint16_t column = 0; column < count; ++column)
     {
-        relation.GetColumn(column)->GetName(name);
-        names.Add(name);
+        names.Add(relation.GetColumn(column)->ReadName(scratch));
     }
     return names;
+}
+
+bool AETableSymbols::IsIndexed(size_t in_position) const
+{
+    return m_columnNames[in_position].GetCount() == m_tables[in_position]->GetColumnCount();
+}
+
+bool AETableSymbols::HasIndexedColumnNames() const
+{
+    for (size_t position = 0; position < m_tables.size(); ++position)
+    {
+        if (IsIndexed(position))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+const AEColumnNameIndex* AETableSymbols::FindColumnNames(const AENamedRelationalExpr* in_relation) const
+{
+    for (size_t position = 0; position < m_tables.size(); ++position)
+    {
+        if (m_tables[position] == in_relation)
+        {
+            return IsIndexed(position) ? &m_columnNames[position] : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 bool AETableSymbols::HasSymbol(const tavro_wstring& in_name, bool in_isCaseSensitive) const

@@ -47,6 +47,11 @@ void AEColumnHolder::GetName(tavro_wstring& out_name)
     m_column->GetName(out_name);
 }
 
+const tavro_wstring* AEColumnHolder::PeekName()
+{
+    return m_column->PeekName();
+}
+
 tavro_wstring AEColumnHolder::GetBaseTableName()
 {
     return m_column->GetBaseTableName();

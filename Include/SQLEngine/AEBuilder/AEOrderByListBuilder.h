@@ -8,6 +8,7 @@
 #include "Support/SharedObject.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Tavro {
@@ -50,10 +51,21 @@ private:
     // The select items a key's column name can name, ascending; the names
     // are indexed on the first key that needs them.
     std::vector<uint16_t> ItemsNamed(const Support::tavro_wstring& in_name);
+    // Runs of items that are all the columns of a relation of the block in
+    // order (a star's expansion) are named as the relation's columns: when
+    // a lookup in the block (WHERE, GROUP BY) has indexed the relation,
+    // they are found through that index. The other items go into
+    // m_itemNames.
+    void IndexItemNames();
 
     Support::SharedPtr<AEQueryScope> m_queryScope;
     AEValueList& m_selectList;
+    // The first item of each run with its relation's names.
+    std::vector<std::pair<uint16_t, const AEColumnNameIndex*>> m_relationRuns;
+    // The names of the items outside the runs, and the item of each entry
+    // (none when no run was looked for: each entry is then its item).
     AEColumnNameIndex m_itemNames;
+    std::vector<uint16_t> m_otherItems;
     bool m_isItemNamesIndexed = false;
     Support::AutoPtr<std::vector<SESortSpec>> m_sortSpecs;
 };

@@ -62,6 +62,11 @@ public:
     void AddTableSymbol(AENamedRelationalExpr* in_relation);
     AEColumnIterator GetColumns() const { return m_symbols.GetColumns(); }
     AEColumnIterator GetColumns(const AEQTableName& in_name) const { return m_symbols.GetColumns(in_name); }
+    bool HasIndexedColumnNames() const { return m_symbols.HasIndexedColumnNames(); }
+    const AEColumnNameIndex* FindColumnNames(const AENamedRelationalExpr* in_relation) const
+    {
+        return m_symbols.FindColumnNames(in_relation);
+    }
 
     AEQSClauseType GetCurrentClause() const { return m_currentClause; }
     void SetCurrentClause(AEQSClauseType in_clause) { m_currentClause = in_clause; }

@@ -3,6 +3,7 @@
 #include "SQLEngine/AEBuilder/AEColumnNameIndex.h"
 #include "Support/tavro_wstring.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,12 @@ public:
     // The next column's relation and number; past the end, the
     // invalid-operation error.
     AEColumnInfo Next();
+    // The columns of the current relation not yet given, all at once: the
+    // relation, the first one's number and their count. A star's columns are
+    // then made relation by relation rather than asked for one by one.
+    AENamedRelationalExpr* NextRun(uint16_t& out_firstColumn, uint16_t& out_count);
+    // The columns not yet given.
+    size_t GetRemainingCount() const;
 
 private:
     Position m_current;
@@ -58,6 +65,13 @@ public:
     AEColumnIterator GetColumns(const AEQTableName& in_name) const;
 
     const std::vector<AENamedRelationalExpr*>& GetTables() const { return m_tables; }
+    // Whether a lookup has indexed the column names of a relation of the
+    // block.
+    bool HasIndexedColumnNames() const;
+    // The name index of a relation of the block once a lookup has made it,
+    // for lists holding all its columns in order; null before, and for a
+    // relation of another block.
+    const AEColumnNameIndex* FindColumnNames(const AENamedRelationalExpr* in_relation) const;
 
 private:
     std::vector<AENamedRelationalExpr*> m_tables;
@@ -65,6 +79,7 @@ private:
     // relation: a block that only expands its relations (SELECT *) pays for
     // no index.
     const AEColumnNameIndex& ColumnNamesOf(size_t in_position) const;
+    bool IsIndexed(size_t in_position) const;
 
     mutable std::vector<AEColumnNameIndex> m_columnNames;
     bool m_isIdentifierCaseSensitive;

@@ -23,6 +23,7 @@ public:
     void GetLabel(Support::tavro_wstring& out_label) override;
     Support::tavro_wstring GetBaseName() override;
     void GetName(Support::tavro_wstring& out_name) override;
+    const Support::tavro_wstring* PeekName() override;
     Support::tavro_wstring GetBaseTableName() override;
     void GetTableName(Support::tavro_wstring& out_tableName) override;
     void GetCatalogName(Support::tavro_wstring& out_catalogName) override;

@@ -37,6 +37,9 @@ public:
         }
     }
 
+    // Room for this many elements, so that a wide list grows once.
+    void Reserve(size_t in_count) { m_nodes.reserve(in_count); }
+
     // Answers the new element's index.
     size_t AddNode(Support::SharedPtr<Element> in_node)
     {

@@ -6,6 +6,7 @@
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumnBlock.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
@@ -94,11 +95,22 @@ Support::SharedPtr<AEValueExpr> AESelectListBuilder::BuildDerivedColumn(PSParseN
 
 void AESelectListBuilder::ConstructColumns(AEColumnIterator in_columns)
 {
+    const size_t columnCount = in_columns.GetRemainingCount();
+    m_nodePtr->Reserve(m_nodePtr->GetChildCount() + columnCount);
+    AEColumnBlock nodes(columnCount);
+    // One record for all: only the relation and the column number change.
+    AEColumnInfo info;
+    info.SetQueryScopeResolved(m_queryScope.Get());
     while (in_columns.HasNext())
     {
-        AEColumnInfo info = in_columns.Next();
-        info.SetQueryScopeResolved(m_queryScope.Get());
-        m_nodePtr->AddNode(Support::SharedPtr<AEValueExpr>(new AEColumn(info)));
+        uint16_t column = 0;
+        uint16_t runCount = 0;
+        info.SetNamedRelationalExpr(in_columns.NextRun(column, runCount));
+        for (const uint16_t end = static_cast<uint16_t>(column + runCount); column != end; ++column)
+        {
+            info.SetColumnNumberInNamedRelationalExpr(column);
+            m_nodePtr->AddNode(Support::SharedPtr<AEValueExpr>(new (nodes) AEColumn(info)));
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 
-
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Value/AEColumnBlock.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/SingletonWrapperT.h"
@@ -121,6 +121,26 @@ AEColumn::~AEColumn()
     {
         m_colInfo.GetNamedRelationalExpr()->RemoveReferencedColumn(this);
     }
+}
+
+void* AEColumn::operator new(size_t in_size)
+{
+    return AEColumnBlock::AllocateAlone(in_size);
+}
+
+void* AEColumn::operator new(size_t in_size, AEColumnBlock& io_block)
+{
+    return io_block.Allocate(in_size);
+}
+
+void AEColumn::operator delete(void* in_node) noexcept
+{
+    AEColumnBlock::Free(in_node);
+}
+
+void AEColumn::operator delete(void* in_node, AEColumnBlock&) noexcept
+{
+    AEColumnBlock::Free(in_node);
 }
 
 void AEColumn::Register()

@@ -3,9 +3,14 @@
 #include "named_relation_testing.h"
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
+#include "DSI/DSIColumn.h"
+#include "SQLEngine/AETree/AEColumnHolder.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEColumnBlock.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "engine_testing.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +82,63 @@ TEST_F(ColumnNodesTest, ColumnsRegisterWithTheirRelationWhileBothExist)
     }
     EXPECT_EQ(0u, table.GetReferencedColumnCount());
     EXPECT_EQ(0u, other.GetReferencedColumnCount());
+}
+
+// A star's nodes share one block, kept until the last of them goes: the
+// holder goes first, the nodes in any order, a node that fails to build
+// gives its share back, and nodes beyond the room asked for, like copies,
+// get memory of their own.
+TEST_F(ColumnNodesTest, ColumnsMadeInABlockLiveUntilTheirLastShareGoes)
+{
+    TestTable table("T", {"a", "b", "c"});
+    std::vector<SharedPtr<AEColumn>> columns;
+    {
+        AEColumnBlock block(2);
+        for (uint16_t column = 0; column < 3; ++column)
+        {
+            columns.emplace_back(new (block) AEColumn(Info(&table, column)));
+        }
+        EXPECT_TRUE(RaisesA<SEInvalidArgumentException>(
+            [&] { SharedPtr<AEColumn>(new (block) AEColumn(AEColumnInfo(&table, 0))); }));
+    }
+    EXPECT_EQ(3u, table.GetReferencedColumnCount());
+    columns[0] = SharedPtr<AEColumn>();
+    EXPECT_EQ("b", NameOf(*columns[1]));
+    EXPECT_EQ("c", NameOf(*columns[2]));
+    AutoPtr<AEColumn> copy = CloneNode(*columns[1]);
+    columns.clear();
+    EXPECT_EQ(1u, table.GetReferencedColumnCount());
+    EXPECT_EQ("b", NameOf(*copy));
+
+    AEColumnBlock empty(0);
+    SharedPtr<AEColumn> alone(new (empty) AEColumn(Info(&table, 2)));
+    EXPECT_EQ("c", NameOf(*alone));
+}
+
+// A column holding its name lends it, through holders and column nodes
+// alike; one that makes its name copies it into the caller's string.
+TEST_F(ColumnNodesTest, NamesAreLentWhereTheColumnHoldsThem)
+{
+    AutoPtr<Tavro::DSI::DSIColumnMetadata> metadata(
+        new Tavro::DSI::DSIColumnMetadata(Tavro::DSI::DSIColumnMetadata::GetDefaultCollation()));
+    metadata->m_name = tavro_wstring("held");
+    const tavro_wstring* held = &metadata->m_name;
+    Tavro::DSI::DSIColumn dsiColumn(
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+            ->CreateNewSqlTypeMetadata(SQL_INTEGER),
+        std::move(metadata));
+    AEColumnHolder holder(&dsiColumn);
+    tavro_wstring scratch;
+    EXPECT_EQ(held, dsiColumn.PeekName());
+    EXPECT_EQ(held, holder.PeekName());
+    EXPECT_EQ(held, &holder.ReadName(scratch));
+    EXPECT_TRUE(scratch.IsEmpty());
+
+    TestTable table("T", {"made"});
+    AEColumn column(Info(&table, 0));
+    EXPECT_EQ(nullptr, column.PeekName());
+    EXPECT_EQ(&scratch, &column.ReadName(scratch));
+    EXPECT_EQ("made", scratch.GetAsUTF8());
 }
 
 TEST_F(ColumnNodesTest, MaterializationChangesEqualityAndTheColumnNumber)

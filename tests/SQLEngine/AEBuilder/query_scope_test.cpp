@@ -395,6 +395,20 @@ TEST_F(QueryScopeTest, ColumnIteratorsWalkTheRelationsInOrder)
     AEColumnIterator only = scope->GetColumns(Name("b", ""));
     EXPECT_EQ(&second, only.Next().GetNamedRelationalExpr());
     EXPECT_FALSE(only.HasNext());
+
+    // By runs: the rest of the current relation, then each next one whole.
+    AEColumnIterator runs = scope->GetColumns();
+    EXPECT_EQ(3u, runs.GetRemainingCount());
+    runs.Next();
+    EXPECT_EQ(2u, runs.GetRemainingCount());
+    uint16_t firstColumn = 0;
+    uint16_t count = 0;
+    EXPECT_EQ(&first, runs.NextRun(firstColumn, count));
+    EXPECT_EQ(std::make_pair(uint16_t{1}, uint16_t{1}), std::make_pair(firstColumn, count));
+    EXPECT_EQ(&second, runs.NextRun(firstColumn, count));
+    EXPECT_EQ(std::make_pair(uint16_t{0}, uint16_t{1}), std::make_pair(firstColumn, count));
+    EXPECT_EQ(0u, runs.GetRemainingCount());
+    EXPECT_TRUE(RaisesA<SEInvalidOperationException>([&] { runs.NextRun(firstColumn, count); }));
 }
 
 TEST_F(QueryScopeTest, GroupingExpressionsCoalesceUnderTheEngineProperty)

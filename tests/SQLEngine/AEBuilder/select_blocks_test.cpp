@@ -208,6 +208,19 @@ TEST_F(SelectBlockTest, OrderByKeysResolveToSelectListPositions)
         // Names compare under full case folding (sharp s folds to ss, the
         // Kelvin sign to k).
         {"SELECT a AS \"Stra\u00DFe\", b AS \"\u212A\" FROM t ORDER BY k, STRASSE", {{1, true}, {0, true}}, 2},
+        // Star items, named by their relations' columns, by a derived
+        // table's column list, or by the items of a derived table.
+        {"SELECT * FROM u, w ORDER BY g DESC, w.a, K", {{4, false}, {3, true}, {1, true}}, 5},
+        {"SELECT *, x FROM u ORDER BY x", {{2, true}}, 4},
+        {"SELECT x, * FROM u ORDER BY x", {{0, true}}, 4},
+        // Relations' names already indexed by a lookup (u's only, under a
+        // qualified name); part of a relation's columns in order.
+        {"SELECT * FROM u WHERE k = 1 ORDER BY x, a", {{2, true}, {0, true}}, 3},
+        {"SELECT x, * FROM u WHERE k = 1 ORDER BY x", {{0, true}}, 4},
+        {"SELECT *, u.* FROM u, w WHERE u.k = 1 ORDER BY g, k DESC", {{4, true}, {1, false}}, 8},
+        {"SELECT a, k FROM u ORDER BY k", {{1, true}}, 2},
+        {"SELECT * FROM (SELECT a, b FROM t) y (p, q) ORDER BY q, p", {{1, true}, {0, true}}, 2},
+        {"SELECT y.* FROM (SELECT a + 1 AS p, b AS q FROM t) y ORDER BY q", {{1, true}}, 2},
     };
     for (const auto& testCase : cases)
     {
@@ -258,6 +271,9 @@ TEST_F(SelectBlockTest, FaultyBlocksRaiseTheirErrors)
         {"SELECT a, b, c FROM t ORDER BY 70000", {}, "OrderByPositionNumberOutOfRange", ""},
         {"SELECT a FROM t ORDER BY 'x'", {}, "InvalidOrderByExpression", ""},
         {"SELECT t.a, u.a FROM t, u ORDER BY a", {}, "NonUniqueColRef", "a"},
+        {"SELECT * FROM u, w ORDER BY a", {}, "NonUniqueColRef", "a"},
+        {"SELECT * FROM u, w WHERE k = 1 ORDER BY a", {}, "NonUniqueColRef", "a"},
+        {"SELECT * FROM t ORDER BY lob", {}, "InvalidOrderByColumn", "t.lob"},
         {"SELECT lob FROM t ORDER BY lob", {}, "InvalidOrderByColumn", "t.lob"},
         {"SELECT a FROM t ORDER BY ?", {}, "DynParamNotAllowed", "ORDER BY"},
         {"SELECT a FROM t GROUP BY ?", {}, "DynParamNotAllowed", "GROUP BY"},

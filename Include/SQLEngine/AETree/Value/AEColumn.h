@@ -9,11 +9,13 @@
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/SEColumnNumbers.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Tavro {
 namespace SQLEngine {
 
+class AEColumnBlock;
 class AENamedRelationalExpr;
 class AERelationalExpr;
 class ETRelationalExpr;
@@ -70,6 +72,13 @@ public:
     AEColumn(AENamedRelationalExpr* in_relation, uint16_t in_column);
     AEColumn(const AEColumn& in_other);
     ~AEColumn() override;
+
+    // A node on its own, or one of a block made for a run of columns.
+    static void* operator new(size_t in_size);
+    static void* operator new(size_t in_size, AEColumnBlock& io_block);
+    static void operator delete(void* in_node) noexcept;
+    // For a constructor that raises.
+    static void operator delete(void* in_node, AEColumnBlock& io_block) noexcept;
 
     AE_DECLARE_NODE_OPERATIONS();
     AE_VALUE_DOWNCAST_TO_SELF(AEColumn, GetAsColumn)

@@ -25,6 +25,7 @@ Support::tavro_wstring ColumnQualifier(DSI::IColumn& in_column, bool in_quoted);
     void GetLabel(Support::tavro_wstring& out_label) override;                     \
     Support::tavro_wstring GetBaseName() override;                                 \
     void GetName(Support::tavro_wstring& out_name) override;                       \
+    const Support::tavro_wstring* PeekName() override;                             \
     Support::tavro_wstring GetBaseTableName() override;                            \
     void GetTableName(Support::tavro_wstring& out_tableName) override;             \
     void GetCatalogName(Support::tavro_wstring& out_catalogName) override;         \
@@ -47,6 +48,7 @@ Support::tavro_wstring ColumnQualifier(DSI::IColumn& in_column, bool in_quoted);
 #define AE_FORWARD_COLUMN_NAMING(Class, Source)                                                        \
     void Class::GetLabel(Support::tavro_wstring& out_label) { Source->GetLabel(out_label); }             \
     void Class::GetName(Support::tavro_wstring& out_name) { Source->GetName(out_name); }                 \
+    const Support::tavro_wstring* Class::PeekName() { return Source->PeekName(); }                      \
     void Class::GetTableName(Support::tavro_wstring& out_name) { Source->GetTableName(out_name); }       \
     void Class::GetCatalogName(Support::tavro_wstring& out_name) { Source->GetCatalogName(out_name); }   \
     void Class::GetSchemaName(Support::tavro_wstring& out_name) { Source->GetSchemaName(out_name); }     \
