@@ -289,22 +289,25 @@ void AELiteral::UpdateSqlType(int16_t in_sqlType)
     UpdateSqlType(in_sqlType, scale, precision);
 }
 
+// A type that cannot be made or adjusted raises before the literal changes.
 void AELiteral::UpdateSqlType(int16_t in_sqlType, int16_t in_scale, int16_t in_precision)
 {
-    m_sqlType = in_sqlType;
     AELiteralMetadataPool* pool = AELiteralMetadataPool::Current();
     if (nullptr != pool)
     {
         ShareType(*pool, in_sqlType, in_scale, in_precision);
-        return;
     }
-    Support::AutoPtr<Support::SqlTypeMetadata> type =
-        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
-            in_sqlType, m_isUnsigned, Support::TDW_BUFFER_OWNED);
-    const KindChange change = AdjustType(*type, in_scale, in_precision);
-    m_literalType = change.first ? change.second : m_literalType;
-    m_sharedType.Reset();
-    SetMetadata(std::move(type));
+    else
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> type =
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                in_sqlType, m_isUnsigned, Support::TDW_BUFFER_OWNED);
+        const KindChange change = AdjustType(*type, in_sqlType, in_scale, in_precision);
+        m_literalType = change.first ? change.second : m_literalType;
+        m_sharedType.Reset();
+        SetMetadata(std::move(type));
+    }
+    m_sqlType = in_sqlType;
 }
 
 void AELiteral::ShareType(AELiteralMetadataPool& io_pool, int16_t in_sqlType, int16_t in_scale, int16_t in_precision)
@@ -316,7 +319,7 @@ void AELiteral::ShareType(AELiteralMetadataPool& io_pool, int16_t in_sqlType, in
     if (shared.IsNull())
     {
         Support::AutoPtr<Support::SqlTypeMetadata> type = factoryType.Clone();
-        const KindChange change = AdjustType(*type, in_scale, in_precision);
+        const KindChange change = AdjustType(*type, in_sqlType, in_scale, in_precision);
         shared = io_pool.AddType(key, Support::AutoPtr<AELiteralMetadataPool::SharedType>(
                                           new AELiteralMetadataPool::SharedType(std::move(type), change.first,
                                                                                 change.second)));
@@ -336,10 +339,9 @@ uint64_t AELiteral::TextLength(const Support::SqlTypeMetadata& in_type) const
     return in_type.IsBinaryType() ? static_cast<uint64_t>(m_value.GetLength() / 2) : 0;
 }
 
-AELiteral::KindChange AELiteral::AdjustType(Support::SqlTypeMetadata& io_type, int16_t in_scale,
+AELiteral::KindChange AELiteral::AdjustType(Support::SqlTypeMetadata& io_type, int16_t in_sqlType, int16_t in_scale,
                                             int16_t in_precision) const
 {
-    const int16_t sqlType = io_type.GetSqlType();
     if (io_type.IsAnyCharacterType())
     {
         io_type.SetLengthOrIntervalPrecision(TextLength(io_type));
@@ -359,17 +361,17 @@ AELiteral::KindChange AELiteral::AdjustType(Support::SqlTypeMetadata& io_type, i
     {
         return {true, PS_LT_APPROX_NUM};
     }
-    if ((SQL_TYPE_DATE == sqlType) || (SQL_DATE == sqlType))
+    if ((SQL_TYPE_DATE == in_sqlType) || (SQL_DATE == in_sqlType))
     {
         return {true, PS_LT_DATE};
     }
-    if ((SQL_TYPE_TIME == sqlType) || (SQL_TIME == sqlType))
+    if ((SQL_TYPE_TIME == in_sqlType) || (SQL_TIME == in_sqlType))
     {
         io_type.SetPrecision(in_precision);
         io_type.SetLengthOrIntervalPrecision((0 == in_precision) ? TIME_LENGTH : TIME_LENGTH + 1 + in_precision);
         return {true, PS_LT_TIME};
     }
-    if ((SQL_TYPE_TIMESTAMP == sqlType) || (SQL_TIMESTAMP == sqlType))
+    if ((SQL_TYPE_TIMESTAMP == in_sqlType) || (SQL_TIMESTAMP == in_sqlType))
     {
         io_type.SetPrecision(in_precision);
         io_type.SetLengthOrIntervalPrecision((0 == in_precision) ? TIMESTAMP_LENGTH

@@ -304,6 +304,10 @@ TEST(LiteralSharingTest, ChangingOneLiteralLeavesTheOthersOfItsKindAsMade)
     EXPECT_EQ(PS_LT_UNSIGNED_INT, untouched.GetLiteralType());
     untouched.GetName(name);
     EXPECT_EQ("", name.GetAsUTF8());
+    // A retype that cannot be made changes nothing.
+    EXPECT_THROW(untouched.UpdateSqlType(SQL_DECIMAL, 3, 2), SEInvalidArgumentException);
+    EXPECT_EQ(madeType, TypeText(*untouched.GetReadOnlyMetadata()));
+    EXPECT_EQ(PS_LT_UNSIGNED_INT, untouched.GetLiteralType());
 
     // Retyping back shares again, and a type written earlier no longer hides it.
     written.UpdateSqlType(SQL_DECIMAL);

@@ -67,8 +67,9 @@ private:
     using KindChange = std::pair<bool, PSLiteralType>;
 
     // Applies the scale, precision and the lengths following from the text
-    // to a type fresh from the factory.
-    KindChange AdjustType(Support::SqlTypeMetadata& io_type, int16_t in_scale, int16_t in_precision) const;
+    // to a type fresh from the factory for in_sqlType.
+    KindChange AdjustType(Support::SqlTypeMetadata& io_type, int16_t in_sqlType, int16_t in_scale,
+                          int16_t in_precision) const;
     // The length AdjustType derives from the text for the type, 0 where it
     // derives none.
     uint64_t TextLength(const Support::SqlTypeMetadata& in_type) const;
