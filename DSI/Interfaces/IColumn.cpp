@@ -24,5 +24,15 @@ Support::tavro_wstring IColumn::GetBaseTableName()
     return tableName;
 }
 
+const Support::SqlTypeMetadata* IColumn::GetReadOnlyMetadata()
+{
+    return GetMetadata();
+}
+
+const DSIColumnMetadata* IColumn::GetReadOnlyColumnMetadata()
+{
+    return GetColumnMetadata();
+}
+
 } // namespace DSI
 } // namespace Tavro

@@ -54,6 +54,12 @@ public:
     // Both stay owned by the column.
     virtual Support::SqlTypeMetadata* GetMetadata() = 0;
     virtual DSIColumnMetadata* GetColumnMetadata() = 0;
+    // The same two for a reader that changes nothing: a column sharing
+    // immutable metadata answers these without making copies of its own,
+    // which the writable getters above must give it first. Default: the
+    // writable getters.
+    virtual const Support::SqlTypeMetadata* GetReadOnlyMetadata();
+    virtual const DSIColumnMetadata* GetReadOnlyColumnMetadata();
     virtual DSIColumnUpdatable GetUpdatable() = 0;
     virtual void LogColumn(Support::ILogger* in_log) = 0;
     virtual bool IsAutoUnique() = 0;

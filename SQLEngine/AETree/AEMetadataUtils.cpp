@@ -496,7 +496,8 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::CoerceComparisonType(SqlTypeMetadata* 
     }
 }
 
-AutoPtr<SqlTypeMetadata> AEMetadataUtils::CoerceTypeMetadataSetOp(SqlTypeMetadata& in_left, SqlTypeMetadata& in_right,
+AutoPtr<SqlTypeMetadata> AEMetadataUtils::CoerceTypeMetadataSetOp(const SqlTypeMetadata& in_left,
+                                                                  const SqlTypeMetadata& in_right,
                                                                   AELookupTableCode in_code)
 {
     TAVRO_ASSERT((AE_LTC_UNION == in_code) || (AE_LTC_EXCEPT == in_code) || (AE_LTC_INTERSECT == in_code));
@@ -601,10 +602,12 @@ AutoPtr<DSI::DSIResultSetColumns> AEMetadataUtils::GetMetadataColsForSetOperatio
     columns->Reserve(count);
     for (uint16_t i = 0; i < count; ++i)
     {
+        // The operands' metadata is only read: literals sharing theirs keep
+        // sharing it.
         DSI::IColumn* left = in_left.GetColumn(i);
         DSI::IColumn* right = in_right.GetColumn(i);
-        SqlTypeMetadata* leftType = left->GetMetadata();
-        SqlTypeMetadata* rightType = right->GetMetadata();
+        const SqlTypeMetadata* leftType = left->GetReadOnlyMetadata();
+        const SqlTypeMetadata* rightType = right->GetReadOnlyMetadata();
         AutoPtr<SqlTypeMetadata> type =
             CoerceTypeMetadataSetOpDSII(in_handler, *leftType, *rightType, left->GetColumnSize(),
                                         right->GetColumnSize(), op);
@@ -616,12 +619,12 @@ AutoPtr<DSI::DSIResultSetColumns> AEMetadataUtils::GetMetadataColsForSetOperatio
         {
             SETHROW(in_errorKind, QualifiedNameOf(*left), QualifiedNameOf(*right));
         }
-        AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(*left->GetColumnMetadata()));
+        const DSI::DSIColumnMetadata& leftColumn = *left->GetReadOnlyColumnMetadata();
+        const DSI::DSIColumnMetadata& rightColumn = *right->GetReadOnlyColumnMetadata();
+        AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(leftColumn));
         columnMetadata->m_charOrBinaryLength = ColumnSizeOf(*type);
-        CoerceColumnMetadata(op, type->GetSqlType(), !type->IsUnsigned(), *left->GetColumnMetadata(),
-                             *right->GetColumnMetadata(), *columnMetadata);
-        CoerceColumnMetadataSetOpDSII(in_handler, *left->GetColumnMetadata(), *right->GetColumnMetadata(),
-                                      *columnMetadata, op);
+        CoerceColumnMetadata(op, type->GetSqlType(), !type->IsUnsigned(), leftColumn, rightColumn, *columnMetadata);
+        CoerceColumnMetadataSetOpDSII(in_handler, leftColumn, rightColumn, *columnMetadata, op);
         columns->AddColumn(AutoPtr<DSI::IColumn>(new DSI::DSIResultSetColumn(std::move(type),
                                                                              std::move(columnMetadata))));
     }

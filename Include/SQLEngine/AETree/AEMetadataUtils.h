@@ -92,8 +92,8 @@ public:
     // The signed column type of a set operation (in_code one of the three set
     // codes) over the two types, or null without raising when the set table
     // rejects the pair: the callers report it in their own words.
-    static Support::AutoPtr<Support::SqlTypeMetadata> CoerceTypeMetadataSetOp(Support::SqlTypeMetadata& in_left,
-                                                                               Support::SqlTypeMetadata& in_right,
+    static Support::AutoPtr<Support::SqlTypeMetadata> CoerceTypeMetadataSetOp(const Support::SqlTypeMetadata& in_left,
+                                                                               const Support::SqlTypeMetadata& in_right,
                                                                                AELookupTableCode in_code);
 
     // The handler's answer for a set operator's type (null: the engine's

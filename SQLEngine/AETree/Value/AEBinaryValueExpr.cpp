@@ -89,11 +89,14 @@ bool IsIntervalByNumber(AELookupTableCode in_code, const SqlTypeMetadata& in_lef
 
 } // namespace
 
-AutoPtr<SqlTypeMetadata> DSIICoerceType(ICoercionHandler* in_handler, SqlTypeMetadata& in_left,
-                                        SqlTypeMetadata& in_right, uint32_t in_leftSize, uint32_t in_rightSize,
+AutoPtr<SqlTypeMetadata> DSIICoerceType(ICoercionHandler* in_handler, const SqlTypeMetadata& in_left,
+                                        const SqlTypeMetadata& in_right, uint32_t in_leftSize, uint32_t in_rightSize,
                                         AELookupTableCode in_code)
 {
-    return (in_handler->*OperationsOf(in_code).m_type)(&in_left, &in_right, in_leftSize, in_rightSize);
+    // The handler's interface takes the types unqualified; it only reads them.
+    return (in_handler->*OperationsOf(in_code).m_type)(const_cast<SqlTypeMetadata*>(&in_left),
+                                                       const_cast<SqlTypeMetadata*>(&in_right), in_leftSize,
+                                                       in_rightSize);
 }
 
 void DSIICoerceColumnMetadata(ICoercionHandler* in_handler, const DSI::DSIColumnMetadata& in_left,
@@ -125,8 +128,9 @@ void AEBinaryValueExpr::UpdateLiteralMetadata(AELookupTableCode in_code)
     {
         return;
     }
-    SqlTypeMetadata* leftType = left->GetMetadata();
-    SqlTypeMetadata* rightType = right->GetMetadata();
+    // Read only: a literal sharing its type keeps sharing it.
+    const SqlTypeMetadata* leftType = left->GetReadOnlyMetadata();
+    const SqlTypeMetadata* rightType = right->GetReadOnlyMetadata();
     TAVRO_ASSERT(leftType && rightType);
     if ((leftType->GetSqlType() == rightType->GetSqlType()) || !IsNumeric(*leftType) || !IsNumeric(*rightType))
     {
@@ -143,16 +147,16 @@ void AEBinaryValueExpr::InitializeMetadata(AELookupTableCode in_code)
     UpdateLiteralMetadata(in_code);
     AEValueExpr* left = GetLeftOperand();
     AEValueExpr* right = GetRightOperand();
-    SqlTypeMetadata* leftType = left->GetMetadata();
-    SqlTypeMetadata* rightType = right->GetMetadata();
+    const SqlTypeMetadata* leftType = left->GetReadOnlyMetadata();
+    const SqlTypeMetadata* rightType = right->GetReadOnlyMetadata();
 
     if (left->IsNullValue() || right->IsNullValue())
     {
         // Two NULL operands give the right one's metadata.
         AEValueExpr* source = left->IsNullValue() ? right : left;
         SetIsNullValue(true);
-        SetMetadata(source->GetMetadata()->Clone());
-        SetColumnMetadata(source->GetColumnMetadata()->Clone());
+        SetMetadata(source->GetReadOnlyMetadata()->Clone());
+        SetColumnMetadata(source->GetReadOnlyColumnMetadata()->Clone());
         return;
     }
 
@@ -169,15 +173,15 @@ void AEBinaryValueExpr::InitializeMetadata(AELookupTableCode in_code)
 
     const SEOperatorID op = AESqlTypesLookupTable::LUTCodeToOperatorID(in_code);
     const SqlTypeMetadata* result = GetOwnMetadata();
-    AEMetadataUtils::CoerceColumnMetadata(op, result->GetSqlType(), !result->IsUnsigned(),
-                                          *left->GetColumnMetadata(), *right->GetColumnMetadata(),
+    const DSI::DSIColumnMetadata& leftColumn = *left->GetReadOnlyColumnMetadata();
+    const DSI::DSIColumnMetadata& rightColumn = *right->GetReadOnlyColumnMetadata();
+    AEMetadataUtils::CoerceColumnMetadata(op, result->GetSqlType(), !result->IsUnsigned(), leftColumn, rightColumn,
                                           GetOwnColumnMetadata());
-    DSIICoerceColumnMetadata(m_coercionHandler, *left->GetColumnMetadata(), *right->GetColumnMetadata(),
-                             GetOwnColumnMetadata(), in_code);
+    DSIICoerceColumnMetadata(m_coercionHandler, leftColumn, rightColumn, GetOwnColumnMetadata(), in_code);
 }
 
-void AEBinaryValueExpr::ComputeTableMetadata(AELookupTableCode in_code, SqlTypeMetadata& in_left,
-                                             SqlTypeMetadata& in_right)
+void AEBinaryValueExpr::ComputeTableMetadata(AELookupTableCode in_code, const SqlTypeMetadata& in_left,
+                                             const SqlTypeMetadata& in_right)
 {
     int16_t entry = AESqlTypesLookupTable::GetEntry(in_code, &in_left, &in_right);
     const SEOperatorID op = AESqlTypesLookupTable::LUTCodeToOperatorID(in_code);

@@ -1,6 +1,7 @@
 #include "SQLEngine/AETree/Value/AELiteral.h"
 
 #include "AELiteralKinds.h"
+#include "SQLEngine/AETree/Value/AELiteralMetadataPool.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/EncodingInfo.h"
 #include "Support/Exceptions/SupportException.h"
@@ -186,11 +187,20 @@ AELiteral::AELiteral(PSLiteralType in_literalType, const tavro_wstring& in_value
     }
     UpdateSqlType(sqlType, scale, precision);
 
-    const Support::SqlTypeMetadata* type = GetOwnMetadata();
+    const Support::SqlTypeMetadata* type = ReadMetadata();
     if (type->IsAnyCharacterType() || type->IsBinaryType())
     {
         m_columnLength = Support::tavro_number_cast_throw<uint32_t>(type->GetLengthOrIntervalPrecision(), __func__,
                                                                     __FILE__, __LINE__);
+    }
+    AELiteralMetadataPool* pool = AELiteralMetadataPool::Current();
+    if (nullptr != pool)
+    {
+        m_sharedColumnMetadata = pool->GetColumnMetadata(m_columnLength, [this] {
+            DSI::DSIColumnMetadata metadata(DSI::DSIColumnMetadata::GetDefaultCollation());
+            InitializeColumnMetadata(metadata);
+            return metadata;
+        });
     }
 }
 
@@ -198,6 +208,16 @@ void AELiteral::InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetada
 {
     io_columnMetadata.m_collatingCoercibility = static_cast<DSI::DSICollatingCoercibility>(0);
     io_columnMetadata.m_charOrBinaryLength = m_columnLength;
+}
+
+const Support::SqlTypeMetadata* AELiteral::GetSharedMetadata() const
+{
+    return m_sharedType.IsNull() ? nullptr : &m_sharedType->GetType();
+}
+
+const DSI::DSIColumnMetadata* AELiteral::GetSharedColumnMetadata() const
+{
+    return m_sharedColumnMetadata.IsNull() ? nullptr : &m_sharedColumnMetadata->GetMetadata();
 }
 
 AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AELiteral, AE_NT_VX_LITERAL, VisitLiteral)
@@ -269,57 +289,105 @@ void AELiteral::UpdateSqlType(int16_t in_sqlType)
     UpdateSqlType(in_sqlType, scale, precision);
 }
 
+// A type that cannot be made or adjusted raises before the literal changes.
 void AELiteral::UpdateSqlType(int16_t in_sqlType, int16_t in_scale, int16_t in_precision)
 {
-    m_sqlType = in_sqlType;
-    SetMetadata(Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
-        in_sqlType, m_isUnsigned, Support::TDW_BUFFER_OWNED));
-    Support::SqlTypeMetadata* type = GetOwnMetadata();
-    if (type->IsAnyCharacterType())
+    AELiteralMetadataPool* pool = AELiteralMetadataPool::Current();
+    if (nullptr != pool)
     {
-        type->SetLengthOrIntervalPrecision(CodeUnitCount(m_value, type->GetEncoding()));
-        m_literalType = PS_LT_CHAR_STR;
+        ShareType(*pool, in_sqlType, in_scale, in_precision);
     }
-    else if (type->IsExactNumericType())
+    else
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> type =
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                in_sqlType, m_isUnsigned, Support::TDW_BUFFER_OWNED);
+        const KindChange change = AdjustType(*type, in_sqlType, in_scale, in_precision);
+        m_literalType = change.first ? change.second : m_literalType;
+        m_sharedType.Reset();
+        SetMetadata(std::move(type));
+    }
+    m_sqlType = in_sqlType;
+}
+
+void AELiteral::ShareType(AELiteralMetadataPool& io_pool, int16_t in_sqlType, int16_t in_scale, int16_t in_precision)
+{
+    const Support::SqlTypeMetadata& factoryType = io_pool.GetFactoryType(in_sqlType, m_isUnsigned);
+    const AELiteralMetadataPool::TypeKey key{in_sqlType, m_isUnsigned, in_scale, in_precision,
+                                             TextLength(factoryType)};
+    Support::SharedPtr<const AELiteralMetadataPool::SharedType> shared = io_pool.FindType(key);
+    if (shared.IsNull())
+    {
+        Support::AutoPtr<Support::SqlTypeMetadata> type = factoryType.Clone();
+        const KindChange change = AdjustType(*type, in_sqlType, in_scale, in_precision);
+        shared = io_pool.AddType(key, Support::AutoPtr<AELiteralMetadataPool::SharedType>(
+                                          new AELiteralMetadataPool::SharedType(std::move(type), change.first,
+                                                                                change.second)));
+    }
+    m_literalType = shared->IsKindSet() ? shared->GetKind() : m_literalType;
+    // A type of its own, made by a writer earlier, would hide the new one.
+    SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata>());
+    m_sharedType = std::move(shared);
+}
+
+uint64_t AELiteral::TextLength(const Support::SqlTypeMetadata& in_type) const
+{
+    if (in_type.IsAnyCharacterType())
+    {
+        return CodeUnitCount(m_value, in_type.GetEncoding());
+    }
+    return in_type.IsBinaryType() ? static_cast<uint64_t>(m_value.GetLength() / 2) : 0;
+}
+
+AELiteral::KindChange AELiteral::AdjustType(Support::SqlTypeMetadata& io_type, int16_t in_sqlType, int16_t in_scale,
+                                            int16_t in_precision) const
+{
+    if (io_type.IsAnyCharacterType())
+    {
+        io_type.SetLengthOrIntervalPrecision(TextLength(io_type));
+        return {true, PS_LT_CHAR_STR};
+    }
+    if (io_type.IsExactNumericType())
     {
         if (in_scale > in_precision)
         {
             SETHROW_INVALID_ARG_IN(SOURCE_PATH);
         }
-        type->SetPrecision(std::max(MIN_EXACT_PRECISION, in_precision));
-        type->SetScale(in_scale);
-        m_literalType = PS_LT_DECIMAL;
+        io_type.SetPrecision(std::max(MIN_EXACT_PRECISION, in_precision));
+        io_type.SetScale(in_scale);
+        return {true, PS_LT_DECIMAL};
     }
-    else if (type->IsApproximateNumericType())
+    if (io_type.IsApproximateNumericType())
     {
-        m_literalType = PS_LT_APPROX_NUM;
+        return {true, PS_LT_APPROX_NUM};
     }
-    else if ((SQL_TYPE_DATE == in_sqlType) || (SQL_DATE == in_sqlType))
+    if ((SQL_TYPE_DATE == in_sqlType) || (SQL_DATE == in_sqlType))
     {
-        m_literalType = PS_LT_DATE;
+        return {true, PS_LT_DATE};
     }
-    else if ((SQL_TYPE_TIME == in_sqlType) || (SQL_TIME == in_sqlType))
+    if ((SQL_TYPE_TIME == in_sqlType) || (SQL_TIME == in_sqlType))
     {
-        type->SetPrecision(in_precision);
-        m_literalType = PS_LT_TIME;
-        type->SetLengthOrIntervalPrecision((0 == in_precision) ? TIME_LENGTH : TIME_LENGTH + 1 + in_precision);
+        io_type.SetPrecision(in_precision);
+        io_type.SetLengthOrIntervalPrecision((0 == in_precision) ? TIME_LENGTH : TIME_LENGTH + 1 + in_precision);
+        return {true, PS_LT_TIME};
     }
-    else if ((SQL_TYPE_TIMESTAMP == in_sqlType) || (SQL_TIMESTAMP == in_sqlType))
+    if ((SQL_TYPE_TIMESTAMP == in_sqlType) || (SQL_TIMESTAMP == in_sqlType))
     {
-        type->SetPrecision(in_precision);
-        m_literalType = PS_LT_TIMESTAMP;
-        type->SetLengthOrIntervalPrecision((0 == in_precision) ? TIMESTAMP_LENGTH
-                                                               : TIMESTAMP_LENGTH + 1 + in_precision);
+        io_type.SetPrecision(in_precision);
+        io_type.SetLengthOrIntervalPrecision((0 == in_precision) ? TIMESTAMP_LENGTH
+                                                                 : TIMESTAMP_LENGTH + 1 + in_precision);
+        return {true, PS_LT_TIMESTAMP};
     }
-    else if (type->IsIntegerType())
+    if (io_type.IsIntegerType())
     {
-        m_literalType = PS_LT_UNSIGNED_INT;
+        return {true, PS_LT_UNSIGNED_INT};
     }
-    else if (type->IsBinaryType())
+    if (io_type.IsBinaryType())
     {
-        type->SetLengthOrIntervalPrecision(static_cast<uint64_t>(m_value.GetLength() / 2));
-        m_literalType = PS_LT_BINARY;
+        io_type.SetLengthOrIntervalPrecision(TextLength(io_type));
+        return {true, PS_LT_BINARY};
     }
+    return {false, m_literalType};
 }
 
 } // namespace SQLEngine

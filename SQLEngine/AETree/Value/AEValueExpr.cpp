@@ -61,55 +61,100 @@ DSI::DSIColumnMetadata& AEValueExpr::GetOwnColumnMetadata()
 {
     if (m_columnMetadata.IsNull())
     {
-        m_columnMetadata.Attach(new DSI::DSIColumnMetadata(DSI::DSIColumnMetadata::GetDefaultCollation()));
-        InitializeColumnMetadata(*m_columnMetadata);
+        const DSI::DSIColumnMetadata* shared = GetSharedColumnMetadata();
+        if (nullptr != shared)
+        {
+            m_columnMetadata = shared->Clone();
+        }
+        else
+        {
+            m_columnMetadata.Attach(new DSI::DSIColumnMetadata(DSI::DSIColumnMetadata::GetDefaultCollation()));
+            InitializeColumnMetadata(*m_columnMetadata);
+        }
     }
     return *m_columnMetadata;
+}
+
+const Support::SqlTypeMetadata* AEValueExpr::ReadMetadata() const
+{
+    return m_typeMetadata.IsNull() ? GetSharedMetadata() : m_typeMetadata.Get();
+}
+
+const DSI::DSIColumnMetadata& AEValueExpr::ReadColumnMetadata()
+{
+    if (m_columnMetadata.IsNull())
+    {
+        const DSI::DSIColumnMetadata* shared = GetSharedColumnMetadata();
+        if (nullptr != shared)
+        {
+            return *shared;
+        }
+    }
+    return GetOwnColumnMetadata();
 }
 
 void AEValueExpr::InitializeColumnMetadata(DSI::DSIColumnMetadata&) {}
 
 uint32_t AEValueExpr::GetColumnSize()
 {
-    const uint32_t length = GetOwnColumnMetadata().m_charOrBinaryLength;
-    return m_typeMetadata.IsNull() ? length : m_typeMetadata->GetColumnSize(length);
+    const uint32_t length = ReadColumnMetadata().m_charOrBinaryLength;
+    const Support::SqlTypeMetadata* type = ReadMetadata();
+    return (nullptr == type) ? length : type->GetColumnSize(length);
 }
 
-DSI::DSISearchable AEValueExpr::GetSearchable() { return GetOwnColumnMetadata().m_searchable; }
-void AEValueExpr::GetLabel(tavro_wstring& out_label) { out_label = GetOwnColumnMetadata().m_label; }
+DSI::DSISearchable AEValueExpr::GetSearchable() { return ReadColumnMetadata().m_searchable; }
+void AEValueExpr::GetLabel(tavro_wstring& out_label) { out_label = ReadColumnMetadata().m_label; }
 
 tavro_wstring AEValueExpr::GetBaseName()
 {
-    const DSI::DSIColumnMetadata& metadata = GetOwnColumnMetadata();
+    const DSI::DSIColumnMetadata& metadata = ReadColumnMetadata();
     return metadata.m_baseName.IsNull() ? metadata.m_name : metadata.m_baseName;
 }
 
-void AEValueExpr::GetName(tavro_wstring& out_name) { out_name = GetOwnColumnMetadata().m_name; }
+void AEValueExpr::GetName(tavro_wstring& out_name) { out_name = ReadColumnMetadata().m_name; }
 
 tavro_wstring AEValueExpr::GetBaseTableName()
 {
-    const DSI::DSIColumnMetadata& metadata = GetOwnColumnMetadata();
+    const DSI::DSIColumnMetadata& metadata = ReadColumnMetadata();
     return metadata.m_baseTableName.IsNull() ? metadata.m_tableName : metadata.m_baseTableName;
 }
 
-void AEValueExpr::GetTableName(tavro_wstring& out_tableName) { out_tableName = GetOwnColumnMetadata().m_tableName; }
+void AEValueExpr::GetTableName(tavro_wstring& out_tableName) { out_tableName = ReadColumnMetadata().m_tableName; }
 void AEValueExpr::GetCatalogName(tavro_wstring& out_catalogName)
 {
-    out_catalogName = GetOwnColumnMetadata().m_catalogName;
+    out_catalogName = ReadColumnMetadata().m_catalogName;
 }
-void AEValueExpr::GetSchemaName(tavro_wstring& out_schemaName) { out_schemaName = GetOwnColumnMetadata().m_schemaName; }
+void AEValueExpr::GetSchemaName(tavro_wstring& out_schemaName) { out_schemaName = ReadColumnMetadata().m_schemaName; }
 
 Support::SqlTypeMetadata* AEValueExpr::GetMetadata()
 {
     if (m_typeMetadata.IsNull())
     {
-        SETHROW_INVALID_OPR_IN("GetMetadata", SOURCE_PATH);
+        const Support::SqlTypeMetadata* shared = GetSharedMetadata();
+        if (nullptr == shared)
+        {
+            SETHROW_INVALID_OPR_IN("GetMetadata", SOURCE_PATH);
+        }
+        m_typeMetadata = shared->Clone();
     }
     return m_typeMetadata.Get();
 }
 
+// A node answering from elsewhere overrides the writable getters; only a
+// sharing node is answered here.
+const Support::SqlTypeMetadata* AEValueExpr::GetReadOnlyMetadata()
+{
+    const Support::SqlTypeMetadata* shared = m_typeMetadata.IsNull() ? GetSharedMetadata() : nullptr;
+    return (nullptr != shared) ? shared : GetMetadata();
+}
+
 DSI::DSIColumnMetadata* AEValueExpr::GetColumnMetadata() { return &GetOwnColumnMetadata(); }
-DSI::DSIColumnUpdatable AEValueExpr::GetUpdatable() { return GetOwnColumnMetadata().m_updatable; }
+const DSI::DSIColumnMetadata* AEValueExpr::GetReadOnlyColumnMetadata()
+{
+    const DSI::DSIColumnMetadata* shared = m_columnMetadata.IsNull() ? GetSharedColumnMetadata() : nullptr;
+    return (nullptr != shared) ? shared : GetColumnMetadata();
+}
+DSI::DSIColumnUpdatable AEValueExpr::GetUpdatable() { return ReadColumnMetadata().m_updatable; }
 
 void AEValueExpr::LogColumn(Support::ILogger* in_log)
 {
@@ -123,22 +168,22 @@ void AEValueExpr::LogColumn(Support::ILogger* in_log)
     // Names come from the statement and the data source: data, never a format.
     const std::string nameLine = "\tName: " + name.GetAsPlatformString();
     in_log->LogTrace("Tavro::DSI", "DSIColumn", "LogColumn", "%s", nameLine.c_str());
-    const std::string typeLine = "\tType: " + GetMetadata()->GetTypeName().GetAsPlatformString();
+    const std::string typeLine = "\tType: " + GetReadOnlyMetadata()->GetTypeName().GetAsPlatformString();
     in_log->LogTrace("Tavro::DSI", "DSIColumn", "LogColumn", "%s", typeLine.c_str());
 }
 
-bool AEValueExpr::IsAutoUnique() { return GetOwnColumnMetadata().m_autoUnique; }
-bool AEValueExpr::IsCaseSensitive() { return GetOwnColumnMetadata().m_caseSensitive; }
-DSI::DSINullable AEValueExpr::IsNullable() { return GetOwnColumnMetadata().m_nullable; }
-bool AEValueExpr::IsUnnamed() { return GetOwnColumnMetadata().m_unnamed; }
-bool AEValueExpr::IsSortable() { return GetOwnColumnMetadata().m_sortable; }
+bool AEValueExpr::IsAutoUnique() { return ReadColumnMetadata().m_autoUnique; }
+bool AEValueExpr::IsCaseSensitive() { return ReadColumnMetadata().m_caseSensitive; }
+DSI::DSINullable AEValueExpr::IsNullable() { return ReadColumnMetadata().m_nullable; }
+bool AEValueExpr::IsUnnamed() { return ReadColumnMetadata().m_unnamed; }
+bool AEValueExpr::IsSortable() { return ReadColumnMetadata().m_sortable; }
 
 DSI::DSICollatingCoercibility AEValueExpr::GetCollatingCoercibility()
 {
-    return GetOwnColumnMetadata().m_collatingCoercibility;
+    return ReadColumnMetadata().m_collatingCoercibility;
 }
 
-Support::SharedPtr<DSI::ICollation> AEValueExpr::GetCollation() { return GetOwnColumnMetadata().m_collation; }
+Support::SharedPtr<DSI::ICollation> AEValueExpr::GetCollation() { return ReadColumnMetadata().m_collation; }
 
 Support::AutoPtr<Support::IHasher> AEValueExpr::CreateHasher(uint32_t in_seed)
 {

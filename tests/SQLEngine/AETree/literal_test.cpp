@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AEIntervalLiteral.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AELiteralMetadataPool.h"
 #include "SQLEngine/AETree/Value/AENull.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/EncodingInfo.h"
@@ -233,6 +234,113 @@ TEST(LiteralTest, LogStringsNameTheKind)
                   .GetAsUTF8());
     EXPECT_EQ("AEIntervalLiteral: 1:30; Hour-Minute Interval",
               AEIntervalLiteral(PS_LT_INTERVAL_HOUR_TO_MINUTE, tavro_wstring("1:30"), 2, 0).GetLogString().GetAsUTF8());
+}
+
+// What a reader of a literal's type sees.
+std::string TypeText(const Tavro::Support::SqlTypeMetadata& in_type)
+{
+    return std::to_string(in_type.GetSqlType()) + " " + in_type.GetTypeName().GetAsUTF8() + " p" +
+           std::to_string(in_type.GetPrecision()) + " s" + std::to_string(in_type.GetScale()) + " l" +
+           std::to_string(in_type.GetLengthOrIntervalPrecision()) + " o" + std::to_string(in_type.GetOctetLength()) +
+           (in_type.IsUnsigned() ? " unsigned" : " signed") + " e" + std::to_string(in_type.GetEncoding()) + " c" +
+           std::to_string(in_type.GetColumnSize(0u)) + " d" + std::to_string(in_type.GetDisplaySize(0u));
+}
+
+TEST(LiteralSharingTest, ALiteralSharingItsMetadataReadsAsOneOwningIt)
+{
+    const std::vector<std::pair<PSLiteralType, const char*>> texts = {
+        {PS_LT_UNSIGNED_INT, "5"},          {PS_LT_UNSIGNED_INT, "70000"},
+        {PS_LT_DECIMAL, "2.50"},            {PS_LT_APPROX_NUM, "1.5E3"},
+        {PS_LT_CHAR_STR, "'ab'"},           {PS_LT_CHAR_STR, "''"},
+        {PS_LT_KEYWORD, "INTEGER"},         {PS_LT_DATE, "'2020-01-02'"},
+        {PS_LT_TIME, "'12:30:00.250'"},     {PS_LT_TIMESTAMP, "'2020-01-02 03:04:05.1'"},
+        {PS_LT_BINARY, "0x0A1B2C"},         {PS_LT_GUID, "'12345678-9abc-def0-1234-56789abcdef0'"},
+    };
+    for (const bool isWide : {false, true})
+    {
+        for (const auto& text : texts)
+        {
+            AELiteral owning(text.first, tavro_wstring(text.second), isWide, true);
+            AELiteralMetadataPool::Scope pool;
+            AELiteral sharing(text.first, tavro_wstring(text.second), isWide, true);
+            AELiteral alike(text.first, tavro_wstring(text.second), isWide, true);
+            EXPECT_EQ(owning.GetLiteralType(), sharing.GetLiteralType()) << text.second;
+            EXPECT_EQ(sharing.GetReadOnlyMetadata(), alike.GetReadOnlyMetadata()) << text.second;
+            EXPECT_EQ(sharing.GetReadOnlyColumnMetadata(), alike.GetReadOnlyColumnMetadata()) << text.second;
+            EXPECT_EQ(TypeText(*owning.GetMetadata()), TypeText(*sharing.GetReadOnlyMetadata())) << text.second;
+            EXPECT_EQ(owning.GetColumnSize(), sharing.GetColumnSize()) << text.second;
+            EXPECT_EQ(owning.GetCollatingCoercibility(), sharing.GetCollatingCoercibility()) << text.second;
+            EXPECT_TRUE(*owning.GetColumnMetadata() == *sharing.GetReadOnlyColumnMetadata()) << text.second;
+            // A writable type is a copy of its own, reading the same.
+            EXPECT_NE(alike.GetReadOnlyMetadata(), sharing.GetMetadata()) << text.second;
+            EXPECT_EQ(TypeText(*owning.GetMetadata()), TypeText(*sharing.GetMetadata())) << text.second;
+            EXPECT_TRUE(*owning.GetColumnMetadata() == *sharing.GetColumnMetadata()) << text.second;
+        }
+    }
+}
+
+TEST(LiteralSharingTest, ChangingOneLiteralLeavesTheOthersOfItsKindAsMade)
+{
+    AELiteralMetadataPool::Scope pool;
+    AELiteral retyped(PS_LT_UNSIGNED_INT, tavro_wstring("7"), false, true);
+    AELiteral written(PS_LT_UNSIGNED_INT, tavro_wstring("8"), false, true);
+    AELiteral untouched(PS_LT_UNSIGNED_INT, tavro_wstring("9"), false, true);
+    const std::string madeType = TypeText(*untouched.GetReadOnlyMetadata());
+
+    retyped.UpdateSqlType(SQL_DECIMAL);
+    EXPECT_EQ(SQL_DECIMAL, retyped.GetReadOnlyMetadata()->GetSqlType());
+    EXPECT_EQ(PS_LT_DECIMAL, retyped.GetLiteralType());
+
+    written.GetMetadata()->SetLengthOrIntervalPrecision(99);
+    written.GetColumnMetadata()->m_name = tavro_wstring("named");
+    // The writer reads its own changes from then on, through either face.
+    EXPECT_EQ(99u, written.GetReadOnlyMetadata()->GetLengthOrIntervalPrecision());
+    tavro_wstring name;
+    written.GetName(name);
+    EXPECT_EQ("named", name.GetAsUTF8());
+    EXPECT_EQ("named", written.GetReadOnlyColumnMetadata()->m_name.GetAsUTF8());
+
+    EXPECT_EQ(madeType, TypeText(*untouched.GetReadOnlyMetadata()));
+    EXPECT_EQ(PS_LT_UNSIGNED_INT, untouched.GetLiteralType());
+    untouched.GetName(name);
+    EXPECT_EQ("", name.GetAsUTF8());
+    // A retype that cannot be made changes nothing.
+    EXPECT_THROW(untouched.UpdateSqlType(SQL_DECIMAL, 3, 2), SEInvalidArgumentException);
+    EXPECT_EQ(madeType, TypeText(*untouched.GetReadOnlyMetadata()));
+    EXPECT_EQ(PS_LT_UNSIGNED_INT, untouched.GetLiteralType());
+
+    // Retyping back shares again, and a type written earlier no longer hides it.
+    written.UpdateSqlType(SQL_DECIMAL);
+    written.UpdateSqlType(SQL_SMALLINT);
+    EXPECT_EQ(madeType, TypeText(*written.GetReadOnlyMetadata()));
+    EXPECT_EQ(untouched.GetReadOnlyMetadata(), written.GetReadOnlyMetadata());
+}
+
+TEST(LiteralSharingTest, SharesOutliveThePoolAndCopiesKeepThem)
+{
+    AutoPtr<AELiteral> literal;
+    {
+        AELiteralMetadataPool::Scope pool;
+        {
+            // A nested scope keeps the open pool.
+            AELiteralMetadataPool::Scope nested;
+            literal.Attach(new AELiteral(PS_LT_CHAR_STR, tavro_wstring("'abc'"), false, true));
+        }
+        EXPECT_NE(nullptr, AELiteralMetadataPool::Current());
+        AELiteral alike(PS_LT_CHAR_STR, tavro_wstring("'xyz'"), false, true);
+        EXPECT_EQ(alike.GetReadOnlyMetadata(), literal->GetReadOnlyMetadata());
+    }
+    EXPECT_EQ(nullptr, AELiteralMetadataPool::Current());
+    EXPECT_EQ(3u, literal->GetReadOnlyMetadata()->GetLengthOrIntervalPrecision());
+    EXPECT_EQ(3u, literal->GetColumnSize());
+    AutoPtr<AELiteral> copy = CloneNode(*literal);
+    literal.Attach(nullptr);
+    EXPECT_EQ(SQL_CHAR, copy->GetReadOnlyMetadata()->GetSqlType());
+    EXPECT_EQ(3u, copy->GetReadOnlyColumnMetadata()->m_charOrBinaryLength);
+    // Outside a build a literal owns its metadata.
+    AELiteral owning(PS_LT_CHAR_STR, tavro_wstring("'abc'"), false, true);
+    EXPECT_EQ(owning.GetMetadata(), owning.GetReadOnlyMetadata());
+    EXPECT_EQ(owning.GetColumnMetadata(), owning.GetReadOnlyColumnMetadata());
 }
 
 TEST(IntervalLiteralTest, TheKindGivesTheTypeAndTheTextTheIdentity)

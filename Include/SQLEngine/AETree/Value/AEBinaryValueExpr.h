@@ -50,8 +50,8 @@ protected:
     bool IsEquivalentInEitherOrder(const AENode* in_another) const;
 
 private:
-    void ComputeTableMetadata(AELookupTableCode in_code, Support::SqlTypeMetadata& in_left,
-                              Support::SqlTypeMetadata& in_right);
+    void ComputeTableMetadata(AELookupTableCode in_code, const Support::SqlTypeMetadata& in_left,
+                              const Support::SqlTypeMetadata& in_right);
 
     ICoercionHandler* m_coercionHandler;
     bool m_convertOperands;
@@ -62,8 +62,9 @@ private:
 // invalid-argument error. The type is the handler's, owned by the caller, or
 // null when the handler leaves the choice to the engine.
 Support::AutoPtr<Support::SqlTypeMetadata> DSIICoerceType(ICoercionHandler* in_handler,
-                                                          Support::SqlTypeMetadata& in_left,
-                                                          Support::SqlTypeMetadata& in_right, uint32_t in_leftSize,
+                                                          const Support::SqlTypeMetadata& in_left,
+                                                          const Support::SqlTypeMetadata& in_right,
+                                                          uint32_t in_leftSize,
                                                           uint32_t in_rightSize, AELookupTableCode in_code);
 void DSIICoerceColumnMetadata(ICoercionHandler* in_handler, const DSI::DSIColumnMetadata& in_left,
                               const DSI::DSIColumnMetadata& in_right, DSI::DSIColumnMetadata& io_result,

@@ -2,16 +2,20 @@
 
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
+#include "SQLEngine/AETree/Value/AELiteralMetadataPool.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/Parser/PSTypes.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace Tavro {
 namespace SQLEngine {
 
 // A constant of the statement (a number, a character or binary string, a
-// date, a time, a timestamp or a GUID), typed from its text when made.
+// date, a time, a timestamp or a GUID), typed from its text when made. Made
+// during a tree build, it shares its type and column metadata with the
+// build's other literals alike (AELiteralMetadataPool).
 class AELiteral : public AETerminalExprT<AEValueExpr>
 {
 public:
@@ -42,7 +46,8 @@ public:
     bool IsUnsignedLiteral() const { return m_isUnsigned; }
 
     // Retypes the literal toward the type it meets, without checking its
-    // text against it; its own type changes nothing. The column metadata stays.
+    // text against it; its own type changes nothing. The column metadata
+    // stays. Other literals sharing the former type keep it.
     void UpdateSqlType(int16_t in_sqlType);
     // Types the literal with the given scale and precision: lengths of
     // character, binary, time and timestamp types follow from the text and
@@ -51,15 +56,33 @@ public:
 
 protected:
     // Literals take no part in collation coercion; a character or binary
-    // literal's column has the length of its text as made.
-    void InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata) override;
+    // literal's column has the length of its text as made. Final: shared
+    // column metadata is made the same way.
+    void InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata) final;
+    const Support::SqlTypeMetadata* GetSharedMetadata() const override;
+    const DSI::DSIColumnMetadata* GetSharedColumnMetadata() const override;
 
 private:
+    // Whether the type sets the literal's kind, and to which.
+    using KindChange = std::pair<bool, PSLiteralType>;
+
+    // Applies the scale, precision and the lengths following from the text
+    // to a type fresh from the factory for in_sqlType.
+    KindChange AdjustType(Support::SqlTypeMetadata& io_type, int16_t in_sqlType, int16_t in_scale,
+                          int16_t in_precision) const;
+    // The length AdjustType derives from the text for the type, 0 where it
+    // derives none.
+    uint64_t TextLength(const Support::SqlTypeMetadata& in_type) const;
+    void ShareType(AELiteralMetadataPool& io_pool, int16_t in_sqlType, int16_t in_scale, int16_t in_precision);
+
     PSLiteralType m_literalType;
     Support::tavro_wstring m_value;
     int16_t m_sqlType;
     bool m_isUnsigned;
     uint32_t m_columnLength;
+    // Null unless made during a build.
+    Support::SharedPtr<const AELiteralMetadataPool::SharedType> m_sharedType;
+    Support::SharedPtr<const AELiteralMetadataPool::SharedColumnMetadata> m_sharedColumnMetadata;
 };
 
 } // namespace SQLEngine

@@ -51,7 +51,8 @@ AE_VALUE_EXPR_DOWNCASTS(AE_DECLARE_VALUE_CLASS)
 // type (null until a concrete node or a metadata rule sets it) and its column
 // metadata, which it makes with the defaults when first asked for (and lets
 // the concrete node adjust): most values of a tree never are, and the nodes
-// stay small to build and copy.
+// stay small to build and copy. A node may instead share immutable ones
+// (literals do) until a writable one is asked for.
 class AEValueExpr : public AENode, public DSI::IColumn, public Support::UnsafeSharedObject
 {
 public:
@@ -90,9 +91,15 @@ public:
     void GetTableName(Support::tavro_wstring& out_tableName) override;
     void GetCatalogName(Support::tavro_wstring& out_catalogName) override;
     void GetSchemaName(Support::tavro_wstring& out_schemaName) override;
-    // Raises the invalid-operation error while the value has no type.
+    // Raises the invalid-operation error while the value has no type. A
+    // value sharing its type or column metadata gets a copy of its own here,
+    // as whoever asks may change it.
     Support::SqlTypeMetadata* GetMetadata() override;
     DSI::DSIColumnMetadata* GetColumnMetadata() override;
+    // For readers: the shared objects while the value shares them, else
+    // what the writable getters answer.
+    const Support::SqlTypeMetadata* GetReadOnlyMetadata() override;
+    const DSI::DSIColumnMetadata* GetReadOnlyColumnMetadata() override;
     DSI::DSIColumnUpdatable GetUpdatable() override;
     // The name and the type name at trace level.
     void LogColumn(Support::ILogger* in_log) override;
@@ -133,12 +140,21 @@ protected:
     void SetIsNullValue(bool in_value) { m_isNullValue = in_value; }
 
     // The node's own type (null until set) and column metadata, whichever
-    // operand a derived class answers from.
+    // operand a derived class answers from; an own column metadata starts as
+    // a copy of the shared one where the node shares one.
     Support::SqlTypeMetadata* GetOwnMetadata() const { return m_typeMetadata.Get(); }
     DSI::DSIColumnMetadata& GetOwnColumnMetadata();
     bool HasOwnColumnMetadata() const { return !m_columnMetadata.IsNull(); }
     // Adjusts the defaults of the column metadata as it is made.
     virtual void InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata);
+    // Immutable metadata the node shares with others, read while it has no
+    // own object of the kind; none by default.
+    virtual const Support::SqlTypeMetadata* GetSharedMetadata() const { return nullptr; }
+    virtual const DSI::DSIColumnMetadata* GetSharedColumnMetadata() const { return nullptr; }
+    // For reading: the own object, else the shared one; the column metadata
+    // is made as GetOwnColumnMetadata does when there is neither.
+    const Support::SqlTypeMetadata* ReadMetadata() const;
+    const DSI::DSIColumnMetadata& ReadColumnMetadata();
 
 private:
     Support::AutoPtr<Support::SqlTypeMetadata> m_typeMetadata;
