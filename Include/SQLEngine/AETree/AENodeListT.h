@@ -52,10 +52,6 @@ public:
         return m_nodes.size() - 1;
     }
 
-    // Room for that many elements, for a builder that knows their count: the
-    // list then takes one block instead of growing through several.
-    void ReserveNodes(size_t in_count) { m_nodes.reserve(in_count); }
-
     // Answers the element replaced, whose parent link is left as it was.
     Support::SharedPtr<Element> ReplaceNode(size_t in_index, Support::SharedPtr<Element> in_node)
     {

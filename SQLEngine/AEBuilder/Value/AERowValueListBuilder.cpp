@@ -21,7 +21,7 @@ void AERowValueListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in
     TAVRO_ASSERT(in_node && (PS_NT_ROW_VALUE_LIST == in_node->GetNonTerminalType()));
     Support::AutoPtr<AEValueList> row(new AEValueList());
     AEValueExprBuilder values(m_queryScope);
-    row->ReserveNodes(in_node->GetChildCount());
+    row->Reserve(in_node->GetChildCount());
     for (size_t index = 0; index < in_node->GetChildCount(); ++index)
     {
         row->AddNode(values.Build(in_node->GetChild(index)));
