@@ -5,6 +5,7 @@
 #include "SQLEngine/ETCellComparators.h"
 #include "SQLEngine/DSIExtColumnCondition.h"
 #include "SQLEngine/ETKeySet.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionDataSource.h"
 #include "SQLEngine/IIndexMetadata.h"
 #include "SQLEngine/SESqlEngineException.h"
 
@@ -188,6 +189,25 @@ KeySorter SorterFor(const ICellComparator& in_comparator)
     return SortByComparator;
 }
 
+// The sources when each is one without conversion whose key has a fixed
+// length, else none: a mix is read the general way.
+std::vector<ETConversionlessSeekConditionDataSource*>
+FixedLengthSources(const Support::AutoVector<ETSeekConditionDataSource>& in_sources)
+{
+    std::vector<ETConversionlessSeekConditionDataSource*> fixed;
+    fixed.reserve(in_sources.size());
+    for (size_t i = 0; i < in_sources.size(); ++i)
+    {
+        auto* source = dynamic_cast<ETConversionlessSeekConditionDataSource*>(in_sources[i]);
+        if ((nullptr == source) || !source->HasFixedLengthKey())
+        {
+            return {};
+        }
+        fixed.push_back(source);
+    }
+    return fixed;
+}
+
 } // namespace
 
 ETInSCG::ETInSCG(const IUseableIndexMetadata& in_index,
@@ -198,6 +218,7 @@ ETInSCG::ETInSCG(const IUseableIndexMetadata& in_index,
           in_index, io_equalitySources,
           InSetCondition(InColumn(in_index, io_equalitySources, in_equalityColumnCount, io_inSources, in_provider))),
       m_inSources(std::move(io_inSources)),
+      m_fixedLengthSources(FixedLengthSources(m_inSources)),
       m_sortKeys(nullptr)
 {
     DSI::IColumn& column = *in_index.GetIndexColumns()[in_equalityColumnCount];
@@ -214,7 +235,7 @@ ETInSCG::ETInSCG(const IUseableIndexMetadata& in_index,
 
 ETInSCG::~ETInSCG() = default;
 
-ETSeekConditionStatus ETInSCG::UpdateLastColumnConditionData()
+bool ETInSCG::CollectKeys()
 {
     m_keys.clear();
     bool isChanged = false;
@@ -236,6 +257,29 @@ ETSeekConditionStatus ETInSCG::UpdateLastColumnConditionData()
             m_keys.emplace_back(key.m_data, key.m_length);
         }
     }
+    return isChanged;
+}
+
+bool ETInSCG::CollectFixedLengthKeys()
+{
+    m_keys.clear();
+    bool isChanged = false;
+    for (ETConversionlessSeekConditionDataSource* source : m_fixedLengthSources)
+    {
+        isChanged = source->RefreshFixedLengthKey() || isChanged;
+        // Always exact: only a NULL equals no key.
+        const DSIExtKeySegment& key = source->GetExactData();
+        if (!key.IsNull())
+        {
+            m_keys.emplace_back(key.m_data, key.m_length);
+        }
+    }
+    return isChanged;
+}
+
+ETSeekConditionStatus ETInSCG::UpdateLastColumnConditionData()
+{
+    const bool isChanged = m_fixedLengthSources.empty() ? CollectKeys() : CollectFixedLengthKeys();
     if (m_keys.empty())
     {
         return ET_SEEK_CONDITION_NO_MATCH;

@@ -408,6 +408,116 @@ TEST_F(SeekConditionTest, ALongInListIsInstalledAsSortingAndDroppingRepeatsWould
     EXPECT_EQ(values, installed);
 }
 
+// Plain INTEGER values are read straight from their holders when every IN
+// value is one; a list with a converted value among them is read value by
+// value through its sources. Both must seek the same, refresh after refresh.
+TEST_F(SeekConditionTest, InValuesReadDirectlySeekAsTheGeneralReadingDoes)
+{
+    using Value = std::optional<int32_t>;
+    // Each value before and after its refresh: repeats, extremes, and NULLs
+    // to and from values found nowhere else.
+    const std::vector<std::pair<Value, Value>> scripts = {{5, 5},
+                                                          {INT32_MIN, -3},
+                                                          {std::nullopt, 11},
+                                                          {6, std::nullopt},
+                                                          {INT32_MAX, INT32_MAX},
+                                                          {-3, 0},
+                                                          {0, INT32_MIN},
+                                                          {8, 8},
+                                                          {std::nullopt, std::nullopt},
+                                                          {12, std::nullopt}};
+    const auto cell = [](const Value& in_value) { return in_value ? TestCell::Int32(*in_value) : TestCell::Null(); };
+    // The last value is 7 in every list: plain, converted, or plain with an
+    // inexact converted value beside it that never becomes a key.
+    enum LastValue
+    {
+        PLAIN_SEVEN,
+        CONVERTED_SEVEN,
+        PLAIN_SEVEN_AND_ROUNDED
+    };
+    struct Seek
+    {
+        ETSeekConditionStatus m_status;
+        std::vector<int32_t> m_keys;
+    };
+    const auto seeks = [&](LastValue in_last) {
+        Sources equality;
+        Sources in;
+        for (const auto& script : scripts)
+        {
+            in.TakeOwnership(Plain({cell(script.first), cell(script.second)}).Detach());
+        }
+        in.TakeOwnership((CONVERTED_SEVEN == in_last) ? FromDouble({7.0}).Detach()
+                                                      : Plain({TestCell::Int32(7)}).Detach());
+        if (PLAIN_SEVEN_AND_ROUNDED == in_last)
+        {
+            in.TakeOwnership(FromDouble({2.5}).Detach());
+        }
+        std::vector<ETSeekConditionDataSource*> sources;
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            sources.push_back(in[i]);
+        }
+        ETInSCG generator(*m_index, equality, 0, in, &m_provider);
+        std::vector<Seek> result;
+        const auto seek = [&] {
+            Seek next{generator.GenerateSeekCondition(), {}};
+            for (const DSIExtKeySegment& key :
+                 generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments())
+            {
+                next.m_keys.push_back(IntOf(key));
+            }
+            result.push_back(next);
+        };
+        seek();
+        // Nothing refreshed.
+        seek();
+        // Every other value refreshed, then all.
+        for (size_t i = 0; i < scripts.size(); i += 2)
+        {
+            sources[i]->SetInvalidated(true);
+        }
+        seek();
+        for (ETSeekConditionDataSource* source : sources)
+        {
+            source->SetInvalidated(true);
+        }
+        seek();
+        return result;
+    };
+    // What sorting the current values and dropping NULLs and repeats gives.
+    // Refreshed: every in_step-th value, none for 0.
+    const auto expected = [&](ETSeekConditionStatus in_status, size_t in_step) {
+        std::vector<int32_t> keys = {7};
+        for (size_t i = 0; i < scripts.size(); ++i)
+        {
+            const bool isRefreshed = (0 != in_step) && (0 == i % in_step);
+            const Value& value = isRefreshed ? scripts[i].second : scripts[i].first;
+            if (value)
+            {
+                keys.push_back(*value);
+            }
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return Seek{in_status, keys};
+    };
+    const Seek first = expected(ET_SEEK_CONDITION_CHANGED, 0);
+    const std::vector<Seek> truth = {first, Seek{ET_SEEK_CONDITION_UNCHANGED, first.m_keys},
+                                     expected(ET_SEEK_CONDITION_CHANGED, 2), expected(ET_SEEK_CONDITION_CHANGED, 1)};
+    for (const LastValue last : {PLAIN_SEVEN, CONVERTED_SEVEN, PLAIN_SEVEN_AND_ROUNDED})
+    {
+        SCOPED_TRACE(last);
+        const std::vector<Seek> actual = seeks(last);
+        ASSERT_EQ(truth.size(), actual.size());
+        for (size_t i = 0; i < truth.size(); ++i)
+        {
+            EXPECT_EQ(truth[i].m_status, actual[i].m_status) << "seek " << i;
+            EXPECT_EQ(truth[i].m_keys, actual[i].m_keys) << "seek " << i;
+        }
+    }
+}
+
 TEST_F(SeekConditionTest, CharacterKeysAreOrderedByTheirComparator)
 {
     Sources equality = ListOf(Plain({TestCell::Int32(1)}), Plain({TestCell::Int32(2)}, 1));

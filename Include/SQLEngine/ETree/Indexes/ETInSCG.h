@@ -11,6 +11,7 @@ namespace Tavro {
 namespace SQLEngine {
 
 class DSIExtCustomBehaviorProvider;
+class ETConversionlessSeekConditionDataSource;
 class ICellComparator;
 
 // A seek whose key column after the equality keys must equal one of a list
@@ -42,7 +43,17 @@ public:
     ETSeekConditionStatus UpdateLastColumnConditionData() override;
 
 private:
+    // The keys of the exact, non-NULL values into m_keys; whether any value
+    // was refreshed.
+    bool CollectKeys();
+    // The same for sources whose keys are all of fixed length, read without
+    // the calls of a general source.
+    bool CollectFixedLengthKeys();
+
     Support::AutoVector<ETSeekConditionDataSource> m_inSources;
+    // The IN sources when every one has a fixed-length key, else empty;
+    // decided once, as the sources and their types stay.
+    std::vector<ETConversionlessSeekConditionDataSource*> m_fixedLengthSources;
     Support::AutoPtr<ICellComparator> m_comparator;
     // The keys sorted by the comparator without repeats; chosen once.
     void (*m_sortKeys)(const std::vector<DSIExtKeySegment>& in_keys, std::vector<DSIExtKeySegment>& out_sorted,
