@@ -8,6 +8,7 @@
 #include "SQLEngine/ETree/Value/ETSeekConditionDataSource.h"
 #include "SQLEngine/IIndexMetadata.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "Support/Tavro.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -85,6 +86,72 @@ typename std::make_unsigned<T>::type OrderOf(const DSIExtKeySegment& in_key)
     return bits;
 }
 
+// From this many keys on, a radix sort is quicker than a comparison sort,
+// whose branches on random keys are mostly mispredicted; below, its tables
+// cost more than they save.
+const size_t RADIX_SORT_MINIMUM = 256;
+
+// The widest digit of a radix pass: its counts (8 KiB) stay in the
+// first-level cache.
+const unsigned MAX_DIGIT_BITS = 11;
+
+// Sorts the items ascending by their keys, least significant digit first
+// and stably, io_spare holding each pass's output. The keys count from the
+// smallest (the caller found the smallest and largest as it made the items),
+// and only the bits the largest difference needs are sorted, in as few
+// passes of at most MAX_DIGIT_BITS as they take: keys of a narrow spread
+// take one. (Digits of a fixed byte each would leave a pass's counts to few
+// digits, each count's increments then waiting on one another.)
+template <typename Item, typename KeyOf>
+void RadixSort(std::vector<Item>& io_items, std::vector<Item>& io_spare, uint64_t in_minimum, uint64_t in_maximum,
+               KeyOf in_keyOf)
+{
+    const size_t count = io_items.size();
+    unsigned bits = 0;
+    while ((bits < 64) && (0 != ((in_maximum - in_minimum) >> bits)))
+    {
+        ++bits;
+    }
+    if (0 == bits)
+    {
+        // None, or all equal.
+        return;
+    }
+    const unsigned passes = (bits + MAX_DIGIT_BITS - 1) / MAX_DIGIT_BITS;
+    const unsigned digitBits = (bits + passes - 1) / passes;
+    const size_t digits = size_t(1) << digitBits;
+    const uint64_t digitMask = digits - 1;
+    uint32_t counts[size_t(1) << MAX_DIGIT_BITS];
+    io_spare.resize(count);
+    for (unsigned pass = 0; pass < passes; ++pass)
+    {
+        const unsigned shift = pass * digitBits;
+        const auto digitOf = [&](const Item& in_item) {
+            return ((in_keyOf(in_item) - in_minimum) >> shift) & digitMask;
+        };
+        const Item* const from = io_items.data();
+        std::fill(counts, counts + digits, 0);
+        for (size_t i = 0; i < count; ++i)
+        {
+            ++counts[digitOf(from[i])];
+        }
+        // Each digit's count becomes the position of its first item.
+        uint32_t position = 0;
+        for (size_t digit = 0; digit < digits; ++digit)
+        {
+            const uint32_t digitCount = counts[digit];
+            counts[digit] = position;
+            position += digitCount;
+        }
+        Item* const to = io_spare.data();
+        for (size_t i = 0; i < count; ++i)
+        {
+            to[counts[digitOf(from[i])]++] = from[i];
+        }
+        io_items.swap(io_spare);
+    }
+}
+
 // Keys the engine's comparator of an integer type compares: that order is
 // the type's less-than, so the keys sort as plain numbers, without a call
 // or a load per comparison. Of up to 32 bits, the number and the key's
@@ -99,21 +166,35 @@ void SortNarrowIntegers(const std::vector<DSIExtKeySegment>& in_keys, std::vecto
         return SortByComparator(in_keys, out_sorted, io_scratch, in_comparator);
     }
     std::vector<uint64_t>& packed = io_scratch.m_packed;
-    packed.clear();
+    packed.resize(in_keys.size());
+    uint64_t minimum = UINT64_MAX;
+    uint64_t maximum = 0;
     for (size_t position = 0; position < in_keys.size(); ++position)
     {
-        packed.push_back((static_cast<uint64_t>(OrderOf<T>(in_keys[position])) << 32) | position);
+        const uint64_t order = OrderOf<T>(in_keys[position]);
+        minimum = std::min(minimum, order);
+        maximum = std::max(maximum, order);
+        packed[position] = (order << 32) | position;
     }
-    std::sort(packed.begin(), packed.end());
+    if (packed.size() < RADIX_SORT_MINIMUM)
+    {
+        std::sort(packed.begin(), packed.end());
+    }
+    else
+    {
+        RadixSort(packed, io_scratch.m_packedSpare, minimum, maximum, [](uint64_t in_item) { return in_item >> 32; });
+    }
     // Equal keys hold the same bytes: whichever is kept seeks the same.
-    out_sorted.clear();
+    out_sorted.resize(packed.size());
+    size_t kept = 0;
     for (size_t i = 0; i < packed.size(); ++i)
     {
         if ((0 == i) || ((packed[i - 1] >> 32) != (packed[i] >> 32)))
         {
-            out_sorted.push_back(in_keys[static_cast<uint32_t>(packed[i])]);
+            out_sorted[kept++] = in_keys[static_cast<uint32_t>(packed[i])];
         }
     }
+    out_sorted.resize(kept);
 }
 
 template <typename T>
@@ -126,11 +207,24 @@ void SortWideIntegers(const std::vector<DSIExtKeySegment>& in_keys, std::vector<
     }
     std::vector<std::pair<uint64_t, uint32_t>>& ordered = io_scratch.m_wide;
     ordered.clear();
+    uint64_t minimum = UINT64_MAX;
+    uint64_t maximum = 0;
     for (size_t position = 0; position < in_keys.size(); ++position)
     {
-        ordered.emplace_back(OrderOf<T>(in_keys[position]), static_cast<uint32_t>(position));
+        const uint64_t order = OrderOf<T>(in_keys[position]);
+        minimum = std::min(minimum, order);
+        maximum = std::max(maximum, order);
+        ordered.emplace_back(order, static_cast<uint32_t>(position));
     }
-    std::sort(ordered.begin(), ordered.end());
+    if (ordered.size() < RADIX_SORT_MINIMUM)
+    {
+        std::sort(ordered.begin(), ordered.end());
+    }
+    else
+    {
+        RadixSort(ordered, io_scratch.m_wideSpare, minimum, maximum,
+                  [](const std::pair<uint64_t, uint32_t>& in_item) { return in_item.first; });
+    }
     out_sorted.clear();
     for (size_t i = 0; i < ordered.size(); ++i)
     {

@@ -408,6 +408,69 @@ TEST_F(SeekConditionTest, ALongInListIsInstalledAsSortingAndDroppingRepeatsWould
     EXPECT_EQ(values, installed);
 }
 
+// Long lists of integers sort by their digits, in as many passes as the
+// spread of the values needs: every spread, of INTEGER and BIGINT keys,
+// installs what sorting and dropping repeats would.
+TEST_F(SeekConditionTest, LongInListsOfEverySpreadAreInstalledAsSortingWould)
+{
+    struct Case
+    {
+        const char* m_name;
+        int16_t m_type;
+        int64_t m_low;
+        uint64_t m_spread;
+    };
+    const Case cases[] = {{"one INTEGER repeated", SQL_INTEGER, -5, 1},
+                          {"INTEGERs within a thousand", SQL_INTEGER, 0, 800},
+                          {"INTEGERs across zero within 2^20", SQL_INTEGER, -300000, 1u << 20},
+                          {"INTEGERs of every sign and size", SQL_INTEGER, INT32_MIN, 1ull << 32},
+                          {"BIGINTs within a thousand", SQL_BIGINT, INT64_MAX - 999, 1000},
+                          {"BIGINTs across zero within 2^40", SQL_BIGINT, -(1ll << 39), 1ull << 40},
+                          {"BIGINTs of every sign and size", SQL_BIGINT, INT64_MIN, 0}};
+    std::mt19937_64 random(147);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        const std::unique_ptr<Tavro::DSI::IColumn> column = Column(c.m_type, 0);
+        IndexTesting::FakeIndexMetadata index({column.get()}, true, {DSIEXT_COND_IN_SET}, {});
+        // A spread of 0 stands for all 2^64 values.
+        std::vector<int64_t> values;
+        for (size_t i = 0; i < 2000; ++i)
+        {
+            const uint64_t offset = (0 == c.m_spread) ? random() : random() % c.m_spread;
+            values.push_back(static_cast<int64_t>(static_cast<uint64_t>(c.m_low) + offset));
+        }
+        Sources equality;
+        Sources in;
+        for (const int64_t value : values)
+        {
+            const TestCell cell =
+                (SQL_INTEGER == c.m_type) ? TestCell::Int32(static_cast<int32_t>(value)) : TestCell::Of(value);
+            in.TakeOwnership(new ETConversionlessSeekConditionDataSource(SharedPtr<ETValueExpr>(new ProbeValue({cell})),
+                                                                         column->GetMetadata(), false));
+        }
+        ETInSCG generator(index, equality, 0, in, &m_provider);
+        ASSERT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        std::vector<int64_t> installed;
+        for (const DSIExtKeySegment& key :
+             generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments())
+        {
+            if (SQL_INTEGER == c.m_type)
+            {
+                installed.push_back(IntOf(key));
+                continue;
+            }
+            int64_t value = 0;
+            EXPECT_EQ(sizeof(value), key.m_length);
+            std::memcpy(&value, key.m_data, sizeof(value));
+            installed.push_back(value);
+        }
+        EXPECT_EQ(values, installed);
+    }
+}
+
 // Plain INTEGER values are read straight from their holders when every IN
 // value is one; a list with a converted value among them is read value by
 // value through its sources. Both must seek the same, refresh after refresh.

@@ -30,11 +30,14 @@ public:
 
     // Room the key sorts reuse from seek to seek: keys of an integer type
     // sort as numbers of the same order with the key's position, packed in
-    // one word for types of up to 32 bits, beside it for wider ones.
+    // one word for types of up to 32 bits, beside it for wider ones; each
+    // with a second array for the passes of a radix sort.
     struct SortScratch
     {
         std::vector<uint64_t> m_packed;
+        std::vector<uint64_t> m_packedSpare;
         std::vector<std::pair<uint64_t, uint32_t>> m_wide;
+        std::vector<std::pair<uint64_t, uint32_t>> m_wideSpare;
     };
 
     // No match when no value can equal a key (all NULL or inexact);
