@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -152,87 +153,147 @@ void RadixSort(std::vector<Item>& io_items, std::vector<Item>& io_spare, uint64_
     }
 }
 
-// Keys the engine's comparator of an integer type compares: that order is
-// the type's less-than, so the keys sort as plain numbers, without a call
-// or a load per comparison. Of up to 32 bits, the number and the key's
-// position share one word, the number above.
+// The integer of T whose order is in_order (OrderOf undone).
 template <typename T>
-void SortNarrowIntegers(const std::vector<DSIExtKeySegment>& in_keys, std::vector<DSIExtKeySegment>& out_sorted,
-                        ETInSCG::SortScratch& io_scratch, const ICellComparator& in_comparator)
+T ValueOf(typename std::make_unsigned<T>::type in_order)
 {
-    static_assert(sizeof(T) <= sizeof(uint32_t), "the number and the position share 64 bits");
-    if (in_keys.size() > UINT32_MAX)
-    {
-        return SortByComparator(in_keys, out_sorted, io_scratch, in_comparator);
-    }
-    std::vector<uint64_t>& packed = io_scratch.m_packed;
-    packed.resize(in_keys.size());
-    uint64_t minimum = UINT64_MAX;
-    uint64_t maximum = 0;
-    for (size_t position = 0; position < in_keys.size(); ++position)
-    {
-        const uint64_t order = OrderOf<T>(in_keys[position]);
-        minimum = std::min(minimum, order);
-        maximum = std::max(maximum, order);
-        packed[position] = (order << 32) | position;
-    }
-    if (packed.size() < RADIX_SORT_MINIMUM)
-    {
-        std::sort(packed.begin(), packed.end());
-    }
-    else
-    {
-        RadixSort(packed, io_scratch.m_packedSpare, minimum, maximum, [](uint64_t in_item) { return in_item >> 32; });
-    }
-    // Equal keys hold the same bytes: whichever is kept seeks the same.
-    out_sorted.resize(packed.size());
-    size_t kept = 0;
-    for (size_t i = 0; i < packed.size(); ++i)
-    {
-        if ((0 == i) || ((packed[i - 1] >> 32) != (packed[i] >> 32)))
-        {
-            out_sorted[kept++] = in_keys[static_cast<uint32_t>(packed[i])];
-        }
-    }
-    out_sorted.resize(kept);
+    using Unsigned = typename std::make_unsigned<T>::type;
+    const Unsigned bits =
+        std::is_signed<T>::value ? static_cast<Unsigned>(in_order ^ (Unsigned(1) << (8 * sizeof(T) - 1))) : in_order;
+    T value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
 }
 
+// The order numbers of keys of T: 32 bits for the narrow types, whose
+// numbers then sort in half the room.
 template <typename T>
-void SortWideIntegers(const std::vector<DSIExtKeySegment>& in_keys, std::vector<DSIExtKeySegment>& out_sorted,
-                      ETInSCG::SortScratch& io_scratch, const ICellComparator& in_comparator)
+using OrderWord = typename std::conditional<(sizeof(T) <= sizeof(uint32_t)), uint32_t, uint64_t>::type;
+
+template <typename Word>
+std::vector<Word>& OrdersOf(ETInSCG::SortScratch& io_scratch, bool in_spare);
+template <>
+std::vector<uint32_t>& OrdersOf<uint32_t>(ETInSCG::SortScratch& io_scratch, bool in_spare)
 {
-    if (in_keys.size() > UINT32_MAX)
+    return in_spare ? io_scratch.m_narrowSpare : io_scratch.m_narrow;
+}
+template <>
+std::vector<uint64_t>& OrdersOf<uint64_t>(ETInSCG::SortScratch& io_scratch, bool in_spare)
+{
+    return in_spare ? io_scratch.m_wideSpare : io_scratch.m_wide;
+}
+
+// Where the next kept key of T goes: the keys are made anew side by side in
+// the scratch, each number written where the next kept key goes and only a
+// new one moving that place on, so that no branch asks whether a key is
+// kept. Room for one more than can be kept, which the last write may take.
+template <typename T>
+class KeyInstaller
+{
+public:
+    KeyInstaller(size_t in_mostKept, std::vector<DSIExtKeySegment>& io_sorted, std::vector<uint64_t>& io_values)
+        : m_sorted(io_sorted), m_kept(0)
     {
-        return SortByComparator(in_keys, out_sorted, io_scratch, in_comparator);
+        io_values.resize(((in_mostKept + 1) * sizeof(T) + sizeof(uint64_t) - 1) / sizeof(uint64_t));
+        m_bytes = reinterpret_cast<unsigned char*>(io_values.data());
+        m_sorted.resize(in_mostKept + 1);
     }
-    std::vector<std::pair<uint64_t, uint32_t>>& ordered = io_scratch.m_wide;
-    ordered.clear();
-    uint64_t minimum = UINT64_MAX;
-    uint64_t maximum = 0;
-    for (size_t position = 0; position < in_keys.size(); ++position)
+
+    // Keeps the key of the number when in_isKept is 1.
+    void Offer(typename std::make_unsigned<T>::type in_order, size_t in_isKept)
     {
-        const uint64_t order = OrderOf<T>(in_keys[position]);
+        const T value = ValueOf<T>(in_order);
+        unsigned char* const slot = m_bytes + m_kept * sizeof(T);
+        std::memcpy(slot, &value, sizeof(T));
+        m_sorted[m_kept] = DSIExtKeySegment(slot, sizeof(T));
+        m_kept += in_isKept;
+    }
+
+    void Finish() { m_sorted.resize(m_kept); }
+
+private:
+    std::vector<DSIExtKeySegment>& m_sorted;
+    unsigned char* m_bytes;
+    size_t m_kept;
+};
+
+// The sorted numbers' keys, each first of its run.
+template <typename T, typename Word>
+void InstallSorted(const std::vector<Word>& in_orders, std::vector<DSIExtKeySegment>& out_sorted,
+                   ETInSCG::SortScratch& io_scratch)
+{
+    KeyInstaller<T> installer(in_orders.size(), out_sorted, io_scratch.m_values);
+    for (size_t i = 0; i < in_orders.size(); ++i)
+    {
+        installer.Offer(static_cast<typename std::make_unsigned<T>::type>(in_orders[i]),
+                        ((0 == i) || (in_orders[i] != in_orders[i - 1])) ? 1 : 0);
+    }
+    installer.Finish();
+}
+
+// Numbers no further apart than this many times their count are sorted
+// without repeats by marking each in a table of the whole spread and reading
+// the table in order: two passes of no comparison.
+const size_t DENSE_SPREAD_FACTOR = 2;
+
+template <typename T, typename Word>
+void InstallDense(const std::vector<Word>& in_orders, Word in_minimum, Word in_maximum,
+                  std::vector<DSIExtKeySegment>& out_sorted, ETInSCG::SortScratch& io_scratch)
+{
+    std::vector<unsigned char>& present = io_scratch.m_present;
+    const size_t spread = static_cast<size_t>(in_maximum - in_minimum) + 1;
+    present.assign(spread, 0);
+    for (const Word order : in_orders)
+    {
+        present[order - in_minimum] = 1;
+    }
+    KeyInstaller<T> installer(std::min(in_orders.size(), spread), out_sorted, io_scratch.m_values);
+    for (size_t offset = 0; offset < spread; ++offset)
+    {
+        installer.Offer(static_cast<typename std::make_unsigned<T>::type>(in_minimum + offset), present[offset]);
+    }
+    installer.Finish();
+}
+
+// Keys the engine's comparator of an integer type compares: that order is
+// the type's less-than, and equal keys hold the same bytes, so the keys
+// sort as plain numbers, without a call or a load per comparison, and the
+// sorted keys are made anew from their numbers, side by side in the
+// scratch. A key of another length than T's is left to the comparator (and
+// to the condition's refusal of a short one).
+template <typename T>
+void SortIntegers(const std::vector<DSIExtKeySegment>& in_keys, std::vector<DSIExtKeySegment>& out_sorted,
+                  ETInSCG::SortScratch& io_scratch, const ICellComparator& in_comparator)
+{
+    using Word = OrderWord<T>;
+    std::vector<Word>& orders = OrdersOf<Word>(io_scratch, false);
+    orders.resize(in_keys.size());
+    Word minimum = std::numeric_limits<Word>::max();
+    Word maximum = 0;
+    for (size_t i = 0; i < in_keys.size(); ++i)
+    {
+        if (sizeof(T) != in_keys[i].m_length)
+        {
+            return SortByComparator(in_keys, out_sorted, io_scratch, in_comparator);
+        }
+        const Word order = OrderOf<T>(in_keys[i]);
         minimum = std::min(minimum, order);
         maximum = std::max(maximum, order);
-        ordered.emplace_back(order, static_cast<uint32_t>(position));
+        orders[i] = order;
     }
-    if (ordered.size() < RADIX_SORT_MINIMUM)
+    if ((maximum - minimum) < DENSE_SPREAD_FACTOR * orders.size())
     {
-        std::sort(ordered.begin(), ordered.end());
+        return InstallDense<T>(orders, minimum, maximum, out_sorted, io_scratch);
+    }
+    if ((orders.size() < RADIX_SORT_MINIMUM) || (orders.size() > UINT32_MAX))
+    {
+        std::sort(orders.begin(), orders.end());
     }
     else
     {
-        RadixSort(ordered, io_scratch.m_wideSpare, minimum, maximum,
-                  [](const std::pair<uint64_t, uint32_t>& in_item) { return in_item.first; });
+        RadixSort(orders, OrdersOf<Word>(io_scratch, true), minimum, maximum, [](Word in_order) { return in_order; });
     }
-    out_sorted.clear();
-    for (size_t i = 0; i < ordered.size(); ++i)
-    {
-        if ((0 == i) || (ordered[i - 1].first != ordered[i].first))
-        {
-            out_sorted.push_back(in_keys[ordered[i].second]);
-        }
-    }
+    InstallSorted<T>(orders, out_sorted, io_scratch);
 }
 
 template <typename T>
@@ -250,35 +311,35 @@ KeySorter SorterFor(const ICellComparator& in_comparator)
 {
     if (IsEngineComparatorOf<int>(in_comparator))
     {
-        return SortNarrowIntegers<int>;
+        return SortIntegers<int>;
     }
     if (IsEngineComparatorOf<long long>(in_comparator))
     {
-        return SortWideIntegers<long long>;
+        return SortIntegers<long long>;
     }
     if (IsEngineComparatorOf<short>(in_comparator))
     {
-        return SortNarrowIntegers<short>;
+        return SortIntegers<short>;
     }
     if (IsEngineComparatorOf<signed char>(in_comparator))
     {
-        return SortNarrowIntegers<signed char>;
+        return SortIntegers<signed char>;
     }
     if (IsEngineComparatorOf<unsigned int>(in_comparator))
     {
-        return SortNarrowIntegers<unsigned int>;
+        return SortIntegers<unsigned int>;
     }
     if (IsEngineComparatorOf<unsigned long long>(in_comparator))
     {
-        return SortWideIntegers<unsigned long long>;
+        return SortIntegers<unsigned long long>;
     }
     if (IsEngineComparatorOf<unsigned short>(in_comparator))
     {
-        return SortNarrowIntegers<unsigned short>;
+        return SortIntegers<unsigned short>;
     }
     if (IsEngineComparatorOf<unsigned char>(in_comparator))
     {
-        return SortNarrowIntegers<unsigned char>;
+        return SortIntegers<unsigned char>;
     }
     return SortByComparator;
 }
@@ -356,7 +417,10 @@ bool ETInSCG::CollectKeys()
 
 bool ETInSCG::CollectFixedLengthKeys()
 {
-    m_keys.clear();
+    // Sized once and written in place: a call to grow it per key would cost
+    // as much as the rest.
+    m_keys.resize(m_fixedLengthSources.size());
+    size_t kept = 0;
     bool isChanged = false;
     for (ETConversionlessSeekConditionDataSource* source : m_fixedLengthSources)
     {
@@ -365,9 +429,10 @@ bool ETInSCG::CollectFixedLengthKeys()
         const DSIExtKeySegment& key = source->GetExactData();
         if (!key.IsNull())
         {
-            m_keys.emplace_back(key.m_data, key.m_length);
+            m_keys[kept++] = key;
         }
     }
+    m_keys.resize(kept);
     return isChanged;
 }
 

@@ -471,6 +471,22 @@ TEST_F(SeekConditionTest, LongInListsOfEverySpreadAreInstalledAsSortingWould)
     }
 }
 
+// Values of a narrower type than the INTEGER key's are not read as integers
+// of the key's width: the IN set refuses them.
+TEST_F(SeekConditionTest, InValuesShorterThanTheKeyTypeAreRefused)
+{
+    const AutoPtr<Tavro::Support::SqlTypeMetadata> smallint = MetadataOf(SQL_SMALLINT);
+    Sources equality;
+    Sources in;
+    for (const int16_t value : {int16_t(3), int16_t(1), int16_t(2)})
+    {
+        in.TakeOwnership(new ETConversionlessSeekConditionDataSource(
+            SharedPtr<ETValueExpr>(new ProbeValue({TestCell::Of(value)})), smallint.Get(), false));
+    }
+    ETInSCG generator(*m_index, equality, 0, in, &m_provider);
+    EXPECT_TRUE(RaisesA<SEInvalidArgumentException>([&] { generator.GenerateSeekCondition(); }));
+}
+
 // Plain INTEGER values are read straight from their holders when every IN
 // value is one; a list with a converted value among them is read value by
 // value through its sources. Both must seek the same, refresh after refresh.

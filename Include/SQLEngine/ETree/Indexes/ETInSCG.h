@@ -4,7 +4,6 @@
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace Tavro {
@@ -29,15 +28,18 @@ public:
     ~ETInSCG() override;
 
     // Room the key sorts reuse from seek to seek: keys of an integer type
-    // sort as numbers of the same order with the key's position, packed in
-    // one word for types of up to 32 bits, beside it for wider ones; each
-    // with a second array for the passes of a radix sort.
+    // sort as numbers of the same order, 32 bits wide for types of up to 32
+    // bits, 64 for wider ones, each with a second array for the passes of a
+    // radix sort; the sorted keys are made anew side by side in m_values.
     struct SortScratch
     {
-        std::vector<uint64_t> m_packed;
-        std::vector<uint64_t> m_packedSpare;
-        std::vector<std::pair<uint64_t, uint32_t>> m_wide;
-        std::vector<std::pair<uint64_t, uint32_t>> m_wideSpare;
+        std::vector<uint32_t> m_narrow;
+        std::vector<uint32_t> m_narrowSpare;
+        std::vector<uint64_t> m_wide;
+        std::vector<uint64_t> m_wideSpare;
+        std::vector<uint64_t> m_values;
+        // Which numbers of a dense spread occur.
+        std::vector<unsigned char> m_present;
     };
 
     // No match when no value can equal a key (all NULL or inexact);
