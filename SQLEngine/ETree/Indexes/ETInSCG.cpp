@@ -96,6 +96,27 @@ const size_t RADIX_SORT_MINIMUM = 256;
 // first-level cache.
 const unsigned MAX_DIGIT_BITS = 11;
 
+// Each pass reads and writes every key and its counts: beyond two, a
+// comparison sort of lists this long is quicker.
+const unsigned MAX_RADIX_PASSES = 2;
+
+// The bits the difference of two keys needs.
+unsigned SpreadBits(uint64_t in_spread)
+{
+    unsigned bits = 0;
+    while ((bits < 64) && (0 != (in_spread >> bits)))
+    {
+        ++bits;
+    }
+    return bits;
+}
+
+// The radix passes of MAX_DIGIT_BITS that keys of a spread take.
+unsigned RadixPasses(uint64_t in_spread)
+{
+    return (SpreadBits(in_spread) + MAX_DIGIT_BITS - 1) / MAX_DIGIT_BITS;
+}
+
 // Sorts the items ascending by their keys, least significant digit first
 // and stably, io_spare holding each pass's output. The keys count from the
 // smallest (the caller found the smallest and largest as it made the items),
@@ -108,17 +129,13 @@ void RadixSort(std::vector<Item>& io_items, std::vector<Item>& io_spare, uint64_
                KeyOf in_keyOf)
 {
     const size_t count = io_items.size();
-    unsigned bits = 0;
-    while ((bits < 64) && (0 != ((in_maximum - in_minimum) >> bits)))
-    {
-        ++bits;
-    }
+    const unsigned bits = SpreadBits(in_maximum - in_minimum);
     if (0 == bits)
     {
         // None, or all equal.
         return;
     }
-    const unsigned passes = (bits + MAX_DIGIT_BITS - 1) / MAX_DIGIT_BITS;
+    const unsigned passes = RadixPasses(in_maximum - in_minimum);
     const unsigned digitBits = (bits + passes - 1) / passes;
     const size_t digits = size_t(1) << digitBits;
     const uint64_t digitMask = digits - 1;
@@ -285,7 +302,8 @@ void SortIntegers(const std::vector<DSIExtKeySegment>& in_keys, std::vector<DSIE
     {
         return InstallDense<T>(orders, minimum, maximum, out_sorted, io_scratch);
     }
-    if ((orders.size() < RADIX_SORT_MINIMUM) || (orders.size() > UINT32_MAX))
+    if ((orders.size() < RADIX_SORT_MINIMUM) || (orders.size() > UINT32_MAX) ||
+        (RadixPasses(maximum - minimum) > MAX_RADIX_PASSES))
     {
         std::sort(orders.begin(), orders.end());
     }

@@ -408,9 +408,9 @@ TEST_F(SeekConditionTest, ALongInListIsInstalledAsSortingAndDroppingRepeatsWould
     EXPECT_EQ(values, installed);
 }
 
-// Long lists of integers sort by their digits, in as many passes as the
-// spread of the values needs: every spread, of INTEGER and BIGINT keys,
-// installs what sorting and dropping repeats would.
+// Long lists of integers are sorted by a table of a dense spread, by digits
+// in one or two passes, or by comparison for wider spreads: every spread, of
+// INTEGER and BIGINT keys, installs what sorting and dropping repeats would.
 TEST_F(SeekConditionTest, LongInListsOfEverySpreadAreInstalledAsSortingWould)
 {
     struct Case
@@ -425,6 +425,7 @@ TEST_F(SeekConditionTest, LongInListsOfEverySpreadAreInstalledAsSortingWould)
                           {"INTEGERs across zero within 2^20", SQL_INTEGER, -300000, 1u << 20},
                           {"INTEGERs of every sign and size", SQL_INTEGER, INT32_MIN, 1ull << 32},
                           {"BIGINTs within a thousand", SQL_BIGINT, INT64_MAX - 999, 1000},
+                          {"BIGINTs across zero within 2^22", SQL_BIGINT, -(1ll << 21), 1ull << 22},
                           {"BIGINTs across zero within 2^40", SQL_BIGINT, -(1ll << 39), 1ull << 40},
                           {"BIGINTs of every sign and size", SQL_BIGINT, INT64_MIN, 0}};
     std::mt19937_64 random(147);
