@@ -94,8 +94,8 @@ public:
                                             Support::SqlTypeMetadata* in_keyType, bool in_emptyStringIsNull);
     ~ETConversionlessSeekConditionDataSource() override;
 
-    // Always exact. Final, so that RefreshFixedLengthKey stays the same
-    // refresh as this.
+    // Always exact. Final: RefreshFixedLengthKey, which a generator calls
+    // instead, must stay the same refresh.
     bool UpdateData(ETSeekConditionDataConversionStatus& out_status) final;
 
     // Whether the key is always the holder's own bytes, of the one length of
