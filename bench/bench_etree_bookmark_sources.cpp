@@ -12,7 +12,8 @@
 //   is not sorted;
 // - an IN generator of 1,000 INTEGER values per seek (each seek with every
 //   value refreshed) beside std::sort and std::unique of the same keys:
-//   target within 2x.
+//   target within 2x; "[spread]" the same with values spread over the whole
+//   type instead of 800 of them.
 //
 // Generating the bookmarks is outside the timing. Swap files go to a
 // temporary directory removed at exit.
@@ -376,6 +377,22 @@ const std::vector<int32_t>& InValues()
     return values;
 }
 
+// 1,000 INTEGER values spread over the whole type, for the sorts of sparse
+// keys.
+const std::vector<int32_t>& SpreadInValues()
+{
+    static const std::vector<int32_t> values = [] {
+        std::vector<int32_t> keys;
+        std::mt19937 random(147);
+        for (size_t i = 0; i < IN_VALUES; ++i)
+        {
+            keys.push_back(static_cast<int32_t>(random()));
+        }
+        return keys;
+    }();
+    return values;
+}
+
 std::unique_ptr<DSI::IColumn> IntegerColumn()
 {
     AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
@@ -385,7 +402,7 @@ std::unique_ptr<DSI::IColumn> IntegerColumn()
         std::move(metadata));
 }
 
-void BM_InGenerator(benchmark::State& state)
+void InGenerator(benchmark::State& state, const std::vector<int32_t>& in_values)
 {
     Fixture& fixture = GetFixture();
     const std::unique_ptr<DSI::IColumn> column = IntegerColumn();
@@ -393,7 +410,7 @@ void BM_InGenerator(benchmark::State& state)
     Support::AutoVector<ETSeekConditionDataSource> equality;
     Support::AutoVector<ETSeekConditionDataSource> in;
     std::vector<ETSeekConditionDataSource*> sources;
-    for (const int32_t value : InValues())
+    for (const int32_t value : in_values)
     {
         in.TakeOwnership(new ETConversionlessSeekConditionDataSource(
             SharedPtr<ETValueExpr>(new ETFixedLiteral<int32_t>(Support::tavro_wstring(std::to_string(value)))),
@@ -415,13 +432,13 @@ void BM_InGenerator(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * IN_VALUES));
 }
 
-void BM_StdSortUnique(benchmark::State& state)
+void StdSortUnique(benchmark::State& state, const std::vector<int32_t>& in_values)
 {
     std::vector<int32_t> keys;
     keys.reserve(IN_VALUES);
     for (auto _ : state)
     {
-        keys.assign(InValues().begin(), InValues().end());
+        keys.assign(in_values.begin(), in_values.end());
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         benchmark::DoNotOptimize(keys.size());
@@ -447,10 +464,16 @@ const bool g_registered = [] {
     benchmark::RegisterBenchmark("BM_BookmarkIntersection/1000000 [custom order]", BM_BookmarkIntersectionCustomOrder)
         ->Unit(benchmark::kMillisecond);
 #if !FERROW_BENCH_SPILLED
-    auto in = FerrowBench::RegisterWithReference("BM_InGenerator/1000", BM_InGenerator, "std::sort and std::unique",
-                                                 BM_StdSortUnique);
+    auto in = FerrowBench::RegisterWithReference(
+        "BM_InGenerator/1000", [](benchmark::State& state) { InGenerator(state, InValues()); },
+        "std::sort and std::unique", [](benchmark::State& state) { StdSortUnique(state, InValues()); });
     in.first->Unit(benchmark::kMicrosecond);
     in.second->Unit(benchmark::kMicrosecond);
+    auto spread = FerrowBench::RegisterWithReference(
+        "BM_InGenerator/1000 [spread]", [](benchmark::State& state) { InGenerator(state, SpreadInValues()); },
+        "std::sort and std::unique", [](benchmark::State& state) { StdSortUnique(state, SpreadInValues()); });
+    spread.first->Unit(benchmark::kMicrosecond);
+    spread.second->Unit(benchmark::kMicrosecond);
 #endif
     return true;
 }();

@@ -12,6 +12,7 @@
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlFixedLengthType.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <utility>
@@ -71,6 +72,19 @@ uint32_t CodeUnitBytes(const SqlTypeMetadata& in_type)
 bool IsOverflow(Support::ConversionState in_state)
 {
     return (Support::CONV_NUMERIC_OUT_OF_RANGE == in_state) || (Support::CONV_INTERVAL_FIELD_OVERFLOW == in_state);
+}
+
+// The bytes of a holder whose value of one fixed size lives inside it (its
+// buffer never moves, its length never changes), for a key that is those
+// bytes as they are: not a character value, NULL not the empty string.
+const void* FixedBufferOf(SqlData& in_holder, bool in_isCharacterValue, bool in_emptyStringIsNull)
+{
+    if (in_isCharacterValue || in_emptyStringIsNull ||
+        (nullptr == dynamic_cast<Support::SqlFixedLengthTypeBase*>(&in_holder)))
+    {
+        return nullptr;
+    }
+    return in_holder.GetBuffer();
 }
 
 } // namespace
@@ -156,7 +170,8 @@ void ETSeekConditionDataSource::RetrieveValue()
 ETConversionlessSeekConditionDataSource::ETConversionlessSeekConditionDataSource(
     Support::SharedPtr<ETValueExpr> in_value, SqlTypeMetadata* in_keyType, bool in_emptyStringIsNull)
     : ETSeekConditionDataSource(std::move(in_value), in_keyType,
-                                KeepsEmptyStringIsNull(in_keyType, in_emptyStringIsNull))
+                                KeepsEmptyStringIsNull(in_keyType, in_emptyStringIsNull)),
+      m_fixedBuffer(FixedBufferOf(*m_valueRequest.GetSqlData(), m_isCharacterValue, m_emptyStringIsNull))
 {
 }
 

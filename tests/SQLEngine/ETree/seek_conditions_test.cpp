@@ -408,6 +408,196 @@ TEST_F(SeekConditionTest, ALongInListIsInstalledAsSortingAndDroppingRepeatsWould
     EXPECT_EQ(values, installed);
 }
 
+// Long lists of integers are sorted by a table of a dense spread, by digits
+// in one or two passes, or by comparison for wider spreads: every spread, of
+// INTEGER and BIGINT keys, installs what sorting and dropping repeats would.
+TEST_F(SeekConditionTest, LongInListsOfEverySpreadAreInstalledAsSortingWould)
+{
+    struct Case
+    {
+        const char* m_name;
+        int16_t m_type;
+        int64_t m_low;
+        uint64_t m_spread;
+    };
+    const Case cases[] = {{"one INTEGER repeated", SQL_INTEGER, -5, 1},
+                          {"INTEGERs within a thousand", SQL_INTEGER, 0, 800},
+                          {"INTEGERs across zero within 2^20", SQL_INTEGER, -300000, 1u << 20},
+                          {"INTEGERs of every sign and size", SQL_INTEGER, INT32_MIN, 1ull << 32},
+                          {"BIGINTs within a thousand", SQL_BIGINT, INT64_MAX - 999, 1000},
+                          {"BIGINTs across zero within 2^22", SQL_BIGINT, -(1ll << 21), 1ull << 22},
+                          {"BIGINTs across zero within 2^40", SQL_BIGINT, -(1ll << 39), 1ull << 40},
+                          {"BIGINTs of every sign and size", SQL_BIGINT, INT64_MIN, 0}};
+    std::mt19937_64 random(147);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        const std::unique_ptr<Tavro::DSI::IColumn> column = Column(c.m_type, 0);
+        IndexTesting::FakeIndexMetadata index({column.get()}, true, {DSIEXT_COND_IN_SET}, {});
+        // A spread of 0 stands for all 2^64 values.
+        std::vector<int64_t> values;
+        for (size_t i = 0; i < 2000; ++i)
+        {
+            const uint64_t offset = (0 == c.m_spread) ? random() : random() % c.m_spread;
+            values.push_back(static_cast<int64_t>(static_cast<uint64_t>(c.m_low) + offset));
+        }
+        Sources equality;
+        Sources in;
+        for (const int64_t value : values)
+        {
+            const TestCell cell =
+                (SQL_INTEGER == c.m_type) ? TestCell::Int32(static_cast<int32_t>(value)) : TestCell::Of(value);
+            in.TakeOwnership(new ETConversionlessSeekConditionDataSource(SharedPtr<ETValueExpr>(new ProbeValue({cell})),
+                                                                         column->GetMetadata(), false));
+        }
+        ETInSCG generator(index, equality, 0, in, &m_provider);
+        ASSERT_EQ(ET_SEEK_CONDITION_CHANGED, generator.GenerateSeekCondition());
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        std::vector<int64_t> installed;
+        for (const DSIExtKeySegment& key :
+             generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments())
+        {
+            if (SQL_INTEGER == c.m_type)
+            {
+                installed.push_back(IntOf(key));
+                continue;
+            }
+            int64_t value = 0;
+            EXPECT_EQ(sizeof(value), key.m_length);
+            std::memcpy(&value, key.m_data, sizeof(value));
+            installed.push_back(value);
+        }
+        EXPECT_EQ(values, installed);
+    }
+}
+
+// Values of a narrower type than the INTEGER key's are not read as integers
+// of the key's width: the IN set refuses them.
+TEST_F(SeekConditionTest, InValuesShorterThanTheKeyTypeAreRefused)
+{
+    const AutoPtr<Tavro::Support::SqlTypeMetadata> smallint = MetadataOf(SQL_SMALLINT);
+    Sources equality;
+    Sources in;
+    for (const int16_t value : {int16_t(3), int16_t(1), int16_t(2)})
+    {
+        in.TakeOwnership(new ETConversionlessSeekConditionDataSource(
+            SharedPtr<ETValueExpr>(new ProbeValue({TestCell::Of(value)})), smallint.Get(), false));
+    }
+    ETInSCG generator(*m_index, equality, 0, in, &m_provider);
+    EXPECT_TRUE(RaisesA<SEInvalidArgumentException>([&] { generator.GenerateSeekCondition(); }));
+}
+
+// Plain INTEGER values are read straight from their holders when every IN
+// value is one; a list with a converted value among them is read value by
+// value through its sources. Both must seek the same, refresh after refresh.
+TEST_F(SeekConditionTest, InValuesReadDirectlySeekAsTheGeneralReadingDoes)
+{
+    using Value = std::optional<int32_t>;
+    // Each value before and after its refresh: repeats, extremes, and NULLs
+    // to and from values found nowhere else.
+    const std::vector<std::pair<Value, Value>> scripts = {{5, 5},
+                                                          {INT32_MIN, -3},
+                                                          {std::nullopt, 11},
+                                                          {6, std::nullopt},
+                                                          {INT32_MAX, INT32_MAX},
+                                                          {-3, 0},
+                                                          {0, INT32_MIN},
+                                                          {8, 8},
+                                                          {std::nullopt, std::nullopt},
+                                                          {12, std::nullopt}};
+    const auto cell = [](const Value& in_value) { return in_value ? TestCell::Int32(*in_value) : TestCell::Null(); };
+    // The last value is 7 in every list: plain, converted, or plain with an
+    // inexact converted value beside it that never becomes a key.
+    enum LastValue
+    {
+        PLAIN_SEVEN,
+        CONVERTED_SEVEN,
+        PLAIN_SEVEN_AND_ROUNDED
+    };
+    struct Seek
+    {
+        ETSeekConditionStatus m_status;
+        std::vector<int32_t> m_keys;
+    };
+    const auto seeks = [&](LastValue in_last) {
+        Sources equality;
+        Sources in;
+        for (const auto& script : scripts)
+        {
+            in.TakeOwnership(Plain({cell(script.first), cell(script.second)}).Detach());
+        }
+        in.TakeOwnership((CONVERTED_SEVEN == in_last) ? FromDouble({7.0}).Detach()
+                                                      : Plain({TestCell::Int32(7)}).Detach());
+        if (PLAIN_SEVEN_AND_ROUNDED == in_last)
+        {
+            in.TakeOwnership(FromDouble({2.5}).Detach());
+        }
+        std::vector<ETSeekConditionDataSource*> sources;
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            sources.push_back(in[i]);
+        }
+        ETInSCG generator(*m_index, equality, 0, in, &m_provider);
+        std::vector<Seek> result;
+        const auto seek = [&] {
+            Seek next{generator.GenerateSeekCondition(), {}};
+            for (const DSIExtKeySegment& key :
+                 generator.GetGeneratedSeekCondition().GetLastColumnCondition().GetAsColumnInSet().GetKeySegments())
+            {
+                next.m_keys.push_back(IntOf(key));
+            }
+            result.push_back(next);
+        };
+        seek();
+        // Nothing refreshed.
+        seek();
+        // Every other value refreshed, then all.
+        for (size_t i = 0; i < scripts.size(); i += 2)
+        {
+            sources[i]->SetInvalidated(true);
+        }
+        seek();
+        for (ETSeekConditionDataSource* source : sources)
+        {
+            source->SetInvalidated(true);
+        }
+        seek();
+        return result;
+    };
+    // What sorting the current values and dropping NULLs and repeats gives.
+    // Refreshed: every in_step-th value, none for 0.
+    const auto expected = [&](ETSeekConditionStatus in_status, size_t in_step) {
+        std::vector<int32_t> keys = {7};
+        for (size_t i = 0; i < scripts.size(); ++i)
+        {
+            const bool isRefreshed = (0 != in_step) && (0 == i % in_step);
+            const Value& value = isRefreshed ? scripts[i].second : scripts[i].first;
+            if (value)
+            {
+                keys.push_back(*value);
+            }
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return Seek{in_status, keys};
+    };
+    const Seek first = expected(ET_SEEK_CONDITION_CHANGED, 0);
+    const std::vector<Seek> truth = {first, Seek{ET_SEEK_CONDITION_UNCHANGED, first.m_keys},
+                                     expected(ET_SEEK_CONDITION_CHANGED, 2), expected(ET_SEEK_CONDITION_CHANGED, 1)};
+    for (const LastValue last : {PLAIN_SEVEN, CONVERTED_SEVEN, PLAIN_SEVEN_AND_ROUNDED})
+    {
+        SCOPED_TRACE(last);
+        const std::vector<Seek> actual = seeks(last);
+        ASSERT_EQ(truth.size(), actual.size());
+        for (size_t i = 0; i < truth.size(); ++i)
+        {
+            EXPECT_EQ(truth[i].m_status, actual[i].m_status) << "seek " << i;
+            EXPECT_EQ(truth[i].m_keys, actual[i].m_keys) << "seek " << i;
+        }
+    }
+}
+
 TEST_F(SeekConditionTest, CharacterKeysAreOrderedByTheirComparator)
 {
     Sources equality = ListOf(Plain({TestCell::Int32(1)}), Plain({TestCell::Int32(2)}, 1));

@@ -4,13 +4,13 @@
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
 
 class DSIExtCustomBehaviorProvider;
+class ETConversionlessSeekConditionDataSource;
 class ICellComparator;
 
 // A seek whose key column after the equality keys must equal one of a list
@@ -28,12 +28,18 @@ public:
     ~ETInSCG() override;
 
     // Room the key sorts reuse from seek to seek: keys of an integer type
-    // sort as numbers of the same order with the key's position, packed in
-    // one word for types of up to 32 bits, beside it for wider ones.
+    // sort as numbers of the same order, 32 bits wide for types of up to 32
+    // bits, 64 for wider ones, each with a second array for the passes of a
+    // radix sort; the sorted keys are made anew side by side in m_values.
     struct SortScratch
     {
-        std::vector<uint64_t> m_packed;
-        std::vector<std::pair<uint64_t, uint32_t>> m_wide;
+        std::vector<uint32_t> m_narrow;
+        std::vector<uint32_t> m_narrowSpare;
+        std::vector<uint64_t> m_wide;
+        std::vector<uint64_t> m_wideSpare;
+        std::vector<uint64_t> m_values;
+        // Which numbers of a dense spread occur.
+        std::vector<unsigned char> m_present;
     };
 
     // No match when no value can equal a key (all NULL or inexact);
@@ -42,7 +48,17 @@ public:
     ETSeekConditionStatus UpdateLastColumnConditionData() override;
 
 private:
+    // The keys of the exact, non-NULL values into m_keys; whether any value
+    // was refreshed.
+    bool CollectKeys();
+    // The same for sources whose keys are all of fixed length, read without
+    // the calls of a general source.
+    bool CollectFixedLengthKeys();
+
     Support::AutoVector<ETSeekConditionDataSource> m_inSources;
+    // The IN sources when every one has a fixed-length key, else empty;
+    // decided once, as the sources and their types stay.
+    std::vector<ETConversionlessSeekConditionDataSource*> m_fixedLengthSources;
     Support::AutoPtr<ICellComparator> m_comparator;
     // The keys sorted by the comparator without repeats; chosen once.
     void (*m_sortKeys)(const std::vector<DSIExtKeySegment>& in_keys, std::vector<DSIExtKeySegment>& out_sorted,

@@ -6,6 +6,7 @@
 #include "SQLEngine/ETree/ETValueExpr.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
 namespace Tavro {
 namespace Support {
@@ -93,8 +94,40 @@ public:
                                             Support::SqlTypeMetadata* in_keyType, bool in_emptyStringIsNull);
     ~ETConversionlessSeekConditionDataSource() override;
 
-    // Always exact.
-    bool UpdateData(ETSeekConditionDataConversionStatus& out_status) override;
+    // Always exact. Final: RefreshFixedLengthKey, which a generator calls
+    // instead, must stay the same refresh.
+    bool UpdateData(ETSeekConditionDataConversionStatus& out_status) final;
+
+    // Whether the key is always the holder's own bytes, of the one length of
+    // a fixed-size type: no terminator to drop, NULL never the empty string.
+    // Fixed by the type, so asked once by a reader of many sources.
+    bool HasFixedLengthKey() const { return nullptr != m_fixedBuffer; }
+
+    // UpdateData of a source with a fixed-length key, the value expression's
+    // read its only call: a generator reading many values saves the chain of
+    // calls between.
+    bool RefreshFixedLengthKey()
+    {
+        if (!IsInvalidated())
+        {
+            return false;
+        }
+        Support::SqlData& value = *m_valueRequest.GetSqlData();
+        value.SetNull(false);
+        m_valueRequest.SetOffset(0);
+        m_value->RetrieveData(m_valueRequest);
+        m_key = value.IsNull() ? DSIExtKeySegment() : DSIExtKeySegment(m_fixedBuffer, value.GetLength());
+        SetInvalidated(false);
+        return true;
+    }
+
+    // The key, which a source without conversion never leaves out of range.
+    const DSIExtKeySegment& GetExactData() const { return m_key; }
+
+private:
+    // The bytes of a holder that keeps its fixed-size value inside itself;
+    // null for every other type.
+    const void* m_fixedBuffer;
 };
 
 // A value of another type than the key column's, converted by one converter
