@@ -53,19 +53,24 @@ port_in_use() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-port=""
-for _ in $(seq 1 50); do
-  candidate=$(( 20000 + RANDOM % 40000 ))
-  if ! port_in_use "$candidate"; then
-    port=$candidate
-    break
-  fi
-done
-if [ -z "$port" ]; then
+# Below the kernel's ephemeral range (32768 and up here), so that outgoing
+# connections of tests running beside this one cannot take the port between
+# the check and the KDC's bind; a lost race is retried with another port.
+pick_port() {
+  local candidate
+  for _ in $(seq 1 50); do
+    candidate=$(( 20000 + RANDOM % 12000 ))
+    if ! port_in_use "$candidate"; then
+      echo "$candidate"
+      return 0
+    fi
+  done
   echo "run-kdc-test: no free port found" >&2
-  exit 1
-fi
+  return 1
+}
 
+write_configs() {
+  local port=$1
 cat >"$work/krb5.conf" <<CONF
 [libdefaults]
     default_realm = $realm
@@ -105,6 +110,10 @@ cat >"$work/kdc.conf" <<CONF
     default = FILE:$work/kdc.log
 CONF
 : >"$work/kadm5.acl"
+}
+
+port=$(pick_port)
+write_configs "$port"
 
 export KRB5_CONFIG="$work/krb5.conf"
 export KRB5_KDC_PROFILE="$work/kdc.conf"
@@ -120,19 +129,42 @@ kadmin.local -r "$realm" -q "addprinc -pw $utf8_password $utf8_user" >>"$work/se
 kadmin.local -r "$realm" -q "addprinc -randkey $service" >>"$work/setup.log" 2>&1
 kadmin.local -r "$realm" -q "ktadd -k $work/service.keytab $service" >>"$work/setup.log" 2>&1
 
-krb5kdc -n -r "$realm" -P "$work/kdc.pid" >>"$work/kdc.log" 2>&1 &
-kdc_pid=$!
+# Answers whether the KDC started and listens; a KDC that died (its port
+# taken meanwhile) is not mistaken for one whose port answers.
+start_kdc() {
+  krb5kdc -n -r "$realm" -P "$work/kdc.pid" >>"$work/kdc.log" 2>&1 &
+  kdc_pid=$!
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$kdc_pid" 2>/dev/null; then
+      wait "$kdc_pid" 2>/dev/null || true
+      kdc_pid=""
+      return 1
+    fi
+    if port_in_use "$port"; then
+      # A KDC that lost its port exits within moments of trying to bind,
+      # while another process's socket may already answer there.
+      sleep 0.3
+      if kill -0 "$kdc_pid" 2>/dev/null; then
+        return 0
+      fi
+      wait "$kdc_pid" 2>/dev/null || true
+      kdc_pid=""
+      return 1
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 
 ready=""
-for _ in $(seq 1 100); do
-  if port_in_use "$port"; then
+for attempt in 1 2 3 4 5; do
+  if start_kdc; then
     ready=yes
     break
   fi
-  if ! kill -0 "$kdc_pid" 2>/dev/null; then
-    break
-  fi
-  sleep 0.1
+  echo "run-kdc-test: the KDC did not start on port $port (attempt $attempt)" >&2
+  port=$(pick_port)
+  write_configs "$port"
 done
 if [ -z "$ready" ]; then
   echo "run-kdc-test: the KDC did not start" >&2
