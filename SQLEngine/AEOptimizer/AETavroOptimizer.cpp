@@ -28,6 +28,10 @@ using Support::tavro_wstring;
 
 namespace {
 
+const uint32_t DUMP_BITS = DSIEXT_TREE_LOG_AFTER_DE_MORGAN | DSIEXT_TREE_LOG_AFTER_REORDER |
+                           DSIEXT_TREE_LOG_AFTER_FILTER_OPTIMIZATION | DSIEXT_TREE_LOG_AFTER_SIMPLIFICATION |
+                           DSIEXT_TREE_LOG_AFTER_PASSDOWN;
+
 // Exactly "Y" switches a pass on; every other value, "y" included, is off.
 bool IsOn(DSIExtDataEngineContext* in_context, DSIExtDataEnginePropertyKey in_key)
 {
@@ -69,9 +73,10 @@ void AETavroOptimizer::Optimize(AEStatement* io_statement)
     TAVRO_ASSERT(io_statement);
     const bool isRewriting = IsOn(m_deContext, DSIEXT_ENGINE_OPTIMIZE_TREE);
     const uint32_t mask = m_deContext->GetProperty(DSIEXT_ENGINE_TREE_LOG_MASK)->GetUInt32Value();
-    // The log file is opened only when some dump is asked for.
+    // The log file is opened only when some dump is asked for: the GraphViz
+    // bit alone modifies dumps and writes none.
     AutoPtr<AETreeLog> log;
-    if (0 != mask)
+    if (0 != (mask & DUMP_BITS))
     {
         log = AutoPtr<AETreeLog>(new AETreeLog(tavro_wstring(L"AETree.log")));
     }
