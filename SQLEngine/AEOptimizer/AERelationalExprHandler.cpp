@@ -43,12 +43,21 @@ namespace {
 
 const char* const HANDLER_SOURCE_PATH = "AEOptimizer/AERelationalExprHandler";
 
-// The operand after AEPassdownOperand answered true: a driver table, or the
-// driver broke its word.
+// The driver table the operand became, or null when it stays in the engine
+// (a declined operand, or the dummy input of a FROM-less query). Any other
+// kind after AEPassdownOperand answered true breaks that answer.
 template <class Node>
-AETable* OperandTable(Node* in_node)
+AETable* OperandTableAfterPassdown(Node* in_node, DSIExtOperationHandlerFactory* in_factory)
 {
+    if (!AEPassdownOperand(in_node, in_factory))
+    {
+        return nullptr;
+    }
     AERelationalExpr* operand = in_node->GetOperand();
+    if (AE_NT_RX_DUMMYTABLE == operand->GetNodeType())
+    {
+        return nullptr;
+    }
     if (AE_NT_RX_TABLE != operand->GetNodeType())
     {
         SETHROW_LOGIC_ERROR_IN(HANDLER_SOURCE_PATH);
@@ -215,11 +224,12 @@ bool AERelationalExprHandler::PassdownOperands(AEBinaryRelationalExpr* in_node)
 
 void AERelationalExprHandler::VisitAggregate(AEAggregate* in_node)
 {
-    if (!AEPassdownOperand(in_node, m_factory) || (AE_NT_RX_DUMMYTABLE == in_node->GetOperand()->GetNodeType()))
+    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
+    if (nullptr == operand)
     {
         return;
     }
-    AutoPtr<IAggregationHandler> handler = m_factory->CreateAggregationHandler(OperandTable(in_node)->GetTable());
+    AutoPtr<IAggregationHandler> handler = m_factory->CreateAggregationHandler(operand->GetTable());
     if (handler.IsNull())
     {
         return;
@@ -244,11 +254,11 @@ void AERelationalExprHandler::VisitCrossJoin(AECrossJoin* in_node)
 
 void AERelationalExprHandler::VisitDistinct(AEDistinct* in_node)
 {
-    if (!AEPassdownOperand(in_node, m_factory))
+    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
+    if (nullptr == operand)
     {
         return;
     }
-    AETable* operand = OperandTable(in_node);
     AutoPtr<IDistinctHandler> handler = m_factory->CreateDistinctHandler();
     if (handler.IsNull())
     {
@@ -315,11 +325,12 @@ void AERelationalExprHandler::VisitNativeRelationalExpr(AENativeRelationalExpr* 
 
 void AERelationalExprHandler::VisitPivot(AEPivot* in_node)
 {
-    if (!AEPassdownOperand(in_node, m_factory))
+    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
+    if (nullptr == operand)
     {
         return;
     }
-    AutoPtr<IPivotHandler> handler = m_factory->CreatePivotHandler(OperandTable(in_node)->GetTable());
+    AutoPtr<IPivotHandler> handler = m_factory->CreatePivotHandler(operand->GetTable());
     if (handler.IsNull())
     {
         return;
@@ -367,11 +378,11 @@ void AERelationalExprHandler::VisitProject(AEProject* in_node)
 void AERelationalExprHandler::VisitSelect(AESelect* in_node)
 {
     PassdownSubQueries(in_node->GetSelectCond(), m_factory);
-    if (!AEPassdownOperand(in_node, m_factory))
+    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
+    if (nullptr == operand)
     {
         return;
     }
-    AETable* operand = OperandTable(in_node);
     AutoPtr<IBooleanExprHandler> handler = m_factory->CreateFilterHandler(operand->GetTable());
     if (handler.IsNull())
     {
@@ -394,11 +405,11 @@ void AERelationalExprHandler::VisitSelect(AESelect* in_node)
 
 AutoPtr<AETable> AERelationalExprHandler::PassdownSortedTable(AESort* in_node)
 {
-    if (!AEPassdownOperand(in_node, m_factory))
+    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
+    if (nullptr == operand)
     {
         return AutoPtr<AETable>();
     }
-    AETable* operand = OperandTable(in_node);
     AutoPtr<ISortHandler> handler = m_factory->CreateSortHandler(operand->GetTable());
     if (handler.IsNull())
     {
@@ -437,11 +448,15 @@ void AERelationalExprHandler::VisitSort(AESort* in_node)
 void AERelationalExprHandler::VisitSubQuery(AESubQuery* in_node)
 {
     const bool isDerivedTable = in_node->IsInFromClause() || in_node->IsInPivotClause() || in_node->IsInUnpivotClause();
-    if (!isDerivedTable || in_node->IsCorrelated() || !AEPassdownOperand(in_node, m_factory))
+    if (!isDerivedTable || in_node->IsCorrelated())
     {
         return;
     }
-    AETable* operand = OperandTable(in_node);
+    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
+    if (nullptr == operand)
+    {
+        return;
+    }
     operand->OverrideCorrelationSpec(in_node);
     AEUpdateColumns(in_node, operand);
     SetResult(in_node->TakeOperand());
@@ -453,11 +468,11 @@ void AERelationalExprHandler::VisitTableConstructor(AETableConstructor*) {}
 
 void AERelationalExprHandler::VisitTop(AETop* in_node)
 {
-    if (!AEPassdownOperand(in_node, m_factory))
+    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
+    if (nullptr == operand)
     {
         return;
     }
-    AETable* operand = OperandTable(in_node);
     AutoPtr<ITopHandler> handler = m_factory->CreateTopHandler(operand->GetTable());
     if (handler.IsNull())
     {
@@ -501,11 +516,12 @@ void AERelationalExprHandler::VisitUnion(AEUnion* in_node)
 
 void AERelationalExprHandler::VisitUnpivot(AEUnpivot* in_node)
 {
-    if (!AEPassdownOperand(in_node, m_factory))
+    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
+    if (nullptr == operand)
     {
         return;
     }
-    AutoPtr<IUnpivotHandler> handler = m_factory->CreateUnpivotHandler(OperandTable(in_node)->GetTable());
+    AutoPtr<IUnpivotHandler> handler = m_factory->CreateUnpivotHandler(operand->GetTable());
     if (handler.IsNull())
     {
         return;

@@ -283,3 +283,45 @@ TEST_F(PassdownOpsTest, AnUnknownRelationalKindIsAnInvalidOperation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PassdownOpsTest, AFromLessQueryStaysInTheEngineUnlessItsProjectionIsTaken)
+{
+    for (const std::string sql : {"SELECT DISTINCT 1", "SELECT COUNT(*)"})
+    {
+        m_factory = std::make_unique<ScriptedOperationHandlerFactory>(ConditionText);
+        AENode* tree = nullptr;
+        ASSERT_EQ("", ErrorOf([&] { tree = Tree(sql); })) << sql;
+        const std::string before = TreeText(tree);
+        m_factory->m_filter = BooleanScript{{0}, 0, DriverTable(L"f", {L"c"})};
+        m_factory->m_distinct = Answer(DriverTable(L"d", {L"c"}));
+        m_factory->m_aggregation = Answer(DriverTable(L"g", {L"c"}));
+        EXPECT_EQ("", ErrorOf([&] { Passdown(tree); })) << sql;
+        EXPECT_EQ(before, TreeText(tree)) << sql;
+    }
+}
+
+TEST_F(PassdownOpsTest, AnInsertSourceAndAnUpdateConditionArePassedDown)
+{
+    AENode* insert = Tree("INSERT INTO a SELECT b.x, b.y, b.z FROM b");
+    m_factory->m_project = Answer(DriverTable(L"source", {L"x", L"y", L"z"}));
+    Passdown(insert);
+    EXPECT_EQ("source", Shape(insert->GetChild(insert->GetChildCount() - 1)));
+
+    AENode* values = Tree("INSERT INTO a VALUES (1, (SELECT MAX(b.x) FROM b), 3)");
+    m_factory->m_aggregation = Answer(DriverTable(L"agg", {L"m"}));
+    m_factory->m_project = Answer(DriverTable(L"max", {L"m"}));
+    Passdown(values);
+    ASSERT_EQ(1u, NodesOfType(values, AE_NT_VX_SUBQUERY).size());
+    EXPECT_EQ("max", Shape(NodesOfType(values, AE_NT_VX_SUBQUERY)[0]->GetChild(0)));
+
+    AENode* update = Tree("UPDATE a SET y = 2 WHERE a.x = 1 AND a.z = 3");
+    SharedPtr<ScriptedResultSet> filtered = DriverTable(L"a", {L"x", L"y", L"z"});
+    m_factory->m_filter = BooleanScript{{2}, std::numeric_limits<size_t>::max(), SharedPtr<DSIExtResultSet>(filtered.Get())};
+    Passdown(update);
+    EXPECT_EQ("a.x=1", ConditionText(update->GetChild(2)));
+    EXPECT_EQ(filtered.Get(), update->GetChild(0)->GetAsRelationalExpr()->GetAsTable()->GetTable().Get());
+}
+
+} // namespace
