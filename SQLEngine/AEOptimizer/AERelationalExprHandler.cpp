@@ -307,7 +307,7 @@ void AERelationalExprHandler::VisitJoin(AEJoin* in_node)
 void AERelationalExprHandler::VisitNativeRelationalExpr(AENativeRelationalExpr* in_node)
 {
     // The driver would see the marker, not the value bound at execution.
-    if (HoldsDynamicParameter(in_node->GetParamList()))
+    if (in_node->HasParamsList() && HoldsDynamicParameter(in_node->GetParamList()))
     {
         return;
     }

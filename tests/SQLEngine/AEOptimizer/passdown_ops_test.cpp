@@ -325,3 +325,30 @@ TEST_F(PassdownOpsTest, AnInsertSourceAndAnUpdateConditionArePassedDown)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PassdownOpsTest, ANativeQueryWithADynamicParameterIsNotOffered)
+{
+    auto native = std::make_shared<FerrowTest::MemoryNativeData>();
+    native->m_columns = {L"n1"};
+    m_catalog->m_native = native;
+    Reengine();
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"{native 'g(?)' passing (?) columns (a int)}", false},
+        {"{native 'g(?)' passing (1 AS n) columns (a int)}", true},
+        {"{native 'g' columns (a int)}", true},
+    };
+    for (const auto& [sql, isOffered] : cases)
+    {
+        m_factory = std::make_unique<ScriptedOperationHandlerFactory>(ConditionText);
+        m_factory->m_native = Answer(DriverTable(L"native", {L"a"}));
+        AENode* tree = nullptr;
+        ASSERT_EQ("", ErrorOf([&] { tree = Tree(sql); })) << sql;
+        const std::string shape = Passdown(tree);
+        EXPECT_EQ(isOffered ? "native" : "AENativeRelationalExpr()", shape) << sql;
+        EXPECT_EQ(isOffered ? (Calls{"create native", "native offer"}) : Calls{}, m_factory->m_calls) << sql;
+    }
+}
+
+} // namespace
