@@ -352,3 +352,33 @@ TEST_F(PassdownOpsTest, ANativeQueryWithADynamicParameterIsNotOffered)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PassdownOpsTest, ATakenPivotOrUnpivotBecomesATableTheColumnsAboveReadFrom)
+{
+    struct Row
+    {
+        const char* m_sql;
+        std::optional<RelationalScript> ScriptedOperationHandlerFactory::*m_slot;
+    };
+    const Row rows[] = {{"SELECT p.z FROM a PIVOT (SUM(x) FOR y IN (1, 2)) AS p", &ScriptedOperationHandlerFactory::m_pivot},
+                        {"SELECT v.m FROM a UNPIVOT (m FOR u IN (x, y)) AS v", &ScriptedOperationHandlerFactory::m_unpivot}};
+    for (const Row& row : rows)
+    {
+        m_factory = std::make_unique<ScriptedOperationHandlerFactory>(ConditionText);
+        AENode* tree = nullptr;
+        ASSERT_EQ("", ErrorOf([&] { tree = Tree(row.m_sql); })) << row.m_sql;
+        (*m_factory).*row.m_slot = Answer(DriverTable(L"turned", {L"c1", L"c2", L"c3"}));
+        EXPECT_EQ("AEProject(turned)", Passdown(tree)) << row.m_sql;
+        AENode* table = Relation(tree, AE_NT_RX_TABLE);
+        const std::vector<AENode*> columns = NodesOfType(tree, AE_NT_VX_COLUMN);
+        ASSERT_FALSE(columns.empty()) << row.m_sql;
+        for (AENode* column : columns)
+        {
+            EXPECT_EQ(table, column->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr()) << row.m_sql;
+        }
+    }
+}
+
+} // namespace
