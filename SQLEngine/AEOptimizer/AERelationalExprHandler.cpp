@@ -1,6 +1,7 @@
 #include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
 
 #include "SQLEngine/AEOptimizer/AEOptimizerUtils.h"
+#include "SQLEngine/AETree/AEOperandHolders.h"
 #include "SQLEngine/AEOptimizer/AEPassdownFilter.h"
 #include "SQLEngine/AEOptimizer/AEPassdownJoin.h"
 #include "SQLEngine/AEOptimizer/AEPassdownSetOperations.h"
@@ -492,12 +493,15 @@ void AERelationalExprHandler::VisitTopNSort(AETopNSort* in_node)
     {
         return;
     }
+    // The TOP gets copies of the values: the sort keeps its own, so that a
+    // sort left in place by a caller still owns attached values.
     AutoPtr<AERelationalExpr> sortedRelation = AsRelation(std::move(sorted));
+    SharedPtr<AEValueExpr> topValue = AEOperandHolders::CloneInto(in_node->GetTopValueExprSharedPtr());
     AutoPtr<AETop> top(nullptr == in_node->GetSkipValueExpr()
-                           ? new AETop(std::move(sortedRelation), in_node->GetTopValueExprSharedPtr(),
-                                       in_node->IsPercent())
-                           : new AETop(std::move(sortedRelation), in_node->GetSkipValueExprSharedPtr(),
-                                       in_node->GetTopValueExprSharedPtr()));
+                           ? new AETop(std::move(sortedRelation), std::move(topValue), in_node->IsPercent())
+                           : new AETop(std::move(sortedRelation),
+                                       AEOperandHolders::CloneInto(in_node->GetSkipValueExprSharedPtr()),
+                                       std::move(topValue)));
     VisitTop(top.Get());
     // A declined TOP still stands over the driver's sorted rows.
     if (m_result.IsNull())

@@ -32,14 +32,14 @@ const uint32_t DUMP_BITS = DSIEXT_TREE_LOG_AFTER_DE_MORGAN | DSIEXT_TREE_LOG_AFT
                            DSIEXT_TREE_LOG_AFTER_FILTER_OPTIMIZATION | DSIEXT_TREE_LOG_AFTER_SIMPLIFICATION |
                            DSIEXT_TREE_LOG_AFTER_PASSDOWN;
 
-// Exactly "Y" switches a pass on; every other value, "y" included, is off.
+// Exactly "Y" switches a pass on; every other value, "y" and a null text
+// included, is off.
 bool IsOn(DSIExtDataEngineContext* in_context, DSIExtDataEnginePropertyKey in_key)
 {
     Support::AttributeData* value = in_context->GetProperty(in_key);
     TAVRO_ASSERT(value);
     const tavro_wstring* text = value->GetWStringValue();
-    TAVRO_ASSERT(text);
-    return tavro_wstring(L"Y") == *text;
+    return (nullptr != text) && (tavro_wstring(L"Y") == *text);
 }
 
 } // namespace

@@ -382,3 +382,26 @@ TEST_F(PassdownOpsTest, ATakenPivotOrUnpivotBecomesATableTheColumnsAboveReadFrom
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PassdownOpsTest, APartlyTakenInSubqueryKeepsTheEnginesPartInsideIt)
+{
+    for (const bool isTopTaken : {false, true})
+    {
+        m_factory = std::make_unique<ScriptedOperationHandlerFactory>(ConditionText);
+        AENode* tree = Tree("SELECT a.x FROM a WHERE a.x IN (SELECT TOP 1 b.x FROM b ORDER BY b.x)");
+        m_factory->m_project = Answer(DriverTable(L"p", {L"x"}));
+        m_factory->m_sort = SortScript{1, 0, DriverTable(L"sorted", {L"x"})};
+        if (isTopTaken)
+        {
+            m_factory->m_top = Answer(DriverTable(L"top", {L"x"}));
+        }
+        const std::string shape = Passdown(tree);
+        EXPECT_NE(std::string::npos,
+                  shape.find(isTopTaken ? "a.x IN top" : "a.x IN AESubQuery(AETop(sorted))"))
+            << shape;
+    }
+}
+
+} // namespace
