@@ -9,17 +9,20 @@
 #include "MemoryEngineContext.h"
 #include "Parser/parser_testing.h"
 #include "typed_data_singletons.h"
+#include "ScriptedOperationHandlers.h"
 
 #include "SQLEngine/AEAetBuilder.h"
 #include "SQLEngine/AEManipulator/AETreeManipulator.h"
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
 #include "SQLEngine/AEOptimizer/AEFilterOptimizer.h"
 #include "SQLEngine/AEOptimizer/AEReorderer.h"
+#include "SQLEngine/AEOptimizer/AETavroOptimizer.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Boolean/AEAnd.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanTrue.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
+#include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExtPassdownInformation.h"
 #include "SQLEngine/Indexes/AEIndexUtilities.h"
 #include "SQLEngine/Indexes/AEIndexablePredicate.h"
@@ -64,6 +67,10 @@ public:
     }
 
     DSIExtDataEngineContext* Context() const { return m_context.Get(); }
+    Tavro::Support::SharedPtr<DSIExtDataEngineContext> SharedContext() const
+    {
+        return m_context.GetEngine().GetSharedContext();
+    }
 
 private:
     static std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
@@ -471,6 +478,73 @@ const int INDEX_PREDICATES_REGISTERED = [] {
     {
         benchmark->Arg(125)->Arg(500);
     }
+    return 0;
+}();
+
+} // namespace
+
+// The whole optimizer (properties at their defaults, a driver that declines
+// every operation) over the 500-conjunct statement on six relations with two
+// aggregating subqueries, beside the build of that statement (target: within
+// 4x of the build and under 50 ms).
+namespace {
+
+std::string ManyConjunctsWithAggregatesQuery()
+{
+    return ManyConjunctsQuery() + " AND a0.c0 IN (SELECT MAX(t0.c1) FROM t0 GROUP BY t0.c0)" +
+           " AND a1.c1 > (SELECT COUNT(5) FROM t1 WHERE NOT (t1.c0 = 1 OR t1.c1 = 2))";
+}
+
+void BM_Optimize(benchmark::State& state)
+{
+    TreeBench bench;
+    AutoPtr<AEStatement> statement = bench.Build(ManyConjunctsWithAggregatesQuery());
+    ScriptedHandlers::ScriptedOperationHandlerFactory factory([](AENode*) { return std::string(); });
+    // Any non-null executor: the optimizer reads only the context.
+    DSIExtExecutorContext executorContext(bench.SharedContext(), reinterpret_cast<DSIExtQueryExecutor*>(&bench));
+    executorContext.SetOperationHandlerFactory(&factory);
+    // What one run leaves: the cross joins become joins, and every offer is
+    // declined.
+    AETavroOptimizer(&executorContext, 1).Optimize(statement.Get());
+    size_t joins = 0;
+    for (AETreeWalker walker(statement.Get()); walker.HasMore();)
+    {
+        joins += (AE_NT_RX_JOIN == walker.GetNext()->GetNodeType()) ? 1 : 0;
+    }
+    state.counters["joins"] = static_cast<double>(joins);
+    state.counters["offers"] = static_cast<double>(factory.m_calls.size());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        statement = bench.BuildLast();
+        factory.m_calls.clear();
+        state.ResumeTiming();
+        AETavroOptimizer(&executorContext, 1).Optimize(statement.Get());
+        state.PauseTiming();
+        statement = AutoPtr<AEStatement>();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * CONJUNCTS));
+}
+
+void BM_BuildManyConjunctsWithAggregates(benchmark::State& state)
+{
+    TreeBench bench;
+    AutoPtr<AEStatement> statement = bench.Build(ManyConjunctsWithAggregatesQuery());
+    for (auto _ : state)
+    {
+        statement = bench.BuildLast();
+        benchmark::DoNotOptimize(statement.Get());
+        state.PauseTiming();
+        statement = AutoPtr<AEStatement>();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * CONJUNCTS));
+}
+
+const int OPTIMIZE_REGISTERED = [] {
+    FerrowBench::RegisterWithReference("Optimize/500x6+2", BM_Optimize, "building the statement",
+                                       BM_BuildManyConjunctsWithAggregates);
     return 0;
 }();
 

@@ -72,6 +72,8 @@ struct BooleanScript
 struct RelationalScript
 {
     SharedPtr<DSIExtResultSet> m_result;
+    // A project handler's table takes these column names when given.
+    std::vector<Tavro::Support::tavro_wstring> m_columnNames = {};
 };
 
 struct SortScript
@@ -152,7 +154,16 @@ public:
     AutoPtr<AETable> Passdown(AEProject*) override
     {
         m_calls.push_back("project offer");
-        return m_script.m_result.IsNull() ? AutoPtr<AETable>() : AutoPtr<AETable>(new AETable(m_script.m_result));
+        if (m_script.m_result.IsNull())
+        {
+            return AutoPtr<AETable>();
+        }
+        AutoPtr<AETable> table(new AETable(m_script.m_result));
+        if (!m_script.m_columnNames.empty())
+        {
+            table->OverrideColumnNames(m_script.m_columnNames);
+        }
+        return table;
     }
 
 private:
