@@ -2,6 +2,7 @@
 
 #include "driver/SQLizer/SQLizerBase.h"
 #include "driver/SQLizer/SQLizerQueryScopeManager.h"
+#include "driver/SQLizer/SQLizerStateManager.h"
 
 #include "driver/SQLizer/SQLizerNodeClasses.h"
 
@@ -50,27 +51,62 @@ SQLizerAETreeVisitor::SQLizerAETreeVisitor(SQLizerBase* in_generator, SQLizerQue
 {
 }
 
+namespace {
+
+// One depth deeper while a node is written, however it ends.
+class DepthGuard
+{
+public:
+    explicit DepthGuard(size_t& io_depth) : m_depth(io_depth) { ++m_depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    ~DepthGuard() { --m_depth; }
+
+private:
+    size_t& m_depth;
+};
+
+} // namespace
+
 void SQLizerAETreeVisitor::DefaultVisit(AENode* in_node)
 {
-    std::string output;
+    std::string& output = StartOutput();
+    const DepthGuard deeper(m_depth);
     if (m_queryScopeManager->IsEnteringSyntheticQueryScope(in_node))
     {
         // The handler writes the whole sub-query, visiting the node again
         // from inside its scope.
         m_queryScopeManager->EnterParentOfSyntheticQueryScope(in_node);
         m_generator->HandleSyntheticQueryScopeDefinition(in_node, output);
-        m_queryString.swap(output);
+        m_queryString = &output;
         return;
     }
     if (m_generator->GenerateCorrName(in_node, output))
     {
-        m_queryString.swap(output);
+        m_queryString = &output;
         return;
     }
-    m_queryScopeManager->StartVisit(in_node);
+    // A value expression never starts a scope.
+    if (!in_node->IsValueExpr())
+    {
+        m_queryScopeManager->StartVisit(in_node);
+    }
     HandleInFull(in_node, output);
-    m_queryString.swap(output);
+    m_queryString = &output;
     m_queryScopeManager->EndVisit(in_node);
+}
+
+std::string& SQLizerAETreeVisitor::StartOutput()
+{
+    if (m_depth == m_outputs.size())
+    {
+        // Held apart, the outputs of the nodes around this one stay in place.
+        m_outputs.emplace_back(new std::array<std::string, 2>());
+    }
+    std::array<std::string, 2>& pair = *m_outputs[m_depth];
+    std::string& output = (&pair[0] == m_queryString) ? pair[1] : pair[0];
+    output.clear();
+    return output;
 }
 
 void SQLizerAETreeVisitor::HandleInFull(AENode* in_node, std::string& io_out)
@@ -84,11 +120,14 @@ void SQLizerAETreeVisitor::HandleInFull(AENode* in_node, std::string& io_out)
         SETHROW_INVALID_OPR_IN("DefaultVisit", NODE_VISITOR_SOURCE_PATH);
     }
     handler(*m_generator, in_node, io_out);
-    if (m_generator->IsGeneratingDerivedColumn(in_node))
+    // Both follow a node only in their own states, which one read tells.
+    const SQLizerState state = m_generator->GetStateManager().GetCurrentState();
+    const bool isSelectList = (SQLIZER_STATE_SELECT_LIST == state) || (SQLIZER_STATE_SYNTHETIC_SELECT_LIST == state);
+    if (isSelectList && m_generator->IsGeneratingDerivedColumn(in_node))
     {
         m_generator->GenerateDerivedColumnAlias(in_node, io_out);
     }
-    else if (m_generator->IsGeneratingTableReference(in_node))
+    else if ((SQLIZER_STATE_FROM == state) && m_generator->IsGeneratingTableReference(in_node))
     {
         m_generator->GenerateTableReferenceCorrName(in_node, io_out);
     }

@@ -192,6 +192,10 @@ bool SQLizerNameManager::CanHaveCorrName(AENode* in_node) const
 const std::string* SQLizerNameManager::FindName(const SQLizerQueryScope& in_scope, const AENode* in_node)
 {
     const SQLizerQueryScope::CorrNameMap& names = in_scope.GetCorrNameMap();
+    if (names.empty())
+    {
+        return nullptr;
+    }
     auto found = names.find(in_node);
     return (names.end() == found) ? nullptr : &found->second;
 }
@@ -301,14 +305,23 @@ bool SQLizerNameManager::GetCurrentlyVisibleCorrName(AENode* in_node, std::strin
     if (in_node->IsValueExpr())
     {
         AENode* value = Followed(in_node);
-        if ((nullptr != current) && (!m_queryScopeManager->IsInCurrentQueryScope(value) ||
-                                     m_queryScopeManager->IsCurrentQueryScopeDerivedColumnAliasVisible()))
+        const bool isInCurrentScope = (nullptr != current) && (m_queryScopeManager->GetQueryScope(value) == current);
+        if ((nullptr != current) && !current->GetCorrNameMap().empty() &&
+            (!isInCurrentScope || m_queryScopeManager->IsCurrentQueryScopeDerivedColumnAliasVisible()))
         {
             if (const std::string* name = FindName(*current, value))
             {
                 io_name += *name;
                 return true;
             }
+        }
+        // No scope lies between a node of the current scope and that scope,
+        // so only a column, which may be known by the alias its derived
+        // table exports, can be named from below: the common case of every
+        // operand of an expression is answered here.
+        if (isInCurrentScope && (AE_NT_VX_COLUMN != value->GetNodeType()))
+        {
+            return false;
         }
         return GetCorrNameInChildQueryScope(value, current, io_name);
     }

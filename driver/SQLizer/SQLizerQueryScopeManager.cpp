@@ -220,7 +220,8 @@ bool SQLizerQueryScopeManager::IsEnteringSyntheticQueryScope(AENode* in_node) co
 
 bool SQLizerQueryScopeManager::IsSyntheticDefinition(const AENode* in_node) const
 {
-    return 0 != m_syntheticDefinitions.count(in_node);
+    // Asked for every node written; most statements have no synthetic scope.
+    return !m_syntheticDefinitions.empty() && (0 != m_syntheticDefinitions.count(in_node));
 }
 
 void SQLizerQueryScopeManager::BuildQueryScopeTree(AENode* in_root)
