@@ -100,13 +100,18 @@ std::string& SQLizerAETreeVisitor::StartOutput()
 {
     if (m_depth == m_outputs.size())
     {
-        // Held apart, the outputs of the nodes around this one stay in place.
-        m_outputs.emplace_back(new std::array<std::string, 2>());
+        AddDepth();
     }
     std::array<std::string, 2>& pair = *m_outputs[m_depth];
     std::string& output = (&pair[0] == m_queryString) ? pair[1] : pair[0];
     output.clear();
     return output;
+}
+
+void SQLizerAETreeVisitor::AddDepth()
+{
+    // Held apart, the outputs of the nodes around this one stay in place.
+    m_outputs.emplace_back(new std::array<std::string, 2>());
 }
 
 void SQLizerAETreeVisitor::HandleInFull(AENode* in_node, std::string& io_out)

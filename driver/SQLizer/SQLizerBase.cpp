@@ -251,8 +251,9 @@ bool SQLizerBase::IsSelectListState() const
 
 // Asked before every node is written, so each condition is asked only of
 // the nodes it can hold for: a value expression is never a table reference,
-// a table reference never a derived column, and only a column can be a
-// join table's column.
+// a table reference never a derived column, only a column can be a join
+// table's column, and a value expression has no name to be written as
+// while no scope at or below the current one holds one.
 bool SQLizerBase::GenerateCorrName(AENode* in_node, std::string& out_text)
 {
     const SQLizerState state = m_stateManager->GetCurrentState();
@@ -263,6 +264,10 @@ bool SQLizerBase::GenerateCorrName(AENode* in_node, std::string& out_text)
     }
     if (in_node->IsValueExpr())
     {
+        if (!m_nameManager->HoldsNameAtOrBelow(m_queryScopeManager->GetCurrentQueryScope()))
+        {
+            return false;
+        }
         if (IsSelectList(state) && m_queryScopeManager->IsCurrentQueryScopeDerivedColumn(in_node))
         {
             return false;

@@ -200,6 +200,26 @@ const std::string* SQLizerNameManager::FindName(const SQLizerQueryScope& in_scop
     return (names.end() == found) ? nullptr : &found->second;
 }
 
+bool SQLizerNameManager::HoldsNameBelow(const SQLizerQueryScope& in_scope) const
+{
+    // A stack of its own, kept from call to call: scopes nest as deep as
+    // sub-queries do.
+    std::vector<const SQLizerQueryScope*>& pending = m_pendingScopes;
+    pending.assign(in_scope.GetChildQueryScopes().begin(), in_scope.GetChildQueryScopes().end());
+    while (!pending.empty())
+    {
+        const SQLizerQueryScope* scope = pending.back();
+        pending.pop_back();
+        if (!scope->GetCorrNameMap().empty())
+        {
+            pending.clear();
+            return true;
+        }
+        pending.insert(pending.end(), scope->GetChildQueryScopes().begin(), scope->GetChildQueryScopes().end());
+    }
+    return false;
+}
+
 bool SQLizerNameManager::GetCurrentScopeCorrName(AENode* in_node, std::string& io_name) const
 {
     const SQLizerQueryScope* current = m_queryScopeManager->GetCurrentQueryScope();
@@ -304,6 +324,12 @@ bool SQLizerNameManager::GetCurrentlyVisibleCorrName(AENode* in_node, std::strin
     SQLizerQueryScope* current = m_queryScopeManager->GetCurrentQueryScope();
     if (in_node->IsValueExpr())
     {
+        // A value expression is known by a name held in the current scope or
+        // in one below it, where its own scope lies, or by none.
+        if (!HoldsNameAtOrBelow(current))
+        {
+            return false;
+        }
         AENode* value = Followed(in_node);
         const bool isInCurrentScope = (nullptr != current) && (m_queryScopeManager->GetQueryScope(value) == current);
         if ((nullptr != current) && !current->GetCorrNameMap().empty() &&

@@ -61,7 +61,8 @@ public:
 private:
     void HandleInFull(SQLEngine::AENode* in_node, std::string& io_out);
     // The empty output of a node starting at the current depth.
-    std::string& StartOutput();
+    inline std::string& StartOutput();
+    void AddDepth();
 
     // The outputs of the nodes being written, two a depth of the walk, kept
     // with their room from node to node and from one generation to the next,
