@@ -43,6 +43,11 @@ std::array<Dispatch, NODE_TYPE_COUNT> MakeDispatchTable()
 
 const std::array<Dispatch, NODE_TYPE_COUNT> DISPATCH_TABLE = MakeDispatchTable();
 
+// What the outputs keep from one generation to the next besides the query
+// string: the room of short texts at the depths most trees have.
+const size_t KEPT_DEPTHS = 64;
+const size_t KEPT_CAPACITY = 1024;
+
 } // namespace
 
 SQLizerAETreeVisitor::SQLizerAETreeVisitor(SQLizerBase* in_generator, SQLizerQueryScopeManager* in_queryScopeManager,
@@ -69,6 +74,53 @@ private:
 } // namespace
 
 void SQLizerAETreeVisitor::DefaultVisit(AENode* in_node)
+{
+    if (0 != m_depth)
+    {
+        Write(in_node);
+        return;
+    }
+    // The outermost node: once it is written, however that ends, what is
+    // kept for the next generation is bounded.
+    try
+    {
+        Write(in_node);
+    }
+    catch (...)
+    {
+        ReleaseOutputs();
+        throw;
+    }
+    ReleaseOutputs();
+}
+
+void SQLizerAETreeVisitor::ReleaseOutputs()
+{
+    if (m_outputs.size() > KEPT_DEPTHS)
+    {
+        // The query string, the text of the node completed last, may lie in
+        // a level given up.
+        if (&m_noText != m_queryString)
+        {
+            m_noText = std::move(*m_queryString);
+            m_queryString->clear();
+            m_queryString = &m_noText;
+        }
+        m_outputs.erase(m_outputs.begin() + KEPT_DEPTHS, m_outputs.end());
+    }
+    for (Support::AutoPtr<std::array<std::string, 2>>& pair : m_outputs)
+    {
+        for (std::string& output : *pair)
+        {
+            if ((&output != m_queryString) && (output.capacity() > KEPT_CAPACITY))
+            {
+                std::string().swap(output);
+            }
+        }
+    }
+}
+
+void SQLizerAETreeVisitor::Write(AENode* in_node)
 {
     std::string& output = StartOutput();
     const DepthGuard deeper(m_depth);

@@ -59,14 +59,19 @@ public:
     void DefaultVisit(SQLEngine::AENode* in_node) override;
 
 private:
+    // The whole visit of one node, at any depth.
+    void Write(SQLEngine::AENode* in_node);
     void HandleInFull(SQLEngine::AENode* in_node, std::string& io_out);
+    // Gives up the outputs of deep levels and of long texts, all but the
+    // query string.
+    void ReleaseOutputs();
     // The empty output of a node starting at the current depth.
     inline std::string& StartOutput();
     void AddDepth();
 
     // The outputs of the nodes being written, two a depth of the walk, kept
-    // with their room from node to node and from one generation to the next,
-    // so that a node's text is seldom allocated anew. Of the two, a starting
+    // with their room from node to node, so that a node's text is seldom
+    // allocated anew. Of the two, a starting
     // node takes the one that is not the query string: the text of the node
     // completed last stays the query string should the node fail.
     std::vector<Support::AutoPtr<std::array<std::string, 2>>> m_outputs;
