@@ -1,6 +1,7 @@
 #include "driver/SQLizer/SQLizerAETreeVisitor.h"
 
 #include "driver/SQLizer/SQLizerBase.h"
+#include "driver/SQLizer/SQLizerNameManager.h"
 #include "driver/SQLizer/SQLizerQueryScopeManager.h"
 #include "driver/SQLizer/SQLizerStateManager.h"
 
@@ -133,13 +134,17 @@ void SQLizerAETreeVisitor::Write(AENode* in_node)
         m_queryString = &output;
         return;
     }
-    if (m_generator->GenerateCorrName(in_node, output))
+    // While no scope at or below the current one holds a name, the generator
+    // would find none for a value expression: it is not asked.
+    const bool isValue = in_node->IsValueExpr();
+    if ((!isValue || m_generator->GetNameManager().HoldsNameAtOrBelow(m_queryScopeManager->GetCurrentQueryScope())) &&
+        m_generator->GenerateCorrName(in_node, output))
     {
         m_queryString = &output;
         return;
     }
     // A value expression never starts a scope.
-    if (!in_node->IsValueExpr())
+    if (!isValue)
     {
         m_queryScopeManager->StartVisit(in_node);
     }
