@@ -134,11 +134,15 @@ void SQLizerAETreeVisitor::Write(AENode* in_node)
         m_queryString = &output;
         return;
     }
-    // While no scope at or below the current one holds a name, the generator
-    // would find none for a value expression: it is not asked.
+    // The generator is not asked where it would find no name: for a value
+    // expression while no scope at or below the current one holds one, for
+    // any other node but a table or a sub-query always.
     const bool isValue = in_node->IsValueExpr();
-    if ((!isValue || m_generator->GetNameManager().HoldsNameAtOrBelow(m_queryScopeManager->GetCurrentQueryScope())) &&
-        m_generator->GenerateCorrName(in_node, output))
+    const AENodeType type = in_node->GetNodeType();
+    const bool mayBeNamed =
+        isValue ? m_generator->GetNameManager().HoldsNameAtOrBelow(m_queryScopeManager->GetCurrentQueryScope())
+                : ((AE_NT_RX_TABLE == type) || (AE_NT_RX_SUBQUERY == type));
+    if (mayBeNamed && m_generator->GenerateCorrName(in_node, output))
     {
         m_queryString = &output;
         return;
@@ -148,7 +152,7 @@ void SQLizerAETreeVisitor::Write(AENode* in_node)
     {
         m_queryScopeManager->StartVisit(in_node);
     }
-    HandleInFull(in_node, output);
+    HandleInFull(in_node, type, output);
     m_queryString = &output;
     m_queryScopeManager->EndVisit(in_node);
 }
@@ -171,9 +175,9 @@ void SQLizerAETreeVisitor::AddDepth()
     m_outputs.emplace_back(new std::array<std::string, 2>());
 }
 
-void SQLizerAETreeVisitor::HandleInFull(AENode* in_node, std::string& io_out)
+void SQLizerAETreeVisitor::HandleInFull(AENode* in_node, AENodeType in_type, std::string& io_out)
 {
-    const size_t type = static_cast<size_t>(in_node->GetNodeType());
+    const size_t type = static_cast<size_t>(in_type);
     const Dispatch handler = (type < DISPATCH_TABLE.size()) ? DISPATCH_TABLE[type] : nullptr;
     if (nullptr == handler)
     {

@@ -6,6 +6,7 @@
 // correlation name that follows a derived column or a table reference.
 #pragma once
 
+#include "SQLEngine/AETree/AENodeType.h"
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "Support/AutoPtr.h"
 
@@ -61,7 +62,7 @@ public:
 private:
     // The whole visit of one node, at any depth.
     void Write(SQLEngine::AENode* in_node);
-    void HandleInFull(SQLEngine::AENode* in_node, std::string& io_out);
+    void HandleInFull(SQLEngine::AENode* in_node, SQLEngine::AENodeType in_type, std::string& io_out);
     // Gives up the outputs of deep levels and of long texts, all but the
     // query string.
     void ReleaseOutputs();
