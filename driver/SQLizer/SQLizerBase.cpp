@@ -232,34 +232,54 @@ std::string SQLizerBase::TextOf(AENode* in_node)
 void SQLizerBase::AppendTextOf(AENode* in_node, std::string& io_out)
 {
     in_node->AcceptVisitor(*m_visitor);
-    if (io_out.empty())
-    {
-        io_out = m_visitor->TakeQueryString();
-        return;
-    }
-    io_out += m_visitor->GetQueryString();
+    m_visitor->AppendQueryStringTo(io_out);
 }
+
+namespace {
+
+bool IsSelectList(SQLizerState in_state)
+{
+    return (SQLIZER_STATE_SELECT_LIST == in_state) || (SQLIZER_STATE_SYNTHETIC_SELECT_LIST == in_state);
+}
+
+} // namespace
 
 bool SQLizerBase::IsSelectListState() const
 {
-    const SQLizerState state = m_stateManager->GetCurrentState();
-    return (SQLIZER_STATE_SELECT_LIST == state) || (SQLIZER_STATE_SYNTHETIC_SELECT_LIST == state);
+    return IsSelectList(m_stateManager->GetCurrentState());
 }
 
+// Asked before every node is written, so each condition is asked only of
+// the nodes it can hold for: a value expression is never a table reference,
+// a table reference never a derived column, only a column can be a join
+// table's column, and a value expression has no name to be written as
+// while no scope at or below the current one holds one.
 bool SQLizerBase::GenerateCorrName(AENode* in_node, std::string& out_text)
 {
-    if (!m_nameManager->CanHaveCorrName(in_node) || IsGeneratingDerivedColumn(in_node) ||
-        IsGeneratingTableReference(in_node))
-    {
-        return false;
-    }
     const SQLizerState state = m_stateManager->GetCurrentState();
     // GROUP BY repeats the expressions in full.
     if (SQLIZER_STATE_GROUP_BY == state)
     {
         return false;
     }
-    if ((SQLIZER_STATE_ORDER_BY != state) && m_analyzer->IsReferencedJoinTableColumnInSytheticSubQuery(in_node))
+    if (in_node->IsValueExpr())
+    {
+        if (!m_nameManager->HoldsNameAtOrBelow(m_queryScopeManager->GetCurrentQueryScope()))
+        {
+            return false;
+        }
+        if (IsSelectList(state) && m_queryScopeManager->IsCurrentQueryScopeDerivedColumn(in_node))
+        {
+            return false;
+        }
+        if ((SQLIZER_STATE_ORDER_BY != state) && (AE_NT_VX_COLUMN == in_node->GetNodeType()) &&
+            m_analyzer->IsReferencedJoinTableColumnInSytheticSubQuery(in_node))
+        {
+            return false;
+        }
+    }
+    else if (!m_queryScopeManager->IsTableReference(in_node) ||
+             ((SQLIZER_STATE_FROM == state) && m_queryScopeManager->IsInCurrentQueryScope(in_node)))
     {
         return false;
     }

@@ -192,8 +192,32 @@ bool SQLizerNameManager::CanHaveCorrName(AENode* in_node) const
 const std::string* SQLizerNameManager::FindName(const SQLizerQueryScope& in_scope, const AENode* in_node)
 {
     const SQLizerQueryScope::CorrNameMap& names = in_scope.GetCorrNameMap();
+    if (names.empty())
+    {
+        return nullptr;
+    }
     auto found = names.find(in_node);
     return (names.end() == found) ? nullptr : &found->second;
+}
+
+bool SQLizerNameManager::HoldsNameBelow(const SQLizerQueryScope& in_scope) const
+{
+    // A stack of its own, kept from call to call: scopes nest as deep as
+    // sub-queries do.
+    std::vector<const SQLizerQueryScope*>& pending = m_pendingScopes;
+    pending.assign(in_scope.GetChildQueryScopes().begin(), in_scope.GetChildQueryScopes().end());
+    while (!pending.empty())
+    {
+        const SQLizerQueryScope* scope = pending.back();
+        pending.pop_back();
+        if (!scope->GetCorrNameMap().empty())
+        {
+            pending.clear();
+            return true;
+        }
+        pending.insert(pending.end(), scope->GetChildQueryScopes().begin(), scope->GetChildQueryScopes().end());
+    }
+    return false;
 }
 
 bool SQLizerNameManager::GetCurrentScopeCorrName(AENode* in_node, std::string& io_name) const
@@ -300,15 +324,30 @@ bool SQLizerNameManager::GetCurrentlyVisibleCorrName(AENode* in_node, std::strin
     SQLizerQueryScope* current = m_queryScopeManager->GetCurrentQueryScope();
     if (in_node->IsValueExpr())
     {
+        // A value expression is known by a name held in the current scope or
+        // in one below it, where its own scope lies, or by none.
+        if (!HoldsNameAtOrBelow(current))
+        {
+            return false;
+        }
         AENode* value = Followed(in_node);
-        if ((nullptr != current) && (!m_queryScopeManager->IsInCurrentQueryScope(value) ||
-                                     m_queryScopeManager->IsCurrentQueryScopeDerivedColumnAliasVisible()))
+        const bool isInCurrentScope = (nullptr != current) && (m_queryScopeManager->GetQueryScope(value) == current);
+        if ((nullptr != current) && !current->GetCorrNameMap().empty() &&
+            (!isInCurrentScope || m_queryScopeManager->IsCurrentQueryScopeDerivedColumnAliasVisible()))
         {
             if (const std::string* name = FindName(*current, value))
             {
                 io_name += *name;
                 return true;
             }
+        }
+        // No scope lies between a node of the current scope and that scope,
+        // so only a column, which may be known by the alias its derived
+        // table exports, can be named from below: the common case of every
+        // operand of an expression is answered here.
+        if (isInCurrentScope && (AE_NT_VX_COLUMN != value->GetNodeType()))
+        {
+            return false;
         }
         return GetCorrNameInChildQueryScope(value, current, io_name);
     }

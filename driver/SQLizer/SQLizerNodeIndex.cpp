@@ -7,11 +7,24 @@ namespace {
 
 const size_t FIRST_SLOT_COUNT = 64;
 
-// Fibonacci hashing of the address: consecutive nodes spread over the table.
-size_t Hash(const SQLEngine::AENode* in_node, size_t in_mask)
+// Fibonacci hashing of the address: the top bits of the product are the
+// ones every bit of the address has reached, so consecutive nodes spread
+// over the whole table.
+size_t Hash(const SQLEngine::AENode* in_node, unsigned in_shift)
 {
     const uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(in_node));
-    return static_cast<size_t>((address * 11400714819323198485ULL) >> 20) & in_mask;
+    return static_cast<size_t>((address * 11400714819323198485ULL) >> in_shift);
+}
+
+// 64 less the number of bits of a slot number of a table of that many slots.
+unsigned ShiftFor(size_t in_slotCount)
+{
+    unsigned bits = 0;
+    while ((size_t{1} << bits) < in_slotCount)
+    {
+        ++bits;
+    }
+    return 64 - bits;
 }
 
 } // namespace
@@ -19,7 +32,7 @@ size_t Hash(const SQLEngine::AENode* in_node, size_t in_mask)
 size_t SQLizerNodeIndex::Find(const SQLEngine::AENode* in_node) const
 {
     const size_t mask = m_slots.size() - 1;
-    size_t at = Hash(in_node, mask);
+    size_t at = Hash(in_node, m_shift);
     while ((nullptr != m_slots[at].m_node) && (in_node != m_slots[at].m_node))
     {
         at = (at + 1) & mask;
@@ -31,6 +44,7 @@ void SQLizerNodeIndex::Grow()
 {
     std::vector<Slot> old(m_slots.empty() ? FIRST_SLOT_COUNT : 2 * m_slots.size(), Slot{nullptr, UNNUMBERED, nullptr});
     old.swap(m_slots);
+    m_shift = ShiftFor(m_slots.size());
     for (const Slot& slot : old)
     {
         if (nullptr != slot.m_node)

@@ -213,14 +213,15 @@ bool SQLizerQueryScopeManager::IsCurrentQueryScopeDerivedColumnAliasVisible() co
     return 0 != m_aliasVisibleStates.count(m_stateManager->GetCurrentState());
 }
 
-bool SQLizerQueryScopeManager::IsEnteringSyntheticQueryScope(AENode* in_node) const
+bool SQLizerQueryScopeManager::IsEnteringListedSyntheticScope(AENode* in_node) const
 {
     return IsSyntheticDefinition(in_node) && (GetQueryScope(in_node) != m_currentScope);
 }
 
 bool SQLizerQueryScopeManager::IsSyntheticDefinition(const AENode* in_node) const
 {
-    return 0 != m_syntheticDefinitions.count(in_node);
+    // Asked for every node written; most statements have no synthetic scope.
+    return !m_syntheticDefinitions.empty() && (0 != m_syntheticDefinitions.count(in_node));
 }
 
 void SQLizerQueryScopeManager::BuildQueryScopeTree(AENode* in_root)
@@ -496,12 +497,8 @@ void SQLizerQueryScopeManager::StartVisit(AENode* in_node)
     m_stateManager->EnterState(SQLIZER_STATE_SCOPE_START);
 }
 
-void SQLizerQueryScopeManager::EndVisit(AENode* in_node)
+void SQLizerQueryScopeManager::LeaveCurrentQueryScope(AENode* in_node)
 {
-    if ((nullptr == m_currentScope) || (m_currentScope->GetFirstNodeVisited() != in_node))
-    {
-        return;
-    }
     m_currentScope->SetFirstNodeVisited(nullptr);
     // A scope without projection entered FROM besides its start.
     if (!m_currentScope->HasProjection())

@@ -4,6 +4,8 @@
 // name a node is visible from the scope being written.
 #pragma once
 
+#include "driver/SQLizer/SQLizerQueryScope.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -69,15 +71,27 @@ public:
     bool GetCorrelatedTableCorrName(SQLEngine::AENode* in_node, std::string& io_name) const;
     bool GetCurrentlyVisibleCorrName(SQLEngine::AENode* in_node, std::string& io_name) const;
 
+    // Whether the scope or a scope below it holds any name, none for no
+    // scope: a value expression is only ever known by such a name while the
+    // scope is current. Asked for every value expression written.
+    bool HoldsNameAtOrBelow(const SQLizerQueryScope* in_scope) const
+    {
+        return (nullptr != in_scope) && (!in_scope->GetCorrNameMap().empty() ||
+                                         (!in_scope->GetChildQueryScopes().empty() && HoldsNameBelow(*in_scope)));
+    }
+
 private:
     // The name of the node in the scope's map; null when it has none.
     static const std::string* FindName(const SQLizerQueryScope& in_scope, const SQLEngine::AENode* in_node);
+    // The scopes below the given one, searched for a name.
+    bool HoldsNameBelow(const SQLizerQueryScope& in_scope) const;
 
     std::unordered_set<std::string> m_usedNames;
     std::unordered_map<const std::vector<SQLEngine::AEValueExpr*>*, std::string> m_linkedSetAliases;
     SQLizerQueryScopeManager* m_queryScopeManager;
     SQLizerPropertyManager* m_propertyManager;
     uint32_t m_counter;
+    mutable std::vector<const SQLizerQueryScope*> m_pendingScopes;
 };
 
 } // namespace SQLizer

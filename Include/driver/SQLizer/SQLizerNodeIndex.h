@@ -61,6 +61,8 @@ private:
 
     std::vector<Slot> m_slots;
     size_t m_count = 0;
+    // Turns a hash into a slot number of the current table.
+    unsigned m_shift = 64;
 };
 
 // A set of nodes in the order of their pre-order numbers in one index.

@@ -66,11 +66,22 @@ public:
     bool IsTableReference(SQLEngine::AENode* in_node) const;
     bool IsCurrentQueryScopeDerivedColumn(SQLEngine::AENode* in_node) const;
     bool IsCurrentQueryScopeDerivedColumnAliasVisible() const;
-    bool IsEnteringSyntheticQueryScope(SQLEngine::AENode* in_node) const;
+    // Asked for every node written; most statements have no synthetic scope.
+    bool IsEnteringSyntheticQueryScope(SQLEngine::AENode* in_node) const
+    {
+        return !m_syntheticDefinitions.empty() && IsEnteringListedSyntheticScope(in_node);
+    }
 
     // The walk's bookkeeping of the current scope.
     void StartVisit(SQLEngine::AENode* in_node);
-    void EndVisit(SQLEngine::AENode* in_node);
+    // Only the node a scope was entered at leaves it.
+    void EndVisit(SQLEngine::AENode* in_node)
+    {
+        if ((nullptr != m_currentScope) && (m_currentScope->GetFirstNodeVisited() == in_node))
+        {
+            LeaveCurrentQueryScope(in_node);
+        }
+    }
     void EnterSyntheticQueryScope(SQLEngine::AENode* in_node);
     void EnterParentOfSyntheticQueryScope(SQLEngine::AENode* in_node);
 
@@ -80,6 +91,8 @@ private:
     struct Frame;
 
     void Clear();
+    bool IsEnteringListedSyntheticScope(SQLEngine::AENode* in_node) const;
+    void LeaveCurrentQueryScope(SQLEngine::AENode* in_node);
     void BuildQueryScopeTree(SQLEngine::AENode* in_root);
     void EnterNode(Frame& io_frame, uint32_t& io_preOrder);
     SQLizerQueryScope* OpenSyntheticScope(SQLEngine::AENode* in_node);

@@ -138,6 +138,27 @@ TEST_F(SQLizerTest, ANodeIsVisibleByItsAliasOnlyWhereTheStateAllowsIt)
     EXPECT_EQ("<C_73", visible(First(AE_NT_RX_SUBQUERY)));
 }
 
+TEST_F(SQLizerTest, AScopeWithoutNamesStillSeesTheNamesOfTheScopesBelow)
+{
+    // The qualified table is not named, so the outer scope holds no name.
+    Names(false, true, L".", L"");
+    RecordingSQLizer& generator = Generator("SELECT id FROM sales.orders WHERE EXISTS (SELECT id AS x FROM orders)");
+    Scopes(generator);
+    SQLizerNameManager& names = generator.GetNameManager();
+    AENode* rename = First(AE_NT_VX_RENAME);
+    AENode* outerColumn = First(AE_NT_VX_COLUMN);
+    generator.GetQueryScopeManager().StartVisit(First(AE_NT_RX_PROJECT));
+    std::string name;
+    EXPECT_TRUE(names.GetCurrentlyVisibleCorrName(rename, name));
+    EXPECT_EQ("C_78", name);
+    std::string written = "untouched";
+    EXPECT_TRUE(generator.GenerateCorrName(rename, written));
+    EXPECT_EQ("\"C_78\"", written);
+    written = "untouched";
+    EXPECT_FALSE(generator.GenerateCorrName(outerColumn, written));
+    EXPECT_EQ("untouched", written);
+}
+
 TEST_F(SQLizerTest, EveryGenerationAndEveryProcessGivesTheSameNames)
 {
     RecordingSQLizer& generator = Generator(DETERMINISM_SQL);

@@ -126,6 +126,35 @@ TEST_F(SQLizerTest, AfterAHandlersErrorTheQueryStringKeepsThePreviousText)
     EXPECT_EQ("1", visitor.GetQueryString());
 }
 
+TEST_F(SQLizerTest, AfterAnErrorDeepInATreeTheQueryStringKeepsTheTextCompletedLast)
+{
+    // A left-deep sum, far deeper than the levels whose outputs are kept:
+    // the column at its bottom is completed last before its sibling fails.
+    std::string sql = "SELECT a";
+    for (int term = 0; term < 100; ++term)
+    {
+        sql += " + 1";
+    }
+    RecordingSQLizer& generator = Generator(sql + " FROM t");
+    Scopes(generator);
+    SQLizerAETreeVisitor& visitor = generator.GetTreeVisitor();
+    First(AE_NT_VX_COLUMN)->AcceptVisitor(visitor);
+    const std::string column = visitor.GetQueryString();
+    First(AE_NT_VX_LITERAL)->AcceptVisitor(visitor);
+    generator.m_failing = First(AE_NT_VX_LITERAL);
+    EXPECT_EQ("error: InvalidOperation|SQLizerBase::DefaultHandle|SQLizer/SQLizerBase\n",
+              ErrorOf([&] { First(AE_NT_VX_ADD)->AcceptVisitor(visitor); }));
+    EXPECT_EQ(column, visitor.GetQueryString());
+    // Later visits write the whole tree, each the same text.
+    generator.m_failing = nullptr;
+    First(AE_NT_VX_ADD)->AcceptVisitor(visitor);
+    const std::string sum = visitor.TakeQueryString();
+    EXPECT_EQ("", visitor.GetQueryString());
+    EXPECT_NE(std::string::npos, sum.find(column));
+    First(AE_NT_VX_ADD)->AcceptVisitor(visitor);
+    EXPECT_EQ(sum, visitor.GetQueryString());
+}
+
 // The small stack of an application's worker thread. The sanitizers'
 // unoptimized frames are many times larger, so they get proportionally more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
