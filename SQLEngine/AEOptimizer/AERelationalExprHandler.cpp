@@ -142,6 +142,37 @@ AutoPtr<AERelationalExpr> AsRelation(AutoPtr<Node> in_node)
     return AutoPtr<AERelationalExpr>(in_node.Detach());
 }
 
+// Passes the operand down, then offers the node to the handler made for the
+// driver table it became. Answers the driver's result, null when the operand
+// stays in the engine, no handler is offered or the handler declines;
+// out_operand is the driver table whenever there was one.
+template <class Node, class MakeHandler>
+SharedPtr<DSIExtResultSet> OfferOverOperandTable(Node* in_node, DSIExtOperationHandlerFactory* in_factory,
+                                                 MakeHandler in_makeHandler, AETable*& out_operand)
+{
+    out_operand = OperandTableAfterPassdown(in_node, in_factory);
+    if (nullptr == out_operand)
+    {
+        return SharedPtr<DSIExtResultSet>();
+    }
+    auto handler = in_makeHandler(out_operand);
+    if (handler.IsNull())
+    {
+        return SharedPtr<DSIExtResultSet>();
+    }
+    return handler->Passdown(in_node);
+}
+
+// A pivot or unpivot result: a new table whose columns the node's parents
+// are re-pointed to.
+template <class Node>
+AutoPtr<AERelationalExpr> TableReplacing(Node* in_node, SharedPtr<DSIExtResultSet> in_result)
+{
+    AutoPtr<AETable> table(new AETable(std::move(in_result)));
+    AEUpdateColumns(in_node, table.Get());
+    return AsRelation(std::move(table));
+}
+
 } // namespace
 
 AutoPtr<AERelationalExpr> AEPassdownRelation(AERelationalExpr* in_relation, DSIExtOperationHandlerFactory* in_factory)
@@ -225,17 +256,10 @@ bool AERelationalExprHandler::PassdownOperands(AEBinaryRelationalExpr* in_node)
 
 void AERelationalExprHandler::VisitAggregate(AEAggregate* in_node)
 {
-    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
-    if (nullptr == operand)
-    {
-        return;
-    }
-    AutoPtr<IAggregationHandler> handler = m_factory->CreateAggregationHandler(operand->GetTable());
-    if (handler.IsNull())
-    {
-        return;
-    }
-    SharedPtr<DSIExtResultSet> result = handler->Passdown(in_node);
+    AETable* operand = nullptr;
+    SharedPtr<DSIExtResultSet> result = OfferOverOperandTable(
+        in_node, m_factory,
+        [this](AETable* in_table) { return m_factory->CreateAggregationHandler(in_table->GetTable()); }, operand);
     if (result.IsNull())
     {
         return;
@@ -255,17 +279,9 @@ void AERelationalExprHandler::VisitCrossJoin(AECrossJoin* in_node)
 
 void AERelationalExprHandler::VisitDistinct(AEDistinct* in_node)
 {
-    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
-    if (nullptr == operand)
-    {
-        return;
-    }
-    AutoPtr<IDistinctHandler> handler = m_factory->CreateDistinctHandler();
-    if (handler.IsNull())
-    {
-        return;
-    }
-    SharedPtr<DSIExtResultSet> result = handler->Passdown(in_node);
+    AETable* operand = nullptr;
+    SharedPtr<DSIExtResultSet> result = OfferOverOperandTable(
+        in_node, m_factory, [this](AETable*) { return m_factory->CreateDistinctHandler(); }, operand);
     if (!result.IsNull())
     {
         SetResult(AsRelation(TableInPlaceOf(std::move(result), operand)));
@@ -326,22 +342,13 @@ void AERelationalExprHandler::VisitNativeRelationalExpr(AENativeRelationalExpr* 
 
 void AERelationalExprHandler::VisitPivot(AEPivot* in_node)
 {
-    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
-    if (nullptr == operand)
-    {
-        return;
-    }
-    AutoPtr<IPivotHandler> handler = m_factory->CreatePivotHandler(operand->GetTable());
-    if (handler.IsNull())
-    {
-        return;
-    }
-    SharedPtr<DSIExtResultSet> result = handler->Passdown(in_node);
+    AETable* operand = nullptr;
+    SharedPtr<DSIExtResultSet> result = OfferOverOperandTable(
+        in_node, m_factory, [this](AETable* in_table) { return m_factory->CreatePivotHandler(in_table->GetTable()); },
+        operand);
     if (!result.IsNull())
     {
-        AutoPtr<AETable> table(new AETable(std::move(result)));
-        AEUpdateColumns(in_node, table.Get());
-        SetResult(AsRelation(std::move(table)));
+        SetResult(TableReplacing(in_node, std::move(result)));
     }
 }
 
@@ -469,17 +476,10 @@ void AERelationalExprHandler::VisitTableConstructor(AETableConstructor*) {}
 
 void AERelationalExprHandler::VisitTop(AETop* in_node)
 {
-    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
-    if (nullptr == operand)
-    {
-        return;
-    }
-    AutoPtr<ITopHandler> handler = m_factory->CreateTopHandler(operand->GetTable());
-    if (handler.IsNull())
-    {
-        return;
-    }
-    SharedPtr<DSIExtResultSet> result = handler->Passdown(in_node);
+    AETable* operand = nullptr;
+    SharedPtr<DSIExtResultSet> result = OfferOverOperandTable(
+        in_node, m_factory, [this](AETable* in_table) { return m_factory->CreateTopHandler(in_table->GetTable()); },
+        operand);
     if (!result.IsNull())
     {
         SetResult(AsRelation(TableInPlaceOf(std::move(result), operand)));
@@ -520,22 +520,13 @@ void AERelationalExprHandler::VisitUnion(AEUnion* in_node)
 
 void AERelationalExprHandler::VisitUnpivot(AEUnpivot* in_node)
 {
-    AETable* operand = OperandTableAfterPassdown(in_node, m_factory);
-    if (nullptr == operand)
-    {
-        return;
-    }
-    AutoPtr<IUnpivotHandler> handler = m_factory->CreateUnpivotHandler(operand->GetTable());
-    if (handler.IsNull())
-    {
-        return;
-    }
-    SharedPtr<DSIExtResultSet> result = handler->Passdown(in_node);
+    AETable* operand = nullptr;
+    SharedPtr<DSIExtResultSet> result = OfferOverOperandTable(
+        in_node, m_factory, [this](AETable* in_table) { return m_factory->CreateUnpivotHandler(in_table->GetTable()); },
+        operand);
     if (!result.IsNull())
     {
-        AutoPtr<AETable> table(new AETable(std::move(result)));
-        AEUpdateColumns(in_node, table.Get());
-        SetResult(AsRelation(std::move(table)));
+        SetResult(TableReplacing(in_node, std::move(result)));
     }
 }
 
