@@ -7,8 +7,10 @@
 #include "driver/SQLizer/SQLizerQueryScopeManager.h"
 #include "driver/SQLizer/SQLizerStateManager.h"
 
+#include "driver/SQLizer/SQLizerKeywords.h"
 #include "driver/SQLizer/SQLizerNodeClasses.h"
 
+#include "SQLEngine/SEFunctionNames.h"
 #include "SQLEngine/SESqlEngineException.h"
 
 namespace Tavro {
@@ -60,7 +62,6 @@ void SQLizerBase::Generate(std::string& out_text)
     {                                                                         \
         DefaultHandle(in_node, io_out);                                       \
     }
-SQLIZER_EXPRESSION_HANDLER_LIST(SQLIZER_DEFINE_HANDLER)
 SQLIZER_RELATIONAL_HANDLER_LIST(SQLIZER_DEFINE_HANDLER)
 #undef SQLIZER_DEFINE_HANDLER
 
@@ -74,14 +75,166 @@ void SQLizerBase::DefaultHandle(AENode*, std::string&)
     SETHROW_INVALID_OPR_IN("SQLizerBase::DefaultHandle", SQLIZER_BASE_SOURCE_PATH);
 }
 
+void SQLizerBase::GenerateBinaryExpr(AENode* in_left, AENode* in_right, const std::string& in_operator,
+                                     std::string& io_out)
+{
+    AppendTextOf(in_left, io_out);
+    io_out += ' ';
+    io_out += in_operator;
+    io_out += ' ';
+    AppendTextOf(in_right, io_out);
+}
+
+void SQLizerBase::GenerateUnaryExpr(AENode* in_operand, const std::string& in_operator, bool in_isPrefix,
+                                    std::string& out_text)
+{
+    std::string operand = TextOf(in_operand);
+    if (in_isPrefix)
+    {
+        out_text = in_operator;
+        out_text += ' ';
+        out_text += operand;
+        return;
+    }
+    out_text = std::move(operand);
+    out_text += ' ';
+    out_text += in_operator;
+}
+
+void SQLizerBase::GenerateComparisonOperator(SEComparisonType in_type, std::string& out_text)
+{
+    const SQLizerKeywordTexts& keywords = SQLizerKeywords();
+    switch (in_type)
+    {
+    case SE_COMP_EQ:
+        out_text = keywords.PS_EQUALS_STR;
+        return;
+    case SE_COMP_NE:
+        out_text = keywords.PS_NOTEQUALS_STR;
+        return;
+    case SE_COMP_GT:
+        out_text = keywords.PS_GREATERTHAN_STR;
+        return;
+    case SE_COMP_GE:
+        out_text = keywords.PS_GREATERTHANOREQUALS_STR;
+        return;
+    case SE_COMP_LT:
+        out_text = keywords.PS_LESSTHAN_STR;
+        return;
+    case SE_COMP_LE:
+        out_text = keywords.PS_LESSTHANOREQUALS_STR;
+        return;
+    }
+    SETHROW_INVALID_OPR_IN("SQLizerBase::GenerateComparisonOperator", SQLIZER_BASE_SOURCE_PATH);
+}
+
+void SQLizerBase::GenerateSetQuantifier(SESetQuantifier in_quantifier, std::string& io_out)
+{
+    const SQLizerKeywordTexts& keywords = SQLizerKeywords();
+    switch (in_quantifier)
+    {
+    case SE_SET_QUANTIFIER_ALL:
+        io_out += keywords.PS_ALL_STR;
+        io_out += ' ';
+        return;
+    case SE_SET_QUANTIFIER_DISTINCT:
+        io_out += keywords.PS_DISTINCT_STR;
+        io_out += ' ';
+        return;
+    }
+    SETHROW_INVALID_OPR_IN("SQLizerBase::GenerateSetQuantifier", SQLIZER_BASE_SOURCE_PATH);
+}
+
+namespace {
+
+// quote + text + quote, each quote inside doubled.
+void QuoteDoublingInner(std::string& io_text)
+{
+    const char quote = DRUNE_SQL_IDENTIFIER_QUOTE_CHAR[0];
+    std::string quoted;
+    quoted.reserve(io_text.size() + 2);
+    quoted += quote;
+    for (const char character : io_text)
+    {
+        quoted += character;
+        if (quote == character)
+        {
+            quoted += quote;
+        }
+    }
+    quoted += quote;
+    io_text.swap(quoted);
+}
+
+} // namespace
+
 void SQLizerBase::QuoteCorrIdentifier(std::string& io_text)
 {
-    io_text = DRUNE_SQL_IDENTIFIER_QUOTE_CHAR + io_text + DRUNE_SQL_IDENTIFIER_QUOTE_CHAR;
+    QuoteDoublingInner(io_text);
 }
 
 void SQLizerBase::QuoteIdentifier(std::string& io_text)
 {
-    io_text = DRUNE_SQL_IDENTIFIER_QUOTE_CHAR + io_text + DRUNE_SQL_IDENTIFIER_QUOTE_CHAR;
+    QuoteDoublingInner(io_text);
+}
+
+void SQLizerBase::RectifyBaseTableName(std::string&, std::string&)
+{
+}
+
+void SQLizerBase::SurroundWithParen(std::string& io_text)
+{
+    io_text.insert(io_text.begin(), '(');
+    io_text += ')';
+}
+
+void SQLizerBase::SurroundWithSingleQuotes(std::string& io_text)
+{
+    io_text.insert(io_text.begin(), '\'');
+    io_text += '\'';
+}
+
+void SQLizerBase::AddSpaceAfter(std::string& io_text)
+{
+    io_text += ' ';
+}
+
+bool SQLizerBase::HasAncestorOfType(const AENode* in_node, AENodeType in_type)
+{
+    for (const AENode* ancestor = in_node->GetParent(); nullptr != ancestor; ancestor = ancestor->GetParent())
+    {
+        if (in_type == ancestor->GetNodeType())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PrependNOT(const AENode* in_node, std::string& io_text)
+{
+    const AENode* parent = in_node->GetParent();
+    if ((nullptr != parent) && (AE_NT_BX_NOT == parent->GetNodeType()))
+    {
+        io_text.insert(0, SQLizerKeywords().PS_NOT_STR + " ");
+    }
+}
+
+std::string SQLizerBase::TextOf(AENode* in_node)
+{
+    in_node->AcceptVisitor(*m_visitor);
+    return m_visitor->TakeQueryString();
+}
+
+void SQLizerBase::AppendTextOf(AENode* in_node, std::string& io_out)
+{
+    in_node->AcceptVisitor(*m_visitor);
+    if (io_out.empty())
+    {
+        io_out = m_visitor->TakeQueryString();
+        return;
+    }
+    io_out += m_visitor->GetQueryString();
 }
 
 bool SQLizerBase::IsSelectListState() const

@@ -27,6 +27,14 @@ public:
 
     // The text of the node visited last; the next visit replaces it.
     const std::string& GetQueryString() const { return m_queryString; }
+    // Hands the text over instead of copying it, so that a parent takes its
+    // child's text at the cost of a move; the query string is left empty.
+    std::string TakeQueryString()
+    {
+        std::string text;
+        text.swap(m_queryString);
+        return text;
+    }
 
     // Every Visit operation of the base ends here; the node's type, not the
     // operation called, decides its handler. A type without one (BETWEEN,

@@ -8,9 +8,12 @@
 #include "driver/SQLizer/SQLizerHandlerList.h"
 #include "driver/SQLizer/SQLizerState.h"
 
+#include "SQLEngine/AETree/AENodeType.h"
 #include "SQLEngine/AETree/AENodeVisitorList.h"
 #include "Support/AutoPtr.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace Tavro {
@@ -20,6 +23,8 @@ class ILogger;
 
 namespace SQLEngine {
 class DSIExtSqlDataEngine;
+enum SEComparisonType : int32_t;
+enum SESetQuantifier : int32_t;
 } // namespace SQLEngine
 
 namespace Drune {
@@ -37,6 +42,10 @@ class SQLizerStateManager;
 
 // The quote of identifiers and correlation names in the generic generator.
 extern const char DRUNE_SQL_IDENTIFIER_QUOTE_CHAR[];
+
+// A predicate writes a NOT directly above it itself: "NOT " goes in front
+// of io_text when the node's parent is a NOT.
+void PrependNOT(const SQLEngine::AENode* in_node, std::string& io_text);
 
 class SQLizerBase
 {
@@ -60,12 +69,53 @@ public:
 
     // Writes a whole synthetic sub-query, entering its scope.
     virtual void HandleSyntheticQueryScopeDefinition(SQLEngine::AENode* in_node, std::string& io_out);
+
+    // The scalar functions a dialect writes in a form of their own; the
+    // generic HandleScalarFn never calls them. Each appends to io_out.
+    virtual void HandleAtan2(SQLEngine::AEScalarFn* in_node, std::string& io_out);
+    // The field (argument 0) unquoted and upper-cased, FROM, the source.
+    virtual void HandleExtract(SQLEngine::AEScalarFn* in_node, std::string& io_out);
+    virtual void HandleLeft(SQLEngine::AEScalarFn* in_node, std::string& io_out);
+    virtual void HandleRight(SQLEngine::AEScalarFn* in_node, std::string& io_out);
+    virtual void HandleChar(SQLEngine::AEScalarFn* in_node, std::string& io_out);
+
     // Refuses a node the generator does not write: the invalid-operation
     // error "SQLizerBase::DefaultHandle".
     virtual void DefaultHandle(SQLEngine::AENode* in_node, std::string& io_out);
-    // The text between the quotes; a quote inside is not doubled.
+
+    // Appends the left text, a blank, the operator, a blank and the right
+    // text; what io_out held stays in front.
+    virtual void GenerateBinaryExpr(SQLEngine::AENode* in_left, SQLEngine::AENode* in_right,
+                                    const std::string& in_operator, std::string& io_out);
+    // Sets out_text to the operator ("!=" for NE); another value raises.
+    virtual void GenerateComparisonOperator(SQLEngine::SEComparisonType in_type, std::string& out_text);
+    // Sets out_text to the function's name as the tree holds it.
+    virtual void GenerateScalarFnName(SQLEngine::AEScalarFn* in_node, std::string& out_text);
+    // Appends "ALL " or "DISTINCT "; another value raises.
+    virtual void GenerateSetQuantifier(SQLEngine::SESetQuantifier in_quantifier, std::string& io_out);
+    // Sets out_text to the operator, a blank and the operand (prefix), or
+    // the operand, a blank and the operator.
+    virtual void GenerateUnaryExpr(SQLEngine::AENode* in_operand, const std::string& in_operator, bool in_isPrefix,
+                                   std::string& out_text);
+    // The text between the quotes, each quote inside doubled so that no name
+    // ends its quoting early.
     virtual void QuoteCorrIdentifier(std::string& io_text);
     virtual void QuoteIdentifier(std::string& io_text);
+    // Applied to every base-table name before it is quoted; the generic
+    // generator keeps the name.
+    virtual void RectifyBaseTableName(std::string& io_schema, std::string& io_table);
+
+    static void SurroundWithParen(std::string& io_text);
+    // Escapes nothing: the callers have escaped the text.
+    static void SurroundWithSingleQuotes(std::string& io_text);
+    static void AddSpaceAfter(std::string& io_text);
+    // True at the first ancestor (from the parent up) of the type.
+    static bool HasAncestorOfType(const SQLEngine::AENode* in_node, SQLEngine::AENodeType in_type);
+
+    // The escapes of the characters that may not stand bare inside a quoted
+    // character literal, and the map's end as the escaping routine takes it.
+    static const std::map<char, std::string> SPECIAL_CHARS_MAP;
+    static const std::map<char, std::string>::const_iterator SPECIAL_CHARS_MAP_END;
 
     // What the visitor asks around every node. True when the node is
     // written as its visible correlation name alone, the quoted name set.
@@ -83,6 +133,11 @@ public:
     SQLizerAETreeAnalyzer& GetTreeAnalyzer() const { return *m_analyzer; }
 
 protected:
+    // The node's complete text, as the visitor writes it.
+    std::string TextOf(SQLEngine::AENode* in_node);
+    // Appends the node's text; into an empty output the text is moved.
+    void AppendTextOf(SQLEngine::AENode* in_node, std::string& io_out);
+
     SQLEngine::AENode* GetTreeRoot() const { return m_root; }
     const std::string& GetCurrentCatalog() const { return m_currentCatalog; }
     SQLEngine::DSIExtSqlDataEngine* GetDataEngine() const { return m_dataEngine; }
@@ -92,13 +147,14 @@ protected:
 private:
     bool IsSelectListState() const;
 
-    // Declared in the order they are made; released in the reverse.
+    // Released in the reverse order: the catalog text, the analyzer, the
+    // visitor, then the managers from the names back to the states.
     Support::AutoPtr<SQLizerStateManager> m_stateManager;
     Support::AutoPtr<SQLizerQueryScopeManager> m_queryScopeManager;
     Support::AutoPtr<SQLizerPropertyManager> m_propertyManager;
     Support::AutoPtr<SQLizerNameManager> m_nameManager;
-    Support::AutoPtr<SQLizerAETreeAnalyzer> m_analyzer;
     Support::AutoPtr<SQLizerAETreeVisitor> m_visitor;
+    Support::AutoPtr<SQLizerAETreeAnalyzer> m_analyzer;
     std::string m_currentCatalog;
     SQLEngine::AENode* m_root;
     SQLEngine::DSIExtSqlDataEngine* m_dataEngine;

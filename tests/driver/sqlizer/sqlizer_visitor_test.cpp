@@ -110,7 +110,8 @@ TEST_F(SQLizerTest, NodeTypesWithoutAHandlerAreRefused)
     SQLizerBase plain(nullptr, First(AE_NT_VX_LITERAL), AutoPtr<SQLizerAETreeAnalyzer>(new SQLizerAETreeAnalyzer()),
                       nullptr, nullptr, "");
     EXPECT_EQ("error: InvalidOperation|SQLizerBase::DefaultHandle|SQLizer/SQLizerBase\n",
-              ErrorOf([&] { plain.Generate(text); }));
+              ErrorOf([&] { plain.DefaultHandle(First(AE_NT_VX_LITERAL), text); }));
+    EXPECT_EQ("untouched", text);
 }
 
 TEST_F(SQLizerTest, AfterAHandlersErrorTheQueryStringKeepsThePreviousText)
