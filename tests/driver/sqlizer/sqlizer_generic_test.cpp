@@ -18,6 +18,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 using namespace SQLizerTesting;
 using Tavro::Drune::DruneAETreeAnalyzer;
 using Tavro::Drune::DruneSettings;
@@ -148,6 +150,31 @@ public:
         sqlite3_finalize(statement);
         return (SQLITE_DONE == result) ? (0 == rows ? "" : std::to_string(rows) + " rows")
                                        : std::string("error: ") + sqlite3_errmsg(m_database);
+    }
+
+    // The rows the query returns, each as its values between bars, sorted;
+    // or SQLite's error.
+    std::vector<std::string> Rows(const std::string& in_sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (SQLITE_OK != sqlite3_prepare_v2(m_database, in_sql.c_str(), -1, &statement, nullptr))
+        {
+            return {std::string("error: ") + sqlite3_errmsg(m_database)};
+        }
+        std::vector<std::string> rows;
+        while (SQLITE_ROW == sqlite3_step(statement))
+        {
+            std::string row = "|";
+            for (int column = 0; column < sqlite3_column_count(statement); ++column)
+            {
+                const unsigned char* value = sqlite3_column_text(statement, column);
+                row += (nullptr == value ? std::string("NULL") : reinterpret_cast<const char*>(value)) + "|";
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(statement);
+        std::sort(rows.begin(), rows.end());
+        return rows;
     }
 
 private:
@@ -353,8 +380,8 @@ namespace {
 TEST_F(GenericSQLizerTest, StatementKindsWithoutTextAreRefused)
 {
     AEDropTable drop(L"", L"", L"t");
-    SQLizerBase generator(nullptr, &drop, AutoPtr<SQLizerAETreeAnalyzer>(new DruneAETreeAnalyzer(m_settings)),
-                          nullptr, &m_settings, "cur");
+    SQLizerBase generator(nullptr, &drop, AutoPtr<SQLizerAETreeAnalyzer>(new DruneAETreeAnalyzer(m_settings)), nullptr,
+                          &m_settings, "cur");
     std::string text = "untouched";
     EXPECT_EQ(REFUSED, ErrorOf([&] { generator.Generate(text); }));
     EXPECT_EQ("untouched", text);
@@ -378,6 +405,38 @@ TEST_F(GenericSQLizerTest, AWrappedUnionIsWrittenAlikeAtEveryGeneration)
     // second text would return the duplicate rows.
     EXPECT_EQ(first, second);
     EXPECT_EQ(0u, CollapseBlanks(second).find("SELECT DISTINCT * FROM ("));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GenericSQLizerTest, TheGeneratedTextReturnsTheRowsOfTheStatement)
+{
+    // SQLite runs both texts over the same tables: the statement as the
+    // application wrote it, and what the generator made of it.
+    const GoldenRow rows[] = {
+        {"SELECT t.a, w.g FROM t JOIN u ON t.a < u.a JOIN w ON t.a < w.a", 2, 0, 0, BLANKS, 0, ""},
+        {"SELECT t.a, COUNT(*) FROM t JOIN u ON t.a = u.a JOIN w ON u.a = w.a GROUP BY t.a ORDER BY t.a", 2, 0, 0,
+         BLANKS, 0, ""},
+        {"SELECT t.b, u.f FROM t JOIN u ON t.a <= u.a JOIN w ON u.a > w.a JOIN u v ON v.f > t.b", 2, 0, 0, BLANKS, 0,
+         ""},
+        {"SELECT t.a FROM t JOIN u ON t.a = u.a AND t.d IS NULL WHERE t.b > 1 OR t.c = 1", 2, 0, 0, BLANKS, 0, ""},
+        {"SELECT a FROM t UNION SELECT a FROM u", 1, 1, 0, BLANKS, 0, ""},
+        {"SELECT a FROM t UNION SELECT a FROM u", 1, 1, EXPLICIT_ALIASES, BLANKS, 0, ""},
+        {"SELECT DISTINCT COUNT(*) FROM t GROUP BY a", 2, 0, 0, BLANKS, 0, ""},
+        {"SELECT DISTINCT a FROM t GROUP BY a", 2, 0, 0, BLANKS, 0, ""},
+        {"SELECT DISTINCT b FROM t GROUP BY a, b", 2, 0, 0, BLANKS, 0, ""},
+    };
+    for (const GoldenRow& row : rows)
+    {
+        const std::string text = Generated(row);
+        SQLiteFixture sqlite;
+        const std::vector<std::string> expected = sqlite.Rows(row.m_sql);
+        ASSERT_FALSE(expected.empty()) << row.m_sql;
+        EXPECT_EQ(std::string::npos, expected[0].find("error")) << row.m_sql << ": " << expected[0];
+        EXPECT_EQ(expected, sqlite.Rows(text)) << row.m_sql << "\n" << text;
+    }
 }
 
 } // namespace
