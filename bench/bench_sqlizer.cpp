@@ -6,6 +6,13 @@
 // smaller one (items per second within 1.1x). The generation properties are
 // those the server dialect applies globally.
 //
+// The generic generator's text of one wide expression of 2,000 terms (a CASE
+// of 400 branches, each a comparison, a sum and a function over literals and
+// parameters) as the root of a generation, beside appending the same text
+// token by token to one string (target: within 5x of the append); the
+// scopes and names are built once before, and the whole Generate, which
+// builds them each time, is measured beside for the record.
+//
 // Generate of a BI-style query (30 select items over 5 joined tables, 40
 // predicates, GROUP BY and ORDER BY) with the server's tree analyzer,
 // beside the parse of the same text in the same run (target: within 2x of
@@ -19,6 +26,7 @@
 #include "driver/Core/DruneSettings.h"
 #include "driver/SQLizer/DruneAETreeAnalyzer.h"
 #include "driver/SQLizer/SQLizerAETreeAnalyzer.h"
+#include "driver/SQLizer/SQLizerAETreeVisitor.h"
 #include "driver/SQLizer/SQLizerBase.h"
 #include "driver/SQLizer/SQLizerNameManager.h"
 #include "driver/SQLizer/SQLizerPropertyManager.h"
@@ -162,6 +170,145 @@ void WalkRounds(benchmark::State& state, size_t in_items)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_items));
 }
 
+const size_t CASE_BRANCHES = 400;
+
+// SELECT CASE WHEN ? = 0 THEN ABS(0 + ?) + ? WHEN ? = 1 ... END FROM t0:
+// five terms a branch.
+std::string WideExpressionSelect()
+{
+    std::string sql = "SELECT CASE";
+    for (size_t branch = 0; branch < CASE_BRANCHES; ++branch)
+    {
+        const std::string number = std::to_string(branch);
+        sql += " WHEN ? = " + number + " THEN ABS(" + number + " + ?) + ?";
+    }
+    return sql + " END FROM t0";
+}
+
+// The expression's tree, and a generator with the expression as its root.
+class ExpressionBench
+{
+public:
+    ExpressionBench() : m_context(Catalog())
+    {
+        m_tree = PSParser::Parse(&m_connection, ParserTesting::Utf8(WideExpressionSelect()), true);
+        m_statement = AEAetBuilder::Build(m_tree->GetRootNode(), &m_context.GetEngine());
+        AENode* expression = nullptr;
+        for (AETreeWalker walker(m_statement.Get()); walker.HasMore() && (nullptr == expression);)
+        {
+            AENode* node = walker.GetNext();
+            expression = (AE_NT_VX_SEARCHEDCASE == node->GetNodeType()) ? node : nullptr;
+        }
+        m_root = expression;
+        m_generator.Attach(new SQLizerBase(
+            nullptr, expression, AutoPtr<SQLizerAETreeAnalyzer>(new SQLizerAETreeAnalyzer()), nullptr, nullptr, ""));
+    }
+
+    std::string Generate()
+    {
+        std::string text;
+        m_generator->Generate(text);
+        return text;
+    }
+
+    // What Generate does after the names and scopes are built: the root
+    // visited, its text taken.
+    std::string Write()
+    {
+        m_root->AcceptVisitor(m_generator->GetTreeVisitor());
+        return m_generator->GetTreeVisitor().TakeQueryString();
+    }
+
+private:
+    static std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
+    {
+        auto catalog = FerrowTest::MemoryCatalog::Sample();
+        catalog->m_tables.push_back({L"", L"", L"t0", {L"c0"}, {}, {FerrowTest::MemoryColumnType{SQL_INTEGER}}});
+        return catalog;
+    }
+
+    FerrowTest::TypedDataSingletons m_types;
+    FerrowTest::MemoryEngineContext m_context;
+    ParserTesting::LimitConnection m_connection;
+    AutoPtr<PSRootParseNode> m_tree;
+    AutoPtr<AEStatement> m_statement;
+    AutoPtr<SQLizerBase> m_generator;
+    AENode* m_root = nullptr;
+};
+
+// The text cut before and after every blank, parenthesis and comma: the
+// pieces a generator appends one by one.
+std::vector<std::string> Tokens(const std::string& in_text)
+{
+    std::vector<std::string> tokens;
+    std::string word;
+    for (const char character : in_text)
+    {
+        if ((' ' == character) || ('(' == character) || (')' == character) || (',' == character))
+        {
+            if (!word.empty())
+            {
+                tokens.push_back(word);
+                word.clear();
+            }
+            tokens.emplace_back(1, character);
+            continue;
+        }
+        word += character;
+    }
+    if (!word.empty())
+    {
+        tokens.push_back(word);
+    }
+    return tokens;
+}
+
+// The names and scopes are built once, as BM_SQLizerInitialize measures them.
+void WriteRounds(benchmark::State& state)
+{
+    ExpressionBench bench;
+    const size_t length = bench.Generate().size();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.Write());
+    }
+    state.counters["bytes"] = static_cast<double>(length);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * length));
+}
+
+// The whole Generate, names and scopes included.
+void GenerateRounds(benchmark::State& state)
+{
+    ExpressionBench bench;
+    const size_t length = bench.Generate().size();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.Generate());
+    }
+    state.counters["bytes"] = static_cast<double>(length);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * length));
+}
+
+void AppendRounds(benchmark::State& state)
+{
+    ExpressionBench bench;
+    const std::vector<std::string> tokens = Tokens(bench.Generate());
+    size_t length = 0;
+    for (auto _ : state)
+    {
+        std::string text;
+        for (const std::string& token : tokens)
+        {
+            text += token;
+        }
+        length = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["bytes"] = static_cast<double>(length);
+    state.counters["tokens"] = static_cast<double>(tokens.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * length));
+}
+
 const size_t BI_TABLES = 5;
 const size_t BI_GROUPING_ITEMS = 10;
 const size_t BI_AGGREGATE_ITEMS = 20;
@@ -296,6 +443,11 @@ const bool s_registered = [] {
         registered.first->Unit(benchmark::kMicrosecond);
         registered.second->Unit(benchmark::kMicrosecond);
     }
+    const auto expression =
+        FerrowBench::RegisterWithReference("BM_SQLizerWideExpression", WriteRounds, "token append", AppendRounds);
+    expression.first->Unit(benchmark::kMicrosecond);
+    expression.second->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SQLizerWideExpressionGenerate", GenerateRounds)->Unit(benchmark::kMicrosecond);
     return true;
 }();
 

@@ -4,6 +4,8 @@
 // that a wide expression costs the length of its text.
 #include "driver/SQLizer/SQLizerBase.h"
 
+#include "SQLizerNarrowText.h"
+
 #include "driver/SQLizer/SQLizerAETreeVisitor.h"
 #include "driver/SQLizer/SQLizerKeywords.h"
 #include "driver/SQLizer/SQLizerNodeClasses.h"
@@ -28,11 +30,6 @@ const char* const SQLIZER_BASE_SOURCE_PATH = "SQLizer/SQLizerBase";
 const char* const SQLIZER_LOG_NAMESPACE = "Tavro::FerrowODBC";
 const char* const SQLIZER_BASE_CLASS_NAME = "SQLizerBase";
 
-std::string Narrow(const Support::tavro_wstring& in_text)
-{
-    return in_text.GetAsAnsiString(Support::tavro_wstring::s_appCharEncoding.load());
-}
-
 void LogEntrance(Support::ILogger* in_logger, const char* in_function)
 {
     TAVRO_TRACE(4, "Entering function");
@@ -56,8 +53,8 @@ void AppendThrough(SQLizerAETreeVisitor& in_visitor, AENode* in_node, std::strin
 }
 
 // CASE [operand] when-list [ELSE value] END.
-void GenerateCaseClause(std::string& out_text, SQLizerAETreeVisitor& in_visitor, AENode* in_whenList,
-                        AENode* in_else, AENode* in_operand)
+void GenerateCaseClause(std::string& out_text, SQLizerAETreeVisitor& in_visitor, AENode* in_whenList, AENode* in_else,
+                        AENode* in_operand)
 {
     const SQLizerKeywordTexts& keywords = SQLizerKeywords();
     out_text = keywords.PS_CASE_STR;
@@ -286,7 +283,7 @@ void SQLizerBase::HandleCountStarAggrFunction(AECountStarAggrFunction*, std::str
 
 void SQLizerBase::GenerateScalarFnName(AEScalarFn* in_node, std::string& out_text)
 {
-    out_text = Narrow(in_node->GetScalarFnName());
+    out_text = NarrowText(in_node->GetScalarFnName());
 }
 
 void SQLizerBase::HandleScalarFn(AEScalarFn* in_node, std::string& io_out)
@@ -302,7 +299,7 @@ void SQLizerBase::HandleScalarFn(AEScalarFn* in_node, std::string& io_out)
 
 void SQLizerBase::HandleCustomScalarFn(AECustomScalarFn* in_node, std::string& io_out)
 {
-    io_out = Narrow(in_node->GetScalarFnName());
+    io_out = NarrowText(in_node->GetScalarFnName());
     io_out += '(';
     if (AEValueList* arguments = in_node->GetArguments())
     {
@@ -313,11 +310,12 @@ void SQLizerBase::HandleCustomScalarFn(AECustomScalarFn* in_node, std::string& i
 
 void SQLizerBase::HandleExtract(AEScalarFn* in_node, std::string& io_out)
 {
-    io_out = Narrow(in_node->GetScalarFnName());
+    io_out = NarrowText(in_node->GetScalarFnName());
     std::string field = TextOf(ArgumentAt(in_node, 0, "SQLizerBase::HandleExtract"));
     field.erase(std::remove(field.begin(), field.end(), '\''), field.end());
-    std::transform(field.begin(), field.end(), field.begin(),
-                   [](char in_character) { return static_cast<char>(std::toupper(static_cast<unsigned char>(in_character))); });
+    std::transform(field.begin(), field.end(), field.begin(), [](char in_character) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(in_character)));
+    });
     const std::string source = TextOf(ArgumentAt(in_node, 1, "SQLizerBase::HandleExtract"));
     io_out += '(';
     io_out += field;

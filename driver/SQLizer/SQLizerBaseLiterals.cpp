@@ -6,6 +6,8 @@
 // it came from.
 #include "driver/SQLizer/SQLizerBase.h"
 
+#include "SQLizerNarrowText.h"
+
 #include "driver/SQLizer/SQLizerKeywords.h"
 #include "driver/SQLizer/SQLizerNodeClasses.h"
 #include "driver/Utils/DruneUtils.h"
@@ -19,9 +21,9 @@ namespace SQLizer {
 
 using namespace SQLEngine;
 
-const std::map<char, std::string> SQLizerBase::SPECIAL_CHARS_MAP = {
-    {'\0', "\\0"}, {'\b', "\\b"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"},
-    {'"', "\\\""}, {'\'', "\\'"}, {'\\', "\\\\"}};
+const std::map<char, std::string> SQLizerBase::SPECIAL_CHARS_MAP = {{'\0', "\\0"}, {'\b', "\\b"}, {'\t', "\\t"},
+                                                                    {'\n', "\\n"}, {'\r', "\\r"}, {'"', "\\\""},
+                                                                    {'\'', "\\'"}, {'\\', "\\\\"}};
 
 const std::map<char, std::string>::const_iterator SQLizerBase::SPECIAL_CHARS_MAP_END =
     SQLizerBase::SPECIAL_CHARS_MAP.end();
@@ -43,11 +45,6 @@ const std::map<PSLiteralType, std::string> INTERVAL_QUALIFIER_LITERAL_MAP = {
     {PS_LT_INTERVAL_MINUTE, "MINUTE"},
     {PS_LT_INTERVAL_MINUTE_TO_SECOND, "MINUTE TO SECOND"},
     {PS_LT_INTERVAL_SECOND, "SECOND"}};
-
-std::string Narrow(const Support::tavro_wstring& in_text)
-{
-    return in_text.GetAsAnsiString(Support::tavro_wstring::s_appCharEncoding.load());
-}
 
 bool IsDigit(char in_character)
 {
@@ -120,8 +117,8 @@ bool IsBareForItsKind(PSLiteralType in_type, const std::string& in_text)
     case PS_LT_UNSIGNED_INT:
         return IsWellFormedNumber(in_text, false, false);
     case PS_LT_DECIMAL:
-        return IsWellFormedNumber(in_text, true, false);
     case PS_LT_APPROX_NUM:
+        // The parser reads 1.5E3 as a decimal literal too.
         return IsWellFormedNumber(in_text, true, true);
     case PS_LT_KEYWORD:
     case PS_LT_NULL:
@@ -145,7 +142,7 @@ void WriteCharacterString(const std::string& in_text, std::string& out_text)
 
 void SQLizerBase::HandleLiteral(AELiteral* in_node, std::string& io_out)
 {
-    const std::string value = Narrow(in_node->GetLiteralValue());
+    const std::string value = NarrowText(in_node->GetLiteralValue());
     const PSLiteralType type = in_node->GetLiteralType();
     if ((PS_LT_BINARY == type) && IsHexDigits(value))
     {
@@ -165,7 +162,7 @@ void SQLizerBase::HandleLiteral(AELiteral* in_node, std::string& io_out)
 void SQLizerBase::HandleIntervalLiteral(AEIntervalLiteral* in_node, std::string& io_out)
 {
     std::string value;
-    WriteCharacterString(Narrow(in_node->GetLiteralValue()), value);
+    WriteCharacterString(NarrowText(in_node->GetLiteralValue()), value);
     io_out = "INTERVAL ";
     io_out += value;
     const auto qualifier = INTERVAL_QUALIFIER_LITERAL_MAP.find(in_node->GetLiteralType());

@@ -5,6 +5,8 @@
 // rest; the nodes below it in the same scope each add their clause.
 #include "driver/SQLizer/SQLizerBase.h"
 
+#include "SQLizerNarrowText.h"
+
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/SQLizer/SQLizerKeywords.h"
@@ -31,11 +33,6 @@ namespace {
 const char* const SQLIZER_BASE_SOURCE_PATH = "SQLizer/SQLizerBase";
 // A table in this schema is named by its table name alone.
 const char TEMP_SCHEMA[] = "#temp";
-
-std::string Narrow(const Support::tavro_wstring& in_text)
-{
-    return in_text.GetAsAnsiString(Support::tavro_wstring::s_appCharEncoding.load());
-}
 
 bool IsTopType(AENodeType in_type)
 {
@@ -314,9 +311,9 @@ void SQLizerBase::HandleTable(AETable* in_node, std::string& io_out)
     Support::SharedPtr<DSIExtResultSet> table = in_node->GetTable();
     Support::tavro_wstring wide;
     table->GetTableName(wide);
-    std::string tableName = Narrow(wide);
+    std::string tableName = NarrowText(wide);
     table->GetSchemaName(wide);
-    std::string schema = Narrow(wide);
+    std::string schema = NarrowText(wide);
     RectifyBaseTableName(schema, tableName);
     QuoteIdentifier(tableName);
     if (!IsTempSchema(schema))
@@ -325,7 +322,7 @@ void SQLizerBase::HandleTable(AETable* in_node, std::string& io_out)
         if ((nullptr != settings) && settings->m_isServerSupportsCatalogs)
         {
             table->GetCatalogName(wide);
-            std::string catalog = Narrow(wide);
+            std::string catalog = NarrowText(wide);
             if (settings->m_isConvertSyntheticCatalogToCurrentCatalogForQuery &&
                 Support::IsEqualCI(catalog, Drune::DRUNE_CATALOG))
             {

@@ -3,6 +3,8 @@
 // statement kind, and the DEFAULT value marker, is refused.
 #include "driver/SQLizer/SQLizerBase.h"
 
+#include "SQLizerNarrowText.h"
+
 #include "driver/SQLizer/SQLizerKeywords.h"
 #include "driver/SQLizer/SQLizerStateManager.h"
 
@@ -14,11 +16,6 @@ namespace SQLizer {
 using namespace SQLEngine;
 
 namespace {
-
-std::string Narrow(const Support::tavro_wstring& in_text)
-{
-    return in_text.GetAsAnsiString(Support::tavro_wstring::s_appCharEncoding.load());
-}
 
 // The builder gives a DELETE or UPDATE without WHERE an always-true
 // condition, which is written as no condition.
@@ -88,9 +85,9 @@ void SQLizerBase::HandleCreateTableAs(AECreateTableAsSelect* in_node, std::strin
 {
     const SQLizerKeywordTexts& keywords = SQLizerKeywords();
     std::string query = TextOf(in_node->GetChild(0));
-    std::string name = Narrow(in_node->GetTableName());
+    std::string name = NarrowText(in_node->GetTableName());
     QuoteIdentifier(name);
-    std::string schema = Narrow(in_node->GetSchemaName());
+    std::string schema = NarrowText(in_node->GetSchemaName());
     if (!schema.empty())
     {
         // The server takes no catalog here.

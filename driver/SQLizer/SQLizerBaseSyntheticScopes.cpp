@@ -6,6 +6,8 @@
 // scope being written.
 #include "driver/SQLizer/SQLizerBase.h"
 
+#include "SQLizerNarrowText.h"
+
 #include "driver/SQLizer/SQLizerAETreeAnalyzer.h"
 #include "driver/SQLizer/SQLizerKeywords.h"
 #include "driver/SQLizer/SQLizerNameManager.h"
@@ -26,11 +28,6 @@ using namespace SQLEngine;
 namespace {
 
 const char* const SQLIZER_BASE_SOURCE_PATH = "SQLizer/SQLizerBase";
-
-std::string Narrow(const Support::tavro_wstring& in_text)
-{
-    return in_text.GetAsAnsiString(Support::tavro_wstring::s_appCharEncoding.load());
-}
 
 bool IsSetOperation(AENodeType in_type)
 {
@@ -213,14 +210,14 @@ void SQLizerBase::AppendColumnQualifier(AEColumn* in_column, std::string& io_out
     {
         Support::tavro_wstring wide;
         in_column->GetSchemaName(wide);
-        std::string schema = Narrow(wide);
+        std::string schema = NarrowText(wide);
         if (!schema.empty() && !IsTempSchema(schema))
         {
             QuoteIdentifier(schema);
             io_out += schema + ".";
         }
         in_column->GetTableName(wide);
-        std::string table = Narrow(wide);
+        std::string table = NarrowText(wide);
         QuoteIdentifier(table);
         io_out += table;
     }
@@ -256,7 +253,7 @@ void SQLizerBase::HandleColumn(AEColumn* in_node, std::string& io_out)
     }
     Support::tavro_wstring wide;
     in_node->GetName(wide);
-    std::string name = Narrow(wide);
+    std::string name = NarrowText(wide);
     QuoteIdentifier(name);
     io_out += name;
 }
@@ -285,7 +282,7 @@ void SQLizerBase::HandleReferenceToJoinTableColumnInSyntheticSubQuery(AEColumn* 
     }
     Support::tavro_wstring wide;
     in_node->GetName(wide);
-    name = Narrow(wide);
+    name = NarrowText(wide);
     QuoteIdentifier(name);
     io_out += name;
 }
