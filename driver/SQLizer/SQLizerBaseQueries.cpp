@@ -136,16 +136,20 @@ void SQLizerBase::HandleProject(AEProject* in_node, std::string& io_out)
     {
         GetStateManager().EnterState(SQLIZER_STATE_FROM);
     }
-    std::string operandText = TextOf(operand);
     if (AE_NT_RX_SUBQUERY == operandType)
     {
+        std::string operandText = TextOf(operand);
         operandText.erase(0, operandText.find_first_not_of(" \t\r\n"));
         if (0 != operandText.compare(0, 1, "("))
         {
             SurroundWithParen(operandText);
         }
+        io_out += operandText;
     }
-    io_out += operandText;
+    else
+    {
+        AppendTextOf(operand, io_out);
+    }
     io_out += ' ';
     if (!isSelection)
     {
