@@ -277,6 +277,18 @@ TEST_F(GenericSQLizerTest, GoldenTexts)
         {"SELECT a FROM t UNION ALL SELECT a FROM u", 2, 0, 0, BLANKS, 6,
          "SELECT \"C_74\".\"a\" FROM \"\".\"t\" AS \"C_74\" UNION ALL SELECT \"C_75\".\"a\" FROM \"\".\"u\" AS "
          "\"C_75\""},
+        {"SELECT a FROM t EXCEPT SELECT a FROM u", 2, 0, 0, BLANKS, 1,
+         "SELECT \"C_74\".\"a\" FROM \"\".\"t\" AS \"C_74\" EXCEPT SELECT \"C_75\".\"a\" FROM \"\".\"u\" AS \"C_75\""},
+        {"SELECT a FROM t INTERSECT SELECT a FROM u", 2, 0, 0, BLANKS, 1,
+         "SELECT \"C_74\".\"a\" FROM \"\".\"t\" AS \"C_74\" INTERSECT SELECT \"C_75\".\"a\" FROM \"\".\"u\" AS "
+         "\"C_75\""},
+        // One SELECT and one DISTINCT under a TOP, both written by the TOP.
+        {"SELECT DISTINCT TOP 3 a FROM t", 2, 0, 0, EXACT, -1,
+         "SELECT DISTINCT TOP 3 \"C_74\".\"a\"  FROM \"\".\"t\"  AS \"C_74\"   "},
+        // A comma join is a CROSS JOIN, the condition its WHERE.
+        {"SELECT t.a FROM t, u WHERE t.a = u.a", 2, 0, 0, EXACT, 2,
+         "SELECT \"C_74\".\"a\"  FROM \"\".\"t\"  AS \"C_74\" CROSS JOIN \"\".\"u\"  AS \"C_75\"  WHERE "
+         "(\"C_74\".\"a\" = \"C_75\".\"a\")  "},
         // The sort key is the output column, descending.
         {"SELECT a FROM t ORDER BY a DESC", 2, 0, 0, EXACT, 4,
          "SELECT \"C_74\".\"a\"  FROM \"\".\"t\"  AS \"C_74\"  ORDER BY \"C_74\".\"a\" DESC "},
