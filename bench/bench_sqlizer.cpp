@@ -9,9 +9,10 @@
 // The generic generator's text of one wide expression of 2,000 terms (a CASE
 // of 400 branches, each a comparison, a sum and a function over literals and
 // parameters) as the root of a generation, beside appending the same text
-// token by token to one string (target: within 5x of the append); the
-// scopes and names are built once before, and the whole Generate, which
-// builds them each time, is measured beside for the record.
+// token by token to one string (target: within 5x of the append); the same
+// with 800 branches stays linear (within 2.2x the time). The scopes and
+// names are built once before; the whole Generate, which builds them each
+// time, is measured beside for the record.
 //
 // Generate of a BI-style query (30 select items over 5 joined tables, 40
 // predicates, GROUP BY and ORDER BY) with the server's tree analyzer,
@@ -170,14 +171,12 @@ void WalkRounds(benchmark::State& state, size_t in_items)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_items));
 }
 
-const size_t CASE_BRANCHES = 400;
-
 // SELECT CASE WHEN ? = 0 THEN ABS(0 + ?) + ? WHEN ? = 1 ... END FROM t0:
 // five terms a branch.
-std::string WideExpressionSelect()
+std::string WideExpressionSelect(size_t in_branches)
 {
     std::string sql = "SELECT CASE";
-    for (size_t branch = 0; branch < CASE_BRANCHES; ++branch)
+    for (size_t branch = 0; branch < in_branches; ++branch)
     {
         const std::string number = std::to_string(branch);
         sql += " WHEN ? = " + number + " THEN ABS(" + number + " + ?) + ?";
@@ -189,9 +188,9 @@ std::string WideExpressionSelect()
 class ExpressionBench
 {
 public:
-    ExpressionBench() : m_context(Catalog())
+    explicit ExpressionBench(size_t in_branches) : m_context(Catalog())
     {
-        m_tree = PSParser::Parse(&m_connection, ParserTesting::Utf8(WideExpressionSelect()), true);
+        m_tree = PSParser::Parse(&m_connection, ParserTesting::Utf8(WideExpressionSelect(in_branches)), true);
         m_statement = AEAetBuilder::Build(m_tree->GetRootNode(), &m_context.GetEngine());
         AENode* expression = nullptr;
         for (AETreeWalker walker(m_statement.Get()); walker.HasMore() && (nullptr == expression);)
@@ -264,9 +263,9 @@ std::vector<std::string> Tokens(const std::string& in_text)
 }
 
 // The names and scopes are built once, as BM_SQLizerInitialize measures them.
-void WriteRounds(benchmark::State& state)
+void WriteRounds(benchmark::State& state, size_t in_branches)
 {
-    ExpressionBench bench;
+    ExpressionBench bench(in_branches);
     const size_t length = bench.Generate().size();
     for (auto _ : state)
     {
@@ -277,9 +276,9 @@ void WriteRounds(benchmark::State& state)
 }
 
 // The whole Generate, names and scopes included.
-void GenerateRounds(benchmark::State& state)
+void GenerateRounds(benchmark::State& state, size_t in_branches)
 {
-    ExpressionBench bench;
+    ExpressionBench bench(in_branches);
     const size_t length = bench.Generate().size();
     for (auto _ : state)
     {
@@ -289,9 +288,9 @@ void GenerateRounds(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * length));
 }
 
-void AppendRounds(benchmark::State& state)
+void AppendRounds(benchmark::State& state, size_t in_branches)
 {
-    ExpressionBench bench;
+    ExpressionBench bench(in_branches);
     const std::vector<std::string> tokens = Tokens(bench.Generate());
     size_t length = 0;
     for (auto _ : state)
@@ -443,11 +442,18 @@ const bool s_registered = [] {
         registered.first->Unit(benchmark::kMicrosecond);
         registered.second->Unit(benchmark::kMicrosecond);
     }
-    const auto expression =
-        FerrowBench::RegisterWithReference("BM_SQLizerWideExpression", WriteRounds, "token append", AppendRounds);
-    expression.first->Unit(benchmark::kMicrosecond);
-    expression.second->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_SQLizerWideExpressionGenerate", GenerateRounds)->Unit(benchmark::kMicrosecond);
+    for (const size_t branches : {400, 800})
+    {
+        const std::string name = "BM_SQLizerWideExpression" + std::to_string(branches);
+        const auto expression = FerrowBench::RegisterWithReference(
+            name, [branches](benchmark::State& state) { WriteRounds(state, branches); }, "token append",
+            [branches](benchmark::State& state) { AppendRounds(state, branches); });
+        expression.first->Unit(benchmark::kMicrosecond);
+        expression.second->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((name + "Generate").c_str(), [branches](benchmark::State& state) {
+            GenerateRounds(state, branches);
+        })->Unit(benchmark::kMicrosecond);
+    }
     return true;
 }();
 

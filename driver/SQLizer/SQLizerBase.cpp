@@ -62,6 +62,11 @@ void SQLizerBase::DefaultHandle(AENode*, std::string&)
     SETHROW_INVALID_OPR_IN("SQLizerBase::DefaultHandle", SQLIZER_BASE_SOURCE_PATH);
 }
 
+bool SQLizerBase::IsExpandSyntheticQueryScopeSelectList(AENode*)
+{
+    return m_propertyManager->IsPropertyApplied(SQLIZER_PROP_EXPLICIT_COLUMN_ALIASES);
+}
+
 void SQLizerBase::GenerateBinaryExpr(AENode* in_left, AENode* in_right, const std::string& in_operator,
                                      std::string& io_out)
 {

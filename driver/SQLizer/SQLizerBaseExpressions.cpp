@@ -10,7 +10,6 @@
 #include "driver/SQLizer/SQLizerKeywords.h"
 #include "driver/SQLizer/SQLizerNodeClasses.h"
 
-#include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/SEFunctionNames.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/ILogger.h"

@@ -62,10 +62,9 @@ bool SkipDigits(const std::string& in_text, size_t& io_position)
     return io_position > start;
 }
 
-// [sign] digits, with a fraction when in_hasFraction and an exponent when
-// in_hasExponent (a fraction may stand without the integer digits or after
-// them without digits of its own, as in ".5" and "5.").
-bool IsWellFormedNumber(const std::string& in_text, bool in_hasFraction, bool in_hasExponent)
+// [sign] digits; unless in_isInteger, with a fraction (".5" and "5." too)
+// and an exponent.
+bool IsWellFormedNumber(const std::string& in_text, bool in_isInteger)
 {
     size_t position = 0;
     if ((position < in_text.size()) && (('-' == in_text[position]) || ('+' == in_text[position])))
@@ -73,7 +72,7 @@ bool IsWellFormedNumber(const std::string& in_text, bool in_hasFraction, bool in
         ++position;
     }
     bool hasDigits = SkipDigits(in_text, position);
-    if (in_hasFraction && (position < in_text.size()) && ('.' == in_text[position]))
+    if (!in_isInteger && (position < in_text.size()) && ('.' == in_text[position]))
     {
         ++position;
         hasDigits = SkipDigits(in_text, position) || hasDigits;
@@ -82,7 +81,7 @@ bool IsWellFormedNumber(const std::string& in_text, bool in_hasFraction, bool in
     {
         return false;
     }
-    if (in_hasExponent && (position < in_text.size()) && (('e' == in_text[position]) || ('E' == in_text[position])))
+    if (!in_isInteger && (position < in_text.size()) && (('e' == in_text[position]) || ('E' == in_text[position])))
     {
         ++position;
         if ((position < in_text.size()) && (('-' == in_text[position]) || ('+' == in_text[position])))
@@ -115,11 +114,11 @@ bool IsBareForItsKind(PSLiteralType in_type, const std::string& in_text)
     switch (in_type)
     {
     case PS_LT_UNSIGNED_INT:
-        return IsWellFormedNumber(in_text, false, false);
+        return IsWellFormedNumber(in_text, true);
     case PS_LT_DECIMAL:
     case PS_LT_APPROX_NUM:
         // The parser reads 1.5E3 as a decimal literal too.
-        return IsWellFormedNumber(in_text, true, true);
+        return IsWellFormedNumber(in_text, false);
     case PS_LT_KEYWORD:
     case PS_LT_NULL:
         // A type name or the word NULL: one plain word.

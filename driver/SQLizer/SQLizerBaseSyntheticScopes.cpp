@@ -154,11 +154,6 @@ void SQLizerBase::GenerateSyntheticSelectList(bool in_isFirst, std::string& io_o
     GetStateManager().LeaveCurrentState();
 }
 
-bool SQLizerBase::IsExpandSyntheticQueryScopeSelectList(AENode*)
-{
-    return GetPropertyManager().IsPropertyApplied(SQLIZER_PROP_EXPLICIT_COLUMN_ALIASES);
-}
-
 void SQLizerBase::GenerateSyntheticSubQuerySelectListForNonJoin(AENode* in_node, const std::string& in_corrName,
                                                                 std::string& io_out)
 {

@@ -70,9 +70,6 @@ public:
     virtual void Generate(std::string& out_text);
 
     // The relational skeleton's choices a dialect may replace.
-    // Whether a synthetic sub-query over a node that is not a join lists
-    // its columns (with EXPLICIT_COLUMN_ALIASES) or selects "*".
-    virtual bool IsExpandSyntheticQueryScopeSelectList(SQLEngine::AENode* in_node);
     // One DISTINCT per SELECT: a DISTINCT under a TOP leaves it to the TOP.
     virtual bool IsGenerateKeywordDISTINCT(SQLEngine::AENode* in_node);
     // Sets out_text to the join's words; another value raises.
@@ -123,9 +120,11 @@ public:
     virtual void HandleSyntheticQueryScopeDefinition(SQLEngine::AENode* in_node, std::string& io_out);
 
     // The scalar functions a dialect writes in a form of their own; the
-    // generic HandleScalarFn never calls them. Each appends to io_out.
+    // generic HandleScalarFn never calls them. ATAN2, LEFT, RIGHT and CHAR
+    // append to io_out, between blanks.
     virtual void HandleAtan2(SQLEngine::AEScalarFn* in_node, std::string& io_out);
-    // The field (argument 0) unquoted and upper-cased, FROM, the source.
+    // Sets io_out to the name and (field FROM source), the field (argument
+    // 0) unquoted and upper-cased.
     virtual void HandleExtract(SQLEngine::AEScalarFn* in_node, std::string& io_out);
     virtual void HandleLeft(SQLEngine::AEScalarFn* in_node, std::string& io_out);
     virtual void HandleRight(SQLEngine::AEScalarFn* in_node, std::string& io_out);
@@ -134,6 +133,10 @@ public:
     // Refuses a node the generator does not write: the invalid-operation
     // error "SQLizerBase::DefaultHandle".
     virtual void DefaultHandle(SQLEngine::AENode* in_node, std::string& io_out);
+
+    // Whether a synthetic sub-query lists its columns one by one, each with
+    // its alias: when every derived column gets an explicit alias.
+    virtual bool IsExpandSyntheticQueryScopeSelectList(SQLEngine::AENode* in_node);
 
     // Appends the left text, a blank, the operator, a blank and the right
     // text; what io_out held stays in front.

@@ -5,6 +5,8 @@
 // stand-in, as their own handlers are not what these tests are about.
 #include "sqlizer_testing.h"
 
+#include "FakeLogger.h"
+
 #include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
 #include "Support/AttributeData.h"
 
@@ -15,13 +17,14 @@ using namespace SQLizerTesting;
 namespace {
 
 // The generic generator, with a column written as its name and a query or
-// sub-query as a marker, and EXTRACT sent to its own writer as a dialect would.
+// sub-query as a marker, and EXTRACT, ATAN2, LEFT, RIGHT and CHAR sent to
+// their own writers as a dialect would.
 class ExpressionSQLizer : public SQLizerBase
 {
 public:
-    explicit ExpressionSQLizer(AENode* in_root)
-        : SQLizerBase(nullptr, in_root, AutoPtr<SQLizerAETreeAnalyzer>(new SQLizerAETreeAnalyzer()), nullptr, nullptr,
-                      "")
+    explicit ExpressionSQLizer(AENode* in_root, Tavro::Support::ILogger* in_logger = nullptr)
+        : SQLizerBase(nullptr, in_root, AutoPtr<SQLizerAETreeAnalyzer>(new SQLizerAETreeAnalyzer()), in_logger,
+                      nullptr, "")
     {
     }
 
@@ -37,10 +40,18 @@ public:
 
     void HandleScalarFn(AEScalarFn* in_node, std::string& io_out) override
     {
-        if (L"EXTRACT" == in_node->GetScalarFnName())
+        using Writer = void (SQLizerBase::*)(AEScalarFn*, std::string&);
+        const std::vector<std::pair<const wchar_t*, Writer>> writers = {
+            {L"EXTRACT", &SQLizerBase::HandleExtract}, {L"ATAN2", &SQLizerBase::HandleAtan2},
+            {L"LEFT", &SQLizerBase::HandleLeft},       {L"RIGHT", &SQLizerBase::HandleRight},
+            {L"CHAR", &SQLizerBase::HandleChar}};
+        for (const auto& writer : writers)
         {
-            HandleExtract(in_node, io_out);
-            return;
+            if (writer.first == in_node->GetScalarFnName())
+            {
+                (this->*writer.second)(in_node, io_out);
+                return;
+            }
         }
         SQLizerBase::HandleScalarFn(in_node, io_out);
     }
@@ -171,6 +182,56 @@ TEST_F(SQLizerExpressionTest, ExpressionsAreWrittenInTheGenericForm)
         ASSERT_NE(nullptr, root);
         EXPECT_EQ(item.m_text, Generic(root));
     }
+}
+
+// The writers a dialect calls for its own forms: blanks around, no blank
+// after the comma, and an entrance record at the trace level only.
+TEST_F(SQLizerExpressionTest, SpecialFunctionsLogTheirEntrance)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{fn ATAN2(1, 2)}", " ATAN2(1,2) |HandleAtan2"},
+        {"{fn LEFT('abc', 2)}", " LEFT('abc',2) |HandleLeft"},
+        {"{fn RIGHT('abc', ?)}", " RIGHT('abc',?) |HandleRight"},
+        {"{fn CHAR(65)}", " CHAR(65) |HandleChar"},
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.first);
+        AENode* call = Item("SELECT " + item.first + " FROM t");
+        FerrowTest::FakeLogger logger(Tavro::Support::LOG_TRACE);
+        ExpressionSQLizer generator(call, &logger);
+        std::string text;
+        generator.Generate(text);
+        ASSERT_EQ(1u, logger.Records().size());
+        EXPECT_EQ("LogFunctionEntrance", logger.Records()[0].operation);
+        EXPECT_EQ(item.second, text + "|" + logger.Records()[0].where.substr(logger.Records()[0].where.rfind('|') + 1));
+        EXPECT_EQ("Tavro::FerrowODBC|SQLizerBase|", logger.Records()[0].where.substr(0, 30));
+        FerrowTest::FakeLogger quiet(Tavro::Support::LOG_DEBUG);
+        ExpressionSQLizer unlogged(call, &quiet);
+        unlogged.Generate(text);
+        EXPECT_TRUE(quiet.Records().empty());
+    }
+}
+
+// Operator and quantifier values outside their enumerations are refused in
+// the name of the writer.
+TEST_F(SQLizerExpressionTest, ValuesOutsideTheOperatorTablesAreRefused)
+{
+    m_statements.push_back(Statement("SELECT 1 FROM t"));
+    ExpressionSQLizer generator(m_statements.back().Get());
+    std::string text = "kept";
+    EXPECT_EQ("error: InvalidOperation|SQLizerBase::GenerateComparisonOperator|SQLizer/SQLizerBase\n",
+              ErrorOf([&] { generator.GenerateComparisonOperator(static_cast<SEComparisonType>(6), text); }));
+    EXPECT_EQ("error: InvalidOperation|SQLizerBase::GenerateSetQuantifier|SQLizer/SQLizerBase\n",
+              ErrorOf([&] { generator.GenerateSetQuantifier(static_cast<SESetQuantifier>(2), text); }));
+    EXPECT_EQ("kept", text);
+    generator.GenerateComparisonOperator(SE_COMP_NE, text);
+    EXPECT_EQ("!=", text);
+    generator.GenerateSetQuantifier(SE_SET_QUANTIFIER_ALL, text);
+    EXPECT_EQ("!=ALL ", text);
+    EXPECT_FALSE(generator.IsExpandSyntheticQueryScopeSelectList(m_statements.back().Get()));
+    generator.GetPropertyManager().SetGlobalProperty(SQLIZER_PROP_EXPLICIT_COLUMN_ALIASES);
+    EXPECT_TRUE(generator.IsExpandSyntheticQueryScopeSelectList(m_statements.back().Get()));
 }
 
 // Each helper on a text that holds something already, over the nodes of
