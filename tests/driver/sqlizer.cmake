@@ -5,6 +5,7 @@ ferrow_test(drune_sqlizer_tests ${CMAKE_CURRENT_LIST_DIR}/sqlizer/sqlizer_scopes
 target_include_directories(drune_sqlizer_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI
   ${PROJECT_SOURCE_DIR}/tests/SQLEngine ${PROJECT_SOURCE_DIR}/tests/SQLEngine/AEBuilder)
 # The generic generator's texts also run through SQLite.
+find_package(PkgConfig REQUIRED)
 if(NOT TARGET PkgConfig::SQLITE3)
   pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 endif()
