@@ -452,3 +452,30 @@ TEST_F(GenericSQLizerTest, TheGeneratedTextReturnsTheRowsOfTheStatement)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GenericSQLizerTest, StatementsAsDeepAsTheBuilderAllowsAreWrittenOnAOneMegabyteStack)
+{
+    // A chain of conditions and a chain of unions a row each, as deep as the
+    // builder takes them. The handlers' frames add several hundred bytes a
+    // level to the visitor's, beyond the visitor's own small-stack bar.
+    for (const std::string& sql : {Longest("SELECT a FROM t WHERE a = 0", " OR a = 1", m_connection),
+                                   Longest("VALUES (1, 'x')", ", (2, 'y')", m_connection)})
+    {
+        m_statements.push_back(Statement(sql));
+        SQLizerBase generator(nullptr, m_statements.back().Get(),
+                              AutoPtr<SQLizerAETreeAnalyzer>(new DruneAETreeAnalyzer(m_settings)), nullptr, &m_settings,
+                              "cur");
+        std::string expected;
+        generator.Generate(expected);
+        std::string text;
+        std::string error = "not run";
+        OnSmallStack([&] { error = ErrorOf([&] { generator.Generate(text); }); }, 4 * SMALL_STACK_SIZE);
+        EXPECT_EQ("", error) << sql.substr(0, 60);
+        EXPECT_EQ(expected, text);
+        EXPECT_GT(text.size(), sql.size());
+    }
+}
+
+} // namespace
