@@ -20,6 +20,8 @@ namespace {
 class DruneAnalyzerTest : public SQLizerTest
 {
 protected:
+    DruneAnalyzerTest() { AllowChanges(); }
+
     // The analyzer's decisions for the statement on the Hive version: each
     // scope as "scope" or "synthetic <what it wraps>", with the joins whose
     // conditions it moves into WHERE and whether it leaves out DISTINCT,
@@ -99,6 +101,8 @@ TEST_F(DruneAnalyzerTest, DecisionsFollowTheHiveVersion)
         {"SELECT a FROM t UNION ALL SELECT a FROM u", 0, 13, "scope\n  scope\nUNION ALL\n"},
         {"SELECT * FROM (SELECT a FROM t UNION ALL SELECT a FROM u) s", 0, 12,
          "scope\n  scope\n    scope\nUNION ALL\n"},
+        {"INSERT INTO u (a) SELECT a FROM t UNION ALL SELECT a FROM w", 0, 12,
+         "scope\n  scope\n    synthetic AEUnion\nUNION ALL\n"},
         // Equalities joined by AND stay in ON; anything else of an inner
         // join moves into WHERE; an outer join keeps its condition.
         {"SELECT t.a FROM t JOIN u ON t.a = u.a AND t.b = u.f", 1, 2, "scope\n  scope\n"},

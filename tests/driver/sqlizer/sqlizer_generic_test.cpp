@@ -8,10 +8,8 @@
 #include "driver/Core/DruneSettings.h"
 #include "driver/SQLizer/DruneAETreeAnalyzer.h"
 
-#include "DSI/DSIConnPropertyKey.h"
 #include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/AETree/Statement/AEDdlStatements.h"
-#include "Support/AttributeData.h"
 #include "Support/CriticalSection.h"
 
 #include <gtest/gtest.h>
@@ -186,19 +184,12 @@ class GenericSQLizerTest : public SQLizerTest
 protected:
     GenericSQLizerTest()
     {
-        // Changes are built only on a source that takes them.
-        m_setup.m_connection.SetProperty(
-            Tavro::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
-            Tavro::Support::AttributeData::MakeNewWStringAttributeData(tavro_wstring("N")));
-        m_setup.m_connection.SetProperty(
-            Tavro::DSI::DSI_CONN_ACCESS_MODE,
-            Tavro::Support::AttributeData::MakeNewUInt32AttributeData(SQL_MODE_READ_WRITE));
         const FerrowTest::MemoryColumnType integer{SQL_INTEGER};
         m_catalog->m_tables.push_back({L"", L"#TEMP", L"tt1", {L"a"}, {}, {integer}});
         m_catalog->m_tables.push_back({L"", L"#temp", L"tt2", {L"a"}, {}, {integer}});
         m_catalog->m_tables.push_back({L"spark", L"sch", L"ct", {L"a"}, {}, {integer}});
         m_catalog->m_tables.push_back({L"", L"sch", L"et", {L"a"}, {}, {integer}});
-        Reengine();
+        AllowChanges();
     }
 
     // The generated text of the statement under the row's profile, or the

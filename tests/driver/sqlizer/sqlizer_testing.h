@@ -16,9 +16,11 @@
 #include "driver/SQLizer/SQLizerQueryScopeManager.h"
 #include "driver/SQLizer/SQLizerStateManager.h"
 
+#include "DSI/DSIConnPropertyKey.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "Support/AttributeData.h"
 
 #include <sqlext.h>
 
@@ -328,6 +330,18 @@ protected:
     SQLizerTest()
     {
         m_catalog = SQLizerCatalog();
+        Reengine();
+    }
+
+    // Data changes are built only on a source that takes them.
+    void AllowChanges()
+    {
+        m_setup.m_connection.SetProperty(
+            Tavro::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
+            Tavro::Support::AttributeData::MakeNewWStringAttributeData(Tavro::Support::tavro_wstring("N")));
+        m_setup.m_connection.SetProperty(
+            Tavro::DSI::DSI_CONN_ACCESS_MODE,
+            Tavro::Support::AttributeData::MakeNewUInt32AttributeData(SQL_MODE_READ_WRITE));
         Reengine();
     }
 
