@@ -433,6 +433,9 @@ TEST_F(GenericSQLizerTest, TheGeneratedTextReturnsTheRowsOfTheStatement)
          ""},
         {"SELECT a FROM t UNION SELECT a FROM u", 1, 1, 0, BLANKS, 0, ""},
         {"SELECT a FROM t UNION SELECT a FROM u", 1, 1, EXPLICIT_ALIASES, BLANKS, 0, ""},
+        // A sort over a union orders by the left branch's column.
+        {"SELECT a FROM t UNION SELECT f FROM u ORDER BY 1", 1, 2, 0, BLANKS, 0, ""},
+        {"SELECT a FROM t UNION SELECT f FROM u ORDER BY 1", 1, 1, 0, BLANKS, 0, ""},
         {"SELECT DISTINCT COUNT(*) FROM t GROUP BY a", 2, 0, 0, BLANKS, 0, ""},
         {"SELECT DISTINCT a FROM t GROUP BY a", 2, 0, 0, BLANKS, 0, ""},
         {"SELECT DISTINCT b FROM t GROUP BY a, b", 2, 0, 0, BLANKS, 0, ""},
