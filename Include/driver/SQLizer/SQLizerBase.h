@@ -114,7 +114,6 @@ private:
                                   std::string& io_out);
 
 public:
-
 #define SQLIZER_DECLARE_HANDLER(Type, Class, Handler) \
     virtual void Handler(SQLEngine::Class* in_node, std::string& io_out);
     SQLIZER_HANDLER_LIST(SQLIZER_DECLARE_HANDLER)
