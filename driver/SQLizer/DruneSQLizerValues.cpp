@@ -288,8 +288,18 @@ void DruneSQLizer::GenerateInsertionTableRow(AENode* in_values, const std::vecto
     for (size_t index = 0; index < count; ++index)
     {
         m_currentValueIndex = index;
-        in_values->GetChild(index)->AcceptVisitor(GetTreeVisitor());
-        io_valueTexts[index] = GetTreeVisitor().TakeQueryString();
+        AENode* value = in_values->GetChild(index);
+        if (AE_NT_VX_PARAMETER == value->GetNodeType())
+        {
+            // A marker of a row opens no scope and has no name: its value is
+            // written directly, once per row of every set.
+            HandleParameter(value->GetAsValueExpr()->GetAsParameter(), io_valueTexts[index]);
+        }
+        else
+        {
+            value->AcceptVisitor(GetTreeVisitor());
+            io_valueTexts[index] = GetTreeVisitor().TakeQueryString();
+        }
         const size_t column = (nullptr == in_columnNumbers) ? index : (*in_columnNumbers).at(index);
         io_rowValues.at(column) = &io_valueTexts[index];
     }
