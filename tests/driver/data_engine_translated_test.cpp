@@ -141,6 +141,16 @@ class TableClient : public ScriptedClient
 public:
     using ScriptedClient::ScriptedClient;
 
+    Tavro::Drune::DruneQueryExecutionContext* CreateQueryExecutionContext(
+        const std::string& in_query, const std::atomic<bool>& in_cancelFlag, bool in_isExecuteOnly,
+        const Tavro::Drune::DruneStatement* in_statement, Tavro::Drune::_DruneResultSetSchema* in_schema,
+        const std::string* in_untranslated) override
+    {
+        m_texts.push_back(in_query);
+        return ScriptedClient::CreateQueryExecutionContext(in_query, in_cancelFlag, in_isExecuteOnly, in_statement,
+                                                           in_schema, in_untranslated);
+    }
+
     void GetTableSchema(Tavro::DSI::DSIResultSetColumns& out_columns, const tavro_wstring&, const std::string&,
                         const tavro_wstring&, const tavro_wstring&, Tavro::Drune::DruneColumnRemarkMap*) override
     {
@@ -149,6 +159,9 @@ public:
             out_columns.AddColumn(AutoPtr<Tavro::DSI::IColumn>(IntegerColumn(name)));
         }
     }
+
+    // The text of every context made, in order.
+    std::vector<std::string> m_texts;
 };
 
 class TranslatedRoadTest : public ScriptedStatementTestT<TableClient, ClientScript>
@@ -267,6 +280,10 @@ TEST_F(TranslatedRoadTest, AQueryRunsOncePerParameterSet)
     Statuses statuses;
     executor.Execute(nullptr, &sets, nullptr, &statuses);
     EXPECT_EQ(madeAtPrepare + 2, m_script.m_contextsMade.load());
+    const std::vector<std::string>& texts = dynamic_cast<TableClient&>(*m_statement.GetClient()).m_texts;
+    ASSERT_LE(2u, texts.size());
+    EXPECT_NE(std::string::npos, texts[texts.size() - 2].find("(1 + 7)")) << texts[texts.size() - 2];
+    EXPECT_NE(std::string::npos, texts.back().find("(1 + 8)")) << texts.back();
     EXPECT_EQ(2, m_script.m_resultSetExecutions.load());
     EXPECT_EQ(2u, executor.GetResults()->GetResultsCount());
     EXPECT_EQ((std::vector<std::string>{"1=0", "2=0"}), statuses.m_statuses);
