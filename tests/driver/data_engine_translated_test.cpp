@@ -141,10 +141,11 @@ class TableClient : public ScriptedClient
 public:
     using ScriptedClient::ScriptedClient;
 
-    Tavro::Drune::DruneQueryExecutionContext* CreateQueryExecutionContext(
-        const std::string& in_query, const std::atomic<bool>& in_cancelFlag, bool in_isExecuteOnly,
-        const Tavro::Drune::DruneStatement* in_statement, Tavro::Drune::_DruneResultSetSchema* in_schema,
-        const std::string* in_untranslated) override
+    Tavro::Drune::DruneQueryExecutionContext*
+    CreateQueryExecutionContext(const std::string& in_query, const std::atomic<bool>& in_cancelFlag,
+                                bool in_isExecuteOnly, const Tavro::Drune::DruneStatement* in_statement,
+                                Tavro::Drune::_DruneResultSetSchema* in_schema,
+                                const std::string* in_untranslated) override
     {
         m_texts.push_back(in_query);
         return ScriptedClient::CreateQueryExecutionContext(in_query, in_cancelFlag, in_isExecuteOnly, in_statement,
@@ -201,8 +202,8 @@ protected:
         m_executor.Attach(nullptr);
         m_engine.Attach(new DruneDataEngine(m_statement, Settings(), *m_connection.GetCurrentDatabaseManager()));
         const std::string error = RaisedErrorText([&] {
-            m_executor = m_engine->Prepare(tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()),
-                                                         Tavro::Support::ENC_UTF_8));
+            m_executor = m_engine->Prepare(
+                tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Tavro::Support::ENC_UTF_8));
         });
         if (!error.empty())
         {
