@@ -13,12 +13,19 @@
 // with 800 branches stays linear (within 2.2x the time). The scopes and
 // names are built once before; the whole Generate, which builds them each
 // time, is measured beside for the record.
+//
+// Generate of a BI-style query (30 select items over 5 joined tables, 40
+// predicates, GROUP BY and ORDER BY) with the server's tree analyzer,
+// beside the parse of the same text in the same run (target: within 2x of
+// the parse).
 #include "bench_reference.h"
 
 #include "MemoryEngineContext.h"
 #include "Parser/parser_testing.h"
 #include "typed_data_singletons.h"
 
+#include "driver/Core/DruneSettings.h"
+#include "driver/SQLizer/DruneAETreeAnalyzer.h"
 #include "driver/SQLizer/SQLizerAETreeAnalyzer.h"
 #include "driver/SQLizer/SQLizerAETreeVisitor.h"
 #include "driver/SQLizer/SQLizerBase.h"
@@ -32,6 +39,7 @@
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/Parser/PSParser.h"
 #include "SQLEngine/Parser/PSRootParseNode.h"
+#include "Support/CriticalSection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -299,6 +307,130 @@ void AppendRounds(benchmark::State& state, size_t in_branches)
     state.counters["tokens"] = static_cast<double>(tokens.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * length));
 }
+
+const size_t BI_TABLES = 5;
+const size_t BI_GROUPING_ITEMS = 10;
+const size_t BI_AGGREGATE_ITEMS = 20;
+// Pairs of predicates: (x > n OR y < n) AND ...
+const size_t BI_PREDICATE_PAIRS = 20;
+
+std::string BiColumn(size_t in_index)
+{
+    return "a" + std::to_string(in_index % BI_TABLES) + ".c" + std::to_string((in_index / BI_TABLES) % TABLE_COLUMNS);
+}
+
+// SELECT ten grouping columns and twenty SUMs FROM five joined tables WHERE
+// forty comparisons GROUP BY the ten ORDER BY three of them.
+std::string BiQuery()
+{
+    std::string grouping;
+    for (size_t item = 0; item < BI_GROUPING_ITEMS; ++item)
+    {
+        grouping += (0 == item ? "" : ", ") + BiColumn(item);
+    }
+    std::string sql = "SELECT " + grouping;
+    for (size_t item = 0; item < BI_AGGREGATE_ITEMS; ++item)
+    {
+        sql += ", SUM(" + BiColumn(item + 3) + ") AS s" + std::to_string(item);
+    }
+    sql += " FROM t0 a0";
+    for (size_t table = 1; table < BI_TABLES; ++table)
+    {
+        const std::string alias = "a" + std::to_string(table);
+        sql += " JOIN t" + std::to_string(table) + " " + alias + " ON a" + std::to_string(table - 1) +
+               ".c0 = " + alias + ".c0";
+    }
+    for (size_t pair = 0; pair < BI_PREDICATE_PAIRS; ++pair)
+    {
+        sql += (0 == pair ? " WHERE (" : " AND (") + BiColumn(2 * pair) + " > " + std::to_string(pair) + " OR " +
+               BiColumn(2 * pair + 1) + " < " + std::to_string(100 + pair) + ")";
+    }
+    return sql + " GROUP BY " + grouping + " ORDER BY " + BiColumn(0) + ", " + BiColumn(1) + " DESC, " + BiColumn(2);
+}
+
+// The BI query's tree built once, and a generator over it with the
+// server's analyzer on a Hive version that takes every construct.
+class BiQueryBench
+{
+public:
+    BiQueryBench() : m_context(Catalog()), m_text(BiQuery())
+    {
+        m_settings.m_hiveMajorVersion = 2;
+        m_settings.m_hiveMinorVersion = 3;
+        m_tree = Parse();
+        m_statement = AEAetBuilder::Build(m_tree->GetRootNode(), &m_context.GetEngine());
+        m_generator.Attach(
+            new SQLizerBase(nullptr, m_statement.Get(),
+                            AutoPtr<SQLizerAETreeAnalyzer>(new Tavro::Drune::DruneAETreeAnalyzer(m_settings)), nullptr,
+                            &m_settings, ""));
+    }
+
+    AutoPtr<PSRootParseNode> Parse() { return PSParser::Parse(&m_connection, ParserTesting::Utf8(m_text), true); }
+
+    std::string Generate()
+    {
+        std::string text;
+        m_generator->Generate(text);
+        return text;
+    }
+
+private:
+    static std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
+    {
+        auto catalog = FerrowTest::MemoryCatalog::Sample();
+        std::vector<std::wstring> names;
+        std::vector<FerrowTest::MemoryColumnType> types;
+        for (size_t column = 0; column < TABLE_COLUMNS; ++column)
+        {
+            names.push_back(L"c" + std::to_wstring(column));
+            types.push_back(FerrowTest::MemoryColumnType{SQL_INTEGER});
+        }
+        for (size_t table = 0; table < BI_TABLES; ++table)
+        {
+            catalog->m_tables.push_back({L"", L"", L"t" + std::to_wstring(table), names, {}, types});
+        }
+        return catalog;
+    }
+
+    FerrowTest::TypedDataSingletons m_types;
+    FerrowTest::MemoryEngineContext m_context;
+    ParserTesting::LimitConnection m_connection;
+    Tavro::Support::CriticalSection m_fetchLock;
+    Tavro::Support::CriticalSection m_emulationLock;
+    Tavro::Support::CriticalSection m_cloudFetchLock;
+    Tavro::Drune::DruneSettings m_settings{&m_fetchLock, &m_emulationLock, &m_cloudFetchLock};
+    std::string m_text;
+    AutoPtr<PSRootParseNode> m_tree;
+    AutoPtr<AEStatement> m_statement;
+    AutoPtr<SQLizerBase> m_generator;
+};
+
+void GenerateBiQueryRounds(benchmark::State& state)
+{
+    BiQueryBench bench;
+    state.counters["bytes"] = static_cast<double>(bench.Generate().size());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.Generate());
+    }
+}
+
+void ParseBiQueryRounds(benchmark::State& state)
+{
+    BiQueryBench bench;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(bench.Parse());
+    }
+}
+
+const bool s_biRegistered = [] {
+    const auto registered = FerrowBench::RegisterWithReference("BM_SQLizerGenerateBiQuery", GenerateBiQueryRounds,
+                                                               "parse", ParseBiQueryRounds);
+    registered.first->Unit(benchmark::kMicrosecond);
+    registered.second->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 const bool s_registered = [] {
     for (const size_t items : {200, 400})

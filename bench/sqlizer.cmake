@@ -2,7 +2,8 @@
 # 5,000 nodes beside a plain walk of it (target: within 10x), and over twice
 # the tree (target: at most 2.2x the time); the text of a 2,000-term
 # expression beside appending it token by token (target: within 5x) and of
-# twice the expression (at most 2.2x the time); run by hand:
+# twice the expression (at most 2.2x the time); and Generate of a BI-style
+# query beside the parse of its text (target: within 2x); run by hand:
 # build/<dir>/bench/bench_sqlizer
 if(TARGET sqlengine_memory_engine AND TARGET dsi_test_driver)
   ferrow_bench(bench_sqlizer ${CMAKE_CURRENT_LIST_DIR}/bench_sqlizer.cpp

@@ -9,6 +9,7 @@
 #include "driver/DataEngine/DruneQueryExecutor.h"
 #include "driver/DataEngine/DruneQueryTokens.h"
 #include "driver/DataEngine/TemporaryTable/DruneTempTableMetadataCache.h"
+#include "driver/SQLizer/DruneAETreeXmlGenerator.h"
 #include "driver/Utils/DruneUtils.h"
 
 #include "DSI/DSIMetadataSource.h"
@@ -485,12 +486,6 @@ const DruneDataEngine::CatalogFunctionHelper& DruneDataEngine::GetCatalogFunctio
 {
     LogEntrance("GetCatalogFunctionHelper");
     return m_catalogFunctionHelper;
-}
-
-AutoPtr<DSI::IQueryExecutor> DruneDataEngine::CreateQueryExecutor(AutoPtr<SQLEngine::AEStatements>)
-{
-    LogEntrance("CreateQueryExecutor");
-    SETHROW(SQLEngine::SE_ERR_OPT_FEAT_NOT_IMPL);
 }
 
 void DruneDataEngine::LogEntrance(const char* in_function) const

@@ -103,11 +103,15 @@ void DruneQueryExecutor::ClearCancel()
     m_isCancelled = false;
 }
 
-void DruneQueryExecutor::PopulateParameters(DSI::IParameterManager*)
+void DruneQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterManager)
 {
     LogEntrance("PopulateParameters");
     // A native statement registers nothing; translated statements register
-    // theirs with the generator that inlines them.
+    // theirs, whose values the generator inlines.
+    if (!m_isNativeQuery && (nullptr != in_parameterManager))
+    {
+        RegisterTranslatedParameters(*in_parameterManager);
+    }
 }
 
 void DruneQueryExecutor::PushParamData(uint64_t, DSI::IParameterSource*)
@@ -126,7 +130,11 @@ void DruneQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetI
     LogEntrance("Execute");
     // A native statement has no parameters: its parameter sets are not
     // inlined, and the text goes out as written.
-    if (m_hasRowCountResult)
+    if ((0 != m_numParams) && (nullptr != in_inputSets) && (0 != in_inputSets->GetParameterSetCount()))
+    {
+        ExecuteParameterSets(*in_inputSets);
+    }
+    else if (m_hasRowCountResult)
     {
         ExecuteRowCountStatement(m_statementText);
     }

@@ -57,19 +57,6 @@ void SQLizerBase::Generate(std::string& out_text)
     out_text = m_visitor->GetQueryString();
 }
 
-#define SQLIZER_DEFINE_HANDLER(Type, Class, Handler)                          \
-    void SQLizerBase::Handler(SQLEngine::Class* in_node, std::string& io_out) \
-    {                                                                         \
-        DefaultHandle(in_node, io_out);                                       \
-    }
-SQLIZER_RELATIONAL_HANDLER_LIST(SQLIZER_DEFINE_HANDLER)
-#undef SQLIZER_DEFINE_HANDLER
-
-void SQLizerBase::HandleSyntheticQueryScopeDefinition(AENode* in_node, std::string& io_out)
-{
-    DefaultHandle(in_node, io_out);
-}
-
 void SQLizerBase::DefaultHandle(AENode*, std::string&)
 {
     SETHROW_INVALID_OPR_IN("SQLizerBase::DefaultHandle", SQLIZER_BASE_SOURCE_PATH);

@@ -285,7 +285,8 @@ TEST_F(PrepareTest, InsertClauses)
         {"INSERT INTO SELECT 1", "INSERT INTO SELECT 1", ""},
         {"INSERT INTO", "INSERT INTO", ""},
         {"INSERT t SELECT 1", "INSERT t SELECT 1", ""},
-        {"select 1", "select 1", ""},
+        // A statement the engine builds is sent in the server's dialect.
+        {"select 1", "SELECT 1 AS C_455850525f31   ", ""},
     };
     for (const Case& insert : cases)
     {

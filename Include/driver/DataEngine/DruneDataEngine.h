@@ -24,8 +24,13 @@ namespace DSI {
 class DSIMetadataFilter;
 } // namespace DSI
 
+namespace SQLEngine {
+class AEStatement;
+} // namespace SQLEngine
+
 namespace Drune {
 
+class DruneAETreeXmlGenerator;
 class DruneCurrentDatabaseManager;
 class DruneMetadataCache;
 class DruneQueryExecutor;
@@ -121,10 +126,16 @@ public:
     // The product's column factory and supported conversions.
     Support::AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider() override;
 
-    // Regenerating the server's dialect comes with its generator: until
-    // then SE_ERR_OPT_FEAT_NOT_IMPL, which lets Prepare fall back.
+    // The server's dialect of the bound statement, run by a translated
+    // executor; CREATE and DROP TABLE and statements on the system
+    // environment table go to the SQL engine's own executor. INSERT ...
+    // VALUES on a server before 1.3 raises "InsertIntoValuesNotSupported",
+    // which lets Prepare fall back.
     Support::AutoPtr<DSI::IQueryExecutor>
     CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> in_statements) override;
+
+    // The statement's tree as XML in the log, only at the trace level.
+    void LogAETreeXML(SQLEngine::AEStatement* in_statement);
 
     // Rethrows a copy of the engine's error when it must reach the
     // application (lost connection, missing or existing table, cancel, and
@@ -208,6 +219,8 @@ private:
     Support::tavro_wstring m_tableFilter;
     Support::tavro_wstring m_columnFilter;
     Support::AutoPtr<std::string> m_escapeString;
+    // Made at the first tree logged.
+    Support::AutoPtr<DruneAETreeXmlGenerator> m_aeTreeXmlGenerator;
     Support::ILogger* m_log;
     bool m_isMetadataId;
     bool m_isCatalogAsIdentifier;

@@ -1,18 +1,97 @@
-// Statement texts the driver generates in the server's dialect for its own
+// The server's dialect of the SQL generator: backquoted names, LIMIT, JOIN,
+// COUNT(1), literals in the server's forms, parameter values written into
+// the text and INSERT ... VALUES with the rows of every parameter set. It
+// also offers the small statement texts the driver builds for its own
 // needs: the table description, the removal of a table, the LIMIT 0 form
 // that reveals a query's columns, and the test for a query.
 #pragma once
 
+#include "driver/SQLizer/SQLizerBase.h"
+
+#include "SQLEngine/Parser/PSRootParseNode.h"
+#include "Support/AutoPtr.h"
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Tavro {
+namespace DSI {
+class IParameterSetIter;
+class IParameterSource;
+} // namespace DSI
+
+namespace SQLEngine {
+class PSParseNode;
+enum PSDataType : int32_t;
+enum PSNonTerminalType : int32_t;
+} // namespace SQLEngine
+
 namespace Drune {
 
+class DruneMetadataCache;
 class DruneSettings;
 
-class DruneSQLizer
+class DruneSQLizer : public ::Tavro::SQLizer::SQLizerBase
 {
 public:
+    // Takes the parse tree over; the cache and the settings must outlive the
+    // generator. in_prefix is the INSERT INTO or INSERT OVERWRITE clause split
+    // off the statement before parsing, or empty.
+    DruneSQLizer(SQLEngine::DSIExtSqlDataEngine* in_dataEngine, SQLEngine::AENode* in_root,
+                 Support::AutoPtr<SQLEngine::PSRootParseNode> in_parseTree, Support::ILogger* in_logger,
+                 DruneMetadataCache& in_metadataCache, DruneSettings& in_settings, const std::string& in_prefix,
+                 const std::string& in_currentCatalog);
+    ~DruneSQLizer() override;
+
+    // The generic text with the split-off prefix and one blank in front.
+    void Generate(std::string& out_text) override;
+
+    // Whether the statement reads the system environment table; known after
+    // Generate.
+    bool IsSysEnvTableQuery() const { return m_isSysEnvTable; }
+
+    // An INSERT whose source is a VALUES list.
+    static bool IsInsertValues(const SQLEngine::AENode& in_root);
+    bool IsInsertValues();
+
+    // Later Generate runs write these values in place of the markers. The
+    // vector belongs to the caller and must live while the generator writes.
+    void SetParamSources(std::vector<DSI::IParameterSource*>* in_sources);
+
+    // Appends the whole INSERT ... VALUES (or ... SELECT ... UNION ALL) with
+    // the rows of every parameter set of the iterator, or the rows once with
+    // their markers when there are none. A null root is the generator's own.
+    void GenerateInsertValues(DSI::IParameterSetIter* in_sets, std::string& io_out,
+                              SQLEngine::AENode* in_root = nullptr);
+
+    // Handlers the dialect writes in its own form.
+    void HandleTable(SQLEngine::AETable* in_node, std::string& io_out) override;
+    void HandleCrossJoin(SQLEngine::AECrossJoin* in_node, std::string& io_out) override;
+    void HandleCountStarAggrFunction(SQLEngine::AECountStarAggrFunction* in_node, std::string& io_out) override;
+    void HandleInsert(SQLEngine::AEInsert* in_node, std::string& io_out) override;
+    void HandleLiteral(SQLEngine::AELiteral* in_node, std::string& io_out) override;
+    void HandleParameter(SQLEngine::AEParameter* in_node, std::string& io_out) override;
+    bool IsExpandSyntheticQueryScopeSelectList(SQLEngine::AENode* in_node) override;
+    void GenerateJoinOperator(SQLEngine::AEJoinType in_type, std::string& out_text) override;
+    void GenerateSetQuantifier(SQLEngine::SESetQuantifier in_quantifier, std::string& io_out) override;
+    void GenerateTopInternal2(SQLEngine::AEValueExpr* in_limit, SQLEngine::AEQueryOperation* in_operation,
+                              bool in_isPercent, std::string& io_out) override;
+    void GenerateTopLevelSelectList(SQLEngine::AEProject* in_node, std::string& io_out) override;
+    void QuoteCorrIdentifier(std::string& io_text) override;
+    void QuoteIdentifier(std::string& io_text) override;
+    void RectifyBaseTableName(std::string& io_schema, std::string& io_table) override;
+
+    // The timestamp form of the server's version; inside INSERT ... VALUES
+    // the bare quoted text. May change in_text.
+    virtual void GenerateTimestampLiteral(std::string& io_text, std::string& io_out);
+    // DATE '...', the bare quoted date or a timestamp at midnight, by the
+    // server's Hive version. May change in_text.
+    void GenerateDateLiteral(std::string& io_text, std::string& io_out);
+    // TRUE or FALSE for a literal assigned to a BIT column; false, io_out
+    // untouched, for any other literal.
+    bool GenerateBooleanLiteral(SQLEngine::AELiteral* in_node, std::string& io_out);
+
     // "DESC " and the quoted name, schema first unless it is "#temp". A quote
     // inside a name is doubled. With no quote (quoted identifiers "none") a
     // name that is not a plain identifier is refused with
@@ -34,6 +113,34 @@ public:
 
     // After leading blanks, the text begins with SELECT in any case.
     static bool IsQueryBeginsWithSelect(const std::string& in_query);
+
+private:
+    // The rows of one VALUES list, after those of earlier parameter sets.
+    void GenerateInsertionTableRows(SQLEngine::AENode* in_table, bool& io_isFirstRow,
+                                    const std::vector<uint16_t>* in_columnNumbers,
+                                    std::vector<const std::string*>& io_rowValues,
+                                    std::vector<std::string>& io_valueTexts, std::string& io_out);
+    void GenerateInsertionTableRow(SQLEngine::AENode* in_values, const std::vector<uint16_t>* in_columnNumbers,
+                                   std::vector<const std::string*>& io_rowValues,
+                                   std::vector<std::string>& io_valueTexts, std::string& io_out);
+    // The target column types of the INSERT, listed columns or all.
+    void FillTargetColumnTypes(SQLEngine::AEInsert* in_insert, const std::vector<uint16_t>* in_columnNumbers);
+    // The text of one parameter source's value.
+    void GenerateParameterValue(DSI::IParameterSource& in_source, std::string& io_out);
+    bool CanTurnTopLevelSelectListToStar() const;
+    static bool HasExactlyOneChildOfType(SQLEngine::PSParseNode* in_node, SQLEngine::PSDataType in_dataType,
+                                         SQLEngine::PSNonTerminalType in_type, SQLEngine::PSParseNode*& out_found);
+    void LogEntrance(const char* in_function) const;
+
+    std::vector<int16_t> m_targetColumnTypes;
+    Support::AutoPtr<SQLEngine::PSRootParseNode> m_parseTree;
+    std::string m_prefix;
+    std::vector<DSI::IParameterSource*>* m_paramSources;
+    DruneMetadataCache& m_metadataCache;
+    size_t m_currentValueIndex;
+    bool m_isInlineParameters;
+    bool m_isSysEnvTable;
+    bool m_isInsertValues;
 };
 
 } // namespace Drune

@@ -31,6 +31,13 @@ namespace Drune {
 class DruneSettings;
 } // namespace Drune
 
+namespace SQLEngine {
+class AEQueryOperation;
+class AESetOperation;
+class AEValueExpr;
+enum AEJoinType : int32_t;
+} // namespace SQLEngine
+
 namespace SQLizer {
 
 class SQLizerAETreeAnalyzer;
@@ -61,6 +68,48 @@ public:
     // Re-initializes the names, the scopes and the states, then writes the
     // tree. The output is untouched when an error is raised.
     virtual void Generate(std::string& out_text);
+
+    // The relational skeleton's choices a dialect may replace.
+    // One DISTINCT per SELECT: a DISTINCT under a TOP leaves it to the TOP.
+    virtual bool IsGenerateKeywordDISTINCT(SQLEngine::AENode* in_node);
+    // Sets out_text to the join's words; another value raises.
+    virtual void GenerateJoinOperator(SQLEngine::AEJoinType in_type, std::string& out_text);
+    virtual void GenerateRowLimit(SQLEngine::AEValueExpr* in_limit, std::string& io_out);
+    // UNION, EXCEPT or INTERSECT [ALL] between the branches, unparenthesized.
+    virtual void GenerateSetOperation(SQLEngine::AESetOperation* in_node, std::string& io_out);
+    // SELECT [DISTINCT], then the dialect's row-limit form.
+    virtual void GenerateTopInternal(SQLEngine::AEValueExpr* in_limit, SQLEngine::AEQueryOperation* in_operation,
+                                     bool in_isPercent, bool in_isDistinct, std::string& io_out);
+    // TOP n [PERCENT] and the operation.
+    virtual void GenerateTopInternal2(SQLEngine::AEValueExpr* in_limit, SQLEngine::AEQueryOperation* in_operation,
+                                      bool in_isPercent, std::string& io_out);
+    virtual void GenerateTopLevelSelectList(SQLEngine::AEProject* in_node, std::string& io_out);
+
+    // Writers the handlers share, for dialects too.
+    // The projection list, then the scope's re-exported columns.
+    void GenerateSelectList(SQLEngine::AEProject* in_node, std::string& io_out);
+    // The current scope's moved join conditions after WHERE or AND, once.
+    void GenerateJoinCondInWhereClause(std::string& io_out);
+    // A TOP over a sort writes the sort in place; any other operation is
+    // visited.
+    void GenerateTopQueryOperation(SQLEngine::AEQueryOperation* in_operation, std::string& io_out);
+    // The current scope's re-exported columns; in_isFirst when nothing of
+    // the select list precedes them. Always ends with a blank.
+    void GenerateSyntheticSelectList(bool in_isFirst, std::string& io_out);
+    void GenerateSyntheticSubQuerySelectListForNonJoin(SQLEngine::AENode* in_node, const std::string& in_corrName,
+                                                       std::string& io_out);
+    void HandleReferenceToJoinTableColumnInSyntheticSubQuery(SQLEngine::AEColumn* in_node, std::string& io_out);
+
+private:
+    // A projection or DISTINCT whose parent in its scope wrote SELECT.
+    bool IsSelectWrittenAbove(SQLEngine::AENode* in_node) const;
+    // The relation's visible correlation name, else [schema.]table; then ".".
+    // A "#temp" schema is left out, as the table itself is written.
+    void AppendColumnQualifier(SQLEngine::AEColumn* in_column, std::string& io_out);
+    // The schema of tables named by their table name alone.
+    static bool IsTempSchema(const std::string& in_schema);
+
+public:
 
 #define SQLIZER_DECLARE_HANDLER(Type, Class, Handler) \
     virtual void Handler(SQLEngine::Class* in_node, std::string& io_out);

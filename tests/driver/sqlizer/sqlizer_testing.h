@@ -16,10 +16,15 @@
 #include "driver/SQLizer/SQLizerQueryScopeManager.h"
 #include "driver/SQLizer/SQLizerStateManager.h"
 
+#include "DSI/DSIConnPropertyKey.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/Parser/PSNonTerminalParseNode.h"
+#include "Support/AttributeData.h"
 
 #include <sqlext.h>
+
+#include <pthread.h>
 
 #include <map>
 #include <string>
@@ -274,12 +279,69 @@ inline std::shared_ptr<FerrowTest::MemoryCatalog> SQLizerCatalog()
     return catalog;
 }
 
+// The small stack of an application's worker thread. The sanitizers'
+// unoptimized frames are many times larger, so they get proportionally more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t SMALL_STACK_SIZE = 32 * 256 * 1024;
+#else
+constexpr size_t SMALL_STACK_SIZE = 256 * 1024;
+#endif
+
+inline void OnSmallStack(const std::function<void()>& in_call, size_t in_stackSize = SMALL_STACK_SIZE)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(0, pthread_attr_init(&attributes));
+    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, in_stackSize));
+    pthread_t thread;
+    std::function<void()> call = in_call;
+    ASSERT_EQ(0, pthread_create(
+                     &thread, &attributes,
+                     [](void* in_argument) -> void* {
+                         (*static_cast<std::function<void()>*>(in_argument))();
+                         return nullptr;
+                     },
+                     &call));
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// The longest statement of the form the parser still takes: the first part
+// and as many repeated parts as the depth limit allows.
+inline std::string Longest(const std::string& in_first, const std::string& in_repeated,
+                           ParserTesting::LimitConnection& io_connection)
+{
+    for (size_t count = PSNonTerminalParseNode::MAX_TREE_HEIGHT;; --count)
+    {
+        std::string sql = in_first;
+        for (size_t part = 1; part < count; ++part)
+        {
+            sql += in_repeated;
+        }
+        if (!FerrowTest::Raised([&] { PSParser::Parse(&io_connection, ParserTesting::Utf8(sql), true); }).has_value())
+        {
+            return sql;
+        }
+    }
+}
+
 class SQLizerTest : public StatementBuildTest
 {
 protected:
     SQLizerTest()
     {
         m_catalog = SQLizerCatalog();
+        Reengine();
+    }
+
+    // Data changes are built only on a source that takes them.
+    void AllowChanges()
+    {
+        m_setup.m_connection.SetProperty(
+            Tavro::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
+            Tavro::Support::AttributeData::MakeNewWStringAttributeData(Tavro::Support::tavro_wstring("N")));
+        m_setup.m_connection.SetProperty(
+            Tavro::DSI::DSI_CONN_ACCESS_MODE,
+            Tavro::Support::AttributeData::MakeNewUInt32AttributeData(SQL_MODE_READ_WRITE));
         Reengine();
     }
 

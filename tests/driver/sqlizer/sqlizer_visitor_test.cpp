@@ -155,51 +155,6 @@ TEST_F(SQLizerTest, AfterAnErrorDeepInATreeTheQueryStringKeepsTheTextCompletedLa
     EXPECT_EQ(sum, visitor.GetQueryString());
 }
 
-// The small stack of an application's worker thread. The sanitizers'
-// unoptimized frames are many times larger, so they get proportionally more.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t SMALL_STACK_SIZE = 32 * 256 * 1024;
-#else
-constexpr size_t SMALL_STACK_SIZE = 256 * 1024;
-#endif
-
-void OnSmallStack(const std::function<void()>& in_call)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(0, pthread_attr_init(&attributes));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, SMALL_STACK_SIZE));
-    pthread_t thread;
-    std::function<void()> call = in_call;
-    ASSERT_EQ(0, pthread_create(
-                     &thread, &attributes,
-                     [](void* in_argument) -> void* {
-                         (*static_cast<std::function<void()>*>(in_argument))();
-                         return nullptr;
-                     },
-                     &call));
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
-
-// The longest statement of the form the parser still takes: the first part
-// and as many repeated parts as the depth limit allows.
-std::string Longest(const std::string& in_first, const std::string& in_repeated,
-                    ParserTesting::LimitConnection& io_connection)
-{
-    for (size_t count = PSNonTerminalParseNode::MAX_TREE_HEIGHT;; --count)
-    {
-        std::string sql = in_first;
-        for (size_t part = 1; part < count; ++part)
-        {
-            sql += in_repeated;
-        }
-        if (!FerrowTest::Raised([&] { PSParser::Parse(&io_connection, ParserTesting::Utf8(sql), true); }).has_value())
-        {
-            return sql;
-        }
-    }
-}
-
 TEST_F(SQLizerTest, TreesAsDeepAsTheBuilderAllowsAreGeneratedOnASmallStack)
 {
     for (const std::string& sql : {Longest("SELECT a FROM t WHERE a = 0", " OR a = 1", m_connection),

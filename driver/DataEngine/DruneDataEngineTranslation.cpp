@@ -1,0 +1,98 @@
+// The translated road of the data engine: the bound statement written in
+// the server's dialect and handed to a query executor that writes it again
+// per parameter set. Statements the SQL engine runs itself (table DDL and
+// reads of the system environment table) go to the engine's own executor.
+#include "driver/DataEngine/DruneDataEngine.h"
+// Before the constants header, whose namespace SQLizer inside Drune would
+// hide the generator's own from the dialect's header.
+#include "driver/SQLizer/DruneSQLizer.h"
+
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneMetadataCache.h"
+#include "driver/DataEngine/DruneQueryExecutor.h"
+#include "driver/SQLizer/DruneAETreeXmlGenerator.h"
+
+#include "DSI/IStatement.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/Parser/PSParser.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/ILogger.h"
+#include "Tools/trace.h"
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+const char CLASS_NAME[] = "FODataEngine";
+
+// Servers before 1.3 (or of unknown version) take no INSERT ... VALUES.
+bool IsInsertValuesSupported(const DruneSettings& in_settings)
+{
+    return (0 != in_settings.m_sparkMajorVersion) &&
+           ((in_settings.m_sparkMajorVersion >= 2) || (in_settings.m_sparkMinorVersion >= 3));
+}
+
+bool IsEngineDdl(const SQLEngine::AENode& in_statement)
+{
+    const SQLEngine::AENodeType type = in_statement.GetNodeType();
+    return (SQLEngine::AE_NT_STMT_CREATETABLE == type) || (SQLEngine::AE_NT_STMT_DROPTABLE == type);
+}
+
+} // namespace
+
+Support::AutoPtr<DSI::IQueryExecutor>
+DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> in_statements)
+{
+    LogEntrance("CreateQueryExecutor");
+    SQLEngine::AEStatement* statement = in_statements->GetStatement(0);
+    LogAETreeXML(statement);
+    if (DruneSQLizer::IsInsertValues(*statement) && !IsInsertValuesSupported(m_settings))
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                           Support::tavro_wstring("InsertIntoValuesNotSupported")));
+    }
+    if (IsEngineDdl(*statement))
+    {
+        return SQLEngine::DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
+    }
+    Support::AutoPtr<SQLEngine::PSRootParseNode> parseTree =
+        SQLEngine::PSParser::Parse(GetStatement()->GetParentConnection(), m_engineQuery, false);
+    Support::AutoPtr<DruneSQLizer> sqlizer(new DruneSQLizer(this, statement, std::move(parseTree), m_log,
+                                                            *m_metadataCache, m_settings, m_insertClause,
+                                                            m_currentCatalog));
+    std::string text;
+    sqlizer->Generate(text);
+    if (sqlizer->IsSysEnvTableQuery())
+    {
+        sqlizer.Attach(nullptr);
+        return SQLEngine::DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
+    }
+    SQLEngine::DSIExtDataEngineContext* context = GetContext();
+    return Support::AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(std::move(in_statements), std::move(sqlizer),
+                                                                        text, m_statement, context, m_settings,
+                                                                        m_currentDatabaseManager, &m_nativeQuery));
+}
+
+void DruneDataEngine::LogAETreeXML(SQLEngine::AEStatement* in_statement)
+{
+    if ((nullptr == m_log) || (m_log->GetLogLevel() < Support::LOG_TRACE))
+    {
+        return;
+    }
+    if (m_aeTreeXmlGenerator.IsNull())
+    {
+        m_aeTreeXmlGenerator.Attach(new DruneAETreeXmlGenerator());
+    }
+    std::string xml;
+    m_aeTreeXmlGenerator->Generate(in_statement, &xml);
+    TAVRO_TRACE(6, "AE Tree dump: %s", xml.c_str());
+    m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "LogAETreeXML", "AE Tree dump: %s", xml.c_str());
+}
+
+} // namespace Drune
+} // namespace Tavro

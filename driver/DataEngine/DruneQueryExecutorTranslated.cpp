@@ -1,0 +1,185 @@
+// The translated road of the query executor: a statement the SQL engine
+// parsed and the server dialect wrote. The server takes no parameter
+// markers, so every parameter set is written into the text again: one
+// statement per set, or one INSERT ... VALUES carrying the rows of all sets.
+#include "driver/DataEngine/DruneQueryExecutor.h"
+
+#include "driver/Core/DruneConnection.h"
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneCurrentDatabaseManager.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneResultSet.h"
+#include "driver/DataEngine/DruneRowCountResult.h"
+#include "driver/HiveClient/DruneHiveResultSetUtilities.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
+#include "driver/HiveClient/DruneSSPropertyManager.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
+#include "driver/SQLizer/DruneSQLizer.h"
+
+#include "DSI/DSIResultSetColumns.h"
+#include "DSI/IParameterManager.h"
+#include "DSI/IParameterSet.h"
+#include "DSI/IParameterSetIter.h"
+#include "DSI/IParameterSource.h"
+#include "SQLEngine/AETree/Statement/AEQuery.h"
+#include "SQLEngine/AETree/Statement/AEStatements.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/CriticalSectionLock.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <limits>
+#include <vector>
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+// The server type whose result columns keep the server's names.
+const int32_t SERVER_TYPE_WITHOUT_UNIQUE_NAMES = 1;
+
+// The count GetNumParams reports in 16 bits: a larger one would wrap.
+uint64_t CheckedParameterCount(SQLEngine::DSIExtDataEngineContext& in_context)
+{
+    const size_t count = in_context.GetNonDefaultParameters().size();
+    if (count > std::numeric_limits<uint16_t>::max())
+    {
+        SETHROW(SQLEngine::SE_ERR_INVALID_NUM_PARAMS, std::to_string(count));
+    }
+    return count;
+}
+
+} // namespace
+
+DruneQueryExecutor::DruneQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> in_statements,
+                                       Support::AutoPtr<DruneSQLizer> in_sqlizer, const std::string& in_statementText,
+                                       DruneStatement& in_statement,
+                                       SQLEngine::DSIExtDataEngineContext* in_dataEngineContext,
+                                       DruneSettings& in_settings,
+                                       DruneCurrentDatabaseManager& in_currentDatabaseManager,
+                                       const std::string* in_untranslatedQuery)
+    : m_statementText(in_statementText),
+      m_statement(in_statement),
+      m_isCancelled(false),
+      m_results(new DSI::DSIResults()),
+      m_dataEngineContext(in_dataEngineContext),
+      m_settings(in_settings),
+      m_currentDatabaseManager(in_currentDatabaseManager),
+      m_sqlizer(std::move(in_sqlizer)),
+      m_aeStatements(std::move(in_statements)),
+      m_untranslatedQuery(in_untranslatedQuery),
+      m_client(in_statement.GetClient()),
+      m_numParams(0),
+      m_isNativeQuery(false),
+      m_hasRowCountResult(DruneHiveResultSetUtilities::HasRowCountResult(in_statementText, in_settings)),
+      m_resultSet(nullptr)
+{
+    if ((nullptr == in_dataEngineContext) || m_sqlizer.IsNull() || m_aeStatements.IsNull())
+    {
+        SETHROW_INVALID_ARG();
+    }
+    m_numParams = CheckedParameterCount(*in_dataEngineContext);
+    LogEntrance("FOQueryExecutor");
+    if (m_hasRowCountResult)
+    {
+        m_results->AddResult(new DruneRowCountResult());
+        return;
+    }
+    DruneUniqueColumnNameManager* names = m_statement.GetDruneConnection().GetUniqueColumnNameManager();
+    const bool isUnique = (SERVER_TYPE_WITHOUT_UNIQUE_NAMES != m_settings.m_serverType) &&
+                          m_settings.m_enableUniqueColumnName && (nullptr != names) &&
+                          names->IsUniqueColumnNameEnabled(*m_client);
+    const SQLEngine::AEQuery* query = m_aeStatements->GetStatement(0)->GetAsQuery();
+    Support::AutoPtr<DSI::DSIResultSetColumns> engineColumns = query->CreateResultSetColumns();
+    m_resultColumns = DruneHiveResultSetUtilities::CreateResultSetColumns(
+        engineColumns.Get(), m_settings, *m_statement.GetLog(), isUnique, isUnique ? query : nullptr);
+    engineColumns.Attach(nullptr);
+    m_resultSetSchema.m_preparedColumns = m_resultColumns.Get();
+    m_queryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
+        m_statementText, m_isCancelled, false, &m_statement, &m_resultSetSchema, m_untranslatedQuery));
+    AddResultSet();
+}
+
+void DruneQueryExecutor::RegisterTranslatedParameters(DSI::IParameterManager& in_parameterManager)
+{
+    const std::vector<SQLEngine::AEParameter*>& parameters = m_dataEngineContext->GetNonDefaultParameters();
+    if (!m_hasRowCountResult && !parameters.empty() && !m_queryExecutionContext.IsNull())
+    {
+        // Run once per set, never described through a LIMIT 0 form of a
+        // text that still holds markers.
+        m_queryExecutionContext->m_skipLimitZeroQuery = true;
+    }
+    for (SQLEngine::AEParameter* parameter : parameters)
+    {
+        Support::SharedPtr<SQLEngine::AEParameter> held(parameter);
+        Support::SqlTypeMetadata* metadata = held->GetMetadata();
+        DSI::IParameterSource* source = in_parameterManager.RegisterParameter(held->GetIndex());
+        if (!held->IsUnnamed())
+        {
+            Support::tavro_wstring name;
+            held->GetName(name);
+            source->SetName(name);
+            source->SetUnnamed(false);
+        }
+        source->SetSQLType(metadata->GetSqlType());
+        source->SetUnsigned(metadata->IsUnsigned());
+        source->SetParameterType(held->GetParameterType());
+        source->SetLength(static_cast<uint32_t>(metadata->GetLengthOrIntervalPrecision()));
+        source->SetPrecision(metadata->GetPrecision());
+        source->SetScale(metadata->GetScale());
+    }
+}
+
+void DruneQueryExecutor::ExecuteParameterSets(DSI::IParameterSetIter& in_inputSets)
+{
+    DropResultSet();
+    if (m_sqlizer->IsInsertValues())
+    {
+        std::string text;
+        m_sqlizer->GenerateInsertValues(&in_inputSets, text);
+        ExecuteRowCountStatement(text);
+        m_results->AddResult(new DruneRowCountResult());
+        return;
+    }
+    {
+        // Under the lock: a cancel from another thread walks this list.
+        Support::CriticalSectionLock lock(m_contextsLock);
+        m_paramSetContexts.DeleteClear();
+    }
+    std::vector<DSI::IParameterSource*> sources;
+    std::string text;
+    while (in_inputSets.Next())
+    {
+        in_inputSets.GetParameterSet()->GetParamSources(sources);
+        m_sqlizer->SetParamSources(&sources);
+        m_sqlizer->Generate(text);
+        if (m_hasRowCountResult)
+        {
+            ExecuteRowCountStatement(text);
+            m_results->AddResult(new DruneRowCountResult());
+        }
+        else
+        {
+            Support::AutoPtr<DruneQueryExecutionContext> context(m_client->CreateQueryExecutionContext(
+                text, m_isCancelled, false, &m_statement, &m_resultSetSchema, m_untranslatedQuery));
+            context->m_skipLimitZeroQuery = true;
+            DruneQueryExecutionContext& running = *context;
+            {
+                Support::CriticalSectionLock lock(m_contextsLock);
+                m_paramSetContexts.TakeOwnership(context.Detach());
+            }
+            m_client->Execute(running);
+            m_results->AddResult(new DruneResultSet(running, m_statement, m_settings));
+        }
+        text.clear();
+        sources.clear();
+    }
+    // The vector goes with this call: no later text may read it.
+    m_sqlizer->SetParamSources(nullptr);
+}
+
+} // namespace Drune
+} // namespace Tavro

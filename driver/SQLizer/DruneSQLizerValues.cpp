@@ -1,0 +1,511 @@
+// The server's dialect for values: literals in the forms of the server's
+// version, parameter values written into the text (the server takes no
+// markers), and INSERT, whose VALUES form carries the rows of every
+// parameter set in one statement.
+#include "driver/SQLizer/DruneSQLizer.h"
+
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/SQLizer/SQLizerAETreeVisitor.h"
+#include "driver/SQLizer/SQLizerNodeClasses.h"
+#include "driver/SQLizer/SQLizerStateManager.h"
+#include "driver/Utils/DruneUtils.h"
+
+#include "SQLizerNarrowText.h"
+
+#include "DSI/IParameterSet.h"
+#include "DSI/IParameterSetIter.h"
+#include "DSI/IParameterSource.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+
+namespace Tavro {
+namespace Drune {
+
+using namespace SQLEngine;
+using ::Tavro::SQLizer::SQLizerBase;
+
+namespace {
+
+const char* const SQLIZER_SOURCE_PATH = "SQLizer/DruneSQLizer";
+const char INSERT_TEXT[] = "INSERT INTO TABLE ";
+const char TIME_LITERAL_DATE[] = "1970-01-01 ";
+const char MIDNIGHT[] = " 00:00:00";
+const uint32_t PARAMETER_TEXT_TIMESTAMP_PRECISION = 9;
+
+// A value of the parameter's buffer, copied out so that no alignment is
+// assumed.
+template <typename T>
+T ValueOf(const void* in_data, uint32_t in_length)
+{
+    T value{};
+    if ((nullptr == in_data) || (in_length < sizeof(T)))
+    {
+        SETHROW_INVALID_ARG_IN(SQLIZER_SOURCE_PATH);
+    }
+    std::memcpy(&value, in_data, sizeof(T));
+    return value;
+}
+
+// The text escaped for a quoted character literal, between single quotes,
+// appended.
+void AppendQuoted(const char* in_data, size_t in_length, std::string& io_out)
+{
+    std::string escaped;
+    DruneUtils::EscapeCharactersInString(SQLizerBase::SPECIAL_CHARS_MAP, SQLizerBase::SPECIAL_CHARS_MAP_END, in_data,
+                                         in_length, escaped);
+    io_out += '\'';
+    io_out += escaped;
+    io_out += '\'';
+}
+
+void AppendQuoted(const std::string& in_text, std::string& io_out)
+{
+    AppendQuoted(in_text.data(), in_text.size(), io_out);
+}
+
+bool IsCharacterType(int16_t in_type)
+{
+    switch (in_type)
+    {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsBinaryType(int16_t in_type)
+{
+    return (SQL_BINARY == in_type) || (SQL_VARBINARY == in_type) || (SQL_LONGVARBINARY == in_type);
+}
+
+// The decimal text of the integer parameters, signed or unsigned.
+struct IntegerWriter
+{
+    int16_t m_sqlType;
+    std::string (*m_signed)(const void*, uint32_t);
+    std::string (*m_unsigned)(const void*, uint32_t);
+};
+
+const IntegerWriter INTEGER_WRITERS[] = {
+    {SQL_INTEGER, [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt32ToString(ValueOf<int32_t>(d, l)); },
+     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertUInt32ToString(ValueOf<uint32_t>(d, l)); }},
+    {SQL_SMALLINT, [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt16ToString(ValueOf<int16_t>(d, l)); },
+     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertUInt16ToString(ValueOf<uint16_t>(d, l)); }},
+    {SQL_TINYINT, [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt8ToString(ValueOf<signed char>(d, l)); },
+     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertUInt8ToString(ValueOf<unsigned char>(d, l)); }},
+    {SQL_BIGINT, [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt64ToString(ValueOf<long long>(d, l)); },
+     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertUInt64ToString(ValueOf<unsigned long long>(d, l)); }},
+};
+
+[[noreturn]] void ThrowUnknownType()
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                       Support::tavro_wstring("DruneUnknownType")));
+}
+
+int16_t SqlTypeOf(DSI::IColumn* in_column)
+{
+    return in_column->GetMetadata()->GetSqlType();
+}
+
+} // namespace
+
+bool DruneSQLizer::IsInsertValues(const AENode& in_root)
+{
+    return (AE_NT_STMT_INSERT == in_root.GetNodeType()) && (in_root.GetChildCount() > 1) &&
+           (AE_NT_RX_INSERTIONTABLE == in_root.GetChild(1)->GetNodeType());
+}
+
+bool DruneSQLizer::IsInsertValues()
+{
+    LogEntrance("IsInsertValues");
+    return m_isInsertValues;
+}
+
+void DruneSQLizer::SetParamSources(std::vector<DSI::IParameterSource*>* in_sources)
+{
+    LogEntrance("SetParamSources");
+    m_paramSources = in_sources;
+    m_isInlineParameters = true;
+}
+
+void DruneSQLizer::HandleInsert(AEInsert* in_node, std::string& io_out)
+{
+    LogEntrance("HandleInsert");
+    if (AE_NT_RX_INSERTIONTABLE == in_node->GetChild(1)->GetNodeType())
+    {
+        GenerateInsertValues(nullptr, io_out, in_node);
+        return;
+    }
+    io_out += INSERT_TEXT;
+    HandleTable(in_node->GetChild(0)->GetAsRelationalExpr()->GetAsTable(), io_out);
+    in_node->GetChild(1)->AcceptVisitor(GetTreeVisitor());
+    io_out += ' ';
+    io_out += GetTreeVisitor().GetQueryString();
+}
+
+void DruneSQLizer::FillTargetColumnTypes(AEInsert* in_insert, const std::vector<uint16_t>* in_columnNumbers)
+{
+    AETable* table = in_insert->GetChild(0)->GetAsRelationalExpr()->GetAsTable();
+    if (nullptr != in_columnNumbers)
+    {
+        m_targetColumnTypes.resize(in_columnNumbers->size());
+        for (size_t index = 0; index < in_columnNumbers->size(); ++index)
+        {
+            m_targetColumnTypes[index] = SqlTypeOf(table->GetBaseColumn((*in_columnNumbers)[index]));
+        }
+        return;
+    }
+    m_targetColumnTypes.resize(table->GetColumnCount());
+    for (uint16_t column = 0; column < table->GetColumnCount(); ++column)
+    {
+        m_targetColumnTypes[column] = SqlTypeOf(table->GetBaseColumn(column));
+    }
+}
+
+void DruneSQLizer::GenerateInsertValues(DSI::IParameterSetIter* in_sets, std::string& io_out, AENode* in_root)
+{
+    LogEntrance("GenerateInsertValues");
+    AEInsert* insert = ((nullptr == in_root) ? GetTreeRoot() : in_root)->GetAsStatement()->GetAsInsert();
+    bool hasSets = (nullptr != in_sets) && (0 != in_sets->GetParameterSetCount()) && in_sets->Next();
+
+    io_out += INSERT_TEXT;
+    AETable* table = insert->GetChild(0)->GetAsRelationalExpr()->GetAsTable();
+    HandleTable(table, io_out);
+
+    std::vector<uint16_t> columnNumbers;
+    AEValueList* columns = insert->GetInsertColumns();
+    const bool hasColumnList = (nullptr != columns) && (columns->GetChildCount() > 0);
+    if (hasColumnList)
+    {
+        columnNumbers.reserve(columns->GetChildCount());
+        for (size_t index = 0; index < columns->GetChildCount(); ++index)
+        {
+            columnNumbers.push_back(columns->GetChild(index)->GetAsValueExpr()->GetAsColumn()->GetColumnNum());
+        }
+    }
+    const std::vector<uint16_t>* listed = hasColumnList ? &columnNumbers : nullptr;
+    FillTargetColumnTypes(insert, listed);
+
+    static const std::string nullText(HIVEQL_NULL_LITERAL);
+    std::vector<const std::string*> rowValues(table->GetColumnCount(), &nullText);
+    std::vector<std::string> valueTexts;
+    const bool isValuesForm = GetSettings()->m_supportsInsertValues;
+    io_out += isValuesForm ? " VALUES " : " SELECT * FROM (";
+    bool isFirstRow = true;
+
+    std::vector<DSI::IParameterSource*> sources;
+    try
+    {
+        do
+        {
+            if (hasSets)
+            {
+                sources.clear();
+                in_sets->GetParameterSet()->GetParamSources(sources);
+                SetParamSources(&sources);
+            }
+            GenerateInsertionTableRows(insert->GetChild(1), isFirstRow, listed, rowValues, valueTexts, io_out);
+        } while (hasSets && in_sets->Next());
+    }
+    catch (...)
+    {
+        // The working vector goes now: nothing may read it later.
+        if (&sources == m_paramSources)
+        {
+            m_paramSources = nullptr;
+        }
+        throw;
+    }
+    if (&sources == m_paramSources)
+    {
+        m_paramSources = nullptr;
+    }
+
+    if (!isValuesForm)
+    {
+        Support::tavro_wstring name;
+        table->GetTableName(name);
+        std::string corrName;
+        DruneUtils::EncodeToHex(::Tavro::SQLizer::NarrowText(name + Support::tavro_wstring("I_")), corrName);
+        QuoteCorrIdentifier(corrName);
+        io_out += ") AS ";
+        io_out += corrName;
+    }
+}
+
+void DruneSQLizer::GenerateInsertionTableRows(AENode* in_table, bool& io_isFirstRow,
+                                              const std::vector<uint16_t>* in_columnNumbers,
+                                              std::vector<const std::string*>& io_rowValues,
+                                              std::vector<std::string>& io_valueTexts, std::string& io_out)
+{
+    LogEntrance("GenerateInsertionTableRows");
+    const bool isValuesForm = GetSettings()->m_supportsInsertValues;
+    for (size_t row = 0; row < in_table->GetChildCount(); ++row)
+    {
+        if (io_isFirstRow)
+        {
+            io_isFirstRow = false;
+        }
+        else
+        {
+            io_out += isValuesForm ? ", " : " UNION ALL ";
+        }
+        io_out += isValuesForm ? "(" : " SELECT ";
+        GenerateInsertionTableRow(in_table->GetChild(row), in_columnNumbers, io_rowValues, io_valueTexts, io_out);
+        if (isValuesForm)
+        {
+            io_out += ')';
+        }
+    }
+}
+
+void DruneSQLizer::GenerateInsertionTableRow(AENode* in_values, const std::vector<uint16_t>* in_columnNumbers,
+                                             std::vector<const std::string*>& io_rowValues,
+                                             std::vector<std::string>& io_valueTexts, std::string& io_out)
+{
+    LogEntrance("GenerateInsertionTableRow");
+    const size_t count = in_values->GetChildCount();
+    io_valueTexts.resize(count);
+    for (size_t index = 0; index < count; ++index)
+    {
+        m_currentValueIndex = index;
+        in_values->GetChild(index)->AcceptVisitor(GetTreeVisitor());
+        io_valueTexts[index] = GetTreeVisitor().TakeQueryString();
+        const size_t column = (nullptr == in_columnNumbers) ? index : (*in_columnNumbers).at(index);
+        io_rowValues.at(column) = &io_valueTexts[index];
+    }
+    for (size_t column = 0; column < io_rowValues.size(); ++column)
+    {
+        if (0 != column)
+        {
+            io_out += ", ";
+        }
+        io_out += *io_rowValues[column];
+    }
+}
+
+bool DruneSQLizer::GenerateBooleanLiteral(AELiteral* in_node, std::string& io_out)
+{
+    AENode* parent = in_node->GetParent();
+    if (nullptr == parent)
+    {
+        return false;
+    }
+    bool isBitTarget = false;
+    if (m_isInsertValues)
+    {
+        isBitTarget = (AE_NT_VALUELIST == parent->GetNodeType()) &&
+                      (m_currentValueIndex < m_targetColumnTypes.size()) &&
+                      (SQL_BIT == m_targetColumnTypes[m_currentValueIndex]);
+    }
+    else
+    {
+        isBitTarget = (::Tavro::SQLizer::SQLIZER_STATE_SET_CLAUSE_LIST == GetStateManager().GetCurrentState()) &&
+                      (AE_NT_SETCLAUSE == parent->GetNodeType()) &&
+                      (SQL_BIT == parent->GetChild(0)->GetAsValueExpr()->GetMetadata()->GetSqlType());
+    }
+    if (!isBitTarget)
+    {
+        return false;
+    }
+    io_out = (Support::tavro_wstring("0") == in_node->GetLiteralValue()) ? "FALSE" : "TRUE";
+    return true;
+}
+
+void DruneSQLizer::HandleLiteral(AELiteral* in_node, std::string& io_out)
+{
+    LogEntrance("HandleLiteral");
+    if (GenerateBooleanLiteral(in_node, io_out))
+    {
+        return;
+    }
+    std::string text = ::Tavro::SQLizer::NarrowText(in_node->GetLiteralValue());
+    switch (in_node->GetLiteralType())
+    {
+    case PS_LT_CHAR_STR:
+        io_out.clear();
+        AppendQuoted(text, io_out);
+        return;
+    case PS_LT_DATE:
+        io_out.clear();
+        GenerateDateLiteral(text, io_out);
+        return;
+    case PS_LT_TIME:
+        io_out.clear();
+        text.insert(0, TIME_LITERAL_DATE);
+        GenerateTimestampLiteral(text, io_out);
+        return;
+    case PS_LT_TIMESTAMP:
+        io_out.clear();
+        GenerateTimestampLiteral(text, io_out);
+        return;
+    default:
+        SQLizerBase::HandleLiteral(in_node, io_out);
+        return;
+    }
+}
+
+void DruneSQLizer::GenerateDateLiteral(std::string& io_text, std::string& io_out)
+{
+    const DruneSettings& settings = *GetSettings();
+    if (!m_isInsertValues)
+    {
+        if (settings.m_hiveVersionClass < 3)
+        {
+            io_text += MIDNIGHT;
+            GenerateTimestampLiteral(io_text, io_out);
+            return;
+        }
+        if ((settings.m_hiveMajorVersion > 1) || ((1 == settings.m_hiveMajorVersion) && (settings.m_hiveMinorVersion > 1)))
+        {
+            io_out = "DATE ";
+        }
+    }
+    // A literal retyped from the application's character text may hold
+    // anything: it is escaped as a character literal.
+    AppendQuoted(io_text, io_out);
+}
+
+void DruneSQLizer::GenerateTimestampLiteral(std::string& io_text, std::string& io_out)
+{
+    const DruneSettings& settings = *GetSettings();
+    if (!m_isInsertValues)
+    {
+        if (settings.m_sparkMajorVersion < 2)
+        {
+            if (0 == settings.m_hiveVersionClass)
+            {
+                io_out += "unix_timestamp(";
+                AppendQuoted(io_text, io_out);
+                io_out += ")";
+            }
+            else
+            {
+                io_out += "from_utc_timestamp(";
+                AppendQuoted(io_text, io_out);
+                io_out += ", 'UTC+00:00')";
+            }
+            return;
+        }
+        io_out = "TIMESTAMP ";
+    }
+    AppendQuoted(io_text, io_out);
+}
+
+void DruneSQLizer::HandleParameter(AEParameter* in_node, std::string& io_out)
+{
+    LogEntrance("HandleParameter");
+    // Without sources (none given yet, or those of a finished INSERT) the
+    // marker stays.
+    if (!m_isInlineParameters || (nullptr == m_paramSources))
+    {
+        SQLizerBase::HandleParameter(in_node, io_out);
+        return;
+    }
+    const size_t position = static_cast<size_t>(in_node->GetIndex());
+    if ((0 == position) || (position > m_paramSources->size()) || (nullptr == (*m_paramSources)[position - 1]))
+    {
+        SETHROW_INVALID_ARG_IN(SQLIZER_SOURCE_PATH);
+    }
+    DSI::IParameterSource& source = *(*m_paramSources)[position - 1];
+    io_out.clear();
+    if (source.IsNull())
+    {
+        io_out = HIVEQL_NULL_LITERAL;
+        return;
+    }
+    GenerateParameterValue(source, io_out);
+}
+
+void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, std::string& io_out)
+{
+    uint32_t length = 0;
+    const void* data = in_source.GetInputData(length);
+    const int16_t type = in_source.GetSqlType();
+    if (IsCharacterType(type))
+    {
+        const Support::EncodingType encoding = in_source.GetEncoding();
+        if (Support::ENC_UTF_8 == encoding)
+        {
+            AppendQuoted(static_cast<const char*>(data), length, io_out);
+        }
+        else
+        {
+            AppendQuoted(Support::tavro_wstring(static_cast<const char*>(data), static_cast<int32_t>(length), encoding)
+                             .GetAsUTF8(),
+                         io_out);
+        }
+        return;
+    }
+    if (IsBinaryType(type))
+    {
+        // Bytes as hexadecimal digits: no encoding may alter them.
+        std::string hex;
+        DruneUtils::EncodeToHex(std::string(static_cast<const char*>(data), length), hex);
+        io_out = "X'" + hex + "'";
+        return;
+    }
+    for (const IntegerWriter& writer : INTEGER_WRITERS)
+    {
+        if (writer.m_sqlType == type)
+        {
+            io_out = in_source.IsUnsigned() ? writer.m_unsigned(data, length) : writer.m_signed(data, length);
+            return;
+        }
+    }
+    switch (type)
+    {
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        io_out = static_cast<const Support::TDWExactNumericType*>(data)->ToString(true);
+        return;
+    case SQL_REAL:
+        io_out = Support::NumberConverter::ConvertDouble32ToString(ValueOf<float>(data, length));
+        return;
+    case SQL_DOUBLE:
+        io_out = Support::NumberConverter::ConvertDouble64ToString(ValueOf<double>(data, length));
+        return;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+    {
+        std::string text = static_cast<const Support::TDWDate*>(data)->ToString();
+        GenerateDateLiteral(text, io_out);
+        return;
+    }
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+    {
+        std::string text =
+            static_cast<const Support::TDWTimestamp*>(data)->ToString(PARAMETER_TEXT_TIMESTAMP_PRECISION, false);
+        GenerateTimestampLiteral(text, io_out);
+        return;
+    }
+    case SQL_BIT:
+        io_out = (0 != ValueOf<unsigned char>(data, length)) ? "TRUE" : "FALSE";
+        return;
+    default:
+        ThrowUnknownType();
+    }
+}
+
+} // namespace Drune
+} // namespace Tavro

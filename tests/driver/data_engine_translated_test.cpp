@@ -1,0 +1,227 @@
+// The translated road of the data engine and the query executor over a
+// scripted client that counts the contexts it makes and the statements it
+// runs: which executor each kind of statement gets, the parameter
+// registration, one run per parameter set, and the tree's XML in the log.
+#include "result_sets_testing.h"
+
+#include "driver/Core/DruneCurrentDatabaseManager.h"
+#include "driver/DataEngine/DruneDataEngine.h"
+#include "driver/DataEngine/DruneQueryExecutor.h"
+
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IParameterManager.h"
+#include "DSI/IParameterSet.h"
+#include "DSI/IParameterSetIter.h"
+#include "DSI/IParameterSetStatusSet.h"
+#include "DSI/IQueryExecutor.h"
+#include "ETree/parameter_sources_testing.h"
+
+#include "Support/Platform.h"
+
+#include <unistd.h>
+
+using namespace FerrowTest;
+using Tavro::Drune::DruneDataEngine;
+using Tavro::Drune::DruneQueryExecutor;
+using Tavro::Support::AutoPtr;
+using Tavro::Support::tavro_wstring;
+
+namespace {
+
+::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
+
+::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedDataEnvironment());
+
+// A parameter source that records every setter called on it, in order.
+class RecordingSource : public BindingTesting::ScriptedSource
+{
+public:
+    explicit RecordingSource(std::vector<std::string>& io_calls)
+        : ScriptedSource(1, Tavro::DSI::DSI_PARAM_INPUT, SQL_INTEGER), m_calls(io_calls)
+    {
+    }
+    void SetName(const tavro_wstring& in_name) override { m_calls.push_back("SetName " + in_name.GetAsUTF8()); }
+    void SetUnnamed(bool) override { m_calls.push_back("SetUnnamed"); }
+    void SetSQLType(int16_t in_type) override { m_calls.push_back("SetSQLType " + std::to_string(in_type)); }
+    void SetUnsigned(bool) override { m_calls.push_back("SetUnsigned"); }
+    void SetParameterType(Tavro::DSI::DSIParameterType) override { m_calls.push_back("SetParameterType"); }
+    void SetLength(uint32_t) override { m_calls.push_back("SetLength"); }
+    void SetPrecision(int16_t) override { m_calls.push_back("SetPrecision"); }
+    void SetScale(int16_t) override { m_calls.push_back("SetScale"); }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
+class RecordingManager : public Tavro::DSI::IParameterManager
+{
+public:
+    Tavro::DSI::IParameterSource* RegisterParameter(uint16_t in_number) override
+    {
+        m_calls.push_back("RegisterParameter " + std::to_string(in_number));
+        m_sources.emplace_back(new RecordingSource(m_calls));
+        return m_sources.back().get();
+    }
+
+    std::vector<std::string> m_calls;
+    std::vector<std::unique_ptr<RecordingSource>> m_sources;
+};
+
+// Sets of one integer value each.
+class IntegerSets : public Tavro::DSI::IParameterSetIter
+{
+public:
+    explicit IntegerSets(std::vector<int32_t> in_values)
+    {
+        for (const int32_t value : in_values)
+        {
+            m_sources.emplace_back(new BindingTesting::ScriptedSource(1, Tavro::DSI::DSI_PARAM_INPUT, SQL_INTEGER));
+            m_sources.back()->Value(value);
+        }
+    }
+    bool Next() override { return ++m_position < m_sources.size(); }
+    Tavro::DSI::IParameterSet* GetParameterSet() override { return &m_set.Of(m_sources.at(m_position).get()); }
+    uint64_t GetParameterSetIndex() override { return m_position; }
+    uint64_t GetParameterSetCount() override { return m_sources.size(); }
+    bool IsEmpty() override { return m_sources.empty(); }
+
+private:
+    class Set : public Tavro::DSI::IParameterSet
+    {
+    public:
+        Set& Of(Tavro::DSI::IParameterSource* in_source)
+        {
+            m_source = in_source;
+            return *this;
+        }
+        void GetParamSources(std::vector<Tavro::DSI::IParameterSource*>& out_sources) override
+        {
+            out_sources.assign(1, m_source);
+        }
+        uint16_t GetTotalNumParams() override { return 1; }
+
+    private:
+        Tavro::DSI::IParameterSource* m_source = nullptr;
+    };
+
+    std::vector<std::unique_ptr<BindingTesting::ScriptedSource>> m_sources;
+    size_t m_position = static_cast<size_t>(-1);
+    Set m_set;
+};
+
+class Statuses : public Tavro::DSI::IParameterSetStatusSet
+{
+public:
+    Tavro::DSI::DSIParamSetStatus GetStatus(uint64_t) override { return Tavro::DSI::DSI_PARAMSET_SUCCESS; }
+    void SetStatus(uint64_t in_set, Tavro::DSI::DSIParamSetStatus in_status) override
+    {
+        m_statuses.push_back(std::to_string(in_set) + "=" + std::to_string(in_status));
+    }
+    uint64_t GetStatusSetCount() const override { return m_statuses.size(); }
+    bool IsEmpty() override { return m_statuses.empty(); }
+    std::vector<std::string> m_statuses;
+};
+
+class TranslatedRoadTest : public ScriptedStatementTest
+{
+protected:
+    // Parameter types are described through the platform's converters.
+    struct PlatformScope
+    {
+        PlatformScope() { Tavro::Support::Platform::InitializePlatform(false); }
+        ~PlatformScope() { Tavro::Support::Platform::UninitializePlatform(); }
+    };
+
+    TranslatedRoadTest()
+    {
+        m_log.SetLogLevel(Tavro::Support::LOG_INFO);
+        Tavro::DSI::DSIDriverSingleton::SetInstance(&m_driver, static_cast<uint64_t>(getpid()));
+        DruneDataEngine::SetTranslationAvailable(true);
+    }
+
+    ~TranslatedRoadTest() override
+    {
+        m_executor.Attach(nullptr);
+        m_engine.Attach(nullptr);
+        DruneDataEngine::SetTranslationAvailable(false);
+        Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
+    }
+
+    DruneQueryExecutor& Prepared(const std::string& in_text)
+    {
+        m_executor.Attach(nullptr);
+        m_engine.Attach(new DruneDataEngine(m_statement, Settings(), *m_connection.GetCurrentDatabaseManager()));
+        m_executor = m_engine->Prepare(tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()),
+                                                     Tavro::Support::ENC_UTF_8));
+        return dynamic_cast<DruneQueryExecutor&>(*m_executor);
+    }
+
+    size_t XmlLines() const
+    {
+        size_t count = 0;
+        for (const FakeLogger::Record& record : m_log.Snapshot())
+        {
+            count += (0 == record.text.find("AE Tree dump: ")) ? 1 : 0;
+        }
+        return count;
+    }
+
+    PlatformScope m_platform;
+    AutoPtr<DruneDataEngine> m_engine;
+    AutoPtr<Tavro::DSI::IQueryExecutor> m_executor;
+};
+
+TEST_F(TranslatedRoadTest, AQueryTheEngineBuildsIsSentInTheServersDialect)
+{
+    EXPECT_EQ("SELECT 1 AS C_455850525f31   ", Prepared("select 1").GetStatementString());
+    EXPECT_EQ(0u, Prepared("select 1").GetNumParams());
+}
+
+// Table DDL goes to the SQL engine's own executor, which does not run it yet:
+// the text then goes out as written.
+TEST_F(TranslatedRoadTest, TableDdlIsLeftToTheEngineAndRunsNativelyUntilThen)
+{
+    EXPECT_EQ("CREATE TABLE x (a INT)", Prepared("CREATE TABLE x (a INT)").GetStatementString());
+}
+
+TEST_F(TranslatedRoadTest, TheTreeIsLoggedAsXmlOnlyAtTheTraceLevel)
+{
+    Prepared("select 1");
+    EXPECT_EQ(0u, XmlLines());
+    m_log.SetLogLevel(Tavro::Support::LOG_TRACE);
+    Prepared("select 1");
+    EXPECT_EQ(1u, XmlLines());
+}
+
+TEST_F(TranslatedRoadTest, ParametersAreRegisteredWithTheirSettersInOrder)
+{
+    DruneQueryExecutor& executor = Prepared("select 1 + ?");
+    ASSERT_EQ(1u, executor.GetNumParams()) << executor.GetStatementString();
+    RecordingManager manager;
+    executor.PopulateParameters(&manager);
+    EXPECT_EQ((std::vector<std::string>{"RegisterParameter 1", "SetSQLType 5", "SetUnsigned", "SetParameterType",
+                                        "SetLength", "SetPrecision", "SetScale"}),
+              manager.m_calls);
+}
+
+// One context and one result set per parameter set (the type of 1 + ? is
+// SMALLINT). A later execution replaces them all.
+TEST_F(TranslatedRoadTest, AQueryRunsOncePerParameterSet)
+{
+    DruneQueryExecutor& executor = Prepared("select 1 + ?");
+    const int madeAtPrepare = m_script.m_contextsMade.load();
+    IntegerSets sets({7, 8});
+    Statuses statuses;
+    executor.Execute(nullptr, &sets, nullptr, &statuses);
+    EXPECT_EQ(madeAtPrepare + 2, m_script.m_contextsMade.load());
+    EXPECT_EQ(2, m_script.m_resultSetExecutions.load());
+    EXPECT_EQ(2u, executor.GetResults()->GetResultsCount());
+    EXPECT_EQ((std::vector<std::string>{"1=0", "2=0"}), statuses.m_statuses);
+    IntegerSets again({9, 10});
+    executor.Execute(nullptr, &again, nullptr, nullptr);
+    EXPECT_EQ(madeAtPrepare + 4, m_script.m_contextsMade.load());
+    EXPECT_EQ(4, m_script.m_resultSetExecutions.load());
+    EXPECT_EQ(2u, executor.GetResults()->GetResultsCount());
+}
+
+} // namespace
