@@ -214,4 +214,18 @@ TEST_F(FunctionsTest, ThreadsShareTheIntervalMaps)
     }
 }
 
+// A character CAST whose type name is no literal names no type the server
+// can be given.
+TEST_F(FunctionsTest, ACharacterCastWhoseTypeNameIsNoLiteralIsRefused)
+{
+    TextUnder("2.4", "SELECT CAST(s AS VARCHAR(10)) FROM w3");
+    DruneSQLizer& dialect = Dialect("SELECT CAST(s AS VARCHAR(10)) FROM w3");
+    AEValueList* arguments = First(AE_NT_VX_CAST_FN)->GetAsValueExpr()->GetAsScalarFn()->GetArguments();
+    const Tavro::Support::SharedPtr<AEValueExpr> column(arguments->GetChild(0));
+    const Tavro::Support::SharedPtr<AEValueExpr> typeName = arguments->ReplaceNode(1, column);
+    std::string text;
+    EXPECT_EQ("error: CastArgumentTypeMismatch\n", ErrorOf([&] { dialect.Generate(text); }));
+    arguments->ReplaceNode(1, typeName);
+}
+
 } // namespace
