@@ -1,4 +1,5 @@
 #include "ServiceHandler.h"
+#include "StatementShim.h"
 
 #include "CatalogShaping.h"
 
@@ -498,7 +499,7 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
             SessionContext context{*session->db, m_state.Schemas(), session->conf, options.profile, session->scope};
             context.knobs = &options.catalog;
             std::optional<ResultTable> command = RunCommand(req.statement, context);
-            result = command ? std::move(*command) : session->db->Run(KeepTextAffinity(req.statement));
+            result = command ? std::move(*command) : session->db->Run(KeepTextAffinity(ToSqliteStatement(req.statement)));
             TypeEmptyExpressions(*session->db, req.statement, result);
         }
         catch (const SqlError& error)

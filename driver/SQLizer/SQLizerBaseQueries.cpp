@@ -39,9 +39,19 @@ bool IsTopType(AENodeType in_type)
     return (AE_NT_RX_TOP == in_type) || (AE_NT_TOPNSORT == in_type);
 }
 
-// The output column of a query operation as the expression that computes it.
+bool IsSetOperation(AENodeType in_type)
+{
+    return (AE_NT_RX_UNION == in_type) || (AE_NT_RX_EXCEPT == in_type) || (AE_NT_RX_INTERSECT == in_type);
+}
+
+// The output column of a query operation as the expression that computes
+// it; a set operation's columns are those of its left branch.
 AENode* OutputColumn(AENode* in_operation, uint16_t in_column)
 {
+    while (IsSetOperation(in_operation->GetNodeType()))
+    {
+        in_operation = in_operation->GetChild(0);
+    }
     AENode* column = dynamic_cast<AEValueExpr*>(in_operation->GetAsQueryOperation()->GetColumn(in_column));
     if (nullptr == column)
     {

@@ -219,6 +219,27 @@ void SQLizerBase::AppendColumnQualifier(AEColumn* in_column, std::string& io_out
     io_out += '.';
 }
 
+bool SQLizerBase::AppendSubQueryColumnName(AENode* in_subQuery, AENode* in_definition, std::string& io_out)
+{
+    // The defining column written in place, outside its own scope, would be
+    // unqualified there: ambiguous beside another table's column of that
+    // name, or bound to it inside a nested query. A plain column is exported
+    // under its own name, so the sub-query's name qualifies it instead.
+    std::string name;
+    if ((AE_NT_VX_COLUMN != in_definition->GetNodeType()) ||
+        !GetNameManager().GetCurrentlyVisibleCorrName(in_subQuery, name))
+    {
+        return false;
+    }
+    QuoteCorrIdentifier(name);
+    Support::tavro_wstring wide;
+    in_definition->GetAsValueExpr()->GetName(wide);
+    std::string column = NarrowText(wide);
+    QuoteIdentifier(column);
+    io_out += name + "." + column;
+    return true;
+}
+
 void SQLizerBase::HandleColumn(AEColumn* in_node, std::string& io_out)
 {
     if (GetTreeAnalyzer().IsReferencedJoinTableColumnInSytheticSubQuery(in_node))
@@ -237,7 +258,11 @@ void SQLizerBase::HandleColumn(AEColumn* in_node, std::string& io_out)
     }
     if ((nullptr != relation) && (AE_NT_RX_SUBQUERY == relation->GetNodeType()))
     {
-        io_out = TextOf(SubQueryColumnDefinition(relation, in_node->GetColumnNum()));
+        AENode* definition = SubQueryColumnDefinition(relation, in_node->GetColumnNum());
+        if (!AppendSubQueryColumnName(relation, definition, io_out))
+        {
+            io_out = TextOf(definition);
+        }
         return;
     }
     const SQLizerState state = GetStateManager().GetCurrentState();

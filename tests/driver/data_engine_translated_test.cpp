@@ -8,7 +8,9 @@
 #include "driver/DataEngine/DruneDataEngine.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
 
+#include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIDriverSingleton.h"
+#include "DSI/DSIColumn.h"
 #include "DSI/IParameterManager.h"
 #include "DSI/IParameterSet.h"
 #include "DSI/IParameterSetIter.h"
@@ -122,7 +124,34 @@ public:
     std::vector<std::string> m_statuses;
 };
 
-class TranslatedRoadTest : public ScriptedStatementTest
+Tavro::DSI::DSIResultSetColumn* IntegerColumn(const char* in_name)
+{
+    AutoPtr<Tavro::DSI::DSIColumnMetadata> metadata(new Tavro::DSI::DSIColumnMetadata());
+    metadata->m_name = tavro_wstring(in_name);
+    return new Tavro::DSI::DSIResultSetColumn(
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+            ->CreateNewSqlTypeMetadata(SQL_INTEGER),
+        std::move(metadata));
+}
+
+// Every server table is (a INTEGER, b INTEGER), also when a data change
+// asks for its schema.
+class TableClient : public ScriptedClient
+{
+public:
+    using ScriptedClient::ScriptedClient;
+
+    void GetTableSchema(Tavro::DSI::DSIResultSetColumns& out_columns, const tavro_wstring&, const std::string&,
+                        const tavro_wstring&, const tavro_wstring&, Tavro::Drune::DruneColumnRemarkMap*) override
+    {
+        for (const char* name : {"a", "b"})
+        {
+            out_columns.AddColumn(AutoPtr<Tavro::DSI::IColumn>(IntegerColumn(name)));
+        }
+    }
+};
+
+class TranslatedRoadTest : public ScriptedStatementTestT<TableClient, ClientScript>
 {
 protected:
     // Parameter types are described through the platform's converters.
@@ -137,6 +166,13 @@ protected:
         m_log.SetLogLevel(Tavro::Support::LOG_INFO);
         Tavro::DSI::DSIDriverSingleton::SetInstance(&m_driver, static_cast<uint64_t>(getpid()));
         DruneDataEngine::SetTranslationAvailable(true);
+        Settings().m_sparkMajorVersion = 3;
+        Settings().m_isServerSupportsCatalogs = true;
+        // Every server table reads as (a INTEGER, b INTEGER).
+        for (const char* name : {"a", "b"})
+        {
+            m_script.m_columns.AddColumn(AutoPtr<Tavro::DSI::IColumn>(IntegerColumn(name)));
+        }
     }
 
     ~TranslatedRoadTest() override
@@ -151,9 +187,26 @@ protected:
     {
         m_executor.Attach(nullptr);
         m_engine.Attach(new DruneDataEngine(m_statement, Settings(), *m_connection.GetCurrentDatabaseManager()));
-        m_executor = m_engine->Prepare(tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()),
-                                                     Tavro::Support::ENC_UTF_8));
+        const std::string error = RaisedErrorText([&] {
+            m_executor = m_engine->Prepare(tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()),
+                                                         Tavro::Support::ENC_UTF_8));
+        });
+        if (!error.empty())
+        {
+            throw std::runtime_error(error);
+        }
         return dynamic_cast<DruneQueryExecutor&>(*m_executor);
+    }
+
+    // Why the engine's attempts fell back, for failure messages.
+    std::string Rejections() const
+    {
+        std::string text;
+        for (const FakeLogger::Record& record : m_log.Snapshot())
+        {
+            text += (0 == record.text.find("Exception caught")) ? "\n" + record.text : "";
+        }
+        return text;
     }
 
     size_t XmlLines() const
@@ -222,6 +275,46 @@ TEST_F(TranslatedRoadTest, AQueryRunsOncePerParameterSet)
     EXPECT_EQ(madeAtPrepare + 4, m_script.m_contextsMade.load());
     EXPECT_EQ(4, m_script.m_resultSetExecutions.load());
     EXPECT_EQ(2u, executor.GetResults()->GetResultsCount());
+}
+
+// Row-count statements: one statement per set with the set's value, or one
+// INSERT carrying the rows of all sets; every set succeeds.
+TEST_F(TranslatedRoadTest, DataChangesRunPerSetOrAsOneInsert)
+{
+    DruneQueryExecutor& update = Prepared("UPDATE db.t SET a = ? WHERE b = 1");
+    ASSERT_EQ(1u, update.GetNumParams()) << update.GetStatementString() << Rejections();
+    IntegerSets three({1, 2, 3});
+    update.Execute(nullptr, &three, nullptr, nullptr);
+    ASSERT_EQ(3u, m_script.m_rowCountTexts.size());
+    for (size_t set = 0; set < 3; ++set)
+    {
+        EXPECT_NE(std::string::npos, m_script.m_rowCountTexts[set].find("SET `a` = " + std::to_string(set + 1) + " "))
+            << m_script.m_rowCountTexts[set];
+    }
+    EXPECT_EQ(3u, update.GetResults()->GetResultsCount());
+
+    DruneQueryExecutor& insert = Prepared("INSERT INTO db.t VALUES (?, 2)");
+    ASSERT_EQ(1u, insert.GetNumParams()) << insert.GetStatementString();
+    IntegerSets sets({4, 5, 6});
+    Statuses statuses;
+    insert.Execute(nullptr, &sets, nullptr, &statuses);
+    ASSERT_EQ(4u, m_script.m_rowCountTexts.size());
+    EXPECT_NE(std::string::npos, m_script.m_rowCountTexts[3].find(" VALUES (4, 2), (5, 2), (6, 2)"))
+        << m_script.m_rowCountTexts[3];
+    EXPECT_EQ(1u, insert.GetResults()->GetResultsCount());
+    EXPECT_EQ((std::vector<std::string>{"1=0", "2=0", "3=0"}), statuses.m_statuses);
+}
+
+// Servers before 1.3 take no INSERT ... VALUES: the text goes as written.
+TEST_F(TranslatedRoadTest, InsertValuesBeforeServerOneThreeRunsNatively)
+{
+    Settings().m_sparkMajorVersion = 1;
+    Settings().m_sparkMinorVersion = 3;
+    EXPECT_EQ(0u, Prepared("INSERT INTO db.t VALUES (1, 2)").GetStatementString().find("INSERT INTO TABLE "));
+    Settings().m_sparkMinorVersion = 2;
+    EXPECT_EQ("INSERT INTO db.t VALUES (1, 2)", Prepared("INSERT INTO db.t VALUES (1, 2)").GetStatementString());
+    Settings().m_sparkMajorVersion = 0;
+    EXPECT_EQ("INSERT INTO db.t VALUES (1, 2)", Prepared("INSERT INTO db.t VALUES (1, 2)").GetStatementString());
 }
 
 } // namespace

@@ -21,3 +21,13 @@ if(FERROW_UNIXODBC_LIBRARY)
   add_dependencies(drune_product_statements_tests ferrowodbc64)
   target_link_libraries(drune_product_statements_tests PRIVATE ferrow_testserver)
 endif()
+
+# The dialect's texts against the test server in this process.
+if(FERROW_UNIXODBC_LIBRARY)
+  ferrow_unixodbc_test(drune_dialect_server_tests ${CMAKE_CURRENT_LIST_DIR}/dialect_server_test.cpp)
+  target_include_directories(drune_dialect_server_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
+  target_compile_definitions(drune_dialect_server_tests PRIVATE
+    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+  add_dependencies(drune_dialect_server_tests ferrowodbc64)
+  target_link_libraries(drune_dialect_server_tests PRIVATE ferrow_testserver)
+endif()

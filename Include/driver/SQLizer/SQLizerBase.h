@@ -108,9 +108,12 @@ private:
     void AppendColumnQualifier(SQLEngine::AEColumn* in_column, std::string& io_out);
     // The schema of tables named by their table name alone.
     static bool IsTempSchema(const std::string& in_schema);
+    // A sub-query's column defined by a plain column, as the sub-query's
+    // visible name and the column's; false when either is missing.
+    bool AppendSubQueryColumnName(SQLEngine::AENode* in_subQuery, SQLEngine::AENode* in_definition,
+                                  std::string& io_out);
 
 public:
-
 #define SQLIZER_DECLARE_HANDLER(Type, Class, Handler) \
     virtual void Handler(SQLEngine::Class* in_node, std::string& io_out);
     SQLIZER_HANDLER_LIST(SQLIZER_DECLARE_HANDLER)

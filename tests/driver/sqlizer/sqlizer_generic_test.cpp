@@ -234,10 +234,10 @@ TEST_F(GenericSQLizerTest, GoldenTexts)
          "SELECT DISTINCT \"C_74\".\"a\"  FROM \"\".\"t\"  AS \"C_74\"  "},
         // No FROM over the one-row table.
         {"SELECT 1", 2, 0, 0, EXACT, 1, "SELECT 1 AS \"C_455850525f31\"   "},
-        // A named sub-query is parenthesized once; its column is written as
-        // the expression the sub-query computes.
+        // A named sub-query is parenthesized once; its plain column is
+        // qualified by the sub-query's name.
         {"SELECT * FROM (SELECT a FROM t) s", 2, 0, 0, BLANKS, 4,
-         "SELECT \"a\" FROM (SELECT \"C_74\".\"a\" FROM \"\".\"t\" AS \"C_74\" ) AS \"C_73\""},
+         "SELECT \"C_73\".\"a\" FROM (SELECT \"C_74\".\"a\" FROM \"\".\"t\" AS \"C_74\" ) AS \"C_73\""},
         // A selection over an aggregation is HAVING.
         {"SELECT a, COUNT(*) FROM t GROUP BY a HAVING COUNT(*) > 1", 2, 0, 0, BLANKS, 2,
          "SELECT \"C_74\".\"a\", COUNT(*) AS \"C_455850525f31\" FROM \"\".\"t\" AS \"C_74\" GROUP BY \"C_74\".\"a\" "
@@ -327,7 +327,8 @@ TEST_F(GenericSQLizerTest, GoldenTexts)
          "SELECT * FROM (SELECT \"C_74\".\"a\" FROM \"\".\"t\" AS \"C_74\" UNION ALL SELECT \"C_75\".\"a\" FROM "
          "\"\".\"u\" AS \"C_75\" )AS \"C_53\""},
         {"SELECT * FROM (SELECT a FROM t UNION ALL SELECT a FROM u) s", 0, 12, 0, BLANKS, 6,
-         "SELECT \"a\" FROM (SELECT \"C_74\".\"a\" FROM \"\".\"t\" AS \"C_74\" UNION ALL SELECT \"C_75\".\"a\" FROM "
+         "SELECT \"C_73\".\"a\" FROM (SELECT \"C_74\".\"a\" FROM \"\".\"t\" AS \"C_74\" UNION ALL SELECT "
+         "\"C_75\".\"a\" FROM "
          "\"\".\"u\" AS \"C_75\" ) AS \"C_73\""},
         // Equalities stay in ON; other inner-join conditions move into WHERE;
         // an outer join keeps ON; a nested join is wrapped.
@@ -425,8 +426,16 @@ TEST_F(GenericSQLizerTest, TheGeneratedTextReturnsTheRowsOfTheStatement)
         {"SELECT t.b, u.f FROM t JOIN u ON t.a <= u.a JOIN w ON u.a > w.a JOIN u v ON v.f > t.b", 2, 0, 0, BLANKS, 0,
          ""},
         {"SELECT t.a FROM t JOIN u ON t.a = u.a AND t.d IS NULL WHERE t.b > 1 OR t.c = 1", 2, 0, 0, BLANKS, 0, ""},
+        // A derived table's columns beside another table's of the same name,
+        // and read from inside a nested query that has one too.
+        {"SELECT t.a FROM t JOIN (SELECT a FROM u) v ON t.a = v.a", 2, 0, 0, BLANKS, 0, ""},
+        {"SELECT v.a FROM (SELECT a FROM u) v WHERE EXISTS (SELECT 1 FROM t WHERE t.b = v.a * 3)", 2, 0, 0, BLANKS, 0,
+         ""},
         {"SELECT a FROM t UNION SELECT a FROM u", 1, 1, 0, BLANKS, 0, ""},
         {"SELECT a FROM t UNION SELECT a FROM u", 1, 1, EXPLICIT_ALIASES, BLANKS, 0, ""},
+        // A sort over a union orders by the left branch's column.
+        {"SELECT a FROM t UNION SELECT f FROM u ORDER BY 1", 1, 2, 0, BLANKS, 0, ""},
+        {"SELECT a FROM t UNION SELECT f FROM u ORDER BY 1", 1, 1, 0, BLANKS, 0, ""},
         {"SELECT DISTINCT COUNT(*) FROM t GROUP BY a", 2, 0, 0, BLANKS, 0, ""},
         {"SELECT DISTINCT a FROM t GROUP BY a", 2, 0, 0, BLANKS, 0, ""},
         {"SELECT DISTINCT b FROM t GROUP BY a, b", 2, 0, 0, BLANKS, 0, ""},

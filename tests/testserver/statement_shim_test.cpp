@@ -1,0 +1,54 @@
+// The test server's rewriting of the server dialect into what SQLite reads,
+// and the stored values it gives through SQLite.
+#include "StatementShim.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+
+using FerrowTestServer::ToSqliteStatement;
+
+namespace {
+
+TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT 'it\\'s \\\\ a\\nb'", "SELECT 'it''s \\ a\nb'"},
+        {"SELECT 'a''b'", "SELECT 'a''b'"},
+        {"SELECT DATE '2020-01-02', TIMESTAMP  '2020-01-02 03:04:05'", "SELECT '2020-01-02', '2020-01-02 03:04:05'"},
+        {"INSERT INTO TABLE ``.`t` VALUES (1)", "INSERT INTO ``.`t` VALUES (1)"},
+        {"insert into table t select 1", "insert into t select 1"},
+        {"SELECT CAST(a AS STRING), CAST(b AS date ), CAST(c AS TIMESTAMP)",
+         "SELECT CAST(a AS TEXT), CAST(b AS TEXT ), CAST(c AS TEXT)"},
+        // Names and literals that only look like the forms are kept.
+        {"SELECT `date` FROM `table` WHERE s = 'DATE \\'x\\''", "SELECT `date` FROM `table` WHERE s = 'DATE ''x'''"},
+        {"SELECT a AS date FROM t", "SELECT a AS date FROM t"},
+        {"SELECT CAST(a AS INT)", "SELECT CAST(a AS INT)"},
+    };
+    for (const auto& rewrite : cases)
+    {
+        EXPECT_EQ(rewrite.second, ToSqliteStatement(rewrite.first)) << rewrite.first;
+    }
+}
+
+// What the dialect writes for a value with a quote, a backslash and a line
+// feed is stored as the application's text.
+TEST(StatementShim, EscapedTextsAreStoredAsWritten)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "CREATE TABLE t (s TEXT)", nullptr, nullptr, nullptr));
+    const std::string insert = ToSqliteStatement("INSERT INTO TABLE t VALUES ('o\\'k \\\\ x\\ny')");
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr)) << insert;
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT s FROM t", -1, &statement, nullptr));
+    ASSERT_EQ(SQLITE_ROW, sqlite3_step(statement));
+    EXPECT_EQ("o'k \\ x\ny", std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+} // namespace
