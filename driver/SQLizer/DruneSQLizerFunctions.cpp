@@ -48,19 +48,23 @@ const int32_t MAX_VARCHAR_LENGTH = 65535;
 
 // The character type names of CONVERT and CAST and the server's name for
 // each; names are compared exactly, so a lower-case name stays as written.
-const std::map<Support::tavro_wstring, std::string> DRUNE_CAST_CHAR_VARCHAR_MAP = [] {
-    std::map<Support::tavro_wstring, std::string> map;
-    for (const char* name : {"SQL_CHAR", "SQL_WCHAR", "CHARACTER", "NATIONAL CHARACTER", "NATIONAL CHAR", "NCHAR"})
-    {
-        map.emplace(Support::tavro_wstring(name), "CHAR");
-    }
-    for (const char* name : {"SQL_VARCHAR", "SQL_WVARCHAR", "CHARACTER VARYING", "CHAR VARYING",
-                             "NATIONAL CHARACTER VARYING", "NATIONAL CHAR VARYING", "NCHAR VARYING"})
-    {
-        map.emplace(Support::tavro_wstring(name), "VARCHAR");
-    }
-    return map;
-}();
+// Keyed by the UTF-8 text, so that building it before main needs no
+// character conversion.
+const std::map<std::string, std::string> DRUNE_CAST_CHAR_VARCHAR_MAP = {
+    {"SQL_CHAR", "CHAR"},
+    {"SQL_WCHAR", "CHAR"},
+    {"CHARACTER", "CHAR"},
+    {"NATIONAL CHARACTER", "CHAR"},
+    {"NATIONAL CHAR", "CHAR"},
+    {"NCHAR", "CHAR"},
+    {"SQL_VARCHAR", "VARCHAR"},
+    {"SQL_WVARCHAR", "VARCHAR"},
+    {"CHARACTER VARYING", "VARCHAR"},
+    {"CHAR VARYING", "VARCHAR"},
+    {"NATIONAL CHARACTER VARYING", "VARCHAR"},
+    {"NATIONAL CHAR VARYING", "VARCHAR"},
+    {"NCHAR VARYING", "VARCHAR"},
+};
 
 // The server's name of each non-character CAST target; DECIMAL's precision
 // and scale are added apart.
@@ -256,9 +260,9 @@ void DruneSQLizer::AppendCharacterCastType(AEScalarFn* in_node, std::string& io_
     {
         RaiseDruneError("CastArgumentTypeMismatch");
     }
-    const auto mapped = DRUNE_CAST_CHAR_VARCHAR_MAP.find(typeName->GetLiteralValue());
-    const std::string name =
-        (DRUNE_CAST_CHAR_VARCHAR_MAP.end() == mapped) ? NarrowText(typeName->GetLiteralValue()) : mapped->second;
+    const std::string written = NarrowText(typeName->GetLiteralValue());
+    const auto mapped = DRUNE_CAST_CHAR_VARCHAR_MAP.find(written);
+    const std::string& name = (DRUNE_CAST_CHAR_VARCHAR_MAP.end() == mapped) ? written : mapped->second;
     io_out += name;
     const bool isChar = (0 == strcasecmp(name.c_str(), "CHAR"));
     if (!isChar && (0 != strcasecmp(name.c_str(), "VARCHAR")))
