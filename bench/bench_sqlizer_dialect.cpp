@@ -74,8 +74,7 @@ public:
         {
             for (size_t column = 0; column < in_columns; ++column)
             {
-                m_sources.emplace_back(
-                    new BindingTesting::ScriptedSource(1, Tavro::DSI::DSI_PARAM_INPUT, SQL_INTEGER));
+                m_sources.emplace_back(new BindingTesting::ScriptedSource(1, Tavro::DSI::DSI_PARAM_INPUT, SQL_INTEGER));
                 m_sources.back()->Value(ValueOf(set, column));
                 m_sets[set].m_sources.push_back(m_sources.back().get());
             }
@@ -112,7 +111,9 @@ class DialectBench
 {
 public:
     explicit DialectBench(const std::string& in_sql)
-        : m_context(Catalog()), m_logger(Tavro::Support::LOG_WARNING), m_client(&m_logger),
+        : m_context(Catalog()),
+          m_logger(Tavro::Support::LOG_WARNING),
+          m_client(&m_logger),
           m_cache(m_client, m_settings, m_logger, "")
     {
         m_settings.m_hiveMajorVersion = 2;

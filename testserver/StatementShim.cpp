@@ -145,8 +145,7 @@ std::string ToSqliteStatement(const std::string& sql)
         const std::string upper = Upper(word);
         const std::size_t next = SkipBlanks(sql, end);
         // DATE '...' and TIMESTAMP '...': the text is what is stored.
-        if ((upper == "DATE" || upper == "TIMESTAMP") && next < sql.size() && sql[next] == '\'' &&
-            previousWord != "AS")
+        if ((upper == "DATE" || upper == "TIMESTAMP") && next < sql.size() && sql[next] == '\'' && previousWord != "AS")
         {
             i = next;
             previousWord.clear();

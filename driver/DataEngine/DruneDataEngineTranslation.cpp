@@ -3,9 +3,6 @@
 // per parameter set. Statements the SQL engine runs itself (table DDL and
 // reads of the system environment table) go to the engine's own executor.
 #include "driver/DataEngine/DruneDataEngine.h"
-// Before the constants header, whose namespace SQLizer inside Drune would
-// hide the generator's own from the dialect's header.
-#include "driver/SQLizer/DruneSQLizer.h"
 
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
@@ -13,6 +10,7 @@
 #include "driver/DataEngine/DruneMetadataCache.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
 #include "driver/SQLizer/DruneAETreeXmlGenerator.h"
+#include "driver/SQLizer/DruneSQLizer.h"
 
 #include "DSI/IStatement.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
@@ -62,9 +60,8 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
     }
     Support::AutoPtr<SQLEngine::PSRootParseNode> parseTree =
         SQLEngine::PSParser::Parse(GetStatement()->GetParentConnection(), m_engineQuery, false);
-    Support::AutoPtr<DruneSQLizer> sqlizer(new DruneSQLizer(this, statement, std::move(parseTree), m_log,
-                                                            *m_metadataCache, m_settings, m_insertClause,
-                                                            m_currentCatalog));
+    Support::AutoPtr<DruneSQLizer> sqlizer(new DruneSQLizer(
+        this, statement, std::move(parseTree), m_log, *m_metadataCache, m_settings, m_insertClause, m_currentCatalog));
     std::string text;
     sqlizer->Generate(text);
     if (sqlizer->IsSysEnvTableQuery())

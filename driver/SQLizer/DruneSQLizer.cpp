@@ -69,8 +69,8 @@ DruneSQLizer::DruneSQLizer(DSIExtSqlDataEngine* in_dataEngine, AENode* in_root,
                            DruneMetadataCache& in_metadataCache, DruneSettings& in_settings,
                            const std::string& in_prefix, const std::string& in_currentCatalog)
     : SQLizerBase(in_dataEngine, in_root,
-                  Support::AutoPtr<::Tavro::SQLizer::SQLizerAETreeAnalyzer>(new DruneAETreeAnalyzer(in_settings)), in_logger,
-                  &in_settings, in_currentCatalog),
+                  Support::AutoPtr<::Tavro::SQLizer::SQLizerAETreeAnalyzer>(new DruneAETreeAnalyzer(in_settings)),
+                  in_logger, &in_settings, in_currentCatalog),
       m_parseTree(std::move(in_parseTree)),
       m_prefix(in_prefix),
       m_paramSources(nullptr),
@@ -87,7 +87,8 @@ DruneSQLizer::DruneSQLizer(DSIExtSqlDataEngine* in_dataEngine, AENode* in_root,
     properties.SetGlobalProperty(::Tavro::SQLizer::SQLIZER_PROP_ALIAS_ALL_TABLE_REFERENCES);
     properties.SetGlobalProperty(::Tavro::SQLizer::SQLIZER_PROP_EXPLICIT_COLUMN_ALIASES);
     properties.SetGlobalProperty(::Tavro::SQLizer::SQLIZER_PROP_SHARED_SET_OPERATION_ALIASES);
-    GetQueryScopeManager().SetColumnAliasVisibility({::Tavro::SQLizer::SQLIZER_STATE_ROW_LIMIT, ::Tavro::SQLizer::SQLIZER_STATE_ORDER_BY});
+    GetQueryScopeManager().SetColumnAliasVisibility(
+        {::Tavro::SQLizer::SQLIZER_STATE_ROW_LIMIT, ::Tavro::SQLizer::SQLIZER_STATE_ORDER_BY});
     m_isInsertValues = (nullptr != in_root) && IsInsertValues(*in_root);
 }
 

@@ -105,20 +105,34 @@ struct IntegerWriter
 };
 
 const IntegerWriter INTEGER_WRITERS[] = {
-    {SQL_INTEGER, [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt32ToString(ValueOf<int32_t>(d, l)); },
-     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertUInt32ToString(ValueOf<uint32_t>(d, l)); }},
-    {SQL_SMALLINT, [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt16ToString(ValueOf<int16_t>(d, l)); },
-     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertUInt16ToString(ValueOf<uint16_t>(d, l)); }},
-    {SQL_TINYINT, [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt8ToString(ValueOf<signed char>(d, l)); },
-     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertUInt8ToString(ValueOf<unsigned char>(d, l)); }},
-    {SQL_BIGINT, [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt64ToString(ValueOf<long long>(d, l)); },
-     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertUInt64ToString(ValueOf<unsigned long long>(d, l)); }},
+    {SQL_INTEGER,
+     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt32ToString(ValueOf<int32_t>(d, l)); },
+     [](const void* d, uint32_t l) {
+         return Support::NumberConverter::ConvertUInt32ToString(ValueOf<uint32_t>(d, l));
+     }},
+    {SQL_SMALLINT,
+     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt16ToString(ValueOf<int16_t>(d, l)); },
+     [](const void* d, uint32_t l) {
+         return Support::NumberConverter::ConvertUInt16ToString(ValueOf<uint16_t>(d, l));
+     }},
+    {SQL_TINYINT,
+     [](const void* d, uint32_t l) {
+         return Support::NumberConverter::ConvertInt8ToString(ValueOf<signed char>(d, l));
+     },
+     [](const void* d, uint32_t l) {
+         return Support::NumberConverter::ConvertUInt8ToString(ValueOf<unsigned char>(d, l));
+     }},
+    {SQL_BIGINT,
+     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt64ToString(ValueOf<long long>(d, l)); },
+     [](const void* d, uint32_t l) {
+         return Support::NumberConverter::ConvertUInt64ToString(ValueOf<unsigned long long>(d, l));
+     }},
 };
 
 [[noreturn]] void ThrowUnknownType()
 {
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
-                                       Support::tavro_wstring("DruneUnknownType")));
+    TAVROTHROW(
+        Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, Support::tavro_wstring("DruneUnknownType")));
 }
 
 int16_t SqlTypeOf(DSI::IColumn* in_column)
@@ -288,8 +302,18 @@ void DruneSQLizer::GenerateInsertionTableRow(AENode* in_values, const std::vecto
     for (size_t index = 0; index < count; ++index)
     {
         m_currentValueIndex = index;
-        in_values->GetChild(index)->AcceptVisitor(GetTreeVisitor());
-        io_valueTexts[index] = GetTreeVisitor().TakeQueryString();
+        AENode* value = in_values->GetChild(index);
+        if (AE_NT_VX_PARAMETER == value->GetNodeType())
+        {
+            // A marker of a row opens no scope and has no name: its value is
+            // written directly, once per row of every set.
+            HandleParameter(value->GetAsValueExpr()->GetAsParameter(), io_valueTexts[index]);
+        }
+        else
+        {
+            value->AcceptVisitor(GetTreeVisitor());
+            io_valueTexts[index] = GetTreeVisitor().TakeQueryString();
+        }
         const size_t column = (nullptr == in_columnNumbers) ? index : (*in_columnNumbers).at(index);
         io_rowValues.at(column) = &io_valueTexts[index];
     }
@@ -375,7 +399,8 @@ void DruneSQLizer::GenerateDateLiteral(std::string& io_text, std::string& io_out
             GenerateTimestampLiteral(io_text, io_out);
             return;
         }
-        if ((settings.m_hiveMajorVersion > 1) || ((1 == settings.m_hiveMajorVersion) && (settings.m_hiveMinorVersion > 1)))
+        if ((settings.m_hiveMajorVersion > 1) ||
+            ((1 == settings.m_hiveMajorVersion) && (settings.m_hiveMinorVersion > 1)))
         {
             io_out = "DATE ";
         }

@@ -141,6 +141,17 @@ class TableClient : public ScriptedClient
 public:
     using ScriptedClient::ScriptedClient;
 
+    Tavro::Drune::DruneQueryExecutionContext*
+    CreateQueryExecutionContext(const std::string& in_query, const std::atomic<bool>& in_cancelFlag,
+                                bool in_isExecuteOnly, const Tavro::Drune::DruneStatement* in_statement,
+                                Tavro::Drune::_DruneResultSetSchema* in_schema,
+                                const std::string* in_untranslated) override
+    {
+        m_texts.push_back(in_query);
+        return ScriptedClient::CreateQueryExecutionContext(in_query, in_cancelFlag, in_isExecuteOnly, in_statement,
+                                                           in_schema, in_untranslated);
+    }
+
     void GetTableSchema(Tavro::DSI::DSIResultSetColumns& out_columns, const tavro_wstring&, const std::string&,
                         const tavro_wstring&, const tavro_wstring&, Tavro::Drune::DruneColumnRemarkMap*) override
     {
@@ -149,6 +160,9 @@ public:
             out_columns.AddColumn(AutoPtr<Tavro::DSI::IColumn>(IntegerColumn(name)));
         }
     }
+
+    // The text of every context made, in order.
+    std::vector<std::string> m_texts;
 };
 
 class TranslatedRoadTest : public ScriptedStatementTestT<TableClient, ClientScript>
@@ -188,8 +202,8 @@ protected:
         m_executor.Attach(nullptr);
         m_engine.Attach(new DruneDataEngine(m_statement, Settings(), *m_connection.GetCurrentDatabaseManager()));
         const std::string error = RaisedErrorText([&] {
-            m_executor = m_engine->Prepare(tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()),
-                                                         Tavro::Support::ENC_UTF_8));
+            m_executor = m_engine->Prepare(
+                tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Tavro::Support::ENC_UTF_8));
         });
         if (!error.empty())
         {
@@ -267,6 +281,10 @@ TEST_F(TranslatedRoadTest, AQueryRunsOncePerParameterSet)
     Statuses statuses;
     executor.Execute(nullptr, &sets, nullptr, &statuses);
     EXPECT_EQ(madeAtPrepare + 2, m_script.m_contextsMade.load());
+    const std::vector<std::string>& texts = dynamic_cast<TableClient&>(*m_statement.GetClient()).m_texts;
+    ASSERT_LE(2u, texts.size());
+    EXPECT_NE(std::string::npos, texts[texts.size() - 2].find("(1 + 7)")) << texts[texts.size() - 2];
+    EXPECT_NE(std::string::npos, texts.back().find("(1 + 8)")) << texts.back();
     EXPECT_EQ(2, m_script.m_resultSetExecutions.load());
     EXPECT_EQ(2u, executor.GetResults()->GetResultsCount());
     EXPECT_EQ((std::vector<std::string>{"1=0", "2=0"}), statuses.m_statuses);

@@ -19,40 +19,35 @@ struct DialectRow
 TEST_F(DialectTest, GoldenTexts)
 {
     const DialectRow rows[] = {
-        {"SELECT TOP 5 a FROM w3", false, "",
-         "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733  LIMIT 5   "},
+        {"SELECT TOP 5 a FROM w3", false, "", "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733  LIMIT 5   "},
         {"SELECT a FROM w3 LIMIT 10, 20", false, "",
          "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733  LIMIT 20 OFFSET 10   "},
-        {"SELECT a FROM w3 LIMIT 20", false, "",
-         "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733  LIMIT 20   "},
+        {"SELECT a FROM w3 LIMIT 20", false, "", "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733  LIMIT 20   "},
         {"SELECT a FROM w3", false, "INSERT INTO TABLE w",
          "INSERT INTO TABLE w SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733 "},
-        {"SELECT COUNT(*) FROM w3", false, "",
-         "SELECT COUNT(1) AS C_455850525f31  FROM ``.`w3`  C_7733  "},
+        {"SELECT COUNT(*) FROM w3", false, "", "SELECT COUNT(1) AS C_455850525f31  FROM ``.`w3`  C_7733  "},
         {"SELECT COUNT(ALL a) FROM w3", false, "",
          "SELECT COUNT(C_7733.`a`) AS C_455850525f31  FROM ``.`w3`  C_7733  "},
         {"SELECT w3.a FROM w3 JOIN dts ON w3.a = 1", false, "",
          "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733 JOIN ``.`dts`  C_647473 ON (C_7733.`a` = 1)  "},
         {"SELECT w3.a FROM w3 CROSS JOIN dts", false, "",
          "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733 JOIN ``.`dts`  C_647473  "},
-        {"SELECT * FROM w3", false, "",
-         "SELECT * FROM ``.`w3`  C_7733 "},
+        {"SELECT * FROM w3", false, "", "SELECT * FROM ``.`w3`  C_7733 "},
         {"SELECT DISTINCT * FROM w3", false, "",
          "SELECT DISTINCT C_7733.`a` AS C_43, C_7733.`s` AS C_0, C_7733.`f` AS C_1  FROM ``.`w3`  C_7733  "},
         {"SELECT * FROM w3, dts", false, "",
-         "SELECT C_7733.`a` AS C_43, C_7733.`s` AS C_0, C_7733.`f` AS C_1, C_647473.`d` AS C_2, C_647473.`ts` AS C_3  FROM ``.`w3`  C_7733 JOIN ``.`dts`  C_647473  "},
+         "SELECT C_7733.`a` AS C_43, C_7733.`s` AS C_0, C_7733.`f` AS C_1, C_647473.`d` AS C_2, C_647473.`ts` AS C_3  "
+         "FROM ``.`w3`  C_7733 JOIN ``.`dts`  C_647473  "},
         {"SELECT w3.* FROM w3", false, "",
          "SELECT C_7733.`a` AS C_43, C_7733.`s` AS C_0, C_7733.`f` AS C_1  FROM ``.`w3`  C_7733 "},
-        {"SELECT TOP 5 PERCENT a FROM w3", false, "",
-         "error: DruneTopPercentUsed\n"},
+        {"SELECT TOP 5 PERCENT a FROM w3", false, "", "error: DruneTopPercentUsed\n"},
         {"SELECT a FROM \"#temp\".tmp", false, "",
          "SELECT C_2374656d705f746d70.`a` AS C_43  FROM `tmp`  C_2374656d705f746d70 "},
         {"SELECT \"key\" FROM Spark.SPARK_SYSTEM.Spark_System", true, "",
-         "SELECT C_535041524b5f53595354454d5f537061726b5f53797374656d.`key` AS C_43  FROM `cur`.`SPARK_SYSTEM`.`Spark_System`  C_535041524b5f53595354454d5f537061726b5f53797374656d "},
-        {"SELECT a FROM \"q`t\"", false, "",
-         "SELECT C_716074.`a` AS C_43  FROM ``.`q``t`  C_716074 "},
-        {"SELECT a AS \"x y\" FROM w3", false, "",
-         "SELECT C_7733.`a` AS C_782079  FROM ``.`w3`  C_7733 "},
+         "SELECT C_535041524b5f53595354454d5f537061726b5f53797374656d.`key` AS C_43  FROM "
+         "`cur`.`SPARK_SYSTEM`.`Spark_System`  C_535041524b5f53595354454d5f537061726b5f53797374656d "},
+        {"SELECT a FROM \"q`t\"", false, "", "SELECT C_716074.`a` AS C_43  FROM ``.`q``t`  C_716074 "},
+        {"SELECT a AS \"x y\" FROM w3", false, "", "SELECT C_7733.`a` AS C_782079  FROM ``.`w3`  C_7733 "},
         {"SELECT x.a, y.a FROM w3 x, w3 y", false, "",
          "SELECT C_78.`a` AS C_43, C_79.`a` AS C_0  FROM ``.`w3`  C_78 JOIN ``.`w3`  C_79  "},
         {"SELECT w3.a, w3_1.a FROM w3, w3 w3_1", false, "",
@@ -84,7 +79,7 @@ TEST_F(DialectTest, CorrelationNamesAreBareOnlyWhenPlain)
 {
     DruneSQLizer& dialect = Dialect("SELECT a FROM w3");
     const std::pair<const char*, const char*> names[] = {
-        {"C_7733", "C_7733"}, {"t_1", "t_1"},   {"74495f", "`74495f`"},
+        {"C_7733", "C_7733"}, {"t_1", "t_1"},    {"74495f", "`74495f`"},
         {"x y", "`x y`"},     {"q`t", "`q``t`"}, {"a.b", "`a.b`"},
     };
     for (const auto& name : names)

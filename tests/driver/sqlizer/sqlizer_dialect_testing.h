@@ -75,8 +75,7 @@ std::string Bytes(T in_value)
 class ParameterSets : public Tavro::DSI::IParameterSetIter
 {
 public:
-    explicit ParameterSets(std::vector<std::vector<Tavro::DSI::IParameterSource*>> in_sets)
-        : m_sets(std::move(in_sets))
+    explicit ParameterSets(std::vector<std::vector<Tavro::DSI::IParameterSource*>> in_sets) : m_sets(std::move(in_sets))
     {
     }
 
@@ -117,7 +116,8 @@ private:
 class DialectTest : public SQLizerTest
 {
 protected:
-    DialectTest() : m_logger(Tavro::Support::LOG_TRACE), m_client(&m_logger), m_cache(m_client, m_settings, m_logger, "cur")
+    DialectTest()
+        : m_logger(Tavro::Support::LOG_TRACE), m_client(&m_logger), m_cache(m_client, m_settings, m_logger, "cur")
     {
         const FerrowTest::MemoryColumnType integer{SQL_INTEGER};
         const FerrowTest::MemoryColumnType text{SQL_VARCHAR, 100};
@@ -125,7 +125,8 @@ protected:
         m_catalog->m_tables.push_back({L"", L"", L"w3", {L"a", L"s", L"f"}, {}, {integer, text, bit}});
         m_catalog->m_tables.push_back({L"", L"", L"dts", {L"d", L"ts"}, {}, {{SQL_TYPE_DATE}, {SQL_TYPE_TIMESTAMP}}});
         m_catalog->m_tables.push_back({L"", L"#temp", L"tmp", {L"a"}, {}, {integer}});
-        m_catalog->m_tables.push_back({L"Spark", L"SPARK_SYSTEM", L"Spark_System", {L"key", L"value"}, {}, {text, text}});
+        m_catalog->m_tables.push_back(
+            {L"Spark", L"SPARK_SYSTEM", L"Spark_System", {L"key", L"value"}, {}, {text, text}});
         m_catalog->m_tables.push_back({L"", L"", L"q`t", {L"a"}, {}, {integer}});
         m_settings.m_hiveMajorVersion = 2;
         m_settings.m_hiveMinorVersion = 0;

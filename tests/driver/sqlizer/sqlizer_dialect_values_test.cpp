@@ -57,8 +57,8 @@ TEST_F(DialectTest, ParameterValuesAreWrittenAsLiterals)
     {
         ValueSource source(row.m_sqlType, row.m_bytes, row.m_encoding, row.m_isUnsigned);
         const std::string text = Inlined(QUERY, {&source});
-        const std::string expected = (0 == row.m_expected.rfind("error: ", 0)) ? row.m_expected
-                                                                                : PREFIX + row.m_expected + ")  ";
+        const std::string expected =
+            (0 == row.m_expected.rfind("error: ", 0)) ? row.m_expected : PREFIX + row.m_expected + ")  ";
         EXPECT_EQ(expected, text) << row.m_sqlType << " " << row.m_expected;
     }
 }
@@ -129,7 +129,8 @@ TEST_F(DialectTest, InsertValuesWritesDatesBareAndRetypedTextsEscaped)
 // names two of three columns, the third gets NULL in every row.
 TEST_F(DialectTest, InsertWritesTheRowsOfEverySetInOneStatement)
 {
-    ValueSource a1(SQL_INTEGER, Bytes<int32_t>(1)), a2(SQL_INTEGER, Bytes<int32_t>(2)), a3(SQL_INTEGER, Bytes<int32_t>(3));
+    ValueSource a1(SQL_INTEGER, Bytes<int32_t>(1)), a2(SQL_INTEGER, Bytes<int32_t>(2)),
+        a3(SQL_INTEGER, Bytes<int32_t>(3));
     ValueSource s1(SQL_VARCHAR, "x"), s2(SQL_VARCHAR, "o'k"), s3(SQL_VARCHAR, "z");
     const std::vector<std::vector<Tavro::DSI::IParameterSource*>> sets = {{&a1, &s1}, {&a2, &s2}, {&a3, &s3}};
     for (const bool isValuesForm : {true, false})
@@ -160,9 +161,10 @@ TEST_F(DialectTest, InsertWritesTheRowsOfEverySetInOneStatement)
 TEST_F(DialectTest, TheSelectFormNamesItsRowsByTheTableNameInHex)
 {
     m_settings.m_supportsInsertValues = false;
-    EXPECT_EQ("INSERT INTO TABLE ``.`t` SELECT * FROM ( SELECT NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL UNION ALL  "
-              "SELECT NULL, 2, NULL, NULL, NULL, NULL, NULL, NULL, NULL) AS `74495f`",
-              Text("INSERT INTO t (b) VALUES (1), (2)"));
+    EXPECT_EQ(
+        "INSERT INTO TABLE ``.`t` SELECT * FROM ( SELECT NULL, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL UNION ALL  "
+        "SELECT NULL, 2, NULL, NULL, NULL, NULL, NULL, NULL, NULL) AS `74495f`",
+        Text("INSERT INTO t (b) VALUES (1), (2)"));
     // The star of a query below INSERT is not the statement's select list.
     EXPECT_EQ("INSERT INTO TABLE ``.`t` SELECT C_74.`a` AS C_43, C_74.`b` AS C_0, C_74.`c` AS C_1, C_74.`d` AS C_2, "
               "C_74.`x` AS C_3, C_74.`y` AS C_4, C_74.`s` AS C_5, C_74.`p` AS C_6, C_74.`e` AS C_7  FROM ``.`t`  C_74 ",
