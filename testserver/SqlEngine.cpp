@@ -1,5 +1,7 @@
 #include "SqlEngine.h"
 
+#include "SparkFunctions.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -359,6 +361,7 @@ void SessionDatabase::ConnectIfStale()
     {
         connection->Execute("ATTACH DATABASE '" + m_registry.UriOf(name) + "' AS " + QuoteIdentifier(name));
     }
+    RegisterSparkFunctions(connection->Handle());
     sqlite3_create_function(
         connection->Handle(), "version", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
         [](sqlite3_context* context, int, sqlite3_value**) {

@@ -12,6 +12,7 @@
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,44 @@ public:
     void QuoteIdentifier(std::string& io_text) override;
     void RectifyBaseTableName(std::string& io_schema, std::string& io_table) override;
 
+    // Scalar functions in the server's names and forms: PMOD, CAST for CAST
+    // and CONVERT, CONCAT for the + of strings, ATAN2, LEFT, RIGHT and CHAR
+    // emulated where the server lacks them, and TIMESTAMPADD and
+    // TIMESTAMPDIFF by the server's version.
+    void HandleScalarFn(SQLEngine::AEScalarFn* in_node, std::string& io_out) override;
+    void HandleCustomScalarFn(SQLEngine::AECustomScalarFn* in_node, std::string& io_out) override;
+    void HandleAdd(SQLEngine::AEAdd* in_node, std::string& io_out) override;
+    void HandleAtan2(SQLEngine::AEScalarFn* in_node, std::string& io_out) override;
+    void HandleLeft(SQLEngine::AEScalarFn* in_node, std::string& io_out) override;
+    void HandleRight(SQLEngine::AEScalarFn* in_node, std::string& io_out) override;
+    void HandleChar(SQLEngine::AEScalarFn* in_node, std::string& io_out) override;
+    void GenerateScalarFnName(SQLEngine::AEScalarFn* in_node, std::string& out_text) override;
+    virtual void HandleTimestampAdd(SQLEngine::AEScalarFn* in_node, std::string& io_out);
+    virtual void HandleTimestampDiff(SQLEngine::AEScalarFn* in_node, std::string& io_out);
+
+    // An interval of the legacy TIMESTAMPADD: the interval it counts in and
+    // how many of those one unit makes.
+    struct LegacyInterval
+    {
+        std::string m_base;
+        int32_t m_multiplier;
+    };
+    // An interval as an argument of make_interval: how many arguments come
+    // before the count, and the factor written before it, unless 1; the
+    // exact text, when set, is written in place of the float's.
+    struct MakeIntervalArgument
+    {
+        int32_t m_position;
+        float m_multiplier;
+        const char* m_exactMultiplier;
+    };
+    // Keyed by the interval's written literal, quotes included. Built once
+    // before main and only read afterwards, so threads share them freely.
+    static const std::map<std::string, LegacyInterval> s_intervalMap;
+    static const std::map<std::string, MakeIntervalArgument> s_intervalToMakeIntervalMap;
+    static std::map<std::string, LegacyInterval> InitializeIntervalMap();
+    static std::map<std::string, MakeIntervalArgument> InitializeMakeIntervalMap();
+
     // The timestamp form of the server's version; inside INSERT ... VALUES
     // the bare quoted text. May change in_text.
     virtual void GenerateTimestampLiteral(std::string& io_text, std::string& io_out);
@@ -131,6 +170,21 @@ private:
     static bool HasExactlyOneChildOfType(SQLEngine::PSParseNode* in_node, SQLEngine::PSDataType in_dataType,
                                          SQLEngine::PSNonTerminalType in_type, SQLEngine::PSParseNode*& out_found);
     void LogEntrance(const char* in_function) const;
+    void HandleCast(SQLEngine::AEScalarFn* in_node, std::string& io_out);
+    void AppendCharacterCastType(SQLEngine::AEScalarFn* in_node, std::string& io_out);
+    void HandleAddCharOrBinary(SQLEngine::AEAdd* in_node, std::string& io_out);
+    void GenerateMakeIntervalFunction(const std::string& in_interval, const std::string& in_count,
+                                      std::string& io_out);
+    void GenerateLegacyTimestampAdd(const std::string& in_interval, std::string in_count,
+                                    const std::string& in_timestamp, std::string& io_out);
+    void GenerateMonthsBetween(const std::string& in_interval, const std::string& in_start,
+                               const std::string& in_end, std::string& io_out);
+    void GenerateLegacyTimestampDiff(const std::string& in_interval, const std::string& in_start,
+                                     const std::string& in_end, std::string& io_out);
+    // The server version is 1.5 or later, as second-based intervals need.
+    bool IsSecondIntervalSupported() const;
+    // The text of the argument at the position; a missing one is refused.
+    std::string ArgumentText(SQLEngine::AEScalarFn* in_node, size_t in_index);
 
     std::vector<int16_t> m_targetColumnTypes;
     Support::AutoPtr<SQLEngine::PSRootParseNode> m_parseTree;

@@ -1,0 +1,545 @@
+// The server dialect's scalar functions: the server's names (PMOD), CAST for
+// CAST and CONVERT with the server's type names, CONCAT for the + of
+// strings, emulations of ATAN2, LEFT, RIGHT and CHAR for servers without
+// them, and TIMESTAMPADD and TIMESTAMPDIFF as interval arithmetic on newer
+// servers and through the date functions on older ones.
+#include "driver/SQLizer/DruneSQLizer.h"
+
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/SQLizer/SQLizerNodeClasses.h"
+
+#include "SQLizerNarrowText.h"
+
+#include "SQLEngine/SEFunctionNames.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/NarrowStringUtilities.h"
+#include "Support/NumberConverter.h"
+
+#include <sqlext.h>
+#include <strings.h>
+
+namespace Tavro {
+namespace Drune {
+
+using namespace SQLEngine;
+using ::Tavro::SQLizer::NarrowText;
+
+namespace {
+
+const char* const SQLIZER_SOURCE_PATH = "SQLizer/DruneSQLizer";
+
+const char FRAC_SECOND[] = "'SQL_TSI_FRAC_SECOND'";
+const char SECOND[] = "'SQL_TSI_SECOND'";
+const char MINUTE[] = "'SQL_TSI_MINUTE'";
+const char HOUR[] = "'SQL_TSI_HOUR'";
+const char DAY[] = "'SQL_TSI_DAY'";
+const char WEEK[] = "'SQL_TSI_WEEK'";
+const char MONTH[] = "'SQL_TSI_MONTH'";
+const char QUARTER[] = "'SQL_TSI_QUARTER'";
+const char YEAR[] = "'SQL_TSI_YEAR'";
+
+// The longest CHAR and VARCHAR the server declares.
+const int32_t MAX_CHAR_LENGTH = 255;
+const int32_t MAX_VARCHAR_LENGTH = 65535;
+
+// The character type names of CONVERT and CAST and the server's name for
+// each; names are compared exactly, so a lower-case name stays as written.
+// Keyed by the UTF-8 text, so that building it before main needs no
+// character conversion.
+const std::map<std::string, std::string> DRUNE_CAST_CHAR_VARCHAR_MAP = {
+    {"SQL_CHAR", "CHAR"},
+    {"SQL_WCHAR", "CHAR"},
+    {"CHARACTER", "CHAR"},
+    {"NATIONAL CHARACTER", "CHAR"},
+    {"NATIONAL CHAR", "CHAR"},
+    {"NCHAR", "CHAR"},
+    {"SQL_VARCHAR", "VARCHAR"},
+    {"SQL_WVARCHAR", "VARCHAR"},
+    {"CHARACTER VARYING", "VARCHAR"},
+    {"CHAR VARYING", "VARCHAR"},
+    {"NATIONAL CHARACTER VARYING", "VARCHAR"},
+    {"NATIONAL CHAR VARYING", "VARCHAR"},
+    {"NCHAR VARYING", "VARCHAR"},
+};
+
+// The server's name of each non-character CAST target; DECIMAL's precision
+// and scale are added apart.
+const std::map<int16_t, const char*> CAST_TYPE_NAMES = {
+    {SQL_DECIMAL, "DECIMAL"},     {SQL_INTEGER, "INT"},        {SQL_SMALLINT, "SMALLINT"},
+    {SQL_REAL, "FLOAT"},          {SQL_DOUBLE, "DOUBLE"},      {SQL_DATE, "DATE"},
+    {SQL_TYPE_DATE, "DATE"},      {SQL_TIMESTAMP, "TIMESTAMP"}, {SQL_TYPE_TIMESTAMP, "TIMESTAMP"},
+    {SQL_BIT, "BOOLEAN"},         {SQL_TINYINT, "TINYINT"},    {SQL_BIGINT, "BIGINT"},
+};
+
+[[noreturn]] void RaiseDruneError(const char* in_key, const std::vector<std::string>& in_parameters = {})
+{
+    std::vector<Support::tavro_wstring> parameters;
+    for (const std::string& parameter : in_parameters)
+    {
+        parameters.emplace_back(parameter);
+    }
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, Support::tavro_wstring(in_key),
+                                       parameters));
+}
+
+[[noreturn]] void RaiseUnsupportedInterval(const std::string& in_interval)
+{
+    RaiseDruneError("DruneUnsupportedTimestampInterval", {in_interval});
+}
+
+bool IsCharacterSqlType(int16_t in_type)
+{
+    return (SQL_CHAR == in_type) || (SQL_VARCHAR == in_type) || (SQL_WCHAR == in_type) || (SQL_WVARCHAR == in_type);
+}
+
+AELiteral* LiteralOrNull(AENode* in_node)
+{
+    return (AE_NT_VX_LITERAL == in_node->GetNodeType()) ? in_node->GetAsValueExpr()->GetAsLiteral() : nullptr;
+}
+
+size_t ArgumentCount(AEScalarFn* in_node)
+{
+    AEValueList* arguments = in_node->GetArguments();
+    return (nullptr == arguments) ? 0 : arguments->GetChildCount();
+}
+
+// Both operands are typed as text or bytes, which the server joins with
+// CONCAT and would otherwise add as numbers.
+bool IsCharOrBinaryAddition(AEAdd* in_node)
+{
+    for (size_t index = 0; index < 2; ++index)
+    {
+        AEValueExpr* operand = in_node->GetChild(index)->GetAsValueExpr();
+        Support::SqlTypeMetadata* type = (nullptr == operand) ? nullptr : operand->GetMetadata();
+        if ((nullptr == type) || !type->IsCharacterOrBinaryType())
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const std::map<std::string, DruneSQLizer::LegacyInterval> DruneSQLizer::s_intervalMap =
+    DruneSQLizer::InitializeIntervalMap();
+const std::map<std::string, DruneSQLizer::MakeIntervalArgument> DruneSQLizer::s_intervalToMakeIntervalMap =
+    DruneSQLizer::InitializeMakeIntervalMap();
+
+std::map<std::string, DruneSQLizer::LegacyInterval> DruneSQLizer::InitializeIntervalMap()
+{
+    return {
+        {FRAC_SECOND, {FRAC_SECOND, 1}}, {SECOND, {SECOND, 1}}, {MINUTE, {SECOND, 60}},
+        {HOUR, {SECOND, 3600}},          {DAY, {DAY, 1}},       {WEEK, {DAY, 7}},
+        {MONTH, {MONTH, 1}},             {QUARTER, {MONTH, 3}}, {YEAR, {MONTH, 12}},
+    };
+}
+
+std::map<std::string, DruneSQLizer::MakeIntervalArgument> DruneSQLizer::InitializeMakeIntervalMap()
+{
+    // make_interval takes years, months, weeks, days, hours, minutes and
+    // seconds. A fraction of a second counts nanoseconds, as ODBC does; the
+    // factor is exact text, since the nearest float would be a millionth.
+    return {
+        {YEAR, {0, 1.0f, nullptr}},   {MONTH, {1, 1.0f, nullptr}},  {QUARTER, {1, 3.0f, nullptr}},
+        {WEEK, {2, 1.0f, nullptr}},   {DAY, {3, 1.0f, nullptr}},    {HOUR, {4, 1.0f, nullptr}},
+        {MINUTE, {5, 1.0f, nullptr}}, {SECOND, {6, 1.0f, nullptr}}, {FRAC_SECOND, {6, 1e-9f, "0.000000001"}},
+    };
+}
+
+std::string DruneSQLizer::ArgumentText(AEScalarFn* in_node, size_t in_index)
+{
+    if (ArgumentCount(in_node) <= in_index)
+    {
+        SETHROW_INVALID_OPR_IN("DruneSQLizer::ArgumentText", SQLIZER_SOURCE_PATH);
+    }
+    return TextOf(in_node->GetArguments()->GetChild(in_index));
+}
+
+void DruneSQLizer::HandleScalarFn(AEScalarFn* in_node, std::string& io_out)
+{
+    io_out.clear();
+    switch (in_node->GetScalarFnID())
+    {
+    case SE_FN_CHAR:
+        HandleChar(in_node, io_out);
+        break;
+    case SE_FN_LEFT:
+        HandleLeft(in_node, io_out);
+        break;
+    case SE_FN_RIGHT:
+        HandleRight(in_node, io_out);
+        break;
+    case SE_FN_EXTRACT:
+        HandleExtract(in_node, io_out);
+        break;
+    case SE_FN_TIMESTAMPADD:
+        HandleTimestampAdd(in_node, io_out);
+        break;
+    case SE_FN_TIMESTAMPDIFF:
+        HandleTimestampDiff(in_node, io_out);
+        break;
+    case SE_FN_ATAN2:
+        HandleAtan2(in_node, io_out);
+        break;
+    case SE_FN_CONVERT:
+    case SE_FN_CAST:
+        HandleCast(in_node, io_out);
+        break;
+    default:
+        SQLizerBase::HandleScalarFn(in_node, io_out);
+        break;
+    }
+}
+
+void DruneSQLizer::GenerateScalarFnName(AEScalarFn* in_node, std::string& out_text)
+{
+    if (SE_FN_MOD == in_node->GetScalarFnID())
+    {
+        // The server's MOD keeps the dividend's sign; PMOD is its modulo.
+        out_text = HQL_PMOD_SCALAR_FUNCTION_NAME;
+        return;
+    }
+    SQLizerBase::GenerateScalarFnName(in_node, out_text);
+}
+
+void DruneSQLizer::HandleCustomScalarFn(AECustomScalarFn* in_node, std::string& io_out)
+{
+    // The data engine offers no functions of its own, so none reaches the
+    // server; writing nothing would send broken text if one ever did.
+    DefaultHandle(in_node, io_out);
+}
+
+void DruneSQLizer::HandleCast(AEScalarFn* in_node, std::string& io_out)
+{
+    Support::SqlTypeMetadata* result = in_node->GetMetadata();
+    const int16_t sqlType = (nullptr == result) ? 0 : result->GetSqlType();
+    const bool isCharacter = IsCharacterSqlType(sqlType);
+    const auto named = CAST_TYPE_NAMES.find(sqlType);
+    if (!isCharacter && (CAST_TYPE_NAMES.end() == named))
+    {
+        RaiseDruneError("DruneUnsupportSQLType");
+    }
+    io_out = HQL_KEYWORD_CAST;
+    io_out += '(';
+    io_out += ArgumentText(in_node, 0);
+    io_out += " AS ";
+    if (isCharacter)
+    {
+        AppendCharacterCastType(in_node, io_out);
+    }
+    else
+    {
+        io_out += named->second;
+        if ((SQL_DECIMAL == sqlType) && (4 == GetSettings()->m_hiveVersionClass))
+        {
+            io_out += '(';
+            io_out += std::to_string(result->GetPrecision());
+            io_out += ',';
+            io_out += std::to_string(result->GetScale());
+            io_out += ')';
+        }
+    }
+    io_out += ')';
+}
+
+void DruneSQLizer::AppendCharacterCastType(AEScalarFn* in_node, std::string& io_out)
+{
+    const size_t count = ArgumentCount(in_node);
+    if (count < 2)
+    {
+        RaiseDruneError("CastArgumentsWrongNumber", {std::to_string(count)});
+    }
+    AEValueList* arguments = in_node->GetArguments();
+    AELiteral* typeName = LiteralOrNull(arguments->GetChild(1));
+    if (nullptr == typeName)
+    {
+        RaiseDruneError("CastArgumentTypeMismatch");
+    }
+    const std::string written = NarrowText(typeName->GetLiteralValue());
+    const auto mapped = DRUNE_CAST_CHAR_VARCHAR_MAP.find(written);
+    const std::string& name = (DRUNE_CAST_CHAR_VARCHAR_MAP.end() == mapped) ? written : mapped->second;
+    io_out += name;
+    const bool isChar = (0 == strcasecmp(name.c_str(), "CHAR"));
+    if (!isChar && (0 != strcasecmp(name.c_str(), "VARCHAR")))
+    {
+        return;
+    }
+    AELiteral* length = (3 == count) ? LiteralOrNull(arguments->GetChild(2)) : nullptr;
+    if ((nullptr != length) && (PS_LT_UNSIGNED_INT == length->GetLiteralType()))
+    {
+        io_out += '(';
+        io_out += NarrowText(length->GetLiteralValue());
+        io_out += ')';
+        return;
+    }
+    const DruneSettings& settings = *GetSettings();
+    const int32_t defaultLength = settings.m_defaultStringColumnLength;
+    const int32_t bound = isChar ? MAX_CHAR_LENGTH : MAX_VARCHAR_LENGTH;
+    if (settings.m_isSpark22OrLater && (0 < defaultLength) && (defaultLength <= bound))
+    {
+        io_out += '(';
+        io_out += std::to_string(defaultLength);
+        io_out += ')';
+    }
+}
+
+void DruneSQLizer::HandleAdd(AEAdd* in_node, std::string& io_out)
+{
+    if (IsCharOrBinaryAddition(in_node))
+    {
+        HandleAddCharOrBinary(in_node, io_out);
+        return;
+    }
+    SQLizerBase::HandleAdd(in_node, io_out);
+}
+
+void DruneSQLizer::HandleAddCharOrBinary(AEAdd* in_node, std::string& io_out)
+{
+    const std::string left = TextOf(in_node->GetChild(0));
+    const std::string right = TextOf(in_node->GetChild(1));
+    io_out += "CONCAT(";
+    io_out += left;
+    io_out += ", ";
+    io_out += right;
+    io_out += ')';
+}
+
+void DruneSQLizer::HandleAtan2(AEScalarFn* in_node, std::string& io_out)
+{
+    if (GetSettings()->m_isSupportsAtan2ScalarFuncNatively)
+    {
+        SQLizerBase::HandleAtan2(in_node, io_out);
+        return;
+    }
+    const std::string a = ArgumentText(in_node, 0);
+    const std::string b = ArgumentText(in_node, 1);
+    const std::string quotient = "(ATAN(" + a + "/" + b + ")";
+    io_out += "( CASE WHEN (" + b + " > 0) THEN " + quotient + ") ";
+    io_out += "WHEN ((" + b + " < 0) and (" + a + " >= 0)) THEN " + quotient + " + pi()) ";
+    io_out += "WHEN ((" + b + " < 0) and (" + a + " < 0)) THEN " + quotient + " - pi()) ";
+    io_out += "WHEN ((" + b + " = 0) and (" + a + " > 0)) THEN (pi()/2) ";
+    io_out += "WHEN ((" + b + " = 0) and (" + a + " < 0)) THEN (-pi()/2) ";
+    io_out += "WHEN ((" + b + " = 0) and (" + a + " = 0)) THEN 0 ELSE NULL END)";
+}
+
+void DruneSQLizer::HandleLeft(AEScalarFn* in_node, std::string& io_out)
+{
+    if (GetSettings()->m_isSupportsLeftScalarFuncNatively)
+    {
+        SQLizerBase::HandleLeft(in_node, io_out);
+        return;
+    }
+    const std::string a = ArgumentText(in_node, 0);
+    const std::string b = ArgumentText(in_node, 1);
+    io_out += "SUBSTRING(" + a + ", 1, " + b + ")";
+}
+
+void DruneSQLizer::HandleRight(AEScalarFn* in_node, std::string& io_out)
+{
+    if (GetSettings()->m_isSupportsRightScalarFuncNatively)
+    {
+        SQLizerBase::HandleRight(in_node, io_out);
+        return;
+    }
+    const std::string a = ArgumentText(in_node, 0);
+    const std::string b = ArgumentText(in_node, 1);
+    // The server counts a start below 1 from the end of the string, so a
+    // count longer than the string must still start at its first character.
+    io_out += "SUBSTRING(" + a + ", GREATEST(CAST(LENGTH(" + a + ") - " + b + " + 1 AS INT), 1))";
+}
+
+void DruneSQLizer::HandleChar(AEScalarFn* in_node, std::string& io_out)
+{
+    if (GetSettings()->m_isSupportsCharScalarFuncNatively)
+    {
+        SQLizerBase::HandleChar(in_node, io_out);
+        return;
+    }
+    io_out += "CAST(UNHEX(HEX(CAST(" + ArgumentText(in_node, 0) + " AS INT))) AS STRING)";
+}
+
+bool DruneSQLizer::IsSecondIntervalSupported() const
+{
+    const DruneSettings& settings = *GetSettings();
+    return (1 < settings.m_sparkMajorVersion) ||
+           ((1 == settings.m_sparkMajorVersion) && (4 < settings.m_sparkMinorVersion));
+}
+
+void DruneSQLizer::HandleTimestampAdd(AEScalarFn* in_node, std::string& io_out)
+{
+    std::string interval = ArgumentText(in_node, 0);
+    Support::StrToUpper(interval);
+    const std::string count = ArgumentText(in_node, 1);
+    const std::string timestamp = ArgumentText(in_node, 2);
+    const DruneSettings& settings = *GetSettings();
+    // Server 3.0.0 itself lacks the seconds argument of make_interval.
+    const bool isSecondBased = (SECOND == interval) || (FRAC_SECOND == interval);
+    if (settings.m_isSpark3OrLater && !(isSecondBased && !settings.m_isSparkLaterThan300))
+    {
+        io_out += timestamp;
+        io_out += " + ";
+        GenerateMakeIntervalFunction(interval, count, io_out);
+        return;
+    }
+    GenerateLegacyTimestampAdd(interval, count, timestamp, io_out);
+}
+
+void DruneSQLizer::GenerateMakeIntervalFunction(const std::string& in_interval, const std::string& in_count,
+                                                std::string& io_out)
+{
+    const auto found = s_intervalToMakeIntervalMap.find(in_interval);
+    if (s_intervalToMakeIntervalMap.end() == found)
+    {
+        RaiseUnsupportedInterval(in_interval);
+    }
+    io_out += "make_interval(";
+    for (int32_t position = 0; position < found->second.m_position; ++position)
+    {
+        io_out += "0, ";
+    }
+    const MakeIntervalArgument& argument = found->second;
+    if (nullptr != argument.m_exactMultiplier)
+    {
+        io_out += argument.m_exactMultiplier;
+        io_out += " * ";
+    }
+    else if (1.0f != argument.m_multiplier)
+    {
+        io_out += Support::NumberConverter::ConvertDouble32ToString(argument.m_multiplier);
+        io_out += " * ";
+    }
+    io_out += in_count;
+    io_out += ')';
+}
+
+void DruneSQLizer::GenerateLegacyTimestampAdd(const std::string& in_interval, std::string in_count,
+                                              const std::string& in_timestamp, std::string& io_out)
+{
+    const auto found = s_intervalMap.find(in_interval);
+    if ((s_intervalMap.end() == found) || (FRAC_SECOND == found->second.m_base))
+    {
+        RaiseUnsupportedInterval(in_interval);
+    }
+    const std::string& base = found->second.m_base;
+    size_t split = 11;
+    if (SECOND == base)
+    {
+        if (!IsSecondIntervalSupported())
+        {
+            RaiseUnsupportedInterval(in_interval);
+        }
+        in_count = "CAST(" + in_count + " AS BIGINT)";
+        split = 20;
+    }
+    if (1 != found->second.m_multiplier)
+    {
+        in_count = std::to_string(found->second.m_multiplier) + " * (" + in_count + ")";
+    }
+    io_out += "CAST(concat(";
+    if (MONTH == base)
+    {
+        io_out += "add_months(" + in_timestamp + ", " + in_count + "), ";
+    }
+    else if (DAY == base)
+    {
+        io_out += "date_add(" + in_timestamp + ", " + in_count + "), ";
+    }
+    else
+    {
+        io_out += "from_unixtime(unix_timestamp(substring(" + in_timestamp + ", 1, " + std::to_string(split - 1) +
+                  ")) + (" + in_count + ")), ";
+    }
+    io_out += "substring(" + in_timestamp + ", " + std::to_string(split) + ")) AS TIMESTAMP)";
+}
+
+void DruneSQLizer::HandleTimestampDiff(AEScalarFn* in_node, std::string& io_out)
+{
+    std::string interval = ArgumentText(in_node, 0);
+    Support::StrToUpper(interval);
+    const std::string start = ArgumentText(in_node, 1);
+    const std::string end = ArgumentText(in_node, 2);
+    const bool isMonthBased = (YEAR == interval) || (QUARTER == interval) || (MONTH == interval);
+    if (GetSettings()->m_isSpark2OrLater && isMonthBased)
+    {
+        GenerateMonthsBetween(interval, start, end, io_out);
+        return;
+    }
+    GenerateLegacyTimestampDiff(interval, start, end, io_out);
+}
+
+void DruneSQLizer::GenerateMonthsBetween(const std::string& in_interval, const std::string& in_start,
+                                         const std::string& in_end, std::string& io_out)
+{
+    io_out += "CAST((months_between(" + in_end + " ," + in_start + ")";
+    if (YEAR == in_interval)
+    {
+        io_out += " / 12";
+    }
+    else if (QUARTER == in_interval)
+    {
+        io_out += " / 3";
+    }
+    io_out += ") AS INT)";
+}
+
+void DruneSQLizer::GenerateLegacyTimestampDiff(const std::string& in_interval, const std::string& in_start,
+                                               const std::string& in_end, std::string& io_out)
+{
+    const bool isSecondBased =
+        (HOUR == in_interval) || (MINUTE == in_interval) || (SECOND == in_interval) || (FRAC_SECOND == in_interval);
+    if ((FRAC_SECOND == in_interval) || (isSecondBased && !IsSecondIntervalSupported()))
+    {
+        RaiseUnsupportedInterval(in_interval);
+    }
+    const std::string seconds = "(UNIX_TIMESTAMP(" + in_end + ") - UNIX_TIMESTAMP(" + in_start + "))";
+    const std::string days = "DATEDIFF(CAST(" + in_end + " AS STRING), CAST(" + in_start + " AS STRING))";
+    // The server's "/" divides as DOUBLE; whole units are counted, as ODBC
+    // and the engine's own TIMESTAMPDIFF count them.
+    const auto whole = [](const std::string& in_quotient) { return "CAST(FLOOR(" + in_quotient + ") AS BIGINT)"; };
+    if (YEAR == in_interval)
+    {
+        io_out += "(YEAR(" + in_end + ") - YEAR(" + in_start + "))";
+    }
+    else if (QUARTER == in_interval)
+    {
+        io_out += whole("(((YEAR(" + in_end + ") - YEAR(" + in_start + ")) * 4) + ((MONTH(" + in_end + ") - MONTH(" +
+                        in_start + ")) / 3))");
+    }
+    else if (MONTH == in_interval)
+    {
+        io_out += "(((YEAR(" + in_end + ") - YEAR(" + in_start + ")) * 12) + (MONTH(" + in_end + ") - MONTH(" +
+                  in_start + ")))";
+    }
+    else if (WEEK == in_interval)
+    {
+        io_out += whole("(" + days + " / 7)");
+    }
+    else if (DAY == in_interval)
+    {
+        io_out += "(" + days + ")";
+    }
+    else if (HOUR == in_interval)
+    {
+        io_out += whole("(" + seconds + " / 3600)");
+    }
+    else if (MINUTE == in_interval)
+    {
+        io_out += whole("(" + seconds + " / 60)");
+    }
+    else if (SECOND == in_interval)
+    {
+        io_out += "(" + seconds + ")";
+    }
+    else
+    {
+        RaiseUnsupportedInterval(in_interval);
+    }
+}
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,507 @@
+// The server's string, arithmetic and date functions for SQLite. Dates and
+// timestamps are SQLite text ("YYYY-MM-DD[ HH:MM:SS[.fraction]]"); a value
+// that is not such a text gives NULL, as the server gives for a bad date.
+// Any NULL argument gives NULL, except in GREATEST, which skips NULLs.
+#include "SparkFunctions.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace FerrowTestServer {
+namespace {
+
+bool AnyNull(int count, sqlite3_value** values)
+{
+    for (int index = 0; index < count; ++index)
+    {
+        if (sqlite3_value_type(values[index]) == SQLITE_NULL)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TextOf(sqlite3_value* value)
+{
+    const unsigned char* text = sqlite3_value_text(value);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(value)))
+                : std::string();
+}
+
+void AnswerText(sqlite3_context* context, const std::string& text)
+{
+    sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// Answers a text that SQLite's length limit admits, else its too-big error,
+// so that REPEAT and SPACE cannot exhaust the server's memory.
+bool FitsLength(sqlite3_context* context, std::int64_t length)
+{
+    if (length > sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1))
+    {
+        sqlite3_result_error_toobig(context);
+        return false;
+    }
+    return true;
+}
+
+// The byte offsets at which the UTF-8 text's characters start, and its size
+// at the end.
+std::vector<std::size_t> CharacterStarts(const std::string& text)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < text.size(); ++at)
+    {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+        {
+            starts.push_back(at);
+        }
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+// The first n characters, or the last n when from the end.
+std::string Characters(const std::string& text, std::int64_t count, bool fromEnd)
+{
+    const std::vector<std::size_t> starts = CharacterStarts(text);
+    const std::int64_t length = static_cast<std::int64_t>(starts.size()) - 1;
+    if (count <= 0)
+    {
+        return std::string();
+    }
+    if (count >= length)
+    {
+        return text;
+    }
+    return fromEnd ? text.substr(starts[static_cast<std::size_t>(length - count)])
+                   : text.substr(0, starts[static_cast<std::size_t>(count)]);
+}
+
+void CaseMapped(sqlite3_context* context, int count, sqlite3_value** values, bool upper)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    std::string text = TextOf(values[0]);
+    for (char& character : text)
+    {
+        const int byte = static_cast<unsigned char>(character);
+        character = static_cast<char>(upper ? std::toupper(byte) : std::tolower(byte));
+    }
+    AnswerText(context, text);
+}
+
+void Concat(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    std::string text;
+    for (int index = 0; index < count; ++index)
+    {
+        text += TextOf(values[index]);
+    }
+    AnswerText(context, text);
+}
+
+// The modulo with the divisor's sign; NULL for a zero divisor.
+void Pmod(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    if (sqlite3_value_numeric_type(values[0]) == SQLITE_INTEGER &&
+        sqlite3_value_numeric_type(values[1]) == SQLITE_INTEGER)
+    {
+        const std::int64_t dividend = sqlite3_value_int64(values[0]);
+        const std::int64_t divisor = sqlite3_value_int64(values[1]);
+        if (divisor == 0)
+        {
+            return sqlite3_result_null(context);
+        }
+        // -1 divides everything; the remainder of INT64_MIN by it overflows.
+        const std::int64_t remainder = (divisor == -1) ? 0 : dividend % divisor;
+        const std::int64_t result = (remainder != 0 && ((remainder < 0) != (divisor < 0))) ? remainder + divisor
+                                                                                           : remainder;
+        return sqlite3_result_int64(context, result);
+    }
+    const double divisor = sqlite3_value_double(values[1]);
+    if (divisor == 0)
+    {
+        return sqlite3_result_null(context);
+    }
+    double remainder = std::fmod(sqlite3_value_double(values[0]), divisor);
+    if (remainder != 0 && ((remainder < 0) != (divisor < 0)))
+    {
+        remainder += divisor;
+    }
+    sqlite3_result_double(context, remainder);
+}
+
+// LOCATE(substring, string[, start]): the 1-based character position of the
+// first occurrence at or after start, 0 when there is none or start < 1.
+void Locate(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::string needle = TextOf(values[0]);
+    const std::string haystack = TextOf(values[1]);
+    const std::int64_t start = (count == 3) ? sqlite3_value_int64(values[2]) : 1;
+    const std::vector<std::size_t> starts = CharacterStarts(haystack);
+    if (start < 1 || start > static_cast<std::int64_t>(starts.size()))
+    {
+        return sqlite3_result_int64(context, 0);
+    }
+    const std::size_t found = haystack.find(needle, starts[static_cast<std::size_t>(start - 1)]);
+    if (found == std::string::npos)
+    {
+        return sqlite3_result_int64(context, 0);
+    }
+    std::int64_t position = 1;
+    while (starts[static_cast<std::size_t>(position - 1)] < found)
+    {
+        ++position;
+    }
+    sqlite3_result_int64(context, position);
+}
+
+void LeftOrRight(sqlite3_context* context, int count, sqlite3_value** values, bool fromEnd)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    AnswerText(context, Characters(TextOf(values[0]), sqlite3_value_int64(values[1]), fromEnd));
+}
+
+void Repeated(sqlite3_context* context, const std::string& text, std::int64_t times)
+{
+    if (times <= 0 || text.empty())
+    {
+        return AnswerText(context, std::string());
+    }
+    if (times > std::numeric_limits<std::int64_t>::max() / static_cast<std::int64_t>(text.size()) ||
+        !FitsLength(context, times * static_cast<std::int64_t>(text.size())))
+    {
+        return sqlite3_result_error_toobig(context);
+    }
+    std::string result;
+    result.reserve(static_cast<std::size_t>(times) * text.size());
+    for (std::int64_t copy = 0; copy < times; ++copy)
+    {
+        result += text;
+    }
+    AnswerText(context, result);
+}
+
+// The code point of the first character; 0 for the empty text.
+void Ascii(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::string text = TextOf(values[0]);
+    if (text.empty())
+    {
+        return sqlite3_result_int64(context, 0);
+    }
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    const int extra = (lead >= 0xF0) ? 3 : (lead >= 0xE0) ? 2 : (lead >= 0xC0) ? 1 : 0;
+    std::int64_t code = (extra == 0) ? lead : (lead & (0x3F >> extra));
+    for (int at = 1; at <= extra && at < static_cast<int>(text.size()); ++at)
+    {
+        code = (code << 6) | (static_cast<unsigned char>(text[static_cast<std::size_t>(at)]) & 0x3F);
+    }
+    sqlite3_result_int64(context, code);
+}
+
+struct DateTime
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    double second = 0;
+};
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return (month == 2 && IsLeapYear(year)) ? 29 : DAYS[month - 1];
+}
+
+// "YYYY-MM-DD", then optionally a blank or T and "HH:MM[:SS[.fraction]]".
+std::optional<DateTime> ParseDateTime(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+    {
+        return std::nullopt;
+    }
+    const std::string text = TextOf(value);
+    DateTime parsed;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &parsed.year, &parsed.month, &parsed.day, &consumed) != 3 ||
+        parsed.month < 1 || parsed.month > 12 || parsed.day < 1 ||
+        parsed.day > DaysInMonth(parsed.year, parsed.month))
+    {
+        return std::nullopt;
+    }
+    const char* rest = text.c_str() + consumed;
+    if (*rest == ' ' || *rest == 'T')
+    {
+        if (std::sscanf(rest + 1, "%2d:%2d:%lf", &parsed.hour, &parsed.minute, &parsed.second) < 2 ||
+            parsed.hour > 23 || parsed.minute > 59 || parsed.second < 0 || parsed.second >= 60)
+        {
+            return std::nullopt;
+        }
+    }
+    return parsed;
+}
+
+// Days since 1970-01-01 of the proleptic Gregorian date.
+std::int64_t DaysFromCivil(int year, int month, int day)
+{
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
+}
+
+int DayOfYear(const DateTime& date)
+{
+    return static_cast<int>(DaysFromCivil(date.year, date.month, date.day) - DaysFromCivil(date.year, 1, 1)) + 1;
+}
+
+// 1 for Monday through 7 for Sunday.
+int IsoWeekday(std::int64_t days)
+{
+    return static_cast<int>(((days % 7) + 7 + 3) % 7) + 1;
+}
+
+// The ISO 8601 week: the week holding the date's Thursday, counted in that
+// Thursday's year.
+int IsoWeek(const DateTime& date)
+{
+    const std::int64_t days = DaysFromCivil(date.year, date.month, date.day);
+    const std::int64_t thursday = days - IsoWeekday(days) + 4;
+    int year = date.year + 1;
+    while (DaysFromCivil(year, 1, 1) > thursday)
+    {
+        --year;
+    }
+    return static_cast<int>((thursday - DaysFromCivil(year, 1, 1)) / 7) + 1;
+}
+
+enum class DatePart
+{
+    Year,
+    Month,
+    DayOfMonth,
+    Hour,
+    Minute,
+    Second,
+    Quarter,
+    DayOfWeek,
+    DayOfYear,
+    Week
+};
+
+int PartOf(const DateTime& date, DatePart part)
+{
+    switch (part)
+    {
+    case DatePart::Year:
+        return date.year;
+    case DatePart::Month:
+        return date.month;
+    case DatePart::DayOfMonth:
+        return date.day;
+    case DatePart::Hour:
+        return date.hour;
+    case DatePart::Minute:
+        return date.minute;
+    case DatePart::Second:
+        return static_cast<int>(date.second);
+    case DatePart::Quarter:
+        return (date.month - 1) / 3 + 1;
+    case DatePart::DayOfWeek:
+        // 1 for Sunday through 7 for Saturday.
+        return IsoWeekday(DaysFromCivil(date.year, date.month, date.day)) % 7 + 1;
+    case DatePart::DayOfYear:
+        return DayOfYear(date);
+    case DatePart::Week:
+        return IsoWeek(date);
+    }
+    return 0;
+}
+
+template <DatePart Part>
+void DatePartFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const std::optional<DateTime> date = ParseDateTime(values[0]);
+    if (!date)
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_int64(context, PartOf(*date, Part));
+}
+
+double SecondsOfDay(const DateTime& date)
+{
+    return date.hour * 3600.0 + date.minute * 60.0 + date.second;
+}
+
+bool IsLastDayOfMonth(const DateTime& date)
+{
+    return date.day == DaysInMonth(date.year, date.month);
+}
+
+// Whole months when the days of month agree or both are month ends, else
+// the rest counted in months of 31 days; rounded to 8 digits.
+void MonthsBetween(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const std::optional<DateTime> end = ParseDateTime(values[0]);
+    const std::optional<DateTime> start = ParseDateTime(values[1]);
+    if (!end || !start)
+    {
+        return sqlite3_result_null(context);
+    }
+    const double months = (end->year - start->year) * 12.0 + (end->month - start->month);
+    if (end->day == start->day || (IsLastDayOfMonth(*end) && IsLastDayOfMonth(*start)))
+    {
+        return sqlite3_result_double(context, months);
+    }
+    const double seconds = (end->day - start->day) * 86400.0 + SecondsOfDay(*end) - SecondsOfDay(*start);
+    sqlite3_result_double(context, std::round((months + seconds / (31 * 86400.0)) * 1e8) / 1e8);
+}
+
+void DateDiff(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const std::optional<DateTime> end = ParseDateTime(values[0]);
+    const std::optional<DateTime> start = ParseDateTime(values[1]);
+    if (!end || !start)
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_int64(context, DaysFromCivil(end->year, end->month, end->day) -
+                                      DaysFromCivil(start->year, start->month, start->day));
+}
+
+bool IsNumeric(sqlite3_value* value)
+{
+    const int type = sqlite3_value_type(value);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+// Numbers compare by value, anything else by its text.
+bool IsGreater(sqlite3_value* left, sqlite3_value* right)
+{
+    if (IsNumeric(left) && IsNumeric(right))
+    {
+        if (sqlite3_value_type(left) == SQLITE_INTEGER && sqlite3_value_type(right) == SQLITE_INTEGER)
+        {
+            return sqlite3_value_int64(left) > sqlite3_value_int64(right);
+        }
+        return sqlite3_value_double(left) > sqlite3_value_double(right);
+    }
+    return TextOf(left) > TextOf(right);
+}
+
+void Greatest(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    sqlite3_value* greatest = nullptr;
+    for (int index = 0; index < count; ++index)
+    {
+        if (sqlite3_value_type(values[index]) != SQLITE_NULL && (!greatest || IsGreater(values[index], greatest)))
+        {
+            greatest = values[index];
+        }
+    }
+    if (greatest)
+    {
+        sqlite3_result_value(context, greatest);
+    }
+    else
+    {
+        sqlite3_result_null(context);
+    }
+}
+
+using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+struct Registration
+{
+    const char* name;
+    int arguments; // -1 for any number
+    Function function;
+};
+
+const Registration FUNCTIONS[] = {
+    {"UCASE", 1, [](sqlite3_context* c, int n, sqlite3_value** v) { CaseMapped(c, n, v, true); }},
+    {"LCASE", 1, [](sqlite3_context* c, int n, sqlite3_value** v) { CaseMapped(c, n, v, false); }},
+    {"CONCAT", -1, Concat},
+    {"PMOD", 2, Pmod},
+    {"LOCATE", 2, Locate},
+    {"LOCATE", 3, Locate},
+    {"LEFT", 2, [](sqlite3_context* c, int n, sqlite3_value** v) { LeftOrRight(c, n, v, false); }},
+    {"RIGHT", 2, [](sqlite3_context* c, int n, sqlite3_value** v) { LeftOrRight(c, n, v, true); }},
+    {"SPACE", 1,
+     [](sqlite3_context* c, int n, sqlite3_value** v) {
+         return AnyNull(n, v) ? sqlite3_result_null(c) : Repeated(c, " ", sqlite3_value_int64(v[0]));
+     }},
+    {"REPEAT", 2,
+     [](sqlite3_context* c, int n, sqlite3_value** v) {
+         return AnyNull(n, v) ? sqlite3_result_null(c) : Repeated(c, TextOf(v[0]), sqlite3_value_int64(v[1]));
+     }},
+    {"ASCII", 1, Ascii},
+    {"YEAR", 1, DatePartFunction<DatePart::Year>},
+    {"MONTH", 1, DatePartFunction<DatePart::Month>},
+    {"DAYOFMONTH", 1, DatePartFunction<DatePart::DayOfMonth>},
+    {"HOUR", 1, DatePartFunction<DatePart::Hour>},
+    {"MINUTE", 1, DatePartFunction<DatePart::Minute>},
+    {"SECOND", 1, DatePartFunction<DatePart::Second>},
+    {"QUARTER", 1, DatePartFunction<DatePart::Quarter>},
+    {"DAYOFWEEK", 1, DatePartFunction<DatePart::DayOfWeek>},
+    {"DAYOFYEAR", 1, DatePartFunction<DatePart::DayOfYear>},
+    {"WEEK", 1, DatePartFunction<DatePart::Week>},
+    {"months_between", 2, MonthsBetween},
+    {"DATEDIFF", 2, DateDiff},
+    {"GREATEST", -1, Greatest},
+};
+
+} // namespace
+
+void RegisterSparkFunctions(sqlite3* db)
+{
+    for (const Registration& registration : FUNCTIONS)
+    {
+        sqlite3_create_function(db, registration.name, registration.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                nullptr, registration.function, nullptr, nullptr);
+    }
+}
+
+} // namespace FerrowTestServer
