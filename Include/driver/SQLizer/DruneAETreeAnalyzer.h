@@ -15,15 +15,16 @@ namespace Drune {
 
 class DruneSettings;
 
-class DruneAETreeAnalyzer : public SQLizer::SQLizerAETreeAnalyzer
+class DruneAETreeAnalyzer : public ::Tavro::SQLizer::SQLizerAETreeAnalyzer
 {
 public:
     // Only the server's Hive version is read from the settings.
     explicit DruneAETreeAnalyzer(const DruneSettings& in_settings) : m_settings(in_settings) {}
 
     void AnalyzeBeforeQueryScopeConstruction(SQLEngine::AENode* in_node) override;
-    void AnalyzeDuringQueryScopeConstruction(SQLEngine::AENode* in_node, SQLizer::SQLizerQueryScope& io_scope) override;
-    void AnalyzeQueryScopeAfterConstruction(SQLizer::SQLizerQueryScope* in_scope) override;
+    void AnalyzeDuringQueryScopeConstruction(SQLEngine::AENode* in_node,
+                                             ::Tavro::SQLizer::SQLizerQueryScope& io_scope) override;
+    void AnalyzeQueryScopeAfterConstruction(::Tavro::SQLizer::SQLizerQueryScope* in_scope) override;
 
     // Below Hive 1.2 a UNION without ALL, and below Hive 0.13 a union at the
     // top of a statement, is taken only inside a sub-query.
