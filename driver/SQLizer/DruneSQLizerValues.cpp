@@ -21,6 +21,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
@@ -75,25 +76,11 @@ void AppendQuoted(const std::string& in_text, std::string& io_out)
     AppendQuoted(in_text.data(), in_text.size(), io_out);
 }
 
-bool IsCharacterType(int16_t in_type)
+// The type classification every layer shares; it holds no state.
+const Support::SqlDataTypeUtilities& TypeUtilities()
 {
-    switch (in_type)
-    {
-    case SQL_CHAR:
-    case SQL_VARCHAR:
-    case SQL_LONGVARCHAR:
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsBinaryType(int16_t in_type)
-{
-    return (SQL_BINARY == in_type) || (SQL_VARBINARY == in_type) || (SQL_LONGVARBINARY == in_type);
+    static const Support::SqlDataTypeUtilities utilities;
+    return utilities;
 }
 
 // The decimal text of the integer parameters, signed or unsigned.
@@ -466,7 +453,7 @@ void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, std:
     uint32_t length = 0;
     const void* data = in_source.GetInputData(length);
     const int16_t type = in_source.GetSqlType();
-    if (IsCharacterType(type))
+    if (TypeUtilities().IsAnyCharacterType(type))
     {
         const Support::EncodingType encoding = in_source.GetEncoding();
         if (Support::ENC_UTF_8 == encoding)
@@ -481,7 +468,7 @@ void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, std:
         }
         return;
     }
-    if (IsBinaryType(type))
+    if (TypeUtilities().IsBinaryType(type))
     {
         // Bytes as hexadecimal digits: no encoding may alter them.
         std::string hex;

@@ -224,7 +224,7 @@ void SQLizerBase::HandleSearchedCase(AESearchedCase* in_node, std::string& io_ou
     GenerateCaseClause(io_out, GetTreeVisitor(), whenList, elseValue, nullptr);
 }
 
-void SQLizerBase::HandleSearchedWhenClause(AESearchedWhenClause* in_node, std::string& io_out)
+void SQLizerBase::GenerateWhenClause(AENode* in_node, std::string& io_out)
 {
     const SQLizerKeywordTexts& keywords = SQLizerKeywords();
     io_out = keywords.PS_WHEN_STR + " ";
@@ -235,15 +235,14 @@ void SQLizerBase::HandleSearchedWhenClause(AESearchedWhenClause* in_node, std::s
     AppendTextOf(in_node->GetChild(1), io_out);
 }
 
+void SQLizerBase::HandleSearchedWhenClause(AESearchedWhenClause* in_node, std::string& io_out)
+{
+    GenerateWhenClause(in_node, io_out);
+}
+
 void SQLizerBase::HandleSimpleWhenClause(AESimpleWhenClause* in_node, std::string& io_out)
 {
-    const SQLizerKeywordTexts& keywords = SQLizerKeywords();
-    io_out = keywords.PS_WHEN_STR + " ";
-    AppendTextOf(in_node->GetChild(0), io_out);
-    io_out += ' ';
-    io_out += keywords.PS_THEN_STR;
-    io_out += ' ';
-    AppendTextOf(in_node->GetChild(1), io_out);
+    GenerateWhenClause(in_node, io_out);
 }
 
 void SQLizerBase::HandleAggrFunction(AEAggrFunction* in_node, std::string& io_out)

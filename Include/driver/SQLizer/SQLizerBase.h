@@ -183,24 +183,59 @@ public:
     bool IsGeneratingTableReference(SQLEngine::AENode* in_node) const;
     void GenerateTableReferenceCorrName(SQLEngine::AENode* in_node, std::string& io_out);
 
-    SQLizerStateManager& GetStateManager() const { return *m_stateManager; }
-    SQLizerQueryScopeManager& GetQueryScopeManager() const { return *m_queryScopeManager; }
-    SQLizerPropertyManager& GetPropertyManager() const { return *m_propertyManager; }
-    SQLizerNameManager& GetNameManager() const { return *m_nameManager; }
-    SQLizerAETreeVisitor& GetTreeVisitor() const { return *m_visitor; }
-    SQLizerAETreeAnalyzer& GetTreeAnalyzer() const { return *m_analyzer; }
+    SQLizerStateManager& GetStateManager() const
+    {
+        return *m_stateManager;
+    }
+    SQLizerQueryScopeManager& GetQueryScopeManager() const
+    {
+        return *m_queryScopeManager;
+    }
+    SQLizerPropertyManager& GetPropertyManager() const
+    {
+        return *m_propertyManager;
+    }
+    SQLizerNameManager& GetNameManager() const
+    {
+        return *m_nameManager;
+    }
+    SQLizerAETreeVisitor& GetTreeVisitor() const
+    {
+        return *m_visitor;
+    }
+    SQLizerAETreeAnalyzer& GetTreeAnalyzer() const
+    {
+        return *m_analyzer;
+    }
 
 protected:
     // The node's complete text, as the visitor writes it.
     std::string TextOf(SQLEngine::AENode* in_node);
     // Appends the node's text; into an empty output the text is moved.
     void AppendTextOf(SQLEngine::AENode* in_node, std::string& io_out);
+    // "WHEN condition-or-operand THEN result", for either CASE form.
+    void GenerateWhenClause(SQLEngine::AENode* in_when, std::string& io_out);
 
-    SQLEngine::AENode* GetTreeRoot() const { return m_root; }
-    const std::string& GetCurrentCatalog() const { return m_currentCatalog; }
-    SQLEngine::DSIExtSqlDataEngine* GetDataEngine() const { return m_dataEngine; }
-    Support::ILogger* GetLogger() const { return m_logger; }
-    Drune::DruneSettings* GetSettings() const { return m_settings; }
+    SQLEngine::AENode* GetTreeRoot() const
+    {
+        return m_root;
+    }
+    const std::string& GetCurrentCatalog() const
+    {
+        return m_currentCatalog;
+    }
+    SQLEngine::DSIExtSqlDataEngine* GetDataEngine() const
+    {
+        return m_dataEngine;
+    }
+    Support::ILogger* GetLogger() const
+    {
+        return m_logger;
+    }
+    Drune::DruneSettings* GetSettings() const
+    {
+        return m_settings;
+    }
 
 private:
     bool IsSelectListState() const;
