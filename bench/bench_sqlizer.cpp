@@ -60,6 +60,17 @@ const size_t TABLE_COLUMNS = 5;
 // Each select item sums this many columns, about 24 nodes an item.
 const size_t ITEM_TERMS = 12;
 
+// t0, t1, ...
+std::vector<std::wstring> TableNames(size_t in_count)
+{
+    std::vector<std::wstring> names;
+    for (size_t table = 0; table < in_count; ++table)
+    {
+        names.push_back(L"t" + std::to_wstring(table));
+    }
+    return names;
+}
+
 // SELECT a0.c0 + a1.c2 + ... AS x0, ... FROM t0 a0 JOIN t1 a1 ON a0.c0 = a1.c0 JOIN ...
 std::string JoinedSelect(size_t in_items)
 {
@@ -124,19 +135,7 @@ public:
 private:
     static std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
     {
-        auto catalog = FerrowTest::MemoryCatalog::Sample();
-        std::vector<std::wstring> names;
-        std::vector<FerrowTest::MemoryColumnType> types;
-        for (size_t column = 0; column < TABLE_COLUMNS; ++column)
-        {
-            names.push_back(L"c" + std::to_wstring(column));
-            types.push_back(FerrowTest::MemoryColumnType{SQL_INTEGER});
-        }
-        for (size_t table = 0; table < JOINED_TABLES; ++table)
-        {
-            catalog->m_tables.push_back({L"", L"", L"t" + std::to_wstring(table), names, {}, types});
-        }
-        return catalog;
+        return FerrowTest::MemoryCatalog::SampleWithIntegerTables(TableNames(JOINED_TABLES), TABLE_COLUMNS);
     }
 
     FerrowTest::TypedDataSingletons m_types;
@@ -377,19 +376,7 @@ public:
 private:
     static std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
     {
-        auto catalog = FerrowTest::MemoryCatalog::Sample();
-        std::vector<std::wstring> names;
-        std::vector<FerrowTest::MemoryColumnType> types;
-        for (size_t column = 0; column < TABLE_COLUMNS; ++column)
-        {
-            names.push_back(L"c" + std::to_wstring(column));
-            types.push_back(FerrowTest::MemoryColumnType{SQL_INTEGER});
-        }
-        for (size_t table = 0; table < BI_TABLES; ++table)
-        {
-            catalog->m_tables.push_back({L"", L"", L"t" + std::to_wstring(table), names, {}, types});
-        }
-        return catalog;
+        return FerrowTest::MemoryCatalog::SampleWithIntegerTables(TableNames(BI_TABLES), TABLE_COLUMNS);
     }
 
     FerrowTest::TypedDataSingletons m_types;

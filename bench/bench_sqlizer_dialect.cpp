@@ -134,16 +134,7 @@ public:
 private:
     static std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
     {
-        auto catalog = FerrowTest::MemoryCatalog::Sample();
-        std::vector<std::wstring> names;
-        std::vector<FerrowTest::MemoryColumnType> types;
-        for (size_t column = 0; column < INSERT_COLUMNS; ++column)
-        {
-            names.push_back(L"c" + std::to_wstring(column));
-            types.push_back(FerrowTest::MemoryColumnType{SQL_INTEGER});
-        }
-        catalog->m_tables.push_back({L"", L"", L"t", names, {}, types});
-        return catalog;
+        return FerrowTest::MemoryCatalog::SampleWithIntegerTables({L"t"}, INSERT_COLUMNS);
     }
 
     FerrowTest::TypedDataSingletons m_types;

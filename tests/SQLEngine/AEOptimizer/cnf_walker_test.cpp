@@ -11,20 +11,6 @@ namespace {
 class CNFWalkerTest : public OptimizerTest
 {
 protected:
-    // The WHERE condition of the statement, its place left TRUE.
-    AutoPtr<AEBooleanExpr> Where(const std::string& in_condition)
-    {
-        AESelect* select = Relation(Tree("SELECT a.x FROM a WHERE " + in_condition), AE_NT_RX_SELECT)->GetAsSelect();
-        AutoPtr<AEBooleanExpr> condition = select->TakeSelectCond();
-        select->SetSelectCond(AutoPtr<AEBooleanExpr>(new AEBooleanTrue()));
-        return condition;
-    }
-
-    static std::string Text(const AutoPtr<AEBooleanExpr>& in_condition)
-    {
-        return in_condition.IsNull() ? "(empty)" : ConditionText(in_condition.Get());
-    }
-
     static std::vector<std::string> Clauses(AECNFWalker& io_walker)
     {
         std::vector<std::string> clauses;

@@ -181,6 +181,20 @@ protected:
 
     DSIExtDataEngineContext* Context() { return m_engine->GetContext(); }
 
+    // The WHERE condition of the statement, its place left TRUE.
+    AutoPtr<AEBooleanExpr> Where(const std::string& in_condition)
+    {
+        AESelect* select = Relation(Tree("SELECT a.x FROM a WHERE " + in_condition), AE_NT_RX_SELECT)->GetAsSelect();
+        AutoPtr<AEBooleanExpr> condition = select->TakeSelectCond();
+        select->SetSelectCond(AutoPtr<AEBooleanExpr>(new AEBooleanTrue()));
+        return condition;
+    }
+
+    static std::string Text(const AutoPtr<AEBooleanExpr>& in_condition)
+    {
+        return in_condition.IsNull() ? "(empty)" : ConditionText(in_condition.Get());
+    }
+
     // The outline after the consistency check, which a fault fails.
     static std::string CheckedShape(AENode* in_root)
     {

@@ -43,6 +43,23 @@ using Tavro::Support::AutoPtr;
 using Tavro::Support::SharedPtr;
 using Tavro::Support::tavro_wstring;
 
+std::shared_ptr<MemoryCatalog> MemoryCatalog::SampleWithIntegerTables(const std::vector<std::wstring>& in_tables,
+                                                                      size_t in_columns)
+{
+    auto catalog = Sample();
+    std::vector<std::wstring> names;
+    for (size_t column = 0; column < in_columns; ++column)
+    {
+        names.push_back(L"c" + std::to_wstring(column));
+    }
+    const std::vector<MemoryColumnType> types(in_columns, MemoryColumnType{SQL_INTEGER});
+    for (const std::wstring& table : in_tables)
+    {
+        catalog->m_tables.push_back({L"", L"", table, names, {}, types});
+    }
+    return catalog;
+}
+
 std::shared_ptr<MemoryCatalog> MemoryCatalog::Sample()
 {
     auto catalog = std::make_shared<MemoryCatalog>();

@@ -211,6 +211,10 @@ struct MemoryCatalog
 
     // A few standard types and two tables of the catalog "SPARK".
     static std::shared_ptr<MemoryCatalog> Sample();
+    // The sample plus one table per name, each of in_columns INTEGER columns
+    // c0, c1, ... without rows, as the benchmarks' statements want them.
+    static std::shared_ptr<MemoryCatalog> SampleWithIntegerTables(const std::vector<std::wstring>& in_tables,
+                                                                  size_t in_columns);
 };
 
 // A table of the catalog as the engine reads it: forward only; text rows
