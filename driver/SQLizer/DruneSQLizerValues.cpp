@@ -159,7 +159,7 @@ void DruneSQLizer::GenerateInsertValues(DSI::IParameterSetIter* in_sets, std::st
 {
     LogEntrance("GenerateInsertValues");
     AEInsert* insert = ((nullptr == in_root) ? GetTreeRoot() : in_root)->GetAsStatement()->GetAsInsert();
-    bool hasSets = (nullptr != in_sets) && (0 != in_sets->GetParameterSetCount()) && in_sets->Next();
+    const bool hasSets = (nullptr != in_sets) && (0 != in_sets->GetParameterSetCount()) && in_sets->Next();
 
     io_out += INSERT_TEXT;
     AETable* table = insert->GetChild(0)->GetAsRelationalExpr()->GetAsTable();
@@ -179,12 +179,8 @@ void DruneSQLizer::GenerateInsertValues(DSI::IParameterSetIter* in_sets, std::st
     const std::vector<uint16_t>* listed = hasColumnList ? &columnNumbers : nullptr;
     FillTargetColumnTypes(insert, listed);
 
-    static const std::string nullText(HIVEQL_NULL_LITERAL);
-    std::vector<const std::string*> rowValues(table->GetColumnCount(), &nullText);
-    std::vector<std::string> valueTexts;
     const bool isValuesForm = GetSettings()->m_supportsInsertValues;
     io_out += isValuesForm ? " VALUES " : " SELECT * FROM (";
-    bool isFirstRow = true;
 
     std::vector<DSI::IParameterSource*> sources;
     try
@@ -195,6 +191,11 @@ void DruneSQLizer::GenerateInsertValues(DSI::IParameterSetIter* in_sets, std::st
         }
         else
         {
+            // The rows once, with the markers or the sources set before.
+            static const std::string nullText(HIVEQL_NULL_LITERAL);
+            std::vector<const std::string*> rowValues(table->GetColumnCount(), &nullText);
+            std::vector<std::string> valueTexts;
+            bool isFirstRow = true;
             GenerateInsertionTableRows(insert->GetChild(1), isFirstRow, listed, rowValues, valueTexts, io_out);
         }
     }
@@ -229,26 +230,25 @@ void DruneSQLizer::GenerateInsertionSetRows(AENode* in_table, DSI::IParameterSet
                                             std::vector<DSI::IParameterSource*>& io_sources, std::string& io_out)
 {
     LogEntrance("GenerateInsertionSetRows");
-    Support::AutoPtr<DruneInsertRowPlan> plan;
     const size_t start = io_out.size();
-    bool isFirst = true;
-    do
+    UseSetSources(*in_sets, io_sources);
+    // The first set's sources choose the writers of the markers.
+    DruneInsertRowPlan plan(*this, in_table, in_columnNumbers, in_columnCount, io_sources,
+                            GetSettings()->m_supportsInsertValues);
+    plan.Append(io_sources, true, io_out);
+    ReserveForLaterSets(io_out.size() - start, in_sets->GetParameterSetCount(), plan.GetSlack(), io_out);
+    while (in_sets->Next())
     {
-        io_sources.clear();
-        in_sets->GetParameterSet()->GetParamSources(io_sources);
-        SetParamSources(&io_sources);
-        if (plan.IsNull())
-        {
-            plan.Attach(new DruneInsertRowPlan(*this, in_table, in_columnNumbers, in_columnCount, io_sources,
-                                               GetSettings()->m_supportsInsertValues));
-        }
-        plan->Append(io_sources, isFirst, io_out);
-        if (isFirst)
-        {
-            ReserveForLaterSets(io_out.size() - start, in_sets->GetParameterSetCount(), plan->GetSlack(), io_out);
-            isFirst = false;
-        }
-    } while (in_sets->Next());
+        UseSetSources(*in_sets, io_sources);
+        plan.Append(io_sources, false, io_out);
+    }
+}
+
+void DruneSQLizer::UseSetSources(DSI::IParameterSetIter& in_sets, std::vector<DSI::IParameterSource*>& io_sources)
+{
+    io_sources.clear();
+    in_sets.GetParameterSet()->GetParamSources(io_sources);
+    SetParamSources(&io_sources);
 }
 
 void DruneSQLizer::GenerateInsertionTableRows(AENode* in_table, bool& io_isFirstRow,

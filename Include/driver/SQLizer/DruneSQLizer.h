@@ -165,6 +165,8 @@ private:
     void GenerateInsertionSetRows(SQLEngine::AENode* in_table, DSI::IParameterSetIter* in_sets,
                                   const std::vector<uint16_t>* in_columnNumbers, size_t in_columnCount,
                                   std::vector<DSI::IParameterSource*>& io_sources, std::string& io_out);
+    // The iterator's current set's sources, written from now on.
+    void UseSetSources(DSI::IParameterSetIter& in_sets, std::vector<DSI::IParameterSource*>& io_sources);
     // The rows of one VALUES list, after those of earlier parameter sets.
     void GenerateInsertionTableRows(SQLEngine::AENode* in_table, bool& io_isFirstRow,
                                     const std::vector<uint16_t>* in_columnNumbers,
