@@ -189,7 +189,8 @@ void DruneInsertRowPlan::Append(const std::vector<DSI::IParameterSource*>& in_so
 char* DruneInsertRowPlan::WriteParameter(const Piece& in_piece, const std::vector<DSI::IParameterSource*>& in_sources,
                                          char* out_text, std::string& io_out)
 {
-    DSI::IParameterSource* source = (in_piece.m_position < in_sources.size()) ? in_sources[in_piece.m_position] : nullptr;
+    DSI::IParameterSource* source =
+        (in_piece.m_position < in_sources.size()) ? in_sources[in_piece.m_position] : nullptr;
     if ((nullptr != in_piece.m_writer) && (nullptr != source))
     {
         if (source->IsNull())

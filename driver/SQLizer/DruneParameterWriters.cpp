@@ -29,7 +29,7 @@ char* WriteWord(const char* in_word, size_t in_length, char* out_text)
 char* WriteBit(const void* in_data, uint32_t in_length, char* out_text)
 {
     return (0 != ParameterValueOf<unsigned char>(in_data, in_length)) ? WriteWord("TRUE", 4, out_text)
-                                                                       : WriteWord("FALSE", 5, out_text);
+                                                                      : WriteWord("FALSE", 5, out_text);
 }
 
 struct PlainWriter
@@ -40,11 +40,16 @@ struct PlainWriter
 };
 
 const PlainWriter PLAIN_WRITERS[] = {
-    {SQL_INTEGER, false, WriteInteger<int32_t>},      {SQL_INTEGER, true, WriteInteger<uint32_t>},
-    {SQL_SMALLINT, false, WriteInteger<int16_t>},     {SQL_SMALLINT, true, WriteInteger<uint16_t>},
-    {SQL_TINYINT, false, WriteInteger<signed char>},  {SQL_TINYINT, true, WriteInteger<unsigned char>},
-    {SQL_BIGINT, false, WriteInteger<long long>},     {SQL_BIGINT, true, WriteInteger<unsigned long long>},
-    {SQL_BIT, false, WriteBit},                       {SQL_BIT, true, WriteBit},
+    {SQL_INTEGER, false, WriteInteger<int32_t>},
+    {SQL_INTEGER, true, WriteInteger<uint32_t>},
+    {SQL_SMALLINT, false, WriteInteger<int16_t>},
+    {SQL_SMALLINT, true, WriteInteger<uint16_t>},
+    {SQL_TINYINT, false, WriteInteger<signed char>},
+    {SQL_TINYINT, true, WriteInteger<unsigned char>},
+    {SQL_BIGINT, false, WriteInteger<long long>},
+    {SQL_BIGINT, true, WriteInteger<unsigned long long>},
+    {SQL_BIT, false, WriteBit},
+    {SQL_BIT, true, WriteBit},
 };
 
 } // namespace

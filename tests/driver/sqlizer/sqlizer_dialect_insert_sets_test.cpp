@@ -100,7 +100,8 @@ protected:
 TEST_F(InsertSetsTest, AllSetsAtOnceWriteWhatEachSetWritesAlone)
 {
     const std::string utf16("\xe9\x00\xac\x20", 4);
-    ValueSource n1(SQL_INTEGER, Bytes<int32_t>(-2147483647 - 1)), n2(SQL_TINYINT, Bytes<unsigned char>(200), Tavro::Support::ENC_UTF_8, true),
+    ValueSource n1(SQL_INTEGER, Bytes<int32_t>(-2147483647 - 1)),
+        n2(SQL_TINYINT, Bytes<unsigned char>(200), Tavro::Support::ENC_UTF_8, true),
         n3(SQL_BIGINT, Bytes<int64_t>(9000000000LL));
     ValueSource s1(SQL_VARCHAR, "it's \\ a\nb"), s2(SQL_WVARCHAR, utf16, Tavro::Support::ENC_UTF_16LE),
         s3(SQL_INTEGER, Bytes<int32_t>(7));
