@@ -19,6 +19,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
+#include "ThriftExtension/TEComponentId.h"
 #include "Tools/trace.h"
 
 namespace Tavro {
@@ -35,6 +36,18 @@ bool IsInsertValuesSupported(const DruneSettings& in_settings)
            ((in_settings.m_sparkMajorVersion >= 2) || (in_settings.m_sparkMinorVersion >= 3));
 }
 
+// CREATE TABLE ... AS SELECT is translated only when the connection allows
+// it; otherwise the refusal lets the statement fall back to the server.
+void ThrowIfCtasTranslationDisabled(const SQLEngine::AENode& in_statement, const DruneSettings& in_settings)
+{
+    if ((SQLEngine::AE_NT_STMT_CREATETABLEASSELECT == in_statement.GetNodeType()) &&
+        !in_settings.m_isEnableTranslationForCTAS)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, ThriftExtension::TE_ERROR,
+                                           Support::tavro_wstring("TETranslationForCtasDisabled")));
+    }
+}
+
 bool IsEngineDdl(const SQLEngine::AENode& in_statement)
 {
     const SQLEngine::AENodeType type = in_statement.GetNodeType();
@@ -48,6 +61,7 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
 {
     LogEntrance("CreateQueryExecutor");
     SQLEngine::AEStatement* statement = in_statements->GetStatement(0);
+    ThrowIfCtasTranslationDisabled(*statement, m_settings);
     LogAETreeXML(statement);
     if (DruneSQLizer::IsInsertValues(*statement) && !IsInsertValuesSupported(m_settings))
     {

@@ -11,6 +11,8 @@
 #include "driver/SQLizer/SQLizerStateManager.h"
 #include "driver/Utils/DruneUtils.h"
 
+#include "DruneInsertRowPlan.h"
+#include "DruneParameterWriters.h"
 #include "SQLizerNarrowText.h"
 
 #include "DSI/IParameterSet.h"
@@ -29,8 +31,6 @@
 
 #include <sqlext.h>
 
-#include <cstring>
-
 namespace Tavro {
 namespace Drune {
 
@@ -44,20 +44,6 @@ const char INSERT_TEXT[] = "INSERT INTO TABLE ";
 const char TIME_LITERAL_DATE[] = "1970-01-01 ";
 const char MIDNIGHT[] = " 00:00:00";
 const uint32_t PARAMETER_TEXT_TIMESTAMP_PRECISION = 9;
-
-// A value of the parameter's buffer, copied out so that no alignment is
-// assumed.
-template <typename T>
-T ValueOf(const void* in_data, uint32_t in_length)
-{
-    T value{};
-    if ((nullptr == in_data) || (in_length < sizeof(T)))
-    {
-        SETHROW_INVALID_ARG_IN(SQLIZER_SOURCE_PATH);
-    }
-    std::memcpy(&value, in_data, sizeof(T));
-    return value;
-}
 
 // The text escaped for a quoted character literal, between single quotes,
 // appended.
@@ -83,39 +69,6 @@ const Support::SqlDataTypeUtilities& TypeUtilities()
     return utilities;
 }
 
-// The decimal text of the integer parameters, signed or unsigned.
-struct IntegerWriter
-{
-    int16_t m_sqlType;
-    std::string (*m_signed)(const void*, uint32_t);
-    std::string (*m_unsigned)(const void*, uint32_t);
-};
-
-const IntegerWriter INTEGER_WRITERS[] = {
-    {SQL_INTEGER,
-     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt32ToString(ValueOf<int32_t>(d, l)); },
-     [](const void* d, uint32_t l) {
-         return Support::NumberConverter::ConvertUInt32ToString(ValueOf<uint32_t>(d, l));
-     }},
-    {SQL_SMALLINT,
-     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt16ToString(ValueOf<int16_t>(d, l)); },
-     [](const void* d, uint32_t l) {
-         return Support::NumberConverter::ConvertUInt16ToString(ValueOf<uint16_t>(d, l));
-     }},
-    {SQL_TINYINT,
-     [](const void* d, uint32_t l) {
-         return Support::NumberConverter::ConvertInt8ToString(ValueOf<signed char>(d, l));
-     },
-     [](const void* d, uint32_t l) {
-         return Support::NumberConverter::ConvertUInt8ToString(ValueOf<unsigned char>(d, l));
-     }},
-    {SQL_BIGINT,
-     [](const void* d, uint32_t l) { return Support::NumberConverter::ConvertInt64ToString(ValueOf<long long>(d, l)); },
-     [](const void* d, uint32_t l) {
-         return Support::NumberConverter::ConvertUInt64ToString(ValueOf<unsigned long long>(d, l));
-     }},
-};
-
 [[noreturn]] void ThrowUnknownType()
 {
     TAVROTHROW(
@@ -125,6 +78,26 @@ const IntegerWriter INTEGER_WRITERS[] = {
 int16_t SqlTypeOf(DSI::IColumn* in_column)
 {
     return in_column->GetMetadata()->GetSqlType();
+}
+
+// Room for the rows of the later sets, about as long as the first set's,
+// and for the slack the last one asks for, so that the text grows once
+// instead of doubling over and over.
+void ReserveForLaterSets(size_t in_firstSetLength, uint64_t in_setCount, size_t in_slack, std::string& io_out)
+{
+    if (in_setCount < 2)
+    {
+        return;
+    }
+    const uint64_t later = in_setCount - 1;
+    // An eighth more for values longer than the first set's.
+    const uint64_t perSet = static_cast<uint64_t>(in_firstSetLength) + (in_firstSetLength / 8) + 1;
+    const uint64_t room = static_cast<uint64_t>(io_out.max_size() - io_out.size() - in_slack);
+    if (later > room / perSet)
+    {
+        return;
+    }
+    io_out.reserve(io_out.size() + static_cast<size_t>(later * perSet) + in_slack);
 }
 
 } // namespace
@@ -186,7 +159,7 @@ void DruneSQLizer::GenerateInsertValues(DSI::IParameterSetIter* in_sets, std::st
 {
     LogEntrance("GenerateInsertValues");
     AEInsert* insert = ((nullptr == in_root) ? GetTreeRoot() : in_root)->GetAsStatement()->GetAsInsert();
-    bool hasSets = (nullptr != in_sets) && (0 != in_sets->GetParameterSetCount()) && in_sets->Next();
+    const bool hasSets = (nullptr != in_sets) && (0 != in_sets->GetParameterSetCount()) && in_sets->Next();
 
     io_out += INSERT_TEXT;
     AETable* table = insert->GetChild(0)->GetAsRelationalExpr()->GetAsTable();
@@ -206,26 +179,25 @@ void DruneSQLizer::GenerateInsertValues(DSI::IParameterSetIter* in_sets, std::st
     const std::vector<uint16_t>* listed = hasColumnList ? &columnNumbers : nullptr;
     FillTargetColumnTypes(insert, listed);
 
-    static const std::string nullText(HIVEQL_NULL_LITERAL);
-    std::vector<const std::string*> rowValues(table->GetColumnCount(), &nullText);
-    std::vector<std::string> valueTexts;
     const bool isValuesForm = GetSettings()->m_supportsInsertValues;
     io_out += isValuesForm ? " VALUES " : " SELECT * FROM (";
-    bool isFirstRow = true;
 
     std::vector<DSI::IParameterSource*> sources;
     try
     {
-        do
+        if (hasSets)
         {
-            if (hasSets)
-            {
-                sources.clear();
-                in_sets->GetParameterSet()->GetParamSources(sources);
-                SetParamSources(&sources);
-            }
+            GenerateInsertionSetRows(insert->GetChild(1), in_sets, listed, table->GetColumnCount(), sources, io_out);
+        }
+        else
+        {
+            // The rows once, with the markers or the sources set before.
+            static const std::string nullText(HIVEQL_NULL_LITERAL);
+            std::vector<const std::string*> rowValues(table->GetColumnCount(), &nullText);
+            std::vector<std::string> valueTexts;
+            bool isFirstRow = true;
             GenerateInsertionTableRows(insert->GetChild(1), isFirstRow, listed, rowValues, valueTexts, io_out);
-        } while (hasSets && in_sets->Next());
+        }
     }
     catch (...)
     {
@@ -251,6 +223,32 @@ void DruneSQLizer::GenerateInsertValues(DSI::IParameterSetIter* in_sets, std::st
         io_out += ") AS ";
         io_out += corrName;
     }
+}
+
+void DruneSQLizer::GenerateInsertionSetRows(AENode* in_table, DSI::IParameterSetIter* in_sets,
+                                            const std::vector<uint16_t>* in_columnNumbers, size_t in_columnCount,
+                                            std::vector<DSI::IParameterSource*>& io_sources, std::string& io_out)
+{
+    LogEntrance("GenerateInsertionSetRows");
+    const size_t start = io_out.size();
+    UseSetSources(*in_sets, io_sources);
+    // The first set's sources choose the writers of the markers.
+    DruneInsertRowPlan plan(*this, in_table, in_columnNumbers, in_columnCount, io_sources,
+                            GetSettings()->m_supportsInsertValues);
+    plan.Append(io_sources, true, io_out);
+    ReserveForLaterSets(io_out.size() - start, in_sets->GetParameterSetCount(), plan.GetSlack(), io_out);
+    while (in_sets->Next())
+    {
+        UseSetSources(*in_sets, io_sources);
+        plan.Append(io_sources, false, io_out);
+    }
+}
+
+void DruneSQLizer::UseSetSources(DSI::IParameterSetIter& in_sets, std::vector<DSI::IParameterSource*>& io_sources)
+{
+    io_sources.clear();
+    in_sets.GetParameterSet()->GetParamSources(io_sources);
+    SetParamSources(&io_sources);
 }
 
 void DruneSQLizer::GenerateInsertionTableRows(AENode* in_table, bool& io_isFirstRow,
@@ -288,19 +286,7 @@ void DruneSQLizer::GenerateInsertionTableRow(AENode* in_values, const std::vecto
     io_valueTexts.resize(count);
     for (size_t index = 0; index < count; ++index)
     {
-        m_currentValueIndex = index;
-        AENode* value = in_values->GetChild(index);
-        if (AE_NT_VX_PARAMETER == value->GetNodeType())
-        {
-            // A marker of a row opens no scope and has no name: its value is
-            // written directly, once per row of every set.
-            HandleParameter(value->GetAsValueExpr()->GetAsParameter(), io_valueTexts[index]);
-        }
-        else
-        {
-            value->AcceptVisitor(GetTreeVisitor());
-            io_valueTexts[index] = GetTreeVisitor().TakeQueryString();
-        }
+        GenerateRowValue(in_values->GetChild(index), index, io_valueTexts[index]);
         const size_t column = (nullptr == in_columnNumbers) ? index : (*in_columnNumbers).at(index);
         io_rowValues.at(column) = &io_valueTexts[index];
     }
@@ -312,6 +298,20 @@ void DruneSQLizer::GenerateInsertionTableRow(AENode* in_values, const std::vecto
         }
         io_out += *io_rowValues[column];
     }
+}
+
+void DruneSQLizer::GenerateRowValue(AENode* in_value, size_t in_index, std::string& out_text)
+{
+    m_currentValueIndex = in_index;
+    if (AE_NT_VX_PARAMETER == in_value->GetNodeType())
+    {
+        // A marker of a row opens no scope and has no name: its value is
+        // written directly, once per row of every set.
+        HandleParameter(in_value->GetAsValueExpr()->GetAsParameter(), out_text);
+        return;
+    }
+    in_value->AcceptVisitor(GetTreeVisitor());
+    out_text = GetTreeVisitor().TakeQueryString();
 }
 
 bool DruneSQLizer::GenerateBooleanLiteral(AELiteral* in_node, std::string& io_out)
@@ -476,13 +476,11 @@ void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, std:
         io_out = "X'" + hex + "'";
         return;
     }
-    for (const IntegerWriter& writer : INTEGER_WRITERS)
+    if (const ParameterWriter write = FindPlainParameterWriter(type, in_source.IsUnsigned()))
     {
-        if (writer.m_sqlType == type)
-        {
-            io_out = in_source.IsUnsigned() ? writer.m_unsigned(data, length) : writer.m_signed(data, length);
-            return;
-        }
+        char text[PLAIN_PARAMETER_TEXT_MAX];
+        io_out.assign(text, write(data, length, text));
+        return;
     }
     switch (type)
     {
@@ -491,10 +489,10 @@ void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, std:
         io_out = static_cast<const Support::TDWExactNumericType*>(data)->ToString(true);
         return;
     case SQL_REAL:
-        io_out = Support::NumberConverter::ConvertDouble32ToString(ValueOf<float>(data, length));
+        io_out = Support::NumberConverter::ConvertDouble32ToString(ParameterValueOf<float>(data, length));
         return;
     case SQL_DOUBLE:
-        io_out = Support::NumberConverter::ConvertDouble64ToString(ValueOf<double>(data, length));
+        io_out = Support::NumberConverter::ConvertDouble64ToString(ParameterValueOf<double>(data, length));
         return;
     case SQL_DATE:
     case SQL_TYPE_DATE:
@@ -511,9 +509,6 @@ void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, std:
         GenerateTimestampLiteral(text, io_out);
         return;
     }
-    case SQL_BIT:
-        io_out = (0 != ValueOf<unsigned char>(data, length)) ? "TRUE" : "FALSE";
-        return;
     default:
         ThrowUnknownType();
     }

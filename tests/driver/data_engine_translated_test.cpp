@@ -128,6 +128,7 @@ Tavro::DSI::DSIResultSetColumn* IntegerColumn(const char* in_name)
 {
     AutoPtr<Tavro::DSI::DSIColumnMetadata> metadata(new Tavro::DSI::DSIColumnMetadata());
     metadata->m_name = tavro_wstring(in_name);
+    metadata->m_unnamed = false;
     return new Tavro::DSI::DSIResultSetColumn(
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
             ->CreateNewSqlTypeMetadata(SQL_INTEGER),
@@ -135,7 +136,7 @@ Tavro::DSI::DSIResultSetColumn* IntegerColumn(const char* in_name)
 }
 
 // Every server table is (a INTEGER, b INTEGER), also when a data change
-// asks for its schema.
+// asks for its schema; tables named new_... do not exist yet.
 class TableClient : public ScriptedClient
 {
 public:
@@ -153,8 +154,14 @@ public:
     }
 
     void GetTableSchema(Tavro::DSI::DSIResultSetColumns& out_columns, const tavro_wstring&, const std::string&,
-                        const tavro_wstring&, const tavro_wstring&, Tavro::Drune::DruneColumnRemarkMap*) override
+                        const tavro_wstring&, const tavro_wstring& in_table,
+                        Tavro::Drune::DruneColumnRemarkMap*) override
     {
+        if (0 == in_table.GetAsUTF8().rfind("new_", 0))
+        {
+            throw Tavro::Support::ErrorException(Tavro::Support::DIAG_GENERAL_ERROR, 100,
+                                                 tavro_wstring("DruneTableNoLongerExistError"));
+        }
         for (const char* name : {"a", "b"})
         {
             out_columns.AddColumn(AutoPtr<Tavro::DSI::IColumn>(IntegerColumn(name)));
@@ -321,6 +328,22 @@ TEST_F(TranslatedRoadTest, DataChangesRunPerSetOrAsOneInsert)
         << m_script.m_rowCountTexts[3];
     EXPECT_EQ(1u, insert.GetResults()->GetResultsCount());
     EXPECT_EQ((std::vector<std::string>{"1=0", "2=0", "3=0"}), statuses.m_statuses);
+}
+
+// CREATE TABLE ... AS SELECT is written in the server's dialect only when the
+// connection allows it; otherwise the engine's attempt is refused and the
+// text goes as written.
+TEST_F(TranslatedRoadTest, CreateTableAsSelectIsTranslatedOnlyWhenEnabled)
+{
+    const std::string ctas = "CREATE TABLE db.new_c AS SELECT a FROM db.t";
+    ASSERT_TRUE(Settings().m_isEnableTranslationForCTAS);
+    const std::string translated = Prepared(ctas).GetStatementString();
+    EXPECT_EQ(0u, translated.find("CREATE TABLE `db`.`new_c` AS SELECT ")) << translated << Rejections();
+    EXPECT_EQ(std::string::npos, Rejections().find("AS SELECT is disabled")) << Rejections();
+
+    Settings().m_isEnableTranslationForCTAS = false;
+    EXPECT_EQ(ctas, Prepared(ctas).GetStatementString());
+    EXPECT_NE(std::string::npos, Rejections().find("AS SELECT is disabled")) << Rejections();
 }
 
 // Servers before 1.3 take no INSERT ... VALUES: the text goes as written.

@@ -30,6 +30,7 @@ enum PSNonTerminalType : int32_t;
 
 namespace Drune {
 
+class DruneInsertRowPlan;
 class DruneMetadataCache;
 class DruneSettings;
 
@@ -154,6 +155,18 @@ public:
     static bool IsQueryBeginsWithSelect(const std::string& in_query);
 
 private:
+    // Writes the rows of each parameter set of an INSERT ... VALUES.
+    friend class DruneInsertRowPlan;
+
+    // The text of the value at the position of its row of VALUES.
+    void GenerateRowValue(SQLEngine::AENode* in_value, size_t in_index, std::string& out_text);
+    // The rows of every parameter set of the iterator, which stands on its
+    // first set; io_sources holds each set's sources while it is written.
+    void GenerateInsertionSetRows(SQLEngine::AENode* in_table, DSI::IParameterSetIter* in_sets,
+                                  const std::vector<uint16_t>* in_columnNumbers, size_t in_columnCount,
+                                  std::vector<DSI::IParameterSource*>& io_sources, std::string& io_out);
+    // The iterator's current set's sources, written from now on.
+    void UseSetSources(DSI::IParameterSetIter& in_sets, std::vector<DSI::IParameterSource*>& io_sources);
     // The rows of one VALUES list, after those of earlier parameter sets.
     void GenerateInsertionTableRows(SQLEngine::AENode* in_table, bool& io_isFirstRow,
                                     const std::vector<uint16_t>* in_columnNumbers,
