@@ -103,6 +103,25 @@ void SQLizerNameManager::GenerateTableReferenceCorrName(AENode* in_reference)
     }
 }
 
+void SQLizerNameManager::GenerateNewTableColumnCorrName(AEValueExpr* in_column)
+{
+    AEValueExpr* value = Followed(in_column);
+    const AENodeType type = value->GetNodeType();
+    if ((AE_NT_VX_RENAME != type) && (AE_NT_VX_COLUMN != type))
+    {
+        return;
+    }
+    Support::tavro_wstring ownName;
+    value->GetName(ownName);
+    std::string name = Narrow(ownName);
+    if (name.empty())
+    {
+        return;
+    }
+    m_usedNames.insert(name);
+    m_queryScopeManager->GetCurrentQueryScope()->GetCorrNameMap()[value] = std::move(name);
+}
+
 void SQLizerNameManager::GenerateDerivedColumnCorrName(AEValueExpr* in_column)
 {
     AEValueExpr* value = Followed(in_column);

@@ -24,8 +24,10 @@ const char* const SCOPE_MANAGER_SOURCE_PATH = "SQLizer/SQLizerQueryScopeManager"
 
 // A node of these types belongs to the enclosing scope and opens a new one
 // for its children.
+// CREATE TABLE ... AS SELECT opens one for its query, whose table references
+// would otherwise stay unnamed while its columns are written qualified.
 const AENodeType QUERY_SCOPE_DEFINITION_TYPES[] = {AE_NT_RX_SUBQUERY, AE_NT_VX_SUBQUERY, AE_NT_STMT_INSERT,
-                                                   AE_NT_STMT_QUERY};
+                                                   AE_NT_STMT_QUERY, AE_NT_STMT_CREATETABLEASSELECT};
 
 // The only node types an analyzer may register as synthetic scopes.
 const AENodeType SYNTHETIC_DEFINITION_TYPES[] = {AE_NT_RX_DISTINCT, AE_NT_RX_EXCEPT,  AE_NT_RX_INTERSECT,
@@ -243,7 +245,7 @@ void SQLizerQueryScopeManager::BuildQueryScopeTree(AENode* in_root)
         if (nullptr != done.m_opened)
         {
             // Completed while still current: its whole subtree has been seen.
-            CompleteScope(*done.m_opened);
+            CompleteScope(*done.m_opened, AE_NT_STMT_CREATETABLEASSELECT == done.m_node->GetNodeType());
             m_currentScope = done.m_saved;
         }
     }
@@ -435,7 +437,7 @@ bool SQLizerQueryScopeManager::AddIfTableReference(AENode* in_node, AENodeType i
     return false;
 }
 
-void SQLizerQueryScopeManager::CompleteScope(SQLizerQueryScope& io_scope)
+void SQLizerQueryScopeManager::CompleteScope(SQLizerQueryScope& io_scope, bool in_isNewTableColumns)
 {
     for (AENode* reference : io_scope.GetTableReferences())
     {
@@ -453,7 +455,14 @@ void SQLizerQueryScopeManager::CompleteScope(SQLizerQueryScope& io_scope)
     }
     for (AEValueExpr* column : io_scope.GetDerivedColumns())
     {
-        m_nameManager->GenerateDerivedColumnCorrName(column);
+        if (in_isNewTableColumns)
+        {
+            m_nameManager->GenerateNewTableColumnCorrName(column);
+        }
+        else
+        {
+            m_nameManager->GenerateDerivedColumnCorrName(column);
+        }
     }
     m_analyzer->AnalyzeQueryScopeAfterConstruction(&io_scope);
 }

@@ -346,6 +346,26 @@ TEST_F(TranslatedRoadTest, CreateTableAsSelectIsTranslatedOnlyWhenEnabled)
     EXPECT_NE(std::string::npos, Rejections().find("AS SELECT is disabled")) << Rejections();
 }
 
+// The new table's columns are named by the query as written, and its table
+// references carry the names its qualified columns are written with.
+TEST_F(TranslatedRoadTest, CreateTableAsSelectNamesTheNewColumnsAsWritten)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"CREATE TABLE db.new_c AS SELECT a FROM db.t",
+         "CREATE TABLE `db`.`new_c` AS SELECT C_64625f74.`a` AS a  FROM `db`.`t`  C_64625f74 "},
+        {"CREATE TABLE new_c AS SELECT x.a, y.b AS `x y` FROM db.t x JOIN db.t y ON x.a = y.b",
+         "CREATE TABLE `new_c` AS SELECT C_78.`a` AS a, C_79.`b` AS `x y`  FROM `db`.`t`  C_78 JOIN `db`.`t`  C_79 "
+         "ON (C_78.`a` = C_79.`b`)  "},
+        {"CREATE TABLE new_c AS SELECT a, COUNT(*) AS n FROM db.t GROUP BY a",
+         "CREATE TABLE `new_c` AS SELECT C_64625f74.`a` AS a, COUNT(1) AS n  FROM `db`.`t`  C_64625f74 "
+         "GROUP BY C_64625f74.`a`  "},
+    };
+    for (const auto& entry : cases)
+    {
+        EXPECT_EQ(entry.second, Prepared(entry.first).GetStatementString()) << entry.first << Rejections();
+    }
+}
+
 // Servers before 1.3 take no INSERT ... VALUES: the text goes as written.
 TEST_F(TranslatedRoadTest, InsertValuesBeforeServerOneThreeRunsNatively)
 {

@@ -52,6 +52,10 @@ public:
     // scope (the scope being completed) or the scope given.
     void GenerateTableReferenceCorrName(SQLEngine::AENode* in_reference);
     void GenerateDerivedColumnCorrName(SQLEngine::AEValueExpr* in_column);
+    // A column of a table being created keeps its own name (a column's name
+    // or an alias as written); any other expression stays unaliased, so the
+    // server names it as it would the text as written.
+    void GenerateNewTableColumnCorrName(SQLEngine::AEValueExpr* in_column);
     void GenerateCorrNameForReferencedJoinTableColumn(SQLizerQueryScope& io_scope, SQLEngine::AEValueExpr* in_column);
 
     // A table without catalog and schema is named from its table name as

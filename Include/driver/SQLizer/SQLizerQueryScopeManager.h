@@ -100,7 +100,9 @@ private:
     void DiscoverComponents(SQLEngine::AENode* in_node, SQLEngine::AENodeType in_type, SQLizerQueryScope& io_scope);
     void CreateLinkedDerivedColumnSets(SQLEngine::AENode* in_setOperation);
     bool AddIfTableReference(SQLEngine::AENode* in_node, SQLEngine::AENodeType in_type, SQLizerQueryScope& io_scope);
-    void CompleteScope(SQLizerQueryScope& io_scope);
+    // The select list of CREATE TABLE ... AS SELECT names the new table's
+    // columns, so its aliases are the names the query gives them.
+    void CompleteScope(SQLizerQueryScope& io_scope, bool in_isNewTableColumns);
     void AddReferencedJoinTblColsToQueryScopes();
     bool IsSyntheticDefinition(const SQLEngine::AENode* in_node) const;
 
