@@ -15,6 +15,10 @@
 //   T(HandleObject&, const TaskParameters&)  keeps what the run needs
 //                                      (only for classes with a slot that
 //                                      allows asynchronous runs)
+//   static bool TryDoIdle(HandleObject&, const TaskParameters&, SQLRETURN&)
+//                                      optional: runs the call when the
+//                                      object is idle, admitting it itself;
+//                                      false, nothing done, otherwise
 //
 // The export has passed the library gate and holds the floating-point guard.
 #pragma once
@@ -161,12 +165,30 @@ bool AdmitCall(typename T::HandleObject& io_object, typename T::TaskParameters& 
     return true;
 }
 
+/// Whether task class T has a road of its own for an idle object.
+template <class T, class = void>
+struct HasIdleRoad : std::false_type
+{
+};
+
+template <class T>
+struct HasIdleRoad<T, std::void_t<decltype(&T::TryDoIdle)>> : std::true_type
+{
+};
+
 /// The call admitted, then run on the calling thread without the object's
 /// lock (other calls on the object wait for it, SQLCancel does not).
 template <class T>
 SQLRETURN Dispatch(typename T::HandleObject& io_object, typename T::TaskParameters& io_parameters)
 {
     SQLRETURN result = SQL_ERROR;
+    if constexpr (HasIdleRoad<T>::value)
+    {
+        if (T::TryDoIdle(io_object, io_parameters, result))
+        {
+            return result;
+        }
+    }
     if (!AdmitCall<T>(io_object, io_parameters, result))
     {
         return result;

@@ -9,7 +9,9 @@
 // The admission word holds, beside the flag, whether a task is held,
 // whether the switch is on and how many calls are being admitted under the
 // lock: one atomic exchange on it admits a call on an idle object, and one
-// ends it, where the lock would cost two.
+// ends it, where the lock would cost two. Its high half is the owner's, so
+// that a statement can admit an idle call and mark it cancelable in one
+// step.
 #pragma once
 
 #include "Support/ConditionVariable.h"
@@ -69,7 +71,7 @@ public:
     /// False, with nothing changed, otherwise.
     bool TryAdmitAlone()
     {
-        uint32_t idle = 0;
+        uint64_t idle = 0;
         return m_admission.compare_exchange_strong(idle, RUNNING_SYNCHRONOUSLY);
     }
 
@@ -112,20 +114,52 @@ public:
         bool m_isAdmitted;
     };
 
-private:
-    static constexpr uint32_t RUNNING_SYNCHRONOUSLY = 1u;
-    static constexpr uint32_t TASK_HELD = 2u;
-    static constexpr uint32_t ASYNC_ENABLED = 4u;
-    // The calls being admitted are counted from this bit up.
-    static constexpr uint32_t ONE_ADMITTING = 8u;
+protected:
+    /// The word's high half belongs to the owner (a statement keeps its
+    /// cancel marks there) and is changed only by the owner; the admission
+    /// looks at the low half, except that a call is admitted alone only
+    /// when the owner's half is clear too.
+    static constexpr unsigned OWNER_SHIFT = 32;
+    static constexpr uint64_t OWNER_PART = ~uint64_t(0) << OWNER_SHIFT;
 
-    void SetFlag(uint32_t in_flag, bool in_isSet);
+    std::atomic<uint64_t>& SharedWord() { return m_admission; }
+    const std::atomic<uint64_t>& SharedWord() const { return m_admission; }
+
+    /// Without the object's lock: admits a synchronous call and sets the
+    /// owner's marks in one step, when the whole word is clear (no task, no
+    /// switch, no call running or being admitted, no marks). False, with
+    /// nothing changed, otherwise.
+    bool TryAdmitAloneMarked(uint64_t in_ownerMarks)
+    {
+        uint64_t idle = 0;
+        return m_admission.compare_exchange_strong(idle, RUNNING_SYNCHRONOUSLY | in_ownerMarks);
+    }
+
+    /// Ends a call admitted that way and clears its marks in one step, when
+    /// nothing else came meanwhile (no waiter, no change of the marks).
+    /// False, with nothing changed, otherwise.
+    bool TryEndAloneMarked(uint64_t in_ownerMarks)
+    {
+        uint64_t admitted = RUNNING_SYNCHRONOUSLY | in_ownerMarks;
+        return m_admission.compare_exchange_strong(admitted, 0);
+    }
+
+private:
+    static constexpr uint64_t RUNNING_SYNCHRONOUSLY = 1u;
+    static constexpr uint64_t TASK_HELD = 2u;
+    static constexpr uint64_t ASYNC_ENABLED = 4u;
+    // The calls being admitted are counted from this bit up, below the
+    // owner's half.
+    static constexpr uint64_t ONE_ADMITTING = 8u;
+    static constexpr uint64_t ADMISSION_PART = ~OWNER_PART;
+
+    void SetFlag(uint64_t in_flag, bool in_isSet);
 
     mutable Support::ConditionVariable m_objectLock;
     IODBCTask* m_task;
     // Sequentially consistent throughout: admitting alone, ending and
     // counting are the hand-over between a call and the next.
-    std::atomic<uint32_t> m_admission;
+    std::atomic<uint64_t> m_admission;
 };
 
 } // namespace ODBC

@@ -186,6 +186,15 @@ public:
     int16_t SQLSetStmtAttrW(int32_t in_attribute, void* in_value, int32_t in_length);
     int16_t ExecuteCatalogFunction(CatalogFunctionId in_function, const std::vector<Support::Variant>& in_arguments);
 
+    /// SQLFetch, SQLFetchScroll and SQLGetData on an idle statement, from the
+    /// export before any admission (see TryRunIdle): false, with nothing
+    /// done, when the statement is not idle, and the export takes the
+    /// ordinary road.
+    bool TrySQLFetchIdle(int16_t& out_result);
+    bool TrySQLFetchScrollIdle(int16_t in_orientation, int64_t in_offset, int16_t& out_result);
+    bool TrySQLGetDataIdle(uint16_t in_column, int16_t in_targetType, void* out_target, int64_t in_bufferLength,
+                           int64_t* out_indicator, int16_t& out_result);
+
     /// From any thread: signals a cancelable function running on the
     /// statement, or lets the state act when none runs.
     int16_t SQLCancel();
@@ -197,7 +206,13 @@ public:
 
     /// Read without a lock; asked from inside SQLCancel, where it stays
     /// fixed for the whole call.
-    bool IsInCancelableFunction() const { return 0 != (m_cancelMarks.load() & MARK_RUNNING); }
+    bool IsInCancelableFunction() const { return 0 != (SharedWord().load() & MARK_RUNNING); }
+
+    /// Whether the state layer under the running frame skips its entrance
+    /// lines: the frame decided once that neither the trace nor the log
+    /// would take them. False outside a frame, where each line asks the
+    /// trace and the log itself.
+    bool IsEntryQuiet() const { return ENTRY_QUIET == m_entryLogging.load(std::memory_order_relaxed); }
 
     /// Raises HY008 "OperationCanceled" when a cancel arrived during the
     /// running cancelable function; the mark stays until the next entry.
@@ -246,21 +261,78 @@ private:
     template <class Call>
     int16_t RunGuarded(const FrameSpec& in_frame, Call& in_call) noexcept;
 
+    /// SQLGetData's work inside its frame: a column whose data was all
+    /// returned answers SQL_NO_DATA without a record.
+    int16_t GetDataInFrame(uint16_t in_column, int16_t in_targetType, void* out_target, int64_t in_bufferLength,
+                           int64_t* out_indicator);
+
     /// Installs the next state of a transition result and returns its code.
     int16_t Apply(TransitionResult&& in_result);
     int16_t Apply(Support::AutoPtr<StatementState>&& in_nextState);
 
-    void EnterCancelableFunction();
-    void LeaveCancelableFunction();
+    /// The cancel marks of a cancelable function: a compare-and-swap when
+    /// nothing is pending and no section is open, the locked way otherwise.
+    void EnterCancelableFunction()
+    {
+        std::atomic<uint64_t>& word = SharedWord();
+        uint64_t seen = word.load();
+        while (0 == (seen & CANCEL_MARKS))
+        {
+            if (word.compare_exchange_weak(seen, seen | MARK_RUNNING))
+            {
+                return;
+            }
+        }
+        EnterCancelableFunctionAgainstSection();
+    }
 
-    /// The cancel marks: a cancelable function runs, a cancel arrived; above
-    /// them, how many sections that read or change the marks hold the cancel
-    /// lock. A cancelable function's entry and exit change the marks without
-    /// the lock only while no such section is open, so the marks a section
-    /// reads stay as it read them until it ends.
-    static constexpr uint32_t MARK_RUNNING = 1;
-    static constexpr uint32_t MARK_CANCELED = 2;
-    static constexpr uint32_t MARKS_SECTION = 4;
+    void LeaveCancelableFunction()
+    {
+        std::atomic<uint64_t>& word = SharedWord();
+        uint64_t seen = word.load();
+        while (MARK_RUNNING == (seen & CANCEL_MARKS))
+        {
+            if (word.compare_exchange_weak(seen, seen & ~MARK_RUNNING))
+            {
+                return;
+            }
+        }
+        LeaveCancelableFunctionAgainstSection();
+    }
+
+    void EnterCancelableFunctionAgainstSection();
+    void LeaveCancelableFunctionAgainstSection();
+
+    /// Decides once per frame whether its entrance lines are written, and
+    /// whether the state layer may skip its own.
+    bool DecideEntryLogging();
+
+    /// What the running frame decided of the entrance lines.
+    static constexpr uint8_t ENTRY_UNDECIDED = 0;
+    static constexpr uint8_t ENTRY_QUIET = 1;
+    static constexpr uint8_t ENTRY_LOGGED = 2;
+
+    /// The cancel marks, in the owner's half of the task container's word:
+    /// a cancelable function runs, a cancel arrived; above them, how many
+    /// sections that read or change the marks hold the cancel lock. A
+    /// cancelable function's entry and exit change the marks without the
+    /// lock only while no such section is open, so the marks a section reads
+    /// stay as it read them until it ends.
+    static constexpr uint64_t MARK_RUNNING = uint64_t(1) << OWNER_SHIFT;
+    static constexpr uint64_t MARK_CANCELED = uint64_t(2) << OWNER_SHIFT;
+    static constexpr uint64_t MARKS_SECTION = uint64_t(4) << OWNER_SHIFT;
+    static constexpr uint64_t CANCEL_MARKS = OWNER_PART;
+
+    /// The road of a fetch function on an idle statement, taken by the
+    /// export before any admission: the statement lock is taken without
+    /// waiting, then one compare-and-swap admits the call and marks it
+    /// cancelable, and one ends it and clears the mark before the lock is
+    /// given back. The mark covers the same stretch as on the ordinary road
+    /// (inside the statement lock, around the guarded call), so a SQLCancel
+    /// from another thread meets the call as it would there. False, with
+    /// nothing done, when the lock is held or the word is not clear.
+    template <class Call>
+    bool TryRunIdle(const FrameSpec& in_frame, Call&& in_call, int16_t& out_result);
 
     /// The cancel lock, counted as a section that reads or changes the marks.
     class CancelMarksSection
@@ -272,9 +344,9 @@ private:
         CancelMarksSection(const CancelMarksSection&) = delete;
         CancelMarksSection& operator=(const CancelMarksSection&) = delete;
 
-        uint32_t Marks() const { return m_statement.m_cancelMarks.load(); }
-        void Set(uint32_t in_marks) { m_statement.m_cancelMarks.fetch_or(in_marks); }
-        void Clear(uint32_t in_marks) { m_statement.m_cancelMarks.fetch_and(~in_marks); }
+        uint64_t Marks() const { return m_statement.SharedWord().load() & CANCEL_MARKS; }
+        void Set(uint64_t in_marks) { m_statement.SharedWord().fetch_or(in_marks); }
+        void Clear(uint64_t in_marks) { m_statement.SharedWord().fetch_and(~in_marks); }
 
     private:
         Statement& m_statement;
@@ -306,7 +378,9 @@ private:
     AppDescriptor* m_APD;
     Support::CriticalSection m_criticalSection;
     Support::CriticalSection m_cancelCriticalSection;
-    std::atomic<uint32_t> m_cancelMarks;
+    // Written by the frame under the statement lock; SQLCancel's state call
+    // may read it from another thread.
+    std::atomic<uint8_t> m_entryLogging;
     Support::tavro_wstring m_cursorName;
     bool m_isPreparedBySQLPrepare;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;

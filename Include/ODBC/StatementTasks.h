@@ -156,6 +156,13 @@ public:
         return io_statement.SQLGetData(in_parameters.m_column, in_parameters.m_targetType, in_parameters.m_target,
                                        in_parameters.m_bufferLength, in_parameters.m_indicator);
     }
+
+    static bool TryDoIdle(Statement& io_statement, const TaskParameters& in_parameters, SQLRETURN& out_result)
+    {
+        return io_statement.TrySQLGetDataIdle(in_parameters.m_column, in_parameters.m_targetType,
+                                              in_parameters.m_target, in_parameters.m_bufferLength,
+                                              in_parameters.m_indicator, out_result);
+    }
 };
 
 struct FetchScrollArguments
@@ -178,6 +185,11 @@ public:
     {
         return io_statement.SQLFetchScroll(in_parameters.m_orientation, in_parameters.m_offset);
     }
+
+    static bool TryDoIdle(Statement& io_statement, const TaskParameters& in_parameters, SQLRETURN& out_result)
+    {
+        return io_statement.TrySQLFetchScrollIdle(in_parameters.m_orientation, in_parameters.m_offset, out_result);
+    }
 };
 
 class SQLFetchTask : public ArgumentsTask<StatementTask<SQLFetchTask>, SQLFetchTask, NoArguments>
@@ -190,6 +202,11 @@ public:
     using ArgumentsTask::ArgumentsTask;
 
     static SQLRETURN DoSynchronously(Statement& io_statement, const TaskParameters&) { return io_statement.SQLFetch(); }
+
+    static bool TryDoIdle(Statement& io_statement, const TaskParameters&, SQLRETURN& out_result)
+    {
+        return io_statement.TrySQLFetchIdle(out_result);
+    }
 };
 
 struct DescribeParamArguments

@@ -21,6 +21,10 @@ public:
     void Enter();
     void Leave();
 
+    /// Enters only when that needs no wait (the lock is free or held by
+    /// this thread); false, with nothing changed, otherwise.
+    bool TryEnter();
+
 protected:
     // The platform mutex, for the condition variable built on this lock.
     pthread_mutex_t* GetPlatformMutex() const { return &m_mutex; }

@@ -141,7 +141,7 @@ Statement::Statement(void* in_handle, Connection* in_connection)
       m_log(in_connection->GetDSIConnection()->GetLog()),
       m_ARD(nullptr),
       m_APD(nullptr),
-      m_cancelMarks(0),
+      m_entryLogging(ENTRY_UNDECIDED),
       m_isPreparedBySQLPrepare(false)
 {
     try
@@ -404,23 +404,17 @@ void Statement::SetAsyncExecution(bool in_isEnabled)
 Statement::CancelMarksSection::CancelMarksSection(Statement& in_statement) : m_statement(in_statement)
 {
     m_statement.m_cancelCriticalSection.Enter();
-    m_statement.m_cancelMarks.fetch_add(MARKS_SECTION);
+    m_statement.SharedWord().fetch_add(MARKS_SECTION);
 }
 
 Statement::CancelMarksSection::~CancelMarksSection()
 {
-    m_statement.m_cancelMarks.fetch_sub(MARKS_SECTION);
+    m_statement.SharedWord().fetch_sub(MARKS_SECTION);
     m_statement.m_cancelCriticalSection.Leave();
 }
 
-void Statement::EnterCancelableFunction()
+void Statement::EnterCancelableFunctionAgainstSection()
 {
-    // Nothing pending and no section open: the mark alone changes.
-    uint32_t idle = 0;
-    if (m_cancelMarks.compare_exchange_strong(idle, MARK_RUNNING))
-    {
-        return;
-    }
     CancelMarksSection section(*this);
     if (0 != (section.Marks() & MARK_CANCELED))
     {
@@ -431,13 +425,8 @@ void Statement::EnterCancelableFunction()
     section.Set(MARK_RUNNING);
 }
 
-void Statement::LeaveCancelableFunction()
+void Statement::LeaveCancelableFunctionAgainstSection()
 {
-    uint32_t running = MARK_RUNNING;
-    if (m_cancelMarks.compare_exchange_strong(running, 0))
-    {
-        return;
-    }
     // A cancel that arrived meanwhile stays marked until the next entry.
     CancelMarksSection section(*this);
     section.Clear(MARK_RUNNING);
@@ -507,16 +496,52 @@ int16_t Statement::RunInFrame(const FrameSpec& in_frame, Call&& in_call)
     return result;
 }
 
+bool Statement::DecideEntryLogging()
+{
+    const bool isLogged = tavro_trace_on() || ((nullptr != m_log) && (m_log->GetLogLevel() > Support::LOG_DEBUG));
+    m_entryLogging.store(isLogged ? ENTRY_LOGGED : ENTRY_QUIET, std::memory_order_relaxed);
+    return isLogged;
+}
+
+namespace {
+
+/// Hands the decision back on every way out of the frame: a state called
+/// outside one asks the trace and the log itself.
+class EntryLoggingScope
+{
+public:
+    EntryLoggingScope(std::atomic<uint8_t>& io_decision, uint8_t in_undecided)
+        : m_decision(io_decision), m_undecided(in_undecided)
+    {
+    }
+    ~EntryLoggingScope() { m_decision.store(m_undecided, std::memory_order_relaxed); }
+
+    EntryLoggingScope(const EntryLoggingScope&) = delete;
+    EntryLoggingScope& operator=(const EntryLoggingScope&) = delete;
+
+private:
+    std::atomic<uint8_t>& m_decision;
+    const uint8_t m_undecided;
+};
+
+} // namespace
+
 template <class Call>
 int16_t Statement::RunGuarded(const FrameSpec& in_frame, Call& in_call) noexcept
 {
     try
     {
-        if (tavro_trace_on())
+        // One look at the trace and the log for the whole call; the state
+        // layer under it reads the decision instead of asking again.
+        EntryLoggingScope entryLogging(m_entryLogging, ENTRY_UNDECIDED);
+        if (DecideEntryLogging())
         {
-            tavro_trace(4, in_frame.m_function, __FILE__, __LINE__, "Entering function");
+            if (tavro_trace_on())
+            {
+                tavro_trace(4, in_frame.m_function, __FILE__, __LINE__, "Entering function");
+            }
+            LogFunctionEntrance(m_log, LOG_CLASS, in_frame.m_entranceName);
         }
-        LogFunctionEntrance(m_log, LOG_CLASS, in_frame.m_entranceName);
         m_diagMgr.Clear();
         const int16_t code = in_call();
         if (SQL_SUCCESS != code)
@@ -532,6 +557,37 @@ int16_t Statement::RunGuarded(const FrameSpec& in_frame, Call& in_call) noexcept
     {
         return ReportCurrentException(LOG_CLASS, in_frame.m_function);
     }
+}
+
+template <class Call>
+bool Statement::TryRunIdle(const FrameSpec& in_frame, Call&& in_call, int16_t& out_result)
+{
+    // Only a frame with nothing between its lock and its marks has this
+    // road: no connection lock, no step messages.
+    TAVRO_ASSERT(in_frame.m_isCancelable && !in_frame.m_takesConnectionLock && (nullptr == in_frame.m_getLockStep) &&
+                 (nullptr == in_frame.m_cancelableStep) && (nullptr == in_frame.m_freeLockStep));
+    if (!m_criticalSection.TryEnter())
+    {
+        return false;
+    }
+    if (!TryAdmitAloneMarked(MARK_RUNNING))
+    {
+        m_criticalSection.Leave();
+        return false;
+    }
+    out_result = RunGuarded(in_frame, in_call);
+    if (TryEndAloneMarked(MARK_RUNNING))
+    {
+        m_criticalSection.Leave();
+        return true;
+    }
+    // A cancel, a section or a waiting call came meanwhile: the ordinary
+    // road's exit, in its order (the waiters are woken without the
+    // statement lock).
+    LeaveCancelableFunction();
+    m_criticalSection.Leave();
+    EndSynchronousOperation();
+    return true;
 }
 
 int16_t Statement::ReportCurrentException(const char* in_className, const char* in_function) noexcept
@@ -644,8 +700,8 @@ void Statement::TransitionState(StatementState* in_nextState)
 void Statement::CheckAndThrowCanceledOperation()
 {
     CriticalSectionLock lock(m_cancelCriticalSection);
-    const uint32_t both = MARK_RUNNING | MARK_CANCELED;
-    if (both == (m_cancelMarks.load() & both))
+    const uint64_t both = MARK_RUNNING | MARK_CANCELED;
+    if (both == (SharedWord().load() & both))
     {
         TAVROTHROW(DSI::OperationCanceledException(Support::ODBC_ERROR, tavro_wstring(L"OperationCanceled")));
     }
@@ -873,10 +929,23 @@ int16_t Statement::SQLFetch()
     return RunInFrame(Frame(FN_FETCH), [&]() -> int16_t { return Apply(m_state->SQLFetch()); });
 }
 
+bool Statement::TrySQLFetchIdle(int16_t& out_result)
+{
+    return TryRunIdle(
+        Frame(FN_FETCH), [&]() -> int16_t { return Apply(m_state->SQLFetch()); }, out_result);
+}
+
 int16_t Statement::SQLFetchScroll(int16_t in_orientation, int64_t in_offset)
 {
     return RunInFrame(Frame(FN_FETCH_SCROLL),
                       [&]() -> int16_t { return Apply(m_state->SQLFetchScroll(in_orientation, in_offset)); });
+}
+
+bool Statement::TrySQLFetchScrollIdle(int16_t in_orientation, int64_t in_offset, int16_t& out_result)
+{
+    return TryRunIdle(
+        Frame(FN_FETCH_SCROLL), [&]() -> int16_t { return Apply(m_state->SQLFetchScroll(in_orientation, in_offset)); },
+        out_result);
 }
 
 int16_t Statement::SQLFreeStmt(uint16_t in_option)
@@ -892,20 +961,37 @@ int16_t Statement::SQLGetCursorNameW(void* out_name, int16_t in_bufferLength, in
     });
 }
 
+int16_t Statement::GetDataInFrame(uint16_t in_column, int16_t in_targetType, void* out_target, int64_t in_bufferLength,
+                                  int64_t* out_indicator)
+{
+    try
+    {
+        return Apply(m_state->SQLGetData(in_column, in_targetType, out_target, in_bufferLength, out_indicator));
+    }
+    catch (NoDataException&)
+    {
+        // The column's data was all returned: no record.
+        return SQL_NO_DATA;
+    }
+}
+
 int16_t Statement::SQLGetData(uint16_t in_column, int16_t in_targetType, void* out_target, int64_t in_bufferLength,
                               int64_t* out_indicator)
 {
     return RunInFrame(Frame(FN_GET_DATA), [&]() -> int16_t {
-        try
-        {
-            return Apply(m_state->SQLGetData(in_column, in_targetType, out_target, in_bufferLength, out_indicator));
-        }
-        catch (NoDataException&)
-        {
-            // The column's data was all returned: no record.
-            return SQL_NO_DATA;
-        }
+        return GetDataInFrame(in_column, in_targetType, out_target, in_bufferLength, out_indicator);
     });
+}
+
+bool Statement::TrySQLGetDataIdle(uint16_t in_column, int16_t in_targetType, void* out_target, int64_t in_bufferLength,
+                                  int64_t* out_indicator, int16_t& out_result)
+{
+    return TryRunIdle(
+        Frame(FN_GET_DATA),
+        [&]() -> int16_t {
+            return GetDataInFrame(in_column, in_targetType, out_target, in_bufferLength, out_indicator);
+        },
+        out_result);
 }
 
 int16_t Statement::SQLGetStmtAttrW(int32_t in_attribute, void* out_value, int32_t in_bufferLength,

@@ -137,6 +137,11 @@ TransitionResult StatementState::MoveTo(StatementState* in_nextState, int16_t in
 
 void StatementState::LogEntry(const char* in_className, const char* in_function) const
 {
+    // The frame around the call found neither the trace nor the log on.
+    if (m_statement->IsEntryQuiet())
+    {
+        return;
+    }
     if (tavro_trace_on())
     {
         tavro_trace(4, in_function, __FILE__, __LINE__, "Entering function");

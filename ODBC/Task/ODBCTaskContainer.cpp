@@ -15,13 +15,9 @@ ODBCTaskContainer::~ODBCTaskContainer()
     delete m_task;
 }
 
-void ODBCTaskContainer::OnTaskStarted()
-{
-}
+void ODBCTaskContainer::OnTaskStarted() {}
 
-void ODBCTaskContainer::OnTaskFinished()
-{
-}
+void ODBCTaskContainer::OnTaskFinished() {}
 
 IODBCTask* ODBCTaskContainer::SetTask(IODBCTask* in_task)
 {
@@ -47,7 +43,7 @@ IODBCTask* ODBCTaskContainer::SetTask(IODBCTask* in_task)
     return m_task;
 }
 
-void ODBCTaskContainer::SetFlag(uint32_t in_flag, bool in_isSet)
+void ODBCTaskContainer::SetFlag(uint64_t in_flag, bool in_isSet)
 {
     if (in_isSet)
     {
@@ -62,7 +58,7 @@ void ODBCTaskContainer::SetFlag(uint32_t in_flag, bool in_isSet)
 void ODBCTaskContainer::AdmittingCall::Admit()
 {
     TAVRO_ASSERT(!m_isAdmitted);
-    const uint32_t before = m_container.m_admission.fetch_sub(ONE_ADMITTING - RUNNING_SYNCHRONOUSLY);
+    const uint64_t before = m_container.m_admission.fetch_sub(ONE_ADMITTING - RUNNING_SYNCHRONOUSLY);
     TAVRO_ASSERT(0 == (before & RUNNING_SYNCHRONOUSLY));
     static_cast<void>(before);
     m_isAdmitted = true;
@@ -70,7 +66,7 @@ void ODBCTaskContainer::AdmittingCall::Admit()
 
 void ODBCTaskContainer::EndSynchronousOperation()
 {
-    if (m_admission.fetch_and(~RUNNING_SYNCHRONOUSLY) < ONE_ADMITTING)
+    if ((m_admission.fetch_and(~RUNNING_SYNCHRONOUSLY) & ADMISSION_PART) < ONE_ADMITTING)
     {
         return;
     }

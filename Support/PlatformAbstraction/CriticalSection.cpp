@@ -49,5 +49,10 @@ void CriticalSection::Leave()
     TAVRO_ASSERT(0 == res);
 }
 
+bool CriticalSection::TryEnter()
+{
+    return 0 == pthread_mutex_trylock(&m_mutex);
+}
+
 } // namespace Support
 } // namespace Tavro
