@@ -45,7 +45,7 @@ AENamedRelationalExpr* NamingRelation(AEValueExpr* in_item, uint16_t& out_column
 }
 
 // The name index of the relation whose columns, all of them in order, are
-// the items from the first on, when a lookup has made it; their count.
+// the items from the first on, when the block has one; their count.
 const AEColumnNameIndex* IndexedRelationRun(AEQueryScope& in_scope, AEValueList& in_list, size_t in_first,
                                             size_t& out_count)
 {
@@ -72,10 +72,27 @@ const AEColumnNameIndex* IndexedRelationRun(AEQueryScope& in_scope, AEValueList&
     return names;
 }
 
+// The same for a run the select list builder recorded at the item: its ends
+// still in the list vouch for it, and no item between needs looking at.
+const AEColumnNameIndex* RecordedRelationRun(AEQueryScope& in_scope, AEValueList& in_list, const AEColumnRun& in_run,
+                                             size_t& out_count)
+{
+    if ((0 != in_run.m_firstColumn) || (in_run.m_count != in_run.m_relation->GetColumnCount()) ||
+        !in_run.IsHeldBy(in_list))
+    {
+        return nullptr;
+    }
+    const AEColumnNameIndex* names = in_scope.FindColumnNames(in_run.m_relation);
+    if (nullptr != names)
+    {
+        out_count = in_run.m_count;
+    }
+    return names;
+}
+
 } // namespace
 
-AEOrderByListBuilder::AEOrderByListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope,
-                                             AEValueList& in_selectList)
+AEOrderByListBuilder::AEOrderByListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope, AEValueList& in_selectList)
     : m_queryScope(std::move(in_queryScope)), m_selectList(in_selectList)
 {
     TAVRO_ASSERT(!m_queryScope.IsNull());
@@ -122,8 +139,8 @@ void AEOrderByListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_
         if (IsOfKind(key, PS_NT_COLUMN_REFERENCE) && FindColumnInSelList(key, column))
         {
             // The key stands for the select item it names, by position.
-            sortExpr = Support::SharedPtr<AEValueExpr>(new AELiteral(
-                PS_LT_UNSIGNED_INT, Support::tavro_wstring(std::to_string(column + 1)), false, true));
+            sortExpr = Support::SharedPtr<AEValueExpr>(
+                new AELiteral(PS_LT_UNSIGNED_INT, Support::tavro_wstring(std::to_string(column + 1)), false, true));
         }
         else
         {
@@ -210,8 +227,9 @@ void AEOrderByListBuilder::IndexItemNames()
 {
     const size_t count = m_selectList.GetChildCount();
     TAVRO_ASSERT(count <= SE_MAX_COLUMN_NUMBER);
-    // Indexing a relation costs what indexing its run of items does: only
-    // an index a lookup made already is worth looking for.
+    // Runs are looked for only where a relation of the block has an index:
+    // one a lookup made, or one a table keeps beyond the statement (made
+    // here at the cost indexing its run of items would have, then reused).
     Support::tavro_wstring scratch;
     if (!m_queryScope->HasIndexedColumnNames())
     {
@@ -223,11 +241,25 @@ void AEOrderByListBuilder::IndexItemNames()
         }
         return;
     }
+    const std::vector<AEColumnRun>& recorded = m_queryScope->GetColumnRuns();
+    auto recordedRun = recorded.begin();
     size_t item = 0;
     while (item < count)
     {
+        while ((recordedRun != recorded.end()) && (recordedRun->m_firstItem < item))
+        {
+            ++recordedRun;
+        }
         size_t runLength = 0;
-        const AEColumnNameIndex* names = IndexedRelationRun(*m_queryScope, m_selectList, item, runLength);
+        const AEColumnNameIndex* names = nullptr;
+        if ((recordedRun != recorded.end()) && (recordedRun->m_firstItem == item))
+        {
+            names = RecordedRelationRun(*m_queryScope, m_selectList, *recordedRun, runLength);
+        }
+        if (nullptr == names)
+        {
+            names = IndexedRelationRun(*m_queryScope, m_selectList, item, runLength);
+        }
         if (nullptr != names)
         {
             m_relationRuns.emplace_back(static_cast<uint16_t>(item), names);

@@ -32,6 +32,7 @@ void AESelectListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_n
 {
     TAVRO_ASSERT(in_node);
     m_nodePtr = Support::AutoPtr<AEValueList>(new AEValueList());
+    m_queryScope->ClearColumnRuns();
     for (size_t index = 0; index < in_node->GetChildCount(); ++index)
     {
         PSParseNode* item = in_node->GetChild(index);
@@ -71,8 +72,8 @@ void AESelectListBuilder::BuildStarColumns(PSParseNode* in_node)
     ReadNamePart(in_node->GetChild(0), name.m_catalogName, name.m_isCatalogNameQuoted);
     ReadNamePart(in_node->GetChild(1), name.m_schemaName, name.m_isSchemaNameQuoted);
     ReadNamePart(in_node->GetChild(2), name.m_tableName, name.m_isTableNameQuoted);
-    AEUtils::AdjustCatalogAndSchema(m_queryScope->GetDataEngine().GetContext(), name.m_catalogName,
-                                    name.m_schemaName, false);
+    AEUtils::AdjustCatalogAndSchema(m_queryScope->GetDataEngine().GetContext(), name.m_catalogName, name.m_schemaName,
+                                    false);
     ConstructColumns(m_queryScope->GetColumns(name));
 }
 
@@ -105,7 +106,9 @@ void AESelectListBuilder::ConstructColumns(AEColumnIterator in_columns)
     {
         uint16_t column = 0;
         uint16_t runCount = 0;
-        info.SetNamedRelationalExpr(in_columns.NextRun(column, runCount));
+        AENamedRelationalExpr* relation = in_columns.NextRun(column, runCount);
+        info.SetNamedRelationalExpr(relation);
+        m_queryScope->AddColumnRun(AEColumnRun{m_nodePtr->GetChildCount(), relation, column, runCount});
         for (const uint16_t end = static_cast<uint16_t>(column + runCount); column != end; ++column)
         {
             info.SetColumnNumberInNamedRelationalExpr(column);
