@@ -141,6 +141,7 @@ void AEOrderByListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_
             // The key stands for the select item it names, by position.
             sortExpr = Support::SharedPtr<AEValueExpr>(
                 new AELiteral(PS_LT_UNSIGNED_INT, Support::tavro_wstring(std::to_string(column + 1)), false, true));
+            AESemantics::CheckSortItem(m_selectList.GetChild(column));
         }
         else
         {
@@ -149,8 +150,8 @@ void AEOrderByListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_
             {
                 column = DecodeColumnNumber(sortExpr->GetAsLiteral());
             }
+            AESemantics::CheckSortKey(&m_selectList, sortExpr);
         }
-        AESemantics::CheckSortKey(&m_selectList, sortExpr);
         AESemantics::RejectLongVarBinInValExpr(sortExpr.Get());
         sortSpecs->push_back(SESortSpec(column, IsOrderSpecAscending(sortSpec->GetChild(1))));
         sortExprs->AddNode(sortExpr);

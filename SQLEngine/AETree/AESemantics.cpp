@@ -248,6 +248,13 @@ void AESemantics::CheckSortKey(AEValueList* in_selectList, Support::SharedPtr<AE
         }
         key = in_selectList->GetChild(position - 1)->GetAsValueExpr();
     }
+    CheckSortItem(key);
+}
+
+void AESemantics::CheckSortItem(AEValueExpr* in_item)
+{
+    TAVRO_ASSERT(in_item);
+    AEValueExpr* key = in_item;
     if (AE_NT_VX_RENAME == key->GetNodeType())
     {
         key = key->GetChild(0)->GetAsValueExpr();

@@ -43,6 +43,8 @@ public:
     // One ORDER BY key against the select list: a position must name an
     // entry, and the key (or the entry) must be sortable.
     static void CheckSortKey(AEValueList* in_selectList, Support::SharedPtr<AEValueExpr> in_key);
+    // The same for the select item a key names, found already.
+    static void CheckSortItem(AEValueExpr* in_item);
 
     // 1 for an expression with an aggregate, -1 for one with a column of
     // in_scope outside any aggregate (out_column receives it), 0 for neither.

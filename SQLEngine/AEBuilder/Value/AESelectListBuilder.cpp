@@ -5,6 +5,7 @@
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEColumnBlock.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
@@ -108,6 +109,7 @@ void AESelectListBuilder::ConstructColumns(AEColumnIterator in_columns)
         uint16_t runCount = 0;
         AENamedRelationalExpr* relation = in_columns.NextRun(column, runCount);
         info.SetNamedRelationalExpr(relation);
+        relation->ReserveReferencedColumns(runCount);
         m_queryScope->AddColumnRun(AEColumnRun{m_nodePtr->GetChildCount(), relation, column, runCount});
         for (const uint16_t end = static_cast<uint16_t>(column + runCount); column != end; ++column)
         {

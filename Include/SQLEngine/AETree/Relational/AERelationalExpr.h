@@ -104,6 +104,9 @@ public:
 
     // The registry keeps registration order; a removal takes the first entry
     // equal to the column, and an unregistered column changes nothing.
+    // Room for this many more, so that a star's columns register without
+    // the list growing step by step.
+    void ReserveReferencedColumns(size_t in_count);
     virtual void AddReferencedColumn(AEColumn* in_column);
     virtual const std::vector<AEColumn*>& GetReferencedColumns() const;
     virtual void RemoveReferencedColumn(AEColumn* in_column);
