@@ -82,7 +82,7 @@ const AEColumnNameIndex* RecordedRelationRun(AEQueryScope& in_scope, AEValueList
     {
         return nullptr;
     }
-    const AEColumnNameIndex* names = in_scope.FindColumnNames(in_run.m_relation);
+    const AEColumnNameIndex* names = in_scope.KeepColumnNames(in_run.m_relation);
     if (nullptr != names)
     {
         out_count = in_run.m_count;
@@ -228,11 +228,14 @@ void AEOrderByListBuilder::IndexItemNames()
 {
     const size_t count = m_selectList.GetChildCount();
     TAVRO_ASSERT(count <= SE_MAX_COLUMN_NUMBER);
-    // Runs are looked for only where a relation of the block has an index:
-    // one a lookup made, or one a table keeps beyond the statement (made
-    // here at the cost indexing its run of items would have, then reused).
+    // Runs are looked for only where a relation of the block has an index
+    // (one a lookup made, one a table kept from an earlier statement) or
+    // where the select list builder recorded star runs: a table keeps the
+    // index of a run of all its columns, made here at the cost indexing the
+    // run's items would have, for later statements to reuse.
     Support::tavro_wstring scratch;
-    if (!m_queryScope->HasIndexedColumnNames())
+    const std::vector<AEColumnRun>& recorded = m_queryScope->GetColumnRuns();
+    if (recorded.empty() && !m_queryScope->HasIndexedColumnNames())
     {
         // Every item in m_itemNames, each entry its item.
         m_itemNames.Reserve(count);
@@ -242,7 +245,6 @@ void AEOrderByListBuilder::IndexItemNames()
         }
         return;
     }
-    const std::vector<AEColumnRun>& recorded = m_queryScope->GetColumnRuns();
     auto recordedRun = recorded.begin();
     size_t item = 0;
     while (item < count)

@@ -159,7 +159,7 @@ bool AETableSymbols::HasIndexedColumnNames() const
 {
     for (size_t position = 0; position < m_tables.size(); ++position)
     {
-        if (IsOwnIndexMade(position) || (nullptr != m_tables[position]->KeepColumnNames()))
+        if (IsOwnIndexMade(position) || (nullptr != m_tables[position]->FindKeptColumnNames()))
         {
             return true;
         }
@@ -175,11 +175,28 @@ const AEColumnNameIndex* AETableSymbols::FindColumnNames(const AENamedRelational
         {
             continue;
         }
-        if (const AEColumnNameIndex* kept = in_relation->KeepColumnNames())
+        if (const AEColumnNameIndex* kept = in_relation->FindKeptColumnNames())
         {
             return kept;
         }
         return IsOwnIndexMade(position) ? &m_columnNames[position] : nullptr;
+    }
+    return nullptr;
+}
+
+const AEColumnNameIndex* AETableSymbols::KeepColumnNames(const AENamedRelationalExpr* in_relation) const
+{
+    const AEColumnNameIndex* found = FindColumnNames(in_relation);
+    if (nullptr != found)
+    {
+        return found;
+    }
+    for (const AENamedRelationalExpr* relation : m_tables)
+    {
+        if (relation == in_relation)
+        {
+            return in_relation->KeepColumnNames();
+        }
     }
     return nullptr;
 }

@@ -67,6 +67,10 @@ public:
     {
         return m_symbols.FindColumnNames(in_relation);
     }
+    const AEColumnNameIndex* KeepColumnNames(const AENamedRelationalExpr* in_relation) const
+    {
+        return m_symbols.KeepColumnNames(in_relation);
+    }
 
     AEQSClauseType GetCurrentClause() const { return m_currentClause; }
     void SetCurrentClause(AEQSClauseType in_clause) { m_currentClause = in_clause; }

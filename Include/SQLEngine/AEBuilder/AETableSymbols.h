@@ -66,12 +66,16 @@ public:
 
     const std::vector<AENamedRelationalExpr*>& GetTables() const { return m_tables; }
     // Whether a relation of the block has its column names indexed: by a
-    // lookup, or kept by the relation beyond the statement.
+    // lookup, or kept by the relation from an earlier statement.
     bool HasIndexedColumnNames() const;
     // The name index of a relation of the block once a lookup has made it,
-    // or the one the relation keeps, for lists holding all its columns in
-    // order; null otherwise, and for a relation of another block.
+    // or the one the relation keeps once made, for lists holding all its
+    // columns in order; null otherwise, and for a relation of another block.
     const AEColumnNameIndex* FindColumnNames(const AENamedRelationalExpr* in_relation) const;
+    // The same, with the index the relation keeps made now when it can keep
+    // one: for a list known to hold all its columns, which would cost as
+    // much to index, while later statements reuse the relation's.
+    const AEColumnNameIndex* KeepColumnNames(const AENamedRelationalExpr* in_relation) const;
 
 private:
     // The first column of the relation without a name, when one is.

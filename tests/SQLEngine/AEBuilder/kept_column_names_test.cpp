@@ -70,6 +70,12 @@ protected:
 
 TEST_F(KeptColumnNamesTest, ATableKeptBetweenStatementsIndexesItsNamesOnce)
 {
+    // Items that look up no column are indexed as items: a wide table's
+    // names would cost more.
+    AutoPtr<AERelationalExpr> named = Query("SELECT 1 AS p, 2 AS q FROM u ORDER BY q");
+    EXPECT_EQ((std::vector<std::pair<int, bool>>{{1, true}}), SortKeys());
+    EXPECT_EQ(nullptr, TableOf(*named).FindSelectColumnNames());
+
     AutoPtr<AERelationalExpr> first = Query("SELECT * FROM u ORDER BY x, A DESC");
     EXPECT_EQ((std::vector<std::pair<int, bool>>{{2, true}, {0, false}}), SortKeys());
     DSIExtResultSet& table = TableOf(*first);
