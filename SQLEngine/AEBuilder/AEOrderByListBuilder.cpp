@@ -92,7 +92,8 @@ const AEColumnNameIndex* RecordedRelationRun(AEQueryScope& in_scope, AEValueList
 
 } // namespace
 
-AEOrderByListBuilder::AEOrderByListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope, AEValueList& in_selectList)
+AEOrderByListBuilder::AEOrderByListBuilder(Support::SharedPtr<AEQueryScope> in_queryScope,
+                                             AEValueList& in_selectList)
     : m_queryScope(std::move(in_queryScope)), m_selectList(in_selectList)
 {
     TAVRO_ASSERT(!m_queryScope.IsNull());
@@ -139,8 +140,8 @@ void AEOrderByListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_
         if (IsOfKind(key, PS_NT_COLUMN_REFERENCE) && FindColumnInSelList(key, column))
         {
             // The key stands for the select item it names, by position.
-            sortExpr = Support::SharedPtr<AEValueExpr>(
-                new AELiteral(PS_LT_UNSIGNED_INT, Support::tavro_wstring(std::to_string(column + 1)), false, true));
+            sortExpr = Support::SharedPtr<AEValueExpr>(new AELiteral(
+                PS_LT_UNSIGNED_INT, Support::tavro_wstring(std::to_string(column + 1)), false, true));
             AESemantics::CheckSortItem(m_selectList.GetChild(column));
         }
         else

@@ -87,7 +87,7 @@ AEValueList& AESelectBlockInfo::List() const
 }
 
 uint16_t AESelectBlockInfo::AddAggrFunctionIfNotFound(SharedPtr<AEValueExpr> in_aggrFn, AEQSClauseType in_clause,
-                                                      SharedPtr<AEValueExpr>& io_entry)
+                                                    SharedPtr<AEValueExpr>& io_entry)
 {
     TAVRO_ASSERT(!in_aggrFn.IsNull());
     TAVRO_ASSERT(IsAggregateFunction(*in_aggrFn));
@@ -128,13 +128,13 @@ uint16_t AESelectBlockInfo::AddGroupingExpr(SharedPtr<AEValueExpr> in_grpExpr)
 }
 
 bool AESelectBlockInfo::FindGroupingExpr(AEValueExpr* in_valExpr, uint16_t& out_position,
-                                         SharedPtr<AEValueExpr>& out_entry)
+                                       SharedPtr<AEValueExpr>& out_entry)
 {
     return (0 != m_groupingExprCount) && FindInAggrList(in_valExpr, 0, m_groupingExprCount, out_position, out_entry);
 }
 
 bool AESelectBlockInfo::FindInAggrList(AEValueExpr* in_valExpr, size_t in_startPos, size_t in_endPos,
-                                       uint16_t& out_position, SharedPtr<AEValueExpr>& out_entry)
+                                     uint16_t& out_position, SharedPtr<AEValueExpr>& out_entry)
 {
     TAVRO_ASSERT(in_valExpr);
     AEValueList& list = List();

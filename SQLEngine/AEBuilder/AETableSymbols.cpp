@@ -227,8 +227,7 @@ bool AETableSymbols::FindUniqueColumn(const AEQColumnName& in_name, AEColumnInfo
     {
         AENamedRelationalExpr* relation = m_tables[position];
         TAVRO_ASSERT(relation);
-        if (isQualified &&
-            !relation->MatchName(in_name, m_isIdentifierCaseSensitive, m_isQuotedIdentifierCaseSensitive))
+        if (isQualified && !relation->MatchName(in_name, m_isIdentifierCaseSensitive, m_isQuotedIdentifierCaseSensitive))
         {
             continue;
         }

@@ -120,7 +120,8 @@ void CombineChildType(int in_child, const NonGroupedReference& in_reference, int
 
 // The column argument follows the public contract (reset by a column of
 // another scope); the error names the reference that really was not grouped.
-int DetermineExprType(AENode* in_node, AEQueryScope* in_scope, AEColumn*& io_column, NonGroupedReference& io_reference)
+int DetermineExprType(AENode* in_node, AEQueryScope* in_scope, AEColumn*& io_column,
+                      NonGroupedReference& io_reference)
 {
     TAVRO_ASSERT(in_node);
     const AENodeType type = in_node->GetNodeType();
@@ -318,8 +319,8 @@ bool AESemantics::FindSetFnsAndSubQueries(AEValueExpr* in_expression)
     {
         return false;
     }
-    for (AENodeType type :
-         {AE_NT_VX_AGGR_FN, AE_NT_VX_COUNTSTAR, AE_NT_VX_SUBQUERY, AE_NT_RX_SUBQUERY, AE_NT_VX_CUSTOM_AGGR_FN})
+    for (AENodeType type : {AE_NT_VX_AGGR_FN, AE_NT_VX_COUNTSTAR, AE_NT_VX_SUBQUERY, AE_NT_RX_SUBQUERY,
+                            AE_NT_VX_CUSTOM_AGGR_FN})
     {
         if (AEUtils::FindNextAENodeOfType(in_expression, type))
         {

@@ -265,8 +265,8 @@ void AESelectBlockBuilder::ConstructNodesInMiddle()
     {
         Support::AutoPtr<AEValueList> aggregationList = m_queryScope->TakeAggrList();
         m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AEAggregate(std::move(m_nodePtr), std::move(m_groupingList),
-                                                                       m_groupingListOrdinalReferenceMap,
-                                                                       std::move(aggregationList), m_queryScope.Get()));
+                                                                      m_groupingListOrdinalReferenceMap,
+                                                                      std::move(aggregationList), m_queryScope.Get()));
         UpdateProxyColumns(m_nodePtr.Get());
     }
     if (!m_havingCond.IsNull())
@@ -326,8 +326,9 @@ void AESelectBlockBuilder::NameUnnamedExpressions()
             SETHROW(SE_ERR_NO_COL_NAME_SPECIFIED_RELATION_NAME_UNKNOWN,
                     Support::tavro_wstring(std::to_string(index + 1)));
         }
-        items->ReplaceNode(index, Support::SharedPtr<AEValueExpr>(new AERename(Support::SharedPtr<AEValueExpr>(item),
-                                                                               m_queryScope->GetNextExprColumnName())));
+        items->ReplaceNode(index, Support::SharedPtr<AEValueExpr>(
+                                      new AERename(Support::SharedPtr<AEValueExpr>(item),
+                                                   m_queryScope->GetNextExprColumnName())));
     }
 }
 

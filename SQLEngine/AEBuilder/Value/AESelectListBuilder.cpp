@@ -73,8 +73,8 @@ void AESelectListBuilder::BuildStarColumns(PSParseNode* in_node)
     ReadNamePart(in_node->GetChild(0), name.m_catalogName, name.m_isCatalogNameQuoted);
     ReadNamePart(in_node->GetChild(1), name.m_schemaName, name.m_isSchemaNameQuoted);
     ReadNamePart(in_node->GetChild(2), name.m_tableName, name.m_isTableNameQuoted);
-    AEUtils::AdjustCatalogAndSchema(m_queryScope->GetDataEngine().GetContext(), name.m_catalogName, name.m_schemaName,
-                                    false);
+    AEUtils::AdjustCatalogAndSchema(m_queryScope->GetDataEngine().GetContext(), name.m_catalogName,
+                                    name.m_schemaName, false);
     ConstructColumns(m_queryScope->GetColumns(name));
 }
 

@@ -19,10 +19,7 @@ constexpr size_t RoundUp(size_t in_size)
 } // namespace
 
 AEColumnBlock::AEColumnBlock(size_t in_nodeCount)
-    : m_storage(nullptr),
-      m_slotSize(sizeof(NodeHeader) + RoundUp(sizeof(AEColumn))),
-      m_capacity(in_nodeCount),
-      m_used(0)
+    : m_storage(nullptr), m_slotSize(sizeof(NodeHeader) + RoundUp(sizeof(AEColumn))), m_capacity(in_nodeCount), m_used(0)
 {
     if (0 == m_capacity)
     {
