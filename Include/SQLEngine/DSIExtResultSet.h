@@ -2,6 +2,7 @@
 
 #include "DSI/IBookmarkable.h"
 #include "DSI/IResult.h"
+#include "SQLEngine/AEBuilder/AEColumnNameIndex.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
 #include "Support/tavro_wstring.h"
@@ -80,6 +81,21 @@ public:
     virtual uint16_t ResolveColumn(Support::SharedPtr<DSIExtResultSet> in_table, uint16_t in_column);
     virtual void SetBookmarkSource(DSIExtBookmarkSource* in_source) = 0;
     virtual bool WriteData(uint16_t in_column, Support::SqlData* in_value, int64_t in_offset, bool in_isDefault);
+
+    // The names of the select columns, indexed on the first call and kept
+    // with the table: an engine handing the same table to each statement
+    // (one keeping its open tables) has a wide table's names indexed once
+    // rather than per statement. The columns' names must stay as they are.
+    const AEColumnNameIndex& GetSelectColumnNames();
+    // The same once made, else null.
+    const AEColumnNameIndex* FindSelectColumnNames() const { return m_selectColumnNames.Get(); }
+    // Whether no select column is flagged unnamed, learnt with the names:
+    // false until they are indexed.
+    bool AreSelectColumnsKnownNamed() const { return !m_selectColumnNames.IsNull() && !m_hasUnnamedSelectColumn; }
+
+private:
+    Support::AutoPtr<AEColumnNameIndex> m_selectColumnNames;
+    bool m_hasUnnamedSelectColumn = false;
 };
 
 } // namespace SQLEngine

@@ -43,6 +43,11 @@ void AEColumnNameIndex::Add(const tavro_wstring& in_name)
     {
         SETHROW(SE_ERR_MAX_COLUMNS_IN_SELECT_EXCEEDED, std::to_string(UINT16_MAX));
     }
+    if (!m_hasEmptyName && in_name.IsEmpty())
+    {
+        m_hasEmptyName = true;
+        m_firstEmptyName = m_count;
+    }
     size_t hash = 0;
     if (HashAscii(in_name, hash))
     {
@@ -58,6 +63,12 @@ void AEColumnNameIndex::Add(const tavro_wstring& in_name)
         m_otherColumns.push_back(m_count);
     }
     ++m_count;
+}
+
+bool AEColumnNameIndex::FindEmptyName(uint16_t& out_column) const
+{
+    out_column = m_firstEmptyName;
+    return m_hasEmptyName;
 }
 
 void AEColumnNameIndex::ResizeSlots(size_t in_count)

@@ -45,7 +45,7 @@ AENamedRelationalExpr* NamingRelation(AEValueExpr* in_item, uint16_t& out_column
 }
 
 // The name index of the relation whose columns, all of them in order, are
-// the items from the first on, when a lookup has made it; their count.
+// the items from the first on, when the block has one; their count.
 const AEColumnNameIndex* IndexedRelationRun(AEQueryScope& in_scope, AEValueList& in_list, size_t in_first,
                                             size_t& out_count)
 {
@@ -69,6 +69,24 @@ const AEColumnNameIndex* IndexedRelationRun(AEQueryScope& in_scope, AEValueList&
         }
     }
     out_count = columnCount;
+    return names;
+}
+
+// The same for a run the select list builder recorded at the item: its ends
+// still in the list vouch for it, and no item between needs looking at.
+const AEColumnNameIndex* RecordedRelationRun(AEQueryScope& in_scope, AEValueList& in_list, const AEColumnRun& in_run,
+                                             size_t& out_count)
+{
+    if ((0 != in_run.m_firstColumn) || (in_run.m_count != in_run.m_relation->GetColumnCount()) ||
+        !in_run.IsHeldBy(in_list))
+    {
+        return nullptr;
+    }
+    const AEColumnNameIndex* names = in_scope.KeepColumnNames(in_run.m_relation);
+    if (nullptr != names)
+    {
+        out_count = in_run.m_count;
+    }
     return names;
 }
 
@@ -124,6 +142,7 @@ void AEOrderByListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_
             // The key stands for the select item it names, by position.
             sortExpr = Support::SharedPtr<AEValueExpr>(new AELiteral(
                 PS_LT_UNSIGNED_INT, Support::tavro_wstring(std::to_string(column + 1)), false, true));
+            AESemantics::CheckSortItem(m_selectList.GetChild(column));
         }
         else
         {
@@ -132,8 +151,8 @@ void AEOrderByListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_
             {
                 column = DecodeColumnNumber(sortExpr->GetAsLiteral());
             }
+            AESemantics::CheckSortKey(&m_selectList, sortExpr);
         }
-        AESemantics::CheckSortKey(&m_selectList, sortExpr);
         AESemantics::RejectLongVarBinInValExpr(sortExpr.Get());
         sortSpecs->push_back(SESortSpec(column, IsOrderSpecAscending(sortSpec->GetChild(1))));
         sortExprs->AddNode(sortExpr);
@@ -210,10 +229,14 @@ void AEOrderByListBuilder::IndexItemNames()
 {
     const size_t count = m_selectList.GetChildCount();
     TAVRO_ASSERT(count <= SE_MAX_COLUMN_NUMBER);
-    // Indexing a relation costs what indexing its run of items does: only
-    // an index a lookup made already is worth looking for.
+    // Runs are looked for only where a relation of the block has an index
+    // (one a lookup made, one a table kept from an earlier statement) or
+    // where the select list builder recorded star runs: a table keeps the
+    // index of a run of all its columns, made here at the cost indexing the
+    // run's items would have, for later statements to reuse.
     Support::tavro_wstring scratch;
-    if (!m_queryScope->HasIndexedColumnNames())
+    const std::vector<AEColumnRun>& recorded = m_queryScope->GetColumnRuns();
+    if (recorded.empty() && !m_queryScope->HasIndexedColumnNames())
     {
         // Every item in m_itemNames, each entry its item.
         m_itemNames.Reserve(count);
@@ -223,11 +246,24 @@ void AEOrderByListBuilder::IndexItemNames()
         }
         return;
     }
+    auto recordedRun = recorded.begin();
     size_t item = 0;
     while (item < count)
     {
+        while ((recordedRun != recorded.end()) && (recordedRun->m_firstItem < item))
+        {
+            ++recordedRun;
+        }
         size_t runLength = 0;
-        const AEColumnNameIndex* names = IndexedRelationRun(*m_queryScope, m_selectList, item, runLength);
+        const AEColumnNameIndex* names = nullptr;
+        if ((recordedRun != recorded.end()) && (recordedRun->m_firstItem == item))
+        {
+            names = RecordedRelationRun(*m_queryScope, m_selectList, *recordedRun, runLength);
+        }
+        if (nullptr == names)
+        {
+            names = IndexedRelationRun(*m_queryScope, m_selectList, item, runLength);
+        }
         if (nullptr != names)
         {
             m_relationRuns.emplace_back(static_cast<uint16_t>(item), names);

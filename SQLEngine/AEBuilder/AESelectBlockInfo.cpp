@@ -1,5 +1,6 @@
 #include "SQLEngine/AEBuilder/AESelectBlockInfo.h"
 
+#include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/SEColumnNumbers.h"
 #include "SQLEngine/SESqlEngineException.h"
@@ -26,7 +27,30 @@ uint16_t CheckedPosition(size_t in_position)
     return static_cast<uint16_t>(in_position);
 }
 
+// Whether the item is the column of the relation, as made by a star.
+bool IsRunColumn(AEValueExpr* in_item, const AENamedRelationalExpr* in_relation, uint16_t in_column)
+{
+    if (AE_NT_VX_COLUMN != in_item->GetNodeType())
+    {
+        return false;
+    }
+    const AEColumn* column = in_item->GetAsColumn();
+    return column->HasNamedRelation() && (nullptr == column->GetMaterializedRelationalExpr()) &&
+           (column->GetNamedRelationalExpr() == in_relation) && (column->GetColumnNum() == in_column);
+}
+
 } // namespace
+
+bool AEColumnRun::IsHeldBy(AEValueList& in_list) const
+{
+    if ((0 == m_count) || (m_firstItem + m_count > in_list.GetChildCount()))
+    {
+        return false;
+    }
+    const uint16_t last = static_cast<uint16_t>(m_count - 1);
+    return IsRunColumn(in_list.GetChild(m_firstItem), m_relation, m_firstColumn) &&
+           IsRunColumn(in_list.GetChild(m_firstItem + last), m_relation, static_cast<uint16_t>(m_firstColumn + last));
+}
 
 AESelectBlockInfo::AESelectBlockInfo()
     : m_aggrList(new AEValueList()),
@@ -46,7 +70,8 @@ AESelectBlockInfo::AESelectBlockInfo(AESelectBlockInfo&& io_source)
       m_selectItemCount(io_source.m_selectItemCount),
       m_hasDistinct(io_source.m_hasDistinct),
       m_hasOrderBy(io_source.m_hasOrderBy),
-      m_isProjectionNeeded(io_source.m_isProjectionNeeded)
+      m_isProjectionNeeded(io_source.m_isProjectionNeeded),
+      m_columnRuns(std::move(io_source.m_columnRuns))
 {
 }
 

@@ -96,26 +96,47 @@ void AETableSymbols::AddTable(AENamedRelationalExpr* in_relation)
     {
         SETHROW(SE_ERR_TABLE_OR_COR_NAME_NOT_UNIQUE, exposedName);
     }
-    tavro_wstring scratch;
-    const uint16_t count = in_relation->GetColumnCount();
-    for (uint16_t column = 0; column < count; ++column)
+    uint16_t unnamed = 0;
+    if (HasEmptyColumnName(*in_relation, unnamed))
     {
-        if (in_relation->GetColumn(column)->ReadName(scratch).IsEmpty())
-        {
-            SETHROW(SE_ERR_NO_COL_NAME_SPECIFIED, std::to_string(column + 1), exposedName);
-        }
+        SETHROW(SE_ERR_NO_COL_NAME_SPECIFIED, std::to_string(unnamed + 1), exposedName);
     }
     m_tables.reserve(m_tables.size() + 1);
     m_columnNames.emplace_back();
     m_tables.push_back(in_relation);
 }
 
+bool AETableSymbols::HasEmptyColumnName(const AENamedRelationalExpr& in_relation, uint16_t& out_column)
+{
+    // A kept index already knows; reading every name again would cost a
+    // wide table as much as indexing it.
+    if (const AEColumnNameIndex* kept = in_relation.FindKeptColumnNames())
+    {
+        return kept->FindEmptyName(out_column);
+    }
+    tavro_wstring scratch;
+    const uint16_t count = in_relation.GetColumnCount();
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        if (in_relation.GetColumn(column)->ReadName(scratch).IsEmpty())
+        {
+            out_column = column;
+            return true;
+        }
+    }
+    return false;
+}
+
 const AEColumnNameIndex& AETableSymbols::ColumnNamesOf(size_t in_position) const
 {
     AEColumnNameIndex& names = m_columnNames[in_position];
     AENamedRelationalExpr& relation = *m_tables[in_position];
+    if (const AEColumnNameIndex* kept = relation.KeepColumnNames())
+    {
+        return *kept;
+    }
     const uint16_t count = relation.GetColumnCount();
-    if (IsIndexed(in_position))
+    if (IsOwnIndexMade(in_position))
     {
         return names;
     }
@@ -129,7 +150,7 @@ const AEColumnNameIndex& AETableSymbols::ColumnNamesOf(size_t in_position) const
     return names;
 }
 
-bool AETableSymbols::IsIndexed(size_t in_position) const
+bool AETableSymbols::IsOwnIndexMade(size_t in_position) const
 {
     return m_columnNames[in_position].GetCount() == m_tables[in_position]->GetColumnCount();
 }
@@ -138,7 +159,7 @@ bool AETableSymbols::HasIndexedColumnNames() const
 {
     for (size_t position = 0; position < m_tables.size(); ++position)
     {
-        if (IsIndexed(position))
+        if (IsOwnIndexMade(position) || (nullptr != m_tables[position]->FindKeptColumnNames()))
         {
             return true;
         }
@@ -150,9 +171,31 @@ const AEColumnNameIndex* AETableSymbols::FindColumnNames(const AENamedRelational
 {
     for (size_t position = 0; position < m_tables.size(); ++position)
     {
-        if (m_tables[position] == in_relation)
+        if (m_tables[position] != in_relation)
         {
-            return IsIndexed(position) ? &m_columnNames[position] : nullptr;
+            continue;
+        }
+        if (const AEColumnNameIndex* kept = in_relation->FindKeptColumnNames())
+        {
+            return kept;
+        }
+        return IsOwnIndexMade(position) ? &m_columnNames[position] : nullptr;
+    }
+    return nullptr;
+}
+
+const AEColumnNameIndex* AETableSymbols::KeepColumnNames(const AENamedRelationalExpr* in_relation) const
+{
+    const AEColumnNameIndex* found = FindColumnNames(in_relation);
+    if (nullptr != found)
+    {
+        return found;
+    }
+    for (const AENamedRelationalExpr* relation : m_tables)
+    {
+        if (relation == in_relation)
+        {
+            return in_relation->KeepColumnNames();
         }
     }
     return nullptr;

@@ -100,6 +100,24 @@ struct NonGroupedReference
     }
 };
 
+// Folds a child's answer into its parent's: an aggregate and a column of the
+// scope outside any aggregate cannot meet.
+void CombineChildType(int in_child, const NonGroupedReference& in_reference, int& io_result)
+{
+    if (0 == in_child)
+    {
+        return;
+    }
+    if (0 == io_result)
+    {
+        io_result = in_child;
+    }
+    else if (in_child != io_result)
+    {
+        SETHROW(SE_ERR_NON_GROUPING_COL, in_reference.GetName());
+    }
+}
+
 // The column argument follows the public contract (reset by a column of
 // another scope); the error names the reference that really was not grouped.
 int DetermineExprType(AENode* in_node, AEQueryScope* in_scope, AEColumn*& io_column,
@@ -138,19 +156,8 @@ int DetermineExprType(AENode* in_node, AEQueryScope* in_scope, AEColumn*& io_col
     int result = 0;
     for (size_t i = 0; i < in_node->GetChildCount(); ++i)
     {
-        const int child = DetermineExprType(in_node->GetChild(i), in_scope, io_column, io_reference);
-        if (0 == child)
-        {
-            continue;
-        }
-        if (0 == result)
-        {
-            result = child;
-        }
-        else if (child != result)
-        {
-            SETHROW(SE_ERR_NON_GROUPING_COL, io_reference.GetName());
-        }
+        CombineChildType(DetermineExprType(in_node->GetChild(i), in_scope, io_column, io_reference), io_reference,
+                         result);
     }
     return result;
 }
@@ -242,6 +249,13 @@ void AESemantics::CheckSortKey(AEValueList* in_selectList, Support::SharedPtr<AE
         }
         key = in_selectList->GetChild(position - 1)->GetAsValueExpr();
     }
+    CheckSortItem(key);
+}
+
+void AESemantics::CheckSortItem(AEValueExpr* in_item)
+{
+    TAVRO_ASSERT(in_item);
+    AEValueExpr* key = in_item;
     if (AE_NT_VX_RENAME == key->GetNodeType())
     {
         key = key->GetChild(0)->GetAsValueExpr();
@@ -270,6 +284,33 @@ int AESemantics::DetermineExprType(AENode* in_node, AEQueryScope* in_scope, AECo
 {
     NonGroupedReference reference;
     return SQLEngine::DetermineExprType(in_node, in_scope, out_column, reference);
+}
+
+int AESemantics::DetermineSelectListType(AEValueList& in_list, AEQueryScope* in_scope,
+                                         const std::vector<AEColumnRun>& in_runs, AEColumn*& out_column)
+{
+    // Each item of a run answers -1 and becomes the reference: past the
+    // first, the items between change nothing the last does not.
+    NonGroupedReference reference;
+    int result = 0;
+    auto run = in_runs.begin();
+    const size_t count = in_list.GetChildCount();
+    for (size_t item = 0; item < count; ++item)
+    {
+        while ((run != in_runs.end()) && (run->m_firstItem < item))
+        {
+            ++run;
+        }
+        if ((run != in_runs.end()) && (run->m_firstItem == item) && (run->m_count > 2) && run->IsHeldBy(in_list))
+        {
+            CombineChildType(SQLEngine::DetermineExprType(in_list.GetChild(item), in_scope, out_column, reference),
+                             reference, result);
+            item += run->m_count - 1;
+        }
+        CombineChildType(SQLEngine::DetermineExprType(in_list.GetChild(item), in_scope, out_column, reference),
+                         reference, result);
+    }
+    return result;
 }
 
 bool AESemantics::FindSetFnsAndSubQueries(AEValueExpr* in_expression)

@@ -41,9 +41,11 @@ tavro_wstring TextProperty(DSIExtDataEngineContext& in_context, DSI::DSIConnProp
     return text ? *text : tavro_wstring();
 }
 
+// Read for every qualified name a statement holds: compared in place rather
+// than against a string made for each call.
 bool IsExactlyY(const tavro_wstring& in_text)
 {
-    return tavro_wstring(L"Y") == in_text;
+    return (1 == in_text.GetLength()) && (u'Y' == in_text.GetConstBuffer()[0]);
 }
 
 // Highest first; types not listed never win.

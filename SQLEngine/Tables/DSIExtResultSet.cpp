@@ -1,5 +1,7 @@
 #include "SQLEngine/DSIExtResultSet.h"
 
+#include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
 #include "SQLEngine/DSIExtIndex.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SEUtilities.h"
@@ -8,6 +10,33 @@ namespace Tavro {
 namespace SQLEngine {
 
 DSIExtResultSet::~DSIExtResultSet() = default;
+
+const AEColumnNameIndex& DSIExtResultSet::GetSelectColumnNames()
+{
+    if (!m_selectColumnNames.IsNull())
+    {
+        return *m_selectColumnNames;
+    }
+    DSI::IColumns* columns = GetSelectColumns();
+    if (nullptr == columns)
+    {
+        SETHROW_INVALID_OPR("GetSelectColumnNames");
+    }
+    Support::AutoPtr<AEColumnNameIndex> names(new AEColumnNameIndex());
+    Support::tavro_wstring scratch;
+    const uint16_t count = columns->GetColumnCount();
+    names->Reserve(count);
+    bool hasUnnamedColumn = false;
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        DSI::IColumn* selectColumn = columns->GetColumn(column);
+        names->Add(selectColumn->ReadName(scratch));
+        hasUnnamedColumn = hasUnnamedColumn || selectColumn->IsUnnamed();
+    }
+    m_hasUnnamedSelectColumn = hasUnnamedColumn;
+    m_selectColumnNames = std::move(names);
+    return *m_selectColumnNames;
+}
 
 uint64_t DSIExtResultSet::BulkFetch(uint64_t, const std::vector<DSI::IBulkProcessor*>&)
 {

@@ -31,6 +31,8 @@ public:
     // Adds the name of the next column (numbered from 0).
     void Add(const Support::tavro_wstring& in_name);
     uint16_t GetCount() const { return m_count; }
+    // The first column whose name is empty, when one is.
+    bool FindEmptyName(uint16_t& out_column) const;
 
     // The columns whose names can equal the name, ascending.
     std::vector<uint16_t> Candidates(const Support::tavro_wstring& in_name) const;
@@ -46,6 +48,8 @@ private:
     size_t HomeSlot(size_t in_hash) const { return (in_hash * 0x9E3779B97F4A7C15ULL) >> m_slotShift; }
 
     uint16_t m_count = 0;
+    bool m_hasEmptyName = false;
+    uint16_t m_firstEmptyName = 0;
     // The ASCII names' hashes with their columns, in column order, in one
     // block: a wide list costs one allocation instead of one per name.
     std::vector<std::pair<size_t, uint16_t>> m_asciiColumns;

@@ -53,7 +53,8 @@ private:
     std::vector<uint16_t> ItemsNamed(const Support::tavro_wstring& in_name);
     // Runs of items that are all the columns of a relation of the block in
     // order (a star's expansion) are named as the relation's columns: when
-    // a lookup in the block (WHERE, GROUP BY) has indexed the relation,
+    // a lookup in the block (WHERE, GROUP BY) has indexed the relation, or
+    // the relation keeps an index beyond the statement (a driver table),
     // they are found through that index. The other items go into
     // m_itemNames.
     void IndexItemNames();

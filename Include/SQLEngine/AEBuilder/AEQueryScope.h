@@ -67,6 +67,10 @@ public:
     {
         return m_symbols.FindColumnNames(in_relation);
     }
+    const AEColumnNameIndex* KeepColumnNames(const AENamedRelationalExpr* in_relation) const
+    {
+        return m_symbols.KeepColumnNames(in_relation);
+    }
 
     AEQSClauseType GetCurrentClause() const { return m_currentClause; }
     void SetCurrentClause(AEQSClauseType in_clause) { m_currentClause = in_clause; }
@@ -102,6 +106,9 @@ public:
     void SetHasOrderBy(bool in_hasOrderBy) { m_selectBlockInfo.SetHasOrderBy(in_hasOrderBy); }
     bool HasOrderBy() const { return m_selectBlockInfo.HasOrderBy(); }
     bool IsProjectionNeeded() const { return m_selectBlockInfo.IsProjectionNeeded(); }
+    void ClearColumnRuns() { m_selectBlockInfo.ClearColumnRuns(); }
+    void AddColumnRun(const AEColumnRun& in_run) { m_selectBlockInfo.AddColumnRun(in_run); }
+    const std::vector<AEColumnRun>& GetColumnRuns() const { return m_selectBlockInfo.GetColumnRuns(); }
     void SetProjectionNeeded() { m_selectBlockInfo.SetProjectionNeeded(); }
     void SetHasSetOperation(bool in_hasSetOperation) { m_hasSetOperation = in_hasSetOperation; }
     bool HasSetOperation() const { return m_hasSetOperation; }

@@ -7,9 +7,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
+
+class AENamedRelationalExpr;
+
+// Select items that are columns of one relation of the block, in column
+// order and resolved in the block, as the select list builder made them for
+// a star: the first item, the relation, its first column and their count.
+struct AEColumnRun
+{
+    size_t m_firstItem;
+    AENamedRelationalExpr* m_relation;
+    uint16_t m_firstColumn;
+    uint16_t m_count;
+
+    // Whether the list still holds the run at its place: its first and last
+    // items are still the run's columns. The block's later steps replace
+    // only items that are not columns of the block, so the ends vouch for
+    // the items between.
+    bool IsHeldBy(AEValueList& in_list) const;
+};
 
 // What a query block's builders know of its aggregation and result: the
 // aggregation list (the grouping expressions in GROUP BY order, then the
@@ -58,6 +78,12 @@ public:
     bool HasOrderBy() const { return m_hasOrderBy; }
     void SetProjectionNeeded() { m_isProjectionNeeded = true; }
     bool IsProjectionNeeded() const { return m_isProjectionNeeded; }
+    // The runs of the select list as built, for the steps that would
+    // otherwise ask each item of a wide star the same question; a new list
+    // starts with none.
+    void ClearColumnRuns() { m_columnRuns.clear(); }
+    void AddColumnRun(const AEColumnRun& in_run) { m_columnRuns.push_back(in_run); }
+    const std::vector<AEColumnRun>& GetColumnRuns() const { return m_columnRuns; }
 
 private:
     // The list, which must not have been taken.
@@ -70,6 +96,7 @@ private:
     bool m_hasDistinct;
     bool m_hasOrderBy;
     bool m_isProjectionNeeded;
+    std::vector<AEColumnRun> m_columnRuns;
 };
 
 } // namespace SQLEngine

@@ -65,21 +65,29 @@ public:
     AEColumnIterator GetColumns(const AEQTableName& in_name) const;
 
     const std::vector<AENamedRelationalExpr*>& GetTables() const { return m_tables; }
-    // Whether a lookup has indexed the column names of a relation of the
-    // block.
+    // Whether a relation of the block has its column names indexed: by a
+    // lookup, or kept by the relation from an earlier statement.
     bool HasIndexedColumnNames() const;
     // The name index of a relation of the block once a lookup has made it,
-    // for lists holding all its columns in order; null before, and for a
-    // relation of another block.
+    // or the one the relation keeps once made, for lists holding all its
+    // columns in order; null otherwise, and for a relation of another block.
     const AEColumnNameIndex* FindColumnNames(const AENamedRelationalExpr* in_relation) const;
+    // The same, with the index the relation keeps made now when it can keep
+    // one: for a list known to hold all its columns, which would cost as
+    // much to index, while later statements reuse the relation's.
+    const AEColumnNameIndex* KeepColumnNames(const AENamedRelationalExpr* in_relation) const;
 
 private:
+    // The first column of the relation without a name, when one is.
+    static bool HasEmptyColumnName(const AENamedRelationalExpr& in_relation, uint16_t& out_column);
+
     std::vector<AENamedRelationalExpr*> m_tables;
-    // The column names of m_tables[i], indexed on the first lookup in that
-    // relation: a block that only expands its relations (SELECT *) pays for
-    // no index.
+    // The column names of m_tables[i]: the index the relation keeps beyond
+    // the statement, else one made on the first lookup in that relation, so
+    // that a block that only expands its relations (SELECT *) pays for no
+    // index.
     const AEColumnNameIndex& ColumnNamesOf(size_t in_position) const;
-    bool IsIndexed(size_t in_position) const;
+    bool IsOwnIndexMade(size_t in_position) const;
 
     mutable std::vector<AEColumnNameIndex> m_columnNames;
     bool m_isIdentifierCaseSensitive;

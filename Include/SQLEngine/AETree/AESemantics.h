@@ -5,12 +5,14 @@
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
 
 class AEAggregate;
 class AEColumn;
+struct AEColumnRun;
 class AENode;
 class AEQueryScope;
 class AERelationalExpr;
@@ -41,11 +43,19 @@ public:
     // One ORDER BY key against the select list: a position must name an
     // entry, and the key (or the entry) must be sortable.
     static void CheckSortKey(AEValueList* in_selectList, Support::SharedPtr<AEValueExpr> in_key);
+    // The same for the select item a key names, found already.
+    static void CheckSortItem(AEValueExpr* in_item);
 
     // 1 for an expression with an aggregate, -1 for one with a column of
     // in_scope outside any aggregate (out_column receives it), 0 for neither.
     // Both in one expression raise SE_ERR_NON_GROUPING_COL.
     static int DetermineExprType(AENode* in_node, AEQueryScope* in_scope, AEColumn*& out_column);
+    // The same over a select list whose runs of columns of in_scope are
+    // known (the list's own, as built): of a run the list still holds only
+    // the first and last items are examined, which answers as examining
+    // every one of them would.
+    static int DetermineSelectListType(AEValueList& in_list, AEQueryScope* in_scope,
+                                       const std::vector<AEColumnRun>& in_runs, AEColumn*& out_column);
 
     // Whether the expression holds an aggregate function or a subquery.
     static bool FindSetFnsAndSubQueries(AEValueExpr* in_expression);

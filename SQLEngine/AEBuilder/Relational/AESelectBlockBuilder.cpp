@@ -190,7 +190,8 @@ void AESelectBlockBuilder::ProcessSelectList(PSParseNode* in_selectList)
     if (!m_queryScope->HasAggregation())
     {
         AEColumn* column = nullptr;
-        if (1 != AESemantics::DetermineExprType(m_selectList.Get(), m_queryScope.Get(), column))
+        if (1 != AESemantics::DetermineSelectListType(*m_selectList, m_queryScope.Get(), m_queryScope->GetColumnRuns(),
+                                                      column))
         {
             return;
         }
@@ -299,8 +300,22 @@ void AESelectBlockBuilder::NameUnnamedExpressions()
         return;
     }
     AEValueList* items = m_nodePtr->GetAsProject()->GetProjectionList();
+    const std::vector<AEColumnRun>& runs = m_queryScope->GetColumnRuns();
+    auto run = runs.begin();
     for (size_t index = 0; index < items->GetChildCount(); ++index)
     {
+        while ((run != runs.end()) && (run->m_firstItem < index))
+        {
+            ++run;
+        }
+        // A star over a table whose kept facts say none of its columns is
+        // unnamed has nothing to name.
+        if ((run != runs.end()) && (run->m_firstItem == index) && run->m_relation->AreColumnsKnownNamed() &&
+            run->IsHeldBy(*items))
+        {
+            index += run->m_count - 1;
+            continue;
+        }
         AEValueExpr* item = items->GetChild(index);
         if (!item->IsUnnamed())
         {

@@ -5,6 +5,7 @@
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
 #include "SQLEngine/AEBuilder/Value/AEValueExprBuilder.h"
 #include "SQLEngine/AETree/AEUtils.h"
+#include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEColumnBlock.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
@@ -32,6 +33,7 @@ void AESelectListBuilder::VisitNonTerminalParseNode(PSNonTerminalParseNode* in_n
 {
     TAVRO_ASSERT(in_node);
     m_nodePtr = Support::AutoPtr<AEValueList>(new AEValueList());
+    m_queryScope->ClearColumnRuns();
     for (size_t index = 0; index < in_node->GetChildCount(); ++index)
     {
         PSParseNode* item = in_node->GetChild(index);
@@ -105,7 +107,10 @@ void AESelectListBuilder::ConstructColumns(AEColumnIterator in_columns)
     {
         uint16_t column = 0;
         uint16_t runCount = 0;
-        info.SetNamedRelationalExpr(in_columns.NextRun(column, runCount));
+        AENamedRelationalExpr* relation = in_columns.NextRun(column, runCount);
+        info.SetNamedRelationalExpr(relation);
+        relation->ReserveReferencedColumns(runCount);
+        m_queryScope->AddColumnRun(AEColumnRun{m_nodePtr->GetChildCount(), relation, column, runCount});
         for (const uint16_t end = static_cast<uint16_t>(column + runCount); column != end; ++column)
         {
             info.SetColumnNumberInNamedRelationalExpr(column);

@@ -111,6 +111,11 @@ const std::vector<AEColumn*>& AERelationalExpr::GetReferencedColumns() const
     return m_referencedColumns;
 }
 
+void AERelationalExpr::ReserveReferencedColumns(size_t in_count)
+{
+    m_referencedColumns.reserve(m_referencedColumns.size() + in_count);
+}
+
 void AERelationalExpr::AddReferencedColumn(AEColumn* in_column)
 {
     TAVRO_ASSERT(in_column);
@@ -123,6 +128,11 @@ void AERelationalExpr::AddReferencedColumn(AEColumn* in_column)
 // relations, are the newest on the source's list.
 void AERelationalExpr::RemoveReferencedColumn(AEColumn* in_column)
 {
+    if (!m_referencedColumns.empty() && (m_referencedColumns.back() == in_column))
+    {
+        m_referencedColumns.pop_back();
+        return;
+    }
     const auto found = std::find(m_referencedColumns.rbegin(), m_referencedColumns.rend(), in_column);
     if (found != m_referencedColumns.rend())
     {

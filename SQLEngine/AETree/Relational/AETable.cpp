@@ -169,6 +169,21 @@ void AETable::SetDataNeeded(uint16_t in_column, bool in_isNeeded)
     m_table->SetDataNeeded(in_column, in_isNeeded);
 }
 
+const AEColumnNameIndex* AETable::KeepColumnNames() const
+{
+    return HasRenamedColumns() ? nullptr : &m_table->GetSelectColumnNames();
+}
+
+const AEColumnNameIndex* AETable::FindKeptColumnNames() const
+{
+    return HasRenamedColumns() ? nullptr : m_table->FindSelectColumnNames();
+}
+
+bool AETable::AreColumnsKnownNamed() const
+{
+    return !HasRenamedColumns() && m_table->AreSelectColumnsKnownNamed();
+}
+
 bool AETable::IsEqual(const AENode* in_another) const
 {
     return (nullptr != in_another) && (AE_NT_RX_TABLE == in_another->GetNodeType()) &&

@@ -128,11 +128,6 @@ void* AEColumn::operator new(size_t in_size)
     return AEColumnBlock::AllocateAlone(in_size);
 }
 
-void* AEColumn::operator new(size_t in_size, AEColumnBlock& io_block)
-{
-    return io_block.Allocate(in_size);
-}
-
 void AEColumn::operator delete(void* in_node) noexcept
 {
     AEColumnBlock::Free(in_node);

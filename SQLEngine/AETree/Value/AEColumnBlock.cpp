@@ -11,26 +11,12 @@ namespace SQLEngine {
 
 namespace {
 
-// The header in front of each node: its block, null for a node on its own.
-// Padded so that the node keeps the allocator's alignment.
-struct alignas(alignof(std::max_align_t)) NodeHeader
-{
-    void* m_storage;
-};
-
 constexpr size_t RoundUp(size_t in_size)
 {
     return (in_size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 }
 
 } // namespace
-
-// The shares of the block: the holder's and one per node made in it; the
-// slots follow.
-struct alignas(alignof(std::max_align_t)) AEColumnBlock::Storage
-{
-    size_t m_shares;
-};
 
 AEColumnBlock::AEColumnBlock(size_t in_nodeCount)
     : m_storage(nullptr), m_slotSize(sizeof(NodeHeader) + RoundUp(sizeof(AEColumn))), m_capacity(in_nodeCount), m_used(0)
@@ -51,19 +37,6 @@ AEColumnBlock::~AEColumnBlock()
     }
 }
 
-void* AEColumnBlock::Allocate(size_t in_size)
-{
-    if ((nullptr == m_storage) || (m_used == m_capacity) || (sizeof(NodeHeader) + in_size > m_slotSize))
-    {
-        return AllocateAlone(in_size);
-    }
-    char* slot = reinterpret_cast<char*>(m_storage + 1) + (m_used * m_slotSize);
-    ++m_used;
-    ++m_storage->m_shares;
-    NodeHeader* header = new (slot) NodeHeader{m_storage};
-    return header + 1;
-}
-
 void* AEColumnBlock::AllocateAlone(size_t in_size)
 {
     NodeHeader* header = new (::operator new(sizeof(NodeHeader) + in_size)) NodeHeader{nullptr};
@@ -77,7 +50,7 @@ void AEColumnBlock::Free(void* in_node) noexcept
         return;
     }
     NodeHeader* header = static_cast<NodeHeader*>(in_node) - 1;
-    Storage* storage = static_cast<Storage*>(header->m_storage);
+    Storage* storage = header->m_storage;
     if (nullptr == storage)
     {
         ::operator delete(header);

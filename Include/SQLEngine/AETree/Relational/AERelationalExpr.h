@@ -12,6 +12,7 @@ namespace SQLEngine {
 
 class AEColumn;
 class AEColumnInfo;
+class AEColumnNameIndex;
 class AEQColumnName;
 class AEQTableName;
 class ETRelationalExpr;
@@ -103,6 +104,9 @@ public:
 
     // The registry keeps registration order; a removal takes the first entry
     // equal to the column, and an unregistered column changes nothing.
+    // Room for this many more, so that a star's columns register without
+    // the list growing step by step.
+    void ReserveReferencedColumns(size_t in_count);
     virtual void AddReferencedColumn(AEColumn* in_column);
     virtual const std::vector<AEColumn*>& GetReferencedColumns() const;
     virtual void RemoveReferencedColumn(AEColumn* in_column);
@@ -169,6 +173,16 @@ public:
     void SetCorName(const Support::tavro_wstring& in_name) { m_corName = in_name; }
     const Support::tavro_wstring& GetCorName() const { return m_corName; }
     bool HasRenamedColumns() const { return !m_renamedColumns.empty(); }
+    // The index of the column names kept beyond the statement by what the
+    // relation reads (a driver table), for lookups and lists holding all its
+    // columns: made on the first call, null where the relation cannot keep
+    // one (its columns renamed, or of another kind). Find answers it only
+    // once made.
+    virtual const AEColumnNameIndex* KeepColumnNames() const { return nullptr; }
+    virtual const AEColumnNameIndex* FindKeptColumnNames() const { return nullptr; }
+    // Whether every column is known, from what is kept beyond the statement,
+    // not to be flagged unnamed; false when not known.
+    virtual bool AreColumnsKnownNamed() const { return false; }
     // The alias names in column order; empty without a correlation spec.
     void GetColumnNames(std::vector<Support::tavro_wstring>& out_names) const;
     // The three names; the quoted flags are left as they are.

@@ -54,6 +54,10 @@ public:
     void GetTableName(Support::tavro_wstring& out_name) const override;
     const IIndexMetadataList& GetIndexes() const override;
     void SetDataNeeded(uint16_t in_column, bool in_isNeeded) override;
+    // The result set's own index while the table keeps its columns' names.
+    const AEColumnNameIndex* KeepColumnNames() const override;
+    const AEColumnNameIndex* FindKeptColumnNames() const override;
+    bool AreColumnsKnownNamed() const override;
 
     Support::SharedPtr<DSIExtResultSet> GetTable() const { return m_table; }
     // The new table must have as many columns (else the invalid-argument

@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/AENodeVisitor.h"
 #include "SQLEngine/AETree/AEOperandNodeClass.h"
 #include "SQLEngine/AETree/AETerminalExprT.h"
+#include "SQLEngine/AETree/Value/AEColumnBlock.h"
 #include "SQLEngine/AETree/Value/AEColumnForwarding.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/SEColumnNumbers.h"
@@ -15,7 +16,6 @@
 namespace Tavro {
 namespace SQLEngine {
 
-class AEColumnBlock;
 class AENamedRelationalExpr;
 class AERelationalExpr;
 class ETRelationalExpr;
@@ -75,7 +75,7 @@ public:
 
     // A node on its own, or one of a block made for a run of columns.
     static void* operator new(size_t in_size);
-    static void* operator new(size_t in_size, AEColumnBlock& io_block);
+    static void* operator new(size_t in_size, AEColumnBlock& io_block) { return io_block.Allocate(in_size); }
     static void operator delete(void* in_node) noexcept;
     // For a constructor that raises.
     static void operator delete(void* in_node, AEColumnBlock& io_block) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -23,7 +24,19 @@ public:
     AEColumnBlock& operator=(const AEColumnBlock&) = delete;
 
     // A node's memory from the block; on its own once the block is full.
-    void* Allocate(size_t in_size);
+    // Inline: a star over a wide table takes a slot per column.
+    void* Allocate(size_t in_size)
+    {
+        if ((nullptr == m_storage) || (m_used == m_capacity) || (sizeof(NodeHeader) + in_size > m_slotSize))
+        {
+            return AllocateAlone(in_size);
+        }
+        char* slot = reinterpret_cast<char*>(m_storage + 1) + (m_used * m_slotSize);
+        ++m_used;
+        ++m_storage->m_shares;
+        NodeHeader* header = new (slot) NodeHeader{m_storage};
+        return header + 1;
+    }
 
     // A node's memory on its own, with the header saying so.
     static void* AllocateAlone(size_t in_size);
@@ -31,7 +44,18 @@ public:
     static void Free(void* in_node) noexcept;
 
 private:
-    struct Storage;
+    // The shares of the block: the holder's and one per node made in it; the
+    // slots follow.
+    struct alignas(alignof(std::max_align_t)) Storage
+    {
+        size_t m_shares;
+    };
+    // The header in front of each node: its block, null for a node on its
+    // own. Padded so that the node keeps the allocator's alignment.
+    struct alignas(alignof(std::max_align_t)) NodeHeader
+    {
+        Storage* m_storage;
+    };
 
     Storage* m_storage;
     size_t m_slotSize;
