@@ -314,9 +314,10 @@ TEST_F(GenericSQLizerTest, GoldenTexts)
         {"DELETE FROM t", 2, 0, 0, EXACT, 0, "DELETE FROM \"\".\"t\""},
         {"UPDATE t SET a = 1, b = 2 WHERE c = 3", 2, 0, 0, EXACT, 0,
          "UPDATE \"\".\"t\"  SET \"a\" = 1, \"b\" = 2 WHERE (\"c\" = 3)"},
-        // CREATE TABLE AS with its schema; INSERT is the dialect's.
+        // CREATE TABLE AS with its schema, its query a scope of its own whose
+        // columns keep their names; INSERT is the dialect's.
         {"CREATE TABLE s.n AS SELECT a FROM t", 2, 0, 0, BLANKS, 0,
-         "CREATE TABLE \"s\".\"n\" AS SELECT \"t\".\"a\" FROM \"\".\"t\""},
+         "CREATE TABLE \"s\".\"n\" AS SELECT \"C_74\".\"a\" AS \"a\" FROM \"\".\"t\" AS \"C_74\""},
         {"INSERT INTO t (a) VALUES (1)", 2, 0, 0, EXACT, -1,
          "error: InvalidOperation|SQLizerBase::DefaultHandle|SQLizer/SQLizerBase\n"},
         // From Hive 1.2 the UNION stays; before 0.13 a top-level union is
