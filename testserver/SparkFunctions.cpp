@@ -2,6 +2,7 @@
 // timestamps are SQLite text ("YYYY-MM-DD[ HH:MM:SS[.fraction]]"); a value
 // that is not such a text gives NULL, as the server gives for a bad date.
 // Any NULL argument gives NULL, except in GREATEST, which skips NULLs.
+// SQLite's own HEX is replaced: Spark writes an integer's digits in hexadecimal.
 #include "SparkFunctions.h"
 
 #include <sqlite3.h>
@@ -451,6 +452,75 @@ void Greatest(sqlite3_context* context, int count, sqlite3_value** values)
     }
 }
 
+// HEX: an integer as its two's-complement digits without leading zeros,
+// anything else as the hexadecimal of its bytes; SQLite's own hex() would
+// write an integer's decimal text, which CHAR's emulation cannot read back.
+void Hex(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    if (sqlite3_value_type(values[0]) == SQLITE_INTEGER)
+    {
+        std::uint64_t number = static_cast<std::uint64_t>(sqlite3_value_int64(values[0]));
+        do
+        {
+            text.insert(text.begin(), DIGITS[number & 0xF]);
+            number >>= 4;
+        } while (number != 0);
+        return AnswerText(context, text);
+    }
+    const unsigned char* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(values[0]));
+    const int size = sqlite3_value_bytes(values[0]);
+    for (int index = 0; index < size; ++index)
+    {
+        text += DIGITS[bytes[index] >> 4];
+        text += DIGITS[bytes[index] & 0xF];
+    }
+    AnswerText(context, text);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// UNHEX: the bytes the hexadecimal text spells (an odd count of digits has
+// a leading zero), NULL when it holds anything else.
+void Unhex(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    std::string digits = TextOf(values[0]);
+    if (digits.size() % 2 != 0)
+    {
+        digits.insert(digits.begin(), '0');
+    }
+    std::string bytes;
+    for (std::size_t at = 0; at < digits.size(); at += 2)
+    {
+        const int high = HexDigit(digits[at]);
+        const int low = HexDigit(digits[at + 1]);
+        if (high < 0 || low < 0)
+        {
+            return sqlite3_result_null(context);
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    sqlite3_result_blob(context, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 struct Registration
@@ -491,6 +561,8 @@ const Registration FUNCTIONS[] = {
     {"months_between", 2, MonthsBetween},
     {"DATEDIFF", 2, DateDiff},
     {"GREATEST", -1, Greatest},
+    {"HEX", 1, Hex},
+    {"UNHEX", 1, Unhex},
 };
 
 } // namespace

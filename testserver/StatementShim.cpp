@@ -151,6 +151,15 @@ std::string ToSqliteStatement(const std::string& sql)
             previousWord.clear();
             continue;
         }
+        // LEFT(a, n) and RIGHT(a, n): SQLite reads the words as join keywords,
+        // so the calls name the functions quoted.
+        if ((upper == "LEFT" || upper == "RIGHT") && next < sql.size() && sql[next] == '(')
+        {
+            out += "`" + word + "`";
+            i = end;
+            previousWord.clear();
+            continue;
+        }
         // INSERT INTO TABLE t: the word TABLE goes.
         if (upper == "TABLE" && previousWord == "INTO")
         {

@@ -110,6 +110,17 @@ TEST_F(SparkFunctionsTest, FunctionsGiveTheServersValues)
         {"GREATEST(1.5, 2)", "2"},
         {"GREATEST('b', 'abc')", "'b'"},
         {"GREATEST(NULL, NULL)", "NULL"},
+        {"HEX(65)", "'41'"},
+        {"HEX(-1)", "'FFFFFFFFFFFFFFFF'"},
+        {"HEX(0)", "'0'"},
+        {"HEX('Az')", "'417A'"},
+        {"HEX(NULL)", "NULL"},
+        {"CAST(UNHEX('417a') AS TEXT)", "'Az'"},
+        {"CAST(UNHEX('A') AS BLOB) = X'0A'", "1"},
+        {"UNHEX('4G')", "NULL"},
+        {"UNHEX(NULL)", "NULL"},
+        // CHAR's emulation: the code's byte back as text.
+        {"CAST(UNHEX(HEX(CAST(65 AS INT))) AS TEXT)", "'A'"},
     };
     for (const auto& row : rows)
     {

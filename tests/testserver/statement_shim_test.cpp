@@ -27,6 +27,10 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
         {"SELECT `date` FROM `table` WHERE s = 'DATE \\'x\\''", "SELECT `date` FROM `table` WHERE s = 'DATE ''x'''"},
         {"SELECT a AS date FROM t", "SELECT a AS date FROM t"},
         {"SELECT CAST(a AS INT)", "SELECT CAST(a AS INT)"},
+        {"SELECT LEFT(a, 2), right (a,1), LEFT(RIGHT(a, 3), 1)", "SELECT `LEFT`(a, 2), `right` (a,1), `LEFT`(`RIGHT`(a, 3), 1)"},
+        // The join keywords stay words.
+        {"SELECT 1 FROM a LEFT JOIN b ON 1 RIGHT OUTER JOIN (SELECT 1) c ON 1",
+         "SELECT 1 FROM a LEFT JOIN b ON 1 RIGHT OUTER JOIN (SELECT 1) c ON 1"},
     };
     for (const auto& rewrite : cases)
     {
