@@ -38,7 +38,15 @@ std::size_t CopyStringLiteral(const std::string& sql, std::size_t at, std::strin
         const char c = sql[i];
         if (c == '\\' && i + 1 < sql.size())
         {
-            const char value = Unescaped(sql[++i]);
+            const char escaped = sql[++i];
+            // Spark keeps \% and \_ whole, for LIKE patterns.
+            if (escaped == '%' || escaped == '_')
+            {
+                out += '\\';
+                out += escaped;
+                continue;
+            }
+            const char value = Unescaped(escaped);
             out += value == '\'' ? std::string("''") : std::string(1, value);
             continue;
         }

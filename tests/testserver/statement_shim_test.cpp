@@ -18,6 +18,7 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
     const std::pair<const char*, const char*> cases[] = {
         {"SELECT 'it\\'s \\\\ a\\nb'", "SELECT 'it''s \\ a\nb'"},
         {"SELECT 'a''b'", "SELECT 'a''b'"},
+        {"SELECT 'a\\_b\\%c\\\\'", "SELECT 'a\\_b\\%c\\'"},
         {"SELECT DATE '2020-01-02', TIMESTAMP  '2020-01-02 03:04:05'", "SELECT '2020-01-02', '2020-01-02 03:04:05'"},
         {"INSERT INTO TABLE ``.`t` VALUES (1)", "INSERT INTO ``.`t` VALUES (1)"},
         {"insert into table t select 1", "insert into t select 1"},
