@@ -2,7 +2,7 @@
 // timestamps are SQLite text ("YYYY-MM-DD[ HH:MM:SS[.fraction]]"); a value
 // that is not such a text gives NULL, as the server gives for a bad date.
 // Any NULL argument gives NULL, except in GREATEST, which skips NULLs.
-// SQLite's own HEX is replaced: Spark writes an integer's digits in hexadecimal.
+// SQLite's own HEX and one-argument LOG are replaced by Spark's meanings.
 #include "SparkFunctions.h"
 
 #include <sqlite3.h>
@@ -521,6 +521,18 @@ void Unhex(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_blob(context, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
+// LOG with one argument is the natural logarithm, as in Spark (SQLite's is
+// decimal); NULL where it is not defined. The two-argument form (base
+// first) is SQLite's own and Spark's alike.
+void NaturalLog(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values) || sqlite3_value_double(values[0]) <= 0)
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_double(context, std::log(sqlite3_value_double(values[0])));
+}
+
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 struct Registration
@@ -563,6 +575,7 @@ const Registration FUNCTIONS[] = {
     {"GREATEST", -1, Greatest},
     {"HEX", 1, Hex},
     {"UNHEX", 1, Unhex},
+    {"LOG", 1, NaturalLog},
 };
 
 } // namespace

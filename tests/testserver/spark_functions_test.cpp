@@ -119,6 +119,9 @@ TEST_F(SparkFunctionsTest, FunctionsGiveTheServersValues)
         {"CAST(UNHEX('A') AS BLOB) = X'0A'", "1"},
         {"UNHEX('4G')", "NULL"},
         {"UNHEX(NULL)", "NULL"},
+        {"LOG(EXP(2))", "2"},
+        {"LOG(0)", "NULL"},
+        {"LOG(10, 100)", "2"},
         // CHAR's emulation: the code's byte back as text.
         {"CAST(UNHEX(HEX(CAST(65 AS INT))) AS TEXT)", "'A'"},
     };
