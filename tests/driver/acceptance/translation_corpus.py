@@ -262,6 +262,10 @@ def play_isql(corpus, log, failures, results):
         results[entry["name"]] = results.get(entry["name"], True) and equal
 
 
+def isql_count(corpus):
+    return sum(1 for entry in corpus["entries"] if "golden" not in entry and "params" not in entry)
+
+
 def check_server_statements(corpus, statements, failures):
     """Fallback texts reached the server as written."""
     for entry in corpus["entries"]:
@@ -330,6 +334,9 @@ def main(server_binary, library, messages, corpus_path):
         check_server_statements(corpus, server.stop(), failures)
         check_one_statement(corpus, server_binary, work, failures)
         marked = check_marks(corpus, results, failures)
+        golden = sum(1 for entry in corpus["entries"] if "golden" in entry)
+        print("%d entries: %d golden texts, %d compared through pyodbc, %d through isql; %d marked"
+              % (len(corpus["entries"]), golden, len(results), isql_count(corpus), len(marked)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     # A marked entry's differences are reported but expected; its mark
