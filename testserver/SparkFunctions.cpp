@@ -2,7 +2,7 @@
 // timestamps are SQLite text ("YYYY-MM-DD[ HH:MM:SS[.fraction]]"); a value
 // that is not such a text gives NULL, as the server gives for a bad date.
 // Any NULL argument gives NULL, except in GREATEST, which skips NULLs.
-// SQLite's own HEX and one-argument LOG are replaced by Spark's meanings.
+// SQLite's own HEX, one-argument LOG and LIKE are replaced by Spark's meanings.
 #include "SparkFunctions.h"
 
 #include <sqlite3.h>
@@ -533,6 +533,114 @@ void NaturalLog(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_double(context, std::log(sqlite3_value_double(values[0])));
 }
 
+// The characters of a UTF-8 text, each as its bytes.
+std::vector<std::string> CharactersOf(const std::string& text)
+{
+    const std::vector<std::size_t> starts = CharacterStarts(text);
+    std::vector<std::string> characters;
+    for (std::size_t index = 0; index + 1 < starts.size(); ++index)
+    {
+        characters.push_back(text.substr(starts[index], starts[index + 1] - starts[index]));
+    }
+    return characters;
+}
+
+// One element of a LIKE pattern: a character matched as written, or a
+// wildcard.
+struct PatternElement
+{
+    enum class Kind
+    {
+        Literal,
+        One,
+        Any
+    } kind;
+    std::string character;
+};
+
+// The pattern's elements; false when the escape character precedes anything
+// but a wildcard or itself, which Spark refuses.
+bool ParsePattern(const std::string& pattern, const std::string& escape, std::vector<PatternElement>& elements)
+{
+    const std::vector<std::string> characters = CharactersOf(pattern);
+    for (std::size_t index = 0; index < characters.size(); ++index)
+    {
+        const std::string& character = characters[index];
+        if (character == escape)
+        {
+            if (index + 1 == characters.size())
+            {
+                return false;
+            }
+            const std::string& next = characters[++index];
+            if (next != "%" && next != "_" && next != escape)
+            {
+                return false;
+            }
+            elements.push_back({PatternElement::Kind::Literal, next});
+        }
+        else if (character == "%")
+            elements.push_back({PatternElement::Kind::Any, character});
+        else if (character == "_")
+            elements.push_back({PatternElement::Kind::One, character});
+        else
+            elements.push_back({PatternElement::Kind::Literal, character});
+    }
+    return true;
+}
+
+// Whether the characters match the elements: a table over both positions,
+// so that a pattern of many % never backtracks.
+bool Matches(const std::vector<std::string>& text, const std::vector<PatternElement>& pattern)
+{
+    std::vector<bool> previous(text.size() + 1, false);
+    previous[0] = true;
+    for (const PatternElement& element : pattern)
+    {
+        std::vector<bool> current(text.size() + 1, false);
+        for (std::size_t at = 0; at <= text.size(); ++at)
+        {
+            switch (element.kind)
+            {
+            case PatternElement::Kind::Any:
+                current[at] = previous[at] || (at > 0 && current[at - 1]);
+                break;
+            case PatternElement::Kind::One:
+                current[at] = at > 0 && previous[at - 1];
+                break;
+            case PatternElement::Kind::Literal:
+                current[at] = at > 0 && previous[at - 1] && text[at - 1] == element.character;
+                break;
+            }
+        }
+        previous.swap(current);
+    }
+    return previous[text.size()];
+}
+
+// x LIKE pattern [ESCAPE e], which SQLite calls as like(pattern, x[, e]):
+// Spark's LIKE tells letter case apart and takes the backslash as the escape
+// character unless the statement names another; SQLite's own folds ASCII
+// case and has no escape character by default.
+void SparkLike(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::string escape = (count == 3) ? TextOf(values[2]) : std::string("\\");
+    if (CharactersOf(escape).size() != 1)
+    {
+        return sqlite3_result_error(context, "the escape character must be one character", -1);
+    }
+    std::vector<PatternElement> pattern;
+    if (!ParsePattern(TextOf(values[0]), escape, pattern))
+    {
+        return sqlite3_result_error(context, "the escape character may only precede '_', '%' or itself", -1);
+    }
+    sqlite3_result_int(context, Matches(CharactersOf(TextOf(values[1])), pattern) ? 1 : 0);
+}
+
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 struct Registration
@@ -576,6 +684,8 @@ const Registration FUNCTIONS[] = {
     {"HEX", 1, Hex},
     {"UNHEX", 1, Unhex},
     {"LOG", 1, NaturalLog},
+    {"LIKE", 2, SparkLike},
+    {"LIKE", 3, SparkLike},
 };
 
 } // namespace

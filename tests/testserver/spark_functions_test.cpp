@@ -122,6 +122,22 @@ TEST_F(SparkFunctionsTest, FunctionsGiveTheServersValues)
         {"LOG(EXP(2))", "2"},
         {"LOG(0)", "NULL"},
         {"LOG(10, 100)", "2"},
+        // LIKE tells case apart and reads a backslash as its escape.
+        {"'Ann' LIKE 'A_n'", "1"},
+        {"'Ann' LIKE 'a%'", "0"},
+        {"'a%b' LIKE 'a\\%b'", "1"},
+        {"'axb' LIKE 'a\\%b'", "0"},
+        {"'a\\b' LIKE 'a\\\\b'", "1"},
+        {"'a\\b' LIKE 'a\\b'", "error: the escape character may only precede '_', '%' or itself"},
+        {"'ab' LIKE 'ab\\'", "error: the escape character may only precede '_', '%' or itself"},
+        {"'a\\b' LIKE 'a\\b' ESCAPE '!'", "1"},
+        {"'a_b' LIKE 'a!_b' ESCAPE '!'", "1"},
+        {"'a_b' LIKE 'a!_b' ESCAPE '!!'", "error: the escape character must be one character"},
+        {"'äöü' LIKE '_ö_'", "1"},
+        {"'' LIKE '%%'", "1"},
+        {"'abc' LIKE '%b%c%'", "1"},
+        {"NULL LIKE 'a'", "NULL"},
+        {"'a' NOT LIKE 'b'", "1"},
         // CHAR's emulation: the code's byte back as text.
         {"CAST(UNHEX(HEX(CAST(65 AS INT))) AS TEXT)", "'A'"},
     };
