@@ -81,7 +81,9 @@ class DriverLog:
         lines = []
         for path in self.files():
             with open(path, "rb") as log:
-                log.seek(self.sizes.get(path, 0))
+                # A file smaller than at the mark was started anew.
+                start = self.sizes.get(path, 0)
+                log.seek(start if start <= os.path.getsize(path) else 0)
                 lines += log.read().decode("utf-8", "replace").splitlines()
         return lines
 
@@ -94,13 +96,19 @@ def configure(work, library, messages, port):
     keys = "Driver=%s\nHost=127.0.0.1\nPort=%d\nAuthMech=0\nThriftTransport=0\n" % (DRIVER_NAME, port)
     with open(os.path.join(work, "odbc.ini"), "w") as ini:
         ini.write("[%s]\n%s\n[%s]\n%sUseNativeQuery=1\n" % (DEFAULT_DSN, keys, NATIVE_DSN, keys))
-    # Debug level: the generated text and a fallback after a server error
-    # are both logged there.
-    with open(os.path.join(work, "tavro.ferrowodbc.ini"), "w") as ini:
-        ini.write("[Driver]\nERRORMESSAGESPATH=%s\nLogPath=%s/\nLogLevel=5\n" % (messages, log_directory))
     os.environ.update(ODBCSYSINI=work, ODBCINI=os.path.join(work, "odbc.ini"),
-                      TAVROFERROWINI=os.path.join(work, "tavro.ferrowodbc.ini"), LC_ALL="C.UTF-8")
+                      TAVROFERROWINI=driver_configuration(log_directory, messages), LC_ALL="C.UTF-8")
     return DriverLog(log_directory)
+
+
+def driver_configuration(log_directory, messages, level=5):
+    """The driver's configuration file logging into the directory; answers
+    its path. Debug level: the generated text and a fallback after a server
+    error are both logged there."""
+    path = os.path.join(log_directory, "tavro.ferrowodbc.ini")
+    with open(path, "w") as ini:
+        ini.write("[Driver]\nERRORMESSAGESPATH=%s\nLogPath=%s/\nLogLevel=%d\n" % (messages, log_directory, level))
+    return path
 
 
 def canonical(rows, ordered):
@@ -216,12 +224,15 @@ def play_pyodbc(corpus, log, failures, results):
     native.close()
 
 
-def isql_output(dsn, text):
+def isql_output(dsn, text, configuration=None):
     """isql's lines for one statement: rows (tab between columns, character
     data in quotes, so that NULL and '' differ) and its counts, or the
-    SQLSTATE of an error."""
+    SQLSTATE of an error. The driver reads the given configuration file."""
+    environment = dict(os.environ)
+    if configuration:
+        environment["TAVROFERROWINI"] = configuration
     run = subprocess.run(["isql", dsn, "-b", "-v", "-3", "-q", "-x0x09"], input=text + "\n", text=True,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=environment)
     lines = []
     for line in run.stdout.splitlines():
         error = ISQL_ERROR.match(line)
@@ -238,23 +249,29 @@ def isql_rows(lines, ordered):
     return lines if ordered else sorted(lines)
 
 
-def play_isql(corpus, log, failures, results):
-    for entry in corpus["entries"]:
+def play_isql(corpus, work, messages, failures, results):
+    """Each isql run is a process of its own: the native ones log nothing,
+    each default-road one logs into a directory of its own."""
+    quiet = os.path.join(work, "quiet")
+    os.mkdir(quiet)
+    quiet = driver_configuration(quiet, messages, 0)
+    for index, entry in enumerate(corpus["entries"]):
         if "golden" in entry or "params" in entry:
             continue
         if is_dml(entry):
             for statement in corpus["reset"]:
-                isql_output(NATIVE_DSN, statement)
-        native = isql_output(NATIVE_DSN, entry.get("native", entry["odbc"]))
+                isql_output(NATIVE_DSN, statement, quiet)
+        native = isql_output(NATIVE_DSN, entry.get("native", entry["odbc"]), quiet)
         if is_dml(entry):
-            native += isql_output(NATIVE_DSN, entry["check"])
+            native += isql_output(NATIVE_DSN, entry["check"], quiet)
             for statement in corpus["reset"]:
-                isql_output(NATIVE_DSN, statement)
-        log.mark()
-        translated = isql_output(DEFAULT_DSN, entry["odbc"])
+                isql_output(NATIVE_DSN, statement, quiet)
+        log = DriverLog(os.path.join(work, "isql-%d" % index))
+        os.mkdir(log.directory)
+        translated = isql_output(DEFAULT_DSN, entry["odbc"], driver_configuration(log.directory, messages))
         check_road_in_log(failures, "isql", entry, log.since_mark())
         if is_dml(entry):
-            translated += isql_output(NATIVE_DSN, entry["check"])
+            translated += isql_output(NATIVE_DSN, entry["check"], quiet)
         ordered = entry.get("ordered", False) or is_dml(entry)
         equal = isql_rows(translated, ordered) == isql_rows(native, ordered)
         if not equal:
@@ -330,7 +347,7 @@ def main(server_binary, library, messages, corpus_path):
         fixture.close()
         results = {}
         play_pyodbc(corpus, log, failures, results)
-        play_isql(corpus, log, failures, results)
+        play_isql(corpus, work, messages, failures, results)
         check_server_statements(corpus, server.stop(), failures)
         check_one_statement(corpus, server_binary, work, failures)
         marked = check_marks(corpus, results, failures)
