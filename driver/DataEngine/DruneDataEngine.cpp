@@ -1,6 +1,5 @@
 #include "driver/DataEngine/DruneDataEngine.h"
 
-#include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneSettings.h"
@@ -27,7 +26,6 @@
 
 #include <boost/regex.hpp>
 
-#include <atomic>
 #include <exception>
 #include <new>
 #include <vector>
@@ -44,10 +42,6 @@ namespace {
 
 const char CLASS_NAME[] = "FODataEngine";
 const char MESSAGE_LOCALE[] = "en-US";
-
-// Off until the server-dialect generator is built; see
-// IsTranslationAvailable.
-std::atomic<bool> s_isTranslationAvailable{false};
 
 // A name optionally quoted with a backquote, a double quote or brackets.
 const std::string OPEN_QUOTE = "[`\"\\[]?";
@@ -200,16 +194,6 @@ DruneDataEngine::~DruneDataEngine()
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FODataEngine");
 }
 
-bool DruneDataEngine::IsTranslationAvailable()
-{
-    return s_isTranslationAvailable.load();
-}
-
-void DruneDataEngine::SetTranslationAvailable(bool in_isAvailable)
-{
-    s_isTranslationAvailable.store(in_isAvailable);
-}
-
 AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sqlQuery)
 {
     LogEntrance("Prepare");
@@ -239,19 +223,10 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     ReplaceInEngineQuery(TEMP_NAME + "\\.", "`#temp`.");
     m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
                    m_nativeQuery.c_str());
-    if (IsTranslationAvailable())
+    AutoPtr<DSI::IQueryExecutor> executor = PrepareTranslated(label);
+    if (!executor.IsNull())
     {
-        AutoPtr<DSI::IQueryExecutor> executor = PrepareTranslated(label);
-        if (!executor.IsNull())
-        {
-            return executor;
-        }
-    }
-    else if (m_statement.GetDruneConnection().TakeUntranslatedStatementsNotice())
-    {
-        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s",
-                          "The SQL engine cannot translate statements yet: they are sent to the server as "
-                          "written.");
+        return executor;
     }
     std::string createTableAsSelect;
     if (RewriteCreateTableAsSelect(m_nativeQuery, createTableAsSelect))

@@ -179,7 +179,6 @@ protected:
     {
         m_log.SetLogLevel(Tavro::Support::LOG_INFO);
         Tavro::DSI::DSIDriverSingleton::SetInstance(&m_driver, static_cast<uint64_t>(getpid()));
-        DruneDataEngine::SetTranslationAvailable(true);
         Settings().m_sparkMajorVersion = 3;
         Settings().m_isServerSupportsCatalogs = true;
         // Every server table reads as (a INTEGER, b INTEGER).
@@ -193,7 +192,6 @@ protected:
     {
         m_executor.Attach(nullptr);
         m_engine.Attach(nullptr);
-        DruneDataEngine::SetTranslationAvailable(false);
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     }
 
@@ -244,8 +242,7 @@ TEST_F(TranslatedRoadTest, AQueryTheEngineBuildsIsSentInTheServersDialect)
     EXPECT_EQ(0u, Prepared("select 1").GetNumParams());
 }
 
-// Table DDL goes to the SQL engine's own executor, which does not run it yet:
-// the text then goes out as written.
+// The engine cannot run table DDL yet: the text goes out as written.
 TEST_F(TranslatedRoadTest, TableDdlIsLeftToTheEngineAndRunsNativelyUntilThen)
 {
     EXPECT_EQ("CREATE TABLE x (a INT)", Prepared("CREATE TABLE x (a INT)").GetStatementString());
