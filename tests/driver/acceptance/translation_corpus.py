@@ -212,13 +212,18 @@ def play_pyodbc(corpus, log, failures, results):
             reset(native, corpus)
         native_outcome = native.run(entry.get("native", entry["odbc"]))
         if is_dml(entry):
-            native_outcome = native.run(entry["check"])
+            native_outcome = (native_outcome, native.run(entry["check"]))
             reset(native, corpus)
         log.mark()
         translated = default.run(entry["odbc"], entry.get("params"))
         check_road_in_log(failures, "pyodbc", entry, log.since_mark())
         if is_dml(entry):
-            translated = native.run(entry["check"])
+            # The statement's own outcome, then the rows it left.
+            translated = (translated, native.run(entry["check"]))
+            results[entry["name"]] = all([
+                compare_outcomes(failures, "pyodbc", entry, translated[0], native_outcome[0]),
+                compare_outcomes(failures, "pyodbc", entry, translated[1], native_outcome[1])])
+            continue
         results[entry["name"]] = compare_outcomes(failures, "pyodbc", entry, translated, native_outcome)
     default.close()
     native.close()
