@@ -157,6 +157,10 @@ def reset(road, corpus):
 
 
 def compare_outcomes(failures, client, entry, translated, native):
+    # Two roads refusing alike prove nothing but for a fallback entry.
+    if native[0] == "error" and not entry.get("fallback"):
+        failures.add(client, entry, "the native statement failed: %r" % (native,))
+        return False
     if translated[0] != native[0]:
         failures.add(client, entry, "the default road gave %r, the native road %r" % (translated, native))
         return False
@@ -278,8 +282,11 @@ def play_isql(corpus, work, messages, failures, results):
         if is_dml(entry):
             translated += isql_output(NATIVE_DSN, entry["check"], quiet)
         ordered = entry.get("ordered", False) or is_dml(entry)
-        equal = isql_rows(translated, ordered) == isql_rows(native, ordered)
-        if not equal:
+        native_failed = not entry.get("fallback") and any(line.startswith("error ") for line in native)
+        if native_failed:
+            failures.add("isql", entry, "the native statement failed: %r" % native)
+        equal = not native_failed and isql_rows(translated, ordered) == isql_rows(native, ordered)
+        if not native_failed and not equal:
             failures.add("isql", entry, "printed %r, natively %r" % (translated, native))
         results[entry["name"]] = results.get(entry["name"], True) and equal
 
