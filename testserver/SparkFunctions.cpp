@@ -2,6 +2,7 @@
 // timestamps are SQLite text ("YYYY-MM-DD[ HH:MM:SS[.fraction]]"); a value
 // that is not such a text gives NULL, as the server gives for a bad date.
 // Any NULL argument gives NULL, except in GREATEST, which skips NULLs.
+// SQLite's own HEX, one-argument LOG and LIKE are replaced by Spark's meanings.
 #include "SparkFunctions.h"
 
 #include <sqlite3.h>
@@ -451,6 +452,195 @@ void Greatest(sqlite3_context* context, int count, sqlite3_value** values)
     }
 }
 
+// HEX: an integer as its two's-complement digits without leading zeros,
+// anything else as the hexadecimal of its bytes; SQLite's own hex() would
+// write an integer's decimal text, which CHAR's emulation cannot read back.
+void Hex(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    if (sqlite3_value_type(values[0]) == SQLITE_INTEGER)
+    {
+        std::uint64_t number = static_cast<std::uint64_t>(sqlite3_value_int64(values[0]));
+        do
+        {
+            text.insert(text.begin(), DIGITS[number & 0xF]);
+            number >>= 4;
+        } while (number != 0);
+        return AnswerText(context, text);
+    }
+    const unsigned char* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(values[0]));
+    const int size = sqlite3_value_bytes(values[0]);
+    for (int index = 0; index < size; ++index)
+    {
+        text += DIGITS[bytes[index] >> 4];
+        text += DIGITS[bytes[index] & 0xF];
+    }
+    AnswerText(context, text);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// UNHEX: the bytes the hexadecimal text spells (an odd count of digits has
+// a leading zero), NULL when it holds anything else.
+void Unhex(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    std::string digits = TextOf(values[0]);
+    if (digits.size() % 2 != 0)
+    {
+        digits.insert(digits.begin(), '0');
+    }
+    std::string bytes;
+    for (std::size_t at = 0; at < digits.size(); at += 2)
+    {
+        const int high = HexDigit(digits[at]);
+        const int low = HexDigit(digits[at + 1]);
+        if (high < 0 || low < 0)
+        {
+            return sqlite3_result_null(context);
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    sqlite3_result_blob(context, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// LOG with one argument is the natural logarithm, as in Spark (SQLite's is
+// decimal); NULL where it is not defined. The two-argument form (base
+// first) is SQLite's own and Spark's alike.
+void NaturalLog(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values) || sqlite3_value_double(values[0]) <= 0)
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_double(context, std::log(sqlite3_value_double(values[0])));
+}
+
+// The characters of a UTF-8 text, each as its bytes.
+std::vector<std::string> CharactersOf(const std::string& text)
+{
+    const std::vector<std::size_t> starts = CharacterStarts(text);
+    std::vector<std::string> characters;
+    for (std::size_t index = 0; index + 1 < starts.size(); ++index)
+    {
+        characters.push_back(text.substr(starts[index], starts[index + 1] - starts[index]));
+    }
+    return characters;
+}
+
+// One element of a LIKE pattern: a character matched as written, or a
+// wildcard.
+struct PatternElement
+{
+    enum class Kind
+    {
+        Literal,
+        One,
+        Any
+    } kind;
+    std::string character;
+};
+
+// The pattern's elements; false when the escape character precedes anything
+// but a wildcard or itself, which Spark refuses.
+bool ParsePattern(const std::string& pattern, const std::string& escape, std::vector<PatternElement>& elements)
+{
+    const std::vector<std::string> characters = CharactersOf(pattern);
+    for (std::size_t index = 0; index < characters.size(); ++index)
+    {
+        const std::string& character = characters[index];
+        if (character == escape)
+        {
+            if (index + 1 == characters.size())
+            {
+                return false;
+            }
+            const std::string& next = characters[++index];
+            if (next != "%" && next != "_" && next != escape)
+            {
+                return false;
+            }
+            elements.push_back({PatternElement::Kind::Literal, next});
+        }
+        else if (character == "%")
+            elements.push_back({PatternElement::Kind::Any, character});
+        else if (character == "_")
+            elements.push_back({PatternElement::Kind::One, character});
+        else
+            elements.push_back({PatternElement::Kind::Literal, character});
+    }
+    return true;
+}
+
+// Whether the characters match the elements: a table over both positions,
+// so that a pattern of many % never backtracks.
+bool Matches(const std::vector<std::string>& text, const std::vector<PatternElement>& pattern)
+{
+    std::vector<bool> previous(text.size() + 1, false);
+    previous[0] = true;
+    for (const PatternElement& element : pattern)
+    {
+        std::vector<bool> current(text.size() + 1, false);
+        for (std::size_t at = 0; at <= text.size(); ++at)
+        {
+            switch (element.kind)
+            {
+            case PatternElement::Kind::Any:
+                current[at] = previous[at] || (at > 0 && current[at - 1]);
+                break;
+            case PatternElement::Kind::One:
+                current[at] = at > 0 && previous[at - 1];
+                break;
+            case PatternElement::Kind::Literal:
+                current[at] = at > 0 && previous[at - 1] && text[at - 1] == element.character;
+                break;
+            }
+        }
+        previous.swap(current);
+    }
+    return previous[text.size()];
+}
+
+// x LIKE pattern [ESCAPE e], which SQLite calls as like(pattern, x[, e]):
+// Spark's LIKE tells letter case apart and takes the backslash as the escape
+// character unless the statement names another; SQLite's own folds ASCII
+// case and has no escape character by default.
+void SparkLike(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::string escape = (count == 3) ? TextOf(values[2]) : std::string("\\");
+    if (CharactersOf(escape).size() != 1)
+    {
+        return sqlite3_result_error(context, "the escape character must be one character", -1);
+    }
+    std::vector<PatternElement> pattern;
+    if (!ParsePattern(TextOf(values[0]), escape, pattern))
+    {
+        return sqlite3_result_error(context, "the escape character may only precede '_', '%' or itself", -1);
+    }
+    sqlite3_result_int(context, Matches(CharactersOf(TextOf(values[1])), pattern) ? 1 : 0);
+}
+
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 struct Registration
@@ -491,6 +681,11 @@ const Registration FUNCTIONS[] = {
     {"months_between", 2, MonthsBetween},
     {"DATEDIFF", 2, DateDiff},
     {"GREATEST", -1, Greatest},
+    {"HEX", 1, Hex},
+    {"UNHEX", 1, Unhex},
+    {"LOG", 1, NaturalLog},
+    {"LIKE", 2, SparkLike},
+    {"LIKE", 3, SparkLike},
 };
 
 } // namespace

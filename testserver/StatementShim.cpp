@@ -38,7 +38,15 @@ std::size_t CopyStringLiteral(const std::string& sql, std::size_t at, std::strin
         const char c = sql[i];
         if (c == '\\' && i + 1 < sql.size())
         {
-            const char value = Unescaped(sql[++i]);
+            const char escaped = sql[++i];
+            // Spark keeps \% and \_ whole, for LIKE patterns.
+            if (escaped == '%' || escaped == '_')
+            {
+                out += '\\';
+                out += escaped;
+                continue;
+            }
+            const char value = Unescaped(escaped);
             out += value == '\'' ? std::string("''") : std::string(1, value);
             continue;
         }
@@ -148,6 +156,15 @@ std::string ToSqliteStatement(const std::string& sql)
         if ((upper == "DATE" || upper == "TIMESTAMP") && next < sql.size() && sql[next] == '\'' && previousWord != "AS")
         {
             i = next;
+            previousWord.clear();
+            continue;
+        }
+        // LEFT(a, n) and RIGHT(a, n): SQLite reads the words as join keywords,
+        // so the calls name the functions quoted.
+        if ((upper == "LEFT" || upper == "RIGHT") && next < sql.size() && sql[next] == '(')
+        {
+            out += "`" + word + "`";
+            i = end;
             previousWord.clear();
             continue;
         }

@@ -1,7 +1,8 @@
 // What the server's dialect writes that SQLite reads otherwise, rewritten
 // before SQLite sees a statement: string literals with backslash escapes,
 // typed DATE and TIMESTAMP literals (stored as their text), INSERT INTO
-// TABLE, and CAST to the text-stored types.
+// TABLE, CAST to the text-stored types, and LEFT and RIGHT called as
+// functions.
 #pragma once
 
 #include <string>

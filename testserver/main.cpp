@@ -1,7 +1,9 @@
 // ferrow-hs2-server: the test server as a program. It prints its port once
 // bound (port 0 picks a free one) and serves until SIGINT or SIGTERM. With
 // --print-calls it then prints the name of every call it served, one a line,
-// for tests that run it as a child.
+// for tests that run it as a child; with --print-statements the text of every
+// statement it was asked to run, one a line after "Statement: " (line breaks
+// as blanks), so that a test can see what a client sent.
 #include <TestServer/HS2Server.h>
 
 #include <algorithm>
@@ -9,6 +11,19 @@
 #include <cstdio>
 #include <exception>
 #include <pthread.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string OneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,6 +34,13 @@ int main(int argc, char** argv)
     if (printCalls)
     {
         arguments.erase(printCallsFlag);
+    }
+    const auto printStatementsFlag =
+        std::find(arguments.begin(), arguments.end(), std::string("--print-statements"));
+    const bool printStatements = arguments.end() != printStatementsFlag;
+    if (printStatements)
+    {
+        arguments.erase(printStatementsFlag);
     }
     try
     {
@@ -49,10 +71,18 @@ int main(int argc, char** argv)
         int signal = 0;
         sigwait(&signals, &signal);
         server.Stop();
-        for (const FerrowTestServer::CallRecord& record : printCalls ? server.Calls()
-                                                                     : std::vector<FerrowTestServer::CallRecord>())
+        const std::vector<FerrowTestServer::CallRecord> calls =
+            (printCalls || printStatements) ? server.Calls() : std::vector<FerrowTestServer::CallRecord>();
+        for (const FerrowTestServer::CallRecord& record : calls)
         {
-            std::printf("%s\n", record.call.c_str());
+            if (printCalls)
+            {
+                std::printf("%s\n", record.call.c_str());
+            }
+            if (printStatements && "ExecuteStatement" == record.call)
+            {
+                std::printf("Statement: %s\n", OneLine(record.statement).c_str());
+            }
         }
     }
     catch (const std::exception& error)

@@ -7,6 +7,7 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/SQLizer/SQLizerAETreeVisitor.h"
+#include "driver/SQLizer/SQLizerKeywords.h"
 #include "driver/SQLizer/SQLizerNodeClasses.h"
 #include "driver/SQLizer/SQLizerStateManager.h"
 #include "driver/Utils/DruneUtils.h"
@@ -60,6 +61,27 @@ void AppendQuoted(const char* in_data, size_t in_length, std::string& io_out)
 void AppendQuoted(const std::string& in_text, std::string& io_out)
 {
     AppendQuoted(in_text.data(), in_text.size(), io_out);
+}
+
+// The server reads a backslash in a LIKE pattern as its escape character
+// when the statement names none; ODBC SQL has none then, and matches a
+// backslash as written. Doubled, the server matches it as written too.
+const char BACKSLASH_DOUBLED_OPEN[] = "REPLACE(";
+const char BACKSLASH_DOUBLED_CLOSE[] = ", '\\\\', '\\\\\\\\')";
+
+std::string WithBackslashesDoubled(const std::string& in_text)
+{
+    std::string doubled;
+    doubled.reserve(in_text.size());
+    for (const char c : in_text)
+    {
+        doubled += c;
+        if ('\\' == c)
+        {
+            doubled += c;
+        }
+    }
+    return doubled;
 }
 
 // The type classification every layer shares; it holds no state.
@@ -373,6 +395,42 @@ void DruneSQLizer::HandleLiteral(AELiteral* in_node, std::string& io_out)
         SQLizerBase::HandleLiteral(in_node, io_out);
         return;
     }
+}
+
+void DruneSQLizer::HandleLikePredicate(AELikePredicate* in_node, std::string& io_out)
+{
+    LogEntrance("HandleLikePredicate");
+    if (in_node->HasEscapeCharacter())
+    {
+        SQLizerBase::HandleLikePredicate(in_node, io_out);
+        return;
+    }
+    const ::Tavro::SQLizer::SQLizerKeywordTexts& keywords = ::Tavro::SQLizer::SQLizerKeywords();
+    const AENode* parent = in_node->GetParent();
+    AppendTextOf(in_node->GetChild(0), io_out);
+    io_out += ' ';
+    if ((nullptr != parent) && (AE_NT_BX_NOT == parent->GetNodeType()))
+    {
+        io_out += keywords.PS_NOT_STR;
+        io_out += ' ';
+    }
+    io_out += keywords.PS_LIKE_STR;
+    io_out += ' ';
+    AENode* pattern = in_node->GetChild(1);
+    AELiteral* literal =
+        (AE_NT_VX_LITERAL == pattern->GetNodeType()) ? pattern->GetAsValueExpr()->GetAsLiteral() : nullptr;
+    if ((nullptr != literal) && (PS_LT_CHAR_STR == literal->GetLiteralType()))
+    {
+        AppendQuoted(WithBackslashesDoubled(::Tavro::SQLizer::NarrowText(literal->GetLiteralValue())), io_out);
+    }
+    else
+    {
+        // A column's or a parameter's pattern is known only to the server.
+        io_out += BACKSLASH_DOUBLED_OPEN;
+        AppendTextOf(pattern, io_out);
+        io_out += BACKSLASH_DOUBLED_CLOSE;
+    }
+    SurroundWithParen(io_out);
 }
 
 void DruneSQLizer::GenerateDateLiteral(std::string& io_text, std::string& io_out)

@@ -19,6 +19,7 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
     const std::pair<const char*, const char*> cases[] = {
         {"SELECT 'it\\'s \\\\ a\\nb'", "SELECT 'it''s \\ a\nb'"},
         {"SELECT 'a''b'", "SELECT 'a''b'"},
+        {"SELECT 'a\\_b\\%c\\\\'", "SELECT 'a\\_b\\%c\\'"},
         {"SELECT DATE '2020-01-02', TIMESTAMP  '2020-01-02 03:04:05'", "SELECT '2020-01-02', '2020-01-02 03:04:05'"},
         {"INSERT INTO TABLE ``.`t` VALUES (1)", "INSERT INTO ``.`t` VALUES (1)"},
         {"insert into table t select 1", "insert into t select 1"},
@@ -28,6 +29,10 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
         {"SELECT `date` FROM `table` WHERE s = 'DATE \\'x\\''", "SELECT `date` FROM `table` WHERE s = 'DATE ''x'''"},
         {"SELECT a AS date FROM t", "SELECT a AS date FROM t"},
         {"SELECT CAST(a AS INT)", "SELECT CAST(a AS INT)"},
+        {"SELECT LEFT(a, 2), right (a,1), LEFT(RIGHT(a, 3), 1)", "SELECT `LEFT`(a, 2), `right` (a,1), `LEFT`(`RIGHT`(a, 3), 1)"},
+        // The join keywords stay words.
+        {"SELECT 1 FROM a LEFT JOIN b ON 1 RIGHT OUTER JOIN (SELECT 1) c ON 1",
+         "SELECT 1 FROM a LEFT JOIN b ON 1 RIGHT OUTER JOIN (SELECT 1) c ON 1"},
     };
     for (const auto& rewrite : cases)
     {

@@ -74,6 +74,7 @@ public:
     void HandleInsert(SQLEngine::AEInsert* in_node, std::string& io_out) override;
     void HandleLiteral(SQLEngine::AELiteral* in_node, std::string& io_out) override;
     void HandleParameter(SQLEngine::AEParameter* in_node, std::string& io_out) override;
+    void HandleLikePredicate(SQLEngine::AELikePredicate* in_node, std::string& io_out) override;
     bool IsExpandSyntheticQueryScopeSelectList(SQLEngine::AENode* in_node) override;
     void GenerateJoinOperator(SQLEngine::AEJoinType in_type, std::string& out_text) override;
     void GenerateSetQuantifier(SQLEngine::SESetQuantifier in_quantifier, std::string& io_out) override;

@@ -588,6 +588,10 @@ bool HasAttributes(PSParseNode& in_dataType)
 %token T_WHEN T_WHERE T_WITH
 %token <text> T_YEAR
 %token LOW HIGH VERY_HIGH
+// '{' and the word ESCAPE as one token (after the fixed
+// order of the named tokens): after a LIKE pattern a '{' alone
+// may also open a limit escape.
+%token T_ESCAPE_BRACE
 
 // A cross join followed by another join is reduced first: the rule's
 // precedence is above that of the joining words, so chains associate left.
@@ -1672,8 +1676,11 @@ LikePredicate
         }
     ;
 
+// The escape character as SQL writes it, or in ODBC's escape clause
+// {escape 'c'}.
 EscapeCharacter_Opt
     : T_ESCAPE Expression { $$ = $2; }
+    | T_ESCAPE_BRACE Expression '}' { $$ = $2; }
     | Empty
     ;
 

@@ -138,6 +138,12 @@ TEST_F(SearchConditionTest, ConditionsBuildTheirBooleanShapes)
         {"x IN (2)", Node("AEInPredicate", {List({Col("x")}), List({Int("2")})})},
         {"s NOT LIKE 'a%'", Node("AENot", {Node("AELikePredicate", {Col("s"), Str("a%")})})},
         {"s LIKE 'a!%' ESCAPE '!'", Node("AELikePredicate", {Col("s"), Str("a!%"), Str("!")})},
+        // ODBC's escape clause gives the same predicate; a limit escape
+        // after a pattern stays a limit.
+        {"s LIKE 'a!%' {escape '!'}", Node("AELikePredicate", {Col("s"), Str("a!%"), Str("!")})},
+        {"s NOT LIKE 'a\\_' { ESCAPE '\\' }",
+         Node("AENot", {Node("AELikePredicate", {Col("s"), Str("a\\_"), Str("\\")})})},
+        {"s LIKE 'a%' {limit 2}", Node("AELikePredicate", {Col("s"), Str("a%")})},
         {"x IS NOT NULL", Node("AENot", {Node("AENullPredicate", {List({Col("x")})})})},
         {"(a, b) IS NULL", Node("AENullPredicate", {List({Col("a"), Col("b")})})},
         // Row-value degrees are not compared here.

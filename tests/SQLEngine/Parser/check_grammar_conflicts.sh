@@ -11,9 +11,9 @@ bison=$1
 grammar=$2
 expected_total=37
 expected_by_precedence=6
-expected_rules=617
+expected_rules=618
 expected_nonterminals=254
-expected_tokens=171
+expected_tokens=172
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM

@@ -132,6 +132,12 @@ TEST(LexerTest, TokensTextsAndColumns)
         {"d t ts oj guid FN",
          {{T_IDENTIFIER, "d", 2, 2}, {T_IDENTIFIER, "t", 4, 4}, {T_IDENTIFIER, "ts", 6, 7},
           {T_IDENTIFIER, "oj", 9, 10}, {T_IDENTIFIER, "guid", 12, 15}, {T_FN, nullptr, 17, 18}}},
+        // ODBC's LIKE escape clause opens as one token; a longer word after
+        // the brace does not.
+        {"{escape '!'} { ESCAPE} {escaped",
+         {{T_ESCAPE_BRACE, nullptr, 2, 8}, {T_CHAR_STR_LIT, "'!'", 10, 12}, {'}', nullptr, 13, 13},
+          {T_ESCAPE_BRACE, nullptr, 15, 22}, {'}', nullptr, 23, 23}, {'{', nullptr, 25, 25},
+          {T_IDENTIFIER, "escaped", 26, 32}}},
         {"count <> != <= ? ;",
          {{T_COUNT, "count", 2, 6}, {T_NE, nullptr, 8, 9}, {T_NE, nullptr, 11, 12}, {T_LE, nullptr, 14, 15},
           {'?', nullptr, 17, 17}, {T_SEMICOLON, nullptr, 19, 19}}},
@@ -147,7 +153,7 @@ TEST(LexerTest, TokensTextsAndColumns)
 
 TEST(LexerTest, VendorEscapesEndTheInputWhenNotRead)
 {
-    for (const char* text : {"1 { 2", "1 --(* 2"})
+    for (const char* text : {"1 { 2", "1 --(* 2", "1 {escape 2"})
     {
         Scan off(text, false);
         int end = 0;

@@ -54,6 +54,20 @@ TEST_F(DialectTest, GoldenTexts)
          "SELECT C_7733.`a` AS C_43, C_77335f31.`a` AS C_0  FROM ``.`w3`  C_7733 JOIN ``.`w3`  C_77335f31  "},
         {"SELECT a FROM w3 ORDER BY a", false, "",
          "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733  ORDER BY C_43 ASC "},
+        // ODBC's LIKE escape clause as the server's ESCAPE, its backslashes
+        // escaped in the server's literals.
+        {"SELECT a FROM w3 WHERE s LIKE 'a\\_b' {escape '\\'}", false, "",
+         "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733 WHERE (C_7733.`s` LIKE 'a\\\\_b' ESCAPE '\\\\')  "},
+        // Without an escape character the server would still read a
+        // backslash as one: the pattern's backslashes are doubled, a
+        // literal's in its text, a column's by the server.
+        {"SELECT a FROM w3 WHERE s LIKE 'a\\b%'", false, "",
+         "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733 WHERE (C_7733.`s` LIKE 'a\\\\\\\\b%')  "},
+        {"SELECT a FROM w3 WHERE NOT 'x' LIKE s", false, "",
+         "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733 WHERE ('x' NOT LIKE REPLACE(C_7733.`s`, '\\\\', "
+         "'\\\\\\\\'))  "},
+        {"SELECT a FROM w3 WHERE s LIKE 'a%'", false, "",
+         "SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733 WHERE (C_7733.`s` LIKE 'a%')  "},
     };
     for (const DialectRow& row : rows)
     {

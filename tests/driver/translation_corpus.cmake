@@ -1,0 +1,12 @@
+# The translation corpus end to end: each entry's ODBC text on the default
+# road against its native text with UseNativeQuery=1, through pyodbc and
+# isql over unixODBC against ferrow-hs2-server. The real clients are not
+# built with the sanitizers, so only the plain build runs it.
+find_program(FERROW_ISQL isql)
+if(FERROW_ISQL AND FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_translation_corpus
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/acceptance/translation_corpus.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
+                   ${CMAKE_CURRENT_LIST_DIR}/acceptance/translation_corpus.json)
+  set_tests_properties(drune_translation_corpus PROPERTIES TIMEOUT 300)
+endif()
