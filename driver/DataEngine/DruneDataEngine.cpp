@@ -401,7 +401,8 @@ bool DruneDataEngine::SplitInsertSelect()
     DruneTokenIter current = tokens.begin();
     const DruneTokenIter end = tokens.end();
     std::string clause;
-    if (!IsKeyword(*current, INSERT_UCASE, INSERT_LCASE) || ++current == end)
+    // A text of blanks alone has no token to read.
+    if (current == end || !IsKeyword(*current, INSERT_UCASE, INSERT_LCASE) || ++current == end)
     {
         return false;
     }
