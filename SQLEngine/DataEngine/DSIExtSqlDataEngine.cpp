@@ -144,7 +144,22 @@ AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& i
         }
     }
     statements->AddStatement(std::move(tree));
+    // The executor may take the tree over; it is offered for this call only.
+    struct Offer
+    {
+        Offer(AutoPtr<PSRootParseNode>*& io_slot, AutoPtr<PSRootParseNode>& io_tree) : m_slot(io_slot)
+        {
+            m_slot = &io_tree;
+        }
+        ~Offer() { m_slot = nullptr; }
+        AutoPtr<PSRootParseNode>*& m_slot;
+    } offer(m_preparedParseTree, parseTree);
     return CreateQueryExecutor(std::move(statements));
+}
+
+AutoPtr<PSRootParseNode> DSIExtSqlDataEngine::TakePreparedParseTree()
+{
+    return (nullptr == m_preparedParseTree) ? AutoPtr<PSRootParseNode>() : std::move(*m_preparedParseTree);
 }
 
 void DSIExtSqlDataEngine::OnBeginExecution(DSI::IExecutionContext&) {}

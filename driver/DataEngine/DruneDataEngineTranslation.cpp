@@ -58,8 +58,13 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
     {
         return SQLEngine::DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
     }
-    Support::AutoPtr<SQLEngine::PSRootParseNode> parseTree =
-        SQLEngine::PSParser::Parse(GetStatement()->GetParentConnection(), m_engineQuery, false);
+    // The generator reads the statement's parse tree: Prepare's own when it
+    // offers it, else the text parsed again.
+    Support::AutoPtr<SQLEngine::PSRootParseNode> parseTree = TakePreparedParseTree();
+    if (parseTree.IsNull())
+    {
+        parseTree = SQLEngine::PSParser::Parse(GetStatement()->GetParentConnection(), m_engineQuery, false);
+    }
     Support::AutoPtr<DruneSQLizer> sqlizer(new DruneSQLizer(
         this, statement, std::move(parseTree), m_log, *m_metadataCache, m_settings, m_insertClause, m_currentCatalog));
     std::string text;
