@@ -307,7 +307,6 @@ struct EngineFixture
         // reads the driver's settings; CAST and CONVERT read type names
         // through results whose conversions may warn.
         Tavro::DSI::DSIDriverSingleton::SetInstance(&m_driver, static_cast<uint64_t>(getpid()));
-        Tavro::Drune::DruneDataEngine::SetTranslationAvailable(true);
         m_connection.RegisterWarningListener(&m_listener);
         m_statement.RegisterWarningListener(&m_listener);
         Tavro::Drune::DruneSettings& settings = m_connection.GetSettings();

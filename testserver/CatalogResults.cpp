@@ -291,8 +291,22 @@ ResultTable ColumnsResult(const CatalogScope& scope, SessionDatabase& db, const 
                                 {"SCOPE_TABLE", "STRING"},
                                 {"SOURCE_DATA_TYPE", "SMALLINT"},
                                 {"IS_AUTO_INCREMENT", "STRING"}});
-    for (const TableRef& ref : MatchingTables(scope, db, schemas, filter, false))
+    std::vector<TableRef> tables = MatchingTables(scope, db, schemas, filter, false);
+    // The session's temporary views belong to no schema: Spark lists their
+    // columns whatever schema was asked for, with a null schema.
+    if (scope.Admits(filter.catalog))
     {
+        for (const auto& view : TablesOf(db, "temp"))
+        {
+            if (("VIEW" == view.second) && MatchesPattern(filter.table, view.first))
+            {
+                tables.push_back({"temp", view.first, view.second});
+            }
+        }
+    }
+    for (const TableRef& ref : tables)
+    {
+        const bool isTemporaryView = ("temp" == ref.schema);
         int position = 0;
         for (const auto& declared : ColumnsOf(db, ref.schema, ref.table))
         {
@@ -304,7 +318,7 @@ ResultTable ColumnsResult(const CatalogScope& scope, SessionDatabase& db, const 
             const SparkType type = ParseDeclaredType(declared.second);
             const TypeFacts facts = FactsOf(type);
             table.rows.push_back({Text(scope.CatalogColumn()),
-                                  Text(ref.schema),
+                                  isTemporaryView ? Cell::Null() : Text(ref.schema),
                                   Text(ref.table),
                                   Text(declared.first),
                                   Int(facts.jdbcType),

@@ -167,7 +167,15 @@ void DruneConnection::ToNativeSQL(const tavro_wstring& in_sql, tavro_wstring& ou
     DruneStatement statement(*this, m_settings);
     AutoPtr<DSI::IDataEngine> engine = statement.CreateDataEngine();
     AutoPtr<DSI::IQueryExecutor> executor = engine->Prepare(in_sql);
-    const std::string& text = dynamic_cast<DruneQueryExecutor&>(*executor).GetStatementString();
+    const DruneQueryExecutor* serverExecutor = dynamic_cast<const DruneQueryExecutor*>(executor.Get());
+    if (nullptr == serverExecutor)
+    {
+        // The SQL engine answers the statement itself (the system
+        // environment table): no text reaches the server.
+        out_nativeSql = in_sql;
+        return;
+    }
+    const std::string& text = serverExecutor->GetStatementString();
     out_nativeSql = tavro_wstring(text.data(), static_cast<int32_t>(text.size()), Support::ENC_UTF_8);
 }
 

@@ -1,6 +1,5 @@
 #include "driver/DataEngine/DruneDataEngine.h"
 
-#include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneSettings.h"
@@ -28,7 +27,6 @@
 #include <boost/regex.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <exception>
 #include <new>
@@ -46,10 +44,6 @@ namespace {
 
 const char CLASS_NAME[] = "FODataEngine";
 const char MESSAGE_LOCALE[] = "en-US";
-
-// Off until the server-dialect generator is built; see
-// IsTranslationAvailable.
-std::atomic<bool> s_isTranslationAvailable{false};
 
 // A name optionally quoted with a backquote, a double quote or brackets.
 const std::string OPEN_QUOTE = "[`\"\\[]?";
@@ -217,16 +211,6 @@ DruneDataEngine::~DruneDataEngine()
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FODataEngine");
 }
 
-bool DruneDataEngine::IsTranslationAvailable()
-{
-    return s_isTranslationAvailable.load();
-}
-
-void DruneDataEngine::SetTranslationAvailable(bool in_isAvailable)
-{
-    s_isTranslationAvailable.store(in_isAvailable);
-}
-
 AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sqlQuery)
 {
     LogEntrance("Prepare");
@@ -261,19 +245,10 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     }
     m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
                    m_nativeQuery.c_str());
-    if (IsTranslationAvailable())
+    AutoPtr<DSI::IQueryExecutor> executor = PrepareTranslated(label);
+    if (!executor.IsNull())
     {
-        AutoPtr<DSI::IQueryExecutor> executor = PrepareTranslated(label);
-        if (!executor.IsNull())
-        {
-            return executor;
-        }
-    }
-    else if (m_statement.GetDruneConnection().TakeUntranslatedStatementsNotice())
-    {
-        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s",
-                          "The SQL engine cannot translate statements yet: they are sent to the server as "
-                          "written.");
+        return executor;
     }
     std::string createTableAsSelect;
     if (RewriteCreateTableAsSelect(m_nativeQuery, createTableAsSelect))

@@ -8,6 +8,7 @@
 #include "driver/SQLizer/SQLizerNodeClasses.h"
 
 #include "SQLEngine/SESqlEngineException.h"
+#include "SQLEngine/SEStackGuard.h"
 
 #include <array>
 
@@ -123,6 +124,8 @@ void SQLizerAETreeVisitor::ReleaseOutputs()
 
 void SQLizerAETreeVisitor::Write(AENode* in_node)
 {
+    // Every node's handler comes back here for its children.
+    SEThrowIfStackLow();
     std::string& output = StartOutput();
     const DepthGuard deeper(m_depth);
     if (m_queryScopeManager->IsEnteringSyntheticQueryScope(in_node))

@@ -1,6 +1,6 @@
 // The data engine's Prepare over a scripted client: the text each road
-// sends (native, default, and the chain of engine attempts while
-// translation is turned on), the errors it raises, the INSERT split, the
+// sends (native, and the default road's chain of engine attempts), the
+// errors it raises, the INSERT split, the
 // errors that may not fall back, and the log lines that tell the roads
 // apart. Nothing reaches a server: the executors are only built.
 #include "result_sets_testing.h"
@@ -35,9 +35,6 @@ namespace {
 
 ::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedDataEnvironment());
 
-const char UNTRANSLATED_NOTICE[] =
-    "The SQL engine cannot translate statements yet: they are sent to the server as written.";
-
 // An engine whose SQL-engine attempts can be made to raise: the base
 // Prepare reads its switches through GetProperty first.
 class ArmedEngine : public DruneDataEngine
@@ -61,7 +58,6 @@ struct Road
 {
     bool native = false;
     bool legacy = false;
-    bool translation = false;
     bool fixDefaultSchema = true;
 };
 
@@ -80,7 +76,6 @@ protected:
     {
         m_executor.Attach(nullptr);
         m_engine.Attach(nullptr);
-        DruneDataEngine::SetTranslationAvailable(false);
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     }
 
@@ -90,7 +85,6 @@ protected:
         settings.m_useNativeQuery = in_settings.native;
         settings.m_useLegacyCatalogAndTempSchemaRemovalLogic = in_settings.legacy;
         settings.m_fixUnquotedDefaultSchemaName = in_settings.fixDefaultSchema;
-        DruneDataEngine::SetTranslationAvailable(in_settings.translation);
         m_executor.Attach(nullptr);
         m_engine.Attach(
             new ArmedEngine(m_statement, settings, *m_connection.GetCurrentDatabaseManager()));
@@ -150,9 +144,8 @@ struct PrepareCase
 
 std::vector<PrepareCase> PrepareCases()
 {
-    const Road native{true, false, false};
-    const Road nativeLegacy{true, true, false};
-    const Road translating{false, false, true};
+    const Road native{true, false};
+    const Road nativeLegacy{true, true};
     const std::string tempRefused =
         Error(Tavro::Support::DIAG_INVALID_SCHEMA_NAME, "100|InvalidSparkTempTableOperation|SQL String is: ");
     return {
@@ -164,7 +157,7 @@ std::vector<PrepareCase> PrepareCases()
         {"AlterOnBracketedTemp", " alter table [#TEMP].t add x", Road(),
          tempRefused + " alter table [#TEMP].t add x"},
         {"UseBackquotedTemp", "use `#temp`", native, tempRefused + "use `#temp`"},
-        {"UseDoubleQuotedTemp", "USE \"#Temp\";", translating, tempRefused + "USE \"#Temp\" "},
+        {"UseDoubleQuotedTemp", "USE \"#Temp\";", Road(), tempRefused + "USE \"#Temp\" "},
         {"UseBareTemp", "use #temp", Road(), tempRefused + "use #temp"},
         {"CreateHashTablePasses", "CREATE TABLE #t (a int)", native, "CREATE TABLE #t (a int)"},
         {"SelectOnTempIsNotRefused", "select * from #temp.t", native, "select * from t"},
@@ -178,16 +171,16 @@ std::vector<PrepareCase> PrepareCases()
         {"SetKeepsSparkQualifiers", "SeT x= SPARK.db.t", native, "SeT x= SPARK.db.t"},
         {"SetLegacyKeepsSparkQualifiers", "set spark.sql.x=1", nativeLegacy, "set spark.sql.x=1"},
         {"DefaultRoadSendsTheCleanedText", "select * from SPARK.db.t;", Road(), "select * from db.t "},
-        {"TranslatedAttemptsFallBack", "select a from SPARK.db.t", translating, "select a from db.t"},
+        {"TranslatedAttemptsFallBack", "select a from SPARK.db.t", Road(), "select a from db.t"},
         // A statement the engine cannot read falls back to the server,
         // rewritten.
         {"CreateTableAsSelectRewritten",
-         "CREATE TABLE t USING parquet AS SELECT * FROM (a JOIN b ON a.k = b.k) WHERE a.x > 1", translating,
+         "CREATE TABLE t USING parquet AS SELECT * FROM (a JOIN b ON a.k = b.k) WHERE a.x > 1", Road(),
          "CREATE TABLE t USING parquet AS SELECT * FROM a JOIN b ON a.k = b.k WHERE a.x > 1"},
         // The engine builds the statement it reads, and finds its tables
         // missing before anything reaches the server.
         {"CreateTableAsSelectOfMissingTables", "CREATE TABLE t AS SELECT * FROM (a JOIN b ON a.k = b.k) WHERE a.x > 1",
-         translating, Error(Tavro::Support::DIAG_TABLE_OR_VIEW_NOT_FOUND, "4|TableOrViewNotFound|a")},
+         Road(), Error(Tavro::Support::DIAG_TABLE_OR_VIEW_NOT_FOUND, "4|TableOrViewNotFound|a")},
         {"CreateTableAsSelectOnTheDefaultRoad", "create table \"t\" as select * from ([s])", Road(),
          "create table `t` as select * from `s` "},
         {"CreateTableWithoutSelectUnchanged", "create table \"t\" (a int)", Road(), "create table \"t\" (a int)"},
@@ -219,26 +212,8 @@ TEST_F(PrepareTest, TheLabelTellsTheNativeRoadFromTheOthers)
     Sent("select 1", Road{true});
     Sent("select 1;");
     EXPECT_EQ((std::vector<std::string>{"LogInfo Incoming HiveQL: select 1", "LogInfo Incoming SQL: select 1;",
-                                        "LogInfo Incoming SQL (synthetic identifiers removed): select 1 ",
-                                        std::string("LogWarning ") + UNTRANSLATED_NOTICE}),
+                                        "LogInfo Incoming SQL (synthetic identifiers removed): select 1 "}),
               EngineLines());
-}
-
-TEST_F(PrepareTest, TheUntranslatedRoadIsNoticedOncePerConnection)
-{
-    Sent("select 1");
-    Sent("select 2");
-    ClientScript otherScript;
-    ScriptedConnection other(m_environment.Get(), otherScript);
-    other.RegisterWarningListener(&m_listener);
-    LoggedStatement otherStatement(other, m_log);
-    for (const char* text : {"select 3", "select 4"})
-    {
-        DruneDataEngine engine(otherStatement, other.GetSettings(), *other.GetCurrentDatabaseManager());
-        EXPECT_EQ(text, SentBy(engine, text));
-        m_executor.Attach(nullptr);
-    }
-    EXPECT_EQ(2u, WarningsLogged(UNTRANSLATED_NOTICE));
 }
 
 // The engine builds SELECT statements now: the sub-queries here are refused
@@ -247,7 +222,7 @@ TEST_F(PrepareTest, TheUntranslatedRoadIsNoticedOncePerConnection)
 TEST_F(PrepareTest, AttemptsRunInOrderAndTheInsertClauseIsSplitOff)
 {
     EXPECT_EQ("insert into db.t (a, b) select a, b",
-              Sent("insert into SPARK.db.t (a, b) select a, b", Road{false, false, true}));
+              Sent("insert into SPARK.db.t (a, b) select a, b", Road()));
     EXPECT_EQ("INSERT INTO TABLE SPARK.db.t ( a, b )  ", m_engine->GetInsertClause());
     const std::vector<std::string> lines = EngineLines();
     ASSERT_EQ(8u, lines.size()) << ::testing::PrintToString(lines);
@@ -262,14 +237,12 @@ TEST_F(PrepareTest, AttemptsRunInOrderAndTheInsertClauseIsSplitOff)
     EXPECT_EQ("LogInfo SELECT sub-query: select a, b", lines[6]);
     EXPECT_EQ(0u, lines[7].find("LogDebug Failed to parse SELECT sub-query of INSERT INTO SELECT statement. "))
         << lines[7];
-    EXPECT_EQ(0u, WarningsLogged(UNTRANSLATED_NOTICE));
 }
 
 // The engine builds INSERT statements: one whose target it cannot find ends
 // the attempts there, as a query over such a table does, and is not split.
 TEST_F(PrepareTest, InsertClauses)
 {
-    const Road translating{false, false, true};
     struct Case
     {
         std::string m_text;
@@ -290,11 +263,11 @@ TEST_F(PrepareTest, InsertClauses)
     };
     for (const Case& insert : cases)
     {
-        EXPECT_EQ(insert.m_sent, Sent(insert.m_text, translating));
+        EXPECT_EQ(insert.m_sent, Sent(insert.m_text, Road()));
         EXPECT_EQ(insert.m_clause, m_engine->GetInsertClause()) << insert.m_text;
     }
-    // Without translation nothing is split.
-    Sent("INSERT OVERWRITE TABLE t SELECT a");
+    // The native road splits nothing.
+    Sent("INSERT OVERWRITE TABLE t SELECT a", Road{true});
     EXPECT_EQ("", m_engine->GetInsertClause());
 }
 
@@ -303,7 +276,7 @@ TEST_F(PrepareTest, InsertClauses)
 TEST_F(PrepareTest, EngineRewritesLeaveLiteralsAlone)
 {
     const std::string text = "select '#temp.x', 'SPARK.default.y' from SPARK.default.t join #temp.u";
-    EXPECT_EQ("select '#temp.x', 'SPARK.default.y' from default.t join u", Sent(text, Road{false, false, true}));
+    EXPECT_EQ("select '#temp.x', 'SPARK.default.y' from default.t join u", Sent(text, Road()));
     const std::string quoted = "LogInfo Incoming SQL (quoted default schema): "
                                "select '#temp.x', 'SPARK.default.y' from `default`.t join `#temp`.u";
     const std::vector<std::string> lines = EngineLines();
@@ -312,7 +285,7 @@ TEST_F(PrepareTest, EngineRewritesLeaveLiteralsAlone)
 
 TEST_F(PrepareTest, TheDefaultSchemaIsQuotedOnlyWhenAsked)
 {
-    Sent("select * from SPARK.default.t", Road{false, false, true, false});
+    Sent("select * from SPARK.default.t", Road{false, false, false});
     for (const std::string& line : EngineLines())
     {
         EXPECT_EQ(std::string::npos, line.find("quoted default schema")) << line;
@@ -321,8 +294,7 @@ TEST_F(PrepareTest, TheDefaultSchemaIsQuotedOnlyWhenAsked)
 
 TEST_F(PrepareTest, EngineFailuresOfEveryKindFallBackOrReachTheApplication)
 {
-    const Road translating{false, false, true};
-    ArmedEngine& engine = Engine(translating);
+    ArmedEngine& engine = Engine(Road());
     engine.m_raise = [] { throw std::runtime_error("engine broke"); };
     EXPECT_EQ("select 1", SentBy(engine, "select 1"));
     size_t rejections = 0;

@@ -20,6 +20,9 @@
 
 #include "Support/Platform.h"
 
+#include <functional>
+
+#include <pthread.h>
 #include <unistd.h>
 
 using namespace FerrowTest;
@@ -179,7 +182,6 @@ protected:
     {
         m_log.SetLogLevel(Tavro::Support::LOG_INFO);
         Tavro::DSI::DSIDriverSingleton::SetInstance(&m_driver, static_cast<uint64_t>(getpid()));
-        DruneDataEngine::SetTranslationAvailable(true);
         Settings().m_sparkMajorVersion = 3;
         Settings().m_isServerSupportsCatalogs = true;
         // Every server table reads as (a INTEGER, b INTEGER).
@@ -193,7 +195,6 @@ protected:
     {
         m_executor.Attach(nullptr);
         m_engine.Attach(nullptr);
-        DruneDataEngine::SetTranslationAvailable(false);
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     }
 
@@ -244,8 +245,7 @@ TEST_F(TranslatedRoadTest, AQueryTheEngineBuildsIsSentInTheServersDialect)
     EXPECT_EQ(0u, Prepared("select 1").GetNumParams());
 }
 
-// Table DDL goes to the SQL engine's own executor, which does not run it yet:
-// the text then goes out as written.
+// The engine cannot run table DDL yet: the text goes out as written.
 TEST_F(TranslatedRoadTest, TableDdlIsLeftToTheEngineAndRunsNativelyUntilThen)
 {
     EXPECT_EQ("CREATE TABLE x (a INT)", Prepared("CREATE TABLE x (a INT)").GetStatementString());
@@ -336,3 +336,88 @@ TEST_F(TranslatedRoadTest, InsertValuesBeforeServerOneThreeRunsNatively)
 }
 
 } // namespace
+
+namespace {
+
+// A thread with a stack of in_size bytes runs in_call.
+void OnStackOf(size_t in_size, const std::function<void()>& in_call)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(0, pthread_attr_init(&attributes));
+    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, in_size));
+    pthread_t thread;
+    std::function<void()> call = in_call;
+    ASSERT_EQ(0, pthread_create(
+                     &thread, &attributes,
+                     [](void* in_argument) -> void* {
+                         (*static_cast<std::function<void()>*>(in_argument))();
+                         return nullptr;
+                     },
+                     &call));
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// WHERE a IN (SELECT a FROM t WHERE ...), in_depth times.
+std::string NestedInSubqueries(size_t in_depth)
+{
+    std::string text = "SELECT a FROM t WHERE ";
+    for (size_t level = 0; level < in_depth; ++level)
+    {
+        text += "a IN (SELECT a FROM t WHERE ";
+    }
+    return text + "a = 1" + std::string(in_depth, ')');
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t STACK_SCALE = 32;
+#else
+constexpr size_t STACK_SCALE = 1;
+#endif
+
+} // namespace
+
+// Each level of these sub-queries costs the tree builder and the generator
+// about 2 KiB of stack: 300 of them overflowed an application thread's
+// 256 KiB. Now the engine refuses what the thread cannot hold and the text
+// goes out as written; a large stack translates it, as a small stack does a
+// shallower one.
+TEST_F(TranslatedRoadTest, DeepStatementsTranslateOrFallBackWhateverTheThreadsStack)
+{
+    struct Case
+    {
+        size_t m_stack;
+        size_t m_depth;
+        bool m_isTranslated;
+    };
+    const Case cases[] = {
+        {256 * 1024, 300, false}, {256 * 1024, 50, true}, {8 * 1024 * 1024, 300, true}};
+    for (const Case& deep : cases)
+    {
+        const std::string text = NestedInSubqueries(deep.m_depth);
+        std::string sent;
+        std::string error;
+        OnStackOf(deep.m_stack * STACK_SCALE, [&] {
+            try
+            {
+                sent = Prepared(text).GetStatementString();
+            }
+            catch (const std::exception& e)
+            {
+                error = e.what();
+            }
+        });
+        SCOPED_TRACE(std::to_string(deep.m_stack) + " bytes, " + std::to_string(deep.m_depth) + " levels");
+        EXPECT_EQ("", error);
+        if (deep.m_isTranslated)
+        {
+            EXPECT_NE(text, sent) << Rejections();
+            EXPECT_NE(std::string::npos, sent.find("FROM `default`.`t`")) << sent.substr(0, 200);
+        }
+        else
+        {
+            EXPECT_EQ(text, sent);
+            EXPECT_NE(std::string::npos, Rejections().find("nested too deeply for the stack")) << Rejections();
+        }
+    }
+}

@@ -105,6 +105,20 @@ protected:
         return count;
     }
 
+    // The texts the server was asked to run, in order.
+    std::vector<std::string> Executed() const
+    {
+        std::vector<std::string> texts;
+        for (const FerrowTestServer::CallRecord& record : m_server->Calls())
+        {
+            if ("ExecuteStatement" == record.call)
+            {
+                texts.push_back(record.statement);
+            }
+        }
+        return texts;
+    }
+
     std::unique_ptr<HS2Server> m_server;
     int m_port;
 };
@@ -114,6 +128,8 @@ TEST_F(ProductStatementsTest, APreparedQueryReadInFullRunsAgainAtItsNextExecute)
     Run("CREATE TABLE nums (n INT, s STRING)");
     Run("INSERT INTO nums VALUES (1, 'one'), (2, NULL), (3, 'three')");
     const std::string query = "SELECT n, s FROM nums ORDER BY n";
+    // The default road sends it in the server's dialect.
+    const std::string translated = "SELECT C_64656661756c745f6e756d73.`n` AS C_43, C_64656661756c745f6e756d73.`s` AS C_0  FROM `default`.`nums`  C_64656661756c745f6e756d73  ORDER BY C_43 ASC ";
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, Text(query), SQL_NTS));
     const std::vector<std::string> prepared = Described();
     EXPECT_EQ((std::vector<std::string>{"n:4", "s:12"}), prepared);
@@ -124,7 +140,7 @@ TEST_F(ProductStatementsTest, APreparedQueryReadInFullRunsAgainAtItsNextExecute)
         ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
         EXPECT_EQ(prepared, Described());
         EXPECT_EQ(rows, Fetched());
-        EXPECT_EQ(static_cast<size_t>(run), ExecutionsOf(query));
+        EXPECT_EQ(static_cast<size_t>(run), ExecutionsOf(translated)) << ::testing::PrintToString(Executed());
         EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
     }
 }
@@ -139,7 +155,8 @@ TEST_F(ProductStatementsTest, ARowCountStatementReportsAnUnknownCount)
     SQLSMALLINT columns = 7;
     EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
     EXPECT_EQ(0, columns);
-    EXPECT_EQ(1u, ExecutionsOf("INSERT INTO nums VALUES (1), (2)"));
+    EXPECT_EQ(1u, ExecutionsOf("INSERT INTO TABLE `default`.`nums` VALUES (1), (2)"))
+        << ::testing::PrintToString(Executed());
 }
 
 TEST_F(ProductStatementsTest, AUseStatementChangesTheCurrentDatabase)
@@ -153,14 +170,18 @@ TEST_F(ProductStatementsTest, AUseStatementChangesTheCurrentDatabase)
     EXPECT_NE(std::string::npos, tables[0].find("here")) << tables[0];
 }
 
-// The text the server receives, on both roads: trailing semicolons blanked
-// and the synthetic catalog removed outside literals.
+// The text the server receives, on both roads: on the default road the
+// server's dialect with the synthetic catalog's table found; on the native
+// road the text with trailing semicolons blanked and the synthetic catalog
+// removed outside literals.
 TEST_F(ProductStatementsTest, DirectExecutionSendsTheCleanedTextOnBothRoads)
 {
     Run("CREATE TABLE nums (n INT, s STRING)");
     Run("INSERT INTO nums VALUES (1, 'SPARK.x')");
-    Run("select n from SPARK.nums where s = 'SPARK.x';");
-    EXPECT_EQ(1u, ExecutionsOf("select n from nums where s = 'SPARK.x' "));
+    Run("select n from SPARK.default.nums where s = 'SPARK.x';");
+    EXPECT_EQ(1u, ExecutionsOf("SELECT C_64656661756c745f6e756d73.`n` AS C_43  FROM `default`.`nums`  "
+                               "C_64656661756c745f6e756d73 WHERE (C_64656661756c745f6e756d73.`s` = 'SPARK.x')  "))
+        << ::testing::PrintToString(Executed());
     SQLHDBC native = SQL_NULL_HDBC;
     ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &native));
     ASSERT_TRUE(SQL_SUCCEEDED(
@@ -180,16 +201,18 @@ TEST_F(ProductStatementsTest, DirectExecutionSendsTheCleanedTextOnBothRoads)
 
 TEST_F(ProductStatementsTest, NativeSqlIsTheTextTheServerWouldReceive)
 {
-    SQLCHAR text[128] = {};
+    Run("CREATE DATABASE db");
+    Run("CREATE TABLE db.t (a INT)");
+    SQLCHAR text[256] = {};
     SQLINTEGER length = 0;
     ASSERT_EQ(SQL_SUCCESS, SQLNativeSql(m_connection, Text("select * from SPARK.db.t;"), SQL_NTS, text, sizeof(text),
                                         &length))
         << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
-    EXPECT_EQ("select * from db.t ", std::string(reinterpret_cast<char*>(text), static_cast<size_t>(length)));
+    EXPECT_EQ("SELECT * FROM `db`.`t`  C_64625f74 ", std::string(reinterpret_cast<char*>(text), static_cast<size_t>(length)));
     EXPECT_EQ(SQL_ERROR, SQLNativeSql(m_connection, Text("CREATE TABLE #temp.t (a INT)"), SQL_NTS, text,
                                       sizeof(text), &length));
     EXPECT_EQ("3F000", DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_state);
-    EXPECT_EQ(0u, ExecutionsOf("select * from db.t "));
+    EXPECT_EQ((std::vector<std::string>{"CREATE DATABASE db", "CREATE TABLE db.t (a INT)"}), Executed());
 }
 
 } // namespace

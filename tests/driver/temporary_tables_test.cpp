@@ -461,6 +461,8 @@ TEST_F(TemporaryTablesTest, DisconnectSweepsOnlyConnectedPreHive014ServersWithTe
 TEST_F(TemporaryTablesTest, TheStatementsDataEngineSendsTheTextAsWritten)
 {
     m_connection.GetCurrentDatabaseManager()->SetCurrentDatabase("sales");
+    // The road that sends the text as written.
+    m_connection.GetSettings().m_useNativeQuery = true;
     AutoPtr<DSI::IStatement> statement = m_connection.CreateStatement();
     AutoPtr<DSI::IDataEngine> engine = statement->CreateDataEngine();
     Drune::DruneDataEngine& drune = dynamic_cast<Drune::DruneDataEngine&>(*engine);

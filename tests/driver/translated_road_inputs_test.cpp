@@ -33,12 +33,10 @@ protected:
     TranslatedRoadInputsTest()
     {
         Tavro::DSI::DSIDriverSingleton::SetInstance(&m_driver, static_cast<uint64_t>(getpid()));
-        DruneDataEngine::SetTranslationAvailable(true);
     }
 
     ~TranslatedRoadInputsTest() override
     {
-        DruneDataEngine::SetTranslationAvailable(false);
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     }
 

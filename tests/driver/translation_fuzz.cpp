@@ -307,7 +307,6 @@ public:
         m_singletons.SetUp();
         Tavro::Support::Platform::InitializePlatform(false);
         m_session = std::make_unique<Session>();
-        DruneDataEngine::SetTranslationAvailable(true);
         Tavro::DSI::DSIDriverSingleton::SetInstance(&m_session->m_driver, static_cast<uint64_t>(getpid()));
     }
 

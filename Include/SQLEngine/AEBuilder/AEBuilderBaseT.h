@@ -3,6 +3,7 @@
 #include "SQLEngine/AEBuilder/AEParseTreeVisitor.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "SQLEngine/SEStackGuard.h"
 #include "Support/AutoPtr.h"
 #include "Support/SharedObject.h"
 #include "Support/Tavro.h"
@@ -68,6 +69,8 @@ public:
         {
             SETHROW_INVALID_ARG_IN("./AEBuilder/AEBuilderBaseT");
         }
+        // Every builder recurses through here.
+        SEThrowIfStackLow();
         m_nodePtr = Holder();
         in_node->AcceptVisitor(*this);
         TAVRO_ASSERT(!this->m_nodePtr.IsNull());

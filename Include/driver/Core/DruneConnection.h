@@ -11,7 +11,6 @@
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -111,9 +110,6 @@ public:
     // The text the data engine would send for in_sql, from a statement of
     // its own; nothing reaches the server.
     void ToNativeSQL(const Support::tavro_wstring& in_sql, Support::tavro_wstring& out_nativeSql) override;
-    // True for the first caller only: the data engine says once per
-    // connection that its statements go untranslated.
-    bool TakeUntranslatedStatementsNotice() { return !m_isUntranslatedStatementsNoticed.exchange(true); }
 
     // Connects on the calling thread, within the login time-out when one is
     // set: no wait of a socket opened meanwhile outlasts it, and a connect it
@@ -226,7 +222,6 @@ private:
     // The keyword list of the last connect.
     std::string m_keywords;
     Support::ICredentials* m_credentials;
-    std::atomic<bool> m_isUntranslatedStatementsNoticed{false};
 };
 
 } // namespace Drune

@@ -127,10 +127,11 @@ public:
     Support::AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider> CreateCustomBehaviorProvider() override;
 
     // The server's dialect of the bound statement, run by a translated
-    // executor; CREATE and DROP TABLE and statements on the system
-    // environment table go to the SQL engine's own executor. INSERT ...
-    // VALUES on a server before 1.3 raises "InsertIntoValuesNotSupported",
-    // which lets Prepare fall back.
+    // executor; statements on the system environment table go to the SQL
+    // engine's own executor. CREATE and DROP TABLE, which the engine cannot
+    // run yet, and INSERT ... VALUES on a server before 1.3
+    // ("InsertIntoValuesNotSupported") raise errors that let Prepare fall
+    // back.
     Support::AutoPtr<DSI::IQueryExecutor>
     CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> in_statements) override;
 
@@ -142,13 +143,6 @@ public:
     // the errors of temporary tables, reconnects and a few conversions);
     // returns when the next road may be tried.
     static void ThrowIfCantFallback(const Support::ErrorException& in_error);
-
-    // Whether the SQL engine can translate statements: parser, builder and
-    // server-dialect generator all built. Until then the default road skips
-    // the engine's attempts and sends the text as written. Tests turn it on
-    // to drive those attempts.
-    static bool IsTranslationAvailable();
-    static void SetTranslationAvailable(bool in_isAvailable);
 
     const std::string& GetCurrentCatalog() const { return m_currentCatalog; }
     const std::string& GetCurrentDatabase() const { return m_currentDatabase; }

@@ -38,7 +38,7 @@ isql ProductDSN -v -b -m20 < "$here/session.sql" > "$work/isql.out" 2> "$work/is
 compare isql "$here/isql.expected"
 # With -3 it is an ODBC 3 application, which reads the SQLSTATE as raised.
 isql ProductDSN -v -b -3 -m20 < "$here/session.sql" > "$work/isql3.out" 2> "$work/isql3.err" || true
-sed 's/^\[37000\]/[42000]/' "$here/isql.expected" > "$work/isql3.expected"
+sed -e 's/^\[37000\]/[42000]/' -e 's/^\[S0002\]/[42S02]/' "$here/isql.expected" > "$work/isql3.expected"
 compare isql3 "$work/isql3.expected"
 # iusql widens each byte of its input to a character and narrows each
 # character of the output to its low byte: read as Latin-1, the output shows

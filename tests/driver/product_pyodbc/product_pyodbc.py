@@ -29,6 +29,7 @@ USER, PASSWORD = "ferrow", "acceptance-secret"
 HTTP_PATH = "/cliservice"
 # A recursive query the test server's engine runs: 1, 2, ... n.
 COUNTING = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %d) SELECT i, 'row ' || i AS t FROM n"
+# The warning an untranslating driver would log once per connection.
 UNTRANSLATED_NOTICE = "The SQL engine cannot translate statements yet"
 
 # SQL_INTERVAL_YEAR_TO_MONTH and SQL_INTERVAL_DAY_TO_SECOND: pyodbc reads
@@ -130,9 +131,9 @@ class Acceptance:
     def tearDown(self):
         self.connection.close()
 
-    def assertServerError(self, error, sql_state, message):
+    def assertServerError(self, error, sql_state, message, component="[Tavro][FerrowODBC]"):
         self.assertEqual(error.args[0], sql_state, error.args)
-        self.assertIn("[Tavro][FerrowODBC]", error.args[1])
+        self.assertIn(component, error.args[1])
         self.assertIn(message, error.args[1])
 
     def test_every_spark_type_with_its_description_and_nulls(self):
@@ -151,7 +152,12 @@ class Acceptance:
     def test_a_server_error_carries_its_sqlstate_and_message(self):
         with self.assertRaises(pyodbc.Error) as raised:
             self.cursor.execute("SELECT * FROM no_such_table")
-        self.assertServerError(raised.exception, "42000", "no such table: no_such_table")
+        if self.native:
+            self.assertServerError(raised.exception, "42000", "no such table: no_such_table")
+        else:
+            # The SQL engine finds no such table and says so itself.
+            self.assertServerError(raised.exception, "42S02", "The table or view no_such_table was not found",
+                                   "[Tavro][SQLEngine]")
         # The statement stays usable.
         self.assertEqual(self.cursor.execute("SELECT 7").fetchall()[0][0], 7)
 
@@ -197,15 +203,25 @@ class Acceptance:
     def test_a_parameter_marker_is_refused_never_run_as_null(self):
         # Bound (SQLPrepare, SQLBindParameter, SQLExecute) and unbound
         # (SQLExecDirect): neither may answer a row with NULL for the marker.
-        for arguments in (("SELECT ? AS p", 5), ("SELECT c_int FROM all_types WHERE c_int IS ?", None),
-                          ("SELECT ? AS p",)):
+        # The default road writes a bound value into the text and counts an
+        # unbound marker as the driver manager does; a marker the SQL engine
+        # cannot read reaches the server, which refuses it.
+        refused = [("SELECT c_int FROM all_types WHERE c_int IS ?", None)]
+        if self.native:
+            refused += [("SELECT ? AS p", 5), ("SELECT ? AS p",)]
+        else:
+            self.assertEqual(self.cursor.execute("SELECT ? AS p", 5).fetchall()[0][0], 5)
+            with self.assertRaises(pyodbc.Error) as raised:
+                self.cursor.execute("SELECT ? AS p").fetchall()
+            self.assertEqual(raised.exception.args[0], "07002", raised.exception.args)
+        for arguments in refused:
             with self.subTest(arguments=arguments):
                 with self.assertRaises(pyodbc.Error) as raised:
                     self.cursor.execute(*arguments).fetchall()
                 self.assertServerError(raised.exception, "42601", "Syntax error at or near '?'")
         self.assertEqual(self.cursor.execute("SELECT 1").fetchall()[0][0], 1)
 
-    def test_the_default_road_says_once_per_connection_that_it_sends_as_written(self):
+    def test_no_road_warns_that_statements_go_untranslated(self):
         logs = os.path.join(WORK, "logs")
         before = set(os.listdir(logs))
         connection = self.connect()
@@ -217,7 +233,7 @@ class Acceptance:
         self.assertEqual(len(opened), 1, opened)
         with open(os.path.join(logs, opened[0]), errors="replace") as log:
             notices = sum(UNTRANSLATED_NOTICE in line for line in log)
-        self.assertEqual(notices, 0 if self.native else 1)
+        self.assertEqual(notices, 0)
 
 
 def write_configuration():
