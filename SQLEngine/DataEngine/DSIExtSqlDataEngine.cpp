@@ -116,6 +116,9 @@ AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& i
     AutoPtr<PSRootParseNode> parseTree = PSParser::Parse(m_statement->GetParentConnection(), in_sqlQuery, skipLimits);
     AutoPtr<AEStatements> statements(new AEStatements());
     CreateContext();
+    // The context outlives each attempt; only this statement's parameters
+    // may be read from it.
+    m_context->ClearParameters();
     if (IsSwitchOn(DSIEXT_ENGINE_LOG_PARSE_TREE))
     {
         PSParseTreeLog log(tavro_wstring(L"ParseTree.log"));

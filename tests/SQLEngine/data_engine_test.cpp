@@ -2,6 +2,7 @@
 // Prepare's reads and refusals, the defaults of its hooks, and the catalog
 // pipeline it inherits.
 #include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/Parser/PSParseNode.h"
 #include "SQLEngine/Parser/PSRootParseNode.h"
 
@@ -287,4 +288,18 @@ TEST_F(DataEngineTest, TheParseTreeIsOfferedOnceWhileTheExecutorIsMade)
     EXPECT_EQ(PS_NT_SELECT_STATEMENT, engine.m_tree->GetRootNode()->GetNonTerminalType());
     EXPECT_FALSE(engine.m_isTakenTwice);
     EXPECT_FALSE(engine.IsOfferedNow());
+}
+
+// The context serves every Prepare of the engine; the parameters it lists
+// are the last statement's, not those of a tree already freed.
+TEST_F(DataEngineTest, TheContextListsTheParametersOfTheLastPreparedStatementOnly)
+{
+    auto engine = Engine();
+    EXPECT_FALSE(Raised([&] { engine->Prepare(tavro_wstring(L"SELECT ?, ?")); }));
+    EXPECT_EQ(2u, engine->GetContext()->GetNonDefaultParameters().size());
+    EXPECT_FALSE(Raised([&] { engine->Prepare(tavro_wstring(L"SELECT ?")); }));
+    EXPECT_EQ(1u, engine->GetContext()->GetNonDefaultParameters().size());
+    EXPECT_EQ(1u, engine->GetContext()->GetParameters().size());
+    EXPECT_FALSE(Raised([&] { engine->Prepare(tavro_wstring(L"SELECT 1")); }));
+    EXPECT_TRUE(engine->GetContext()->GetNonDefaultParameters().empty());
 }
