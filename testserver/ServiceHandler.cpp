@@ -499,7 +499,9 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
             SessionContext context{*session->db, m_state.Schemas(), session->conf, options.profile, session->scope};
             context.knobs = &options.catalog;
             std::optional<ResultTable> command = RunCommand(req.statement, context);
-            result = command ? std::move(*command) : session->db->Run(KeepTextAffinity(ToSqliteStatement(req.statement)));
+            result = command ? std::move(*command)
+                             : session->db->Run(KeepTextAffinity(ToSqliteStatement(
+                                   QualifyCreateTableAsSelect(req.statement, session->db->CurrentSchema()))));
             TypeEmptyExpressions(*session->db, req.statement, result);
         }
         catch (const SqlError& error)

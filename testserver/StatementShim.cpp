@@ -173,4 +173,71 @@ std::string ToSqliteStatement(const std::string& sql)
     return out;
 }
 
+namespace {
+
+// The end of the word of the text that begins at in_at, compared ignoring
+// case; npos when the text has another word there.
+std::size_t AfterWord(const std::string& sql, std::size_t at, const char* word)
+{
+    std::size_t end = at;
+    for (const char* w = word; *w; ++w, ++end)
+    {
+        if (end >= sql.size() || std::toupper(static_cast<unsigned char>(sql[end])) != *w)
+        {
+            return std::string::npos;
+        }
+    }
+    return (end < sql.size() && IsWordChar(sql[end])) ? std::string::npos : end;
+}
+
+// The end of the name at in_at: backquoted (doubled backquotes inside) or a
+// bare word; in_at itself when there is none.
+std::size_t AfterName(const std::string& sql, std::size_t at)
+{
+    if (at < sql.size() && sql[at] == '`')
+    {
+        for (std::size_t end = at + 1; end < sql.size(); ++end)
+        {
+            if (sql[end] == '`' && (end + 1 >= sql.size() || sql[end + 1] != '`'))
+            {
+                return end + 1;
+            }
+            end += (sql[end] == '`') ? 1 : 0;
+        }
+        return at;
+    }
+    std::size_t end = at;
+    while (end < sql.size() && IsWordChar(sql[end]))
+    {
+        ++end;
+    }
+    return end;
+}
+
+} // namespace
+
+std::string QualifyCreateTableAsSelect(const std::string& sql, const std::string& schema)
+{
+    std::size_t at = AfterWord(sql, SkipBlanks(sql, 0), "CREATE");
+    at = (at == std::string::npos) ? at : AfterWord(sql, SkipBlanks(sql, at), "TABLE");
+    if (at == std::string::npos)
+    {
+        return sql;
+    }
+    const std::size_t name = SkipBlanks(sql, at);
+    const std::size_t nameEnd = AfterName(sql, name);
+    const std::size_t next = SkipBlanks(sql, nameEnd);
+    if (nameEnd == name || (next < sql.size() && sql[next] == '.') ||
+        AfterWord(sql, next, "AS") == std::string::npos)
+    {
+        return sql;
+    }
+    std::string quoted;
+    for (const char c : schema)
+    {
+        quoted += (c == '`') ? "``" : std::string(1, c);
+    }
+    return sql.substr(0, name) + "`" + quoted + "`." + sql.substr(name);
+}
+
 } // namespace FerrowTestServer

@@ -10,4 +10,11 @@ namespace FerrowTestServer {
 
 std::string ToSqliteStatement(const std::string& sql);
 
+// SQLite opens the session's schema both as main and under its own name, so
+// a CREATE TABLE ... AS SELECT that writes main while it reads `schema`.t
+// would wait on itself. Spark makes an unqualified new table in the current
+// schema: the target is named with it, and the statement uses one
+// attachment. Other texts are returned unchanged.
+std::string QualifyCreateTableAsSelect(const std::string& sql, const std::string& schema);
+
 } // namespace FerrowTestServer

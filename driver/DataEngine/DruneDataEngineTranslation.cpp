@@ -20,6 +20,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
+#include "ThriftExtension/TEComponentId.h"
 #include "Tools/trace.h"
 
 namespace Tavro {
@@ -49,6 +50,12 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
 {
     LogEntrance("CreateQueryExecutor");
     SQLEngine::AEStatement* statement = in_statements->GetStatement(0);
+    if ((SQLEngine::AE_NT_STMT_CREATETABLEASSELECT == statement->GetNodeType()) &&
+        !m_settings.m_isEnableTranslationForCTAS)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, ThriftExtension::TE_ERROR,
+                                           Support::tavro_wstring("TETranslationForCtasDisabled")));
+    }
     LogAETreeXML(statement);
     if (DruneSQLizer::IsInsertValues(*statement) && !IsInsertValuesSupported(m_settings))
     {

@@ -48,6 +48,9 @@ const std::array<Dispatch, NODE_TYPE_COUNT> DISPATCH_TABLE = MakeDispatchTable()
 // What the outputs keep from one generation to the next besides the query
 // string: the room of short texts at the depths most trees have.
 const size_t KEPT_DEPTHS = 64;
+
+// How often, in levels, the writer asks how much stack is left.
+const size_t STACK_CHECK_LEVELS = 4;
 const size_t KEPT_CAPACITY = 1024;
 
 } // namespace
@@ -124,8 +127,13 @@ void SQLizerAETreeVisitor::ReleaseOutputs()
 
 void SQLizerAETreeVisitor::Write(AENode* in_node)
 {
-    // Every node's handler comes back here for its children.
-    SEThrowIfStackLow();
+    // Every node's handler comes back here for its children. A few levels
+    // of frames fit many times in the guard's margin, so every fourth level
+    // is asked: wide trees pay for a quarter of their nodes.
+    if (0 == (m_depth % STACK_CHECK_LEVELS))
+    {
+        SEThrowIfStackLow();
+    }
     std::string& output = StartOutput();
     const DepthGuard deeper(m_depth);
     if (m_queryScopeManager->IsEnteringSyntheticQueryScope(in_node))

@@ -141,6 +141,8 @@ TEST_F(DefaultRoadServerTest, ATableMadeAfterTheCatalogWasReadIsFoundByEveryConn
     Run(reader, "CREATE TABLE own (k INT)");
     Run(reader, "INSERT INTO own VALUES (7)");
     EXPECT_EQ((std::vector<std::string>{"7|one"}), Rows(reader, "SELECT o.k, l.s FROM own o JOIN late l ON l.n = 1"));
+    Run(reader, "CREATE TABLE copied AS SELECT n, s FROM late WHERE n > 1");
+    EXPECT_EQ((std::vector<std::string>{"2|two"}), Rows(writer, "SELECT n, s FROM copied"));
     Run(reader, "DROP TABLE own");
     const std::vector<std::string> dropped = Rows(reader, "SELECT k FROM own");
     ASSERT_EQ(1u, dropped.size());

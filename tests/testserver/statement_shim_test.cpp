@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+using FerrowTestServer::QualifyCreateTableAsSelect;
 using FerrowTestServer::ToSqliteStatement;
 
 namespace {
@@ -49,6 +50,28 @@ TEST(StatementShim, EscapedTextsAreStoredAsWritten)
     EXPECT_EQ("o'k \\ x\ny", std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
     sqlite3_finalize(statement);
     sqlite3_close(db);
+}
+
+// The target of CREATE TABLE ... AS SELECT is made in the current schema;
+// every other text stays as written.
+TEST(StatementShim, ANewTableOfASelectIsNamedInTheCurrentSchema)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"CREATE TABLE `c` AS SELECT 1", "CREATE TABLE `my``db`.`c` AS SELECT 1"},
+        {" create  table c as(select 1)", " create  table `my``db`.c as(select 1)"},
+        {"CREATE TABLE `a``b` AS SELECT 1", "CREATE TABLE `my``db`.`a``b` AS SELECT 1"},
+        {"CREATE TABLE s.c AS SELECT 1", "CREATE TABLE s.c AS SELECT 1"},
+        {"CREATE TABLE c (a INT)", "CREATE TABLE c (a INT)"},
+        {"CREATE TABLE c ASX SELECT 1", "CREATE TABLE c ASX SELECT 1"},
+        {"CREATE VIEW v AS SELECT 1", "CREATE VIEW v AS SELECT 1"},
+        {"CREATE TABLES", "CREATE TABLES"},
+        {"SELECT 1", "SELECT 1"},
+        {"", ""},
+    };
+    for (const auto& rewrite : cases)
+    {
+        EXPECT_EQ(rewrite.second, QualifyCreateTableAsSelect(rewrite.first, "my`db")) << rewrite.first;
+    }
 }
 
 } // namespace
