@@ -61,6 +61,9 @@ public:
 
     // Called by the tree builder for every dynamic parameter, in order.
     void AddParameter(AEParameter* in_parameter);
+    // Forgets the parameters of an earlier statement: they belong to its
+    // tree, which may be gone (a refused attempt's, or a former Prepare's).
+    void ClearParameters();
     const std::vector<AEParameter*>& GetParameters() const { return m_parameters; }
     const std::vector<AEParameter*>& GetNonDefaultParameters() const { return m_nonDefaultParameters; }
     const std::vector<AEParameter*>& GetDefaultParameters() const { return m_defaultParameters; }

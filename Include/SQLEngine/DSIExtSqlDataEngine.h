@@ -32,6 +32,7 @@ class DSIExtPassdownInformation;
 class DSIExtProcedure;
 class DSIExtResultSet;
 class DSIExtScalarFunction;
+class PSRootParseNode;
 class TableSpecification;
 
 // How a table is opened.
@@ -187,12 +188,19 @@ protected:
     // the virtual SetProperty.
     void SetDefaultPropertyValues();
 
+    // While Prepare's CreateQueryExecutor runs: the parse tree of the
+    // statement, handed over once, so that an executor that needs it does
+    // not parse the text again. Null at any other time and once taken.
+    Support::AutoPtr<PSRootParseNode> TakePreparedParseTree();
+
 private:
     // Whether the engine's own value of the switch is "Y" exactly.
     bool IsSwitchOn(DSIExtDataEnginePropertyKey in_key);
 
     Support::AutoValueMap<DSIExtDataEnginePropertyKey, Support::AttributeData> m_properties;
     Support::SharedPtr<DSIExtDataEngineContext> m_context;
+    // Prepare's own holder of the parse tree, while it runs.
+    Support::AutoPtr<PSRootParseNode>* m_preparedParseTree = nullptr;
 };
 
 } // namespace SQLEngine

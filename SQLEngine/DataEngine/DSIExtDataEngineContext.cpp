@@ -198,6 +198,13 @@ void DSIExtDataEngineContext::AddParameter(AEParameter* in_parameter)
     (in_parameter->UseDefaultValue() ? m_defaultParameters : m_nonDefaultParameters).push_back(in_parameter);
 }
 
+void DSIExtDataEngineContext::ClearParameters()
+{
+    m_parameters.clear();
+    m_nonDefaultParameters.clear();
+    m_defaultParameters.clear();
+}
+
 DSIExtCustomBehaviorProvider* DSIExtDataEngineContext::GetCustomBehaviorProvider()
 {
     return m_customBehaviorProvider.Get();

@@ -116,6 +116,9 @@ AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& i
     AutoPtr<PSRootParseNode> parseTree = PSParser::Parse(m_statement->GetParentConnection(), in_sqlQuery, skipLimits);
     AutoPtr<AEStatements> statements(new AEStatements());
     CreateContext();
+    // The context outlives each attempt; only this statement's parameters
+    // may be read from it.
+    m_context->ClearParameters();
     if (IsSwitchOn(DSIEXT_ENGINE_LOG_PARSE_TREE))
     {
         PSParseTreeLog log(tavro_wstring(L"ParseTree.log"));
@@ -144,7 +147,22 @@ AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& i
         }
     }
     statements->AddStatement(std::move(tree));
+    // The executor may take the tree over; it is offered for this call only.
+    struct Offer
+    {
+        Offer(AutoPtr<PSRootParseNode>*& io_slot, AutoPtr<PSRootParseNode>& io_tree) : m_slot(io_slot)
+        {
+            m_slot = &io_tree;
+        }
+        ~Offer() { m_slot = nullptr; }
+        AutoPtr<PSRootParseNode>*& m_slot;
+    } offer(m_preparedParseTree, parseTree);
     return CreateQueryExecutor(std::move(statements));
+}
+
+AutoPtr<PSRootParseNode> DSIExtSqlDataEngine::TakePreparedParseTree()
+{
+    return (nullptr == m_preparedParseTree) ? AutoPtr<PSRootParseNode>() : std::move(*m_preparedParseTree);
 }
 
 void DSIExtSqlDataEngine::OnBeginExecution(DSI::IExecutionContext&) {}

@@ -26,6 +26,8 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <new>
 #include <vector>
@@ -79,6 +81,21 @@ tavro_wstring FromUTF8(const std::string& in_text)
 {
     return tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Support::ENC_UTF_8);
 }
+
+// Whether the text holds the name in any case: a regular-expression pass
+// for a qualifier of that name cannot change a text without it, and each
+// pass costs a conversion of the whole text to wide characters and back.
+bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_lowerName)
+{
+    const auto found = std::search(in_text.begin(), in_text.end(), in_lowerName.begin(), in_lowerName.end(),
+                                   [](char in_byte, char in_nameByte) {
+                                       return in_nameByte == std::tolower(static_cast<unsigned char>(in_byte));
+                                   });
+    return in_text.end() != found;
+}
+
+const std::string TEMP_LOWER_NAME = "#temp";
+const std::string SPARK_LOWER_NAME = "spark";
 
 const boost::regex& TempSchemaQualifierPattern()
 {
@@ -212,6 +229,8 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     }
     m_insertClause.clear();
     std::string text = RemoveTrailingSemicolons(in_sqlQuery);
+    // The engine query is the text before its clean-up.
+    const bool mayNameTemp = HoldsNameIgnoringCase(text, TEMP_LOWER_NAME);
     ThrowIfTempSchemaStatement(text);
     RemoveSyntheticIdentifiers(text);
     if (m_settings.m_useNativeQuery)
@@ -220,7 +239,10 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     }
     m_nativeQuery = text;
     // The engine reads #temp as a name only when it is quoted.
-    ReplaceInEngineQuery(TEMP_NAME + "\\.", "`#temp`.");
+    if (mayNameTemp)
+    {
+        ReplaceInEngineQuery(TEMP_NAME + "\\.", "`#temp`.");
+    }
     m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
                    m_nativeQuery.c_str());
     AutoPtr<DSI::IQueryExecutor> executor = PrepareTranslated(label);
@@ -284,7 +306,7 @@ void DruneDataEngine::RemoveSyntheticIdentifiers(std::string& io_text) const
     {
         TEUtils::RegexReplace(TEMP_QUALIFIER, "", io_text, m_log);
     }
-    else
+    else if (HoldsNameIgnoringCase(io_text, TEMP_LOWER_NAME))
     {
         TEUtils::RemoveCatalogOrTempSchemaFromQueryString(TEMP_NAME, io_text, true, m_log);
     }
@@ -299,7 +321,7 @@ void DruneDataEngine::RemoveSyntheticIdentifiers(std::string& io_text) const
         TEUtils::RegexReplace("[\\s]" + SPARK_QUALIFIER, " ", io_text, m_log);
         TEUtils::RegexReplace("\\(" + SPARK_QUALIFIER, " (", io_text, m_log);
     }
-    else
+    else if (HoldsNameIgnoringCase(io_text, SPARK_LOWER_NAME))
     {
         TEUtils::RemoveCatalogOrTempSchemaFromQueryString(SPARK_NAME, io_text, false, m_log);
     }
@@ -376,7 +398,8 @@ bool DruneDataEngine::SplitInsertSelect()
     DruneTokenIter current = tokens.begin();
     const DruneTokenIter end = tokens.end();
     std::string clause;
-    if (!IsKeyword(*current, INSERT_UCASE, INSERT_LCASE) || ++current == end)
+    // A text of blanks alone has no token to read.
+    if (current == end || !IsKeyword(*current, INSERT_UCASE, INSERT_LCASE) || ++current == end)
     {
         return false;
     }

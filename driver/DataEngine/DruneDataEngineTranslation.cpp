@@ -76,8 +76,13 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
         // written, as the rest of the product's DDL does.
         SETHROW(SQLEngine::SE_ERR_OPT_FEAT_NOT_IMPL, "DruneDataEngine::CreateQueryExecutor");
     }
-    Support::AutoPtr<SQLEngine::PSRootParseNode> parseTree =
-        SQLEngine::PSParser::Parse(GetStatement()->GetParentConnection(), m_engineQuery, false);
+    // The generator reads the statement's parse tree: Prepare's own when it
+    // offers it, else the text parsed again.
+    Support::AutoPtr<SQLEngine::PSRootParseNode> parseTree = TakePreparedParseTree();
+    if (parseTree.IsNull())
+    {
+        parseTree = SQLEngine::PSParser::Parse(GetStatement()->GetParentConnection(), m_engineQuery, false);
+    }
     Support::AutoPtr<DruneSQLizer> sqlizer(new DruneSQLizer(
         this, statement, std::move(parseTree), m_log, *m_metadataCache, m_settings, m_insertClause, m_currentCatalog));
     std::string text;

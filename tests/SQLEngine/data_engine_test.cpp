@@ -2,6 +2,9 @@
 // Prepare's reads and refusals, the defaults of its hooks, and the catalog
 // pipeline it inherits.
 #include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/Parser/PSParseNode.h"
+#include "SQLEngine/Parser/PSRootParseNode.h"
 
 #include "DSI/DSIException.h"
 #include "DSI/IQueryExecutor.h"
@@ -248,4 +251,55 @@ TEST_F(DataEngineTest, CatalogCallsRunTheInheritedPipelineAndMakeTheContext)
     // The catalog call made the statement's context.
     EXPECT_NE(nullptr, engine->GetContext());
     EXPECT_EQ(engine.get(), engine->GetContext()->GetDataEngine());
+}
+
+namespace {
+
+// Takes the parse tree Prepare offers while the executor is made, twice.
+class TreeTakingEngine : public MemoryDataEngine
+{
+public:
+    TreeTakingEngine(Tavro::DSI::IStatement* in_statement, std::shared_ptr<FerrowTest::MemoryCatalog> in_catalog)
+        : MemoryDataEngine(in_statement, std::move(in_catalog), true)
+    {
+    }
+
+    AutoPtr<Tavro::DSI::IQueryExecutor> CreateQueryExecutor(AutoPtr<AEStatements> in_statements) override
+    {
+        m_tree = TakePreparedParseTree();
+        m_isTakenTwice = !TakePreparedParseTree().IsNull();
+        return MemoryDataEngine::CreateQueryExecutor(std::move(in_statements));
+    }
+
+    bool IsOfferedNow() { return !TakePreparedParseTree().IsNull(); }
+
+    AutoPtr<PSRootParseNode> m_tree;
+    bool m_isTakenTwice = false;
+};
+
+} // namespace
+
+TEST_F(DataEngineTest, TheParseTreeIsOfferedOnceWhileTheExecutorIsMade)
+{
+    TreeTakingEngine engine(&m_statement, m_catalog);
+    EXPECT_FALSE(engine.IsOfferedNow());
+    EXPECT_FALSE(Raised([&] { engine.Prepare(tavro_wstring(L"SELECT 1")); }));
+    ASSERT_FALSE(engine.m_tree.IsNull());
+    EXPECT_EQ(PS_NT_SELECT_STATEMENT, engine.m_tree->GetRootNode()->GetNonTerminalType());
+    EXPECT_FALSE(engine.m_isTakenTwice);
+    EXPECT_FALSE(engine.IsOfferedNow());
+}
+
+// The context serves every Prepare of the engine; the parameters it lists
+// are the last statement's, not those of a tree already freed.
+TEST_F(DataEngineTest, TheContextListsTheParametersOfTheLastPreparedStatementOnly)
+{
+    auto engine = Engine();
+    EXPECT_FALSE(Raised([&] { engine->Prepare(tavro_wstring(L"SELECT ?, ?")); }));
+    EXPECT_EQ(2u, engine->GetContext()->GetNonDefaultParameters().size());
+    EXPECT_FALSE(Raised([&] { engine->Prepare(tavro_wstring(L"SELECT ?")); }));
+    EXPECT_EQ(1u, engine->GetContext()->GetNonDefaultParameters().size());
+    EXPECT_EQ(1u, engine->GetContext()->GetParameters().size());
+    EXPECT_FALSE(Raised([&] { engine->Prepare(tavro_wstring(L"SELECT 1")); }));
+    EXPECT_TRUE(engine->GetContext()->GetNonDefaultParameters().empty());
 }

@@ -108,6 +108,13 @@ public:
 
     const std::vector<Record>& Records() const { return m_records; }
 
+    // Forgets the records, for a long run that reads only the latest.
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_records.clear();
+    }
+
     // A copy taken under the lock, for reading while other threads log.
     std::vector<Record> Snapshot() const
     {

@@ -702,9 +702,24 @@ void AEScalarFnMetadataFactory::MakeNewMetadata(DSIExtDataEngineContext* in_cont
     TAVRO_ASSERT(out_expectedArgMetadata.size() <= 0 && "out_argsMetadata.size() <= 0");
     TAVRO_ASSERT(out_resultType.IsNull() && "out_scalarMetadata.IsNull()");
     TAVRO_ASSERT(out_columnMetadata.IsNull() && "out_columnMetadata.IsNull()");
-    AEScalarFnMetadataFactory(in_context)
-        .MakeNewMetadata(in_name, in_functionId, in_arguments, out_resultType, out_columnMetadata,
-                         out_expectedArgMetadata);
+    try
+    {
+        AEScalarFnMetadataFactory(in_context)
+            .MakeNewMetadata(in_name, in_functionId, in_arguments, out_resultType, out_columnMetadata,
+                             out_expectedArgMetadata);
+    }
+    catch (...)
+    {
+        // The caller owns the expected types only when the call succeeds: a
+        // refusal after some were made (EXTRACT from a BIT) frees them.
+        Support::AutoVector<SqlTypeMetadata> made;
+        for (SqlTypeMetadata* type : out_expectedArgMetadata)
+        {
+            made.TakeOwnership(type);
+        }
+        out_expectedArgMetadata.clear();
+        throw;
+    }
 }
 
 const tavro_wstring& GetScalarFnSqlName(SEScalarFnID in_functionId)

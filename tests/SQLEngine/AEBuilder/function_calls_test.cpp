@@ -403,3 +403,14 @@ TEST_F(FunctionCallTest, NativeValuesAreTheDriversOrRefused)
 }
 
 } // namespace
+
+// A built-in refused after some of its expected argument types were made
+// frees them (the sanitizer build's leak check fails the program otherwise).
+TEST_F(FunctionCallTest, ARefusedBuiltInLeavesNoExpectedArgumentTypeBehind)
+{
+    UsePlainEngine();
+    ExpectAll({
+        {"SELECT EXTRACT(YEAR FROM i) FROM v", {"error: IncompatibleArgTypeForScalarFn|SQL_INTEGER|2|EXTRACT"}},
+        {"SELECT EXTRACT(SECOND FROM i) FROM v", {"error: IncompatibleArgTypeForScalarFn|SQL_INTEGER|2|EXTRACT"}},
+    });
+}

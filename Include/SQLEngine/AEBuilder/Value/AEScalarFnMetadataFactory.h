@@ -94,7 +94,7 @@ class AEScalarFnMetadataFactory
 {
 public:
     // The three outputs must be empty on entry; the caller owns what they
-    // receive. An id outside the built-in functions raises
+    // receive (nothing is left in them when the call raises). An id outside the built-in functions raises
     // SE_ERR_INVALID_SCALAR_FN_NAME with the written name, which also names
     // LCASE, LOWER, UCASE and UPPER in their argument-count error.
     static void MakeNewMetadata(DSIExtDataEngineContext* in_context, const Support::tavro_wstring& in_name,
