@@ -26,8 +26,7 @@ public:
 
     /// With the bookmark flag record 0 (the bookmark column) may be used.
     AppDescriptor(void* in_handle, Support::SharedPtr<Support::IMessageSource> in_messageSource,
-                  Support::ILogger* in_log, Support::CriticalSection& in_lock, Connection* in_connection,
-                  bool in_hasBookmark);
+                  Support::ILogger* in_log, HandleLock& io_lock, Connection* in_connection, bool in_hasBookmark);
     ~AppDescriptor() override;
 
     void GetField(Support::IWarningListener* in_listener, uint16_t in_record, int16_t in_field, void* out_value,

@@ -10,8 +10,8 @@
 
 #include "ODBC/DescriptorHeader.h"
 #include "ODBC/DiagManager.h"
+#include "ODBC/HandleLock.h"
 #include "Support/AutoPtr.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/IMessageSource.h"
 #include "Support/SharedObject.h"
 
@@ -19,7 +19,6 @@
 
 namespace Tavro {
 namespace Support {
-class CriticalSection;
 class ILogger;
 class IWarningListener;
 } // namespace Support
@@ -41,7 +40,7 @@ public:
     };
 
     Descriptor(void* in_handle, HandleKind in_handleKind, Support::SharedPtr<Support::IMessageSource> in_messageSource,
-               Support::ILogger* in_log, Support::CriticalSection& in_lock, Connection* in_connection);
+               Support::ILogger* in_log, HandleLock& io_lock, Connection* in_connection);
 
     /// The descriptor owns its handle from construction on, registered or
     /// not: the destructor gives it back first.
@@ -129,7 +128,7 @@ public:
     Connection* GetParentConnection() const { return m_connection; }
     DiagManager& GetDiagManager() { return m_diagManager; }
     Support::ILogger* GetLog() const { return m_log; }
-    Support::CriticalSection& GetCriticalSection() const { return m_lock; }
+    HandleLock& GetCriticalSection() const { return m_lock; }
     DescriptorHeader& GetHeader() { return m_header; }
     const DescriptorHeader& GetHeader() const { return m_header; }
 
@@ -142,7 +141,7 @@ protected:
     template <class TRecord>
     void DropRecordOf(Support::AutoVector<TRecord>& io_records, uint16_t in_record)
     {
-        Support::CriticalSectionLock lock(GetCriticalSection());
+        HandleLockHolder lock(GetCriticalSection());
         if (!DynamicHasRecord(in_record))
         {
             return;
@@ -173,7 +172,7 @@ private:
     Support::SharedPtr<Support::IMessageSource> m_messageSource;
     mutable DiagManager m_diagManager;
     Support::ILogger* m_log;
-    Support::CriticalSection& m_lock;
+    HandleLock& m_lock;
     Connection* m_connection;
 };
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ODBC/AppDescriptor.h"
-#include "Support/CriticalSection.h"
+#include "ODBC/HandleLock.h"
 
 #include <set>
 
@@ -36,7 +36,7 @@ public:
 private:
     // Declared before use by the base only through a reference, which the
     // base does not touch while it is built or destroyed.
-    mutable Support::CriticalSection m_ownLock;
+    mutable MutexHandleLock m_ownLock;
     std::set<IDescriptorListener*> m_listeners;
 };
 

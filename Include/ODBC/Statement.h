@@ -17,6 +17,7 @@
 #include "ODBC/DiagManager.h"
 #include "ODBC/IDescriptorListener.h"
 #include "ODBC/ODBCTaskContainer.h"
+#include "ODBC/StatementLock.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 #include "Support/IMessageSource.h"
@@ -80,7 +81,7 @@ public:
     StatementAttributes* GetAttributes() const { return m_attributes.Get(); }
 
     /// The statement lock, which its own four descriptors share.
-    Support::CriticalSection& GetCriticalSection() { return m_criticalSection; }
+    StatementLock& GetCriticalSection() { return m_criticalSection; }
 
     /// The cancel lock: SQLCancel holds it while it reaches the query
     /// manager, so whatever SQLCancel reads is replaced only under it.
@@ -314,20 +315,20 @@ private:
 
     /// The cancel marks, in the owner's half of the task container's word:
     /// a cancelable function runs, a cancel arrived; above them, how many
-    /// sections that read or change the marks hold the cancel lock. A
+    /// sections that read or change the marks hold the cancel lock (below
+    /// the statement lock's bits, which are not marks). A
     /// cancelable function's entry and exit change the marks without the
     /// lock only while no such section is open, so the marks a section reads
     /// stay as it read them until it ends.
     static constexpr uint64_t MARK_RUNNING = uint64_t(1) << OWNER_SHIFT;
     static constexpr uint64_t MARK_CANCELED = uint64_t(2) << OWNER_SHIFT;
     static constexpr uint64_t MARKS_SECTION = uint64_t(4) << OWNER_SHIFT;
-    static constexpr uint64_t CANCEL_MARKS = OWNER_PART;
+    static constexpr uint64_t CANCEL_MARKS = OWNER_PART & ~StatementLock::LOCK_PART;
 
     /// The road of a fetch function on an idle statement, taken by the
-    /// export before any admission: the statement lock is taken without
-    /// waiting, then one compare-and-swap admits the call and marks it
-    /// cancelable, and one ends it and clears the mark before the lock is
-    /// given back. The mark covers the same stretch as on the ordinary road
+    /// export before any admission: one compare-and-swap takes the
+    /// statement lock, admits the call and marks it cancelable, and one
+    /// ends it, clears the mark and gives the lock back. The mark covers the same stretch as on the ordinary road
     /// (inside the statement lock, around the guarded call), so a SQLCancel
     /// from another thread meets the call as it would there. False, with
     /// nothing done, when the lock is held or the word is not clear.
@@ -376,7 +377,7 @@ private:
     Support::AutoPtr<ImplicitAppDescriptor> m_implicitARD;
     AppDescriptor* m_ARD;
     AppDescriptor* m_APD;
-    Support::CriticalSection m_criticalSection;
+    StatementLock m_criticalSection;
     Support::CriticalSection m_cancelCriticalSection;
     // Written by the frame under the statement lock; SQLCancel's state call
     // may read it from another thread.

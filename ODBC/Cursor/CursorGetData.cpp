@@ -12,7 +12,6 @@
 #include "ODBC/OutputDataConverter.h"
 #include "ODBC/OutputDataMultipartStrategy.h"
 #include "ODBC/Statement.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/Tavro.h"
@@ -71,7 +70,7 @@ int16_t Cursor::ResolveGetDataType(AppDescriptor* in_ard, uint16_t in_column, in
     int16_t cType = in_targetType;
     if (SQL_ARD_TYPE == in_targetType)
     {
-        Support::CriticalSectionLock lock(in_ard->GetCriticalSection());
+        HandleLockHolder lock(in_ard->GetCriticalSection());
         // Every record up to the count exists, the highest included.
         const AppDescriptorRecord* record = in_ard->GetBoundRecord(in_column);
         if (nullptr == record)
@@ -107,11 +106,11 @@ bool Cursor::PrepareGetDataTarget(AppDescriptor* in_ard, uint16_t in_column, int
     int16_t cType = in_targetType;
     AppDescriptorRecord* record = nullptr;
     uint64_t version = 0;
-    Support::AutoPtr<Support::CriticalSectionLock> ardLock;
+    Support::AutoPtr<HandleLockHolder> ardLock;
     if ((SQL_ARD_TYPE == in_targetType) || (SQL_C_DEFAULT == in_targetType))
     {
         // The record is read under the ARD's lock, released before converting.
-        ardLock.Attach(new Support::CriticalSectionLock(in_ard->GetCriticalSection()));
+        ardLock.Attach(new HandleLockHolder(in_ard->GetCriticalSection()));
         record = in_ard->GetBoundRecord(in_column);
         version = (nullptr == record) ? 0 : in_ard->GetChangeCounter(in_column);
         cType = (SQL_ARD_TYPE == in_targetType) ? record->GetConciseType() : SQL_C_DEFAULT;

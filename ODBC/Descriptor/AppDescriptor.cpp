@@ -5,7 +5,6 @@
 #include "ODBC/Connection.h"
 #include "ODBC/DescriptorHelper.h"
 #include "ODBC/ODBCInternalException.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -20,7 +19,6 @@
 namespace Tavro {
 namespace ODBC {
 
-using Support::CriticalSectionLock;
 using Support::ErrorException;
 using Support::tavro_wstring;
 
@@ -62,9 +60,9 @@ bool IsMissingField(const ErrorException& in_error)
 } // namespace
 
 AppDescriptor::AppDescriptor(void* in_handle, Support::SharedPtr<Support::IMessageSource> in_messageSource,
-                             Support::ILogger* in_log, Support::CriticalSection& in_lock, Connection* in_connection,
+                             Support::ILogger* in_log, HandleLock& io_lock, Connection* in_connection,
                              bool in_hasBookmark)
-    : Descriptor(in_handle, APPLICATION_HANDLE, in_messageSource, in_log, in_lock, in_connection),
+    : Descriptor(in_handle, APPLICATION_HANDLE, in_messageSource, in_log, io_lock, in_connection),
       m_defaultRecord(in_connection->GetDSIConnection(), nullptr, 0),
       m_hasBookmark(in_hasBookmark),
       m_currentBindOffset(0),
@@ -165,7 +163,7 @@ void AppDescriptor::GetField(Support::IWarningListener* in_listener, uint16_t in
                              void* out_value, int32_t in_bufferLength, int32_t* out_length,
                              bool in_lengthsInChars) const
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     if (IsSupportedHeaderField(in_field))
     {
         GetHeader().GetField(in_field, out_value, out_length);
@@ -192,7 +190,7 @@ void AppDescriptor::GetField(Support::IWarningListener* in_listener, uint16_t in
 
 void AppDescriptor::SetField(uint16_t in_record, int16_t in_field, void* in_value, int32_t in_length)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     if (IsSupportedHeaderField(in_field))
     {
         GetHeader().SetField(in_field, in_value);
@@ -222,7 +220,7 @@ void AppDescriptor::SetDescField(uint16_t in_record, int16_t in_field, void* in_
         Descriptor::SetDescField(in_record, in_field, in_value, in_length);
         return;
     }
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     AppDescriptorRecord* record = GetBoundRecord(in_record);
     const Support::SqlCDataTypeUtilities& utilities =
         *GetParentConnection()->GetDSIConnection()->GetSqlCDataTypeUtilities();
@@ -237,7 +235,7 @@ void AppDescriptor::SetDescField(uint16_t in_record, int16_t in_field, void* in_
 
 void AppDescriptor::DropRecord(uint16_t in_record)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     NoteBindingChange();
     DropRecordOf(m_records, in_record);
 }
@@ -245,7 +243,7 @@ void AppDescriptor::DropRecord(uint16_t in_record)
 void AppDescriptor::SqlBindCol(uint16_t in_column, int16_t in_cType, int64_t in_bufferLength, void* in_data,
                                int64_t* in_octetLengthPtr, int64_t* in_indicatorPtr)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     // A negative length would become an octet length beyond any buffer, and
     // fetches would write past the application's buffer.
     if ((in_bufferLength < 0) &&
@@ -270,7 +268,7 @@ void AppDescriptor::GetRecord(Support::IWarningListener* in_listener, uint16_t i
                               int16_t* out_subType, int64_t* out_length, int16_t* out_precision, int16_t* out_scale,
                               int16_t* /* out_nullable */) const
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     CheckBookmarkRecord(in_record);
     const AppDescriptorRecord* record = GetRecordOrDefault(in_record);
     // Application buffers have no name and no nullability.
@@ -285,7 +283,7 @@ void AppDescriptor::SetRecord(uint16_t in_record, int16_t in_type, int16_t in_su
                               int16_t in_precision, int16_t in_scale, void* in_data, int64_t* in_octetLengthPtr,
                               int64_t* in_indicatorPtr)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     CheckBookmarkRecord(in_record);
     AppDescriptorRecord* record = FindOrCreateRecord(in_record);
     Support::IWarningListener* listener = GetWarningListener();
@@ -339,7 +337,7 @@ void AppDescriptor::CopyPointerFields(const Descriptor* in_source, uint16_t in_r
 
 void AppDescriptor::CopyDesc(const Descriptor* in_source)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     NoteBindingChange();
     CopyCommonHeaderFields(in_source);
     try

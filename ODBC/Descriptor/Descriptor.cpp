@@ -8,7 +8,6 @@
 #include "ODBC/FunctionEntrance.h"
 #include "ODBC/ODBCInternalException.h"
 #include "Support/CriticalSection.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -24,7 +23,6 @@
 namespace Tavro {
 namespace ODBC {
 
-using Support::CriticalSectionLock;
 using Support::ErrorException;
 using Support::tavro_wstring;
 using Support::VoidPtrConverter;
@@ -53,9 +51,9 @@ void CheckRecordNumber(int16_t in_record)
 class OrderedPairLock
 {
 public:
-    OrderedPairLock(Support::CriticalSection& in_first, Support::CriticalSection& in_second)
-        : m_low((&in_first < &in_second) ? in_first : in_second),
-          m_high((&in_first < &in_second) ? in_second : in_first)
+    OrderedPairLock(HandleLock& io_first, HandleLock& io_second)
+        : m_low((&io_first < &io_second) ? io_first : io_second),
+          m_high((&io_first < &io_second) ? io_second : io_first)
     {
         m_low.Enter();
         m_high.Enter();
@@ -71,8 +69,8 @@ public:
     OrderedPairLock& operator=(const OrderedPairLock&) = delete;
 
 private:
-    Support::CriticalSection& m_low;
-    Support::CriticalSection& m_high;
+    HandleLock& m_low;
+    HandleLock& m_high;
 };
 
 // The seven type fields a copy carries, in the order in which each later
@@ -97,13 +95,13 @@ constexpr CopiedField COMMON_RECORD_FIELDS[] = {
 
 Descriptor::Descriptor(void* in_handle, HandleKind in_handleKind,
                        Support::SharedPtr<Support::IMessageSource> in_messageSource, Support::ILogger* in_log,
-                       Support::CriticalSection& in_lock, Connection* in_connection)
+                       HandleLock& io_lock, Connection* in_connection)
     : m_handle(in_handle),
       m_handleKind(in_handleKind),
       m_messageSource(in_messageSource),
       m_diagManager(*m_messageSource, tavro_wstring(), tavro_wstring()),
       m_log(in_log),
-      m_lock(in_lock),
+      m_lock(io_lock),
       m_connection(in_connection)
 {
 }
@@ -199,7 +197,7 @@ int16_t Descriptor::SQLGetDescFieldW(int16_t in_record, int16_t in_field, void* 
 {
     TraceFieldIdentifier(in_field);
     return RunEntryPoint("SQLGetDescFieldW", true, [&]() {
-        CriticalSectionLock lock(m_lock);
+        HandleLockHolder lock(m_lock);
         CheckRecordNumber(in_record);
         const uint16_t record = static_cast<uint16_t>(in_record);
         if (SQL_DESC_BIND_TYPE == in_field)
@@ -218,7 +216,7 @@ int16_t Descriptor::SQLSetDescFieldW(int16_t in_record, int16_t in_field, void* 
 {
     TraceFieldIdentifier(in_field);
     return RunEntryPoint("SQLSetDescFieldW", false, [&]() {
-        CriticalSectionLock lock(m_lock);
+        HandleLockHolder lock(m_lock);
         CheckRecordNumber(in_record);
         const uint16_t record = static_cast<uint16_t>(in_record);
         if (SQL_DESC_BIND_TYPE == in_field)
@@ -238,7 +236,7 @@ int16_t Descriptor::SQLGetDescRecW(int16_t in_record, void* out_name, int16_t in
                                    int16_t* out_nullable)
 {
     return RunEntryPoint("SQLGetDescRecW", true, [&]() {
-        CriticalSectionLock lock(m_lock);
+        HandleLockHolder lock(m_lock);
         CheckRecordNumber(in_record);
         GetRecord(&m_diagManager, static_cast<uint16_t>(in_record), out_name, in_bufferLength, out_stringLength,
                   out_type, out_subType, out_length, out_precision, out_scale, out_nullable);
@@ -250,7 +248,7 @@ int16_t Descriptor::SQLSetDescRec(int16_t in_record, int16_t in_type, int16_t in
                                   int64_t* in_indicator)
 {
     return RunEntryPoint("SQLSetDescRec", false, [&]() {
-        CriticalSectionLock lock(m_lock);
+        HandleLockHolder lock(m_lock);
         CheckRecordNumber(in_record);
         SetRecord(static_cast<uint16_t>(in_record), in_type, in_subType, in_length, in_precision, in_scale, in_data,
                   in_stringLength, in_indicator);
@@ -351,7 +349,7 @@ void Descriptor::SetHeaderField(int16_t in_field, void* in_value)
 
 void Descriptor::GetNonStringField(uint16_t in_record, int16_t in_field, void* out_value) const
 {
-    CriticalSectionLock lock(m_lock);
+    HandleLockHolder lock(m_lock);
     if (nullptr == out_value)
     {
         TAVROTHROW(ODBCInternalException(OdbcErrInvalidOutputBuff));

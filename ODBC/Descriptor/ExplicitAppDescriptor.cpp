@@ -1,7 +1,6 @@
 #include "ODBC/ExplicitAppDescriptor.h"
 
 #include "ODBC/IDescriptorListener.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 
@@ -10,7 +9,6 @@
 namespace Tavro {
 namespace ODBC {
 
-using Support::CriticalSectionLock;
 
 ExplicitAppDescriptor::ExplicitAppDescriptor(void* in_handle,
                                              Support::SharedPtr<Support::IMessageSource> in_messageSource,
@@ -24,7 +22,7 @@ ExplicitAppDescriptor::~ExplicitAppDescriptor()
 {
     std::set<IDescriptorListener*> listeners;
     {
-        CriticalSectionLock lock(m_ownLock);
+        HandleLockHolder lock(m_ownLock);
         listeners = m_listeners;
     }
     // Without the descriptor's lock: each statement detaches under its own
@@ -40,24 +38,24 @@ ExplicitAppDescriptor::~ExplicitAppDescriptor()
     }
     // A descriptor call still running on another thread ends before the
     // lock goes.
-    CriticalSectionLock lock(m_ownLock);
+    HandleLockHolder lock(m_ownLock);
 }
 
 void ExplicitAppDescriptor::RegisterListener(IDescriptorListener* in_listener)
 {
-    CriticalSectionLock lock(m_ownLock);
+    HandleLockHolder lock(m_ownLock);
     m_listeners.insert(in_listener);
 }
 
 void ExplicitAppDescriptor::UnregisterListener(IDescriptorListener* in_listener)
 {
-    CriticalSectionLock lock(m_ownLock);
+    HandleLockHolder lock(m_ownLock);
     m_listeners.erase(in_listener);
 }
 
 bool ExplicitAppDescriptor::HasListener(IDescriptorListener* in_listener) const
 {
-    CriticalSectionLock lock(m_ownLock);
+    HandleLockHolder lock(m_ownLock);
     return 0 != m_listeners.count(in_listener);
 }
 

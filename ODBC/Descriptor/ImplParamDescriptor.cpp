@@ -10,7 +10,6 @@
 #include "ODBC/ExecuteParamSource.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/EncodingInfo.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -30,7 +29,6 @@
 namespace Tavro {
 namespace ODBC {
 
-using Support::CriticalSectionLock;
 using Support::ErrorException;
 using Support::tavro_wstring;
 
@@ -173,7 +171,7 @@ void ImplParamDescriptor::GetField(Support::IWarningListener* in_listener, uint1
                                    void* out_value, int32_t in_bufferLength, int32_t* out_length,
                                    bool in_lengthsInChars) const
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     if (IsSupportedHeaderField(in_field))
     {
         GetHeader().GetField(in_field, out_value, out_length);
@@ -204,7 +202,7 @@ void ImplParamDescriptor::GetField(Support::IWarningListener* in_listener, uint1
 
 void ImplParamDescriptor::SetField(uint16_t in_record, int16_t in_field, void* in_value, int32_t in_length)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     if (IsSupportedHeaderField(in_field))
     {
         GetHeader().SetField(in_field, in_value);
@@ -224,7 +222,7 @@ void ImplParamDescriptor::SetField(uint16_t in_record, int16_t in_field, void* i
 
 void ImplParamDescriptor::SetDescField(uint16_t in_record, int16_t in_field, void* in_value, int32_t in_length)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     if (SQL_DESC_UNNAMED == in_field)
     {
         CheckRecordNotBookmark(in_record);
@@ -249,7 +247,7 @@ void ImplParamDescriptor::GetRecord(Support::IWarningListener* in_listener, uint
                                     int16_t* out_subType, int64_t* out_length, int16_t* out_precision,
                                     int16_t* out_scale, int16_t* out_nullable) const
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     CheckRecordNotBookmark(in_record);
     const ImplParamDescriptorRecord* record = GetRecordOrDefault(in_record);
     if ((nullptr != out_name) || (nullptr != out_nameLength))
@@ -274,7 +272,7 @@ void ImplParamDescriptor::SetRecord(uint16_t in_record, int16_t in_type, int16_t
                                     int64_t* /* in_octetLengthPtr */, int64_t* /* in_indicatorPtr */)
 {
     CheckRecordNotBookmark(in_record);
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     ImplParamDescriptorRecord* record = FindOrCreateRecord(in_record);
     if ((SQL_DATETIME == in_type) || (SQL_INTERVAL == in_type))
     {
@@ -352,7 +350,7 @@ void ImplParamDescriptor::CopyRecord(const Descriptor* in_source, uint16_t in_re
 
 void ImplParamDescriptor::CopyDesc(const Descriptor* in_source)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     CopyCommonHeaderFields(in_source);
     m_records.DeleteClear();
     try
@@ -386,7 +384,7 @@ void ImplParamDescriptor::DropRecord(uint16_t in_record)
 
 void ImplParamDescriptor::DropRecords()
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     m_records.DeleteClear();
     m_records.DeleteResize(1, nullptr);
     GetHeader().SetCount(0);
@@ -427,7 +425,7 @@ void ImplParamDescriptor::FinishDescribing()
 
 void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor* in_executor)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     m_isRegistrationPermitted = true;
     try
     {
@@ -445,7 +443,7 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor* in_executor)
 
 void ImplParamDescriptor::UpdateParameters(DSI::IQueryExecutor* in_executor)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     try
     {
         in_executor->UpdateParameters(*this);
@@ -481,7 +479,7 @@ DSI::IParameterSource* ImplParamDescriptor::RegisterParameter(uint16_t in_parame
     {
         TAVROTHROW(DSI::CallbackException(Support::ODBC_ERROR, tavro_wstring(L"InvalidParamRegistIndex")));
     }
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     if (!m_isRegistrationPermitted)
     {
         TAVROTHROW(DSI::BadStateException(Support::ODBC_ERROR, tavro_wstring(L"ParamRegistNotPermit")));
@@ -506,7 +504,7 @@ DSI::IParameterSource* ImplParamDescriptor::GetParameter(uint16_t in_parameterNu
     {
         TAVROTHROW(DSI::CallbackException(Support::ODBC_ERROR, tavro_wstring(L"InvalidParamRegistIndex")));
     }
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     ImplParamDescriptorRecord* record = GetExistingRecord(in_parameterNumber);
     return (nullptr == record) ? nullptr : HandOutSource(record);
 }

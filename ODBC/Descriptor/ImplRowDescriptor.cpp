@@ -14,7 +14,6 @@
 #include "ODBC/Statement.h"
 #include "ODBC/StatementAttributes.h"
 #include "Support/AttributeData.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/EncodingInfo.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -33,7 +32,6 @@ namespace Tavro {
 namespace ODBC {
 
 using DescriptorFieldIO::Write;
-using Support::CriticalSectionLock;
 using Support::ErrorException;
 using Support::SqlTypeMetadata;
 using Support::tavro_wstring;
@@ -406,7 +404,7 @@ void ImplRowDescriptor::GetField(Support::IWarningListener* in_listener, uint16_
                                  void* out_value, int32_t in_bufferLength, int32_t* out_length,
                                  bool in_lengthsInChars) const
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     if (IsSupportedHeaderField(in_field))
     {
         if (SQL_DESC_COUNT != in_field)
@@ -454,7 +452,7 @@ void ImplRowDescriptor::GetField(Support::IWarningListener* in_listener, uint16_
 
 void ImplRowDescriptor::SetField(uint16_t /* in_record */, int16_t in_field, void* in_value, int32_t /* in_length */)
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     if (!IsSupportedHeaderField(in_field))
     {
         TAVROTHROW(ODBCInternalException(OdbcErrDescFieldNotSupported));
@@ -467,7 +465,7 @@ void ImplRowDescriptor::GetRecord(Support::IWarningListener* in_listener, uint16
                                   int16_t* out_subType, int64_t* out_length, int16_t* out_precision, int16_t* out_scale,
                                   int16_t* out_nullable) const
 {
-    CriticalSectionLock lock(GetCriticalSection());
+    HandleLockHolder lock(GetCriticalSection());
     if (0 == in_record)
     {
         TAVROTHROW(ErrorException(Support::DIAG_INVALID_DSCPTR_INDEX, Support::ODBC_ERROR,

@@ -7,7 +7,6 @@
 #include "ODBC/AppDescriptorRecord.h"
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/Statement.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/Tavro.h"
 
 namespace Tavro {
@@ -271,8 +270,8 @@ bool ExecutionContextFactory::FindNextNeedDataParam(INeedDataLocator& in_locator
 
 void ExecutionContextFactory::PutData(void* in_data, int64_t in_length)
 {
-    Support::CriticalSectionLock apdLock(m_statement.GetAPD()->GetCriticalSection());
-    Support::CriticalSectionLock ipdLock(m_statement.GetIPD()->GetCriticalSection());
+    HandleLockHolder apdLock(m_statement.GetAPD()->GetCriticalSection());
+    HandleLockHolder ipdLock(m_statement.GetIPD()->GetCriticalSection());
     const PushedParamCoord& coord = m_converter.GetCoord();
     if (!m_context.IsNull())
     {

@@ -15,7 +15,6 @@
 #include "ODBC/ParameterSetStatusSet.h"
 #include "ODBC/Statement.h"
 #include "Support/AttributeData.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/InternalErrors.h"
@@ -32,7 +31,6 @@ namespace Tavro {
 namespace ODBC {
 
 using Support::AutoPtr;
-using Support::CriticalSectionLock;
 
 namespace {
 
@@ -213,8 +211,8 @@ void IQueryExecutorResultsToIResults::MoveList()
     {
         AppDescriptor& apd = *m_statement.GetAPD();
         ImplParamDescriptor& ipd = *m_statement.GetIPD();
-        CriticalSectionLock apdLock(apd.GetCriticalSection());
-        CriticalSectionLock ipdLock(ipd.GetCriticalSection());
+        HandleLockHolder apdLock(apd.GetCriticalSection());
+        HandleLockHolder ipdLock(ipd.GetCriticalSection());
         m_outputs.UpdateAPD(&apd);
         m_statusSet.UpdateStatusArrayPtr(ipd);
         m_current = m_results->Next(m_listener, m_outputs, m_statusSet);

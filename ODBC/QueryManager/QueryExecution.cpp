@@ -16,7 +16,6 @@
 #include "ODBC/Statement.h"
 #include "ParameterSetMapping.h"
 #include "Support/AttributeData.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -152,8 +151,8 @@ QueryExecutor::Execution::Execution(Statement* in_statement, DSI::IQueryExecutor
       m_factory(*in_statement, *in_dsiQueryExecutor, m_converter)
 {
     // In the order every execution path takes them: the APD's, then the IPD's.
-    Support::CriticalSectionLock apdLock(in_statement->GetAPD()->GetCriticalSection());
-    Support::CriticalSectionLock ipdLock(in_statement->GetIPD()->GetCriticalSection());
+    HandleLockHolder apdLock(in_statement->GetAPD()->GetCriticalSection());
+    HandleLockHolder ipdLock(in_statement->GetIPD()->GetCriticalSection());
     m_factory.WriteParamsProcessed(0);
     const uint16_t numParams = m_factory.GetNumParams();
     in_statement->GetAPD()->CheckSequentialRecords(numParams);

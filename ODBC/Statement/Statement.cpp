@@ -141,6 +141,7 @@ Statement::Statement(void* in_handle, Connection* in_connection)
       m_log(in_connection->GetDSIConnection()->GetLog()),
       m_ARD(nullptr),
       m_APD(nullptr),
+      m_criticalSection(SharedWord()),
       m_entryLogging(ENTRY_UNDECIDED),
       m_isPreparedBySQLPrepare(false)
 {
@@ -300,7 +301,7 @@ bool Statement::IsOriginalImplicitAPD(AppDescriptor* in_descriptor) const
 void Statement::DropDescriptor(Descriptor* in_descriptor)
 {
     // A fetch or execution using the descriptor ends before it is let go.
-    CriticalSectionLock lock(m_criticalSection);
+    HandleLockHolder lock(m_criticalSection);
     if (!in_descriptor->IsExplicit())
     {
         TAVROTHROW(ODBCInternalException(tavro_wstring(L"DropImplicitAppDesc")));
@@ -361,7 +362,7 @@ void Statement::ReplaceQueryManager(QueryManager* in_queryManager)
 
 void Statement::SetCursorName(const tavro_wstring& in_name)
 {
-    CriticalSectionLock lock(m_criticalSection);
+    HandleLockHolder lock(m_criticalSection);
     if (in_name.StartsWith(tavro_wstring(L"SQL_CUR")) || in_name.StartsWith(tavro_wstring(L"SQLCUR")))
     {
         TAVROTHROW(ErrorException(Support::DIAG_INVALID_CURSOR_NAME, Support::ODBC_ERROR,
@@ -478,7 +479,7 @@ int16_t Statement::RunInFrame(const FrameSpec& in_frame, Call&& in_call)
 {
     ConnectionLockScope connectionLock(m_parentConnection, in_frame.m_takesConnectionLock);
     SendStep(in_frame.m_getLockStep);
-    CriticalSectionLock statementLock(m_criticalSection);
+    HandleLockHolder statementLock(m_criticalSection);
     // The two kinds of frame on branches of their own: the non-cancelable
     // section is a plain local, not an optional every call sets up and tests.
     if (in_frame.m_isCancelable)
@@ -566,24 +567,23 @@ bool Statement::TryRunIdle(const FrameSpec& in_frame, Call&& in_call, int16_t& o
     // road: no connection lock, no step messages.
     TAVRO_ASSERT(in_frame.m_isCancelable && !in_frame.m_takesConnectionLock && (nullptr == in_frame.m_getLockStep) &&
                  (nullptr == in_frame.m_cancelableStep) && (nullptr == in_frame.m_freeLockStep));
-    if (!m_criticalSection.TryEnter())
+    constexpr uint64_t LOCKED_AND_MARKED = MARK_RUNNING | StatementLock::HELD;
+    if (!TryAdmitAloneMarked(LOCKED_AND_MARKED))
     {
         return false;
     }
-    if (!TryAdmitAloneMarked(MARK_RUNNING))
-    {
-        m_criticalSection.Leave();
-        return false;
-    }
+    m_criticalSection.OnTakenInWord();
     out_result = RunGuarded(in_frame, in_call);
-    if (TryEndAloneMarked(MARK_RUNNING))
+    m_criticalSection.OnReleasingInWord();
+    if (TryEndAloneMarked(LOCKED_AND_MARKED))
     {
-        m_criticalSection.Leave();
         return true;
     }
-    // A cancel, a section or a waiting call came meanwhile: the ordinary
-    // road's exit, in its order (the waiters are woken without the
-    // statement lock).
+    // A cancel, a section, a call waiting for admission or one waiting for
+    // the lock came meanwhile: the lock is still this thread's, and the
+    // ordinary road's exit follows, in its order (the admission's waiters
+    // are woken without the statement lock).
+    m_criticalSection.OnTakenInWord();
     LeaveCancelableFunction();
     m_criticalSection.Leave();
     EndSynchronousOperation();

@@ -29,7 +29,6 @@
 #include "ODBC/StatementState5.h"
 #include "ODBC/StatementState8.h"
 #include "ODBC/TavroWStringHelper.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -49,7 +48,6 @@ namespace Tavro {
 namespace ODBC {
 
 using Support::AutoPtr;
-using Support::CriticalSectionLock;
 using Support::ErrorException;
 using Support::tavro_wstring;
 
@@ -350,8 +348,8 @@ void StatementState::SQLBindParameter(uint16_t in_number, int16_t in_ioType, int
 
     AppDescriptor& apd = *m_statement->GetAPD();
     ImplParamDescriptor& ipd = *m_statement->GetIPD();
-    CriticalSectionLock apdLock(apd.GetCriticalSection());
-    CriticalSectionLock ipdLock(ipd.GetCriticalSection());
+    HandleLockHolder apdLock(apd.GetCriticalSection());
+    HandleLockHolder ipdLock(ipd.GetCriticalSection());
     const int16_t apdCount = apd.GetHeader().GetCount();
     const int16_t ipdCount = ipd.GetHeader().GetCount();
     try
@@ -638,7 +636,7 @@ TransitionResult StatementState::DoColAttributeOnlyCount(uint16_t in_field, int1
     if (nullptr != out_numericAttribute)
     {
         ImplRowDescriptor* ird = m_statement->GetIRD();
-        Support::CriticalSectionLock lock(ird->GetCriticalSection());
+        HandleLockHolder lock(ird->GetCriticalSection());
         int16_t count = 0;
         try
         {

@@ -11,7 +11,6 @@
 #include "ODBC/StatementState6.h"
 #include "ODBC/StatementState7.h"
 #include "ODBC/StatementState9.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/Tavro.h"
 
 #include <sqlext.h>
@@ -42,8 +41,8 @@ TransitionResult StatementState10::SQLParamData(void** out_value)
     try
     {
         // The order every path that takes both locks keeps.
-        Support::CriticalSectionLock apdLock(m_statement->GetAPD()->GetCriticalSection());
-        Support::CriticalSectionLock ipdLock(m_statement->GetIPD()->GetCriticalSection());
+        HandleLockHolder apdLock(m_statement->GetAPD()->GetCriticalSection());
+        HandleLockHolder ipdLock(m_statement->GetIPD()->GetCriticalSection());
         QueryExecutor& executor = GetWaitingExecutor();
         bool needMoreData = true;
         void* value = executor.GetNextNeedDataPtr(needMoreData);

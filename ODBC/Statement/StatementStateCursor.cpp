@@ -22,7 +22,6 @@
 #include "ODBC/StatementState5.h"
 #include "ODBC/StatementState8.h"
 #include "Support/AttributeData.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -35,7 +34,6 @@ namespace Tavro {
 namespace ODBC {
 
 using Support::AutoPtr;
-using Support::CriticalSectionLock;
 using Support::ErrorException;
 using Support::tavro_wstring;
 
@@ -355,9 +353,9 @@ namespace {
 
 /// The ARD's lock for a fetch, or null: the statement's own descriptors
 /// share its lock, which the statement's frame holds around every state call.
-Support::CriticalSection* ArdLockToTake(AppDescriptor& in_ard, Statement& in_statement)
+HandleLock* ArdLockToTake(AppDescriptor& in_ard, Statement& in_statement)
 {
-    Support::CriticalSection& lock = in_ard.GetCriticalSection();
+    HandleLock& lock = in_ard.GetCriticalSection();
     return (&lock == &in_statement.GetCriticalSection()) ? nullptr : &lock;
 }
 
@@ -372,7 +370,7 @@ int16_t StatementStateCursor::DoFetchScroll(int16_t in_orientation, int64_t in_o
     const DescriptorHeader& ird = m_statement->GetIRD()->GetHeader();
     int16_t code = SQL_SUCCESS;
     {
-        Support::OptionalCriticalSectionLock lock(ArdLockToTake(ard, *m_statement));
+        OptionalHandleLockHolder lock(ArdLockToTake(ard, *m_statement));
         code = queryManager->FetchRowset(in_orientation, in_offset, ard.GetHeader().GetArraySize(),
                                          static_cast<uint16_t*>(ird.GetArrayStatusPtr()),
                                          static_cast<uint64_t*>(ird.GetRowsProcessedPtr()));
@@ -392,7 +390,7 @@ int16_t StatementStateCursor::DoExtendedFetch(uint16_t in_orientation, int64_t i
     uint64_t rowsFetched = 0;
     int16_t code = SQL_SUCCESS;
     {
-        Support::OptionalCriticalSectionLock lock(ArdLockToTake(ard, *m_statement));
+        OptionalHandleLockHolder lock(ArdLockToTake(ard, *m_statement));
         code = queryManager.FetchRowset(static_cast<int16_t>(in_orientation), in_offset, rowsetSize, out_rowStatus,
                                         &rowsFetched);
     }

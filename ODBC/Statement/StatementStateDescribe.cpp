@@ -12,7 +12,6 @@
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -29,7 +28,6 @@
 namespace Tavro {
 namespace ODBC {
 
-using Support::CriticalSectionLock;
 using Support::ErrorException;
 using Support::tavro_wstring;
 
@@ -117,7 +115,7 @@ void StatementState::SQLDescribeColW(uint16_t in_column, void* out_name, int16_t
 {
     LogEntry(STATE_CLASS, "SQLDescribeColW");
     ImplRowDescriptor& ird = *m_statement->GetIRD();
-    CriticalSectionLock lock(ird.GetCriticalSection());
+    HandleLockHolder lock(ird.GetCriticalSection());
     if (!ird.HasRecord(in_column))
     {
         RaiseInvalidDescriptorIndex();
@@ -158,7 +156,7 @@ TransitionResult StatementState::DoColAttributeAllFields(uint16_t in_column, uin
                                                          int16_t* out_stringLength, int64_t* out_numericAttribute)
 {
     ImplRowDescriptor& ird = *m_statement->GetIRD();
-    CriticalSectionLock lock(ird.GetCriticalSection());
+    HandleLockHolder lock(ird.GetCriticalSection());
     if (IsRefusedColumnAttribute(in_field))
     {
         RaiseInvalidFieldIdentifier(L"InvalidColAttrFieldIdent");

@@ -22,7 +22,6 @@
 #include "ODBC/Statement.h"
 #include "ODBC/StatementAttributes.h"
 #include "Support/AttributeData.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -41,7 +40,6 @@ namespace Tavro {
 namespace ODBC {
 
 using Support::AutoPtr;
-using Support::CriticalSectionLock;
 using Support::ErrorException;
 using Support::tavro_wstring;
 
@@ -181,8 +179,8 @@ int16_t StatementState::InternalExecute(QueryManager& in_manager)
     // The parameter bindings cannot change while an execution reads them;
     // every path that takes both locks takes the APD's first.
     AppDescriptor& apd = *m_statement->GetAPD();
-    CriticalSectionLock apdLock(apd.GetCriticalSection());
-    CriticalSectionLock ipdLock(m_statement->GetIPD()->GetCriticalSection());
+    HandleLockHolder apdLock(apd.GetCriticalSection());
+    HandleLockHolder ipdLock(m_statement->GetIPD()->GetCriticalSection());
     QueryExecutor& executor = in_manager.GetQueryExecutor();
     // An abandoned cursor reads the results the new execution replaces.
     if (in_manager.HasCursor())

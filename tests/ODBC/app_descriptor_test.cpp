@@ -15,7 +15,7 @@
 
 using namespace Tavro::ODBC;
 using namespace FerrowTest;
-using Tavro::Support::CriticalSectionLock;
+using Tavro::ODBC::HandleLockHolder;
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
 
     void BindChar(AppDescriptor& io_descriptor, uint16_t in_column, int64_t in_length = 21)
     {
-        CriticalSectionLock lock(io_descriptor.GetCriticalSection());
+        HandleLockHolder lock(io_descriptor.GetCriticalSection());
         io_descriptor.SqlBindCol(in_column, SQL_C_CHAR, in_length, m_buffer, m_lengths, m_indicators);
     }
 
@@ -314,7 +314,7 @@ TEST_F(AppDescriptorTest, DroppingTheLastRecordLowersTheCountToTheNextBoundOne)
 
 TEST_F(AppDescriptorTest, ParametersMustBeBoundOneAfterAnother)
 {
-    CriticalSectionLock lock(m_apd.GetCriticalSection());
+    HandleLockHolder lock(m_apd.GetCriticalSection());
     BindChar(m_apd, 1);
     BindChar(m_apd, 3);
     EXPECT_EQ(1, m_apd.GetNumContiguousBoundRecords());
@@ -351,7 +351,7 @@ TEST_F(AppDescriptorTest, RowsAreAddressedColumnWiseOrRowWise)
     EXPECT_EQ(16, record.GetBindOffset());
 
     // A fixed-size type steps by its size, whatever the buffer length says.
-    CriticalSectionLock lock(m_ard.GetCriticalSection());
+    HandleLockHolder lock(m_ard.GetCriticalSection());
     m_ard.SqlBindCol(2, SQL_C_LONG, 100, m_buffer, nullptr, nullptr);
     AppDescriptorRecord& fixed = RecordOf(m_ard, 2);
     fixed.SetOffset(0, 0, 2);
@@ -360,7 +360,7 @@ TEST_F(AppDescriptorTest, RowsAreAddressedColumnWiseOrRowWise)
 
 TEST_F(AppDescriptorTest, ANegativeBufferLengthIsRefusedForCharacterAndBinaryBuffers)
 {
-    CriticalSectionLock lock(m_ard.GetCriticalSection());
+    HandleLockHolder lock(m_ard.GetCriticalSection());
     for (int16_t type : {SQL_C_CHAR, SQL_C_WCHAR, SQL_C_BINARY})
     {
         const Raised raised = Raises([&]() { m_ard.SqlBindCol(1, type, -1, m_buffer, m_lengths, nullptr); });
@@ -396,7 +396,7 @@ TEST_F(AppDescriptorTest, SetDescRecWritesTheTypeFieldsThenBinds)
 
 TEST_F(AppDescriptorTest, TheSearchForDataAtExecutionSkipsNullRows)
 {
-    CriticalSectionLock lock(m_apd.GetCriticalSection());
+    HandleLockHolder lock(m_apd.GetCriticalSection());
     m_apd.SqlBindCol(1, SQL_C_CHAR, 8, m_buffer, m_lengths, m_indicators);
     m_lengths[0] = 5;
     m_lengths[1] = SQL_DATA_AT_EXEC;

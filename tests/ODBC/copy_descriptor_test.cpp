@@ -11,7 +11,7 @@
 
 using namespace Tavro::ODBC;
 using namespace FerrowTest;
-using Tavro::Support::CriticalSectionLock;
+using Tavro::ODBC::HandleLockHolder;
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
 
     void Bind(AppDescriptor& io_descriptor, uint16_t in_record, int16_t in_type, int64_t in_length)
     {
-        CriticalSectionLock lock(io_descriptor.GetCriticalSection());
+        HandleLockHolder lock(io_descriptor.GetCriticalSection());
         io_descriptor.SqlBindCol(in_record, in_type, in_length, m_buffer, m_lengths, nullptr);
     }
 };
@@ -97,7 +97,7 @@ TEST_F(CopyDescriptorTest, TheRowDescriptorCopiesColumnsIntoTheParameterDescript
     EXPECT_EQ(10, Read<int16_t>(ipd, 1, SQL_DESC_PRECISION));
     EXPECT_EQ(2, Read<int16_t>(ipd, 1, SQL_DESC_SCALE));
     EXPECT_EQ(SQL_NAMED, Read<int16_t>(ipd, 1, SQL_DESC_UNNAMED));
-    CriticalSectionLock lock(ipd.GetCriticalSection());
+    HandleLockHolder lock(ipd.GetCriticalSection());
     EXPECT_EQ("amount", ipd.GetExistingRecord(1)->GetName().GetAsUTF8());
     EXPECT_EQ(SQL_VARCHAR, Read<int16_t>(ipd, 2, SQL_DESC_CONCISE_TYPE));
     EXPECT_EQ(12u, Read<uint64_t>(ipd, 2, SQL_DESC_LENGTH));

@@ -7,7 +7,7 @@
 
 using namespace Tavro::ODBC;
 using namespace FerrowTest;
-using Tavro::Support::CriticalSectionLock;
+using Tavro::ODBC::HandleLockHolder;
 
 namespace {
 
@@ -21,11 +21,11 @@ TEST_F(DescriptorThreadsTest, CopiesInBothDirectionsAtOnceFinish)
     AppDescriptor& second = AllocDescriptor();
     char buffer[8] = {};
     {
-        CriticalSectionLock lock(first.GetCriticalSection());
+        HandleLockHolder lock(first.GetCriticalSection());
         first.SqlBindCol(1, SQL_C_CHAR, 8, buffer, nullptr, nullptr);
     }
     {
-        CriticalSectionLock lock(second.GetCriticalSection());
+        HandleLockHolder lock(second.GetCriticalSection());
         second.SqlBindCol(2, SQL_C_LONG, 4, buffer, nullptr, nullptr);
     }
     std::atomic<int> failures(0);

@@ -8,7 +8,7 @@
 
 using namespace Tavro::ODBC;
 using namespace FerrowTest;
-using Tavro::Support::CriticalSectionLock;
+using Tavro::ODBC::HandleLockHolder;
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(ExplicitDescriptorTest, FreeingWaitsForACallReadingThroughTheDescriptor)
     ExplicitAppDescriptor& ard = AllocDescriptor();
     char buffer[8] = {};
     {
-        CriticalSectionLock lock(ard.GetCriticalSection());
+        HandleLockHolder lock(ard.GetCriticalSection());
         ard.SqlBindCol(1, SQL_C_CHAR, 8, buffer, nullptr, nullptr);
     }
     Use(statement, SQL_ATTR_APP_ROW_DESC, ard);
@@ -75,9 +75,9 @@ TEST_F(ExplicitDescriptorTest, FreeingWaitsForACallReadingThroughTheDescriptor)
     // As a fetch does: the statement's lock, then the ARD's, while the
     // records are read.
     std::thread fetch([&]() {
-        CriticalSectionLock statementLock(statement.GetCriticalSection());
+        HandleLockHolder statementLock(statement.GetCriticalSection());
         AppDescriptor* inUse = statement.GetARD();
-        CriticalSectionLock descriptorLock(inUse->GetCriticalSection());
+        HandleLockHolder descriptorLock(inUse->GetCriticalSection());
         reading = true;
         for (int i = 0; i < 2000; ++i)
         {

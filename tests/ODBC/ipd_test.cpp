@@ -22,7 +22,7 @@
 
 using namespace Tavro::ODBC;
 using namespace FerrowTest;
-using Tavro::Support::CriticalSectionLock;
+using Tavro::ODBC::HandleLockHolder;
 using Tavro::Support::tavro_wstring;
 
 namespace {
@@ -51,7 +51,7 @@ protected:
 
     ImplParamDescriptorRecord& Record(uint16_t in_number)
     {
-        CriticalSectionLock lock(m_ipd.GetCriticalSection());
+        HandleLockHolder lock(m_ipd.GetCriticalSection());
         return *m_ipd.FindOrCreateRecord(in_number);
     }
 
@@ -264,7 +264,7 @@ TEST_F(IpdTest, DroppingAllRecordsLeavesAnEmptyDescriptor)
     m_ipd.DropRecords();
     EXPECT_EQ(0, Read<int16_t>(m_ipd, 0, SQL_DESC_COUNT));
     EXPECT_FALSE(m_ipd.DynamicHasRecord(2));
-    CriticalSectionLock lock(m_ipd.GetCriticalSection());
+    HandleLockHolder lock(m_ipd.GetCriticalSection());
     const Raised raised = Raises([&]() { m_ipd.CheckSequentialRecords(1); });
     EXPECT_EQ("DescRecNotSeq", raised.m_key);
 }
