@@ -1,6 +1,7 @@
 // What a thread learns of its stack: the bytes left shrink as calls go
 // deeper, stay within the stack the thread was given, and are known on the
 // main thread too.
+#include "../common/ThreadStackTesting.h"
 #include "Support/StackBounds.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,7 @@ using Tavro::Support::StackBounds;
 
 namespace {
 
-void OnStackOf(size_t in_size, const std::function<void()>& in_call)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(0, pthread_attr_init(&attributes));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, in_size));
-    pthread_t thread;
-    std::function<void()> call = in_call;
-    ASSERT_EQ(0, pthread_create(
-                     &thread, &attributes,
-                     [](void* in_argument) -> void* {
-                         (*static_cast<std::function<void()>*>(in_argument))();
-                         return nullptr;
-                     },
-                     &call));
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
+using FerrowTest::OnStackOf;
 
 // The bytes left at in_levels calls below the caller, each with a frame of
 // at least 1 KiB.

@@ -2,6 +2,7 @@
 // scripted client that counts the contexts it makes and the statements it
 // runs: which executor each kind of statement gets, the parameter
 // registration, one run per parameter set, and the tree's XML in the log.
+#include "../common/ThreadStackTesting.h"
 #include "result_sets_testing.h"
 
 #include "driver/Core/DruneCurrentDatabaseManager.h"
@@ -385,24 +386,7 @@ TEST_F(TranslatedRoadTest, InsertValuesBeforeServerOneThreeRunsNatively)
 
 namespace {
 
-// A thread with a stack of in_size bytes runs in_call.
-void OnStackOf(size_t in_size, const std::function<void()>& in_call)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(0, pthread_attr_init(&attributes));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, in_size));
-    pthread_t thread;
-    std::function<void()> call = in_call;
-    ASSERT_EQ(0, pthread_create(
-                     &thread, &attributes,
-                     [](void* in_argument) -> void* {
-                         (*static_cast<std::function<void()>*>(in_argument))();
-                         return nullptr;
-                     },
-                     &call));
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
+using FerrowTest::OnStackOf;
 
 // WHERE a IN (SELECT a FROM t WHERE ...), in_depth times.
 std::string NestedInSubqueries(size_t in_depth)

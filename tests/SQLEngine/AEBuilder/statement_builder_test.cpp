@@ -3,6 +3,7 @@
 // operations, VALUES statements and their generated names, statement nodes
 // of shapes the parser does not give, copied query scopes and VALUES lists
 // as long as the depth limit allows.
+#include "../../common/ThreadStackTesting.h"
 #include "statement_builder_testing.h"
 
 #include "SQLEngine/AEBuilder/AEQueryScope.h"
@@ -299,32 +300,7 @@ TEST_F(StatementBuilderTest, ACopiedScopeTakesTheOwnedPartsAndIsFreedOnItsOwn)
     copy = SharedPtr<AEQueryScope>();
 }
 
-// Runs the call on a thread of a small stack, as an application may give.
-// The small stack of an application's worker thread. The sanitizers'
-// unoptimized frames are many times larger, so they get proportionally more.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t SMALL_STACK_SIZE = 32 * 256 * 1024;
-#else
-constexpr size_t SMALL_STACK_SIZE = 256 * 1024;
-#endif
-
-void OnSmallStack(const std::function<void()>& in_call)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(0, pthread_attr_init(&attributes));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, SMALL_STACK_SIZE));
-    pthread_t thread;
-    std::function<void()> call = in_call;
-    ASSERT_EQ(0, pthread_create(
-                     &thread, &attributes,
-                     [](void* in_argument) -> void* {
-                         (*static_cast<std::function<void()>*>(in_argument))();
-                         return nullptr;
-                     },
-                     &call));
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
+using FerrowTest::OnSmallStack;
 
 std::string Rows(size_t in_count)
 {

@@ -5,6 +5,7 @@
 // columns and their names) for golden comparisons.
 #pragma once
 
+#include "../../common/ThreadStackTesting.h"
 #include "statement_builder_testing.h"
 
 #include "driver/SQLizer/SQLizerAETreeAnalyzer.h"
@@ -279,31 +280,8 @@ inline std::shared_ptr<FerrowTest::MemoryCatalog> SQLizerCatalog()
     return catalog;
 }
 
-// The small stack of an application's worker thread. The sanitizers'
-// unoptimized frames are many times larger, so they get proportionally more.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t SMALL_STACK_SIZE = 32 * 256 * 1024;
-#else
-constexpr size_t SMALL_STACK_SIZE = 256 * 1024;
-#endif
-
-inline void OnSmallStack(const std::function<void()>& in_call, size_t in_stackSize = SMALL_STACK_SIZE)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(0, pthread_attr_init(&attributes));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, in_stackSize));
-    pthread_t thread;
-    std::function<void()> call = in_call;
-    ASSERT_EQ(0, pthread_create(
-                     &thread, &attributes,
-                     [](void* in_argument) -> void* {
-                         (*static_cast<std::function<void()>*>(in_argument))();
-                         return nullptr;
-                     },
-                     &call));
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
+using FerrowTest::OnSmallStack;
+using FerrowTest::SMALL_STACK_SIZE;
 
 // The longest statement of the form the parser still takes: the first part
 // and as many repeated parts as the depth limit allows.
