@@ -9,6 +9,7 @@
 #include <TestServer/HS2Server.h>
 
 #include "TempDirectory.h"
+#include "bench_odbc_check.h"
 #include "bench_plain_client.h"
 #include "bench_reference.h"
 
@@ -69,20 +70,7 @@ struct Fixture
     FerrowTest::TempDirectory files;
 };
 
-void Check(SQLRETURN in_result, SQLSMALLINT in_type, SQLHANDLE in_handle, const char* in_call)
-{
-    if (SQL_SUCCEEDED(in_result))
-    {
-        return;
-    }
-    SQLCHAR state[6] = {};
-    SQLCHAR message[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(in_type, in_handle, 1, state, &native, message, sizeof(message), &length);
-    throw std::runtime_error(std::string(in_call) + ": " + reinterpret_cast<char*>(state) + " " +
-                             reinterpret_cast<char*>(message));
-}
+using FerrowBench::Check;
 
 // One application connection with its statement and the bound arrays.
 struct Application
