@@ -13,8 +13,9 @@
 #   FERROW_JOBS=N                compile jobs (default: every core)
 #
 # The demo runs one query through isql, then reads the server's identity,
-# keywords and the current catalog and runs the query again through pyodbc
-# (statements are sent as written: they are not translated yet).
+# keywords and the current catalog, runs the query again through pyodbc, and
+# one written with ODBC escapes that the driver translates into the server's
+# dialect.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -115,6 +116,10 @@ query = "SELECT c_int, c_string, c_date FROM all_types ORDER BY c_int IS NULL"
 print("query:           ", query)
 for row in connection.cursor().execute(query).fetchall():
     print("  row:           ", tuple(row))
+escaped = "SELECT {fn UCASE(c_string)}, {fn YEAR(c_date)} FROM all_types WHERE c_date = {d '2024-02-29'}"
+print("ODBC escapes:    ", escaped)
+for row in connection.cursor().execute(escaped).fetchall():
+    print("  translated:    ", tuple(row))
 connection.close()
 # The same server without a data source: the driver named in the string.
 port = open(os.environ["ODBCINI"]).read().split("Port=")[1].split()[0]
