@@ -150,12 +150,31 @@ protected:
     /// column's binding changed since the last look. 07006 naming the column
     /// when a newly bound C type cannot take the column's SQL type. An ARD
     /// of the same identity and binding version as at the last look is not
-    /// walked again.
-    bool CheckBoundColumns(AppDescriptor& in_ard);
+    /// walked again. The unchanged case, every fetch's, is decided inline.
+    bool CheckBoundColumns(AppDescriptor& in_ard)
+    {
+        if (!m_bindingsChecked || (in_ard.GetBindingVersion() != m_checkedBindingVersion) ||
+            !in_ard.HasIdentity(m_lastArdId))
+        {
+            return WalkBoundColumns(in_ard);
+        }
+        // A rowset of several rows forgot which columns SQLGetData may read.
+        if (m_getDataAllowed.empty())
+        {
+            AllowGetData(m_highestBoundRecord);
+        }
+        return false;
+    }
 
     /// Builds the converters of the columns whose binding changed, when any
     /// did.
-    void CreateChangedConverters();
+    void CreateChangedConverters()
+    {
+        if (m_convertersStale)
+        {
+            CreateStaleConverters();
+        }
+    }
 
     /// Converts the bound columns of the current row into row in_rowInRowset
     /// (from 1) of the buffers; the row's status (SQL_ROW_SUCCESS,
@@ -193,6 +212,12 @@ protected:
     std::vector<unsigned char> m_getDataAllowed;
 
 private:
+    /// CheckBoundColumns for an ARD not seen as it is now: every column's
+    /// binding is compared with the last one seen.
+    bool WalkBoundColumns(AppDescriptor& in_ard);
+
+    void CreateStaleConverters();
+
     /// The columns SQLGetData may read, from the highest bound column;
     /// under strict rules the result is told which columns are needed.
     void AllowGetData(uint16_t in_highestBound);

@@ -188,18 +188,8 @@ int16_t Cursor::FetchRowset(uint16_t in_orientation, int64_t in_offset, uint64_t
     return code;
 }
 
-bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
+bool Cursor::WalkBoundColumns(AppDescriptor& in_ard)
 {
-    if (m_bindingsChecked && (in_ard.GetBindingVersion() == m_checkedBindingVersion) &&
-        in_ard.HasIdentity(m_lastArdId))
-    {
-        // A rowset of several rows forgot which columns SQLGetData may read.
-        if (m_getDataAllowed.empty())
-        {
-            AllowGetData(m_highestBoundRecord);
-        }
-        return false;
-    }
     m_bindingsChecked = false;
     const bool descriptorChanged = !in_ard.HasIdentity(m_lastArdId);
     bool rebuild = false;
@@ -282,12 +272,8 @@ void Cursor::CheckForIllegalConversion(int16_t in_sqlType, int16_t in_cType, uin
     }
 }
 
-void Cursor::CreateChangedConverters()
+void Cursor::CreateStaleConverters()
 {
-    if (!m_convertersStale)
-    {
-        return;
-    }
     for (uint16_t i = 1; i <= m_columnCount; ++i)
     {
         RecordCache& entry = m_recordCache[i];
