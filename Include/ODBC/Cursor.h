@@ -12,6 +12,7 @@
 #include "ODBC/DiagManager.h"
 #include "ODBC/AppDescriptor.h"
 #include "Support/AutoPtr.h"
+#include "Support/Tavro.h"
 
 #include <cstdint>
 #include <vector>
@@ -106,13 +107,26 @@ public:
 
     /// Fetches the next rowset into the ARD's buffers. Either pointer may be
     /// null. Returns SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR (every
-    /// fetched row failed) or SQL_NO_DATA.
+    /// fetched row failed) or SQL_NO_DATA. Inline: every fetch passes.
     int16_t FetchRowset(uint16_t in_orientation,
                         int64_t in_offset,
                         uint64_t in_rowsetSize,
                         AppDescriptor* in_ard,
                         uint16_t* out_rowStatuses,
-                        uint64_t* out_rowsFetched);
+                        uint64_t* out_rowsFetched)
+    {
+        TAVRO_ASSERT(nullptr != in_ard);
+        const int16_t code =
+            DoFetchRowset(in_orientation, in_offset, in_rowsetSize, in_ard, out_rowStatuses, out_rowsFetched);
+        // Every fetched row starts SQLGetData afresh.
+        m_getDataInProgress = false;
+        m_lastGetDataColumn = 0;
+        if (1 != in_rowsetSize)
+        {
+            m_getDataAllowed.clear();
+        }
+        return code;
+    }
 
     /// SQLGetData on the current row: in_targetType may be a C type,
     /// SQL_ARD_TYPE or SQL_C_DEFAULT. SQL_NO_DATA comes as a NoDataException,

@@ -172,22 +172,6 @@ void Cursor::ReleaseGetDataBuffers() noexcept
     }
 }
 
-int16_t Cursor::FetchRowset(uint16_t in_orientation, int64_t in_offset, uint64_t in_rowsetSize, AppDescriptor* in_ard,
-                            uint16_t* out_rowStatuses, uint64_t* out_rowsFetched)
-{
-    TAVRO_ASSERT(nullptr != in_ard);
-    const int16_t code =
-        DoFetchRowset(in_orientation, in_offset, in_rowsetSize, in_ard, out_rowStatuses, out_rowsFetched);
-    // Every fetched row starts SQLGetData afresh.
-    m_getDataInProgress = false;
-    m_lastGetDataColumn = 0;
-    if (1 != in_rowsetSize)
-    {
-        m_getDataAllowed.clear();
-    }
-    return code;
-}
-
 bool Cursor::WalkBoundColumns(AppDescriptor& in_ard)
 {
     m_bindingsChecked = false;
