@@ -23,6 +23,7 @@
 
 #include "bench_reference.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -340,8 +341,10 @@ int main(int argc, char** argv)
 {
     std::vector<char*> arguments(argv, argv + argc);
     std::string interleaved = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleaved.data());
-    int count = static_cast<int>(arguments.size());
+    // After the program's name, before the command line's own switches.
+    arguments.insert(arguments.begin() + std::min(argc, 1), interleaved.data());
+    int count = argc + 1;
+    arguments.push_back(nullptr);
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
     {
