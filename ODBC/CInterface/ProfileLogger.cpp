@@ -21,7 +21,12 @@ void ProfileLogger::WriteEntrance() noexcept
 {
     try
     {
-        TAVRO_TRACE(4, "Entering function");
+        // Traced under the names of the constructor and destructor, whose
+        // lines these are.
+        if (tavro_trace_on())
+        {
+            tavro_trace(4, "ProfileLogger", __FILE__, __LINE__, "Entering function");
+        }
         if (m_isLogged)
         {
             m_log->LogFunctionEntrance("", ENTRY_CLASS, m_functionName);
@@ -34,7 +39,10 @@ void ProfileLogger::WriteExit() noexcept
 {
     try
     {
-        TAVRO_TRACE(4, "%s", EXIT_TEXT);
+        if (tavro_trace_on())
+        {
+            tavro_trace(4, "~ProfileLogger", __FILE__, __LINE__, "%s", EXIT_TEXT);
+        }
         if (m_isLogged)
         {
             m_log->LogTrace("", ENTRY_CLASS, m_functionName, "%s", EXIT_TEXT);
