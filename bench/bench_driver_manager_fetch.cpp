@@ -8,7 +8,9 @@
 //
 // Reference: the same loop in the same run through Debian's SQLite ODBC
 // driver (libsqliteodbc) over the same 1000 rows in a temporary database
-// file, a real SQL engine stepping under each fetch.
+// file, a real SQL engine stepping under each fetch. Both are measured
+// interleaved in short repetitions, so that a change in the machine's speed
+// moves both figures alike; each reports the median of its repetitions.
 //
 // Measured at rowset 1, and at rowset 100 with column-wise binding. One
 // iteration is one execution read to its end; the throughput is rows per
@@ -21,6 +23,7 @@
 
 #include "bench_reference.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -312,14 +315,42 @@ void ThroughSQLite(benchmark::State& io_state)
     FetchLoop(io_state, "SQLiteDSN");
 }
 
+// The two drivers' figures are compared only when measured under the same
+// machine speed: each is measured in many short repetitions, the
+// repetitions of all four run in an order shuffled by the program, and each
+// reports the median of its repetitions (scripts/bench.sh compares medians).
+constexpr int REPETITIONS = 25;
+constexpr double REPETITION_SECONDS = 0.04;
+
 const bool s_registered = [] {
     auto both = FerrowBench::RegisterWithReference("DriverManagerFetch/Rowset", ThroughTheTestDriver,
                                                    "SQLite ODBC driver", ThroughSQLite);
     for (benchmark::internal::Benchmark* benchmark : {both.first, both.second})
     {
-        benchmark->Arg(1)->Arg(100);
+        benchmark->Arg(1)->Arg(100)->MinTime(REPETITION_SECONDS)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
     }
     return true;
 }();
 
 } // namespace
+
+// Random interleaving is a run-wide switch of the benchmark library, so this
+// program turns it on before the command line is read; an explicit
+// --benchmark_enable_random_interleaving=false on the command line still wins.
+int main(int argc, char** argv)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleaved = "--benchmark_enable_random_interleaving=true";
+    // After the program's name, before the command line's own switches.
+    arguments.insert(arguments.begin() + std::min(argc, 1), interleaved.data());
+    int count = argc + 1;
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+    {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

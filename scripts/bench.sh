@@ -4,7 +4,8 @@
 # ICU, memcpy, or the plain path a fast one replaces). A reference is the
 # benchmark of the same name followed by " [ref: what]"; the ratio says how
 # far ahead of it we are, which holds from machine to machine where a time
-# does not.
+# does not. A pair measured in interleaved repetitions is compared by the
+# medians of its repetitions.
 #
 #   scripts/bench.sh                  every benchmark
 #   scripts/bench.sh siconv           only the programs whose name contains "siconv"
@@ -70,7 +71,11 @@ for program in "$build"/bench/bench_*; do
     {
       n = strip($1)
       if ($9 == "true") { printf "    %-50s error: %s\n", n, strip($10); next }
-      order[++count] = n; cpu[n] = $4; unit[n] = $5; bps[n] = $6; ips[n] = $7
+      # A benchmark run in repetitions stands for its median ("name_median");
+      # its other aggregates are not figures to compare.
+      if (n ~ /_(mean|stddev|cv)$/) next
+      if (!(n in cpu)) order[++count] = n
+      cpu[n] = $4; unit[n] = $5; bps[n] = $6; ips[n] = $7
       # A reference run with arguments or threads carries the same suffix
       # after its label as the figure it belongs to: "name [ref: what]/threads:4".
       split(n, parts, " \\[ref: ")

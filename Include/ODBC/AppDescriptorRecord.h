@@ -8,6 +8,10 @@
 
 #include "ODBC/DescriptorRecord.h"
 #include "Support/AutoPtr.h"
+#include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
+
+#include <sqlext.h>
 
 #include <cstdint>
 
@@ -60,8 +64,33 @@ public:
     void OverrideEncodingIfNeeded(const Support::SqlTypeMetadata& in_sqlType);
 
     /// Positions the record on a row (from 1): row-wise binding when
-    /// in_bindType (the size of one row) is not 0, else column-wise.
-    void SetOffset(uint64_t in_bindType, int64_t in_bindOffset, uint64_t in_row);
+    /// in_bindType (the size of one row) is not 0, else column-wise. Inline:
+    /// every bound cell of a fetch is positioned.
+    void SetOffset(uint64_t in_bindType, int64_t in_bindOffset, uint64_t in_row)
+    {
+        TAVRO_ASSERT(in_row > 0);
+        const uint64_t index = in_row - 1;
+        m_bindType = in_bindType;
+        if (SQL_BIND_BY_COLUMN != in_bindType)
+        {
+            m_lengthIndicatorStride = in_bindType;
+            const int64_t offset = static_cast<int64_t>(index * in_bindType) + in_bindOffset;
+            m_lengthIndicatorOffset = offset;
+            m_value->SetOffset(static_cast<uint64_t>(offset));
+        }
+        else
+        {
+            m_lengthIndicatorStride = sizeof(int64_t);
+            m_lengthIndicatorOffset = in_bindOffset + static_cast<int64_t>(index * m_lengthIndicatorStride);
+            // The first row's value sits at the bind offset whatever its
+            // length: a rowset of one row, positioned for every cell, leaves
+            // the C type alone.
+            const int64_t dataOffset =
+                (0 == index) ? in_bindOffset : in_bindOffset + static_cast<int64_t>(index * GetDataStride());
+            m_value->SetOffset(static_cast<uint64_t>(dataOffset));
+        }
+        m_bindOffset = in_bindOffset;
+    }
 
     Support::SqlCData* GetValueHolder() const { return m_value.Get(); }
     Support::SqlCTypeMetadata* GetMetadata() const;

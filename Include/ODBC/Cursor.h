@@ -12,6 +12,7 @@
 #include "ODBC/DiagManager.h"
 #include "ODBC/AppDescriptor.h"
 #include "Support/AutoPtr.h"
+#include "Support/Tavro.h"
 
 #include <cstdint>
 #include <vector>
@@ -106,13 +107,26 @@ public:
 
     /// Fetches the next rowset into the ARD's buffers. Either pointer may be
     /// null. Returns SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR (every
-    /// fetched row failed) or SQL_NO_DATA.
+    /// fetched row failed) or SQL_NO_DATA. Inline: every fetch passes.
     int16_t FetchRowset(uint16_t in_orientation,
                         int64_t in_offset,
                         uint64_t in_rowsetSize,
                         AppDescriptor* in_ard,
                         uint16_t* out_rowStatuses,
-                        uint64_t* out_rowsFetched);
+                        uint64_t* out_rowsFetched)
+    {
+        TAVRO_ASSERT(nullptr != in_ard);
+        const int16_t code =
+            DoFetchRowset(in_orientation, in_offset, in_rowsetSize, in_ard, out_rowStatuses, out_rowsFetched);
+        // Every fetched row starts SQLGetData afresh.
+        m_getDataInProgress = false;
+        m_lastGetDataColumn = 0;
+        if (1 != in_rowsetSize)
+        {
+            m_getDataAllowed.clear();
+        }
+        return code;
+    }
 
     /// SQLGetData on the current row: in_targetType may be a C type,
     /// SQL_ARD_TYPE or SQL_C_DEFAULT. SQL_NO_DATA comes as a NoDataException,
@@ -150,12 +164,31 @@ protected:
     /// column's binding changed since the last look. 07006 naming the column
     /// when a newly bound C type cannot take the column's SQL type. An ARD
     /// of the same identity and binding version as at the last look is not
-    /// walked again.
-    bool CheckBoundColumns(AppDescriptor& in_ard);
+    /// walked again. The unchanged case, every fetch's, is decided inline.
+    bool CheckBoundColumns(AppDescriptor& in_ard)
+    {
+        if (!m_bindingsChecked || (in_ard.GetBindingVersion() != m_checkedBindingVersion) ||
+            !in_ard.HasIdentity(m_lastArdId))
+        {
+            return WalkBoundColumns(in_ard);
+        }
+        // A rowset of several rows forgot which columns SQLGetData may read.
+        if (m_getDataAllowed.empty())
+        {
+            AllowGetData(m_highestBoundRecord);
+        }
+        return false;
+    }
 
     /// Builds the converters of the columns whose binding changed, when any
     /// did.
-    void CreateChangedConverters();
+    void CreateChangedConverters()
+    {
+        if (m_convertersStale)
+        {
+            CreateStaleConverters();
+        }
+    }
 
     /// Converts the bound columns of the current row into row in_rowInRowset
     /// (from 1) of the buffers; the row's status (SQL_ROW_SUCCESS,
@@ -193,6 +226,12 @@ protected:
     std::vector<unsigned char> m_getDataAllowed;
 
 private:
+    /// CheckBoundColumns for an ARD not seen as it is now: every column's
+    /// binding is compared with the last one seen.
+    bool WalkBoundColumns(AppDescriptor& in_ard);
+
+    void CreateStaleConverters();
+
     /// The columns SQLGetData may read, from the highest bound column;
     /// under strict rules the result is told which columns are needed.
     void AllowGetData(uint16_t in_highestBound);

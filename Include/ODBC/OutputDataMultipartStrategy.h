@@ -7,8 +7,11 @@
 // and for character data delivered as bytes.
 #pragma once
 
+#include "ODBC/OutputDataSourceAdaptor.h"
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
+#include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
 
 #include <cstdint>
 
@@ -43,8 +46,18 @@ public:
     virtual bool Convert(int64_t* out_length, int64_t* out_indicator) = 0;
 
     /// Prepares the next value: the source has data again, nothing is taken
-    /// yet, and a strategy with state of its own forgets it.
-    void ResetForNewValue();
+    /// yet, and a strategy with state of its own forgets it. Inline, as the
+    /// target's address and room below: every bound cell of a fetch asks.
+    void ResetForNewValue()
+    {
+        m_source.SetHasMoreData(true);
+        m_offset = 0;
+        m_moreToDeliver = true;
+        if (m_needsChildReInitialize)
+        {
+            ChildReInitialize();
+        }
+    }
 
     /// The application's buffer, set by the converter's owner.
     void SetTarget(Support::SqlCData* in_target) { m_target = in_target; }
@@ -69,9 +82,24 @@ protected:
     virtual void ChildReInitialize() {}
 
     /// Where the target's bytes go: data pointer plus data offset.
-    unsigned char* TargetAddress() const;
+    unsigned char* TargetAddress() const
+    {
+        TAVRO_ASSERT(nullptr != m_target);
+        unsigned char* data = static_cast<unsigned char*>(m_target->GetData());
+        return (nullptr == data) ? nullptr : data + m_target->GetOffset();
+    }
+
     /// The target's room in bytes; a negative room is an internal error.
-    int64_t TargetOctetLength() const;
+    int64_t TargetOctetLength() const
+    {
+        TAVRO_ASSERT(nullptr != m_target);
+        const int64_t length = static_cast<int64_t>(m_target->GetMetadata()->GetOctetLength());
+        if (length < 0)
+        {
+            ThrowInvalidBufferLength();
+        }
+        return length;
+    }
 
     /// A null value at the start: the indicator gets SQL_NULL_DATA (22002
     /// without one) and nothing more is delivered.
@@ -79,6 +107,8 @@ protected:
 
     /// "InvalidSrcData": the source broke its promise.
     [[noreturn]] static void ThrowInvalidSourceData();
+    /// "InvalidBuffLength".
+    [[noreturn]] static void ThrowInvalidBufferLength();
 
     OutputDataMultipartConverter& m_converter;
     OutputDataSourceAdaptor& m_source;
@@ -109,8 +139,18 @@ private:
     bool ConvertIntoSmallBuffer(unsigned char* in_dest, int64_t in_room, int64_t* out_length,
                                 int64_t* out_indicator);
 
-    /// Writes the length of this call's part.
-    void WriteLength(int64_t in_delivered, int64_t* out_length);
+    /// Writes the length of this call's part; a value delivered whole, the
+    /// usual case, is decided inline.
+    void WriteLength(int64_t in_delivered, int64_t* out_length)
+    {
+        if ((nullptr != out_length) && !m_moreToDeliver)
+        {
+            *out_length = in_delivered;
+            return;
+        }
+        WriteLengthOfPart(in_delivered, out_length);
+    }
+    void WriteLengthOfPart(int64_t in_delivered, int64_t* out_length);
 
     /// Copies leftover bytes of the last piece to in_dest; returns them.
     int64_t CopyLeftover(unsigned char* in_dest, int64_t in_capacity);

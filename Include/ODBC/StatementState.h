@@ -160,7 +160,11 @@ protected:
 
     explicit StatementState(Statement* in_statement);
 
-    static TransitionResult Stay(int16_t in_returnCode);
+    /// Inline: the answer of most state functions, every fetch's.
+    static TransitionResult Stay(int16_t in_returnCode)
+    {
+        return TransitionResult{Support::AutoPtr<StatementState>(), in_returnCode};
+    }
     static TransitionResult MoveTo(StatementState* in_nextState, int16_t in_returnCode);
 
     // The shared steps the states run to prepare, execute and run catalog

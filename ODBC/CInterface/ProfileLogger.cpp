@@ -1,35 +1,32 @@
 #include "ODBC/ProfileLogger.h"
 
 #include "ODBC/Driver.h"
-#include "Support/Exceptions/ErrorException.h"
-#include "Support/ILogger.h"
-#include "Tools/trace.h"
 
 namespace Tavro {
 namespace ODBC {
 
 namespace {
 
-const char* const ENTRY_CLASS = "CInterface";
 const char* const EXIT_TEXT = "----- exit -----";
 
-Support::ILogger* ExistingDriverLog() noexcept
+} // namespace
+
+Support::ILogger* ProfileLogger::ExistingDriverLog() noexcept
 {
     Driver* driver = Driver::GetExistingDriver();
     return (nullptr == driver) ? nullptr : driver->GetDSILog();
 }
 
-} // namespace
-
-ProfileLogger::ProfileLogger(const char* in_functionName) noexcept
-    : m_functionName(in_functionName),
-      m_log(ExistingDriverLog()),
-      m_isLogged(false)
+void ProfileLogger::WriteEntrance() noexcept
 {
     try
     {
-        TAVRO_TRACE(4, "Entering function");
-        m_isLogged = (nullptr != m_log) && (m_log->GetLogLevel() >= Support::LOG_TRACE);
+        // Traced under the names of the constructor and destructor, whose
+        // lines these are.
+        if (tavro_trace_on())
+        {
+            tavro_trace(4, "ProfileLogger", __FILE__, __LINE__, "Entering function");
+        }
         if (m_isLogged)
         {
             m_log->LogFunctionEntrance("", ENTRY_CLASS, m_functionName);
@@ -38,11 +35,14 @@ ProfileLogger::ProfileLogger(const char* in_functionName) noexcept
     EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, "", ENTRY_CLASS, m_functionName)
 }
 
-ProfileLogger::~ProfileLogger()
+void ProfileLogger::WriteExit() noexcept
 {
     try
     {
-        TAVRO_TRACE(4, "%s", EXIT_TEXT);
+        if (tavro_trace_on())
+        {
+            tavro_trace(4, "~ProfileLogger", __FILE__, __LINE__, "%s", EXIT_TEXT);
+        }
         if (m_isLogged)
         {
             m_log->LogTrace("", ENTRY_CLASS, m_functionName, "%s", EXIT_TEXT);

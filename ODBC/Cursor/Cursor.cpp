@@ -172,34 +172,8 @@ void Cursor::ReleaseGetDataBuffers() noexcept
     }
 }
 
-int16_t Cursor::FetchRowset(uint16_t in_orientation, int64_t in_offset, uint64_t in_rowsetSize, AppDescriptor* in_ard,
-                            uint16_t* out_rowStatuses, uint64_t* out_rowsFetched)
+bool Cursor::WalkBoundColumns(AppDescriptor& in_ard)
 {
-    TAVRO_ASSERT(nullptr != in_ard);
-    const int16_t code =
-        DoFetchRowset(in_orientation, in_offset, in_rowsetSize, in_ard, out_rowStatuses, out_rowsFetched);
-    // Every fetched row starts SQLGetData afresh.
-    m_getDataInProgress = false;
-    m_lastGetDataColumn = 0;
-    if (1 != in_rowsetSize)
-    {
-        m_getDataAllowed.clear();
-    }
-    return code;
-}
-
-bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
-{
-    if (m_bindingsChecked && (in_ard.GetBindingVersion() == m_checkedBindingVersion) &&
-        in_ard.HasIdentity(m_lastArdId))
-    {
-        // A rowset of several rows forgot which columns SQLGetData may read.
-        if (m_getDataAllowed.empty())
-        {
-            AllowGetData(m_highestBoundRecord);
-        }
-        return false;
-    }
     m_bindingsChecked = false;
     const bool descriptorChanged = !in_ard.HasIdentity(m_lastArdId);
     bool rebuild = false;
@@ -282,12 +256,8 @@ void Cursor::CheckForIllegalConversion(int16_t in_sqlType, int16_t in_cType, uin
     }
 }
 
-void Cursor::CreateChangedConverters()
+void Cursor::CreateStaleConverters()
 {
-    if (!m_convertersStale)
-    {
-        return;
-    }
     for (uint16_t i = 1; i <= m_columnCount; ++i)
     {
         RecordCache& entry = m_recordCache[i];

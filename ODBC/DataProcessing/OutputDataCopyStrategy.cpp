@@ -157,7 +157,7 @@ int64_t OutputDataCopyStrategy<N>::CopyLeftover(unsigned char* in_dest, int64_t 
 }
 
 template <int8_t N>
-void OutputDataCopyStrategy<N>::WriteLength(int64_t in_delivered, int64_t* out_length)
+void OutputDataCopyStrategy<N>::WriteLengthOfPart(int64_t in_delivered, int64_t* out_length)
 {
     if (nullptr == out_length)
     {

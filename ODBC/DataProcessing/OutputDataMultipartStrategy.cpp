@@ -26,35 +26,6 @@ OutputDataMultipartStrategy::OutputDataMultipartStrategy(OutputDataMultipartConv
 
 OutputDataMultipartStrategy::~OutputDataMultipartStrategy() = default;
 
-void OutputDataMultipartStrategy::ResetForNewValue()
-{
-    m_source.SetHasMoreData(true);
-    m_offset = 0;
-    m_moreToDeliver = true;
-    if (m_needsChildReInitialize)
-    {
-        ChildReInitialize();
-    }
-}
-
-unsigned char* OutputDataMultipartStrategy::TargetAddress() const
-{
-    TAVRO_ASSERT(nullptr != m_target);
-    unsigned char* data = static_cast<unsigned char*>(m_target->GetData());
-    return (nullptr == data) ? nullptr : data + m_target->GetOffset();
-}
-
-int64_t OutputDataMultipartStrategy::TargetOctetLength() const
-{
-    TAVRO_ASSERT(nullptr != m_target);
-    const int64_t length = static_cast<int64_t>(m_target->GetMetadata()->GetOctetLength());
-    if (length < 0)
-    {
-        TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"InvalidBuffLength")));
-    }
-    return length;
-}
-
 void OutputDataMultipartStrategy::DeliverNull(int64_t* out_indicator)
 {
     m_moreToDeliver = false;
@@ -64,6 +35,11 @@ void OutputDataMultipartStrategy::DeliverNull(int64_t* out_indicator)
 void OutputDataMultipartStrategy::ThrowInvalidSourceData()
 {
     TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"InvalidSrcData")));
+}
+
+void OutputDataMultipartStrategy::ThrowInvalidBufferLength()
+{
+    TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"InvalidBuffLength")));
 }
 
 } // namespace ODBC

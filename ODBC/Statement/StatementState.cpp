@@ -123,11 +123,6 @@ StatementState::StatementState(Statement* in_statement) : m_statement(in_stateme
 
 StatementState::~StatementState() = default;
 
-TransitionResult StatementState::Stay(int16_t in_returnCode)
-{
-    return TransitionResult{AutoPtr<StatementState>(), in_returnCode};
-}
-
 TransitionResult StatementState::MoveTo(StatementState* in_nextState, int16_t in_returnCode)
 {
     return TransitionResult{AutoPtr<StatementState>(in_nextState), in_returnCode};
