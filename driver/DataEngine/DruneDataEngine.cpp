@@ -87,9 +87,13 @@ tavro_wstring FromUTF8(const std::string& in_text)
 // pass costs a conversion of the whole text to wide characters and back.
 bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_lowerName)
 {
+    // The names are ASCII, so folding the text's ASCII letters is enough;
+    // done inline, as the text is scanned at every byte.
     const auto found = std::search(in_text.begin(), in_text.end(), in_lowerName.begin(), in_lowerName.end(),
                                    [](char in_byte, char in_nameByte) {
-                                       return in_nameByte == std::tolower(static_cast<unsigned char>(in_byte));
+                                       const char lower =
+                                           (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
+                                       return in_nameByte == lower;
                                    });
     return in_text.end() != found;
 }

@@ -380,14 +380,12 @@ bool DruneUtils::IsPlainIdentifier(const std::string& in_name)
     {
         return false;
     }
-    for (const char character : in_name)
-    {
-        if (!std::isalnum(static_cast<unsigned char>(character)) && '_' != character)
-        {
-            return false;
-        }
-    }
-    return true;
+    // The server's plain names are ASCII letters, digits and "_", whatever
+    // the process's locale takes for a letter.
+    return std::all_of(in_name.begin(), in_name.end(), [](char in_character) {
+        return (('a' <= in_character) && (in_character <= 'z')) || (('A' <= in_character) && (in_character <= 'Z')) ||
+               (('0' <= in_character) && (in_character <= '9')) || ('_' == in_character);
+    });
 }
 
 bool DruneUtils::IsStringBeginsWith(const std::string& in_upper, const std::string& in_lower,
