@@ -236,7 +236,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     // The engine query is the text before its clean-up.
     const bool mayNameTemp = HoldsNameIgnoringCase(text, TEMP_LOWER_NAME);
     ThrowIfTempSchemaStatement(text);
-    RemoveSyntheticIdentifiers(text);
+    RemoveSyntheticIdentifiers(text, mayNameTemp);
     if (m_settings.m_useNativeQuery)
     {
         return NativeExecutor(text);
@@ -303,14 +303,14 @@ void DruneDataEngine::ThrowIfTempSchemaStatement(const std::string& in_text) con
     }
 }
 
-void DruneDataEngine::RemoveSyntheticIdentifiers(std::string& io_text) const
+void DruneDataEngine::RemoveSyntheticIdentifiers(std::string& io_text, bool in_mayNameTemp) const
 {
     const bool isLegacy = m_settings.m_useLegacyCatalogAndTempSchemaRemovalLogic;
     if (isLegacy)
     {
         TEUtils::RegexReplace(TEMP_QUALIFIER, "", io_text, m_log);
     }
-    else if (HoldsNameIgnoringCase(io_text, TEMP_LOWER_NAME))
+    else if (in_mayNameTemp)
     {
         TEUtils::RemoveCatalogOrTempSchemaFromQueryString(TEMP_NAME, io_text, true, m_log);
     }
