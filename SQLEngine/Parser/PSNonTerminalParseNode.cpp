@@ -46,6 +46,36 @@ constexpr bool AreKindsAscendingFrom0To168()
 static_assert(167 == std::size(KIND_TEXTS), "every kind but 150 and 158 has a log name and an SQL text");
 static_assert(AreKindsAscendingFrom0To168(), "the kinds are listed once each, in numeric order");
 
+// Whether a kind has texts, by its value: a node checks its kind when it is
+// made and looks its texts up only when they are asked for, which few are.
+struct KindsWithTexts
+{
+    bool m_hasTexts[169];
+};
+
+constexpr KindsWithTexts MakeKindsWithTexts()
+{
+    KindsWithTexts kinds{};
+    for (const KindTexts& kind : KIND_TEXTS)
+    {
+        kinds.m_hasTexts[kind.m_type] = true;
+    }
+    return kinds;
+}
+
+constexpr KindsWithTexts KINDS_WITH_TEXTS = MakeKindsWithTexts();
+
+// Raises the invalid-argument error as a look-up of the kind's texts would.
+void ThrowUnlessKindHasTexts(PSNonTerminalType in_type)
+{
+    const bool isKnown = (0 <= in_type) && (static_cast<size_t>(in_type) < std::size(KINDS_WITH_TEXTS.m_hasTexts)) &&
+                         KINDS_WITH_TEXTS.m_hasTexts[in_type];
+    if ((nullptr == PSNonTerminalParseNode::GetMaps()) || !isKnown)
+    {
+        SETHROW_INVALID_ARG();
+    }
+}
+
 PSNonTerminalMaps MakeMaps()
 {
     PSNonTerminalMaps maps;
@@ -58,6 +88,8 @@ PSNonTerminalMaps MakeMaps()
 }
 
 using TextMap = std::map<PSNonTerminalType, tavro_wstring>;
+
+constexpr size_t FIRST_CHILDREN_CAPACITY = 4;
 
 const tavro_wstring& LookUpText(TextMap PSNonTerminalMaps::*in_map, PSNonTerminalType in_type)
 {
@@ -103,17 +135,14 @@ void PSNonTerminalParseNode::BuildAndPublishMaps()
 }
 
 PSNonTerminalParseNode::PSNonTerminalParseNode(PSNonTerminalType in_type)
-    : m_type(in_type),
-      m_logName(&LookUpText(&PSNonTerminalMaps::m_typesToStringMap, in_type)),
-      m_sqlText(&LookUpText(&PSNonTerminalMaps::m_typesToSQLMap, in_type))
+    : m_type(in_type)
 {
+    ThrowUnlessKindHasTexts(in_type);
 }
 
 PSNonTerminalParseNode::PSNonTerminalParseNode(const PSNonTerminalParseNode& in_other)
     : PSParseNode(in_other),
       m_type(in_other.m_type),
-      m_logName(in_other.m_logName),
-      m_sqlText(in_other.m_sqlText),
       m_height(in_other.m_height)
 {
     m_children.reserve(in_other.m_children.size());
@@ -152,6 +181,12 @@ PSNonTerminalParseNode* PSNonTerminalParseNode::AddChild(PSParseNode* in_child)
     if (nullptr == in_child)
     {
         SETHROW_INVALID_ARG();
+    }
+    // Most nodes end with two to four children: room for four at once spares
+    // the growth through one and two.
+    if (0 == m_children.capacity())
+    {
+        m_children.reserve(FIRST_CHILDREN_CAPACITY);
     }
     m_children.push_back(in_child);
     GrowOver(in_child);
@@ -227,7 +262,7 @@ PSParseNode* PSNonTerminalParseNode::TakeChild(size_t in_index)
 
 tavro_wstring PSNonTerminalParseNode::GetLogString() const
 {
-    return *m_logName;
+    return LookUpText(&PSNonTerminalMaps::m_typesToStringMap, m_type);
 }
 
 PSNonTerminalType PSNonTerminalParseNode::GetNonTerminalType() const
@@ -237,7 +272,7 @@ PSNonTerminalType PSNonTerminalParseNode::GetNonTerminalType() const
 
 const tavro_wstring& PSNonTerminalParseNode::ToString() const
 {
-    return *m_sqlText;
+    return LookUpText(&PSNonTerminalMaps::m_typesToSQLMap, m_type);
 }
 
 PSNonTerminalParseNode* PSNonTerminalParseNode::GetAsNonTerminalParseNode()

@@ -87,9 +87,13 @@ tavro_wstring FromUTF8(const std::string& in_text)
 // pass costs a conversion of the whole text to wide characters and back.
 bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_lowerName)
 {
+    // The names are ASCII, so folding the text's ASCII letters is enough;
+    // done inline, as the text is scanned at every byte.
     const auto found = std::search(in_text.begin(), in_text.end(), in_lowerName.begin(), in_lowerName.end(),
                                    [](char in_byte, char in_nameByte) {
-                                       return in_nameByte == std::tolower(static_cast<unsigned char>(in_byte));
+                                       const char lower =
+                                           (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
+                                       return in_nameByte == lower;
                                    });
     return in_text.end() != found;
 }
@@ -232,7 +236,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     // The engine query is the text before its clean-up.
     const bool mayNameTemp = HoldsNameIgnoringCase(text, TEMP_LOWER_NAME);
     ThrowIfTempSchemaStatement(text);
-    RemoveSyntheticIdentifiers(text);
+    RemoveSyntheticIdentifiers(text, mayNameTemp);
     if (m_settings.m_useNativeQuery)
     {
         return NativeExecutor(text);
@@ -299,14 +303,14 @@ void DruneDataEngine::ThrowIfTempSchemaStatement(const std::string& in_text) con
     }
 }
 
-void DruneDataEngine::RemoveSyntheticIdentifiers(std::string& io_text) const
+void DruneDataEngine::RemoveSyntheticIdentifiers(std::string& io_text, bool in_mayNameTemp) const
 {
     const bool isLegacy = m_settings.m_useLegacyCatalogAndTempSchemaRemovalLogic;
     if (isLegacy)
     {
         TEUtils::RegexReplace(TEMP_QUALIFIER, "", io_text, m_log);
     }
-    else if (HoldsNameIgnoringCase(io_text, TEMP_LOWER_NAME))
+    else if (in_mayNameTemp)
     {
         TEUtils::RemoveCatalogOrTempSchemaFromQueryString(TEMP_NAME, io_text, true, m_log);
     }

@@ -130,7 +130,10 @@ DruneTable::DruneTable(DruneStatement& in_statement, DruneSettings& in_settings,
       m_currentCatalog(in_currentCatalog),
       m_schemaName(in_schema),
       m_tableName(in_table),
-      m_metadataCache(in_metadataCache)
+      m_metadataCache(in_metadataCache),
+      m_wideCatalogName(DruneUtils::FromUTF8(in_catalog)),
+      m_wideSchemaName(DruneUtils::FromUTF8(in_schema)),
+      m_wideTableName(DruneUtils::FromUTF8(in_table))
 {
     LogTableEntrance(*m_log, "FOTable");
     if ((!m_settings.m_isServerSupportsCatalogs && m_catalogName.empty()) || m_schemaName.empty() ||
@@ -194,7 +197,7 @@ DSI::IColumns* DruneTable::GetSelectColumns()
     std::string catalog = m_catalogName;
     if (!DruneUtils::IsSystemEnvironmentTable(m_catalogName, m_schemaName, m_tableName))
     {
-        DruneUtils::RectifyCatalogName(DruneUtils::FromUTF8(m_catalogName), m_currentCatalog, catalog, m_settings,
+        DruneUtils::RectifyCatalogName(m_wideCatalogName, m_currentCatalog, catalog, m_settings,
                                        *m_log);
     }
     DSI::DSIResultSetColumns* columns = m_metadataCache.GetTableColumns(catalog, m_schemaName, m_tableName);
@@ -234,19 +237,19 @@ bool DruneTable::WriteData(uint16_t, Support::SqlData*, int64_t, bool)
 void DruneTable::GetCatalogName(tavro_wstring& out_name)
 {
     LogEntrance("GetCatalogName");
-    out_name = DruneUtils::FromUTF8(m_catalogName);
+    out_name = m_wideCatalogName;
 }
 
 void DruneTable::GetSchemaName(tavro_wstring& out_name)
 {
     LogEntrance("GetSchemaName");
-    out_name = DruneUtils::FromUTF8(m_schemaName);
+    out_name = m_wideSchemaName;
 }
 
 void DruneTable::GetTableName(tavro_wstring& out_name)
 {
     LogEntrance("GetTableName");
-    out_name = DruneUtils::FromUTF8(m_tableName);
+    out_name = m_wideTableName;
 }
 
 bool DruneTable::MoveToNextRow()

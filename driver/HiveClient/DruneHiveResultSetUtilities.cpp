@@ -327,27 +327,35 @@ DruneHiveResultSetUtilities::CreateSelectColumn(const std::string& in_catalog, c
                                                 const std::string& in_typeName, Support::ILogger& in_log,
                                                 const DruneSettings& in_settings)
 {
+    return CreateSelectColumn(DruneColumnNames(in_catalog, in_schema, in_table), tavro_wstring(in_columnName),
+                              in_typeName, in_log, in_settings);
+}
+
+DruneHiveResultSetUtilities::ColumnPtr
+DruneHiveResultSetUtilities::CreateSelectColumn(const DruneColumnNames& in_names, const tavro_wstring& in_columnName,
+                                                const std::string& in_typeName, Support::ILogger& in_log,
+                                                const DruneSettings& in_settings)
+{
     ClientLog::Entrance(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateSelectColumn");
     const std::string prefix = TypePrefix(in_typeName);
     if (Support::IsEqualCI(prefix, VARCHAR_TYPE_NAME_PREFIX))
     {
         int32_t length = in_settings.m_defaultStringColumnLength;
         ExtractCharVarcharColMaxLen(in_typeName, length);
-        return CreateResultSetVarcharColumn(in_catalog, in_schema, in_table, in_columnName, in_settings, length);
+        return CreateResultSetVarcharColumn(in_names, in_columnName, in_settings, length);
     }
     if (Support::IsEqualCI(prefix, CHAR_TYPE_NAME_PREFIX))
     {
         int32_t length = DEFAULT_CHAR_LENGTH;
         ExtractCharVarcharColMaxLen(in_typeName, length);
-        return CreateResultSetCharColumn(in_catalog, in_schema, in_table, in_columnName, in_settings, length);
+        return CreateResultSetCharColumn(in_names, in_columnName, in_settings, length);
     }
     if (4 <= in_settings.m_hiveVersionClass && Support::IsEqualCI(prefix, DECIMAL_TYPE_NAME_PREFIX))
     {
         int16_t precision = MAX_DECIMAL_PRECISION;
         int16_t scale = in_settings.m_decimalColumnScale;
         ExtractDecimalPrecisionScale(in_typeName, precision, scale);
-        return CreateResultSetDecimalColumn(in_catalog, in_schema, in_table, in_columnName, in_settings, precision,
-                                            scale);
+        return CreateResultSetDecimalColumn(in_names, in_columnName, in_settings, precision, scale);
     }
     const bool isInterval =
         Support::IsEqualCI(in_typeName, "interval_year_month") || Support::IsEqualCI(in_typeName, "interval_day_time");
@@ -356,8 +364,8 @@ DruneHiveResultSetUtilities::CreateSelectColumn(const std::string& in_catalog, c
     RectifySqlTypeBaseOnOdbcVer(sqlType, in_settings);
     RectifySqlCharacterTypes(sqlType, in_settings);
     return isInterval
-               ? CreateResultSetIntervalColumn(in_catalog, in_schema, in_table, in_columnName, sqlType, in_settings)
-               : CreateResultSetBasicColumn(in_catalog, in_schema, in_table, in_columnName, sqlType, in_settings);
+               ? CreateResultSetIntervalColumn(in_names, in_columnName, sqlType, in_settings)
+               : CreateResultSetBasicColumn(in_names, in_columnName, sqlType, in_settings);
 }
 
 DruneHiveResultSetUtilities::ColumnPtr

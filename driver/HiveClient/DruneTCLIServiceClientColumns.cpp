@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace Tavro {
 namespace Drune {
@@ -103,6 +104,40 @@ public:
 private:
     const cli::TRowSet& m_rows;
     const bool m_isColumnar;
+};
+
+// The names of the table a row describes, converted when the table changes
+// rather than for every row: a reply lists a table's columns one after the
+// other.
+class RowTableNames
+{
+public:
+    explicit RowTableNames(DruneColumnRemarkMap* io_remarks) : m_remarks(io_remarks) {}
+
+    void Update(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table)
+    {
+        if (m_names && (in_catalog == m_catalog) && (in_schema == m_schema) && (in_table == m_table))
+        {
+            return;
+        }
+        m_catalog = in_catalog;
+        m_schema = in_schema;
+        m_table = in_table;
+        m_names.emplace(in_catalog, in_schema, in_table);
+        m_tableRemarks = DruneUtils::TableColumnRemarks(in_catalog, in_schema, in_table, m_remarks);
+    }
+
+    const DruneColumnNames& Names() const { return *m_names; }
+    // Null when no remarks are asked for.
+    DruneColumnRemarks* Remarks() const { return m_tableRemarks; }
+
+private:
+    DruneColumnRemarkMap* const m_remarks;
+    std::string m_catalog;
+    std::string m_schema;
+    std::string m_table;
+    std::optional<DruneColumnNames> m_names;
+    DruneColumnRemarks* m_tableRemarks = nullptr;
 };
 
 } // namespace
@@ -207,6 +242,7 @@ void DruneTCLIServiceClient::FetchTableSchemaResult(const std::string& in_catalo
     {
         buffer->MoveToNextNonEmptySubPage();
     }
+    RowTableNames names(io_remarks);
     while (buffer->m_hasRows)
     {
         const GetColumnsRow rows(buffer->m_fetchResultsResp.results, m_isColumnarResult);
@@ -217,26 +253,27 @@ void DruneTCLIServiceClient::FetchTableSchemaResult(const std::string& in_catalo
             const std::string schema = rowSchema.empty() ? std::string(DRUNE_TEMP_SCHEMA) : rowSchema;
             const std::string& catalog =
                 m_settings->m_isServerSupportsCatalogs ? rows.Text(row, COLUMN_CATALOG) : in_catalog;
-            const std::string& table = rows.Text(row, COLUMN_TABLE);
             const std::string& column = rows.Text(row, COLUMN_NAME);
             const std::string& typeName = rows.Text(row, COLUMN_TYPE_NAME);
-            DruneUtils::AddColumnRemark(catalog, schema, table, column, rows.Text(row, COLUMN_REMARKS), io_remarks);
+            names.Update(catalog, schema, rows.Text(row, COLUMN_TABLE));
+            DruneUtils::AddColumnRemark(column, rows.Text(row, COLUMN_REMARKS), names.Remarks());
+            const Support::tavro_wstring columnName(column);
             DruneHiveResultSetUtilities::ColumnPtr created;
             if ("VARCHAR" == typeName)
             {
                 created = DruneHiveResultSetUtilities::CreateResultSetVarcharColumn(
-                    catalog, schema, table, column, *m_settings, rows.Number(row, COLUMN_SIZE));
+                    names.Names(), columnName, *m_settings, rows.Number(row, COLUMN_SIZE));
             }
             else if ("CHAR" == typeName)
             {
-                created = DruneHiveResultSetUtilities::CreateResultSetCharColumn(catalog, schema, table, column,
+                created = DruneHiveResultSetUtilities::CreateResultSetCharColumn(names.Names(), columnName,
                                                                                  *m_settings,
                                                                                  rows.Number(row, COLUMN_SIZE));
             }
             else if ("DECIMAL" == typeName && 4 <= m_settings->m_hiveVersionClass)
             {
                 created = DruneHiveResultSetUtilities::CreateResultSetDecimalColumn(
-                    catalog, schema, table, column, *m_settings,
+                    names.Names(), columnName, *m_settings,
                     Support::tavro_number_cast_throw<int16_t>(rows.Number(row, COLUMN_SIZE), __func__, __FILE__,
                                                               __LINE__),
                     Support::tavro_number_cast_throw<int16_t>(rows.Number(row, COLUMN_DECIMAL_DIGITS), __func__,
@@ -244,7 +281,7 @@ void DruneTCLIServiceClient::FetchTableSchemaResult(const std::string& in_catalo
             }
             else
             {
-                created = DruneHiveResultSetUtilities::CreateSelectColumn(catalog, schema, table, column, typeName,
+                created = DruneHiveResultSetUtilities::CreateSelectColumn(names.Names(), columnName, typeName,
                                                                           *m_log, *m_settings);
             }
             out_columns.AddColumn(Support::AutoPtr<DSI::IColumn>(created.Detach()));

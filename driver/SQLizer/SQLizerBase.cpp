@@ -307,7 +307,8 @@ void SQLizerBase::GenerateDerivedColumnAlias(AENode* in_node, std::string& io_ou
         alias = own.GetAsAnsiString(Support::tavro_wstring::s_appCharEncoding.load());
     }
     QuoteCorrIdentifier(alias);
-    io_out += " AS " + alias;
+    io_out += " AS ";
+    io_out += alias;
 }
 
 bool SQLizerBase::IsGeneratingTableReference(AENode* in_node) const

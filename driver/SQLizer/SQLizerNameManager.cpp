@@ -66,13 +66,16 @@ void SQLizerNameManager::GenerateUniqueCorrName(const std::string& in_base, std:
 {
     std::string hex;
     Drune::DruneUtils::EncodeToHex(in_base, hex);
-    std::string candidate = "C_" + hex;
-    while (0 != m_usedNames.count(candidate))
+    std::string candidate("C_");
+    candidate += hex;
+    // One look-up per candidate: the name is taken as it is tried.
+    while (!m_usedNames.insert(candidate).second)
     {
         // The raw base: the dialect's quoting makes it safe to write.
-        candidate = in_base + "_" + std::to_string(m_counter++);
+        candidate.assign(in_base);
+        candidate += '_';
+        candidate += std::to_string(m_counter++);
     }
-    m_usedNames.insert(candidate);
     out_name = std::move(candidate);
 }
 

@@ -226,6 +226,26 @@ void DruneUtils::AddColumnRemark(const std::string& in_catalog, const std::strin
                     FromUTF8(in_remark), io_map);
 }
 
+DruneColumnRemarks* DruneUtils::TableColumnRemarks(const std::string& in_catalog, const std::string& in_schema,
+                                                   const std::string& in_table, DruneColumnRemarkMap* io_map)
+{
+    if (nullptr == io_map)
+    {
+        return nullptr;
+    }
+    return &Level(Level(Level(*io_map, FromUTF8(in_catalog)), FromUTF8(in_schema)), FromUTF8(in_table));
+}
+
+void DruneUtils::AddColumnRemark(const std::string& in_column, const std::string& in_remark,
+                                 DruneColumnRemarks* io_table)
+{
+    if (nullptr == io_table)
+    {
+        return;
+    }
+    Level(*io_table, FromUTF8(in_column)) = FromUTF8(in_remark);
+}
+
 tavro_wstring DruneUtils::FromUTF8(const std::string& in_text)
 {
     return tavro_wstring(in_text.c_str(), -1, Support::ENC_UTF_8);
@@ -380,14 +400,12 @@ bool DruneUtils::IsPlainIdentifier(const std::string& in_name)
     {
         return false;
     }
-    for (const char character : in_name)
-    {
-        if (!std::isalnum(static_cast<unsigned char>(character)) && '_' != character)
-        {
-            return false;
-        }
-    }
-    return true;
+    // The server's plain names are ASCII letters, digits and "_", whatever
+    // the process's locale takes for a letter.
+    return std::all_of(in_name.begin(), in_name.end(), [](char in_character) {
+        return (('a' <= in_character) && (in_character <= 'z')) || (('A' <= in_character) && (in_character <= 'Z')) ||
+               (('0' <= in_character) && (in_character <= '9')) || ('_' == in_character);
+    });
 }
 
 bool DruneUtils::IsStringBeginsWith(const std::string& in_upper, const std::string& in_lower,

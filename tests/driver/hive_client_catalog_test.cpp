@@ -9,6 +9,7 @@
 #include "driver/HiveClient/DruneHiveResultSetUtilities.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 #include "driver/HiveClient/DruneTCLIServiceUtils.h"
+#include "driver/Utils/DruneUtils.h"
 
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumn.h"
@@ -491,6 +492,46 @@ TEST_F(CatalogClientTest, MoreThanOnePageOfColumnsIsReadInOrder)
         columns.GetColumn(index)->GetTableName(table);
         EXPECT_EQ("c" + std::to_string(index % 2000), name.GetAsUTF8());
         EXPECT_EQ(std::string("wide_") + static_cast<char>('a' + index / 2000), table.GetAsUTF8());
+    }
+}
+
+// The rows of one reply name several tables: each column keeps its own
+// table, and its remark lands under that table.
+TEST_F(CatalogClientTest, ColumnsOfSeveralTablesKeepTheirOwnTableAndRemarks)
+{
+    StartServer(false, nullptr, [](DruneSettings& io) { io.m_isGetColumnsWithQuery = false; });
+    Prepare("CREATE TABLE pair_a (a1 INT, a2 STRING)");
+    Prepare("CREATE TABLE pair_b (b1 INT)");
+    Tavro::DSI::DSIResultSetColumns columns;
+    Tavro::Drune::DruneColumnRemarkMap remarks;
+    ASSERT_TRUE(m_client->GetColumns(columns, tavro_wstring(), tavro_wstring("default"), tavro_wstring("pair\\_%"),
+                                     tavro_wstring(), &remarks));
+    EXPECT_EQ(Names({"a1", "a2", "b1"}), ColumnNames(columns));
+    Names tables;
+    for (uint16_t index = 0; index < columns.GetColumnCount(); ++index)
+    {
+        tavro_wstring table;
+        columns.GetColumn(index)->GetTableName(table);
+        tables.push_back(table.GetAsUTF8());
+    }
+    EXPECT_EQ(Names({"pair_a", "pair_a", "pair_b"}), tables);
+    ASSERT_EQ(1u, remarks.size());
+    const std::string catalog = remarks.begin()->first.GetAsUTF8();
+    const struct
+    {
+        const char* table;
+        Names columns;
+    } expected[] = {{"pair_a", {"a1", "a2"}}, {"pair_b", {"b1"}}};
+    for (const auto& e : expected)
+    {
+        Tavro::Drune::DruneColumnRemarks drained;
+        Tavro::Drune::DruneUtils::RetrieveColumnRemarks(remarks, catalog, "default", e.table, drained);
+        Names remarked;
+        for (const auto& remark : drained)
+        {
+            remarked.push_back(remark.first.GetAsUTF8());
+        }
+        EXPECT_EQ(e.columns, remarked) << e.table;
     }
 }
 

@@ -402,6 +402,24 @@ TEST(DruneTextTest, BackQuotesDoubleInnerBackQuotes)
     }
 }
 
+// A name written bare must read as one plain name on the server: ASCII
+// letters, digits and "_" only, whatever bytes the locale calls letters.
+TEST(DruneTextTest, PlainIdentifiersAreAsciiWordCharacters)
+{
+    const struct
+    {
+        const char* name;
+        bool isPlain;
+    } cases[] = {{"t1", true},         {"C_43", true},     {"_x9", true},        {"ABCxyz", true},
+                 {"", false},          {"a b", false},     {"a.b", false},       {"a`b", false},
+                 {"a-b", false},       {"caf\xc3\xa9", false}, {"\xe9t\xe9", false}, {"x\x7f", false},
+                 {"name@1", false},    {"[t]", false}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.isPlain, DruneUtils::IsPlainIdentifier(c.name)) << c.name;
+    }
+}
+
 TEST(DruneTextTest, ErrorMessagesCutAtCharacterBoundaries)
 {
     // "é" is two bytes, "€" three.

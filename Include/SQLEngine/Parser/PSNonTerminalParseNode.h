@@ -99,10 +99,6 @@ private:
 
     PSNonTerminalType m_type;
     std::vector<PSParseNode*> m_children;
-    // The kind's texts in the process-wide maps, which are never freed: a
-    // node copies no text (and touches no shared count) when it is made.
-    const Support::tavro_wstring* m_logName;
-    const Support::tavro_wstring* m_sqlText;
     size_t m_height = 1;
 };
 

@@ -168,7 +168,9 @@ private:
     // Step by step, in the order Prepare takes them.
     std::string RemoveTrailingSemicolons(const Support::tavro_wstring& in_sqlQuery);
     void ThrowIfTempSchemaStatement(const std::string& in_text) const;
-    void RemoveSyntheticIdentifiers(std::string& io_text) const;
+    // in_mayNameTemp: whether the text holds "#temp" in any case, as the
+    // caller has already learnt.
+    void RemoveSyntheticIdentifiers(std::string& io_text, bool in_mayNameTemp) const;
     Support::AutoPtr<DSI::IQueryExecutor> PrepareTranslated(const char* in_label);
     Support::AutoPtr<DSI::IQueryExecutor> TryEngine(RejectionLog in_rejectionLog);
     bool SplitInsertSelect();

@@ -93,6 +93,12 @@ protected:
 private:
     // The catalog, schema and table joined with "."
     std::string QualifiedName() const;
+
+    // The names as the engine reads them, converted once: name resolution
+    // asks for them for every qualified column reference.
+    const Support::tavro_wstring m_wideCatalogName;
+    const Support::tavro_wstring m_wideSchemaName;
+    const Support::tavro_wstring m_wideTableName;
 };
 
 } // namespace Drune

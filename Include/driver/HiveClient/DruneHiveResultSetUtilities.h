@@ -90,6 +90,9 @@ public:
                                         const std::string& in_table, const std::string& in_columnName,
                                         const std::string& in_typeName, Support::ILogger& in_log,
                                         const DruneSettings& in_settings);
+    static ColumnPtr CreateSelectColumn(const DruneColumnNames& in_names, const Support::tavro_wstring& in_columnName,
+                                        const std::string& in_typeName, Support::ILogger& in_log,
+                                        const DruneSettings& in_settings);
 
     static ColumnPtr CreateResultSetBasicColumn(const std::string& in_catalog, const std::string& in_schema,
                                                 const std::string& in_table, const std::string& in_columnName,

@@ -122,6 +122,14 @@ public:
     static void AddColumnRemark(const std::string& in_catalog, const std::string& in_schema,
                                 const std::string& in_table, const std::string& in_column, const std::string& in_remark,
                                 DruneColumnRemarkMap* io_map);
+    // The remarks of one table, made when absent, for the columns of that
+    // table to be added one by one; null for a null map. The names are UTF-8.
+    static DruneColumnRemarks* TableColumnRemarks(const std::string& in_catalog, const std::string& in_schema,
+                                                  const std::string& in_table, DruneColumnRemarkMap* io_map);
+    // A remark of a column of the table, as AddColumnRemark adds it; a null
+    // table takes nothing.
+    static void AddColumnRemark(const std::string& in_column, const std::string& in_remark,
+                                DruneColumnRemarks* io_table);
     // Moves the table's remarks into out_remarks and forgets the table; the
     // names are UTF-8.
     static void RetrieveColumnRemarks(DruneColumnRemarkMap& io_map, const std::string& in_catalog,
