@@ -168,8 +168,7 @@ std::vector<std::pair<std::string, std::int64_t>> PrimaryKeyOf(SessionDatabase& 
 {
     std::vector<std::pair<std::string, std::int64_t>> key;
     for (const auto& row :
-         db.RunKept("SELECT name, pk FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk", {table, schema})
-             .rows)
+         db.RunKept("SELECT name, pk FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk", {table, schema}).rows)
     {
         key.emplace_back(row[0].bytes, row[1].integer);
     }
@@ -208,9 +207,9 @@ const char* const kListedTables = " WHERE type IN ('table', 'view') AND name NOT
 
 std::vector<std::pair<std::string, std::string>> TablesOf(SessionDatabase& db, const std::string& schema)
 {
-    return TextPairs(db.RunKept(
-        "SELECT name, upper(type) FROM " + QuoteIdentifier(schema) + ".sqlite_schema" + kListedTables + " ORDER BY name",
-        {}));
+    return TextPairs(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) + ".sqlite_schema" +
+                                    kListedTables + " ORDER BY name",
+                                {}));
 }
 
 std::vector<std::pair<std::string, std::string>> TablesNamed(SessionDatabase& db, const std::string& schema,
@@ -467,9 +466,9 @@ ResultTable CrossReferenceResult(const CatalogScope& scope, SessionDatabase& db,
     constexpr int kNoAction = 3;
     for (const TableRef& ref : MatchingTables(scope, db, schemas, foreign, true))
     {
-        const ResultTable keys =
-            db.RunKept("SELECT id, seq, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1, ?2) ORDER BY id, seq",
-                       {ref.table, ref.schema});
+        const ResultTable keys = db.RunKept(
+            "SELECT id, seq, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1, ?2) ORDER BY id, seq",
+            {ref.table, ref.schema});
         std::map<std::string, std::vector<std::pair<std::string, std::int64_t>>> parentKeys;
         for (const auto& key : keys.rows)
         {

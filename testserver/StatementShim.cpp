@@ -180,8 +180,7 @@ std::string ToSqliteStatement(const std::string& sql)
         const std::size_t next = SkipBlanks(sql, end);
         const char following = next < sql.size() ? sql[next] : '\0';
         // DATE '...' and TIMESTAMP '...': the text is what is stored.
-        if ((IsKeyword(word, "DATE") || IsKeyword(word, "TIMESTAMP")) && following == '\'' &&
-            previous != Preceding::As)
+        if ((IsKeyword(word, "DATE") || IsKeyword(word, "TIMESTAMP")) && following == '\'' && previous != Preceding::As)
         {
             i = next;
             previous = Preceding::Nothing;
