@@ -201,13 +201,13 @@ std::vector<std::pair<std::string, std::string>> TextPairs(const ResultTable& re
 }
 
 // SQLite's own tables are no table of the schema's.
-const char* const kListedTables = " WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+const char* const kListedTables = "type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
 
 } // namespace
 
 std::vector<std::pair<std::string, std::string>> TablesOf(SessionDatabase& db, const std::string& schema)
 {
-    return TextPairs(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) + ".sqlite_schema" +
+    return TextPairs(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) + ".sqlite_schema WHERE " +
                                     kListedTables + " ORDER BY name",
                                 {}));
 }
@@ -215,9 +215,11 @@ std::vector<std::pair<std::string, std::string>> TablesOf(SessionDatabase& db, c
 std::vector<std::pair<std::string, std::string>> TablesNamed(SessionDatabase& db, const std::string& schema,
                                                              const std::string& name)
 {
-    // NOCASE folds ASCII letters only, as the catalog calls' comparison does.
-    return TextPairs(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) + ".sqlite_schema" +
-                                    kListedTables + " AND name = ?1 COLLATE NOCASE ORDER BY name",
+    // NOCASE folds ASCII letters only, as the catalog calls' comparison
+    // does. The name is compared first, so that the LIKE runs on one row.
+    return TextPairs(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) +
+                                    ".sqlite_schema WHERE name = ?1 COLLATE NOCASE AND " + kListedTables +
+                                    " ORDER BY name",
                                 {name}));
 }
 
