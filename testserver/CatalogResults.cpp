@@ -109,13 +109,49 @@ struct TableRef
     std::string type;
 };
 
+// The one name a pattern can match, when it has no wildcard: its text with
+// the escapes taken out. A NUL ends what the pattern matcher reads, so a
+// pattern with one is left to it.
+std::optional<std::string> LiteralOf(const Pattern& pattern)
+{
+    if (!pattern || pattern->find('\0') != std::string::npos)
+    {
+        return std::nullopt;
+    }
+    std::string literal;
+    literal.reserve(pattern->size());
+    for (std::size_t at = 0; at < pattern->size(); ++at)
+    {
+        const char c = (*pattern)[at];
+        if (c == '%' || c == '_')
+        {
+            return std::nullopt;
+        }
+        if (c == '\\' && at + 1 < pattern->size())
+        {
+            ++at;
+        }
+        literal += (*pattern)[at];
+    }
+    return literal;
+}
+
+// The tables of one schema that the filter can select: straight to the one
+// table a plain name can be, every table otherwise.
+std::vector<std::pair<std::string, std::string>> CandidateTables(SessionDatabase& db, const std::string& schema,
+                                                                 const Pattern& table, bool exact)
+{
+    const std::optional<std::string> name = exact ? table : LiteralOf(table);
+    return name ? TablesNamed(db, schema, *name) : TablesOf(db, schema);
+}
+
 std::vector<TableRef> MatchingTables(const CatalogScope& scope, SessionDatabase& db, const SchemaRegistry& schemas,
                                      const TableFilter& filter, bool exact)
 {
     std::vector<TableRef> tables;
     for (const std::string& schema : MatchingSchemas(scope, schemas, filter, exact))
     {
-        for (const auto& table : TablesOf(db, schema))
+        for (const auto& table : CandidateTables(db, schema, filter.table, exact))
         {
             if (exact ? SameName(filter.table, table.first) : MatchesPattern(filter.table, table.first))
             {
@@ -131,9 +167,8 @@ std::vector<std::pair<std::string, std::int64_t>> PrimaryKeyOf(SessionDatabase& 
                                                                const std::string& table)
 {
     std::vector<std::pair<std::string, std::int64_t>> key;
-    for (const auto& row : db.Run("SELECT name, pk FROM " + QuoteIdentifier(schema) + ".pragma_table_info(" +
-                                  QuoteLiteral(table) + ") WHERE pk > 0 ORDER BY pk")
-                               .rows)
+    for (const auto& row :
+         db.RunKept("SELECT name, pk FROM pragma_table_info(?1, ?2) WHERE pk > 0 ORDER BY pk", {table, schema}).rows)
     {
         key.emplace_back(row[0].bytes, row[1].integer);
     }
@@ -152,30 +187,48 @@ bool MatchesPattern(const Pattern& pattern, const std::string& value)
     return !pattern || Like(pattern->c_str(), value.c_str());
 }
 
-std::vector<std::pair<std::string, std::string>> TablesOf(SessionDatabase& db, const std::string& schema)
+namespace {
+
+std::vector<std::pair<std::string, std::string>> TextPairs(const ResultTable& result)
 {
-    const ResultTable result = db.Run(
-        "SELECT name, upper(type) FROM " + QuoteIdentifier(schema) +
-        ".sqlite_schema WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
-    std::vector<std::pair<std::string, std::string>> tables;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    pairs.reserve(result.rows.size());
     for (const auto& row : result.rows)
     {
-        tables.emplace_back(row[0].bytes, row[1].bytes);
+        pairs.emplace_back(row[0].bytes, row[1].bytes);
     }
-    return tables;
+    return pairs;
+}
+
+// SQLite's own tables are no table of the schema's.
+const char* const kListedTables = "type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> TablesOf(SessionDatabase& db, const std::string& schema)
+{
+    return TextPairs(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) + ".sqlite_schema WHERE " +
+                                    kListedTables + " ORDER BY name",
+                                {}));
+}
+
+std::vector<std::pair<std::string, std::string>> TablesNamed(SessionDatabase& db, const std::string& schema,
+                                                             const std::string& name)
+{
+    // NOCASE folds ASCII letters only, as the catalog calls' comparison
+    // does. The name is compared first, so that the LIKE runs on one row.
+    return TextPairs(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) +
+                                    ".sqlite_schema WHERE name = ?1 COLLATE NOCASE AND " + kListedTables +
+                                    " ORDER BY name",
+                                {name}));
 }
 
 std::vector<std::pair<std::string, std::string>> ColumnsOf(SessionDatabase& db, const std::string& schema,
                                                            const std::string& table)
 {
-    const ResultTable result = db.Run("SELECT name, type FROM " + QuoteIdentifier(schema) + ".pragma_table_info(" +
-                                      QuoteLiteral(table) + ") ORDER BY cid");
-    std::vector<std::pair<std::string, std::string>> columns;
-    for (const auto& row : result.rows)
-    {
-        columns.emplace_back(row[0].bytes, row[1].bytes);
-    }
-    return columns;
+    // The schema as the pragma's argument: SQLite looks a pragma function
+    // named with a schema up in every schema, the current one first.
+    return TextPairs(db.RunKept("SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid", {table, schema}));
 }
 
 ResultTable TypeInfoResult()
@@ -296,7 +349,7 @@ ResultTable ColumnsResult(const CatalogScope& scope, SessionDatabase& db, const 
     // columns whatever schema was asked for, with a null schema.
     if (scope.Admits(filter.catalog))
     {
-        for (const auto& view : TablesOf(db, "temp"))
+        for (const auto& view : CandidateTables(db, "temp", filter.table, false))
         {
             if (("VIEW" == view.second) && MatchesPattern(filter.table, view.first))
             {
@@ -415,9 +468,9 @@ ResultTable CrossReferenceResult(const CatalogScope& scope, SessionDatabase& db,
     constexpr int kNoAction = 3;
     for (const TableRef& ref : MatchingTables(scope, db, schemas, foreign, true))
     {
-        const ResultTable keys =
-            db.Run("SELECT id, seq, \"table\", \"from\", \"to\" FROM " + QuoteIdentifier(ref.schema) +
-                   ".pragma_foreign_key_list(" + QuoteLiteral(ref.table) + ") ORDER BY id, seq");
+        const ResultTable keys = db.RunKept(
+            "SELECT id, seq, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1, ?2) ORDER BY id, seq",
+            {ref.table, ref.schema});
         std::map<std::string, std::vector<std::pair<std::string, std::int64_t>>> parentKeys;
         for (const auto& key : keys.rows)
         {

@@ -52,6 +52,9 @@ ResultTable CrossReferenceResult(const CatalogScope& scope, SessionDatabase& db,
 
 // The tables and views of one schema, by name: (name, "TABLE" or "VIEW").
 std::vector<std::pair<std::string, std::string>> TablesOf(SessionDatabase& db, const std::string& schema);
+// Those of one schema whose name is the given one, letter case aside.
+std::vector<std::pair<std::string, std::string>> TablesNamed(SessionDatabase& db, const std::string& schema,
+                                                             const std::string& name);
 // The columns of one table: (name, declared type).
 std::vector<std::pair<std::string, std::string>> ColumnsOf(SessionDatabase& db, const std::string& schema,
                                                            const std::string& table);

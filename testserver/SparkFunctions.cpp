@@ -14,7 +14,7 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace FerrowTestServer {
 namespace {
@@ -55,27 +55,50 @@ bool FitsLength(sqlite3_context* context, std::int64_t length)
     return true;
 }
 
-// The byte offsets at which the UTF-8 text's characters start, and its size
-// at the end.
-std::vector<std::size_t> CharacterStarts(const std::string& text)
+// A UTF-8 continuation byte belongs to the character before it; one with no
+// character before it belongs to none.
+bool IsContinuation(char byte)
 {
-    std::vector<std::size_t> starts;
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+std::size_t CharacterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char byte : text)
+    {
+        count += IsContinuation(byte) ? 0 : 1;
+    }
+    return count;
+}
+
+// The byte offset at which the character of that index starts; the text's
+// size when it has no such character.
+std::size_t StartOfCharacter(std::string_view text, std::size_t index)
+{
     for (std::size_t at = 0; at < text.size(); ++at)
     {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+        if (!IsContinuation(text[at]) && index-- == 0)
         {
-            starts.push_back(at);
+            return at;
         }
     }
-    starts.push_back(text.size());
-    return starts;
+    return text.size();
+}
+
+// Where the character after the one that starts at `at` starts.
+std::size_t NextCharacter(std::string_view text, std::size_t at)
+{
+    for (++at; at < text.size() && IsContinuation(text[at]); ++at)
+    {
+    }
+    return at;
 }
 
 // The first n characters, or the last n when from the end.
 std::string Characters(const std::string& text, std::int64_t count, bool fromEnd)
 {
-    const std::vector<std::size_t> starts = CharacterStarts(text);
-    const std::int64_t length = static_cast<std::int64_t>(starts.size()) - 1;
+    const auto length = static_cast<std::int64_t>(CharacterCount(text));
     if (count <= 0)
     {
         return std::string();
@@ -84,8 +107,8 @@ std::string Characters(const std::string& text, std::int64_t count, bool fromEnd
     {
         return text;
     }
-    return fromEnd ? text.substr(starts[static_cast<std::size_t>(length - count)])
-                   : text.substr(0, starts[static_cast<std::size_t>(count)]);
+    return fromEnd ? text.substr(StartOfCharacter(text, static_cast<std::size_t>(length - count)))
+                   : text.substr(0, StartOfCharacter(text, static_cast<std::size_t>(count)));
 }
 
 void CaseMapped(sqlite3_context* context, int count, sqlite3_value** values, bool upper)
@@ -163,22 +186,18 @@ void Locate(sqlite3_context* context, int count, sqlite3_value** values)
     const std::string needle = TextOf(values[0]);
     const std::string haystack = TextOf(values[1]);
     const std::int64_t start = (count == 3) ? sqlite3_value_int64(values[2]) : 1;
-    const std::vector<std::size_t> starts = CharacterStarts(haystack);
-    if (start < 1 || start > static_cast<std::int64_t>(starts.size()))
+    // One start beyond the last character finds only the empty text.
+    if (start < 1 || start > static_cast<std::int64_t>(CharacterCount(haystack)) + 1)
     {
         return sqlite3_result_int64(context, 0);
     }
-    const std::size_t found = haystack.find(needle, starts[static_cast<std::size_t>(start - 1)]);
+    const std::size_t found = haystack.find(needle, StartOfCharacter(haystack, static_cast<std::size_t>(start - 1)));
     if (found == std::string::npos)
     {
         return sqlite3_result_int64(context, 0);
     }
-    std::int64_t position = 1;
-    while (starts[static_cast<std::size_t>(position - 1)] < found)
-    {
-        ++position;
-    }
-    sqlite3_result_int64(context, position);
+    const std::string_view before = std::string_view(haystack).substr(0, found);
+    sqlite3_result_int64(context, static_cast<std::int64_t>(CharacterCount(before)) + 1);
 }
 
 void LeftOrRight(sqlite3_context* context, int count, sqlite3_value** values, bool fromEnd)
@@ -533,20 +552,17 @@ void NaturalLog(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_double(context, std::log(sqlite3_value_double(values[0])));
 }
 
-// The characters of a UTF-8 text, each as its bytes.
-std::vector<std::string> CharactersOf(const std::string& text)
+// A text of SQLite's as it lies in SQLite's memory.
+std::string_view ViewOf(sqlite3_value* value)
 {
-    const std::vector<std::size_t> starts = CharacterStarts(text);
-    std::vector<std::string> characters;
-    for (std::size_t index = 0; index + 1 < starts.size(); ++index)
-    {
-        characters.push_back(text.substr(starts[index], starts[index + 1] - starts[index]));
-    }
-    return characters;
+    const unsigned char* text = sqlite3_value_text(value);
+    return text ? std::string_view(reinterpret_cast<const char*>(text),
+                                   static_cast<std::size_t>(sqlite3_value_bytes(value)))
+                : std::string_view();
 }
 
-// One element of a LIKE pattern: a character matched as written, or a
-// wildcard.
+// One element of a LIKE pattern, read where it starts: a character matched
+// as written, or a wildcard; and where the next element starts.
 struct PatternElement
 {
     enum class Kind
@@ -555,67 +571,101 @@ struct PatternElement
         One,
         Any
     } kind;
-    std::string character;
+    std::string_view character;
+    std::size_t next;
 };
 
-// The pattern's elements; false when the escape character precedes anything
-// but a wildcard or itself, which Spark refuses.
-bool ParsePattern(const std::string& pattern, const std::string& escape, std::vector<PatternElement>& elements)
+PatternElement ElementAt(std::string_view pattern, std::size_t at, std::string_view escape)
 {
-    const std::vector<std::string> characters = CharactersOf(pattern);
-    for (std::size_t index = 0; index < characters.size(); ++index)
+    std::size_t next = NextCharacter(pattern, at);
+    std::string_view character = pattern.substr(at, next - at);
+    if (character == escape)
     {
-        const std::string& character = characters[index];
-        if (character == escape)
+        at = next;
+        next = NextCharacter(pattern, at);
+        return {PatternElement::Kind::Literal, pattern.substr(at, next - at), next};
+    }
+    if (character == "%")
+    {
+        return {PatternElement::Kind::Any, character, next};
+    }
+    return {character == "_" ? PatternElement::Kind::One : PatternElement::Kind::Literal, character, next};
+}
+
+// Whether the escape character precedes only a wildcard or itself, which
+// is all Spark admits.
+bool EscapesAreValid(std::string_view pattern, std::string_view escape)
+{
+    for (std::size_t at = StartOfCharacter(pattern, 0); at < pattern.size();)
+    {
+        const std::size_t next = NextCharacter(pattern, at);
+        if (pattern.substr(at, next - at) == escape)
         {
-            if (index + 1 == characters.size())
+            if (next == pattern.size())
             {
                 return false;
             }
-            const std::string& next = characters[++index];
-            if (next != "%" && next != "_" && next != escape)
+            const std::size_t after = NextCharacter(pattern, next);
+            const std::string_view escaped = pattern.substr(next, after - next);
+            if (escaped != "%" && escaped != "_" && escaped != escape)
             {
                 return false;
             }
-            elements.push_back({PatternElement::Kind::Literal, next});
+            at = after;
+            continue;
         }
-        else if (character == "%")
-            elements.push_back({PatternElement::Kind::Any, character});
-        else if (character == "_")
-            elements.push_back({PatternElement::Kind::One, character});
-        else
-            elements.push_back({PatternElement::Kind::Literal, character});
+        at = next;
     }
     return true;
 }
 
-// Whether the characters match the elements: a table over both positions,
-// so that a pattern of many % never backtracks.
-bool Matches(const std::vector<std::string>& text, const std::vector<PatternElement>& pattern)
+// Whether the text matches the pattern. On a mismatch the last % seen takes
+// one character more and matching resumes after it: the earlier % cannot do
+// better, so the work stays within text times pattern and nothing is copied.
+bool Matches(std::string_view text, std::string_view pattern, std::string_view escape)
 {
-    std::vector<bool> previous(text.size() + 1, false);
-    previous[0] = true;
-    for (const PatternElement& element : pattern)
+    std::size_t at = StartOfCharacter(text, 0);
+    std::size_t element = StartOfCharacter(pattern, 0);
+    std::size_t afterAny = std::string_view::npos;
+    std::size_t anyTook = 0;
+    while (at < text.size())
     {
-        std::vector<bool> current(text.size() + 1, false);
-        for (std::size_t at = 0; at <= text.size(); ++at)
+        if (element < pattern.size())
         {
-            switch (element.kind)
+            const PatternElement current = ElementAt(pattern, element, escape);
+            if (current.kind == PatternElement::Kind::Any)
             {
-            case PatternElement::Kind::Any:
-                current[at] = previous[at] || (at > 0 && current[at - 1]);
-                break;
-            case PatternElement::Kind::One:
-                current[at] = at > 0 && previous[at - 1];
-                break;
-            case PatternElement::Kind::Literal:
-                current[at] = at > 0 && previous[at - 1] && text[at - 1] == element.character;
-                break;
+                afterAny = current.next;
+                anyTook = at;
+                element = current.next;
+                continue;
+            }
+            const std::size_t next = NextCharacter(text, at);
+            if (current.kind == PatternElement::Kind::One || text.substr(at, next - at) == current.character)
+            {
+                element = current.next;
+                at = next;
+                continue;
             }
         }
-        previous.swap(current);
+        if (afterAny == std::string_view::npos)
+        {
+            return false;
+        }
+        anyTook = NextCharacter(text, anyTook);
+        at = anyTook;
+        element = afterAny;
     }
-    return previous[text.size()];
+    while (element < pattern.size())
+    {
+        const PatternElement rest = ElementAt(pattern, element, escape);
+        if (rest.kind != PatternElement::Kind::Any)
+        {
+            return false;
+        }
+        element = rest.next;
+    }
+    return true;
 }
 
 // x LIKE pattern [ESCAPE e], which SQLite calls as like(pattern, x[, e]):
@@ -628,17 +678,17 @@ void SparkLike(sqlite3_context* context, int count, sqlite3_value** values)
     {
         return sqlite3_result_null(context);
     }
-    const std::string escape = (count == 3) ? TextOf(values[2]) : std::string("\\");
-    if (CharactersOf(escape).size() != 1)
+    const std::string_view escape = (count == 3) ? ViewOf(values[2]) : std::string_view("\\");
+    if (CharacterCount(escape) != 1)
     {
         return sqlite3_result_error(context, "the escape character must be one character", -1);
     }
-    std::vector<PatternElement> pattern;
-    if (!ParsePattern(TextOf(values[0]), escape, pattern))
+    const std::string_view pattern = ViewOf(values[0]);
+    if (!EscapesAreValid(pattern, escape))
     {
         return sqlite3_result_error(context, "the escape character may only precede '_', '%' or itself", -1);
     }
-    sqlite3_result_int(context, Matches(CharactersOf(TextOf(values[1])), pattern) ? 1 : 0);
+    sqlite3_result_int(context, Matches(ViewOf(values[1]), pattern, escape) ? 1 : 0);
 }
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);

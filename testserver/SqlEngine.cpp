@@ -101,9 +101,10 @@ Cell ReadCell(sqlite3_stmt* statement, int column)
     }
 }
 
-ResultTable RunOne(sqlite3* db, sqlite3_stmt* raw)
+// Steps the statement to its end and reads what it gives; the statement
+// stays its caller's.
+ResultTable ReadAll(sqlite3* db, sqlite3_stmt* raw)
 {
-    Statement statement(raw);
     ResultTable result;
     const int columns = sqlite3_column_count(raw);
     result.hasResultSet = columns > 0;
@@ -136,6 +137,30 @@ ResultTable RunOne(sqlite3* db, sqlite3_stmt* raw)
     return result;
 }
 
+ResultTable RunOne(sqlite3* db, sqlite3_stmt* raw)
+{
+    const Statement statement(raw);
+    return ReadAll(db, raw);
+}
+
+// Makes a kept statement ready for its next use however this one ends, so
+// that it holds no read of a table that another statement would drop.
+class ResetWhenDone
+{
+public:
+    explicit ResetWhenDone(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~ResetWhenDone()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    ResetWhenDone(const ResetWhenDone&) = delete;
+    ResetWhenDone& operator=(const ResetWhenDone&) = delete;
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
 } // namespace
 
 SqliteConnection::SqliteConnection(const std::string& uri)
@@ -155,7 +180,47 @@ SqliteConnection::SqliteConnection(const std::string& uri)
 
 SqliteConnection::~SqliteConnection()
 {
+    // A statement left unfinalized would keep the database open.
+    m_kept.clear();
     sqlite3_close_v2(m_db);
+}
+
+void SqliteConnection::Finalizer::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+ResultTable SqliteConnection::RunKept(const std::string& sql, const std::vector<std::string>& texts)
+{
+    auto kept = m_kept.find(sql);
+    if (kept == m_kept.end())
+    {
+        sqlite3_stmt* raw = nullptr;
+        const int code = sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                            &raw, nullptr);
+        std::unique_ptr<sqlite3_stmt, Finalizer> statement(raw);
+        if (code != SQLITE_OK)
+        {
+            ThrowSqlError(m_db, code);
+        }
+        if (!statement)
+        {
+            throw SqlError("no statement to keep in '" + sql + "'", SQLITE_MISUSE);
+        }
+        kept = m_kept.emplace(sql, std::move(statement)).first;
+    }
+    sqlite3_stmt* statement = kept->second.get();
+    const ResetWhenDone reset(statement);
+    for (std::size_t index = 0; index < texts.size(); ++index)
+    {
+        const int code = sqlite3_bind_text(statement, static_cast<int>(index + 1), texts[index].data(),
+                                           static_cast<int>(texts[index].size()), SQLITE_STATIC);
+        if (code != SQLITE_OK)
+        {
+            ThrowSqlError(m_db, code);
+        }
+    }
+    return ReadAll(m_db, statement);
 }
 
 ResultTable SqliteConnection::Run(const std::string& sql)
@@ -332,6 +397,13 @@ ResultTable SessionDatabase::Run(const std::string& sql)
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
     return m_connection->Run(sql);
+}
+
+ResultTable SessionDatabase::RunKept(const std::string& sql, const std::vector<std::string>& texts)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ConnectIfStale();
+    return m_connection->RunKept(sql, texts);
 }
 
 std::optional<ResultTable> SessionDatabase::RunQuery(const std::string& sql)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace FerrowTestServer {
 
@@ -84,12 +86,22 @@ public:
     // statement that has columns, or a row count when none has.
     ResultTable Run(const std::string& sql);
     void Execute(const std::string& sql) { Run(sql); }
+    // Runs one statement that the connection keeps prepared for its life,
+    // the texts bound to its parameters in order: for the server's own
+    // catalog queries, asked again and again with other names.
+    ResultTable RunKept(const std::string& sql, const std::vector<std::string>& texts);
     // Whether the text is one statement that reads rows and writes nothing.
     bool IsQuery(const std::string& sql);
     sqlite3* Handle() const { return m_db; }
 
 private:
+    struct Finalizer
+    {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+
     sqlite3* m_db = nullptr;
+    std::map<std::string, std::unique_ptr<sqlite3_stmt, Finalizer>> m_kept;
 };
 
 // The schemas of one server. Each lives in SQLite's memory VFS under a name
@@ -138,6 +150,7 @@ public:
     // Makes another existing schema current; SqlError when there is none.
     void Use(const std::string& schema);
     ResultTable Run(const std::string& sql);
+    ResultTable RunKept(const std::string& sql, const std::vector<std::string>& texts);
     // Runs the text only when it is a query that writes nothing.
     std::optional<ResultTable> RunQuery(const std::string& sql);
 

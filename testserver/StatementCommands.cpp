@@ -39,8 +39,9 @@ std::string Trim(const std::string& text)
     return TrimText(text, " \t\r\n\f\v;");
 }
 
-// Words of a command; a backquoted name is one word without its quotes.
-std::vector<std::string> Words(const std::string& text)
+// Words of a command, the first `limit` of them; a backquoted name is one
+// word without its quotes.
+std::vector<std::string> Words(const std::string& text, std::size_t limit = std::string::npos)
 {
     std::vector<std::string> words;
     std::string word;
@@ -66,6 +67,10 @@ std::vector<std::string> Words(const std::string& text)
             {
                 words.push_back(word);
                 word.clear();
+                if (words.size() == limit)
+                {
+                    return words;
+                }
             }
             continue;
         }
@@ -360,12 +365,21 @@ ResultTable RunDatabaseChange(const std::vector<std::string>& words, SessionCont
 
 std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& context)
 {
-    const std::vector<std::string> words = Words(Trim(text));
-    if (words.empty())
+    const std::string trimmed = Trim(text);
+    const std::vector<std::string> head = Words(trimmed, 1);
+    if (head.empty())
     {
         return std::nullopt;
     }
-    const std::string first = Upper(words[0]);
+    const std::string first = Upper(head[0]);
+    static const char* const kCommands[] = {"USE", "SET", "SHOW", "DESC", "DESCRIBE", "CREATE", "DROP"};
+    // A query's text is long: it is split into words only when it is a command.
+    if (std::none_of(std::begin(kCommands), std::end(kCommands),
+                     [&first](const char* command) { return first == command; }))
+    {
+        return std::nullopt;
+    }
+    const std::vector<std::string> words = Words(trimmed);
     if (first == "USE" && Is(words, 1, "CATALOG"))
     {
         // The server's one catalog is the only one there is.

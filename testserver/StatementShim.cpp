@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <string_view>
 
 namespace FerrowTestServer {
 
@@ -47,7 +48,11 @@ std::size_t CopyStringLiteral(const std::string& sql, std::size_t at, std::strin
                 continue;
             }
             const char value = Unescaped(escaped);
-            out += value == '\'' ? std::string("''") : std::string(1, value);
+            out += value;
+            if (value == '\'')
+            {
+                out += '\'';
+            }
             continue;
         }
         if (c == '\'')
@@ -81,14 +86,21 @@ bool IsWordChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-std::string Upper(const std::string& word)
+// Whether the word is the keyword, written in any letter case.
+bool IsKeyword(std::string_view word, std::string_view upperKeyword)
 {
-    std::string upper = word;
-    for (char& c : upper)
+    if (word.size() != upperKeyword.size())
     {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return false;
     }
-    return upper;
+    for (std::size_t at = 0; at < word.size(); ++at)
+    {
+        if (std::toupper(static_cast<unsigned char>(word[at])) != upperKeyword[at])
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::size_t SkipBlanks(const std::string& sql, std::size_t at)
@@ -100,20 +112,35 @@ std::size_t SkipBlanks(const std::string& sql, std::size_t at)
     return at;
 }
 
-// The word at `at` and where it ends.
-std::string WordAt(const std::string& sql, std::size_t at, std::size_t& end)
+// The word at `at`.
+std::string_view WordAt(const std::string& sql, std::size_t at)
 {
-    end = at;
+    std::size_t end = at;
     while (end < sql.size() && IsWordChar(sql[end]))
     {
         ++end;
     }
-    return sql.substr(at, end - at);
+    return std::string_view(sql).substr(at, end - at);
 }
 
-bool IsTextStoredType(const std::string& upper)
+bool IsTextStoredType(std::string_view word)
 {
-    return upper == "STRING" || upper == "DATE" || upper == "TIMESTAMP";
+    return IsKeyword(word, "STRING") || IsKeyword(word, "DATE") || IsKeyword(word, "TIMESTAMP");
+}
+
+// The one word before the current one that a rewrite looks at, when only
+// blanks stand between them.
+enum class Preceding
+{
+    Nothing,
+    As,
+    Into,
+    OtherWord
+};
+
+Preceding PrecedingOf(std::string_view word)
+{
+    return IsKeyword(word, "AS") ? Preceding::As : IsKeyword(word, "INTO") ? Preceding::Into : Preceding::OtherWord;
 }
 
 } // namespace
@@ -121,21 +148,21 @@ bool IsTextStoredType(const std::string& upper)
 std::string ToSqliteStatement(const std::string& sql)
 {
     std::string out;
-    out.reserve(sql.size());
-    std::string previousWord;
+    out.reserve(sql.size() + sql.size() / 8);
+    Preceding previous = Preceding::Nothing;
     for (std::size_t i = 0; i < sql.size();)
     {
         const char c = sql[i];
         if (c == '\'')
         {
             i = CopyStringLiteral(sql, i, out);
-            previousWord.clear();
+            previous = Preceding::Nothing;
             continue;
         }
         if (c == '`' || c == '"')
         {
             i = CopyQuoted(sql, i, out);
-            previousWord.clear();
+            previous = Preceding::Nothing;
             continue;
         }
         if (!IsWordChar(c) || (i > 0 && IsWordChar(sql[i - 1])))
@@ -143,48 +170,50 @@ std::string ToSqliteStatement(const std::string& sql)
             out += c;
             if (!std::isspace(static_cast<unsigned char>(c)))
             {
-                previousWord.clear();
+                previous = Preceding::Nothing;
             }
             ++i;
             continue;
         }
-        std::size_t end = 0;
-        const std::string word = WordAt(sql, i, end);
-        const std::string upper = Upper(word);
+        const std::string_view word = WordAt(sql, i);
+        const std::size_t end = i + word.size();
         const std::size_t next = SkipBlanks(sql, end);
+        const char following = next < sql.size() ? sql[next] : '\0';
         // DATE '...' and TIMESTAMP '...': the text is what is stored.
-        if ((upper == "DATE" || upper == "TIMESTAMP") && next < sql.size() && sql[next] == '\'' && previousWord != "AS")
+        if ((IsKeyword(word, "DATE") || IsKeyword(word, "TIMESTAMP")) && following == '\'' && previous != Preceding::As)
         {
             i = next;
-            previousWord.clear();
+            previous = Preceding::Nothing;
             continue;
         }
         // LEFT(a, n) and RIGHT(a, n): SQLite reads the words as join keywords,
         // so the calls name the functions quoted.
-        if ((upper == "LEFT" || upper == "RIGHT") && next < sql.size() && sql[next] == '(')
+        if ((IsKeyword(word, "LEFT") || IsKeyword(word, "RIGHT")) && following == '(')
         {
-            out += "`" + word + "`";
+            out += '`';
+            out += word;
+            out += '`';
             i = end;
-            previousWord.clear();
+            previous = Preceding::Nothing;
             continue;
         }
         // INSERT INTO TABLE t: the word TABLE goes.
-        if (upper == "TABLE" && previousWord == "INTO")
+        if (previous == Preceding::Into && IsKeyword(word, "TABLE"))
         {
             i = next;
-            previousWord.clear();
+            previous = Preceding::Nothing;
             continue;
         }
         // CAST(x AS STRING), AS DATE, AS TIMESTAMP: stored as text.
-        if (previousWord == "AS" && IsTextStoredType(upper) && next < sql.size() && sql[next] == ')')
+        if (previous == Preceding::As && IsTextStoredType(word) && following == ')')
         {
             out += "TEXT";
             i = end;
-            previousWord.clear();
+            previous = Preceding::Nothing;
             continue;
         }
         out += word;
-        previousWord = upper;
+        previous = PrecedingOf(word);
         i = end;
     }
     return out;

@@ -3,6 +3,8 @@
 #include "SparkTypes.h"
 #include "TextUtilities.h"
 
+#include <cctype>
+#include <string_view>
 #include <vector>
 
 namespace FerrowTestServer {
@@ -21,10 +23,12 @@ char CloserOf(char quote)
     return quote == '[' ? ']' : quote;
 }
 
-// Splits at the separator where it stands outside quotes and brackets.
-std::vector<std::string> SplitOutside(const std::string& text, char separator)
+// Splits at the separator where it stands outside quotes and brackets; the
+// pieces are views of the text.
+std::vector<std::string_view> SplitOutside(std::string_view text, char separator)
 {
-    std::vector<std::string> parts(1);
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
     int depth = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
     {
@@ -32,20 +36,38 @@ std::vector<std::string> SplitOutside(const std::string& text, char separator)
         if (IsQuote(c))
         {
             const std::size_t end = text.find(CloserOf(c), i + 1);
-            const std::size_t stop = end == std::string::npos ? text.size() : end + 1;
-            parts.back() += text.substr(i, stop - i);
-            i = stop - 1;
+            i = end == std::string_view::npos ? text.size() - 1 : end;
             continue;
         }
         depth += (c == '(' || c == '<') ? 1 : (c == ')' || c == '>') ? -1 : 0;
         if (c == separator && depth == 0)
         {
-            parts.emplace_back();
-            continue;
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
         }
-        parts.back() += c;
     }
+    parts.push_back(text.substr(start));
     return parts;
+}
+
+// Whether the statement's first word is CREATE, in any letter case.
+bool BeginsWithCreate(std::string_view statement)
+{
+    const std::size_t at = statement.find_first_not_of(" \t\r\n\f\v");
+    const std::string_view create = "CREATE";
+    if (at == std::string_view::npos || statement.size() - at < create.size())
+    {
+        return false;
+    }
+    for (std::size_t k = 0; k < create.size(); ++k)
+    {
+        if (std::toupper(static_cast<unsigned char>(statement[at + k])) != create[k])
+        {
+            return false;
+        }
+    }
+    const std::size_t after = at + create.size();
+    return after == statement.size() || !std::isalnum(static_cast<unsigned char>(statement[after]));
 }
 
 bool StartsWithWord(const std::string& upper, std::size_t at, const char* word)
@@ -175,9 +197,10 @@ std::string MarkStatement(const std::string& statement)
         return statement;
     }
     std::string columns;
-    for (const std::string& definition : SplitOutside(statement.substr(open + 1, close - open - 1), ','))
+    const std::string_view list = std::string_view(statement).substr(open + 1, close - open - 1);
+    for (const std::string_view definition : SplitOutside(list, ','))
     {
-        columns += (columns.empty() ? "" : ",") + MarkColumn(definition);
+        columns += (columns.empty() ? "" : ",") + MarkColumn(std::string(definition));
     }
     return statement.substr(0, open + 1) + columns + statement.substr(close);
 }
@@ -187,11 +210,24 @@ std::string MarkStatement(const std::string& statement)
 std::string KeepTextAffinity(const std::string& sql)
 {
     std::string marked;
+    marked.reserve(sql.size());
     bool first = true;
-    for (const std::string& statement : SplitOutside(sql, ';'))
+    for (const std::string_view statement : SplitOutside(sql, ';'))
     {
-        marked += (first ? "" : ";") + MarkStatement(statement);
+        if (!first)
+        {
+            marked += ';';
+        }
         first = false;
+        // Only a CREATE can have column types to mark; the rest is copied.
+        if (BeginsWithCreate(statement))
+        {
+            marked += MarkStatement(std::string(statement));
+        }
+        else
+        {
+            marked += statement;
+        }
     }
     return marked;
 }

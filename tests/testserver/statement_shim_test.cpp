@@ -1,6 +1,7 @@
 // The test server's rewriting of the server dialect into what SQLite reads,
 // and the stored values it gives through SQLite.
 #include "StatementShim.h"
+#include "TextAffinity.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <utility>
 
+using FerrowTestServer::KeepTextAffinity;
 using FerrowTestServer::QualifyCreateTableAsSelect;
 using FerrowTestServer::ToSqliteStatement;
 
@@ -76,6 +78,24 @@ TEST(StatementShim, ANewTableOfASelectIsNamedInTheCurrentSchema)
     for (const auto& rewrite : cases)
     {
         EXPECT_EQ(rewrite.second, QualifyCreateTableAsSelect(rewrite.first, "my`db")) << rewrite.first;
+    }
+}
+
+// Only the column types of a CREATE TABLE are marked; every other
+// statement of the text, and the separators between them, stay as written.
+TEST(StatementShim, TextAffinityMarksOnlyTheColumnsOfANewTable)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT 'a;b', `c;d`; SELECT 2;", "SELECT 'a;b', `c;d`; SELECT 2;"},
+        {"SELECT 1; create table t (a INT, s STRING)", "SELECT 1; create table t (a INT, s 'STRING AS TEXT' )"},
+        {"CREATE TABLE t (s STRING NOT NULL)", "CREATE TABLE t ( s 'STRING AS TEXT' NOT NULL)"},
+        {"CREATE VIEW v AS SELECT 's STRING' AS s", "CREATE VIEW v AS SELECT 's STRING' AS s"},
+        {"CREATEX TABLE t (s STRING)", "CREATEX TABLE t (s STRING)"},
+        {"", ""},
+    };
+    for (const auto& marking : cases)
+    {
+        EXPECT_EQ(marking.second, KeepTextAffinity(marking.first)) << marking.first;
     }
 }
 
