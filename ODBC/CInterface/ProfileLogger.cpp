@@ -21,6 +21,24 @@ Support::ILogger* ExistingDriverLog() noexcept
 
 } // namespace
 
+bool ProfileLogger::IsSilent() noexcept
+{
+    if (tavro_trace_on())
+    {
+        return false;
+    }
+    try
+    {
+        Support::ILogger* log = ExistingDriverLog();
+        return (nullptr == log) || (log->GetLogLevel() < Support::LOG_TRACE);
+    }
+    catch (...)
+    {
+        // The constructor would swallow the same failure and log nothing.
+        return false;
+    }
+}
+
 ProfileLogger::ProfileLogger(const char* in_functionName) noexcept
     : m_functionName(in_functionName),
       m_log(ExistingDriverLog()),

@@ -201,6 +201,8 @@ void ForwardOnlyCursor::PositionBoundRecords(uint64_t in_bindType, int64_t in_bi
 int16_t ForwardOnlyCursor::DoFetchRowset(uint16_t in_orientation, int64_t in_offset, uint64_t in_rowsetSize,
                                          AppDescriptor* in_ard, uint16_t* out_rowStatuses, uint64_t* out_rowsFetched)
 {
+    // Only a fetch that ends on the row-by-row road below says otherwise.
+    m_lastFetchFloatingPointFree = false;
     if (SQL_FETCH_NEXT != in_orientation)
     {
         PositionForEmulatedFetchOrientation(in_orientation, in_offset);
@@ -317,6 +319,9 @@ int16_t ForwardOnlyCursor::DoFetchRowset(uint16_t in_orientation, int64_t in_off
     }
     m_rowsetStartRow += m_rowsetRowCount;
     m_rowsetRowCount = rowsetSize - noRows;
+    // A limit of the driver's semantics calls into it when reached.
+    m_lastFetchFloatingPointFree =
+        m_convertersFloatingPointFree && !m_rowLimitFromSemantics && m_result->IsRowStepFloatingPointFree();
 
     if (0 < errors)
     {
