@@ -278,7 +278,7 @@ private:
     int16_t RunInFrame(const FrameSpec& in_frame, Call&& in_call);
 
     template <class Call>
-    int16_t RunGuarded(const FrameSpec& in_frame, Call& in_call) noexcept;
+    int16_t RunGuarded(const FrameSpec& in_frame, Call& in_call, bool in_isKnownSilent = false) noexcept;
 
     /// SQLGetData's work inside its frame: a column whose data was all
     /// returned answers SQL_NO_DATA without a record.

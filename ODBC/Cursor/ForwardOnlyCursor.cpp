@@ -72,7 +72,8 @@ ForwardOnlyCursor::ForwardOnlyCursor(Statement& in_statement, DSI::IResult* in_r
       m_bulkFetchSupported(false),
       m_reevaluateBulkFetch(true),
       m_rowLimitFromSemantics(false),
-      m_strictForwardOnly(Semantics().StrictFowardOnlyCursorOrientation(*m_connection))
+      m_strictForwardOnly(Semantics().StrictFowardOnlyCursorOrientation(*m_connection)),
+      m_rowStepFloatingPointFree(false)
 {
     m_truncatedCells.reserve(TRUNCATION_BATCH);
     m_result->SetCursorType(DSI::DSI_FORWARD_ONLY);
@@ -90,6 +91,8 @@ ForwardOnlyCursor::ForwardOnlyCursor(Statement& in_statement, DSI::IResult* in_r
     {
         m_maxRows = statementLimit;
     }
+    // A limit of the driver's semantics calls into it when reached.
+    m_rowStepFloatingPointFree = !m_rowLimitFromSemantics && m_result->IsRowStepFloatingPointFree();
 }
 
 ForwardOnlyCursor::~ForwardOnlyCursor()
@@ -319,9 +322,7 @@ int16_t ForwardOnlyCursor::DoFetchRowset(uint16_t in_orientation, int64_t in_off
     }
     m_rowsetStartRow += m_rowsetRowCount;
     m_rowsetRowCount = rowsetSize - noRows;
-    // A limit of the driver's semantics calls into it when reached.
-    m_lastFetchFloatingPointFree =
-        m_convertersFloatingPointFree && !m_rowLimitFromSemantics && m_result->IsRowStepFloatingPointFree();
+    m_lastFetchFloatingPointFree = m_convertersFloatingPointFree && m_rowStepFloatingPointFree;
 
     if (0 < errors)
     {

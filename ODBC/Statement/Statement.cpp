@@ -530,14 +530,19 @@ private:
 } // namespace
 
 template <class Call>
-int16_t Statement::RunGuarded(const FrameSpec& in_frame, Call& in_call) noexcept
+int16_t Statement::RunGuarded(const FrameSpec& in_frame, Call& in_call, bool in_isKnownSilent) noexcept
 {
     try
     {
         // One look at the trace and the log for the whole call; the state
-        // layer under it reads the decision instead of asking again.
+        // layer under it reads the decision instead of asking again. A caller
+        // that found both silent has looked already.
         EntryLoggingScope entryLogging(m_entryLogging, ENTRY_UNDECIDED);
-        if (DecideEntryLogging())
+        if (in_isKnownSilent)
+        {
+            m_entryLogging.store(ENTRY_QUIET, std::memory_order_relaxed);
+        }
+        else if (DecideEntryLogging())
         {
             if (tavro_trace_on())
             {
@@ -601,12 +606,13 @@ int16_t Statement::RunIdleCall(const FrameSpec& in_frame, IdleGuard in_guard, Ca
     }
     // Neither the caller's traps and rounding can disturb a call that does
     // no floating-point arithmetic, nor can it leave flags behind: the guard
-    // would change nothing.
+    // would change nothing. The answer stands for the next fetch: whatever
+    // road the cursor takes with the same bindings (no data, the row limit)
+    // is integer work, a failure's report takes the guard itself, and a
+    // state change withdraws the answer.
     if (IsFetchFloatingPointFree() && IsSilent())
     {
-        const int16_t result = RunGuarded(in_frame, in_call);
-        NoteFetchFloatingPoint();
-        return result;
+        return RunGuarded(in_frame, in_call, true);
     }
     FPExceptionDisabler floatingPointGuard;
     const int16_t result = RunGuarded(in_frame, in_call);
@@ -646,6 +652,10 @@ bool Statement::TryRunIdleGuarded(const FrameSpec& in_frame, IdleGuard in_guard,
 
 int16_t Statement::ReportCurrentException(const char* in_className, const char* in_function) noexcept
 {
+    // A fetch may run without the export's guard; making a failure's text
+    // (message files, parameters) was never read for floating point, and
+    // the guard costs nothing next to a failure.
+    FPExceptionDisabler floatingPointGuard;
     try
     {
         try

@@ -347,4 +347,32 @@ TEST_F(FetchFloatingPointTest, AChangedBindingTakesTheGuardAgain)
     }
 }
 
+// An application's own ARD changes under its own lock, out of the
+// statement's sight: a fetch through one keeps the guard, whatever it binds.
+TEST_F(FetchFloatingPointTest, AFetchThroughAnExplicitRowDescriptorKeepsTheGuard)
+{
+    SQLHDESC ard = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DESC, m_connection, &ard));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_APP_ROW_DESC, ard, 0));
+    const auto bindThroughDescriptor = [&](SQLSMALLINT in_cType) {
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetDescField(ard, WIDE_NUMBER, SQL_DESC_TYPE, reinterpret_cast<SQLPOINTER>(in_cType), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetDescField(ard, WIDE_NUMBER, SQL_DESC_DATA_PTR, m_values[0].data(), 0));
+        m_bindings[0].m_cType = in_cType;
+    };
+    m_bindings = {{WIDE_NUMBER, SQL_C_SLONG, 4}};
+    m_values.assign(1, {});
+    m_indicators.assign(1, 0);
+
+    bindThroughDescriptor(SQL_C_SLONG);
+    FetchAndCheck(3, SQL_SUCCESS);
+    EXPECT_FALSE(IsFetchFloatingPointFree());
+    bindThroughDescriptor(SQL_C_FLOAT);
+    FetchAndCheck(3, SQL_SUCCESS);
+    EXPECT_FALSE(IsFetchFloatingPointFree());
+
+    ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    ASSERT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, ard));
+}
+
 } // namespace
