@@ -30,6 +30,7 @@
 
 #include "ODBC/AsyncConfig.h"
 #include "ODBC/EntryReporting.h"
+#include "ODBC/FPExceptionDisabler.h"
 #include "ODBC/IODBCTask.h"
 #include "ODBC/ObjectHandles.h"
 #include "ODBC/ODBCTaskContainer.h"
@@ -198,11 +199,13 @@ struct HasIdleRoadGuardingAsNeeded<T, std::void_t<decltype(&T::TryDoIdleGuarding
 /// export's frame would write nothing (its lines format times) and the
 /// handle maps to an idle object; the call guards itself where it needs to.
 /// Everything up to that decision is integer and atomic work. False, with
-/// nothing done, otherwise: the export then takes its guard and DoTask.
+/// nothing done, otherwise: the export then takes its guard and DoTask. An
+/// exception is reported as DoTask reports it, under the guard.
 template <class T>
-bool TryIdleRoadGuardingAsNeeded(void* in_handle, typename T::TaskParameters& io_parameters,
-                                 SQLRETURN& out_result) noexcept
+bool TryIdleRoadGuardingAsNeeded(const char* in_functionName, void* in_handle,
+                                 typename T::TaskParameters& io_parameters, SQLRETURN& out_result)
 {
+    using Object = typename T::HandleObject;
     if (!ProfileLogger::IsSilent())
     {
         return false;
@@ -210,10 +213,20 @@ bool TryIdleRoadGuardingAsNeeded(void* in_handle, typename T::TaskParameters& io
     // What the guard does on the way in and out: callers read errno after
     // some library calls of their own and must not see one of the driver's.
     errno = 0;
-    typename T::HandleObject* object = ObjectHandles<typename T::HandleObject>::Map(in_handle);
-    if ((nullptr == object) || !T::TryDoIdleGuardingAsNeeded(*object, io_parameters, out_result))
+    try
     {
-        return false;
+        Object* object = ObjectHandles<Object>::Map(in_handle);
+        if ((nullptr == object) || !T::TryDoIdleGuardingAsNeeded(*object, io_parameters, out_result))
+        {
+            return false;
+        }
+    }
+    catch (...)
+    {
+        FPExceptionDisabler floatingPointGuard;
+        out_result = EntryReporting::ReportCurrentException<Object>(in_handle, in_functionName,
+                                                                    TaskReporting::OutOfMemoryReport::MEM_ALLOC_ERR);
+        return true;
     }
     errno = 0;
     return true;

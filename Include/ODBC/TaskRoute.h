@@ -26,7 +26,7 @@ SQLRETURN TaskRoute(const char* in_functionName, void* in_handle, typename T::Ta
     if constexpr (DoTaskImpl::HasIdleRoadGuardingAsNeeded<T>::value)
     {
         SQLRETURN result = SQL_ERROR;
-        if (DoTaskImpl::TryIdleRoadGuardingAsNeeded<T>(in_handle, in_parameters, result))
+        if (DoTaskImpl::TryIdleRoadGuardingAsNeeded<T>(in_functionName, in_handle, in_parameters, result))
         {
             return result;
         }
