@@ -49,6 +49,12 @@ public:
     virtual void SetCursorType(DSICursorType in_cursorType) = 0;
     virtual void SetFetchRowsetSize(uint64_t in_rowsetSize) = 0;
     virtual bool Move(DSIDirection in_direction, int64_t in_offset) = 0;
+
+    // Whether Move to the next row and RetrieveData of a whole cell do no
+    // floating-point arithmetic (timing, decoding) at all, so that a fetch
+    // whose conversions do none either may skip the export's floating-point
+    // guard. Default: they may.
+    virtual bool IsRowStepFloatingPointFree() const { return false; }
     // Default: the unknown statement.
     virtual const ExecutedSQLInfo& GetExecutedSQLInfo() const;
 };

@@ -142,6 +142,11 @@ public:
     /// unless the cursor stands on a rowset.
     virtual uint64_t GetCurrentRow() = 0;
 
+    /// Whether the last fetch went row by row through conversions and a
+    /// result row step that all declare no floating-point arithmetic: the
+    /// next fetch with the same bindings and attributes does the same.
+    bool IsLastFetchFloatingPointFree() const { return m_lastFetchFloatingPointFree; }
+
     Location GetLocation() const { return m_location; }
     uint16_t GetColumnCount() const { return m_columnCount; }
 
@@ -220,6 +225,11 @@ protected:
     bool m_bindingsChecked;
     /// Some column's binding changed since the converters were last built.
     bool m_convertersStale;
+    /// Every converter built for the bound columns declares no
+    /// floating-point arithmetic; valid once they are built.
+    bool m_convertersFloatingPointFree;
+    /// Set by the fetch that found it so (see IsLastFetchFloatingPointFree).
+    bool m_lastFetchFloatingPointFree;
     uint16_t m_lastGetDataColumn;
     bool m_lastGetDataSucceeded;
     bool m_getDataInProgress;
@@ -238,6 +248,9 @@ private:
 
     /// The converters of one bound column for its current binding.
     void CreateConverter(uint16_t in_column, RecordCache& io_entry);
+    /// Whether every bound column's converter declares no floating-point
+    /// arithmetic.
+    bool AreConvertersFloatingPointFree() const;
 
     /// The C type SQLGetData delivers for a requested type code, with
     /// SQL_C_DEFAULT resolved; raises for codes it refuses.

@@ -19,12 +19,18 @@
 //                                      optional: runs the call when the
 //                                      object is idle, admitting it itself;
 //                                      false, nothing done, otherwise
+//   static bool TryDoIdleGuardingAsNeeded(HandleObject&, const TaskParameters&, SQLRETURN&)
+//                                      optional, beside TryDoIdle: the same
+//                                      from an export that holds no
+//                                      floating-point guard, the call taking
+//                                      one itself unless it needs none
 //
 // The export has passed the library gate and holds the floating-point guard.
 #pragma once
 
 #include "ODBC/AsyncConfig.h"
 #include "ODBC/EntryReporting.h"
+#include "ODBC/FPExceptionDisabler.h"
 #include "ODBC/IODBCTask.h"
 #include "ODBC/ObjectHandles.h"
 #include "ODBC/ODBCTaskContainer.h"
@@ -41,6 +47,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cerrno>
 #include <type_traits>
 
 namespace Tavro {
@@ -175,6 +182,55 @@ template <class T>
 struct HasIdleRoad<T, std::void_t<decltype(&T::TryDoIdle)>> : std::true_type
 {
 };
+
+/// Whether task class T has an idle road that guards the floating-point
+/// environment itself, where needed.
+template <class T, class = void>
+struct HasIdleRoadGuardingAsNeeded : std::false_type
+{
+};
+
+template <class T>
+struct HasIdleRoadGuardingAsNeeded<T, std::void_t<decltype(&T::TryDoIdleGuardingAsNeeded)>> : std::true_type
+{
+};
+
+/// Before the export's floating-point guard: the idle road of T when the
+/// export's frame would write nothing (its lines format times) and the
+/// handle maps to an idle object; the call guards itself where it needs to.
+/// Everything up to that decision is integer and atomic work. False, with
+/// nothing done, otherwise: the export then takes its guard and DoTask. An
+/// exception is reported as DoTask reports it, under the guard.
+template <class T>
+bool TryIdleRoadGuardingAsNeeded(const char* in_functionName, void* in_handle,
+                                 typename T::TaskParameters& io_parameters, SQLRETURN& out_result)
+{
+    using Object = typename T::HandleObject;
+    if (!ProfileLogger::IsSilent())
+    {
+        return false;
+    }
+    // What the guard does on the way in and out: callers read errno after
+    // some library calls of their own and must not see one of the driver's.
+    errno = 0;
+    try
+    {
+        Object* object = ObjectHandles<Object>::Map(in_handle);
+        if ((nullptr == object) || !T::TryDoIdleGuardingAsNeeded(*object, io_parameters, out_result))
+        {
+            return false;
+        }
+    }
+    catch (...)
+    {
+        FPExceptionDisabler floatingPointGuard;
+        out_result = EntryReporting::ReportCurrentException<Object>(in_handle, in_functionName,
+                                                                    TaskReporting::OutOfMemoryReport::MEM_ALLOC_ERR);
+        return true;
+    }
+    errno = 0;
+    return true;
+}
 
 /// The call admitted, then run on the calling thread without the object's
 /// lock (other calls on the object wait for it, SQLCancel does not).

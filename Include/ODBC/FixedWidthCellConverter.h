@@ -45,6 +45,10 @@ public:
     /// for in_row and the column. True when a warning was posted.
     bool ConvertFixedWidthType(int64_t* out_length, int64_t* out_indicator, int64_t in_row);
 
+    /// Whether a conversion does no floating-point arithmetic: the cell is
+    /// read and its SQL-to-C converter declares it so.
+    bool IsFloatingPointFree() const { return !m_converter.IsNull() && m_converter->IsFloatingPointFree(); }
+
     /// The C type the converter was made for.
     int16_t GetCType() const { return m_cType; }
 

@@ -92,6 +92,9 @@ private:
     bool m_reevaluateBulkFetch;
     bool m_rowLimitFromSemantics;
     bool m_strictForwardOnly;
+    /// Moving to the next row does no floating-point arithmetic: the result
+    /// declares it and no row limit of the semantics is to be told.
+    bool m_rowStepFloatingPointFree;
 };
 
 } // namespace ODBC

@@ -45,6 +45,12 @@ public:
     /// fit (more remains). Either pointer may be null, or both the same.
     virtual bool Convert(int64_t* out_length, int64_t* out_indicator) = 0;
 
+    /// Whether Convert does no floating-point arithmetic at all (beyond what
+    /// its source does), so that a fetch made of such conversions may run
+    /// without the export's floating-point guard. Only a strategy read
+    /// through, helpers included, says yes.
+    virtual bool IsFloatingPointFree() const { return false; }
+
     /// Prepares the next value: the source has data again, nothing is taken
     /// yet, and a strategy with state of its own forgets it. Inline, as the
     /// target's address and room below: every bound cell of a fetch asks.
@@ -130,6 +136,9 @@ public:
     ~OutputDataCopyStrategy() override;
 
     bool Convert(int64_t* out_length, int64_t* out_indicator) override;
+
+    /// Copies bytes and counts lengths in integers only.
+    bool IsFloatingPointFree() const override { return true; }
 
 protected:
     void ChildReInitialize() override;

@@ -43,6 +43,10 @@ public:
     ProfileLogger(const ProfileLogger&) = delete;
     ProfileLogger& operator=(const ProfileLogger&) = delete;
 
+    /// Whether a ProfileLogger made now would write nothing: the trace is
+    /// off and the driver's log, if any, below trace level.
+    static bool IsSilent() noexcept;
+
     /// The existing driver's log taken at construction; null without a
     /// driver or log.
     Support::ILogger* GetLog() const { return m_log; }

@@ -81,6 +81,10 @@ public:
 
     bool HasCursor() const { return !m_cursor.IsNull(); }
 
+    /// Whether the cursor's last fetch was floating-point free (see
+    /// Cursor::IsLastFetchFloatingPointFree); false without a cursor.
+    bool IsLastFetchFloatingPointFree() const;
+
     Statement* GetStatement() const { return m_statement; }
     uint64_t GetRowsetSize() const { return m_rowsetSize; }
 

@@ -196,6 +196,24 @@ public:
     bool TrySQLGetDataIdle(uint16_t in_column, int16_t in_targetType, void* out_target, int64_t in_bufferLength,
                            int64_t* out_indicator, int16_t& out_result);
 
+    /// SQLFetch and SQLFetchScroll on an idle statement from an export that
+    /// holds no floating-point guard: the call takes one itself unless the
+    /// fetch is floating-point free (see IsFetchFloatingPointFree) and
+    /// nothing is traced or logged. False, with nothing done, as above.
+    bool TrySQLFetchIdleGuardingAsNeeded(int16_t& out_result);
+    bool TrySQLFetchScrollIdleGuardingAsNeeded(int16_t in_orientation, int64_t in_offset, int16_t& out_result);
+
+    /// Whether a fetch of the current result with the current bindings does
+    /// no floating-point arithmetic: the last guarded fetch on the idle road
+    /// went row by row through conversions and a result that declare it,
+    /// into the statement's own ARD, and the statement lock has not been
+    /// taken by any other call since (a binding, attribute or descriptor
+    /// change takes it) nor the state changed. Asked under the lock.
+    bool IsFetchFloatingPointFree() const
+    {
+        return m_floatingPointFreeFetchAt == m_criticalSection.GetEntryCount();
+    }
+
     /// From any thread: signals a cancelable function running on the
     /// statement, or lets the state act when none runs.
     int16_t SQLCancel();
@@ -260,7 +278,7 @@ private:
     int16_t RunInFrame(const FrameSpec& in_frame, Call&& in_call);
 
     template <class Call>
-    int16_t RunGuarded(const FrameSpec& in_frame, Call& in_call) noexcept;
+    int16_t RunGuarded(const FrameSpec& in_frame, Call& in_call, bool in_isKnownSilent = false) noexcept;
 
     /// SQLGetData's work inside its frame: a column whose data was all
     /// returned answers SQL_NO_DATA without a record.
@@ -335,6 +353,37 @@ private:
     template <class Call>
     bool TryRunIdle(const FrameSpec& in_frame, Call&& in_call, int16_t& out_result);
 
+    /// Who guards the floating-point environment of an idle-road call.
+    enum class IdleGuard
+    {
+        /// The export's guard is held already.
+        CALLER,
+        /// The call takes the guard unless the fetch is floating-point free
+        /// and quiet, and learns the answer for the next fetch.
+        AS_NEEDED
+    };
+
+    /// TryRunIdle, with the floating-point guard as asked.
+    template <class Call>
+    bool TryRunIdleGuarded(const FrameSpec& in_frame, IdleGuard in_guard, Call&& in_call, int16_t& out_result);
+
+    /// The admitted call under the guard as asked (the statement lock held).
+    template <class Call>
+    int16_t RunIdleCall(const FrameSpec& in_frame, IdleGuard in_guard, Call& in_call);
+
+    /// Neither the trace nor the statement's log writes anything: a line
+    /// written formats times, which is floating-point work.
+    bool IsSilent() const noexcept;
+
+    /// After a fetch on the idle road: records whether the next fetch is
+    /// floating-point free (see IsFetchFloatingPointFree).
+    void NoteFetchFloatingPoint();
+
+    /// The answer to IsFetchFloatingPointFree: the statement lock's entry
+    /// count at which the fetch was found floating-point free, or a value
+    /// the count never reaches.
+    static constexpr uint64_t FETCH_MAY_USE_FLOATING_POINT = UINT64_MAX;
+
     /// The cancel lock, counted as a section that reads or changes the marks.
     class CancelMarksSection
     {
@@ -382,6 +431,8 @@ private:
     // Written by the frame under the statement lock; SQLCancel's state call
     // may read it from another thread.
     std::atomic<uint8_t> m_entryLogging;
+    // Written and read under the statement lock.
+    uint64_t m_floatingPointFreeFetchAt;
     Support::tavro_wstring m_cursorName;
     bool m_isPreparedBySQLPrepare;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;

@@ -54,6 +54,13 @@ public:
         m_owner.store(NO_OWNER, std::memory_order_relaxed);
     }
 
+    /// How many times the lock was taken through Enter or TryEnter (not
+    /// counting a holder entering again, nor the fetch road's own taking):
+    /// every statement call but an idle-road fetch, and every call on a
+    /// descriptor that shares the lock, changes it. Read and changed by the
+    /// holder only.
+    uint64_t GetEntryCount() const { return m_entryCount; }
+
     /// Whether the calling thread holds the lock.
     bool IsHeldByCurrentThread() const
     {
@@ -75,6 +82,8 @@ private:
     std::atomic<pthread_t> m_owner;
     // Touched by the holder only; handed over through the word.
     uint32_t m_depth;
+    // Touched by the holder only, like the depth.
+    uint64_t m_entryCount;
     Support::ConditionVariable m_waitRoom;
 };
 

@@ -190,6 +190,13 @@ public:
     {
         return io_statement.TrySQLFetchScrollIdle(in_parameters.m_orientation, in_parameters.m_offset, out_result);
     }
+
+    static bool TryDoIdleGuardingAsNeeded(Statement& io_statement, const TaskParameters& in_parameters,
+                                          SQLRETURN& out_result)
+    {
+        return io_statement.TrySQLFetchScrollIdleGuardingAsNeeded(in_parameters.m_orientation,
+                                                                  in_parameters.m_offset, out_result);
+    }
 };
 
 class SQLFetchTask : public ArgumentsTask<StatementTask<SQLFetchTask>, SQLFetchTask, NoArguments>
@@ -206,6 +213,11 @@ public:
     static bool TryDoIdle(Statement& io_statement, const TaskParameters&, SQLRETURN& out_result)
     {
         return io_statement.TrySQLFetchIdle(out_result);
+    }
+
+    static bool TryDoIdleGuardingAsNeeded(Statement& io_statement, const TaskParameters&, SQLRETURN& out_result)
+    {
+        return io_statement.TrySQLFetchIdleGuardingAsNeeded(out_result);
     }
 };
 

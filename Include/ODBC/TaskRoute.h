@@ -1,6 +1,8 @@
 // The whole body of an export of the task route: the library gate under the
 // export's name, the floating-point guard, then the dispatch of task class T
-// with the arguments packed in their TaskParameters.
+// with the arguments packed in their TaskParameters. A fetch on an idle
+// statement decides on the guard itself: one that does no floating-point
+// arithmetic needs none.
 #pragma once
 
 #include "ODBC/DoTask.h"
@@ -20,6 +22,14 @@ SQLRETURN TaskRoute(const char* in_functionName, void* in_handle, typename T::Ta
     if (!LibraryState::PassGate(in_gate, in_functionName, __FILE__, __LINE__, refused))
     {
         return refused;
+    }
+    if constexpr (DoTaskImpl::HasIdleRoadGuardingAsNeeded<T>::value)
+    {
+        SQLRETURN result = SQL_ERROR;
+        if (DoTaskImpl::TryIdleRoadGuardingAsNeeded<T>(in_functionName, in_handle, in_parameters, result))
+        {
+            return result;
+        }
     }
     FPExceptionDisabler floatingPointGuard;
     return DoTask<T>(in_functionName, in_handle, in_parameters);

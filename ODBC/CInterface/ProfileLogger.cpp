@@ -17,6 +17,24 @@ Support::ILogger* ProfileLogger::ExistingDriverLog() noexcept
     return (nullptr == driver) ? nullptr : driver->GetDSILog();
 }
 
+bool ProfileLogger::IsSilent() noexcept
+{
+    if (tavro_trace_on())
+    {
+        return false;
+    }
+    try
+    {
+        Support::ILogger* log = ExistingDriverLog();
+        return (nullptr == log) || (log->GetLogLevel() < Support::LOG_TRACE);
+    }
+    catch (...)
+    {
+        // The constructor would swallow the same failure and log nothing.
+        return false;
+    }
+}
+
 void ProfileLogger::WriteEntrance() noexcept
 {
     try

@@ -98,6 +98,8 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
       m_checkedBindingVersion(0),
       m_bindingsChecked(false),
       m_convertersStale(false),
+      m_convertersFloatingPointFree(false),
+      m_lastFetchFloatingPointFree(false),
       m_lastGetDataColumn(0),
       m_lastGetDataSucceeded(true),
       m_getDataInProgress(false)
@@ -271,6 +273,28 @@ void Cursor::CreateStaleConverters()
         CreateConverter(i, entry);
     }
     m_convertersStale = false;
+    m_convertersFloatingPointFree = AreConvertersFloatingPointFree();
+}
+
+bool Cursor::AreConvertersFloatingPointFree() const
+{
+    for (uint16_t i = 1; i <= m_columnCount; ++i)
+    {
+        const RecordCache& entry = m_recordCache[i];
+        if (nullptr == entry.m_cData)
+        {
+            continue;
+        }
+        const bool isFree = entry.m_multipartConverter.IsNull()
+                                ? (!entry.m_fixedConverter.IsNull() && entry.m_fixedConverter->IsFloatingPointFree())
+                                : ((nullptr != entry.m_multipartConverter->GetStrategy()) &&
+                                   entry.m_multipartConverter->GetStrategy()->IsFloatingPointFree());
+        if (!isFree)
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Cursor::CreateConverter(uint16_t in_column, RecordCache& io_entry)

@@ -72,7 +72,8 @@ ForwardOnlyCursor::ForwardOnlyCursor(Statement& in_statement, DSI::IResult* in_r
       m_bulkFetchSupported(false),
       m_reevaluateBulkFetch(true),
       m_rowLimitFromSemantics(false),
-      m_strictForwardOnly(Semantics().StrictFowardOnlyCursorOrientation(*m_connection))
+      m_strictForwardOnly(Semantics().StrictFowardOnlyCursorOrientation(*m_connection)),
+      m_rowStepFloatingPointFree(false)
 {
     m_truncatedCells.reserve(TRUNCATION_BATCH);
     m_result->SetCursorType(DSI::DSI_FORWARD_ONLY);
@@ -90,6 +91,8 @@ ForwardOnlyCursor::ForwardOnlyCursor(Statement& in_statement, DSI::IResult* in_r
     {
         m_maxRows = statementLimit;
     }
+    // A limit of the driver's semantics calls into it when reached.
+    m_rowStepFloatingPointFree = !m_rowLimitFromSemantics && m_result->IsRowStepFloatingPointFree();
 }
 
 ForwardOnlyCursor::~ForwardOnlyCursor()
@@ -201,6 +204,8 @@ void ForwardOnlyCursor::PositionBoundRecords(uint64_t in_bindType, int64_t in_bi
 int16_t ForwardOnlyCursor::DoFetchRowset(uint16_t in_orientation, int64_t in_offset, uint64_t in_rowsetSize,
                                          AppDescriptor* in_ard, uint16_t* out_rowStatuses, uint64_t* out_rowsFetched)
 {
+    // Only a fetch that ends on the row-by-row road below says otherwise.
+    m_lastFetchFloatingPointFree = false;
     if (SQL_FETCH_NEXT != in_orientation)
     {
         PositionForEmulatedFetchOrientation(in_orientation, in_offset);
@@ -317,6 +322,7 @@ int16_t ForwardOnlyCursor::DoFetchRowset(uint16_t in_orientation, int64_t in_off
     }
     m_rowsetStartRow += m_rowsetRowCount;
     m_rowsetRowCount = rowsetSize - noRows;
+    m_lastFetchFloatingPointFree = m_convertersFloatingPointFree && m_rowStepFloatingPointFree;
 
     if (0 < errors)
     {

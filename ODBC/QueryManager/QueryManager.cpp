@@ -92,6 +92,11 @@ void QueryManager::InitializeCursor()
                                           1 != getDataMode));
 }
 
+bool QueryManager::IsLastFetchFloatingPointFree() const
+{
+    return !m_cursor.IsNull() && m_cursor->IsLastFetchFloatingPointFree();
+}
+
 uint64_t QueryManager::GetCursorRow()
 {
     TAVRO_ASSERT(!m_cursor.IsNull());

@@ -9,6 +9,7 @@
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/Connection.h"
 #include "ODBC/Driver.h"
+#include "ODBC/FPExceptionDisabler.h"
 #include "ODBC/FunctionEntrance.h"
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/ImplParamDescriptorRecord.h"
@@ -143,6 +144,7 @@ Statement::Statement(void* in_handle, Connection* in_connection)
       m_APD(nullptr),
       m_criticalSection(SharedWord()),
       m_entryLogging(ENTRY_UNDECIDED),
+      m_floatingPointFreeFetchAt(FETCH_MAY_USE_FLOATING_POINT),
       m_isPreparedBySQLPrepare(false)
 {
     try
@@ -528,14 +530,19 @@ private:
 } // namespace
 
 template <class Call>
-int16_t Statement::RunGuarded(const FrameSpec& in_frame, Call& in_call) noexcept
+int16_t Statement::RunGuarded(const FrameSpec& in_frame, Call& in_call, bool in_isKnownSilent) noexcept
 {
     try
     {
         // One look at the trace and the log for the whole call; the state
-        // layer under it reads the decision instead of asking again.
+        // layer under it reads the decision instead of asking again. A caller
+        // that found both silent has looked already.
         EntryLoggingScope entryLogging(m_entryLogging, ENTRY_UNDECIDED);
-        if (DecideEntryLogging())
+        if (in_isKnownSilent)
+        {
+            m_entryLogging.store(ENTRY_QUIET, std::memory_order_relaxed);
+        }
+        else if (DecideEntryLogging())
         {
             if (tavro_trace_on())
             {
@@ -563,6 +570,59 @@ int16_t Statement::RunGuarded(const FrameSpec& in_frame, Call& in_call) noexcept
 template <class Call>
 bool Statement::TryRunIdle(const FrameSpec& in_frame, Call&& in_call, int16_t& out_result)
 {
+    return TryRunIdleGuarded(in_frame, IdleGuard::CALLER, in_call, out_result);
+}
+
+bool Statement::IsSilent() const noexcept
+{
+    if (tavro_trace_on())
+    {
+        return false;
+    }
+    try
+    {
+        return (nullptr == m_log) || (Support::LOG_OFF == m_log->GetLogLevel());
+    }
+    catch (...)
+    {
+        // The guarded road asks again and reports what it finds.
+        return false;
+    }
+}
+
+void Statement::NoteFetchFloatingPoint()
+{
+    const bool isFree = (m_ARD == m_implicitARD.Get()) && m_state->HasCursor() && !m_queryManager.IsNull() &&
+                        m_queryManager->IsLastFetchFloatingPointFree();
+    m_floatingPointFreeFetchAt = isFree ? m_criticalSection.GetEntryCount() : FETCH_MAY_USE_FLOATING_POINT;
+}
+
+template <class Call>
+int16_t Statement::RunIdleCall(const FrameSpec& in_frame, IdleGuard in_guard, Call& in_call)
+{
+    if (IdleGuard::CALLER == in_guard)
+    {
+        return RunGuarded(in_frame, in_call);
+    }
+    // Neither the caller's traps and rounding can disturb a call that does
+    // no floating-point arithmetic, nor can it leave flags behind: the guard
+    // would change nothing. The answer stands for the next fetch: whatever
+    // road the cursor takes with the same bindings (no data, the row limit)
+    // is integer work, a failure's report takes the guard itself, and a
+    // state change withdraws the answer.
+    if (IsFetchFloatingPointFree() && IsSilent())
+    {
+        return RunGuarded(in_frame, in_call, true);
+    }
+    FPExceptionDisabler floatingPointGuard;
+    const int16_t result = RunGuarded(in_frame, in_call);
+    NoteFetchFloatingPoint();
+    return result;
+}
+
+template <class Call>
+bool Statement::TryRunIdleGuarded(const FrameSpec& in_frame, IdleGuard in_guard, Call&& in_call, int16_t& out_result)
+{
     // Only a frame with nothing between its lock and its marks has this
     // road: no connection lock, no step messages.
     TAVRO_ASSERT(in_frame.m_isCancelable && !in_frame.m_takesConnectionLock && (nullptr == in_frame.m_getLockStep) &&
@@ -573,7 +633,7 @@ bool Statement::TryRunIdle(const FrameSpec& in_frame, Call&& in_call, int16_t& o
         return false;
     }
     m_criticalSection.OnTakenInWord();
-    out_result = RunGuarded(in_frame, in_call);
+    out_result = RunIdleCall(in_frame, in_guard, in_call);
     m_criticalSection.OnReleasingInWord();
     if (TryEndAloneMarked(LOCKED_AND_MARKED))
     {
@@ -592,6 +652,10 @@ bool Statement::TryRunIdle(const FrameSpec& in_frame, Call&& in_call, int16_t& o
 
 int16_t Statement::ReportCurrentException(const char* in_className, const char* in_function) noexcept
 {
+    // A fetch may run without the export's guard; making a failure's text
+    // (message files, parameters) was never read for floating point, and
+    // the guard costs nothing next to a failure.
+    FPExceptionDisabler floatingPointGuard;
     try
     {
         try
@@ -663,6 +727,8 @@ void Statement::TransitionState(StatementState* in_nextState)
     {
         return;
     }
+    // Another state may fetch another way.
+    m_floatingPointFreeFetchAt = FETCH_MAY_USE_FLOATING_POINT;
     AutoPtr<StatementState> next(in_nextState);
     AutoPtr<StatementState> previous;
     bool hadCursor = false;
@@ -935,6 +1001,12 @@ bool Statement::TrySQLFetchIdle(int16_t& out_result)
         Frame(FN_FETCH), [&]() -> int16_t { return Apply(m_state->SQLFetch()); }, out_result);
 }
 
+bool Statement::TrySQLFetchIdleGuardingAsNeeded(int16_t& out_result)
+{
+    return TryRunIdleGuarded(
+        Frame(FN_FETCH), IdleGuard::AS_NEEDED, [&]() -> int16_t { return Apply(m_state->SQLFetch()); }, out_result);
+}
+
 int16_t Statement::SQLFetchScroll(int16_t in_orientation, int64_t in_offset)
 {
     return RunInFrame(Frame(FN_FETCH_SCROLL),
@@ -946,6 +1018,13 @@ bool Statement::TrySQLFetchScrollIdle(int16_t in_orientation, int64_t in_offset,
     return TryRunIdle(
         Frame(FN_FETCH_SCROLL), [&]() -> int16_t { return Apply(m_state->SQLFetchScroll(in_orientation, in_offset)); },
         out_result);
+}
+
+bool Statement::TrySQLFetchScrollIdleGuardingAsNeeded(int16_t in_orientation, int64_t in_offset, int16_t& out_result)
+{
+    return TryRunIdleGuarded(
+        Frame(FN_FETCH_SCROLL), IdleGuard::AS_NEEDED,
+        [&]() -> int16_t { return Apply(m_state->SQLFetchScroll(in_orientation, in_offset)); }, out_result);
 }
 
 int16_t Statement::SQLFreeStmt(uint16_t in_option)

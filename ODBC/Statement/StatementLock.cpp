@@ -6,7 +6,10 @@
 namespace Tavro {
 namespace ODBC {
 
-StatementLock::StatementLock(std::atomic<uint64_t>& io_word) : m_word(io_word), m_owner(NO_OWNER), m_depth(0) {}
+StatementLock::StatementLock(std::atomic<uint64_t>& io_word)
+    : m_word(io_word), m_owner(NO_OWNER), m_depth(0), m_entryCount(0)
+{
+}
 
 bool StatementLock::TryTake()
 {
@@ -16,6 +19,7 @@ bool StatementLock::TryTake()
         if (m_word.compare_exchange_weak(seen, seen | HELD))
         {
             OnTakenInWord();
+            ++m_entryCount;
             return true;
         }
     }

@@ -12,6 +12,7 @@
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
 
+#include "fp_environment_testing.h"
 #include "odbc_fixture.h"
 #include "task_testing.h"
 
@@ -36,6 +37,7 @@
 
 using namespace Tavro::ODBC;
 using namespace Tavro::Support;
+using FerrowTest::CallerEnvironment;
 using FerrowTest::CountingMessageSource;
 using FerrowTest::DiagnosedObject;
 using FerrowTest::W;
@@ -234,35 +236,6 @@ TEST(FPExceptionDisablerTest, TrapsAreOffDuringTheCallAndTheCallersStateComesBac
     EXPECT_NE(0, inexactKept);
     EXPECT_EQ(FE_UPWARD, rounding);
 }
-
-// What an application sees of its floating-point environment: the x87
-// control word, MXCSR (SSE flags, traps, rounding, flush-to-zero) and the
-// flags as the C library reports them.
-struct CallerEnvironment
-{
-    fpu_control_t m_x87Control;
-    unsigned int m_sseControlAndStatus;
-    int m_flags;
-    int m_traps;
-    int m_rounding;
-
-    static CallerEnvironment Read()
-    {
-        CallerEnvironment environment{};
-        _FPU_GETCW(environment.m_x87Control);
-        environment.m_sseControlAndStatus = _mm_getcsr();
-        environment.m_flags = std::fetestexcept(FE_ALL_EXCEPT);
-        environment.m_traps = fegetexcept();
-        environment.m_rounding = std::fegetround();
-        return environment;
-    }
-
-    bool operator==(const CallerEnvironment& in_other) const
-    {
-        return (m_x87Control == in_other.m_x87Control) && (m_sseControlAndStatus == in_other.m_sseControlAndStatus) &&
-               (m_flags == in_other.m_flags) && (m_traps == in_other.m_traps) && (m_rounding == in_other.m_rounding);
-    }
-};
 
 // MXCSR's flush-to-zero and denormals-are-zero bits.
 constexpr unsigned int FLUSH_AND_DENORMALS_TO_ZERO = 0x8040u;

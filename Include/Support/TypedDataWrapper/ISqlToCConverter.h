@@ -20,6 +20,12 @@ public:
     /// Empty when the conversion was clean; otherwise its outcome, owned by
     /// the caller.
     virtual AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlCData& in_target) = 0;
+
+    /// Whether Convert does no floating-point arithmetic at all, helpers
+    /// included: such a conversion can neither be disturbed by the
+    /// application's floating-point environment nor change it. No unless
+    /// the conversion was read through and says so.
+    virtual bool IsFloatingPointFree() const { return false; }
 };
 
 } // namespace Support

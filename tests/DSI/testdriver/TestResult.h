@@ -115,6 +115,8 @@ public:
     void SetFetchRowsetSize(uint64_t in_rowsetSize) override { m_fetchRowsetSize = in_rowsetSize; }
     // DSI_DIR_NEXT only.
     bool Move(Tavro::DSI::DSIDirection in_direction, int64_t in_offset) override;
+    // Steps and copies scripted bytes only.
+    bool IsRowStepFloatingPointFree() const override { return true; }
 
     uint64_t GetFetchRowsetSize() const { return m_fetchRowsetSize; }
     int GetCloseCount() const { return m_closeCount; }

@@ -105,6 +105,9 @@ class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTE
     : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
 {
 public:
+    /// Integer range tests and copies only.
+    static constexpr bool FLOATING_POINT_FREE = true;
+
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {
         typedef NativeType<C> Target;
@@ -184,6 +187,9 @@ class SqlToCFunctor<S, C, EnableForIntegerResults<S, C, IntegerResultGroup::INTE
 {
 public:
     using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
+
+    /// Digits by integer division, lengths by comparison with powers of ten.
+    static constexpr bool FLOATING_POINT_FREE = true;
 
     void Run(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener& in_listener)
     {

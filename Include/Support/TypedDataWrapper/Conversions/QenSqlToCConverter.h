@@ -14,10 +14,27 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace Tavro {
 namespace Support {
+
+namespace Impl {
+
+/// Whether the functor declares FLOATING_POINT_FREE true: a functor that
+/// says nothing may use floating point.
+template <class F, class = void>
+struct DeclaresFloatingPointFree : std::false_type
+{
+};
+
+template <class F>
+struct DeclaresFloatingPointFree<F, std::enable_if_t<F::FLOATING_POINT_FREE>> : std::true_type
+{
+};
+
+} // namespace Impl
 
 template <class F>
 class QenSqlToCConverter final : public ISqlToCConverter
@@ -54,6 +71,9 @@ public:
         in_target.SetConvertedLength(static_cast<uint64_t>(length));
         return listener.TakeResult();
     }
+
+    /// As the functor declares: the rest of Convert is integer work.
+    bool IsFloatingPointFree() const override { return Impl::DeclaresFloatingPointFree<F>::value; }
 
     const F& GetFunctor() const { return m_functor; }
     int64_t GetTargetLength() const { return m_targetLength; }
