@@ -10,6 +10,7 @@
 
 #include "TempDirectory.h"
 #include "bench_odbc_check.h"
+#include "bench_product_connection.h"
 #include "bench_plain_client.h"
 #include "bench_reference.h"
 
@@ -18,7 +19,6 @@
 
 #include <cstdlib>
 #include <type_traits>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,11 +52,7 @@ struct Fixture
                   ") INSERT INTO wide SELECT x, x + 1, -x, x % 1000, x * 0.5, x / 3.0, printf('a%019d', x), "
                   "printf('b%019d', x), printf('c%019d', x), CASE WHEN x % 10 = 0 THEN NULL ELSE "
                   "printf('d%019d', x) END FROM n");
-        std::ofstream(files / "odbcinst.ini") << "[Ferrow Product]\nDriver=" FERROW_PRODUCT_DRIVER_LIBRARY "\n";
-        std::ofstream(files / "tavro.ferrowodbc.ini")
-            << "[Driver]\nLogLevel=0\nERRORMESSAGESPATH=" FERROW_ERROR_MESSAGES_DIR "\n";
-        setenv("ODBCSYSINI", files.Path().c_str(), 1);
-        setenv("TAVROFERROWINI", (files / "tavro.ferrowodbc.ini").c_str(), 1);
+        FerrowBench::UseProductConfiguration(files);
     }
 
     static Fixture& Get()
@@ -73,22 +69,14 @@ struct Fixture
 using FerrowBench::Check;
 
 // One application connection with its statement and the bound arrays.
-struct Application
+struct Application : FerrowBench::ProductConnection
 {
+    // unixODBC reads ODBCSYSINI when the environment is made.
     explicit Application(bool in_arrow)
+        : ProductConnection("Host=127.0.0.1;Port=" + std::to_string(Fixture::Get().port) +
+                            ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1;RowsFetchedPerBlock=" +
+                            std::to_string(PAGE_ROWS) + ";EnableArrow=" + (in_arrow ? "1" : "0"))
     {
-        // unixODBC reads ODBCSYSINI when the environment is made.
-        const int port = Fixture::Get().port;
-        Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment), SQL_HANDLE_ENV, environment, "env");
-        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment, "dbc");
-        const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) +
-                                 ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1;RowsFetchedPerBlock=" +
-                                 std::to_string(PAGE_ROWS) + ";EnableArrow=" + (in_arrow ? "1" : "0");
-        Check(SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, connection, "SQLDriverConnect");
-        Check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection, "stmt");
         SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
         SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(PAGE_ROWS), 0);
         SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
@@ -109,14 +97,6 @@ struct Application
         {
             Bind(column, SQL_C_CHAR, &texts[c * PAGE_ROWS * TEXT_BUFFER], TEXT_BUFFER);
         }
-    }
-
-    ~Application()
-    {
-        SQLFreeHandle(SQL_HANDLE_STMT, statement);
-        SQLDisconnect(connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
-        SQLFreeHandle(SQL_HANDLE_ENV, environment);
     }
 
     void Bind(SQLUSMALLINT in_column, SQLSMALLINT in_type, SQLPOINTER in_values, SQLLEN in_length)
@@ -162,9 +142,6 @@ struct Application
         return sum;
     }
 
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLULEN fetched = 0;
     std::vector<SQLINTEGER> ints;
     std::vector<double> doubles;

@@ -22,6 +22,7 @@
 
 #include "TempDirectory.h"
 #include "bench_odbc_check.h"
+#include "bench_product_connection.h"
 #include "bench_plain_client.h"
 #include "bench_reference.h"
 #include "result_sets_testing.h"
@@ -32,7 +33,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -133,10 +133,7 @@ struct ServerFixture
                       std::to_string(ROWS) + ") INSERT INTO " + name + " SELECT i, i * " + std::to_string(table) +
                       ", i * 0.5, 'name ' || i, date('2020-01-01', '+' || i || ' days') FROM n");
         }
-        std::ofstream(files / "odbcinst.ini") << "[Ferrow Product]\nDriver=" FERROW_PRODUCT_DRIVER_LIBRARY "\n";
-        std::ofstream(files / "tavro.ferrowodbc.ini")
-            << "[Driver]\nLogLevel=0\nERRORMESSAGESPATH=" FERROW_ERROR_MESSAGES_DIR "\n";
-        setenv("ODBCSYSINI", files.Path().c_str(), 1);
+        FerrowBench::UseProductConfiguration(files);
     }
 
     static ServerFixture& Get()
@@ -154,22 +151,10 @@ using FerrowBench::Check;
 
 // One application connection with its statement and a character buffer
 // bound to each column.
-struct Application
+struct Application : FerrowBench::ProductConnection
 {
-    explicit Application(bool in_isNative)
+    explicit Application(bool in_isNative) : ProductConnection(RoadSettings(in_isNative))
     {
-        ServerFixture& fixture = ServerFixture::Get();
-        // The product library reads its configuration when it is loaded.
-        setenv("TAVROFERROWINI", (fixture.files / "tavro.ferrowodbc.ini").c_str(), 1);
-        Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment), SQL_HANDLE_ENV, environment, "env");
-        SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment, "dbc");
-        const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(fixture.port) +
-                                 ";AuthMech=0;ThriftTransport=0;UseNativeQuery=" + (in_isNative ? "1" : "0");
-        Check(SQLDriverConnect(connection, nullptr, (SQLCHAR*)text.c_str(), SQL_NTS, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, connection, "SQLDriverConnect");
-        Check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection, "stmt");
         const size_t columns = sizeof(FUNCTION_ITEMS) / sizeof(FUNCTION_ITEMS[0]) +
                                sizeof(COLUMN_ITEMS) / sizeof(COLUMN_ITEMS[0]);
         cells.resize(columns * CELL_BYTES);
@@ -181,17 +166,6 @@ struct Application
                   SQL_HANDLE_STMT, statement, "SQLBindCol");
         }
     }
-
-    ~Application()
-    {
-        SQLFreeHandle(SQL_HANDLE_STMT, statement);
-        SQLDisconnect(connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
-        SQLFreeHandle(SQL_HANDLE_ENV, environment);
-    }
-
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
 
     // Runs the query and reads every row; the count of rows.
     int ReadAll(const std::string& in_query)
@@ -213,11 +187,20 @@ struct Application
         return rows;
     }
 
-    SQLHENV environment = SQL_NULL_HENV;
-    SQLHDBC connection = SQL_NULL_HDBC;
-    SQLHSTMT statement = SQL_NULL_HSTMT;
     std::vector<char> cells;
     std::vector<SQLLEN> indicators;
+
+private:
+    // The connection string of one road. The library reads its
+    // configuration when it is loaded, and the in-process fixture may have
+    // pointed it at its own since the server fixture was made.
+    static std::string RoadSettings(bool in_isNative)
+    {
+        ServerFixture& fixture = ServerFixture::Get();
+        setenv("TAVROFERROWINI", (fixture.files / "tavro.ferrowodbc.ini").c_str(), 1);
+        return "Host=127.0.0.1;Port=" + std::to_string(fixture.port) +
+               ";AuthMech=0;ThriftTransport=0;UseNativeQuery=" + (in_isNative ? "1" : "0");
+    }
 };
 
 void RunThroughUnixOdbc(benchmark::State& state, bool in_isNative)
