@@ -98,7 +98,9 @@ public:
             WriteWholeFile(configuration, "tickTime=500\ndataDir=" + (*s_directory / "data") +
                                               "\nclientPortAddress=127.0.0.1\nclientPort=" + std::to_string(port) +
                                               "\nadmin.enableServer=false\n4lw.commands.whitelist=srvr\n");
-            s_process.reset(new ChildProcess({"env", "JMXDISABLE=true", "ZOO_LOG_DIR=" + s_directory->Path(),
+            // No JVM performance-data file: it would stay behind in /tmp.
+            s_process.reset(new ChildProcess({"env", "JMXDISABLE=true", "SERVER_JVMFLAGS=-XX:-UsePerfData",
+                                              "ZOO_LOG_DIR=" + s_directory->Path(),
                                               "/usr/share/zookeeper/bin/zkServer.sh", "start-foreground",
                                               configuration},
                                              *s_directory / "zookeeper.log"));
