@@ -83,17 +83,11 @@ cat > "$work/odbc.ini" <<INI
 Driver=Ferrow
 Host=127.0.0.1
 Port=$port
-AuthMech=0
-ThriftTransport=0
 INI
-# The driver's own configuration: its logs and message files.
-cat > "$work/tavro.ferrowodbc.ini" <<INI
-[Driver]
-LogLevel=OFF
-LogPath=$work/
-ERRORMESSAGESPATH=$root/ErrorMessages/
-INI
-export ODBCSYSINI=$work ODBCINI=$work/odbc.ini TAVROFERROWINI=$work/tavro.ferrowodbc.ini
+# Host and Port are all it takes: the driver's defaults (SASL PLAIN over the
+# binary transport) are what the test server, like Spark, speaks by default,
+# and the message files sit beside the built driver.
+export ODBCSYSINI=$work ODBCINI=$work/odbc.ini
 
 query="SELECT c_int, c_string, c_date FROM all_types ORDER BY c_int IS NULL"
 echo "=== isql -v FerrowDemo: $query ==="
@@ -123,7 +117,7 @@ for row in connection.cursor().execute(escaped).fetchall():
 connection.close()
 # The same server without a data source: the driver named in the string.
 port = open(os.environ["ODBCINI"]).read().split("Port=")[1].split()[0]
-direct = pyodbc.connect("DRIVER={Ferrow};Host=127.0.0.1;Port=%s;AuthMech=0;ThriftTransport=0" % port,
+direct = pyodbc.connect("DRIVER={Ferrow};Host=127.0.0.1;Port=%s" % port,
                         autocommit=True)
 print("by DRIVER=:      ", direct.getinfo(pyodbc.SQL_DBMS_NAME), direct.getinfo(pyodbc.SQL_DBMS_VER))
 direct.close()

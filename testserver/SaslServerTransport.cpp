@@ -40,11 +40,15 @@ void StartLibraryOnce()
     }
 }
 
-// PLAIN's password check: the one user and password of the options.
+// PLAIN's password check: the one user and password of the options, or any.
 int CheckPassword(sasl_conn_t*, void* context, const char* user, const char* password, unsigned length,
                   struct propctx*)
 {
     const SaslOptions& options = *static_cast<const SaslOptions*>(context);
+    if (options.anyUser)
+    {
+        return SASL_OK;
+    }
     return (options.user == user && options.password == std::string(password, length)) ? SASL_OK : SASL_BADAUTH;
 }
 
@@ -266,6 +270,14 @@ std::string SaslServerTransport::ReadBytes(uint32_t count, uint32_t limit)
 std::string SaslServerTransport::ReadNegotiationFrame(unsigned char& status)
 {
     m_inner->readAll(&status, 1);
+    if (status < kStart || status > kComplete)
+    {
+        // As a Spark server does: a client that is not negotiating (one
+        // that speaks plain Thrift, or TLS) gets an ERROR frame saying so.
+        const std::string detail = "Invalid status " + std::to_string(status);
+        WriteNegotiationFrame(kError, detail);
+        throw TTransportException(TTransportException::NOT_OPEN, "SASL negotiation failed: " + detail);
+    }
     std::string payload = ReadBytes(ReadLength(), kMaxNegotiationPayload);
     if (kBad == status || kError == status)
     {

@@ -149,7 +149,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         };
         if (argument == "--help" || argument == "-h")
             line.help = true;
-        else if (ParseSecureArgument(argument, value, options))
+        else if (ParseSecureArgument(argument, value, line))
             continue;
         else if (argument == "--host")
             options.host = value();
@@ -193,7 +193,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         else
             throw std::invalid_argument("unknown argument '" + argument + "'");
     }
-    FinishSecureOptions(options);
+    FinishSecureOptions(line);
     return line;
 }
 
@@ -237,6 +237,9 @@ std::string Usage()
            "  --smallint-in-i32      row-based SMALLINT cells in i32Val\n"
            "  --result-links URL DIR  answer fetches that can download results with links to Arrow\n"
            "                         files written into DIR, served by another server at URL\n"
+           "  --print-calls          on exit, print the name of every call served, one a line\n"
+           "  --print-statements     on exit, print every statement run, one a line after\n"
+           "                         \"Statement: \"\n"
            "  --help                 show this text\n";
 }
 

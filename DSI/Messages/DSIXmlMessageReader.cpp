@@ -1,5 +1,6 @@
 #include "DSI/DSIXmlMessageReader.h"
 
+#include "BuiltInMessageFile.h"
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/IDriver.h"
 #include "MessageLog.h"
@@ -132,7 +133,14 @@ AutoPtr<IFile> DSIXmlMessageReader::OpenFile()
                             reason.c_str());
         }
     }
-    return AutoPtr<IFile>();
+    // The texts compiled into the library come last, so that files on disk
+    // (beside the library or where the setting points) override them.
+    AutoPtr<IFile> builtIn = BuiltInMessageFile::Open(m_fileName);
+    if (!builtIn.IsNull())
+    {
+        m_actualPath = QuotePath(builtIn->GetName());
+    }
+    return builtIn;
 }
 
 bool DSIXmlMessageReader::CreateParserContext()

@@ -17,7 +17,7 @@ using Support::tavro_wstring;
 namespace {
 
 // Records a pending verification error in the settings the SSL object
-// carries, when they ask for detailed messages.
+// carries.
 void RecordVerifyError(X509_STORE_CTX* in_store)
 {
     const int error = X509_STORE_CTX_get_error(in_store);
@@ -32,7 +32,9 @@ void RecordVerifyError(X509_STORE_CTX* in_store)
     }
     DSSSLSettings* settings =
         static_cast<DSSSLSettings*>(SSL_get_ex_data(ssl, DSCommonSSLUtils::GetSslSettingsUserDataIdx()));
-    if (nullptr != settings && settings->m_allowDetailedSSLErrorMessages)
+    // Kept whatever AllowDetailedSSLErrorMessages says: the reason goes into
+    // the message either way, as OpenSSL's raw text only when it is on.
+    if (nullptr != settings)
     {
         settings->m_certVerifyError = error;
     }

@@ -33,12 +33,18 @@ struct MinTlsText
 
 const MinTlsText MIN_TLS_TEXTS[] = {
     {"1.0", DS_MIN_TLS_1_0}, {"0", DS_MIN_TLS_1_0}, {"1.1", DS_MIN_TLS_1_1}, {"1", DS_MIN_TLS_1_1},
-    {"1.2", DS_MIN_TLS_1_2}, {"2", DS_MIN_TLS_1_2}, {"unrestricted", DS_MIN_TLS_UNRESTRICTED},
+    {"1.2", DS_MIN_TLS_1_2}, {"2", DS_MIN_TLS_1_2}, {"1.3", DS_MIN_TLS_1_3}, {"3", DS_MIN_TLS_1_3},
+    {"unrestricted", DS_MIN_TLS_UNRESTRICTED},
 };
 
 } // namespace
 
-void DSCommonSSLUtils::ParseMinTlsVersion(const std::string& in_text, DSMinTLSVersion& io_version)
+const char* DSCommonSSLUtils::AcceptedMinTlsTexts()
+{
+    return "1.0, 1.1, 1.2, 1.3 (or 0, 1, 2, 3) and unrestricted";
+}
+
+bool DSCommonSSLUtils::ParseMinTlsVersion(const std::string& in_text, DSMinTLSVersion& io_version)
 {
     std::string text = Trimmed(in_text);
     std::transform(text.begin(), text.end(), text.begin(),
@@ -48,8 +54,51 @@ void DSCommonSSLUtils::ParseMinTlsVersion(const std::string& in_text, DSMinTLSVe
         if (text == entry.m_text)
         {
             io_version = entry.m_version;
-            return;
+            return true;
         }
+    }
+    return false;
+}
+
+namespace {
+
+// A refused certificate leaves the client unable to connect (08001).
+[[noreturn]] void ThrowCertificateRefusal(const char* in_key, const std::vector<tavro_wstring>& in_parameters)
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_CLIENT_UNABLE_TO_CONNECT, DS_ERROR, tavro_wstring(in_key),
+                                       in_parameters));
+}
+
+} // namespace
+
+void DSCommonSSLUtils::ThrowCertificateHostMismatch(const std::string& in_host)
+{
+    ThrowCertificateRefusal("DSSslCertHostMismatch", {tavro_wstring(in_host)});
+}
+
+void DSCommonSSLUtils::ThrowTrustFileUnreadable(const std::string& in_path, const std::string& in_reason)
+{
+    ThrowCertificateRefusal("DSSslTrustFileUnreadable", {tavro_wstring(in_path), tavro_wstring(in_reason)});
+}
+
+void DSCommonSSLUtils::ThrowIfCertificateRefusalKnown(const DSSSLSettings& in_settings, int in_verifyError)
+{
+    switch (in_verifyError)
+    {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        ThrowCertificateRefusal("DSSslCertExpired", {});
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        ThrowCertificateRefusal("DSSslCertNotYetValid", {});
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        ThrowCertificateRefusal("DSSslCertUnknownIssuer",
+                     {tavro_wstring(UsesSystemTrustStore(in_settings) ? std::string("the system trust store")
+                                                                      : in_settings.m_trustedCerts)});
+    default:
+        return;
     }
 }
 
@@ -76,6 +125,8 @@ uint64_t DSCommonSSLUtils::GetSSslProtocolVersionRestrictionFlag(const DSMinTLSV
         return SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1;
     case DS_MIN_TLS_1_2:
         return SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1;
+    case DS_MIN_TLS_1_3:
+        return SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1 | SSL_OP_NO_TLSv1_2;
     default:
         return SSL_OP_NO_SSLv3;
     }
@@ -131,6 +182,9 @@ void DSCommonSSLUtils::ThrowStandardizedSslConnectError(const DSMinTLSVersion& i
         break;
     case DS_MIN_TLS_1_2:
         parameters.push_back(tavro_wstring("TLS 1.2"));
+        break;
+    case DS_MIN_TLS_1_3:
+        parameters.push_back(tavro_wstring("TLS 1.3"));
         break;
     default:
         parameters.push_back(tavro_wstring("Internal TLS version " + std::to_string(static_cast<int32_t>(in_version))));

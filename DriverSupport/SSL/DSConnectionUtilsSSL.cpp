@@ -141,9 +141,13 @@ void DSConnectionUtils::ReadSslConnectionSettings(const SettingsMap& in_settings
     DSCommonSSLUtils::GetDefaultMinTlsFromDID(out_ssl.m_minTls);
     std::string minTls;
     if (ReadUTF8StringSetting(keys.Key("Min_TLS"), in_settings, minTls, false, in_log, in_properties,
-                              keys.Fallback("Min_TLS")))
+                              keys.Fallback("Min_TLS")) &&
+        !DSCommonSSLUtils::ParseMinTlsVersion(minTls, out_ssl.m_minTls) && !Trimmed(minTls).empty())
     {
-        DSCommonSSLUtils::ParseMinTlsVersion(minTls, out_ssl.m_minTls);
+        // A minimum the driver does not know is refused: connecting with a
+        // weaker one than asked for would go unnoticed.
+        ThrowDSError("DSInvalidSettingValue", {keys.Key("Min_TLS"), tavro_wstring(minTls),
+                                               tavro_wstring(DSCommonSSLUtils::AcceptedMinTlsTexts())});
     }
 
     if (!in_sslProperties.m_isTwoWaySSLSupported)

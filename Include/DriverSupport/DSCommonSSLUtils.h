@@ -15,9 +15,23 @@ namespace DriverSupport {
 class DSCommonSSLUtils
 {
 public:
-    // "1.0"/"0", "1.1"/"1", "1.2"/"2", "unrestricted" (trimmed, any case);
-    // any other text leaves the version unchanged.
-    static void ParseMinTlsVersion(const std::string& in_text, DSMinTLSVersion& io_version);
+    // "1.0"/"0", "1.1"/"1", "1.2"/"2", "1.3"/"3", "unrestricted" (trimmed,
+    // any case); false for any other text, which leaves the version unchanged.
+    static bool ParseMinTlsVersion(const std::string& in_text, DSMinTLSVersion& io_version);
+
+    // The accepted texts of ParseMinTlsVersion, for a message.
+    static const char* AcceptedMinTlsTexts();
+
+    // Raises the error that names why the server's certificate was refused
+    // (expired, not yet valid, issued by an authority not trusted), from the
+    // verification error OpenSSL recorded; returns for any other error.
+    static void ThrowIfCertificateRefusalKnown(const DSSSLSettings& in_settings, int in_verifyError);
+
+    // The certificate was issued for none of the names of the host connected to.
+    [[noreturn]] static void ThrowCertificateHostMismatch(const std::string& in_host);
+
+    // The trusted certificates file cannot be read (in_reason: the system's words).
+    [[noreturn]] static void ThrowTrustFileUnreadable(const std::string& in_path, const std::string& in_reason);
 
     // Applies the driver-ID value "min-tls" when it is set.
     static void GetDefaultMinTlsFromDID(DSMinTLSVersion& io_version);

@@ -18,7 +18,8 @@ enum DSMinTLSVersion : int32_t
     DS_MIN_TLS_1_1 = 1,
     DS_MIN_TLS_1_2 = 2,
     // No minimum; SSL 2 and 3 only when the driver-ID file allows them.
-    DS_MIN_TLS_UNRESTRICTED = 3
+    DS_MIN_TLS_UNRESTRICTED = 3,
+    DS_MIN_TLS_1_3 = 4
 };
 
 // A user name and its password, both UTF-8.

@@ -14,6 +14,9 @@ struct SaslOptions
     // PLAIN: the only user and password accepted (no password database).
     std::string user;
     std::string password;
+    // PLAIN: accept every user and password instead, as a Spark Thrift Server
+    // without an authenticator does.
+    bool anyUser = false;
     // GSSAPI: the service principal service/host in the keytab that
     // KRB5_KTNAME names.
     std::string service = "ferrow";

@@ -109,6 +109,10 @@ struct CommandLine
 {
     ServerOptions options;
     bool help = false;
+    // --no-sasl: the plain binary framing instead of the default SASL PLAIN.
+    bool noSasl = false;
+    // --sasl-user or --sasl-password: PLAIN takes only the one user.
+    bool plainUserGiven = false;
 };
 
 // std::invalid_argument for an argument it does not take.

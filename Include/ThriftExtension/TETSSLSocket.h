@@ -18,6 +18,9 @@ namespace Tavro {
 namespace Support {
 class ILogger;
 } // namespace Support
+namespace DriverSupport {
+struct DSSSLSettings;
+} // namespace DriverSupport
 } // namespace Tavro
 
 namespace apache {
@@ -83,6 +86,11 @@ protected:
 
 private:
     void Handshake();
+    // A client's failed handshake, raised with the error that names its
+    // cause when the reasons tell it: a refused certificate, no common
+    // protocol version, or a peer that does not speak TLS.
+    void ThrowClientHandshakeCause(const std::string& in_message, const std::set<int>& in_reasons, int in_errno,
+                                   Tavro::DriverSupport::DSSSLSettings& in_verified);
     uint32_t ReadWithRetries(uint8_t* out_buffer, uint32_t in_length, Tavro::Support::ILogger* in_logger);
 
     bool m_isServer;

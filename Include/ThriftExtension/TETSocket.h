@@ -34,7 +34,19 @@ public:
     // never raise SIGPIPE: Thrift's socket sends with MSG_NOSIGNAL.
     void open() override;
 
+    // Thrift's read, remembering the first bytes the server sent.
+    uint32_t read(uint8_t* out_buffer, uint32_t in_length) override;
+
     void flush() override {}
+
+    // The first bytes (at most FIRST_REPLY_SIZE) the server sent on the plain
+    // socket this thread opened last. A failed connect reads them to say what
+    // kind of server answered (TLS, SASL framing, plain Thrift, HTTP): the
+    // failure is reported far above the socket, through Thrift's transports
+    // and protocols, which keep no such record. The connect opens, reads and
+    // reports on one thread.
+    static const std::string& FirstReplyOnThisThread();
+    static constexpr size_t FIRST_REPLY_SIZE = 8;
 
 protected:
     Tavro::ThriftExtension::TESettings& m_settings;

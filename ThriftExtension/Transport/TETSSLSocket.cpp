@@ -4,6 +4,7 @@
 #include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TEUtils.h"
 
+#include "../Utils/TEErrors.h"
 #include "../Utils/TELogLines.h"
 #include "DriverSupport/DSCommonSSLUtils.h"
 #include "Support/AutoPtr.h"
@@ -11,6 +12,7 @@
 #include <thrift/TOutput.h>
 
 #include <openssl/err.h>
+#include <openssl/sslerr.h>
 #include <openssl/x509v3.h>
 
 #include <cerrno>
@@ -31,6 +33,33 @@ namespace {
 const char* const CLASS_NAME = "TETSSLSocket";
 // OpenSSL's reason code of "certificate verify failed".
 const int REASON_CERTIFICATE_VERIFY_FAILED = 134;
+
+// Reasons of a peer that refused every protocol version the client offers.
+const int PROTOCOL_VERSION_REASONS[] = {SSL_R_TLSV1_ALERT_PROTOCOL_VERSION, SSL_R_UNSUPPORTED_PROTOCOL,
+                                        SSL_R_NO_PROTOCOLS_AVAILABLE};
+// Reasons of a peer that does not speak TLS at all: it answered with
+// something that is no TLS record, or closed the connection.
+const int NOT_TLS_REASONS[] = {SSL_R_WRONG_VERSION_NUMBER, SSL_R_UNEXPECTED_EOF_WHILE_READING,
+                               SSL_R_PACKET_LENGTH_TOO_LONG, SSL_R_HTTP_REQUEST, SSL_R_RECORD_LENGTH_MISMATCH};
+
+template <size_t N>
+bool HasAny(const std::set<int>& in_reasons, const int (&in_wanted)[N])
+{
+    for (const int reason : in_wanted)
+    {
+        if (in_reasons.count(reason))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The handshake's failure carrying the error that names its cause.
+[[noreturn]] void ThrowWithCause(const std::string& in_message, const Tavro::Support::ErrorException& in_cause)
+{
+    throw TETSSLException(TTransportException::INTERNAL_ERROR, in_message, &in_cause);
+}
 
 // A write channel that sends with MSG_NOSIGNAL, so a peer that closed makes
 // the write fail with EPIPE instead of ending the process, whatever the
@@ -372,14 +401,11 @@ void TETSSLSocket::checkHandshake()
 
 void TETSSLSocket::Handshake()
 {
-    // The verification callback records the certificate error in this copy.
-    Tavro::Support::AutoPtr<Tavro::DriverSupport::DSSSLSettings> detailed;
-    if (m_sslSettings.m_allowDetailedSSLErrorMessages)
-    {
-        detailed.Attach(new Tavro::DriverSupport::DSSSLSettings(m_sslSettings));
-        detailed->m_certVerifyError = 0;
-        SSL_set_ex_data(m_ssl, Tavro::DriverSupport::DSCommonSSLUtils::GetSslSettingsUserDataIdx(), detailed.Get());
-    }
+    // The verification callback records the certificate error in this copy,
+    // so that a refused certificate is reported with its reason.
+    Tavro::DriverSupport::DSSSLSettings verified(m_sslSettings);
+    verified.m_certVerifyError = 0;
+    SSL_set_ex_data(m_ssl, Tavro::DriverSupport::DSCommonSSLUtils::GetSslSettingsUserDataIdx(), &verified);
     BindToSocket(m_ssl, socket_);
     if (m_sslSettings.m_isEnableTlsSni)
     {
@@ -396,13 +422,9 @@ void TETSSLSocket::Handshake()
         std::string errors;
         TEbuildErrors(errors, error, &reasons);
         const std::string message = std::string(m_isServer ? "SSL_accept" : "SSL_connect") + ": " + errors;
-        if (reasons.count(REASON_CERTIFICATE_VERIFY_FAILED))
+        if (!m_isServer)
         {
-            if (!detailed.IsNull())
-            {
-                Tavro::DriverSupport::DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(*detailed);
-            }
-            TEUtils::ThrowStandardizedSSLException(message, "DSSslNoCaError", m_sslSettings);
+            ThrowClientHandshakeCause(message, reasons, error, verified);
         }
         if (m_sslSettings.m_enableErrorMessageStandardization)
         {
@@ -418,6 +440,42 @@ void TETSSLSocket::Handshake()
         throw TETSSLException(TTransportException::INTERNAL_ERROR, message);
     }
     authorize();
+}
+
+void TETSSLSocket::ThrowClientHandshakeCause(const std::string& in_message, const std::set<int>& in_reasons,
+                                             int in_errno, Tavro::DriverSupport::DSSSLSettings& in_verified)
+{
+    using Tavro::DriverSupport::DSCommonSSLUtils;
+    try
+    {
+        if (in_reasons.count(REASON_CERTIFICATE_VERIFY_FAILED))
+        {
+            // OpenSSL's own text when asked for; otherwise ours, which names
+            // the reason in the user's terms.
+            if (m_sslSettings.m_allowDetailedSSLErrorMessages)
+            {
+                DSCommonSSLUtils::CheckAndThrowDetailedSSLErrorException(in_verified);
+            }
+            DSCommonSSLUtils::ThrowIfCertificateRefusalKnown(m_sslSettings, in_verified.m_certVerifyError);
+            TEUtils::ThrowStandardizedSSLException(in_message, "DSSslNoCaError", m_sslSettings);
+        }
+        if (HasAny(in_reasons, PROTOCOL_VERSION_REASONS))
+        {
+            DSCommonSSLUtils::ThrowStandardizedSslConnectError(m_sslSettings);
+        }
+        // No reason at all: the peer closed the connection or reset it.
+        if (HasAny(in_reasons, NOT_TLS_REASONS) || (in_reasons.empty() && (0 == in_errno || ECONNRESET == in_errno)))
+        {
+            TAVROTHROW(Tavro::Support::ErrorException(
+                Tavro::Support::DIAG_CLIENT_UNABLE_TO_CONNECT, Tavro::ThriftExtension::TE_ERROR,
+                Tavro::Support::tavro_wstring("TETlsNotAnswered"),
+                Tavro::ThriftExtension::WideParameters({getHost() + ":" + std::to_string(getPort()), in_message})));
+        }
+    }
+    catch (const Tavro::Support::ErrorException& cause)
+    {
+        ThrowWithCause(in_message, cause);
+    }
 }
 
 void TETSSLSocket::authorize()
@@ -497,6 +555,17 @@ void TETSSLSocket::authorize()
     }
     if (AccessManager::ALLOW != decision)
     {
+        if (!m_isServer)
+        {
+            try
+            {
+                Tavro::DriverSupport::DSCommonSSLUtils::ThrowCertificateHostMismatch(host);
+            }
+            catch (const Tavro::Support::ErrorException& cause)
+            {
+                ThrowWithCause("authorize: cannot authorize peer", cause);
+            }
+        }
         TEUtils::ThrowStandardizedSSLException("authorize: cannot authorize peer", "DSServerHostAndCnSubjectMismatch",
                                                m_sslSettings);
     }

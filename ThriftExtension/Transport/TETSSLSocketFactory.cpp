@@ -8,6 +8,7 @@
 #include "../Utils/TELogLines.h"
 #include "DriverSupport/DSCURLSSLUtils.h"
 #include "DriverSupport/DSCommonSSLUtils.h"
+#include "Support/Exceptions/ErrorException.h"
 
 #include <openssl/err.h>
 #include <openssl/rand.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace apache {
 namespace thrift {
@@ -236,6 +238,20 @@ void TETSSLSocketFactory::loadTrustedCertificates(const char* in_path)
                                                    "DSCaCertsFileLoadError", m_settings);
         }
         return;
+    }
+    // Only a file that cannot be read is reported as such: a certificate
+    // refused later is told apart by its own reason.
+    if (0 != ::access(in_path, R_OK))
+    {
+        const std::string reason = std::strerror(errno);
+        try
+        {
+            Tavro::DriverSupport::DSCommonSSLUtils::ThrowTrustFileUnreadable(in_path, reason);
+        }
+        catch (const Tavro::Support::ErrorException& cause)
+        {
+            throw TETSSLException(TTransportException::INTERNAL_ERROR, "loadTrustedCertificates: " + reason, &cause);
+        }
     }
     if (1 != SSL_CTX_load_verify_locations(m_context->get(), in_path, nullptr))
     {

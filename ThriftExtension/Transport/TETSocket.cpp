@@ -4,6 +4,7 @@
 
 #include "Support/TavroSettingReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -42,6 +43,8 @@ void SetSocketOption(THRIFT_SOCKET in_socket, int in_level, int in_option, int i
     }
 }
 
+thread_local std::string t_firstReply;
+
 } // namespace
 
 std::shared_ptr<TConfiguration> TEGetTransportConfiguration()
@@ -58,6 +61,7 @@ TETSocket::TETSocket(const std::string& in_host, int in_port, Tavro::ThriftExten
 
 void TETSocket::open()
 {
+    t_firstReply.clear();
     TSocket::open();
     if (!m_settings.m_isEnableTcpKeepAlive)
     {
@@ -69,6 +73,22 @@ void TETSocket::open()
     {
         SetSocketOption(socket_, IPPROTO_TCP, TCP_KEEPIDLE, static_cast<int>(idle), "TCP_KEEPIDLE");
     }
+}
+
+uint32_t TETSocket::read(uint8_t* out_buffer, uint32_t in_length)
+{
+    const uint32_t count = TSocket::read(out_buffer, in_length);
+    if (t_firstReply.size() < FIRST_REPLY_SIZE)
+    {
+        const size_t kept = std::min<size_t>(count, FIRST_REPLY_SIZE - t_firstReply.size());
+        t_firstReply.append(reinterpret_cast<const char*>(out_buffer), kept);
+    }
+    return count;
+}
+
+const std::string& TETSocket::FirstReplyOnThisThread()
+{
+    return t_firstReply;
 }
 
 } // namespace transport

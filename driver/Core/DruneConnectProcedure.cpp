@@ -10,6 +10,7 @@
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 #include "driver/Utils/DruneUtils.h"
 
+#include "DriverSupport/DSComponentId.h"
 #include "DriverSupport/DSConnectionSettingProperties.h"
 #include "DriverSupport/DSConnectionUtils.h"
 #include "DriverSupport/DSLogger.h"
@@ -134,10 +135,50 @@ std::string ReadDriverWide(const char* in_key, const char* in_default, Support::
     return in_default;
 }
 
+// A key that takes one of a few numbers, from in_first to in_last. Absent or
+// empty, it changes nothing; any other value is refused with a message that
+// names the key, the value and the accepted values, rather than connecting
+// in a way the user did not ask for (and timing out far from the cause).
+bool ReadChoice(const Reader& in, const std::string& in_key, uint32_t in_first, uint32_t in_last,
+                const char* in_accepted, uint32_t& out_value)
+{
+    std::string text;
+    if (!in.Text(in_key.c_str(), text))
+    {
+        return false;
+    }
+    std::string trimmed = text;
+    Support::LTrim(Support::RTrim(trimmed));
+    if (trimmed.empty())
+    {
+        return false;
+    }
+    const bool isNumber = trimmed.size() <= 9 && std::all_of(trimmed.begin(), trimmed.end(), [](char in_char) {
+                              return in_char >= '0' && in_char <= '9';
+                          });
+    const uint32_t value = isNumber ? static_cast<uint32_t>(std::stoul(trimmed)) : 0;
+    if (!isNumber || value < in_first || value > in_last)
+    {
+        TAVROTHROW(Support::ErrorException(
+            Support::DIAG_GENERAL_ERROR, DriverSupport::DS_ERROR, tavro_wstring("DSInvalidSettingValue"),
+            std::vector<tavro_wstring>{tavro_wstring(in_key), tavro_wstring(text), tavro_wstring(in_accepted)}));
+    }
+    out_value = value;
+    return true;
+}
+
+const char* const ACCEPTED_THRIFT_TRANSPORTS = "0 (binary), 1 (SASL) and 2 (HTTP)";
+const char* const ACCEPTED_AUTH_MECHS =
+    "0 (no authentication), 1 (Kerberos), 2 (user name), 3 (user name and password), 4 (user name and password "
+    "with SSL), 5 and 6 (HDInsight), 7 and 8 (HTTP and HTTPS), 9 and 10 (Kerberos over HTTP and HTTPS), "
+    "11 (OAuth 2.0), 12 (SAML 2.0) and 13 (MapR SASL)";
+const char* const ACCEPTED_SERVER_TYPES =
+    "1 (Shark Server), 2 (Shark Server 2), 3 (Spark Thrift Server) and 4 (DFI server)";
+
 void ReadThriftTransport(const Reader& in, ThriftExtension::TETransportMode& io_mode)
 {
     uint32_t value = 0;
-    if (in.UInt32("ThriftTransport", value) && value <= 2)
+    if (ReadChoice(in, "ThriftTransport", 0, 2, ACCEPTED_THRIFT_TRANSPORTS, value))
     {
         io_mode = static_cast<ThriftExtension::TETransportMode>(value);
     }
@@ -159,17 +200,9 @@ void ReadAuthMech(const Reader& in, int32_t& io_mech, const std::string& in_pref
 {
     const std::string key = in_prefix + "AuthMech";
     uint32_t value = 0;
-    if (in.UInt32(key.c_str(), value))
+    if (ReadChoice(in, key, 0, static_cast<uint32_t>(DRUNE_AUTH_MECH_COUNT - 1), ACCEPTED_AUTH_MECHS, value))
     {
-        if (value < static_cast<uint32_t>(DRUNE_AUTH_MECH_COUNT))
-        {
-            io_mech = static_cast<int32_t>(value);
-        }
-        else
-        {
-            in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
-                             "Invalid auth mech specified %u. Using default auth mech.", value);
-        }
+        io_mech = static_cast<int32_t>(value);
         return;
     }
     std::string authType;
@@ -992,7 +1025,7 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     }
 
     uint32_t serverType = 0;
-    if (in.UInt32("SparkServerType", serverType) && serverType >= 1 && serverType <= 4)
+    if (ReadChoice(in, "SparkServerType", 1, 4, ACCEPTED_SERVER_TYPES, serverType))
     {
         io.m_serverType = static_cast<int32_t>(serverType);
     }

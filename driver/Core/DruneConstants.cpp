@@ -2,6 +2,10 @@
 
 #include "DriverSupport/DSConnectionUtils.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace Tavro {
 namespace Drune {
 
@@ -68,19 +72,37 @@ const std::map<DruneCType, std::pair<int64_t, int64_t>> INT_TYPE_RANGE_MAP = {{D
                                                                               {DRUNE_C_INT32, {INT32_MIN, INT32_MAX}},
                                                                               {DRUNE_C_UINT32, {0, UINT32_MAX}}};
 
+namespace {
+
+// The aliases column of a row of the connection-key table: names joined by "|".
+std::vector<tavro_wstring> SplitAliases(const std::string& in_aliases)
+{
+    std::vector<tavro_wstring> aliases;
+    size_t start = 0;
+    while (start < in_aliases.size())
+    {
+        const size_t bar = std::min(in_aliases.find('|', start), in_aliases.size());
+        aliases.emplace_back(in_aliases.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return aliases;
+}
+
+} // namespace
+
 const DriverSupport::DSAliasKeyMap& GetConnectionKeyAliasesMap()
 {
+    // Taken from the connection-key table, which the key reference is also
+    // written from, so that the two cannot disagree.
     static const DriverSupport::DSAliasKeyMap CONNECTION_KEY_ALIASES_MAP = [] {
-        DriverSupport::DSAliasKeyMap aliases = {{"AuthMech", {"HS2AuthMech"}},
-                                                {"KrbServiceName", {"HS2KrbServiceName"}},
-                                                {"KrbRealm", {"HS2KrbRealm"}},
-                                                {"KrbHostFQDN", {"HS2HostFQDN"}},
-                                                {"UID", {"User ID", "UserName"}},
-                                                {"PWD", {"Password"}},
-                                                // The misspelling is a key applications use.
-                                                {"EnableUniqueColumnName", {"EnalbeUniqueColumnName"}},
-                                                {"AllowHostNameCNMismatch", {"CAIssuedCertNamesMismatch"}},
-                                                {"ClientPrivateKeyPWD", {"ClientPrivateKeyPassword"}}};
+        DriverSupport::DSAliasKeyMap aliases;
+#define DRUNE_CONNECTION_KEY(group, key, keyAliases, type, defaultValue, meaning)                                   \
+    if ('\0' != keyAliases[0])                                                                                     \
+    {                                                                                                              \
+        aliases[tavro_wstring(key)] = SplitAliases(keyAliases);                                                    \
+    }
+#include "driver/Core/DruneConnectionKeys.def"
+#undef DRUNE_CONNECTION_KEY
         DriverSupport::DSConnectionUtils::AddDelegationUserIdCaseAliasKey(aliases);
         return aliases;
     }();

@@ -16,6 +16,7 @@
 #include "Support/Exceptions/TavroThrow.h"
 #include "ThriftExtension/SaslException.h"
 #include "ThriftExtension/TETSSLException.h"
+#include "ThriftExtension/TEConnectFailure.h"
 #include "ThriftExtension/TEUtils.h"
 
 namespace Tavro {
@@ -140,6 +141,11 @@ std::string DruneTCLIServiceClient::GetServerVersion()
     return GetInfo(cli::TGetInfoType::CLI_DBMS_VER);
 }
 
+ThriftExtension::TEConnectAttempt DruneTCLIServiceClient::ConnectAttempt() const
+{
+    return {m_settings->m_host, m_settings->m_port, m_settings->m_transportMode, m_settings->m_isSSL};
+}
+
 void DruneTCLIServiceClient::TestConnection()
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "TestConnection");
@@ -164,11 +170,14 @@ void DruneTCLIServiceClient::TestConnection()
     }
     catch (const TTransportException& e)
     {
+        ThriftExtension::TEThrowIfConnectCauseKnown(e, ConnectAttempt());
         ThriftExtension::TEUtils::CheckAndThrowConnectionError(e, *m_settings, m_settings->m_transportMode);
         ThrowHiveError(e.what());
     }
     catch (const apache::thrift::TException& e)
     {
+        // A reply in another framing fails in the protocol, as nonsense.
+        ThriftExtension::TEThrowIfConnectCauseKnown(e, ConnectAttempt());
         ThrowHiveError(e.what());
     }
     catch (...)

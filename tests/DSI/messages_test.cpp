@@ -433,3 +433,43 @@ TEST_F(MessagesTest, ConcurrentLookupsAllGetTheirTexts)
     }
     EXPECT_EQ(0, mismatches.load());
 }
+
+namespace {
+
+// The project's message files are compiled into the library: with none on
+// disk every key still reads its text, and a file on disk wins.
+TEST_F(MessagesTest, TheProjectsTextsAreBuiltInAndAFileOnDiskOverridesThem)
+{
+    struct Case
+    {
+        const char* fileName;
+        int32_t component;
+        const char* key;
+        const char* codeAndComponent;
+    };
+    const Case cases[] = {
+        {"FerrowODBCMessages", 100, "DruneConnTimeoutError", "[FerrowODBC] (10001) "},
+        {"ThriftExtensionMessages", 200, "TEConnectionRefused", "[ThriftExtension] (20220) "},
+        {"DSMessages", 110, "DSInvalidSettingValue", "[DriverSupport] (11046) "},
+        {"ODBCMessages", 1, "InvalidConnStr", "[ODBC] ("},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        DSIMessageSource source(true);
+        if (c.component >= 100)
+        {
+            source.RegisterMessages(c.fileName, c.component);
+        }
+        const std::string text = Load(source, c.component, c.key);
+        EXPECT_EQ(std::string::npos, text.find("error occurred while attempting")) << text;
+        EXPECT_EQ(0u, text.find(std::string("[Tavro]") + c.codeAndComponent)) << text;
+    }
+    m_dir.Write("en-US/FerrowODBCMessages.xml",
+                XmlMessages(XmlPackage(100, "Disk", {{"DruneConnTimeoutError", 7, "from the disk"}})));
+    DSIMessageSource source(true);
+    source.RegisterMessages("FerrowODBCMessages", 100);
+    EXPECT_EQ("[Tavro][Disk] (7) from the disk", Load(source, 100, "DruneConnTimeoutError"));
+}
+
+} // namespace

@@ -140,7 +140,8 @@ TEST(SslSettingsReaderTest, MinimumTlsTexts)
 {
     const std::vector<std::pair<std::string, DSMinTLSVersion>> cases = {
         {"1.1", Tavro::DriverSupport::DS_MIN_TLS_1_1},         {"1", Tavro::DriverSupport::DS_MIN_TLS_1_1},
-        {" 1.1 ", Tavro::DriverSupport::DS_MIN_TLS_1_1},       {"TLSv1.1", Tavro::DriverSupport::DS_MIN_TLS_1_2},
+        {" 1.1 ", Tavro::DriverSupport::DS_MIN_TLS_1_1},       {"1.3", Tavro::DriverSupport::DS_MIN_TLS_1_3},
+        {"3", Tavro::DriverSupport::DS_MIN_TLS_1_3},
         {"1.0", Tavro::DriverSupport::DS_MIN_TLS_1_0},         {"0", Tavro::DriverSupport::DS_MIN_TLS_1_0},
         {"UnRestricted", Tavro::DriverSupport::DS_MIN_TLS_UNRESTRICTED}, {"", Tavro::DriverSupport::DS_MIN_TLS_1_2},
     };
@@ -149,6 +150,40 @@ TEST(SslSettingsReaderTest, MinimumTlsTexts)
         SCOPED_TRACE(entry.first);
         EXPECT_EQ(entry.second, ReadSsl({{"SSL", "1"}, {"Min_TLS", entry.first}}).m_minTls);
     }
+}
+
+// A minimum the driver does not know would connect with a weaker one than
+// asked for: it is refused, naming the key, the value and what is accepted.
+TEST(SslSettingsReaderTest, AnUnknownMinimumTlsIsRefused)
+{
+    for (const char* value : {"TLSv1.1", "1.4", "4", "high"})
+    {
+        SCOPED_TRACE(value);
+        try
+        {
+            ReadSsl({{"SSL", "1"}, {"Min_TLS", value}});
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const Tavro::Support::ErrorException& e)
+        {
+            EXPECT_EQ("DSInvalidSettingValue", e.GetMessageKeyOrText().GetAsUTF8());
+            const std::vector<Tavro::Support::tavro_wstring>& params = e.GetMessageParams();
+            ASSERT_EQ(3u, params.size());
+            EXPECT_EQ("Min_TLS", params[0].GetAsUTF8());
+            EXPECT_EQ(value, params[1].GetAsUTF8());
+            EXPECT_NE(std::string::npos, params[2].GetAsUTF8().find("1.3"));
+        }
+    }
+}
+
+TEST(SslSettingsReaderTest, ATlsMinimumOf13RefusesEveryOlderVersion)
+{
+    const uint64_t flags = DSCommonSSLUtils::GetSSslProtocolVersionRestrictionFlag(Tavro::DriverSupport::DS_MIN_TLS_1_3);
+    for (const uint64_t version : {SSL_OP_NO_SSLv3, SSL_OP_NO_TLSv1, SSL_OP_NO_TLSv1_1, SSL_OP_NO_TLSv1_2})
+    {
+        EXPECT_EQ(version, flags & version);
+    }
+    EXPECT_EQ(0u, flags & SSL_OP_NO_TLSv1_3);
 }
 
 TEST(SslSettingsReaderTest, DiscoveryEndpointPrefixAndFallback)

@@ -92,7 +92,7 @@ private:
 
 TEST(HS2ServerProgram, PrintsItsPortServesAndEndsOnSigterm)
 {
-    ServerProcess process({"--port", "0", "--fault", "call=GetInfo,occurrence=1,kind=error,message=first, refused"});
+    ServerProcess process({"--port", "0", "--no-sasl", "--fault", "call=GetInfo,occurrence=1,kind=error,message=first, refused"});
     const int port = std::stoi(process.Line());
     ASSERT_GT(port, 0);
     {
@@ -116,8 +116,19 @@ TEST(HS2ServerProgram, PrintsItsPortServesAndEndsOnSigterm)
 TEST(HS2ServerProgram, HelpAndRefusedArguments)
 {
     ServerProcess help({"--help"});
-    EXPECT_EQ(help.Line().rfind("Usage: ferrow-hs2-server", 0), 0u);
+    std::string usage;
+    for (std::string line = help.Line(); !line.empty(); line = help.Line())
+    {
+        usage += line;
+    }
+    EXPECT_EQ(usage.rfind("Usage: ferrow-hs2-server", 0), 0u);
     EXPECT_EQ(help.Wait(), 0);
+    // Options the program takes besides those of the server's record.
+    for (const char* option : {"--print-calls", "--print-statements", "--no-sasl", "--sasl-user", "--http",
+                               "--https", "--http-user", "--result-links", "--tls-max-version"})
+    {
+        EXPECT_NE(std::string::npos, usage.find(std::string("  ") + option + " ")) << option;
+    }
     ServerProcess refused({"--no-such-option"});
     EXPECT_EQ(refused.Wait(), 2);
 }

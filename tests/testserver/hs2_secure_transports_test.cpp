@@ -276,6 +276,50 @@ TEST(SecureServerOptions, TheCommandLineTakesTlsAndSasl)
     EXPECT_THROW(FerrowTestServer::ParseCommandLine({"--tls-cert"}), std::invalid_argument);
 }
 
+TEST(SecureServerOptions, TheBinaryTransportDefaultsToSaslPlainTakingAnyUser)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string mechanism;
+        bool anyUser;
+    };
+    const Case cases[] = {
+        {{}, "PLAIN", true},
+        {{"--tls-cert", "c.pem", "--tls-key", "k.pem"}, "PLAIN", true},
+        {{"--sasl", "PLAIN"}, "PLAIN", true},
+        {{"--sasl-user", "u", "--sasl-password", "p"}, "PLAIN", false},
+        {{"--sasl", "PLAIN", "--sasl-password", "p"}, "PLAIN", false},
+        {{"--sasl", "GSSAPI"}, "GSSAPI", false},
+        {{"--no-sasl"}, "", false},
+        {{"--no-sasl", "--tls-cert", "c.pem", "--tls-key", "k.pem"}, "", false},
+        {{"--http", "/cliservice"}, "", false},
+        {{"--https", "/cliservice", "--tls-cert", "c.pem", "--tls-key", "k.pem"}, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+        {
+            shown += argument + " ";
+        }
+        SCOPED_TRACE(shown);
+        const ServerOptions options = FerrowTestServer::ParseCommandLine(c.arguments).options;
+        EXPECT_EQ(c.mechanism, options.sasl.mechanism);
+        EXPECT_EQ(c.anyUser, options.sasl.anyUser);
+    }
+    EXPECT_THROW(FerrowTestServer::ParseCommandLine({"--no-sasl", "--sasl", "PLAIN"}), std::invalid_argument);
+}
+
+TEST(SecureServerOptions, AnHttpPathWithoutItsLeadingSlashIsTheSamePath)
+{
+    for (const char* path : {"cliservice", "/cliservice"})
+    {
+        EXPECT_EQ("/cliservice", FerrowTestServer::ParseCommandLine({"--http", path}).options.http.path) << path;
+        EXPECT_EQ("/cliservice", FerrowTestServer::ParseCommandLine({"--https", path}).options.http.path) << path;
+    }
+}
+
 TEST(SecureServerOptions, TheCommandLineTakesHttpAndHttpsWithBasicCredentials)
 {
     const ServerOptions http =

@@ -13,6 +13,7 @@
 
 #include "Support/CriticalSection.h"
 #include "Support/Exceptions/InternalErrors.h"
+#include "ThriftExtension/TEConnectFailure.h"
 
 #include <thrift-generated/TCLIService_types.h>
 
@@ -314,6 +315,9 @@ public:
     void ThrowIfNotCurrentCatalogForMetadataQuery(const std::string& in_catalog, const std::string& in_currentCatalog);
 
 private:
+    // Where and how the connection is made, for naming a failed connect's cause.
+    ThriftExtension::TEConnectAttempt ConnectAttempt() const;
+
     // The column descriptions of an internal query's result, from its own
     // metadata reply: that reply also says whether the pages come
     // LZ4-compressed, which a cached column list would not tell.

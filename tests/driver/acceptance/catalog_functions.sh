@@ -28,9 +28,9 @@ export ODBCSYSINI ODBCINI TAVROFERROWINI LC_ALL
 status=0
 for mode in off on; do
     if [ "$mode" = on ]; then
-        start_server --server-catalogs
+        start_server --no-sasl --server-catalogs
     else
-        start_server
+        start_server --no-sasl
     fi
     # Keys are answered only with "EnablePKFK" on.
     write_dsn 'EnablePKFK=1

@@ -49,7 +49,7 @@ class Server:
 
     def __init__(self, binary, work):
         self.errors = open(os.path.join(work, "server.err"), "w")
-        self.process = subprocess.Popen([binary, "--port", "0", "--print-statements"], stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([binary, "--port", "0", "--no-sasl", "--print-statements"], stdout=subprocess.PIPE,
                                         stderr=self.errors, text=True)
         line = self.process.stdout.readline()
         if not line.strip():

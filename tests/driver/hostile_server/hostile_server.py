@@ -101,7 +101,7 @@ def resident_kib():
 
 class Server:
     def __init__(self, *arguments):
-        self.process = subprocess.Popen([SERVER, "--port", "0"] + list(arguments), stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([SERVER, "--port", "0", "--no-sasl"] + list(arguments), stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
         self.port = int(self.process.stdout.readline())
 

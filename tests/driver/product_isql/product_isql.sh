@@ -15,7 +15,7 @@ work=$(mktemp -d)
 . "$here/../test_server.sh"
 trap 'stop_server; rm -rf "$work"' EXIT
 
-start_server --print-calls
+start_server --no-sasl --print-calls
 
 printf '[Ferrow Product]\nDriver=%s\n' "$library" > "$work/odbcinst.ini"
 printf '[ProductDSN]\nDriver=Ferrow Product\nHost=127.0.0.1\nPort=%s\nAuthMech=0\nThriftTransport=0\n' "$port" \

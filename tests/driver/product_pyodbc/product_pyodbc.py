@@ -103,7 +103,7 @@ def transports():
     login = ";UID=%s;PWD=%s" % (USER, PASSWORD)
     http = "AuthMech=3;ThriftTransport=2;HTTPPath=" + HTTP_PATH + login
     return [
-        ("Binary", [], "AuthMech=0;ThriftTransport=0"),
+        ("Binary", ["--no-sasl"], "AuthMech=0;ThriftTransport=0"),
         ("SaslPlain", plain, "AuthMech=3;ThriftTransport=1" + login),
         ("SaslPlainTls", plain + tls, "AuthMech=3;ThriftTransport=1" + login + trusted),
         ("Http", ["--http", HTTP_PATH] + basic, http),

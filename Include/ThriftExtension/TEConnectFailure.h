@@ -1,0 +1,47 @@
+// The cause of a failed connect, told from the transport's exception and
+// from the first bytes the server sent: a refused connection, a host name
+// that does not resolve, a time-out, or a server that answered in another
+// framing than the driver spoke (TLS or not, SASL or not, HTTP).
+#pragma once
+
+#include "ThriftExtension/TEEnums.h"
+
+#include <string>
+
+namespace apache {
+namespace thrift {
+class TException;
+} // namespace thrift
+} // namespace apache
+
+namespace Tavro {
+namespace ThriftExtension {
+
+// What the first bytes of a server's reply show it speaks.
+enum class TEReplyFraming
+{
+    NOTHING,  // no byte arrived
+    TLS,      // a TLS record (an alert or a handshake)
+    SASL,     // a SASL negotiation frame (status byte and length)
+    THRIFT,   // a plain Thrift binary message
+    HTTP,     // an HTTP response
+    OTHER
+};
+
+TEReplyFraming TEClassifyReply(const std::string& in_firstBytes);
+
+// The connection the failure happened on, as the driver meant to make it.
+struct TEConnectAttempt
+{
+    std::string host;
+    int port;
+    TETransportMode mode;
+    bool isSSL;
+};
+
+// Raises the 08001 error that names the cause, when the exception and the
+// first reply on this thread tell it; returns when they do not.
+void TEThrowIfConnectCauseKnown(const apache::thrift::TException& in_exception, const TEConnectAttempt& in_attempt);
+
+} // namespace ThriftExtension
+} // namespace Tavro

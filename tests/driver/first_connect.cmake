@@ -1,0 +1,19 @@
+# A newcomer's first connects through pyodbc and isql, with no driver
+# configuration: Host and Port alone against the test server's defaults, an
+# error table whose messages name each cause, and every text read from the
+# built tree and from an installed driver (the plain build: pyodbc and isql
+# are not built with the sanitizers).
+if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_first_connect
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/first_connect/first_connect.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64>)
+  set_tests_properties(drune_first_connect PROPERTIES TIMEOUT 300)
+  find_program(FERROW_FIRST_CONNECT_ISQL isql)
+  find_program(FERROW_FIRST_CONNECT_ODBCINST odbcinst)
+  if(FERROW_FIRST_CONNECT_ISQL AND FERROW_FIRST_CONNECT_ODBCINST)
+    add_test(NAME drune_messages_everywhere
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/first_connect/messages_everywhere.sh
+                     $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${CMAKE_BINARY_DIR})
+    set_tests_properties(drune_messages_everywhere PROPERTIES TIMEOUT 300)
+  endif()
+endif()
