@@ -17,3 +17,17 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
     set_tests_properties(drune_messages_everywhere PROPERTIES TIMEOUT 300)
   endif()
 endif()
+# The key reference: every key the driver reads is in the table it is written
+# from, and the committed docs/connection-keys.md is what the build writes.
+if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_key_reference_complete
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/first_connect/key_reference.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64>
+                   ${PROJECT_SOURCE_DIR}/Include/driver/Core/DruneConnectionKeys.def)
+  set_tests_properties(drune_key_reference_complete PROPERTIES TIMEOUT 300)
+endif()
+find_program(FERROW_DIFF diff)
+if(FERROW_DIFF)
+  add_test(NAME drune_key_reference_current
+           COMMAND ${FERROW_DIFF} -u ${PROJECT_SOURCE_DIR}/docs/connection-keys.md ${CMAKE_BINARY_DIR}/docs/connection-keys.md)
+endif()

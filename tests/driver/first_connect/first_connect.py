@@ -159,6 +159,8 @@ class FirstConnect(unittest.TestCase):
             ("refused port", None, "", "08001", ["127.0.0.1:%d refused the connection" % refused_port]),
             ("unresolvable host", None, "Host=no-such-host.invalid", "08001",
              ['"no-such-host.invalid" could not be resolved']),
+            ("empty host", None, "Host=", "08001", ['host name "" could not be resolved']),
+            ("port 0", None, "Host=127.0.0.1;Port=0", "08001", ["127.0.0.1:0 refused the connection"]),
             ("expired certificate", tls("expired"), client, "08001", ["certificate has expired"]),
             ("certificate not yet valid", tls("future"), client, "08001", ["not valid yet"]),
             ("unknown issuer", tls("stranger"), client, "08001",
@@ -189,7 +191,8 @@ class FirstConnect(unittest.TestCase):
         for name, arguments, keys, state, phrases in cases:
             with self.subTest(name):
                 if arguments is None:
-                    self.assertRefused("%s;Port=%d" % (keys or "Host=127.0.0.1", refused_port), state, phrases)
+                    port = "" if "Port=" in keys else ";Port=%d" % refused_port
+                    self.assertRefused((keys or "Host=127.0.0.1") + port, state, phrases)
                     continue
                 with Server(*arguments) as server:
                     self.assertRefused("Host=127.0.0.1;Port=%d;%s" % (server.port, keys), state, phrases,
