@@ -1,7 +1,8 @@
 // The cause of a failed connect, told from the transport's exception and
 // from the first bytes the server sent: a refused connection, a host name
-// that does not resolve, a time-out, or a server that answered in another
-// framing than the driver spoke (TLS or not, SASL or not, HTTP).
+// that does not resolve, a time-out, a server that answered in another
+// framing than the driver spoke (TLS or not, SASL or not, HTTP), or an HTTP
+// path the server does not serve.
 #pragma once
 
 #include "ThriftExtension/TEEnums.h"
@@ -37,6 +38,8 @@ struct TEConnectAttempt
     int port;
     TETransportMode mode;
     bool isSSL;
+    // HTTP: the path asked for.
+    std::string httpPath;
 };
 
 // Raises the 08001 error that names the cause, when the exception and the

@@ -147,6 +147,11 @@ void TEThrowIfConnectCauseKnown(const apache::thrift::TException& in_exception, 
     {
         ThrowIfSocketCause(in_exception.what(), in_attempt);
     }
+    if (TE_TRANSPORT_HTTP == in_attempt.mode && Contains(in_exception.what(), "Status code: 404"))
+    {
+        ThrowConnectError("TEHttpPathNotFound",
+                          {Address(in_attempt), in_attempt.httpPath.empty() ? "/" : in_attempt.httpPath});
+    }
     ThrowIfOtherFraming(transport, in_attempt);
 }
 

@@ -143,7 +143,8 @@ std::string DruneTCLIServiceClient::GetServerVersion()
 
 ThriftExtension::TEConnectAttempt DruneTCLIServiceClient::ConnectAttempt() const
 {
-    return {m_settings->m_host, m_settings->m_port, m_settings->m_transportMode, m_settings->m_isSSL};
+    return {m_settings->m_host, m_settings->m_port, m_settings->m_transportMode, m_settings->m_isSSL,
+            m_settings->m_httpPath};
 }
 
 void DruneTCLIServiceClient::TestConnection()

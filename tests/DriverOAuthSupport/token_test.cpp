@@ -450,7 +450,9 @@ TEST_F(TokenTest, VerificationCallbacksThroughTheSslContextCallback)
     };
     const std::vector<Case> cases = {
         {false, true, "110|DSServerHostAndCnSubjectMismatch", X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN},
-        {false, false, "110|DSServerHostAndCnSubjectMismatch", 0},
+        // Recorded whatever the detail setting says: the reason goes into the
+        // message either way.
+        {false, false, "110|DSServerHostAndCnSubjectMismatch", X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN},
         {true, true, "", X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN},
     };
     for (const Case& entry : cases)

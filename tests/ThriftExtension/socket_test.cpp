@@ -153,17 +153,18 @@ TEST_F(TlsSockets, TrustAndHostNamesThroughRealHandshakes)
         {"localhost", "LOCALHOST", false, false, false, "ok"},
         // The IP-address name is compared with the peer's address.
         {"localhost", "127.0.0.1", false, false, false, "ok"},
-        {"wronghost", "localhost", false, false, false, "DSServerHostAndCnSubjectMismatch"},
+        {"wronghost", "localhost", false, false, false, "DSSslCertHostMismatch"},
         {"wronghost", "localhost", true, false, false, "ok"},
         {"cnonly", "localhost", false, false, false, "ok"},
         // A matching common name does not count beside DNS alternative names.
-        {"cnbesidesan", "localhost", false, false, false, "DSServerHostAndCnSubjectMismatch"},
+        {"cnbesidesan", "localhost", false, false, false, "DSSslCertHostMismatch"},
         // Nothing to match a host name against: refused even with the escape.
-        {"otherip", "127.0.0.1", true, false, false, "DSServerHostAndCnSubjectMismatch"},
-        {"expired", "localhost", false, false, false, "DSSslNoCaError"},
-        {"selfsigned", "localhost", false, false, false, "DSSslNoCaError"},
+        {"otherip", "127.0.0.1", true, false, false, "DSSslCertHostMismatch"},
+        // A refused certificate names its reason.
+        {"expired", "localhost", false, false, false, "DSSslCertExpired"},
+        {"selfsigned", "localhost", false, false, false, "DSSslCertUnknownIssuer"},
         {"selfsigned", "localhost", false, true, false, "ok"},
-        {"selfsigned", "localhost", false, false, true, "DSSslNoCaError"},
+        {"selfsigned", "localhost", false, false, true, "DSSslCertUnknownIssuer"},
     };
     for (const HandshakeCase& c : cases)
     {
@@ -203,17 +204,19 @@ TEST_F(TlsSockets, FailureTextsAndStandardizedErrors)
     const Outcome capped = Connect("localhost", "localhost", TLS1_1_VERSION);
     EXPECT_EQ("DSSslConnectErrorLowerThanMinTls", capped.result) << capped.text;
 
+    // The cause of a refused certificate is given whatever the
+    // standardization setting says.
     m_settings.m_enableErrorMessageStandardization = false;
     m_settings.m_minTls = Tavro::DriverSupport::DS_MIN_TLS_1_2;
-    EXPECT_EQ("transport", Connect("wronghost", "localhost").result);
+    EXPECT_EQ("DSSslCertHostMismatch", Connect("wronghost", "localhost").result);
 }
 
 TEST_F(TlsSockets, AMissingTrustedCertificatesFileFailsTheFactory)
 {
     m_settings.m_trustedCerts = At("absent.pem");
     const Outcome outcome = RoundTrip("localhost", 1);
-    EXPECT_EQ("DSCaCertsFileLoadError", outcome.result);
-    EXPECT_EQ(0u, outcome.text.rfind("SSL_CTX_load_verify_locations: ", 0)) << outcome.text;
+    EXPECT_EQ("DSSslTrustFileUnreadable", outcome.result);
+    EXPECT_EQ(0u, outcome.text.rfind("loadTrustedCertificates: ", 0)) << outcome.text;
     EXPECT_EQ(0u, TETSSLSocketFactory::LiveFactories());
 }
 

@@ -79,7 +79,7 @@ TEST_F(TlsSystemStore, UseSystemTrustStoreIgnoresTheFile)
     EXPECT_EQ("ok", Handshake());
     // The system's own store does not know the test CA.
     setenv("SSL_CERT_FILE", (m_directory / "absent.pem").c_str(), 1);
-    EXPECT_EQ("DSSslNoCaError", Handshake());
+    EXPECT_EQ("DSSslCertUnknownIssuer", Handshake());
     EXPECT_EQ(0u, FallbackLines());
 }
 

@@ -108,6 +108,7 @@ const char NOT_CONNECTED[] = "DruneConnectNotAvailable";
 bool IsConnectAttemptError(const std::string& in_key)
 {
     static const std::set<std::string> keys = {"DSCurlRecvError",
+                                               "TEConnectionRefused",
                                                "DSWrongServerError",
                                                "DruneUnableToDiscoverAnyServerError",
                                                "TEHTTPClientDetailedException",
@@ -198,8 +199,8 @@ TEST_F(ConnectProcedureTest, ReconcilesServerTypeDiscoveryMechanismTransportAndS
     const ReconcileCase cases[] = {
         {"defaults", {}, NOT_CONNECTED, {2, 2, 1, false, 0}},
         {"type 3 stored as 2", {{"SparkServerType", "3"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
-        {"type 0 ignored", {{"SparkServerType", "0"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
-        {"type 7 ignored", {{"SparkServerType", "7"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
+        {"type 0 refused", {{"SparkServerType", "0"}}, "DSInvalidSettingValue", {2, 2, 1, false, 0}},
+        {"type 7 refused", {{"SparkServerType", "7"}}, "DSInvalidSettingValue", {2, 2, 1, false, 0}},
         {"HS1 ignores mechanism, transport, SSL and discovery",
          {{"SparkServerType", "1"},
           {"AuthMech", "3"},
@@ -222,9 +223,11 @@ TEST_F(ConnectProcedureTest, ReconcilesServerTypeDiscoveryMechanismTransportAndS
          {2, 1, 1, false, 0}},
         {"AuthMech 3 keeps HTTP", {{"AuthMech", "3"}, {"ThriftTransport", "2"}, {"UID", "u"}, {"PWD", "p"}},
          NOT_CONNECTED, {2, 3, 2, false, 0}},
-        {"transport 3 ignored", {{"AuthMech", "3"}, {"ThriftTransport", "3"}, {"UID", "u"}, {"PWD", "p"}},
-         NOT_CONNECTED, {2, 3, 1, false, 0}},
-        {"AuthMech 14 keeps the default", {{"AuthMech", "14"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
+        {"transport 3 refused", {{"AuthMech", "3"}, {"ThriftTransport", "3"}, {"UID", "u"}, {"PWD", "p"}},
+         "DSInvalidSettingValue", {2, 3, 1, false, 0}},
+        {"AuthMech 14 refused", {{"AuthMech", "14"}}, "DSInvalidSettingValue", {2, 2, 1, false, 0}},
+        {"AuthMech text refused", {{"AuthMech", "three"}}, "DSInvalidSettingValue", {2, 2, 1, false, 0}},
+        {"blank AuthMech keeps the default", {{"AuthMech", " "}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
         {"Auth_Type OAuth_2.0 selects 11", {{"Auth_Type", "OAuth_2.0"}}, nullptr, {2, 11, 2, false, 0}},
         {"Auth_Type is case-sensitive", {{"Auth_Type", "oauth_2.0"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
         {"ZooKeeper discovery", {{"ServiceDiscoveryMode", "ZooKeeper"}, {"ZKNamespace", "hs2"}}, NOT_CONNECTED,
@@ -248,6 +251,11 @@ TEST_F(ConnectProcedureTest, ReconcilesServerTypeDiscoveryMechanismTransportAndS
         if (nullptr != c.error)
         {
             EXPECT_EQ(c.error, error);
+        }
+        if (std::string("DSInvalidSettingValue") == error)
+        {
+            // Refused while the keys were read: nothing was reconciled.
+            continue;
         }
         if (std::string("DSInvalidPortError") == error || std::string("DSIReqSettingNotFound") == error)
         {

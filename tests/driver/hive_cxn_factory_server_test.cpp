@@ -245,8 +245,8 @@ TEST_F(CxnFactoryServerTest, AServerThatStopsAnsweringRaisesATransportError)
     options.faults.push_back(silence);
     Start(options);
     m_settings.m_socketTimeout = 1;
-    // A read that times out over the binary transport.
-    EXPECT_EQ("TEBinaryClientToNonBinaryServer", TestConnectionKey());
+    // A read that times out before the server sent a byte.
+    EXPECT_EQ("TEServerDidNotAnswer", TestConnectionKey());
 }
 
 TEST_F(CxnFactoryServerTest, SocketsGetTheSocketTimeoutInMilliseconds)

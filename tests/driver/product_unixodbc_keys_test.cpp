@@ -105,7 +105,7 @@ TEST_F(ProductKeysUnixODBCTest, TestKeysOfADataSourceWorkWithTheSwitchOn)
 {
     const std::vector<Diagnostic> records = FailedConnect("DSN=WarningDSN");
     // The connect fails at the closed port, after the test warning.
-    EXPECT_TRUE(HasState(records, "HY000", "")) << Listed(records);
+    EXPECT_TRUE(HasState(records, "08001", "refused the connection")) << Listed(records);
     EXPECT_TRUE(HasState(records, "01000", "EnableConnectionWarningTest")) << Listed(records);
     const std::string logs = Logs();
     EXPECT_NE(std::string::npos,
@@ -134,11 +134,12 @@ TEST_F(ProductKeysUnixODBCTest, StragglerBoundsFailTheConnectWithTheirValue)
         EXPECT_EQ("HY000", records.front().m_state) << Listed(records);
         EXPECT_NE(std::string::npos, records.front().m_message.find(c.text)) << Listed(records);
     }
-    // Within the bounds the connect goes on to the closed port.
+    // Within the bounds the connect goes on to the closed port, which the
+    // client cannot connect to.
     const std::vector<Diagnostic> inside = FailedConnect(
         "DRIVER={Ferrow Product};Host=localhost;Port=1;StragglerDownloadQuantile=1.0;StragglerDownloadMultiplier=0");
     ASSERT_FALSE(inside.empty());
-    EXPECT_EQ("HY000", inside.front().m_state) << Listed(inside);
+    EXPECT_EQ("08001", inside.front().m_state) << Listed(inside);
     for (const Diagnostic& record : inside)
     {
         EXPECT_EQ(std::string::npos, record.m_message.find("Straggler")) << Listed(inside);

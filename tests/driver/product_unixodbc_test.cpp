@@ -13,8 +13,9 @@ using namespace FerrowTest;
 
 namespace {
 
-// What the product answers when nothing listens at the data source's port.
-const char CLOSED_PORT_STATE[] = "HY000";
+// What the product answers when nothing listens at the data source's port:
+// the client could not connect.
+const char CLOSED_PORT_STATE[] = "08001";
 
 class ProductUnixODBCTest : public UnixODBCTest
 {
@@ -138,7 +139,7 @@ TEST_F(ProductUnixODBCTest, ADataSourceCannotSwitchOnTestKeys)
     ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
     EXPECT_EQ(SQL_ERROR, SQLDriverConnect(connection, nullptr, Text("DSN=TestKeysDSN"), SQL_NTS, nullptr, 0, nullptr,
                                           SQL_DRIVER_NOPROMPT));
-    EXPECT_EQ("HY000", DiagnosticOf(SQL_HANDLE_DBC, connection, 1).m_state);
+    EXPECT_EQ(CLOSED_PORT_STATE, DiagnosticOf(SQL_HANDLE_DBC, connection, 1).m_state);
     EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_DBC, connection, 2).m_state);
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
 }

@@ -93,11 +93,12 @@ def free_port():
 
 
 class Server:
-    """ferrow-hs2-server as a child, on the free port it prints."""
+    """ferrow-hs2-server as a child, on the free port it prints (the
+    program SERVER names unless given)."""
 
-    def __init__(self, *arguments):
-        self.errors = tempfile.TemporaryFile(dir=WORK)
-        self.process = subprocess.Popen([SERVER, "--port", "0"] + list(arguments), stdout=subprocess.PIPE,
+    def __init__(self, *arguments, program=None):
+        self.errors = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([program or SERVER, "--port", "0"] + list(arguments), stdout=subprocess.PIPE,
                                         stderr=self.errors, text=True)
         line = self.process.stdout.readline()
         if not line.strip():
@@ -135,6 +136,12 @@ class FirstConnect(unittest.TestCase):
             self.assertEqual("Spark SQL", connection.getinfo(pyodbc.SQL_DBMS_NAME))
             self.assertEqual([(1,)], [tuple(row) for row in connection.cursor().execute("SELECT 1").fetchall()])
             connection.close()
+
+    def test_an_http_path_with_or_without_its_slash_is_the_same_path(self):
+        with Server("--http", "cliservice") as server:
+            for path in ("cliservice", "/cliservice"):
+                connect("Host=127.0.0.1;Port=%d;AuthMech=3;UID=u;PWD=p;ThriftTransport=2;HTTPPath=%s"
+                        % (server.port, path)).close()
 
     def test_a_tls_13_minimum_connects_to_a_server_that_serves_tls_13(self):
         keys = TLS_CLIENT % {"ca": at("ca.pem")} + ";Min_TLS=1.3"
@@ -180,6 +187,8 @@ class FirstConnect(unittest.TestCase):
              ["closed the connection without answering the driver's SASL framing", "TLS or not"]),
             ("TLS 1.3 minimum against TLS 1.2", ("--tls-max-version", "1.2") + tls("good"), client + ";Min_TLS=1.3",
              "HY000", ["TLS 1.3", "Min_TLS"]),
+            ("HTTP without HTTPPath", ("--http", "cliservice"), "AuthMech=3;UID=u;PWD=p;ThriftTransport=2", "08001",
+             ["answered 404 Not Found for the HTTP path /", "set HTTPPath"]),
             ("unknown Min_TLS", tls("good"), client + ";Min_TLS=1.4", "HY000",
              ['Min_TLS has the value "1.4"', "1.3"]),
             ("unknown AuthMech", (), "AuthMech=99", "HY000", ['AuthMech has the value "99"', "3 (user name and password)"]),

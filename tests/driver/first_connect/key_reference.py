@@ -9,11 +9,15 @@ import glob
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
 import pyodbc
+
+# The server helper of the neighbouring test, without leaving its byte code
+# in the source tree.
+sys.dont_write_bytecode = True
+from first_connect import Server  # noqa: E402
 
 READ_LINE = re.compile(r"Reading ([A-Za-z0-9_.]+) from (?:connection string/DSN|driver-wide configurations)\.")
 ROW = re.compile(r'^DRUNE_CONNECTION_KEY\("[^"]*", "([^"]*)", "([^"]*)"', re.M)
@@ -29,21 +33,6 @@ def table_names(path):
         names.add(key.lower())
         names.update(alias.lower() for alias in aliases.split("|") if alias)
     return names
-
-
-class Server:
-    def __init__(self, server, *arguments):
-        self.process = subprocess.Popen([server, "--port", "0"] + list(arguments), stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
-        self.port = int(self.process.stdout.readline())
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *_):
-        self.process.terminate()
-        self.process.wait()
-        self.process.stdout.close()
 
 
 def try_connect(keys):
@@ -65,8 +54,8 @@ def main():
             config.write("[Driver]\nLogLevel=6\nLogPath=%s/\nEnableTestSettings=1\n" % work)
         os.environ.update(ODBCSYSINI=work, ODBCINI=os.path.join(work, "odbc.ini"),
                           TAVROFERROWINI=os.path.join(work, "driver.ini"))
-        with Server(server) as sasl, Server(server, "--no-sasl") as plain, \
-                Server(server, "--http", "cliservice") as http:
+        with Server(program=server) as sasl, Server("--no-sasl", program=server) as plain, \
+                Server("--http", "cliservice", program=server) as http:
             for keys in ["Host=127.0.0.1;Port=%d" % sasl.port,
                          "Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0;UseNativeQuery=1" % plain.port,
                          "Host=127.0.0.1;Port=%d;AuthMech=3;UID=u;PWD=p;SSL=1" % sasl.port,
