@@ -266,12 +266,14 @@ void ReadColumnAndStatementKeys(const Reader& in, DruneSettings& io)
     int32_t scale = io.m_decimalColumnScale;
     if (in.Int32("DecimalColumnScale", scale))
     {
-        // A negative scale would be reported to applications as is.
+        // The scale is a 16-bit field: a value beyond it is a typing slip,
+        // not a request for the widest scale. A negative scale would be
+        // reported to applications as is.
         if (scale >= 0 && scale <= 38)
         {
             io.m_decimalColumnScale = static_cast<int16_t>(scale);
         }
-        else if (scale > 38)
+        else if (scale > 38 && scale <= INT16_MAX)
         {
             io.m_decimalColumnScale = 38;
         }

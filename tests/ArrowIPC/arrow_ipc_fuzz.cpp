@@ -4,7 +4,7 @@
 //
 // Built as an ordinary program (the default), it runs the files named on its
 // command line, or, without arguments, a built-in corpus: the streams the
-// apache-arrow writer makes (FERROW_ARROW_WRITER) and seeded random
+// apache-arrow writer made (committed, FERROW_ARROW_STREAMS) and seeded random
 // mutations of them (tests/common/FuzzCorpus.h).
 // CTest runs it that way, under AddressSanitizer in the sanitizer build. With
 // -DFERROW_LIBFUZZER (clang and -fsanitize=fuzzer) libFuzzer supplies main.

@@ -1,7 +1,9 @@
 // Streams written by an independent Arrow implementation (the apache-arrow
-// npm package under Node.js) for the reader's tests, generated at test time
-// into a temporary directory by the writer script the build copies beside
-// its pinned packages ("FERROW_ARROW_WRITER" names the script).
+// npm package under Node.js) for the reader's tests: either written at test
+// time into a temporary directory by the writer script the build copies
+// beside its pinned packages ("FERROW_ARROW_WRITER" names the script), or
+// the copies of its output committed with the tests ("FERROW_ARROW_STREAMS"
+// names their directory), so that the reader is tested without Node.js too.
 #pragma once
 
 #include "ArrowIPC/ArrowArrays.h"
@@ -32,10 +34,21 @@ inline const std::map<std::string, std::string>& WrittenStreams()
 {
     static const std::map<std::string, std::string> streams = [] {
         std::map<std::string, std::string> result;
+        const char* const names[] = {"types.arrows", "types_nulls.arrows", "types_legacy.arrows", "batches.arrows",
+                                     "empty.arrows", "dictionary.arrows"};
+        if (const char* committed = std::getenv("FERROW_ARROW_STREAMS"))
+        {
+            for (const char* name : names)
+            {
+                result[name] = ReadFile(std::string(committed) + "/" + name);
+                EXPECT_FALSE(result[name].empty()) << "no committed stream " << name << " in " << committed;
+            }
+            return result;
+        }
         const char* script = std::getenv("FERROW_ARROW_WRITER");
         if (nullptr == script)
         {
-            ADD_FAILURE() << "FERROW_ARROW_WRITER is not set";
+            ADD_FAILURE() << "neither FERROW_ARROW_STREAMS nor FERROW_ARROW_WRITER is set";
             return result;
         }
         FerrowTest::TempDirectory directory("arrow-streams-");
@@ -45,8 +58,7 @@ inline const std::map<std::string, std::string>& WrittenStreams()
             ADD_FAILURE() << "the Arrow writer failed: " << command;
             return result;
         }
-        for (const char* name : {"types.arrows", "types_nulls.arrows", "types_legacy.arrows", "batches.arrows",
-                                 "empty.arrows", "dictionary.arrows"})
+        for (const char* name : names)
         {
             result[name] = ReadFile(directory / name);
         }

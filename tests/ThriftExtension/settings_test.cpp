@@ -81,12 +81,16 @@ TEST(TESettingsLogTest, HeaderValuesAndSecretPropertiesNeverReachTheLog)
     FakeLogger log(LOG_TRACE);
     TESettings settings;
     settings.m_customHttpHeaders["X-Api-Key"] = "hdr-value-7Q2";
+    // A name without a secret word: only the header prefix marks it secret.
+    settings.m_customHttpHeaders["X-Tenant"] = "hdr-value-4R8";
     settings.m_serverSideProperties["spark.auth.token"] = "ssp-secret-9Z1";
     settings.m_serverSideProperties["spark.sql.shuffle.partitions"] = "8";
     settings.LogSettings(log);
     EXPECT_FALSE(AnyLineHolds(log, "hdr-value-7Q2"));
+    EXPECT_FALSE(AnyLineHolds(log, "hdr-value-4R8"));
     EXPECT_FALSE(AnyLineHolds(log, "ssp-secret-9Z1"));
     EXPECT_TRUE(Logged(log, "LogInfo|   X-Api-Key=****"));
+    EXPECT_TRUE(Logged(log, "LogInfo|   X-Tenant=****"));
     EXPECT_TRUE(Logged(log, "LogInfo|   spark.sql.shuffle.partitions=8"));
 }
 

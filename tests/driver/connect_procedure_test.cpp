@@ -442,6 +442,9 @@ TEST_F(ConnectProcedureTest, KeepsValuesInRange)
         // A negative scale would be reported to applications: ignored.
         {"DecimalColumnScale", "-3", [](const Drune::DruneSettings& s) { EXPECT_EQ(10, s.m_decimalColumnScale); }},
         {"DecimalColumnScale", "50", [](const Drune::DruneSettings& s) { EXPECT_EQ(38, s.m_decimalColumnScale); }},
+        {"DecimalColumnScale", "32767", [](const Drune::DruneSettings& s) { EXPECT_EQ(38, s.m_decimalColumnScale); }},
+        {"DecimalColumnScale", "32768", [](const Drune::DruneSettings& s) { EXPECT_EQ(10, s.m_decimalColumnScale); }},
+        {"DecimalColumnScale", "70000", [](const Drune::DruneSettings& s) { EXPECT_EQ(10, s.m_decimalColumnScale); }},
         {"DecimalColumnScale", "4", [](const Drune::DruneSettings& s) { EXPECT_EQ(4, s.m_decimalColumnScale); }},
         {"BinaryColumnLength", "0", [](const Drune::DruneSettings& s) { EXPECT_EQ(32767, s.m_binaryColumnLength); }},
         {"BinaryColumnLength", "9", [](const Drune::DruneSettings& s) { EXPECT_EQ(9, s.m_binaryColumnLength); }},

@@ -323,6 +323,27 @@ TEST_F(PrepareTest, EngineFailuresOfEveryKindFallBackOrReachTheApplication)
     EXPECT_EQ(Error(Tavro::Support::DIAG_OPER_CANCELED, "100|DruneOperationCanceled"), SentBy(engine, "select 5"));
 }
 
+// The engine counts markers in 16 bits; a statement with more is refused by
+// it and goes to the server as written, like any other text it cannot take.
+TEST_F(PrepareTest, MoreMarkersThanTheEngineCountsGoToTheServerAsWritten)
+{
+    std::string text = "SELECT ?";
+    for (size_t marker = 1; marker < 65536; ++marker)
+    {
+        text += ", ?";
+    }
+    EXPECT_EQ(text, Sent(text));
+    size_t refusals = 0;
+    for (const std::string& line : EngineLines())
+    {
+        refusals += (line == "LogInfo Exception caught while parsing statement: [Tavro][SQLEngine] (4000) The statement has 65535 "
+                             "parameter markers, but a different number of parameters was bound.")
+                        ? 1
+                        : 0;
+    }
+    EXPECT_LE(1u, refusals) << ::testing::PrintToString(EngineLines());
+}
+
 struct FallbackCase
 {
     DiagState state;
@@ -356,6 +377,9 @@ TEST(ThrowIfCantFallback, RethrowsCopiesOfTheErrorsThatMustReachTheApplication)
         {DIAG_GENERAL_ERROR, "InsertIntoValuesNotSupported", false},
         {DIAG_GENERAL_ERROR, "TETranslationForCtasDisabled", false},
         {DIAG_GENERAL_ERROR, "DruneQueryCancelledX", false},
+        // Too many markers for the engine's 16-bit count: the server may
+        // still take the text as written.
+        {DIAG_WRONG_COUNT_FIELD, "InvalidNumberParameters", false},
     };
     for (const FallbackCase& fallback : cases)
     {

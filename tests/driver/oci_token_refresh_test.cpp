@@ -7,12 +7,15 @@
 
 #include "DriverSupport/DSCURLInfoHelper.h"
 #include "DriverSupport/DSHeartbeatClock.h"
+#include "DriverSupport/DSHeartbeatManager.h"
 #include "FakeLogger.h"
 #include "oauth_testing.h"
 #include "ThriftExtension/TESettings.h"
 #include "ThriftExtension/TEUtils.h"
 
 #include <curl/curl.h>
+#include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/transport/TBufferTransports.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -318,3 +321,50 @@ TEST_F(OCITokenRefreshTest, ARefreshOverHttpsStoresTheNewTokenAndItsExpiry)
 }
 
 } // namespace
+
+// The client registers the handler with its manager once the connection
+// holds a token that has not expired, never twice, and lets go of it when
+// the connection's client goes: the manager may still hold the handler, which
+// must then read nothing of the settings.
+class OCITokenRefreshClientTest : public OCITokenRefreshTest
+{
+protected:
+    std::unique_ptr<Tavro::Drune::DruneOCITokenRefreshClient> MakeClient(Tavro::DriverSupport::DSHeartbeatManager& io_manager)
+    {
+        const auto protocol = std::make_shared<apache::thrift::protocol::TBinaryProtocol>(
+            std::make_shared<apache::thrift::transport::TMemoryBuffer>());
+        auto client = std::make_unique<Tavro::Drune::DruneOCITokenRefreshClient>(protocol, m_settings, m_log);
+        client->SetRefreshManager(io_manager, m_clock);
+        return client;
+    }
+};
+
+TEST_F(OCITokenRefreshClientTest, ALiveTokenGetsOneHandlerThatIsReleasedWithTheClient)
+{
+    Tavro::DriverSupport::DSHeartbeatManager manager(m_log, m_clock);
+    std::unique_ptr<Tavro::Drune::DruneOCITokenRefreshClient> client = MakeClient(manager);
+    EXPECT_EQ(nullptr, client->GetRefreshHandler());
+    client->RegisterTokenRefreshHandler();
+    OCITokenRefreshHandler* const handler = client->GetRefreshHandler();
+    ASSERT_NE(nullptr, handler);
+    EXPECT_EQ(3600u - 300u, handler->GetHeartbeatInterval());
+    client->RegisterTokenRefreshHandler();
+    EXPECT_EQ(handler, client->GetRefreshHandler());
+
+    client.reset();
+    // Released: the interval no longer reads the settings' expiry.
+    EXPECT_EQ(0u, handler->GetHeartbeatInterval());
+}
+
+TEST_F(OCITokenRefreshClientTest, AnExpiredTokenGetsNoHandler)
+{
+    Tavro::DriverSupport::DSHeartbeatManager manager(m_log, m_clock);
+    for (const uint64_t now : {NOW + 3600, NOW + 7200})
+    {
+        m_clock.m_seconds = now;
+        std::unique_ptr<Tavro::Drune::DruneOCITokenRefreshClient> client = MakeClient(manager);
+        client->RegisterTokenRefreshHandler();
+        EXPECT_EQ(nullptr, client->GetRefreshHandler()) << now;
+    }
+    EXPECT_NE(std::string::npos, LogText(m_log).find("The token has expired, won't refresh it."));
+}

@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Statement/AECloneValidator.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
@@ -280,6 +281,65 @@ TEST_F(SearchConditionTest, BetweenKeepsTwoSeparateListsOverEqualNodes)
         EXPECT_TRUE(tested[0]->IsEqual(tested[1])) << sql;
         EXPECT_EQ(tested[1], tested[1]->GetChild(0)->GetParent()) << sql;
     }
+}
+
+// The tables a subtree reads and the tables its columns name.
+struct RelationsRead
+{
+    std::vector<AENode*> m_tables;
+    std::vector<AENamedRelationalExpr*> m_columnRelations;
+};
+
+RelationsRead ReadBy(AENode* in_root)
+{
+    RelationsRead read;
+    for (AETreeWalker walker(in_root); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (AE_NT_RX_TABLE == node->GetNodeType())
+        {
+            read.m_tables.push_back(node);
+        }
+        else if (AE_NT_VX_COLUMN == node->GetNodeType())
+        {
+            read.m_columnRelations.push_back(node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr());
+        }
+    }
+    return read;
+}
+
+TEST_F(SearchConditionTest, BetweenOverACorrelatedSubqueryCopiesItWithItsOwnTableAndTheSameOuterReference)
+{
+    AutoPtr<AEBooleanExpr> condition =
+        Where("SELECT a FROM t WHERE (SELECT MAX(f) FROM u WHERE u.a = t.b) BETWEEN 1 AND 10");
+    const std::vector<AEValueList*> tested = TestedValues(*condition);
+    ASSERT_EQ(AE_NT_VX_SUBQUERY, tested[0]->GetChild(0)->GetNodeType());
+    ASSERT_EQ(AE_NT_VX_SUBQUERY, tested[1]->GetChild(0)->GetNodeType());
+    EXPECT_TRUE(tested[0]->IsEqual(tested[1]));
+    const RelationsRead first = ReadBy(tested[0]);
+    const RelationsRead second = ReadBy(tested[1]);
+    ASSERT_EQ(1u, first.m_tables.size());
+    ASSERT_EQ(1u, second.m_tables.size());
+    EXPECT_NE(first.m_tables[0], second.m_tables[0]);
+    // Each copy's columns name its own u or the enclosing query's t; never
+    // the other copy's u.
+    auto outerOf = [](const RelationsRead& in_read, AENode* in_other) {
+        std::vector<AENamedRelationalExpr*> outer;
+        for (AENamedRelationalExpr* relation : in_read.m_columnRelations)
+        {
+            EXPECT_NE(in_other, relation);
+            if (in_read.m_tables[0] != relation)
+            {
+                outer.push_back(relation);
+            }
+        }
+        return outer;
+    };
+    const std::vector<AENamedRelationalExpr*> firstOuter = outerOf(first, second.m_tables[0]);
+    const std::vector<AENamedRelationalExpr*> secondOuter = outerOf(second, first.m_tables[0]);
+    EXPECT_EQ(first.m_columnRelations.size(), second.m_columnRelations.size());
+    ASSERT_EQ(1u, firstOuter.size());
+    EXPECT_EQ(firstOuter, secondOuter);
 }
 
 TEST_F(SearchConditionTest, ChainsAtTheParsersDepthLimitBuildAndPassBothProcessors)
