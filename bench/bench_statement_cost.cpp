@@ -302,7 +302,7 @@ const int registered = [] {
     }
     auto later = FerrowBench::RegisterWithReference(
         "StatementAfter10000", [](benchmark::State& state) { StatementAfterOthers(state, 10000); },
-        "the statements up to the 100th", [](benchmark::State& state) { StatementAfterOthers(state, BATCH); });
+        "the statements after the 100th", [](benchmark::State& state) { StatementAfterOthers(state, 2 * BATCH); });
     for (benchmark::internal::Benchmark* benchmark : {later.first, later.second})
     {
         benchmark->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -36,6 +36,7 @@ DSHeartbeatManager::DSHeartbeatManager(Support::ILogger& in_logger, DSHeartbeatC
       m_lastRegistration(0),
       m_registrationOut(0),
       m_isOutReleased(false),
+      m_sleepEnd(std::numeric_limits<uint64_t>::max()),
       m_isStopRequested(false),
       m_loopState(LOOP_NOT_POSTED)
 {
@@ -91,6 +92,7 @@ uint32_t DSHeartbeatManager::ToMaxSleepInterval(const std::string& in_setting, S
 void DSHeartbeatManager::RegisterHeartbeatHandler(Support::AutoPtr<DSHeartbeatHandler> in_handler)
 {
     m_logger->LogFunctionEntrance(DS_LOG_NAMESPACE, LOG_CLASS, "RegisterHeartbeatHandler");
+    bool isDueSooner = false;
     {
         Support::CriticalSectionLock lock(m_handlersLock);
         in_handler->SetHeartbeatManagerLogger(*m_logger);
@@ -107,8 +109,15 @@ void DSHeartbeatManager::RegisterHeartbeatHandler(Support::AutoPtr<DSHeartbeatHa
             throw;
         }
         m_lastRegistration = key.m_registration;
+        isDueSooner = key.m_dueTime < m_sleepEnd;
     }
-    m_wakeUp.Up();
+    // Only a handler due before the loop's sleep ends needs it awake early;
+    // waking it for every registration would cost a thread switch per
+    // statement.
+    if (isDueSooner)
+    {
+        m_wakeUp.Up();
+    }
 }
 
 void DSHeartbeatManager::ReleaseStoppedHandler(uint64_t in_registration)
@@ -212,8 +221,13 @@ DSHeartbeatManager::Schedule::node_type DSHeartbeatManager::TakeDueHandler(uint3
 {
     Support::CriticalSectionLock lock(m_handlersLock);
     out_wait = m_maxSleepInterval;
+    // Unknown until the clock is read: a failing clock makes the loop sleep
+    // the maximum, which any registration must be able to cut short.
+    m_sleepEnd = std::numeric_limits<uint64_t>::max();
+    const uint64_t now = m_clock.GetCurrentTimeMs(m_logger);
     if (m_handlers.empty())
     {
+        m_sleepEnd = now + out_wait;
         return Schedule::node_type();
     }
     Schedule::iterator first = m_handlers.begin();
@@ -226,12 +240,14 @@ DSHeartbeatManager::Schedule::node_type DSHeartbeatManager::TakeDueHandler(uint3
         first = m_handlers.begin();
         nextSendTime = first->first.m_dueTime;
     }
-    const uint64_t now = m_clock.GetCurrentTimeMs(m_logger);
     if (now < nextSendTime)
     {
         out_wait = static_cast<uint32_t>(std::min<uint64_t>(m_maxSleepInterval, nextSendTime - now));
+        m_sleepEnd = now + out_wait;
         return Schedule::node_type();
     }
+    // The loop comes back to the schedule before it sleeps again.
+    m_sleepEnd = 0;
     m_registrationOut = first->first.m_registration;
     m_isOutReleased = false;
     return m_handlers.extract(first);

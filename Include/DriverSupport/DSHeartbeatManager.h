@@ -25,7 +25,8 @@ namespace DriverSupport {
 // pool): always the handler due first, each attempt without a list lock
 // held, then a sleep until the next one is due, at most the maximum sleep
 // ("HeartBeatManagerMaxSleepInterval" seconds, 30 by default). A
-// registration or a stop wakes the loop early.
+// registration of a handler due before that sleep ends, or a stop, wakes the
+// loop early.
 //
 // The handlers are kept in a schedule ordered by due time, computed once as a
 // handler enters it (registration, return from an attempt), so that
@@ -151,6 +152,9 @@ private:
     uint64_t m_lastRegistration;
     uint64_t m_registrationOut;
     bool m_isOutReleased;
+    // Under m_handlersLock: when the loop's coming or current sleep ends (0:
+    // it looks at the schedule first; the largest value: unknown).
+    uint64_t m_sleepEnd;
     Support::CriticalSection m_handlersLock;
 
     // Guards the two fields below; Stop waits on it for the loop's end.
@@ -158,7 +162,8 @@ private:
     bool m_isStopRequested;
     LoopState m_loopState;
 
-    // Counting: each registration adds one early wake-up.
+    // Counting: each registration due before the sleep ends adds one early
+    // wake-up.
     Support::Semaphore m_wakeUp;
 };
 

@@ -236,6 +236,8 @@ TEST_F(HeartbeatTest, OrderAndRemovalOfTheSchedule)
         Action action;
         std::string id;
         uint64_t intervalSeconds;
+        // A registration due before the loop's sleep ends wakes it.
+        bool wakes;
     };
     struct Case
     {
@@ -247,33 +249,39 @@ TEST_F(HeartbeatTest, OrderAndRemovalOfTheSchedule)
     };
     const Case cases[] = {
         {"due together: in the order of registration, round after round",
-         {{0, REGISTER, "A", 10}, {0, REGISTER, "B", 10}, {0, REGISTER, "C", 10}},
+         {{0, REGISTER, "A", 10, true}, {0, REGISTER, "B", 10, false}, {0, REGISTER, "C", 10, false}},
          20000,
          {At("A", 10000), At("B", 10000), At("C", 10000), At("A", 20000), At("B", 20000), At("C", 20000)},
          3},
         {"the head stopped before it is due: the next one keeps its time",
-         {{0, REGISTER, "A", 5}, {0, REGISTER, "B", 7}, {1000, STOP, "A", 0}},
+         {{0, REGISTER, "A", 5, true}, {0, REGISTER, "B", 7, false}, {1000, STOP, "A", 0, false}},
          15000,
          {"A deleted", At("B", 7000), At("B", 14000)},
          1},
         {"a handler in the middle of the schedule stopped between its sends",
-         {{0, REGISTER, "A", 4}, {0, REGISTER, "B", 6}, {0, REGISTER, "C", 9}, {7000, STOP, "B", 0}},
+         {{0, REGISTER, "A", 4, true},
+          {0, REGISTER, "B", 6, false},
+          {0, REGISTER, "C", 9, false},
+          {7000, STOP, "B", 0, false}},
          12000,
          {At("A", 4000), At("B", 6000), "B deleted", At("A", 8000), At("C", 9000), At("A", 12000)},
          2},
         {"the only one stopped after its send: nothing is left",
-         {{0, REGISTER, "A", 4}, {5000, STOP, "A", 0}},
+         {{0, REGISTER, "A", 4, true}, {5000, STOP, "A", 0, false}},
          60000,
          {At("A", 4000), "A deleted"},
          0},
         {"stopped and registered again: due one interval after the new registration",
-         {{0, REGISTER, "A", 10}, {3000, STOP, "A", 0}, {3000, REGISTER, "A", 10}, {15000, STOP, "A", 0},
-          {15000, REGISTER, "A", 2}},
+         {{0, REGISTER, "A", 10, true},
+          {3000, STOP, "A", 0, false},
+          {3000, REGISTER, "A", 10, false},
+          {15000, STOP, "A", 0, false},
+          {15000, REGISTER, "A", 2, true}},
          19000,
          {"A deleted", At("A", 13000), "A deleted", At("A", 17000), At("A", 19000)},
          1},
         {"registered behind a handler due later: sent first",
-         {{0, REGISTER, "L", 30}, {1000, REGISTER, "E", 2}},
+         {{0, REGISTER, "L", 30, false}, {1000, REGISTER, "E", 2, true}},
          31000,
          {At("E", 3000), At("E", 5000), At("E", 7000), At("E", 9000), At("E", 11000), At("E", 13000),
           At("E", 15000), At("E", 17000), At("E", 19000), At("E", 21000), At("E", 23000), At("E", 25000),
@@ -298,8 +306,12 @@ TEST_F(HeartbeatTest, OrderAndRemovalOfTheSchedule)
                 handlers[step.id] = static_cast<RecordingHandler*>(handler.Get());
                 const size_t sleeps = clock.Sleeps().size();
                 manager.RegisterHeartbeatHandler(std::move(handler));
-                // The registration ends the sleep: the next one counts it in.
-                clock.AwaitSleep(sleeps + 1);
+                if (step.wakes)
+                {
+                    // The registration ends the sleep: the next one counts
+                    // it in.
+                    clock.AwaitSleep(sleeps + 1);
+                }
             }
             else
             {
