@@ -1,6 +1,7 @@
 #include "DriverSupport/DSHeartbeatHandler.h"
 
 #include "DriverSupport/DSComponentId.h"
+#include "DriverSupport/DSHeartbeatManager.h"
 #include "DriverSupport/DSLoggerFactory.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -25,7 +26,9 @@ DSHeartbeatHandler::DSHeartbeatHandler(Support::ILogger& in_logger, DSHeartbeatC
       m_managerLogger(nullptr),
       m_clock(in_clock),
       m_lastSendTime(in_clock.GetCurrentTimeMs(&in_logger)),
-      m_isStopped(false)
+      m_isStopped(false),
+      m_manager(nullptr),
+      m_registration(0)
 {
     in_logger.LogFunctionEntrance(DS_LOG_NAMESPACE, LOG_CLASS, "DSHeartbeatHandler");
 }
@@ -110,20 +113,39 @@ void DSHeartbeatHandler::SetHeartbeatManagerLogger(Support::ILogger& in_managerL
 
 void DSHeartbeatHandler::Stop()
 {
-    // Waits here for an attempt in progress.
-    Support::CriticalSectionLock lock(m_handlerLock);
-    m_logger->LogFunctionEntrance(DS_LOG_NAMESPACE, LOG_CLASS, "Stop");
-    m_logger->LogDebug(DS_LOG_NAMESPACE, LOG_CLASS, "Stop", "Attempting to stop heartbeat handler %s.",
-                       GetUniqueId().c_str());
-    if (!m_isStopped)
+    DSHeartbeatManager* manager = nullptr;
+    uint64_t registration = 0;
     {
-        m_logger->LogWarning(DS_LOG_NAMESPACE, LOG_CLASS, "Stop",
-                             "This is the last log entry for the heartbeat handler %s in this log file. Subsequent "
-                             "log entries will be logged to the file of the logger associated with the heartbeat "
-                             "manager.",
-                             GetUniqueId().c_str());
+        // Waits here for an attempt in progress.
+        Support::CriticalSectionLock lock(m_handlerLock);
+        m_logger->LogFunctionEntrance(DS_LOG_NAMESPACE, LOG_CLASS, "Stop");
+        m_logger->LogDebug(DS_LOG_NAMESPACE, LOG_CLASS, "Stop", "Attempting to stop heartbeat handler %s.",
+                           GetUniqueId().c_str());
+        if (!m_isStopped)
+        {
+            m_logger->LogWarning(DS_LOG_NAMESPACE, LOG_CLASS, "Stop",
+                                 "This is the last log entry for the heartbeat handler %s in this log file. "
+                                 "Subsequent log entries will be logged to the file of the logger associated with "
+                                 "the heartbeat manager.",
+                                 GetUniqueId().c_str());
+        }
+        SwitchToHeartBeatManagerLoggerAndStop();
+        manager = m_manager;
+        registration = m_registration;
     }
-    SwitchToHeartBeatManagerLoggerAndStop();
+    // From here on the manager may delete this handler: only the copies are
+    // used.
+    if (nullptr != manager)
+    {
+        manager->ReleaseStoppedHandler(registration);
+    }
+}
+
+void DSHeartbeatHandler::SetRegistration(DSHeartbeatManager& in_manager, uint64_t in_registration)
+{
+    Support::CriticalSectionLock lock(m_handlerLock);
+    m_manager = &in_manager;
+    m_registration = in_registration;
 }
 
 void DSHeartbeatHandler::SwitchToHeartBeatManagerLoggerAndStop()

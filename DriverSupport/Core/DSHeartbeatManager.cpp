@@ -33,6 +33,10 @@ DSHeartbeatManager::DSHeartbeatManager(Support::ILogger& in_logger, DSHeartbeatC
     : m_logger(&in_logger),
       m_clock(in_clock),
       m_maxSleepInterval(ToMaxSleepInterval(ReadMaxSleepIntervalSetting(), in_logger)),
+      m_lastRegistration(0),
+      m_registrationOut(0),
+      m_isOutReleased(false),
+      m_sleepEnd(std::numeric_limits<uint64_t>::max()),
       m_isStopRequested(false),
       m_loopState(LOOP_NOT_POSTED)
 {
@@ -88,16 +92,60 @@ uint32_t DSHeartbeatManager::ToMaxSleepInterval(const std::string& in_setting, S
 void DSHeartbeatManager::RegisterHeartbeatHandler(Support::AutoPtr<DSHeartbeatHandler> in_handler)
 {
     m_logger->LogFunctionEntrance(DS_LOG_NAMESPACE, LOG_CLASS, "RegisterHeartbeatHandler");
+    bool isDueSooner = false;
     {
         Support::CriticalSectionLock lock(m_handlersLock);
         in_handler->SetHeartbeatManagerLogger(*m_logger);
-        // Room for this one and for the one the loop may have out for its
-        // attempt, so that putting that one back cannot fail.
-        m_handlers.reserve(m_handlers.size() + 2);
-        m_handlers.TakeOwnership(in_handler.Detach());
-        SortHandlers();
+        const ScheduleKey key{in_handler->GetNextHeartbeatSendTimeConst(), m_lastRegistration + 1};
+        m_dueTimes.emplace(key.m_registration, key.m_dueTime);
+        try
+        {
+            std::unique_ptr<DSHeartbeatHandler> owned(in_handler.Detach());
+            m_handlers.emplace(key, std::move(owned)).first->second->SetRegistration(*this, key.m_registration);
+        }
+        catch (...)
+        {
+            m_dueTimes.erase(key.m_registration);
+            throw;
+        }
+        m_lastRegistration = key.m_registration;
+        isDueSooner = key.m_dueTime < m_sleepEnd;
     }
-    m_wakeUp.Up();
+    // Only a handler due before the loop's sleep ends needs it awake early;
+    // waking it for every registration would cost a thread switch per
+    // statement.
+    if (isDueSooner)
+    {
+        m_wakeUp.Up();
+    }
+}
+
+void DSHeartbeatManager::ReleaseStoppedHandler(uint64_t in_registration)
+{
+    m_logger->LogFunctionEntrance(DS_LOG_NAMESPACE, LOG_CLASS, "ReleaseStoppedHandler");
+    Schedule::node_type released;
+    {
+        Support::CriticalSectionLock lock(m_handlersLock);
+        if (in_registration == m_registrationOut)
+        {
+            m_isOutReleased = true;
+            return;
+        }
+        const auto dueTime = m_dueTimes.find(in_registration);
+        if (m_dueTimes.end() == dueTime)
+        {
+            return;
+        }
+        released = m_handlers.extract(ScheduleKey{dueTime->second, in_registration});
+        m_dueTimes.erase(dueTime);
+    }
+    // Deleted outside the list lock: its destructor may log under its own.
+}
+
+size_t DSHeartbeatManager::GetHandlerCount()
+{
+    Support::CriticalSectionLock lock(m_handlersLock);
+    return m_dueTimes.size();
 }
 
 void DSHeartbeatManager::PostTo(Support::ITask::Runner& in_runner)
@@ -160,8 +208,8 @@ bool DSHeartbeatManager::LeaveIfStopRequested()
 void DSHeartbeatManager::RunOnce()
 {
     uint32_t wait = 0;
-    Support::AutoPtr<DSHeartbeatHandler> dueHandler = TakeDueHandler(wait);
-    if (dueHandler.Get())
+    Schedule::node_type dueHandler = TakeDueHandler(wait);
+    if (!dueHandler.empty())
     {
         SendAndPutBack(std::move(dueHandler));
         return;
@@ -169,64 +217,87 @@ void DSHeartbeatManager::RunOnce()
     m_clock.WaitForWakeUp(m_wakeUp, wait);
 }
 
-Support::AutoPtr<DSHeartbeatHandler> DSHeartbeatManager::TakeDueHandler(uint32_t& out_wait)
+DSHeartbeatManager::Schedule::node_type DSHeartbeatManager::TakeDueHandler(uint32_t& out_wait)
 {
     Support::CriticalSectionLock lock(m_handlersLock);
     out_wait = m_maxSleepInterval;
+    // Unknown until the clock is read: a failing clock makes the loop sleep
+    // the maximum, which any registration must be able to cut short.
+    m_sleepEnd = std::numeric_limits<uint64_t>::max();
+    const uint64_t now = m_clock.GetCurrentTimeMs(m_logger);
     if (m_handlers.empty())
     {
-        return Support::AutoPtr<DSHeartbeatHandler>();
+        m_sleepEnd = now + out_wait;
+        return Schedule::node_type();
     }
-    const uint64_t nextSendTime = m_handlers.back()->GetNextHeartbeatSendTime();
-    const uint64_t now = m_clock.GetCurrentTimeMs(m_logger);
+    Schedule::iterator first = m_handlers.begin();
+    // Asked again: an interval that depends on the time (a token's expiry)
+    // may have moved since the handler was scheduled.
+    uint64_t nextSendTime = first->second->GetNextHeartbeatSendTime();
+    if (nextSendTime != first->first.m_dueTime)
+    {
+        Reschedule(first, nextSendTime);
+        first = m_handlers.begin();
+        nextSendTime = first->first.m_dueTime;
+    }
     if (now < nextSendTime)
     {
         out_wait = static_cast<uint32_t>(std::min<uint64_t>(m_maxSleepInterval, nextSendTime - now));
-        return Support::AutoPtr<DSHeartbeatHandler>();
+        m_sleepEnd = now + out_wait;
+        return Schedule::node_type();
     }
-    const size_t last = m_handlers.size() - 1;
-    Support::AutoPtr<DSHeartbeatHandler> dueHandler(m_handlers.Detach(last));
-    m_handlers.DeleteResize(last, nullptr);
-    return dueHandler;
+    // The loop comes back to the schedule before it sleeps again.
+    m_sleepEnd = 0;
+    m_registrationOut = first->first.m_registration;
+    m_isOutReleased = false;
+    return m_handlers.extract(first);
 }
 
-void DSHeartbeatManager::SendAndPutBack(Support::AutoPtr<DSHeartbeatHandler> in_handler)
+void DSHeartbeatManager::Reschedule(Schedule::iterator in_entry, uint64_t in_dueTime)
+{
+    Schedule::node_type entry = m_handlers.extract(in_entry);
+    entry.key().m_dueTime = in_dueTime;
+    m_dueTimes[entry.key().m_registration] = in_dueTime;
+    m_handlers.insert(std::move(entry));
+}
+
+void DSHeartbeatManager::SendAndPutBack(Schedule::node_type in_entry)
 {
     bool isActive = true;
     try
     {
-        isActive = in_handler->SendHeartbeat();
+        isActive = in_entry.mapped()->SendHeartbeat();
     }
     catch (...)
     {
         // Its owner may still hold it: it stays listed whatever failed.
-        PutBack(std::move(in_handler));
+        PutBack(std::move(in_entry), true);
         throw;
     }
-    if (isActive)
-    {
-        PutBack(std::move(in_handler));
-    }
+    PutBack(std::move(in_entry), isActive);
 }
 
-void DSHeartbeatManager::PutBack(Support::AutoPtr<DSHeartbeatHandler> in_handler)
+void DSHeartbeatManager::PutBack(Schedule::node_type in_entry, bool in_isActive)
 {
-    Support::CriticalSectionLock lock(m_handlersLock);
-    m_handlers.TakeOwnership(in_handler.Detach());
-    SortHandlers();
-}
-
-void DSHeartbeatManager::SortHandlers()
-{
-    if (m_handlers.size() < 2)
+    Schedule::node_type ended;
     {
-        return;
+        Support::CriticalSectionLock lock(m_handlersLock);
+        const bool isReleased = m_isOutReleased;
+        m_registrationOut = 0;
+        m_isOutReleased = false;
+        if (in_isActive && !isReleased)
+        {
+            const uint64_t dueTime = in_entry.mapped()->GetNextHeartbeatSendTimeConst();
+            in_entry.key().m_dueTime = dueTime;
+            // The registration is listed: an assignment, no allocation.
+            m_dueTimes[in_entry.key().m_registration] = dueTime;
+            m_handlers.insert(std::move(in_entry));
+            return;
+        }
+        m_dueTimes.erase(in_entry.key().m_registration);
+        ended = std::move(in_entry);
     }
-    // Unstable: handlers due at the same time come in either order.
-    std::sort(m_handlers.begin(), m_handlers.end(),
-              [](const DSHeartbeatHandler* in_left, const DSHeartbeatHandler* in_right) {
-                  return in_left->GetNextHeartbeatSendTimeConst() > in_right->GetNextHeartbeatSendTimeConst();
-              });
+    // Deleted outside the list lock.
 }
 
 void DSHeartbeatManager::Stop()
@@ -238,9 +309,9 @@ void DSHeartbeatManager::Stop()
         WaitForLoopEnd();
     }
     Support::CriticalSectionLock lock(m_handlersLock);
-    for (DSHeartbeatHandler* handler : m_handlers)
+    for (const auto& entry : m_handlers)
     {
-        handler->SwitchToHeartBeatManagerLoggerAndStop();
+        entry.second->SwitchToHeartBeatManagerLoggerAndStop();
     }
 }
 

@@ -14,6 +14,8 @@ class ILogger;
 
 namespace DriverSupport {
 
+class DSHeartbeatManager;
+
 // One periodic job of a heartbeat manager: keeping a server operation alive,
 // renewing a token. The manager sends it whenever its interval has passed
 // since the end of its last attempt.
@@ -22,7 +24,8 @@ namespace DriverSupport {
 // a plain pointer, and calls Stop before it releases whatever
 // HandleSendHeartbeat uses; after Stop the owner neither touches nor deletes
 // it, and may destroy its own logger: the handler logs to the manager's from
-// then on. The manager deletes stopped handlers at their next due time.
+// then on. The manager deletes a handler its owner stopped at once, or right
+// after its attempt in progress; one the manager stopped, with the manager.
 //
 // Every line the handler logs is written under its lock, so that Stop never
 // overlaps a line written to the owner's logger.
@@ -56,7 +59,8 @@ public:
     void SetHeartbeatManagerLogger(Support::ILogger& in_managerLogger);
 
     // Ends the periodic work: returns only when no attempt is running, and
-    // HandleSendHeartbeat is never called again.
+    // HandleSendHeartbeat is never called again. The handler leaves its
+    // manager's schedule: the caller must not touch it afterwards.
     void Stop();
 
     // Marks the handler stopped and moves its logging to the manager's logger
@@ -86,6 +90,12 @@ protected:
     }
 
 private:
+    friend class DSHeartbeatManager;
+
+    // At registration: the manager to leave on Stop and the registration's
+    // number there.
+    void SetRegistration(DSHeartbeatManager& in_manager, uint64_t in_registration);
+
     // The logger of the moment; read only under m_handlerLock.
     Support::ILogger* m_logger;
     // Serialises attempts, stopping and every log line (recursive).
@@ -96,6 +106,9 @@ private:
     // attempt. Under m_handlerLock, as is m_isStopped.
     uint64_t m_lastSendTime;
     bool m_isStopped;
+    // Under m_handlerLock: null until registered.
+    DSHeartbeatManager* m_manager;
+    uint64_t m_registration;
 };
 
 } // namespace DriverSupport

@@ -9,7 +9,10 @@
 #include "Support/Semaphore.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace Tavro {
 namespace Support {
@@ -22,7 +25,14 @@ namespace DriverSupport {
 // pool): always the handler due first, each attempt without a list lock
 // held, then a sleep until the next one is due, at most the maximum sleep
 // ("HeartBeatManagerMaxSleepInterval" seconds, 30 by default). A
-// registration or a stop wakes the loop early.
+// registration of a handler due before that sleep ends, or a stop, wakes the
+// loop early.
+//
+// The handlers are kept in a schedule ordered by due time, computed once as a
+// handler enters it (registration, return from an attempt), so that
+// registering, taking the first and removing cost O(log n) and no comparison
+// locks or logs. A handler its owner stops leaves the schedule at once (or
+// right after its attempt in progress), not at its next due time.
 //
 // Lock order: m_handlersLock before a handler's own lock; m_stopLock is never
 // held together with another lock.
@@ -45,6 +55,15 @@ public:
 
     // The manager owns the handler from now on and hands it its logger.
     void RegisterHeartbeatHandler(Support::AutoPtr<DSHeartbeatHandler> in_handler);
+
+    // Called by a handler's Stop once no attempt runs: deletes the handler of
+    // that registration when listed, or has the loop delete it once its
+    // attempt in progress returns. Nothing for a handler deleted already.
+    void ReleaseStoppedHandler(uint64_t in_registration);
+
+    // How many handlers the manager holds, the one out for its attempt
+    // included.
+    size_t GetHandlerCount();
 
     // Posts the loop to the runner. Once posted, Stop waits for the loop, also
     // when it has not begun yet. A failed post leaves the manager unposted
@@ -86,29 +105,56 @@ private:
     bool IsLoopToWaitFor();
     void WaitForLoopEnd();
 
+    // The order of the schedule: due time, then registration, which also
+    // tells apart handlers due together.
+    struct ScheduleKey
+    {
+        uint64_t m_dueTime;
+        uint64_t m_registration;
+
+        bool operator<(const ScheduleKey& in_other) const
+        {
+            return (m_dueTime != in_other.m_dueTime) ? (m_dueTime < in_other.m_dueTime)
+                                                     : (m_registration < in_other.m_registration);
+        }
+    };
+    using Schedule = std::map<ScheduleKey, std::unique_ptr<DSHeartbeatHandler>>;
+
     // One round: sends the handler that is due, or sleeps until one will be.
     void RunOnce();
 
-    // Under m_handlersLock: takes out the last handler when it is due;
+    // Under m_handlersLock: takes out the first handler when it is due;
     // otherwise sets out_wait to the sleep until then.
-    Support::AutoPtr<DSHeartbeatHandler> TakeDueHandler(uint32_t& out_wait);
+    Schedule::node_type TakeDueHandler(uint32_t& out_wait);
 
     // Sends outside any list lock; puts the handler back while it is active,
     // deletes it otherwise.
-    void SendAndPutBack(Support::AutoPtr<DSHeartbeatHandler> in_handler);
+    void SendAndPutBack(Schedule::node_type in_entry);
 
-    // Appends and sorts. Never allocates (registration keeps room for the
-    // handler out for its attempt), so a handler is never lost on the way back.
-    void PutBack(Support::AutoPtr<DSHeartbeatHandler> in_handler);
+    // Re-enters the schedule at its new due time, or deletes the handler when
+    // it is no longer active or was released during its attempt. Never
+    // allocates (the entry is moved, not copied), so a handler is never lost
+    // on the way back.
+    void PutBack(Schedule::node_type in_entry, bool in_isActive);
 
-    // Latest next send time first, so the handler due first is last.
-    void SortHandlers();
+    // Under m_handlersLock: moves a listed entry to its new due time.
+    void Reschedule(Schedule::iterator in_entry, uint64_t in_dueTime);
 
     Support::ILogger* m_logger;
     DSHeartbeatClock& m_clock;
     const uint32_t m_maxSleepInterval;
 
-    Support::AutoVector<DSHeartbeatHandler> m_handlers;
+    // Under m_handlersLock: the handlers in order of due time, the due time
+    // of each registration listed, the registration out for its attempt
+    // (0: none) and whether its owner released it meanwhile.
+    Schedule m_handlers;
+    std::unordered_map<uint64_t, uint64_t> m_dueTimes;
+    uint64_t m_lastRegistration;
+    uint64_t m_registrationOut;
+    bool m_isOutReleased;
+    // Under m_handlersLock: when the loop's coming or current sleep ends (0:
+    // it looks at the schedule first; the largest value: unknown).
+    uint64_t m_sleepEnd;
     Support::CriticalSection m_handlersLock;
 
     // Guards the two fields below; Stop waits on it for the loop's end.
@@ -116,7 +162,8 @@ private:
     bool m_isStopRequested;
     LoopState m_loopState;
 
-    // Counting: each registration adds one early wake-up.
+    // Counting: each registration due before the sleep ends adds one early
+    // wake-up.
     Support::Semaphore m_wakeUp;
 };
 

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <cstdint>
+
 #include "Support/ConditionVariable.h"
 
 namespace Tavro {
@@ -55,6 +57,10 @@ public:
     // Runs in_function(in_argument) on a detached thread. The function must
     // not let an exception escape.
     static void StartDetachedThread(void (*in_function)(void*), void* in_argument);
+
+    // How many threads Start and StartDetachedThread have created in this
+    // process: a way to see which work starts threads.
+    static uint64_t GetStartedThreadCount();
 
 protected:
     // The thread's work.

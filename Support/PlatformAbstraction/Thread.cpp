@@ -1,5 +1,6 @@
 #include "Support/Thread.h"
 
+#include <atomic>
 #include <memory>
 #include <typeinfo>
 #include <unistd.h>
@@ -15,6 +16,17 @@ namespace Tavro {
 namespace Support {
 
 namespace {
+
+std::atomic<uint64_t>& StartedThreads()
+{
+    static std::atomic<uint64_t> started(0);
+    return started;
+}
+
+void CountStartedThread()
+{
+    StartedThreads().fetch_add(1, std::memory_order_relaxed);
+}
 
 // Platform thread attributes, destroyed with the holder.
 class ThreadAttributes
@@ -119,6 +131,7 @@ void Thread::Start()
     }
     m_hasThread = true;
     m_isRunning = true;
+    CountStartedThread();
 }
 
 void Thread::Stop()
@@ -189,6 +202,12 @@ void Thread::StartDetachedThread(void (*in_function)(void*), void* in_argument)
     }
     // The new thread owns the parameters now.
     parameters.release();
+    CountStartedThread();
+}
+
+uint64_t Thread::GetStartedThreadCount()
+{
+    return StartedThreads().load(std::memory_order_relaxed);
 }
 
 void Thread::DoStop()

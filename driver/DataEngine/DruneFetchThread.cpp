@@ -8,7 +8,6 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 
-#include <chrono>
 
 namespace Tavro {
 namespace Drune {
@@ -26,25 +25,6 @@ void LogEntrance(Support::ILogger& in_log, const char* in_function)
     }
 }
 
-// How long a waiting side polls before it sleeps. The other side's next step
-// is usually only microseconds away, and a sleeping thread takes tens of
-// microseconds to wake on a busy machine: two such wake-ups per row set
-// would undo the overlap of fetching and reading.
-constexpr std::chrono::microseconds POLL_BEFORE_SLEEP(50);
-
-void Await(const Support::Semaphore& in_semaphore)
-{
-    const auto end = std::chrono::steady_clock::now() + POLL_BEFORE_SLEEP;
-    do
-    {
-        if (in_semaphore.Down(0))
-        {
-            return;
-        }
-    } while (std::chrono::steady_clock::now() < end);
-    in_semaphore.Down();
-}
-
 } // namespace
 
 DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDruneHiveClient* in_client,
@@ -54,7 +34,9 @@ DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDrun
       m_client(in_client),
       m_log(in_log),
       m_consumeIndex(0),
-      m_fillIndex(0)
+      m_fillIndex(0),
+      m_isOnReaderThread(false),
+      m_isReaderAttemptsEnded(false)
 {
     LogEntrance(*m_log, "FOFetchThread");
     m_buffers.TakeOwnership(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &in_settings, true));
@@ -68,11 +50,20 @@ DruneFetchThread::~DruneFetchThread()
     LogEntrance(*m_log, "~FOFetchThread");
 }
 
+void DruneFetchThread::StartFetching()
+{
+    m_isOnReaderThread = m_client->IsResultHeldWhole(m_context);
+    if (!m_isOnReaderThread)
+    {
+        Start();
+    }
+}
+
 void DruneFetchThread::DoExecute()
 {
     while (IsRunning())
     {
-        Await(m_fetchPermit);
+        m_fetchPermit.Down();
         if (!IsRunning())
         {
             return;
@@ -81,10 +72,16 @@ void DruneFetchThread::DoExecute()
         {
             Stop();
         }
-        // Raised after every attempt, the last one included: the reader
-        // never waits for a thread that has ended.
+        // Raised after every attempt, the last one included, and after the
+        // thread is marked ended: the reader never waits for a thread that
+        // has ended.
         m_bufferReady.Up();
     }
+}
+
+bool DruneFetchThread::IsFetching() const
+{
+    return m_isOnReaderThread ? !m_isReaderAttemptsEnded : IsRunning();
 }
 
 bool DruneFetchThread::FillNextBuffer()
@@ -155,7 +152,7 @@ bool DruneFetchThread::GetNextBuffer(DruneRowSetBuffer*& io_buffer)
 {
     LogEntrance(*m_log, "GetNextBuffer");
     const bool isRetry = (nullptr != io_buffer) && io_buffer->m_isOAuthTokenExpired;
-    if (isRetry && IsRunning())
+    if (isRetry && IsFetching())
     {
         if (!AcceptRetry(*io_buffer))
         {
@@ -217,10 +214,20 @@ bool DruneFetchThread::AcceptRetry(DruneRowSetBuffer& io_failedBuffer)
 
 bool DruneFetchThread::TakeReadyAttempt()
 {
+    if (m_isOnReaderThread)
+    {
+        // The attempt the thread would make now that it has its permit.
+        if (!m_isReaderAttemptsEnded && m_fetchPermit.Down(0))
+        {
+            m_isReaderAttemptsEnded = !FillNextBuffer();
+            m_bufferReady.Up();
+        }
+        return m_bufferReady.Down(0);
+    }
     if (IsRunning())
     {
         // Every attempt of a running thread ends with "buffer ready".
-        Await(m_bufferReady);
+        m_bufferReady.Down();
         return true;
     }
     return m_bufferReady.Down(0);

@@ -180,7 +180,7 @@ bool DruneResultSetBase::MoveToNextRow()
     if (m_fetchThread.IsNull())
     {
         m_fetchThread.Attach(new DruneFetchThread(*m_queryExecutionContext, m_client, m_log, m_settings));
-        m_fetchThread->Start();
+        m_fetchThread->StartFetching();
     }
     else if (nullptr != buffer)
     {

@@ -149,6 +149,24 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
     return io_buffer.m_hasRows;
 }
 
+bool DruneTCLIServiceClient::IsResultHeldWhole(DruneQueryExecutionContext& in_context)
+{
+    const auto* const context = dynamic_cast<DruneHS2AutoQueryExecutionContext*>(&in_context);
+    if (nullptr == context || !context->m_hasDirectResultSet || nullptr == context->m_directResults ||
+        context->m_isUrlBasedResultSet)
+    {
+        return false;
+    }
+    const cli::TSparkDirectResults& direct = *context->m_directResults;
+    if (direct.__isset.closeOperation)
+    {
+        return true;
+    }
+    const cli::TFetchResultsResp& rows = direct.resultSet;
+    return IsSparkProtocol(m_protocolVersion) && rows.__isset.hasMoreRows && !rows.hasMoreRows &&
+           !(rows.results.__isset.resultLinks && !rows.results.resultLinks.empty());
+}
+
 cli::TGetResultSetMetadataResp& DruneTCLIServiceClient::ReadableResultSetSchema(
     DruneHS2AutoQueryExecutionContext& io_context)
 {

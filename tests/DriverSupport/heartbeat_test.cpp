@@ -15,6 +15,7 @@
 #include <chrono>
 #include <future>
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -201,20 +202,147 @@ TEST_F(HeartbeatTest, StoppingAHandlerDuringItsSendWaitsForItAndEndsIt)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     release.set_value();
     stopper.join();
-    EXPECT_EQ((Strings{At("S", 10000), "S ends", "stop returned"}), m_events.Get());
 
-    // Not sent again; deleted at its next due time.
+    // Not sent again; deleted right after that attempt, without the time
+    // moving, whether or not Stop has returned by then.
+    m_events.AwaitCount(4);
+    Strings events = m_events.Get();
+    std::sort(events.begin() + 2, events.end());
+    EXPECT_EQ((Strings{At("S", 10000), "S ends", "S deleted", "stop returned"}), events);
     m_clock.RunUntil(START + 100000);
-    EXPECT_EQ((Strings{At("S", 10000), "S ends", "stop returned", "S deleted"}), m_events.Get());
+    EXPECT_EQ(4u, m_events.Get().size());
+    EXPECT_EQ(0u, m_manager->GetHandlerCount());
 
     // The owner's log ends with the warning; the rest goes to the manager's.
     const Strings owner = m_ownerLogger.Texts();
     EXPECT_EQ("WARNING|This is the last log entry for the heartbeat handler S in this log file. Subsequent log "
               "entries will be logged to the file of the logger associated with the heartbeat manager.",
               owner.back());
-    const Strings manager = m_managerLogger.Texts();
-    EXPECT_TRUE(Contains(manager, "DEBUG|Signaled the heartbeat handler to stop."));
-    EXPECT_TRUE(Contains(manager, "DEBUG|The heartbeat handler S has been stopped."));
+    EXPECT_TRUE(Contains(m_managerLogger.Texts(), "DEBUG|Signaled the heartbeat handler to stop."));
+}
+
+// What the owners do at a virtual time (milliseconds after START): register a
+// handler or stop it; and every send and deletion that follows, in order.
+TEST_F(HeartbeatTest, OrderAndRemovalOfTheSchedule)
+{
+    enum Action
+    {
+        REGISTER,
+        STOP
+    };
+    struct Step
+    {
+        uint64_t at;
+        Action action;
+        std::string id;
+        uint64_t intervalSeconds;
+        // A registration due before the loop's sleep ends wakes it.
+        bool wakes;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        uint64_t runUntil;
+        Strings events;
+        size_t handlersLeft;
+    };
+    const Case cases[] = {
+        {"due together: in the order of registration, round after round",
+         {{0, REGISTER, "A", 10, true}, {0, REGISTER, "B", 10, false}, {0, REGISTER, "C", 10, false}},
+         20000,
+         {At("A", 10000), At("B", 10000), At("C", 10000), At("A", 20000), At("B", 20000), At("C", 20000)},
+         3},
+        {"the head stopped before it is due: the next one keeps its time",
+         {{0, REGISTER, "A", 5, true}, {0, REGISTER, "B", 7, false}, {1000, STOP, "A", 0, false}},
+         15000,
+         {"A deleted", At("B", 7000), At("B", 14000)},
+         1},
+        {"a handler in the middle of the schedule stopped between its sends",
+         {{0, REGISTER, "A", 4, true},
+          {0, REGISTER, "B", 6, false},
+          {0, REGISTER, "C", 9, false},
+          {7000, STOP, "B", 0, false}},
+         12000,
+         {At("A", 4000), At("B", 6000), "B deleted", At("A", 8000), At("C", 9000), At("A", 12000)},
+         2},
+        {"the only one stopped after its send: nothing is left",
+         {{0, REGISTER, "A", 4, true}, {5000, STOP, "A", 0, false}},
+         60000,
+         {At("A", 4000), "A deleted"},
+         0},
+        {"stopped and registered again: due one interval after the new registration",
+         {{0, REGISTER, "A", 10, true},
+          {3000, STOP, "A", 0, false},
+          {3000, REGISTER, "A", 10, false},
+          {15000, STOP, "A", 0, false},
+          {15000, REGISTER, "A", 2, true}},
+         19000,
+         {"A deleted", At("A", 13000), "A deleted", At("A", 17000), At("A", 19000)},
+         1},
+        {"registered behind a handler due later: sent first",
+         {{0, REGISTER, "L", 30, false}, {1000, REGISTER, "E", 2, true}},
+         31000,
+         {At("E", 3000), At("E", 5000), At("E", 7000), At("E", 9000), At("E", 11000), At("E", 13000),
+          At("E", 15000), At("E", 17000), At("E", 19000), At("E", 21000), At("E", 23000), At("E", 25000),
+          At("E", 27000), At("E", 29000), At("L", 30000), At("E", 31000)},
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock(START);
+        Events events;
+        DSHeartbeatManager manager(m_managerLogger, clock);
+        std::map<std::string, RecordingHandler*> handlers;
+        manager.PostTo(m_pool);
+        for (const Step& step : c.steps)
+        {
+            clock.RunUntil(START + step.at);
+            if (REGISTER == step.action)
+            {
+                AutoPtr<DSHeartbeatHandler> handler(
+                    new RecordingHandler(step.id, step.intervalSeconds, m_ownerLogger, clock, events));
+                handlers[step.id] = static_cast<RecordingHandler*>(handler.Get());
+                const size_t sleeps = clock.Sleeps().size();
+                manager.RegisterHeartbeatHandler(std::move(handler));
+                if (step.wakes)
+                {
+                    // The registration ends the sleep: the next one counts
+                    // it in.
+                    clock.AwaitSleep(sleeps + 1);
+                }
+            }
+            else
+            {
+                handlers.at(step.id)->Stop();
+            }
+        }
+        clock.RunUntil(START + c.runUntil);
+        EXPECT_EQ(c.events, events.Get());
+        EXPECT_EQ(c.handlersLeft, manager.GetHandlerCount());
+        manager.Stop();
+    }
+}
+
+// Whatever ran before, a closed statement's handler leaves nothing behind:
+// the schedule holds only the handlers still in use.
+TEST_F(HeartbeatTest, StoppedHandlersLeaveNothingBehind)
+{
+    Post();
+    m_clock.AwaitSleep(1);
+    RecordingHandler* const kept = Register("kept", 20);
+    for (int statement = 0; statement < 2000; ++statement)
+    {
+        Register("S" + std::to_string(statement), 30)->Stop();
+    }
+    EXPECT_EQ(1u, m_manager->GetHandlerCount());
+    EXPECT_EQ(2000u, m_events.Get().size());
+    m_clock.RunUntil(START + 40000);
+    const Strings events = m_events.Get();
+    EXPECT_EQ((Strings{At("kept", 20000), At("kept", 40000)}), Strings(events.begin() + 2000, events.end()));
+    kept->Stop();
+    EXPECT_EQ(0u, m_manager->GetHandlerCount());
 }
 
 TEST_F(HeartbeatTest, AfterStopTheOwnerMayDestroyItsLoggerWhileTheLoopRuns)

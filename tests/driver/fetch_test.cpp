@@ -19,6 +19,7 @@
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/Thread.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 #include <atomic>
@@ -355,6 +356,52 @@ TEST_F(FetchTest, EverySparkTypeThroughTheExecutorsResultSetInEveryForm)
         executor->Execute(nullptr, nullptr, nullptr, nullptr);
         CheckAllTypes(ReadResult(*executor->GetResults()->GetCurrentResult()), 25002, ALL_TYPES_ROW.size());
         EXPECT_EQ(1u, Count("ExecuteStatement " + query));
+        executor.reset();
+    }
+}
+
+// A result the execution's reply holds whole is read on the reader's thread:
+// no thread is started for it (the library's count of started threads says
+// so), no FetchResults is sent, and every row arrives. A result that needs
+// more pages, or came without direct results, still gets its fetch thread.
+TEST_F(FetchTest, AResultTheDirectResultsHoldWholeStartsNoThread)
+{
+    const std::string hundred =
+        "WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 99) SELECT x, 'row ' || x FROM c";
+    const struct
+    {
+        const char* name;
+        std::string query;
+        int32_t pageRows;
+        bool directResults;
+        uint64_t threadsStarted;
+        size_t fetchCalls;
+    } cases[] = {
+        {"all_types in the reply", "SELECT * FROM all_types", 10000, true, 0, 0},
+        {"a hundred rows in the reply", hundred, 10000, true, 0, 0},
+        {"a hundred rows over pages of 30", hundred, 30, true, 1, 3},
+        {"without direct results", hundred, 10000, false, 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The last case's client holds a connection of the connection that
+        // StartWith replaces.
+        m_context.reset();
+        m_client.reset();
+        m_statement.Attach(nullptr);
+        StartWith(ServerOptions(), c.pageRows, c.directResults);
+        // The client's own reading is the reference; it also makes the
+        // driver's lazily started services (the heartbeat's pool) exist.
+        const Rows expected = Query(c.query);
+        ASSERT_FALSE(expected.empty());
+        std::unique_ptr<Tavro::Drune::DruneQueryExecutor> executor = Executor(c.query);
+        executor->Execute(nullptr, nullptr, nullptr, nullptr);
+        const size_t fetchesBefore = Count("FetchResults");
+        const uint64_t threadsBefore = Tavro::Support::Thread::GetStartedThreadCount();
+        EXPECT_EQ(expected, ReadResult(*executor->GetResults()->GetCurrentResult()));
+        EXPECT_EQ(c.threadsStarted, Tavro::Support::Thread::GetStartedThreadCount() - threadsBefore);
+        EXPECT_EQ(c.fetchCalls, Count("FetchResults") - fetchesBefore);
         executor.reset();
     }
 }

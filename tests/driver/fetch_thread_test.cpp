@@ -65,6 +65,11 @@ public:
     // Runs on the fetch thread before each answer.
     std::function<void()> m_pause;
 
+    // The execution's reply holds the whole result: no thread is started.
+    bool m_isHeldWhole = false;
+
+    bool IsResultHeldWhole(DruneQueryExecutionContext&) override { return m_isHeldWhole; }
+
     bool FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext&) override
     {
         Answer answer = Answer::End;
@@ -165,7 +170,7 @@ public:
     void Start()
     {
         m_thread.reset(new DruneFetchThread(m_context, &m_client, &m_log, m_settings));
-        m_thread->Start();
+        m_thread->StartFetching();
     }
 
     void StopAndJoin()
@@ -228,6 +233,9 @@ struct Sequence
     std::vector<std::string> steps;
     // The buffers the thread filled, in order.
     const char* filled;
+    // The same when the reader's thread makes the attempts (a result held
+    // whole); null where the sequence needs a thread running ahead.
+    const char* filledOnReaderThread;
     // The thread has ended by itself once the steps are done.
     bool ended;
     // A line the reader's side logs, at debug or warning level.
@@ -238,11 +246,18 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
 {
     using A = Answer;
     const Sequence sequences[] = {
-        {"no rows", {A::End}, {"-", "-"}, "A", true, nullptr},
-        {"three row sets", {A::Rows, A::Rows, A::Rows, A::End}, {"1", "2", "3", "-", "-"}, "ABAB", true, nullptr},
+        {"no rows", {A::End}, {"-", "-"}, "A", "A", true, nullptr},
+        {"three row sets",
+         {A::Rows, A::Rows, A::Rows, A::End},
+         {"1", "2", "3", "-", "-"},
+         "ABAB",
+         "ABAB",
+         true,
+         nullptr},
         {"recoverable error retried",
          {A::Rows, A::Recoverable, A::Rows, A::End},
          {"1", "!DruneFetchTokenError", "3", "-"},
+         "ABAB",
          "ABAB",
          true,
          RETRY_ACCEPTED},
@@ -250,19 +265,28 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
          {A::Recoverable, A::Recoverable, A::Rows, A::End},
          {"!DruneFetchTokenError", "!DruneFetchTokenError", "3", "-"},
          "ABAB",
+         "ABAB",
          true,
          RETRY_ACCEPTED},
-        {"retry while the thread is ahead", {A::Rows, A::Rows}, {"1", "mark", "-", "-"}, "AB", false, RETRY_REFUSED},
+        {"retry while the thread is ahead",
+         {A::Rows, A::Rows},
+         {"1", "mark", "-", "-"},
+         "AB",
+         "A",
+         false,
+         RETRY_REFUSED},
         {"fetch throws on the second fill",
          {A::Rows, A::Throw, A::Rows},
          {"1", "!DruneGenericRSFetchError", "!DruneGenericRSFetchError"},
          "AB",
+         "AB",
          true,
          nullptr},
-        {"fetch throws a standard exception", {A::ThrowOther}, {"!lost page", "!lost page"}, "A", true, nullptr},
+        {"fetch throws a standard exception", {A::ThrowOther}, {"!lost page", "!lost page"}, "A", "A", true, nullptr},
         {"recorded failure read again without a retry",
          {A::Rows, A::Failure, A::Rows},
          {"1", "!DruneConnFailedWithError", "!DruneConnFailedWithError"},
+         "AB",
          "AB",
          false,
          nullptr},
@@ -270,45 +294,56 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
          {A::Rows, A::Rows, A::Rows},
          {"cancel@1", "1", "-", "-"},
          "A",
+         nullptr,
          true,
          nullptr},
     };
-    for (const Sequence& sequence : sequences)
+    for (const bool isHeldWhole : {false, true})
     {
-        SCOPED_TRACE(sequence.name);
-        FetchThreadRun run(sequence.script, Tavro::Support::LOG_DEBUG);
-        run.Start();
-        std::vector<std::string> taken;
-        for (const std::string& step : sequence.steps)
+        for (const Sequence& sequence : sequences)
         {
-            if (0 == step.rfind("cancel@", 0))
+            const char* const expectedFills = isHeldWhole ? sequence.filledOnReaderThread : sequence.filled;
+            if (nullptr == expectedFills)
             {
-                run.m_client.WaitForCalls(std::stoul(step.substr(7)));
-                run.m_cancel = true;
+                continue;
             }
-            else if ("mark" == step)
+            SCOPED_TRACE(std::string(sequence.name) + (isHeldWhole ? ", on the reader's thread" : ", on a thread"));
+            FetchThreadRun run(sequence.script, Tavro::Support::LOG_DEBUG);
+            run.m_client.m_isHeldWhole = isHeldWhole;
+            run.Start();
+            EXPECT_EQ(!isHeldWhole, run.m_thread->IsOnOwnThread());
+            std::vector<std::string> taken;
+            for (const std::string& step : sequence.steps)
             {
-                run.m_held->m_isOAuthTokenExpired = true;
+                if (0 == step.rfind("cancel@", 0))
+                {
+                    run.m_client.WaitForCalls(std::stoul(step.substr(7)));
+                    run.m_cancel = true;
+                }
+                else if ("mark" == step)
+                {
+                    run.m_held->m_isOAuthTokenExpired = true;
+                }
+                else
+                {
+                    taken.push_back(step);
+                    EXPECT_EQ(step, run.Take()) << "take " << taken.size();
+                }
+            }
+            EXPECT_EQ(!sequence.ended && !isHeldWhole, run.m_thread->IsRunning());
+            const std::string filled = expectedFills;
+            run.m_client.WaitForCalls(filled.size());
+            run.StopAndJoin();
+            EXPECT_EQ(filled, run.m_client.FilledBuffers());
+            if (nullptr != sequence.logged)
+            {
+                EXPECT_TRUE(Logged(run.m_log, RETRY_ACCEPTED == sequence.logged ? "LogDebug" : "LogWarning",
+                                   sequence.logged));
             }
             else
             {
-                taken.push_back(step);
-                EXPECT_EQ(step, run.Take()) << "take " << taken.size();
+                EXPECT_FALSE(Logged(run.m_log, "LogWarning", RETRY_REFUSED));
             }
-        }
-        EXPECT_EQ(!sequence.ended, run.m_thread->IsRunning());
-        const std::string filled = sequence.filled;
-        run.m_client.WaitForCalls(filled.size());
-        run.StopAndJoin();
-        EXPECT_EQ(filled, run.m_client.FilledBuffers());
-        if (nullptr != sequence.logged)
-        {
-            EXPECT_TRUE(Logged(run.m_log, RETRY_ACCEPTED == sequence.logged ? "LogDebug" : "LogWarning",
-                               sequence.logged));
-        }
-        else
-        {
-            EXPECT_FALSE(Logged(run.m_log, "LogWarning", RETRY_REFUSED));
         }
     }
 }

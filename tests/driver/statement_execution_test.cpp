@@ -7,10 +7,14 @@
 #include "statement_execution_testing.h"
 
 #include "DSI/DSIDriverSingleton.h"
+#include "DriverSupport/DSHeartbeatManager.h"
 #include "DSI/IColumns.h"
 #include "DSI/OperationCanceledException.h"
 
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace FerrowTest;
 using FerrowTestServer::ServerOptions;
@@ -435,6 +439,33 @@ TEST_P(HeartbeatTest, OnlyAFinishedPolledOperationGetsOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, HeartbeatTest, ::testing::Bool());
+
+// While the application is slow to read, the driver's heartbeat manager asks
+// the server about the operation every interval; once the result closes,
+// the handler is gone from the manager at once, not at its next due time.
+TEST_F(HeartbeatTest, KeepsAnOpenResultAliveAndLeavesWithIt)
+{
+    Start(ServerOptions(), Asynchronous);
+    Settings().m_enableFetchHeartbeat = true;
+    Settings().m_fetchHeartbeatInterval = 1;
+    Tavro::DriverSupport::DSHeartbeatManager& manager = *m_driver.GetHeartbeatManager();
+    const size_t handlersBefore = manager.GetHandlerCount();
+    auto context = Context("SELECT 1", false);
+    m_client->Execute(*context);
+    ASSERT_NE(nullptr, context->m_fetchHeartbeatHandler);
+    EXPECT_EQ(handlersBefore + 1, manager.GetHandlerCount());
+    // Two heartbeats, a second apart; the bound only turns a hang into a
+    // failure.
+    const size_t polls = m_server->CallCount("GetOperationStatus");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_server->CallCount("GetOperationStatus") < polls + 2 && std::chrono::steady_clock::now() < limit)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LE(polls + 2, m_server->CallCount("GetOperationStatus"));
+    context.reset();
+    EXPECT_EQ(handlersBefore, manager.GetHandlerCount());
+}
 
 TEST_F(ServerClientTest, EveryRequestAsksForNoServerTimeOut)
 {

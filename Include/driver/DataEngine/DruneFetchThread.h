@@ -33,6 +33,10 @@ class IDruneHiveClient;
 // and Join on the statement's thread, one call at a time. The indices and
 // buffers take no lock: the semaphores order every access to them.
 //
+// A result the execution's reply holds whole is read on the reader's thread
+// instead: GetNextBuffer makes the attempt the thread would have made, with
+// the same hand-over, and no thread is started.
+//
 // The owner calls Stop and Join before destroying the thread; the destructor
 // does neither.
 class DruneFetchThread : public Support::Thread
@@ -43,6 +47,13 @@ public:
     // and must outlive the thread.
     DruneFetchThread(DruneQueryExecutionContext& in_context, IDruneHiveClient* in_client, Support::ILogger* in_log,
                      const DruneSettings& in_settings);
+
+    // Starts the thread, unless the client holds the whole result already:
+    // then the attempts are made by GetNextBuffer on the reader's thread.
+    void StartFetching();
+
+    // Whether a thread was started for the rows.
+    bool IsOnOwnThread() const { return !m_isOnReaderThread; }
 
     ~DruneFetchThread() override;
 
@@ -63,6 +74,10 @@ protected:
 private:
     // One attempt at the buffer whose turn it is; false ends the loop.
     bool FillNextBuffer();
+
+    // Attempts are still to come: the thread runs, or on the reader's thread
+    // the last attempt has not been made.
+    bool IsFetching() const;
 
     // Keeps the exception in flight for the reader and ends the thread.
     void KeepFetchFailure();
@@ -88,6 +103,11 @@ private:
     // The buffer the reader takes next, and the one the thread fills next.
     uint8_t m_consumeIndex;
     uint8_t m_fillIndex;
+
+    // Reader's thread only: the attempts are made there, and the last one
+    // was made.
+    bool m_isOnReaderThread;
+    bool m_isReaderAttemptsEnded;
 
     Support::Semaphore m_fetchPermit;
     Support::Semaphore m_bufferReady;

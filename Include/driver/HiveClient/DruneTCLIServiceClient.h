@@ -171,6 +171,10 @@ public:
 
     // Cells are read in place: no row is split, and columnar pages carry
     // the null bitmaps whose cursor the result set moves.
+    // The direct results of the execution carry the only row set: the
+    // operation is closed, or a Spark server says no more rows follow.
+    bool IsResultHeldWhole(DruneQueryExecutionContext& in_context) override;
+
     bool IsRowParsingRequired() override { return false; }
     bool IsNullCellInfosRequired() override { return m_isColumnarResult; }
     // Nothing for a query's rows; the system table's split of "key=value"

@@ -97,6 +97,14 @@ public:
     // thrown; m_hasRows false marks the end.
     virtual bool FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context) = 0;
 
+    // True when the execution's reply already holds every row of the
+    // result, so that reading it needs no server call and no thread.
+    virtual bool IsResultHeldWhole(DruneQueryExecutionContext& in_context)
+    {
+        (void)in_context;
+        return false;
+    }
+
     // Raises the failure the last fetch recorded in the buffer, if any.
     virtual void ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer) = 0;
 

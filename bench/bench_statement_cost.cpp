@@ -1,0 +1,325 @@
+// What one statement and one connection cost an application through unixODBC
+// and the product library against the loopback test server, with the fetch
+// heartbeat on (the default, as users run it):
+// - one execution of a one-row query (SQLExecDirect, SQLFetch to the end,
+//   SQLCloseCursor) beside the generated TCLIService client making the same
+//   calls on its own session (ExecuteStatement asking for direct results,
+//   FetchResults only when they lack the rows, CloseOperation). Target:
+//   within 2x.
+// - a batch of 100 such statements after 10,000 ran on the connection beside
+//   the same batch after 100: the cost of a statement must not grow with the
+//   statements before it. Target: within 1.1x.
+// - the per-row fetch loop over a 1,000-row statement (execute, an INTEGER
+//   and a VARCHAR bound, SQLFetch row by row) beside Debian's SQLite ODBC
+//   driver over the same rows in the same run. Target: at most its time per
+//   row.
+// - connect and disconnect (SQLDriverConnect, SQLDisconnect) in client CPU,
+//   beside the generated client opening and closing a session on a new
+//   socket. Target: under 1 ms of CPU per cycle.
+#include <TestServer/HS2Server.h>
+
+#include "TempDirectory.h"
+#include "bench_odbc_check.h"
+#include "bench_plain_client.h"
+#include "bench_product_connection.h"
+#include "bench_reference.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace cli = apache::hive::service::cli::thrift;
+
+using FerrowBench::Check;
+using FerrowBench::PlainClient;
+
+const char ONE_ROW[] = "SELECT 1";
+const char THOUSAND_ROWS[] = "SELECT n, label FROM numbers";
+constexpr int ROWS = 1000;
+// 1 + 2 + ... + 1000: every row was read.
+constexpr int64_t SUM_OF_N = 500500;
+constexpr SQLLEN LABEL_BYTES = 17;
+constexpr int BATCH = 100;
+
+SQLCHAR* Text(const char* in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
+}
+
+// The test server with the 1,000-row table, the SQLite database with the same
+// rows, and the configuration of both drivers, once per run.
+struct Fixture
+{
+    Fixture() : port(server.Start()), files("ferrow-bench-statement-")
+    {
+        PlainClient plain(port);
+        plain.Run("CREATE TABLE numbers (n INT, label VARCHAR(16))");
+        plain.Run(FILL);
+        FerrowBench::UseProductConfiguration(files);
+        if (0 != *FERROW_SQLITE_ODBC_DRIVER)
+        {
+            std::ofstream(files / "odbcinst.ini", std::ios::app)
+                << "\n[SQLite3]\nDriver=" FERROW_SQLITE_ODBC_DRIVER "\n";
+        }
+    }
+
+    static Fixture& Get()
+    {
+        static Fixture fixture;
+        return fixture;
+    }
+
+    std::string ProductSettings() const
+    {
+        return "Host=127.0.0.1;Port=" + std::to_string(port) + ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1";
+    }
+
+    static constexpr const char* FILL = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+                                        "INSERT INTO numbers SELECT x, 'row ' || x FROM c";
+
+    FerrowTestServer::HS2Server server;
+    int port;
+    FerrowTest::TempDirectory files;
+};
+
+// SQLExecDirect, SQLFetch to the end, SQLCloseCursor; the rows read.
+int64_t RunOneRowStatement(SQLHSTMT in_statement)
+{
+    Check(SQLExecDirect(in_statement, Text(ONE_ROW), SQL_NTS), SQL_HANDLE_STMT, in_statement, "SQLExecDirect");
+    int64_t rows = 0;
+    SQLRETURN fetched = SQL_SUCCESS;
+    while (SQL_SUCCESS == (fetched = SQLFetch(in_statement)))
+    {
+        ++rows;
+    }
+    Check(SQL_NO_DATA == fetched ? SQL_SUCCESS : fetched, SQL_HANDLE_STMT, in_statement, "SQLFetch");
+    SQLCloseCursor(in_statement);
+    return rows;
+}
+
+void OneRowThroughUnixOdbc(benchmark::State& state)
+{
+    FerrowBench::ProductConnection application(Fixture::Get().ProductSettings());
+    for (auto _ : state)
+    {
+        if (1 != RunOneRowStatement(application.statement))
+        {
+            state.SkipWithError("the row is missing");
+            return;
+        }
+    }
+}
+
+void OneRowThroughTheGeneratedClient(benchmark::State& state)
+{
+    PlainClient plain(Fixture::Get().port);
+    for (auto _ : state)
+    {
+        cli::TExecuteStatementReq request;
+        request.sessionHandle = plain.session;
+        request.statement = ONE_ROW;
+        request.__set_getDirectResults(cli::TSparkGetDirectResults());
+        request.getDirectResults.maxRows = 10000;
+        cli::TExecuteStatementResp reply;
+        plain.client.ExecuteStatement(reply, request);
+        size_t rows = 0;
+        if (reply.directResults.__isset.resultSet)
+        {
+            const std::vector<cli::TColumn>& columns = reply.directResults.resultSet.results.columns;
+            rows = columns.empty() ? 0 : columns[0].i32Val.values.size();
+        }
+        if (0 == rows)
+        {
+            cli::TFetchResultsReq fetch;
+            fetch.operationHandle = reply.operationHandle;
+            fetch.orientation = cli::TFetchOrientation::FETCH_NEXT;
+            fetch.maxRows = 10000;
+            cli::TFetchResultsResp page;
+            plain.client.FetchResults(page, fetch);
+            rows = page.results.columns.empty() ? 0 : page.results.columns[0].i32Val.values.size();
+        }
+        if (!reply.directResults.__isset.closeOperation)
+        {
+            plain.Close(reply.operationHandle);
+        }
+        if (1 != rows)
+        {
+            state.SkipWithError("the row is missing");
+            return;
+        }
+    }
+}
+
+// A batch of BATCH one-row statements, the last of them the in_last-th on
+// its connection; the time is per statement.
+void StatementAfterOthers(benchmark::State& state, int64_t in_last)
+{
+    FerrowBench::ProductConnection application(Fixture::Get().ProductSettings());
+    const int64_t before = in_last - BATCH;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int64_t s = 0; s < before; ++s)
+        {
+            RunOneRowStatement(application.statement);
+        }
+        state.ResumeTiming();
+        for (int s = 0; s < BATCH; ++s)
+        {
+            RunOneRowStatement(application.statement);
+        }
+    }
+    state.counters["time_per_statement"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * BATCH,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The 1,000 rows with both columns bound, read row by row; the sum of n, -1
+// when a call failed.
+int64_t FetchRowByRow(SQLHSTMT in_statement)
+{
+    SQLINTEGER number = 0;
+    SQLCHAR label[LABEL_BYTES] = {};
+    SQLLEN numberLength = 0;
+    SQLLEN labelLength = 0;
+    if (!SQL_SUCCEEDED(SQLExecDirect(in_statement, Text(THOUSAND_ROWS), SQL_NTS)) ||
+        !SQL_SUCCEEDED(SQLBindCol(in_statement, 1, SQL_C_SLONG, &number, 0, &numberLength)) ||
+        !SQL_SUCCEEDED(SQLBindCol(in_statement, 2, SQL_C_CHAR, label, LABEL_BYTES, &labelLength)))
+    {
+        return -1;
+    }
+    int64_t sum = 0;
+    SQLRETURN fetched = SQL_SUCCESS;
+    while (SQL_SUCCESS == (fetched = SQLFetch(in_statement)))
+    {
+        sum += number + (labelLength > 0 ? 0 : 1000000);
+    }
+    SQLFreeStmt(in_statement, SQL_CLOSE);
+    SQLFreeStmt(in_statement, SQL_UNBIND);
+    return SQL_NO_DATA == fetched ? sum : -1;
+}
+
+void FetchLoop(benchmark::State& state, SQLHSTMT in_statement)
+{
+    for (auto _ : state)
+    {
+        if (SUM_OF_N != FetchRowByRow(in_statement))
+        {
+            state.SkipWithError("rows missing or a call failed");
+            return;
+        }
+    }
+    const double rows = static_cast<double>(state.iterations()) * ROWS;
+    state.SetItemsProcessed(static_cast<int64_t>(rows));
+    state.counters["time_per_row"] = benchmark::Counter(rows, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void FetchLoopThroughTheProduct(benchmark::State& state)
+{
+    FerrowBench::ProductConnection application(Fixture::Get().ProductSettings());
+    FetchLoop(state, application.statement);
+}
+
+void FetchLoopThroughSQLite(benchmark::State& state)
+{
+    if (0 == *FERROW_SQLITE_ODBC_DRIVER)
+    {
+        state.SkipWithError("the SQLite ODBC driver (libsqliteodbc) is not installed");
+        return;
+    }
+    Fixture& fixture = Fixture::Get();
+    const std::string database = fixture.files / "numbers.db";
+    SQLHENV environment = SQL_NULL_HENV;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment), SQL_HANDLE_ENV, environment, "env");
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment, "dbc");
+    const std::string text = "DRIVER={SQLite3};Database=" + database;
+    Check(SQLDriverConnect(connection, nullptr, Text(text.c_str()), SQL_NTS, nullptr, 0, nullptr,
+                           SQL_DRIVER_NOPROMPT),
+          SQL_HANDLE_DBC, connection, "SQLDriverConnect");
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection, "stmt");
+    SQLExecDirect(statement, Text("DROP TABLE IF EXISTS numbers"), SQL_NTS);
+    SQLExecDirect(statement, Text("CREATE TABLE numbers (n INTEGER, label VARCHAR(16))"), SQL_NTS);
+    Check(SQLExecDirect(statement, Text(Fixture::FILL), SQL_NTS), SQL_HANDLE_STMT, statement, "fill");
+    SQLFreeStmt(statement, SQL_CLOSE);
+    FetchLoop(state, statement);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+}
+
+// Client CPU: the benchmark's CPU time is this thread's, the server runs on
+// its own threads.
+void ConnectAndDisconnect(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::Get();
+    SQLHENV environment = SQL_NULL_HENV;
+    Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment), SQL_HANDLE_ENV, environment, "env");
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    const std::string text = "DRIVER={Ferrow Product};" + fixture.ProductSettings();
+    for (auto _ : state)
+    {
+        SQLHDBC connection = SQL_NULL_HDBC;
+        Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment, "dbc");
+        Check(SQLDriverConnect(connection, nullptr, Text(text.c_str()), SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, connection, "SQLDriverConnect");
+        SQLDisconnect(connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+}
+
+void SessionThroughTheGeneratedClient(benchmark::State& state)
+{
+    const int port = Fixture::Get().port;
+    for (auto _ : state)
+    {
+        PlainClient plain(port);
+        cli::TCloseSessionReq request;
+        request.sessionHandle = plain.session;
+        cli::TCloseSessionResp reply;
+        plain.client.CloseSession(reply, request);
+    }
+}
+
+const int registered = [] {
+    auto oneRow = FerrowBench::RegisterWithReference("OneRowStatementHeartbeatOn", &OneRowThroughUnixOdbc,
+                                                     "generated client, same calls",
+                                                     &OneRowThroughTheGeneratedClient);
+    for (benchmark::internal::Benchmark* benchmark : {oneRow.first, oneRow.second})
+    {
+        benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    }
+    auto later = FerrowBench::RegisterWithReference(
+        "StatementAfter10000", [](benchmark::State& state) { StatementAfterOthers(state, 10000); },
+        "the statements after the 100th", [](benchmark::State& state) { StatementAfterOthers(state, 2 * BATCH); });
+    for (benchmark::internal::Benchmark* benchmark : {later.first, later.second})
+    {
+        benchmark->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+    auto loop = FerrowBench::RegisterWithReference("FetchLoopThousandRows", &FetchLoopThroughTheProduct,
+                                                   "SQLite ODBC driver", &FetchLoopThroughSQLite);
+    for (benchmark::internal::Benchmark* benchmark : {loop.first, loop.second})
+    {
+        benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    }
+    auto connect = FerrowBench::RegisterWithReference("ConnectDisconnectClientCpu", &ConnectAndDisconnect,
+                                                      "generated client session", &SessionThroughTheGeneratedClient);
+    for (benchmark::internal::Benchmark* benchmark : {connect.first, connect.second})
+    {
+        benchmark->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
+    }
+    return 0;
+}();
+
+} // namespace
