@@ -16,6 +16,8 @@
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "Support/CriticalSectionLock.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
 #include "Support/ILogger.h"
 #include "Tools/trace.h"
 
@@ -25,6 +27,30 @@ namespace Drune {
 namespace {
 
 const char CLASS_NAME[] = "FOQueryExecutor";
+
+// The server's refusal of a statement's text at analysis, as the client
+// reports it.
+bool IsRefusedAtAnalysis(const Support::ErrorException& in_failure)
+{
+    return Support::tavro_wstring("DruneHQLSyntaxOrSemanticError") ==
+           in_failure.GetLocalizableDiagnostic().GetMessageKey();
+}
+
+// Clears the listener of an Execute call however it ends.
+class ListenerScope
+{
+public:
+    ListenerScope(Support::IWarningListener*& io_slot, Support::IWarningListener* in_listener) : m_slot(io_slot)
+    {
+        m_slot = in_listener;
+    }
+    ~ListenerScope() { m_slot = nullptr; }
+    ListenerScope(const ListenerScope&) = delete;
+    ListenerScope& operator=(const ListenerScope&) = delete;
+
+private:
+    Support::IWarningListener*& m_slot;
+};
 
 } // namespace
 
@@ -124,10 +150,11 @@ void DruneQueryExecutor::FinalizePushedParamData()
     LogEntrance("FinalizePushedParamData");
 }
 
-void DruneQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetIter* in_inputSets,
+void DruneQueryExecutor::Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputSets,
                                  DSI::IParameterSetIter*, DSI::IParameterSetStatusSet* in_statusSet)
 {
     LogEntrance("Execute");
+    const ListenerScope listening(m_warningListener, in_warningListener);
     // A native statement has no parameters: its parameter sets are not
     // inlined, and the text goes out as written.
     if ((0 != m_numParams) && (nullptr != in_inputSets) && (0 != in_inputSets->GetParameterSetCount()))
@@ -188,7 +215,56 @@ void DruneQueryExecutor::ExecuteResultSetStatement()
         }
         AddResultSet();
     }
-    m_client->Execute(context);
+    RunOnServer(context);
+}
+
+void DruneQueryExecutor::SetEngineRefusal(Support::AutoPtr<Support::ErrorException> in_refusal)
+{
+    m_engineRefusal = std::move(in_refusal);
+}
+
+void DruneQueryExecutor::RunOnServer(DruneQueryExecutionContext& io_context)
+{
+    try
+    {
+        m_client->Execute(io_context);
+    }
+    catch (Support::ErrorException& e)
+    {
+        ReportRefusals(io_context, e);
+        throw;
+    }
+}
+
+void DruneQueryExecutor::ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorException& in_failure)
+{
+    Support::ILogger* log = m_statement.GetLog();
+    if (!in_context.m_generatedTextRefusal.IsNull())
+    {
+        Support::ErrorException& generated = *in_context.m_generatedTextRefusal;
+        log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Execute",
+                      "The server refused the generated text: %s The text as written failed too: %s",
+                      generated.ToString().GetAsUTF8().c_str(), in_failure.ToString().GetAsUTF8().c_str());
+        // The generated text is what the driver meant to run: its refusal
+        // comes first, the failure of the retry (thrown on) after it.
+        if (nullptr != m_warningListener)
+        {
+            m_warningListener->PostError(generated);
+        }
+        return;
+    }
+    if (m_engineRefusal.IsNull() || !IsRefusedAtAnalysis(in_failure))
+    {
+        return;
+    }
+    log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Execute",
+                  "The server refused the text as written: %s The SQL engine had refused it: %s",
+                  in_failure.ToString().GetAsUTF8().c_str(), m_engineRefusal->ToString().GetAsUTF8().c_str());
+    if (nullptr != m_warningListener)
+    {
+        m_warningListener->PostError(in_failure);
+        throw Support::ErrorException(*m_engineRefusal);
+    }
 }
 
 void DruneQueryExecutor::AddResultSet()
@@ -220,7 +296,7 @@ void DruneQueryExecutor::ExecuteRowCountStatement(const std::string& in_text)
     }
     Support::AutoPtr<DruneQueryExecutionContext> context(
         m_client->CreateQueryExecutionContext(in_text, m_isCancelled, true, &m_statement, nullptr, nullptr));
-    m_client->Execute(*context);
+    RunOnServer(*context);
 }
 
 DSI::IResults* DruneQueryExecutor::GetResults()

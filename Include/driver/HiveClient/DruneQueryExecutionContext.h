@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "driver/HiveClient/DruneResultSetCurrentRowContext.h"
 #include "driver/HiveClient/DruneResultSetSchema.h"
 #include "driver/HiveClient/IDruneDataRetriever.h"
@@ -83,6 +84,10 @@ public:
     // The ODBC statement of the execution; null for the driver's internal
     // statements. Not owned.
     const DruneStatement* m_statement;
+
+    // The server's refusal of the generated text when the text as written
+    // ran after it and failed too; null otherwise.
+    Support::AutoPtr<Support::ErrorException> m_generatedTextRefusal;
 
     // The schema record made when the caller gave none.
     Support::AutoPtr<_DruneResultSetSchema> m_ownedResultSetSchema;
