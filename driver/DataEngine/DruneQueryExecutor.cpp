@@ -3,6 +3,7 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneRefusalReport.h"
 #include "driver/DataEngine/DruneResultSet.h"
 #include "driver/DataEngine/DruneRowCountResult.h"
 #include "driver/HiveClient/DruneHiveResultSetUtilities.h"
@@ -27,14 +28,6 @@ namespace Drune {
 namespace {
 
 const char CLASS_NAME[] = "FOQueryExecutor";
-
-// The server's refusal of a statement's text at analysis, as the client
-// reports it.
-bool IsRefusedAtAnalysis(const Support::ErrorException& in_failure)
-{
-    return Support::tavro_wstring("DruneHQLSyntaxOrSemanticError") ==
-           in_failure.GetLocalizableDiagnostic().GetMessageKey();
-}
 
 // Clears the listener of an Execute call however it ends.
 class ListenerScope
@@ -221,6 +214,10 @@ void DruneQueryExecutor::ExecuteResultSetStatement()
 void DruneQueryExecutor::SetEngineRefusal(Support::AutoPtr<Support::ErrorException> in_refusal)
 {
     m_engineRefusal = std::move(in_refusal);
+    if (!m_engineRefusal.IsNull() && !m_queryExecutionContext.IsNull())
+    {
+        m_queryExecutionContext->m_engineRefusal.Attach(new Support::ErrorException(*m_engineRefusal));
+    }
 }
 
 void DruneQueryExecutor::RunOnServer(DruneQueryExecutionContext& io_context)
@@ -231,39 +228,10 @@ void DruneQueryExecutor::RunOnServer(DruneQueryExecutionContext& io_context)
     }
     catch (Support::ErrorException& e)
     {
-        ReportRefusals(io_context, e);
+        Support::IWarningListener* listener =
+            (nullptr != m_warningListener) ? m_warningListener : m_statement.GetWarningListener();
+        ReportRefusals(io_context, e, listener, *m_statement.GetLog());
         throw;
-    }
-}
-
-void DruneQueryExecutor::ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorException& in_failure)
-{
-    Support::ILogger* log = m_statement.GetLog();
-    if (!in_context.m_generatedTextRefusal.IsNull())
-    {
-        Support::ErrorException& generated = *in_context.m_generatedTextRefusal;
-        log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Execute",
-                      "The server refused the generated text: %s The text as written failed too: %s",
-                      generated.ToString().GetAsUTF8().c_str(), in_failure.ToString().GetAsUTF8().c_str());
-        // The generated text is what the driver meant to run: its refusal
-        // comes first, the failure of the retry (thrown on) after it.
-        if (nullptr != m_warningListener)
-        {
-            m_warningListener->PostError(generated);
-        }
-        return;
-    }
-    if (m_engineRefusal.IsNull() || !IsRefusedAtAnalysis(in_failure))
-    {
-        return;
-    }
-    log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Execute",
-                  "The server refused the text as written: %s The SQL engine had refused it: %s",
-                  in_failure.ToString().GetAsUTF8().c_str(), m_engineRefusal->ToString().GetAsUTF8().c_str());
-    if (nullptr != m_warningListener)
-    {
-        m_warningListener->PostError(in_failure);
-        throw Support::ErrorException(*m_engineRefusal);
     }
 }
 
@@ -296,6 +264,10 @@ void DruneQueryExecutor::ExecuteRowCountStatement(const std::string& in_text)
     }
     Support::AutoPtr<DruneQueryExecutionContext> context(
         m_client->CreateQueryExecutionContext(in_text, m_isCancelled, true, &m_statement, nullptr, nullptr));
+    if (!m_engineRefusal.IsNull())
+    {
+        context->m_engineRefusal.Attach(new Support::ErrorException(*m_engineRefusal));
+    }
     RunOnServer(*context);
 }
 

@@ -106,7 +106,6 @@ private:
     // server's refusal of a text as written before the engine's reason for
     // not translating it.
     void RunOnServer(DruneQueryExecutionContext& io_context);
-    void ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorException& in_failure);
 
     // Runs the text for its effect and keeps no context.
     void ExecuteRowCountStatement(const std::string& in_text);
@@ -158,8 +157,8 @@ private:
     // row-count statement.
     DruneResultSet* m_resultSet;
 
-    // The engine's refusal of the statement (a text as written only); null
-    // when there was none.
+    // The engine's refusal of the statement (a text as written only), given
+    // to each of its contexts; null when there was none.
     Support::AutoPtr<Support::ErrorException> m_engineRefusal;
 
     // The listener of the Execute call in progress; null outside it.

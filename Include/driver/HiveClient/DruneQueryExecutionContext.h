@@ -89,6 +89,10 @@ public:
     // ran after it and failed too; null otherwise.
     Support::AutoPtr<Support::ErrorException> m_generatedTextRefusal;
 
+    // For a text as written: the SQL engine's reason for not translating it;
+    // null when it was not refused.
+    Support::AutoPtr<Support::ErrorException> m_engineRefusal;
+
     // The schema record made when the caller gave none.
     Support::AutoPtr<_DruneResultSetSchema> m_ownedResultSetSchema;
 };

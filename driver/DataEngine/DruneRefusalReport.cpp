@@ -1,0 +1,60 @@
+#include "driver/DataEngine/DruneRefusalReport.h"
+
+#include "driver/Core/DruneConstants.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
+
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/ILogger.h"
+#include "Support/IWarningListener.h"
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+const char CLASS_NAME[] = "FOQueryExecutor";
+
+// The server's refusal of a statement's text at analysis, as the client
+// reports it.
+bool IsRefusedAtAnalysis(const Support::ErrorException& in_failure)
+{
+    return Support::tavro_wstring("DruneHQLSyntaxOrSemanticError") ==
+           in_failure.GetLocalizableDiagnostic().GetMessageKey();
+}
+
+} // namespace
+
+void ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorException& in_failure,
+                    Support::IWarningListener* in_listener, Support::ILogger& in_log)
+{
+    if (!in_context.m_generatedTextRefusal.IsNull())
+    {
+        Support::ErrorException& generated = *in_context.m_generatedTextRefusal;
+        in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
+                        "The server refused the generated text: %s The text as written failed too: %s",
+                        generated.ToString().GetAsUTF8().c_str(), in_failure.ToString().GetAsUTF8().c_str());
+        // The generated text is what the driver meant to run: its refusal
+        // comes first.
+        if (nullptr != in_listener)
+        {
+            in_listener->PostError(generated);
+        }
+        in_context.m_generatedTextRefusal.Attach(nullptr);
+        return;
+    }
+    if (in_context.m_engineRefusal.IsNull() || !IsRefusedAtAnalysis(in_failure))
+    {
+        return;
+    }
+    in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
+                    "The server refused the text as written: %s The SQL engine had refused it: %s",
+                    in_failure.ToString().GetAsUTF8().c_str(), in_context.m_engineRefusal->ToString().GetAsUTF8().c_str());
+    if (nullptr != in_listener)
+    {
+        in_listener->PostError(in_failure);
+        throw Support::ErrorException(*in_context.m_engineRefusal);
+    }
+}
+
+} // namespace Drune
+} // namespace Tavro
