@@ -45,9 +45,20 @@ PSParseNode* PSAbstractParseTreeBuilder::ExtendBooleanChain(PSNonTerminalType in
 PSParseNode* PSAbstractParseTreeBuilder::BalancedChain(PSParseNode* in_chain)
 {
     const PSNonTerminalType kind = in_chain->GetNonTerminalType();
+    const size_t terms = in_chain->GetChildCount();
+    if (terms <= LONGEST_UNBALANCED_CHAIN)
+    {
+        // Nested to the left, as the grammar's own recursion nests it.
+        PSParseNode* nested = in_chain->GetChild(0);
+        for (size_t index = 1; (nullptr != nested) && (index < terms); ++index)
+        {
+            nested = BuildNonTerminalNodeAndAdd(kind, nested, in_chain->GetChild(index));
+        }
+        return nested;
+    }
     std::vector<PSParseNode*> level;
-    level.reserve(in_chain->GetChildCount());
-    for (size_t index = 0; index < in_chain->GetChildCount(); ++index)
+    level.reserve(terms);
+    for (size_t index = 0; index < terms; ++index)
     {
         level.push_back(in_chain->GetChild(index));
     }

@@ -453,9 +453,10 @@ uint32_t DruneConnection::GetFNSTRValueByServerVersion()
         return 0;
     }
     // Written in forms of the server's own with ODBC's meaning: REPLACE,
-    // SPACE and the SQL-92 lengths as well.
-    const uint32_t complete = 0x27EFD | SQL_FN_STR_REPLACE | SQL_FN_STR_SPACE | SQL_FN_STR_BIT_LENGTH |
-                              SQL_FN_STR_CHAR_LENGTH | SQL_FN_STR_CHARACTER_LENGTH | SQL_FN_STR_OCTET_LENGTH;
+    // SPACE, POSITION and the SQL-92 lengths as well.
+    const uint32_t complete = 0x27EFD | SQL_FN_STR_REPLACE | SQL_FN_STR_SPACE | SQL_FN_STR_POSITION |
+                              SQL_FN_STR_BIT_LENGTH | SQL_FN_STR_CHAR_LENGTH | SQL_FN_STR_CHARACTER_LENGTH |
+                              SQL_FN_STR_OCTET_LENGTH;
     return IsNativeFunctionMaskComplete() ? complete : 0x23CF9;
 }
 

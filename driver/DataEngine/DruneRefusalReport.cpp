@@ -6,6 +6,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/IWarningListener.h"
+#include "Support/SQLState.h"
 
 namespace Tavro {
 namespace Drune {
@@ -20,6 +21,16 @@ bool IsRefusedAtAnalysis(const Support::ErrorException& in_failure)
 {
     return Support::tavro_wstring("DruneHQLSyntaxOrSemanticError") ==
            in_failure.GetLocalizableDiagnostic().GetMessageKey();
+}
+
+// The engine refused the statement as wrong SQL (class 42: syntax, access
+// rule, a name it does not know), the way the server refuses it too; not a
+// form it does not translate, such as a procedure call or DDL.
+bool IsRefusedAsWrongSql(const Support::ErrorException& in_refusal)
+{
+    const Support::SQLState state =
+        in_refusal.HasCustomState() ? in_refusal.GetCustomState() : Support::SQLState(in_refusal.GetStateKey());
+    return state.IsSet() && ('4' == state[0]) && ('2' == state[1]);
 }
 
 } // namespace
@@ -42,7 +53,8 @@ void ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorExcept
         in_context.m_generatedTextRefusal.Attach(nullptr);
         return;
     }
-    if (in_context.m_engineRefusal.IsNull() || !IsRefusedAtAnalysis(in_failure))
+    if (in_context.m_engineRefusal.IsNull() || !IsRefusedAtAnalysis(in_failure) ||
+        !IsRefusedAsWrongSql(*in_context.m_engineRefusal))
     {
         return;
     }

@@ -67,9 +67,11 @@ public:
     // the same connective it follows as one more child (AND and OR are
     // associative, so a parenthesised chain may take it too). Once the
     // statement is parsed, BalanceBooleanChains makes every chain of more
-    // than two terms a balanced tree of two-operand nodes over the same
-    // terms in the same order, whatever the chain's length, without
-    // recursion per term; false when memory runs out.
+    // than two terms a tree of two-operand nodes over the same terms in the
+    // same order, without recursion per term: nested to the left up to
+    // LONGEST_UNBALANCED_CHAIN terms, as the grammar nests them, balanced
+    // beyond, whatever the chain's length; false when memory runs out.
+    static constexpr size_t LONGEST_UNBALANCED_CHAIN = 64;
     PSParseNode* ExtendBooleanChain(PSNonTerminalType in_kind, PSParseNode* in_chain, PSParseNode* in_term);
     bool BalanceBooleanChains(PSParseNode* io_root);
 
