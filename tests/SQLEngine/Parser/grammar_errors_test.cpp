@@ -204,7 +204,7 @@ TEST(GrammarErrorsTest, AndAndOrChainsOfAnyLengthAreBalanced)
         // A parenthesised chain joins the chain it stands in.
         {"(" + Chain("a = 1", " OR a = ", 3000) + ") OR " + Chain("a = 2", " OR a = ", 3000), 6000},
         // Chains inside the terms of a chain are balanced too.
-        {Chain("(a = 1 OR a = 2) AND (" + Chain("b = 1", " OR b = ", 2000) + ")", " AND a = ", 2000), 4000},
+        {Chain(("(a = 1 OR a = 2) AND (" + Chain("b = 1", " OR b = ", 2000) + ")").c_str(), " AND a = ", 2000), 4000},
     };
     for (const auto& chain : cases)
     {
@@ -218,7 +218,7 @@ TEST(GrammarErrorsTest, AndAndOrChainsOfAnyLengthAreBalanced)
         }
         // A few levels per chain and the statement's own, never the
         // chain's length.
-        const size_t height = PSAbstractParseTreeBuilder::GetTreeHeight(tree.Get());
+        const size_t height = PSAbstractParseTreeBuilder::GetTreeHeight(tree->GetRootNode());
         EXPECT_GE(size_t(64), height) << chain.m_terms;
         EXPECT_LT(levels, height) << chain.m_terms;
     }
