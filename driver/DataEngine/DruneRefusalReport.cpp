@@ -24,10 +24,16 @@ bool IsRefusedAtAnalysis(const Support::ErrorException& in_failure)
 }
 
 // The engine refused the statement as wrong SQL (class 42: syntax, access
-// rule, a name it does not know), the way the server refuses it too; not a
-// form it does not translate, such as a procedure call or DDL.
+// rule, a function it does not know), the way the server refuses it too;
+// not a form it does not translate, such as a procedure call or DDL. A
+// table it does not find is left to the server's own refusal, which names
+// it as well.
 bool IsRefusedAsWrongSql(const Support::ErrorException& in_refusal)
 {
+    if (Support::DIAG_TABLE_OR_VIEW_NOT_FOUND == in_refusal.GetStateKey())
+    {
+        return false;
+    }
     const Support::SQLState state =
         in_refusal.HasCustomState() ? in_refusal.GetCustomState() : Support::SQLState(in_refusal.GetStateKey());
     return state.IsSet() && ('4' == state[0]) && ('2' == state[1]);
