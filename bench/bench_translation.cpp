@@ -57,13 +57,13 @@ struct Item
 const Item FUNCTION_ITEMS[] = {
     {"{fn UCASE(t1.s)}", "UCASE(t1.s)"},
     {"{fn LCASE(t2.s)}", "LCASE(t2.s)"},
-    {"{fn LENGTH(t3.s)}", "LENGTH(t3.s)"},
+    {"{fn LENGTH(t3.s)}", "LENGTH(RTRIM(t3.s))"},
     {"{fn SUBSTRING(t4.s, 1, 3)}", "SUBSTRING(t4.s, 1, 3)"},
     {"{fn CONCAT(t5.s, 'x')}", "CONCAT(t5.s, 'x')"},
     {"{fn LTRIM(t1.s)}", "LTRIM(t1.s)"},
     {"{fn RTRIM(t2.s)}", "RTRIM(t2.s)"},
     {"{fn ABS(t3.v)}", "ABS(t3.v)"},
-    {"{fn MOD(t4.v, 7)}", "PMOD(t4.v, 7)"},
+    {"{fn MOD(t4.v, 7)}", "t4.v % 7"},
     {"{fn ROUND(t5.x, 1)}", "ROUND(t5.x, 1)"},
     {"{fn FLOOR(t1.x)}", "FLOOR(t1.x)"},
     {"{fn CEILING(t2.x)}", "CEILING(t2.x)"},
@@ -330,7 +330,8 @@ void PrepareInProcess(benchmark::State& state, bool in_isNative)
                                          *fixture.m_connection.GetCurrentDatabaseManager());
     AutoPtr<Tavro::DSI::IQueryExecutor> executor = engine.Prepare(text);
     const std::string& sent = dynamic_cast<Tavro::Drune::DruneQueryExecutor&>(*executor).GetStatementString();
-    if (in_isNative == (std::string::npos != sent.find("PMOD(")))
+    // Only the generator names the result columns so.
+    if (in_isNative == (std::string::npos != sent.find(" AS C_455850525f31")))
     {
         state.SkipWithError(("not the road measured: " + sent.substr(0, 80)).c_str());
     }

@@ -452,7 +452,12 @@ uint32_t DruneConnection::GetFNSTRValueByServerVersion()
     {
         return 0;
     }
-    return IsNativeFunctionMaskComplete() ? 0x27EFD : 0x23CF9;
+    // Written in forms of the server's own with ODBC's meaning: REPLACE,
+    // SPACE, POSITION and the SQL-92 lengths as well.
+    const uint32_t complete = 0x27EFD | SQL_FN_STR_REPLACE | SQL_FN_STR_SPACE | SQL_FN_STR_POSITION |
+                              SQL_FN_STR_BIT_LENGTH | SQL_FN_STR_CHAR_LENGTH | SQL_FN_STR_CHARACTER_LENGTH |
+                              SQL_FN_STR_OCTET_LENGTH;
+    return IsNativeFunctionMaskComplete() ? complete : 0x23CF9;
 }
 
 void DruneConnection::SetConnectionPropertiesAfterConnect()
@@ -498,7 +503,7 @@ void DruneConnection::SetConnectionPropertiesAfterConnect()
         {DSI::DSI_CONN_NUMERIC_FUNCTIONS, GetFNNUMValueByServerVersion()},
         {DSI::DSI_CONN_STRING_FUNCTIONS, GetFNSTRValueByServerVersion()},
         {DSI::DSI_CONN_SUBQUERIES, from2 ? 0x17u : 0u},
-        {DSI::DSI_CONN_TIMEDATE_FUNCTIONS, from15 ? 0xA7D74u : 0u},
+        {DSI::DSI_CONN_TIMEDATE_FUNCTIONS, from15 ? (0xA7D74u | SQL_FN_TD_DAYOFWEEK) : 0u},
         {DSI::DSI_CONN_TIMEDATE_ADD_INTERVALS, addIntervals},
         {DSI::DSI_CONN_TIMEDATE_DIFF_INTERVALS, from15 ? 0x1FEu : 0x1F0u},
         {DSI::DSI_CONN_UNION, IsServerVersionAtLeast(1, 2) ? 2u : 0u},

@@ -1,5 +1,6 @@
 #include "driver/DataEngine/DruneDataEngine.h"
 
+#include "driver/DataEngine/DruneLengthFunction.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneSettings.h"
@@ -52,12 +53,17 @@ const std::string TEMP_NAME = "#[Tt][Ee][Mm][Pp]";
 const std::string SPARK_NAME = "[Ss][Pp][Aa][Rr][Kk]";
 const std::string TEMP_QUALIFIER = OPEN_QUOTE + TEMP_NAME + CLOSE_QUOTE + "\\.";
 const std::string SPARK_QUALIFIER = OPEN_QUOTE + SPARK_NAME + CLOSE_QUOTE + "\\.";
+// default as a qualifier, neither quoted nor itself qualified nor the end of
+// a longer name.
+const std::string UNQUOTED_DEFAULT_QUALIFIER = "(?<![\\w`\"\\].])[Dd][Ee][Ff][Aa][Uu][Ll][Tt]\\.";
 
 // The errors an application must see although the native road might run
-// the text: by state, and by message key (compared ignoring case).
+// the text: by state, and by message key (compared ignoring case). A table
+// the engine cannot find is not among them: the server may know it under a
+// name the engine does not resolve, and otherwise answers with its own
+// 42S02.
 const Support::DiagState NO_FALLBACK_STATES[] = {
     Support::DIAG_COMM_LINK_FAILURE,
-    Support::DIAG_TABLE_OR_VIEW_NOT_FOUND,
     Support::DIAG_TABLE_OR_VIEW_ALREADY_EXISTS,
     Support::DIAG_OPER_CANCELED,
 };
@@ -242,6 +248,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
         return NativeExecutor(text);
     }
     m_nativeQuery = text;
+    RemoveSparkCatalogFromEngineQuery();
     // The engine reads #temp as a name only when it is quoted.
     if (mayNameTemp)
     {
@@ -315,11 +322,17 @@ void DruneDataEngine::RemoveSyntheticIdentifiers(std::string& io_text, bool in_m
         TEUtils::RemoveCatalogOrTempSchemaFromQueryString(TEMP_NAME, io_text, true, m_log);
     }
     Support::LTrim(io_text);
+    RemoveSparkCatalog(io_text);
+}
+
+void DruneDataEngine::RemoveSparkCatalog(std::string& io_text) const
+{
     // SET statements name configuration keys, which may begin with spark.
     if (Support::DoesStringBeginWithCI(io_text, "set "))
     {
         return;
     }
+    const bool isLegacy = m_settings.m_useLegacyCatalogAndTempSchemaRemovalLogic;
     if (isLegacy)
     {
         TEUtils::RegexReplace("[\\s]" + SPARK_QUALIFIER, " ", io_text, m_log);
@@ -331,12 +344,33 @@ void DruneDataEngine::RemoveSyntheticIdentifiers(std::string& io_text, bool in_m
     }
 }
 
+void DruneDataEngine::RemoveSparkCatalogFromEngineQuery()
+{
+    // The synthetic catalog goes from the engine's text as from the text as
+    // written, so that both roads name the same tables.
+    std::string engineText = m_engineQuery.GetAsUTF8();
+    if (!HoldsNameIgnoringCase(engineText, SPARK_LOWER_NAME))
+    {
+        return;
+    }
+    const std::string before = engineText;
+    Support::LTrim(engineText);
+    RemoveSparkCatalog(engineText);
+    if (engineText != before)
+    {
+        m_engineQuery = FromUTF8(engineText);
+    }
+}
+
 AutoPtr<DSI::IQueryExecutor> DruneDataEngine::PrepareTranslated(const char* in_label)
 {
+    m_engineRefusal.Attach(nullptr);
     AutoPtr<DSI::IQueryExecutor> executor = TryEngine(RejectionLog::PARSE);
     if (executor.IsNull() && m_settings.m_fixUnquotedDefaultSchemaName)
     {
-        ReplaceInEngineQuery(SPARK_QUALIFIER + "[Dd][Ee][Ff][Aa][Uu][Ll][Tt]\\.", "`default`.");
+        // The catalog qualifier is gone already; DEFAULT is a keyword to the
+        // engine, so a schema of that name is quoted wherever it qualifies.
+        ReplaceInEngineQuery(UNQUOTED_DEFAULT_QUALIFIER, "`default`.");
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (quoted default schema): %s", in_label,
                        m_engineQuery.GetAsPlatformString().c_str());
         executor = TryEngine(RejectionLog::PARSE);
@@ -358,6 +392,12 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::TryEngine(RejectionLog in_rejectio
     {
         ThrowIfCantFallback(e);
         LogRejection(in_rejectionLog, e.GetMessageText(m_statement.GetMessageSource(), MESSAGE_LOCALE).GetAsUTF8());
+        // The first refusal is the engine's reason: the later attempts only
+        // repair the text.
+        if (m_engineRefusal.IsNull())
+        {
+            m_engineRefusal.Attach(new ErrorException(e));
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -450,8 +490,12 @@ bool DruneDataEngine::SplitInsertSelect()
 
 AutoPtr<DSI::IQueryExecutor> DruneDataEngine::NativeExecutor(const std::string& in_text)
 {
-    return AutoPtr<DSI::IQueryExecutor>(
+    AutoPtr<DruneQueryExecutor> executor(
         new DruneQueryExecutor(in_text, m_statement, m_settings, m_currentDatabaseManager));
+    // After a refusal the engine's reason goes along: it explains a failure
+    // of the text as written too.
+    executor->SetEngineRefusal(std::move(m_engineRefusal));
+    return AutoPtr<DSI::IQueryExecutor>(executor.Detach());
 }
 
 void DruneDataEngine::ReplaceInEngineQuery(const std::string& in_pattern, const std::string& in_replacement)
@@ -482,6 +526,12 @@ void DruneDataEngine::ThrowIfCantFallback(const ErrorException& in_error)
             throw ErrorException(in_error);
         }
     }
+}
+
+Support::SharedPtr<SQLEngine::DSIExtScalarFunction> DruneDataEngine::OpenScalarFunction(const tavro_wstring& in_name,
+                                                                                      uint32_t in_argumentCount)
+{
+    return Support::SharedPtr<SQLEngine::DSIExtScalarFunction>(DruneLengthFunction::Open(in_name, in_argumentCount));
 }
 
 const DruneDataEngine::CatalogFunctionHelper& DruneDataEngine::GetCatalogFunctionHelper() const

@@ -3,6 +3,7 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneRefusalReport.h"
 #include "driver/DataEngine/DruneResultSet.h"
 #include "driver/DataEngine/DruneRowCountResult.h"
 #include "driver/HiveClient/DruneHiveResultSetUtilities.h"
@@ -16,6 +17,8 @@
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "Support/CriticalSectionLock.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
 #include "Support/ILogger.h"
 #include "Tools/trace.h"
 
@@ -25,6 +28,22 @@ namespace Drune {
 namespace {
 
 const char CLASS_NAME[] = "FOQueryExecutor";
+
+// Clears the listener of an Execute call however it ends.
+class ListenerScope
+{
+public:
+    ListenerScope(Support::IWarningListener*& io_slot, Support::IWarningListener* in_listener) : m_slot(io_slot)
+    {
+        m_slot = in_listener;
+    }
+    ~ListenerScope() { m_slot = nullptr; }
+    ListenerScope(const ListenerScope&) = delete;
+    ListenerScope& operator=(const ListenerScope&) = delete;
+
+private:
+    Support::IWarningListener*& m_slot;
+};
 
 } // namespace
 
@@ -124,10 +143,11 @@ void DruneQueryExecutor::FinalizePushedParamData()
     LogEntrance("FinalizePushedParamData");
 }
 
-void DruneQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetIter* in_inputSets,
+void DruneQueryExecutor::Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputSets,
                                  DSI::IParameterSetIter*, DSI::IParameterSetStatusSet* in_statusSet)
 {
     LogEntrance("Execute");
+    const ListenerScope listening(m_warningListener, in_warningListener);
     // A native statement has no parameters: its parameter sets are not
     // inlined, and the text goes out as written.
     if ((0 != m_numParams) && (nullptr != in_inputSets) && (0 != in_inputSets->GetParameterSetCount()))
@@ -188,7 +208,31 @@ void DruneQueryExecutor::ExecuteResultSetStatement()
         }
         AddResultSet();
     }
-    m_client->Execute(context);
+    RunOnServer(context);
+}
+
+void DruneQueryExecutor::SetEngineRefusal(Support::AutoPtr<Support::ErrorException> in_refusal)
+{
+    m_engineRefusal = std::move(in_refusal);
+    if (!m_engineRefusal.IsNull() && !m_queryExecutionContext.IsNull())
+    {
+        m_queryExecutionContext->m_engineRefusal.Attach(new Support::ErrorException(*m_engineRefusal));
+    }
+}
+
+void DruneQueryExecutor::RunOnServer(DruneQueryExecutionContext& io_context)
+{
+    try
+    {
+        m_client->Execute(io_context);
+    }
+    catch (Support::ErrorException& e)
+    {
+        Support::IWarningListener* listener =
+            (nullptr != m_warningListener) ? m_warningListener : m_statement.GetWarningListener();
+        ReportRefusals(io_context, e, listener, *m_statement.GetLog());
+        throw;
+    }
 }
 
 void DruneQueryExecutor::AddResultSet()
@@ -220,7 +264,11 @@ void DruneQueryExecutor::ExecuteRowCountStatement(const std::string& in_text)
     }
     Support::AutoPtr<DruneQueryExecutionContext> context(
         m_client->CreateQueryExecutionContext(in_text, m_isCancelled, true, &m_statement, nullptr, nullptr));
-    m_client->Execute(*context);
+    if (!m_engineRefusal.IsNull())
+    {
+        context->m_engineRefusal.Attach(new Support::ErrorException(*m_engineRefusal));
+    }
+    RunOnServer(*context);
 }
 
 DSI::IResults* DruneQueryExecutor::GetResults()

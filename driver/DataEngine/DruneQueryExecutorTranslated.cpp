@@ -171,7 +171,7 @@ void DruneQueryExecutor::ExecuteParameterSets(DSI::IParameterSetIter& in_inputSe
                 Support::CriticalSectionLock lock(m_contextsLock);
                 m_paramSetContexts.TakeOwnership(context.Detach());
             }
-            m_client->Execute(running);
+            RunOnServer(running);
             m_results->AddResult(new DruneResultSet(running, m_statement, m_settings));
         }
         text.clear();

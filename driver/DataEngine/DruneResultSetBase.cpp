@@ -3,6 +3,7 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneFetchThread.h"
+#include "driver/DataEngine/DruneRefusalReport.h"
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
@@ -122,7 +123,16 @@ DSI::IColumns* DruneResultSetBase::GetSelectColumns()
     {
         return &EmptySelectColumns();
     }
-    return m_client->GetResultSetSchema(*m_queryExecutionContext);
+    try
+    {
+        return m_client->GetResultSetSchema(*m_queryExecutionContext);
+    }
+    catch (Support::ErrorException& e)
+    {
+        // Describing may run the statement at prepare.
+        ReportRefusals(*m_queryExecutionContext, e, m_statement.GetWarningListener(), *m_statement.GetLog());
+        throw;
+    }
 }
 
 void DruneResultSetBase::GetCatalogName(Support::tavro_wstring&)

@@ -263,6 +263,7 @@ void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionCont
 
 void DruneTCLIServiceClient::ExecuteWithFallback(DruneHS2AutoQueryExecutionContext& io_context, bool in_reuseOperation)
 {
+    io_context.m_generatedTextRefusal.Attach(nullptr);
     ExecuteWithAsync(io_context, in_reuseOperation);
     const cli::TStatus& status = io_context.m_executeResp.status;
     if (m_settings->m_disableTranslatedToOriginalQueryFallback || io_context.m_untranslatedQuery.IsNull() ||
@@ -275,10 +276,24 @@ void DruneTCLIServiceClient::ExecuteWithFallback(DruneHS2AutoQueryExecutionConte
                     "Server returned semantic analysis error ---%s--- while executing translated query ---%s---. "
                     "Now execute the fall back query: %s",
                     status.errorMessage.c_str(), io_context.GetStatement().c_str(), untranslated.c_str());
+    // Kept as the error it is: should the text as written fail too, this
+    // refusal is what explains the failure.
+    try
+    {
+        DruneTCLIServiceUtils::ThrowOnNotSuccess(status, EXECUTE_STATEMENT, *m_log, *m_settings);
+    }
+    catch (const Support::ErrorException& e)
+    {
+        io_context.m_generatedTextRefusal.Attach(new Support::ErrorException(e));
+    }
     CloseRefusedOperation(io_context);
     io_context.m_executeReq.statement = untranslated;
     // Once: the outcome of the untranslated text stands.
     ExecuteWithAsync(io_context, false);
+    if (IsSuccess(io_context.m_executeResp.status))
+    {
+        io_context.m_generatedTextRefusal.Attach(nullptr);
+    }
 }
 
 void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext& io_context, bool in_reuseOperation)

@@ -1,4 +1,7 @@
-// The server dialect's scalar functions: the server's names (PMOD), CAST for
+// The server dialect's scalar functions: forms of the server's own for the
+// functions whose ODBC meaning its function of the same name lacks (LENGTH,
+// MOD) or that it has under another name or shape (INSERT, TRUNCATE,
+// DAYNAME, MONTHNAME, CURTIME, DATABASE and the SQL-92 lengths), CAST for
 // CAST and CONVERT with the server's type names, CONCAT for the + of
 // strings, emulations of ATAN2, LEFT, RIGHT and CHAR for servers without
 // them, and TIMESTAMPADD and TIMESTAMPDIFF as interval arithmetic on newer
@@ -7,6 +10,7 @@
 
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/DataEngine/DruneLengthFunction.h"
 #include "driver/SQLizer/SQLizerNodeClasses.h"
 
 #include "SQLizerNarrowText.h"
@@ -73,7 +77,48 @@ const std::map<int16_t, const char*> CAST_TYPE_NAMES = {
     {SQL_REAL, "FLOAT"},          {SQL_DOUBLE, "DOUBLE"},      {SQL_DATE, "DATE"},
     {SQL_TYPE_DATE, "DATE"},      {SQL_TIMESTAMP, "TIMESTAMP"}, {SQL_TYPE_TIMESTAMP, "TIMESTAMP"},
     {SQL_BIT, "BOOLEAN"},         {SQL_TINYINT, "TINYINT"},    {SQL_BIGINT, "BIGINT"},
+    // ODBC's FLOAT is double precision; NUMERIC is the server's DECIMAL.
+    {SQL_FLOAT, "DOUBLE"},        {SQL_NUMERIC, "DECIMAL"},
 };
+
+// The server's form of a function, its arguments written where $1 to $4
+// stand. Each form keeps the function's ODBC meaning: LENGTH leaves out
+// trailing blanks, MOD's remainder has the dividend's sign (the server's
+// PMOD is a modulo), TRUNCATE cuts towards zero; the names the server lacks
+// are written through the functions it has.
+struct FunctionForm
+{
+    SEScalarFnID m_id;
+    const char* m_form;
+};
+
+const char CURRENT_TIME_FORM[] = "date_format(current_timestamp(), 'HH:mm:ss')";
+
+const FunctionForm FUNCTION_FORMS[] = {
+    {SE_FN_LENGTH, "length(rtrim($1))"},
+    {SE_FN_MOD, "(($1) % ($2))"},
+    {SE_FN_INSERT, "overlay($1 placing $4 from $2 for $3)"},
+    {SE_FN_TRUNCATE, "(CASE WHEN ($1) < 0 THEN CEIL(($1) * POWER(10, $2)) ELSE FLOOR(($1) * POWER(10, $2)) END"
+                     " / POWER(10, $2))"},
+    {SE_FN_DAYNAME, "date_format($1, 'EEEE')"},
+    {SE_FN_MONTHNAME, "date_format($1, 'MMMM')"},
+    {SE_FN_CURTIME, CURRENT_TIME_FORM},
+    {SE_FN_CURRENT_TIME, CURRENT_TIME_FORM},
+    {SE_FN_CURRENT_TIME1, CURRENT_TIME_FORM},
+    {SE_FN_DATABASE, "current_database()"},
+};
+
+const FunctionForm* FormOf(SEScalarFnID in_id)
+{
+    for (const FunctionForm& form : FUNCTION_FORMS)
+    {
+        if (form.m_id == in_id)
+        {
+            return &form;
+        }
+    }
+    return nullptr;
+}
 
 [[noreturn]] void RaiseDruneError(const char* in_key, const std::vector<std::string>& in_parameters = {})
 {
@@ -160,9 +205,45 @@ std::string DruneSQLizer::ArgumentText(AEScalarFn* in_node, size_t in_index)
     return TextOf(in_node->GetArguments()->GetChild(in_index));
 }
 
+void DruneSQLizer::WriteForm(const char* in_form, const std::vector<std::string>& in_arguments,
+                             std::string& io_out)
+{
+    for (const char* at = in_form; '\0' != *at; ++at)
+    {
+        const size_t index = static_cast<size_t>(at[1] - '1');
+        if (('$' == *at) && ('1' <= at[1]) && ('4' >= at[1]))
+        {
+            if (index >= in_arguments.size())
+            {
+                SETHROW_INVALID_OPR_IN("DruneSQLizer::WriteForm", SQLIZER_SOURCE_PATH);
+            }
+            io_out += in_arguments[index];
+            ++at;
+            continue;
+        }
+        io_out += *at;
+    }
+}
+
+std::vector<std::string> DruneSQLizer::ArgumentTexts(AEValueList* in_arguments)
+{
+    std::vector<std::string> texts;
+    const size_t count = (nullptr == in_arguments) ? 0 : in_arguments->GetChildCount();
+    for (size_t index = 0; index < count; ++index)
+    {
+        texts.push_back(TextOf(in_arguments->GetChild(index)));
+    }
+    return texts;
+}
+
 void DruneSQLizer::HandleScalarFn(AEScalarFn* in_node, std::string& io_out)
 {
     io_out.clear();
+    if (const FunctionForm* form = FormOf(in_node->GetScalarFnID()))
+    {
+        WriteForm(form->m_form, ArgumentTexts(in_node->GetArguments()), io_out);
+        return;
+    }
     switch (in_node->GetScalarFnID())
     {
     case SE_FN_CHAR:
@@ -196,22 +277,18 @@ void DruneSQLizer::HandleScalarFn(AEScalarFn* in_node, std::string& io_out)
     }
 }
 
-void DruneSQLizer::GenerateScalarFnName(AEScalarFn* in_node, std::string& out_text)
-{
-    if (SE_FN_MOD == in_node->GetScalarFnID())
-    {
-        // The server's MOD keeps the dividend's sign; PMOD is its modulo.
-        out_text = HQL_PMOD_SCALAR_FUNCTION_NAME;
-        return;
-    }
-    SQLizerBase::GenerateScalarFnName(in_node, out_text);
-}
-
 void DruneSQLizer::HandleCustomScalarFn(AECustomScalarFn* in_node, std::string& io_out)
 {
-    // The data engine offers no functions of its own, so none reaches the
-    // server; writing nothing would send broken text if one ever did.
-    DefaultHandle(in_node, io_out);
+    // The data engine's own functions are the SQL-92 lengths, each with a
+    // server form; any other would send broken text.
+    io_out.clear();
+    const char* form = DruneLengthFunctionForm(in_node->GetScalarFnName());
+    if (nullptr == form)
+    {
+        DefaultHandle(in_node, io_out);
+        return;
+    }
+    WriteForm(form, ArgumentTexts(in_node->GetArguments()), io_out);
 }
 
 void DruneSQLizer::HandleCast(AEScalarFn* in_node, std::string& io_out)
@@ -235,7 +312,7 @@ void DruneSQLizer::HandleCast(AEScalarFn* in_node, std::string& io_out)
     else
     {
         io_out += named->second;
-        if ((SQL_DECIMAL == sqlType) && (4 == GetSettings()->m_hiveVersionClass))
+        if (((SQL_DECIMAL == sqlType) || (SQL_NUMERIC == sqlType)) && (4 == GetSettings()->m_hiveVersionClass))
         {
             io_out += '(';
             io_out += std::to_string(result->GetPrecision());

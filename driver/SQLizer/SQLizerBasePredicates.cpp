@@ -6,9 +6,12 @@
 #include "driver/SQLizer/SQLizerKeywords.h"
 #include "driver/SQLizer/SQLizerNodeClasses.h"
 
+#include "SQLEngine/Parser/PSParseTreeBuilder.h"
 #include "SQLEngine/SEFunctionNames.h"
 #include "SQLEngine/SEQuantifierType.h"
 #include "SQLEngine/SESqlEngineException.h"
+
+#include <vector>
 
 namespace Tavro {
 namespace SQLizer {
@@ -44,12 +47,38 @@ bool WritesItsOwnNot(AENodeType in_type)
     }
 }
 
+// Whether the AND or OR below a node of the same connective joins more terms
+// than a chain the parser leaves unbalanced. Written flat, the terms of a
+// long list would nest as deep as the list is long in the server's parser;
+// each such group goes between parentheses, so a balanced list nests as
+// deep as its tree.
+bool IsLongGroup(AENode* in_node)
+{
+    const AENodeType connective = in_node->GetNodeType();
+    size_t terms = 0;
+    std::vector<AENode*> pending{in_node};
+    while (!pending.empty() && (terms <= PSAbstractParseTreeBuilder::LONGEST_UNBALANCED_CHAIN))
+    {
+        AENode* node = pending.back();
+        pending.pop_back();
+        if (connective != node->GetNodeType())
+        {
+            ++terms;
+            continue;
+        }
+        pending.push_back(node->GetChild(0));
+        pending.push_back(node->GetChild(1));
+    }
+    return terms > PSAbstractParseTreeBuilder::LONGEST_UNBALANCED_CHAIN;
+}
+
 } // namespace
 
 void SQLizerBase::HandleAnd(AEAnd* in_node, std::string& io_out)
 {
     GenerateBinaryExpr(in_node->GetChild(0), in_node->GetChild(1), SQLizerKeywords().PS_AND_STR, io_out);
-    if (!IsParentOfType(in_node, AE_NT_BX_AND) && !IsParentOfType(in_node, AE_NT_BX_OR))
+    const bool isInList = IsParentOfType(in_node, AE_NT_BX_AND) || IsParentOfType(in_node, AE_NT_BX_OR);
+    if (!isInList || (IsParentOfType(in_node, AE_NT_BX_AND) && IsLongGroup(in_node)))
     {
         SurroundWithParen(io_out);
     }
@@ -59,7 +88,7 @@ void SQLizerBase::HandleAnd(AEAnd* in_node, std::string& io_out)
 void SQLizerBase::HandleOr(AEOr* in_node, std::string& io_out)
 {
     GenerateBinaryExpr(in_node->GetChild(0), in_node->GetChild(1), SQLizerKeywords().PS_OR_STR, io_out);
-    if (!IsParentOfType(in_node, AE_NT_BX_OR))
+    if (!IsParentOfType(in_node, AE_NT_BX_OR) || IsLongGroup(in_node))
     {
         SurroundWithParen(io_out);
     }

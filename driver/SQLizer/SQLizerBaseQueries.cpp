@@ -60,6 +60,19 @@ AENode* OutputColumn(AENode* in_operation, uint16_t in_column)
     return column;
 }
 
+// Whether the rows of a query's own scope come from no table: the dummy
+// table under any WHERE, GROUP BY or HAVING of that scope (SELECT COUNT(*)
+// has an aggregate over it). Such a query is written without FROM.
+bool ReadsNoTable(const AENode* in_operand)
+{
+    while ((nullptr != in_operand) && ((AE_NT_RX_AGGREGATE == in_operand->GetNodeType()) ||
+                                       (AE_NT_RX_SELECT == in_operand->GetNodeType())))
+    {
+        in_operand = in_operand->GetChild(0);
+    }
+    return (nullptr != in_operand) && (AE_NT_RX_DUMMYTABLE == in_operand->GetNodeType());
+}
+
 } // namespace
 
 bool SQLizerBase::IsTempSchema(const std::string& in_schema)
@@ -136,7 +149,7 @@ void SQLizerBase::HandleProject(AEProject* in_node, std::string& io_out)
     GetStateManager().LeaveCurrentState();
     AENode* operand = in_node->GetChild(0);
     const AENodeType operandType = operand->GetNodeType();
-    if (AE_NT_RX_DUMMYTABLE != operandType)
+    if (!ReadsNoTable(operand))
     {
         io_out += keywords.PS_FROM_STR + " ";
     }

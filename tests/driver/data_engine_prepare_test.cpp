@@ -177,10 +177,11 @@ std::vector<PrepareCase> PrepareCases()
         {"CreateTableAsSelectRewritten",
          "CREATE TABLE t USING parquet AS SELECT * FROM (a JOIN b ON a.k = b.k) WHERE a.x > 1", Road(),
          "CREATE TABLE t USING parquet AS SELECT * FROM a JOIN b ON a.k = b.k WHERE a.x > 1"},
-        // The engine builds the statement it reads, and finds its tables
-        // missing before anything reaches the server.
+        // Tables the engine does not find may be the server's: the
+        // statement goes as written, rewritten, and a missing table gets the
+        // server's own error.
         {"CreateTableAsSelectOfMissingTables", "CREATE TABLE t AS SELECT * FROM (a JOIN b ON a.k = b.k) WHERE a.x > 1",
-         Road(), Error(Tavro::Support::DIAG_TABLE_OR_VIEW_NOT_FOUND, "4|TableOrViewNotFound|a")},
+         Road(), "CREATE TABLE t AS SELECT * FROM a JOIN b ON a.k = b.k WHERE a.x > 1"},
         {"CreateTableAsSelectOnTheDefaultRoad", "create table \"t\" as select * from ([s])", Road(),
          "create table `t` as select * from `s` "},
         {"CreateTableWithoutSelectUnchanged", "create table \"t\" (a int)", Road(), "create table \"t\" (a int)"},
@@ -217,30 +218,31 @@ TEST_F(PrepareTest, TheLabelTellsTheNativeRoadFromTheOthers)
 }
 
 // The engine builds SELECT statements now: the sub-queries here are refused
-// by it for a column of no table, an error after which the next road runs (a
-// table it cannot find would end the attempts).
+// by it for a column of no table, an error after which the next road runs.
 TEST_F(PrepareTest, AttemptsRunInOrderAndTheInsertClauseIsSplitOff)
 {
     EXPECT_EQ("insert into db.t (a, b) select a, b",
               Sent("insert into SPARK.db.t (a, b) select a, b", Road()));
-    EXPECT_EQ("INSERT INTO TABLE SPARK.db.t ( a, b )  ", m_engine->GetInsertClause());
+    // The synthetic catalog is gone from the engine's text as from the
+    // text sent.
+    EXPECT_EQ("INSERT INTO TABLE db.t ( a, b )  ", m_engine->GetInsertClause());
     const std::vector<std::string> lines = EngineLines();
     ASSERT_EQ(8u, lines.size()) << ::testing::PrintToString(lines);
     EXPECT_EQ("LogInfo Incoming SQL: insert into SPARK.db.t (a, b) select a, b", lines[0]);
     EXPECT_EQ("LogInfo Incoming SQL (synthetic identifiers removed): insert into db.t (a, b) select a, b",
               lines[1]);
     EXPECT_EQ(0u, lines[2].find("LogInfo Exception caught while parsing statement: ")) << lines[2];
-    EXPECT_EQ("LogInfo Incoming SQL (quoted default schema): insert into SPARK.db.t (a, b) select a, b",
-              lines[3]);
+    EXPECT_EQ("LogInfo Incoming SQL (quoted default schema): insert into db.t (a, b) select a, b", lines[3]);
     EXPECT_EQ(0u, lines[4].find("LogInfo Exception caught while parsing statement: ")) << lines[4];
-    EXPECT_EQ("LogInfo INSERT INTO/OVERWRITE clause: INSERT INTO TABLE SPARK.db.t ( a, b )  ", lines[5]);
+    EXPECT_EQ("LogInfo INSERT INTO/OVERWRITE clause: INSERT INTO TABLE db.t ( a, b )  ", lines[5]);
     EXPECT_EQ("LogInfo SELECT sub-query: select a, b", lines[6]);
     EXPECT_EQ(0u, lines[7].find("LogDebug Failed to parse SELECT sub-query of INSERT INTO SELECT statement. "))
         << lines[7];
 }
 
-// The engine builds INSERT statements: one whose target it cannot find ends
-// the attempts there, as a query over such a table does, and is not split.
+// The engine builds INSERT statements: one whose target it cannot find goes
+// on to the next attempt, as a query over such a table does (the server may
+// know the table).
 TEST_F(PrepareTest, InsertClauses)
 {
     struct Case
@@ -251,10 +253,11 @@ TEST_F(PrepareTest, InsertClauses)
     };
     const std::vector<Case> cases = {
         {"INSERT OVERWRITE TABLE t SELECT a", "INSERT OVERWRITE TABLE t SELECT a", "INSERT OVERWRITE TABLE t  "},
-        {"insert into `TABLE` select 1", "!57|4|TableOrViewNotFound|TABLE", ""},
+        {"insert into `TABLE` select 1", "INSERT INTO TABLE `TABLE`   SELECT 1 AS C_455850525f31   ",
+         "INSERT INTO TABLE `TABLE`  "},
         // A statement the engine cannot parse is split, its quoted name kept.
         {"insert into `TABLE` select 1 2", "insert into `TABLE` select 1 2", "INSERT INTO TABLE `TABLE`  "},
-        {"INSERT INTO t VALUES (1)", "!57|4|TableOrViewNotFound|t", ""},
+        {"INSERT INTO t VALUES (1)", "INSERT INTO t VALUES (1)", ""},
         {"INSERT INTO SELECT 1", "INSERT INTO SELECT 1", ""},
         {"INSERT INTO", "INSERT INTO", ""},
         {"INSERT t SELECT 1", "INSERT t SELECT 1", ""},
@@ -356,7 +359,9 @@ TEST(ThrowIfCantFallback, RethrowsCopiesOfTheErrorsThatMustReachTheApplication)
     using namespace Tavro::Support;
     const std::vector<FallbackCase> cases = {
         {DIAG_COMM_LINK_FAILURE, "Any", true},
-        {DIAG_TABLE_OR_VIEW_NOT_FOUND, "Any", true},
+        // The server may know a table the engine does not find; otherwise
+        // its own 42S02 reaches the application.
+        {DIAG_TABLE_OR_VIEW_NOT_FOUND, "Any", false},
         {DIAG_TABLE_OR_VIEW_ALREADY_EXISTS, "Any", true},
         {DIAG_OPER_CANCELED, "Any", true},
         {DIAG_GENERAL_ERROR, "DRUNERESTERR", true},

@@ -125,7 +125,8 @@ TEST_F(DefaultRoadServerTest, ATableMadeAfterTheCatalogWasReadIsFoundByEveryConn
     EXPECT_EQ(std::vector<std::string>{}, Rows(reader, "SELECT n FROM early"));
     const std::vector<std::string> missing = Rows(reader, "SELECT n FROM late");
     ASSERT_EQ(1u, missing.size());
-    EXPECT_EQ(0u, missing[0].find("42S02 ")) << missing[0];
+    // The engine does not find it either; the server's own refusal says so.
+    EXPECT_NE(std::string::npos, missing[0].find("no such table: late")) << missing[0];
     // Another connection makes the table; the reader's next statements,
     // the same statement handle among them, find it and read its rows.
     Run(writer, "CREATE TABLE late (n INT, s STRING)");
@@ -146,7 +147,7 @@ TEST_F(DefaultRoadServerTest, ATableMadeAfterTheCatalogWasReadIsFoundByEveryConn
     Run(reader, "DROP TABLE own");
     const std::vector<std::string> dropped = Rows(reader, "SELECT k FROM own");
     ASSERT_EQ(1u, dropped.size());
-    EXPECT_EQ(0u, dropped[0].find("42S02 ")) << dropped[0];
+    EXPECT_NE(std::string::npos, dropped[0].find("no such table: own")) << dropped[0];
     // Through a prepared statement made before the table existed elsewhere.
     SQLHSTMT prepared = Connect();
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(prepared, Text("SELECT COUNT(*) FROM late"), SQL_NTS))

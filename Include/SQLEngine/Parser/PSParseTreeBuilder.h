@@ -63,6 +63,22 @@ public:
                                           PSParseNode* in_leading, PSParseNode* in_fractional);
     PSParseNode* BuildReturnEscapeNode(PSParseNode* in_columnNames, PSParseNode* in_query);
 
+    // AND and OR lists are lists, not nesting: a term joins the chain of
+    // the same connective it follows as one more child (AND and OR are
+    // associative, so a parenthesised chain may take it too). Once the
+    // statement is parsed, BalanceBooleanChains makes every chain of more
+    // than two terms a tree of two-operand nodes over the same terms in the
+    // same order, without recursion per term: nested to the left up to
+    // LONGEST_UNBALANCED_CHAIN terms, as the grammar nests them, balanced
+    // beyond, whatever the chain's length; false when memory runs out.
+    static constexpr size_t LONGEST_UNBALANCED_CHAIN = 64;
+    PSParseNode* ExtendBooleanChain(PSNonTerminalType in_kind, PSParseNode* in_chain, PSParseNode* in_term);
+    bool BalanceBooleanChains(PSParseNode* io_root);
+
+    // The number of levels of the tree below and including the node, leaves
+    // included, counted without recursion.
+    static size_t GetTreeHeight(PSParseNode* in_root);
+
     void AdaptDataTypeNodeForCastConvertParams(PSParseNode* in_target, PSParseNode* in_dataType);
 
     // A zero-filled buffer the builder owns until the grammar has finished;
@@ -103,6 +119,8 @@ private:
                         uint32_t& out_fractional) const;
     void RaiseRecordedError();
     PSParseNode* ParseNested(const Support::tavro_wstring& in_text);
+    // The chain's terms as a balanced tree; null when memory runs out.
+    PSParseNode* BalancedChain(PSParseNode* in_chain);
     void FreeBuffers();
 
     PSParseNode* m_root;

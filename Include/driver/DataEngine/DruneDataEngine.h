@@ -113,6 +113,10 @@ public:
                                                              const Support::tavro_wstring& in_schema,
                                                              const Support::tavro_wstring& in_table,
                                                              SQLEngine::DSIExtTableOpenType in_openType) override;
+    // The SQL-92 length functions the engine has no built-in for
+    // (DruneLengthFunction); empty for any other name.
+    Support::SharedPtr<SQLEngine::DSIExtScalarFunction> OpenScalarFunction(const Support::tavro_wstring& in_name,
+                                                                        uint32_t in_argumentCount) override;
     // A server function, only in the current catalog with an empty schema.
     Support::SharedPtr<SQLEngine::DSIExtProcedure> OpenProcedure(const Support::tavro_wstring& in_catalog,
                                                                  const Support::tavro_wstring& in_schema,
@@ -171,6 +175,10 @@ private:
     // in_mayNameTemp: whether the text holds "#temp" in any case, as the
     // caller has already learnt.
     void RemoveSyntheticIdentifiers(std::string& io_text, bool in_mayNameTemp) const;
+    // The synthetic catalog qualifier (SPARK.) removed, but from SET
+    // statements; the text has no leading white space.
+    void RemoveSparkCatalog(std::string& io_text) const;
+    void RemoveSparkCatalogFromEngineQuery();
     Support::AutoPtr<DSI::IQueryExecutor> PrepareTranslated(const char* in_label);
     Support::AutoPtr<DSI::IQueryExecutor> TryEngine(RejectionLog in_rejectionLog);
     bool SplitInsertSelect();
@@ -209,6 +217,9 @@ private:
     Support::tavro_wstring m_engineQuery;
     std::string m_insertClause;
     std::string m_nativeQuery;
+    // The engine's first refusal of the statement being prepared, handed to
+    // the executor of the text as written; empty once handed on.
+    Support::AutoPtr<Support::ErrorException> m_engineRefusal;
     // Captured by the catalog functions.
     Support::tavro_wstring m_catalogFilter;
     Support::tavro_wstring m_schemaFilter;

@@ -23,6 +23,10 @@ namespace DSI {
 class DSIResultSetColumns;
 } // namespace DSI
 
+namespace Support {
+class ErrorException;
+} // namespace Support
+
 namespace Drune {
 
 class DruneCurrentDatabaseManager;
@@ -90,7 +94,19 @@ public:
 
     bool IsCanceled() const { return m_isCancelled.load(); }
 
+    // For a text as written after the SQL engine refused it: the engine's
+    // reason, reported beside the server's when the server refuses the
+    // text too.
+    void SetEngineRefusal(Support::AutoPtr<Support::ErrorException> in_refusal);
+
 private:
+    // The server call of one context. When it fails, the application learns
+    // what explains the failure: the server's refusal of the generated text
+    // before the failure of the text as written that ran after it, or the
+    // server's refusal of a text as written before the engine's reason for
+    // not translating it.
+    void RunOnServer(DruneQueryExecutionContext& io_context);
+
     // Runs the text for its effect and keeps no context.
     void ExecuteRowCountStatement(const std::string& in_text);
 
@@ -140,6 +156,13 @@ private:
     // The result set over m_queryExecutionContext in m_results; null for a
     // row-count statement.
     DruneResultSet* m_resultSet;
+
+    // The engine's refusal of the statement (a text as written only), given
+    // to each of its contexts; null when there was none.
+    Support::AutoPtr<Support::ErrorException> m_engineRefusal;
+
+    // The listener of the Execute call in progress; null outside it.
+    Support::IWarningListener* m_warningListener = nullptr;
 
     // Guards m_paramSetContexts, m_queryExecutionContext and m_results
     // between Execute and CancelExecute.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/AutoPtr.h"
+#include "Support/Exceptions/ErrorException.h"
 #include "driver/HiveClient/DruneResultSetCurrentRowContext.h"
 #include "driver/HiveClient/DruneResultSetSchema.h"
 #include "driver/HiveClient/IDruneDataRetriever.h"
@@ -83,6 +84,14 @@ public:
     // The ODBC statement of the execution; null for the driver's internal
     // statements. Not owned.
     const DruneStatement* m_statement;
+
+    // The server's refusal of the generated text when the text as written
+    // ran after it and failed too; null otherwise.
+    Support::AutoPtr<Support::ErrorException> m_generatedTextRefusal;
+
+    // For a text as written: the SQL engine's reason for not translating it;
+    // null when it was not refused.
+    Support::AutoPtr<Support::ErrorException> m_engineRefusal;
 
     // The schema record made when the caller gave none.
     Support::AutoPtr<_DruneResultSetSchema> m_ownedResultSetSchema;

@@ -85,10 +85,11 @@ public:
     void QuoteIdentifier(std::string& io_text) override;
     void RectifyBaseTableName(std::string& io_schema, std::string& io_table) override;
 
-    // Scalar functions in the server's names and forms: PMOD, CAST for CAST
-    // and CONVERT, CONCAT for the + of strings, ATAN2, LEFT, RIGHT and CHAR
-    // emulated where the server lacks them, and TIMESTAMPADD and
-    // TIMESTAMPDIFF by the server's version.
+    // Scalar functions in the server's names and forms: forms that keep the
+    // ODBC meaning (LENGTH, MOD, TRUNCATE) or stand for a name the server
+    // lacks, CAST for CAST and CONVERT, CONCAT for the + of strings, ATAN2,
+    // LEFT, RIGHT and CHAR emulated where the server lacks them, and
+    // TIMESTAMPADD and TIMESTAMPDIFF by the server's version.
     void HandleScalarFn(SQLEngine::AEScalarFn* in_node, std::string& io_out) override;
     void HandleCustomScalarFn(SQLEngine::AECustomScalarFn* in_node, std::string& io_out) override;
     void HandleAdd(SQLEngine::AEAdd* in_node, std::string& io_out) override;
@@ -96,7 +97,9 @@ public:
     void HandleLeft(SQLEngine::AEScalarFn* in_node, std::string& io_out) override;
     void HandleRight(SQLEngine::AEScalarFn* in_node, std::string& io_out) override;
     void HandleChar(SQLEngine::AEScalarFn* in_node, std::string& io_out) override;
-    void GenerateScalarFnName(SQLEngine::AEScalarFn* in_node, std::string& out_text) override;
+    // A form's text with its $1 to $4 replaced by the arguments' texts.
+    static void WriteForm(const char* in_form, const std::vector<std::string>& in_arguments, std::string& io_out);
+    std::vector<std::string> ArgumentTexts(SQLEngine::AEValueList* in_arguments);
     virtual void HandleTimestampAdd(SQLEngine::AEScalarFn* in_node, std::string& io_out);
     virtual void HandleTimestampDiff(SQLEngine::AEScalarFn* in_node, std::string& io_out);
 

@@ -668,9 +668,15 @@ TopLevel
         {
             // Later passes over the tree recurse on the application's
             // stack: a tree too deep for them is refused as a full parser
-            // stack is.
+            // stack is. AND and OR chains, built flat, are balanced first:
+            // their length is no depth.
+            if (!in_builder->BalanceBooleanChains($1))
+            {
+                PSBisonerror(&yylloc, in_builder, "memory exhausted");
+                YYABORT;
+            }
             if ((PS_DT_PARENT == $1->GetDataType()) &&
-                ($1->GetAsNonTerminalParseNode()->GetHeight() > PSNonTerminalParseNode::MAX_TREE_HEIGHT))
+                (PSAbstractParseTreeBuilder::GetTreeHeight($1) > PSNonTerminalParseNode::MAX_TREE_HEIGHT))
             {
                 PSBisonerror(&yylloc, in_builder, "memory exhausted");
                 YYABORT;
@@ -1589,12 +1595,12 @@ SearchCondition
 BooleanValueExpression
     : BooleanTerm
     | BooleanValueExpression T_OR BooleanTerm
-        { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_OR, $1, $3); PS_MADE($$); }
+        { $$ = in_builder->ExtendBooleanChain(PS_NT_OR, $1, $3); PS_MADE($$); }
     ;
 
 BooleanTerm
     : BooleanFactor
-    | BooleanTerm T_AND BooleanFactor { $$ = in_builder->BuildNonTerminalNodeAndAdd(PS_NT_AND, $1, $3); PS_MADE($$); }
+    | BooleanTerm T_AND BooleanFactor { $$ = in_builder->ExtendBooleanChain(PS_NT_AND, $1, $3); PS_MADE($$); }
     ;
 
 BooleanFactor

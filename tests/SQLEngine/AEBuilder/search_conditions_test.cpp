@@ -22,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ConditionTesting;
@@ -342,40 +344,40 @@ TEST_F(SearchConditionTest, BetweenOverACorrelatedSubqueryCopiesItWithItsOwnTabl
     EXPECT_EQ(firstOuter, secondOuter);
 }
 
-TEST_F(SearchConditionTest, ChainsAtTheParsersDepthLimitBuildAndPassBothProcessors)
+TEST_F(SearchConditionTest, LongChainsBuildBalancedAndPassBothProcessors)
 {
     for (const char* connective : {" AND ", " OR "})
     {
-        // The longest chain the parser still accepts.
-        size_t terms = PSNonTerminalParseNode::MAX_TREE_HEIGHT;
-        std::string sql;
-        for (;; --terms)
+        // As long as reporting tools write them: a list, not nesting.
+        const size_t terms = 5000;
+        std::string sql = "SELECT a FROM t WHERE 1 = 1";
+        for (size_t term = 1; term < terms; ++term)
         {
-            sql = "SELECT a FROM t WHERE 1 = 1";
-            for (size_t term = 1; term < terms; ++term)
-            {
-                sql += connective + std::string("2 = 2");
-            }
-            if (!Raised([&] { PSParser::Parse(&m_connection, ParserTesting::Utf8(sql), true); }).has_value())
-            {
-                break;
-            }
+            sql += connective + std::string("2 = 2");
         }
-        ASSERT_GT(terms, PSNonTerminalParseNode::MAX_TREE_HEIGHT - 10) << connective;
         AutoPtr<AEBooleanExpr> condition = Where(sql);
         AEBooleanExprProcessor::Process(*condition, m_scope);
         AEBooleanExprOuterRefProcessor::Process(*condition, m_scope);
-        // One level per connective: OR chains nest to the left, AND chains
-        // (regrouped) to the right.
-        const bool isAnd = (" AND " == std::string(connective));
-        EXPECT_EQ(isAnd, !condition->GetAsBinaryBooleanExpr()->GetLeftOperand()->IsBinaryBooleanExpr());
-        size_t levels = 0;
-        for (AEBooleanExpr* node = condition.Get(); node->IsBinaryBooleanExpr(); ++levels)
+        // Every term is there once, a few levels down.
+        size_t leaves = 0;
+        size_t deepest = 0;
+        std::vector<std::pair<AEBooleanExpr*, size_t>> pending{{condition.Get(), 1}};
+        while (!pending.empty())
         {
-            AEBinaryBooleanExpr* both = node->GetAsBinaryBooleanExpr();
-            node = both->GetLeftOperand()->IsBinaryBooleanExpr() ? both->GetLeftOperand() : both->GetRightOperand();
+            const std::pair<AEBooleanExpr*, size_t> at = pending.back();
+            pending.pop_back();
+            deepest = std::max(deepest, at.second);
+            if (!at.first->IsBinaryBooleanExpr())
+            {
+                ++leaves;
+                continue;
+            }
+            AEBinaryBooleanExpr* both = at.first->GetAsBinaryBooleanExpr();
+            pending.emplace_back(both->GetLeftOperand(), at.second + 1);
+            pending.emplace_back(both->GetRightOperand(), at.second + 1);
         }
-        EXPECT_EQ(terms - 1, levels) << connective;
+        EXPECT_EQ(terms, leaves) << connective;
+        EXPECT_GE(size_t(40), deepest) << connective;
     }
 }
 

@@ -1,5 +1,7 @@
 // Statements the grammar refuses: the key raised and where the marker lands.
+#include "SQLEngine/Parser/PSParseTreeBuilder.h"
 #include "SQLEngine/Parser/PSParser.h"
+#include "SQLEngine/Parser/PSRootParseNode.h"
 #include "parser_testing.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@ using namespace Tavro::SQLEngine;
 using ParserTesting::LimitConnection;
 using ParserTesting::RaisedBy;
 using ParserTesting::Utf8;
+using Tavro::Support::AutoPtr;
 using Tavro::Support::tavro_wstring;
 
 struct GrammarError
@@ -149,8 +152,9 @@ TEST(GrammarErrorsTest, AnExceptionAfterTheStacksGrewLeaksNothing)
     EXPECT_EQ("MaxColumnsInSelectExceeded", counted.m_key);
 }
 
-// Left-recursive chains build trees as deep as they are long; a tree deeper
-// than every later recursive pass can bear is refused like a full stack.
+// Left-recursive chains of operators build trees as deep as they are long;
+// a tree deeper than every later recursive pass can bear is refused like a
+// full stack. AND and OR chains are lists: balanced, however long.
 std::string Chain(const char* in_first, const char* in_operator, size_t in_terms)
 {
     std::string text = in_first;
@@ -173,8 +177,6 @@ TEST(GrammarErrorsTest, TreesDeeperThanTheLimitAreRefused)
         "SELECT " + Chain("a", " + ", 100000),
         "SELECT " + Chain("a", " * ", 2000),
         "SELECT " + Chain("a", " || ", 2000),
-        "SELECT a FROM t WHERE " + Chain("a = 1", " AND a = ", 2000),
-        "SELECT a FROM t WHERE " + Chain("a = 1", " OR a = ", 2000),
     };
     for (const std::string& text : refused)
     {
@@ -186,6 +188,40 @@ TEST(GrammarErrorsTest, TreesDeeperThanTheLimitAreRefused)
     // Lists stay flat, however long.
     EXPECT_FALSE(PSParser::Parse(&connection, Utf8("SELECT a FROM t WHERE a IN (" + Chain("1", ", ", 5000) + ")"), false)
                      .IsNull());
+}
+
+TEST(GrammarErrorsTest, AndAndOrChainsOfAnyLengthAreBalanced)
+{
+    LimitConnection connection;
+    const struct
+    {
+        std::string m_condition;
+        size_t m_terms;
+    } cases[] = {
+        {Chain("a = 1", " AND a = ", 5000), 5000},
+        {Chain("a = 1", " OR a = ", 5000), 5000},
+        {Chain("a = 1", " OR a = ", 100000), 100000},
+        // A parenthesised chain joins the chain it stands in.
+        {"(" + Chain("a = 1", " OR a = ", 3000) + ") OR " + Chain("a = 2", " OR a = ", 3000), 6000},
+        // Chains inside the terms of a chain are balanced too.
+        {Chain(("(a = 1 OR a = 2) AND (" + Chain("b = 1", " OR b = ", 2000) + ")").c_str(), " AND a = ", 2000), 4000},
+    };
+    for (const auto& chain : cases)
+    {
+        const std::string text = "SELECT a FROM t WHERE " + chain.m_condition;
+        AutoPtr<PSRootParseNode> tree = PSParser::Parse(&connection, Utf8(text), false);
+        ASSERT_FALSE(tree.IsNull()) << chain.m_terms;
+        size_t levels = 0;
+        for (size_t terms = 1; terms < chain.m_terms; terms *= 2)
+        {
+            ++levels;
+        }
+        // A few levels per chain and the statement's own, never the
+        // chain's length.
+        const size_t height = PSAbstractParseTreeBuilder::GetTreeHeight(tree->GetRootNode());
+        EXPECT_GE(size_t(64), height) << chain.m_terms;
+        EXPECT_LT(levels, height) << chain.m_terms;
+    }
 }
 
 } // namespace

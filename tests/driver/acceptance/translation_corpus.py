@@ -5,7 +5,14 @@ ferrow-hs2-server run here as a child on 127.0.0.1 at a free port.
 
 Each entry's ODBC text runs on the default road and its native text with
 UseNativeQuery=1; the rows (and, unless the entry says the engine types its
-result, the column types) must be equal as each client reads them. On the
+result, the column types) must be equal as each client reads them. Through
+pyodbc the ODBC text runs a second time with the fallback to the text as
+written off (DisableTranslatedToOriginalQueryFallback=1), so that running as
+written cannot hide a fault of the translation; an entry's expected rows,
+worked out from ODBC's definition of its functions, must be what both
+translated runs read, where the server's own function means something else.
+The error entries run through isql on the default road: the diagnostic
+records must hold the expected texts in order. On the
 default road the driver's log must show the statement translated and run
 without falling back to its text as written, except for the fallback
 entries, whose attempt must be in the log and whose text must reach the
@@ -27,7 +34,7 @@ import tempfile
 import pyodbc
 
 DRIVER_NAME = "Ferrow Product"
-DEFAULT_DSN, NATIVE_DSN = "CorpusDefault", "CorpusNative"
+DEFAULT_DSN, NATIVE_DSN, STRICT_DSN = "CorpusDefault", "CorpusNative", "CorpusStrict"
 TRANSLATED = re.compile(r"Transformed HiveQL: (.*)$")
 FALLBACK_AFTER_SERVER_ERROR = "Now execute the fall back query"
 ENGINE_REFUSAL = "Exception caught while parsing statement"
@@ -95,7 +102,8 @@ def configure(work, library, messages, port):
         ini.write("[%s]\nDriver=%s\n" % (DRIVER_NAME, library))
     keys = "Driver=%s\nHost=127.0.0.1\nPort=%d\nAuthMech=0\nThriftTransport=0\n" % (DRIVER_NAME, port)
     with open(os.path.join(work, "odbc.ini"), "w") as ini:
-        ini.write("[%s]\n%s\n[%s]\n%sUseNativeQuery=1\n" % (DEFAULT_DSN, keys, NATIVE_DSN, keys))
+        ini.write("[%s]\n%s\n[%s]\n%sUseNativeQuery=1\n\n[%s]\n%sDisableTranslatedToOriginalQueryFallback=1\n"
+                  % (DEFAULT_DSN, keys, NATIVE_DSN, keys, STRICT_DSN, keys))
     os.environ.update(ODBCSYSINI=work, ODBCINI=os.path.join(work, "odbc.ini"),
                       TAVROFERROWINI=driver_configuration(log_directory, messages), LC_ALL="C.UTF-8")
     return DriverLog(log_directory)
@@ -114,6 +122,40 @@ def driver_configuration(log_directory, messages, level=5):
 def canonical(rows, ordered):
     rows = [tuple(row) for row in rows]
     return rows if ordered else sorted(rows, key=repr)
+
+
+def comparable(value):
+    """A value as an expected row of the corpus writes it: numbers of any
+    type as floats to 9 places, everything else as it stands."""
+    if isinstance(value, bool) or value is None or isinstance(value, str):
+        return value
+    try:
+        return round(float(value), 9)
+    except (TypeError, ValueError):
+        return str(value)
+
+
+def expected_rows(entry, rows):
+    """The rows as the entry's expected rows compare, and those rows."""
+    ordered = entry.get("ordered", False)
+    read = canonical([tuple(comparable(value) for value in row) for row in rows], ordered)
+    expected = canonical([tuple(comparable(value) for value in row) for row in entry["expect"]], ordered)
+    return read, expected
+
+
+def expand(entry):
+    """The entry with its repeated part written out: "repeated" holds a text
+    with one %d and the first number and count of its repetitions, which
+    stand where the entry's texts hold {repeated}."""
+    if "repeated" not in entry:
+        return entry
+    part = entry["repeated"]
+    text = "".join(part["text"] % number for number in range(part["from"], part["from"] + part["count"]))
+    written = dict(entry)
+    for key in ("odbc", "native"):
+        if key in written:
+            written[key] = written[key].replace("{repeated}", text)
+    return written
 
 
 class PyodbcRoad:
@@ -149,6 +191,12 @@ class PyodbcRoad:
 
 def is_dml(entry):
     return "check" in entry
+
+
+def has_native(entry):
+    """Whether the native road can run the entry: a native text, or the
+    entry's own text where no expected rows replace the native road."""
+    return "native" in entry or "expect" not in entry
 
 
 def reset(road, corpus):
@@ -202,9 +250,49 @@ def golden_text(lines):
     return None
 
 
+def check_expected(failures, client, entry, outcome):
+    """The translated outcome holds the rows ODBC's definitions give."""
+    if "expect" not in entry:
+        return True
+    if outcome[0] != "rows":
+        failures.add(client, entry, "expected rows, the translated road gave %r" % (outcome,))
+        return False
+    read, expected = expected_rows(entry, outcome[2])
+    if read != expected:
+        failures.add(client, entry, "rows %r, by ODBC's definitions %r" % (read, expected))
+        return False
+    return True
+
+
+def play_strict(corpus, failures, results):
+    """Every entry the engine translates, with no fallback to hide a fault:
+    the same outcome as on the default road, the expected rows if any."""
+    default, strict, native = PyodbcRoad(DEFAULT_DSN), PyodbcRoad(STRICT_DSN), PyodbcRoad(NATIVE_DSN)
+    for entry in map(expand, corpus["entries"]):
+        if "golden" in entry or entry.get("fallback"):
+            continue
+        if is_dml(entry):
+            reset(native, corpus)
+            outcome = (strict.run(entry["odbc"], entry.get("params")), native.run(entry["check"]))
+            reset(native, corpus)
+            compared = (default.run(entry["odbc"], entry.get("params")), native.run(entry["check"]))
+            reset(native, corpus)
+            equal = outcome == compared
+        else:
+            outcome = strict.run(entry["odbc"], entry.get("params"))
+            compared = default.run(entry["odbc"], entry.get("params"))
+            equal = check_expected(failures, "pyodbc, no fallback", entry, outcome)
+            equal = compare_outcomes(failures, "pyodbc, no fallback", entry, outcome, compared) and equal
+        if not equal and is_dml(entry):
+            failures.add("pyodbc, no fallback", entry, "gave %r, the default road %r" % (outcome, compared))
+        results[entry["name"]] = results.get(entry["name"], True) and equal
+    for road in (default, strict, native):
+        road.close()
+
+
 def play_pyodbc(corpus, log, failures, results):
     default, native = PyodbcRoad(DEFAULT_DSN), PyodbcRoad(NATIVE_DSN)
-    for entry in corpus["entries"]:
+    for entry in map(expand, corpus["entries"]):
         if "golden" in entry:
             log.mark()
             default.run(entry["odbc"])
@@ -214,7 +302,8 @@ def play_pyodbc(corpus, log, failures, results):
             continue
         if is_dml(entry):
             reset(native, corpus)
-        native_outcome = native.run(entry.get("native", entry["odbc"]))
+        # Without a native text the expected rows stand in for the native road.
+        native_outcome = native.run(entry.get("native", entry["odbc"])) if has_native(entry) else None
         if is_dml(entry):
             native_outcome = (native_outcome, native.run(entry["check"]))
             reset(native, corpus)
@@ -228,7 +317,10 @@ def play_pyodbc(corpus, log, failures, results):
                 compare_outcomes(failures, "pyodbc", entry, translated[0], native_outcome[0]),
                 compare_outcomes(failures, "pyodbc", entry, translated[1], native_outcome[1])])
             continue
-        results[entry["name"]] = compare_outcomes(failures, "pyodbc", entry, translated, native_outcome)
+        equal = check_expected(failures, "pyodbc", entry, translated)
+        if has_native(entry):
+            equal = compare_outcomes(failures, "pyodbc", entry, translated, native_outcome) and equal
+        results[entry["name"]] = equal
     default.close()
     native.close()
 
@@ -265,7 +357,9 @@ def play_isql(corpus, work, messages, failures, results):
     os.mkdir(quiet)
     quiet = driver_configuration(quiet, messages, 0)
     for index, entry in enumerate(corpus["entries"]):
-        if "golden" in entry or "params" in entry:
+        # isql reads a statement from one line of limited length, and needs a
+        # native text to compare with.
+        if "golden" in entry or "params" in entry or "repeated" in entry or not has_native(entry):
             continue
         if is_dml(entry):
             for statement in corpus["reset"]:
@@ -292,7 +386,37 @@ def play_isql(corpus, work, messages, failures, results):
 
 
 def isql_count(corpus):
-    return sum(1 for entry in corpus["entries"] if "golden" not in entry and "params" not in entry)
+    return sum(1 for entry in corpus["entries"]
+               if "golden" not in entry and "params" not in entry and "repeated" not in entry and has_native(entry))
+
+
+def play_errors(corpus, work, messages, failures):
+    """Each error entry through isql, which prints every diagnostic record:
+    the records hold the entry's texts, in order."""
+    for index, entry in enumerate(corpus.get("errors", [])):
+        log = os.path.join(work, "errors-%d" % index)
+        os.mkdir(log)
+        lines = [line for line in isql_records(DEFAULT_DSN, entry["odbc"], driver_configuration(log, messages))]
+        position = 0
+        for text in entry["records"]:
+            while position < len(lines) and text not in lines[position]:
+                position += 1
+            if position == len(lines):
+                failures.add("isql", entry, "no record holding %r after the earlier ones in %r" % (text, lines))
+                break
+            position += 1
+        logged = "\n".join(DriverLog(log).since_mark())
+        for text in entry["records"]:
+            if text not in logged:
+                failures.add("isql", entry, "the driver's log does not hold %r" % text)
+
+
+def isql_records(dsn, text, configuration):
+    """The diagnostic records isql prints for one statement, in order."""
+    environment = dict(os.environ, TAVROFERROWINI=configuration)
+    run = subprocess.run(["isql", dsn, "-b", "-v", "-q"], input=text + "\n", text=True, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, env=environment)
+    return [line for line in run.stdout.splitlines() if ISQL_ERROR.match(line)]
 
 
 def check_server_statements(corpus, statements, failures):
@@ -359,13 +483,16 @@ def main(server_binary, library, messages, corpus_path):
         fixture.close()
         results = {}
         play_pyodbc(corpus, log, failures, results)
+        play_strict(corpus, failures, results)
         play_isql(corpus, work, messages, failures, results)
+        play_errors(corpus, work, messages, failures)
         check_server_statements(corpus, server.stop(), failures)
         check_one_statement(corpus, server_binary, work, failures)
         marked = check_marks(corpus, results, failures)
         golden = sum(1 for entry in corpus["entries"] if "golden" in entry)
-        print("%d entries: %d golden texts, %d compared through pyodbc, %d through isql; %d marked"
-              % (len(corpus["entries"]), golden, len(results), isql_count(corpus), len(marked)))
+        print("%d entries: %d golden texts, %d compared through pyodbc, %d through isql; %d marked; %d error entries"
+              % (len(corpus["entries"]), golden, len(results), isql_count(corpus), len(marked),
+                 len(corpus.get("errors", []))))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     # A marked entry's differences are reported but expected; its mark

@@ -152,12 +152,10 @@ class Acceptance:
     def test_a_server_error_carries_its_sqlstate_and_message(self):
         with self.assertRaises(pyodbc.Error) as raised:
             self.cursor.execute("SELECT * FROM no_such_table")
-        if self.native:
-            self.assertServerError(raised.exception, "42000", "no such table: no_such_table")
-        else:
-            # The SQL engine finds no such table and says so itself.
-            self.assertServerError(raised.exception, "42S02", "The table or view no_such_table was not found",
-                                   "[Tavro][SQLEngine]")
+        # The SQL engine finds no such table either, and leaves it to the
+        # server, which may know it: the server's own refusal reaches the
+        # application on both roads.
+        self.assertServerError(raised.exception, "42000", "no such table: no_such_table")
         # The statement stays usable.
         self.assertEqual(self.cursor.execute("SELECT 7").fetchall()[0][0], 7)
 

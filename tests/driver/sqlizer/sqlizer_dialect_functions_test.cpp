@@ -82,13 +82,32 @@ protected:
 TEST_F(FunctionsTest, GoldenTexts)
 {
     const FunctionRow rows[] = {
-        {"3.1", "SELECT {fn MOD(a, 3)} FROM w3", "PMOD(C_7733.`a`, 3)"},
+        // Forms that keep ODBC's meaning where the server's function of the
+        // same name has another: MOD's remainder takes the dividend's sign
+        // (PMOD's would not), LENGTH leaves out trailing blanks, TRUNCATE
+        // cuts towards zero.
+        {"3.1", "SELECT {fn MOD(a, 3)} FROM w3", "((C_7733.`a`) % (3))"},
+        {"3.1", "SELECT {fn MOD(a - 1, a + 1)} FROM w3", "(((C_7733.`a` - 1)) % ((C_7733.`a` + 1)))"},
+        {"3.1", "SELECT {fn LENGTH(s)} FROM w3", "length(rtrim(C_7733.`s`))"},
+        {"3.1", "SELECT {fn TRUNCATE(a, 2)} FROM w3",
+         "(CASE WHEN (C_7733.`a`) < 0 THEN CEIL((C_7733.`a`) * POWER(10, 2)) ELSE FLOOR((C_7733.`a`) * POWER(10, 2)) "
+         "END / POWER(10, 2))"},
+        // Functions the server has under another name or shape.
+        {"3.1", "SELECT {fn INSERT(s, 2, 3, 'xy')} FROM w3", "overlay(C_7733.`s` placing 'xy' from 2 for 3)"},
+        {"3.1", "SELECT {fn DAYNAME(ts)} FROM dts", "date_format(C_647473.`ts`, 'EEEE')"},
+        {"3.1", "SELECT {fn MONTHNAME(ts)} FROM dts", "date_format(C_647473.`ts`, 'MMMM')"},
+        {"3.1", "SELECT {fn CURTIME()} FROM w3", "date_format(current_timestamp(), 'HH:mm:ss')"},
+        {"3.1", "SELECT CURRENT_TIME FROM w3", "date_format(current_timestamp(), 'HH:mm:ss')"},
+        {"3.1", "SELECT {fn DATABASE()} FROM w3", "current_database()"},
+        // A $ in an argument is text, not a place of the form.
+        {"3.1", "SELECT {fn LENGTH('$1$2')} FROM w3", "length(rtrim('$1$2'))"},
         {"3.1", "SELECT {fn ABS(a)} FROM w3", "ABS(C_7733.`a`)"},
         // CAST and CONVERT in the server's type names.
         {"3.1", "SELECT CAST(a AS INTEGER) FROM w3", "CAST(C_7733.`a` AS INT)"},
         {"3.1", "SELECT CAST(a AS REAL) FROM w3", "CAST(C_7733.`a` AS FLOAT)"},
-        {"3.1", "SELECT CAST(a AS FLOAT) FROM w3", "error: DruneUnsupportSQLType\n"},
-        {"3.1", "SELECT CAST(a AS NUMERIC(10,2)) FROM w3", "error: DruneUnsupportSQLType\n"},
+        {"3.1", "SELECT CAST(a AS FLOAT) FROM w3", "CAST(C_7733.`a` AS DOUBLE)"},
+        {"3.1", "SELECT {fn CONVERT(a, SQL_FLOAT)} FROM w3", "CAST(C_7733.`a` AS DOUBLE)"},
+        {"3.1", "SELECT CAST(a AS NUMERIC(10,2)) FROM w3", "CAST(C_7733.`a` AS DECIMAL(10,2))"},
         {"3.1", "SELECT CAST(a AS DECIMAL(10,2)) FROM w3", "CAST(C_7733.`a` AS DECIMAL(10,2))"},
         {"level 3", "SELECT CAST(a AS DECIMAL(10,2)) FROM w3", "CAST(C_7733.`a` AS DECIMAL)"},
         {"3.1", "SELECT {fn CONVERT(a, SQL_BIGINT)} FROM w3", "CAST(C_7733.`a` AS BIGINT)"},

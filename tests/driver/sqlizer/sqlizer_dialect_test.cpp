@@ -26,6 +26,12 @@ TEST_F(DialectTest, GoldenTexts)
         {"SELECT a FROM w3", false, "INSERT INTO TABLE w",
          "INSERT INTO TABLE w SELECT C_7733.`a` AS C_43  FROM ``.`w3`  C_7733 "},
         {"SELECT COUNT(*) FROM w3", false, "", "SELECT COUNT(1) AS C_455850525f31  FROM ``.`w3`  C_7733  "},
+        // A query without tables has no FROM clause, an empty one least of
+        // all.
+        {"SELECT COUNT(*)", false, "", "SELECT COUNT(1) AS C_455850525f31    "},
+        {"SELECT MAX({fn UCASE('a')}), 1 + 2", false, "",
+         "SELECT MAX(UCASE('a')) AS C_455850525f31, (1 + 2) AS C_455850525f32    "},
+        {"SELECT 1", false, "", "SELECT 1 AS C_455850525f31   "},
         {"SELECT COUNT(ALL a) FROM w3", false, "",
          "SELECT COUNT(C_7733.`a`) AS C_455850525f31  FROM ``.`w3`  C_7733  "},
         {"SELECT w3.a FROM w3 JOIN dts ON w3.a = 1", false, "",

@@ -458,10 +458,10 @@ namespace {
 
 TEST_F(GenericSQLizerTest, StatementsAsDeepAsTheBuilderAllowsAreWrittenOnAOneMegabyteStack)
 {
-    // A chain of conditions and a chain of unions a row each, as deep as the
+    // A chain of additions and a chain of unions a row each, as deep as the
     // builder takes them. The handlers' frames add several hundred bytes a
     // level to the visitor's, beyond the visitor's own small-stack bar.
-    for (const std::string& sql : {Longest("SELECT a FROM t WHERE a = 0", " OR a = 1", m_connection),
+    for (const std::string& sql : {Longest("SELECT a FROM t WHERE a = 0", " + 1", m_connection),
                                    Longest("VALUES (1, 'x')", ", (2, 'y')", m_connection)})
     {
         m_statements.push_back(Statement(sql));

@@ -157,10 +157,10 @@ TEST_F(SQLizerTest, AfterAnErrorDeepInATreeTheQueryStringKeepsTheTextCompletedLa
 
 TEST_F(SQLizerTest, TreesAsDeepAsTheBuilderAllowsAreGeneratedOnASmallStack)
 {
-    for (const std::string& sql : {Longest("SELECT a FROM t WHERE a = 0", " OR a = 1", m_connection),
+    for (const std::string& sql : {Longest("SELECT a FROM t WHERE a = 0", " + 1", m_connection),
                                    Longest("VALUES (1, 'x')", ", (2, 'y')", m_connection)})
     {
-        ASSERT_GT(sql.size(), 8 * (PSNonTerminalParseNode::MAX_TREE_HEIGHT - 10));
+        ASSERT_GT(sql.size(), 4 * (PSNonTerminalParseNode::MAX_TREE_HEIGHT - 10));
         RecordingSQLizer& generator = Generator(sql);
         std::string scopes;
         std::string text;

@@ -1,0 +1,78 @@
+#include "driver/DataEngine/DruneRefusalReport.h"
+
+#include "driver/Core/DruneConstants.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
+
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/ILogger.h"
+#include "Support/IWarningListener.h"
+#include "Support/SQLState.h"
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+const char CLASS_NAME[] = "FOQueryExecutor";
+
+// The server's refusal of a statement's text at analysis, as the client
+// reports it.
+bool IsRefusedAtAnalysis(const Support::ErrorException& in_failure)
+{
+    return Support::tavro_wstring("DruneHQLSyntaxOrSemanticError") ==
+           in_failure.GetLocalizableDiagnostic().GetMessageKey();
+}
+
+// The engine refused the statement as wrong SQL (class 42: syntax, access
+// rule, a function it does not know), the way the server refuses it too;
+// not a form it does not translate, such as a procedure call or DDL. A
+// table it does not find is left to the server's own refusal, which names
+// it as well.
+bool IsRefusedAsWrongSql(const Support::ErrorException& in_refusal)
+{
+    if (Support::DIAG_TABLE_OR_VIEW_NOT_FOUND == in_refusal.GetStateKey())
+    {
+        return false;
+    }
+    const Support::SQLState state =
+        in_refusal.HasCustomState() ? in_refusal.GetCustomState() : Support::SQLState(in_refusal.GetStateKey());
+    return state.IsSet() && ('4' == state[0]) && ('2' == state[1]);
+}
+
+} // namespace
+
+void ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorException& in_failure,
+                    Support::IWarningListener* in_listener, Support::ILogger& in_log)
+{
+    if (!in_context.m_generatedTextRefusal.IsNull())
+    {
+        Support::ErrorException& generated = *in_context.m_generatedTextRefusal;
+        in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
+                        "The server refused the generated text: %s The text as written failed too: %s",
+                        generated.ToString().GetAsUTF8().c_str(), in_failure.ToString().GetAsUTF8().c_str());
+        // The generated text is what the driver meant to run: its refusal
+        // comes first.
+        if (nullptr != in_listener)
+        {
+            in_listener->PostError(generated);
+        }
+        in_context.m_generatedTextRefusal.Attach(nullptr);
+        return;
+    }
+    if (in_context.m_engineRefusal.IsNull() || !IsRefusedAtAnalysis(in_failure) ||
+        !IsRefusedAsWrongSql(*in_context.m_engineRefusal))
+    {
+        return;
+    }
+    in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
+                    "The server refused the text as written: %s The SQL engine had refused it: %s",
+                    in_failure.ToString().GetAsUTF8().c_str(), in_context.m_engineRefusal->ToString().GetAsUTF8().c_str());
+    if (nullptr != in_listener)
+    {
+        in_listener->PostError(in_failure);
+        throw Support::ErrorException(*in_context.m_engineRefusal);
+    }
+}
+
+} // namespace Drune
+} // namespace Tavro
