@@ -270,7 +270,8 @@ void Pad2(std::string& text, std::int64_t value)
 // The literal's text as the server shows it back.
 std::string LiteralText(const Interval& interval, const Qualifier& qualifier)
 {
-    const bool negative = interval.months < 0 || interval.micros < 0;
+    const std::int64_t dayTime = interval.days * MICROS_PER_DAY + interval.micros;
+    const bool negative = interval.months < 0 || dayTime < 0;
     std::string text = negative ? "-" : "";
     if (qualifier.from <= Field::Month)
     {
@@ -281,7 +282,7 @@ std::string LiteralText(const Interval& interval, const Qualifier& qualifier)
                                                                                      : std::string());
         return "INTERVAL '" + text + "' " + qualifier.text;
     }
-    std::int64_t rest = negative ? -interval.micros : interval.micros;
+    std::int64_t rest = negative ? -dayTime : dayTime;
     for (int field = static_cast<int>(qualifier.from); field <= static_cast<int>(qualifier.to); ++field)
     {
         const Field current = static_cast<Field>(field);

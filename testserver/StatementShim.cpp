@@ -244,6 +244,22 @@ std::size_t OperandStart(const std::string& out, std::size_t end)
     }
 }
 
+// A word after which "+" or "-" is a sign, not an operator.
+bool IsClauseWord(std::string_view word)
+{
+    static const char* const WORDS[] = {"SELECT", "WHERE", "AND",  "OR",     "ON",      "THEN",   "ELSE", "WHEN",
+                                        "BY",     "NOT",   "IN",   "IS",     "LIKE",    "BETWEEN", "HAVING", "SET",
+                                        "VALUES", "CASE",  "FROM", "RETURN", "DISTINCT"};
+    for (const char* clause : WORDS)
+    {
+        if (IsKeyword(word, clause))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The operator '+' or '-' that ends the output, binary (an operand before
 // it): the operand's start and the sign; nothing otherwise.
 struct Addition
@@ -270,7 +286,7 @@ std::optional<Addition> TrailingAddition(const std::string& out)
         --at;
     }
     const std::size_t start = OperandStart(out, at);
-    if (start == std::string::npos)
+    if (start == std::string::npos || IsClauseWord(std::string_view(out).substr(start, at - start)))
     {
         return std::nullopt;
     }
@@ -404,7 +420,7 @@ std::string ToSqliteStatement(const std::string& sql)
                 }
                 out += "spark_extract('" + upper + "', ";
                 ++depth;
-                i = fromAt + 4;
+                i = SkipBlanks(sql, fromAt + 4);
                 previous = Preceding::Nothing;
                 continue;
             }
