@@ -95,7 +95,10 @@ def configure(work, library, messages, port):
         ini.write("[%s]\nDriver=%s\n" % (DRIVER_NAME, library))
     keys = "Driver=%s\nHost=127.0.0.1\nPort=%d\nAuthMech=0\nThriftTransport=0\n" % (DRIVER_NAME, port)
     with open(os.path.join(work, "odbc.ini"), "w") as ini:
-        ini.write("[%s]\n%s\n[%s]\n%sUseNativeQuery=1\n" % (DEFAULT_DSN, keys, NATIVE_DSN, keys))
+        # The default road never retries a refused translation as written, so
+        # that no fallback can hide a fault of the generated text.
+        ini.write("[%s]\n%sDisableTranslatedToOriginalQueryFallback=1\n\n[%s]\n%sUseNativeQuery=1\n"
+                  % (DEFAULT_DSN, keys, NATIVE_DSN, keys))
     os.environ.update(ODBCSYSINI=work, ODBCINI=os.path.join(work, "odbc.ini"),
                       TAVROFERROWINI=driver_configuration(log_directory, messages), LC_ALL="C.UTF-8")
     return DriverLog(log_directory)
