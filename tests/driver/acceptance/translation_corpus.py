@@ -15,8 +15,8 @@ sets runs through pyodbc only (isql binds no parameters); an INSERT … VALUES
 over several sets must reach the server as one statement.
 
 Run by turkish_locale.sh (FERROW_LOCALE_UNDER_TEST set), the whole corpus
-runs under that locale with its ODBC texts in upper case, in a schema the
-data sources name in upper case.
+runs under that locale, as written and with its ODBC texts in upper case, in
+a schema the data sources name in upper case.
 
 Prints one line per failure and exits 1 when there is any."""
 import ctypes
@@ -148,11 +148,13 @@ def check_turkic_locale():
 
 
 def for_locale_under_test(corpus):
-    """Under a Turkic locale: the entries' ODBC texts in upper case (golden
-    texts, which name the generated text, left out), in a schema whose name
-    has an 'i', named in upper case by the data sources."""
-    corpus["entries"] = [dict(entry, odbc=upper_outside_quotes(entry["odbc"]))
-                         for entry in corpus["entries"] if "golden" not in entry]
+    """Under a Turkic locale: each entry as written and again with its ODBC
+    text in upper case (golden texts, which name the generated text, left
+    out), in a schema whose name has an 'i', named in upper case by the data
+    sources."""
+    entries = [entry for entry in corpus["entries"] if "golden" not in entry]
+    corpus["entries"] = entries + [dict(entry, name=entry["name"] + " (upper case)",
+                                        odbc=upper_outside_quotes(entry["odbc"])) for entry in entries]
 
 
 def make_schema_under_test():
