@@ -57,10 +57,13 @@ class Failures:
 class Server:
     """ferrow-hs2-server as a child, printing the statements it ran on stop."""
 
+    started = []  # every server's process, so that a failed run stops them too
+
     def __init__(self, binary, work):
         self.errors = open(os.path.join(work, "server.err"), "w")
         self.process = subprocess.Popen([binary, "--port", "0", "--print-statements"], stdout=subprocess.PIPE,
                                         stderr=self.errors, text=True)
+        Server.started.append(self.process)
         line = self.process.stdout.readline()
         if not line.strip():
             raise RuntimeError("the server printed no port")
@@ -441,6 +444,10 @@ def main(server_binary, library, messages, corpus_path):
         print("%d entries: %d golden texts, %d compared through pyodbc, %d through isql; %d marked"
               % (len(corpus["entries"]), golden, len(results), isql_count(corpus), len(marked)))
     finally:
+        for process in Server.started:
+            if process.poll() is None:
+                process.terminate()
+                process.wait()
         shutil.rmtree(work, ignore_errors=True)
     # A marked entry's differences are reported but expected; its mark
     # check ("corpus") is not.
