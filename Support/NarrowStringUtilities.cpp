@@ -1,10 +1,11 @@
 #include "Support/NarrowStringUtilities.h"
 
+#include "Support/NameCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace Tavro
 {
@@ -19,7 +20,7 @@ size_t length_or_zero(const char* text) { return text != nullptr ? std::strlen(t
 
 bool DoesStringBeginWithCI(const char* text, size_t textLength, const char* prefix, size_t prefixLength)
 {
-    return textLength >= prefixLength && strncasecmp(text, prefix, prefixLength) == 0;
+    return textLength >= prefixLength && AsciiEqualNoCase(std::string_view(text, prefixLength), std::string_view(prefix, prefixLength));
 }
 
 bool DoesStringBeginWithCI(const char* text, size_t textLength, const std::string& prefix)
@@ -34,7 +35,7 @@ bool DoesStringBeginWithCI(const std::string& text, const std::string& prefix)
 
 bool IsEqualCI(const std::string& left, const std::string& right)
 {
-    return left.size() == right.size() && strncasecmp(left.c_str(), right.c_str(), left.size()) == 0;
+    return AsciiEqualNoCase(left, right);
 }
 
 std::string& LTrim(std::string& text)
@@ -86,13 +87,13 @@ void ReplaceAll(std::string& text, const char* from, const char* to)
 void StrToLower(std::string& text)
 {
     for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = AsciiToLower(c);
 }
 
 void StrToUpper(std::string& text)
 {
     for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = AsciiToUpper(c);
 }
 
 void Split(const std::string& text, char separator, std::vector<std::string>& pieces)
@@ -130,7 +131,7 @@ std::string FormatText(const char* format, va_list args)
 
 bool TavroStringCaseInsensitiveComparator::operator()(const std::string& left, const std::string& right) const
 {
-    return strcasecmp(left.c_str(), right.c_str()) < 0;
+    return AsciiCompareNoCase(left, right) < 0;
 }
 } // namespace Support
 } // namespace Tavro

@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the driver calls
   libicu-dev
-  locales  # locale sources: the comma-decimal locale test builds de_DE.UTF-8 with localedef
+  locales  # locale sources: the comma-decimal and Turkish-locale tests build de_DE.UTF-8 and tr_TR.UTF-8 with localedef
   libboost-dev unixodbc-dev
   libboost-regex-dev  # the server configuration's patterns (Perl syntax)
   libexpat1-dev  # the XML error-message files

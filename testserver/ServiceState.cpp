@@ -108,7 +108,7 @@ std::shared_ptr<Session> ServiceState::OpenSession(std::int32_t protocol, const 
     session->user = user;
     session->scope = scope;
     session->conf = std::move(conf);
-    session->db = std::make_unique<SessionDatabase>(m_schemas, schema, m_options.profile.version);
+    session->db = std::make_unique<SessionDatabase>(m_schemas, schema, m_options.profile.version, user);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sessions[session->id] = session;
     return session;

@@ -2,16 +2,23 @@
 // timestamps are SQLite text ("YYYY-MM-DD[ HH:MM:SS[.fraction]]"); a value
 // that is not such a text gives NULL, as the server gives for a bad date.
 // Any NULL argument gives NULL, except in GREATEST, which skips NULLs.
-// SQLite's own HEX, one-argument LOG and LIKE are replaced by Spark's meanings.
+// SQLite's own HEX, one-argument LOG, LIKE, ROUND, UPPER and LOWER are
+// replaced by Spark's meanings. The date and interval arithmetic is in
+// SparkTime.cpp.
 #include "SparkFunctions.h"
+#include "SparkTime.h"
 
 #include <sqlite3.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,19 +118,35 @@ std::string Characters(const std::string& text, std::int64_t count, bool fromEnd
                    : text.substr(0, StartOfCharacter(text, static_cast<std::size_t>(count)));
 }
 
+// A text of SQLite's as it lies in SQLite's memory.
+std::string_view ViewOf(sqlite3_value* value)
+{
+    const unsigned char* text = sqlite3_value_text(value);
+    return text ? std::string_view(reinterpret_cast<const char*>(text),
+                                   static_cast<std::size_t>(sqlite3_value_bytes(value)))
+                : std::string_view();
+}
+
+// Spark's upper and lower map every letter, by Unicode's full case
+// mapping and no locale's rules (SQLite's own map ASCII letters only).
 void CaseMapped(sqlite3_context* context, int count, sqlite3_value** values, bool upper)
 {
     if (AnyNull(count, values))
     {
         return sqlite3_result_null(context);
     }
-    std::string text = TextOf(values[0]);
-    for (char& character : text)
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(ViewOf(values[0]).data(), static_cast<int32_t>(ViewOf(values[0]).size())));
+    if (upper)
     {
-        const int byte = static_cast<unsigned char>(character);
-        character = static_cast<char>(upper ? std::toupper(byte) : std::tolower(byte));
+        text.toUpper(icu::Locale::getRoot());
     }
-    AnswerText(context, text);
+    else
+    {
+        text.toLower(icu::Locale::getRoot());
+    }
+    std::string mapped;
+    AnswerText(context, text.toUTF8String(mapped));
 }
 
 void Concat(sqlite3_context* context, int count, sqlite3_value** values)
@@ -261,17 +284,6 @@ struct DateTime
     double second = 0;
 };
 
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    static const int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (month == 2 && IsLeapYear(year)) ? 29 : DAYS[month - 1];
-}
-
 // "YYYY-MM-DD", then optionally a blank or T and "HH:MM[:SS[.fraction]]".
 std::optional<DateTime> ParseDateTime(sqlite3_value* value)
 {
@@ -298,17 +310,6 @@ std::optional<DateTime> ParseDateTime(sqlite3_value* value)
         }
     }
     return parsed;
-}
-
-// Days since 1970-01-01 of the proleptic Gregorian date.
-std::int64_t DaysFromCivil(int year, int month, int day)
-{
-    const int y = year - (month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yearOfEra = y - era * 400;
-    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
 }
 
 int DayOfYear(const DateTime& date)
@@ -552,15 +553,6 @@ void NaturalLog(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_double(context, std::log(sqlite3_value_double(values[0])));
 }
 
-// A text of SQLite's as it lies in SQLite's memory.
-std::string_view ViewOf(sqlite3_value* value)
-{
-    const unsigned char* text = sqlite3_value_text(value);
-    return text ? std::string_view(reinterpret_cast<const char*>(text),
-                                   static_cast<std::size_t>(sqlite3_value_bytes(value)))
-                : std::string_view();
-}
-
 // One element of a LIKE pattern, read where it starts: a character matched
 // as written, or a wildcard; and where the next element starts.
 struct PatternElement
@@ -691,6 +683,163 @@ void SparkLike(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_int(context, Matches(ViewOf(values[1]), pattern, escape) ? 1 : 0);
 }
 
+// COT: the reciprocal of the tangent; an infinity at zero, as the server's
+// double division gives it.
+void Cot(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_double(context, 1.0 / std::tan(sqlite3_value_double(values[0])));
+}
+
+// A uniform double in [0, 1) from 64 random bits.
+double UnitInterval(std::uint64_t bits)
+{
+    return static_cast<double>(bits >> 11) * (1.0 / 9007199254740992.0);
+}
+
+std::uint64_t SplitMix(std::uint64_t& state)
+{
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// RAND(): uniform in [0, 1). RAND(seed): the same sequence over the rows of
+// one statement for the same seed (NULL seeds as 0).
+void Rand(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (count == 0)
+    {
+        std::uint64_t bits = 0;
+        sqlite3_randomness(sizeof(bits), &bits);
+        return sqlite3_result_double(context, UnitInterval(bits));
+    }
+    auto* state = static_cast<std::uint64_t*>(sqlite3_get_auxdata(context, 0));
+    if (state == nullptr)
+    {
+        auto owned = std::make_unique<std::uint64_t>(static_cast<std::uint64_t>(sqlite3_value_int64(values[0])));
+        state = owned.get();
+        sqlite3_set_auxdata(context, 0, owned.release(), [](void* data) { delete static_cast<std::uint64_t*>(data); });
+        // SQLite may drop the state at once, when the seed is no constant.
+        state = static_cast<std::uint64_t*>(sqlite3_get_auxdata(context, 0));
+        if (state == nullptr)
+        {
+            std::uint64_t once = static_cast<std::uint64_t>(sqlite3_value_int64(values[0]));
+            return sqlite3_result_double(context, UnitInterval(SplitMix(once)));
+        }
+    }
+    sqlite3_result_double(context, UnitInterval(SplitMix(*state)));
+}
+
+// An integer rounded half away from zero to a power of ten (places < 0).
+std::int64_t RoundInteger(std::int64_t value, std::int64_t places)
+{
+    if (places >= 0)
+    {
+        return value;
+    }
+    if (places < -18)
+    {
+        return 0;
+    }
+    std::int64_t unit = 1;
+    for (std::int64_t k = 0; k < -places; ++k)
+    {
+        unit *= 10;
+    }
+    std::int64_t quotient = value / unit;
+    const std::int64_t rest = value % unit;
+    if ((rest < 0 ? -rest : rest) >= unit - (rest < 0 ? -rest : rest))
+    {
+        quotient += (value < 0) ? -1 : 1;
+    }
+    return quotient * unit;
+}
+
+// A double rounded half up, as the server rounds it: the shortest decimal
+// text that reads back as the double is rounded at the place, so that 0.125
+// rounds to 0.13 and 2.5 to 3.
+double RoundDouble(double value, std::int64_t places)
+{
+    if (!std::isfinite(value) || value == 0)
+    {
+        return value;
+    }
+    char shortest[40];
+    for (int precision = 1; precision <= 17; ++precision)
+    {
+        std::snprintf(shortest, sizeof(shortest), "%.*e", precision - 1, value);
+        if (std::strtod(shortest, nullptr) == value)
+        {
+            break;
+        }
+    }
+    const std::string text = shortest;
+    const bool negative = text[0] == '-';
+    const std::size_t exponentAt = text.find('e');
+    const int exponent = std::atoi(text.c_str() + exponentAt + 1);
+    std::string digits;
+    for (std::size_t at = negative ? 1 : 0; at < exponentAt; ++at)
+    {
+        if (text[at] != '.')
+        {
+            digits += text[at];
+        }
+    }
+    // The digits kept: those down to the place.
+    const std::int64_t kept = exponent + places + 1;
+    if (kept >= static_cast<std::int64_t>(digits.size()) || places > 300 || places < -300)
+    {
+        return (places < -300) ? 0.0 : value;
+    }
+    if (kept < 0)
+    {
+        return 0.0;
+    }
+    std::string rounded = digits.substr(0, static_cast<std::size_t>(kept));
+    if (digits[static_cast<std::size_t>(kept)] >= '5')
+    {
+        std::size_t at = rounded.size();
+        while (at > 0 && rounded[at - 1] == '9')
+        {
+            rounded[--at] = '0';
+        }
+        if (at == 0)
+        {
+            rounded.insert(rounded.begin(), '1');
+        }
+        else
+        {
+            ++rounded[at - 1];
+        }
+    }
+    if (rounded.empty())
+    {
+        return 0.0;
+    }
+    const std::string result = (negative ? "-" : "") + rounded + "e" + std::to_string(-places);
+    return std::strtod(result.c_str(), nullptr);
+}
+
+// ROUND(x[, places]): half up; places may be negative. An integer stays one.
+void Round(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::int64_t places = (count == 2) ? sqlite3_value_int64(values[1]) : 0;
+    if (sqlite3_value_numeric_type(values[0]) == SQLITE_INTEGER)
+    {
+        return sqlite3_result_int64(context, RoundInteger(sqlite3_value_int64(values[0]), places));
+    }
+    sqlite3_result_double(context, RoundDouble(sqlite3_value_double(values[0]), places));
+}
+
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 struct Registration
@@ -703,6 +852,11 @@ struct Registration
 const Registration FUNCTIONS[] = {
     {"UCASE", 1, [](sqlite3_context* c, int n, sqlite3_value** v) { CaseMapped(c, n, v, true); }},
     {"LCASE", 1, [](sqlite3_context* c, int n, sqlite3_value** v) { CaseMapped(c, n, v, false); }},
+    {"upper", 1, [](sqlite3_context* c, int n, sqlite3_value** v) { CaseMapped(c, n, v, true); }},
+    {"lower", 1, [](sqlite3_context* c, int n, sqlite3_value** v) { CaseMapped(c, n, v, false); }},
+    {"cot", 1, Cot},
+    {"round", 1, Round},
+    {"round", 2, Round},
     {"CONCAT", -1, Concat},
     {"PMOD", 2, Pmod},
     {"LOCATE", 2, Locate},
@@ -747,6 +901,11 @@ void RegisterSparkFunctions(sqlite3* db)
         sqlite3_create_function(db, registration.name, registration.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                 nullptr, registration.function, nullptr, nullptr);
     }
+    for (const int arguments : {0, 1})
+    {
+        sqlite3_create_function(db, "rand", arguments, SQLITE_UTF8, nullptr, Rand, nullptr, nullptr);
+    }
+    RegisterSparkTimeFunctions(db);
 }
 
 } // namespace FerrowTestServer

@@ -368,8 +368,12 @@ void AnswerText(sqlite3_context* context, const std::string& text)
 
 } // namespace
 
-SessionDatabase::SessionDatabase(SchemaRegistry& registry, std::string currentSchema, std::string serverVersion)
-    : m_registry(registry), m_current(SchemaRegistry::Normalize(currentSchema)), m_version(std::move(serverVersion))
+SessionDatabase::SessionDatabase(SchemaRegistry& registry, std::string currentSchema, std::string serverVersion,
+                                 std::string user)
+    : m_registry(registry),
+      m_current(SchemaRegistry::Normalize(currentSchema)),
+      m_version(std::move(serverVersion)),
+      m_user(std::move(user))
 {
 }
 
@@ -440,6 +444,15 @@ void SessionDatabase::ConnectIfStale()
             AnswerText(context, static_cast<SessionDatabase*>(sqlite3_user_data(context))->m_version);
         },
         nullptr, nullptr);
+    for (const char* name : {"user", "current_user", "session_user"})
+    {
+        sqlite3_create_function(
+            connection->Handle(), name, 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
+            [](sqlite3_context* context, int, sqlite3_value**) {
+                AnswerText(context, static_cast<SessionDatabase*>(sqlite3_user_data(context))->m_user);
+            },
+            nullptr, nullptr);
+    }
     for (const char* name : {"current_database", "current_schema"})
     {
         // The schema is read under the session's lock, which Run holds.

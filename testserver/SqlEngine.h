@@ -142,8 +142,10 @@ private:
 class SessionDatabase
 {
 public:
-    // serverVersion is what the SQL function version() answers.
-    SessionDatabase(SchemaRegistry& registry, std::string currentSchema, std::string serverVersion);
+    // serverVersion is what the SQL function version() answers, user what
+    // user() and current_user() answer.
+    SessionDatabase(SchemaRegistry& registry, std::string currentSchema, std::string serverVersion,
+                    std::string user = std::string());
     ~SessionDatabase();
 
     std::string CurrentSchema() const;
@@ -161,6 +163,7 @@ private:
     SchemaRegistry& m_registry;
     std::string m_current;
     std::string m_version;
+    std::string m_user;
     std::unique_ptr<SqliteConnection> m_connection;
     std::uint64_t m_generation = 0;
 };

@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace FerrowTestServer {
 
@@ -143,6 +146,207 @@ Preceding PrecedingOf(std::string_view word)
     return IsKeyword(word, "AS") ? Preceding::As : IsKeyword(word, "INTO") ? Preceding::Into : Preceding::OtherWord;
 }
 
+
+// Where the quoted text that ends just before `end` (its closing quote at
+// end - 1) begins, a doubled quote inside it included; npos when it has no
+// opening quote.
+std::size_t QuotedStart(const std::string& out, std::size_t end)
+{
+    const char quote = out[end - 1];
+    std::size_t at = end - 1;
+    for (;;)
+    {
+        const std::size_t open = out.rfind(quote, at - 1);
+        if (open == std::string::npos || at == 0)
+        {
+            return std::string::npos;
+        }
+        // 'it''s' read backwards: a quote just before the opening one was
+        // doubled, and the text goes on before it.
+        if (open > 0 && out[open - 1] == quote)
+        {
+            at = open - 1;
+            continue;
+        }
+        return open;
+    }
+}
+
+// Where the parenthesised group that ends just before `end` opens; npos
+// when it does not.
+std::size_t GroupStart(const std::string& out, std::size_t end)
+{
+    int depth = 0;
+    for (std::size_t at = end; at > 0; --at)
+    {
+        const char c = out[at - 1];
+        if (c == '\'' || c == '"' || c == '`')
+        {
+            const std::size_t open = QuotedStart(out, at);
+            if (open == std::string::npos)
+            {
+                return std::string::npos;
+            }
+            at = open + 1;
+            continue;
+        }
+        depth += (c == ')') ? 1 : (c == '(') ? -1 : 0;
+        if (depth == 0)
+        {
+            return at - 1;
+        }
+    }
+    return std::string::npos;
+}
+
+// Where the operand that ends just before `end` starts: a name (parts
+// joined by dots, backquoted or not), a call or a parenthesised
+// expression, or a string literal; npos when none ends there.
+std::size_t OperandStart(const std::string& out, std::size_t end)
+{
+    std::size_t at = end;
+    if (at > 0 && out[at - 1] == '\'')
+    {
+        return QuotedStart(out, at);
+    }
+    if (at > 0 && out[at - 1] == ')')
+    {
+        at = GroupStart(out, at);
+        if (at == std::string::npos)
+        {
+            return at;
+        }
+    }
+    // A name, or the name of the function called; each part may follow a dot.
+    for (;;)
+    {
+        const std::size_t partEnd = at;
+        if (at > 0 && (out[at - 1] == '`' || out[at - 1] == '"'))
+        {
+            at = QuotedStart(out, at);
+            if (at == std::string::npos)
+            {
+                return at;
+            }
+        }
+        else
+        {
+            while (at > 0 && IsWordChar(out[at - 1]))
+            {
+                --at;
+            }
+        }
+        if (at == partEnd || at == 0 || out[at - 1] != '.')
+        {
+            return at == end ? std::string::npos : at;
+        }
+        --at;
+    }
+}
+
+// A word after which "+" or "-" is a sign, not an operator.
+bool IsClauseWord(std::string_view word)
+{
+    static const char* const WORDS[] = {"SELECT", "WHERE", "AND",  "OR",     "ON",      "THEN",   "ELSE", "WHEN",
+                                        "BY",     "NOT",   "IN",   "IS",     "LIKE",    "BETWEEN", "HAVING", "SET",
+                                        "VALUES", "CASE",  "FROM", "RETURN", "DISTINCT"};
+    for (const char* clause : WORDS)
+    {
+        if (IsKeyword(word, clause))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The operator '+' or '-' that ends the output, binary (an operand before
+// it): the operand's start and the sign; nothing otherwise.
+struct Addition
+{
+    std::size_t operandStart;
+    int sign;
+};
+
+std::optional<Addition> TrailingAddition(const std::string& out)
+{
+    std::size_t at = out.size();
+    while (at > 0 && std::isspace(static_cast<unsigned char>(out[at - 1])))
+    {
+        --at;
+    }
+    if (at == 0 || (out[at - 1] != '+' && out[at - 1] != '-'))
+    {
+        return std::nullopt;
+    }
+    const int sign = out[at - 1] == '+' ? 1 : -1;
+    --at;
+    while (at > 0 && std::isspace(static_cast<unsigned char>(out[at - 1])))
+    {
+        --at;
+    }
+    const std::size_t start = OperandStart(out, at);
+    if (start == std::string::npos || IsClauseWord(std::string_view(out).substr(start, at - start)))
+    {
+        return std::nullopt;
+    }
+    return Addition{start, sign};
+}
+
+// Replaces the trailing "operand + " of the output by the call adding the
+// interval, up to the interval's own text.
+void OpenAddition(std::string& out, const Addition& addition)
+{
+    std::string operand = out.substr(addition.operandStart);
+    const std::size_t last = operand.find_last_of("+-");
+    operand.erase(last);
+    while (!operand.empty() && std::isspace(static_cast<unsigned char>(operand.back())))
+    {
+        operand.pop_back();
+    }
+    out.erase(addition.operandStart);
+    out += "spark_datetime_add(";
+    out += operand;
+    out += ", ";
+}
+
+std::string CloseAddition(int sign)
+{
+    return sign < 0 ? ", -1)" : ", 1)";
+}
+
+// The upper-case qualifier at `at` (YEAR … SECOND, optionally TO another)
+// and where it ends; an empty qualifier when there is none.
+std::pair<std::string, std::size_t> QualifierAt(const std::string& sql, std::size_t at)
+{
+    static const char* const FIELDS[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+    const auto field = [&sql](std::size_t from) -> std::pair<std::string, std::size_t> {
+        const std::string_view word = WordAt(sql, from);
+        for (const char* name : FIELDS)
+        {
+            if (IsKeyword(word, name))
+            {
+                return {name, from + word.size()};
+            }
+        }
+        return {std::string(), from};
+    };
+    std::pair<std::string, std::size_t> first = field(at);
+    if (first.first.empty())
+    {
+        return first;
+    }
+    const std::size_t afterBlanks = SkipBlanks(sql, first.second);
+    if (IsKeyword(WordAt(sql, afterBlanks), "TO"))
+    {
+        const std::pair<std::string, std::size_t> second = field(SkipBlanks(sql, afterBlanks + 2));
+        if (!second.first.empty())
+        {
+            return {first.first + " TO " + second.first, second.second};
+        }
+    }
+    return first;
+}
 } // namespace
 
 std::string ToSqliteStatement(const std::string& sql)
@@ -150,6 +354,10 @@ std::string ToSqliteStatement(const std::string& sql)
     std::string out;
     out.reserve(sql.size() + sql.size() / 8);
     Preceding previous = Preceding::Nothing;
+    // Parentheses open outside quotes, and the depths at which a rewritten
+    // addition closes once its interval's own parenthesis has closed.
+    int depth = 0;
+    std::vector<std::pair<int, int>> closings; // depth, sign
     for (std::size_t i = 0; i < sql.size();)
     {
         const char c = sql[i];
@@ -167,7 +375,18 @@ std::string ToSqliteStatement(const std::string& sql)
         }
         if (!IsWordChar(c) || (i > 0 && IsWordChar(sql[i - 1])))
         {
+            // The server's "/" divides as a double, also for integers.
+            if (c == '/' && (i + 1 >= sql.size() || sql[i + 1] != '*') && (i == 0 || sql[i - 1] != '*'))
+            {
+                out += " * 1.0 ";
+            }
             out += c;
+            depth += (c == '(') ? 1 : (c == ')') ? -1 : 0;
+            if (c == ')' && !closings.empty() && closings.back().first == depth)
+            {
+                out += CloseAddition(closings.back().second);
+                closings.pop_back();
+            }
             if (!std::isspace(static_cast<unsigned char>(c)))
             {
                 previous = Preceding::Nothing;
@@ -185,6 +404,64 @@ std::string ToSqliteStatement(const std::string& sql)
             i = next;
             previous = Preceding::Nothing;
             continue;
+        }
+        // EXTRACT(field FROM x): a call with the field's name as text.
+        if (IsKeyword(word, "EXTRACT") && following == '(')
+        {
+            const std::size_t fieldAt = SkipBlanks(sql, next + 1);
+            const std::string_view field = WordAt(sql, fieldAt);
+            const std::size_t fromAt = SkipBlanks(sql, fieldAt + field.size());
+            if (!field.empty() && IsKeyword(WordAt(sql, fromAt), "FROM"))
+            {
+                std::string upper(field);
+                for (char& letter : upper)
+                {
+                    letter = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - ('a' - 'A')) : letter;
+                }
+                out += "spark_extract('" + upper + "', ";
+                ++depth;
+                i = SkipBlanks(sql, fromAt + 4);
+                previous = Preceding::Nothing;
+                continue;
+            }
+        }
+        // x + make_interval(...), x - make_interval(...): the server adds an
+        // interval to a date or timestamp, which SQLite's "+" cannot.
+        if (IsKeyword(word, "MAKE_INTERVAL") && following == '(')
+        {
+            if (const std::optional<Addition> addition = TrailingAddition(out))
+            {
+                OpenAddition(out, *addition);
+                closings.emplace_back(depth, addition->sign);
+            }
+            out += word;
+            i = end;
+            previous = Preceding::Nothing;
+            continue;
+        }
+        // INTERVAL 'text' qualifier: the typed literal as a call, and added
+        // as above when it follows "x +" or "x -".
+        if (IsKeyword(word, "INTERVAL") && following == '\'')
+        {
+            std::string literal;
+            const std::size_t afterLiteral = CopyStringLiteral(sql, next, literal);
+            const std::pair<std::string, std::size_t> qualifier = QualifierAt(sql, SkipBlanks(sql, afterLiteral));
+            if (!qualifier.first.empty())
+            {
+                const std::optional<Addition> addition = TrailingAddition(out);
+                if (addition)
+                {
+                    OpenAddition(out, *addition);
+                }
+                out += "spark_interval(" + literal + ", '" + qualifier.first + "')";
+                if (addition)
+                {
+                    out += CloseAddition(addition->sign);
+                }
+                i = qualifier.second;
+                previous = Preceding::Nothing;
+                continue;
+            }
         }
         // LEFT(a, n) and RIGHT(a, n): SQLite reads the words as join keywords,
         // so the calls name the functions quoted.

@@ -1,8 +1,10 @@
 // What the server's dialect writes that SQLite reads otherwise, rewritten
 // before SQLite sees a statement: string literals with backslash escapes,
 // typed DATE and TIMESTAMP literals (stored as their text), INSERT INTO
-// TABLE, CAST to the text-stored types, and LEFT and RIGHT called as
-// functions.
+// TABLE, CAST to the text-stored types, LEFT and RIGHT called as functions,
+// EXTRACT(field FROM x), typed INTERVAL literals, a date or timestamp plus
+// or minus an interval, and "/" (which divides as a double). One pass over
+// the text; a rewritten addition looks back only at its own operand.
 #pragma once
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "TextAffinity.h"
 
+#include "SparkTime.h"
 #include "SparkTypes.h"
 #include "TextUtilities.h"
 
@@ -148,7 +149,12 @@ std::string MarkColumn(const std::string& definition)
     {
         return definition;
     }
-    return " " + text.substr(0, nameEnd) + " " + QuoteLiteral(type + kTextAffinityMark) + " " + text.substr(typeEnd);
+    // Dates and timestamps compare as values, not as their texts: text
+    // would order "10:30:15" before "10:30:15.000" and tell them apart.
+    const hive::TTypeId::type id = ParseDeclaredType(type).id;
+    const bool isTime = id == hive::TTypeId::DATE_TYPE || id == hive::TTypeId::TIMESTAMP_TYPE;
+    return " " + text.substr(0, nameEnd) + " " + QuoteLiteral(type + kTextAffinityMark) +
+           (isTime ? std::string(" COLLATE ") + kTimeCollation : std::string()) + " " + text.substr(typeEnd);
 }
 
 std::string MarkStatement(const std::string& statement)

@@ -1,4 +1,5 @@
 #include "LogLineFormat.h"
+#include "Support/NameCase.h"
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/IDriver.h"
@@ -106,11 +107,11 @@ const char* LevelText(LogLevel in_level)
 LogLevel ParseLogLevel(const std::string& in_text)
 {
     const bool hasPrefix =
-        in_text.size() > LOG_PREFIX_LENGTH && 0 == strncasecmp(in_text.c_str(), LOG_PREFIX, LOG_PREFIX_LENGTH);
+        in_text.size() > LOG_PREFIX_LENGTH && 0 == Support::AsciiCompareNoCaseN(in_text.c_str(), LOG_PREFIX, LOG_PREFIX_LENGTH);
     const char* name = in_text.c_str() + (hasPrefix ? LOG_PREFIX_LENGTH : 0);
     for (int level = Support::LOG_OFF; level <= Support::LOG_TRACE; ++level)
     {
-        if (0 == strcasecmp(name, LEVEL_NAMES[level]) || 0 == std::strcmp(name, LEVEL_DIGITS[level]))
+        if (0 == Support::AsciiCompareNoCase(name, LEVEL_NAMES[level]) || 0 == std::strcmp(name, LEVEL_DIGITS[level]))
         {
             return static_cast<LogLevel>(level);
         }

@@ -1,4 +1,5 @@
 #include "DSI/DSIMessageSource.h"
+#include "Support/NameCase.h"
 
 #include "DSI/DSIException.h"
 #include "DSI/DSIMessageManager.h"
@@ -163,7 +164,7 @@ void DSIMessageSource::LoadMessage(const std::string& in_locale, const tavro_wst
 void DSIMessageSource::OnSettingChanged(const std::string& in_name, const std::string& in_oldValue,
                                         const std::string& in_newValue)
 {
-    TAVRO_ASSERT(0 == strcasecmp(in_name.c_str(), SETTING_ERRORMESSAGESPATH.c_str()));
+    TAVRO_ASSERT(0 == Support::AsciiCompareNoCase(in_name.c_str(), SETTING_ERRORMESSAGESPATH.c_str()));
     TAVRO_ASSERT(in_oldValue != in_newValue);
     m_messageManager->RequestInvalidation();
 }

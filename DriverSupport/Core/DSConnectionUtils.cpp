@@ -2,6 +2,7 @@
 // driver-wide configuration, the driver-ID file and alias keys, and the typed
 // conversions on top of it.
 #include "DriverSupport/DSConnectionUtils.h"
+#include "Support/NameCase.h"
 
 #include "DSLogLines.h"
 #include "DSTextUtilities.h"
@@ -552,17 +553,17 @@ void DSConnectionUtils::ExtractCustProperty(const tavro_wstring& in_prefix, cons
     }
     tavro_wstring upperKey(key);
     tavro_wstring upperPrefix(in_prefix);
-    if (!upperKey.ToUpper(tavro_wstring::LOCALE_DEFAULT).StartsWith(upperPrefix.ToUpper(tavro_wstring::LOCALE_DEFAULT)))
+    if (!Support::NameToUpper(upperKey).StartsWith(Support::NameToUpper(upperPrefix)))
     {
         return;
     }
     if (in_toUpper)
     {
-        key.ToUpper(tavro_wstring::LOCALE_DEFAULT);
+        Support::NameToUpper(key);
     }
     if (in_toLower)
     {
-        key.ToLower(tavro_wstring::LOCALE_DEFAULT);
+        Support::NameToLower(key);
     }
     out_properties[UTF8(key.Substr(in_prefix.GetLength()))] = UTF8(in_value);
 }

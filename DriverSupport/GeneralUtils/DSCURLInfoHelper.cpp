@@ -1,4 +1,5 @@
 #include "DriverSupport/DSCURLInfoHelper.h"
+#include "Support/NameCase.h"
 
 #include "../Core/DSLogLines.h"
 
@@ -62,7 +63,7 @@ bool HoldsName(const std::set<std::string>& in_names, const std::string& in_name
 {
     for (const std::string& name : in_names)
     {
-        if (0 == strcasecmp(name.c_str(), in_name.c_str()))
+        if (0 == Support::AsciiCompareNoCase(name.c_str(), in_name.c_str()))
         {
             return true;
         }

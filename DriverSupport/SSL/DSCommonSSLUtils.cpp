@@ -1,4 +1,5 @@
 #include "DriverSupport/DSCommonSSLUtils.h"
+#include "Support/NameCase.h"
 
 #include "../Core/DSTextUtilities.h"
 
@@ -48,7 +49,7 @@ bool DSCommonSSLUtils::ParseMinTlsVersion(const std::string& in_text, DSMinTLSVe
 {
     std::string text = Trimmed(in_text);
     std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char in_char) { return static_cast<char>(std::tolower(in_char)); });
+                   [](char in_char) { return Support::AsciiToLower(in_char); });
     for (const MinTlsText& entry : MIN_TLS_TEXTS)
     {
         if (text == entry.m_text)

@@ -1,4 +1,5 @@
 #include "DriverSupport/DSEncryptionUtils.h"
+#include "Support/NameCase.h"
 
 #include "../Core/DSTextUtilities.h"
 
@@ -96,7 +97,7 @@ bool IsHexText(const std::string& in_text)
 
 bool StartsWithMarker(const std::string& in_text, const std::string& in_marker)
 {
-    return in_text.size() >= in_marker.size() && 0 == strncasecmp(in_text.c_str(), in_marker.c_str(), in_marker.size());
+    return in_text.size() >= in_marker.size() && 0 == Support::AsciiCompareNoCaseN(in_text.c_str(), in_marker.c_str(), in_marker.size());
 }
 
 std::string Decrypt(const std::vector<unsigned char>& in_bytes, const DSEncryptionProperties& in_properties)

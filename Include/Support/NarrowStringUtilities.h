@@ -30,7 +30,8 @@ void ReplaceAll(std::string& text, const char* from, size_t fromLength, const ch
 void ReplaceAll(std::string& text, const std::string& from, const char* to);
 void ReplaceAll(std::string& text, const char* from, const char* to);
 
-// Map every byte through tolower / toupper of the current C locale.
+// ASCII letters to lower / upper case; every other byte, and the result
+// under any locale, as in the "C" locale.
 void StrToLower(std::string& text);
 void StrToUpper(std::string& text);
 
@@ -41,7 +42,8 @@ void Split(const std::string& text, char separator, std::vector<std::string>& pi
 // format yields nothing or fails. The caller still ends args.
 std::string FormatText(const char* format, va_list args);
 
-// Orders keys by strcasecmp (header and option names).
+// Orders keys by their ASCII letters without case, whatever the locale
+// (header and option names).
 struct TavroStringCaseInsensitiveComparator
 {
     bool operator()(const std::string& left, const std::string& right) const;

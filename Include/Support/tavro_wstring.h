@@ -50,8 +50,8 @@ public:
     /// How case-insensitive comparisons treat the Turkish dotted and dotless i.
     enum CaseInsensitiveBehaviour
     {
-        /// ICU full case folding; under a Turkish or Azeri default locale the
-        /// Turkic mappings apply, so 'I' and 'i' differ.
+        /// ICU full case folding, the same under every locale: 'I' and 'i'
+        /// are equal under a Turkish or Azeri one too.
         CI_BEHAVIOUR_DEFAULT = 0,
         /// Default folding, then "i" + U+0307 folds to "i": 'I', 'i' and U+0130
         /// compare equal under any locale.

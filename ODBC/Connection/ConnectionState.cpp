@@ -17,6 +17,7 @@
 #include "ODBC/ODBCFunctionsHelper.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
+#include "ODBC/StatementTextCheck.h"
 #include "ODBC/TavroWStringHelper.h"
 #include "Support/DMCharacteristics.h"
 #include "Support/DiagState.h"
@@ -349,6 +350,7 @@ void ConnectionState::SQLGetInfoW(Connection& in_connection, uint16_t in_infoTyp
 void ConnectionState::SQLNativeSqlW(Connection& in_connection, void* in_text, int32_t in_length, void* out_text,
                                     int32_t in_bufferLength, int32_t* out_length)
 {
+    RefuseNulInStatementText(in_text, in_length);
     tavro_wstring query;
     Support::Platform::s_platform->GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(
         static_cast<const uint8_t*>(in_text), in_length, false, query);

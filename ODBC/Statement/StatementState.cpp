@@ -22,6 +22,7 @@
 #include "ODBC/QueryManager.h"
 #include "ODBC/Statement.h"
 #include "ODBC/StatementAttributes.h"
+#include "ODBC/StatementTextCheck.h"
 #include "ODBC/StatementState1.h"
 #include "ODBC/StatementState2.h"
 #include "ODBC/StatementState3.h"
@@ -561,6 +562,7 @@ void StatementState::CheckQueryText(const void* in_text, int32_t in_length)
         TAVROTHROW(ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
                                   tavro_wstring(L"InvalidStrOrBuffLen")));
     }
+    RefuseNulInStatementText(in_text, in_length);
 }
 
 TransitionResult StatementState::SQLPutData(void*, int64_t)

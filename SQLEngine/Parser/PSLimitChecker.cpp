@@ -1,4 +1,5 @@
 #include "SQLEngine/Parser/PSLimitChecker.h"
+#include "Support/NameCase.h"
 
 #include "DSI/IConnection.h"
 #include "SQLEngine/Parser/PSParseNode.h"
@@ -215,7 +216,7 @@ void PSLimitChecker::TokenizeKeywords()
         tavro_wstring keyword(piece.c_str(), Support::tavro_number_cast_throw<int32_t>(piece.size(), __func__,
                                                                                       __FILE__, __LINE__),
                               Support::ENC_UTF_8);
-        m_keywords.insert(keyword.ToUpper());
+        m_keywords.insert(Support::NameToUpper(keyword));
     }
 }
 
@@ -295,7 +296,7 @@ void PSLimitChecker::CheckKeywordViolation(const tavro_wstring& in_name) const
         return;
     }
     tavro_wstring upper(in_name);
-    if (m_keywords.count(upper.ToUpper()))
+    if (m_keywords.count(Support::NameToUpper(upper)))
     {
         SETHROW(SE_ERR_RESERVED_KEYWORD_USED, in_name);
     }

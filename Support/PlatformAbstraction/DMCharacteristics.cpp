@@ -1,6 +1,7 @@
 // Driver-manager detection: marker symbols in the main program or in the
 // driver-manager library found on the calling thread's stack.
 #include "Support/DMCharacteristics.h"
+#include "Support/NameCase.h"
 
 #include "Support/tavro_wstring.h"
 #include "Tools/trace.h"
@@ -247,7 +248,7 @@ DMCharacteristics::DMCharacteristics() : m_encoding(ENC_INVALID)
 
 int DMCharacteristics::DoNeedsDiagMessageTruncWorkaround(const std::string& in_symbolName)
 {
-    if (in_symbolName.size() < 3 || 0 != strncasecmp(in_symbolName.c_str(), "SQL", 3))
+    if (in_symbolName.size() < 3 || 0 != AsciiCompareNoCaseN(in_symbolName.c_str(), "SQL", 3))
     {
         return 2;
     }

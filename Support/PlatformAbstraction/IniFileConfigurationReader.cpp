@@ -1,5 +1,6 @@
 // Ini-file parsing: candidate lookup, line syntax and the two load forms.
 #include "Support/IniFileConfigurationReader.h"
+#include "Support/NameCase.h"
 
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -65,8 +66,7 @@ std::string RedactedValueForTrace(const tavro_wstring& in_key, const tavro_wstri
 
 tavro_wstring UpperCased(tavro_wstring in_text)
 {
-    in_text.ToUpper(tavro_wstring::LOCALE_DEFAULT);
-    return in_text;
+    return NameToUpper(in_text);
 }
 
 // A directory opens like a file but reads nothing but an error: it is no
@@ -325,7 +325,7 @@ void IniFileConfigurationReader::StoreValue(SectionMap& io_sections,
 {
     if (!m_keepKeyCase)
     {
-        in_key.ToUpper(tavro_wstring::LOCALE_DEFAULT);
+        NameToUpper(in_key);
     }
     const tavro_wstring::CaseInsensitiveComparator outerCompare = io_sections.key_comp();
     ConfigurationMap& section =

@@ -1,4 +1,5 @@
 #include "Support/SecretRedaction.h"
+#include "Support/NameCase.h"
 
 #include "Support/tavro_wstring.h"
 
@@ -27,7 +28,7 @@ bool ContainsCI(const char* in_text, size_t in_length, const char* in_fragment)
     const size_t fragmentLength = std::strlen(in_fragment);
     for (size_t start = 0; start + fragmentLength <= in_length; ++start)
     {
-        if (0 == strncasecmp(in_text + start, in_fragment, fragmentLength))
+        if (0 == AsciiCompareNoCaseN(in_text + start, in_fragment, fragmentLength))
         {
             return true;
         }
@@ -38,7 +39,7 @@ bool ContainsCI(const char* in_text, size_t in_length, const char* in_fragment)
 bool IsSecretKey(const char* in_key, size_t in_length)
 {
     const size_t prefixLength = sizeof(HTTP_HEADER_PREFIX) - 1;
-    if ((in_length >= prefixLength) && (0 == strncasecmp(in_key, HTTP_HEADER_PREFIX, prefixLength)))
+    if ((in_length >= prefixLength) && (0 == AsciiCompareNoCaseN(in_key, HTTP_HEADER_PREFIX, prefixLength)))
     {
         return true;
     }

@@ -1,6 +1,7 @@
 // The settings store: loading the configuration section, lookups, change
 // listeners and the choice of name comparison.
 #include "Support/TavroSettingReader.h"
+#include "Support/NameCase.h"
 
 #include "Support/CriticalSectionLock.h"
 #include "Support/ICU/IWStreamConverterFactory.h"
@@ -56,7 +57,7 @@ TavroSettingReader::KeyComparator::KeyComparator(CompareFunction in_cmpFn) : m_c
 
 bool TavroSettingReader::KeyComparator::DefaultCompare(const std::string& in_left, const std::string& in_right)
 {
-    return strcasecmp(in_left.c_str(), in_right.c_str()) < 0;
+    return AsciiCompareNoCase(in_left.c_str(), in_right.c_str()) < 0;
 }
 
 TavroSettingReader::KeyComparator TavroSettingReader::KeyComparator::ForType(KeyComparatorType in_type)

@@ -19,32 +19,6 @@ namespace Support
 namespace
 {
 
-// Whether ICU's default locale is Turkic, read once on the first default
-// case-insensitive comparison. Later changes of the default locale are not
-// seen. Atomic: any thread may be the first; all compute the same value.
-enum LocaleLanguage : int
-{
-    LOCALE_LANGUAGE_UNKNOWN = 0,
-    LOCALE_LANGUAGE_TURKEY = 1,
-    LOCALE_LANGUAGE_OTHER = 2
-};
-std::atomic<int> g_localeLanguage{LOCALE_LANGUAGE_UNKNOWN};
-
-uint32_t GetCaseCompareOptions()
-{
-    int language = g_localeLanguage.load(std::memory_order_relaxed);
-    if (LOCALE_LANGUAGE_UNKNOWN == language)
-    {
-        const char* name = icu::Locale::getDefault().getLanguage();
-        language = (0 == std::strcmp(name, "tr") || 0 == std::strcmp(name, "az"))
-            ? LOCALE_LANGUAGE_TURKEY
-            : LOCALE_LANGUAGE_OTHER;
-        g_localeLanguage.store(language, std::memory_order_relaxed);
-    }
-    TAVRO_ASSERT((LOCALE_LANGUAGE_TURKEY == language) || (LOCALE_LANGUAGE_OTHER == language));
-    return (LOCALE_LANGUAGE_TURKEY == language) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
-}
-
 int32_t Sign(int32_t in_value)
 {
     return (in_value > 0) - (in_value < 0);
@@ -83,20 +57,18 @@ icu::UnicodeString CaseFoldForTurkish(const icu::UnicodeString& in_text)
 }
 
 // Connection keys and setting names are short ASCII: for ASCII text full case
-// folding is plain lower-casing, except that the Turkic option folds 'I' to
-// U+0131 (above every ASCII unit). The fast path gives exactly ICU's answer;
+// folding is plain lower-casing. The fast path gives exactly ICU's answer;
 // it declines (returns false) as soon as either side has a non-ASCII unit.
-inline UChar FoldAscii(UChar in_unit, bool in_turkic)
+inline UChar FoldAscii(UChar in_unit)
 {
     if (in_unit >= u'A' && in_unit <= u'Z')
     {
-        return (in_turkic && u'I' == in_unit) ? UChar(0x0131) : UChar(in_unit + (u'a' - u'A'));
+        return UChar(in_unit + (u'a' - u'A'));
     }
     return in_unit;
 }
 
-bool TryCompareAscii(const icu::UnicodeString& in_left, const icu::UnicodeString& in_right, bool in_turkic,
-                     int32_t& out_result)
+bool TryCompareAscii(const icu::UnicodeString& in_left, const icu::UnicodeString& in_right, int32_t& out_result)
 {
     const UChar* left = in_left.getBuffer();
     const UChar* right = in_right.getBuffer();
@@ -109,8 +81,8 @@ bool TryCompareAscii(const icu::UnicodeString& in_left, const icu::UnicodeString
         {
             return false;
         }
-        const UChar l = FoldAscii(left[i], in_turkic);
-        const UChar r = FoldAscii(right[i], in_turkic);
+        const UChar l = FoldAscii(left[i]);
+        const UChar r = FoldAscii(right[i]);
         if (l != r)
         {
             out_result = (l < r) ? -1 : 1;
@@ -212,16 +184,17 @@ int32_t tavro_wstring::DoCaseInsensitiveCompare(
     {
         case CI_BEHAVIOUR_DEFAULT:
         {
-            const uint32_t options = GetCaseCompareOptions();
-            if (TryCompareAscii(*m_string, *in_other.m_string, U_FOLD_CASE_EXCLUDE_SPECIAL_I == options, result))
+            // Names compare the same under every process locale: a Turkish
+            // or Azeri one must not tell "ID" from "id".
+            if (TryCompareAscii(*m_string, *in_other.m_string, result))
             {
                 return result;
             }
-            return Sign(m_string->caseCompare(*in_other.m_string, options));
+            return Sign(m_string->caseCompare(*in_other.m_string, U_FOLD_CASE_DEFAULT));
         }
         case CI_BEHAVIOUR_TURKISH_I:
         {
-            if (TryCompareAscii(*m_string, *in_other.m_string, false, result))
+            if (TryCompareAscii(*m_string, *in_other.m_string, result))
             {
                 return result;
             }

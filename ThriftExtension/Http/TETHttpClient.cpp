@@ -1,4 +1,5 @@
 #include "ThriftExtension/TETHttpClient.h"
+#include "Support/NameCase.h"
 
 #include "../Utils/TEErrors.h"
 #include "../Utils/TELogLines.h"
@@ -43,7 +44,7 @@ bool EndsWithCI(const char* in_text, const char* in_suffix)
 {
     const size_t length = std::strlen(in_text);
     const size_t suffix = std::strlen(in_suffix);
-    return (length >= suffix) && (0 == strcasecmp(in_text + length - suffix, in_suffix));
+    return (length >= suffix) && (0 == Tavro::Support::AsciiCompareNoCase(in_text + length - suffix, in_suffix));
 }
 
 // Settings and captured reply values reach the request as written: one that

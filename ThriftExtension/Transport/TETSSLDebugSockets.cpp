@@ -1,4 +1,5 @@
 #include "ThriftExtension/TESettings.h"
+#include "Support/NameCase.h"
 #include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TETSSLSocket.h"
 
@@ -43,7 +44,7 @@ bool StartsWithNoCase(const std::string& in_line, const char* in_prefix)
     for (; '\0' != in_prefix[i]; ++i)
     {
         if ((i >= in_line.size()) ||
-            (std::tolower(static_cast<unsigned char>(in_line[i])) != static_cast<unsigned char>(in_prefix[i])))
+            (Tavro::Support::AsciiToLower(in_line[i]) != in_prefix[i]))
         {
             return false;
         }

@@ -1,4 +1,5 @@
 #include "ThriftExtension/TETSaslClientTransport.h"
+#include "Support/NameCase.h"
 
 #include "ThriftExtension/TESettings.h"
 #include "ThriftExtension/TEUtils.h"
@@ -277,14 +278,14 @@ int TETSaslClientTransport::OptionCallback(void* in_context, const char* in_plug
                                            const char** out_result, unsigned* out_length)
 {
     if ((nullptr == in_context) || (nullptr == in_plugin) || (nullptr == in_option) || (nullptr == out_result) ||
-        (nullptr == out_length) || (0 != strcasecmp(in_plugin, "GSSAPI")))
+        (nullptr == out_length) || (0 != Support::AsciiCompareNoCase(in_plugin, "GSSAPI")))
     {
         return SASL_BADPARAM;
     }
     const TESettings& settings = *static_cast<const TESettings*>(in_context);
     *out_result = nullptr;
     *out_length = 0;
-    if (0 == strcasecmp(in_option, "ADUserNameCase"))
+    if (0 == Support::AsciiCompareNoCase(in_option, "ADUserNameCase"))
     {
         if (TE_KRB_AD_UNCHANGED != settings.m_krbADUserNameCase)
         {
@@ -292,7 +293,7 @@ int TETSaslClientTransport::OptionCallback(void* in_context, const char* in_plug
             *out_length = 5;
         }
     }
-    else if (0 == strcasecmp(in_option, "ServicePrincipalCanonicalization"))
+    else if (0 == Support::AsciiCompareNoCase(in_option, "ServicePrincipalCanonicalization"))
     {
         *out_result = settings.m_canonicalizePrincipalFqdn ? "1" : "0";
         *out_length = 1;

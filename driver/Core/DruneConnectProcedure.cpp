@@ -2,6 +2,7 @@
 // working settings record, key by key in a fixed order (later steps read
 // what earlier ones decided), then connects.
 #include "driver/Core/DruneConnection.h"
+#include "Support/NameCase.h"
 
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
@@ -624,11 +625,11 @@ void ReadKerberosKeys(const Reader& in, DruneSettings& io)
     in.Bool("ServicePrincipalCanonicalization", io.m_canonicalizePrincipalFqdn);
     std::string nameCase;
     in.Text("ADUserNameCase", nameCase);
-    if (5 == nameCase.size() && 0 == strncasecmp(nameCase.c_str(), "Upper", 5))
+    if (5 == nameCase.size() && 0 == Support::AsciiCompareNoCaseN(nameCase.c_str(), "Upper", 5))
     {
         io.m_krbADUserNameCase = ThriftExtension::TE_KRB_AD_UPPER_CASE;
     }
-    else if (5 == nameCase.size() && 0 == strncasecmp(nameCase.c_str(), "Lower", 5))
+    else if (5 == nameCase.size() && 0 == Support::AsciiCompareNoCaseN(nameCase.c_str(), "Lower", 5))
     {
         io.m_krbADUserNameCase = ThriftExtension::TE_KRB_AD_LOWER_CASE;
     }
@@ -1183,7 +1184,8 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     }
     else
     {
-        io.m_initialSchema = tavro_wstring(schema).ToLower().GetAsUTF8();
+        tavro_wstring lowerSchema(schema);
+        io.m_initialSchema = Support::NameToLower(lowerSchema).GetAsUTF8();
     }
     GetCurrentDatabaseManager()->SetCurrentDatabase(io.m_initialSchema);
     ReadTestBool(in, io, "ThrowIfSetDashVUsed", values.throwIfSetDashVUsed);

@@ -1,4 +1,5 @@
 #include "driver/DataEngine/DruneCaseInsensitiveMetadataResult.h"
+#include "Support/NameCase.h"
 
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
@@ -63,7 +64,7 @@ void FoldAt(std::vector<Variant>& io_restrictions, size_t in_position, Fold in_f
         return;
     }
     tavro_wstring value = argument.GetWStringValue();
-    argument = (Fold::UPPER == in_fold) ? value.ToUpper() : value.ToLower();
+    argument = (Fold::UPPER == in_fold) ? Support::NameToUpper(value) : Support::NameToLower(value);
 }
 
 bool IsSyntheticCatalogArgument(const std::vector<Variant>& in_restrictions, size_t in_position)

@@ -5,6 +5,7 @@
 // database, the server's lower-case names) and which source or result
 // object serves it.
 #include "driver/DataEngine/DruneDataEngine.h"
+#include "Support/NameCase.h"
 
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
@@ -107,7 +108,7 @@ void ConvertToLCaseUTF8(const tavro_wstring& in_name, std::string& out_name, con
         return;
     }
     tavro_wstring lower(in_name);
-    out_name = lower.ToLower().GetAsUTF8();
+    out_name = Support::NameToLower(lower).GetAsUTF8();
 }
 
 // The server reports a table it cannot read or no longer has: no table.
@@ -229,7 +230,7 @@ void DruneDataEngine::CaptureNameFilters(DSI::DSIMetadataTableID in_tableId)
         filter.m_filter = m_metadataRestrictions[filter.m_position].GetWStringValue();
         if (!m_settings.m_mixedCaseIdentifier)
         {
-            filter.m_filter.ToLower();
+            Support::NameToLower(filter.m_filter);
         }
     }
 }

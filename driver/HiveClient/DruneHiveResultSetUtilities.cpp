@@ -1,4 +1,5 @@
 #include "driver/HiveClient/DruneHiveResultSetUtilities.h"
+#include "Support/NameCase.h"
 
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
@@ -39,8 +40,8 @@ bool DruneCaseInsensitiveLess::operator()(const std::string& in_left, const std:
     const size_t common = std::min(in_left.size(), in_right.size());
     for (size_t i = 0; i < common; ++i)
     {
-        const int left = std::tolower(static_cast<unsigned char>(in_left[i]));
-        const int right = std::tolower(static_cast<unsigned char>(in_right[i]));
+        const auto left = static_cast<unsigned char>(Support::AsciiToLower(in_left[i]));
+        const auto right = static_cast<unsigned char>(Support::AsciiToLower(in_right[i]));
         if (left != right)
         {
             return left < right;

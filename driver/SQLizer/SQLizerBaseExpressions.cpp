@@ -3,6 +3,7 @@
 // Each child's text is taken from the visitor and moved or appended once, so
 // that a wide expression costs the length of its text.
 #include "driver/SQLizer/SQLizerBase.h"
+#include "Support/NarrowStringUtilities.h"
 
 #include "SQLizerNarrowText.h"
 
@@ -311,9 +312,7 @@ void SQLizerBase::HandleExtract(AEScalarFn* in_node, std::string& io_out)
     io_out = NarrowText(in_node->GetScalarFnName());
     std::string field = TextOf(ArgumentAt(in_node, 0, "SQLizerBase::HandleExtract"));
     field.erase(std::remove(field.begin(), field.end(), '\''), field.end());
-    std::transform(field.begin(), field.end(), field.begin(), [](char in_character) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(in_character)));
-    });
+    Support::StrToUpper(field);
     const std::string source = TextOf(ArgumentAt(in_node, 1, "SQLizerBase::HandleExtract"));
     io_out += '(';
     io_out += field;

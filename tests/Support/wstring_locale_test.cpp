@@ -1,7 +1,7 @@
-// tavro_wstring under a chosen process locale. ICU reads its default locale
-// and converter from the environment once, and the string type caches
-// whether that locale is Turkic, so each case runs in a process of its own
-// (see wstring.cmake for the environments).
+// tavro_wstring under a chosen process locale: names compare the same under
+// every one. ICU reads its default locale and converter from the environment
+// once, so each case runs in a process of its own (see wstring.cmake for the
+// environments).
 #include "Support/tavro_wstring.h"
 
 #include <gtest/gtest.h>
@@ -20,52 +20,48 @@ using S = tavro_wstring;
 namespace
 {
 
-int IcuTurkicCompare(const char* in_left, const char* in_right)
+int IcuDefaultCompare(const char* in_left, const char* in_right)
 {
-    const int result = icu::UnicodeString::fromUTF8(in_left).caseCompare(
-        icu::UnicodeString::fromUTF8(in_right), U_FOLD_CASE_EXCLUDE_SPECIAL_I);
+    const int result = icu::UnicodeString::fromUTF8(in_left).caseCompare(icu::UnicodeString::fromUTF8(in_right),
+                                                                          U_FOLD_CASE_DEFAULT);
     return (result > 0) - (result < 0);
 }
 
 } // namespace
 
-// LC_ALL=tr_TR.* or az_AZ.*
-TEST(TurkicLocale, DefaultRuleKeepsIAndDotlessIApart)
+// LC_ALL=tr_TR.* or az_AZ.*: names compare as under any other locale.
+TEST(TurkicLocale, DefaultRuleFoldsIToIAsEverywhere)
 {
-    EXPECT_NE(0, S(L"ID").Compare(S(L"id"), S::CI_BEHAVIOUR_DEFAULT));
-    EXPECT_FALSE(S(L"ID").IsEqual(S(L"id"), false));
-    EXPECT_TRUE(S(L"ID").IsEqual(S(L"\u0131d"), false)) << "I folds to dotless i";
-    EXPECT_TRUE(S(L"\u0130D").IsEqual(S(L"id"), false)) << "dotted I folds to i";
+    EXPECT_EQ(0, S(L"ID").Compare(S(L"id"), S::CI_BEHAVIOUR_DEFAULT));
+    EXPECT_TRUE(S(L"ID").IsEqual(S(L"id"), false));
+    EXPECT_FALSE(S(L"ID").IsEqual(S(L"\u0131d"), false)) << "I does not fold to dotless i";
+    EXPECT_FALSE(S(L"\u0130D").IsEqual(S(L"id"), false)) << "dotted I folds to i and a dot";
 
     // The explicit Turkish rule is unaffected by the locale.
     EXPECT_EQ(0, S(L"ID").Compare(S(L"id"), S::CI_BEHAVIOUR_TURKISH_I));
     EXPECT_EQ(0, S(L"\u0130D").Compare(S(L"id"), S::CI_BEHAVIOUR_TURKISH_I));
     EXPECT_NE(0, S(L"\u0131D").Compare(S(L"id"), S::CI_BEHAVIOUR_TURKISH_I));
 
-    // A default map keeps "UID" and "uid" apart here; a Turkish-rule map does not.
+    // A default map keeps one "UID" here too.
     std::map<S, int, S::CaseInsensitiveComparator> plain;
     plain[L"UID"] = 1;
     plain[L"uid"] = 2;
-    EXPECT_EQ(2u, plain.size());
-    std::map<S, int, S::CaseInsensitiveComparator> turkish{S::CaseInsensitiveComparator(S::CI_BEHAVIOUR_TURKISH_I)};
-    turkish[L"UID"] = 1;
-    turkish[L"uid"] = 2;
-    EXPECT_EQ(1u, turkish.size());
+    EXPECT_EQ(1u, plain.size());
 }
 
-TEST(TurkicLocale, AsciiShortcutAgreesWithIcuTurkicFolding)
+TEST(TurkicLocale, AsciiShortcutAgreesWithIcuDefaultFolding)
 {
     const char* words[] = {"", "i", "I", "id", "ID", "Id", "h", "H", "j", "J", "Z", "_", "ii", "IZ", "iz", "uid", "UID"};
     for (const char* l : words)
     {
         for (const char* r : words)
         {
-            EXPECT_EQ(IcuTurkicCompare(l, r), S(l).Compare(S(r), false)) << l << " vs " << r;
+            EXPECT_EQ(IcuDefaultCompare(l, r), S(l).Compare(S(r), false)) << l << " vs " << r;
         }
     }
 }
 
-// Run alone, so that these calls are the first use of the locale cache.
+// Run alone, so that these calls are the first comparisons of the process.
 TEST(TurkicLocale, ConcurrentFirstUseAgrees)
 {
     constexpr int THREADS = 8;
@@ -89,7 +85,7 @@ TEST(TurkicLocale, ConcurrentFirstUseAgrees)
     }
     for (int result : results)
     {
-        EXPECT_EQ(1, result) << "'I' folds to U+0131, above 'i'";
+        EXPECT_EQ(0, result) << "'I' folds to 'i' under this locale too";
     }
 }
 

@@ -8,4 +8,10 @@ if(FERROW_ISQL AND FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERRO
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/acceptance/catalog_functions.sh $<TARGET_FILE:ferrow-hs2-server>
                    $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_catalog_functions PROPERTIES TIMEOUT 180)
+  # The same under a Turkish locale, where names with an 'i' must fold alike.
+  add_test(NAME drune_catalog_functions_turkish
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/acceptance/turkish_locale.sh
+                   sh ${CMAKE_CURRENT_LIST_DIR}/acceptance/catalog_functions.sh $<TARGET_FILE:ferrow-hs2-server>
+                   $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_catalog_functions_turkish PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()

@@ -1,5 +1,6 @@
 // The product library under iODBC, whose wide text is 4-byte UTF-32: a
-// connect to the test server through the wide functions, answered in them.
+// connect to the test server through the wide functions, answered in them,
+// and wide statement text with a NUL inside its length refused whole.
 #include "iodbc_api.h"
 
 #include <TestServer/HS2Server.h>
@@ -59,4 +60,24 @@ TEST_F(ProductIODBCTest, AWideConnectReportsTheServer)
         EXPECT_EQ(static_cast<SQLSMALLINT>(4 * std::string(expected.second).size()), length);
     }
     EXPECT_EQ(1u, m_server.OpenSessions().size());
+}
+
+TEST_F(ProductIODBCTest, AWideStatementWithANulInsideItsLengthIsRefusedWhole)
+{
+    ASSERT_EQ(SQL_SUCCESS, m_dm.AllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+    std::wstring text = Wide(std::string("DRIVER=") + FERROW_PRODUCT_DRIVER_LIBRARY +
+                             ";Host=127.0.0.1;Port=" + std::to_string(m_port) + ";AuthMech=0;ThriftTransport=0");
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        m_dm.DriverConnectW(m_connection, nullptr, &text[0], SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    m_isConnected = true;
+    ASSERT_EQ(SQL_SUCCESS, m_dm.AllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    // U+1F600, one 4-byte code unit here, is one character before the NUL.
+    std::wstring statement = std::wstring(L"SELECT '\U0001F600'") + L'\0' + L" FROM t";
+    const size_t callsBefore = m_server.Calls().size();
+    EXPECT_EQ(SQL_ERROR, m_dm.ExecDirectW(m_statement, &statement[0],
+                                          static_cast<SQLINTEGER>(statement.size())));
+    const auto diagnostic = m_dm.DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
+    EXPECT_EQ("42000", diagnostic.first) << diagnostic.second;
+    EXPECT_NE(std::string::npos, diagnostic.second.find("character 11")) << diagnostic.second;
+    EXPECT_EQ(callsBefore, m_server.Calls().size());
 }

@@ -9,4 +9,12 @@ if(FERROW_ISQL AND FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT F
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
                    ${CMAKE_CURRENT_LIST_DIR}/acceptance/translation_corpus.json)
   set_tests_properties(drune_translation_corpus PROPERTIES TIMEOUT 300)
+  # The same under a Turkish locale, the texts and the schema in upper case:
+  # names fold the same whatever the application's locale.
+  add_test(NAME drune_translation_corpus_turkish
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/acceptance/turkish_locale.sh
+                   /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/acceptance/translation_corpus.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
+                   ${CMAKE_CURRENT_LIST_DIR}/acceptance/translation_corpus.json)
+  set_tests_properties(drune_translation_corpus_turkish PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()

@@ -96,6 +96,7 @@ TEST_F(ServerTest, SessionAnswersSparkSqlItsNamespaceAndConfiguration)
     request.__set_getInfos({hive::TGetInfoType::CLI_SERVER_NAME, hive::TGetInfoType::CLI_DBMS_VER,
                             hive::TGetInfoType::CLI_ACCESSIBLE_TABLES});
     request.__set_canUseMultipleCatalogs(true);
+    request.__set_username("alice");
     hive::TOpenSessionResp reply;
     Client().client.OpenSession(reply, request);
     ASSERT_EQ(reply.status.statusCode, TStatusCode::SUCCESS_STATUS) << reply.status.errorMessage;
@@ -116,6 +117,9 @@ TEST_F(ServerTest, SessionAnswersSparkSqlItsNamespaceAndConfiguration)
     const auto page = Client().Fetch(current, 10);
     EXPECT_EQ(CellText(page.results, 0, 0), "sales");
     EXPECT_EQ(CellText(page.results, 1, 0), "3.5.1");
+    const auto user = Client().Fetch(Client().Run(session, "SELECT user(), current_user()"), 10);
+    EXPECT_EQ(CellText(user.results, 0, 0), "alice");
+    EXPECT_EQ(CellText(user.results, 1, 0), "alice");
     const auto set = Client().Fetch(Client().Run(session, "SET spark.app.key"), 10);
     EXPECT_EQ(ColumnTexts(set.results, 1), std::vector<std::string>{"v1"});
 

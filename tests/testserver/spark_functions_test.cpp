@@ -3,10 +3,12 @@
 // RIGHT are SQLite keywords, so a call names them quoted.
 #include "SparkFunctions.h"
 #include "SqlEngine.h"
+#include "TextAffinity.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +168,141 @@ TEST_F(SparkFunctionsTest, FunctionsGiveTheServersValues)
     {
         EXPECT_EQ(row.second, Value(row.first)) << row.first;
     }
+}
+
+// The functions behind the date arithmetic, EXTRACT and interval literals
+// the statement shim writes, and the numeric and text functions whose
+// meaning differs from SQLite's own.
+TEST_F(SparkFunctionsTest, DateIntervalAndNumericFunctionsGiveTheServersValues)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"make_interval(1, 2)", "'1 years 2 months'"},
+        {"make_interval(0, 14)", "'1 years 2 months'"},
+        {"make_interval(0, 0, 1, 2, 3, 4, 5.5)", "'9 days 3 hours 4 minutes 5.5 seconds'"},
+        {"make_interval()", "'0 seconds'"},
+        {"make_interval(0, 0, 0, 0, 0, 0, 0.000000001 * 5)", "'0 seconds'"},
+        {"make_interval(0, 0, 0, 0, 0, 0, -1.5)", "'-1.5 seconds'"},
+        {"make_interval(0, NULL)", "NULL"},
+        {"make_interval(1, 2, 3, 4, 5, 6, 7, 8)", "error: make_interval takes at most 7 arguments"},
+        // Months first, the day kept or cut to the month's end.
+        {"spark_datetime_add('2024-01-31 10:30:00', make_interval(0, 1), 1)", "'2024-02-29 10:30:00'"},
+        {"spark_datetime_add('2024-03-31 00:00:00', make_interval(0, 3), -1)", "'2023-12-31 00:00:00'"},
+        {"spark_datetime_add('2024-02-29 00:00:00', make_interval(1), 1)", "'2025-02-28 00:00:00'"},
+        {"spark_datetime_add('2024-01-15 10:30:00', make_interval(0, 0, 0, 0, 0, 0, 0.000001 * 5), 1)",
+         "'2024-01-15 10:30:00.000005'"},
+        {"spark_datetime_add('2024-12-31 23:59:59', make_interval(0, 0, 0, 0, 0, 0, 1), 1)",
+         "'2025-01-01 00:00:00'"},
+        {"spark_datetime_add('2024-03-01 00:00:00', make_interval(0, 0, 1), -1)", "'2024-02-23 00:00:00'"},
+        {"spark_datetime_add('1970-01-01 00:00:00', make_interval(0, 0, 0, 0, 0, 0, -0.5), 1)",
+         "'1969-12-31 23:59:59.5'"},
+        // A date stays a date, but for a day-time literal below days.
+        {"spark_datetime_add('2023-01-31', make_interval(0, 1), 1)", "'2023-02-28'"},
+        {"spark_datetime_add('2024-02-29', make_interval(0, 0, 0, 0, 25), 1)", "'2024-03-01'"},
+        {"spark_datetime_add('2024-02-29', spark_interval('5', 'HOUR'), 1)", "'2024-02-29 05:00:00'"},
+        {"spark_datetime_add('2024-02-29', spark_interval('1', 'DAY'), 1)", "'2024-03-01'"},
+        {"spark_datetime_add('1969-12-31 23:00:00', spark_interval('1 01:30:00.25', 'DAY TO SECOND'), 1)",
+         "'1970-01-02 00:30:00.25'"},
+        {"spark_datetime_add('2024-05-31 08:00:00', spark_interval('-1-1', 'YEAR TO MONTH'), 1)",
+         "'2023-04-30 08:00:00'"},
+        {"spark_datetime_add(NULL, make_interval(1), 1)", "NULL"},
+        {"spark_datetime_add('noon', make_interval(1), 1)", "NULL"},
+        {"spark_interval('1-2', 'YEAR TO MONTH')", "'INTERVAL '1-2' YEAR TO MONTH'"},
+        {"spark_interval('3 4:05:06.5', 'DAY TO SECOND')", "'INTERVAL '3 04:05:06.5' DAY TO SECOND'"},
+        {"spark_interval('-90', 'MINUTE')", "'INTERVAL '-90' MINUTE'"},
+        {"spark_interval('1 24', 'DAY TO HOUR')", "error: Interval string does not match the interval qualifier"},
+        {"spark_interval('1', 'WEEK')", "error: Interval string does not match the interval qualifier"},
+        {"unix_timestamp('1970-01-02 00:00:01')", "86401"},
+        {"unix_timestamp('1969-12-31 23:59:59.5')", "-1"},
+        {"unix_timestamp('2024-02-29')", "1709164800"},
+        {"unix_timestamp('2024-02-30')", "NULL"},
+        {"from_unixtime(86401)", "'1970-01-02 00:00:01'"},
+        {"spark_extract('SECOND', '2024-02-29 13:45:30.5')", "30.5"},
+        {"spark_extract('MINUTE', '2024-02-29 13:45:30.5')", "45"},
+        {"spark_extract('DAY', '2024-02-29')", "29"},
+        {"spark_extract('DOW', '2024-02-25')", "1"},
+        {"spark_extract('DOY', '2024-12-31')", "366"},
+        {"spark_extract('QUARTER', '2024-11-01')", "4"},
+        {"spark_extract('HOUR', spark_interval('3 04:05:06', 'DAY TO SECOND'))", "4"},
+        {"spark_extract('DAY', spark_interval('3 04:05:06', 'DAY TO SECOND'))", "3"},
+        {"spark_extract('MONTH', spark_interval('1-2', 'YEAR TO MONTH'))", "2"},
+        {"spark_extract('CENTURY', '2024-02-29')", "error: EXTRACT: the field is not one of the source's"},
+        {"cot(1)", "0.64209262"},
+        {"cot(NULL)", "NULL"},
+        {"round(1234.5, -2)", "1200"},
+        {"round(-2.5)", "-3"},
+        {"round(2.5)", "3"},
+        {"round(0.125, 2)", "0.13"},
+        {"round(1.005, 2)", "1.01"},
+        {"round(2.345e-5, 6)", "2.3e-05"},
+        {"round(9.96, 1)", "10"},
+        {"round(15, -1)", "20"},
+        {"round(-15, -1)", "-20"},
+        {"round(14, -1)", "10"},
+        {"round(123, 1)", "123"},
+        {"round(NULL, 1)", "NULL"},
+        {"upper('straße ıi')", "'STRASSE II'"},
+        {"UCASE('é')", "'É'"},
+        {"lower('ÄÖÜ')", "'äöü'"},
+        {"LCASE('ABC')", "'abc'"},
+        {"rand() >= 0 AND rand() < 1", "1"},
+        {"curdate() = date('now')", "1"},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.second, Value(row.first)) << row.first;
+    }
+}
+
+// RAND with a seed repeats its sequence over a statement's rows.
+TEST_F(SparkFunctionsTest, ASeededRandRepeatsItsSequence)
+{
+    const std::string query = "SELECT rand(7) FROM (SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3)";
+    const FerrowTestServer::ResultTable first = m_connection.Run(query);
+    const FerrowTestServer::ResultTable second = m_connection.Run(query);
+    ASSERT_EQ(3u, first.rows.size());
+    std::vector<std::string> values;
+    for (std::size_t row = 0; row < first.rows.size(); ++row)
+    {
+        values.push_back(Shown(first.rows[row][0]));
+        EXPECT_EQ(values.back(), Shown(second.rows[row][0]));
+        EXPECT_GE(first.rows[row][0].real, 0.0);
+        EXPECT_LT(first.rows[row][0].real, 1.0);
+    }
+    EXPECT_NE(values[0], values[1]);
+    EXPECT_NE(values[1], values[2]);
+}
+
+// A DATE or TIMESTAMP column compares and orders its texts as values.
+TEST_F(SparkFunctionsTest, TimestampAndDateColumnsCompareAsValues)
+{
+    m_connection.Run(FerrowTestServer::KeepTextAffinity("CREATE TABLE times (id INT, ts TIMESTAMP, d DATE)"));
+    m_connection.Run("INSERT INTO times VALUES (1, '2024-01-15 10:30:15', '2024-01-15'), "
+                     "(2, '2024-01-15 10:30:15.5', '2024-01-16'), (3, '2024-01-15 09:00:00', NULL)");
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"ts = '2024-01-15 10:30:15.000'", {"1"}},
+        {"ts < '2024-01-15 10:30:15.000'", {"3"}},
+        {"ts <= '2024-01-15 10:30:15.0'", {"1", "3"}},
+        {"ts > '2024-01-15 10:30:15.10'", {"2"}},
+        {"ts BETWEEN '2024-01-15 10:30:15.000' AND '2024-01-15 10:30:15.5'", {"1", "2"}},
+        {"d = '2024-01-15 00:00:00'", {"1"}},
+        {"d < '2024-01-15 00:00:01'", {"1"}},
+        {"ts IN ('2024-01-15 09:00:00.000000')", {"3"}},
+    };
+    for (const auto& [condition, expected] : cases)
+    {
+        std::vector<std::string> ids;
+        for (const auto& row : m_connection.Run(std::string("SELECT id FROM times WHERE ") + condition + " ORDER BY id").rows)
+        {
+            ids.push_back(Shown(row[0]));
+        }
+        EXPECT_EQ(expected, ids) << condition;
+    }
+    std::vector<std::string> ordered;
+    for (const auto& row : m_connection.Run("SELECT id FROM times ORDER BY ts").rows)
+    {
+        ordered.push_back(Shown(row[0]));
+    }
+    EXPECT_EQ((std::vector<std::string>{"3", "1", "2"}), ordered);
 }
 
 TEST_F(SparkFunctionsTest, ARepetitionBeyondSQLitesLengthLimitIsRefused)

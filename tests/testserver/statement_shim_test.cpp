@@ -42,6 +42,40 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
     }
 }
 
+// What the generator writes for the server's date arithmetic, EXTRACT and
+// typed interval literals becomes calls of the server's functions; "/"
+// divides as a double. Text inside quotes is never rewritten.
+TEST(StatementShim, RewritesIntervalArithmeticExtractAndDivision)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT t.`seen` + make_interval(0, 3 * 1) AS c FROM t",
+         "SELECT spark_datetime_add(t.`seen`, make_interval(0, 3 * 1), 1) AS c FROM t"},
+        {"SELECT CAST(x AS TIMESTAMP) - make_interval(0, 0, 0, 2) FROM t",
+         "SELECT spark_datetime_add(CAST(x AS TEXT), make_interval(0, 0, 0, 2), -1) FROM t"},
+        {"SELECT (a + make_interval(1)) + make_interval(0, 1)",
+         "SELECT spark_datetime_add((spark_datetime_add(a, make_interval(1), 1)), make_interval(0, 1), 1)"},
+        {"SELECT `s`.`t`.`c`+make_interval(f(1, (2)))",
+         "SELECT spark_datetime_add(`s`.`t`.`c`, make_interval(f(1, (2))), 1)"},
+        {"SELECT 'it''s' + make_interval(1)", "SELECT spark_datetime_add('it''s', make_interval(1), 1)"},
+        {"SELECT make_interval(1, 2), - make_interval(1)", "SELECT make_interval(1, 2), - make_interval(1)"},
+        {"SELECT a FROM t WHERE -make_interval(1) = b", "SELECT a FROM t WHERE -make_interval(1) = b"},
+        {"SELECT TIMESTAMP '2024-01-31 00:00:00' + INTERVAL '1' MONTH",
+         "SELECT spark_datetime_add('2024-01-31 00:00:00', spark_interval('1', 'MONTH'), 1)"},
+        {"SELECT d - interval '1-2' year to month FROM t",
+         "SELECT spark_datetime_add(d, spark_interval('1-2', 'YEAR TO MONTH'), -1) FROM t"},
+        {"SELECT INTERVAL '1 02:03' day  TO minute", "SELECT spark_interval('1 02:03', 'DAY TO MINUTE')"},
+        {"SELECT INTERVAL 'x'", "SELECT INTERVAL 'x'"},
+        {"SELECT EXTRACT(year FROM d), extract( SECOND  from t.ts) FROM t",
+         "SELECT spark_extract('YEAR', d), spark_extract('SECOND', t.ts) FROM t"},
+        {"SELECT 7 / 2, a/b FROM t /* c */", "SELECT 7  * 1.0 / 2, a * 1.0 /b FROM t /* c */"},
+        {"SELECT 'x + make_interval(1) / EXTRACT(DAY FROM d)'", "SELECT 'x + make_interval(1) / EXTRACT(DAY FROM d)'"},
+    };
+    for (const auto& rewrite : cases)
+    {
+        EXPECT_EQ(rewrite.second, ToSqliteStatement(rewrite.first)) << rewrite.first;
+    }
+}
+
 // What the dialect writes for a value with a quote, a backslash and a line
 // feed is stored as the application's text.
 TEST(StatementShim, EscapedTextsAreStoredAsWritten)

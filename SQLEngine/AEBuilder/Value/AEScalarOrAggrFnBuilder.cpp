@@ -1,4 +1,5 @@
 #include "SQLEngine/AEBuilder/Value/AEScalarOrAggrFnBuilder.h"
+#include "Support/NameCase.h"
 
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/AEBuilder/AEParseShape.h"
@@ -168,7 +169,7 @@ SEScalarFnID AEScalarOrAggrFnBuilder::GetScalarFnID(const tavro_wstring& in_name
         return SE_FN_NOT_BUILT_IN;
     }
     tavro_wstring upperName(in_name);
-    upperName.ToUpper();
+    Support::NameToUpper(upperName);
     const std::unordered_map<NameKey, FunctionName>& names = FunctionNames();
     const auto found = names.find(KeyOf(upperName));
     if (names.end() == found)

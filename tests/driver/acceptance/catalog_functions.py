@@ -71,6 +71,11 @@ def main(dsn, mode):
                 [(cat, "shop", "parent", "TABLE")])
     c.check("columns folded", [r.column_name for r in folding.columns(catalog=cat, schema="SHOP", table="Child",
                                                                       column="NOTE")], ["note"])
+    # Names with an 'i' fold to it under every locale, a Turkish one too.
+    c.check("tables folded with an I", rows(folding.tables(schema="SHOP", table="CHILD"), 4),
+            [(cat, "shop", "child", "TABLE")])
+    c.check("columns folded with an I", [r.column_name for r in folding.columns(schema="SHOP", table="CHILD",
+                                                                               column="PARENT_ID")], ["parent_id"])
     folding.connection.close()
     c.check("tables synthetic catalog", rows(cursor.tables(catalog="SPARK", table="child"), 4),
             [(cat, "shop", "child", "TABLE")])

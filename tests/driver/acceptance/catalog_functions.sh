@@ -4,7 +4,8 @@
 # as a child on 127.0.0.1 at a free port, once without server catalogs and
 # once with them: pyodbc runs catalog_functions.py, and isql (ODBC 3) lists
 # the tables and a table's columns, which must print what
-# catalog_isql.expected holds.
+# catalog_isql.expected holds. Run by turkish_locale.sh, all of it runs
+# under a Turkish locale.
 set -eu
 server=$1
 library=$2
@@ -22,8 +23,18 @@ write_dsn() {
 
 printf '[Ferrow Product]\nDriver=%s\n' "$library" > "$work/odbcinst.ini"
 printf '[Driver]\nERRORMESSAGESPATH=%s\nLogPath=%s/\n' "$messages" "$work" > "$work/tavro.ferrowodbc.ini"
-ODBCSYSINI=$work ODBCINI=$work/odbc.ini TAVROFERROWINI=$work/tavro.ferrowodbc.ini LC_ALL=C.UTF-8
+# Run by turkish_locale.sh, the locale it names stays.
+ODBCSYSINI=$work ODBCINI=$work/odbc.ini TAVROFERROWINI=$work/tavro.ferrowodbc.ini
+LC_ALL=${FERROW_LOCALE_UNDER_TEST:-C.UTF-8}
 export ODBCSYSINI ODBCINI TAVROFERROWINI LC_ALL
+# pyodbc matches its keyword "autocommit" by the C library's letter case:
+# under a Turkic locale it misses it and switches autocommit off, which the
+# driver accepts only when told to ignore transactions.
+locale_keys=
+if [ -n "${FERROW_LOCALE_UNDER_TEST:-}" ]; then
+    locale_keys='IgnoreTransactions=1
+'
+fi
 
 status=0
 for mode in off on; do
@@ -33,8 +44,8 @@ for mode in off on; do
         start_server --no-sasl
     fi
     # Keys are answered only with "EnablePKFK" on.
-    write_dsn 'EnablePKFK=1
-'
+    write_dsn "EnablePKFK=1
+$locale_keys"
     /usr/bin/python3 "$here/catalog_functions.py" CatalogDSN "$mode" || status=1
     if [ "$mode" = off ]; then
         # isql's own listings, after the tables pyodbc made: "help" is

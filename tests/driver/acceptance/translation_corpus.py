@@ -21,9 +21,15 @@ driver generated must be the one the entry holds. An entry with parameter
 sets runs through pyodbc only (isql binds no parameters); an INSERT … VALUES
 over several sets must reach the server as one statement.
 
+Run by turkish_locale.sh (FERROW_LOCALE_UNDER_TEST set), the whole corpus
+runs under that locale, as written and with its ODBC texts in upper case, in
+a schema the data sources name in upper case.
+
 Prints one line per failure and exits 1 when there is any."""
+import ctypes
 import glob
 import json
+import locale
 import os
 import re
 import shutil
@@ -34,7 +40,11 @@ import tempfile
 import pyodbc
 
 DRIVER_NAME = "Ferrow Product"
-DEFAULT_DSN, NATIVE_DSN, STRICT_DSN = "CorpusDefault", "CorpusNative", "CorpusStrict"
+DEFAULT_DSN, NATIVE_DSN, STRICT_DSN, SETUP_DSN = "CorpusDefault", "CorpusNative", "CorpusStrict", "CorpusSetup"
+# Set by turkish_locale.sh: the run is under that locale, with the schema
+# "invoices" named "INVOICES" and the statements written in upper case.
+LOCALE_UNDER_TEST = os.environ.get("FERROW_LOCALE_UNDER_TEST")
+TURKISH_SCHEMA = "invoices"
 TRANSLATED = re.compile(r"Transformed HiveQL: (.*)$")
 FALLBACK_AFTER_SERVER_ERROR = "Now execute the fall back query"
 ENGINE_REFUSAL = "Exception caught while parsing statement"
@@ -54,10 +64,13 @@ class Failures:
 class Server:
     """ferrow-hs2-server as a child, printing the statements it ran on stop."""
 
+    started = []  # every server's process, so that a failed run stops them too
+
     def __init__(self, binary, work):
         self.errors = open(os.path.join(work, "server.err"), "w")
         self.process = subprocess.Popen([binary, "--port", "0", "--no-sasl", "--print-statements"], stdout=subprocess.PIPE,
                                         stderr=self.errors, text=True)
+        Server.started.append(self.process)
         line = self.process.stdout.readline()
         if not line.strip():
             raise RuntimeError("the server printed no port")
@@ -101,12 +114,70 @@ def configure(work, library, messages, port):
     with open(os.path.join(work, "odbcinst.ini"), "w") as ini:
         ini.write("[%s]\nDriver=%s\n" % (DRIVER_NAME, library))
     keys = "Driver=%s\nHost=127.0.0.1\nPort=%d\nAuthMech=0\nThriftTransport=0\n" % (DRIVER_NAME, port)
+    schema = ""
+    if LOCALE_UNDER_TEST:
+        # pyodbc itself matches its keyword "autocommit" by the C library's
+        # letter case: under a Turkic locale it misses it, passes it on in
+        # the connection string and switches autocommit off, which the
+        # driver accepts only when told to ignore transactions.
+        schema = "Schema=%s\nIgnoreTransactions=1\n" % TURKISH_SCHEMA.upper()
     with open(os.path.join(work, "odbc.ini"), "w") as ini:
-        ini.write("[%s]\n%s\n[%s]\n%sUseNativeQuery=1\n\n[%s]\n%sDisableTranslatedToOriginalQueryFallback=1\n"
-                  % (DEFAULT_DSN, keys, NATIVE_DSN, keys, STRICT_DSN, keys))
+        # The strict road never retries a refused translation as written, so
+        # that no fallback can hide a fault of the generated text.
+        ini.write("[%s]\n%s%s\n[%s]\n%s%sUseNativeQuery=1\n\n[%s]\n%s%sDisableTranslatedToOriginalQueryFallback=1\n\n"
+                  "[%s]\n%s%s"
+                  % (DEFAULT_DSN, keys, schema, NATIVE_DSN, keys, schema, STRICT_DSN, keys, schema, SETUP_DSN, keys,
+                     "IgnoreTransactions=1\n" if LOCALE_UNDER_TEST else ""))
     os.environ.update(ODBCSYSINI=work, ODBCINI=os.path.join(work, "odbc.ini"),
-                      TAVROFERROWINI=driver_configuration(log_directory, messages), LC_ALL="C.UTF-8")
+                      TAVROFERROWINI=driver_configuration(log_directory, messages),
+                      LC_ALL=LOCALE_UNDER_TEST or "C.UTF-8")
     return DriverLog(log_directory)
+
+
+def upper_outside_quotes(text):
+    """The statement with every letter outside quotes in upper case: names,
+    keywords, functions and escapes as an application may write them."""
+    out, quote = [], None
+    for character in text:
+        if quote:
+            quote = None if character == quote else quote
+            out.append(character)
+        elif character in "'\"`":
+            quote = character
+            out.append(character)
+        else:
+            out.append(character.upper())
+    return "".join(out)
+
+
+def check_turkic_locale():
+    """Under the locale given by turkish_locale.sh this process's C library
+    must really fold the Turkic way, or the run proves nothing."""
+    locale.setlocale(locale.LC_ALL, "")
+    if ctypes.CDLL(None).towupper(0x69) != 0x130:
+        raise RuntimeError("%s does not fold 'i' to U+0130 in this process" % LOCALE_UNDER_TEST)
+
+
+def for_locale_under_test(corpus):
+    """Under a Turkic locale: each entry as written and again with its ODBC
+    text in upper case (golden texts, which name the generated text, left
+    out), in a schema whose name has an 'i', named in upper case by the data
+    sources."""
+    entries = [entry for entry in corpus["entries"] if "golden" not in entry]
+    corpus["entries"] = entries + [dict(entry, name=entry["name"] + " (upper case)",
+                                        odbc=upper_outside_quotes(entry["odbc"])) for entry in entries]
+
+
+def make_schema_under_test():
+    """The schema the data sources name under a Turkic locale, on a new
+    server."""
+    if not LOCALE_UNDER_TEST:
+        return
+    setup = PyodbcRoad(SETUP_DSN)
+    outcome = setup.run("CREATE DATABASE " + TURKISH_SCHEMA)
+    if outcome[0] == "error":
+        raise RuntimeError("the schema could not be made: %s" % outcome[1])
+    setup.close()
 
 
 def driver_configuration(log_directory, messages, level=5):
@@ -434,6 +505,7 @@ def check_one_statement(corpus, server_binary, work, failures):
             continue
         server = Server(server_binary, work)
         configure_port(work, server.port)
+        make_schema_under_test()
         native = PyodbcRoad(NATIVE_DSN)
         reset(native, corpus)
         native.close()
@@ -441,7 +513,8 @@ def check_one_statement(corpus, server_binary, work, failures):
         default.run(entry["odbc"], entry.get("params"))
         default.close()
         statements = server.stop()
-        after_reset = statements[len(corpus["reset"]):]
+        # The schema made for a Turkic locale's run comes before the reset.
+        after_reset = statements[len(corpus["reset"]) + (1 if LOCALE_UNDER_TEST else 0):]
         if len(after_reset) != 1:
             failures.add("server", entry, "%d statements reached the server: %r" % (len(after_reset), after_reset))
 
@@ -475,6 +548,10 @@ def main(server_binary, library, messages, corpus_path):
     try:
         server = Server(server_binary, work)
         log = configure(work, library, messages, server.port)
+        if LOCALE_UNDER_TEST:
+            check_turkic_locale()
+            for_locale_under_test(corpus)
+        make_schema_under_test()
         fixture = PyodbcRoad(NATIVE_DSN)
         for statement in corpus["fixture"]:
             outcome = fixture.run(statement)
@@ -494,6 +571,10 @@ def main(server_binary, library, messages, corpus_path):
               % (len(corpus["entries"]), golden, len(results), isql_count(corpus), len(marked),
                  len(corpus.get("errors", []))))
     finally:
+        for process in Server.started:
+            if process.poll() is None:
+                process.terminate()
+                process.wait()
         shutil.rmtree(work, ignore_errors=True)
     # A marked entry's differences are reported but expected; its mark
     # check ("corpus") is not.

@@ -1,5 +1,6 @@
 // SOUNDEX over the bytes of narrow text, or of wide text converted to UTF-8.
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETStringFns.h"
+#include "Support/NameCase.h"
 
 #include "ETTextPolicy.h"
 
@@ -79,13 +80,13 @@ bool ETSoundExFn<T>::SoundExHelper(std::string_view in_text, ETDataRequest& io_r
     // byte's included); keep the first byte itself; drop the '0' codes. Every
     // byte is coded, so one outside ASCII raises wherever it stands.
     char code[SOUNDEX_LENGTH] = {'0', '0', '0', '0'};
-    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(in_text[0])));
+    const char first = Support::AsciiToUpper(in_text[0]);
     code[0] = first;
     size_t written = 1;
     char previous = Transform(first);
     for (size_t index = 1; index < in_text.size(); ++index)
     {
-        const char byte = static_cast<char>(std::toupper(static_cast<unsigned char>(in_text[index])));
+        const char byte = Support::AsciiToUpper(in_text[index]);
         const char transformed = Transform(byte);
         if (('H' == byte) || ('W' == byte) || (transformed == previous))
         {

@@ -1,0 +1,77 @@
+#include "ODBC/StatementTextCheck.h"
+
+#include "ODBC/AnsiCalls.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Tavro {
+namespace ODBC {
+
+namespace {
+
+template <class CodeUnit>
+CodeUnit CodeUnitAt(const unsigned char* in_text, int32_t in_index)
+{
+    CodeUnit unit;
+    std::memcpy(&unit, in_text + static_cast<size_t>(in_index) * sizeof(CodeUnit), sizeof(CodeUnit));
+    return unit;
+}
+
+// The trailing half of a UTF-16 surrogate pair ends the character its
+// leading half began.
+bool IsTrailingSurrogate(uint16_t in_unit)
+{
+    return (in_unit >= 0xDC00) && (in_unit <= 0xDFFF);
+}
+
+template <class CodeUnit>
+int64_t FindNul(const unsigned char* in_text, int32_t in_length)
+{
+    int64_t character = 0;
+    for (int32_t index = 0; index < in_length; ++index)
+    {
+        const CodeUnit unit = CodeUnitAt<CodeUnit>(in_text, index);
+        if ((sizeof(CodeUnit) != 2) || !IsTrailingSurrogate(static_cast<uint16_t>(unit)))
+        {
+            ++character;
+        }
+        if (0 == unit)
+        {
+            return character;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int64_t FindNulCharacter(const void* in_wideText, int32_t in_length, int16_t in_codeUnitBytes)
+{
+    const auto* text = static_cast<const unsigned char*>(in_wideText);
+    return (4 == in_codeUnitBytes) ? FindNul<uint32_t>(text, in_length) : FindNul<uint16_t>(text, in_length);
+}
+
+void RefuseNulInStatementText(const void* in_wideText, int32_t in_length)
+{
+    if ((nullptr == in_wideText) || (in_length <= 0))
+    {
+        return;
+    }
+    const int64_t character = FindNulCharacter(in_wideText, in_length, AnsiCalls::WideCodeUnitBytes());
+    if (0 == character)
+    {
+        return;
+    }
+    TAVROTHROW(Support::ErrorException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, Support::ODBC_ERROR,
+                                       Support::tavro_wstring(L"NulInStatementText"),
+                                       std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::to_string(character))}));
+}
+
+} // namespace ODBC
+} // namespace Tavro

@@ -1,0 +1,184 @@
+// Statement text with a NUL inside the length the application gave for it,
+// through unixODBC against the test server: each entry that takes statement
+// text refuses it whole, in its ANSI and wide form, and nothing reaches the
+// server; a NUL beyond the given length is no part of the text.
+#include "unixodbc_testing.h"
+
+#include <TestServer/HS2Server.h>
+
+#include <string>
+
+using namespace FerrowTest;
+
+namespace {
+
+enum class Entry
+{
+    PREPARE,
+    EXEC_DIRECT,
+    NATIVE_SQL
+};
+
+const char* NameOf(Entry in_entry)
+{
+    switch (in_entry)
+    {
+    case Entry::PREPARE:
+        return "SQLPrepare";
+    case Entry::EXEC_DIRECT:
+        return "SQLExecDirect";
+    case Entry::NATIVE_SQL:
+        return "SQLNativeSql";
+    }
+    return "?";
+}
+
+class ProductStatementTextTest : public UnixODBCTest
+{
+protected:
+    std::vector<DriverUnderTest> Drivers() const override
+    {
+        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
+    }
+
+    void SetUp() override
+    {
+        UnixODBCTest::SetUp();
+        const int port = m_server.Start();
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        const std::string text =
+            "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";AuthMech=0;ThriftTransport=0";
+        const SQLRETURN connected =
+            SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        ASSERT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+        Run("CREATE TABLE t (x INT)");
+        Run("INSERT INTO t VALUES (1), (2), (3)");
+    }
+
+    void Run(const std::string& in_text)
+    {
+        const SQLRETURN result = SQLExecDirect(m_statement, Text(in_text), SQL_NTS);
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << in_text << ": " << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+
+    std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows = RowsOf(m_statement, "SELECT x FROM t ORDER BY x");
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return rows;
+    }
+
+    // The entry called with the text and its length in characters of the
+    // form (bytes for ANSI, UTF-16 code units for wide); the diagnostic of
+    // the handle it ran on, or "<none>" on success.
+    std::pair<SQLRETURN, Diagnostic> Call(Entry in_entry, bool in_wide, const std::string& in_text,
+                                          SQLINTEGER in_length)
+    {
+        std::u16string wide = Utf16(in_text);
+        std::u16string wideOut(256, u'\0');
+        std::string out(256, '\0');
+        SQLINTEGER outLength = 0;
+        SQLRETURN result = SQL_ERROR;
+        SQLSMALLINT handleType = SQL_HANDLE_STMT;
+        SQLHANDLE handle = m_statement;
+        switch (in_entry)
+        {
+        case Entry::PREPARE:
+            result = in_wide ? SQLPrepareW(m_statement, WideText(wide), in_length)
+                             : SQLPrepare(m_statement, Text(in_text), in_length);
+            break;
+        case Entry::EXEC_DIRECT:
+            result = in_wide ? SQLExecDirectW(m_statement, WideText(wide), in_length)
+                             : SQLExecDirect(m_statement, Text(in_text), in_length);
+            break;
+        case Entry::NATIVE_SQL:
+            handleType = SQL_HANDLE_DBC;
+            handle = m_connection;
+            result = in_wide ? SQLNativeSqlW(m_connection, WideText(wide), in_length, WideText(wideOut), 255,
+                                             &outLength)
+                             : SQLNativeSql(m_connection, Text(in_text), in_length, Text(out), 255, &outLength);
+            break;
+        }
+        const Diagnostic diagnostic =
+            SQL_SUCCEEDED(result) ? Diagnostic{"<none>", ""} : DiagnosticOf(handleType, handle);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return {result, diagnostic};
+    }
+
+    FerrowTestServer::HS2Server m_server;
+};
+
+struct RefusedText
+{
+    const char* m_about;
+    std::string m_text;      // UTF-8
+    SQLINTEGER m_ansiLength; // bytes
+    SQLINTEGER m_wideLength; // UTF-16 code units
+    const char* m_where;     // what the message must say
+};
+
+const RefusedText REFUSED[] = {
+    {"a DELETE whose WHERE clause follows the NUL", std::string("DELETE FROM t\0 WHERE x = 1", 26), 26, 26,
+     "character 14"},
+    {"the NUL as the last character given", std::string("DELETE FROM t\0", 14), 14, 14, "character 14"},
+    {"a NUL inside a string literal", std::string("SELECT x FROM t WHERE 'a\0' = 'a'", 32), 32, 32,
+     "character 25"},
+    // U+1F600 is four UTF-8 bytes and a UTF-16 surrogate pair, one character.
+    {"a character beyond the basic plane before it", std::string("SELECT '\xF0\x9F\x98\x80'\0 FROM t", 21), 21, 19,
+     "character 11"},
+};
+
+TEST_F(ProductStatementTextTest, ANulWithinTheGivenLengthIsRefusedAndNothingReachesTheServer)
+{
+    for (const Entry entry : {Entry::PREPARE, Entry::EXEC_DIRECT, Entry::NATIVE_SQL})
+    {
+        for (const bool wide : {false, true})
+        {
+            for (const RefusedText& refused : REFUSED)
+            {
+                SCOPED_TRACE(std::string(NameOf(entry)) + (wide ? "W: " : ": ") + refused.m_about);
+                const size_t callsBefore = m_server.Calls().size();
+                const auto [result, diagnostic] =
+                    Call(entry, wide, refused.m_text, wide ? refused.m_wideLength : refused.m_ansiLength);
+                EXPECT_EQ(SQL_ERROR, result);
+                EXPECT_EQ("42000", diagnostic.m_state) << diagnostic.m_message;
+                EXPECT_NE(std::string::npos, diagnostic.m_message.find(refused.m_where)) << diagnostic.m_message;
+                EXPECT_EQ(callsBefore, m_server.Calls().size()) << "the server was asked";
+            }
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}), Rows());
+}
+
+struct AcceptedText
+{
+    const char* m_about;
+    std::string m_text;
+    SQLINTEGER m_length; // the same in bytes and in UTF-16 code units here
+    std::vector<std::string> m_rowsLeft;
+};
+
+TEST_F(ProductStatementTextTest, TextEndingBeforeANulOrTerminatedByItRunsWhole)
+{
+    const AcceptedText accepted[] = {
+        {"a NUL just beyond the given length", std::string("DELETE FROM t WHERE x = 1\0 OR 1 = 1", 35), 25,
+         {"2", "3"}},
+        {"SQL_NTS ending at the terminator", std::string("DELETE FROM t WHERE x = 3"), SQL_NTS, {"1", "2"}},
+    };
+    for (const bool wide : {false, true})
+    {
+        for (const AcceptedText& text : accepted)
+        {
+            SCOPED_TRACE(std::string(wide ? "SQLExecDirectW: " : "SQLExecDirect: ") + text.m_about);
+            Run("DELETE FROM t");
+            Run("INSERT INTO t VALUES (1), (2), (3)");
+            const auto [result, diagnostic] = Call(Entry::EXEC_DIRECT, wide, text.m_text, text.m_length);
+            EXPECT_TRUE(SQL_SUCCEEDED(result)) << diagnostic.m_state << " " << diagnostic.m_message;
+            EXPECT_EQ(text.m_rowsLeft, Rows());
+        }
+    }
+}
+
+} // namespace

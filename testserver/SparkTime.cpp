@@ -1,0 +1,789 @@
+#include "SparkTime.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace FerrowTestServer {
+
+const char* const kTimeCollation = "SPARK_TIME";
+
+namespace {
+
+constexpr std::int64_t MICROS_PER_SECOND = 1000000;
+constexpr std::int64_t MICROS_PER_MINUTE = 60 * MICROS_PER_SECOND;
+constexpr std::int64_t MICROS_PER_HOUR = 60 * MICROS_PER_MINUTE;
+constexpr std::int64_t MICROS_PER_DAY = 24 * MICROS_PER_HOUR;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Reads exactly `count` digits at `at`.
+bool ReadDigits(std::string_view text, std::size_t& at, std::size_t count, int& out)
+{
+    if (at + count > text.size())
+    {
+        return false;
+    }
+    out = 0;
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        if (!IsDigit(text[at + k]))
+        {
+            return false;
+        }
+        out = out * 10 + (text[at + k] - '0');
+    }
+    at += count;
+    return true;
+}
+
+// Reads one or more digits at `at` (at most 18).
+bool ReadNumber(std::string_view text, std::size_t& at, std::int64_t& out)
+{
+    const std::size_t start = at;
+    out = 0;
+    while (at < text.size() && IsDigit(text[at]) && at - start < 18)
+    {
+        out = out * 10 + (text[at++] - '0');
+    }
+    return at > start && (at == text.size() || !IsDigit(text[at]));
+}
+
+// ".fraction" as microseconds (digits beyond the sixth cut), or nothing.
+bool ReadFraction(std::string_view text, std::size_t& at, std::int64_t& micros)
+{
+    micros = 0;
+    if (at >= text.size() || text[at] != '.')
+    {
+        return true;
+    }
+    ++at;
+    std::int64_t scale = MICROS_PER_SECOND;
+    const std::size_t start = at;
+    for (; at < text.size() && IsDigit(text[at]); ++at)
+    {
+        scale /= 10;
+        micros += (text[at] - '0') * scale;
+    }
+    return at > start;
+}
+
+void CivilFromDays(std::int64_t days, int& year, int& month, int& day)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor)
+{
+    return value / divisor - ((value % divisor != 0 && (value < 0) != (divisor < 0)) ? 1 : 0);
+}
+
+// The fraction of a second without trailing zeros, with its point; empty
+// for none.
+std::string FractionText(std::int64_t micros)
+{
+    if (micros == 0)
+    {
+        return std::string();
+    }
+    char digits[24];
+    std::snprintf(digits, sizeof(digits), ".%06lld", static_cast<long long>(micros));
+    std::string text = digits;
+    while (text.back() == '0')
+    {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::optional<std::string_view> TextOf(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+    {
+        return std::nullopt;
+    }
+    const unsigned char* text = sqlite3_value_text(value);
+    return std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(value)));
+}
+
+void AnswerText(sqlite3_context* context, const std::string& text)
+{
+    sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+bool AnyNull(int count, sqlite3_value** values)
+{
+    for (int index = 0; index < count; ++index)
+    {
+        if (sqlite3_value_type(values[index]) == SQLITE_NULL)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The date `months` later, its day kept or, past the month's end, the end.
+std::int64_t AddMonths(std::int64_t days, std::int64_t months)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    CivilFromDays(days, year, month, day);
+    const std::int64_t total = static_cast<std::int64_t>(year) * 12 + (month - 1) + months;
+    const int newYear = static_cast<int>(FloorDiv(total, 12));
+    const int newMonth = static_cast<int>(total - static_cast<std::int64_t>(newYear) * 12) + 1;
+    const int newDay = day < DaysInMonth(newYear, newMonth) ? day : DaysInMonth(newYear, newMonth);
+    return DaysFromCivil(newYear, newMonth, newDay);
+}
+
+std::string CalendarText(const Interval& interval)
+{
+    if (interval.months == 0 && interval.days == 0 && interval.micros == 0)
+    {
+        return "0 seconds";
+    }
+    std::string text;
+    const auto unit = [&text](std::int64_t value, const char* name) {
+        if (value != 0)
+        {
+            text += std::to_string(value) + " " + name + " ";
+        }
+    };
+    unit(interval.months / 12, "years");
+    unit(interval.months % 12, "months");
+    unit(interval.days, "days");
+    std::int64_t rest = interval.micros;
+    unit(rest / MICROS_PER_HOUR, "hours");
+    rest %= MICROS_PER_HOUR;
+    unit(rest / MICROS_PER_MINUTE, "minutes");
+    rest %= MICROS_PER_MINUTE;
+    if (rest != 0)
+    {
+        const std::int64_t whole = rest / MICROS_PER_SECOND;
+        const std::int64_t fraction = rest % MICROS_PER_SECOND;
+        text += (rest < 0 && whole == 0 ? "-" : "") + std::to_string(whole) +
+                FractionText(fraction < 0 ? -fraction : fraction) + " seconds ";
+    }
+    text.pop_back();
+    return text;
+}
+
+// The fields a qualifier spans, from its first to its last.
+enum class Field
+{
+    Year,
+    Month,
+    Day,
+    Hour,
+    Minute,
+    Second
+};
+
+struct Qualifier
+{
+    const char* text;
+    Field from;
+    Field to;
+};
+
+const std::array<Qualifier, 13> QUALIFIERS = {{
+    {"YEAR", Field::Year, Field::Year},
+    {"YEAR TO MONTH", Field::Year, Field::Month},
+    {"MONTH", Field::Month, Field::Month},
+    {"DAY", Field::Day, Field::Day},
+    {"DAY TO HOUR", Field::Day, Field::Hour},
+    {"DAY TO MINUTE", Field::Day, Field::Minute},
+    {"DAY TO SECOND", Field::Day, Field::Second},
+    {"HOUR", Field::Hour, Field::Hour},
+    {"HOUR TO MINUTE", Field::Hour, Field::Minute},
+    {"HOUR TO SECOND", Field::Hour, Field::Second},
+    {"MINUTE", Field::Minute, Field::Minute},
+    {"MINUTE TO SECOND", Field::Minute, Field::Second},
+    {"SECOND", Field::Second, Field::Second},
+}};
+
+const Qualifier* FindQualifier(std::string_view text)
+{
+    for (const Qualifier& qualifier : QUALIFIERS)
+    {
+        if (text == qualifier.text)
+        {
+            return &qualifier;
+        }
+    }
+    return nullptr;
+}
+
+// The separator before a field that is not the first: "-" in year-month,
+// " " before the hour, ":" before minutes and seconds.
+char SeparatorBefore(Field field)
+{
+    return field == Field::Month ? '-' : field == Field::Hour ? ' ' : ':';
+}
+
+// A field after the first is bounded: 0-11 months, 0-23 hours, 0-59.
+std::int64_t LimitOf(Field field)
+{
+    return field == Field::Month ? 11 : field == Field::Hour ? 23 : 59;
+}
+
+std::int64_t MicrosOfField(Field field)
+{
+    switch (field)
+    {
+    case Field::Day:
+        return MICROS_PER_DAY;
+    case Field::Hour:
+        return MICROS_PER_HOUR;
+    case Field::Minute:
+        return MICROS_PER_MINUTE;
+    default:
+        return MICROS_PER_SECOND;
+    }
+}
+
+void Pad2(std::string& text, std::int64_t value)
+{
+    if (value < 10)
+    {
+        text += '0';
+    }
+    text += std::to_string(value);
+}
+
+// The literal's text as the server shows it back.
+std::string LiteralText(const Interval& interval, const Qualifier& qualifier)
+{
+    const std::int64_t dayTime = interval.days * MICROS_PER_DAY + interval.micros;
+    const bool negative = interval.months < 0 || dayTime < 0;
+    std::string text = negative ? "-" : "";
+    if (qualifier.from <= Field::Month)
+    {
+        const std::int64_t months = negative ? -interval.months : interval.months;
+        text += (qualifier.from == Field::Month) ? std::to_string(months)
+                                                 : std::to_string(months / 12) +
+                                                       (qualifier.to == Field::Month ? "-" + std::to_string(months % 12)
+                                                                                     : std::string());
+        return "INTERVAL '" + text + "' " + qualifier.text;
+    }
+    std::int64_t rest = negative ? -dayTime : dayTime;
+    for (int field = static_cast<int>(qualifier.from); field <= static_cast<int>(qualifier.to); ++field)
+    {
+        const Field current = static_cast<Field>(field);
+        const std::int64_t unit = MicrosOfField(current);
+        const std::int64_t value = rest / unit;
+        if (current != qualifier.from)
+        {
+            text += SeparatorBefore(current);
+            Pad2(text, value);
+        }
+        else
+        {
+            text += std::to_string(value);
+        }
+        rest -= value * unit;
+        if (current == Field::Second)
+        {
+            text += FractionText(rest);
+        }
+    }
+    return "INTERVAL '" + text + "' " + qualifier.text;
+}
+
+std::optional<Interval> ParseFields(std::string_view text, const Qualifier& qualifier)
+{
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ')
+    {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+    {
+        negative = text[at++] == '-';
+    }
+    Interval interval;
+    std::int64_t total = 0;
+    for (int field = static_cast<int>(qualifier.from); field <= static_cast<int>(qualifier.to); ++field)
+    {
+        const Field current = static_cast<Field>(field);
+        if (current != qualifier.from)
+        {
+            if (at >= text.size() || text[at] != SeparatorBefore(current))
+            {
+                return std::nullopt;
+            }
+            ++at;
+        }
+        std::int64_t value = 0;
+        if (!ReadNumber(text, at, value) || (current != qualifier.from && value > LimitOf(current)))
+        {
+            return std::nullopt;
+        }
+        if (qualifier.from <= Field::Month)
+        {
+            total += (current == Field::Year) ? value * 12 : value;
+            continue;
+        }
+        total += value * MicrosOfField(current);
+        if (current == Field::Second)
+        {
+            std::int64_t fraction = 0;
+            if (!ReadFraction(text, at, fraction))
+            {
+                return std::nullopt;
+            }
+            total += fraction;
+        }
+    }
+    while (at < text.size() && text[at] == ' ')
+    {
+        ++at;
+    }
+    if (at != text.size())
+    {
+        return std::nullopt;
+    }
+    if (qualifier.from <= Field::Month)
+    {
+        interval.months = negative ? -total : total;
+    }
+    else
+    {
+        interval.micros = negative ? -total : total;
+        interval.hasTime = qualifier.to != Field::Day;
+        // A day interval adds days: the date stays a date.
+        if (!interval.hasTime)
+        {
+            interval.days = interval.micros / MICROS_PER_DAY;
+            interval.micros = 0;
+        }
+    }
+    return interval;
+}
+
+std::optional<Interval> ParseCalendarText(std::string_view text)
+{
+    Interval interval;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t space = text.find(' ', at);
+        if (space == std::string_view::npos)
+        {
+            return std::nullopt;
+        }
+        const std::string number(text.substr(at, space - at));
+        std::size_t unitEnd = text.find(' ', space + 1);
+        unitEnd = unitEnd == std::string_view::npos ? text.size() : unitEnd;
+        const std::string_view unit = text.substr(space + 1, unitEnd - space - 1);
+        char* end = nullptr;
+        if (unit == "seconds")
+        {
+            const double seconds = std::strtod(number.c_str(), &end);
+            interval.micros += std::llround(seconds * MICROS_PER_SECOND);
+        }
+        else
+        {
+            const long long value = std::strtoll(number.c_str(), &end, 10);
+            if (unit == "years")
+                interval.months += value * 12;
+            else if (unit == "months")
+                interval.months += value;
+            else if (unit == "days")
+                interval.days += value;
+            else if (unit == "hours")
+                interval.micros += value * MICROS_PER_HOUR;
+            else if (unit == "minutes")
+                interval.micros += value * MICROS_PER_MINUTE;
+            else
+                return std::nullopt;
+        }
+        if (end == nullptr || *end != '\0')
+        {
+            return std::nullopt;
+        }
+        at = unitEnd == text.size() ? unitEnd : unitEnd + 1;
+    }
+    interval.hasTime = interval.micros != 0;
+    return interval;
+}
+
+// make_interval(years, months, weeks, days, hours, minutes, seconds), any
+// trailing arguments left out; seconds to the microsecond, half up.
+void MakeInterval(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (count > 7)
+    {
+        return sqlite3_result_error(context, "make_interval takes at most 7 arguments", -1);
+    }
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    std::array<std::int64_t, 6> whole = {0, 0, 0, 0, 0, 0};
+    for (int index = 0; index < count && index < 6; ++index)
+    {
+        whole[static_cast<std::size_t>(index)] = sqlite3_value_int64(values[index]);
+    }
+    Interval interval;
+    std::int64_t micros = 0;
+    if (count == 7)
+    {
+        micros = sqlite3_value_numeric_type(values[6]) == SQLITE_INTEGER
+                     ? sqlite3_value_int64(values[6]) * MICROS_PER_SECOND
+                     : std::llround(sqlite3_value_double(values[6]) * MICROS_PER_SECOND);
+    }
+    interval.months = whole[0] * 12 + whole[1];
+    interval.days = whole[2] * 7 + whole[3];
+    interval.micros = whole[4] * MICROS_PER_HOUR + whole[5] * MICROS_PER_MINUTE + micros;
+    AnswerText(context, CalendarText(interval));
+}
+
+// The rewritten typed literal INTERVAL 'text' QUALIFIER: its value as the
+// server shows it; an error when the text does not fit the qualifier.
+void IntervalLiteral(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::optional<std::string_view> text = TextOf(values[0]);
+    const std::optional<std::string_view> qualifierText = TextOf(values[1]);
+    const Qualifier* qualifier = qualifierText ? FindQualifier(*qualifierText) : nullptr;
+    const std::optional<Interval> interval = (text && qualifier) ? ParseFields(*text, *qualifier) : std::nullopt;
+    if (!interval)
+    {
+        return sqlite3_result_error(context, "Interval string does not match the interval qualifier", -1);
+    }
+    AnswerText(context, LiteralText(*interval, *qualifier));
+}
+
+// datetime + interval (sign 1) or - interval (sign -1): months, then days,
+// then time. A date stays a date unless the interval is a day-time one with
+// time fields; a calendar interval's time is added and then cut off.
+void AddInterval(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::optional<std::string_view> start = TextOf(values[0]);
+    const std::optional<std::string_view> intervalText = TextOf(values[1]);
+    if (!start || !intervalText)
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::optional<TimePoint> point = ParseTimePoint(*start);
+    const std::optional<Interval> interval = ParseIntervalValue(*intervalText);
+    if (!point || !interval)
+    {
+        return sqlite3_result_null(context);
+    }
+    const TimePoint from = *point;
+    const std::int64_t sign = sqlite3_value_int64(values[2]) < 0 ? -1 : 1;
+    const std::int64_t days = FloorDiv(from.micros, MICROS_PER_DAY);
+    const std::int64_t timeOfDay = from.micros - days * MICROS_PER_DAY;
+    const std::int64_t moved = AddMonths(days, sign * interval->months) + sign * interval->days;
+    const std::int64_t micros = moved * MICROS_PER_DAY + timeOfDay + sign * interval->micros;
+    const bool literalWithTime = intervalText->rfind("INTERVAL", 0) == 0 && interval->hasTime;
+    if (from.dateOnly && !literalWithTime)
+    {
+        return AnswerText(context, DateText(FloorDiv(micros, MICROS_PER_DAY)));
+    }
+    AnswerText(context, TimestampText(micros));
+}
+
+// unix_timestamp(): now; unix_timestamp(datetime): its whole seconds.
+void UnixTimestamp(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (count == 0)
+    {
+        return sqlite3_result_int64(context, static_cast<std::int64_t>(std::time(nullptr)));
+    }
+    const std::optional<std::string_view> text = TextOf(values[0]);
+    const std::optional<TimePoint> point = text ? ParseTimePoint(*text) : std::nullopt;
+    if (!point)
+    {
+        return sqlite3_result_null(context);
+    }
+    const TimePoint at = *point;
+    sqlite3_result_int64(context, FloorDiv(at.micros, MICROS_PER_SECOND));
+}
+
+void FromUnixtime(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    AnswerText(context, TimestampText(sqlite3_value_int64(values[0]) * MICROS_PER_SECOND));
+}
+
+void CurrentDate(sqlite3_context* context, int, sqlite3_value**)
+{
+    AnswerText(context, DateText(FloorDiv(static_cast<std::int64_t>(std::time(nullptr)), 86400)));
+}
+
+// 1 for Sunday through 7 for Saturday.
+int DayOfWeek(std::int64_t days)
+{
+    return static_cast<int>(((days % 7) + 7 + 4) % 7) + 1;
+}
+
+std::optional<double> FieldOfTimePoint(std::string_view field, const TimePoint& point)
+{
+    const std::int64_t days = FloorDiv(point.micros, MICROS_PER_DAY);
+    const std::int64_t time = point.micros - days * MICROS_PER_DAY;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    CivilFromDays(days, year, month, day);
+    if (field == "YEAR")
+        return year;
+    if (field == "QUARTER")
+        return (month - 1) / 3 + 1;
+    if (field == "MONTH")
+        return month;
+    if (field == "DAY")
+        return day;
+    if (field == "DAYOFWEEK" || field == "DOW")
+        return DayOfWeek(days);
+    if (field == "DOY")
+        return static_cast<double>(days - DaysFromCivil(year, 1, 1) + 1);
+    if (field == "HOUR")
+        return static_cast<double>(time / MICROS_PER_HOUR);
+    if (field == "MINUTE")
+        return static_cast<double>(time % MICROS_PER_HOUR / MICROS_PER_MINUTE);
+    if (field == "SECOND")
+        return static_cast<double>(time % MICROS_PER_MINUTE) / MICROS_PER_SECOND;
+    return std::nullopt;
+}
+
+std::optional<double> FieldOfInterval(std::string_view field, const Interval& interval)
+{
+    if (field == "YEAR")
+        return static_cast<double>(interval.months / 12);
+    if (field == "MONTH")
+        return static_cast<double>(interval.months % 12);
+    if (field == "DAY")
+        return static_cast<double>(interval.days + interval.micros / MICROS_PER_DAY);
+    if (field == "HOUR")
+        return static_cast<double>(interval.micros % MICROS_PER_DAY / MICROS_PER_HOUR);
+    if (field == "MINUTE")
+        return static_cast<double>(interval.micros % MICROS_PER_HOUR / MICROS_PER_MINUTE);
+    if (field == "SECOND")
+        return static_cast<double>(interval.micros % MICROS_PER_MINUTE) / MICROS_PER_SECOND;
+    return std::nullopt;
+}
+
+// EXTRACT(field FROM source), rewritten as a call with the field's name in
+// upper case: a datetime's or an interval's field. SECOND has its fraction.
+void Extract(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::optional<std::string_view> field = TextOf(values[0]);
+    const std::optional<std::string_view> source = TextOf(values[1]);
+    if (!field || !source)
+    {
+        return sqlite3_result_null(context);
+    }
+    std::optional<double> value;
+    if (const std::optional<TimePoint> point = ParseTimePoint(*source))
+    {
+        value = FieldOfTimePoint(*field, *point);
+    }
+    else if (const std::optional<Interval> interval = ParseIntervalValue(*source))
+    {
+        value = FieldOfInterval(*field, *interval);
+    }
+    else
+    {
+        return sqlite3_result_null(context);
+    }
+    if (!value)
+    {
+        return sqlite3_result_error(context, "EXTRACT: the field is not one of the source's", -1);
+    }
+    if (*field == "SECOND")
+    {
+        return sqlite3_result_double(context, *value);
+    }
+    sqlite3_result_int64(context, static_cast<std::int64_t>(*value));
+}
+
+int CollateTime(void*, int leftSize, const void* left, int rightSize, const void* right)
+{
+    return CompareTimeTexts(std::string_view(static_cast<const char*>(left), static_cast<std::size_t>(leftSize)),
+                            std::string_view(static_cast<const char*>(right), static_cast<std::size_t>(rightSize)));
+}
+
+} // namespace
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return (month == 2 && IsLeapYear(year)) ? 29 : DAYS[month - 1];
+}
+
+std::int64_t DaysFromCivil(int year, int month, int day)
+{
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
+}
+
+std::optional<TimePoint> ParseTimePoint(std::string_view text)
+{
+    std::size_t at = 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!ReadDigits(text, at, 4, year) || at >= text.size() || text[at++] != '-' || !ReadDigits(text, at, 2, month) ||
+        at >= text.size() || text[at++] != '-' || !ReadDigits(text, at, 2, day) || month < 1 || month > 12 ||
+        day < 1 || day > DaysInMonth(year, month))
+    {
+        return std::nullopt;
+    }
+    TimePoint point;
+    point.micros = DaysFromCivil(year, month, day) * MICROS_PER_DAY;
+    if (at == text.size())
+    {
+        point.dateOnly = true;
+        return point;
+    }
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    std::int64_t fraction = 0;
+    if ((text[at] != ' ' && text[at] != 'T') || !ReadDigits(text, ++at, 2, hour) || at >= text.size() ||
+        text[at++] != ':' || !ReadDigits(text, at, 2, minute) || hour > 23 || minute > 59)
+    {
+        return std::nullopt;
+    }
+    if (at < text.size() && text[at] == ':')
+    {
+        if (!ReadDigits(text, ++at, 2, second) || second > 59 || !ReadFraction(text, at, fraction))
+        {
+            return std::nullopt;
+        }
+    }
+    if (at != text.size())
+    {
+        return std::nullopt;
+    }
+    point.micros += hour * MICROS_PER_HOUR + minute * MICROS_PER_MINUTE + second * MICROS_PER_SECOND + fraction;
+    return point;
+}
+
+std::string DateText(std::int64_t days)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    CivilFromDays(days, year, month, day);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+std::string TimestampText(std::int64_t micros)
+{
+    const std::int64_t days = FloorDiv(micros, MICROS_PER_DAY);
+    const std::int64_t time = micros - days * MICROS_PER_DAY;
+    char text[32];
+    std::snprintf(text, sizeof(text), " %02d:%02d:%02d", static_cast<int>(time / MICROS_PER_HOUR),
+                  static_cast<int>(time % MICROS_PER_HOUR / MICROS_PER_MINUTE),
+                  static_cast<int>(time % MICROS_PER_MINUTE / MICROS_PER_SECOND));
+    return DateText(days) + text + FractionText(time % MICROS_PER_SECOND);
+}
+
+std::optional<Interval> ParseIntervalLiteral(std::string_view text, std::string_view qualifier)
+{
+    const Qualifier* found = FindQualifier(qualifier);
+    return found ? ParseFields(text, *found) : std::nullopt;
+}
+
+std::optional<Interval> ParseIntervalValue(std::string_view text)
+{
+    const std::string_view head = "INTERVAL '";
+    if (text.substr(0, head.size()) != head)
+    {
+        return ParseCalendarText(text);
+    }
+    const std::size_t close = text.find('\'', head.size());
+    if (close == std::string_view::npos || close + 2 > text.size())
+    {
+        return std::nullopt;
+    }
+    return ParseIntervalLiteral(text.substr(head.size(), close - head.size()), text.substr(close + 2));
+}
+
+int CompareTimeTexts(std::string_view left, std::string_view right)
+{
+    const std::optional<TimePoint> leftPoint = ParseTimePoint(left);
+    const std::optional<TimePoint> rightPoint = leftPoint ? ParseTimePoint(right) : std::nullopt;
+    if (leftPoint && rightPoint)
+    {
+        return (leftPoint->micros < rightPoint->micros) ? -1 : (leftPoint->micros > rightPoint->micros) ? 1 : 0;
+    }
+    const int bytes = left.compare(right);
+    return (bytes < 0) ? -1 : (bytes > 0) ? 1 : 0;
+}
+
+void RegisterSparkTimeFunctions(sqlite3* db)
+{
+    struct Registration
+    {
+        const char* name;
+        int arguments;
+        void (*function)(sqlite3_context*, int, sqlite3_value**);
+        bool deterministic;
+    };
+    static const Registration FUNCTIONS[] = {
+        {"make_interval", -1, MakeInterval, true},
+        {"spark_interval", 2, IntervalLiteral, true},
+        {"spark_datetime_add", 3, AddInterval, true},
+        {"unix_timestamp", 0, UnixTimestamp, false},
+        {"unix_timestamp", 1, UnixTimestamp, true},
+        {"from_unixtime", 1, FromUnixtime, true},
+        {"curdate", 0, CurrentDate, false},
+        {"spark_extract", 2, Extract, true},
+    };
+    for (const Registration& registration : FUNCTIONS)
+    {
+        sqlite3_create_function(db, registration.name, registration.arguments,
+                                SQLITE_UTF8 | (registration.deterministic ? SQLITE_DETERMINISTIC : 0), nullptr,
+                                registration.function, nullptr, nullptr);
+    }
+    sqlite3_create_collation(db, kTimeCollation, SQLITE_UTF8, nullptr, CollateTime);
+}
+
+} // namespace FerrowTestServer
