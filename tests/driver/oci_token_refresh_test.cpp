@@ -323,9 +323,8 @@ TEST_F(OCITokenRefreshTest, ARefreshOverHttpsStoresTheNewTokenAndItsExpiry)
 } // namespace
 
 // The client registers the handler with its manager once the connection
-// holds a token that has not expired, never twice, and lets go of it when
-// the connection's client goes: the manager may still hold the handler, which
-// must then read nothing of the settings.
+// holds a token that has not expired, never twice, and stops it when the
+// connection's client goes, so that it leaves the manager.
 class OCITokenRefreshClientTest : public OCITokenRefreshTest
 {
 protected:
@@ -351,9 +350,11 @@ TEST_F(OCITokenRefreshClientTest, ALiveTokenGetsOneHandlerThatIsReleasedWithTheC
     client->RegisterTokenRefreshHandler();
     EXPECT_EQ(handler, client->GetRefreshHandler());
 
+    EXPECT_EQ(1u, manager.GetHandlerCount());
+
+    // The client stops its handler, which leaves the manager at once.
     client.reset();
-    // Released: the interval no longer reads the settings' expiry.
-    EXPECT_EQ(0u, handler->GetHeartbeatInterval());
+    EXPECT_EQ(0u, manager.GetHandlerCount());
 }
 
 TEST_F(OCITokenRefreshClientTest, AnExpiredTokenGetsNoHandler)

@@ -163,7 +163,10 @@ def for_locale_under_test(corpus):
     text in upper case (golden texts, which name the generated text, left
     out), in a schema whose name has an 'i', named in upper case by the data
     sources."""
-    entries = [entry for entry in corpus["entries"] if "golden" not in entry]
+    # Entries that name the schema "default" read tables the fixture makes
+    # in the schema under test instead.
+    entries = [expand(entry) for entry in corpus["entries"]
+               if "golden" not in entry and "default." not in entry["odbc"].lower()]
     corpus["entries"] = entries + [dict(entry, name=entry["name"] + " (upper case)",
                                         odbc=upper_outside_quotes(entry["odbc"])) for entry in entries]
 

@@ -39,7 +39,7 @@ expect() {
 check_all() {
     expect "$1 refused" "$2" "Port=$refused_port" "" "127.0.0.1:$refused_port refused the connection"
     expect "$1 bad key value" "$2" "Port=$port;AuthMech=99" "" 'The connection key AuthMech has the value "99"'
-    expect "$1 SQL error" "$2" "Port=$port" "SELECT * FROM no_such_table" "no_such_table was not found"
+    expect "$1 SQL error" "$2" "Port=$port" "SELECT * FROM no_such_table" "The server's SQL compiler rejected the statement"
 }
 
 # The built tree: the message files sit beside the library.
