@@ -175,8 +175,9 @@ TEST_F(CatalogResultsTest, CallsSeeTheSchemasAsTheyAreNow)
 // fields in Spark's ANSI form, or Hive's two names before Spark 3.2.
 TEST_F(CatalogResultsTest, IntervalColumnsAreNamedAsTheProfilesServerNamesThem)
 {
-    m_db->Run("CREATE TABLE intervals (ym INTERVAL YEAR TO MONTH, y interval  year, d INTERVAL DAY, "
-              "hs INTERVAL HOUR TO SECOND, dt INTERVAL_DAY_TIME, s STRING)");
+    // Declared as the server keeps Spark's types in SQLite.
+    m_db->Run("CREATE TABLE intervals (ym 'INTERVAL YEAR TO MONTH', y 'interval  year', d 'INTERVAL DAY', "
+              "hs 'INTERVAL HOUR TO SECOND', dt INTERVAL_DAY_TIME, s STRING)");
     struct Case
     {
         bool ansi;
