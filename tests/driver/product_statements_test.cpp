@@ -145,6 +145,62 @@ TEST_F(ProductStatementsTest, APreparedQueryReadInFullRunsAgainAtItsNextExecute)
     }
 }
 
+// The table a prepared statement reads is made again, with other columns,
+// through another connection between two executions: the second execution
+// describes and reads the table as it is now, on both roads.
+TEST_F(ProductStatementsTest, APreparedQueryExecutedAgainSeesTheTableAsItIsNow)
+{
+    struct Case
+    {
+        const char* dataSource;
+        const char* query;
+        std::vector<std::string> before;
+        std::vector<std::string> rowsBefore;
+        std::vector<std::string> after;
+        std::vector<std::string> rowsAfter;
+    };
+    const Case cases[] = {
+        // The server's own text: every column of the table, whichever they are.
+        {"NativeDSN", "SELECT * FROM reshaped", {"a:4"}, {"1"}, {"a:12", "b:8", "c:-5"}, {"x|2.5|7"}},
+        // Translated: the columns named keep their names, the server types them.
+        {"ServerDSN", "SELECT a FROM reshaped", {"a:4"}, {"1"}, {"a:12"}, {"x"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dataSource);
+        Run("DROP TABLE IF EXISTS reshaped");
+        Run("CREATE TABLE reshaped (a INT)");
+        Run("INSERT INTO reshaped VALUES (1)");
+        SQLHDBC connection = SQL_NULL_HDBC;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        const std::string dsn = std::string("DSN=") + c.dataSource;
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLDriverConnect(connection, nullptr, Text(dsn), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
+        std::swap(statement, m_statement);
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, Text(c.query), SQL_NTS));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(c.before, Described());
+        EXPECT_EQ(c.rowsBefore, Fetched());
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        std::swap(statement, m_statement);
+
+        Run("DROP TABLE reshaped");
+        Run("CREATE TABLE reshaped (a STRING, b DOUBLE, c BIGINT)");
+        Run("INSERT INTO reshaped VALUES ('x', 2.5, 7)");
+
+        std::swap(statement, m_statement);
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(c.after, Described());
+        EXPECT_EQ(c.rowsAfter, Fetched());
+        std::swap(statement, m_statement);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    }
+}
+
 TEST_F(ProductStatementsTest, ARowCountStatementReportsAnUnknownCount)
 {
     Run("CREATE TABLE nums (n INT)");
