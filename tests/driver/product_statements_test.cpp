@@ -272,3 +272,89 @@ TEST_F(ProductStatementsTest, NativeSqlIsTheTextTheServerWouldReceive)
 }
 
 } // namespace
+
+// Under every Spark server profile, what SQLColumns says of each column of the
+// seeded table of every type is what SQLDescribeCol says of it in a query:
+// type, size and digits.
+TEST_F(ProductStatementsTest, CatalogColumnsAndQueryColumnsAgreeUnderEveryProfile)
+{
+    for (const FerrowTestServer::ServerProfile& profile : FerrowTestServer::Profiles())
+    {
+        SCOPED_TRACE(profile.key);
+        // The driver connects to Spark servers only; before Spark 2 its
+        // catalog calls list no table of this server (SHOW TABLES).
+        if ("Apache Hive" == profile.name || "spark1.5" == profile.key)
+        {
+            continue;
+        }
+        FerrowTestServer::ServerOptions options;
+        options.profile = profile;
+        HS2Server server(options);
+        const int port = server.Start();
+        SQLHDBC connection = SQL_NULL_HDBC;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) +
+                                 ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1";
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+        std::swap(connection, m_connection);
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+        std::swap(statement, m_statement);
+
+        // name:type:size:digits of each column, as the catalog gives them.
+        std::vector<std::string> catalog;
+        ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, nullptr, 0, Text("all_types"), SQL_NTS, nullptr, 0));
+        while (SQL_SUCCESS == SQLFetch(m_statement))
+        {
+            char name[128] = {};
+            SQLLEN indicator = 0;
+            SQLSMALLINT type = 0;
+            SQLINTEGER size = 0;
+            SQLSMALLINT digits = 0;
+            SQLGetData(m_statement, 4, SQL_C_CHAR, name, sizeof(name), &indicator);
+            SQLGetData(m_statement, 5, SQL_C_SSHORT, &type, 0, &indicator);
+            SQLGetData(m_statement, 7, SQL_C_SLONG, &size, 0, &indicator);
+            if (SQL_NULL_DATA == indicator)
+            {
+                size = 0;
+            }
+            SQLGetData(m_statement, 9, SQL_C_SSHORT, &digits, 0, &indicator);
+            if (SQL_NULL_DATA == indicator)
+            {
+                digits = 0;
+            }
+            catalog.push_back(std::string(name) + ":" + std::to_string(type) + ":" + std::to_string(size) + ":" +
+                              std::to_string(digits));
+        }
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+
+        std::vector<std::string> query;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text("SELECT * FROM all_types"), SQL_NTS)))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        SQLSMALLINT count = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &count));
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
+        {
+            SQLCHAR name[128] = {};
+            SQLSMALLINT length = 0;
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            EXPECT_EQ(SQL_SUCCESS,
+                      SQLDescribeCol(m_statement, c, name, sizeof(name), &length, &type, &size, &digits, &nullable));
+            query.push_back(std::string(reinterpret_cast<char*>(name)) + ":" + std::to_string(type) + ":" +
+                            std::to_string(size) + ":" + std::to_string(digits));
+        }
+        EXPECT_EQ(21u, query.size());
+        EXPECT_EQ(query, catalog);
+
+        std::swap(statement, m_statement);
+        std::swap(connection, m_connection);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    }
+}
