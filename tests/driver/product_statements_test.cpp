@@ -358,3 +358,81 @@ TEST_F(ProductStatementsTest, CatalogColumnsAndQueryColumnsAgreeUnderEveryProfil
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
     }
 }
+
+// What a block-cursor client does with what the driver answers: rowsets of
+// 1000 rows with the first column bound; the second read with SQLGetData
+// after SQLSetPos(SQL_POSITION) where SQLGetInfo promises SQLGetData in a
+// block (and SQLGetFunctions must then offer SQLSetPos), else bound as well;
+// and rows one at a time, the second column read with SQLGetData. Every way
+// reads all 10,000 rows in order.
+TEST_F(ProductStatementsTest, ABlockCursorClientReadsEveryRowWithWhatTheDriverAnswers)
+{
+    SQLUINTEGER extensions = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetInfo(m_connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr));
+    SQLUSMALLINT hasSetPos = SQL_FALSE;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetFunctions(m_connection, SQL_API_SQLSETPOS, &hasSetPos));
+    const bool getDataInBlocks = 0 != (extensions & SQL_GD_BLOCK);
+    EXPECT_TRUE(!getDataInBlocks || SQL_TRUE == hasSetPos) << "SQL_GD_BLOCK answered without SQLSetPos";
+
+    SQLHDBC native = SQL_NULL_HDBC;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &native));
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLDriverConnect(native, nullptr, Text("DSN=NativeDSN"), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    const int total = 10000;
+    const std::string counting = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                 std::to_string(total) + ") SELECT i, 'row ' || i AS t FROM n";
+    for (const SQLULEN rowsetSize : {SQLULEN(1000), SQLULEN(1)})
+    {
+        SCOPED_TRACE(rowsetSize);
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, native, &statement));
+        std::vector<SQLINTEGER> numbers(rowsetSize);
+        std::vector<SQLLEN> numberIndicators(rowsetSize);
+        std::vector<char> texts(rowsetSize * 32);
+        std::vector<SQLLEN> textIndicators(rowsetSize);
+        std::vector<SQLUSMALLINT> statuses(rowsetSize);
+        SQLULEN fetched = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                              reinterpret_cast<SQLPOINTER>(rowsetSize), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, statuses.data(), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(statement, 1, SQL_C_SLONG, numbers.data(), 0, numberIndicators.data()));
+        const bool getsText = (1 == rowsetSize) || getDataInBlocks;
+        if (!getsText)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLBindCol(statement, 2, SQL_C_CHAR, texts.data(), 32, textIndicators.data()));
+        }
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(statement, Text(counting), SQL_NTS)))
+            << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        int expected = 1;
+        SQLRETURN result = SQL_SUCCESS;
+        while (SQL_SUCCEEDED(result = SQLFetch(statement)))
+        {
+            ASSERT_LE(fetched, rowsetSize);
+            for (SQLULEN row = 0; row < fetched; ++row, ++expected)
+            {
+                ASSERT_EQ(SQL_ROW_SUCCESS, statuses[row]);
+                ASSERT_EQ(expected, numbers[row]);
+                std::string text(texts.data() + row * 32);
+                if (getsText)
+                {
+                    if (rowsetSize > 1)
+                    {
+                        ASSERT_EQ(SQL_SUCCESS, SQLSetPos(statement, row + 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+                    }
+                    char cell[32] = {};
+                    SQLLEN indicator = 0;
+                    ASSERT_EQ(SQL_SUCCESS, SQLGetData(statement, 2, SQL_C_CHAR, cell, sizeof(cell), &indicator))
+                        << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                    text = cell;
+                }
+                ASSERT_EQ("row " + std::to_string(expected), text);
+            }
+        }
+        EXPECT_EQ(SQL_NO_DATA, result) << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        EXPECT_EQ(total + 1, expected);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    }
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(native));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, native));
+}
