@@ -436,3 +436,14 @@ TEST_F(ProductStatementsTest, ABlockCursorClientReadsEveryRowWithWhatTheDriverAn
     EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(native));
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, native));
 }
+
+// A current catalog the driver refuses is reported in words of its own,
+// naming the catalog.
+TEST_F(ProductStatementsTest, ARefusedCurrentCatalogIsReportedWithItsName)
+{
+    EXPECT_EQ(SQL_ERROR, SQLSetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, Text("no_such_catalog"), SQL_NTS));
+    const Diagnostic refused = DiagnosticOf(SQL_HANDLE_DBC, m_connection);
+    EXPECT_EQ("3D000", refused.m_state);
+    EXPECT_NE(std::string::npos, refused.m_message.find("\"no_such_catalog\"")) << refused.m_message;
+    EXPECT_EQ(std::string::npos, refused.m_message.find("Message not found")) << refused.m_message;
+}
