@@ -44,8 +44,9 @@ protected:
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
     }
 
-    // The name and SQL type of every column of the described result.
-    std::vector<std::string> Described()
+    // The name and SQL type of every column of the described result, with
+    // its size and digits when asked.
+    std::vector<std::string> Described(bool in_withSizes = false)
     {
         SQLSMALLINT count = 0;
         EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &count));
@@ -60,7 +61,8 @@ protected:
             SQLSMALLINT nullable = 0;
             EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, c, name, sizeof(name), &length, &type, &size, &digits,
                                                   &nullable));
-            columns.push_back(std::string(reinterpret_cast<char*>(name)) + ":" + std::to_string(type));
+            columns.push_back(std::string(reinterpret_cast<char*>(name)) + ":" + std::to_string(type) +
+                              (in_withSizes ? ":" + std::to_string(size) + ":" + std::to_string(digits) : ""));
         }
         return columns;
     }
@@ -330,24 +332,9 @@ TEST_F(ProductStatementsTest, CatalogColumnsAndQueryColumnsAgreeUnderEveryProfil
         }
         EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
 
-        std::vector<std::string> query;
         ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text("SELECT * FROM all_types"), SQL_NTS)))
             << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
-        SQLSMALLINT count = 0;
-        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &count));
-        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
-        {
-            SQLCHAR name[128] = {};
-            SQLSMALLINT length = 0;
-            SQLSMALLINT type = 0;
-            SQLULEN size = 0;
-            SQLSMALLINT digits = 0;
-            SQLSMALLINT nullable = 0;
-            EXPECT_EQ(SQL_SUCCESS,
-                      SQLDescribeCol(m_statement, c, name, sizeof(name), &length, &type, &size, &digits, &nullable));
-            query.push_back(std::string(reinterpret_cast<char*>(name)) + ":" + std::to_string(type) + ":" +
-                            std::to_string(size) + ":" + std::to_string(digits));
-        }
+        const std::vector<std::string> query = Described(true);
         EXPECT_EQ(21u, query.size());
         EXPECT_EQ(query, catalog);
 
