@@ -375,7 +375,7 @@ ResultTable ColumnsResult(const CatalogScope& scope, SessionDatabase& db, const 
                                   Text(ref.table),
                                   Text(declared.first),
                                   Int(facts.jdbcType),
-                                  Text(type.name),
+                                  Text(CatalogTypeName(type, scope.ansiIntervalNames)),
                                   facts.hasColumnSize ? Int(facts.columnSize) : Cell::Null(),
                                   Cell::Null(),
                                   facts.hasDecimalDigits ? Int(facts.decimalDigits) : Cell::Null(),

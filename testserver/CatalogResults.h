@@ -17,6 +17,7 @@ struct CatalogScope
 {
     bool catalogsOn = false;
     std::string catalogName;
+    bool ansiIntervalNames = true; // the profile's Spark names its intervals as ANSI SQL does
 
     std::string CatalogColumn() const { return catalogsOn ? catalogName : ""; }
     // With catalogs on, a catalog filter other than the server's selects nothing.

@@ -4,6 +4,7 @@
 
 #include <thrift-generated/TCLIService_types.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -34,6 +35,17 @@ const ServerProfile& ProfileNamed(const std::string& key)
         }
     }
     throw std::invalid_argument("unknown profile '" + key + "'");
+}
+
+bool NamesIntervalsAsAnsi(const ServerProfile& profile)
+{
+    int major = 0;
+    int minor = 0;
+    if (profile.name == "Apache Hive" || std::sscanf(profile.version.c_str(), "%d.%d", &major, &minor) != 2)
+    {
+        return false;
+    }
+    return major > 3 || (major == 3 && minor >= 2);
 }
 
 namespace {

@@ -388,7 +388,7 @@ void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpen
         conf[key] = entry.second;
     }
     const CatalogScope scope{options.serverCatalogs && req.__isset.canUseMultipleCatalogs && req.canUseMultipleCatalogs,
-                             options.catalogName};
+                             options.catalogName, NamesIntervalsAsAnsi(options.profile)};
     if (req.__isset.initialNamespace)
     {
         const hive::TNamespace& ns = req.initialNamespace;

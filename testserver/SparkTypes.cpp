@@ -76,6 +76,21 @@ const std::pair<const char*, Id::type> kAliases[] = {
     {"TIMESTAMP WITH LOCAL TIME ZONE", Id::TIMESTAMPLOCALTZ_TYPE},
 };
 
+// Spark's ANSI interval names (3.2 on): a column keeps the fields it was
+// declared with.
+const char* const kAnsiIntervalNames[] = {
+    "INTERVAL YEAR",          "INTERVAL MONTH",          "INTERVAL YEAR TO MONTH",   "INTERVAL DAY",
+    "INTERVAL HOUR",          "INTERVAL MINUTE",         "INTERVAL SECOND",          "INTERVAL DAY TO HOUR",
+    "INTERVAL DAY TO MINUTE", "INTERVAL DAY TO SECOND",  "INTERVAL HOUR TO MINUTE",  "INTERVAL HOUR TO SECOND",
+    "INTERVAL MINUTE TO SECOND",
+};
+
+bool IsAnsiIntervalName(const std::string& upper)
+{
+    return std::find(std::begin(kAnsiIntervalNames), std::end(kAnsiIntervalNames), upper) !=
+           std::end(kAnsiIntervalNames);
+}
+
 const TypeRow* RowOf(Id::type id)
 {
     for (const TypeRow& row : kTypes)
@@ -317,8 +332,22 @@ SparkType ParseDeclaredType(const std::string& declared)
         return type;
     }
     const TypeRow* row = RowOf(type.id);
-    type.name = row ? row->name : "STRING";
+    const std::string upper = Upper(text);
+    type.name = IsAnsiIntervalName(upper) ? upper : (row ? row->name : "STRING");
     return type;
+}
+
+std::string CatalogTypeName(const SparkType& type, bool ansiIntervalNames)
+{
+    if (!ansiIntervalNames && type.id == Id::INTERVAL_YEAR_MONTH_TYPE)
+    {
+        return "interval_year_month";
+    }
+    if (!ansiIntervalNames && type.id == Id::INTERVAL_DAY_TIME_TYPE)
+    {
+        return "interval_day_time";
+    }
+    return type.name;
 }
 
 SparkType ColumnType(const ResultTable& table, std::size_t column)

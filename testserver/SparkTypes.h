@@ -47,6 +47,10 @@ SparkType ParseDeclaredType(const std::string& declared);
 // inferred from the values it holds.
 SparkType ColumnType(const ResultTable& table, std::size_t column);
 
+// The TYPE_NAME a catalog result gives the type: Spark's ANSI interval names,
+// or before them Hive's "interval_year_month" and "interval_day_time".
+std::string CatalogTypeName(const SparkType& type, bool ansiIntervalNames);
+
 hive::TTypeDesc TypeDescOf(const SparkType& type);
 ValueMember MemberOf(hive::TTypeId::type id);
 

@@ -106,6 +106,15 @@ Cell ReadCell(sqlite3_stmt* statement, int column)
 ResultTable ReadAll(sqlite3* db, sqlite3_stmt* raw)
 {
     ResultTable result;
+    const int changesBefore = sqlite3_total_changes(db);
+    // The columns are read after the first step: a statement compiled before
+    // another connection changed the schema is compiled again by that step,
+    // and only then tells the columns it now has.
+    int step = sqlite3_step(raw);
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+    {
+        ThrowSqlError(db, step);
+    }
     const int columns = sqlite3_column_count(raw);
     result.hasResultSet = columns > 0;
     for (int c = 0; c < columns; ++c)
@@ -113,18 +122,8 @@ ResultTable ReadAll(sqlite3* db, sqlite3_stmt* raw)
         const char* declared = sqlite3_column_decltype(raw, c);
         result.columns.push_back({sqlite3_column_name(raw, c), declared ? declared : ""});
     }
-    const int changesBefore = sqlite3_total_changes(db);
-    for (;;)
+    for (; step == SQLITE_ROW; step = sqlite3_step(raw))
     {
-        const int step = sqlite3_step(raw);
-        if (step == SQLITE_DONE)
-        {
-            break;
-        }
-        if (step != SQLITE_ROW)
-        {
-            ThrowSqlError(db, step);
-        }
         std::vector<Cell> row;
         row.reserve(static_cast<std::size_t>(columns));
         for (int c = 0; c < columns; ++c)
@@ -132,6 +131,10 @@ ResultTable ReadAll(sqlite3* db, sqlite3_stmt* raw)
             row.push_back(ReadCell(raw, c));
         }
         result.rows.push_back(std::move(row));
+    }
+    if (step != SQLITE_DONE)
+    {
+        ThrowSqlError(db, step);
     }
     result.modifiedRows = sqlite3_total_changes(db) - changesBefore;
     return result;

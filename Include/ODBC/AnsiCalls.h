@@ -47,7 +47,8 @@ public:
     /// never SQL_NTS; the given length for a null text.
     int32_t GetLength() const { return m_length; }
 
-    /// The same narrowed to a 16-bit length ("NumberCastError" beyond).
+    /// The same as a 16-bit length: SQL_NTS beyond it, as the text is
+    /// terminated.
     int16_t GetSmallLength() const;
 
 private:

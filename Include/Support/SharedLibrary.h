@@ -61,6 +61,12 @@ public:
     // The path that was loaded; empty for the running program.
     const tavro_wstring& GetLibraryPath() const { return m_sharedLibraryPath; }
 
+    // Keeps the library mapped until the process ends, also once this object
+    // and every other handle let it go: for a library whose own state (the
+    // installer library's caches) would otherwise be lost, and leaked, at
+    // each unload.
+    void KeepLoadedForProcess() const;
+
     // Looks a symbol up in the running program (the executable and every
     // library loaded with global scope). The address stays valid after the
     // temporary handle is closed, since the program stays loaded.

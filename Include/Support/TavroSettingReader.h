@@ -206,7 +206,14 @@ public:
     // the system cannot tell (asked again at the next call).
     static const tavro_wstring& GetDirectoryPath();
 
+    // The file name of that image without its directory, e.g.
+    // "libferrowodbc64.so"; empty when the system cannot tell.
+    static tavro_wstring GetImageFileName();
+
 private:
+    // The image's full path as the dynamic loader knows it.
+    static tavro_wstring FindImagePath();
+
     static tavro_wstring s_driverDirectoryPath;
     static CriticalSection DRIVER_PATH_CRITICAL_SECTION;
 };

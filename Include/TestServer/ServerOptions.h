@@ -30,6 +30,9 @@ struct ServerProfile
 const std::vector<ServerProfile>& Profiles();
 // The profile of that key; std::invalid_argument when none has it.
 const ServerProfile& ProfileNamed(const std::string& key);
+// Whether the profile's server names interval columns as Spark 3.2 and later
+// do ("INTERVAL DAY TO SECOND"), not as Hive does ("interval_day_time").
+bool NamesIntervalsAsAnsi(const ServerProfile& profile);
 
 // The transports a server may listen with. SASL and TLS take their place
 // here.

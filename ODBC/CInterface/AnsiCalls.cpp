@@ -78,7 +78,10 @@ AnsiInputText::AnsiInputText(const void* in_text, int32_t in_length, bool in_len
 
 int16_t AnsiInputText::GetSmallLength() const
 {
-    return Support::tavro_number_cast_throw<int16_t>(m_length, __func__, __FILE__, __LINE__);
+    // Only a null-terminated text outgrows a 16-bit length (a given length
+    // never gains code units in conversion), and the wide text is terminated
+    // too: the wide call reads it whole, as it would the application's own.
+    return (m_length > LARGEST_SMALL_LENGTH) ? int16_t(SQL_NTS) : static_cast<int16_t>(m_length);
 }
 
 // ---------------------------------------------------------------------------

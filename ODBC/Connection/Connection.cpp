@@ -153,8 +153,10 @@ void Connection::InsertInfoValues()
     const AttributeData* anyOrder = FindDriverProperty(*m_dsiConnection->GetParentEnvironment()->GetParentDriver(),
                                                        DSI::DSI_DRIVER_GETDATA_ANY_ORDER);
     const bool isAnyOrder = (nullptr != anyOrder) && (1 == anyOrder->GetInt16Value());
-    const uint32_t extensions =
-        isAnyOrder ? (SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND) : SQL_GD_BLOCK;
+    // SQL_GD_BLOCK stays out: it promises SQLGetData on any row of a block
+    // after SQLSetPos(SQL_POSITION), and the forward-only cursor positions on
+    // no row but the rowset's first.
+    const uint32_t extensions = isAnyOrder ? (SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND) : 0;
     InsertInfoValue(m_infoValues, SQL_GETDATA_EXTENSIONS, AttributeData::MakeNewUInt32AttributeData(extensions));
 }
 

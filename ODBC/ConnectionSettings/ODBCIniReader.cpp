@@ -78,6 +78,9 @@ struct ODBCInstLib
           GetPrivateProfileStringFn(reinterpret_cast<GetPrivateProfileStringFunction>(in_predicate.m_symbol))
     {
         TAVRO_ASSERT(nullptr != GetPrivateProfileStringFn);
+        // The installer library caches what it reads in memory of its own:
+        // unloaded with the driver, it would leak that at every unload.
+        m_library.KeepLoadedForProcess();
     }
 
     SharedLibrary m_library;

@@ -240,6 +240,25 @@ bool SharedLibrary::Load(const tavro_wstring& in_path, std::string& out_loaderMe
     return true;
 }
 
+void SharedLibrary::KeepLoadedForProcess() const
+{
+    if ((nullptr == m_libraryHandle) || m_sharedLibraryPath.IsEmpty())
+    {
+        return; // the running program stays anyway
+    }
+    // Marks the loaded library never to be unloaded; the extra reference
+    // this takes is given back at once.
+    void* pinned =
+        dlopen(m_sharedLibraryPath.GetAsPlatformString().c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    if (nullptr == pinned)
+    {
+        TAVRO_TRACE(2, "%s could not be kept loaded: %s", EscapePath(m_sharedLibraryPath).GetAsUTF8().c_str(),
+                    TakeLoaderMessage().c_str());
+        return;
+    }
+    dlclose(pinned);
+}
+
 void SharedLibrary::Unload()
 {
     if (m_libraryHandle)

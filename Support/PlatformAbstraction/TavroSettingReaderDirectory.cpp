@@ -12,28 +12,38 @@ namespace Support {
 tavro_wstring DirectoryUtil::s_driverDirectoryPath;
 CriticalSection DirectoryUtil::DRIVER_PATH_CRITICAL_SECTION;
 
+tavro_wstring DirectoryUtil::FindImagePath()
+{
+    Dl_info info;
+    if (0 != dladdr(reinterpret_cast<void*>(&DirectoryUtil::GetDirectoryPath), &info) && info.dli_fname)
+    {
+        TAVRO_TRACE(3, "Driver image \"%s\"", info.dli_fname);
+        return tavro_wstring(info.dli_fname);
+    }
+    TAVRO_TRACE(2, "dladdr() could not name the driver image.");
+    return tavro_wstring();
+}
+
 const tavro_wstring& DirectoryUtil::GetDirectoryPath()
 {
     CriticalSectionLock lock(DRIVER_PATH_CRITICAL_SECTION);
     if (s_driverDirectoryPath.IsEmpty())
     {
-        Dl_info info;
-        if (0 != dladdr(reinterpret_cast<void*>(&DirectoryUtil::GetDirectoryPath), &info) && info.dli_fname)
+        const tavro_wstring imagePath = FindImagePath();
+        const int32_t slash = imagePath.FindLast(tavro_wstring("/"));
+        if (slash >= 0)
         {
-            const tavro_wstring imagePath(info.dli_fname);
-            const int32_t slash = imagePath.FindLast(tavro_wstring("/"));
-            if (slash >= 0)
-            {
-                s_driverDirectoryPath = imagePath.Substr(0, slash + 1);
-            }
-            TAVRO_TRACE(3, "Driver image \"%s\"", info.dli_fname);
-        }
-        else
-        {
-            TAVRO_TRACE(2, "dladdr() could not name the driver image.");
+            s_driverDirectoryPath = imagePath.Substr(0, slash + 1);
         }
     }
     return s_driverDirectoryPath;
+}
+
+tavro_wstring DirectoryUtil::GetImageFileName()
+{
+    const tavro_wstring imagePath = FindImagePath();
+    const int32_t slash = imagePath.FindLast(tavro_wstring("/"));
+    return slash >= 0 ? imagePath.Substr(slash + 1) : imagePath;
 }
 
 } // namespace Support

@@ -14,6 +14,7 @@
 #include "DriverSupport/DSProductHelper.h"
 #include "Support/AttributeData.h"
 #include "Support/CriticalSectionLock.h"
+#include "Support/TavroSettingReader.h"
 #include "Support/EncodingInfo.h"
 #include "Support/Security/KerberosInterfaces.h"
 
@@ -72,7 +73,11 @@ DruneDriver::~DruneDriver()
 
 void DruneDriver::SetDriverPropertyValues(const tavro_wstring& in_driverName)
 {
-    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME, AttributeData::MakeNewWStringAttributeData(in_driverName));
+    // SQL_DRIVER_NAME is the file name of the driver's library; the product's
+    // name stands in only where the loader cannot name the image.
+    const tavro_wstring fileName = Support::DirectoryUtil::GetImageFileName();
+    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME,
+                AttributeData::MakeNewWStringAttributeData(fileName.IsEmpty() ? in_driverName : fileName));
     SetProperty(DSI::DSI_DRIVER_DRIVER_VER,
                 AttributeData::MakeNewWStringAttributeData(DriverSupport::DSProductHelper::GetVersionNumber()));
     // The driver hands out UTF-8 for both the narrow and the wide types.

@@ -77,6 +77,63 @@ const std::pair<const char*, const char*> RESULT_SET_KEYWORDS[] = {
     {FROM_UCASE, FROM_LCASE},     {"WITH", "with"}, {"EXPLAIN", "explain"},
 };
 
+// The interval type names servers send in catalog results: Hive's two and
+// Spark's ANSI forms (from 3.2), each with the ODBC type of its leading and
+// trailing fields.
+const std::pair<const char*, int16_t> INTERVAL_TYPE_NAMES[] = {
+    {"interval_year_month", SQL_INTERVAL_YEAR_TO_MONTH},
+    {"interval_day_time", SQL_INTERVAL_DAY_TO_SECOND},
+    {"INTERVAL YEAR", SQL_INTERVAL_YEAR},
+    {"INTERVAL MONTH", SQL_INTERVAL_MONTH},
+    {"INTERVAL YEAR TO MONTH", SQL_INTERVAL_YEAR_TO_MONTH},
+    {"INTERVAL DAY", SQL_INTERVAL_DAY},
+    {"INTERVAL HOUR", SQL_INTERVAL_HOUR},
+    {"INTERVAL MINUTE", SQL_INTERVAL_MINUTE},
+    {"INTERVAL SECOND", SQL_INTERVAL_SECOND},
+    {"INTERVAL DAY TO HOUR", SQL_INTERVAL_DAY_TO_HOUR},
+    {"INTERVAL DAY TO MINUTE", SQL_INTERVAL_DAY_TO_MINUTE},
+    {"INTERVAL DAY TO SECOND", SQL_INTERVAL_DAY_TO_SECOND},
+    {"INTERVAL HOUR TO MINUTE", SQL_INTERVAL_HOUR_TO_MINUTE},
+    {"INTERVAL HOUR TO SECOND", SQL_INTERVAL_HOUR_TO_SECOND},
+    {"INTERVAL MINUTE TO SECOND", SQL_INTERVAL_MINUTE_TO_SECOND},
+};
+
+// The name with each run of blanks as one and none around it.
+std::string WithSingleBlanks(const std::string& in_name)
+{
+    std::string collapsed;
+    bool blank = false;
+    for (const char c : in_name)
+    {
+        if (std::isspace(static_cast<unsigned char>(c)))
+        {
+            blank = !collapsed.empty();
+            continue;
+        }
+        if (blank)
+        {
+            collapsed += ' ';
+            blank = false;
+        }
+        collapsed += c;
+    }
+    return collapsed;
+}
+
+// The ODBC interval type a type name names, or 0 when it names none.
+int16_t IntervalSqlTypeOf(const std::string& in_typeName)
+{
+    const std::string name = WithSingleBlanks(in_typeName);
+    for (const auto& entry : INTERVAL_TYPE_NAMES)
+    {
+        if (Support::IsEqualCI(name, entry.first))
+        {
+            return entry.second;
+        }
+    }
+    return 0;
+}
+
 const int16_t DEFAULT_CHAR_LENGTH = 255;
 const int16_t MAX_DECIMAL_PRECISION = 38;
 const int16_t INTERVAL_PRECISION = 9;
@@ -358,15 +415,16 @@ DruneHiveResultSetUtilities::CreateSelectColumn(const DruneColumnNames& in_names
         ExtractDecimalPrecisionScale(in_typeName, precision, scale);
         return CreateResultSetDecimalColumn(in_names, in_columnName, in_settings, precision, scale);
     }
-    const bool isInterval =
-        Support::IsEqualCI(in_typeName, "interval_year_month") || Support::IsEqualCI(in_typeName, "interval_day_time");
+    const int16_t intervalType = IntervalSqlTypeOf(in_typeName);
+    if (0 != intervalType)
+    {
+        return CreateResultSetIntervalColumn(in_names, in_columnName, intervalType, in_settings);
+    }
     const auto entry = HIVE_TYPE_TO_SQL_TYPE_MAP.find(prefix);
     int16_t sqlType = HIVE_TYPE_TO_SQL_TYPE_MAP.end() == entry ? int16_t(SQL_VARCHAR) : entry->second;
     RectifySqlTypeBaseOnOdbcVer(sqlType, in_settings);
     RectifySqlCharacterTypes(sqlType, in_settings);
-    return isInterval
-               ? CreateResultSetIntervalColumn(in_names, in_columnName, sqlType, in_settings)
-               : CreateResultSetBasicColumn(in_names, in_columnName, sqlType, in_settings);
+    return CreateResultSetBasicColumn(in_names, in_columnName, sqlType, in_settings);
 }
 
 DruneHiveResultSetUtilities::ColumnPtr

@@ -229,13 +229,16 @@ void DruneTCLIServiceClient::GetTablesWithQuery(const std::string& in_catalog, c
     {
         list("SHOW VIEWS IN " + database, viewNames, tempViewNames, false);
     }
-    for (std::vector<std::string>* names : {&tableNames, &tempTableNames, &viewNames, &tempViewNames})
+    for (std::vector<std::string>* names : {&tableNames, &tempTableNames, &viewNames, &tempViewNames, &globalNames})
     {
         std::sort(names->begin(), names->end());
     }
-    // SHOW TABLES lists the views too.
+    // SHOW TABLES lists the views too, the global temporary ones among its
+    // temporary names (only SHOW VIEWS tells them apart): each is one VIEW.
+    globalNames.erase(std::unique(globalNames.begin(), globalNames.end()), globalNames.end());
     RemoveSortedNames(tableNames, viewNames);
     RemoveSortedNames(tempTableNames, tempViewNames);
+    RemoveSortedNames(tempTableNames, globalNames);
     DruneShowTablesPage::AppendDescriptions(tableNames, DRUNE_TABLE_TYPE_TABLE, out_tables);
     DruneShowTablesPage::AppendDescriptions(viewNames, DRUNE_TABLE_TYPE_VIEW, out_tables);
     DruneShowTablesPage::AppendDescriptions(tempTableNames, DRUNE_TABLE_TYPE_TABLE, out_localTemporaryTables);

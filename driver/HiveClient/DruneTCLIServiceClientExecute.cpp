@@ -133,13 +133,13 @@ void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
     {
         return;
     }
-    _DruneResultSetSchema& schema = *context.m_resultSetSchema;
-    if (!context.m_isSysEnvTableQuery && !schema.m_isFromExecution)
+    if (!context.m_isSysEnvTableQuery)
     {
-        schema.m_ownedColumns.Attach(nullptr);
-        schema.m_columns = schema.m_preparedColumns;
+        // Read at every execution: between two runs of a prepared statement
+        // its table may have gained, lost or retyped columns.
+        ForgetResultSchema(context);
         GetResultSetSchemaInternal(context);
-        schema.m_isFromExecution = true;
+        context.m_resultSetSchema->m_isFromExecution = true;
     }
     PrepareExecutionContextAfterExection(context);
     if (context.m_dataRetrievers.empty())
@@ -153,6 +153,20 @@ void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
         {
             CreateRowBasedDataRetrievers(context);
         }
+    }
+}
+
+void DruneTCLIServiceClient::ForgetResultSchema(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
+    schema.m_ownedColumns.Attach(nullptr);
+    schema.m_columns = schema.m_preparedColumns;
+    io_context.m_resultSetMetadataResp.Attach(nullptr);
+    // The retrievers and the row's column types follow the columns read now.
+    io_context.m_dataRetrievers.DeleteClear();
+    if (!io_context.m_currentRowContext.IsNull())
+    {
+        io_context.m_currentRowContext->m_isPrepared = false;
     }
 }
 

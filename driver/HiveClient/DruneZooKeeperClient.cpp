@@ -6,6 +6,7 @@
 #include "driver/Core/DruneSettings.h"
 #include "DruneClientLog.h"
 #include "DruneDiscoveryJson.h"
+#include "DruneZooKeeperLog.h"
 
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
@@ -217,8 +218,9 @@ void DruneZooKeeperWatcher(zhandle_t* in_handle, int in_type, int in_state, cons
 bool ConnectAndListChildren(DruneAutoZooKeeperConnection& io_connection, const DruneSettings& in_settings,
                             const std::string& in_path, Support::ILogger& in_log)
 {
-    io_connection.m_handle = zookeeper_init(in_settings.m_discoveryHosts.c_str(), DruneZooKeeperWatcher,
-                                            in_settings.m_zkSessionTimeoutMs, nullptr, &io_connection, 0);
+    io_connection.m_handle =
+        zookeeper_init2(in_settings.m_discoveryHosts.c_str(), DruneZooKeeperWatcher, in_settings.m_zkSessionTimeoutMs,
+                        nullptr, &io_connection, 0, &DruneZooKeeperLogRoute::LogLine);
     bool listed = false;
     if (nullptr != io_connection.m_handle)
     {
@@ -395,6 +397,8 @@ void DruneZooKeeperClient::DiscoverServerInstance(DruneSettings& io_settings, Su
         path += INSTANCES;
         io_settings.m_zkForceActivePassiveHA = true;
     }
+    // Outlives the connection: ZooKeeper logs until its handle is closed.
+    const DruneZooKeeperLogRoute logRoute(in_log);
     Support::AutoPtr<DruneAutoZooKeeperConnection> connection;
     for (int attempt = 1;; ++attempt)
     {

@@ -20,6 +20,12 @@ ferrow_test(dsi_messages_tests THREADS
 ferrow_test(dsi_message_files_tests ${CMAKE_CURRENT_LIST_DIR}/message_files_test.cpp LIBS DSI)
 target_compile_definitions(dsi_message_files_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+# Every key the sources raise, through whichever constructor or helper, is in
+# the list the test above resolves.
+if(EXISTS /usr/bin/python3)
+  add_test(NAME dsi_raised_keys_listed
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/raised_keys_scan.py ${PROJECT_SOURCE_DIR})
+endif()
 
 # The message directory named in the configuration: the settings reader is
 # process-wide, so these run in a process of their own (not discovered).

@@ -70,12 +70,14 @@ TEST_F(ConnectionTest, LocalCredentialsAreUsedWhenTheDriverAsksAndHasThem)
 
 TEST_F(ConnectionTest, GetDataExtensionsFollowTheDriversAnyOrderSwitch)
 {
-    const uint32_t all = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND;
+    // Never SQL_GD_BLOCK: without positioned rows SQLGetData reads only the
+    // rowset's first row.
+    const uint32_t all = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
     EXPECT_EQ(all, m_connection.GetInfo(SQL_GETDATA_EXTENSIONS)->GetUInt32Value());
 
     ScopedDriverProperty inOrder(Tavro::DSI::DSI_DRIVER_GETDATA_ANY_ORDER, AttributeData::MakeNewInt16AttributeData(0));
     Connection& another = m_bed.AllocConnection();
-    EXPECT_EQ(static_cast<uint32_t>(SQL_GD_BLOCK), another.GetInfo(SQL_GETDATA_EXTENSIONS)->GetUInt32Value());
+    EXPECT_EQ(0u, another.GetInfo(SQL_GETDATA_EXTENSIONS)->GetUInt32Value());
 }
 
 TEST_F(ConnectionTest, EachConnectRecordsItsOwnDataSourceName)

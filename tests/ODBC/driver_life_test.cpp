@@ -247,9 +247,10 @@ bool IsLoaded(const char* in_library)
     return true;
 }
 
-TEST_F(DriverLifeTest, TheLastFreeUnloadsTheInstallerLibraryAndTheNextDriverLoadsItAgain)
+// The installer library is loaded by the first read and stays for the
+// process after the last free: a driver loaded again reads through it.
+TEST_F(DriverLifeTest, TheInstallerLibraryStaysLoadedAfterTheLastFree)
 {
-    // iODBC's installer keeps nothing of its own after it is unloaded.
     const char* const installer = "libiodbcinst.so.2";
     ASSERT_FALSE(IsLoaded(installer)) << "the test program must not link the installer library";
     UseSettings(std::string("ODBCInstLib=") + installer + "\n");
@@ -258,13 +259,13 @@ TEST_F(DriverLifeTest, TheLastFreeUnloadsTheInstallerLibraryAndTheNextDriverLoad
         SCOPED_TRACE(cycle);
         void* environment = nullptr;
         ASSERT_EQ(SQL_SUCCESS, AllocateEnvironment(&environment));
-        EXPECT_FALSE(IsLoaded(installer)) << "loaded before the first read";
+        EXPECT_EQ(cycle > 1, IsLoaded(installer));
         Tavro::DSI::DSIConnSettingRequestMap entries;
         ODBCIniReader::GetKeyValuePairs(ODBCIniReader::ODBC_INI, tavro_wstring("FerrowNoSuchDataSource"), entries);
         EXPECT_TRUE(entries.empty());
         EXPECT_TRUE(IsLoaded(installer));
         EXPECT_EQ(SQL_SUCCESS, FreeEnvironment(environment));
-        EXPECT_FALSE(IsLoaded(installer));
+        EXPECT_TRUE(IsLoaded(installer));
     }
 }
 

@@ -225,15 +225,15 @@ TEST_F(IniReaderTest, KeyListBeyondSixteenKilobytesIsReadWhole)
     EXPECT_TRUE(log.Records().empty()) << "nothing was cut: " << log.Records().front().text;
 }
 
-TEST_F(IniReaderTest, LibraryStaysLoadedUntilUnloadedAndLoadsAgainOnTheNextRead)
+// Once read through, the installer library stays mapped for the process,
+// also after the reader lets it go (its own caches would otherwise be lost,
+// and leaked, at every unload); the next read goes through it again.
+TEST_F(IniReaderTest, LibraryStaysLoadedForTheProcessOnceRead)
 {
-    ASSERT_FALSE(IsLoaded(Installer()));
     Read("Other");
     EXPECT_TRUE(IsLoaded(Installer()));
-    Read("Basic");
-    EXPECT_TRUE(IsLoaded(Installer()));
     ODBCIniReader::UnloadODBCInstLib();
-    EXPECT_FALSE(IsLoaded(Installer()));
+    EXPECT_TRUE(IsLoaded(Installer()));
     ODBCIniReader::UnloadODBCInstLib();
     EXPECT_EQ("Elsewhere", AsUtf8(Read("Other"))["Driver"]);
     EXPECT_TRUE(IsLoaded(Installer()));

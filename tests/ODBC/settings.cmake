@@ -15,10 +15,10 @@ ferrow_test_in_env(odbc_settings_request odbc_settings_request_tests "*"
 ferrow_test_program(odbc_ini_reader_tests THREADS ${CMAKE_CURRENT_LIST_DIR}/ini_reader_test.cpp
   LIBS ODBC ${CMAKE_DL_LIBS})
 target_include_directories(odbc_ini_reader_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/Support)
-# unixODBC caches what it reads in its own statics and frees none of it when
-# it is unloaded: the leak checker would report that memory once the reader
-# unloads the library. The processes on iODBC, which keeps no cache, check
-# the reader's own memory under the same code paths.
+# unixODBC caches what it reads in its own statics and frees none of it; the
+# library stays loaded for the process, but the leak checker is kept off for
+# it. The processes on iODBC, which keeps no cache, check the reader's own
+# memory under the same code paths.
 set(unixodbc_leaks "ASAN_OPTIONS=detect_leaks=0")
 ferrow_test_in_env(odbc_ini_reader_unixodbc odbc_ini_reader_tests "IniReaderTest.*"
   "FERROW_TEST_INSTALLER=libodbcinst.so.2" "HK7FZ=4f:${CMAKE_CURRENT_BINARY_DIR}/ini_reader_unixodbc.log"

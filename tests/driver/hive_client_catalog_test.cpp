@@ -782,6 +782,19 @@ TEST_P(ShowLayouts, SplitTablesViewsAndTemporaryOnes)
     Descriptions local;
     m_client->GetTables(tables, local, m_global, "SPARK", "", "global_temp");
     EXPECT_EQ(c.global, NamesOf(m_global));
+    // Once over the three lists, and as a view.
+    Names all;
+    for (const Descriptions* list : {&tables, &local, &m_global})
+    {
+        for (const std::string& name : NamesOf(*list))
+        {
+            if (0 == name.find("shared_view:"))
+            {
+                all.push_back(name);
+            }
+        }
+    }
+    EXPECT_EQ(Names({"shared_view:VIEW"}), all);
 }
 
 INSTANTIATE_TEST_SUITE_P(

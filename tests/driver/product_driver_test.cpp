@@ -78,7 +78,8 @@ protected:
 
 TEST_F(ProductDriverTest, SetsItsFiveDriverProperties)
 {
-    EXPECT_EQ("Tavro Ferrow ODBC Driver", Narrow(m_driver.GetProperty(DSI::DSI_DRIVER_DRIVER_NAME)->GetWStringValue()));
+    // The file of the image holding the driver: linked in, this program.
+    EXPECT_EQ(program_invocation_short_name, Narrow(m_driver.GetProperty(DSI::DSI_DRIVER_DRIVER_NAME)->GetWStringValue()));
     EXPECT_EQ(DriverSupport::DSProductHelper::GetVersionNumber().GetAsUTF8(),
               Narrow(m_driver.GetProperty(DSI::DSI_DRIVER_DRIVER_VER)->GetWStringValue()));
     // UTF-8 for the wide types too, where the DSI default is UTF-16LE.

@@ -51,13 +51,17 @@ TEST_F(ProductIODBCTest, AWideConnectReportsTheServer)
         m_dm.DriverConnectW(m_connection, nullptr, &text[0], SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     ASSERT_TRUE(SQL_SUCCEEDED(connected)) << m_dm.StateOf(SQL_HANDLE_DBC, m_connection);
     m_isConnected = true;
-    for (const auto& expected : {std::make_pair(SQL_DBMS_NAME, "Spark SQL"), std::make_pair(SQL_DBMS_VER, "3.5.1")})
+    // SQL_DRIVER_NAME: the file name of the library iODBC loaded.
+    const std::string library = FERROW_PRODUCT_DRIVER_LIBRARY;
+    const std::pair<SQLUSMALLINT, std::string> answers[] = {
+        {SQL_DBMS_NAME, "Spark SQL"}, {SQL_DBMS_VER, "3.5.1"}, {SQL_DRIVER_NAME, library.substr(library.rfind('/') + 1)}};
+    for (const auto& expected : answers)
     {
         wchar_t wide[64] = {0};
         SQLSMALLINT length = 0;
         ASSERT_EQ(SQL_SUCCESS, m_dm.GetInfoW(m_connection, expected.first, wide, sizeof wide, &length));
         EXPECT_EQ(Wide(expected.second), std::wstring(wide));
-        EXPECT_EQ(static_cast<SQLSMALLINT>(4 * std::string(expected.second).size()), length);
+        EXPECT_EQ(static_cast<SQLSMALLINT>(4 * expected.second.size()), length);
     }
     EXPECT_EQ(1u, m_server.OpenSessions().size());
 }

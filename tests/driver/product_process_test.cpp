@@ -44,18 +44,15 @@ struct Identity
     const char* name;
     // The driver-ID document, or null for no file.
     const char* document;
-    const char* driverName;
     const char* configFile;
     // Which of the two configuration files the driver reads.
     const char* edition;
 };
 
 const Identity IDENTITIES[] = {
-    {"oci-name", "<did><driver-name>Tavro Ferrow OCI ODBC Driver</driver-name></did>", "Tavro Ferrow OCI ODBC Driver",
-     "tavro.ociferrowodbc.ini", "oci"},
-    {"oci-no-blanks", "<did><driver-name>Tavro FerrowOCI Driver</driver-name></did>", "Tavro FerrowOCI Driver",
-     "tavro.ferrowodbc.ini", "plain"},
-    {"no-file", nullptr, "Tavro Ferrow ODBC Driver", "tavro.ferrowodbc.ini", "plain"},
+    {"oci-name", "<did><driver-name>Tavro Ferrow OCI ODBC Driver</driver-name></did>", "tavro.ociferrowodbc.ini", "oci"},
+    {"oci-no-blanks", "<did><driver-name>Tavro FerrowOCI Driver</driver-name></did>", "tavro.ferrowodbc.ini", "plain"},
+    {"no-file", nullptr, "tavro.ferrowodbc.ini", "plain"},
 };
 
 Drune::DruneConnection& AsDrune(DSI::IConnection& in_connection)
@@ -102,7 +99,9 @@ TEST(ProductIdentityTest, TheDriverNameChoosesTheConfigurationFileAndItsVariable
     EXPECT_EQ(identity->edition, DriverSupport::DSProductHelper::GetDriverConfiguration(
                                      tavro_wstring("Edition"), tavro_wstring::CI_BEHAVIOUR_DEFAULT)
                                      .GetAsUTF8());
-    EXPECT_EQ(identity->driverName,
+    // Whatever the product's name, SQL_DRIVER_NAME is the file of the image
+    // holding the driver: here this program.
+    EXPECT_EQ(program_invocation_short_name,
               driver->GetProperty(DSI::DSI_DRIVER_DRIVER_NAME)->GetWStringValue()->GetAsUTF8());
     driver.Attach(nullptr);
     unsetenv("TAVROFERROWINI");

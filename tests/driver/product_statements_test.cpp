@@ -44,8 +44,9 @@ protected:
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
     }
 
-    // The name and SQL type of every column of the described result.
-    std::vector<std::string> Described()
+    // The name and SQL type of every column of the described result, with
+    // its size and digits when asked.
+    std::vector<std::string> Described(bool in_withSizes = false)
     {
         SQLSMALLINT count = 0;
         EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &count));
@@ -60,7 +61,8 @@ protected:
             SQLSMALLINT nullable = 0;
             EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, c, name, sizeof(name), &length, &type, &size, &digits,
                                                   &nullable));
-            columns.push_back(std::string(reinterpret_cast<char*>(name)) + ":" + std::to_string(type));
+            columns.push_back(std::string(reinterpret_cast<char*>(name)) + ":" + std::to_string(type) +
+                              (in_withSizes ? ":" + std::to_string(size) + ":" + std::to_string(digits) : ""));
         }
         return columns;
     }
@@ -145,6 +147,62 @@ TEST_F(ProductStatementsTest, APreparedQueryReadInFullRunsAgainAtItsNextExecute)
     }
 }
 
+// The table a prepared statement reads is made again, with other columns,
+// through another connection between two executions: the second execution
+// describes and reads the table as it is now, on both roads.
+TEST_F(ProductStatementsTest, APreparedQueryExecutedAgainSeesTheTableAsItIsNow)
+{
+    struct Case
+    {
+        const char* dataSource;
+        const char* query;
+        std::vector<std::string> before;
+        std::vector<std::string> rowsBefore;
+        std::vector<std::string> after;
+        std::vector<std::string> rowsAfter;
+    };
+    const Case cases[] = {
+        // The server's own text: every column of the table, whichever they are.
+        {"NativeDSN", "SELECT * FROM reshaped", {"a:4"}, {"1"}, {"a:12", "b:8", "c:-5"}, {"x|2.5|7"}},
+        // Translated: the columns named keep their names, the server types them.
+        {"ServerDSN", "SELECT a FROM reshaped", {"a:4"}, {"1"}, {"a:12"}, {"x"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dataSource);
+        Run("DROP TABLE IF EXISTS reshaped");
+        Run("CREATE TABLE reshaped (a INT)");
+        Run("INSERT INTO reshaped VALUES (1)");
+        SQLHDBC connection = SQL_NULL_HDBC;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        const std::string dsn = std::string("DSN=") + c.dataSource;
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLDriverConnect(connection, nullptr, Text(dsn), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
+        std::swap(statement, m_statement);
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, Text(c.query), SQL_NTS));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(c.before, Described());
+        EXPECT_EQ(c.rowsBefore, Fetched());
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        std::swap(statement, m_statement);
+
+        Run("DROP TABLE reshaped");
+        Run("CREATE TABLE reshaped (a STRING, b DOUBLE, c BIGINT)");
+        Run("INSERT INTO reshaped VALUES ('x', 2.5, 7)");
+
+        std::swap(statement, m_statement);
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(c.after, Described());
+        EXPECT_EQ(c.rowsAfter, Fetched());
+        std::swap(statement, m_statement);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    }
+}
+
 TEST_F(ProductStatementsTest, ARowCountStatementReportsAnUnknownCount)
 {
     Run("CREATE TABLE nums (n INT)");
@@ -216,3 +274,163 @@ TEST_F(ProductStatementsTest, NativeSqlIsTheTextTheServerWouldReceive)
 }
 
 } // namespace
+
+// Under every Spark server profile, what SQLColumns says of each column of the
+// seeded table of every type is what SQLDescribeCol says of it in a query:
+// type, size and digits.
+TEST_F(ProductStatementsTest, CatalogColumnsAndQueryColumnsAgreeUnderEveryProfile)
+{
+    for (const FerrowTestServer::ServerProfile& profile : FerrowTestServer::Profiles())
+    {
+        SCOPED_TRACE(profile.key);
+        // The driver connects to Spark servers only; before Spark 2 its
+        // catalog calls list no table of this server (SHOW TABLES).
+        if ("Apache Hive" == profile.name || "spark1.5" == profile.key)
+        {
+            continue;
+        }
+        FerrowTestServer::ServerOptions options;
+        options.profile = profile;
+        HS2Server server(options);
+        const int port = server.Start();
+        SQLHDBC connection = SQL_NULL_HDBC;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) +
+                                 ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1";
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+        std::swap(connection, m_connection);
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+        std::swap(statement, m_statement);
+
+        // name:type:size:digits of each column, as the catalog gives them.
+        std::vector<std::string> catalog;
+        ASSERT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, nullptr, 0, Text("all_types"), SQL_NTS, nullptr, 0));
+        while (SQL_SUCCESS == SQLFetch(m_statement))
+        {
+            char name[128] = {};
+            SQLLEN indicator = 0;
+            SQLSMALLINT type = 0;
+            SQLINTEGER size = 0;
+            SQLSMALLINT digits = 0;
+            SQLGetData(m_statement, 4, SQL_C_CHAR, name, sizeof(name), &indicator);
+            SQLGetData(m_statement, 5, SQL_C_SSHORT, &type, 0, &indicator);
+            SQLGetData(m_statement, 7, SQL_C_SLONG, &size, 0, &indicator);
+            if (SQL_NULL_DATA == indicator)
+            {
+                size = 0;
+            }
+            SQLGetData(m_statement, 9, SQL_C_SSHORT, &digits, 0, &indicator);
+            if (SQL_NULL_DATA == indicator)
+            {
+                digits = 0;
+            }
+            catalog.push_back(std::string(name) + ":" + std::to_string(type) + ":" + std::to_string(size) + ":" +
+                              std::to_string(digits));
+        }
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text("SELECT * FROM all_types"), SQL_NTS)))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        const std::vector<std::string> query = Described(true);
+        EXPECT_EQ(21u, query.size());
+        EXPECT_EQ(query, catalog);
+
+        std::swap(statement, m_statement);
+        std::swap(connection, m_connection);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    }
+}
+
+// What a block-cursor client does with what the driver answers: rowsets of
+// 1000 rows with the first column bound; the second read with SQLGetData
+// after SQLSetPos(SQL_POSITION) where SQLGetInfo promises SQLGetData in a
+// block (and SQLGetFunctions must then offer SQLSetPos), else bound as well;
+// and rows one at a time, the second column read with SQLGetData. Every way
+// reads all 10,000 rows in order.
+TEST_F(ProductStatementsTest, ABlockCursorClientReadsEveryRowWithWhatTheDriverAnswers)
+{
+    SQLUINTEGER extensions = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetInfo(m_connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof(extensions), nullptr));
+    SQLUSMALLINT hasSetPos = SQL_FALSE;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetFunctions(m_connection, SQL_API_SQLSETPOS, &hasSetPos));
+    const bool getDataInBlocks = 0 != (extensions & SQL_GD_BLOCK);
+    EXPECT_TRUE(!getDataInBlocks || SQL_TRUE == hasSetPos) << "SQL_GD_BLOCK answered without SQLSetPos";
+
+    SQLHDBC native = SQL_NULL_HDBC;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &native));
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLDriverConnect(native, nullptr, Text("DSN=NativeDSN"), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    const int total = 10000;
+    const std::string counting = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                 std::to_string(total) + ") SELECT i, 'row ' || i AS t FROM n";
+    for (const SQLULEN rowsetSize : {SQLULEN(1000), SQLULEN(1)})
+    {
+        SCOPED_TRACE(rowsetSize);
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, native, &statement));
+        std::vector<SQLINTEGER> numbers(rowsetSize);
+        std::vector<SQLLEN> numberIndicators(rowsetSize);
+        std::vector<char> texts(rowsetSize * 32);
+        std::vector<SQLLEN> textIndicators(rowsetSize);
+        std::vector<SQLUSMALLINT> statuses(rowsetSize);
+        SQLULEN fetched = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                              reinterpret_cast<SQLPOINTER>(rowsetSize), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, statuses.data(), 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(statement, 1, SQL_C_SLONG, numbers.data(), 0, numberIndicators.data()));
+        const bool getsText = (1 == rowsetSize) || getDataInBlocks;
+        if (!getsText)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLBindCol(statement, 2, SQL_C_CHAR, texts.data(), 32, textIndicators.data()));
+        }
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(statement, Text(counting), SQL_NTS)))
+            << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        int expected = 1;
+        SQLRETURN result = SQL_SUCCESS;
+        while (SQL_SUCCEEDED(result = SQLFetch(statement)))
+        {
+            ASSERT_LE(fetched, rowsetSize);
+            for (SQLULEN row = 0; row < fetched; ++row, ++expected)
+            {
+                ASSERT_EQ(SQL_ROW_SUCCESS, statuses[row]);
+                ASSERT_EQ(expected, numbers[row]);
+                std::string text(texts.data() + row * 32);
+                if (getsText)
+                {
+                    if (rowsetSize > 1)
+                    {
+                        ASSERT_EQ(SQL_SUCCESS, SQLSetPos(statement, row + 1, SQL_POSITION, SQL_LOCK_NO_CHANGE));
+                    }
+                    char cell[32] = {};
+                    SQLLEN indicator = 0;
+                    ASSERT_EQ(SQL_SUCCESS, SQLGetData(statement, 2, SQL_C_CHAR, cell, sizeof(cell), &indicator))
+                        << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                    text = cell;
+                }
+                ASSERT_EQ("row " + std::to_string(expected), text);
+            }
+        }
+        EXPECT_EQ(SQL_NO_DATA, result) << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        EXPECT_EQ(total + 1, expected);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    }
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(native));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, native));
+}
+
+// A current catalog the driver refuses is reported in words of its own,
+// naming the catalog.
+TEST_F(ProductStatementsTest, ARefusedCurrentCatalogIsReportedWithItsName)
+{
+    EXPECT_EQ(SQL_ERROR, SQLSetConnectAttr(m_connection, SQL_ATTR_CURRENT_CATALOG, Text("no_such_catalog"), SQL_NTS));
+    const Diagnostic refused = DiagnosticOf(SQL_HANDLE_DBC, m_connection);
+    EXPECT_EQ("3D000", refused.m_state);
+    EXPECT_NE(std::string::npos, refused.m_message.find("\"no_such_catalog\"")) << refused.m_message;
+    EXPECT_EQ(std::string::npos, refused.m_message.find("Message not found")) << refused.m_message;
+}

@@ -73,3 +73,18 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_pyodbc PROPERTIES TIMEOUT 300)
 endif()
+# A thousand loads and unloads of the product through unixODBC, each reading
+# a data source through the installer library, under LeakSanitizer preloaded
+# into this plain program: nothing a cycle allocates, in the driver or in the
+# libraries it opens, may stay behind. The plain build only (the sanitizer
+# builds find leaks themselves).
+find_library(FERROW_LSAN_RUNTIME NAMES liblsan.so.0)
+if(FERROW_UNIXODBC_LIBRARY AND FERROW_LSAN_RUNTIME AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_executable(drune_product_load_cycles ${CMAKE_CURRENT_SOURCE_DIR}/product_load_cycles.cpp)
+  target_include_directories(drune_product_load_cycles PRIVATE ${FERROW_ODBC_INCLUDE_DIR})
+  target_link_libraries(drune_product_load_cycles PRIVATE ${FERROW_UNIXODBC_LIBRARY})
+  add_dependencies(drune_product_load_cycles ferrowodbc64)
+  add_test(NAME drune_product_load_cycles
+           COMMAND drune_product_load_cycles $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/ 1000)
+  set_tests_properties(drune_product_load_cycles PROPERTIES ENVIRONMENT "LD_PRELOAD=${FERROW_LSAN_RUNTIME}" TIMEOUT 300)
+endif()

@@ -143,3 +143,35 @@ TEST_F(ProductUnixODBCTest, ADataSourceCannotSwitchOnTestKeys)
     EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_DBC, connection, 2).m_state);
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
 }
+
+// A connection string longer than a 16-bit length holds connects through the
+// 8-bit call as through the wide one, and SQL_DRIVER_NAME names the library
+// file the driver manager loaded.
+TEST_F(ProductUnixODBCTest, ALongConnectionStringConnectsInBothFormsAndTheDriverNamesItsFile)
+{
+    FerrowTestServer::HS2Server server;
+    const int port = server.Start();
+    const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) +
+                             ";AuthMech=0;ThriftTransport=0;UID=" + std::string(40000, 'u');
+    const std::string library = FERROW_PRODUCT_DRIVER_LIBRARY;
+    const std::string fileName = library.substr(library.rfind('/') + 1);
+    for (const bool wide : {false, true})
+    {
+        SCOPED_TRACE(wide ? "wide" : "8-bit");
+        SQLHDBC connection = SQL_NULL_HDBC;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        std::u16string wideText = Utf16(text);
+        const SQLRETURN connected =
+            wide ? SQLDriverConnectW(connection, nullptr, WideText(wideText), SQL_NTS, nullptr, 0, nullptr,
+                                     SQL_DRIVER_NOPROMPT)
+                 : SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        EXPECT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+        char name[256] = {};
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLGetInfo(connection, SQL_DRIVER_NAME, name, sizeof(name), &length));
+        EXPECT_EQ(fileName, std::string(name, static_cast<size_t>(length)));
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    }
+    EXPECT_EQ(2u, server.CallCount("OpenSession"));
+}

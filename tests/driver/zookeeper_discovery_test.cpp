@@ -22,6 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 
 using namespace FerrowTest;
@@ -407,3 +414,57 @@ TEST_F(ZooKeeperDiscoveryTest, EmulationKeysRaiseTheEmulatedSettings)
 }
 
 } // namespace
+
+// The ZooKeeper library's own lines (here of an ensemble that refuses the
+// connection) go to the driver's log at the level they carry, as much as
+// that log's level admits, and none reaches the application's standard error.
+TEST_F(ZooKeeperDiscoveryTest, ZooKeepersOwnLinesGoToTheDriverLogNotToStandardError)
+{
+    m_settings.m_discoveryHosts = "127.0.0.1:" + std::to_string(FreePort());
+    m_settings.m_zkSessionTimeoutMs = 1000;
+    m_settings.m_zkNamespace = "/ferrow-plain";
+    struct Case
+    {
+        Tavro::Support::LogLevel level;
+        bool infoLines; // ZooKeeper's INFO lines arrive
+    };
+    const Case cases[] = {{Tavro::Support::LOG_DEBUG, true}, {Tavro::Support::LOG_ERROR, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        m_log.Clear();
+        m_log.SetLogLevel(c.level);
+        char errorFile[] = "/tmp/ferrow-zk-stderr-XXXXXX";
+        const int capture = mkstemp(errorFile);
+        ASSERT_LE(0, capture);
+        fflush(stderr);
+        const int savedError = dup(2);
+        dup2(capture, 2);
+        const std::string raised = Discover();
+        fflush(stderr);
+        dup2(savedError, 2);
+        close(savedError);
+        std::ifstream captured(errorFile);
+        const std::string errorText((std::istreambuf_iterator<char>(captured)), std::istreambuf_iterator<char>());
+        close(capture);
+        unlink(errorFile);
+
+        EXPECT_EQ("100|DruneZkConnError", raised);
+        EXPECT_EQ(std::string::npos, errorText.find("ZOO_")) << errorText;
+        std::map<std::string, std::set<std::string>> operationsByMark;
+        for (const FakeLogger::Record& record : m_log.Snapshot())
+        {
+            for (const char* mark : {":ZOO_ERROR@", ":ZOO_INFO@", ":ZOO_DEBUG@"})
+            {
+                if (std::string::npos != record.text.find(mark))
+                {
+                    operationsByMark[mark].insert(record.operation);
+                }
+            }
+        }
+        EXPECT_EQ((std::set<std::string>{"LogError"}), operationsByMark[":ZOO_ERROR@"]) << LogText();
+        EXPECT_EQ(c.infoLines ? std::set<std::string>{"LogInfo"} : std::set<std::string>{},
+                  operationsByMark[":ZOO_INFO@"])
+            << LogText();
+    }
+}

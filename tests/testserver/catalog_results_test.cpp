@@ -3,6 +3,8 @@
 // statements the calls keep prepared see the schemas as they are now.
 #include "CatalogResults.h"
 
+#include <TestServer/ServerOptions.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,3 +170,46 @@ TEST_F(CatalogResultsTest, CallsSeeTheSchemasAsTheyAreNow)
 }
 
 } // namespace
+
+// Interval columns carry the names of the server posed as: the declared
+// fields in Spark's ANSI form, or Hive's two names before Spark 3.2.
+TEST_F(CatalogResultsTest, IntervalColumnsAreNamedAsTheProfilesServerNamesThem)
+{
+    // Declared as the server keeps Spark's types in SQLite.
+    m_db->Run("CREATE TABLE intervals (ym 'INTERVAL YEAR TO MONTH', y 'interval  year', d 'INTERVAL DAY', "
+              "hs 'INTERVAL HOUR TO SECOND', dt INTERVAL_DAY_TIME, s STRING)");
+    struct Case
+    {
+        bool ansi;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {true,
+         {"INTERVAL YEAR TO MONTH", "INTERVAL YEAR", "INTERVAL DAY", "INTERVAL HOUR TO SECOND", "INTERVAL DAY TO SECOND",
+          "STRING"}},
+        {false,
+         {"interval_year_month", "interval_year_month", "interval_day_time", "interval_day_time", "interval_day_time",
+          "STRING"}},
+    };
+    for (const Case& c : cases)
+    {
+        m_scope.ansiIntervalNames = c.ansi;
+        std::vector<std::string> names;
+        for (const auto& row : Columns("default", "intervals").rows)
+        {
+            names.push_back(Shown(row[5]));
+        }
+        EXPECT_EQ(names, c.names) << (c.ansi ? "ANSI" : "Hive");
+    }
+}
+
+TEST(ServerProfileTest, SparkFromThreePointTwoNamesIntervalsAsAnsi)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"spark", true}, {"spark2", false}, {"hive", false}, {"livy", true}, {"spark1.5", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.second, FerrowTestServer::NamesIntervalsAsAnsi(FerrowTestServer::ProfileNamed(c.first))) << c.first;
+    }
+}

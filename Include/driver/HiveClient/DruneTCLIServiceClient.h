@@ -222,6 +222,9 @@ public:
 
     // The current-row record of an executed context, typed by its reported
     // columns; nothing when it is prepared already.
+    // Drops what an earlier execution learned of the result's columns (and
+    // the retrievers made for them), so that this one reads them again.
+    static void ForgetResultSchema(DruneHS2AutoQueryExecutionContext& io_context);
     void PrepareExecutionContextAfterExection(DruneHS2AutoQueryExecutionContext& io_context);
 
     // The metadata reply the preparers and retrievers are built from, also

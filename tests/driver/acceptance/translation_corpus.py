@@ -171,12 +171,12 @@ def for_locale_under_test(corpus):
                                         odbc=upper_outside_quotes(entry["odbc"])) for entry in entries]
 
 
-def make_schema_under_test():
+def make_schema_under_test(port=None):
     """The schema the data sources name under a Turkic locale, on a new
     server."""
     if not LOCALE_UNDER_TEST:
         return
-    setup = PyodbcRoad(SETUP_DSN)
+    setup = PyodbcRoad(SETUP_DSN, port)
     outcome = setup.run("CREATE DATABASE " + TURKISH_SCHEMA)
     if outcome[0] == "error":
         raise RuntimeError("the schema could not be made: %s" % outcome[1])
@@ -235,8 +235,11 @@ def expand(entry):
 class PyodbcRoad:
     """One connection on one road; outcomes as pyodbc reads them."""
 
-    def __init__(self, dsn):
-        self.connection = pyodbc.connect("DSN=" + dsn, autocommit=True)
+    def __init__(self, dsn, port=None):
+        # Another server's port goes in the connection string: the installer
+        # library stays loaded, and reads a data source once per process.
+        text = "DSN=" + dsn + ("" if port is None else ";Port=%d" % port)
+        self.connection = pyodbc.connect(text, autocommit=True)
         self.cursor = self.connection.cursor()
 
     def run(self, text, params=None):
@@ -507,12 +510,11 @@ def check_one_statement(corpus, server_binary, work, failures):
         if not entry.get("one_statement"):
             continue
         server = Server(server_binary, work)
-        configure_port(work, server.port)
-        make_schema_under_test()
-        native = PyodbcRoad(NATIVE_DSN)
+        make_schema_under_test(server.port)
+        native = PyodbcRoad(NATIVE_DSN, server.port)
         reset(native, corpus)
         native.close()
-        default = PyodbcRoad(DEFAULT_DSN)
+        default = PyodbcRoad(DEFAULT_DSN, server.port)
         default.run(entry["odbc"], entry.get("params"))
         default.close()
         statements = server.stop()
@@ -520,14 +522,6 @@ def check_one_statement(corpus, server_binary, work, failures):
         after_reset = statements[len(corpus["reset"]) + (1 if LOCALE_UNDER_TEST else 0):]
         if len(after_reset) != 1:
             failures.add("server", entry, "%d statements reached the server: %r" % (len(after_reset), after_reset))
-
-
-def configure_port(work, port):
-    path = os.path.join(work, "odbc.ini")
-    with open(path) as ini:
-        text = ini.read()
-    with open(path, "w") as ini:
-        ini.write(re.sub(r"Port=\d+", "Port=%d" % port, text))
 
 
 def check_marks(corpus, results, failures):
