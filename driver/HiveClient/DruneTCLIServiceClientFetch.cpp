@@ -83,6 +83,12 @@ std::string EnUSMessage(Support::ErrorException& in_error)
     return DriverSupport::DSLoggerFactory::GetErrorMessageEnUS(in_error).GetAsUTF8();
 }
 
+void LogFailedFetchReply(Support::ILogger& in_log, const apache::thrift::TApplicationException& in_error)
+{
+    in_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNRowsWithConnRetry",
+                      "FetchResults was answered with an error instead of a row set: %s", in_error.what());
+}
+
 } // namespace
 
 void DruneTCLIServiceClient::InitializeFetchResultsReq(cli::TFetchResultsReq& out_request,
@@ -135,8 +141,11 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
             io_buffer.m_nullsLengths.resize(context.m_currentRowContext->m_columnSqlTypes.size(), 0);
         }
     }
-    const int64_t expected = context.m_driverRowOffset + io_buffer.m_rowSetBufferStartRowIdx;
-    if (!m_settings->IsServerReportsCorrectStartRowOffset() || expected != reply.results.startRowOffset)
+    // The buffer skips its first m_rowSetBufferStartRowIdx rows, so the page
+    // has to start that many rows before the driver's next row.
+    const int64_t expected = context.m_driverRowOffset - io_buffer.m_rowSetBufferStartRowIdx;
+    const bool trusted = m_settings->IsServerReportsCorrectStartRowOffset();
+    if (!trusted || expected != reply.results.startRowOffset)
     {
         m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNext",
                         "Driver expects cursor index to be %lld, however server returned startRowOffset as %lld "
@@ -144,9 +153,41 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
                         static_cast<long long>(expected), static_cast<long long>(reply.results.startRowOffset),
                         static_cast<long long>(io_buffer.m_rowSetBufferStartRowIdx));
         m_settings->SetServerReportsIncorrectStartRowOffset(*m_log);
+        // Result files carry their own rows under the offset of their batch.
+        if (trusted && !context.m_isUrlBasedResultSet && !io_buffer.m_isResultFileRowSet)
+        {
+            MendMisplacedPage(io_buffer, context);
+            if (IsFailure(io_buffer.m_fetchResultsResp.status) || io_buffer.m_isFetchTransportError ||
+                io_buffer.m_isUnknownFetchError || io_buffer.m_isSaslBufferSizeExceeded ||
+                io_buffer.m_isOAuthTokenExpired)
+            {
+                return io_buffer.m_hasRows;
+            }
+        }
     }
     context.m_driverRowOffset += io_buffer.m_rowCount - io_buffer.m_rowSetBufferStartRowIdx;
     return io_buffer.m_hasRows;
+}
+
+void DruneTCLIServiceClient::MendMisplacedPage(DruneRowSetBuffer& io_buffer,
+                                               DruneHS2AutoQueryExecutionContext& io_context)
+{
+    // Either the page or the server's offsets are wrong, and one reply cannot
+    // tell which: the resume, which no longer trusts the offsets, finds the
+    // driver's next row by counting from the first row set.
+    try
+    {
+        if (!ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context) &&
+            !IsFailure(io_buffer.m_fetchResultsResp.status))
+        {
+            SetFetchErrorStatus(io_buffer.m_fetchResultsResp.status,
+                                "The server returned a row set that does not continue the result.");
+        }
+    }
+    catch (...)
+    {
+        RecordFetchFailure(io_buffer);
+    }
 }
 
 cli::TGetResultSetMetadataResp& DruneTCLIServiceClient::ReadableResultSetSchema(
@@ -216,6 +257,16 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
             Reconnect(e, true);
             reexecute = !ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context);
         }
+        catch (apache::thrift::TApplicationException& e)
+        {
+            // A whole reply that is no page (an exception, or the reply to
+            // another call): the connection is in step, but whether the
+            // server moved its cursor is unknown, so the page is found again
+            // as after a lost connection, within the same retry limit.
+            LogFailedFetchReply(*m_log, e);
+            io_buffer.m_fetchResultsResp.status = cli::TStatus();
+            reexecute = !ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context);
+        }
         if (io_buffer.m_isFetchRetried)
         {
             io_buffer.m_isFetchRetried = false;
@@ -246,6 +297,18 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
             }
         }
         io_context.m_hasFetchedRows = true;
+    }
+    catch (...)
+    {
+        RecordFetchFailure(io_buffer);
+    }
+}
+
+void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
+{
+    try
+    {
+        throw;
     }
     catch (sasl::SaslExceedRecBufSizeException&)
     {
@@ -283,11 +346,11 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
     }
     catch (apache::thrift::TException& e)
     {
+        // Also in the middle of a result: the page asked for did not come.
         cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
-        if (!IsFailure(status) && !io_buffer.m_hasRows)
+        if (!IsFailure(status))
         {
-            status.statusCode = cli::TStatusCode::ERROR_STATUS;
-            status.__set_errorMessage(e.what());
+            SetFetchErrorStatus(status, e.what());
         }
     }
     catch (...)
@@ -621,6 +684,9 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
     bool expectedKnown = false;
     int64_t expectedStart = 0;
     uint64_t reconnects = 0;
+    // The server's text of the last failed reply, reported when the retries
+    // run out on such replies.
+    std::string lastFailedReply;
     const uint64_t limit = m_settings->m_fetchRetryLimit;
     for (;;)
     {
@@ -628,9 +694,12 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
         {
             m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ContinueFetchAfterReconnectOrAPIRetry",
                             "Fetch retry limit \"%llu\" exceeded.", static_cast<unsigned long long>(limit));
-            SetFetchErrorStatus(status, "Unable to continue fetch after reconnect. Retry limit exceeded.");
+            SetFetchErrorStatus(status, lastFailedReply.empty()
+                                            ? "Unable to continue fetch after reconnect. Retry limit exceeded."
+                                            : lastFailedReply.c_str());
             return false;
         }
+        bool failedAttempt = false;
         try
         {
             // A FETCH_NEXT step asks for the page it expects: a server that
@@ -649,6 +718,19 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
         catch (TTransportException& e)
         {
             Reconnect(e, true);
+            lastFailedReply.clear();
+            failedAttempt = true;
+        }
+        catch (apache::thrift::TApplicationException& e)
+        {
+            // Counted like a lost connection; the connection stays.
+            LogFailedFetchReply(*m_log, e);
+            lastFailedReply = e.what();
+            status = cli::TStatus();
+            failedAttempt = true;
+        }
+        if (failedAttempt)
+        {
             ++reconnects;
             if (SetFetchFirstOrFetchPrior(request, io_buffer, false))
             {
