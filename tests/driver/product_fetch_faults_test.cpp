@@ -8,6 +8,8 @@
 
 #include <TestServer/HS2Server.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <string>
 
@@ -23,6 +25,31 @@ const int PAGE_ROWS = 1000;
 // 1 to ROWS, in order.
 const std::string NUMBERS = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
                             std::to_string(ROWS) + ") SELECT x FROM c";
+
+// A hang guard: a fetch that never returns (a server failing every call
+// retried without end) ends the program with a failure instead of holding
+// the run. Far above the few exchanges the bounded retries take.
+const unsigned HANG_GUARD_SECONDS = 120;
+
+extern "C" void FetchHung(int)
+{
+    const char text[] = "the fetch did not return: endless retries\n";
+    (void)!write(STDERR_FILENO, text, sizeof(text) - 1);
+    _exit(1);
+}
+
+class HangGuard
+{
+public:
+    HangGuard()
+    {
+        std::signal(SIGALRM, FetchHung);
+        alarm(HANG_GUARD_SECONDS);
+    }
+    ~HangGuard() { alarm(0); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+};
 
 // What a fetch of the whole result delivered.
 struct Delivery
@@ -130,6 +157,8 @@ struct FaultCase
 const FaultCase ONCE_ON_PAGE_THREE[] = {
     {"exception", "kind=exception,message=page lost in transit", true, ""},
     {"reply to another call", "kind=wrong-call", true, ""},
+    // A page that does not continue the result is found again.
+    {"the page after the one asked for", "kind=next-page", true, ""},
     {"error status", "kind=error,sqlState=HY000,message=executor lost", false, "executor lost"},
 };
 
@@ -178,7 +207,11 @@ TEST_F(ProductFetchFaultsTest, AServerFailingEveryFetchEndsInAnErrorAfterBounded
         ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS));
         const size_t before = m_server->CallCount("FetchResults");
         m_server->AddFault(ParseFaultRule(std::string("call=FetchResults,occurrence=0,") + c.rule));
-        const Delivery delivery = FetchAll();
+        Delivery delivery;
+        {
+            HangGuard guard;
+            delivery = FetchAll();
+        }
         EXPECT_EQ(SQL_ERROR, delivery.end);
         EXPECT_EQ(0, delivery.rows);
         EXPECT_NE(std::string::npos, delivery.error.m_message.find(c.message)) << delivery.error.m_message;
