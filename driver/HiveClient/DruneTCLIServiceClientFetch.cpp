@@ -51,6 +51,14 @@ bool IsFailure(const cli::TStatus& in_status)
     return in_status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS;
 }
 
+// A failure recorded for the reading thread to raise.
+bool HasFetchFailure(const DruneRowSetBuffer& in_buffer)
+{
+    return in_buffer.m_isSaslBufferSizeExceeded || in_buffer.m_isUnknownFetchError ||
+           in_buffer.m_isFetchTransportError || in_buffer.m_isOAuthTokenExpired ||
+           IsFailure(in_buffer.m_fetchResultsResp.status);
+}
+
 void SetFetchErrorStatus(cli::TStatus& io_status, const char* in_message)
 {
     io_status.statusCode = cli::TStatusCode::ERROR_STATUS;
@@ -119,10 +127,7 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
     }
     FetchNRowsWithConnRetry(io_buffer, context);
     const cli::TFetchResultsResp& reply = io_buffer.m_fetchResultsResp;
-    const bool failed = io_buffer.m_isSaslBufferSizeExceeded || io_buffer.m_isUnknownFetchError ||
-                        io_buffer.m_isFetchTransportError || io_buffer.m_isOAuthTokenExpired ||
-                        IsFailure(reply.status);
-    if (!io_buffer.m_hasRows || failed || !reply.__isset.results)
+    if (!io_buffer.m_hasRows || HasFetchFailure(io_buffer) || !reply.__isset.results)
     {
         return io_buffer.m_hasRows;
     }
@@ -157,9 +162,7 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
         if (trusted && !context.m_isUrlBasedResultSet && !io_buffer.m_isResultFileRowSet)
         {
             MendMisplacedPage(io_buffer, context);
-            if (IsFailure(io_buffer.m_fetchResultsResp.status) || io_buffer.m_isFetchTransportError ||
-                io_buffer.m_isUnknownFetchError || io_buffer.m_isSaslBufferSizeExceeded ||
-                io_buffer.m_isOAuthTokenExpired)
+            if (HasFetchFailure(io_buffer))
             {
                 return io_buffer.m_hasRows;
             }
@@ -175,14 +178,10 @@ void DruneTCLIServiceClient::MendMisplacedPage(DruneRowSetBuffer& io_buffer,
     // Either the page or the server's offsets are wrong, and one reply cannot
     // tell which: the resume, which no longer trusts the offsets, finds the
     // driver's next row by counting from the first row set.
+    // A resume that cannot go on leaves its failure in the buffer's status.
     try
     {
-        if (!ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context) &&
-            !IsFailure(io_buffer.m_fetchResultsResp.status))
-        {
-            SetFetchErrorStatus(io_buffer.m_fetchResultsResp.status,
-                                "The server returned a row set that does not continue the result.");
-        }
+        ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context);
     }
     catch (...)
     {
