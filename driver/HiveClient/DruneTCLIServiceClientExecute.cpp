@@ -250,6 +250,10 @@ void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionCont
         io_context.m_fetchReq.operationHandle = handle;
         io_context.m_resultSetMetadataReq.operationHandle = handle;
         io_context.m_hasExecuted = true;
+        // A new operation, also when the context ran one before: its result
+        // is read from its first row.
+        io_context.m_driverRowOffset = 0;
+        io_context.m_hasMoreRows = true;
     }
     catch (const DSI::OperationCanceledException&)
     {
