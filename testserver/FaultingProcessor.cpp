@@ -221,6 +221,12 @@ bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in, ap
         m_handler->Prepare(sequenceId, std::move(fault));
         return ServeMangled(in, out, name, sequenceId, context, kind);
     }
+    if (fault && fault->kind == FaultKind::NextPage && name == "FetchResults")
+    {
+        m_handler->Prepare(sequenceId, std::move(fault)); // recorded as faulted
+        ServeNextPage(in, out, sequenceId);
+        return true;
+    }
     const bool dropAfterServing = fault && fault->kind == FaultKind::DropAfterServing;
     m_handler->Prepare(sequenceId, std::move(fault));
     if (dropAfterServing)
@@ -264,6 +270,25 @@ void FaultingProcessor::ServeOpenSession(apache::thrift::protocol::TProtocol* in
         return;
     }
     WriteMessage(out, "OpenSession", apache::thrift::protocol::T_REPLY, sequenceId, result);
+}
+
+// The page one page further than the request names: its rows and its true
+// offset, as a server whose cursor had moved on would answer.
+void FaultingProcessor::ServeNextPage(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
+                                      std::int32_t sequenceId)
+{
+    hive::TCLIService_FetchResults_args args;
+    args.read(in);
+    in->readMessageEnd();
+    in->getTransport()->readEnd();
+    if (args.req.__isset.startRowOffset && args.req.startRowOffset >= 0)
+    {
+        args.req.startRowOffset += args.req.maxRows;
+    }
+    hive::TCLIService_FetchResults_result result;
+    m_handler->FetchResults(result.success, args.req);
+    result.__isset.success = true;
+    WriteMessage(out, "FetchResults", apache::thrift::protocol::T_REPLY, sequenceId, result);
 }
 
 std::shared_ptr<apache::thrift::TProcessor>

@@ -26,6 +26,8 @@ private:
                       const std::string& name, std::int32_t sequenceId, void* context, FaultKind kind);
     void ServeOpenSession(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
                           std::int32_t sequenceId);
+    void ServeNextPage(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
+                       std::int32_t sequenceId);
 
     std::shared_ptr<ServiceHandler> m_handler;
     ServiceState& m_state;

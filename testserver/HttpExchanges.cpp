@@ -57,6 +57,12 @@ void HttpExchanges::SetStatus(int number, int status)
     m_requests.at(static_cast<std::size_t>(number) - 1).status = status;
 }
 
+int HttpExchanges::NewConnection()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return ++m_connections;
+}
+
 void HttpExchanges::AddServerName(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -27,6 +27,8 @@ public:
     // The scripted reply of that request, or null.
     const HttpReply* ReplyFor(int number) const;
     void SetStatus(int number, int status);
+    // The number of a new connection, from 1.
+    int NewConnection();
     void AddServerName(const std::string& name);
 
     std::vector<HttpRequestRecord> Requests() const;
@@ -38,6 +40,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<HttpRequestRecord> m_requests;
     std::vector<std::string> m_serverNames;
+    int m_connections = 0;
 };
 
 } // namespace FerrowTestServer

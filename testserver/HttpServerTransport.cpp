@@ -164,6 +164,11 @@ bool HttpServerTransport::ReadRequest(HttpRequestRecord& request)
         throw TTransportException(TTransportException::CORRUPTED_DATA, "not an HTTP POST: " + line);
     }
     request.target = line.substr(space + 1, version - space - 1);
+    if (m_connection == 0)
+    {
+        m_connection = m_exchanges->NewConnection();
+    }
+    request.connection = m_connection;
     while (ReadLine(line) && !line.empty())
     {
         const std::size_t colon = line.find(':');
@@ -235,6 +240,12 @@ void HttpServerTransport::Send(int number, const HttpReply& reply, const std::st
     {
         head += header.first + ": " + header.second + "\r\n";
     }
+    const std::string& cookie = m_exchanges->Options().sessionCookie;
+    if (!cookie.empty() && !m_replied)
+    {
+        head += "Set-Cookie: " + cookie + "=c" + std::to_string(m_connection) + "\r\n";
+    }
+    m_replied = true;
     head += reply.close ? "Connection: close\r\n" : "";
     std::string message;
     if (reply.chunked)

@@ -49,6 +49,8 @@ private:
     std::size_t m_bodyAt = 0;
     std::string m_output;    // the current call's output
     int m_call = 0;          // the number of the request being processed
+    int m_connection = 0;    // the connection's number, given at its first request
+    bool m_replied = false;  // a reply was sent on this connection
     bool m_ended = false;    // the connection was closed after a reply
 };
 

@@ -70,6 +70,7 @@ FaultKind KindNamed(const std::string& name)
         {"drop", FaultKind::DropConnection},
         {"drop-after", FaultKind::DropAfterServing},
         {"invalid-session", FaultKind::InvalidSession},
+        {"next-page", FaultKind::NextPage},
         {"truncate", FaultKind::TruncatedReply},
         {"garbage", FaultKind::GarbageReply},
         {"huge-length", FaultKind::HugeLength},
@@ -238,6 +239,7 @@ std::string Usage()
            "  --fault RULE           inject a fault, e.g. call=GetInfo,occurrence=1,kind=error,\n"
            "                         sqlState=HY000,errorCode=7,message=text; kinds: error,\n"
            "                         exception (type=N), delay (delay=MS), drop, drop-after, invalid-session,\n"
+           "                         next-page (a fetch answered with the page after the one asked for),\n"
            "                         truncate, garbage, huge-length, wrong-call (the reply mangled on the\n"
            "                         wire), unequal-columns, short-nulls, arrow-truncated (a fetched page),\n"
            "                         garbage-file (the result files a fetched page links to);\n"

@@ -15,6 +15,7 @@ enum class FaultKind
     DropConnection,       // the connection is closed without a reply
     DropAfterServing,     // the call is served, then the connection is closed before the reply
     InvalidSession,       // the session the call names is forgotten and the call answered as for an unknown session
+    NextPage,             // a FetchResults served as if it asked for the page after the one it names
     // The call is served and its reply mangled on the wire:
     TruncatedReply,  // the first half of the reply, then the connection closes
     GarbageReply,    // 64 random bytes instead of the reply, then the connection closes
@@ -41,7 +42,7 @@ struct FaultRule
 
 // A rule from its text form, comma-separated key=value pairs:
 //   call=ExecuteStatement,occurrence=2,kind=error,sqlState=42000,errorCode=10001,message=...
-// kind is one of error, exception, delay, drop, drop-after, invalid-session, truncate,
+// kind is one of error, exception, delay, drop, drop-after, invalid-session, next-page, truncate,
 // garbage, huge-length, wrong-call, unequal-columns, short-nulls, arrow-truncated,
 // garbage-file; message comes last and takes the rest of the text.
 // std::invalid_argument when the text is not such a rule.

@@ -55,12 +55,16 @@ struct HttpOptions
     std::string certificate; // HTTPS: PEM certificate chain
     std::string privateKey;  // HTTPS: its PEM key
     std::vector<HttpReply> replies;
+    // A cookie of this name, valued "c" and the connection's number, set by
+    // the first reply on each connection; empty: none.
+    std::string sessionCookie;
 };
 
 // What the server saw of one POST.
 struct HttpRequestRecord
 {
     int number = 0;
+    int connection = 0; // the 1-based number of the connection it came over
     std::string target; // the request-target as sent
     std::vector<std::pair<std::string, std::string>> headers; // names in lower case, in order
     std::string body;

@@ -11,6 +11,7 @@
 #include "ThriftExtension/TETHttpTransport.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -48,15 +49,20 @@ public:
 
     // Empties the cookie cache and fills it again from m_httpAuthCookies.
     static void ReinitializeCookiesCache(Tavro::ThriftExtension::TESettings& io_settings);
+    // The same for the cookies of one connection's record, in_names
+    // comma-separated.
+    static void ReinitializeCookiesCache(Tavro::ThriftExtension::TEHTTPSettings& io_record,
+                                         const std::string& in_names);
 
     void open() override;
     void flush() override;
 
     // The record of what the last answer said (its status, flags, server
-    // message and Retry-After groups). The connection's settings hold one,
-    // used by default; an HTTP connection that shares its settings with
-    // others gives its own, which must outlive the client.
-    void SetAnswerRecord(Tavro::ThriftExtension::TEHTTPSettings& io_record) { m_answer = &io_record; }
+    // message and Retry-After groups) and of the connection's cookies. The
+    // connection's settings hold one, used by default; an HTTP connection
+    // that shares its settings with others gives its own, which must outlive
+    // the client.
+    void SetAnswerRecord(Tavro::ThriftExtension::TEHTTPSettings& io_record);
     Tavro::ThriftExtension::TEHTTPSettings& GetAnswerRecord() { return *m_answer; }
 
 protected:
@@ -105,11 +111,15 @@ private:
     void Init(const std::string& in_port);
     void OpenTunnelThroughProxyInternal();
     bool IsBrowserSignInMode() const;
+    // The cookie table of the answer record.
+    std::map<std::string, Tavro::ThriftExtension::TEHTTPCookieAttr>& Cookies();
     void AppendCookies(std::string& io_request);
     void AppendAuthorization(std::string& io_request, bool in_cookieSent);
     void UpdateCookie(const char* in_line, const char* in_value);
     void SendRequestText(const std::string& in_request, const uint8_t* in_body, uint32_t in_bodyLength);
     Tavro::ThriftExtension::TERetryAfterSettings* FindReceivedRetryGroup();
+
+    bool m_areCookiesListed = false;
 };
 
 } // namespace transport

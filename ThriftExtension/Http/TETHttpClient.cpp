@@ -63,23 +63,25 @@ void AppendLine(std::string& io_request, const Pieces&... in_pieces)
     io_request += TETHttpTransport::CRLF;
 }
 
-void ResetCookies(TESettings& io_settings)
+void ResetCookies(Tavro::ThriftExtension::TEHTTPSettings& io_record)
 {
-    for (auto& cookie : io_settings.m_httpSettings.m_httpCookies)
+    for (auto& cookie : io_record.m_httpCookies)
     {
         cookie.second = TEHTTPCookieAttr();
     }
 }
 
-void ExtractHttpCookies(TESettings& io_settings)
+// The cookies of in_names (comma-separated) start empty in the record;
+// others stay.
+void ExtractHttpCookies(Tavro::ThriftExtension::TEHTTPSettings& io_record, const std::string& in_names)
 {
     std::vector<std::string> names;
-    Tavro::Support::Split(io_settings.m_httpAuthCookies, ',', names);
+    Tavro::Support::Split(in_names, ',', names);
     for (const std::string& name : names)
     {
         if (!name.empty())
         {
-            io_settings.m_httpSettings.m_httpCookies[name] = TEHTTPCookieAttr();
+            io_record.m_httpCookies[name] = TEHTTPCookieAttr();
         }
     }
 }
@@ -121,7 +123,25 @@ TETHttpClient::TETHttpClient(TTransport* in_transport, const std::string& in_hos
       m_krbTokenFactory(in_krbTokenFactory)
 {
     Init(in_port);
-    ExtractHttpCookies(m_settings);
+}
+
+void TETHttpClient::SetAnswerRecord(Tavro::ThriftExtension::TEHTTPSettings& io_record)
+{
+    m_answer = &io_record;
+    m_areCookiesListed = false;
+}
+
+std::map<std::string, TEHTTPCookieAttr>& TETHttpClient::Cookies()
+{
+    // Listed on first use, in the record the client writes: a new client
+    // starts its connection's listed cookies afresh and leaves those of
+    // other connections alone.
+    if (!m_areCookiesListed)
+    {
+        ExtractHttpCookies(*m_answer, m_settings.m_httpAuthCookies);
+        m_areCookiesListed = true;
+    }
+    return m_answer->m_httpCookies;
 }
 
 void TETHttpClient::Init(const std::string& in_port)
@@ -140,8 +160,14 @@ void TETHttpClient::Init(const std::string& in_port)
 
 void TETHttpClient::ReinitializeCookiesCache(TESettings& io_settings)
 {
-    io_settings.m_httpSettings.m_httpCookies.clear();
-    ExtractHttpCookies(io_settings);
+    ReinitializeCookiesCache(io_settings.m_httpSettings, io_settings.m_httpAuthCookies);
+}
+
+void TETHttpClient::ReinitializeCookiesCache(Tavro::ThriftExtension::TEHTTPSettings& io_record,
+                                             const std::string& in_names)
+{
+    io_record.m_httpCookies.clear();
+    ExtractHttpCookies(io_record, in_names);
 }
 
 int64_t TETHttpClient::GetCurrentTimeSeconds() const
@@ -229,7 +255,7 @@ void TETHttpClient::AppendCookies(std::string& io_request)
 {
     const int64_t now = GetCurrentTimeSeconds();
     std::string line;
-    for (auto& entry : m_settings.m_httpSettings.m_httpCookies)
+    for (auto& entry : Cookies())
     {
         TEHTTPCookieAttr& cookie = entry.second;
         if (cookie.m_cookieValue.empty())
@@ -515,7 +541,7 @@ void TETHttpClient::parseHeader(char* in_header)
 
 void TETHttpClient::UpdateCookie(const char* in_line, const char* /* in_value */)
 {
-    auto& cookies = m_settings.m_httpSettings.m_httpCookies;
+    auto& cookies = Cookies();
     auto entry = cookies.begin();
     for (; entry != cookies.end(); ++entry)
     {
@@ -579,7 +605,7 @@ void TETHttpClient::CheckResponseHeaderIntegrity()
         http.m_processThriftErrorMsg = false;
         m_settings.m_samlSettings.m_isBrowserAuthNeeded = true;
         m_settings.SetAccessToken(std::string());
-        ResetCookies(m_settings);
+        ResetCookies(http);
         TAVROTHROW(MakeAuthError("Token expired: " + code));
     }
     if (http.m_processAuthTokenErr)

@@ -264,6 +264,10 @@ void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionCont
         io_context.m_fetchReq.operationHandle = handle;
         io_context.m_resultSetMetadataReq.operationHandle = handle;
         io_context.m_hasExecuted = true;
+        // A new operation, also when the context ran one before: its result
+        // is read from its first row.
+        io_context.m_driverRowOffset = 0;
+        io_context.m_hasMoreRows = true;
     }
     catch (const DSI::OperationCanceledException&)
     {
@@ -414,12 +418,15 @@ void DruneTCLIServiceClient::PostRunAsyncProcessing(cli::TGetOperationStatusReq&
 {
     if (cli::TOperationState::FINISHED_STATE != in_reply.operationState)
     {
+        // A failed GetOperationStatus call leaves the state unread; its
+        // status holds the server's message, SQLSTATE and error code.
+        const bool callFailed = !IsSuccess(io_status);
         io_status.statusCode = cli::TStatusCode::ERROR_STATUS;
         if (in_reply.__isset.errorMessage && !in_reply.errorMessage.empty())
         {
             io_status.__set_errorMessage(in_reply.errorMessage);
         }
-        else
+        else if (!callFailed)
         {
             io_status.__set_errorMessage(in_operationName +
                                          " finished with operation state: " + StateName(in_reply.operationState));
@@ -429,7 +436,10 @@ void DruneTCLIServiceClient::PostRunAsyncProcessing(cli::TGetOperationStatusReq&
                 io_status.__set_sqlState("HY008");
             }
         }
-        io_status.__set_errorCode(in_reply.errorCode);
+        if (!callFailed || in_reply.__isset.errorCode)
+        {
+            io_status.__set_errorCode(in_reply.errorCode);
+        }
         if (in_reply.__isset.sqlState)
         {
             io_status.__set_sqlState(in_reply.sqlState);

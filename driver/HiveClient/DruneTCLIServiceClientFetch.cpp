@@ -51,6 +51,14 @@ bool IsFailure(const cli::TStatus& in_status)
     return in_status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS;
 }
 
+// A failure recorded for the reading thread to raise.
+bool HasFetchFailure(const DruneRowSetBuffer& in_buffer)
+{
+    return in_buffer.m_isSaslBufferSizeExceeded || in_buffer.m_isUnknownFetchError ||
+           in_buffer.m_isFetchTransportError || in_buffer.m_isOAuthTokenExpired ||
+           IsFailure(in_buffer.m_fetchResultsResp.status);
+}
+
 void SetFetchErrorStatus(cli::TStatus& io_status, const char* in_message)
 {
     io_status.statusCode = cli::TStatusCode::ERROR_STATUS;
@@ -83,6 +91,12 @@ std::string EnUSMessage(Support::ErrorException& in_error)
     return DriverSupport::DSLoggerFactory::GetErrorMessageEnUS(in_error).GetAsUTF8();
 }
 
+void LogFailedFetchReply(Support::ILogger& in_log, const apache::thrift::TApplicationException& in_error)
+{
+    in_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNRowsWithConnRetry",
+                      "FetchResults was answered with an error instead of a row set: %s", in_error.what());
+}
+
 } // namespace
 
 void DruneTCLIServiceClient::InitializeFetchResultsReq(cli::TFetchResultsReq& out_request,
@@ -113,10 +127,7 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
     }
     FetchNRowsWithConnRetry(io_buffer, context);
     const cli::TFetchResultsResp& reply = io_buffer.m_fetchResultsResp;
-    const bool failed = io_buffer.m_isSaslBufferSizeExceeded || io_buffer.m_isUnknownFetchError ||
-                        io_buffer.m_isFetchTransportError || io_buffer.m_isOAuthTokenExpired ||
-                        IsFailure(reply.status);
-    if (!io_buffer.m_hasRows || failed || !reply.__isset.results)
+    if (!io_buffer.m_hasRows || HasFetchFailure(io_buffer) || !reply.__isset.results)
     {
         return io_buffer.m_hasRows;
     }
@@ -135,8 +146,11 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
             io_buffer.m_nullsLengths.resize(context.m_currentRowContext->m_columnSqlTypes.size(), 0);
         }
     }
-    const int64_t expected = context.m_driverRowOffset + io_buffer.m_rowSetBufferStartRowIdx;
-    if (!m_settings->IsServerReportsCorrectStartRowOffset() || expected != reply.results.startRowOffset)
+    // The buffer skips its first m_rowSetBufferStartRowIdx rows, so the page
+    // has to start that many rows before the driver's next row.
+    const int64_t expected = context.m_driverRowOffset - io_buffer.m_rowSetBufferStartRowIdx;
+    const bool trusted = m_settings->IsServerReportsCorrectStartRowOffset();
+    if (!trusted || expected != reply.results.startRowOffset)
     {
         m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNext",
                         "Driver expects cursor index to be %lld, however server returned startRowOffset as %lld "
@@ -144,6 +158,15 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
                         static_cast<long long>(expected), static_cast<long long>(reply.results.startRowOffset),
                         static_cast<long long>(io_buffer.m_rowSetBufferStartRowIdx));
         m_settings->SetServerReportsIncorrectStartRowOffset(*m_log);
+        // Result files carry their own rows under the offset of their batch.
+        if (trusted && !context.m_isUrlBasedResultSet && !io_buffer.m_isResultFileRowSet)
+        {
+            MendMisplacedPage(io_buffer, context);
+            if (HasFetchFailure(io_buffer))
+            {
+                return io_buffer.m_hasRows;
+            }
+        }
     }
     context.m_driverRowOffset += io_buffer.m_rowCount - io_buffer.m_rowSetBufferStartRowIdx;
     return io_buffer.m_hasRows;
@@ -165,6 +188,23 @@ bool DruneTCLIServiceClient::IsResultHeldWhole(DruneQueryExecutionContext& in_co
     const cli::TFetchResultsResp& rows = direct.resultSet;
     return IsSparkProtocol(m_protocolVersion) && rows.__isset.hasMoreRows && !rows.hasMoreRows &&
            !(rows.results.__isset.resultLinks && !rows.results.resultLinks.empty());
+}
+
+void DruneTCLIServiceClient::MendMisplacedPage(DruneRowSetBuffer& io_buffer,
+                                               DruneHS2AutoQueryExecutionContext& io_context)
+{
+    // Either the page or the server's offsets are wrong, and one reply cannot
+    // tell which: the resume, which no longer trusts the offsets, finds the
+    // driver's next row by counting from the first row set.
+    // A resume that cannot go on leaves its failure in the buffer's status.
+    try
+    {
+        ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context);
+    }
+    catch (...)
+    {
+        RecordFetchFailure(io_buffer);
+    }
 }
 
 cli::TGetResultSetMetadataResp& DruneTCLIServiceClient::ReadableResultSetSchema(
@@ -234,6 +274,16 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
             Reconnect(e, true);
             reexecute = !ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context);
         }
+        catch (apache::thrift::TApplicationException& e)
+        {
+            // A whole reply that is no page (an exception, or the reply to
+            // another call): the connection is in step, but whether the
+            // server moved its cursor is unknown, so the page is found again
+            // as after a lost connection, within the same retry limit.
+            LogFailedFetchReply(*m_log, e);
+            io_buffer.m_fetchResultsResp.status = cli::TStatus();
+            reexecute = !ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context);
+        }
         if (io_buffer.m_isFetchRetried)
         {
             io_buffer.m_isFetchRetried = false;
@@ -264,6 +314,18 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
             }
         }
         io_context.m_hasFetchedRows = true;
+    }
+    catch (...)
+    {
+        RecordFetchFailure(io_buffer);
+    }
+}
+
+void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
+{
+    try
+    {
+        throw;
     }
     catch (sasl::SaslExceedRecBufSizeException&)
     {
@@ -301,11 +363,11 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
     }
     catch (apache::thrift::TException& e)
     {
+        // Also in the middle of a result: the page asked for did not come.
         cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
-        if (!IsFailure(status) && !io_buffer.m_hasRows)
+        if (!IsFailure(status))
         {
-            status.statusCode = cli::TStatusCode::ERROR_STATUS;
-            status.__set_errorMessage(e.what());
+            SetFetchErrorStatus(status, e.what());
         }
     }
     catch (...)
@@ -639,6 +701,9 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
     bool expectedKnown = false;
     int64_t expectedStart = 0;
     uint64_t reconnects = 0;
+    // The server's text of the last failed reply, reported when the retries
+    // run out on such replies.
+    std::string lastFailedReply;
     const uint64_t limit = m_settings->m_fetchRetryLimit;
     for (;;)
     {
@@ -646,9 +711,12 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
         {
             m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ContinueFetchAfterReconnectOrAPIRetry",
                             "Fetch retry limit \"%llu\" exceeded.", static_cast<unsigned long long>(limit));
-            SetFetchErrorStatus(status, "Unable to continue fetch after reconnect. Retry limit exceeded.");
+            SetFetchErrorStatus(status, lastFailedReply.empty()
+                                            ? "Unable to continue fetch after reconnect. Retry limit exceeded."
+                                            : lastFailedReply.c_str());
             return false;
         }
+        bool failedAttempt = false;
         try
         {
             // A FETCH_NEXT step asks for the page it expects: a server that
@@ -667,6 +735,19 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
         catch (TTransportException& e)
         {
             Reconnect(e, true);
+            lastFailedReply.clear();
+            failedAttempt = true;
+        }
+        catch (apache::thrift::TApplicationException& e)
+        {
+            // Counted like a lost connection; the connection stays.
+            LogFailedFetchReply(*m_log, e);
+            lastFailedReply = e.what();
+            status = cli::TStatus();
+            failedAttempt = true;
+        }
+        if (failedAttempt)
+        {
             ++reconnects;
             if (SetFetchFirstOrFetchPrior(request, io_buffer, false))
             {

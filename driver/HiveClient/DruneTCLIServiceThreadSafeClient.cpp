@@ -3,6 +3,7 @@
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneTCLIServiceHTTPClient.h"
 #include "driver/HiveClient/TETCLIServiceUtils.h"
 #include "driver/Utils/DruneUtils.h"
 
@@ -173,8 +174,19 @@ DruneTCLIServiceThreadSafeClient::~DruneTCLIServiceThreadSafeClient()
 
 void DruneTCLIServiceThreadSafeClient::BeforeCall(const cli::TOpenSessionReq&)
 {
-    // A new session starts without the cookies of an old one.
-    apache::thrift::transport::TETHttpClient::ReinitializeCookiesCache(m_settings);
+    // A new session starts without the cookies of an old one. An HTTP
+    // connection keeps its cookies in its own record: the other connections
+    // of the ODBC connection, on other threads, keep theirs.
+    DruneTCLIServiceHTTPClient* const http = dynamic_cast<DruneTCLIServiceHTTPClient*>(m_client);
+    if (nullptr == http)
+    {
+        apache::thrift::transport::TETHttpClient::ReinitializeCookiesCache(m_settings);
+    }
+    else
+    {
+        apache::thrift::transport::TETHttpClient::ReinitializeCookiesCache(http->GetAnswerRecord(),
+                                                                           m_settings.m_httpAuthCookies);
+    }
     if (ClientLog::IsDebug(*m_log))
     {
         ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, "OpenSession",

@@ -275,13 +275,44 @@ TEST(HttpCookies, ANewClientResetsOnlyTheListedCookiesAndReinitializingEmptiesTh
     settings.m_httpAuthCookies = ",a,,";
     settings.m_httpSettings.m_httpCookies["a"] = TEHTTPCookieAttr("old");
     settings.m_httpSettings.m_httpCookies["kept"] = TEHTTPCookieAttr("k");
-    RawResponder responder({});
-    RecordingHttpClient client(LoopbackSocket(responder.Port()), "127.0.0.1", "1", settings, nullptr, nullptr);
-    EXPECT_EQ("", settings.m_httpSettings.m_httpCookies.at("a").m_cookieValue);
-    EXPECT_EQ("k", settings.m_httpSettings.m_httpCookies.at("kept").m_cookieValue);
-    TETHttpClient::ReinitializeCookiesCache(settings);
-    ASSERT_EQ(1u, settings.m_httpSettings.m_httpCookies.size());
-    EXPECT_EQ("a", settings.m_httpSettings.m_httpCookies.begin()->first);
+    HttpSession session({Exchange{{OK_REPLY}}}, settings);
+    CallAndRead(*session.client, 2);
+    EXPECT_EQ("Cookie: kept=k", CookieLineOf(session.responder.Requests().at(0)));
+    EXPECT_EQ("", session.settings.m_httpSettings.m_httpCookies.at("a").m_cookieValue);
+    TETHttpClient::ReinitializeCookiesCache(session.settings);
+    ASSERT_EQ(1u, session.settings.m_httpSettings.m_httpCookies.size());
+    EXPECT_EQ("a", session.settings.m_httpSettings.m_httpCookies.begin()->first);
+}
+
+// Connections of one ODBC connection share its settings and give each
+// client a record of its own: a client made later leaves the cookies of the
+// others alone, and each sends back the one its server gave it.
+TEST(HttpCookies, EachClientKeepsTheCookiesOfItsOwnRecord)
+{
+    TESettings settings = PlainSettings();
+    settings.m_httpAuthCookies = "a";
+    const std::vector<std::string> values = {"one", "two"};
+    std::vector<std::unique_ptr<RawResponder>> servers;
+    std::vector<TEHTTPSettings> records(values.size(), settings.m_httpSettings);
+    std::vector<std::unique_ptr<RecordingHttpClient>> clients;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        servers.emplace_back(new RawResponder(
+            {Exchange{{Reply("HTTP/1.1 200 OK", "ok", "Set-Cookie: a=" + values[i] + "\r\n")}}, Exchange{{OK_REPLY}}}));
+        const int port = servers[i]->Port();
+        clients.emplace_back(
+            new RecordingHttpClient(LoopbackSocket(port), "127.0.0.1", std::to_string(port), settings, nullptr, nullptr));
+        clients[i]->SetAnswerRecord(records[i]);
+        clients[i]->open();
+        CallAndRead(*clients[i], 2);
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        CallAndRead(*clients[i], 2);
+        EXPECT_EQ("Cookie: a=" + values[i], CookieLineOf(servers[i]->Requests().at(1))) << i;
+        EXPECT_EQ(values[i], records[i].m_httpCookies.at("a").m_cookieValue) << i;
+    }
+    EXPECT_TRUE(settings.m_httpSettings.m_httpCookies.empty());
 }
 
 // ---- Status lines and headers ------------------------------------------------

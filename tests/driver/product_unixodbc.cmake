@@ -45,6 +45,20 @@ if(FERROW_UNIXODBC_LIBRARY)
   add_dependencies(drune_product_end_to_end_tests ferrowodbc64)
   target_link_libraries(drune_product_end_to_end_tests PRIVATE ferrow_testserver)
 endif()
+# Faults in the server's replies while a long result is fetched and in the
+# status polls of a statement; session cookies of pooled HTTP connections,
+# statements on several threads.
+if(FERROW_UNIXODBC_LIBRARY)
+  ferrow_unixodbc_test(drune_product_fetch_faults_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_fetch_faults_test.cpp)
+  ferrow_unixodbc_test(drune_product_http_cookies_threads_tests
+    ${CMAKE_CURRENT_SOURCE_DIR}/product_http_cookies_threads_test.cpp THREADS)
+  foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests)
+    target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
+    target_compile_definitions(${program} PRIVATE FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+    add_dependencies(${program} ferrowodbc64)
+    target_link_libraries(${program} PRIVATE ferrow_testserver)
+  endforeach()
+endif()
 # One wide connect of the product under iODBC, loaded by the test itself.
 find_library(FERROW_PRODUCT_IODBC_LIBRARY NAMES libiodbc.so.2 iodbc)
 if(FERROW_PRODUCT_IODBC_LIBRARY)

@@ -357,6 +357,13 @@ private:
 
     // One page with recovery: failures go into the buffer.
     void FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffer, DruneHS2AutoQueryExecutionContext& io_context);
+    // Called inside a catch handler: the failure being handled goes into the
+    // buffer, for the reading thread to raise.
+    void RecordFetchFailure(DruneRowSetBuffer& io_buffer);
+    // A page that does not start where the driver stands, from a server
+    // whose offsets were trusted: fetched again from a known position, or
+    // an error in the buffer when that cannot be done.
+    void MendMisplacedPage(DruneRowSetBuffer& io_buffer, DruneHS2AutoQueryExecutionContext& io_context);
     // The statement again, when its first fetch found the connection or the
     // session gone.
     void ReexecuteForFetch(DruneHS2AutoQueryExecutionContext& io_context);

@@ -1,0 +1,245 @@
+// The product through unixODBC against the test server with faults injected
+// into its replies: a failed FetchResults reply in the middle of a long
+// result is healed or reported, never taken for a page (every row is checked:
+// each once, in order); a server that fails every FetchResults ends the fetch
+// with an error after the bounded retries; a failed GetOperationStatus
+// reaches the application with the server's text and SQLSTATE.
+#include "unixodbc_testing.h"
+
+#include <TestServer/HS2Server.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+using namespace FerrowTest;
+using FerrowTestServer::HS2Server;
+using FerrowTestServer::ParseFaultRule;
+
+namespace {
+
+const SQLBIGINT ROWS = 100000;
+const int PAGE_ROWS = 1000;
+
+// 1 to ROWS, in order.
+const std::string NUMBERS = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                            std::to_string(ROWS) + ") SELECT x FROM c";
+
+// A hang guard: a fetch that never returns (a server failing every call
+// retried without end) ends the program with a failure instead of holding
+// the run. Far above the few exchanges the bounded retries take.
+const unsigned HANG_GUARD_SECONDS = 120;
+
+extern "C" void FetchHung(int)
+{
+    const char text[] = "the fetch did not return: endless retries\n";
+    (void)!write(STDERR_FILENO, text, sizeof(text) - 1);
+    _exit(1);
+}
+
+class HangGuard
+{
+public:
+    HangGuard()
+    {
+        std::signal(SIGALRM, FetchHung);
+        alarm(HANG_GUARD_SECONDS);
+    }
+    ~HangGuard() { alarm(0); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+};
+
+// What a fetch of the whole result delivered.
+struct Delivery
+{
+    SQLBIGINT rows = 0;       // rows fetched before the end or the error
+    bool inOrder = true;      // row n held n, for every row fetched
+    SQLRETURN end = SQL_SUCCESS; // SQL_NO_DATA, or the failed return
+    Diagnostic error;
+};
+
+class ProductFetchFaultsTest : public UnixODBCTest
+{
+protected:
+    ProductFetchFaultsTest() : m_server(new HS2Server()), m_port(m_server->Start()) {}
+
+    void SetUp() override
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        UnixODBCTest::SetUp();
+    }
+
+    std::vector<DriverUnderTest> Drivers() const override
+    {
+        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
+    }
+
+    // Pages of PAGE_ROWS; without direct results every page is a
+    // FetchResults call, and the statement's status is polled.
+    void Connect(const std::string& in_keys = std::string())
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(m_port) +
+                                 ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1;EnableDirectResults=0;"
+                                 "RowsFetchedPerBlock=" +
+                                 std::to_string(PAGE_ROWS) + ";" + in_keys;
+        const SQLRETURN connected =
+            SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        ASSERT_EQ(SQL_SUCCESS, connected) << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+
+    // A new server and a new connection to it.
+    void StartOver()
+    {
+        if (SQL_NULL_HDBC != m_connection)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
+            ASSERT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection));
+            ASSERT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, m_connection));
+            m_statement = SQL_NULL_HSTMT;
+            m_connection = SQL_NULL_HDBC;
+        }
+        m_server.reset(new HS2Server());
+        m_port = m_server->Start();
+        Connect();
+    }
+
+    // Counted from the server's start: the FetchResults call that will be
+    // the in_page-th of the next statement.
+    std::string FetchResultsCall(int in_page) const
+    {
+        return std::to_string(m_server->CallCount("FetchResults") + static_cast<size_t>(in_page));
+    }
+
+    // Every row, bound as a number and checked as it comes; the loop is
+    // bounded, so a result that repeats rows cannot hold the test.
+    Delivery FetchAll()
+    {
+        Delivery delivery;
+        SQLBIGINT value = 0;
+        SQLLEN indicator = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SBIGINT, &value, 0, &indicator));
+        for (SQLBIGINT guard = 0; guard <= 2 * ROWS; ++guard)
+        {
+            const SQLRETURN fetched = SQLFetch(m_statement);
+            if (SQL_SUCCESS != fetched)
+            {
+                delivery.end = fetched;
+                if (SQL_NO_DATA != fetched)
+                {
+                    delivery.error = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+                }
+                break;
+            }
+            ++delivery.rows;
+            delivery.inOrder = delivery.inOrder && (delivery.rows == value);
+        }
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        return delivery;
+    }
+
+    std::unique_ptr<HS2Server> m_server;
+    int m_port;
+};
+
+struct FaultCase
+{
+    const char* name;
+    const char* rule;    // of a FetchResults fault, without its occurrence
+    bool healed;         // every row arrives; otherwise a clean error
+    const char* message; // in the error's text when not healed
+};
+
+// One failed reply on the third page of 100 pages.
+const FaultCase ONCE_ON_PAGE_THREE[] = {
+    {"exception", "kind=exception,message=page lost in transit", true, ""},
+    {"reply to another call", "kind=wrong-call", true, ""},
+    // A page that does not continue the result is found again.
+    {"the page after the one asked for", "kind=next-page", true, ""},
+    {"error status", "kind=error,sqlState=HY000,message=executor lost", false, "executor lost"},
+};
+
+// Every FetchResults fails.
+const FaultCase ON_EVERY_CALL[] = {
+    {"exception", "kind=exception,message=page lost in transit", false, "page lost in transit"},
+    {"reply to another call", "kind=wrong-call", false, "Wrong method name"},
+    {"error status", "kind=error,sqlState=HY000,message=executor lost", false, "executor lost"},
+};
+
+} // namespace
+
+TEST_F(ProductFetchFaultsTest, AFailedReplyMidResultLosesNoRowAndRepeatsNone)
+{
+    Connect();
+    for (const FaultCase& c : ONCE_ON_PAGE_THREE)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        m_server->AddFault(ParseFaultRule("call=FetchResults,occurrence=" + FetchResultsCall(3) + "," + c.rule));
+        const Delivery delivery = FetchAll();
+        EXPECT_TRUE(delivery.inOrder);
+        if (c.healed)
+        {
+            EXPECT_EQ(SQL_NO_DATA, delivery.end) << delivery.error.m_message;
+            EXPECT_EQ(ROWS, delivery.rows);
+        }
+        else
+        {
+            EXPECT_EQ(SQL_ERROR, delivery.end);
+            EXPECT_NE(std::string::npos, delivery.error.m_message.find(c.message)) << delivery.error.m_message;
+            // The two pages before the fault, not one row of a later one.
+            EXPECT_EQ(2 * PAGE_ROWS, delivery.rows);
+        }
+    }
+}
+
+TEST_F(ProductFetchFaultsTest, AServerFailingEveryFetchEndsInAnErrorAfterBoundedRetries)
+{
+    for (const FaultCase& c : ON_EVERY_CALL)
+    {
+        SCOPED_TRACE(c.name);
+        // A rule for every call stays: each case has a server of its own.
+        StartOver();
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS));
+        const size_t before = m_server->CallCount("FetchResults");
+        m_server->AddFault(ParseFaultRule(std::string("call=FetchResults,occurrence=0,") + c.rule));
+        Delivery delivery;
+        {
+            HangGuard guard;
+            delivery = FetchAll();
+        }
+        EXPECT_EQ(SQL_ERROR, delivery.end);
+        EXPECT_EQ(0, delivery.rows);
+        EXPECT_NE(std::string::npos, delivery.error.m_message.find(c.message)) << delivery.error.m_message;
+        // A bounded number of attempts: the first fetch, its resume within
+        // the retry limit, and the one run of the statement again.
+        const size_t calls = m_server->CallCount("FetchResults") - before;
+        EXPECT_GE(calls, 1u);
+        EXPECT_LE(calls, 30u);
+    }
+}
+
+// The status poll itself fails: the application reads the server's reason,
+// not the state the poll never learned.
+TEST_F(ProductFetchFaultsTest, AFailedStatusPollCarriesTheServersTextAndState)
+{
+    Connect("EnableAsyncExec=1");
+    m_server->AddFault(ParseFaultRule(
+        "call=GetOperationStatus,occurrence=0,kind=error,sqlState=22012,errorCode=7,message=division by zero in stage 4"));
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text("SELECT 1"), SQL_NTS));
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[1024] = {};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetDiagRec(SQL_HANDLE_STMT, m_statement, 1, state, &native, message,
+                                         sizeof(message), &length));
+    EXPECT_EQ("22012", std::string(reinterpret_cast<char*>(state)));
+    const std::string text(reinterpret_cast<char*>(message));
+    EXPECT_NE(std::string::npos, text.find("7: division by zero in stage 4")) << text;
+    EXPECT_EQ(std::string::npos, text.find("INITIALIZED_STATE")) << text;
+    EXPECT_LE(1u, m_server->CallCount("GetOperationStatus"));
+}
