@@ -486,6 +486,7 @@ void ReadTimeouts(const Reader& in, DruneSettings& io, ConnectValues& out_values
         in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
                          "Invalid socket timeout specified %d. Using no socket timeout instead.", socketTimeout);
     }
+    io.m_sessionCloseTimeout = io.m_socketTimeout;
 }
 
 // A time-out given in seconds, in milliseconds; a value whose product would

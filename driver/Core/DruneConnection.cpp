@@ -8,6 +8,8 @@
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
 #include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneSocketDeadline.h"
+#include "driver/HiveClient/DruneTCLIServiceIf.h"
 #include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/HiveClient/DruneSSPropertyManager.h"
@@ -404,14 +406,36 @@ void DruneConnection::CloseServerSession()
     {
         return;
     }
-    // Over the connection that opened it; the server otherwise keeps the
-    // session until it times out. Errors are logged by the session manager.
     DruneSessionManager* sessions = m_clientFactory->GetSessionManager();
-    DruneTCLIServiceIf* opening = m_clientFactory->GetBackendCxnPool()->GetCurrentSessionCxn();
-    if (nullptr != opening && sessions->IsSessionOpen())
+    if (!sessions->IsSessionOpen())
     {
-        sessions->CloseSession(*opening);
+        return;
     }
+    // Over the connection that opened it, or one that answered since; the
+    // server otherwise keeps the session until it times out. No new
+    // connection is opened for it: the ones dropped were dropped because the
+    // server stopped answering or went away. Errors are logged by the
+    // session manager.
+    DruneHiveCxnPool* pool = m_clientFactory->GetBackendCxnPool();
+    DruneTCLIServiceIf* opening = pool->GetCurrentSessionCxn();
+    Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle;
+    if (nullptr == opening)
+    {
+        idle = pool->GetIdleHS2Cxn();
+        opening = idle.IsNull() ? nullptr : idle->GetCxn();
+    }
+    if (nullptr == opening)
+    {
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
+                          "No connection to the server is left to close the session on; the session is given up.");
+        sessions->AbandonSession();
+        return;
+    }
+    // After connect the socket may wait without end: the socket time-out of
+    // the connect bounds the close.
+    DruneSocketDeadline deadline(opening->GetTSocketPtrRef(), m_settings,
+                                 DruneSocketDeadline::Clock::now() + std::chrono::seconds(m_settings.m_sessionCloseTimeout));
+    sessions->CloseSession(*opening);
 }
 
 AttributeData* DruneConnection::GetCustomProperty(int32_t in_key)
@@ -518,7 +542,14 @@ void DruneConnection::TestConnectionOnce()
 void DruneConnection::EstablishWithinLoginTimeout()
 {
     const uint32_t seconds = m_settings.m_loginTimeout;
-    m_settings.m_loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    // Under a connection-establishment time-out too, the earlier one bounds
+    // the sockets' waits.
+    const bool isEstablishDeadlineSet = m_settings.m_isLoginDeadlineSet;
+    if (!isEstablishDeadlineSet || loginDeadline < m_settings.m_loginDeadline)
+    {
+        m_settings.m_loginDeadline = loginDeadline;
+    }
     m_settings.m_isLoginDeadlineSet = true;
     try
     {
@@ -526,12 +557,11 @@ void DruneConnection::EstablishWithinLoginTimeout()
     }
     catch (Support::ErrorException& e)
     {
-        m_settings.m_isLoginDeadlineSet = false;
+        m_settings.m_isLoginDeadlineSet = isEstablishDeadlineSet;
         // Refused credentials stay what they are; any other failure once the
         // time-out ran out is the time-out's doing, since every wait ended
         // at it.
-        if (std::chrono::steady_clock::now() < m_settings.m_loginDeadline ||
-            Support::DIAG_INVALID_AUTH_SPEC == e.GetStateKey())
+        if (std::chrono::steady_clock::now() < loginDeadline || Support::DIAG_INVALID_AUTH_SPEC == e.GetStateKey())
         {
             throw;
         }
@@ -546,10 +576,10 @@ void DruneConnection::EstablishWithinLoginTimeout()
     }
     catch (...)
     {
-        m_settings.m_isLoginDeadlineSet = false;
+        m_settings.m_isLoginDeadlineSet = isEstablishDeadlineSet;
         throw;
     }
-    m_settings.m_isLoginDeadlineSet = false;
+    m_settings.m_isLoginDeadlineSet = isEstablishDeadlineSet;
     // The connections opened meanwhile wait by the socket time-out alone.
     GetClientFactory()->UpdateHS2BackendCxnsSocketTimeout();
 }
@@ -563,11 +593,32 @@ void DruneConnection::EstablishInternal(int in_seconds)
         return;
     }
     CleanUpConnEstablishThread();
+    // The worker's waits end with the time-out as well, so that once the
+    // application has its answer nothing is left waiting for the server,
+    // and the worker is joined at once.
+    m_settings.m_loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(in_seconds);
+    m_settings.m_isLoginDeadlineSet = true;
     m_connEstablishThread.Attach(new DruneConnEstablishThread(*this, static_cast<unsigned int>(in_seconds)));
     m_connEstablishThread->Start();
-    // On failure the worker stays: a timed-out attempt is waited for later.
-    m_connEstablishThread->ThrowIfNotSuccess();
+    try
+    {
+        m_connEstablishThread->ThrowIfNotSuccess();
+    }
+    catch (...)
+    {
+        EndEstablishAttempt();
+        // A reply the time-out cut off leaves its connection out of step.
+        GetClientFactory()->GetBackendCxnPool()->CloseIdleConnections();
+        throw;
+    }
+    EndEstablishAttempt();
+    GetClientFactory()->UpdateHS2BackendCxnsSocketTimeout();
+}
+
+void DruneConnection::EndEstablishAttempt()
+{
     CleanUpConnEstablishThread();
+    m_settings.m_isLoginDeadlineSet = false;
 }
 
 void DruneConnection::CleanUpConnEstablishThread()

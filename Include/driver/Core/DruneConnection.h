@@ -117,12 +117,15 @@ public:
     virtual void Establish();
 
     // Connects within in_seconds on a worker thread; below 1, on the calling
-    // thread. A timed-out attempt keeps running; the next connect,
-    // Disconnect or destruction waits for it.
+    // thread. Every wait of the worker's sockets ends by the time-out too,
+    // so a timed-out attempt is joined before the call returns.
     void EstablishInternal(int in_seconds);
 
     // Waits for the connect worker, if any, and destroys it.
     void CleanUpConnEstablishThread();
+
+    // Joins the worker of a timed connect and lifts its deadline.
+    void EndEstablishAttempt();
 
     // Made on first use from the working record; gone at Disconnect. The
     // client factory needs the warning listener the ODBC layer registers.
