@@ -1153,8 +1153,10 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     }
     GetCurrentDatabaseManager()->SetCurrentDatabase(io.m_initialSchema);
     ReadTestBool(in, io, "ThrowIfSetDashVUsed", values.throwIfSetDashVUsed);
-    EstablishInternal(values.establishTimeout);
-    DeriveServerCapabilities(in_settings, *properties, values);
+    ConnectWithinLoginTimeout([&] {
+        EstablishInternal(values.establishTimeout);
+        DeriveServerCapabilities(in_settings, *properties, values);
+    });
 }
 
 } // namespace Drune

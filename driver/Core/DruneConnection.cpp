@@ -33,6 +33,7 @@
 #include "Support/Security/KerberosInterfaces.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -523,41 +524,30 @@ void DruneConnection::HandleDoReset()
 void DruneConnection::Establish()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Establish");
-    if (m_settings.m_isLoginTimeoutSet && 0 != m_settings.m_loginTimeout)
-    {
-        EstablishWithinLoginTimeout();
-        return;
-    }
-    TestConnectionOnce();
-}
-
-void DruneConnection::TestConnectionOnce()
-{
     // A short-lived client: opening its connection and the session is the
     // test; the session manager keeps the session.
     AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
     client->TestConnection();
 }
 
-void DruneConnection::EstablishWithinLoginTimeout()
+void DruneConnection::ConnectWithinLoginTimeout(const std::function<void()>& in_connect)
 {
+    if (!m_settings.m_isLoginTimeoutSet || 0 == m_settings.m_loginTimeout)
+    {
+        in_connect();
+        return;
+    }
     const uint32_t seconds = m_settings.m_loginTimeout;
     const auto loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    // Under a connection-establishment time-out too, the earlier one bounds
-    // the sockets' waits.
-    const bool isEstablishDeadlineSet = m_settings.m_isLoginDeadlineSet;
-    if (!isEstablishDeadlineSet || loginDeadline < m_settings.m_loginDeadline)
-    {
-        m_settings.m_loginDeadline = loginDeadline;
-    }
+    m_settings.m_loginDeadline = loginDeadline;
     m_settings.m_isLoginDeadlineSet = true;
     try
     {
-        TestConnectionOnce();
+        in_connect();
     }
     catch (Support::ErrorException& e)
     {
-        m_settings.m_isLoginDeadlineSet = isEstablishDeadlineSet;
+        m_settings.m_isLoginDeadlineSet = false;
         // Refused credentials stay what they are; any other failure once the
         // time-out ran out is the time-out's doing, since every wait ended
         // at it.
@@ -576,10 +566,10 @@ void DruneConnection::EstablishWithinLoginTimeout()
     }
     catch (...)
     {
-        m_settings.m_isLoginDeadlineSet = isEstablishDeadlineSet;
+        m_settings.m_isLoginDeadlineSet = false;
         throw;
     }
-    m_settings.m_isLoginDeadlineSet = isEstablishDeadlineSet;
+    m_settings.m_isLoginDeadlineSet = false;
     // The connections opened meanwhile wait by the socket time-out alone.
     GetClientFactory()->UpdateHS2BackendCxnsSocketTimeout();
 }
@@ -593,10 +583,17 @@ void DruneConnection::EstablishInternal(int in_seconds)
         return;
     }
     CleanUpConnEstablishThread();
-    // The worker's waits end with the time-out as well, so that once the
-    // application has its answer nothing is left waiting for the server,
-    // and the worker is joined at once.
-    m_settings.m_loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(in_seconds);
+    // The worker's waits end with the time-out as well (or with the login
+    // time-out's, when that comes first), so that once the application has
+    // its answer nothing is left waiting for the server, and the worker is
+    // joined at once.
+    const bool isLoginDeadlineSet = m_settings.m_isLoginDeadlineSet;
+    const auto loginDeadline = m_settings.m_loginDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(in_seconds);
+    if (!isLoginDeadlineSet || deadline < loginDeadline)
+    {
+        m_settings.m_loginDeadline = deadline;
+    }
     m_settings.m_isLoginDeadlineSet = true;
     m_connEstablishThread.Attach(new DruneConnEstablishThread(*this, static_cast<unsigned int>(in_seconds)));
     m_connEstablishThread->Start();
@@ -606,19 +603,20 @@ void DruneConnection::EstablishInternal(int in_seconds)
     }
     catch (...)
     {
-        EndEstablishAttempt();
+        CleanUpConnEstablishThread();
+        m_settings.m_isLoginDeadlineSet = isLoginDeadlineSet;
+        m_settings.m_loginDeadline = loginDeadline;
         // A reply the time-out cut off leaves its connection out of step.
         GetClientFactory()->GetBackendCxnPool()->CloseIdleConnections();
         throw;
     }
-    EndEstablishAttempt();
-    GetClientFactory()->UpdateHS2BackendCxnsSocketTimeout();
-}
-
-void DruneConnection::EndEstablishAttempt()
-{
     CleanUpConnEstablishThread();
-    m_settings.m_isLoginDeadlineSet = false;
+    m_settings.m_isLoginDeadlineSet = isLoginDeadlineSet;
+    m_settings.m_loginDeadline = loginDeadline;
+    if (!isLoginDeadlineSet)
+    {
+        GetClientFactory()->UpdateHS2BackendCxnsSocketTimeout();
+    }
 }
 
 void DruneConnection::CleanUpConnEstablishThread()

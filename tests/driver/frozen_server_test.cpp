@@ -246,6 +246,27 @@ TEST_F(FrozenServerTest, ConnectEndsAtItsBound)
     }
 }
 
+// A server that opens the session but holds back the reply to the server
+// identity the connect asks for next: the login time-out bounds the whole
+// connect, not only its first call.
+TEST_F(FrozenServerTest, LoginTimeOutBoundsTheWholeConnect)
+{
+    ServerProcess server({"--fault", "call=GetInfo,occurrence=1,kind=delay,delay=600000"});
+    ASSERT_GT(server.Port(), 0);
+    SQLHDBC connection = NewConnection();
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(2), 0));
+    const std::string text = Keys(server, "SocketTimeout=30");
+    EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, std::chrono::seconds(8), "SQLDriverConnect", [&] {
+                  const SQLRETURN connected = Connect(connection, text);
+                  EXPECT_EQ("HYT00", StateOf(SQL_HANDLE_DBC, connection))
+                      << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+                  EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+                  return connected;
+              }));
+    ExpectServerAnswers(server);
+}
+
 // Connected, then stopped before a statement: the statement ends at its
 // bound, without being sent again, and the connection closes afterwards.
 TEST_F(FrozenServerTest, StatementEndsAtItsBoundAndDisconnectFollows)
