@@ -53,6 +53,40 @@ const char CLASS_NAME[] = "FOConnection";
 Support::CriticalSection s_logCounterLock;
 uint64_t s_logCounter = 0;
 
+// For its lifetime, the connect's deadline, which bounds every wait of its
+// sockets, is in_deadline unless an earlier one is on; then what was there
+// before comes back.
+class ConnectDeadlineScope
+{
+public:
+    ConnectDeadlineScope(DruneSettings& io_settings, std::chrono::steady_clock::time_point in_deadline)
+        : m_settings(io_settings), m_wasSet(io_settings.m_isLoginDeadlineSet), m_before(io_settings.m_loginDeadline)
+    {
+        if (!m_wasSet || in_deadline < m_before)
+        {
+            m_settings.m_loginDeadline = in_deadline;
+        }
+        m_settings.m_isLoginDeadlineSet = true;
+    }
+
+    ~ConnectDeadlineScope()
+    {
+        m_settings.m_isLoginDeadlineSet = m_wasSet;
+        m_settings.m_loginDeadline = m_before;
+    }
+
+    ConnectDeadlineScope(const ConnectDeadlineScope&) = delete;
+    ConnectDeadlineScope& operator=(const ConnectDeadlineScope&) = delete;
+
+    // Whether a deadline was on before: it still bounds the waits afterwards.
+    bool WasSet() const { return m_wasSet; }
+
+private:
+    DruneSettings& m_settings;
+    const bool m_wasSet;
+    const std::chrono::steady_clock::time_point m_before;
+};
+
 enum PropertyType
 {
     UINT16,
@@ -434,8 +468,9 @@ void DruneConnection::CloseServerSession()
     }
     // After connect the socket may wait without end: the socket time-out of
     // the connect bounds the close.
+    const auto closeBound = std::chrono::seconds(m_settings.m_sessionCloseTimeout);
     DruneSocketDeadline deadline(opening->GetTSocketPtrRef(), m_settings,
-                                 DruneSocketDeadline::Clock::now() + std::chrono::seconds(m_settings.m_sessionCloseTimeout));
+                                 DruneSocketDeadline::Clock::now() + closeBound);
     sessions->CloseSession(*opening);
 }
 
@@ -539,15 +574,13 @@ void DruneConnection::ConnectWithinLoginTimeout(const std::function<void()>& in_
     }
     const uint32_t seconds = m_settings.m_loginTimeout;
     const auto loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    m_settings.m_loginDeadline = loginDeadline;
-    m_settings.m_isLoginDeadlineSet = true;
     try
     {
+        ConnectDeadlineScope deadline(m_settings, loginDeadline);
         in_connect();
     }
     catch (Support::ErrorException& e)
     {
-        m_settings.m_isLoginDeadlineSet = false;
         // Refused credentials stay what they are; any other failure once the
         // time-out ran out is the time-out's doing, since every wait ended
         // at it.
@@ -564,12 +597,6 @@ void DruneConnection::ConnectWithinLoginTimeout(const std::function<void()>& in_
                                            tavro_wstring("DruneLoginTimeoutError"),
                                            std::vector<tavro_wstring>{tavro_wstring(std::to_string(seconds))}));
     }
-    catch (...)
-    {
-        m_settings.m_isLoginDeadlineSet = false;
-        throw;
-    }
-    m_settings.m_isLoginDeadlineSet = false;
     // The connections opened meanwhile wait by the socket time-out alone.
     GetClientFactory()->UpdateHS2BackendCxnsSocketTimeout();
 }
@@ -583,37 +610,29 @@ void DruneConnection::EstablishInternal(int in_seconds)
         return;
     }
     CleanUpConnEstablishThread();
-    // The worker's waits end with the time-out as well (or with the login
-    // time-out's, when that comes first), so that once the application has
-    // its answer nothing is left waiting for the server, and the worker is
-    // joined at once.
-    const bool isLoginDeadlineSet = m_settings.m_isLoginDeadlineSet;
-    const auto loginDeadline = m_settings.m_loginDeadline;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(in_seconds);
-    if (!isLoginDeadlineSet || deadline < loginDeadline)
+    bool isBoundedAfterwards = false;
     {
-        m_settings.m_loginDeadline = deadline;
-    }
-    m_settings.m_isLoginDeadlineSet = true;
-    m_connEstablishThread.Attach(new DruneConnEstablishThread(*this, static_cast<unsigned int>(in_seconds)));
-    m_connEstablishThread->Start();
-    try
-    {
-        m_connEstablishThread->ThrowIfNotSuccess();
-    }
-    catch (...)
-    {
+        // The worker's waits end with the time-out as well, so that once the
+        // application has its answer nothing is left waiting for the server,
+        // and the worker is joined at once.
+        ConnectDeadlineScope deadline(m_settings, std::chrono::steady_clock::now() + std::chrono::seconds(in_seconds));
+        isBoundedAfterwards = deadline.WasSet();
+        m_connEstablishThread.Attach(new DruneConnEstablishThread(*this, static_cast<unsigned int>(in_seconds)));
+        m_connEstablishThread->Start();
+        try
+        {
+            m_connEstablishThread->ThrowIfNotSuccess();
+        }
+        catch (...)
+        {
+            CleanUpConnEstablishThread();
+            // A reply the time-out cut off leaves its connection out of step.
+            GetClientFactory()->GetBackendCxnPool()->CloseIdleConnections();
+            throw;
+        }
         CleanUpConnEstablishThread();
-        m_settings.m_isLoginDeadlineSet = isLoginDeadlineSet;
-        m_settings.m_loginDeadline = loginDeadline;
-        // A reply the time-out cut off leaves its connection out of step.
-        GetClientFactory()->GetBackendCxnPool()->CloseIdleConnections();
-        throw;
     }
-    CleanUpConnEstablishThread();
-    m_settings.m_isLoginDeadlineSet = isLoginDeadlineSet;
-    m_settings.m_loginDeadline = loginDeadline;
-    if (!isLoginDeadlineSet)
+    if (!isBoundedAfterwards)
     {
         GetClientFactory()->UpdateHS2BackendCxnsSocketTimeout();
     }

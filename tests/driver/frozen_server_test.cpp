@@ -137,8 +137,8 @@ protected:
 
     static std::string Keys(const ServerProcess& in_server, const std::string& in_keys)
     {
-        return "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(in_server.Port()) +
-               ";" + in_server.TransportKeys() + ";" + in_keys;
+        return "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(in_server.Port()) + ";" +
+               in_server.TransportKeys() + ";" + in_keys;
     }
 
     // in_call's result once it returned. When it has not returned after
@@ -150,8 +150,7 @@ protected:
         std::future<SQLRETURN> result = std::async(std::launch::async, in_call);
         if (std::future_status::ready != result.wait_for(in_guard))
         {
-            ADD_FAILURE() << in_what << " was still waiting on the stopped server after " << in_guard.count()
-                          << " s";
+            ADD_FAILURE() << in_what << " was still waiting on the stopped server after " << in_guard.count() << " s";
             io_server.Thaw();
         }
         return result.get();
@@ -217,10 +216,10 @@ TEST_F(FrozenServerTest, ConnectEndsAtItsBound)
     for (const Case& one : cases)
     {
         SCOPED_TRACE(one.name);
-        ServerProcess server = one.isSasl ? ServerProcess({"--sasl", "PLAIN", "--sasl-user", "frozen",
-                                                           "--sasl-password", "frozen-pass"},
-                                                          "AuthMech=3;ThriftTransport=1;UID=frozen;PWD=frozen-pass")
-                                          : ServerProcess({});
+        ServerProcess server =
+            one.isSasl ? ServerProcess({"--sasl", "PLAIN", "--sasl-user", "frozen", "--sasl-password", "frozen-pass"},
+                                       "AuthMech=3;ThriftTransport=1;UID=frozen;PWD=frozen-pass")
+                       : ServerProcess({});
         ASSERT_GT(server.Port(), 0);
         server.Freeze();
         SQLHDBC connection = NewConnection();
@@ -254,8 +253,7 @@ TEST_F(FrozenServerTest, LoginTimeOutBoundsTheWholeConnect)
     ServerProcess server({"--fault", "call=GetInfo,occurrence=1,kind=delay,delay=600000"});
     ASSERT_GT(server.Port(), 0);
     SQLHDBC connection = NewConnection();
-    ASSERT_EQ(SQL_SUCCESS,
-              SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(2), 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(2), 0));
     const std::string text = Keys(server, "SocketTimeout=30");
     EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, std::chrono::seconds(8), "SQLDriverConnect", [&] {
                   const SQLRETURN connected = Connect(connection, text);
@@ -329,6 +327,7 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
         const char* state;
     };
     const Case cases[] = {
+        {"query time-out", "SocketTimeout=30", 2, "HYT00"},
         {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
     };
     const std::chrono::seconds guard(8);
