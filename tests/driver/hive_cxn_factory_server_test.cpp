@@ -245,8 +245,9 @@ TEST_F(CxnFactoryServerTest, AServerThatStopsAnsweringRaisesATransportError)
     options.faults.push_back(silence);
     Start(options);
     m_settings.m_socketTimeout = 1;
-    // A read that times out over the binary transport.
-    EXPECT_EQ("TEBinaryClientToNonBinaryServer", TestConnectionKey());
+    // A read that times out over the binary transport is the socket
+    // time-out's, not a transport the server does not speak.
+    EXPECT_EQ("DruneSocketTimeoutError", TestConnectionKey());
 }
 
 TEST_F(CxnFactoryServerTest, SocketsGetTheSocketTimeoutInMilliseconds)
