@@ -169,6 +169,47 @@ protected:
                                 SQL_DRIVER_NOPROMPT);
     }
 
+    // A case of a statement's bound: the keys of the connect, the query
+    // time-out (0: none) and the SQLSTATE that ends the wait.
+    struct StatementBound
+    {
+        const char* name;
+        const char* keys;
+        SQLULEN queryTimeout;
+        const char* state;
+    };
+
+    // Connects with in_keys and allocates a statement under the case's query
+    // time-out.
+    void ConnectStatement(const ServerProcess& in_server, const std::string& in_keys, const StatementBound& in_case,
+                          SQLHDBC& out_connection, SQLHSTMT& out_statement)
+    {
+        out_connection = NewConnection();
+        ASSERT_EQ(SQL_SUCCESS, Connect(out_connection, Keys(in_server, in_keys)))
+            << DiagnosticOf(SQL_HANDLE_DBC, out_connection).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, out_connection, &out_statement));
+        if (0 != in_case.queryTimeout)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(out_statement, SQL_ATTR_QUERY_TIMEOUT,
+                                                  reinterpret_cast<SQLPOINTER>(in_case.queryTimeout), 0));
+        }
+    }
+
+    // The statement freed and the connection closed, neither left waiting
+    // on the stopped server.
+    static void ExpectStatementAndConnectionClose(ServerProcess& io_server, SQLHSTMT in_statement,
+                                                  SQLHDBC in_connection)
+    {
+        EXPECT_EQ(SQL_SUCCESS, ReturnsWithin(io_server, GUARD, "SQLFreeHandle of the statement",
+                                             [&] { return SQLFreeHandle(SQL_HANDLE_STMT, in_statement); }));
+        EXPECT_EQ(SQL_SUCCESS,
+                  ReturnsWithin(io_server, GUARD, "SQLDisconnect", [&] { return SQLDisconnect(in_connection); }));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, in_connection));
+    }
+
+    // A few times the bounds the cases set, which are 1 to 3 s.
+    static constexpr std::chrono::seconds GUARD{8};
+
     // A session opened, a statement run and the session closed, after the
     // server came back: it is sound, and it has served what was queued
     // while it stood still before it serves this.
@@ -212,7 +253,6 @@ TEST_F(FrozenServerTest, ConnectEndsAtItsBound)
         {"socket time-out over SASL", true, "SocketTimeout=2", 0, "HYT01", 0},
         {"connection test time-out over SASL", true, "ConnectionTestTimeout=2;SocketTimeout=30", 0, "HYT01", 0},
     };
-    const std::chrono::seconds guard(8);
     for (const Case& one : cases)
     {
         SCOPED_TRACE(one.name);
@@ -229,7 +269,7 @@ TEST_F(FrozenServerTest, ConnectEndsAtItsBound)
                                                      reinterpret_cast<SQLPOINTER>(one.loginTimeout), 0));
         }
         const std::string text = Keys(server, one.keys);
-        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, guard, "SQLDriverConnect", [&] {
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLDriverConnect", [&] {
                       const SQLRETURN connected = Connect(connection, text);
                       // A failed connect's handle goes too: its clean-up is
                       // part of what the application waits for.
@@ -255,7 +295,7 @@ TEST_F(FrozenServerTest, LoginTimeOutBoundsTheWholeConnect)
     SQLHDBC connection = NewConnection();
     ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(2), 0));
     const std::string text = Keys(server, "SocketTimeout=30");
-    EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, std::chrono::seconds(8), "SQLDriverConnect", [&] {
+    EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLDriverConnect", [&] {
                   const SQLRETURN connected = Connect(connection, text);
                   EXPECT_EQ("HYT00", StateOf(SQL_HANDLE_DBC, connection))
                       << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
@@ -269,45 +309,30 @@ TEST_F(FrozenServerTest, LoginTimeOutBoundsTheWholeConnect)
 // bound, without being sent again, and the connection closes afterwards.
 TEST_F(FrozenServerTest, StatementEndsAtItsBoundAndDisconnectFollows)
 {
-    struct Case
-    {
-        const char* name;
-        const char* keys;
-        SQLULEN queryTimeout;
-        const char* state;
-    };
-    const Case cases[] = {
+    const StatementBound cases[] = {
         {"query time-out", "SocketTimeout=30", 1, "HYT00"},
         {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
     };
-    const std::chrono::seconds guard(8);
-    for (const Case& one : cases)
+    for (const StatementBound& one : cases)
     {
         SCOPED_TRACE(one.name);
         ServerProcess server({});
         ASSERT_GT(server.Port(), 0);
-        SQLHDBC connection = NewConnection();
-        ASSERT_EQ(SQL_SUCCESS, Connect(connection, Keys(server, one.keys)))
-            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+        SQLHDBC connection = SQL_NULL_HDBC;
         SQLHSTMT statement = SQL_NULL_HSTMT;
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
-        if (0 != one.queryTimeout)
+        ConnectStatement(server, one.keys, one, connection, statement);
+        if (HasFatalFailure())
         {
-            ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
-                                                  reinterpret_cast<SQLPOINTER>(one.queryTimeout), 0));
+            return;
         }
         server.Freeze();
-        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, guard, "SQLExecDirect", [&] {
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLExecDirect", [&] {
                       const SQLRETURN executed = SQLExecDirect(statement, Text("SELECT 1"), SQL_NTS);
                       EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
                           << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
                       return executed;
                   }));
-        EXPECT_EQ(SQL_SUCCESS, ReturnsWithin(server, guard, "SQLFreeHandle of the statement",
-                                             [&] { return SQLFreeHandle(SQL_HANDLE_STMT, statement); }));
-        EXPECT_EQ(SQL_SUCCESS,
-                  ReturnsWithin(server, guard, "SQLDisconnect", [&] { return SQLDisconnect(connection); }));
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+        ExpectStatementAndConnectionClose(server, statement, connection);
         ExpectServerAnswers(server);
         const std::map<std::string, int> calls = server.Calls();
         // The statement once, and the check's.
@@ -319,32 +344,21 @@ TEST_F(FrozenServerTest, StatementEndsAtItsBoundAndDisconnectFollows)
 // ends at its bound with an error, not with a run of reconnects each as long.
 TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
 {
-    struct Case
-    {
-        const char* name;
-        const char* keys;
-        SQLULEN queryTimeout;
-        const char* state;
-    };
-    const Case cases[] = {
+    const StatementBound cases[] = {
         {"query time-out", "SocketTimeout=30", 2, "HYT00"},
         {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
     };
-    const std::chrono::seconds guard(8);
-    for (const Case& one : cases)
+    for (const StatementBound& one : cases)
     {
         SCOPED_TRACE(one.name);
         ServerProcess server({"--no-direct-results"});
         ASSERT_GT(server.Port(), 0);
-        SQLHDBC connection = NewConnection();
-        ASSERT_EQ(SQL_SUCCESS, Connect(connection, Keys(server, std::string(one.keys) + ";RowsFetchedPerBlock=10")))
-            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+        SQLHDBC connection = SQL_NULL_HDBC;
         SQLHSTMT statement = SQL_NULL_HSTMT;
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
-        if (0 != one.queryTimeout)
+        ConnectStatement(server, std::string(one.keys) + ";RowsFetchedPerBlock=10", one, connection, statement);
+        if (HasFatalFailure())
         {
-            ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
-                                                  reinterpret_cast<SQLPOINTER>(one.queryTimeout), 0));
+            return;
         }
         ASSERT_EQ(SQL_SUCCESS,
                   SQLExecDirect(statement,
@@ -356,7 +370,7 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
         EXPECT_EQ("1", ColumnText(statement, 1));
         server.Freeze();
         long fetched = 1;
-        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, guard, "SQLFetch", [&] {
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLFetch", [&] {
                       SQLRETURN result = SQL_SUCCESS;
                       while (SQL_SUCCESS == (result = SQLFetch(statement)))
                       {
@@ -367,11 +381,7 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
                       return result;
                   }));
         EXPECT_LT(fetched, 100000);
-        EXPECT_EQ(SQL_SUCCESS, ReturnsWithin(server, guard, "SQLFreeHandle of the statement",
-                                             [&] { return SQLFreeHandle(SQL_HANDLE_STMT, statement); }));
-        EXPECT_EQ(SQL_SUCCESS,
-                  ReturnsWithin(server, guard, "SQLDisconnect", [&] { return SQLDisconnect(connection); }));
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+        ExpectStatementAndConnectionClose(server, statement, connection);
         ExpectServerAnswers(server);
     }
 }
@@ -398,8 +408,8 @@ TEST_F(FrozenServerTest, DisconnectFromAServerThatStoppedOrWentAway)
         ASSERT_EQ(SQL_SUCCESS, Connect(connection, Keys(server, "SocketTimeout=2")))
             << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
         (server.*one.stop)();
-        EXPECT_EQ(SQL_SUCCESS, ReturnsWithin(server, std::chrono::seconds(8), "SQLDisconnect",
-                                             [&] { return SQLDisconnect(connection); }));
+        EXPECT_EQ(SQL_SUCCESS,
+                  ReturnsWithin(server, GUARD, "SQLDisconnect", [&] { return SQLDisconnect(connection); }));
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
     }
 }
