@@ -94,7 +94,10 @@ void ThrowIfOtherFraming(const TTransportException* in_transport, const TEConnec
     case TEReplyFraming::NOTHING:
         if (nullptr != in_transport && TTransportException::TIMED_OUT == in_transport->getType())
         {
-            ThrowConnectError("TEServerDidNotAnswer", parameters);
+            // Still a time-out for the application, whatever it suggests.
+            TAVROTHROW(Support::ErrorException(Support::DIAG_CONN_TIMEOUT_EXPIRED, TE_ERROR,
+                                               Support::tavro_wstring("TEServerDidNotAnswer"),
+                                               WideParameters(parameters)));
         }
         if (nullptr != in_transport && (TTransportException::END_OF_FILE == in_transport->getType() ||
                                         Contains(in_transport->what(), "ECONNRESET")))

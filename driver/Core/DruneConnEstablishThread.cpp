@@ -16,7 +16,11 @@ using Support::ErrorException;
 using Support::tavro_wstring;
 
 DruneConnEstablishThread::DruneConnEstablishThread(DruneConnection& in_connection, unsigned int in_seconds)
-    : Thread(nullptr), m_connection(in_connection), m_timeoutMilliseconds(in_seconds * 1000U), m_isSuccess(false)
+    : Thread(nullptr),
+      m_connection(in_connection),
+      m_timeoutMilliseconds(in_seconds * 1000U),
+      m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(in_seconds)),
+      m_isSuccess(false)
 {
 }
 
@@ -50,16 +54,27 @@ void DruneConnEstablishThread::DoExecute()
 
 void DruneConnEstablishThread::DoStop() {}
 
+void DruneConnEstablishThread::ThrowTimeout()
+{
+    TAVROTHROW(ErrorException(Support::DIAG_CONN_TIMEOUT_EXPIRED, DRUNE_ERROR, tavro_wstring("DruneConnTimeoutError")));
+}
+
 void DruneConnEstablishThread::ThrowIfNotSuccess()
 {
     if (!m_finished.Down(m_timeoutMilliseconds))
     {
-        TAVROTHROW(ErrorException(Support::DIAG_CONN_TIMEOUT_EXPIRED, DRUNE_ERROR, tavro_wstring("DruneConnTimeoutError")));
+        ThrowTimeout();
     }
     CriticalSectionLock lock(m_resultLock);
     if (m_isSuccess)
     {
         return;
+    }
+    // The attempt's waits end at the time-out too, so one may fail just
+    // before the waiter sees the time-out: that failure is the time-out's.
+    if (std::chrono::steady_clock::now() >= m_deadline)
+    {
+        ThrowTimeout();
     }
     if (!m_failure.IsNull())
     {

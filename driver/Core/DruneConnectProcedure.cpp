@@ -522,6 +522,7 @@ void ReadTimeouts(const Reader& in, DruneSettings& io, ConnectValues& out_values
         in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
                          "Invalid socket timeout specified %d. Using no socket timeout instead.", socketTimeout);
     }
+    io.m_sessionCloseTimeout = io.m_socketTimeout;
 }
 
 // A time-out given in seconds, in milliseconds; a value whose product would
@@ -1189,8 +1190,10 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     }
     GetCurrentDatabaseManager()->SetCurrentDatabase(io.m_initialSchema);
     ReadTestBool(in, io, "ThrowIfSetDashVUsed", values.throwIfSetDashVUsed);
-    EstablishInternal(values.establishTimeout);
-    DeriveServerCapabilities(in_settings, *properties, values);
+    ConnectWithinLoginTimeout([&] {
+        EstablishInternal(values.establishTimeout);
+        DeriveServerCapabilities(in_settings, *properties, values);
+    });
 }
 
 } // namespace Drune

@@ -8,6 +8,8 @@
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
 #include "driver/HiveClient/DruneSessionManager.h"
+#include "driver/HiveClient/DruneSocketDeadline.h"
+#include "driver/HiveClient/DruneTCLIServiceIf.h"
 #include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/HiveClient/DruneSSPropertyManager.h"
@@ -31,6 +33,7 @@
 #include "Support/Security/KerberosInterfaces.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,40 @@ const char CLASS_NAME[] = "FOConnection";
 // Numbers the connection logs of the process, whichever connection asks first.
 Support::CriticalSection s_logCounterLock;
 uint64_t s_logCounter = 0;
+
+// For its lifetime, the connect's deadline, which bounds every wait of its
+// sockets, is in_deadline unless an earlier one is on; then what was there
+// before comes back.
+class ConnectDeadlineScope
+{
+public:
+    ConnectDeadlineScope(DruneSettings& io_settings, std::chrono::steady_clock::time_point in_deadline)
+        : m_settings(io_settings), m_wasSet(io_settings.m_isLoginDeadlineSet), m_before(io_settings.m_loginDeadline)
+    {
+        if (!m_wasSet || in_deadline < m_before)
+        {
+            m_settings.m_loginDeadline = in_deadline;
+        }
+        m_settings.m_isLoginDeadlineSet = true;
+    }
+
+    ~ConnectDeadlineScope()
+    {
+        m_settings.m_isLoginDeadlineSet = m_wasSet;
+        m_settings.m_loginDeadline = m_before;
+    }
+
+    ConnectDeadlineScope(const ConnectDeadlineScope&) = delete;
+    ConnectDeadlineScope& operator=(const ConnectDeadlineScope&) = delete;
+
+    // Whether a deadline was on before: it still bounds the waits afterwards.
+    bool WasSet() const { return m_wasSet; }
+
+private:
+    DruneSettings& m_settings;
+    const bool m_wasSet;
+    const std::chrono::steady_clock::time_point m_before;
+};
 
 enum PropertyType
 {
@@ -407,14 +444,37 @@ void DruneConnection::CloseServerSession()
     {
         return;
     }
-    // Over the connection that opened it; the server otherwise keeps the
-    // session until it times out. Errors are logged by the session manager.
     DruneSessionManager* sessions = m_clientFactory->GetSessionManager();
-    DruneTCLIServiceIf* opening = m_clientFactory->GetBackendCxnPool()->GetCurrentSessionCxn();
-    if (nullptr != opening && sessions->IsSessionOpen())
+    if (!sessions->IsSessionOpen())
     {
-        sessions->CloseSession(*opening);
+        return;
     }
+    // Over the connection that opened it, or one that answered since; the
+    // server otherwise keeps the session until it times out. No new
+    // connection is opened for it: the ones dropped were dropped because the
+    // server stopped answering or went away. Errors are logged by the
+    // session manager.
+    DruneHiveCxnPool* pool = m_clientFactory->GetBackendCxnPool();
+    DruneTCLIServiceIf* opening = pool->GetCurrentSessionCxn();
+    Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle;
+    if (nullptr == opening)
+    {
+        idle = pool->GetIdleHS2Cxn();
+        opening = idle.IsNull() ? nullptr : idle->GetCxn();
+    }
+    if (nullptr == opening)
+    {
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
+                          "No connection to the server is left to close the session on; the session is given up.");
+        sessions->AbandonSession();
+        return;
+    }
+    // After connect the socket may wait without end: the socket time-out of
+    // the connect bounds the close.
+    const auto closeBound = std::chrono::seconds(m_settings.m_sessionCloseTimeout);
+    DruneSocketDeadline deadline(opening->GetTSocketPtrRef(), m_settings,
+                                 DruneSocketDeadline::Clock::now() + closeBound);
+    sessions->CloseSession(*opening);
 }
 
 AttributeData* DruneConnection::GetCustomProperty(int32_t in_key)
@@ -502,39 +562,32 @@ void DruneConnection::HandleDoReset()
 void DruneConnection::Establish()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Establish");
-    if (m_settings.m_isLoginTimeoutSet && 0 != m_settings.m_loginTimeout)
-    {
-        EstablishWithinLoginTimeout();
-        return;
-    }
-    TestConnectionOnce();
-}
-
-void DruneConnection::TestConnectionOnce()
-{
     // A short-lived client: opening its connection and the session is the
     // test; the session manager keeps the session.
     AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
     client->TestConnection();
 }
 
-void DruneConnection::EstablishWithinLoginTimeout()
+void DruneConnection::ConnectWithinLoginTimeout(const std::function<void()>& in_connect)
 {
+    if (!m_settings.m_isLoginTimeoutSet || 0 == m_settings.m_loginTimeout)
+    {
+        in_connect();
+        return;
+    }
     const uint32_t seconds = m_settings.m_loginTimeout;
-    m_settings.m_loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    m_settings.m_isLoginDeadlineSet = true;
+    const auto loginDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     try
     {
-        TestConnectionOnce();
+        ConnectDeadlineScope deadline(m_settings, loginDeadline);
+        in_connect();
     }
     catch (Support::ErrorException& e)
     {
-        m_settings.m_isLoginDeadlineSet = false;
         // Refused credentials stay what they are; any other failure once the
         // time-out ran out is the time-out's doing, since every wait ended
         // at it.
-        if (std::chrono::steady_clock::now() < m_settings.m_loginDeadline ||
-            Support::DIAG_INVALID_AUTH_SPEC == e.GetStateKey())
+        if (std::chrono::steady_clock::now() < loginDeadline || Support::DIAG_INVALID_AUTH_SPEC == e.GetStateKey())
         {
             throw;
         }
@@ -547,12 +600,6 @@ void DruneConnection::EstablishWithinLoginTimeout()
                                            tavro_wstring("DruneLoginTimeoutError"),
                                            std::vector<tavro_wstring>{tavro_wstring(std::to_string(seconds))}));
     }
-    catch (...)
-    {
-        m_settings.m_isLoginDeadlineSet = false;
-        throw;
-    }
-    m_settings.m_isLoginDeadlineSet = false;
     // The connections opened meanwhile wait by the socket time-out alone.
     GetClientFactory()->UpdateHS2BackendCxnsSocketTimeout();
 }
@@ -566,11 +613,32 @@ void DruneConnection::EstablishInternal(int in_seconds)
         return;
     }
     CleanUpConnEstablishThread();
-    m_connEstablishThread.Attach(new DruneConnEstablishThread(*this, static_cast<unsigned int>(in_seconds)));
-    m_connEstablishThread->Start();
-    // On failure the worker stays: a timed-out attempt is waited for later.
-    m_connEstablishThread->ThrowIfNotSuccess();
-    CleanUpConnEstablishThread();
+    bool isBoundedAfterwards = false;
+    {
+        // The worker's waits end with the time-out as well, so that once the
+        // application has its answer nothing is left waiting for the server,
+        // and the worker is joined at once.
+        ConnectDeadlineScope deadline(m_settings, std::chrono::steady_clock::now() + std::chrono::seconds(in_seconds));
+        isBoundedAfterwards = deadline.WasSet();
+        m_connEstablishThread.Attach(new DruneConnEstablishThread(*this, static_cast<unsigned int>(in_seconds)));
+        m_connEstablishThread->Start();
+        try
+        {
+            m_connEstablishThread->ThrowIfNotSuccess();
+        }
+        catch (...)
+        {
+            CleanUpConnEstablishThread();
+            // A reply the time-out cut off leaves its connection out of step.
+            GetClientFactory()->GetBackendCxnPool()->CloseIdleConnections();
+            throw;
+        }
+        CleanUpConnEstablishThread();
+    }
+    if (!isBoundedAfterwards)
+    {
+        GetClientFactory()->UpdateHS2BackendCxnsSocketTimeout();
+    }
 }
 
 void DruneConnection::CleanUpConnEstablishThread()

@@ -362,7 +362,8 @@ void DruneSessionManager::CleanUp(DruneTCLIServiceIf& in_cxn)
     }
     catch (...)
     {
-        m_log.LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CleanUp", "Error occurred while closing session.");
+        m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CleanUp",
+                         "Error occurred while closing session; the session is given up.");
     }
     if (nullptr != opening)
     {
@@ -377,6 +378,14 @@ void DruneSessionManager::CloseSession(DruneTCLIServiceIf& in_cxn)
     ClientLog::Entrance(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseSession");
     CriticalSectionLock lock(m_criticalSection);
     CleanUp(in_cxn);
+}
+
+void DruneSessionManager::AbandonSession()
+{
+    CriticalSectionLock lock(m_criticalSection);
+    m_pool.ClearCurrentSessionCxn();
+    m_openSessionResp.Attach(nullptr);
+    m_isReinitializeRequested = false;
 }
 
 cli::TProtocolVersion::type DruneSessionManager::GetProtocolVersion()

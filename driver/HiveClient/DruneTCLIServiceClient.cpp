@@ -41,6 +41,21 @@ using ClientErrors::ThrowHiveError;
     ClientErrors::Throw(in_state, in_key, in_text);
 }
 
+// A wait for the server that its socket time-out ended: the server took the
+// connection but did not answer in the time the application allows one wait.
+bool IsSocketTimeout(const TTransportException& in_cause)
+{
+    return TTransportException::TIMED_OUT == in_cause.getType();
+}
+
+[[noreturn]] void ThrowSocketTimeout(const DruneSettings& in_settings, const TTransportException& in_cause)
+{
+    TAVROTHROW(Support::ErrorException(
+        Support::DIAG_CONN_TIMEOUT_EXPIRED, DRUNE_ERROR, Support::tavro_wstring("DruneSocketTimeoutError"),
+        std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::to_string(in_settings.m_socketTimeout)),
+                                            Support::tavro_wstring(in_cause.what())}));
+}
+
 void LogOperationStatus(const cli::TGetOperationStatusResp& in_reply, Support::ILogger& in_log)
 {
     if (!ClientLog::IsDebug(in_log))
@@ -171,7 +186,13 @@ void DruneTCLIServiceClient::TestConnection()
     }
     catch (const TTransportException& e)
     {
+        // A cause the reply names (or its absence does) comes first; a
+        // time-out it cannot explain is the socket time-out's.
         ThriftExtension::TEThrowIfConnectCauseKnown(e, ConnectAttempt());
+        if (IsSocketTimeout(e))
+        {
+            ThrowSocketTimeout(*m_settings, e);
+        }
         ThriftExtension::TEUtils::CheckAndThrowConnectionError(e, *m_settings, m_settings->m_transportMode);
         ThrowHiveError(e.what());
     }
@@ -315,6 +336,21 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
 void DruneTCLIServiceClient::Reconnect(TTransportException& in_cause, bool in_forceDiscovery)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "Reconnect");
+    if (IsSocketTimeout(in_cause))
+    {
+        // A new connection to a server that takes connections but does not
+        // answer would wait as long again, and each retry once more: the
+        // socket time-out the application gave bounds the call. The reply
+        // may still come, so the connection is out of step and goes.
+        m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Reconnect",
+                        "The server did not answer within the socket time-out of %d s; no reconnect: %s",
+                        m_settings->m_socketTimeout, in_cause.what());
+        {
+            Support::CriticalSectionLock lock(m_reconnectLock);
+            m_cxnPool->Discard(std::move(m_backendCxn));
+        }
+        ThrowSocketTimeout(*m_settings, in_cause);
+    }
     if (!m_settings->m_autoReconnect)
     {
         ThrowClientError(Support::DIAG_COMM_LINK_FAILURE, "DruneAutoReconnectNotAllowedError", in_cause.what());

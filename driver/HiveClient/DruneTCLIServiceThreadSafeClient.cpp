@@ -3,6 +3,7 @@
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneHiveCxnFactory.h"
 #include "driver/HiveClient/DruneTCLIServiceHTTPClient.h"
 #include "driver/HiveClient/TETCLIServiceUtils.h"
 #include "driver/Utils/DruneUtils.h"
@@ -206,6 +207,12 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
     }
     {
         Support::CriticalSectionLock lock(m_mutex);
+        if (m_settings.m_isLoginDeadlineSet && nullptr != m_socket)
+        {
+            // Each call of a connect gets what is left of its bound, so the
+            // calls together stay within it.
+            DruneHiveCxnFactory::ApplySocketTimeout(*m_socket, m_settings);
+        }
         BeforeCall(in_request);
         ProfileScope profile(*m_log, in_name);
         (m_client->*in_call)(out_response, in_request);

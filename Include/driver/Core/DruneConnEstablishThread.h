@@ -7,6 +7,7 @@
 #include "Support/Semaphore.h"
 #include "Support/Thread.h"
 
+#include <chrono>
 #include <cstdint>
 
 namespace Tavro {
@@ -29,7 +30,7 @@ public:
     // After Start: returns when the attempt succeeded; raises a copy of its
     // ErrorException, HY000 "DruneFailedToConnectWithUnknownError" for any
     // other failure, or HYT01 "DruneConnTimeoutError" when it has not ended
-    // within the time-out.
+    // within the time-out, or failed once it had passed.
     void ThrowIfNotSuccess();
 
 protected:
@@ -38,11 +39,14 @@ protected:
     void DoStop() override;
 
 private:
+    [[noreturn]] static void ThrowTimeout();
+
     DruneConnection& m_connection;
     Support::Semaphore m_finished;
     Support::CriticalSection m_resultLock;
     Support::AutoPtr<Support::ErrorException> m_failure;
     uint32_t m_timeoutMilliseconds;
+    std::chrono::steady_clock::time_point m_deadline;
     bool m_isSuccess;
 };
 

@@ -12,6 +12,7 @@
 #include "Support/CriticalSection.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -111,18 +112,22 @@ public:
     // its own; nothing reaches the server.
     void ToNativeSQL(const Support::tavro_wstring& in_sql, Support::tavro_wstring& out_nativeSql) override;
 
-    // Connects on the calling thread, within the login time-out when one is
-    // set: no wait of a socket opened meanwhile outlasts it, and a connect it
-    // ended fails with HYT00.
+    // Opens a short-lived client's connection and the session, on the
+    // calling thread.
     virtual void Establish();
 
     // Connects within in_seconds on a worker thread; below 1, on the calling
-    // thread. A timed-out attempt keeps running; the next connect,
-    // Disconnect or destruction waits for it.
+    // thread. Every wait of the worker's sockets ends by the time-out too,
+    // so a timed-out attempt is joined before the call returns.
     void EstablishInternal(int in_seconds);
 
     // Waits for the connect worker, if any, and destroys it.
     void CleanUpConnEstablishThread();
+
+    // Runs in_connect, the whole connect, so that under a login time-out set
+    // by the application every wait of the sockets ends by it, and a failure
+    // it caused becomes HYT00 "DruneLoginTimeoutError".
+    void ConnectWithinLoginTimeout(const std::function<void()>& in_connect);
 
     // Made on first use from the working record; gone at Disconnect. The
     // client factory needs the warning listener the ODBC layer registers.
@@ -172,9 +177,6 @@ protected:
     virtual void ReadSysEnvRows(DruneSysEnvRowRules& io_rules);
 
 private:
-    // Opens a short-lived client's connection and the session.
-    void TestConnectionOnce();
-    void EstablishWithinLoginTimeout();
 
     bool IsCatalogListedByServer(const Support::tavro_wstring& in_catalog);
 

@@ -157,8 +157,12 @@ public:
     int32_t m_binaryColumnLength = 32767;
     int32_t m_rowsFetchedPerBlock = 10000;
     int32_t m_socketTimeout = 60;
-    // While a connect runs under a login time-out: the moment it ends, which
-    // bounds every wait of the sockets opened meanwhile. Not a key.
+    // The socket time-out of the connect ("SocketTimeout"), kept for the
+    // close of the session at disconnect, when the socket may have none.
+    int32_t m_sessionCloseTimeout = 60;
+    // While a connect runs under a login or connection-establishment
+    // time-out: the moment the earlier ends, which bounds every wait of the
+    // sockets meanwhile. Not a key.
     bool m_isLoginDeadlineSet = false;
     std::chrono::steady_clock::time_point m_loginDeadline;
     int32_t m_odbcVersion = 3;

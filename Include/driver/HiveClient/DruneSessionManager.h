@@ -58,6 +58,11 @@ public:
     // session. Errors are logged and swallowed.
     void CloseSession(DruneTCLIServiceIf& in_cxn);
 
+    // Forgets the open session, if any, without a word to the server, which
+    // ends an abandoned session on its own: for a disconnect that has no
+    // connection left to the server.
+    void AbandonSession();
+
     // The server's protocol version of the open session; with none, the
     // version the next OpenSession asks for.
     apache::hive::service::cli::thrift::TProtocolVersion::type GetProtocolVersion();

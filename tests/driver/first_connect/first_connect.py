@@ -175,7 +175,7 @@ class FirstConnect(unittest.TestCase):
             ("host name", tls("wrong-host"), client, "08001", ["not issued for the host name 127.0.0.1"]),
             ("unreadable trust file", tls("good"), client.replace(ca, at("missing.pem")), "08001",
              ["trusted certificates file %s (TrustedCerts) cannot be read" % at("missing.pem")]),
-            ("SASL against plain", ("--no-sasl",), "AuthMech=3;UID=u;PWD=p;ThriftTransport=1;SocketTimeout=1", "08001",
+            ("SASL against plain", ("--no-sasl",), "AuthMech=3;UID=u;PWD=p;ThriftTransport=1;SocketTimeout=1", "HYT01",
              ["sent nothing in answer to the driver's SASL framing (ThriftTransport=1)"]),
             ("plain against SASL", (), "AuthMech=0;ThriftTransport=0", "08001",
              ["answered with SASL framing", "ThriftTransport=0", "Set ThriftTransport=1"]),

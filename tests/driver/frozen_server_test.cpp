@@ -1,0 +1,417 @@
+// A server that stops answering: ferrow-hs2-server runs as a child process
+// and is stopped (SIGSTOP) before the connect, before a statement or in the
+// middle of a fetch. Every ODBC call through unixODBC must come back with
+// the SQLSTATE of the bound that ended its wait, and SQLDisconnect must come
+// back afterwards. A call still blocked after a few times its bound is
+// reported and the server let go on, so that a fault fails the test instead
+// of hanging it. What the server was sent is read from its call record once
+// it has served the queued requests.
+#include "unixodbc_testing.h"
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace FerrowTest;
+
+namespace {
+
+// ferrow-hs2-server as a child, its standard output on a pipe.
+class ServerProcess
+{
+public:
+    // in_transportKeys: the connection keys that reach the transport the
+    // arguments choose.
+    explicit ServerProcess(std::vector<std::string> in_arguments,
+                           std::string in_transportKeys = "AuthMech=0;ThriftTransport=0")
+        : m_transportKeys(std::move(in_transportKeys))
+    {
+        int pipes[2];
+        if (0 != pipe(pipes))
+        {
+            throw std::runtime_error("pipe failed");
+        }
+        std::vector<std::string> arguments{FERROW_HS2_SERVER, "--port", "0", "--print-calls"};
+        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
+        m_pid = fork();
+        if (0 == m_pid)
+        {
+            dup2(pipes[1], STDOUT_FILENO);
+            close(pipes[0]);
+            close(pipes[1]);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+            {
+                argv.push_back(&argument[0]);
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(pipes[1]);
+        m_output = fdopen(pipes[0], "r");
+        const std::string port = Line();
+        m_port = port.empty() ? 0 : std::stoi(port);
+    }
+
+    ~ServerProcess()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::fclose(m_output);
+    }
+
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    int Port() const { return m_port; }
+    const std::string& TransportKeys() const { return m_transportKeys; }
+    void Freeze() { Signal(SIGSTOP); }
+    void Thaw() { Signal(SIGCONT); }
+
+    void Kill()
+    {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+    // Ends the server; how often it served each call.
+    std::map<std::string, int> Calls()
+    {
+        std::map<std::string, int> calls;
+        Thaw();
+        Signal(SIGTERM);
+        for (std::string line = Line(); !line.empty(); line = Line())
+        {
+            ++calls[line.substr(0, line.find('\n'))];
+        }
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        return calls;
+    }
+
+private:
+    // Never to a pid of -1, which would reach every process.
+    void Signal(int in_signal)
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, in_signal);
+        }
+    }
+
+    std::string Line()
+    {
+        char line[4096];
+        return std::fgets(line, sizeof line, m_output) ? std::string(line) : std::string();
+    }
+
+    std::string m_transportKeys;
+    pid_t m_pid = -1;
+    FILE* m_output = nullptr;
+    int m_port = 0;
+};
+
+class FrozenServerTest : public UnixODBCTest
+{
+protected:
+    std::vector<DriverUnderTest> Drivers() const override
+    {
+        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
+    }
+
+    static std::string Keys(const ServerProcess& in_server, const std::string& in_keys)
+    {
+        return "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(in_server.Port()) + ";" +
+               in_server.TransportKeys() + ";" + in_keys;
+    }
+
+    // in_call's result once it returned. When it has not returned after
+    // in_guard, the failure is reported and the server let go on, so that the
+    // call ends.
+    static SQLRETURN ReturnsWithin(ServerProcess& io_server, std::chrono::seconds in_guard, const char* in_what,
+                                   const std::function<SQLRETURN()>& in_call)
+    {
+        std::future<SQLRETURN> result = std::async(std::launch::async, in_call);
+        if (std::future_status::ready != result.wait_for(in_guard))
+        {
+            ADD_FAILURE() << in_what << " was still waiting on the stopped server after " << in_guard.count() << " s";
+            io_server.Thaw();
+        }
+        return result.get();
+    }
+
+    SQLHDBC NewConnection()
+    {
+        SQLHDBC connection = SQL_NULL_HDBC;
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        return connection;
+    }
+
+    static SQLRETURN Connect(SQLHDBC in_connection, const std::string& in_text)
+    {
+        return SQLDriverConnect(in_connection, nullptr, Text(in_text), SQL_NTS, nullptr, 0, nullptr,
+                                SQL_DRIVER_NOPROMPT);
+    }
+
+    // A case of a statement's bound: the keys of the connect, the query
+    // time-out (0: none) and the SQLSTATE that ends the wait.
+    struct StatementBound
+    {
+        const char* name;
+        const char* keys;
+        SQLULEN queryTimeout;
+        const char* state;
+    };
+
+    // Connects with in_keys and allocates a statement under the case's query
+    // time-out.
+    void ConnectStatement(const ServerProcess& in_server, const std::string& in_keys, const StatementBound& in_case,
+                          SQLHDBC& out_connection, SQLHSTMT& out_statement)
+    {
+        out_connection = NewConnection();
+        ASSERT_EQ(SQL_SUCCESS, Connect(out_connection, Keys(in_server, in_keys)))
+            << DiagnosticOf(SQL_HANDLE_DBC, out_connection).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, out_connection, &out_statement));
+        if (0 != in_case.queryTimeout)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(out_statement, SQL_ATTR_QUERY_TIMEOUT,
+                                                  reinterpret_cast<SQLPOINTER>(in_case.queryTimeout), 0));
+        }
+    }
+
+    // The statement freed and the connection closed, neither left waiting
+    // on the stopped server.
+    static void ExpectStatementAndConnectionClose(ServerProcess& io_server, SQLHSTMT in_statement,
+                                                  SQLHDBC in_connection)
+    {
+        EXPECT_EQ(SQL_SUCCESS, ReturnsWithin(io_server, GUARD, "SQLFreeHandle of the statement",
+                                             [&] { return SQLFreeHandle(SQL_HANDLE_STMT, in_statement); }));
+        EXPECT_EQ(SQL_SUCCESS,
+                  ReturnsWithin(io_server, GUARD, "SQLDisconnect", [&] { return SQLDisconnect(in_connection); }));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, in_connection));
+    }
+
+    // A few times the bounds the cases set, which are 1 to 3 s.
+    static constexpr std::chrono::seconds GUARD{8};
+
+    // A session opened, a statement run and the session closed, after the
+    // server came back: it is sound, and it has served what was queued
+    // while it stood still before it serves this.
+    void ExpectServerAnswers(ServerProcess& io_server)
+    {
+        io_server.Thaw();
+        SQLHDBC connection = NewConnection();
+        ASSERT_EQ(SQL_SUCCESS, Connect(connection, Keys(io_server, "")))
+            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
+        EXPECT_EQ((std::vector<std::string>{"42"}), RowsOf(statement, "SELECT 41 + 1"));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    }
+};
+
+// Stopped before the connect: the TCP connect succeeds (the kernel still
+// accepts), then no reply comes. The connect gives up once its bound has
+// passed, after one session request for its one attempt.
+TEST_F(FrozenServerTest, ConnectEndsAtItsBound)
+{
+    struct Case
+    {
+        const char* name;
+        bool isSasl;
+        const char* keys;
+        SQLULEN loginTimeout; // 0: the attribute is not set
+        const char* state;
+        // Over SASL the handshake waits before any session is asked for.
+        int openSessions;
+    };
+    const Case cases[] = {
+        {"login time-out", false, "SocketTimeout=30", 2, "HYT00", 1},
+        {"login time-out shorter than the socket's", false, "SocketTimeout=3", 1, "HYT00", 1},
+        {"socket time-out", false, "SocketTimeout=2", 0, "HYT01", 1},
+        {"connection test time-out", false, "ConnectionTestTimeout=2;SocketTimeout=30", 0, "HYT01", 1},
+        {"connection test and login time-out", false, "ConnectionTestTimeout=2;SocketTimeout=30", 1, "HYT00", 1},
+        {"login time-out over SASL", true, "SocketTimeout=30", 2, "HYT00", 0},
+        {"socket time-out over SASL", true, "SocketTimeout=2", 0, "HYT01", 0},
+        {"connection test time-out over SASL", true, "ConnectionTestTimeout=2;SocketTimeout=30", 0, "HYT01", 0},
+    };
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.name);
+        ServerProcess server =
+            one.isSasl ? ServerProcess({"--sasl", "PLAIN", "--sasl-user", "frozen", "--sasl-password", "frozen-pass"},
+                                       "AuthMech=3;ThriftTransport=1;UID=frozen;PWD=frozen-pass")
+                       : ServerProcess({});
+        ASSERT_GT(server.Port(), 0);
+        server.Freeze();
+        SQLHDBC connection = NewConnection();
+        if (0 != one.loginTimeout)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT,
+                                                     reinterpret_cast<SQLPOINTER>(one.loginTimeout), 0));
+        }
+        const std::string text = Keys(server, one.keys);
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLDriverConnect", [&] {
+                      const SQLRETURN connected = Connect(connection, text);
+                      // A failed connect's handle goes too: its clean-up is
+                      // part of what the application waits for.
+                      EXPECT_EQ(one.state, StateOf(SQL_HANDLE_DBC, connection))
+                          << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+                      EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+                      return connected;
+                  }));
+        ExpectServerAnswers(server);
+        const std::map<std::string, int> calls = server.Calls();
+        // The connect's one attempt, and the check after it.
+        EXPECT_EQ(one.openSessions + 1, calls.count("OpenSession") ? calls.at("OpenSession") : 0);
+    }
+}
+
+// A server that opens the session but holds back the reply to the server
+// identity the connect asks for next: the login time-out bounds the whole
+// connect, not only its first call.
+TEST_F(FrozenServerTest, LoginTimeOutBoundsTheWholeConnect)
+{
+    ServerProcess server({"--fault", "call=GetInfo,occurrence=1,kind=delay,delay=600000"});
+    ASSERT_GT(server.Port(), 0);
+    SQLHDBC connection = NewConnection();
+    ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(2), 0));
+    const std::string text = Keys(server, "SocketTimeout=30");
+    EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLDriverConnect", [&] {
+                  const SQLRETURN connected = Connect(connection, text);
+                  EXPECT_EQ("HYT00", StateOf(SQL_HANDLE_DBC, connection))
+                      << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+                  EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+                  return connected;
+              }));
+    ExpectServerAnswers(server);
+}
+
+// Connected, then stopped before a statement: the statement ends at its
+// bound, without being sent again, and the connection closes afterwards.
+TEST_F(FrozenServerTest, StatementEndsAtItsBoundAndDisconnectFollows)
+{
+    const StatementBound cases[] = {
+        {"query time-out", "SocketTimeout=30", 1, "HYT00"},
+        {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
+    };
+    for (const StatementBound& one : cases)
+    {
+        SCOPED_TRACE(one.name);
+        ServerProcess server({});
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = SQL_NULL_HDBC;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ConnectStatement(server, one.keys, one, connection, statement);
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        server.Freeze();
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLExecDirect", [&] {
+                      const SQLRETURN executed = SQLExecDirect(statement, Text("SELECT 1"), SQL_NTS);
+                      EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
+                          << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                      return executed;
+                  }));
+        ExpectStatementAndConnectionClose(server, statement, connection);
+        ExpectServerAnswers(server);
+        const std::map<std::string, int> calls = server.Calls();
+        // The statement once, and the check's.
+        EXPECT_EQ(2, calls.count("ExecuteStatement") ? calls.at("ExecuteStatement") : 0);
+    }
+}
+
+// Stopped between two pages of a result: the fetch that needs the next page
+// ends at its bound with an error, not with a run of reconnects each as long.
+TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
+{
+    const StatementBound cases[] = {
+        {"query time-out", "SocketTimeout=30", 2, "HYT00"},
+        {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
+    };
+    for (const StatementBound& one : cases)
+    {
+        SCOPED_TRACE(one.name);
+        ServerProcess server({"--no-direct-results"});
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = SQL_NULL_HDBC;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ConnectStatement(server, std::string(one.keys) + ";RowsFetchedPerBlock=10", one, connection, statement);
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLExecDirect(statement,
+                                Text("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                                     "100000) SELECT x FROM n"),
+                                SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement));
+        EXPECT_EQ("1", ColumnText(statement, 1));
+        server.Freeze();
+        long fetched = 1;
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLFetch", [&] {
+                      SQLRETURN result = SQL_SUCCESS;
+                      while (SQL_SUCCESS == (result = SQLFetch(statement)))
+                      {
+                          ++fetched;
+                      }
+                      EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
+                          << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                      return result;
+                  }));
+        EXPECT_LT(fetched, 100000);
+        ExpectStatementAndConnectionClose(server, statement, connection);
+        ExpectServerAnswers(server);
+    }
+}
+
+// Connected, then the server stops answering or goes away: SQLDisconnect
+// still comes back, bounded by the socket time-out the connect was given.
+TEST_F(FrozenServerTest, DisconnectFromAServerThatStoppedOrWentAway)
+{
+    struct Case
+    {
+        const char* name;
+        void (ServerProcess::*stop)();
+    };
+    const Case cases[] = {
+        {"stopped", &ServerProcess::Freeze},
+        {"killed", &ServerProcess::Kill},
+    };
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.name);
+        ServerProcess server({});
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = NewConnection();
+        ASSERT_EQ(SQL_SUCCESS, Connect(connection, Keys(server, "SocketTimeout=2")))
+            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+        (server.*one.stop)();
+        EXPECT_EQ(SQL_SUCCESS,
+                  ReturnsWithin(server, GUARD, "SQLDisconnect", [&] { return SQLDisconnect(connection); }));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    }
+}
+
+} // namespace
