@@ -350,6 +350,10 @@ void TypeEmptyExpressions(SessionDatabase& db, const std::string& statement, Res
 // it answers: a short statement is answered finished, as a real server's
 // brief wait does, and a long one RUNNING_STATE.
 constexpr int kExecuteReplyWaitMs = 1000;
+// How long a poll of a running statement waits for it before it answers
+// RUNNING_STATE, as HiveServer2's long polling does: a client that polls
+// without a pause does not spin.
+constexpr int kStatusWaitMs = 100;
 // How long a cancel or close waits for a running statement to stop: SQLite
 // stops within microseconds of an interrupt.
 constexpr int kStopWaitMs = 10000;
@@ -767,6 +771,7 @@ void ServiceHandler::GetOperationStatus(hive::TGetOperationStatusResp& resp, con
 {
     if (std::shared_ptr<Operation> op = OperationOf("GetOperationStatus", resp.status, req.operationHandle))
     {
+        ServiceState::WaitUntilStopped(*op, kStatusWaitMs);
         std::lock_guard<std::mutex> lock(op->mutex);
         StatusOf(*op, resp);
         if (!op->running)

@@ -181,8 +181,16 @@ void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_con
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "AsyncCancelQuery");
     DruneHS2AutoQueryExecutionContext& context = dynamic_cast<DruneHS2AutoQueryExecutionContext&>(in_context);
+    const std::optional<cli::TOperationHandle> handle = context.m_publishedHandle.GetOrKeepCancel();
+    if (!handle)
+    {
+        // The executing thread sends it once ExecuteStatement answers.
+        ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "AsyncCancelQuery",
+                         "No operation handle yet: the cancel is kept until it arrives.");
+        return;
+    }
     cli::TCancelOperationReq request;
-    request.operationHandle = context.m_executeResp.operationHandle;
+    request.operationHandle = *handle;
     try
     {
         cli::TCancelOperationResp response;

@@ -402,6 +402,13 @@ private:
                                 const std::function<void()>& in_call);
     // Closes the operation of a refused statement at once.
     void CloseRefusedOperation(DruneHS2AutoQueryExecutionContext& io_context);
+    // Closes the operation of an execution that ends in an error, a cancel
+    // or a time-out, over the connection the client still holds (none is
+    // opened for it); a failure is logged, never raised over the error.
+    void CloseAbandonedOperation(DruneHS2AutoQueryExecutionContext& io_context) noexcept;
+    // Makes the reply's handle readable for a cancel, and sends the cancel
+    // that came before it.
+    void PublishOperationHandle(DruneHS2AutoQueryExecutionContext& io_context);
     void RegisterFetchHeartbeat(DruneHS2AutoQueryExecutionContext& io_context,
                                 const apache::hive::service::cli::thrift::TOperationHandle& in_handle);
 
