@@ -44,6 +44,16 @@ if(FERROW_UNIXODBC_LIBRARY)
   add_dependencies(drune_product_end_to_end_tests ferrowodbc64)
   target_link_libraries(drune_product_end_to_end_tests PRIVATE ferrow_testserver)
 endif()
+# SQLCancel from another thread, abandoned operations and long statements,
+# through unixODBC against the test server in this process.
+if(FERROW_UNIXODBC_LIBRARY)
+  ferrow_unixodbc_test(drune_product_cancel_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_cancel_test.cpp THREADS)
+  target_include_directories(drune_product_cancel_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
+  target_compile_definitions(drune_product_cancel_tests PRIVATE
+    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+  add_dependencies(drune_product_cancel_tests ferrowodbc64)
+  target_link_libraries(drune_product_cancel_tests PRIVATE ferrow_testserver)
+endif()
 # One wide connect of the product under iODBC, loaded by the test itself.
 find_library(FERROW_PRODUCT_IODBC_LIBRARY NAMES libiodbc.so.2 iodbc)
 if(FERROW_PRODUCT_IODBC_LIBRARY)
