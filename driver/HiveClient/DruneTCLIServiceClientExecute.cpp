@@ -318,11 +318,11 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
         io_context.m_publishedHandle.Withdraw();
         CallWithinQueryTimeout(&io_context, true,
                                [&] { GetBackendCxn().ExecuteStatement(io_context.m_executeResp, request); });
-        PublishOperationHandle(io_context);
         if (m_settings->m_isDirectResultsRequested)
         {
             CheckDirectResults(io_context, io_context.m_executeResp);
         }
+        PublishOperationHandle(io_context);
     }
     if (io_context.m_executeReq.runAsync && IsSuccess(io_context.m_executeResp.status))
     {
@@ -531,7 +531,10 @@ void DruneTCLIServiceClient::CloseAbandonedOperation(DruneHS2AutoQueryExecutionC
 void DruneTCLIServiceClient::PublishOperationHandle(DruneHS2AutoQueryExecutionContext& io_context)
 {
     const cli::TExecuteStatementResp& reply = io_context.m_executeResp;
-    if (!reply.__isset.operationHandle || !io_context.m_publishedHandle.Publish(reply.operationHandle))
+    // An operation the server closed with its direct results has nothing
+    // left to cancel.
+    if (!reply.__isset.operationHandle || io_context.m_hasDirectCloseOperation ||
+        !io_context.m_publishedHandle.Publish(reply.operationHandle))
     {
         return;
     }

@@ -336,6 +336,45 @@ INSTANTIATE_TEST_SUITE_P(
                (CancelAt::WhilePolling == std::get<1>(in_info.param) ? "WhilePolling" : "BeforeTheHandle");
     });
 
+// A cancelling thread that asks again and again while short statements are
+// executed and their replies read: it only ever reads a published handle,
+// so ThreadSanitizer sees no access of the reply while it is written, and
+// every cancel that reaches the server names an operation it knows.
+TEST_P(HiveClientServerCancelTest, CancelsBesideExecutionsReadOnlyThePublishedHandle)
+{
+    ServerOptions options;
+    options.transport = GetParam();
+    Start(std::move(options));
+    Connection().GetSettings().m_useAsyncExec = true;
+    std::unique_ptr<DruneTCLIServiceClient> client = NewClient();
+    for (int round = 0; round < 40; ++round)
+    {
+        std::unique_ptr<DruneHS2AutoQueryExecutionContext> context(dynamic_cast<DruneHS2AutoQueryExecutionContext*>(
+            client->CreateQueryExecutionContext("SELECT " + std::to_string(round), m_cancel, true, nullptr, nullptr,
+                                                nullptr)));
+        std::atomic<bool> isDone{false};
+        std::string cancelRaised;
+        std::thread cancelling([&] {
+            while (!isDone)
+            {
+                const std::string raised = RaisedKey([&] { client->AsyncCancelQuery(*context); });
+                cancelRaised = cancelRaised.empty() ? raised : cancelRaised;
+            }
+        });
+        // Finished, or cancelled by a cancel the server took while it ran.
+        const std::string executeRaised = RaisedKey([&] { client->Execute(*context); });
+        isDone = true;
+        cancelling.join();
+        EXPECT_EQ("", cancelRaised) << round;
+        EXPECT_TRUE(executeRaised.empty() || "DruneTCLIServiceClientStatusError" == executeRaised)
+            << round << ": " << executeRaised;
+    }
+    for (const FerrowTestServer::CallRecord& call : m_server->Calls())
+    {
+        EXPECT_FALSE("CancelOperation" == call.call && call.session.empty()) << "a cancel named no operation";
+    }
+}
+
 TEST_F(HiveClientServerThreadsTest, TheHeartbeatEndsAtARunningOperation)
 {
     Start(RunningWithEveryPoll(FerrowTestServer::FaultKind::Delay, 0));
