@@ -349,7 +349,7 @@ void TypeEmptyExpressions(SessionDatabase& db, const std::string& statement, Res
 // How long an asynchronous ExecuteStatement waits for its statement before
 // it answers: a short statement is answered finished, as a real server's
 // brief wait does, and a long one RUNNING_STATE.
-constexpr int kExecuteReplyWaitMs = 1000;
+constexpr int kExecuteReplyWaitMs = 500;
 // How long a poll of a running statement waits for it before it answers
 // RUNNING_STATE, as HiveServer2's long polling does: a client that polls
 // without a pause does not spin.
@@ -658,6 +658,7 @@ void ServiceHandler::ServeCatalog(const char* call, Resp& resp, const Req& req, 
             op->types.push_back(ColumnType(op->result, c));
         }
         op->writer = ChooseRowSetWriter(session->protocol, nullptr, op->types, m_state.Options());
+        m_state.RecordOperationState(*op);
         resp.__set_operationHandle(HandleOf(*op));
     }
     if (req.__isset.getDirectResults)
@@ -750,6 +751,7 @@ void ServiceHandler::RunLikeAStatement(bool async, const Resp& resp)
         std::lock_guard<std::mutex> lock(op->mutex);
         op->pollsLeft = m_state.Options().runningPolls;
         op->state = static_cast<TOperationState::type>(m_state.Options().finalState);
+        m_state.RecordOperationState(*op);
     }
 }
 

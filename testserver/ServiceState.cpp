@@ -189,7 +189,8 @@ std::shared_ptr<Operation> ServiceState::AddOperation(const Session& session, hi
 
 void ServiceState::RecordOperationState(const Operation& op)
 {
-    const hive::TOperationState::type state = op.CurrentState();
+    // The state it ends in, whatever RUNNING polls the knob still answers.
+    const hive::TOperationState::type state = op.running ? hive::TOperationState::RUNNING_STATE : op.state;
     std::lock_guard<std::mutex> lock(m_mutex);
     OperationRecord& record = m_operationRecords.at(op.recordIndex);
     record.state = state;

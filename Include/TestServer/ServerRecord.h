@@ -31,7 +31,7 @@ struct OperationRecord
     std::string session;
     std::string statement;
     bool async = false;        // its statement ran on a worker of its own
-    std::int32_t state = 0;    // TOperationState value once its statement stopped running
+    std::int32_t state = 0;    // TOperationState value it ends in (RUNNING_STATE while its statement runs)
     std::int64_t startedMs = 0; // milliseconds of the system clock
     std::int64_t endedMs = 0;   // when its statement stopped running; 0 while it runs
 };

@@ -269,7 +269,8 @@ bool DruneTCLIServiceClient::SendFetchHeartbeat(cli::TOperationHandle& in_handle
 }
 
 void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context,
-                                                    bool in_sinceQueryStart, const std::function<void()>& in_call)
+                                                    bool in_sinceQueryStart, const std::function<void()>& in_call,
+                                                    std::chrono::seconds in_grace)
 {
     if (nullptr == in_context || !in_context->m_isQueryTimeoutEnabled)
     {
@@ -278,8 +279,8 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
     }
     const std::chrono::seconds limit(in_context->m_queryTimeout);
     const auto remaining =
-        in_sinceQueryStart ? in_context->m_queryStartTime + limit + std::chrono::seconds(1) - m_clock->Now()
-                           : std::chrono::steady_clock::duration(limit);
+        in_grace + (in_sinceQueryStart ? in_context->m_queryStartTime + limit + std::chrono::seconds(1) - m_clock->Now()
+                                       : std::chrono::steady_clock::duration(limit));
     bool isExpired = false;
     {
         DruneSocketDeadline deadline(GetBackendCxn().GetTSocketPtrRef(), *m_settings,

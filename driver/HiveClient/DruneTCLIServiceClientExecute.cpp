@@ -373,7 +373,12 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
             m_clock->SleepMilliseconds(pollInterval);
         }
         reply = cli::TGetOperationStatusResp();
-        CallWithinQueryTimeout(&io_context, true, [&] { GetBackendCxn().GetOperationStatus(reply, request); });
+        // The loop trips at the time-out's end; a poll then in flight (a
+        // server may hold it while the statement runs) gets a second more,
+        // so that the loop cancels and closes the operation over a
+        // connection still in step.
+        CallWithinQueryTimeout(
+            &io_context, true, [&] { GetBackendCxn().GetOperationStatus(reply, request); }, std::chrono::seconds(1));
         LogStatusReply(reply, *m_log);
     }
     cli::TStatus& status = io_context.m_executeResp.status;

@@ -214,7 +214,9 @@ TEST_P(ProductAbandonedOperationTest, LeavesNoOperationOpenOnTheServer)
         std::int32_t serverState;
     };
     const Case cases[] = {
-        {kLongCount, "1000000000", 1, "HYT00", kCanceledState},
+        // Longer than the server's wait before its ExecuteStatement reply,
+        // so that the time-out meets a known operation.
+        {kLongCount, "1000000000", 2, "HYT00", kCanceledState},
         // Refused by SQLite while it runs, after the server took it.
         {"INSERT INTO strict_numbers VALUES (NULL)", "strict_numbers", 0, "42000", kErrorState},
     };
