@@ -505,7 +505,8 @@ void DruneTCLIServiceClient::CloseRefusedOperation(DruneHS2AutoQueryExecutionCon
 void DruneTCLIServiceClient::CloseAbandonedOperation(DruneHS2AutoQueryExecutionContext& io_context) noexcept
 {
     cli::TExecuteStatementResp& reply = io_context.m_executeResp;
-    const bool isClosedByServer = nullptr != io_context.m_directResults && io_context.m_directResults->__isset.closeOperation;
+    const bool isClosedByServer =
+        nullptr != io_context.m_directResults && io_context.m_directResults->__isset.closeOperation;
     if (!reply.__isset.operationHandle || isClosedByServer)
     {
         return;

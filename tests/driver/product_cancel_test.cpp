@@ -85,8 +85,8 @@ protected:
         m_server = std::make_unique<HS2Server>(options);
         const int port = m_server->Start();
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
-        const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";" +
-                                 in_transport.keys;
+        const std::string text =
+            "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";" + in_transport.keys;
         ASSERT_EQ(SQL_SUCCESS, SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
                                                 SQL_DRIVER_NOPROMPT))
             << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(TransportsAndMoments, ProductSqlCancelTest,
                          [](const ::testing::TestParamInfo<std::tuple<Transport, CancelAt>>& in_info) {
                              return std::string(std::get<0>(in_info.param).name) +
                                     (CancelAt::WhilePolling == std::get<1>(in_info.param) ? "WhilePolling"
-                                                                                           : "BeforeTheHandle");
+                                                                                          : "BeforeTheHandle");
                          });
 
 class ProductAbandonedOperationTest : public ProductCancelTest, public ::testing::WithParamInterface<Transport>
@@ -225,8 +225,8 @@ TEST_P(ProductAbandonedOperationTest, LeavesNoOperationOpenOnTheServer)
         << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
     for (const Case& c : cases)
     {
-        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT,
-                                              reinterpret_cast<SQLPOINTER>(c.queryTimeout), 0));
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(c.queryTimeout), 0));
         EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text(c.statement), SQL_NTS));
         const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
         EXPECT_EQ(c.sqlState, diagnostic.m_state) << c.statement << ": " << diagnostic.m_message;

@@ -99,8 +99,8 @@ TEST_F(AsyncServerTest, CancelStopsARunningStatementWhileOtherSessionsWork)
               "42");
     EXPECT_EQ(Client().Status(op).operationState, TOperationState::RUNNING_STATE);
 
-    const auto cancelled = Call(Client().client, &hive::TCLIServiceClient::CancelOperation,
-                                About<hive::TCancelOperationReq>(op));
+    const auto cancelled =
+        Call(Client().client, &hive::TCLIServiceClient::CancelOperation, About<hive::TCancelOperationReq>(op));
     EXPECT_EQ(cancelled.status.statusCode, TStatusCode::SUCCESS_STATUS) << cancelled.status.errorMessage;
     EXPECT_EQ(Client().Status(op).operationState, TOperationState::CANCELED_STATE);
     const OperationRecord record = RecordOf(kLongCount);
@@ -137,8 +137,8 @@ TEST_F(AsyncServerTest, CloseAndSessionEndStopARunningStatement)
             break;
         case End::CloseSession:
         {
-            const auto closed = Call(Client().client, &hive::TCLIServiceClient::CloseSession,
-                                     About<hive::TCloseSessionReq>(session));
+            const auto closed =
+                Call(Client().client, &hive::TCLIServiceClient::CloseSession, About<hive::TCloseSessionReq>(session));
             EXPECT_EQ(closed.status.statusCode, TStatusCode::SUCCESS_STATUS);
             break;
         }
