@@ -161,6 +161,11 @@ std::vector<OpenOperationRecord> HS2Server::OpenOperations() const
     return m_state->service.OpenOperations();
 }
 
+std::vector<OperationRecord> HS2Server::Operations() const
+{
+    return m_state->service.Operations();
+}
+
 std::vector<HttpRequestRecord> HS2Server::HttpRequests() const
 {
     return m_state->http ? m_state->http->Requests() : std::vector<HttpRequestRecord>();

@@ -2,6 +2,7 @@
 #include "StatementShim.h"
 
 #include "CatalogShaping.h"
+#include "LimitZeroForm.h"
 
 #include "StatementCommands.h"
 #include "TextAffinity.h"
@@ -9,8 +10,7 @@
 #include <thrift/TApplicationException.h>
 
 #include <algorithm>
-#include <chrono>
-#include <regex>
+#include <sqlite3.h>
 
 namespace FerrowTestServer {
 
@@ -63,12 +63,6 @@ bool IsTerminal(TOperationState::type state)
     return state == TOperationState::FINISHED_STATE || state == TOperationState::CANCELED_STATE ||
            state == TOperationState::CLOSED_STATE || state == TOperationState::ERROR_STATE ||
            state == TOperationState::TIMEDOUT_STATE;
-}
-
-std::int64_t NowMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 Pattern Optional(bool isSet, const std::string& value)
@@ -322,24 +316,23 @@ void FillDirectResults(ServiceState& state, const std::shared_ptr<Operation>& op
     }
 }
 
-// The LIMIT 0 form of a query, in which clients learn a query's schema
-// without its rows: SELECT * FROM (query) LIMIT_ZERO LIMIT 0.
-const std::regex kLimitZeroForm(R"(^\s*SELECT\s+\*\s+FROM\s*\(([\s\S]*)\)\s*LIMIT_ZERO\s+LIMIT\s+0\s*;?\s*$)",
-                                std::regex::icase);
-
 // An expression's type shows only in its values, and an empty result has
 // none. For the LIMIT 0 form the query's first row tells them, so that the
 // form reports the schema the query itself does.
 void TypeEmptyExpressions(SessionDatabase& db, const std::string& statement, ResultTable& result)
 {
-    std::smatch match;
     const bool untyped = std::any_of(result.columns.begin(), result.columns.end(),
                                      [](const ResultColumn& column) { return column.declaredType.empty(); });
-    if (!result.rows.empty() || !untyped || !std::regex_match(statement, match, kLimitZeroForm))
+    if (!result.rows.empty() || !untyped)
     {
         return;
     }
-    const std::optional<ResultTable> probe = db.RunQuery("SELECT * FROM (" + match[1].str() + ") LIMIT 1");
+    const std::optional<std::string> query = LimitZeroQuery(statement);
+    if (!query)
+    {
+        return;
+    }
+    const std::optional<ResultTable> probe = db.RunQuery("SELECT * FROM (" + *query + ") LIMIT 1");
     if (!probe || probe->columns.size() != result.columns.size())
     {
         return;
@@ -351,6 +344,107 @@ void TypeEmptyExpressions(SessionDatabase& db, const std::string& statement, Res
             result.columns[c].declaredType = ColumnType(*probe, c).name;
         }
     }
+}
+
+// How long an asynchronous ExecuteStatement waits for its statement before
+// it answers: a short statement is answered finished, as a real server's
+// brief wait does, and a long one RUNNING_STATE.
+constexpr int kExecuteReplyWaitMs = 500;
+// How long a poll of a running statement waits for it before it answers
+// RUNNING_STATE, as HiveServer2's long polling does: a client that polls
+// without a pause does not spin.
+constexpr int kStatusWaitMs = 100;
+// How long a cancel or close waits for a running statement to stop: SQLite
+// stops within microseconds of an interrupt.
+constexpr int kStopWaitMs = 10000;
+
+std::optional<hive::TStatus> MarkerFailure(const std::string& statement)
+{
+    if (!HasParameterMarker(statement))
+    {
+        return std::nullopt;
+    }
+    return ErrorStatus("42601", 0,
+                       "org.apache.spark.sql.catalyst.parser.ParseException: [PARSE_SYNTAX_ERROR] Syntax error "
+                       "at or near '?'");
+}
+
+// What one statement ran to: its result or its failure; cancelled when it
+// gave up because it was asked to.
+struct StatementOutcome
+{
+    ResultTable result;
+    std::optional<hive::TStatus> failure;
+    bool cancelled = false;
+};
+
+// Runs one statement text in the session, under the session's lock; a
+// cancel flag makes it stoppable.
+StatementOutcome RunStatement(ServiceState& state, Session& session, const std::string& statement,
+                              const std::atomic<bool>* cancelled)
+{
+    StatementOutcome outcome;
+    try
+    {
+        std::lock_guard<std::mutex> lock(session.mutex);
+        const ServerOptions& options = state.Options();
+        SessionContext context{*session.db, state.Schemas(), session.conf, options.profile, session.scope};
+        context.knobs = &options.catalog;
+        std::optional<ResultTable> command = RunCommand(statement, context);
+        if (command)
+        {
+            outcome.result = std::move(*command);
+        }
+        else
+        {
+            const std::string sqlite =
+                KeepTextAffinity(ToSqliteStatement(QualifyCreateTableAsSelect(statement, session.db->CurrentSchema())));
+            outcome.result = cancelled ? session.db->Run(sqlite, *cancelled) : session.db->Run(sqlite);
+        }
+        TypeEmptyExpressions(*session.db, statement, outcome.result);
+    }
+    catch (const SqlError& error)
+    {
+        outcome.cancelled = cancelled && cancelled->load() && error.Code() == SQLITE_INTERRUPT;
+        outcome.failure = AnalysisError(error.what());
+    }
+    return outcome;
+}
+
+// Puts what the statement ran to into its operation, which from then on
+// answers its final state (after the knob's RUNNING polls for an
+// asynchronous one).
+void Settle(ServiceState& state, Operation& op, StatementOutcome outcome, std::int32_t protocol,
+            const hive::TExecuteStatementReq& req, bool async)
+{
+    const ServerOptions& options = state.Options();
+    {
+        std::lock_guard<std::mutex> lock(op.mutex);
+        op.result = std::move(outcome.result);
+        for (std::size_t c = 0; c < op.result.columns.size(); ++c)
+        {
+            op.types.push_back(ColumnType(op.result, c));
+        }
+        op.writer = ChooseRowSetWriter(protocol, &req, op.types, options);
+        op.pollsLeft = async ? options.runningPolls : 0;
+        op.state = async ? static_cast<TOperationState::type>(options.finalState) : TOperationState::FINISHED_STATE;
+        if (outcome.failure)
+        {
+            op.state = TOperationState::ERROR_STATE;
+            op.sqlState = outcome.failure->sqlState;
+            op.errorCode = outcome.failure->errorCode;
+            op.errorMessage = outcome.failure->errorMessage;
+        }
+        if (outcome.cancelled || op.cancelRequested.load())
+        {
+            // Cancelled before or while it ran: no RUNNING polls follow.
+            op.pollsLeft = 0;
+            op.state = TOperationState::CANCELED_STATE;
+        }
+        op.running = false;
+        state.RecordOperationState(op);
+    }
+    op.stopped.notify_all();
 }
 
 } // namespace
@@ -481,65 +575,58 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
     {
         return;
     }
-    const ServerOptions& options = m_state.Options();
     const bool async = req.__isset.runAsync && req.runAsync;
-    ResultTable result;
-    std::optional<hive::TStatus> failure;
-    if (HasParameterMarker(req.statement))
+    std::optional<hive::TStatus> failure = MarkerFailure(req.statement);
+    std::shared_ptr<Operation> op;
+    if (!async)
     {
-        failure = ErrorStatus("42601", 0,
-                              "org.apache.spark.sql.catalyst.parser.ParseException: [PARSE_SYNTAX_ERROR] Syntax error "
-                              "at or near '?'");
+        StatementOutcome outcome = failure ? StatementOutcome{ResultTable(), failure, false}
+                                           : RunStatement(m_state, *session, req.statement, nullptr);
+        if (outcome.failure)
+        {
+            resp.status = *outcome.failure;
+            return;
+        }
+        op = m_state.AddOperation(*session, hive::TOperationType::EXECUTE_STATEMENT, req.statement);
+        Settle(m_state, *op, std::move(outcome), session->protocol, req, false);
     }
     else
     {
-        try
-        {
-            std::lock_guard<std::mutex> lock(session->mutex);
-            SessionContext context{*session->db, m_state.Schemas(), session->conf, options.profile, session->scope};
-            context.knobs = &options.catalog;
-            std::optional<ResultTable> command = RunCommand(req.statement, context);
-            result = command ? std::move(*command)
-                             : session->db->Run(KeepTextAffinity(ToSqliteStatement(
-                                   QualifyCreateTableAsSelect(req.statement, session->db->CurrentSchema()))));
-            TypeEmptyExpressions(*session->db, req.statement, result);
-        }
-        catch (const SqlError& error)
-        {
-            failure = AnalysisError(error.what());
-        }
-    }
-    if (failure && !async)
-    {
-        resp.status = *failure;
-        return;
-    }
-    std::shared_ptr<Operation> op =
-        m_state.AddOperation(*session, hive::TOperationType::EXECUTE_STATEMENT, req.statement);
-    {
-        std::lock_guard<std::mutex> lock(op->mutex);
-        op->result = std::move(result);
-        for (std::size_t c = 0; c < op->result.columns.size(); ++c)
-        {
-            op->types.push_back(ColumnType(op->result, c));
-        }
-        op->writer = ChooseRowSetWriter(session->protocol, &req, op->types, options);
-        op->pollsLeft = async ? options.runningPolls : 0;
-        op->state = async ? static_cast<TOperationState::type>(options.finalState) : TOperationState::FINISHED_STATE;
+        op = m_state.AddOperation(*session, hive::TOperationType::EXECUTE_STATEMENT, req.statement, true);
         if (failure)
         {
-            op->state = TOperationState::ERROR_STATE;
-            op->sqlState = failure->sqlState;
-            op->errorCode = failure->errorCode;
-            op->errorMessage = failure->errorMessage;
+            Settle(m_state, *op, StatementOutcome{ResultTable(), failure, false}, session->protocol, req, true);
         }
+        else
+        {
+            StartInBackground(session, op, req);
+            ServiceState::WaitUntilStopped(*op, kExecuteReplyWaitMs);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(op->mutex);
         resp.__set_operationHandle(HandleOf(*op));
     }
-    if (req.__isset.getDirectResults && options.directResults)
+    if (req.__isset.getDirectResults && m_state.Options().directResults)
     {
         resp.__isset.directResults = true;
         FillDirectResults(m_state, op, req.getDirectResults, resp.directResults);
     }
+}
+
+void ServiceHandler::StartInBackground(const std::shared_ptr<Session>& session, const std::shared_ptr<Operation>& op,
+                                       const hive::TExecuteStatementReq& req)
+{
+    {
+        std::lock_guard<std::mutex> lock(op->mutex);
+        op->running = true;
+    }
+    // The worker keeps the session, the operation and the request for as
+    // long as the statement runs, whatever the connection does meanwhile.
+    m_state.RunInBackground([&state = m_state, session, op, req] {
+        StatementOutcome outcome = RunStatement(state, *session, req.statement, &op->cancelRequested);
+        Settle(state, *op, std::move(outcome), session->protocol, req, true);
+    });
 }
 
 template <class Resp, class Req, class Produce>
@@ -571,6 +658,7 @@ void ServiceHandler::ServeCatalog(const char* call, Resp& resp, const Req& req, 
             op->types.push_back(ColumnType(op->result, c));
         }
         op->writer = ChooseRowSetWriter(session->protocol, nullptr, op->types, m_state.Options());
+        m_state.RecordOperationState(*op);
         resp.__set_operationHandle(HandleOf(*op));
     }
     if (req.__isset.getDirectResults)
@@ -663,6 +751,7 @@ void ServiceHandler::RunLikeAStatement(bool async, const Resp& resp)
         std::lock_guard<std::mutex> lock(op->mutex);
         op->pollsLeft = m_state.Options().runningPolls;
         op->state = static_cast<TOperationState::type>(m_state.Options().finalState);
+        m_state.RecordOperationState(*op);
     }
 }
 
@@ -684,22 +773,37 @@ void ServiceHandler::GetOperationStatus(hive::TGetOperationStatusResp& resp, con
 {
     if (std::shared_ptr<Operation> op = OperationOf("GetOperationStatus", resp.status, req.operationHandle))
     {
+        ServiceState::WaitUntilStopped(*op, kStatusWaitMs);
         std::lock_guard<std::mutex> lock(op->mutex);
         StatusOf(*op, resp);
-        op->pollsLeft = std::max(0, op->pollsLeft - 1);
+        if (!op->running)
+        {
+            op->pollsLeft = std::max(0, op->pollsLeft - 1);
+        }
     }
 }
 
 void ServiceHandler::CancelOperation(hive::TCancelOperationResp& resp, const hive::TCancelOperationReq& req)
 {
-    if (std::shared_ptr<Operation> op = OperationOf("CancelOperation", resp.status, req.operationHandle))
+    std::shared_ptr<Operation> op = OperationOf("CancelOperation", resp.status, req.operationHandle);
+    if (!op)
     {
-        std::lock_guard<std::mutex> lock(op->mutex);
-        if (!IsTerminal(op->CurrentState()))
-        {
-            op->pollsLeft = 0;
-            op->state = TOperationState::CANCELED_STATE;
-        }
+        return;
+    }
+    // A running statement is stopped and answered for once it stopped, so
+    // that the next poll sees CANCELED_STATE.
+    if (m_state.CancelRunning(*op) && !ServiceState::WaitUntilStopped(*op, kStopWaitMs))
+    {
+        resp.status = ErrorStatus("HY000", 0, "The statement did not stop within " + std::to_string(kStopWaitMs) +
+                                                  " ms of its cancel");
+        return;
+    }
+    std::lock_guard<std::mutex> lock(op->mutex);
+    if (!IsTerminal(op->CurrentState()))
+    {
+        op->pollsLeft = 0;
+        op->state = TOperationState::CANCELED_STATE;
+        m_state.RecordOperationState(*op);
     }
 }
 
@@ -707,6 +811,11 @@ void ServiceHandler::CloseOperation(hive::TCloseOperationResp& resp, const hive:
 {
     if (std::shared_ptr<Operation> op = OperationOf("CloseOperation", resp.status, req.operationHandle))
     {
+        // Closing a running statement cancels it, as Hive does.
+        if (m_state.CancelRunning(*op))
+        {
+            ServiceState::WaitUntilStopped(*op, kStopWaitMs);
+        }
         m_state.CloseOperation(op->id);
     }
 }
@@ -733,6 +842,11 @@ void ServiceHandler::GetResultSetMetadata(hive::TGetResultSetMetadataResp& resp,
     if (std::shared_ptr<Operation> op = OperationOf("GetResultSetMetadata", resp.status, req.operationHandle))
     {
         std::lock_guard<std::mutex> lock(op->mutex);
+        if (op->running)
+        {
+            resp.status = ErrorStatus("HY010", 0, "Expected state FINISHED, but found RUNNING_STATE");
+            return;
+        }
         MetadataOf(*op, resp);
     }
 }

@@ -64,6 +64,9 @@ private:
     void ServeCatalog(const char* call, Resp& resp, const Req& req, hive::TOperationType::type type, Produce produce);
     template <class Resp>
     void RunLikeAStatement(bool async, const Resp& resp);
+    // Runs an asynchronous statement on a worker of the server.
+    void StartInBackground(const std::shared_ptr<Session>& session, const std::shared_ptr<Operation>& op,
+                           const hive::TExecuteStatementReq& req);
 
     ServiceState& m_state;
     std::int32_t m_sequenceId = 0;

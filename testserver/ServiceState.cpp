@@ -69,6 +69,12 @@ std::vector<typename Map::mapped_type> ValuesOf(const Map& map, std::mutex& mute
 
 } // namespace
 
+std::int64_t NowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 std::string Hex(const std::string& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -89,6 +95,12 @@ ServiceState::ServiceState(ServerOptions options) : m_options(std::move(options)
     {
         Seed();
     }
+}
+
+ServiceState::~ServiceState()
+{
+    CancelEveryRunning();
+    m_workers.JoinAll();
 }
 
 void ServiceState::Seed()
@@ -129,16 +141,37 @@ std::shared_ptr<Session> ServiceState::FindSessionById(const std::string& id) co
 
 bool ServiceState::CloseSession(const std::string& id)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto op = m_operations.begin(); op != m_operations.end();)
+    std::vector<std::shared_ptr<Operation>> closed;
     {
-        op = op->second->sessionId == id ? m_operations.erase(op) : std::next(op);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto op = m_operations.begin(); op != m_operations.end();)
+        {
+            if (op->second->sessionId == id)
+            {
+                closed.push_back(op->second);
+                op = m_operations.erase(op);
+            }
+            else
+            {
+                ++op;
+            }
+        }
+        if (m_sessions.erase(id) == 0)
+        {
+            return false;
+        }
     }
-    return m_sessions.erase(id) > 0;
+    // A statement of a session that ended has no one left to read it. The
+    // session itself lives on in the worker until the statement stops.
+    for (const auto& op : closed)
+    {
+        CancelRunning(*op);
+    }
+    return true;
 }
 
 std::shared_ptr<Operation> ServiceState::AddOperation(const Session& session, hive::TOperationType::type type,
-                                                      std::string statement)
+                                                      std::string statement, bool async)
 {
     auto operation = std::make_shared<Operation>();
     operation->id = RandomBytes(16);
@@ -148,7 +181,67 @@ std::shared_ptr<Operation> ServiceState::AddOperation(const Session& session, hi
     operation->statement = std::move(statement);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_operations[operation->id] = operation;
+    operation->recordIndex = m_operationRecords.size();
+    m_operationRecords.push_back({Hex(operation->id), Hex(session.id), operation->statement, async,
+                                  hive::TOperationState::RUNNING_STATE, NowMilliseconds(), 0});
     return operation;
+}
+
+void ServiceState::RecordOperationState(const Operation& op)
+{
+    // The state it ends in, whatever RUNNING polls the knob still answers.
+    const hive::TOperationState::type state = op.running ? hive::TOperationState::RUNNING_STATE : op.state;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    OperationRecord& record = m_operationRecords.at(op.recordIndex);
+    record.state = state;
+    if (!op.running && record.endedMs == 0)
+    {
+        record.endedMs = NowMilliseconds();
+    }
+}
+
+std::vector<OperationRecord> ServiceState::Operations() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_operationRecords;
+}
+
+void ServiceState::RunInBackground(std::function<void()> work)
+{
+    m_workers.Start(std::move(work));
+}
+
+bool ServiceState::CancelRunning(Operation& op)
+{
+    {
+        std::lock_guard<std::mutex> lock(op.mutex);
+        if (!op.running)
+        {
+            return false;
+        }
+        op.cancelRequested.store(true);
+    }
+    if (const std::shared_ptr<Session> session = FindSessionById(op.sessionId))
+    {
+        session->db->Interrupt(op.cancelRequested);
+    }
+    // Without its session SQLite still sees the flag within a thousand of
+    // its instructions.
+    return true;
+}
+
+bool ServiceState::WaitUntilStopped(Operation& op, int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(op.mutex);
+    return op.stopped.wait_for(lock, std::chrono::milliseconds(milliseconds), [&op] { return !op.running; });
+}
+
+void ServiceState::CancelEveryRunning()
+{
+    for (const auto& op : ValuesOf(m_operations, m_mutex))
+    {
+        CancelRunning(*op);
+    }
 }
 
 std::shared_ptr<Operation> ServiceState::FindOperation(const hive::TOperationHandle& handle) const
@@ -170,6 +263,7 @@ bool ServiceState::CloseOperation(const std::string& id)
 
 std::size_t ServiceState::Record(CallRecord record)
 {
+    record.receivedMs = NowMilliseconds();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_calls.push_back(std::move(record));
     return m_calls.size() - 1;
@@ -241,6 +335,7 @@ void ServiceState::BeginStop()
         m_stopping = true;
     }
     m_stopped.notify_all();
+    CancelEveryRunning();
 }
 
 } // namespace FerrowTestServer

@@ -5,10 +5,12 @@
 
 #include "CatalogResults.h"
 #include "RowSetWriters.h"
+#include "Workers.h"
 
 #include <TestServer/ServerOptions.h>
 #include <TestServer/ServerRecord.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -53,13 +55,24 @@ struct Operation
     std::size_t nextRow = 0;
     std::size_t lastFetchStart = 0;
     int emptyPagesServed = 0;
+    // Its statement runs on a worker: RUNNING_STATE until the worker ends.
+    bool running = false;
+    // Set by CancelOperation, CloseOperation and the end of the session or
+    // server; the running statement reads it while SQLite works.
+    std::atomic<bool> cancelRequested{false};
+    // Notified, under mutex, when running turns false.
+    std::condition_variable stopped;
+    std::size_t recordIndex = 0; // in the server's record of operations
 
     // The state a poll sees now, before it moves on.
     hive::TOperationState::type CurrentState() const
     {
-        return pollsLeft > 0 ? hive::TOperationState::RUNNING_STATE : state;
+        return running || pollsLeft > 0 ? hive::TOperationState::RUNNING_STATE : state;
     }
 };
+
+// Milliseconds of the system clock, as the server's records keep time.
+std::int64_t NowMilliseconds();
 
 std::string Hex(const std::string& bytes);
 
@@ -67,6 +80,8 @@ class ServiceState
 {
 public:
     explicit ServiceState(ServerOptions options);
+    // Cancels the statements still running and waits for their workers.
+    ~ServiceState();
 
     const ServerOptions& Options() const { return m_options; }
     SchemaRegistry& Schemas() { return m_schemas; }
@@ -80,9 +95,22 @@ public:
     bool CloseSession(const std::string& id);
 
     std::shared_ptr<Operation> AddOperation(const Session& session, hive::TOperationType::type type,
-                                            std::string statement);
+                                            std::string statement, bool async = false);
     std::shared_ptr<Operation> FindOperation(const hive::TOperationHandle& handle) const;
     bool CloseOperation(const std::string& id);
+    // Writes the operation's state and end into the record of operations;
+    // the caller holds the operation's mutex.
+    void RecordOperationState(const Operation& op);
+    std::vector<OperationRecord> Operations() const;
+
+    // Runs a statement's work on a worker of the server.
+    void RunInBackground(std::function<void()> work);
+    // Asks the operation's running statement to stop and wakes SQLite for
+    // it; true when it was running. Does not wait.
+    bool CancelRunning(Operation& op);
+    // Waits until the operation's statement stopped running, at most the
+    // time; true when it did.
+    static bool WaitUntilStopped(Operation& op, int milliseconds);
 
     // Records a call; answers where it stands in the record.
     std::size_t Record(CallRecord record);
@@ -102,6 +130,7 @@ public:
 
 private:
     void Seed();
+    void CancelEveryRunning();
 
     ServerOptions m_options;
     SchemaRegistry m_schemas;
@@ -111,8 +140,11 @@ private:
     std::vector<CallRecord> m_calls;
     std::vector<FaultRule> m_faults;
     std::map<std::string, int> m_callCounts;
+    std::vector<OperationRecord> m_operationRecords;
     std::condition_variable m_stopped;
     bool m_stopping = false;
+    // Last: its workers use the sessions and schemas above until they end.
+    Workers m_workers;
 };
 
 } // namespace FerrowTestServer

@@ -257,6 +257,47 @@ ResultTable SqliteConnection::Run(const std::string& sql)
     return last;
 }
 
+namespace {
+
+// How many instructions of SQLite's machine pass between two looks at a
+// cancel flag: a look costs a load, and a thousand instructions take
+// microseconds.
+constexpr int kInstructionsPerCancelCheck = 1000;
+
+int StopWhenCancelled(void* flag)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+// Installs the cancel check for one run and removes it however the run ends.
+class CancelCheck
+{
+public:
+    CancelCheck(sqlite3* db, const std::atomic<bool>& cancelled) : m_db(db)
+    {
+        sqlite3_progress_handler(m_db, kInstructionsPerCancelCheck, StopWhenCancelled,
+                                 const_cast<std::atomic<bool>*>(&cancelled));
+    }
+    ~CancelCheck() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    CancelCheck(const CancelCheck&) = delete;
+    CancelCheck& operator=(const CancelCheck&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+
+} // namespace
+
+ResultTable SqliteConnection::Run(const std::string& sql, const std::atomic<bool>& cancelled)
+{
+    const CancelCheck check(m_db, cancelled);
+    if (cancelled.load())
+    {
+        throw SqlError("interrupted", SQLITE_INTERRUPT);
+    }
+    return Run(sql);
+}
+
 bool SqliteConnection::IsQuery(const std::string& sql)
 {
     sqlite3_stmt* raw = nullptr;
@@ -404,6 +445,37 @@ ResultTable SessionDatabase::Run(const std::string& sql)
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
     return m_connection->Run(sql);
+}
+
+ResultTable SessionDatabase::Run(const std::string& sql, const std::atomic<bool>& cancelled)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ConnectIfStale();
+    {
+        std::lock_guard<std::mutex> running(m_runningMutex);
+        m_runningFlag = &cancelled;
+        m_runningHandle = m_connection->Handle();
+    }
+    struct Forget
+    {
+        SessionDatabase& db;
+        ~Forget()
+        {
+            std::lock_guard<std::mutex> running(db.m_runningMutex);
+            db.m_runningFlag = nullptr;
+            db.m_runningHandle = nullptr;
+        }
+    } forget{*this};
+    return m_connection->Run(sql, cancelled);
+}
+
+void SessionDatabase::Interrupt(const std::atomic<bool>& cancelled)
+{
+    std::lock_guard<std::mutex> running(m_runningMutex);
+    if (m_runningFlag == &cancelled && m_runningHandle != nullptr)
+    {
+        sqlite3_interrupt(m_runningHandle);
+    }
 }
 
 ResultTable SessionDatabase::RunKept(const std::string& sql, const std::vector<std::string>& texts)

@@ -6,6 +6,7 @@
 // anywhere.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -85,6 +86,9 @@ public:
     // Runs every statement of the text; the result is that of the last
     // statement that has columns, or a row count when none has.
     ResultTable Run(const std::string& sql);
+    // The same, given up with SQLITE_INTERRUPT as soon as the flag turns
+    // true: SQLite asks it every few hundred instructions of its machine.
+    ResultTable Run(const std::string& sql, const std::atomic<bool>& cancelled);
     void Execute(const std::string& sql) { Run(sql); }
     // Runs one statement that the connection keeps prepared for its life,
     // the texts bound to its parameters in order: for the server's own
@@ -152,6 +156,13 @@ public:
     // Makes another existing schema current; SqlError when there is none.
     void Use(const std::string& schema);
     ResultTable Run(const std::string& sql);
+    // Runs the text until it ends or the flag turns true (SqlError with
+    // SQLITE_INTERRUPT then).
+    ResultTable Run(const std::string& sql, const std::atomic<bool>& cancelled);
+    // Wakes the statement that runs for that flag now, if one does, so that
+    // it sees the flag at once; another statement of the session is left
+    // alone. Never waits for the statement.
+    void Interrupt(const std::atomic<bool>& cancelled);
     ResultTable RunKept(const std::string& sql, const std::vector<std::string>& texts);
     // Runs the text only when it is a query that writes nothing.
     std::optional<ResultTable> RunQuery(const std::string& sql);
@@ -160,6 +171,11 @@ private:
     void ConnectIfStale();
 
     mutable std::mutex m_mutex;
+    // The statement running for a cancel flag: read by Interrupt, which
+    // must not wait for m_mutex, held for the whole run.
+    std::mutex m_runningMutex;
+    const std::atomic<bool>* m_runningFlag = nullptr;
+    sqlite3* m_runningHandle = nullptr;
     SchemaRegistry& m_registry;
     std::string m_current;
     std::string m_version;

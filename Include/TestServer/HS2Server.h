@@ -33,6 +33,8 @@ public:
     std::size_t CallCount(const std::string& call) const;
     std::vector<OpenSessionRecord> OpenSessions() const;
     std::vector<OpenOperationRecord> OpenOperations() const;
+    // Every operation started, in order, with when its statement ended.
+    std::vector<OperationRecord> Operations() const;
     // The POSTs an HTTP server received, in order.
     std::vector<HttpRequestRecord> HttpRequests() const;
     // The names HTTPS clients asked for in their handshakes ("" for none).

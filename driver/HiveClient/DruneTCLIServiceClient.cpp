@@ -212,8 +212,16 @@ void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_con
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "AsyncCancelQuery");
     DruneHS2AutoQueryExecutionContext& context = dynamic_cast<DruneHS2AutoQueryExecutionContext&>(in_context);
+    const std::optional<cli::TOperationHandle> handle = context.m_publishedHandle.GetOrKeepCancel();
+    if (!handle)
+    {
+        // The executing thread sends it once ExecuteStatement answers.
+        ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "AsyncCancelQuery",
+                         "No operation handle yet: the cancel is kept until it arrives.");
+        return;
+    }
     cli::TCancelOperationReq request;
-    request.operationHandle = context.m_executeResp.operationHandle;
+    request.operationHandle = *handle;
     try
     {
         cli::TCancelOperationResp response;
@@ -292,7 +300,8 @@ bool DruneTCLIServiceClient::SendFetchHeartbeat(cli::TOperationHandle& in_handle
 }
 
 void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context,
-                                                    bool in_sinceQueryStart, const std::function<void()>& in_call)
+                                                    bool in_sinceQueryStart, const std::function<void()>& in_call,
+                                                    std::chrono::seconds in_grace)
 {
     if (nullptr == in_context || !in_context->m_isQueryTimeoutEnabled)
     {
@@ -301,8 +310,8 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
     }
     const std::chrono::seconds limit(in_context->m_queryTimeout);
     const auto remaining =
-        in_sinceQueryStart ? in_context->m_queryStartTime + limit + std::chrono::seconds(1) - m_clock->Now()
-                           : std::chrono::steady_clock::duration(limit);
+        in_grace + (in_sinceQueryStart ? in_context->m_queryStartTime + limit + std::chrono::seconds(1) - m_clock->Now()
+                                       : std::chrono::steady_clock::duration(limit));
     bool isExpired = false;
     {
         DruneSocketDeadline deadline(GetBackendCxn().GetTSocketPtrRef(), *m_settings,

@@ -109,6 +109,7 @@ void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
     {
         ClientErrors::Throw(Support::DIAG_GENERAL_ERROR, "DruneExecuteNullQueryError", nullptr);
     }
+    context.m_publishedHandle.Reset();
     try
     {
         ExecuteWithConnRetry(context);
@@ -271,10 +272,12 @@ void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionCont
     }
     catch (const DSI::OperationCanceledException&)
     {
+        CloseAbandonedOperation(io_context);
         throw;
     }
     catch (...)
     {
+        CloseAbandonedOperation(io_context);
         ClientErrors::RethrowAsClientError("DruneExecuteQueryError", io_context.GetStatement().c_str());
     }
 }
@@ -345,12 +348,14 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
         io_context.m_hasDirectResultSetMetadata = false;
         io_context.m_hasDirectResultSet = false;
         io_context.m_hasDirectCloseOperation = false;
+        io_context.m_publishedHandle.Withdraw();
         CallWithinQueryTimeout(&io_context, true,
                                [&] { GetBackendCxn().ExecuteStatement(io_context.m_executeResp, request); });
         if (m_settings->m_isDirectResultsRequested)
         {
             CheckDirectResults(io_context, io_context.m_executeResp);
         }
+        PublishOperationHandle(io_context);
     }
     if (io_context.m_executeReq.runAsync && IsSuccess(io_context.m_executeResp.status))
     {
@@ -401,7 +406,12 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
             m_clock->SleepMilliseconds(pollInterval);
         }
         reply = cli::TGetOperationStatusResp();
-        CallWithinQueryTimeout(&io_context, true, [&] { GetBackendCxn().GetOperationStatus(reply, request); });
+        // The loop trips at the time-out's end; a poll then in flight (a
+        // server may hold it while the statement runs) gets a second more,
+        // so that the loop cancels and closes the operation over a
+        // connection still in step.
+        CallWithinQueryTimeout(
+            &io_context, true, [&] { GetBackendCxn().GetOperationStatus(reply, request); }, std::chrono::seconds(1));
         LogStatusReply(reply, *m_log);
     }
     cli::TStatus& status = io_context.m_executeResp.status;
@@ -525,9 +535,57 @@ void DruneTCLIServiceClient::CloseRefusedOperation(DruneHS2AutoQueryExecutionCon
 {
     if (io_context.m_executeResp.__isset.operationHandle)
     {
+        io_context.m_publishedHandle.Withdraw();
         CloseOperationNoThrow(io_context.m_executeResp.operationHandle, GetBackendCxn(), *m_log);
         io_context.m_executeResp.__isset.operationHandle = false;
     }
+}
+
+void DruneTCLIServiceClient::CloseAbandonedOperation(DruneHS2AutoQueryExecutionContext& io_context) noexcept
+{
+    cli::TExecuteStatementResp& reply = io_context.m_executeResp;
+    const bool isClosedByServer =
+        nullptr != io_context.m_directResults && io_context.m_directResults->__isset.closeOperation;
+    if (!reply.__isset.operationHandle || isClosedByServer)
+    {
+        return;
+    }
+    io_context.m_publishedHandle.Withdraw();
+    reply.__isset.operationHandle = false;
+    try
+    {
+        if (m_backendCxn.IsNull() || nullptr == m_backendCxn->GetCxn())
+        {
+            // A connection given up (a reply cut off by the time-out) is
+            // not replaced only to close: the server ends the operation
+            // with the session.
+            m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseAbandonedOperation",
+                              "The operation of the failed execution is left to the server: its connection was "
+                              "given up.");
+            return;
+        }
+        CloseOperationNoThrow(reply.operationHandle, *m_backendCxn->GetCxn(), *m_log);
+    }
+    catch (...)
+    {
+        // Logging failed: the execution's own error is what the caller
+        // reports.
+    }
+}
+
+void DruneTCLIServiceClient::PublishOperationHandle(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    const cli::TExecuteStatementResp& reply = io_context.m_executeResp;
+    // An operation the server closed with its direct results has nothing
+    // left to cancel.
+    if (!reply.__isset.operationHandle || io_context.m_hasDirectCloseOperation ||
+        !io_context.m_publishedHandle.Publish(reply.operationHandle))
+    {
+        return;
+    }
+    ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithAsync",
+                     "Sending the cancel that came before the operation handle.");
+    CancelOperation(reply.operationHandle);
 }
 
 void DruneTCLIServiceClient::CheckCancel(const DruneHS2AutoQueryExecutionContext& in_context,

@@ -1,7 +1,8 @@
 // The HiveServer2 client against the test server in this process, from
 // several threads: first uses open one session, recording a database while
 // sessions open needs no lock order of its own, a cancel goes through over
-// binary and HTTP while another thread polls on the client's connection, a
+// binary and HTTP while another thread polls on the client's connection or
+// while another executes (before its operation handle is known, too), a
 // heartbeat ends at a running or closed operation, and a reconnect is refused when
 // AutoReconnect is off.
 #include "hive_client_testing.h"
@@ -12,6 +13,7 @@
 #include "driver/HiveClient/DruneSessionManager.h"
 #include "driver/HiveClient/DruneTCLIServiceClient.h"
 
+#include "DSI/OperationCanceledException.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <TestServer/HS2Server.h>
@@ -20,9 +22,11 @@
 
 #include <thrift/transport/TTransportException.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 using namespace FerrowTest;
 using FerrowTestServer::HS2Server;
@@ -108,6 +112,7 @@ protected:
         context->m_executeReq.sessionHandle =
             Connection().GetClientFactory()->GetSessionManager()->GetSession(in_client.GetBackendCxn());
         in_client.GetBackendCxn().ExecuteStatement(context->m_executeResp, context->m_executeReq);
+        context->m_publishedHandle.Publish(context->m_executeResp.operationHandle);
         context->m_hasExecuted = true;
         return context;
     }
@@ -242,6 +247,133 @@ INSTANTIATE_TEST_SUITE_P(Transports, HiveClientServerCancelTest,
                          [](const ::testing::TestParamInfo<FerrowTestServer::TransportKind>& in_info) {
                              return FerrowTestServer::TransportKind::Http == in_info.param ? "Http" : "Binary";
                          });
+
+// Whether the statement's ExecuteStatement reply is awaited, or its first
+// poll, before another thread cancels.
+enum class CancelAt
+{
+    WhileExecuteStatementIsAnswered,
+    WhilePolling
+};
+
+class HiveClientServerExecuteCancelTest
+    : public HiveClientServerThreadsTest,
+      public ::testing::WithParamInterface<std::tuple<FerrowTestServer::TransportKind, CancelAt>>
+{
+protected:
+    // Waits until the server took the call (a hang guard of a minute).
+    bool ServerTook(const std::string& in_call)
+    {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (0 == m_server->CallCount(in_call) && std::chrono::steady_clock::now() < guard)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0 != m_server->CallCount(in_call);
+    }
+};
+
+// The cancelling thread reads the operation handle while the executing
+// thread may be writing its reply: it reads only what was published, keeps
+// a cancel that comes first, and the execution closes the operation it
+// gives up.
+TEST_P(HiveClientServerExecuteCancelTest, ACancelFromAnotherThreadEndsTheExecutionAndItsOperation)
+{
+    const char* const longCount = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                  "WHERE x < 1000000000) SELECT count(*) FROM c";
+    ServerOptions options;
+    options.transport = std::get<0>(GetParam());
+    Start(std::move(options));
+    Connection().GetSettings().m_useAsyncExec = true;
+    std::unique_ptr<DruneTCLIServiceClient> client = NewClient();
+    std::unique_ptr<DruneHS2AutoQueryExecutionContext> context(dynamic_cast<DruneHS2AutoQueryExecutionContext*>(
+        client->CreateQueryExecutionContext(longCount, m_cancel, false, nullptr, nullptr, nullptr)));
+    std::string raised = "nothing";
+    std::thread executing([&] {
+        try
+        {
+            client->Execute(*context);
+        }
+        catch (const Tavro::DSI::OperationCanceledException&)
+        {
+            raised = "cancelled";
+        }
+        catch (const Tavro::Support::ErrorException& e)
+        {
+            // A poll that meets the operation cancelled: the server's state
+            // as the error, under the cancel's SQLSTATE.
+            raised = e.HasCustomState() && std::string("HY008") == e.GetCustomState().c_str()
+                         ? "cancelled"
+                         : e.GetMessageKeyOrText().GetAsUTF8();
+        }
+    });
+    const bool isStarted = ServerTook(
+        CancelAt::WhilePolling == std::get<1>(GetParam()) ? "GetOperationStatus" : "ExecuteStatement");
+    // As the query executor cancels: the flag first, then the server.
+    m_cancel = true;
+    EXPECT_EQ("", RaisedKey([&] { client->AsyncCancelQuery(*context); }));
+    executing.join();
+    ASSERT_TRUE(isStarted);
+    EXPECT_EQ("cancelled", raised);
+    const std::vector<FerrowTestServer::OperationRecord> operations = m_server->Operations();
+    ASSERT_EQ(1u, operations.size());
+    EXPECT_EQ(cli::TOperationState::CANCELED_STATE, operations[0].state);
+    EXPECT_LE(1u, m_server->CallCount("CancelOperation"));
+    EXPECT_EQ(1u, m_server->CallCount("CloseOperation"));
+    EXPECT_TRUE(m_server->OpenOperations().empty());
+    for (const FerrowTestServer::CallRecord& call : m_server->Calls())
+    {
+        EXPECT_FALSE("CancelOperation" == call.call && call.session.empty()) << "a cancel named no operation";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TransportsAndMoments, HiveClientServerExecuteCancelTest,
+    ::testing::Combine(::testing::Values(FerrowTestServer::TransportKind::Binary, FerrowTestServer::TransportKind::Http),
+                       ::testing::Values(CancelAt::WhileExecuteStatementIsAnswered, CancelAt::WhilePolling)),
+    [](const ::testing::TestParamInfo<std::tuple<FerrowTestServer::TransportKind, CancelAt>>& in_info) {
+        return std::string(FerrowTestServer::TransportKind::Http == std::get<0>(in_info.param) ? "Http" : "Binary") +
+               (CancelAt::WhilePolling == std::get<1>(in_info.param) ? "WhilePolling" : "BeforeTheHandle");
+    });
+
+// A cancelling thread that asks again and again while short statements are
+// executed and their replies read: it only ever reads a published handle,
+// so ThreadSanitizer sees no access of the reply while it is written, and
+// every cancel that reaches the server names an operation it knows.
+TEST_P(HiveClientServerCancelTest, CancelsBesideExecutionsReadOnlyThePublishedHandle)
+{
+    ServerOptions options;
+    options.transport = GetParam();
+    Start(std::move(options));
+    Connection().GetSettings().m_useAsyncExec = true;
+    std::unique_ptr<DruneTCLIServiceClient> client = NewClient();
+    for (int round = 0; round < 40; ++round)
+    {
+        std::unique_ptr<DruneHS2AutoQueryExecutionContext> context(dynamic_cast<DruneHS2AutoQueryExecutionContext*>(
+            client->CreateQueryExecutionContext("SELECT " + std::to_string(round), m_cancel, true, nullptr, nullptr,
+                                                nullptr)));
+        std::atomic<bool> isDone{false};
+        std::string cancelRaised;
+        std::thread cancelling([&] {
+            while (!isDone)
+            {
+                const std::string raised = RaisedKey([&] { client->AsyncCancelQuery(*context); });
+                cancelRaised = cancelRaised.empty() ? raised : cancelRaised;
+            }
+        });
+        // Finished, or cancelled by a cancel the server took while it ran.
+        const std::string executeRaised = RaisedKey([&] { client->Execute(*context); });
+        isDone = true;
+        cancelling.join();
+        EXPECT_EQ("", cancelRaised) << round;
+        EXPECT_TRUE(executeRaised.empty() || "DruneTCLIServiceClientStatusError" == executeRaised)
+            << round << ": " << executeRaised;
+    }
+    for (const FerrowTestServer::CallRecord& call : m_server->Calls())
+    {
+        EXPECT_FALSE("CancelOperation" == call.call && call.session.empty()) << "a cancel named no operation";
+    }
+}
 
 TEST_F(HiveClientServerThreadsTest, TheHeartbeatEndsAtARunningOperation)
 {

@@ -151,7 +151,8 @@ const std::vector<ExecutionCase>& Cases()
          {},
          "DruneDirectResultRespError",
          "HY000",
-         {"ExecuteStatement SELECT 1"},
+         // The refused execution closes the operation it started.
+         {"ExecuteStatement SELECT 1", "CloseOperation"},
          0},
         {"TimeOutCancelsAtSixWholeSecondsOfFive",
          Running(1000000),
@@ -167,7 +168,7 @@ const std::vector<ExecutionCase>& Cases()
          "DruneQueryExecTimeoutError",
          "HYT00",
          {"ExecuteStatement SELECT 1", "GetOperationStatus", "GetOperationStatus", "GetOperationStatus",
-          "GetOperationStatus", "GetOperationStatus", "GetOperationStatus", "CancelOperation"},
+          "GetOperationStatus", "GetOperationStatus", "GetOperationStatus", "CancelOperation", "CloseOperation"},
          6},
         {"CanceledStateIsHY008",
          Running(0, 3),
@@ -392,8 +393,9 @@ TEST_F(ServerClientTest, ACancelledStatementCancelsItsOperationAndRaises)
         cancelled = "DruneQueryCancelled" == e.GetMessageKeyOrText().GetAsUTF8();
     }
     EXPECT_TRUE(cancelled);
+    // Cancelled, then closed: the server keeps no operation for it.
     EXPECT_EQ((std::vector<std::string>{"ExecuteStatement SELECT 1", "GetOperationStatus", "GetOperationStatus",
-                                        "CancelOperation"}),
+                                        "CancelOperation", "CloseOperation"}),
               CallsSinceMark());
     EXPECT_EQ(m_counter.m_begins, m_counter.m_ends);
 }

@@ -7,6 +7,7 @@
 
 #include "driver/HiveClient/DruneAutoCloseTOperationHandle.h"
 #include "driver/HiveClient/DruneHiveCxnPool.h"
+#include "driver/HiveClient/DrunePublishedOperationHandle.h"
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/DruneResultFilesDownloadContext.h"
 #include "driver/HiveClient/DruneStragglerManager.h"
@@ -58,6 +59,9 @@ public:
     apache::hive::service::cli::thrift::TExecuteStatementReq m_executeReq;
     apache::hive::service::cli::thrift::TExecuteStatementResp m_executeResp;
     DruneAutoCloseTOperationHandle m_operationHandle;
+    // The handle of m_executeResp for a cancelling thread, which never reads
+    // m_executeResp itself: the executing thread writes it meanwhile.
+    DrunePublishedOperationHandle m_publishedHandle;
     apache::hive::service::cli::thrift::TGetResultSetMetadataReq m_resultSetMetadataReq;
     Support::AutoPtr<apache::hive::service::cli::thrift::TGetResultSetMetadataResp> m_resultSetMetadataResp;
     apache::hive::service::cli::thrift::TFetchResultsReq m_fetchReq;

@@ -416,10 +416,21 @@ private:
     // seconds: a time-out of 5 ends at 6), from now for a page. A reply the
     // time-out cut off leaves the stream out of step, so the connection is
     // discarded and HYT00 raised; null or no time-out just calls.
+    // A grace extends the wait beyond that bound: a poll in flight when the
+    // time-out passes is answered, and the polling loop cancels and closes
+    // the operation itself.
     void CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context, bool in_sinceQueryStart,
-                                const std::function<void()>& in_call);
+                                const std::function<void()>& in_call,
+                                std::chrono::seconds in_grace = std::chrono::seconds(0));
     // Closes the operation of a refused statement at once.
     void CloseRefusedOperation(DruneHS2AutoQueryExecutionContext& io_context);
+    // Closes the operation of an execution that ends in an error, a cancel
+    // or a time-out, over the connection the client still holds (none is
+    // opened for it); a failure is logged, never raised over the error.
+    void CloseAbandonedOperation(DruneHS2AutoQueryExecutionContext& io_context) noexcept;
+    // Makes the reply's handle readable for a cancel, and sends the cancel
+    // that came before it.
+    void PublishOperationHandle(DruneHS2AutoQueryExecutionContext& io_context);
     void RegisterFetchHeartbeat(DruneHS2AutoQueryExecutionContext& io_context,
                                 const apache::hive::service::cli::thrift::TOperationHandle& in_handle);
 

@@ -1,0 +1,265 @@
+// The product library through unixODBC against the test server in this
+// process: SQLCancel from another thread ends a long statement over binary
+// and over HTTP, a query time-out and a failed statement leave no operation
+// open on the server, and statements of many megabytes are prepared.
+#include "unixodbc_testing.h"
+
+#include <TestServer/HS2Server.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+
+using namespace FerrowTest;
+using FerrowTestServer::HS2Server;
+using FerrowTestServer::OperationRecord;
+using FerrowTestServer::ServerOptions;
+using FerrowTestServer::TransportKind;
+
+namespace {
+
+// Runs far longer than any test: only a cancel or a time-out ends it.
+const char kLongCount[] = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) "
+                          "SELECT count(*) FROM c";
+
+// TOperationState values.
+constexpr std::int32_t kCanceledState = 3;
+constexpr std::int32_t kErrorState = 5;
+
+struct Transport
+{
+    const char* name;
+    TransportKind kind;
+    const char* keys;
+};
+
+const Transport kBinary{"Binary", TransportKind::Binary, "AuthMech=0;ThriftTransport=0"};
+const Transport kHttp{"Http", TransportKind::Http,
+                      "AuthMech=3;UID=ferrow;PWD=secret;ThriftTransport=2;HTTPPath=/cliservice"};
+
+class ProductCancelTest : public UnixODBCTest
+{
+protected:
+    void SetUp() override
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        UnixODBCTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (SQL_NULL_HSTMT != m_statement)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
+            m_statement = SQL_NULL_HSTMT;
+        }
+        if (SQL_NULL_HDBC != m_connection)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection));
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, m_connection));
+            m_connection = SQL_NULL_HDBC;
+        }
+        UnixODBCTest::TearDown();
+        m_server.reset();
+    }
+
+    std::vector<DriverUnderTest> Drivers() const override
+    {
+        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
+    }
+
+    // Starts the server for the transport and connects a statement to it.
+    void ConnectOver(const Transport& in_transport)
+    {
+        ServerOptions options;
+        options.transport = in_transport.kind;
+        if (TransportKind::Http == in_transport.kind)
+        {
+            options.http.auth = FerrowTestServer::HttpAuthKind::Basic;
+            options.http.user = "ferrow";
+            options.http.password = "secret";
+        }
+        m_server = std::make_unique<HS2Server>(options);
+        const int port = m_server->Start();
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        const std::string text =
+            "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";" + in_transport.keys;
+        ASSERT_EQ(SQL_SUCCESS, SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
+                                                SQL_DRIVER_NOPROMPT))
+            << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+
+    // The server's record of the last operation whose text holds the
+    // fragment (the driver may have rewritten the rest); a hang guard of a
+    // minute while it has none.
+    std::optional<OperationRecord> OperationOf(const std::string& in_fragment, bool in_ended = false) const
+    {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        do
+        {
+            const std::vector<OperationRecord> records = m_server->Operations();
+            for (auto record = records.rbegin(); record != records.rend(); ++record)
+            {
+                if (std::string::npos != record->statement.find(in_fragment) && (!in_ended || 0 != record->endedMs))
+                {
+                    return *record;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < guard);
+        return std::nullopt;
+    }
+
+    // Waits for a GetOperationStatus beyond the count (a hang guard of a
+    // minute).
+    bool ServerTookAPoll(std::size_t in_pollsBefore) const
+    {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (m_server->CallCount("GetOperationStatus") <= in_pollsBefore && std::chrono::steady_clock::now() < guard)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return m_server->CallCount("GetOperationStatus") > in_pollsBefore;
+    }
+
+    bool IsOpenOnServer(const OperationRecord& in_operation) const
+    {
+        for (const auto& open : m_server->OpenOperations())
+        {
+            if (open.operation == in_operation.operation)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The statement handle still serves: a short query answers its row.
+    void ExpectTheHandleServesTheNextStatement()
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 6 * 7 AS answer"), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(std::vector<std::string>{"42"}, ResultRows(m_statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    }
+
+    std::unique_ptr<HS2Server> m_server;
+};
+
+enum class CancelAt
+{
+    BeforeTheHandle, // while the server holds its ExecuteStatement reply
+    WhilePolling
+};
+
+class ProductSqlCancelTest : public ProductCancelTest,
+                             public ::testing::WithParamInterface<std::tuple<Transport, CancelAt>>
+{
+};
+
+TEST_P(ProductSqlCancelTest, EndsALongStatementAndItsOperation)
+{
+    ConnectOver(std::get<0>(GetParam()));
+    const std::size_t polls = m_server->CallCount("GetOperationStatus");
+    SQLRETURN executed = SQL_SUCCESS;
+    Diagnostic diagnostic;
+    std::thread executing([&] {
+        executed = SQLExecDirect(m_statement, Text(kLongCount), SQL_NTS);
+        diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    });
+    const bool isRunning = OperationOf(kLongCount).has_value() &&
+                           (CancelAt::BeforeTheHandle == std::get<1>(GetParam()) || ServerTookAPoll(polls));
+    const SQLRETURN cancelled = SQLCancel(m_statement);
+    executing.join();
+    ASSERT_TRUE(isRunning);
+    EXPECT_EQ(SQL_SUCCESS, cancelled);
+    EXPECT_EQ(SQL_ERROR, executed);
+    EXPECT_EQ("HY008", diagnostic.m_state) << diagnostic.m_message;
+
+    const std::optional<OperationRecord> record = OperationOf(kLongCount, true);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(kCanceledState, record->state);
+    EXPECT_LE(1u, m_server->CallCount("CancelOperation"));
+    EXPECT_FALSE(IsOpenOnServer(*record));
+    ExpectTheHandleServesTheNextStatement();
+}
+
+INSTANTIATE_TEST_SUITE_P(TransportsAndMoments, ProductSqlCancelTest,
+                         ::testing::Combine(::testing::Values(kBinary, kHttp),
+                                            ::testing::Values(CancelAt::BeforeTheHandle, CancelAt::WhilePolling)),
+                         [](const ::testing::TestParamInfo<std::tuple<Transport, CancelAt>>& in_info) {
+                             return std::string(std::get<0>(in_info.param).name) +
+                                    (CancelAt::WhilePolling == std::get<1>(in_info.param) ? "WhilePolling"
+                                                                                          : "BeforeTheHandle");
+                         });
+
+class ProductAbandonedOperationTest : public ProductCancelTest, public ::testing::WithParamInterface<Transport>
+{
+};
+
+// An execution that ends in an error closes its server operation, whatever
+// ended it; the application sees the execution's own error.
+TEST_P(ProductAbandonedOperationTest, LeavesNoOperationOpenOnTheServer)
+{
+    struct Case
+    {
+        const char* statement;
+        const char* fragment; // of the text the server ran
+        SQLULEN queryTimeout;
+        const char* sqlState;
+        std::int32_t serverState;
+    };
+    const Case cases[] = {
+        // Longer than the server's wait before its ExecuteStatement reply,
+        // so that the time-out meets a known operation.
+        {kLongCount, "1000000000", 2, "HYT00", kCanceledState},
+        // Refused by SQLite while it runs, after the server took it.
+        {"INSERT INTO strict_numbers VALUES (NULL)", "strict_numbers", 0, "42000", kErrorState},
+    };
+    ConnectOver(GetParam());
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("CREATE TABLE strict_numbers (i INT NOT NULL)"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(c.queryTimeout), 0));
+        EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text(c.statement), SQL_NTS));
+        const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        EXPECT_EQ(c.sqlState, diagnostic.m_state) << c.statement << ": " << diagnostic.m_message;
+        const std::optional<OperationRecord> record = OperationOf(c.fragment, true);
+        ASSERT_TRUE(record.has_value()) << c.statement;
+        EXPECT_EQ(c.serverState, record->state) << c.statement;
+        EXPECT_FALSE(IsOpenOnServer(*record)) << c.statement;
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN{0}), 0));
+        ExpectTheHandleServesTheNextStatement();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ProductAbandonedOperationTest, ::testing::Values(kBinary, kHttp),
+                         [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
+
+// SQLPrepare describes the statement through the server before it runs;
+// statements of one and ten megabytes are described and run.
+TEST_F(ProductCancelTest, PreparesStatementsOfManyMegabytes)
+{
+    ConnectOver(kBinary);
+    for (const std::size_t size : {std::size_t{1} << 20, std::size_t{10} << 20})
+    {
+        const std::string query = "SELECT length('" + std::string(size, 'x') + "') AS n, 'tail' AS t";
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, Text(query), static_cast<SQLINTEGER>(query.size())))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &columns));
+        EXPECT_EQ(2, columns) << size;
+        ASSERT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(std::vector<std::string>{std::to_string(size) + "|tail"}, ResultRows(m_statement)) << size;
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    }
+}
+
+} // namespace
