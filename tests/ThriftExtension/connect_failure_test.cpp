@@ -59,7 +59,11 @@ std::string CauseOf(const TTransportException& in_exception, const TEConnectAtte
     }
     catch (const Tavro::Support::ErrorException& e)
     {
-        EXPECT_STREQ("08001", Tavro::Support::SQLState(e.GetStateKey()).c_str());
+        // A server that sent nothing in time timed out; every other cause
+        // is a connect that failed.
+        const std::string key = e.GetMessageKeyOrText().GetAsUTF8();
+        EXPECT_STREQ(("TEServerDidNotAnswer" == key) ? "HYT01" : "08001",
+                     Tavro::Support::SQLState(e.GetStateKey()).c_str());
         return e.GetMessageKeyOrText().GetAsUTF8();
     }
     return "";

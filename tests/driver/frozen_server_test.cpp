@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +45,13 @@ public:
         }
         std::vector<std::string> arguments{FERROW_HS2_SERVER, "--port", "0", "--print-calls"};
         arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
+        // The server's own default is SASL; a case that names none speaks
+        // the plain binary framing of its default keys.
+        if (std::none_of(in_arguments.begin(), in_arguments.end(),
+                         [](const std::string& in_argument) { return 0 == in_argument.rfind("--sasl", 0); }))
+        {
+            arguments.push_back("--no-sasl");
+        }
         m_pid = fork();
         if (0 == m_pid)
         {

@@ -40,7 +40,7 @@ function writeConfiguration() {
 
 function startServer() {
   return new Promise((resolve, reject) => {
-    server = spawn(SERVER, ['--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    server = spawn(SERVER, ['--port', '0', '--no-sasl'], { stdio: ['ignore', 'pipe', 'inherit'] });
     server.on('error', reject);
     readline.createInterface({ input: server.stdout }).once('line', (line) => resolve(Number(line)));
   });
