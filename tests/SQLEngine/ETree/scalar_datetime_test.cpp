@@ -9,8 +9,15 @@
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETDateTimeFns.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETExtractFn.h"
 
+#include "TempDirectory.h"
+
+#include <clocale>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
 
 using namespace ETreeTesting;
 using namespace Tavro::SQLEngine;
@@ -190,6 +197,88 @@ TEST(ScalarDateTimeTest, NamesComeFromTheLocale)
     EXPECT_EQ("Wednesday", NameOf<ETDayNameFn>(Stamp(2025, 12, 31)));
     EXPECT_EQ("January", NameOf<ETMonthNameFn>(Stamp(2000, 1, 1)));
     EXPECT_EQ("December", NameOf<ETMonthNameFn>(Stamp(2025, 12, 31)));
+}
+
+// A locale of the C library's own tools, in a temporary LOCPATH: English
+// with a Saturday and a January whose names in UTF-8 (77 bytes) do not fit
+// the name buffer, and a Friday (62 bytes) that just does. localedef of the
+// system's en_US source builds it; glibc's localedef fails on names of more
+// than about 57 letters, so the names are long in bytes, not in letters.
+class LongNameLocale
+{
+public:
+    LongNameLocale() : m_directory("ferrow-long-names-")
+    {
+        std::ifstream source("/usr/share/i18n/locales/en_US");
+        std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+        if (text.empty() || !Replace(text, "\"Saturday\"", "\"S" + Repeat("<U4E2D>", 25) + "y\"") ||
+            !Replace(text, "\"January\"", "\"J" + Repeat("<U4E2D>", 25) + "y\"") ||
+            !Replace(text, "\"Friday\"", "\"F" + Repeat("<U4E2D>", 20) + "y\""))
+        {
+            return;
+        }
+        const std::string input = m_directory / "en_LONG";
+        std::ofstream(input) << text;
+        const std::string command = "localedef -i '" + input + "' -f UTF-8 '" + (m_directory / "en_LONG.UTF-8") +
+                                    "' >/dev/null 2>&1";
+        if (0 != std::system(command.c_str()))
+        {
+            return;
+        }
+        setenv("LOCPATH", m_directory.Path().c_str(), 1);
+        m_isSet = nullptr != std::setlocale(LC_TIME, "en_LONG.UTF-8");
+    }
+
+    ~LongNameLocale()
+    {
+        std::setlocale(LC_TIME, "C");
+        unsetenv("LOCPATH");
+    }
+
+    bool IsSet() const { return m_isSet; }
+
+private:
+    static std::string Repeat(const std::string& in_text, size_t in_count)
+    {
+        std::string text;
+        for (size_t index = 0; index < in_count; ++index)
+        {
+            text += in_text;
+        }
+        return text;
+    }
+
+    static bool Replace(std::string& io_text, const std::string& in_old, const std::string& in_new)
+    {
+        const size_t at = io_text.find(in_old);
+        if (std::string::npos == at)
+        {
+            return false;
+        }
+        io_text.replace(at, in_old.size(), in_new);
+        return true;
+    }
+
+    FerrowTest::TempDirectory m_directory;
+    bool m_isSet = false;
+};
+
+TEST(ScalarDateTimeTest, ANameTooLongForItsBufferIsEmptyAndOneThatFitsIsWhole)
+{
+    LongNameLocale locale;
+    if (!locale.IsSet())
+    {
+        GTEST_SKIP() << "localedef could not build a locale from /usr/share/i18n/locales/en_US";
+    }
+    EXPECT_EQ("", NameOf<ETDayNameFn>(Stamp(2000, 1, 1)));   // a Saturday
+    EXPECT_EQ("", NameOf<ETMonthNameFn>(Stamp(2000, 1, 1))); // January
+    const std::optional<std::string> friday = NameOf<ETDayNameFn>(Stamp(2000, 1, 7));
+    ASSERT_TRUE(friday.has_value());
+    ASSERT_FALSE(friday->empty());
+    EXPECT_EQ('F', friday->front());
+    EXPECT_EQ('y', friday->back());
+    EXPECT_LE(22u, friday->size());
+    EXPECT_EQ("February", NameOf<ETMonthNameFn>(Stamp(2000, 2, 7)));
 }
 
 // TIMESTAMPADD(keyword, count, value), or the error it raises.
