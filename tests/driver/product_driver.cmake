@@ -1,15 +1,19 @@
 # The product's driver objects: in one process, under threads, and in
-# processes of their own for what is fixed once per process.
+# processes of their own for what is fixed once per process. The driver's
+# name is the file of the image it was loaded from, so the programs that
+# read it hold the layers themselves in every build.
+# The driver layer's own link dependencies, named when its archive is linked.
+find_package(Boost REQUIRED COMPONENTS regex)
 set(FERROW_PRODUCT_TEST_DEFINITIONS FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
 
-ferrow_test(drune_product_driver_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_driver_test.cpp LIBS driver)
+ferrow_test(drune_product_driver_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_driver_test.cpp STATIC_LAYERS LIBS driver)
 target_compile_definitions(drune_product_driver_tests PRIVATE ${FERROW_PRODUCT_TEST_DEFINITIONS})
 
 ferrow_test(drune_product_driver_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/product_driver_threads_test.cpp
   LIBS driver)
 target_compile_definitions(drune_product_driver_threads_tests PRIVATE ${FERROW_PRODUCT_TEST_DEFINITIONS})
 
-ferrow_test_program(drune_product_process ${CMAKE_CURRENT_SOURCE_DIR}/product_process_test.cpp
+ferrow_test_program(drune_product_process ${CMAKE_CURRENT_SOURCE_DIR}/product_process_test.cpp STATIC_LAYERS
   LIBS driver ferrow_driver_id_key OpenSSL::Crypto)
 target_include_directories(drune_product_process PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverSupport)
 target_compile_definitions(drune_product_process PRIVATE ${FERROW_PRODUCT_TEST_DEFINITIONS})
