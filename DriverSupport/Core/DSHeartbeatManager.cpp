@@ -19,6 +19,8 @@ namespace {
 
 const char* const LOG_CLASS = "DSHeartbeatManager";
 const char* const MAX_SLEEP_INTERVAL_KEY = "HeartBeatManagerMaxSleepInterval";
+// Registrations count from 1 and never reach it.
+constexpr uint64_t OUT_RELEASED = UINT64_MAX;
 
 std::string ReadMaxSleepIntervalSetting()
 {
@@ -35,7 +37,6 @@ DSHeartbeatManager::DSHeartbeatManager(Support::ILogger& in_logger, DSHeartbeatC
       m_maxSleepInterval(ToMaxSleepInterval(ReadMaxSleepIntervalSetting(), in_logger)),
       m_lastRegistration(0),
       m_registrationOut(0),
-      m_isOutReleased(false),
       m_sleepEnd(std::numeric_limits<uint64_t>::max()),
       m_isStopRequested(false),
       m_loopState(LOOP_NOT_POSTED)
@@ -125,10 +126,17 @@ void DSHeartbeatManager::ReleaseStoppedHandler(uint64_t in_registration)
     m_logger->LogFunctionEntrance(DS_LOG_NAMESPACE, LOG_CLASS, "ReleaseStoppedHandler");
     Schedule::node_type released;
     {
-        Support::CriticalSectionLock lock(m_handlersLock);
-        if (in_registration == m_registrationOut)
+        // Out for its send: the loop deletes it once the send is over. Asked
+        // first without the list lock (a handler stopping itself inside its
+        // send holds its own lock), and again under it, since the loop may
+        // have taken it out in between.
+        if (MarkOutHandlerReleased(in_registration))
         {
-            m_isOutReleased = true;
+            return;
+        }
+        Support::CriticalSectionLock lock(m_handlersLock);
+        if (MarkOutHandlerReleased(in_registration))
+        {
             return;
         }
         const auto dueTime = m_dueTimes.find(in_registration);
@@ -140,6 +148,12 @@ void DSHeartbeatManager::ReleaseStoppedHandler(uint64_t in_registration)
         m_dueTimes.erase(dueTime);
     }
     // Deleted outside the list lock: its destructor may log under its own.
+}
+
+bool DSHeartbeatManager::MarkOutHandlerReleased(uint64_t in_registration)
+{
+    uint64_t out = in_registration;
+    return m_registrationOut.compare_exchange_strong(out, OUT_RELEASED);
 }
 
 size_t DSHeartbeatManager::GetHandlerCount()
@@ -249,7 +263,6 @@ DSHeartbeatManager::Schedule::node_type DSHeartbeatManager::TakeDueHandler(uint3
     // The loop comes back to the schedule before it sleeps again.
     m_sleepEnd = 0;
     m_registrationOut = first->first.m_registration;
-    m_isOutReleased = false;
     return m_handlers.extract(first);
 }
 
@@ -282,9 +295,7 @@ void DSHeartbeatManager::PutBack(Schedule::node_type in_entry, bool in_isActive)
     Schedule::node_type ended;
     {
         Support::CriticalSectionLock lock(m_handlersLock);
-        const bool isReleased = m_isOutReleased;
-        m_registrationOut = 0;
-        m_isOutReleased = false;
+        const bool isReleased = OUT_RELEASED == m_registrationOut.exchange(0);
         if (in_isActive && !isReleased)
         {
             const uint64_t dueTime = in_entry.mapped()->GetNextHeartbeatSendTimeConst();

@@ -8,6 +8,7 @@
 #include "Support/ITask.h"
 #include "Support/Semaphore.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -100,6 +101,9 @@ private:
     // ended.
     bool LeaveIfStopRequested();
 
+    // Marks the handler out for its send released; false when it is not out.
+    bool MarkOutHandlerReleased(uint64_t in_registration);
+
     // Records the stop request; true when a loop is posted or running, which
     // Stop must then wake and wait for.
     bool IsLoopToWaitFor();
@@ -144,14 +148,17 @@ private:
     DSHeartbeatClock& m_clock;
     const uint32_t m_maxSleepInterval;
 
-    // Under m_handlersLock: the handlers in order of due time, the due time
-    // of each registration listed, the registration out for its attempt
-    // (0: none) and whether its owner released it meanwhile.
+    // Under m_handlersLock: the handlers in order of due time and the due
+    // time of each registration listed.
     Schedule m_handlers;
     std::unordered_map<uint64_t, uint64_t> m_dueTimes;
     uint64_t m_lastRegistration;
-    uint64_t m_registrationOut;
-    bool m_isOutReleased;
+    // The registration of the handler the loop is sending, 0 when none, or
+    // OUT_RELEASED once that handler was stopped during its send. Atomic, so
+    // that a handler stopping itself inside its own send (holding its lock)
+    // never waits for the list lock, which the loop takes before handler
+    // locks.
+    std::atomic<uint64_t> m_registrationOut;
     // Under m_handlersLock: when the loop's coming or current sleep ends (0:
     // it looks at the schedule first; the largest value: unknown).
     uint64_t m_sleepEnd;
