@@ -20,7 +20,7 @@ size_t length_or_zero(const char* text) { return text != nullptr ? std::strlen(t
 
 bool DoesStringBeginWithCI(const char* text, size_t textLength, const char* prefix, size_t prefixLength)
 {
-    return textLength >= prefixLength && AsciiEqualNoCase(std::string_view(text, prefixLength), std::string_view(prefix, prefixLength));
+    return AsciiStartsWithNoCase(std::string_view(text, textLength), std::string_view(prefix, prefixLength));
 }
 
 bool DoesStringBeginWithCI(const char* text, size_t textLength, const std::string& prefix)

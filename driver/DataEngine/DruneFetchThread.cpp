@@ -8,7 +8,6 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 
-
 namespace Tavro {
 namespace Drune {
 
