@@ -55,13 +55,20 @@ protected:
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
     }
 
-    // The condition of "SELECT * FROM g WHERE <condition>", with the
-    // table's node bound to a new scan of the rows, which m_scan holds.
-    AutoPtr<AEBooleanExpr> BoundCondition(const std::string& in_condition)
+    // The condition of "SELECT * FROM <table> WHERE <condition>" (g or a
+    // table of the condition catalog), with the table's node bound to a new
+    // scan of its rows, which m_scan holds.
+    AutoPtr<AEBooleanExpr> BoundCondition(const std::string& in_condition, const std::string& in_table = "g")
     {
         m_relations.clear();
-        AutoPtr<AEBooleanExpr> condition = Where("SELECT * FROM g WHERE " + in_condition);
-        auto* table = new FerrowTest::MemoryTable(*m_statement.GetParentConnection(), m_tableData.back());
+        AutoPtr<AEBooleanExpr> condition = Where("SELECT * FROM " + in_table + " WHERE " + in_condition);
+        const std::wstring name(in_table.begin(), in_table.end());
+        const FerrowTest::MemoryTableData* data = &m_tableData.back();
+        for (const FerrowTest::MemoryTableData& table : m_catalog->m_tables)
+        {
+            data = (name == table.m_name) ? &table : data;
+        }
+        auto* table = new FerrowTest::MemoryTable(*m_statement.GetParentConnection(), *data);
         m_scan.Attach(new ETTable(SharedPtr<DSIExtResultSet>(table), false));
         for (AutoPtr<AERelationalExpr>& relation : m_relations)
         {

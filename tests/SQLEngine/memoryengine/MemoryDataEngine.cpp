@@ -940,6 +940,15 @@ public:
     {
         m_columnFactory.Attach(new RecordingColumnFactory(in_dataEngine, m_catalog));
     }
+    void InitializeFunctorFactory() override
+    {
+        if (!m_catalog.m_functorFactory)
+        {
+            DSIExtCustomBehaviorProvider::InitializeFunctorFactory();
+            return;
+        }
+        m_functorFactory = m_catalog.m_functorFactory();
+    }
 
 private:
     MemoryCatalog& m_catalog;

@@ -6,6 +6,7 @@
 
 #include "MemoryCoercionHandler.h"
 #include "MemoryFunctions.h"
+#include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/DSIExtIndexColumn.h"
 #include "SQLEngine/DSIExtSimpleResultSet.h"
@@ -195,6 +196,9 @@ struct MemoryCatalog
     std::vector<std::string> m_openRequests;
     // The index DropIndex was last given.
     const Tavro::SQLEngine::IIndexMetadata* m_droppedIndex = nullptr;
+    // The functors the engine hands out; without one the engine's own
+    // factory, which supplies none.
+    std::function<Tavro::Support::AutoPtr<Tavro::SQLEngine::IFunctorFactory>()> m_functorFactory;
     // The template BeginCreateTable hands out; without one it gives none.
     std::function<Tavro::Support::AutoPtr<Tavro::DSI::ITableTemplate>(const Tavro::SQLEngine::TableSpecification&)>
         m_tableTemplates;
