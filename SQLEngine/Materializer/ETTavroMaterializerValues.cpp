@@ -184,7 +184,11 @@ Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeNullPredicate(AE
     AEValueList* operand = in_node->GetOperand();
     if ((nullptr == operand) || (1 != operand->GetChildCount()))
     {
-        TAVROTHROW(Impl::MakeInvalidAet(SOURCE_PATH, __LINE__));
+        // Row values are not supported; the path names this operation's source.
+        TAVROTHROW(AEInvalidAetException(AE_EK_INVALID_AET, Support::LocalizableStringVecBuilder(2)
+                                                                .AddParameter(SOURCE_PATH)
+                                                                .AddParameter(std::to_string(__LINE__))
+                                                                .GetParameters()));
     }
     return Support::AutoPtr<ETBooleanExpr>(
         new ETNullPredicate(in_node->GetMetadata(), MaterializeValueExpr(operand->GetChild(0)), IsEmptyStringNull()));
