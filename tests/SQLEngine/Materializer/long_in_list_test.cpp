@@ -4,12 +4,10 @@
 #include "expression_testing.h"
 
 #include "SQLEngine/ETree/Relational/ETSelect.h"
+#include "ThreadStackTesting.h"
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
-#include <exception>
 #include <functional>
 #include <string>
 
@@ -18,43 +16,13 @@ using namespace MaterializerTesting;
 namespace {
 
 const size_t ITEMS = 50000;
-const size_t STACK_BYTES = 256 * 1024;
 
-// Runs the call on a new thread with a stack of STACK_BYTES and waits for
-// it; what it raises is raised here.
-void OnSmallStack(const std::function<void()>& in_call)
+// What the evaluation on the small stack raises, as a key ("" for none).
+std::string OnSmallStack(const std::function<void()>& in_call)
 {
-    struct Task
-    {
-        const std::function<void()>* m_call;
-        std::exception_ptr m_error;
-    } task{&in_call, nullptr};
-    pthread_attr_t attributes;
-    ASSERT_EQ(0, pthread_attr_init(&attributes));
-    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, STACK_BYTES));
-    pthread_t thread;
-    const int created = pthread_create(
-        &thread, &attributes,
-        [](void* io_task) -> void* {
-            Task* running = static_cast<Task*>(io_task);
-            try
-            {
-                (*running->m_call)();
-            }
-            catch (...)
-            {
-                running->m_error = std::current_exception();
-            }
-            return nullptr;
-        },
-        &task);
-    pthread_attr_destroy(&attributes);
-    ASSERT_EQ(0, created);
-    ASSERT_EQ(0, pthread_join(thread, nullptr));
-    if (task.m_error)
-    {
-        std::rethrow_exception(task.m_error);
-    }
+    std::string raised = "not run";
+    FerrowTest::OnSmallStack([&] { raised = RaisedKey(in_call); });
+    return raised;
 }
 
 // "<left> IN (0, 1, ..., ITEMS - 1)".
@@ -93,12 +61,12 @@ TEST_F(LongInListTest, AListOfFiftyThousandLiteralsIsEvaluatedAndDestroyedWithin
         AutoPtr<AEBooleanExpr> condition = BoundCondition(LongInList(testCase.m_left));
         AutoPtr<ETBooleanExpr> built = materializer.MaterializeBooleanExpr(condition.Get());
         ETBoolean truth = ET_UNKNOWN;
-        OnSmallStack([&] {
+        EXPECT_EQ("", OnSmallStack([&] {
             built->Open();
             truth = built->Evaluate();
             built->Close();
             built.Attach(nullptr);
-        });
+        }));
         EXPECT_EQ(testCase.m_expected, truth);
         EXPECT_TRUE(built.IsNull());
     }
@@ -108,12 +76,12 @@ TEST_F(LongInListTest, AListOfFiftyThousandLiteralsIsEvaluatedAndDestroyedWithin
     AutoPtr<ETRelationalExpr> select(new ETSelect(AutoPtr<ETRelationalExpr>(m_scan.Detach()),
                                                   materializer.MaterializeBooleanExpr(condition.Get())));
     FerrowTest::OracleRows engine;
-    OnSmallStack([&] {
+    EXPECT_EQ("", OnSmallStack([&] {
         select->Open(ETRelationalExpr::Context());
         engine = FerrowTest::ReadAllRows(*select, {SQL_INTEGER, SQL_BIGINT, SQL_DOUBLE, SQL_VARCHAR});
         select->Close();
         select.Attach(nullptr);
-    });
+    }));
     EXPECT_EQ("", FerrowTest::DescribeDifference(engine, m_sqlite.Query("SELECT * FROM g WHERE i >= 0")));
     EXPECT_LT(0u, engine.size());
 }
