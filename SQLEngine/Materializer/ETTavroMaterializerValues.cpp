@@ -102,6 +102,15 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeConverted(AEValu
     return node;
 }
 
+void ETTavroMaterializer::UpdateDriverTypes(AEValueExpr& io_node) const
+{
+    // A dynamic parameter is typed only once its value is known.
+    if (!io_node.HasDynamicParameter())
+    {
+        io_node.UpdateMetadata(*GetExecutorContext()->GetDataEngineContext());
+    }
+}
+
 bool ETTavroMaterializer::IsEmptyStringNull() const
 {
     return GetExecutorContext()->GetDataEngineContext()->IsEmptyStringNull();
@@ -243,10 +252,7 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeCountStarAggrFun
 Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeCustomAggregateFn(AECustomAggregateFn* in_node)
 {
     TAVRO_ASSERT(in_node);
-    if (!in_node->HasDynamicParameter())
-    {
-        in_node->UpdateMetadata(*GetExecutorContext()->GetDataEngineContext());
-    }
+    UpdateDriverTypes(*in_node);
     // The engine evaluates no aggregate a driver defines.
     SETHROW(SE_ERR_CUSTOM_SET_FN_UNSUPP, in_node->GetAggrFnName());
 }
@@ -256,10 +262,7 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeCustomAggregateF
 Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeCustomScalarFn(AECustomScalarFn* in_node)
 {
     TAVRO_ASSERT(in_node);
-    if (!in_node->HasDynamicParameter())
-    {
-        in_node->UpdateMetadata(*GetExecutorContext()->GetDataEngineContext());
-    }
+    UpdateDriverTypes(*in_node);
     Support::AutoPtr<ETValueList> arguments(new ETValueList());
     if (in_node->HasArguments())
     {

@@ -31,6 +31,8 @@ private:
     // left out).
     Support::SharedPtr<ETValueExpr> MaterializeConverted(AEValueExpr* in_node, Support::SqlTypeMetadata* in_type);
     bool IsEmptyStringNull() const;
+    // The types of a function the driver defines, asked again of the driver.
+    void UpdateDriverTypes(AEValueExpr& io_node) const;
     // The type of the CASE a WHEN clause belongs to.
     static Support::SqlTypeMetadata* CaseTypeOf(AEValueExpr* in_whenClause);
 };

@@ -6,6 +6,7 @@
 #include "../AEBuilder/condition_testing.h"
 #include "RecordingMaterializer.h"
 
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExtQueryExecutor.h"
 
@@ -26,6 +27,21 @@ protected:
 
     std::unique_ptr<DSIExtExecutorContext> m_context;
 };
+
+// Every node of the subtree of that type, in pre-order.
+inline std::vector<AENode*> NodesOfType(AENode* in_root, AENodeType in_type)
+{
+    std::vector<AENode*> nodes;
+    for (AETreeWalker walker(in_root); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (in_type == node->GetNodeType())
+        {
+            nodes.push_back(node);
+        }
+    }
+    return nodes;
+}
 
 // The message key of what the call raises, or "" when it returns.
 inline std::string RaisedKey(const std::function<void()>& in_call)

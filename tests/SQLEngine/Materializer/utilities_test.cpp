@@ -38,25 +38,10 @@ namespace {
 class UtilitiesTest : public ExpressionTest
 {
 protected:
-    // Every node of the type under the root, in walk order.
-    static std::vector<AENode*> NodesOf(AENode* in_root, AENodeType in_type)
-    {
-        std::vector<AENode*> found;
-        for (AETreeWalker walker(in_root); walker.HasMore();)
-        {
-            AENode* node = walker.GetNext();
-            if (in_type == node->GetNodeType())
-            {
-                found.push_back(node);
-            }
-        }
-        return found;
-    }
-
     // The relation of the FROM list with the name, found under the root.
     static AERelationalExpr* Named(AENode* in_root, const char* in_name)
     {
-        for (AENode* node : NodesOf(in_root, AE_NT_RX_TABLE))
+        for (AENode* node : NodesOfType(in_root, AE_NT_RX_TABLE))
         {
             tavro_wstring name;
             node->GetAsRelationalExpr()->GetAsNamedRelationalExpr()->GetTableName(name);
@@ -228,7 +213,7 @@ TEST_F(UtilitiesTest, FiltersAndSortsPassProjectionsAndSubqueries)
     AutoPtr<AEBooleanExpr> condition =
         Where("SELECT * FROM (SELECT x + 1 AS y, s FROM t) q CROSS JOIN u WHERE y > 5 AND u.f = 2");
     ASSERT_EQ(1u, m_relations.size());
-    AESubQuery* subquery = NodesOf(m_relations.front().Get(), AE_NT_RX_SUBQUERY).at(0)->GetAsRelationalExpr()->GetAsSubQuery();
+    AESubQuery* subquery = NodesOfType(m_relations.front().Get(), AE_NT_RX_SUBQUERY).at(0)->GetAsRelationalExpr()->GetAsSubQuery();
     Tavro::Support::AutoVector<IPushDownFilter> offered;
     ETMaterializerUtils::SplitFilterForPushDown(condition.Get(), offered);
     ASSERT_EQ(2u, offered.size());
@@ -283,7 +268,7 @@ TEST_F(UtilitiesTest, ASubqueryOverAUnionPassesOnlyTheSortAndAnUnexpectedOperand
 {
     AutoPtr<AEBooleanExpr> condition =
         Where("SELECT * FROM (SELECT a FROM t UNION SELECT a FROM u) q WHERE q.a > 5");
-    AESubQuery* subquery = NodesOf(m_relations.front().Get(), AE_NT_RX_SUBQUERY).at(0)->GetAsRelationalExpr()->GetAsSubQuery();
+    AESubQuery* subquery = NodesOfType(m_relations.front().Get(), AE_NT_RX_SUBQUERY).at(0)->GetAsRelationalExpr()->GetAsSubQuery();
     ASSERT_EQ(AE_NT_RX_UNION, subquery->GetOperand()->GetNodeType());
     ETPushDownFilter filter(condition.Get());
     ETPushDownContainer incoming(nullptr);
@@ -325,7 +310,7 @@ TEST_F(UtilitiesTest, ACopyIsReboundToItsOwnRelations)
     AERelationalExpr* outer = m_relations.front().Get();
     size_t inner = 0;
     size_t outerReferences = 0;
-    for (AENode* node : NodesOf(copy.Get(), AE_NT_VX_COLUMN))
+    for (AENode* node : NodesOfType(copy.Get(), AE_NT_VX_COLUMN))
     {
         AERelationalExpr* named = node->GetAsValueExpr()->GetAsColumn()->GetNamedRelationalExpr();
         EXPECT_NE(originalU, named);
@@ -371,7 +356,7 @@ TEST_F(UtilitiesTest, ColumnsOfJoinedRelationsAreReboundAtTheirOffsets)
     AENode* skip = join;
     ETMaterializerUtils::UpdateColumnReferences(root, skip, join, replacement);
     std::vector<uint16_t> numbers;
-    for (AENode* node : NodesOf(condition.Get(), AE_NT_VX_COLUMN))
+    for (AENode* node : NodesOfType(condition.Get(), AE_NT_VX_COLUMN))
     {
         AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
         EXPECT_EQ(&whole, column->GetMaterializedRelationalExpr());
@@ -379,7 +364,7 @@ TEST_F(UtilitiesTest, ColumnsOfJoinedRelationsAreReboundAtTheirOffsets)
     }
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ((std::vector<uint16_t>{1, 10, 12}), numbers);
-    for (AENode* node : NodesOf(join, AE_NT_VX_COLUMN))
+    for (AENode* node : NodesOfType(join, AE_NT_VX_COLUMN))
     {
         EXPECT_EQ(nullptr, node->GetAsValueExpr()->GetAsColumn()->GetMaterializedRelationalExpr());
     }

@@ -40,21 +40,6 @@ bool IsConverted(ETNode* in_node)
     return ET_NT_VX_CONVERT == in_node->GetNodeType();
 }
 
-// The first node of the type in the condition, in walk order.
-template <class T = AENode>
-T* FindNode(AENode* in_root, AENodeType in_type)
-{
-    for (AETreeWalker walker(in_root); walker.HasMore();)
-    {
-        AENode* node = walker.GetNext();
-        if (in_type == node->GetNodeType())
-        {
-            return static_cast<T*>(node);
-        }
-    }
-    return nullptr;
-}
-
 // The driver's equality on INTEGER values, counting its calls.
 class CountingEquality : public DSIExtBinaryBooleanFunctor
 {
@@ -212,61 +197,41 @@ TEST_F(ValueMaterializationTest, ADriverFunctorGivesOneInListPredicate)
     EXPECT_EQ(ET_NT_BX_OR, materializer.MaterializeBooleanExpr(doubles.Get())->GetNodeType());
 }
 
-// Each side of a comparison converted only where its own type differs from
-// the comparison type.
-TEST_F(ValueMaterializationTest, AComparisonConvertsOnlyTheSideWhoseTypeDiffers)
+// Each operand of a comparison or a LIKE is converted to the predicate's
+// type only where its own type differs. v is narrow, the literals wide: a
+// LIKE compares in the type the builder chose for the pair.
+TEST_F(ValueMaterializationTest, APredicateConvertsOnlyTheOperandsWhoseTypeDiffers)
 {
     struct Case
     {
         const char* m_condition;
+        ETNodeType m_node;
         bool m_leftConverted;
         bool m_rightConverted;
     };
     const std::vector<Case> cases = {
-        {"i = i", false, false},
-        {"i < l", true, false},
-        {"l > i", false, true},
-        {"d >= i", false, true},
+        {"i = i", ET_NT_BX_COMPARISON, false, false},
+        {"i < l", ET_NT_BX_COMPARISON, true, false},
+        {"l > i", ET_NT_BX_COMPARISON, false, true},
+        {"d >= i", ET_NT_BX_COMPARISON, false, true},
+        {"v LIKE 'k%'", ET_NT_BX_LIKE, true, false},
+        {"v LIKE v ESCAPE '!'", ET_NT_BX_LIKE, false, false},
+        {"'abc' LIKE v", ET_NT_BX_LIKE, false, true},
     };
     for (const Case& testCase : cases)
     {
         SCOPED_TRACE(testCase.m_condition);
         AutoPtr<AEBooleanExpr> condition = BoundCondition(testCase.m_condition);
         AutoPtr<ETBooleanExpr> built = m_materializer.MaterializeBooleanExpr(condition.Get());
-        ASSERT_EQ(ET_NT_BX_COMPARISON, built->GetNodeType());
+        ASSERT_EQ(testCase.m_node, built->GetNodeType());
         EXPECT_EQ(testCase.m_leftConverted, IsConverted(built->GetChild(0)));
         EXPECT_EQ(testCase.m_rightConverted, IsConverted(built->GetChild(1)));
     }
 }
 
-// LIKE converts the value, the pattern and the escape each to the
-// predicate's type only where theirs differs, and takes the engine's
-// empty-string rule.
-TEST_F(ValueMaterializationTest, LikeConvertsEachOperandWhoseTypeDiffersAndTakesTheEmptyStringRule)
+// LIKE takes the engine's empty-string rule.
+TEST_F(ValueMaterializationTest, LikeTakesTheEmptyStringRule)
 {
-    struct Case
-    {
-        const char* m_condition;
-        bool m_valueConverted;
-        bool m_patternConverted;
-    };
-    // v is narrow, the literals wide; the predicate compares in the type
-    // the builder chose for the pair.
-    const std::vector<Case> cases = {
-        {"v LIKE 'k%'", true, false},
-        {"v LIKE v ESCAPE '!'", false, false},
-        {"'abc' LIKE v", false, true},
-    };
-    for (const Case& testCase : cases)
-    {
-        SCOPED_TRACE(testCase.m_condition);
-        AutoPtr<AEBooleanExpr> condition = BoundCondition(testCase.m_condition);
-        AutoPtr<ETBooleanExpr> built = m_materializer.MaterializeBooleanExpr(condition.Get());
-        ASSERT_EQ(ET_NT_BX_LIKE, built->GetNodeType());
-        EXPECT_EQ(testCase.m_valueConverted, IsConverted(built->GetChild(0)));
-        EXPECT_EQ(testCase.m_patternConverted, IsConverted(built->GetChild(1)));
-    }
-
     // NULL LIKE '' is UNKNOWN, or TRUE where empty strings count as NULL
     // (two NULLs match).
     for (const char* setting : {"N", "Y"})
@@ -394,10 +359,8 @@ TEST_F(ValueMaterializationTest, ArithmeticConvertsEachOperandToItsTarget)
 TEST_F(ValueMaterializationTest, RowValuesAndDriverAggregatesAreRefused)
 {
     AutoPtr<AEBooleanExpr> condition = BoundCondition("i = 1 AND i IS NULL");
-    AEComparison* comparison = FindNode<AEComparison>(condition.Get(), AE_NT_BX_COMPARISON);
-    AENullPredicate* isNull = FindNode<AENullPredicate>(condition.Get(), AE_NT_BX_NULL);
-    ASSERT_NE(nullptr, comparison);
-    ASSERT_NE(nullptr, isNull);
+    AEComparison* comparison = NodesOfType(condition.Get(), AE_NT_BX_COMPARISON).at(0)->GetAsBooleanExpr()->GetAsComparison();
+    AENullPredicate* isNull = NodesOfType(condition.Get(), AE_NT_BX_NULL).at(0)->GetAsBooleanExpr()->GetAsNullPredicate();
     // A second value in each row value.
     comparison->GetLeftOperand()->AddNode(SharedPtr<AEValueExpr>(comparison->GetLeftOperand()->GetChild(0)->Clone().Detach()->GetAsValueExpr()));
     isNull->GetOperand()->AddNode(SharedPtr<AEValueExpr>(isNull->GetOperand()->GetChild(0)->Clone().Detach()->GetAsValueExpr()));
@@ -425,13 +388,9 @@ TEST_F(ValueMaterializationTest, ParametersOfOneIndexShareOneDataObject)
 {
     AutoPtr<AEBooleanExpr> condition = BoundCondition("i = ? AND l > ?");
     std::vector<AEParameter*> parameters;
-    for (AETreeWalker walker(condition.Get()); walker.HasMore();)
+    for (AENode* node : NodesOfType(condition.Get(), AE_NT_VX_PARAMETER))
     {
-        AENode* node = walker.GetNext();
-        if (AE_NT_VX_PARAMETER == node->GetNodeType())
-        {
-            parameters.push_back(node->GetAsValueExpr()->GetAsParameter());
-        }
+        parameters.push_back(node->GetAsValueExpr()->GetAsParameter());
     }
     ASSERT_EQ(2u, parameters.size());
     AutoPtr<AENode> copy = parameters[0]->Clone();
