@@ -4,7 +4,11 @@
 // one data object per index.
 #include "expression_testing.h"
 
+#include "../AETree/ae_tree_testing.h"
+#include "../AETree/table_relation_testing.h"
+#include "SQLEngine/AEBuilder/Relational/AEProcedureBuilder.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Boolean/AELikePredicate.h"
@@ -31,6 +35,7 @@
 #include <vector>
 
 using namespace MaterializerTesting;
+using Tavro::Support::SqlTypeMetadata;
 
 namespace {
 
@@ -406,4 +411,48 @@ TEST_F(ValueMaterializationTest, ParametersOfOneIndexShareOneDataObject)
     EXPECT_EQ(first->GetAsParameter()->GetParameterData().Get(), copied->GetAsParameter()->GetParameterData().Get());
     EXPECT_NE(first->GetAsParameter()->GetParameterData().Get(), second->GetAsParameter()->GetParameterData().Get());
     EXPECT_EQ(2u, statement->GetParameterDatas().size());
+}
+
+// Argument i takes the type at position i, or at i + 1 when the procedure
+// has a return value and the call's first argument is a plain marker (the
+// types then describe the return value first).
+TEST_F(ValueMaterializationTest, ArgumentsOfAProcedureWithAReturnValueSkipItsType)
+{
+    const FerrowTest::MemoryProcedureData::Parameter input{L"a", SQL_INTEGER, Tavro::DSI::DSI_PARAM_INPUT, true};
+    const FerrowTest::MemoryProcedureData::Parameter result{L"r", SQL_INTEGER, Tavro::DSI::DSI_PARAM_RETURN_VALUE,
+                                                            false};
+    m_catalog->m_procedures.push_back({L"", L"", L"rv", {result, input, input}, {}});
+    m_catalog->m_procedures.push_back({L"", L"", L"plain", {input, input}, {}});
+    AutoPtr<SqlTypeMetadata> integer = AETreeTesting::MakeType(SQL_INTEGER);
+    AutoPtr<SqlTypeMetadata> real = AETreeTesting::MakeType(SQL_DOUBLE);
+    AutoPtr<SqlTypeMetadata> bigint = AETreeTesting::MakeType(SQL_BIGINT);
+    const std::vector<SqlTypeMetadata*> types = {integer.Get(), real.Get(), bigint.Get()};
+    struct Case
+    {
+        const char* m_call;
+        // Whether each argument is converted.
+        std::vector<bool> m_converted;
+    };
+    const std::vector<Case> cases = {
+        // Shifted: the marker to DOUBLE, 2 to BIGINT.
+        {"{call rv(?, 2)}", {true, true}},
+        // A first argument that is no marker, or no return value: no shift.
+        {"{call rv(3, ?)}", {true, true}},
+        {"{call plain(?, 2)}", {false, true}},
+    };
+    AutoPtr<AEQuery> statement(new AEQuery(AutoPtr<AEQueryOperation>(AETreeTesting::MakeTable("x", {"a"}).Detach())));
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.m_call);
+        AutoPtr<AEProcedure> call = AEProcedureBuilder(m_engine.get()).Build(Parse(testCase.m_call, PS_NT_PROCEDURE_CALL));
+        m_context->SetCurrentlyMaterializingStatement(statement.Get());
+        AutoPtr<ETValueList> arguments =
+            ETMaterializerUtils::MaterializeConvertedValueList(&m_materializer, call->GetArguments(), types);
+        m_context->SetCurrentlyMaterializingStatement(nullptr);
+        ASSERT_EQ(testCase.m_converted.size(), arguments->GetChildCount());
+        for (size_t index = 0; index < testCase.m_converted.size(); ++index)
+        {
+            EXPECT_EQ(testCase.m_converted[index], IsConverted(arguments->GetChild(index))) << index;
+        }
+    }
 }
