@@ -379,6 +379,12 @@ TEST_F(ValueMaterializationTest, RowValuesAndDriverAggregatesAreRefused)
     in->GetLeftOperand()->AddNode(SharedPtr<AEValueExpr>(in->GetLeftOperand()->GetChild(0)->Clone().Detach()->GetAsValueExpr()));
     EXPECT_EQ("RowConstructorNotSupported", RaisedKey([&] { m_materializer.MaterializeBooleanExpr(list.Get()); }));
 
+    // A column whose relation is not built yet.
+    AutoPtr<AEBooleanExpr> unbound = Where("SELECT * FROM g WHERE i = 1");
+    EXPECT_EQ("LogicError|Materializer/ETTavroMaterializer", RaisedWithParameters([&] {
+                  m_materializer.MaterializeBooleanExpr(unbound.Get());
+              }));
+
     EXPECT_EQ("InvalidArgument|Materializer/ETComparisonMaterializer",
               RaisedWithParameters([] { ETComparisonMaterializer(nullptr); }));
     EXPECT_EQ("InvalidArgument|Materializer/ETArithmeticExprMaterializer",
