@@ -146,23 +146,17 @@ Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeBooleanTrue(AEBo
     return Support::AutoPtr<ETBooleanExpr>(new ETBooleanTrue());
 }
 
-Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeComparison(AEComparison* in_node)
-{
-    TAVRO_ASSERT(in_node);
-    return ETComparisonMaterializer(this).Materialize(in_node);
-}
-
-Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeInPredicate(AEInPredicate* in_node)
-{
-    TAVRO_ASSERT(in_node);
-    return ETComparisonMaterializer(this).Materialize(in_node);
-}
-
-Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeQuantifiedComparison(AEQuantifiedComparison* in_node)
-{
-    TAVRO_ASSERT(in_node);
-    return ETComparisonMaterializer(this).Materialize(in_node);
-}
+// Comparisons, IN and quantified comparisons.
+#define ET_TAVRO_COMPARISON(Class, Operation)                                       \
+    Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::Operation(Class* in_node) \
+    {                                                                              \
+        TAVRO_ASSERT(in_node);                                                     \
+        return ETComparisonMaterializer(this).Materialize(in_node);                \
+    }
+ET_TAVRO_COMPARISON(AEComparison, MaterializeComparison)
+ET_TAVRO_COMPARISON(AEInPredicate, MaterializeInPredicate)
+ET_TAVRO_COMPARISON(AEQuantifiedComparison, MaterializeQuantifiedComparison)
+#undef ET_TAVRO_COMPARISON
 
 Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeExistsPredicate(AEExistsPredicate* in_node)
 {
@@ -205,29 +199,18 @@ Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeNullPredicate(AE
 
 // ---- arithmetic and aggregates
 
-Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeAdd(AEAdd* in_node)
-{
-    TAVRO_ASSERT(in_node);
-    return ETArithmeticExprMaterializer(this).Materialize(in_node, SE_ARITH_ADDITION);
-}
-
-Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeSubtract(AESubtract* in_node)
-{
-    TAVRO_ASSERT(in_node);
-    return ETArithmeticExprMaterializer(this).Materialize(in_node, SE_ARITH_SUBTRACTION);
-}
-
-Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeMultiply(AEMultiply* in_node)
-{
-    TAVRO_ASSERT(in_node);
-    return ETArithmeticExprMaterializer(this).Materialize(in_node, SE_ARITH_MULTIPLICATION);
-}
-
-Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeDivide(AEDivide* in_node)
-{
-    TAVRO_ASSERT(in_node);
-    return ETArithmeticExprMaterializer(this).Materialize(in_node, SE_ARITH_DIVISION);
-}
+// The four binary operations, each with its operator.
+#define ET_TAVRO_ARITHMETIC(Class, Operation, Operator)                               \
+    Support::SharedPtr<ETValueExpr> ETTavroMaterializer::Operation(Class* in_node)  \
+    {                                                                               \
+        TAVRO_ASSERT(in_node);                                                      \
+        return ETArithmeticExprMaterializer(this).Materialize(in_node, Operator);   \
+    }
+ET_TAVRO_ARITHMETIC(AEAdd, MaterializeAdd, SE_ARITH_ADDITION)
+ET_TAVRO_ARITHMETIC(AESubtract, MaterializeSubtract, SE_ARITH_SUBTRACTION)
+ET_TAVRO_ARITHMETIC(AEMultiply, MaterializeMultiply, SE_ARITH_MULTIPLICATION)
+ET_TAVRO_ARITHMETIC(AEDivide, MaterializeDivide, SE_ARITH_DIVISION)
+#undef ET_TAVRO_ARITHMETIC
 
 Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeNegate(AENegate* in_node)
 {
