@@ -247,6 +247,20 @@ constexpr CellTable MakeCellTable()
             }
         }
     }
+    // An interval into a C interval keeps both leading precisions, whether
+    // or not its routine reads them: the C one is taken as 2 for the default
+    // C type, which only resolves to the source's own kind.
+    for (int32_t sql = TDW_SQL_INTERVAL_DAY; sql <= TDW_SQL_INTERVAL_YEAR_TO_MONTH; ++sql)
+    {
+        for (int32_t c = TDW_C_INTERVAL_DAY; c <= TDW_C_INTERVAL_YEAR_TO_MONTH; ++c)
+        {
+            if (SqlToCShape::NONE != table[sql][c].shape)
+            {
+                const bool ownKind = sql - TDW_SQL_INTERVAL_DAY == c - TDW_C_INTERVAL_DAY;
+                table[sql][c].members = static_cast<uint16_t>(table[sql][c].members | SLP | (ownKind ? CLP2 : CLP));
+            }
+        }
+    }
     for (int32_t sql = TDW_SQL_CHAR; sql <= TDW_SQL_WLONGVARCHAR; ++sql)
     {
         table[sql][TDW_C_CHAR] = SqlToCCell{SqlToCShape::CHARACTER_COPY, SqlToCFamily::CHARACTER_COPY, NO};
