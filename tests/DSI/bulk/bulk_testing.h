@@ -139,6 +139,9 @@ struct BulkCellSpec
     int64_t m_cLeadingPrecision = -1;
     int16_t m_cPrecision = -1;
     int16_t m_cScale = -1;
+    /// A C TDWType no ODBC code gives (TDW_C_TINYINT, TDW_C_SHORT,
+    /// TDW_C_LONG), set on the buffer's metadata; -1 for none.
+    int32_t m_cTdwType = -1;
 };
 
 inline std::ostream& operator<<(std::ostream& io_stream, const BulkCellSpec& in_spec)
@@ -244,6 +247,10 @@ public:
         if (0 <= in_spec.m_cScale)
         {
             meta.SetScale(in_spec.m_cScale);
+        }
+        if (0 <= in_spec.m_cTdwType)
+        {
+            meta.SetTDWType(static_cast<Tavro::Support::TDWType>(in_spec.m_cTdwType));
         }
         return buffer;
     }
