@@ -3,9 +3,11 @@
 #include "TestDataEngine.h"
 
 #include "DSI/DSIDriverFactory.h"
+#include "DSI/DSISqlToCBulkConverterFactory.h"
 #include "DSI/DSIExceptionUtilities.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/ODBCSemantics.h"
+#include "DSI/SqlToCBulkRows.h"
 #include "Support/AttributeData.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -132,6 +134,7 @@ std::atomic<bool> TestDriverScript::s_strictForwardOnly(true);
 std::atomic<uint64_t> TestDriverScript::s_rowLimit(0);
 std::atomic<int> TestDriverScript::s_rowLimitReached(0);
 std::atomic<bool> TestDriverScript::s_sampleData(false);
+std::atomic<TestDriverScript::BulkFactory> TestDriverScript::s_bulkFactory(TestDriverScript::TEST_BULK_CONVERTERS);
 std::atomic<int> TestDriverScript::s_waitingForCancel(0);
 
 void TestDriverScript::Reset()
@@ -144,6 +147,7 @@ void TestDriverScript::Reset()
     s_rowLimit = 0;
     s_rowLimitReached = 0;
     s_sampleData = false;
+    s_bulkFactory = TEST_BULK_CONVERTERS;
     s_driverProperties.clear();
     s_driverLog = nullptr;
     s_unsupportedValues.clear();
@@ -276,6 +280,41 @@ bool TestConnection::GetNewSimilarValue(Tavro::DSI::DSIConnPropertyKey in_key, A
     }
     io_value.Assign(*found->second);
     return true;
+}
+
+namespace {
+
+// Every row of the bulk builder table, made once.
+const Tavro::DSI::SqlToCBulkBuilderTable& EveryBulkRow()
+{
+    struct Table
+    {
+        Table() { Tavro::DSI::InitializeSqlToCBulkBuilderTable(m_table, Tavro::DSI::EVERY_BULK_ROW); }
+        Tavro::DSI::SqlToCBulkBuilderTable m_table;
+    };
+    static const Table table;
+    return table.m_table;
+}
+
+} // namespace
+
+Tavro::DSI::ISqlToCBulkConverterFactory* TestConnection::GetSqlToCBulkConverterFactory()
+{
+    switch (TestDriverScript::s_bulkFactory.load())
+    {
+    case TestDriverScript::DSI_BULK_FACTORY:
+        return DSIConnection::GetSqlToCBulkConverterFactory();
+    case TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW:
+        // The fetch that asks runs on the statement's one thread.
+        if (m_everyRowFactory.IsNull())
+        {
+            m_everyRowFactory.Attach(new Tavro::DSI::DSISqlToCBulkConverterFactory(*this, EveryBulkRow()));
+        }
+        return m_everyRowFactory.Get();
+    case TestDriverScript::TEST_BULK_CONVERTERS:
+    default:
+        return &m_bulkConverterFactory;
+    }
 }
 
 AutoPtr<Tavro::DSI::IStatement> TestConnection::CreateStatement()

@@ -148,6 +148,17 @@ struct TestDriverScript
     // Connections made from now on have the sample data, whatever their
     // settings say.
     static std::atomic<bool> s_sampleData;
+    // The bulk converter factory connections hand out: the test driver's few
+    // converters, the connection base's (the rows of the builder table
+    // switched on), or the base's over every row of the table, switched on
+    // or not, for rows still to be switched on.
+    enum BulkFactory
+    {
+        TEST_BULK_CONVERTERS,
+        DSI_BULK_FACTORY,
+        DSI_BULK_FACTORY_EVERY_ROW
+    };
+    static std::atomic<BulkFactory> s_bulkFactory;
     // Sample executions waiting in WAIT FOR CANCEL now.
     static std::atomic<int> s_waitingForCancel;
 
@@ -197,17 +208,15 @@ public:
     bool HasSampleData() const { return m_hasSampleData; }
     SampleSink& GetSampleSink() { return m_sampleSink; }
 
-    // The test driver's few bulk converters (TestBulkConverters.h).
-    Tavro::DSI::ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override
-    {
-        return &m_bulkConverterFactory;
-    }
+    // As the script's s_bulkFactory says.
+    Tavro::DSI::ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override;
 
 private:
     bool m_isConnected = false;
     bool m_hasSampleData = false;
     SampleSink m_sampleSink;
     TestBulkConverterFactory m_bulkConverterFactory;
+    Tavro::Support::AutoPtr<Tavro::DSI::ISqlToCBulkConverterFactory> m_everyRowFactory;
 };
 
 // A statement with the DSI defaults and the test data engine.
