@@ -98,7 +98,8 @@ protected:
 
     Rowset Fetch(bool in_bulk)
     {
-        TestDriverScript::s_bulkFactory = TestDriverScript::DSI_BULK_FACTORY;
+        // Every row: INTEGER is not switched on yet.
+        TestDriverScript::s_bulkFactory = TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW;
         TestDriverScript::s_prepare = [in_bulk](const FerrowTest::TestPrepareCall& in_call) {
             TestQueryExecutor* executor = new TestQueryExecutor({}, &in_call.m_connection);
             executor->m_results = std::vector<TestResultEntry>{TestResultEntry::ResultSet(Rows(in_bulk))};
