@@ -257,6 +257,23 @@ public:
 
     SqlToCHolders& Holders() { return m_holders; }
 
+    /// One segment of the values through the bulk converter of the cell;
+    /// a row that raises is recorded and the rest converted in a segment of
+    /// their own. Each slot holds the buffer between its guards.
+    std::vector<BulkRowOutcome> ConvertInBulk(const BulkCellSpec& in_spec,
+                                              const std::vector<BulkSourceValue>& in_values, BulkLayout in_layout)
+    {
+        return ConvertInBulk(in_spec, in_values, in_layout, EveryBulkRowTable());
+    }
+
+    /// The same through the table of the rows switched on.
+    std::vector<BulkRowOutcome> ConvertInSwitchedOnRows(const BulkCellSpec& in_spec,
+                                                        const std::vector<BulkSourceValue>& in_values,
+                                                        BulkLayout in_layout)
+    {
+        return ConvertInBulk(in_spec, in_values, in_layout, Tavro::DSI::GetSqlToCBulkBuilderTable());
+    }
+
 private:
     static std::vector<unsigned char> FreshSlot(int64_t in_bufferLength)
     {
@@ -310,13 +327,14 @@ private:
     }
 
     std::vector<BulkRowOutcome> ConvertInBulk(const BulkCellSpec& in_spec,
-                                              const std::vector<BulkSourceValue>& in_values, BulkLayout in_layout)
+                                              const std::vector<BulkSourceValue>& in_values, BulkLayout in_layout,
+                                              const Tavro::DSI::SqlToCBulkBuilderTable& in_table)
     {
         using namespace Tavro::Support;
         std::vector<unsigned char> unused(1);
         const SqlCTypeMetadata& cMeta = *Buffer(in_spec, unused).GetMetadata();
         const SqlTypeMetadata& sqlMeta = SqlMeta(in_spec);
-        Tavro::DSI::DSISqlToCBulkConverterFactory factory(m_connection, EveryBulkRowTable());
+        Tavro::DSI::DSISqlToCBulkConverterFactory factory(m_connection, in_table);
         AutoPtr<ISqlToCBulkConverter> converter = factory.Create(sqlMeta, cMeta, m_warnings);
         EXPECT_FALSE(converter.IsNull()) << in_spec;
         if (converter.IsNull())
