@@ -17,6 +17,7 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,21 @@ struct Rowset
     std::vector<std::string> m_records;
 };
 
-class BulkFetchExportsTest : public FerrowTest::ExportsTest, public ::testing::WithParamInterface<bool>
+struct Binding
+{
+    const char* m_name;
+    bool m_rowWise;
+    // The table of the rows switched on, where INTEGER is not yet, so its
+    // column stays unbound; or every row of the table.
+    TestDriverScript::BulkFactory m_factory;
+};
+
+std::ostream& operator<<(std::ostream& io_stream, const Binding& in_binding)
+{
+    return io_stream << in_binding.m_name;
+}
+
+class BulkFetchExportsTest : public FerrowTest::ExportsTest, public ::testing::WithParamInterface<Binding>
 {
 protected:
     void TearDown() override
@@ -94,12 +109,12 @@ protected:
         ExportsTest::TearDown();
     }
 
-    bool RowWise() const { return GetParam(); }
+    bool RowWise() const { return GetParam().m_rowWise; }
+    bool BindsInteger() const { return TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW == GetParam().m_factory; }
 
     Rowset Fetch(bool in_bulk)
     {
-        // Every row: INTEGER is not switched on yet.
-        TestDriverScript::s_bulkFactory = TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW;
+        TestDriverScript::s_bulkFactory = GetParam().m_factory;
         TestDriverScript::s_prepare = [in_bulk](const FerrowTest::TestPrepareCall& in_call) {
             TestQueryExecutor* executor = new TestQueryExecutor({}, &in_call.m_connection);
             executor->m_results = std::vector<TestResultEntry>{TestResultEntry::ResultSet(Rows(in_bulk))};
@@ -138,7 +153,10 @@ protected:
             reinterpret_cast<SQLLEN*>(place(offsetof(Row, m_intervalLength), sizeof(SQLLEN), next));
         unsigned char* guid = place(offsetof(Row, m_guid), sizeof(SQLGUID), next);
         SQLLEN* guidLength = reinterpret_cast<SQLLEN*>(place(offsetof(Row, m_guidLength), sizeof(SQLLEN), next));
-        EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, id, 0, idLength));
+        if (BindsInteger())
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, id, 0, idLength));
+        }
         EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_CHAR, textValue, TEXT, textLength));
         EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 3, SQL_C_INTERVAL_DAY_TO_SECOND, interval, 0, intervalLength));
         EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 4, SQL_C_GUID, guid, 0, guidLength));
@@ -163,9 +181,12 @@ TEST_P(BulkFetchExportsTest, ARowsetInBulkEqualsTheSameRowsetRowByRow)
     EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, bulk.m_statuses[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bindings, BulkFetchExportsTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& in_info) {
-                             return in_info.param ? "RowWise" : "ColumnWise";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Bindings, BulkFetchExportsTest,
+    ::testing::Values(Binding{"ColumnWiseSwitchedOnRows", false, TestDriverScript::DSI_BULK_FACTORY},
+                      Binding{"RowWiseSwitchedOnRows", true, TestDriverScript::DSI_BULK_FACTORY},
+                      Binding{"ColumnWiseEveryRow", false, TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW},
+                      Binding{"RowWiseEveryRow", true, TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW}),
+    [](const ::testing::TestParamInfo<Binding>& in_info) { return in_info.param.m_name; });
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/ISqlToCBulkConverter.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace Tavro {

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -64,6 +65,11 @@ struct Layout
     bool m_pairs;
     bool m_rowWise;
 };
+
+std::ostream& operator<<(std::ostream& io_stream, const Layout& in_layout)
+{
+    return io_stream << in_layout.m_name;
+}
 
 constexpr int64_t SLOT = 16;
 constexpr unsigned char UNTOUCHED = 0xEE;

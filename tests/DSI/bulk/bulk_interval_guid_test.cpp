@@ -250,6 +250,78 @@ INSTANTIATE_TEST_SUITE_P(WideEncodings, BulkIntervalRowsTest, ::testing::Values(
                              return ENC_UTF_16LE == in_info.param ? "Utf16" : "Utf32";
                          });
 
+// The state each builder of these rows copies, by pattern: the members its
+// cell must name.
+struct StatePattern
+{
+    const char* m_name;
+    uint16_t m_members;
+    int m_cells;
+};
+
+TEST(BulkIntervalGuidRowsTest, EveryBuilderCopiesTheStateOfItsPattern)
+{
+    using namespace SqlToCCells;
+    StatePattern patterns[] = {
+        {"B1", LEN, 0},      {"B2", DM | LEN, 0},       {"B3", SLP | CLP2, 0},     {"B4", SLP | CLP, 0},
+        {"B5", SLP | LEN | DM, 0}, {"B6", SLP | LEN, 0}, {"B7", LEN, 0},            {"B8", CSC | CPR | SLP, 0},
+        {"B9", SPR | CSC | CPR, 0}, {"B10", SLP | SPR | LEN | DM, 0}, {"B11", SLP | SPR | LEN, 0}};
+    for (int32_t sql = TDW_SQL_INTERVAL_DAY; sql <= TDW_SQL_GUID; ++sql)
+    {
+        for (int32_t c = 0; c <= TDW_C_GUID; ++c)
+        {
+            const SqlToCCell cell = GetSqlToCCell(sql, c);
+            if (SqlToCShape::NONE == cell.shape)
+            {
+                continue;
+            }
+            int pattern = 0;
+            if (TDW_SQL_GUID == sql)
+            {
+                pattern = TDW_C_WCHAR == c ? 1 : 0;
+            }
+            else
+            {
+                const IntervalKind kind = GetIntervalKind(sql);
+                const bool seconds = kind.HasSeconds();
+                if (TDW_C_BINARY == c)
+                {
+                    pattern = 0;
+                }
+                else if (IsCIntervalType(c))
+                {
+                    pattern = sql - TDW_SQL_INTERVAL_DAY == c - TDW_C_INTERVAL_DAY ? 2 : 3;
+                }
+                else if (TDW_C_WCHAR == c)
+                {
+                    pattern = seconds ? 9 : 4;
+                }
+                else if (TDW_C_CHAR == c)
+                {
+                    pattern = seconds ? 10 : 5;
+                }
+                else if (TDW_C_NUMERIC == c)
+                {
+                    pattern = seconds ? 8 : 7;
+                }
+                else
+                {
+                    pattern = 6;
+                }
+            }
+            StatePattern& expected = patterns[pattern];
+            EXPECT_EQ(expected.m_members, cell.members & expected.m_members)
+                << expected.m_name << ": SQL " << sql << " to C " << c;
+            ++expected.m_cells;
+        }
+    }
+    const int counts[] = {16, 1, 13, 96, 9, 9, 65, 5, 1, 4, 4};
+    for (size_t pattern = 0; pattern < sizeof(counts) / sizeof(counts[0]); ++pattern)
+    {
+        EXPECT_EQ(counts[pattern], patterns[pattern].m_cells) << patterns[pattern].m_name;
+    }
+}
+
 TEST(BulkIntervalGuidRowsTest, TheRowsAreSwitchedOn)
 {
     const Tavro::DSI::SqlToCBulkBuilderTable& table = Tavro::DSI::GetSqlToCBulkBuilderTable();

@@ -17,6 +17,7 @@
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 
 #include "conversion_testing.h"
+#include "testdriver/EveryBulkRow.h"
 #include "dsi_test_doubles.h"
 #include "sql_to_c_testing.h"
 
@@ -73,18 +74,6 @@ public:
 private:
     Tavro::Support::TypeConversionInfo m_info;
 };
-
-/// The table of every bulk row, switched on or not, made once.
-inline const Tavro::DSI::SqlToCBulkBuilderTable& EveryBulkRowTable()
-{
-    struct Table
-    {
-        Table() { Tavro::DSI::InitializeSqlToCBulkBuilderTable(m_table, Tavro::DSI::EVERY_BULK_ROW); }
-        Tavro::DSI::SqlToCBulkBuilderTable m_table;
-    };
-    static const Table table;
-    return table.m_table;
-}
 
 /// The driver manager's wide encoding, which SQL_C_WCHAR buffers and the
 /// wide-text functors take, for one scope.

@@ -1,5 +1,6 @@
 #include "TestDSIDriver.h"
 
+#include "EveryBulkRow.h"
 #include "TestDataEngine.h"
 
 #include "DSI/DSIDriverFactory.h"
@@ -7,7 +8,6 @@
 #include "DSI/DSIExceptionUtilities.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/ODBCSemantics.h"
-#include "DSI/SqlToCBulkRows.h"
 #include "Support/AttributeData.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -188,6 +188,9 @@ void TestConnection::Connect(const Tavro::DSI::DSIConnSettingRequestMap& in_sett
     const auto sampleData = in_settings.find(Tavro::Support::tavro_wstring(L"SampleData"));
     m_hasSampleData = TestDriverScript::s_sampleData ||
                       ((in_settings.end() != sampleData) && (sampleData->second.GetWStringValue().GetAsUTF8() == "1"));
+    const auto sampleBulk = in_settings.find(Tavro::Support::tavro_wstring(L"SampleBulk"));
+    m_hasSampleBulk = m_hasSampleData && (in_settings.end() != sampleBulk) &&
+                      (sampleBulk->second.GetWStringValue().GetAsUTF8() == "1");
     {
         // Each connection starts with an empty sink.
         std::lock_guard<std::mutex> lock(m_sampleSink.m_mutex);
@@ -282,25 +285,11 @@ bool TestConnection::GetNewSimilarValue(Tavro::DSI::DSIConnPropertyKey in_key, A
     return true;
 }
 
-namespace {
-
-// Every row of the bulk builder table, made once.
-const Tavro::DSI::SqlToCBulkBuilderTable& EveryBulkRow()
-{
-    struct Table
-    {
-        Table() { Tavro::DSI::InitializeSqlToCBulkBuilderTable(m_table, Tavro::DSI::EVERY_BULK_ROW); }
-        Tavro::DSI::SqlToCBulkBuilderTable m_table;
-    };
-    static const Table table;
-    return table.m_table;
-}
-
-} // namespace
-
 Tavro::DSI::ISqlToCBulkConverterFactory* TestConnection::GetSqlToCBulkConverterFactory()
 {
-    switch (TestDriverScript::s_bulkFactory.load())
+    const TestDriverScript::BulkFactory choice =
+        m_hasSampleBulk ? TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW : TestDriverScript::s_bulkFactory.load();
+    switch (choice)
     {
     case TestDriverScript::DSI_BULK_FACTORY:
         return DSIConnection::GetSqlToCBulkConverterFactory();
@@ -308,7 +297,7 @@ Tavro::DSI::ISqlToCBulkConverterFactory* TestConnection::GetSqlToCBulkConverterF
         // The fetch that asks runs on the statement's one thread.
         if (m_everyRowFactory.IsNull())
         {
-            m_everyRowFactory.Attach(new Tavro::DSI::DSISqlToCBulkConverterFactory(*this, EveryBulkRow()));
+            m_everyRowFactory.Attach(new Tavro::DSI::DSISqlToCBulkConverterFactory(*this, EveryBulkRowTable()));
         }
         return m_everyRowFactory.Get();
     case TestDriverScript::TEST_BULK_CONVERTERS:

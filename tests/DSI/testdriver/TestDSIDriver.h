@@ -207,13 +207,19 @@ public:
     // sample data on): its statements then run on the sample data.
     bool HasSampleData() const { return m_hasSampleData; }
     SampleSink& GetSampleSink() { return m_sampleSink; }
+    // Whether it was connected with SampleData=1 and SampleBulk=1: its
+    // sample results then offer segments, which the connection's factory
+    // over every row of the bulk builder table converts.
+    bool HasSampleBulk() const { return m_hasSampleBulk; }
 
-    // As the script's s_bulkFactory says.
+    // As the script's s_bulkFactory says; with SampleBulk=1 the factory over
+    // every row whatever the script says.
     Tavro::DSI::ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override;
 
 private:
     bool m_isConnected = false;
     bool m_hasSampleData = false;
+    bool m_hasSampleBulk = false;
     SampleSink m_sampleSink;
     TestBulkConverterFactory m_bulkConverterFactory;
     Tavro::Support::AutoPtr<Tavro::DSI::ISqlToCBulkConverterFactory> m_everyRowFactory;
