@@ -69,10 +69,16 @@ public:
                      IBulkConversionListener& in_listener) final
     {
         const uint32_t kind = in_segment.m_kind;
-        if (AbstractColumnSegment::PAIR == kind || AbstractColumnSegment::STRIDED == kind)
+        if (AbstractColumnSegment::PAIR == kind)
         {
-            ConvertRows(in_segment, io_values, in_bufferLength, in_valueStride, io_lengths, in_lengthStride,
-                        in_listener);
+            ConvertRows<true>(in_segment, io_values, in_bufferLength, in_valueStride, io_lengths, in_lengthStride,
+                              in_listener);
+            return in_segment.m_rowCount;
+        }
+        if (AbstractColumnSegment::STRIDED == kind)
+        {
+            ConvertRows<false>(in_segment, io_values, in_bufferLength, in_valueStride, io_lengths, in_lengthStride,
+                               in_listener);
             return in_segment.m_rowCount;
         }
         if (AbstractColumnSegment::FIRST_CUSTOM_KIND <= kind)
@@ -107,6 +113,11 @@ private:
         return reinterpret_cast<T*>(reinterpret_cast<Byte*>(in_pointer) + in_stride);
     }
 
+    /// The row loop of one layout, so that no row tests the layout. The
+    /// counter is set before each call, for the outcomes the functor posts,
+    /// and kept in a local between: the length entries it writes could
+    /// alias it.
+    template <bool in_isPair>
     void ConvertRows(const AbstractColumnSegment& in_segment,
                      void* io_values,
                      int64_t in_bufferLength,
@@ -115,55 +126,54 @@ private:
                      int64_t in_lengthStride,
                      IBulkConversionListener& in_listener)
     {
-        const bool isPair = AbstractColumnSegment::PAIR == in_segment.m_kind;
         const AbstractColumnSegment::ValuePair* pair = in_segment.m_pairs;
         const void* value = in_segment.m_strided.m_values;
         const int64_t* valueLength = in_segment.m_strided.m_lengths;
+        const int64_t segmentValueStride = in_isPair ? 0 : in_segment.m_strided.m_valueStride;
+        const int64_t segmentLengthStride = in_isPair ? 0 : in_segment.m_strided.m_lengthStride;
         // Without the application's buffer the functor still converts, into
         // scratch, so that lengths and outcomes are those of a real buffer;
         // a longer buffer than the scratch gets the null target, which every
         // routine answers with the length alone.
         alignas(16) unsigned char scratch[SCRATCH_SIZE];
-        void* const scratchTarget = (in_bufferLength <= SCRATCH_SIZE) ? scratch : nullptr;
+        unsigned char* const scratchTarget = (in_bufferLength <= SCRATCH_SIZE) ? scratch : nullptr;
+        unsigned char* target = io_values ? static_cast<unsigned char*>(io_values) : scratchTarget;
+        const int64_t targetStride = io_values ? in_valueStride : 0;
 
         uint64_t& counter = in_listener.GetRowNumberSource();
-        const uint64_t end = counter + in_segment.m_rowCount;
-        unsigned char* target = static_cast<unsigned char*>(io_values);
+        const uint64_t first = counter;
+        const uint64_t rows = in_segment.m_rowCount;
         int64_t* length = io_lengths;
-        while (counter < end)
+        for (uint64_t row = 0; row < rows; ++row)
         {
-            const void* const source = isPair ? pair->m_value : value;
-            const int64_t sourceLength = isPair ? pair->m_length : *valueLength;
-            *length = in_bufferLength;
+            const void* const source = in_isPair ? pair->m_value : value;
+            const int64_t sourceLength = in_isPair ? pair->m_length : *valueLength;
             if (AbstractColumnSegment::NULL_LENGTH == sourceLength)
             {
                 *length = BulkLengths::NULL_DATA;
             }
             else
             {
-                InvokeConversionFunctor(m_functor, source, sourceLength, target ? target : scratchTarget, *length,
-                                        in_listener);
-                if (*length < 0)
-                {
-                    *length = BulkLengths::NO_TOTAL;
-                }
+                counter = first + row;
+                // An exception leaves the row's entry at the capacity.
+                *length = in_bufferLength;
+                int64_t converted = in_bufferLength;
+                InvokeConversionFunctor(m_functor, source, sourceLength, target, converted, in_listener);
+                *length = converted < 0 ? BulkLengths::NO_TOTAL : converted;
             }
-            if (target)
-            {
-                target += in_valueStride;
-            }
-            if (isPair)
+            target += targetStride;
+            if constexpr (in_isPair)
             {
                 ++pair;
             }
             else
             {
-                value = Advance(value, in_segment.m_strided.m_valueStride);
-                valueLength = Advance(valueLength, in_segment.m_strided.m_lengthStride);
+                value = Advance(value, segmentValueStride);
+                valueLength = Advance(valueLength, segmentLengthStride);
             }
             length = Advance(length, in_lengthStride);
-            ++counter;
         }
+        counter = first + rows;
     }
 
     static void MapRawLengths(int64_t* io_lengths, int64_t in_lengthStride, uint64_t in_rows)

@@ -294,11 +294,10 @@ Tavro::DSI::ISqlToCBulkConverterFactory* TestConnection::GetSqlToCBulkConverterF
     case TestDriverScript::DSI_BULK_FACTORY:
         return DSIConnection::GetSqlToCBulkConverterFactory();
     case TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW:
-        // The fetch that asks runs on the statement's one thread.
-        if (m_everyRowFactory.IsNull())
-        {
+        // Statements of the connection may fetch on several threads.
+        std::call_once(m_everyRowFactoryMade, [this] {
             m_everyRowFactory.Attach(new Tavro::DSI::DSISqlToCBulkConverterFactory(*this, EveryBulkRowTable()));
-        }
+        });
         return m_everyRowFactory.Get();
     case TestDriverScript::TEST_BULK_CONVERTERS:
     default:

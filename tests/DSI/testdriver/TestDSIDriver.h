@@ -24,6 +24,7 @@
 #include <map>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -223,6 +224,7 @@ private:
     SampleSink m_sampleSink;
     TestBulkConverterFactory m_bulkConverterFactory;
     Tavro::Support::AutoPtr<Tavro::DSI::ISqlToCBulkConverterFactory> m_everyRowFactory;
+    std::once_flag m_everyRowFactoryMade;
 };
 
 // A statement with the DSI defaults and the test data engine.
