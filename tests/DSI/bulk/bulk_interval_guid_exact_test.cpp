@@ -49,6 +49,15 @@ bool Untouched(const BulkRowOutcome& in_row)
     return true;
 }
 
+// 22003 for a buffer too small for any form of the value: nothing written,
+// the length entry as given.
+void ExpectRefused(const BulkRowOutcome& in_row, int64_t in_length)
+{
+    EXPECT_EQ("NumericValOutOfRange", in_row.m_key);
+    EXPECT_EQ(in_length, in_row.m_length);
+    EXPECT_TRUE(Untouched(in_row));
+}
+
 // A single-field or two-field interval value of the kind's words.
 BulkSourceValue Interval(std::vector<uint32_t> in_words, bool in_negative = false)
 {
@@ -89,10 +98,7 @@ protected:
 
 TEST_F(BulkExactTest, GuidTextNeedsRoomForItsTerminator)
 {
-    const BulkRowOutcome cut = One({SQL_GUID, SQL_C_CHAR, 36}, m_guid);
-    EXPECT_EQ("NumericValOutOfRange", cut.m_key);
-    EXPECT_EQ(36, cut.m_length);
-    EXPECT_TRUE(Untouched(cut));
+    ExpectRefused(One({SQL_GUID, SQL_C_CHAR, 36}, m_guid), 36);
 
     const BulkRowOutcome whole = One({SQL_GUID, SQL_C_CHAR, 37}, m_guid);
     EXPECT_EQ("", whole.m_key);
@@ -107,9 +113,7 @@ TEST_F(BulkExactTest, GuidWideTextInEachCodeUnitSize)
         ScopedDriverManagerEncoding wide(encoding);
         const int64_t unit = ENC_UTF_16LE == encoding ? 2 : 4;
         SCOPED_TRACE(unit);
-        const BulkRowOutcome cut = One({SQL_GUID, SQL_C_WCHAR, 37 * unit - 1}, m_guid);
-        EXPECT_EQ("NumericValOutOfRange", cut.m_key);
-        EXPECT_TRUE(Untouched(cut));
+        ExpectRefused(One({SQL_GUID, SQL_C_WCHAR, 37 * unit - 1}, m_guid), 37 * unit - 1);
 
         const BulkRowOutcome whole = One({SQL_GUID, SQL_C_WCHAR, 37 * unit}, m_guid);
         EXPECT_EQ("", whole.m_key);
@@ -126,10 +130,7 @@ TEST_F(BulkExactTest, GuidWideTextInEachCodeUnitSize)
 
 TEST_F(BulkExactTest, GuidBinaryFormIsTwentyBytes)
 {
-    const BulkRowOutcome cut = One({SQL_GUID, SQL_C_BINARY, 19}, m_guid);
-    EXPECT_EQ("NumericValOutOfRange", cut.m_key);
-    EXPECT_EQ(19, cut.m_length);
-    EXPECT_TRUE(Untouched(cut));
+    ExpectRefused(One({SQL_GUID, SQL_C_BINARY, 19}, m_guid), 19);
 
     const BulkRowOutcome whole = One({SQL_GUID, SQL_C_BINARY, 20}, m_guid);
     EXPECT_EQ(20, whole.m_length);
@@ -178,9 +179,7 @@ TEST_F(BulkExactTest, NumericStructuresAtTheApplicationsPrecisionAndScale)
     EXPECT_EQ(5, Numeric(zero).scale);
 
     BulkCellSpec narrow{SQL_INTERVAL_MONTH, SQL_C_NUMERIC, 19, 5, -1, -1, 4, 2};
-    const BulkRowOutcome tooLong = One(narrow, Interval({123}));
-    EXPECT_EQ("NumericValOutOfRange", tooLong.m_key);
-    EXPECT_TRUE(Untouched(tooLong));
+    ExpectRefused(One(narrow, Interval({123})), 19);
 }
 
 TEST_F(BulkExactTest, NullsInEveryPositionInBothLayouts)
