@@ -12,6 +12,7 @@
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/tavro_wstring.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,8 @@ std::vector<BulkSourceValue> Boundaries(IntervalKind in_kind, int in_digits)
 {
     std::vector<BulkSourceValue> values{BulkSourceValue::Null()};
     const uint32_t fraction = static_cast<uint32_t>(FerrowTest::Pow10(in_digits) - 1);
-    for (const uint32_t leading : {0u, 1u, 99u, 100u, 127u, 128u, 255u, 256u, 49711u, 999999999u, 4294967295u})
+    for (const uint32_t leading :
+         {0u, 1u, 59u, 99u, 100u, 127u, 128u, 255u, 256u, 3599u, 49711u, 86400u, 999999999u, 4294967295u})
     {
         for (const bool negative : {false, true})
         {
@@ -129,6 +131,35 @@ bool IsTextTarget(int32_t in_c)
     return TDW_C_CHAR == in_c || TDW_C_WCHAR == in_c;
 }
 
+// Every length a text of these values can need, with its terminator and one
+// less (in code units of the wide encoding for WCHAR), and a large one;
+// the binary images' sizes and one less; for fixed-size targets a few
+// declared lengths, which their size overrides.
+std::vector<int64_t> BufferLengths(int32_t in_c)
+{
+    std::vector<int64_t> lengths;
+    if (IsTextTarget(in_c))
+    {
+        const int64_t unit =
+            TDW_C_WCHAR == in_c ? EncodingInfo::GetNumBytesInCodeUnit(tavro_wstring::s_driverManagerEncoding.load()) : 1;
+        for (int64_t units = 0; units <= 32; ++units)
+        {
+            lengths.push_back(units * unit);
+            if (1 < unit && 0 < units)
+            {
+                lengths.push_back(units * unit - 1);
+            }
+        }
+        lengths.push_back(4096);
+        return lengths;
+    }
+    if (TDW_C_BINARY == in_c)
+    {
+        return {0, 1, 7, 8, 11, 12, 15, 16, 19, 20, 23, 24, 4096};
+    }
+    return {0, 3, 19, 28};
+}
+
 class BulkIntervalRowsTest : public ::testing::TestWithParam<EncodingType>
 {
 protected:
@@ -142,9 +173,7 @@ protected:
     {
         const IntervalKind kind = GetIntervalKind(in_sql);
         size_t compared = 0;
-        const std::vector<int64_t> textLengths = {0, 1, 3, 7, 13, 17, 22, 25, 4096};
-        const std::vector<int64_t> otherLengths = {0, 3, 19, 28};
-        const std::vector<int64_t>& lengths = IsTextTarget(in_c) || TDW_C_BINARY == in_c ? textLengths : otherLengths;
+        const std::vector<int64_t> lengths = BufferLengths(in_c);
         const std::vector<int16_t> sqlPrecisions =
             kind.HasSeconds() ? std::vector<int16_t>{0, 3, 6, 9} : std::vector<int16_t>{-1};
         const bool cSeconds = IsCIntervalType(in_c) && GetIntervalKind(in_c).HasSeconds();
