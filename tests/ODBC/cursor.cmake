@@ -9,3 +9,13 @@ ferrow_test(odbc_cursor_tests
   LIBS odbc_test_fixture dsi_test_driver)
 target_include_directories(odbc_cursor_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
 ferrow_test_in_env(odbc_cursor_utf32 odbc_cursor_tests "*" "FERROW_TEST_WIDE=UTF-32")
+# Rowsets through the exports, converted by the connection's real bulk
+# converter factory and row by row.
+ferrow_test(odbc_bulk_fetch_exports_tests
+  ${CMAKE_CURRENT_LIST_DIR}/driver_testing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bulk_fetch_exports_test.cpp
+  LIBS ODBC dsi_test_driver)
+target_include_directories(odbc_bulk_fetch_exports_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+target_compile_definitions(odbc_bulk_fetch_exports_tests PRIVATE
+  FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
+ferrow_test_in_env(odbc_bulk_fetch_exports_utf32 odbc_bulk_fetch_exports_tests "*" "FERROW_TEST_WIDE=UTF-32")

@@ -41,4 +41,6 @@ if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(odbc_driver_manager_direct_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_direct_test.cpp)
   ferrow_unixodbc_test(odbc_driver_manager_attributes_tests
     ${CMAKE_CURRENT_LIST_DIR}/driver_manager_attributes_test.cpp)
+  # The sample data in bulk (SampleBulk=1) against the same row by row.
+  ferrow_unixodbc_test(odbc_driver_manager_bulk_tests ${CMAKE_CURRENT_LIST_DIR}/driver_manager_bulk_test.cpp)
 endif()

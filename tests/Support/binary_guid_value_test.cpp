@@ -168,7 +168,7 @@ TEST(GuidValueTest, ResultsNeverCutTheTextOrTheImage)
     EXPECT_EQ("22003?", written.outcomes);
     EXPECT_EQ(73, written.length) << "the length word is left";
 
-    SqlToCFunctor<TDW_SQL_GUID, TDW_C_GUID> structure;
+    SqlToCFunctor<TDW_SQL_GUID, TDW_C_GUID> structure(int64_t{0});
     written = Fetch(structure, guid, 0);
     EXPECT_EQ(16, written.length) << "whatever length the buffer was bound with";
     std::string sixteen(16, '#');

@@ -196,8 +196,11 @@ TEST(ConversionFrameworkTest, CellsNameTheirFamilyShapeAndState)
     const SqlToCCell charToInterval = GetSqlToCCell(TDW_SQL_CHAR, TDW_C_INTERVAL_DAY_TO_SECOND);
     EXPECT_EQ(SqlToCShape::PLAIN, charToInterval.shape);
     EXPECT_EQ(SQL_TO_C_C_LEADING_PRECISION | SQL_TO_C_C_PRECISION | SQL_TO_C_INTERVAL_PARSER, charToInterval.members);
-    EXPECT_EQ(SQL_TO_C_C_LEADING_PRECISION_OR_2,
+    // An interval into a C interval keeps both leading precisions.
+    EXPECT_EQ(SQL_TO_C_SQL_LEADING_PRECISION | SQL_TO_C_C_LEADING_PRECISION_OR_2,
               GetSqlToCCell(TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_HOUR).members);
+    EXPECT_EQ(SQL_TO_C_SQL_LEADING_PRECISION | SQL_TO_C_C_LEADING_PRECISION,
+              GetSqlToCCell(TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_HOUR).members);
     EXPECT_EQ(SqlToCShape::HELPER, GetSqlToCCell(TDW_SQL_SBIGINT, TDW_C_SLONG).shape);
     EXPECT_EQ(SqlToCShape::PLAIN, GetSqlToCCell(TDW_SQL_SBIGINT, TDW_C_SBIGINT).shape);
 

@@ -632,8 +632,13 @@ TEST_F(IntervalResultTest, NumericStructuresAndTheirScales)
         int sign;
         uint64_t magnitude;
     } cases[] = {
-        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({12}), 0, 5, 2, NONE, 2, 0, 1, 12},
-        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({12}, 0, true), 0, 5, 2, NONE, 2, 0, 0, 12},
+        // A count at the application's precision and scale.
+        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({12}), 0, 5, 2, NONE, 5, 2, 1, 1200},
+        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({12}, 0, true), 0, 5, 2, NONE, 5, 2, 0, 1200},
+        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({12345}), 0, 10, 2, NONE, 10, 2, 1, 1234500},
+        {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({0}), 0, 5, 5, NONE, 5, 5, 1, 0},
+        {SQL_INTERVAL_MONTH, ValueBytes<TDW_SQL_INTERVAL_MONTH>({123}), 0, 4, 2, OutOfRange(CONV_OVERFLOW_TOO_LARGE),
+         -1, 0, 0, 0},
         {SQL_INTERVAL_DAY, ValueBytes<TDW_SQL_INTERVAL_DAY>({12}), 0, 3, 2, OutOfRange(CONV_OVERFLOW_TOO_LARGE), -1, 0,
          0, 0},
         {SQL_INTERVAL_SECOND, ValueBytes<TDW_SQL_INTERVAL_SECOND>({7}), 2, 10, 2, NONE, 10, 2, 1, 700},

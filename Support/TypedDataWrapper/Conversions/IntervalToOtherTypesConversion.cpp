@@ -202,11 +202,13 @@ void IntervalToOtherTypesConversion::ConvertToWCharHelper(IntervalKind in_kind, 
 void IntervalToOtherTypesConversion::ConvertFieldToNumeric(uint32_t in_value, bool in_isNegative,
                                                            SQL_NUMERIC_STRUCT* in_target, int64_t& io_length,
                                                            int16_t in_cPrecision, int16_t in_cScale,
-                                                           uint64_t in_sqlLeadingPrecision,
                                                            IConversionListener& in_listener)
 {
     io_length = sizeof(SQL_NUMERIC_STRUCT);
-    if (NumberConverter::GetNumberOfDigits(in_value) > int{in_cPrecision} - int{in_cScale})
+    // The application's precision and scale, as for SECOND: a count bound
+    // as NUMERIC(10,2) reads as that count, and zero needs no digit.
+    const int wholeDigits = 0 == in_value ? 0 : NumberConverter::GetNumberOfDigits(in_value);
+    if (wholeDigits > int{in_cPrecision} - std::max<int>(in_cScale, 0))
     {
         in_listener.Post(
             ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(NumericTypesConversion::OverflowSide(!in_isNegative)));
@@ -216,15 +218,8 @@ void IntervalToOtherTypesConversion::ConvertFieldToNumeric(uint32_t in_value, bo
     {
         return;
     }
-    SQL_NUMERIC_STRUCT numeric = {};
-    numeric.precision = static_cast<SQLCHAR>(in_sqlLeadingPrecision & 0xFFu);
-    numeric.scale = 0;
-    numeric.sign = in_isNegative ? 0 : 1;
-    for (size_t index = 0; index < sizeof(in_value); ++index)
-    {
-        numeric.val[index] = static_cast<SQLCHAR>(in_value >> (8 * index));
-    }
-    std::memcpy(in_target, &numeric, sizeof(numeric));
+    const TDWExactNumericType exact(uint64_t{in_value}, 0, static_cast<short>(in_isNegative ? -1 : 1));
+    NumericTypesConversion::ConvertToExactNumeric(exact, in_target, in_cPrecision, in_cScale, in_listener);
 }
 
 void IntervalToOtherTypesConversion::ConvertSecondsToNumeric(const IntervalFields& in_value,

@@ -1,7 +1,6 @@
 #include "Support/TypedDataWrapper/Conversions/SqlToCBuilders.h"
 
 #include "Support/NumberCast.h"
-#include "Support/TypedDataWrapper/Conversions/CharacterConversionFunctors.h"
 #include "Support/TypedDataWrapper/SqlCTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/tavro_wstring.h"
@@ -33,25 +32,12 @@ SqlToCFunctorState::SqlToCFunctorState(const SqlTypeMetadata& in_sqlMeta, const 
 AutoPtr<ISqlToCConverter> SqlToCIdentCharCvtBuilder(const SqlTypeMetadata& in_sqlMeta, const SqlCTypeMetadata& in_cMeta)
 {
     const int64_t targetLength = GetSqlToCTargetLength(in_cMeta);
-    const EncodingType sqlEncoding = in_sqlMeta.GetEncoding();
-    const EncodingType cEncoding = in_cMeta.GetEncoding();
-    if (sqlEncoding != cEncoding)
-    {
-        return AutoPtr<ISqlToCConverter>(
-            new QenSqlToCConverter<CharToFromWCharCvtFunctor>(targetLength, sqlEncoding, cEncoding));
-    }
-    switch (EncodingInfo::GetNumBytesInCodeUnit(sqlEncoding))
-    {
-    case 1:
-        return AutoPtr<ISqlToCConverter>(
-            new QenSqlToCConverter<CharToCharIdentEncCvtFunctor<1>>(targetLength, targetLength));
-    case 2:
-        return AutoPtr<ISqlToCConverter>(
-            new QenSqlToCConverter<CharToCharIdentEncCvtFunctor<2>>(targetLength, targetLength));
-    default:
-        return AutoPtr<ISqlToCConverter>(
-            new QenSqlToCConverter<CharToCharIdentEncCvtFunctor<4>>(targetLength, targetLength));
-    }
+    return MakeIdentCharFunctor(in_sqlMeta.GetEncoding(), in_cMeta.GetEncoding(), targetLength,
+                                [targetLength](auto in_tag, auto... in_functorArgs) {
+                                    typedef typename decltype(in_tag)::Functor Functor;
+                                    return AutoPtr<ISqlToCConverter>(
+                                        new QenSqlToCConverter<Functor>(targetLength, in_functorArgs...));
+                                });
 }
 
 } // namespace Support

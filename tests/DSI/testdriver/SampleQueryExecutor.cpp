@@ -211,6 +211,12 @@ TestResultEntry SampleQueryExecutor::Run(const SampleStatement& in_statement,
 TestResultEntry SampleQueryExecutor::SelectTable(const SampleTable& in_table)
 {
     TestResultScript script = SampleColumnsOf(in_table);
+    const TestConnection* connection = dynamic_cast<const TestConnection*>(m_connection);
+    if (connection && connection->HasSampleBulk())
+    {
+        script.m_bulkFetchSupported = true;
+        script.m_segmentRows = 64;
+    }
     if (in_table.m_isSink)
     {
         std::lock_guard<std::mutex> lock(m_sink.m_mutex);

@@ -1,8 +1,10 @@
 #include "TestDSIDriver.h"
 
+#include "EveryBulkRow.h"
 #include "TestDataEngine.h"
 
 #include "DSI/DSIDriverFactory.h"
+#include "DSI/DSISqlToCBulkConverterFactory.h"
 #include "DSI/DSIExceptionUtilities.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/ODBCSemantics.h"
@@ -132,6 +134,7 @@ std::atomic<bool> TestDriverScript::s_strictForwardOnly(true);
 std::atomic<uint64_t> TestDriverScript::s_rowLimit(0);
 std::atomic<int> TestDriverScript::s_rowLimitReached(0);
 std::atomic<bool> TestDriverScript::s_sampleData(false);
+std::atomic<TestDriverScript::BulkFactory> TestDriverScript::s_bulkFactory(TestDriverScript::TEST_BULK_CONVERTERS);
 std::atomic<int> TestDriverScript::s_waitingForCancel(0);
 
 void TestDriverScript::Reset()
@@ -144,6 +147,7 @@ void TestDriverScript::Reset()
     s_rowLimit = 0;
     s_rowLimitReached = 0;
     s_sampleData = false;
+    s_bulkFactory = TEST_BULK_CONVERTERS;
     s_driverProperties.clear();
     s_driverLog = nullptr;
     s_unsupportedValues.clear();
@@ -184,6 +188,9 @@ void TestConnection::Connect(const Tavro::DSI::DSIConnSettingRequestMap& in_sett
     const auto sampleData = in_settings.find(Tavro::Support::tavro_wstring(L"SampleData"));
     m_hasSampleData = TestDriverScript::s_sampleData ||
                       ((in_settings.end() != sampleData) && (sampleData->second.GetWStringValue().GetAsUTF8() == "1"));
+    const auto sampleBulk = in_settings.find(Tavro::Support::tavro_wstring(L"SampleBulk"));
+    m_hasSampleBulk = m_hasSampleData && (in_settings.end() != sampleBulk) &&
+                      (sampleBulk->second.GetWStringValue().GetAsUTF8() == "1");
     {
         // Each connection starts with an empty sink.
         std::lock_guard<std::mutex> lock(m_sampleSink.m_mutex);
@@ -276,6 +283,26 @@ bool TestConnection::GetNewSimilarValue(Tavro::DSI::DSIConnPropertyKey in_key, A
     }
     io_value.Assign(*found->second);
     return true;
+}
+
+Tavro::DSI::ISqlToCBulkConverterFactory* TestConnection::GetSqlToCBulkConverterFactory()
+{
+    const TestDriverScript::BulkFactory choice =
+        m_hasSampleBulk ? TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW : TestDriverScript::s_bulkFactory.load();
+    switch (choice)
+    {
+    case TestDriverScript::DSI_BULK_FACTORY:
+        return DSIConnection::GetSqlToCBulkConverterFactory();
+    case TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW:
+        // Statements of the connection may fetch on several threads.
+        std::call_once(m_everyRowFactoryMade, [this] {
+            m_everyRowFactory.Attach(new Tavro::DSI::DSISqlToCBulkConverterFactory(*this, EveryBulkRowTable()));
+        });
+        return m_everyRowFactory.Get();
+    case TestDriverScript::TEST_BULK_CONVERTERS:
+    default:
+        return &m_bulkConverterFactory;
+    }
 }
 
 AutoPtr<Tavro::DSI::IStatement> TestConnection::CreateStatement()

@@ -24,6 +24,7 @@
 #include <map>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -148,6 +149,17 @@ struct TestDriverScript
     // Connections made from now on have the sample data, whatever their
     // settings say.
     static std::atomic<bool> s_sampleData;
+    // The bulk converter factory connections hand out: the test driver's few
+    // converters, the connection base's (the rows of the builder table
+    // switched on), or the base's over every row of the table, switched on
+    // or not, for rows still to be switched on.
+    enum BulkFactory
+    {
+        TEST_BULK_CONVERTERS,
+        DSI_BULK_FACTORY,
+        DSI_BULK_FACTORY_EVERY_ROW
+    };
+    static std::atomic<BulkFactory> s_bulkFactory;
     // Sample executions waiting in WAIT FOR CANCEL now.
     static std::atomic<int> s_waitingForCancel;
 
@@ -196,18 +208,23 @@ public:
     // sample data on): its statements then run on the sample data.
     bool HasSampleData() const { return m_hasSampleData; }
     SampleSink& GetSampleSink() { return m_sampleSink; }
+    // Whether it was connected with SampleData=1 and SampleBulk=1: its
+    // sample results then offer segments, which the connection's factory
+    // over every row of the bulk builder table converts.
+    bool HasSampleBulk() const { return m_hasSampleBulk; }
 
-    // The test driver's few bulk converters (TestBulkConverters.h).
-    Tavro::DSI::ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override
-    {
-        return &m_bulkConverterFactory;
-    }
+    // As the script's s_bulkFactory says; with SampleBulk=1 the factory over
+    // every row whatever the script says.
+    Tavro::DSI::ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override;
 
 private:
     bool m_isConnected = false;
     bool m_hasSampleData = false;
+    bool m_hasSampleBulk = false;
     SampleSink m_sampleSink;
     TestBulkConverterFactory m_bulkConverterFactory;
+    Tavro::Support::AutoPtr<Tavro::DSI::ISqlToCBulkConverterFactory> m_everyRowFactory;
+    std::once_flag m_everyRowFactoryMade;
 };
 
 // A statement with the DSI defaults and the test data engine.

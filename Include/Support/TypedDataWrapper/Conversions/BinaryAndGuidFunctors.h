@@ -90,9 +90,11 @@ public:
 
 /// A GUID into the application's SQLGUID.
 template <>
-class SqlToCFunctor<TDW_SQL_GUID, TDW_C_GUID>
+class SqlToCFunctor<TDW_SQL_GUID, TDW_C_GUID> : public SqlToCTargetLengthBase
 {
 public:
+    using SqlToCTargetLengthBase::SqlToCTargetLengthBase;
+
     void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener&)
     {
         GuidTypesConversion::ConvertGuidToCGuid(BinaryValues::ReadGuid(in_source), in_target, io_length);

@@ -109,8 +109,7 @@ private:
             else
             {
                 Conversion::ConvertFieldToNumeric(in_value[KIND.first], in_value.isNegative, target, io_length,
-                                                  m_state.m_cPrecision, m_state.m_cScale,
-                                                  m_state.m_sqlLeadingPrecision, in_listener);
+                                                  m_state.m_cPrecision, m_state.m_cScale, in_listener);
             }
         }
         else

@@ -89,13 +89,13 @@ public:
                             in_bufferLength, io_length, in_listener);
     }
 
-    /// YEAR, MONTH, DAY, HOUR or MINUTE into the numeric structure: 22003
-    /// (the value's side) when it has more digits than the C precision less
-    /// the C scale, else the value at scale 0 with the SQL leading precision
-    /// as the structure's precision. The length word becomes 19.
+    /// YEAR, MONTH, DAY, HOUR or MINUTE into the numeric structure at the C
+    /// precision and scale (the count times 10^scale): 22003 (the value's
+    /// side) when it has more digits than the C precision less the C scale,
+    /// zero needing none. The length word becomes 19.
     static void ConvertFieldToNumeric(uint32_t in_value, bool in_isNegative, SQL_NUMERIC_STRUCT* in_target,
                                       int64_t& io_length, int16_t in_cPrecision, int16_t in_cScale,
-                                      uint64_t in_sqlLeadingPrecision, IConversionListener& in_listener);
+                                      IConversionListener& in_listener);
 
     /// SECOND into the numeric structure at the C precision and scale: the
     /// exact value seconds + fraction x 10^-P, cut to the scale with 01S07;

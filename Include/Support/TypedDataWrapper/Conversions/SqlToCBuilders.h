@@ -8,6 +8,7 @@
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
+#include "Support/TypedDataWrapper/Conversions/CharacterConversionFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
 #include "Support/TypedDataWrapper/Conversions/QenSqlToCConverter.h"
@@ -87,35 +88,83 @@ protected:
     EncodingType m_encoding;
 };
 
+/// The functor of the pair cell (S, C) and how a converter of it is made:
+/// the functor from the state of the two metadata objects when its cell
+/// names members, by default when not. Every converter of a pair cell, one
+/// value at a time or a segment at a time, is made here, so the two paths
+/// copy the same state.
+template <TDWType S, TDWType C>
+struct SqlToCPairFunctor
+{
+    typedef SqlToCFunctor<S, C> Functor;
+    static constexpr SqlToCCell CELL = GetSqlToCCell(S, C);
+    static_assert(SqlToCShape::PLAIN == CELL.shape || SqlToCShape::HELPER == CELL.shape,
+                  "the pair has no cell of its own");
+    static_assert(IsHelperDerivedFunctor<Functor> == (SqlToCShape::HELPER == CELL.shape),
+                  "the functor's shape differs from its cell's");
+    static constexpr bool HAS_STATE = SQL_TO_C_NO_MEMBERS != CELL.members;
+    static_assert(HAS_STATE == std::is_constructible<Functor, const SqlToCFunctorState&>::value,
+                  "a functor with state is made from SqlToCFunctorState, one without by default");
+
+    /// new Converter(in_leading..., then the functor's state if it has one).
+    template <class Converter, class... Leading>
+    static Converter* New(const SqlTypeMetadata& in_sqlMeta, const SqlCTypeMetadata& in_cMeta, Leading... in_leading)
+    {
+        if constexpr (HAS_STATE)
+        {
+            return new Converter(in_leading..., SqlToCFunctorState(in_sqlMeta, in_cMeta));
+        }
+        else
+        {
+            (void)in_sqlMeta;
+            (void)in_cMeta;
+            return new Converter(in_leading...);
+        }
+    }
+};
+
 /// The builder of the cell (S, C), made for every cell a family registers.
 template <TDWType S, TDWType C>
 struct QenSqlToCDefaultBuilder
 {
     static AutoPtr<ISqlToCConverter> Builder(const SqlTypeMetadata& in_sqlMeta, const SqlCTypeMetadata& in_cMeta)
     {
-        typedef SqlToCFunctor<S, C> Functor;
-        constexpr SqlToCCell cell = GetSqlToCCell(S, C);
-        static_assert(SqlToCShape::PLAIN == cell.shape || SqlToCShape::HELPER == cell.shape,
-                      "the pair has no cell of its own");
-        static_assert(IsHelperDerivedFunctor<Functor> == (SqlToCShape::HELPER == cell.shape),
-                      "the functor's shape differs from its cell's");
-        constexpr bool hasState = SQL_TO_C_NO_MEMBERS != cell.members;
-        static_assert(hasState == std::is_constructible<Functor, const SqlToCFunctorState&>::value,
-                      "a functor with state is made from SqlToCFunctorState, one without by default");
-
-        const int64_t targetLength = GetSqlToCTargetLength(in_cMeta);
-        if constexpr (hasState)
-        {
-            return AutoPtr<ISqlToCConverter>(
-                new QenSqlToCConverter<Functor>(targetLength, SqlToCFunctorState(in_sqlMeta, in_cMeta)));
-        }
-        else
-        {
-            (void)in_sqlMeta;
-            return AutoPtr<ISqlToCConverter>(new QenSqlToCConverter<Functor>(targetLength));
-        }
+        typedef SqlToCPairFunctor<S, C> Pair;
+        return AutoPtr<ISqlToCConverter>(Pair::template New<QenSqlToCConverter<typename Pair::Functor>>(
+            in_sqlMeta, in_cMeta, GetSqlToCTargetLength(in_cMeta)));
     }
 };
+
+/// Names a functor type to a maker.
+template <class F>
+struct SqlToCFunctorTag
+{
+    typedef F Functor;
+};
+
+/// The functor of a character-to-character cell, chosen by the two
+/// encodings alone: in_make(SqlToCFunctorTag<F>(), F's constructor
+/// arguments...) with a copy of code units when the encodings are equal (1,
+/// 2 or 4 bytes each), with a transcoding functor when they differ, even
+/// between two narrow types. Every converter of these cells chooses here.
+template <class Make>
+auto MakeIdentCharFunctor(EncodingType in_sqlEncoding, EncodingType in_cEncoding, int64_t in_targetLength,
+                          Make&& in_make)
+{
+    if (in_sqlEncoding != in_cEncoding)
+    {
+        return in_make(SqlToCFunctorTag<CharToFromWCharCvtFunctor>(), in_sqlEncoding, in_cEncoding);
+    }
+    switch (EncodingInfo::GetNumBytesInCodeUnit(in_sqlEncoding))
+    {
+    case 1:
+        return in_make(SqlToCFunctorTag<CharToCharIdentEncCvtFunctor<1>>(), in_targetLength);
+    case 2:
+        return in_make(SqlToCFunctorTag<CharToCharIdentEncCvtFunctor<2>>(), in_targetLength);
+    default:
+        return in_make(SqlToCFunctorTag<CharToCharIdentEncCvtFunctor<4>>(), in_targetLength);
+    }
+}
 
 /// The builder of the twelve character-to-character cells: a copy of code
 /// units when the two encodings are equal (1, 2 or 4 bytes each), a
@@ -123,16 +172,26 @@ struct QenSqlToCDefaultBuilder
 AutoPtr<ISqlToCConverter> SqlToCIdentCharCvtBuilder(const SqlTypeMetadata& in_sqlMeta,
                                                     const SqlCTypeMetadata& in_cMeta);
 
+/// The cells of one family that a pair builder serves (the character copies
+/// have a builder of their own).
+template <SqlToCFamily Family>
+struct FamilyPairCells
+{
+    static constexpr bool Holds(int32_t in_sql, int32_t in_c)
+    {
+        const SqlToCCell cell = GetSqlToCCell(in_sql, in_c);
+        return Family == cell.family && (SqlToCShape::PLAIN == cell.shape || SqlToCShape::HELPER == cell.shape);
+    }
+};
+
 namespace Impl {
 
-template <SqlToCFamily Family, template <TDWType, TDWType> class Builder, int32_t Sql, int32_t... Cs>
-void RegisterSqlToCRow(SqlToCConverterTable& io_table, std::integer_sequence<int32_t, Cs...>)
+template <class Select, template <TDWType, TDWType> class Builder, int32_t Sql, class Table, int32_t... Cs>
+void WalkSqlToCRow(Table& io_table, std::integer_sequence<int32_t, Cs...>)
 {
     (
         [&io_table]() {
-            constexpr SqlToCCell cell = GetSqlToCCell(Sql, Cs);
-            if constexpr (Family == cell.family &&
-                          (SqlToCShape::PLAIN == cell.shape || SqlToCShape::HELPER == cell.shape))
+            if constexpr (Select::Holds(Sql, Cs))
             {
                 io_table[Sql][Cs] = &Builder<static_cast<TDWType>(Sql), static_cast<TDWType>(Cs)>::Builder;
             }
@@ -140,15 +199,28 @@ void RegisterSqlToCRow(SqlToCConverterTable& io_table, std::integer_sequence<int
         ...);
 }
 
-template <SqlToCFamily Family, template <TDWType, TDWType> class Builder, int32_t First, int32_t... Offsets>
-void RegisterSqlToCRows(SqlToCConverterTable& io_table, std::integer_sequence<int32_t, Offsets...>)
+template <class Select, template <TDWType, TDWType> class Builder, int32_t First, class Table, int32_t... Offsets>
+void WalkSqlToCRows(Table& io_table, std::integer_sequence<int32_t, Offsets...>)
 {
-    (RegisterSqlToCRow<Family, Builder, First + Offsets>(
-         io_table, std::make_integer_sequence<int32_t, SqlToCCells::LAST_C + 1>()),
+    (WalkSqlToCRow<Select, Builder, First + Offsets>(io_table,
+                                                     std::make_integer_sequence<int32_t, SqlToCCells::LAST_C + 1>()),
      ...);
 }
 
 } // namespace Impl
+
+/// Stores Builder<S, C>::Builder in every cell [S][C] of io_table, for S in
+/// FirstSql to LastSql, that Select::Holds(S, C) names. The walk of every
+/// table filled from the cell table: the per-value converter table, and any
+/// table of other builders whose elements take Builder<S, C>::Builder.
+template <class Select, int32_t FirstSql, int32_t LastSql, template <TDWType, TDWType> class Builder, class Table>
+void WalkSqlToCCells(Table& io_table)
+{
+    static_assert(SqlToCCells::FIRST_SQL <= FirstSql && FirstSql <= LastSql && LastSql <= SqlToCCells::LAST_SQL,
+                  "rows of SQL types only");
+    Impl::WalkSqlToCRows<Select, Builder, FirstSql>(io_table,
+                                                    std::make_integer_sequence<int32_t, LastSql - FirstSql + 1>());
+}
 
 /// Stores Builder<S, C>::Builder (the pair builder) in every cell of Family
 /// whose SQL type lies in FirstSql to LastSql. A family's builders can be
@@ -158,10 +230,7 @@ template <SqlToCFamily Family, int32_t FirstSql = SqlToCCells::FIRST_SQL, int32_
           template <TDWType, TDWType> class Builder = QenSqlToCDefaultBuilder>
 void RegisterSqlToCCells(SqlToCConverterTable& io_table)
 {
-    static_assert(SqlToCCells::FIRST_SQL <= FirstSql && FirstSql <= LastSql && LastSql <= SqlToCCells::LAST_SQL,
-                  "rows of SQL types only");
-    Impl::RegisterSqlToCRows<Family, Builder, FirstSql>(io_table,
-                                                        std::make_integer_sequence<int32_t, LastSql - FirstSql + 1>());
+    WalkSqlToCCells<FamilyPairCells<Family>, FirstSql, LastSql, Builder>(io_table);
 }
 
 /// Whether the family's cells are in the table the factory builds.

@@ -136,7 +136,6 @@ constexpr Group GROUPS[] = {
     Cells(P, NO, {{57}}, {{1}, {8}, {16, 17}, {22, 24}, {26, 27}, {29}, {33}}),
     Cells(P, NO, {{58}}, {{1}, {9}, {16, 17}, {22, 24}, {26, 27}, {29}, {33}}),
     Cells(P, NO, {{62}}, {{18}}),
-    Cells(P, NO, {{78}}, {{34}}),
     // Helper-derived, no state.
     Cells(H, NO, {{39}, {41}}, {{1}, {5, 19}, {34}}),
     Cells(H, NO, {{40}}, {{1}, {5, 14}, {16, 19}, {34}}),
@@ -158,6 +157,8 @@ constexpr Group GROUPS[] = {
     // Plain and helper-derived with state.
     Cells(P, LEN, {{39, 44}, {49, 50}, {59, 77}}, {{3}}),
     Cells(P, LEN, {{46, 48}, {51, 58}, {78}}, {{0}, {3}}),
+    // Kept, never read: the structure has one size.
+    Cells(P, LEN, {{78}}, {{34}}),
     Cells(H, LEN, {{45}}, {{0}, {3, 17}}),
     Cells(H, LEN, {{65}, {69}, {74, 76}}, {{5, 15}}),
     Cells(H, LEN, {{72}}, {{5, 6}, {8, 15}}),
@@ -244,6 +245,20 @@ constexpr CellTable MakeCellTable()
                     }
                     table[sql][c] = SqlToCCell{group.shape, FamilyOfSource(sql, c), group.members};
                 }
+            }
+        }
+    }
+    // An interval into a C interval keeps both leading precisions, whether
+    // or not its routine reads them: the C one is taken as 2 for the default
+    // C type, which only resolves to the source's own kind.
+    for (int32_t sql = TDW_SQL_INTERVAL_DAY; sql <= TDW_SQL_INTERVAL_YEAR_TO_MONTH; ++sql)
+    {
+        for (int32_t c = TDW_C_INTERVAL_DAY; c <= TDW_C_INTERVAL_YEAR_TO_MONTH; ++c)
+        {
+            if (SqlToCShape::NONE != table[sql][c].shape)
+            {
+                const bool ownKind = sql - TDW_SQL_INTERVAL_DAY == c - TDW_C_INTERVAL_DAY;
+                table[sql][c].members = static_cast<uint16_t>(table[sql][c].members | SLP | (ownKind ? CLP2 : CLP));
             }
         }
     }

@@ -1,0 +1,226 @@
+// Bulk SQL-to-C conversion over 1,024-row segments, in cells per second.
+//
+// The loop: a trivial 4-byte copy functor in the bulk template. Target:
+// within 2x of memcpy of the same bytes.
+//
+// INTEGER into SQL_C_SLONG, INTERVAL DAY into SQL_INTERVAL_STRUCT and into
+// SQL_C_SLONG: 3x or more the per-value converter's loop over the same
+// values. DAY TO SECOND into SQL_C_CHAR: 1.5x (the text dominates). GUID
+// into SQL_C_CHAR: 2x. Compare the INTEGER figure with bench_data_transfer's
+// bulk case (the test driver's hand-written converter).
+#include "DSI/DSISqlToCBulkConverterFactory.h"
+#include "DSI/SqlToCBulkRows.h"
+#include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+
+#include <benchmark/benchmark.h>
+
+#include "bench_reference.h"
+#include "bulk/bulk_testing.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Tavro::Support;
+using FerrowTest::BulkCellSpec;
+using FerrowTest::BulkSourceValue;
+
+namespace {
+
+constexpr int64_t ROWS = 1024;
+
+struct CopyFunctor
+{
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length, IConversionListener&)
+    {
+        std::memcpy(in_target, in_source, 4);
+        io_length = 4;
+    }
+};
+
+// One column of values both ways: its segment and bulk converter, and the
+// value holders and buffer of the per-value converter.
+class Column
+{
+public:
+    Column(const BulkCellSpec& in_spec, const std::vector<BulkSourceValue>& in_values)
+        : m_values(in_values), m_targets(static_cast<size_t>(ROWS * 64)), m_lengths(ROWS)
+    {
+        std::vector<unsigned char> unused(1);
+        const SqlCTypeMetadata& cMeta = *m_check.Buffer(in_spec, unused).GetMetadata();
+        SqlTypeMetadata& sqlMeta = m_check.SqlMeta(in_spec);
+        Tavro::DSI::DSISqlToCBulkConverterFactory factory(m_connection, FerrowTest::EveryBulkRowTable());
+        m_bulk = factory.Create(sqlMeta, cMeta, m_warnings);
+        m_bufferLength = GetSqlToCTargetLength(cMeta);
+        for (const BulkSourceValue& value : m_values)
+        {
+            m_pairs.push_back({value.m_bytes.data(), static_cast<int64_t>(value.m_bytes.size())});
+            AutoPtr<SqlData> data = m_check.Holders().m_dataFactory.CreateNewSqlData(&sqlMeta);
+            data->SetLength(static_cast<uint32_t>(value.m_bytes.size()));
+            std::memcpy(data->GetBuffer(), value.m_bytes.data(), value.m_bytes.size());
+            m_data.push_back(std::move(data));
+        }
+        m_target = &m_check.Buffer(in_spec, m_targets);
+        m_single = m_converters.CreateNewSqlToCConverter(*m_data[0], *m_target, &m_warnings);
+    }
+
+    void Bulk()
+    {
+        AbstractColumnSegment segment{};
+        segment.m_kind = AbstractColumnSegment::PAIR;
+        segment.m_rowCount = static_cast<uint64_t>(ROWS);
+        segment.m_pairs = m_pairs.data();
+        FerrowTest::RecordingBulkListener listener(1);
+        m_bulk->Convert(segment, m_targets.data(), m_bufferLength, m_bufferLength, m_lengths.data(), 8, listener);
+        benchmark::DoNotOptimize(m_targets.data());
+    }
+
+    void OneByOne()
+    {
+        for (int64_t row = 0; row < ROWS; ++row)
+        {
+            m_target->SetData(m_targets.data() + row * m_bufferLength);
+            AutoPtr<ConversionResult> result = m_single->Convert(*m_data[static_cast<size_t>(row)], *m_target);
+            benchmark::DoNotOptimize(result.Get());
+        }
+        benchmark::DoNotOptimize(m_targets.data());
+    }
+
+private:
+    FerrowTest::BulkCrossCheck m_check;
+    FerrowTest::SilentListener m_warnings;
+    FerrowTest::TypeInfoConnection m_connection;
+    SqlConverterFactory m_converters;
+    std::vector<BulkSourceValue> m_values;
+    std::vector<AbstractColumnSegment::ValuePair> m_pairs;
+    std::vector<AutoPtr<SqlData>> m_data;
+    std::vector<unsigned char> m_targets;
+    std::vector<int64_t> m_lengths;
+    AutoPtr<ISqlToCBulkConverter> m_bulk;
+    AutoPtr<ISqlToCConverter> m_single;
+    SqlCData* m_target = nullptr;
+    int64_t m_bufferLength = 0;
+};
+
+std::vector<BulkSourceValue> Integers()
+{
+    std::vector<BulkSourceValue> values;
+    for (int32_t row = 0; row < ROWS; ++row)
+    {
+        values.push_back(BulkSourceValue::Of(row * 7919));
+    }
+    return values;
+}
+
+std::vector<BulkSourceValue> Intervals(size_t in_words, uint32_t in_leadingLimit)
+{
+    std::vector<BulkSourceValue> values;
+    for (uint32_t row = 0; row < ROWS; ++row)
+    {
+        BulkSourceValue value;
+        value.m_bytes.assign(4 * in_words + 4, '\0');
+        const uint32_t words[] = {row % in_leadingLimit, row % 24, row % 60, row % 60, row * 1000 % 1000000};
+        std::memcpy(&value.m_bytes[0], words, 4 * in_words);
+        value.m_bytes[4 * in_words] = static_cast<char>(row % 2);
+        values.push_back(value);
+    }
+    return values;
+}
+
+std::vector<BulkSourceValue> Guids()
+{
+    std::vector<BulkSourceValue> values;
+    for (uint32_t row = 0; row < ROWS; ++row)
+    {
+        TDWGuid guid("12345678-9ABC-DEF0-0123-456789ABCDEF", true);
+        BulkSourceValue value = BulkSourceValue::Of(guid);
+        std::memcpy(&value.m_bytes[0], &row, sizeof(row));
+        values.push_back(value);
+    }
+    return values;
+}
+
+void RegisterPair(const std::string& in_name, const BulkCellSpec& in_spec, std::vector<BulkSourceValue> (*in_values)())
+{
+    auto column = std::make_shared<std::unique_ptr<Column>>();
+    auto get = [column, in_spec, in_values]() -> Column& {
+        if (!*column)
+        {
+            column->reset(new Column(in_spec, in_values()));
+        }
+        return **column;
+    };
+    auto pair = FerrowBench::RegisterWithReference(
+        in_name,
+        [get](benchmark::State& io_state) {
+            Column& cells = get();
+            for (auto _ : io_state)
+            {
+                cells.Bulk();
+            }
+            io_state.SetItemsProcessed(io_state.iterations() * ROWS);
+        },
+        "the per-value converter's loop",
+        [get](benchmark::State& io_state) {
+            Column& cells = get();
+            for (auto _ : io_state)
+            {
+                cells.OneByOne();
+            }
+            io_state.SetItemsProcessed(io_state.iterations() * ROWS);
+        });
+    (void)pair;
+}
+
+void TrivialLoop(benchmark::State& io_state)
+{
+    std::vector<int32_t> values(ROWS, 7);
+    std::vector<int32_t> targets(ROWS);
+    std::vector<int64_t> lengths(ROWS);
+    AbstractColumnSegment segment{};
+    segment.m_kind = AbstractColumnSegment::STRIDED;
+    segment.m_rowCount = static_cast<uint64_t>(ROWS);
+    std::vector<int64_t> valueLengths(ROWS, 4);
+    segment.m_strided = {values.data(), 4, valueLengths.data(), 8};
+    SqlToCBulkConverter<CopyFunctor, false> converter;
+    FerrowTest::RecordingBulkListener listener(1);
+    for (auto _ : io_state)
+    {
+        listener.m_counter = 1;
+        converter.Convert(segment, targets.data(), 4, 4, lengths.data(), 8, listener);
+        benchmark::DoNotOptimize(targets.data());
+    }
+    io_state.SetItemsProcessed(io_state.iterations() * ROWS);
+}
+
+void MemcpyOfTheSameBytes(benchmark::State& io_state)
+{
+    std::vector<int32_t> values(ROWS, 7);
+    std::vector<int32_t> targets(ROWS);
+    for (auto _ : io_state)
+    {
+        std::memcpy(targets.data(), values.data(), sizeof(int32_t) * ROWS);
+        benchmark::DoNotOptimize(targets.data());
+    }
+    io_state.SetItemsProcessed(io_state.iterations() * ROWS);
+}
+
+const bool REGISTERED = [] {
+    FerrowBench::RegisterWithReference("Bulk loop, identity functor, 1,024 cells", TrivialLoop,
+                                       "memcpy of the same bytes", MemcpyOfTheSameBytes);
+    RegisterPair("Bulk INTEGER to SLONG, 1,024 cells", {SQL_INTEGER, SQL_C_SLONG, 4}, Integers);
+    RegisterPair("Bulk INTERVAL DAY to SQL_INTERVAL_STRUCT, 1,024 cells",
+                 {SQL_INTERVAL_DAY, SQL_C_INTERVAL_DAY, 28, 9, -1, 9}, [] { return Intervals(1, 1000000); });
+    RegisterPair("Bulk INTERVAL DAY to SLONG, 1,024 cells", {SQL_INTERVAL_DAY, SQL_C_SLONG, 4, 9},
+                 [] { return Intervals(1, 1000000); });
+    RegisterPair("Bulk DAY TO SECOND to CHAR, 1,024 cells", {SQL_INTERVAL_DAY_TO_SECOND, SQL_C_CHAR, 40, 6, 6},
+                 [] { return Intervals(5, 100000); });
+    RegisterPair("Bulk GUID to CHAR, 1,024 cells", {SQL_GUID, SQL_C_CHAR, 40}, Guids);
+    return true;
+}();
+
+} // namespace
