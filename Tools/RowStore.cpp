@@ -114,6 +114,18 @@ void RowStore::Put(const Val& val, uint32_t col, uint32_t row)
     std::memcpy(m_data.data() + pos, val.data, static_cast<size_t>(val.leng));
 }
 
+void RowStore::Reserve(size_t entryCount, size_t dataBytes)
+{
+    m_entries.reserve(entryCount);
+    m_data.reserve(dataBytes);
+}
+
+void RowStore::Clear()
+{
+    m_entries.clear();
+    m_data.clear();
+}
+
 size_t RowStore::SaveSize() const
 {
     return 2 * count_bytes + entry_bytes * m_entries.size() + m_data.size();
