@@ -1,7 +1,6 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HashRowView.h"
 
 #include "Support/SingletonWrapperT.h"
-#include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <numeric>
@@ -31,43 +30,6 @@ Support::SqlTypeMetadata* HashRowView::GetMetadata()
         Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             HASH_COLUMN_SQL_TYPE, true, Support::TDW_BUFFER_OWNED);
     return s_hashTypeMetadata.Get();
-}
-
-const void* HashRowView::GetColumn(uint32_t& out_length, uint16_t in_column)
-{
-    TAVRO_ASSERT(m_rowView);
-    return m_rowView->GetColumn(out_length, m_columnMap[in_column]);
-}
-
-DSI::IColumn* HashRowView::GetColumn(uint16_t in_column)
-{
-    TAVRO_ASSERT(m_rowView);
-    return m_rowView->GetColumn(m_columnMap[in_column]);
-}
-
-uint64_t HashRowView::ReadInfoColumn()
-{
-    return m_rowView->ReadInfoColumn();
-}
-
-void HashRowView::UpdateInfoColumn(const unsigned char* in_bytes, int32_t in_length)
-{
-    m_rowView->UpdateInfoColumn(in_bytes, in_length);
-}
-
-void HashRowView::UpdateInfoColumn(uint64_t in_value)
-{
-    m_rowView->UpdateInfoColumn(in_value);
-}
-
-void HashRowView::SetIsInfoStale(bool in_isStale)
-{
-    m_rowView->SetIsInfoStale(in_isStale);
-}
-
-bool HashRowView::GetIsInfoStale()
-{
-    return m_rowView->GetIsInfoStale();
 }
 
 } // namespace SQLEngine

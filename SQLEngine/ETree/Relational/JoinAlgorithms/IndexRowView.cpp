@@ -86,13 +86,6 @@ void IndexRowView::InitializeDataRequests(uint16_t in_storedColumnCount)
     }
 }
 
-void IndexRowView::SetRowNum(uint32_t in_blockNum, uint32_t in_rowNum)
-{
-    TAVRO_ASSERT(in_blockNum < m_memBlocks.size());
-    m_currentBlock = static_cast<int32_t>(in_blockNum);
-    m_currentRow = static_cast<int32_t>(in_rowNum);
-}
-
 void IndexRowView::Reset(const std::vector<MemBlock*>& in_blocks)
 {
     m_memBlocks = in_blocks;
@@ -105,20 +98,24 @@ void IndexRowView::Reset(MemBlock* in_block)
     Reset(std::vector<MemBlock*>{in_block});
 }
 
-MemBlock* IndexRowView::CurrentBlock()
-{
-    TAVRO_ASSERT(m_currentBlock >= 0 && static_cast<uint32_t>(m_currentBlock) < static_cast<uint32_t>(m_memBlocks.size()));
-    return m_memBlocks[static_cast<size_t>(m_currentBlock)];
-}
-
 const void* IndexRowView::GetColumn(uint32_t& out_length, uint16_t in_column)
 {
     TAVRO_ASSERT(m_dataNeeded[in_column] >= 0);
     const uint16_t mappedCol = static_cast<uint16_t>(m_dataNeeded[in_column]);
     MemBlock* block = CurrentBlock();
-    TAVRO_ASSERT(mappedCol < block->GetNumCols() && m_currentRow >= 0 &&
-                 static_cast<uint32_t>(m_currentRow) < block->GetNumRows());
+    TAVRO_ASSERT(m_currentRow >= 0);
     ETDataRequest& request = *m_dataRequests[mappedCol];
+    if ((0 == request.GetOffset()) && (ETDataRequest::RETRIEVE_ALL_DATA == request.GetMaxSize()))
+    {
+        // The whole value: its bytes where the block holds them, without a
+        // copy into the request's holder (hashing reads every stored key).
+        // The block asserts that the cell lies inside it.
+        int32_t length = 0;
+        const unsigned char* bytes = block->GetCell(mappedCol, static_cast<uint32_t>(m_currentRow), length);
+        out_length = bytes ? static_cast<uint32_t>(length) : 0;
+        return bytes;
+    }
+    TAVRO_ASSERT(mappedCol < block->GetNumCols() && static_cast<uint32_t>(m_currentRow) < block->GetNumRows());
     Support::SqlData* value = request.GetSqlData();
     value->SetNull(false);
     value->SetLength(0);

@@ -15,7 +15,7 @@ namespace SQLEngine {
 namespace {
 
 const char* const SOURCE = "ETree/Relational/JoinAlgorithms/MemBlock.cpp";
-const int32_t NULL_LENGTH = -1;
+const int32_t NULL_LENGTH = MemBlock::NULL_LENGTH;
 const uint64_t COUNT_BYTES = sizeof(uint32_t);
 const uint64_t ENTRY_BYTES = sizeof(RowStore::_Val);
 
@@ -49,18 +49,14 @@ uint64_t ImageSizeWithin(const unsigned char* in_image, uint32_t in_length)
 
 } // namespace
 
+const unsigned char MemBlock::s_emptyValue = 0;
+
 MemBlock::MemBlock(uint16_t in_columnCount, uint64_t in_maxRowSize)
     : m_memLimit(0), m_maxRowSize(in_maxRowSize), m_rowStore(NewRowStore(in_columnCount))
 {
 }
 
 MemBlock::~MemBlock() = default;
-
-RowStore& MemBlock::Store()
-{
-    TAVRO_ASSERT(!m_rowStore.IsNull());
-    return *m_rowStore;
-}
 
 void MemBlock::Reset()
 {

@@ -72,20 +72,21 @@ uint64_t RowHasher::ComputeHash(HashRowView& in_row)
     {
         InitHasher(in_row);
     }
-    const std::vector<uint16_t>& hashColumns = in_row.GetHashColumns();
-    TAVRO_ASSERT((1 == m_hashers.size()) || (hashColumns.size() == m_hashers.size() - 1));
-    for (size_t i = 0; i < hashColumns.size(); ++i)
+    const size_t keyCount = in_row.GetHashColumns().size();
+    TAVRO_ASSERT((1 == m_hashers.size()) || (keyCount == m_hashers.size() - 1));
+    for (size_t i = 0; i < keyCount; ++i)
     {
+        // Key i of the view is its column i.
         uint32_t length = 0;
-        const void* bytes = in_row.GetColumn(length, hashColumns[i]);
+        const void* bytes = in_row.GetColumn(length, static_cast<uint16_t>(i));
         m_hashValues[i] = m_hashers[i]->Hash(static_cast<const unsigned char*>(bytes), length);
     }
-    if (1 == hashColumns.size())
+    if (1 == keyCount)
     {
         return m_hashValues[0];
     }
     return m_hashers.back()->Hash(reinterpret_cast<const unsigned char*>(m_hashValues.get()),
-                                  static_cast<unsigned int>(sizeof(uint64_t) * hashColumns.size()));
+                                  static_cast<unsigned int>(sizeof(uint64_t) * keyCount));
 }
 
 uint32_t RowHasher::Hash(HashRowView& io_row, uint64_t* out_fullHash)

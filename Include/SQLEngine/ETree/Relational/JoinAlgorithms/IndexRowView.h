@@ -3,6 +3,7 @@
 #include "SQLEngine/ETDataRequest.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/IRowView.h"
 #include "Support/AutoPtr.h"
+#include "Support/Tavro.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,7 +37,12 @@ public:
     IndexRowView& operator=(const IndexRowView&) = delete;
 
     // The block must be one of the view's (an internal assertion).
-    void SetRowNum(uint32_t in_blockNum, uint32_t in_rowNum);
+    void SetRowNum(uint32_t in_blockNum, uint32_t in_rowNum)
+    {
+        TAVRO_ASSERT(in_blockNum < m_memBlocks.size());
+        m_currentBlock = static_cast<int32_t>(in_blockNum);
+        m_currentRow = static_cast<int32_t>(in_rowNum);
+    }
     // Other blocks; no row is current.
     void Reset(const std::vector<MemBlock*>& in_blocks);
     void Reset(MemBlock* in_block);
@@ -53,7 +59,12 @@ public:
 
 private:
     void InitializeDataRequests(uint16_t in_storedColumnCount);
-    MemBlock* CurrentBlock();
+    MemBlock* CurrentBlock()
+    {
+        TAVRO_ASSERT(m_currentBlock >= 0 &&
+                     static_cast<uint32_t>(m_currentBlock) < static_cast<uint32_t>(m_memBlocks.size()));
+        return m_memBlocks[static_cast<size_t>(m_currentBlock)];
+    }
     uint16_t InfoColumn() const;
 
     bool m_isInfoStale;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/AutoPtr.h"
+#include "Support/Tavro.h"
 #include "Tools/RowStore.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ public:
     // The memory the row store itself is counted with, beside its
     // allocations.
     static constexpr uint64_t ROW_STORE_OVERHEAD = 80;
+    static constexpr int32_t NULL_LENGTH = -1;
 
     // No row store when in_columnCount is 0. The limit starts at 0.
     MemBlock(uint16_t in_columnCount, uint64_t in_maxRowSize);
@@ -77,12 +79,37 @@ public:
 
     uint64_t GetMemLimit() const { return m_memLimit; }
 
+    // The stored bytes of a cell where they lie (unaligned: read them with
+    // memcpy) and their length, -1 and null for NULL; valid until the block
+    // changes. A cell never written is an internal assertion. Inline: a
+    // hash join reads a key of every row it holds this way.
+    const unsigned char* GetCell(uint16_t in_column, uint32_t in_row, int32_t& out_length)
+    {
+        const RowStore& store = Store();
+        const size_t index = static_cast<size_t>(in_row) * store.ColCount() + in_column;
+        TAVRO_ASSERT((in_column < store.ColCount()) && (index < store.Entries().size()));
+        const RowStore::_Val& entry = store.Entries()[index];
+        out_length = entry.leng;
+        if (entry.leng <= 0)
+        {
+            // An empty value still has an address; NULL has none.
+            return (NULL_LENGTH == entry.leng) ? nullptr : &s_emptyValue;
+        }
+        return reinterpret_cast<const unsigned char*>(store.Data().data() + entry.pos);
+    }
+
 protected:
     uint64_t m_memLimit;
     uint64_t m_maxRowSize;
 
 private:
-    RowStore& Store();
+    RowStore& Store()
+    {
+        TAVRO_ASSERT(!m_rowStore.IsNull());
+        return *m_rowStore;
+    }
+
+    static const unsigned char s_emptyValue;
 
     Support::AutoPtr<RowStore> m_rowStore;
 };
