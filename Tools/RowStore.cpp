@@ -175,7 +175,7 @@ size_t RowStore::Load(const void* in, size_t len)
     TOOLS_ASSERT(dataCount <= static_cast<size_t>(std::numeric_limits<int32_t>::max()));
     const auto dataEnd = static_cast<int32_t>(dataCount);
     const char* const entryBytes = start + count_bytes;
-    int32_t broken = 0;
+    int32_t brokenEntries = 0;
     for (size_t i = 0; i < entryCount; ++i) {
         int32_t pos;
         int32_t leng;
@@ -183,9 +183,9 @@ size_t RowStore::Load(const void* in, size_t len)
         std::memcpy(&leng, entryBytes + entry_bytes * i + sizeof pos, sizeof leng);
         // Put overwrites in place through these positions: a value with
         // bytes lies inside the data area (dataEnd - leng cannot overflow).
-        broken |= static_cast<int32_t>(leng > 0) & (static_cast<int32_t>(pos < 0) | static_cast<int32_t>(pos > dataEnd - leng));
+        brokenEntries |= static_cast<int32_t>(leng > 0) & (static_cast<int32_t>(pos < 0) | static_cast<int32_t>(pos > dataEnd - leng));
     }
-    TOOLS_ASSERT(0 == broken);
+    TOOLS_ASSERT(0 == brokenEntries);
 
     // The capacity of the previous contents is reused.
     m_entries.resize(entryCount);
