@@ -34,6 +34,7 @@
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Relational/ETTop.h"
 #include "SQLEngine/ETree/Relational/ETUnionAll.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Statement/DDL/ETCreateIndexStatement.h"
 #include "SQLEngine/ETree/Statement/DDL/ETCreateTableAsSelectStatement.h"
 #include "SQLEngine/ETree/Statement/DDL/ETCreateTableStatement.h"

@@ -18,8 +18,7 @@
     X(ETTableConstructor, ETRelationalExpr)           \
     X(ETSubQuery, ETRelationalExpr)                   \
     X(ETDistinctMove, ETRelationalExpr)               \
-    X(ETDummyTable, ETRelationalExpr)                 \
-    X(ETConditionedJoin, ETRelationalExpr)
+    X(ETDummyTable, ETRelationalExpr)
 
 namespace Tavro {
 namespace SQLEngine {

@@ -192,8 +192,10 @@ void MemBlock::IncreaseMemLimit(uint64_t in_bytes)
 
 uint64_t MemBlock::ReduceMemoryUsage()
 {
+    // A container that grew its capacity past the limit gives nothing back
+    // (and the limit stays): the difference would wrap around.
     const uint64_t oldLimit = m_memLimit;
-    m_memLimit = GetMemUsage();
+    m_memLimit = std::min(m_memLimit, GetMemUsage());
     return oldLimit - m_memLimit;
 }
 

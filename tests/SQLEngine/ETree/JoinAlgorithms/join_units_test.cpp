@@ -1,7 +1,7 @@
 // The nested block join's units: the slave block with its matched bits,
 // long values through its cache and the debt of that cache, and the paged
 // bitmap of matched master rows.
-#include "relational_testing.h"
+#include "join_testing.h"
 
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/FileRowTracker.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/InMemJoinUnit.h"
@@ -15,25 +15,9 @@
 
 namespace {
 
-using namespace RelationalTesting;
+using namespace JoinTesting;
 
-// Typed rows with column descriptions, of which only some are needed.
-class DescribedRelation : public FakeRelation
-{
-public:
-    DescribedRelation(const std::vector<int16_t>& in_types, std::vector<Row> in_rows, std::set<uint16_t> in_needed)
-        : FakeRelation(in_types, std::move(in_rows)), m_columns(ColumnsOf(in_types)), m_needed(std::move(in_needed))
-    {
-    }
-    Tavro::DSI::IColumn* GetColumn(uint16_t in_column) override { return m_columns->GetColumn(in_column); }
-    bool GetDataNeeded(uint16_t in_column) override { return 0 != m_needed.count(in_column); }
-
-private:
-    AutoPtr<Tavro::DSI::IColumns> m_columns;
-    std::set<uint16_t> m_needed;
-};
-
-class JoinUnitTest : public RelationalOperatorTest
+class JoinUnitTest : public SwapCheckingTest
 {
 protected:
     // Every row of the relation into the unit, which is given ample memory.
@@ -110,7 +94,7 @@ TEST_F(JoinUnitTest, ASlaveWithoutNeededColumnsOnlyCountsRows)
     DescribedRelation relation({SQL_INTEGER, SQL_INTEGER, SQL_INTEGER},
                                {{TestCell::Int32(1), TestCell::Int32(2), TestCell::Int32(3)},
                                 {TestCell::Int32(4), TestCell::Int32(5), TestCell::Int32(6)}},
-                               {});
+                               {}, false);
     InMemJoinUnit unit(&relation);
     EXPECT_EQ(0u, unit.GetRequiredMemory());
     Fill(unit, relation);

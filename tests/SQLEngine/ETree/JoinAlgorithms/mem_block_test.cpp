@@ -163,6 +163,14 @@ TEST_F(MemBlockTest, SurplusGoesBackAndResetReleasesWhatClearKeeps)
     EXPECT_EQ(10000 - used, block.ReduceMemoryUsage());
     EXPECT_EQ(used, block.GetMemLimit());
 
+    // A block using more than its limit gives nothing back.
+    block.RecycleMemory();
+    block.IncreaseMemLimit(used - 1);
+    EXPECT_EQ(0u, block.ReduceMemoryUsage());
+    EXPECT_EQ(used - 1, block.GetMemLimit());
+    block.RecycleMemory();
+    block.IncreaseMemLimit(used);
+
     block.Clear();
     EXPECT_EQ(0u, block.GetNumRows());
     EXPECT_EQ(used, block.GetMemUsage());

@@ -69,7 +69,8 @@ public:
     // Room for one row.
     virtual uint64_t GetRequiredMemory();
     virtual void IncreaseMemLimit(uint64_t in_bytes);
-    // The limit falls to the memory used; returns what the block gives back.
+    // The limit falls to the memory used (never rises); returns what the
+    // block gives back.
     virtual uint64_t ReduceMemoryUsage();
     // The limit falls to 0.
     virtual void RecycleMemory();

@@ -1,0 +1,86 @@
+// The fixtures of the block joins' tests: relations of typed rows with
+// column descriptions (some columns needed, reads refused once closed), a
+// memory agent that records what is given back, and the check that no swap
+// file outlives a test.
+#pragma once
+
+#include "relational_testing.h"
+#include "swap_testing.h"
+
+#include "SQLEngine/ETree/MemManager/IMemManagerAgent.h"
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace JoinTesting {
+
+using namespace RelationalTesting;
+
+class DescribedRelation : public FakeRelation
+{
+public:
+    // Every column needed unless a set is given.
+    DescribedRelation(const std::vector<int16_t>& in_types, std::vector<Row> in_rows,
+                      std::set<uint16_t> in_needed = {}, bool in_isEveryColumnNeeded = true)
+        : FakeRelation(in_types, std::move(in_rows)),
+          m_columns(ColumnsOf(in_types)),
+          m_needed(std::move(in_needed)),
+          m_isEveryColumnNeeded(in_isEveryColumnNeeded && m_needed.empty())
+    {
+    }
+    Tavro::DSI::IColumn* GetColumn(uint16_t in_column) override { return m_columns->GetColumn(in_column); }
+    Tavro::DSI::IColumns* GetColumns() override { return m_columns.Get(); }
+    bool GetDataNeeded(uint16_t in_column) override { return m_isEveryColumnNeeded || (0 != m_needed.count(in_column)); }
+    // A closed relation has no current row to read.
+    bool RetrieveData(uint16_t in_column, ETDataRequest& io_request) override
+    {
+        if (!IsOpen())
+        {
+            throw std::logic_error("read while closed");
+        }
+        return FakeRelation::RetrieveData(in_column, io_request);
+    }
+
+private:
+    AutoPtr<Tavro::DSI::IColumns> m_columns;
+    std::set<uint16_t> m_needed;
+    bool m_isEveryColumnNeeded;
+};
+
+// Records the bytes given back and grants no request.
+class RecordingAgent : public Tavro::SQLEngine::IMemManagerAgent
+{
+public:
+    void RecycleMemory(uint64_t in_bytes) override { m_recycled.push_back(in_bytes); }
+    uint64_t Require(uint64_t) override { return 0; }
+
+    uint64_t Total() const
+    {
+        uint64_t total = 0;
+        for (const uint64_t bytes : m_recycled)
+        {
+            total += bytes;
+        }
+        return total;
+    }
+
+    std::vector<uint64_t> m_recycled;
+};
+
+// The swap directory holds no file once a test is over.
+class SwapCheckingTest : public RelationalOperatorTest
+{
+protected:
+    ~SwapCheckingTest() override
+    {
+        const std::string& directory = FerrowTest::SwapEnvironment::SwapDirectory();
+        if (!directory.empty() && std::filesystem::exists(directory))
+        {
+            EXPECT_TRUE(std::filesystem::is_empty(directory)) << directory;
+        }
+    }
+};
+
+} // namespace JoinTesting
