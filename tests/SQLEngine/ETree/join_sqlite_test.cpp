@@ -3,7 +3,7 @@
 // equality and inequality conditions on integer, text and big integer keys;
 // and an inner side that is a DISTINCT over a sort, rewound by its Reset for
 // every left row.
-#include "relational_testing.h"
+#include "JoinAlgorithms/join_testing.h"
 
 #include "memory_context_testing.h"
 
@@ -13,7 +13,6 @@
 #include "SQLEngine/ETree/Relational/ETInnerJoin.h"
 #include "SQLEngine/ETree/Relational/ETRightOuterJoin.h"
 #include "SQLEngine/ETree/Relational/ETSort.h"
-#include "SQLEngine/ETree/Relational/ETUnaryRelationalExpr.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
@@ -25,81 +24,13 @@
 
 namespace {
 
-using namespace RelationalTesting;
+using namespace JoinTesting;
 using FerrowTest::OracleRows;
 using FerrowTest::RandomColumnSpec;
 
 const std::vector<RandomColumnSpec> COLUMNS = {
     {"a", SQL_INTEGER, 0.1, 30}, {"b", SQL_VARCHAR, 0.1, 15}, {"d", SQL_BIGINT, 0.1, 40}};
 const std::vector<int16_t> TYPES = {SQL_INTEGER, SQL_VARCHAR, SQL_BIGINT};
-
-// The rows of its operand without those equal to the row before (a
-// DISTINCT over sorted rows), as the engine's duplicate removal gives them.
-class AdjacentDistinct : public ETUnaryRelationalExpr
-{
-public:
-    AdjacentDistinct(AutoPtr<ETRelationalExpr> in_operand, std::vector<int16_t> in_types)
-        : ETUnaryRelationalExpr(std::move(in_operand)), m_types(std::move(in_types))
-    {
-    }
-
-    void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->DefaultVisit(this); }
-    ETNodeType GetNodeType() const override { return ET_NT_RX_TABLE; }
-    Tavro::Support::tavro_wstring GetLogString() const override { return Tavro::Support::tavro_wstring("Distinct"); }
-    void Open(const Context& in_context) override { m_operand->Open(in_context); }
-    void Close() override { m_operand->Close(); }
-    bool IsOpen() override { return m_operand->IsOpen(); }
-    void Reset() override
-    {
-        ++m_resetCount;
-        m_operand->Reset();
-        m_hasPrevious = false;
-    }
-    uint16_t GetColumnCount() override { return m_operand->GetColumnCount(); }
-    bool GetRowCount(uint64_t&) override { return false; }
-    bool IsOffsetSupported() override { return false; }
-    bool RetrieveData(uint16_t in_column, ETDataRequest& io_request) override
-    {
-        return m_operand->RetrieveData(in_column, io_request);
-    }
-    bool MarkCell(uint16_t) override { return false; }
-    bool DoMove(const ETMoveRequest& in_request) override
-    {
-        while (m_operand->Move(in_request))
-        {
-            FerrowTest::OracleRow row = CurrentRow();
-            if (!m_hasPrevious || (row != m_previous))
-            {
-                m_previous = std::move(row);
-                m_hasPrevious = true;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    size_t m_resetCount = 0;
-
-private:
-    FerrowTest::OracleRow CurrentRow()
-    {
-        FerrowTest::OracleRow row;
-        for (uint16_t column = 0; column < m_types.size(); ++column)
-        {
-            ETDataRequest request(m_types[column], false);
-            request.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
-            m_operand->RetrieveData(column, request);
-            Tavro::Support::SqlData* data = request.GetSqlData();
-            row.push_back(data->IsNull() ? "NULL"
-                                         : FerrowTest::OracleTextOf(m_types[column], data->GetBuffer(), data->GetLength()));
-        }
-        return row;
-    }
-
-    std::vector<int16_t> m_types;
-    FerrowTest::OracleRow m_previous;
-    bool m_hasPrevious = false;
-};
 
 class JoinSqliteTest : public RelationalOperatorTest
 {

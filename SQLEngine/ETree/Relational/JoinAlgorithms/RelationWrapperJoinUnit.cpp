@@ -78,6 +78,9 @@ void RelationWrapperJoinUnit::OpenRelation()
             m_relation->Close();
         }
     }
+    // Row numbers start again with every execution: they are the tracker's
+    // positions.
+    m_currentRow = -1;
     m_isFirstMove = true;
 }
 

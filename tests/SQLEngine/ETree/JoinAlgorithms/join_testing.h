@@ -1,13 +1,15 @@
-// The fixtures of the block joins' tests: relations of typed rows with
-// column descriptions (some columns needed, reads refused once closed), a
-// memory agent that records what is given back, and the check that no swap
-// file outlives a test.
+// The fixtures of the joins' tests: relations of typed rows with column
+// descriptions (some columns needed, reads refused once closed), DISTINCT
+// over sorted rows, a memory agent that records what is given back, and the
+// check that no swap file outlives a test.
 #pragma once
 
 #include "relational_testing.h"
 #include "swap_testing.h"
 
+#include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/MemManager/IMemManagerAgent.h"
+#include "SQLEngine/ETree/Relational/ETUnaryRelationalExpr.h"
 
 #include <filesystem>
 #include <set>
@@ -47,6 +49,74 @@ private:
     AutoPtr<Tavro::DSI::IColumns> m_columns;
     std::set<uint16_t> m_needed;
     bool m_isEveryColumnNeeded;
+};
+
+// The rows of its operand without those equal to the row before (a
+// DISTINCT over sorted rows), as the engine's duplicate removal gives them.
+class AdjacentDistinct : public ETUnaryRelationalExpr
+{
+public:
+    AdjacentDistinct(AutoPtr<ETRelationalExpr> in_operand, std::vector<int16_t> in_types)
+        : ETUnaryRelationalExpr(std::move(in_operand)), m_types(std::move(in_types))
+    {
+    }
+
+    void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->DefaultVisit(this); }
+    ETNodeType GetNodeType() const override { return ET_NT_RX_TABLE; }
+    Tavro::Support::tavro_wstring GetLogString() const override { return Tavro::Support::tavro_wstring("Distinct"); }
+    void Open(const Context& in_context) override { m_operand->Open(in_context); }
+    void Close() override { m_operand->Close(); }
+    bool IsOpen() override { return m_operand->IsOpen(); }
+    void Reset() override
+    {
+        ++m_resetCount;
+        m_operand->Reset();
+        m_hasPrevious = false;
+    }
+    uint16_t GetColumnCount() override { return m_operand->GetColumnCount(); }
+    bool GetRowCount(uint64_t&) override { return false; }
+    bool IsOffsetSupported() override { return false; }
+    bool RetrieveData(uint16_t in_column, ETDataRequest& io_request) override
+    {
+        return m_operand->RetrieveData(in_column, io_request);
+    }
+    bool MarkCell(uint16_t) override { return false; }
+    bool DoMove(const ETMoveRequest& in_request) override
+    {
+        while (m_operand->Move(in_request))
+        {
+            FerrowTest::OracleRow row = CurrentRow();
+            if (!m_hasPrevious || (row != m_previous))
+            {
+                m_previous = std::move(row);
+                m_hasPrevious = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    size_t m_resetCount = 0;
+
+private:
+    FerrowTest::OracleRow CurrentRow()
+    {
+        FerrowTest::OracleRow row;
+        for (uint16_t column = 0; column < m_types.size(); ++column)
+        {
+            ETDataRequest request(m_types[column], false);
+            request.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
+            m_operand->RetrieveData(column, request);
+            Tavro::Support::SqlData* data = request.GetSqlData();
+            row.push_back(data->IsNull() ? "NULL"
+                                         : FerrowTest::OracleTextOf(m_types[column], data->GetBuffer(), data->GetLength()));
+        }
+        return row;
+    }
+
+    std::vector<int16_t> m_types;
+    FerrowTest::OracleRow m_previous;
+    bool m_hasPrevious = false;
 };
 
 // Records the bytes given back and grants no request.
