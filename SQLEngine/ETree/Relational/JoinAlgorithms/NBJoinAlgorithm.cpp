@@ -30,6 +30,7 @@ NBJoinAlgorithm::NBJoinAlgorithm(const DSI::IMemoryContext& in_memoryContext, ET
       m_isFirstBlockLoaded(false),
       m_memManagerAgent(nullptr),
       m_assignedMemory(0),
+      m_blockCount(0),
       m_isCanceled(in_isCanceled)
 {
 }
@@ -65,6 +66,7 @@ void NBJoinAlgorithm::Open(DSI::DSICursorType in_cursorType)
     m_inMemJoinUnit->Reset();
     m_relationWrapperJoinUnit->OpenRelation();
     m_isFirstBlockLoaded = false;
+    m_blockCount = 0;
 }
 
 void NBJoinAlgorithm::Reset()
@@ -74,6 +76,7 @@ void NBJoinAlgorithm::Reset()
     m_relationWrapperJoinUnit->Reset();
     m_inMemJoinUnit->Reset();
     m_isFirstBlockLoaded = false;
+    m_blockCount = 0;
 }
 
 void NBJoinAlgorithm::CloseRelations()
@@ -136,6 +139,7 @@ bool NBJoinAlgorithm::LoadMasterSlave(std::pair<ISlaveJoinUnit*, IMasterJoinUnit
         }
     }
     m_isFirstBlockLoaded = true;
+    ++m_blockCount;
     out_units = std::make_pair(m_inMemJoinUnit.Get(), m_relationWrapperJoinUnit.Get());
     return true;
 }

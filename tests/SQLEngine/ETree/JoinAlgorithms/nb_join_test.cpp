@@ -165,6 +165,7 @@ TEST_F(NBJoinTest, TheMasterIsScannedOncePerBlock)
         AutoPtr<ETConditionedJoin> join =
             Join(AE_INNER_JOIN, new DescribedRelation(KEY_TAG, KeyTagRows(rows)), master, memoryAndBlocks.first);
         EXPECT_EQ(5u, Run(*join).size());
+        EXPECT_EQ(memoryAndBlocks.second, m_algorithm->GetBlockCount());
         // Opened for the first block, rewound for each later one.
         EXPECT_EQ(1u, master->m_openCount);
         EXPECT_EQ(memoryAndBlocks.second - 1, master->m_resetCount);

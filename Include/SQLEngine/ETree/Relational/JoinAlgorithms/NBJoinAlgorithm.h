@@ -48,6 +48,9 @@ public:
     bool LoadMasterSlave(std::pair<ISlaveJoinUnit*, IMasterJoinUnit*>& out_units) override;
 
     uint64_t GetAssignedMemory() const { return m_assignedMemory; }
+    // The blocks loaded since the last Open or Reset: the master is scanned
+    // once for each.
+    uint64_t GetBlockCount() const { return m_blockCount; }
 
 private:
     // Fills the block with consecutive slave rows; a block without room for
@@ -65,6 +68,7 @@ private:
     bool m_isFirstBlockLoaded;
     IMemManagerAgent* m_memManagerAgent;
     uint64_t m_assignedMemory;
+    uint64_t m_blockCount;
     const std::atomic<bool>& m_isCanceled;
 };
 
