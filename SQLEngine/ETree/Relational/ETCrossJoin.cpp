@@ -43,16 +43,6 @@ bool ETCrossJoin::DoMove(const ETMoveRequest& in_request)
     return MoveToNextPair(in_request, m_moveLeft, [] { return true; });
 }
 
-bool ETCrossJoin::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
-{
-    return RetrieveFromOperand(in_column, io_request);
-}
-
-bool ETCrossJoin::MarkCell(uint16_t in_column)
-{
-    return MarkInOperand(in_column);
-}
-
 bool ETCrossJoin::GetRowCount(uint64_t& out_rowCount)
 {
     uint64_t left = 0;

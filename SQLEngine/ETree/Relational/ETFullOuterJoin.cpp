@@ -150,11 +150,6 @@ bool ETFullOuterJoin::MarkCell(uint16_t in_column)
     return m_isRightRowValid && m_rightOperand->MarkCell(static_cast<uint16_t>(in_column - m_leftColumnCount));
 }
 
-bool ETFullOuterJoin::GetRowCount(uint64_t&)
-{
-    return false;
-}
-
 bool ETFullOuterJoin::GotoBookmark(const unsigned char* in_bookmark)
 {
     return GotoBookmarkOfPair(in_bookmark, m_joinCondition, m_isRightRowValid);

@@ -47,20 +47,5 @@ bool ETInnerJoin::DoMove(const ETMoveRequest& in_request)
     return MoveToNextPair(in_request, m_moveLeft, [this] { return m_joinCondition.IsTrue(); });
 }
 
-bool ETInnerJoin::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
-{
-    return RetrieveFromOperand(in_column, io_request);
-}
-
-bool ETInnerJoin::MarkCell(uint16_t in_column)
-{
-    return MarkInOperand(in_column);
-}
-
-bool ETInnerJoin::GetRowCount(uint64_t&)
-{
-    return false;
-}
-
 } // namespace SQLEngine
 } // namespace Tavro

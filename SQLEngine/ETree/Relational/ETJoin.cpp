@@ -79,17 +79,22 @@ bool ETJoin::AreOperandsOpen()
     return m_leftOperand->IsOpen() && m_rightOperand->IsOpen();
 }
 
-bool ETJoin::RetrieveFromOperand(uint16_t in_column, ETDataRequest& io_request)
+bool ETJoin::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
 {
     return (in_column < m_leftColumnCount)
                ? m_leftOperand->RetrieveData(in_column, io_request)
                : m_rightOperand->RetrieveData(static_cast<uint16_t>(in_column - m_leftColumnCount), io_request);
 }
 
-bool ETJoin::MarkInOperand(uint16_t in_column)
+bool ETJoin::MarkCell(uint16_t in_column)
 {
     return (in_column < m_leftColumnCount) ? m_leftOperand->MarkCell(in_column)
                                            : m_rightOperand->MarkCell(static_cast<uint16_t>(in_column - m_leftColumnCount));
+}
+
+bool ETJoin::GetRowCount(uint64_t&)
+{
+    return false;
 }
 
 uint32_t ETJoin::GetBookmarkSize()

@@ -103,11 +103,6 @@ bool ETLeftOuterJoin::MarkCell(uint16_t in_column)
                                            : MarkInRight(static_cast<uint16_t>(in_column - m_leftColumnCount));
 }
 
-bool ETLeftOuterJoin::GetRowCount(uint64_t&)
-{
-    return false;
-}
-
 bool ETLeftOuterJoin::GotoBookmark(const unsigned char* in_bookmark)
 {
     return GotoBookmarkOfPair(in_bookmark, m_joinCondition, m_isRightRowValid);

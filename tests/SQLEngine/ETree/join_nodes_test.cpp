@@ -3,12 +3,9 @@
 // matching several right rows; the right outer join's column order; the full
 // outer join's unmatched right rows past its first reservation and across a
 // Reset; row counts, data-needed answers and bookmarks of both parts.
-#include "relational_testing.h"
+#include "JoinAlgorithms/join_testing.h"
 
 #include "SQLEngine/ETree/Relational/ETCrossJoin.h"
-#include "SQLEngine/ETree/Relational/ETFullOuterJoin.h"
-#include "SQLEngine/ETree/Relational/ETInnerJoin.h"
-#include "SQLEngine/ETree/Relational/ETRightOuterJoin.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
@@ -20,7 +17,7 @@
 
 namespace {
 
-using namespace RelationalTesting;
+using namespace JoinTesting;
 using FerrowTest::OracleRow;
 using FerrowTest::OracleRows;
 
@@ -86,29 +83,15 @@ protected:
         {
             in_condition = FerrowTest::CompareColumns(in_left, 0, in_right, 0, SQL_INTEGER, SE_COMP_EQ, m_functors);
         }
-        switch (in_kind)
-        {
-            case JoinKind::INNER:
-                return AutoPtr<ETRelationalExpr>(
-                    new ETInnerJoin(std::move(left), std::move(right), std::move(in_condition)));
-            case JoinKind::LEFT:
-                return AutoPtr<ETRelationalExpr>(
-                    new ETLeftOuterJoin(std::move(left), std::move(right), std::move(in_condition)));
-            case JoinKind::RIGHT:
-                return AutoPtr<ETRelationalExpr>(
-                    new ETRightOuterJoin(std::move(left), std::move(right), std::move(in_condition)));
-            default:
-                return AutoPtr<ETRelationalExpr>(
-                    new ETFullOuterJoin(std::move(left), std::move(right), std::move(in_condition)));
-        }
+        static const AEJoinType TYPES[] = {AE_INNER_JOIN, AE_INNER_JOIN, AE_LEFT_OUTER_JOIN, AE_RIGHT_OUTER_JOIN,
+                                           AE_FULL_OUTER_JOIN};
+        return NestedLoopJoin(TYPES[static_cast<int>(in_kind)], std::move(left), std::move(right),
+                              std::move(in_condition));
     }
 
     static OracleRows Run(ETRelationalExpr& io_join, const std::vector<int16_t>& in_types = FOUR_INTS)
     {
-        io_join.Open(ETRelationalExpr::Context());
-        OracleRows rows = FerrowTest::ReadAllRows(io_join, in_types);
-        io_join.Close();
-        return rows;
+        return RunToEnd(io_join, in_types);
     }
 };
 

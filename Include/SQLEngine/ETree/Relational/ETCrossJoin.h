@@ -21,8 +21,6 @@ public:
     bool IsOpen() override;
     void Reset() override;
     bool DoMove(const ETMoveRequest& in_request) override;
-    bool RetrieveData(uint16_t in_column, ETDataRequest& io_request) override;
-    bool MarkCell(uint16_t in_column) override;
     // The product of the operands' counts; unknown when either is or when it
     // leaves 64 bits.
     bool GetRowCount(uint64_t& out_rowCount) override;

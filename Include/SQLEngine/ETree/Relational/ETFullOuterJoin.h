@@ -39,8 +39,6 @@ public:
     bool DoMove(const ETMoveRequest& in_request) override;
     bool RetrieveData(uint16_t in_column, ETDataRequest& io_request) override;
     bool MarkCell(uint16_t in_column) override;
-    // Unknown.
-    bool GetRowCount(uint64_t& out_rowCount) override;
     // Both parts, then the condition tells whether the right row belongs to
     // the left one.
     bool GotoBookmark(const unsigned char* in_bookmark) override;

@@ -23,10 +23,6 @@ public:
     bool IsOpen() override;
     void Reset() override;
     bool DoMove(const ETMoveRequest& in_request) override;
-    bool RetrieveData(uint16_t in_column, ETDataRequest& io_request) override;
-    bool MarkCell(uint16_t in_column) override;
-    // Unknown.
-    bool GetRowCount(uint64_t& out_rowCount) override;
 
 private:
     ETJoinCondition m_joinCondition;

@@ -24,6 +24,12 @@ public:
     ETJoin* GetAsJoin() override { return this; }
 
     uint16_t GetColumnCount() override;
+    // Column c of the output is the left operand's below its column count,
+    // the right operand's c minus that count otherwise.
+    bool RetrieveData(uint16_t in_column, ETDataRequest& io_request) override;
+    bool MarkCell(uint16_t in_column) override;
+    // Unknown but for the cross join.
+    bool GetRowCount(uint64_t& out_rowCount) override;
     DSI::IColumn* GetColumn(uint16_t in_column) override;
     // A column beyond the row raises the invalid-argument error.
     bool GetDataNeeded(uint16_t in_column) override;
@@ -48,9 +54,6 @@ protected:
     void OpenOperands(const Context& in_context);
     void CloseOperands();
     bool AreOperandsOpen();
-    // The column of the output row read from, or marked in, its operand.
-    bool RetrieveFromOperand(uint16_t in_column, ETDataRequest& io_request);
-    bool MarkInOperand(uint16_t in_column);
     // The right operand's bookmark part of a bookmark positioned on by
     // GotoBookmark.
     const unsigned char* RightPartOf(const unsigned char* in_bookmark) const;

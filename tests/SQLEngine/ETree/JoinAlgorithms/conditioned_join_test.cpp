@@ -147,13 +147,7 @@ protected:
             FerrowTest::CompareColumns(&io_join, 0, &io_join, 1, SQL_INTEGER, in_comparison, m_functors));
     }
 
-    static OracleRows Run(ETRelationalExpr& io_join)
-    {
-        io_join.Open(ETRelationalExpr::Context());
-        OracleRows rows = FerrowTest::ReadAllRows(io_join, {SQL_INTEGER, SQL_INTEGER});
-        io_join.Close();
-        return rows;
-    }
+    static OracleRows Run(ETRelationalExpr& io_join) { return RunToEnd(io_join, {SQL_INTEGER, SQL_INTEGER}); }
 
     std::atomic<bool> m_isCanceled{false};
 };

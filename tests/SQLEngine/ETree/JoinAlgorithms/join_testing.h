@@ -7,7 +7,11 @@
 #include "relational_testing.h"
 #include "swap_testing.h"
 
+#include "SQLEngine/AETree/Relational/AEJoin.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/ETree/Relational/ETFullOuterJoin.h"
+#include "SQLEngine/ETree/Relational/ETInnerJoin.h"
+#include "SQLEngine/ETree/Relational/ETRightOuterJoin.h"
 #include "SQLEngine/ETree/MemManager/IMemManagerAgent.h"
 #include "SQLEngine/ETree/Relational/ETUnaryRelationalExpr.h"
 
@@ -19,6 +23,43 @@
 namespace JoinTesting {
 
 using namespace RelationalTesting;
+
+// The generated tables' columns of the joins against SQLite.
+const std::vector<FerrowTest::RandomColumnSpec> GENERATED_COLUMNS = {
+    {"a", SQL_INTEGER, 0.1, 30}, {"b", SQL_VARCHAR, 0.1, 15}, {"d", SQL_BIGINT, 0.1, 40}};
+const std::vector<int16_t> GENERATED_TYPES = {SQL_INTEGER, SQL_VARCHAR, SQL_BIGINT};
+
+// Every row of the relation, opened for the purpose and closed again.
+inline FerrowTest::OracleRows RunToEnd(ETRelationalExpr& io_relation, const std::vector<int16_t>& in_types)
+{
+    io_relation.Open(ETRelationalExpr::Context());
+    FerrowTest::OracleRows rows = FerrowTest::ReadAllRows(io_relation, in_types);
+    io_relation.Close();
+    return rows;
+}
+
+// The nested-loop join of the type (inner, left, right or full outer).
+inline AutoPtr<ETRelationalExpr> NestedLoopJoin(Tavro::SQLEngine::AEJoinType in_joinType,
+                                                AutoPtr<ETRelationalExpr> in_left, AutoPtr<ETRelationalExpr> in_right,
+                                                AutoPtr<ETBooleanExpr> in_condition)
+{
+    using namespace Tavro::SQLEngine;
+    switch (in_joinType)
+    {
+        case AE_INNER_JOIN:
+            return AutoPtr<ETRelationalExpr>(
+                new ETInnerJoin(std::move(in_left), std::move(in_right), std::move(in_condition)));
+        case AE_LEFT_OUTER_JOIN:
+            return AutoPtr<ETRelationalExpr>(
+                new ETLeftOuterJoin(std::move(in_left), std::move(in_right), std::move(in_condition)));
+        case AE_RIGHT_OUTER_JOIN:
+            return AutoPtr<ETRelationalExpr>(
+                new ETRightOuterJoin(std::move(in_left), std::move(in_right), std::move(in_condition)));
+        default:
+            return AutoPtr<ETRelationalExpr>(
+                new ETFullOuterJoin(std::move(in_left), std::move(in_right), std::move(in_condition)));
+    }
+}
 
 class DescribedRelation : public FakeRelation
 {
@@ -151,6 +192,41 @@ protected:
             EXPECT_TRUE(std::filesystem::is_empty(directory)) << directory;
         }
     }
+};
+
+// Two generated tables, l and r, in the in-memory engine and in SQLite.
+class GeneratedTablesTest : public SwapCheckingTest
+{
+protected:
+    GeneratedTablesTest(uint32_t in_leftSeed, uint64_t in_leftRows, uint32_t in_rightSeed, uint64_t in_rightRows)
+        : m_leftRows(FerrowTest::RandomRowGenerator(in_leftSeed).Generate(GENERATED_COLUMNS, in_leftRows)),
+          m_rightRows(FerrowTest::RandomRowGenerator(in_rightSeed).Generate(GENERATED_COLUMNS, in_rightRows))
+    {
+        m_sqlite.Load("l", GENERATED_COLUMNS, *m_leftRows);
+        m_sqlite.Load("r", GENERATED_COLUMNS, *m_rightRows);
+    }
+
+    // A scan of the rows whose every column the reader needs.
+    AutoPtr<ETRelationalExpr> Scan(const wchar_t* in_name, const std::shared_ptr<FerrowTest::MemoryTypedRows>& in_rows)
+    {
+        FerrowTest::MemoryTableData data = FerrowTest::MakeGeneratedTable(in_name, GENERATED_COLUMNS, in_rows);
+        data.m_neededColumns = {0, 1, 2};
+        return AutoPtr<ETRelationalExpr>(TableOver(std::move(data)).Detach());
+    }
+    AutoPtr<ETRelationalExpr> Left() { return Scan(L"l", m_leftRows); }
+    AutoPtr<ETRelationalExpr> Right() { return Scan(L"r", m_rightRows); }
+
+    // The types of a row of l joined with a row of r.
+    static std::vector<int16_t> JoinedTypes()
+    {
+        std::vector<int16_t> types = GENERATED_TYPES;
+        types.insert(types.end(), GENERATED_TYPES.begin(), GENERATED_TYPES.end());
+        return types;
+    }
+
+    std::shared_ptr<FerrowTest::MemoryTypedRows> m_leftRows;
+    std::shared_ptr<FerrowTest::MemoryTypedRows> m_rightRows;
+    FerrowTest::SqliteOracle m_sqlite;
 };
 
 } // namespace JoinTesting

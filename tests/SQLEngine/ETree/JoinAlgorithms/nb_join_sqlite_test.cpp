@@ -26,22 +26,13 @@ namespace {
 
 using namespace JoinTesting;
 using FerrowTest::OracleRows;
-using FerrowTest::RandomColumnSpec;
 
-const std::vector<RandomColumnSpec> COLUMNS = {
-    {"a", SQL_INTEGER, 0.1, 30}, {"b", SQL_VARCHAR, 0.1, 15}, {"d", SQL_BIGINT, 0.1, 40}};
-const std::vector<int16_t> TYPES = {SQL_INTEGER, SQL_VARCHAR, SQL_BIGINT};
+const std::vector<int16_t>& TYPES = GENERATED_TYPES;
 
-class NBJoinSqliteTest : public SwapCheckingTest
+class NBJoinSqliteTest : public GeneratedTablesTest
 {
 protected:
-    NBJoinSqliteTest()
-        : m_leftRows(FerrowTest::RandomRowGenerator(21).Generate(COLUMNS, 120)),
-          m_rightRows(FerrowTest::RandomRowGenerator(22).Generate(COLUMNS, 80))
-    {
-        m_sqlite.Load("l", COLUMNS, *m_leftRows);
-        m_sqlite.Load("r", COLUMNS, *m_rightRows);
-    }
+    NBJoinSqliteTest() : GeneratedTablesTest(21, 120, 22, 80) {}
 
     // The join of the two operands on left.c <comparison> right.c, without
     // memory yet.
@@ -61,27 +52,6 @@ protected:
         return join;
     }
 
-    // A scan of the rows whose every column the join's reader needs.
-    AutoPtr<ETRelationalExpr> Scan(const wchar_t* in_name, const std::shared_ptr<FerrowTest::MemoryTypedRows>& in_rows)
-    {
-        FerrowTest::MemoryTableData data = FerrowTest::MakeGeneratedTable(in_name, COLUMNS, in_rows);
-        data.m_neededColumns = {0, 1, 2};
-        return AutoPtr<ETRelationalExpr>(TableOver(std::move(data)).Detach());
-    }
-    AutoPtr<ETRelationalExpr> Left() { return Scan(L"l", m_leftRows); }
-    AutoPtr<ETRelationalExpr> Right() { return Scan(L"r", m_rightRows); }
-
-    static OracleRows Run(ETRelationalExpr& io_join, const std::vector<int16_t>& in_types)
-    {
-        io_join.Open(ETRelationalExpr::Context());
-        OracleRows rows = FerrowTest::ReadAllRows(io_join, in_types);
-        io_join.Close();
-        return rows;
-    }
-
-    std::shared_ptr<FerrowTest::MemoryTypedRows> m_leftRows;
-    std::shared_ptr<FerrowTest::MemoryTypedRows> m_rightRows;
-    FerrowTest::SqliteOracle m_sqlite;
     FerrowTest::TestMemoryContext m_memory;
     std::atomic<bool> m_isCanceled{false};
     RecordingAgent m_agent;
@@ -100,8 +70,7 @@ TEST_F(NBJoinSqliteTest, InequalityJoinsGiveSqlitesRowsAtEveryMemory)
     const std::vector<std::pair<AEJoinType, const char*>> kinds = {
         {AE_INNER_JOIN, "INNER"}, {AE_LEFT_OUTER_JOIN, "LEFT"}, {AE_RIGHT_OUTER_JOIN, "RIGHT"},
         {AE_FULL_OUTER_JOIN, "FULL"}};
-    std::vector<int16_t> types = TYPES;
-    types.insert(types.end(), TYPES.begin(), TYPES.end());
+    const std::vector<int16_t> types = JoinedTypes();
     for (const Case& condition : conditions)
     {
         for (const auto& kind : kinds)
@@ -118,7 +87,7 @@ TEST_F(NBJoinSqliteTest, InequalityJoinsGiveSqlitesRowsAtEveryMemory)
                                                        condition.m_comparison, TYPES[condition.m_column]);
                 const uint64_t memory = join->GetRequiredMemory() + extra;
                 ASSERT_EQ(memory, join->Assign(memory));
-                EXPECT_EQ("", FerrowTest::DescribeDifference(Run(*join, types), sqlite));
+                EXPECT_EQ("", FerrowTest::DescribeDifference(RunToEnd(*join, types), sqlite));
             }
         }
     }
@@ -131,7 +100,7 @@ TEST_F(NBJoinSqliteTest, ADistinctMasterIsRewoundForEachOfThreeBlocks)
     FerrowTest::TestMemoryContext sortMemory;
     const std::atomic<bool> isCanceled{false};
     Tavro::SQLEngine::AEValueList described;
-    AutoPtr<ETTable> scan = TableOver(FerrowTest::MakeGeneratedTable(L"r", COLUMNS, m_rightRows));
+    AutoPtr<ETTable> scan = TableOver(FerrowTest::MakeGeneratedTable(L"r", GENERATED_COLUMNS, m_rightRows));
     ETTable* scanned = scan.Get();
     AutoPtr<ETRelationalExpr> keys =
         FerrowTest::ProjectColumns(AutoPtr<ETRelationalExpr>(scan.Detach()), scanned, {0}, described);
@@ -151,7 +120,7 @@ TEST_F(NBJoinSqliteTest, ADistinctMasterIsRewoundForEachOfThreeBlocks)
     m_sqlite.Execute("CREATE TABLE s (k INTEGER)");
     m_sqlite.Execute("INSERT INTO s VALUES (-3), (0), (100)");
     EXPECT_EQ("", FerrowTest::DescribeDifference(
-                      Run(*join, {SQL_INTEGER, SQL_INTEGER}),
+                      RunToEnd(*join, {SQL_INTEGER, SQL_INTEGER}),
                       m_sqlite.Query("SELECT s.k, d.a FROM s JOIN (SELECT DISTINCT a FROM r) d ON s.k < d.a")));
     EXPECT_EQ(2u, distinct->m_resetCount);
 }
@@ -165,8 +134,7 @@ TEST_F(NBJoinSqliteTest, AJoinRunAgainInItsScopeGivesAllItsMemoryBackAtEachClose
     // blocks.
     scope.Assign(600);
     const OracleRows sqlite = m_sqlite.Query("SELECT l.*, r.* FROM l FULL JOIN r ON l.a = r.a");
-    std::vector<int16_t> types = TYPES;
-    types.insert(types.end(), TYPES.begin(), TYPES.end());
+    const std::vector<int16_t> types = JoinedTypes();
     for (int execution = 0; execution < 3; ++execution)
     {
         SCOPED_TRACE(execution);
@@ -174,7 +142,7 @@ TEST_F(NBJoinSqliteTest, AJoinRunAgainInItsScopeGivesAllItsMemoryBackAtEachClose
         ASSERT_EQ(scope.GetTotal(), scope.GetAvailable());
         scope.Allocate();
         EXPECT_GT(scope.GetTotal(), scope.GetAvailable());
-        EXPECT_EQ("", FerrowTest::DescribeDifference(Run(*join, types), sqlite));
+        EXPECT_EQ("", FerrowTest::DescribeDifference(RunToEnd(*join, types), sqlite));
     }
     EXPECT_EQ(scope.GetTotal(), scope.GetAvailable());
 }

@@ -9,9 +9,6 @@
 
 #include "memory_context_testing.h"
 
-#include "SQLEngine/ETree/Relational/ETFullOuterJoin.h"
-#include "SQLEngine/ETree/Relational/ETInnerJoin.h"
-#include "SQLEngine/ETree/Relational/ETRightOuterJoin.h"
 #include "SQLEngine/ETree/Relational/ETSort.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
@@ -81,30 +78,13 @@ protected:
     {
         AutoPtr<ETBooleanExpr> on = FerrowTest::CompareColumns(in_left, 0, in_right, 0, SQL_INTEGER, SE_COMP_EQ,
                                                                m_functors);
-        AutoPtr<ETRelationalExpr> left(in_left);
-        AutoPtr<ETRelationalExpr> right(in_right);
-        switch (in_joinType)
-        {
-            case AE_INNER_JOIN:
-                return AutoPtr<ETRelationalExpr>(new ETInnerJoin(std::move(left), std::move(right), std::move(on)));
-            case AE_LEFT_OUTER_JOIN:
-                return AutoPtr<ETRelationalExpr>(
-                    new ETLeftOuterJoin(std::move(left), std::move(right), std::move(on)));
-            case AE_RIGHT_OUTER_JOIN:
-                return AutoPtr<ETRelationalExpr>(
-                    new ETRightOuterJoin(std::move(left), std::move(right), std::move(on)));
-            default:
-                return AutoPtr<ETRelationalExpr>(
-                    new ETFullOuterJoin(std::move(left), std::move(right), std::move(on)));
-        }
+        return NestedLoopJoin(in_joinType, AutoPtr<ETRelationalExpr>(in_left), AutoPtr<ETRelationalExpr>(in_right),
+                              std::move(on));
     }
 
     static OracleRows Run(ETRelationalExpr& io_join, const std::vector<int16_t>& in_types = FOUR_INTS)
     {
-        io_join.Open(ETRelationalExpr::Context());
-        OracleRows rows = FerrowTest::ReadAllRows(io_join, in_types);
-        io_join.Close();
-        return rows;
+        return RunToEnd(io_join, in_types);
     }
 
     FerrowTest::TestMemoryContext m_memory;
