@@ -5,6 +5,9 @@
 
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/FileRowTracker.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/InMemJoinUnit.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/RelationWrapperJoinUnit.h"
+
+#include "memory_context_testing.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
@@ -166,6 +169,43 @@ TEST_F(JoinUnitTest, AssignedMemoryPaysTheLongDataDebtFirst)
     EXPECT_EQ(1468u, unit.GetMemLimit());
     unit.RecycleMemory();
     EXPECT_EQ(0u, unit.GetMemLimit());
+}
+
+TEST_F(JoinUnitTest, AMasterUnitTracksOnlyWhenAskedAndTakesNoMoreThanItsPage)
+{
+    FerrowTest::TestMemoryContext memory;
+    const std::atomic<bool> isCanceled{false};
+    DescribedRelation relation({SQL_INTEGER}, {{TestCell::Int32(1)}, {TestCell::Int32(2)}});
+    RelationWrapperJoinUnit plain(memory, &relation, false, isCanceled);
+    EXPECT_EQ(0u, plain.GetRequiredMemory());
+    EXPECT_EQ(0u, plain.AssignMemory(100));
+    EXPECT_TRUE(FerrowTest::RaisesA<SEInvalidArgumentException>([&] { plain.IsCurRowUnmatched(); }));
+
+    RelationWrapperJoinUnit tracking(memory, &relation, true, isCanceled);
+    EXPECT_EQ(RelationWrapperJoinUnit::TRACKING_MEMORY, tracking.GetRequiredMemory());
+    EXPECT_EQ(4000u, tracking.AssignMemory(4000));
+    EXPECT_EQ(96u, tracking.AssignMemory(4000));
+    EXPECT_EQ(0u, tracking.AssignMemory(4000));
+    // Copied once: the relation is closed, the scans read the copy, and the
+    // matched rows are remembered from scan to scan.
+    tracking.OpenRelation();
+    EXPECT_FALSE(relation.IsOpen());
+    for (int scan = 0; scan < 2; ++scan)
+    {
+        SCOPED_TRACE(scan);
+        std::vector<bool> unmatched;
+        while (tracking.MoveToNextRow())
+        {
+            unmatched.push_back(tracking.IsCurRowUnmatched());
+            if (0 == scan && 2 == unmatched.size())
+            {
+                tracking.Match();
+            }
+        }
+        EXPECT_EQ(std::vector<bool>({true, 0 == scan}), unmatched);
+        tracking.ResetRelation();
+    }
+    tracking.CloseRelation();
 }
 
 TEST_F(JoinUnitTest, TheTrackerWritesEarlierPagesBeforeLaterOnesAndReadsNothingUnwritten)
