@@ -114,6 +114,18 @@ void RowStore::Put(const Val& val, uint32_t col, uint32_t row)
     std::memcpy(m_data.data() + pos, val.data, static_cast<size_t>(val.leng));
 }
 
+void RowStore::Reserve(size_t entryCount, size_t dataBytes)
+{
+    m_entries.reserve(entryCount);
+    m_data.reserve(dataBytes);
+}
+
+void RowStore::Clear()
+{
+    m_entries.clear();
+    m_data.clear();
+}
+
 size_t RowStore::SaveSize() const
 {
     return 2 * count_bytes + entry_bytes * m_entries.size() + m_data.size();
@@ -155,17 +167,32 @@ size_t RowStore::Load(const void* in, size_t len)
     inp = inp_ + total;
     TOOLS_ASSERT(inp <= inp_ + len_);
 
-    std::vector<_Val> entries(entryCount);
-    if (entryCount > 0)
-        std::memcpy(entries.data(), start + count_bytes, entry_bytes * entryCount);
-    // Put overwrites in place through these positions.
-    for (const _Val& entry : entries)
-        TOOLS_ASSERT(entry.leng <= 0 ||
-                     (entry.pos >= 0 && static_cast<size_t>(entry.pos) + static_cast<size_t>(entry.leng) <= dataCount));
+    // The entries are checked where they lie in the image, in 32-bit
+    // arithmetic and without a branch per entry, so that the compiler can
+    // check several at once: the check stays cheap beside the copy.
+    // Positions are signed 32-bit, so a valid data area is shorter than 2^31
+    // bytes.
+    TOOLS_ASSERT(dataCount <= static_cast<size_t>(std::numeric_limits<int32_t>::max()));
+    const auto dataEnd = static_cast<int32_t>(dataCount);
+    const char* const entryBytes = start + count_bytes;
+    int32_t brokenEntries = 0;
+    for (size_t i = 0; i < entryCount; ++i) {
+        int32_t pos;
+        int32_t leng;
+        std::memcpy(&pos, entryBytes + entry_bytes * i, sizeof pos);
+        std::memcpy(&leng, entryBytes + entry_bytes * i + sizeof pos, sizeof leng);
+        // Put overwrites in place through these positions: a value with
+        // bytes lies inside the data area (dataEnd - leng cannot overflow).
+        brokenEntries |= static_cast<int32_t>(leng > 0) & (static_cast<int32_t>(pos < 0) | static_cast<int32_t>(pos > dataEnd - leng));
+    }
+    TOOLS_ASSERT(0 == brokenEntries);
 
+    // The capacity of the previous contents is reused.
+    m_entries.resize(entryCount);
+    if (entryCount > 0)
+        std::memcpy(m_entries.data(), entryBytes, entry_bytes * entryCount);
     const char* data = start + entriesEnd + count_bytes;
     m_data.assign(data, data + dataCount);
-    m_entries.swap(entries);
     return total;
 }
 } // namespace Tavro

@@ -12,6 +12,9 @@ class IColumn;
 class DSIHasherFactory
 {
 public:
+    // The bytes of every hash value a hasher gives (a 64-bit value).
+    static constexpr unsigned int LENGTH_OF_HASH_VALUE = 8;
+
     // A hasher given the seed, or empty for a column whose type carries a
     // user data type (which no generic hasher knows): such a column must not
     // be hashed. Character columns hash through their collation.

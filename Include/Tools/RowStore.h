@@ -38,6 +38,13 @@ public:
     // data area and the old bytes stay there unowned.
     void Put(const Val& val, uint32_t col, uint32_t row);
 
+    // Room for this many entries and data bytes, so that appending up to
+    // them does not reallocate.
+    void Reserve(size_t entryCount, size_t dataBytes);
+
+    // No cells and no data, the capacity kept for the next fill.
+    void Clear();
+
     // Bytes Save will write: 8 + 8 * entries + data bytes.
     size_t SaveSize() const;
 

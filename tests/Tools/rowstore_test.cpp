@@ -309,9 +309,12 @@ TEST(RowStoreDeath, LoadRejectsEntriesOutsideTheData)
     RowStore store(1, {});
     store.Put(text("abcdef"), 0, 0);
     std::vector<char> image = saved(store);
-    const int32_t badPosition = 4; // 4 + 6 bytes run past the 6 data bytes
-    std::memcpy(image.data() + 4, &badPosition, sizeof badPosition);
     RowStore loaded(1, {});
-    EXPECT_DEATH(loaded.Load(image.data(), image.size()), "failed: entry.leng <= 0");
+    // 4 + 6 bytes run past the 6 data bytes; -1 starts before them.
+    for (const int32_t badPosition : {4, -1, INT32_MIN})
+    {
+        std::memcpy(image.data() + 4, &badPosition, sizeof badPosition);
+        EXPECT_DEATH(loaded.Load(image.data(), image.size()), "failed: 0 == brokenEntries") << badPosition;
+    }
 }
 } // namespace

@@ -15,16 +15,10 @@
 #define ET_DECLARED_NODE_CLASSES(X)                   \
     X(ETBookmarkSourceUnion, ETBookmarkSource)        \
     X(ETAggregation, ETRelationalExpr)                \
-    X(ETCrossJoin, ETRelationalExpr)                  \
     X(ETTableConstructor, ETRelationalExpr)           \
-    X(ETFullOuterJoin, ETRelationalExpr)              \
-    X(ETLeftOuterJoin, ETRelationalExpr)              \
-    X(ETRightOuterJoin, ETRelationalExpr)             \
-    X(ETInnerJoin, ETRelationalExpr)                  \
     X(ETSubQuery, ETRelationalExpr)                   \
     X(ETDistinctMove, ETRelationalExpr)               \
-    X(ETDummyTable, ETRelationalExpr)                 \
-    X(ETConditionedJoin, ETRelationalExpr)
+    X(ETDummyTable, ETRelationalExpr)
 
 namespace Tavro {
 namespace SQLEngine {

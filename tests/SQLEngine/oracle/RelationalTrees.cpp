@@ -35,6 +35,20 @@ AutoPtr<ETBooleanExpr> CompareColumn(ETRelationalExpr* in_relation, uint16_t in_
                                                   false);
 }
 
+AutoPtr<ETBooleanExpr> CompareColumns(ETRelationalExpr* in_left, uint16_t in_leftColumn, ETRelationalExpr* in_right,
+                                      uint16_t in_rightColumn, int16_t in_sqlType, SEComparisonType in_comparison,
+                                      DSIExtFunctorFactory& in_functors)
+{
+    AutoPtr<Tavro::Support::SqlTypeMetadata> type =
+        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlTypeMetadataFactory>::GetInstance()
+            ->CreateNewSqlTypeMetadata(in_sqlType);
+    const Tavro::DSI::DSIColumnMetadata column;
+    return ETComparisonFactory::MakeNewComparison(in_comparison, type.Get(), column,
+                                                  SharedPtr<ETValueExpr>(new ETColumnRef(in_left, in_leftColumn, false)),
+                                                  SharedPtr<ETValueExpr>(new ETColumnRef(in_right, in_rightColumn, false)),
+                                                  &in_functors, false);
+}
+
 AutoPtr<ETRelationalExpr> ProjectColumns(AutoPtr<ETRelationalExpr> in_input, ETRelationalExpr* in_rowsOf,
                                          const std::vector<uint16_t>& in_columns, AEValueList& io_described)
 {

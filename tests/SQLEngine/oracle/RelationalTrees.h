@@ -29,6 +29,14 @@ CompareColumn(Tavro::SQLEngine::ETRelationalExpr* in_relation, uint16_t in_colum
               Tavro::SQLEngine::SEComparisonType in_comparison, const std::string& in_literal,
               Tavro::SQLEngine::DSIExtFunctorFactory& in_functors);
 
+// left column <comparison> right column over the current rows of the two
+// relations (a join condition), as the comparison factory builds it for the
+// SQL type of both.
+Tavro::Support::AutoPtr<Tavro::SQLEngine::ETBooleanExpr>
+CompareColumns(Tavro::SQLEngine::ETRelationalExpr* in_left, uint16_t in_leftColumn,
+               Tavro::SQLEngine::ETRelationalExpr* in_right, uint16_t in_rightColumn, int16_t in_sqlType,
+               Tavro::SQLEngine::SEComparisonType in_comparison, Tavro::SQLEngine::DSIExtFunctorFactory& in_functors);
+
 // A projection over the input of the listed columns of in_rowsOf (a
 // relation at or below the input), described by as many literals appended
 // to io_described, which must outlive the projection.
