@@ -68,3 +68,5 @@ ferrow_test(drune_error_emulation_decorator_tests ${CMAKE_CURRENT_SOURCE_DIR}/er
 target_compile_definitions(drune_error_emulation_decorator_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
 ferrow_test(drune_error_emulation_threads_tests THREADS
   ${CMAKE_CURRENT_SOURCE_DIR}/error_emulation_threads_test.cpp LIBS driver)
+ferrow_test(drune_http_emulation_clients_tests ${CMAKE_CURRENT_SOURCE_DIR}/http_emulation_clients_test.cpp LIBS driver)
+target_compile_definitions(drune_http_emulation_clients_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
