@@ -4,6 +4,7 @@
 // FERROW_FAULT_EMULATION_SWITCH_OFF, off: then every key is ignored and
 // named once in the log). Fetch, INSERT and SQLSTATE errors, the DELETE
 // rewrite, the emulated HTTP answers and the cancellation test.
+#include "te_tls_testing.h"
 #include "unixodbc_testing.h"
 
 #include <TestServer/HS2Server.h>
@@ -34,6 +35,30 @@ const char SELECT_FIVE_ROWS[] = "SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1
 // Runs far longer than any test: only a cancel ends it.
 const char LONG_COUNT[] = "SELECT count(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
                           "WHERE x < 1000000000) SELECT x FROM c) AS t";
+
+#ifndef FERROW_FAULT_EMULATION_SWITCH_OFF
+// A CA and a server certificate for 127.0.0.1, made once per program.
+class Certificates : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        s_directory.reset(new TempDirectory("ferrow-fault-emulation-certs-"));
+        CertificateMaker maker(*s_directory);
+        s_made = maker.Issue("server", "/CN=127.0.0.1", "subjectAltName=DNS:localhost,IP:127.0.0.1");
+    }
+    void TearDown() override { s_directory.reset(); }
+    static std::string At(const std::string& in_name) { return *s_directory / in_name; }
+    static bool Made() { return s_made; }
+
+private:
+    static std::unique_ptr<TempDirectory> s_directory;
+    static bool s_made;
+};
+std::unique_ptr<TempDirectory> Certificates::s_directory;
+bool Certificates::s_made = false;
+::testing::Environment* const s_certificates = ::testing::AddGlobalTestEnvironment(new Certificates());
+#endif
 
 struct Outcome
 {
@@ -72,7 +97,14 @@ protected:
     {
         ServerOptions options;
         options.transport = in_transport;
-        if (TransportKind::Http == in_transport)
+#ifndef FERROW_FAULT_EMULATION_SWITCH_OFF
+        if (TransportKind::Https == in_transport)
+        {
+            options.http.certificate = Certificates::At("server.pem");
+            options.http.privateKey = Certificates::At("server.key");
+        }
+#endif
+        if (TransportKind::Binary != in_transport)
         {
             options.http.auth = FerrowTestServer::HttpAuthKind::Basic;
             options.http.user = "ferrow";
@@ -302,6 +334,26 @@ TEST_F(ProductFaultEmulationTest, EmulatedHttpAnswersEndTheCallAsTheRealAnswerWo
     EXPECT_NE(std::string::npos, serverError.diagnostic.m_message.find("Emulating server 500 with TEST_ERR_MSG"))
         << serverError.diagnostic.m_message;
     EXPECT_EQ(1u, m_server->CallCount("OpenSession")) << "no emulated call reached the server";
+}
+
+TEST_F(ProductFaultEmulationTest, AnArmedTlsErrorFailsTheFetchAsALostTlsLinkWould)
+{
+    ASSERT_TRUE(Certificates::Made());
+    StartServer(TransportKind::Https);
+    // One FetchResults skipped, the next one armed: the second page fails.
+    const Outcome connected = Connect("SSL=1;TrustedCerts=" + Certificates::At("ca.pem") +
+                                          ";AutoReconnect=0;EnableSslErrorEmulation=1;"
+                                          "ThriftApiForSslErrorEmulation=fetchresults;"
+                                          "NumThriftApiCallsToSkipBeforeSslErrorEmulation=1",
+                                      HTTP);
+    ASSERT_EQ(SQL_SUCCESS, connected.result) << connected.diagnostic.m_message;
+    ASSERT_EQ(SQL_SUCCESS, Execute(FIVE_ROWS).result);
+    const std::pair<int, Outcome> fetched = FetchAll();
+    EXPECT_EQ(1, fetched.first);
+    EXPECT_EQ(SQL_ERROR, fetched.second.result);
+    EXPECT_EQ("08S01", fetched.second.diagnostic.m_state) << fetched.second.diagnostic.m_message;
+    EXPECT_NE(std::string::npos, fetched.second.diagnostic.m_message.find("Emulated SSL error message"))
+        << fetched.second.diagnostic.m_message;
 }
 
 TEST_F(ProductFaultEmulationTest, OnlyAQueryCancelledInTimePassesTheCancellationTest)
