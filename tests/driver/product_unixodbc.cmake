@@ -121,3 +121,14 @@ if(FERROW_UNIXODBC_LIBRARY)
     target_link_libraries(${program} PRIVATE ferrow_testserver)
   endforeach()
 endif()
+# The fault-emulation keys through pyodbc against ferrow-hs2-server run as
+# children, with the driver's test switch on and off.
+if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  foreach(switch on off)
+    add_test(NAME drune_product_fault_emulation_pyodbc_${switch}
+             COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/fault_emulation_pyodbc.py
+                     $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
+                     ${switch})
+    set_tests_properties(drune_product_fault_emulation_pyodbc_${switch} PROPERTIES TIMEOUT 120)
+  endforeach()
+endif()
