@@ -1,9 +1,12 @@
-// Two statements' threads fetch from their own operations through one
-// decorator at once: each operation is counted on its own, so each meets
-// its emulated error exactly at its own numbered fetch.
+// Statements' threads through one decorator at once: two fetching from
+// their own operations are counted apart, so each meets its emulated error
+// exactly at its own numbered fetch; of many INSERTs racing for the one-shot
+// transport error, exactly one gets it.
 #include "fault_emulation_testing.h"
 
 #include <gtest/gtest.h>
+
+#include <thrift/transport/TTransportException.h>
 
 #include <thread>
 #include <vector>
@@ -52,4 +55,49 @@ TEST(ErrorEmulationThreadsTest, TwoOperationsAreCountedApartUnderTheSharedMap)
         EXPECT_EQ(1, failures[t]);
         EXPECT_EQ(static_cast<int>(FAILING_FETCH), failedAt[t]);
     }
+}
+
+TEST(ErrorEmulationThreadsTest, OfInsertsOnManyThreadsExactlyOneMeetsTheOneShotError)
+{
+    EmulationFixture fixture;
+    fixture.m_settings.m_insertStmtTTransportExceptionAtExecuteStatement = true;
+    ON_CALL(*fixture.m_mock, ExecuteStatement)
+        .WillByDefault([](cli::TExecuteStatementResp& out, const cli::TExecuteStatementReq&) {
+            out.status.statusCode = cli::TStatusCode::SUCCESS_STATUS;
+            out.__set_operationHandle(Operation("insert"));
+        });
+    const int THREADS = 8;
+    const int INSERTS = 50;
+    std::vector<int> failures(THREADS, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t)
+    {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < INSERTS; ++i)
+            {
+                cli::TExecuteStatementReq request;
+                request.statement = "INSERT INTO t VALUES (1)";
+                cli::TExecuteStatementResp response;
+                try
+                {
+                    fixture.m_decorator->ExecuteStatement(response, request);
+                }
+                catch (const apache::thrift::transport::TTransportException&)
+                {
+                    ++failures[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    int total = 0;
+    for (int count : failures)
+    {
+        total += count;
+    }
+    EXPECT_EQ(1, total);
+    EXPECT_FALSE(fixture.m_settings.m_insertStmtTTransportExceptionAtExecuteStatement);
 }

@@ -7,6 +7,7 @@
 #include "driver/HiveClient/DruneRetryExceptions.h"
 #include "driver/HiveClient/TCLIHTTPServiceTestClient.h"
 #include "driver/HiveClient/TETCLIServiceIfTestClient.h"
+#include "driver/HiveClient/TETHttpTestClient.h"
 
 #include "ExceptionTesting.h"
 #include "FakeLogger.h"
@@ -282,4 +283,82 @@ TEST_F(HttpApiEmulationTest, EveryThirdFetchArmsTheTlsErrorAndIdleWaitsComeOnceC
     tls.m_isDisableSslErrorEmulationAtDestruction = true;
     m_client.reset();
     EXPECT_FALSE(tls.m_isEnableSslErrorEmulation);
+}
+
+namespace {
+
+// The emulating HTTP transport over an in-memory wire, which holds what the
+// server would answer and, after it, what the transport sent.
+class EmulatingTransportTest : public ::testing::Test
+{
+protected:
+    EmulatingTransportTest() : m_log(Tavro::Support::LOG_OFF), m_wire(std::make_shared<TMemoryBuffer>())
+    {
+        m_settings.m_httpSettings.m_enableHttpApiRetryEmulationTest = true;
+        m_transport = std::make_shared<Tavro::Drune::TETHttpTestClient>(m_wire, "127.0.0.1", "1", m_settings,
+                                                                        nullptr, &m_log);
+    }
+
+    void Prepare(const std::string& in_statusLine, bool in_sendToServer)
+    {
+        m_settings.m_httpSettings.m_httpTestClientSettings = {in_statusLine, !in_statusLine.empty(), in_sendToServer};
+    }
+
+    // Sends a request body and reads what the reply gives; the status the
+    // transport took from the reply.
+    std::string Exchange()
+    {
+        const uint8_t body[] = {'a', 'b', 'c'};
+        m_transport->write(body, sizeof(body));
+        m_transport->flush();
+        uint8_t reply[8] = {};
+        try
+        {
+            m_transport->read(reply, sizeof(reply));
+        }
+        catch (const apache::thrift::TException&)
+        {
+            // What the status makes of the reply is the HTTP transport's
+            // own affair; the status it read is what is checked.
+        }
+        return m_settings.m_httpSettings.m_lastHttpStatusCode.GetAsUTF8();
+    }
+
+    FakeLogger m_log;
+    Tavro::ThriftExtension::TESettings m_settings;
+    std::shared_ptr<TMemoryBuffer> m_wire;
+    std::shared_ptr<Tavro::Drune::TETHttpTestClient> m_transport;
+};
+
+const char SERVER_REPLY[] = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nxyz";
+
+void Answer(TMemoryBuffer& io_wire, const std::string& in_reply)
+{
+    io_wire.write(reinterpret_cast<const uint8_t*>(in_reply.data()), static_cast<uint32_t>(in_reply.size()));
+}
+
+} // namespace
+
+TEST_F(EmulatingTransportTest, AnUnsentCallGetsAMadeUpReplyOfItsStatusLine)
+{
+    Prepare("HTTP/1.1 503 TEST", false);
+    EXPECT_EQ("503", Exchange());
+    EXPECT_EQ(0u, m_settings.m_httpSettings.m_httpRequestCount) << "nothing was sent";
+    EXPECT_EQ(0u, m_wire->available_read());
+}
+
+TEST_F(EmulatingTransportTest, ASentCallHasTheStatusOfItsRealReplyReplaced)
+{
+    Answer(*m_wire, SERVER_REPLY);
+    Prepare("HTTP/1.1 429 TEST", true);
+    EXPECT_EQ("429", Exchange());
+    EXPECT_EQ(1u, m_settings.m_httpSettings.m_httpRequestCount);
+}
+
+TEST_F(EmulatingTransportTest, WithoutAPreparedStatusTheRealReplyStands)
+{
+    Answer(*m_wire, SERVER_REPLY);
+    Prepare("", false);
+    EXPECT_EQ("200", Exchange());
+    EXPECT_EQ(1u, m_settings.m_httpSettings.m_httpRequestCount);
 }
