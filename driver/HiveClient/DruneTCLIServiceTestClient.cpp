@@ -43,7 +43,7 @@ Support::CriticalSection& CountsLock()
     return lock;
 }
 
-std::string OperationId(const cli::TOperationHandle& in_handle)
+const std::string& OperationId(const cli::TOperationHandle& in_handle)
 {
     return in_handle.operationId.guid;
 }
@@ -163,6 +163,11 @@ void DruneTCLIServiceTestClient::StopCounting(const std::string& in_operation)
 bool DruneTCLIServiceTestClient::TakeFetchError(const std::string& in_operation,
                                                 DruneFetchErrorEmulationInfo& out_error)
 {
+    // Without a listed fault none can be due: the shared lock is not taken.
+    if (m_settings.m_fetchErrEmulationInfo.empty())
+    {
+        return false;
+    }
     Support::CriticalSectionLock lock(CountsLock());
     const auto counted = Counts().find(in_operation);
     if (Counts().end() == counted)
