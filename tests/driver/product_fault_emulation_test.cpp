@@ -191,22 +191,7 @@ protected:
         return count;
     }
 
-    // The text of every log file the driver wrote in the test's directory.
-    std::string Logs() const
-    {
-        std::string text;
-        for (const auto& entry : std::filesystem::directory_iterator(m_directory.Path()))
-        {
-            if (".log" == entry.path().extension())
-            {
-                std::ifstream file(entry.path());
-                std::stringstream content;
-                content << file.rdbuf();
-                text += content.str();
-            }
-        }
-        return text;
-    }
+    std::string Logs() const { return DriverLogsIn(m_directory.Path()); }
 
     std::unique_ptr<HS2Server> m_server;
     int m_port = 0;

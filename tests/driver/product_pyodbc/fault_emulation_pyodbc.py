@@ -8,8 +8,6 @@ fault reaches the application as the real one would. "off": the switch is
 absent; the same keys change nothing and each is named once in the log."""
 import os
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 import threading
@@ -18,11 +16,13 @@ import unittest
 
 import pyodbc
 
+import product_pyodbc as acceptance
+
 SERVER = LIBRARY = MESSAGES = WORK = None
 SWITCH_ON = True
-DRIVER_NAME = "Ferrow Product"
-USER, PASSWORD = "ferrow", "emulation-secret"
-HTTP_PATH = "/cliservice"
+DRIVER_NAME = acceptance.DRIVER_NAME
+USER, PASSWORD = acceptance.USER, acceptance.PASSWORD
+HTTP_PATH = acceptance.HTTP_PATH
 FIVE = ("SELECT x FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5) "
         "SELECT x FROM c) AS t")
 PAGED = ";UseNativeQuery=1;EnableDirectResults=0;RowsFetchedPerBlock=1;AutoReconnect=0"
@@ -31,55 +31,12 @@ EMULATION_KEYS = ("EnableErrorEmulation=1;FetchErrEmulationInfo=0;ConvertDeleteS
                   "EnableQueryCancellationTest=1;QueryCancellationTestMaxDuration=0")
 
 
-def run(*command):
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-
-
-def make_certificates(directory):
-    """A test CA and a server certificate it issues for 127.0.0.1."""
-    at = lambda name: os.path.join(directory, name)
-    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Ferrow Emulation CA",
-        "-keyout", at("ca.key"), "-out", at("ca.pem"))
-    run("openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
-        "-keyout", at("server.key"), "-out", at("server.csr"))
-    with open(at("server.ext"), "w") as extensions:
-        extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n")
-    run("openssl", "x509", "-req", "-days", "2", "-in", at("server.csr"), "-CA", at("ca.pem"), "-CAkey", at("ca.key"),
-        "-CAcreateserial", "-extfile", at("server.ext"), "-out", at("server.pem"))
-
-
-class Server:
-    """ferrow-hs2-server as a child, on the free port it prints."""
-
-    def __init__(self, arguments):
-        self.errors = tempfile.TemporaryFile(dir=WORK)
-        self.process = subprocess.Popen([SERVER, "--port", "0"] + arguments, stdout=subprocess.PIPE,
-                                        stderr=self.errors, text=True)
-        line = self.process.stdout.readline()
-        if not line.strip():
-            self.process.wait()
-            self.errors.seek(0)
-            raise RuntimeError("the server printed no port: %s" % self.errors.read().decode())
-        self.port = int(line)
-
-    def stop(self):
-        os.kill(self.process.pid, signal.SIGTERM)
-        self.process.wait()
-        self.process.stdout.close()
-        self.errors.close()
-
-
 def write_configuration():
-    os.mkdir(os.path.join(WORK, "logs"))
-    with open(os.path.join(WORK, "odbcinst.ini"), "w") as odbcinst:
-        odbcinst.write("[%s]\nDriver=%s\n" % (DRIVER_NAME, LIBRARY))
-    with open(os.path.join(WORK, "odbc.ini"), "w"):
-        pass
-    with open(os.path.join(WORK, "tavro.ferrowodbc.ini"), "w") as driver:
-        driver.write("[Driver]\nERRORMESSAGESPATH=%s\nLogLevel=3\nLogPath=%s/\n%s"
-                     % (MESSAGES, os.path.join(WORK, "logs"), "EnableTestSettings=1\n" if SWITCH_ON else ""))
-    os.environ.update(ODBCSYSINI=WORK, ODBCINI=os.path.join(WORK, "odbc.ini"),
-                      TAVROFERROWINI=os.path.join(WORK, "tavro.ferrowodbc.ini"), LC_ALL="C.UTF-8")
+    """The acceptance run's configuration, with the switch when it is on."""
+    acceptance.write_configuration()
+    if SWITCH_ON:
+        with open(os.path.join(WORK, "tavro.ferrowodbc.ini"), "a") as driver:
+            driver.write("EnableTestSettings=1\n")
 
 
 def logs():
@@ -170,9 +127,10 @@ def main():
     SERVER, LIBRARY, MESSAGES = sys.argv[1:4]
     SWITCH_ON = "on" == sys.argv[4]
     WORK = tempfile.mkdtemp(prefix="ferrow-emulation-pyodbc-")
+    acceptance.SERVER, acceptance.LIBRARY, acceptance.MESSAGES, acceptance.WORK = SERVER, LIBRARY, MESSAGES, WORK
     servers = []
     try:
-        make_certificates(WORK)
+        acceptance.make_certificates(WORK)
         write_configuration()
         tls = ["--tls-cert", os.path.join(WORK, "server.pem"), "--tls-key", os.path.join(WORK, "server.key")]
         basic = ["--http-user", USER, "--http-password", PASSWORD]
@@ -180,7 +138,7 @@ def main():
                                 ("https", ["--https", HTTP_PATH] + tls + basic),
                                 ("slow", ["--no-sasl", "--fault", "call=ExecuteStatement,occurrence=0,kind=delay,"
                                                                  "delay=3000"])):
-            server = Server(arguments)
+            server = acceptance.Server(arguments)
             servers.append(server)
             setattr(Emulation, name, server)
         # Each test is for one position of the switch.
@@ -194,6 +152,7 @@ def main():
         result = unittest.TextTestRunner(verbosity=2).run(unittest.defaultTestLoader.loadTestsFromTestCase(case))
         return 0 if result.wasSuccessful() else 1
     finally:
+        # Each stopped by its own pid (SIGTERM), then reaped.
         for server in servers:
             server.stop()
         shutil.rmtree(WORK)
