@@ -1,5 +1,6 @@
 // Statements' threads through one decorator at once: two fetching from
-// their own operations are counted apart, so each meets its emulated error
+// their own operations, while a third starts and ends operations, are
+// counted apart, so each meets its emulated error
 // exactly at its own numbered fetch; of many INSERTs racing for the one-shot
 // transport error, exactly one gets it.
 #include "fault_emulation_testing.h"
@@ -26,6 +27,8 @@ TEST(ErrorEmulationThreadsTest, TwoOperationsAreCountedApartUnderTheSharedMap)
     fixture.m_settings.m_fetchErrEmulationInfo[FAILING_FETCH] = {0, true};
     const cli::TOperationHandle operations[] = {fixture.Execute("SELECT 1", "first"),
                                                 fixture.Execute("SELECT 2", "second")};
+    // The other statement's executions, answered with an empty operation.
+    EXPECT_CALL(*fixture.m_mock, ExecuteStatement).Times(::testing::AnyNumber());
     std::vector<int> failedAt(2, -1);
     std::vector<int> failures(2, 0);
     std::vector<std::thread> threads;
@@ -46,6 +49,21 @@ TEST(ErrorEmulationThreadsTest, TwoOperationsAreCountedApartUnderTheSharedMap)
             }
         });
     }
+    // Meanwhile another statement's operations start and end, changing the
+    // shared map the fetches look into.
+    threads.emplace_back([&] {
+        for (int i = 0; i < FETCHES; ++i)
+        {
+            cli::TExecuteStatementReq select;
+            select.statement = "SELECT 3";
+            cli::TExecuteStatementResp started;
+            fixture.m_decorator->ExecuteStatement(started, select);
+            cli::TCloseOperationReq close;
+            close.operationHandle = started.operationHandle;
+            cli::TCloseOperationResp closed;
+            fixture.m_decorator->CloseOperation(closed, close);
+        }
+    });
     for (std::thread& thread : threads)
     {
         thread.join();
