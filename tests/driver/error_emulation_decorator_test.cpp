@@ -262,3 +262,42 @@ TEST_F(ErrorEmulationDecoratorTest, RequestFieldChecksFailBeforeAnythingIsSent)
     EXPECT_EQ("DruneGetOperationStatusCalledOnGetPkFkRunAsync",
               RaisedKey([&] { m_decorator->GetOperationStatus(status, poll); }));
 }
+
+TEST_F(ErrorEmulationDecoratorTest, DirectResultsCarryTheEmulatedStatusOfTheirNamedPart)
+{
+    m_settings.m_emulatedSqlState = "HY001";
+    const auto withDirectResults = [](cli::TExecuteStatementResp& out, const cli::TExecuteStatementReq&) {
+        out.status.statusCode = cli::TStatusCode::SUCCESS_STATUS;
+        out.__set_operationHandle(Operation("direct"));
+        out.directResults.__set_operationStatus(cli::TGetOperationStatusResp());
+        out.directResults.__set_resultSet(cli::TFetchResultsResp());
+        out.__isset.directResults = true;
+    };
+    struct Case
+    {
+        const char* api;
+        bool statusEmulated;
+        bool operationFailed;
+        bool pageEmulated;
+    };
+    const Case cases[] = {{"GetOperationStatus", true, false, false},
+                          {"TGetOperationStatusResp", false, true, false},
+                          {"FetchResults", false, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.api);
+        m_settings.m_apiCallForSqlStateEmulation = c.api;
+        EXPECT_CALL(*m_mock, ExecuteStatement).WillOnce(withDirectResults);
+        cli::TExecuteStatementReq request;
+        request.statement = "SELECT 1";
+        cli::TExecuteStatementResp response;
+        m_decorator->ExecuteStatement(response, request);
+        const cli::TSparkDirectResults& direct = response.directResults;
+        EXPECT_EQ(cli::TStatusCode::SUCCESS_STATUS, response.status.statusCode);
+        EXPECT_EQ(c.statusEmulated, cli::TStatusCode::ERROR_STATUS == direct.operationStatus.status.statusCode);
+        EXPECT_EQ(c.operationFailed, cli::TOperationState::ERROR_STATE == direct.operationStatus.operationState &&
+                                         "HY001" == direct.operationStatus.sqlState);
+        EXPECT_EQ(c.pageEmulated, cli::TStatusCode::ERROR_STATUS == direct.resultSet.status.statusCode &&
+                                      "SQLState emulation error." == direct.resultSet.status.errorMessage);
+    }
+}
