@@ -10,6 +10,7 @@
 #include "ThriftExtension/TEOCISettings.h"
 
 #include "DriverSupport/DSSSLSettings.h"
+#include "Support/AtomicFlag.h"
 
 #include <cstdint>
 #include <map>
@@ -55,7 +56,9 @@ public:
     int32_t m_numThriftApiCallsToSkipBeforeSslErrorEmulation = 0;
     uint32_t m_numThriftApiCallsSeen = 0;
     bool m_isEnableSslErrorEmulation = false;
-    bool m_isEmulateSslError = false;
+    // Armed by the statement thread's client, taken by the TLS socket's
+    // read, which may run on a fetch thread.
+    Support::AtomicFlag m_isEmulateSslError;
     bool m_isDisableSslErrorEmulationAtDestruction = false;
 };
 

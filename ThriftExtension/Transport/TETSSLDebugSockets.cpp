@@ -200,9 +200,8 @@ uint32_t TETSSLErrorEmulationSocket::read(uint8_t* out_buffer, uint32_t in_lengt
 {
     TELogLines(&m_logger, EMULATION_CLASS, "read").Entrance();
     Tavro::ThriftExtension::TETCLIServiceIfTestClientSettings& test = m_sslSettings.m_testClientSettings;
-    if (test.m_isEnableSslErrorEmulation && test.m_isEmulateSslError)
+    if (test.m_isEnableSslErrorEmulation && test.m_isEmulateSslError.TakeIfSet())
     {
-        test.m_isEmulateSslError = false;
         throw Tavro::ThriftExtension::TETSSLException(TTransportException::INTERNAL_ERROR,
                                                       "SSL_read: Emulated SSL error message.");
     }

@@ -377,34 +377,48 @@ void ReadTestBool(const Reader& in, DruneSettings& io, const char* in_key, bool&
     }
 }
 
-// A test text key, trimmed of blanks at both ends; false when the switch
-// is off or the key is absent.
+// A test text key as given; false when the switch is off or the key is
+// absent.
 bool ReadTestText(const Reader& in, DruneSettings& io, const char* in_key, std::string& out_value)
 {
-    if (!IsTestKeyAllowed(in, io, in_key) || !in.Text(in_key, out_value))
-    {
-        return false;
-    }
-    Support::RTrim(Support::LTrim(out_value));
-    return true;
+    return IsTestKeyAllowed(in, io, in_key) && in.Text(in_key, out_value);
 }
 
+std::string Trimmed(std::string in_text)
+{
+    Support::RTrim(Support::LTrim(in_text));
+    return in_text;
+}
+
+// The errors name the value as it was given, blanks included.
 void ReadSqlStateEmulation(const Reader& in, DruneSettings& io)
 {
     DruneErrorEmulationSettings& emulation = io.m_errorEmulationSettings;
-    if (!ReadTestText(in, io, "ApiCallForSqlStateEmulation", emulation.m_apiCallForSqlStateEmulation))
+    std::string given;
+    if (!ReadTestText(in, io, "ApiCallForSqlStateEmulation", given))
     {
         return;
     }
+    emulation.m_apiCallForSqlStateEmulation = Trimmed(given);
     if (emulation.m_apiCallForSqlStateEmulation.empty())
     {
-        ThrowDrune("DruneInvalidApiCallForSqlStateEmulationError", emulation.m_apiCallForSqlStateEmulation);
+        ThrowDrune("DruneInvalidApiCallForSqlStateEmulationError", given);
     }
-    ReadTestText(in, io, "EmulatedSqlState", emulation.m_emulatedSqlState);
+    given.clear();
+    ReadTestText(in, io, "EmulatedSqlState", given);
+    emulation.m_emulatedSqlState = Trimmed(given);
     if (5 != emulation.m_emulatedSqlState.size())
     {
-        ThrowDrune("DruneInvalidEmulatedSqlStateError", emulation.m_emulatedSqlState);
+        ThrowDrune("DruneInvalidEmulatedSqlStateError", given);
     }
+}
+
+// A one-shot switch of the record: read as a plain boolean.
+void ReadOneShot(const Reader& in, const char* in_key, Support::AtomicFlag& out_flag)
+{
+    bool value = out_flag;
+    in.Bool(in_key, value);
+    out_flag = value;
 }
 
 // The keys the emulation reading below may read; with the switch off only
@@ -427,7 +441,8 @@ void ReadErrorEmulationSettings(const Reader& in, DruneSettings& io)
         }
         return;
     }
-    ReadTestBool(in, io, "EnableErrorEmulation", emulation.m_enableErrorEmulation);
+    // Given as 0 it also turns off what the two check keys turned on.
+    in.Bool("EnableErrorEmulation", emulation.m_enableErrorEmulation);
     if (!emulation.m_enableErrorEmulation)
     {
         return;
@@ -438,24 +453,26 @@ void ReadErrorEmulationSettings(const Reader& in, DruneSettings& io)
     std::string text;
     if (ReadTestText(in, io, "HTTPRetryRespEmulationInfo", text))
     {
+        text = Trimmed(text);
         TestWarning(in, "HTTPRetryEmulationInfo: %s", text.c_str());
         ParseHttpRespEmulationInfo(text, emulation.m_httpRespEmulationInfo, *in.log);
     }
     if (ReadTestText(in, io, "FetchErrEmulationInfo", text))
     {
+        text = Trimmed(text);
         TestWarning(in, "FetchErrEmulationInfo: %s", text.c_str());
         ParseFetchErrEmulationInfo(text, emulation.m_fetchErrEmulationInfo, *in.log);
         in.Bool("SuppressReconnect", emulation.m_suppressReconnect);
     }
-    in.Bool("InsertStmtTTransportExceptionAtGetOperationStatus",
-            emulation.m_insertStmtTTransportExceptionAtGetOperationStatus);
-    in.Bool("InsertStmtTTransportExceptionAtExecuteStatement",
-            emulation.m_insertStmtTTransportExceptionAtExecuteStatement);
+    ReadOneShot(in, "InsertStmtTTransportExceptionAtGetOperationStatus",
+                emulation.m_insertStmtTTransportExceptionAtGetOperationStatus);
+    ReadOneShot(in, "InsertStmtTTransportExceptionAtExecuteStatement",
+                emulation.m_insertStmtTTransportExceptionAtExecuteStatement);
     if (emulation.m_insertStmtTTransportExceptionAtGetOperationStatus ||
         emulation.m_insertStmtTTransportExceptionAtExecuteStatement)
     {
         in.Bool("SuppressReconnect", emulation.m_suppressReconnect);
-        in.Bool("UseBlockingExecuteStatementFor1stInsert", emulation.m_useBlockingExecuteStatementFor1stInsert);
+        ReadOneShot(in, "UseBlockingExecuteStatementFor1stInsert", emulation.m_useBlockingExecuteStatementFor1stInsert);
     }
     in.Bool("ConvertDeleteStmtToSelect1", emulation.m_convertDeleteStmtToSelect1);
     const struct

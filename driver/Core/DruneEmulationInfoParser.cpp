@@ -33,9 +33,17 @@ std::vector<std::string> Split(const std::string& in_text, char in_separator)
     }
 }
 
-uint64_t Number(const std::string& in_text)
+// Indexes and the components read as whole 64-bit numbers are signed
+// decimals; a negative index stands for its two's-complement value.
+int64_t Number(const std::string& in_text)
 {
-    return Support::NumberConverter::ConvertStringToUInt64(in_text, true);
+    return Support::NumberConverter::ConvertStringToInt64(in_text, true);
+}
+
+// A flag of the HTTP list: an unsigned 16-bit decimal, 0 for false.
+bool Flag(const std::string& in_text)
+{
+    return 0 != Support::NumberConverter::ConvertStringToUInt16(in_text, true);
 }
 
 bool Given(const std::vector<std::string>& in_components, size_t in_index)
@@ -78,7 +86,7 @@ void ParseTuples(const std::string& in_text, std::map<uint64_t, Info>& io_info, 
             }
             Info info;
             in_fill(components, info);
-            parsed[Number(components[0])] = info;
+            parsed[static_cast<uint64_t>(Number(components[0]))] = info;
         }
     }
     catch (Support::ErrorException& e)
@@ -95,24 +103,24 @@ void ParseTuples(const std::string& in_text, std::map<uint64_t, Info>& io_info, 
 void ParseHttpRespEmulationInfo(const std::string& in_text, std::map<uint64_t, DruneHTTPRespEmulationInfo>& io_info,
                                 Support::ILogger& in_log)
 {
-    // Five components are taken although the warning names four.
-    ParseTuples(in_text, io_info, in_log, 5, ListWording{"HTTPRespEmulationInfo", 32, "4"},
+    ParseTuples(in_text, io_info, in_log, 5, ListWording{"HTTPRespEmulationInfo", 32, "5"},
                 [](const std::vector<std::string>& in_components, DruneHTTPRespEmulationInfo& out_info) {
                     if (Given(in_components, 1))
                     {
-                        out_info.m_httpStatus = Support::NumberConverter::ConvertStringToInt32(in_components[1], true);
+                        // Only the low 32 bits of the status are kept.
+                        out_info.m_httpStatus = static_cast<uint32_t>(Number(in_components[1]));
                     }
                     if (Given(in_components, 2))
                     {
-                        out_info.m_retryAfter = Support::NumberConverter::ConvertStringToInt16(in_components[2], true);
+                        out_info.m_retryAfter = Support::NumberConverter::ConvertStringToUInt16(in_components[2], true);
                     }
                     if (Given(in_components, 3))
                     {
-                        out_info.m_hasRetryAfter = 0 != Number(in_components[3]);
+                        out_info.m_hasRetryAfter = Flag(in_components[3]);
                     }
                     if (Given(in_components, 4))
                     {
-                        out_info.m_throwTransportError = 0 != Number(in_components[4]);
+                        out_info.m_throwTransportError = Flag(in_components[4]);
                     }
                 });
 }
@@ -128,7 +136,8 @@ void ParseFetchErrEmulationInfo(const std::string& in_text, std::map<uint64_t, D
                     }
                     if (Given(in_components, 2))
                     {
-                        const uint64_t kind = Number(in_components[2]);
+                        // The low 32 bits, read as unsigned, name the kind.
+                        const uint32_t kind = static_cast<uint32_t>(Number(in_components[2]));
                         out_info.m_kind = kind <= 3 ? static_cast<int32_t>(kind) : 1;
                     }
                 });

@@ -273,6 +273,9 @@ void DruneConnection::DeriveServerCapabilities(const SettingsMap& in_settings,
     }
     SetStringConnectionProperty(DSI::DSI_CONN_KEYWORDS, m_keywords.c_str());
     io.m_isConnectionEstablished = true;
+    // What the transports' test clients wait for before their per-call
+    // emulations; the disconnect's new record clears it.
+    io.m_isConnected = true;
 
     io.m_mixedCaseIdentifier = spark.AtLeast(2, 1);
     in.Bool("MixedCaseIdentifier", io.m_mixedCaseIdentifier);

@@ -140,7 +140,8 @@ AutoPtr<ThriftExtension::TETCLIServiceWebBasedAuthClient> CreateHttpDecorator(Dr
         return Decorator(new TCLIHTTPServiceTestClient(std::move(in_protocol), &io_log,
                                                        io_settings.m_errorEmulationSettings, io_settings));
     case DruneHttpDecoratorKind::TestClient:
-        return Decorator(new TETCLIServiceIfTestClient(std::move(in_protocol), io_settings, io_log));
+        return Decorator(new TETCLIServiceIfTestClient(std::move(in_protocol), io_settings, io_log,
+                                                       io_settings.m_errorEmulationSettings.m_emulationCriticalSection));
     case DruneHttpDecoratorKind::WebBasedAuth:
         break;
     }

@@ -15,7 +15,9 @@
 #include <sqlext.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,21 @@ inline std::vector<std::string> RowsOf(SQLHSTMT in_statement, const std::string&
     std::vector<std::string> rows = ResultRows(in_statement);
     EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(in_statement, SQL_CLOSE));
     return rows;
+}
+
+/// The text of every log file a driver wrote in the directory.
+inline std::string DriverLogsIn(const std::string& in_directory)
+{
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(in_directory))
+    {
+        if (".log" == entry.path().extension())
+        {
+            std::ifstream file(entry.path());
+            text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+    }
+    return text;
 }
 
 /// A driver library registered in odbcinst.ini under a name, with the

@@ -610,13 +610,13 @@ TEST_F(ConnectProcedureTest, ParsesEmulationTuples)
     std::map<uint64_t, Drune::DruneHTTPRespEmulationInfo> http;
     Drune::ParseHttpRespEmulationInfo("3,4:503:10:0:1,6:503:10:0:1:9,4:502", http, log);
     ASSERT_EQ(2u, http.size());
-    EXPECT_EQ(429, http[3].m_httpStatus);
-    EXPECT_EQ(1, http[3].m_retryAfter);
+    EXPECT_EQ(429u, http[3].m_httpStatus);
+    EXPECT_EQ(1u, http[3].m_retryAfter);
     EXPECT_TRUE(http[3].m_hasRetryAfter);
     EXPECT_FALSE(http[3].m_throwTransportError);
     // A later tuple with the same key replaces the earlier one.
-    EXPECT_EQ(502, http[4].m_httpStatus);
-    EXPECT_EQ(1, http[4].m_retryAfter);
+    EXPECT_EQ(502u, http[4].m_httpStatus);
+    EXPECT_EQ(1u, http[4].m_retryAfter);
 
     Drune::ParseHttpRespEmulationInfo("1:500,3:abc", http, log);
     EXPECT_EQ(2u, http.size()) << "a non-number drops the whole value";
@@ -633,6 +633,130 @@ TEST_F(ConnectProcedureTest, ParsesEmulationTuples)
     EXPECT_NE(std::string::npos, text.find("Malformed HTTPRespEmulationInfo tuple \"6:503:10:0:1:9\". It has 6"));
     EXPECT_NE(std::string::npos, text.find("Malformed FetchErrEmulationInfo tuple \"8:1:2:4\". It has 4"));
     EXPECT_NE(std::string::npos, text.find("Malformed HTTPRespEmulationInfo pair:"));
+}
+
+namespace {
+
+// A fetch-error table as text: "index:before:kind" per entry, in order.
+std::string FetchTable(const std::map<uint64_t, Drune::DruneFetchErrorEmulationInfo>& in_table)
+{
+    std::string text;
+    for (const auto& entry : in_table)
+    {
+        text += (text.empty() ? "" : ",") + std::to_string(entry.first) + ":" + (entry.second.m_flag ? "1" : "0") +
+                ":" + std::to_string(entry.second.m_kind);
+    }
+    return text;
+}
+
+// An HTTP answer table as text: "index:status:seconds:present:server error".
+std::string HttpTable(const std::map<uint64_t, Drune::DruneHTTPRespEmulationInfo>& in_table)
+{
+    std::string text;
+    for (const auto& entry : in_table)
+    {
+        text += (text.empty() ? "" : ",") + std::to_string(entry.first) + ":" +
+                std::to_string(entry.second.m_httpStatus) + ":" + std::to_string(entry.second.m_retryAfter) + ":" +
+                (entry.second.m_hasRetryAfter ? "1" : "0") + ":" + (entry.second.m_throwTransportError ? "1" : "0");
+    }
+    return text;
+}
+
+} // namespace
+
+TEST_F(ConnectProcedureTest, EmulationTupleTablesAsTheyAreRead)
+{
+    Support::ILogger& log = *Connection().GetLog();
+    const std::pair<const char*, const char*> fetchCases[] = {
+        {"0", "0:0:1"},
+        {"2:1:0", "2:1:0"},
+        // A kind beyond 3 is a transport error, as is one whose low 32 bits
+        // are beyond it.
+        {"1:0:7", "1:0:1"},
+        {"1:0:4294967298", "1:0:2"},
+        {"1:2:3:4", ""},
+        {"x:1", ""},
+        {"3,,5:1", "3:0:1,5:1:1"},
+    };
+    for (const auto& c : fetchCases)
+    {
+        std::map<uint64_t, Drune::DruneFetchErrorEmulationInfo> table;
+        Drune::ParseFetchErrEmulationInfo(c.first, table, log);
+        EXPECT_EQ(c.second, FetchTable(table)) << c.first;
+    }
+    const std::pair<const char*, const char*> httpCases[] = {
+        {"0:429:5", "0:429:5:1:0"},
+        {"3:503:1:0", "3:503:1:0:0"},
+        {"2:500:1:1:1", "2:500:1:1:1"},
+        {"2:500", "2:500:1:1:0"},
+        {"1:429:1:1:1:1", ""},
+        {"1:4294967725", "1:429:1:1:0"},
+        {"1:429:70000", ""},
+    };
+    for (const auto& c : httpCases)
+    {
+        std::map<uint64_t, Drune::DruneHTTPRespEmulationInfo> table;
+        Drune::ParseHttpRespEmulationInfo(c.first, table, log);
+        EXPECT_EQ(c.second, HttpTable(table)) << c.first;
+    }
+    const std::string text = LogText();
+    EXPECT_NE(std::string::npos, text.find("Malformed FetchErrEmulationInfo tuple \"1:2:3:4\". It has 4 components "
+                                           "but                             the number of components should be "
+                                           "between 1 and 3 (inclusive)."));
+    EXPECT_NE(std::string::npos, text.find("Malformed FetchErrEmulationInfo tuple \"\". It has 0 components"));
+    EXPECT_NE(std::string::npos, text.find("Malformed FetchErrEmulationInfo pair: "));
+    EXPECT_NE(std::string::npos, text.find("Malformed HTTPRespEmulationInfo tuple \"1:429:1:1:1:1\". It has 6 "
+                                           "components but"));
+    EXPECT_NE(std::string::npos, text.find("should be between 1 and 5 (inclusive)."));
+}
+
+TEST_F(ConnectProcedureTest, DriverWideErrorEmulationReadsInTheOrderOfItsKeys)
+{
+    if (!TestSettingsOn())
+    {
+        return;
+    }
+    // The check keys turn emulation on; EnableErrorEmulation given as 0,
+    // read later, turns it off again.
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"EnableArrow", "1"},
+                                      {"ExpectedMaxBytesPerFetchRequest", "1024"},
+                                      {"EnableErrorEmulation", "0"},
+                                      {"FetchErrEmulationInfo", "0"}}));
+    EXPECT_FALSE(Record().m_errorEmulationSettings.m_enableErrorEmulation);
+    EXPECT_TRUE(Record().m_errorEmulationSettings.m_fetchErrEmulationInfo.empty());
+    EXPECT_NE(std::string::npos, LogText().find("WARNING!!! The configuration ExpectedMaxBytesPerFetchRequest is "
+                                                "passed in. It should be use for testing purposes only!!!"));
+
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ(NOT_CONNECTED, Connect({{"TestOpenSessionReqMaxClientProtocolVer", "1"},
+                                      {"InsertStmtTTransportExceptionAtExecuteStatement", "1"},
+                                      {"UseBlockingExecuteStatementFor1stInsert", "1"},
+                                      {"EnableTestSetAsyncPkFk", "1"}}));
+    const Drune::DruneErrorEmulationSettings& emulation = Record().m_errorEmulationSettings;
+    EXPECT_TRUE(emulation.m_enableErrorEmulation);
+    EXPECT_TRUE(emulation.m_insertStmtTTransportExceptionAtExecuteStatement);
+    EXPECT_TRUE(emulation.m_useBlockingExecuteStatementFor1stInsert);
+    const std::string text = LogText();
+    EXPECT_NE(std::string::npos, text.find("WARNING!!! The configuration TestOpenSessionReqMaxClientProtocolVer is "
+                                           "enabled. It should be use for testing purposes only!!!"));
+    EXPECT_NE(std::string::npos, text.find("WARNING: Error emulation feature has been enabled according to the    "
+                                           "         EnableErrorEmulation configuration. Error emulation should only "
+                                           "be used for testing             purposes."));
+    EXPECT_NE(std::string::npos,
+              text.find("WARNING!!! TestSetAsyncPkFk emulation is enabled. This is for testing purposes only!!!"));
+
+    // Without the INSERT keys the blocking first INSERT is not read.
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ(NOT_CONNECTED,
+              Connect({{"EnableErrorEmulation", "1"}, {"UseBlockingExecuteStatementFor1stInsert", "1"}}));
+    EXPECT_FALSE(Record().m_errorEmulationSettings.m_useBlockingExecuteStatementFor1stInsert);
+
+    // The errors name the value as given.
+    m_holder = m_environment->CreateConnection();
+    EXPECT_EQ("100|DruneInvalidEmulatedSqlStateError| 4200 ",
+              ConnectError({{"EnableErrorEmulation", "1"},
+                            {"ApiCallForSqlStateEmulation", " ExecuteStatement "},
+                            {"EmulatedSqlState", " 4200 "}}));
 }
 
 TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesEmulationTuplesAndSqlStates)
@@ -653,7 +777,7 @@ TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesEmulationTuplesAndSqlState
         return;
     }
     ASSERT_EQ(1u, emulation.m_httpRespEmulationInfo.count(3));
-    EXPECT_EQ(503, emulation.m_httpRespEmulationInfo.at(3).m_httpStatus);
+    EXPECT_EQ(503u, emulation.m_httpRespEmulationInfo.at(3).m_httpStatus);
     EXPECT_FALSE(emulation.m_httpRespEmulationInfo.at(3).m_hasRetryAfter);
     EXPECT_TRUE(emulation.m_httpRespEmulationInfo.at(3).m_throwTransportError);
     ASSERT_EQ(1u, emulation.m_fetchErrEmulationInfo.count(2));

@@ -60,3 +60,13 @@ target_compile_definitions(drune_oci_token_refresh_tests PRIVATE
 ferrow_test(drune_http_retry_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/http_retry_threads_test.cpp
   LIBS driver ferrow_testserver)
 target_compile_definitions(drune_http_retry_threads_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+
+# The fault-emulation clients over gmock connections and in-memory
+# transports; the fetch counts of two statements' threads at once.
+ferrow_test(drune_error_emulation_decorator_tests ${CMAKE_CURRENT_SOURCE_DIR}/error_emulation_decorator_test.cpp
+  LIBS driver)
+target_compile_definitions(drune_error_emulation_decorator_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
+ferrow_test(drune_error_emulation_threads_tests THREADS
+  ${CMAKE_CURRENT_SOURCE_DIR}/error_emulation_threads_test.cpp LIBS driver)
+ferrow_test(drune_http_emulation_clients_tests ${CMAKE_CURRENT_SOURCE_DIR}/http_emulation_clients_test.cpp LIBS driver)
+target_compile_definitions(drune_http_emulation_clients_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})

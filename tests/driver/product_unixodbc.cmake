@@ -105,3 +105,30 @@ if(FERROW_UNIXODBC_LIBRARY AND FERROW_LSAN_RUNTIME AND NOT FERROW_SANITIZE AND N
            COMMAND drune_product_load_cycles $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/ 1000)
   set_tests_properties(drune_product_load_cycles PROPERTIES ENVIRONMENT "LD_PRELOAD=${FERROW_LSAN_RUNTIME}" TIMEOUT 300)
 endif()
+# The fault-emulation keys through unixODBC against the test server in this
+# process, with the driver's test switch on, and in a program of its own off.
+if(FERROW_UNIXODBC_LIBRARY)
+  ferrow_unixodbc_test(drune_product_fault_emulation_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_fault_emulation_test.cpp
+    THREADS)
+  ferrow_unixodbc_test(drune_product_fault_emulation_off_tests
+    ${CMAKE_CURRENT_SOURCE_DIR}/product_fault_emulation_test.cpp)
+  target_compile_definitions(drune_product_fault_emulation_off_tests PRIVATE FERROW_FAULT_EMULATION_SWITCH_OFF)
+  foreach(program drune_product_fault_emulation_tests drune_product_fault_emulation_off_tests)
+    target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC
+      ${PROJECT_SOURCE_DIR}/tests/ThriftExtension)
+    target_compile_definitions(${program} PRIVATE FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+    add_dependencies(${program} ferrowodbc64)
+    target_link_libraries(${program} PRIVATE ferrow_testserver)
+  endforeach()
+endif()
+# The fault-emulation keys through pyodbc against ferrow-hs2-server run as
+# children, with the driver's test switch on and off.
+if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  foreach(switch on off)
+    add_test(NAME drune_product_fault_emulation_pyodbc_${switch}
+             COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/fault_emulation_pyodbc.py
+                     $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
+                     ${switch})
+    set_tests_properties(drune_product_fault_emulation_pyodbc_${switch} PROPERTIES TIMEOUT 120)
+  endforeach()
+endif()

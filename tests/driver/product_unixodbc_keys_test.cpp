@@ -59,22 +59,7 @@ protected:
         return records;
     }
 
-    // The text of every log file the driver wrote in the test's directory.
-    std::string Logs() const
-    {
-        std::string text;
-        for (const auto& entry : std::filesystem::directory_iterator(m_directory.Path()))
-        {
-            if (".log" == entry.path().extension())
-            {
-                std::ifstream file(entry.path());
-                std::stringstream content;
-                content << file.rdbuf();
-                text += content.str();
-            }
-        }
-        return text;
-    }
+    std::string Logs() const { return DriverLogsIn(m_directory.Path()); }
 };
 
 bool HasState(const std::vector<Diagnostic>& in_records, const std::string& in_state, const std::string& in_text)

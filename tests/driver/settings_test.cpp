@@ -60,7 +60,7 @@ TEST_F(DruneSettingsTest, FreshValues)
     // The transport base's own defaults stand.
     EXPECT_EQ(Tavro::ThriftExtension::TE_TRANSPORT_SASL, m_settings.m_transportMode);
     EXPECT_EQ("_HOST", m_settings.m_krbHostFQDN);
-    EXPECT_EQ(429, m_settings.m_errorEmulationSettings.m_httpRespEmulationInfo[1].m_httpStatus);
+    EXPECT_EQ(429u, m_settings.m_errorEmulationSettings.m_httpRespEmulationInfo[1].m_httpStatus);
     EXPECT_EQ(1, m_settings.m_errorEmulationSettings.m_fetchErrEmulationInfo[1].m_kind);
 }
 

@@ -15,6 +15,8 @@
 #include "DriverSupport/DSSSLSettings.h"
 #include "ThriftExtension/TESettings.h"
 
+#include "Support/AtomicFlag.h"
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -33,15 +35,17 @@ namespace Drune {
 // The error a numbered fetch gets when fetch errors are emulated.
 struct DruneFetchErrorEmulationInfo
 {
+    // 0 driver error, 1 transport error, 2 SASL buffer error, 3 a bare int.
     int32_t m_kind = 1;
+    // Raised before the request is sent rather than after the reply.
     bool m_flag = false;
 };
 
 // The answer a numbered HTTP call gets when HTTP answers are emulated.
 struct DruneHTTPRespEmulationInfo
 {
-    int32_t m_httpStatus = 429;
-    int16_t m_retryAfter = 1;
+    uint32_t m_httpStatus = 429;
+    uint16_t m_retryAfter = 1;
     bool m_hasRetryAfter = true;
     bool m_throwTransportError = false;
 };
@@ -57,17 +61,23 @@ struct DruneErrorEmulationSettings
     std::map<uint64_t, DruneHTTPRespEmulationInfo> m_httpRespEmulationInfo;
     std::string m_apiCallForSqlStateEmulation;
     std::string m_emulatedSqlState;
-    // The connection's; taken by the HTTP emulation client while it counts
-    // calls.
+    // The connection's, shared by every copy of the record: taken while the
+    // HTTP calls are counted, the operations marked for a failed status
+    // poll change and the emulated Retry-After state is written, all of
+    // which statements on several threads do at once.
     Support::CriticalSection* m_emulationCriticalSection;
     uint64_t m_expectedMaxBytesPerFetchRequest = 314572800;
+    // The HTTP calls counted so far; under the lock above.
+    uint64_t m_httpApiCallCount = 0;
     bool m_isReadingSysEnvTable = false;
     bool m_enableErrorEmulation = false;
     bool m_suppressReconnect = false;
-    bool m_insertStmtTTransportExceptionAtGetOperationStatus = false;
-    bool m_insertStmtTTransportExceptionAtExecuteStatement = false;
+    // One-shot: the first INSERT that triggers one clears it, whichever
+    // statement's thread that is.
+    Support::AtomicFlag m_insertStmtTTransportExceptionAtGetOperationStatus;
+    Support::AtomicFlag m_insertStmtTTransportExceptionAtExecuteStatement;
     bool m_convertDeleteStmtToSelect1 = false;
-    bool m_useBlockingExecuteStatementFor1stInsert = false;
+    Support::AtomicFlag m_useBlockingExecuteStatementFor1stInsert;
     bool m_isExpectedMaxBytesPerFetchRequestSet = false;
     bool m_testOpenSessionReqMaxClientProtocolVer = false;
     bool m_enableTestSetAsyncPkFk = false;

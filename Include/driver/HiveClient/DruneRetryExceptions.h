@@ -15,6 +15,7 @@ class DruneRetryException : public apache::thrift::TException
 {
 public:
     DruneRetryException() : apache::thrift::TException(std::string()) {}
+    explicit DruneRetryException(const std::string& in_message) : apache::thrift::TException(in_message) {}
 };
 
 // Retry-After waiting has used up its time-out.
