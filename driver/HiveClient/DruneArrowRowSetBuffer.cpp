@@ -182,17 +182,14 @@ void WidenFloats(const ArrowArray& in_array, std::vector<double>& io_values)
     }
 }
 
-void CopyBytes(const ArrowArray& in_array, std::vector<std::string>& io_values)
+// Text and bytes stay in the batch: the retrievers read them in place.
+DruneTextColumnView ViewOf(const ArrowArray& in_array)
 {
-    GrowTo(io_values, in_array.m_length);
-    const char* data = reinterpret_cast<const char*>(in_array.m_data);
-    int32_t begin = 0 == in_array.m_length ? 0 : in_array.OffsetAt(0);
-    for (int64_t i = 0; i < in_array.m_length; ++i)
-    {
-        const int32_t end = in_array.OffsetAt(i + 1);
-        io_values[static_cast<size_t>(i)].assign(data + begin, static_cast<size_t>(end - begin));
-        begin = end;
-    }
+    DruneTextColumnView view;
+    view.m_offsets = in_array.m_values;
+    view.m_bytes = reinterpret_cast<const char*>(in_array.m_data);
+    view.m_length = in_array.m_length;
+    return view;
 }
 
 void ConvertTimestamps(const ArrowArray& in_array, std::vector<std::string>& io_values)
@@ -309,6 +306,7 @@ bool DruneArrowRowSetBuffer::HandleMoveToNextNonEmptySubPage()
         return false;
     }
     const size_t columnCount = nullptr == m_colsMetadata ? 0 : m_colsMetadata->size();
+    m_textViews.assign(columnCount, DruneTextColumnView());
     for (size_t c = 0; c < columnCount; ++c)
     {
         if (c >= m_currentRecordBatch.m_columns.size())
@@ -481,11 +479,13 @@ void DruneArrowRowSetBuffer::ConvertColumn(size_t in_column)
         column.__isset.doubleVal = true;
         return;
     case ArrowType::BINARY:
-        fill(column.binaryVal, CopyBytes);
+        m_textViews[in_column] = ViewOf(array);
+        column.binaryVal.nulls = NullsOf(array);
         column.__isset.binaryVal = true;
         return;
     case ArrowType::UTF8:
-        fill(column.stringVal, CopyBytes);
+        m_textViews[in_column] = ViewOf(array);
+        column.stringVal.nulls = NullsOf(array);
         column.__isset.stringVal = true;
         return;
     case ArrowType::TIME64_MICRO:

@@ -15,8 +15,9 @@ namespace Drune {
 // The row-set buffer of every result: Arrow record batches, inline in the
 // fetch reply (optionally LZ4 frames) or read from a result file, become one
 // sub-page each, converted into the reply's TColumn lists so that the
-// columnar retrievers and preparers read them like a columnar page; only the
-// nulls bitmaps are Arrow validity bitmaps (m_isValidityBitmap). A page that
+// columnar retrievers and preparers read them like a columnar page; text and
+// bytes are not copied but read in place through m_textViews, and the nulls
+// bitmaps are Arrow validity bitmaps (m_isValidityBitmap). A page that
 // is neither is served as the base class serves it.
 class DruneArrowRowSetBuffer : public DruneRowSetBuffer
 {
