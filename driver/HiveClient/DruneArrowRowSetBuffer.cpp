@@ -182,6 +182,19 @@ void WidenFloats(const ArrowArray& in_array, std::vector<double>& io_values)
     }
 }
 
+void CopyBytes(const ArrowArray& in_array, std::vector<std::string>& io_values)
+{
+    GrowTo(io_values, in_array.m_length);
+    const char* data = reinterpret_cast<const char*>(in_array.m_data);
+    int32_t begin = 0 == in_array.m_length ? 0 : in_array.OffsetAt(0);
+    for (int64_t i = 0; i < in_array.m_length; ++i)
+    {
+        const int32_t end = in_array.OffsetAt(i + 1);
+        io_values[static_cast<size_t>(i)].assign(data + begin, static_cast<size_t>(end - begin));
+        begin = end;
+    }
+}
+
 // Text and bytes stay in the batch: the retrievers read them in place.
 DruneTextColumnView ViewOf(const ArrowArray& in_array)
 {
@@ -438,6 +451,21 @@ bool DruneArrowRowSetBuffer::MoveToNextNonEmptySubPageUrlBasedSet()
     return m_subPageEndRowIdx > 0;
 }
 
+template <class Member>
+void DruneArrowRowSetBuffer::ConvertTextColumn(size_t in_column, Member& io_member)
+{
+    const ArrowArray& array = m_currentRecordBatch.m_columns[in_column];
+    if (m_isTextReadInPlace)
+    {
+        m_textViews[in_column] = ViewOf(array);
+    }
+    else
+    {
+        CopyBytes(array, io_member.values);
+    }
+    io_member.nulls = NullsOf(array);
+}
+
 void DruneArrowRowSetBuffer::ConvertColumn(size_t in_column)
 {
     const ArrowArray& array = m_currentRecordBatch.m_columns[in_column];
@@ -479,13 +507,11 @@ void DruneArrowRowSetBuffer::ConvertColumn(size_t in_column)
         column.__isset.doubleVal = true;
         return;
     case ArrowType::BINARY:
-        m_textViews[in_column] = ViewOf(array);
-        column.binaryVal.nulls = NullsOf(array);
+        ConvertTextColumn(in_column, column.binaryVal);
         column.__isset.binaryVal = true;
         return;
     case ArrowType::UTF8:
-        m_textViews[in_column] = ViewOf(array);
-        column.stringVal.nulls = NullsOf(array);
+        ConvertTextColumn(in_column, column.stringVal);
         column.__isset.stringVal = true;
         return;
     case ArrowType::TIME64_MICRO:

@@ -137,6 +137,8 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
     }
     else if (m_isColumnarResult && !context.m_currentRowContext.IsNull())
     {
+        // Only the column retrievers read this result's pages.
+        io_buffer.m_isTextReadInPlace = true;
         if (io_buffer.m_colPreparers.empty())
         {
             CreateColumnarResultColumnPreparers(io_buffer, context);

@@ -80,6 +80,10 @@ public:
     // unset view (and every column of a page that is not Arrow) reads its
     // values from the reply's TColumn.
     std::vector<DruneTextColumnView> m_textViews;
+    // The pages are read through the column retrievers alone, so that an
+    // Arrow batch's text may stay in the batch; for other readers of the
+    // reply's TColumn lists it is copied there.
+    bool m_isTextReadInPlace = false;
     // The values of a column the current page holds: its view's, or the
     // length of the member's list.
     int64_t ValueCount(size_t in_column, size_t in_listLength) const;
