@@ -131,14 +131,15 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
     {
         return io_buffer.m_hasRows;
     }
+    // Only the column retrievers read a query's pages; the system
+    // environment's are rewritten as lists. A buffer may serve both in turn.
+    io_buffer.m_isTextReadInPlace = !context.m_isSysEnvTableQuery;
     if (context.m_isSysEnvTableQuery)
     {
         PrepareSysEnvResultBufferForDataRetrieval(io_buffer, context);
     }
     else if (m_isColumnarResult && !context.m_currentRowContext.IsNull())
     {
-        // Only the column retrievers read this result's pages.
-        io_buffer.m_isTextReadInPlace = true;
         if (io_buffer.m_colPreparers.empty())
         {
             CreateColumnarResultColumnPreparers(io_buffer, context);
