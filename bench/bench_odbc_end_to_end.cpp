@@ -3,11 +3,11 @@
 // loopback: through unixODBC and the product library, SQLFetch over
 // column-wise bound arrays of 1,000 rows (UseNativeQuery=1), with columnar
 // and with Arrow results; beside the generated TCLIService client fetching
-// pages of the same size itself and decoding every cell. Target: within 1.5x
-// of the plain client's rows per second, wall clock (the driver reads ahead
-// on a thread of its own).
-#include <TestServer/HS2Server.h>
-
+// pages of the same size itself and decoding every cell. The server program
+// runs as a child, so that the CPU time of this process, all its threads
+// (the driver reads ahead on a thread of its own), is the client's alone.
+// Targets, client CPU: columnar within 1.2x of the plain client, Arrow
+// within 0.8x; wall clock within 1.5x.
 #include "TempDirectory.h"
 #include "bench_odbc_check.h"
 #include "bench_product_connection.h"
@@ -17,6 +17,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <type_traits>
 #include <memory>
@@ -38,11 +44,61 @@ const SQLLEN TEXT_BUFFER = 32; // 20 bytes and the terminator, rounded up
 
 using FerrowBench::PlainClient;
 
+// ferrow-hs2-server as a child process on a free port, binary framing without
+// SASL, stopped with the run.
+class ServerProcess
+{
+public:
+    ServerProcess()
+    {
+        int out[2];
+        if (0 != pipe(out))
+        {
+            throw std::runtime_error("no pipe for the server's port");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        char program[] = FERROW_HS2_SERVER_PROGRAM;
+        char portOption[] = "--port";
+        char anyPort[] = "0";
+        char plainFraming[] = "--no-sasl";
+        char* arguments[] = {program, portOption, anyPort, plainFraming, nullptr};
+        const int spawned = posix_spawn(&m_pid, program, &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_output = fdopen(out[0], "r");
+        if (0 != spawned || nullptr == m_output || 1 != std::fscanf(m_output, "%d", &m_port))
+        {
+            throw std::runtime_error("the server program did not start");
+        }
+    }
+
+    ~ServerProcess()
+    {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        std::fclose(m_output);
+    }
+
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = 0;
+    FILE* m_output = nullptr;
+    int m_port = 0;
+};
+
 // The test server with the table, once for the whole run; odbcinst.ini and
 // the driver's configuration in a temporary directory.
 struct Fixture
 {
-    Fixture() : port(server.Start()), files("ferrow-bench-odbc-")
+    Fixture() : port(server.Port()), files("ferrow-bench-odbc-")
     {
         PlainClient plain(port);
         plain.Run("CREATE TABLE wide (i0 INT, i1 INT, i2 INT, i3 INT, d0 DOUBLE, d1 DOUBLE, "
@@ -61,7 +117,7 @@ struct Fixture
         return fixture;
     }
 
-    FerrowTestServer::HS2Server server;
+    ServerProcess server;
     int port;
     FerrowTest::TempDirectory files;
 };
@@ -243,7 +299,7 @@ const int registered = []() {
             &FetchThroughTheGeneratedClient);
         for (benchmark::internal::Benchmark* benchmark : {both.first, both.second})
         {
-            benchmark->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+            benchmark->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime();
         }
     }
     return 0;

@@ -13,6 +13,21 @@ uint64_t IResult::GetRowCount()
     TAVROTHROW_INVALID_OPR(Support::tavro_wstring(L"GetRowCount()"));
 }
 
+DirectCellForm IResult::GetDirectCellForm(uint16_t)
+{
+    return DirectCellForm::NONE;
+}
+
+bool IResult::ReadFixedCell(uint16_t, void*)
+{
+    TAVROTHROW_INVALID_OPR(Support::tavro_wstring(L"ReadFixedCell()"));
+}
+
+bool IResult::ViewCellBytes(uint16_t, const void*&, uint64_t&)
+{
+    TAVROTHROW_INVALID_OPR(Support::tavro_wstring(L"ViewCellBytes()"));
+}
+
 bool IResult::GetRowCount(uint64_t& out_rowCount)
 {
     if (!HasRowCount())

@@ -17,6 +17,14 @@ class ExecutedSQLInfo;
 class IBulkProcessor;
 class IColumns;
 
+// How a cell of a column can be read without a value holder in between.
+enum class DirectCellForm
+{
+    NONE,  // only through RetrieveData
+    FIXED, // ReadFixedCell: the native value of the column's SQL type
+    BYTES  // ViewCellBytes: the value's own bytes, in the column's encoding
+};
+
 // One result of an execution: a row count or a result set.
 class IResult
 {
@@ -38,6 +46,18 @@ public:
     // maximum size (-1: all); true while data remains.
     virtual bool RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize) = 0;
     virtual void MarkCell(uint16_t in_column) = 0;
+
+    // The direct read a column's cells offer, fixed for the result's life;
+    // a reader that takes it sees exactly what RetrieveData would have put
+    // into the column's holder. Default: none.
+    virtual DirectCellForm GetDirectCellForm(uint16_t in_column);
+    // FIXED: the current row's value written at out_value (not necessarily
+    // aligned); false for a null cell, with nothing written. Default: raises
+    // InvalidOperation.
+    virtual bool ReadFixedCell(uint16_t in_column, void* out_value);
+    // BYTES: the current row's whole value, valid until the cursor moves;
+    // false for a null cell. Default: raises InvalidOperation.
+    virtual bool ViewCellBytes(uint16_t in_column, const void*& out_bytes, uint64_t& out_length);
     virtual DSIResultType GetResultType() = 0;
     virtual bool HasRowCount() = 0;
     // Default: raises InvalidOperation; a result with a row count overrides it.

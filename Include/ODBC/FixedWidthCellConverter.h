@@ -1,6 +1,9 @@
 // A cell of a result set into a fixed-size C buffer: the whole value is read
 // from the result and converted by one SQL-to-C converter, remade only when
-// the buffer's binding changes.
+// the buffer's binding changes. Where the C type is the native form of the
+// column's SQL type and the result offers its cells so, a present value is
+// written straight into the buffer, with the length and outcome the
+// converter would give; a null cell takes the converting path.
 #pragma once
 
 #include "Support/AutoPtr.h"
@@ -45,6 +48,9 @@ public:
     /// for in_row and the column. True when a warning was posted.
     bool ConvertFixedWidthType(int64_t* out_length, int64_t* out_indicator, int64_t in_row);
 
+    /// Whether present values are written straight into the buffer.
+    bool IsDirect() const { return 0 != m_directSize; }
+
     /// Whether a conversion does no floating-point arithmetic: the cell is
     /// read and its SQL-to-C converter declares it so.
     bool IsFloatingPointFree() const { return !m_converter.IsNull() && m_converter->IsFloatingPointFree(); }
@@ -55,6 +61,8 @@ public:
     Support::SqlData& GetSourceValue() const { return *m_sqlData; }
 
 private:
+    bool WriteDirect(int64_t* out_length);
+
     DSI::IResult& m_result;
     Support::AutoPtr<Support::SqlData> m_sqlData;
     Support::SqlCData* m_cData;
@@ -63,6 +71,9 @@ private:
     const uint16_t m_columnIndex;
     int16_t m_cType;
     DSI::IConnection& m_connection;
+    // The bytes the value fills when written straight into the buffer; 0
+    // when every cell is converted.
+    uint8_t m_directSize;
 };
 
 } // namespace ODBC

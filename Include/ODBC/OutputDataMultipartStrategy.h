@@ -126,8 +126,9 @@ protected:
     bool m_reportTotal;
 };
 
-/// Code units copied as they are, N bytes each. Bytes of a piece that did
-/// not fit stay in the source's holder and go first at the next call.
+/// Code units copied as they are, N bytes each, from the source's pieces
+/// (its holder, or the result's rows in place). Bytes of a piece that did
+/// not fit stay there and go first at the next call.
 template <int8_t N>
 class OutputDataCopyStrategy : public OutputDataMultipartStrategy
 {
@@ -164,9 +165,9 @@ private:
     /// Copies leftover bytes of the last piece to in_dest; returns them.
     int64_t CopyLeftover(unsigned char* in_dest, int64_t in_capacity);
 
-    // The source's holder of the last piece, whose last m_leftover bytes
-    // are still to be delivered.
-    Support::SqlData* m_lastPiece;
+    // The last piece, whose last m_leftover bytes are still to be
+    // delivered.
+    OutputPiece m_lastPiece;
     uint32_t m_leftover;
     bool m_sourceHasMore;
 };

@@ -21,6 +21,15 @@ class IResult;
 
 namespace ODBC {
 
+/// A piece of a value's bytes where they lie: in the source's holder, or in
+/// place in the result's rows. Valid until the next read of the source.
+struct OutputPiece
+{
+    const unsigned char* m_bytes;
+    int64_t m_length;
+    bool m_isNull;
+};
+
 class OutputDataSourceAdaptor
 {
 public:
@@ -32,6 +41,12 @@ public:
     /// The holder with the piece from in_offset of at most in_maxSize bytes
     /// (-1: the rest); HasMoreData then says whether more follows.
     virtual Support::SqlData* GetData(int64_t in_offset, int64_t in_maxSize) = 0;
+
+    /// The bytes of a piece from in_offset: at most in_maxSize of them read
+    /// into the holder, or all the rest where the source offers them in
+    /// place; HasMoreData then says whether more follows. For character and
+    /// binary values.
+    virtual OutputPiece GetPiece(int64_t in_offset, int64_t in_maxSize);
 
     /// Takes the holder of the next value, where the source allows it.
     virtual void ResetSqlData(Support::SqlData* in_value) = 0;
@@ -65,6 +80,9 @@ public:
 
     Support::SqlData* GetData(int64_t in_offset, int64_t in_maxSize) override;
 
+    /// In place, where the result offers the column's bytes so.
+    OutputPiece GetPiece(int64_t in_offset, int64_t in_maxSize) override;
+
     /// A result's cells come only from the result: raises "InvalidSrcData".
     void ResetSqlData(Support::SqlData* in_value) override;
 
@@ -74,6 +92,8 @@ private:
     Support::AutoPtr<Support::SqlData> m_ownedValue;
     DSI::IResult& m_result;
     const uint16_t m_columnIndex;
+    // The result hands out the column's bytes in place.
+    const bool m_isInPlace;
 };
 
 /// An output parameter: its whole value, once per execution.

@@ -20,7 +20,6 @@
 namespace Tavro {
 namespace ODBC {
 
-using Support::SqlData;
 
 namespace {
 
@@ -34,7 +33,7 @@ template <int8_t N>
 OutputDataCopyStrategy<N>::OutputDataCopyStrategy(OutputDataMultipartConverter& in_converter, int16_t in_targetType,
                                                   bool in_reportTotal)
     : OutputDataMultipartStrategy(in_converter, in_targetType, in_reportTotal, true),
-      m_lastPiece(nullptr),
+      m_lastPiece{nullptr, 0, true},
       m_leftover(0),
       m_sourceHasMore(true)
 {
@@ -46,7 +45,7 @@ OutputDataCopyStrategy<N>::~OutputDataCopyStrategy() = default;
 template <int8_t N>
 void OutputDataCopyStrategy<N>::ChildReInitialize()
 {
-    m_lastPiece = nullptr;
+    m_lastPiece = {nullptr, 0, true};
     m_leftover = 0;
     m_sourceHasMore = true;
 }
@@ -69,9 +68,9 @@ bool OutputDataCopyStrategy<N>::Convert(int64_t* out_length, int64_t* out_indica
     capacity -= delivered;
     while (0 < capacity && m_sourceHasMore)
     {
-        SqlData* piece = m_source.GetData(m_offset, std::max(capacity, MIN_PIECE_REQUEST));
+        const OutputPiece piece = m_source.GetPiece(m_offset, std::max(capacity, MIN_PIECE_REQUEST));
         m_lastPiece = piece;
-        if (piece->IsNull())
+        if (piece.m_isNull)
         {
             if (0 < m_offset)
             {
@@ -80,7 +79,7 @@ bool OutputDataCopyStrategy<N>::Convert(int64_t* out_length, int64_t* out_indica
             DeliverNull(out_indicator);
             return false;
         }
-        const int64_t pieceLength = piece->GetLength();
+        const int64_t pieceLength = piece.m_length;
         m_offset += pieceLength;
         m_sourceHasMore = m_source.HasMoreData();
         if (0 == pieceLength && m_sourceHasMore)
@@ -89,7 +88,7 @@ bool OutputDataCopyStrategy<N>::Convert(int64_t* out_length, int64_t* out_indica
         }
         const int64_t taken = std::min(pieceLength, capacity);
         m_leftover = static_cast<uint32_t>(pieceLength - taken);
-        std::memcpy(dest + delivered, piece->GetBuffer(), static_cast<size_t>(taken));
+        std::memcpy(dest + delivered, piece.m_bytes, static_cast<size_t>(taken));
         delivered += taken;
         capacity -= taken;
     }
@@ -110,15 +109,15 @@ bool OutputDataCopyStrategy<N>::ConvertIntoSmallBuffer(unsigned char* in_dest, i
     if (0 == m_offset)
     {
         // Only whether the value is null or empty matters here.
-        SqlData* piece = m_source.GetData(0, 0);
+        const OutputPiece piece = m_source.GetPiece(0, 0);
         m_lastPiece = piece;
-        if (piece->IsNull())
+        if (piece.m_isNull)
         {
             DeliverNull(out_indicator);
             return false;
         }
         m_sourceHasMore = m_source.HasMoreData();
-        const int64_t pieceLength = piece->GetLength();
+        const int64_t pieceLength = piece.m_length;
         if (0 < pieceLength)
         {
             m_leftover = static_cast<uint32_t>(pieceLength);
@@ -147,9 +146,8 @@ int64_t OutputDataCopyStrategy<N>::CopyLeftover(unsigned char* in_dest, int64_t 
         return 0;
     }
     // The last piece is still in the source's holder; its unsent bytes end it.
-    TAVRO_ASSERT(nullptr != m_lastPiece && m_leftover <= m_lastPiece->GetLength());
-    const unsigned char* unsent =
-        static_cast<const unsigned char*>(m_lastPiece->GetBuffer()) + (m_lastPiece->GetLength() - m_leftover);
+    TAVRO_ASSERT(nullptr != m_lastPiece.m_bytes && m_leftover <= m_lastPiece.m_length);
+    const unsigned char* unsent = m_lastPiece.m_bytes + (m_lastPiece.m_length - m_leftover);
     const int64_t copied = std::min(in_capacity, static_cast<int64_t>(m_leftover));
     std::memcpy(in_dest, unsent, static_cast<size_t>(copied));
     m_leftover = static_cast<uint32_t>(m_leftover - copied);
@@ -177,16 +175,16 @@ void OutputDataCopyStrategy<N>::WriteLengthOfPart(int64_t in_delivered, int64_t*
     // The rest at once where the source gives it so, else piece by piece.
     for (bool more = m_sourceHasMore; more;)
     {
-        SqlData* rest = m_source.GetData(m_offset + (total - in_delivered - m_leftover), -1);
+        const OutputPiece rest = m_source.GetPiece(m_offset + (total - in_delivered - m_leftover), -1);
         more = m_source.HasMoreData();
-        if (rest->IsNull() || (0 == rest->GetLength() && more))
+        if (rest.m_isNull || (0 == rest.m_length && more))
         {
             ThrowInvalidSourceData();
         }
-        total += rest->GetLength();
+        total += rest.m_length;
     }
-    // The holder now has the rest: the bytes left over are read again from
-    // the source by a later call.
+    // The holder may now have the rest: the bytes left over are read again
+    // from the source by a later call.
     m_offset -= m_leftover;
     m_leftover = 0;
     m_sourceHasMore = true;

@@ -9,6 +9,7 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Tavro {
@@ -39,6 +40,13 @@ OutputDataSourceAdaptor::OutputDataSourceAdaptor(SqlData* in_value, Support::Sql
 
 OutputDataSourceAdaptor::~OutputDataSourceAdaptor() = default;
 
+OutputPiece OutputDataSourceAdaptor::GetPiece(int64_t in_offset, int64_t in_maxSize)
+{
+    SqlData* value = GetData(in_offset, in_maxSize);
+    return {static_cast<const unsigned char*>(value->GetBuffer()), static_cast<int64_t>(value->GetLength()),
+            value->IsNull()};
+}
+
 ResultSetAdaptor::ResultSetAdaptor(DSI::IConnection& in_connection, DSI::IResult& in_result, uint16_t in_column)
     : ResultSetAdaptor(MakeColumnValue(in_connection, in_result, in_column), in_result, in_column)
 {
@@ -48,7 +56,8 @@ ResultSetAdaptor::ResultSetAdaptor(AutoPtr<SqlData> in_value, DSI::IResult& in_r
     : OutputDataSourceAdaptor(in_value.Get(), in_value->GetMetadata(), in_column),
       m_ownedValue(std::move(in_value)),
       m_result(in_result),
-      m_columnIndex(static_cast<uint16_t>(in_column - 1))
+      m_columnIndex(static_cast<uint16_t>(in_column - 1)),
+      m_isInPlace(DSI::DirectCellForm::BYTES == in_result.GetDirectCellForm(m_columnIndex))
 {
 }
 
@@ -59,6 +68,25 @@ SqlData* ResultSetAdaptor::GetData(int64_t in_offset, int64_t in_maxSize)
     m_value->SetNull(false);
     m_hasMoreData = m_result.RetrieveData(m_columnIndex, m_value, in_offset, in_maxSize);
     return m_value;
+}
+
+OutputPiece ResultSetAdaptor::GetPiece(int64_t in_offset, int64_t in_maxSize)
+{
+    if (!m_isInPlace)
+    {
+        return OutputDataSourceAdaptor::GetPiece(in_offset, in_maxSize);
+    }
+    // The whole rest at once: nothing more follows it.
+    m_hasMoreData = false;
+    const void* bytes = nullptr;
+    uint64_t length = 0;
+    if (!m_result.ViewCellBytes(m_columnIndex, bytes, length))
+    {
+        return {nullptr, 0, true};
+    }
+    const int64_t whole = static_cast<int64_t>(length);
+    const int64_t start = std::min(std::max<int64_t>(in_offset, 0), whole);
+    return {static_cast<const unsigned char*>(bytes) + start, whole - start, false};
 }
 
 void ResultSetAdaptor::ResetSqlData(SqlData*)

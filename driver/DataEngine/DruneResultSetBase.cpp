@@ -103,6 +103,26 @@ bool DruneResultSetBase::RetrieveData(uint16_t in_column, Support::SqlData* io_d
         *io_data, static_cast<uint64_t>(m_currentRow), in_offset, in_maxSize);
 }
 
+DSI::DirectCellForm DruneResultSetBase::GetDirectCellForm(uint16_t in_column)
+{
+    if ((nullptr == m_queryExecutionContext) || (in_column >= m_queryExecutionContext->m_dataRetrievers.size()) ||
+        (nullptr == m_queryExecutionContext->m_dataRetrievers[in_column]))
+    {
+        return DSI::DirectCellForm::NONE;
+    }
+    return m_queryExecutionContext->m_dataRetrievers[in_column]->GetDirectForm();
+}
+
+bool DruneResultSetBase::ReadFixedCell(uint16_t in_column, void* out_value)
+{
+    return m_queryExecutionContext->m_dataRetrievers[in_column]->ReadFixed(out_value);
+}
+
+bool DruneResultSetBase::ViewCellBytes(uint16_t in_column, const void*& out_bytes, uint64_t& out_length)
+{
+    return m_queryExecutionContext->m_dataRetrievers[in_column]->ViewBytes(out_bytes, out_length);
+}
+
 bool DruneResultSetBase::HasRowCount()
 {
     LogEntrance("HasRowCount");

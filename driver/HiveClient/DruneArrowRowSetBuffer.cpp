@@ -195,6 +195,16 @@ void CopyBytes(const ArrowArray& in_array, std::vector<std::string>& io_values)
     }
 }
 
+// Text and bytes stay in the batch: the retrievers read them in place.
+DruneTextColumnView ViewOf(const ArrowArray& in_array)
+{
+    DruneTextColumnView view;
+    view.m_offsets = in_array.m_values;
+    view.m_bytes = reinterpret_cast<const char*>(in_array.m_data);
+    view.m_length = in_array.m_length;
+    return view;
+}
+
 void ConvertTimestamps(const ArrowArray& in_array, std::vector<std::string>& io_values)
 {
     GrowTo(io_values, in_array.m_length);
@@ -309,6 +319,7 @@ bool DruneArrowRowSetBuffer::HandleMoveToNextNonEmptySubPage()
         return false;
     }
     const size_t columnCount = nullptr == m_colsMetadata ? 0 : m_colsMetadata->size();
+    m_textViews.assign(columnCount, DruneTextColumnView());
     for (size_t c = 0; c < columnCount; ++c)
     {
         if (c >= m_currentRecordBatch.m_columns.size())
@@ -440,6 +451,21 @@ bool DruneArrowRowSetBuffer::MoveToNextNonEmptySubPageUrlBasedSet()
     return m_subPageEndRowIdx > 0;
 }
 
+template <class Member>
+void DruneArrowRowSetBuffer::ConvertTextColumn(size_t in_column, Member& io_member)
+{
+    const ArrowArray& array = m_currentRecordBatch.m_columns[in_column];
+    if (m_isTextReadInPlace)
+    {
+        m_textViews[in_column] = ViewOf(array);
+    }
+    else
+    {
+        CopyBytes(array, io_member.values);
+    }
+    io_member.nulls = NullsOf(array);
+}
+
 void DruneArrowRowSetBuffer::ConvertColumn(size_t in_column)
 {
     const ArrowArray& array = m_currentRecordBatch.m_columns[in_column];
@@ -481,11 +507,11 @@ void DruneArrowRowSetBuffer::ConvertColumn(size_t in_column)
         column.__isset.doubleVal = true;
         return;
     case ArrowType::BINARY:
-        fill(column.binaryVal, CopyBytes);
+        ConvertTextColumn(in_column, column.binaryVal);
         column.__isset.binaryVal = true;
         return;
     case ArrowType::UTF8:
-        fill(column.stringVal, CopyBytes);
+        ConvertTextColumn(in_column, column.stringVal);
         column.__isset.stringVal = true;
         return;
     case ArrowType::TIME64_MICRO:

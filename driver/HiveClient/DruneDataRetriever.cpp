@@ -72,12 +72,12 @@ void RetrieveDecimalData(const char* in_text, uint64_t in_length, Support::SqlDa
     value.SetScale(in_metadata.GetScale());
 }
 
-void RetrieveDateData(const std::string& in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&)
+void RetrieveDateData(std::string_view in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&)
 {
     static_cast<Support::TDWDate*>(io_data.GetBuffer())->Set(in_text.data(), in_text.size(), true);
 }
 
-void RetrieveTimestampData(const std::string& in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&)
+void RetrieveTimestampData(std::string_view in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&)
 {
     static_cast<Support::TDWTimestamp*>(io_data.GetBuffer())->Set(in_text.data(), in_text.size(), true);
 }
@@ -85,13 +85,13 @@ void RetrieveTimestampData(const std::string& in_text, Support::SqlData& io_data
 namespace {
 
 template <class Interval>
-void SetLeadingInterval(const std::string& in_text, Support::SqlData& io_data, uint32_t in_leading)
+void SetLeadingInterval(std::string_view in_text, Support::SqlData& io_data, uint32_t in_leading)
 {
     static_cast<Interval*>(io_data.GetBuffer())->Set(in_text.data(), in_text.size(), in_leading, true);
 }
 
 template <class Interval>
-void SetFractionalInterval(const std::string& in_text, Support::SqlData& io_data, uint32_t in_leading,
+void SetFractionalInterval(std::string_view in_text, Support::SqlData& io_data, uint32_t in_leading,
                            uint32_t in_fraction)
 {
     static_cast<Interval*>(io_data.GetBuffer())->Set(in_text.data(), in_text.size(), in_leading, in_fraction, true);
@@ -101,7 +101,7 @@ void SetFractionalInterval(const std::string& in_text, Support::SqlData& io_data
 
 // Each interval type has a holder of its own: the text is parsed by the class
 // the holder keeps, never read as another interval class.
-void RetrieveIntervalData(const std::string& in_text, Support::SqlData& io_data,
+void RetrieveIntervalData(std::string_view in_text, Support::SqlData& io_data,
                           const Support::SqlTypeMetadata& in_metadata)
 {
     using namespace Support;
@@ -152,7 +152,7 @@ void ThrowDataConversionError(const std::string& in_valueText, DruneCType in_sou
                                         tavro_wstring(DruneCTypeName(in_target))}));
 }
 
-std::string DruneBinaryValueText(const std::string& in_bytes)
+std::string DruneBinaryValueText(std::string_view in_bytes)
 {
     std::string text(2 + 2 * in_bytes.size(), '\0');
     text[0] = '0';

@@ -23,6 +23,15 @@ DruneRowSetBuffer* DruneRowSetBuffer::CreateRowSetBuffer(Support::ILogger* in_lo
     return new DruneArrowRowSetBuffer(in_log, in_settings, in_flag);
 }
 
+int64_t DruneRowSetBuffer::ValueCount(size_t in_column, size_t in_listLength) const
+{
+    if (in_column < m_textViews.size() && m_textViews[in_column].IsSet())
+    {
+        return m_textViews[in_column].m_length;
+    }
+    return static_cast<int64_t>(in_listLength);
+}
+
 void DruneRowSetBuffer::LogEntrance(const char* in_class, const char* in_function) const
 {
     if (nullptr != m_log && m_log->GetLogLevel() >= Support::LOG_TRACE)
@@ -62,6 +71,9 @@ void DruneRowSetBuffer::NewRowSetFetched()
     LogEntrance("DruneRowSetBuffer", "NewRowSetFetched");
     m_subPageEndRowIdx = 0;
     m_subPageStartRowIdx = 0;
+    // The views pointed into the page before; a plain page carries its text
+    // in its reply.
+    m_textViews.clear();
     HandleNewRowSetFetched();
 }
 

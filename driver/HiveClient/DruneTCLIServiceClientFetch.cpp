@@ -131,6 +131,9 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
     {
         return io_buffer.m_hasRows;
     }
+    // Only the column retrievers read a query's pages; the system
+    // environment's are rewritten as lists. A buffer may serve both in turn.
+    io_buffer.m_isTextReadInPlace = !context.m_isSysEnvTableQuery;
     if (context.m_isSysEnvTableQuery)
     {
         PrepareSysEnvResultBufferForDataRetrieval(io_buffer, context);

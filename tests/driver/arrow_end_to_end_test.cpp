@@ -36,6 +36,21 @@ enum class Form
     ARROW_LZ4
 };
 
+// A cell's text; the text and bytes of an Arrow batch are read in place,
+// where the buffer keeps them.
+std::string BufferCellText(const DruneRowSetBuffer& in_buffer, std::size_t in_column, std::size_t in_row)
+{
+    const hive::TRowSet& set = in_buffer.m_fetchResultsResp.results;
+    if (in_column >= in_buffer.m_textViews.size() || !in_buffer.m_textViews[in_column].IsSet())
+    {
+        return CellText(set, in_column, in_row, in_buffer.m_isValidityBitmap);
+    }
+    const hive::TColumn& column = set.columns.at(in_column);
+    const std::string& validity = column.__isset.binaryVal ? column.binaryVal.nulls : column.stringVal.nulls;
+    const bool present = validity.empty() || (validity.at(in_row / 8) >> (in_row % 8) & 1);
+    return present ? std::string(in_buffer.m_textViews[in_column].At(in_row)) : "NULL";
+}
+
 class ArrowEndToEndTest : public testing::Test
 {
 protected:
@@ -69,6 +84,7 @@ protected:
         const std::vector<hive::TColumnDesc>& descriptions = out_metadata.schema.columns;
 
         std::unique_ptr<DruneRowSetBuffer> buffer(DruneRowSetBuffer::CreateRowSetBuffer(nullptr, &m_settings, true));
+        buffer->m_isTextReadInPlace = true;
         buffer->SetHS2ResultSetColsMetadata(&descriptions);
         std::vector<std::vector<std::string>> rows;
         for (bool more = true; more;)
@@ -91,8 +107,7 @@ protected:
                     std::vector<std::string> row;
                     for (std::size_t c = 0; c < descriptions.size(); ++c)
                     {
-                        row.push_back(CellText(buffer->m_fetchResultsResp.results, c, static_cast<std::size_t>(r),
-                                               buffer->m_isValidityBitmap));
+                        row.push_back(BufferCellText(*buffer, c, static_cast<std::size_t>(r)));
                     }
                     rows.push_back(row);
                 }

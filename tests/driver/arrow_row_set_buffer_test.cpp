@@ -79,6 +79,8 @@ protected:
         : m_settings(nullptr, nullptr, nullptr),
           m_buffer(DruneRowSetBuffer::CreateRowSetBuffer(nullptr, &m_settings, true))
     {
+        // As a query result's pages are read: by the retrievers alone.
+        m_buffer->m_isTextReadInPlace = true;
     }
 
     // An inline page of batches with the given row counts, the rows of the
@@ -145,6 +147,13 @@ protected:
     const hive::TColumn& Column(std::size_t in_column) const
     {
         return m_buffer->m_fetchResultsResp.results.columns.at(in_column);
+    }
+
+    // A text cell of the current batch, read where it lies in the batch.
+    std::string TextAt(std::size_t in_column, std::size_t in_row) const
+    {
+        EXPECT_TRUE(m_buffer->m_textViews.at(in_column).IsSet());
+        return std::string(m_buffer->m_textViews.at(in_column).At(in_row));
     }
 
     DruneSettings m_settings;
@@ -286,7 +295,25 @@ TEST_F(ArrowBufferTest, NullsAreValidityBitmapsAndEmptyWithoutNulls)
     EXPECT_TRUE(Column(0).i32Val.nulls.empty());
     EXPECT_EQ(std::string(1, '\x05'), Column(1).stringVal.nulls);
     EXPECT_EQ((std::vector<bool>{true, false, true}), Column(2).boolVal.values);
-    EXPECT_EQ((std::vector<std::string>{"a", "", "c"}), Column(1).stringVal.values);
+    EXPECT_EQ((std::vector<std::string>{"a", "", "c"}), (std::vector<std::string>{TextAt(1, 0), TextAt(1, 1), TextAt(1, 2)}));
+    // Text stays in the batch: no string per cell.
+    EXPECT_TRUE(Column(1).stringVal.values.empty());
+}
+
+// The catalog and server-information readers take the reply's lists
+// themselves: for them the text is copied there, NULLs as empty strings.
+TEST_F(ArrowBufferTest, TextIsCopiedIntoTheListsForReadersOfTheLists)
+{
+    m_buffer->m_isTextReadInPlace = false;
+    const Result result = OfTypes({"STRING", "BINARY"}, {{Cell::Text("a"), Cell::Text("x")},
+                                                         {Cell::Null(), Cell::Text("yz")},
+                                                         {Cell::Text("c"), Cell::Null()}});
+    InlinePage(result, {3});
+    ASSERT_TRUE(m_buffer->MoveToNextNonEmptySubPage());
+    EXPECT_FALSE(m_buffer->m_textViews.at(0).IsSet());
+    EXPECT_EQ((std::vector<std::string>{"a", "", "c"}), Column(0).stringVal.values);
+    EXPECT_EQ((std::vector<std::string>{"x", "yz", ""}), Column(1).binaryVal.values);
+    EXPECT_EQ(std::string(1, '\x05'), Column(0).stringVal.nulls);
 }
 
 TEST_F(ArrowBufferTest, Lz4BatchesDecodeTheirFirstFrameOnly)
@@ -296,7 +323,7 @@ TEST_F(ArrowBufferTest, Lz4BatchesDecodeTheirFirstFrameOnly)
     // A second frame after the first is not read.
     m_buffer->m_fetchResultsResp.results.arrowBatches[0].batch += Lz4Frame("trailing bytes");
     EXPECT_EQ((std::vector<SubPage>{{0, 4, 0}}), SubPages());
-    EXPECT_EQ("row 3", Column(1).stringVal.values.at(3));
+    EXPECT_EQ("row 3", TextAt(1, 3));
 }
 
 TEST_F(ArrowBufferTest, ColumnsWithoutArrowTypeFailWhenTheFirstPageArrives)

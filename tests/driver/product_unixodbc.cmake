@@ -55,7 +55,11 @@ if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(drune_product_http_cookies_threads_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/product_http_cookies_threads_test.cpp THREADS)
   ferrow_unixodbc_test(drune_product_cancel_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_cancel_test.cpp THREADS)
-  foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests drune_product_cancel_tests)
+  # Cells written straight into the application's buffers beside the
+  # converting path, columnar and Arrow.
+  ferrow_unixodbc_test(drune_product_direct_cells_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_direct_cells_test.cpp)
+  foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests drune_product_cancel_tests
+          drune_product_direct_cells_tests)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
     target_compile_definitions(${program} PRIVATE FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
     add_dependencies(${program} ferrowodbc64)

@@ -40,6 +40,10 @@ public:
     // The cell of the current row through the column's retriever; true while
     // bytes of the cell remain.
     bool RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize) override;
+    // The column's retriever answers; none before the retrievers are made.
+    DSI::DirectCellForm GetDirectCellForm(uint16_t in_column) override;
+    bool ReadFixedCell(uint16_t in_column, void* out_value) override;
+    bool ViewCellBytes(uint16_t in_column, const void*& out_bytes, uint64_t& out_length) override;
 
     // No row count is known: the rows of a server operation are not counted.
     bool HasRowCount() override;

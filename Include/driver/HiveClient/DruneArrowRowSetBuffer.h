@@ -15,8 +15,10 @@ namespace Drune {
 // The row-set buffer of every result: Arrow record batches, inline in the
 // fetch reply (optionally LZ4 frames) or read from a result file, become one
 // sub-page each, converted into the reply's TColumn lists so that the
-// columnar retrievers and preparers read them like a columnar page; only the
-// nulls bitmaps are Arrow validity bitmaps (m_isValidityBitmap). A page that
+// columnar retrievers and preparers read them like a columnar page; text and
+// bytes of pages read by the retrievers alone stay in the batch
+// (m_textViews), and the nulls bitmaps are Arrow validity bitmaps
+// (m_isValidityBitmap). A page that
 // is neither is served as the base class serves it.
 class DruneArrowRowSetBuffer : public DruneRowSetBuffer
 {
@@ -43,6 +45,10 @@ private:
 
     // Column c of the current batch into entry c of the reply's columns.
     void ConvertColumn(size_t in_column);
+    // A text or bytes column: a view of the batch where the buffer's text is
+    // read in place, else copied into the member's list.
+    template <class Member>
+    void ConvertTextColumn(size_t in_column, Member& io_member);
 
     // The record batch of the current sub-page: views into the current
     // inline batch's bytes or into the result file.

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace Tavro {
@@ -60,6 +61,11 @@ constexpr bool IsDruneTextCType(DruneCType in_type)
 {
     return DRUNE_C_STRING == in_type || DRUNE_C_BINARY == in_type;
 }
+
+// How a cell of value type T is handed to the strategies: text and bytes as
+// a view of the row set's own bytes, never copied into a string of their own.
+template <class T>
+using DruneCellArg = typename std::conditional<std::is_same<T, std::string>::value, std::string_view, T>::type;
 
 // The TColumn member that carries a column sent as C type C.
 template <DruneCType C>
@@ -131,19 +137,28 @@ struct DruneHS2TResultDataRetriever;
 template <class T, DruneCType C>
 struct DruneHS2TResultDataRetriever<DRUNE_HS2_COLUMNAR, T, C>
 {
-    typedef typename std::conditional<std::is_same<T, std::string>::value, const std::string&, T>::type Result;
+    typedef DruneCellArg<T> Result;
 
     static Result GetValue(const DruneResultSetCurrentRowContext& in_context, uint16_t in_column)
     {
-        return DruneTColumnMember<C>::Get(DruneCurrentRowSet(in_context).columns[in_column])
-            .values[static_cast<size_t>(in_context.m_currentRow)];
+        const size_t row = static_cast<size_t>(in_context.m_currentRow);
+        if constexpr (IsDruneTextCType(C))
+        {
+            // An Arrow page's text stays in its batch.
+            const DruneRowSetBuffer& buffer = *in_context.m_rowSetBuffer;
+            if (in_column < buffer.m_textViews.size() && buffer.m_textViews[in_column].IsSet())
+            {
+                return buffer.m_textViews[in_column].At(row);
+            }
+        }
+        return DruneTColumnMember<C>::Get(DruneCurrentRowSet(in_context).columns[in_column]).values[row];
     }
 };
 
 template <class T, DruneCType C>
 struct DruneHS2TResultDataRetriever<DRUNE_HS2_ROW_BASED, T, C>
 {
-    typedef typename std::conditional<std::is_same<T, std::string>::value, const std::string&, T>::type Result;
+    typedef DruneCellArg<T> Result;
 
     static Result GetValue(const DruneResultSetCurrentRowContext& in_context, uint16_t in_column)
     {
@@ -325,9 +340,9 @@ void RetrieveDecimalData(const char* in_text, uint64_t in_length, Support::SqlDa
 
 // The date, time-stamp and interval values io_data holds, set from text;
 // the metadata matters to intervals only.
-void RetrieveDateData(const std::string& in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&);
-void RetrieveTimestampData(const std::string& in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&);
-void RetrieveIntervalData(const std::string& in_text, Support::SqlData& io_data,
+void RetrieveDateData(std::string_view in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&);
+void RetrieveTimestampData(std::string_view in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&);
+void RetrieveIntervalData(std::string_view in_text, Support::SqlData& io_data,
                           const Support::SqlTypeMetadata& in_metadata);
 
 // "DataConversionError" with the value's text and the two C type names.
@@ -336,17 +351,17 @@ void RetrieveIntervalData(const std::string& in_text, Support::SqlData& io_data,
 
 // The text of a value in a conversion error: binary as "0x" and upper-case
 // hexadecimal digits.
-std::string DruneBinaryValueText(const std::string& in_bytes);
+std::string DruneBinaryValueText(std::string_view in_bytes);
 
 // A value that does not fit its target C type.
 template <class S, DruneCType C, DruneCType T>
 struct DruneDataConvertException
 {
-    [[noreturn]] static void Throw(const S& in_value)
+    [[noreturn]] static void Throw(const DruneCellArg<S>& in_value)
     {
         if constexpr (DRUNE_C_STRING == C)
         {
-            ThrowDataConversionError(in_value, C, T);
+            ThrowDataConversionError(std::string(in_value), C, T);
         }
         else if constexpr (DRUNE_C_BINARY == C)
         {
@@ -376,12 +391,13 @@ struct DruneIntTargetRange
 // One value of source C type C converted to target C type T by the rules of
 // the fixed-length numeric strategy.
 template <class S, class V, DruneCType C, DruneCType T>
-V DruneConvertFixedLength(const S& in_value)
+V DruneConvertFixedLength(const DruneCellArg<S>& in_cell)
 {
     typedef DruneDataConvertException<S, C, T> Failure;
     constexpr bool smallInteger = T >= DRUNE_C_BIT && T <= DRUNE_C_UINT32;
     if constexpr (DRUNE_C_BINARY == C)
     {
+        const std::string_view in_value = in_cell;
         if constexpr (DRUNE_C_BIT == T)
         {
             const size_t size = in_value.size();
@@ -414,6 +430,8 @@ V DruneConvertFixedLength(const S& in_value)
     else if constexpr (DRUNE_C_STRING == C)
     {
         using Support::NumberConverter;
+        // The parsers read terminated text: the cell's own string.
+        const std::string in_value(in_cell);
         if constexpr (DRUNE_C_BIT == T)
         {
             const uint8_t bit = NumberConverter::ConvertStringToUInt8(in_value, true);
@@ -463,10 +481,11 @@ V DruneConvertFixedLength(const S& in_value)
     }
     else if constexpr (DRUNE_C_BOOL == C)
     {
-        return static_cast<V>(in_value ? 1 : 0);
+        return static_cast<V>(in_cell ? 1 : 0);
     }
     else if constexpr (DRUNE_C_DOUBLE64 == C)
     {
+        const S in_value = in_cell;
         if constexpr (smallInteger)
         {
             if (!(in_value >= static_cast<double>(DruneIntTargetRange<T>::MIN) &&
@@ -500,6 +519,7 @@ V DruneConvertFixedLength(const S& in_value)
     else
     {
         // The integer sources int8 to int64.
+        const S in_value = in_cell;
         if constexpr (smallInteger)
         {
             const int64_t number = in_value;
@@ -531,12 +551,20 @@ V DruneConvertFixedLength(const S& in_value)
 template <class S, class V, DruneCType C, DruneCType T, class Accessor>
 struct DruneFixLengthNumericDataRetriever
 {
+    static constexpr DSI::DirectCellForm DIRECT_FORM = DSI::DirectCellForm::FIXED;
+
+    // The native value at out_value, which need not be aligned.
+    static void WriteFixed(const DruneResultSetCurrentRowContext& in_context, uint16_t in_column, void* out_value)
+    {
+        const V value = DruneConvertFixedLength<S, V, C, T>(Accessor::GetValue(in_context, in_column));
+        std::memcpy(out_value, &value, sizeof(V));
+    }
+
     static bool RetrieveData(const DruneResultSetCurrentRowContext& in_context, Support::SqlData& io_data, uint64_t,
                              uint16_t in_column, int64_t, int64_t, const Support::SqlTypeMetadata&,
                              Support::IWarningListener*)
     {
-        *static_cast<V*>(io_data.GetBuffer()) =
-            DruneConvertFixedLength<S, V, C, T>(Accessor::GetValue(in_context, in_column));
+        WriteFixed(in_context, in_column, io_data.GetBuffer());
         return false;
     }
 };
@@ -550,7 +578,7 @@ struct DruneDecimalDataRetriever
     {
         if constexpr (IsDruneTextCType(C))
         {
-            const std::string& text = Accessor::GetValue(in_context, in_column);
+            const std::string_view text = Accessor::GetValue(in_context, in_column);
             RetrieveDecimalData(text.data(), text.size(), io_data, in_row, in_column, in_metadata, in_listener);
         }
         else
@@ -572,7 +600,7 @@ struct DruneDecimalDataRetriever
 
 // Dates, time stamps and intervals arrive as text: the value the column's
 // holder keeps is set from it by Setter.
-typedef void (*DruneTextValueSetter)(const std::string&, Support::SqlData&, const Support::SqlTypeMetadata&);
+typedef void (*DruneTextValueSetter)(std::string_view, Support::SqlData&, const Support::SqlTypeMetadata&);
 
 template <class S, DruneCType C, class Accessor, DruneTextValueSetter Setter>
 struct DruneTextValueDataRetriever
@@ -612,13 +640,24 @@ struct DruneIntervalDaySecondDataRetriever : DruneTextValueDataRetriever<S, C, A
 template <class S, DruneCType C, class Accessor, class Converter, class BufferRetriever>
 struct DruneCharacterOrBinaryDataRetriever
 {
+    static constexpr bool IS_OWN_BYTES = std::is_same<Converter, DruneNoOpConverter<S, C>>::value;
+    // Only the cell's own bytes can be handed out as they are.
+    static constexpr DSI::DirectCellForm DIRECT_FORM =
+        IS_OWN_BYTES ? DSI::DirectCellForm::BYTES : DSI::DirectCellForm::NONE;
+
+    static std::string_view ViewBytes(const DruneResultSetCurrentRowContext& in_context, uint16_t in_column)
+    {
+        static_assert(IS_OWN_BYTES, "converted values live in the conversion buffer");
+        return Accessor::GetValue(in_context, in_column);
+    }
+
     static bool RetrieveData(const DruneResultSetCurrentRowContext& in_context, Support::SqlData& io_data, uint64_t,
                              uint16_t in_column, int64_t in_offset, int64_t in_maxSize,
                              const Support::SqlTypeMetadata&, Support::IWarningListener*)
     {
-        if constexpr (std::is_same<Converter, DruneNoOpConverter<S, C>>::value)
+        if constexpr (IS_OWN_BYTES)
         {
-            const std::string& bytes = Accessor::GetValue(in_context, in_column);
+            const std::string_view bytes = Accessor::GetValue(in_context, in_column);
             return RetrieveStringData(bytes.data(), bytes.size(), io_data, in_offset, in_maxSize);
         }
         else
@@ -634,6 +673,19 @@ struct DruneCharacterOrBinaryDataRetriever
 };
 
 // ---- The retriever ----------------------------------------------------------------
+
+// The direct read a strategy offers: its DIRECT_FORM, or none.
+template <class Strategy>
+constexpr auto DirectFormOf(int) -> std::decay_t<decltype(Strategy::DIRECT_FORM)>
+{
+    return Strategy::DIRECT_FORM;
+}
+
+template <class Strategy>
+constexpr DSI::DirectCellForm DirectFormOf(long)
+{
+    return DSI::DirectCellForm::NONE;
+}
 
 template <class Strategy, class NullChecker>
 class DruneDataRetriever : public IDruneDataRetriever
@@ -657,6 +709,44 @@ public:
         io_data.SetNull(false);
         return Strategy::RetrieveData(m_currentRowContext, io_data, in_row, m_column, in_offset, in_maxSize,
                                       m_metadata, m_warningListener);
+    }
+
+    DSI::DirectCellForm GetDirectForm() const override { return DirectFormOf<Strategy>(0); }
+
+    bool ReadFixed(void* out_value) const override
+    {
+        if constexpr (DSI::DirectCellForm::FIXED == DirectFormOf<Strategy>(0))
+        {
+            if (NullChecker::IsNull(m_currentRowContext, m_column))
+            {
+                return false;
+            }
+            Strategy::WriteFixed(m_currentRowContext, m_column, out_value);
+            return true;
+        }
+        else
+        {
+            return IDruneDataRetriever::ReadFixed(out_value);
+        }
+    }
+
+    bool ViewBytes(const void*& out_bytes, uint64_t& out_length) const override
+    {
+        if constexpr (DSI::DirectCellForm::BYTES == DirectFormOf<Strategy>(0))
+        {
+            if (NullChecker::IsNull(m_currentRowContext, m_column))
+            {
+                return false;
+            }
+            const std::string_view bytes = Strategy::ViewBytes(m_currentRowContext, m_column);
+            out_bytes = bytes.data();
+            out_length = bytes.size();
+            return true;
+        }
+        else
+        {
+            return IDruneDataRetriever::ViewBytes(out_bytes, out_length);
+        }
     }
 
 private:

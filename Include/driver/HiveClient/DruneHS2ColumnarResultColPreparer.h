@@ -34,9 +34,10 @@ struct DruneHS2ColumnarResultColPreparer
         }
         apache::hive::service::cli::thrift::TColumn& column = columns[in_column];
         const auto& member = DruneTColumnMember<Source>::Get(column);
-        if (static_cast<int64_t>(member.values.size()) < io_buffer.m_subPageEndRowIdx)
+        const int64_t values = io_buffer.ValueCount(in_column, member.values.size());
+        if (values < io_buffer.m_subPageEndRowIdx)
         {
-            ThrowColumnTooShort(in_column, member.values.size(), io_buffer.m_subPageEndRowIdx);
+            ThrowColumnTooShort(in_column, static_cast<uint64_t>(values), io_buffer.m_subPageEndRowIdx);
         }
         io_buffer.m_nullsLengths[in_column] = member.nulls.size();
         if constexpr (IsDruneTextCType(Destination) && !IsDruneTextCType(Source))

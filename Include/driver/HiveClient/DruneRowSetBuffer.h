@@ -5,8 +5,10 @@
 #include <thrift-generated/TCLIService_types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tavro {
@@ -17,6 +19,26 @@ class ILogger;
 namespace Drune {
 
 class DruneSettings;
+
+// A text or bytes column of an Arrow record batch read in place: the batch's
+// value offsets (one more than the rows, checked when the batch was read) and
+// value bytes, valid while the batch is the current sub-page.
+struct DruneTextColumnView
+{
+    const uint8_t* m_offsets = nullptr;
+    const char* m_bytes = nullptr;
+    int64_t m_length = 0;
+
+    bool IsSet() const { return nullptr != m_offsets; }
+
+    std::string_view At(size_t in_row) const
+    {
+        // The offsets need not be aligned in the batch.
+        int32_t bounds[2];
+        std::memcpy(bounds, m_offsets + in_row * sizeof(int32_t), sizeof(bounds));
+        return std::string_view(m_bytes + bounds[0], static_cast<size_t>(bounds[1] - bounds[0]));
+    }
+};
 
 // One fetched page of a result (the reply of one fetch, or one downloaded
 // result file), offered to the readers as a sequence of sub-pages: ranges
@@ -54,6 +76,17 @@ public:
     // The reply of the last fetch, kept whole.
     apache::hive::service::cli::thrift::TFetchResultsResp m_fetchResultsResp;
 
+    // Per column, its text read in place from the current Arrow batch; an
+    // unset view (and every column of a page that is not Arrow) reads its
+    // values from the reply's TColumn.
+    std::vector<DruneTextColumnView> m_textViews;
+    // The pages are read through the column retrievers alone, so that an
+    // Arrow batch's text may stay in the batch; for other readers of the
+    // reply's TColumn lists it is copied there.
+    bool m_isTextReadInPlace = false;
+    // The values of a column the current page holds: its view's, or the
+    // length of the member's list.
+    int64_t ValueCount(size_t in_column, size_t in_listLength) const;
     // One preparer per column of a columnar result, in column order.
     std::vector<std::unique_ptr<IDruneTResultColPreparer>> m_colPreparers;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DSI/IResult.h"
+
 #include <cstdint>
 
 namespace Tavro {
@@ -22,6 +24,15 @@ public:
     // numbers a posted warning.
     virtual bool RetrieveData(Support::SqlData& io_data, uint64_t in_row, int64_t in_offset,
                               int64_t in_maxSize) const = 0;
+
+    // The direct read the column offers (see DSI::IResult). Default: none.
+    virtual DSI::DirectCellForm GetDirectForm() const;
+    // FIXED: the value RetrieveData would put into the holder, written at
+    // out_value; false for a null cell. Default: raises InvalidOperation.
+    virtual bool ReadFixed(void* out_value) const;
+    // BYTES: the cell's own bytes, in place in the row set; false for a null
+    // cell. Default: raises InvalidOperation.
+    virtual bool ViewBytes(const void*& out_bytes, uint64_t& out_length) const;
 };
 
 } // namespace Drune
