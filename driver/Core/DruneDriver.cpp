@@ -5,6 +5,7 @@
 #include "driver/HiveClient/DruneResultFileDownloadManager.h"
 
 #include "DSI/DSIDriverPropertyKey.h"
+#include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIMessageSource.h"
 #include "DriverSupport/DSComponentId.h"
 #include "DriverSupport/DSHeartbeatManager.h"
@@ -14,6 +15,7 @@
 #include "DriverSupport/DSProductHelper.h"
 #include "Support/AttributeData.h"
 #include "Support/CriticalSectionLock.h"
+#include "Support/ReusedThreadPool.h"
 #include "Support/TavroSettingReader.h"
 #include "Support/EncodingInfo.h"
 #include "Support/Security/KerberosInterfaces.h"
@@ -59,6 +61,16 @@ DruneDriver::DruneDriver(const tavro_wstring& in_vendorName, const tavro_wstring
 DruneDriver::~DruneDriver()
 {
     LogEntrance(*m_driverLog, "~FODriver");
+    {
+        // First: a fetch still running uses the client, the heartbeat and
+        // the download manager. Runs waiting for their reader are woken and
+        // end; one inside a server call ends when the call returns.
+        CriticalSectionLock lock(m_fetchThreadPoolLock);
+        if (!m_fetchThreadPool.IsNull())
+        {
+            m_fetchThreadPool->Shutdown();
+        }
+    }
     {
         CriticalSectionLock lock(m_downloadManagerLock);
         m_downloadManager.Attach(nullptr);
@@ -157,6 +169,22 @@ DruneResultFileDownloadManager* DruneDriver::GetResultDownloadManager(Support::I
         m_downloadManager.Attach(new DruneResultFileDownloadManager(*m_driverLog));
     }
     return m_downloadManager.Get();
+}
+
+Support::ReusedThreadPool* DruneDriver::GetFetchThreadPool()
+{
+    CriticalSectionLock lock(m_fetchThreadPoolLock);
+    if (m_fetchThreadPool.IsNull())
+    {
+        m_fetchThreadPool.Attach(new Support::ReusedThreadPool());
+    }
+    return m_fetchThreadPool.Get();
+}
+
+Support::ReusedThreadPool* DruneDriver::FindFetchThreadPool()
+{
+    DruneDriver* driver = dynamic_cast<DruneDriver*>(DSI::DSIDriverSingleton::GetDSIDriver());
+    return (nullptr == driver) ? nullptr : driver->GetFetchThreadPool();
 }
 
 DriverSupport::DSHeartbeatManager* DruneDriver::GetOrCreateHeartbeatManager(
