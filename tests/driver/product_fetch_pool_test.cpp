@@ -149,7 +149,7 @@ protected:
         return last;
     }
 
-    // Runs in_argument in the child program on this test's configuration and
+    // Runs the child program in in_mode on this test's configuration and
     // server; its exit status, -1 when it did not end within the guard.
     int RunChild(const std::string& in_mode)
     {
