@@ -19,9 +19,12 @@
 #include "Support/TavroSettingReader.h"
 #include "Support/EncodingInfo.h"
 #include "Support/Security/KerberosInterfaces.h"
+#include "Tools/trace.h"
 
 #include <curl/curl.h>
 
+#include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 namespace Tavro {
@@ -39,6 +42,34 @@ const char CLASS_NAME[] = "FODriver";
 void LogEntrance(Support::ILogger& in_log, const char* in_function)
 {
     in_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
+}
+
+// The fetch pool of the driver now alive, for the exit handler below.
+std::mutex s_poolAtExitLock;
+Support::ReusedThreadPool* s_poolAtExit = nullptr;
+
+// A process that exits with a fetch under way would tear the library's
+// static objects down under the fetch: the fetches are stopped and waited
+// for first. Registered after the library's static objects were built, the
+// handler runs before they are destroyed.
+extern "C" void ShutDownFetchesAtExit()
+{
+    std::lock_guard<std::mutex> lock(s_poolAtExitLock);
+    if (nullptr != s_poolAtExit)
+    {
+        s_poolAtExit->Shutdown();
+    }
+}
+
+void WatchAtExit(Support::ReusedThreadPool* in_pool)
+{
+    static const bool s_isRegistered = (0 == std::atexit(&ShutDownFetchesAtExit));
+    if (!s_isRegistered)
+    {
+        TAVRO_TRACE(1, "atexit() failed: fetches under way at exit are not waited for");
+    }
+    std::lock_guard<std::mutex> lock(s_poolAtExitLock);
+    s_poolAtExit = in_pool;
 }
 
 } // namespace
@@ -68,6 +99,7 @@ DruneDriver::~DruneDriver()
         CriticalSectionLock lock(m_fetchThreadPoolLock);
         if (!m_fetchThreadPool.IsNull())
         {
+            WatchAtExit(nullptr);
             m_fetchThreadPool->Shutdown();
         }
     }
@@ -177,6 +209,7 @@ Support::ReusedThreadPool* DruneDriver::GetFetchThreadPool()
     if (m_fetchThreadPool.IsNull())
     {
         m_fetchThreadPool.Attach(new Support::ReusedThreadPool());
+        WatchAtExit(m_fetchThreadPool.Get());
     }
     return m_fetchThreadPool.Get();
 }

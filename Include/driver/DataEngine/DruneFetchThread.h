@@ -30,8 +30,9 @@ class IDruneHiveClient;
 // has ended. The thread is at most one buffer ahead of the reader and never
 // writes the buffer the reader holds.
 //
-// Threads: DoExecute runs on the fetch thread; GetNextBuffer, Start, Stop
-// and Join on the statement's thread, one call at a time. The indices and
+// Threads: DoExecute runs on the fetch thread (a worker of the driver's
+// fetch pool, or a thread of its own without one); GetNextBuffer, Start,
+// Stop and Join on the statement's thread, one call at a time. The indices and
 // buffers take no lock: the semaphores order every access to them.
 //
 // A result the execution's reply holds whole is read on the reader's thread
