@@ -10,6 +10,8 @@
 #include "DSI/ConnectionSettingsRequest.h"
 #include "Support/tavro_wstring.h"
 
+#include <cstdint>
+
 namespace Tavro {
 namespace Support {
 class ILogger;
@@ -43,6 +45,15 @@ public:
     //
     // Any thread may read; reads take turns inside the installer library,
     // which is not safe to call from several threads at once.
+    //
+    // A section read is kept for the process and handed out again, warnings
+    // included, while the configuration files stay as they were: the
+    // variables that place them (ODBCINI, ODBCSYSINI, ODBCINSTINI,
+    // SYSODBCINI, SYSODBCINSTINI, ODBCSEARCH, HOME) keep their values, and
+    // every file the driver managers may read keeps its existence, identity,
+    // size and times. A read made within two seconds of a file's last
+    // change is not kept, since a further edit could leave that time as it
+    // is.
     static void GetKeyValuePairs(Source in_source,
                                  const Support::tavro_wstring& in_section,
                                  DSI::DSIConnSettingRequestMap& io_out,
@@ -51,6 +62,10 @@ public:
     // Unloads the installer library found by the first read; the next read
     // looks it up again. For the driver's teardown: no read may be running.
     static void UnloadODBCInstLib();
+
+    // The section reads that went to the installer function in this
+    // process, for tests of the cache.
+    static uint64_t GetInstallerReadCount();
 };
 
 } // namespace ODBC

@@ -67,6 +67,11 @@ public:
     // each unload.
     void KeepLoadedForProcess() const;
 
+    // The same for the library that holds the address (code or data of it),
+    // which a driver manager loaded; false when it could not be marked (the
+    // reason goes to the trace).
+    static bool KeepImageLoadedForProcess(const void* in_address);
+
     // Looks a symbol up in the running program (the executable and every
     // library loaded with global scope). The address stays valid after the
     // temporary handle is closed, since the program stays loaded.

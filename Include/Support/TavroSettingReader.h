@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tavro {
@@ -29,6 +31,12 @@ namespace Support {
 // Only the configured section is kept; keys arrive upper-cased and are found
 // whatever the case of the name asked for. An ill-formed file raises
 // IniParseError from the read that loads it, and the next read tries again.
+//
+// A load after Finalize (the driver started again in the same process)
+// takes the settings of the previous load without reading the file again
+// while the variable, HOME, and every candidate file keep their values,
+// existence, identity, size and times; a load made within two seconds of a
+// candidate's last change is not kept.
 class TavroSettingReader
 {
 public:
@@ -124,8 +132,13 @@ public:
     static void OverrideKeyComparator(KeyComparatorType in_type);
 
     // Back to the state after library load: no names, no settings, no
-    // listeners but the reader's own; the next read loads the file again.
+    // listeners but the reader's own; the next read loads the settings
+    // again, from the file when it changed.
     static void Finalize();
+
+    // How many times a configuration file was read in this process, for
+    // tests of the kept load.
+    static uint64_t GetFileLoadCount();
 
     // Typed getters. Each reads one fixed setting name.
     // "DRIVERMANAGERENCODING": "UTF-8", "UTF-16" or "UTF-32" exactly; unset:
@@ -172,8 +185,15 @@ private:
 
     TavroSettingReader();
 
+    struct KeptLoad;
+
     void LoadIfNeeded();
     void LoadConfiguration();
+    void ResolveLocation(tavro_wstring& out_directory, tavro_wstring& out_fileName) const;
+    void ReadConfigurationFile(const tavro_wstring& in_directory, const tavro_wstring& in_fileName,
+                               const tavro_wstring& in_section,
+                               std::vector<std::pair<std::string, std::string>>& out_settings);
+    void StoreLoadedSettings(const std::vector<std::pair<std::string, std::string>>& in_settings);
     std::string DoReadSetting(const std::string& in_valueName);
     void StoreSetting(const std::string& in_name, const std::string& in_value);
     void DoRegisterListener(Listener& in_listener, const std::string& in_name);
@@ -192,6 +212,7 @@ private:
     bool m_isLoaded;
     std::string m_defaultLocale;
     TavroOptimizedEncoderListener m_optimizedEncoderListener;
+    std::unique_ptr<KeptLoad> m_keptLoad;
 };
 
 // The name the reader's own listener watches.

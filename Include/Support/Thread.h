@@ -5,9 +5,12 @@
 #include <cstdint>
 
 #include "Support/ConditionVariable.h"
+#include "Support/ITask.h"
 
 namespace Tavro {
 namespace Support {
+
+class ReusedThreadPool;
 
 // Told on the thread itself once DoExecute has returned.
 class INotifiable
@@ -22,6 +25,10 @@ public:
 // DoExecute on a new joinable thread, Stop asks it to end, Join waits for it.
 // A joined thread may be started again.
 //
+// Given a pool, a run borrows one of the pool's workers instead of a new
+// platform thread; Start, Stop, Join and IsRunning mean the same, Join
+// waiting for the end of the run rather than of a thread.
+//
 // The base destructor joins, but by then the subclass's members are gone: a
 // subclass whose DoExecute may still run calls Stop and Join in its own
 // destructor.
@@ -29,14 +36,21 @@ class Thread
 {
 public:
     explicit Thread(INotifiable* in_notifiable = nullptr);
+
+    // Runs on in_pool's workers when it is not null; the pool must outlive
+    // every run of this thread (it stops the runs still going when it shuts
+    // down).
+    Thread(INotifiable* in_notifiable, ReusedThreadPool* in_pool);
     virtual ~Thread();
 
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    // Raises "ThreadAlreadyStarted" while a run is in progress and
-    // "ThreadCreationFailed" when the platform refuses a thread. A previous
-    // run that was stopped or has ended but was not joined is joined first.
+    // Raises "ThreadAlreadyStarted" while a run is in progress,
+    // "ThreadCreationFailed" when the platform refuses a thread, and
+    // "CannotPostTaskToInactiveThreadPool" when the pool has shut down. A
+    // previous run that was stopped or has ended but was not joined is joined
+    // first.
     void Start();
 
     // Calls DoStop when running and marks the thread as no longer running. It
@@ -71,7 +85,29 @@ protected:
     virtual void DoStop();
 
 private:
+    friend class ReusedThreadPool;
+
+    // The pool's task for this thread's runs.
+    class PooledRun : public ITask
+    {
+    public:
+        explicit PooledRun(Thread& in_thread) : m_thread(in_thread) {}
+        void Run() override;
+
+    private:
+        Thread& m_thread;
+    };
+
     static void* StartThreadFunction(void* in_thread);
+
+    // Start's work under the lock: the previous run joined, the new one
+    // marked as begun.
+    void BeginRunLocked();
+    void StartPlatformThreadLocked();
+    void StartOnPool();
+
+    // A pooled run's end, told to Join: nothing touches the object after it.
+    void EndPooledRun();
 
     void Execute();
 
@@ -87,6 +123,11 @@ private:
     INotifiable* m_notifiable;
     bool m_isJoining;
     bool m_isRunning;
+    ReusedThreadPool* m_pool;
+    PooledRun m_pooledRun;
+    // A pooled run has left Execute; m_hasThread stands for a run that was
+    // begun and not yet joined.
+    bool m_isPooledRunEnded;
 };
 
 } // namespace Support

@@ -1,6 +1,7 @@
 #include "ODBC/ODBCIniReader.h"
 
 #include "ODBC/ODBCInternalException.h"
+#include "Support/ConfigurationFilesState.h"
 #include "Support/CriticalSection.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -12,9 +13,13 @@
 #include "Support/ThreadSafeLazy.h"
 #include "Tools/trace.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tavro {
@@ -182,6 +187,23 @@ bool IsKeyListCut(const std::vector<char>& in_buffer, int32_t in_size, int32_t i
     return (end == size) || ((size - end - 1) < static_cast<size_t>(KEY_NAME_ROOM));
 }
 
+// What one read of a section gave: its keys and values in the order read,
+// and the warnings about cut lists and values the read gave.
+struct SectionRead
+{
+    std::vector<std::pair<tavro_wstring, tavro_wstring>> m_entries;
+    std::vector<std::string> m_warnings;
+};
+
+void WarnCut(ILogger* in_log, const std::string& in_message)
+{
+    TAVRO_TRACE(2, "%s", in_message.c_str());
+    if ((nullptr != in_log) && (in_log->GetLogLevel() > Support::LOG_ERROR))
+    {
+        in_log->LogWarning("Tavro::ODBC", "ODBCIniReader", "GetKeyValuePairs", "%s", in_message.c_str());
+    }
+}
+
 // One read of one section: the installer function, the narrow names it
 // takes and the buffers, which keep the size they have grown to.
 class SectionReader
@@ -197,9 +219,9 @@ public:
     {
     }
 
-    void Read(DSI::DSIConnSettingRequestMap& io_out)
+    void Read(SectionRead& io_out)
     {
-        const int32_t keysSize = ReadKeyList();
+        const int32_t keysSize = ReadKeyList(io_out);
         if (keysSize <= 0)
         {
             return;
@@ -225,7 +247,7 @@ private:
 
     // The key list into m_keys; answers the buffer size it was read with, or
     // 0 when the section has no keys.
-    int32_t ReadKeyList()
+    int32_t ReadKeyList(SectionRead& io_out)
     {
         int32_t size = INITIAL_BUFFER_SIZE;
         int32_t count = CallForKeys(size);
@@ -241,8 +263,8 @@ private:
         }
         if (IsKeyListCut(m_keys, size, count))
         {
-            WarnCut("The key list of section \"" + m_section + "\" fills " + std::to_string(size) +
-                    " bytes and may be cut: later keys are not read.");
+            Warn(io_out, "The key list of section \"" + m_section + "\" fills " + std::to_string(size) +
+                             " bytes and may be cut: later keys are not read.");
         }
         return size;
     }
@@ -254,21 +276,21 @@ private:
         return Call(nullptr, m_keys, in_size);
     }
 
-    void ReadKey(const char* in_name, size_t in_length, DSI::DSIConnSettingRequestMap& io_out)
+    void ReadKey(const char* in_name, size_t in_length, SectionRead& io_out)
     {
         tavro_wstring key(in_name, static_cast<int32_t>(in_length), m_encoding);
         key.Trim();
         const std::string narrowKey = key.GetAsAnsiString(m_encoding);
-        const int32_t valueLength = ReadValue(narrowKey);
+        const int32_t valueLength = ReadValue(narrowKey, io_out);
         const tavro_wstring value(m_value.data(), valueLength, m_encoding);
         // Values stay out of the trace: which keys are secret is the data
         // store's to say, and the reader does not know it.
         TAVRO_TRACE(3, "%s: \"%s\", %d bytes", m_section.c_str(), narrowKey.c_str(), valueLength);
-        io_out[key] = value;
+        io_out.m_entries.emplace_back(key, value);
     }
 
     // The key's value into m_value; answers its length in bytes.
-    int32_t ReadValue(const std::string& in_key)
+    int32_t ReadValue(const std::string& in_key, SectionRead& io_out)
     {
         // A value that fills the buffer (unixODBC answers size - 1 for it,
         // iODBC more than the size) may be longer: read it again in a larger one.
@@ -280,19 +302,16 @@ private:
         }
         if (count >= m_valueSize - 1)
         {
-            WarnCut("The value of key \"" + in_key + "\" in section \"" + m_section + "\" fills " +
-                    std::to_string(m_valueSize) + " bytes and may be cut.");
+            Warn(io_out, "The value of key \"" + in_key + "\" in section \"" + m_section + "\" fills " +
+                             std::to_string(m_valueSize) + " bytes and may be cut.");
         }
         return static_cast<int32_t>(strnlen(m_value.data(), static_cast<size_t>(m_valueSize)));
     }
 
-    void WarnCut(const std::string& in_message)
+    void Warn(SectionRead& io_out, const std::string& in_message)
     {
-        TAVRO_TRACE(2, "%s", in_message.c_str());
-        if ((nullptr != m_log) && (m_log->GetLogLevel() > Support::LOG_ERROR))
-        {
-            m_log->LogWarning("Tavro::ODBC", "ODBCIniReader", "GetKeyValuePairs", "%s", in_message.c_str());
-        }
+        WarnCut(m_log, in_message);
+        io_out.m_warnings.push_back(in_message);
     }
 
     GetPrivateProfileStringFunction m_function;
@@ -305,6 +324,99 @@ private:
     int32_t m_valueSize;
 };
 
+std::string Variable(const char* in_name)
+{
+    const char* value = std::getenv(in_name);
+    return (nullptr != value) ? value : "";
+}
+
+// The variables that place the driver managers' configuration files.
+const std::vector<std::string>& PlacingVariables()
+{
+    static const std::vector<std::string> variables = {"ODBCINI",    "ODBCSYSINI",     "ODBCINSTINI", "SYSODBCINI",
+                                                       "SYSODBCINSTINI", "ODBCSEARCH", "HOME"};
+    return variables;
+}
+
+// Every file unixODBC or iODBC may read a section from, as the variables
+// place them now: the user's and the system's data sources and drivers.
+std::vector<std::string> ConfigurationPaths()
+{
+    const std::string home = Variable("HOME");
+    const std::string systemDirectory = Variable("ODBCSYSINI");
+    const std::string driversFile = Variable("ODBCINSTINI");
+    std::vector<std::string> paths = {Variable("ODBCINI"),    Variable("SYSODBCINI"),  Variable("SYSODBCINSTINI"),
+                                      home + "/.odbc.ini",    home + "/.odbcinst.ini", "/etc/odbc.ini",
+                                      "/etc/odbcinst.ini",    driversFile};
+    if (!systemDirectory.empty())
+    {
+        paths.push_back(systemDirectory + "/odbc.ini");
+        paths.push_back(systemDirectory + "/odbcinst.ini");
+        if (!driversFile.empty() && '/' != driversFile[0])
+        {
+            paths.push_back(systemDirectory + "/" + driversFile);
+        }
+    }
+    return paths;
+}
+
+std::atomic<uint64_t> s_installerReads{0};
+
+// The sections read through the installer while the configuration files
+// stay as they were, as the driver managers keep theirs: a connect that
+// finds its sections here reads no file, only the files' states.
+class SectionCache
+{
+public:
+    // The section's read, from the cache while the files are unchanged,
+    // else through the installer function (and kept when the files had
+    // settled before the read).
+    SectionRead Read(const ODBCInstLib& in_lib, const char* in_fileName, const tavro_wstring& in_section,
+                     ILogger* in_log)
+    {
+        const Support::ConfigurationFilesState now =
+            Support::ConfigurationFilesState::Take(PlacingVariables(), ConfigurationPaths());
+        const EncodingType encoding = tavro_wstring::s_appCharEncoding.load();
+        // Installer libraries read the same files differently (long lines).
+        const std::string key = in_lib.m_library.GetLibraryPath().GetAsUTF8() + '\n' + in_fileName + '\n' +
+                                std::to_string(static_cast<int>(encoding)) + '\n' + in_section.GetAsUTF8();
+        Support::CriticalSectionLock lock(m_lock);
+        if (now != m_state)
+        {
+            m_sections.clear();
+            m_state = now;
+        }
+        const auto found = m_sections.find(key);
+        if (m_sections.end() != found)
+        {
+            for (const std::string& warning : found->second.m_warnings)
+            {
+                WarnCut(in_log, warning);
+            }
+            return found->second;
+        }
+        SectionRead read;
+        {
+            Support::CriticalSectionLock oneReadAtATime(in_lib.m_callLock);
+            SectionReader reader(in_lib, in_fileName, in_section, in_log);
+            reader.Read(read);
+            s_installerReads.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (now.IsSettled())
+        {
+            m_sections.emplace(key, read);
+        }
+        return read;
+    }
+
+private:
+    Support::CriticalSection m_lock;
+    Support::ConfigurationFilesState m_state;
+    std::map<std::string, SectionRead> m_sections;
+};
+
+SectionCache s_sectionCache;
+
 } // namespace
 
 void ODBCIniReader::GetKeyValuePairs(Source in_source,
@@ -312,11 +424,17 @@ void ODBCIniReader::GetKeyValuePairs(Source in_source,
                                      DSI::DSIConnSettingRequestMap& io_out,
                                      ILogger* in_log)
 {
-    const char* fileName = FileNameOf(in_source);
-    const ODBCInstLib& lib = *s_odbcInstLib.GetInstance();
-    Support::CriticalSectionLock oneReadAtATime(lib.m_callLock);
-    SectionReader reader(lib, fileName, in_section, in_log);
-    reader.Read(io_out);
+    const SectionRead read = s_sectionCache.Read(*s_odbcInstLib.GetInstance(), FileNameOf(in_source), in_section,
+                                                 in_log);
+    for (const auto& entry : read.m_entries)
+    {
+        io_out[entry.first] = entry.second;
+    }
+}
+
+uint64_t ODBCIniReader::GetInstallerReadCount()
+{
+    return s_installerReads.load(std::memory_order_relaxed);
 }
 
 void ODBCIniReader::UnloadODBCInstLib()

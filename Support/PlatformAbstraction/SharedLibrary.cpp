@@ -240,6 +240,24 @@ bool SharedLibrary::Load(const tavro_wstring& in_path, std::string& out_loaderMe
     return true;
 }
 
+bool SharedLibrary::KeepImageLoadedForProcess(const void* in_address)
+{
+    Dl_info image;
+    if ((0 == dladdr(in_address, &image)) || (nullptr == image.dli_fname))
+    {
+        TAVRO_TRACE(2, "No image holds %p: nothing is kept loaded.", in_address);
+        return false;
+    }
+    void* pinned = dlopen(image.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    if (nullptr == pinned)
+    {
+        TAVRO_TRACE(2, "%s could not be kept loaded: %s", image.dli_fname, TakeLoaderMessage().c_str());
+        return false;
+    }
+    dlclose(pinned);
+    return true;
+}
+
 void SharedLibrary::KeepLoadedForProcess() const
 {
     if ((nullptr == m_libraryHandle) || m_sharedLibraryPath.IsEmpty())

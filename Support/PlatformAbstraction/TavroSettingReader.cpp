@@ -3,6 +3,7 @@
 #include "Support/TavroSettingReader.h"
 #include "Support/NameCase.h"
 
+#include "Support/ConfigurationFilesState.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ICU/IWStreamConverterFactory.h"
 #include "Support/IniFileConfigurationReader.h"
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 #include <strings.h>
@@ -46,7 +48,35 @@ bool FileExists(const tavro_wstring& in_path)
     return 0 == stat(in_path.GetAsPlatformString().c_str(), &status);
 }
 
+std::atomic<uint64_t> s_fileLoads{0};
+
+// Every file a load from this directory and name may open, in the order the
+// ini reader tries them, and the one beside the driver, whose presence
+// decided the directory.
+std::vector<std::string> CandidatePaths(const tavro_wstring& in_directory, const tavro_wstring& in_fileName)
+{
+    if (in_fileName.IsEmpty())
+    {
+        return {};
+    }
+    const std::string name = in_fileName.GetAsPlatformString();
+    const std::string directory = in_directory.GetAsPlatformString();
+    const char* home = std::getenv("HOME");
+    return {directory.empty() ? name : directory + "/" + name, std::string(home ? home : "") + "/." + name,
+            "/etc/" + name, DirectoryUtil::GetDirectoryPath().GetAsPlatformString() + name};
+}
+
 } // namespace
+
+// What the last load read, kept past Finalize while its files stay as they
+// were: a driver started again in the same process reads no file.
+struct TavroSettingReader::KeptLoad
+{
+    ConfigurationFilesState state;
+    // The section, and the name comparison that ordered the settings.
+    std::string identity;
+    std::vector<std::pair<std::string, std::string>> settings;
+};
 
 // KeyComparator --------------------------------------------------------------
 
@@ -177,12 +207,10 @@ void TavroSettingReader::LoadIfNeeded()
     }
 }
 
-void TavroSettingReader::LoadConfiguration()
+void TavroSettingReader::ResolveLocation(tavro_wstring& out_directory, tavro_wstring& out_fileName) const
 {
-    tavro_wstring fileName = m_configurationIniFile;
-    const tavro_wstring section = m_sectionName;
-    tavro_wstring directory("");
-
+    out_fileName = m_configurationIniFile;
+    out_directory = tavro_wstring("");
     const std::string variableName = m_envVariableName.GetAsPlatformString();
     const char* variableValue = variableName.empty() ? nullptr : std::getenv(variableName.c_str());
     if (variableValue)
@@ -191,27 +219,67 @@ void TavroSettingReader::LoadConfiguration()
         const int32_t slash = path.FindLast(tavro_wstring("/"));
         if (slash >= 0)
         {
-            directory = path.Substr(0, slash);
-            fileName = path.Substr(slash + 1);
+            out_directory = path.Substr(0, slash);
+            out_fileName = path.Substr(slash + 1);
         }
         else
         {
-            fileName = path;
+            out_fileName = path;
         }
     }
     else
     {
         const tavro_wstring& driverDirectory = DirectoryUtil::GetDirectoryPath();
-        if (!driverDirectory.IsEmpty() && FileExists(driverDirectory + fileName))
+        if (!driverDirectory.IsEmpty() && FileExists(driverDirectory + out_fileName))
         {
-            directory = driverDirectory.Substr(0, driverDirectory.GetLength() - 1);
+            out_directory = driverDirectory.Substr(0, driverDirectory.GetLength() - 1);
         }
     }
+}
 
+void TavroSettingReader::LoadConfiguration()
+{
+    const tavro_wstring section = m_sectionName;
+    tavro_wstring directory;
+    tavro_wstring fileName;
+    ResolveLocation(directory, fileName);
+    // Taken before the file is read, so that an edit during the read shows
+    // at the next load.
+    std::vector<std::string> variables(1, "HOME");
+    if (!m_envVariableName.IsEmpty())
+    {
+        variables.push_back(m_envVariableName.GetAsPlatformString());
+    }
+    ConfigurationFilesState state = ConfigurationFilesState::Take(variables, CandidatePaths(directory, fileName));
+    const std::string identity =
+        section.GetAsPlatformString() + '\n' + std::to_string(static_cast<int32_t>(m_keyComparatorType));
+
+    if (!m_keptLoad || m_keptLoad->state != state || m_keptLoad->identity != identity)
+    {
+        std::unique_ptr<KeptLoad> load(new KeptLoad{std::move(state), identity, {}});
+        ReadConfigurationFile(directory, fileName, section, load->settings);
+        m_keptLoad.reset();
+        if (load->state.IsSettled())
+        {
+            m_keptLoad = std::move(load);
+        }
+        else
+        {
+            StoreLoadedSettings(load->settings);
+            return;
+        }
+    }
+    StoreLoadedSettings(m_keptLoad->settings);
+}
+
+void TavroSettingReader::ReadConfigurationFile(const tavro_wstring& in_directory, const tavro_wstring& in_fileName,
+                                               const tavro_wstring& in_section,
+                                               std::vector<std::pair<std::string, std::string>>& out_settings)
+{
     IniFileConfigurationReader::ConfigurationMap configMap{tavro_wstring::CaseInsensitiveComparator(
         KEY_COMPARATOR_UNICODE_TURKISH_CI == m_keyComparatorType ? tavro_wstring::CI_BEHAVIOUR_TURKISH_I
                                                                  : tavro_wstring::CI_BEHAVIOUR_DEFAULT)};
-    if (fileName.IsEmpty())
+    if (in_fileName.IsEmpty())
     {
         // No name configured (or a variable ending in "/"): there is no file
         // to look for, and every candidate prefix alone names a directory.
@@ -220,24 +288,35 @@ void TavroSettingReader::LoadConfiguration()
     else
     {
         IniFileConfigurationReader reader(false);
-        reader.LoadConfiguration(configMap, directory, fileName, &section, false);
+        reader.LoadConfiguration(configMap, in_directory, in_fileName, &in_section, false);
+        s_fileLoads.fetch_add(1, std::memory_order_relaxed);
     }
+    for (const auto& entry : configMap)
+    {
+        out_settings.emplace_back(entry.first.GetAsPlatformString(), entry.second.GetStringValue());
+    }
+}
 
+void TavroSettingReader::StoreLoadedSettings(const std::vector<std::pair<std::string, std::string>>& in_settings)
+{
     // Loaded from here on, before any listener is told: a listener that reads
     // a setting (the lock is recursive) must see this load, not start
     // another one that would tell it again, and again.
     m_isLoaded = true;
-    for (const auto& entry : configMap)
+    for (const auto& entry : in_settings)
     {
-        const std::string name = entry.first.GetAsPlatformString();
-        const std::string value = entry.second.GetStringValue();
-        TAVRO_TRACE(2, "k=\"%s\" v=\"%s\"", name.c_str(), RedactForLog(name, value).c_str());
-        StoreSetting(name, value);
+        TAVRO_TRACE(2, "k=\"%s\" v=\"%s\"", entry.first.c_str(), RedactForLog(entry.first, entry.second).c_str());
+        StoreSetting(entry.first, entry.second);
     }
-    if (configMap.empty())
+    if (in_settings.empty())
     {
         TAVRO_TRACE(2, "configMap was empty.");
     }
+}
+
+uint64_t TavroSettingReader::GetFileLoadCount()
+{
+    return s_fileLoads.load(std::memory_order_relaxed);
 }
 
 // Lookups and stores -------------------------------------------------------------

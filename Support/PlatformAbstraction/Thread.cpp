@@ -9,6 +9,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/ProductException.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Support/ReusedThreadPool.h"
 #include "Support/Tavro.h"
 #include "Tools/trace.h"
 
@@ -80,8 +81,19 @@ const void* DynamicTypeOf(const INotifiable* in_notifiable)
 
 } // namespace
 
-Thread::Thread(INotifiable* in_notifiable)
-    : m_thread(), m_hasThread(false), m_notifiable(in_notifiable), m_isJoining(false), m_isRunning(false)
+Thread::Thread(INotifiable* in_notifiable) : Thread(in_notifiable, nullptr)
+{
+}
+
+Thread::Thread(INotifiable* in_notifiable, ReusedThreadPool* in_pool)
+    : m_thread(),
+      m_hasThread(false),
+      m_notifiable(in_notifiable),
+      m_isJoining(false),
+      m_isRunning(false),
+      m_pool(in_pool),
+      m_pooledRun(*this),
+      m_isPooledRunEnded(true)
 {
     if (0 != pthread_attr_init(&m_threadAttributes))
     {
@@ -107,7 +119,18 @@ Thread::~Thread()
 
 void Thread::Start()
 {
+    if (nullptr != m_pool)
+    {
+        StartOnPool();
+        return;
+    }
     CriticalSectionLock lock(m_criticalSection);
+    BeginRunLocked();
+    StartPlatformThreadLocked();
+}
+
+void Thread::BeginRunLocked()
+{
     for (;;)
     {
         if (m_isRunning)
@@ -124,14 +147,58 @@ void Thread::Start()
         // clear the handle of the new one.
         JoinLocked();
     }
+    m_hasThread = true;
+    m_isRunning = true;
+    m_isPooledRunEnded = false;
+}
+
+void Thread::StartPlatformThreadLocked()
+{
     if (0 != pthread_create(&m_thread, &m_threadAttributes, StartThreadFunction, this))
     {
         m_hasThread = false;
+        m_isRunning = false;
         TAVROTHROW(ProductException(L"ThreadCreationFailed"));
     }
-    m_hasThread = true;
-    m_isRunning = true;
     CountStartedThread();
+}
+
+void Thread::StartOnPool()
+{
+    {
+        CriticalSectionLock lock(m_criticalSection);
+        BeginRunLocked();
+    }
+    // Posted without this thread's lock: the pool's shutdown stops runs
+    // under the pool's lock, taking each thread's lock inside it.
+    try
+    {
+        m_pool->Post(*this, m_pooledRun);
+    }
+    catch (...)
+    {
+        CriticalSectionLock lock(m_criticalSection);
+        m_isRunning = false;
+        m_hasThread = false;
+        m_isPooledRunEnded = true;
+        m_criticalSection.NotifyAll();
+        throw;
+    }
+}
+
+void Thread::PooledRun::Run()
+{
+    m_thread.Execute();
+    m_thread.m_pool->Forget(m_thread);
+    m_thread.EndPooledRun();
+}
+
+void Thread::EndPooledRun()
+{
+    // Once the lock is left a joiner may free this object.
+    CriticalSectionLock lock(m_criticalSection);
+    m_isPooledRunEnded = true;
+    m_criticalSection.NotifyAll();
 }
 
 void Thread::Stop()
@@ -160,6 +227,15 @@ void Thread::JoinLocked()
     }
     if (!m_hasThread)
     {
+        return;
+    }
+    if (nullptr != m_pool)
+    {
+        while (!m_isPooledRunEnded)
+        {
+            m_criticalSection.Wait();
+        }
+        m_hasThread = false;
         return;
     }
 

@@ -5,6 +5,7 @@
 #include "driver/HiveClient/DruneResultFileDownloadManager.h"
 
 #include "DSI/DSIDriverPropertyKey.h"
+#include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIMessageSource.h"
 #include "DriverSupport/DSComponentId.h"
 #include "DriverSupport/DSHeartbeatManager.h"
@@ -14,12 +15,16 @@
 #include "DriverSupport/DSProductHelper.h"
 #include "Support/AttributeData.h"
 #include "Support/CriticalSectionLock.h"
+#include "Support/ReusedThreadPool.h"
 #include "Support/TavroSettingReader.h"
 #include "Support/EncodingInfo.h"
 #include "Support/Security/KerberosInterfaces.h"
+#include "Tools/trace.h"
 
 #include <curl/curl.h>
 
+#include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 namespace Tavro {
@@ -37,6 +42,34 @@ const char CLASS_NAME[] = "FODriver";
 void LogEntrance(Support::ILogger& in_log, const char* in_function)
 {
     in_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
+}
+
+// The fetch pool of the driver now alive, for the exit handler below.
+std::mutex s_poolAtExitLock;
+Support::ReusedThreadPool* s_poolAtExit = nullptr;
+
+// A process that exits with a fetch under way would tear the library's
+// static objects down under the fetch: the fetches are stopped and waited
+// for first. Registered after the library's static objects were built, the
+// handler runs before they are destroyed.
+extern "C" void ShutDownFetchesAtExit()
+{
+    std::lock_guard<std::mutex> lock(s_poolAtExitLock);
+    if (nullptr != s_poolAtExit)
+    {
+        s_poolAtExit->Shutdown();
+    }
+}
+
+void WatchAtExit(Support::ReusedThreadPool* in_pool)
+{
+    static const bool s_isRegistered = (0 == std::atexit(&ShutDownFetchesAtExit));
+    if (!s_isRegistered)
+    {
+        TAVRO_TRACE(1, "atexit() failed: fetches under way at exit are not waited for");
+    }
+    std::lock_guard<std::mutex> lock(s_poolAtExitLock);
+    s_poolAtExit = in_pool;
 }
 
 } // namespace
@@ -59,6 +92,17 @@ DruneDriver::DruneDriver(const tavro_wstring& in_vendorName, const tavro_wstring
 DruneDriver::~DruneDriver()
 {
     LogEntrance(*m_driverLog, "~FODriver");
+    {
+        // First: a fetch still running uses the client, the heartbeat and
+        // the download manager. Runs waiting for their reader are woken and
+        // end; one inside a server call ends when the call returns.
+        CriticalSectionLock lock(m_fetchThreadPoolLock);
+        if (!m_fetchThreadPool.IsNull())
+        {
+            WatchAtExit(nullptr);
+            m_fetchThreadPool->Shutdown();
+        }
+    }
     {
         CriticalSectionLock lock(m_downloadManagerLock);
         m_downloadManager.Attach(nullptr);
@@ -157,6 +201,23 @@ DruneResultFileDownloadManager* DruneDriver::GetResultDownloadManager(Support::I
         m_downloadManager.Attach(new DruneResultFileDownloadManager(*m_driverLog));
     }
     return m_downloadManager.Get();
+}
+
+Support::ReusedThreadPool* DruneDriver::GetFetchThreadPool()
+{
+    CriticalSectionLock lock(m_fetchThreadPoolLock);
+    if (m_fetchThreadPool.IsNull())
+    {
+        m_fetchThreadPool.Attach(new Support::ReusedThreadPool());
+        WatchAtExit(m_fetchThreadPool.Get());
+    }
+    return m_fetchThreadPool.Get();
+}
+
+Support::ReusedThreadPool* DruneDriver::FindFetchThreadPool()
+{
+    DruneDriver* driver = dynamic_cast<DruneDriver*>(DSI::DSIDriverSingleton::GetDSIDriver());
+    return (nullptr == driver) ? nullptr : driver->GetFetchThreadPool();
 }
 
 DriverSupport::DSHeartbeatManager* DruneDriver::GetOrCreateHeartbeatManager(

@@ -27,8 +27,9 @@ void LogEntrance(Support::ILogger& in_log, const char* in_function)
 } // namespace
 
 DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDruneHiveClient* in_client,
-                                   Support::ILogger* in_log, const DruneSettings& in_settings)
-    : Thread(nullptr),
+                                   Support::ILogger* in_log, const DruneSettings& in_settings,
+                                   Support::ReusedThreadPool* in_pool)
+    : Thread(nullptr, in_pool),
       m_context(in_context),
       m_client(in_client),
       m_log(in_log),

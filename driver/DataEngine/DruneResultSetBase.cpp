@@ -1,6 +1,7 @@
 #include "driver/DataEngine/DruneResultSetBase.h"
 
 #include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneDriver.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneFetchThread.h"
 #include "driver/DataEngine/DruneRefusalReport.h"
@@ -209,7 +210,8 @@ bool DruneResultSetBase::MoveToNextRow()
     DruneRowSetBuffer* const buffer = row.m_rowSetBuffer;
     if (m_fetchThread.IsNull())
     {
-        m_fetchThread.Attach(new DruneFetchThread(*m_queryExecutionContext, m_client, m_log, m_settings));
+        m_fetchThread.Attach(new DruneFetchThread(*m_queryExecutionContext, m_client, m_log, m_settings,
+                                                  DruneDriver::FindFetchThreadPool()));
         m_fetchThread->StartFetching();
     }
     else if (nullptr != buffer)

@@ -21,7 +21,9 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -254,11 +256,58 @@ TEST_F(IniReaderTest, ConnectionsReadAtOnceThroughOneLoad)
     }
 }
 
+namespace {
+
+// Sets the modification time of the configuration file the variable names
+// in_age into the past.
+void AgeFileOf(const char* in_variable, std::chrono::seconds in_age)
+{
+    const char* path = std::getenv(in_variable);
+    ASSERT_NE(nullptr, path) << in_variable;
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - in_age);
+}
+
+} // namespace
+
+// The files stay as they are between reads: a section is read through the
+// installer once, and again only after a file or a variable that places the
+// files changed.
+TEST_F(IniReaderTest, ASectionIsReadAgainOnlyWhenTheFilesChanged)
+{
+    for (const char* variable : {"ODBCINI", "SYSODBCINI", "ODBCINSTINI"})
+    {
+        AgeFileOf(variable, std::chrono::hours(1));
+    }
+    const uint64_t before = ODBCIniReader::GetInstallerReadCount();
+    const std::map<std::string, std::string> first = AsUtf8(Read("Basic"));
+    EXPECT_EQ("example.org", first.at("Host"));
+    EXPECT_EQ(first, AsUtf8(Read("Basic")));
+    EXPECT_EQ(before + 1, ODBCIniReader::GetInstallerReadCount()) << "an unchanged section was read again";
+    EXPECT_EQ("Elsewhere", AsUtf8(Read("Other"))["Driver"]);
+    EXPECT_EQ(before + 2, ODBCIniReader::GetInstallerReadCount());
+
+    AgeFileOf("ODBCINI", std::chrono::minutes(30));
+    EXPECT_EQ(first, AsUtf8(Read("Basic")));
+    EXPECT_EQ(before + 3, ODBCIniReader::GetInstallerReadCount());
+
+    {
+        IniTesting::ScopedEnv search("ODBCSEARCH", "ODBC_BOTH_DSN");
+        EXPECT_EQ(first, AsUtf8(Read("Basic")));
+        EXPECT_EQ(before + 4, ODBCIniReader::GetInstallerReadCount());
+    }
+    EXPECT_EQ(first, AsUtf8(Read("Basic")));
+    EXPECT_EQ(before + 5, ODBCIniReader::GetInstallerReadCount());
+    EXPECT_EQ(first, AsUtf8(Read("Basic")));
+    EXPECT_EQ(before + 5, ODBCIniReader::GetInstallerReadCount());
+}
+
 TEST_F(IniReaderTest, TraceNamesTheKeysButHoldsNoValue)
 {
     ASSERT_TRUE(tavro_trace_on()) << "run with HK7FZ=4f:<file>";
     const std::string tracePath = FerrowTest::TraceFilePath();
     ASSERT_FALSE(tracePath.empty());
+    // A changed file: the section is read through the installer, not kept.
+    AgeFileOf("ODBCINI", std::chrono::minutes(10));
     const long start = FerrowTest::FileSize(tracePath);
     Read("Basic");
     const std::string trace = FerrowTest::ReadFileFrom(tracePath, start);

@@ -3,6 +3,7 @@
 // listeners, the comparison override and the encoding getters. The places the
 // file is looked for are tested one process per scenario (settings_lookup_test).
 #include "Support/AutoPtr.h"
+#include "Support/ConfigurationFilesState.h"
 #include "Support/EncodingInfo.h"
 #include "Support/Exceptions/ProductException.h"
 #include "Support/ICU/ICUUtils.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -169,6 +172,105 @@ TEST_F(SettingsTest, FileIsReadOnceUntilFinalize)
     EXPECT_EQ("6", TavroSettingReader::GetLogLevel());
     UseNamedFile(m_dir / FILE_NAME);
     EXPECT_EQ("2", TavroSettingReader::GetLogLevel());
+}
+
+// Sets the file's modification time in_age into the past, so that a read of
+// it may be kept.
+void Age(const std::string& in_path, std::chrono::seconds in_age)
+{
+    std::filesystem::last_write_time(in_path, std::filesystem::file_time_type::clock::now() - in_age);
+}
+
+TEST_F(SettingsTest, AFinalizedReaderReadsTheFileAgainOnlyWhenItChanged)
+{
+    UseFile("[Driver]\nLogLevel=6\n");
+    Age(m_dir / FILE_NAME, std::chrono::hours(1));
+    const uint64_t before = TavroSettingReader::GetFileLoadCount();
+    EXPECT_EQ("6", TavroSettingReader::GetLogLevel());
+    EXPECT_EQ(before + 1, TavroSettingReader::GetFileLoadCount());
+    UseNamedFile(m_dir / FILE_NAME);
+    EXPECT_EQ("6", TavroSettingReader::GetLogLevel());
+    EXPECT_EQ(before + 1, TavroSettingReader::GetFileLoadCount()) << "an unchanged file was read again";
+
+    WriteFile(m_dir / FILE_NAME, "[Driver]\nLogLevel=2\n");
+    Age(m_dir / FILE_NAME, std::chrono::minutes(30));
+    UseNamedFile(m_dir / FILE_NAME);
+    EXPECT_EQ("2", TavroSettingReader::GetLogLevel());
+    EXPECT_EQ(before + 2, TavroSettingReader::GetFileLoadCount());
+
+    // The variable names another file.
+    WriteFile(m_dir / "other.ini", "[Driver]\nLogLevel=3\n");
+    Age(m_dir / "other.ini", std::chrono::hours(1));
+    UseNamedFile(m_dir / "other.ini");
+    EXPECT_EQ("3", TavroSettingReader::GetLogLevel());
+    EXPECT_EQ(before + 3, TavroSettingReader::GetFileLoadCount());
+}
+
+// A file written just now may be written again within the same tick of its
+// time: what was read from it is not kept.
+TEST_F(SettingsTest, AFileJustWrittenIsReadAgainAtEveryLoad)
+{
+    UseFile("[Driver]\nLogLevel=6\n");
+    const uint64_t before = TavroSettingReader::GetFileLoadCount();
+    EXPECT_EQ("6", TavroSettingReader::GetLogLevel());
+    UseNamedFile(m_dir / FILE_NAME);
+    EXPECT_EQ("6", TavroSettingReader::GetLogLevel());
+    EXPECT_EQ(before + 2, TavroSettingReader::GetFileLoadCount());
+}
+
+// ---------------------------------------------------------------- ConfigurationFilesState
+
+TEST(ConfigurationFilesStateTest, NoticesEveryChangeADriverManagerWould)
+{
+    TempDir dir;
+    const std::string present = dir / "present.ini";
+    const std::string absent = dir / "absent.ini";
+    const char* const VARIABLE = "FERROW_STATE_TEST_INI";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool isNoticed;
+    };
+    const std::filesystem::file_time_type written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"modification time", [&] { std::filesystem::last_write_time(present, written - std::chrono::minutes(1)); },
+         true},
+        {"file removed", [&] { std::filesystem::remove(present); }, true},
+        {"file created", [&] { WriteFile(absent, "[Driver]\n"); }, true},
+        {"variable set", [&] { setenv(VARIABLE, "x", 1); }, true},
+        {"variable set to the empty text", [&] { setenv(VARIABLE, "", 1); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteFile(present, "[Driver]\nKey=1\n");
+        std::filesystem::last_write_time(present, written);
+        std::filesystem::remove(absent);
+        unsetenv(VARIABLE);
+        const ConfigurationFilesState before = ConfigurationFilesState::Take({VARIABLE}, {present, absent});
+        EXPECT_TRUE(before == ConfigurationFilesState::Take({VARIABLE}, {present, absent}));
+        c.change();
+        EXPECT_EQ(c.isNoticed, before != ConfigurationFilesState::Take({VARIABLE}, {present, absent}));
+    }
+    unsetenv(VARIABLE);
+    EXPECT_FALSE(ConfigurationFilesState() == ConfigurationFilesState()) << "a state never taken matches nothing";
+}
+
+TEST(ConfigurationFilesStateTest, IsSettledOnlyWhenNoFileChangedJustBefore)
+{
+    TempDir dir;
+    const std::string path = dir / "settings.ini";
+    EXPECT_TRUE(ConfigurationFilesState::Take({}, {path}).IsSettled()) << "no file at all";
+    WriteFile(path, "[Driver]\n");
+    EXPECT_FALSE(ConfigurationFilesState::Take({}, {path}).IsSettled());
+    Age(path, std::chrono::hours(1));
+    EXPECT_TRUE(ConfigurationFilesState::Take({}, {path}).IsSettled());
+    // A time ahead of the clock may be overtaken by an edit.
+    Age(path, -std::chrono::hours(1));
+    EXPECT_FALSE(ConfigurationFilesState::Take({}, {path}).IsSettled());
+    EXPECT_FALSE(ConfigurationFilesState().IsSettled());
 }
 
 TEST_F(SettingsTest, IllFormedFileRaisesAtEveryReadUntilMended)

@@ -21,6 +21,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/AutoThreadEventHandler.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/ReusedThreadPool.h"
 #include "Support/Semaphore.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/Thread.h"
@@ -39,12 +40,14 @@ std::string KeyOf(const ErrorException& in_exception)
 }
 
 // Runs DoExecute until released (by Release, or by Stop unless told
-// otherwise), then optionally throws.
+// otherwise), then optionally throws; on a thread of its own or, given a
+// pool, on the pool's workers.
 class GatedThread : public Thread
 {
 public:
-    explicit GatedThread(bool in_throwAtEnd = false, bool in_stopReleases = true)
-        : m_throwAtEnd(in_throwAtEnd), m_stopReleases(in_stopReleases)
+    explicit GatedThread(bool in_throwAtEnd = false, bool in_stopReleases = true,
+                         ReusedThreadPool* in_pool = nullptr)
+        : Thread(nullptr, in_pool), m_throwAtEnd(in_throwAtEnd), m_stopReleases(in_stopReleases)
     {
     }
 
@@ -141,9 +144,24 @@ private:
 
 // ---------------------------------------------------------------- Thread
 
-TEST(ThreadTest, RunsStopsAndJoinsAndCanBeStartedAgain)
+// The Thread cases, on a thread of its own and on a pool's workers.
+class ThreadModeTest : public ::testing::TestWithParam<bool>
 {
-    GatedThread thread;
+protected:
+    ReusedThreadPool* Pool() { return GetParam() ? &m_pool : nullptr; }
+
+    // Declared first: destroyed after the threads of a case.
+    ReusedThreadPool m_pool;
+};
+
+INSTANTIATE_TEST_SUITE_P(OwnAndPooled, ThreadModeTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& in_info) {
+                             return in_info.param ? "Pooled" : "OwnThread";
+                         });
+
+TEST_P(ThreadModeTest, RunsStopsAndJoinsAndCanBeStartedAgain)
+{
+    GatedThread thread(false, true, Pool());
     thread.Join(); // without Start: returns at once
     EXPECT_FALSE(thread.IsRunning());
 
@@ -164,9 +182,9 @@ TEST(ThreadTest, RunsStopsAndJoinsAndCanBeStartedAgain)
     EXPECT_FALSE(thread.IsRunning()) << "cleared when DoExecute returns";
 }
 
-TEST(ThreadTest, StartWhileRunningRaisesThreadAlreadyStarted)
+TEST_P(ThreadModeTest, StartWhileRunningRaisesThreadAlreadyStarted)
 {
-    GatedThread thread;
+    GatedThread thread(false, true, Pool());
     thread.Start();
     try
     {
@@ -183,9 +201,9 @@ TEST(ThreadTest, StartWhileRunningRaisesThreadAlreadyStarted)
     EXPECT_EQ(1, thread.GetRuns());
 }
 
-TEST(ThreadTest, ExceptionFromDoExecuteEndsTheThreadNormally)
+TEST_P(ThreadModeTest, ExceptionFromDoExecuteEndsTheThreadNormally)
 {
-    GatedThread thread(true);
+    GatedThread thread(true, true, Pool());
     thread.Start();
     ASSERT_TRUE(thread.WaitUntilRunning());
     thread.Release();
@@ -193,9 +211,9 @@ TEST(ThreadTest, ExceptionFromDoExecuteEndsTheThreadNormally)
     EXPECT_FALSE(thread.IsRunning());
 }
 
-TEST(ThreadTest, SecondJoinerWaitsUntilTheThreadHasEnded)
+TEST_P(ThreadModeTest, SecondJoinerWaitsUntilTheThreadHasEnded)
 {
-    GatedThread thread;
+    GatedThread thread(false, true, Pool());
     thread.Start();
     ASSERT_TRUE(thread.WaitUntilRunning());
 
@@ -212,9 +230,9 @@ TEST(ThreadTest, SecondJoinerWaitsUntilTheThreadHasEnded)
 
 // Stop only asks DoExecute to end; a Start that followed it at once used to
 // begin a second run beside the first and lose the first one's handle.
-TEST(ThreadTest, StartAfterStopWithoutJoinWaitsForThePreviousRun)
+TEST_P(ThreadModeTest, StartAfterStopWithoutJoinWaitsForThePreviousRun)
 {
-    GatedThread thread(false, false);
+    GatedThread thread(false, false, Pool());
     thread.Start();
     ASSERT_TRUE(thread.WaitUntilRunning());
     thread.Stop(); // this DoStop does not end the run
@@ -593,6 +611,95 @@ void CountThreadEvents(ThreadEventID in_event, void* in_argument)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- ReusedThreadPool
+
+TEST(ReusedThreadPoolTest, RunsOneAfterAnotherBorrowTheSameWorkers)
+{
+    ReusedThreadPool pool;
+    GatedThread thread(false, true, &pool);
+    const uint64_t before = Thread::GetStartedThreadCount();
+    for (int run = 0; run < 50; ++run)
+    {
+        thread.Start();
+        ASSERT_TRUE(thread.WaitUntilRunning());
+        EXPECT_EQ(1u, pool.GetRunCount());
+        thread.Release();
+        thread.Join();
+        EXPECT_EQ(0u, pool.GetRunCount()) << "a joined run is no longer the pool's";
+    }
+    EXPECT_EQ(50, thread.GetFinished());
+    // A worker handing back a run while the next is posted may make the pool
+    // grow by one; a thread per run would make 50.
+    const uint64_t started = Thread::GetStartedThreadCount() - before;
+    EXPECT_GE(started, 1u);
+    EXPECT_LE(started, 2u);
+}
+
+TEST(ReusedThreadPoolTest, RunsGoingAtOnceHaveAWorkerEach)
+{
+    ReusedThreadPool pool;
+    std::vector<std::unique_ptr<GatedThread>> threads;
+    for (int i = 0; i < 4; ++i)
+    {
+        threads.emplace_back(new GatedThread(false, true, &pool));
+        threads.back()->Start();
+    }
+    // Each waits in its run for a release: none waits for a worker.
+    for (auto& thread : threads)
+    {
+        EXPECT_TRUE(thread->WaitUntilRunning());
+    }
+    EXPECT_EQ(4u, pool.GetRunCount());
+    for (auto& thread : threads)
+    {
+        thread->Release();
+        thread->Join();
+    }
+    EXPECT_EQ(0u, pool.GetRunCount());
+}
+
+// What the driver's unload relies on: runs still going are stopped (a run
+// waiting for work wakes and ends), a run inside a blocking call is waited
+// for, and nothing starts afterwards.
+TEST(ReusedThreadPoolTest, ShutdownStopsTheRunsStillGoingAndWaitsForThem)
+{
+    ReusedThreadPool pool;
+    GatedThread waiting(false, true, &pool);
+    GatedThread blocked(false, false, &pool); // Stop does not release it
+    waiting.Start();
+    blocked.Start();
+    ASSERT_TRUE(waiting.WaitUntilRunning());
+    ASSERT_TRUE(blocked.WaitUntilRunning());
+
+    std::future<void> shutdown = std::async(std::launch::async, [&pool] { pool.Shutdown(); });
+    EXPECT_TRUE(StaysPending(shutdown)) << "Shutdown returned while a run was still inside its call";
+    EXPECT_EQ(1, waiting.GetFinished()) << "the run waiting for work was not stopped";
+    EXPECT_EQ(1, blocked.GetStops());
+
+    blocked.Release();
+    ASSERT_TRUE(IsReadySoon(shutdown));
+    shutdown.get();
+    EXPECT_EQ(1, blocked.GetFinished());
+    EXPECT_FALSE(waiting.IsRunning());
+    EXPECT_FALSE(blocked.IsRunning());
+    waiting.Join();
+    blocked.Join();
+
+    try
+    {
+        waiting.Start();
+        FAIL() << "a start after the shutdown must raise";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("CannotPostTaskToInactiveThreadPool", KeyOf(e));
+    }
+    EXPECT_FALSE(waiting.IsRunning());
+    EXPECT_NO_THROW(waiting.Join());
+    EXPECT_EQ(1, waiting.GetRuns());
+    pool.Shutdown(); // a second one does nothing
+}
 
 // Registers the process-wide pool, so it runs in a process of its own (each
 // discovered test does).

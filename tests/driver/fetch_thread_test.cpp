@@ -11,6 +11,7 @@
 
 #include "Support/CriticalSection.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/ReusedThreadPool.h"
 #include "execution_context_testing.h"
 #include "fetching_client_testing.h"
 
@@ -153,12 +154,14 @@ private:
 };
 
 // A started fetch thread over a scripted client, stopped and joined at the
-// end as its owner does.
+// end as its owner does; on a thread of its own or on the pool's workers.
 class FetchThreadRun
 {
 public:
-    FetchThreadRun(std::vector<Answer> in_script, Tavro::Support::LogLevel in_level)
-        : m_settings(&m_lock, &m_lock, &m_cloudFetchLock),
+    FetchThreadRun(std::vector<Answer> in_script, Tavro::Support::LogLevel in_level,
+                   Tavro::Support::ReusedThreadPool* in_pool = nullptr)
+        : m_pool(in_pool),
+          m_settings(&m_lock, &m_lock, &m_cloudFetchLock),
           m_log(in_level),
           m_context(nullptr, m_cancel, false, nullptr, nullptr),
           m_client(&m_log, std::move(in_script))
@@ -169,7 +172,7 @@ public:
 
     void Start()
     {
-        m_thread.reset(new DruneFetchThread(m_context, &m_client, &m_log, m_settings));
+        m_thread.reset(new DruneFetchThread(m_context, &m_client, &m_log, m_settings, m_pool));
         m_thread->StartFetching();
     }
 
@@ -195,6 +198,7 @@ public:
         return isTaken ? std::to_string(m_held->m_rowCount) : "-";
     }
 
+    Tavro::Support::ReusedThreadPool* m_pool;
     Tavro::Support::CriticalSection m_lock;
     Tavro::Support::CriticalSection m_cloudFetchLock;
     Tavro::Drune::DruneSettings m_settings;
@@ -298,8 +302,17 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
          true,
          nullptr},
     };
-    for (const bool isHeldWhole : {false, true})
+    // One pool for every sequence: its workers go from run to run.
+    Tavro::Support::ReusedThreadPool pool;
+    enum class Where
     {
+        OwnThread,
+        Pool,
+        ReaderThread
+    };
+    for (const Where where : {Where::OwnThread, Where::Pool, Where::ReaderThread})
+    {
+        const bool isHeldWhole = Where::ReaderThread == where;
         for (const Sequence& sequence : sequences)
         {
             const char* const expectedFills = isHeldWhole ? sequence.filledOnReaderThread : sequence.filled;
@@ -307,8 +320,10 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
             {
                 continue;
             }
-            SCOPED_TRACE(std::string(sequence.name) + (isHeldWhole ? ", on the reader's thread" : ", on a thread"));
-            FetchThreadRun run(sequence.script, Tavro::Support::LOG_DEBUG);
+            SCOPED_TRACE(std::string(sequence.name) + (isHeldWhole           ? ", on the reader's thread"
+                                                       : Where::Pool == where ? ", on a pool's worker"
+                                                                              : ", on a thread"));
+            FetchThreadRun run(sequence.script, Tavro::Support::LOG_DEBUG, Where::Pool == where ? &pool : nullptr);
             run.m_client.m_isHeldWhole = isHeldWhole;
             run.Start();
             EXPECT_EQ(!isHeldWhole, run.m_thread->IsOnOwnThread());
@@ -379,6 +394,22 @@ TEST(FetchThreadTest, StopEndsAThreadWaitingForItsPermit)
     EXPECT_EQ(1u, run.m_client.CallCount());
     // The row set fetched before the stop is still handed out, once, and
     // nothing waits for a thread that has ended.
+    EXPECT_EQ("1", run.Take());
+    EXPECT_EQ("-", run.Take());
+    EXPECT_EQ(1u, run.m_client.CallCount());
+}
+
+// The driver's unload: the pool's shutdown ends a fetch that waits for its
+// reader; the reader still gets the row set fetched before, and no more.
+TEST(FetchThreadTest, APoolShutdownEndsAFetchWaitingForItsReader)
+{
+    Tavro::Support::ReusedThreadPool pool;
+    FetchThreadRun run({Answer::Rows, Answer::Rows, Answer::Rows}, Tavro::Support::LOG_WARNING, &pool);
+    run.Start();
+    run.m_client.WaitForCalls(1);
+    pool.Shutdown();
+    EXPECT_FALSE(run.m_thread->IsRunning());
+    EXPECT_EQ(0u, pool.GetRunCount());
     EXPECT_EQ("1", run.Take());
     EXPECT_EQ("-", run.Take());
     EXPECT_EQ(1u, run.m_client.CallCount());

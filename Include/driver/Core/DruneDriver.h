@@ -11,6 +11,10 @@
 #include <cstdint>
 
 namespace Tavro {
+namespace Support {
+class ReusedThreadPool;
+} // namespace Support
+
 namespace DriverSupport {
 class DSHeartbeatManager;
 class DSHeartbeatManagerFactory;
@@ -26,7 +30,8 @@ public:
     // An empty vendor name leaves the message source's vendor name unset.
     DruneDriver(const Support::tavro_wstring& in_vendorName, const Support::tavro_wstring& in_driverName);
 
-    // Stops the heartbeat managers and cleans libcurl up.
+    // Ends the fetch threads still running, stops the heartbeat managers and
+    // cleans libcurl up.
     ~DruneDriver() override;
 
     Support::AutoPtr<DSI::IEnvironment> CreateEnvironment() override;
@@ -40,6 +45,12 @@ public:
     DriverSupport::DSHeartbeatManager* GetOCITokenRefreshManager();
     // in_log is not used: the manager logs to the driver log.
     DruneResultFileDownloadManager* GetResultDownloadManager(Support::ILogger& in_log);
+    // The workers the fetch threads of every result run on.
+    Support::ReusedThreadPool* GetFetchThreadPool();
+
+    // The fetch workers of the process's product driver; null when the
+    // process-wide driver is another one (a test's).
+    static Support::ReusedThreadPool* FindFetchThreadPool();
 
 private:
     void SetDriverPropertyValues(const Support::tavro_wstring& in_driverName);
@@ -58,6 +69,8 @@ private:
     Support::AutoPtr<DruneResultFileDownloadManager> m_downloadManager;
     Support::AutoPtr<DriverSupport::DSHeartbeatManager> m_heartbeatManager;
     Support::AutoPtr<DriverSupport::DSHeartbeatManager> m_ociTokenRefreshManager;
+    Support::AutoPtr<Support::ReusedThreadPool> m_fetchThreadPool;
+    Support::CriticalSection m_fetchThreadPoolLock;
     Support::CriticalSection m_downloadManagerLock;
     Support::CriticalSection m_factoryLock;
     Support::CriticalSection m_heartbeatLock;

@@ -13,6 +13,7 @@
 namespace Tavro {
 namespace Support {
 class ILogger;
+class ReusedThreadPool;
 } // namespace Support
 
 namespace Drune {
@@ -29,8 +30,9 @@ class IDruneHiveClient;
 // has ended. The thread is at most one buffer ahead of the reader and never
 // writes the buffer the reader holds.
 //
-// Threads: DoExecute runs on the fetch thread; GetNextBuffer, Start, Stop
-// and Join on the statement's thread, one call at a time. The indices and
+// Threads: DoExecute runs on the fetch thread (a worker of the driver's
+// fetch pool, or a thread of its own without one); GetNextBuffer, Start,
+// Stop and Join on the statement's thread, one call at a time. The indices and
 // buffers take no lock: the semaphores order every access to them.
 //
 // A result the execution's reply holds whole is read on the reader's thread
@@ -44,9 +46,10 @@ class DruneFetchThread : public Support::Thread
 public:
     // Creates both buffers and lets the thread fill the first one as soon as
     // it starts. The context, client, logger and settings stay the caller's
-    // and must outlive the thread.
+    // and must outlive the thread. With a pool the thread runs on one of its
+    // workers rather than a thread of its own.
     DruneFetchThread(DruneQueryExecutionContext& in_context, IDruneHiveClient* in_client, Support::ILogger* in_log,
-                     const DruneSettings& in_settings);
+                     const DruneSettings& in_settings, Support::ReusedThreadPool* in_pool = nullptr);
 
     // Starts the thread, unless the client holds the whole result already:
     // then the attempts are made by GetNextBuffer on the reader's thread.
