@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlext.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -131,7 +133,34 @@ struct BulkCellSpec
     /// A C TDWType no ODBC code gives (TDW_C_TINYINT, TDW_C_SHORT,
     /// TDW_C_LONG), set on the buffer's metadata; -1 for none.
     int32_t m_cTdwType = -1;
+    /// The buffer's own encoding (an EncodingType), which descriptor field
+    /// DESC_FIELD_VALUE_ENCODING sets; -1 keeps the driver manager's.
+    int32_t m_cEncoding = -1;
 };
+
+// The ODBC code of each C TDWType (the codes of TDW_C_TINYINT, TDW_C_SHORT
+// and TDW_C_LONG give their signed forms; the type is then set directly).
+constexpr int16_t C_TYPE_CODES[] = {SQL_C_CHAR, SQL_C_BIT, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_NUMERIC, SQL_C_STINYINT,
+                               SQL_C_UTINYINT, SQL_C_STINYINT, SQL_C_SBIGINT, SQL_C_UBIGINT, SQL_C_SSHORT,
+                               SQL_C_USHORT, SQL_C_SSHORT, SQL_C_SLONG, SQL_C_ULONG, SQL_C_SLONG, SQL_C_FLOAT,
+                               SQL_C_DOUBLE, SQL_C_TYPE_DATE, SQL_C_TYPE_TIME, SQL_C_TYPE_TIMESTAMP,
+                               SQL_C_INTERVAL_DAY, SQL_C_INTERVAL_DAY_TO_HOUR, SQL_C_INTERVAL_DAY_TO_MINUTE,
+                               SQL_C_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_HOUR, SQL_C_INTERVAL_HOUR_TO_MINUTE,
+                               SQL_C_INTERVAL_HOUR_TO_SECOND, SQL_C_INTERVAL_MINUTE,
+                               SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_C_INTERVAL_MONTH, SQL_C_INTERVAL_SECOND,
+                               SQL_C_INTERVAL_YEAR, SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_C_GUID};
+
+/// The cell of a column of the ODBC SQL type into a buffer of the C TDWType.
+inline BulkCellSpec CellSpecOf(int16_t in_sqlCode, int32_t in_c)
+{
+    BulkCellSpec spec{in_sqlCode, C_TYPE_CODES[in_c]};
+    if (Tavro::Support::TDW_C_TINYINT == in_c || Tavro::Support::TDW_C_SHORT == in_c ||
+        Tavro::Support::TDW_C_LONG == in_c)
+    {
+        spec.m_cTdwType = in_c;
+    }
+    return spec;
+}
 
 inline std::ostream& operator<<(std::ostream& io_stream, const BulkCellSpec& in_spec)
 {
@@ -240,6 +269,10 @@ public:
         if (0 <= in_spec.m_cTdwType)
         {
             meta.SetTDWType(static_cast<Tavro::Support::TDWType>(in_spec.m_cTdwType));
+        }
+        if (0 <= in_spec.m_cEncoding)
+        {
+            meta.SetEncoding(static_cast<Tavro::Support::EncodingType>(in_spec.m_cEncoding));
         }
         return buffer;
     }
