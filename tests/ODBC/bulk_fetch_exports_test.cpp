@@ -8,6 +8,7 @@
 #include "ODBC/Statement.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "TestDSIDriver.h"
 #include "TestQueryExecutor.h"
 
@@ -188,5 +189,121 @@ INSTANTIATE_TEST_SUITE_P(
                       Binding{"ColumnWiseEveryRow", false, TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW},
                       Binding{"RowWiseEveryRow", true, TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW}),
     [](const ::testing::TestParamInfo<Binding>& in_info) { return in_info.param.m_name; });
+
+// A TIMESTAMP and a DOUBLE column, each bound three ways; row 4's
+// timestamp text is cut to the room (01004), row 6 is NULL in both.
+struct DateTimeApproxColumn
+{
+    int16_t m_cType;
+    SQLLEN m_size;
+};
+
+constexpr DateTimeApproxColumn DATE_TIME_APPROX_COLUMNS[] = {
+    {SQL_C_CHAR, 24}, {SQL_C_WCHAR, 128}, {SQL_C_TYPE_TIMESTAMP, 16},
+    {SQL_C_CHAR, 32}, {SQL_C_WCHAR, 128}, {SQL_C_DOUBLE, 8}};
+constexpr size_t DATE_TIME_APPROX_COUNT = sizeof(DATE_TIME_APPROX_COLUMNS) / sizeof(DATE_TIME_APPROX_COLUMNS[0]);
+// Each column's value padded to 8 bytes, then its length.
+constexpr size_t DATE_TIME_APPROX_ROW = 24 + 8 + 128 + 8 + 16 + 8 + 32 + 8 + 128 + 8 + 8 + 8;
+
+TestResultScript DateTimeApproxRows(bool in_bulk)
+{
+    TestResultScript script;
+    script.m_columns = {{SQL_TYPE_TIMESTAMP}, {SQL_TYPE_TIMESTAMP}, {SQL_TYPE_TIMESTAMP},
+                        {SQL_DOUBLE},         {SQL_DOUBLE},         {SQL_DOUBLE}};
+    for (uint32_t row = 1; row <= ROWS; ++row)
+    {
+        if (6 == row)
+        {
+            script.m_rows.push_back(std::vector<TestCell>(DATE_TIME_APPROX_COUNT, TestCell::Null()));
+            continue;
+        }
+        TDWTimestamp value;
+        value.Year = static_cast<short>(1990 + row);
+        value.Month = static_cast<unsigned short>(row);
+        value.Day = static_cast<unsigned short>(row + 10);
+        value.Hour = static_cast<unsigned short>(row);
+        value.Minute = 34;
+        value.Second = 56;
+        // Only row 4 has a fraction, whose digits do not all fit.
+        value.Fraction = 4 == row ? 123456789u : 0u;
+        const TestCell stamp = TestCell::Of(value);
+        const TestCell number = TestCell::Of(0 == row % 4 ? 1e15 * row : row / 3.0);
+        script.m_rows.push_back({stamp, stamp, stamp, number, number, number});
+    }
+    script.m_bulkFetchSupported = in_bulk;
+    script.m_segmentRows = 5;
+    return script;
+}
+
+class BulkFetchDateTimeApproxExportsTest : public BulkFetchExportsTest
+{
+protected:
+    Rowset FetchDateTimeApprox(bool in_bulk)
+    {
+        TestDriverScript::s_bulkFactory = TestDriverScript::DSI_BULK_FACTORY;
+        TestDriverScript::s_prepare = [in_bulk](const FerrowTest::TestPrepareCall& in_call) {
+            TestQueryExecutor* executor = new TestQueryExecutor({}, &in_call.m_connection);
+            executor->m_results = std::vector<TestResultEntry>{TestResultEntry::ResultSet(DateTimeApproxRows(in_bulk))};
+            executor->m_resultKind = 1;
+            return AutoPtr<Tavro::DSI::IQueryExecutor>(executor);
+        };
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        std::vector<unsigned char> text = Wide("SELECT ts, ts, ts, d, d, d FROM t");
+        EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
+
+        Rowset rowset;
+        rowset.m_bytes.assign(DATE_TIME_APPROX_ROW * ROWS, 0xCC);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ROWS), 0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, rowset.m_statuses.data(), 0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &rowset.m_fetched, 0);
+        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_BIND_TYPE,
+                       reinterpret_cast<SQLPOINTER>(RowWise() ? DATE_TIME_APPROX_ROW : SQL_BIND_BY_COLUMN), 0);
+        // Row-wise: the row's members at their offsets; column-wise: each
+        // column's values, then its lengths, in one block.
+        size_t offset = 0;
+        for (size_t column = 0; column < DATE_TIME_APPROX_COUNT; ++column)
+        {
+            const DateTimeApproxColumn& bound = DATE_TIME_APPROX_COLUMNS[column];
+            const size_t size = static_cast<size_t>(bound.m_size);
+            unsigned char* value = rowset.m_bytes.data() + (RowWise() ? offset : offset * ROWS);
+            unsigned char* length = value + (RowWise() ? size : size * ROWS);
+            offset += size + sizeof(SQLLEN);
+            EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, static_cast<SQLUSMALLINT>(column + 1), bound.m_cType,
+                                              value, bound.m_size, reinterpret_cast<SQLLEN*>(length)));
+        }
+        rowset.m_result = SQLFetchScroll(m_statement, SQL_FETCH_NEXT, 0);
+        rowset.m_records = RecordsOf<Tavro::ODBC::Statement>(m_statement);
+        return rowset;
+    }
+};
+
+TEST_P(BulkFetchDateTimeApproxExportsTest, TimestampAndDoubleRowsetsInBulkEqualTheRowByRowFetch)
+{
+    const Rowset bulk = FetchDateTimeApprox(true);
+    const Rowset single = FetchDateTimeApprox(false);
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, single.m_result);
+    EXPECT_EQ(single.m_result, bulk.m_result);
+    EXPECT_EQ(ROWS, bulk.m_fetched);
+    EXPECT_EQ(single.m_statuses, bulk.m_statuses);
+    EXPECT_EQ(single.m_bytes, bulk.m_bytes);
+    EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, bulk.m_statuses[3]);
+    // A cut text in bulk is one of the rowset's cached truncations, which
+    // carry the driver's own text for 01004; row by row it is the
+    // converter's warning. Every other record is the same.
+    std::vector<std::string> expected = single.m_records;
+    for (std::string& record : expected)
+    {
+        record = "01004 [Tavro][Support] (3000) String data, right truncated." == record
+                     ? "01004 String data, right truncated."
+                     : record;
+    }
+    EXPECT_EQ(expected, bulk.m_records);
+    EXPECT_NE(expected, single.m_records) << "the timestamp text is cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bindings, BulkFetchDateTimeApproxExportsTest,
+                         ::testing::Values(Binding{"ColumnWise", false, TestDriverScript::DSI_BULK_FACTORY},
+                                           Binding{"RowWise", true, TestDriverScript::DSI_BULK_FACTORY}),
+                         [](const ::testing::TestParamInfo<Binding>& in_info) { return in_info.param.m_name; });
 
 } // namespace
