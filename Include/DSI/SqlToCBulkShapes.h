@@ -108,6 +108,43 @@ constexpr ShapedGroup DATE_TIME_APPROXIMATE[] = {
     Shaped(J, {APPROXIMATE}, {{TDW_C_NUMERIC}}),
 };
 
+constexpr Types SINTEGER{TDW_SQL_SINTEGER};
+constexpr Types UINTEGER{TDW_SQL_UINTEGER};
+constexpr Types SBIGINT{TDW_SQL_SBIGINT};
+constexpr Types UBIGINT{TDW_SQL_UBIGINT};
+constexpr Types WIDE_INTEGERS{TDW_SQL_SINTEGER, TDW_SQL_UBIGINT};
+constexpr Types TINY_TARGETS{TDW_C_STINYINT, TDW_C_TINYINT};
+constexpr Types SHORT_TARGETS{TDW_C_SSHORT, TDW_C_SHORT};
+constexpr Types FLOATING_TARGETS{TDW_C_FLOAT, TDW_C_DOUBLE};
+
+/// The rows of SINTEGER, UINTEGER, SBIGINT and UBIGINT: only the
+/// interval-with-seconds pair INTEGER to MINUTE TO SECOND has no cell.
+constexpr ShapedGroup WIDE_INTEGER[] = {
+    Shaped(C, {WIDE_INTEGERS}, {{TDW_C_CHAR}, {TDW_C_BINARY}}),
+    Shaped(F, {UBIGINT}, {TINY_TARGETS, {TDW_C_SBIGINT}, SHORT_TARGETS, {TDW_C_SLONG, TDW_C_LONG}}),
+    Shaped(F, {SBIGINT}, {TINY_TARGETS, {TDW_C_UBIGINT}, SHORT_TARGETS, {TDW_C_SLONG, TDW_C_LONG}}),
+    Shaped(F, {UINTEGER}, {TINY_TARGETS, SHORT_TARGETS, {TDW_C_SLONG}, {TDW_C_LONG}}),
+    Shaped(F, {SINTEGER}, {TINY_TARGETS, {TDW_C_UBIGINT}, SHORT_TARGETS, {TDW_C_ULONG}}),
+    Shaped(G, {UBIGINT, SBIGINT, UINTEGER}, {{TDW_C_INTERVAL_MINUTE_TO_SECOND}}),
+    Shaped(G, {WIDE_INTEGERS},
+           {{TDW_C_BIT},
+            FLOATING_TARGETS,
+            {TDW_C_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_SECOND},
+            {TDW_C_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_SECOND},
+            {TDW_C_INTERVAL_YEAR_TO_MONTH}}),
+    Shaped(G, {UBIGINT}, {{TDW_C_UBIGINT}}),
+    Shaped(G, {SBIGINT}, {{TDW_C_SBIGINT}}),
+    Shaped(G, {UINTEGER}, {{TDW_C_SBIGINT, TDW_C_UBIGINT}, {TDW_C_ULONG}}),
+    Shaped(G, {SINTEGER}, {{TDW_C_SBIGINT}, {TDW_C_SLONG}, {TDW_C_LONG}}),
+    Shaped(J, {WIDE_INTEGERS}, {{TDW_C_NUMERIC}}),
+    Shaped(K, {WIDE_INTEGERS},
+           {{TDW_C_INTERVAL_DAY},
+            {TDW_C_INTERVAL_HOUR},
+            {TDW_C_INTERVAL_MINUTE},
+            {TDW_C_INTERVAL_MONTH, TDW_C_INTERVAL_YEAR}}),
+    Shaped(L, {WIDE_INTEGERS}, {{TDW_C_WCHAR}}),
+};
+
 /// Whether the cell (S, C) is of the group's shape: the same functor kind,
 /// every member it reads and none beyond the shape but the widened ones.
 constexpr bool HasShape(const ShapedGroup& in_group, int32_t in_sql, int32_t in_c)

@@ -333,15 +333,16 @@ protected:
         {
             return {{-1, 10, 2}, {-1, 38, 17}, {-1, 38, 0}, {-1, 0, 0}, {-1, 38, 9}};
         }
+        constexpr int16_t KEEP = BulkCellSpec::KEEP_SCALE;
         if (TDW_C_INTERVAL_SECOND == in_c)
         {
-            return {{0, 6, -1}, {2, 0, -1}, {2, 6, -1}, {9, 9, -1}, {12, 6, -1}};
+            return {{0, 6, KEEP}, {2, 0, KEEP}, {2, 6, KEEP}, {9, 9, KEEP}, {12, 6, KEEP}};
         }
         if (IsCIntervalType(in_c))
         {
-            return {{0, -1, -1}, {2, -1, -1}, {9, -1, -1}, {12, -1, -1}};
+            return {{0, -1, KEEP}, {2, -1, KEEP}, {9, -1, KEEP}, {12, -1, KEEP}};
         }
-        return {{-1, -1, -1}};
+        return {{-1, -1, KEEP}};
     }
 
     size_t CheckApproximateCell(int32_t in_sql, int32_t in_c, std::mt19937_64& io_random)

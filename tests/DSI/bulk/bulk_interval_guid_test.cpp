@@ -185,7 +185,8 @@ protected:
                             spec.m_cLeadingPrecision = IsCIntervalType(in_c) ? 1 + configuration % 9 : -1;
                             spec.m_cPrecision = TDW_C_NUMERIC == in_c ? static_cast<int16_t>(5 + configuration % 10)
                                                                       : spec.m_cPrecision;
-                            spec.m_cScale = TDW_C_NUMERIC == in_c ? static_cast<int16_t>(configuration % 5) : -1;
+                            spec.m_cScale = TDW_C_NUMERIC == in_c ? static_cast<int16_t>(configuration % 5)
+                                                                  : BulkCellSpec::KEEP_SCALE;
                             const BulkLayout layout =
                                 0 == configuration % 2 ? BulkLayout::COLUMN_WISE : BulkLayout::ROW_WISE;
                             compared += m_check.Check(spec, Boundaries(kind, FractionDigitsFor(sqlPrecision)), layout);

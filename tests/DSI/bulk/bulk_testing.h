@@ -129,13 +129,17 @@ struct BulkCellSpec
     int16_t m_sqlPrecision = -1;
     int64_t m_cLeadingPrecision = -1;
     int16_t m_cPrecision = -1;
-    int16_t m_cScale = -1;
+    /// Scales may be negative: KEEP_SCALE keeps the type's default.
+    static constexpr int16_t KEEP_SCALE = INT16_MIN;
+    int16_t m_cScale = KEEP_SCALE;
     /// A C TDWType no ODBC code gives (TDW_C_TINYINT, TDW_C_SHORT,
     /// TDW_C_LONG), set on the buffer's metadata; -1 for none.
     int32_t m_cTdwType = -1;
     /// The buffer's own encoding (an EncodingType), which descriptor field
     /// DESC_FIELD_VALUE_ENCODING sets; -1 keeps the driver manager's.
     int32_t m_cEncoding = -1;
+    /// An unsigned column: the ODBC code of an integer names both forms.
+    bool m_sqlUnsigned = false;
 };
 
 // The ODBC code of each C TDWType (the codes of TDW_C_TINYINT, TDW_C_SHORT
@@ -238,6 +242,10 @@ public:
         using namespace Tavro::Support;
         SqlData& column = m_holders.Column(in_spec.m_sqlType);
         SqlTypeMetadata& meta = *column.GetMetadata();
+        if (in_spec.m_sqlUnsigned)
+        {
+            m_holders.m_sqlFactory.SetTypeSign(meta, true);
+        }
         if (0 <= in_spec.m_sqlLeadingPrecision)
         {
             meta.SetLengthOrIntervalPrecision(static_cast<uint64_t>(in_spec.m_sqlLeadingPrecision));
@@ -262,7 +270,7 @@ public:
         {
             meta.SetPrecision(in_spec.m_cPrecision);
         }
-        if (0 <= in_spec.m_cScale)
+        if (BulkCellSpec::KEEP_SCALE != in_spec.m_cScale)
         {
             meta.SetScale(in_spec.m_cScale);
         }
