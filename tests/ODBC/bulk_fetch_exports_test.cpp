@@ -100,6 +100,18 @@ std::ostream& operator<<(std::ostream& io_stream, const Binding& in_binding)
     return io_stream << in_binding.m_name;
 }
 
+// The bulk fetch's result, rows, statuses and buffers are those of the
+// row-by-row fetch, which warns.
+void ExpectTheSameRowset(const Rowset& in_single, const Rowset& in_bulk)
+{
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, in_single.m_result);
+    EXPECT_EQ(in_single.m_result, in_bulk.m_result);
+    EXPECT_EQ(ROWS, in_bulk.m_fetched);
+    EXPECT_EQ(in_single.m_fetched, in_bulk.m_fetched);
+    EXPECT_EQ(in_single.m_statuses, in_bulk.m_statuses);
+    EXPECT_EQ(in_single.m_bytes, in_bulk.m_bytes);
+}
+
 class BulkFetchExportsTest : public FerrowTest::ExportsTest, public ::testing::WithParamInterface<Binding>
 {
 protected:
@@ -113,27 +125,35 @@ protected:
     bool RowWise() const { return GetParam().m_rowWise; }
     bool BindsInteger() const { return TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW == GetParam().m_factory; }
 
-    Rowset Fetch(bool in_bulk)
+    // Executes the query over the script's rows and readies a rowset of
+    // in_rowSize bytes a row for its buffers.
+    Rowset Execute(TestResultScript (*in_rows)(bool), bool in_bulk, const char* in_query, size_t in_rowSize)
     {
-        TestDriverScript::s_bulkFactory = GetParam().m_factory;
-        TestDriverScript::s_prepare = [in_bulk](const FerrowTest::TestPrepareCall& in_call) {
+        TestDriverScript::s_prepare = [in_rows, in_bulk](const FerrowTest::TestPrepareCall& in_call) {
             TestQueryExecutor* executor = new TestQueryExecutor({}, &in_call.m_connection);
-            executor->m_results = std::vector<TestResultEntry>{TestResultEntry::ResultSet(Rows(in_bulk))};
+            executor->m_results = std::vector<TestResultEntry>{TestResultEntry::ResultSet(in_rows(in_bulk))};
             executor->m_resultKind = 1;
             return AutoPtr<Tavro::DSI::IQueryExecutor>(executor);
         };
         EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
-        std::vector<unsigned char> text = Wide("SELECT id, span, span, guid FROM t");
+        std::vector<unsigned char> text = Wide(in_query);
         EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
 
         Rowset rowset;
-        rowset.m_bytes.assign(sizeof(Row) * ROWS, 0xCC);
-        unsigned char* base = rowset.m_bytes.data();
+        rowset.m_bytes.assign(in_rowSize * ROWS, 0xCC);
         SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ROWS), 0);
         SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, rowset.m_statuses.data(), 0);
         SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &rowset.m_fetched, 0);
         SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_BIND_TYPE,
-                       reinterpret_cast<SQLPOINTER>(RowWise() ? sizeof(Row) : SQL_BIND_BY_COLUMN), 0);
+                       reinterpret_cast<SQLPOINTER>(RowWise() ? in_rowSize : SQL_BIND_BY_COLUMN), 0);
+        return rowset;
+    }
+
+    Rowset Fetch(bool in_bulk)
+    {
+        TestDriverScript::s_bulkFactory = GetParam().m_factory;
+        Rowset rowset = Execute(Rows, in_bulk, "SELECT id, span, span, guid FROM t", sizeof(Row));
+        unsigned char* base = rowset.m_bytes.data();
         // Column-wise: each column's values, then its lengths, in one block.
         auto place = [&](size_t in_offset, size_t in_size, size_t& io_columnStart) {
             if (RowWise())
@@ -171,14 +191,9 @@ TEST_P(BulkFetchExportsTest, ARowsetInBulkEqualsTheSameRowsetRowByRow)
 {
     const Rowset bulk = Fetch(true);
     const Rowset single = Fetch(false);
-    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, single.m_result);
-    EXPECT_EQ(single.m_result, bulk.m_result);
-    EXPECT_EQ(ROWS, bulk.m_fetched);
-    EXPECT_EQ(single.m_fetched, bulk.m_fetched);
-    EXPECT_EQ(single.m_statuses, bulk.m_statuses);
+    ExpectTheSameRowset(single, bulk);
     EXPECT_EQ(single.m_records, bulk.m_records);
     EXPECT_FALSE(bulk.m_records.empty()) << "row 3's text is cut";
-    EXPECT_EQ(single.m_bytes, bulk.m_bytes);
     EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, bulk.m_statuses[2]);
 }
 
@@ -241,23 +256,8 @@ protected:
     Rowset FetchDateTimeApprox(bool in_bulk)
     {
         TestDriverScript::s_bulkFactory = TestDriverScript::DSI_BULK_FACTORY;
-        TestDriverScript::s_prepare = [in_bulk](const FerrowTest::TestPrepareCall& in_call) {
-            TestQueryExecutor* executor = new TestQueryExecutor({}, &in_call.m_connection);
-            executor->m_results = std::vector<TestResultEntry>{TestResultEntry::ResultSet(DateTimeApproxRows(in_bulk))};
-            executor->m_resultKind = 1;
-            return AutoPtr<Tavro::DSI::IQueryExecutor>(executor);
-        };
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
-        std::vector<unsigned char> text = Wide("SELECT ts, ts, ts, d, d, d FROM t");
-        EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
-
-        Rowset rowset;
-        rowset.m_bytes.assign(DATE_TIME_APPROX_ROW * ROWS, 0xCC);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ROWS), 0);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, rowset.m_statuses.data(), 0);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &rowset.m_fetched, 0);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_BIND_TYPE,
-                       reinterpret_cast<SQLPOINTER>(RowWise() ? DATE_TIME_APPROX_ROW : SQL_BIND_BY_COLUMN), 0);
+        Rowset rowset =
+            Execute(DateTimeApproxRows, in_bulk, "SELECT ts, ts, ts, d, d, d FROM t", DATE_TIME_APPROX_ROW);
         // Row-wise: the row's members at their offsets; column-wise: each
         // column's values, then its lengths, in one block.
         size_t offset = 0;
@@ -281,11 +281,7 @@ TEST_P(BulkFetchDateTimeApproxExportsTest, TimestampAndDoubleRowsetsInBulkEqualT
 {
     const Rowset bulk = FetchDateTimeApprox(true);
     const Rowset single = FetchDateTimeApprox(false);
-    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, single.m_result);
-    EXPECT_EQ(single.m_result, bulk.m_result);
-    EXPECT_EQ(ROWS, bulk.m_fetched);
-    EXPECT_EQ(single.m_statuses, bulk.m_statuses);
-    EXPECT_EQ(single.m_bytes, bulk.m_bytes);
+    ExpectTheSameRowset(single, bulk);
     EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, bulk.m_statuses[3]);
     // A cut text in bulk is one of the rowset's cached truncations, which
     // carry the driver's own text for 01004; row by row it is the

@@ -21,32 +21,18 @@
 #include <vector>
 
 using namespace Tavro::Support;
+using FerrowTest::BufferOf;
 using FerrowTest::BulkCellSpec;
 using FerrowTest::BulkCrossCheck;
 using FerrowTest::BulkLayout;
 using FerrowTest::BulkRowOutcome;
 using FerrowTest::BulkSourceValue;
+using FerrowTest::Untouched;
 
 namespace {
 
 constexpr int64_t GUARD = BulkCrossCheck::GUARD;
 
-std::string BufferOf(const BulkRowOutcome& in_row, size_t in_bytes)
-{
-    return std::string(in_row.m_slot.begin() + GUARD, in_row.m_slot.begin() + GUARD + static_cast<int64_t>(in_bytes));
-}
-
-bool Untouched(const BulkRowOutcome& in_row)
-{
-    for (size_t byte = GUARD; byte + GUARD < in_row.m_slot.size(); ++byte)
-    {
-        if (BulkCrossCheck::UNWRITTEN != in_row.m_slot[byte])
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The text's characters, each widened to the code unit, little-endian.
 std::string Utf16(const std::string& in_text)
@@ -125,7 +111,7 @@ TEST_F(BulkApproxDateTimeExactTest, ApproximateTextsAsTheyAreWritten)
         EXPECT_EQ(c.m_text, Text(c.m_sqlType, BulkSourceValue::Of(c.m_value))) << c.m_value;
     }
     const TextCase singles[] = {
-        {SQL_REAL, 1.0 / 3, "0.3333333"}, {SQL_REAL, 0.000123456, "0.0001235"}, {SQL_REAL, 3e9, "3e+009"},
+        {SQL_REAL, 1.0 / 3, "0.3333333"},     {SQL_REAL, 0.000123456, "0.0001235"}, {SQL_REAL, 3e9, "3e+009"},
         {SQL_REAL, FLT_MAX, "3.402823e+038"}, {SQL_REAL, 1e-8, "1e-008"},
     };
     for (const TextCase& c : singles)
@@ -294,15 +280,7 @@ TEST_F(BulkApproxDateTimeExactTest, MultiFieldIntervalsRefuseEveryValue)
                                               BulkSourceValue::Of(0.0)};
     const std::vector<BulkRowOutcome> rows =
         m_check.ConvertInSwitchedOnRows({SQL_DOUBLE, SQL_C_INTERVAL_DAY_TO_SECOND, 28}, values, BulkLayout::ROW_WISE);
-    ASSERT_EQ(3u, rows.size());
-    for (const size_t row : {0u, 2u})
-    {
-        EXPECT_EQ(CONV_INTERVAL_FIELD_OVERFLOW, rows[row].m_state);
-        EXPECT_EQ(28, rows[row].m_length);
-        EXPECT_TRUE(Untouched(rows[row]));
-    }
-    EXPECT_EQ(-1, rows[1].m_length);
-    EXPECT_EQ(-1, rows[1].m_state);
+    FerrowTest::ExpectRefusedAroundANull(rows);
 }
 
 // The text of a number keeps its point whatever the process's locale.

@@ -220,20 +220,9 @@ bool IsTextTarget(int32_t in_c)
 // fixed-size targets a few declared lengths, which their size overrides.
 std::vector<int64_t> BufferLengths(int32_t in_c, int64_t in_unit)
 {
-    std::vector<int64_t> lengths;
     if (IsTextTarget(in_c))
     {
-        const int64_t unit = TDW_C_WCHAR == in_c ? in_unit : 1;
-        for (int64_t units = 0; units <= 32; ++units)
-        {
-            lengths.push_back(units * unit);
-            if (1 < unit && 0 < units)
-            {
-                lengths.push_back(units * unit - 1);
-            }
-        }
-        lengths.push_back(4096);
-        return lengths;
+        return FerrowTest::TextBufferLengths(TDW_C_WCHAR == in_c ? in_unit : 1, 32, 4096);
     }
     if (TDW_C_BINARY == in_c)
     {
@@ -242,15 +231,7 @@ std::vector<int64_t> BufferLengths(int32_t in_c, int64_t in_unit)
     return {0, 3, 64};
 }
 
-// The wide encodings of the driver manager and of the buffer.
-struct WideForm
-{
-    const char* m_name;
-    EncodingType m_driverManager;
-    EncodingType m_buffer;
-};
-
-class BulkApproxDateTimeRowsTest : public ::testing::TestWithParam<WideForm>
+class BulkApproxDateTimeRowsTest : public ::testing::TestWithParam<FerrowTest::BulkWideForm>
 {
 protected:
     BulkApproxDateTimeRowsTest() : m_wide(GetParam().m_driverManager) {}
@@ -292,8 +273,10 @@ protected:
         const std::vector<BulkSourceValue> values = DateTimeValues(in_sql);
         const bool sqlFraction = TDW_SQL_TYPE_DATE != in_sql;
         const bool cFraction = TDW_C_TYPE_TIME == in_c || TDW_C_TYPE_TIMESTAMP == in_c;
-        const std::vector<int16_t> sqlPrecisions = sqlFraction ? std::vector<int16_t>{0, 3, 6, 9} : std::vector<int16_t>{-1};
-        const std::vector<int16_t> cPrecisions = cFraction ? std::vector<int16_t>{0, 3, 6, 9, 12} : std::vector<int16_t>{-1};
+        const std::vector<int16_t> sqlPrecisions =
+            sqlFraction ? std::vector<int16_t>{0, 3, 6, 9} : std::vector<int16_t>{-1};
+        const std::vector<int16_t> cPrecisions =
+            cFraction ? std::vector<int16_t>{0, 3, 6, 9, 12} : std::vector<int16_t>{-1};
         size_t compared = 0;
         int configuration = 0;
         for (const bool keepZero : {false, true})
@@ -379,63 +362,26 @@ protected:
 
 TEST_P(BulkApproxDateTimeRowsTest, EveryDateTimeCellMatchesThePerValueConverter)
 {
-    int cells = 0;
-    for (int32_t sql = TDW_SQL_TYPE_DATE; sql <= TDW_SQL_TYPE_TIMESTAMP; ++sql)
-    {
-        for (int32_t c = 0; c <= TDW_C_GUID; ++c)
-        {
-            if (SqlToCShape::NONE == GetSqlToCCell(sql, c).shape)
-            {
-                continue;
-            }
-            SCOPED_TRACE(::testing::Message() << "SQL " << sql << " to C " << c);
-            EXPECT_LT(0u, CheckDateTimeCell(sql, c));
-            ++cells;
-        }
-    }
-    EXPECT_EQ(16, cells);
+    EXPECT_EQ(
+        16, FerrowTest::CheckEveryCell(TDW_SQL_TYPE_DATE, TDW_SQL_TYPE_TIMESTAMP,
+                                       [&](int32_t in_sql, int32_t in_c) { return CheckDateTimeCell(in_sql, in_c); }));
 }
 
 TEST_P(BulkApproxDateTimeRowsTest, EveryApproximateCellMatchesThePerValueConverter)
 {
     std::mt19937_64 random(20261228);
-    int cells = 0;
-    for (int32_t sql = TDW_SQL_REAL; sql <= TDW_SQL_DOUBLE; ++sql)
-    {
-        for (int32_t c = 0; c <= TDW_C_GUID; ++c)
-        {
-            if (SqlToCShape::NONE == GetSqlToCCell(sql, c).shape)
-            {
-                continue;
-            }
-            SCOPED_TRACE(::testing::Message() << "SQL " << sql << " to C " << c);
-            EXPECT_LT(0u, CheckApproximateCell(sql, c, random));
-            ++cells;
-        }
-    }
-    EXPECT_EQ(93, cells);
+    EXPECT_EQ(93, FerrowTest::CheckEveryCell(TDW_SQL_REAL, TDW_SQL_DOUBLE, [&](int32_t in_sql, int32_t in_c) {
+                  return CheckApproximateCell(in_sql, in_c, random);
+              }));
 }
 
-INSTANTIATE_TEST_SUITE_P(WideEncodings, BulkApproxDateTimeRowsTest,
-                         ::testing::Values(WideForm{"Utf16", ENC_UTF_16LE, ENC_UTF_16LE},
-                                           WideForm{"Utf32", ENC_UTF_32LE, ENC_UTF_32LE},
-                                           WideForm{"Utf32BigEndianBuffer", ENC_UTF_16LE, ENC_UTF_32BE}),
-                         [](const ::testing::TestParamInfo<WideForm>& in_info) { return in_info.param.m_name; });
+INSTANTIATE_TEST_SUITE_P(WideEncodings, BulkApproxDateTimeRowsTest, FerrowTest::BulkWideForms(),
+                         FerrowTest::BulkWideFormName);
 
 TEST(BulkApproxDateTimeRowsSwitchTest, TheRowsAreSwitchedOnWithTheirCellsOnly)
 {
+    EXPECT_EQ(109, FerrowTest::CountSwitchedOnCells(TDW_SQL_REAL, TDW_SQL_TYPE_TIMESTAMP));
     const Tavro::DSI::SqlToCBulkBuilderTable& table = Tavro::DSI::GetSqlToCBulkBuilderTable();
-    int cells = 0;
-    for (int32_t sql = TDW_SQL_REAL; sql <= TDW_SQL_TYPE_TIMESTAMP; ++sql)
-    {
-        for (int32_t c = 0; c < TDW_TYPE_COUNT; ++c)
-        {
-            ASSERT_EQ(SqlToCShape::NONE != GetSqlToCCell(sql, c).shape, nullptr != table[sql][c])
-                << "SQL " << sql << " to C " << c;
-            cells += nullptr != table[sql][c] ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(109, cells);
     // The empty cells the rows keep.
     for (const int32_t c : {TDW_C_BIT, TDW_C_NUMERIC, TDW_C_SLONG, TDW_C_DOUBLE, TDW_C_GUID, TDW_C_INTERVAL_DAY})
     {

@@ -120,21 +120,11 @@ bool IsTextTarget(int32_t in_c)
 // declared lengths, which their size overrides.
 std::vector<int64_t> BufferLengths(int32_t in_c)
 {
-    std::vector<int64_t> lengths;
     if (IsTextTarget(in_c))
     {
         const int64_t unit =
             TDW_C_WCHAR == in_c ? EncodingInfo::GetNumBytesInCodeUnit(tavro_wstring::s_driverManagerEncoding.load()) : 1;
-        for (int64_t units = 0; units <= 32; ++units)
-        {
-            lengths.push_back(units * unit);
-            if (1 < unit && 0 < units)
-            {
-                lengths.push_back(units * unit - 1);
-            }
-        }
-        lengths.push_back(4096);
-        return lengths;
+        return FerrowTest::TextBufferLengths(unit, 32, 4096);
     }
     if (TDW_C_BINARY == in_c)
     {
@@ -213,21 +203,8 @@ protected:
 TEST_P(BulkIntervalRowsTest, EveryIntervalCellMatchesThePerValueConverter)
 {
     std::mt19937_64 random(20261228);
-    int cells = 0;
-    for (int32_t sql = TDW_SQL_INTERVAL_DAY; sql <= TDW_SQL_INTERVAL_YEAR_TO_MONTH; ++sql)
-    {
-        for (int32_t c = 0; c <= TDW_C_GUID; ++c)
-        {
-            if (SqlToCShape::NONE == GetSqlToCCell(sql, c).shape)
-            {
-                continue;
-            }
-            SCOPED_TRACE(::testing::Message() << "SQL " << sql << " to C " << c);
-            EXPECT_LT(0u, CheckCell(sql, c, random));
-            ++cells;
-        }
-    }
-    EXPECT_EQ(219, cells);
+    auto check = [&](int32_t in_sql, int32_t in_c) { return CheckCell(in_sql, in_c, random); };
+    EXPECT_EQ(219, FerrowTest::CheckEveryCell(TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_YEAR_TO_MONTH, check));
 }
 
 TEST_P(BulkIntervalRowsTest, EveryGuidCellMatchesThePerValueConverter)
@@ -337,17 +314,7 @@ TEST(BulkIntervalGuidRowsTest, EveryBuilderCopiesTheStateOfItsPattern)
 
 TEST(BulkIntervalGuidRowsTest, TheRowsAreSwitchedOn)
 {
-    const Tavro::DSI::SqlToCBulkBuilderTable& table = Tavro::DSI::GetSqlToCBulkBuilderTable();
-    int cells = 0;
-    for (int32_t sql = TDW_SQL_INTERVAL_DAY; sql <= TDW_SQL_GUID; ++sql)
-    {
-        for (int32_t c = 0; c < TDW_TYPE_COUNT; ++c)
-        {
-            ASSERT_EQ(SqlToCShape::NONE != GetSqlToCCell(sql, c).shape, nullptr != table[sql][c]);
-            cells += nullptr != table[sql][c] ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(223, cells);
+    EXPECT_EQ(223, FerrowTest::CountSwitchedOnCells(TDW_SQL_INTERVAL_DAY, TDW_SQL_GUID));
 }
 
 } // namespace

@@ -452,4 +452,120 @@ private:
     TypeInfoConnection m_connection;
 };
 
+/// The buffer of a row's slot, without its guards.
+inline std::string BufferOf(const BulkRowOutcome& in_row, size_t in_bytes)
+{
+    const auto start = in_row.m_slot.begin() + BulkCrossCheck::GUARD;
+    return std::string(start, start + static_cast<int64_t>(in_bytes));
+}
+
+/// Whether nothing was written between the slot's guards.
+inline bool Untouched(const BulkRowOutcome& in_row)
+{
+    for (size_t byte = BulkCrossCheck::GUARD; byte + BulkCrossCheck::GUARD < in_row.m_slot.size(); ++byte)
+    {
+        if (BulkCrossCheck::UNWRITTEN != in_row.m_slot[byte])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Every text buffer length up to in_maxUnits code units of in_unit bytes,
+/// each with one byte less for wide units, and a large one.
+inline std::vector<int64_t> TextBufferLengths(int64_t in_unit, int64_t in_maxUnits, int64_t in_large)
+{
+    std::vector<int64_t> lengths;
+    for (int64_t units = 0; units <= in_maxUnits; ++units)
+    {
+        lengths.push_back(units * in_unit);
+        if (1 < in_unit && 0 < units)
+        {
+            lengths.push_back(units * in_unit - 1);
+        }
+    }
+    lengths.push_back(in_large);
+    return lengths;
+}
+
+/// The wide encodings of the driver manager and of the buffer.
+struct BulkWideForm
+{
+    const char* m_name;
+    Tavro::Support::EncodingType m_driverManager;
+    Tavro::Support::EncodingType m_buffer;
+};
+
+/// UTF-16LE, UTF-32LE, and a UTF-32BE buffer under a UTF-16LE driver manager.
+inline auto BulkWideForms()
+{
+    using namespace Tavro::Support;
+    return ::testing::Values(BulkWideForm{"Utf16", ENC_UTF_16LE, ENC_UTF_16LE},
+                             BulkWideForm{"Utf32", ENC_UTF_32LE, ENC_UTF_32LE},
+                             BulkWideForm{"Utf32BigEndianBuffer", ENC_UTF_16LE, ENC_UTF_32BE});
+}
+
+inline std::string BulkWideFormName(const ::testing::TestParamInfo<BulkWideForm>& in_info)
+{
+    return in_info.param.m_name;
+}
+
+/// The cells of the rows in_firstSql to in_lastSql in the table of the rows
+/// switched on, each checked to be there exactly when the per-value table
+/// has it.
+inline int CountSwitchedOnCells(int32_t in_firstSql, int32_t in_lastSql)
+{
+    const Tavro::DSI::SqlToCBulkBuilderTable& table = Tavro::DSI::GetSqlToCBulkBuilderTable();
+    int cells = 0;
+    for (int32_t sql = in_firstSql; sql <= in_lastSql; ++sql)
+    {
+        for (int32_t c = 0; c < Tavro::Support::TDW_TYPE_COUNT; ++c)
+        {
+            const bool hasCell = Tavro::Support::SqlToCShape::NONE != Tavro::Support::GetSqlToCCell(sql, c).shape;
+            EXPECT_EQ(hasCell, nullptr != table[sql][c]) << "SQL " << sql << " to C " << c;
+            cells += nullptr != table[sql][c] ? 1 : 0;
+        }
+    }
+    return cells;
+}
+
+/// Calls in_check(sql, c) for every cell of the rows in_firstSql to
+/// in_lastSql, expecting rows compared from each; returns the cells.
+template <class Check>
+int CheckEveryCell(int32_t in_firstSql, int32_t in_lastSql, Check in_check)
+{
+    int cells = 0;
+    for (int32_t sql = in_firstSql; sql <= in_lastSql; ++sql)
+    {
+        for (int32_t c = 0; c <= Tavro::Support::TDW_C_GUID; ++c)
+        {
+            if (Tavro::Support::SqlToCShape::NONE == Tavro::Support::GetSqlToCCell(sql, c).shape)
+            {
+                continue;
+            }
+            SCOPED_TRACE(::testing::Message() << "SQL " << sql << " to C " << c);
+            EXPECT_LT(0u, in_check(sql, c));
+            ++cells;
+        }
+    }
+    return cells;
+}
+
+/// A multi-field interval target refuses the first and third of the rows
+/// (a value, NULL, a value) with 22015 on their rows, their buffers
+/// untouched and the length the structure's; the NULL posts nothing.
+inline void ExpectRefusedAroundANull(const std::vector<BulkRowOutcome>& in_rows)
+{
+    ASSERT_EQ(3u, in_rows.size());
+    for (const size_t row : {0u, 2u})
+    {
+        EXPECT_EQ(Tavro::Support::CONV_INTERVAL_FIELD_OVERFLOW, in_rows[row].m_state);
+        EXPECT_EQ(28, in_rows[row].m_length);
+        EXPECT_TRUE(Untouched(in_rows[row]));
+    }
+    EXPECT_EQ(-1, in_rows[1].m_length);
+    EXPECT_EQ(-1, in_rows[1].m_state);
+}
+
 } // namespace FerrowTest

@@ -22,12 +22,14 @@
 #include <vector>
 
 using namespace Tavro::Support;
+using FerrowTest::BufferOf;
 using FerrowTest::BulkCellSpec;
 using FerrowTest::BulkCrossCheck;
 using FerrowTest::BulkLayout;
 using FerrowTest::BulkRowOutcome;
 using FerrowTest::BulkSourceValue;
 using FerrowTest::ScopedDriverManagerEncoding;
+using FerrowTest::Untouched;
 
 namespace {
 
@@ -122,20 +124,9 @@ bool IsTextTarget(int32_t in_c)
 // images' sizes and one less; a few declared lengths for fixed-size targets.
 std::vector<int64_t> BufferLengths(int32_t in_c, int64_t in_unit)
 {
-    std::vector<int64_t> lengths;
     if (IsTextTarget(in_c))
     {
-        const int64_t unit = TDW_C_WCHAR == in_c ? in_unit : 1;
-        for (int64_t units = 0; units <= 22; ++units)
-        {
-            lengths.push_back(units * unit);
-            if (1 < unit && 0 < units)
-            {
-                lengths.push_back(units * unit - 1);
-            }
-        }
-        lengths.push_back(64);
-        return lengths;
+        return FerrowTest::TextBufferLengths(TDW_C_WCHAR == in_c ? in_unit : 1, 22, 64);
     }
     if (TDW_C_BINARY == in_c)
     {
@@ -165,14 +156,7 @@ std::vector<Declared> DeclaredFor(int32_t in_c)
     return {{-1, -1, KEEP}};
 }
 
-struct WideForm
-{
-    const char* m_name;
-    EncodingType m_driverManager;
-    EncodingType m_buffer;
-};
-
-class BulkWideIntegerRowsTest : public ::testing::TestWithParam<WideForm>
+class BulkWideIntegerRowsTest : public ::testing::TestWithParam<FerrowTest::BulkWideForm>
 {
 protected:
     BulkWideIntegerRowsTest() : m_wide(GetParam().m_driverManager) {}
@@ -232,51 +216,19 @@ protected:
 TEST_P(BulkWideIntegerRowsTest, EveryCellMatchesThePerValueConverter)
 {
     std::mt19937_64 random(20261228);
-    int cells = 0;
-    for (int32_t sql = TDW_SQL_SINTEGER; sql <= TDW_SQL_UBIGINT; ++sql)
-    {
-        for (int32_t c = 0; c <= TDW_C_GUID; ++c)
-        {
-            if (SqlToCShape::NONE == GetSqlToCCell(sql, c).shape)
-            {
-                continue;
-            }
-            SCOPED_TRACE(::testing::Message() << "SQL " << sql << " to C " << c);
-            EXPECT_LT(0u, CheckCell(sql, c, random));
-            ++cells;
-        }
-    }
-    EXPECT_EQ(123, cells);
+    EXPECT_EQ(123, FerrowTest::CheckEveryCell(TDW_SQL_SINTEGER, TDW_SQL_UBIGINT, [&](int32_t in_sql, int32_t in_c) {
+                  return CheckCell(in_sql, in_c, random);
+              }));
 }
 
-INSTANTIATE_TEST_SUITE_P(WideEncodings, BulkWideIntegerRowsTest,
-                         ::testing::Values(WideForm{"Utf16", ENC_UTF_16LE, ENC_UTF_16LE},
-                                           WideForm{"Utf32", ENC_UTF_32LE, ENC_UTF_32LE},
-                                           WideForm{"Utf32BigEndianBuffer", ENC_UTF_16LE, ENC_UTF_32BE}),
-                         [](const ::testing::TestParamInfo<WideForm>& in_info) { return in_info.param.m_name; });
+INSTANTIATE_TEST_SUITE_P(WideEncodings, BulkWideIntegerRowsTest, FerrowTest::BulkWideForms(),
+                         FerrowTest::BulkWideFormName);
 
-std::string BufferOf(const BulkRowOutcome& in_row, size_t in_bytes)
-{
-    return std::string(in_row.m_slot.begin() + GUARD, in_row.m_slot.begin() + GUARD + static_cast<int64_t>(in_bytes));
-}
-
-bool Untouched(const BulkRowOutcome& in_row)
-{
-    for (size_t byte = GUARD; byte + GUARD < in_row.m_slot.size(); ++byte)
-    {
-        if (BulkCrossCheck::UNWRITTEN != in_row.m_slot[byte])
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 class BulkWideIntegerExactTest : public ::testing::Test
 {
 protected:
-    BulkRowOutcome One(int32_t in_sql, int32_t in_c, int64_t in_length, uint64_t in_bits,
-                       int32_t in_cEncoding = -1)
+    BulkRowOutcome One(int32_t in_sql, int32_t in_c, int64_t in_length, uint64_t in_bits, int32_t in_cEncoding = -1)
     {
         BulkCellSpec spec = FerrowTest::CellSpecOf(SourceOf(in_sql).m_code, in_c);
         spec.m_sqlUnsigned = !SourceOf(in_sql).m_signed;
@@ -419,15 +371,7 @@ TEST_F(BulkWideIntegerExactTest, MultiFieldIntervalsRefuseEveryValueOnItsRow)
             const WideIntegerSource& source = SourceOf(sql);
             const std::vector<BulkRowOutcome> rows = m_check.ConvertInSwitchedOnRows(
                 spec, {ValueOf(source, 5), BulkSourceValue::Null(), ValueOf(source, 0)}, BulkLayout::COLUMN_WISE);
-            ASSERT_EQ(3u, rows.size());
-            for (const size_t row : {0u, 2u})
-            {
-                EXPECT_EQ(CONV_INTERVAL_FIELD_OVERFLOW, rows[row].m_state);
-                EXPECT_EQ(28, rows[row].m_length);
-                EXPECT_TRUE(Untouched(rows[row]));
-            }
-            EXPECT_EQ(-1, rows[1].m_state);
-            EXPECT_EQ(-1, rows[1].m_length);
+            FerrowTest::ExpectRefusedAroundANull(rows);
             ++converters;
         }
     }
@@ -436,18 +380,8 @@ TEST_F(BulkWideIntegerExactTest, MultiFieldIntervalsRefuseEveryValueOnItsRow)
 
 TEST(BulkWideIntegerRowsSwitchTest, TheRowsAreSwitchedOnWithTheirCellsOnly)
 {
+    EXPECT_EQ(123, FerrowTest::CountSwitchedOnCells(TDW_SQL_SINTEGER, TDW_SQL_UBIGINT));
     const Tavro::DSI::SqlToCBulkBuilderTable& table = Tavro::DSI::GetSqlToCBulkBuilderTable();
-    int cells = 0;
-    for (int32_t sql = TDW_SQL_SINTEGER; sql <= TDW_SQL_UBIGINT; ++sql)
-    {
-        for (int32_t c = 0; c < TDW_TYPE_COUNT; ++c)
-        {
-            ASSERT_EQ(SqlToCShape::NONE != GetSqlToCCell(sql, c).shape, nullptr != table[sql][c])
-                << "SQL " << sql << " to C " << c;
-            cells += nullptr != table[sql][c] ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(123, cells);
     EXPECT_EQ(nullptr, table[TDW_SQL_SINTEGER][TDW_C_INTERVAL_MINUTE_TO_SECOND]);
     EXPECT_NE(nullptr, table[TDW_SQL_UINTEGER][TDW_C_INTERVAL_MINUTE_TO_SECOND]);
 }
