@@ -90,8 +90,7 @@ struct Binding
 {
     const char* m_name;
     bool m_rowWise;
-    // The table of the rows switched on, where INTEGER is not yet, so its
-    // column stays unbound; or every row of the table.
+    // The table of the rows switched on, or every row of the table.
     TestDriverScript::BulkFactory m_factory;
 };
 
@@ -123,7 +122,6 @@ protected:
     }
 
     bool RowWise() const { return GetParam().m_rowWise; }
-    bool BindsInteger() const { return TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW == GetParam().m_factory; }
 
     // Executes the query over the script's rows and readies a rowset of
     // in_rowSize bytes a row for its buffers.
@@ -174,10 +172,7 @@ protected:
             reinterpret_cast<SQLLEN*>(place(offsetof(Row, m_intervalLength), sizeof(SQLLEN), next));
         unsigned char* guid = place(offsetof(Row, m_guid), sizeof(SQLGUID), next);
         SQLLEN* guidLength = reinterpret_cast<SQLLEN*>(place(offsetof(Row, m_guidLength), sizeof(SQLLEN), next));
-        if (BindsInteger())
-        {
-            EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, id, 0, idLength));
-        }
+        EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, id, 0, idLength));
         EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_CHAR, textValue, TEXT, textLength));
         EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 3, SQL_C_INTERVAL_DAY_TO_SECOND, interval, 0, intervalLength));
         EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 4, SQL_C_GUID, guid, 0, guidLength));
@@ -205,20 +200,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Binding{"RowWiseEveryRow", true, TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW}),
     [](const ::testing::TestParamInfo<Binding>& in_info) { return in_info.param.m_name; });
 
-// A TIMESTAMP and a DOUBLE column, each bound three ways; row 4's
-// timestamp text is cut to the room (01004), row 6 is NULL in both.
-struct DateTimeApproxColumn
+// A bound column: its C type and buffer size, a multiple of 8.
+struct BoundColumn
 {
     int16_t m_cType;
     SQLLEN m_size;
 };
 
-constexpr DateTimeApproxColumn DATE_TIME_APPROX_COLUMNS[] = {
+// The columns' values and lengths, one after the other, make a row.
+template <size_t N>
+constexpr size_t RowSizeOf(const BoundColumn (&in_columns)[N])
+{
+    size_t size = 0;
+    for (const BoundColumn& column : in_columns)
+    {
+        size += static_cast<size_t>(column.m_size) + sizeof(SQLLEN);
+    }
+    return size;
+}
+
+// A TIMESTAMP and a DOUBLE column, each bound three ways; row 4's
+// timestamp text is cut to the room (01004), row 6 is NULL in both.
+constexpr BoundColumn DATE_TIME_APPROX_COLUMNS[] = {
     {SQL_C_CHAR, 24}, {SQL_C_WCHAR, 128}, {SQL_C_TYPE_TIMESTAMP, 16},
     {SQL_C_CHAR, 32}, {SQL_C_WCHAR, 128}, {SQL_C_DOUBLE, 8}};
 constexpr size_t DATE_TIME_APPROX_COUNT = sizeof(DATE_TIME_APPROX_COLUMNS) / sizeof(DATE_TIME_APPROX_COLUMNS[0]);
-// Each column's value padded to 8 bytes, then its length.
-constexpr size_t DATE_TIME_APPROX_ROW = 24 + 8 + 128 + 8 + 16 + 8 + 32 + 8 + 128 + 8 + 8 + 8;
 
 TestResultScript DateTimeApproxRows(bool in_bulk)
 {
@@ -250,20 +256,23 @@ TestResultScript DateTimeApproxRows(bool in_bulk)
     return script;
 }
 
-class BulkFetchDateTimeApproxExportsTest : public BulkFetchExportsTest
+class BulkFetchColumnsExportsTest : public BulkFetchExportsTest
 {
 protected:
-    Rowset FetchDateTimeApprox(bool in_bulk)
+    // Binds the columns of the table to the script's result and fetches
+    // one rowset.
+    template <size_t N>
+    Rowset FetchColumns(TestResultScript (*in_rows)(bool), bool in_bulk, const char* in_query,
+                        const BoundColumn (&in_columns)[N])
     {
         TestDriverScript::s_bulkFactory = TestDriverScript::DSI_BULK_FACTORY;
-        Rowset rowset =
-            Execute(DateTimeApproxRows, in_bulk, "SELECT ts, ts, ts, d, d, d FROM t", DATE_TIME_APPROX_ROW);
+        Rowset rowset = Execute(in_rows, in_bulk, in_query, RowSizeOf(in_columns));
         // Row-wise: the row's members at their offsets; column-wise: each
         // column's values, then its lengths, in one block.
         size_t offset = 0;
-        for (size_t column = 0; column < DATE_TIME_APPROX_COUNT; ++column)
+        for (size_t column = 0; column < N; ++column)
         {
-            const DateTimeApproxColumn& bound = DATE_TIME_APPROX_COLUMNS[column];
+            const BoundColumn& bound = in_columns[column];
             const size_t size = static_cast<size_t>(bound.m_size);
             unsigned char* value = rowset.m_bytes.data() + (RowWise() ? offset : offset * ROWS);
             unsigned char* length = value + (RowWise() ? size : size * ROWS);
@@ -277,10 +286,11 @@ protected:
     }
 };
 
-TEST_P(BulkFetchDateTimeApproxExportsTest, TimestampAndDoubleRowsetsInBulkEqualTheRowByRowFetch)
+TEST_P(BulkFetchColumnsExportsTest, TimestampAndDoubleRowsetsInBulkEqualTheRowByRowFetch)
 {
-    const Rowset bulk = FetchDateTimeApprox(true);
-    const Rowset single = FetchDateTimeApprox(false);
+    const char* query = "SELECT ts, ts, ts, d, d, d FROM t";
+    const Rowset bulk = FetchColumns(DateTimeApproxRows, true, query, DATE_TIME_APPROX_COLUMNS);
+    const Rowset single = FetchColumns(DateTimeApproxRows, false, query, DATE_TIME_APPROX_COLUMNS);
     ExpectTheSameRowset(single, bulk);
     EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, bulk.m_statuses[3]);
     // A cut text in bulk is one of the rowset's cached truncations, which
@@ -297,7 +307,91 @@ TEST_P(BulkFetchDateTimeApproxExportsTest, TimestampAndDoubleRowsetsInBulkEqualT
     EXPECT_NE(expected, single.m_records) << "the timestamp text is cut";
 }
 
-INSTANTIATE_TEST_SUITE_P(Bindings, BulkFetchDateTimeApproxExportsTest,
+// An INTEGER and a BIGINT column, each bound four ways, and the INTEGER
+// once more as SQL_C_STINYINT, which row 3's value overflows; row 5 is NULL.
+constexpr BoundColumn WIDE_INTEGER_COLUMNS[] = {
+    {SQL_C_SLONG, 8}, {SQL_C_SBIGINT, 8}, {SQL_C_CHAR, 16}, {SQL_C_NUMERIC, 24},
+    {SQL_C_SLONG, 8}, {SQL_C_SBIGINT, 8}, {SQL_C_CHAR, 16}, {SQL_C_NUMERIC, 24}, {SQL_C_STINYINT, 8}};
+
+TestResultScript WideIntegerRows(bool in_bulk)
+{
+    TestResultScript script;
+    script.m_columns = {{SQL_INTEGER}, {SQL_INTEGER}, {SQL_INTEGER}, {SQL_INTEGER}, {SQL_BIGINT},
+                        {SQL_BIGINT},  {SQL_BIGINT},  {SQL_BIGINT},  {SQL_INTEGER}};
+    for (int32_t row = 1; row <= static_cast<int32_t>(ROWS); ++row)
+    {
+        if (5 == row)
+        {
+            script.m_rows.push_back(std::vector<TestCell>(script.m_columns.size(), TestCell::Null()));
+            continue;
+        }
+        const TestCell integer = TestCell::Of<int32_t>(3 == row ? 300 : row * (0 == row % 2 ? -11 : 7));
+        // Row 7's BIGINT needs all 20 characters: its text does not fit.
+        const TestCell bigint = TestCell::Of<int64_t>(7 == row ? INT64_MIN : row * 1000000007LL);
+        script.m_rows.push_back({integer, integer, integer, integer, bigint, bigint, bigint, bigint, integer});
+    }
+    script.m_bulkFetchSupported = in_bulk;
+    script.m_segmentRows = 5;
+    return script;
+}
+
+TEST_P(BulkFetchColumnsExportsTest, IntegerAndBigintRowsetsInBulkEqualTheRowByRowFetch)
+{
+    const char* query = "SELECT i, i, i, i, b, b, b, b, i FROM t";
+    const Rowset bulk = FetchColumns(WideIntegerRows, true, query, WIDE_INTEGER_COLUMNS);
+    const Rowset single = FetchColumns(WideIntegerRows, false, query, WIDE_INTEGER_COLUMNS);
+    EXPECT_EQ(single.m_result, bulk.m_result);
+    EXPECT_EQ(ROWS, bulk.m_fetched);
+    EXPECT_EQ(single.m_statuses, bulk.m_statuses);
+    EXPECT_EQ(single.m_bytes, bulk.m_bytes);
+    EXPECT_EQ(single.m_records, bulk.m_records);
+    EXPECT_EQ(SQL_ROW_ERROR, bulk.m_statuses[2]);
+    EXPECT_EQ(SQL_ROW_ERROR, bulk.m_statuses[6]);
+    EXPECT_EQ(SQL_ROW_SUCCESS, bulk.m_statuses[0]);
+}
+
+// INTEGER into SQL_C_INTERVAL_MINUTE_TO_SECOND has no converter either
+// way; BIGINT has one that refuses every value.
+TEST_P(BulkFetchColumnsExportsTest, MinuteToSecondTargetsOfIntegerAndBigint)
+{
+    constexpr BoundColumn minuteToSecond[] = {{SQL_C_INTERVAL_MINUTE_TO_SECOND, 32}};
+    auto integers = [](bool in_bulk) {
+        TestResultScript script = WideIntegerRows(in_bulk);
+        script.m_columns.resize(1);
+        for (std::vector<TestCell>& row : script.m_rows)
+        {
+            row.resize(1);
+        }
+        return script;
+    };
+    const Rowset bulk = FetchColumns(integers, true, "SELECT i FROM t", minuteToSecond);
+    const Rowset single = FetchColumns(integers, false, "SELECT i FROM t", minuteToSecond);
+    EXPECT_EQ(SQL_ERROR, bulk.m_result);
+    EXPECT_EQ(single.m_result, bulk.m_result);
+    EXPECT_EQ(single.m_records, bulk.m_records);
+    ASSERT_FALSE(bulk.m_records.empty());
+    EXPECT_NE(std::string::npos, bulk.m_records[0].find("07006")) << bulk.m_records[0];
+
+    auto bigints = [](bool in_bulk) {
+        TestResultScript script = WideIntegerRows(in_bulk);
+        script.m_columns = {script.m_columns[4]};
+        for (std::vector<TestCell>& row : script.m_rows)
+        {
+            row = {row[4]};
+        }
+        return script;
+    };
+    const Rowset bulkBigints = FetchColumns(bigints, true, "SELECT b FROM t", minuteToSecond);
+    const Rowset singleBigints = FetchColumns(bigints, false, "SELECT b FROM t", minuteToSecond);
+    EXPECT_EQ(singleBigints.m_statuses, bulkBigints.m_statuses);
+    EXPECT_EQ(singleBigints.m_records, bulkBigints.m_records);
+    EXPECT_EQ(SQL_ROW_ERROR, bulkBigints.m_statuses[0]);
+    EXPECT_EQ(SQL_ROW_SUCCESS, bulkBigints.m_statuses[4]) << "the NULL row";
+    ASSERT_FALSE(bulkBigints.m_records.empty());
+    EXPECT_EQ(0u, bulkBigints.m_records[0].rfind("22015", 0)) << bulkBigints.m_records[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Bindings, BulkFetchColumnsExportsTest,
                          ::testing::Values(Binding{"ColumnWise", false, TestDriverScript::DSI_BULK_FACTORY},
                                            Binding{"RowWise", true, TestDriverScript::DSI_BULK_FACTORY}),
                          [](const ::testing::TestParamInfo<Binding>& in_info) { return in_info.param.m_name; });
