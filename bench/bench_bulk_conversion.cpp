@@ -8,10 +8,18 @@
 // values. DAY TO SECOND into SQL_C_CHAR: 1.5x (the text dominates). GUID
 // into SQL_C_CHAR: 2x. Compare the INTEGER figure with bench_data_transfer's
 // bulk case (the test driver's hand-written converter).
+//
+// DOUBLE into SQL_C_DOUBLE and TIMESTAMP into SQL_C_TYPE_TIMESTAMP: 3x the
+// per-value loop and within 3x of memcpy of the same bytes; DOUBLE into
+// SQL_C_SLONG: 3x; DOUBLE into SQL_C_CHAR, plain and exponent forms, and
+// TIMESTAMP into SQL_C_CHAR and SQL_C_WCHAR: 1.5x. BIGINT into SQL_C_SLONG:
+// 4x; BIGINT into SQL_C_CHAR and INTEGER into SQL_C_NUMERIC: 2x; INTEGER
+// into SQL_C_SLONG: 5x and within 2x of memcpy.
 #include "DSI/DSISqlToCBulkConverterFactory.h"
 #include "DSI/SqlToCBulkRows.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,6 +152,53 @@ std::vector<BulkSourceValue> Guids()
     return values;
 }
 
+template <class T, class Make>
+std::vector<BulkSourceValue> ValuesOf(Make in_make)
+{
+    std::vector<BulkSourceValue> values;
+    for (int64_t row = 0; row < ROWS; ++row)
+    {
+        values.push_back(BulkSourceValue::Of(static_cast<T>(in_make(row))));
+    }
+    return values;
+}
+
+std::vector<BulkSourceValue> Timestamps()
+{
+    std::vector<BulkSourceValue> values;
+    for (int64_t row = 0; row < ROWS; ++row)
+    {
+        TDWTimestamp timestamp;
+        timestamp.Year = static_cast<short>(1970 + row % 100);
+        timestamp.Month = static_cast<unsigned short>(1 + row % 12);
+        timestamp.Day = static_cast<unsigned short>(1 + row % 28);
+        timestamp.Hour = static_cast<unsigned short>(row % 24);
+        timestamp.Minute = static_cast<unsigned short>(row % 60);
+        timestamp.Second = static_cast<unsigned short>(row % 60);
+        timestamp.Fraction = static_cast<unsigned int>(row * 1000);
+        values.push_back(BulkSourceValue::Of(timestamp));
+    }
+    return values;
+}
+
+/// The bytes the bulk pair writes, copied with memcpy: the cells' reference
+/// where a pair is near a plain copy.
+void RegisterMemcpyReference(const std::string& in_name, size_t in_cellBytes)
+{
+    benchmark::RegisterBenchmark(
+        FerrowBench::ReferenceName(in_name, "memcpy of the same bytes").c_str(),
+        [in_cellBytes](benchmark::State& io_state) {
+            std::vector<unsigned char> values(in_cellBytes * ROWS, 7);
+            std::vector<unsigned char> targets(in_cellBytes * ROWS);
+            for (auto _ : io_state)
+            {
+                std::memcpy(targets.data(), values.data(), values.size());
+                benchmark::DoNotOptimize(targets.data());
+            }
+            io_state.SetItemsProcessed(io_state.iterations() * ROWS);
+        });
+}
+
 void RegisterPair(const std::string& in_name, const BulkCellSpec& in_spec, std::vector<BulkSourceValue> (*in_values)())
 {
     auto column = std::make_shared<std::unique_ptr<Column>>();
@@ -220,6 +275,36 @@ const bool REGISTERED = [] {
     RegisterPair("Bulk DAY TO SECOND to CHAR, 1,024 cells", {SQL_INTERVAL_DAY_TO_SECOND, SQL_C_CHAR, 40, 6, 6},
                  [] { return Intervals(5, 100000); });
     RegisterPair("Bulk GUID to CHAR, 1,024 cells", {SQL_GUID, SQL_C_CHAR, 40}, Guids);
+    RegisterMemcpyReference("Bulk INTEGER to SLONG, 1,024 cells", 4);
+
+    auto plainDoubles = [] { return ValuesOf<double>([](int64_t in_row) { return 0.37 * in_row + 1; }); };
+    RegisterPair("Bulk DOUBLE to DOUBLE, 1,024 cells", {SQL_DOUBLE, SQL_C_DOUBLE, 8}, plainDoubles);
+    RegisterMemcpyReference("Bulk DOUBLE to DOUBLE, 1,024 cells", 8);
+    // Whole values: a fraction would post for every row.
+    RegisterPair("Bulk DOUBLE to SLONG, 1,024 cells", {SQL_DOUBLE, SQL_C_SLONG, 4},
+                 [] { return ValuesOf<double>([](int64_t in_row) { return 3.0 * in_row - 1000; }); });
+    RegisterPair("Bulk DOUBLE to CHAR, plain, 1,024 cells", {SQL_DOUBLE, SQL_C_CHAR, 32}, plainDoubles);
+    RegisterPair("Bulk DOUBLE to CHAR, exponent, 1,024 cells", {SQL_DOUBLE, SQL_C_CHAR, 32},
+                 [] { return ValuesOf<double>([](int64_t in_row) { return 1.5e20 * (in_row + 1); }); });
+    BulkCellSpec timestamp{SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP, 16};
+    timestamp.m_sqlPrecision = 6;
+    RegisterPair("Bulk TIMESTAMP to TYPE_TIMESTAMP, 1,024 cells", timestamp, Timestamps);
+    RegisterMemcpyReference("Bulk TIMESTAMP to TYPE_TIMESTAMP, 1,024 cells", 16);
+    timestamp.m_cType = SQL_C_CHAR;
+    timestamp.m_octetLength = 32;
+    RegisterPair("Bulk TIMESTAMP to CHAR, 1,024 cells", timestamp, Timestamps);
+    timestamp.m_cType = SQL_C_WCHAR;
+    timestamp.m_octetLength = 64;
+    RegisterPair("Bulk TIMESTAMP to WCHAR, 1,024 cells", timestamp, Timestamps);
+
+    RegisterPair("Bulk BIGINT to SLONG, 1,024 cells", {SQL_BIGINT, SQL_C_SLONG, 4},
+                 [] { return ValuesOf<int64_t>([](int64_t in_row) { return in_row * 1234567 - 600000000; }); });
+    RegisterPair("Bulk BIGINT to CHAR, 1,024 cells", {SQL_BIGINT, SQL_C_CHAR, 24},
+                 [] { return ValuesOf<int64_t>([](int64_t in_row) { return in_row * 123456789012345 - 1; }); });
+    BulkCellSpec numeric{SQL_INTEGER, SQL_C_NUMERIC, 19};
+    numeric.m_cPrecision = 38;
+    numeric.m_cScale = 0;
+    RegisterPair("Bulk INTEGER to NUMERIC, 1,024 cells", numeric, Integers);
     return true;
 }();
 

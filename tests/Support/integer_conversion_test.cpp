@@ -404,16 +404,19 @@ struct TextCase
     bool refused;
 };
 
+// A text without room for its terminator is refused whole, with its length.
 TEST(IntegerTextTest, NarrowTextIsWholeWithItsTerminatorOrRefused)
 {
     const TextCase cases[] = {
         {-42, 4, std::string("-42\0", 4), 3, false},
-        {-42, 3, "-24", 3, true},
+        {-42, 3, "", 3, true},
         {0, 2, std::string("0\0", 2), 1, false},
-        {0, 1, "0", 1, true},
+        {0, 1, "", 1, true},
         {0, 0, "", 0, true},
         {std::numeric_limits<int64_t>::min(), 21, std::string("-9223372036854775808\0", 21), 20, false},
-        {std::numeric_limits<int64_t>::min(), 20, "-8085774586302733229", 20, true},
+        {std::numeric_limits<int64_t>::min(), 20, "", 20, true},
+        {1234567, 7, "", 7, true},
+        {1234567, 2, "", 7, true},
         {1234567, 8, std::string("1234567\0", 8), 7, false},
     };
     for (const TextCase& c : cases)

@@ -24,6 +24,8 @@ using FerrowTest::BulkCrossCheck;
 using FerrowTest::BulkLayout;
 using FerrowTest::BulkRowOutcome;
 using FerrowTest::BulkSourceValue;
+using FerrowTest::BufferOf;
+using FerrowTest::Untouched;
 using FerrowTest::ScopedDriverManagerEncoding;
 
 namespace {
@@ -31,23 +33,7 @@ namespace {
 constexpr const char* GUID_TEXT = "12345678-9ABC-DEF0-0123-456789ABCDEF";
 constexpr int64_t GUARD = BulkCrossCheck::GUARD;
 
-// The buffer of a slot, without its guards.
-std::string BufferOf(const BulkRowOutcome& in_row, size_t in_bytes)
-{
-    return std::string(in_row.m_slot.begin() + GUARD, in_row.m_slot.begin() + GUARD + static_cast<int64_t>(in_bytes));
-}
 
-bool Untouched(const BulkRowOutcome& in_row)
-{
-    for (size_t byte = GUARD; byte + GUARD < in_row.m_slot.size(); ++byte)
-    {
-        if (BulkCrossCheck::UNWRITTEN != in_row.m_slot[byte])
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 // 22003 for a buffer too small for any form of the value: nothing written,
 // the length entry as given.

@@ -32,18 +32,6 @@ using FerrowTest::ScopedDriverManagerEncoding;
 
 namespace {
 
-// The ODBC code of each C TDWType (the codes of TDW_C_TINYINT, TDW_C_SHORT
-// and TDW_C_LONG give their signed forms; the type is then set directly).
-constexpr int16_t C_CODES[] = {SQL_C_CHAR, SQL_C_BIT, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_NUMERIC, SQL_C_STINYINT,
-                               SQL_C_UTINYINT, SQL_C_STINYINT, SQL_C_SBIGINT, SQL_C_UBIGINT, SQL_C_SSHORT,
-                               SQL_C_USHORT, SQL_C_SSHORT, SQL_C_SLONG, SQL_C_ULONG, SQL_C_SLONG, SQL_C_FLOAT,
-                               SQL_C_DOUBLE, SQL_C_TYPE_DATE, SQL_C_TYPE_TIME, SQL_C_TYPE_TIMESTAMP,
-                               SQL_C_INTERVAL_DAY, SQL_C_INTERVAL_DAY_TO_HOUR, SQL_C_INTERVAL_DAY_TO_MINUTE,
-                               SQL_C_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_HOUR, SQL_C_INTERVAL_HOUR_TO_MINUTE,
-                               SQL_C_INTERVAL_HOUR_TO_SECOND, SQL_C_INTERVAL_MINUTE,
-                               SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_C_INTERVAL_MONTH, SQL_C_INTERVAL_SECOND,
-                               SQL_C_INTERVAL_YEAR, SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_C_GUID};
-
 // The ODBC code of each SQL TDWType from TDW_SQL_INTERVAL_DAY on.
 constexpr int16_t INTERVAL_GUID_CODES[] = {
     SQL_INTERVAL_DAY,    SQL_INTERVAL_DAY_TO_HOUR,   SQL_INTERVAL_DAY_TO_MINUTE,     SQL_INTERVAL_DAY_TO_SECOND,
@@ -53,12 +41,7 @@ constexpr int16_t INTERVAL_GUID_CODES[] = {
 
 BulkCellSpec SpecOf(int32_t in_sql, int32_t in_c)
 {
-    BulkCellSpec spec{INTERVAL_GUID_CODES[in_sql - TDW_SQL_INTERVAL_DAY], C_CODES[in_c]};
-    if (TDW_C_TINYINT == in_c || TDW_C_SHORT == in_c || TDW_C_LONG == in_c)
-    {
-        spec.m_cTdwType = in_c;
-    }
-    return spec;
+    return FerrowTest::CellSpecOf(INTERVAL_GUID_CODES[in_sql - TDW_SQL_INTERVAL_DAY], in_c);
 }
 
 // The value object's bytes: the kind's fields from the leading one, the
@@ -137,21 +120,11 @@ bool IsTextTarget(int32_t in_c)
 // declared lengths, which their size overrides.
 std::vector<int64_t> BufferLengths(int32_t in_c)
 {
-    std::vector<int64_t> lengths;
     if (IsTextTarget(in_c))
     {
         const int64_t unit =
             TDW_C_WCHAR == in_c ? EncodingInfo::GetNumBytesInCodeUnit(tavro_wstring::s_driverManagerEncoding.load()) : 1;
-        for (int64_t units = 0; units <= 32; ++units)
-        {
-            lengths.push_back(units * unit);
-            if (1 < unit && 0 < units)
-            {
-                lengths.push_back(units * unit - 1);
-            }
-        }
-        lengths.push_back(4096);
-        return lengths;
+        return FerrowTest::TextBufferLengths(unit, 32, 4096);
     }
     if (TDW_C_BINARY == in_c)
     {
@@ -202,7 +175,8 @@ protected:
                             spec.m_cLeadingPrecision = IsCIntervalType(in_c) ? 1 + configuration % 9 : -1;
                             spec.m_cPrecision = TDW_C_NUMERIC == in_c ? static_cast<int16_t>(5 + configuration % 10)
                                                                       : spec.m_cPrecision;
-                            spec.m_cScale = TDW_C_NUMERIC == in_c ? static_cast<int16_t>(configuration % 5) : -1;
+                            spec.m_cScale = TDW_C_NUMERIC == in_c ? static_cast<int16_t>(configuration % 5)
+                                                                  : BulkCellSpec::KEEP_SCALE;
                             const BulkLayout layout =
                                 0 == configuration % 2 ? BulkLayout::COLUMN_WISE : BulkLayout::ROW_WISE;
                             compared += m_check.Check(spec, Boundaries(kind, FractionDigitsFor(sqlPrecision)), layout);
@@ -229,21 +203,8 @@ protected:
 TEST_P(BulkIntervalRowsTest, EveryIntervalCellMatchesThePerValueConverter)
 {
     std::mt19937_64 random(20261228);
-    int cells = 0;
-    for (int32_t sql = TDW_SQL_INTERVAL_DAY; sql <= TDW_SQL_INTERVAL_YEAR_TO_MONTH; ++sql)
-    {
-        for (int32_t c = 0; c <= TDW_C_GUID; ++c)
-        {
-            if (SqlToCShape::NONE == GetSqlToCCell(sql, c).shape)
-            {
-                continue;
-            }
-            SCOPED_TRACE(::testing::Message() << "SQL " << sql << " to C " << c);
-            EXPECT_LT(0u, CheckCell(sql, c, random));
-            ++cells;
-        }
-    }
-    EXPECT_EQ(219, cells);
+    auto check = [&](int32_t in_sql, int32_t in_c) { return CheckCell(in_sql, in_c, random); };
+    EXPECT_EQ(219, FerrowTest::CheckEveryCell(TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_YEAR_TO_MONTH, check));
 }
 
 TEST_P(BulkIntervalRowsTest, EveryGuidCellMatchesThePerValueConverter)
@@ -353,17 +314,7 @@ TEST(BulkIntervalGuidRowsTest, EveryBuilderCopiesTheStateOfItsPattern)
 
 TEST(BulkIntervalGuidRowsTest, TheRowsAreSwitchedOn)
 {
-    const Tavro::DSI::SqlToCBulkBuilderTable& table = Tavro::DSI::GetSqlToCBulkBuilderTable();
-    int cells = 0;
-    for (int32_t sql = TDW_SQL_INTERVAL_DAY; sql <= TDW_SQL_GUID; ++sql)
-    {
-        for (int32_t c = 0; c < TDW_TYPE_COUNT; ++c)
-        {
-            ASSERT_EQ(SqlToCShape::NONE != GetSqlToCCell(sql, c).shape, nullptr != table[sql][c]);
-            cells += nullptr != table[sql][c] ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(223, cells);
+    EXPECT_EQ(223, FerrowTest::CountSwitchedOnCells(TDW_SQL_INTERVAL_DAY, TDW_SQL_GUID));
 }
 
 } // namespace

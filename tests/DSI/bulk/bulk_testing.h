@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlext.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -127,11 +129,42 @@ struct BulkCellSpec
     int16_t m_sqlPrecision = -1;
     int64_t m_cLeadingPrecision = -1;
     int16_t m_cPrecision = -1;
-    int16_t m_cScale = -1;
+    /// Scales may be negative: KEEP_SCALE keeps the type's default.
+    static constexpr int16_t KEEP_SCALE = INT16_MIN;
+    int16_t m_cScale = KEEP_SCALE;
     /// A C TDWType no ODBC code gives (TDW_C_TINYINT, TDW_C_SHORT,
     /// TDW_C_LONG), set on the buffer's metadata; -1 for none.
     int32_t m_cTdwType = -1;
+    /// The buffer's own encoding (an EncodingType), which descriptor field
+    /// DESC_FIELD_VALUE_ENCODING sets; -1 keeps the driver manager's.
+    int32_t m_cEncoding = -1;
+    /// An unsigned column: the ODBC code of an integer names both forms.
+    bool m_sqlUnsigned = false;
 };
+
+// The ODBC code of each C TDWType (the codes of TDW_C_TINYINT, TDW_C_SHORT
+// and TDW_C_LONG give their signed forms; the type is then set directly).
+constexpr int16_t C_TYPE_CODES[] = {SQL_C_CHAR, SQL_C_BIT, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_NUMERIC, SQL_C_STINYINT,
+                               SQL_C_UTINYINT, SQL_C_STINYINT, SQL_C_SBIGINT, SQL_C_UBIGINT, SQL_C_SSHORT,
+                               SQL_C_USHORT, SQL_C_SSHORT, SQL_C_SLONG, SQL_C_ULONG, SQL_C_SLONG, SQL_C_FLOAT,
+                               SQL_C_DOUBLE, SQL_C_TYPE_DATE, SQL_C_TYPE_TIME, SQL_C_TYPE_TIMESTAMP,
+                               SQL_C_INTERVAL_DAY, SQL_C_INTERVAL_DAY_TO_HOUR, SQL_C_INTERVAL_DAY_TO_MINUTE,
+                               SQL_C_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_HOUR, SQL_C_INTERVAL_HOUR_TO_MINUTE,
+                               SQL_C_INTERVAL_HOUR_TO_SECOND, SQL_C_INTERVAL_MINUTE,
+                               SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_C_INTERVAL_MONTH, SQL_C_INTERVAL_SECOND,
+                               SQL_C_INTERVAL_YEAR, SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_C_GUID};
+
+/// The cell of a column of the ODBC SQL type into a buffer of the C TDWType.
+inline BulkCellSpec CellSpecOf(int16_t in_sqlCode, int32_t in_c)
+{
+    BulkCellSpec spec{in_sqlCode, C_TYPE_CODES[in_c]};
+    if (Tavro::Support::TDW_C_TINYINT == in_c || Tavro::Support::TDW_C_SHORT == in_c ||
+        Tavro::Support::TDW_C_LONG == in_c)
+    {
+        spec.m_cTdwType = in_c;
+    }
+    return spec;
+}
 
 inline std::ostream& operator<<(std::ostream& io_stream, const BulkCellSpec& in_spec)
 {
@@ -209,6 +242,10 @@ public:
         using namespace Tavro::Support;
         SqlData& column = m_holders.Column(in_spec.m_sqlType);
         SqlTypeMetadata& meta = *column.GetMetadata();
+        if (in_spec.m_sqlUnsigned)
+        {
+            m_holders.m_sqlFactory.SetTypeSign(meta, true);
+        }
         if (0 <= in_spec.m_sqlLeadingPrecision)
         {
             meta.SetLengthOrIntervalPrecision(static_cast<uint64_t>(in_spec.m_sqlLeadingPrecision));
@@ -233,13 +270,17 @@ public:
         {
             meta.SetPrecision(in_spec.m_cPrecision);
         }
-        if (0 <= in_spec.m_cScale)
+        if (BulkCellSpec::KEEP_SCALE != in_spec.m_cScale)
         {
             meta.SetScale(in_spec.m_cScale);
         }
         if (0 <= in_spec.m_cTdwType)
         {
             meta.SetTDWType(static_cast<Tavro::Support::TDWType>(in_spec.m_cTdwType));
+        }
+        if (0 <= in_spec.m_cEncoding)
+        {
+            meta.SetEncoding(static_cast<Tavro::Support::EncodingType>(in_spec.m_cEncoding));
         }
         return buffer;
     }
@@ -410,5 +451,121 @@ private:
     Tavro::Support::TypeConversionInfo m_info;
     TypeInfoConnection m_connection;
 };
+
+/// The buffer of a row's slot, without its guards.
+inline std::string BufferOf(const BulkRowOutcome& in_row, size_t in_bytes)
+{
+    const auto start = in_row.m_slot.begin() + BulkCrossCheck::GUARD;
+    return std::string(start, start + static_cast<int64_t>(in_bytes));
+}
+
+/// Whether nothing was written between the slot's guards.
+inline bool Untouched(const BulkRowOutcome& in_row)
+{
+    for (size_t byte = BulkCrossCheck::GUARD; byte + BulkCrossCheck::GUARD < in_row.m_slot.size(); ++byte)
+    {
+        if (BulkCrossCheck::UNWRITTEN != in_row.m_slot[byte])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Every text buffer length up to in_maxUnits code units of in_unit bytes,
+/// each with one byte less for wide units, and a large one.
+inline std::vector<int64_t> TextBufferLengths(int64_t in_unit, int64_t in_maxUnits, int64_t in_large)
+{
+    std::vector<int64_t> lengths;
+    for (int64_t units = 0; units <= in_maxUnits; ++units)
+    {
+        lengths.push_back(units * in_unit);
+        if (1 < in_unit && 0 < units)
+        {
+            lengths.push_back(units * in_unit - 1);
+        }
+    }
+    lengths.push_back(in_large);
+    return lengths;
+}
+
+/// The wide encodings of the driver manager and of the buffer.
+struct BulkWideForm
+{
+    const char* m_name;
+    Tavro::Support::EncodingType m_driverManager;
+    Tavro::Support::EncodingType m_buffer;
+};
+
+/// UTF-16LE, UTF-32LE, and a UTF-32BE buffer under a UTF-16LE driver manager.
+inline auto BulkWideForms()
+{
+    using namespace Tavro::Support;
+    return ::testing::Values(BulkWideForm{"Utf16", ENC_UTF_16LE, ENC_UTF_16LE},
+                             BulkWideForm{"Utf32", ENC_UTF_32LE, ENC_UTF_32LE},
+                             BulkWideForm{"Utf32BigEndianBuffer", ENC_UTF_16LE, ENC_UTF_32BE});
+}
+
+inline std::string BulkWideFormName(const ::testing::TestParamInfo<BulkWideForm>& in_info)
+{
+    return in_info.param.m_name;
+}
+
+/// The cells of the rows in_firstSql to in_lastSql in the table of the rows
+/// switched on, each checked to be there exactly when the per-value table
+/// has it.
+inline int CountSwitchedOnCells(int32_t in_firstSql, int32_t in_lastSql)
+{
+    const Tavro::DSI::SqlToCBulkBuilderTable& table = Tavro::DSI::GetSqlToCBulkBuilderTable();
+    int cells = 0;
+    for (int32_t sql = in_firstSql; sql <= in_lastSql; ++sql)
+    {
+        for (int32_t c = 0; c < Tavro::Support::TDW_TYPE_COUNT; ++c)
+        {
+            const bool hasCell = Tavro::Support::SqlToCShape::NONE != Tavro::Support::GetSqlToCCell(sql, c).shape;
+            EXPECT_EQ(hasCell, nullptr != table[sql][c]) << "SQL " << sql << " to C " << c;
+            cells += nullptr != table[sql][c] ? 1 : 0;
+        }
+    }
+    return cells;
+}
+
+/// Calls in_check(sql, c) for every cell of the rows in_firstSql to
+/// in_lastSql, expecting rows compared from each; returns the cells.
+template <class Check>
+int CheckEveryCell(int32_t in_firstSql, int32_t in_lastSql, Check in_check)
+{
+    int cells = 0;
+    for (int32_t sql = in_firstSql; sql <= in_lastSql; ++sql)
+    {
+        for (int32_t c = 0; c <= Tavro::Support::TDW_C_GUID; ++c)
+        {
+            if (Tavro::Support::SqlToCShape::NONE == Tavro::Support::GetSqlToCCell(sql, c).shape)
+            {
+                continue;
+            }
+            SCOPED_TRACE(::testing::Message() << "SQL " << sql << " to C " << c);
+            EXPECT_LT(0u, in_check(sql, c));
+            ++cells;
+        }
+    }
+    return cells;
+}
+
+/// A multi-field interval target refuses the first and third of the rows
+/// (a value, NULL, a value) with 22015 on their rows, their buffers
+/// untouched and the length the structure's; the NULL posts nothing.
+inline void ExpectRefusedAroundANull(const std::vector<BulkRowOutcome>& in_rows)
+{
+    ASSERT_EQ(3u, in_rows.size());
+    for (const size_t row : {0u, 2u})
+    {
+        EXPECT_EQ(Tavro::Support::CONV_INTERVAL_FIELD_OVERFLOW, in_rows[row].m_state);
+        EXPECT_EQ(28, in_rows[row].m_length);
+        EXPECT_TRUE(Untouched(in_rows[row]));
+    }
+    EXPECT_EQ(-1, in_rows[1].m_length);
+    EXPECT_EQ(-1, in_rows[1].m_state);
+}
 
 } // namespace FerrowTest

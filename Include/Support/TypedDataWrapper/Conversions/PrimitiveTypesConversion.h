@@ -32,12 +32,10 @@ public:
     template <class T>
     static int WriteIntegerText(T in_value, char* out_text);
 
-    /// Fills a buffer of in_bufferLength bytes (at least 1) from its start:
-    /// the sign, then the digits lowest first until they run out or the
-    /// buffer is full. When the text and a terminator fit, the digits are put
-    /// in reading order, the terminator follows and io_length becomes the
-    /// text's length: true. Otherwise 22003 (invalid side), the buffer keeps
-    /// the partial text without terminator and io_length the bytes written.
+    /// The text and its terminator into a buffer of in_bufferLength bytes
+    /// (at least 1); io_length becomes the text's length either way. When
+    /// both do not fit nothing is written and 22003 (invalid side) is posted:
+    /// a cut number would read as another number.
     template <class T>
     static bool ConvertIntToCharHelper(T in_value, void* in_target, uint64_t in_bufferLength, int64_t& io_length,
                                        IConversionListener& in_listener);
@@ -120,33 +118,15 @@ bool PrimitiveTypesConversion::ConvertIntToCharHelper(T in_value, void* in_targe
     char* const out = static_cast<char*>(in_target);
     char text[MAX_INTEGER_TEXT];
     const int length = WriteIntegerText(in_value, text);
-    if (static_cast<uint64_t>(length) < in_bufferLength)
+    io_length = length;
+    if (static_cast<uint64_t>(length) >= in_bufferLength)
     {
-        std::memcpy(out, text, static_cast<size_t>(length));
-        out[length] = '\0';
-        io_length = length;
-        return true;
+        PostOutOfRange(in_listener);
+        return false;
     }
-    // No room for the text and its terminator: the buffer gets what the
-    // digit-by-digit fill reaches, lowest digit first.
-    uint64_t written = 0;
-    if (in_value < 0)
-    {
-        out[written++] = '-';
-    }
-    uint64_t magnitude = IntegerMagnitude(in_value);
-    while (written < in_bufferLength)
-    {
-        out[written++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-        if (0 == magnitude)
-        {
-            break;
-        }
-    }
-    io_length = static_cast<int64_t>(written);
-    PostOutOfRange(in_listener);
-    return false;
+    std::memcpy(out, text, static_cast<size_t>(length));
+    out[length] = '\0';
+    return true;
 }
 
 template <class T>
