@@ -24,7 +24,6 @@ ETTavroMaterializer::~ETTavroMaterializer() = default;
 // ETTavroMaterializerValues.cpp, the other relations in
 // ETTavroMaterializerRelations.cpp.
 #define ET_TAVRO_UNUSED_CONTAINER_RELATIONAL static_cast<void>(in_pushDownContainer);
-#define ET_TAVRO_UNUSED_CONTAINER_PROCEDURE
 #define ET_TAVRO_UNUSED_CONTAINER_SET_CLAUSE
 #define ET_REFUSE_TAVRO_OPERATION(Kind, Class, Visit, Operation)                  \
     ET_MATERIALIZER_RESULT_##Kind ETTavroMaterializer::Operation ET_MATERIALIZER_PARAMS_##Kind(Class) \
@@ -37,15 +36,10 @@ ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEAggregate, VisitAggregate, MaterializeAg
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AECrossJoin, VisitCrossJoin, MaterializeCrossJoin)
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEDistinct, VisitDistinct, MaterializeDistinct)
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEJoin, VisitJoin, MaterializeJoin)
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEProject, VisitProject, MaterializeProject)
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AENativeRelationalExpr, VisitNativeRelationalExpr, MaterializeNativeRelationalExpr)
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AESelect, VisitSelect, MaterializeSelect)
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AESort, VisitSort, MaterializeSort)
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AESubQuery, VisitSubQuery, MaterializeSubQuery)
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AETop, VisitTop, MaterializeTop)
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AETopNSort, VisitTopNSort, MaterializeTopNSort)
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEUnion, VisitUnion, MaterializeUnion)
-ET_REFUSE_TAVRO_OPERATION(PROCEDURE, AEProcedure, VisitProcedure, MaterializeProcedure)
 ET_REFUSE_TAVRO_OPERATION(SET_CLAUSE, AESetClause, VisitSetClause, MaterializeSetClause)
 #undef ET_REFUSE_TAVRO_OPERATION
 
