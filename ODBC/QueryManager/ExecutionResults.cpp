@@ -250,6 +250,17 @@ void ExecutionResults::CacheRowCount(const DSI::ExecutedSQLInfo& in_info)
     m_cachedRowCounts.emplace_back(description, in_info.GetCode());
 }
 
+bool ExecutionResults::AreCachedRowCountsAllDataChanges() const
+{
+    const std::vector<int16_t> changes = {
+        DSI::ExecutedSQLInfo::INSERT.GetCode(), DSI::ExecutedSQLInfo::UPDATE_WHERE.GetCode(),
+        DSI::ExecutedSQLInfo::DELETE_WHERE.GetCode(), DSI::ExecutedSQLInfo::DYNAMIC_UPDATE_CURSOR.GetCode(),
+        DSI::ExecutedSQLInfo::DYNAMIC_DELETE_CURSOR.GetCode(), DSI::ExecutedSQLInfo::UPSERT.GetCode()};
+    return std::all_of(m_cachedRowCounts.begin(), m_cachedRowCounts.end(), [&](const auto& in_count) {
+        return changes.end() != std::find(changes.begin(), changes.end(), in_count.second);
+    });
+}
+
 void ExecutionResults::Complete(AutoPtr<IQueryExecutorResultsToIResults> in_inner, ResultsState in_state)
 {
     m_inner = std::move(in_inner);
@@ -374,7 +385,8 @@ int16_t FinishExecution(ExecutionContextFactory& in_factory, ExecutionContext& i
         }
         if (!statuses.AnyFailed())
         {
-            if (!IsODBC2Application(statement) || !results->HasCachedRowCounts())
+            if ((!IsODBC2Application(statement) || !results->HasCachedRowCounts()) &&
+                results->AreCachedRowCountsAllDataChanges())
             {
                 code = SQL_NO_DATA;
             }
