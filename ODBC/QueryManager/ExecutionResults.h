@@ -103,11 +103,10 @@ public:
     /// One more leading zero count, in the order the list gave them.
     void CacheRowCount(const DSI::ExecutedSQLInfo& in_info);
     bool HasCachedRowCounts() const { return !m_cachedRowCounts.empty(); }
-    /// Whether every cached count is of a statement that changes rows
-    /// (INSERT, UPDATE, DELETE, UPSERT): only those report SQL_NO_DATA when
-    /// they touched none; a definition (CREATE, DROP) that changed no row
-    /// succeeds.
-    bool AreCachedRowCountsAllDataChanges() const;
+    /// Whether there are cached counts and every one is of a definition
+    /// (CREATE, DROP, ALTER, GRANT, REVOKE): a definition changes no row
+    /// and succeeds; SQL_NO_DATA says that a data change touched none.
+    bool AreCachedRowCountsAllDefinitions() const;
 
     /// After the collection: the list's walker takes over the list, and the
     /// first cached count (if any) becomes current.
