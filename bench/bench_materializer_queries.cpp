@@ -7,18 +7,15 @@
 #include "bench_reference.h"
 
 #include "OracleExecution.h"
-#include "QuietWarningListener.h"
+#include "MemoryEngineContext.h"
 #include "RandomRows.h"
 #include "SqliteOracle.h"
-#include "catalog_testing.h"
 
-#include "DSI/DSIDriverSingleton.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
-#include "Support/AttributeData.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -54,24 +51,6 @@ const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheRows()
     return rows;
 }
 
-// A statement with the warning listener every statement of the ODBC layer has.
-class ListeningStatement : public FerrowTest::LoggedStatement
-{
-public:
-    using LoggedStatement::LoggedStatement;
-    Tavro::Support::IWarningListener* GetWarningListener() override { return &m_listener; }
-    // The statement's memory is reserved under its query time-out.
-    Tavro::Support::AttributeData* GetProperty(Tavro::DSI::DSIStmtPropertyKey in_key) override
-    {
-        return (Tavro::DSI::DSI_STMT_QUERY_TIMEOUT == in_key) ? m_queryTimeout.Get() : nullptr;
-    }
-
-private:
-    FerrowTest::QuietWarningListener m_listener;
-    AutoPtr<Tavro::Support::AttributeData> m_queryTimeout{
-        Tavro::Support::AttributeData::MakeNewUIntNativeAttributeData(0)};
-};
-
 int64_t IntegerOf(Tavro::Support::SqlData& in_cell)
 {
     int32_t value = 0;
@@ -82,26 +61,19 @@ int64_t IntegerOf(Tavro::Support::SqlData& in_cell)
 void BM_EngineQueryRows(benchmark::State& state)
 {
     FerrowBench::WithEngine([&] {
-        FerrowTest::CatalogSetup setup;
-        for (const auto key : {Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE,
-                               Tavro::DSI::DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE,
-                               Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH})
-        {
-            setup.m_driver.SetInt32Property(key, 65532);
-        }
-        Tavro::DSI::DSIDriverSingleton::SetInstance(&setup.m_driver, 1);
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::SetInstance(
             new Tavro::Support::SqlConverterFactory());
         {
-            ListeningStatement statement(setup.m_connection);
             auto catalog = FerrowTest::MemoryCatalog::Sample();
             FerrowTest::MemoryTableData table = FerrowTest::MakeGeneratedTable(L"t", COLUMNS, TheRows());
             table.m_catalog.clear();
             table.m_schema.clear();
             catalog->m_tables.push_back(std::move(table));
-            FerrowTest::MemoryDataEngine engine(&statement, catalog, true);
+            FerrowTest::MemoryEngineContext context(catalog);
+            FerrowTest::MemoryDataEngine& engine = context.GetEngine();
             AutoPtr<Tavro::DSI::IQueryExecutor> executor = engine.Prepare(Tavro::Support::tavro_wstring(QUERY));
-            Tavro::Support::SqlDataFactory& factory = *setup.m_connection.GetSqlDataFactory();
+            Tavro::Support::SqlDataFactory& factory =
+                *Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataFactory>::GetInstance();
             int64_t rows = 0;
             for (auto _ : state)
             {
@@ -131,7 +103,6 @@ void BM_EngineQueryRows(benchmark::State& state)
             state.counters["rows"] = static_cast<double>(rows);
         }
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
-        Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
 }

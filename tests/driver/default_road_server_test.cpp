@@ -261,6 +261,12 @@ TEST_F(DefaultRoadServerTest, TableDdlReachesTheServerThroughTheDataEngine)
     const std::vector<std::string> gone = Rows(statement, "SELECT n FROM made");
     ASSERT_EQ(1u, gone.size());
     EXPECT_NE(std::string::npos, gone[0].find("no such table: made")) << gone[0];
+
+    // After a USE the table goes to that database.
+    Run(statement, "CREATE DATABASE shop");
+    Run(statement, "USE shop");
+    Run(statement, "CREATE TABLE extra (x INT)");
+    EXPECT_EQ(std::vector<std::string>{}, Rows(statement, "SELECT x FROM shop.extra"));
 }
 
 TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsFilteredInTheEngineAsSqliteFiltersItsRows)

@@ -3,7 +3,6 @@
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
-#include "SQLEngine/ETree/ETConvertFactory.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
@@ -50,12 +49,8 @@ void ETTableConstructor::AddRow(AEValueList& in_row, ETMaterializer& in_material
         Support::SharedPtr<ETValueExpr> cell = in_materializer.MaterializeValueExpr(expression);
         if (!KeepsItsOwnType(*cell))
         {
-            Support::SqlTypeMetadata* target = m_columns->GetColumn(column)->GetMetadata();
-            Support::SqlTypeMetadata* delivered = expression->GetMetadata();
-            if (!ETMaterializerUtils::IsMetadataEqual(*target, *delivered, false))
-            {
-                cell = ETConvertFactory::MakeNewConvertNode(delivered, std::move(cell), listener);
-            }
+            ETMaterializerUtils::AddConversionNode(expression, m_columns->GetColumn(column)->GetMetadata(), cell,
+                                                   listener, false);
         }
         m_operand->AppendNode(std::move(cell));
     }

@@ -15,7 +15,6 @@
 
 #include <sqlext.h>
 
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -32,32 +31,12 @@ std::string TextOfCell(Tavro::Support::SqlData& in_cell)
     {
         return "NULL";
     }
-    const void* bytes = in_cell.GetBuffer();
-    switch (in_cell.GetMetadata()->GetSqlType())
+    const int16_t type = in_cell.GetMetadata()->GetSqlType();
+    if ((SQL_WCHAR == type) || (SQL_WVARCHAR == type) || (SQL_WLONGVARCHAR == type))
     {
-    case SQL_TINYINT:
-        return std::to_string(*static_cast<const int8_t*>(bytes));
-    case SQL_SMALLINT:
-    {
-        int16_t value = 0;
-        std::memcpy(&value, bytes, sizeof(value));
-        return std::to_string(value);
-    }
-    case SQL_REAL:
-    {
-        float value = 0;
-        std::memcpy(&value, bytes, sizeof(value));
-        return OracleTextOfReal(value);
-    }
-    case SQL_FLOAT:
-        return OracleTextOf(SQL_DOUBLE, bytes, in_cell.GetLength());
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR:
         return Tavro::Support::tavro_wstring(in_cell).GetAsUTF8();
-    default:
-        return OracleTextOf(in_cell.GetMetadata()->GetSqlType(), bytes, in_cell.GetLength());
     }
+    return OracleTextOf(type, in_cell.GetBuffer(), in_cell.GetLength());
 }
 
 OracleRows ReadResult(Tavro::DSI::IResult& io_result, Tavro::Support::SqlDataFactory& in_factory)
