@@ -397,8 +397,10 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
         }
         else
         {
-            const std::string sqlite =
-                KeepTextAffinity(ToSqliteStatement(QualifyCreateTableAsSelect(statement, session.db->CurrentSchema())));
+            const std::string unqualified =
+                session.scope.catalogsOn ? WithoutOwnCatalog(statement, session.scope.catalogName) : statement;
+            const std::string sqlite = KeepTextAffinity(
+                ToSqliteStatement(QualifyCreateTableAsSelect(unqualified, session.db->CurrentSchema())));
             outcome.result = cancelled ? session.db->Run(sqlite, *cancelled) : session.db->Run(sqlite);
         }
         TypeEmptyExpressions(*session.db, statement, outcome.result);

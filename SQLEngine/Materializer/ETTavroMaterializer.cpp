@@ -18,25 +18,29 @@ ETTavroMaterializer::ETTavroMaterializer(DSIExtExecutorContext* in_executorConte
 
 ETTavroMaterializer::~ETTavroMaterializer() = default;
 
-// Each kind's building comes with the materialization of its family
-// (relations, ordering and aggregation, joins and DML); until then the
-// operation refuses the node, naming itself. Conditions and values are
-// built in ETTavroMaterializerValues.cpp.
-#define ET_REFUSE_TAVRO_BODY(Kind, Class, Operation, Unused)                                 \
+// The kinds whose building comes with the materialization of their family
+// (ordering and aggregation, joins, DML) refuse the node, naming their
+// operation. Conditions and values are built in
+// ETTavroMaterializerValues.cpp, the other relations in
+// ETTavroMaterializerRelations.cpp.
+#define ET_TAVRO_UNUSED_CONTAINER_RELATIONAL static_cast<void>(in_pushDownContainer);
+#define ET_TAVRO_UNUSED_CONTAINER_SET_CLAUSE
+#define ET_REFUSE_TAVRO_OPERATION(Kind, Class, Visit, Operation)                  \
     ET_MATERIALIZER_RESULT_##Kind ETTavroMaterializer::Operation ET_MATERIALIZER_PARAMS_##Kind(Class) \
-    {                                                                                        \
-        TAVRO_ASSERT(in_node);                                                               \
-        Unused                                                                               \
-        SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL, #Operation);                                       \
+    {                                                                             \
+        TAVRO_ASSERT(in_node);                                                    \
+        ET_TAVRO_UNUSED_CONTAINER_##Kind                                          \
+        SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL, #Operation);                            \
     }
-#define ET_REFUSE_TAVRO_RELATIONAL(Class, Operation) \
-    ET_REFUSE_TAVRO_BODY(RELATIONAL, Class, Operation, static_cast<void>(in_pushDownContainer);)
-#define ET_REFUSE_TAVRO_PROCEDURE(Class, Operation) ET_REFUSE_TAVRO_BODY(PROCEDURE, Class, Operation, )
-#define ET_REFUSE_TAVRO_SET_CLAUSE(Class, Operation) ET_REFUSE_TAVRO_BODY(SET_CLAUSE, Class, Operation, )
-#define ET_REFUSE_TAVRO_BOOLEAN(Class, Operation)
-#define ET_REFUSE_TAVRO_VALUE(Class, Operation)
-#define ET_REFUSE_TAVRO_OPERATION(Kind, Class, Visit, Operation) ET_REFUSE_TAVRO_##Kind(Class, Operation)
-ET_MATERIALIZER_OPERATIONS(ET_REFUSE_TAVRO_OPERATION)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEAggregate, VisitAggregate, MaterializeAggregate)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AECrossJoin, VisitCrossJoin, MaterializeCrossJoin)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEDistinct, VisitDistinct, MaterializeDistinct)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEJoin, VisitJoin, MaterializeJoin)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AESort, VisitSort, MaterializeSort)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AETop, VisitTop, MaterializeTop)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AETopNSort, VisitTopNSort, MaterializeTopNSort)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEUnion, VisitUnion, MaterializeUnion)
+ET_REFUSE_TAVRO_OPERATION(SET_CLAUSE, AESetClause, VisitSetClause, MaterializeSetClause)
 #undef ET_REFUSE_TAVRO_OPERATION
 
 } // namespace SQLEngine

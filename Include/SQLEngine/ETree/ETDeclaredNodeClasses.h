@@ -15,10 +15,7 @@
 #define ET_DECLARED_NODE_CLASSES(X)                   \
     X(ETBookmarkSourceUnion, ETBookmarkSource)        \
     X(ETAggregation, ETRelationalExpr)                \
-    X(ETTableConstructor, ETRelationalExpr)           \
-    X(ETSubQuery, ETRelationalExpr)                   \
-    X(ETDistinctMove, ETRelationalExpr)               \
-    X(ETDummyTable, ETRelationalExpr)
+    X(ETDistinctMove, ETRelationalExpr)
 
 namespace Tavro {
 namespace SQLEngine {

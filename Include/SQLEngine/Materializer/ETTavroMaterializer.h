@@ -13,7 +13,8 @@ class AEValueExpr;
 
 // The engine's own materializer, which the executor creates by default and
 // from which a driver derives its own. It builds every condition and value
-// kind; the relational kinds and SET clauses, whose building has not come
+// kind and the relations that rest neither on ordering nor on grouping or
+// joins; the other relations and SET clauses, whose building has not come
 // yet, are refused with SE_ERR_OPT_FEAT_NOT_IMPL naming their operation.
 class ETTavroMaterializer : public ETMaterializer
 {
