@@ -11,6 +11,7 @@
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/AttributeData.h"
 #include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <algorithm>
 #include <cstring>
@@ -295,7 +296,9 @@ bool ETDistinctMove::RetrieveCached(const Slot& in_slot, ETDataRequest& io_reque
     const uint64_t offset = std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(io_request.GetOffset(), 0)),
                                                length);
     uint64_t count = length - offset;
-    if (ETDataRequest::RETRIEVE_ALL_DATA != io_request.GetMaxSize())
+    // A fixed-size value is always delivered whole.
+    const bool isPartial = cached->GetMetadata()->IsCharacterOrBinaryType();
+    if (isPartial && (ETDataRequest::RETRIEVE_ALL_DATA != io_request.GetMaxSize()))
     {
         TAVRO_ASSERT(io_request.GetMaxSize() >= 0);
         count = std::min<uint64_t>(count, static_cast<uint64_t>(io_request.GetMaxSize()));
