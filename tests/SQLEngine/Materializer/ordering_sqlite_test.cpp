@@ -8,6 +8,7 @@
 
 #include <sqlext.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ protected:
         AddGeneratedTable("u", {{"k", SQL_INTEGER, 0.1, 20}, {"v", SQL_BIGINT}}, 60, 7);
     }
 };
+
+std::string MaterializerTestingText(const Tavro::Support::ErrorException& in_error)
+{
+    std::string text = in_error.GetMessageKeyOrText().GetAsUTF8();
+    for (const Tavro::Support::tavro_wstring& parameter : in_error.GetMessageParams())
+    {
+        text += "|" + parameter.GetAsUTF8();
+    }
+    return text;
+}
 
 struct OrderingCase
 {
@@ -76,6 +87,24 @@ TEST_F(OrderingQueriesTest, EveryQueryGivesSqlitesRows)
     {
         EXPECT_EQ("", DifferenceFromSqlite(query.m_engineSql, {}, query.m_sqliteSql, query.m_isOrdered))
             << query.m_engineSql;
+    }
+}
+
+// A prepared GROUP BY and DISTINCT ... ORDER BY executed again after their
+// results were closed read the same rows each time (the memory checker
+// build also sees every tree of the former executions freed).
+TEST_F(OrderingQueriesTest, APreparedQueryExecutedThreeTimesGivesTheSameRows)
+{
+    for (const char* sql : {"SELECT b, COUNT(*), SUM(a) FROM t GROUP BY b", "SELECT DISTINCT b, c FROM t ORDER BY c DESC"})
+    {
+        std::vector<OracleRows> executions;
+        const std::optional<Tavro::Support::ErrorException> raised =
+            Raised([&] { executions = EngineRowsOfExecutions(sql, 3); });
+        ASSERT_FALSE(raised) << sql << ": " << MaterializerTestingText(*raised);
+        ASSERT_EQ(3u, executions.size());
+        EXPECT_EQ("", DescribeDifference(executions[0], m_sqlite.Query(sql, {}), false)) << sql;
+        EXPECT_EQ(executions[0], executions[1]) << sql;
+        EXPECT_EQ(executions[0], executions[2]) << sql;
     }
 }
 
