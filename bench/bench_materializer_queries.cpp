@@ -1,21 +1,26 @@
-// SELECT a, b + 1 FROM t WHERE c = ? AND d LIKE 'k%' over 1 million generated
-// rows: SQL text prepared on the tests' in-memory engine, executed through
-// the engine's query executor and every row read through its results,
-// beside SQLite running the same query over the same rows in an in-memory
-// database. The target: within twice SQLite's time.
+// Queries over 1 million generated rows: SQL text prepared on the tests'
+// in-memory engine, executed through the engine's query executor and every
+// row read through its results, beside SQLite running the same query over
+// the same rows in an in-memory database. The targets, each within twice
+// SQLite's time: SELECT a, b + 1 FROM t WHERE c = ? AND d LIKE 'k%'; SELECT
+// a, COUNT(*), SUM(b) FROM t GROUP BY a (a thousand groups); SELECT DISTINCT
+// a FROM t ORDER BY a.
 #include "bench_etree_engine.h"
 #include "bench_reference.h"
 
 #include "OracleExecution.h"
-#include "MemoryEngineContext.h"
+#include "QuietWarningListener.h"
 #include "RandomRows.h"
 #include "SqliteOracle.h"
+#include "catalog_testing.h"
 
+#include "DSI/DSIDriverSingleton.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
+#include "Support/AttributeData.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
@@ -37,7 +42,17 @@ using Tavro::Support::AutoPtr;
 constexpr uint64_t ROWS = 1000 * 1000;
 // A key drawn often: keys are skewed toward 0, key k being k - 4.
 constexpr int32_t C_VALUE = -4;
-const char* const QUERY = "SELECT a, b + 1 FROM t WHERE c = ? AND d LIKE 'k%'";
+
+// A query and its parameters; every column it gives is an integer.
+struct Query
+{
+    const char* m_sql;
+    std::vector<int32_t> m_parameters;
+};
+
+const Query SELECT_WHERE_LIKE = {"SELECT a, b + 1 FROM t WHERE c = ? AND d LIKE 'k%'", {C_VALUE}};
+const Query GROUP_BY = {"SELECT a, COUNT(*), SUM(b) FROM t GROUP BY a", {}};
+const Query DISTINCT_ORDER_BY = {"SELECT DISTINCT a FROM t ORDER BY a", {}};
 
 const std::vector<FerrowTest::RandomColumnSpec> COLUMNS = {{"a", SQL_INTEGER, 0.05, 1000},
                                                            {"b", SQL_INTEGER, 0.05, 1000},
@@ -51,6 +66,25 @@ const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheRows()
     return rows;
 }
 
+// A statement with the warning listener every statement of the ODBC layer has.
+class ListeningStatement : public FerrowTest::LoggedStatement
+{
+public:
+    using LoggedStatement::LoggedStatement;
+    Tavro::Support::IWarningListener* GetWarningListener() override { return &m_listener; }
+    // The statement's memory is reserved under its query time-out.
+    Tavro::Support::AttributeData* GetProperty(Tavro::DSI::DSIStmtPropertyKey in_key) override
+    {
+        return (Tavro::DSI::DSI_STMT_QUERY_TIMEOUT == in_key) ? m_queryTimeout.Get() : nullptr;
+    }
+
+private:
+    FerrowTest::QuietWarningListener m_listener;
+    AutoPtr<Tavro::Support::AttributeData> m_queryTimeout{
+        Tavro::Support::AttributeData::MakeNewUIntNativeAttributeData(0)};
+};
+
+// The integer's low 32 bits (COUNT and SUM give BIGINT), 0 for NULL.
 int64_t IntegerOf(Tavro::Support::SqlData& in_cell)
 {
     int32_t value = 0;
@@ -58,40 +92,63 @@ int64_t IntegerOf(Tavro::Support::SqlData& in_cell)
     return in_cell.IsNull() ? 0 : value;
 }
 
-void BM_EngineQueryRows(benchmark::State& state)
+std::vector<FerrowTest::OracleValue> ParametersOf(const Query& in_query)
+{
+    std::vector<FerrowTest::OracleValue> parameters;
+    for (const int32_t value : in_query.m_parameters)
+    {
+        parameters.push_back(FerrowTest::OracleValue::Integer(value));
+    }
+    return parameters;
+}
+
+void BM_EngineQueryRows(benchmark::State& state, const Query& in_query)
 {
     FerrowBench::WithEngine([&] {
+        FerrowTest::CatalogSetup setup;
+        for (const auto key : {Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_CHUNK_SIZE,
+                               Tavro::DSI::DSI_DRIVER_MAXIMUM_PUSH_PARAM_DATA_CHUNK_SIZE,
+                               Tavro::DSI::DSI_DRIVER_MAXIMUM_RETRIEVE_DATA_FOR_LENGTH})
+        {
+            setup.m_driver.SetInt32Property(key, 65532);
+        }
+        Tavro::DSI::DSIDriverSingleton::SetInstance(&setup.m_driver, 1);
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::SetInstance(
             new Tavro::Support::SqlConverterFactory());
         {
+            ListeningStatement statement(setup.m_connection);
             auto catalog = FerrowTest::MemoryCatalog::Sample();
             FerrowTest::MemoryTableData table = FerrowTest::MakeGeneratedTable(L"t", COLUMNS, TheRows());
             table.m_catalog.clear();
             table.m_schema.clear();
             catalog->m_tables.push_back(std::move(table));
-            FerrowTest::MemoryEngineContext context(catalog);
-            FerrowTest::MemoryDataEngine& engine = context.GetEngine();
-            AutoPtr<Tavro::DSI::IQueryExecutor> executor = engine.Prepare(Tavro::Support::tavro_wstring(QUERY));
-            Tavro::Support::SqlDataFactory& factory =
-                *Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataFactory>::GetInstance();
+            FerrowTest::MemoryDataEngine engine(&statement, catalog, true);
+            AutoPtr<Tavro::DSI::IQueryExecutor> executor =
+                engine.Prepare(Tavro::Support::tavro_wstring(in_query.m_sql));
+            Tavro::Support::SqlDataFactory& factory = *setup.m_connection.GetSqlDataFactory();
+            const std::vector<FerrowTest::OracleValue> parameters = ParametersOf(in_query);
             int64_t rows = 0;
             for (auto _ : state)
             {
-                FerrowTest::ExecuteOnce(*executor, {FerrowTest::OracleValue::Integer(C_VALUE)});
+                FerrowTest::ExecuteOnce(*executor, parameters);
                 Tavro::DSI::IResult& result = *executor->GetResults()->GetCurrentResult();
                 Tavro::DSI::IColumns& columns = *result.GetSelectColumns();
-                AutoPtr<Tavro::Support::SqlData> a = factory.CreateNewSqlData(columns.GetColumn(0)->GetMetadata());
-                AutoPtr<Tavro::Support::SqlData> b = factory.CreateNewSqlData(columns.GetColumn(1)->GetMetadata());
+                std::vector<AutoPtr<Tavro::Support::SqlData>> cells;
+                for (uint16_t column = 0; column < columns.GetColumnCount(); ++column)
+                {
+                    cells.push_back(factory.CreateNewSqlData(columns.GetColumn(column)->GetMetadata()));
+                }
                 result.SetCursorType(Tavro::DSI::DSI_FORWARD_ONLY);
                 int64_t sum = 0;
                 rows = 0;
                 while (result.Move(Tavro::DSI::DSI_DIR_NEXT, 0))
                 {
-                    a->SetNull(false);
-                    b->SetNull(false);
-                    result.RetrieveData(0, a.Get(), 0, -1);
-                    result.RetrieveData(1, b.Get(), 0, -1);
-                    sum += IntegerOf(*a) + IntegerOf(*b);
+                    for (uint16_t column = 0; column < cells.size(); ++column)
+                    {
+                        cells[column]->SetNull(false);
+                        result.RetrieveData(column, cells[column].Get(), 0, -1);
+                        sum += IntegerOf(*cells[column]);
+                    }
                     ++rows;
                 }
                 benchmark::DoNotOptimize(sum);
@@ -103,27 +160,35 @@ void BM_EngineQueryRows(benchmark::State& state)
             state.counters["rows"] = static_cast<double>(rows);
         }
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
+        Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     });
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
 }
 
-void BM_SqliteQueryRows(benchmark::State& state)
+void BM_SqliteQueryRows(benchmark::State& state, const Query& in_query)
 {
     FerrowBench::WithEngine([&] {
         FerrowTest::SqliteOracle sqlite;
         sqlite.Load("t", COLUMNS, *TheRows());
         sqlite3_stmt* query = nullptr;
-        sqlite3_prepare_v2(sqlite.GetDatabase(), QUERY, -1, &query, nullptr);
+        sqlite3_prepare_v2(sqlite.GetDatabase(), in_query.m_sql, -1, &query, nullptr);
+        const int columns = sqlite3_column_count(query);
         int64_t rows = 0;
         for (auto _ : state)
         {
             sqlite3_reset(query);
-            sqlite3_bind_int(query, 1, C_VALUE);
+            for (size_t parameter = 0; parameter < in_query.m_parameters.size(); ++parameter)
+            {
+                sqlite3_bind_int(query, static_cast<int>(parameter + 1), in_query.m_parameters[parameter]);
+            }
             int64_t sum = 0;
             rows = 0;
             while (SQLITE_ROW == sqlite3_step(query))
             {
-                sum += sqlite3_column_int(query, 0) + sqlite3_column_int(query, 1);
+                for (int column = 0; column < columns; ++column)
+                {
+                    sum += sqlite3_column_int(query, column);
+                }
                 ++rows;
             }
             benchmark::DoNotOptimize(sum);
@@ -134,7 +199,16 @@ void BM_SqliteQueryRows(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
 }
 
-const auto REGISTERED = FerrowBench::RegisterWithReference("EngineQuery/SelectWhereLike", BM_EngineQueryRows,
-                                                           "SQLite", BM_SqliteQueryRows);
+bool RegisterQuery(const char* in_name, const Query& in_query)
+{
+    FerrowBench::RegisterWithReference(
+        in_name, [&in_query](benchmark::State& state) { BM_EngineQueryRows(state, in_query); }, "SQLite",
+        [&in_query](benchmark::State& state) { BM_SqliteQueryRows(state, in_query); });
+    return true;
+}
+
+const bool REGISTERED = RegisterQuery("EngineQuery/SelectWhereLike", SELECT_WHERE_LIKE) &&
+                        RegisterQuery("EngineQuery/GroupBy", GROUP_BY) &&
+                        RegisterQuery("EngineQuery/DistinctOrderBy", DISTINCT_ORDER_BY);
 
 } // namespace

@@ -69,6 +69,7 @@ public:
     const std::vector<AEParameter*>& GetDefaultParameters() const { return m_defaultParameters; }
 
     DSIExtSqlDataEngine* GetDataEngine() const { return m_dataEngine; }
+    DSI::IStatement& GetStatement() const { return *m_statement; }
     Support::IWarningListener* GetWarningListener() const { return m_warningListener; }
     virtual DSIExtCustomBehaviorProvider* GetCustomBehaviorProvider();
 

@@ -19,9 +19,9 @@ ETTavroMaterializer::ETTavroMaterializer(DSIExtExecutorContext* in_executorConte
 ETTavroMaterializer::~ETTavroMaterializer() = default;
 
 // The kinds whose building comes with the materialization of their family
-// (ordering and aggregation, joins, DML) refuse the node, naming their
-// operation. Conditions and values are built in
-// ETTavroMaterializerValues.cpp, the other relations in
+// (joins, DML) refuse the node, naming their operation. Conditions and
+// values are built in ETTavroMaterializerValues.cpp, ordering and
+// aggregation in ETTavroMaterializerOrdering.cpp, the other relations in
 // ETTavroMaterializerRelations.cpp.
 #define ET_TAVRO_UNUSED_CONTAINER_RELATIONAL static_cast<void>(in_pushDownContainer);
 #define ET_TAVRO_UNUSED_CONTAINER_SET_CLAUSE
@@ -32,14 +32,8 @@ ETTavroMaterializer::~ETTavroMaterializer() = default;
         ET_TAVRO_UNUSED_CONTAINER_##Kind                                          \
         SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL, #Operation);                            \
     }
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEAggregate, VisitAggregate, MaterializeAggregate)
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AECrossJoin, VisitCrossJoin, MaterializeCrossJoin)
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEDistinct, VisitDistinct, MaterializeDistinct)
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEJoin, VisitJoin, MaterializeJoin)
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AESort, VisitSort, MaterializeSort)
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AETop, VisitTop, MaterializeTop)
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AETopNSort, VisitTopNSort, MaterializeTopNSort)
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEUnion, VisitUnion, MaterializeUnion)
 ET_REFUSE_TAVRO_OPERATION(SET_CLAUSE, AESetClause, VisitSetClause, MaterializeSetClause)
 #undef ET_REFUSE_TAVRO_OPERATION
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/SESortKeys.h"
+
+#include <vector>
 
 namespace Tavro {
 namespace Support {
@@ -11,11 +14,16 @@ namespace SQLEngine {
 
 class AEValueExpr;
 
+// Drops every key whose column an earlier key already sorts on; the first
+// key of a column wins whatever its direction, the kept keys keep their
+// order.
+void DeduplicateSortSpecs(std::vector<SESortSpec>& io_sortSpecs);
+
 // The engine's own materializer, which the executor creates by default and
 // from which a driver derives its own. It builds every condition and value
-// kind and the relations that rest neither on ordering nor on grouping or
-// joins; the other relations and SET clauses, whose building has not come
-// yet, are refused with SE_ERR_OPT_FEAT_NOT_IMPL naming their operation.
+// kind and the relations but joins; joins and SET clauses, whose building
+// has not come yet, are refused with SE_ERR_OPT_FEAT_NOT_IMPL naming their
+// operation.
 class ETTavroMaterializer : public ETMaterializer
 {
 public:

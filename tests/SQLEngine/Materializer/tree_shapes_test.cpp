@@ -7,7 +7,9 @@
 #include "SqliteOracle.h"
 #include "SQLEngine/AEAetBuilder.h"
 #include "DSI/IQueryExecutor.h"
+#include "SQLEngine/AETree/AESort.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
@@ -227,4 +229,126 @@ TEST_F(TreeShapesTest, AQueryWithoutFromReadsTheDummyTable)
     SharedPtr<ETStatement> tree = Materialized(*query);
     ASSERT_EQ(1u, NodesOf<ET_NT_RX_DUMMY_TABLE>(tree.Get()).size());
     EXPECT_EQ(ET_NT_RX_PROJECT, static_cast<ETQuery&>(*tree).GetRelationalExpr()->GetNodeType());
+}
+
+TEST_F(TreeShapesTest, DeduplicatingASortOrderKeepsTheFirstKeyOfEachColumn)
+{
+    std::vector<SESortSpec> order = {{2, true}, {0, false}, {2, false}, {1, true}, {0, true}};
+    DeduplicateSortSpecs(order);
+    EXPECT_EQ((std::vector<SESortSpec>{{2, true}, {0, false}, {1, true}}), order);
+}
+
+// One sort serves a DISTINCT and the ORDER BY above it: the order asked for
+// goes first, the other columns follow ascending.
+TEST_F(TreeShapesTest, ADistinctAdoptsTheOrderAboveItAndIsTheOnlySort)
+{
+    struct Case
+    {
+        const char* m_sql;
+        std::vector<uint16_t> m_distinctColumns;
+    };
+    for (const Case& c : {Case{"SELECT DISTINCT a, b, c FROM t ORDER BY c DESC", {2, 0, 1}},
+                          Case{"SELECT DISTINCT a, b, c FROM t", {0, 1, 2}}})
+    {
+        AutoPtr<AEStatement> query = Statement(c.m_sql);
+        SharedPtr<ETStatement> tree = Materialized(*query);
+        EXPECT_EQ(1u, NodesOf<ET_NT_RX_SORT>(tree.Get()).size()) << c.m_sql;
+        const std::vector<ETNode*> distincts = NodesOf<ET_NT_RX_DISTINCT_MOVE>(tree.Get());
+        ASSERT_EQ(1u, distincts.size()) << c.m_sql;
+        EXPECT_EQ(c.m_distinctColumns, static_cast<ETDistinctMove*>(distincts[0])->GetDistinctColumnNumbers())
+            << c.m_sql;
+        EXPECT_FALSE(static_cast<ETDistinctMove*>(distincts[0])->IsGuaranteedNoLOB()) << c.m_sql;
+    }
+}
+
+TEST_F(TreeShapesTest, AUnionWithoutAllIsADistinctOverASortOverTheUnionAll)
+{
+    AutoPtr<AEStatement> query = Statement("SELECT a, b FROM t UNION SELECT a, f FROM u");
+    SharedPtr<ETStatement> tree = Materialized(*query);
+    std::vector<ETNodeType> relations;
+    for (ETNode* node : Nodes(tree.Get()))
+    {
+        const ETNodeType type = node->GetNodeType();
+        if ((ET_NT_RX_DISTINCT_MOVE == type) || (ET_NT_RX_SORT == type) || (ET_NT_RX_UNION_ALL == type))
+        {
+            relations.push_back(type);
+        }
+    }
+    EXPECT_EQ((std::vector<ETNodeType>{ET_NT_RX_DISTINCT_MOVE, ET_NT_RX_SORT, ET_NT_RX_UNION_ALL}), relations);
+}
+
+TEST_F(TreeShapesTest, TopBoundsAndTheOrderBelowATop)
+{
+    struct Case
+    {
+        const char* m_sql;
+        size_t m_sorts;
+    };
+    for (const Case& c : {Case{"SELECT TOP 3 a FROM t", 0}, Case{"SELECT TOP 3 a FROM t ORDER BY b", 1},
+                          Case{"SELECT TOP 10 PERCENT a FROM t ORDER BY b", 1},
+                          Case{"SELECT a FROM t ORDER BY b LIMIT 2, 5", 1}})
+    {
+        AutoPtr<AEStatement> query = Statement(c.m_sql);
+        SharedPtr<ETStatement> tree = Materialized(*query);
+        EXPECT_EQ(1u, NodesOf<ET_NT_RX_TOP>(tree.Get()).size()) << c.m_sql;
+        EXPECT_EQ(c.m_sorts, NodesOf<ET_NT_RX_SORT>(tree.Get()).size()) << c.m_sql;
+    }
+}
+
+// The grouped input is the projection of the grouping column and the
+// aggregate's argument sorted on the grouping column; materialized again, as
+// a prepared statement is at every execution, the tree stays as it was.
+TEST_F(TreeShapesTest, AGroupedAggregateReadsItsSortedProjectionRewrittenOnce)
+{
+    AutoPtr<AEStatement> query = Statement("SELECT a, SUM(b * 2), COUNT(*) FROM t GROUP BY a");
+    size_t nodeCount = 0;
+    for (int execution = 0; execution < 3; ++execution)
+    {
+        SharedPtr<ETStatement> tree = Materialized(*query);
+        EXPECT_EQ(1u, NodesOf<ET_NT_RX_AGGREGATION>(tree.Get()).size()) << execution;
+        EXPECT_EQ(1u, NodesOf<ET_NT_RX_SORT>(tree.Get()).size()) << execution;
+        const std::vector<ETNode*> distincts = NodesOf<ET_NT_RX_DISTINCT_MOVE>(tree.Get());
+        ASSERT_EQ(1u, distincts.size()) << execution;
+        EXPECT_EQ(std::vector<uint16_t>{0}, static_cast<ETDistinctMove*>(distincts[0])->GetDistinctColumnNumbers());
+        EXPECT_TRUE(static_cast<ETDistinctMove*>(distincts[0])->IsGuaranteedNoLOB());
+        const size_t count = Nodes(tree.Get()).size();
+        EXPECT_TRUE((0 == execution) || (nodeCount == count)) << execution;
+        nodeCount = count;
+        size_t sorts = 0;
+        for (AETreeWalker walker(query.Get()); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if (AE_NT_SORT != node->GetNodeType())
+            {
+                continue;
+            }
+            ++sorts;
+            AESort* sort = static_cast<AERelationalExpr*>(node)->GetAsSort();
+            EXPECT_EQ(std::vector<SESortSpec>{SESortSpec(0, true)}, sort->GetSortSpecs());
+            ASSERT_EQ(AE_NT_RX_PROJECT, sort->GetOperand()->GetNodeType());
+            // [a, b * 2]: COUNT(*) reads no column.
+            EXPECT_EQ(2u, sort->GetOperand()->GetColumnCount());
+        }
+        EXPECT_EQ(1u, sorts) << execution;
+    }
+}
+
+TEST_F(TreeShapesTest, AnUngroupedAggregateReadsItsOperandDirectly)
+{
+    AutoPtr<AEStatement> query = Statement("SELECT COUNT(*), MAX(a) FROM t");
+    SharedPtr<ETStatement> tree = Materialized(*query);
+    EXPECT_EQ(1u, NodesOf<ET_NT_RX_AGGREGATION>(tree.Get()).size());
+    EXPECT_TRUE(NodesOf<ET_NT_RX_SORT>(tree.Get()).empty());
+    EXPECT_TRUE(NodesOf<ET_NT_RX_DISTINCT_MOVE>(tree.Get()).empty());
+}
+
+TEST_F(TreeShapesTest, ALongGroupingColumnClearsTheGuarantee)
+{
+    m_catalog->m_tables.push_back(
+        {L"", L"", L"lob", {L"k", L"v"}, {}, {{SQL_WLONGVARCHAR, 100000}, {SQL_INTEGER}}});
+    AutoPtr<AEStatement> query = Statement("SELECT k, SUM(v) FROM lob GROUP BY k");
+    SharedPtr<ETStatement> tree = Materialized(*query);
+    const std::vector<ETNode*> distincts = NodesOf<ET_NT_RX_DISTINCT_MOVE>(tree.Get());
+    ASSERT_EQ(1u, distincts.size());
+    EXPECT_FALSE(static_cast<ETDistinctMove*>(distincts[0])->IsGuaranteedNoLOB());
 }

@@ -90,22 +90,38 @@ void OracleQueryTest::AddGeneratedTable(const std::string& in_name, const std::v
 
 OracleRows OracleQueryTest::EngineRows(const std::string& in_sql, const std::vector<OracleValue>& in_parameters)
 {
+    return EngineRowsOfExecutions(in_sql, 1, in_parameters).front();
+}
+
+std::vector<OracleRows> OracleQueryTest::EngineRowsOfExecutions(const std::string& in_sql, size_t in_executions,
+                                                                const std::vector<OracleValue>& in_parameters)
+{
     std::unique_ptr<MemoryDataEngine> engine = Engine();
     AutoPtr<Tavro::DSI::IQueryExecutor> executor = engine->Prepare(
         Tavro::Support::tavro_wstring(in_sql.data(), static_cast<int32_t>(in_sql.size()), Tavro::Support::ENC_UTF_8));
-    ExecuteOnce(*executor, in_parameters);
-    OracleRows rows;
-    Tavro::DSI::IResults* results = executor->GetResults();
-    for (bool more = (nullptr != results) && (0 < results->GetResultsCount()); more; more = results->Next())
+    std::vector<OracleRows> executions;
+    for (size_t execution = 0; execution < in_executions; ++execution)
     {
-        Tavro::DSI::IResult* result = results->GetCurrentResult();
-        if (Tavro::DSI::RESULT_SET == result->GetResultType())
+        // The statement layer lets the former results go before it executes
+        // again.
+        executor->ClearCancel();
+        ExecuteOnce(*executor, in_parameters);
+        OracleRows rows;
+        Tavro::DSI::IResults* results = executor->GetResults();
+        for (bool more = (nullptr != results) && (0 < results->GetResultsCount()); more; more = results->Next())
         {
-            const OracleRows read = ReadResult(*result, *m_setup.m_connection.GetSqlDataFactory());
-            rows.insert(rows.end(), read.begin(), read.end());
+            Tavro::DSI::IResult* result = results->GetCurrentResult();
+            if (Tavro::DSI::RESULT_SET == result->GetResultType())
+            {
+                const OracleRows read = ReadResult(*result, *m_setup.m_connection.GetSqlDataFactory());
+                rows.insert(rows.end(), read.begin(), read.end());
+                // As SQLCloseCursor does before the next SQLExecute.
+                result->CloseCursor();
+            }
         }
+        executions.push_back(std::move(rows));
     }
-    return rows;
+    return executions;
 }
 
 std::string OracleQueryTest::DifferenceFromSqlite(const std::string& in_engineSql,

@@ -32,6 +32,10 @@ protected:
     // of the parameters (integers bound as INTEGER, doubles as DOUBLE, texts
     // as VARCHAR). Errors of the engine pass through.
     OracleRows EngineRows(const std::string& in_sql, const std::vector<OracleValue>& in_parameters = {});
+    // The rows of each of in_executions executions of one prepared statement,
+    // its results closed after each.
+    std::vector<OracleRows> EngineRowsOfExecutions(const std::string& in_sql, size_t in_executions,
+                                                   const std::vector<OracleValue>& in_parameters = {});
 
     // "" when the engine's rows of in_engineSql and SQLite's of in_sqliteSql
     // are the same multiset (the same sequence when in_isOrdered); else the
