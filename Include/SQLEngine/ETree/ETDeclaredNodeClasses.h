@@ -13,9 +13,7 @@
 #include "Support/SharedObject.h"
 
 #define ET_DECLARED_NODE_CLASSES(X)                   \
-    X(ETBookmarkSourceUnion, ETBookmarkSource)        \
-    X(ETAggregation, ETRelationalExpr)                \
-    X(ETDistinctMove, ETRelationalExpr)
+    X(ETBookmarkSourceUnion, ETBookmarkSource)
 
 namespace Tavro {
 namespace SQLEngine {
