@@ -7,6 +7,7 @@ ferrow_test(dsi_bulk_conversion_tests
   ${CMAKE_CURRENT_LIST_DIR}/bulk/bulk_cross_check_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bulk/bulk_interval_guid_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bulk/bulk_interval_guid_exact_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bulk/bulk_character_test.cpp
   LIBS DSI)
 target_include_directories(dsi_bulk_conversion_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/Support ${PROJECT_SOURCE_DIR}/tests/common)
