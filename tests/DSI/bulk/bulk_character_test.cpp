@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sqlext.h>
 
 #include <cmath>
@@ -600,5 +602,235 @@ TEST_F(BulkCharacterCopyTest, ACutReEncodedCopyPostsTheReEncodedFullLength)
     EXPECT_EQ("StrRightTrunc", narrowed.m_key);
     EXPECT_EQ('\0', static_cast<char>(narrowed.m_slot[BulkCrossCheck::GUARD + 2]));
 }
+
+TEST_F(BulkCharacterCopyTest, ARecodingCopyKeepsOneStreamConverterOverManySegments)
+{
+    std::vector<unsigned char> unused(1);
+    const BulkCellSpec spec{SQL_WVARCHAR, SQL_C_CHAR, 8};
+    const SqlCTypeMetadata& cMeta = *m_check.Buffer(spec, unused).GetMetadata();
+    FerrowTest::SilentListener warnings;
+    FerrowTest::TypeInfoConnection connection;
+    Tavro::DSI::DSISqlToCBulkConverterFactory factory(connection, Tavro::DSI::GetSqlToCBulkBuilderTable());
+    AutoPtr<ISqlToCBulkConverter> converter = factory.Create(m_check.SqlMeta(spec), cMeta, warnings);
+    const auto* recoding = dynamic_cast<const SqlToCBulkConverter<CharToFromWCharCvtFunctor, false>*>(converter.Get());
+    ASSERT_NE(nullptr, recoding);
+    EXPECT_EQ(nullptr, recoding->GetFunctor().GetStreamConverter()) << "none before the first value";
+
+    const std::string text = Encode("abc", ENC_UTF_16LE);
+    const AbstractColumnSegment::ValuePair pairs[] = {{text.data(), static_cast<int64_t>(text.size())},
+                                                      {text.data(), static_cast<int64_t>(text.size())}};
+    AbstractColumnSegment segment{};
+    segment.m_kind = AbstractColumnSegment::PAIR;
+    segment.m_rowCount = 2;
+    segment.m_pairs = pairs;
+    char values[16];
+    int64_t lengths[2];
+    FerrowTest::RecordingBulkListener listener(1);
+    const IWStreamConverter* first = nullptr;
+    for (int pass = 0; pass < 10; ++pass)
+    {
+        converter->Convert(segment, values, 8, 8, lengths, 8, listener);
+        first = 0 == pass ? recoding->GetFunctor().GetStreamConverter() : first;
+        ASSERT_NE(nullptr, first);
+        EXPECT_EQ(first, recoding->GetFunctor().GetStreamConverter()) << "segment " << pass + 1;
+        EXPECT_EQ(std::string("abc", 4), std::string(values + 8, 4));
+    }
+    EXPECT_EQ(21u, listener.m_counter);
+}
+
+// The template's rules through converters of these rows: a narrow text into
+// SLONG and a wide one into CHAR, 8-byte slots with their entries.
+struct RuleCell
+{
+    const char* m_name;
+    BulkCellSpec m_spec;
+    bool m_wide;
+};
+
+std::ostream& operator<<(std::ostream& io_stream, const RuleCell& in_cell)
+{
+    return io_stream << in_cell.m_name;
+}
+
+class BulkCharacterTemplateRulesTest : public ::testing::TestWithParam<RuleCell>
+{
+protected:
+    AutoPtr<ISqlToCBulkConverter> Converter()
+    {
+        std::vector<unsigned char> unused(1);
+        const SqlCTypeMetadata& cMeta = *m_check.Buffer(GetParam().m_spec, unused).GetMetadata();
+        Tavro::DSI::DSISqlToCBulkConverterFactory factory(m_connection, Tavro::DSI::GetSqlToCBulkBuilderTable());
+        return factory.Create(m_check.SqlMeta(GetParam().m_spec), cMeta, m_warnings);
+    }
+
+    std::string Text(const std::string& in_ascii) const
+    {
+        return GetParam().m_wide ? Encode(in_ascii, ENC_UTF_16LE) : in_ascii;
+    }
+
+    // Rows of text as pairs; NULL for a null pointer in the list.
+    AbstractColumnSegment Pairs(const std::vector<const char*>& in_texts)
+    {
+        m_texts.clear();
+        m_pairs.clear();
+        for (const char* text : in_texts)
+        {
+            m_texts.push_back(nullptr == text ? std::string() : Text(text));
+        }
+        for (size_t row = 0; row < in_texts.size(); ++row)
+        {
+            m_pairs.push_back({m_texts[row].data(), nullptr == in_texts[row] ? AbstractColumnSegment::NULL_LENGTH
+                                                                            : static_cast<int64_t>(m_texts[row].size())});
+        }
+        AbstractColumnSegment segment{};
+        segment.m_kind = AbstractColumnSegment::PAIR;
+        segment.m_rowCount = in_texts.size();
+        segment.m_pairs = m_pairs.data();
+        return segment;
+    }
+
+    uint64_t Convert(const AbstractColumnSegment& in_segment, void* io_values, int64_t in_stride,
+                     FerrowTest::RecordingBulkListener& io_listener)
+    {
+        return m_converter->Convert(in_segment, io_values, 8, in_stride, m_entries.data(), in_stride ? 8 : 0,
+                                    io_listener);
+    }
+
+    // The key a conversion raised, or empty.
+    std::string Raised(const AbstractColumnSegment& in_segment, void* io_values,
+                       FerrowTest::RecordingBulkListener& io_listener)
+    {
+        try
+        {
+            Convert(in_segment, io_values, 8, io_listener);
+            return {};
+        }
+        catch (const ErrorException& in_error)
+        {
+            return in_error.GetMessageKeyOrText().GetAsUTF8();
+        }
+    }
+
+    static constexpr int64_t UNTOUCHED = 0x5A5A5A5A5A5A5A5A;
+
+    PinnedTimeZone m_zone;
+    ScopedDriverManagerEncoding m_wideBuffers{ENC_UTF_16LE};
+    BulkCrossCheck m_check;
+    FerrowTest::SilentListener m_warnings;
+    FerrowTest::TypeInfoConnection m_connection;
+    AutoPtr<ISqlToCBulkConverter> m_converter = Converter();
+    std::vector<std::string> m_texts;
+    std::vector<AbstractColumnSegment::ValuePair> m_pairs;
+    std::vector<int64_t> m_slots = std::vector<int64_t>(24, UNTOUCHED);
+    std::vector<int64_t> m_entries = std::vector<int64_t>(24, UNTOUCHED);
+};
+
+TEST_P(BulkCharacterTemplateRulesTest, AnEmptySegmentWritesAndCountsNothing)
+{
+    FerrowTest::RecordingBulkListener listener(7);
+    EXPECT_EQ(0u, Convert(Pairs({}), m_slots.data(), 8, listener));
+    EXPECT_EQ(7u, listener.m_counter);
+    EXPECT_EQ(std::vector<int64_t>(24, UNTOUCHED), m_slots);
+    EXPECT_EQ(std::vector<int64_t>(24, UNTOUCHED), m_entries);
+}
+
+TEST_P(BulkCharacterTemplateRulesTest, ANullRowAmongStridedRowsIsMarkedAndItsSlotUntouched)
+{
+    // Three rows of 16 bytes each, the middle one NULL.
+    std::string values(48, '\0');
+    const std::string first = Text("12");
+    const std::string last = Text("-3");
+    values.replace(0, first.size(), first);
+    values.replace(32, last.size(), last);
+    const int64_t lengths[] = {static_cast<int64_t>(first.size()), AbstractColumnSegment::NULL_LENGTH,
+                               static_cast<int64_t>(last.size())};
+    AbstractColumnSegment segment{};
+    segment.m_kind = AbstractColumnSegment::STRIDED;
+    segment.m_rowCount = 3;
+    segment.m_strided = {values.data(), 16, lengths, 8};
+    FerrowTest::RecordingBulkListener listener(1);
+    EXPECT_EQ(3u, Convert(segment, m_slots.data(), 8, listener));
+    EXPECT_EQ(-1, m_entries[1]);
+    EXPECT_EQ(UNTOUCHED, m_slots[1]);
+    EXPECT_NE(UNTOUCHED, m_entries[0]);
+    EXPECT_NE(UNTOUCHED, m_entries[2]);
+    EXPECT_EQ(UNTOUCHED, m_entries[3]);
+    EXPECT_EQ(4u, listener.m_counter);
+}
+
+TEST_P(BulkCharacterTemplateRulesTest, StridesOfZeroConvertEveryRowIntoOneSlot)
+{
+    const std::string text = Text("12");
+    const int64_t length = static_cast<int64_t>(text.size());
+    AbstractColumnSegment segment{};
+    segment.m_kind = AbstractColumnSegment::STRIDED;
+    segment.m_rowCount = 5;
+    segment.m_strided = {text.data(), 0, &length, 0};
+    FerrowTest::RecordingBulkListener listener(1);
+    EXPECT_EQ(5u, Convert(segment, m_slots.data(), 0, listener));
+    EXPECT_EQ(6u, listener.m_counter);
+    EXPECT_NE(UNTOUCHED, m_entries[0]);
+    EXPECT_EQ(UNTOUCHED, m_entries[1]) << "one entry, written five times";
+    EXPECT_EQ(UNTOUCHED, m_slots[1]);
+}
+
+TEST_P(BulkCharacterTemplateRulesTest, WithoutValueBufferTheLengthsAndPostsAreThoseOfABuffer)
+{
+    const std::vector<const char*> texts{"1.5", nullptr, "123456789012", "7"};
+    FerrowTest::RecordingBulkListener withBuffer(1);
+    const std::string raisedWithBuffer = Raised(Pairs(texts), m_slots.data(), withBuffer);
+    const std::vector<int64_t> entries = m_entries;
+    m_entries.assign(24, UNTOUCHED);
+    FerrowTest::RecordingBulkListener withoutBuffer(1);
+    EXPECT_EQ(raisedWithBuffer, Raised(Pairs(texts), nullptr, withoutBuffer));
+    EXPECT_EQ(entries, m_entries);
+    EXPECT_EQ(withBuffer.m_posts, withoutBuffer.m_posts);
+    EXPECT_FALSE(withoutBuffer.m_posts.empty());
+    EXPECT_EQ(withBuffer.m_counter, withoutBuffer.m_counter);
+}
+
+TEST_P(BulkCharacterTemplateRulesTest, TwoSegmentsOfTenRowsPostRowsOneToTwenty)
+{
+    // Every row posts: a fraction cut for SLONG, a text cut for CHAR.
+    const std::vector<const char*> texts(10, "1.5000000");
+    FerrowTest::RecordingBulkListener listener(1);
+    EXPECT_EQ(10u, Convert(Pairs(texts), m_slots.data(), 8, listener));
+    EXPECT_EQ(10u, Convert(Pairs(texts), m_slots.data(), 8, listener));
+    ASSERT_EQ(20u, listener.m_posts.size());
+    for (uint64_t row = 1; row <= 20; ++row)
+    {
+        EXPECT_EQ(row, listener.m_posts[row - 1].m_row);
+    }
+    EXPECT_EQ(21u, listener.m_counter);
+}
+
+TEST_P(BulkCharacterTemplateRulesTest, KindsOutsideTheTwoLayoutsRaiseAndWriteNothing)
+{
+    for (const uint32_t kind : {0u, 3u, 32767u, 32768u})
+    {
+        SCOPED_TRACE(kind);
+        AbstractColumnSegment segment = Pairs({"1"});
+        segment.m_kind = kind;
+        FerrowTest::RecordingBulkListener listener(1);
+        try
+        {
+            Convert(segment, m_slots.data(), 8, listener);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const ErrorException& in_error)
+        {
+            EXPECT_EQ(kind < AbstractColumnSegment::FIRST_CUSTOM_KIND ? "InvalidArgument" : "InvalidOperation",
+                      in_error.GetMessageKeyOrText().GetAsUTF8());
+        }
+        EXPECT_EQ(UNTOUCHED, m_slots[0]);
+        EXPECT_EQ(UNTOUCHED, m_entries[0]);
+        EXPECT_EQ(1u, listener.m_counter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, BulkCharacterTemplateRulesTest,
+                         ::testing::Values(RuleCell{"NarrowIntoSlong", {SQL_VARCHAR, SQL_C_SLONG, 8}, false},
+                                           RuleCell{"WideIntoChar", {SQL_WVARCHAR, SQL_C_CHAR, 8}, true}),
+                         [](const ::testing::TestParamInfo<RuleCell>& in_info) { return in_info.param.m_name; });
 
 } // namespace
