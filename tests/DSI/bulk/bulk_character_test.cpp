@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <set>
@@ -636,6 +637,54 @@ TEST_F(BulkCharacterCopyTest, ARecodingCopyKeepsOneStreamConverterOverManySegmen
         EXPECT_EQ(std::string("abc", 4), std::string(values + 8, 4));
     }
     EXPECT_EQ(21u, listener.m_counter);
+}
+
+// Outcomes the per-value routines give and the bulk rows keep: empty text
+// is out of range for BIT, DATE, TIMESTAMP and GUID, a literal past its
+// stated leading precision stores its kind with 22015 while bare text past
+// the buffer's leaves the structure zero, bare "5.5" into DAY cuts, and a
+// second of 61 is taken while 62 is not.
+TEST_F(BulkCharacterCopyTest, OutcomesTheRowsKeep)
+{
+    struct Case
+    {
+        const char* m_text;
+        BulkCellSpec m_spec;
+        const char* m_key;
+        // The interval type word the buffer holds; -1 for none checked.
+        int32_t m_intervalType;
+    };
+    BulkCellSpec day{SQL_VARCHAR, SQL_C_INTERVAL_DAY};
+    day.m_cLeadingPrecision = 2;
+    BulkCellSpec second{SQL_VARCHAR, SQL_C_INTERVAL_SECOND};
+    second.m_cLeadingPrecision = 9;
+    const Case cases[] = {{"", {SQL_VARCHAR, SQL_C_BIT}, "NumericValOutOfRange", -1},
+                          {"", {SQL_VARCHAR, SQL_C_TYPE_DATE}, "NumericValOutOfRange", -1},
+                          {"", {SQL_VARCHAR, SQL_C_TYPE_TIMESTAMP}, "NumericValOutOfRange", -1},
+                          {"", {SQL_VARCHAR, SQL_C_GUID}, "NumericValOutOfRange", -1},
+                          {"INTERVAL '123' DAY(2)", day, "IntervalFieldOverflow", SQL_IS_DAY},
+                          {"123", day, "IntervalFieldOverflow", 0},
+                          {"49711 0:0:0", second, "IntervalFieldOverflow", 0},
+                          {"5.5", day, "FractionalTrunc", SQL_IS_DAY},
+                          {"10:20:61", {SQL_VARCHAR, SQL_C_TYPE_TIME}, "", -1},
+                          {"10:20:62", {SQL_VARCHAR, SQL_C_TYPE_TIME}, "InvalidCharValForCast", -1}};
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.m_text);
+        const FerrowTest::BulkRowOutcome outcome = Convert(entry.m_spec, entry.m_text);
+        EXPECT_EQ("", outcome.m_raised);
+        EXPECT_EQ(entry.m_key, outcome.m_key);
+        if (0 <= entry.m_intervalType)
+        {
+            int32_t type = -1;
+            std::memcpy(&type, outcome.m_slot.data() + BulkCrossCheck::GUARD, sizeof(type));
+            EXPECT_EQ(entry.m_intervalType, type);
+        }
+    }
+    SQL_TIME_STRUCT time{};
+    const FerrowTest::BulkRowOutcome leap = Convert({SQL_VARCHAR, SQL_C_TYPE_TIME}, "10:20:61");
+    std::memcpy(&time, leap.m_slot.data() + BulkCrossCheck::GUARD, sizeof(time));
+    EXPECT_EQ(61, time.second);
 }
 
 // The template's rules through converters of these rows: a narrow text into
