@@ -39,18 +39,6 @@ using FerrowTest::ScopedDriverManagerEncoding;
 
 namespace {
 
-// The ODBC code of each C TDWType (the codes of TDW_C_TINYINT, TDW_C_SHORT
-// and TDW_C_LONG give their signed forms; the type is then set directly).
-constexpr int16_t C_CODES[] = {SQL_C_CHAR, SQL_C_BIT, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_NUMERIC, SQL_C_STINYINT,
-                               SQL_C_UTINYINT, SQL_C_STINYINT, SQL_C_SBIGINT, SQL_C_UBIGINT, SQL_C_SSHORT,
-                               SQL_C_USHORT, SQL_C_SSHORT, SQL_C_SLONG, SQL_C_ULONG, SQL_C_SLONG, SQL_C_FLOAT,
-                               SQL_C_DOUBLE, SQL_C_TYPE_DATE, SQL_C_TYPE_TIME, SQL_C_TYPE_TIMESTAMP,
-                               SQL_C_INTERVAL_DAY, SQL_C_INTERVAL_DAY_TO_HOUR, SQL_C_INTERVAL_DAY_TO_MINUTE,
-                               SQL_C_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_HOUR, SQL_C_INTERVAL_HOUR_TO_MINUTE,
-                               SQL_C_INTERVAL_HOUR_TO_SECOND, SQL_C_INTERVAL_MINUTE,
-                               SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_C_INTERVAL_MONTH, SQL_C_INTERVAL_SECOND,
-                               SQL_C_INTERVAL_YEAR, SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_C_GUID};
-
 // The ODBC code of each character SQL TDWType, CHAR first.
 constexpr int16_t CHARACTER_CODES[] = {SQL_CHAR,  SQL_VARCHAR,  SQL_LONGVARCHAR,
                                        SQL_WCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR};
@@ -62,12 +50,7 @@ bool IsWideSource(int32_t in_sql)
 
 BulkCellSpec SpecOf(int32_t in_sql, int32_t in_c)
 {
-    BulkCellSpec spec{CHARACTER_CODES[in_sql - TDW_SQL_CHAR], C_CODES[in_c]};
-    if (TDW_C_TINYINT == in_c || TDW_C_SHORT == in_c || TDW_C_LONG == in_c)
-    {
-        spec.m_cTdwType = in_c;
-    }
-    return spec;
+    return FerrowTest::BulkSpec(CHARACTER_CODES[in_sql - TDW_SQL_CHAR], in_c);
 }
 
 // The code points of UTF-8 text; a byte that starts no sequence stands for

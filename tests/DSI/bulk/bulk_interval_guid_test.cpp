@@ -32,18 +32,6 @@ using FerrowTest::ScopedDriverManagerEncoding;
 
 namespace {
 
-// The ODBC code of each C TDWType (the codes of TDW_C_TINYINT, TDW_C_SHORT
-// and TDW_C_LONG give their signed forms; the type is then set directly).
-constexpr int16_t C_CODES[] = {SQL_C_CHAR, SQL_C_BIT, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_NUMERIC, SQL_C_STINYINT,
-                               SQL_C_UTINYINT, SQL_C_STINYINT, SQL_C_SBIGINT, SQL_C_UBIGINT, SQL_C_SSHORT,
-                               SQL_C_USHORT, SQL_C_SSHORT, SQL_C_SLONG, SQL_C_ULONG, SQL_C_SLONG, SQL_C_FLOAT,
-                               SQL_C_DOUBLE, SQL_C_TYPE_DATE, SQL_C_TYPE_TIME, SQL_C_TYPE_TIMESTAMP,
-                               SQL_C_INTERVAL_DAY, SQL_C_INTERVAL_DAY_TO_HOUR, SQL_C_INTERVAL_DAY_TO_MINUTE,
-                               SQL_C_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_HOUR, SQL_C_INTERVAL_HOUR_TO_MINUTE,
-                               SQL_C_INTERVAL_HOUR_TO_SECOND, SQL_C_INTERVAL_MINUTE,
-                               SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_C_INTERVAL_MONTH, SQL_C_INTERVAL_SECOND,
-                               SQL_C_INTERVAL_YEAR, SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_C_GUID};
-
 // The ODBC code of each SQL TDWType from TDW_SQL_INTERVAL_DAY on.
 constexpr int16_t INTERVAL_GUID_CODES[] = {
     SQL_INTERVAL_DAY,    SQL_INTERVAL_DAY_TO_HOUR,   SQL_INTERVAL_DAY_TO_MINUTE,     SQL_INTERVAL_DAY_TO_SECOND,
@@ -53,12 +41,7 @@ constexpr int16_t INTERVAL_GUID_CODES[] = {
 
 BulkCellSpec SpecOf(int32_t in_sql, int32_t in_c)
 {
-    BulkCellSpec spec{INTERVAL_GUID_CODES[in_sql - TDW_SQL_INTERVAL_DAY], C_CODES[in_c]};
-    if (TDW_C_TINYINT == in_c || TDW_C_SHORT == in_c || TDW_C_LONG == in_c)
-    {
-        spec.m_cTdwType = in_c;
-    }
-    return spec;
+    return FerrowTest::BulkSpec(INTERVAL_GUID_CODES[in_sql - TDW_SQL_INTERVAL_DAY], in_c);
 }
 
 // The value object's bytes: the kind's fields from the leading one, the
