@@ -3,7 +3,7 @@
 // the connection's real factory in segments of 7 rows, against the same
 // rowset fetched row by row: buffers, lengths, row statuses and diagnostic
 // records with their row numbers equal.
-#include "export_testing.h"
+#include "bulk_fetch_testing.h"
 
 #include "DSI/IQueryExecutor.h"
 #include "ODBC/Statement.h"
@@ -138,37 +138,9 @@ TestResultScript Rows(bool in_bulk)
     return script;
 }
 
-struct Rowset
-{
-    std::vector<unsigned char> m_bytes;
-    std::vector<SQLUSMALLINT> m_statuses = std::vector<SQLUSMALLINT>(ROWS, 0xFFFF);
-    SQLULEN m_fetched = 0;
-    SQLRETURN m_result = SQL_ERROR;
-    std::vector<std::string> m_records;
-};
-
-struct Binding
-{
-    const char* m_name;
-    bool m_rowWise;
-    TestDriverScript::BulkFactory m_factory;
-};
-
-std::ostream& operator<<(std::ostream& io_stream, const Binding& in_binding)
-{
-    return io_stream << in_binding.m_name;
-}
-
-class BulkFetchCharacterExportsTest : public FerrowTest::ExportsTest, public ::testing::WithParamInterface<Binding>
+class BulkFetchCharacterExportsTest : public FerrowTest::BulkFetchExportsFixture
 {
 protected:
-    void TearDown() override
-    {
-        TestDriverScript::s_prepare = nullptr;
-        TestDriverScript::s_bulkFactory = TestDriverScript::TEST_BULK_CONVERTERS;
-        ExportsTest::TearDown();
-    }
-
     // Each record with the row its SQL_DIAG_ROW_NUMBER names.
     std::vector<std::string> RecordsWithRows()
     {
@@ -179,8 +151,8 @@ protected:
             SQLGetDiagField(SQL_HANDLE_STMT, m_statement, static_cast<SQLSMALLINT>(record + 1), SQL_DIAG_ROW_NUMBER,
                             &row, 0, nullptr);
             SQLINTEGER column = 0;
-            SQLGetDiagField(SQL_HANDLE_STMT, m_statement, static_cast<SQLSMALLINT>(record + 1),
-                            SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr);
+            SQLGetDiagField(SQL_HANDLE_STMT, m_statement, static_cast<SQLSMALLINT>(record + 1), SQL_DIAG_COLUMN_NUMBER,
+                            &column, 0, nullptr);
             records[record] =
                 "row " + std::to_string(row) + ", column " + std::to_string(column) + ": " + records[record];
         }
@@ -189,7 +161,7 @@ protected:
 
     void BindAll(unsigned char* io_base)
     {
-        const bool rowWise = GetParam().m_rowWise;
+        const bool rowWise = RowWise();
         SQLLEN offset = 0;
         SQLUSMALLINT column = 1;
         for (size_t source = 0; source < SOURCES; ++source)
@@ -208,27 +180,14 @@ protected:
         }
     }
 
-    Rowset Fetch(bool in_bulk)
+    FerrowTest::BulkRowset Fetch(bool in_bulk)
     {
-        TestDriverScript::s_bulkFactory = GetParam().m_factory;
-        TestDriverScript::s_prepare = [in_bulk](const FerrowTest::TestPrepareCall& in_call) {
-            TestQueryExecutor* executor = new TestQueryExecutor({}, &in_call.m_connection);
-            executor->m_results = std::vector<TestResultEntry>{TestResultEntry::ResultSet(Rows(in_bulk))};
-            executor->m_resultKind = 1;
-            return AutoPtr<Tavro::DSI::IQueryExecutor>(executor);
-        };
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        Execute(Rows(in_bulk), "SELECT * FROM texts");
         EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_UNBIND));
-        std::vector<unsigned char> text = Wide("SELECT * FROM texts");
-        EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
 
-        Rowset rowset;
+        FerrowTest::BulkRowset rowset(ROWS);
         rowset.m_bytes.assign(static_cast<size_t>(RowSize()) * ROWS, 0xCC);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ROWS), 0);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, rowset.m_statuses.data(), 0);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &rowset.m_fetched, 0);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_BIND_TYPE,
-                       reinterpret_cast<SQLPOINTER>(GetParam().m_rowWise ? RowSize() : SQL_BIND_BY_COLUMN), 0);
+        SetRowsetAttributes(rowset, ROWS, RowSize());
         BindAll(rowset.m_bytes.data());
         rowset.m_result = SQLFetchScroll(m_statement, SQL_FETCH_NEXT, 0);
         rowset.m_records = RecordsWithRows();
@@ -238,8 +197,8 @@ protected:
 
 TEST_P(BulkFetchCharacterExportsTest, ARowsetOfTextInBulkEqualsTheSameRowsetRowByRow)
 {
-    const Rowset bulk = Fetch(true);
-    const Rowset single = Fetch(false);
+    const FerrowTest::BulkRowset bulk = Fetch(true);
+    const FerrowTest::BulkRowset single = Fetch(false);
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, single.m_result);
     EXPECT_EQ(single.m_result, bulk.m_result);
     EXPECT_EQ(ROWS, bulk.m_fetched);
@@ -264,8 +223,8 @@ TEST_P(BulkFetchCharacterExportsTest, ARowsetOfTextInBulkEqualsTheSameRowsetRowB
 
 INSTANTIATE_TEST_SUITE_P(
     Bindings, BulkFetchCharacterExportsTest,
-    ::testing::Values(Binding{"ColumnWiseSwitchedOnRows", false, TestDriverScript::DSI_BULK_FACTORY},
-                      Binding{"RowWiseSwitchedOnRows", true, TestDriverScript::DSI_BULK_FACTORY}),
-    [](const ::testing::TestParamInfo<Binding>& in_info) { return in_info.param.m_name; });
+    ::testing::Values(FerrowTest::BulkBinding{"ColumnWiseSwitchedOnRows", false, TestDriverScript::DSI_BULK_FACTORY},
+                      FerrowTest::BulkBinding{"RowWiseSwitchedOnRows", true, TestDriverScript::DSI_BULK_FACTORY}),
+    [](const ::testing::TestParamInfo<FerrowTest::BulkBinding>& in_info) { return in_info.param.m_name; });
 
 } // namespace

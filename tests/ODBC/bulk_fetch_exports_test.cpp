@@ -2,7 +2,7 @@
 // SQLFetchScroll from a result that offers segments, converted by the
 // connection's real bulk converter factory, against the same rowset fetched
 // row by row: buffers, lengths, row statuses and diagnostic records equal.
-#include "export_testing.h"
+#include "bulk_fetch_testing.h"
 
 #include "DSI/IQueryExecutor.h"
 #include "ODBC/Statement.h"
@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace Tavro::Support;
+using FerrowTest::BulkBinding;
 using FerrowTest::TestCell;
 using FerrowTest::TestDriverScript;
 using FerrowTest::TestQueryExecutor;
@@ -76,63 +77,21 @@ struct Row
     SQLLEN m_guidLength;
 };
 
-struct Rowset
-{
-    std::vector<unsigned char> m_bytes;
-    std::vector<SQLUSMALLINT> m_statuses = std::vector<SQLUSMALLINT>(ROWS, 0xFFFF);
-    SQLULEN m_fetched = 0;
-    SQLRETURN m_result = SQL_ERROR;
-    std::vector<std::string> m_records;
-};
-
-struct Binding
-{
-    const char* m_name;
-    bool m_rowWise;
-    // The table of the rows switched on, where INTEGER is not yet, so its
-    // column stays unbound; or every row of the table.
-    TestDriverScript::BulkFactory m_factory;
-};
-
-std::ostream& operator<<(std::ostream& io_stream, const Binding& in_binding)
-{
-    return io_stream << in_binding.m_name;
-}
-
-class BulkFetchExportsTest : public FerrowTest::ExportsTest, public ::testing::WithParamInterface<Binding>
+class BulkFetchExportsTest : public FerrowTest::BulkFetchExportsFixture
 {
 protected:
-    void TearDown() override
-    {
-        TestDriverScript::s_prepare = nullptr;
-        TestDriverScript::s_bulkFactory = TestDriverScript::TEST_BULK_CONVERTERS;
-        ExportsTest::TearDown();
-    }
-
-    bool RowWise() const { return GetParam().m_rowWise; }
+    // The table of the rows switched on, where INTEGER is not yet, leaves
+    // its column unbound; every row of the table binds it.
     bool BindsInteger() const { return TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW == GetParam().m_factory; }
 
-    Rowset Fetch(bool in_bulk)
+    FerrowTest::BulkRowset Fetch(bool in_bulk)
     {
-        TestDriverScript::s_bulkFactory = GetParam().m_factory;
-        TestDriverScript::s_prepare = [in_bulk](const FerrowTest::TestPrepareCall& in_call) {
-            TestQueryExecutor* executor = new TestQueryExecutor({}, &in_call.m_connection);
-            executor->m_results = std::vector<TestResultEntry>{TestResultEntry::ResultSet(Rows(in_bulk))};
-            executor->m_resultKind = 1;
-            return AutoPtr<Tavro::DSI::IQueryExecutor>(executor);
-        };
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
-        std::vector<unsigned char> text = Wide("SELECT id, span, span, guid FROM t");
-        EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
+        Execute(Rows(in_bulk), "SELECT id, span, span, guid FROM t");
 
-        Rowset rowset;
+        FerrowTest::BulkRowset rowset(ROWS);
         rowset.m_bytes.assign(sizeof(Row) * ROWS, 0xCC);
         unsigned char* base = rowset.m_bytes.data();
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ROWS), 0);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, rowset.m_statuses.data(), 0);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &rowset.m_fetched, 0);
-        SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_BIND_TYPE,
-                       reinterpret_cast<SQLPOINTER>(RowWise() ? sizeof(Row) : SQL_BIND_BY_COLUMN), 0);
+        SetRowsetAttributes(rowset, ROWS, sizeof(Row));
         // Column-wise: each column's values, then its lengths, in one block.
         auto place = [&](size_t in_offset, size_t in_size, size_t& io_columnStart) {
             if (RowWise())
@@ -168,8 +127,8 @@ protected:
 
 TEST_P(BulkFetchExportsTest, ARowsetInBulkEqualsTheSameRowsetRowByRow)
 {
-    const Rowset bulk = Fetch(true);
-    const Rowset single = Fetch(false);
+    const FerrowTest::BulkRowset bulk = Fetch(true);
+    const FerrowTest::BulkRowset single = Fetch(false);
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, single.m_result);
     EXPECT_EQ(single.m_result, bulk.m_result);
     EXPECT_EQ(ROWS, bulk.m_fetched);
@@ -183,10 +142,10 @@ TEST_P(BulkFetchExportsTest, ARowsetInBulkEqualsTheSameRowsetRowByRow)
 
 INSTANTIATE_TEST_SUITE_P(
     Bindings, BulkFetchExportsTest,
-    ::testing::Values(Binding{"ColumnWiseSwitchedOnRows", false, TestDriverScript::DSI_BULK_FACTORY},
-                      Binding{"RowWiseSwitchedOnRows", true, TestDriverScript::DSI_BULK_FACTORY},
-                      Binding{"ColumnWiseEveryRow", false, TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW},
-                      Binding{"RowWiseEveryRow", true, TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW}),
-    [](const ::testing::TestParamInfo<Binding>& in_info) { return in_info.param.m_name; });
+    ::testing::Values(BulkBinding{"ColumnWiseSwitchedOnRows", false, TestDriverScript::DSI_BULK_FACTORY},
+                      BulkBinding{"RowWiseSwitchedOnRows", true, TestDriverScript::DSI_BULK_FACTORY},
+                      BulkBinding{"ColumnWiseEveryRow", false, TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW},
+                      BulkBinding{"RowWiseEveryRow", true, TestDriverScript::DSI_BULK_FACTORY_EVERY_ROW}),
+    [](const ::testing::TestParamInfo<BulkBinding>& in_info) { return in_info.param.m_name; });
 
 } // namespace
