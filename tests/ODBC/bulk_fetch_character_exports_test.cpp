@@ -199,17 +199,7 @@ TEST_P(BulkFetchCharacterExportsTest, ARowsetOfTextInBulkEqualsTheSameRowsetRowB
 {
     const FerrowTest::BulkRowset bulk = Fetch(true);
     const FerrowTest::BulkRowset single = Fetch(false);
-    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, single.m_result);
-    EXPECT_EQ(single.m_result, bulk.m_result);
-    EXPECT_EQ(ROWS, bulk.m_fetched);
-    EXPECT_EQ(single.m_fetched, bulk.m_fetched);
-    EXPECT_EQ(single.m_statuses, bulk.m_statuses);
-    ASSERT_EQ(single.m_records.size(), bulk.m_records.size());
-    for (size_t record = 0; record < single.m_records.size(); ++record)
-    {
-        EXPECT_EQ(single.m_records[record], bulk.m_records[record]) << "record " << record + 1;
-    }
-    EXPECT_EQ(single.m_bytes, bulk.m_bytes);
+    FerrowTest::ExpectSameRowset(single, bulk, ROWS);
     // The rowset holds rows that convert, warn and fail.
     std::vector<int> statuses(8, 0);
     for (const SQLUSMALLINT status : bulk.m_statuses)

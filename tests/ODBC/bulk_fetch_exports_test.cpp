@@ -129,14 +129,8 @@ TEST_P(BulkFetchExportsTest, ARowsetInBulkEqualsTheSameRowsetRowByRow)
 {
     const FerrowTest::BulkRowset bulk = Fetch(true);
     const FerrowTest::BulkRowset single = Fetch(false);
-    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, single.m_result);
-    EXPECT_EQ(single.m_result, bulk.m_result);
-    EXPECT_EQ(ROWS, bulk.m_fetched);
-    EXPECT_EQ(single.m_fetched, bulk.m_fetched);
-    EXPECT_EQ(single.m_statuses, bulk.m_statuses);
-    EXPECT_EQ(single.m_records, bulk.m_records);
+    FerrowTest::ExpectSameRowset(single, bulk, ROWS);
     EXPECT_FALSE(bulk.m_records.empty()) << "row 3's text is cut";
-    EXPECT_EQ(single.m_bytes, bulk.m_bytes);
     EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, bulk.m_statuses[2]);
 }
 

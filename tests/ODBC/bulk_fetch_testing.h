@@ -32,6 +32,23 @@ struct BulkRowset
     std::vector<std::string> m_records;
 };
 
+/// The rowset fetched in bulk against the same fetched row by row: the
+/// code, the rows fetched, each status, each record and every byte equal.
+inline void ExpectSameRowset(const BulkRowset& in_single, const BulkRowset& in_bulk, SQLULEN in_rows)
+{
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, in_single.m_result);
+    EXPECT_EQ(in_single.m_result, in_bulk.m_result);
+    EXPECT_EQ(in_rows, in_bulk.m_fetched);
+    EXPECT_EQ(in_single.m_fetched, in_bulk.m_fetched);
+    EXPECT_EQ(in_single.m_statuses, in_bulk.m_statuses);
+    ASSERT_EQ(in_single.m_records.size(), in_bulk.m_records.size());
+    for (size_t record = 0; record < in_single.m_records.size(); ++record)
+    {
+        EXPECT_EQ(in_single.m_records[record], in_bulk.m_records[record]) << "record " << record + 1;
+    }
+    EXPECT_EQ(in_single.m_bytes, in_bulk.m_bytes);
+}
+
 struct BulkBinding
 {
     const char* m_name;
