@@ -111,22 +111,22 @@ std::vector<std::string> FixedCorpus()
 {
     std::vector<std::string> texts{
         // Integers at the limits of every width and one past them.
-        "0", "1", "-1", "-0", "+0", "127", "128", "-128", "-129", "255", "256", "32767", "32768", "-32768",
-        "-32769", "65535", "65536", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295",
-        "4294967296", "9223372036854775807", "9223372036854775808", "-9223372036854775808",
-        "-9223372036854775809", "18446744073709551615", "18446744073709551616", "0000000000000000000042",
+        "0", "1", "-1", "-0", "+0", "127", "128", "-128", "-129", "255", "256", "32767", "32768", "-32768", "-32769",
+        "65535", "65536", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295", "4294967296",
+        "9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+        "18446744073709551615", "18446744073709551616", "0000000000000000000042",
         // Signs, exponents, fractions, blanks and tabs.
-        "+", "-", "+5", "--5", "+-5", "1e3", "1E-3", "-1.5e+2", "1.5", "-0.5", "0.999", "1.", ".", ".5",
-        "-.5", "1e", "e5", "1e+", "1e400", "-1e400", "1e-400", "4.9e-324", "2.2250738585072014e-308",
-        "1.7976931348623157e308", "1.7976931348623159e308", "3.4028235e38", "3.5e38", "1.1754944e-38",
-        "1e-50", "255.5", "127.9", "-128.9", " 42", "42 ", "\t42\t", " \t-7 ", "4 2", "0x10", "1,5",
+        "+", "-", "+5", "--5", "+-5", "1e3", "1E-3", "-1.5e+2", "1.5", "-0.5", "0.999", "1.", ".", ".5", "-.5", "1e",
+        "e5", "1e+", "1e400", "-1e400", "1e-400", "4.9e-324", "2.2250738585072014e-308", "1.7976931348623157e308",
+        "1.7976931348623159e308", "3.4028235e38", "3.5e38", "1.1754944e-38", "1e-50", "255.5", "127.9", "-128.9", " 42",
+        "42 ", "\t42\t", " \t-7 ", "4 2", "0x10", "1,5",
         // Special words and near misses.
         "INF", "-INF", "+INF", "inf", "Infinity", "-Infinity", "NaN", "nan", "-NaN", "NaN0", "IN", "INFINITE",
         // Empty and blank text, truth words.
         "", " ", "   ", "\t", "true", "false", "2", "0.5", "1.5", "Y",
         // Dates.
-        "2024-02-29", "2023-02-29", "0001-01-01", "9999-12-31", "10000-01-01", "2024-13-01", "2024-00-10",
-        "2024-1-1", " 2024-02-29 ", "2024-02-29x", "24-02-29",
+        "2024-02-29", "2023-02-29", "0001-01-01", "9999-12-31", "10000-01-01", "2024-13-01", "2024-00-10", "2024-1-1",
+        " 2024-02-29 ", "2024-02-29x", "24-02-29",
         // Times.
         "10:20:30", "10:20:59", "10:20:60", "10:20:61", "10:20:62", "23:59:59", "24:00:00", "10:20:30.5",
         "10:20:30.123456789", "10:20", "10:60:00", " 10:20:30 ",
@@ -136,33 +136,34 @@ std::vector<std::string> FixedCorpus()
         "1900-01-01 00:00:00.", "2024-02-30 10:20:30",
         // Escapes at their thresholds and around them.
         "{d '2024-02-29'}", "{d '2024-2-29'}", "{d  '2024-02-29'}", "{d '2024-02-29' }", "{D '2024-02-29'}",
-        "{t '10:20:30'}", "{t '10:20:3'}", "{t  '10:20:30'}", "{t '10:20:30.5'}",
-        "{ts '2024-02-29 10:20:30'}", "{ts '2024-02-29 10:20:3'}", "{ts '2024-02-29 10:20:30.5'}",
-        "{ts '2024-02-29 10:20:30.123456789'}", "{ts '2024-02-29'}",
-        "{guid '12345678-9ABC-DEF0-0123-456789ABCDEF'}", "{guid '12345678-9ABC-DEF0-0123-456789ABCDE'}",
-        "{guid '12345678-9ABC-DEF0-0123-456789ABCDEF0'}", "{guid 12345678-9ABC-DEF0-0123-456789ABCDEF}",
+        "{t '10:20:30'}", "{t '10:20:3'}", "{t  '10:20:30'}", "{t '10:20:30.5'}", "{ts '2024-02-29 10:20:30'}",
+        "{ts '2024-02-29 10:20:3'}", "{ts '2024-02-29 10:20:30.5'}", "{ts '2024-02-29 10:20:30.123456789'}",
+        "{ts '2024-02-29'}", "{guid '12345678-9ABC-DEF0-0123-456789ABCDEF'}",
+        "{guid '12345678-9ABC-DEF0-0123-456789ABCDE'}", "{guid '12345678-9ABC-DEF0-0123-456789ABCDEF0'}",
+        "{guid 12345678-9ABC-DEF0-0123-456789ABCDEF}",
         // GUIDs.
         "12345678-9ABC-DEF0-0123-456789ABCDEF", "12345678-9abc-def0-0123-456789abcdef",
         "{12345678-9ABC-DEF0-0123-456789ABCDEF}", "12345678-9ABC-DEF0-0123-456789ABCDEG",
         "00000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF", "123456789ABCDEF0",
         // Bare intervals with inner signs and at the field limits.
-        "5", "-5", "5.5", "-5.5", "1 2", "-1 2", "1 -2", "1 2:3", "1 2:3:4", "1 2:3:4.5", "-1 2:3:4.123456789",
-        "2:3", "2:3:4", "-2:3:4.5", "3:4", "3:4.5", "1-2", "-1-2", "1--2", "1-12", "1-11", "1 24", "1 23:60",
-        "49711 0:0:0", "-49711 0:0:0.5", "100", "99", "999999999", "1000000000", "+1 2",
+        "5", "-5", "5.5", "-5.5", "1 2", "-1 2", "1 -2", "1 2:3", "1 2:3:4", "1 2:3:4.5", "-1 2:3:4.123456789", "2:3",
+        "2:3:4", "-2:3:4.5", "3:4", "3:4.5", "1-2", "-1-2", "1--2", "1-12", "1-11", "1 24", "1 23:60", "49711 0:0:0",
+        "-49711 0:0:0.5", "100", "99", "999999999", "1000000000", "+1 2",
         // Interval literals of every kind, signs inside and out, stated
         // precisions kept and exceeded.
         "INTERVAL '5' DAY", "INTERVAL '-5' DAY", "INTERVAL -'5' DAY", "INTERVAL -'-5' DAY", "INTERVAL +'5' DAY",
         "interval '5' day", "INTERVAL '1 2' DAY TO HOUR", "INTERVAL '1 2:3' DAY TO MINUTE",
         "INTERVAL '1 2:3:4.5' DAY TO SECOND", "INTERVAL -'1 -2:3:4.5' DAY TO SECOND", "INTERVAL '2' HOUR",
         "INTERVAL '2:3' HOUR TO MINUTE", "INTERVAL '2:3:4' HOUR TO SECOND", "INTERVAL '3' MINUTE",
-        "INTERVAL '3:4' MINUTE TO SECOND", "INTERVAL '4.5' SECOND", "INTERVAL '1' YEAR",
-        "INTERVAL '1-2' YEAR TO MONTH", "INTERVAL '-1-2' YEAR TO MONTH", "INTERVAL '14' MONTH",
-        "INTERVAL '123' DAY(2)", "INTERVAL '12' DAY(2)", "INTERVAL '123' DAY(3)",
-        "INTERVAL '4.123456789' SECOND(2,9)", "INTERVAL '4.1234567891' SECOND(2,9)", "INTERVAL '5' DAY TO HOUR",
-        "INTERVAL '5'", "INTERVAL 5 DAY", "INTERVAL '5' FORTNIGHT",
+        "INTERVAL '3:4' MINUTE TO SECOND", "INTERVAL '4.5' SECOND", "INTERVAL '1' YEAR", "INTERVAL '1-2' YEAR TO MONTH",
+        "INTERVAL '-1-2' YEAR TO MONTH", "INTERVAL '14' MONTH", "INTERVAL '123' DAY(2)", "INTERVAL '12' DAY(2)",
+        "INTERVAL '123' DAY(3)", "INTERVAL '4.123456789' SECOND(2,9)", "INTERVAL '4.1234567891' SECOND(2,9)",
+        "INTERVAL '5' DAY TO HOUR", "INTERVAL '5'", "INTERVAL 5 DAY", "INTERVAL '5' FORTNIGHT",
         // Plain text and non-Latin-1 text.
         "Spark SQL", "a much longer text than most buffers hold", "\xC3\xA9t\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87",
-        "\xE2\x82\xAC" "5", "12\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xD9\xA3"};
+        "\xE2\x82\xAC"
+        "5",
+        "12\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xD9\xA3"};
     texts.push_back(std::string(135, '9'));
     texts.push_back("1" + std::string(134, '0'));
     texts.push_back("0." + std::string(133, '7'));
@@ -183,15 +184,14 @@ std::vector<std::string> RandomCorpus()
         std::uniform_real_distribution<double> fraction(-1.0, 1.0);
         std::snprintf(text, sizeof(text), "%.*g", 1 + i % 17, fraction(random) * std::pow(10.0, i % 40 - 20));
         texts.push_back(text);
-        std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.%0*d",
-                      static_cast<int>(1 + random() % 9999), static_cast<int>(1 + random() % 12),
-                      static_cast<int>(1 + random() % 28), static_cast<int>(random() % 24),
-                      static_cast<int>(random() % 60), static_cast<int>(random() % 60), 1 + i % 9,
-                      static_cast<int>(random() % 10));
+        std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.%0*d", static_cast<int>(1 + random() % 9999),
+                      static_cast<int>(1 + random() % 12), static_cast<int>(1 + random() % 28),
+                      static_cast<int>(random() % 24), static_cast<int>(random() % 60), static_cast<int>(random() % 60),
+                      1 + i % 9, static_cast<int>(random() % 10));
         texts.push_back(text);
         std::snprintf(text, sizeof(text), "%d %d:%d:%d.%d", static_cast<int>(random() % 100000),
-                      static_cast<int>(random() % 24), static_cast<int>(random() % 60),
-                      static_cast<int>(random() % 60), static_cast<int>(random() % 1000000000));
+                      static_cast<int>(random() % 24), static_cast<int>(random() % 60), static_cast<int>(random() % 60),
+                      static_cast<int>(random() % 1000000000));
         texts.push_back(text);
     }
     return texts;
@@ -711,8 +711,9 @@ protected:
         }
         for (size_t row = 0; row < in_texts.size(); ++row)
         {
-            m_pairs.push_back({m_texts[row].data(), nullptr == in_texts[row] ? AbstractColumnSegment::NULL_LENGTH
-                                                                            : static_cast<int64_t>(m_texts[row].size())});
+            m_pairs.push_back({m_texts[row].data(), nullptr == in_texts[row]
+                                                        ? AbstractColumnSegment::NULL_LENGTH
+                                                        : static_cast<int64_t>(m_texts[row].size())});
         }
         AbstractColumnSegment segment{};
         segment.m_kind = AbstractColumnSegment::PAIR;
