@@ -28,6 +28,7 @@
 
 #include <sqlext.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -305,6 +306,71 @@ const bool REGISTERED = [] {
     numeric.m_cPrecision = 38;
     numeric.m_cScale = 0;
     RegisterPair("Bulk INTEGER to NUMERIC, 1,024 cells", numeric, Integers);
+    return true;
+}();
+
+// Character sources: a text of one shape per row, narrow or as UTF-16.
+std::vector<BulkSourceValue> Texts(std::string (*in_text)(int), EncodingType in_encoding)
+{
+    std::vector<BulkSourceValue> values;
+    for (int row = 0; row < ROWS; ++row)
+    {
+        BulkSourceValue value;
+        for (const char c : in_text(row))
+        {
+            value.m_bytes += c;
+            value.m_bytes.append(ENC_UTF_16LE == in_encoding ? 1 : 0, '\0');
+        }
+        values.push_back(value);
+    }
+    return values;
+}
+
+std::string Number(int in_row)
+{
+    return std::to_string(in_row * 7919 % 1000000 - 500000);
+}
+
+std::string Timestamp(int in_row)
+{
+    char text[40];
+    std::snprintf(text, sizeof(text), "2024-02-%02d %02d:%02d:%02d.%06d", in_row % 28 + 1, in_row % 24, in_row % 60,
+                  in_row * 7 % 60, in_row * 7919 % 1000000);
+    return text;
+}
+
+std::string DaySecond(int in_row)
+{
+    char text[40];
+    std::snprintf(text, sizeof(text), "%d %d:%d:%d.%06d", in_row % 1000, in_row % 24, in_row % 60, in_row * 7 % 60,
+                  in_row * 7919 % 1000000);
+    return text;
+}
+
+std::string ThirtyTwoCharacters(int in_row)
+{
+    char text[40];
+    std::snprintf(text, sizeof(text), "%032d", in_row * 7919);
+    return text;
+}
+
+// Character sources into SLONG (1.3x or more), TIMESTAMP and DAY TO SECOND
+// (never slower), a 32-byte copy (1.3x or more) and 32 characters of UTF-16
+// into UTF-8 (never slower), each beside the per-value converter.
+const bool CHARACTER_REGISTERED = [] {
+    RegisterPair("Bulk VARCHAR to SLONG, 1,024 cells", {SQL_VARCHAR, SQL_C_SLONG, 4},
+                 [] { return Texts(Number, ENC_UTF_8); });
+    RegisterPair("Bulk WVARCHAR to SLONG, 1,024 cells", {SQL_WVARCHAR, SQL_C_SLONG, 4},
+                 [] { return Texts(Number, ENC_UTF_16LE); });
+    RegisterPair("Bulk VARCHAR to TIMESTAMP, 1,024 cells", {SQL_VARCHAR, SQL_C_TYPE_TIMESTAMP, 16},
+                 [] { return Texts(Timestamp, ENC_UTF_8); });
+    RegisterPair("Bulk VARCHAR to DAY TO SECOND, 1,024 cells", {SQL_VARCHAR, SQL_C_INTERVAL_DAY_TO_SECOND, 28, -1,
+                                                                 -1, 9, 6},
+                 [] { return Texts(DaySecond, ENC_UTF_8); });
+    RegisterPair("Bulk VARCHAR to CHAR, 32-byte copies, 1,024 cells", {SQL_VARCHAR, SQL_C_CHAR, 33},
+                 [] { return Texts(ThirtyTwoCharacters, ENC_UTF_8); });
+    RegisterPair("Bulk WVARCHAR to CHAR, 32 characters UTF-16 to UTF-8, 1,024 cells", {SQL_WVARCHAR, SQL_C_CHAR, 33},
+                 [] { return Texts(ThirtyTwoCharacters, ENC_UTF_16LE); });
     return true;
 }();
 

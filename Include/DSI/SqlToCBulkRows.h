@@ -20,12 +20,12 @@ struct SqlToCBulkRowSwitch
 };
 
 constexpr SqlToCBulkRowSwitch SQL_TO_C_BULK_ROWS[] = {
-    {Support::TDW_SQL_CHAR, false},
-    {Support::TDW_SQL_VARCHAR, false},
-    {Support::TDW_SQL_LONGVARCHAR, false},
-    {Support::TDW_SQL_WCHAR, false},
-    {Support::TDW_SQL_WVARCHAR, false},
-    {Support::TDW_SQL_WLONGVARCHAR, false},
+    {Support::TDW_SQL_CHAR, true},
+    {Support::TDW_SQL_VARCHAR, true},
+    {Support::TDW_SQL_LONGVARCHAR, true},
+    {Support::TDW_SQL_WCHAR, true},
+    {Support::TDW_SQL_WVARCHAR, true},
+    {Support::TDW_SQL_WLONGVARCHAR, true},
     {Support::TDW_SQL_BIT, false},
     {Support::TDW_SQL_BINARY, false},
     {Support::TDW_SQL_VARBINARY, false},

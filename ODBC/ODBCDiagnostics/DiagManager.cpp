@@ -103,7 +103,14 @@ bool RecordCompare(const DiagRecord* in_left, const DiagRecord* in_right)
     {
         return in_left->GetRowNumber() < in_right->GetRowNumber();
     }
-    return in_left->GetRank() > in_right->GetRank();
+    if (in_left->GetRank() != in_right->GetRank())
+    {
+        return in_left->GetRank() > in_right->GetRank();
+    }
+    // Records of one row and rank by column, so that a rowset converted
+    // column by column reports what the same rowset converted row by row
+    // does.
+    return in_left->GetColumnNumber() < in_right->GetColumnNumber();
 }
 
 // Whether unixODBC is collecting this message for itself (while serving
@@ -583,7 +590,7 @@ void DiagManager::SortRecords(Area& io_area)
     {
         record->UpdateRank();
     }
-    std::sort(io_area.m_records.begin(), io_area.m_records.end(), &RecordCompare);
+    std::stable_sort(io_area.m_records.begin(), io_area.m_records.end(), &RecordCompare);
     io_area.m_isSorted = true;
 }
 

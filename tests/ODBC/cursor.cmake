@@ -14,6 +14,7 @@ ferrow_test_in_env(odbc_cursor_utf32 odbc_cursor_tests "*" "FERROW_TEST_WIDE=UTF
 ferrow_test(odbc_bulk_fetch_exports_tests
   ${CMAKE_CURRENT_LIST_DIR}/driver_testing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bulk_fetch_exports_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bulk_fetch_character_exports_test.cpp
   LIBS ODBC dsi_test_driver)
 target_include_directories(odbc_bulk_fetch_exports_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
 target_compile_definitions(odbc_bulk_fetch_exports_tests PRIVATE

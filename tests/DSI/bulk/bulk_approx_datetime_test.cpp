@@ -43,7 +43,7 @@ constexpr int16_t SOURCE_CODES[] = {SQL_REAL, SQL_FLOAT, SQL_DOUBLE, SQL_TYPE_DA
 
 BulkCellSpec SpecOf(int32_t in_sql, int32_t in_c)
 {
-    return FerrowTest::CellSpecOf(SOURCE_CODES[in_sql - TDW_SQL_REAL], in_c);
+    return FerrowTest::BulkSpec(SOURCE_CODES[in_sql - TDW_SQL_REAL], in_c);
 }
 
 BulkSourceValue DateValue(short in_year, unsigned short in_month, unsigned short in_day)

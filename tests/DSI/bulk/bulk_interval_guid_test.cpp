@@ -41,7 +41,7 @@ constexpr int16_t INTERVAL_GUID_CODES[] = {
 
 BulkCellSpec SpecOf(int32_t in_sql, int32_t in_c)
 {
-    return FerrowTest::CellSpecOf(INTERVAL_GUID_CODES[in_sql - TDW_SQL_INTERVAL_DAY], in_c);
+    return FerrowTest::BulkSpec(INTERVAL_GUID_CODES[in_sql - TDW_SQL_INTERVAL_DAY], in_c);
 }
 
 // The value object's bytes: the kind's fields from the leading one, the

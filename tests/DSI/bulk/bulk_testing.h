@@ -117,6 +117,22 @@ struct BulkSourceValue
     }
 };
 
+/// The ODBC code of a C TDWType; the codes of TDW_C_TINYINT, TDW_C_SHORT
+/// and TDW_C_LONG give their signed forms (BulkCellSpec::m_cTdwType then
+/// sets the type directly).
+inline int16_t BulkCCode(int32_t in_cType)
+{
+    static constexpr int16_t CODES[] = {
+        SQL_C_CHAR, SQL_C_BIT, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_NUMERIC, SQL_C_STINYINT, SQL_C_UTINYINT,
+        SQL_C_STINYINT, SQL_C_SBIGINT, SQL_C_UBIGINT, SQL_C_SSHORT, SQL_C_USHORT, SQL_C_SSHORT, SQL_C_SLONG,
+        SQL_C_ULONG, SQL_C_SLONG, SQL_C_FLOAT, SQL_C_DOUBLE, SQL_C_TYPE_DATE, SQL_C_TYPE_TIME,
+        SQL_C_TYPE_TIMESTAMP, SQL_C_INTERVAL_DAY, SQL_C_INTERVAL_DAY_TO_HOUR, SQL_C_INTERVAL_DAY_TO_MINUTE,
+        SQL_C_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_HOUR, SQL_C_INTERVAL_HOUR_TO_MINUTE,
+        SQL_C_INTERVAL_HOUR_TO_SECOND, SQL_C_INTERVAL_MINUTE, SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_C_INTERVAL_MONTH,
+        SQL_C_INTERVAL_SECOND, SQL_C_INTERVAL_YEAR, SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_C_GUID};
+    return CODES[in_cType];
+}
+
 /// The column and the buffer of one cell; negative fields keep the type's
 /// default.
 struct BulkCellSpec
@@ -142,26 +158,14 @@ struct BulkCellSpec
     bool m_sqlUnsigned = false;
 };
 
-// The ODBC code of each C TDWType (the codes of TDW_C_TINYINT, TDW_C_SHORT
-// and TDW_C_LONG give their signed forms; the type is then set directly).
-constexpr int16_t C_TYPE_CODES[] = {SQL_C_CHAR, SQL_C_BIT, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_NUMERIC, SQL_C_STINYINT,
-                               SQL_C_UTINYINT, SQL_C_STINYINT, SQL_C_SBIGINT, SQL_C_UBIGINT, SQL_C_SSHORT,
-                               SQL_C_USHORT, SQL_C_SSHORT, SQL_C_SLONG, SQL_C_ULONG, SQL_C_SLONG, SQL_C_FLOAT,
-                               SQL_C_DOUBLE, SQL_C_TYPE_DATE, SQL_C_TYPE_TIME, SQL_C_TYPE_TIMESTAMP,
-                               SQL_C_INTERVAL_DAY, SQL_C_INTERVAL_DAY_TO_HOUR, SQL_C_INTERVAL_DAY_TO_MINUTE,
-                               SQL_C_INTERVAL_DAY_TO_SECOND, SQL_C_INTERVAL_HOUR, SQL_C_INTERVAL_HOUR_TO_MINUTE,
-                               SQL_C_INTERVAL_HOUR_TO_SECOND, SQL_C_INTERVAL_MINUTE,
-                               SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_C_INTERVAL_MONTH, SQL_C_INTERVAL_SECOND,
-                               SQL_C_INTERVAL_YEAR, SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_C_GUID};
-
-/// The cell of a column of the ODBC SQL type into a buffer of the C TDWType.
-inline BulkCellSpec CellSpecOf(int16_t in_sqlCode, int32_t in_c)
+/// The cell of an ODBC SQL code and a C TDWType, at the defaults.
+inline BulkCellSpec BulkSpec(int16_t in_sqlCode, int32_t in_cType)
 {
-    BulkCellSpec spec{in_sqlCode, C_TYPE_CODES[in_c]};
-    if (Tavro::Support::TDW_C_TINYINT == in_c || Tavro::Support::TDW_C_SHORT == in_c ||
-        Tavro::Support::TDW_C_LONG == in_c)
+    BulkCellSpec spec{in_sqlCode, BulkCCode(in_cType)};
+    if (Tavro::Support::TDW_C_TINYINT == in_cType || Tavro::Support::TDW_C_SHORT == in_cType ||
+        Tavro::Support::TDW_C_LONG == in_cType)
     {
-        spec.m_cTdwType = in_c;
+        spec.m_cTdwType = in_cType;
     }
     return spec;
 }

@@ -163,7 +163,7 @@ protected:
 
     BulkCellSpec Spec(int32_t in_sql, int32_t in_c)
     {
-        BulkCellSpec spec = FerrowTest::CellSpecOf(SourceOf(in_sql).m_code, in_c);
+        BulkCellSpec spec = FerrowTest::BulkSpec(SourceOf(in_sql).m_code, in_c);
         spec.m_sqlUnsigned = !SourceOf(in_sql).m_signed;
         spec.m_cEncoding = TDW_C_WCHAR == in_c ? GetParam().m_buffer : -1;
         return spec;
@@ -230,7 +230,7 @@ class BulkWideIntegerExactTest : public ::testing::Test
 protected:
     BulkRowOutcome One(int32_t in_sql, int32_t in_c, int64_t in_length, uint64_t in_bits, int32_t in_cEncoding = -1)
     {
-        BulkCellSpec spec = FerrowTest::CellSpecOf(SourceOf(in_sql).m_code, in_c);
+        BulkCellSpec spec = FerrowTest::BulkSpec(SourceOf(in_sql).m_code, in_c);
         spec.m_sqlUnsigned = !SourceOf(in_sql).m_signed;
         spec.m_octetLength = in_length;
         spec.m_cEncoding = in_cEncoding;
@@ -366,7 +366,7 @@ TEST_F(BulkWideIntegerExactTest, MultiFieldIntervalsRefuseEveryValueOnItsRow)
                 continue;
             }
             SCOPED_TRACE(::testing::Message() << "SQL " << sql << " to C " << c);
-            BulkCellSpec spec = FerrowTest::CellSpecOf(SourceOf(sql).m_code, c);
+            BulkCellSpec spec = FerrowTest::BulkSpec(SourceOf(sql).m_code, c);
             spec.m_sqlUnsigned = !SourceOf(sql).m_signed;
             const WideIntegerSource& source = SourceOf(sql);
             const std::vector<BulkRowOutcome> rows = m_check.ConvertInSwitchedOnRows(
