@@ -36,13 +36,12 @@ using FerrowTest::OracleRows;
 
 const uint64_t ROW_SIZE = 256;
 
-// What a hash join keeps of one input: its relation, the stored layout
-// (every column stored, the hash last) and the key columns.
-struct Input
+// What a hash join keeps of one input: the stored layout (every column
+// stored, the hash last) and the key columns.
+struct Layout
 {
-    Input(const std::vector<int16_t>& in_types, std::vector<FakeRelation::Row> in_rows,
-          std::vector<uint16_t> in_keys)
-        : m_types(in_types), m_relation(in_types, std::move(in_rows)), m_keys(std::move(in_keys))
+    Layout(const std::vector<int16_t>& in_types, std::vector<uint16_t> in_keys)
+        : m_types(in_types), m_keys(std::move(in_keys))
     {
         for (size_t column = 0; column <= in_types.size(); ++column)
         {
@@ -53,15 +52,27 @@ struct Input
     uint16_t StoredColumns() const { return static_cast<uint16_t>(m_dataNeeded.size()); }
 
     std::vector<int16_t> m_types;
-    DescribedRelation m_relation;
     std::vector<uint16_t> m_keys;
     std::vector<int16_t> m_dataNeeded;
 };
 
-class HashPartitionTest : public SwapCheckingTest
+// A relation of the rows with its layout.
+struct Input : Layout
+{
+    Input(const std::vector<int16_t>& in_types, std::vector<FakeRelation::Row> in_rows, std::vector<uint16_t> in_keys)
+        : Layout(in_types, std::move(in_keys)), m_relation(in_types, std::move(in_rows))
+    {
+    }
+
+    DescribedRelation m_relation;
+};
+
+template <class Base>
+class HashPairTest : public Base
 {
 protected:
-    HashPartitionTest() : m_file(new PartitionFile())
+    template <class... Arguments>
+    explicit HashPairTest(Arguments... in_arguments) : Base(in_arguments...), m_file(new PartitionFile())
     {
         // The hashers draw their seeds from rand().
         std::srand(17);
@@ -73,8 +84,14 @@ protected:
     AutoPtr<Partition> Spill(Input& io_input, RowHasher& io_hasher, uint32_t in_rowsPerPage,
                              JoinLongDataCache* in_cache = nullptr)
     {
-        HHRelationalDataSource source(&io_input.m_relation, in_cache, io_input.m_dataNeeded,
-                                      io_input.StoredColumns(), m_file);
+        return Spill(io_input.m_relation, io_input, io_hasher, in_rowsPerPage, in_cache);
+    }
+
+    AutoPtr<Partition> Spill(ETRelationalExpr& io_relation, const Layout& io_input, RowHasher& io_hasher,
+                             uint32_t in_rowsPerPage, JoinLongDataCache* in_cache = nullptr)
+    {
+        HHRelationalDataSource source(&io_relation, in_cache, io_input.m_dataNeeded, io_input.StoredColumns(),
+                                      m_file);
         MemBlock cache(io_input.StoredColumns(), ROW_SIZE);
         cache.IncreaseMemLimit(m_file->GetBlockSize(false));
         source.SetCache(&cache);
@@ -83,7 +100,7 @@ protected:
         MemBlock page(io_input.StoredColumns(), ROW_SIZE);
         page.IncreaseMemLimit(m_file->GetBlockSize(false));
         HashRowView keys(&source, io_input.m_keys);
-        io_input.m_relation.Open(ETRelationalExpr::Context());
+        io_relation.Open(ETRelationalExpr::Context());
         source.Open(ETRelationalExpr::Context());
         while (source.Move(Next()))
         {
@@ -105,7 +122,7 @@ protected:
             file->WriteBlock(&page);
         }
         source.Close();
-        io_input.m_relation.Close();
+        io_relation.Close();
         source.ReleaseCache();
         AutoPtr<Partition> partition(new Partition(serial, std::move(file), io_input.m_keys, ROW_SIZE,
                                                    m_file->GetBlockSize(false)));
@@ -178,8 +195,8 @@ protected:
     // when in_isMasterPreserved, then the slave's unmatched rows when
     // in_isSlavePreserved. Rows are master columns then slave columns,
     // "NULL" for the missing side.
-    OracleRows Join(MasterPartitionState& io_master, ISlaveJoinUnit& io_slave, const Input& in_master,
-                    const Input& in_slave, bool in_isMasterPreserved, bool in_isSlavePreserved)
+    OracleRows Join(MasterPartitionState& io_master, ISlaveJoinUnit& io_slave, const Layout& in_master,
+                    const Layout& in_slave, bool in_isMasterPreserved, bool in_isSlavePreserved)
     {
         OracleRows rows;
         const OracleRow noSlave(in_slave.m_types.size(), "NULL");
@@ -240,6 +257,8 @@ protected:
     AutoPtr<ETKeySet> m_keySet;
     ETRowComparator m_comparator;
 };
+
+using HashPartitionTest = HashPairTest<SwapCheckingTest>;
 
 const std::vector<int16_t> INT_TEXT = {SQL_INTEGER, SQL_VARCHAR};
 
@@ -603,6 +622,62 @@ TEST_F(HashPartitionTest, RecyclingGivesBackTheBlocksLent)
     EXPECT_EQ(0u, pair.m_master->RecycleMemoryBlocks());
     EXPECT_TRUE(FerrowTest::RaisesA<SEInvalidArgumentException>(
         [&] { SlavePartitionState none(*slave, master.Get(), &m_comparator, 0, false); }));
+}
+
+} // namespace
+
+namespace {
+
+// l (master) and r (slave) of generated rows, NULLs among them, joined in
+// memory on one and on two keys as each join type asks, against SQLite.
+class HashPairSqliteTest : public HashPairTest<GeneratedTablesTest>
+{
+protected:
+    HashPairSqliteTest() : HashPairTest<GeneratedTablesTest>(31u, uint64_t{120}, 32u, uint64_t{80}) {}
+};
+
+TEST_F(HashPairSqliteTest, EveryJoinTypeEqualsSqlitesOnOneAndOnTwoKeys)
+{
+    struct Keys
+    {
+        std::vector<uint16_t> m_columns;
+        std::vector<int16_t> m_types;
+        std::string m_condition;
+    };
+    // Text keys are left out: the engine's collation compares "k0  " equal
+    // to "k0", SQLite does not.
+    const std::vector<Keys> keySets = {{{0}, {SQL_INTEGER}, "l.a = r.a"},
+                                       {{2, 0}, {SQL_BIGINT, SQL_INTEGER}, "l.d = r.d AND l.a = r.a"},
+                                       {{2}, {SQL_BIGINT}, "l.d = r.d"}};
+    struct Kind
+    {
+        const char* m_join;
+        bool m_isMasterPreserved;
+        bool m_isSlavePreserved;
+    };
+    const std::vector<Kind> kinds = {
+        {"JOIN", false, false}, {"LEFT JOIN", true, false}, {"RIGHT JOIN", false, true}, {"FULL JOIN", true, true}};
+    for (const Keys& keys : keySets)
+    {
+        MakeComparator(keys.m_types);
+        for (const Kind& kind : kinds)
+        {
+            const Layout left(GENERATED_TYPES, keys.m_columns);
+            const Layout right(GENERATED_TYPES, keys.m_columns);
+            AutoPtr<ETRelationalExpr> leftScan = Left();
+            AutoPtr<ETRelationalExpr> rightScan = Right();
+            RowHasher hasher(16, 0, true);
+            AutoPtr<Partition> master = Spill(*leftScan, left, hasher, 7);
+            AutoPtr<Partition> slave = Spill(*rightScan, right, hasher, 7);
+            Pair pair = States(*master, *slave, 20);
+            const OracleRows engine =
+                Join(*pair.m_master, *pair.m_slave, left, right, kind.m_isMasterPreserved, kind.m_isSlavePreserved);
+            const OracleRows sqlite = m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + kind.m_join +
+                                                     " r ON " + keys.m_condition);
+            EXPECT_EQ("", FerrowTest::DescribeDifference(engine, sqlite)) << kind.m_join << " ON " << keys.m_condition;
+            EXPECT_FALSE(engine.empty());
+        }
+    }
 }
 
 } // namespace
