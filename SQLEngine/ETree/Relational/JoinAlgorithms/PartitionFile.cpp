@@ -6,6 +6,7 @@
 #include "Support/NumberCast.h"
 #include "Support/Tavro.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tavro {
@@ -18,6 +19,7 @@ const char* const SOURCE = "ETree/Relational/JoinAlgorithms/PartitionFile.cpp";
 PartitionFile::PartitionFile()
     : m_file(DSI::FileFactory::Create(Support::tavro_wstring(), Support::OPENMODE_READWRITE_NEW, nullptr)),
       m_fileSize(0),
+      m_extendedSize(0),
       m_nextSerialNum(0),
       m_blockSize(DEFAULT_BLOCK_SIZE),
       m_partitionToRemove(-1),
@@ -49,7 +51,13 @@ uint64_t PartitionFile::AllocatePage()
     }
     const uint64_t page = m_fileSize;
     m_fileSize += m_blockSize;
-    m_file->Extend(Support::tavro_number_cast_throw<int64_t>(m_fileSize, __func__, __FILE__, __LINE__));
+    if (m_fileSize > m_extendedSize)
+    {
+        // The file grows by many pages at a time: extending writes, and a
+        // page at a time would write every page twice.
+        m_extendedSize = std::max(m_fileSize, m_extendedSize + EXTEND_PAGES * m_blockSize);
+        m_file->Extend(Support::tavro_number_cast_throw<int64_t>(m_extendedSize, __func__, __FILE__, __LINE__));
+    }
     return page;
 }
 

@@ -82,6 +82,8 @@ private:
         uint64_t current;
     };
 
+    static constexpr uint64_t EXTEND_PAGES = 64;
+
     uint64_t AllocatePage();
     // Reads the page at in_offset into the block; its successor goes to
     // out_next.
@@ -94,6 +96,8 @@ private:
     Support::AutoPtr<Support::IFile> m_file;
     std::map<uint64_t, PartitionIndicator> m_partitionLookupMap;
     uint64_t m_fileSize;
+    // The file's size: pages are allocated inside it.
+    uint64_t m_extendedSize;
     std::list<uint64_t> m_freePages;
     uint64_t m_nextSerialNum;
     uint32_t m_blockSize;

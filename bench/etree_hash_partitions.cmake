@@ -1,0 +1,6 @@
+# The hash join's spill file: 100 MB of pages written and read back through
+# PartitionFile beside the same bytes through the IFile directly (target at
+# least 0.8x of its MB/s). Run by hand:
+# build/<dir>/bench/bench_etree_hash_partitions
+ferrow_bench(bench_etree_hash_partitions ${CMAKE_CURRENT_LIST_DIR}/bench_etree_hash_partitions.cpp LIBS SQLEngine)
+target_include_directories(bench_etree_hash_partitions PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI)
