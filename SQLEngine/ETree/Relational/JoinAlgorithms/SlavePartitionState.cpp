@@ -188,7 +188,7 @@ void SlavePartitionState::Seek(IRowView* in_masterRow)
     }
     uint64_t fullHash = 0;
     const uint32_t bucket = m_fineHasher->Hash(*m_masterKeyView, &fullHash);
-    m_candidates = m_buckets[bucket];
+    m_candidates.assign(m_buckets[bucket].begin(), m_buckets[bucket].end());
     if (m_isRehashed)
     {
         WriteHash(*in_masterRow, fullHash);
@@ -243,19 +243,18 @@ bool SlavePartitionState::CompareRow()
 {
     m_slaveKeyView->SetRowView(m_blockRowView.Get());
     m_masterKeyView->SetRowView(m_masterRow);
-    std::vector<Support::SqlData*> slaveValues;
-    std::vector<Support::SqlData*> masterValues;
-    GetRowData(*m_slaveKeyView, *m_dataSource, m_hashColumns, slaveValues);
-    GetRowData(*m_masterKeyView, *m_pairedPartion->GetDataSource(), m_pairedPartion->GetHashColumns(), masterValues);
-    TAVRO_ASSERT(slaveValues.size() == masterValues.size());
-    for (size_t key = 0; key < slaveValues.size(); ++key)
+    GetRowData(*m_slaveKeyView, *m_dataSource, m_hashColumns, m_slaveValues);
+    GetRowData(*m_masterKeyView, *m_pairedPartion->GetDataSource(), m_pairedPartion->GetHashColumns(),
+               m_masterValues);
+    TAVRO_ASSERT(m_slaveValues.size() == m_masterValues.size());
+    for (size_t key = 0; key < m_slaveValues.size(); ++key)
     {
-        if (slaveValues[key]->IsNull() && masterValues[key]->IsNull())
+        if (m_slaveValues[key]->IsNull() && m_masterValues[key]->IsNull())
         {
             return false;
         }
     }
-    m_hashColComparator->SetData(&slaveValues, &masterValues);
+    m_hashColComparator->SetData(&m_slaveValues, &m_masterValues);
     return m_hashColComparator->AreEqual(0, 1);
 }
 

@@ -82,6 +82,9 @@ protected:
     Support::AutoPtr<IndexRowView> m_blockRowView;
     Support::AutoPtr<HashRowView> m_slaveKeyView;
     Support::AutoPtr<HashRowView> m_masterKeyView;
+    // The key values of the rows compared, kept for their capacity.
+    std::vector<Support::SqlData*> m_slaveValues;
+    std::vector<Support::SqlData*> m_masterValues;
 };
 
 // Stands in for the missing slave of a one-sided pair: every master row is
