@@ -300,6 +300,30 @@ OracleRows ReadSource(IHHDataSource& io_source, const std::vector<int16_t>& in_t
     return rows;
 }
 
+// The input's relation open under a relational source with its one-row
+// cache block; closed again at the end of the scope.
+struct OnFirstRow
+{
+    OnFirstRow(Input& io_input, const SharedPtr<PartitionFile>& in_file)
+        : m_input(io_input),
+          m_source(&io_input.m_relation, nullptr, io_input.m_dataNeeded, io_input.StoredColumns(), in_file),
+          m_cache(io_input.StoredColumns(), ROW_SIZE)
+    {
+        m_cache.IncreaseMemLimit(in_file->GetBlockSize(false));
+        m_source.SetCache(&m_cache);
+        m_input.m_relation.Open(ETRelationalExpr::Context());
+    }
+    ~OnFirstRow()
+    {
+        m_input.m_relation.Close();
+        m_source.ReleaseCache();
+    }
+
+    Input& m_input;
+    HHRelationalDataSource m_source;
+    MemBlock m_cache;
+};
+
 TEST_F(HashPartitionTest, RowsAndNullsComeBackInPageOrderAndAgainAfterReset)
 {
     Input input(INT_TEXT, {IntText(1, "a"), {TestCell::Int32(2), TestCell::Null()}, NullText("c"), IntText(4, ""),
@@ -323,11 +347,8 @@ TEST_F(HashPartitionTest, RowsAndNullsComeBackInPageOrderAndAgainAfterReset)
 TEST_F(HashPartitionTest, TheRowViewGivesNullAndTheHashRememberedOrStored)
 {
     Input input(INT_TEXT, {{TestCell::Null(), TestCell::Text("x")}}, {0});
-    HHRelationalDataSource source(&input.m_relation, nullptr, input.m_dataNeeded, input.StoredColumns(), m_file);
-    MemBlock cache(input.StoredColumns(), ROW_SIZE);
-    cache.IncreaseMemLimit(m_file->GetBlockSize(false));
-    source.SetCache(&cache);
-    input.m_relation.Open(ETRelationalExpr::Context());
+    OnFirstRow opened(input, m_file);
+    HHRelationalDataSource& source = opened.m_source;
     ASSERT_TRUE(source.Move(Next()));
     uint32_t length = 7;
     EXPECT_EQ(nullptr, source.GetColumn(length, 0));
@@ -344,18 +365,13 @@ TEST_F(HashPartitionTest, TheRowViewGivesNullAndTheHashRememberedOrStored)
     EXPECT_EQ(99u, source.ReadInfoColumn());
     source.SetIsInfoStale(true);
     EXPECT_EQ(1234u, source.ReadInfoColumn());
-    input.m_relation.Close();
-    source.ReleaseCache();
 }
 
 TEST_F(HashPartitionTest, TheRelationalSourcesPlaceholderIsSetByTheFirstHasher)
 {
     Input input(INT_TEXT, {IntText(3, "x")}, {0});
-    HHRelationalDataSource source(&input.m_relation, nullptr, input.m_dataNeeded, input.StoredColumns(), m_file);
-    MemBlock cache(input.StoredColumns(), ROW_SIZE);
-    cache.IncreaseMemLimit(m_file->GetBlockSize(false));
-    source.SetCache(&cache);
-    input.m_relation.Open(ETRelationalExpr::Context());
+    OnFirstRow opened(input, m_file);
+    HHRelationalDataSource& source = opened.m_source;
     ASSERT_TRUE(source.Move(Next()));
     HashRowView keys(&source, input.m_keys);
     RowHasher hasher(16, 0, true);
@@ -368,8 +384,6 @@ TEST_F(HashPartitionTest, TheRelationalSourcesPlaceholderIsSetByTheFirstHasher)
     uint64_t read = 1;
     reader.Hash(keys, &read);
     EXPECT_EQ(hash, read);
-    input.m_relation.Close();
-    source.ReleaseCache();
 }
 
 TEST_F(HashPartitionTest, OperationsASourceCannotDoAreRefusedByName)
