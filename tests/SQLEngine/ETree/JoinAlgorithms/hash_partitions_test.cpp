@@ -16,12 +16,14 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HashRowView.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MasterPartitionState.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/RepartitionStates.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
 #include "SQLEngine/SESqlEngineException.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -691,6 +693,153 @@ TEST_F(HashPairSqliteTest, EveryJoinTypeEqualsSqlitesOnOneAndOnTwoKeys)
             EXPECT_EQ("", FerrowTest::DescribeDifference(engine, sqlite)) << kind.m_join << " ON " << keys.m_condition;
             EXPECT_FALSE(engine.empty());
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A pair of whole inputs too large for the slave's blocks, repartitioned
+// into four buckets: the rows of buckets held in memory are joined at once,
+// the spilled buckets' sub-partitions of both sides are paired by bucket and
+// joined in memory afterwards; together they give SQLite's rows for every
+// join type.
+class RepartitionTest : public HashPairTest<SwapCheckingTest>
+{
+protected:
+    static std::vector<FakeRelation::Row> Rows(int32_t in_count, int32_t in_modulus, const std::string& in_tag)
+    {
+        std::vector<FakeRelation::Row> rows;
+        for (int32_t i = 0; i < in_count; ++i)
+        {
+            rows.push_back((0 == i % 17) ? NullText(in_tag + std::to_string(i))
+                                         : IntText((i * 7) % in_modulus, in_tag + std::to_string(i)));
+        }
+        return rows;
+    }
+
+    // The whole input as the join's first partition.
+    AutoPtr<Partition> Whole(Input& io_input)
+    {
+        AutoPtr<IHHDataSource> source(new HHRelationalDataSource(&io_input.m_relation, nullptr, io_input.m_dataNeeded,
+                                                                 io_input.StoredColumns(), m_file));
+        AutoPtr<Partition> partition(new Partition(m_file->GetNextPartitionSerialNum(), std::move(source),
+                                                   io_input.m_keys, ROW_SIZE, m_file->GetBlockSize(false)));
+        partition->SetSizeToMax();
+        return partition;
+    }
+
+    // The second level: each bucket's pair joined in memory, a one-sided
+    // bucket giving its rows only when that side is preserved.
+    OracleRows JoinSubPartitions(std::map<uint32_t, Partition*> in_master, std::map<uint32_t, Partition*> in_slave,
+                                 const Layout& in_left, const Layout& in_right, bool in_isMasterPreserved,
+                                 bool in_isSlavePreserved)
+    {
+        OracleRows rows;
+        std::vector<AutoPtr<Partition>> owned;
+        for (auto& entry : in_master)
+        {
+            owned.emplace_back(entry.second);
+        }
+        for (auto& entry : in_slave)
+        {
+            owned.emplace_back(entry.second);
+        }
+        for (auto& entry : in_master)
+        {
+            const auto slave = in_slave.find(entry.first);
+            OracleRows joined;
+            if (slave != in_slave.end())
+            {
+                Pair pair = States(*entry.second, *slave->second, 64);
+                joined = Join(*pair.m_master, *pair.m_slave, in_left, in_right, in_isMasterPreserved,
+                              in_isSlavePreserved);
+            }
+            else
+            {
+                MasterPartitionState master(*entry.second, nullptr, 1, false);
+                DummySlaveUnit dummy;
+                joined = Join(master, dummy, in_left, in_right, in_isMasterPreserved, false);
+            }
+            rows.insert(rows.end(), joined.begin(), joined.end());
+        }
+        for (auto& entry : in_slave)
+        {
+            if ((in_master.count(entry.first) == 0) && in_isSlavePreserved)
+            {
+                SlavePartitionState slave(*entry.second, entry.second, &m_comparator, 64, false);
+                slave.SetOutputOuter();
+                while (slave.MoveOuter())
+                {
+                    OracleRow row(in_left.m_types.size(), "NULL");
+                    const OracleRow values = RowOf(slave, in_right.m_types);
+                    row.insert(row.end(), values.begin(), values.end());
+                    rows.push_back(row);
+                }
+            }
+        }
+        return rows;
+    }
+
+    std::atomic<bool> m_isCanceled{false};
+};
+
+TEST_F(RepartitionTest, MemoryJoinedAndSpilledBucketsTogetherGiveEveryJoinType)
+{
+    MakeComparator({SQL_INTEGER});
+    struct Kind
+    {
+        const char* m_join;
+        bool m_isMasterPreserved;
+        bool m_isSlavePreserved;
+    };
+    const std::vector<Kind> kinds = {
+        {"JOIN", false, false}, {"LEFT JOIN", true, false}, {"RIGHT JOIN", false, true}, {"FULL JOIN", true, true}};
+    for (const Kind& kind : kinds)
+    {
+        Input left(INT_TEXT, Rows(1500, 300, "l"), {0});
+        Input right(INT_TEXT, Rows(1400, 200, "r"), {0});
+        FerrowTest::SqliteOracle sqlite;
+        sqlite.Execute("CREATE TABLE l (a INTEGER, b TEXT)");
+        sqlite.Execute("CREATE TABLE r (a INTEGER, b TEXT)");
+        for (const auto& spec : {std::make_pair(&left, "l"), std::make_pair(&right, "r")})
+        {
+            spec.first->m_relation.Open(ETRelationalExpr::Context());
+            while (spec.first->m_relation.Move(Next()))
+            {
+                const std::string key = Text(spec.first->m_relation, 0, SQL_INTEGER);
+                sqlite.Execute(std::string("INSERT INTO ") + spec.second + " VALUES (" + key + ", '" +
+                               Text(spec.first->m_relation, 1, SQL_VARCHAR) + "')");
+            }
+            spec.first->m_relation.Close();
+        }
+        AutoPtr<Partition> master = Whole(left);
+        AutoPtr<Partition> slave = Whole(right);
+        left.m_relation.Open(ETRelationalExpr::Context());
+        right.m_relation.Open(ETRelationalExpr::Context());
+        // The join's least memory, 12 blocks: 7 for the slave (about 7
+        // blocks of rows) over four buckets, so buckets are spilled.
+        SlaveRepartitionState slaveState(*slave, master.Get(), &m_comparator, 7, false, 4, m_isCanceled);
+        MasterRepartitionState masterState(*master, &slaveState, 5, 4, m_isCanceled, false,
+                                           kind.m_isMasterPreserved);
+        OracleRows rows = Join(masterState, slaveState, left, right, kind.m_isMasterPreserved,
+                               kind.m_isSlavePreserved);
+        const uint64_t atOnce = rows.size();
+        std::map<uint32_t, Partition*> slaveParts = slaveState.TakeSubPartitions();
+        std::map<uint32_t, Partition*> masterParts = masterState.TakeSubPartitions();
+        EXPECT_FALSE(slaveParts.empty()) << kind.m_join;
+        EXPECT_EQ(7u, slaveState.RecycleMemoryBlocks());
+        EXPECT_EQ(5u, masterState.RecycleMemoryBlocks());
+        const OracleRows later =
+            JoinSubPartitions(masterParts, slaveParts, left, right, kind.m_isMasterPreserved, kind.m_isSlavePreserved);
+        rows.insert(rows.end(), later.begin(), later.end());
+        left.m_relation.Close();
+        right.m_relation.Close();
+        EXPECT_NE(0u, atOnce) << kind.m_join;
+        EXPECT_EQ("", FerrowTest::DescribeDifference(
+                          rows, sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + kind.m_join + " r ON l.a = r.a")))
+            << kind.m_join;
     }
 }
 
