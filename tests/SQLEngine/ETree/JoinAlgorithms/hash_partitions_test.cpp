@@ -5,7 +5,9 @@
 // pair joined in memory by a master and a slave state (NULL keys, equal
 // keys in load order, outer rows, an empty slave, hash values redrawn, the
 // dummy slave, the blocks given back), compared with SQLite over generated
-// tables.
+// tables; and pairs too large for memory repartitioned by the repartition
+// states (buckets joined at once and spilled, keep mode's outer rows once,
+// cancellation at a flush).
 #include "join_testing.h"
 
 #include "DSI/IColumn.h"
@@ -841,6 +843,83 @@ TEST_F(RepartitionTest, MemoryJoinedAndSpilledBucketsTogetherGiveEveryJoinType)
                           rows, sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + kind.m_join + " r ON l.a = r.a")))
             << kind.m_join;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RepartitionTest, InKeepModeAPreservedRowOfAnEmptySlaveBucketComesOutOnce)
+{
+    MakeComparator({SQL_INTEGER});
+    // Every slave row in one bucket; most master rows in buckets the slave
+    // does not have.
+    std::vector<FakeRelation::Row> slaveRows;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        slaveRows.push_back(IntText(1, "r" + std::to_string(i)));
+    }
+    Input left(INT_TEXT, Rows(300, 50, "l"), {0});
+    Input right(INT_TEXT, slaveRows, {0});
+    AutoPtr<Partition> master = Whole(left);
+    AutoPtr<Partition> slave = Whole(right);
+    left.m_relation.Open(ETRelationalExpr::Context());
+    right.m_relation.Open(ETRelationalExpr::Context());
+    SlaveRepartitionState slaveState(*slave, master.Get(), &m_comparator, 7, true, 4, m_isCanceled);
+    MasterRepartitionState masterState(*master, &slaveState, 5, 4, m_isCanceled, true, true);
+    OracleRows rows = Join(masterState, slaveState, left, right, true, false);
+    // Kept for the next run, but not paired again in this one.
+    std::map<uint32_t, Partition*> masterKept = masterState.TakeProcessedPartitions();
+    std::map<uint32_t, Partition*> slaveKept = slaveState.TakeProcessedPartitions();
+    EXPECT_EQ(1u, slaveKept.size());
+    EXPECT_LE(2u, masterKept.size());
+    const OracleRows later = JoinSubPartitions(masterState.TakeSubPartitions(), slaveState.TakeSubPartitions(),
+                                               left, right, true, false);
+    rows.insert(rows.end(), later.begin(), later.end());
+    EXPECT_TRUE(later.empty());
+    // The kept partitions, joined again by bucket, give the same rows.
+    const OracleRows again = JoinSubPartitions(masterKept, slaveKept, left, right, true, false);
+    left.m_relation.Close();
+    right.m_relation.Close();
+    EXPECT_EQ("", FerrowTest::DescribeDifference(again, rows));
+    // Each master row once, those of key 1 with each of the 40 slave rows.
+    uint64_t keyOne = 0;
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        keyOne += ((0 != i % 17) && (1 == (i * 7) % 50)) ? 1 : 0;
+    }
+    EXPECT_EQ(300u - keyOne + 40u * keyOne, rows.size());
+    EXPECT_NE(0u, keyOne);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RepartitionTest, ACanceledStatementEndsAtTheNextFlush)
+{
+    MakeComparator({SQL_INTEGER});
+    Input left(INT_TEXT, Rows(10, 50, "l"), {0});
+    Input right(INT_TEXT, Rows(1400, 200, "r"), {0});
+    AutoPtr<Partition> master = Whole(left);
+    AutoPtr<Partition> slave = Whole(right);
+    right.m_relation.Open(ETRelationalExpr::Context());
+    m_isCanceled = true;
+    const auto raised = FerrowTest::Raised(
+        [&] { SlaveRepartitionState state(*slave, master.Get(), &m_comparator, 7, false, 4, m_isCanceled); });
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ("OperationCanceled", raised->GetMessageKeyOrText().GetAsUTF8());
+    right.m_relation.Close();
+    // Room for every row: nothing is flushed, the flag is not looked at.
+    Input small(INT_TEXT, Rows(100, 200, "r"), {0});
+    AutoPtr<Partition> smallSlave = Whole(small);
+    small.m_relation.Open(ETRelationalExpr::Context());
+    SlaveRepartitionState state(*smallSlave, master.Get(), &m_comparator, 7, false, 4, m_isCanceled);
+    EXPECT_TRUE(state.TakeSubPartitions().empty());
+    // A block or none per bucket, within the six the state may allocate.
+    EXPECT_LE(1u, state.GetMemoryUsageInBlock());
+    EXPECT_GE(4u, state.GetMemoryUsageInBlock());
+    small.m_relation.Close();
 }
 
 } // namespace
