@@ -266,6 +266,18 @@ using HashPartitionTest = HashPairTest<SwapCheckingTest>;
 
 const std::vector<int16_t> INT_TEXT = {SQL_INTEGER, SQL_VARCHAR};
 
+// A join type as SQLite writes it and which sides it preserves (master
+// left, slave right).
+struct JoinKind
+{
+    const char* m_join;
+    bool m_isMasterPreserved;
+    bool m_isSlavePreserved;
+};
+
+const std::vector<JoinKind> JOIN_KINDS = {
+    {"JOIN", false, false}, {"LEFT JOIN", true, false}, {"RIGHT JOIN", false, true}, {"FULL JOIN", true, true}};
+
 FakeRelation::Row IntText(int32_t in_key, const std::string& in_text)
 {
     return {TestCell::Int32(in_key), TestCell::Text(in_text)};
@@ -667,18 +679,10 @@ TEST_F(HashPairSqliteTest, EveryJoinTypeEqualsSqlitesOnOneAndOnTwoKeys)
     const std::vector<Keys> keySets = {{{0}, {SQL_INTEGER}, "l.a = r.a"},
                                        {{2, 0}, {SQL_BIGINT, SQL_INTEGER}, "l.d = r.d AND l.a = r.a"},
                                        {{2}, {SQL_BIGINT}, "l.d = r.d"}};
-    struct Kind
-    {
-        const char* m_join;
-        bool m_isMasterPreserved;
-        bool m_isSlavePreserved;
-    };
-    const std::vector<Kind> kinds = {
-        {"JOIN", false, false}, {"LEFT JOIN", true, false}, {"RIGHT JOIN", false, true}, {"FULL JOIN", true, true}};
     for (const Keys& keys : keySets)
     {
         MakeComparator(keys.m_types);
-        for (const Kind& kind : kinds)
+        for (const JoinKind& kind : JOIN_KINDS)
         {
             const Layout left(GENERATED_TYPES, keys.m_columns);
             const Layout right(GENERATED_TYPES, keys.m_columns);
@@ -790,15 +794,7 @@ protected:
 TEST_F(RepartitionTest, MemoryJoinedAndSpilledBucketsTogetherGiveEveryJoinType)
 {
     MakeComparator({SQL_INTEGER});
-    struct Kind
-    {
-        const char* m_join;
-        bool m_isMasterPreserved;
-        bool m_isSlavePreserved;
-    };
-    const std::vector<Kind> kinds = {
-        {"JOIN", false, false}, {"LEFT JOIN", true, false}, {"RIGHT JOIN", false, true}, {"FULL JOIN", true, true}};
-    for (const Kind& kind : kinds)
+    for (const JoinKind& kind : JOIN_KINDS)
     {
         Input left(INT_TEXT, Rows(1500, 300, "l"), {0});
         Input right(INT_TEXT, Rows(1400, 200, "r"), {0});
