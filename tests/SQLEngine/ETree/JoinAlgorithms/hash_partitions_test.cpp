@@ -611,16 +611,24 @@ TEST_F(HashPartitionTest, ExhaustedHashBitsAreRedrawnIntoSlaveAndMasterRows)
         EXPECT_EQ(row[0], row[2]);
         EXPECT_EQ(row[1], row[3]);
     }
-    // The master row's stored hash is the redrawn one: a stored-value
-    // hasher gives the slave row's bucket for it.
+    // The redrawn value is written into the probing master row and into
+    // the slave row it matched, replacing the value they were spilled with.
     pair.m_master->GetDataSource()->Reset();
     ASSERT_TRUE(pair.m_master->MoveToNextRow());
-    pair.m_slave->Seek(pair.m_master->GetRow());
-    ASSERT_TRUE(pair.m_slave->MoveToNextRow());
     IRowView* masterRow = pair.m_master->GetRow();
     masterRow->SetIsInfoStale(true);
+    const uint64_t spilled = masterRow->ReadInfoColumn();
+    pair.m_slave->Seek(masterRow);
+    ASSERT_TRUE(pair.m_slave->MoveToNextRow());
+    masterRow->SetIsInfoStale(true);
     const uint64_t masterStored = masterRow->ReadInfoColumn();
-    EXPECT_NE(masterStored, 0u);
+    ETDataRequest hash(SQL_BIGINT, true);
+    hash.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
+    pair.m_slave->RetrieveData(2, hash);
+    uint64_t slaveStored = 0;
+    std::memcpy(&slaveStored, hash.GetSqlData()->GetBuffer(), sizeof slaveStored);
+    EXPECT_EQ(masterStored, slaveStored);
+    EXPECT_NE(spilled, masterStored);
 }
 
 TEST_F(HashPartitionTest, ADummySlaveLeavesEveryMasterRowUnmatched)
