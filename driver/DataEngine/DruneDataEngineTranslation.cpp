@@ -12,9 +12,14 @@
 #include "driver/SQLizer/DruneAETreeXmlGenerator.h"
 #include "driver/SQLizer/DruneSQLizer.h"
 
+#include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
 #include "DSI/IStatement.h"
+#include "SQLEngine/AETree/Statement/AEDdlStatements.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/Parser/PSParser.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "SQLEngine/TableSpecification.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -48,10 +53,37 @@ void ThrowIfCtasTranslationDisabled(const SQLEngine::AENode& in_statement, const
     }
 }
 
-bool IsEngineDdl(const SQLEngine::AENode& in_statement)
+// The table the data engine writes has names and types only; a definition
+// with NOT NULL columns or key constraints would lose them there, so it goes
+// to the server as written, which keeps them or refuses them.
+bool CarriesConstraints(const SQLEngine::TableSpecification& in_specification)
+{
+    if (!in_specification.GetConstraints().empty())
+    {
+        return true;
+    }
+    DSI::IColumns* columns = in_specification.GetColumns();
+    const uint16_t count = (nullptr == columns) ? 0 : columns->GetColumnCount();
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        if (DSI::DSI_NO_NULLS == columns->GetColumn(i)->IsNullable())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsEngineDdl(SQLEngine::AEStatement& in_statement)
 {
     const SQLEngine::AENodeType type = in_statement.GetNodeType();
-    return (SQLEngine::AE_NT_STMT_CREATETABLE == type) || (SQLEngine::AE_NT_STMT_DROPTABLE == type);
+    if (SQLEngine::AE_NT_STMT_CREATETABLE == type)
+    {
+        const Support::SharedPtr<SQLEngine::TableSpecification> specification =
+            in_statement.GetAsCreateTable()->GetTableSpecification();
+        return specification.IsNull() || !CarriesConstraints(*specification);
+    }
+    return SQLEngine::AE_NT_STMT_DROPTABLE == type;
 }
 
 } // namespace
@@ -74,6 +106,11 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
         // and DropTable, which write the server's statement and keep the
         // metadata cache up to date.
         return SQLEngine::DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
+    }
+    if (SQLEngine::AE_NT_STMT_CREATETABLE == statement->GetNodeType())
+    {
+        // Refused, the text goes to the server as written.
+        SETHROW(SQLEngine::SE_ERR_OPT_FEAT_NOT_IMPL, "DruneDataEngine::CreateQueryExecutor");
     }
     // The generator reads the statement's parse tree: Prepare's own when it
     // offers it, else the text parsed again.

@@ -328,6 +328,24 @@ TEST_F(TranslatedRoadTest, TableDdlRunsInTheEngineAndReachesTheServerThroughTheD
     EXPECT_EQ("DROP TABLE IF EXISTS `default`.`x`", dropped.back());
 }
 
+// The table the data engine writes carries names and types only, so a
+// definition with constraints goes to the server as written instead of
+// losing them.
+TEST_F(TranslatedRoadTest, TableDdlWithConstraintsGoesToTheServerAsWritten)
+{
+    m_connection.SetProperty(Tavro::DSI::DSI_CONN_CREATE_TABLE,
+                             Tavro::Support::AttributeData::MakeNewUInt32AttributeData(5));
+    m_statement.RegisterWarningListener(&m_listener);
+    for (const char* text : {"CREATE TABLE new_x (a INT NOT NULL, b STRING)",
+                             "CREATE TABLE new_x (a INT, b STRING, PRIMARY KEY (a))",
+                             "CREATE TABLE new_x (a INT, b STRING, UNIQUE (b))"})
+    {
+        EXPECT_EQ(text, Prepared(text).GetStatementString()) << Rejections();
+    }
+    EXPECT_EQ(nullptr, dynamic_cast<DruneQueryExecutor*>(&PreparedExecutor("CREATE TABLE new_x (a INT NULL, b STRING)")))
+        << Rejections();
+}
+
 TEST_F(TranslatedRoadTest, TheTreeIsLoggedAsXmlOnlyAtTheTraceLevel)
 {
     Prepared("select 1");
