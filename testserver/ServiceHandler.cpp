@@ -390,6 +390,7 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
         const ServerOptions& options = state.Options();
         SessionContext context{*session.db, state.Schemas(), session.conf, options.profile, session.scope};
         context.knobs = &options.catalog;
+        context.options = &options;
         std::optional<ResultTable> command = RunCommand(statement, context);
         if (command)
         {
@@ -397,8 +398,8 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
         }
         else
         {
-            const std::string sqlite =
-                KeepTextAffinity(ToSqliteStatement(QualifyCreateTableAsSelect(statement, session.db->CurrentSchema())));
+            const std::string sqlite = KeepTextAffinity(ToSqliteStatement(
+                QualifyCreateTableAsSelect(WithoutHiveTableClauses(statement), session.db->CurrentSchema())));
             outcome.result = cancelled ? session.db->Run(sqlite, *cancelled) : session.db->Run(sqlite);
         }
         TypeEmptyExpressions(*session.db, statement, outcome.result);

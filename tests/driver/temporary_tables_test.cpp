@@ -11,19 +11,39 @@
 #include "driver/DataEngine/DruneDataEngine.h"
 #include "driver/DataEngine/DruneMetadataCache.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
+#include "driver/DataEngine/TemporaryTable/DruneHiveTemporaryTable.h"
+#include "driver/DataEngine/TemporaryTable/DruneTempTableMetadataCache.h"
+#include "driver/DataEngine/TemporaryTable/DruneTemporaryTable.h"
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
+#include "driver/DataEngine/TemporaryTable/HDFSFile.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
 
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIColumnMetadata.h"
+#include "DSI/ConnectionSettingsRequest.h"
 #include "DSI/DSIResultSetColumns.h"
+#include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
 
 #include "ExceptionTesting.h"
 #include "QuietWarningListener.h"
 #include "oauth_testing.h"
+#include "typed_data_singletons.h"
 
+#include <TestServer/HS2Server.h>
 #include <gtest/gtest.h>
+#include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +59,18 @@ using Support::AutoPtr;
 namespace {
 
 ::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
+
+// Cells of the engine's tables are typed values.
+class TypedData : public ::testing::Environment
+{
+public:
+    void SetUp() override { m_singletons = std::make_unique<TypedDataSingletons>(); }
+    void TearDown() override { m_singletons.reset(); }
+
+private:
+    std::unique_ptr<TypedDataSingletons> m_singletons;
+};
+::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedData());
 
 const char OWN_GUID[] = "0123456789abcdef0123456789abcdef";
 const char OTHER_GUID[] = "fedcba9876543210fedcba9876543210";
@@ -63,6 +95,39 @@ public:
         WriteWholeFile(m_directory / "state.json",
                        "{\"now\": " + std::to_string(in_now) + ", \"files\": {" + in_files + "}}");
         std::remove((m_directory / "requests").c_str());
+        std::remove((m_directory / "bodies").c_str());
+        for (const char* knob : {"fail", "location-name", "location-scheme"})
+        {
+            std::remove((m_directory / knob).c_str());
+        }
+    }
+
+    // Where the emulator keeps file contents, the HDFS path below it.
+    std::string DataDirectory() const { return m_directory / "data"; }
+    std::string Contents(const std::string& in_path) const { return ReadWholeFile(DataDirectory() + in_path); }
+    // A knob file of webhdfs_server.py; an empty value removes it.
+    void Knob(const std::string& in_name, const std::string& in_value)
+    {
+        if (in_value.empty())
+        {
+            std::remove((m_directory / in_name).c_str());
+            return;
+        }
+        WriteWholeFile(m_directory / in_name, in_value);
+    }
+    // The bodies of the APPEND requests, in order.
+    std::vector<std::string> AppendBodies() const
+    {
+        std::vector<std::string> bodies;
+        const std::string text = ReadWholeFile(m_directory / "bodies");
+        for (size_t at = 0; at < text.size();)
+        {
+            const size_t newline = text.find('\n', at);
+            const size_t length = std::stoul(text.substr(at, newline - at));
+            bodies.push_back(text.substr(newline + 1, length));
+            at = newline + 1 + length;
+        }
+        return bodies;
     }
 
     std::string State() const { return ReadWholeFile(m_directory / "state.json"); }
@@ -294,27 +359,57 @@ TEST_F(TemporaryTablesTest, GeneratedNamesAreRecognisedByPrefixAndGuidLength)
     EXPECT_TRUE(DruneTemporaryTableManager::IsOdbcTempTableName(Support::tavro_wstring("#t")));
 }
 
-TEST_F(TemporaryTablesTest, TheRegistryKnowsNoTableUntilTablesAreEmulated)
+// APPEND: the name node's redirect, then the rows in large bodies to the
+// data node; the redirect's header in either case, and only to http.
+TEST_F(TemporaryTablesTest, AppendSendsTheBufferInLargeBodiesToTheDataNode)
 {
-    DruneTemporaryTableManager& manager = *m_connection.GetTemporaryTableManager();
-    AutoPtr<DSI::IStatement> statement = m_connection.CreateStatement();
-    Drune::DruneStatement& drune = dynamic_cast<Drune::DruneStatement&>(*statement);
-    AutoPtr<DSI::IDataEngine> engine = statement->CreateDataEngine();
-    Drune::DruneMetadataCache& cache = dynamic_cast<Drune::DruneDataEngine&>(*engine).GetMetadataCache();
-    DSI::DSIResultSetColumns columns(true);
-    EXPECT_FALSE(manager.HasTempTable("default", "#t"));
-    manager.DropTable("default", "#t", *drune.GetClient());
-    try
-    {
-        manager.CreateTable("default", "#t", columns, cache, *drune.GetClient());
-        ADD_FAILURE() << "created";
-    }
-    catch (const Support::ErrorException& e)
-    {
-        EXPECT_EQ(Support::DIAG_OPTL_FEAT_NOT_IMPLD, e.GetStateKey());
-        EXPECT_EQ("DruneTempTableCreateNotSupported", e.GetMessageKeyOrText().GetAsUTF8());
-    }
-    EXPECT_FALSE(manager.HasTempTable("default", "#t"));
+    s_webHdfs->Seed(0, "");
+    HDFSFileManager& client = *m_connection.GetHDFSFileManager();
+    client.CreateHDFSFile("/tmp/a");
+    std::unique_ptr<Drune::HDFSFile> file = client.OpenHDFSFile("/tmp/a");
+    const std::string full(Drune::HDFSFile::FLUSH_THRESHOLD - 1, 'x');
+    file->Insert(full);
+    file->Insert("y");
+    EXPECT_TRUE(s_webHdfs->AppendBodies().empty()) << "exactly the threshold stays pending";
+    file->Insert("z");
+    ASSERT_EQ(1U, s_webHdfs->AppendBodies().size());
+    EXPECT_EQ(full + "yz", s_webHdfs->AppendBodies()[0]);
+    EXPECT_EQ(0U, file->GetPendingSize());
+    file->Flush();
+    EXPECT_EQ(1U, s_webHdfs->AppendBodies().size()) << "an empty buffer sends nothing";
+
+    // A failed flush keeps the bytes; the retry sends the same ones.
+    file->Insert("row 1\t");
+    s_webHdfs->Knob("fail", "500 1");
+    EXPECT_EQ("100|DruneRESTErr|WebHDFS|500", RaisedErrorText([&] { file->Flush(); }));
+    file->Flush();
+    ASSERT_EQ(2U, s_webHdfs->AppendBodies().size());
+    EXPECT_EQ("row 1\t", s_webHdfs->AppendBodies()[1]);
+    EXPECT_EQ(full + "yzrow 1\t", s_webHdfs->Contents("/tmp/a"));
+    // Discarded bytes are never sent, not even by the destructor.
+    file->Insert("dropped");
+    file->DiscardBuffer();
+    file.reset();
+    EXPECT_EQ(2U, s_webHdfs->AppendBodies().size());
+    const std::vector<std::string> requests = s_webHdfs->Requests();
+    ASSERT_LE(4U, requests.size());
+    EXPECT_EQ("POST /webhdfs/v1/tmp/a?op=APPEND", requests[2]);
+    EXPECT_EQ("POST /datanode/tmp/a?op=APPEND", requests[3]);
+
+    // The header's name in lower case, as HTTP/2 sends it.
+    s_webHdfs->Knob("location-name", "location");
+    client.CreateHDFSFile("/tmp/b");
+    client.OpenHDFSFile("/tmp/b")->Insert("lower");
+    EXPECT_EQ("lower", s_webHdfs->Contents("/tmp/b"));
+    // A redirect to another scheme is refused before anything goes there.
+    s_webHdfs->Knob("location-name", "");
+    s_webHdfs->Knob("location-scheme", "ftp");
+    const size_t before = s_webHdfs->Requests().size();
+    const std::string refused = RaisedErrorText([&] { client.CreateHDFSFile("/tmp/c"); });
+    EXPECT_EQ(0U, refused.find("100|DruneRESTErr|WebHDFS|")) << refused;
+    EXPECT_EQ(0U, RaisedErrorText([&] { client.OpenHDFSFile("/tmp/b"); }).find("100|DruneRESTErr|WebHDFS|"));
+    EXPECT_EQ(before + 2, s_webHdfs->Requests().size()) << "only the name node was asked";
+    EXPECT_FALSE(s_webHdfs->HasFile("/tmp/c"));
 }
 
 // What the sweep at the manager's destruction leaves, on the name node's
@@ -359,22 +454,27 @@ TEST_F(TemporaryTablesTest, DestructionSweepsWhatOtherConnectionsLetExpire)
     }
     const std::vector<std::string> requests = s_webHdfs->Requests();
     const std::string timestamp = std::string("/tmp/tavro/tavrotemp_") + OWN_GUID + "_timestamp";
-    ASSERT_EQ(9U, requests.size());
-    EXPECT_EQ(0U, requests[0].find("PUT /webhdfs/v1" + timestamp + "?op=CREATE&"));
-    EXPECT_EQ("GET /webhdfs/v1" + timestamp + "?op=GETFILESTATUS", requests[2]);
-    EXPECT_EQ("GET /webhdfs/v1/tmp/tavro?op=LISTSTATUS", requests[3]);
-    // In the listing's order, each as its owner, or as "HDFSUser" when the
-    // listing names none.
+    // The clock is read for the dropping of expired tables (which finds no
+    // server here) and again for the files.
+    ASSERT_EQ(12U, requests.size());
+    for (size_t clock : {0U, 3U})
+    {
+        EXPECT_EQ(0U, requests[clock].find("PUT /webhdfs/v1" + timestamp + "?op=CREATE&"));
+        EXPECT_EQ("GET /webhdfs/v1" + timestamp + "?op=GETFILESTATUS", requests[clock + 2]);
+    }
+    EXPECT_EQ("GET /webhdfs/v1/tmp/tavro?op=LISTSTATUS", requests[6]);
+    // In the listing's order, each as "HDFSUser", whoever the listing says
+    // owns it.
     EXPECT_EQ("DELETE /webhdfs/v1" + dir + "tavrotemp_" + std::string(31, 'a') +
                   "b_timestamp?OP=DELETE&recursive=true&user.name=hdfs",
-              requests[4]);
-    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_1000000_ab?OP=DELETE&recursive=true&user.name=hdfs", requests[5]);
+              requests[7]);
+    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_1000000_ab?OP=DELETE&recursive=true&user.name=hdfs", requests[8]);
     // The listed name goes into the URL encoded.
-    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_2_a%20b%23c%3Fd?OP=DELETE&recursive=true&user.name=carol",
-              requests[6]);
-    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_999999_ab?OP=DELETE&recursive=true&user.name=carol", requests[7]);
+    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_2_a%20b%23c%3Fd?OP=DELETE&recursive=true&user.name=hdfs",
+              requests[9]);
+    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_999999_ab?OP=DELETE&recursive=true&user.name=hdfs", requests[10]);
     // Its own timestamp file last.
-    EXPECT_EQ("DELETE /webhdfs/v1" + timestamp + "?OP=DELETE&recursive=true&user.name=hdfs", requests[8]);
+    EXPECT_EQ("DELETE /webhdfs/v1" + timestamp + "?OP=DELETE&recursive=true&user.name=hdfs", requests[11]);
     EXPECT_FALSE(s_webHdfs->HasFile(timestamp));
 }
 
@@ -484,6 +584,307 @@ TEST_F(TemporaryTablesTest, TheStatementsDataEngineSendsTheTextAsWritten)
     // A later change of the current database leaves this engine's copy.
     m_connection.GetCurrentDatabaseManager()->SetCurrentDatabase("other");
     EXPECT_EQ("sales", drune.GetCurrentDatabase());
+}
+
+} // namespace
+
+namespace {
+
+using Drune::DruneHiveTemporaryTable;
+using Drune::DruneLockedTemporaryTable;
+using Drune::DruneTempTableMetadataCache;
+using Drune::DruneTemporaryTable;
+
+// A column of a temporary table's definition.
+AutoPtr<DSI::IColumn> Column(const char* in_name, int16_t in_sqlType, const char* in_typeName)
+{
+    AutoPtr<Support::SqlTypeMetadata> type =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            in_sqlType);
+    type->SetTypeName(Support::tavro_wstring(in_typeName));
+    AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
+    metadata->m_name = Support::tavro_wstring(in_name);
+    return AutoPtr<DSI::IColumn>(new DSI::DSIResultSetColumn(std::move(type), std::move(metadata)));
+}
+
+// A connection to the test server posing as Spark 2.4 on Hive 0.13.1 (its
+// "set -v" says so), whose LOAD DATA reads the WebHDFS emulator's files;
+// the product's switch keeps temporary tables off, so the manager and the
+// tables are driven directly.
+class EmulatedTemporaryTablesTest : public TemporaryTablesTest
+{
+protected:
+    EmulatedTemporaryTablesTest()
+    {
+        s_webHdfs->Seed(1000, "");
+        FerrowTestServer::ServerOptions options;
+        options.profile = FerrowTestServer::ProfileNamed("spark2");
+        options.setRows = {{"spark.sql.hive.version", "0.13.1"}};
+        options.hdfsDirectory = s_webHdfs->DataDirectory();
+        m_server.reset(new FerrowTestServer::HS2Server(options));
+        const int port = m_server->Start();
+        DSI::DSIConnSettingRequestMap map;
+        for (const auto& key : std::vector<std::pair<const char*, std::string>>{
+                 {"Host", "127.0.0.1"}, {"Port", std::to_string(port)}, {"AuthMech", "0"}, {"ThriftTransport", "0"}})
+        {
+            map[Support::tavro_wstring(key.first)] = Support::Variant(Support::tavro_wstring(key.second));
+        }
+        m_connection.HandleConnect(map);
+        PointAtWebHdfs(m_connection.GetSettings());
+        m_statement = m_connection.CreateStatement();
+        m_columns.AddColumn(Column("a", SQL_VARCHAR, "STRING"));
+        m_columns.AddColumn(Column("b", SQL_VARCHAR, "STRING"));
+    }
+
+    ~EmulatedTemporaryTablesTest() override
+    {
+        m_statement.Attach(nullptr);
+        m_connection.Disconnect();
+    }
+
+    Drune::DruneStatement& Statement() { return dynamic_cast<Drune::DruneStatement&>(*m_statement); }
+    Drune::IDruneHiveClient& Client() { return *Statement().GetClient(); }
+    DruneTemporaryTableManager& Manager() { return *m_connection.GetTemporaryTableManager(); }
+
+    // A cache of this connection's temporary tables, as a data engine with
+    // temporary tables on makes it.
+    std::unique_ptr<DruneTempTableMetadataCache> Cache()
+    {
+        return std::make_unique<DruneTempTableMetadataCache>(Client(), Manager(), m_connection.GetSettings(),
+                                                             *m_connection.GetLog(), "SPARK");
+    }
+
+    void CreateT(Drune::DruneMetadataCache& io_cache)
+    {
+        Manager().CreateTable("default", "#t", m_columns, io_cache, Client());
+    }
+
+    std::string BackendName() { return Manager().GetLockedBackendTemporaryTable("default", "#t")->GetBackendTableName(); }
+
+    // The statements the server ran since the last call.
+    std::vector<std::string> Statements()
+    {
+        std::vector<std::string> statements;
+        const std::vector<FerrowTestServer::CallRecord> calls = m_server->Calls();
+        for (size_t i = m_seen; i < calls.size(); ++i)
+        {
+            if (!calls[i].statement.empty())
+            {
+                statements.push_back(calls[i].statement);
+            }
+        }
+        m_seen = calls.size();
+        return statements;
+    }
+
+    void Run(const std::string& in_statement)
+    {
+        AutoPtr<Drune::DruneQueryExecutionContext> context(Client().CreateQueryExecutionContext(
+            in_statement, Drune::WILL_NOT_CANCEL, true, nullptr, nullptr, nullptr));
+        Client().Execute(*context);
+    }
+
+    // Every row of the table read through its engine table, cells as text
+    // or "<null>".
+    std::vector<std::vector<std::string>> ReadRows(Drune::DruneMetadataCache& io_cache)
+    {
+        DruneTemporaryTable table(Statement(), m_connection.GetSettings(), io_cache, Manager(), "SPARK", "SPARK",
+                                  "default", "#t", SQLEngine::TABLE_OPEN_READ_ONLY);
+        DSI::IColumns& columns = *table.GetSelectColumns();
+        std::vector<std::vector<std::string>> rows;
+        AutoPtr<Support::SqlTypeMetadata> text =
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                SQL_VARCHAR);
+        AutoPtr<Support::SqlData> cell =
+            Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(text.Get());
+        while (table.Move(DSI::DSI_DIR_NEXT, 1))
+        {
+            rows.emplace_back();
+            for (uint16_t column = 0; column < columns.GetColumnCount(); ++column)
+            {
+                table.RetrieveData(column, cell.Get(), 0, -1);
+                rows.back().push_back(cell->IsNull() ? "<null>"
+                                                     : std::string(static_cast<const char*>(cell->GetBuffer()),
+                                                                   cell->GetLength()));
+            }
+        }
+        return rows;
+    }
+
+    // One row through the engine's table object: a number and a text, or
+    // NULL for a null text.
+    void InsertRow(Drune::DruneMetadataCache& io_cache, const char* in_number, const char* in_text)
+    {
+        DruneTemporaryTable table(Statement(), m_connection.GetSettings(), io_cache, Manager(), "SPARK", "SPARK",
+                                  "default", "#t", SQLEngine::TABLE_OPEN_READ_WRITE);
+        AutoPtr<Support::SqlTypeMetadata> type =
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                SQL_VARCHAR);
+        AutoPtr<Support::SqlData> cell =
+            Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(type.Get());
+        table.AppendRow();
+        const char* values[] = {in_number, in_text};
+        for (uint16_t column = 0; column < 2; ++column)
+        {
+            cell->SetNull(nullptr == values[column]);
+            if (nullptr != values[column])
+            {
+                const size_t length = std::strlen(values[column]);
+                cell->SetLength(static_cast<uint32_t>(length));
+                std::memcpy(cell->GetBuffer(), values[column], length);
+            }
+            table.WriteData(column, cell.Get(), 0, false);
+        }
+        table.OnFinishRowUpdate();
+    }
+
+    std::unique_ptr<FerrowTestServer::HS2Server> m_server;
+    AutoPtr<DSI::IStatement> m_statement;
+    DSI::DSIResultSetColumns m_columns{true};
+    size_t m_seen = 0;
+};
+
+TEST_F(EmulatedTemporaryTablesTest, RowsTravelThroughTheDataFileAndLoadDataAsWritten)
+{
+    const Drune::DruneSettings& settings = m_connection.GetSettings();
+    ASSERT_EQ(0, settings.m_hiveMajorVersion);
+    ASSERT_EQ(13, settings.m_hiveMinorVersion);
+    EXPECT_FALSE(settings.m_enableTempTable);
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    Statements();
+    CreateT(*cache);
+    // Expires "TempTableTTL" (10) minutes after the name node's clock.
+    const std::string name = std::string("tavrotemp_") + OWN_GUID + "_601000_64656661756c742374";
+    EXPECT_EQ(name, BackendName());
+    const std::vector<std::string> created = Statements();
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ("CREATE TABLE `default`.`" + name +
+                  "` (`a` STRING, `b` STRING) ROW FORMAT DELIMITED FIELDS TERMINATED BY '\t' "
+                  "ESCAPED BY '\\\\' LINES TERMINATED BY '\n'",
+              created[0]);
+    EXPECT_EQ("100|TempTableAlreadyExistsError|SPARK.default.#t", RaisedErrorText([&] { CreateT(*cache); }));
+
+    // A tab, a line feed, a backslash, NULL and the text NULL each read
+    // back as written.
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"1", "a\tb"}, {"2", "line\nfeed"}, {"3", "back\\slash"}, {"4", nullptr}, {"5", "NULL"}};
+    for (const auto& row : rows)
+    {
+        InsertRow(*cache, row.first, row.second);
+    }
+    const std::string file = "/tmp/tavro/" + name + "_0";
+    EXPECT_TRUE(s_webHdfs->HasFile(file));
+    Statements();
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "a\tb"}, {"2", "line\nfeed"}, {"3", "back\\slash"}, {"4", "<null>"}, {"5", "NULL"}};
+    EXPECT_EQ(expected, ReadRows(*cache));
+    EXPECT_EQ("1\ta\\\tb\t\n2\tline\\nfeed\t\n3\tback\\\\slash\t\n4\t\\N\t\n5\tNULL\t", s_webHdfs->Contents(file));
+    const std::vector<std::string> sent = Statements();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ("LOAD DATA INPATH '" + file + "' INTO TABLE `default`.`" + name + "`", sent[0]);
+
+    // A second reading loads nothing; a row after the load starts file _1
+    // with its first field.
+    EXPECT_EQ(expected, ReadRows(*cache));
+    for (const std::string& statement : Statements())
+    {
+        EXPECT_EQ(std::string::npos, statement.find("LOAD DATA")) << statement;
+    }
+    InsertRow(*cache, "6", "six");
+    EXPECT_EQ(6U, ReadRows(*cache).size());
+    EXPECT_EQ("6\tsix\t", s_webHdfs->Contents(file.substr(0, file.size() - 1) + "1"));
+
+    // Dropping sends DROP TABLE and leaves no file; the name is free again.
+    InsertRow(*cache, "7", "pending");
+    Manager().DropTable("default", "#t", Client());
+    EXPECT_FALSE(Manager().HasTempTable("default", "#t"));
+    EXPECT_FALSE(s_webHdfs->HasFile(file.substr(0, file.size() - 1) + "2"));
+    const std::vector<std::string> dropped = Statements();
+    ASSERT_FALSE(dropped.empty());
+    EXPECT_EQ(0U, dropped.back().find("DROP TABLE IF EXISTS")) << dropped.back();
+    EXPECT_NE(std::string::npos, dropped.back().find(name)) << dropped.back();
+    Manager().DropTable("default", "#t", Client());
+    EXPECT_TRUE(Statements().empty()) << "a second drop sends nothing";
+    EXPECT_EQ("100|TempTableNotExistError|SPARK.default.#t",
+              RaisedErrorText([&] { Manager().GetLockedBackendTemporaryTable("default", "#t"); }));
+    EXPECT_NO_THROW(CreateT(*cache));
+}
+
+TEST_F(EmulatedTemporaryTablesTest, AFailedLoadNamesTheTableAndKeepsTheFile)
+{
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    InsertRow(*cache, "1", "one");
+    // The server table vanishes behind the driver's back.
+    Run("DROP TABLE `default`.`" + BackendName() + "`");
+    DruneLockedTemporaryTable table = Manager().GetLockedBackendTemporaryTable("default", "#t");
+    // The client's error carries the server's text as its only parameter,
+    // so the second one the key takes is the stand-in.
+    EXPECT_EQ("100|LoadDataIntoTempTableError|#t|No message available",
+              RaisedErrorText([&] { table->LoadDataToTable(Client()); }));
+    // The file stays for a later load.
+    EXPECT_TRUE(s_webHdfs->HasFile("/tmp/tavro/" + table->GetBackendTableName() + "_0"));
+}
+
+TEST_F(EmulatedTemporaryTablesTest, TheCacheShowsOdbcNamesAndForgetsAVanishedTable)
+{
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    Manager().CreateTable("default", "#u", m_columns, *cache, Client());
+    // Another connection's expired table and an ordinary table.
+    const std::string other = std::string("tavrotemp_") + OTHER_GUID + "_5_6162";
+    Run("CREATE TABLE `default`.`" + other + "` (x INT)");
+    Run("CREATE TABLE `default`.`plain` (x INT)");
+    std::unique_ptr<DruneTempTableMetadataCache> fresh = Cache();
+    std::set<Drune::DruneTableDescription> tables;
+    fresh->GetTables("SPARK", "default", tables);
+    std::vector<std::string> names;
+    for (const Drune::DruneTableDescription& table : tables)
+    {
+        names.push_back(table.m_tableName + ":" + table.m_tableType);
+    }
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "#t:TABLE"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "#u:TABLE"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "plain:TABLE"));
+    for (const std::string& listed : names)
+    {
+        EXPECT_NE(0U, listed.find("tavrotemp_")) << listed;
+    }
+    std::string converted = "#t";
+    fresh->ConverToBackendTableName("default", converted);
+    EXPECT_EQ(BackendName(), converted);
+    std::string plain = "plain";
+    fresh->ConverToBackendTableName("default", plain);
+    EXPECT_EQ("plain", plain);
+    std::string unknown = "#x";
+    EXPECT_EQ("100|TempTableNotExistError|SPARK.default.#x",
+              RaisedErrorText([&] { fresh->ConverToBackendTableName("default", unknown); }));
+    // The other connection's table was recorded: the sweep at disconnect
+    // drops it (expiry 5 is long past on the name node's clock).
+    m_seen = m_server->Calls().size();
+
+    // #t's server table is dropped behind the driver's back.
+    Run("DROP TABLE `default`.`" + BackendName() + "`");
+    EXPECT_EQ("100|DruneTempTableNoLongerExistError|SPARK.default.#t",
+              RaisedErrorText([&] { fresh->GetTableColumns("SPARK", "default", "#t"); }));
+    EXPECT_FALSE(Manager().HasTempTable("default", "#t"));
+    std::unique_ptr<DruneTempTableMetadataCache> later = Cache();
+    EXPECT_EQ("100|TempTableNotExistError|SPARK.default.#t",
+              RaisedErrorText([&] { later->GetTableColumns("SPARK", "default", "#t"); }));
+
+    m_statement.Attach(nullptr);
+    fresh.reset();
+    later.reset();
+    cache.reset();
+    Statements();
+    m_connection.Disconnect();
+    bool otherDropped = false;
+    for (const std::string& statement : Statements())
+    {
+        otherDropped = otherDropped || (0 == statement.find("DROP TABLE IF EXISTS") &&
+                                        std::string::npos != statement.find(other));
+    }
+    EXPECT_TRUE(otherDropped);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
+#include "Support/NarrowStringUtilities.h"
 #include "Tools/trace.h"
 
 namespace Tavro {
@@ -92,11 +93,23 @@ void DruneTempTableMetadataCache::GetColumnsMetadataFromBackend(const Support::t
     const std::string table = in_table.GetAsUTF8();
     // The entry's lock is held only while the name is read.
     const std::string backendName = m_manager.GetLockedBackendTemporaryTable(schema, table)->GetBackendTableName();
-    DruneMetadataCache::GetColumnsMetadataFromBackend(in_catalog, in_schema, DruneUtils::FromUTF8(backendName),
-                                                      out_columns, io_remarks);
-    if (0 != out_columns.GetColumnCount())
+    try
     {
-        return;
+        DruneMetadataCache::GetColumnsMetadataFromBackend(in_catalog, in_schema, DruneUtils::FromUTF8(backendName),
+                                                          out_columns, io_remarks);
+        if (0 != out_columns.GetColumnCount())
+        {
+            return;
+        }
+    }
+    catch (const Support::ErrorException& e)
+    {
+        // A server that describes a missing table with an analysis error
+        // instead of no columns: the table vanished all the same.
+        if (!Support::IsEqualCI(e.GetMessageKeyOrText().GetAsUTF8(), "DruneHQLSyntaxOrSemanticError"))
+        {
+            throw;
+        }
     }
     m_manager.DropTable(schema, table, m_client);
     const Support::tavro_wstring name = in_catalog + Support::tavro_wstring(DRUNE_TABLE_NAME_DELIMITER) + in_schema +
