@@ -607,36 +607,37 @@ AutoPtr<DSI::IColumn> Column(const char* in_name, int16_t in_sqlType, const char
     return AutoPtr<DSI::IColumn>(new DSI::DSIResultSetColumn(std::move(type), std::move(metadata)));
 }
 
-// A connection to the test server posing as Spark 2.4 on Hive 0.13.1 (its
-// "set -v" says so), whose LOAD DATA reads the WebHDFS emulator's files;
-// the product's switch keeps temporary tables off, so the manager and the
-// tables are driven directly.
-class EmulatedTemporaryTablesTest : public TemporaryTablesTest
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+// A connection to the test server, whose LOAD DATA reads the WebHDFS
+// emulator's files, with the manager and tables driven directly.
+class ServerTemporaryTablesTest : public TemporaryTablesTest
 {
 protected:
-    EmulatedTemporaryTablesTest()
+    // in_setRows: what the server's "set -v" adds; in_keys: connection keys.
+    ServerTemporaryTablesTest(const char* in_profile, const Keys& in_setRows, const Keys& in_keys)
     {
         s_webHdfs->Seed(1000, "");
         FerrowTestServer::ServerOptions options;
-        options.profile = FerrowTestServer::ProfileNamed("spark2");
-        options.setRows = {{"spark.sql.hive.version", "0.13.1"}};
+        options.profile = FerrowTestServer::ProfileNamed(in_profile);
+        options.setRows = in_setRows;
         options.hdfsDirectory = s_webHdfs->DataDirectory();
         m_server.reset(new FerrowTestServer::HS2Server(options));
         const int port = m_server->Start();
         DSI::DSIConnSettingRequestMap map;
-        for (const auto& key : std::vector<std::pair<const char*, std::string>>{
-                 {"Host", "127.0.0.1"}, {"Port", std::to_string(port)}, {"AuthMech", "0"}, {"ThriftTransport", "0"}})
+        Keys keys = {{"Host", "127.0.0.1"}, {"Port", std::to_string(port)}, {"AuthMech", "0"}, {"ThriftTransport", "0"}};
+        keys.insert(keys.end(), in_keys.begin(), in_keys.end());
+        for (const auto& key : keys)
         {
             map[Support::tavro_wstring(key.first)] = Support::Variant(Support::tavro_wstring(key.second));
         }
         m_connection.HandleConnect(map);
-        PointAtWebHdfs(m_connection.GetSettings());
         m_statement = m_connection.CreateStatement();
         m_columns.AddColumn(Column("a", SQL_VARCHAR, "STRING"));
         m_columns.AddColumn(Column("b", SQL_VARCHAR, "STRING"));
     }
 
-    ~EmulatedTemporaryTablesTest() override
+    ~ServerTemporaryTablesTest() override
     {
         m_statement.Attach(nullptr);
         m_connection.Disconnect();
@@ -744,6 +745,32 @@ protected:
     size_t m_seen = 0;
 };
 
+// Spark 2.4 on Hive 0.13.1 (its "set -v" says so): the product's switch
+// keeps temporary tables off, so the connection has none of their values
+// until the test gives them.
+class EmulatedTemporaryTablesTest : public ServerTemporaryTablesTest
+{
+protected:
+    EmulatedTemporaryTablesTest() : ServerTemporaryTablesTest("spark2", {{"spark.sql.hive.version", "0.13.1"}}, {})
+    {
+        PointAtWebHdfs(m_connection.GetSettings());
+    }
+};
+
+// Spark 3.5 on Hive 2.3: the connection turns temporary tables on itself
+// and reads their keys then.
+class SparkTemporaryTablesTest : public ServerTemporaryTablesTest
+{
+protected:
+    SparkTemporaryTablesTest()
+        : ServerTemporaryTablesTest("spark", {},
+                                    {{"WebHDFSHost", "127.0.0.1"},
+                                     {"WebHDFSPort", std::to_string(TemporaryTablesTest::WebHdfsPort())},
+                                     {"HDFSTempTableDir", "/tmp/tavro"}})
+    {
+    }
+};
+
 TEST_F(EmulatedTemporaryTablesTest, RowsTravelThroughTheDataFileAndLoadDataAsWritten)
 {
     const Drune::DruneSettings& settings = m_connection.GetSettings();
@@ -824,6 +851,51 @@ TEST_F(EmulatedTemporaryTablesTest, AFailedLoadNamesTheTableAndKeepsTheFile)
               RaisedErrorText([&] { table->LoadDataToTable(Client()); }));
     // The file stays for a later load.
     EXPECT_TRUE(s_webHdfs->HasFile("/tmp/tavro/" + table->GetBackendTableName() + "_0"));
+}
+
+TEST_F(SparkTemporaryTablesTest, TheConnectionTurnsTablesOnAndMakesServerTemporaryTables)
+{
+    const Drune::DruneSettings& settings = m_connection.GetSettings();
+    ASSERT_TRUE(settings.m_enableTempTable);
+    // The keys were read once the server turned the tables on.
+    const std::string guid = settings.m_connectionUuid;
+    ASSERT_EQ(32U, guid.size());
+    EXPECT_EQ(std::string::npos, guid.find_first_not_of("0123456789abcdef")) << guid;
+    EXPECT_EQ("127.0.0.1", settings.m_webHdfsHost);
+    EXPECT_EQ("/tmp/tavro/tavrotemp_" + guid + "_timestamp", settings.m_hdfsTimestampFilePath);
+
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    Statements();
+    CreateT(*cache);
+    const std::string name = "TMP_" + guid + "64656661756c742374";
+    EXPECT_EQ(name, BackendName());
+    const std::vector<std::string> created = Statements();
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ(0U, created[0].find("CREATE TEMPORARY TABLE `default`.`" + name + "` (`a` STRING, `b` STRING) ROW "
+                                  "FORMAT DELIMITED"))
+        << created[0];
+    EXPECT_TRUE(s_webHdfs->Requests().empty()) << "no clock is read for the name";
+    InsertRow(*cache, "1", "one");
+    InsertRow(*cache, "2", nullptr);
+    const std::vector<std::vector<std::string>> expected = {{"1", "one"}, {"2", "<null>"}};
+    EXPECT_EQ(expected, ReadRows(*cache));
+
+    // Rows still pending at disconnect are not left in HDFS: the file is
+    // deleted unsent, while the server's session ends its own table.
+    InsertRow(*cache, "3", "pending");
+    const std::string pending = "/tmp/tavro/" + name + "_1";
+    EXPECT_TRUE(s_webHdfs->HasFile(pending));
+    const size_t bodies = s_webHdfs->AppendBodies().size();
+    cache.reset();
+    m_statement.Attach(nullptr);
+    Statements();
+    m_connection.Disconnect();
+    EXPECT_FALSE(s_webHdfs->HasFile(pending));
+    EXPECT_EQ(bodies, s_webHdfs->AppendBodies().size());
+    for (const std::string& statement : Statements())
+    {
+        EXPECT_EQ(std::string::npos, statement.find("DROP TABLE")) << statement;
+    }
 }
 
 TEST_F(EmulatedTemporaryTablesTest, TheCacheShowsOdbcNamesAndForgetsAVanishedTable)
