@@ -35,6 +35,7 @@
 #include "ExceptionTesting.h"
 #include "QuietWarningListener.h"
 #include "oauth_testing.h"
+#include "webhdfs_testing.h"
 #include "typed_data_singletons.h"
 
 #include <TestServer/HS2Server.h>
@@ -74,90 +75,6 @@ private:
 
 const char OWN_GUID[] = "0123456789abcdef0123456789abcdef";
 const char OTHER_GUID[] = "fedcba9876543210fedcba9876543210";
-
-// The WebHDFS name node of webhdfs_server.py, on a free port.
-class WebHdfsServer
-{
-public:
-    WebHdfsServer()
-        : m_directory("ferrow-webhdfs-"),
-          m_process({"python3", FERROW_WEBHDFS_SERVER_SCRIPT, m_directory.Path()}, m_directory / "stderr.log")
-    {
-        m_port = std::atoi(m_process.ReadLine().c_str());
-        EXPECT_GT(m_port, 0) << ReadWholeFile(m_directory / "stderr.log");
-    }
-
-    int Port() const { return m_port; }
-
-    // in_files: JSON members "path": {...} (see webhdfs_server.py).
-    void Seed(uint64_t in_now, const std::string& in_files)
-    {
-        WriteWholeFile(m_directory / "state.json",
-                       "{\"now\": " + std::to_string(in_now) + ", \"files\": {" + in_files + "}}");
-        std::remove((m_directory / "requests").c_str());
-        std::remove((m_directory / "bodies").c_str());
-        for (const char* knob : {"fail", "location-name", "location-scheme"})
-        {
-            std::remove((m_directory / knob).c_str());
-        }
-    }
-
-    // Where the emulator keeps file contents, the HDFS path below it.
-    std::string DataDirectory() const { return m_directory / "data"; }
-    std::string Contents(const std::string& in_path) const { return ReadWholeFile(DataDirectory() + in_path); }
-    // A knob file of webhdfs_server.py; an empty value removes it.
-    void Knob(const std::string& in_name, const std::string& in_value)
-    {
-        if (in_value.empty())
-        {
-            std::remove((m_directory / in_name).c_str());
-            return;
-        }
-        WriteWholeFile(m_directory / in_name, in_value);
-    }
-    // The bodies of the APPEND requests, in order.
-    std::vector<std::string> AppendBodies() const
-    {
-        std::vector<std::string> bodies;
-        const std::string text = ReadWholeFile(m_directory / "bodies");
-        for (size_t at = 0; at < text.size();)
-        {
-            const size_t newline = text.find('\n', at);
-            const size_t length = std::stoul(text.substr(at, newline - at));
-            bodies.push_back(text.substr(newline + 1, length));
-            at = newline + 1 + length;
-        }
-        return bodies;
-    }
-
-    std::string State() const { return ReadWholeFile(m_directory / "state.json"); }
-    bool HasFile(const std::string& in_path) const
-    {
-        return std::string::npos != State().find("\"" + in_path + "\"");
-    }
-
-    std::vector<std::string> Requests() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream text(ReadWholeFile(m_directory / "requests"));
-        for (std::string line; std::getline(text, line);)
-        {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-private:
-    TempDirectory m_directory;
-    ChildProcess m_process;
-    int m_port = 0;
-};
-
-std::string FileEntry(const std::string& in_path, const std::string& in_owner, uint64_t in_modified)
-{
-    return "\"" + in_path + "\": {\"owner\": \"" + in_owner + "\", \"accessTime\": 0, \"modificationTime\": " +
-           std::to_string(in_modified) + "}";
-}
 
 // The WebHDFS address and names the connect procedure prepares.
 void PointAtWebHdfs(Drune::DruneSettings& io_settings);
@@ -957,6 +874,64 @@ TEST_F(EmulatedTemporaryTablesTest, TheCacheShowsOdbcNamesAndForgetsAVanishedTab
                                         std::string::npos != statement.find(other));
     }
     EXPECT_TRUE(otherDropped);
+}
+
+} // namespace
+
+namespace {
+
+// A listing from the server loses every generated name; other connections'
+// expiries are recorded, and at disconnect the tables whose expiry is
+// before the name node's time (1000 here) are dropped.
+TEST_F(EmulatedTemporaryTablesTest, ListingsLoseGeneratedNamesAndTheSweepDropsWhatExpired)
+{
+    const std::string own = std::string("tavrotemp_") + OWN_GUID;
+    const std::string other = std::string("tavrotemp_") + OTHER_GUID;
+    const struct
+    {
+        std::string name;
+        bool stays;
+        bool dropped;
+    } cases[] = {
+        {"orders", true, false},
+        {"tavrotemp_x", true, false},               // a GUID of another length
+        {"TMP_" + std::string(OTHER_GUID), true, false}, // the other form is never matched
+        {own + "_5_ab", false, false},               // this connection's: listed by ODBC name
+        {other, false, false},                       // no expiry token: no record
+        {other + "_12ab_cd", false, false},          // not a number: no record
+        {other + "_999_ab", false, true},            // expired
+        {other + "_1000_ab", false, false},          // expiring now: kept
+        {other + "_1001_ab", false, false},
+    };
+    std::set<Drune::DruneTableDescription> listing;
+    for (const auto& c : cases)
+    {
+        listing.insert(Drune::DruneTableDescription(c.name, "TABLE"));
+    }
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::set<Drune::DruneTableDescription> filtered = listing;
+        Manager().FilterTempTables("default", filtered);
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(c.stays, 0U != filtered.count(Drune::DruneTableDescription(c.name, ""))) << c.name;
+        }
+    }
+    m_statement.Attach(nullptr);
+    Statements();
+    m_connection.Disconnect();
+    std::vector<std::string> drops;
+    for (const std::string& statement : Statements())
+    {
+        // The initial schema was listed through the filter already.
+        EXPECT_EQ(std::string::npos, statement.find("SHOW TABLES")) << statement;
+        if (0 == statement.find("DROP TABLE IF EXISTS"))
+        {
+            drops.push_back(statement);
+        }
+    }
+    ASSERT_EQ(1U, drops.size());
+    EXPECT_NE(std::string::npos, drops[0].find(other + "_999_ab")) << drops[0];
 }
 
 } // namespace
