@@ -177,14 +177,24 @@ void DruneHiveTemporaryTable::StartAppendRow()
     Append(m_settings.m_tableRowTerminator);
 }
 
-void DruneHiveTemporaryTable::Append(const std::string& in_text)
+HDFSFile& DruneHiveTemporaryTable::OpenDataFile()
 {
     CreateHDFSFile();
     if (!m_hdfsFile)
     {
         m_hdfsFile = m_hdfsFileManager.OpenHDFSFile(m_hdfsFileUrlPath);
     }
-    m_hdfsFile->Insert(in_text);
+    return *m_hdfsFile;
+}
+
+void DruneHiveTemporaryTable::Append(const std::string& in_text)
+{
+    OpenDataFile().Insert(in_text);
+}
+
+void DruneHiveTemporaryTable::AppendCell(const std::string& in_text)
+{
+    OpenDataFile().InsertDataFileText(in_text.data(), in_text.size());
 }
 
 void DruneHiveTemporaryTable::LoadDataToTable(IDruneHiveClient& in_client)

@@ -78,19 +78,23 @@ void DruneTemporaryTable::AppendRow()
 bool DruneTemporaryTable::WriteData(uint16_t in_column, Support::SqlData* in_value, int64_t, bool in_isDefault)
 {
     LogTemporaryTableEntrance(*m_log, "WriteData");
-    std::string& entry = m_pendingRow.at(in_column);
+    PendingCell& cell = m_pendingRow.at(in_column);
     if (in_isDefault || nullptr == in_value || in_value->IsNull())
     {
-        entry = DATA_FILE_NULL_TEXT;
+        cell.text.clear();
+        cell.isNull = true;
         return false;
     }
+    // A value written in several calls is concatenated; one after a NULL
+    // replaces it.
+    cell.isNull = false;
     if (SQL_BIT == in_value->GetMetadata()->GetSqlType())
     {
-        entry += (0 != *static_cast<const unsigned char*>(in_value->GetBuffer())) ? "true" : "false";
+        cell.text += (0 != *static_cast<const unsigned char*>(in_value->GetBuffer())) ? "true" : "false";
         return false;
     }
     Support::TypeConverter::ConvertToUTF8String(TypeUtilities(), in_value, m_conversionBuffer);
-    AppendDataFileText(entry, m_conversionBuffer.data(), m_conversionBuffer.size());
+    cell.text += m_conversionBuffer;
     return false;
 }
 
@@ -98,9 +102,16 @@ void DruneTemporaryTable::OnFinishRowUpdate()
 {
     LogTemporaryTableEntrance(*m_log, "OnFinishRowUpdate");
     DruneLockedTemporaryTable table = m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName);
-    for (const std::string& entry : m_pendingRow)
+    for (const PendingCell& cell : m_pendingRow)
     {
-        table->Append(entry);
+        if (cell.isNull)
+        {
+            table->Append(DATA_FILE_NULL_TEXT);
+        }
+        else
+        {
+            table->AppendCell(cell.text);
+        }
         table->Append(m_settings.m_tableFieldDelimiter);
     }
     m_pendingRow.clear();

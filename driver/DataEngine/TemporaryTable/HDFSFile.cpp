@@ -28,15 +28,6 @@ HDFSFile::~HDFSFile()
     }
 }
 
-void HDFSFile::Insert(const char* in_data, size_t in_length)
-{
-    m_buffer.append(in_data, in_length);
-    if (m_buffer.size() > FLUSH_THRESHOLD)
-    {
-        Flush();
-    }
-}
-
 void HDFSFile::Flush()
 {
     if (m_buffer.empty())

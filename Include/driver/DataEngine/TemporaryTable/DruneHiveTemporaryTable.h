@@ -58,6 +58,8 @@ public:
     // Appends text to the current data file, creating and opening it first
     // when needed.
     void Append(const std::string& in_text);
+    // Appends a cell's text escaped as the data files read it.
+    void AppendCell(const std::string& in_text);
     // Moves the current data file into the server table; nothing when no
     // row was appended since the last load.
     void LoadDataToTable(IDruneHiveClient& in_client);
@@ -76,6 +78,7 @@ private:
     uint64_t GetTempTableExpiryTimestamp();
     void GenerateHdfsFilePath();
     void CreateHDFSFile();
+    HDFSFile& OpenDataFile();
     // Forgets the open file's pending rows, closes it and deletes the file;
     // failures are dropped.
     void AbandonDataFile();

@@ -15,8 +15,22 @@ namespace Drune {
 // The NULL marker of a data file.
 inline constexpr char DATA_FILE_NULL_TEXT[] = "\\N";
 
-// Appends the escaped bytes; allocates only when io_out must grow.
-void AppendDataFileText(std::string& io_out, const char* in_data, size_t in_length);
+// Whether the bytes hold one the format escapes.
+bool HoldsEscapedByte(const char* in_data, size_t in_length);
+// Appends the bytes escaped, for bytes that hold one to escape.
+void AppendEscapedDataFileText(std::string& io_out, const char* in_data, size_t in_length);
+
+// Appends the escaped bytes; allocates only when io_out must grow. Inline:
+// it runs once per cell, and most cells go in one piece.
+inline void AppendDataFileText(std::string& io_out, const char* in_data, size_t in_length)
+{
+    if (HoldsEscapedByte(in_data, in_length))
+    {
+        AppendEscapedDataFileText(io_out, in_data, in_length);
+        return;
+    }
+    io_out.append(in_data, in_length);
+}
 
 } // namespace Drune
 } // namespace Tavro

@@ -1,6 +1,6 @@
 // The SQL engine's table object of an ODBC temporary table: inserted rows
 // become lines of the server-side table's data file, one escaped text cell
-// per column, each followed by the field delimiter; reading first loads the
+// per column (NULL as "\N"), each followed by the field delimiter; reading first loads the
 // collected file into the server table and then reads it like any server
 // table, under its generated name. Belongs to one statement; every access
 // to the server-side table holds the manager's lock of its entry.
@@ -39,8 +39,16 @@ public:
     const std::string& GetBackendTableName() override;
 
 private:
+    // One pending cell: its text as written (escaped only into the file),
+    // or NULL.
+    struct PendingCell
+    {
+        std::string text;
+        bool isNull = false;
+    };
+
     DruneTemporaryTableManager& m_manager;
-    std::vector<std::string> m_pendingRow;
+    std::vector<PendingCell> m_pendingRow;
     std::string m_conversionBuffer;
 };
 

@@ -4,6 +4,7 @@
 // it has no lock of its own.
 #pragma once
 
+#include "driver/DataEngine/TemporaryTable/DruneTempTableTextFormat.h"
 #include "driver/HiveClient/RESTAction.h"
 
 #include <cstddef>
@@ -29,8 +30,20 @@ public:
     HDFSFile& operator=(const HDFSFile&) = delete;
 
     // Appends the bytes; flushes once more than FLUSH_THRESHOLD are pending.
+    // Inline, as both run per cell.
     void Insert(const std::string& in_text) { Insert(in_text.data(), in_text.size()); }
-    void Insert(const char* in_data, size_t in_length);
+    void Insert(const char* in_data, size_t in_length)
+    {
+        m_buffer.append(in_data, in_length);
+        FlushWhenFull();
+    }
+    // Appends a cell escaped as the data files read it (see
+    // DruneTempTableTextFormat.h), then flushes as Insert does.
+    void InsertDataFileText(const char* in_data, size_t in_length)
+    {
+        AppendDataFileText(m_buffer, in_data, in_length);
+        FlushWhenFull();
+    }
 
     // Sends the pending bytes as one APPEND body; nothing for none. The
     // bytes stay pending until the request succeeded, so a retry sends the
@@ -44,6 +57,14 @@ public:
     const std::string& GetPath() const { return m_path; }
 
 private:
+    void FlushWhenFull()
+    {
+        if (m_buffer.size() > FLUSH_THRESHOLD)
+        {
+            Flush();
+        }
+    }
+
     std::string m_buffer;
     RESTAction m_restAction;
     const std::string m_path;
