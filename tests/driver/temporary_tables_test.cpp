@@ -935,3 +935,60 @@ TEST_F(EmulatedTemporaryTablesTest, ListingsLoseGeneratedNamesAndTheSweepDropsWh
 }
 
 } // namespace
+
+namespace {
+
+// The cells the engine's table writes: a bit as true or false, a default as
+// NULL, a column never written as an empty text, texts of several calls
+// concatenated and a NULL after a text replacing it.
+TEST_F(EmulatedTemporaryTablesTest, CellsOfBitsDefaultsAndSeveralWrites)
+{
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    AutoPtr<Support::SqlTypeMetadata> bitType =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(SQL_BIT);
+    AutoPtr<Support::SqlData> bit =
+        Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(bitType.Get());
+    AutoPtr<Support::SqlTypeMetadata> textType =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            SQL_VARCHAR);
+    AutoPtr<Support::SqlData> text =
+        Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(textType.Get());
+    auto setBit = [&](unsigned char in_value) {
+        bit->SetNull(false);
+        *static_cast<unsigned char*>(bit->GetBuffer()) = in_value;
+        return bit.Get();
+    };
+    auto setText = [&](const char* in_value) {
+        text->SetNull(nullptr == in_value);
+        if (nullptr != in_value)
+        {
+            text->SetLength(static_cast<uint32_t>(std::strlen(in_value)));
+            std::memcpy(text->GetBuffer(), in_value, std::strlen(in_value));
+        }
+        return text.Get();
+    };
+    {
+        DruneTemporaryTable table(Statement(), m_connection.GetSettings(), *cache, Manager(), "SPARK", "SPARK",
+                                  "default", "#t", SQLEngine::TABLE_OPEN_READ_WRITE);
+        table.AppendRow();
+        EXPECT_FALSE(table.WriteData(0, setBit(7), 0, false));
+        EXPECT_FALSE(table.WriteData(1, setText("ignored"), 0, true));
+        table.OnFinishRowUpdate();
+        table.AppendRow();
+        table.WriteData(0, setText("ab"), 0, false);
+        table.WriteData(0, setText("cd"), 0, false);
+        table.OnFinishRowUpdate();
+        table.AppendRow();
+        table.WriteData(0, setText("x"), 0, false);
+        table.WriteData(0, setText(nullptr), 0, false);
+        table.WriteData(1, setBit(0), 0, false);
+        table.OnFinishRowUpdate();
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"true", "<null>"}, {"abcd", ""}, {"<null>", "false"}};
+    EXPECT_EQ(expected, ReadRows(*cache));
+    EXPECT_EQ("true\t\\N\t\nabcd\t\t\n\\N\tfalse\t", s_webHdfs->Contents("/tmp/tavro/" + BackendName() + "_0"));
+}
+
+} // namespace
