@@ -992,3 +992,27 @@ TEST_F(EmulatedTemporaryTablesTest, CellsOfBitsDefaultsAndSeveralWrites)
 }
 
 } // namespace
+
+namespace {
+
+// A directory with a quote and a backslash: the path goes into LOAD DATA as
+// an escaped literal, and the rows arrive.
+TEST_F(EmulatedTemporaryTablesTest, LoadDataQuotesAnOddDirectory)
+{
+    Drune::DruneSettings& settings = m_connection.GetSettings();
+    settings.m_hdfsTempTableDir = "/tmp/o'd\\ir";
+    HDFSFileManager::UrlEncodeHdfsPath(settings.m_hdfsTempTableDir, settings.m_hdfsTempTableDirUrlEncoded);
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    InsertRow(*cache, "1", "it's");
+    Statements();
+    const std::vector<std::vector<std::string>> expected = {{"1", "it's"}};
+    EXPECT_EQ(expected, ReadRows(*cache));
+    const std::vector<std::string> sent = Statements();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ("LOAD DATA INPATH '/tmp/o\\'d\\\\ir/" + BackendName() + "_0' INTO TABLE `default`.`" + BackendName() +
+                  "`",
+              sent[0]);
+}
+
+} // namespace
