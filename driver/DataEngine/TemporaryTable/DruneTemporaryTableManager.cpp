@@ -76,10 +76,16 @@ DruneTemporaryTableManager::DruneTemporaryTableManager(DruneSettings& in_setting
 DruneTemporaryTableManager::~DruneTemporaryTableManager()
 {
     LogEntrance("~FOTemporaryTableManager");
-    CriticalSectionLock lock(m_registryLock);
     // Each entry goes under its own lock, and its table with it (dropped,
-    // with its data file, on Hive 0.13 or earlier).
-    m_registry.clear();
+    // with its data file, on Hive 0.13 or earlier). The registry is taken
+    // out under its lock and emptied outside it, so that no entry lock is
+    // ever taken under the registry lock.
+    std::map<std::string, std::unique_ptr<DruneLockableHiveTemporaryTables>> registry;
+    {
+        CriticalSectionLock lock(m_registryLock);
+        registry.swap(m_registry);
+    }
+    registry.clear();
     DropExpiredTempTables();
     DeleteExpiredHdfsFiles();
     if (m_isTimestampFileCreated)
