@@ -63,10 +63,13 @@ std::vector<std::string> Cells()
     return cells;
 }
 
-void FormattedIntoTheFile(benchmark::State& state)
+// The lines of one iteration into a buffer: Cell(text) writes a cell,
+// Delimiter(bytes) a delimiter, Pending() answers the bytes held, and
+// Discard() drops them where a flush would go.
+template <class Buffer>
+void FillLines(benchmark::State& state, Buffer& io_buffer)
 {
     const std::vector<std::string> cells = Cells();
-    Tavro::Drune::HDFSFile file("http://127.0.0.1:9/datanode", "/tmp/bench");
     long allocations = 0;
     for (auto _ : state)
     {
@@ -76,61 +79,59 @@ void FormattedIntoTheFile(benchmark::State& state)
         {
             if (0 != line)
             {
-                file.Insert("\n", 1);
+                io_buffer.Delimiter("\n");
             }
             for (int c = 0; c < CELLS; ++c)
             {
-                const std::string& value = cells[next];
+                io_buffer.Cell(cells[next]);
                 next = (next + 1 == cells.size()) ? 0 : next + 1;
-                file.InsertDataFileText(value.data(), value.size());
-                file.Insert("\t", 1);
+                io_buffer.Delimiter("\t");
             }
-            if (file.GetPendingSize() > DISCARD_AT)
+            if (io_buffer.Pending() > DISCARD_AT)
             {
-                file.DiscardBuffer();
+                io_buffer.Discard();
             }
         }
         allocations += s_allocations.load() - before;
-        benchmark::DoNotOptimize(file.GetPendingSize());
-        file.DiscardBuffer();
+        benchmark::DoNotOptimize(io_buffer.Pending());
+        io_buffer.Discard();
     }
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * LINES * CELLS);
+}
+
+// The driver's path: escaped straight into the WebHDFS file's buffer.
+struct FileBuffer
+{
+    Tavro::Drune::HDFSFile file{"http://127.0.0.1:9/datanode", "/tmp/bench"};
+    void Cell(const std::string& in_text) { file.InsertDataFileText(in_text.data(), in_text.size()); }
+    void Delimiter(const char* in_byte) { file.Insert(in_byte, 1); }
+    size_t Pending() const { return file.GetPendingSize(); }
+    void Discard() { file.DiscardBuffer(); }
+};
+
+// The reference: the same cells appended unescaped.
+struct PlainBuffer
+{
+    PlainBuffer() { text.reserve(Tavro::Drune::HDFSFile::FLUSH_THRESHOLD + 4096); }
+    std::string text;
+    void Cell(const std::string& in_text) { text.append(in_text); }
+    void Delimiter(const char* in_byte) { text.append(in_byte, 1); }
+    size_t Pending() const { return text.size(); }
+    void Discard() { text.clear(); }
+};
+
+void FormattedIntoTheFile(benchmark::State& state)
+{
+    FileBuffer buffer;
+    FillLines(state, buffer);
 }
 
 void AppendedUnescaped(benchmark::State& state)
 {
-    const std::vector<std::string> cells = Cells();
-    std::string buffer;
-    buffer.reserve(Tavro::Drune::HDFSFile::FLUSH_THRESHOLD + 4096);
-    long allocations = 0;
-    for (auto _ : state)
-    {
-        const long before = s_allocations.load();
-        size_t next = 0;
-        for (int line = 0; line < LINES; ++line)
-        {
-            if (0 != line)
-            {
-                buffer.append("\n", 1);
-            }
-            for (int c = 0; c < CELLS; ++c)
-            {
-                buffer.append(cells[next]);
-                next = (next + 1 == cells.size()) ? 0 : next + 1;
-                buffer.append("\t", 1);
-            }
-            if (buffer.size() > DISCARD_AT)
-            {
-                buffer.clear();
-            }
-        }
-        allocations += s_allocations.load() - before;
-        benchmark::DoNotOptimize(buffer.data());
-        buffer.clear();
-    }
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-    state.SetItemsProcessed(state.iterations() * LINES * CELLS);
+    PlainBuffer buffer;
+    FillLines(state, buffer);
 }
 
 const auto s_registered = [] {

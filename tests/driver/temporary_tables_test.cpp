@@ -36,7 +36,7 @@
 #include "QuietWarningListener.h"
 #include "oauth_testing.h"
 #include "webhdfs_testing.h"
-#include "typed_data_singletons.h"
+#include "typed_data_environment_testing.h"
 
 #include <TestServer/HS2Server.h>
 #include <gtest/gtest.h>
@@ -61,17 +61,7 @@ namespace {
 
 ::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
 
-// Cells of the engine's tables are typed values.
-class TypedData : public ::testing::Environment
-{
-public:
-    void SetUp() override { m_singletons = std::make_unique<TypedDataSingletons>(); }
-    void TearDown() override { m_singletons.reset(); }
-
-private:
-    std::unique_ptr<TypedDataSingletons> m_singletons;
-};
-::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedData());
+::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedDataEnvironment());
 
 const char OWN_GUID[] = "0123456789abcdef0123456789abcdef";
 const char OTHER_GUID[] = "fedcba9876543210fedcba9876543210";

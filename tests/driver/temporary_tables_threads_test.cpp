@@ -21,7 +21,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include "QuietWarningListener.h"
-#include "typed_data_singletons.h"
+#include "typed_data_environment_testing.h"
 
 #include <TestServer/HS2Server.h>
 #include <gtest/gtest.h>
@@ -40,16 +40,7 @@ namespace {
 
 ::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
 
-class TypedData : public ::testing::Environment
-{
-public:
-    void SetUp() override { m_singletons = std::make_unique<TypedDataSingletons>(); }
-    void TearDown() override { m_singletons.reset(); }
-
-private:
-    std::unique_ptr<TypedDataSingletons> m_singletons;
-};
-::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedData());
+::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedDataEnvironment());
 
 const int ROWS = 40;
 
