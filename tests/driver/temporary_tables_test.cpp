@@ -782,6 +782,10 @@ TEST_F(SparkTemporaryTablesTest, TheConnectionTurnsTablesOnAndMakesServerTempora
                                   "FORMAT DELIMITED"))
         << created[0];
     EXPECT_TRUE(s_webHdfs->Requests().empty()) << "no clock is read for the name";
+    std::set<Drune::DruneTableDescription> listed;
+    cache->GetTables("SPARK", "default", listed);
+    EXPECT_EQ(0U, listed.count(Drune::DruneTableDescription(name, "")));
+    EXPECT_EQ(1U, listed.count(Drune::DruneTableDescription("#t", "")));
     InsertRow(*cache, "1", "one");
     InsertRow(*cache, "2", nullptr);
     const std::vector<std::vector<std::string>> expected = {{"1", "one"}, {"2", "<null>"}};
@@ -814,6 +818,14 @@ TEST_F(EmulatedTemporaryTablesTest, TheCacheShowsOdbcNamesAndForgetsAVanishedTab
     const std::string other = std::string("tavrotemp_") + OTHER_GUID + "_5_6162";
     Run("CREATE TABLE `default`.`" + other + "` (x INT)");
     Run("CREATE TABLE `default`.`plain` (x INT)");
+    // The cache the tables were created through lists them by ODBC name only.
+    std::set<Drune::DruneTableDescription> creating;
+    cache->GetTables("SPARK", "default", creating);
+    for (const Drune::DruneTableDescription& table : creating)
+    {
+        EXPECT_NE(0U, table.m_tableName.find("tavrotemp_")) << table.m_tableName;
+    }
+    EXPECT_EQ(1U, creating.count(Drune::DruneTableDescription("#t", "")));
     std::unique_ptr<DruneTempTableMetadataCache> fresh = Cache();
     std::set<Drune::DruneTableDescription> tables;
     fresh->GetTables("SPARK", "default", tables);
@@ -885,7 +897,8 @@ TEST_F(EmulatedTemporaryTablesTest, ListingsLoseGeneratedNamesAndTheSweepDropsWh
     } cases[] = {
         {"orders", true, false},
         {"tavrotemp_x", true, false},               // a GUID of another length
-        {"TMP_" + std::string(OTHER_GUID), true, false}, // the other form is never matched
+        {"TMP_" + std::string(OTHER_GUID), true, false}, // another session's server temporary table
+        {"TMP_" + std::string(OWN_GUID) + "2374", false, false}, // this one's: listed by ODBC name
         {own + "_5_ab", false, false},               // this connection's: listed by ODBC name
         {other, false, false},                       // no expiry token: no record
         {other + "_12ab_cd", false, false},          // not a number: no record

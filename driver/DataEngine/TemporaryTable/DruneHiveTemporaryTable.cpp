@@ -28,7 +28,6 @@ namespace {
 
 const char CLASS_NAME[] = "FOHiveTemporaryTable";
 const char HIVE14PLUS_TEMP_TABLE_TYPE_NAME[] = "TEMPORARY";
-const char HIVE14PLUS_TEMP_TABLE_PREFIX[] = "TMP_";
 const uint64_t MILLISECONDS_PER_MINUTE = 60000;
 
 // The path goes into a quoted literal of the server's dialect, where a

@@ -48,7 +48,10 @@ void DruneTempTableMetadataCache::AddTable(const std::string& in_catalog, const 
                                            const DruneTableDescription& in_table)
 {
     LogEntrance("AddTable");
-    if (!DruneTemporaryTableManager::IsOdbcTempTableName(in_table.m_tableName))
+    // A temporary table's server table is listed under its ODBC name only,
+    // also when it was just created through this cache.
+    if (!DruneTemporaryTableManager::IsOdbcTempTableName(in_table.m_tableName) &&
+        !m_manager.IsGeneratedTableName(in_table.m_tableName))
     {
         DruneMetadataCache::AddTable(in_catalog, in_schema, in_table);
     }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace Tavro {
@@ -241,7 +242,9 @@ void DruneTemporaryTableManager::FilterTempTables(const std::string& in_schema,
         std::string token;
         if (!ExtractTempTableGuidAndTimestamp(table->m_tableName, guid, token))
         {
-            ++table;
+            // This connection's server temporary tables (Hive 0.14 on) are
+            // listed under their ODBC names too.
+            table = IsGeneratedTableName(table->m_tableName) ? io_tables.erase(table) : std::next(table);
             continue;
         }
         if (!guid.empty() && !token.empty() && guid != m_settings.m_connectionUuid)
@@ -291,6 +294,18 @@ bool DruneTemporaryTableManager::ExtractTempTableGuidAndTimestamp(const std::str
         out_token = in_name.substr(tokenStart, std::string::npos == tokenEnd ? std::string::npos : tokenEnd - tokenStart);
     }
     return true;
+}
+
+bool DruneTemporaryTableManager::IsGeneratedTableName(const std::string& in_name) const
+{
+    std::string guid;
+    std::string token;
+    if (ExtractTempTableGuidAndTimestamp(in_name, guid, token))
+    {
+        return true;
+    }
+    const std::string ownPrefix = std::string(HIVE14PLUS_TEMP_TABLE_PREFIX) + m_settings.m_connectionUuid;
+    return !m_settings.m_connectionUuid.empty() && 0 == in_name.compare(0, ownPrefix.size(), ownPrefix);
 }
 
 uint64_t DruneTemporaryTableManager::GetHdfsTimestamp()

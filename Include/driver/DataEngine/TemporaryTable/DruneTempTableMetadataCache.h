@@ -22,7 +22,8 @@ public:
                                 const std::string& in_currentCatalog);
     ~DruneTempTableMetadataCache() override;
 
-    // An ODBC temporary table name is never recorded as a server table.
+    // An ODBC temporary table name, or a generated server name, is never
+    // recorded as a server table.
     void AddTable(const std::string& in_catalog, const std::string& in_schema,
                   const DruneTableDescription& in_table) override;
     // "#t" becomes its server table's name ("TempTableNotExistError" when
@@ -33,7 +34,7 @@ public:
                    std::set<DruneTableDescription>& out_tables) override;
 
     // Records a server table of type "TABLE", unless the name is an ODBC
-    // temporary table name.
+    // temporary table name or a generated one.
     virtual void AddTable(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table);
 
 protected:

@@ -90,6 +90,10 @@ public:
     bool ExtractTempTableGuidAndTimestamp(const std::string& in_name, std::string& out_guid,
                                           std::string& out_token) const;
 
+    // Whether in_name is a server table name of the generated forms: any
+    // connection's "tavrotemp_" form, or this connection's "TMP_" form.
+    bool IsGeneratedTableName(const std::string& in_name) const;
+
     // The HDFS name node's current time in milliseconds, read from this
     // connection's timestamp file (written for it).
     uint64_t GetHdfsTimestamp();
