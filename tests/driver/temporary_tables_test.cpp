@@ -1019,3 +1019,68 @@ TEST_F(EmulatedTemporaryTablesTest, LoadDataQuotesAnOddDirectory)
 }
 
 } // namespace
+
+namespace {
+
+// A name node that answers the clock from the test: the timestamp file's
+// access and modification times, and no directory entries.
+class FakeClockNameNode : public HDFSFileManager
+{
+public:
+    FakeClockNameNode(const Drune::DruneSettings& in_settings, Support::ILogger& in_log)
+        : HDFSFileManager("127.0.0.1:1", in_settings, in_log)
+    {
+    }
+
+    void CreateHDFSFile(const std::string& in_path) override { m_calls.push_back("create " + in_path); }
+    HDFSFileStatus GetHDFSFileStatus(const std::string& in_path) override
+    {
+        m_calls.push_back("status " + in_path);
+        HDFSFileStatus status;
+        status.accessTime = m_accessTime;
+        status.modificationTime = m_modificationTime;
+        return status;
+    }
+    void GetStatusOfFilesInDirectory(const std::string& in_path, std::vector<HDFSFileStatus>& out_statuses) override
+    {
+        m_calls.push_back("list " + in_path);
+        out_statuses.clear();
+    }
+    void Delete(const std::string& in_path, const std::string*) override { m_calls.push_back("delete " + in_path); }
+
+    uint64_t m_accessTime = 0;
+    uint64_t m_modificationTime = 0;
+    std::vector<std::string> m_calls;
+};
+
+// The expiry in a generated name: the later of the timestamp file's two
+// times plus "TempTableTTL" minutes, in 64 bits.
+TEST_F(EmulatedTemporaryTablesTest, TheExpiryIsTheNameNodesTimePlusTheTimeToLive)
+{
+    Drune::DruneSettings& settings = m_connection.GetSettings();
+    settings.m_tempTableTTL = 100000;
+    FakeClockNameNode nameNode(settings, *m_connection.GetLog());
+    nameNode.m_accessTime = 5000;
+    nameNode.m_modificationTime = 3000;
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    {
+        DruneTemporaryTableManager manager(settings, *m_connection.GetClientFactory(), nameNode,
+                                           *m_connection.GetLog(), "SPARK");
+        manager.CreateTable("default", "#t", m_columns, *cache, Client());
+        EXPECT_EQ(std::string("tavrotemp_") + OWN_GUID + "_6000005000_64656661756c742374",
+                  manager.GetLockedBackendTemporaryTable("default", "#t")->GetBackendTableName());
+        nameNode.m_calls.clear();
+        Statements();
+    }
+    // At its end the manager drops its table, reads the clock for each
+    // sweep and removes its timestamp file.
+    const std::string timestamp = settings.m_hdfsTimestampFilePath;
+    const std::vector<std::string> calls = {"create " + timestamp, "status " + timestamp, "create " + timestamp,
+                                            "status " + timestamp, "list /tmp/tavro",     "delete " + timestamp};
+    EXPECT_EQ(calls, nameNode.m_calls);
+    const std::vector<std::string> sent = Statements();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(0U, sent[0].find("DROP TABLE IF EXISTS")) << sent[0];
+}
+
+} // namespace
