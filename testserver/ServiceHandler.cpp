@@ -398,8 +398,10 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
         }
         else
         {
+            const std::string unqualified =
+                session.scope.catalogsOn ? WithoutOwnCatalog(statement, session.scope.catalogName) : statement;
             const std::string sqlite = KeepTextAffinity(ToSqliteStatement(
-                QualifyCreateTableAsSelect(WithoutHiveTableClauses(statement), session.db->CurrentSchema())));
+                QualifyCreateTableAsSelect(WithoutHiveTableClauses(unqualified), session.db->CurrentSchema())));
             outcome.result = cancelled ? session.db->Run(sqlite, *cancelled) : session.db->Run(sqlite);
         }
         TypeEmptyExpressions(*session.db, statement, outcome.result);

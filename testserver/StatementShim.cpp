@@ -1,5 +1,7 @@
 #include "StatementShim.h"
 
+#include "TextUtilities.h"
+
 #include <cctype>
 #include <cstddef>
 #include <optional>
@@ -538,6 +540,31 @@ std::size_t AfterName(const std::string& sql, std::size_t at)
 }
 
 } // namespace
+
+std::string WithoutOwnCatalog(const std::string& sql, const std::string& catalog)
+{
+    const std::string quoted = "`" + UpperText(catalog) + "`.";
+    std::string out;
+    out.reserve(sql.size());
+    for (std::size_t i = 0; i < sql.size();)
+    {
+        if (sql[i] == '\'')
+        {
+            const std::size_t end = sql.find('\'', i + 1);
+            const std::size_t stop = (end == std::string::npos) ? sql.size() : end + 1;
+            out.append(sql, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (sql[i] == '`' && UpperText(sql.substr(i, quoted.size())) == quoted)
+        {
+            i += quoted.size();
+            continue;
+        }
+        out += sql[i++];
+    }
+    return out;
+}
 
 std::string QualifyCreateTableAsSelect(const std::string& sql, const std::string& schema)
 {

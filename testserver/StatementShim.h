@@ -20,4 +20,9 @@ std::string ToSqliteStatement(const std::string& sql);
 // attachment. Other texts are returned unchanged.
 std::string QualifyCreateTableAsSelect(const std::string& sql, const std::string& schema);
 
+// A server that serves catalogs takes names qualified with its own catalog,
+// `catalog`.`schema`.`table`, as Spark does; SQLite knows schemas only, so
+// the catalog part (in backquotes, any letter case) goes. Literals are kept.
+std::string WithoutOwnCatalog(const std::string& sql, const std::string& catalog);
+
 } // namespace FerrowTestServer

@@ -1,6 +1,7 @@
 #include "ExecutionResults.h"
 
 #include "DSI/DSIConnPropertyKey.h"
+#include "DSI/ExecutedSQLInfo.h"
 #include "DSI/IConnection.h"
 #include "DSI/IResult.h"
 #include "DSI/IStatement.h"
@@ -250,6 +251,25 @@ void ExecutionResults::CacheRowCount(const DSI::ExecutedSQLInfo& in_info)
     m_cachedRowCounts.emplace_back(description, in_info.GetCode());
 }
 
+bool ExecutionResults::AreCachedRowCountsAllDefinitions() const
+{
+    using DSI::ExecutedSQLInfo;
+    static const ExecutedSQLInfo* const DEFINITIONS[] = {
+        &ExecutedSQLInfo::ALTER_DOMAIN,      &ExecutedSQLInfo::ALTER_TABLE,        &ExecutedSQLInfo::CREATE_ASSERTION,
+        &ExecutedSQLInfo::CREATE_CHARACTER_SET, &ExecutedSQLInfo::CREATE_COLLATION, &ExecutedSQLInfo::CREATE_DOMAIN,
+        &ExecutedSQLInfo::DROP_ASSERTION,    &ExecutedSQLInfo::DROP_CHARACTER_SET, &ExecutedSQLInfo::DROP_COLLATION,
+        &ExecutedSQLInfo::DROP_DOMAIN,       &ExecutedSQLInfo::DROP_SCHEMA,        &ExecutedSQLInfo::DROP_TABLE,
+        &ExecutedSQLInfo::DROP_TRANSLATION,  &ExecutedSQLInfo::DROP_VIEW,          &ExecutedSQLInfo::GRANT,
+        &ExecutedSQLInfo::REVOKE,            &ExecutedSQLInfo::CREATE_SCHEMA,      &ExecutedSQLInfo::CREATE_TABLE,
+        &ExecutedSQLInfo::CREATE_TRANSLATION, &ExecutedSQLInfo::CREATE_VIEW,       &ExecutedSQLInfo::CREATE_INDEX,
+        &ExecutedSQLInfo::DROP_INDEX};
+    const auto isDefinition = [](const std::pair<const Support::tavro_wstring*, int16_t>& in_count) {
+        return std::any_of(std::begin(DEFINITIONS), std::end(DEFINITIONS),
+                           [&](const ExecutedSQLInfo* in_kind) { return in_kind->GetCode() == in_count.second; });
+    };
+    return !m_cachedRowCounts.empty() && std::all_of(m_cachedRowCounts.begin(), m_cachedRowCounts.end(), isDefinition);
+}
+
 void ExecutionResults::Complete(AutoPtr<IQueryExecutorResultsToIResults> in_inner, ResultsState in_state)
 {
     m_inner = std::move(in_inner);
@@ -374,7 +394,8 @@ int16_t FinishExecution(ExecutionContextFactory& in_factory, ExecutionContext& i
         }
         if (!statuses.AnyFailed())
         {
-            if (!IsODBC2Application(statement) || !results->HasCachedRowCounts())
+            if ((!IsODBC2Application(statement) || !results->HasCachedRowCounts()) &&
+                !results->AreCachedRowCountsAllDefinitions())
             {
                 code = SQL_NO_DATA;
             }

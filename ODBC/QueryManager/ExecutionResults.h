@@ -103,6 +103,10 @@ public:
     /// One more leading zero count, in the order the list gave them.
     void CacheRowCount(const DSI::ExecutedSQLInfo& in_info);
     bool HasCachedRowCounts() const { return !m_cachedRowCounts.empty(); }
+    /// Whether there are cached counts and every one is of a definition
+    /// (CREATE, DROP, ALTER, GRANT, REVOKE): a definition changes no row
+    /// and succeeds; SQL_NO_DATA says that a data change touched none.
+    bool AreCachedRowCountsAllDefinitions() const;
 
     /// After the collection: the list's walker takes over the list, and the
     /// first cached count (if any) becomes current.

@@ -23,6 +23,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Tavro {
@@ -188,14 +189,29 @@ Support::SqlDataTypeUtilities* DSIExtDataEngineContext::GetSqlDataTypeUtilities(
     return ConnectionOf(*m_statement).GetSqlDataTypeUtilities();
 }
 
+namespace {
+
+void InsertByIndex(std::vector<AEParameter*>& io_parameters, AEParameter* in_parameter)
+{
+    const auto position = std::upper_bound(
+        io_parameters.begin(), io_parameters.end(), in_parameter,
+        [](const AEParameter* in_left, const AEParameter* in_right) { return in_left->GetIndex() < in_right->GetIndex(); });
+    io_parameters.insert(position, in_parameter);
+}
+
+} // namespace
+
 void DSIExtDataEngineContext::AddParameter(AEParameter* in_parameter)
 {
     if (nullptr == in_parameter)
     {
         SETHROW_INVALID_ARG();
     }
-    m_parameters.push_back(in_parameter);
-    (in_parameter->UseDefaultValue() ? m_defaultParameters : m_nonDefaultParameters).push_back(in_parameter);
+    // The builder meets the markers in the order it builds the clauses (a
+    // WHERE before its select list), but the sources of a set come in marker
+    // order: the lists are kept in the order of the markers' numbers.
+    InsertByIndex(m_parameters, in_parameter);
+    InsertByIndex(in_parameter->UseDefaultValue() ? m_defaultParameters : m_nonDefaultParameters, in_parameter);
 }
 
 void DSIExtDataEngineContext::ClearParameters()

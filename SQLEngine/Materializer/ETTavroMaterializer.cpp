@@ -18,13 +18,12 @@ ETTavroMaterializer::ETTavroMaterializer(DSIExtExecutorContext* in_executorConte
 
 ETTavroMaterializer::~ETTavroMaterializer() = default;
 
-// Each kind's building comes with the materialization of its family
-// (values and conditions, relations, ordering and aggregation, joins and
-// DML); until then the operation refuses the node, naming itself.
+// The kinds whose building comes with the materialization of their family
+// (ordering and aggregation, joins, DML) refuse the node, naming their
+// operation. Conditions and values are built in
+// ETTavroMaterializerValues.cpp, the other relations in
+// ETTavroMaterializerRelations.cpp.
 #define ET_TAVRO_UNUSED_CONTAINER_RELATIONAL static_cast<void>(in_pushDownContainer);
-#define ET_TAVRO_UNUSED_CONTAINER_BOOLEAN
-#define ET_TAVRO_UNUSED_CONTAINER_VALUE
-#define ET_TAVRO_UNUSED_CONTAINER_PROCEDURE
 #define ET_TAVRO_UNUSED_CONTAINER_SET_CLAUSE
 #define ET_REFUSE_TAVRO_OPERATION(Kind, Class, Visit, Operation)                  \
     ET_MATERIALIZER_RESULT_##Kind ETTavroMaterializer::Operation ET_MATERIALIZER_PARAMS_##Kind(Class) \
@@ -33,7 +32,15 @@ ETTavroMaterializer::~ETTavroMaterializer() = default;
         ET_TAVRO_UNUSED_CONTAINER_##Kind                                          \
         SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL, #Operation);                            \
     }
-ET_MATERIALIZER_OPERATIONS(ET_REFUSE_TAVRO_OPERATION)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEAggregate, VisitAggregate, MaterializeAggregate)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AECrossJoin, VisitCrossJoin, MaterializeCrossJoin)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEDistinct, VisitDistinct, MaterializeDistinct)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEJoin, VisitJoin, MaterializeJoin)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AESort, VisitSort, MaterializeSort)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AETop, VisitTop, MaterializeTop)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AETopNSort, VisitTopNSort, MaterializeTopNSort)
+ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEUnion, VisitUnion, MaterializeUnion)
+ET_REFUSE_TAVRO_OPERATION(SET_CLAUSE, AESetClause, VisitSetClause, MaterializeSetClause)
 #undef ET_REFUSE_TAVRO_OPERATION
 
 } // namespace SQLEngine

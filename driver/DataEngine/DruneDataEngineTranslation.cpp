@@ -1,7 +1,7 @@
 // The translated road of the data engine: the bound statement written in
 // the server's dialect and handed to a query executor that writes it again
-// per parameter set. Reads of the system environment table go to the SQL
-// engine's own executor; table DDL goes to the server as written.
+// per parameter set. Reads of the system environment table and table DDL go
+// to the SQL engine's own executor.
 #include "driver/DataEngine/DruneDataEngine.h"
 
 #include "driver/Core/DruneConstants.h"
@@ -15,7 +15,6 @@
 #include "DSI/IStatement.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/Parser/PSParser.h"
-#include "SQLEngine/SESqlEngineException.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -71,10 +70,10 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
     }
     if (IsEngineDdl(*statement))
     {
-        // The engine checks the names of table DDL but cannot run its
-        // statements yet: refused here, the text goes to the server as
-        // written, as the rest of the product's DDL does.
-        SETHROW(SQLEngine::SE_ERR_OPT_FEAT_NOT_IMPL, "DruneDataEngine::CreateQueryExecutor");
+        // The engine runs table DDL itself: its statements reach CreateTable
+        // and DropTable, which write the server's statement and keep the
+        // metadata cache up to date.
+        return SQLEngine::DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
     }
     // The generator reads the statement's parse tree: Prepare's own when it
     // offers it, else the text parsed again.

@@ -107,6 +107,11 @@ TEST_F(QueryExecutionTest, TheCompletionDecidesCodeResultsAndProcessedCount)
         {"update matching nothing, ODBC 2", 0, {OK}, 0, 2, 0, {TestResultEntry::RowCount(0, update)}, SQL_SUCCESS,
          {"0/UPDATE WHERE"}, 1},
         {"no result at all, ODBC 3", 0, {OK}, 0, 3, 0, {}, SQL_NO_DATA, {}, 1},
+        // A definition changes no row: it succeeds.
+        {"a table made, ODBC 3", 0, {OK}, 0, 3, 0, {TestResultEntry::RowCount(0, ExecutedSQLInfo::CREATE_TABLE)},
+         SQL_SUCCESS, {"0/CREATE TABLE"}, 1},
+        {"a table dropped, ODBC 3", 0, {OK}, 0, 3, 0, {TestResultEntry::RowCount(0, ExecutedSQLInfo::DROP_TABLE)},
+         SQL_SUCCESS, {"0/DROP TABLE"}, 1},
         {"no result at all, ODBC 2", 0, {OK}, 0, 2, 0, {}, SQL_NO_DATA, {}, 1},
         {"zero counts before a result set", 0, {OK}, 0, 3, 0,
          {TestResultEntry::RowCount(0, insert), TestResultEntry::RowCount(0, update),

@@ -128,6 +128,36 @@ public:
     std::vector<std::string> m_statuses;
 };
 
+// One set of no parameters, as the ODBC layer hands a statement without
+// markers.
+class NoParameterSets : public Tavro::DSI::IParameterSetIter
+{
+public:
+    bool Next() override { return 0 == m_position++; }
+    Tavro::DSI::IParameterSet* GetParameterSet() override { return &m_set; }
+    uint64_t GetParameterSetIndex() override { return m_position; }
+    uint64_t GetParameterSetCount() override { return 1; }
+    bool IsEmpty() override { return false; }
+
+private:
+    class Empty : public Tavro::DSI::IParameterSet
+    {
+    public:
+        void GetParamSources(std::vector<Tavro::DSI::IParameterSource*>& out_sources) override { out_sources.clear(); }
+        uint16_t GetTotalNumParams() override { return 0; }
+    };
+
+    uint64_t m_position = 0;
+    Empty m_set;
+};
+
+class OneStatus : public Statuses
+{
+public:
+    uint64_t GetStatusSetCount() const override { return 1; }
+    bool IsEmpty() override { return false; }
+};
+
 Tavro::DSI::DSIResultSetColumn* IntegerColumn(const char* in_name)
 {
     AutoPtr<Tavro::DSI::DSIColumnMetadata> metadata(new Tavro::DSI::DSIColumnMetadata());
@@ -208,6 +238,12 @@ protected:
 
     DruneQueryExecutor& Prepared(const std::string& in_text)
     {
+        return dynamic_cast<DruneQueryExecutor&>(PreparedExecutor(in_text));
+    }
+
+    // Whichever executor the engine chose.
+    Tavro::DSI::IQueryExecutor& PreparedExecutor(const std::string& in_text)
+    {
         m_executor.Attach(nullptr);
         m_engine.Attach(new DruneDataEngine(m_statement, Settings(), *m_connection.GetCurrentDatabaseManager()));
         const std::string error = RaisedErrorText([&] {
@@ -218,7 +254,22 @@ protected:
         {
             throw std::runtime_error(error);
         }
-        return dynamic_cast<DruneQueryExecutor&>(*m_executor);
+        return *m_executor;
+    }
+
+    // Prepares and executes a statement without parameters; the server's
+    // texts sent meanwhile.
+    std::vector<std::string> ExecutedWithoutParameters(const std::string& in_text)
+    {
+        Tavro::DSI::IQueryExecutor& executor = PreparedExecutor(in_text);
+        std::vector<std::string>& texts = dynamic_cast<TableClient&>(*m_statement.GetClient()).m_texts;
+        texts.clear();
+        NoParameterSets inputs;
+        NoParameterSets outputs;
+        OneStatus status;
+        QuietWarningListener warnings;
+        executor.Execute(&warnings, &inputs, &outputs, &status);
+        return texts;
     }
 
     // Why the engine's attempts fell back, for failure messages.
@@ -253,10 +304,28 @@ TEST_F(TranslatedRoadTest, AQueryTheEngineBuildsIsSentInTheServersDialect)
     EXPECT_EQ(0u, Prepared("select 1").GetNumParams());
 }
 
-// The engine cannot run table DDL yet: the text goes out as written.
-TEST_F(TranslatedRoadTest, TableDdlIsLeftToTheEngineAndRunsNativelyUntilThen)
+// Table DDL runs in the engine: nothing goes out when it is prepared, and
+// its execution reaches the data engine's CreateTable and DropTable, which
+// write the server's own statement.
+TEST_F(TranslatedRoadTest, TableDdlRunsInTheEngineAndReachesTheServerThroughTheDataEngine)
 {
-    EXPECT_EQ("CREATE TABLE x (a INT)", Prepared("CREATE TABLE x (a INT)").GetStatementString());
+    // What connecting sets from the server's identity: CREATE TABLE offered.
+    m_connection.SetProperty(Tavro::DSI::DSI_CONN_CREATE_TABLE,
+                             Tavro::Support::AttributeData::MakeNewUInt32AttributeData(5));
+    // The engine reads the type names through the statement's listener.
+    m_statement.RegisterWarningListener(&m_listener);
+    for (const char* text : {"CREATE TABLE new_x (a INT, b STRING)", "DROP TABLE x"})
+    {
+        EXPECT_EQ(nullptr, dynamic_cast<DruneQueryExecutor*>(&PreparedExecutor(text))) << text << Rejections();
+    }
+    // The engine first makes sure the table does not exist yet.
+    const std::vector<std::string> created = ExecutedWithoutParameters("CREATE TABLE new_x (a INT, b STRING)");
+    EXPECT_EQ((std::vector<std::string>{"SELECT * FROM `default`.`new_x`",
+                                        "CREATE TABLE `SPARK`.`default`.`new_x` (`a` INT, `b` STRING)"}),
+              created);
+    const std::vector<std::string> dropped = ExecutedWithoutParameters("DROP TABLE x");
+    ASSERT_FALSE(dropped.empty());
+    EXPECT_EQ("DROP TABLE IF EXISTS `default`.`x`", dropped.back());
 }
 
 TEST_F(TranslatedRoadTest, TheTreeIsLoggedAsXmlOnlyAtTheTraceLevel)

@@ -5,5 +5,7 @@ if(FERROW_UNIXODBC_LIBRARY)
   target_compile_definitions(drune_default_road_server_tests PRIVATE
     FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
   add_dependencies(drune_default_road_server_tests ferrowodbc64)
-  target_link_libraries(drune_default_road_server_tests PRIVATE ferrow_testserver)
+  # SQLite answers the same queries over the system table's rows.
+  pkg_check_modules(DEFAULT_ROAD_SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+  target_link_libraries(drune_default_road_server_tests PRIVATE ferrow_testserver PkgConfig::DEFAULT_ROAD_SQLITE3)
 endif()

@@ -2,11 +2,15 @@
 // test server in this process: a table the SQL engine reports missing
 // (42S02) never reaches the server, so every table the server has must be
 // found, also one made after the connection first read the catalog, by this
-// connection or another.
+// connection or another. Table DDL and the system environment table run in
+// the engine.
 #include "unixodbc_testing.h"
 
 #include <TestServer/HS2Server.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -48,8 +52,11 @@ protected:
         SQLHDBC connection = SQL_NULL_HDBC;
         EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
         m_connections.push_back(connection);
-        EXPECT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, Text("DSN=ServerDSN"), SQL_NTS, nullptr, 0,
-                                                   nullptr, SQL_DRIVER_NOPROMPT)))
+        // The port also in the string: the driver manager may keep the data
+        // sources of an earlier test of this process, with that test's port.
+        const std::string text = "DSN=ServerDSN;Port=" + std::to_string(m_port);
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
+                                                   SQL_DRIVER_NOPROMPT)))
             << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
         SQLHSTMT statement = SQL_NULL_HSTMT;
         EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
@@ -58,8 +65,10 @@ protected:
 
     void Run(SQLHSTMT in_statement, const std::string& in_text)
     {
-        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(in_statement, Text(in_text), SQL_NTS)))
-            << in_text << ": " << DiagnosticOf(SQL_HANDLE_STMT, in_statement).m_message;
+        const SQLRETURN returned = SQLExecDirect(in_statement, Text(in_text), SQL_NTS);
+        const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, in_statement);
+        EXPECT_TRUE(SQL_SUCCEEDED(returned))
+            << in_text << ": " << returned << " " << diagnostic.m_state << " " << diagnostic.m_message;
         SQLFreeStmt(in_statement, SQL_CLOSE);
     }
 
@@ -162,3 +171,146 @@ TEST_F(DefaultRoadServerTest, ATableMadeAfterTheCatalogWasReadIsFoundByEveryConn
 }
 
 } // namespace
+
+namespace {
+
+// The rows of the query over a table spark_system(envkey, envvalue) holding
+// the given rows, in SQLite, as "key|value".
+std::vector<std::string> SqliteRows(const std::vector<std::string>& in_rows, const std::string& in_query,
+                                    const std::string& in_parameter = std::string())
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "PRAGMA case_sensitive_like = ON; "
+                                          "CREATE TABLE spark_system (envkey TEXT, envvalue TEXT)",
+                                      nullptr, nullptr, nullptr));
+    sqlite3_stmt* insert = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "INSERT INTO spark_system VALUES (?, ?)", -1, &insert, nullptr));
+    for (const std::string& row : in_rows)
+    {
+        const size_t bar = row.find('|');
+        const std::string key = row.substr(0, bar);
+        const std::string value = row.substr(bar + 1);
+        sqlite3_bind_text(insert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(SQLITE_DONE, sqlite3_step(insert));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_stmt* query = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, in_query.c_str(), -1, &query, nullptr)) << sqlite3_errmsg(db);
+    if (!in_parameter.empty())
+    {
+        sqlite3_bind_text(query, 1, in_parameter.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    std::vector<std::string> rows;
+    while (SQLITE_ROW == sqlite3_step(query))
+    {
+        rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))) + "|" +
+                       reinterpret_cast<const char*>(sqlite3_column_text(query, 1)));
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> in_rows)
+{
+    std::sort(in_rows.begin(), in_rows.end());
+    return in_rows;
+}
+
+} // namespace
+
+TEST_F(DefaultRoadServerTest, TableDdlReachesTheServerThroughTheDataEngine)
+{
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE made (n INT, s VARCHAR(10), d DOUBLE)");
+    // The data engine wrote the server's statement, quoted and in its type
+    // words, not the text as the application wrote it.
+    std::vector<std::string> texts;
+    for (const FerrowTestServer::CallRecord& call : m_server->Calls())
+    {
+        if (!call.statement.empty())
+        {
+            texts.push_back(call.statement);
+        }
+    }
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(),
+                                     "CREATE TABLE `default`.`made` (`n` INT, `s` VARCHAR(10), `d` DOUBLE)"))
+        << ::testing::PrintToString(texts);
+    // The metadata cache knows the table at once: its columns are listed.
+    EXPECT_EQ(std::vector<std::string>{}, Rows(statement, "SELECT n, s, d FROM made"));
+    SQLHSTMT other = Connect();
+    Run(other, "INSERT INTO made VALUES (1, 'x', 0.5)");
+    EXPECT_EQ((std::vector<std::string>{"1|x|0.5"}), Rows(statement, "SELECT n, s, d FROM made"));
+
+    const size_t before = m_server->Calls().size();
+    Run(statement, "DROP TABLE made");
+    std::vector<std::string> dropping;
+    const std::vector<FerrowTestServer::CallRecord> calls = m_server->Calls();
+    for (size_t index = before; index < calls.size(); ++index)
+    {
+        if (!calls[index].statement.empty())
+        {
+            dropping.push_back(calls[index].statement);
+        }
+    }
+    EXPECT_NE(dropping.end(), std::find(dropping.begin(), dropping.end(), "DROP TABLE IF EXISTS `default`.`made`"))
+        << ::testing::PrintToString(dropping);
+    const std::vector<std::string> gone = Rows(statement, "SELECT n FROM made");
+    ASSERT_EQ(1u, gone.size());
+    EXPECT_NE(std::string::npos, gone[0].find("no such table: made")) << gone[0];
+
+    // After a USE the table goes to that database.
+    Run(statement, "CREATE DATABASE shop");
+    Run(statement, "USE shop");
+    Run(statement, "CREATE TABLE extra (x INT)");
+    EXPECT_EQ(std::vector<std::string>{}, Rows(statement, "SELECT x FROM shop.extra"));
+}
+
+TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsFilteredInTheEngineAsSqliteFiltersItsRows)
+{
+    SQLHSTMT statement = Connect();
+    const std::string table = "SELECT envkey, envvalue FROM SPARK.spark_system.spark_system";
+    const std::vector<std::string> all = Rows(statement, table);
+    // The rows the server holds and the driver's own two.
+    for (const char* expected : {"spark.sql.ansi.enabled|false", "spark.sql.session.timeZone|UTC"})
+    {
+        EXPECT_NE(all.end(), std::find(all.begin(), all.end(), expected)) << ::testing::PrintToString(all);
+    }
+    for (const char* driverKey : {"sys.env.server.version|"})
+    {
+        EXPECT_NE(all.end(), std::find_if(all.begin(), all.end(), [&](const std::string& row) {
+                      return 0 == row.rfind(driverKey, 0);
+                  })) << ::testing::PrintToString(all);
+    }
+
+    const std::string filtered = " WHERE envkey LIKE 'spark.sql.%'";
+    const std::vector<std::string> liked = Rows(statement, table + filtered);
+    EXPECT_EQ(3u, liked.size()) << ::testing::PrintToString(liked);
+    EXPECT_EQ(Sorted(SqliteRows(all, "SELECT envkey, envvalue FROM spark_system" + filtered)), Sorted(liked));
+
+    // The same with the pattern as a parameter.
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(statement, Text(table + " WHERE envkey LIKE ?"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+    char pattern[] = "spark.sql.s%";
+    SQLLEN length = SQL_NTS;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0,
+                                               pattern, sizeof(pattern), &length)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(statement))) << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+    std::vector<std::string> bound;
+    while (SQL_SUCCESS == SQLFetch(statement))
+    {
+        char key[256] = {};
+        char value[256] = {};
+        SQLLEN indicator = 0;
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, key, sizeof(key), &indicator)));
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(statement, 2, SQL_C_CHAR, value, sizeof(value), &indicator)));
+        bound.push_back(std::string(key) + "|" + value);
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    EXPECT_EQ(2u, bound.size()) << ::testing::PrintToString(bound);
+    EXPECT_EQ(Sorted(SqliteRows(all, "SELECT envkey, envvalue FROM spark_system WHERE envkey LIKE ?", pattern)),
+              Sorted(bound));
+}

@@ -221,7 +221,11 @@ TEST_P(ProductAbandonedOperationTest, LeavesNoOperationOpenOnTheServer)
         {"INSERT INTO strict_numbers VALUES (NULL)", "strict_numbers", 0, "42000", kErrorState},
     };
     ConnectOver(GetParam());
-    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("CREATE TABLE strict_numbers (i INT NOT NULL)"), SQL_NTS))
+    // A definition the engine does not take goes to the server as written,
+    // NOT NULL included (the data engine's own CREATE TABLE writes names and
+    // types only).
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLExecDirect(m_statement, Text("CREATE TABLE IF NOT EXISTS strict_numbers (i INT NOT NULL)"), SQL_NTS))
         << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
     for (const Case& c : cases)
     {

@@ -270,7 +270,9 @@ TEST_F(ProductStatementsTest, NativeSqlIsTheTextTheServerWouldReceive)
     EXPECT_EQ(SQL_ERROR, SQLNativeSql(m_connection, Text("CREATE TABLE #temp.t (a INT)"), SQL_NTS, text,
                                       sizeof(text), &length));
     EXPECT_EQ("3F000", DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_state);
-    EXPECT_EQ((std::vector<std::string>{"CREATE DATABASE db", "CREATE TABLE db.t (a INT)"}), Executed());
+    // The table definition runs in the engine, which writes it for the
+    // server.
+    EXPECT_EQ((std::vector<std::string>{"CREATE DATABASE db", "CREATE TABLE `db`.`t` (`a` INT)"}), Executed());
 }
 
 } // namespace

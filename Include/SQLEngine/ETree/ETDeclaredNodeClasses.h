@@ -16,14 +16,11 @@
     X(ETBookmarkSourceUnion, ETBookmarkSource)        \
     X(ETAggregation, ETRelationalExpr)                \
     X(ETCrossJoin, ETRelationalExpr)                  \
-    X(ETTableConstructor, ETRelationalExpr)           \
     X(ETFullOuterJoin, ETRelationalExpr)              \
     X(ETLeftOuterJoin, ETRelationalExpr)              \
     X(ETRightOuterJoin, ETRelationalExpr)             \
     X(ETInnerJoin, ETRelationalExpr)                  \
-    X(ETSubQuery, ETRelationalExpr)                   \
     X(ETDistinctMove, ETRelationalExpr)               \
-    X(ETDummyTable, ETRelationalExpr)                 \
     X(ETConditionedJoin, ETRelationalExpr)
 
 namespace Tavro {

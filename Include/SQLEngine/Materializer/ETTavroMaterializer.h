@@ -3,12 +3,19 @@
 #include "SQLEngine/Materializer/ETMaterializer.h"
 
 namespace Tavro {
+namespace Support {
+class SqlTypeMetadata;
+} // namespace Support
+
 namespace SQLEngine {
 
+class AEValueExpr;
+
 // The engine's own materializer, which the executor creates by default and
-// from which a driver derives its own. It builds every node kind; the kinds
-// whose building has not come yet are refused with SE_ERR_OPT_FEAT_NOT_IMPL
-// naming their operation.
+// from which a driver derives its own. It builds every condition and value
+// kind and the relations that rest neither on ordering nor on grouping or
+// joins; the other relations and SET clauses, whose building has not come
+// yet, are refused with SE_ERR_OPT_FEAT_NOT_IMPL naming their operation.
 class ETTavroMaterializer : public ETMaterializer
 {
 public:
@@ -19,6 +26,14 @@ public:
     ET_MATERIALIZER_SIGNATURE(Kind, Class, Operation) override;
     ET_MATERIALIZER_OPERATIONS(ET_DECLARE_TAVRO_OPERATION)
 #undef ET_DECLARE_TAVRO_OPERATION
+
+private:
+    // The node's value delivered in the type asked for (character lengths
+    // left out).
+    Support::SharedPtr<ETValueExpr> MaterializeConverted(AEValueExpr* in_node, Support::SqlTypeMetadata* in_type);
+    bool IsEmptyStringNull() const;
+    // The type of the CASE a WHEN clause belongs to.
+    static Support::SqlTypeMetadata* CaseTypeOf(AEValueExpr* in_whenClause);
 };
 
 } // namespace SQLEngine

@@ -89,5 +89,12 @@ bool ETColumnRef::RetrieveData(ETDataRequest& io_request)
     return m_relation->RetrieveData(m_columnNumber, io_request);
 }
 
+void ETColumnRef::Rebind(ETRelationalExpr* in_relation, uint16_t in_columnNumber)
+{
+    TAVRO_ASSERT(in_relation);
+    m_relation = in_relation;
+    m_columnNumber = in_columnNumber;
+}
+
 } // namespace SQLEngine
 } // namespace Tavro

@@ -270,7 +270,7 @@ TEST_F(ValueBuilderTest, ScalarSubqueriesYieldOneColumn)
     });
 }
 
-TEST_F(ValueBuilderTest, MarkersAreNumberedAndRegisteredInBuildOrder)
+TEST_F(ValueBuilderTest, MarkersAreNumberedAsWrittenAndRegisteredInThatOrder)
 {
     AutoPtr<AEStatement> statement = Statement("SELECT a + ? FROM u WHERE a = ? AND f > ?");
     std::vector<unsigned> registered;
@@ -278,9 +278,10 @@ TEST_F(ValueBuilderTest, MarkersAreNumberedAndRegisteredInBuildOrder)
     {
         registered.push_back(parameter->GetIndex());
     }
-    // Markers keep their written numbers; the WHERE clause is built before
-    // the select list, so its markers are registered first.
-    EXPECT_EQ((std::vector<unsigned>{2, 3, 1}), registered);
+    // Markers keep their written numbers. The WHERE clause is built before
+    // the select list, but the sources of a set come in marker order: the
+    // markers are registered in the order of their numbers.
+    EXPECT_EQ((std::vector<unsigned>{1, 2, 3}), registered);
 }
 
 TEST_F(ValueBuilderTest, UserIsAWideStringOf128)

@@ -10,7 +10,9 @@
 #include "SQLEngine/AETree/AEDeclaredNodeClasses.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
+#include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
@@ -437,12 +439,15 @@ TEST_F(ResultFactoryTest, ExecutingNoSetAndResultsWithoutAnExecutionAreRefused)
     NoStatuses statuses;
     EXPECT_TRUE(RaisesInternal("InvalidOperation", "GetResults", RESULT_SET_FACTORY_SOURCE,
                                [&] { factory->GetResults(AutoPtr<ETResultFactory::Execution>(), statuses); }));
-    // The materializer's own refusal reaches the caller unchanged.
-    AutoPtr<ETResultFactory::Execution> execution = factory->Execute(1, false, UnusedExecutionContext());
-    EXPECT_EQ("FeatureNotSupported",
-              FerrowTest::Raised([&] { execution->ExecuteCurrentParameterSet(1, {}, {}, nullptr); })
-                  ->GetMessageKeyOrText()
-                  .GetAsUTF8());
+    // The materializer's own refusal (of a kind it does not build yet)
+    // reaches the caller unchanged.
+    AEQuery distinct(AutoPtr<AEQueryOperation>(new AEDistinct(AutoPtr<AERelationalExpr>(new AETable(m_table)))));
+    AutoPtr<ETResultFactory> refusing = ETResultFactory::Create(distinct, Context());
+    AutoPtr<ETResultFactory::Execution> execution = refusing->Execute(1, false, UnusedExecutionContext());
+    const auto refused = FerrowTest::Raised([&] { execution->ExecuteCurrentParameterSet(1, {}, {}, nullptr); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ("FeatureNotSupported|MaterializeDistinct",
+              refused->GetMessageKeyOrText().GetAsUTF8() + "|" + FerrowTest::Parameters(*refused));
 }
 
 // The execution-tree log file, in a log directory of its own.

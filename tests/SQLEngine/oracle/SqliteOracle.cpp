@@ -229,28 +229,36 @@ std::string OracleTextOfReal(double in_value)
     return text;
 }
 
+namespace {
+
+// The value of a cell of the C type, read from its unaligned bytes.
+template <class Value>
+Value ValueOf(const void* in_bytes)
+{
+    Value value{};
+    std::memcpy(&value, in_bytes, sizeof(value));
+    return value;
+}
+
+} // namespace
+
 std::string OracleTextOf(int16_t in_sqlType, const void* in_bytes, uint32_t in_length)
 {
     switch (in_sqlType)
     {
+        case SQL_TINYINT:
+            return std::to_string(ValueOf<int8_t>(in_bytes));
+        case SQL_SMALLINT:
+            return std::to_string(ValueOf<int16_t>(in_bytes));
         case SQL_INTEGER:
-        {
-            int32_t value = 0;
-            std::memcpy(&value, in_bytes, sizeof(value));
-            return std::to_string(value);
-        }
+            return std::to_string(ValueOf<int32_t>(in_bytes));
         case SQL_BIGINT:
-        {
-            int64_t value = 0;
-            std::memcpy(&value, in_bytes, sizeof(value));
-            return std::to_string(value);
-        }
+            return std::to_string(ValueOf<int64_t>(in_bytes));
+        case SQL_REAL:
+            return OracleTextOfReal(ValueOf<float>(in_bytes));
+        case SQL_FLOAT:
         case SQL_DOUBLE:
-        {
-            double value = 0;
-            std::memcpy(&value, in_bytes, sizeof(value));
-            return OracleTextOfReal(value);
-        }
+            return OracleTextOfReal(ValueOf<double>(in_bytes));
         default:
             return std::string(static_cast<const char*>(in_bytes), in_length);
     }

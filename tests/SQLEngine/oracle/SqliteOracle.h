@@ -5,8 +5,8 @@
 // COLLATE RTRIM and LIKE is case-sensitive, because the engine's binary
 // collation ignores trailing blanks and compares case.
 //
-// Every cell is compared as text: "NULL", integers in decimal, doubles with
-// 17 significant digits, text as it stands.
+// Every cell is compared as text: "NULL", integers in decimal, doubles (and
+// reals) with 17 significant digits, text as it stands.
 #pragma once
 
 #include "RandomRows.h"

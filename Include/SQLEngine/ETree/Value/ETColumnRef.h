@@ -36,6 +36,10 @@ public:
     ETRelationalExpr* GetRelationalExpr() const { return m_relation; }
     uint16_t GetColumnNumber() const { return m_columnNumber; }
     bool IsOuterReference() const { return m_isOuterReference; }
+    // Re-points the reference at the row of a relation built over the one it
+    // read (a join over its operands); the relation must not be null (an
+    // internal assertion).
+    void Rebind(ETRelationalExpr* in_relation, uint16_t in_columnNumber);
 
 private:
     ETRelationalExpr* m_relation;

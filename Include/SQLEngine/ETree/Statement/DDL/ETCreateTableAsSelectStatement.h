@@ -41,6 +41,9 @@ public:
     ET_DECLARE_NODE_OPERATIONS();
     bool GetRowCount(uint64_t& out_rowCount) override;
 
+    // The definition of the table to be made.
+    const TableSpecification& GetTableSpecification() const { return *m_specification; }
+
 protected:
     void DoExecuteCurrentParamSet() override;
 
