@@ -8,37 +8,10 @@
 
 #include "driver/DataEngine/TemporaryTable/HDFSFile.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "AllocationCounting.h"
+
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<long> s_allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t in_size)
-{
-    ++s_allocations;
-    if (void* block = std::malloc(in_size == 0 ? 1 : in_size))
-    {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* in_block) noexcept
-{
-    std::free(in_block);
-}
-
-void operator delete(void* in_block, std::size_t) noexcept
-{
-    std::free(in_block);
-}
 
 namespace {
 
@@ -73,7 +46,7 @@ void FillLines(benchmark::State& state, Buffer& io_buffer)
     long allocations = 0;
     for (auto _ : state)
     {
-        const long before = s_allocations.load();
+        const FerrowTest::AllocationProbe probe;
         size_t next = 0;
         for (int line = 0; line < LINES; ++line)
         {
@@ -92,7 +65,7 @@ void FillLines(benchmark::State& state, Buffer& io_buffer)
                 io_buffer.Discard();
             }
         }
-        allocations += s_allocations.load() - before;
+        allocations += probe.Count();
         benchmark::DoNotOptimize(io_buffer.Pending());
         io_buffer.Discard();
     }
