@@ -198,6 +198,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.fetch.emptyPages = ToInt(value(), argument);
         else if (argument == "--smallint-in-i32")
             options.fetch.smallIntInI32Val = true;
+        else if (argument == "--set-row")
+        {
+            const std::string& row = value();
+            const std::size_t equals = row.find('=');
+            if (equals == std::string::npos)
+            {
+                throw std::invalid_argument("--set-row '" + row + "': expected key=value");
+            }
+            options.setRows.emplace_back(row.substr(0, equals), row.substr(equals + 1));
+        }
+        else if (argument == "--hdfs-directory")
+            options.hdfsDirectory = value();
         else if (argument == "--result-links")
         {
             options.resultLinks.baseUrl = value();
@@ -229,6 +241,10 @@ std::string Usage()
            "  --server-catalogs      give catalogs to sessions that ask for them\n"
            "  --catalog-name NAME    the catalog's name (default spark_catalog)\n"
            "  --no-seed              start without the table default.all_types\n"
+           "  --set-row KEY=VALUE    one more row of SET and SET -v (may repeat), e.g.\n"
+           "                         spark.sql.hive.version=0.13.1\n"
+           "  --hdfs-directory DIR   where LOAD DATA INPATH reads HDFS paths (a WebHDFS\n"
+           "                         emulator's file store)\n"
            "  --hive-server-1        serve HiveServer1 (execute, clean) instead of TCLIService\n"
            "  --running-polls N      asynchronous operations report RUNNING_STATE to N polls\n"
            "  --final-state STATE    and then this state (default FINISHED_STATE)\n"

@@ -390,6 +390,7 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
         const ServerOptions& options = state.Options();
         SessionContext context{*session.db, state.Schemas(), session.conf, options.profile, session.scope};
         context.knobs = &options.catalog;
+        context.options = &options;
         std::optional<ResultTable> command = RunCommand(statement, context);
         if (command)
         {
@@ -399,8 +400,8 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
         {
             const std::string unqualified =
                 session.scope.catalogsOn ? WithoutOwnCatalog(statement, session.scope.catalogName) : statement;
-            const std::string sqlite = KeepTextAffinity(
-                ToSqliteStatement(QualifyCreateTableAsSelect(unqualified, session.db->CurrentSchema())));
+            const std::string sqlite = KeepTextAffinity(ToSqliteStatement(
+                QualifyCreateTableAsSelect(WithoutHiveTableClauses(unqualified), session.db->CurrentSchema())));
             outcome.result = cancelled ? session.db->Run(sqlite, *cancelled) : session.db->Run(sqlite);
         }
         TypeEmptyExpressions(*session.db, statement, outcome.result);

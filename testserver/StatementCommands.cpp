@@ -1,5 +1,7 @@
 #include "StatementCommands.h"
 
+#include <fstream>
+
 #include "CatalogShaping.h"
 
 #include "SparkTypes.h"
@@ -164,6 +166,16 @@ std::string ConfValue(const SessionContext& context, const std::string& key, boo
     {
         return set->second;
     }
+    if (context.options)
+    {
+        for (const auto& row : context.options->setRows)
+        {
+            if (key == row.first)
+            {
+                return row.second;
+            }
+        }
+    }
     for (const ConfEntry& entry : kDefaultConf)
     {
         if (key == entry.key)
@@ -214,6 +226,13 @@ ResultTable RunSet(const std::string& text, SessionContext& context)
         return table;
     }
     std::map<std::string, std::string> all(context.conf);
+    if (context.options)
+    {
+        for (const auto& row : context.options->setRows)
+        {
+            all.emplace(row.first, row.second);
+        }
+    }
     for (const ConfEntry& entry : kDefaultConf)
     {
         all.emplace(entry.key, entry.value);
@@ -361,7 +380,160 @@ ResultTable RunDatabaseChange(const std::vector<std::string>& words, SessionCont
     return NoResult();
 }
 
+// A quoted literal at in_at, with Spark's backslash escapes; in_at moves
+// past it. std::nullopt when there is none.
+std::optional<std::string> ReadLiteral(const std::string& text, std::size_t& at)
+{
+    if (at >= text.size() || (text[at] != '\'' && text[at] != '"'))
+    {
+        return std::nullopt;
+    }
+    const char quote = text[at];
+    std::string value;
+    for (++at; at < text.size(); ++at)
+    {
+        if (text[at] == '\\' && at + 1 < text.size())
+        {
+            value += text[++at];
+        }
+        else if (text[at] == quote)
+        {
+            ++at;
+            return value;
+        }
+        else
+        {
+            value += text[at];
+        }
+    }
+    return std::nullopt;
+}
+
+// One line of a data file as the driver's temporary tables write it: each
+// field followed by a tab, a backslash escaping the next byte ("\n" a line
+// feed, "\r" a carriage return), "\N" alone a NULL.
+std::vector<std::optional<std::string>> DataFileFields(const std::string& line)
+{
+    std::vector<std::optional<std::string>> fields;
+    std::optional<std::string> field = std::string();
+    bool escapedOnly = false;
+    for (std::size_t at = 0; at < line.size(); ++at)
+    {
+        const char c = line[at];
+        if (c == '\\' && at + 1 < line.size())
+        {
+            const char next = line[++at];
+            if (next == 'N' && field->empty() && (at + 1 == line.size() || line[at + 1] == '\t'))
+            {
+                escapedOnly = true;
+                continue;
+            }
+            *field += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        }
+        else if (c == '\t')
+        {
+            fields.push_back(escapedOnly ? std::nullopt : field);
+            field = std::string();
+            escapedOnly = false;
+        }
+        else
+        {
+            *field += c;
+        }
+    }
+    if (!field->empty() || escapedOnly)
+    {
+        fields.push_back(escapedOnly ? std::nullopt : field);
+    }
+    return fields;
+}
+
+std::string SqlLiteral(const std::optional<std::string>& value)
+{
+    if (!value)
+    {
+        return "NULL";
+    }
+    std::string literal = "'";
+    for (const char c : *value)
+    {
+        literal += (c == '\'') ? "''" : std::string(1, c);
+    }
+    return literal + "'";
+}
+
+// LOAD DATA INPATH 'path' INTO TABLE name: the file's rows go into the
+// table, one INSERT each. The file is read from the server's HDFS directory.
+ResultTable RunLoadData(const std::string& text, SessionContext& context)
+{
+    const std::string trimmed = Trim(text);
+    std::size_t at = 0;
+    for (const char* word : {"LOAD", "DATA", "INPATH"})
+    {
+        at = trimmed.find_first_not_of(" \t\r\n", at);
+        const std::size_t end = trimmed.find_first_of(" \t\r\n", at);
+        if (at == std::string::npos || Upper(trimmed.substr(at, end - at)) != word)
+        {
+            throw SqlError("LOAD DATA: expected " + std::string(word), SQLITE_ERROR);
+        }
+        at = end;
+    }
+    at = trimmed.find_first_not_of(" \t\r\n", at);
+    const std::optional<std::string> path = ReadLiteral(trimmed, at);
+    const std::vector<std::string> rest = Words(trimmed.substr(at));
+    if (!path || rest.size() < 3 || Upper(rest[0]) != "INTO" || Upper(rest[1]) != "TABLE")
+    {
+        throw SqlError("LOAD DATA: expected INPATH 'path' INTO TABLE name", SQLITE_ERROR);
+    }
+    const std::size_t tableAt = Upper(trimmed).find("TABLE", at) + 5;
+    const std::string table = Trim(trimmed.substr(tableAt));
+    if (!context.options || context.options->hdfsDirectory.empty())
+    {
+        throw SqlError("LOAD DATA: this server has no HDFS directory", SQLITE_ERROR);
+    }
+    std::ifstream file(context.options->hdfsDirectory + *path, std::ios::binary);
+    if (!file)
+    {
+        throw SqlError("Path does not exist: " + *path, SQLITE_ERROR);
+    }
+    for (std::string line; std::getline(file, line);)
+    {
+        const std::vector<std::optional<std::string>> fields = DataFileFields(line);
+        std::string values;
+        for (const auto& field : fields)
+        {
+            values += (values.empty() ? "" : ", ") + SqlLiteral(field);
+        }
+        context.db.Run("INSERT INTO " + table + " VALUES (" + values + ")");
+    }
+    return NoResult();
+}
+
 } // namespace
+
+std::string WithoutHiveTableClauses(const std::string& text)
+{
+    const std::string upper = Upper(text);
+    const std::size_t start = upper.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || upper.compare(start, 6, "CREATE") != 0)
+    {
+        return text;
+    }
+    std::string out = text;
+    const std::vector<std::string> head = Words(upper, 3);
+    if (head.size() == 3 && head[1] == "TEMPORARY" && head[2] == "TABLE")
+    {
+        const std::size_t word = upper.find("TEMPORARY", start);
+        out.erase(word, std::string("TEMPORARY ").size());
+    }
+    // The clause follows the column list; a name or type never holds it.
+    const std::size_t clause = Upper(out).rfind(") ROW FORMAT ");
+    if (clause != std::string::npos)
+    {
+        out.erase(clause + 1);
+    }
+    return out;
+}
 
 std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& context)
 {
@@ -372,7 +544,7 @@ std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& c
         return std::nullopt;
     }
     const std::string first = Upper(head[0]);
-    static const char* const kCommands[] = {"USE", "SET", "SHOW", "DESC", "DESCRIBE", "CREATE", "DROP"};
+    static const char* const kCommands[] = {"USE", "SET", "SHOW", "DESC", "DESCRIBE", "CREATE", "DROP", "LOAD"};
     // A query's text is long: it is split into words only when it is a command.
     if (std::none_of(std::begin(kCommands), std::end(kCommands),
                      [&first](const char* command) { return first == command; }))
@@ -402,6 +574,10 @@ std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& c
     if (first == "SET")
     {
         return RunSet(text, context);
+    }
+    if (first == "LOAD")
+    {
+        return RunLoadData(text, context);
     }
     if (first == "SHOW")
     {

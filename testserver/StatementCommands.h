@@ -22,11 +22,18 @@ struct SessionContext
     const ServerProfile& profile;
     CatalogScope scope;
     const CatalogKnobs* knobs = nullptr; // the server's catalog knobs; none when null
+    const ServerOptions* options = nullptr; // the server's set rows and HDFS directory; none when null
 };
 
 // The result of such a statement, or nothing when the text is SQL for the
 // engine. Throws SqlError for a statement it refuses.
 std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& context);
+
+// A Hive table definition as SQLite takes it: CREATE TEMPORARY TABLE makes
+// an ordinary table (SQLite's temporary tables take no schema), and the
+// ROW FORMAT clause, which only says how data files read, goes. Other texts
+// are returned unchanged.
+std::string WithoutHiveTableClauses(const std::string& text);
 
 // Whether the text holds a parameter marker outside literals, quoted
 // identifiers and comments: Spark takes no markers in statement text.

@@ -1,6 +1,7 @@
 #include "DriverSupport/DSRapidJSONUtils.h"
 
 #include "../Core/DSTextUtilities.h"
+#include "DriverSupport/DSErrorTexts.h"
 
 namespace Tavro {
 namespace DriverSupport {
@@ -12,6 +13,11 @@ void DSRapidJSONUtils::ValidateJsonFieldExists(const rapidjson::Value& in_object
     {
         ThrowDSError("JSONMemberNotFoundError", {FromUTF8(in_name)});
     }
+}
+
+Support::tavro_wstring DSRapidJSONUtils::GetRapidJsonErrorAsWString(rapidjson::ParseErrorCode in_code)
+{
+    return Support::tavro_wstring(JsonParseErrorKey(static_cast<int>(in_code)));
 }
 
 } // namespace DriverSupport

@@ -2,6 +2,8 @@
 // library's errors.
 #pragma once
 
+#include "Support/tavro_wstring.h"
+
 #include <rapidjson/document.h>
 
 #include <string>
@@ -16,6 +18,10 @@ public:
     // in_name; otherwise raises "JSONMemberNotFoundError" (HY000, component
     // 110) naming it. A value that is no object has no members.
     static void ValidateJsonFieldExists(const rapidjson::Value& in_object, const std::string& in_name);
+
+    // The "DSMessages" key naming a RapidJSON parse error code;
+    // "DSkParseErrorNone" for 0 and any code beyond the reader's.
+    static Support::tavro_wstring GetRapidJsonErrorAsWString(rapidjson::ParseErrorCode in_code);
 };
 
 } // namespace DriverSupport

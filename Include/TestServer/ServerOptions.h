@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace FerrowTestServer {
@@ -105,6 +106,13 @@ struct ServerOptions
     ResultLinkOptions resultLinks;
     FetchOptions fetch;
     CatalogKnobs catalog; // temporary views and catalog result layouts
+    // Rows of "set" and "set -v" besides the session's defaults, in order
+    // (key and value; a key here wins over a default of the same key), such
+    // as "spark.sql.hive.version" for a server of an older Hive.
+    std::vector<std::pair<std::string, std::string>> setRows;
+    // Where LOAD DATA INPATH finds HDFS paths: the path below this
+    // directory (a WebHDFS emulator's file store). Empty: LOAD DATA fails.
+    std::string hdfsDirectory;
 };
 
 // The command line of ferrow-hs2-server.

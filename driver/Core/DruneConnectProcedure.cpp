@@ -1176,7 +1176,8 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
 
     DSConnectionUtils::ReadHttpProxySettings(io.m_httpProxySettings, in_settings, m_log.Get(),
                                              DruneUtils::GetHttpProxyProps(), *properties);
-    if (io.m_enableTempTable)
+    const bool tempTableKeysRead = io.m_enableTempTable;
+    if (tempTableKeysRead)
     {
         ReadTempTableKeys(in, io);
     }
@@ -1210,6 +1211,12 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     ConnectWithinLoginTimeout([&] {
         EstablishInternal(values.establishTimeout);
         DeriveServerCapabilities(in_settings, *properties, values);
+        // A server from Hive 0.14 turns temporary tables on: their tables
+        // then need this connection's identifier and WebHDFS address too.
+        if (io.m_enableTempTable && !tempTableKeysRead)
+        {
+            ReadTempTableKeys(in, io);
+        }
     });
 }
 

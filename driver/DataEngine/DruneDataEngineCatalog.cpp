@@ -19,6 +19,7 @@
 #include "driver/DataEngine/DruneSysEnvTable.h"
 #include "driver/DataEngine/DruneTable.h"
 #include "driver/DataEngine/DruneTypeInfoMetadataSource.h"
+#include "driver/DataEngine/TemporaryTable/DruneTemporaryTable.h"
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
 #include "driver/Utils/DruneUtils.h"
 
@@ -438,7 +439,7 @@ AutoPtr<SQLEngine::DSIExtMetadataHelper> DruneDataEngine::CreateMetadataHelper()
 SharedPtr<SQLEngine::DSIExtResultSet> DruneDataEngine::OpenTable(const tavro_wstring& in_catalog,
                                                                  const tavro_wstring& in_schema,
                                                                  const tavro_wstring& in_table,
-                                                                 SQLEngine::DSIExtTableOpenType)
+                                                                 SQLEngine::DSIExtTableOpenType in_openType)
 {
     LogEntrance("OpenTable");
     const bool isSynthetic = IsSynthetic(in_catalog);
@@ -480,12 +481,13 @@ SharedPtr<SQLEngine::DSIExtResultSet> DruneDataEngine::OpenTable(const tavro_wst
     }
     if (m_settings.m_enableTempTable && DruneTemporaryTableManager::IsOdbcTempTableName(table))
     {
-        // The manager knows no emulated table yet, so none can be opened.
-        if (!m_statement.GetTemporaryTableManager()->HasTempTable(schema, table))
+        DruneTemporaryTableManager& manager = *m_statement.GetTemporaryTableManager();
+        if (!manager.HasTempTable(schema, table))
         {
             return SharedPtr<SQLEngine::DSIExtResultSet>();
         }
-        TAVROTHROW_INVALID_OPR(tavro_wstring("OpenTable"));
+        return SharedPtr<SQLEngine::DSIExtResultSet>(new DruneTemporaryTable(
+            m_statement, m_settings, *m_metadataCache, manager, catalog, m_currentCatalog, schema, table, in_openType));
     }
     SharedPtr<SQLEngine::DSIExtResultSet> opened(
         new DruneTable(m_statement, m_settings, *m_metadataCache, catalog, m_currentCatalog, schema, table, true));

@@ -284,9 +284,11 @@ void DruneTable::CreateTable(const tavro_wstring& in_catalog, const std::string&
                  ColumnList(in_columns, in_settings) + ")";
     if (in_isRowFormat)
     {
-        // The delimiters go in as the characters themselves.
+        // The delimiters go in as the characters themselves. The data files
+        // escape with a backslash, so that a tab, line feed or backslash in
+        // a value and the NULL marker "\N" read back as written.
         statement += " ROW FORMAT DELIMITED FIELDS TERMINATED BY '" + in_settings.m_tableFieldDelimiter +
-                     "' LINES TERMINATED BY '" + in_settings.m_tableRowTerminator + "'";
+                     "' ESCAPED BY '\\\\' LINES TERMINATED BY '" + in_settings.m_tableRowTerminator + "'";
     }
     ExecuteForEffect(in_client, statement);
     in_metadataCache.AddTable(catalog, in_schema, DruneTableDescription(in_table, DEFAULT_TABLE_TYPE));

@@ -8,6 +8,7 @@
 #include "Support/AutoPtr.h"
 
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,14 @@ namespace {
 
 const char s_headerContentType[] = "Content-Type: ";
 const char s_headerAccept[] = "Accept: ";
-const char LOCATION_PREFIX[] = "Location: ";
+const char LOCATION_PREFIX[] = "location: ";
 const size_t LOCATION_PREFIX_LENGTH = sizeof(LOCATION_PREFIX) - 1;
+
+// Header names are case-insensitive; HTTP/2 sends them in lower case.
+bool IsLocationHeader(const char* in_data, size_t in_length)
+{
+    return in_length >= LOCATION_PREFIX_LENGTH && 0 == strncasecmp(in_data, LOCATION_PREFIX, LOCATION_PREFIX_LENGTH);
+}
 
 struct SlistDeallocator
 {
@@ -47,7 +54,7 @@ size_t WriteResponseToString(char* in_data, size_t in_size, size_t in_count, voi
 size_t WriteHeaderToString(char* in_data, size_t in_size, size_t in_count, void* in_location)
 {
     const size_t length = in_size * in_count;
-    if (length >= LOCATION_PREFIX_LENGTH && 0 == std::memcmp(in_data, LOCATION_PREFIX, LOCATION_PREFIX_LENGTH))
+    if (IsLocationHeader(in_data, length))
     {
         size_t end = length;
         while (end > LOCATION_PREFIX_LENGTH && ('\r' == in_data[end - 1] || '\n' == in_data[end - 1]))

@@ -417,7 +417,9 @@ TEST_F(ConnectProcedureTest, TemporaryTablesGetAFreshIdentifierAndTheirHdfsNames
     EXPECT_EQ(14000, Record().m_webHdfsPort);
     EXPECT_EQ("/tmp/my%20dir/tavrotemp_" + Record().m_connectionUuid + "_timestamp", Record().m_hdfsTimestampFilePath);
 
-    // Off, the keys are not read.
+    // Off, the keys are not read before connecting; a server from Hive 0.14
+    // that turns the tables on has them read then (drune_temporary_tables_tests,
+    // SparkTemporaryTablesTest). A connect that fails turns nothing on.
     AutoPtr<DSI::IConnection> off = m_environment->CreateConnection();
     Drune::DruneConnection& plain = dynamic_cast<Drune::DruneConnection&>(*off);
     plain.RegisterWarningListener(&m_listener);

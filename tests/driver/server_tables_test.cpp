@@ -329,8 +329,8 @@ TEST_F(CreateTableTest, TheStatementText)
 TEST_F(CreateTableTest, TableTypeWordRowFormatAndQuotedNames)
 {
     Settings().m_hiveVersionClass = 4;
-    EXPECT_EQ("CREATE TEMPORARY TABLE `db`.`t` (`a` INTEGER) ROW FORMAT DELIMITED FIELDS TERMINATED BY '\t' LINES "
-              "TERMINATED BY '\n'",
+    EXPECT_EQ("CREATE TEMPORARY TABLE `db`.`t` (`a` INTEGER) ROW FORMAT DELIMITED FIELDS TERMINATED BY '\t' "
+              "ESCAPED BY '\\\\' LINES TERMINATED BY '\n'",
               Create({INT_A}, "t", true, "TEMPORARY"));
     ColumnSpec odd = INT_A;
     odd.name = "x`y";

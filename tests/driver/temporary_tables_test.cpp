@@ -11,19 +11,40 @@
 #include "driver/DataEngine/DruneDataEngine.h"
 #include "driver/DataEngine/DruneMetadataCache.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
+#include "driver/DataEngine/TemporaryTable/DruneHiveTemporaryTable.h"
+#include "driver/DataEngine/TemporaryTable/DruneTempTableMetadataCache.h"
+#include "driver/DataEngine/TemporaryTable/DruneTemporaryTable.h"
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
+#include "driver/DataEngine/TemporaryTable/HDFSFile.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
 
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIColumnMetadata.h"
+#include "DSI/ConnectionSettingsRequest.h"
 #include "DSI/DSIResultSetColumns.h"
+#include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
 
 #include "ExceptionTesting.h"
 #include "QuietWarningListener.h"
 #include "oauth_testing.h"
+#include "webhdfs_testing.h"
+#include "typed_data_environment_testing.h"
 
+#include <TestServer/HS2Server.h>
 #include <gtest/gtest.h>
+#include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,59 +61,10 @@ namespace {
 
 ::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
 
+::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedDataEnvironment());
+
 const char OWN_GUID[] = "0123456789abcdef0123456789abcdef";
 const char OTHER_GUID[] = "fedcba9876543210fedcba9876543210";
-
-// The WebHDFS name node of webhdfs_server.py, on a free port.
-class WebHdfsServer
-{
-public:
-    WebHdfsServer()
-        : m_directory("ferrow-webhdfs-"),
-          m_process({"python3", FERROW_WEBHDFS_SERVER_SCRIPT, m_directory.Path()}, m_directory / "stderr.log")
-    {
-        m_port = std::atoi(m_process.ReadLine().c_str());
-        EXPECT_GT(m_port, 0) << ReadWholeFile(m_directory / "stderr.log");
-    }
-
-    int Port() const { return m_port; }
-
-    // in_files: JSON members "path": {...} (see webhdfs_server.py).
-    void Seed(uint64_t in_now, const std::string& in_files)
-    {
-        WriteWholeFile(m_directory / "state.json",
-                       "{\"now\": " + std::to_string(in_now) + ", \"files\": {" + in_files + "}}");
-        std::remove((m_directory / "requests").c_str());
-    }
-
-    std::string State() const { return ReadWholeFile(m_directory / "state.json"); }
-    bool HasFile(const std::string& in_path) const
-    {
-        return std::string::npos != State().find("\"" + in_path + "\"");
-    }
-
-    std::vector<std::string> Requests() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream text(ReadWholeFile(m_directory / "requests"));
-        for (std::string line; std::getline(text, line);)
-        {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-private:
-    TempDirectory m_directory;
-    ChildProcess m_process;
-    int m_port = 0;
-};
-
-std::string FileEntry(const std::string& in_path, const std::string& in_owner, uint64_t in_modified)
-{
-    return "\"" + in_path + "\": {\"owner\": \"" + in_owner + "\", \"accessTime\": 0, \"modificationTime\": " +
-           std::to_string(in_modified) + "}";
-}
 
 // The WebHDFS address and names the connect procedure prepares.
 void PointAtWebHdfs(Drune::DruneSettings& io_settings);
@@ -294,27 +266,57 @@ TEST_F(TemporaryTablesTest, GeneratedNamesAreRecognisedByPrefixAndGuidLength)
     EXPECT_TRUE(DruneTemporaryTableManager::IsOdbcTempTableName(Support::tavro_wstring("#t")));
 }
 
-TEST_F(TemporaryTablesTest, TheRegistryKnowsNoTableUntilTablesAreEmulated)
+// APPEND: the name node's redirect, then the rows in large bodies to the
+// data node; the redirect's header in either case, and only to http.
+TEST_F(TemporaryTablesTest, AppendSendsTheBufferInLargeBodiesToTheDataNode)
 {
-    DruneTemporaryTableManager& manager = *m_connection.GetTemporaryTableManager();
-    AutoPtr<DSI::IStatement> statement = m_connection.CreateStatement();
-    Drune::DruneStatement& drune = dynamic_cast<Drune::DruneStatement&>(*statement);
-    AutoPtr<DSI::IDataEngine> engine = statement->CreateDataEngine();
-    Drune::DruneMetadataCache& cache = dynamic_cast<Drune::DruneDataEngine&>(*engine).GetMetadataCache();
-    DSI::DSIResultSetColumns columns(true);
-    EXPECT_FALSE(manager.HasTempTable("default", "#t"));
-    manager.DropTable("default", "#t", *drune.GetClient());
-    try
-    {
-        manager.CreateTable("default", "#t", columns, cache, *drune.GetClient());
-        ADD_FAILURE() << "created";
-    }
-    catch (const Support::ErrorException& e)
-    {
-        EXPECT_EQ(Support::DIAG_OPTL_FEAT_NOT_IMPLD, e.GetStateKey());
-        EXPECT_EQ("DruneTempTableCreateNotSupported", e.GetMessageKeyOrText().GetAsUTF8());
-    }
-    EXPECT_FALSE(manager.HasTempTable("default", "#t"));
+    s_webHdfs->Seed(0, "");
+    HDFSFileManager& client = *m_connection.GetHDFSFileManager();
+    client.CreateHDFSFile("/tmp/a");
+    std::unique_ptr<Drune::HDFSFile> file = client.OpenHDFSFile("/tmp/a");
+    const std::string full(Drune::HDFSFile::FLUSH_THRESHOLD - 1, 'x');
+    file->Insert(full);
+    file->Insert("y");
+    EXPECT_TRUE(s_webHdfs->AppendBodies().empty()) << "exactly the threshold stays pending";
+    file->Insert("z");
+    ASSERT_EQ(1U, s_webHdfs->AppendBodies().size());
+    EXPECT_EQ(full + "yz", s_webHdfs->AppendBodies()[0]);
+    EXPECT_EQ(0U, file->GetPendingSize());
+    file->Flush();
+    EXPECT_EQ(1U, s_webHdfs->AppendBodies().size()) << "an empty buffer sends nothing";
+
+    // A failed flush keeps the bytes; the retry sends the same ones.
+    file->Insert("row 1\t");
+    s_webHdfs->Knob("fail", "500 1");
+    EXPECT_EQ("100|DruneRESTErr|WebHDFS|500", RaisedErrorText([&] { file->Flush(); }));
+    file->Flush();
+    ASSERT_EQ(2U, s_webHdfs->AppendBodies().size());
+    EXPECT_EQ("row 1\t", s_webHdfs->AppendBodies()[1]);
+    EXPECT_EQ(full + "yzrow 1\t", s_webHdfs->Contents("/tmp/a"));
+    // Discarded bytes are never sent, not even by the destructor.
+    file->Insert("dropped");
+    file->DiscardBuffer();
+    file.reset();
+    EXPECT_EQ(2U, s_webHdfs->AppendBodies().size());
+    const std::vector<std::string> requests = s_webHdfs->Requests();
+    ASSERT_LE(4U, requests.size());
+    EXPECT_EQ("POST /webhdfs/v1/tmp/a?op=APPEND", requests[2]);
+    EXPECT_EQ("POST /datanode/tmp/a?op=APPEND", requests[3]);
+
+    // The header's name in lower case, as HTTP/2 sends it.
+    s_webHdfs->Knob("location-name", "location");
+    client.CreateHDFSFile("/tmp/b");
+    client.OpenHDFSFile("/tmp/b")->Insert("lower");
+    EXPECT_EQ("lower", s_webHdfs->Contents("/tmp/b"));
+    // A redirect to another scheme is refused before anything goes there.
+    s_webHdfs->Knob("location-name", "");
+    s_webHdfs->Knob("location-scheme", "ftp");
+    const size_t before = s_webHdfs->Requests().size();
+    const std::string refused = RaisedErrorText([&] { client.CreateHDFSFile("/tmp/c"); });
+    EXPECT_EQ(0U, refused.find("100|DruneRESTErr|WebHDFS|")) << refused;
+    EXPECT_EQ(0U, RaisedErrorText([&] { client.OpenHDFSFile("/tmp/b"); }).find("100|DruneRESTErr|WebHDFS|"));
+    EXPECT_EQ(before + 2, s_webHdfs->Requests().size()) << "only the name node was asked";
+    EXPECT_FALSE(s_webHdfs->HasFile("/tmp/c"));
 }
 
 // What the sweep at the manager's destruction leaves, on the name node's
@@ -359,22 +361,27 @@ TEST_F(TemporaryTablesTest, DestructionSweepsWhatOtherConnectionsLetExpire)
     }
     const std::vector<std::string> requests = s_webHdfs->Requests();
     const std::string timestamp = std::string("/tmp/tavro/tavrotemp_") + OWN_GUID + "_timestamp";
-    ASSERT_EQ(9U, requests.size());
-    EXPECT_EQ(0U, requests[0].find("PUT /webhdfs/v1" + timestamp + "?op=CREATE&"));
-    EXPECT_EQ("GET /webhdfs/v1" + timestamp + "?op=GETFILESTATUS", requests[2]);
-    EXPECT_EQ("GET /webhdfs/v1/tmp/tavro?op=LISTSTATUS", requests[3]);
-    // In the listing's order, each as its owner, or as "HDFSUser" when the
-    // listing names none.
+    // The clock is read for the dropping of expired tables (which finds no
+    // server here) and again for the files.
+    ASSERT_EQ(12U, requests.size());
+    for (size_t clock : {0U, 3U})
+    {
+        EXPECT_EQ(0U, requests[clock].find("PUT /webhdfs/v1" + timestamp + "?op=CREATE&"));
+        EXPECT_EQ("GET /webhdfs/v1" + timestamp + "?op=GETFILESTATUS", requests[clock + 2]);
+    }
+    EXPECT_EQ("GET /webhdfs/v1/tmp/tavro?op=LISTSTATUS", requests[6]);
+    // In the listing's order, each as "HDFSUser", whoever the listing says
+    // owns it.
     EXPECT_EQ("DELETE /webhdfs/v1" + dir + "tavrotemp_" + std::string(31, 'a') +
                   "b_timestamp?OP=DELETE&recursive=true&user.name=hdfs",
-              requests[4]);
-    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_1000000_ab?OP=DELETE&recursive=true&user.name=hdfs", requests[5]);
+              requests[7]);
+    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_1000000_ab?OP=DELETE&recursive=true&user.name=hdfs", requests[8]);
     // The listed name goes into the URL encoded.
-    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_2_a%20b%23c%3Fd?OP=DELETE&recursive=true&user.name=carol",
-              requests[6]);
-    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_999999_ab?OP=DELETE&recursive=true&user.name=carol", requests[7]);
+    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_2_a%20b%23c%3Fd?OP=DELETE&recursive=true&user.name=hdfs",
+              requests[9]);
+    EXPECT_EQ("DELETE /webhdfs/v1" + other + "_999999_ab?OP=DELETE&recursive=true&user.name=hdfs", requests[10]);
     // Its own timestamp file last.
-    EXPECT_EQ("DELETE /webhdfs/v1" + timestamp + "?OP=DELETE&recursive=true&user.name=hdfs", requests[8]);
+    EXPECT_EQ("DELETE /webhdfs/v1" + timestamp + "?OP=DELETE&recursive=true&user.name=hdfs", requests[11]);
     EXPECT_FALSE(s_webHdfs->HasFile(timestamp));
 }
 
@@ -484,6 +491,596 @@ TEST_F(TemporaryTablesTest, TheStatementsDataEngineSendsTheTextAsWritten)
     // A later change of the current database leaves this engine's copy.
     m_connection.GetCurrentDatabaseManager()->SetCurrentDatabase("other");
     EXPECT_EQ("sales", drune.GetCurrentDatabase());
+}
+
+} // namespace
+
+namespace {
+
+using Drune::DruneHiveTemporaryTable;
+using Drune::DruneLockedTemporaryTable;
+using Drune::DruneTempTableMetadataCache;
+using Drune::DruneTemporaryTable;
+
+// A column of a temporary table's definition.
+AutoPtr<DSI::IColumn> Column(const char* in_name, int16_t in_sqlType, const char* in_typeName)
+{
+    AutoPtr<Support::SqlTypeMetadata> type =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            in_sqlType);
+    type->SetTypeName(Support::tavro_wstring(in_typeName));
+    AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
+    metadata->m_name = Support::tavro_wstring(in_name);
+    return AutoPtr<DSI::IColumn>(new DSI::DSIResultSetColumn(std::move(type), std::move(metadata)));
+}
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+// A connection to the test server, whose LOAD DATA reads the WebHDFS
+// emulator's files, with the manager and tables driven directly.
+class ServerTemporaryTablesTest : public TemporaryTablesTest
+{
+protected:
+    // in_setRows: what the server's "set -v" adds; in_keys: connection keys.
+    ServerTemporaryTablesTest(const char* in_profile, const Keys& in_setRows, const Keys& in_keys)
+    {
+        s_webHdfs->Seed(1000, "");
+        FerrowTestServer::ServerOptions options;
+        options.profile = FerrowTestServer::ProfileNamed(in_profile);
+        options.setRows = in_setRows;
+        options.hdfsDirectory = s_webHdfs->DataDirectory();
+        m_server.reset(new FerrowTestServer::HS2Server(options));
+        const int port = m_server->Start();
+        DSI::DSIConnSettingRequestMap map;
+        Keys keys = {{"Host", "127.0.0.1"}, {"Port", std::to_string(port)}, {"AuthMech", "0"}, {"ThriftTransport", "0"}};
+        keys.insert(keys.end(), in_keys.begin(), in_keys.end());
+        for (const auto& key : keys)
+        {
+            map[Support::tavro_wstring(key.first)] = Support::Variant(Support::tavro_wstring(key.second));
+        }
+        m_connection.HandleConnect(map);
+        m_statement = m_connection.CreateStatement();
+        m_columns.AddColumn(Column("a", SQL_VARCHAR, "STRING"));
+        m_columns.AddColumn(Column("b", SQL_VARCHAR, "STRING"));
+    }
+
+    ~ServerTemporaryTablesTest() override
+    {
+        m_statement.Attach(nullptr);
+        m_connection.Disconnect();
+    }
+
+    Drune::DruneStatement& Statement() { return dynamic_cast<Drune::DruneStatement&>(*m_statement); }
+    Drune::IDruneHiveClient& Client() { return *Statement().GetClient(); }
+    DruneTemporaryTableManager& Manager() { return *m_connection.GetTemporaryTableManager(); }
+
+    // A cache of this connection's temporary tables, as a data engine with
+    // temporary tables on makes it.
+    std::unique_ptr<DruneTempTableMetadataCache> Cache()
+    {
+        return std::make_unique<DruneTempTableMetadataCache>(Client(), Manager(), m_connection.GetSettings(),
+                                                             *m_connection.GetLog(), "SPARK");
+    }
+
+    void CreateT(Drune::DruneMetadataCache& io_cache)
+    {
+        Manager().CreateTable("default", "#t", m_columns, io_cache, Client());
+    }
+
+    std::string BackendName() { return Manager().GetLockedBackendTemporaryTable("default", "#t")->GetBackendTableName(); }
+
+    // The statements the server ran since the last call.
+    std::vector<std::string> Statements()
+    {
+        std::vector<std::string> statements;
+        const std::vector<FerrowTestServer::CallRecord> calls = m_server->Calls();
+        for (size_t i = m_seen; i < calls.size(); ++i)
+        {
+            if (!calls[i].statement.empty())
+            {
+                statements.push_back(calls[i].statement);
+            }
+        }
+        m_seen = calls.size();
+        return statements;
+    }
+
+    void Run(const std::string& in_statement)
+    {
+        AutoPtr<Drune::DruneQueryExecutionContext> context(Client().CreateQueryExecutionContext(
+            in_statement, Drune::WILL_NOT_CANCEL, true, nullptr, nullptr, nullptr));
+        Client().Execute(*context);
+    }
+
+    // Every row of the table read through its engine table, cells as text
+    // or "<null>".
+    std::vector<std::vector<std::string>> ReadRows(Drune::DruneMetadataCache& io_cache)
+    {
+        DruneTemporaryTable table(Statement(), m_connection.GetSettings(), io_cache, Manager(), "SPARK", "SPARK",
+                                  "default", "#t", SQLEngine::TABLE_OPEN_READ_ONLY);
+        DSI::IColumns& columns = *table.GetSelectColumns();
+        std::vector<std::vector<std::string>> rows;
+        AutoPtr<Support::SqlTypeMetadata> text =
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                SQL_VARCHAR);
+        AutoPtr<Support::SqlData> cell =
+            Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(text.Get());
+        while (table.Move(DSI::DSI_DIR_NEXT, 1))
+        {
+            rows.emplace_back();
+            for (uint16_t column = 0; column < columns.GetColumnCount(); ++column)
+            {
+                table.RetrieveData(column, cell.Get(), 0, -1);
+                rows.back().push_back(cell->IsNull() ? "<null>"
+                                                     : std::string(static_cast<const char*>(cell->GetBuffer()),
+                                                                   cell->GetLength()));
+            }
+        }
+        return rows;
+    }
+
+    // One row through the engine's table object: a number and a text, or
+    // NULL for a null text.
+    void InsertRow(Drune::DruneMetadataCache& io_cache, const char* in_number, const char* in_text)
+    {
+        DruneTemporaryTable table(Statement(), m_connection.GetSettings(), io_cache, Manager(), "SPARK", "SPARK",
+                                  "default", "#t", SQLEngine::TABLE_OPEN_READ_WRITE);
+        AutoPtr<Support::SqlTypeMetadata> type =
+            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+                SQL_VARCHAR);
+        AutoPtr<Support::SqlData> cell =
+            Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(type.Get());
+        table.AppendRow();
+        const char* values[] = {in_number, in_text};
+        for (uint16_t column = 0; column < 2; ++column)
+        {
+            cell->SetNull(nullptr == values[column]);
+            if (nullptr != values[column])
+            {
+                const size_t length = std::strlen(values[column]);
+                cell->SetLength(static_cast<uint32_t>(length));
+                std::memcpy(cell->GetBuffer(), values[column], length);
+            }
+            table.WriteData(column, cell.Get(), 0, false);
+        }
+        table.OnFinishRowUpdate();
+    }
+
+    std::unique_ptr<FerrowTestServer::HS2Server> m_server;
+    AutoPtr<DSI::IStatement> m_statement;
+    DSI::DSIResultSetColumns m_columns{true};
+    size_t m_seen = 0;
+};
+
+// Spark 2.4 on Hive 0.13.1 (its "set -v" says so): the product's switch
+// keeps temporary tables off, so the connection has none of their values
+// until the test gives them.
+class EmulatedTemporaryTablesTest : public ServerTemporaryTablesTest
+{
+protected:
+    EmulatedTemporaryTablesTest() : ServerTemporaryTablesTest("spark2", {{"spark.sql.hive.version", "0.13.1"}}, {})
+    {
+        PointAtWebHdfs(m_connection.GetSettings());
+    }
+};
+
+// Spark 3.5 on Hive 2.3: the connection turns temporary tables on itself
+// and reads their keys then.
+class SparkTemporaryTablesTest : public ServerTemporaryTablesTest
+{
+protected:
+    SparkTemporaryTablesTest()
+        : ServerTemporaryTablesTest("spark", {},
+                                    {{"WebHDFSHost", "127.0.0.1"},
+                                     {"WebHDFSPort", std::to_string(TemporaryTablesTest::WebHdfsPort())},
+                                     {"HDFSTempTableDir", "/tmp/tavro"}})
+    {
+    }
+};
+
+TEST_F(EmulatedTemporaryTablesTest, RowsTravelThroughTheDataFileAndLoadDataAsWritten)
+{
+    const Drune::DruneSettings& settings = m_connection.GetSettings();
+    ASSERT_EQ(0, settings.m_hiveMajorVersion);
+    ASSERT_EQ(13, settings.m_hiveMinorVersion);
+    EXPECT_FALSE(settings.m_enableTempTable);
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    Statements();
+    CreateT(*cache);
+    // Expires "TempTableTTL" (10) minutes after the name node's clock.
+    const std::string name = std::string("tavrotemp_") + OWN_GUID + "_601000_64656661756c742374";
+    EXPECT_EQ(name, BackendName());
+    const std::vector<std::string> created = Statements();
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ("CREATE TABLE `default`.`" + name +
+                  "` (`a` STRING, `b` STRING) ROW FORMAT DELIMITED FIELDS TERMINATED BY '\t' "
+                  "ESCAPED BY '\\\\' LINES TERMINATED BY '\n'",
+              created[0]);
+    EXPECT_EQ("100|TempTableAlreadyExistsError|SPARK.default.#t", RaisedErrorText([&] { CreateT(*cache); }));
+
+    // A tab, a line feed, a backslash, NULL and the text NULL each read
+    // back as written.
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"1", "a\tb"}, {"2", "line\nfeed"}, {"3", "back\\slash"}, {"4", nullptr}, {"5", "NULL"}};
+    for (const auto& row : rows)
+    {
+        InsertRow(*cache, row.first, row.second);
+    }
+    const std::string file = "/tmp/tavro/" + name + "_0";
+    EXPECT_TRUE(s_webHdfs->HasFile(file));
+    Statements();
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "a\tb"}, {"2", "line\nfeed"}, {"3", "back\\slash"}, {"4", "<null>"}, {"5", "NULL"}};
+    EXPECT_EQ(expected, ReadRows(*cache));
+    EXPECT_EQ("1\ta\\\tb\t\n2\tline\\nfeed\t\n3\tback\\\\slash\t\n4\t\\N\t\n5\tNULL\t", s_webHdfs->Contents(file));
+    const std::vector<std::string> sent = Statements();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ("LOAD DATA INPATH '" + file + "' INTO TABLE `default`.`" + name + "`", sent[0]);
+
+    // A second reading loads nothing; a row after the load starts file _1
+    // with its first field.
+    EXPECT_EQ(expected, ReadRows(*cache));
+    for (const std::string& statement : Statements())
+    {
+        EXPECT_EQ(std::string::npos, statement.find("LOAD DATA")) << statement;
+    }
+    InsertRow(*cache, "6", "six");
+    EXPECT_EQ(6U, ReadRows(*cache).size());
+    EXPECT_EQ("6\tsix\t", s_webHdfs->Contents(file.substr(0, file.size() - 1) + "1"));
+
+    // Dropping sends DROP TABLE and leaves no file; the name is free again.
+    InsertRow(*cache, "7", "pending");
+    Manager().DropTable("default", "#t", Client());
+    EXPECT_FALSE(Manager().HasTempTable("default", "#t"));
+    EXPECT_FALSE(s_webHdfs->HasFile(file.substr(0, file.size() - 1) + "2"));
+    const std::vector<std::string> dropped = Statements();
+    ASSERT_FALSE(dropped.empty());
+    EXPECT_EQ(0U, dropped.back().find("DROP TABLE IF EXISTS")) << dropped.back();
+    EXPECT_NE(std::string::npos, dropped.back().find(name)) << dropped.back();
+    Manager().DropTable("default", "#t", Client());
+    EXPECT_TRUE(Statements().empty()) << "a second drop sends nothing";
+    EXPECT_EQ("100|TempTableNotExistError|SPARK.default.#t",
+              RaisedErrorText([&] { Manager().GetLockedBackendTemporaryTable("default", "#t"); }));
+    EXPECT_NO_THROW(CreateT(*cache));
+}
+
+TEST_F(EmulatedTemporaryTablesTest, AFailedLoadNamesTheTableAndKeepsTheFile)
+{
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    InsertRow(*cache, "1", "one");
+    // The server table vanishes behind the driver's back.
+    Run("DROP TABLE `default`.`" + BackendName() + "`");
+    DruneLockedTemporaryTable table = Manager().GetLockedBackendTemporaryTable("default", "#t");
+    // The client's error carries the server's text as its only parameter,
+    // so the second one the key takes is the stand-in.
+    EXPECT_EQ("100|LoadDataIntoTempTableError|#t|No message available",
+              RaisedErrorText([&] { table->LoadDataToTable(Client()); }));
+    // The file stays for a later load.
+    EXPECT_TRUE(s_webHdfs->HasFile("/tmp/tavro/" + table->GetBackendTableName() + "_0"));
+}
+
+TEST_F(SparkTemporaryTablesTest, TheConnectionTurnsTablesOnAndMakesServerTemporaryTables)
+{
+    const Drune::DruneSettings& settings = m_connection.GetSettings();
+    ASSERT_TRUE(settings.m_enableTempTable);
+    // The keys were read once the server turned the tables on.
+    const std::string guid = settings.m_connectionUuid;
+    ASSERT_EQ(32U, guid.size());
+    EXPECT_EQ(std::string::npos, guid.find_first_not_of("0123456789abcdef")) << guid;
+    EXPECT_EQ("127.0.0.1", settings.m_webHdfsHost);
+    EXPECT_EQ("/tmp/tavro/tavrotemp_" + guid + "_timestamp", settings.m_hdfsTimestampFilePath);
+
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    Statements();
+    CreateT(*cache);
+    const std::string name = "TMP_" + guid + "64656661756c742374";
+    EXPECT_EQ(name, BackendName());
+    const std::vector<std::string> created = Statements();
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ(0U, created[0].find("CREATE TEMPORARY TABLE `default`.`" + name + "` (`a` STRING, `b` STRING) ROW "
+                                  "FORMAT DELIMITED"))
+        << created[0];
+    EXPECT_TRUE(s_webHdfs->Requests().empty()) << "no clock is read for the name";
+    std::set<Drune::DruneTableDescription> listed;
+    cache->GetTables("SPARK", "default", listed);
+    EXPECT_EQ(0U, listed.count(Drune::DruneTableDescription(name, "")));
+    EXPECT_EQ(1U, listed.count(Drune::DruneTableDescription("#t", "")));
+    InsertRow(*cache, "1", "one");
+    InsertRow(*cache, "2", nullptr);
+    const std::vector<std::vector<std::string>> expected = {{"1", "one"}, {"2", "<null>"}};
+    EXPECT_EQ(expected, ReadRows(*cache));
+
+    // Rows still pending at disconnect are not left in HDFS: the file is
+    // deleted unsent, while the server's session ends its own table.
+    InsertRow(*cache, "3", "pending");
+    const std::string pending = "/tmp/tavro/" + name + "_1";
+    EXPECT_TRUE(s_webHdfs->HasFile(pending));
+    const size_t bodies = s_webHdfs->AppendBodies().size();
+    cache.reset();
+    m_statement.Attach(nullptr);
+    Statements();
+    m_connection.Disconnect();
+    EXPECT_FALSE(s_webHdfs->HasFile(pending));
+    EXPECT_EQ(bodies, s_webHdfs->AppendBodies().size());
+    for (const std::string& statement : Statements())
+    {
+        EXPECT_EQ(std::string::npos, statement.find("DROP TABLE")) << statement;
+    }
+}
+
+TEST_F(EmulatedTemporaryTablesTest, TheCacheShowsOdbcNamesAndForgetsAVanishedTable)
+{
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    Manager().CreateTable("default", "#u", m_columns, *cache, Client());
+    // Another connection's expired table and an ordinary table.
+    const std::string other = std::string("tavrotemp_") + OTHER_GUID + "_5_6162";
+    Run("CREATE TABLE `default`.`" + other + "` (x INT)");
+    Run("CREATE TABLE `default`.`plain` (x INT)");
+    // The cache the tables were created through lists them by ODBC name only.
+    std::set<Drune::DruneTableDescription> creating;
+    cache->GetTables("SPARK", "default", creating);
+    for (const Drune::DruneTableDescription& table : creating)
+    {
+        EXPECT_NE(0U, table.m_tableName.find("tavrotemp_")) << table.m_tableName;
+    }
+    EXPECT_EQ(1U, creating.count(Drune::DruneTableDescription("#t", "")));
+    std::unique_ptr<DruneTempTableMetadataCache> fresh = Cache();
+    std::set<Drune::DruneTableDescription> tables;
+    fresh->GetTables("SPARK", "default", tables);
+    std::vector<std::string> names;
+    for (const Drune::DruneTableDescription& table : tables)
+    {
+        names.push_back(table.m_tableName + ":" + table.m_tableType);
+    }
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "#t:TABLE"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "#u:TABLE"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "plain:TABLE"));
+    for (const std::string& listed : names)
+    {
+        EXPECT_NE(0U, listed.find("tavrotemp_")) << listed;
+    }
+    std::string converted = "#t";
+    fresh->ConverToBackendTableName("default", converted);
+    EXPECT_EQ(BackendName(), converted);
+    std::string plain = "plain";
+    fresh->ConverToBackendTableName("default", plain);
+    EXPECT_EQ("plain", plain);
+    std::string unknown = "#x";
+    EXPECT_EQ("100|TempTableNotExistError|SPARK.default.#x",
+              RaisedErrorText([&] { fresh->ConverToBackendTableName("default", unknown); }));
+    // The other connection's table was recorded: the sweep at disconnect
+    // drops it (expiry 5 is long past on the name node's clock).
+    m_seen = m_server->Calls().size();
+
+    // #t's server table is dropped behind the driver's back.
+    Run("DROP TABLE `default`.`" + BackendName() + "`");
+    EXPECT_EQ("100|DruneTempTableNoLongerExistError|SPARK.default.#t",
+              RaisedErrorText([&] { fresh->GetTableColumns("SPARK", "default", "#t"); }));
+    EXPECT_FALSE(Manager().HasTempTable("default", "#t"));
+    std::unique_ptr<DruneTempTableMetadataCache> later = Cache();
+    EXPECT_EQ("100|TempTableNotExistError|SPARK.default.#t",
+              RaisedErrorText([&] { later->GetTableColumns("SPARK", "default", "#t"); }));
+
+    m_statement.Attach(nullptr);
+    fresh.reset();
+    later.reset();
+    cache.reset();
+    Statements();
+    m_connection.Disconnect();
+    bool otherDropped = false;
+    for (const std::string& statement : Statements())
+    {
+        otherDropped = otherDropped || (0 == statement.find("DROP TABLE IF EXISTS") &&
+                                        std::string::npos != statement.find(other));
+    }
+    EXPECT_TRUE(otherDropped);
+}
+
+} // namespace
+
+namespace {
+
+// A listing from the server loses every generated name; other connections'
+// expiries are recorded, and at disconnect the tables whose expiry is
+// before the name node's time (1000 here) are dropped.
+TEST_F(EmulatedTemporaryTablesTest, ListingsLoseGeneratedNamesAndTheSweepDropsWhatExpired)
+{
+    const std::string own = std::string("tavrotemp_") + OWN_GUID;
+    const std::string other = std::string("tavrotemp_") + OTHER_GUID;
+    const struct
+    {
+        std::string name;
+        bool stays;
+        bool dropped;
+    } cases[] = {
+        {"orders", true, false},
+        {"tavrotemp_x", true, false},               // a GUID of another length
+        {"TMP_" + std::string(OTHER_GUID), true, false}, // another session's server temporary table
+        {"TMP_" + std::string(OWN_GUID) + "2374", false, false}, // this one's: listed by ODBC name
+        {own + "_5_ab", false, false},               // this connection's: listed by ODBC name
+        {other, false, false},                       // no expiry token: no record
+        {other + "_12ab_cd", false, false},          // not a number: no record
+        {other + "_999_ab", false, true},            // expired
+        {other + "_1000_ab", false, false},          // expiring now: kept
+        {other + "_1001_ab", false, false},
+    };
+    std::set<Drune::DruneTableDescription> listing;
+    for (const auto& c : cases)
+    {
+        listing.insert(Drune::DruneTableDescription(c.name, "TABLE"));
+    }
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::set<Drune::DruneTableDescription> filtered = listing;
+        Manager().FilterTempTables("default", filtered);
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(c.stays, 0U != filtered.count(Drune::DruneTableDescription(c.name, ""))) << c.name;
+        }
+    }
+    m_statement.Attach(nullptr);
+    Statements();
+    m_connection.Disconnect();
+    std::vector<std::string> drops;
+    for (const std::string& statement : Statements())
+    {
+        // The initial schema was listed through the filter already.
+        EXPECT_EQ(std::string::npos, statement.find("SHOW TABLES")) << statement;
+        if (0 == statement.find("DROP TABLE IF EXISTS"))
+        {
+            drops.push_back(statement);
+        }
+    }
+    ASSERT_EQ(1U, drops.size());
+    EXPECT_NE(std::string::npos, drops[0].find(other + "_999_ab")) << drops[0];
+}
+
+} // namespace
+
+namespace {
+
+// The cells the engine's table writes: a bit as true or false, a default as
+// NULL, a column never written as an empty text, texts of several calls
+// concatenated and a NULL after a text replacing it.
+TEST_F(EmulatedTemporaryTablesTest, CellsOfBitsDefaultsAndSeveralWrites)
+{
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    AutoPtr<Support::SqlTypeMetadata> bitType =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(SQL_BIT);
+    AutoPtr<Support::SqlData> bit =
+        Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(bitType.Get());
+    AutoPtr<Support::SqlTypeMetadata> textType =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            SQL_VARCHAR);
+    AutoPtr<Support::SqlData> text =
+        Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(textType.Get());
+    auto setBit = [&](unsigned char in_value) {
+        bit->SetNull(false);
+        *static_cast<unsigned char*>(bit->GetBuffer()) = in_value;
+        return bit.Get();
+    };
+    auto setText = [&](const char* in_value) {
+        text->SetNull(nullptr == in_value);
+        if (nullptr != in_value)
+        {
+            text->SetLength(static_cast<uint32_t>(std::strlen(in_value)));
+            std::memcpy(text->GetBuffer(), in_value, std::strlen(in_value));
+        }
+        return text.Get();
+    };
+    {
+        DruneTemporaryTable table(Statement(), m_connection.GetSettings(), *cache, Manager(), "SPARK", "SPARK",
+                                  "default", "#t", SQLEngine::TABLE_OPEN_READ_WRITE);
+        table.AppendRow();
+        EXPECT_FALSE(table.WriteData(0, setBit(7), 0, false));
+        EXPECT_FALSE(table.WriteData(1, setText("ignored"), 0, true));
+        table.OnFinishRowUpdate();
+        table.AppendRow();
+        table.WriteData(0, setText("ab"), 0, false);
+        table.WriteData(0, setText("cd"), 0, false);
+        table.OnFinishRowUpdate();
+        table.AppendRow();
+        table.WriteData(0, setText("x"), 0, false);
+        table.WriteData(0, setText(nullptr), 0, false);
+        table.WriteData(1, setBit(0), 0, false);
+        table.OnFinishRowUpdate();
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"true", "<null>"}, {"abcd", ""}, {"<null>", "false"}};
+    EXPECT_EQ(expected, ReadRows(*cache));
+    EXPECT_EQ("true\t\\N\t\nabcd\t\t\n\\N\tfalse\t", s_webHdfs->Contents("/tmp/tavro/" + BackendName() + "_0"));
+}
+
+} // namespace
+
+namespace {
+
+// A directory with a quote and a backslash: the path goes into LOAD DATA as
+// an escaped literal, and the rows arrive.
+TEST_F(EmulatedTemporaryTablesTest, LoadDataQuotesAnOddDirectory)
+{
+    Drune::DruneSettings& settings = m_connection.GetSettings();
+    settings.m_hdfsTempTableDir = "/tmp/o'd\\ir";
+    HDFSFileManager::UrlEncodeHdfsPath(settings.m_hdfsTempTableDir, settings.m_hdfsTempTableDirUrlEncoded);
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    InsertRow(*cache, "1", "it's");
+    Statements();
+    const std::vector<std::vector<std::string>> expected = {{"1", "it's"}};
+    EXPECT_EQ(expected, ReadRows(*cache));
+    const std::vector<std::string> sent = Statements();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ("LOAD DATA INPATH '/tmp/o\\'d\\\\ir/" + BackendName() + "_0' INTO TABLE `default`.`" + BackendName() +
+                  "`",
+              sent[0]);
+}
+
+} // namespace
+
+namespace {
+
+// A name node that answers the clock from the test: the timestamp file's
+// access and modification times, and no directory entries.
+class FakeClockNameNode : public HDFSFileManager
+{
+public:
+    FakeClockNameNode(const Drune::DruneSettings& in_settings, Support::ILogger& in_log)
+        : HDFSFileManager("127.0.0.1:1", in_settings, in_log)
+    {
+    }
+
+    void CreateHDFSFile(const std::string& in_path) override { m_calls.push_back("create " + in_path); }
+    HDFSFileStatus GetHDFSFileStatus(const std::string& in_path) override
+    {
+        m_calls.push_back("status " + in_path);
+        HDFSFileStatus status;
+        status.accessTime = m_accessTime;
+        status.modificationTime = m_modificationTime;
+        return status;
+    }
+    void GetStatusOfFilesInDirectory(const std::string& in_path, std::vector<HDFSFileStatus>& out_statuses) override
+    {
+        m_calls.push_back("list " + in_path);
+        out_statuses.clear();
+    }
+    void Delete(const std::string& in_path, const std::string*) override { m_calls.push_back("delete " + in_path); }
+
+    uint64_t m_accessTime = 0;
+    uint64_t m_modificationTime = 0;
+    std::vector<std::string> m_calls;
+};
+
+// The expiry in a generated name: the later of the timestamp file's two
+// times plus "TempTableTTL" minutes, in 64 bits.
+TEST_F(EmulatedTemporaryTablesTest, TheExpiryIsTheNameNodesTimePlusTheTimeToLive)
+{
+    Drune::DruneSettings& settings = m_connection.GetSettings();
+    settings.m_tempTableTTL = 100000;
+    FakeClockNameNode nameNode(settings, *m_connection.GetLog());
+    nameNode.m_accessTime = 5000;
+    nameNode.m_modificationTime = 3000;
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    {
+        DruneTemporaryTableManager manager(settings, *m_connection.GetClientFactory(), nameNode,
+                                           *m_connection.GetLog(), "SPARK");
+        manager.CreateTable("default", "#t", m_columns, *cache, Client());
+        EXPECT_EQ(std::string("tavrotemp_") + OWN_GUID + "_6000005000_64656661756c742374",
+                  manager.GetLockedBackendTemporaryTable("default", "#t")->GetBackendTableName());
+        nameNode.m_calls.clear();
+        Statements();
+    }
+    // At its end the manager drops its table, reads the clock for each
+    // sweep and removes its timestamp file.
+    const std::string timestamp = settings.m_hdfsTimestampFilePath;
+    const std::vector<std::string> calls = {"create " + timestamp, "status " + timestamp, "create " + timestamp,
+                                            "status " + timestamp, "list /tmp/tavro",     "delete " + timestamp};
+    EXPECT_EQ(calls, nameNode.m_calls);
+    const std::vector<std::string> sent = Statements();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(0U, sent[0].find("DROP TABLE IF EXISTS")) << sent[0];
 }
 
 } // namespace

@@ -8,10 +8,17 @@ stopped. The file system lives in DIRECTORY/state.json, read before and
 written after every request, so that the test can seed and inspect it:
 {"now": <milliseconds>, "files": {"/dir/name": {"owner": "u",
 "accessTime": t, "modificationTime": t}}}. A directory is every prefix of a
-file path. CREATE answers 307 with a Location on the data node's path; the
-PUT there creates (or empties) the file at "now". Each request is appended
-to DIRECTORY/requests as one line: the method and the path with its query.
-A DIRECTORY/fail file holds a status that every request then gets.
+file path. CREATE and APPEND answer 307 with a Location on the data node's
+path; the PUT there creates (or empties) the file at "now", a POST there
+appends its body. File contents live under DIRECTORY/data (the HDFS path
+below it), where the test server's LOAD DATA reads them. Each request is
+appended to DIRECTORY/requests as one line: the method and the path with
+its query; each APPEND body to DIRECTORY/bodies, one line of its length and
+then the bytes. A DIRECTORY/fail file holds a status that every request
+then gets, or, as "status count", that the next count requests get. Knobs
+of the redirect: DIRECTORY/location-name holds the header's name as sent
+(default "Location"), DIRECTORY/location-scheme the scheme of its URL
+(default "http").
 """
 import http.server
 import json
@@ -34,6 +41,35 @@ def save(directory, state):
     os.replace(temporary, os.path.join(directory, "state.json"))
 
 
+def knob(directory, name, default):
+    try:
+        with open(os.path.join(directory, name), "r", encoding="utf-8") as value:
+            return value.read().strip()
+    except FileNotFoundError:
+        return default
+
+
+def failure(directory):
+    """The status a failing request gets, or None; counts down "status count"."""
+    path = os.path.join(directory, "fail")
+    text = knob(directory, "fail", None)
+    if text is None:
+        return None
+    words = text.split()
+    if len(words) == 2:
+        left = int(words[1]) - 1
+        if left <= 0:
+            os.remove(path)
+        else:
+            with open(path, "w", encoding="utf-8") as out:
+                out.write("%s %d" % (words[0], left))
+    return int(words[0])
+
+
+def content_path(directory, path):
+    return os.path.join(directory, "data") + path
+
+
 def status_of(name, entry, kind):
     return {"accessTime": entry.get("accessTime", 0), "blockSize": 134217728, "group": "supergroup",
             "length": 0, "modificationTime": entry.get("modificationTime", 0), "owner": entry.get("owner", ""),
@@ -54,32 +90,42 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def _serve(self):
         length = int(self.headers.get("Content-Length", "0") or "0")
-        if length > 0:
-            self.rfile.read(length)
+        body = self.rfile.read(length) if length > 0 else b""
         directory = self.server.directory
         with open(os.path.join(directory, "requests"), "a", encoding="utf-8") as log:
             log.write("%s %s\n" % (self.command, self.path))
-        try:
-            with open(os.path.join(directory, "fail"), "r", encoding="utf-8") as fail:
-                return self._reply(int(fail.read().strip()))
-        except FileNotFoundError:
-            pass
+        status = failure(directory)
+        if status is not None:
+            return self._reply(status)
         url = urllib.parse.urlsplit(self.path)
         query = {key.lower(): value for key, value in urllib.parse.parse_qsl(url.query)}
         state = load(directory)
         files = state["files"]
         if url.path.startswith("/datanode"):
             path = urllib.parse.unquote(url.path[len("/datanode"):])
+            contents = content_path(directory, path)
+            os.makedirs(os.path.dirname(contents), exist_ok=True)
+            if query.get("op", "").upper() == "APPEND":
+                with open(os.path.join(directory, "bodies"), "ab") as bodies:
+                    bodies.write(b"%d\n" % len(body) + body)
+                with open(contents, "ab") as out:
+                    out.write(body)
+                return self._reply(200)
+            with open(contents, "wb"):
+                pass
             files[path] = {"owner": query.get("user.name", ""), "accessTime": state["now"],
                            "modificationTime": state["now"]}
             save(directory, state)
             return self._reply(201)
         path = urllib.parse.unquote(url.path[len(PREFIX):])
         operation = query.get("op", "").upper()
-        if operation == "CREATE":
-            location = "http://127.0.0.1:%d/datanode%s?%s" % (self.server.server_address[1], url.path[len(PREFIX):],
-                                                              url.query)
-            return self._reply(307, headers=[("Location", location)])
+        if operation in ("CREATE", "APPEND"):
+            if operation == "APPEND" and path not in files:
+                return self._reply(404, b'{"RemoteException":{}}')
+            location = "%s://127.0.0.1:%d/datanode%s?%s" % (knob(directory, "location-scheme", "http"),
+                                                             self.server.server_address[1], url.path[len(PREFIX):],
+                                                             url.query)
+            return self._reply(307, headers=[(knob(directory, "location-name", "Location"), location)])
         if operation == "GETFILESTATUS":
             if path not in files:
                 return self._reply(404, b'{"RemoteException":{}}')
@@ -94,6 +140,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             doomed = [name for name in files if name == path or name.startswith(path.rstrip("/") + "/")]
             for name in doomed:
                 del files[name]
+                try:
+                    os.remove(content_path(directory, name))
+                except FileNotFoundError:
+                    pass
             save(directory, state)
             return self._reply(200, json.dumps({"boolean": bool(doomed)}).encode("utf-8"))
         return self._reply(400)

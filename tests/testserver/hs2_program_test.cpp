@@ -170,6 +170,15 @@ TEST(HS2ServerOptions, CommandLineAndFaultRules)
     }
     EXPECT_THROW(ParseCommandLine({"--profile", "oracle"}), std::invalid_argument);
     EXPECT_THROW(ParseCommandLine({"--port"}), std::invalid_argument);
+
+    // Rows of SET -v as data, in order, and where LOAD DATA reads.
+    const auto rows = ParseCommandLine({"--set-row", "spark.sql.hive.version=0.13.1", "--set-row", "a=b=c",
+                                        "--hdfs-directory", "/srv/hdfs"});
+    const std::vector<std::pair<std::string, std::string>> expected = {{"spark.sql.hive.version", "0.13.1"},
+                                                                       {"a", "b=c"}};
+    EXPECT_EQ(rows.options.setRows, expected);
+    EXPECT_EQ(rows.options.hdfsDirectory, "/srv/hdfs");
+    EXPECT_THROW(ParseCommandLine({"--set-row", "novalue"}), std::invalid_argument);
 }
 
 } // namespace

@@ -71,7 +71,8 @@ public:
 
     void DoAction(RequestType in_type, const std::string& in_contentType, const std::string& in_accept);
 
-    // The value of the last "Location: " header of the last answer.
+    // The value of the last "Location" header of the last answer (the
+    // header's name in any case).
     const std::string& GetLocation() const { return m_location; }
     // The HTTP status of the last answer; 0 before the first.
     long GetResponseCode() const { return m_responseCode; }
@@ -109,7 +110,7 @@ private:
 // libcurl callbacks; they return the number of bytes taken.
 // The answer body, appended to the std::string the user pointer names.
 size_t WriteResponseToString(char* in_data, size_t in_size, size_t in_count, void* in_target);
-// A "Location: " header line replaces the std::string the user pointer names.
+// A "Location: " header line (the name in any case) replaces the std::string the user pointer names.
 size_t WriteHeaderToString(char* in_data, size_t in_size, size_t in_count, void* in_location);
 // The upload body, taken from the front of the std::string the user pointer names.
 size_t ReadParameter(char* out_buffer, size_t in_size, size_t in_count, void* in_parameter);

@@ -2,17 +2,24 @@
 
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/DataEngine/DruneTable.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
+#include "driver/HiveClient/DruneHiveClientFactory.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/Utils/DruneUtils.h"
 
+#include "Support/AutoPtr.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
+#include "Tools/trace.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace Tavro {
@@ -61,15 +68,26 @@ DruneTemporaryTableManager::DruneTemporaryTableManager(DruneSettings& in_setting
       m_clientFactory(in_clientFactory),
       m_hdfsFileManager(in_hdfsFileManager),
       m_log(in_log),
-      m_isTimestampFileCreated(false)
+      m_isTimestampFileCreated(false),
+      m_isInitialSchemaScanned(false)
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOTemporaryTableManager");
+    LogEntrance("FOTemporaryTableManager");
 }
 
 DruneTemporaryTableManager::~DruneTemporaryTableManager()
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOTemporaryTableManager");
-    CriticalSectionLock lock(m_registryLock);
+    LogEntrance("~FOTemporaryTableManager");
+    // Each entry goes under its own lock, and its table with it (dropped,
+    // with its data file, on Hive 0.13 or earlier). The registry is taken
+    // out under its lock and emptied outside it, so that no entry lock is
+    // ever taken under the registry lock.
+    std::map<std::string, std::unique_ptr<DruneLockableHiveTemporaryTables>> registry;
+    {
+        CriticalSectionLock lock(m_registryLock);
+        registry.swap(m_registry);
+    }
+    registry.clear();
+    DropExpiredTempTables();
     DeleteExpiredHdfsFiles();
     if (m_isTimestampFileCreated)
     {
@@ -84,30 +102,164 @@ DruneTemporaryTableManager::~DruneTemporaryTableManager()
     }
 }
 
+void DruneTemporaryTableManager::LogEntrance(const char* in_function) const
+{
+    TAVRO_TRACE(4, "Entering function");
+    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
+}
+
 bool DruneTemporaryTableManager::IsOdbcTempTableName(const std::string& in_name)
 {
     return !in_name.empty() && '#' == in_name[0];
 }
 
-bool DruneTemporaryTableManager::HasTempTable(const std::string&, const std::string&) const
-{
-    return false;
-}
-
-void DruneTemporaryTableManager::CreateTable(const std::string&, const std::string&, DSI::IColumns&,
-                                             DruneMetadataCache&, IDruneHiveClient&)
-{
-    throw Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, DRUNE_ERROR,
-                                  Support::tavro_wstring(L"DruneTempTableCreateNotSupported"));
-}
-
-void DruneTemporaryTableManager::DropTable(const std::string&, const std::string&, IDruneHiveClient&)
-{
-}
-
 bool DruneTemporaryTableManager::IsOdbcTempTableName(const Support::tavro_wstring& in_name)
 {
     return IsOdbcTempTableName(in_name.GetAsUTF8());
+}
+
+void DruneTemporaryTableManager::ThrowTableError(Support::DiagState in_state, const char* in_key,
+                                                 const std::string& in_schema, const std::string& in_table) const
+{
+    const std::string name = std::string(DRUNE_CATALOG) + DRUNE_TABLE_NAME_DELIMITER + in_schema +
+                             DRUNE_TABLE_NAME_DELIMITER + in_table;
+    TAVROTHROW(Support::ErrorException(in_state, DRUNE_ERROR, Support::tavro_wstring(in_key),
+                                       std::vector<Support::tavro_wstring>{DruneUtils::FromUTF8(name)}));
+}
+
+DruneLockableHiveTemporaryTables& DruneTemporaryTableManager::GetLockableBackendTemporaryTables(
+    const std::string& in_schema)
+{
+    std::unique_ptr<DruneLockableHiveTemporaryTables>& tables = m_registry[in_schema];
+    if (!tables)
+    {
+        tables.reset(new DruneLockableHiveTemporaryTables());
+    }
+    return *tables;
+}
+
+DruneLockableHiveTemporaryTable& DruneTemporaryTableManager::GetLockableBackendTempTable(const std::string& in_schema,
+                                                                                         const std::string& in_table)
+{
+    LogEntrance("GetLockableBackendTempTable");
+    CriticalSectionLock lock(m_registryLock);
+    std::unique_ptr<DruneLockableHiveTemporaryTable>& entry =
+        GetLockableBackendTemporaryTables(in_schema).m_tables[in_table];
+    if (!entry)
+    {
+        entry.reset(new DruneLockableHiveTemporaryTable());
+    }
+    // Entries live until the manager goes, so the reference stays good
+    // after the registry lock is released.
+    return *entry;
+}
+
+DruneLockedTemporaryTable DruneTemporaryTableManager::GetLockedLockableBackendTemporaryTable(
+    const std::string& in_schema, const std::string& in_table)
+{
+    LogEntrance("GetLockedLockableBackendTemporaryTable");
+    // The entry's lock is waited for outside the registry lock.
+    return DruneLockedTemporaryTable(GetLockableBackendTempTable(in_schema, in_table));
+}
+
+DruneLockedTemporaryTable DruneTemporaryTableManager::GetLockedBackendTemporaryTable(const std::string& in_schema,
+                                                                                     const std::string& in_table)
+{
+    LogEntrance("GetLockedBackendTemporaryTable");
+    DruneLockedTemporaryTable locked = GetLockedLockableBackendTemporaryTable(in_schema, in_table);
+    if (!locked.GetEntry().m_table)
+    {
+        ThrowTableError(Support::DIAG_TABLE_OR_VIEW_NOT_FOUND, "TempTableNotExistError", in_schema, in_table);
+    }
+    return locked;
+}
+
+bool DruneTemporaryTableManager::HasTempTable(const std::string& in_schema, const std::string& in_table)
+{
+    LogEntrance("HasTempTable");
+    return nullptr != GetLockedLockableBackendTemporaryTable(in_schema, in_table).GetEntry().m_table;
+}
+
+void DruneTemporaryTableManager::CreateTable(const std::string& in_schema, const std::string& in_table,
+                                             DSI::IColumns& in_columns, DruneMetadataCache& in_metadataCache,
+                                             IDruneHiveClient& in_client)
+{
+    LogEntrance("CreateTable");
+    DruneLockedTemporaryTable locked = GetLockedLockableBackendTemporaryTable(in_schema, in_table);
+    DruneLockableHiveTemporaryTable& entry = locked.GetEntry();
+    if (entry.m_table)
+    {
+        ThrowTableError(Support::DIAG_TABLE_OR_VIEW_ALREADY_EXISTS, "TempTableAlreadyExistsError", in_schema,
+                        in_table);
+    }
+    std::unique_ptr<DruneHiveTemporaryTable> table(new DruneHiveTemporaryTable(
+        m_catalog, in_schema, in_table, *this, m_hdfsFileManager, m_clientFactory, m_settings, m_log));
+    table->CreateTable(in_columns, in_client, in_metadataCache);
+    entry.m_table = std::move(table);
+    CriticalSectionLock lock(m_registryLock);
+    GetLockableBackendTemporaryTables(in_schema).m_tableNames.insert(in_table);
+}
+
+void DruneTemporaryTableManager::DropTable(const std::string& in_schema, const std::string& in_table,
+                                           IDruneHiveClient& in_client)
+{
+    LogEntrance("DropTable");
+    DruneLockedTemporaryTable locked = GetLockedLockableBackendTemporaryTable(in_schema, in_table);
+    DruneLockableHiveTemporaryTable& entry = locked.GetEntry();
+    if (!entry.m_table)
+    {
+        return;
+    }
+    entry.m_table->DropTable(in_client);
+    entry.m_table.reset();
+    CriticalSectionLock lock(m_registryLock);
+    GetLockableBackendTemporaryTables(in_schema).m_tableNames.erase(in_table);
+}
+
+void DruneTemporaryTableManager::AppendTempTablesOdbcNames(const std::string& in_schema,
+                                                           std::set<DruneTableDescription>& io_tables)
+{
+    LogEntrance("AppendTempTablesOdbcNames");
+    CriticalSectionLock lock(m_registryLock);
+    for (const std::string& name : GetLockableBackendTemporaryTables(in_schema).m_tableNames)
+    {
+        io_tables.insert(DruneTableDescription(name, DRUNE_TABLE_TYPE_TABLE));
+    }
+}
+
+void DruneTemporaryTableManager::FilterTempTables(const std::string& in_schema,
+                                                  std::set<DruneTableDescription>& io_tables)
+{
+    LogEntrance("FilterTempTables");
+    if (in_schema == m_settings.m_initialSchema)
+    {
+        m_isInitialSchemaScanned = true;
+    }
+    CriticalSectionLock lock(m_expiryLock);
+    for (auto table = io_tables.begin(); table != io_tables.end();)
+    {
+        std::string guid;
+        std::string token;
+        if (!ExtractTempTableGuidAndTimestamp(table->m_tableName, guid, token))
+        {
+            // This connection's server temporary tables (Hive 0.14 on) are
+            // listed under their ODBC names too.
+            table = IsGeneratedTableName(table->m_tableName) ? io_tables.erase(table) : std::next(table);
+            continue;
+        }
+        if (!guid.empty() && !token.empty() && guid != m_settings.m_connectionUuid)
+        {
+            // Another connection's table: dropped by the sweep once expired.
+            std::map<std::string, uint64_t>& expiries = m_expiries[in_schema];
+            uint64_t expiry = 0;
+            if (0 == expiries.count(table->m_tableName) && ParseUInt64(token, expiry))
+            {
+                expiries[table->m_tableName] = expiry;
+            }
+        }
+        // This connection's own tables are listed under their ODBC names.
+        table = io_tables.erase(table);
+    }
 }
 
 bool DruneTemporaryTableManager::IsHive014OrLater() const
@@ -144,9 +296,21 @@ bool DruneTemporaryTableManager::ExtractTempTableGuidAndTimestamp(const std::str
     return true;
 }
 
+bool DruneTemporaryTableManager::IsGeneratedTableName(const std::string& in_name) const
+{
+    std::string guid;
+    std::string token;
+    if (ExtractTempTableGuidAndTimestamp(in_name, guid, token))
+    {
+        return true;
+    }
+    const std::string ownPrefix = std::string(HIVE14PLUS_TEMP_TABLE_PREFIX) + m_settings.m_connectionUuid;
+    return !m_settings.m_connectionUuid.empty() && 0 == in_name.compare(0, ownPrefix.size(), ownPrefix);
+}
+
 uint64_t DruneTemporaryTableManager::GetHdfsTimestamp()
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHdfsTimestamp");
+    LogEntrance("GetHdfsTimestamp");
     // The name node's clock, not this machine's, is the time base of every
     // expiry, so that connections on different machines agree.
     CriticalSectionLock lock(m_clockLock);
@@ -156,9 +320,74 @@ uint64_t DruneTemporaryTableManager::GetHdfsTimestamp()
     return LastTouched(status);
 }
 
+void DruneTemporaryTableManager::ScanInitialSchema(IDruneHiveClient& in_client)
+{
+    std::vector<DruneTableDescription> tables;
+    std::vector<DruneTableDescription> localTemporary;
+    std::vector<DruneTableDescription> globalTemporary;
+    in_client.GetTables(tables, localTemporary, globalTemporary, DRUNE_CATALOG, m_catalog, m_settings.m_initialSchema);
+    std::set<DruneTableDescription> listed(tables.begin(), tables.end());
+    FilterTempTables(m_settings.m_initialSchema, listed);
+}
+
+void DruneTemporaryTableManager::DropExpiredTempTables()
+{
+    LogEntrance("DropExpiredTempTables");
+    // Servers from Hive 0.14 have temporary tables of their own.
+    if (IsHive014OrLater())
+    {
+        return;
+    }
+    try
+    {
+        Support::AutoPtr<IDruneHiveClient> client = m_clientFactory.CreateClient(nullptr);
+        if (!m_isInitialSchemaScanned)
+        {
+            try
+            {
+                ScanInitialSchema(*client);
+            }
+            catch (...)
+            {
+                m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "DropExpiredTempTables",
+                                 "Failed to list the tables of schema %s.", m_settings.m_initialSchema.c_str());
+            }
+        }
+        const uint64_t now = GetHdfsTimestamp();
+        CriticalSectionLock lock(m_expiryLock);
+        for (auto& schema : m_expiries)
+        {
+            for (auto table = schema.second.begin(); table != schema.second.end();)
+            {
+                if (table->second >= now)
+                {
+                    ++table;
+                    continue;
+                }
+                try
+                {
+                    DruneTable::DropTable(Support::tavro_wstring(DRUNE_CATALOG), schema.first, table->first, *client,
+                                          m_settings, m_log);
+                    table = schema.second.erase(table);
+                }
+                catch (...)
+                {
+                    // Kept on record; a later connection tries again.
+                    ++table;
+                }
+            }
+        }
+    }
+    catch (...)
+    {
+        m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "DropExpiredTempTables",
+                         "Failed to drop the expired temporary tables of other connections.");
+    }
+}
+
 void DruneTemporaryTableManager::DeleteExpiredHdfsFiles()
 {
-    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "DeleteExpiredHdfsFiles");
+    LogEntrance("DeleteExpiredHdfsFiles");
     // Servers from Hive 0.14 have temporary tables of their own.
     if (IsHive014OrLater())
     {
@@ -218,7 +447,10 @@ void DruneTemporaryTableManager::DeleteExpiredHdfsFile(const HDFSFileStatus& in_
     HDFSFileManager::UrlEncodeHdfsPath(in_status.pathSuffix, name);
     std::string path = m_settings.m_hdfsTempTableDirUrlEncoded;
     DruneUtils::Concat(path, name, HDFS_PATH_SEPARATOR[0]);
-    m_hdfsFileManager.Delete(path, &in_status.owner);
+    // As the configured "HDFSUser" only: a listing's owner is no credential
+    // this connection was given, and acting as it would let any user's
+    // files be deleted in that user's name.
+    m_hdfsFileManager.Delete(path, nullptr);
 }
 
 } // namespace Drune

@@ -1,5 +1,7 @@
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 
+#include "driver/DataEngine/TemporaryTable/HDFSFile.h"
+
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 
@@ -10,9 +12,11 @@
 #include "Support/ILogger.h"
 
 #include <curl/curl.h>
+#include <cstring>
 #include <rapidjson/document.h>
 
 #include <memory>
+#include <strings.h>
 
 namespace Tavro {
 namespace Drune {
@@ -29,7 +33,13 @@ rapidjson::Document Parse(const std::string& in_body)
 {
     rapidjson::Document document;
     document.Parse(in_body.c_str(), in_body.size());
-    DiscoveryJson::CheckParsed(document);
+    if (document.HasParseError())
+    {
+        TAVROTHROW(Support::ErrorException(
+            Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, Support::tavro_wstring("JSONParseError"),
+            std::vector<Support::tavro_wstring>{
+                DriverSupport::DSRapidJSONUtils::GetRapidJsonErrorAsWString(document.GetParseError())}));
+    }
     return document;
 }
 
@@ -100,6 +110,11 @@ std::string PercentEncode(const std::string& in_text)
     return escaped.get();
 }
 
+bool HasPrefixIgnoringCase(const std::string& in_text, const char* in_prefix)
+{
+    return 0 == strncasecmp(in_text.c_str(), in_prefix, std::strlen(in_prefix));
+}
+
 } // namespace
 
 HDFSFileManager::HDFSFileManager(const std::string& in_address, const DruneSettings& in_settings,
@@ -107,6 +122,21 @@ HDFSFileManager::HDFSFileManager(const std::string& in_address, const DruneSetti
     : m_restAction(in_address, SERVICE_NAME, 0, false), m_settings(in_settings), m_log(in_log)
 {
     m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "HDFSFileManager");
+}
+
+HDFSFileManager::~HDFSFileManager() = default;
+
+std::string HDFSFileManager::RedirectLocation() const
+{
+    // A name node must not send the driver's requests, with their rows, to
+    // a file or another protocol. An empty Location fails in the transfer.
+    const std::string& location = m_restAction.GetLocation();
+    if (!location.empty() && !HasPrefixIgnoringCase(location, "http://") &&
+        !HasPrefixIgnoringCase(location, "https://"))
+    {
+        DiscoveryJson::ThrowDrune("DruneRESTErr", {SERVICE_NAME, "redirect to a location that is not http or https"});
+    }
+    return location;
 }
 
 std::string HDFSFileManager::Endpoint(const std::string& in_path, const std::string& in_query) const
@@ -142,9 +172,18 @@ void HDFSFileManager::CreateHDFSFile(const std::string& in_path)
     // The name node answers with the data node that takes the file.
     m_restAction.SetEndpoint(Endpoint(in_path, "?op=CREATE&overwrite=true&permission=777" + UserQuery(nullptr)));
     m_restAction.Put("", "");
-    RESTAction dataNode(m_restAction.GetLocation(), SERVICE_NAME, 0, false);
+    RESTAction dataNode(RedirectLocation(), SERVICE_NAME, 0, false);
     dataNode.SetEndpoint("");
     dataNode.Put("", "");
+}
+
+std::unique_ptr<HDFSFile> HDFSFileManager::OpenHDFSFile(const std::string& in_path)
+{
+    m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "OpenHDFSFile");
+    CriticalSectionLock lock(m_lock);
+    m_restAction.SetEndpoint(Endpoint(in_path, "?op=APPEND"));
+    m_restAction.Post("", "");
+    return std::unique_ptr<HDFSFile>(new HDFSFile(RedirectLocation(), in_path));
 }
 
 void HDFSFileManager::Delete(const std::string& in_path, const std::string* in_user)

@@ -8,6 +8,7 @@
 #include "Support/CriticalSection.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class ILogger;
 namespace Drune {
 
 class DruneSettings;
+class HDFSFile;
 
 // One WebHDFS "FileStatus" object; times are milliseconds since 1970 UTC.
 struct HDFSFileStatus
@@ -41,20 +43,25 @@ public:
     // in_address: a host, a colon and a port; a host without a scheme means
     // plain HTTP.
     HDFSFileManager(const std::string& in_address, const DruneSettings& in_settings, Support::ILogger& in_log);
+    virtual ~HDFSFileManager();
 
     HDFSFileManager(const HDFSFileManager&) = delete;
     HDFSFileManager& operator=(const HDFSFileManager&) = delete;
 
-    // Paths below are URL-encoded already (see UrlEncodeHdfsPath).
+    // Paths below are URL-encoded already (see UrlEncodeHdfsPath). The name
+    // node's redirects are followed only to http and https locations. The
+    // operations are virtual so that tests can stand in for the name node.
 
     // Creates the file, or truncates an existing one to nothing.
-    void CreateHDFSFile(const std::string& in_path);
+    virtual void CreateHDFSFile(const std::string& in_path);
+    // The created file, bound to its data node for appending.
+    virtual std::unique_ptr<HDFSFile> OpenHDFSFile(const std::string& in_path);
     // Deletes the path recursively, as in_user when given and not empty,
     // else as the "HDFSUser" setting.
-    void Delete(const std::string& in_path, const std::string* in_user);
-    HDFSFileStatus GetHDFSFileStatus(const std::string& in_path);
+    virtual void Delete(const std::string& in_path, const std::string* in_user);
+    virtual HDFSFileStatus GetHDFSFileStatus(const std::string& in_path);
     // One record per directory entry, in the order of the reply.
-    void GetStatusOfFilesInDirectory(const std::string& in_path, std::vector<HDFSFileStatus>& out_statuses);
+    virtual void GetStatusOfFilesInDirectory(const std::string& in_path, std::vector<HDFSFileStatus>& out_statuses);
 
     // Percent-encodes each segment between the slashes; empty input leaves
     // out_encoded as it was.
@@ -65,6 +72,8 @@ private:
     std::string UserQuery(const std::string* in_user) const;
     // The body of a GET's reply.
     std::string GetReply(const std::string& in_path, const std::string& in_query);
+    // The data node the last reply redirected to.
+    std::string RedirectLocation() const;
 
     RESTAction m_restAction;
     Support::CriticalSection m_lock;

@@ -1,0 +1,90 @@
+#include "driver/DataEngine/TemporaryTable/DruneTempTableTextFormat.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+const uint64_t ONES = 0x0101010101010101ULL;
+const uint64_t HIGHS = 0x8080808080808080ULL;
+
+// Whether any of the eight bytes is a backslash or below 0x20 (tab, line
+// feed and carriage return are; another control byte only sends the cell
+// down the careful path). Most cells hold none, and their words are passed
+// over eight bytes at a time.
+inline bool NeedsEscape(const char* in_data)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, in_data, sizeof(word));
+    const uint64_t backslashes = word ^ (ONES * static_cast<unsigned char>('\\'));
+    const uint64_t hits = ((backslashes - ONES) & ~backslashes) | ((word - ONES * 0x20) & ~word);
+    return 0 != (hits & HIGHS);
+}
+
+// The second byte of an escaped byte's pair; 0 for a byte kept as it is.
+inline char EscapeOf(char in_byte)
+{
+    switch (in_byte)
+    {
+    case '\\':
+        return '\\';
+    case '\t':
+        return '\t';
+    case '\n':
+        return 'n';
+    case '\r':
+        return 'r';
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// Whether the bytes hold one the format escapes: eight at a time, the last
+// word overlapping the one before it.
+bool HoldsEscapedByte(const char* in_data, size_t in_length)
+{
+    if (in_length < sizeof(uint64_t))
+    {
+        for (size_t at = 0; at < in_length; ++at)
+        {
+            if (0 != EscapeOf(in_data[at]))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (size_t at = 0; at + sizeof(uint64_t) < in_length; at += sizeof(uint64_t))
+    {
+        if (NeedsEscape(in_data + at))
+        {
+            return true;
+        }
+    }
+    return NeedsEscape(in_data + in_length - sizeof(uint64_t));
+}
+
+void AppendEscapedDataFileText(std::string& io_out, const char* in_data, size_t in_length)
+{
+    size_t run = 0;
+    for (size_t at = 0; at < in_length; ++at)
+    {
+        const char second = EscapeOf(in_data[at]);
+        if (0 != second)
+        {
+            io_out.append(in_data + run, at - run);
+            const char pair[2] = {'\\', second};
+            io_out.append(pair, 2);
+            run = at + 1;
+        }
+    }
+    io_out.append(in_data + run, in_length - run);
+}
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,127 @@
+#include "driver/DataEngine/TemporaryTable/DruneTemporaryTable.h"
+
+#include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
+#include "driver/DataEngine/TemporaryTable/DruneTempTableTextFormat.h"
+#include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
+
+#include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "Support/ILogger.h"
+#include "Support/TypeConverter.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Tools/trace.h"
+
+#include <sqlext.h>
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+const char CLASS_NAME[] = "FOTemporaryTable";
+
+void LogTemporaryTableEntrance(Support::ILogger& in_log, const char* in_function)
+{
+    TAVRO_TRACE(4, "Entering function");
+    if (in_log.GetLogLevel() > Support::LOG_DEBUG)
+    {
+        in_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
+    }
+}
+
+Support::SqlDataTypeUtilities& TypeUtilities()
+{
+    static Support::SqlDataTypeUtilities utilities;
+    return utilities;
+}
+
+} // namespace
+
+DruneTemporaryTable::DruneTemporaryTable(DruneStatement& in_statement, DruneSettings& in_settings,
+                                         DruneMetadataCache& in_metadataCache, DruneTemporaryTableManager& in_manager,
+                                         const std::string& in_catalog, const std::string& in_currentCatalog,
+                                         const std::string& in_schema, const std::string& in_table,
+                                         int32_t in_openType)
+    : DruneTable(in_statement, in_settings, in_metadataCache, in_catalog, in_currentCatalog, in_schema, in_table,
+                 false),
+      m_manager(in_manager)
+{
+    LogTemporaryTableEntrance(*m_log, "FOTemporaryTable");
+    // Reads the server table under its generated name; nothing is sent
+    // before the first move.
+    m_ownedQueryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
+        GetTableDataRetrievalStatment(), WILL_NOT_CANCEL, false, &m_statement, &m_resultSetSchema, nullptr));
+    m_queryExecutionContext = m_ownedQueryExecutionContext.Get();
+    if (SQLEngine::TABLE_OPEN_READ_ONLY == in_openType)
+    {
+        m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName)->LoadDataToTable(*m_client);
+    }
+}
+
+DruneTemporaryTable::~DruneTemporaryTable()
+{
+    LogTemporaryTableEntrance(*m_log, "~FOTemporaryTable");
+}
+
+void DruneTemporaryTable::AppendRow()
+{
+    LogTemporaryTableEntrance(*m_log, "AppendRow");
+    DruneLockedTemporaryTable table = m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName);
+    table->StartAppendRow();
+    m_pendingRow.resize(table->GetColumnCount());
+}
+
+bool DruneTemporaryTable::WriteData(uint16_t in_column, Support::SqlData* in_value, int64_t, bool in_isDefault)
+{
+    LogTemporaryTableEntrance(*m_log, "WriteData");
+    PendingCell& cell = m_pendingRow.at(in_column);
+    if (in_isDefault || nullptr == in_value || in_value->IsNull())
+    {
+        cell.text.clear();
+        cell.isNull = true;
+        return false;
+    }
+    // A value written in several calls is concatenated; one after a NULL
+    // replaces it.
+    cell.isNull = false;
+    if (SQL_BIT == in_value->GetMetadata()->GetSqlType())
+    {
+        cell.text += (0 != *static_cast<const unsigned char*>(in_value->GetBuffer())) ? "true" : "false";
+        return false;
+    }
+    Support::TypeConverter::ConvertToUTF8String(TypeUtilities(), in_value, m_conversionBuffer);
+    cell.text += m_conversionBuffer;
+    return false;
+}
+
+void DruneTemporaryTable::OnFinishRowUpdate()
+{
+    LogTemporaryTableEntrance(*m_log, "OnFinishRowUpdate");
+    DruneLockedTemporaryTable table = m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName);
+    for (const PendingCell& cell : m_pendingRow)
+    {
+        if (cell.isNull)
+        {
+            table->Append(DATA_FILE_NULL_TEXT);
+        }
+        else
+        {
+            table->AppendCell(cell.text);
+        }
+        table->Append(m_settings.m_tableFieldDelimiter);
+    }
+    m_pendingRow.clear();
+}
+
+const std::string& DruneTemporaryTable::GetBackendTableName()
+{
+    LogTemporaryTableEntrance(*m_log, "GetBackendTableName");
+    return m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName)->GetBackendTableName();
+}
+
+} // namespace Drune
+} // namespace Tavro

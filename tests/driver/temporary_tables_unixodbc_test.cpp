@@ -1,0 +1,164 @@
+// ODBC temporary tables end to end: unixODBC loads the product library,
+// which connects to the test server in this process posing as Spark 3.5
+// (Hive 2.3, so the connection turns temporary tables on, with the WebHDFS
+// keys of the emulator). CREATE TABLE #t, INSERT, SELECT and DROP run as an
+// application writes them, through the engine's DDL and generated SQL.
+#include "unixodbc_testing.h"
+#include "webhdfs_testing.h"
+
+#include <TestServer/HS2Server.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+using namespace FerrowTest;
+using FerrowTestServer::HS2Server;
+
+namespace {
+
+class TemporaryTablesUnixODBCTest : public UnixODBCTest
+{
+protected:
+    TemporaryTablesUnixODBCTest()
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        m_webHdfs.Seed(1000, "");
+        FerrowTestServer::ServerOptions options;
+        options.hdfsDirectory = m_webHdfs.DataDirectory();
+        m_server.reset(new HS2Server(options));
+        m_port = m_server->Start();
+    }
+
+    void TearDown() override
+    {
+        if (SQL_NULL_HDBC != m_connection)
+        {
+            SQLDisconnect(m_connection);
+            SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+        }
+        UnixODBCTest::TearDown();
+    }
+
+    std::vector<DriverUnderTest> Drivers() const override
+    {
+        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
+    }
+
+    std::string DataSources() const override
+    {
+        return "[ServerDSN]\nDriver=Ferrow Product\nHost=127.0.0.1\nAuthMech=0\nThriftTransport=0\n"
+               "WebHDFSHost=127.0.0.1\n";
+    }
+
+    SQLHSTMT Connect()
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        // The ports in the string: the driver manager may keep the data
+        // sources of an earlier test of this process.
+        const std::string text = "DSN=ServerDSN;Port=" + std::to_string(m_port) +
+                                 ";WebHDFSPort=" + std::to_string(m_webHdfs.Port());
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
+                                                   SQL_DRIVER_NOPROMPT)))
+            << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+        return statement;
+    }
+
+    void Run(SQLHSTMT in_statement, const std::string& in_text)
+    {
+        const SQLRETURN returned = SQLExecDirect(in_statement, Text(in_text), SQL_NTS);
+        const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, in_statement);
+        EXPECT_TRUE(SQL_SUCCEEDED(returned))
+            << in_text << ": " << returned << " " << diagnostic.m_state << " " << diagnostic.m_message;
+        SQLFreeStmt(in_statement, SQL_CLOSE);
+    }
+
+    // The rows as "a|b"; a NULL as "<null>".
+    std::vector<std::string> Rows(SQLHSTMT in_statement, const std::string& in_query)
+    {
+        std::vector<std::string> rows;
+        const SQLRETURN returned = SQLExecDirect(in_statement, Text(in_query), SQL_NTS);
+        EXPECT_TRUE(SQL_SUCCEEDED(returned)) << in_query << ": " << DiagnosticOf(SQL_HANDLE_STMT, in_statement).m_message;
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(in_statement, &columns);
+        while (SQL_SUCCEEDED(returned) && SQL_SUCCEEDED(SQLFetch(in_statement)))
+        {
+            std::string row;
+            for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
+            {
+                char cell[256] = {};
+                SQLLEN indicator = 0;
+                SQLGetData(in_statement, column, SQL_C_CHAR, cell, sizeof(cell), &indicator);
+                row += (1 == column ? "" : "|") + (SQL_NULL_DATA == indicator ? std::string("<null>") : cell);
+            }
+            rows.push_back(row);
+        }
+        SQLFreeStmt(in_statement, SQL_CLOSE);
+        return rows;
+    }
+
+    std::vector<std::string> Statements(size_t in_from) const
+    {
+        std::vector<std::string> statements;
+        const std::vector<FerrowTestServer::CallRecord> calls = m_server->Calls();
+        for (size_t i = in_from; i < calls.size(); ++i)
+        {
+            if (!calls[i].statement.empty())
+            {
+                statements.push_back(calls[i].statement);
+            }
+        }
+        return statements;
+    }
+
+    WebHdfsServer m_webHdfs;
+    std::unique_ptr<HS2Server> m_server;
+    int m_port = 0;
+    SQLHDBC m_connection = SQL_NULL_HDBC;
+};
+
+bool HasStatementStartingWith(const std::vector<std::string>& in_statements, const std::string& in_head)
+{
+    return in_statements.end() != std::find_if(in_statements.begin(), in_statements.end(),
+                                               [&](const std::string& text) { return 0 == text.find(in_head); });
+}
+
+// The engine's parser takes the name quoted ("#" starts no bare
+// identifier); the generated statements name the server table, whose name
+// carries the connection's GUID, and the server (Hive 0.14 or later) takes
+// the rows itself.
+TEST_F(TemporaryTablesUnixODBCTest, CreateInsertSelectDrop)
+{
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE `#t` (n INT, s VARCHAR(20))");
+    const std::vector<std::string> created = Statements(0);
+    ASSERT_EQ(1U, created.size()) << ::testing::PrintToString(created);
+    const std::string head = "CREATE TEMPORARY TABLE `default`.`TMP_";
+    ASSERT_EQ(0U, created[0].find(head)) << created[0];
+    const std::string name = created[0].substr(head.size() - 4, created[0].find('`', head.size()) - head.size() + 4);
+    // TMP_, 32 hexadecimal digits of the GUID, then the names in hexadecimal.
+    EXPECT_EQ(4U + 32U + 18U, name.size()) << name;
+    EXPECT_EQ("64656661756c742374", name.substr(36)) << name;
+    Run(statement, "INSERT INTO `#t` VALUES (1, 'a')");
+    Run(statement, "INSERT INTO `#t` VALUES (2, NULL)");
+    EXPECT_EQ((std::vector<std::string>{"1|a", "2|<null>"}), Rows(statement, "SELECT n, s FROM `#t` ORDER BY n"));
+    const std::vector<std::string> used = Statements(1);
+    EXPECT_TRUE(HasStatementStartingWith(used, "INSERT INTO TABLE `default`.`" + name + "` VALUES (1, 'a')"))
+        << ::testing::PrintToString(used);
+    for (const std::string& text : used)
+    {
+        EXPECT_NE(std::string::npos, text.find(name)) << text;
+    }
+    const size_t before = m_server->Calls().size();
+    Run(statement, "DROP TABLE `#t`");
+    EXPECT_EQ(std::vector<std::string>{"DROP TABLE IF EXISTS `default`.`" + name + "`"}, Statements(before));
+    // Gone: the name is unknown to the connection again.
+    const SQLRETURN returned = SQLExecDirect(statement, Text("SELECT n FROM `#t`"), SQL_NTS);
+    EXPECT_FALSE(SQL_SUCCEEDED(returned));
+    SQLFreeStmt(statement, SQL_CLOSE);
+}
+
+} // namespace
