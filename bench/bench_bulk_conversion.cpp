@@ -15,6 +15,10 @@
 // TIMESTAMP into SQL_C_CHAR and SQL_C_WCHAR: 1.5x. BIGINT into SQL_C_SLONG:
 // 4x; BIGINT into SQL_C_CHAR and INTEGER into SQL_C_NUMERIC: 2x; INTEGER
 // into SQL_C_SLONG: 5x and within 2x of memcpy.
+//
+// SMALLINT into SQL_C_SSHORT: 5x and within 2x of memcpy; SMALLINT into
+// SQL_C_STINYINT and TINYINT into SQL_C_SLONG: 4x; unsigned SMALLINT into
+// SQL_C_CHAR: 2x.
 #include "DSI/DSISqlToCBulkConverterFactory.h"
 #include "DSI/SqlToCBulkRows.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
@@ -306,6 +310,19 @@ const bool REGISTERED = [] {
     numeric.m_cPrecision = 38;
     numeric.m_cScale = 0;
     RegisterPair("Bulk INTEGER to NUMERIC, 1,024 cells", numeric, Integers);
+
+    auto smallints = [] { return ValuesOf<int16_t>([](int64_t in_row) { return in_row * 31 - 16000; }); };
+    RegisterPair("Bulk SMALLINT to SSHORT, 1,024 cells", {SQL_SMALLINT, SQL_C_SSHORT, 2}, smallints);
+    RegisterMemcpyReference("Bulk SMALLINT to SSHORT, 1,024 cells", 2);
+    // Values that fit: an overflow would post for every row.
+    RegisterPair("Bulk SMALLINT to STINYINT, 1,024 cells", {SQL_SMALLINT, SQL_C_STINYINT, 1},
+                 [] { return ValuesOf<int16_t>([](int64_t in_row) { return in_row % 256 - 128; }); });
+    RegisterPair("Bulk TINYINT to SLONG, 1,024 cells", {SQL_TINYINT, SQL_C_SLONG, 4},
+                 [] { return ValuesOf<int8_t>([](int64_t in_row) { return in_row % 256 - 128; }); });
+    BulkCellSpec unsignedText{SQL_SMALLINT, SQL_C_CHAR, 8};
+    unsignedText.m_sqlUnsigned = true;
+    RegisterPair("Bulk USMALLINT to CHAR, 1,024 cells", unsignedText,
+                 [] { return ValuesOf<uint16_t>([](int64_t in_row) { return in_row * 63; }); });
     return true;
 }();
 

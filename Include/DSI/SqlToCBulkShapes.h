@@ -1,5 +1,5 @@
-// What the bulk builders of the date-time, approximate and wide integer
-// rows capture, as data beside the cell table: twelve builder shapes, each
+// What the bulk builders of the date-time, approximate and integer rows
+// capture, as data beside the cell table: twelve builder shapes, each
 // a functor kind and a set of SqlToCFunctorState members, and which shape
 // each cell of those rows has. The cell table is the one that builds; this
 // table states the shapes so that a cell drifting from its shape stops the
@@ -143,6 +143,41 @@ constexpr ShapedGroup WIDE_INTEGER[] = {
             {TDW_C_INTERVAL_MINUTE},
             {TDW_C_INTERVAL_MONTH, TDW_C_INTERVAL_YEAR}}),
     Shaped(L, {WIDE_INTEGERS}, {{TDW_C_WCHAR}}),
+};
+
+constexpr Types STINYINT{TDW_SQL_STINYINT};
+constexpr Types UTINYINT{TDW_SQL_UTINYINT};
+constexpr Types SSMALLINT{TDW_SQL_SSMALLINT};
+constexpr Types USMALLINT{TDW_SQL_USMALLINT};
+constexpr Types NARROW_INTEGERS{TDW_SQL_STINYINT, TDW_SQL_USMALLINT};
+
+/// The rows of STINYINT, UTINYINT, SSMALLINT and USMALLINT: every target
+/// but the date-times and GUID. A narrowing target takes the range-checked
+/// helper; a target wide enough for every source value a plain copy.
+constexpr ShapedGroup NARROW_INTEGER[] = {
+    Shaped(C, {NARROW_INTEGERS}, {{TDW_C_CHAR}, {TDW_C_BINARY}}),
+    Shaped(F, {STINYINT}, {{TDW_C_UTINYINT, TDW_C_TINYINT}, {TDW_C_UBIGINT}, {TDW_C_USHORT}, {TDW_C_ULONG}}),
+    Shaped(F, {UTINYINT}, {{TDW_C_STINYINT}}),
+    Shaped(F, {SSMALLINT}, {{TDW_C_STINYINT, TDW_C_TINYINT}, {TDW_C_UBIGINT}, {TDW_C_USHORT}, {TDW_C_ULONG}}),
+    Shaped(F, {USMALLINT}, {{TDW_C_STINYINT, TDW_C_TINYINT}, {TDW_C_SSHORT}, {TDW_C_SHORT}}),
+    Shaped(G, {NARROW_INTEGERS},
+           {{TDW_C_BIT},
+            FLOATING_TARGETS,
+            {TDW_C_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_SECOND},
+            {TDW_C_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_SECOND},
+            {TDW_C_INTERVAL_MINUTE_TO_SECOND},
+            {TDW_C_INTERVAL_YEAR_TO_MONTH}}),
+    Shaped(G, {STINYINT, SSMALLINT}, {{TDW_C_SBIGINT}, {TDW_C_SSHORT}, {TDW_C_SHORT, TDW_C_SLONG}, {TDW_C_LONG}}),
+    Shaped(G, {STINYINT}, {{TDW_C_STINYINT}}),
+    Shaped(G, {UTINYINT}, {{TDW_C_UTINYINT, TDW_C_LONG}}),
+    Shaped(G, {USMALLINT}, {{TDW_C_SBIGINT, TDW_C_UBIGINT}, {TDW_C_USHORT}, {TDW_C_SLONG, TDW_C_LONG}}),
+    Shaped(J, {NARROW_INTEGERS}, {{TDW_C_NUMERIC}}),
+    Shaped(K, {NARROW_INTEGERS},
+           {{TDW_C_INTERVAL_DAY},
+            {TDW_C_INTERVAL_HOUR},
+            {TDW_C_INTERVAL_MINUTE},
+            {TDW_C_INTERVAL_MONTH, TDW_C_INTERVAL_YEAR}}),
+    Shaped(L, {NARROW_INTEGERS}, {{TDW_C_WCHAR}}),
 };
 
 /// Whether the cell (S, C) is of the group's shape: the same functor kind,

@@ -340,10 +340,7 @@ TEST_P(BulkFetchColumnsExportsTest, IntegerAndBigintRowsetsInBulkEqualTheRowByRo
     const char* query = "SELECT i, i, i, i, b, b, b, b, i FROM t";
     const Rowset bulk = FetchColumns(WideIntegerRows, true, query, WIDE_INTEGER_COLUMNS);
     const Rowset single = FetchColumns(WideIntegerRows, false, query, WIDE_INTEGER_COLUMNS);
-    EXPECT_EQ(single.m_result, bulk.m_result);
-    EXPECT_EQ(ROWS, bulk.m_fetched);
-    EXPECT_EQ(single.m_statuses, bulk.m_statuses);
-    EXPECT_EQ(single.m_bytes, bulk.m_bytes);
+    ExpectTheSameRowset(single, bulk);
     EXPECT_EQ(single.m_records, bulk.m_records);
     EXPECT_EQ(SQL_ROW_ERROR, bulk.m_statuses[2]);
     EXPECT_EQ(SQL_ROW_ERROR, bulk.m_statuses[6]);
@@ -389,6 +386,47 @@ TEST_P(BulkFetchColumnsExportsTest, MinuteToSecondTargetsOfIntegerAndBigint)
     EXPECT_EQ(SQL_ROW_SUCCESS, bulkBigints.m_statuses[4]) << "the NULL row";
     ASSERT_FALSE(bulkBigints.m_records.empty());
     EXPECT_EQ(0u, bulkBigints.m_records[0].rfind("22015", 0)) << bulkBigints.m_records[0];
+}
+
+// A SMALLINT and a TINYINT column, each bound four ways; row 3's SMALLINT
+// overflows SQL_C_STINYINT, row 5 is NULL.
+constexpr BoundColumn SMALL_INTEGER_COLUMNS[] = {
+    {SQL_C_SSHORT, 8}, {SQL_C_STINYINT, 8}, {SQL_C_CHAR, 16}, {SQL_C_WCHAR, 32},
+    {SQL_C_SSHORT, 8}, {SQL_C_STINYINT, 8}, {SQL_C_CHAR, 16}, {SQL_C_WCHAR, 32}};
+
+TestResultScript SmallIntegerRows(bool in_bulk)
+{
+    TestResultScript script;
+    script.m_columns = {{SQL_SMALLINT}, {SQL_SMALLINT}, {SQL_SMALLINT}, {SQL_SMALLINT},
+                        {SQL_TINYINT},  {SQL_TINYINT},  {SQL_TINYINT},  {SQL_TINYINT}};
+    for (int32_t row = 1; row <= static_cast<int32_t>(ROWS); ++row)
+    {
+        if (5 == row)
+        {
+            script.m_rows.push_back(std::vector<TestCell>(script.m_columns.size(), TestCell::Null()));
+            continue;
+        }
+        const TestCell small = TestCell::Of<int16_t>(static_cast<int16_t>(3 == row ? 300 : row * -11));
+        const TestCell tiny = TestCell::Of<int8_t>(static_cast<int8_t>(0 == row % 2 ? -row * 16 : row * 15));
+        script.m_rows.push_back({small, small, small, small, tiny, tiny, tiny, tiny});
+    }
+    script.m_bulkFetchSupported = in_bulk;
+    script.m_segmentRows = 5;
+    return script;
+}
+
+TEST_P(BulkFetchColumnsExportsTest, SmallintAndTinyintRowsetsInBulkEqualTheRowByRowFetch)
+{
+    const char* query = "SELECT s, s, s, s, t, t, t, t FROM t";
+    const Rowset bulk = FetchColumns(SmallIntegerRows, true, query, SMALL_INTEGER_COLUMNS);
+    const Rowset single = FetchColumns(SmallIntegerRows, false, query, SMALL_INTEGER_COLUMNS);
+    ExpectTheSameRowset(single, bulk);
+    EXPECT_EQ(single.m_records, bulk.m_records);
+    EXPECT_EQ(SQL_ROW_ERROR, bulk.m_statuses[2]);
+    EXPECT_EQ(SQL_ROW_SUCCESS, bulk.m_statuses[0]);
+    EXPECT_EQ(SQL_ROW_SUCCESS, bulk.m_statuses[4]) << "the NULL row";
+    ASSERT_FALSE(bulk.m_records.empty());
+    EXPECT_EQ(0u, bulk.m_records[0].rfind("22003", 0)) << bulk.m_records[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, BulkFetchColumnsExportsTest,

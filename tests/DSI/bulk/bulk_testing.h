@@ -308,6 +308,14 @@ public:
         return ConvertInBulk(in_spec, in_values, in_layout, Tavro::DSI::GetSqlToCBulkBuilderTable());
     }
 
+    /// One value through the table of the rows switched on, row-wise.
+    BulkRowOutcome OneInSwitchedOnRows(const BulkCellSpec& in_spec, const BulkSourceValue& in_value)
+    {
+        std::vector<BulkRowOutcome> rows = ConvertInSwitchedOnRows(in_spec, {in_value}, BulkLayout::ROW_WISE);
+        EXPECT_EQ(1u, rows.size());
+        return rows.empty() ? BulkRowOutcome() : rows[0];
+    }
+
 private:
     static std::vector<unsigned char> FreshSlot(int64_t in_bufferLength)
     {
@@ -474,6 +482,21 @@ inline bool Untouched(const BulkRowOutcome& in_row)
         }
     }
     return true;
+}
+
+/// Out of range: the shared result posted, the length stored and nothing
+/// written.
+inline void ExpectOutOfRangeUntouched(const BulkRowOutcome& in_row, int64_t in_length)
+{
+    EXPECT_EQ(Tavro::Support::CONV_NUMERIC_OUT_OF_RANGE, in_row.m_state);
+    EXPECT_EQ(in_length, in_row.m_length);
+    EXPECT_TRUE(Untouched(in_row));
+}
+
+/// The layout of a cell's n-th configuration: the two in turn.
+inline BulkLayout AlternateLayout(int in_configuration)
+{
+    return 0 == in_configuration % 2 ? BulkLayout::COLUMN_WISE : BulkLayout::ROW_WISE;
 }
 
 /// Every text buffer length up to in_maxUnits code units of in_unit bytes,

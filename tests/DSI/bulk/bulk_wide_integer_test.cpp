@@ -28,6 +28,7 @@ using FerrowTest::BulkCrossCheck;
 using FerrowTest::BulkLayout;
 using FerrowTest::BulkRowOutcome;
 using FerrowTest::BulkSourceValue;
+using FerrowTest::ExpectOutOfRangeUntouched;
 using FerrowTest::ScopedDriverManagerEncoding;
 using FerrowTest::Untouched;
 
@@ -205,8 +206,7 @@ protected:
 
     size_t Check(const BulkCellSpec& in_spec, const std::vector<BulkSourceValue>& in_values, int in_configuration)
     {
-        return m_check.Check(in_spec, in_values,
-                             0 == in_configuration % 2 ? BulkLayout::COLUMN_WISE : BulkLayout::ROW_WISE);
+        return m_check.Check(in_spec, in_values, FerrowTest::AlternateLayout(in_configuration));
     }
 
     ScopedDriverManagerEncoding m_wide;
@@ -237,17 +237,7 @@ protected:
         spec.m_cLeadingPrecision = m_leading;
         spec.m_cPrecision = m_precision;
         spec.m_cScale = m_scale;
-        std::vector<BulkRowOutcome> rows =
-            m_check.ConvertInSwitchedOnRows(spec, {ValueOf(SourceOf(in_sql), in_bits)}, BulkLayout::ROW_WISE);
-        EXPECT_EQ(1u, rows.size());
-        return rows.empty() ? BulkRowOutcome() : rows[0];
-    }
-
-    static void ExpectRefused(const BulkRowOutcome& in_row, int64_t in_length)
-    {
-        EXPECT_EQ(CONV_NUMERIC_OUT_OF_RANGE, in_row.m_state);
-        EXPECT_EQ(in_length, in_row.m_length);
-        EXPECT_TRUE(Untouched(in_row));
+        return m_check.OneInSwitchedOnRows(spec, ValueOf(SourceOf(in_sql), in_bits));
     }
 
     SQL_INTERVAL_STRUCT Interval(const BulkRowOutcome& in_row)
@@ -273,11 +263,11 @@ TEST_F(BulkWideIntegerExactTest, NarrowTextIsWholeOrNotWrittenWithItsLength)
     EXPECT_EQ(-1, whole.m_state);
     EXPECT_EQ(std::string("-9223372036854775808") + '\0', BufferOf(whole, 21));
 
-    ExpectRefused(One(TDW_SQL_SBIGINT, TDW_C_CHAR, 20, minimum), 20);
-    ExpectRefused(One(TDW_SQL_SINTEGER, TDW_C_CHAR, 3, static_cast<uint64_t>(-42)), 3);
-    ExpectRefused(One(TDW_SQL_UINTEGER, TDW_C_CHAR, 5, 12345), 5);
-    ExpectRefused(One(TDW_SQL_UBIGINT, TDW_C_CHAR, 20, UINT64_MAX), 20);
-    ExpectRefused(One(TDW_SQL_SINTEGER, TDW_C_CHAR, 0, 7), 0);
+    ExpectOutOfRangeUntouched(One(TDW_SQL_SBIGINT, TDW_C_CHAR, 20, minimum), 20);
+    ExpectOutOfRangeUntouched(One(TDW_SQL_SINTEGER, TDW_C_CHAR, 3, static_cast<uint64_t>(-42)), 3);
+    ExpectOutOfRangeUntouched(One(TDW_SQL_UINTEGER, TDW_C_CHAR, 5, 12345), 5);
+    ExpectOutOfRangeUntouched(One(TDW_SQL_UBIGINT, TDW_C_CHAR, 20, UINT64_MAX), 20);
+    ExpectOutOfRangeUntouched(One(TDW_SQL_SINTEGER, TDW_C_CHAR, 0, 7), 0);
 }
 
 TEST_F(BulkWideIntegerExactTest, WideTextInTheBuffersEncoding)
@@ -302,7 +292,7 @@ TEST_F(BulkWideIntegerExactTest, BinaryImagesAndNumericStructures)
     const BulkRowOutcome image = One(TDW_SQL_SBIGINT, TDW_C_BINARY, 8, static_cast<uint64_t>(-2));
     EXPECT_EQ(8, image.m_length);
     EXPECT_EQ(std::string("\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8), BufferOf(image, 8));
-    ExpectRefused(One(TDW_SQL_SBIGINT, TDW_C_BINARY, 7, static_cast<uint64_t>(-2)), 7);
+    ExpectOutOfRangeUntouched(One(TDW_SQL_SBIGINT, TDW_C_BINARY, 7, static_cast<uint64_t>(-2)), 7);
 
     m_precision = 5;
     m_scale = 2;
