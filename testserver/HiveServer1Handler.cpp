@@ -1,43 +1,219 @@
 #include "HiveServer1Handler.h"
 
+#include "SparkTypes.h"
 #include "StatementCommands.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace FerrowTestServer {
+
+namespace hs1 = Apache::Hadoop::Hive;
+
+namespace {
+
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+hs1::HiveServerException Refusal(const std::string& message, std::int32_t errorCode, const std::string& sqlState)
+{
+    hs1::HiveServerException refused;
+    refused.__set_message(message);
+    refused.__set_errorCode(errorCode);
+    refused.__set_SQLState(sqlState);
+    return refused;
+}
+
+hs1::FieldSchema Field(const std::string& name, const SparkType& type)
+{
+    hs1::FieldSchema field;
+    field.__set_name(name);
+    field.__set_type(LowerCase(type.name));
+    return field;
+}
+
+} // namespace
 
 HiveServer1Handler::HiveServer1Handler(ServiceState& state)
     : m_state(state), m_db(state.Schemas(), "default", state.Options().profile.version)
 {
 }
 
-void HiveServer1Handler::execute(const std::string& query)
+void HiveServer1Handler::Begin(const char* call, const std::string& statement)
 {
-    m_state.Record({"execute", 0, "", query, false});
+    std::optional<FaultRule> fault = std::move(m_fault);
+    m_fault.reset();
+    m_state.Record({call, 0, "", statement, fault.has_value()});
+    if (fault && fault->kind == FaultKind::ErrorStatus)
+    {
+        throw Refusal(fault->message, fault->errorCode, fault->sqlState);
+    }
+}
+
+ResultTable HiveServer1Handler::RunQuery(const std::string& query)
+{
     try
     {
-        SessionContext context{m_db, m_state.Schemas(), m_conf, m_state.Options().profile, CatalogScope()};
+        SessionContext context{m_db, m_state.Schemas(), m_conf, m_state.Options().profile, CatalogScope(),
+                               &m_state.Options().catalog, &m_state.Options()};
         std::optional<ResultTable> command = RunCommand(query, context);
-        m_lastResult = command ? std::move(*command) : m_db.Run(query);
+        return command ? std::move(*command) : m_db.Run(query);
     }
     catch (const SqlError& error)
     {
-        Apache::Hadoop::Hive::HiveServerException refused;
-        refused.__set_message(error.what());
-        refused.__set_errorCode(error.Code());
-        refused.__set_SQLState("42000");
-        throw refused;
+        throw Refusal(error.what(), error.Code(), "42000");
     }
+}
+
+void HiveServer1Handler::execute(const std::string& query)
+{
+    Begin("execute", query);
+    m_lastResult = RunQuery(query);
+    m_nextRow = 0;
+}
+
+std::string HiveServer1Handler::RowText(std::size_t row) const
+{
+    std::string text;
+    for (std::size_t column = 0; column < m_lastResult.columns.size(); ++column)
+    {
+        if (column > 0)
+        {
+            text += '\t';
+        }
+        const Cell& cell = m_lastResult.rows[row][column];
+        text += cell.IsNull() ? std::string("NULL") : CellText(cell, ColumnType(m_lastResult, column));
+    }
+    return text;
+}
+
+void HiveServer1Handler::fetchOne(std::string& row)
+{
+    Begin("fetchOne");
+    row.clear();
+    if (m_nextRow < m_lastResult.rows.size())
+    {
+        row = RowText(m_nextRow++);
+    }
+}
+
+void HiveServer1Handler::fetchN(std::vector<std::string>& rows, const std::int32_t numRows)
+{
+    Begin("fetchN");
+    rows.clear();
+    const std::size_t wanted = numRows > 0 ? static_cast<std::size_t>(numRows) : 0;
+    while (rows.size() < wanted && m_nextRow < m_lastResult.rows.size())
+    {
+        rows.push_back(RowText(m_nextRow++));
+    }
+}
+
+void HiveServer1Handler::fetchAll(std::vector<std::string>& rows)
+{
+    Begin("fetchAll");
+    rows.clear();
+    while (m_nextRow < m_lastResult.rows.size())
+    {
+        rows.push_back(RowText(m_nextRow++));
+    }
+}
+
+void HiveServer1Handler::getSchema(hs1::Schema& schema)
+{
+    Begin("getSchema");
+    schema.fieldSchemas.clear();
+    for (std::size_t column = 0; column < m_lastResult.columns.size(); ++column)
+    {
+        schema.fieldSchemas.push_back(Field(m_lastResult.columns[column].name, ColumnType(m_lastResult, column)));
+    }
+    schema.__isset.fieldSchemas = true;
 }
 
 void HiveServer1Handler::clean()
 {
-    m_state.Record({"clean", 0, "", "", false});
+    Begin("clean");
     m_lastResult = ResultTable();
+    m_nextRow = 0;
 }
+
+void HiveServer1Handler::get_all_databases(std::vector<std::string>& names)
+{
+    Begin("get_all_databases");
+    names = m_state.Schemas().Names();
+}
+
+void HiveServer1Handler::get_all_tables(std::vector<std::string>& names, const std::string& dbName)
+{
+    Begin("get_all_tables", dbName);
+    names.clear();
+    const ResultTable tables = RunQuery("SELECT name FROM " + QuoteIdentifier(SchemaRegistry::Normalize(dbName)) +
+                                        ".sqlite_master WHERE type IN ('table', 'view') ORDER BY name");
+    for (const std::vector<Cell>& row : tables.rows)
+    {
+        names.push_back(row[0].bytes);
+    }
+}
+
+void HiveServer1Handler::get_schema(std::vector<hs1::FieldSchema>& fields, const std::string& dbName,
+                                    const std::string& tableName)
+{
+    Begin("get_schema", dbName + "." + tableName);
+    fields.clear();
+    const ResultTable columns = RunQuery("PRAGMA " + QuoteIdentifier(SchemaRegistry::Normalize(dbName)) +
+                                         ".table_info(" + QuoteIdentifier(tableName) + ")");
+    if (columns.rows.empty())
+    {
+        hs1::UnknownTableException unknown;
+        unknown.__set_message("Table not found: " + dbName + "." + tableName);
+        throw unknown;
+    }
+    for (const std::vector<Cell>& row : columns.rows)
+    {
+        fields.push_back(Field(row[1].bytes, ParseDeclaredType(row[2].bytes)));
+    }
+}
+
+namespace {
+
+// Takes each call's fault rule: a dropped connection ends without a reply,
+// an error rule is raised by the handler as the call's HiveServerException.
+class HiveServer1Processor : public hs1::ThriftHiveProcessor
+{
+public:
+    HiveServer1Processor(ServiceState& state, std::shared_ptr<HiveServer1Handler> handler)
+        : ThriftHiveProcessor(handler), m_state(state), m_handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool dispatchCall(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
+                      const std::string& name, std::int32_t sequenceId, void* context) override
+    {
+        std::optional<FaultRule> fault = m_state.NextFault(name);
+        if (fault && fault->kind == FaultKind::DropConnection)
+        {
+            m_state.Record({name, sequenceId, "", "", true});
+            return false;
+        }
+        m_handler->Prepare(std::move(fault));
+        return ThriftHiveProcessor::dispatchCall(in, out, name, sequenceId, context);
+    }
+
+private:
+    ServiceState& m_state;
+    std::shared_ptr<HiveServer1Handler> m_handler;
+};
+
+} // namespace
 
 std::shared_ptr<apache::thrift::TProcessor> HiveServer1ProcessorFactory::getProcessor(
     const apache::thrift::TConnectionInfo&)
 {
-    return std::make_shared<Apache::Hadoop::Hive::ThriftHiveProcessor>(std::make_shared<HiveServer1Handler>(m_state));
+    return std::make_shared<HiveServer1Processor>(m_state, std::make_shared<HiveServer1Handler>(m_state));
 }
 
 } // namespace FerrowTestServer

@@ -1,6 +1,8 @@
 // The HiveServer1 face of the test server: the generated ThriftHive service
 // over the same SQL engine and call record. A connection is its own
-// session, with the default schema current until a USE changes it.
+// session, with the default schema current until a USE changes it. Rows go
+// out as TAB-separated text lines with "NULL" for SQL NULL, from the last
+// statement's result.
 #pragma once
 
 #include "ServiceState.h"
@@ -9,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace FerrowTestServer {
@@ -18,17 +21,36 @@ class HiveServer1Handler : public Apache::Hadoop::Hive::ThriftHiveIf
 public:
     explicit HiveServer1Handler(ServiceState& state);
 
+    // The fault rule of the call about to be served, if any.
+    void Prepare(std::optional<FaultRule> fault) { m_fault = std::move(fault); }
+
     // Runs the statement; a refused one raises HiveServerException with the
-    // engine's message.
+    // engine's message, error code and "42000".
     void execute(const std::string& query) override;
+    void fetchOne(std::string& row) override;
+    void fetchN(std::vector<std::string>& rows, const std::int32_t numRows) override;
+    void fetchAll(std::vector<std::string>& rows) override;
+    // The last result's columns with Hive's lower-case type names.
+    void getSchema(Apache::Hadoop::Hive::Schema& schema) override;
     // Forgets the last statement's result.
     void clean() override;
+    void get_all_databases(std::vector<std::string>& names) override;
+    void get_all_tables(std::vector<std::string>& names, const std::string& dbName) override;
+    void get_schema(std::vector<Apache::Hadoop::Hive::FieldSchema>& fields, const std::string& dbName,
+                    const std::string& tableName) override;
 
 private:
+    // Records the call; an error fault raises its HiveServerException.
+    void Begin(const char* call, const std::string& statement = std::string());
+    std::string RowText(std::size_t row) const;
+    ResultTable RunQuery(const std::string& query);
+
     ServiceState& m_state;
     SessionDatabase m_db;
     std::map<std::string, std::string> m_conf;
     ResultTable m_lastResult;
+    std::size_t m_nextRow = 0;
+    std::optional<FaultRule> m_fault;
 };
 
 // One HiveServer1 handler and processor per connection.

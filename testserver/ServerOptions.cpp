@@ -245,7 +245,7 @@ std::string Usage()
            "                         spark.sql.hive.version=0.13.1\n"
            "  --hdfs-directory DIR   where LOAD DATA INPATH reads HDFS paths (a WebHDFS\n"
            "                         emulator's file store)\n"
-           "  --hive-server-1        serve HiveServer1 (execute, clean) instead of TCLIService\n"
+           "  --hive-server-1        serve HiveServer1's ThriftHive instead of TCLIService\n"
            "  --running-polls N      asynchronous operations report RUNNING_STATE to N polls\n"
            "  --final-state STATE    and then this state (default FINISHED_STATE)\n"
            "  --no-direct-results    answer no direct results, even when asked\n"

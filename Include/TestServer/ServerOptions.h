@@ -95,7 +95,7 @@ struct ServerOptions
     bool directResults = true;
     std::vector<FaultRule> faults;
     HttpOptions http; // of the Http and Https transports
-    // Serve HiveServer1's ThriftHive service (execute, clean) instead of
+    // Serve HiveServer1's ThriftHive service instead of
     // TCLIService, over the binary transport; each connection is a session.
     bool hiveServer1 = false;
     // Arrow results, for statements whose request can read them

@@ -4,12 +4,16 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneHS1AutoQueryExecutionContext.h"
+#include "driver/HiveClient/DruneResultSetCurrentRowContext.h"
+#include "driver/HiveClient/DruneRowSetBuffer.h"
 
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 
 #include <thrift-generated/ThriftHive.h>
+
+#include <cstring>
 
 namespace Tavro {
 namespace Drune {
@@ -123,7 +127,9 @@ void DruneThriftHiveClient::TestConnection()
 
 void DruneThriftHiveClient::AsyncCancelQuery(DruneQueryExecutionContext&)
 {
-    TAVROTHROW_INVALID_OPR(tavro_wstring("AsyncCancelQuery"));
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "AsyncCancelQuery");
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                       tavro_wstring("AsyncCancelQueryNotSupportedByHS1")));
 }
 
 bool DruneThriftHiveClient::FetchNext(DruneRowSetBuffer&, DruneQueryExecutionContext&)
@@ -131,19 +137,73 @@ bool DruneThriftHiveClient::FetchNext(DruneRowSetBuffer&, DruneQueryExecutionCon
     TAVROTHROW_INVALID_OPR(tavro_wstring("FetchNext"));
 }
 
-void DruneThriftHiveClient::ThrowOnFetchFailure(DruneRowSetBuffer&)
+void DruneThriftHiveClient::ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer)
 {
-    TAVROTHROW_INVALID_OPR(tavro_wstring("ThrowOnFetchFailure"));
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ThrowOnFetchFailure");
+    if (in_buffer.m_isUnknownFetchError)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                           tavro_wstring("DruneGenericRSFetchError")));
+    }
+    if (in_buffer.m_isFetchFailed)
+    {
+        ThrowClientError(in_buffer.m_serverErrorMessage);
+    }
+    if (in_buffer.m_isFetchTransportError)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_COMM_LINK_FAILURE, DRUNE_ERROR,
+                                           tavro_wstring("DruneConnFailedWithError"),
+                                           std::vector<tavro_wstring>{tavro_wstring(in_buffer.m_fetchErrorMessage)}));
+    }
 }
 
 std::string DruneThriftHiveClient::GetServerSideProperty(const std::string&)
 {
-    TAVROTHROW_INVALID_OPR(tavro_wstring("GetServerSideProperty"));
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetServerSideProperty");
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                       tavro_wstring("DruneIllegalOperation")));
 }
 
-void DruneThriftHiveClient::ParseCurrentRow(DruneQueryExecutionContext&)
+void DruneThriftHiveClient::ParseCurrentRow(DruneQueryExecutionContext& io_context)
 {
-    TAVROTHROW_INVALID_OPR(tavro_wstring("ParseCurrentRow"));
+    if (io_context.m_currentRowContext.IsNull())
+    {
+        return;
+    }
+    DruneResultSetCurrentRowContext& current = *io_context.m_currentRowContext;
+    const size_t columns = static_cast<size_t>(current.m_columnCount);
+    current.m_cellInfos.resize(columns);
+    if (0 == columns || nullptr == current.m_rowSetBuffer || current.m_currentRow < 0 ||
+        current.m_rowSetBuffer->m_rowStrings.size() <= static_cast<size_t>(current.m_currentRow))
+    {
+        return;
+    }
+    const std::string& row = current.m_rowSetBuffer->m_rowStrings[static_cast<size_t>(current.m_currentRow)];
+    // A system-environment row is a key and a value: only its first "="
+    // separates, so that a value keeps the "=" it holds.
+    const char separator = io_context.m_isSysEnvTableQuery ? '=' : '\t';
+    const char* cellStart = row.data();
+    const char* const end = row.data() + row.size();
+    size_t column = 0;
+    while (column < columns)
+    {
+        const bool separates = !io_context.m_isSysEnvTableQuery || 0 == column;
+        const char* const found =
+            separates ? static_cast<const char*>(std::memchr(cellStart, separator, static_cast<size_t>(end - cellStart)))
+                      : nullptr;
+        const char* const cellEnd = nullptr == found ? end : found;
+        current.m_cellInfos[column++] =
+            DruneResultSetCurrentRowContext::CellInfo(cellStart, static_cast<uint64_t>(cellEnd - cellStart));
+        if (nullptr == found)
+        {
+            break;
+        }
+        cellStart = found + 1;
+    }
+    for (; column < columns; ++column)
+    {
+        current.m_cellInfos[column] = DruneResultSetCurrentRowContext::CellInfo(HIVE_COLUMN_NULL_VALUE_STR, 4);
+    }
 }
 
 void DruneThriftHiveClient::Connect()

@@ -736,7 +736,7 @@ TEST_F(AfterConnectTest, ARawUseStatementThatFailsLeavesNoOperationOpen)
 
 namespace {
 
-class RecordingHS1Cxn : public Apache::Hadoop::Hive::ThriftHiveIf
+class RecordingHS1Cxn : public Apache::Hadoop::Hive::ThriftHiveNull
 {
 public:
     void execute(const std::string& in_query) override { m_calls.push_back("execute " + in_query); }

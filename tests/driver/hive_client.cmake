@@ -3,6 +3,12 @@ ferrow_test(drune_tcli_thread_safe_client_tests THREADS
   ${CMAKE_CURRENT_SOURCE_DIR}/tcli_thread_safe_client_test.cpp LIBS driver)
 target_include_directories(drune_tcli_thread_safe_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverSupport)
 
+# The HiveServer1 connection client against the test server's HiveServer1
+# face in this process.
+ferrow_test(drune_thrift_hive_thread_safe_client_tests THREADS
+  ${CMAKE_CURRENT_SOURCE_DIR}/thrift_hive_thread_safe_client_test.cpp LIBS driver ferrow_testserver)
+target_include_directories(drune_thrift_hive_thread_safe_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverSupport)
+
 # The connection pool and the client factory over connections without a
 # server.
 set(FERROW_HIVE_CLIENT_TEST_DEFINITIONS FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")

@@ -173,7 +173,7 @@ private:
     ProbeSocket m_probe;
 };
 
-class FakeHS1Cxn : public Apache::Hadoop::Hive::ThriftHiveIf
+class FakeHS1Cxn : public Apache::Hadoop::Hive::ThriftHiveNull
 {
 public:
     explicit FakeHS1Cxn(CxnLedger& in_ledger) : m_ledger(in_ledger), m_id(in_ledger.Created()) {}

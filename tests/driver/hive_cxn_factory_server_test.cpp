@@ -8,6 +8,7 @@
 #include "te_tls_testing.h"
 
 #include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
+#include "driver/HiveClient/DruneRowSetBuffer.h"
 #include "driver/HiveClient/DruneSessionManager.h"
 #include "driver/HiveClient/DruneSocketDeadline.h"
 #include "driver/HiveClient/DruneTCLIServiceClient.h"
@@ -404,6 +405,58 @@ TEST_F(CxnFactoryServerTest, HiveServer1ConnectionsArePreparedPooledAndRunStatem
                                         "execute DROP TABLE no_such_table"}),
               calls);
     EXPECT_EQ(1u, pool.GetHS1CxnCount());
+}
+
+TEST_F(CxnFactoryServerTest, HiveServer1RowsSplitIntoCellsAndItsRefusals)
+{
+    DruneHiveCxnPool pool(m_settings, m_log, m_credentials, CurrentDatabase());
+    Tavro::Drune::DruneThriftHiveClient client(m_log, m_settings, m_listener, nullptr, pool);
+    std::atomic<bool> cancel{false};
+    std::unique_ptr<Tavro::Drune::DruneQueryExecutionContext> context(
+        client.CreateQueryExecutionContext("SELECT 1", cancel, false, nullptr, nullptr, nullptr));
+    Tavro::Drune::DruneRowSetBuffer buffer(&m_log, &m_settings);
+    context->m_currentRowContext.Attach(new Tavro::Drune::DruneResultSetCurrentRowContext());
+    context->m_currentRowContext->m_rowSetBuffer = &buffer;
+    const struct
+    {
+        bool sysEnv;
+        uint64_t columns;
+        std::string row;
+        std::vector<std::string> cells;
+    } cases[] = {
+        {false, 3, "a\tb", {"a", "b", "NULL"}},
+        {false, 3, "a\t\tc", {"a", "", "c"}},
+        {false, 3, "a\tb\tc\td", {"a", "b", "c"}},
+        {false, 2, "a\t", {"a", ""}},
+        {false, 2, "", {"", "NULL"}},
+        // A value keeps the "=" it holds.
+        {true, 2, "k=v=w", {"k", "v=w"}},
+        {true, 2, "k", {"k", "NULL"}},
+    };
+    for (const auto& one : cases)
+    {
+        SCOPED_TRACE(one.row);
+        context->m_isSysEnvTableQuery = one.sysEnv;
+        context->m_currentRowContext->m_columnCount = one.columns;
+        buffer.m_rowStrings.assign(1, one.row);
+        client.ParseCurrentRow(*context);
+        std::vector<std::string> cells;
+        for (const auto& cell : context->m_currentRowContext->m_cellInfos)
+        {
+            cells.emplace_back(cell.first, cell.second);
+        }
+        EXPECT_EQ(one.cells, cells);
+    }
+    EXPECT_EQ("AsyncCancelQueryNotSupportedByHS1", RaisedKey([&] { client.AsyncCancelQuery(*context); }));
+    EXPECT_EQ("DruneIllegalOperation", RaisedKey([&] { client.GetServerSideProperty("x"); }));
+    EXPECT_EQ("", RaisedKey([&] { client.ThrowOnFetchFailure(buffer); }));
+    // The generic failure first, then the server's, then the connection's.
+    buffer.m_isFetchTransportError = true;
+    EXPECT_EQ("DruneConnFailedWithError", RaisedKey([&] { client.ThrowOnFetchFailure(buffer); }));
+    buffer.m_isFetchFailed = true;
+    EXPECT_EQ("DruneThriftHiveClientError", RaisedKey([&] { client.ThrowOnFetchFailure(buffer); }));
+    buffer.m_isUnknownFetchError = true;
+    EXPECT_EQ("DruneGenericRSFetchError", RaisedKey([&] { client.ThrowOnFetchFailure(buffer); }));
 }
 
 } // namespace

@@ -108,6 +108,10 @@ public:
     // The text of the error that ended the last fetch, with
     // m_isFetchTransportError.
     std::string m_fetchErrorMessage;
+    // A HiveServer1 fetch: the rows as text lines, and the server's message
+    // when it refused the fetch (m_isFetchFailed).
+    std::vector<std::string> m_rowStrings;
+    std::string m_serverErrorMessage;
 
     // Rows of the current page: the reply's, or the result-file link's.
     int64_t m_rowCount = 0;

@@ -36,17 +36,21 @@ public:
 
     void TestConnection() override;
 
-    // Built with the rest of the HiveServer1 client.
+    // HiveServer1 cannot cancel: "AsyncCancelQueryNotSupportedByHS1".
     void AsyncCancelQuery(DruneQueryExecutionContext& in_context) override;
     void Connect() override;
     void Reconnect(apache::thrift::transport::TTransportException& in_cause, bool in_forceDiscovery) override;
     bool FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context) override;
+    // Raises the failure the last fetch recorded in the buffer, if any.
     void ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer) override;
+    // HiveServer1 has no server-side properties: "DruneIllegalOperation".
     std::string GetServerSideProperty(const std::string& in_name) override;
-    // HiveServer1 rows arrive as text lines, split before they are read;
-    // the split comes with the rest of the client's fetch.
+    // HiveServer1 rows arrive as text lines, split before they are read.
     bool IsRowParsingRequired() override { return true; }
     bool IsNullCellInfosRequired() override { return false; }
+    // Splits the current row at TAB ("=" for system-environment rows) into
+    // views of the line, one per column; missing trailing cells are "NULL",
+    // cells beyond the last column are ignored.
     void ParseCurrentRow(DruneQueryExecutionContext& io_context) override;
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
