@@ -21,21 +21,26 @@ std::string Long(const std::string& in_text)
     return in_text + std::string(40, '.');
 }
 
+template <class Member>
+Member TextMember(const Strings& in_values, const std::string& in_nulls)
+{
+    Member member;
+    member.values = in_values;
+    member.nulls = in_nulls;
+    return member;
+}
+
 hs2::TColumn StringColumn(const Strings& in_values, const std::string& in_nulls)
 {
     hs2::TColumn column;
-    column.__set_stringVal(hs2::TStringColumn());
-    column.stringVal.values = in_values;
-    column.stringVal.nulls = in_nulls;
+    column.__set_stringVal(TextMember<hs2::TStringColumn>(in_values, in_nulls));
     return column;
 }
 
 hs2::TColumn BinaryColumn(const Strings& in_values, const std::string& in_nulls)
 {
     hs2::TColumn column;
-    column.__set_binaryVal(hs2::TBinaryColumn());
-    column.binaryVal.values = in_values;
-    column.binaryVal.nulls = in_nulls;
+    column.__set_binaryVal(TextMember<hs2::TBinaryColumn>(in_values, in_nulls));
     return column;
 }
 
