@@ -58,14 +58,14 @@ public:
         }
         try
         {
-            m_strings.emplace_back();
+            // A moved string leaves its source empty.
+            m_strings.emplace_back(std::move(io_string));
         }
         catch (...)
         {
             return;
         }
         m_bytes += capacity;
-        m_strings.back().swap(io_string);
     }
 
     // Puts a pooled buffer, emptied, into io_string when one is left.
@@ -75,7 +75,7 @@ public:
         {
             return;
         }
-        io_string.swap(m_strings.back());
+        io_string = std::move(m_strings.back());
         m_strings.pop_back();
         m_bytes -= io_string.capacity();
         io_string.clear();
