@@ -12,6 +12,10 @@
 
 namespace cpp apache.hive.service.cli.thrift
 
+// The string and binary column values keep their strings' buffers from page
+// to page (see RecycledList.h).
+cpp_include "<thrift-generated/RecycledList.h>"
+
 // ---------------------------------------------------------------------------
 // Enumerations (i32 on the wire; a receiver stores any value as it arrives)
 
@@ -429,12 +433,12 @@ struct TDoubleColumn {
 }
 
 struct TStringColumn {
-  1: required list<string> values,
+  1: required list<string> cpp_type "::Tavro::Thrift::RecycledList<std::string>" values,
   2: required binary nulls
 }
 
 struct TBinaryColumn {
-  1: required list<binary> values,
+  1: required list<binary> cpp_type "::Tavro::Thrift::RecycledList<std::string>" values,
   2: required binary nulls
 }
 

@@ -6,4 +6,5 @@ ferrow_test(tcliservice_tests
   ${CMAKE_CURRENT_LIST_DIR}/tcli_read_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tcli_client_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tcli_constants_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tcli_recycled_list_test.cpp
   LIBS thrift-generated)
