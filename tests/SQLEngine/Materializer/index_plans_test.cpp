@@ -2,6 +2,7 @@
 // text over the table px: which predicate each key column takes, where the
 // plan ends, and when there is none.
 #include "../AEManipulator/manipulator_testing.h"
+#include "../Indexes/conjuncts_testing.h"
 #include "../ETree/index_testing.h"
 
 #include "DSI/IColumn.h"
@@ -17,20 +18,10 @@
 #include <vector>
 
 using namespace ManipulatorTesting;
+using IndexTesting::CollectConjuncts;
 using Tavro::Support::AutoVector;
 
 namespace {
-
-void CollectConjuncts(AEBooleanExpr* in_condition, std::vector<AEBooleanExpr*>& io_conjuncts)
-{
-    if (AE_NT_BX_AND == in_condition->GetNodeType())
-    {
-        CollectConjuncts(in_condition->GetAsAnd()->GetLeftOperand(), io_conjuncts);
-        CollectConjuncts(in_condition->GetAsAnd()->GetRightOperand(), io_conjuncts);
-        return;
-    }
-    io_conjuncts.push_back(in_condition);
-}
 
 // FakeIndexMetadata that also says which key positions take IS NULL.
 class NullSeekingIndex : public IndexTesting::FakeIndexMetadata
