@@ -8,6 +8,7 @@
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/Indexes/AEIndexUtilities.h"
 #include "SQLEngine/Indexes/AEIndexablePredicate.h"
 #include "SQLEngine/Materializer/ETIndexSeekPlanner.h"
@@ -66,6 +67,7 @@ protected:
                                        {L"a", L"b", L"sm", L"s"},
                                        {},
                                        {{SQL_INTEGER}, {SQL_INTEGER}, {SQL_SMALLINT}, {SQL_WVARCHAR, 20}}});
+        m_catalog->m_tables.push_back({L"", L"", L"qx", {L"a", L"z"}, {}, {{SQL_INTEGER}, {SQL_INTEGER}}});
         Reengine();
     }
 
@@ -136,6 +138,19 @@ TEST_F(IndexPlanTest, EachKeyTakesItsBestPredicateUntilThePlanEnds)
     {
         EXPECT_EQ(test.m_expected, Plan(test)) << test.m_conjuncts;
     }
+}
+
+// A key column is found by its name; one the table lacks is an invalid
+// argument.
+TEST_F(IndexPlanTest, AKeyColumnIsTheTablesColumnOfItsName)
+{
+    AERelationalExpr* px = Relation(Tree("SELECT 1 FROM px"), AE_NT_RX_TABLE);
+    AERelationalExpr* qx = Relation(Tree("SELECT 1 FROM qx"), AE_NT_RX_TABLE);
+    DSIExtResultSet& table = *px->GetAsTable()->GetTable();
+    EXPECT_EQ(0, ETIndexSeekPlanner::FindIndexOfColumn(*qx->GetColumn(0), table));
+    EXPECT_EQ(2, ETIndexSeekPlanner::FindIndexOfColumn(*px->GetColumn(2), table));
+    const std::string error = ErrorOf([&] { ETIndexSeekPlanner::FindIndexOfColumn(*qx->GetColumn(1), table); });
+    EXPECT_EQ("error: InvalidArgument|ETIndexSeekPlanner\n", error);
 }
 
 } // namespace
