@@ -63,6 +63,9 @@ public:
     virtual bool CanReturnBookmarks() const { return false; }
     // Whether the entries of a seek come in the bookmark comparator's order.
     virtual bool IsInBookmarkOrder() const { return false; }
+    // Whether the engine may sort the bookmarks the seeks hand out before it
+    // reads the table by them.
+    virtual bool CanSortBookmarks() const { return false; }
 
 protected:
     DSIExtIndex() : m_tableBookmark(nullptr) {}

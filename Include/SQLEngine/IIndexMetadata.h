@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace Tavro {
@@ -64,8 +65,28 @@ public:
     // entry; none for an index read only for its table bookmarks.
     virtual const std::map<uint16_t, uint16_t>& GetColumnMap() const;
     // Whether entries of equal keys are kept in the order of their table
-    // bookmarks.
+    // bookmarks, so that the bookmarks of one seek come sorted.
     virtual bool IsInBookmarkOrder() const { return false; }
+    // The table columns an entry holds: the keys of the column map.
+    virtual std::set<uint16_t> GetIncludedColumns() const;
+    // Whether an IS NULL seek is possible on the key column at the 0-based
+    // position.
+    virtual bool CanSeekNull(uint16_t in_keyColumn) const
+    {
+        static_cast<void>(in_keyColumn);
+        return false;
+    }
+    // Whether the entries yield bookmarks of table rows, so that the table
+    // may be read by them; known before the index is opened.
+    virtual bool CanProduceTableBookmarks() const { return false; }
+    // The use of the index for a target of each DML kind: 0 is unusable (for
+    // UPSERT 1 is unusable too); the bit of value 2 allows it as a further,
+    // bookmark-combined index and when an updated column is a key.
+    virtual uint32_t GetUpdateSupport() const { return 0; }
+    virtual uint32_t GetUpsertSupport() const { return 0; }
+    virtual uint32_t GetDeleteSupport() const { return 0; }
+    // Whether the bookmarks must be collected before any row is updated.
+    virtual bool MustCacheBookmarksForUpdate() const { return false; }
 };
 
 } // namespace SQLEngine

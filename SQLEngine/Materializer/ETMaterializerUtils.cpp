@@ -455,9 +455,12 @@ void ETMaterializerUtils::PushDownThroughSubquery(ETMaterializer* in_materialize
             io_container.AddFilter(io_wrappers.back());
         }
         break;
+    // These take no filters through the subquery: the filters stay above
+    // it and only the order passes. A derived VALUES table is one of them.
     case AE_NT_RX_TABLE:
     case AE_NT_RX_UNION:
     case AE_NT_RX_NATIVE:
+    case AE_NT_RX_TABLECONSTRUCTOR:
         break;
     default:
         SETHROW_INVALID_OPR_IN("PushDownThroughSubquery", SOURCE_PATH);

@@ -2,6 +2,7 @@
 // text over the table ix: each condition with the predicates it gives (kind,
 // column, values, parent conjuncts) or the error it raises.
 #include "../AEManipulator/manipulator_testing.h"
+#include "conjuncts_testing.h"
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanNodes.h"
@@ -20,22 +21,11 @@
 #include <algorithm>
 
 using namespace ManipulatorTesting;
+using IndexTesting::CollectConjuncts;
 using Tavro::Support::AutoVector;
 using Tavro::Support::SqlTypeMetadata;
 
 namespace {
-
-// The operands of nested ANDs, left to right.
-void CollectConjuncts(AEBooleanExpr* in_condition, std::vector<AEBooleanExpr*>& io_conjuncts)
-{
-    if (AE_NT_BX_AND == in_condition->GetNodeType())
-    {
-        CollectConjuncts(in_condition->GetAsAnd()->GetLeftOperand(), io_conjuncts);
-        CollectConjuncts(in_condition->GetAsAnd()->GetRightOperand(), io_conjuncts);
-        return;
-    }
-    io_conjuncts.push_back(in_condition);
-}
 
 std::string ValueText(AEValueExpr* in_value)
 {

@@ -62,6 +62,13 @@ TEST_F(QueriesTest, EveryQueryGivesSqlitesRows)
         {"SELECT 1, 'x', 2 + 3", {}, ""},
         {"SELECT ? + 1", {OracleValue::Integer(41)}, ""},
         {"VALUES (1, 'a', 2 + 3)", {}, "SELECT 1, 'a', 5"},
+        // A derived VALUES table; the filters over it are applied above it.
+        {"SELECT * FROM (VALUES (1,'a')) v(x,y)", {}, "SELECT 1, 'a'"},
+        {"SELECT y, x FROM (VALUES (2, 'b')) v(x, y) WHERE x > 1 AND y <> 'c'", {},
+         "SELECT y, x FROM (SELECT 2 AS x, 'b' AS y) v WHERE x > 1 AND y <> 'c'"},
+        {"SELECT x FROM (VALUES (2, 'b')) v(x, y) WHERE y = 'c'", {}, "SELECT 1 WHERE 0"},
+        {"SELECT a, c FROM t WHERE c IN (SELECT x FROM (VALUES (2, 'b')) v(x, y) WHERE y = 'b')", {},
+         "SELECT a, c FROM t WHERE c IN (SELECT x FROM (SELECT 2 AS x, 'b' AS y) v WHERE y = 'b')"},
         // Derived tables, nested.
         {"SELECT x FROM (SELECT a + 1 AS x FROM t WHERE c = 3) AS s WHERE x > 0", {}, ""},
         {"SELECT y FROM (SELECT x * 2 AS y FROM (SELECT a AS x FROM t) AS s1 WHERE x < 5) AS s2", {}, ""},
