@@ -492,10 +492,10 @@ TEST_P(BulkFetchColumnsExportsTest, DecimalBitAndVarbinaryRowsetsInBulkEqualTheR
     EXPECT_EQ(expected, bulk.m_records);
 }
 
-// DECIMAL into SQL_C_LONG has no bulk converter: the whole rowset is
-// fetched row by row, the INTEGER column beside it too, exactly as from a
-// result without bulk support.
-TEST_P(BulkFetchColumnsExportsTest, DecimalIntoLongFallsBackToTheRowByRowFetch)
+// SQLBindCol's SQL_C_LONG is the signed 32-bit type, which DECIMAL has a
+// bulk cell for: the rowset beside an INTEGER column equals the one from a
+// result without bulk support, cut fractions and the NULL row included.
+TEST_P(BulkFetchColumnsExportsTest, DecimalIntoSqlCLongEqualsTheRowByRowFetch)
 {
     constexpr BoundColumn columns[] = {{SQL_C_LONG, 8}, {SQL_C_SLONG, 8}};
     auto rows = [](bool in_bulk) {
