@@ -18,6 +18,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -287,6 +288,20 @@ protected:
     }
 };
 
+constexpr const char* CACHED_TRUNCATION = "01004 String data, right truncated.";
+
+// A cut text in bulk is one of the rowset's cached truncations, which carry
+// the driver's own text for 01004; row by row it is the converter's
+// warning. Every other record is the same.
+std::vector<std::string> AsCachedTruncations(std::vector<std::string> in_records)
+{
+    for (std::string& record : in_records)
+    {
+        record = "01004 [Tavro][Support] (3000) String data, right truncated." == record ? CACHED_TRUNCATION : record;
+    }
+    return in_records;
+}
+
 TEST_P(BulkFetchColumnsExportsTest, TimestampAndDoubleRowsetsInBulkEqualTheRowByRowFetch)
 {
     const char* query = "SELECT ts, ts, ts, d, d, d FROM t";
@@ -294,16 +309,7 @@ TEST_P(BulkFetchColumnsExportsTest, TimestampAndDoubleRowsetsInBulkEqualTheRowBy
     const Rowset single = FetchColumns(DateTimeApproxRows, false, query, DATE_TIME_APPROX_COLUMNS);
     ExpectTheSameRowset(single, bulk);
     EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, bulk.m_statuses[3]);
-    // A cut text in bulk is one of the rowset's cached truncations, which
-    // carry the driver's own text for 01004; row by row it is the
-    // converter's warning. Every other record is the same.
-    std::vector<std::string> expected = single.m_records;
-    for (std::string& record : expected)
-    {
-        record = "01004 [Tavro][Support] (3000) String data, right truncated." == record
-                     ? "01004 String data, right truncated."
-                     : record;
-    }
+    const std::vector<std::string> expected = AsCachedTruncations(single.m_records);
     EXPECT_EQ(expected, bulk.m_records);
     EXPECT_NE(expected, single.m_records) << "the timestamp text is cut";
 }
@@ -476,19 +482,9 @@ TEST_P(BulkFetchColumnsExportsTest, DecimalBitAndVarbinaryRowsetsInBulkEqualTheR
     EXPECT_EQ(SQL_ROW_ERROR, bulk.m_statuses[8]);
     EXPECT_EQ(SQL_ROW_SUCCESS, bulk.m_statuses[0]);
     // The cut texts are the segment's cached truncations, posted once per
-    // cell after it with the driver's own text; every other record is the
-    // row-by-row one.
-    std::vector<std::string> expected = single.m_records;
-    int truncations = 0;
-    for (std::string& record : expected)
-    {
-        if ("01004 [Tavro][Support] (3000) String data, right truncated." == record)
-        {
-            record = "01004 String data, right truncated.";
-            ++truncations;
-        }
-    }
-    EXPECT_EQ(2, truncations);
+    // cell after it.
+    const std::vector<std::string> expected = AsCachedTruncations(single.m_records);
+    EXPECT_EQ(2, std::count(expected.begin(), expected.end(), CACHED_TRUNCATION));
     EXPECT_EQ(expected, bulk.m_records);
 }
 
