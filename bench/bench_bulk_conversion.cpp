@@ -22,6 +22,7 @@
 #include "DSI/DSISqlToCBulkConverterFactory.h"
 #include "DSI/SqlToCBulkRows.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
@@ -388,6 +389,65 @@ const bool CHARACTER_REGISTERED = [] {
                  [] { return Texts(ThirtyTwoCharacters, ENC_UTF_8); });
     RegisterPair("Bulk WVARCHAR to CHAR, 32 characters UTF-16 to UTF-8, 1,024 cells", {SQL_WVARCHAR, SQL_C_CHAR, 33},
                  [] { return Texts(ThirtyTwoCharacters, ENC_UTF_16LE); });
+    return true;
+}();
+
+// DECIMAL values of the precision's digits at the scale, one per row.
+std::vector<BulkSourceValue> Decimals(int in_digits, int16_t in_scale)
+{
+    std::vector<BulkSourceValue> values;
+    for (int64_t row = 0; row < ROWS; ++row)
+    {
+        std::string digits = std::to_string(row * 7919 + 1000003);
+        while (static_cast<int>(digits.size()) < in_digits)
+        {
+            digits += digits;
+        }
+        digits.resize(static_cast<size_t>(in_digits));
+        const std::string text = (0 == row % 3 ? "-" : "") + digits + "E" + std::to_string(-in_scale);
+        TDWExactNumericType value(text.data(), text.size(), true);
+        bool overflow = false;
+        value.SetScale(in_scale, overflow);
+        values.push_back(BulkSourceValue::Of(value));
+    }
+    return values;
+}
+
+std::vector<BulkSourceValue> SixteenBytes()
+{
+    std::vector<BulkSourceValue> values;
+    for (int64_t row = 0; row < ROWS; ++row)
+    {
+        BulkSourceValue value;
+        value.m_bytes.assign(16, static_cast<char>(row));
+        values.push_back(value);
+    }
+    return values;
+}
+
+// DECIMAL(18,2) into CHAR and NUMERIC and DECIMAL(38,0) into DOUBLE (2x or
+// more), BIT into BIT (4x or more, within 3x of memcpy) and VARBINARY(16)
+// into BINARY (3x or more, within 3x of memcpy), each beside the per-value
+// converter.
+const bool EXACT_BINARY_BIT_REGISTERED = [] {
+    BulkCellSpec decimal{SQL_DECIMAL, SQL_C_CHAR, 24};
+    decimal.m_sqlPrecision = 18;
+    RegisterPair("Bulk DECIMAL(18,2) to CHAR, 1,024 cells", decimal, [] { return Decimals(18, 2); });
+    decimal.m_cType = SQL_C_NUMERIC;
+    decimal.m_octetLength = 19;
+    decimal.m_cPrecision = 18;
+    decimal.m_cScale = 2;
+    RegisterPair("Bulk DECIMAL(18,2) to NUMERIC, 1,024 cells", decimal, [] { return Decimals(18, 2); });
+    BulkCellSpec wide{SQL_DECIMAL, SQL_C_DOUBLE, 8};
+    wide.m_sqlPrecision = 38;
+    RegisterPair("Bulk DECIMAL(38,0) to DOUBLE, 1,024 cells", wide, [] { return Decimals(38, 0); });
+    RegisterPair("Bulk BIT to BIT, 1,024 cells", {SQL_BIT, SQL_C_BIT, 1},
+                 [] { return ValuesOf<uint8_t>([](int64_t in_row) { return in_row % 2; }); });
+    RegisterMemcpyReference("Bulk BIT to BIT, 1,024 cells", 1);
+    BulkCellSpec binary{SQL_VARBINARY, SQL_C_BINARY, 16};
+    binary.m_sqlLeadingPrecision = 16;
+    RegisterPair("Bulk VARBINARY(16) to BINARY, 1,024 cells", binary, SixteenBytes);
+    RegisterMemcpyReference("Bulk VARBINARY(16) to BINARY, 1,024 cells", 16);
     return true;
 }();
 

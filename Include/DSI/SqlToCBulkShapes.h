@@ -1,5 +1,6 @@
-// What the bulk builders of the date-time, approximate and integer rows
-// capture, as data beside the cell table: twelve builder shapes, each
+// What the bulk builders of the date-time, approximate, integer, exact,
+// binary and BIT rows capture, as data beside the cell table: fourteen
+// builder shapes, each
 // a functor kind and a set of SqlToCFunctorState members, and which shape
 // each cell of those rows has. The cell table is the one that builds; this
 // table states the shapes so that a cell drifting from its shape stops the
@@ -12,6 +13,7 @@
 // group names as widened.
 #pragma once
 
+#include "DSI/SqlToCBulkBuilders.h"
 #include "Support/TypedDataWrapper/Conversions/SqlToCConverterCells.h"
 #include "Support/TypedDataWrapper/TDWType.h"
 
@@ -45,6 +47,8 @@ constexpr Shape I{'I', SqlToCShape::PLAIN, Cells::CLP | Cells::CPR};
 constexpr Shape J{'J', SqlToCShape::PLAIN, Cells::CPR | Cells::CSC};
 constexpr Shape K{'K', SqlToCShape::PLAIN, Cells::CLP};
 constexpr Shape L{'L', SqlToCShape::PLAIN, Cells::LEN | Cells::CENC};
+constexpr Shape M{'M', SqlToCShape::HELPER, Cells::LEN};
+constexpr Shape N{'N', SqlToCShape::PLAIN, Cells::LEN | Cells::DM};
 
 /// Cells of one shape: every source of the first set with every target of
 /// the second.
@@ -180,6 +184,46 @@ constexpr ShapedGroup NARROW_INTEGER[] = {
     Shaped(L, {NARROW_INTEGERS}, {{TDW_C_WCHAR}}),
 };
 
+constexpr Types BIT{TDW_SQL_BIT};
+constexpr Types BINARIES{TDW_SQL_BINARY, TDW_SQL_LONGVARBINARY};
+constexpr Types EXACT{TDW_SQL_NUMERIC, TDW_SQL_DECIMAL};
+
+/// The rows of BIT, BINARY, VARBINARY, LONGVARBINARY, NUMERIC and DECIMAL.
+/// BIT into WCHAR and the binary sources into WCHAR write in the driver
+/// manager's encoding of the moment the converter is built.
+constexpr ShapedGroup EXACT_BINARY_BIT[] = {
+    Shaped(C, {BINARIES}, {{TDW_C_CHAR}, {TDW_C_BINARY}}),
+    Shaped(C, {EXACT}, {{TDW_C_BINARY}}),
+    Shaped(G, {EXACT},
+           {{TDW_C_CHAR, TDW_C_BIT},
+            {TDW_C_STINYINT, TDW_C_ULONG},
+            {TDW_C_FLOAT, TDW_C_DOUBLE},
+            {TDW_C_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_SECOND},
+            {TDW_C_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_SECOND},
+            {TDW_C_INTERVAL_MINUTE_TO_SECOND},
+            {TDW_C_INTERVAL_YEAR_TO_MONTH}}),
+    Shaped(G, {BIT},
+           {{TDW_C_BIT},
+            {TDW_C_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_SECOND},
+            {TDW_C_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_SECOND},
+            {TDW_C_INTERVAL_MINUTE_TO_SECOND},
+            {TDW_C_INTERVAL_YEAR_TO_MONTH}}),
+    Shaped(H, {EXACT}, {{TDW_C_WCHAR}}),
+    Shaped(I, {EXACT},
+           {{TDW_C_INTERVAL_DAY},
+            {TDW_C_INTERVAL_HOUR},
+            {TDW_C_INTERVAL_MINUTE},
+            {TDW_C_INTERVAL_MONTH, TDW_C_INTERVAL_YEAR}}),
+    Shaped(J, {EXACT}, {{TDW_C_NUMERIC}}),
+    Shaped(K, {BIT},
+           {{TDW_C_INTERVAL_DAY},
+            {TDW_C_INTERVAL_HOUR},
+            {TDW_C_INTERVAL_MINUTE},
+            {TDW_C_INTERVAL_MONTH, TDW_C_INTERVAL_YEAR}}),
+    Shaped(M, {BIT}, {{TDW_C_CHAR}, {TDW_C_BINARY, TDW_C_DOUBLE}}),
+    Shaped(N, {BIT, BINARIES}, {{TDW_C_WCHAR}}),
+};
+
 /// Whether the cell (S, C) is of the group's shape: the same functor kind,
 /// every member it reads and none beyond the shape but the widened ones.
 constexpr bool HasShape(const ShapedGroup& in_group, int32_t in_sql, int32_t in_c)
@@ -195,8 +239,9 @@ constexpr bool InGroup(const ShapedGroup& in_group, int32_t in_sql, int32_t in_c
     return (in_group.sqlTypes >> (in_sql - Cells::FIRST_SQL) & 1) && (in_group.cTypes >> (in_c - Cells::FIRST_C) & 1);
 }
 
-/// Every cell of the rows FirstSql to LastSql has exactly one group, and is
-/// of its shape; every pair of a group has a cell; returns the cells.
+/// Every bulk cell of the rows FirstSql to LastSql has exactly one group,
+/// and is of its shape; every pair of a group has a bulk cell; returns the
+/// cells. The per-value cells the bulk table leaves out have no group.
 template <size_t N>
 constexpr int32_t CountShapedCells(const ShapedGroup (&in_groups)[N], int32_t in_firstSql, int32_t in_lastSql)
 {
@@ -215,7 +260,7 @@ constexpr int32_t CountShapedCells(const ShapedGroup (&in_groups)[N], int32_t in
                     shaped = shaped && HasShape(group, sql, c);
                 }
             }
-            const bool hasCell = SqlToCShape::NONE != GetSqlToCCell(sql, c).shape;
+            const bool hasCell = SqlToCBulkCells::Holds(sql, c);
             if (groups != (hasCell ? 1 : 0) || !shaped)
             {
                 return -1;

@@ -12,6 +12,7 @@ ferrow_test(dsi_bulk_conversion_tests
   ${CMAKE_CURRENT_LIST_DIR}/bulk/bulk_wide_integer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bulk/bulk_character_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bulk/bulk_small_integer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bulk/bulk_exact_binary_bit_test.cpp
   LIBS DSI)
 target_include_directories(dsi_bulk_conversion_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests/Support ${PROJECT_SOURCE_DIR}/tests/common)

@@ -7,6 +7,7 @@
 #include "DSI/IQueryExecutor.h"
 #include "ODBC/Statement.h"
 #include "Support/TypedDataWrapper/Conversions/IntervalFieldEngine.h"
+#include "Support/TypedDataWrapper/TDWExactNumericType.h"
 #include "Support/TypedDataWrapper/TDWGuid.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "TestDSIDriver.h"
@@ -17,6 +18,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -286,6 +288,20 @@ protected:
     }
 };
 
+constexpr const char* CACHED_TRUNCATION = "01004 String data, right truncated.";
+
+// A cut text in bulk is one of the rowset's cached truncations, which carry
+// the driver's own text for 01004; row by row it is the converter's
+// warning. Every other record is the same.
+std::vector<std::string> AsCachedTruncations(std::vector<std::string> in_records)
+{
+    for (std::string& record : in_records)
+    {
+        record = "01004 [Tavro][Support] (3000) String data, right truncated." == record ? CACHED_TRUNCATION : record;
+    }
+    return in_records;
+}
+
 TEST_P(BulkFetchColumnsExportsTest, TimestampAndDoubleRowsetsInBulkEqualTheRowByRowFetch)
 {
     const char* query = "SELECT ts, ts, ts, d, d, d FROM t";
@@ -293,16 +309,7 @@ TEST_P(BulkFetchColumnsExportsTest, TimestampAndDoubleRowsetsInBulkEqualTheRowBy
     const Rowset single = FetchColumns(DateTimeApproxRows, false, query, DATE_TIME_APPROX_COLUMNS);
     ExpectTheSameRowset(single, bulk);
     EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, bulk.m_statuses[3]);
-    // A cut text in bulk is one of the rowset's cached truncations, which
-    // carry the driver's own text for 01004; row by row it is the
-    // converter's warning. Every other record is the same.
-    std::vector<std::string> expected = single.m_records;
-    for (std::string& record : expected)
-    {
-        record = "01004 [Tavro][Support] (3000) String data, right truncated." == record
-                     ? "01004 String data, right truncated."
-                     : record;
-    }
+    const std::vector<std::string> expected = AsCachedTruncations(single.m_records);
     EXPECT_EQ(expected, bulk.m_records);
     EXPECT_NE(expected, single.m_records) << "the timestamp text is cut";
 }
@@ -427,6 +434,90 @@ TEST_P(BulkFetchColumnsExportsTest, SmallintAndTinyintRowsetsInBulkEqualTheRowBy
     EXPECT_EQ(SQL_ROW_SUCCESS, bulk.m_statuses[4]) << "the NULL row";
     ASSERT_FALSE(bulk.m_records.empty());
     EXPECT_EQ(0u, bulk.m_records[0].rfind("22003", 0)) << bulk.m_records[0];
+}
+
+TestCell DecimalCell(const std::string& in_text)
+{
+    return TestCell::Of(TDWExactNumericType(in_text.data(), in_text.size(), true));
+}
+
+// A DECIMAL column bound four ways, a BIT and a VARBINARY each two ways;
+// rows 2 and 5 of the first segment of 8 do not fit the DECIMAL's text
+// (01004), row 9 overflows SQL_C_STINYINT, row 11 is NULL.
+constexpr BoundColumn EXACT_BINARY_BIT_COLUMNS[] = {
+    {SQL_C_CHAR, 8},  {SQL_C_WCHAR, 64},  {SQL_C_NUMERIC, 24}, {SQL_C_STINYINT, 8}, {SQL_C_BIT, 8},
+    {SQL_C_CHAR, 8},  {SQL_C_BINARY, 8},  {SQL_C_CHAR, 16}};
+
+TestResultScript ExactBinaryBitRows(bool in_bulk)
+{
+    TestResultScript script;
+    script.m_columns = {{SQL_DECIMAL}, {SQL_DECIMAL}, {SQL_DECIMAL}, {SQL_DECIMAL},
+                        {SQL_BIT},     {SQL_BIT},     {SQL_VARBINARY, 16}, {SQL_VARBINARY, 16}};
+    for (int32_t row = 1; row <= static_cast<int32_t>(ROWS); ++row)
+    {
+        if (11 == row)
+        {
+            script.m_rows.push_back(std::vector<TestCell>(script.m_columns.size(), TestCell::Null()));
+            continue;
+        }
+        const std::string text = 2 == row || 5 == row ? "-12.345678" : 9 == row ? "300" : std::to_string(row);
+        const TestCell number = DecimalCell(text);
+        const TestCell bit = TestCell::Of<uint8_t>(static_cast<uint8_t>(row % 2));
+        const TestCell bytes = TestCell::Bytes(std::string(static_cast<size_t>(row % 6), static_cast<char>(0xA0 + row)));
+        script.m_rows.push_back({number, number, number, number, bit, bit, bytes, bytes});
+    }
+    script.m_bulkFetchSupported = in_bulk;
+    script.m_segmentRows = 8;
+    return script;
+}
+
+TEST_P(BulkFetchColumnsExportsTest, DecimalBitAndVarbinaryRowsetsInBulkEqualTheRowByRowFetch)
+{
+    const char* query = "SELECT n, n, n, n, b, b, v, v FROM t";
+    const Rowset bulk = FetchColumns(ExactBinaryBitRows, true, query, EXACT_BINARY_BIT_COLUMNS);
+    const Rowset single = FetchColumns(ExactBinaryBitRows, false, query, EXACT_BINARY_BIT_COLUMNS);
+    ExpectTheSameRowset(single, bulk);
+    EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, bulk.m_statuses[1]);
+    EXPECT_EQ(SQL_ROW_SUCCESS_WITH_INFO, bulk.m_statuses[4]);
+    EXPECT_EQ(SQL_ROW_ERROR, bulk.m_statuses[8]);
+    EXPECT_EQ(SQL_ROW_SUCCESS, bulk.m_statuses[0]);
+    // The cut texts are the segment's cached truncations, posted once per
+    // cell after it.
+    const std::vector<std::string> expected = AsCachedTruncations(single.m_records);
+    EXPECT_EQ(2, std::count(expected.begin(), expected.end(), CACHED_TRUNCATION));
+    EXPECT_EQ(expected, bulk.m_records);
+}
+
+// SQLBindCol's SQL_C_LONG is the signed 32-bit type, which DECIMAL has a
+// bulk cell for: the rowset beside an INTEGER column equals the one from a
+// result without bulk support, cut fractions and the NULL row included.
+TEST_P(BulkFetchColumnsExportsTest, DecimalIntoSqlCLongEqualsTheRowByRowFetch)
+{
+    constexpr BoundColumn columns[] = {{SQL_C_LONG, 8}, {SQL_C_SLONG, 8}};
+    auto rows = [](bool in_bulk) {
+        TestResultScript script;
+        script.m_columns = {{SQL_DECIMAL}, {SQL_INTEGER}};
+        for (int32_t row = 1; row <= static_cast<int32_t>(ROWS); ++row)
+        {
+            const bool null = 4 == row;
+            script.m_rows.push_back({null ? TestCell::Null() : DecimalCell(std::to_string(row * 1000) + ".75"),
+                                     TestCell::Of<int32_t>(-row)});
+        }
+        script.m_bulkFetchSupported = in_bulk;
+        script.m_segmentRows = 5;
+        return script;
+    };
+    const Rowset bulk = FetchColumns(rows, true, "SELECT n, i FROM t", columns);
+    const Rowset single = FetchColumns(rows, false, "SELECT n, i FROM t", columns);
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, single.m_result) << "the fractions are cut";
+    EXPECT_EQ(single.m_result, bulk.m_result);
+    EXPECT_EQ(ROWS, bulk.m_fetched);
+    EXPECT_EQ(single.m_statuses, bulk.m_statuses);
+    EXPECT_EQ(single.m_records, bulk.m_records);
+    EXPECT_EQ(single.m_bytes, bulk.m_bytes);
+    SQLINTEGER first = 0;
+    std::memcpy(&first, bulk.m_bytes.data(), sizeof(first));
+    EXPECT_EQ(1000, first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bindings, BulkFetchColumnsExportsTest,

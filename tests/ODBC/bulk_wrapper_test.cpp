@@ -260,6 +260,43 @@ TEST_F(BulkWrapperTest, APairWithoutBulkConverterCannotBeBuilt)
               }));
 }
 
+// The connection's real factory has no bulk cell for DECIMAL into
+// TDW_C_LONG: the wrapper raises, naming both types, so the fetch falls
+// back; the INTEGER beside it into SQL_C_SLONG has one. (SQLBindCol's
+// SQL_C_LONG is TDW_C_SLONG, so the type is set on the metadata.)
+TEST_F(BulkWrapperTest, DecimalIntoLongHasNoBulkConverterInTheRealFactory)
+{
+    TestResultScript script;
+    script.m_columns = {{SQL_DECIMAL}, {SQL_INTEGER}};
+    TestResult& result = MakeResult(script);
+    FerrowTest::TestDriverScript::s_bulkFactory = FerrowTest::TestDriverScript::DSI_BULK_FACTORY;
+    int32_t value = 0;
+    int64_t length = 0;
+    std::string parameters;
+    std::string key;
+    try
+    {
+        SqlCTypeMetadata& target = CType(SQL_C_LONG, 4);
+        target.SetTDWType(TDW_C_LONG);
+        SqlToCBulkConverterWrapper wrapper(0, ColumnType(result, 0), target, &value, 4, 4, &length, &length, 8,
+                                           *m_diag, *m_connection->GetTypeConversionInfo(),
+                                           *m_connection->GetSqlToCBulkConverterFactory());
+    }
+    catch (const ErrorException& in_error)
+    {
+        key = in_error.GetMessageKeyOrText().GetAsUTF8();
+        for (const tavro_wstring& parameter : in_error.GetMessageParams())
+        {
+            parameters += parameter.GetAsUTF8() + "|";
+        }
+    }
+    EXPECT_EQ("DataConvAlgorithmNotSupported", key);
+    EXPECT_NE(std::string::npos, parameters.find("DECIMAL")) << parameters;
+    EXPECT_NE(std::string::npos, parameters.find("LONG")) << parameters;
+    EXPECT_NE(nullptr, Wrap(result, 1, SQL_C_SLONG, &value, 4, 4, &length, &length, 8));
+    FerrowTest::TestDriverScript::s_bulkFactory = FerrowTest::TestDriverScript::TEST_BULK_CONVERTERS;
+}
+
 TEST_F(BulkWrapperTest, ProcessorsDeliverWhatTheRowByRowPathDelivers)
 {
     TestResult& bulk = MakeResult(HundredRows(60));

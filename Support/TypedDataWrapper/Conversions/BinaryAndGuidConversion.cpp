@@ -2,6 +2,7 @@
 
 #include "Support/ICU/IWStringConverter.h"
 #include "Support/TypeConverter.h"
+#include "Support/TypedDataWrapper/AbstractColumnSegment.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 #include "Support/TypedDataWrapper/Conversions/ConversionFunctors.h"
 #include "Support/TypedDataWrapper/Conversions/OdbcCStructures.h"
@@ -87,41 +88,69 @@ bool WriteWideGuidText(const TDWGuid& in_guid, void* out_target, int64_t in_room
                                                                  out_target, room, in_encoding, in_terminate);
 }
 
+// A negative source length comes only from a segment's incomplete value:
+// its magnitude counts the bytes present. The lengths within five above the
+// null marker are markers themselves and carry no bytes.
+struct PresentBytes
+{
+    int64_t count;
+    bool incomplete;
+    bool markerOnly;
+};
+
+PresentBytes PresentBytesOf(int64_t in_sourceLength)
+{
+    if (0 <= in_sourceLength)
+    {
+        return PresentBytes{in_sourceLength, false, false};
+    }
+    if (in_sourceLength <= AbstractColumnSegment::NULL_LENGTH + 5)
+    {
+        return PresentBytes{0, true, true};
+    }
+    return PresentBytes{-in_sourceLength, true, false};
+}
+
 } // namespace
 
 void VariableTypesConversion::ConvertSqlToCIdent(const void* in_source, int64_t in_sourceLength, void* in_target,
                                                  int64_t& io_length, IConversionListener& in_listener)
 {
+    const PresentBytes present = PresentBytesOf(in_sourceLength);
     const int64_t room = GetUsableLength(io_length);
-    io_length = in_sourceLength;
-    if (!in_target)
+    io_length = present.count;
+    if (!in_target || present.markerOnly)
     {
         return;
     }
-    if (room < in_sourceLength)
+    const int64_t copied = std::min(room, present.count);
+    tavro_memcpy(in_target, static_cast<size_t>(room), in_source, static_cast<size_t>(copied));
+    if (copied < present.count || present.incomplete)
     {
-        tavro_memcpy(in_target, static_cast<size_t>(room), in_source, static_cast<size_t>(room));
         in_listener.Post(ConversionResult::MAKE_STRING_TRUNCATION());
-        return;
     }
-    tavro_memcpy(in_target, static_cast<size_t>(room), in_source, static_cast<size_t>(in_sourceLength));
 }
 
 void BinaryTypesConversion::ConvertToChar(const void* in_source, int64_t in_sourceLength, void* in_target,
                                           int64_t& io_length, IConversionListener& in_listener)
 {
+    const PresentBytes present = PresentBytesOf(in_sourceLength);
     const int64_t room = GetUsableLength(io_length);
-    io_length = 2 * in_sourceLength;
-    if (!in_target)
+    io_length = 2 * present.count;
+    if (!in_target || present.markerOnly)
     {
         return;
     }
     const unsigned char* bytes = static_cast<const unsigned char*>(in_source);
     char* text = static_cast<char*>(in_target);
-    int64_t written = in_sourceLength;
-    if (room < 2 * in_sourceLength + 1)
+    int64_t written = present.count;
+    const bool fits = 2 * present.count + 1 <= room;
+    if (!fits || present.incomplete)
     {
         in_listener.Post(ConversionResult::MAKE_STRING_TRUNCATION());
+    }
+    if (!fits)
+    {
         if (room < 1)
         {
             return;
@@ -136,18 +165,23 @@ void BinaryTypesConversion::ConvertToWChar(const void* in_source, int64_t in_sou
                                            int64_t& io_length, EncodingType in_encoding,
                                            IConversionListener& in_listener)
 {
+    const PresentBytes present = PresentBytesOf(in_sourceLength);
     const int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
     const int64_t room = GetUsableLength(io_length);
-    io_length = unit * 2 * in_sourceLength;
-    if (!in_target)
+    io_length = unit * 2 * present.count;
+    if (!in_target || present.markerOnly)
     {
         return;
     }
     unsigned char* target = static_cast<unsigned char*>(in_target);
-    int64_t written = in_sourceLength;
-    if (room < unit * (2 * in_sourceLength + 1))
+    int64_t written = present.count;
+    const bool fits = unit * (2 * present.count + 1) <= room;
+    if (!fits || present.incomplete)
     {
         in_listener.Post(ConversionResult::MAKE_STRING_TRUNCATION());
+    }
+    if (!fits)
+    {
         if (room < unit)
         {
             // No room even for a terminator.

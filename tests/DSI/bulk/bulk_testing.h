@@ -549,7 +549,7 @@ inline int CountSwitchedOnCells(int32_t in_firstSql, int32_t in_lastSql)
     {
         for (int32_t c = 0; c < Tavro::Support::TDW_TYPE_COUNT; ++c)
         {
-            const bool hasCell = Tavro::Support::SqlToCShape::NONE != Tavro::Support::GetSqlToCCell(sql, c).shape;
+            const bool hasCell = Tavro::DSI::SqlToCBulkCells::Holds(sql, c);
             EXPECT_EQ(hasCell, nullptr != table[sql][c]) << "SQL " << sql << " to C " << c;
             cells += nullptr != table[sql][c] ? 1 : 0;
         }
@@ -567,7 +567,7 @@ int CheckEveryCell(int32_t in_firstSql, int32_t in_lastSql, Check in_check)
     {
         for (int32_t c = 0; c <= Tavro::Support::TDW_C_GUID; ++c)
         {
-            if (Tavro::Support::SqlToCShape::NONE == Tavro::Support::GetSqlToCCell(sql, c).shape)
+            if (!Tavro::DSI::SqlToCBulkCells::Holds(sql, c))
             {
                 continue;
             }
