@@ -10,7 +10,7 @@
 #include "SQLEngine/AETree/AEDeclaredNodeClasses.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
-#include "SQLEngine/AETree/Relational/AEDistinct.h"
+#include "SQLEngine/AETree/Relational/AECrossJoin.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -441,12 +441,13 @@ TEST_F(ResultFactoryTest, ExecutingNoSetAndResultsWithoutAnExecutionAreRefused)
                                [&] { factory->GetResults(AutoPtr<ETResultFactory::Execution>(), statuses); }));
     // The materializer's own refusal (of a kind it does not build yet)
     // reaches the caller unchanged.
-    AEQuery distinct(AutoPtr<AEQueryOperation>(new AEDistinct(AutoPtr<AERelationalExpr>(new AETable(m_table)))));
-    AutoPtr<ETResultFactory> refusing = ETResultFactory::Create(distinct, Context());
+    AEQuery crossJoin(AutoPtr<AEQueryOperation>(new AECrossJoin(AutoPtr<AERelationalExpr>(new AETable(m_table)),
+                                                                AutoPtr<AERelationalExpr>(new AETable(m_table)))));
+    AutoPtr<ETResultFactory> refusing = ETResultFactory::Create(crossJoin, Context());
     AutoPtr<ETResultFactory::Execution> execution = refusing->Execute(1, false, UnusedExecutionContext());
     const auto refused = FerrowTest::Raised([&] { execution->ExecuteCurrentParameterSet(1, {}, {}, nullptr); });
     ASSERT_TRUE(refused);
-    EXPECT_EQ("FeatureNotSupported|MaterializeDistinct",
+    EXPECT_EQ("FeatureNotSupported|MaterializeCrossJoin",
               refused->GetMessageKeyOrText().GetAsUTF8() + "|" + FerrowTest::Parameters(*refused));
 }
 
