@@ -150,3 +150,138 @@ TEST_F(HashJoinSqliteTest, ResetRunsTheJoinAgainFromItsSpillFile)
 }
 
 } // namespace
+
+namespace {
+
+const std::vector<int16_t> KEY_TAG = {SQL_INTEGER, SQL_INTEGER};
+
+// Inputs of (key, tag) where nine rows in ten share one key: hashing cannot
+// split them, so the pair falls back to the nested block join. The
+// condition also asks for equal tags, which keeps the output small.
+class SkewedHashJoinTest : public SwapCheckingTest
+{
+protected:
+    SkewedHashJoinTest() : m_engine(Engine())
+    {
+        m_engine->CreateContext();
+        std::srand(9);
+        m_sqlite.Execute("CREATE TABLE l (k INTEGER, t INTEGER)");
+        m_sqlite.Execute("CREATE TABLE r (k INTEGER, t INTEGER)");
+        m_left = Rows("l", 2400, 500);
+        m_right = Rows("r", 2200, 450);
+    }
+
+    std::vector<FakeRelation::Row> Rows(const char* in_table, int32_t in_count, int32_t in_tags)
+    {
+        std::vector<FakeRelation::Row> rows;
+        for (int32_t i = 0; i < in_count; ++i)
+        {
+            const bool isNull = (0 == i % 37);
+            const int32_t key = (0 == i % 10) ? i : 7;
+            rows.push_back({isNull ? TestCell::Null() : TestCell::Int32(key), TestCell::Int32(i % in_tags)});
+            m_sqlite.Execute(std::string("INSERT INTO ") + in_table + " VALUES (" +
+                             (isNull ? std::string("NULL") : std::to_string(key)) + ", " +
+                             std::to_string(i % in_tags) + ")");
+        }
+        return rows;
+    }
+
+    // On l.k = r.k (the hash key) and l.t = r.t (a residual condition).
+    AutoPtr<ETConditionedJoin> Join(AEJoinType in_joinType)
+    {
+        AutoPtr<ETRelationalExpr> left(new DescribedRelation(KEY_TAG, m_left));
+        AutoPtr<ETRelationalExpr> right(new DescribedRelation(KEY_TAG, m_right));
+        AutoPtr<ETValueList> leftKeys(new ETValueList());
+        AutoPtr<ETValueList> rightKeys(new ETValueList());
+        leftKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(left.Get(), 0, false)));
+        rightKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(right.Get(), 0, false)));
+        Tavro::Support::AutoVector<Tavro::Support::SqlTypeMetadata> types;
+        Tavro::Support::AutoVector<Tavro::DSI::DSIColumnMetadata> columns;
+        types.TakeOwnership(left->GetColumn(0)->GetMetadata()->Clone().Detach());
+        columns.TakeOwnership(new Tavro::DSI::DSIColumnMetadata(*left->GetColumn(0)->GetColumnMetadata()));
+        HybridHashJoinAlgorithm* algorithm = new HybridHashJoinAlgorithm(
+            m_memory, left.Get(), right.Get(), std::move(leftKeys), std::move(rightKeys), in_joinType, types, columns,
+            nullptr, m_engine->GetContext(), &m_functors, m_isCanceled);
+        m_algorithm = algorithm;
+        AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(AutoPtr<ETBooleanExpr>(), std::move(left),
+                                                              std::move(right),
+                                                              AutoPtr<IJoinAlgorithmAdapter>(algorithm), m_isCanceled));
+        join->SetJoinCondition(AutoPtr<ETBooleanExpr>(
+            new ETAnd(FerrowTest::CompareColumns(join.Get(), 0, join.Get(), 2, SQL_INTEGER, SE_COMP_EQ, m_functors),
+                      FerrowTest::CompareColumns(join.Get(), 1, join.Get(), 3, SQL_INTEGER, SE_COMP_EQ, m_functors))));
+        join->RegisterManagerAgent(&m_agent);
+        return join;
+    }
+
+    OracleRows Expected(const char* in_kind)
+    {
+        return m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + in_kind + " JOIN r ON l.k = r.k AND l.t = r.t");
+    }
+
+    std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
+    FerrowTest::SqliteOracle m_sqlite;
+    std::vector<FakeRelation::Row> m_left;
+    std::vector<FakeRelation::Row> m_right;
+    FerrowTest::TestMemoryContext m_memory;
+    std::atomic<bool> m_isCanceled{false};
+    RecordingAgent m_agent;
+    HybridHashJoinAlgorithm* m_algorithm = nullptr;
+};
+
+const std::vector<int16_t> FOUR_INTS = {SQL_INTEGER, SQL_INTEGER, SQL_INTEGER, SQL_INTEGER};
+
+TEST_F(SkewedHashJoinTest, KeysHashingCannotSplitFallBackAndStillGiveSqlitesRows)
+{
+    for (const auto& kind : KINDS)
+    {
+        SCOPED_TRACE(kind.second);
+        AutoPtr<ETConditionedJoin> join = Join(kind.first);
+        const uint64_t memory = join->GetRequiredMemory();
+        ASSERT_EQ(memory, join->Assign(memory));
+        m_agent.m_recycled.clear();
+        EXPECT_EQ("", FerrowTest::DescribeDifference(RunToEnd(*join, FOUR_INTS), Expected(kind.second)));
+        EXPECT_EQ(memory, m_agent.Total());
+    }
+}
+
+TEST_F(SkewedHashJoinTest, InKeepModeASkewedPairKeepsTheBlocksItHoldsAndEveryOuterRowComesOutOnce)
+{
+    for (const auto& kind : KINDS)
+    {
+        SCOPED_TRACE(kind.second);
+        const OracleRows expected = Expected(kind.second);
+        AutoPtr<ETConditionedJoin> join = Join(kind.first);
+        const uint64_t memory = join->GetRequiredMemory();
+        ASSERT_EQ(memory, join->Assign(memory));
+        join->Open(ETRelationalExpr::Context());
+        EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, FOUR_INTS), expected));
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            join->Reset();
+            EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, FOUR_INTS), expected))
+                << pass;
+        }
+        join->Close();
+    }
+}
+
+TEST_F(SkewedHashJoinTest, FewerThanTwelveBlocksAtTheFirstRepartitioningAreAMemoryError)
+{
+    AutoPtr<ETConditionedJoin> join = Join(AE_INNER_JOIN);
+    const uint64_t memory = join->GetRequiredMemory() - m_algorithm->GetBlockSize();
+    ASSERT_EQ(memory, join->Assign(memory));
+    join->Open(ETRelationalExpr::Context());
+    try
+    {
+        join->Move(ETMoveRequest(Tavro::DSI::DSI_DIR_NEXT, 1));
+        ADD_FAILURE() << "11 blocks accepted";
+    }
+    catch (const Tavro::SQLEngine::SESqlEngineException& e)
+    {
+        EXPECT_EQ(Tavro::Support::DIAG_MEM_ALLOC_ERR, e.GetStateKey());
+        EXPECT_EQ("MemAllocErr", e.GetMessageKeyOrText().GetAsUTF8());
+    }
+    join->Close();
+}
+
+} // namespace
