@@ -139,12 +139,13 @@ void HybridHashJoinAlgorithm::WrapInputRelation(Side& io_side, ETRelationalExpr*
     for (size_t key = 0; key < in_types.size(); ++key)
     {
         added->AddColumn(Support::AutoPtr<DSI::IColumn>(new DSI::DSIResultSetColumn(
-            in_types[key]->Clone(), Support::AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata(*in_columns[key])))));
+            in_types[key]->Clone(),
+            Support::AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata(*in_columns[key])))));
         io_side.m_hashColumns.push_back(
             Support::tavro_number_cast_throw<uint16_t>(inputColumns + key, __func__, __FILE__, __LINE__));
     }
-    io_side.m_input.Attach(new ETAddColRelation(in_input, in_exprs, Support::AutoPtr<DSI::IColumns>(added.Detach()),
-                                                in_warningListener));
+    io_side.m_input.Attach(
+        new ETAddColRelation(in_input, in_exprs, Support::AutoPtr<DSI::IColumns>(added.Detach()), in_warningListener));
 }
 
 void HybridHashJoinAlgorithm::CheckJoinOnLongData(Side& io_side, size_t in_keyCount)
@@ -194,8 +195,8 @@ void HybridHashJoinAlgorithm::CreateHashColComparator(Support::AutoVector<Suppor
     std::vector<ETColumnKeyInfo> keys;
     for (size_t key = 0; key < in_types.size(); ++key)
     {
-        keys.push_back(ETColumnKeyInfo{static_cast<uint16_t>(key), in_types[key], m_left.m_input->GetColumn(m_left.m_hashColumns[key])->GetCollation(),
-                                       true});
+        keys.push_back(ETColumnKeyInfo{static_cast<uint16_t>(key), in_types[key],
+                                       m_left.m_input->GetColumn(m_left.m_hashColumns[key])->GetCollation(), true});
     }
     const Support::AttributeData* nullCollation = m_context->GetProperty(DSI::DSI_CONN_NULL_COLLATION);
     TAVRO_ASSERT(nullCollation);
@@ -246,10 +247,9 @@ void HybridHashJoinAlgorithm::Open(DSI::DSICursorType in_cursorType)
 
 Partition* HybridHashJoinAlgorithm::NewWholeInput(Side& io_side)
 {
-    Support::AutoPtr<IHHDataSource> source(new HHRelationalDataSource(io_side.m_input.Get(),
-                                                                      io_side.m_longDataCache.Get(),
-                                                                      io_side.m_dataNeeded, io_side.m_numNeededCols,
-                                                                      m_partitionFile));
+    Support::AutoPtr<IHHDataSource> source(
+        new HHRelationalDataSource(io_side.m_input.Get(), io_side.m_longDataCache.Get(), io_side.m_dataNeeded,
+                                   io_side.m_numNeededCols, m_partitionFile));
     Partition* partition = new Partition(m_partitionFile->GetNextPartitionSerialNum(), std::move(source),
                                          io_side.m_hashColumns, io_side.m_rowSize, m_blockSize);
     partition->SetSizeToMax();
@@ -359,9 +359,9 @@ bool HybridHashJoinAlgorithm::LoadMasterSlave(std::pair<ISlaveJoinUnit*, IMaster
     const bool canSplitLeft = pair.first->CanRepartition();
     const bool canSplitRight = pair.second->CanRepartition();
     const bool holdRight =
-        !canSplitLeft || (canSplitRight && (AE_RIGHT_OUTER_JOIN != m_joinType) &&
-                          ((pair.first->GetSizeInBlock() < pair.second->GetSizeInBlock()) ||
-                           (AE_LEFT_OUTER_JOIN == m_joinType)));
+        !canSplitLeft ||
+        (canSplitRight && (AE_RIGHT_OUTER_JOIN != m_joinType) &&
+         ((pair.first->GetSizeInBlock() < pair.second->GetSizeInBlock()) || (AE_LEFT_OUTER_JOIN == m_joinType)));
     if (holdRight && !canSplitRight)
     {
         return LoadFallBackPair(pair, out_units);
@@ -406,8 +406,8 @@ void HybridHashJoinAlgorithm::LoadRepartitionedPair(const PartitionPair& in_pair
     const uint32_t bucketCount = Support::tavro_number_cast_throw<uint32_t>(buckets, __func__, __FILE__, __LINE__);
     Partition* slavePart = in_holdRight ? in_pair.second : in_pair.first;
     Partition* masterPart = in_holdRight ? in_pair.first : in_pair.second;
-    const bool isMasterPreserved = (AE_FULL_OUTER_JOIN == m_joinType) ||
-                                   ((in_holdRight ? AE_LEFT_OUTER_JOIN : AE_RIGHT_OUTER_JOIN) == m_joinType);
+    const bool isMasterPreserved =
+        (AE_FULL_OUTER_JOIN == m_joinType) || ((in_holdRight ? AE_LEFT_OUTER_JOIN : AE_RIGHT_OUTER_JOIN) == m_joinType);
     m_isMasterOnLeft = in_holdRight;
     SlaveRepartitionState* slave =
         new SlaveRepartitionState(*slavePart, masterPart, m_hashColComparator.Get(), available - (buckets + 1),

@@ -23,11 +23,10 @@ const uint16_t PAGE_BUFFERS = 2;
 
 } // namespace
 
-NBFallBackJoinAlgorithm::NBFallBackJoinAlgorithm(const DSI::IMemoryContext& in_memoryContext,
-                                                 IHHDataSource* in_left, IHHDataSource* in_right,
-                                                 AEJoinType in_joinType, uint64_t in_leftRowSize,
-                                                 uint64_t in_rightRowSize, uint32_t in_blockSize,
-                                                 DSIExtDataEngineContext* in_context,
+NBFallBackJoinAlgorithm::NBFallBackJoinAlgorithm(const DSI::IMemoryContext& in_memoryContext, IHHDataSource* in_left,
+                                                 IHHDataSource* in_right, AEJoinType in_joinType,
+                                                 uint64_t in_leftRowSize, uint64_t in_rightRowSize,
+                                                 uint32_t in_blockSize, DSIExtDataEngineContext* in_context,
                                                  IFunctorFactory* in_functorFactory,
                                                  const std::atomic<bool>& in_isCanceled)
     : m_leftWrapper(new ETJoinedUnitWrapper(in_left)),
@@ -55,9 +54,9 @@ void NBFallBackJoinAlgorithm::AddFilter(uint16_t in_leftColumn, uint16_t in_righ
     Support::SharedPtr<ETValueExpr> left(new ETColumnRef(m_leftWrapper.Get(), in_leftColumn, false));
     Support::SharedPtr<ETValueExpr> right(new ETColumnRef(m_rightWrapper.Get(), in_rightColumn, false));
     DSI::IColumn* column = m_leftWrapper->GetColumn(in_leftColumn);
-    Support::AutoPtr<ETBooleanExpr> filter(ETComparisonFactory::MakeNewComparison(
-        SE_COMP_EQ, column->GetMetadata(), *column->GetColumnMetadata(), left, right, m_functorFactory,
-        m_dataEngineContext->IsEmptyStringNull()));
+    Support::AutoPtr<ETBooleanExpr> filter(
+        ETComparisonFactory::MakeNewComparison(SE_COMP_EQ, column->GetMetadata(), *column->GetColumnMetadata(), left,
+                                               right, m_functorFactory, m_dataEngineContext->IsEmptyStringNull()));
     TAVRO_ASSERT(!filter.IsNull());
     m_filters.TakeOwnership(filter.Detach());
 }

@@ -32,8 +32,33 @@ namespace {
 using namespace JoinTesting;
 using FerrowTest::OracleRows;
 
-const std::vector<std::pair<AEJoinType, const char*>> KINDS = {
-    {AE_INNER_JOIN, "INNER"}, {AE_LEFT_OUTER_JOIN, "LEFT"}, {AE_RIGHT_OUTER_JOIN, "RIGHT"}, {AE_FULL_OUTER_JOIN, "FULL"}};
+const std::vector<std::pair<AEJoinType, const char*>> KINDS = {{AE_INNER_JOIN, "INNER"},
+                                                               {AE_LEFT_OUTER_JOIN, "LEFT"},
+                                                               {AE_RIGHT_OUTER_JOIN, "RIGHT"},
+                                                               {AE_FULL_OUTER_JOIN, "FULL"}};
+
+// The hash join algorithm over the operands on left.k = right.k for each
+// key column k, the comparisons typed by the left column.
+HybridHashJoinAlgorithm* NewHashJoin(const Tavro::DSI::IMemoryContext& in_memory, ETRelationalExpr* in_left,
+                                     ETRelationalExpr* in_right, const std::vector<uint16_t>& in_keys,
+                                     AEJoinType in_joinType, Tavro::SQLEngine::DSIExtDataEngineContext* in_context,
+                                     DSIExtFunctorFactory& io_functors, const std::atomic<bool>& in_isCanceled)
+{
+    AutoPtr<ETValueList> leftKeys(new ETValueList());
+    AutoPtr<ETValueList> rightKeys(new ETValueList());
+    Tavro::Support::AutoVector<Tavro::Support::SqlTypeMetadata> types;
+    Tavro::Support::AutoVector<Tavro::DSI::DSIColumnMetadata> columns;
+    for (const uint16_t key : in_keys)
+    {
+        leftKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(in_left, key, false)));
+        rightKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(in_right, key, false)));
+        Tavro::DSI::IColumn* column = in_left->GetColumn(key);
+        types.TakeOwnership(column->GetMetadata()->Clone().Detach());
+        columns.TakeOwnership(new Tavro::DSI::DSIColumnMetadata(*column->GetColumnMetadata()));
+    }
+    return new HybridHashJoinAlgorithm(in_memory, in_left, in_right, std::move(leftKeys), std::move(rightKeys),
+                                       in_joinType, types, columns, nullptr, in_context, &io_functors, in_isCanceled);
+}
 
 class HashJoinSqliteTest : public GeneratedTablesTest
 {
@@ -51,21 +76,8 @@ protected:
                                     AutoPtr<ETRelationalExpr> in_right, const std::vector<uint16_t>& in_keys)
     {
         const uint16_t leftColumns = in_left->GetColumnCount();
-        AutoPtr<ETValueList> leftKeys(new ETValueList());
-        AutoPtr<ETValueList> rightKeys(new ETValueList());
-        Tavro::Support::AutoVector<Tavro::Support::SqlTypeMetadata> types;
-        Tavro::Support::AutoVector<Tavro::DSI::DSIColumnMetadata> columns;
-        for (const uint16_t key : in_keys)
-        {
-            leftKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(in_left.Get(), key, false)));
-            rightKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(in_right.Get(), key, false)));
-            Tavro::DSI::IColumn* column = in_left->GetColumn(key);
-            types.TakeOwnership(column->GetMetadata()->Clone().Detach());
-            columns.TakeOwnership(new Tavro::DSI::DSIColumnMetadata(*column->GetColumnMetadata()));
-        }
-        HybridHashJoinAlgorithm* algorithm = new HybridHashJoinAlgorithm(
-            m_memory, in_left.Get(), in_right.Get(), std::move(leftKeys), std::move(rightKeys), in_joinType, types,
-            columns, nullptr, m_engine->GetContext(), &m_functors, m_isCanceled);
+        HybridHashJoinAlgorithm* algorithm = NewHashJoin(m_memory, in_left.Get(), in_right.Get(), in_keys, in_joinType,
+                                                         m_engine->GetContext(), m_functors, m_isCanceled);
         m_algorithm = algorithm;
         AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(AutoPtr<ETBooleanExpr>(), std::move(in_left),
                                                               std::move(in_right),
@@ -76,7 +88,8 @@ protected:
             AutoPtr<ETBooleanExpr> equal =
                 FerrowTest::CompareColumns(join.Get(), key, join.Get(), static_cast<uint16_t>(leftColumns + key),
                                            GENERATED_TYPES[key], SE_COMP_EQ, m_functors);
-            condition = condition.IsNull() ? std::move(equal) : AutoPtr<ETBooleanExpr>(new ETAnd(std::move(condition), std::move(equal)));
+            condition = condition.IsNull() ? std::move(equal)
+                                           : AutoPtr<ETBooleanExpr>(new ETAnd(std::move(condition), std::move(equal)));
         }
         join->SetJoinCondition(std::move(condition));
         join->RegisterManagerAgent(&m_agent);
@@ -132,8 +145,8 @@ TEST_F(HashJoinSqliteTest, ResetRunsTheJoinAgainFromItsSpillFile)
     for (const auto& kind : KINDS)
     {
         SCOPED_TRACE(kind.second);
-        const OracleRows sqlite = m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + kind.second +
-                                                 " JOIN r ON l.a = r.a");
+        const OracleRows sqlite =
+            m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + kind.second + " JOIN r ON l.a = r.a");
         AutoPtr<ETConditionedJoin> join = Join(kind.first, Left(), Right(), {0});
         const uint64_t memory = join->GetRequiredMemory();
         ASSERT_EQ(memory, join->Assign(memory));
@@ -180,8 +193,8 @@ protected:
             const int32_t key = (0 == i % 10) ? i : 7;
             rows.push_back({isNull ? TestCell::Null() : TestCell::Int32(key), TestCell::Int32(i % in_tags)});
             m_sqlite.Execute(std::string("INSERT INTO ") + in_table + " VALUES (" +
-                             (isNull ? std::string("NULL") : std::to_string(key)) + ", " +
-                             std::to_string(i % in_tags) + ")");
+                             (isNull ? std::string("NULL") : std::to_string(key)) + ", " + std::to_string(i % in_tags) +
+                             ")");
         }
         return rows;
     }
@@ -191,17 +204,8 @@ protected:
     {
         AutoPtr<ETRelationalExpr> left(new DescribedRelation(KEY_TAG, m_left));
         AutoPtr<ETRelationalExpr> right(new DescribedRelation(KEY_TAG, m_right));
-        AutoPtr<ETValueList> leftKeys(new ETValueList());
-        AutoPtr<ETValueList> rightKeys(new ETValueList());
-        leftKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(left.Get(), 0, false)));
-        rightKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(right.Get(), 0, false)));
-        Tavro::Support::AutoVector<Tavro::Support::SqlTypeMetadata> types;
-        Tavro::Support::AutoVector<Tavro::DSI::DSIColumnMetadata> columns;
-        types.TakeOwnership(left->GetColumn(0)->GetMetadata()->Clone().Detach());
-        columns.TakeOwnership(new Tavro::DSI::DSIColumnMetadata(*left->GetColumn(0)->GetColumnMetadata()));
-        HybridHashJoinAlgorithm* algorithm = new HybridHashJoinAlgorithm(
-            m_memory, left.Get(), right.Get(), std::move(leftKeys), std::move(rightKeys), in_joinType, types, columns,
-            nullptr, m_engine->GetContext(), &m_functors, m_isCanceled);
+        HybridHashJoinAlgorithm* algorithm = NewHashJoin(m_memory, left.Get(), right.Get(), {0}, in_joinType,
+                                                         m_engine->GetContext(), m_functors, m_isCanceled);
         m_algorithm = algorithm;
         AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(AutoPtr<ETBooleanExpr>(), std::move(left),
                                                               std::move(right),
@@ -258,8 +262,7 @@ TEST_F(SkewedHashJoinTest, InKeepModeASkewedPairKeepsTheBlocksItHoldsAndEveryOut
         for (int pass = 0; pass < 3; ++pass)
         {
             join->Reset();
-            EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, FOUR_INTS), expected))
-                << pass;
+            EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, FOUR_INTS), expected)) << pass;
         }
         join->Close();
     }
