@@ -287,4 +287,27 @@ TEST_F(SkewedHashJoinTest, FewerThanTwelveBlocksAtTheFirstRepartitioningAreAMemo
     join->Close();
 }
 
+// A cancel during the first repartitioning ends the statement with the
+// cancel error; Close then gives every byte back and leaves no spill file.
+TEST_F(SkewedHashJoinTest, ACancelDuringTheFirstRepartitioningEndsTheJoinCleanly)
+{
+    AutoPtr<ETConditionedJoin> join = Join(AE_FULL_OUTER_JOIN);
+    const uint64_t memory = join->GetRequiredMemory();
+    ASSERT_EQ(memory, join->Assign(memory));
+    join->Open(ETRelationalExpr::Context());
+    m_isCanceled = true;
+    try
+    {
+        join->Move(ETMoveRequest(Tavro::DSI::DSI_DIR_NEXT, 1));
+        ADD_FAILURE() << "not canceled";
+    }
+    catch (const Tavro::SQLEngine::SESqlEngineException& e)
+    {
+        EXPECT_EQ(Tavro::Support::DIAG_OPER_CANCELED, e.GetStateKey());
+    }
+    m_agent.m_recycled.clear();
+    join->Close();
+    EXPECT_EQ(memory, m_agent.Total());
+}
+
 } // namespace
