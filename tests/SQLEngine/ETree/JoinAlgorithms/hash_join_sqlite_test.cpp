@@ -16,6 +16,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/ETree/Value/ETValueList.h"
+#include "SQLEngine/SESqlEngineException.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,18 @@ TEST_F(SkewedHashJoinTest, ACancelDuringTheFirstRepartitioningEndsTheJoinCleanly
     m_agent.m_recycled.clear();
     join->Close();
     EXPECT_EQ(memory, m_agent.Total());
+}
+
+// Long data is never a hash key: refused when the join is built.
+TEST_F(SkewedHashJoinTest, ALongDataKeyIsRefusedAtConstruction)
+{
+    const std::vector<int16_t> longKey = {SQL_LONGVARCHAR, SQL_INTEGER};
+    DescribedRelation left(longKey, {});
+    DescribedRelation right(longKey, {});
+    EXPECT_TRUE(FerrowTest::RaisesA<SEInvalidOperationException>([&] {
+        AutoPtr<HybridHashJoinAlgorithm> join(
+            NewHashJoin(m_memory, &left, &right, {0}, AE_INNER_JOIN, m_engine->GetContext(), m_functors, m_isCanceled));
+    }));
 }
 
 } // namespace
