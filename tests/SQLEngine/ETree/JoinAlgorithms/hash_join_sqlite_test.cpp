@@ -14,6 +14,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HashBuckets.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/IJoinUnit.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/ETree/Value/ETValueList.h"
 #include "SQLEngine/SESqlEngineException.h"
@@ -321,6 +322,32 @@ TEST_F(SkewedHashJoinTest, ALongDataKeyIsRefusedAtConstruction)
         AutoPtr<HybridHashJoinAlgorithm> join(
             NewHashJoin(m_memory, &left, &right, {0}, AE_INNER_JOIN, m_engine->GetContext(), m_functors, m_isCanceled));
     }));
+}
+
+// The first pair (both whole inputs) is always repartitioned, the right
+// input held for a left outer join and the left one otherwise, so that the
+// preserved side of a left or full join is the streamed master.
+TEST_F(SkewedHashJoinTest, TheFirstPairHoldsTheRightInputOnlyForALeftJoin)
+{
+    for (const auto& kind : KINDS)
+    {
+        SCOPED_TRACE(kind.second);
+        DescribedRelation left(KEY_TAG, m_left);
+        DescribedRelation right(KEY_TAG, m_right);
+        AutoPtr<HybridHashJoinAlgorithm> join(
+            NewHashJoin(m_memory, &left, &right, {0}, kind.first, m_engine->GetContext(), m_functors, m_isCanceled));
+        join->RegisterManagerAgent(&m_agent);
+        join->Assign(join->GetRequiredMemory());
+        join->Open(Tavro::DSI::DSI_FORWARD_ONLY);
+        std::pair<IJoinUnit*, IJoinUnit*> units(nullptr, nullptr);
+        ASSERT_TRUE(join->LoadNextJoinUnit(units));
+        EXPECT_EQ(AE_LEFT_OUTER_JOIN == kind.first, join->IsMasterJoinUnitOnLeft());
+        EXPECT_FALSE(join->IsFallingBack());
+        // Every block but the master's (one per bucket and its cache) is
+        // lent to the slave.
+        EXPECT_EQ(0u, join->GetAvailableBlocks());
+        join->CloseRelations();
+    }
 }
 
 } // namespace
