@@ -121,12 +121,18 @@ bool Partition::CanRepartition() const
     {
         return true;
     }
+    // The share is of the bytes the histogram counted (the rows' own
+    // bytes): the partition's size also counts each block's bookkeeping, and
+    // against it no bucket could ever reach the limit, so a pair of one
+    // repeated key would be repartitioned for ever.
     int64_t largest = -1;
+    uint64_t counted = 0;
     for (const uint64_t bytes : m_hashHistogram)
     {
         largest = std::max(largest, static_cast<int64_t>(bytes));
+        counted += bytes;
     }
-    const auto limit = static_cast<int64_t>(static_cast<float>(m_partitionSize) * 0.75f);
+    const auto limit = static_cast<int64_t>(static_cast<float>(counted) * 0.75f);
     return largest < limit;
 }
 

@@ -9,6 +9,7 @@
 // states (buckets joined at once and spilled, keep mode's outer rows once,
 // cancellation at a flush).
 #include "join_testing.h"
+#include "memory_context_testing.h"
 
 #include "DSI/IColumn.h"
 #include "SQLEngine/ETKeySet.h"
@@ -17,7 +18,10 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HHRelationalDataSource.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HashRowView.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/JoinLongDataCache.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MasterPartitionState.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBFallBackJoinAlgorithm.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/NBJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/RepartitionStates.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
 #include "SQLEngine/SESqlEngineException.h"
@@ -924,6 +928,127 @@ TEST_F(RepartitionTest, ACanceledStatementEndsAtTheNextFlush)
     EXPECT_LE(1u, state.GetMemoryUsageInBlock());
     EXPECT_GE(4u, state.GetMemoryUsageInBlock());
     small.m_relation.Close();
+}
+
+} // namespace
+
+namespace {
+
+// Pairs that hashing cannot split joined by the nested block fallback: the
+// rows of a partition share a hash, not a key, so only the key filters keep
+// the right pairs.
+const std::vector<int16_t> TWO_INTS = {SQL_INTEGER, SQL_INTEGER};
+
+class FallBackTest : public RepartitionTest
+{
+protected:
+    FallBackTest() : m_engine(Engine()) { m_engine->CreateContext(); }
+
+    AutoPtr<NBFallBackJoinAlgorithm> FallBack(Partition& io_left, Partition& io_right, AEJoinType in_joinType)
+    {
+        return AutoPtr<NBFallBackJoinAlgorithm>(new NBFallBackJoinAlgorithm(
+            m_memory, io_left.GetDataSource(), io_right.GetDataSource(), in_joinType, ROW_SIZE, ROW_SIZE,
+            m_file->GetBlockSize(false), m_engine->GetSharedContext().Get(), &m_functors, m_isCanceled));
+    }
+
+    // The fallback driven by a conditioned join whose operands only name
+    // the columns.
+    OracleRows RunFallBack(AutoPtr<NBFallBackJoinAlgorithm> in_fallBack, const Input& in_left, const Input& in_right,
+                           uint64_t in_memory)
+    {
+        FallBackAgentImpl agent;
+        in_fallBack->RegisterManagerAgent(&agent);
+        in_fallBack->Assign(in_memory);
+        ETConditionedJoin join(AutoPtr<ETBooleanExpr>(),
+                               AutoPtr<ETRelationalExpr>(new DescribedRelation(in_left.m_types, {})),
+                               AutoPtr<ETRelationalExpr>(new DescribedRelation(in_right.m_types, {})),
+                               AutoPtr<IJoinAlgorithmAdapter>(in_fallBack.Detach()), m_isCanceled);
+        std::vector<int16_t> types = in_left.m_types;
+        types.insert(types.end(), in_right.m_types.begin(), in_right.m_types.end());
+        return RunToEnd(join, types);
+    }
+
+    // Keys of few values, a NULL key every 17 rows, and a serial number
+    // (an integer: a full outer join copies its master rows into a table
+    // sized by the columns' metadata).
+    static std::vector<FakeRelation::Row> KeyedRows(int32_t in_count, int32_t in_modulus)
+    {
+        std::vector<FakeRelation::Row> rows;
+        for (int32_t i = 0; i < in_count; ++i)
+        {
+            rows.push_back({(0 == i % 17) ? TestCell::Null() : TestCell::Int32((i * 7) % in_modulus),
+                            TestCell::Int32(i)});
+        }
+        return rows;
+    }
+
+    static void Load(FerrowTest::SqliteOracle& io_sqlite, const char* in_table, Input& io_input)
+    {
+        io_sqlite.Execute(std::string("CREATE TABLE ") + in_table + " (a INTEGER, b INTEGER)");
+        io_input.m_relation.Open(ETRelationalExpr::Context());
+        while (io_input.m_relation.Move(Next()))
+        {
+            io_sqlite.Execute(std::string("INSERT INTO ") + in_table + " VALUES (" +
+                              Text(io_input.m_relation, 0, SQL_INTEGER) + ", " +
+                              Text(io_input.m_relation, 1, SQL_INTEGER) + ")");
+        }
+        io_input.m_relation.Close();
+    }
+
+    std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
+    FerrowTest::TestMemoryContext m_memory;
+};
+
+TEST_F(FallBackTest, KeyFiltersGiveEveryJoinTypeOverOnePartitionOfManyKeys)
+{
+    const AEJoinType types[] = {AE_INNER_JOIN, AE_LEFT_OUTER_JOIN, AE_RIGHT_OUTER_JOIN, AE_FULL_OUTER_JOIN};
+    for (size_t kind = 0; kind < JOIN_KINDS.size(); ++kind)
+    {
+        // A few keys heavily repeated, and NULL keys, all in one partition
+        // per side; pages of 40 rows so the slave takes several blocks.
+        Input left(TWO_INTS, KeyedRows(400, 5), {0});
+        Input right(TWO_INTS, KeyedRows(300, 7), {0});
+        FerrowTest::SqliteOracle sqlite;
+        Load(sqlite, "l", left);
+        Load(sqlite, "r", right);
+        RowHasher hasher(16, 0, true);
+        AutoPtr<Partition> leftPart = Spill(left, hasher, 40);
+        AutoPtr<Partition> rightPart = Spill(right, hasher, 40);
+        AutoPtr<NBFallBackJoinAlgorithm> fallBack = FallBack(*leftPart, *rightPart, types[kind]);
+        fallBack->AddFilter(0, 0, SE_COMP_EQ);
+        EXPECT_EQ(1u, fallBack->GetFilterCount());
+        // Two page buffers and room for a few slave blocks of rows.
+        const uint64_t memory = fallBack->GetRequiredMemory() + 4 * m_file->GetBlockSize(false);
+        const OracleRows rows = RunFallBack(std::move(fallBack), left, right, memory);
+        EXPECT_EQ("", FerrowTest::DescribeDifference(rows, sqlite.Query(std::string("SELECT l.*, r.* FROM l ") +
+                                                                        JOIN_KINDS[kind].m_join + " r ON l.a = r.a")))
+            << JOIN_KINDS[kind].m_join;
+        leftPart->Destroy();
+        rightPart->Destroy();
+    }
+}
+
+TEST_F(FallBackTest, OnlyEqualityIsAFilterAndThePageBuffersAreRequiredOnTop)
+{
+    Input left(INT_TEXT, Rows(10, 3, "l"), {0});
+    Input right(INT_TEXT, Rows(10, 3, "r"), {0});
+    RowHasher hasher(16, 0, true);
+    AutoPtr<Partition> leftPart = Spill(left, hasher, 40);
+    AutoPtr<Partition> rightPart = Spill(right, hasher, 40);
+    {
+        AutoPtr<NBFallBackJoinAlgorithm> fallBack = FallBack(*leftPart, *rightPart, AE_INNER_JOIN);
+        EXPECT_TRUE(FerrowTest::RaisesA<SEInvalidArgumentException>([&] { fallBack->AddFilter(0, 0, SE_COMP_LT); }));
+        EXPECT_EQ(0u, fallBack->GetFilterCount());
+        NBJoinAlgorithm alone(m_memory, leftPart->GetDataSource(), rightPart->GetDataSource(), AE_INNER_JOIN,
+                              m_isCanceled);
+        EXPECT_EQ(alone.GetRequiredMemory() + 2 * static_cast<uint64_t>(m_file->GetBlockSize(false)),
+                  fallBack->GetRequiredMemory());
+    }
+    // The fallback lives on what the hash join lends it.
+    FallBackAgentImpl agent;
+    EXPECT_EQ(0u, agent.Require(1 << 20));
+    leftPart->Destroy();
+    rightPart->Destroy();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine_testing.h"
 #include "join_testing.h"
 
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/HashBuckets.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/PowerOfTwo.h"
@@ -259,6 +260,33 @@ TEST(SmallestLargerPowerOfTwoTest, IsStrictlyGreaterAndAtLeastTwo)
     for (const auto& c : cases)
     {
         EXPECT_EQ(c.second, Tavro::SQLEngine::SmallestLargerPowerOfTwo(c.first)) << c.first;
+    }
+}
+
+// The fan-out of a repartitioning by the blocks it has, beside the rounding
+// it uses; fewer blocks than the join's minimum are refused as a memory
+// error, not ended on.
+TEST(SmallestLargerPowerOfTwoTest, TheFanOutGrowsWithTheRootOfTheBlocks)
+{
+    const std::vector<std::pair<uint64_t, uint64_t>> buckets = {{12, 4},   {20, 4},     {27, 8},    {50, 16},
+                                                                {100, 16}, {256, 32},   {1000, 64}, {4096, 128},
+                                                                {100000, 512}};
+    for (const auto& c : buckets)
+    {
+        EXPECT_EQ(c.second, Tavro::SQLEngine::CalculateNumHashBuckets(c.first)) << c.first;
+    }
+    for (const uint64_t blocks : {uint64_t(0), uint64_t(11)})
+    {
+        try
+        {
+            Tavro::SQLEngine::CalculateNumHashBuckets(blocks);
+            ADD_FAILURE() << blocks << " blocks accepted";
+        }
+        catch (const Tavro::SQLEngine::SESqlEngineException& e)
+        {
+            EXPECT_EQ(Tavro::Support::DIAG_MEM_ALLOC_ERR, e.GetStateKey()) << blocks;
+            EXPECT_EQ("MemAllocErr", e.GetMessageKeyOrText().GetAsUTF8()) << blocks;
+        }
     }
 }
 
