@@ -5,10 +5,14 @@
 #include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 
+#include <thrift-generated/ThriftHive.h>
+
 #include "Support/Exceptions/InternalErrors.h"
 
 namespace Tavro {
 namespace Drune {
+
+class DruneHS1AutoQueryExecutionContext;
 
 class DruneThriftHiveClient : public IDruneHiveClient
 {
@@ -27,7 +31,10 @@ public:
                                                             _DruneResultSetSchema* in_schema,
                                                             const std::string* in_untranslatedQuery) override;
 
-    // execute, then clean unless DisableHS1QueryCleanup.
+    // execute (the untranslated text after a syntax or semantic refusal of
+    // the translated one, one reconnect and retry after a transport error),
+    // then getSchema, the result columns and one retriever per column. The
+    // context's destruction sends clean.
     void Execute(DruneQueryExecutionContext& in_context) override;
 
     // HiveServer1 reports neither: empty.
@@ -54,18 +61,26 @@ public:
     void ParseCurrentRow(DruneQueryExecutionContext& io_context) override;
 #include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
 
-    // The schema of HiveServer1 results is not read yet.
-    DSI::IColumns* GetResultSetSchema(DruneQueryExecutionContext&) override
-    {
-        TAVROTHROW_INVALID_OPR(::Tavro::Support::tavro_wstring("GetResultSetSchema"));
-    }
-    bool GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext&) override
-    {
-        TAVROTHROW_INVALID_OPR(::Tavro::Support::tavro_wstring("GetResultSetSchemaWithLimitZeroQuery"));
-    }
+    // The columns getSchema reported; a statement not yet run is run to
+    // learn them.
+    DSI::IColumns* GetResultSetSchema(DruneQueryExecutionContext& io_context) override;
+    // HiveServer1 statements are described by running them: never.
+    bool GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext&) override { return false; }
 
 private:
     Apache::Hadoop::Hive::ThriftHiveIf& GetBackendCxn();
+
+    void ExecuteWithConnRetry(DruneHS1AutoQueryExecutionContext& io_context);
+    void ExecuteWithFallback(DruneHS1AutoQueryExecutionContext& io_context);
+    bool IsFallbackDue(const DruneHS1AutoQueryExecutionContext& in_context,
+                       const Apache::Hadoop::Hive::HiveServerException& in_refusal) const;
+    void ReadResultSchema(DruneHS1AutoQueryExecutionContext& io_context);
+    void PrepareCurrentRow(DruneQueryExecutionContext& io_context);
+    void CreateDataRetrievers(DruneQueryExecutionContext& io_context);
+    // fetchN into the buffer, re-executing once when the connection failed
+    // before any row was read.
+    void FetchWithConnRetry(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context);
+    void FetchBatch(DruneRowSetBuffer& io_buffer);
 
     Support::AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> m_backendCxn;
 };
