@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace Tavro {
 namespace Drune {
@@ -478,6 +479,37 @@ void DruneThriftHiveClient::ParseCurrentRow(DruneQueryExecutionContext& io_conte
     {
         current.m_cellInfos[column] = DruneResultSetCurrentRowContext::CellInfo(HIVE_COLUMN_NULL_VALUE_STR, 4);
     }
+}
+
+void DruneThriftHiveClient::AddSysEnvTableRowTorBuffer(const std::string& in_key, const std::string& in_value,
+                                                       DruneRowSetBuffer& io_buffer)
+{
+    io_buffer.m_rowStrings.push_back(in_key + "=" + in_value);
+}
+
+void DruneThriftHiveClient::GetTableSchema(DSI::DSIResultSetColumns& out_columns, const tavro_wstring& in_catalog,
+                                           const std::string&, const tavro_wstring& in_schema,
+                                           const tavro_wstring& in_table, DruneColumnRemarkMap*)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetTableSchema");
+    const std::string catalog = in_catalog.GetAsUTF8();
+    const std::string schema = in_schema.GetAsUTF8();
+    const std::string table = in_table.GetAsUTF8();
+    if (0 != strcasecmp(schema.c_str(), SYS_ENV_SCHEMA) || 0 != strcasecmp(table.c_str(), SYS_ENV_TABLE))
+    {
+        TAVROTHROW_INVALID_OPR(tavro_wstring("GetTableSchema"));
+    }
+    for (const char* name : {SYS_ENV_KEY_COLUMN_NAME, SYS_ENV_VALUE_COLUMN_NAME})
+    {
+        out_columns.AddColumn(
+            DruneHiveResultSetUtilities::CreateSelectColumn(catalog, schema, table, name, "STRING", *m_log, *m_settings)
+                .Detach());
+    }
+}
+
+void DruneThriftHiveClient::PrepareSysEnvResultBufferForDataRetrieval(DruneRowSetBuffer&, DruneQueryExecutionContext&)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "PrepareSysEnvResultBufferForDataRetrieval");
 }
 
 void DruneThriftHiveClient::Connect()

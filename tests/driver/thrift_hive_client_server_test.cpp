@@ -52,14 +52,22 @@ protected:
     ThriftHiveClientServerTest()
     {
         std::signal(SIGPIPE, SIG_IGN);
-        ServerOptions options;
-        options.hiveServer1 = true;
-        m_server = std::make_unique<HS2Server>(std::move(options));
         m_settings.m_host = "127.0.0.1";
-        m_settings.m_port = static_cast<uint16_t>(m_server->Start());
         m_settings.m_serverType = 1;
         m_settings.m_transportMode = Tavro::ThriftExtension::TE_TRANSPORT_BINARY;
         m_settings.m_socketTimeout = 30;
+        Start(ServerOptions());
+    }
+
+    // A new server of these options (HiveServer1 always), with a client
+    // connected to it.
+    void Start(ServerOptions in_options)
+    {
+        m_client.reset();
+        m_pool.reset();
+        in_options.hiveServer1 = true;
+        m_server = std::make_unique<HS2Server>(std::move(in_options));
+        m_settings.m_port = static_cast<uint16_t>(m_server->Start());
         m_pool = std::make_unique<DruneHiveCxnPool>(m_settings, m_log, m_credentials, CurrentDatabase());
         m_client = std::make_unique<DruneThriftHiveClient>(m_log, m_settings, m_listener, nullptr, *m_pool);
         // The connection and its preparation come first, outside the calls
@@ -145,6 +153,20 @@ TEST_F(ThriftHiveClientServerTest, ExecutionReadsTheSchemaAndFetchesInBatchesUnt
     EXPECT_EQ((std::vector<std::string>{std::string("execute ") + SEED_QUERY, "getSchema", "fetchN", "fetchN",
                                         "fetchN"}),
               CallsSinceConnect());
+}
+
+TEST_F(ThriftHiveClientServerTest, AShortBatchIsNotTheEnd)
+{
+    // The server answers fewer rows than asked: only an empty batch ends.
+    ServerOptions options;
+    options.hs1BatchRows = 1;
+    Start(options);
+    std::unique_ptr<DruneQueryExecutionContext> context = Context(SEED_QUERY);
+    m_client->Execute(*context);
+    size_t batches = 0;
+    EXPECT_EQ(2u, ReadAllRows(*context, &batches).size());
+    EXPECT_EQ(2u, batches);
+    EXPECT_EQ(3u, m_server->CallCount("fetchN"));
 }
 
 TEST_F(ThriftHiveClientServerTest, ARefusedTranslationFallsBackToTheTextAsWritten)

@@ -59,7 +59,45 @@ public:
     // views of the line, one per column; missing trailing cells are "NULL",
     // cells beyond the last column are ignored.
     void ParseCurrentRow(DruneQueryExecutionContext& io_context) override;
-#include "driver/HiveClient/DruneHiveClientOperationsNotBuilt.inc"
+    // A system-environment row is one text line, the key, "=" and the value,
+    // split again by ParseCurrentRow.
+    void AddSysEnvTableRowTorBuffer(const std::string& in_key, const std::string& in_value,
+                                    DruneRowSetBuffer& io_buffer) override;
+    // The system-environment table's two text columns, which every
+    // connection reads; other tables are described by the catalog code,
+    // still to come.
+    void GetTableSchema(DSI::DSIResultSetColumns& out_columns, const Support::tavro_wstring& in_catalog,
+                        const std::string& in_currentCatalog, const Support::tavro_wstring& in_schema,
+                        const Support::tavro_wstring& in_table, DruneColumnRemarkMap* io_remarks) override;
+    // The lines need nothing more before they are read.
+    void PrepareSysEnvResultBufferForDataRetrieval(DruneRowSetBuffer& io_buffer,
+                                                   DruneQueryExecutionContext& io_context) override;
+
+// The catalog operations are still to come: they raise the invalid-operation
+// error; the three built above are left out.
+_Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wunused-parameter\"")
+#define DRUNE_HS1_PENDING(returnType, name, parameters)                       \
+    returnType name parameters override                                      \
+    {                                                                         \
+        TAVROTHROW_INVALID_OPR(::Tavro::Support::tavro_wstring(#name));       \
+    }
+#define DRUNE_HS1_BUILT(returnType, name, parameters)
+#define DRUNE_HS1_AddSysEnvTableRowTorBuffer DRUNE_HS1_BUILT
+#define DRUNE_HS1_PrepareSysEnvResultBufferForDataRetrieval DRUNE_HS1_BUILT
+#define DRUNE_HS1_GetCatalogs DRUNE_HS1_PENDING
+#define DRUNE_HS1_GetColumns DRUNE_HS1_PENDING
+#define DRUNE_HS1_GetForeignKeys DRUNE_HS1_PENDING
+#define DRUNE_HS1_GetFunctions DRUNE_HS1_PENDING
+#define DRUNE_HS1_GetPrimaryKeys DRUNE_HS1_PENDING
+#define DRUNE_HS1_GetSchemaNames DRUNE_HS1_PENDING
+#define DRUNE_HS1_GetTables DRUNE_HS1_PENDING
+#define DRUNE_HS1_GetTableSchema DRUNE_HS1_BUILT
+#define DRUNE_CLIENT_OPERATION(returnType, name, parameters) DRUNE_HS1_##name(returnType, name, parameters)
+#include "driver/HiveClient/DruneHiveClientPendingOperations.def"
+#undef DRUNE_CLIENT_OPERATION
+#undef DRUNE_HS1_PENDING
+#undef DRUNE_HS1_BUILT
+_Pragma("GCC diagnostic pop")
 
     // The columns getSchema reported; a statement not yet run is run to
     // learn them.
