@@ -3,6 +3,7 @@
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneCurrentRowPreparation.h"
 #include "driver/HiveClient/DruneHS1AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneResultSetCurrentRowContext.h"
 #include "driver/HiveClient/DruneHS1DataRetriever.h"
@@ -112,7 +113,7 @@ void DruneThriftHiveClient::Execute(DruneQueryExecutionContext& in_context)
     {
         ReadResultSchema(context);
     }
-    PrepareCurrentRow(context);
+    PrepareCurrentRowContext(context);
     if (context.m_dataRetrievers.empty())
     {
         CreateDataRetrievers(context);
@@ -233,29 +234,6 @@ void DruneThriftHiveClient::ReadResultSchema(DruneHS1AutoQueryExecutionContext& 
     schema.m_columns = schema.m_ownedColumns.Get();
     schema.m_isFromExecution = true;
     io_context.m_hiveSchema = std::move(reply);
-}
-
-void DruneThriftHiveClient::PrepareCurrentRow(DruneQueryExecutionContext& io_context)
-{
-    if (io_context.m_currentRowContext.IsNull())
-    {
-        io_context.m_currentRowContext.Attach(new DruneResultSetCurrentRowContext());
-    }
-    DruneResultSetCurrentRowContext& row = *io_context.m_currentRowContext;
-    if (row.m_isPrepared)
-    {
-        return;
-    }
-    DSI::IColumns* columns = io_context.m_resultSetSchema->m_columns;
-    const uint16_t count = nullptr == columns ? 0 : columns->GetColumnCount();
-    row.m_columnCount = count;
-    row.m_cellInfos.resize(count);
-    row.m_columnSqlTypes.clear();
-    for (uint16_t i = 0; i < count; ++i)
-    {
-        row.m_columnSqlTypes.push_back(columns->GetColumn(i)->GetMetadata()->GetTDWType());
-    }
-    row.m_isPrepared = true;
 }
 
 void DruneThriftHiveClient::CreateDataRetrievers(DruneQueryExecutionContext& io_context)

@@ -113,7 +113,6 @@ private:
     bool IsFallbackDue(const DruneHS1AutoQueryExecutionContext& in_context,
                        const Apache::Hadoop::Hive::HiveServerException& in_refusal) const;
     void ReadResultSchema(DruneHS1AutoQueryExecutionContext& io_context);
-    void PrepareCurrentRow(DruneQueryExecutionContext& io_context);
     void CreateDataRetrievers(DruneQueryExecutionContext& io_context);
     // fetchN into the buffer, re-executing once when the connection failed
     // before any row was read.
