@@ -10,6 +10,7 @@
 #include "driver/Core/DruneDriver.h"
 #include "driver/HiveClient/DruneHS1DataRetriever.h"
 #include "driver/HiveClient/DruneHiveCxnPool.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 #include "driver/HiveClient/DruneThriftHiveClient.h"
 
@@ -23,6 +24,7 @@
 #include "typed_data_singletons.h"
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include <cstdlib>
 #include <cstring>
