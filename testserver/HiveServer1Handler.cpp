@@ -105,7 +105,12 @@ void HiveServer1Handler::fetchN(std::vector<std::string>& rows, const std::int32
 {
     Begin("fetchN");
     rows.clear();
-    const std::size_t wanted = numRows > 0 ? static_cast<std::size_t>(numRows) : 0;
+    std::size_t wanted = numRows > 0 ? static_cast<std::size_t>(numRows) : 0;
+    const int cap = m_state.Options().hs1BatchRows;
+    if (cap > 0)
+    {
+        wanted = std::min(wanted, static_cast<std::size_t>(cap));
+    }
     while (rows.size() < wanted && m_nextRow < m_lastResult.rows.size())
     {
         rows.push_back(RowText(m_nextRow++));

@@ -178,6 +178,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.seedTables = false;
         else if (argument == "--hive-server-1")
             options.hiveServer1 = true;
+        else if (argument == "--hs1-batch-rows")
+            options.hs1BatchRows = ToInt(value(), argument);
         else if (argument == "--running-polls")
             options.runningPolls = ToInt(value(), argument);
         else if (argument == "--final-state")
@@ -246,6 +248,7 @@ std::string Usage()
            "  --hdfs-directory DIR   where LOAD DATA INPATH reads HDFS paths (a WebHDFS\n"
            "                         emulator's file store)\n"
            "  --hive-server-1        serve HiveServer1's ThriftHive instead of TCLIService\n"
+           "  --hs1-batch-rows N     HiveServer1 fetchN answers at most N rows (0: as asked)\n"
            "  --running-polls N      asynchronous operations report RUNNING_STATE to N polls\n"
            "  --final-state STATE    and then this state (default FINISHED_STATE)\n"
            "  --no-direct-results    answer no direct results, even when asked\n"

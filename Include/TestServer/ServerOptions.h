@@ -98,6 +98,9 @@ struct ServerOptions
     // Serve HiveServer1's ThriftHive service instead of
     // TCLIService, over the binary transport; each connection is a session.
     bool hiveServer1 = false;
+    // A HiveServer1 fetchN answers at most this many rows, as a server with
+    // a smaller batch does; 0 answers as many as asked.
+    int hs1BatchRows = 0;
     // Arrow results, for statements whose request can read them
     // (canReadArrowResult; LZ4 frames when canDecompressLZ4Result too): rows
     // per inline batch, and TIMESTAMP as text or as time64 in microseconds.

@@ -1,4 +1,8 @@
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
+#include "driver/HiveClient/DruneCurrentRowPreparation.h"
+
+#include "DSI/IColumn.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Tavro {
 namespace Drune {
@@ -32,6 +36,29 @@ DruneQueryExecutionContext::DruneQueryExecutionContext(const DruneStatement* in_
 // columns), the untranslated query, the current-row context, then the
 // retrievers in list order.
 DruneQueryExecutionContext::~DruneQueryExecutionContext() = default;
+
+void PrepareCurrentRowContext(DruneQueryExecutionContext& io_context)
+{
+    if (io_context.m_currentRowContext.IsNull())
+    {
+        io_context.m_currentRowContext.Attach(new DruneResultSetCurrentRowContext());
+    }
+    DruneResultSetCurrentRowContext& row = *io_context.m_currentRowContext;
+    if (row.m_isPrepared)
+    {
+        return;
+    }
+    DSI::IColumns* columns = io_context.m_resultSetSchema->m_columns;
+    const uint16_t count = nullptr == columns ? 0 : columns->GetColumnCount();
+    row.m_columnCount = count;
+    row.m_cellInfos.resize(count);
+    row.m_columnSqlTypes.clear();
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        row.m_columnSqlTypes.push_back(columns->GetColumn(i)->GetMetadata()->GetTDWType());
+    }
+    row.m_isPrepared = true;
+}
 
 } // namespace Drune
 } // namespace Tavro

@@ -7,6 +7,7 @@
 #include "driver/Core/DruneSettings.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneFetchHeartbeatHandler.h"
+#include "driver/HiveClient/DruneCurrentRowPreparation.h"
 #include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneSSPropertyManager.h"
 #include "driver/HiveClient/DruneSessionManager.h"
@@ -173,25 +174,7 @@ void DruneTCLIServiceClient::ForgetResultSchema(DruneHS2AutoQueryExecutionContex
 
 void DruneTCLIServiceClient::PrepareExecutionContextAfterExection(DruneHS2AutoQueryExecutionContext& io_context)
 {
-    if (io_context.m_currentRowContext.IsNull())
-    {
-        io_context.m_currentRowContext.Attach(new DruneResultSetCurrentRowContext());
-    }
-    DruneResultSetCurrentRowContext& row = *io_context.m_currentRowContext;
-    if (row.m_isPrepared)
-    {
-        return;
-    }
-    DSI::IColumns* columns = io_context.m_resultSetSchema->m_columns;
-    const uint16_t count = nullptr == columns ? 0 : columns->GetColumnCount();
-    row.m_columnCount = count;
-    row.m_cellInfos.resize(count);
-    row.m_columnSqlTypes.clear();
-    for (uint16_t i = 0; i < count; ++i)
-    {
-        row.m_columnSqlTypes.push_back(columns->GetColumn(i)->GetMetadata()->GetTDWType());
-    }
-    row.m_isPrepared = true;
+    PrepareCurrentRowContext(io_context);
 }
 
 void DruneTCLIServiceClient::SetQueryTimeout(DruneHS2AutoQueryExecutionContext& io_context)

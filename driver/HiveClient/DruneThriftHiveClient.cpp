@@ -3,9 +3,17 @@
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneCurrentRowPreparation.h"
 #include "driver/HiveClient/DruneHS1AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneResultSetCurrentRowContext.h"
+#include "driver/HiveClient/DruneHS1DataRetriever.h"
+#include "driver/HiveClient/DruneHiveResultSetUtilities.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
+
+#include "DSI/DSIResultSetColumns.h"
+#include "DSI/IColumn.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Tools/trace.h"
 
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -13,7 +21,9 @@
 
 #include <thrift-generated/ThriftHive.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace Tavro {
 namespace Drune {
@@ -29,6 +39,18 @@ const char CLASS_NAME[] = "FOThriftHiveClient";
     TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
                                        tavro_wstring("DruneThriftHiveClientError"),
                                        std::vector<tavro_wstring>{tavro_wstring(in_text)}));
+}
+
+[[noreturn]] void ThrowCommLinkFailure(const char* in_key, const char* in_text)
+{
+    TAVROTHROW(Support::ErrorException(Support::DIAG_COMM_LINK_FAILURE, DRUNE_ERROR, tavro_wstring(in_key),
+                                       std::vector<tavro_wstring>{tavro_wstring(in_text)}));
+}
+
+void RecordServerFailure(DruneRowSetBuffer& io_buffer, const std::string& in_message)
+{
+    io_buffer.m_isFetchFailed = true;
+    io_buffer.m_serverErrorMessage = in_message;
 }
 
 } // namespace
@@ -57,7 +79,7 @@ DruneQueryExecutionContext* DruneThriftHiveClient::CreateQueryExecutionContext(
     const DruneStatement* in_statement, _DruneResultSetSchema* in_schema, const std::string* in_untranslatedQuery)
 {
     return new DruneHS1AutoQueryExecutionContext(in_query, in_statement, in_cancelFlag, in_isExecuteOnly, in_schema,
-                                                 in_untranslatedQuery);
+                                                 in_untranslatedQuery, m_backendCxn, *m_settings);
 }
 
 void DruneThriftHiveClient::Execute(DruneQueryExecutionContext& in_context)
@@ -67,14 +89,129 @@ void DruneThriftHiveClient::Execute(DruneQueryExecutionContext& in_context)
     {
         return;
     }
+    DruneHS1AutoQueryExecutionContext& context = dynamic_cast<DruneHS1AutoQueryExecutionContext&>(in_context);
     try
     {
-        Apache::Hadoop::Hive::ThriftHiveIf& cxn = GetBackendCxn();
-        cxn.execute(in_context.GetStatement());
-        if (!m_settings->m_disableHS1QueryCleanup)
+        ExecuteWithConnRetry(context);
+    }
+    catch (Support::ErrorException& e)
+    {
+        if (!context.m_isSysEnvTableQuery)
         {
-            cxn.clean();
+            throw;
         }
+        // The system table only refines what the connection knows of the
+        // server: without it the connection goes on.
+        TAVRO_TRACE(2, "Error occured while executing query for system table: %s",
+                    e.GetMessageText(nullptr, "en-US").GetAsUTF8().c_str());
+    }
+    if (context.m_isExecuteOnly)
+    {
+        return;
+    }
+    if (!context.m_isSysEnvTableQuery)
+    {
+        ReadResultSchema(context);
+    }
+    PrepareCurrentRowContext(context);
+    if (context.m_dataRetrievers.empty())
+    {
+        CreateDataRetrievers(context);
+    }
+}
+
+bool DruneThriftHiveClient::IsFallbackDue(const DruneHS1AutoQueryExecutionContext& in_context,
+                                          const Apache::Hadoop::Hive::HiveServerException& in_refusal) const
+{
+    if (m_settings->m_disableTranslatedToOriginalQueryFallback || in_context.m_untranslatedQuery.IsNull())
+    {
+        return false;
+    }
+    // Hive numbers its syntax and semantic-analysis errors 10000 to 19999;
+    // other servers say so only through the state 42000.
+    const bool isAnalysisError = 10000 <= in_refusal.errorCode && in_refusal.errorCode <= 19999;
+    return isAnalysisError || 42000 == std::strtoul(in_refusal.SQLState.c_str(), nullptr, 10);
+}
+
+void DruneThriftHiveClient::ExecuteWithFallback(DruneHS1AutoQueryExecutionContext& io_context)
+{
+    try
+    {
+        GetBackendCxn().execute(io_context.GetStatement());
+    }
+    catch (const Apache::Hadoop::Hive::HiveServerException& e)
+    {
+        if (!IsFallbackDue(io_context, e))
+        {
+            throw;
+        }
+        m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithFallback",
+                        "Hive returned semantic analysis error ---%s--- while executing translated query ---%s---. "
+                        "Now execute the fall back query: %s",
+                        e.message.c_str(), io_context.GetStatement().c_str(), io_context.m_untranslatedQuery->c_str());
+        io_context.UseUntranslatedQuery();
+        GetBackendCxn().execute(io_context.GetStatement());
+    }
+}
+
+void DruneThriftHiveClient::ExecuteWithConnRetry(DruneHS1AutoQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithConnRetry");
+    try
+    {
+        try
+        {
+            ExecuteWithFallback(io_context);
+        }
+        catch (apache::thrift::transport::TTransportException& e)
+        {
+            TAVRO_TRACE(3, "TTransportException: %s", e.what());
+            m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithConnRetry", "TTransportException: %s",
+                            e.what());
+            Reconnect(e, false);
+            // Once: a second transport failure is reported as it is.
+            ExecuteWithFallback(io_context);
+        }
+        io_context.m_hasExecuted = true;
+    }
+    catch (const Support::ErrorException&)
+    {
+        throw;
+    }
+    catch (const Apache::Hadoop::Hive::HiveServerException& e)
+    {
+        ThrowClientError(e.message);
+    }
+    catch (const Apache::Hadoop::Hive::UnknownTableException& e)
+    {
+        ThrowClientError(e.message);
+    }
+    catch (const apache::thrift::TException& e)
+    {
+        ThrowClientError(e.what());
+    }
+    catch (...)
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                           tavro_wstring("DruneExecuteQueryError"),
+                                           std::vector<tavro_wstring>{tavro_wstring(io_context.GetStatement())}));
+    }
+}
+
+void DruneThriftHiveClient::ReadResultSchema(DruneHS1AutoQueryExecutionContext& io_context)
+{
+    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
+    // Read at every execution: a table may have changed between two runs of
+    // a prepared statement, and the retrievers follow the columns read now.
+    io_context.m_dataRetrievers.DeleteClear();
+    if (!io_context.m_currentRowContext.IsNull())
+    {
+        io_context.m_currentRowContext->m_isPrepared = false;
+    }
+    Support::AutoPtr<Apache::Hadoop::Hive::Schema> reply(new Apache::Hadoop::Hive::Schema());
+    try
+    {
+        GetBackendCxn().getSchema(*reply);
     }
     catch (const Apache::Hadoop::Hive::HiveServerException& e)
     {
@@ -84,7 +221,42 @@ void DruneThriftHiveClient::Execute(DruneQueryExecutionContext& in_context)
     {
         ThrowClientError(e.what());
     }
-    in_context.m_hasExecuted = true;
+    Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+    const DruneColumnNames names(m_settings->m_isServerSupportsCatalogs ? std::string() : std::string("SPARK"),
+                                 "ResultSetSchema", "ResultSetTable");
+    for (const Apache::Hadoop::Hive::FieldSchema& field : reply->fieldSchemas)
+    {
+        columns->AddColumn(DruneHiveResultSetUtilities::CreateSelectColumn(names, tavro_wstring(field.name),
+                                                                          field.type, *m_log, *m_settings)
+                               .Detach());
+    }
+    schema.m_ownedColumns = std::move(columns);
+    schema.m_columns = schema.m_ownedColumns.Get();
+    schema.m_isFromExecution = true;
+    io_context.m_hiveSchema = std::move(reply);
+}
+
+void DruneThriftHiveClient::CreateDataRetrievers(DruneQueryExecutionContext& io_context)
+{
+    DSI::IColumns* columns = io_context.m_resultSetSchema->m_columns;
+    DruneResultSetCurrentRowContext& row = *io_context.m_currentRowContext;
+    for (uint16_t i = 0; i < row.m_columnCount; ++i)
+    {
+        io_context.m_dataRetrievers.TakeOwnership(CreateHS1DataRetriever(row.m_columnSqlTypes[i],
+                                                                         *columns->GetColumn(i)->GetMetadata(),
+                                                                         m_retrieverWarningListener, row, i)
+                                                      .release());
+    }
+}
+
+DSI::IColumns* DruneThriftHiveClient::GetResultSetSchema(DruneQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetResultSetSchema");
+    if (nullptr == io_context.m_resultSetSchema->m_columns)
+    {
+        Execute(io_context);
+    }
+    return io_context.m_resultSetSchema->m_columns;
 }
 
 std::string DruneThriftHiveClient::GetServerName()
@@ -132,9 +304,90 @@ void DruneThriftHiveClient::AsyncCancelQuery(DruneQueryExecutionContext&)
                                        tavro_wstring("AsyncCancelQueryNotSupportedByHS1")));
 }
 
-bool DruneThriftHiveClient::FetchNext(DruneRowSetBuffer&, DruneQueryExecutionContext&)
+void DruneThriftHiveClient::FetchBatch(DruneRowSetBuffer& io_buffer)
 {
-    TAVROTHROW_INVALID_OPR(tavro_wstring("FetchNext"));
+    io_buffer.m_rowStrings.clear();
+    GetBackendCxn().fetchN(io_buffer.m_rowStrings, m_settings->m_rowsFetchedPerBlock);
+}
+
+void DruneThriftHiveClient::FetchWithConnRetry(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context)
+{
+    try
+    {
+        FetchBatch(io_buffer);
+    }
+    catch (apache::thrift::transport::TTransportException& e)
+    {
+        // Rows already handed on cannot be fetched again without repeating
+        // them: only a result not yet read is run again.
+        if (io_context.m_hasFetchedRows || !m_settings->m_autoReconnect)
+        {
+            TAVROTHROW(Support::ErrorException(Support::DIAG_COMM_LINK_FAILURE, DRUNE_ERROR,
+                                               tavro_wstring("DruneConnFailedWithError"),
+                                               std::vector<tavro_wstring>{tavro_wstring(e.what())}));
+        }
+        io_context.m_hasExecuted = false;
+        io_context.m_hasFetchedRows = false;
+        Execute(io_context);
+        FetchBatch(io_buffer);
+    }
+}
+
+bool DruneThriftHiveClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNext");
+    if (!io_context.m_hasExecuted)
+    {
+        io_buffer.m_hasRows = false;
+        return false;
+    }
+    // Nothing leaves: the reading thread raises what is recorded here when
+    // it next needs rows. A failed fetch has no rows, whatever the last
+    // batch had.
+    io_buffer.m_hasRows = false;
+    try
+    {
+        FetchWithConnRetry(io_buffer, io_context);
+        io_buffer.m_rowCount = static_cast<int64_t>(io_buffer.m_rowStrings.size());
+        io_buffer.m_hasRows = !io_buffer.m_rowStrings.empty();
+        io_context.m_hasFetchedRows = io_context.m_hasFetchedRows || io_buffer.m_hasRows;
+        io_context.m_hasMoreRows = io_buffer.m_hasRows;
+        io_buffer.NewRowSetFetched();
+    }
+    catch (const Support::ErrorException& e)
+    {
+        if (Support::DIAG_COMM_LINK_FAILURE == e.GetStateKey())
+        {
+            io_buffer.m_isFetchTransportError = true;
+            io_buffer.m_fetchErrorMessage = e.GetMessageKeyOrText().GetAsUTF8();
+        }
+        else
+        {
+            io_buffer.m_isUnknownFetchError = true;
+        }
+    }
+    catch (const Apache::Hadoop::Hive::HiveServerException& e)
+    {
+        RecordServerFailure(io_buffer, e.message);
+    }
+    catch (const Apache::Hadoop::Hive::UnknownTableException& e)
+    {
+        RecordServerFailure(io_buffer, e.message);
+    }
+    catch (const apache::thrift::transport::TTransportException& e)
+    {
+        io_buffer.m_isFetchTransportError = true;
+        io_buffer.m_fetchErrorMessage = e.what();
+    }
+    catch (const apache::thrift::TException& e)
+    {
+        RecordServerFailure(io_buffer, e.what());
+    }
+    catch (...)
+    {
+        io_buffer.m_isUnknownFetchError = true;
+    }
+    return io_buffer.m_hasRows;
 }
 
 void DruneThriftHiveClient::ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer)
@@ -206,14 +459,67 @@ void DruneThriftHiveClient::ParseCurrentRow(DruneQueryExecutionContext& io_conte
     }
 }
 
+void DruneThriftHiveClient::AddSysEnvTableRowTorBuffer(const std::string& in_key, const std::string& in_value,
+                                                       DruneRowSetBuffer& io_buffer)
+{
+    io_buffer.m_rowStrings.push_back(in_key + "=" + in_value);
+}
+
+void DruneThriftHiveClient::GetTableSchema(DSI::DSIResultSetColumns& out_columns, const tavro_wstring& in_catalog,
+                                           const std::string&, const tavro_wstring& in_schema,
+                                           const tavro_wstring& in_table, DruneColumnRemarkMap*)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetTableSchema");
+    const std::string catalog = in_catalog.GetAsUTF8();
+    const std::string schema = in_schema.GetAsUTF8();
+    const std::string table = in_table.GetAsUTF8();
+    if (0 != strcasecmp(schema.c_str(), SYS_ENV_SCHEMA) || 0 != strcasecmp(table.c_str(), SYS_ENV_TABLE))
+    {
+        TAVROTHROW_INVALID_OPR(tavro_wstring("GetTableSchema"));
+    }
+    for (const char* name : {SYS_ENV_KEY_COLUMN_NAME, SYS_ENV_VALUE_COLUMN_NAME})
+    {
+        out_columns.AddColumn(
+            DruneHiveResultSetUtilities::CreateSelectColumn(catalog, schema, table, name, "STRING", *m_log, *m_settings)
+                .Detach());
+    }
+}
+
+void DruneThriftHiveClient::PrepareSysEnvResultBufferForDataRetrieval(DruneRowSetBuffer&, DruneQueryExecutionContext&)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "PrepareSysEnvResultBufferForDataRetrieval");
+}
+
 void DruneThriftHiveClient::Connect()
 {
     GetBackendCxn();
 }
 
-void DruneThriftHiveClient::Reconnect(apache::thrift::transport::TTransportException&, bool)
+void DruneThriftHiveClient::Reconnect(apache::thrift::transport::TTransportException& in_cause, bool)
 {
-    TAVROTHROW_INVALID_OPR(tavro_wstring("Reconnect"));
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "Reconnect");
+    if (!m_settings->m_autoReconnect)
+    {
+        ThrowCommLinkFailure("DruneAutoReconnectNotAllowedError", in_cause.what());
+    }
+    TAVRO_TRACE(4,
+                "Attempting to reconnect because TTransportException received from backend client.                 "
+                "Error message from TTransportException: %s",
+                in_cause.what());
+    m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Reconnect",
+                    "Attempting to reconnect because TTransportException received from backend client.                 "
+                    "Error message from TTransportException: %s",
+                    in_cause.what());
+    try
+    {
+        // A failed reconnect leaves the holder empty: the next call asks the
+        // pool afresh.
+        m_backendCxn = m_cxnPool->Reconnect(std::move(m_backendCxn));
+    }
+    catch (const apache::thrift::transport::TTransportException& e)
+    {
+        ThrowCommLinkFailure("DruneReconnectFailed", e.what());
+    }
 }
 
 } // namespace Drune

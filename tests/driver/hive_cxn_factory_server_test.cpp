@@ -399,9 +399,9 @@ TEST_F(CxnFactoryServerTest, HiveServer1ConnectionsArePreparedPooledAndRunStatem
     {
         calls.push_back(record.call + (record.statement.empty() ? "" : " " + record.statement));
     }
-    // Hive 0.7 (the default) has no clean after the property statements.
+    // Hive 0.7 (the default) frees a result with no clean.
     EXPECT_EQ((std::vector<std::string>{"execute set spark.ferrow.test=1", "execute use default",
-                                        "execute CREATE TABLE hs1_made (x INT)", "clean",
+                                        "execute CREATE TABLE hs1_made (x INT)",
                                         "execute DROP TABLE no_such_table"}),
               calls);
     EXPECT_EQ(1u, pool.GetHS1CxnCount());

@@ -136,3 +136,11 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
     set_tests_properties(drune_product_fault_emulation_pyodbc_${switch} PROPERTIES TIMEOUT 120)
   endforeach()
 endif()
+# A HiveServer1 server (ferrow-hs2-server --hive-server-1, a child) through
+# isql and pyodbc with SparkServerType=1.
+if(FERROW_ISQL AND FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_hs1_end_to_end
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/hs1_end_to_end/hs1_end_to_end.sh $<TARGET_FILE:ferrow-hs2-server>
+                   $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_hs1_end_to_end PROPERTIES TIMEOUT 120)
+endif()
