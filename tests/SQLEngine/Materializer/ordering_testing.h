@@ -28,8 +28,12 @@ class OrderingQueriesFixture : public OracleQueryTest
 protected:
     explicit OrderingQueriesFixture(uint64_t in_rowCount) : m_rowCount(in_rowCount)
     {
-        AddGeneratedTable("t", {{"a", SQL_INTEGER, 0.1, 12}, {"b", SQL_INTEGER, 0.2, 6}, {"c", SQL_INTEGER, 0.1, 8},
-                                {"d", SQL_VARCHAR, 0.1, 5}, {"e", SQL_DOUBLE}},
+        AddGeneratedTable("t",
+                          {{"a", SQL_INTEGER, 0.1, 12},
+                           {"b", SQL_INTEGER, 0.2, 6},
+                           {"c", SQL_INTEGER, 0.1, 8},
+                           {"d", SQL_VARCHAR, 0.1, 5},
+                           {"e", SQL_DOUBLE}},
                           in_rowCount);
         AddGeneratedTable("u", {{"k", SQL_INTEGER, 0.1, 20}, {"v", SQL_BIGINT}}, 60, 7);
     }
@@ -71,8 +75,8 @@ protected:
             {"SELECT a, e FROM t ORDER BY e, a, b, c LIMIT 3, 7", "", true},
             {"SELECT TOP 10 PERCENT a, e FROM t ORDER BY e DESC, a, b, c",
              "SELECT a, e FROM t ORDER BY e DESC, a, b, c LIMIT " + tenth, true},
-            {"SELECT COUNT(*) FROM (SELECT TOP 12 a FROM t) AS s", "SELECT COUNT(*) FROM (SELECT a FROM t LIMIT 12) AS s",
-             false},
+            {"SELECT COUNT(*) FROM (SELECT TOP 12 a FROM t) AS s",
+             "SELECT COUNT(*) FROM (SELECT a FROM t LIMIT 12) AS s", false},
             {"SELECT COUNT(*) FROM (SELECT a FROM t LIMIT " + std::to_string(m_rowCount - 5) + ", 9) AS s", "", false},
             // A DISTINCT subquery read again for every outer row.
             {"SELECT a, c FROM t WHERE EXISTS (SELECT DISTINCT k FROM u WHERE u.k = t.c)", "", false},

@@ -119,6 +119,17 @@ protected:
         UseContextOf(*m_switchedEngines.back());
     }
 
+    // A driver's table of two INTEGER columns, as a pass-down handler
+    // answers it.
+    SharedPtr<DSIExtResultSet> DriverTable(const wchar_t* in_name)
+    {
+        const FerrowTest::MemoryColumnType integer{SQL_INTEGER};
+        m_driverTables.push_back({L"", L"", in_name, {L"x", L"y"}, {}, {integer, integer}});
+        return SharedPtr<DSIExtResultSet>(
+            new ScriptedHandlers::ScriptedResultSet(m_setup.m_connection, m_driverTables.back()));
+    }
+
+    std::deque<FerrowTest::MemoryTableData> m_driverTables;
     std::unique_ptr<FerrowTest::MemoryDataEngine> m_executorEngine;
     std::vector<std::unique_ptr<FerrowTest::MemoryDataEngine>> m_switchedEngines;
     AutoPtr<Tavro::DSI::IQueryExecutor> m_executor;
@@ -441,14 +452,8 @@ TEST_F(TreeShapesTest, AUnionAllConvertsTheOperandOfTheNarrowerType)
 TEST_F(TreeShapesTest, ADriverTakesTheSortedProjectionOfAGrouping)
 {
     ScriptedHandlers::ScriptedOperationHandlerFactory factory([](AENode*) { return std::string(); });
-    std::deque<FerrowTest::MemoryTableData> tables;
-    const FerrowTest::MemoryColumnType integer{SQL_INTEGER};
-    auto driverTable = [&](const wchar_t* in_name) {
-        tables.push_back({L"", L"", in_name, {L"x", L"y"}, {}, {integer, integer}});
-        return SharedPtr<DSIExtResultSet>(new ScriptedHandlers::ScriptedResultSet(m_setup.m_connection, tables.back()));
-    };
-    factory.m_project = ScriptedHandlers::RelationalScript{driverTable(L"projected")};
-    const SharedPtr<DSIExtResultSet> sorted = driverTable(L"sorted");
+    factory.m_project = ScriptedHandlers::RelationalScript{DriverTable(L"projected")};
+    const SharedPtr<DSIExtResultSet> sorted = DriverTable(L"sorted");
     factory.m_sort = ScriptedHandlers::SortScript{1, 0, sorted};
     m_context->SetOperationHandlerFactory(&factory);
 
@@ -490,15 +495,8 @@ TEST_F(TreeShapesTest, AGroupingKeepsItsOwnSortWhenTheDriverCannotDeliverIt)
                                {"create project", "project offer", "create sort", "sort offer"}}})
     {
         ScriptedHandlers::ScriptedOperationHandlerFactory factory([](AENode*) { return std::string(); });
-        std::deque<FerrowTest::MemoryTableData> tables;
-        const FerrowTest::MemoryColumnType integer{SQL_INTEGER};
-        auto driverTable = [&](const wchar_t* in_name) {
-            tables.push_back({L"", L"", in_name, {L"x", L"y"}, {}, {integer, integer}});
-            return SharedPtr<DSIExtResultSet>(
-                new ScriptedHandlers::ScriptedResultSet(m_setup.m_connection, tables.back()));
-        };
-        factory.m_project = ScriptedHandlers::RelationalScript{driverTable(L"projected")};
-        factory.m_sort = ScriptedHandlers::SortScript{c.m_keysTaken, 0, driverTable(L"sorted")};
+        factory.m_project = ScriptedHandlers::RelationalScript{DriverTable(L"projected")};
+        factory.m_sort = ScriptedHandlers::SortScript{c.m_keysTaken, 0, DriverTable(L"sorted")};
         m_context->SetOperationHandlerFactory(&factory);
         AutoPtr<AEStatement> query = Statement(c.m_sql);
         SharedPtr<ETStatement> tree = Materialized(*query);
