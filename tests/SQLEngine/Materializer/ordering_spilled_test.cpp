@@ -32,25 +32,29 @@ public:
 
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new SpilledEnvironment());
 
-class SpilledOrderingQueriesTest : public OrderingQueriesFixture
+const uint64_t SPILLED_ROWS = 200000;
+
+// One test per query, so that each stays short under the memory checker.
+class SpilledOrderingQueriesTest : public OrderingQueriesFixture, public ::testing::WithParamInterface<size_t>
 {
 protected:
-    SpilledOrderingQueriesTest() : OrderingQueriesFixture(200000) {}
+    SpilledOrderingQueriesTest() : OrderingQueriesFixture(SPILLED_ROWS) {}
 
     static bool IsSwapDirectoryEmpty() { return std::filesystem::is_empty(SwapEnvironment::SwapDirectory()); }
 };
 
-TEST_F(SpilledOrderingQueriesTest, EveryQueryGivesSqlitesRowsAndLeavesNoSwapFile)
+TEST_P(SpilledOrderingQueriesTest, TheQueryGivesSqlitesRowsAndLeavesNoSwapFile)
 {
     // Far less than the rows sorted: every sort of t spills.
     ASSERT_GE(uint64_t(1) << 20, Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize());
     ASSERT_TRUE(IsSwapDirectoryEmpty());
-    for (const OrderingCase& query : Cases())
-    {
-        EXPECT_EQ("", DifferenceFromSqlite(query.m_engineSql, {}, query.m_sqliteSql, query.m_isOrdered))
-            << query.m_engineSql;
-        EXPECT_TRUE(IsSwapDirectoryEmpty()) << query.m_engineSql;
-    }
+    const OrderingCase query = Cases().at(GetParam());
+    EXPECT_EQ("", DifferenceFromSqlite(query.m_engineSql, {}, query.m_sqliteSql, query.m_isOrdered))
+        << query.m_engineSql;
+    EXPECT_TRUE(IsSwapDirectoryEmpty()) << query.m_engineSql;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryQuery, SpilledOrderingQueriesTest,
+                         ::testing::Range(size_t(0), OrderingCases(SPILLED_ROWS).size()));
 
 } // namespace
