@@ -47,14 +47,14 @@ protected:
     }
 
     // A statement on a connection of its own.
-    SQLHSTMT Connect()
+    SQLHSTMT Connect(const std::string& in_moreKeys = std::string())
     {
         SQLHDBC connection = SQL_NULL_HDBC;
         EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
         m_connections.push_back(connection);
         // The port also in the string: the driver manager may keep the data
         // sources of an earlier test of this process, with that test's port.
-        const std::string text = "DSN=ServerDSN;Port=" + std::to_string(m_port);
+        const std::string text = "DSN=ServerDSN;Port=" + std::to_string(m_port) + in_moreKeys;
         EXPECT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
                                                    SQL_DRIVER_NOPROMPT)))
             << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
@@ -90,10 +90,12 @@ protected:
             std::string row;
             for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
             {
-                char cell[256] = {};
+                std::vector<char> cell(4096, '\0');
                 SQLLEN indicator = 0;
-                EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(in_statement, c, SQL_C_CHAR, cell, sizeof(cell), &indicator)));
-                row += (c > 1 ? "|" : "") + (SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell));
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(in_statement, c, SQL_C_CHAR, cell.data(),
+                                                     static_cast<SQLLEN>(cell.size()), &indicator)));
+                row += (c > 1 ? "|" : "") +
+                       (SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell.data()));
             }
             rows.push_back(row);
         }
@@ -175,7 +177,7 @@ TEST_F(DefaultRoadServerTest, ATableMadeAfterTheCatalogWasReadIsFoundByEveryConn
 namespace {
 
 // The rows of the query over a table spark_system(envkey, envvalue) holding
-// the given rows, in SQLite, as "key|value".
+// the given rows ("key|value"), in SQLite, their cells joined by "|".
 std::vector<std::string> SqliteRows(const std::vector<std::string>& in_rows, const std::string& in_query,
                                     const std::string& in_parameter = std::string())
 {
@@ -206,8 +208,13 @@ std::vector<std::string> SqliteRows(const std::vector<std::string>& in_rows, con
     std::vector<std::string> rows;
     while (SQLITE_ROW == sqlite3_step(query))
     {
-        rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))) + "|" +
-                       reinterpret_cast<const char*>(sqlite3_column_text(query, 1)));
+        std::string row;
+        for (int column = 0; column < sqlite3_column_count(query); ++column)
+        {
+            row += (column > 0 ? "|" : "") +
+                   std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, column)));
+        }
+        rows.push_back(row);
     }
     sqlite3_finalize(query);
     sqlite3_close(db);
@@ -313,4 +320,48 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsFilteredInTheEngineAsSq
     EXPECT_EQ(2u, bound.size()) << ::testing::PrintToString(bound);
     EXPECT_EQ(Sorted(SqliteRows(all, "SELECT envkey, envvalue FROM spark_system WHERE envkey LIKE ?", pattern)),
               Sorted(bound));
+}
+
+// ORDER BY, DISTINCT and GROUP BY over the system environment table run in
+// the engine; two equal long values among the rows (server side properties
+// of the session) are read whole, also through the sort and the grouping.
+TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsSortedAndGroupedInTheEngineAsSqliteDoesIt)
+{
+    const std::string longValue = "long-" + std::string(240, 'v') + "-end";
+    SQLHSTMT statement = Connect(";SSP_ferrow.test.long=" + longValue + ";SSP_ferrow.test.again=" + longValue);
+    const std::string table = " FROM SPARK.spark_system.spark_system";
+    const std::vector<std::string> all = Rows(statement, "SELECT envkey, envvalue" + table);
+    ASSERT_NE(all.end(), std::find(all.begin(), all.end(), "ferrow.test.long|" + longValue))
+        << ::testing::PrintToString(all);
+
+    struct OrderedQuery
+    {
+        std::string m_sql;
+        bool m_isOrdered;
+    };
+    const std::vector<OrderedQuery> queries = {
+        {"SELECT envkey, envvalue" + table + " ORDER BY envkey DESC", true},
+        {"SELECT envvalue, envkey" + table + " ORDER BY envvalue, envkey", true},
+        {"SELECT DISTINCT envvalue" + table, false},
+        {"SELECT DISTINCT envvalue" + table + " ORDER BY envvalue DESC", true},
+        {"SELECT envvalue, COUNT(*), MIN(envkey)" + table + " GROUP BY envvalue", false},
+        {"SELECT envvalue, COUNT(*)" + table + " GROUP BY envvalue HAVING COUNT(*) > 1", false},
+    };
+    for (const OrderedQuery& query : queries)
+    {
+        std::vector<std::string> engine = Rows(statement, query.m_sql);
+        std::string sqliteSql = query.m_sql;
+        sqliteSql.replace(sqliteSql.find(table), table.size(), " FROM spark_system");
+        std::vector<std::string> sqlite = SqliteRows(all, sqliteSql);
+        if (!query.m_isOrdered)
+        {
+            engine = Sorted(engine);
+            sqlite = Sorted(sqlite);
+        }
+        EXPECT_EQ(sqlite, engine) << query.m_sql;
+    }
+    // The two long values are one group.
+    EXPECT_EQ(std::vector<std::string>{longValue + "|2"},
+              Rows(statement,
+                   "SELECT envvalue, COUNT(*)" + table + " WHERE envkey LIKE 'ferrow.test.%' GROUP BY envvalue"));
 }

@@ -4,16 +4,21 @@
 // leaves to the data source, and the cached scan of result caching.
 #include "materializer_testing.h"
 
+#include "ScriptedOperationHandlers.h"
 #include "SqliteOracle.h"
 #include "SQLEngine/AEAetBuilder.h"
 #include "DSI/IQueryExecutor.h"
 #include "SQLEngine/AETree/AESort.h"
+#include "DSI/IColumn.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "SQLEngine/Materializer/ETTavroMaterializer.h"
+#include "SQLEngine/Materializer/ETPushDownContainer.h"
+#include "SQLEngine/Materializer/ETPushDownSort.h"
 #include "SQLEngine/Materializer/MemScopeTreeNode.h"
 #include "Support/AttributeData.h"
 #include "Support/SingletonWrapperT.h"
@@ -23,6 +28,7 @@
 
 #include <sqlext.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,6 +119,17 @@ protected:
         UseContextOf(*m_switchedEngines.back());
     }
 
+    // A driver's table of two INTEGER columns, as a pass-down handler
+    // answers it.
+    SharedPtr<DSIExtResultSet> DriverTable(const wchar_t* in_name)
+    {
+        const FerrowTest::MemoryColumnType integer{SQL_INTEGER};
+        m_driverTables.push_back({L"", L"", in_name, {L"x", L"y"}, {}, {integer, integer}});
+        return SharedPtr<DSIExtResultSet>(
+            new ScriptedHandlers::ScriptedResultSet(m_setup.m_connection, m_driverTables.back()));
+    }
+
+    std::deque<FerrowTest::MemoryTableData> m_driverTables;
     std::unique_ptr<FerrowTest::MemoryDataEngine> m_executorEngine;
     std::vector<std::unique_ptr<FerrowTest::MemoryDataEngine>> m_switchedEngines;
     AutoPtr<Tavro::DSI::IQueryExecutor> m_executor;
@@ -351,4 +368,141 @@ TEST_F(TreeShapesTest, ALongGroupingColumnClearsTheGuarantee)
     const std::vector<ETNode*> distincts = NodesOf<ET_NT_RX_DISTINCT_MOVE>(tree.Get());
     ASSERT_EQ(1u, distincts.size());
     EXPECT_FALSE(static_cast<ETDistinctMove*>(distincts[0])->IsGuaranteedNoLOB());
+}
+
+// The order a sort settles on and what it tells its parent: a parent order
+// that begins with the sort's own is adopted, the parent is told its order
+// is delivered when the sort's order begins with it, and left untold else.
+TEST_F(TreeShapesTest, ASortAdoptsALongerParentOrderAndTellsTheParentWhatItDelivers)
+{
+    struct Case
+    {
+        const char* m_orderBy;
+        std::vector<SESortSpec> m_parentOrder;
+        // Empty when the parent is not told.
+        std::vector<SESortSpec> m_told;
+    };
+    const std::vector<Case> cases = {
+        {"a", {{0, true}, {1, false}}, {{0, true}, {1, false}}},
+        {"a, b DESC", {{0, true}}, {{0, true}, {1, false}}},
+        {"a, b DESC", {{0, true}, {1, false}}, {{0, true}, {1, false}}},
+        {"b", {{0, true}}, {}},
+        {"a DESC", {{0, true}, {1, true}}, {}},
+        {"a, c", {{0, true}, {1, true}}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string sql = std::string("SELECT a, b, c FROM t ORDER BY ") + c.m_orderBy;
+        AutoPtr<AEStatement> query = Statement(sql);
+        const std::vector<AENode*> sorts = NodesOfType(query.Get(), AE_NT_SORT);
+        ASSERT_EQ(1u, sorts.size()) << sql;
+        ETPushDownSort parentSort(c.m_parentOrder, false, false);
+        ETPushDownContainer parent(nullptr);
+        parent.SetSort(&parentSort);
+        ETTavroMaterializer materializer(m_context.get());
+        AutoPtr<ETRelationalExpr> sorted =
+            materializer.MaterializeSort(static_cast<AERelationalExpr*>(sorts[0])->GetAsSort(), &parent);
+        EXPECT_EQ(ET_NT_RX_SORT, sorted->GetNodeType()) << sql;
+        if (c.m_told.empty())
+        {
+            EXPECT_EQ(nullptr, parentSort.GetPushedDownSort()) << sql;
+        }
+        else
+        {
+            ASSERT_NE(nullptr, parentSort.GetPushedDownSort()) << sql;
+            EXPECT_EQ(c.m_told, *parentSort.GetPushedDownSort()) << sql;
+            EXPECT_TRUE(parentSort.WasFullyPushedDown()) << sql;
+        }
+    }
+}
+
+// UNION ALL delivers each column in the union's type: the INTEGER operand is
+// converted to DOUBLE whichever side it is on, and reads the projection
+// below the conversion.
+TEST_F(TreeShapesTest, AUnionAllConvertsTheOperandOfTheNarrowerType)
+{
+    m_catalog->m_tables.push_back({L"", L"", L"r", {L"z"}, {}, {{SQL_DOUBLE}}});
+    struct Case
+    {
+        const char* m_sql;
+        size_t m_integerSide;
+    };
+    for (const Case& c : {Case{"SELECT a FROM u UNION ALL SELECT z FROM r", 0},
+                          Case{"SELECT z FROM r UNION ALL SELECT a FROM u", 1}})
+    {
+        AutoPtr<AEStatement> query = Statement(c.m_sql);
+        const std::vector<AENode*> aeUnions = NodesOfType(query.Get(), AE_NT_RX_UNION);
+        ASSERT_EQ(1u, aeUnions.size()) << c.m_sql;
+        EXPECT_EQ(SQL_DOUBLE,
+                  static_cast<AERelationalExpr*>(aeUnions[0])->GetColumn(0)->GetMetadata()->GetSqlType());
+        SharedPtr<ETStatement> tree = Materialized(*query);
+        const std::vector<ETNode*> unions = NodesOf<ET_NT_RX_UNION_ALL>(tree.Get());
+        ASSERT_EQ(1u, unions.size()) << c.m_sql;
+        ASSERT_EQ(2u, unions[0]->GetChildCount()) << c.m_sql;
+        ETNode* integerSide = unions[0]->GetChild(c.m_integerSide);
+        ASSERT_EQ(ET_NT_RX_CONVERT, integerSide->GetNodeType()) << c.m_sql;
+        EXPECT_EQ(ET_NT_RX_PROJECT, integerSide->GetChild(0)->GetNodeType()) << c.m_sql;
+    }
+}
+
+// A grouping whose columns are short offers its sorted projection to the
+// driver; a driver that takes the projection and the sort answers a table
+// read in place of both, under the distinct operator, and no sort of the
+// engine's is built. Materialized again, the offer is not repeated.
+TEST_F(TreeShapesTest, ADriverTakesTheSortedProjectionOfAGrouping)
+{
+    ScriptedHandlers::ScriptedOperationHandlerFactory factory([](AENode*) { return std::string(); });
+    factory.m_project = ScriptedHandlers::RelationalScript{DriverTable(L"projected")};
+    const SharedPtr<DSIExtResultSet> sorted = DriverTable(L"sorted");
+    factory.m_sort = ScriptedHandlers::SortScript{1, 0, sorted};
+    m_context->SetOperationHandlerFactory(&factory);
+
+    AutoPtr<AEStatement> query = Statement("SELECT a, SUM(b) FROM t GROUP BY a");
+    for (int execution = 0; execution < 2; ++execution)
+    {
+        SharedPtr<ETStatement> tree = Materialized(*query);
+        EXPECT_TRUE(NodesOf<ET_NT_RX_SORT>(tree.Get()).empty()) << execution;
+        const std::vector<ETNode*> distincts = NodesOf<ET_NT_RX_DISTINCT_MOVE>(tree.Get());
+        ASSERT_EQ(1u, distincts.size()) << execution;
+        EXPECT_TRUE(static_cast<ETDistinctMove*>(distincts[0])->IsGuaranteedNoLOB()) << execution;
+        EXPECT_EQ(1u, NodesOf<ET_NT_RX_AGGREGATION>(tree.Get()).size()) << execution;
+        const std::vector<AENode*> aeTables = NodesOfType(query.Get(), AE_NT_RX_TABLE);
+        ASSERT_EQ(1u, aeTables.size()) << execution;
+        EXPECT_EQ(sorted.Get(), static_cast<AERelationalExpr*>(aeTables[0])->GetAsTable()->GetTable().Get())
+            << execution;
+        EXPECT_TRUE(NodesOfType(query.Get(), AE_NT_SORT).empty()) << execution;
+        EXPECT_EQ((std::vector<std::string>{"create project", "project offer", "create sort", "sort offer"}),
+                  factory.m_calls)
+            << execution;
+    }
+    m_context->SetOperationHandlerFactory(nullptr);
+}
+
+// A long grouping column or a driver that declines the sort leaves the
+// engine's own sort over the projection.
+TEST_F(TreeShapesTest, AGroupingKeepsItsOwnSortWhenTheDriverCannotDeliverIt)
+{
+    m_catalog->m_tables.push_back(
+        {L"", L"", L"lob", {L"k", L"v"}, {}, {{SQL_WLONGVARCHAR, 100000}, {SQL_INTEGER}}});
+    struct Case
+    {
+        const char* m_sql;
+        uint16_t m_keysTaken;
+        std::vector<std::string> m_calls;
+    };
+    for (const Case& c : {Case{"SELECT k, SUM(v) FROM lob GROUP BY k", 1, {}},
+                          Case{"SELECT a, SUM(b) FROM t GROUP BY a", 0,
+                               {"create project", "project offer", "create sort", "sort offer"}}})
+    {
+        ScriptedHandlers::ScriptedOperationHandlerFactory factory([](AENode*) { return std::string(); });
+        factory.m_project = ScriptedHandlers::RelationalScript{DriverTable(L"projected")};
+        factory.m_sort = ScriptedHandlers::SortScript{c.m_keysTaken, 0, DriverTable(L"sorted")};
+        m_context->SetOperationHandlerFactory(&factory);
+        AutoPtr<AEStatement> query = Statement(c.m_sql);
+        SharedPtr<ETStatement> tree = Materialized(*query);
+        EXPECT_EQ(1u, NodesOf<ET_NT_RX_SORT>(tree.Get()).size()) << c.m_sql;
+        EXPECT_EQ(1u, NodesOfType(query.Get(), AE_NT_SORT).size()) << c.m_sql;
+        EXPECT_EQ(c.m_calls, factory.m_calls) << c.m_sql;
+        m_context->SetOperationHandlerFactory(nullptr);
+    }
 }
