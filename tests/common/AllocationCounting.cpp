@@ -36,3 +36,16 @@ void operator delete(void* in_memory, std::size_t) noexcept
 {
     std::free(in_memory);
 }
+
+// The nothrow forms (std::stable_sort's scratch buffer uses them) must come
+// from the same heap as the deletes above.
+void* operator new(std::size_t in_size, const std::nothrow_t&) noexcept
+{
+    ++g_allocations;
+    return std::malloc(in_size == 0 ? 1 : in_size);
+}
+
+void operator delete(void* in_memory, const std::nothrow_t&) noexcept
+{
+    std::free(in_memory);
+}
