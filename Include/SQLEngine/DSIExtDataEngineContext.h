@@ -105,6 +105,11 @@ private:
     std::vector<AEParameter*> m_parameters;
     std::vector<AEParameter*> m_nonDefaultParameters;
     std::vector<AEParameter*> m_defaultParameters;
+    // The markers' numbers beside each list, so that placing a marker never
+    // reads one listed before (whose statement may be gone).
+    std::vector<uint16_t> m_parameterIndexes;
+    std::vector<uint16_t> m_nonDefaultParameterIndexes;
+    std::vector<uint16_t> m_defaultParameterIndexes;
     DSIExtSqlDataEngine* m_dataEngine;
     Support::IWarningListener* m_warningListener;
     Support::AutoPtr<DSIExtCustomBehaviorProvider> m_customBehaviorProvider;

@@ -191,12 +191,14 @@ Support::SqlDataTypeUtilities* DSIExtDataEngineContext::GetSqlDataTypeUtilities(
 
 namespace {
 
-void InsertByIndex(std::vector<AEParameter*>& io_parameters, AEParameter* in_parameter)
+void InsertByIndex(std::vector<AEParameter*>& io_parameters, std::vector<uint16_t>& io_indexes,
+                   AEParameter* in_parameter)
 {
-    const auto position = std::upper_bound(
-        io_parameters.begin(), io_parameters.end(), in_parameter,
-        [](const AEParameter* in_left, const AEParameter* in_right) { return in_left->GetIndex() < in_right->GetIndex(); });
-    io_parameters.insert(position, in_parameter);
+    const uint16_t index = in_parameter->GetIndex();
+    const auto position = std::upper_bound(io_indexes.begin(), io_indexes.end(), index);
+    const auto offset = position - io_indexes.begin();
+    io_indexes.insert(position, index);
+    io_parameters.insert(io_parameters.begin() + offset, in_parameter);
 }
 
 } // namespace
@@ -210,8 +212,15 @@ void DSIExtDataEngineContext::AddParameter(AEParameter* in_parameter)
     // The builder meets the markers in the order it builds the clauses (a
     // WHERE before its select list), but the sources of a set come in marker
     // order: the lists are kept in the order of the markers' numbers.
-    InsertByIndex(m_parameters, in_parameter);
-    InsertByIndex(in_parameter->UseDefaultValue() ? m_defaultParameters : m_nonDefaultParameters, in_parameter);
+    InsertByIndex(m_parameters, m_parameterIndexes, in_parameter);
+    if (in_parameter->UseDefaultValue())
+    {
+        InsertByIndex(m_defaultParameters, m_defaultParameterIndexes, in_parameter);
+    }
+    else
+    {
+        InsertByIndex(m_nonDefaultParameters, m_nonDefaultParameterIndexes, in_parameter);
+    }
 }
 
 void DSIExtDataEngineContext::ClearParameters()
@@ -219,6 +228,9 @@ void DSIExtDataEngineContext::ClearParameters()
     m_parameters.clear();
     m_nonDefaultParameters.clear();
     m_defaultParameters.clear();
+    m_parameterIndexes.clear();
+    m_nonDefaultParameterIndexes.clear();
+    m_defaultParameterIndexes.clear();
 }
 
 DSIExtCustomBehaviorProvider* DSIExtDataEngineContext::GetCustomBehaviorProvider()
