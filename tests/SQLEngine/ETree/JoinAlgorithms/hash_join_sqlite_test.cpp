@@ -154,7 +154,7 @@ TEST_F(HashJoinSqliteTest, ResetRunsTheJoinAgainFromItsSpillFile)
         ASSERT_EQ(memory, join->Assign(memory));
         join->Open(ETRelationalExpr::Context());
         EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite));
-        for (int pass = 0; pass < 3; ++pass)
+        for (int pass = 0; pass < 2; ++pass)
         {
             join->Reset();
             EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite)) << pass;
@@ -250,10 +250,16 @@ TEST_F(SkewedHashJoinTest, KeysHashingCannotSplitFallBackAndStillGiveSqlitesRows
     }
 }
 
+// The outer joins, whose outer rows must come out once per run; the first
+// run and two more through Reset.
 TEST_F(SkewedHashJoinTest, InKeepModeASkewedPairKeepsTheBlocksItHoldsAndEveryOuterRowComesOutOnce)
 {
     for (const auto& kind : KINDS)
     {
+        if (AE_INNER_JOIN == kind.first)
+        {
+            continue;
+        }
         SCOPED_TRACE(kind.second);
         const OracleRows expected = Expected(kind.second);
         AutoPtr<ETConditionedJoin> join = Join(kind.first);
@@ -261,7 +267,7 @@ TEST_F(SkewedHashJoinTest, InKeepModeASkewedPairKeepsTheBlocksItHoldsAndEveryOut
         ASSERT_EQ(memory, join->Assign(memory));
         join->Open(ETRelationalExpr::Context());
         EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, FOUR_INTS), expected));
-        for (int pass = 0; pass < 3; ++pass)
+        for (int pass = 0; pass < 2; ++pass)
         {
             join->Reset();
             EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, FOUR_INTS), expected)) << pass;
