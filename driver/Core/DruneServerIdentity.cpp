@@ -20,6 +20,7 @@
 #include "DriverSupport/DSConnectionSettingProperties.h"
 #include "DriverSupport/DSConnectionUtils.h"
 #include "DriverSupport/DSLogger.h"
+#include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/ILogger.h"
 #include "Support/NarrowStringUtilities.h"
@@ -285,6 +286,21 @@ void DruneConnection::SetConnectionPropertiesUsingSysEnvTable(bool& io_isSpark, 
 
 void DruneConnection::ReadSysEnvRows(DruneSysEnvRowRules& io_rules)
 {
+    Support::CriticalSectionLock lock(m_sysEnvMeasureLock);
+    ScanSysEnvRows(&io_rules);
+}
+
+void DruneConnection::MeasureSysEnvValuesOnce()
+{
+    Support::CriticalSectionLock lock(m_sysEnvMeasureLock);
+    if (!m_settings.m_isSysEnvLongestValueKnown)
+    {
+        ScanSysEnvRows(nullptr);
+    }
+}
+
+void DruneConnection::ScanSysEnvRows(DruneSysEnvRowRules* io_rules)
+{
     // A statement, client and cache of their own, released when the scan
     // ends or fails; the table goes first.
     DruneStatement statement(*this, m_settings);
@@ -298,18 +314,26 @@ void DruneConnection::ReadSysEnvRows(DruneSysEnvRowRules& io_rules)
     AutoPtr<Support::SqlData> valueCell = factory.CreateNewSqlData(columns.GetColumn(1)->GetMetadata());
     std::string key;
     std::string value;
+    uint64_t longest = m_settings.m_sysEnvLongestValueLength;
+    // Once the rules have what they need the rest is only measured: the
+    // table's value column must hold every value, or sorting or grouping
+    // the table fails on the first longer one.
     while (table.Move(DSI::DSI_DIR_NEXT, 0))
     {
-        RetrieveAllDataFromSysEnvTable(table, *keyCell, 0, key);
         RetrieveAllDataFromSysEnvTable(table, *valueCell, 1, value);
-        m_settings.m_sysEnvLongestValueLength =
-            std::max<uint64_t>(m_settings.m_sysEnvLongestValueLength, value.size());
-        if (!io_rules.Apply(key, value))
+        longest = std::max<uint64_t>(longest, value.size());
+        if (nullptr != io_rules)
         {
-            break;
+            RetrieveAllDataFromSysEnvTable(table, *keyCell, 0, key);
+            if (!io_rules->Apply(key, value))
+            {
+                io_rules = nullptr;
+            }
         }
     }
     table.CloseCursor();
+    m_settings.m_sysEnvLongestValueLength = longest;
+    m_settings.m_isSysEnvLongestValueKnown = true;
 }
 
 void DruneConnection::ParseHiveVersion()

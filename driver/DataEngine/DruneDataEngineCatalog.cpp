@@ -9,6 +9,7 @@
 
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneCaseInsensitiveMetadataResult.h"
 #include "driver/DataEngine/DruneCustomBehaviorProvider.h"
@@ -476,6 +477,7 @@ SharedPtr<SQLEngine::DSIExtResultSet> DruneDataEngine::OpenTable(const tavro_wst
     }
     if (isSynthetic && isSysEnvTable)
     {
+        m_statement.GetDruneConnection().MeasureSysEnvValuesOnce();
         return SharedPtr<SQLEngine::DSIExtResultSet>(new DruneSysEnvTable(
             m_statement, m_settings, *m_metadataCache, catalog, m_currentCatalog, schema, table));
     }

@@ -25,6 +25,13 @@ class DefaultRoadServerTest : public UnixODBCTest
 protected:
     DefaultRoadServerTest() : m_server(new HS2Server()), m_port(m_server->Start()) { std::signal(SIGPIPE, SIG_IGN); }
 
+    // Connections made after this reach a server of these options.
+    void RestartServer(const FerrowTestServer::ServerOptions& in_options)
+    {
+        m_server.reset(new HS2Server(in_options));
+        m_port = m_server->Start();
+    }
+
     void TearDown() override
     {
         for (SQLHDBC connection : m_connections)
@@ -327,7 +334,7 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsFilteredInTheEngineAsSq
 // of the session) are read whole, also through the sort and the grouping.
 TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsSortedAndGroupedInTheEngineAsSqliteDoesIt)
 {
-    const std::string longValue = "long-" + std::string(240, 'v') + "-end";
+    const std::string longValue = "long-" + std::string(300, 'v') + "-end";
     SQLHSTMT statement = Connect(";SSP_ferrow.test.long=" + longValue + ";SSP_ferrow.test.again=" + longValue);
     const std::string table = " FROM SPARK.spark_system.spark_system";
     const std::vector<std::string> all = Rows(statement, "SELECT envkey, envvalue" + table);
@@ -364,4 +371,22 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsSortedAndGroupedInTheEn
     EXPECT_EQ(std::vector<std::string>{longValue + "|2"},
               Rows(statement,
                    "SELECT envvalue, COUNT(*)" + table + " WHERE envkey LIKE 'ferrow.test.%' GROUP BY envvalue"));
+}
+
+// Before the Spark protocols the server's configuration is read at connect
+// until the rows that tell the server's identity; the rows after them count
+// for the width of the value column all the same.
+TEST_F(DefaultRoadServerTest, ALongValueAfterTheServersIdentityRowsIsSortedWhole)
+{
+    FerrowTestServer::ServerOptions options;
+    options.profile = FerrowTestServer::ProfileNamed("spark2");
+    const std::string longValue = "long-" + std::string(300, 'w') + "-end";
+    options.setRows = {{"system:sun.java.command", "org.apache.spark.deploy.SparkSubmit HiveThriftServer2"},
+                       {"system:zz.long", longValue},
+                       {"system:zz.short", "w"}};
+    RestartServer(options);
+    SQLHSTMT statement = Connect();
+    EXPECT_EQ((std::vector<std::string>{"system:zz.short|w", "system:zz.long|" + longValue}),
+              Rows(statement, "SELECT envkey, envvalue FROM SPARK.spark_system.spark_system"
+                              " WHERE envkey LIKE 'system:zz.%' ORDER BY envvalue DESC"));
 }

@@ -148,6 +148,9 @@ public:
     void SetConnectionPropertiesUsingSysEnvTable(bool& io_isSpark, bool& out_hiveVersionFromTable,
                                                  bool in_throwIfSetDashVUsed);
     void ParseHiveVersion();
+    // Before a query reads the system environment table: reads the table
+    // once per connection to size its value column, unless connect did.
+    void MeasureSysEnvValuesOnce();
     void UpdateSQLtoSQLConversionsConnectionProperties();
     void EnableDisableAsyncExec(const SettingsMap& in_settings,
                                 const DriverSupport::DSConnectionSettingProperties& in_properties);
@@ -179,6 +182,10 @@ protected:
 private:
 
     bool IsCatalogListedByServer(const Support::tavro_wstring& in_catalog);
+
+    // Every row of the system environment table measured; the rules, when
+    // given, applied until they end.
+    void ScanSysEnvRows(DruneSysEnvRowRules* io_rules);
 
     // Connect steps after the session is open, up to the snapshot and the
     // settings log.
@@ -221,6 +228,8 @@ private:
     Support::AutoPtr<DruneTemporaryTableManager> m_temporaryTableManager;
     Support::AutoPtr<DruneConnEstablishThread> m_connEstablishThread;
     Support::CriticalSection m_tempTableLock;
+    // Guards the measuring of the system environment table's values.
+    Support::CriticalSection m_sysEnvMeasureLock;
     // The keyword list of the last connect.
     std::string m_keywords;
     Support::ICredentials* m_credentials;

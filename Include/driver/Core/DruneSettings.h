@@ -181,6 +181,9 @@ public:
     // value column is made at least this wide, so that sorting or grouping
     // the rows keeps every value whole.
     uint64_t m_sysEnvLongestValueLength = 0;
+    // Every value of the table was measured (at connect, or before the
+    // connection's first query on the table).
+    bool m_isSysEnvLongestValueKnown = false;
     int32_t m_asyncExecPollInterval = 100;
     uint32_t m_tempTableTTL = 10;
     uint32_t m_errMsgMaxLen = 0;
