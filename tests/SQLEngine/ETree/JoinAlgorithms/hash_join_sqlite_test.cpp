@@ -5,7 +5,7 @@
 // joining, at the join's least memory (12 blocks) and with ample memory;
 // run again through Reset, it gives the same rows from its spill file; and
 // every byte it was given comes back at Close, leaving no swap file.
-#include "join_testing.h"
+#include "hash_join_testing.h"
 #include "memory_context_testing.h"
 
 #include "DSI/DSIColumnMetadata.h"
@@ -39,29 +39,6 @@ const std::vector<std::pair<AEJoinType, const char*>> KINDS = {{AE_INNER_JOIN, "
                                                                {AE_RIGHT_OUTER_JOIN, "RIGHT"},
                                                                {AE_FULL_OUTER_JOIN, "FULL"}};
 
-// The hash join algorithm over the operands on left.k = right.k for each
-// key column k, the comparisons typed by the left column.
-HybridHashJoinAlgorithm* NewHashJoin(const Tavro::DSI::IMemoryContext& in_memory, ETRelationalExpr* in_left,
-                                     ETRelationalExpr* in_right, const std::vector<uint16_t>& in_keys,
-                                     AEJoinType in_joinType, Tavro::SQLEngine::DSIExtDataEngineContext* in_context,
-                                     DSIExtFunctorFactory& io_functors, const std::atomic<bool>& in_isCanceled)
-{
-    AutoPtr<ETValueList> leftKeys(new ETValueList());
-    AutoPtr<ETValueList> rightKeys(new ETValueList());
-    Tavro::Support::AutoVector<Tavro::Support::SqlTypeMetadata> types;
-    Tavro::Support::AutoVector<Tavro::DSI::DSIColumnMetadata> columns;
-    for (const uint16_t key : in_keys)
-    {
-        leftKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(in_left, key, false)));
-        rightKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(in_right, key, false)));
-        Tavro::DSI::IColumn* column = in_left->GetColumn(key);
-        types.TakeOwnership(column->GetMetadata()->Clone().Detach());
-        columns.TakeOwnership(new Tavro::DSI::DSIColumnMetadata(*column->GetColumnMetadata()));
-    }
-    return new HybridHashJoinAlgorithm(in_memory, in_left, in_right, std::move(leftKeys), std::move(rightKeys),
-                                       in_joinType, types, columns, nullptr, in_context, &io_functors, in_isCanceled);
-}
-
 class HashJoinSqliteTest : public GeneratedTablesTest
 {
 protected:
@@ -78,7 +55,7 @@ protected:
                                     AutoPtr<ETRelationalExpr> in_right, const std::vector<uint16_t>& in_keys)
     {
         const uint16_t leftColumns = in_left->GetColumnCount();
-        HybridHashJoinAlgorithm* algorithm = NewHashJoin(m_memory, in_left.Get(), in_right.Get(), in_keys, in_joinType,
+        PlanRecordingHashJoin* algorithm = NewHashJoin(m_memory, in_left.Get(), in_right.Get(), in_keys, in_joinType,
                                                          m_engine->GetContext(), m_functors, m_isCanceled);
         m_algorithm = algorithm;
         AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(AutoPtr<ETBooleanExpr>(), std::move(in_left),
@@ -113,7 +90,7 @@ protected:
     FerrowTest::TestMemoryContext m_memory;
     std::atomic<bool> m_isCanceled{false};
     RecordingAgent m_agent;
-    HybridHashJoinAlgorithm* m_algorithm = nullptr;
+    PlanRecordingHashJoin* m_algorithm = nullptr;
 };
 
 TEST_F(HashJoinSqliteTest, EveryJoinTypeOnOneAndTwoKeysGivesSqlitesRowsAtLeastAndAmpleMemory)
@@ -206,7 +183,7 @@ protected:
     {
         AutoPtr<ETRelationalExpr> left(new DescribedRelation(KEY_TAG, m_left));
         AutoPtr<ETRelationalExpr> right(new DescribedRelation(KEY_TAG, m_right));
-        HybridHashJoinAlgorithm* algorithm = NewHashJoin(m_memory, left.Get(), right.Get(), {0}, in_joinType,
+        PlanRecordingHashJoin* algorithm = NewHashJoin(m_memory, left.Get(), right.Get(), {0}, in_joinType,
                                                          m_engine->GetContext(), m_functors, m_isCanceled);
         m_algorithm = algorithm;
         AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(AutoPtr<ETBooleanExpr>(), std::move(left),
@@ -231,7 +208,7 @@ protected:
     FerrowTest::TestMemoryContext m_memory;
     std::atomic<bool> m_isCanceled{false};
     RecordingAgent m_agent;
-    HybridHashJoinAlgorithm* m_algorithm = nullptr;
+    PlanRecordingHashJoin* m_algorithm = nullptr;
 };
 
 const std::vector<int16_t> FOUR_INTS = {SQL_INTEGER, SQL_INTEGER, SQL_INTEGER, SQL_INTEGER};

@@ -113,6 +113,8 @@ private:
                                std::pair<ISlaveJoinUnit*, IMasterJoinUnit*>& out_units);
     bool LoadFallBackPair(const PartitionPair& in_pair, std::pair<ISlaveJoinUnit*, IMasterJoinUnit*>& out_units);
     void DisposeCurrentPartition();
+    // In keep mode, after a first pair that joined the whole left input.
+    void RecycleBeyondTheSlavesRows();
     void PairPartitions(std::map<uint32_t, Partition*> in_left, std::map<uint32_t, Partition*> in_right,
                         std::deque<PartitionPair>& io_list);
     void CreateFallBack(Partition& in_left, Partition& in_right);
