@@ -5,7 +5,10 @@
 // pair skewed on both sides goes to the nested block fallback, whose key
 // filters alone keep rows of equal hash but different keys apart; and, in
 // keep mode, a first pair that joined the whole left input gives back all
-// but what the slave held. The rows always equal SQLite's.
+// but what the slave held; and pairs repartitioned again and again reuse
+// the pages freed as their partitions are read, so the spill file stays
+// within 1.5x of what the first repartitioning wrote. The rows always equal
+// SQLite's.
 #include "hash_join_testing.h"
 #include "memory_context_testing.h"
 
@@ -337,6 +340,31 @@ TEST_F(HashJoinPlanningTest, InKeepModeAFirstPairThatJoinedTheWholeLeftInputKeep
         EXPECT_EQ(blockSize * kept, m_agent.Total());
         m_agent.m_recycled.clear();
     }
+}
+
+// Inputs of about 150 blocks each at the least memory: the first pair's
+// buckets are too large to fit, and so are theirs, so the pages of every
+// partition are read (and freed) while its sub-partitions are written.
+TEST_F(HashJoinPlanningTest, RepartitioningAgainReusesTheSpillFilesFreedPages)
+{
+    const KeyOf keys = [](int32_t i) { return Keys{i % 5000, 0}; };
+    LoadLeft(18000, keys);
+    LoadRight(17000, keys);
+    AutoPtr<ETConditionedJoin> join = Join(AE_INNER_JOIN, {0}, LEAST_BLOCKS);
+    join->Open(ETRelationalExpr::Context());
+    EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, JOINED_TYPES),
+                                                 Expected("INNER", "l.a = r.a")));
+    const std::vector<PairPlan>& plans = m_algorithm->m_plans;
+    ASSERT_LE(2u, plans.size());
+    // Repartitionings of sub-partitions, which read pages of the file.
+    EXPECT_LE(4u, CountOf(plans, [](const PairPlan& p) {
+                  return (Partition::SLAVE_REPARTITION == p.m_slaveState) && (Partition::WHOLE_INPUT_SIZE != p.m_slaveSize);
+              }));
+    const uint64_t firstLevel = plans[1].m_fileSize;
+    const uint64_t largest = m_algorithm->GetPartitionFile().GetFileSize();
+    EXPECT_LT(0u, firstLevel);
+    EXPECT_GE(firstLevel * 3 / 2, largest) << firstLevel;
+    join->Close();
 }
 
 } // namespace

@@ -3,14 +3,17 @@
 // follows the partitioning) for inner, left, right and full joins on an
 // INTEGER, a VARCHAR and a BIGINT key and on two keys, NULL keys never
 // joining, at the join's least memory (12 blocks) and with ample memory;
-// run again through Reset, it gives the same rows from its spill file; and
+// run again through Reset, it gives the same rows from its spill file, also
+// over a sort, which the first Reset rewinds; and
 // every byte it was given comes back at Close, leaving no swap file.
 #include "hash_join_testing.h"
 #include "memory_context_testing.h"
 
 #include "DSI/DSIColumnMetadata.h"
+#include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumn.h"
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
+#include "SQLEngine/ETree/Relational/ETSort.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HashBuckets.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
@@ -136,6 +139,47 @@ TEST_F(HashJoinSqliteTest, ResetRunsTheJoinAgainFromItsSpillFile)
             join->Reset();
             EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite)) << pass;
             EXPECT_TRUE(m_algorithm->IsKeepingPartitions());
+        }
+        join->Close();
+    }
+}
+
+// The left input a sort: the first Reset reads both inputs again, the sort
+// rewound rather than sorting again; later ones re-join from the spill file.
+TEST_F(HashJoinSqliteTest, OverASortRunAgainTheJoinGivesTheSameRowsEachTime)
+{
+    const std::vector<int16_t> types = JoinedTypes();
+    for (const auto& kind : KINDS)
+    {
+        SCOPED_TRACE(kind.second);
+        const OracleRows sqlite =
+            m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + kind.second + " JOIN r ON l.d = r.d");
+        FerrowTest::TestMemoryContext sortMemory;
+        AutoPtr<ETRelationalExpr> scan = Left();
+        AutoPtr<Tavro::DSI::DSIResultSetColumns> columns(new Tavro::DSI::DSIResultSetColumns());
+        for (uint16_t column = 0; column < scan->GetColumnCount(); ++column)
+        {
+            Tavro::DSI::IColumn* described = scan->GetColumn(column);
+            columns->AddColumn(AutoPtr<Tavro::DSI::IColumn>(new Tavro::DSI::DSIResultSetColumn(
+                described->GetMetadata()->Clone(),
+                AutoPtr<Tavro::DSI::DSIColumnMetadata>(
+                    new Tavro::DSI::DSIColumnMetadata(*described->GetColumnMetadata())))));
+        }
+        AutoPtr<ETRelationalExpr> sort(new ETSort(sortMemory, std::move(scan),
+                                                  AutoPtr<Tavro::DSI::IColumns>(columns.Detach()),
+                                                  {SESortSpec(2, true), SESortSpec(0, false)}, 0, m_isCanceled,
+                                                  m_engine->GetContext()));
+        AutoPtr<ETConditionedJoin> join = Join(kind.first, std::move(sort), Right(), {2});
+        const uint64_t memory = join->GetRequiredMemory();
+        ASSERT_EQ(memory, join->Assign(memory));
+        join->Open(ETRelationalExpr::Context());
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            if (0 != pass)
+            {
+                join->Reset();
+            }
+            EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite)) << pass;
         }
         join->Close();
     }

@@ -1,7 +1,7 @@
 // The hash join as its tests build it: over two operands on left.k = right.k
 // per key column, noting for every pair it hands out how that pair was
 // planned (which side is held, the states' kinds and sizes, a one-sided pair,
-// the fallback).
+// the fallback, the spill file's size).
 #pragma once
 
 #include "join_testing.h"
@@ -11,6 +11,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/IJoinUnit.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/Partition.h"
+#include "SQLEngine/ETree/Relational/JoinAlgorithms/PartitionFile.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/RepartitionStates.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/SlavePartitionState.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
@@ -40,6 +41,8 @@ struct PairPlan
     // spilled.
     uint64_t m_slaveBlocksInMemory = 0;
     uint32_t m_spilledBuckets = 0;
+    // Bytes of the spill file given to pages when the pair was loaded.
+    uint64_t m_fileSize = 0;
 
     bool IsOneSided() const { return !m_isFallingBack && (-1 == m_slaveState); }
     bool IsInMemory() const { return Partition::SLAVE == m_slaveState; }
@@ -59,6 +62,7 @@ public:
         PairPlan plan;
         plan.m_isMasterOnLeft = IsMasterJoinUnitOnLeft();
         plan.m_isFallingBack = IsFallingBack();
+        plan.m_fileSize = GetPartitionFile().GetFileSize();
         IJoinUnit* master = plan.m_isMasterOnLeft ? out_units.first : out_units.second;
         IJoinUnit* slave = plan.m_isMasterOnLeft ? out_units.second : out_units.first;
         if (const Partition* state = dynamic_cast<const Partition*>(master))
