@@ -209,6 +209,13 @@ uint64_t HybridHashJoinAlgorithm::GetRequiredMemory() const
     return static_cast<uint64_t>(std::abs(m_longDataMemory)) + MIN_TOTAL_BLOCKS * m_blockSize;
 }
 
+uint64_t HybridHashJoinAlgorithm::GetHeldMemory() const
+{
+    const uint64_t blocks = m_availableBlocks + m_blocksForSlave + m_blocksForMaster;
+    return static_cast<uint64_t>(m_blockSize) * blocks + m_extraMemory +
+           static_cast<uint64_t>(std::max<int64_t>(0, m_longDataMemory));
+}
+
 uint64_t HybridHashJoinAlgorithm::Assign(uint64_t in_bytes)
 {
     uint64_t taken = 0;

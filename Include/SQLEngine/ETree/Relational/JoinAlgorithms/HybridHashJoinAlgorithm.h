@@ -83,6 +83,9 @@ public:
     uint64_t GetAvailableBlocks() const { return m_availableBlocks; }
     bool IsKeepingPartitions() const { return m_isKeepingPartitions; }
     const PartitionFile& GetPartitionFile() const { return *m_partitionFile; }
+    // Bytes the join holds: its blocks, those lent to the current pair, the
+    // part of a block and the long-data reserve.
+    uint64_t GetHeldMemory() const;
     // What the current pair is joined with.
     bool IsFallingBack() const { return !m_fallBack.IsNull(); }
 
