@@ -16,6 +16,8 @@
 //
 // The inputs are relations over arrays, so that the figures are the join's
 // own cost.
+#include "bench_array_relation.h"
+#include "bench_etree_rows.h"
 #include "bench_memory_settings.h"
 #include "bench_reference.h"
 
@@ -94,25 +96,13 @@ const std::vector<int64_t>& RightKeys()
     return keys;
 }
 
-// The process's driver, typed data and a statement of the in-memory engine
-// (the join's context); swap files in a directory of their own, removed at
-// exit.
+// Swap files in a directory of their own, removed at exit; the process's
+// driver, typed data and a statement of the in-memory engine (the join's
+// context).
 struct Fixture
 {
     Fixture()
     {
-        char pattern[] = "/tmp/ferrow-bench-hash-join-XXXXXX";
-        m_directory = mkdtemp(pattern);
-        const std::string ini = m_directory + "/bench.ini";
-        const std::string swap = m_directory + "/swap";
-        std::filesystem::create_directory(swap);
-        FILE* file = std::fopen(ini.c_str(), "w");
-        std::fprintf(file, "[Driver]\nSWAPFILEPATH=%s\n", swap.c_str());
-        std::fclose(file);
-        setenv("FERROW_BENCH_HASH_JOIN_INI", ini.c_str(), 1);
-        Support::TavroSettingReader::InitializeInstance(Support::tavro_wstring("bench.ini"),
-                                                        Support::tavro_wstring("FERROW_BENCH_HASH_JOIN_INI"),
-                                                        Support::tavro_wstring("Driver"));
         FerrowBench::UseDefaultMemorySettings(m_setup.m_driver);
         m_typedData.reset(new FerrowTest::TypedDataSingletons());
         Support::SingletonWrapperT<Support::SqlConverterFactory>::SetInstance(new Support::SqlConverterFactory());
@@ -121,13 +111,7 @@ struct Fixture
         m_engine->CreateContext();
     }
 
-    ~Fixture()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_directory, ignored);
-    }
-
-    std::string m_directory;
+    FerrowBench::SwapDirectory m_swap{"FERROW_BENCH_HASH_JOIN_INI"};
     FerrowTest::CatalogSetup m_setup;
     std::unique_ptr<FerrowTest::TypedDataSingletons> m_typedData;
     std::unique_ptr<FerrowTest::ListeningStatement> m_statement;
@@ -139,64 +123,6 @@ Fixture& GetFixture()
     static Fixture fixture;
     return fixture;
 }
-
-// One BIGINT column over the array, forward only.
-class KeyRelation : public ETRelationalExpr
-{
-public:
-    explicit KeyRelation(const std::vector<int64_t>& in_keys) : m_keys(in_keys), m_columns(new DSI::DSIResultSetColumns())
-    {
-        m_columns->AddColumn(AutoPtr<DSI::IColumn>(new DSI::DSIResultSetColumn(
-            Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
-                SQL_BIGINT),
-            AutoPtr<DSI::DSIColumnMetadata>(new DSI::DSIColumnMetadata()))));
-    }
-
-    void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->DefaultVisit(this); }
-    ETNodeType GetNodeType() const override { return ET_NT_RX_TABLE; }
-    Support::tavro_wstring GetLogString() const override { return Support::tavro_wstring("KeyRelation"); }
-    size_t GetChildCount() const override { return 0; }
-    ETNode* GetChild(size_t) override { return nullptr; }
-    void Close() override { m_isOpen = false; }
-    bool IsOpen() override { return m_isOpen; }
-    void Reset() override { m_position = 0; }
-    void Open(const Context&) override
-    {
-        m_isOpen = true;
-        m_position = 0;
-    }
-    DSI::IColumn* GetColumn(uint16_t in_column) override { return m_columns->GetColumn(in_column); }
-    DSI::IColumns* GetColumns() override { return m_columns.Get(); }
-    bool GetDataNeeded(uint16_t) override { return true; }
-    uint16_t GetColumnCount() override { return 1; }
-    bool GetRowCount(uint64_t&) override { return false; }
-    bool IsOffsetSupported() override { return false; }
-    bool RetrieveData(uint16_t, ETDataRequest& io_request) override
-    {
-        io_request.GetSqlData()->SetNull(false);
-        std::memcpy(io_request.GetSqlData()->GetBuffer(), &m_keys[m_position - 1], sizeof(int64_t));
-        return false;
-    }
-    bool MarkCell(uint16_t) override { return false; }
-    bool DoMove(const ETMoveRequest&) override
-    {
-        if (m_position == m_keys.size())
-        {
-            return false;
-        }
-        ++m_position;
-        return true;
-    }
-    uint32_t GetBookmarkSize() override { return 0; }
-    void GetBookmark(unsigned char*) override {}
-    bool GotoBookmark(const unsigned char*) override { return false; }
-
-private:
-    const std::vector<int64_t>& m_keys;
-    AutoPtr<DSI::DSIResultSetColumns> m_columns;
-    uint64_t m_position = 0;
-    bool m_isOpen = false;
-};
 
 // Takes back what the join gives and grants nothing more.
 class CountingAgent : public IMemManagerAgent
@@ -254,9 +180,9 @@ struct HashJoin
         Support::AutoVector<DSI::DSIColumnMetadata> columns;
         types.TakeOwnership(in_left->GetColumn(0)->GetMetadata()->Clone().Detach());
         columns.TakeOwnership(new DSI::DSIColumnMetadata(*in_left->GetColumn(0)->GetColumnMetadata()));
-        m_algorithm = new MeasuredHashJoin(m_memory, in_left, in_right, std::move(leftKeys), std::move(rightKeys),
-                                           AE_INNER_JOIN, types, columns, nullptr, fixture.m_engine->GetContext(),
-                                           &m_functors, m_isCanceled);
+        m_algorithm =
+            new MeasuredHashJoin(m_memory, in_left, in_right, std::move(leftKeys), std::move(rightKeys), AE_INNER_JOIN,
+                                 types, columns, nullptr, fixture.m_engine->GetContext(), &m_functors, m_isCanceled);
         m_join.Attach(new ETConditionedJoin(AutoPtr<ETBooleanExpr>(), AutoPtr<ETRelationalExpr>(in_left),
                                             AutoPtr<ETRelationalExpr>(in_right),
                                             AutoPtr<IJoinAlgorithmAdapter>(m_algorithm), m_isCanceled));
@@ -304,7 +230,7 @@ void BM_HybridHashJoinAmpleMemory(benchmark::State& state)
     uint64_t rows = 0;
     for (auto _ : state)
     {
-        HashJoin join(new KeyRelation(LeftKeys()), new KeyRelation(RightKeys()));
+        HashJoin join(new FerrowBench::ArrayRelation(LeftKeys()), new FerrowBench::ArrayRelation(RightKeys()));
         benchmark::DoNotOptimize(join.Run(AMPLE_BYTES, rows));
         state.counters["file_bytes"] = static_cast<double>(join.m_fileBytes);
     }
@@ -384,15 +310,14 @@ void BM_HybridHashJoinLeastMemory(benchmark::State& state)
     uint64_t rows = 0;
     for (auto _ : state)
     {
-        HashJoin join(new KeyRelation(LeftKeys()), new KeyRelation(RightKeys()));
+        HashJoin join(new FerrowBench::ArrayRelation(LeftKeys()), new FerrowBench::ArrayRelation(RightKeys()));
         const uint64_t assigned = join.m_join->GetRequiredMemory();
         benchmark::DoNotOptimize(join.Run(assigned, rows));
         const MeasuredHashJoin& measured = *join.m_algorithm;
-        state.counters["file_over_data"] =
-            static_cast<double>(join.m_fileBytes) / static_cast<double>(std::max<uint64_t>(1, measured.m_firstLevelBytes));
+        state.counters["file_over_data"] = static_cast<double>(join.m_fileBytes) /
+                                           static_cast<double>(std::max<uint64_t>(1, measured.m_firstLevelBytes));
         state.counters["file_bytes"] = static_cast<double>(join.m_fileBytes);
-        state.counters["held_over_assigned"] =
-            static_cast<double>(measured.m_mostHeld) / static_cast<double>(assigned);
+        state.counters["held_over_assigned"] = static_cast<double>(measured.m_mostHeld) / static_cast<double>(assigned);
         state.counters["given_back"] = static_cast<double>(join.m_agent.m_recycled);
         state.counters["levels"] = static_cast<double>(measured.m_levels);
         state.counters["pairs"] = static_cast<double>(measured.m_pairs);
@@ -406,9 +331,9 @@ const bool g_registered = [] {
         "std::unordered_multimap build and probe", BM_UnorderedMultimapBuildAndProbe);
     multimap.first->Unit(benchmark::kMillisecond)->Iterations(3);
     multimap.second->Unit(benchmark::kMillisecond)->Iterations(3);
-    const auto sqlite = FerrowBench::RegisterWithReference(
-        "BM_HybridHashJoinAmpleMemory/1000000x1000000", BM_HybridHashJoinAmpleMemory,
-        "SQLite join with its automatic index", BM_SqliteJoinWithAutomaticIndex);
+    const auto sqlite =
+        FerrowBench::RegisterWithReference("BM_HybridHashJoinAmpleMemory/1000000x1000000", BM_HybridHashJoinAmpleMemory,
+                                           "SQLite join with its automatic index", BM_SqliteJoinWithAutomaticIndex);
     sqlite.first->Unit(benchmark::kMillisecond)->Iterations(3);
     sqlite.second->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_HybridHashJoinLeastMemory/1000000x1000000", BM_HybridHashJoinLeastMemory)

@@ -44,15 +44,10 @@ struct Keys
 
 using KeyOf = std::function<Keys(int32_t)>;
 
-class HashJoinPlanningTest : public SwapCheckingTest
+class HashJoinPlanningTest : public HashJoinTest
 {
 protected:
-    HashJoinPlanningTest() : m_engine(Engine())
-    {
-        m_engine->CreateContext();
-        // The hashers draw their seeds from rand().
-        std::srand(23);
-    }
+    HashJoinPlanningTest() : HashJoinTest(23) {}
 
     // The table's rows, the same in SQLite: keys of row i by the function,
     // tag i / 5 modulo in_tags (so that rows of every key share tags).
@@ -91,10 +86,9 @@ protected:
         AutoPtr<ETRelationalExpr> right(new DescribedRelation(ROW_TYPES, m_right));
         m_algorithm = NewHashJoin(m_memory, left.Get(), right.Get(), in_keys, in_joinType, m_engine->GetContext(),
                                   m_functors, m_isCanceled);
-        AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(AutoPtr<ETBooleanExpr>(), std::move(left),
-                                                              std::move(right),
-                                                              AutoPtr<IJoinAlgorithmAdapter>(m_algorithm),
-                                                              m_isCanceled));
+        AutoPtr<ETConditionedJoin> join(
+            new ETConditionedJoin(AutoPtr<ETBooleanExpr>(), std::move(left), std::move(right),
+                                  AutoPtr<IJoinAlgorithmAdapter>(m_algorithm), m_isCanceled));
         const std::vector<uint16_t> compared = in_isTagTheCondition ? std::vector<uint16_t>{2} : in_keys;
         AutoPtr<ETBooleanExpr> condition;
         for (const uint16_t column : compared)
@@ -125,15 +119,6 @@ protected:
         }
         return count;
     }
-
-    std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
-    FerrowTest::SqliteOracle m_sqlite;
-    std::vector<FakeRelation::Row> m_left;
-    std::vector<FakeRelation::Row> m_right;
-    FerrowTest::TestMemoryContext m_memory;
-    std::atomic<bool> m_isCanceled{false};
-    RecordingAgent m_agent;
-    PlanRecordingHashJoin* m_algorithm = nullptr;
 };
 
 const uint64_t LEAST_BLOCKS = MIN_TOTAL_BLOCKS;
@@ -245,9 +230,7 @@ TEST_F(HashJoinPlanningTest, APairOfOneSideIsJoinedOnlyWhenTheJoinPreservesThatS
 // the pair is repartitioned instead.
 TEST_F(HashJoinPlanningTest, ABucketSkewedOnBothSidesFallsBackAndItsFiltersCompareEveryKey)
 {
-    const KeyOf skewed = [](int32_t i) {
-        return (0 != i % 5) ? Keys{7, 1} : Keys{7, 2 + (i / 5) % 60};
-    };
+    const KeyOf skewed = [](int32_t i) { return (0 != i % 5) ? Keys{7, 1} : Keys{7, 2 + (i / 5) % 60}; };
     struct Case
     {
         const char* m_name;
@@ -268,8 +251,7 @@ TEST_F(HashJoinPlanningTest, ABucketSkewedOnBothSidesFallsBackAndItsFiltersCompa
         AutoPtr<ETConditionedJoin> join = Join(AE_FULL_OUTER_JOIN, {0, 1}, LEAST_BLOCKS, true);
         EXPECT_EQ("", FerrowTest::DescribeDifference(RunToEnd(*join, JOINED_TYPES),
                                                      Expected("FULL", "l.a = r.a AND l.b = r.b AND l.t = r.t")));
-        const size_t fallBacks =
-            CountOf(m_algorithm->m_plans, [](const PairPlan& p) { return p.m_isFallingBack; });
+        const size_t fallBacks = CountOf(m_algorithm->m_plans, [](const PairPlan& p) { return p.m_isFallingBack; });
         if (c.m_isLeftSkewed && c.m_isRightSkewed)
         {
             EXPECT_LT(0u, fallBacks);
@@ -358,7 +340,8 @@ TEST_F(HashJoinPlanningTest, RepartitioningAgainReusesTheSpillFilesFreedPages)
     ASSERT_LE(2u, plans.size());
     // Repartitionings of sub-partitions, which read pages of the file.
     EXPECT_LE(4u, CountOf(plans, [](const PairPlan& p) {
-                  return (Partition::SLAVE_REPARTITION == p.m_slaveState) && (Partition::WHOLE_INPUT_SIZE != p.m_slaveSize);
+                  return (Partition::SLAVE_REPARTITION == p.m_slaveState) &&
+                         (Partition::WHOLE_INPUT_SIZE != p.m_slaveSize);
               }));
     const uint64_t firstLevel = plans[1].m_fileSize;
     const uint64_t largest = m_algorithm->GetPartitionFile().GetFileSize();

@@ -194,13 +194,11 @@ const std::vector<int16_t> KEY_TAG = {SQL_INTEGER, SQL_INTEGER};
 // Inputs of (key, tag) where nine rows in ten share one key: hashing cannot
 // split them, so the pair falls back to the nested block join. The
 // condition also asks for equal tags, which keeps the output small.
-class SkewedHashJoinTest : public SwapCheckingTest
+class SkewedHashJoinTest : public HashJoinTest
 {
 protected:
-    SkewedHashJoinTest() : m_engine(Engine())
+    SkewedHashJoinTest() : HashJoinTest(9)
     {
-        m_engine->CreateContext();
-        std::srand(9);
         m_sqlite.Execute("CREATE TABLE l (k INTEGER, t INTEGER)");
         m_sqlite.Execute("CREATE TABLE r (k INTEGER, t INTEGER)");
         m_left = Rows("l", 2400, 500);
@@ -244,15 +242,6 @@ protected:
     {
         return m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + in_kind + " JOIN r ON l.k = r.k AND l.t = r.t");
     }
-
-    std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
-    FerrowTest::SqliteOracle m_sqlite;
-    std::vector<FakeRelation::Row> m_left;
-    std::vector<FakeRelation::Row> m_right;
-    FerrowTest::TestMemoryContext m_memory;
-    std::atomic<bool> m_isCanceled{false};
-    RecordingAgent m_agent;
-    PlanRecordingHashJoin* m_algorithm = nullptr;
 };
 
 const std::vector<int16_t> FOUR_INTS = {SQL_INTEGER, SQL_INTEGER, SQL_INTEGER, SQL_INTEGER};

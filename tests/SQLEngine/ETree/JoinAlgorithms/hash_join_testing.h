@@ -5,6 +5,7 @@
 #pragma once
 
 #include "join_testing.h"
+#include "memory_context_testing.h"
 
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
@@ -19,6 +20,8 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -114,5 +117,27 @@ inline PlanRecordingHashJoin* NewHashJoin(const Tavro::DSI::IMemoryContext& in_m
     return new PlanRecordingHashJoin(in_memory, in_left, in_right, std::move(leftKeys), std::move(rightKeys),
                                      in_joinType, types, columns, nullptr, in_context, &io_functors, in_isCanceled);
 }
+
+// Two tables, l and r, as rows of relations and in SQLite, joined by the
+// hash join under a memory agent that records what comes back.
+class HashJoinTest : public SwapCheckingTest
+{
+protected:
+    // The hashers draw their seeds from rand().
+    explicit HashJoinTest(unsigned int in_seed) : m_engine(Engine())
+    {
+        m_engine->CreateContext();
+        std::srand(in_seed);
+    }
+
+    std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
+    FerrowTest::SqliteOracle m_sqlite;
+    std::vector<FakeRelation::Row> m_left;
+    std::vector<FakeRelation::Row> m_right;
+    FerrowTest::TestMemoryContext m_memory;
+    std::atomic<bool> m_isCanceled{false};
+    RecordingAgent m_agent;
+    PlanRecordingHashJoin* m_algorithm = nullptr;
+};
 
 } // namespace JoinTesting
