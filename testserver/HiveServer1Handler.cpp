@@ -159,11 +159,10 @@ void HiveServer1Handler::get_all_tables(std::vector<std::string>& names, const s
 {
     Begin("get_all_tables", dbName);
     names.clear();
+    // The metastore answers an unknown database with no tables.
     if (!m_state.Schemas().Has(SchemaRegistry::Normalize(dbName)))
     {
-        hs1::MetaException unknown;
-        unknown.__set_message("Database '" + dbName + "' not found");
-        throw unknown;
+        return;
     }
     // The tables SHOW TABLES lists, in its order.
     for (const auto& table : TablesOf(m_db, SchemaRegistry::Normalize(dbName)))

@@ -121,17 +121,25 @@ void DruneThriftHiveClient::GetTables(std::vector<DruneTableDescription>& out_ta
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetTables");
     out_tables.clear();
+    // The catalog lists add the two schemas of temporary views to every
+    // server without catalogs. HiveServer1 has no such views: the tables
+    // of the local one's are the default database's, as for HiveServer2,
+    // and the global one holds none; neither is a database to ask for.
+    if (Support::IsEqualCI(in_schema, m_settings->m_globalTempViewSchemaName))
+    {
+        return;
+    }
+    const std::string schema = Support::IsEqualCI(in_schema, DRUNE_TEMP_SCHEMA) ? DRUNE_DEFAULT_DATABASE : in_schema;
     std::vector<std::string> names;
     try
     {
         if (IsQueryServer())
         {
-            ExecuteQueryAndFetchAllRows("SHOW TABLES FROM " + BackQuoted(in_schema), names);
+            ExecuteQueryAndFetchAllRows("SHOW TABLES FROM " + BackQuoted(schema), names);
         }
         else
         {
-            CallMetastore("GetTables",
-                          [&](hive::ThriftHiveIf& io_cxn) { io_cxn.get_all_tables(names, in_schema); });
+            CallMetastore("GetTables", [&](hive::ThriftHiveIf& io_cxn) { io_cxn.get_all_tables(names, schema); });
         }
     }
     catch (...)

@@ -202,6 +202,22 @@ TEST_F(ThriftHiveCatalogTest, ASchemaNameWithABacktickIsOneQuotedIdentifier)
     EXPECT_EQ("execute SELECT * FROM `odd``name`.`inside`", CallsSinceMark().front());
 }
 
+TEST_F(ThriftHiveCatalogTest, TheTemporarySchemasOfTheCatalogListsAreNoDatabasesToAskFor)
+{
+    for (const auto& version : {std::make_pair(0, 13), std::make_pair(1, 2)})
+    {
+        UseHive(static_cast<uint16_t>(version.first), static_cast<uint16_t>(version.second));
+        SCOPED_TRACE(version.first * 100 + version.second);
+        CallsSinceMark();
+        EXPECT_EQ((std::vector<std::string>{"all_types"}), Tables("#temp"));
+        const std::vector<std::string> calls = CallsSinceMark();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(0 == version.first ? "execute SHOW TABLES FROM `default`" : "get_all_tables default", calls.front());
+        EXPECT_TRUE(Tables("global_temp").empty());
+        EXPECT_TRUE(CallsSinceMark().empty());
+    }
+}
+
 TEST_F(ThriftHiveCatalogTest, ALostMetastoreCallIsMadeOnceMoreOnANewConnection)
 {
     UseHive(1, 2);
