@@ -1,8 +1,9 @@
 // The result-set schema steps both backend clients take the same way: what a
 // statement reports before it runs (the columns of its LIMIT 0 form, the
 // prepared columns, an empty list under fast prepare, or those of running
-// it). Templates over the client, which supplies the execution and how an
-// executed statement's columns are built.
+// it), and forgetting what an execution read before the next one. Templates
+// over the client, which supplies the execution and how an executed
+// statement's columns are built.
 #pragma once
 
 #include "driver/Core/DruneSettings.h"
@@ -16,6 +17,22 @@
 
 namespace Tavro {
 namespace Drune {
+
+// Drops the columns and retrievers an execution built, so that the next one
+// reads the result's columns afresh; the prepared columns are reported
+// until then.
+inline void ForgetExecutedColumns(DruneQueryExecutionContext& io_context)
+{
+    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
+    schema.m_ownedColumns.Attach(nullptr);
+    schema.m_columns = schema.m_preparedColumns;
+    // The retrievers and the row's column types follow the columns read now.
+    io_context.m_dataRetrievers.DeleteClear();
+    if (!io_context.m_currentRowContext.IsNull())
+    {
+        io_context.m_currentRowContext->m_isPrepared = false;
+    }
+}
 
 // The prepare-time probe: the statement's LIMIT 0 form, then that of its
 // untranslated text; false when neither runs. Its failures are not

@@ -47,16 +47,8 @@ bool DruneThriftHiveClient::GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecu
 
 void DruneThriftHiveClient::ForgetResultSchema(DruneHS1AutoQueryExecutionContext& io_context)
 {
-    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
-    schema.m_ownedColumns.Attach(nullptr);
-    schema.m_columns = schema.m_preparedColumns;
+    ForgetExecutedColumns(io_context);
     io_context.m_hiveSchema.Attach(nullptr);
-    // The retrievers and the row's column types follow the columns read now.
-    io_context.m_dataRetrievers.DeleteClear();
-    if (!io_context.m_currentRowContext.IsNull())
-    {
-        io_context.m_currentRowContext->m_isPrepared = false;
-    }
 }
 
 void DruneThriftHiveClient::GetResultSetSchemaInternal(DruneHS1AutoQueryExecutionContext& io_context)

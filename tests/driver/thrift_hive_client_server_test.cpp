@@ -11,7 +11,7 @@ using namespace FerrowTest;
 namespace {
 
 ::testing::Environment* const s_configuration = ::testing::AddGlobalTestEnvironment(new ProductConfiguration());
-::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedData());
+::testing::Environment* const s_typedData = ::testing::AddGlobalTestEnvironment(new TypedDataEnvironment());
 
 TEST_F(ThriftHiveClientServerTest, ExecutionReadsTheSchemaAndFetchesInBatchesUntilAnEmptyOne)
 {

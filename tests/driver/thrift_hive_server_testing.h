@@ -10,7 +10,7 @@
 #include "driver/HiveClient/DruneThriftHiveClient.h"
 
 #include "ExceptionTesting.h"
-#include "typed_data_singletons.h"
+#include "typed_data_environment_testing.h"
 
 #include <TestServer/HS2Server.h>
 
@@ -31,17 +31,6 @@ using Tavro::Drune::DruneHiveCxnPool;
 using Tavro::Drune::DruneQueryExecutionContext;
 using Tavro::Drune::DruneRowSetBuffer;
 using Tavro::Drune::DruneThriftHiveClient;
-
-// The result columns and their retrievers are typed.
-class TypedData : public ::testing::Environment
-{
-public:
-    void SetUp() override { m_singletons = std::make_unique<TypedDataSingletons>(); }
-    void TearDown() override { m_singletons.reset(); }
-
-private:
-    std::unique_ptr<TypedDataSingletons> m_singletons;
-};
 
 inline const char SEED_QUERY[] = "SELECT * FROM all_types";
 
