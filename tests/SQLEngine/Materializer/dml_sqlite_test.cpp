@@ -142,6 +142,11 @@ TEST_F(DmlSqliteTest, EveryStatementLeavesTheTablesAsSqliteDoes)
         {"DELETE FROM t WHERE a IN (SELECT k FROM u WHERE v < 0)", {}, ""},
         {"DELETE FROM t WHERE a = ? AND b = ?", {OracleValue::Integer(3), OracleValue::Integer(2)},
          "DELETE FROM t WHERE a = 3 AND b = 2"},
+        // Conditions with subqueries of their own memory and scopes.
+        {"DELETE FROM t WHERE EXISTS (SELECT k FROM u WHERE u.k = t.b AND u.v > 0)", {}, ""},
+        {"DELETE FROM t WHERE a IN (SELECT DISTINCT k + 1 FROM u)", {}, ""},
+        {"UPDATE t SET d = 'corr' WHERE b IN (SELECT k FROM u WHERE u.v > t.a)", {}, ""},
+        {"UPDATE t SET b = (SELECT MAX(k) FROM u WHERE u.k < t.a) WHERE a > 10", {}, ""},
         // SET values read the row as it was before the statement.
         {"UPDATE t SET b = b + 1, d = 'upd' WHERE a > 3 AND e < 0", {}, ""},
         {"UPDATE t SET a = b, b = a WHERE b IS NOT NULL AND a < 0", {}, ""},
