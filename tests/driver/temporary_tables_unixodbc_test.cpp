@@ -172,6 +172,7 @@ TEST_F(TemporaryTablesUnixODBCTest, TheEngineInsertsTheRowsOfTheSystemEnvironmen
     std::vector<std::string> expected = Rows(statement, query);
     ASSERT_FALSE(expected.empty());
     const std::string insert = "INSERT INTO `#e` " + query;
+    const size_t before = m_server->Calls().size();
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(statement, Text(insert), SQL_NTS)))
         << insert << ": " << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
     SQLLEN count = -2;
@@ -182,6 +183,13 @@ TEST_F(TemporaryTablesUnixODBCTest, TheEngineInsertsTheRowsOfTheSystemEnvironmen
     std::sort(expected.begin(), expected.end());
     std::sort(inserted.begin(), inserted.end());
     EXPECT_EQ(expected, inserted);
+    // The server got the rows as the table's data file, not as a statement.
+    const std::vector<std::string> sent = Statements(before);
+    EXPECT_TRUE(HasStatementStartingWith(sent, "LOAD DATA INPATH")) << ::testing::PrintToString(sent);
+    for (const std::string& text : sent)
+    {
+        EXPECT_NE(0U, text.find("INSERT")) << text;
+    }
     Run(statement, "DROP TABLE `#e`");
 }
 

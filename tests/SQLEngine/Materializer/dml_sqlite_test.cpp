@@ -130,6 +130,7 @@ TEST_F(DmlSqliteTest, EveryStatementLeavesTheTablesAsSqliteDoes)
         {"INSERT INTO t (d, a) VALUES ('rev', 7), ('rev2', 8)", {}, ""},
         {"INSERT INTO t (e, b) VALUES (?, ?)", {OracleValue::Real(2.5), OracleValue::Integer(-4)},
          "INSERT INTO t (e, b) VALUES (2.5, -4)"},
+        {"INSERT INTO t DEFAULT VALUES", {}, ""},
         // From another table, and from the target itself (the rows there
         // before the statement, once each).
         {"INSERT INTO t (a, b) SELECT k, k + 1 FROM u WHERE v > 0", {}, ""},
