@@ -159,6 +159,9 @@ TEST_F(DmlSqliteTest, EveryStatementLeavesTheTablesAsSqliteDoes)
         {"DELETE FROM u WHERE k IS NULL", {}, ""},
         {"DELETE FROM u", {}, ""},
         {"INSERT INTO u SELECT a, b FROM t WHERE a > 15", {}, ""},
+        // An UPSERT appends its values when no row matches, else updates.
+        {"UPSERT u SET k = 99, v = 7 WHERE k = 99", {}, "INSERT INTO u (k, v) VALUES (99, 7)"},
+        {"UPSERT u SET v = 8 WHERE k = 99", {}, "UPDATE u SET v = 8 WHERE k = 99"},
     };
     for (const DmlCase& statement : cases)
     {
