@@ -189,6 +189,8 @@ TEST_F(DmlSqliteTest, APreparedStatementRunsAgainWithEachExecutionsParameters)
         {"DELETE FROM t WHERE a = ? OR b = ?",
          {{OracleValue::Integer(502), OracleValue::Integer(-100)}, {OracleValue::Integer(2), OracleValue::Integer(7)}}},
         {"INSERT INTO u SELECT a, b FROM t WHERE a > ?", {{OracleValue::Integer(500)}, {OracleValue::Integer(15)}}},
+        // Read whole again at every execution.
+        {"INSERT INTO t SELECT * FROM t WHERE a > ?", {{OracleValue::Integer(10)}, {OracleValue::Integer(12)}}},
     };
     // The same statements with their parameters written in, for SQLite.
     const std::vector<std::vector<std::string>> sqlite = {
@@ -197,6 +199,7 @@ TEST_F(DmlSqliteTest, APreparedStatementRunsAgainWithEachExecutionsParameters)
         {"UPDATE t SET b = 9 WHERE a = 501", "UPDATE t SET b = 8 WHERE a = 1", "UPDATE t SET b = 7 WHERE a = 503"},
         {"DELETE FROM t WHERE a = 502 OR b = -100", "DELETE FROM t WHERE a = 2 OR b = 7"},
         {"INSERT INTO u SELECT a, b FROM t WHERE a > 500", "INSERT INTO u SELECT a, b FROM t WHERE a > 15"},
+        {"INSERT INTO t SELECT * FROM t WHERE a > 10", "INSERT INTO t SELECT * FROM t WHERE a > 12"},
     };
     for (size_t index = 0; index < statements.size(); ++index)
     {
