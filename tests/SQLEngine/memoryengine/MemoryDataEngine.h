@@ -50,7 +50,8 @@ struct MemoryColumnType
 struct MemoryIndexState;
 
 // One index over columns of the table, by column position. A usable index
-// (typed rows, INTEGER key columns) is one the engine may seek: its entries
+// (typed rows; only INTEGER key columns are sought) is one the engine may
+// seek: its entries
 // are the rows sorted by the keys (NULL first), then by row position; each
 // holds the key columns and m_includedColumns, and its table bookmark is the
 // row's position.
@@ -64,6 +65,9 @@ struct MemoryIndexData
 
     bool m_isUseable = false;
     std::vector<uint16_t> m_includedColumns = {};
+    // False: the entries hold none of the columns (read for their table
+    // bookmarks only).
+    bool m_entriesHoldColumns = true;
     // Bits of DSIExtColumnConditionType every key position takes.
     int32_t m_conditions = Tavro::SQLEngine::DSIEXT_COND_NOT_NULL | Tavro::SQLEngine::DSIEXT_COND_RANGE |
                            Tavro::SQLEngine::DSIEXT_COND_IN_SET;

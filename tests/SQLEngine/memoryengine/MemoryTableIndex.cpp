@@ -125,10 +125,6 @@ MemoryUseableIndex::MemoryUseableIndex(const MemoryIndexData& in_data, const Mem
     }
     for (const auto& key : in_data.m_columns)
     {
-        if (SQL_INTEGER != in_table.m_typedRows->m_columns.at(key.first).m_sqlType)
-        {
-            throw std::logic_error("a usable memory index has INTEGER keys");
-        }
         m_keyColumns.push_back(in_columns.GetColumn(key.first));
         m_entryColumns.push_back(key.first);
     }
@@ -138,6 +134,10 @@ MemoryUseableIndex::MemoryUseableIndex(const MemoryIndexData& in_data, const Mem
         {
             m_entryColumns.push_back(column);
         }
+    }
+    if (!in_data.m_entriesHoldColumns)
+    {
+        m_entryColumns.clear();
     }
     for (uint16_t entryColumn = 0; entryColumn < m_entryColumns.size(); ++entryColumn)
     {
@@ -164,6 +164,10 @@ std::shared_ptr<const MemoryIndexEntries> MemoryUseableIndex::GetEntries() const
         std::vector<uint16_t> keys;
         for (const auto& key : m_data.m_columns)
         {
+            if (SQL_INTEGER != m_table.m_typedRows->m_columns.at(key.first).m_sqlType)
+            {
+                throw std::logic_error("only INTEGER keys are sought in a memory index");
+            }
             keys.push_back(key.first);
         }
         state.m_entries = SortEntries(*m_table.m_typedRows, keys);
@@ -175,10 +179,8 @@ std::shared_ptr<const MemoryIndexEntries> MemoryUseableIndex::GetEntries() const
 MemoryTableIndex::MemoryTableIndex(MemoryTable& io_table, const MemoryUseableIndex& in_metadata)
     : m_table(io_table),
       m_metadata(in_metadata),
-      m_entries(in_metadata.GetEntries()),
       m_counters(in_metadata.GetData().m_state->m_counters)
 {
-    m_ranges.emplace_back(0, m_entries->m_rows.size());
 }
 
 MemoryTableIndex::~MemoryTableIndex() = default;
@@ -264,6 +266,10 @@ void MemoryTableIndex::ApplyLastColumnCondition(const DSIExtColumnCondition& in_
 void MemoryTableIndex::Seek(const Tavro::SQLEngine::DSIExtSeekCondition* in_condition)
 {
     ++m_counters.m_seekCount;
+    if (!m_entries)
+    {
+        m_entries = m_metadata.GetEntries();
+    }
     m_ranges.clear();
     EntryRange range(0, m_entries->m_rows.size());
     if (nullptr == in_condition)

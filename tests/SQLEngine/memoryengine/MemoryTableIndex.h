@@ -44,7 +44,8 @@ struct MemoryIndexState
 class MemoryUseableIndex : public Tavro::SQLEngine::IUseableIndexMetadata
 {
 public:
-    // The key columns must be typed INTEGER columns (else std::logic_error).
+    // Needs typed rows (else std::logic_error); only INTEGER keys are sought
+    // (the first seek of another raises std::logic_error).
     MemoryUseableIndex(const MemoryIndexData& in_data, const MemoryTableData& in_table,
                        Tavro::DSI::IColumns& in_columns);
 
@@ -121,6 +122,7 @@ private:
 
     MemoryTable& m_table;
     const MemoryUseableIndex& m_metadata;
+    // Taken at the first seek.
     std::shared_ptr<const MemoryIndexEntries> m_entries;
     MemoryIndexCounters& m_counters;
     // The entry ranges of the current seek in key order, the one being
