@@ -9,7 +9,11 @@
 #include "MemoryTableIndex.h"
 
 #include "SQLEngine/AEAetBuilder.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/DSIExtDataEnginePropertyKey.h"
@@ -364,6 +368,54 @@ TEST_F(IndexPushDownTest, ScreeningPredicatesOnIndexRowsAreSatisfied)
               Shape(node.Get()));
     EXPECT_EQ("11", Marks());
     EXPECT_EQ(3u, RowCount(*node));
+}
+
+TEST_F(IndexPushDownTest, APrefixLessSelectiveThanItsLikeIsUsedButNotMarked)
+{
+    // ixs(a INTEGER, s VARCHAR(20)) with an index on s taking prefixes; the
+    // table is only planned here, never sought.
+    MemoryTableData strings{L"", L"", L"ixs", {L"a", L"s"}, {}, {{SQL_INTEGER}, {SQL_VARCHAR, 20}}};
+    auto rows = std::make_shared<MemoryTypedRows>();
+    rows->m_columns = {FerrowTest::MemoryTypedColumn{SQL_INTEGER, sizeof(int32_t), {}, {}, {}},
+                       FerrowTest::MemoryTypedColumn{SQL_VARCHAR, 0, {}, {}, {}}};
+    strings.m_typedRows = rows;
+    strings.m_neededColumns = {0, 1};
+    strings.m_indexes = {Index(L"s_s", {1})};
+    strings.m_indexes[0].m_conditions = DSIEXT_COND_PREFIX;
+    m_catalog->m_tables.push_back(std::move(strings));
+    struct Case
+    {
+        std::string m_like;
+        std::string m_marks;
+    };
+    for (const Case& test : std::vector<Case>{{"'k1%'", "1"}, {"'k1%x'", "0"}})
+    {
+        Build("SELECT a FROM ixs WHERE s LIKE " + test.m_like);
+        EXPECT_EQ("ETIndexedTable(ETSortedBookmarkSource(ETIndexBookmarkSource(ETIndex+seek)))",
+                  Shape(PushDown().Get()))
+            << test.m_like;
+        EXPECT_EQ(test.m_marks, Marks()) << test.m_like;
+    }
+}
+
+TEST_F(IndexPushDownTest, AScreeningPredicateOnAProxyOfTheTableIsRefused)
+{
+    Table(L"ixt").m_indexes = {Index(L"t_c", {2}, {0, 1})};
+    Build("SELECT a FROM ixt WHERE c = 4");
+    // a > (a proxy of b of the same table), offered beside the equality.
+    AutoPtr<AEValueList> left(new AEValueList());
+    left->AddNode(SharedPtr<AEValueExpr>(new AEColumn(m_table, 0)));
+    AutoPtr<AEValueList> right(new AEValueList());
+    SharedPtr<AEValueExpr> b(new AEColumn(m_table, 1));
+    right->AddNode(SharedPtr<AEValueExpr>(new AEProxyColumn(b, m_scope.Get(), m_table, 1)));
+    AutoPtr<AEBooleanExpr> proxied(
+        new AEComparison(m_engine->GetContext(), SE_COMP_GT, std::move(left), std::move(right)));
+    m_filters.push_back(std::make_unique<ETPushDownFilter>(proxied.Get()));
+    m_container->AddFilter(m_filters.back().get());
+    EXPECT_EQ("InvalidOperation|MaterializeScreeningPredicates|ETTableMaterializer",
+              RaisedWithParameters([&] { PushDown(); }));
+    // What was chosen before the error still stands.
+    EXPECT_EQ("00", Marks());
 }
 
 TEST_F(IndexPushDownTest, DmlTargetsTakeOnlyIndexesTheirSupportValuesAllow)
