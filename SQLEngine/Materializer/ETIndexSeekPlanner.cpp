@@ -469,10 +469,18 @@ bool ETIndexSeekPlanner::GetPredicateUsagePlanForIndex(AETable* in_table, const 
 
 uint16_t ETIndexSeekPlanner::FindIndexOfColumn(DSI::IColumn& in_column, DSIExtResultSet& in_table)
 {
-    Support::tavro_wstring name;
-    in_column.GetName(name);
     DSI::IColumns* columns = in_table.GetSelectColumns();
     const uint16_t count = columns->GetColumnCount();
+    // A driver's index usually names the table's own column objects.
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        if (columns->GetColumn(column) == &in_column)
+        {
+            return column;
+        }
+    }
+    Support::tavro_wstring name;
+    in_column.GetName(name);
     Support::tavro_wstring candidate;
     for (uint16_t column = 0; column < count; ++column)
     {

@@ -66,15 +66,14 @@ uint32_t DmlSupportOf(const AETable& in_table, const IUseableIndexMetadata& in_i
     return in_index.GetDeleteSupport();
 }
 
-bool IncludesAllNeededColumns(AETable& in_table, const IUseableIndexMetadata& in_index)
+bool IncludesAllNeededColumns(AETable& in_table, const std::set<uint16_t>& in_included)
 {
     DSIExtResultSet& resultSet = *in_table.GetTable();
     const uint16_t count = resultSet.GetSelectColumns()->GetColumnCount();
-    const std::set<uint16_t> included = in_index.GetIncludedColumns();
     for (uint16_t column = 0; column < count; ++column)
     {
         const bool isNeeded = in_table.IsUpsert() || resultSet.GetDataNeeded(column);
-        if (isNeeded && (0 == included.count(column)))
+        if (isNeeded && (0 == in_included.count(column)))
         {
             return false;
         }
@@ -82,40 +81,39 @@ bool IncludesAllNeededColumns(AETable& in_table, const IUseableIndexMetadata& in
     return true;
 }
 
-// The columns of the table an expression reads.
-std::set<uint16_t> ReferencedTableColumns(AETable* in_table, AEBooleanExpr* in_expression)
+// The columns of the table the subtree reads, added to io_columns. A plain
+// recursion: conditions are shallow, and a walker would allocate per call.
+void CollectTableColumns(AETable* in_table, AENode* in_node, std::set<uint16_t>& io_columns)
 {
-    std::set<uint16_t> columns;
-    for (AETreeWalker walker(in_expression); walker.HasMore();)
+    TAVRO_ASSERT(in_node);
+    if (AE_NT_VX_COLUMN == in_node->GetNodeType())
     {
-        AENode* node = walker.GetNext();
-        TAVRO_ASSERT(node);
-        if (AE_NT_VX_COLUMN != node->GetNodeType())
-        {
-            continue;
-        }
-        AEColumn* column = node->GetAsValueExpr()->GetAsColumn();
+        AEColumn* column = in_node->GetAsValueExpr()->GetAsColumn();
         if (column->GetNamedRelationalExpr() == in_table)
         {
-            columns.insert(column->GetColumnNum());
+            io_columns.insert(column->GetColumnNum());
         }
     }
-    return columns;
+    for (size_t child = 0; child < in_node->GetChildCount(); ++child)
+    {
+        CollectTableColumns(in_table, in_node->GetChild(child), io_columns);
+    }
 }
 
-// The offered expressions the entries of the index can evaluate alone.
-std::vector<AEBooleanExpr*> ScreeningPredicatesOf(AETable* in_table, const IUseableIndexMetadata& in_index,
-                                                  const std::vector<AEBooleanExpr*>& in_expressions)
+// The offered expressions the entries of the index can evaluate alone,
+// given the table columns each reads.
+std::vector<AEBooleanExpr*> ScreeningPredicatesOf(const std::set<uint16_t>& in_included,
+                                                  const std::vector<AEBooleanExpr*>& in_expressions,
+                                                  const std::vector<std::set<uint16_t>>& in_columnsRead)
 {
-    const std::set<uint16_t> included = in_index.GetIncludedColumns();
     std::vector<AEBooleanExpr*> screening;
-    for (AEBooleanExpr* expression : in_expressions)
+    for (size_t position = 0; position < in_expressions.size(); ++position)
     {
-        TAVRO_ASSERT(expression);
-        const std::set<uint16_t> columns = ReferencedTableColumns(in_table, expression);
-        if (!columns.empty() && std::includes(included.begin(), included.end(), columns.begin(), columns.end()))
+        const std::set<uint16_t>& columns = in_columnsRead[position];
+        if (!columns.empty() &&
+            std::includes(in_included.begin(), in_included.end(), columns.begin(), columns.end()))
         {
-            screening.push_back(expression);
+            screening.push_back(in_expressions[position]);
         }
     }
     return screening;
@@ -244,6 +242,14 @@ ETTableMaterializer::GetUsableIndexes(AETable* in_table, const PushedDownFilterM
 {
     std::vector<ProspectiveIndexUsageInfo> candidates;
     const IIndexMetadataList& indexes = in_table->GetTable()->GetIndexes();
+    // Walked once for all the indexes.
+    std::vector<std::set<uint16_t>> columnsRead;
+    for (AEBooleanExpr* expression : in_manager.GetPushedDownBooleanExprs())
+    {
+        TAVRO_ASSERT(expression);
+        columnsRead.emplace_back();
+        CollectTableColumns(in_table, expression, columnsRead.back());
+    }
     for (unsigned long number = 0; number < indexes.GetIndexCount(); ++number)
     {
         const IIndexMetadata* metadata = indexes.GetIndexMetadata(number);
@@ -257,7 +263,8 @@ ETTableMaterializer::GetUsableIndexes(AETable* in_table, const PushedDownFilterM
         {
             continue;
         }
-        const bool includesAll = IncludesAllNeededColumns(*in_table, *index);
+        const std::set<uint16_t> included = index->GetIncludedColumns();
+        const bool includesAll = IncludesAllNeededColumns(*in_table, included);
         if (!includesAll && !index->CanProduceTableBookmarks())
         {
             continue;
@@ -271,7 +278,7 @@ ETTableMaterializer::GetUsableIndexes(AETable* in_table, const PushedDownFilterM
         }
         TAVRO_ASSERT(plan.size() <= UINT16_MAX);
         candidates.emplace_back(index, static_cast<uint16_t>(plan.size()),
-                                ScreeningPredicatesOf(in_table, *index, in_manager.GetPushedDownBooleanExprs()),
+                                ScreeningPredicatesOf(included, in_manager.GetPushedDownBooleanExprs(), columnsRead),
                                 includesAll);
     }
     return candidates;
