@@ -19,8 +19,8 @@ ETTavroMaterializer::ETTavroMaterializer(DSIExtExecutorContext* in_executorConte
 ETTavroMaterializer::~ETTavroMaterializer() = default;
 
 // The kinds whose building comes with the materialization of their family
-// (joins, DML) refuse the node, naming their operation. Conditions and
-// values are built in ETTavroMaterializerValues.cpp, ordering and
+// (joins) refuse the node, naming their operation. Conditions, values and
+// SET clauses are built in ETTavroMaterializerValues.cpp, ordering and
 // aggregation in ETTavroMaterializerOrdering.cpp, the other relations in
 // ETTavroMaterializerRelations.cpp.
 #define ET_TAVRO_UNUSED_CONTAINER_RELATIONAL static_cast<void>(in_pushDownContainer);
@@ -34,7 +34,6 @@ ETTavroMaterializer::~ETTavroMaterializer() = default;
     }
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AECrossJoin, VisitCrossJoin, MaterializeCrossJoin)
 ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEJoin, VisitJoin, MaterializeJoin)
-ET_REFUSE_TAVRO_OPERATION(SET_CLAUSE, AESetClause, VisitSetClause, MaterializeSetClause)
 #undef ET_REFUSE_TAVRO_OPERATION
 
 } // namespace SQLEngine

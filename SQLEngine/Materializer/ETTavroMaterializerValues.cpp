@@ -57,6 +57,7 @@
 #include "SQLEngine/ETree/ETConvertFactory.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueExpr.h"
+#include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/ETree/Value/AggregateFunctions/ETCountStarAggrFn.h"
 #include "SQLEngine/ETree/Value/ETAggrFnFactory.h"
 #include "SQLEngine/ETree/Value/ETBooleanValueExpr.h"
@@ -76,6 +77,7 @@
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
 #include "SQLEngine/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/Materializer/ETComparisonMaterializer.h"
+#include "SQLEngine/Materializer/ETDmlMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/SEColumnNumbers.h"
@@ -485,6 +487,14 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeValueSubQuery(AE
         new ETValueSubQuery(std::move(subquery), in_node->GetMetadata(), isCorrelated, scopeManager));
     in_node->SetMaterializedExpr(node.Get());
     return node;
+}
+
+// ---- SET clauses
+
+Support::SharedPtr<ETSetClause> ETTavroMaterializer::MaterializeSetClause(AESetClause* in_node)
+{
+    TAVRO_ASSERT(in_node);
+    return ETDmlMaterializer(this).Materialize(in_node);
 }
 
 } // namespace SQLEngine
