@@ -74,23 +74,11 @@ struct ConverterFactory
     ~ConverterFactory() { Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance(); }
 };
 
-FerrowTest::MemoryIndexData IndexOn(const std::wstring& in_name, std::vector<uint16_t> in_keys)
-{
-    FerrowTest::MemoryIndexData index;
-    index.m_name = in_name;
-    for (const uint16_t key : in_keys)
-    {
-        index.m_columns.emplace_back(key, DSIEXT_SORT_ASCENDING);
-    }
-    index.m_isUseable = true;
-    return index;
-}
-
 // The catalog holding t with its index on k (kept across runs, so that the
 // index is sorted once), index use as asked.
 std::shared_ptr<FerrowTest::MemoryCatalog> PointQueryCatalog(bool in_useIndexes)
 {
-    static const FerrowTest::MemoryIndexData index = IndexOn(L"t_k", {0});
+    static const FerrowTest::MemoryIndexData index = FerrowTest::MemoryIndexData::Useable(L"t_k", {0});
     auto catalog = FerrowTest::MemoryCatalog::Sample();
     FerrowTest::MemoryTableData table = FerrowTest::MakeGeneratedTable(L"t", COLUMNS, TheRows());
     table.m_catalog.clear();
@@ -171,7 +159,7 @@ std::shared_ptr<FerrowTest::MemoryCatalog> PlanningCatalog()
     table.m_typedRows = rows;
     for (size_t index = 0; index < PLAN_INDEXES; ++index)
     {
-        table.m_indexes.push_back(IndexOn(L"w" + std::to_wstring(index),
+        table.m_indexes.push_back(FerrowTest::MemoryIndexData::Useable(L"w" + std::to_wstring(index),
                                           {static_cast<uint16_t>(index), static_cast<uint16_t>(index + 10)}));
     }
     catalog->m_tables.push_back(std::move(table));

@@ -64,20 +64,6 @@ std::shared_ptr<MemoryTypedRows> IntegerRows(size_t in_columns, const Cells& in_
     return rows;
 }
 
-MemoryIndexData Index(const std::wstring& in_name, const std::vector<uint16_t>& in_keys,
-                      const std::vector<uint16_t>& in_included = {})
-{
-    MemoryIndexData index;
-    index.m_name = in_name;
-    for (const uint16_t key : in_keys)
-    {
-        index.m_columns.emplace_back(key, Tavro::SQLEngine::DSIEXT_SORT_ASCENDING);
-    }
-    index.m_isUseable = true;
-    index.m_includedColumns = in_included;
-    return index;
-}
-
 class IndexPushDownTest : public MaterializerTest
 {
 protected:
@@ -234,7 +220,7 @@ protected:
 
 TEST_F(IndexPushDownTest, WithIndexUseOffNoIndexIsConsidered)
 {
-    Table(L"ixt").m_indexes = {Index(L"t_c", {2})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_c", {2})};
     for (const wchar_t* value : {L"N", L"y", L""})
     {
         m_catalog->m_engineSwitches[DSIEXT_ENGINE_USE_INDEXES] = value;
@@ -257,7 +243,7 @@ TEST_F(IndexPushDownTest, ATableWithoutIndexesMarksNothingAndRecordsNoDependency
 
 TEST_F(IndexPushDownTest, ASeekOnOneIndexReadsTheTableByItsBookmarks)
 {
-    Table(L"ixt").m_indexes = {Index(L"t_c", {2})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_c", {2})};
     Build("SELECT a FROM ixt WHERE c = 4 AND a > 1");
     AutoPtr<ETRelationalExpr> node = MaterializeTable();
     EXPECT_EQ("ETIndexedTable(ETSortedBookmarkSource(ETIndexBookmarkSource(ETIndex+seek)))", Shape(node.Get()));
@@ -271,7 +257,7 @@ TEST_F(IndexPushDownTest, ASeekOnOneIndexReadsTheTableByItsBookmarks)
 TEST_F(IndexPushDownTest, ACoveringIndexIsScannedAloneOnlyWithIndexSelectionOn)
 {
     // t_ab holds c too, but reads no table bookmarks.
-    Table(L"ixt").m_indexes = {Index(L"t_ab", {0, 1}, {2})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_ab", {0, 1}, {2})};
     Table(L"ixt").m_indexes[0].m_canProduceTableBookmarks = false;
     m_catalog->m_engineSwitches[DSIEXT_ENGINE_INDEX_SELECTION] = L"N";
     Build("SELECT a FROM ixt WHERE c + b > 3");
@@ -287,7 +273,7 @@ TEST_F(IndexPushDownTest, ACoveringIndexIsScannedAloneOnlyWithIndexSelectionOn)
 
 TEST_F(IndexPushDownTest, ACoveringIndexWithASeekIsReadAloneWhenNoCandidateGivesBookmarks)
 {
-    Table(L"ixt").m_indexes = {Index(L"t_c", {2}, {0, 1})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_c", {2}, {0, 1})};
     Table(L"ixt").m_indexes[0].m_canProduceTableBookmarks = false;
     Build("SELECT a FROM ixt WHERE c = 4");
     AutoPtr<ETRelationalExpr> node = PushDown();
@@ -298,7 +284,7 @@ TEST_F(IndexPushDownTest, ACoveringIndexWithASeekIsReadAloneWhenNoCandidateGives
 
 TEST_F(IndexPushDownTest, AnIndexLackingANeededColumnAndBookmarksIsNeverACandidate)
 {
-    Table(L"ixt").m_indexes = {Index(L"t_c", {2}, {0})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_c", {2}, {0})};
     Table(L"ixt").m_indexes[0].m_canProduceTableBookmarks = false;
     m_catalog->m_engineSwitches[DSIEXT_ENGINE_INDEX_SELECTION] = L"Y";
     Build("SELECT a FROM ixt WHERE c = 4");
@@ -310,7 +296,7 @@ TEST_F(IndexPushDownTest, TheIndexCoveringMoreKeysIsUsedFirstAndTheOtherAddsNoth
 {
     // Listed first, t_b seeks one key; t_cb seeks two and takes both
     // filters, so t_b has nothing new to seek.
-    Table(L"ixt").m_indexes = {Index(L"t_b", {1}), Index(L"t_cb", {2, 1})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_b", {1}), MemoryIndexData::Useable(L"t_cb", {2, 1})};
     Build("SELECT a FROM ixt WHERE b = 10 AND c = 4");
     AutoPtr<ETRelationalExpr> node = PushDown();
     EXPECT_EQ("ETIndexedTable(ETSortedBookmarkSource(ETIndexBookmarkSource(ETIndex+seek)))", Shape(node.Get()));
@@ -322,7 +308,7 @@ TEST_F(IndexPushDownTest, TheIndexCoveringMoreKeysIsUsedFirstAndTheOtherAddsNoth
 
 TEST_F(IndexPushDownTest, SortedBookmarksComeFirstAndNeedNoSort)
 {
-    Table(L"ixt").m_indexes = {Index(L"t_cb", {2, 1}), Index(L"t_a", {0})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_cb", {2, 1}), MemoryIndexData::Useable(L"t_a", {0})};
     Table(L"ixt").m_indexes[1].m_isInBookmarkOrder = true;
     Build("SELECT a FROM ixt WHERE b = 10 AND c = 4 AND a = 8");
     AutoPtr<ETRelationalExpr> node = PushDown();
@@ -336,7 +322,7 @@ TEST_F(IndexPushDownTest, SortedBookmarksComeFirstAndNeedNoSort)
 TEST_F(IndexPushDownTest, AnEqualityAndAnInListOnOneKeyUseTheIndexTwiceIntersected)
 {
     // Entries without columns: the IN list cannot be screened on them.
-    Table(L"ixt").m_indexes = {Index(L"t_c", {2})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_c", {2})};
     Table(L"ixt").m_indexes[0].m_entriesHoldColumns = false;
     Build("SELECT a FROM ixt WHERE c = 4 AND c IN (4, 6)");
     AutoPtr<ETRelationalExpr> node = PushDown();
@@ -352,7 +338,7 @@ TEST_F(IndexPushDownTest, ScreeningPredicatesOnIndexRowsAreSatisfied)
 {
     {
         // The IN list is screened on the entries of the equality's seek.
-        Table(L"ixt").m_indexes = {Index(L"t_c", {2})};
+        Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_c", {2})};
         Build("SELECT a FROM ixt WHERE c = 4 AND c IN (4, 6)");
         AutoPtr<ETRelationalExpr> node = PushDown();
         EXPECT_EQ("ETIndexedTable(ETSortedBookmarkSource(ETIndexBookmarkSource(ETIndex+seek, ETOr)))", Shape(node.Get()));
@@ -361,7 +347,7 @@ TEST_F(IndexPushDownTest, ScreeningPredicatesOnIndexRowsAreSatisfied)
         EXPECT_EQ(1u, Counters(L"ixt", 0).m_seekCount);
     }
     // t_c holds a: the range on a is screened on each entry of the seek.
-    Table(L"ixt").m_indexes = {Index(L"t_c", {2}, {0})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_c", {2}, {0})};
     Build("SELECT a FROM ixt WHERE c = 4 AND a > 1");
     AutoPtr<ETRelationalExpr> node = PushDown();
     EXPECT_EQ("ETIndexedTable(ETSortedBookmarkSource(ETIndexBookmarkSource(ETIndex+seek, ETComparison)))",
@@ -380,7 +366,7 @@ TEST_F(IndexPushDownTest, APrefixLessSelectiveThanItsLikeIsUsedButNotMarked)
                        FerrowTest::MemoryTypedColumn{SQL_VARCHAR, 0, {}, {}, {}}};
     strings.m_typedRows = rows;
     strings.m_neededColumns = {0, 1};
-    strings.m_indexes = {Index(L"s_s", {1})};
+    strings.m_indexes = {MemoryIndexData::Useable(L"s_s", {1})};
     strings.m_indexes[0].m_conditions = DSIEXT_COND_PREFIX;
     m_catalog->m_tables.push_back(std::move(strings));
     struct Case
@@ -400,7 +386,7 @@ TEST_F(IndexPushDownTest, APrefixLessSelectiveThanItsLikeIsUsedButNotMarked)
 
 TEST_F(IndexPushDownTest, AScreeningPredicateOnAProxyOfTheTableIsRefused)
 {
-    Table(L"ixt").m_indexes = {Index(L"t_c", {2}, {0, 1})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_c", {2}, {0, 1})};
     Build("SELECT a FROM ixt WHERE c = 4");
     // a > (a proxy of b of the same table), offered beside the equality.
     AutoPtr<AEValueList> left(new AEValueList());
@@ -420,7 +406,7 @@ TEST_F(IndexPushDownTest, AScreeningPredicateOnAProxyOfTheTableIsRefused)
 
 TEST_F(IndexPushDownTest, DmlTargetsTakeOnlyIndexesTheirSupportValuesAllow)
 {
-    Table(L"ixt").m_indexes = {Index(L"t_c", {2}), Index(L"t_b", {1})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_c", {2}), MemoryIndexData::Useable(L"t_b", {1})};
     struct Case
     {
         uint32_t m_firstSupport;
@@ -451,7 +437,7 @@ TEST_F(IndexPushDownTest, DmlTargetsTakeOnlyIndexesTheirSupportValuesAllow)
 
 TEST_F(IndexPushDownTest, AnOuterRelationOfASeekIsADependencyAndItsMovesRefreshTheSeek)
 {
-    Table(L"ixt").m_indexes = {Index(L"t_c", {2}, {0, 1})};
+    Table(L"ixt").m_indexes = {MemoryIndexData::Useable(L"t_c", {2}, {0, 1})};
     Table(L"ixt").m_indexes[0].m_canProduceTableBookmarks = false;
     // u is read first, as the outer side of a join would read it.
     Build("SELECT ixt.a FROM ixu, ixt WHERE ixt.c = ixu.k", 1);

@@ -43,15 +43,7 @@ protected:
         {
             if (table.m_name == std::wstring(in_table.begin(), in_table.end()))
             {
-                MemoryIndexData index;
-                index.m_name = in_name;
-                for (const uint16_t key : in_keys)
-                {
-                    index.m_columns.emplace_back(key, Tavro::SQLEngine::DSIEXT_SORT_ASCENDING);
-                }
-                index.m_isUseable = true;
-                index.m_includedColumns = in_included;
-                table.m_indexes.push_back(index);
+                table.m_indexes.push_back(MemoryIndexData::Useable(in_name, in_keys, in_included));
                 return;
             }
         }

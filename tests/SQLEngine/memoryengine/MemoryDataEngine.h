@@ -88,6 +88,10 @@ struct MemoryIndexData
     std::shared_ptr<MemoryIndexState> m_state = MakeState();
 
     static std::shared_ptr<MemoryIndexState> MakeState();
+    // A usable index on the key columns in ascending order, its entries
+    // holding the included columns besides.
+    static MemoryIndexData Useable(const std::wstring& in_name, const std::vector<uint16_t>& in_keys,
+                                   const std::vector<uint16_t>& in_included = {});
 };
 
 // What the openings of one usable index were asked.

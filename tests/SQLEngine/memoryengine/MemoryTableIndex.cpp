@@ -19,22 +19,6 @@ namespace {
 using Tavro::SQLEngine::DSIExtColumnCondition;
 using Tavro::SQLEngine::DSIExtKeySegment;
 
-// Row positions as 8-byte unsigned integers in host order.
-class RowPositionOrder : public Tavro::SQLEngine::IBookmarkComparator
-{
-public:
-    int32_t Compare(const unsigned char* in_left, uint32_t, const unsigned char* in_right, uint32_t) const override
-    {
-        uint64_t left = 0;
-        uint64_t right = 0;
-        std::memcpy(&left, in_left, sizeof(left));
-        std::memcpy(&right, in_right, sizeof(right));
-        return (left < right) ? -1 : ((left > right) ? 1 : 0);
-    }
-    uint16_t GetBookmarkSize() const override { return sizeof(uint64_t); }
-    BookmarkOrder GetBookmarkOrder() const override { return BO_UNSIGNED_INTEGER; }
-};
-
 // The first entry of [in_first, in_last) that satisfies the test, which
 // holds for every entry after one that satisfies it; in_last when none does.
 template <typename Test>
@@ -110,9 +94,33 @@ std::shared_ptr<const MemoryIndexEntries> SortEntries(const MemoryTypedRows& in_
 
 } // namespace
 
+int32_t RowPositionComparator::Compare(const unsigned char* in_left, uint32_t, const unsigned char* in_right,
+                                       uint32_t) const
+{
+    uint64_t left = 0;
+    uint64_t right = 0;
+    std::memcpy(&left, in_left, sizeof(left));
+    std::memcpy(&right, in_right, sizeof(right));
+    return (left < right) ? -1 : ((left > right) ? 1 : 0);
+}
+
 std::shared_ptr<MemoryIndexState> MemoryIndexData::MakeState()
 {
     return std::make_shared<MemoryIndexState>();
+}
+
+MemoryIndexData MemoryIndexData::Useable(const std::wstring& in_name, const std::vector<uint16_t>& in_keys,
+                                         const std::vector<uint16_t>& in_included)
+{
+    MemoryIndexData index;
+    index.m_name = in_name;
+    for (const uint16_t key : in_keys)
+    {
+        index.m_columns.emplace_back(key, Tavro::SQLEngine::DSIEXT_SORT_ASCENDING);
+    }
+    index.m_isUseable = true;
+    index.m_includedColumns = in_included;
+    return index;
 }
 
 MemoryUseableIndex::MemoryUseableIndex(const MemoryIndexData& in_data, const MemoryTableData& in_table,
@@ -187,7 +195,8 @@ MemoryTableIndex::~MemoryTableIndex() = default;
 
 const Tavro::SQLEngine::IBookmarkComparator* MemoryTableIndex::GetBookmarkComparator() const
 {
-    static const RowPositionOrder order;
+    // Row positions in host order, compared as unsigned integers.
+    static const RowPositionComparator order(Tavro::SQLEngine::IBookmarkComparator::BO_UNSIGNED_INTEGER);
     return &order;
 }
 

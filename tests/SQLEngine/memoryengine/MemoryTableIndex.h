@@ -33,6 +33,21 @@ struct MemoryIndexEntries
     int64_t Key(size_t in_entry, size_t in_key) const { return m_keys[in_entry * m_keyCount + in_key]; }
 };
 
+// Orders 8-byte row positions, the bookmarks of the engine's tables; the
+// order it declares is the caller's (by default none).
+class RowPositionComparator : public Tavro::SQLEngine::IBookmarkComparator
+{
+public:
+    explicit RowPositionComparator(BookmarkOrder in_order = BO_CUSTOM) : m_order(in_order) {}
+
+    int32_t Compare(const unsigned char* in_left, uint32_t, const unsigned char* in_right, uint32_t) const override;
+    uint16_t GetBookmarkSize() const override { return sizeof(uint64_t); }
+    BookmarkOrder GetBookmarkOrder() const override { return m_order; }
+
+private:
+    const BookmarkOrder m_order;
+};
+
 struct MemoryIndexState
 {
     MemoryIndexCounters m_counters;
