@@ -577,6 +577,8 @@ TEST_F(CatalogOverridesTest, UnknownKeyCallIsAWarningAndAnEmptyResult)
 TEST_F(CatalogOverridesTest, SystemEnvironmentTable)
 {
     Client().columns = {{"SPARK", "spark_system", "spark_system", "envkey", ""}};
+    // As if connect had read the table: opening it reads nothing more.
+    Settings().m_isSysEnvLongestValueKnown = true;
     for (const bool hasCatalogs : {false, true})
     {
         Settings().m_isServerSupportsCatalogs = hasCatalogs;
