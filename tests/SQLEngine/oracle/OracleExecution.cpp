@@ -151,7 +151,10 @@ void ExecuteOnce(Tavro::DSI::IQueryExecutor& io_executor, const std::vector<Orac
     OneSet inputs(in_parameters);
     NoOutputs outputs;
     OneStatus status;
-    FirstErrorListener warnings;
+    // The executor keeps the listener for the conversions made while the
+    // rows are read, after Execute returns, as a statement's lives on.
+    static thread_local FirstErrorListener warnings;
+    warnings.m_error.reset();
     io_executor.Execute(&warnings, &inputs, &outputs, &status);
     if (warnings.m_error)
     {
