@@ -318,9 +318,7 @@ def maybe_waiting(name, reasons):
 
 # Work the rows of the temporary and plain tables wait for: name -> reason.
 DML = "the engine's DML materialization (INSERT INTO ... SELECT refuses)"
-TABLES_WAITING = {"insert_select_into_temporary": DML, "insert_select_into_plain": DML,
-                  "list_temporary": "SQLTables with a table name finds no temporary table",
-                  "drop_unknown_temporary": "DROP TABLE of an unknown #name goes to the server as written"}
+TABLES_WAITING = {"insert_select_into_temporary": DML, "insert_select_into_plain": DML}
 
 
 class Tables(unittest.TestCase):
@@ -351,7 +349,6 @@ class Tables(unittest.TestCase):
         self.assertIn(message, raised.exception.args[1], raised.exception.args)
         return raised.exception.args[0]
 
-    @maybe_waiting("list_temporary", TABLES_WAITING)
     def test_sqltables_lists_a_temporary_table_while_it_exists(self):
         self.cursor.execute("CREATE TABLE #t (k VARCHAR(40), v VARCHAR(40))")
         try:
@@ -373,9 +370,9 @@ class Tables(unittest.TestCase):
         finally:
             self.cursor.execute("DROP TABLE #t")
 
-    @maybe_waiting("drop_unknown_temporary", TABLES_WAITING)
     def test_dropping_an_unknown_temporary_table_is_refused_by_the_driver(self):
-        self.assertRefused("DROP TABLE #unknown", "The temporary table SPARK.default.#unknown does not exist")
+        state = self.assertRefused("DROP TABLE #unknown", "The temporary table SPARK.default.#unknown does not exist")
+        self.assertEqual(state, "42S02")
 
     @maybe_waiting("insert_select_into_temporary", TABLES_WAITING)
     def test_insert_select_into_a_temporary_table_reads_back_as_sqlite(self):
