@@ -73,9 +73,11 @@
 #include "SQLEngine/ETree/Value/ETSimpleWhenClause.h"
 #include "SQLEngine/ETree/Value/ETValueList.h"
 #include "SQLEngine/ETree/Value/ETValueSubQuery.h"
+#include "SQLEngine/ETree/Statement/ETSetClause.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETCustomFn.h"
 #include "SQLEngine/Materializer/ETArithmeticExprMaterializer.h"
 #include "SQLEngine/Materializer/ETComparisonMaterializer.h"
+#include "SQLEngine/Materializer/ETDmlMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/SEColumnNumbers.h"
@@ -485,6 +487,14 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeValueSubQuery(AE
         new ETValueSubQuery(std::move(subquery), in_node->GetMetadata(), isCorrelated, scopeManager));
     in_node->SetMaterializedExpr(node.Get());
     return node;
+}
+
+// ---- SET clauses
+
+Support::SharedPtr<ETSetClause> ETTavroMaterializer::MaterializeSetClause(AESetClause* in_node)
+{
+    TAVRO_ASSERT(in_node);
+    return ETDmlMaterializer(this).Materialize(in_node);
 }
 
 } // namespace SQLEngine

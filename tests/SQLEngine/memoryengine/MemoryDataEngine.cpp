@@ -247,6 +247,10 @@ MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTab
       m_position(0),
       m_isStarted(false)
 {
+    if (in_data.m_writableRows && (in_data.m_writableRows != in_data.m_typedRows))
+    {
+        throw std::invalid_argument("writable rows other than the table's rows");
+    }
     auto* columns = static_cast<Tavro::DSI::DSIResultSetColumns*>(m_columns.Get());
     for (size_t position = 0; position < in_data.m_columns.size(); ++position)
     {
@@ -368,12 +372,14 @@ void MemoryTable::DoCloseCursor()
 {
     ++m_closeCount;
     m_isStarted = false;
+    m_isAfterDelete = false;
 }
 
 void MemoryTable::MoveToBeforeFirstRow()
 {
     ++m_rewindCount;
     m_isStarted = false;
+    m_isAfterDelete = false;
 }
 
 bool MemoryTable::MoveToNextRow()
@@ -383,12 +389,17 @@ bool MemoryTable::MoveToNextRow()
     {
         m_isStarted = true;
         m_position = 0;
+        m_scanRows = RowCount();
     }
-    else if (m_position < RowCount())
+    else if (m_isAfterDelete)
+    {
+        m_isAfterDelete = false;
+    }
+    else if (m_position < ScanEnd())
     {
         ++m_position;
     }
-    return m_position < RowCount();
+    return m_position < ScanEnd();
 }
 
 bool MemoryTable::RetrieveData(uint16_t in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
@@ -424,7 +435,7 @@ uint64_t MemoryTable::GetRowCount()
 
 bool MemoryTable::IsBulkFetchSupported(std::set<uint32_t>& io_columns)
 {
-    if (!m_data.m_typedRows || HasBookmarkSource())
+    if (!m_data.m_typedRows || HasBookmarkSource() || m_data.m_writableRows)
     {
         return false;
     }
@@ -531,18 +542,39 @@ void MemoryTable::GetBookmark(unsigned char* out_bookmark)
 bool MemoryTable::GotoBookmark(const unsigned char* in_bookmark)
 {
     std::memcpy(&m_position, in_bookmark, sizeof(m_position));
+    if (!m_isStarted)
+    {
+        m_scanRows = RowCount();
+    }
     m_isStarted = true;
+    m_isAfterDelete = false;
     return m_position < RowCount();
 }
 
 void MemoryTable::AppendRow()
 {
     m_dmlCalls.push_back("Append");
+    m_pendingRow.assign(m_data.m_columns.size(), PendingCell());
+    m_isAppending = true;
 }
 
 void MemoryTable::DeleteRow()
 {
     m_dmlCalls.push_back("Delete");
+    if (m_data.m_writableRows)
+    {
+        if (m_position >= ScanEnd())
+        {
+            throw std::out_of_range("no current row");
+        }
+        for (MemoryTypedColumn& column : m_data.m_writableRows->m_columns)
+        {
+            column.Erase(m_position);
+        }
+        --m_data.m_writableRows->m_rowCount;
+        --m_scanRows;
+        m_isAfterDelete = true;
+    }
 }
 
 void MemoryTable::OnStartDMLBatch(DMLType in_type, uint64_t in_rowCount, const std::vector<uint16_t>& in_columns)
@@ -564,17 +596,26 @@ void MemoryTable::OnFinishDMLBatch(AutoPtr<Tavro::DSI::IResult>&)
 void MemoryTable::OnStartRowUpdate()
 {
     m_dmlCalls.push_back("StartRow");
+    m_pendingRow.assign(m_data.m_columns.size(), PendingCell());
+    m_isAppending = false;
 }
 
 void MemoryTable::OnFinishRowUpdate()
 {
     m_dmlCalls.push_back("FinishRow");
+    ApplyRowWrite();
 }
 
 bool MemoryTable::WriteData(uint16_t in_column, Tavro::Support::SqlData* in_value, int64_t in_offset,
                             bool in_isDefault)
 {
     const std::string column = "W" + std::to_string(in_column);
+    PendingCell* cell = (in_column < m_pendingRow.size()) ? &m_pendingRow[in_column] : nullptr;
+    if (cell)
+    {
+        cell->m_isWritten = true;
+        cell->m_isNull = true;
+    }
     if (in_isDefault)
     {
         m_dmlCalls.push_back(column + "=DEFAULT");
@@ -586,6 +627,17 @@ bool MemoryTable::WriteData(uint16_t in_column, Tavro::Support::SqlData* in_valu
     else
     {
         m_dmlCalls.push_back(column + "@" + std::to_string(in_offset) + "=" + WrittenText(*in_value));
+        if (cell)
+        {
+            // A later piece of a long value continues the earlier ones.
+            const auto* bytes = static_cast<const unsigned char*>(in_value->GetBuffer());
+            if (0 == in_offset)
+            {
+                cell->m_bytes.clear();
+            }
+            cell->m_bytes.insert(cell->m_bytes.end(), bytes, bytes + in_value->GetLength());
+            cell->m_isNull = false;
+        }
     }
     return false;
 }

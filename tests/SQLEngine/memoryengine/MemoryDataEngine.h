@@ -72,6 +72,10 @@ struct MemoryTypedColumn
     bool IsCharacter() const { return 0 == m_width; }
     // Appends one cell; in_bytes is ignored for NULL.
     void Append(const void* in_bytes, size_t in_length, bool in_isNull);
+    // Replaces the cell of an existing row; in_bytes is ignored for NULL.
+    void Set(uint64_t in_row, const void* in_bytes, size_t in_length, bool in_isNull);
+    // Removes the cell of an existing row; the cells after it move up.
+    void Erase(uint64_t in_row);
 };
 
 // Rows held as typed cells, column by column: tables of many rows (the
@@ -104,6 +108,9 @@ struct MemoryTableData
     // Columns whose data the table says are needed from the start; the
     // others are not until the engine sets them needed.
     std::vector<uint16_t> m_neededColumns = {};
+    // When set, the same rows as m_typedRows, which the engine's data changes
+    // then change (see MemoryTable).
+    std::shared_ptr<MemoryTypedRows> m_writableRows = {};
 };
 
 // One procedure: its name and its parameters' names, SQL types and kinds.
@@ -230,6 +237,13 @@ struct MemoryCatalog
 // BULK_SEGMENT_ROWS rows, unless moves follow a bookmark source. Reading
 // without a current row raises
 // std::out_of_range.
+//
+// Over writable rows the changes are also made, as a data source makes them:
+// the cells written for a row (a DEFAULT is NULL) take effect when the row is
+// finished, an appended row at the end and an updated one in place; a
+// deleted row goes at once, and the next move reaches the row after it. The
+// cursors are insensitive: a scan sees the rows there were when it started,
+// less those it deleted. Writable rows are not fetched in bulk.
 class MemoryTable : public Tavro::SQLEngine::DSIExtSimpleResultSet
 {
 public:
@@ -295,6 +309,20 @@ private:
                         Tavro::DSI::IBulkProcessor& io_processor);
     bool RetrieveTyped(const MemoryTypedColumn& in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
                        int64_t in_maxSize) const;
+    // Where the scan ends: its rows less those it deleted, over writable
+    // rows; every row otherwise.
+    uint64_t ScanEnd() const;
+    // The cells written since the row was appended or its update started,
+    // applied to the writable rows.
+    void ApplyRowWrite();
+
+    // A cell of the row being written.
+    struct PendingCell
+    {
+        bool m_isWritten = false;
+        bool m_isNull = true;
+        std::vector<unsigned char> m_bytes;
+    };
 
     const MemoryTableData& m_data;
     MemoryCatalog* m_ddlLog;
@@ -305,6 +333,14 @@ private:
     // The lengths and value pairs of the segment being delivered.
     std::vector<int64_t> m_segmentLengths;
     std::vector<Tavro::Support::AbstractColumnSegment::ValuePair> m_segmentPairs;
+    // The writes of the row being appended or updated, one per column.
+    std::vector<PendingCell> m_pendingRow;
+    bool m_isAppending = false;
+    // Over writable rows: the rows the scan sees, and whether the next move
+    // stays on the current position, where the row after a deleted one now
+    // is.
+    uint64_t m_scanRows = 0;
+    bool m_isAfterDelete = false;
 };
 
 // The data engine. It counts the catalog calls that reach its source, by

@@ -3,11 +3,17 @@
 // connection start in the engine's catalog, as a server's session does, so
 // that clients passing a null catalog (isql) list its tables. Linked after
 // the test driver's objects, so the hooks it sets are constructed first.
+//
+// With "FERROW_TEST_WRITABLE_TABLE" set, the catalog also has the empty
+// table SPARK.default.scores (id INTEGER, name VARCHAR(20)), whose rows the
+// engine's data changes change, and connections are not read-only.
 #include "MemoryDataEngine.h"
 #include "TestDSIDriver.h"
 
 #include "DSI/DSIConnPropertyKey.h"
 #include "Support/AttributeData.h"
+
+#include <sqlext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +46,28 @@ void AddWideTables(FerrowTest::MemoryCatalog& io_catalog)
     }
 }
 
+bool HasWritableTable()
+{
+    return nullptr != std::getenv("FERROW_TEST_WRITABLE_TABLE");
+}
+
+void AddWritableTable(FerrowTest::MemoryCatalog& io_catalog)
+{
+    auto rows = std::make_shared<FerrowTest::MemoryTypedRows>();
+    FerrowTest::MemoryTypedColumn column;
+    column.m_sqlType = SQL_INTEGER;
+    column.m_width = sizeof(int32_t);
+    rows->m_columns.push_back(column);
+    column.m_sqlType = SQL_VARCHAR;
+    column.m_width = 0;
+    rows->m_columns.push_back(column);
+    FerrowTest::MemoryTableData data{L"SPARK", L"default", L"scores", {L"id", L"name"}, {}};
+    data.m_columnTypes = {{SQL_INTEGER}, {SQL_VARCHAR, 20}};
+    data.m_typedRows = rows;
+    data.m_writableRows = rows;
+    io_catalog.m_tables.push_back(data);
+}
+
 class MemoryEngineConnection : public FerrowTest::TestConnection
 {
 public:
@@ -52,6 +80,11 @@ public:
         SetProperty(Tavro::DSI::DSI_CONN_CURRENT_CATALOG,
                     Tavro::Support::AttributeData::MakeNewWStringAttributeData(
                         Tavro::Support::tavro_wstring(FerrowTest::MemoryCatalog::Sample()->m_tables.front().m_catalog.c_str())));
+        if (HasWritableTable())
+        {
+            SetProperty(Tavro::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
+                        Tavro::Support::AttributeData::MakeNewWStringAttributeData(Tavro::Support::tavro_wstring(L"N")));
+        }
     }
 };
 
@@ -67,6 +100,10 @@ struct MemoryEngineHook
         std::shared_ptr<FerrowTest::MemoryCatalog> catalog = FerrowTest::MemoryCatalog::Sample();
         catalog->m_isServedByEngine = true;
         AddWideTables(*catalog);
+        if (HasWritableTable())
+        {
+            AddWritableTable(*catalog);
+        }
         FerrowTest::TestDriverScript::s_createDataEngine = [catalog](Tavro::DSI::IStatement* in_statement) {
             return Tavro::Support::AutoPtr<Tavro::DSI::IDataEngine>(
                 new FerrowTest::MemoryDataEngine(in_statement, catalog));
