@@ -1,6 +1,10 @@
 #include "Workers.h"
 
+#include <TestServer/HS2Server.h>
+
 #include <iostream>
+
+#include <pthread.h>
 
 namespace FerrowTestServer {
 
@@ -15,6 +19,9 @@ void Workers::Start(std::function<void()> work)
     JoinEnded();
     auto done = std::make_shared<std::atomic<bool>>(false);
     m_workers.push_back({std::thread([work = std::move(work), done] {
+                             // Named so that tests of a client in this
+                             // process can tell these from the client's.
+                             pthread_setname_np(pthread_self(), STATEMENT_WORKER_NAME);
                              try
                              {
                                  work();

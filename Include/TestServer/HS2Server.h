@@ -13,6 +13,10 @@
 
 namespace FerrowTestServer {
 
+// The name of the threads that run statements in the background; they come
+// and go with the statements.
+constexpr char STATEMENT_WORKER_NAME[] = "hs2-statement";
+
 class HS2Server
 {
 public:

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,7 +39,17 @@ std::string Numbers(int in_rows)
            ") SELECT x FROM c";
 }
 
-// The threads of this process now.
+// A thread's name, as the kernel keeps it.
+std::string ThreadName(const std::string& in_id)
+{
+    std::ifstream comm("/proc/self/task/" + in_id + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// The threads of this process now, but for the in-process server's
+// statement workers, which come and go with every statement.
 std::set<std::string> ThreadIds()
 {
     std::set<std::string> ids;
@@ -50,7 +61,7 @@ std::set<std::string> ThreadIds()
     }
     while (const dirent* entry = readdir(tasks))
     {
-        if ('.' != entry->d_name[0])
+        if ('.' != entry->d_name[0] && FerrowTestServer::STATEMENT_WORKER_NAME != ThreadName(entry->d_name))
         {
             ids.insert(entry->d_name);
         }
@@ -207,8 +218,7 @@ TEST_F(ProductFetchPoolTest, StatementsInSequenceBorrowTheSameFewWorkers)
     const size_t started = NewIn(seen, before);
     EXPECT_GE(started, 1u) << "no fetch worker was seen";
     // A worker handing back its run while the next statement starts may
-    // make the pool grow, and the in-process server has threads of its own
-    // that come and go under load; a thread per statement would be 100.
+    // make the pool grow; a thread per statement would be 100.
     EXPECT_LE(started, static_cast<size_t>(STATEMENTS / 10));
 }
 

@@ -109,6 +109,9 @@ void ETDistinctMove::InitCache(const DSI::IMemoryContext& in_memoryContext)
             buffer.m_values.push_back(slot.m_request.GetSqlData());
         }
     }
+    // Columns of no width (an empty literal, a NULL) still make rows: the
+    // memory manager takes no empty blocks.
+    width = std::max<uint64_t>(width, 1);
     DSI::MemoryManager* manager = DSI::MemoryManager::GetInstance();
     manager->ReserveBlocks(in_memoryContext, m_token, 2, width);
     if (2 != manager->AllocateBlocks(in_memoryContext, m_token, 2, width, true))

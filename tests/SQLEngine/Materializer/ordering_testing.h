@@ -63,6 +63,10 @@ inline std::vector<OrderingCase> OrderingCases(uint64_t in_rowCount)
         {"SELECT COUNT(*) FROM (SELECT TOP 12 a FROM t) AS s", "SELECT COUNT(*) FROM (SELECT a FROM t LIMIT 12) AS s",
          false},
         {"SELECT COUNT(*) FROM (SELECT a FROM t LIMIT " + std::to_string(in_rowCount - 5) + ", 9) AS s", "", false},
+        // Columns of no width: an empty literal and a NULL.
+        {"SELECT DISTINCT '' FROM t", "", false},
+        {"SELECT DISTINCT NULL FROM t", "", false},
+        {"SELECT x, COUNT(*) FROM (SELECT '' AS x FROM t) AS s GROUP BY x", "", false},
         // A DISTINCT subquery read again for every outer row.
         {"SELECT a, c FROM t WHERE EXISTS (SELECT DISTINCT k FROM u WHERE u.k = t.c)", "", false},
         {"SELECT a FROM t WHERE c IN (SELECT DISTINCT k FROM u WHERE k > t.b)", "", false},
