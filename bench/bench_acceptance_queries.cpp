@@ -7,6 +7,7 @@
 // books never above the memory manager's limit (the counters "peak_booked_MB"
 // and "limit_MB").
 #include "bench_etree_engine.h"
+#include "bench_listening_statement.h"
 #include "bench_memory_settings.h"
 #include "bench_reference.h"
 
@@ -149,23 +150,6 @@ const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheRows()
     return rows;
 }
 
-// A statement with the warning listener every statement of the ODBC layer has.
-class ListeningStatement : public FerrowTest::LoggedStatement
-{
-public:
-    using LoggedStatement::LoggedStatement;
-    Tavro::Support::IWarningListener* GetWarningListener() override { return &m_listener; }
-    Tavro::Support::AttributeData* GetProperty(Tavro::DSI::DSIStmtPropertyKey in_key) override
-    {
-        return (Tavro::DSI::DSI_STMT_QUERY_TIMEOUT == in_key) ? m_queryTimeout.Get() : nullptr;
-    }
-
-private:
-    FerrowTest::QuietWarningListener m_listener;
-    AutoPtr<Tavro::Support::AttributeData> m_queryTimeout{
-        Tavro::Support::AttributeData::MakeNewUIntNativeAttributeData(0)};
-};
-
 // The most memory the manager has booked while it runs, sampled.
 class BookedMemoryPeak
 {
@@ -236,8 +220,9 @@ void BM_EngineAcceptanceQuery(benchmark::State& state, const Query& in_query)
         FerrowBench::UseDefaultMemorySettings(setup.m_driver);
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::SetInstance(
             new Tavro::Support::SqlConverterFactory());
+        try
         {
-            ListeningStatement statement(setup.m_connection);
+            FerrowBench::ListeningStatement statement(setup.m_connection);
             auto catalog = FerrowTest::MemoryCatalog::Sample();
             FerrowTest::MemoryTableData table = FerrowTest::MakeGeneratedTable(L"env", COLUMNS, TheRows());
             table.m_catalog.clear();
@@ -262,6 +247,12 @@ void BM_EngineAcceptanceQuery(benchmark::State& state, const Query& in_query)
             state.counters["peak_booked_MB"] = static_cast<double>(peak.Peak()) / MEGABYTE;
             state.counters["limit_MB"] =
                 static_cast<double>(Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize()) / MEGABYTE;
+        }
+        catch (...)
+        {
+            // A query the engine does not run yet (joins before their
+            // materialization) is reported, and the other queries go on.
+            state.SkipWithError("the engine refused the query");
         }
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);

@@ -150,9 +150,7 @@ QUERIES = [
 # Rows that wait for work not yet on this branch: name -> reason. A row
 # listed here is run as an expected failure, so that it shows when it
 # starts to pass.
-JOINS = "the engine's join materialization (MaterializeJoin, MaterializeCrossJoin refuse)"
-WAITING = {name: JOINS for name in ("self_join_inner_equal", "self_join_left_equal", "self_join_full_equal",
-                                    "self_join_inner_unequal", "self_join_left_unequal", "cross_join_count")}
+WAITING = {}
 # With values longer than 255 characters.
 WAITING_ON_LONG_VALUES = {
     "union": "UNION keeps one of two values longer than 255 characters that differ only after the 255th"}
@@ -317,8 +315,8 @@ def maybe_waiting(name, reasons):
 
 
 # Work the rows of the temporary and plain tables wait for: name -> reason.
-DML = "the engine's DML materialization (INSERT INTO ... SELECT refuses)"
-TABLES_WAITING = {"insert_select_into_temporary": DML, "insert_select_into_plain": DML}
+TABLES_WAITING = {"insert_select_into_plain": "the engine reports the failed INSERT as failed parameter sets "
+                                              "(1967), without the table's own refusal"}
 
 
 class Tables(unittest.TestCase):
@@ -374,7 +372,6 @@ class Tables(unittest.TestCase):
         state = self.assertRefused("DROP TABLE #unknown", "The temporary table SPARK.default.#unknown does not exist")
         self.assertEqual(state, "42S02")
 
-    @maybe_waiting("insert_select_into_temporary", TABLES_WAITING)
     def test_insert_select_into_a_temporary_table_reads_back_as_sqlite(self):
         self.cursor.execute("CREATE TABLE #t (k VARCHAR(40), v VARCHAR(40))")
         try:
@@ -386,24 +383,34 @@ class Tables(unittest.TestCase):
         wanted = self.reference("SELECT envkey, envvalue FROM env WHERE envkey LIKE %s OR envvalue = ''" % J)
         self.assertEqual(collections.Counter(wanted), collections.Counter(got))
 
-    @maybe_waiting("insert_select_into_plain", TABLES_WAITING)
-    def test_insert_select_into_a_plain_table_reads_back_as_sqlite(self):
+    def test_a_plain_table_is_created_filled_read_and_dropped(self):
         self.cursor.execute("CREATE TABLE copied (k STRING, v STRING)")
         try:
-            self.cursor.execute("INSERT INTO copied SELECT envkey, envvalue FROM %s WHERE envkey LIKE %s"
-                                % (TABLE, JK))
-            got = self.rows("SELECT k, v FROM copied")
+            self.cursor.execute("INSERT INTO copied VALUES ('acc.x', '50%_off'), ('acc.y', '')")
+            self.assertEqual(collections.Counter(self.rows("SELECT k, v FROM copied")),
+                             collections.Counter([("acc.x", "50%_off"), ("acc.y", "")]))
         finally:
             self.cursor.execute("DROP TABLE copied")
-        wanted = self.reference("SELECT envkey, envvalue FROM env WHERE envkey LIKE %s" % JK)
-        self.assertEqual(collections.Counter(wanted), collections.Counter(got))
         with self.assertRaises(pyodbc.Error):
             self.cursor.execute("SELECT k FROM copied").fetchall()
+
+    @maybe_waiting("insert_select_into_plain", TABLES_WAITING)
+    def test_insert_select_into_a_plain_table_is_refused_with_its_reason(self):
+        # The rows of the system environment table live in the driver: the
+        # engine would write them through the server table, which takes no
+        # rows from it.
+        self.cursor.execute("CREATE TABLE copied (k STRING, v STRING)")
+        try:
+            self.assertRefused("INSERT INTO copied SELECT envkey, envvalue FROM %s WHERE envkey LIKE %s"
+                               % (TABLE, JK), "Rows cannot be inserted into the server table")
+            self.assertEqual(self.rows("SELECT COUNT(*) FROM copied"), [(0,)])
+        finally:
+            self.cursor.execute("DROP TABLE copied")
 
 
 class ServerNames(unittest.TestCase):
     """What the server was asked: the temporary table under its generated
-    name, never "#t"."""
+    name, never "#t"; a plain table under its own."""
 
     def test_the_server_gets_the_temporary_table_under_its_generated_name(self):
         environment = Environment("names", generate_rows(100, 7), ["--print-statements"])
@@ -412,6 +419,8 @@ class ServerNames(unittest.TestCase):
             cursor = connection.cursor()
             cursor.execute("CREATE TABLE #t (n INT)")
             cursor.execute("DROP TABLE #t")
+            cursor.execute("CREATE TABLE plain_t (n INT)")
+            cursor.execute("DROP TABLE plain_t")
             connection.close()
         finally:
             output = environment.stop()
@@ -423,9 +432,12 @@ class ServerNames(unittest.TestCase):
         self.assertTrue(name.endswith("64656661756c742374"), name)
         self.assertIn("DROP TABLE IF EXISTS `default`.`%s`" % name, statements)
         self.assertFalse([text for text in statements if "#t" in text], statements)
+        # A plain table under its own name, written by the engine.
+        self.assertIn("CREATE TABLE `default`.`plain_t` (`n` INT)", statements)
+        self.assertIn("DROP TABLE IF EXISTS `default`.`plain_t`", statements)
 
 
-CANCEL_WAITING = {"cancel_self_cross_join": JOINS}
+CANCEL_WAITING = {}
 
 
 class Cancel(unittest.TestCase):
