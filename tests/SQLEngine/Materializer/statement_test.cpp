@@ -196,10 +196,14 @@ TEST_F(StatementTest, TheKindsTheEngineCannotRunAreRefusedNamingTheirVisit)
     EXPECT_EQ("InvalidOperation|DefaultVisit|AENodeVisitor",
               RaisedWithParameters([&] { statements.VisitTable(table.Get()); }));
 
-    // DML and DDL go to their own materializers, which come later.
+    // DML goes to its own materializer, which asks for the target table
+    // first (the marker it gets is no driver table, so it goes no further).
     AEInsertDefaults insert(AETreeTesting::MakeTable("t", {"a"}));
-    EXPECT_EQ("FeatureNotSupported|ETDmlMaterializer::Materialize",
-              RaisedWithParameters([&] { recording.Materialize(&insert); }));
+    EXPECT_NE("", RaisedWithParameters([&] { recording.Materialize(&insert); }));
+    ASSERT_EQ(1u, recording.m_calls.size());
+    EXPECT_EQ("MaterializeTable", recording.m_calls.front().m_operation);
+    EXPECT_EQ(insert.GetOperand(), recording.m_calls.front().m_node);
+    EXPECT_EQ(nullptr, recording.m_calls.front().m_container);
     EXPECT_EQ(nullptr, m_context->GetCurrentlyMaterializingStatement());
 }
 
