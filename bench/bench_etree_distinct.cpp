@@ -3,6 +3,7 @@
 // same array: target within 5x. "allocs" counts the heap allocations of one
 // pass (the operator allocates nothing per row). The input is a relation
 // over the array itself, so that the figure is the operator's own cost.
+#include "bench_array_relation.h"
 #include "bench_memory_settings.h"
 #include "bench_reference.h"
 
@@ -51,59 +52,6 @@ const std::vector<int64_t>& Keys()
     return keys;
 }
 
-// One BIGINT column over the array, moved forward or one row back.
-class ArrayRelation : public ETRelationalExpr
-{
-public:
-    explicit ArrayRelation(const std::vector<int64_t>& in_keys) : m_keys(in_keys) {}
-
-    void AcceptVisitor(ETNodeVisitor* in_visitor) override { in_visitor->DefaultVisit(this); }
-    ETNodeType GetNodeType() const override { return ET_NT_RX_TABLE; }
-    Support::tavro_wstring GetLogString() const override { return Support::tavro_wstring("ArrayRelation"); }
-    size_t GetChildCount() const override { return 0; }
-    ETNode* GetChild(size_t) override { return nullptr; }
-    void Close() override { m_isOpen = false; }
-    bool IsOpen() override { return m_isOpen; }
-    void Reset() override { m_position = 0; }
-    void Open(const Context&) override
-    {
-        m_isOpen = true;
-        m_position = 0;
-    }
-    uint16_t GetColumnCount() override { return 1; }
-    bool GetRowCount(uint64_t&) override { return false; }
-    bool IsOffsetSupported() override { return false; }
-    bool RetrieveData(uint16_t, ETDataRequest& io_request) override
-    {
-        io_request.GetSqlData()->SetNull(false);
-        std::memcpy(io_request.GetSqlData()->GetBuffer(), &m_keys[m_position - 1], sizeof(int64_t));
-        return false;
-    }
-    bool MarkCell(uint16_t) override { return false; }
-    bool DoMove(const ETMoveRequest& in_request) override
-    {
-        if (DSI::DSI_DIR_PRIOR == in_request.m_direction)
-        {
-            --m_position;
-            return 0 < m_position;
-        }
-        if (m_position == m_keys.size())
-        {
-            return false;
-        }
-        ++m_position;
-        return true;
-    }
-    uint32_t GetBookmarkSize() override { return 0; }
-    void GetBookmark(unsigned char*) override {}
-    bool GotoBookmark(const unsigned char*) override { return false; }
-
-private:
-    const std::vector<int64_t>& m_keys;
-    uint64_t m_position = 0;
-    bool m_isOpen = false;
-};
-
 AutoPtr<DSI::IColumns> BigintColumn()
 {
     AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns());
@@ -128,8 +76,8 @@ void BM_DistinctMoveRuns(benchmark::State& state)
             engine.CreateContext();
             // As the aggregation's grouping builds it: the keys are no long
             // data, so the input never moves back.
-            ETDistinctMove distinct(AutoPtr<ETRelationalExpr>(new ArrayRelation(Keys())), BigintColumn(), {0},
-                                    engine.GetContext(), true);
+            ETDistinctMove distinct(AutoPtr<ETRelationalExpr>(new FerrowBench::ArrayRelation(Keys())), BigintColumn(),
+                                    {0}, engine.GetContext(), true);
             ETDataRequest value(SQL_BIGINT, false);
             const ETMoveRequest next(DSI::DSI_DIR_NEXT, 1);
             long allocations = 0;

@@ -1,5 +1,6 @@
 #include "HiveServer1Handler.h"
 
+#include "CatalogResults.h"
 #include "SparkTypes.h"
 #include "StatementCommands.h"
 
@@ -39,8 +40,11 @@ hs1::FieldSchema Field(const std::string& name, const SparkType& type)
 } // namespace
 
 HiveServer1Handler::HiveServer1Handler(ServiceState& state)
-    : m_state(state), m_db(state.Schemas(), "default", state.Options().profile.version)
+    : m_state(state), m_db(state.Schemas(), "default", state.Options().profile.version),
+      m_catalog(state.Options().catalog)
 {
+    // Hive's SHOW TABLES answers the names alone.
+    m_catalog.showTablesColumns = {"tableName"};
 }
 
 void HiveServer1Handler::Begin(const char* call, const std::string& statement)
@@ -59,7 +63,7 @@ ResultTable HiveServer1Handler::RunQuery(const std::string& query)
     try
     {
         SessionContext context{m_db, m_state.Schemas(), m_conf, m_state.Options().profile, CatalogScope(),
-                               &m_state.Options().catalog, &m_state.Options()};
+                               &m_catalog, &m_state.Options()};
         std::optional<ResultTable> command = RunCommand(query, context);
         return command ? std::move(*command) : m_db.Run(query);
     }
@@ -155,11 +159,15 @@ void HiveServer1Handler::get_all_tables(std::vector<std::string>& names, const s
 {
     Begin("get_all_tables", dbName);
     names.clear();
-    const ResultTable tables = RunQuery("SELECT name FROM " + QuoteIdentifier(SchemaRegistry::Normalize(dbName)) +
-                                        ".sqlite_master WHERE type IN ('table', 'view') ORDER BY name");
-    for (const std::vector<Cell>& row : tables.rows)
+    // The metastore answers an unknown database with no tables.
+    if (!m_state.Schemas().Has(SchemaRegistry::Normalize(dbName)))
     {
-        names.push_back(row[0].bytes);
+        return;
+    }
+    // The tables SHOW TABLES lists, in its order.
+    for (const auto& table : TablesOf(m_db, SchemaRegistry::Normalize(dbName)))
+    {
+        names.push_back(table.first);
     }
 }
 

@@ -2,7 +2,8 @@
 // over the same SQL engine and call record. A connection is its own
 // session, with the default schema current until a USE changes it. Rows go
 // out as TAB-separated text lines with "NULL" for SQL NULL, from the last
-// statement's result.
+// statement's result. SHOW TABLES answers one column of table names, as
+// Hive's does.
 #pragma once
 
 #include "ServiceState.h"
@@ -48,6 +49,7 @@ private:
     ServiceState& m_state;
     SessionDatabase m_db;
     std::map<std::string, std::string> m_conf;
+    CatalogKnobs m_catalog;
     ResultTable m_lastResult;
     std::size_t m_nextRow = 0;
     std::optional<FaultRule> m_fault;

@@ -2,8 +2,8 @@
 // bound (port 0 picks a free one) and serves until SIGINT or SIGTERM. With
 // --print-calls it then prints the name of every call it served, one a line,
 // for tests that run it as a child; with --print-statements the text of every
-// statement it was asked to run, one a line after "Statement: " (line breaks
-// as blanks), so that a test can see what a client sent.
+// statement it was asked to run (HiveServer1's too), one a line after
+// "Statement: " (line breaks as blanks), so that a test can see what a client sent.
 #include <TestServer/HS2Server.h>
 
 #include <algorithm>
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
             {
                 std::printf("%s\n", record.call.c_str());
             }
-            if (printStatements && "ExecuteStatement" == record.call)
+            if (printStatements && ("ExecuteStatement" == record.call || "execute" == record.call))
             {
                 std::printf("Statement: %s\n", OneLine(record.statement).c_str());
             }

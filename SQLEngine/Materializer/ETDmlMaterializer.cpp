@@ -334,8 +334,10 @@ void ETDmlMaterializer::VisitSearchedDelete(AESearchedDelete* in_node)
     Support::AutoPtr<ETRelationalExpr> target =
         MaterializeTarget(*m_materializer, in_node->GetLeftOperand(), &offered.GetContainer());
     TAVRO_ASSERT(target->IsUpdatableRelationalExpr());
-    Support::AutoPtr<ETMemoryManager> memoryManager = BuildMemoryManager(*m_materializer);
+    // The condition first: its subqueries open memory scopes and register
+    // consumers, which the manager must hold.
     Support::AutoPtr<ETBooleanExpr> remaining = MaterializeCondition(*condition, offered.GetContainer());
+    Support::AutoPtr<ETMemoryManager> memoryManager = BuildMemoryManager(*m_materializer);
     if (nullptr == m_returnedColumns)
     {
         m_etDmlStatement.Attach(
@@ -375,9 +377,10 @@ void ETDmlMaterializer::MaterializeETSearchedUpdate(AERowCountStatement* in_node
         CheckUpsertValues(*clauses, *table);
     }
     Support::AutoPtr<ETSetClauseList> setClauses = m_materializer->MaterializeSetClauseList(clauses);
-    Support::AutoPtr<ETMemoryManager> memoryManager = BuildMemoryManager(*m_materializer);
     Support::AutoPtr<DSI::IColumns> columns = TargetColumns(*table);
+    // After the condition, as for DELETE.
     Support::AutoPtr<ETBooleanExpr> remaining = MaterializeCondition(*condition, offered.GetContainer());
+    Support::AutoPtr<ETMemoryManager> memoryManager = BuildMemoryManager(*m_materializer);
     if (nullptr == m_returnedColumns)
     {
         m_etDmlStatement.Attach(new ETSearchedUpdate(TakeAsUpdatable(target), std::move(columns),

@@ -120,13 +120,20 @@ std::string WithSingleBlanks(const std::string& in_name)
     return collapsed;
 }
 
-// The ODBC interval type a type name names, or 0 when it names none.
+// The ODBC interval type a type name names, or 0 when it names none. Asked
+// for every column of a result: other names leave at the first word.
 int16_t IntervalSqlTypeOf(const std::string& in_typeName)
 {
+    const size_t start = in_typeName.find_first_not_of(" \t\n\r\f\v");
+    if (std::string::npos == start ||
+        !Support::AsciiStartsWithNoCase(std::string_view(in_typeName).substr(start), "interval"))
+    {
+        return 0;
+    }
     const std::string name = WithSingleBlanks(in_typeName);
     for (const auto& entry : INTERVAL_TYPE_NAMES)
     {
-        if (Support::IsEqualCI(name, entry.first))
+        if (Support::AsciiEqualNoCase(name, entry.first))
         {
             return entry.second;
         }
@@ -396,19 +403,19 @@ DruneHiveResultSetUtilities::CreateSelectColumn(const DruneColumnNames& in_names
 {
     ClientLog::Entrance(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateSelectColumn");
     const std::string prefix = TypePrefix(in_typeName);
-    if (Support::IsEqualCI(prefix, VARCHAR_TYPE_NAME_PREFIX))
+    if (Support::AsciiEqualNoCase(prefix, VARCHAR_TYPE_NAME_PREFIX))
     {
         int32_t length = in_settings.m_defaultStringColumnLength;
         ExtractCharVarcharColMaxLen(in_typeName, length);
         return CreateResultSetVarcharColumn(in_names, in_columnName, in_settings, length);
     }
-    if (Support::IsEqualCI(prefix, CHAR_TYPE_NAME_PREFIX))
+    if (Support::AsciiEqualNoCase(prefix, CHAR_TYPE_NAME_PREFIX))
     {
         int32_t length = DEFAULT_CHAR_LENGTH;
         ExtractCharVarcharColMaxLen(in_typeName, length);
         return CreateResultSetCharColumn(in_names, in_columnName, in_settings, length);
     }
-    if (4 <= in_settings.m_hiveVersionClass && Support::IsEqualCI(prefix, DECIMAL_TYPE_NAME_PREFIX))
+    if (4 <= in_settings.m_hiveVersionClass && Support::AsciiEqualNoCase(prefix, DECIMAL_TYPE_NAME_PREFIX))
     {
         int16_t precision = MAX_DECIMAL_PRECISION;
         int16_t scale = in_settings.m_decimalColumnScale;

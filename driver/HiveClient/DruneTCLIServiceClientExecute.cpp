@@ -3,6 +3,7 @@
 
 #include "DruneClientErrors.h"
 #include "DruneClientLog.h"
+#include "DruneResultSetSchemaSteps.h"
 #include "driver/Core/DruneDriver.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/Core/DruneStatement.h"
@@ -160,16 +161,8 @@ void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
 
 void DruneTCLIServiceClient::ForgetResultSchema(DruneHS2AutoQueryExecutionContext& io_context)
 {
-    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
-    schema.m_ownedColumns.Attach(nullptr);
-    schema.m_columns = schema.m_preparedColumns;
+    ForgetExecutedColumns(io_context);
     io_context.m_resultSetMetadataResp.Attach(nullptr);
-    // The retrievers and the row's column types follow the columns read now.
-    io_context.m_dataRetrievers.DeleteClear();
-    if (!io_context.m_currentRowContext.IsNull())
-    {
-        io_context.m_currentRowContext->m_isPrepared = false;
-    }
 }
 
 void DruneTCLIServiceClient::PrepareExecutionContextAfterExection(DruneHS2AutoQueryExecutionContext& io_context)

@@ -6,13 +6,12 @@
 
 #include "DruneClientErrors.h"
 #include "DruneClientLog.h"
+#include "DruneResultSetSchemaSteps.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneHiveResultSetUtilities.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 #include "driver/HiveClient/DruneTCLIServiceUtils.h"
-#include "driver/SQLizer/DruneSQLizer.h"
-#include "driver/Utils/DruneUtils.h"
 
 #include "DSI/DSIColumn.h"
 #include "DSI/DSIResultSetColumns.h"
@@ -107,105 +106,14 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
     return Utilities::CreateResultSetBasicColumn(in_names, in_name, sqlType, in_settings);
 }
 
-// The prepare-time probe: the statement's LIMIT 0 form, then that of its
-// untranslated text; false when neither runs.
-template <typename Client>
-bool GetResultSetSchemaWithLimitZeroQueryBase(DruneQueryExecutionContext& io_context, Client& in_client,
-                                              const DruneSettings& in_settings)
-{
-    if (in_settings.m_disableLimitZero || io_context.m_isExecuteOnly)
-    {
-        return false;
-    }
-    const bool isHive14OrLater = in_settings.m_hiveMajorVersion > 0 || in_settings.m_hiveMinorVersion >= 14;
-    if (!DruneSQLizer::IsQueryBeginsWithSelect(io_context.GetStatement()) || !isHive14OrLater ||
-        io_context.m_skipLimitZeroQuery)
-    {
-        return false;
-    }
-    auto runProbe = [&](const std::string& in_text) {
-        AutoPtr<DruneQueryExecutionContext> probe(in_client.CreateQueryExecutionContext(
-            DruneSQLizer::GenerateLimitZeroQuery(in_text), *io_context.m_cancelFlag, false, io_context.m_statement,
-            nullptr, nullptr));
-        probe->m_resultSetSchema->m_preparedColumns = io_context.m_resultSetSchema->m_preparedColumns;
-        probe->m_isLimitZeroQuery = true;
-        in_client.Execute(*probe);
-        return probe;
-    };
-    AutoPtr<DruneQueryExecutionContext> probe;
-    try
-    {
-        probe = runProbe(io_context.GetStatement());
-    }
-    catch (...)
-    {
-        if (io_context.m_untranslatedQuery.IsNull())
-        {
-            return false;
-        }
-        try
-        {
-            probe = runProbe(*io_context.m_untranslatedQuery);
-        }
-        catch (...)
-        {
-            return false;
-        }
-    }
-    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
-    schema.m_ownedColumns.Attach(new DSI::DSIResultSetColumns(true));
-    DSI::DSIResultSetColumns* learned = probe->m_resultSetSchema->m_ownedColumns.Get();
-    while (nullptr != learned && 0 < learned->GetColumnCount())
-    {
-        schema.m_ownedColumns->AddColumn(learned->RemoveColumn(0));
-    }
-    return true;
-}
-
 } // namespace
 
 DSI::IColumns* DruneTCLIServiceClient::GetResultSetSchema(DruneQueryExecutionContext& io_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetResultSetSchema");
-    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
-    if (io_context.m_isSysEnvTableQuery)
-    {
-        return schema.m_columns;
-    }
-    if (io_context.m_hasExecuted)
-    {
+    return GetResultSetSchemaBase(io_context, *this, *m_settings, [&] {
         GetResultSetSchemaInternal(dynamic_cast<DruneHS2AutoQueryExecutionContext&>(io_context));
-        return schema.m_columns;
-    }
-    if (nullptr != schema.m_columns)
-    {
-        return schema.m_columns;
-    }
-    if (GetResultSetSchemaWithLimitZeroQuery(io_context))
-    {
-        schema.m_columns = schema.m_ownedColumns.Get();
-        return schema.m_columns;
-    }
-    if (nullptr != schema.m_preparedColumns)
-    {
-        schema.m_columns = schema.m_preparedColumns;
-        return schema.m_columns;
-    }
-    const std::string& text = io_context.GetStatement();
-    const bool describedEmpty =
-        m_settings->m_fastSQLPrepare &&
-        (m_settings->m_applyFastSQLPrepareToAllQueries ||
-         DruneHiveResultSetUtilities::HasRowCountResult(text, *m_settings) ||
-         DruneSQLizer::IsQueryBeginsWithSelect(text) || DruneUtils::IsStringBeginsWith("WITH", "with", text));
-    if (describedEmpty)
-    {
-        schema.m_ownedColumns.Attach(new DSI::DSIResultSetColumns(true));
-        schema.m_columns = schema.m_ownedColumns.Get();
-        return schema.m_columns;
-    }
-    // Nothing else describes it: the statement runs now.
-    Execute(io_context);
-    return schema.m_columns;
+    });
 }
 
 bool DruneTCLIServiceClient::GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext& io_context)

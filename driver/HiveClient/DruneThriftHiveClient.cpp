@@ -1,16 +1,15 @@
 #include "driver/HiveClient/DruneThriftHiveClient.h"
 
 #include "DruneClientLog.h"
+#include "DruneThriftHiveErrors.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneCurrentRowPreparation.h"
 #include "driver/HiveClient/DruneHS1AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneResultSetCurrentRowContext.h"
 #include "driver/HiveClient/DruneHS1DataRetriever.h"
-#include "driver/HiveClient/DruneHiveResultSetUtilities.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 
-#include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumn.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Tools/trace.h"
@@ -23,7 +22,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace Tavro {
 namespace Drune {
@@ -33,13 +31,6 @@ using Support::tavro_wstring;
 namespace {
 
 const char CLASS_NAME[] = "FOThriftHiveClient";
-
-[[noreturn]] void ThrowClientError(const std::string& in_text)
-{
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
-                                       tavro_wstring("DruneThriftHiveClientError"),
-                                       std::vector<tavro_wstring>{tavro_wstring(in_text)}));
-}
 
 [[noreturn]] void ThrowCommLinkFailure(const char* in_key, const char* in_text)
 {
@@ -111,7 +102,11 @@ void DruneThriftHiveClient::Execute(DruneQueryExecutionContext& in_context)
     }
     if (!context.m_isSysEnvTableQuery)
     {
-        ReadResultSchema(context);
+        // Read at every execution: between two runs of a prepared statement
+        // its table may have gained, lost or retyped columns.
+        ForgetResultSchema(context);
+        GetResultSetSchemaInternal(context);
+        context.m_resultSetSchema->m_isFromExecution = true;
     }
     PrepareCurrentRowContext(context);
     if (context.m_dataRetrievers.empty())
@@ -174,66 +169,10 @@ void DruneThriftHiveClient::ExecuteWithConnRetry(DruneHS1AutoQueryExecutionConte
         }
         io_context.m_hasExecuted = true;
     }
-    catch (const Support::ErrorException&)
-    {
-        throw;
-    }
-    catch (const Apache::Hadoop::Hive::HiveServerException& e)
-    {
-        ThrowClientError(e.message);
-    }
-    catch (const Apache::Hadoop::Hive::UnknownTableException& e)
-    {
-        ThrowClientError(e.message);
-    }
-    catch (const apache::thrift::TException& e)
-    {
-        ThrowClientError(e.what());
-    }
     catch (...)
     {
-        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
-                                           tavro_wstring("DruneExecuteQueryError"),
-                                           std::vector<tavro_wstring>{tavro_wstring(io_context.GetStatement())}));
+        ThriftHiveErrors::RethrowAsClientError("DruneExecuteQueryError", {io_context.GetStatement()});
     }
-}
-
-void DruneThriftHiveClient::ReadResultSchema(DruneHS1AutoQueryExecutionContext& io_context)
-{
-    _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
-    // Read at every execution: a table may have changed between two runs of
-    // a prepared statement, and the retrievers follow the columns read now.
-    io_context.m_dataRetrievers.DeleteClear();
-    if (!io_context.m_currentRowContext.IsNull())
-    {
-        io_context.m_currentRowContext->m_isPrepared = false;
-    }
-    Support::AutoPtr<Apache::Hadoop::Hive::Schema> reply(new Apache::Hadoop::Hive::Schema());
-    try
-    {
-        GetBackendCxn().getSchema(*reply);
-    }
-    catch (const Apache::Hadoop::Hive::HiveServerException& e)
-    {
-        ThrowClientError(e.message);
-    }
-    catch (const apache::thrift::TException& e)
-    {
-        ThrowClientError(e.what());
-    }
-    Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
-    const DruneColumnNames names(m_settings->m_isServerSupportsCatalogs ? std::string() : std::string("SPARK"),
-                                 "ResultSetSchema", "ResultSetTable");
-    for (const Apache::Hadoop::Hive::FieldSchema& field : reply->fieldSchemas)
-    {
-        columns->AddColumn(DruneHiveResultSetUtilities::CreateSelectColumn(names, tavro_wstring(field.name),
-                                                                          field.type, *m_log, *m_settings)
-                               .Detach());
-    }
-    schema.m_ownedColumns = std::move(columns);
-    schema.m_columns = schema.m_ownedColumns.Get();
-    schema.m_isFromExecution = true;
-    io_context.m_hiveSchema = std::move(reply);
 }
 
 void DruneThriftHiveClient::CreateDataRetrievers(DruneQueryExecutionContext& io_context)
@@ -247,16 +186,6 @@ void DruneThriftHiveClient::CreateDataRetrievers(DruneQueryExecutionContext& io_
                                                                          m_retrieverWarningListener, row, i)
                                                       .release());
     }
-}
-
-DSI::IColumns* DruneThriftHiveClient::GetResultSetSchema(DruneQueryExecutionContext& io_context)
-{
-    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetResultSetSchema");
-    if (nullptr == io_context.m_resultSetSchema->m_columns)
-    {
-        Execute(io_context);
-    }
-    return io_context.m_resultSetSchema->m_columns;
 }
 
 std::string DruneThriftHiveClient::GetServerName()
@@ -278,22 +207,9 @@ void DruneThriftHiveClient::TestConnection()
     {
         GetBackendCxn();
     }
-    catch (const Support::ErrorException&)
-    {
-        throw;
-    }
-    catch (const Apache::Hadoop::Hive::HiveServerException& e)
-    {
-        ThrowClientError(e.message);
-    }
-    catch (const apache::thrift::TException& e)
-    {
-        ThrowClientError(e.what());
-    }
     catch (...)
     {
-        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
-                                           tavro_wstring("DruneTestConnectionUnknownError")));
+        ThriftHiveErrors::RethrowAsClientError("DruneTestConnectionUnknownError");
     }
 }
 
@@ -400,7 +316,7 @@ void DruneThriftHiveClient::ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer)
     }
     if (in_buffer.m_isFetchFailed)
     {
-        ThrowClientError(in_buffer.m_serverErrorMessage);
+        ThriftHiveErrors::ThrowClientError(in_buffer.m_serverErrorMessage);
     }
     if (in_buffer.m_isFetchTransportError)
     {
@@ -463,26 +379,6 @@ void DruneThriftHiveClient::AddSysEnvTableRowTorBuffer(const std::string& in_key
                                                        DruneRowSetBuffer& io_buffer)
 {
     io_buffer.m_rowStrings.push_back(in_key + "=" + in_value);
-}
-
-void DruneThriftHiveClient::GetTableSchema(DSI::DSIResultSetColumns& out_columns, const tavro_wstring& in_catalog,
-                                           const std::string&, const tavro_wstring& in_schema,
-                                           const tavro_wstring& in_table, DruneColumnRemarkMap*)
-{
-    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetTableSchema");
-    const std::string catalog = in_catalog.GetAsUTF8();
-    const std::string schema = in_schema.GetAsUTF8();
-    const std::string table = in_table.GetAsUTF8();
-    if (0 != strcasecmp(schema.c_str(), SYS_ENV_SCHEMA) || 0 != strcasecmp(table.c_str(), SYS_ENV_TABLE))
-    {
-        TAVROTHROW_INVALID_OPR(tavro_wstring("GetTableSchema"));
-    }
-    for (const char* name : {SYS_ENV_KEY_COLUMN_NAME, SYS_ENV_VALUE_COLUMN_NAME})
-    {
-        out_columns.AddColumn(
-            DruneHiveResultSetUtilities::CreateSelectColumn(catalog, schema, table, name, "STRING", *m_log, *m_settings)
-                .Detach());
-    }
 }
 
 void DruneThriftHiveClient::PrepareSysEnvResultBufferForDataRetrieval(DruneRowSetBuffer&, DruneQueryExecutionContext&)

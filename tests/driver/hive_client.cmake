@@ -77,9 +77,11 @@ ferrow_test(drune_error_emulation_threads_tests THREADS
 ferrow_test(drune_http_emulation_clients_tests ${CMAKE_CURRENT_SOURCE_DIR}/http_emulation_clients_test.cpp LIBS driver)
 target_compile_definitions(drune_http_emulation_clients_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})
 
-# The HiveServer1 client's statement road against the test server's
-# HiveServer1 mode in this process.
+# The HiveServer1 client's statement road, result schema and catalog lists
+# against the test server's HiveServer1 mode in this process.
 ferrow_test(drune_thrift_hive_client_server_tests THREADS
-  ${CMAKE_CURRENT_SOURCE_DIR}/thrift_hive_client_server_test.cpp LIBS driver ferrow_testserver)
+  ${CMAKE_CURRENT_SOURCE_DIR}/thrift_hive_client_server_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/thrift_hive_result_schema_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/thrift_hive_catalog_test.cpp LIBS driver ferrow_testserver)
 target_include_directories(drune_thrift_hive_client_server_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI)
 target_compile_definitions(drune_thrift_hive_client_server_tests PRIVATE ${FERROW_HIVE_CLIENT_TEST_DEFINITIONS})

@@ -161,6 +161,38 @@ TEST_F(TemporaryTablesUnixODBCTest, CreateInsertSelectDrop)
     SQLFreeStmt(statement, SQL_CLOSE);
 }
 
+// A query the server cannot run (over the driver's own system environment
+// table) feeds #t: the engine inserts its rows itself, through the table's
+// data file, and they read back as the query gives them.
+TEST_F(TemporaryTablesUnixODBCTest, TheEngineInsertsTheRowsOfTheSystemEnvironmentTable)
+{
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE `#e` (k VARCHAR(1000), v VARCHAR(1000))");
+    const std::string query = "SELECT envkey, envvalue FROM SPARK.spark_system.spark_system WHERE envkey LIKE 'spark.%'";
+    std::vector<std::string> expected = Rows(statement, query);
+    ASSERT_FALSE(expected.empty());
+    const std::string insert = "INSERT INTO `#e` " + query;
+    const size_t before = m_server->Calls().size();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(statement, Text(insert), SQL_NTS)))
+        << insert << ": " << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+    SQLLEN count = -2;
+    EXPECT_EQ(SQL_SUCCESS, SQLRowCount(statement, &count));
+    EXPECT_EQ(static_cast<SQLLEN>(expected.size()), count);
+    SQLFreeStmt(statement, SQL_CLOSE);
+    std::vector<std::string> inserted = Rows(statement, "SELECT k, v FROM `#e`");
+    std::sort(expected.begin(), expected.end());
+    std::sort(inserted.begin(), inserted.end());
+    EXPECT_EQ(expected, inserted);
+    // The server got the rows as the table's data file, not as a statement.
+    const std::vector<std::string> sent = Statements(before);
+    EXPECT_TRUE(HasStatementStartingWith(sent, "LOAD DATA INPATH")) << ::testing::PrintToString(sent);
+    for (const std::string& text : sent)
+    {
+        EXPECT_NE(0U, text.find("INSERT")) << text;
+    }
+    Run(statement, "DROP TABLE `#e`");
+}
+
 } // namespace
 
 namespace {

@@ -1,13 +1,12 @@
 // The backend client of a HiveServer1 server: statements run with the
-// server's execute call over a pooled HiveServer1 connection.
+// server's execute call over a pooled HiveServer1 connection, their result
+// schema, and the catalog lists from the metastore calls or SHOW queries.
 #pragma once
 
 #include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 
 #include <thrift-generated/ThriftHive.h>
-
-#include "Support/Exceptions/InternalErrors.h"
 
 namespace Tavro {
 namespace Drune {
@@ -63,47 +62,57 @@ public:
     // split again by ParseCurrentRow.
     void AddSysEnvTableRowTorBuffer(const std::string& in_key, const std::string& in_value,
                                     DruneRowSetBuffer& io_buffer) override;
-    // The system-environment table's two text columns, which every
-    // connection reads; other tables are described by the catalog code,
-    // still to come.
-    void GetTableSchema(DSI::DSIResultSetColumns& out_columns, const Support::tavro_wstring& in_catalog,
-                        const std::string& in_currentCatalog, const Support::tavro_wstring& in_schema,
-                        const Support::tavro_wstring& in_table, DruneColumnRemarkMap* io_remarks) override;
     // The lines need nothing more before they are read.
     void PrepareSysEnvResultBufferForDataRetrieval(DruneRowSetBuffer& io_buffer,
                                                    DruneQueryExecutionContext& io_context) override;
 
-// The catalog operations are still to come: they raise the invalid-operation
-// error; the three built above are left out.
-_Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wunused-parameter\"")
-#define DRUNE_HS1_PENDING(returnType, name, parameters)                       \
-    returnType name parameters override                                      \
-    {                                                                         \
-        TAVROTHROW_INVALID_OPR(::Tavro::Support::tavro_wstring(#name));       \
-    }
-#define DRUNE_HS1_BUILT(returnType, name, parameters)
-#define DRUNE_HS1_AddSysEnvTableRowTorBuffer DRUNE_HS1_BUILT
-#define DRUNE_HS1_PrepareSysEnvResultBufferForDataRetrieval DRUNE_HS1_BUILT
-#define DRUNE_HS1_GetCatalogs DRUNE_HS1_PENDING
-#define DRUNE_HS1_GetColumns DRUNE_HS1_PENDING
-#define DRUNE_HS1_GetForeignKeys DRUNE_HS1_PENDING
-#define DRUNE_HS1_GetFunctions DRUNE_HS1_PENDING
-#define DRUNE_HS1_GetPrimaryKeys DRUNE_HS1_PENDING
-#define DRUNE_HS1_GetSchemaNames DRUNE_HS1_PENDING
-#define DRUNE_HS1_GetTables DRUNE_HS1_PENDING
-#define DRUNE_HS1_GetTableSchema DRUNE_HS1_BUILT
-#define DRUNE_CLIENT_OPERATION(returnType, name, parameters) DRUNE_HS1_##name(returnType, name, parameters)
-#include "driver/HiveClient/DruneHiveClientPendingOperations.def"
-#undef DRUNE_CLIENT_OPERATION
-#undef DRUNE_HS1_PENDING
-#undef DRUNE_HS1_BUILT
-_Pragma("GCC diagnostic pop")
-
-    // The columns getSchema reported; a statement not yet run is run to
-    // learn them.
+    // The columns of the statement: getSchema's once executed (asked once
+    // per execution); before, those of its LIMIT 0 form, the prepared
+    // columns, none under fast prepare, or those of running it now.
     DSI::IColumns* GetResultSetSchema(DruneQueryExecutionContext& io_context) override;
-    // HiveServer1 statements are described by running them: never.
-    bool GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext&) override { return false; }
+    // The LIMIT 0 form of a SELECT on Hive 0.14 or later, then that of its
+    // untranslated text; false, and nothing reported, when neither runs.
+    bool GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext& io_context) override;
+
+    // One column per field of the executed statement's Hive schema, typed by
+    // its Hive type name, in the result set's catalog "SPARK", schema
+    // "ResultSetSchema" and table "ResultSetTable". Prepared columns give
+    // the names, and as many columns as they are.
+    void CreateSelectColumns(const DruneHS1AutoQueryExecutionContext& in_context,
+                             DSI::DSIResultSetColumns& out_columns);
+
+    // Catalog lists. HiveServer1 has one catalog, "SPARK". Schemas, tables
+    // and table columns come from SHOW and SELECT queries on Hive 0.9 up to
+    // below 1.0, from the metastore calls on every other version (one
+    // reconnect and retry after a transport error). Every table is a
+    // "TABLE". Output lists are cleared before the server is asked.
+    void GetCatalogs(std::vector<std::string>& out_catalogs) override;
+    void GetSchemaNames(const std::string& in_catalog, const std::string& in_currentCatalog,
+                        std::vector<std::string>& out_schemas) override;
+    // The tables of in_schema into out_tables; the temporary lists stay.
+    void GetTables(std::vector<DruneTableDescription>& out_tables,
+                   std::vector<DruneTableDescription>& out_localTemporaryTables,
+                   std::vector<DruneTableDescription>& out_globalTemporaryTables, const std::string& in_catalog,
+                   const std::string& in_currentCatalog, const std::string& in_schema) override;
+    // Nothing to gather in one call: false, the cache untouched.
+    bool GetTables(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
+                   const Support::tavro_wstring& in_table, DruneCatalogMetadataCache& io_cache) override;
+    bool GetColumns(DSI::DSIResultSetColumns& out_columns, const Support::tavro_wstring& in_catalog,
+                    const Support::tavro_wstring& in_schema, const Support::tavro_wstring& in_table,
+                    const Support::tavro_wstring& in_columnFilter, DruneColumnRemarkMap* io_remarks) override;
+    // Appends the table's columns. The system-environment table's two text
+    // columns come without a server call. On the SHOW road they are the
+    // columns of SELECT * from the table, named as every result's are.
+    void GetTableSchema(DSI::DSIResultSetColumns& out_columns, const Support::tavro_wstring& in_catalog,
+                        const std::string& in_currentCatalog, const Support::tavro_wstring& in_schema,
+                        const Support::tavro_wstring& in_table, DruneColumnRemarkMap* io_remarks) override;
+    // SHOW FUNCTIONS, read once per client and kept sorted by bytes.
+    const std::vector<std::string>& GetFunctions() override;
+    // HiveServer1 has no keys: "PkFkNotSupportedByHS1".
+    DruneQueryExecutionContext* GetPrimaryKeys(const std::vector<Support::Variant>& in_restrictions,
+                                               DSI::IColumns& in_columns) override;
+    DruneQueryExecutionContext* GetForeignKeys(const std::vector<Support::Variant>& in_restrictions,
+                                               DSI::IColumns& in_columns) override;
 
 private:
     Apache::Hadoop::Hive::ThriftHiveIf& GetBackendCxn();
@@ -112,7 +121,24 @@ private:
     void ExecuteWithFallback(DruneHS1AutoQueryExecutionContext& io_context);
     bool IsFallbackDue(const DruneHS1AutoQueryExecutionContext& in_context,
                        const Apache::Hadoop::Hive::HiveServerException& in_refusal) const;
-    void ReadResultSchema(DruneHS1AutoQueryExecutionContext& io_context);
+    // Drops what the last execution read of the result, so that this one
+    // reads it afresh.
+    void ForgetResultSchema(DruneHS1AutoQueryExecutionContext& io_context);
+    // The owned columns of an executed statement, built once from getSchema.
+    void GetResultSetSchemaInternal(DruneHS1AutoQueryExecutionContext& io_context);
+    // getSchema once per execution, re-running the statement after a lost
+    // connection while no row was read.
+    void GetHiveResultSetSchema(DruneHS1AutoQueryExecutionContext& io_context);
+
+    // Hive 0.9 up to below 1.0 answers catalog lists only to SHOW queries.
+    bool IsQueryServer() const;
+    // Every row of in_query, run on a context of its own, into out_rows.
+    void ExecuteQueryAndFetchAllRows(const std::string& in_query, std::vector<std::string>& out_rows);
+    void GetTableSchemaWithQuery(DSI::DSIResultSetColumns& out_columns, const std::string& in_schema,
+                                 const std::string& in_table);
+    // A metastore call, made once more on a new connection after a lost one.
+    template <typename Call>
+    void CallMetastore(const char* in_function, Call in_call);
     void CreateDataRetrievers(DruneQueryExecutionContext& io_context);
     // fetchN into the buffer, re-executing once when the connection failed
     // before any row was read.

@@ -1,8 +1,10 @@
 // INSERT, DELETE and UPDATE from SQL text through the engine's query
 // executor on writable tables of the in-memory engine, each statement run
 // in SQLite as well: the row counts and the tables afterwards must be
-// SQLite's. Also the calls a statement makes on the driver's table and a
-// prepared statement executed again with other parameters.
+// SQLite's, also when indexes of the table take part of the condition. Also
+// the calls a statement makes on the driver's table and a prepared statement
+// executed again with other parameters.
+#include "MemoryTableIndex.h"
 #include "OracleQueryTest.h"
 
 #include "OracleExecution.h"
@@ -10,6 +12,7 @@
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
+#include "SQLEngine/DSIExtDataEnginePropertyKey.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -62,6 +65,21 @@ protected:
         table.m_writableRows = rows;
         m_catalog->m_tables.push_back(std::move(table));
         m_sqlite.Load(in_name, in_columns, *rows);
+    }
+
+    // A usable index of t on one column, which deletes and updates may read
+    // through; its seeks so far.
+    size_t& AddIndexOfT(const std::wstring& in_name, uint16_t in_column)
+    {
+        MemoryTableData& table = m_catalog->m_tables.at(m_catalog->m_tables.size() - 2);
+        MemoryIndexData index;
+        index.m_name = in_name;
+        index.m_columns.emplace_back(in_column, Tavro::SQLEngine::DSIEXT_SORT_ASCENDING);
+        index.m_isUseable = true;
+        index.m_updateSupport = 1;
+        index.m_deleteSupport = 1;
+        table.m_indexes.push_back(index);
+        return table.m_indexes.back().m_state->m_counters.m_seekCount;
     }
 
     // The row counts of each execution of one prepared statement, one set
@@ -130,6 +148,7 @@ TEST_F(DmlSqliteTest, EveryStatementLeavesTheTablesAsSqliteDoes)
         {"INSERT INTO t (d, a) VALUES ('rev', 7), ('rev2', 8)", {}, ""},
         {"INSERT INTO t (e, b) VALUES (?, ?)", {OracleValue::Real(2.5), OracleValue::Integer(-4)},
          "INSERT INTO t (e, b) VALUES (2.5, -4)"},
+        {"INSERT INTO t DEFAULT VALUES", {}, ""},
         // From another table, and from the target itself (the rows there
         // before the statement, once each).
         {"INSERT INTO t (a, b) SELECT k, k + 1 FROM u WHERE v > 0", {}, ""},
@@ -142,6 +161,11 @@ TEST_F(DmlSqliteTest, EveryStatementLeavesTheTablesAsSqliteDoes)
         {"DELETE FROM t WHERE a IN (SELECT k FROM u WHERE v < 0)", {}, ""},
         {"DELETE FROM t WHERE a = ? AND b = ?", {OracleValue::Integer(3), OracleValue::Integer(2)},
          "DELETE FROM t WHERE a = 3 AND b = 2"},
+        // Conditions with subqueries of their own memory and scopes.
+        {"DELETE FROM t WHERE EXISTS (SELECT k FROM u WHERE u.k = t.b AND u.v > 0)", {}, ""},
+        {"DELETE FROM t WHERE a IN (SELECT DISTINCT k + 1 FROM u)", {}, ""},
+        {"UPDATE t SET d = 'corr' WHERE b IN (SELECT k FROM u WHERE u.v > t.a)", {}, ""},
+        {"UPDATE t SET b = (SELECT MAX(k) FROM u WHERE u.k < t.a) WHERE a > 10", {}, ""},
         // SET values read the row as it was before the statement.
         {"UPDATE t SET b = b + 1, d = 'upd' WHERE a > 3 AND e < 0", {}, ""},
         {"UPDATE t SET a = b, b = a WHERE b IS NOT NULL AND a < 0", {}, ""},
@@ -153,6 +177,9 @@ TEST_F(DmlSqliteTest, EveryStatementLeavesTheTablesAsSqliteDoes)
         {"DELETE FROM u WHERE k IS NULL", {}, ""},
         {"DELETE FROM u", {}, ""},
         {"INSERT INTO u SELECT a, b FROM t WHERE a > 15", {}, ""},
+        // An UPSERT appends its values when no row matches, else updates.
+        {"UPSERT u SET k = 99, v = 7 WHERE k = 99", {}, "INSERT INTO u (k, v) VALUES (99, 7)"},
+        {"UPSERT u SET v = 8 WHERE k = 99", {}, "UPDATE u SET v = 8 WHERE k = 99"},
     };
     for (const DmlCase& statement : cases)
     {
@@ -164,6 +191,40 @@ TEST_F(DmlSqliteTest, EveryStatementLeavesTheTablesAsSqliteDoes)
             SqliteChanges(statement.m_sqliteSql.empty() ? statement.m_engineSql : statement.m_sqliteSql);
         EXPECT_EQ(std::vector<uint64_t>{changes}, counts) << statement.m_engineSql;
         ASSERT_EQ("", TablesDifference()) << "after " << statement.m_engineSql;
+    }
+}
+
+TEST_F(DmlSqliteTest, ConditionsPartlyTakenByAnIndexChangeTheRowsSqliteChanges)
+{
+    ASSERT_EQ(L"t", m_catalog->m_tables.at(m_catalog->m_tables.size() - 2).m_name);
+    // Index use on, t indexed on a and on b.
+    m_catalog->m_engineSwitches[Tavro::SQLEngine::DSIEXT_ENGINE_USE_INDEXES] = L"Y";
+    const size_t& seeksOfA = AddIndexOfT(L"t_a", 0);
+    const size_t& seeksOfB = AddIndexOfT(L"t_b", 1);
+    const std::vector<std::string> cases = {
+        // The index takes the conjunct on its key; the statement keeps the
+        // others.
+        "DELETE FROM t WHERE a = 3 AND d LIKE 'k1%'",
+        "DELETE FROM t WHERE b > 15 AND e < 0",
+        "UPDATE t SET d = 'ix' WHERE a BETWEEN 5 AND 9 AND b IS NOT NULL",
+        "DELETE FROM t WHERE a IN (1, 2, 14) AND e > -5",
+        "UPDATE t SET b = NULL WHERE b = 4",
+        // The key the seek reads changes under it.
+        "UPDATE t SET a = a + 100 WHERE a > 10",
+        // All taken.
+        "DELETE FROM t WHERE a = 103",
+        "UPDATE t SET e = 1.5 WHERE b = 7",
+    };
+    for (const std::string& statement : cases)
+    {
+        const size_t seeks = seeksOfA + seeksOfB;
+        std::vector<uint64_t> counts;
+        const auto raised = Raised([&] { counts = RowCounts(statement, {{}}); });
+        ASSERT_FALSE(raised) << statement << ": " << raised->GetMessageKeyOrText().GetAsUTF8() << " ("
+                             << Parameters(*raised) << ")";
+        EXPECT_LT(seeks, seeksOfA + seeksOfB) << statement << " read no index";
+        EXPECT_EQ(std::vector<uint64_t>{SqliteChanges(statement)}, counts) << statement;
+        ASSERT_EQ("", TablesDifference()) << "after " << statement;
     }
 }
 
@@ -180,6 +241,8 @@ TEST_F(DmlSqliteTest, APreparedStatementRunsAgainWithEachExecutionsParameters)
         {"DELETE FROM t WHERE a = ? OR b = ?",
          {{OracleValue::Integer(502), OracleValue::Integer(-100)}, {OracleValue::Integer(2), OracleValue::Integer(7)}}},
         {"INSERT INTO u SELECT a, b FROM t WHERE a > ?", {{OracleValue::Integer(500)}, {OracleValue::Integer(15)}}},
+        // Read whole again at every execution.
+        {"INSERT INTO t SELECT * FROM t WHERE a > ?", {{OracleValue::Integer(10)}, {OracleValue::Integer(12)}}},
     };
     // The same statements with their parameters written in, for SQLite.
     const std::vector<std::vector<std::string>> sqlite = {
@@ -188,6 +251,7 @@ TEST_F(DmlSqliteTest, APreparedStatementRunsAgainWithEachExecutionsParameters)
         {"UPDATE t SET b = 9 WHERE a = 501", "UPDATE t SET b = 8 WHERE a = 1", "UPDATE t SET b = 7 WHERE a = 503"},
         {"DELETE FROM t WHERE a = 502 OR b = -100", "DELETE FROM t WHERE a = 2 OR b = 7"},
         {"INSERT INTO u SELECT a, b FROM t WHERE a > 500", "INSERT INTO u SELECT a, b FROM t WHERE a > 15"},
+        {"INSERT INTO t SELECT * FROM t WHERE a > 10", "INSERT INTO t SELECT * FROM t WHERE a > 12"},
     };
     for (size_t index = 0; index < statements.size(); ++index)
     {

@@ -8,7 +8,9 @@
 #include "MemoryFunctions.h"
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "SQLEngine/DSIExtColumnCondition.h"
 #include "SQLEngine/DSIExtIndexColumn.h"
+#include "SQLEngine/DSIExtDataEnginePropertyKey.h"
 #include "SQLEngine/DSIExtSimpleResultSet.h"
 #include "DSI/DSIColumnTypes.h"
 #include "DSI/ITableTemplate.h"
@@ -45,7 +47,14 @@ struct MemoryColumnType
     int16_t m_scale = -1;
 };
 
-// One index over columns of the table, by column position.
+struct MemoryIndexState;
+
+// One index over columns of the table, by column position. A usable index
+// (typed rows; only INTEGER key columns are sought) is one the engine may
+// seek: its entries
+// are the rows sorted by the keys (NULL first), then by row position; each
+// holds the key columns and m_includedColumns, and its table bookmark is the
+// row's position.
 struct MemoryIndexData
 {
     std::wstring m_name;
@@ -53,6 +62,43 @@ struct MemoryIndexData
     bool m_isUnique = false;
     bool m_isPrimaryKey = false;
     int16_t m_type = 3;
+
+    bool m_isUseable = false;
+    std::vector<uint16_t> m_includedColumns = {};
+    // False: the entries hold none of the columns (read for their table
+    // bookmarks only).
+    bool m_entriesHoldColumns = true;
+    // Bits of DSIExtColumnConditionType every key position takes.
+    int32_t m_conditions = Tavro::SQLEngine::DSIEXT_COND_NOT_NULL | Tavro::SQLEngine::DSIEXT_COND_RANGE |
+                           Tavro::SQLEngine::DSIEXT_COND_IN_SET;
+    bool m_canSeekNull = true;
+    bool m_canSeekOnKeyPrefix = true;
+    bool m_canProduceTableBookmarks = true;
+    // Whether the index says a seek's entries come in bookmark order (true
+    // only of seeks on every key by equality), and whether the engine may
+    // sort the bookmarks.
+    bool m_isInBookmarkOrder = false;
+    bool m_canSortBookmarks = true;
+    uint32_t m_updateSupport = 0;
+    uint32_t m_upsertSupport = 0;
+    uint32_t m_deleteSupport = 0;
+    bool m_mustCacheBookmarksForUpdate = false;
+    // The counters of every opening of the index (copies of the data share
+    // them) and its sorted entries, made on the first opening.
+    std::shared_ptr<MemoryIndexState> m_state = MakeState();
+
+    static std::shared_ptr<MemoryIndexState> MakeState();
+};
+
+// What the openings of one usable index were asked.
+struct MemoryIndexCounters
+{
+    size_t m_openCount = 0;
+    size_t m_seekCount = 0;
+    // Rewinds to the start of the current seek.
+    size_t m_rewindCount = 0;
+    size_t m_stepCount = 0;
+    size_t m_retrieveCount = 0;
 };
 
 // One column of typed cells in row order. Fixed-width values (INTEGER,
@@ -77,6 +123,11 @@ struct MemoryTypedColumn
     // Removes the cell of an existing row; the cells after it move up.
     void Erase(uint64_t in_row);
 };
+
+// The cell of the row as a table's RetrieveData delivers it; whether more
+// of it remains.
+bool RetrieveTypedCell(const MemoryTypedColumn& in_column, uint64_t in_row, Tavro::Support::SqlData* io_data,
+                       int64_t in_offset, int64_t in_maxSize);
 
 // Rows held as typed cells, column by column: tables of many rows (the
 // random rows of the relational tests, the benchmarks) without a text per
@@ -214,6 +265,9 @@ struct MemoryCatalog
     // no longer finds.
     std::list<MemoryTableData> m_createdTables;
     std::set<std::wstring> m_droppedTables;
+    // Engine switches set on every data engine made over the catalog, after
+    // the defaults (DSIEXT_ENGINE_USE_INDEXES "Y", say).
+    std::map<Tavro::SQLEngine::DSIExtDataEnginePropertyKey, std::wstring> m_engineSwitches;
     // The column definitions the engine's column factory was given, one line
     // per call in order: "c.s.t.col TYPE(p1,p2) N" (no parentheses without
     // parameters; N the nullability, 0, 1 or 2). The engine's own factory
@@ -241,9 +295,11 @@ struct MemoryCatalog
 // Over writable rows the changes are also made, as a data source makes them:
 // the cells written for a row (a DEFAULT is NULL) take effect when the row is
 // finished, an appended row at the end and an updated one in place; a
-// deleted row goes at once, and the next move reaches the row after it. The
-// cursors are insensitive: a scan sees the rows there were when it started,
-// less those it deleted. Writable rows are not fetched in bulk.
+// deleted row is passed over by this table's moves and goes when the DML
+// batch finishes, so that the positions (the bookmarks) of the other rows
+// stay meanwhile. Then the usable indexes sort their entries anew. The
+// cursors are insensitive: a scan sees the rows there were when it started.
+// Writable rows are not fetched in bulk.
 class MemoryTable : public Tavro::SQLEngine::DSIExtSimpleResultSet
 {
 public:
@@ -272,6 +328,10 @@ public:
                      std::vector<Tavro::SQLEngine::DSIExtIndexColumn>& io_columns,
                      const Tavro::Support::tavro_wstring& in_options, bool in_isUnique) override;
     void DropIndex(const Tavro::SQLEngine::IIndexMetadata* in_index) override;
+    // A usable index of the table (MemoryIndexData::m_isUseable); any other
+    // is refused as the base refuses it.
+    Tavro::Support::AutoPtr<Tavro::SQLEngine::DSIExtIndex> OpenIndex(const Tavro::SQLEngine::IUseableIndexMetadata* in_index,
+                                                                     bool in_forUpdate, bool in_isCovering) override;
 
     using DSIExtSimpleResultSet::OnFinishDMLBatch;
     using DSIExtSimpleResultSet::OnStartDMLBatch;
@@ -307,14 +367,15 @@ private:
     // Rows from in_first on of one typed column, to the processor.
     void DeliverSegment(const MemoryTypedColumn& in_column, uint64_t in_first, uint64_t in_count,
                         Tavro::DSI::IBulkProcessor& io_processor);
-    bool RetrieveTyped(const MemoryTypedColumn& in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
-                       int64_t in_maxSize) const;
     // Where the scan ends: its rows less those it deleted, over writable
     // rows; every row otherwise.
     uint64_t ScanEnd() const;
     // The cells written since the row was appended or its update started,
     // applied to the writable rows.
     void ApplyRowWrite();
+    // The end of a DML batch: the deleted rows go, and the indexes' entries
+    // are made again at their next opening.
+    void FinishChanges();
 
     // A cell of the row being written.
     struct PendingCell
@@ -336,11 +397,10 @@ private:
     // The writes of the row being appended or updated, one per column.
     std::vector<PendingCell> m_pendingRow;
     bool m_isAppending = false;
-    // Over writable rows: the rows the scan sees, and whether the next move
-    // stays on the current position, where the row after a deleted one now
-    // is.
+    // Over writable rows: the rows the scan sees, and the positions deleted
+    // in the batch under way.
     uint64_t m_scanRows = 0;
-    bool m_isAfterDelete = false;
+    std::set<uint64_t> m_deletedRows;
 };
 
 // The data engine. It counts the catalog calls that reach its source, by

@@ -1,5 +1,6 @@
 // The data changes a memory table makes to its writable rows.
 #include "MemoryDataEngine.h"
+#include "MemoryTableIndex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -97,6 +98,30 @@ void MemoryTable::ApplyRowWrite()
         }
     }
     m_pendingRow.clear();
+}
+
+void MemoryTable::FinishChanges()
+{
+    MemoryTypedRows* rows = m_data.m_writableRows.get();
+    if (!rows)
+    {
+        return;
+    }
+    for (auto deleted = m_deletedRows.rbegin(); deleted != m_deletedRows.rend(); ++deleted)
+    {
+        for (MemoryTypedColumn& column : rows->m_columns)
+        {
+            column.Erase(*deleted);
+        }
+        --rows->m_rowCount;
+    }
+    m_scanRows -= std::min<uint64_t>(m_scanRows, m_deletedRows.size());
+    m_deletedRows.clear();
+    for (const MemoryIndexData& index : m_data.m_indexes)
+    {
+        index.m_state->m_sortedRows = nullptr;
+        index.m_state->m_entries.reset();
+    }
 }
 
 } // namespace FerrowTest

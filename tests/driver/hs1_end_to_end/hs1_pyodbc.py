@@ -1,6 +1,8 @@
 """pyodbc over a HiveServer1 DSN: the seed table's row of every type and its
 row of NULLs, one row per fetch block, and a semantic error with the
-server's message. Argument: the connection string."""
+server's message; with "catalog" after the connection string instead, the
+catalog functions: the tables of the default schema and the columns of the
+seed table."""
 import datetime
 import decimal
 import sys
@@ -50,5 +52,26 @@ def main(connection_string):
     print("ok")
 
 
+def catalog(connection_string):
+    connection = pyodbc.connect(connection_string, autocommit=True)
+    cursor = connection.cursor()
+    tables = [(row.table_cat, row.table_schem, row.table_name, row.table_type)
+              for row in cursor.tables(schema="default")]
+    assert ("SPARK", "default", "all_types", "TABLE") in tables, tables
+    columns = [(row.table_schem, row.table_name, row.column_name)
+               for row in cursor.columns(schema="default", table="all_types")]
+    names = [name for _, _, name in columns]
+    assert names[:4] == ["c_boolean", "c_tinyint", "c_smallint", "c_int"] and "c_struct" in names, columns
+    # Named after the table asked for, whichever road the client took.
+    assert all(schema == "default" and table == "all_types" for schema, table, _ in columns), columns
+    # The lists, for the caller to compare between the roads.
+    print("tables: " + " ".join(sorted(name for _, _, name, _ in tables)))
+    print("columns: " + " ".join(names))
+    connection.close()
+
+
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if len(sys.argv) > 2 and sys.argv[2] == "catalog":
+        catalog(sys.argv[1])
+    else:
+        main(sys.argv[1])

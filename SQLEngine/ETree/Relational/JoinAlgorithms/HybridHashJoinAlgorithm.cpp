@@ -209,6 +209,13 @@ uint64_t HybridHashJoinAlgorithm::GetRequiredMemory() const
     return static_cast<uint64_t>(std::abs(m_longDataMemory)) + MIN_TOTAL_BLOCKS * m_blockSize;
 }
 
+uint64_t HybridHashJoinAlgorithm::GetHeldMemory() const
+{
+    const uint64_t blocks = m_availableBlocks + m_blocksForSlave + m_blocksForMaster;
+    return static_cast<uint64_t>(m_blockSize) * blocks + m_extraMemory +
+           static_cast<uint64_t>(std::max<int64_t>(0, m_longDataMemory));
+}
+
 uint64_t HybridHashJoinAlgorithm::Assign(uint64_t in_bytes)
 {
     uint64_t taken = 0;
@@ -484,11 +491,17 @@ void HybridHashJoinAlgorithm::DisposeCurrentPartition()
     }
     if (!m_leftState.IsNull() && IsRepartitionState(*m_leftState))
     {
-        PairPartitions(TakeSubPartitions(*m_leftState), TakeSubPartitions(*m_rightState), m_partitionsToJoin);
+        std::map<uint32_t, Partition*> leftSubPartitions = TakeSubPartitions(*m_leftState);
+        const bool isLeftJoined = leftSubPartitions.empty();
+        PairPartitions(std::move(leftSubPartitions), TakeSubPartitions(*m_rightState), m_partitionsToJoin);
         if (m_isKeepingPartitions)
         {
             PairPartitions(TakeProcessedPartitions(*m_leftState), TakeProcessedPartitions(*m_rightState),
                            m_joinedPartitions);
+            if (!m_hasDisposedPartition && isLeftJoined)
+            {
+                RecycleBeyondTheSlavesRows();
+            }
         }
     }
     DestroyLastJoinedPartitions();
@@ -503,6 +516,20 @@ void HybridHashJoinAlgorithm::DisposeCurrentPartition()
         }
     }
     m_hasDisposedPartition = true;
+}
+
+void HybridHashJoinAlgorithm::RecycleBeyondTheSlavesRows()
+{
+    // The whole left input was joined in the first pair: what follows never
+    // holds more than the slave held in memory, and a pair's master and
+    // cache block.
+    Partition* slave = SlaveState();
+    Partition* master = (slave == m_leftState.Get()) ? m_rightState.Get() : m_leftState.Get();
+    TAVRO_ASSERT(Partition::SLAVE_REPARTITION == slave->GetState());
+    const uint64_t slaveBlocks = static_cast<SlaveRepartitionState*>(slave)->GetMemoryUsageInBlock();
+    RecycleBlocks(slave->RecycleMemoryBlocks(), true);
+    RecycleBlocks(master->RecycleMemoryBlocks(), false);
+    RecycleMemory(slaveBlocks + 2);
 }
 
 void HybridHashJoinAlgorithm::PairPartitions(std::map<uint32_t, Partition*> in_left,

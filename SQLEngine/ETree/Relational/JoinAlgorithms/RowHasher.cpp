@@ -98,9 +98,7 @@ uint32_t RowHasher::Hash(HashRowView& io_row, uint64_t* out_fullHash)
     }
     io_row.SetHashValue(value);
     io_row.SetIsInfoStale(false);
-    // Shifting a 64-bit value by 64 or more is undefined: no bits are left.
-    const uint64_t field = (m_offset < 64) ? (value >> m_offset) : 0;
-    return static_cast<uint32_t>(field & m_mask);
+    return BucketOf(value);
 }
 
 } // namespace SQLEngine

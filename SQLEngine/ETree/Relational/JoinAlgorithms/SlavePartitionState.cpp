@@ -32,7 +32,9 @@ SlavePartitionState::SlavePartitionState(const Partition& in_partition, Partitio
                                          bool in_forRepartition)
     : Partition(in_partition),
       m_cacheBlock(new MemBlock(in_partition.GetDataSource()->GetNumNeededCols(), in_partition.GetRowSize())),
-      m_candidate(-1),
+      m_nextCandidate(0),
+      m_candidatesEnd(0),
+      m_probeHash(0),
       m_block(0),
       m_row(0),
       m_masterRow(nullptr),
@@ -147,7 +149,9 @@ void SlavePartitionState::BuildFineHashMap(RowHasher* in_repartitionHasher)
         m_fineHasher->SetNeedHash(true);
         m_fineHasher->ClearHashers();
     }
-    m_buckets.assign(bucketCount, std::vector<Position>());
+    std::vector<Entry> loaded;
+    loaded.reserve(static_cast<size_t>(rows));
+    std::vector<uint32_t> counts(static_cast<size_t>(bucketCount) + 1, 0);
     const size_t keyCount = m_hashColumns.size();
     for (uint32_t block = 0; block < m_blocks.size(); ++block)
     {
@@ -161,22 +165,38 @@ void SlavePartitionState::BuildFineHashMap(RowHasher* in_repartitionHasher)
             }
             m_blockRowView->SetIsInfoStale(true);
             uint64_t fullHash = 0;
-            const uint32_t bucket = m_fineHasher->Hash(*m_slaveKeyView, &fullHash);
-            m_buckets[bucket].emplace_back(block, row);
+            ++counts[m_fineHasher->Hash(*m_slaveKeyView, &fullHash) + 1];
+            loaded.push_back(Entry{fullHash, Position(block, row)});
             if (m_isRehashed)
             {
                 WriteHash(*m_blockRowView, fullHash);
             }
         }
     }
+    FillBuckets(loaded, counts);
     m_bitsLeft = static_cast<uint8_t>(HASH_BITS - m_fineHasher->GetOffset() - m_fineHasher->GetBitsToUse());
+}
+
+void SlavePartitionState::FillBuckets(const std::vector<Entry>& in_loaded, std::vector<uint32_t>& io_counts)
+{
+    // The counts, shifted by one bucket, become each bucket's start.
+    for (size_t bucket = 1; bucket < io_counts.size(); ++bucket)
+    {
+        io_counts[bucket] += io_counts[bucket - 1];
+    }
+    m_bucketStarts = io_counts;
+    m_entries.resize(in_loaded.size());
+    for (const Entry& entry : in_loaded)
+    {
+        m_entries[io_counts[m_fineHasher->BucketOf(entry.m_hash)]++] = entry;
+    }
 }
 
 void SlavePartitionState::Seek(IRowView* in_masterRow)
 {
-    m_candidates.clear();
     m_masterRow = in_masterRow;
-    m_candidate = -1;
+    m_nextCandidate = 0;
+    m_candidatesEnd = 0;
     if (m_fineHasher.IsNull())
     {
         return;
@@ -188,7 +208,9 @@ void SlavePartitionState::Seek(IRowView* in_masterRow)
     }
     uint64_t fullHash = 0;
     const uint32_t bucket = m_fineHasher->Hash(*m_masterKeyView, &fullHash);
-    m_candidates.assign(m_buckets[bucket].begin(), m_buckets[bucket].end());
+    m_nextCandidate = m_bucketStarts[bucket];
+    m_candidatesEnd = m_bucketStarts[bucket + 1];
+    m_probeHash = fullHash;
     if (m_isRehashed)
     {
         WriteHash(*in_masterRow, fullHash);
@@ -198,12 +220,15 @@ void SlavePartitionState::Seek(IRowView* in_masterRow)
 bool SlavePartitionState::MoveToNextRow()
 {
     m_isOutputtingOuter = false;
-    while (static_cast<size_t>(m_candidate + 1) < m_candidates.size())
+    while (m_nextCandidate < m_candidatesEnd)
     {
-        ++m_candidate;
-        const Position& candidate = m_candidates[static_cast<size_t>(m_candidate)];
-        m_block = candidate.first;
-        m_row = candidate.second;
+        const Entry& candidate = m_entries[m_nextCandidate++];
+        if (candidate.m_hash != m_probeHash)
+        {
+            continue;
+        }
+        m_block = candidate.m_position.first;
+        m_row = candidate.m_position.second;
         m_blockRowView->SetRowNum(m_block, m_row);
         if (CompareRow())
         {
@@ -327,8 +352,10 @@ uint64_t SlavePartitionState::RecycleMemoryBlocks()
     m_blockRowView.Attach(nullptr);
     m_cacheBlock.Attach(nullptr);
     m_blocks.DeleteClear();
-    m_buckets.clear();
-    m_candidates.clear();
+    m_bucketStarts.clear();
+    m_entries.clear();
+    m_nextCandidate = 0;
+    m_candidatesEnd = 0;
     m_matched.clear();
     const uint64_t blocks = m_numOfAssignedMemBlocks;
     m_numOfAssignedMemBlocks = 0;

@@ -3,14 +3,17 @@
 // follows the partitioning) for inner, left, right and full joins on an
 // INTEGER, a VARCHAR and a BIGINT key and on two keys, NULL keys never
 // joining, at the join's least memory (12 blocks) and with ample memory;
-// run again through Reset, it gives the same rows from its spill file; and
+// run again through Reset, it gives the same rows from its spill file, also
+// over a sort, which the first Reset rewinds; and
 // every byte it was given comes back at Close, leaving no swap file.
-#include "join_testing.h"
+#include "hash_join_testing.h"
 #include "memory_context_testing.h"
 
 #include "DSI/DSIColumnMetadata.h"
+#include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumn.h"
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
+#include "SQLEngine/ETree/Relational/ETSort.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HashBuckets.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HybridHashJoinAlgorithm.h"
@@ -39,29 +42,6 @@ const std::vector<std::pair<AEJoinType, const char*>> KINDS = {{AE_INNER_JOIN, "
                                                                {AE_RIGHT_OUTER_JOIN, "RIGHT"},
                                                                {AE_FULL_OUTER_JOIN, "FULL"}};
 
-// The hash join algorithm over the operands on left.k = right.k for each
-// key column k, the comparisons typed by the left column.
-HybridHashJoinAlgorithm* NewHashJoin(const Tavro::DSI::IMemoryContext& in_memory, ETRelationalExpr* in_left,
-                                     ETRelationalExpr* in_right, const std::vector<uint16_t>& in_keys,
-                                     AEJoinType in_joinType, Tavro::SQLEngine::DSIExtDataEngineContext* in_context,
-                                     DSIExtFunctorFactory& io_functors, const std::atomic<bool>& in_isCanceled)
-{
-    AutoPtr<ETValueList> leftKeys(new ETValueList());
-    AutoPtr<ETValueList> rightKeys(new ETValueList());
-    Tavro::Support::AutoVector<Tavro::Support::SqlTypeMetadata> types;
-    Tavro::Support::AutoVector<Tavro::DSI::DSIColumnMetadata> columns;
-    for (const uint16_t key : in_keys)
-    {
-        leftKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(in_left, key, false)));
-        rightKeys->AppendNode(SharedPtr<ETValueExpr>(new ETColumnRef(in_right, key, false)));
-        Tavro::DSI::IColumn* column = in_left->GetColumn(key);
-        types.TakeOwnership(column->GetMetadata()->Clone().Detach());
-        columns.TakeOwnership(new Tavro::DSI::DSIColumnMetadata(*column->GetColumnMetadata()));
-    }
-    return new HybridHashJoinAlgorithm(in_memory, in_left, in_right, std::move(leftKeys), std::move(rightKeys),
-                                       in_joinType, types, columns, nullptr, in_context, &io_functors, in_isCanceled);
-}
-
 class HashJoinSqliteTest : public GeneratedTablesTest
 {
 protected:
@@ -78,7 +58,7 @@ protected:
                                     AutoPtr<ETRelationalExpr> in_right, const std::vector<uint16_t>& in_keys)
     {
         const uint16_t leftColumns = in_left->GetColumnCount();
-        HybridHashJoinAlgorithm* algorithm = NewHashJoin(m_memory, in_left.Get(), in_right.Get(), in_keys, in_joinType,
+        PlanRecordingHashJoin* algorithm = NewHashJoin(m_memory, in_left.Get(), in_right.Get(), in_keys, in_joinType,
                                                          m_engine->GetContext(), m_functors, m_isCanceled);
         m_algorithm = algorithm;
         AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(AutoPtr<ETBooleanExpr>(), std::move(in_left),
@@ -113,7 +93,7 @@ protected:
     FerrowTest::TestMemoryContext m_memory;
     std::atomic<bool> m_isCanceled{false};
     RecordingAgent m_agent;
-    HybridHashJoinAlgorithm* m_algorithm = nullptr;
+    PlanRecordingHashJoin* m_algorithm = nullptr;
 };
 
 TEST_F(HashJoinSqliteTest, EveryJoinTypeOnOneAndTwoKeysGivesSqlitesRowsAtLeastAndAmpleMemory)
@@ -164,6 +144,47 @@ TEST_F(HashJoinSqliteTest, ResetRunsTheJoinAgainFromItsSpillFile)
     }
 }
 
+// The left input a sort: the first Reset reads both inputs again, the sort
+// rewound rather than sorting again; later ones re-join from the spill file.
+TEST_F(HashJoinSqliteTest, OverASortRunAgainTheJoinGivesTheSameRowsEachTime)
+{
+    const std::vector<int16_t> types = JoinedTypes();
+    for (const auto& kind : KINDS)
+    {
+        SCOPED_TRACE(kind.second);
+        const OracleRows sqlite =
+            m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + kind.second + " JOIN r ON l.d = r.d");
+        FerrowTest::TestMemoryContext sortMemory;
+        AutoPtr<ETRelationalExpr> scan = Left();
+        AutoPtr<Tavro::DSI::DSIResultSetColumns> columns(new Tavro::DSI::DSIResultSetColumns());
+        for (uint16_t column = 0; column < scan->GetColumnCount(); ++column)
+        {
+            Tavro::DSI::IColumn* described = scan->GetColumn(column);
+            columns->AddColumn(AutoPtr<Tavro::DSI::IColumn>(new Tavro::DSI::DSIResultSetColumn(
+                described->GetMetadata()->Clone(),
+                AutoPtr<Tavro::DSI::DSIColumnMetadata>(
+                    new Tavro::DSI::DSIColumnMetadata(*described->GetColumnMetadata())))));
+        }
+        AutoPtr<ETRelationalExpr> sort(new ETSort(sortMemory, std::move(scan),
+                                                  AutoPtr<Tavro::DSI::IColumns>(columns.Detach()),
+                                                  {SESortSpec(2, true), SESortSpec(0, false)}, 0, m_isCanceled,
+                                                  m_engine->GetContext()));
+        AutoPtr<ETConditionedJoin> join = Join(kind.first, std::move(sort), Right(), {2});
+        const uint64_t memory = join->GetRequiredMemory();
+        ASSERT_EQ(memory, join->Assign(memory));
+        join->Open(ETRelationalExpr::Context());
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            if (0 != pass)
+            {
+                join->Reset();
+            }
+            EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite)) << pass;
+        }
+        join->Close();
+    }
+}
+
 } // namespace
 
 namespace {
@@ -173,13 +194,11 @@ const std::vector<int16_t> KEY_TAG = {SQL_INTEGER, SQL_INTEGER};
 // Inputs of (key, tag) where nine rows in ten share one key: hashing cannot
 // split them, so the pair falls back to the nested block join. The
 // condition also asks for equal tags, which keeps the output small.
-class SkewedHashJoinTest : public SwapCheckingTest
+class SkewedHashJoinTest : public HashJoinTest
 {
 protected:
-    SkewedHashJoinTest() : m_engine(Engine())
+    SkewedHashJoinTest() : HashJoinTest(9)
     {
-        m_engine->CreateContext();
-        std::srand(9);
         m_sqlite.Execute("CREATE TABLE l (k INTEGER, t INTEGER)");
         m_sqlite.Execute("CREATE TABLE r (k INTEGER, t INTEGER)");
         m_left = Rows("l", 2400, 500);
@@ -206,7 +225,7 @@ protected:
     {
         AutoPtr<ETRelationalExpr> left(new DescribedRelation(KEY_TAG, m_left));
         AutoPtr<ETRelationalExpr> right(new DescribedRelation(KEY_TAG, m_right));
-        HybridHashJoinAlgorithm* algorithm = NewHashJoin(m_memory, left.Get(), right.Get(), {0}, in_joinType,
+        PlanRecordingHashJoin* algorithm = NewHashJoin(m_memory, left.Get(), right.Get(), {0}, in_joinType,
                                                          m_engine->GetContext(), m_functors, m_isCanceled);
         m_algorithm = algorithm;
         AutoPtr<ETConditionedJoin> join(new ETConditionedJoin(AutoPtr<ETBooleanExpr>(), std::move(left),
@@ -223,15 +242,6 @@ protected:
     {
         return m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + in_kind + " JOIN r ON l.k = r.k AND l.t = r.t");
     }
-
-    std::unique_ptr<FerrowTest::MemoryDataEngine> m_engine;
-    FerrowTest::SqliteOracle m_sqlite;
-    std::vector<FakeRelation::Row> m_left;
-    std::vector<FakeRelation::Row> m_right;
-    FerrowTest::TestMemoryContext m_memory;
-    std::atomic<bool> m_isCanceled{false};
-    RecordingAgent m_agent;
-    HybridHashJoinAlgorithm* m_algorithm = nullptr;
 };
 
 const std::vector<int16_t> FOUR_INTS = {SQL_INTEGER, SQL_INTEGER, SQL_INTEGER, SQL_INTEGER};

@@ -83,6 +83,9 @@ public:
     uint64_t GetAvailableBlocks() const { return m_availableBlocks; }
     bool IsKeepingPartitions() const { return m_isKeepingPartitions; }
     const PartitionFile& GetPartitionFile() const { return *m_partitionFile; }
+    // Bytes the join holds: its blocks, those lent to the current pair, the
+    // part of a block and the long-data reserve.
+    uint64_t GetHeldMemory() const;
     // What the current pair is joined with.
     bool IsFallingBack() const { return !m_fallBack.IsNull(); }
 
@@ -113,6 +116,8 @@ private:
                                std::pair<ISlaveJoinUnit*, IMasterJoinUnit*>& out_units);
     bool LoadFallBackPair(const PartitionPair& in_pair, std::pair<ISlaveJoinUnit*, IMasterJoinUnit*>& out_units);
     void DisposeCurrentPartition();
+    // In keep mode, after a first pair that joined the whole left input.
+    void RecycleBeyondTheSlavesRows();
     void PairPartitions(std::map<uint32_t, Partition*> in_left, std::map<uint32_t, Partition*> in_right,
                         std::deque<PartitionPair>& io_list);
     void CreateFallBack(Partition& in_left, Partition& in_right);

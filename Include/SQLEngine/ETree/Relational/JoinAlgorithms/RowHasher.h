@@ -30,6 +30,14 @@ public:
     // out_fullHash when given, and to the row as its fresh hash value. With
     // in_needHash false the row's stored value is taken instead.
     uint32_t Hash(HashRowView& io_row, uint64_t* out_fullHash);
+    // The bucket of a full hash value.
+    uint32_t BucketOf(uint64_t in_fullHash) const
+    {
+        // Shifting a 64-bit value by 64 or more is undefined: no bits are
+        // left.
+        const uint64_t field = (m_offset < 64) ? (in_fullHash >> m_offset) : 0;
+        return static_cast<uint32_t>(field & m_mask);
+    }
 
     // A hasher per key column (seeded by rand()) and, with two or more keys,
     // the combining hasher over their values.

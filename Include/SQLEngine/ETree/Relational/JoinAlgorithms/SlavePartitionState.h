@@ -56,10 +56,20 @@ public:
                            std::vector<Support::SqlData*>& out_values);
 
 protected:
+    // A row of the table: its full hash value and where it lies.
+    struct Entry
+    {
+        uint64_t m_hash;
+        Position m_position;
+    };
+
     // The row views over the loaded blocks and the matched flags; the rows.
     uint64_t InitializeAfterLoad();
     void LoadData();
     bool CompareRow();
+    // The table from the rows indexed, in load order, and the count of each
+    // bucket (at the bucket's number + 1).
+    void FillBuckets(const std::vector<Entry>& in_loaded, std::vector<uint32_t>& io_counts);
     // The first unmatched row at or after the position, block then row
     // order; (blocks, 0) when none.
     Position NextUnmatchedRow(Position in_position) const;
@@ -68,9 +78,16 @@ protected:
 
     Support::AutoPtr<MemBlock> m_cacheBlock;
     Support::AutoVector<MemBlock> m_blocks;
-    std::vector<std::vector<Position>> m_buckets;
-    std::vector<Position> m_candidates;
-    int32_t m_candidate;
+    // One array for all buckets, in bucket then load order: bucket b's rows
+    // are m_entries[m_bucketStarts[b]] up to m_entries[m_bucketStarts[b + 1]]
+    // (no list per bucket to chase on every probe).
+    std::vector<uint32_t> m_bucketStarts;
+    std::vector<Entry> m_entries;
+    // The probed bucket's rows not yet offered, and the master row's hash:
+    // a row of another hash value cannot have its key.
+    uint32_t m_nextCandidate;
+    uint32_t m_candidatesEnd;
+    uint64_t m_probeHash;
     uint32_t m_block;
     uint32_t m_row;
     Support::AutoPtr<RowHasher> m_fineHasher;
